@@ -1,0 +1,84 @@
+// Runs the registered benchmarks with a reporter that keeps each benchmark's real time per
+// iteration, then compares two of them: PrintRatio prints "ratio A / B = r (limit l): ok" or
+// ": ABOVE LIMIT" and tells whether the measured one stayed within the limit.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+namespace bench
+{
+
+// Seconds per iteration of every run, by benchmark name.
+inline std::map<std::string, std::vector<double>>& RealTimes()
+{
+    static std::map<std::string, std::vector<double>> times;
+    return times;
+}
+
+class CCaptureReporter : public benchmark::ConsoleReporter
+{
+  public:
+    // Colours only on a terminal, so that piped output keeps plain lines.
+    CCaptureReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
+                RealTimes()[run.run_name.str()].push_back(run.real_accumulated_time /
+                                                          static_cast<double>(run.iterations));
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Runs every registered benchmark (after benchmark::Initialize), printing the usual table.
+inline void RunAll()
+{
+    CCaptureReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+// Median real time per iteration of a benchmark; negative when it did not run.
+inline double MedianRealTime(const std::string& name)
+{
+    auto it = RealTimes().find(name);
+    if (it == RealTimes().end() || it->second.empty()) return -1.0;
+    std::vector<double> times = it->second;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+// Prints the ratio of the measured benchmark's time to the baseline's; true when it is at
+// most `limit`. A benchmark that did not run fails the comparison.
+inline bool PrintRatio(const std::string& measured, const std::string& baseline, double limit)
+{
+    char limitText[32];
+    snprintf(limitText, sizeof limitText, "%.2f", limit);
+    std::string shown = limitText;
+    while (shown.size() > 1 && shown.back() == '0' && shown[shown.size() - 2] != '.')
+        shown.pop_back();
+
+    const double a = MedianRealTime(measured);
+    const double b = MedianRealTime(baseline);
+    if (a < 0 || b <= 0)
+    {
+        printf("ratio %s / %s = ? (limit %s): NOT MEASURED\n", measured.c_str(), baseline.c_str(),
+               shown.c_str());
+        return false;
+    }
+    const double ratio = a / b;
+    const bool ok = ratio <= limit;
+    printf("ratio %s / %s = %.2f (limit %s): %s\n", measured.c_str(), baseline.c_str(), ratio, shown.c_str(),
+           ok ? "ok" : "ABOVE LIMIT");
+    fflush(stdout);
+    return ok;
+}
+
+} // namespace bench

@@ -1,0 +1,38 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# qzt_library(<name> SOURCES <files...> [DEPS <libraries...>])
+# One OBJECT library per folder; the name follows the folder's path (core_files).
+function(qzt_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QZT_OBJECT_LIBRARIES ${name})
+endfunction()
+
+# Gathers every OBJECT library declared so far into one shared library.
+function(qzt_link_game_library name)
+  get_property(libs GLOBAL PROPERTY QZT_OBJECT_LIBRARIES)
+  add_library(${name} SHARED)
+  # Linking the OBJECT libraries directly puts all their objects in the library.
+  target_link_libraries(${name} PRIVATE ${libs})
+  target_link_libraries(${name} PUBLIC ZLIB::ZLIB PNG::PNG PkgConfig::TINYXML2 Threads::Threads)
+endfunction()
+
+# qzt_test(<folder label> <files...>): one GoogleTest program per test folder,
+# every test in it labelled with the folder's name.
+function(qzt_test label)
+  set(target test_${label})
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE qzt_game GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE QZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QZT_DATA_DIR="${CMAKE_BINARY_DIR}/data")
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qzt_bench(<name> <files...>): one Google Benchmark program.
+function(qzt_bench name)
+  add_executable(bench_${name} ${ARGN})
+  target_link_libraries(bench_${name} PRIVATE qzt_game benchmark::benchmark)
+  target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
+endfunction()

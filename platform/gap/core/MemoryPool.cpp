@@ -1,0 +1,215 @@
+// Memory pools with fixed sizes and counters, and the stack of pool contexts.
+// Each block carries a small header in front of it so that free() can find the
+// system allocation and the accounted size.
+#include "gap/Core.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace Gap::Core
+{
+namespace
+{
+struct BlockHeader
+{
+    void* system; // what malloc returned
+    size_t size;  // bytes requested
+    size_t total; // bytes taken from the system
+    igMemoryPool* pool;
+    BlockHeader* prev;
+    BlockHeader* next;
+};
+
+igAllocationFailureCallback g_failureCallback = nullptr;
+uint32_t g_defaultFlags = 0;
+int g_nextPoolIndex = 0;
+constexpr int kMaxAttempts = 4;
+} // namespace
+
+igMemoryPool::igMemoryPool(const char* name, size_t size, unsigned alignment)
+    : m_index(g_nextPoolIndex++), m_size(size), m_alignment(alignment ? alignment : 1)
+{
+    snprintf(m_name, sizeof(m_name), "%s", name ? name : "");
+}
+
+igMemoryPool::~igMemoryPool()
+{
+    BlockHeader* block = static_cast<BlockHeader*>(m_head);
+    while (block)
+    {
+        BlockHeader* next = block->next;
+        block->pool = nullptr;
+        ::free(block->system);
+        block = next;
+    }
+}
+
+void igMemoryPool::setAllocationFailureCallback(igAllocationFailureCallback callback)
+{
+    g_failureCallback = callback;
+}
+igAllocationFailureCallback igMemoryPool::getAllocationFailureCallback() { return g_failureCallback; }
+void igMemoryPool::setDefaultFlags(uint32_t flags) { g_defaultFlags = flags; }
+uint32_t igMemoryPool::getDefaultFlags() { return g_defaultFlags; }
+
+void* igMemoryPool::allocate(size_t size) { return allocateAligned(size, m_alignment); }
+
+void* igMemoryPool::allocateAligned(size_t size, unsigned alignment)
+{
+    if (alignment < alignof(BlockHeader))
+        alignment = alignof(BlockHeader);
+    if ((alignment & (alignment - 1)) != 0)
+        return nullptr;
+    for (int attempt = 0;; ++attempt)
+    {
+        int reason = -1;
+        if (!m_active)
+            reason = kAllocationFailureMemoryOperationInhibited;
+        else if (m_size != 0 && (size > m_size || m_bytesInUse + size > m_size))
+            reason = size > m_size ? kAllocationFailureMaxSizeExceeded : kAllocationFailurePoolExhausted;
+        void* system = nullptr;
+        size_t total = size + alignment + sizeof(BlockHeader);
+        if (reason < 0)
+        {
+            system = malloc(total);
+            if (!system)
+                reason = kAllocationFailureSystemMemoryExhausted;
+        }
+        if (reason < 0)
+        {
+            uintptr_t start = reinterpret_cast<uintptr_t>(system) + sizeof(BlockHeader);
+            uintptr_t user = (start + alignment - 1) & ~uintptr_t(alignment - 1);
+            BlockHeader* header = reinterpret_cast<BlockHeader*>(user) - 1;
+            header->system = system;
+            header->size = size;
+            header->total = total;
+            header->pool = this;
+            header->prev = nullptr;
+            header->next = static_cast<BlockHeader*>(m_head);
+            if (header->next)
+                header->next->prev = header;
+            m_head = header;
+            m_bytesInUse += size;
+            m_bytesWithOverhead += total;
+            ++m_blocks;
+            if (m_bytesInUse > m_peakBytes)
+                m_peakBytes = m_bytesInUse;
+            if (m_bytesWithOverhead > m_peakWithOverhead)
+                m_peakWithOverhead = m_bytesWithOverhead;
+            return reinterpret_cast<void*>(user);
+        }
+        if (!g_failureCallback || attempt + 1 >= kMaxAttempts || !g_failureCallback(this, size, reason, attempt))
+            return nullptr;
+    }
+}
+
+void igMemoryPool::free(void* block)
+{
+    if (!block)
+        return;
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    if (header->pool != this)
+    {
+        // A block of another pool: hand it to its owner rather than corrupt the counts.
+        if (header->pool)
+            header->pool->free(block);
+        return;
+    }
+    m_bytesInUse -= header->size;
+    m_bytesWithOverhead -= header->total;
+    --m_blocks;
+    if (header->prev)
+        header->prev->next = header->next;
+    else
+        m_head = header->next;
+    if (header->next)
+        header->next->prev = header->prev;
+    header->pool = nullptr;
+    ::free(header->system);
+}
+
+// ---------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int kMaxContextDepth = 16;
+
+struct EnginePools
+{
+    igDougLeaMemoryPool bootstrap{"Bootstrap", 0, 4};
+    igDougLeaMemoryPool system{"System", 0, 4};
+    igDougLeaMemoryPool general{"Default", 0, 4};
+    EnginePools()
+    {
+        bootstrap.activate();
+        system.activate();
+        general.activate();
+    }
+};
+
+EnginePools& GetEnginePools()
+{
+    static EnginePools pools;
+    return pools;
+}
+
+igMemoryPoolContext* g_stack[kMaxContextDepth];
+int g_depth = 0;
+
+igMemoryPoolContext* GetRootContext()
+{
+    static igMemoryPoolContext* root = [] {
+        igMemoryPoolContext* context = new igMemoryPoolContext();
+        context->addRef();
+        return context;
+    }();
+    return root;
+}
+} // namespace
+
+igMemoryPoolContext::igMemoryPoolContext()
+{
+    EnginePools& pools = GetEnginePools();
+    for (int i = 0; i < kEntryCount; ++i)
+        m_pools[i] = &pools.general;
+    m_pools[kBootstrapEntry] = &pools.bootstrap;
+    m_pools[kSystemEntry] = &pools.system;
+}
+
+igMemoryPool* igMemoryPoolContext::getPool(int entry) const
+{
+    if (entry < 0 || entry >= kEntryCount)
+        return nullptr;
+    return m_pools[entry];
+}
+
+void igMemoryPoolContext::setPool(int entry, igMemoryPool* pool)
+{
+    if (entry >= 0 && entry < kEntryCount && pool)
+        m_pools[entry] = pool;
+}
+
+igMemoryPoolContext* igMemoryPoolContext::getCurrent()
+{
+    return g_depth > 0 ? g_stack[g_depth - 1] : GetRootContext();
+}
+
+void igMemoryPoolContext::push(igMemoryPoolContext* context)
+{
+    if (!context || g_depth >= kMaxContextDepth)
+        return;
+    context->addRef();
+    g_stack[g_depth++] = context;
+}
+
+void igMemoryPoolContext::pop()
+{
+    if (g_depth == 0)
+        return;
+    igMemoryPoolContext* context = g_stack[--g_depth];
+    context->release();
+}
+
+int igMemoryPoolContext::getDepth() { return g_depth; }
+} // namespace Gap::Core

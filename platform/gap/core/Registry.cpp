@@ -1,0 +1,236 @@
+// The settings registry: a conventional ini reader. Sections and keys are found
+// without regard to case; values keep their text, with surrounding blanks removed.
+#include "gap/Core.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <string>
+#include <vector>
+
+namespace Gap::Core
+{
+struct igRegistry::Data
+{
+    struct Entry
+    {
+        std::string key;
+        std::string value;
+    };
+    struct Section
+    {
+        std::string name;
+        std::vector<Entry> entries;
+    };
+    std::vector<Section> sections;
+};
+
+namespace
+{
+std::string Trim(const char* begin, const char* end)
+{
+    while (begin < end && (*begin == ' ' || *begin == '\t' || *begin == '\r'))
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+        --end;
+    return std::string(begin, end);
+}
+
+constexpr long kMaxFileSize = 1 << 20;
+} // namespace
+
+igRegistry* igRegistry::instantiateFromPool(igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igRegistry>(pool);
+}
+
+igRegistry::~igRegistry() { delete m_data; }
+
+void igRegistry::clear()
+{
+    delete m_data;
+    m_data = nullptr;
+}
+
+bool igRegistry::load(const char* path)
+{
+    if (!path)
+        return false;
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return false;
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    {
+        text.append(buffer, got);
+        if (long(text.size()) > kMaxFileSize)
+        {
+            fclose(file);
+            return false;
+        }
+    }
+    bool failed = ferror(file) != 0;
+    fclose(file);
+    return !failed && loadFromText(text.data(), text.size());
+}
+
+bool igRegistry::loadFromText(const char* text, size_t length)
+{
+    if (!m_data)
+        m_data = new Data;
+    const char* p = text;
+    const char* end = text + length;
+    Data::Section* section = nullptr;
+    while (p < end)
+    {
+        const char* lineEnd = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        std::string line = Trim(p, lineEnd);
+        p = lineEnd < end ? lineEnd + 1 : end;
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[')
+        {
+            size_t close = line.find(']');
+            if (close == std::string::npos)
+                continue;
+            std::string name = Trim(line.data() + 1, line.data() + close);
+            section = nullptr;
+            for (auto& s : m_data->sections)
+                if (strcasecmp(s.name.c_str(), name.c_str()) == 0)
+                    section = &s;
+            if (!section)
+            {
+                m_data->sections.push_back({name, {}});
+                section = &m_data->sections.back();
+            }
+            continue;
+        }
+        size_t equals = line.find('=');
+        if (!section || equals == std::string::npos)
+            continue;
+        std::string key = Trim(line.data(), line.data() + equals);
+        std::string value = Trim(line.data() + equals + 1, line.data() + line.size());
+        if (key.empty())
+            continue;
+        bool replaced = false;
+        for (auto& e : section->entries)
+            if (strcasecmp(e.key.c_str(), key.c_str()) == 0)
+            {
+                e.value = value;
+                replaced = true;
+            }
+        if (!replaced)
+            section->entries.push_back({key, value});
+    }
+    return true;
+}
+
+int igRegistry::findSection(const char* section) const
+{
+    if (!m_data || !section)
+        return -1;
+    for (size_t i = 0; i < m_data->sections.size(); ++i)
+        if (strcasecmp(m_data->sections[i].name.c_str(), section) == 0)
+            return int(i);
+    return -1;
+}
+
+const char* igRegistry::getValue(int section, const char* key) const
+{
+    if (!m_data || !key || section < 0 || size_t(section) >= m_data->sections.size())
+        return nullptr;
+    for (const auto& e : m_data->sections[size_t(section)].entries)
+        if (strcasecmp(e.key.c_str(), key) == 0)
+            return e.value.c_str();
+    return nullptr;
+}
+
+bool igRegistry::getString(int section, const char* key, const char*& out) const
+{
+    const char* value = getValue(section, key);
+    if (!value)
+        return false;
+    out = value;
+    return true;
+}
+
+bool igRegistry::getBool(int section, const char* key, bool& out) const
+{
+    const char* value = getValue(section, key);
+    if (!value)
+        return false;
+    if (strcasecmp(value, "true") == 0 || strcasecmp(value, "yes") == 0 || strcasecmp(value, "on") == 0)
+        out = true;
+    else if (strcasecmp(value, "false") == 0 || strcasecmp(value, "no") == 0 || strcasecmp(value, "off") == 0)
+        out = false;
+    else
+    {
+        char* end = nullptr;
+        long number = strtol(value, &end, 0);
+        if (end == value || *end != 0)
+            return false;
+        out = number != 0;
+    }
+    return true;
+}
+
+bool igRegistry::getInt(int section, const char* key, int32_t& out) const
+{
+    const char* value = getValue(section, key);
+    if (!value || !*value)
+        return false;
+    char* end = nullptr;
+    // Base 0 reads decimal and 0x hex; unsigned so that 0xFFFFFFFF fits.
+    long long number = strtoll(value, &end, 0);
+    if (*end != 0 || number < INT32_MIN || number > int64_t(UINT32_MAX))
+        return false;
+    out = int32_t(uint32_t(number));
+    return true;
+}
+
+bool igRegistry::getFloat(int section, const char* key, float& out) const
+{
+    const char* value = getValue(section, key);
+    if (!value || !*value)
+        return false;
+    char* end = nullptr;
+    float number = strtof(value, &end);
+    if (*end != 0)
+        return false;
+    out = number;
+    return true;
+}
+
+bool igRegistry::getVector(int section, const char* key, float* out, int count) const
+{
+    const char* value = getValue(section, key);
+    if (!value || !out || count <= 0)
+        return false;
+    float parsed[16];
+    if (count > 16)
+        return false;
+    const char* p = value;
+    for (int i = 0; i < count; ++i)
+    {
+        while (*p == ' ' || *p == '\t' || *p == ',')
+            ++p;
+        char* end = nullptr;
+        parsed[i] = strtof(p, &end);
+        if (end == p)
+            return false;
+        p = end;
+    }
+    while (*p == ' ' || *p == '\t' || *p == ',')
+        ++p;
+    if (*p != 0)
+        return false;
+    for (int i = 0; i < count; ++i)
+        out[i] = parsed[i];
+    return true;
+}
+} // namespace Gap::Core

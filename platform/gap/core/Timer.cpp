@@ -1,0 +1,32 @@
+// Nanosecond timers over the system's monotonic clock, and the tick counter.
+#include "gap/Core.h"
+
+#include <time.h>
+
+namespace Gap::Core
+{
+namespace
+{
+int64_t SystemNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+igTimer::TimeSource g_source = nullptr;
+const int64_t g_engineStart = SystemNow();
+} // namespace
+
+void igTimer::setTimeSource(TimeSource source) { g_source = source; }
+int64_t igTimer::now() { return g_source ? g_source() : SystemNow(); }
+
+igTimer* igTimer::instantiateFromPool(igMemoryPool* pool) { return Core::instantiateFromPool<igTimer>(pool); }
+
+void igTimer::start() { m_start = now(); }
+int64_t igTimer::getElapsedTime() const { return now() - m_start; }
+double igTimer::getElapsedTimeDouble() const { return double(getElapsedTime()) * 1e-9; }
+void igTimer::setElapsedTime(int64_t nanoseconds) { m_start = now() - nanoseconds; }
+
+uint32_t igGetTickCount() { return uint32_t((SystemNow() - g_engineStart) / 1000000); }
+} // namespace Gap::Core

@@ -1,0 +1,327 @@
+// Interned names: handle_str<N> is a 32-bit handle into one of four append-only string
+// pools, so equal texts compare as equal integers. A handle holds the pool's generation
+// in bits 24-30 and a slot index below; 0 is the empty name.
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "string pool records are stored little-endian");
+
+// One string pool: a generation, S slots holding text offsets, the next free offset and
+// T bytes of texts, each with its terminating zero. The layout is a stored format (the
+// zone state saves pool 1 byte for byte), so it has no padding.
+template <uint32_t S, uint32_t T> struct HandleStrPool
+{
+    static_assert(S >= 2 && (S & (S - 1)) == 0 && S <= (1u << 24), "slot count: a power of two up to 2^24");
+    static_assert(T >= 4 && T % 4 == 0, "text capacity: a multiple of 4");
+    static constexpr uint32_t kSlots = S;
+    static constexpr uint32_t kTextBytes = T;
+
+    uint32_t m_uGeneration;
+    uint32_t m_auSlots[S];
+    uint32_t m_uNextFree;
+    char m_acText[T];
+};
+
+using StringPool0 = HandleStrPool<8192, 106496>;
+using StringPool1 = HandleStrPool<2048, 14336>;
+using StringPool2 = HandleStrPool<1024, 7168>;
+using StringPool3 = HandleStrPool<4096, 35840>;
+static_assert(sizeof(StringPool0) == 139272);
+static_assert(sizeof(StringPool1) == 22536);
+static_assert(sizeof(StringPool2) == 11272);
+static_assert(sizeof(StringPool3) == 52232);
+
+// Number of bytes before the terminating zero; 0 for null.
+inline uint32_t StrLen(const char* text)
+{
+    return text ? static_cast<uint32_t>(std::strlen(text)) : 0u;
+}
+
+// Exclusive-or of (i + 119) * byte over the `length` bytes, folded into a slot index.
+// Exclusive-or is associative, so the bytes may be taken in any grouping. For i below 139
+// every product fits 16 bits, so the first 128 bytes go in blocks of 16 through 16-bit
+// lanes, which the compiler turns into vector multiplies; the rest in four 32-bit lanes.
+inline uint32_t HashString(const char* text, int32_t length, uint32_t slots)
+{
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    uint32_t h = 0;
+    int32_t i = 0;
+    if (length >= 16)
+    {
+        uint16_t lanes[16] = {};
+        for (; i + 16 <= length && i + 16 <= 128; i += 16)
+            for (int j = 0; j < 16; ++j)
+                lanes[j] ^= static_cast<uint16_t>(static_cast<uint16_t>(i + 119 + j) * bytes[i + j]);
+        uint16_t folded = 0;
+        for (int j = 0; j < 16; ++j)
+            folded ^= lanes[j];
+        h = folded;
+    }
+    uint32_t h1 = 0, h2 = 0, h3 = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        const uint32_t k = static_cast<uint32_t>(i) + 119u;
+        h ^= k * bytes[i];
+        h1 ^= (k + 1u) * bytes[i + 1];
+        h2 ^= (k + 2u) * bytes[i + 2];
+        h3 ^= (k + 3u) * bytes[i + 3];
+    }
+    for (; i < length; ++i)
+        h ^= (static_cast<uint32_t>(i) + 119u) * bytes[i];
+    h ^= h1 ^ h2 ^ h3;
+    return ((h >> 10) ^ h) & (slots - 1);
+}
+
+namespace handle_str_detail
+{
+inline uint64_t Load64(const char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline uint32_t Load32(const char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+// Byte equality of n >= 1 bytes in words. The last word goes first: it holds the end of
+// the name and its terminating zero, where names that share a prefix differ.
+inline bool EqualBytes(const char* a, const char* b, uint32_t n)
+{
+    if (n >= 8)
+    {
+        if (Load64(a + n - 8) != Load64(b + n - 8)) return false;
+        for (uint32_t i = 0; i + 8 < n; i += 8)
+            if (Load64(a + i) != Load64(b + i)) return false;
+        return true;
+    }
+    if (n >= 4) return Load32(a + n - 4) == Load32(b + n - 4) && Load32(a) == Load32(b);
+    return a[n - 1] == b[n - 1] && a[0] == b[0] && a[n / 2] == b[n / 2];
+}
+
+// True when the `length` bytes stored at `offset` equal the text; an offset whose text
+// would run past the text area cannot match and is never read past the end.
+template <uint32_t S, uint32_t T>
+inline bool SlotMatches(const HandleStrPool<S, T>& pool, uint32_t offset, const char* text, uint32_t length)
+{
+    return offset <= T - length && EqualBytes(pool.m_acText + offset, text, length);
+}
+} // namespace handle_str_detail
+
+// Probes from `start` without storing anything. True with `slotOut` at the slot holding
+// the text; false with `slotOut` at the empty slot reached, or at `start` when the whole
+// table was probed or the length cannot be stored in the pool.
+template <uint32_t S, uint32_t T>
+bool FindString(const HandleStrPool<S, T>& pool, uint32_t start, const char* text, int32_t length,
+                uint32_t& slotOut)
+{
+    uint32_t i = start & (S - 1);
+    slotOut = i;
+    if (!text || length < 1 || static_cast<uint32_t>(length) >= T) return false;
+    const uint32_t n = static_cast<uint32_t>(length);
+    for (uint32_t probes = 0; probes < S; ++probes)
+    {
+        const uint32_t offset = pool.m_auSlots[i];
+        if (offset == 0)
+        {
+            slotOut = i;
+            return false;
+        }
+        if (handle_str_detail::SlotMatches(pool, offset, text, n))
+        {
+            slotOut = i;
+            return true;
+        }
+        i = (i + 1) & (S - 1);
+    }
+    return false;
+}
+
+// The handle of a text already in the pool, or 0; stores nothing.
+template <uint32_t S, uint32_t T>
+uint32_t FindStringHandle(const HandleStrPool<S, T>* pool, const char* text, int32_t length)
+{
+    uint32_t slot = 0;
+    if (!pool || !text || !FindString(*pool, HashString(text, length, S), text, length, slot)) return 0;
+    return (pool->m_uGeneration << 24) | slot;
+}
+
+// Returns the handle of the text (`length` = its length plus one, the terminating zero
+// taking part), storing it when it is new. 0 when the pool is missing, the text is null
+// or does not fit, or every slot is taken.
+template <uint32_t S, uint32_t T>
+uint32_t InternString(HandleStrPool<S, T>* pool, const char* text, int32_t length)
+{
+    if (!pool || !text || length < 1 || static_cast<uint32_t>(length) >= T) return 0;
+    const uint32_t n = static_cast<uint32_t>(length);
+    const uint32_t generation = pool->m_uGeneration << 24;
+    uint32_t i = HashString(text, length, S);
+    for (uint32_t probes = 0; probes < S; ++probes)
+    {
+        const uint32_t offset = pool->m_auSlots[i];
+        if (offset == 0)
+        {
+            const uint32_t next = pool->m_uNextFree;
+            if (next < 2 || next >= T || n >= T - next) return 0;
+            std::memcpy(pool->m_acText + next, text, n);
+            pool->m_auSlots[i] = next;
+            pool->m_uNextFree = next + n;
+            return generation | i;
+        }
+        if (handle_str_detail::SlotMatches(*pool, offset, text, n)) return generation | i;
+        i = (i + 1) & (S - 1);
+    }
+    return 0;
+}
+
+// Empties the pool in the given generation: slot 0 reads as the empty string and texts
+// are appended from offset 2.
+template <uint32_t S, uint32_t T> void ResetStringPool(HandleStrPool<S, T>* pool, uint32_t generation)
+{
+    if (!pool) return;
+    pool->m_uGeneration = generation;
+    std::memset(pool->m_auSlots, 0, sizeof(pool->m_auSlots));
+    pool->m_auSlots[0] = 1;
+    pool->m_acText[0] = 0;
+    pool->m_acText[1] = 0;
+    pool->m_uNextFree = 2;
+}
+
+// Starts a new generation (127 wraps to 0) and forgets every text. Handles made before
+// must not be used afterwards.
+template <uint32_t S, uint32_t T> void ClearStringPool(HandleStrPool<S, T>* pool)
+{
+    if (pool) ResetStringPool(pool, pool->m_uGeneration >= 127 ? 0u : pool->m_uGeneration + 1);
+}
+
+// The text of a handle: the empty string for 0, for a missing pool, and for a slot index
+// or offset outside the pool. The generation bits are not looked at.
+template <uint32_t S, uint32_t T> const char* GetPoolText(const HandleStrPool<S, T>* pool, uint32_t handle)
+{
+    const uint32_t slot = handle & 0xFFFFFFu;
+    if (!pool || slot >= S) return "";
+    const uint32_t offset = pool->m_auSlots[slot];
+    return offset < T ? pool->m_acText + offset : "";
+}
+
+template <int N> struct StringPoolOf;
+template <> struct StringPoolOf<0>
+{
+    using Type = StringPool0;
+};
+template <> struct StringPoolOf<1>
+{
+    using Type = StringPool1;
+};
+template <> struct StringPoolOf<2>
+{
+    using Type = StringPool2;
+};
+template <> struct StringPoolOf<3>
+{
+    using Type = StringPool3;
+};
+
+// The global pools, built empty (generation 0) on first use. Pools 0, 1 and 3 are static
+// records; pool 2 is a block of game memory, null when it cannot be allocated.
+namespace handle_str_detail
+{
+// Zero-initialised records, emptied by BuildStaticPool on the first access.
+extern StringPool0 g_pool0;
+extern StringPool1 g_pool1;
+extern StringPool3 g_pool3;
+extern bool g_abBuilt[4];
+void BuildStaticPool(int n);
+} // namespace handle_str_detail
+
+template <int N> typename StringPoolOf<N>::Type* GetStringPool();
+template <> inline StringPool0* GetStringPool<0>()
+{
+    if (!handle_str_detail::g_abBuilt[0]) [[unlikely]]
+        handle_str_detail::BuildStaticPool(0);
+    return &handle_str_detail::g_pool0;
+}
+template <> inline StringPool1* GetStringPool<1>()
+{
+    if (!handle_str_detail::g_abBuilt[1]) [[unlikely]]
+        handle_str_detail::BuildStaticPool(1);
+    return &handle_str_detail::g_pool1;
+}
+template <> StringPool2* GetStringPool<2>();
+template <> inline StringPool3* GetStringPool<3>()
+{
+    if (!handle_str_detail::g_abBuilt[3]) [[unlikely]]
+        handle_str_detail::BuildStaticPool(3);
+    return &handle_str_detail::g_pool3;
+}
+inline StringPool0* GetStringPool0()
+{
+    return GetStringPool<0>();
+}
+inline StringPool1* GetStringPool1()
+{
+    return GetStringPool<1>();
+}
+inline StringPool2* GetStringPool2()
+{
+    return GetStringPool<2>();
+}
+inline StringPool3* GetStringPool3()
+{
+    return GetStringPool<3>();
+}
+
+// An interned name in global pool N; compares and orders by its 32-bit value.
+template <int N> class handle_str
+{
+    static_assert(N >= 0 && N <= 3, "pools 0 to 3");
+
+  public:
+    handle_str() = default;
+    explicit handle_str(const char* text) { Assign(text); }
+
+    // A null or empty text gives 0.
+    void Assign(const char* text)
+    {
+        m_uValue = (text && text[0])
+                       ? InternString(GetStringPool<N>(), text, static_cast<int32_t>(StrLen(text) + 1))
+                       : 0u;
+    }
+    const char* c_str() const { return m_uValue ? GetPoolText(GetStringPool<N>(), m_uValue) : ""; }
+    uint32_t value() const { return m_uValue; }
+    // The handle of a text already in the pool, without storing it; empty when absent.
+    static handle_str Find(const char* text)
+    {
+        handle_str h;
+        if (text && text[0])
+            h.m_uValue = FindStringHandle(GetStringPool<N>(), text, static_cast<int32_t>(StrLen(text) + 1));
+        return h;
+    }
+    static handle_str FromValue(uint32_t value)
+    {
+        handle_str h;
+        h.m_uValue = value;
+        return h;
+    }
+    bool empty() const { return m_uValue == 0; }
+
+    friend bool operator==(handle_str a, handle_str b) { return a.m_uValue == b.m_uValue; }
+    friend bool operator!=(handle_str a, handle_str b) { return a.m_uValue != b.m_uValue; }
+    friend bool operator<(handle_str a, handle_str b) { return a.m_uValue < b.m_uValue; }
+
+  private:
+    uint32_t m_uValue = 0;
+};
+
+inline handle_str<3> MakeHandleStr3(const char* text)
+{
+    return handle_str<3>(text);
+}
+const char* GetHandleStr0Text(uint32_t handle);
+const char* GetHandleStr3Text(uint32_t handle);
+uint32_t GetHandleStr0Length(uint32_t handle);

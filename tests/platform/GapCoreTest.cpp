@@ -1,0 +1,214 @@
+// The engine layer's core: pools and their accounting, objects, timers, registry, reports.
+#include "gap/Core.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Gap::Core;
+
+namespace
+{
+struct SFailure
+{
+    std::string pool;
+    size_t size = 0;
+    int reason = -1;
+    int calls = 0;
+    int lastAttempt = -1;
+};
+SFailure g_failure;
+bool g_retry = false;
+
+bool RecordFailure(igMemoryPool* pool, size_t size, int reason, int attempt)
+{
+    g_failure.pool = pool->getName();
+    g_failure.size = size;
+    g_failure.reason = reason;
+    g_failure.lastAttempt = attempt;
+    ++g_failure.calls;
+    return g_retry;
+}
+
+class CCountedObject : public igObject
+{
+  public:
+    explicit CCountedObject(int* alive) : m_alive(alive) { ++*m_alive; }
+    ~CCountedObject() override { --*m_alive; }
+    int* m_alive;
+};
+} // namespace
+
+TEST(GapMemoryPool, CountsAndRefusesPastItsSize)
+{
+    igDougLeaMemoryPool pool("test", 1000, 4);
+    pool.activate();
+    igMemoryPool::setAllocationFailureCallback(RecordFailure);
+    g_failure = {};
+    g_retry = false;
+
+    void* a = pool.allocate(600);
+    void* b = pool.allocateAligned(300, 64);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 64, 0u);
+    EXPECT_EQ(pool.getBytesInUse(), 900u);
+    EXPECT_GT(pool.getBytesInUseWithOverhead(), 900u);
+
+    EXPECT_EQ(pool.allocate(200), nullptr);
+    EXPECT_EQ(g_failure.pool, "test");
+    EXPECT_EQ(g_failure.size, 200u);
+    EXPECT_EQ(g_failure.reason, kAllocationFailurePoolExhausted);
+    EXPECT_EQ(g_failure.calls, 1);
+
+    // A retrying handler is asked again with a growing attempt number, up to a bound.
+    g_retry = true;
+    g_failure = {};
+    EXPECT_EQ(pool.allocate(5000), nullptr);
+    EXPECT_EQ(g_failure.reason, kAllocationFailureMaxSizeExceeded);
+    EXPECT_GT(g_failure.calls, 1);
+    EXPECT_EQ(g_failure.lastAttempt, g_failure.calls - 1);
+
+    pool.free(a);
+    EXPECT_EQ(pool.getBytesInUse(), 300u);
+    EXPECT_EQ(pool.getPeakBytesInUse(), 900u);
+    pool.free(nullptr);
+    igMemoryPool::setAllocationFailureCallback(nullptr);
+    // b is released with the pool.
+}
+
+TEST(GapMemoryPool, InactivePoolRefuses)
+{
+    igDougLeaMemoryPool pool("idle", 0, 4);
+    EXPECT_EQ(pool.allocate(16), nullptr);
+    pool.activate();
+    void* block = pool.allocate(16);
+    EXPECT_NE(block, nullptr);
+    pool.free(block);
+}
+
+TEST(GapObject, LastReferenceReturnsMemoryToItsPool)
+{
+    igDougLeaMemoryPool pool("objects", 0, 4);
+    pool.activate();
+    int alive = 0;
+    {
+        Gap::igSmartPointer<CCountedObject> first(instantiateFromPool<CCountedObject>(&pool, &alive));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->getPool(), &pool);
+        Gap::igSmartPointer<CCountedObject> second = first;
+        EXPECT_EQ(first->getRefCount(), 2);
+        first = nullptr;
+        EXPECT_EQ(alive, 1);
+        EXPECT_GT(pool.getBytesInUse(), 0u);
+    }
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(pool.getBytesInUse(), 0u);
+}
+
+TEST(GapMemoryPoolContext, PushAndPopChangeTheCurrentTable)
+{
+    igMemoryPoolContext* root = igMemoryPoolContext::getCurrent();
+    ASSERT_NE(root->getPool(igMemoryPoolContext::kSystemEntry), nullptr);
+    igDougLeaMemoryPool pool("ctx", 0, 4);
+    pool.activate();
+    Gap::igSmartPointer<igMemoryPoolContext> context(instantiateFromPool<igMemoryPoolContext>(&pool));
+    context->setPool(20, &pool);
+    igMemoryPoolContext::push(context.get());
+    EXPECT_EQ(igMemoryPoolContext::getCurrent()->getPool(20), &pool);
+    EXPECT_EQ(igMemoryPoolContext::getCurrent()->getPool(igMemoryPoolContext::kEntryCount), nullptr);
+    igMemoryPoolContext::pop();
+    EXPECT_EQ(igMemoryPoolContext::getCurrent(), root);
+    igMemoryPoolContext::pop(); // popping the root does nothing
+    EXPECT_EQ(igMemoryPoolContext::getCurrent(), root);
+}
+
+namespace
+{
+int64_t g_fakeNow = 0;
+int64_t FakeNow() { return g_fakeNow; }
+} // namespace
+
+TEST(GapTimer, ElapsedFollowsTheTimeSourceAndCanBeSet)
+{
+    igTimer::setTimeSource(FakeNow);
+    g_fakeNow = 1000;
+    Gap::igSmartPointer<igTimer> timer(igTimer::instantiateFromPool(nullptr));
+    timer->start();
+    g_fakeNow = 2500;
+    EXPECT_EQ(timer->getElapsedTime(), 1500);
+    timer->setElapsedTime(10'000'000'000);
+    EXPECT_DOUBLE_EQ(timer->getElapsedTimeDouble(), 10.0);
+    g_fakeNow += 500'000'000;
+    EXPECT_EQ(timer->getElapsedTime(), 10'500'000'000);
+    igTimer::setTimeSource(nullptr);
+}
+
+TEST(GapRegistry, ReadsSectionsKeysAndTypedValues)
+{
+    const char text[] = "; comment\n"
+                        "top = ignored\n"
+                        "[Build]\r\n"
+                        "  Name = normal  \n"
+                        "flag=true\n"
+                        "num = 0xFFFFFFFF\n"
+                        "bad = 12abc\n"
+                        "f = 2.5\n"
+                        "v = 1, 2 3\n"
+                        "# another comment\n"
+                        "[other]\n"
+                        "x = 1\n"
+                        "[BUILD]\n"
+                        "late = yes\n";
+    igRegistry registry;
+    ASSERT_TRUE(registry.loadFromText(text, sizeof(text) - 1));
+    int build = registry.findSection("BUILD");
+    ASSERT_GE(build, 0);
+    EXPECT_EQ(registry.findSection("missing"), -1);
+    EXPECT_STREQ(registry.getValue(build, "name"), "normal");
+    EXPECT_EQ(registry.getValue(build, "top"), nullptr);
+    EXPECT_EQ(registry.getValue(build, "x"), nullptr);
+
+    bool flag = false;
+    EXPECT_TRUE(registry.getBool(build, "flag", flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(registry.getBool(build, "late", flag));
+    int32_t number = 0;
+    EXPECT_TRUE(registry.getInt(build, "num", number));
+    EXPECT_EQ(uint32_t(number), 0xFFFFFFFFu);
+    number = 7;
+    EXPECT_FALSE(registry.getInt(build, "bad", number));
+    EXPECT_EQ(number, 7);
+    float f = 0;
+    EXPECT_TRUE(registry.getFloat(build, "f", f));
+    EXPECT_FLOAT_EQ(f, 2.5f);
+    float v[3] = {};
+    EXPECT_TRUE(registry.getVector(build, "v", v, 3));
+    EXPECT_FLOAT_EQ(v[2], 3.0f);
+    float v4[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(registry.getVector(build, "v", v4, 4));
+    EXPECT_FLOAT_EQ(v4[0], 9.0f);
+}
+
+TEST(GapRegistry, MissingFileFails)
+{
+    igRegistry registry;
+    EXPECT_FALSE(registry.load("/nonexistent/folder/engine.ini"));
+    EXPECT_FALSE(registry.load(nullptr));
+}
+
+namespace
+{
+std::string g_reported;
+void Listen(const char* text) { g_reported += text; }
+} // namespace
+
+TEST(GapReport, ListenerSeesReportsWhenOutputIsOff)
+{
+    igReportSetNormalToStdout(false);
+    igReportSetListener(Listen);
+    igReportPrintf("Pool index\t    = %d\n", 7);
+    igReportFlush();
+    igReportSetListener(nullptr);
+    igReportSetNormalToStdout(true);
+    EXPECT_EQ(g_reported, "Pool index\t    = 7\n");
+}
