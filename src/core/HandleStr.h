@@ -148,7 +148,7 @@ uint32_t FindStringHandle(const HandleStrPool<S, T>* pool, const char* text, int
 {
     uint32_t slot = 0;
     if (!pool || !text || !FindString(*pool, HashString(text, length, S), text, length, slot)) return 0;
-    return (pool->m_uGeneration << 24) | slot;
+    return ((pool->m_uGeneration & 0x7Fu) << 24) | slot;
 }
 
 // Returns the handle of the text (`length` = its length plus one, the terminating zero
@@ -159,7 +159,7 @@ uint32_t InternString(HandleStrPool<S, T>* pool, const char* text, int32_t lengt
 {
     if (!pool || !text || length < 1 || static_cast<uint32_t>(length) >= T) return 0;
     const uint32_t n = static_cast<uint32_t>(length);
-    const uint32_t generation = pool->m_uGeneration << 24;
+    const uint32_t generation = (pool->m_uGeneration & 0x7Fu) << 24;
     uint32_t i = HashString(text, length, S);
     for (uint32_t probes = 0; probes < S; ++probes)
     {

@@ -154,6 +154,14 @@ TEST(HandleStrPoolTest, BadInputGivesZeroOrEmpty)
     EXPECT_EQ(InternString(&pool, "abc", -3), 0u);
     EXPECT_EQ((InternString<16, 64>(nullptr, "abc", 4)), 0u);
     EXPECT_EQ(pool.m_uNextFree, 2u);
+    // A longer text probing a slot whose text sits at the end of the text area is compared
+    // without reading past the area, and then does not fit.
+    pool.m_uNextFree = 58;
+    ASSERT_EQ(Intern(pool, "ab"), 7u);                  // stored at 58..60
+    EXPECT_EQ(Intern(pool, "long_name_000000007"), 0u); // also starts at slot 7
+    // A damaged generation never reaches bit 31 of a handle.
+    ResetStringPool(&pool, 200);
+    EXPECT_EQ(Intern(pool, "abc") >> 31, 0u);
     // Slot indices beyond the pool (a handle of another pool) read as the empty string.
     EXPECT_STREQ(GetPoolText(&pool, 0x00FFFFFFu), "");
     EXPECT_STREQ(GetPoolText(&pool, 5u), ""); // empty slot: offset 0
