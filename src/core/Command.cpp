@@ -1,5 +1,6 @@
 // Command lines: tokenizing, registry lookups, the two-line queue and the deferred line.
 #include "core/Command.h"
+#include "core/NameList.h"
 #include "core/Report.h"
 
 #include <cstring>
@@ -162,16 +163,7 @@ void CCommand::ClearPending()
     m_deferred = "";
 }
 
-void CCommand::ListNames(quib::vector_vs<quib::string_vs<80>, 80>& out) const
-{
-    for (uint32_t i = m_registry.begin(); i != quib::null_index; i = m_registry.next(i))
-    {
-        quib::string_vs<80> name;
-        name = m_registry.key(i).c_str();
-        if (!out.push_back(name))
-            break;
-    }
-}
+void CCommand::ListNames(quib::vector_vs<quib::string_vs<80>, 80>& out) const { AppendRegistryNames(m_registry, out); }
 
 CCommand& GetCommand()
 {

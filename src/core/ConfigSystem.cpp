@@ -67,22 +67,6 @@ const char* CConfigSystem::Find(const char* group, const char* name, int& sectio
     return value;
 }
 
-bool CConfigSystem::GetBool(const char* group, const char* name, uint8_t& out, uint8_t def)
-{
-    if (!m_registry)
-        return false;
-    int section;
-    bool value;
-    if (Find(group, name, section) && m_registry->getBool(section, name, value))
-    {
-        out = value ? 1 : 0;
-        return true;
-    }
-    m_bDefaultsUsed = true;
-    out = def;
-    return false;
-}
-
 bool CConfigSystem::Vec(const char* group, const char* name, float* out, const float* def, int count)
 {
     if (!m_registry)
@@ -106,28 +90,43 @@ bool CConfigSystem::GetVec3(const char* group, const char* name, float out[3], c
     return Vec(group, name, out, def, 3);
 }
 
-bool CConfigSystem::GetFloat(const char* group, const char* name, float& out, float def)
+// One typed read: the registry's parse of the value, else the default.
+template <class T, class Parse>
+bool CConfigSystem::Typed(const char* group, const char* name, T& out, T def, Parse parse)
 {
     if (!m_registry)
         return false;
     int section;
-    if (Find(group, name, section) && m_registry->getFloat(section, name, out))
+    if (Find(group, name, section) && parse(*m_registry, section, name, out))
         return true;
     m_bDefaultsUsed = true;
     out = def;
     return false;
 }
 
+bool CConfigSystem::GetFloat(const char* group, const char* name, float& out, float def)
+{
+    return Typed(group, name, out, def, [](const Gap::Core::igRegistry& r, int s, const char* n, float& o) {
+        return r.getFloat(s, n, o);
+    });
+}
+
 bool CConfigSystem::GetInt(const char* group, const char* name, int32_t& out, int32_t def)
 {
-    if (!m_registry)
-        return false;
-    int section;
-    if (Find(group, name, section) && m_registry->getInt(section, name, out))
+    return Typed(group, name, out, def, [](const Gap::Core::igRegistry& r, int s, const char* n, int32_t& o) {
+        return r.getInt(s, n, o);
+    });
+}
+
+bool CConfigSystem::GetBool(const char* group, const char* name, uint8_t& out, uint8_t def)
+{
+    return Typed(group, name, out, def, [](const Gap::Core::igRegistry& r, int s, const char* n, uint8_t& o) {
+        bool value;
+        if (!r.getBool(s, n, value))
+            return false;
+        o = value ? 1 : 0;
         return true;
-    m_bDefaultsUsed = true;
-    out = def;
-    return false;
+    });
 }
 
 bool CConfigSystem::GetString(const char* group, const char* name, char* out, int size, const char* def)

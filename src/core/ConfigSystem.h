@@ -49,6 +49,7 @@ class CConfigSystem : public IConfigSystem
     // The registry value for group/name, or null (and defaults used set).
     const char* Find(const char* group, const char* name, int& section);
     bool Vec(const char* group, const char* name, float* out, const float* def, int count);
+    template <class T, class Parse> bool Typed(const char* group, const char* name, T& out, T def, Parse parse);
 
     Gap::igSmartPointer<Gap::Core::igRegistry> m_registry;
     bool m_bDefaultsUsed = false;

@@ -1,5 +1,6 @@
 // The user-interface variable registry.
 #include "core/UIHandler.h"
+#include "core/NameList.h"
 #include "core/Report.h"
 
 bool CUIHandler::Register(const char* name, UIVarSetterFn setter, UIVarGetterFn getter)
@@ -51,16 +52,7 @@ void CUIHandler::Get(const char* name, SUIVarValue& value)
         getter(value);
 }
 
-void CUIHandler::ListNames(quib::vector_vs<quib::string_vs<64>, 80>& out) const
-{
-    for (uint32_t i = m_handlers.begin(); i != quib::null_index; i = m_handlers.next(i))
-    {
-        quib::string_vs<64> name;
-        name = m_handlers.key(i).c_str();
-        if (!out.push_back(name))
-            break;
-    }
-}
+void CUIHandler::ListNames(quib::vector_vs<quib::string_vs<64>, 80>& out) const { AppendRegistryNames(m_handlers, out); }
 
 CUIHandler& GetUIHandler()
 {

@@ -12,6 +12,7 @@ template <class T, int N> class vector_vs
     static_assert(N > 0, "vector_vs needs a capacity");
 
   public:
+    using value_type = T;
     static constexpr int capacity = N;
 
     // Copies `value` to the end; false (vector unchanged) when full.
