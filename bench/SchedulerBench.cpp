@@ -1,2 +1,103 @@
-// Placeholder until this benchmark is written.
-int main() { return 0; }
+// Scheduling and firing 100,000 entity events with random due times, against pushing and
+// popping the same times through std::priority_queue<double>. Events go in batches that
+// fit the scheduler's pool; each batch is fired completely before the next one.
+#include "Ratio.h"
+
+#include <functional>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "entities/Entity.h"
+#include "entities/Scheduler.h"
+
+namespace
+{
+constexpr int kEvents = 100000;
+constexpr int kBatch = 1000;
+
+const std::vector<float>& DueTimes()
+{
+    static const std::vector<float> times = []
+    {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> due(0.0f, 1000.0f);
+        std::vector<float> t(kEvents);
+        for (float& v : t)
+            v = due(rng);
+        return t;
+    }();
+    return times;
+}
+
+class CCountingProxy final : public IEventProxy
+{
+  public:
+    void Fire(CEntity*, const void*) override { ++m_lFired; }
+    long m_lFired = 0;
+};
+
+void SchedulerFire(benchmark::State& state)
+{
+    LinkEntityFactories();
+    GetWorld()->Clear();
+    CEntity* entity = CEntity::s_factory.Create("bench", nullptr, {0, 0, 0}, {0, 0, 0});
+    if (!entity)
+    {
+        state.SkipWithError("no entity");
+        return;
+    }
+    const uint32_t handle = entity->GetHandle();
+    CScheduler* scheduler = GetScheduler();
+    scheduler->Reset();
+    CCountingProxy proxy;
+    const std::vector<float>& times = DueTimes();
+    for (auto _ : state)
+    {
+        for (int start = 0; start < kEvents; start += kBatch)
+        {
+            for (int i = start; i < start + kBatch; ++i)
+                scheduler->AddEvent(handle, &proxy, nullptr, 0, times[i]);
+            scheduler->Update(2000.0f);
+        }
+    }
+    benchmark::DoNotOptimize(proxy.m_lFired);
+    state.SetItemsProcessed(state.iterations() * kEvents);
+    GetWorld()->Clear();
+}
+
+void PriorityQueue(benchmark::State& state)
+{
+    const std::vector<float>& times = DueTimes();
+    for (auto _ : state)
+    {
+        std::priority_queue<double, std::vector<double>, std::greater<double>> queue;
+        double sum = 0.0;
+        for (int start = 0; start < kEvents; start += kBatch)
+        {
+            for (int i = start; i < start + kBatch; ++i)
+                queue.push(times[i]);
+            while (!queue.empty())
+            {
+                sum += queue.top();
+                queue.pop();
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("CScheduler add+fire", SchedulerFire);
+    benchmark::RegisterBenchmark("std::priority_queue<double>", PriorityQueue);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::RunAll();
+    const bool ok = bench::PrintRatio("CScheduler add+fire", "std::priority_queue<double>", 2.0);
+    benchmark::Shutdown();
+    return ok ? 0 : 1;
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -116,7 +117,8 @@ using igAllocationFailureCallback = bool (*)(igMemoryPool* pool, size_t size, in
 
 // A pool of a fixed size (0 = no limit) that counts what it hands out. Blocks come
 // from the system allocator; the pool keeps the accounting and refuses requests that
-// would take it past its size.
+// would take it past its size. Allocation and release take the pool's lock, since the
+// engine also creates objects on its own threads.
 class igMemoryPool
 {
   public:
@@ -169,6 +171,7 @@ class igMemoryPool
     size_t m_peakWithOverhead = 0;
     size_t m_blocks = 0;
     void* m_head = nullptr; // blocks in use, freed with the pool
+    std::mutex m_lock;
 };
 
 // The general-purpose pool kind.

@@ -1,11 +1,16 @@
 // Program entry of the headless build: brings up the core services, runs the start-up
 // command lines, steps the clock and the command queue for the requested time, then
 // shuts down. The full application shell replaces this loop.
+#include "app/Display.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
 #include "core/Memory.h"
 #include "core/Shutdown.h"
+#include "core/data/XmlCache.h"
+#include "core/files/FileMgr.h"
+#include "core/files/FolderArchive.h"
+#include "game/options/GraphicsOptions.h"
 
 #include <csignal>
 #include <cstdio>
@@ -69,9 +74,22 @@ int main(int argc, char** argv)
     signal(SIGTERM, OnSignal);
 
     GetMemory().InitLoadContext();
+    if (!SetFileBaseFolder(options.m_data))
+    {
+        fprintf(stderr, "qzt: the data folder \"%s\" cannot be used\n", options.m_data);
+        return 2;
+    }
+    MountFolderArchives(".");
     SetConfigSearchFolder(options.m_data);
     GetConfigSystem().Open("debug", 0);
     GetBuildConfigSystem().Open("build", 0);
+    GetXmlCache().ChooseLanguages(GetBuildConfigSystem());
+    Gap::Display::igLoadEngineSettings(options.m_data);
+    // Until the platform layer names the install folder, settings live beside the data.
+    GetGraphicsOptions().SetInstallFolder(options.m_data);
+    GetGraphicsOptions().Read();
+    if (!GetDisplay().Init())
+        _exit(1);
 
     CClock& clock = GetClock();
     if (options.m_fixedStep)
@@ -93,16 +111,20 @@ int main(int argc, char** argv)
         ++frames;
         if (clock.GetGameSeconds() >= nextStatus)
         {
-            printf("qzt: %.0fs frames=%u menu=- zone=- heroes=0 enemies=0\n", double(nextStatus), frames);
+            printf("qzt: %.0fs frames=%u window=%dx%d menu=- zone=- heroes=0 enemies=0\n", double(nextStatus),
+                   frames, GetDisplay().GetWidth(), GetDisplay().GetHeight());
             fflush(stdout);
             nextStatus += 1.0f;
         }
     }
 
+    GetDisplay().Shutdown();
     GetConfigSystem().Close();
     GetBuildConfigSystem().Close();
     clock.Shutdown();
     RunShutdownCallbacks();
+    GetFileMgr().Shutdown();
+    UnmountFolderArchives();
     GetMemory().ReleaseAll();
     printf("qzt: shut down after %u frames\n", frames);
     fflush(stdout);

@@ -236,3 +236,10 @@ void PoolFree(void* block, uint32_t id)
 
 void* MemAllocZeroed(uint32_t size) { return PoolAllocZeroed(size, kPoolGameAlias, "MemAllocZeroed"); }
 void MemFree(void* block) { PoolFree(block, kPoolGameAlias); }
+
+igMemoryPool* GetEnginePoolOrDefault(uint32_t id)
+{
+    if (igMemoryPool* pool = GetMemory().GetEnginePool(id))
+        return pool;
+    return igMemoryPoolContext::getCurrent()->getPool(igMemoryPoolContext::kDefaultObjectEntry);
+}

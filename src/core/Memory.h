@@ -136,3 +136,26 @@ template <class T> Gap::igSmartPointer<T> CreateInGamePool(uint32_t id)
         return {};
     return Gap::igSmartPointer<T>(Gap::Core::instantiateFromPool<T>(pool));
 }
+
+// The engine pool behind a game pool id; for an id without a pool, the engine's default
+// pool for new objects (the current pool context's default object entry).
+Gap::Core::igMemoryPool* GetEnginePoolOrDefault(uint32_t id);
+
+// The creators of engine objects in game pools (CreateXInPool(out, pool id)): the object
+// is made in the engine pool behind the id, or in the engine's default pool when the id
+// has none. out takes the new object's one reference, releasing what it held; it is
+// empty when the pool is full. Returns out.
+template <class T> Gap::igSmartPointer<T>& CreateInGamePool(Gap::igSmartPointer<T>& out, uint32_t id)
+{
+    out = Gap::Core::instantiateFromPool<T>(GetEnginePoolOrDefault(id));
+    return out;
+}
+
+// The same for types made through their own creation function (scene-library types),
+// which is given the chosen engine pool.
+template <class T>
+Gap::igSmartPointer<T>& CreateInGamePool(Gap::igSmartPointer<T>& out, uint32_t id, T* (*create)(Gap::Core::igMemoryPool*))
+{
+    out = create ? create(GetEnginePoolOrDefault(id)) : nullptr;
+    return out;
+}

@@ -63,6 +63,7 @@ void* igMemoryPool::allocateAligned(size_t size, unsigned alignment)
         return nullptr;
     for (int attempt = 0;; ++attempt)
     {
+        std::unique_lock<std::mutex> guard(m_lock);
         int reason = -1;
         if (!m_active)
             reason = kAllocationFailureMemoryOperationInhibited;
@@ -99,6 +100,8 @@ void* igMemoryPool::allocateAligned(size_t size, unsigned alignment)
                 m_peakWithOverhead = m_bytesWithOverhead;
             return reinterpret_cast<void*>(user);
         }
+        // The failure report may free memory or allocate for its screen: call it unlocked.
+        guard.unlock();
         if (!g_failureCallback || attempt + 1 >= kMaxAttempts || !g_failureCallback(this, size, reason, attempt))
             return nullptr;
     }
@@ -109,11 +112,14 @@ void igMemoryPool::free(void* block)
     if (!block)
         return;
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    std::unique_lock<std::mutex> guard(m_lock);
     if (header->pool != this)
     {
         // A block of another pool: hand it to its owner rather than corrupt the counts.
-        if (header->pool)
-            header->pool->free(block);
+        igMemoryPool* owner = header->pool;
+        guard.unlock();
+        if (owner)
+            owner->free(block);
         return;
     }
     m_bytesInUse -= header->size;

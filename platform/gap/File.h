@@ -1,0 +1,191 @@
+// The engine layer's file area: engine file objects over POSIX files or memory, the
+// standard file whose open walks the search path and asks an open hook (the game's packed
+// archives) before the disk, and the file context that maps game paths onto the disk.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "gap/Core.h"
+
+namespace Gap
+{
+namespace Core
+{
+class igFile;
+
+// Blocks that an open hook hands to a file object; the file frees them on close.
+void* igFileAllocBuffer(size_t size);
+void igFileFreeBuffer(void* block);
+
+// Finds an archived copy of a path for a read open: true with a buffer from
+// igFileAllocBuffer (the file then owns it) and its size; false to open from the disk.
+using igFileOpenHook = bool (*)(const char* path, void** data, uint32_t* size);
+// Creates the engine's file objects in place of igStandardFile while installed.
+using igFileInstantiateFn = igFile* (*)(igMemoryPool* pool);
+
+// Where game paths lead. A path from the game uses '/' (or '\') between folders and is
+// relative to the base folder; a leading "name:" (a search-path entry) is the folder
+// "name" below the base folder; a path that begins with '/' is taken as it is. Reads
+// fall back to a case-insensitive match of each component when the exact path misses.
+class igFileContext
+{
+  public:
+    static constexpr size_t kPathSize = 1024;
+    static constexpr size_t kSearchPathSize = 1024;
+
+    static igFileContext& get();
+
+    // "" or null is the working folder. False (nothing changed) when the text is too long.
+    bool setBaseFolder(const char* folder);
+    const char* getBaseFolder() const { return m_baseFolder; }
+    // The base folder as an absolute path that ends in '/'; false when it cannot be found.
+    bool getAbsoluteBaseFolder(char* out, size_t size) const;
+
+    // Entries separated by ','; each is a prefix put before a name ("./", "update:").
+    void getSearchPath(char* out, size_t size) const;
+    bool setSearchPath(const char* text);
+
+    // The disk path of a game path; forRead also resolves case differences. False when
+    // the result does not fit.
+    bool mapToDisk(const char* path, bool forRead, char* out, size_t size) const;
+
+    void setOpenHook(igFileOpenHook hook) { m_openHook = hook; }
+    igFileOpenHook getOpenHook() const { return m_openHook; }
+    void setInstantiateOverride(igFileInstantiateFn fn) { m_instantiate = fn; }
+    igFileInstantiateFn getInstantiateOverride() const { return m_instantiate; }
+
+    // An engine file object in the pool: the override's class while one is installed,
+    // else an igStandardFile. Null when the pool is full.
+    igFile* instantiateFile(igMemoryPool* pool) const;
+
+    // Renames or removes a file on the disk by game paths.
+    bool renameFile(const char* from, const char* to) const;
+    bool removeFile(const char* path) const;
+
+  private:
+    igFileContext();
+    char m_baseFolder[kPathSize] = {};
+    char m_searchPath[kSearchPathSize] = {};
+    igFileOpenHook m_openHook = nullptr;
+    igFileInstantiateFn m_instantiate = nullptr;
+};
+
+// An engine file object. Reads and writes count whole elements; seek origins are
+// 0 (start), 1 (position) and 2 (end).
+class igFile : public igObject
+{
+  public:
+    virtual bool open(const char* name, const char* mode) = 0;
+    virtual int close() = 0;
+    virtual bool isOpen() const = 0;
+    // Elements read or written; -1 on an error.
+    virtual int64_t read(void* buffer, size_t elementSize, size_t count) = 0;
+    virtual int64_t write(const void* buffer, size_t elementSize, size_t count) = 0;
+    // 0, or -1 (position unchanged) for a result outside the file.
+    virtual int seek(int64_t offset, int origin) = 0;
+    virtual int64_t tell() = 0;
+    // The next byte 0..255, or -1 at the end.
+    virtual int getc() = 0;
+    // A line of at most n - 1 bytes up to and including '\n', terminated; null at the end.
+    virtual char* gets(char* buffer, int n) = 0;
+    // Flushes written data to the disk: 0, or -1.
+    virtual int flush() = 0;
+    virtual int ungetc(int c) = 0;
+    virtual int putc(int c) = 0;
+    virtual int puts(const char* text) = 0;
+};
+
+// A read-only view of bytes with a position; the memory side of the file objects.
+class igMemoryView
+{
+  public:
+    void reset(const uint8_t* data, size_t size)
+    {
+        m_data = data;
+        m_size = size;
+        m_position = 0;
+    }
+    const uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    int64_t read(void* buffer, size_t elementSize, size_t count);
+    int seek(int64_t offset, int origin);
+    int64_t tell() const { return int64_t(m_position); }
+    int getc();
+    char* gets(char* buffer, int n);
+
+  private:
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_position = 0;
+};
+
+// A file over a block of memory: read, seek, tell, getc, gets; writes are refused.
+class igMemoryFile : public igFile
+{
+  public:
+    static igMemoryFile* instantiateFromPool(igMemoryPool* pool);
+    ~igMemoryFile() override;
+
+    // Serves the bytes; with owned set the file frees them (igFileFreeBuffer) on close.
+    void setBuffer(const void* data, size_t size, bool owned);
+
+    // Succeeds for read modes while a buffer is set, at position 0.
+    bool open(const char* name, const char* mode) override;
+    int close() override;
+    bool isOpen() const override { return m_open; }
+    int64_t read(void* buffer, size_t elementSize, size_t count) override;
+    int64_t write(const void*, size_t, size_t) override { return -1; }
+    int seek(int64_t offset, int origin) override;
+    int64_t tell() override { return m_open ? m_view.tell() : -1; }
+    int getc() override { return m_open ? m_view.getc() : -1; }
+    char* gets(char* buffer, int n) override { return m_open ? m_view.gets(buffer, n) : nullptr; }
+    int flush() override { return -1; }
+    int ungetc(int) override { return -1; }
+    int putc(int) override { return -1; }
+    int puts(const char*) override { return -1; }
+
+  private:
+    void freeBuffer();
+    igMemoryView m_view;
+    bool m_owned = false;
+    bool m_open = false;
+};
+
+// The engine's standard file: a POSIX file, or, when the open hook finds the path in an
+// archive, the archived bytes in memory (read only).
+class igStandardFile : public igFile
+{
+  public:
+    static constexpr int kMaxOpenAttempts = 256;
+
+    static igStandardFile* instantiateFromPool(igMemoryPool* pool);
+    ~igStandardFile() override;
+
+    // Tries the candidates of the name in turn: an absolute name as it is; a name with
+    // folders as it is, then after each search-path entry; a bare name only after the
+    // entries. For a read (no 'w' or 'a' in the mode) the open hook is asked first.
+    bool open(const char* name, const char* mode) override;
+    int close() override;
+    bool isOpen() const override { return m_file || m_archived; }
+    bool isArchived() const { return m_archived; }
+    int64_t read(void* buffer, size_t elementSize, size_t count) override;
+    int64_t write(const void* buffer, size_t elementSize, size_t count) override;
+    int seek(int64_t offset, int origin) override;
+    int64_t tell() override;
+    int getc() override;
+    char* gets(char* buffer, int n) override;
+    int flush() override;
+    int ungetc(int c) override;
+    int putc(int c) override;
+    int puts(const char* text) override;
+
+  private:
+    bool openCandidate(const char* path, const char* mode, bool reading);
+    void* m_file = nullptr; // the stdio stream of a disk file
+    bool m_archived = false;
+    void* m_buffer = nullptr;
+    igMemoryView m_view;
+};
+
+} // namespace Core
+} // namespace Gap

@@ -1,0 +1,44 @@
+// The engine layer's math: 3-vectors and 4 x 4 float matrices that transform row vectors
+// (p' = p M, translation in row 3), with the Euler rotation whose first row is the facing
+// direction (cos yaw cos pitch, sin yaw cos pitch, -sin pitch).
+#pragma once
+#include <cstdint>
+
+namespace Gap
+{
+namespace Math
+{
+struct igVec3f
+{
+    float x;
+    float y;
+    float z;
+};
+
+class igMatrix44f
+{
+  public:
+    float m[4][4];
+
+    void makeIdentity();
+    void makeTranslation(const igVec3f& t);
+    // Roll about x, then pitch about y, then yaw about z (angles in radians), with no
+    // translation; (1, 0, 0) maps to the facing direction of the angles.
+    void makeEulerRotation(float roll, float pitch, float yaw);
+    void setTranslation(const igVec3f& t);
+    igVec3f getTranslation() const { return {m[3][0], m[3][1], m[3][2]}; }
+    igVec3f getRow(int row) const { return {m[row][0], m[row][1], m[row][2]}; }
+    bool isIdentity() const;
+
+    // out = a b: a applied first, then b.
+    static void multiply(igMatrix44f& out, const igMatrix44f& a, const igMatrix44f& b);
+    // The inverse in out; false (out untouched) for a singular matrix.
+    bool invert(igMatrix44f& out) const;
+
+    // p M with w = 1, and v M without the translation.
+    igVec3f transformPoint(const igVec3f& p) const;
+    igVec3f transformVector(const igVec3f& v) const;
+};
+
+} // namespace Math
+} // namespace Gap

@@ -1,0 +1,480 @@
+// The engine layer's display area: messages and the system-window backend, the window
+// and event-receiver interfaces, the visual context with its render targets and mode
+// list, the window interface manager, the base input devices and the engine settings
+// ("engine.ini"). The null backend needs no screen and records what it was asked.
+#pragma once
+#include <cstdint>
+
+#include "gap/Core.h"
+#include "os/Os.h"
+
+namespace Gap
+{
+namespace Display
+{
+// ---------------------------------------------------------------------------------
+// Messages (numbered as the game's window procedure expects them)
+
+enum igMessageId : uint32_t
+{
+    kMsgDestroy = 0x0002,
+    kMsgMove = 0x0003,
+    kMsgSize = 0x0005,
+    kMsgSetFocus = 0x0007,
+    kMsgKillFocus = 0x0008,
+    kMsgClose = 0x0010,
+    kMsgQuit = 0x0012,
+    kMsgEraseBackground = 0x0014,
+    kMsgActivateApp = 0x001C,
+    kMsgSetCursor = 0x0020,
+    kMsgNcLButtonDown = 0x00A1,
+    kMsgNcLButtonUp = 0x00A2,
+    kMsgNcLButtonDblClk = 0x00A3,
+    kMsgNcRButtonDown = 0x00A4,
+    kMsgNcRButtonUp = 0x00A5,
+    kMsgNcRButtonDblClk = 0x00A6,
+    kMsgNcMButtonDown = 0x00A7,
+    kMsgNcMButtonUp = 0x00A8,
+    kMsgNcMButtonDblClk = 0x00A9,
+    kMsgKeyDown = 0x0100,
+    kMsgKeyUp = 0x0101,
+    kMsgSysKeyDown = 0x0104,
+    kMsgSysKeyUp = 0x0105,
+    kMsgSysCommand = 0x0112,
+    kMsgMenuChar = 0x0120,
+    kMsgMouseMove = 0x0200,
+    kMsgLButtonDown = 0x0201,
+    kMsgLButtonUp = 0x0202,
+    kMsgLButtonDblClk = 0x0203,
+    kMsgRButtonDown = 0x0204,
+    kMsgRButtonUp = 0x0205,
+    kMsgRButtonDblClk = 0x0206,
+    kMsgMButtonDown = 0x0207,
+    kMsgMButtonUp = 0x0208,
+    kMsgMButtonDblClk = 0x0209,
+    kMsgMouseWheel = 0x020A,
+    kMsgDeviceChange = 0x0219,
+    kMsgMouseLeave = 0x02A3,
+};
+
+// Parameter values the window procedure looks at.
+constexpr uint64_t kSizeRestored = 0, kSizeMinimized = 1;
+constexpr uint64_t kSysCommandScreenSave = 0xF140, kSysCommandMonitorPower = 0xF170;
+constexpr uint64_t kDeviceNodesChanged = 0x0007;
+constexpr int32_t kKeyLeftWindows = 0x5B, kKeyRightWindows = 0x5C;
+constexpr int64_t kMenuCharClose = 0x10000;
+constexpr int32_t kWheelDelta = 120;
+
+struct igMessage
+{
+    uint32_t m_message = 0;
+    uint64_t m_wParam = 0;
+    int64_t m_lParam = 0;
+};
+
+// Packs two signed 16-bit coordinates the way position messages carry them.
+inline int64_t igMakePointParam(int32_t x, int32_t y)
+{
+    return int64_t((uint32_t(uint16_t(int16_t(x)))) | (uint32_t(uint16_t(int16_t(y))) << 16));
+}
+inline int32_t igPointParamX(int64_t lParam)
+{
+    return int16_t(uint16_t(uint64_t(lParam) & 0xFFFF));
+}
+inline int32_t igPointParamY(int64_t lParam)
+{
+    return int16_t(uint16_t((uint64_t(lParam) >> 16) & 0xFFFF));
+}
+
+// ---------------------------------------------------------------------------------
+// System windows
+
+enum igWindowStyle : uint32_t
+{
+    kStylePopup = 1,  // no frame (full screen)
+    kStyleFramed = 2, // caption, system menu and minimize box
+};
+
+enum igShowState : int32_t
+{
+    kShowHidden = 0,
+    kShowNormal = 1,
+    kShowMinimized = 2,
+};
+
+using igWindowHandle = uint64_t; // 0 = none
+
+// The native windows behind engine windows. The null backend keeps each window's
+// size, place and message queue in memory; a screen backend sits beside it.
+class igWindowBackend
+{
+  public:
+    virtual ~igWindowBackend() = default;
+    virtual const char* getName() const = 0;
+    virtual bool registerClass(const char* className) = 0;
+    virtual void unregisterClass(const char* className) = 0;
+    virtual bool isClassRegistered(const char* className) const = 0;
+    // Creates a window of the given outer rectangle; 0 on failure.
+    virtual igWindowHandle createWindow(const char* className, const char* title, int32_t x, int32_t y,
+                                        int32_t width, int32_t height, uint32_t style) = 0;
+    virtual void destroyWindow(igWindowHandle window) = 0;
+    virtual bool isWindow(igWindowHandle window) const = 0;
+    virtual bool hasDeviceContext(igWindowHandle window) const = 0;
+    // Takes the next waiting message of the window; false when none waits.
+    virtual bool takeMessage(igWindowHandle window, igMessage& out) = 0;
+    virtual bool postMessage(igWindowHandle window, const igMessage& message) = 0;
+    virtual void moveWindow(igWindowHandle window, int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    virtual void showWindow(igWindowHandle window, igShowState state) = 0;
+    virtual igShowState getShowState(igWindowHandle window) const = 0;
+    virtual void setTitle(igWindowHandle window, const char* title) = 0;
+    // The outer rectangle in screen coordinates and the client rectangle (0, 0, w, h).
+    virtual bool getWindowRect(igWindowHandle window, os::SRect& rect) const = 0;
+    virtual bool getClientRect(igWindowHandle window, os::SRect& rect) const = 0;
+    // Screen position of the client area's top-left corner.
+    virtual bool getClientOrigin(igWindowHandle window, int32_t& x, int32_t& y) const = 0;
+    // Grows a client rectangle to the outer rectangle of the style.
+    virtual void adjustRect(os::SRect& rect, uint32_t style) const = 0;
+};
+
+// The backend in use: the setting "backend" of the engine settings' section "Display"
+// ("null", the default). An unknown name is reported and the null backend used.
+igWindowBackend* igGetWindowBackend();
+igWindowBackend* igGetNullWindowBackend();
+// Chooses a backend by name; false (and no change) for an unknown one.
+bool igSelectWindowBackend(const char* name);
+
+// The engine settings registry, filled from "engine.ini" (sections "Viewer", "Display").
+Core::igRegistry& igGetEngineSettings();
+// Loads "<folder>/engine.ini" ("" = working folder); false when there is no such file.
+bool igLoadEngineSettings(const char* folder);
+
+// ---------------------------------------------------------------------------------
+// Visual context
+
+struct igDisplayMode
+{
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_refreshNumerator = 0;
+    int32_t m_refreshDenominator = 1;
+};
+
+struct igVisualContextCreateInfo
+{
+    int32_t m_refreshNumerator = 60;
+    int32_t m_refreshDenominator = 1;
+    bool m_verticalSync = true;
+    bool m_interlaced = false;
+    bool m_fullScreen = false;
+    char m_locale[86] = {};
+};
+
+// A render-target creation record. A bit count or format of -1 means "default".
+struct igRenderTargetDesc
+{
+    int32_t m_kind = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_colorFormat = -1;
+    int32_t m_depthFormat = -1;
+    int32_t m_colorBits = -1;
+    int32_t m_alphaBits = -1;
+    int32_t m_depthBits = -1;
+    int32_t m_stencilBits = -1;
+    int32_t m_flags = 0;
+};
+
+enum igClearFlags : uint32_t
+{
+    kClearColor = 1,
+    kClearDepth = 2,
+    kClearStencil = 4,
+};
+
+enum igDrawCallKind : uint32_t
+{
+    kDrawSetRenderTarget,
+    kDrawSetViewport,
+    kDrawClear,
+    kDrawBeginScene,
+    kDrawEndScene,
+};
+
+// One recorded call of a frame: its kind and up to four values.
+struct igDrawCall
+{
+    igDrawCallKind m_kind = kDrawClear;
+    int32_t m_values[4] = {};
+    uint32_t m_frame = 0;
+};
+
+// The drawing device and swap chain of a window. This class is the null backend:
+// targets are sizes without pixels, every call is recorded and frames are counted.
+class igVisualContext : public Core::igObject
+{
+  public:
+    static constexpr int32_t kMaxTargets = 32;
+    static constexpr int32_t kMaxModes = 64;
+    static constexpr int32_t kMaxDrawCalls = 256;
+
+    // Fills the mode list from the setting "modes" of the engine settings' section
+    // "Display" ("1280x720@60, 1920x1080@60000/1001"), else the default list.
+    igVisualContext();
+
+    virtual bool create(const igVisualContextCreateInfo& info);
+    bool isCreated() const { return m_created; }
+    const igVisualContextCreateInfo& getCreateInfo() const { return m_info; }
+
+    // Binds the context to a window's device context; false (failed state) without one.
+    virtual bool attachWindow(igWindowHandle window);
+    bool isFailed() const { return m_failed; }
+    igWindowHandle getWindow() const { return m_window; }
+
+    int32_t getModeCount() const { return m_modeCount; }
+    const igDisplayMode* getModes() const { return m_modes; }
+    // The mode in use: the render destination's size and the creation refresh rate.
+    void getCurrentMode(igDisplayMode& mode) const;
+    // Parses a mode list text; the number of modes read (0 when the text has an error).
+    static int32_t parseModes(const char* text, igDisplayMode* modes, int32_t capacity);
+
+    // Render targets. Ids are -1 when creation failed.
+    virtual int32_t createRenderTarget(const igRenderTargetDesc& desc);
+    virtual int32_t createDepthTarget(int32_t width, int32_t height, int32_t format);
+    bool getTargetSize(int32_t id, int32_t& width, int32_t& height) const;
+    bool getTargetDesc(int32_t id, igRenderTargetDesc& desc) const;
+    void resizeTarget(int32_t id, int32_t width, int32_t height);
+    virtual void setRenderTarget(int32_t id, int32_t depthId);
+    int32_t getRenderTarget() const { return m_boundTarget; }
+    int32_t getDepthTarget() const { return m_boundDepth; }
+    // The render destination is the window's back buffer.
+    int32_t createRenderDestination(int32_t width, int32_t height, bool fullScreen, int32_t refresh);
+    int32_t getRenderDestination() const { return m_destination; }
+    // Makes an existing target the render destination (false for an unknown id).
+    bool setRenderDestination(int32_t id);
+    void invalidateRenderDestination() { m_destination = -1; }
+
+    virtual void setViewport(int32_t x, int32_t y, int32_t width, int32_t height, float nearZ, float farZ);
+    void getViewport(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+    virtual void clear(uint32_t flags);
+    void setClearColor(uint32_t color) { m_clearColor = color; }
+    uint32_t getClearColor() const { return m_clearColor; }
+    virtual bool beginScene();
+    // Ends the scene and presents the frame.
+    virtual void endScene();
+    bool isInScene() const { return m_inScene; }
+    int32_t getDepthStencilBits() const { return m_stencilBits; }
+
+    // Engine switches whose effect the backend defines; the null one stores them.
+    void setState(int32_t which, int32_t value);
+    int32_t getState(int32_t which) const;
+    void setMaxTextureAnisotropy(int32_t value) { m_maxAnisotropy = value; }
+    int32_t getMaxTextureAnisotropy() const { return m_maxAnisotropy; }
+    // Video format code: low three bits the standard, bit 3 wide screen.
+    uint32_t getVideoFormat() const { return m_videoFormat; }
+    void setVideoFormat(uint32_t code) { m_videoFormat = code; }
+
+    // Full-screen ownership of the display mode and the swap chain's state.
+    virtual void releaseDisplayMode() { m_ownsDisplayMode = false; }
+    virtual void acquireDisplayMode() { m_ownsDisplayMode = true; }
+    bool ownsDisplayMode() const { return m_ownsDisplayMode; }
+    virtual bool getSwapChainFullScreen() const { return m_swapChainFullScreen; }
+    // False when the swap chain refuses; tests make it refuse a number of times.
+    virtual bool setSwapChainFullScreen(bool on);
+    void failSwapChainSwitches(int32_t count) { m_swapChainFailures = count; }
+    int32_t getSwapChainSwitchAttempts() const { return m_swapChainAttempts; }
+
+    // Record of the frames and their calls (the newest kMaxDrawCalls).
+    uint32_t getFrameCount() const { return m_frames; }
+    uint32_t getDrawCallCount() const { return m_drawCallCount; }
+    const igDrawCall* getDrawCall(uint32_t index) const; // 0 = oldest kept
+    void clearRecord();
+
+    // Failure injection for the next creation or scene (tests).
+    void failNextCreate() { m_failCreate = true; }
+    void failNextBeginScene() { m_failBegin = true; }
+
+  private:
+    struct STarget
+    {
+        igRenderTargetDesc m_desc;
+        bool m_depth = false;
+    };
+    void record(igDrawCallKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
+
+    igVisualContextCreateInfo m_info;
+    bool m_created = false;
+    bool m_failed = false;
+    igWindowHandle m_window = 0;
+    igDisplayMode m_modes[kMaxModes];
+    int32_t m_modeCount = 0;
+    STarget m_targets[kMaxTargets];
+    int32_t m_targetCount = 0;
+    int32_t m_boundTarget = -1;
+    int32_t m_boundDepth = -1;
+    int32_t m_destination = -1;
+    int32_t m_viewport[4] = {};
+    uint32_t m_clearColor = 0;
+    bool m_inScene = false;
+    int32_t m_stencilBits = 8;
+    int32_t m_states[16] = {};
+    int32_t m_maxAnisotropy = 1;
+    uint32_t m_videoFormat = 2 | 8; // hd, wide
+    bool m_ownsDisplayMode = true;
+    bool m_swapChainFullScreen = false;
+    int32_t m_swapChainFailures = 0;
+    int32_t m_swapChainAttempts = 0;
+    uint32_t m_frames = 0;
+    igDrawCall m_calls[kMaxDrawCalls];
+    uint32_t m_drawCallCount = 0;
+    bool m_failCreate = false;
+    bool m_failBegin = false;
+};
+
+// A visual context of the selected backend, created in the pool (default when null).
+igVisualContext* igCreateVisualContext(Core::igMemoryPool* pool);
+
+// ---------------------------------------------------------------------------------
+// Windows and their events
+
+class igWindow;
+
+// Receives what a window reports while its messages are pumped.
+class igEventReceiver
+{
+  public:
+    virtual ~igEventReceiver() = default;
+    virtual void onCloseRequest(igWindow* window) = 0;
+    virtual void onMove(igWindow* window, int32_t x, int32_t y) = 0;
+    virtual void onFullScreenSwitch(igWindow* window, int32_t width, int32_t height) = 0;
+};
+
+class igEventProducer
+{
+  public:
+    virtual ~igEventProducer() = default;
+};
+
+// An engine window: what the display and the interface manager call.
+class igWindow : public igEventProducer, public Core::igObject
+{
+  public:
+    // Pumps the waiting messages; the time spent, in seconds.
+    virtual double processMessages(igEventReceiver* receiver) = 0;
+    virtual bool open(const char* title, int32_t width, int32_t height) = 0;
+    virtual void close() = 0;
+    virtual void setPosition(int32_t x, int32_t y, bool quiet) = 0;
+    virtual void getPosition(int32_t& x, int32_t& y) const = 0;
+    virtual void setSize(int32_t width, int32_t height) = 0;
+    virtual void getSize(int32_t& width, int32_t& height) const = 0;
+    virtual void getDesktopSize(int32_t& width, int32_t& height) const = 0;
+    virtual bool setFullScreen(bool on, int32_t width, int32_t height, int32_t bitDepth) = 0;
+    virtual bool isFullScreen() const = 0;
+    virtual igVisualContext* getVisualContext() const = 0;
+    virtual void setVisualContext(igVisualContext* context) = 0;
+    virtual void setCursorClipped(bool on) = 0;
+    // The system window exists.
+    virtual bool hasSystemWindow() const = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Window interface manager
+
+// Runs the message pump of the windows it manages and answers their close requests
+// by closing them.
+class igDefaultInterfaceManager : public Core::igObject, public igEventReceiver
+{
+  public:
+    static constexpr int32_t kMaxWindows = 4;
+    ~igDefaultInterfaceManager() override;
+
+    bool addWindow(igWindow* window);
+    void removeAllWindows();
+    igWindow* getWindow(int32_t index) const;
+    // Pumps every window; returns the seconds spent.
+    double processMessages();
+    double getLastPumpTime() const { return m_lastPumpTime; }
+    int32_t getMoveCount() const { return m_moves; }
+    int32_t getFullScreenSwitchCount() const { return m_switches; }
+
+    void onCloseRequest(igWindow* window) override;
+    void onMove(igWindow* window, int32_t x, int32_t y) override;
+    void onFullScreenSwitch(igWindow* window, int32_t width, int32_t height) override;
+
+  private:
+    igWindow* m_windows[kMaxWindows] = {};
+    int32_t m_count = 0;
+    double m_lastPumpTime = 0.0;
+    int32_t m_moves = 0;
+    int32_t m_switches = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// Input devices
+
+// The engine side of an input device: its id and the signal values of the last update.
+class igBaseInputDevice : public Core::igObject
+{
+  public:
+    static constexpr int32_t kMaxSignals = 32;
+    int32_t getId() const { return m_id; }
+    void setId(int32_t id) { m_id = id; }
+    int32_t getSignalCount() const { return m_signalCount; }
+    // 0 for a signal the device does not have.
+    float getSignal(int32_t signal) const;
+    // Takes the values of one update (at most kMaxSignals).
+    void setCurrentSignals(const float* values, int32_t count);
+
+  private:
+    int32_t m_id = 0;
+    int32_t m_signalCount = 0;
+    float m_signals[kMaxSignals] = {};
+};
+
+// The engine's mouse: cursor position signals and named cursors. The base versions
+// keep the position and the cursor name and refuse every cursor.
+class igMouseInputDevice : public igBaseInputDevice
+{
+  public:
+    static constexpr int32_t kSignalX = 8, kSignalY = 9;
+    static constexpr int32_t kMaxCursorName = 32;
+    // 0 when done, 1 when refused.
+    virtual int32_t setSignalValue(int32_t signal, float value);
+    virtual void update() {}
+    virtual void setCursor(const char* name);
+    virtual bool loadCursor(const char* name, const char* file, bool replace);
+    // The current cursor name; null when none.
+    const char* getCursorName() const { return m_cursorName[0] ? m_cursorName : nullptr; }
+    virtual bool isInClientArea() const { return false; }
+
+  protected:
+    char m_cursorName[kMaxCursorName] = {};
+    float m_position[2] = {};
+};
+
+// The engine's keyboard: which keys are down. It takes the key messages.
+class igKeyboardInputDevice : public igBaseInputDevice
+{
+  public:
+    // True when the device took the message.
+    virtual bool handleMessage(uint32_t message, uint64_t wParam, int64_t lParam);
+    bool isKeyDown(int32_t virtualKey) const;
+
+  private:
+    uint8_t m_keys[256] = {};
+};
+
+// The devices a window feeds from its messages.
+class igInputContext : public Core::igObject
+{
+  public:
+    igMouseInputDevice* getMouse() const { return m_mouse.get(); }
+    igKeyboardInputDevice* getKeyboard() const { return m_keyboard.get(); }
+    void setMouse(igMouseInputDevice* mouse) { m_mouse = mouse; }
+    void setKeyboard(igKeyboardInputDevice* keyboard) { m_keyboard = keyboard; }
+
+  private:
+    igSmartPointer<igMouseInputDevice> m_mouse;
+    igSmartPointer<igKeyboardInputDevice> m_keyboard;
+};
+} // namespace Display
+} // namespace Gap

@@ -1,0 +1,117 @@
+// 4 x 4 float matrices on row vectors: identity, translation, Euler rotation, product,
+// inverse and point and vector transforms.
+#include <cmath>
+#include <cstring>
+
+#include "gap/Math.h"
+
+namespace Gap::Math
+{
+void igMatrix44f::makeIdentity()
+{
+    std::memset(m, 0, sizeof(m));
+    m[0][0] = m[1][1] = m[2][2] = m[3][3] = 1.0f;
+}
+
+void igMatrix44f::makeTranslation(const igVec3f& t)
+{
+    makeIdentity();
+    setTranslation(t);
+}
+
+void igMatrix44f::setTranslation(const igVec3f& t)
+{
+    m[3][0] = t.x;
+    m[3][1] = t.y;
+    m[3][2] = t.z;
+}
+
+void igMatrix44f::makeEulerRotation(float roll, float pitch, float yaw)
+{
+    const float cr = std::cos(roll), sr = std::sin(roll);
+    const float cp = std::cos(pitch), sp = std::sin(pitch);
+    const float cy = std::cos(yaw), sy = std::sin(yaw);
+    makeIdentity();
+    // Each row is the image of an axis: rotated about x by roll, y by pitch, z by yaw.
+    m[0][0] = cp * cy;
+    m[0][1] = cp * sy;
+    m[0][2] = -sp;
+    m[1][0] = sr * sp * cy - cr * sy;
+    m[1][1] = sr * sp * sy + cr * cy;
+    m[1][2] = sr * cp;
+    m[2][0] = cr * sp * cy + sr * sy;
+    m[2][1] = cr * sp * sy - sr * cy;
+    m[2][2] = cr * cp;
+}
+
+bool igMatrix44f::isIdentity() const
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+void igMatrix44f::multiply(igMatrix44f& out, const igMatrix44f& a, const igMatrix44f& b)
+{
+    igMatrix44f r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r.m[i][j] =
+                a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+    out = r;
+}
+
+bool igMatrix44f::invert(igMatrix44f& out) const
+{
+    // Gauss-Jordan elimination with partial pivoting, in double precision.
+    double a[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            a[i][j] = m[i][j];
+            a[i][j + 4] = i == j ? 1.0 : 0.0;
+        }
+    for (int col = 0; col < 4; ++col)
+    {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
+        if (!(std::fabs(a[pivot][col]) > 1e-12)) return false;
+        if (pivot != col)
+            for (int j = 0; j < 8; ++j)
+            {
+                const double t = a[col][j];
+                a[col][j] = a[pivot][j];
+                a[pivot][j] = t;
+            }
+        const double inv = 1.0 / a[col][col];
+        for (int j = 0; j < 8; ++j)
+            a[col][j] *= inv;
+        for (int r = 0; r < 4; ++r)
+        {
+            if (r == col || a[r][col] == 0.0) continue;
+            const double f = a[r][col];
+            for (int j = 0; j < 8; ++j)
+                a[r][j] -= f * a[col][j];
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = static_cast<float>(a[i][j + 4]);
+    return true;
+}
+
+igVec3f igMatrix44f::transformPoint(const igVec3f& p) const
+{
+    return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
+            p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
+            p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
+}
+
+igVec3f igMatrix44f::transformVector(const igVec3f& v) const
+{
+    return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+            v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
+}
+} // namespace Gap::Math

@@ -1,0 +1,290 @@
+// Reading scene files into typed objects, with every length, count, type and reference
+// checked before use, and writing them for tools.
+#include "gap/SceneFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace Gap::Core
+{
+namespace
+{
+// A bounded reader over the image; every read checks the room left.
+struct SCursor
+{
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at;
+
+    bool Has(size_t n) const { return n <= m_size - m_at; }
+    bool U8(uint8_t& v)
+    {
+        if (!Has(1)) return false;
+        v = m_data[m_at++];
+        return true;
+    }
+    bool U16(uint16_t& v)
+    {
+        if (!Has(2)) return false;
+        v = static_cast<uint16_t>(m_data[m_at] | (m_data[m_at + 1] << 8));
+        m_at += 2;
+        return true;
+    }
+    bool U32(uint32_t& v)
+    {
+        if (!Has(4)) return false;
+        v = static_cast<uint32_t>(m_data[m_at]) | (static_cast<uint32_t>(m_data[m_at + 1]) << 8) |
+            (static_cast<uint32_t>(m_data[m_at + 2]) << 16) | (static_cast<uint32_t>(m_data[m_at + 3]) << 24);
+        m_at += 4;
+        return true;
+    }
+    // A name of 1 to 63 bytes, copied zero-terminated.
+    bool Name(char (&out)[igMetaObject::kMaxNameLength + 1])
+    {
+        uint16_t n = 0;
+        if (!U16(n) || n == 0 || n > igMetaObject::kMaxNameLength || !Has(n)) return false;
+        std::memcpy(out, m_data + m_at, n);
+        out[n] = 0;
+        m_at += n;
+        return std::strlen(out) == n;
+    }
+};
+} // namespace
+
+bool igSceneFile::fail(const char* what, size_t offset)
+{
+    std::snprintf(m_error, sizeof(m_error), "scene file refused: %s (at byte %zu)", what, offset);
+    return false;
+}
+
+void igSceneFile::clear()
+{
+    for (uint32_t i = 0; i < m_count; ++i)
+    {
+        m_objects[i] = nullptr;
+        m_metas[i] = nullptr;
+    }
+    m_count = 0;
+}
+
+igObject* igSceneFile::getObject(int index) const
+{
+    return index >= 0 && static_cast<uint32_t>(index) < m_count ? m_objects[index].get() : nullptr;
+}
+
+const igMetaObject* igSceneFile::getMeta(int index) const
+{
+    return index >= 0 && static_cast<uint32_t>(index) < m_count ? m_metas[index] : nullptr;
+}
+
+igObject* igSceneFile::findFirst(const igMetaObject* meta) const
+{
+    for (uint32_t i = 0; i < m_count; ++i)
+        if (m_metas[i]->isOfType(meta)) return m_objects[i].get();
+    return nullptr;
+}
+
+bool igSceneFile::readFromMemory(const void* data, size_t size, igMemoryPool* pool)
+{
+    clear();
+    m_error[0] = 0;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (!bytes) return fail("no data", 0);
+    // The first pass checks the whole image and creates the objects; the second fills
+    // their fields, when every reference target exists.
+    if (!parse(bytes, size, pool, false) || !parse(bytes, size, pool, true))
+    {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bool fill)
+{
+    SCursor in = {data, size, 0};
+    uint32_t magic = 0, version = 0, count = 0, body = 0;
+    if (!in.U32(magic) || !in.U32(version) || !in.U32(count) || !in.U32(body))
+        return fail("shorter than its header", size);
+    if (std::memcmp(data, "QIGB", 4) != 0) return fail("not a scene file", 0);
+    if (version != kVersion) return fail("unknown version", 4);
+    if (count > kMaxObjects) return fail("too many objects", 8);
+    if (body != size - kHeaderSize) return fail("body size does not match the file size", 12);
+
+    char name[igMetaObject::kMaxNameLength + 1];
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const size_t objectAt = in.m_at;
+        if (!in.Name(name)) return fail("bad object type name", objectAt);
+        const igMetaObject* meta = igMetaObject::find(name);
+        if (!meta) return fail("object type is not registered", objectAt);
+        uint16_t fields = 0;
+        if (!in.U16(fields)) return fail("object cut short", in.m_at);
+        if (fields != meta->getFieldCount())
+            return fail("field count does not match the object type", in.m_at);
+        if (!fill)
+        {
+            igObject* object = meta->create(pool);
+            if (!object) return fail("object type cannot be created", objectAt);
+            m_objects[i] = object;
+            m_metas[i] = meta;
+            m_count = i + 1;
+        }
+        igObject* object = m_objects[i].get();
+        for (int f = 0; f < fields; ++f)
+        {
+            const igMetaField& field = *meta->getField(f);
+            const size_t fieldAt = in.m_at;
+            uint8_t kind = 0;
+            if (!in.Name(name) || !in.U8(kind)) return fail("bad field header", fieldAt);
+            if (std::strcmp(name, field.m_name) != 0 || kind != field.m_kind)
+                return fail("field does not match the object type", fieldAt);
+            uint32_t value = 0;
+            switch (field.m_kind)
+            {
+            case kFieldInt32:
+            case kFieldFloat:
+                if (!in.U32(value)) return fail("field value cut short", in.m_at);
+                if (!fill) break;
+                if (field.m_kind == kFieldInt32)
+                    field.m_setInt(object, static_cast<int32_t>(value));
+                else
+                {
+                    float f32;
+                    std::memcpy(&f32, &value, sizeof(f32));
+                    field.m_setFloat(object, f32);
+                }
+                break;
+            case kFieldObjectRef:
+                if (!in.U32(value)) return fail("field value cut short", in.m_at);
+                if (value > count) return fail("reference to a missing object", fieldAt);
+                // In the checking pass only earlier objects exist yet; later ones are
+                // checked when the fields are filled.
+                if (fill && value)
+                {
+                    if (!m_metas[value - 1]->isOfType(field.m_refMeta))
+                        return fail("reference to an object of the wrong type", fieldAt);
+                    field.m_setRef(object, m_objects[value - 1].get());
+                }
+                break;
+            case kFieldBytes:
+                if (!in.U32(value)) return fail("field value cut short", in.m_at);
+                if (!in.Has(value)) return fail("byte field runs past the end", fieldAt);
+                if (fill && !field.m_setBytes(object, data + in.m_at, value))
+                    return fail("no memory for a byte field", fieldAt);
+                in.m_at += value;
+                break;
+            default:
+                return fail("unknown field kind", fieldAt);
+            }
+        }
+    }
+    if (in.m_at != size) return fail("bytes after the last object", in.m_at);
+    return true;
+}
+
+bool igSceneFile::readFromFile(const char* path, igMemoryPool* pool)
+{
+    clear();
+    m_error[0] = 0;
+    FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    if (!file) return fail("cannot open the file", 0);
+    std::vector<uint8_t> bytes;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = ok ? std::ftell(file) : -1;
+    ok = ok && length >= 0 && static_cast<unsigned long>(length) <= kMaxFileSize &&
+         std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok)
+    {
+        bytes.resize(static_cast<size_t>(length));
+        ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    std::fclose(file);
+    if (!ok) return fail("cannot read the file, or it is too large", 0);
+    return readFromMemory(bytes.data(), bytes.size(), pool);
+}
+
+void igSceneWriter::putU16(uint16_t v)
+{
+    m_body.push_back(static_cast<uint8_t>(v));
+    m_body.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void igSceneWriter::putU32(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        m_body.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void igSceneWriter::putName(const char* name)
+{
+    const size_t n = name ? std::strlen(name) : 0;
+    putU16(static_cast<uint16_t>(n));
+    m_body.insert(m_body.end(), name, name + n);
+}
+
+void igSceneWriter::beginObject(const char* typeName)
+{
+    putName(typeName);
+    m_fieldCountAt = m_body.size();
+    m_fields = 0;
+    putU16(0);
+}
+
+void igSceneWriter::beginField(const char* name, igMetaFieldKind kind)
+{
+    putName(name);
+    m_body.push_back(kind);
+    ++m_fields;
+}
+
+void igSceneWriter::addInt(const char* name, int32_t value)
+{
+    beginField(name, kFieldInt32);
+    putU32(static_cast<uint32_t>(value));
+}
+
+void igSceneWriter::addFloat(const char* name, float value)
+{
+    beginField(name, kFieldFloat);
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    putU32(bits);
+}
+
+void igSceneWriter::addRef(const char* name, uint32_t index)
+{
+    beginField(name, kFieldObjectRef);
+    putU32(index);
+}
+
+void igSceneWriter::addBytes(const char* name, const void* bytes, uint32_t size)
+{
+    beginField(name, kFieldBytes);
+    putU32(size);
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    if (size) m_body.insert(m_body.end(), p, p + size);
+}
+
+uint32_t igSceneWriter::endObject()
+{
+    m_body[m_fieldCountAt] = static_cast<uint8_t>(m_fields);
+    m_body[m_fieldCountAt + 1] = static_cast<uint8_t>(m_fields >> 8);
+    return ++m_objects;
+}
+
+std::vector<uint8_t> igSceneWriter::finish() const
+{
+    std::vector<uint8_t> out = {'Q', 'I', 'G', 'B'};
+    auto put = [&out](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(igSceneFile::kVersion);
+    put(m_objects);
+    put(static_cast<uint32_t>(m_body.size()));
+    out.insert(out.end(), m_body.begin(), m_body.end());
+    return out;
+}
+} // namespace Gap::Core

@@ -1,0 +1,285 @@
+// The POSIX operating-system layer: desktop mode from the environment, folders,
+// and recorded cursor, clip, capture and keyboard-hook state.
+#include "os/Os.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace os
+{
+namespace
+{
+constexpr int kMaxCursors = 32;
+constexpr int kMaxPath = 256;
+
+struct SState
+{
+    char m_cursorFiles[kMaxCursors][kMaxPath] = {};
+    int32_t m_cursorCount = 0;
+    CursorHandle m_cursor = kArrowCursor;
+    int32_t m_setCursorCount = 0;
+    int32_t m_showCounter = 0;
+    bool m_clipped = false;
+    SRect m_clip;
+    uint64_t m_capture = 0;
+    int32_t m_cursorX = 0, m_cursorY = 0;
+    KeyboardHook m_hook = nullptr;
+    bool m_pointerAttached = true;
+    bool m_keyboardAttached = true;
+};
+
+SState& State()
+{
+    static SState s_state;
+    return s_state;
+}
+
+// Parses a positive decimal integer at text, advancing it; false when none is there.
+bool ParsePositive(const char*& text, int32_t& out)
+{
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || value <= 0 || value > 1000000) return false;
+    out = int32_t(value);
+    text = end;
+    return true;
+}
+} // namespace
+
+bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& frequency)
+{
+    const char* text = getenv("QZT_DESKTOP");
+    if (!text || !*text) return false;
+    int32_t w = 0, h = 0, f = 60;
+    if (!ParsePositive(text, w) || *text++ != 'x' || !ParsePositive(text, h)) return false;
+    if (*text == '@' && !ParsePositive(++text, f)) return false;
+    if (*text) return false;
+    width = w;
+    height = h;
+    frequency = f;
+    return true;
+}
+
+void GetUserLocaleName(char* buffer, int32_t size)
+{
+    if (!buffer || size <= 0) return;
+    const char* lang = getenv("LC_ALL");
+    if (!lang || !*lang) lang = getenv("LANG");
+    // "en_US.UTF-8" becomes "en-US"; "C", "POSIX" or nothing give "en-US".
+    if (!lang || !*lang || strcmp(lang, "C") == 0 || strncmp(lang, "C.", 2) == 0 ||
+        strcmp(lang, "POSIX") == 0)
+        lang = "en-US";
+    int32_t i = 0;
+    for (; i < size - 1 && lang[i] && lang[i] != '.' && lang[i] != '@'; ++i)
+        buffer[i] = lang[i] == '_' ? '-' : lang[i];
+    buffer[i] = 0;
+}
+
+bool CreateFolder(const char* path)
+{
+    if (!path || !*path) return false;
+    if (mkdir(path, 0777) == 0) return true;
+    struct stat info;
+    return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+CursorHandle LoadCursorFromFile(const char* path)
+{
+    SState& s = State();
+    if (!path || !*path || strlen(path) >= size_t(kMaxPath)) return 0;
+    FILE* file = fopen(path, "rb");
+    if (!file) return 0;
+    bool empty = fgetc(file) == EOF;
+    fclose(file);
+    if (empty) return 0;
+    for (int32_t i = 0; i < s.m_cursorCount; ++i)
+        if (strcmp(s.m_cursorFiles[i], path) == 0) return CursorHandle(i + 2);
+    if (s.m_cursorCount >= kMaxCursors) return 0;
+    strcpy(s.m_cursorFiles[s.m_cursorCount], path);
+    return CursorHandle(2 + s.m_cursorCount++);
+}
+
+const char* GetCursorFileName(CursorHandle cursor)
+{
+    SState& s = State();
+    if (cursor < 2 || cursor - 2 >= CursorHandle(s.m_cursorCount)) return "";
+    return s.m_cursorFiles[cursor - 2];
+}
+
+void SetCursor(CursorHandle cursor)
+{
+    State().m_cursor = cursor;
+    ++State().m_setCursorCount;
+}
+
+CursorHandle GetCursor()
+{
+    return State().m_cursor;
+}
+int32_t GetSetCursorCount()
+{
+    return State().m_setCursorCount;
+}
+
+int32_t ShowCursor(bool show)
+{
+    return show ? ++State().m_showCounter : --State().m_showCounter;
+}
+
+void ClipCursor(const SRect* rect)
+{
+    SState& s = State();
+    s.m_clipped = rect != nullptr;
+    s.m_clip = rect ? *rect : SRect{};
+}
+
+bool IsCursorClipped(SRect* rect)
+{
+    if (rect) *rect = State().m_clip;
+    return State().m_clipped;
+}
+
+void SetCapture(uint64_t window)
+{
+    State().m_capture = window;
+}
+void ReleaseCapture()
+{
+    State().m_capture = 0;
+}
+uint64_t GetCapture()
+{
+    return State().m_capture;
+}
+
+bool GetCursorPos(int32_t& x, int32_t& y)
+{
+    x = State().m_cursorX;
+    y = State().m_cursorY;
+    return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y)
+{
+    State().m_cursorX = x;
+    State().m_cursorY = y;
+    return true;
+}
+
+bool InstallKeyboardHook(KeyboardHook hook)
+{
+    if (!hook) return false;
+    State().m_hook = hook;
+    return true;
+}
+
+void RemoveKeyboardHook()
+{
+    State().m_hook = nullptr;
+}
+bool IsKeyboardHookInstalled()
+{
+    return State().m_hook != nullptr;
+}
+
+bool InjectKey(int32_t virtualKey, bool down)
+{
+    KeyboardHook hook = State().m_hook;
+    return !(hook && hook(virtualKey, down));
+}
+
+bool IsPointerDeviceAttached()
+{
+    return State().m_pointerAttached;
+}
+bool IsKeyboardAttached()
+{
+    return State().m_keyboardAttached;
+}
+
+void SetAttachedDevices(bool pointer, bool keyboard)
+{
+    State().m_pointerAttached = pointer;
+    State().m_keyboardAttached = keyboard;
+}
+
+void ResetRecord()
+{
+    KeyboardHook hook = State().m_hook;
+    State() = SState{};
+    State().m_hook = hook;
+}
+} // namespace os
+
+// ---------------------------------------------------------------------------------
+// Message boxes and the single-instance check.
+
+#include <dirent.h>
+#include <unistd.h>
+
+namespace os
+{
+namespace
+{
+char g_lastMessage[1024] = {};
+
+// The file name part of the executable behind /proc/<pid>/exe; false when unreadable.
+bool ReadExecutableName(const char* pid, char* out, size_t size)
+{
+    char link[64];
+    char target[4096];
+    if (snprintf(link, sizeof(link), "/proc/%s/exe", pid) >= int(sizeof(link))) return false;
+    ssize_t length = readlink(link, target, sizeof(target) - 1);
+    if (length <= 0) return false;
+    target[length] = 0;
+    // A replaced executable reads "<path> (deleted)"; the name is still the one it ran as.
+    const char* deleted = " (deleted)";
+    size_t deletedLength = strlen(deleted);
+    if (size_t(length) > deletedLength && strcmp(target + length - deletedLength, deleted) == 0)
+        target[length - deletedLength] = 0;
+    const char* slash = strrchr(target, '/');
+    const char* name = slash ? slash + 1 : target;
+    if (strlen(name) + 1 > size) return false;
+    memcpy(out, name, strlen(name) + 1);
+    return true;
+}
+} // namespace
+
+void MessageBox(const char* caption, const char* text)
+{
+    if (!text) text = "";
+    snprintf(g_lastMessage, sizeof(g_lastMessage), "%s", text);
+    fprintf(stderr, "%s: %s\n", caption ? caption : "", text);
+    fflush(stderr);
+}
+
+const char* GetLastMessageBoxText() { return g_lastMessage; }
+void ClearLastMessageBox() { g_lastMessage[0] = 0; }
+
+bool IsAnotherInstanceRunning()
+{
+    char own[256];
+    if (!ReadExecutableName("self", own, sizeof(own))) return false;
+    DIR* proc = opendir("/proc");
+    if (!proc) return false;
+    char selfPid[32];
+    snprintf(selfPid, sizeof(selfPid), "%d", int(getpid()));
+    bool found = false;
+    while (dirent* entry = readdir(proc))
+    {
+        const char* pid = entry->d_name;
+        if (*pid < '0' || *pid > '9' || strcmp(pid, selfPid) == 0) continue;
+        char name[256];
+        if (ReadExecutableName(pid, name, sizeof(name)) && strcmp(name, own) == 0)
+        {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
+}
+} // namespace os

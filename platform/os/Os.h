@@ -1,0 +1,75 @@
+// The operating-system calls the game's window, display and settings make: desktop
+// mode, locale, settings folders, cursors (files, shape, visibility, clip, capture,
+// position) and the low-level keyboard hook. This POSIX build has no screen of its
+// own: cursor and hook calls are recorded so that tests and the headless game see them.
+#pragma once
+#include <cstdint>
+
+namespace os
+{
+struct SRect
+{
+    int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+};
+
+// The desktop's current mode. The headless desktop is $QZT_DESKTOP ("WxH" or
+// "WxH@Hz"); without it there is no desktop and the call fails.
+bool GetDesktopMode(int32_t& width, int32_t& height, int32_t& frequency);
+
+// The user's locale name ("en-US" style) from the environment; "en-US" when unset.
+void GetUserLocaleName(char* buffer, int32_t size);
+
+// Creates a folder; an existing folder counts as success.
+bool CreateFolder(const char* path);
+
+// Cursors. A cursor handle is 0 for none; 1 is the system arrow.
+using CursorHandle = uint32_t;
+constexpr CursorHandle kArrowCursor = 1;
+// Loads a cursor file: 0 when it cannot be opened or is empty.
+CursorHandle LoadCursorFromFile(const char* path);
+// The file a handle was loaded from ("" for the arrow or an unknown handle).
+const char* GetCursorFileName(CursorHandle cursor);
+void SetCursor(CursorHandle cursor);
+CursorHandle GetCursor();
+// Number of SetCursor calls since the last ResetRecord.
+int32_t GetSetCursorCount();
+// The display counter of the system cursor: shown while it is 0 or more.
+int32_t ShowCursor(bool show);
+// Clips the cursor to a screen rectangle; null frees it.
+void ClipCursor(const SRect* rect);
+bool IsCursorClipped(SRect* rect = nullptr);
+void SetCapture(uint64_t window);
+void ReleaseCapture();
+uint64_t GetCapture();
+bool GetCursorPos(int32_t& x, int32_t& y);
+bool SetCursorPos(int32_t x, int32_t y);
+
+// The low-level keyboard hook: called for every key press and release before the
+// system sees it; answering true swallows the key.
+using KeyboardHook = bool (*)(int32_t virtualKey, bool down);
+bool InstallKeyboardHook(KeyboardHook hook);
+void RemoveKeyboardHook();
+bool IsKeyboardHookInstalled();
+// Feeds a key through the hook as the user would press it; true when it reached the
+// system (not swallowed).
+bool InjectKey(int32_t virtualKey, bool down);
+
+// Whether a pointer device and a keyboard are attached (both, unless a test says not).
+bool IsPointerDeviceAttached();
+bool IsKeyboardAttached();
+void SetAttachedDevices(bool pointer, bool keyboard);
+
+// Forgets recorded cursor and hook state (tests).
+void ResetRecord();
+
+// A plain OK message box with no owner window. Without a screen the caption and text
+// go to standard error; the last message shown is kept for tests.
+void MessageBox(const char* caption, const char* text);
+// The text of the last message box ("" when none has been shown since the last clear).
+const char* GetLastMessageBoxText();
+void ClearLastMessageBox();
+
+// True when another process runs an executable of exactly this process's file name
+// (no path, case-sensitive), found through /proc.
+bool IsAnotherInstanceRunning();
+} // namespace os

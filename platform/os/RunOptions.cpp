@@ -1,0 +1,55 @@
+// Parsing of the run options.
+#include "os/RunOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace os
+{
+bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (strcmp(arg, "--data") == 0 && hasValue)
+            options.m_pszData = argv[++i];
+        else if (strcmp(arg, "--exec") == 0 && hasValue)
+            options.m_pszExec = argv[++i];
+        else if (strcmp(arg, "--seconds") == 0 && hasValue)
+        {
+            char* end = nullptr;
+            options.m_dSeconds = strtod(argv[++i], &end);
+            if (!end || *end || !(options.m_dSeconds >= 0.0))
+            {
+                fprintf(stderr, "qzt: --seconds needs a number of seconds, not \"%s\"\n", argv[i]);
+                return false;
+            }
+        }
+        else if (strcmp(arg, "--headless") == 0)
+            options.m_bHeadless = true;
+        else if (strcmp(arg, "--fixed-step") == 0)
+            options.m_bFixedStep = true;
+        else if (strcmp(arg, "+connect_lobby") == 0 && hasValue)
+            ++i;
+        else if (strcmp(arg, "+connect") == 0)
+            continue;
+        else
+        {
+            fprintf(stderr,
+                    "qzt: unknown option \"%s\"\n"
+                    "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n",
+                    arg);
+            return false;
+        }
+    }
+    return true;
+}
+
+SRunOptions& GetRunOptions()
+{
+    static SRunOptions s_options;
+    return s_options;
+}
+} // namespace os

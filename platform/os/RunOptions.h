@@ -1,0 +1,24 @@
+// The program's command-line options of a run: the data folder, headless running, a
+// time limit in game seconds, console lines to queue at start and the fixed time step.
+// They belong to the platform, not to gameplay: the entry parses them once.
+#pragma once
+
+namespace os
+{
+struct SRunOptions
+{
+    const char* m_pszData = "data";
+    const char* m_pszExec = nullptr; // "line;line", run once the game is up
+    double m_dSeconds = -1.0;        // game seconds before the run ends; below 0: no limit
+    bool m_bHeadless = false;
+    bool m_bFixedStep = false;
+};
+
+// Parses argv into options (the defaults when nothing is given). False, with the reason
+// on standard error, for an unknown option or a bad value; the platform's own arguments
+// ("+connect_lobby <id>") are passed over.
+bool ParseRunOptions(int argc, char** argv, SRunOptions& options);
+
+// The options of this run (set once by the entry).
+SRunOptions& GetRunOptions();
+} // namespace os

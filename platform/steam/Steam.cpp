@@ -1,0 +1,114 @@
+// Null backend of the platform client layer.
+#include "steam/Steam.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+constexpr uint32_t kAppId = 480100;
+constexpr uint64_t kUserId = 0x0110000100000001ull; // individual account 1, public universe
+bool g_running = false;
+
+bool CopyOut(const char* text, char* buffer, size_t size)
+{
+    if (!buffer || size == 0)
+        return false;
+    size_t length = strlen(text);
+    if (length + 1 > size)
+    {
+        buffer[0] = 0;
+        return false;
+    }
+    memcpy(buffer, text, length + 1);
+    return true;
+}
+
+// Creates each folder of the path in turn; existing folders are fine.
+void MakeFolders(const char* path)
+{
+    char partial[1024];
+    size_t length = strlen(path);
+    if (length >= sizeof(partial))
+        return;
+    for (size_t i = 1; i <= length; ++i)
+    {
+        if (path[i] == '/' || path[i] == 0)
+        {
+            memcpy(partial, path, i);
+            partial[i] = 0;
+            mkdir(partial, 0755);
+        }
+    }
+}
+
+class CNullUser final : public ISteamUser
+{
+  public:
+    bool BLoggedOn() override { return true; }
+    uint64_t GetSteamID() override { return kUserId; }
+    bool GetUserDataFolder(char* buffer, int size) override
+    {
+        char folder[1024];
+        const char* own = getenv("QZT_USER_DATA");
+        const char* xdg = getenv("XDG_DATA_HOME");
+        const char* home = getenv("HOME");
+        int written;
+        if (own && *own)
+            written = snprintf(folder, sizeof(folder), "%s", own);
+        else if (xdg && *xdg)
+            written = snprintf(folder, sizeof(folder), "%s/qzt", xdg);
+        else
+            written = snprintf(folder, sizeof(folder), "%s/.local/share/qzt", home && *home ? home : "/tmp");
+        if (written < 0 || size_t(written) >= sizeof(folder) || size <= 0)
+            return false;
+        MakeFolders(folder);
+        return CopyOut(folder, buffer, size_t(size));
+    }
+};
+
+class CNullUtils final : public ISteamUtils
+{
+  public:
+    uint32_t GetAppID() override { return kAppId; }
+};
+
+class CNullApps final : public ISteamApps
+{
+  public:
+    bool BIsAppInstalled(uint32_t appId) override
+    {
+        const char* dir = getenv("QZT_INSTALL_DIR");
+        return appId == kAppId && dir && *dir;
+    }
+    uint32_t GetAppInstallDir(uint32_t appId, char* buffer, uint32_t size) override
+    {
+        if (!BIsAppInstalled(appId) || !CopyOut(getenv("QZT_INSTALL_DIR"), buffer, size))
+            return 0;
+        return uint32_t(strlen(buffer));
+    }
+};
+
+CNullUser g_user;
+CNullUtils g_utils;
+CNullApps g_apps;
+} // namespace
+
+bool SteamAPI_Init()
+{
+    const char* mode = getenv("QZT_STEAM_INIT");
+    if (mode && strcmp(mode, "fail") == 0)
+        return false;
+    g_running = true;
+    return true;
+}
+
+void SteamAPI_Shutdown() { g_running = false; }
+void SteamAPI_RunCallbacks() {}
+bool SteamAPI_IsRunning() { return g_running; }
+
+ISteamUser* SteamUser() { return g_running ? &g_user : nullptr; }
+ISteamUtils* SteamUtils() { return g_running ? &g_utils : nullptr; }
+ISteamApps* SteamApps() { return g_running ? &g_apps : nullptr; }

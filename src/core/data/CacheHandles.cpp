@@ -1,0 +1,141 @@
+// The shared name index of the resource caches and its key functions.
+#include "core/data/CacheHandles.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/Memory.h"
+#include "core/Shutdown.h"
+#include "core/Text.h"
+
+namespace
+{
+using CacheKey = quib::string_vs<kCacheKeySize>;
+
+CCacheHandleMap* g_pIndex = nullptr;
+
+void DestroyCacheHandles()
+{
+    if (!g_pIndex) return;
+    g_pIndex->~CCacheHandleMap();
+    PoolFree(g_pIndex, kPoolPermanentAlias);
+    g_pIndex = nullptr;
+}
+
+// Copies at most outSize - 1 bytes of [text, text + length) and terminates them.
+void CopyPart(char* out, int32_t outSize, const char* text, size_t length)
+{
+    if (!out || outSize < 1) return;
+    if (length > size_t(outSize - 1)) length = size_t(outSize - 1);
+    memcpy(out, text, length);
+    out[length] = 0;
+}
+} // namespace
+
+CCacheHandleMap* GetCacheHandles()
+{
+    if (g_pIndex) return g_pIndex;
+    void* block = PoolAllocZeroed(sizeof(CCacheHandleMap), kPoolPermanentAlias, "GetCacheHandles");
+    if (!block) return nullptr;
+    g_pIndex = new (block) CCacheHandleMap();
+    RegisterShutdownCallback(DestroyCacheHandles);
+    return g_pIndex;
+}
+
+bool AddCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId, ICacheBase* owner,
+                    uint32_t handle)
+{
+    if (!index || IsCacheHandleMapFull(index)) return false;
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(poolId, name, key);
+    if (FindCacheHandle(index, key)) return false;
+    const uint32_t at = index->insert(CacheKey(key), SCacheHandle{nullptr, poolId, owner, handle});
+    if (at == quib::null_index) return false;
+    index->value(at).m_pszKey = index->key(at).c_str();
+    return true;
+}
+
+SCacheHandle* FindCacheHandle(CCacheHandleMap* index, const char* key)
+{
+    if (!index || !key) return nullptr;
+    const uint32_t at = index->find(CacheKey(key));
+    return at == quib::null_index ? nullptr : &index->value(at);
+}
+
+void RemoveCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId, ICacheBase* owner)
+{
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(poolId, name, key);
+    const CacheKey cut(key);
+    SCacheHandle* entry = FindCacheHandle(index, cut.c_str());
+    if (!entry || entry->m_uPoolId != poolId || entry->m_pOwner != owner) return;
+    if (owner) owner->ReleaseHandle(entry->m_uHandle, poolId);
+    index->erase(cut);
+}
+
+void ReleaseCacheHandles(CCacheHandleMap* index, uint32_t poolId, ICacheBase* owner)
+{
+    if (!index) return;
+    for (uint32_t at = index->begin(); at != quib::null_index;)
+    {
+        const uint32_t next = index->next(at);
+        const SCacheHandle& entry = index->value(at);
+        if (entry.m_uPoolId == poolId && entry.m_pOwner == owner)
+        {
+            const CacheKey key = index->key(at);
+            if (owner) owner->ReleaseHandle(entry.m_uHandle, poolId);
+            index->erase(key);
+        }
+        at = next;
+    }
+}
+
+bool IsCacheHandleMapFull(const CCacheHandleMap* index)
+{
+    return !index || index->full();
+}
+
+int32_t FormatPoolKey(uint32_t poolId, const char* name, char (&out)[kPoolKeyBufferSize])
+{
+    return FormatToStringBuffer(out, kPoolKeyBufferSize, "%i:%s", int(poolId), name ? name : "");
+}
+
+const char* FormatPoolKeyStatic(uint32_t poolId, const char* name)
+{
+    static char s_key[kPoolKeyBufferSize];
+    FormatPoolKey(poolId, name, s_key);
+    return s_key;
+}
+
+bool StripPoolPrefix(const char* key, char* out, int32_t outSize)
+{
+    if (!key) key = "";
+    const char* colon = strchr(key, ':');
+    const char* rest = colon ? colon + 1 : key;
+    CopyPart(out, outSize, rest, strlen(rest));
+    return rest[0] != 0;
+}
+
+bool ParsePoolPrefix(const char* key, uint32_t& poolId)
+{
+    poolId = 0;
+    if (!key || !strchr(key, ':')) return false;
+    // A negative number counts as out of range rather than wrapping to a huge group.
+    const int number = atoi(key);
+    if (number < 0 || uint32_t(number) >= kPoolPrefixLimit) return false;
+    poolId = uint32_t(number);
+    return true;
+}
+
+bool CopyPoolPrefix(const char* key, char* out, int32_t outSize)
+{
+    const char* colon = key ? strchr(key, ':') : nullptr;
+    if (!colon)
+    {
+        CopyPart(out, outSize, "", 0);
+        return false;
+    }
+    CopyPart(out, outSize, key, size_t(colon - key));
+    return true;
+}

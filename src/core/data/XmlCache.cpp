@@ -1,0 +1,248 @@
+// The data-file cache: its item pool, loads and lookups through the named handle cache,
+// group releases, and the choice of the text, movie and audio languages.
+#include "core/data/XmlCache.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/ConfigSystem.h"
+#include "core/Memory.h"
+#include "core/Report.h"
+#include "core/Text.h"
+#include "core/data/XmlbDocument.h"
+#include "core/files/FileMgr.h"
+
+namespace
+{
+constexpr uint32_t kPermanentGroup = kPoolPermanent;
+constexpr uint32_t kFindLoadGroup = kPoolGame;
+constexpr int kSettingSize = 256;
+
+// The user's locale name, lower-cased: the first of LC_ALL, LC_MESSAGES and LANG that is set.
+void GetUserLocaleName(char (&out)[64])
+{
+    const char* locale = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    {
+        locale = getenv(variable);
+        if (locale && locale[0]) break;
+    }
+    FormatString(out, "%s", locale ? locale : "");
+    StrLower(out);
+}
+
+// One language choice: the default when it is a known language, kept only when the
+// allowed list holds it (else "eng"), then replaced by the locale's candidate when the
+// list allows that.
+void ChooseLanguage(const char* kind, const char* def, const char* allowed, const char* locale,
+                    quib::string_vs<CXmlCache::kLanguageSize>& out)
+{
+    static const char* const kKnown[] = {"eng", "fre", "ger", "ita", "spa"};
+    const char* choice = "eng";
+    for (const char* known : kKnown)
+        if (StrNCmpNoCase(def, known, kSettingSize) == 0) choice = known;
+    if (!strstr(allowed, choice))
+    {
+        ReportError(
+            "CXmlCache: the default %s language \"%s\" is not in the allowed list \"%s\"; using eng\n", kind,
+            def, allowed);
+        choice = "eng";
+    }
+    const char* candidate = strncmp(locale, "it", 2) == 0 ? "ita" : "eng";
+    if (strstr(allowed, candidate)) choice = candidate;
+    out = choice;
+}
+} // namespace
+
+CXmlCache::CXmlCache()
+{
+    m_textLanguage = "eng";
+    m_localizedSuffix = "engb";
+    m_movieLanguage = "eng";
+    m_audioLanguage = "eng";
+}
+
+void CXmlCache::ChooseLanguages(CConfigSystem& build)
+{
+    if (!build.IsOpen())
+        ReportError(
+            "CXmlCache::ChooseLanguages(): the \"build\" settings are not open; the defaults apply\n");
+    struct SSetting
+    {
+        const char* m_pszKey;
+        const char* m_pszDefault;
+        char m_szValue[kSettingSize];
+    } settings[] = {
+        {"DefaultTextLanguage", "eng", ""},  {"AllowedTextLanguages", "eng,fre,ger,ita,spa", ""},
+        {"DefaultMovieLanguage", "eng", ""}, {"AllowedMovieLanguages", "eng,fre,ger,spa", ""},
+        {"DefaultAudioLanguage", "eng", ""}, {"AllowedAudioLanguages", "eng,fre,ger,spa", ""},
+    };
+    for (SSetting& setting : settings)
+    {
+        // A set that is not open writes nothing, so the default goes in first.
+        strcpy_Safe(setting.m_szValue, setting.m_pszDefault, kSettingSize);
+        build.GetString("BUILD", setting.m_pszKey, setting.m_szValue, kSettingSize, setting.m_pszDefault);
+        StrLower(setting.m_szValue);
+    }
+    char locale[64];
+    GetUserLocaleName(locale);
+    ChooseLanguage("text", settings[0].m_szValue, settings[1].m_szValue, locale, m_textLanguage);
+    ChooseLanguage("movie", settings[2].m_szValue, settings[3].m_szValue, locale, m_movieLanguage);
+    ChooseLanguage("audio", settings[4].m_szValue, settings[5].m_szValue, locale, m_audioLanguage);
+    char suffix[kLanguageSize];
+    if (FormatString(suffix, "%sb", m_textLanguage.c_str()) >= 0) m_localizedSuffix = suffix;
+
+    // Films and speech fall back to English when the text is in another language.
+    const char* text = m_textLanguage.c_str();
+    if (strcmp(m_movieLanguage.c_str(), text) != 0 &&
+        (strstr(settings[3].m_szValue, "eng") || strstr(settings[3].m_szValue, "esl")))
+        m_movieLanguage = "eng";
+    if (strcmp(m_audioLanguage.c_str(), text) != 0 &&
+        (strstr(settings[5].m_szValue, "eng") || strstr(settings[5].m_szValue, "esl")))
+        m_audioLanguage = "eng";
+    m_bLanguagesChosen = true;
+}
+
+void CXmlCache::CheckLanguagesChosen()
+{
+    if (m_bLanguagesChosen || m_bEarlyUseReported) return;
+    m_bEarlyUseReported = true;
+    ReportError("CXmlCache: used before the languages were chosen from the \"build\" settings; "
+                "\"eng\" applies until then\n");
+}
+
+const char* CXmlCache::GetLanguageString()
+{
+    CheckLanguagesChosen();
+    return m_textLanguage.c_str();
+}
+
+const char* CXmlCache::GetTextLanguage()
+{
+    CheckLanguagesChosen();
+    return m_localizedSuffix.c_str();
+}
+
+const char* CXmlCache::GetMovieLanguage()
+{
+    CheckLanguagesChosen();
+    return m_movieLanguage.c_str();
+}
+
+const char* CXmlCache::GetAudioLanguage()
+{
+    CheckLanguagesChosen();
+    return m_audioLanguage.c_str();
+}
+
+bool CXmlCache::LocalizedName(const char* name, char (&out)[kNameLimit])
+{
+    const char* dot = strchr(name, '.');
+    const int length = dot ? int(dot - name) : int(strlen(name));
+    return FormatString(out, "%.*s.%s", length, name, GetTextLanguage()) >= 0;
+}
+
+CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
+{
+    for (uint32_t group : {poolId, kPermanentGroup})
+    {
+        const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), FormatPoolKeyStatic(group, name));
+        if (entry && entry->m_pOwner == this)
+            if (SItem* item = m_items.Find(entry->m_uHandle)) return item;
+    }
+    return nullptr;
+}
+
+CXmlCache::SItem* CXmlCache::Lookup(const char* name, uint32_t poolId)
+{
+    char plain[kNameLimit];
+    if (!xmlb::MakeDataPath(name, plain, sizeof(plain))) return nullptr;
+    SItem* item = FindItem(plain, poolId);
+    char localized[kNameLimit];
+    if (!item && strstr(plain, ".xmlb") && LocalizedName(plain, localized))
+        item = FindItem(localized, poolId);
+    return item;
+}
+
+bool CXmlCache::IsLoaded(const char* name, uint32_t poolId)
+{
+    return Lookup(name, poolId) != nullptr;
+}
+
+char* CXmlCache::Find(const char* key, uint32_t& size)
+{
+    size = 0;
+    uint32_t poolId = 0;
+    ParsePoolPrefix(key, poolId);
+    char name[kPoolKeyBufferSize]; // a longer name than the cache holds is refused below, not cut
+    if (!StripPoolPrefix(key, name, sizeof(name))) return nullptr;
+    if (const SItem* item = Lookup(name, poolId))
+    {
+        size = item->m_uSize;
+        return item->m_pBuffer;
+    }
+    if (GetFileMgr(false).UseZips()) return nullptr;
+    return Load(name, kFindLoadGroup, size);
+}
+
+char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
+{
+    size = 0;
+    char path[kNameLimit];
+    if (!xmlb::MakeDataPath(name, path, sizeof(path))) return nullptr;
+    IFileMgr& files = GetFileMgr(false);
+    char localized[kNameLimit];
+    if (!strstr(path, ".navb") && !strstr(path, ".boyb") && LocalizedName(path, localized) &&
+        files.FileExists(localized))
+        strcpy_Safe(path, localized, sizeof(path));
+
+    if (const SItem* item = FindItem(path, poolId))
+    {
+        size = item->m_uSize;
+        return item->m_pBuffer;
+    }
+    CCacheHandleMap* index = GetCacheHandles();
+    if (m_items.IsFull() || IsCacheHandleMapFull(index)) return nullptr;
+
+    const int32_t fileSize = files.FileSize(path);
+    if (fileSize <= 0) return nullptr;
+    char* buffer = static_cast<char*>(PoolAllocZeroed(uint32_t(fileSize) + 1, poolId, "CXmlCache::Load"));
+    if (!buffer) return nullptr;
+    if (files.FileLoad(path, buffer, fileSize) != fileSize)
+    {
+        PoolFree(buffer, poolId);
+        return nullptr;
+    }
+
+    const int32_t at = m_items.Take();
+    new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize)};
+    if (!AddCacheHandle(index, path, poolId, this, m_items.HandleAt(at)))
+    {
+        m_items.Release(at);
+        PoolFree(buffer, poolId);
+        return nullptr;
+    }
+    size = uint32_t(fileSize);
+    return buffer;
+}
+
+void CXmlCache::ReleaseHandle(uint32_t handle, uint32_t poolId)
+{
+    // A stale handle names no item; releasing advances the item's generation.
+    const SItem* item = m_items.Find(handle);
+    if (!item) return;
+    PoolFree(item->m_pBuffer, poolId);
+    m_items.Release(m_items.IndexOfHandle(handle));
+}
+
+void CXmlCache::ReleaseGroup(uint32_t poolId)
+{
+    ReleaseCacheHandles(GetCacheHandles(), poolId, this);
+}
+
+CXmlCache& GetXmlCache()
+{
+    static CXmlCache cache;
+    return cache;
+}

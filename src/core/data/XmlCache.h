@@ -1,0 +1,89 @@
+// The data-file cache: whole data files kept in memory under a precache group, so that a
+// later document load reads them from memory and a group can be dropped at once. It also
+// holds the text, movie and audio languages, chosen from the "build" settings at start-up.
+#pragma once
+#include <cstdint>
+
+#include "core/HandlePool.h"
+#include "core/data/CacheHandles.h"
+#include "quib/string.h"
+
+class CConfigSystem;
+
+class IXmlCache
+{
+  public:
+    virtual ~IXmlCache() = default;
+    // True when the file (".xmlb" added to a name without '.') is held under the group or
+    // the permanent group 3, as itself or as its localized variant.
+    virtual bool IsLoaded(const char* name, uint32_t poolId) = 0;
+    // The buffer of a "%i:%s" key (group, name) and its size; on a miss, loads the file
+    // under group 4 unless the file manager serves zips.
+    virtual char* Find(const char* key, uint32_t& size) = 0;
+    // The cached buffer (file bytes and a 0) of the file, its localized variant preferred,
+    // loading it under the group when neither that group nor group 3 holds it; null when
+    // the file is missing or empty or the cache or the name index is full.
+    virtual char* Load(const char* name, uint32_t poolId, uint32_t& size) = 0;
+    // The text language ("eng"), the suffix of localized files ("engb"), the movie and the
+    // audio language.
+    virtual const char* GetLanguageString() = 0;
+    virtual const char* GetTextLanguage() = 0;
+    virtual const char* GetMovieLanguage() = 0;
+    virtual const char* GetAudioLanguage() = 0;
+};
+
+class CXmlCache : public ICacheBase, public IXmlCache
+{
+  public:
+    static constexpr uint32_t kItemCount = 256;
+    static constexpr int kNameLimit = 128; // names of at most 127 characters
+    static constexpr int kLanguageSize = 16;
+
+    CXmlCache();
+
+    // Chooses the languages from the "build" settings, section "BUILD". Start-up calls it
+    // right after it opens "build"; a use of the cache before it is an error that is
+    // reported, and the defaults ("eng") hold until it runs.
+    void ChooseLanguages(CConfigSystem& build);
+    bool LanguagesChosen() const { return m_bLanguagesChosen; }
+
+    void ReleaseHandle(uint32_t handle, uint32_t poolId) override;
+    void ReleaseGroup(uint32_t poolId) override;
+    bool IsLoaded(const char* name, uint32_t poolId) override;
+    char* Find(const char* key, uint32_t& size) override;
+    char* Load(const char* name, uint32_t poolId, uint32_t& size) override;
+    const char* GetLanguageString() override;
+    const char* GetTextLanguage() override;
+    const char* GetMovieLanguage() override;
+    const char* GetAudioLanguage() override;
+
+    int32_t GetUsedCount() const { return m_items.GetUsedCount(); }
+
+  private:
+    // A cached file: its bytes and a terminating 0, from the pool of its group.
+    struct SItem
+    {
+        char* m_pBuffer;
+        uint32_t m_uSize;
+    };
+
+    // The item filed under the group (or group 3) for a name, or null.
+    SItem* FindItem(const char* name, uint32_t poolId);
+    // The lookup of IsLoaded and Find: the name, then its localized variant.
+    SItem* Lookup(const char* name, uint32_t poolId);
+    // name cut at its first '.', then "." and the localized-file suffix; false when too long.
+    bool LocalizedName(const char* name, char (&out)[kNameLimit]);
+    void CheckLanguagesChosen();
+
+    // Handles: the item index in the low 8 bits, a generation in steps of 256 above.
+    CHandlePool<SItem, kItemCount> m_items;
+
+    quib::string_vs<kLanguageSize> m_textLanguage;
+    quib::string_vs<kLanguageSize> m_localizedSuffix;
+    quib::string_vs<kLanguageSize> m_movieLanguage;
+    quib::string_vs<kLanguageSize> m_audioLanguage;
+    bool m_bLanguagesChosen = false;
+    bool m_bEarlyUseReported = false;
+};
+
+CXmlCache& GetXmlCache();

@@ -1,0 +1,512 @@
+// Reading packed folder archives: the format's folder table and scrambler, the checked
+// reading of one archive's directory and entries, and the mounted set behind the engine's
+// standard file open.
+#include "core/files/FolderArchive.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/Memory.h"
+#include "core/Text.h"
+#include "gap/File.h"
+
+namespace FolderArchiveFormat
+{
+const char* const kFolders[kFolderCount] = {
+    "actors", "automaps",  "conversations", "data",        "dialogs",  "effects", "eula",
+    "hud",    "maps",      "models",        "motionpaths", "packages", "scripts", "shaders",
+    "skybox", "subtitles", "textures",      "ui",          "zip",
+};
+
+int32_t FindFolder(const char* name, int32_t length)
+{
+    for (int32_t i = 0; i < kFolderCount; ++i)
+        if (int32_t(strlen(kFolders[i])) == length && strncasecmp(kFolders[i], name, size_t(length)) == 0)
+            return i;
+    return -1;
+}
+} // namespace FolderArchiveFormat
+
+using namespace FolderArchiveFormat;
+
+namespace
+{
+// The scrambling constants, chosen once for this game and used by the reader and the
+// packing tool alike. The generator is x = x * kMultiplier + kAddend modulo 2^32, seeded
+// with storedSize * kSeedMultiplier + kSeedAddend. Scrambling hides data from casual
+// reading; it is not protection.
+constexpr uint32_t kSeedMultiplier = 0x2545F491u;
+constexpr uint32_t kSeedAddend = 0x6C078965u;
+constexpr uint32_t kMultiplier = 1664525u;
+constexpr uint32_t kAddend = 1013904223u;
+
+// Deflate expands at most about 1032 to 1; a block claiming more is damaged.
+constexpr uint64_t kMaxInflateRatio = 1032;
+constexpr uint64_t ExpansionLimit(uint64_t stored)
+{
+    return stored * kMaxInflateRatio + 64;
+}
+
+uint16_t Read16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t Read32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint64_t Read64(const uint8_t* p)
+{
+    return uint64_t(Read32(p)) | uint64_t(Read32(p + 4)) << 32;
+}
+void Write16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void Write32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+void Write64(uint8_t* p, uint64_t v)
+{
+    Write32(p, uint32_t(v));
+    Write32(p + 4, uint32_t(v >> 32));
+}
+
+// Reads exactly count bytes at the offset; false on an error or a short file.
+bool ReadAt(int fd, uint64_t offset, void* out, uint32_t count)
+{
+    uint8_t* cursor = static_cast<uint8_t*>(out);
+    while (count > 0)
+    {
+        ssize_t done = pread(fd, cursor, count, off_t(offset));
+        if (done <= 0) return false;
+        cursor += done;
+        offset += uint64_t(done);
+        count -= uint32_t(done);
+    }
+    return true;
+}
+
+// Inflates one whole zlib stream, which must end exactly at the end of the input and
+// of the output.
+bool InflateExactly(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize)
+{
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_in = const_cast<uint8_t*>(in);
+    stream.avail_in = inSize;
+    stream.next_out = out;
+    stream.avail_out = outSize;
+    int result = inflate(&stream, Z_FINISH);
+    bool ok = result == Z_STREAM_END && stream.total_out == outSize && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return ok;
+}
+} // namespace
+
+CArchiveScrambler::CArchiveScrambler(uint32_t storedSize)
+    : m_uState(storedSize * kSeedMultiplier + kSeedAddend)
+{
+}
+
+void CArchiveScrambler::Apply(uint8_t* bytes, uint32_t count)
+{
+    for (uint32_t i = 0; i + 4 <= count; i += 4)
+    {
+        m_uState = m_uState * kMultiplier + kAddend;
+        Write32(bytes + i, Read32(bytes + i) ^ m_uState);
+    }
+}
+
+// ---------------------------------------------------------------------------------
+// One archive
+
+bool CFolderArchive::ReadBlock(int fd, uint64_t offset, uint32_t stored, uint8_t* out,
+                               uint32_t expanded) const
+{
+    bool scrambled = (m_header.m_uFlags & kFlagScrambled) != 0;
+    if (!(m_header.m_uFlags & kFlagCompressed))
+    {
+        if (stored != expanded || !ReadAt(fd, offset, out, expanded)) return false;
+        if (scrambled) CArchiveScrambler(stored).Apply(out, expanded);
+        return true;
+    }
+    if (uint64_t(expanded) > ExpansionLimit(stored)) return false;
+    uint8_t chunk[kChunkSize];
+    CArchiveScrambler scrambler(stored);
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK) return false;
+    stream.next_out = out;
+    stream.avail_out = expanded;
+    int result = Z_OK;
+    uint32_t left = stored;
+    while (left > 0 && result == Z_OK)
+    {
+        uint32_t count = left < kChunkSize ? left : kChunkSize;
+        if (!ReadAt(fd, offset, chunk, count)) break;
+        if (scrambled) scrambler.Apply(chunk, count);
+        offset += count;
+        left -= count;
+        stream.next_in = chunk;
+        stream.avail_in = count;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END && (left > 0 || stream.avail_in > 0))
+            result = Z_DATA_ERROR; // bytes after the end of the stream
+    }
+    bool ok = result == Z_STREAM_END && stream.total_out == expanded;
+    inflateEnd(&stream);
+    return ok;
+}
+
+EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
+{
+    Close();
+    if (!diskPath) return kFolderArchiveMissing;
+    strcpy_Safe(m_szPath, diskPath, sizeof(m_szPath));
+    int fd = open(diskPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kFolderArchiveMissing;
+    struct stat info;
+    uint8_t header[kHeaderSize];
+    EFolderArchiveOpen result = kFolderArchiveDamaged;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) >= kHeaderSize &&
+        ReadAt(fd, 0, header, kHeaderSize) && Read32(header) == kMagic && Read16(header + 4) == kVersion)
+    {
+        uint64_t fileSize = uint64_t(info.st_size);
+        m_header.m_uFlags = Read16(header + 6);
+        m_header.m_iEntryCount = int32_t(Read32(header + 8));
+        m_header.m_iTableStored = int32_t(Read32(header + 12));
+        m_header.m_iNamesExpanded = int32_t(Read32(header + 16));
+        m_header.m_iNamesStored = int32_t(Read32(header + 20));
+        m_header.m_iLargestStored = int32_t(Read32(header + 24));
+        const SHeader& h = m_header;
+        uint64_t tableSize = uint64_t(uint32_t(h.m_iEntryCount)) * kEntrySize;
+        bool sound = (h.m_uFlags & ~(kFlagCompressed | kFlagScrambled)) == 0 && h.m_iEntryCount >= 0 &&
+                     h.m_iTableStored >= 0 && h.m_iNamesExpanded >= 0 && h.m_iNamesStored >= 0 &&
+                     h.m_iLargestStored >= 0 && tableSize <= 0x7FFFFFFF &&
+                     kHeaderSize + uint64_t(h.m_iTableStored) + uint64_t(h.m_iNamesStored) <= fileSize;
+        if (sound)
+        {
+            m_pTable = tableSize ? static_cast<uint8_t*>(PoolAllocAlignedZeroed(
+                                       uint32_t(tableSize), 8, kPoolPermanentAlias, "archive"))
+                                 : nullptr;
+            m_pNames = static_cast<char*>(
+                PoolAllocZeroed(uint32_t(h.m_iNamesExpanded) + 1, kPoolPermanentAlias, "archive names"));
+            if ((tableSize && !m_pTable) || !m_pNames)
+                result = kFolderArchiveNoMemory;
+            else if (ReadBlock(fd, kHeaderSize, uint32_t(h.m_iTableStored), m_pTable, uint32_t(tableSize)) &&
+                     ReadBlock(fd, kHeaderSize + uint64_t(h.m_iTableStored), uint32_t(h.m_iNamesStored),
+                               reinterpret_cast<uint8_t*>(m_pNames), uint32_t(h.m_iNamesExpanded)))
+            {
+                m_pNames[h.m_iNamesExpanded] = 0;
+                m_iEntryCount = h.m_iEntryCount;
+                m_uDataStart = kHeaderSize + uint64_t(h.m_iTableStored) + uint64_t(h.m_iNamesStored);
+                m_uDataSize = fileSize - m_uDataStart;
+                m_bLoaded = true;
+                result = kFolderArchiveOk;
+            }
+        }
+    }
+    close(fd);
+    if (result != kFolderArchiveOk) Close();
+    return result;
+}
+
+void CFolderArchive::Close()
+{
+    PoolFree(m_pTable, kPoolPermanentAlias);
+    PoolFree(m_pNames, kPoolPermanentAlias);
+    m_pTable = nullptr;
+    m_pNames = nullptr;
+    m_bLoaded = false;
+    m_iEntryCount = 0;
+    m_uDataStart = 0;
+    m_uDataSize = 0;
+    m_header = {};
+}
+
+const char* CFolderArchive::GetEntryName(int32_t index) const
+{
+    if (!m_bLoaded || index < 0 || index >= m_iEntryCount) return nullptr;
+    uint64_t offset = Read64(Entry(index) + 8);
+    if (offset >= uint64_t(m_header.m_iNamesExpanded)) return nullptr;
+    return m_pNames + offset;
+}
+
+int32_t CFolderArchive::FindEntry(const char* name) const
+{
+    if (!name) return -1;
+    for (int32_t i = 0; i < GetEntryCount(); ++i)
+    {
+        const char* entryName = GetEntryName(i);
+        if (entryName && strcasecmp(entryName, name) == 0) return i;
+    }
+    return -1;
+}
+
+int64_t CFolderArchive::GetEntrySize(int32_t index) const
+{
+    if (!m_bLoaded || index < 0 || index >= m_iEntryCount) return -1;
+    uint64_t size = Read64(Entry(index) + 32);
+    return size > 0x7FFFFFFF ? -1 : int64_t(size);
+}
+
+uint32_t CFolderArchive::GetScratchSize() const
+{
+    if (!m_bLoaded || !(m_header.m_uFlags & kFlagCompressed)) return 0;
+    // No entry's stored data is larger than the data region, whatever the header says.
+    uint64_t largest = uint64_t(m_header.m_iLargestStored);
+    return uint32_t(largest < m_uDataSize ? largest : m_uDataSize);
+}
+
+bool CFolderArchive::ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratchSize, void** data,
+                               uint32_t* size) const
+{
+    if (!data || !size) return false;
+    *data = nullptr;
+    *size = 0;
+    int64_t expanded = GetEntrySize(index);
+    if (expanded < 0) return false;
+    const uint8_t* entry = Entry(index);
+    uint64_t offset = Read64(entry + 16);
+    uint32_t stored = Read32(entry + 24);
+    bool compressed = (m_header.m_uFlags & kFlagCompressed) != 0;
+    if (offset > m_uDataSize || stored > m_uDataSize - offset) return false;
+    if (compressed ? (stored > uint32_t(m_header.m_iLargestStored) || stored > scratchSize || !scratch ||
+                      uint64_t(expanded) > ExpansionLimit(stored))
+                   : stored != uint64_t(expanded))
+        return false;
+
+    int fd = open(m_szPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint8_t* out = static_cast<uint8_t*>(Gap::Core::igFileAllocBuffer(size_t(expanded)));
+    uint8_t* storedBytes = compressed ? scratch : out;
+    bool ok = out && ReadAt(fd, m_uDataStart + offset, storedBytes, stored);
+    close(fd);
+    if (ok && (m_header.m_uFlags & kFlagScrambled)) CArchiveScrambler(stored).Apply(storedBytes, stored);
+    if (ok && compressed) ok = InflateExactly(scratch, stored, out, uint32_t(expanded));
+    if (!ok)
+    {
+        Gap::Core::igFileFreeBuffer(out);
+        return false;
+    }
+    *data = out;
+    *size = uint32_t(expanded);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------
+// The mounted set
+
+namespace
+{
+struct SMountedArchives
+{
+    CFolderArchive m_archives[kFolderCount];
+    EFolderArchiveOpen m_states[kFolderCount] = {};
+    char m_szCurrentDir[kPathSize] = {};
+    int32_t m_iCurrentDirLength = 0;
+    uint8_t* m_pScratch = nullptr;
+    uint32_t m_uScratchSize = 0;
+    std::mutex m_lock; // entry reads share the scratch buffer
+};
+
+SMountedArchives& Mounted()
+{
+    // The game pools are made first, so that they outlive the records freed into them.
+    GetMemory();
+    static SMountedArchives mounted;
+    return mounted;
+}
+
+bool OpenHook(const char* path, void** data, uint32_t* size)
+{
+    SFolderArchiveEntry entry;
+    return FolderArchiveLookup(path, entry) && FolderArchiveRead(entry, data, size);
+}
+} // namespace
+
+void MountFolderArchives(const char* baseFolder)
+{
+    UnmountFolderArchives();
+    SMountedArchives& m = Mounted();
+    Gap::Core::igFileContext& context = Gap::Core::igFileContext::get();
+    if (!baseFolder || !baseFolder[0]) baseFolder = ".";
+
+    // The absolute folder whose prefix a path may carry in front of an archived name.
+    char folder[Gap::Core::igFileContext::kPathSize];
+    char absolute[Gap::Core::igFileContext::kPathSize];
+    if (context.mapToDisk(baseFolder, true, folder, sizeof(folder)) && realpath(folder, absolute))
+    {
+        size_t length = strlen(absolute);
+        if (length + 1 < sizeof(m.m_szCurrentDir))
+        {
+            memcpy(m.m_szCurrentDir, absolute, length + 1);
+            if (length == 0 || absolute[length - 1] != '/') m.m_szCurrentDir[length++] = '/';
+            m.m_szCurrentDir[length] = 0;
+            m.m_iCurrentDirLength = int32_t(length);
+        }
+    }
+
+    uint32_t largest = 0;
+    for (int32_t i = 0; i < kFolderCount; ++i)
+    {
+        char path[kPathSize];
+        char disk[Gap::Core::igFileContext::kPathSize];
+        m.m_states[i] = kFolderArchiveMissing;
+        if (FormatString(path, "%s\\%s.bin", baseFolder, kFolders[i]) < 0 ||
+            !context.mapToDisk(path, true, disk, sizeof(disk)))
+            continue;
+        m.m_states[i] = m.m_archives[i].Open(disk);
+        if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
+    }
+    if (largest > 0)
+    {
+        m.m_pScratch =
+            static_cast<uint8_t*>(PoolAllocZeroed(largest, kPoolPermanentAlias, "archive scratch"));
+        m.m_uScratchSize = m.m_pScratch ? largest : 0;
+    }
+    context.setOpenHook(&OpenHook);
+}
+
+void UnmountFolderArchives()
+{
+    SMountedArchives& m = Mounted();
+    Gap::Core::igFileContext& context = Gap::Core::igFileContext::get();
+    if (context.getOpenHook() == &OpenHook) context.setOpenHook(nullptr);
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    for (int32_t i = 0; i < kFolderCount; ++i)
+    {
+        m.m_archives[i].Close();
+        m.m_states[i] = kFolderArchiveMissing;
+    }
+    PoolFree(m.m_pScratch, kPoolPermanentAlias);
+    m.m_pScratch = nullptr;
+    m.m_uScratchSize = 0;
+    m.m_szCurrentDir[0] = 0;
+    m.m_iCurrentDirLength = 0;
+}
+
+EFolderArchiveOpen GetFolderArchiveState(int32_t folder)
+{
+    return folder >= 0 && folder < kFolderCount ? Mounted().m_states[folder] : kFolderArchiveMissing;
+}
+
+const CFolderArchive* GetFolderArchive(int32_t folder)
+{
+    return folder >= 0 && folder < kFolderCount ? &Mounted().m_archives[folder] : nullptr;
+}
+
+bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out)
+{
+    SMountedArchives& m = Mounted();
+    if (!path) return false;
+    char copy[kPathSize];
+    size_t length = strlen(path);
+    if (length >= sizeof(copy)) return false;
+    for (size_t i = 0; i <= length; ++i)
+        copy[i] = path[i] == '\\' ? '/' : path[i];
+    const char* p = copy;
+    if (m.m_iCurrentDirLength > 0 && length > size_t(m.m_iCurrentDirLength) &&
+        strncasecmp(copy, m.m_szCurrentDir, size_t(m.m_iCurrentDirLength)) == 0)
+        p += m.m_iCurrentDirLength;
+    if (strlen(p) >= 3 && p[0] == '.' && p[1] == '/') p += 2;
+    length = strlen(p);
+    if (length == 0 || length >= kPathSize || p[0] == '/' || (p[0] && p[1] == ':')) return false;
+    const char* slash = strchr(p, '/');
+    if (!slash || slash == p || memchr(p, ':', size_t(slash - p))) return false;
+    int32_t folder = FindFolder(p, int32_t(slash - p));
+    if (folder < 0 || m.m_archives[folder].GetEntryCount() < 1) return false;
+    int32_t entry = m.m_archives[folder].FindEntry(slash + 1);
+    if (entry < 0) return false;
+    out.m_iFolder = folder;
+    out.m_iEntry = entry;
+    return true;
+}
+
+bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
+{
+    SMountedArchives& m = Mounted();
+    if (entry.m_iFolder < 0 || entry.m_iFolder >= kFolderCount) return false;
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    return m.m_archives[entry.m_iFolder].ReadEntry(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize, data,
+                                                   size);
+}
+
+// ---------------------------------------------------------------------------------
+// The writer
+
+namespace
+{
+// Compresses and scrambles one block as the flags ask and appends it.
+bool AppendBlock(const uint8_t* data, uint32_t size, uint16_t flags, std::vector<uint8_t>& out,
+                 uint32_t& stored)
+{
+    std::vector<uint8_t> block;
+    if (flags & kFlagCompressed)
+    {
+        uLongf bound = compressBound(size);
+        block.resize(bound);
+        if (compress2(block.data(), &bound, data, size, Z_BEST_COMPRESSION) != Z_OK) return false;
+        block.resize(bound);
+    }
+    else
+        block.assign(data, data + size);
+    if (block.size() > 0x7FFFFFFF) return false;
+    stored = uint32_t(block.size());
+    if (flags & kFlagScrambled) CArchiveScrambler(stored).Apply(block.data(), stored);
+    out.insert(out.end(), block.begin(), block.end());
+    return true;
+}
+} // namespace
+
+bool BuildFolderArchive(const SFolderArchiveInput* inputs, int32_t count, uint16_t flags,
+                        std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (count < 0 || (count > 0 && !inputs) || (flags & ~(kFlagCompressed | kFlagScrambled)) ||
+        uint64_t(count) * kEntrySize > 0x7FFFFFFF)
+        return false;
+    std::vector<uint8_t> names;
+    std::vector<uint8_t> table(size_t(count) * kEntrySize, 0);
+    std::vector<uint8_t> data;
+    uint32_t largest = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!inputs[i].m_pName || (inputs[i].m_uSize && !inputs[i].m_pData) || inputs[i].m_uSize > 0x7FFFFFFF)
+            return false;
+        uint8_t* entry = table.data() + size_t(i) * kEntrySize;
+        Write64(entry + 8, names.size());
+        names.insert(names.end(), inputs[i].m_pName, inputs[i].m_pName + strlen(inputs[i].m_pName) + 1);
+        Write64(entry + 16, data.size());
+        uint32_t stored = 0;
+        if (!AppendBlock(inputs[i].m_pData, inputs[i].m_uSize, flags, data, stored)) return false;
+        Write32(entry + 24, stored);
+        Write64(entry + 32, inputs[i].m_uSize);
+        if (stored > largest) largest = stored;
+    }
+    if (names.size() > 0x7FFFFFFF) return false;
+    out.resize(kHeaderSize);
+    uint32_t tableStored = 0;
+    uint32_t namesStored = 0;
+    if (!AppendBlock(table.data(), uint32_t(table.size()), flags, out, tableStored) ||
+        !AppendBlock(names.data(), uint32_t(names.size()), flags, out, namesStored))
+        return false;
+    out.insert(out.end(), data.begin(), data.end());
+    Write32(&out[0], kMagic);
+    Write16(&out[4], kVersion);
+    Write16(&out[6], flags);
+    Write32(&out[8], uint32_t(count));
+    Write32(&out[12], tableStored);
+    Write32(&out[16], uint32_t(names.size()));
+    Write32(&out[20], namesStored);
+    Write32(&out[24], largest);
+    return true;
+}

@@ -1,0 +1,140 @@
+// Packed per-folder data archives: one "<folder>.bin" file per top-level data folder,
+// whose directory is read once at start-up and whose entries the engine's standard file
+// open serves from memory before it tries the disk. The writer used by the packing tool
+// sits beside the reader so that both follow one description of the format.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace FolderArchiveFormat
+{
+constexpr uint32_t kMagic = 0xB19ACA6E;
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kFlagCompressed = 0x0001; // every block is a zlib stream
+constexpr uint16_t kFlagScrambled = 0x0010;  // every block is scrambled
+constexpr uint32_t kHeaderSize = 28;
+constexpr uint32_t kEntrySize = 40;
+constexpr int32_t kFolderCount = 19;
+constexpr int32_t kPathSize = 260;
+constexpr uint32_t kChunkSize = 32768;
+
+// The top-level folders that may have an archive, in archive-record order.
+extern const char* const kFolders[kFolderCount];
+// The index of a folder name (case-insensitive, counted characters), or -1.
+int32_t FindFolder(const char* name, int32_t length);
+} // namespace FolderArchiveFormat
+
+// Scrambling of archive blocks: each whole little-endian 32-bit word of a block is
+// combined by exclusive-or with the next output of a generator seeded from the block's
+// stored size; trailing bytes stay as they are. Scrambling only hides data from casual
+// reading: it is not protection, and anyone with this file can undo it.
+class CArchiveScrambler
+{
+  public:
+    explicit CArchiveScrambler(uint32_t storedSize);
+    // Applies (or undoes: the operation is its own inverse) the next count / 4 words. A
+    // block read in chunks gives the same result when every chunk but the last holds a
+    // whole number of words.
+    void Apply(uint8_t* bytes, uint32_t count);
+
+  private:
+    uint32_t m_uState;
+};
+
+enum EFolderArchiveOpen
+{
+    kFolderArchiveOk = 0,
+    kFolderArchiveMissing = 1, // no such file
+    kFolderArchiveDamaged = 2, // the header or the directory is not sound
+    kFolderArchiveNoMemory = 3,
+};
+
+// One archive file: its header, its expanded directory, and entry reads. Every offset
+// and size from the file is checked before use; an entry that does not check out or does
+// not expand to exactly its size does not read.
+class CFolderArchive
+{
+  public:
+    CFolderArchive() = default;
+    ~CFolderArchive() { Close(); }
+    CFolderArchive(const CFolderArchive&) = delete;
+    CFolderArchive& operator=(const CFolderArchive&) = delete;
+
+    // Opens a file by its disk path and reads its directory; the file is closed again.
+    EFolderArchiveOpen Open(const char* diskPath);
+    void Close();
+    bool IsLoaded() const { return m_bLoaded; }
+
+    int32_t GetEntryCount() const { return m_bLoaded ? m_iEntryCount : 0; }
+    // The entry's name, or null when its name offset lies outside the name block.
+    const char* GetEntryName(int32_t index) const;
+    // The first entry whose name equals the text ignoring case, or -1.
+    int32_t FindEntry(const char* name) const;
+    // The size that the entry expands to, or -1 when it exceeds the file size range.
+    int64_t GetEntrySize(int32_t index) const;
+    // Bytes of scratch space that ReadEntry needs for the largest entry.
+    uint32_t GetScratchSize() const;
+
+    // Reads and expands an entry into a buffer from Gap::Core::igFileAllocBuffer (the
+    // caller frees it with igFileFreeBuffer). The scratch holds stored data of compressed
+    // archives. False, with nothing allocated, on any failure.
+    bool ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratchSize, void** data, uint32_t* size) const;
+
+  private:
+    struct SHeader
+    {
+        uint16_t m_uFlags;
+        int32_t m_iEntryCount;
+        int32_t m_iTableStored;
+        int32_t m_iNamesExpanded;
+        int32_t m_iNamesStored;
+        int32_t m_iLargestStored;
+    };
+    bool ReadBlock(int fd, uint64_t offset, uint32_t stored, uint8_t* out, uint32_t expanded) const;
+    const uint8_t* Entry(int32_t index) const
+    {
+        return m_pTable + uint64_t(index) * FolderArchiveFormat::kEntrySize;
+    }
+
+    char m_szPath[FolderArchiveFormat::kPathSize] = {};
+    SHeader m_header = {};
+    int32_t m_iEntryCount = 0;
+    uint8_t* m_pTable = nullptr;
+    char* m_pNames = nullptr; // expanded names and one terminating 0 after them
+    bool m_bLoaded = false;
+    uint64_t m_uDataStart = 0;
+    uint64_t m_uDataSize = 0;
+};
+
+// The archives of the game's folders, under the engine's base folder. Mounting installs
+// the lookup in the engine's standard file open; a missing or damaged archive leaves its
+// folder to the loose files.
+void MountFolderArchives(const char* baseFolder);
+void UnmountFolderArchives();
+// How the folder's archive fared at the last mount.
+EFolderArchiveOpen GetFolderArchiveState(int32_t folder);
+const CFolderArchive* GetFolderArchive(int32_t folder);
+
+// Where a game path lies in the mounted archives.
+struct SFolderArchiveEntry
+{
+    int32_t m_iFolder;
+    int32_t m_iEntry;
+};
+// Resolves a path (with '\' or '/', an optional leading "./" or the base folder's
+// absolute prefix) to an archived entry; false when the path is not archived.
+bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
+// Expands the entry; entry reads of all threads are serialized. False on any failure.
+bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+
+// One input of the writer: the entry's name below its folder ('/' between components).
+struct SFolderArchiveInput
+{
+    const char* m_pName;
+    const uint8_t* m_pData;
+    uint32_t m_uSize;
+};
+// Builds a whole archive in memory with the flags of FolderArchiveFormat; false when a
+// block cannot be compressed or a size leaves the format's range.
+bool BuildFolderArchive(const SFolderArchiveInput* inputs, int32_t count, uint16_t flags,
+                        std::vector<uint8_t>& out);

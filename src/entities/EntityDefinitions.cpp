@@ -1,0 +1,449 @@
+// Entity definitions: the key reader, loading definitions and instances from binary-XML
+// zone data, run-time character definitions and spawning by definition name.
+#include "entities/EntityDefinitions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/Client.h"
+#include "core/Memory.h"
+#include "core/Shutdown.h"
+#include "core/data/XmlbDocument.h"
+#include "entities/Entity.h"
+#include "entities/EntityFactory.h"
+
+namespace
+{
+CEntityDefinitions* g_pDefinitions = nullptr;
+
+bool EqualNoCase(const char* a, const char* b)
+{
+    return a && b && xmlb::CompareNames(a, b) == 0;
+}
+
+// Copies at most 255 characters, lower-cased.
+void LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* text)
+{
+    int n = 0;
+    for (; text && text[n] && n < CEntityDefinitions::kMaxDefName; ++n)
+    {
+        const char c = text[n];
+        buffer[n] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    buffer[n] = 0;
+}
+
+const char* FindAttribute(const XmlbNode* element, const char* name)
+{
+    return element ? element->FindAttribute(name) : nullptr;
+}
+
+void ReleaseDefinitions()
+{
+    if (!g_pDefinitions) return;
+    g_pDefinitions->~CEntityDefinitions();
+    PoolFree(g_pDefinitions, kPoolPermanentAlias);
+    g_pDefinitions = nullptr;
+}
+
+void ParseVec3(const char* text, SVec3& v)
+{
+    if (text) std::sscanf(text, "%f %f %f", &v.x, &v.y, &v.z);
+}
+} // namespace
+
+// ---- key reader ----
+
+const char* CEntityDef::Found(const char* key) const
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (!defs || !key) return nullptr;
+    const char* value = defs->GetValue(m_name, handle_str<3>::Find(key));
+    return value && value[0] ? value : nullptr;
+}
+
+const char* CEntityDef::GetString(const char* key, const char* def) const
+{
+    const char* value = Found(key);
+    return value ? value : def;
+}
+
+bool CEntityDef::GetInt(const char* key, int32_t& out) const
+{
+    const char* value = Found(key);
+    if (!value) return false;
+    const long n = std::strtol(value, nullptr, 10);
+    out = n > INT32_MAX ? INT32_MAX : (n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n));
+    return true;
+}
+
+bool CEntityDef::GetShort(const char* key, int16_t& out) const
+{
+    int32_t n = 0;
+    if (!GetInt(key, n)) return false;
+    out = static_cast<int16_t>(n > 32767 ? 32767 : (n < -32767 ? -32767 : n));
+    return true;
+}
+
+bool CEntityDef::GetFloat(const char* key, float& out) const
+{
+    const char* value = Found(key);
+    if (!value) return false;
+    out = std::strtof(value, nullptr);
+    return true;
+}
+
+bool CEntityDef::GetBool(const char* key, bool& out) const
+{
+    const char* value = Found(key);
+    if (!value) return false;
+    out = EqualNoCase(value, "true");
+    return true;
+}
+
+bool CEntityDef::GetBoolDefault(const char* key, bool def) const
+{
+    bool value = def;
+    GetBool(key, value);
+    return value;
+}
+
+bool CEntityDef::GetVec3(const char* key, float& x, float& y, float& z) const
+{
+    const char* value = Found(key);
+    if (!value) return false;
+    SVec3 v = {x, y, z};
+    ParseVec3(value, v);
+    x = v.x;
+    y = v.y;
+    z = v.z;
+    return true;
+}
+
+bool CEntityDef::GetFlagBit(const char* key, int bit, SEntityFlags& flags) const
+{
+    bool on = false;
+    if (!GetBool(key, on)) return false;
+    flags.Assign(bit, on);
+    return true;
+}
+
+bool CEntityDef::SetValue(const char* key, const char* value)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    return defs && defs->SetValue(m_name.c_str(), key, value);
+}
+
+// ---- the definitions ----
+
+const char* CEntityDefinitions::GetValue(handle_str<3> def, handle_str<3> key) const
+{
+    if (def.empty() || key.empty()) return nullptr;
+    const uint32_t at = m_values.find({def, key});
+    return at == quib::null_index ? nullptr : m_values.value(at).c_str();
+}
+
+bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const char* value)
+{
+    if (def.empty() || key.empty()) return false;
+    const handle_str<3> stored = MakeHandleStr3(value);
+    const uint32_t at = m_values.find({def, key});
+    if (at != quib::null_index)
+    {
+        m_values.value(at) = stored;
+        return true;
+    }
+    // A full value map refuses the value rather than losing it silently elsewhere.
+    if (m_values.full()) return false;
+    return m_values.insert({def, key}, stored) != quib::null_index;
+}
+
+bool CEntityDefinitions::SetValue(const char* def, const char* key, const char* value)
+{
+    char lower[kMaxDefName + 1];
+    LowerCopy(lower, def);
+    return SetValue(MakeHandleStr3(lower), MakeHandleStr3(key), value);
+}
+
+CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
+{
+    char lower[kMaxDefName + 1];
+    LowerCopy(lower, name);
+    const handle_str<3> key = MakeHandleStr3(lower);
+    if (key.empty() || m_defs.full() || m_defs.find(key) != quib::null_index) return nullptr;
+    const uint32_t at = m_defs.insert(key, key, poolId);
+    return at == quib::null_index ? nullptr : &m_defs.value(at);
+}
+
+void CEntityDefinitions::RemoveDef(CEntityDef* def)
+{
+    if (def) m_defs.erase(def->GetNameHandle());
+}
+
+CEntityDef* CEntityDefinitions::FindDef(const char* name)
+{
+    char lower[kMaxDefName + 1];
+    LowerCopy(lower, name);
+    const handle_str<3> key = handle_str<3>::Find(lower);
+    if (key.empty()) return nullptr;
+    const uint32_t at = m_defs.find(key);
+    return at == quib::null_index ? nullptr : &m_defs.value(at);
+}
+
+void CEntityDefinitions::Clear()
+{
+    m_defs.clear();
+    m_values.clear();
+}
+
+bool CEntityDefinitions::ValidateDef(CEntityDef* def)
+{
+    if (!def) return false;
+    const char* className = def->GetString("classname", nullptr);
+    if (!className) return true;
+    IEntityFactory* factory = FindEntityFactory(className);
+    return !factory || factory->Validate(def);
+}
+
+void CEntityDefinitions::ValidateAll()
+{
+    for (uint32_t at = m_defs.begin(); at != quib::null_index; at = m_defs.next(at))
+    {
+        GetClient()->RenderFrame(0);
+        ValidateDef(&m_defs.value(at));
+    }
+}
+
+bool CEntityDefinitions::ReadEntityKeys(const char* tag, CEntityDef* def, const char* name,
+                                        const XmlbNode* element, const char* skinFilter)
+{
+    if (!element) return false;
+    const bool filtered = skinFilter && skinFilter[0];
+    for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+    {
+        const bool tagged = EqualNoCase(child->GetName(), tag);
+        const char* childName = FindAttribute(child, "name");
+        if (tagged && childName && std::strcmp(childName, name) == 0)
+        {
+            const char* skin = FindAttribute(child, "skin_filter");
+            if (!filtered || !skin || EqualNoCase(skin, skinFilter))
+            {
+                const XmlbAttribute* attributes = child->GetAttributes();
+                for (uint32_t i = 0; i < child->GetAttributeCount(); ++i)
+                    SetValue(def->GetNameHandle(), MakeHandleStr3(attributes[i].m_pszName),
+                             attributes[i].m_pszValue);
+                return true;
+            }
+        }
+        if (!child->GetFirstChild() || !ReadEntityKeys(tag, def, name, child, nullptr)) continue;
+        if (tagged)
+        {
+            // An enclosing element gives defaults to the definitions nested in it.
+            const XmlbAttribute* attributes = child->GetAttributes();
+            for (uint32_t i = 0; i < child->GetAttributeCount(); ++i)
+            {
+                const handle_str<3> key = MakeHandleStr3(attributes[i].m_pszName);
+                if (!GetValue(def->GetNameHandle(), key))
+                    SetValue(def->GetNameHandle(), key, attributes[i].m_pszValue);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void CEntityDefinitions::LoadDocument(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId,
+                                      bool validate, uint8_t ignored, const char* skinFilter)
+{
+    if (!element) return;
+    const bool filtered = skinFilter && skinFilter[0];
+    for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+    {
+        if (EqualNoCase(child->GetName(), "entity"))
+        {
+            const char* skin = FindAttribute(child, "skin_filter");
+            if (filtered && skin && !EqualNoCase(skin, skinFilter)) continue;
+            const char* name = FindAttribute(child, "name");
+            if (name)
+                if (CEntityDef* def = AddDef(name, poolId))
+                {
+                    if (!ReadEntityKeys("entity", def, name, document.GetRootNode(), skinFilter))
+                        RemoveDef(def);
+                    else if (validate)
+                        ValidateDef(def);
+                }
+        }
+        if (child->GetFirstChild()) LoadDocument(document, child, poolId, validate, ignored, nullptr);
+    }
+}
+
+void CEntityDefinitions::ReadInstances(const XmlbDocument& document, const XmlbNode* element,
+                                       SEntityInstances& out)
+{
+    if (!element) return;
+    for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+    {
+        const char* type = FindAttribute(child, "type");
+        if (EqualNoCase(child->GetName(), "entinst") && type)
+        {
+            char lower[kMaxDefName + 1];
+            LowerCopy(lower, type);
+            for (const XmlbNode* inst = child->GetFirstChild(); inst && out.m_iCount < SEntityInstances::kMax;
+                 inst = inst->GetNextSibling())
+            {
+                if (!EqualNoCase(inst->GetName(), "inst")) continue;
+                const int32_t i = out.m_iCount++;
+                out.m_aTypes[i] = MakeHandleStr3(lower);
+                float extents[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                if (const char* text = FindAttribute(inst, "extents"))
+                    std::sscanf(text, "%f %f %f %f %f %f", &extents[0], &extents[1], &extents[2], &extents[3],
+                                &extents[4], &extents[5]);
+                out.m_avExtentsMin[i] = {extents[0], extents[1], extents[2]};
+                out.m_avExtentsMax[i] = {extents[3], extents[4], extents[5]};
+                // Without "pos" the position keeps the first extents corner.
+                out.m_avPositions[i] = out.m_avExtentsMin[i];
+                ParseVec3(FindAttribute(inst, "pos"), out.m_avPositions[i]);
+                out.m_avAngles[i] = {0.0f, 0.0f, 0.0f};
+                ParseVec3(FindAttribute(inst, "orient"), out.m_avAngles[i]);
+                const char* name = FindAttribute(inst, "name");
+                out.m_aNames[i] = MakeHandleStr3(name ? name : type);
+                out.m_aParents[i] = MakeHandleStr3(FindAttribute(inst, "parent"));
+            }
+        }
+        if (child->GetFirstChild() && out.m_iCount < SEntityInstances::kMax)
+            ReadInstances(document, child, out);
+    }
+}
+
+void CEntityDefinitions::AddCharacterDef(const char* name, const char* className, const char* character,
+                                         uint32_t poolId, const char* team, bool validate,
+                                         const IEntityDef* source)
+{
+    CEntityDef* def = AddDef(name, poolId);
+    if (!def) return;
+    def->SetValue("name", name);
+    def->SetValue("character", character);
+    def->SetValue("classname", className);
+    if (!source || !source->GetString("monster_team", nullptr)) def->SetValue("team", team);
+    if (source)
+    {
+        static const char* const kKeys[] = {"weapon",
+                                            "grenade",
+                                            "team",
+                                            "undying",
+                                            "bossundying",
+                                            "deathspawn",
+                                            "deathtargets",
+                                            "actspawn",
+                                            "acttargets",
+                                            "actdelay",
+                                            "actinactivedelay",
+                                            "actrescheduledelay",
+                                            "actrescheduledelaymin",
+                                            "actcountremove",
+                                            "actcountdisable",
+                                            "actcountact",
+                                            "actonuse",
+                                            "actontouch",
+                                            "actondamage",
+                                            "actonrecover",
+                                            "actondeath",
+                                            "actonremove",
+                                            "actmustface",
+                                            "startenabled",
+                                            "toggleonact",
+                                            "togglestarton",
+                                            "actmatchteam",
+                                            "actleader",
+                                            "firstact",
+                                            "aggression",
+                                            "covergroup",
+                                            "guarddistance",
+                                            "aipattern",
+                                            "covergoto",
+                                            "fleedistance",
+                                            "willflee",
+                                            "noaidisable",
+                                            "skinindex",
+                                            "hinttype",
+                                            "spawnexactlocation",
+                                            "skin",
+                                            "aiforceranged",
+                                            "nopickup",
+                                            "nodistancecull",
+                                            "description",
+                                            "removeondeath",
+                                            "aitype",
+                                            "aitype_runtime",
+                                            "aitype_patrolspeed",
+                                            "leader",
+                                            "leaderpowerup",
+                                            "aialertrange",
+                                            "nomutate",
+                                            "forcemutate",
+                                            "persistent",
+                                            "removedelay",
+                                            "nofadeondeath",
+                                            "nokillz",
+                                            "nopush",
+                                            "rangedfreemove",
+                                            "rangedholdpos",
+                                            "fxlevel",
+                                            "randompickups",
+                                            "smartoutreplacementscript"};
+        char monsterKey[160];
+        for (const char* key : kKeys)
+        {
+            std::snprintf(monsterKey, sizeof(monsterKey), "monster_%s", key);
+            if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
+        }
+        static const char* const kEvents[] = {"act", "spawn", "death", "xdeath", "pain"};
+        static const char* const kSuffixes[] = {"script",      "soundloop",   "sound",
+                                                "soundradius", "soundvolume", "effect"};
+        char key[128];
+        for (const char* event : kEvents)
+            for (const char* suffix : kSuffixes)
+            {
+                std::snprintf(key, sizeof(key), "%s%s", event, suffix);
+                std::snprintf(monsterKey, sizeof(monsterKey), "monster_%s", key);
+                if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
+            }
+    }
+    if (validate) ValidateDef(def);
+}
+
+IEntityDefinitions* GetEntityDefinitions()
+{
+    if (!g_pDefinitions)
+    {
+        void* memory =
+            PoolAllocAlignedZeroed(sizeof(CEntityDefinitions), 16, kPoolPermanentAlias, "EntityDefinitions");
+        if (!memory) return nullptr;
+        g_pDefinitions = new (memory) CEntityDefinitions();
+        RegisterShutdownCallback(ReleaseDefinitions);
+    }
+    return g_pDefinitions;
+}
+
+CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
+                     int16_t stateSlot)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    CEntityDef* def = defs ? defs->FindDef(defName) : nullptr;
+    GetClient()->RenderFrame(0);
+    if (!def) return nullptr;
+    const char* className = def->GetString("classname", nullptr);
+    GetClient()->RenderFrame(0);
+    const char* name = instanceName && instanceName[0] ? instanceName : className;
+    GetClient()->RenderFrame(0);
+    IEntityFactory* factory = FindEntityFactory(className);
+    GetClient()->RenderFrame(0);
+    CEntity* entity = factory ? factory->Create(name, def, origin, angles) : nullptr;
+    if (!entity) return nullptr;
+    GetClient()->RenderFrame(0);
+    entity->SetStateSlot(stateSlot);
+    entity->OnSpawned();
+    return entity;
+}

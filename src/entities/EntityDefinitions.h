@@ -1,0 +1,154 @@
+// Entity definitions of the current zone: named sets of key/value pairs read from the
+// zone's binary-XML entity files, the key reader with typed getters that every entity
+// constructor uses, the zone's placed instances, run-time character definitions, and
+// spawning entities by definition name.
+#pragma once
+#include <cstdint>
+
+#include "core/HandleStr.h"
+#include "core/MathUtils.h"
+#include "entities/EntityBits.h"
+#include "quib/map.h"
+
+class CEntity;
+class XmlbDocument;
+class XmlbNode;
+
+// The key reader. "Found" means present and not empty; out values are written only then.
+class IEntityDef
+{
+  public:
+    virtual ~IEntityDef() = default;
+    virtual bool IsValid() const { return false; }
+    virtual const char* GetName() const = 0;
+    // The value when present and not empty, else the default.
+    virtual const char* GetString(const char* key, const char* def) const = 0;
+    virtual bool GetInt(const char* key, int32_t& out) const = 0;
+    // Clamped to -32767 .. 32767.
+    virtual bool GetShort(const char* key, int16_t& out) const = 0;
+    virtual bool GetFloat(const char* key, float& out) const = 0;
+    // True when the value is "true", ignoring case.
+    virtual bool GetBool(const char* key, bool& out) const = 0;
+    virtual bool GetBoolDefault(const char* key, bool def) const = 0;
+    // Three numbers; components that do not parse keep their values.
+    virtual bool GetVec3(const char* key, float& x, float& y, float& z) const = 0;
+    // Sets the bit when the value is "true" (ignoring case), clears it otherwise.
+    virtual bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const = 0;
+    virtual uint32_t GetPoolId() const = 0;
+};
+
+class CEntityDef final : public IEntityDef
+{
+  public:
+    CEntityDef(handle_str<3> name, uint32_t poolId) : m_name(name), m_uPoolId(poolId) {}
+
+    bool IsValid() const override { return true; }
+    const char* GetName() const override { return m_name.c_str(); }
+    const char* GetString(const char* key, const char* def) const override;
+    bool GetInt(const char* key, int32_t& out) const override;
+    bool GetShort(const char* key, int16_t& out) const override;
+    bool GetFloat(const char* key, float& out) const override;
+    bool GetBool(const char* key, bool& out) const override;
+    bool GetBoolDefault(const char* key, bool def) const override;
+    bool GetVec3(const char* key, float& x, float& y, float& z) const override;
+    bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const override;
+    uint32_t GetPoolId() const override { return m_uPoolId; }
+    // Stores a value under this definition's name; false when the value map is full.
+    bool SetValue(const char* key, const char* value);
+    handle_str<3> GetNameHandle() const { return m_name; }
+
+  private:
+    // The value text when present and not empty, else null.
+    const char* Found(const char* key) const;
+
+    handle_str<3> m_name;
+    uint32_t m_uPoolId;
+};
+
+// Key of the value map: definition name, then key name.
+struct SEStringPair
+{
+    handle_str<3> m_def;
+    handle_str<3> m_key;
+    friend bool operator<(const SEStringPair& a, const SEStringPair& b)
+    {
+        return a.m_def < b.m_def || (a.m_def == b.m_def && a.m_key < b.m_key);
+    }
+};
+
+// The placed instances of a zone, in file order.
+struct SEntityInstances
+{
+    static constexpr int kMax = 1024;
+    SVec3 m_avPositions[kMax];
+    SVec3 m_avAngles[kMax];
+    SVec3 m_avExtentsMin[kMax];
+    SVec3 m_avExtentsMax[kMax];
+    handle_str<3> m_aTypes[kMax];
+    handle_str<3> m_aNames[kMax];
+    handle_str<3> m_aParents[kMax];
+    int32_t m_iCount;
+};
+
+class IEntityDefinitions
+{
+  public:
+    virtual ~IEntityDefinitions() = default;
+    virtual void LoadDocument(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId,
+                              bool validate, uint8_t ignored, const char* skinFilter) = 0;
+    virtual void ReadInstances(const XmlbDocument& document, const XmlbNode* element,
+                               SEntityInstances& out) = 0;
+    virtual void AddCharacterDef(const char* name, const char* className, const char* character,
+                                 uint32_t poolId, const char* team, bool validate,
+                                 const IEntityDef* source) = 0;
+    virtual CEntityDef* FindDef(const char* name) = 0;
+    virtual void Clear() = 0;
+    virtual void ValidateAll() = 0;
+    // Null when the pair is absent, "" when its value is empty.
+    virtual const char* GetValue(handle_str<3> def, handle_str<3> key) const = 0;
+    // Replaces or inserts; false when the value map is full.
+    virtual bool SetValue(const char* def, const char* key, const char* value) = 0;
+};
+
+class CEntityDefinitions final : public IEntityDefinitions
+{
+  public:
+    static constexpr int kMaxDefs = 275;
+    static constexpr int kMaxValues = 3500;
+    static constexpr int kMaxDefName = 255;
+
+    void LoadDocument(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
+                      uint8_t ignored, const char* skinFilter) override;
+    void ReadInstances(const XmlbDocument& document, const XmlbNode* element, SEntityInstances& out) override;
+    void AddCharacterDef(const char* name, const char* className, const char* character, uint32_t poolId,
+                         const char* team, bool validate, const IEntityDef* source) override;
+    CEntityDef* FindDef(const char* name) override;
+    void Clear() override;
+    void ValidateAll() override;
+    const char* GetValue(handle_str<3> def, handle_str<3> key) const override;
+    bool SetValue(const char* def, const char* key, const char* value) override;
+    bool ValidateDef(CEntityDef* def);
+
+    int32_t GetDefCount() const { return m_defs.size(); }
+    int32_t GetValueCount() const { return m_values.size(); }
+
+  private:
+    friend class CEntityDef;
+    // A new definition, or null when the map is full or the name is defined.
+    CEntityDef* AddDef(const char* name, uint32_t poolId);
+    void RemoveDef(CEntityDef* def);
+    bool ReadEntityKeys(const char* tag, CEntityDef* def, const char* name, const XmlbNode* element,
+                        const char* skinFilter);
+    bool SetValue(handle_str<3> def, handle_str<3> key, const char* value);
+
+    quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
+    quib::map_vs<SEStringPair, handle_str<3>, kMaxValues> m_values;
+};
+
+// The definitions, built on first use in game memory; null when that memory is missing.
+IEntityDefinitions* GetEntityDefinitions();
+
+// Creates an entity from a definition: null when the definition is unknown or the entity
+// cannot be made. An empty instance name names the entity after its classname.
+CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
+                     int16_t stateSlot);

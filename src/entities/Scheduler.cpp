@@ -1,0 +1,167 @@
+// The event scheduler: record pool with its free ring, the fire-time heap, purging of
+// dead entities' records, and the only-one scheduling helpers.
+#include "entities/Scheduler.h"
+
+#include <cmath>
+
+#include "entities/Entity.h"
+#include "entities/World.h"
+#include "game/session/Game.h"
+
+CScheduler::CScheduler()
+{
+    Reset();
+}
+
+void CScheduler::ResetPool()
+{
+    for (int32_t i = 0; i < kCapacity; ++i)
+        m_aiRing[i] = i;
+    m_iTake = m_iGive = 0;
+    m_iFree = kCapacity;
+    m_iUsed = 0;
+    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+}
+
+void CScheduler::Reset()
+{
+    ResetPool();
+    m_iHeapSize = 0;
+}
+
+void CScheduler::SiftUp(int32_t at)
+{
+    while (at > 0)
+    {
+        const int32_t parent = (at - 1) / 2;
+        if (!(m_aHeap[at].m_fTime < m_aHeap[parent].m_fTime)) break;
+        const SHeapEntry swap = m_aHeap[at];
+        m_aHeap[at] = m_aHeap[parent];
+        m_aHeap[parent] = swap;
+        at = parent;
+    }
+}
+
+void CScheduler::SiftDown(int32_t at)
+{
+    for (;;)
+    {
+        const int32_t left = 2 * at + 1, right = left + 1;
+        if (left >= m_iHeapSize) return;
+        int32_t child = left;
+        // The right child wins a tie.
+        if (right < m_iHeapSize && !(m_aHeap[left].m_fTime < m_aHeap[right].m_fTime)) child = right;
+        if (!(m_aHeap[child].m_fTime < m_aHeap[at].m_fTime)) return;
+        const SHeapEntry swap = m_aHeap[at];
+        m_aHeap[at] = m_aHeap[child];
+        m_aHeap[child] = swap;
+        at = child;
+    }
+}
+
+void CScheduler::FreeRecord(uint32_t index)
+{
+    m_auInUse[index >> 5] &= ~(1u << (index & 31));
+    m_aiRing[m_iGive] = static_cast<int32_t>(index);
+    m_iGive = (m_iGive + 1) % kCapacity;
+    ++m_iFree;
+    --m_iUsed;
+}
+
+void CScheduler::RemoveHeapAt(int32_t at)
+{
+    --m_iHeapSize;
+    if (at < m_iHeapSize)
+    {
+        m_aHeap[at] = m_aHeap[m_iHeapSize];
+        SiftDown(at);
+        SiftUp(at);
+    }
+}
+
+void CScheduler::PurgeDead()
+{
+    for (int32_t at = 0; at < m_iHeapSize;)
+    {
+        const uint32_t index = m_aHeap[at].m_uRecord;
+        const uint32_t entity = m_aRecords[index].m_uEntity;
+        if (entity && IsEntityHandleValid(entity))
+        {
+            ++at;
+            continue;
+        }
+        RemoveHeapAt(at);
+        FreeRecord(index);
+    }
+}
+
+bool CScheduler::AddEvent(uint32_t entity, IEventProxy* proxy, const void* args, uint32_t argSize,
+                          float fireTime)
+{
+    if (argSize > kMaxArgs || (argSize && !args)) return false;
+    if (m_iUsed >= kCapacity - 1) PurgeDead();
+    if (m_iUsed >= kCapacity || m_iFree <= 0) return false;
+    const int32_t index = m_aiRing[m_iTake];
+    m_iTake = (m_iTake + 1) % kCapacity;
+    --m_iFree;
+    ++m_iUsed;
+    m_auInUse[index >> 5] |= 1u << (index & 31);
+    SRecord& record = m_aRecords[index];
+    record.m_uEntity = entity;
+    record.m_pProxy = proxy;
+    if (argSize) std::memcpy(record.m_auArgs, args, argSize);
+    m_aHeap[m_iHeapSize] = {fireTime, static_cast<uint32_t>(index)};
+    SiftUp(m_iHeapSize++);
+    return true;
+}
+
+void CScheduler::Update(float gameTime)
+{
+    while (m_iHeapSize > 0 && m_aHeap[0].m_fTime < gameTime)
+    {
+        const uint32_t index = m_aHeap[0].m_uRecord;
+        RemoveHeapAt(0);
+        SRecord& record = m_aRecords[index];
+        if (CEntity* entity = GetEntity(record.m_uEntity))
+            if (record.m_pProxy) record.m_pProxy->Fire(entity, record.m_auArgs);
+        FreeRecord(index);
+    }
+}
+
+CScheduler* GetScheduler()
+{
+    static CScheduler s_scheduler;
+    return &s_scheduler;
+}
+
+bool ScheduleProxyEvent(uint32_t entity, IEventProxy* proxy, float delay)
+{
+    if (!proxy || !(delay >= 0.0f) || delay >= 1800.0f) return false;
+    const float fireTime = GetGameTime() + delay;
+    uint32_t size = 0;
+    const void* args = proxy->GetArgs(size);
+    return GetScheduler()->AddEvent(entity, proxy, args, size, fireTime);
+}
+
+bool ScheduleEntityEvent(CEntity* entity, COnlyOneEventBase* proxy, float delay)
+{
+    if (!entity || !proxy || proxy->IsPending()) return false;
+    proxy->SetPendingTime(GetGameTime() + delay);
+    if (entity->ScheduleEvent(proxy, delay)) return true;
+    // Refused: nothing is queued, so nothing would ever clear the pending time.
+    proxy->SetPendingTime(0.0f);
+    return false;
+}
+
+bool RescheduleEntityEvent(CEntity* entity, COnlyOneEventBase* proxy, float delay)
+{
+    if (!entity || !proxy) return false;
+    const float time = GetGameTime() + delay;
+    if (std::fabs(proxy->GetPendingTime() - time) <= 1e-6f) return false;
+    const float previous = proxy->GetPendingTime();
+    proxy->SetPendingTime(time);
+    if (entity->ScheduleEvent(proxy, delay)) return true;
+    // Refused: the earlier record (if any) still carries the earlier pending time.
+    proxy->SetPendingTime(previous);
+    return false;
+}

@@ -1,0 +1,483 @@
+// The world registry: entity table and handles, names and recorded hierarchy names,
+// support links and the per-flag entity sets.
+#include "entities/World.h"
+
+#include <cstring>
+
+#include "entities/Entity.h"
+#include "entities/EntityAllocator.h"
+#include "entities/EntityGrid.h"
+
+template <class R> void CWorld::SHandlePool<R>::Init()
+{
+    for (int i = 0; i < kSlots; ++i)
+        m_auHandles[i] = static_cast<uint32_t>(kSlots + i);
+    Rebuild();
+    for (int i = 0; i < kSlots; ++i)
+        m_auHandles[i] = static_cast<uint32_t>(kSlots + i);
+}
+
+template <class R> void CWorld::SHandlePool<R>::Rebuild()
+{
+    std::memset(m_aRecords, 0, sizeof(m_aRecords));
+    for (int i = 0; i < kSlots; ++i)
+    {
+        m_aiRing[i] = i;
+        m_auHandles[i] = NextGeneration(m_auHandles[i], static_cast<uint32_t>(i));
+    }
+    m_iTake = m_iGive = 0;
+    m_iFree = kSlots;
+    m_iUsed = 0;
+    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+}
+
+template <class R> uint32_t CWorld::SHandlePool<R>::Take()
+{
+    if (m_iFree <= 0) return 0;
+    const int32_t index = m_aiRing[m_iTake];
+    m_iTake = (m_iTake + 1) % kSlots;
+    --m_iFree;
+    ++m_iUsed;
+    m_auInUse[index >> 5] |= 1u << (index & 31);
+    m_aRecords[index] = {};
+    return m_auHandles[index];
+}
+
+template <class R> R* CWorld::SHandlePool<R>::Get(uint32_t handle)
+{
+    if (!handle) return nullptr;
+    const uint32_t index = handle & kIndexMask;
+    if (!((m_auInUse[index >> 5] >> (index & 31)) & 1u) || m_auHandles[index] != handle) return nullptr;
+    return &m_aRecords[index];
+}
+
+template <class R> void CWorld::SHandlePool<R>::Give(uint32_t handle)
+{
+    if (!Get(handle)) return;
+    const uint32_t index = handle & kIndexMask;
+    m_auInUse[index >> 5] &= ~(1u << (index & 31));
+    m_aiRing[m_iGive] = static_cast<int32_t>(index);
+    m_iGive = (m_iGive + 1) % kSlots;
+    ++m_iFree;
+    --m_iUsed;
+    m_auHandles[index] = NextGeneration(m_auHandles[index], index);
+}
+
+uint32_t CWorld::NextGeneration(uint32_t handle, uint32_t index)
+{
+    const uint32_t next = handle + static_cast<uint32_t>(kSlots);
+    return next > 0x7FFFFFFFu ? static_cast<uint32_t>(kSlots) + index : next;
+}
+
+handle_str<3> CWorld::LowerName(const char* name)
+{
+    // Names are kept lower-cased and cut to 111 characters.
+    char buffer[kMaxNameLength + 1];
+    int n = 0;
+    for (; name && name[n] && n < kMaxNameLength; ++n)
+    {
+        const char c = name[n];
+        buffer[n] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    buffer[n] = 0;
+    return handle_str<3>(buffer);
+}
+
+CWorld::CWorld()
+{
+    for (int i = 0; i < kSlots; ++i)
+        m_auHandles[i] = static_cast<uint32_t>(kSlots + i);
+    ResetTable(false);
+    m_nameRecords.Init();
+    m_links.Init();
+    m_uWorldEntity = 0;
+    std::memset(m_auSupporter, 0, sizeof(m_auSupporter));
+    std::memset(m_auFirstResting, 0, sizeof(m_auFirstResting));
+    m_uWalkNext = 0;
+    std::memset(m_aFlagCopies, 0, sizeof(m_aFlagCopies));
+    std::memset(m_aFlagSets, 0, sizeof(m_aFlagSets));
+}
+
+void CWorld::ResetTable(bool advance)
+{
+    std::memset(m_apEntities, 0, sizeof(m_apEntities));
+    for (int i = 0; i < kSlots; ++i)
+    {
+        m_aiFreeRing[i] = i;
+        if (advance) m_auHandles[i] = NextGeneration(m_auHandles[i], static_cast<uint32_t>(i));
+    }
+    m_iTake = m_iGive = 0;
+    m_iFree = kSlots;
+    m_iLive = 0;
+    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+}
+
+void CWorld::SetIndexHandle(int32_t index, uint32_t handle)
+{
+    if (index >= 0 && index < kSlots && (handle & kIndexMask) == static_cast<uint32_t>(index) && handle)
+        m_auHandles[index] = handle;
+}
+
+void CWorld::Clear()
+{
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kSlots); ++i)
+        if (InUse(i)) RemoveEntity(m_auHandles[i]);
+    GetEntityGrid()->Reset();
+    m_hierarchy.clear();
+    ResetTable(true);
+    m_names.clear();
+    m_nameRecords.Rebuild();
+}
+
+CEntity* CWorld::GetEntity(uint32_t handle)
+{
+    if (!handle) return nullptr;
+    const uint32_t index = handle & kIndexMask;
+    if (m_auHandles[index] != handle || !InUse(index)) return nullptr;
+    return m_apEntities[index];
+}
+
+CEntity* CWorld::GetEntityByIndex(int32_t index)
+{
+    if (index < 0 || index >= kSlots || !InUse(static_cast<uint32_t>(index))) return nullptr;
+    return GetEntity(m_auHandles[index]);
+}
+
+bool CWorld::IsValid(uint32_t handle) const
+{
+    const uint32_t index = handle & kIndexMask;
+    return m_auHandles[index] == handle && InUse(index);
+}
+
+uint32_t& CWorld::HandleOfIndex(uint32_t& out, int32_t index) const
+{
+    out = index >= 0 && index < kSlots && InUse(static_cast<uint32_t>(index)) ? m_auHandles[index] : 0u;
+    return out;
+}
+
+void* CWorld::AllocateEntity(uint32_t& handleOut, uint32_t size)
+{
+    if (m_iLive >= kSlots || m_iFree <= 0) return nullptr;
+    IEntityAllocator* allocator = GetEntityAllocator();
+    void* memory = allocator ? allocator->Alloc(size) : nullptr;
+    if (!memory) return nullptr;
+    const int32_t index = m_aiFreeRing[m_iTake];
+    m_auInUse[index >> 5] |= 1u << (index & 31);
+    m_iTake = (m_iTake + 1) % kSlots;
+    --m_iFree;
+    ++m_iLive;
+    m_apEntities[index] = static_cast<CEntity*>(memory);
+    handleOut = m_auHandles[index];
+    return memory;
+}
+
+void CWorld::UnlinkFromSupporter(uint32_t resting)
+{
+    const uint32_t index = resting & kIndexMask;
+    const uint32_t supporter = m_auSupporter[index];
+    m_auSupporter[index] = 0;
+    if (!supporter) return;
+    uint32_t* link = &m_auFirstResting[supporter & kIndexMask];
+    for (uint32_t steps = 0; *link && steps < static_cast<uint32_t>(kSlots); ++steps)
+    {
+        SSupportLink* record = m_links.Get(*link);
+        if (!record)
+        {
+            *link = 0;
+            return;
+        }
+        if (record->m_uResting == resting)
+        {
+            const uint32_t handle = *link;
+            *link = record->m_uNext;
+            m_links.Give(handle);
+            return;
+        }
+        link = &record->m_uNext;
+    }
+}
+
+void CWorld::RemoveEntity(uint32_t handle)
+{
+    CEntity* entity = GetEntity(handle);
+    if (!entity) return;
+    const uint32_t index = handle & kIndexMask;
+    RemoveName(entity->GetName().c_str(), handle);
+    GetEntityGrid()->RemoveEntity(&handle);
+    entity->~CEntity();
+    for (SEntitySet& set : m_aFlagSets)
+        set.Clear(static_cast<int>(index));
+    m_aFlagCopies[index].Reset();
+
+    UnlinkFromSupporter(handle);
+    for (uint32_t link = m_auFirstResting[index], steps = 0; link && steps < static_cast<uint32_t>(kSlots);
+         ++steps)
+    {
+        SSupportLink* record = m_links.Get(link);
+        if (!record) break;
+        const uint32_t next = record->m_uNext;
+        m_auSupporter[record->m_uResting & kIndexMask] = 0;
+        m_links.Give(link);
+        link = next;
+    }
+    m_auFirstResting[index] = 0;
+
+    if (IEntityAllocator* allocator = GetEntityAllocator()) allocator->Free(entity);
+    m_apEntities[index] = nullptr;
+    m_auInUse[index >> 5] &= ~(1u << (index & 31));
+    m_aiFreeRing[m_iGive] = static_cast<int32_t>(index);
+    m_iGive = (m_iGive + 1) % kSlots;
+    ++m_iFree;
+    --m_iLive;
+    m_auHandles[index] = NextGeneration(m_auHandles[index], index);
+}
+
+void CWorld::SetName(const char* name, uint32_t handle)
+{
+    const handle_str<3> key = LowerName(name);
+    const uint32_t at = m_names.find(key);
+    if (at != quib::null_index)
+    {
+        uint32_t record = static_cast<uint32_t>(m_names.value(at));
+        for (int steps = 0; record && steps < kSlots; ++steps)
+        {
+            const SNameRecord* r = m_nameRecords.Get(record);
+            if (!r) break;
+            if (r->m_uEntity == handle) return;
+            record = r->m_uNext;
+        }
+        const uint32_t fresh = m_nameRecords.Take();
+        if (!fresh) return;
+        *m_nameRecords.Get(fresh) = {handle, static_cast<uint32_t>(m_names.value(at))};
+        m_names.value(at) = static_cast<int>(fresh);
+    }
+    else
+    {
+        const uint32_t fresh = m_nameRecords.Take();
+        if (!fresh) return;
+        *m_nameRecords.Get(fresh) = {handle, 0};
+        // A full name map keeps the entity unnamed; its record goes back to the pool.
+        if (m_names.insert(key, static_cast<int>(fresh)) == quib::null_index) m_nameRecords.Give(fresh);
+    }
+    ResolveHierarchy(key, handle);
+}
+
+void CWorld::ResolveHierarchy(handle_str<3> name, uint32_t handle)
+{
+    CEntity* entity = GetEntity(handle);
+    if (!entity) return;
+    const uint32_t at = m_hierarchy.find(name);
+    if (at == quib::null_index) return;
+    const SHeirarchyInfo info = m_hierarchy.value(at);
+    if (!info.m_parent.empty())
+    {
+        entity->SetParentName(info.m_parent);
+        entity->AttachToParent(nullptr);
+    }
+    for (const handle_str<3>& child : info.m_aChildren)
+    {
+        if (child.empty()) break;
+        if (CEntity* childEntity = FindEntityByName(child.c_str()))
+        {
+            childEntity->SetParentName(entity->GetName());
+            childEntity->AttachToParent(nullptr);
+        }
+    }
+}
+
+void CWorld::RemoveName(const char* name, uint32_t handle)
+{
+    const uint32_t at = m_names.find(LowerName(name));
+    if (at == quib::null_index) return;
+    uint32_t previous = 0;
+    uint32_t record = static_cast<uint32_t>(m_names.value(at));
+    for (int steps = 0; record && steps < kSlots; ++steps)
+    {
+        SNameRecord* r = m_nameRecords.Get(record);
+        if (!r) return;
+        if (r->m_uEntity == handle)
+        {
+            const uint32_t next = r->m_uNext;
+            if (previous)
+                m_nameRecords.Get(previous)->m_uNext = next;
+            else
+                m_names.value(at) = static_cast<int>(next);
+            m_nameRecords.Give(record);
+            if (!previous && !next) m_names.erase_at(at);
+            return;
+        }
+        previous = record;
+        record = r->m_uNext;
+    }
+}
+
+CEntity* CWorld::FindEntityByName(const char* name)
+{
+    const uint32_t at = m_names.find(LowerName(name));
+    if (at == quib::null_index) return nullptr;
+    const SNameRecord* r = m_nameRecords.Get(static_cast<uint32_t>(m_names.value(at)));
+    return r ? GetEntity(r->m_uEntity) : nullptr;
+}
+
+bool CWorld::FindAllByName(const char* name, SEntitySet& out)
+{
+    const uint32_t at = m_names.find(LowerName(name));
+    if (at == quib::null_index) return false;
+    out.Reset();
+    uint32_t record = static_cast<uint32_t>(m_names.value(at));
+    for (int steps = 0; record && steps < kSlots; ++steps)
+    {
+        const SNameRecord* r = m_nameRecords.Get(record);
+        if (!r) break;
+        out.Set(static_cast<int>(r->m_uEntity & kIndexMask));
+        record = r->m_uNext;
+    }
+    return true;
+}
+
+void CWorld::SetParent(const char* parentName, const char* childName)
+{
+    if (m_hierarchy.size() > kSlots - 2) return;
+    const handle_str<3> parent = LowerName(parentName);
+    const handle_str<3> child = LowerName(childName);
+    uint32_t at = m_hierarchy.find(parent);
+    if (at != quib::null_index)
+    {
+        SHeirarchyInfo& info = m_hierarchy.value(at);
+        for (handle_str<3>& slot : info.m_aChildren)
+        {
+            if (slot == child) break;
+            if (slot.empty())
+            {
+                slot = child;
+                break;
+            }
+        }
+    }
+    else
+    {
+        SHeirarchyInfo info = {};
+        info.m_aChildren[0] = child;
+        m_hierarchy.insert(parent, info);
+    }
+    at = m_hierarchy.find(child);
+    if (at != quib::null_index)
+        m_hierarchy.value(at).m_parent = parent;
+    else
+    {
+        SHeirarchyInfo info = {};
+        info.m_parent = parent;
+        m_hierarchy.insert(child, info);
+    }
+}
+
+void CWorld::SetFlagMask(uint32_t handle, const SEntityFlags& flags)
+{
+    const uint32_t index = handle & kIndexMask;
+    SEntityFlags& copy = m_aFlagCopies[index];
+    for (int w = 0; w < 4; ++w)
+    {
+        uint32_t changed = copy.m_auWords[w] ^ flags.m_auWords[w];
+        while (changed)
+        {
+            const int bit = __builtin_ctz(changed);
+            changed &= changed - 1;
+            m_aFlagSets[w * 32 + bit].Assign(static_cast<int>(index), (flags.m_auWords[w] >> bit) & 1u);
+        }
+    }
+    copy = flags;
+}
+
+const SEntitySet& CWorld::GetFlagSet(int32_t bit) const
+{
+    static const SEntitySet s_empty = {};
+    return bit >= 0 && bit < SEntityFlags::kBits ? m_aFlagSets[bit] : s_empty;
+}
+
+const SEntityFlags& CWorld::GetEntityFlags(int32_t index) const
+{
+    static const SEntityFlags s_none = {};
+    return index >= 0 && index < kSlots ? m_aFlagCopies[index] : s_none;
+}
+
+void CWorld::Regrid(uint32_t handle)
+{
+    if (CEntity* entity = GetEntity(handle)) GetEntityGrid()->FileEntity(&handle, entity->GetBounds());
+}
+
+void CWorld::SetSupportLink(int32_t, uint32_t resting, uint32_t supporter)
+{
+    if (!resting || !IsValid(resting)) return;
+    const uint32_t index = resting & kIndexMask;
+    if (m_auSupporter[index] == supporter) return;
+    UnlinkFromSupporter(resting);
+    m_auSupporter[index] = supporter;
+    if (!supporter) return;
+    const uint32_t link = m_links.Take();
+    if (!link) return;
+    *m_links.Get(link) = {resting, m_auFirstResting[supporter & kIndexMask]};
+    m_auFirstResting[supporter & kIndexMask] = link;
+}
+
+bool CWorld::GetRestingSet(int32_t, uint32_t supporter, SEntitySet& out)
+{
+    if (!supporter || !IsValid(supporter) || !m_auFirstResting[supporter & kIndexMask]) return false;
+    out.Reset();
+    uint32_t link = m_auFirstResting[supporter & kIndexMask];
+    for (int steps = 0; link && steps < kSlots; ++steps)
+    {
+        const SSupportLink* record = m_links.Get(link);
+        if (!record) break;
+        out.Set(static_cast<int>(record->m_uResting & kIndexMask));
+        link = record->m_uNext;
+    }
+    return true;
+}
+
+uint32_t& CWorld::GetSupport(uint32_t& out, int32_t, uint32_t handle)
+{
+    return out = handle && IsValid(handle) ? m_auSupporter[handle & kIndexMask] : 0u;
+}
+
+uint32_t& CWorld::FirstResting(uint32_t& out, int32_t relation, uint32_t supporter)
+{
+    out = 0;
+    m_uWalkNext = 0;
+    if (!supporter || !IsValid(supporter)) return out;
+    m_uWalkNext = m_auFirstResting[supporter & kIndexMask];
+    return NextResting(out, relation);
+}
+
+uint32_t& CWorld::NextResting(uint32_t& out, int32_t)
+{
+    const SSupportLink* record = m_links.Get(m_uWalkNext);
+    if (!record)
+    {
+        m_uWalkNext = 0;
+        return out = 0;
+    }
+    m_uWalkNext = record->m_uNext;
+    return out = record->m_uResting;
+}
+
+IWorld* GetWorld()
+{
+    static CWorld s_world;
+    return &s_world;
+}
+
+CEntity* GetEntity(uint32_t handle)
+{
+    return GetWorld()->GetEntity(handle);
+}
+
+bool IsEntityHandleValid(uint32_t handle)
+{
+    return GetWorld()->IsValid(handle);
+}
+
+uint32_t HandleOfIndex(int32_t index)
+{
+    uint32_t out = 0;
+    return GetWorld()->HandleOfIndex(out, index);
+}

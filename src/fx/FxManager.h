@@ -1,0 +1,42 @@
+// The effect manager's interface and its effect request record. Until the effect manager
+// exists a null manager starts nothing; a test may install its own to see requests.
+#pragma once
+#include <cstdint>
+
+#include "core/HandleStr.h"
+#include "core/MathUtils.h"
+
+// Parameter block of an effect start, in the order callers fill it.
+struct SFxRequest
+{
+    uint32_t m_uTemplateId;
+    SVec3 m_vPosition;
+    SVec3 m_vDirection;
+    uint32_t m_uOwner;      // owner entity handle
+    uint32_t m_uValueA;     // caller value
+    handle_str<3> m_name;   // caller name
+    uint32_t m_uAttachTo;   // attach entity handle, 0 = none
+    int32_t m_iAttachIndex; // -1 = none
+    handle_str<3> m_attachName;
+    uint32_t m_uValueB; // caller value; 1 to 8 select effect parts by level
+    float m_fUnset0;    // -1.0
+    float m_fScale;     // divides the time values of the effect parts
+    float m_fValueC;    // caller float
+    float m_afUnset[3]; // -1.0 each
+    uint8_t m_uOptions; // the three low bits are cleared by callers
+};
+
+class IFxManager
+{
+  public:
+    virtual ~IFxManager() = default;
+    // Starts an effect instance; its handle.
+    virtual uint32_t PlayEffect(const SFxRequest& request) = 0;
+    // Starts the effect and returns a handle the caller keeps, 0 when none is free.
+    virtual uint32_t AllocPrimitive(const SFxRequest& request) = 0;
+};
+
+// The installed effect manager, or the null one.
+IFxManager* GetFxManager();
+// Installs the effect manager (null restores the null one).
+void SetFxManager(IFxManager* manager);

@@ -1,0 +1,72 @@
+// The graphics settings that live outside the save game: display size and refresh,
+// full screen, vertical sync and quality, kept in "Settings/graphics_options.xml"
+// below the installation folder and stepped through the display's mode list.
+#pragma once
+#include <cstdint>
+
+#include "gap/Window.h"
+
+class CGraphicsOptions
+{
+  public:
+    static constexpr int32_t kFileVersion = 1;
+    static constexpr int32_t kMaxDimension = 16384;
+    static constexpr int32_t kMaxFolder = 256;
+
+    // The desktop's current mode, else 1920 x 1080 at 60 Hz; full screen, vertical
+    // sync and quality 2. The installation folder starts as the working folder.
+    CGraphicsOptions();
+
+    // The folder that holds "Settings"; "" means there is none (nothing is read or
+    // written). False when the path is too long (the folder is then unchanged).
+    bool SetInstallFolder(const char* folder);
+    const char* GetInstallFolder() const { return m_szInstallFolder; }
+    // The file's path; false without an installation folder or when it does not fit.
+    bool GetFilePath(char* buffer, int32_t size) const;
+
+    // Takes the file's values when it is a version-1 file. A size or refresh rate that
+    // is not positive or not sane falls back to the desktop mode.
+    void Read();
+    // Writes the file through a temporary file renamed over the old one; false when
+    // it could not be written. The changed flag is cleared either way.
+    bool Write();
+
+    void ReadBackDisplayMode(const Gap::Display::igDisplayMode* modes, int32_t count,
+                             const Gap::Display::igDisplayMode& current);
+    void NextMode(const Gap::Display::igDisplayMode* modes, int32_t count);
+    void PreviousMode(const Gap::Display::igDisplayMode* modes, int32_t count);
+    void RaiseQuality();
+    void LowerQuality();
+    bool ToggleFullscreen();
+    bool ToggleVSync();
+
+    int32_t GetBufferSizeForQuality() const { return m_iStartQuality <= 1 ? 512 : 1024; }
+    int32_t GetBufferSizeForQuality2() const { return GetBufferSizeForQuality(); }
+    int32_t GetMaxAnisotropy() const { return m_iStartQuality <= 0 ? 4 : m_iStartQuality == 1 ? 8 : 16; }
+
+    // Two rates are the same when their rounded values differ by no more than 0.01.
+    static bool SameRefreshRate(int32_t numeratorA, int32_t denominatorA, int32_t numeratorB,
+                                int32_t denominatorB);
+
+    int32_t m_iWidth;
+    int32_t m_iHeight;
+    int32_t m_iModeIndex = 0;
+    int32_t m_iFullscreen = 1;
+    int32_t m_iRefreshNumerator;
+    int32_t m_iRefreshDenominator = 1;
+    int32_t m_iVSync = 1;
+    int32_t m_iQuality = 2;
+    int32_t m_iStartQuality = 2;
+    bool m_bChanged = false;
+
+  private:
+    bool DiffersFrom(const Gap::Display::igDisplayMode& mode) const;
+    void Take(const Gap::Display::igDisplayMode& mode, int32_t index);
+
+    char m_szInstallFolder[kMaxFolder] = ".";
+};
+
+CGraphicsOptions& GetGraphicsOptions();
+
+// The desktop mode the settings fall back to (1920 x 1080 at 60 Hz without a desktop).
+Gap::Display::igDisplayMode GetDesktopDisplayMode();

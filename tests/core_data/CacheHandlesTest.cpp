@@ -1,0 +1,129 @@
+// The named handle cache: keys compared without case and cut to 67 characters, the first
+// registration kept, the capacity, releases by owner and group, and the key functions.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/data/CacheHandles.h"
+
+namespace
+{
+// A cache that records which handles the index released through it.
+class CFakeCache : public ICacheBase
+{
+  public:
+    void ReleaseHandle(uint32_t handle, uint32_t poolId) override { m_released.emplace_back(handle, poolId); }
+    void ReleaseGroup(uint32_t) override {}
+    std::vector<std::pair<uint32_t, uint32_t>> m_released;
+};
+
+class CacheHandles : public ::testing::Test
+{
+  protected:
+    std::unique_ptr<CCacheHandleMap> m_index = std::make_unique<CCacheHandleMap>();
+    CFakeCache m_xml;
+    CFakeCache m_textures;
+};
+} // namespace
+
+TEST_F(CacheHandles, FirstRegistrationStays)
+{
+    CCacheHandleMap* index = m_index.get();
+    EXPECT_TRUE(AddCacheHandle(index, "data/a.xmlb", 4, &m_xml, 11));
+    EXPECT_FALSE(AddCacheHandle(index, "data/a.xmlb", 4, &m_xml, 12));
+    EXPECT_FALSE(AddCacheHandle(index, "DATA/A.XMLB", 4, &m_textures, 13));
+    EXPECT_TRUE(AddCacheHandle(index, "data/a.xmlb", 12, &m_xml, 14));
+
+    const SCacheHandle* entry = FindCacheHandle(index, "4:Data/A.xmlb");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_uHandle, 11u);
+    EXPECT_EQ(entry->m_pOwner, &m_xml);
+    EXPECT_EQ(entry->m_uPoolId, 4u);
+    EXPECT_STREQ(entry->m_pszKey, "4:data/a.xmlb");
+    EXPECT_EQ(FindCacheHandle(index, "12:data/a.xmlb")->m_uHandle, 14u);
+    EXPECT_EQ(FindCacheHandle(index, nullptr), nullptr);
+    EXPECT_EQ(index->size(), 2);
+}
+
+TEST_F(CacheHandles, KeysAreCutTo67Characters)
+{
+    const std::string shared(65, 'n');
+    EXPECT_TRUE(AddCacheHandle(m_index.get(), (shared + "first").c_str(), 4, &m_xml, 1));
+    EXPECT_FALSE(AddCacheHandle(m_index.get(), (shared + "second").c_str(), 4, &m_xml, 2));
+    EXPECT_EQ(FindCacheHandle(m_index.get(), ("4:" + shared + "anything").c_str())->m_uHandle, 1u);
+}
+
+TEST_F(CacheHandles, RefusesWhenFull)
+{
+    for (int i = 0; i < kCacheHandleCapacity; ++i)
+        ASSERT_TRUE(AddCacheHandle(m_index.get(), ("n" + std::to_string(i)).c_str(), 4, &m_xml, uint32_t(i)));
+    EXPECT_TRUE(IsCacheHandleMapFull(m_index.get()));
+    EXPECT_FALSE(AddCacheHandle(m_index.get(), "one more", 4, &m_xml, 999));
+    EXPECT_EQ(m_index->size(), kCacheHandleCapacity);
+}
+
+TEST_F(CacheHandles, ReleasesByOwnerAndGroup)
+{
+    CCacheHandleMap* index = m_index.get();
+    AddCacheHandle(index, "maps/a.xmlb", 12, &m_xml, 1);
+    AddCacheHandle(index, "maps/b.xmlb", 12, &m_xml, 2);
+    AddCacheHandle(index, "maps/c.xmlb", 4, &m_xml, 3);
+    AddCacheHandle(index, "textures/t", 12, &m_textures, 4);
+
+    // The texture cache's group 12 leaves the data files in place.
+    ReleaseCacheHandles(index, 12, &m_textures);
+    EXPECT_EQ(m_textures.m_released, (std::vector<std::pair<uint32_t, uint32_t>>{{4, 12}}));
+    EXPECT_EQ(index->size(), 3);
+
+    ReleaseCacheHandles(index, 12, &m_xml);
+    EXPECT_EQ(m_xml.m_released, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 12}, {2, 12}}));
+    EXPECT_EQ(FindCacheHandle(index, "12:maps/a.xmlb"), nullptr);
+    EXPECT_NE(FindCacheHandle(index, "4:maps/c.xmlb"), nullptr);
+
+    // A removal for another group or owner does nothing.
+    RemoveCacheHandle(index, "maps/c.xmlb", 12, &m_xml);
+    RemoveCacheHandle(index, "maps/c.xmlb", 4, &m_textures);
+    EXPECT_EQ(index->size(), 1);
+    RemoveCacheHandle(index, "maps/c.xmlb", 4, &m_xml);
+    EXPECT_EQ(index->size(), 0);
+    EXPECT_EQ(m_xml.m_released.back(), (std::pair<uint32_t, uint32_t>{3, 4}));
+}
+
+TEST(CacheKeys, FormatAndSplit)
+{
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(4, "data/values.xmlb", key);
+    EXPECT_STREQ(key, "4:data/values.xmlb");
+    const char* first = FormatPoolKeyStatic(12, "maps/x");
+    EXPECT_STREQ(first, "12:maps/x");
+    EXPECT_EQ(FormatPoolKeyStatic(3, "y"), first); // one buffer, overwritten
+
+    struct SCase
+    {
+        const char* m_pszKey;
+        bool m_bParsed;
+        uint32_t m_uPool;
+        bool m_bStripped;
+        const char* m_pszName;
+        bool m_bPrefixed;
+        const char* m_pszPrefix;
+    };
+    for (const SCase& c :
+         {SCase{"12:maps/x", true, 12, true, "maps/x", true, "12"},
+          SCase{"30:maps/x", false, 0, true, "maps/x", true, "30"},
+          SCase{"-2:maps/x", false, 0, true, "maps/x", true, "-2"},
+          SCase{"maps/x", false, 0, true, "maps/x", false, ""}, SCase{"4:", true, 4, false, "", true, "4"}})
+    {
+        uint32_t pool = 99;
+        EXPECT_EQ(ParsePoolPrefix(c.m_pszKey, pool), c.m_bParsed) << c.m_pszKey;
+        EXPECT_EQ(pool, c.m_uPool) << c.m_pszKey;
+        char text[64];
+        EXPECT_EQ(StripPoolPrefix(c.m_pszKey, text, sizeof(text)), c.m_bStripped) << c.m_pszKey;
+        EXPECT_STREQ(text, c.m_pszName);
+        EXPECT_EQ(CopyPoolPrefix(c.m_pszKey, text, sizeof(text)), c.m_bPrefixed) << c.m_pszKey;
+        EXPECT_STREQ(text, c.m_pszPrefix);
+    }
+}

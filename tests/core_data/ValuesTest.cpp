@@ -1,0 +1,113 @@
+// Tuning values: loading with the unset marker, number fields that hold a literal or a
+// name, the index lookups and the highlighting of references.
+#include "DataTest.h"
+
+#include "core/data/Values.h"
+#include "core/data/XmlCache.h"
+
+namespace
+{
+class ValuesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GetXmlCache().ReleaseGroup(4);
+        datatest::WriteCompiled("data/values.xmlb", R"(<values>
+            <value name="K3" min="5"/>
+            <value name="k10" min="10" max="12"/>
+            <value name="DMGS2" min="abc" max="3"/>
+            <value name="unknown" min="1"/>
+            <value min="1"/>
+          </values>)");
+        m_values.Load();
+    }
+    void TearDown() override { GetXmlCache().ReleaseGroup(4); }
+    CValues m_values;
+};
+} // namespace
+
+TEST_F(ValuesTest, LoadSetsNamedPairs)
+{
+    float max = -1;
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(4, &max), 5.0f); // K3 without max: (5, 5)
+    EXPECT_FLOAT_EQ(max, 5.0f);
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(5, &max), 10.0f);
+    EXPECT_FLOAT_EQ(max, 12.0f);
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(0, &max), 0.0f); // not a number: 0
+    EXPECT_FLOAT_EQ(max, 3.0f);
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(7, &max), 0.0f); // never set
+    EXPECT_FLOAT_EQ(max, 0.0f);
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(8, &max), 0.0f);
+    EXPECT_FLOAT_EQ(max, 0.0f);
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(-1, nullptr), 0.0f);
+
+    // A missing file or another root keeps what was read.
+    GetXmlCache().ReleaseGroup(4);
+    datatest::WriteCompiled("data/values.xmlb", "<other><value name='K3' min='9'/></other>");
+    m_values.Load();
+    GetXmlCache().ReleaseGroup(4);
+    datatest::RemoveFile("data/values.xmlb");
+    m_values.Load();
+    EXPECT_FLOAT_EQ(m_values.GetByIndex(4, nullptr), 5.0f);
+}
+
+TEST_F(ValuesTest, NumberFieldsHoldLiteralsOrNames)
+{
+    struct SCase
+    {
+        const char* m_pszText;
+        float m_fMin;
+        float m_fMax;
+    };
+    const SCase cases[] = {
+        {"K10", 10, 12},       {"k3", 5, 5},    {"  0.5 2", 0.5f, 2}, {"-3", -3, -3},
+        {"+3", 0, 0},          {"K10 ", 0, 0},  {"\xA0\xA0K3", 5, 5}, {"", 0, 0},
+        {".25", 0.25f, 0.25f}, {"-1e31", 0, 0}, {"1 x", 1, 0},        {"-", 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        float max = -1;
+        EXPECT_FLOAT_EQ(m_values.GetByName(c.m_pszText, &max), c.m_fMin) << '"' << c.m_pszText << '"';
+        EXPECT_FLOAT_EQ(max, c.m_fMax) << '"' << c.m_pszText << '"';
+    }
+    float max = -1;
+    EXPECT_FLOAT_EQ(m_values.GetByName(nullptr, &max), 0.0f);
+    EXPECT_FLOAT_EQ(max, 0.0f);
+    EXPECT_EQ(m_values.FindIndex("m_hlth99"), 7);
+    EXPECT_EQ(m_values.FindIndex("nope"), 8);
+}
+
+TEST_F(ValuesTest, FormatTextMarksReferences)
+{
+    struct SCase
+    {
+        const char* m_pszSource;
+        int32_t m_iSize;
+        const char* m_pszExpected;
+    };
+    const std::string longName(40, 'a');
+    const std::string longSource = "^" + longName;
+    const std::string longExpected = "~03" + longName.substr(0, 31) + "~~" + longName.substr(31);
+    const SCase cases[] = {
+        {"Deals ^25 damage, ^K2.5x", 64, "Deals ~0325~~ damage, ~03K2.5x~~"},
+        {"ends in ^", 64, "ends in "},
+        {"^^a and ^.b and ^. c", 64, "~03a~~ and ~03.b~~ and . c"},
+        {"Deals ^25", 10, "Deals ~03"},
+        {"plain", 1, ""},
+        {longSource.c_str(), 64, longExpected.c_str()},
+    };
+    for (const SCase& c : cases)
+    {
+        char out[65];
+        memset(out, 'z', sizeof(out));
+        const int32_t length = m_values.FormatText(c.m_pszSource, out, c.m_iSize);
+        EXPECT_STREQ(out, c.m_pszExpected) << c.m_pszSource;
+        EXPECT_EQ(length, int32_t(strlen(c.m_pszExpected)));
+        EXPECT_EQ(out[c.m_iSize], 'z') << "wrote past the destination";
+    }
+    char out[4];
+    EXPECT_EQ(m_values.FormatText(nullptr, out, 4), 0);
+    EXPECT_EQ(m_values.FormatText("x", nullptr, 4), 0);
+    EXPECT_EQ(m_values.FormatText("x", out, 0), 0);
+}

@@ -1,0 +1,208 @@
+// The data-file cache: the language choice from "build.ini", the order of start-up, loads
+// per group with the localized variant preferred, lookups that spare the disk, and
+// releases by group.
+#include "DataTest.h"
+
+#include "core/ConfigSystem.h"
+#include "core/data/XmlCache.h"
+#include "core/data/XmlbDocument.h"
+
+namespace
+{
+constexpr uint32_t kGroups[] = {3, 4, 8, 12};
+
+class XmlCacheTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { datatest::ChooseLanguages("", "en_GB.UTF-8"); }
+    void TearDown() override
+    {
+        for (uint32_t group : kGroups)
+            GetXmlCache().ReleaseGroup(group);
+    }
+    static std::string Text(const char* buffer, uint32_t size) { return std::string(buffer, size); }
+};
+
+int ValueOf(const char* name, bool fromCache, uint32_t poolId, bool orDisk)
+{
+    XmlbDocument document;
+    if (!document.Load(name, fromCache, poolId, orDisk)) return -1;
+    XmlbIterator it;
+    it.InitRoot(document, "values");
+    return it.GetInt("v", -2);
+}
+} // namespace
+
+TEST_F(XmlCacheTest, LanguagesFromTheBuildSettings)
+{
+    struct SCase
+    {
+        const char* m_pszLines;
+        const char* m_pszLocale;
+        const char* m_pszText;
+        const char* m_pszSuffix;
+        const char* m_pszMovie;
+        const char* m_pszAudio;
+    };
+    const SCase cases[] = {
+        {"", "it_IT.UTF-8", "ita", "itab", "eng", "eng"},
+        {"DefaultTextLanguage = fre\n", "fr_FR.UTF-8", "eng", "engb", "eng", "eng"},
+        {"DefaultTextLanguage = fre\nAllowedTextLanguages = fre,ger\n", "it_IT.UTF-8", "fre", "freb", "eng",
+         "eng"},
+        {"DefaultTextLanguage = FRE\nAllowedTextLanguages = FRE\n", "C", "fre", "freb", "eng", "eng"},
+        {"DefaultMovieLanguage = ger\nAllowedMovieLanguages = ger\nDefaultAudioLanguage = spa\n"
+         "AllowedAudioLanguages = spa,esl\n",
+         "en_US.UTF-8", "eng", "engb", "ger", "eng"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszLines);
+        datatest::ChooseLanguages(c.m_pszLines, c.m_pszLocale);
+        CXmlCache& cache = GetXmlCache();
+        EXPECT_STREQ(cache.GetLanguageString(), c.m_pszText);
+        EXPECT_STREQ(cache.GetTextLanguage(), c.m_pszSuffix);
+        EXPECT_STREQ(cache.GetMovieLanguage(), c.m_pszMovie);
+        EXPECT_STREQ(cache.GetAudioLanguage(), c.m_pszAudio);
+    }
+}
+
+// A default outside its allowed list falls back to "eng" with a message, and start-up goes on.
+TEST_F(XmlCacheTest, DefaultOutsideTheAllowedListFallsBackToEnglish)
+{
+    datatest::CErrorLog log;
+    datatest::ChooseLanguages("DefaultTextLanguage = spa\nAllowedTextLanguages = fre,ger\n", "de_DE.UTF-8");
+    EXPECT_STREQ(GetXmlCache().GetLanguageString(), "eng");
+    EXPECT_TRUE(log.Contains("\"spa\" is not in the allowed list \"fre,ger\""));
+}
+
+// The languages come from "build" when start-up chooses them; a use before is reported once.
+TEST_F(XmlCacheTest, UseBeforeTheLanguagesAreChosenIsReported)
+{
+    datatest::CErrorLog log;
+    CXmlCache cache;
+    EXPECT_STREQ(cache.GetTextLanguage(), "engb");
+    EXPECT_STREQ(cache.GetMovieLanguage(), "eng");
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_TRUE(log.Contains("used before the languages were chosen"));
+
+    CBuildConfigSystem closed;
+    cache.ChooseLanguages(closed);
+    EXPECT_TRUE(log.Contains("\"build\" settings are not open"));
+    EXPECT_TRUE(cache.LanguagesChosen());
+
+    datatest::WriteText("build.ini", "[BUILD]\nDefaultTextLanguage = ger\nAllowedTextLanguages = ger\n");
+    CBuildConfigSystem build;
+    build.Open("build", 0);
+    cache.ChooseLanguages(build);
+    EXPECT_STREQ(cache.GetLanguageString(), "ger");
+    EXPECT_EQ(log.Messages().size(), 2u);
+}
+
+TEST_F(XmlCacheTest, LoadKeepsTheFileUnderItsGroup)
+{
+    datatest::WriteText("data/items.xmlb", "first");
+    CXmlCache& cache = GetXmlCache();
+    uint32_t size = 0;
+    const char* buffer = cache.Load("data/items", 12, size);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(Text(buffer, size), "first");
+    EXPECT_EQ(buffer[size], 0);
+    EXPECT_NE(FindCacheHandle(GetCacheHandles(), "12:data/items.xmlb"), nullptr);
+    EXPECT_TRUE(cache.IsLoaded("data/items", 12));
+    EXPECT_FALSE(cache.IsLoaded("data/items", 4));
+
+    // A second load comes from memory, even when the disk has changed meanwhile.
+    datatest::WriteText("data/items.xmlb", "second");
+    EXPECT_EQ(cache.Load("data\\items.xmlb", 12, size), buffer);
+    uint32_t found = 0;
+    EXPECT_EQ(cache.Find("12:data/items", found), buffer);
+    EXPECT_EQ(found, 5u);
+
+    // A released group loads from the disk again.
+    cache.ReleaseGroup(12);
+    EXPECT_FALSE(cache.IsLoaded("data/items", 12));
+    buffer = cache.Load("data/items", 12, size);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(Text(buffer, size), "second");
+
+    // The permanent group serves every other group.
+    datatest::WriteText("data/common.xmlb", "common");
+    const char* common = cache.Load("data/common", 3, size);
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(cache.Load("data/common", 4, size), common);
+    EXPECT_TRUE(cache.IsLoaded("data/common", 14));
+}
+
+TEST_F(XmlCacheTest, MissingEmptyAndFull)
+{
+    CXmlCache& cache = GetXmlCache();
+    uint32_t size = 7;
+    EXPECT_EQ(cache.Load("data/nothing", 4, size), nullptr);
+    EXPECT_EQ(size, 0u);
+    datatest::WriteText("data/empty.xmlb", "");
+    EXPECT_EQ(cache.Load("data/empty", 4, size), nullptr);
+    // Names too long for the cache or a document are refused, not cut to another name.
+    const std::string longName = "data/" + std::string(300, 'n');
+    EXPECT_EQ(cache.Load(longName.c_str(), 4, size), nullptr);
+    XmlbDocument document;
+    EXPECT_FALSE(document.Load(longName.c_str(), false, 4, true));
+    EXPECT_FALSE(document.Load(nullptr, false, 4, false));
+
+    // The 256 items are shared by all groups; a full cache refuses until a group goes.
+    const int32_t used = cache.GetUsedCount();
+    for (int32_t i = used; i < int32_t(CXmlCache::kItemCount); ++i)
+    {
+        const std::string name = "fill/f" + std::to_string(i) + ".xmlb";
+        datatest::WriteText(name, "x");
+        ASSERT_NE(cache.Load(name.c_str(), 8, size), nullptr) << name;
+    }
+    datatest::WriteText("fill/last.xmlb", "x");
+    EXPECT_EQ(cache.Load("fill/last.xmlb", 8, size), nullptr);
+    cache.ReleaseGroup(8);
+    EXPECT_EQ(cache.GetUsedCount(), used);
+    EXPECT_NE(cache.Load("fill/last.xmlb", 8, size), nullptr);
+}
+
+// "values.itab" under the text language "ita" is preferred, by the cache and by a
+// document read from the disk; a navigation file never looks for a variant.
+TEST_F(XmlCacheTest, LocalizedFileIsPreferred)
+{
+    datatest::ChooseLanguages("", "it_IT.UTF-8");
+    datatest::WriteCompiled("data/values.xmlb", "<values v='1'/>");
+    datatest::WriteCompiled("data/values.itab", "<values v='2'/>");
+    EXPECT_EQ(ValueOf("data/values", false, 4, false), 2);
+
+    uint32_t size = 0;
+    const char* buffer = GetXmlCache().Load("data/values", 4, size);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_NE(FindCacheHandle(GetCacheHandles(), "4:data/values.itab"), nullptr);
+    EXPECT_TRUE(GetXmlCache().IsLoaded("data/values.xmlb", 4));
+    EXPECT_EQ(ValueOf("data/values", true, 4, false), 2);
+
+    datatest::WriteText("maps/zone.navb", "nav");
+    datatest::WriteText("maps/zone.itab", "localized");
+    buffer = GetXmlCache().Load("maps/zone.navb", 12, size);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(Text(buffer, size), "nav");
+    datatest::RemoveFile("data/values.itab");
+}
+
+// A document from the cache loads the file into group 4 on a miss and reads it from
+// memory afterwards; a cache-only load of a file not held fails.
+TEST_F(XmlCacheTest, DocumentsReadThroughTheCache)
+{
+    datatest::WriteCompiled("data/tuning.xmlb", "<values v='5'/>");
+    EXPECT_EQ(ValueOf("data/tuning", true, 4, false), 5);
+    EXPECT_TRUE(GetXmlCache().IsLoaded("data/tuning", 4));
+    datatest::WriteCompiled("data/tuning.xmlb", "<values v='6'/>");
+    EXPECT_EQ(ValueOf("data/tuning", true, 4, false), 5);
+    EXPECT_EQ(ValueOf("data/tuning", false, 4, true), 5);
+    EXPECT_EQ(ValueOf("data/tuning", false, 4, false), 6);
+
+    // Damaged bytes in the cache are refused like damaged bytes on the disk.
+    datatest::WriteText("data/broken.xmlb", "not binary XML at all");
+    datatest::CErrorLog log;
+    EXPECT_EQ(ValueOf("data/broken", true, 4, false), -1);
+    EXPECT_TRUE(log.Contains("\"data/broken\" refused: not a binary-XML file"));
+    EXPECT_TRUE(GetXmlCache().IsLoaded("data/broken", 4));
+}

@@ -1,0 +1,266 @@
+// Binary-XML documents: loading and the refusal of damaged files, element and attribute
+// lookups, the iterator and its typed getters.
+#include "DataTest.h"
+
+#include <cmath>
+#include <functional>
+
+#include "core/data/XmlbDocument.h"
+
+using datatest::SetWord;
+using datatest::Word;
+
+namespace
+{
+// <root a="1"><child b="2"/></root>: root record at 8 (24 bytes), child at 32, strings at 56.
+std::vector<char> TwoRecords()
+{
+    return datatest::LayOut({{"root", -1, 1, {{"a", "1"}}}, {"child", -1, -1, {{"b", "2"}}}});
+}
+
+const XmlbNode* Load(XmlbDocument& document, const std::vector<char>& bytes)
+{
+    if (!document.LoadFromMemory("test", bytes.data(), int32_t(bytes.size()))) return nullptr;
+    return document.GetRootNode();
+}
+} // namespace
+
+TEST(XmlbDocument, HeaderChecksAndEmptyFiles)
+{
+    XmlbDocument document;
+    std::vector<char> header(8, 0);
+    SetWord(header, 0, xmlb::kMagic);
+    SetWord(header, 4, xmlb::kVersion);
+    // A header alone loads, without a root.
+    ASSERT_TRUE(document.LoadFromMemory("empty", header.data(), 8));
+    EXPECT_TRUE(document.IsEmpty());
+    EXPECT_EQ(document.GetRootNode(), nullptr);
+    EXPECT_EQ(document.GetRoot("root"), nullptr);
+
+    std::vector<char> bytes = TwoRecords();
+    SetWord(bytes, 0, 0x11B2);
+    EXPECT_FALSE(document.LoadFromMemory("magic", bytes.data(), int32_t(bytes.size())));
+    bytes = TwoRecords();
+    SetWord(bytes, 4, 2);
+    EXPECT_FALSE(document.LoadFromMemory("version", bytes.data(), int32_t(bytes.size())));
+    EXPECT_TRUE(document.IsEmpty());
+    EXPECT_STREQ(document.GetLoadError(), "unknown binary-XML version");
+
+    ASSERT_NE(Load(document, TwoRecords()), nullptr);
+    EXPECT_STREQ(document.GetName(), "test");
+    document.Release();
+    EXPECT_TRUE(document.IsEmpty());
+    EXPECT_EQ(document.GetRootNode(), nullptr);
+}
+
+TEST(XmlbDocument, NameIsCopied)
+{
+    std::vector<char> bytes = TwoRecords();
+    char name[] = "data/first.xmlb";
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory(name, bytes.data(), int32_t(bytes.size())));
+    strcpy(name, "overwritten");
+    EXPECT_STREQ(document.GetName(), "data/first.xmlb");
+}
+
+// Every damaged file is refused without a crash and leaves the document empty.
+TEST(XmlbDocument, DamagedFilesAreRefused)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        std::function<void(std::vector<char>&)> m_patch;
+        const char* m_pszReason;
+    };
+    const SCase cases[] = {
+        {"shorter than the header", [](auto& b) { b.resize(6); }, "header"},
+        {"node table cut short", [](auto& b) { b.resize(10); }, "cut short"},
+        {"table end past the file", [](auto& b) { SetWord(b, 8, uint32_t(b.size() + 40)); },
+         "outside the file"},
+        {"table end inside the header", [](auto& b) { SetWord(b, 8, 4); }, "outside the file"},
+        {"table end in the middle of a record", [](auto& b) { SetWord(b, 8, 44); }, "runs past"},
+        {"attribute count past the table", [](auto& b) { SetWord(b, 20, 1000); }, "attribute count"},
+        {"huge attribute count", [](auto& b) { SetWord(b, 20, 0xFFFFFFFF); }, "attribute count"},
+        {"child inside a record", [](auto& b) { SetWord(b, 16, 36); }, "record"},
+        {"child in the string area", [](auto& b) { SetWord(b, 16, 60); }, "record"},
+        {"child inside the header", [](auto& b) { SetWord(b, 16, 4); }, "record"},
+        {"child is the root", [](auto& b) { SetWord(b, 16, 8); }, "twice"},
+        {"sibling loops back", [](auto& b) { SetWord(b, 36, 32); }, "twice"},
+        {"value inside the node table", [](auto& b) { SetWord(b, 28, 12); }, "string area"},
+        {"value past the end", [](auto& b) { SetWord(b, 28, uint32_t(b.size() + 3)); }, "string area"},
+        {"value offset negative", [](auto& b) { SetWord(b, 28, 0xFFFFFFF0); }, "string area"},
+        {"element name outside the strings", [](auto& b) { SetWord(b, 32, 0); }, "name"},
+        {"last string without a terminator", [](auto& b) { b.back() = 'x'; }, "string area"},
+        {"no terminator at all",
+         [](auto& b)
+         {
+             for (size_t i = 56; i < b.size(); ++i)
+                 b[i] = 'x';
+         },
+         "terminator"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        std::vector<char> bytes = TwoRecords();
+        c.m_patch(bytes);
+        XmlbDocument document;
+        EXPECT_FALSE(document.LoadFromMemory("damaged", bytes.data(), int32_t(bytes.size())));
+        EXPECT_TRUE(document.IsEmpty());
+        EXPECT_EQ(document.GetRootNode(), nullptr);
+        EXPECT_NE(strstr(document.GetLoadError(), c.m_pszReason), nullptr) << document.GetLoadError();
+    }
+
+    // An element offset of 0 or below means none: the child is simply absent.
+    std::vector<char> bytes = TwoRecords();
+    SetWord(bytes, 16, 0xFFFFFFFF);
+    XmlbDocument document;
+    const XmlbNode* root = Load(document, bytes);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetFirstChild(), nullptr);
+}
+
+TEST(XmlbDocument, ElementLookups)
+{
+    XmlbDocument document;
+    ASSERT_NE(Load(document, datatest::Compile("<strings><a n='1'/><b/><a n='2'/><c/></strings>")), nullptr);
+    EXPECT_NE(document.GetRoot("STRINGS"), nullptr);
+    EXPECT_EQ(document.GetRoot("string"), nullptr);
+    EXPECT_EQ(document.GetRoot(nullptr), nullptr);
+
+    const XmlbNode* root = document.GetRoot("strings");
+    const XmlbNode* first = root->FindChild("A");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->FindAttribute("n"), "1");
+    EXPECT_EQ(root->NextChild(nullptr), first);
+    EXPECT_STREQ(root->NextChild(first)->GetName(), "b");
+    const XmlbNode* second = root->FindNextChild("a", first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->FindAttribute("n"), "2");
+    EXPECT_EQ(root->FindNextChild("a", nullptr), first);
+    EXPECT_EQ(first->FindNextSibling("a"), second);
+    EXPECT_EQ(second->FindNextSibling("a"), nullptr);
+    EXPECT_EQ(root->FindChild("d"), nullptr);
+}
+
+TEST(XmlbDocument, IteratorVisitsOnlyTheFilteredChildren)
+{
+    XmlbDocument document;
+    ASSERT_NE(Load(document, datatest::Compile("<r><a n='1'/><b n='x'/><a n='2'/><c/></r>")), nullptr);
+    XmlbIterator root;
+    root.InitRoot(document, "r");
+    ASSERT_TRUE(root.IsValid());
+
+    std::string seen;
+    XmlbIterator child;
+    for (child.InitFirstChild(root, "a"); child.IsValid(); child.Next())
+        seen += child.GetString("n", "?");
+    EXPECT_EQ(seen, "12");
+
+    // Over siblings without a parent, and from an element with InitChild.
+    XmlbIterator sibling;
+    sibling.InitChild(root.GetCurrent(), "a");
+    sibling.Next();
+    EXPECT_STREQ(sibling.GetString("n", "?"), "2");
+    XmlbIterator self;
+    self.InitChild(root.GetCurrent(), "");
+    EXPECT_EQ(self.GetCurrent(), root.GetCurrent());
+
+    // An empty filter never moves; a wrong root name or no element stands on nothing.
+    const XmlbNode* before = self.GetCurrent();
+    self.Next();
+    EXPECT_EQ(self.GetCurrent(), before);
+    XmlbIterator none;
+    none.InitRoot(document, "other");
+    EXPECT_FALSE(none.IsValid());
+    none.InitFirstChild(nullptr, "a");
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.GetInt("n", 7), 7);
+}
+
+// The attribute rules in one table, over a file whose attributes the compiler sorted.
+TEST(XmlbDocument, AttributeRules)
+{
+    XmlbDocument document;
+    ASSERT_NE(Load(document, datatest::Compile(R"(<e Max="9" min="1" Name="n" b1="true" b2="tr" b3="True"
+        b4="1" b5="false" b6="yes" empty="" i1="12abc" i2="abc" i3="-7" i4="99999999999" f1="2.5x" f2="x"
+        v2="1 2" v3=" 1 2 " v4=" 1 2 3 4 " vbad="abc"/>)")),
+              nullptr);
+    XmlbIterator it;
+    it.InitRoot(document, "e");
+    ASSERT_TRUE(it.IsValid());
+
+    EXPECT_STREQ(it.GetCurrent()->FindAttribute("name"), "n");
+    EXPECT_STREQ(it.GetCurrent()->FindAttribute("MAX"), "9");
+    EXPECT_STREQ(it.GetCurrent()->FindAttribute("Min"), "1");
+    EXPECT_EQ(it.GetCurrent()->FindAttribute("absent"), nullptr);
+
+    struct SBool
+    {
+        const char* m_pszName;
+        bool m_bDefault;
+        bool m_bExpected;
+    };
+    for (const SBool& c : std::initializer_list<SBool>{{"b1", false, true},
+                                                       {"b2", false, true},
+                                                       {"b3", true, false},
+                                                       {"b4", true, false},
+                                                       {"b5", true, false},
+                                                       {"b6", true, false},
+                                                       {"empty", true, true},
+                                                       {"absent", true, true}})
+        EXPECT_EQ(it.GetBool(c.m_pszName, c.m_bDefault), c.m_bExpected) << c.m_pszName;
+
+    struct SNumber
+    {
+        const char* m_pszName;
+        double m_dExpected;
+    };
+    for (const SNumber& c : std::initializer_list<SNumber>{
+             {"i1", 12}, {"i2", 0}, {"i3", -7}, {"i4", INT32_MAX}, {"empty", 55}, {"absent", 55}})
+        EXPECT_EQ(it.GetInt(c.m_pszName, 55), int32_t(c.m_dExpected)) << c.m_pszName;
+    for (const SNumber& c :
+         std::initializer_list<SNumber>{{"f1", 2.5}, {"f2", 0}, {"empty", 4.5}, {"absent", 4.5}})
+        EXPECT_FLOAT_EQ(it.GetFloat(c.m_pszName, 4.5f), float(c.m_dExpected)) << c.m_pszName;
+
+    EXPECT_STREQ(it.GetString("empty", "def"), "def");
+    EXPECT_STREQ(it.GetLastValue(), "");
+    EXPECT_STREQ(it.GetString("absent", "def"), "def");
+    EXPECT_EQ(it.GetLastValue(), nullptr);
+
+    struct SVector
+    {
+        const char* m_pszName;
+        int m_iCount;
+        float m_afExpected[4];
+    };
+    const float def[4] = {7, 7, 7, 7};
+    for (const SVector& c : std::initializer_list<SVector>{{"v2", 2, {1, 2}},
+                                                           {"v3", 3, {1, 2, 0}},
+                                                           {"v4", 4, {1, 2, 3, 4}},
+                                                           {"vbad", 3, {0, 0, 0}},
+                                                           {"absent", 4, {7, 7, 7, 7}},
+                                                           {"empty", 2, {7, 7}}})
+    {
+        float out[4] = {-1, -1, -1, -1};
+        if (c.m_iCount == 2)
+            it.GetVec2(c.m_pszName, out, def);
+        else if (c.m_iCount == 3)
+            it.GetVec3(c.m_pszName, out, def);
+        else
+            it.GetVec4(c.m_pszName, out, def);
+        for (int i = 0; i < c.m_iCount; ++i)
+            EXPECT_FLOAT_EQ(out[i], c.m_afExpected[i]) << c.m_pszName << " component " << i;
+    }
+}
+
+// Lookups rely on the stored order: an unsorted record may miss an attribute it holds.
+TEST(XmlbDocument, UnsortedRecordCanMissAnAttribute)
+{
+    XmlbDocument document;
+    const XmlbNode* root =
+        Load(document, datatest::LayOut({{"e", -1, -1, {{"zeta", "1"}, {"mid", "2"}, {"alpha", "3"}}}}));
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->FindAttribute("mid"), "2");
+    EXPECT_EQ(root->FindAttribute("alpha"), nullptr);
+}

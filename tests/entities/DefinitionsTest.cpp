@@ -1,0 +1,157 @@
+// Entity definitions: loading from a compiled zone file, the key reader, instances,
+// character definitions and spawning by name.
+#include "EntityTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/data/XmlbDocument.h"
+
+class Definitions : public EntityFixture
+{
+  protected:
+    void SetUp() override
+    {
+        EntityFixture::SetUp();
+        std::ifstream file(ENTITY_FIXTURE, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << ENTITY_FIXTURE;
+        ASSERT_TRUE(
+            m_document.LoadFromMemory("zone_ents.xmlb", bytes.data(), static_cast<int32_t>(bytes.size())))
+            << m_document.GetLoadError();
+        m_defs = GetEntityDefinitions();
+        ASSERT_NE(m_defs, nullptr);
+    }
+    void Load(const char* skinFilter = nullptr)
+    {
+        m_defs->LoadDocument(m_document, m_document.GetRootNode(), 12, false, 0, skinFilter);
+    }
+    const char* Value(const char* def, const char* key)
+    {
+        CEntityDef* found = m_defs->FindDef(def);
+        return found ? found->GetString(key, "(absent)") : "(no definition)";
+    }
+
+    XmlbDocument m_document;
+    IEntityDefinitions* m_defs = nullptr;
+};
+
+TEST_F(Definitions, NestedDefinitionsTakeTheirMissingKeysFromTheEnclosingOne)
+{
+    Load();
+    EXPECT_STREQ(Value("barrel_small", "health"), "5");
+    EXPECT_STREQ(Value("barrel_small", "classname"), "test_probe");
+    EXPECT_STREQ(Value("barrel_small", "team"), "enemy");
+    EXPECT_STREQ(Value("barrel_base", "health"), "10");
+    EXPECT_EQ(m_defs->FindDef("barrel_small")->GetPoolId(), 12u);
+}
+
+TEST_F(Definitions, TheFirstDefinitionOfANameWins)
+{
+    Load();
+    EXPECT_STREQ(Value("dup", "color"), "red");
+    EXPECT_STREQ(Value("dup", "classname"), "test_probe");
+    EXPECT_STREQ(Value("skinned", "look"), "snow");
+    EXPECT_EQ(static_cast<CEntityDefinitions*>(m_defs)->GetDefCount(), 5);
+}
+
+TEST_F(Definitions, SkinFilterSkipsElementsOfOtherSkins)
+{
+    Load("summer");
+    EXPECT_STREQ(Value("skinned", "look"), "sun");
+    EXPECT_STREQ(Value("dup", "color"), "red"); // no skin_filter: read
+}
+
+TEST_F(Definitions, KeyReaderNamesAndTypedGetters)
+{
+    Load();
+    CEntityDef* def = m_defs->FindDef("MIXED");
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->GetName(), "mixed");
+    EXPECT_STREQ(def->GetString("KeyCase", "-"), "yes");
+    EXPECT_STREQ(def->GetString("keycase", "-"), "-"); // keys are case-sensitive
+    EXPECT_STREQ(def->GetString("empty", "-"), "-");
+    EXPECT_STREQ(m_defs->GetValue(def->GetNameHandle(), handle_str<3>("empty")), "");
+    EXPECT_EQ(m_defs->GetValue(def->GetNameHandle(), handle_str<3>("absentkey")), nullptr);
+
+    float x = 7, y = 7, z = 7;
+    EXPECT_TRUE(def->GetVec3("pair", x, y, z));
+    EXPECT_EQ(x, 1.5f);
+    EXPECT_EQ(y, 2.5f);
+    EXPECT_EQ(z, 7.0f);
+    EXPECT_FALSE(def->GetVec3("empty", x, y, z));
+
+    int32_t i = 0;
+    EXPECT_TRUE(def->GetInt("int", i));
+    EXPECT_EQ(i, -12);
+    int16_t s = 0;
+    EXPECT_TRUE(def->GetShort("short", s));
+    EXPECT_EQ(s, 32767);
+    int32_t untouched = 42;
+    EXPECT_FALSE(def->GetInt("empty", untouched));
+    EXPECT_EQ(untouched, 42);
+}
+
+TEST_F(Definitions, EntitiesAreSpawnedByDefinitionName)
+{
+    Load();
+    CEntity* barrel = SpawnEntity("Barrel_Small", "", {1, 2, 3}, {0, 0, 0}, 4);
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_EQ(barrel->GetFactory(), &CProbeEntity::Factory());
+    EXPECT_STREQ(barrel->GetName().c_str(), "test_probe"); // named after its classname
+    EXPECT_EQ(barrel->GetTeam(), kFlagTeamEnemy);
+    EXPECT_TRUE(barrel->TestFlag(kFlagStackPhysics)); // "barrel" in its definition name
+    EXPECT_EQ(barrel->GetStateSlot(), 4);
+    EXPECT_EQ(GetWorld()->FindEntityByName("TEST_PROBE"), barrel);
+
+    CEntity* named = SpawnEntity("dup", "Door7", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(GetWorld()->FindEntityByName("door7"), named);
+    EXPECT_EQ(SpawnEntity("nosuchdef", "x", {0, 0, 0}, {0, 0, 0}, 0), nullptr);
+}
+
+TEST_F(Definitions, InstancesAreReadWithTheirPlacement)
+{
+    auto instances = std::make_unique<SEntityInstances>();
+    m_defs->ReadInstances(m_document, m_document.GetRootNode(), *instances);
+    ASSERT_EQ(instances->m_iCount, 2);
+    EXPECT_STREQ(instances->m_aTypes[0].c_str(), "barrel_small");
+    EXPECT_STREQ(instances->m_aNames[0].c_str(), "b1");
+    EXPECT_STREQ(instances->m_aParents[0].c_str(), "crate_stack");
+    EXPECT_EQ(instances->m_avPositions[0].z, 3.0f);
+    EXPECT_EQ(instances->m_avAngles[0].z, 1.0f);
+    // Without a name it takes the type as written; without "pos" the first extents corner.
+    EXPECT_STREQ(instances->m_aNames[1].c_str(), "Barrel_Small");
+    EXPECT_EQ(instances->m_avPositions[1].x, 4.0f);
+    EXPECT_EQ(instances->m_avExtentsMax[1].z, 9.0f);
+    EXPECT_TRUE(instances->m_aParents[1].empty());
+}
+
+TEST_F(Definitions, CharacterDefinitionsCopyTheSourcesMonsterKeys)
+{
+    m_defs->AddCharacterDef("source", "ent", "", 12, "none", false, nullptr);
+    m_defs->SetValue("source", "monster_weapon", "club");
+    m_defs->SetValue("source", "monster_team", "altenemy");
+    m_defs->SetValue("source", "monster_deathsound", "boom");
+    m_defs->AddCharacterDef("Brute", "actor", "brute_char", 12, "enemy", false, m_defs->FindDef("source"));
+    EXPECT_STREQ(Value("brute", "classname"), "actor");
+    EXPECT_STREQ(Value("brute", "character"), "brute_char");
+    EXPECT_STREQ(Value("brute", "weapon"), "club");
+    EXPECT_STREQ(Value("brute", "team"), "altenemy");
+    EXPECT_STREQ(Value("brute", "deathsound"), "boom");
+    EXPECT_STREQ(Value("brute", "name"), "Brute");
+}
+
+TEST_F(Definitions, AFullValueMapRefusesNewValues)
+{
+    CEntityDefinitions* defs = static_cast<CEntityDefinitions*>(m_defs);
+    for (int d = 0; d < 70; ++d)
+        for (int k = 0; k < 50; ++k)
+            ASSERT_TRUE(
+                defs->SetValue(("vd" + std::to_string(d)).c_str(), ("vk" + std::to_string(k)).c_str(), "1"));
+    EXPECT_EQ(defs->GetValueCount(), CEntityDefinitions::kMaxValues);
+    EXPECT_FALSE(defs->SetValue("vd0", "another", "1"));
+    EXPECT_TRUE(defs->SetValue("vd0", "vk0", "2")); // replacing still works
+    EXPECT_EQ(defs->GetValueCount(), CEntityDefinitions::kMaxValues);
+}

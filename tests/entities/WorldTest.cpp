@@ -1,0 +1,240 @@
+// World registry: the handle table, entity memory, names, hierarchy names, support
+// links and flag sets.
+#include "EntityTestSupport.h"
+
+#include "entities/EntityAllocator.h"
+
+#include <memory>
+#include <string>
+
+class World : public EntityFixture
+{
+};
+
+namespace
+{
+// A fresh table of its own, holding plain entities built in the memory it hands out.
+struct SFreshWorld
+{
+    std::unique_ptr<CWorld> m_world = std::make_unique<CWorld>();
+    ~SFreshWorld() { m_world->Clear(); }
+    // The entity memory holds 224 small and 32 actor-sized blocks: small ones first.
+    uint32_t Place()
+    {
+        const uint32_t size = GetEntityAllocator()->GetFreeCount(false) > 0 ? 120 : 2176;
+        uint32_t handle = 0;
+        void* memory = m_world->AllocateEntity(handle, size);
+        if (!memory) return 0;
+        new (memory) CEntity(handle, "", nullptr, {0, 0, 0}, {0, 0, 0});
+        return handle;
+    }
+};
+} // namespace
+
+TEST_F(World, HandlesGrowByAGenerationOnReuseAndStaleOnesFindNothing)
+{
+    SFreshWorld fresh;
+    CWorld* world = fresh.m_world.get();
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(fresh.Place(), static_cast<uint32_t>(256 + i));
+
+    world->RemoveEntity(256 + 5);
+    EXPECT_EQ(world->GetEntity(256 + 5), nullptr);
+    EXPECT_FALSE(world->IsValid(256 + 5));
+    world->RemoveEntity(256 + 5); // stale: nothing happens
+    EXPECT_EQ(world->GetLiveCount(), 7);
+
+    // Index 5 comes back only after every never-used index.
+    for (int i = 8; i < 256; ++i)
+        ASSERT_EQ(fresh.Place(), static_cast<uint32_t>(256 + i));
+    EXPECT_EQ(fresh.Place(), 512u + 5);
+    EXPECT_NE(world->GetEntity(512 + 5), nullptr);
+    EXPECT_EQ(world->GetEntity(256 + 5), nullptr);
+    EXPECT_EQ(world->GetEntity(0), nullptr);
+    uint32_t out = 0;
+    EXPECT_EQ(world->HandleOfIndex(out, 5), 512u + 5);
+
+    // The 257th live entity is refused.
+    EXPECT_EQ(fresh.Place(), 0u);
+    EXPECT_EQ(world->GetLiveCount(), 256);
+}
+
+TEST_F(World, GenerationWrapsAroundToTheFirstHandle)
+{
+    SFreshWorld fresh;
+    const uint32_t last = (0x7FFFFFu << 8) | 0u;
+    fresh.m_world->SetIndexHandle(0, last);
+    ASSERT_EQ(fresh.Place(), last);
+    fresh.m_world->RemoveEntity(last);
+    // Use up the ring so that index 0 is handed out again.
+    for (int i = 1; i < 256; ++i)
+        fresh.Place();
+    EXPECT_EQ(fresh.Place(), 256u);
+}
+
+TEST_F(World, EntityMemoryRefusesThe33rdActor)
+{
+    CWorld* world = TestWorld();
+    // Raw allocations get a plain entity built in them so that clearing the world can
+    // destroy them.
+    auto allocate = [world](uint32_t size)
+    {
+        uint32_t handle = 0;
+        void* memory = world->AllocateEntity(handle, size);
+        if (memory) new (memory) CEntity(handle, "", nullptr, {0, 0, 0}, {0, 0, 0});
+        return memory != nullptr;
+    };
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(allocate(2176)) << i;
+    const int live = world->GetLiveCount();
+    EXPECT_FALSE(allocate(2176));
+    EXPECT_EQ(world->GetLiveCount(), live); // no index taken
+    EXPECT_TRUE(allocate(1600));
+    EXPECT_FALSE(allocate(1601));
+    EXPECT_FALSE(allocate(2177));
+}
+
+TEST(EntityAllocator, BlocksAreReusedFirstFreedFirstAndDoubleFreesAreIgnored)
+{
+    CEntityAllocator allocator;
+    void* a = allocator.Alloc(2176);
+    void* b = allocator.Alloc(2176);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    allocator.Free(b);
+    allocator.Free(b); // a second free of the same block is ignored
+    EXPECT_EQ(allocator.GetFreeCount(true), 31);
+    allocator.Free(a);
+    // The pool emptied: it starts again from block 0.
+    EXPECT_EQ(allocator.Alloc(2176), a);
+    void* c = allocator.Alloc(2176);
+    EXPECT_EQ(c, b);
+    EXPECT_NE(allocator.Alloc(2176), c); // one block is never handed to two owners
+
+    // Only the requested bytes are zeroed; foreign or misaligned memory is ignored.
+    unsigned char* s = static_cast<unsigned char*>(allocator.Alloc(200));
+    std::memset(s, 0xAB, 200);
+    allocator.Free(s);
+    s = static_cast<unsigned char*>(allocator.Alloc(120));
+    EXPECT_EQ(s[119], 0);
+    EXPECT_EQ(s[120], 0xAB);
+    int local = 0;
+    allocator.Free(&local);
+    allocator.Free(s + 8);
+    EXPECT_EQ(allocator.GetFreeCount(false), 223);
+}
+
+TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)
+{
+    IWorld* world = GetWorld();
+    CProbeEntity* a = MakeProbe("Door");
+    CProbeEntity* b = MakeProbe("door");
+    EXPECT_EQ(world->FindEntityByName("DOOR"), b);
+    SEntitySet set = {};
+    ASSERT_TRUE(world->FindAllByName("dOoR", set));
+    EXPECT_EQ(set.Count(), 2);
+    EXPECT_TRUE(set.Test(a->GetHandle() & 255));
+
+    const int records = TestWorld()->GetNameRecordsInUse();
+    world->SetName("door", b->GetHandle());
+    EXPECT_EQ(TestWorld()->GetNameRecordsInUse(), records);
+
+    CProbeEntity* c = MakeProbe("");
+    CProbeEntity* d = MakeProbe(nullptr);
+    (void)c;
+    EXPECT_EQ(world->FindEntityByName(""), d);
+
+    world->RemoveEntity(b->GetHandle());
+    EXPECT_EQ(world->FindEntityByName("door"), a);
+    b = nullptr;
+    a->Rename("window");
+    EXPECT_EQ(world->FindEntityByName("door"), nullptr);
+    EXPECT_EQ(world->FindEntityByName("WINDOW"), a);
+    SEntitySet untouched = {};
+    untouched.Set(3);
+    EXPECT_FALSE(world->FindAllByName("door", untouched));
+    EXPECT_TRUE(untouched.Test(3));
+}
+
+TEST_F(World, LongNamesAreCutAt111Characters)
+{
+    const std::string longName(150, 'q');
+    CProbeEntity* probe = MakeProbe(longName.c_str());
+    EXPECT_EQ(GetWorld()->FindEntityByName(std::string(111, 'Q').c_str()), probe);
+    EXPECT_EQ(GetWorld()->FindEntityByName(longName.c_str()), probe);
+    EXPECT_EQ(GetWorld()->FindEntityByName(std::string(110, 'q').c_str()), nullptr);
+}
+
+TEST_F(World, NameRecordOfANameThatFindsNoRoomInTheMapIsGivenBack)
+{
+    CWorld* world = TestWorld();
+    CProbeEntity* probe = MakeProbe("first");
+    for (int i = 1; i < 256; ++i)
+        world->SetName(("name" + std::to_string(i)).c_str(), probe->GetHandle());
+    EXPECT_EQ(world->GetNameCount(), 256);
+    EXPECT_EQ(world->GetNameRecordsInUse(), 256);
+    world->RemoveName("name5", probe->GetHandle());
+    world->SetName("fits", probe->GetHandle());
+    world->SetName("no room", probe->GetHandle());
+    EXPECT_EQ(world->GetNameRecordsInUse(), 256);
+    EXPECT_EQ(world->FindEntityByName("no room"), nullptr);
+    EXPECT_EQ(world->FindEntityByName("fits"), probe);
+}
+
+TEST_F(World, HierarchyNamesApplyWhenEitherEntityIsNamed)
+{
+    IWorld* world = GetWorld();
+    world->SetParent("Parent", "Child");
+    CProbeEntity* child = MakeProbe("child");
+    ASSERT_EQ(child->m_parentCalls.size(), 1u);
+    EXPECT_EQ(child->m_parentCalls[0], "parent");
+    EXPECT_EQ(child->m_iAttachNullCalls, 1);
+    MakeProbe("PARENT");
+    ASSERT_EQ(child->m_parentCalls.size(), 2u);
+    EXPECT_EQ(child->m_parentCalls[1], "PARENT");
+    EXPECT_EQ(child->m_iAttachNullCalls, 2);
+}
+
+TEST_F(World, RemovingASupporterLeavesItsRestingEntitiesOnNothing)
+{
+    IWorld* world = GetWorld();
+    CProbeEntity* floor = MakeProbe("floor");
+    std::vector<CProbeEntity*> crates;
+    for (int i = 0; i < 3; ++i)
+    {
+        crates.push_back(MakeProbe("crate"));
+        world->SetSupportLink(0, crates.back()->GetHandle(), floor->GetHandle());
+    }
+    SEntitySet set = {};
+    ASSERT_TRUE(world->GetRestingSet(0, floor->GetHandle(), set));
+    EXPECT_EQ(set.Count(), 3);
+    floor->SetOrigin({5.0f, 0.0f, 0.0f});
+    for (CProbeEntity* crate : crates)
+        EXPECT_EQ(crate->m_iSupportMoves, 1);
+
+    world->RemoveEntity(floor->GetHandle());
+    uint32_t out = 1;
+    for (CProbeEntity* crate : crates)
+        EXPECT_EQ(world->GetSupport(out, 0, crate->GetHandle()), 0u);
+}
+
+TEST_F(World, PublishingTouchesOnlyTheChangedBitsSets)
+{
+    CProbeEntity* probe = MakeProbe("p");
+    IWorld* world = GetWorld();
+    const int index = static_cast<int>(probe->GetHandle() & 255);
+    SEntityFlags flags = probe->GetFlags();
+    SEntitySet before[SEntityFlags::kBits];
+    for (int b = 0; b < SEntityFlags::kBits; ++b)
+        before[b] = world->GetFlagSet(b);
+    flags.Assign(17, !flags.Test(17));
+    probe->SetFlagWords(flags);
+    for (int b = 0; b < SEntityFlags::kBits; ++b)
+    {
+        const bool same = std::memcmp(&before[b], &world->GetFlagSet(b), sizeof(SEntitySet)) == 0;
+        EXPECT_EQ(same, b != 17) << b;
+    }
+    EXPECT_TRUE(world->GetFlagSet(17).Test(index));
+    world->RemoveEntity(probe->GetHandle());
+    EXPECT_FALSE(world->GetFlagSet(17).Test(index));
+}

@@ -1,0 +1,174 @@
+// The engine layer's file area: game paths on the disk, the search path, the open hook,
+// and reads from memory (elements, seeks, characters and lines).
+#include "gap/File.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace Gap::Core;
+using Gap::igSmartPointer;
+
+namespace
+{
+class GapFileTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qzt_gapfile_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        igFileContext& context = igFileContext::get();
+        context.getSearchPath(m_savedSearchPath, sizeof(m_savedSearchPath));
+        ASSERT_TRUE(context.setBaseFolder(m_folder.c_str()));
+    }
+    void TearDown() override
+    {
+        igFileContext& context = igFileContext::get();
+        context.setBaseFolder("");
+        context.setSearchPath(m_savedSearchPath);
+        context.setOpenHook(nullptr);
+        std::filesystem::remove_all(m_folder);
+    }
+    void Write(const std::string& relative, const std::string& text)
+    {
+        std::filesystem::path path = m_folder + "/" + relative;
+        std::filesystem::create_directories(path.parent_path());
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+    }
+    static std::string ReadAll(igFile* file)
+    {
+        std::string text;
+        int c;
+        while ((c = file->getc()) >= 0)
+            text.push_back(char(c));
+        return text;
+    }
+    igSmartPointer<igStandardFile> NewFile() { return igStandardFile::instantiateFromPool(nullptr); }
+
+    std::string m_folder;
+    char m_savedSearchPath[igFileContext::kSearchPathSize] = {};
+};
+
+bool HookServes(const char* path, void** data, uint32_t* size)
+{
+    if (strcmp(path, "data/hooked.txt") != 0) return false;
+    *data = igFileAllocBuffer(6);
+    memcpy(*data, "hooked", 6);
+    *size = 6;
+    return true;
+}
+} // namespace
+
+TEST_F(GapFileTest, GamePathsMapBelowTheBaseFolder)
+{
+    char disk[1024];
+    igFileContext& context = igFileContext::get();
+    ASSERT_TRUE(context.mapToDisk("data\\menus\\main.xmlb", false, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/data/menus/main.xmlb");
+    ASSERT_TRUE(context.mapToDisk("update:data/a.txt", false, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/update/data/a.txt");
+    ASSERT_TRUE(context.mapToDisk("/tmp/x", false, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), "/tmp/x");
+    EXPECT_FALSE(context.mapToDisk(std::string(2000, 'a').c_str(), false, disk, sizeof(disk)));
+
+    Write("Data/Menus/Main.XMLB", "main");
+    ASSERT_TRUE(context.mapToDisk("data/menus/main.xmlb", true, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/Data/Menus/Main.XMLB") << "reads find another case";
+    igSmartPointer<igStandardFile> file = NewFile();
+    ASSERT_TRUE(file->open("DATA/menus/MAIN.xmlb", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "main");
+}
+
+TEST_F(GapFileTest, OpenWalksTheSearchPath)
+{
+    igFileContext& context = igFileContext::get();
+    ASSERT_TRUE(context.setSearchPath("./,update:"));
+    Write("update/data/patched.txt", "patched");
+    Write("bare.txt", "bare");
+    Write("update/only_update.txt", "update");
+    igSmartPointer<igStandardFile> file = NewFile();
+    ASSERT_TRUE(file->open("data/patched.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "patched");
+    ASSERT_TRUE(file->open("bare.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "bare");
+    ASSERT_TRUE(file->open("only_update.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "update");
+    EXPECT_FALSE(file->open("missing.txt", "rb"));
+    EXPECT_FALSE(file->isOpen());
+    EXPECT_FALSE(file->open("", "rb"));
+}
+
+TEST_F(GapFileTest, OpenHookServesReadsButNotWrites)
+{
+    igFileContext::get().setOpenHook(&HookServes);
+    igSmartPointer<igStandardFile> file = NewFile();
+    ASSERT_TRUE(file->open("data/hooked.txt", "rb"));
+    EXPECT_TRUE(file->isArchived());
+    EXPECT_EQ(ReadAll(file.get()), "hooked");
+    EXPECT_EQ(file->write("x", 1, 1), -1);
+    EXPECT_EQ(file->putc('x'), -1);
+    EXPECT_EQ(file->flush(), -1);
+    EXPECT_EQ(file->close(), 0);
+
+    std::filesystem::create_directories(m_folder + "/data");
+    ASSERT_TRUE(file->open("data/hooked.txt", "w"));
+    EXPECT_FALSE(file->isArchived());
+    EXPECT_EQ(file->write("disk", 4, 1), 1);
+    EXPECT_EQ(file->flush(), 0);
+    file->close();
+    igFileContext::get().setOpenHook(nullptr);
+    ASSERT_TRUE(file->open("data/hooked.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "disk");
+}
+
+TEST_F(GapFileTest, MemoryReadsCountWholeElementsAndLines)
+{
+    igSmartPointer<igMemoryFile> file(igMemoryFile::instantiateFromPool(nullptr));
+    EXPECT_FALSE(file->open("m", "rb")) << "no buffer yet";
+    const char text[] = "ab\ncd\0ef\xFFg";
+    file->setBuffer(text, sizeof(text) - 1, false);
+    ASSERT_TRUE(file->open("m", "rb"));
+    EXPECT_FALSE(igMemoryFile::instantiateFromPool(nullptr)->open("m", "w"));
+
+    char line[16];
+    EXPECT_STREQ(file->gets(line, sizeof(line)), "ab\n");
+    EXPECT_STREQ(file->gets(line, 2), "c") << "n - 1 bytes at most";
+    EXPECT_STREQ(file->gets(line, sizeof(line)), "d") << "a 0 byte ends the line and is skipped";
+    EXPECT_EQ(file->getc(), 'e');
+    EXPECT_EQ(file->seek(1, 1), 0);
+    EXPECT_EQ(file->getc(), 255) << "0xFF is a byte, not the end";
+    EXPECT_EQ(file->getc(), 'g');
+    EXPECT_EQ(file->getc(), -1);
+    EXPECT_EQ(file->gets(line, sizeof(line)), nullptr);
+
+    uint8_t bytes[40];
+    ASSERT_EQ(file->seek(-9, 2), 0);
+    EXPECT_EQ(file->read(bytes, 4, 10), 2) << "9 bytes left give two whole elements";
+    EXPECT_EQ(file->tell(), 9);
+    EXPECT_EQ(file->read(bytes, 0, 10), 0);
+    EXPECT_EQ(file->seek(1, 2), -1);
+    EXPECT_EQ(file->seek(-1, 0), -1);
+    EXPECT_EQ(file->seek(INT64_MAX, 1), -1);
+    EXPECT_EQ(file->tell(), 9) << "a failed seek keeps the position";
+    EXPECT_EQ(file->write(bytes, 1, 1), -1);
+    EXPECT_EQ(file->close(), 0);
+    EXPECT_EQ(file->read(bytes, 1, 1), -1);
+}
+
+TEST_F(GapFileTest, RenameAndRemoveWorkOnGamePaths)
+{
+    Write("a.txt", "a");
+    igFileContext& context = igFileContext::get();
+    EXPECT_TRUE(context.renameFile("a.txt", "b.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder + "/b.txt"));
+    EXPECT_TRUE(context.removeFile("b.txt"));
+    EXPECT_FALSE(context.removeFile("b.txt"));
+}

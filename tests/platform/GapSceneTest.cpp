@@ -1,0 +1,210 @@
+// The engine layer's reflection, data lists, matrices and scene files: registration with
+// fields, reading typed objects back, and refusing damaged files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/MathUtils.h"
+#include "gap/Math.h"
+#include "gap/SceneFile.h"
+
+using namespace Gap::Core;
+using Gap::Math::igMatrix44f;
+
+namespace
+{
+// A test type with one field of every kind.
+class igProbeInfo : public igInfo
+{
+  public:
+    static igMetaObject s_meta;
+    int32_t m_iCount = 0;
+    float m_fScale = 0.0f;
+    Gap::igSmartPointer<igDataList> m_list;
+    std::string m_bytes;
+};
+igMetaObject igProbeInfo::s_meta("igProbeInfo", &igInfo::s_meta, sizeof(igProbeInfo),
+                                 &igCreateMetaInstance<igProbeInfo>);
+struct SProbeFields
+{
+    SProbeFields()
+    {
+        igMetaField f = {};
+        f.m_name = "_count";
+        f.m_kind = kFieldInt32;
+        f.m_setInt = [](igObject* o, int32_t v) { static_cast<igProbeInfo*>(o)->m_iCount = v; };
+        igProbeInfo::s_meta.addField(f);
+        f = {};
+        f.m_name = "_scale";
+        f.m_kind = kFieldFloat;
+        f.m_setFloat = [](igObject* o, float v) { static_cast<igProbeInfo*>(o)->m_fScale = v; };
+        igProbeInfo::s_meta.addField(f);
+        f = {};
+        f.m_name = "_list";
+        f.m_kind = kFieldObjectRef;
+        f.m_refMeta = &igDataList::s_meta;
+        f.m_setRef = [](igObject* o, igObject* t)
+        { static_cast<igProbeInfo*>(o)->m_list = static_cast<igDataList*>(t); };
+        igProbeInfo::s_meta.addField(f);
+        f = {};
+        f.m_name = "_bytes";
+        f.m_kind = kFieldBytes;
+        f.m_setBytes = [](igObject* o, const uint8_t* b, uint32_t n)
+        {
+            static_cast<igProbeInfo*>(o)->m_bytes.assign(reinterpret_cast<const char*>(b), n);
+            return true;
+        };
+        igProbeInfo::s_meta.addField(f);
+    }
+} g_probeFields;
+
+// A list, then a probe referring to it (ref names object `ref`).
+std::vector<uint8_t> ProbeFile(uint32_t ref = 1, const char* type = "igProbeInfo")
+{
+    igSceneWriter w;
+    w.beginObject("igDataList");
+    w.addInt("_mElementSize", 4);
+    const uint32_t words[3] = {1, 2, 3};
+    w.addBytes("_mData", words, sizeof(words));
+    w.endObject();
+    w.beginObject(type);
+    w.addInt("_count", -7);
+    w.addFloat("_scale", 2.5f);
+    w.addRef("_list", ref);
+    w.addBytes("_bytes", "abc", 3);
+    w.endObject();
+    return w.finish();
+}
+} // namespace
+
+TEST(GapMeta, TypesRegisterByNameWithTheirFieldsInOrder)
+{
+    const igMetaObject* meta = igMetaObject::find("igProbeInfo");
+    ASSERT_EQ(meta, &igProbeInfo::s_meta);
+    EXPECT_TRUE(meta->isOfType(&igNamedObject::s_meta));
+    EXPECT_FALSE(meta->isOfType(&igDataList::s_meta));
+    ASSERT_EQ(meta->getFieldCount(), 4);
+    EXPECT_STREQ(meta->getField(2)->m_name, "_list");
+    EXPECT_EQ(igMetaObject::find("igprobeinfo"), nullptr);
+    // A second type of the same name is not registered.
+    igMetaObject twin("igProbeInfo", nullptr, 8, nullptr);
+    EXPECT_FALSE(twin.isRegistered());
+    EXPECT_EQ(igMetaObject::find("igProbeInfo"), &igProbeInfo::s_meta);
+    EXPECT_EQ(igInfo::s_meta.create(nullptr), nullptr); // abstract
+}
+
+TEST(GapScene, ObjectsComeBackTypedWithTheirFields)
+{
+    const std::vector<uint8_t> file = ProbeFile();
+    auto scene = std::make_unique<igSceneFile>();
+    ASSERT_TRUE(scene->readFromMemory(file.data(), file.size())) << scene->getError();
+    ASSERT_EQ(scene->getObjectCount(), 2);
+    EXPECT_EQ(scene->getMeta(0), &igDataList::s_meta);
+    auto* probe = static_cast<igProbeInfo*>(scene->findFirst(&igInfo::s_meta));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->m_iCount, -7);
+    EXPECT_EQ(probe->m_fScale, 2.5f);
+    EXPECT_EQ(probe->m_bytes, "abc");
+    ASSERT_EQ(probe->m_list.get(), scene->getObject(0));
+    EXPECT_EQ(probe->m_list->getCount(), 3u);
+    uint32_t second;
+    std::memcpy(&second, probe->m_list->getData() + 4, 4);
+    EXPECT_EQ(second, 2u);
+    // The list outlives the scene while something refers to it.
+    Gap::igSmartPointer<igDataList> kept = probe->m_list;
+    scene->clear();
+    EXPECT_EQ(kept->getRefCount(), 1);
+    EXPECT_EQ(kept->getByteCount(), 12u);
+}
+
+TEST(GapScene, DamagedFilesAreRefused)
+{
+    const std::vector<uint8_t> good = ProbeFile();
+    struct SCase
+    {
+        const char* m_name;
+        std::vector<uint8_t> m_file;
+    };
+    auto edited = [&good](size_t at, uint8_t value)
+    {
+        std::vector<uint8_t> f = good;
+        f[at] = value;
+        return f;
+    };
+    std::vector<uint8_t> trailing = good;
+    trailing.push_back(0);
+    trailing[12] = static_cast<uint8_t>(trailing[12] + 1);
+    // The probe's first field name length sits after the list object and the type name.
+    const std::vector<uint8_t> listOnly = []
+    {
+        igSceneWriter w;
+        w.beginObject("igDataList");
+        w.addInt("_mElementSize", 4);
+        w.addBytes("_mData", "abcd", 4);
+        w.endObject();
+        return w.finish();
+    }();
+    const size_t probeAt = listOnly.size();
+    std::vector<uint8_t> longBytes = good;
+    // The last field's byte count: 3 bytes of data end the file.
+    longBytes[longBytes.size() - 7] = 200;
+    const SCase cases[] = {
+        {"empty", {}},
+        {"cut header", std::vector<uint8_t>(good.begin(), good.begin() + 10)},
+        {"cut body", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+        {"bad magic", edited(0, 'X')},
+        {"bad version", edited(4, 2)},
+        {"too many objects", edited(10, 1)},
+        {"body size", edited(12, static_cast<uint8_t>(good[12] + 1))},
+        {"trailing bytes", trailing},
+        {"unknown type", ProbeFile(1, "igNoSuchType")},
+        {"abstract type", ProbeFile(1, "igInfo")},
+        {"reference past the objects", ProbeFile(3)},
+        {"reference to the wrong type", ProbeFile(2)},
+        {"byte field past the end", longBytes},
+        {"field name changed", edited(probeAt + 2 + 11 + 2 + 2 + 1, 'X')},
+        {"field count", edited(probeAt + 2 + 11, 3)},
+    };
+    for (const SCase& c : cases)
+    {
+        auto scene = std::make_unique<igSceneFile>();
+        EXPECT_FALSE(scene->readFromMemory(c.m_file.data(), c.m_file.size())) << c.m_name;
+        EXPECT_EQ(scene->getObjectCount(), 0) << c.m_name;
+        EXPECT_NE(std::strstr(scene->getError(), "scene file refused"), nullptr) << c.m_name;
+    }
+    auto scene = std::make_unique<igSceneFile>();
+    EXPECT_FALSE(scene->readFromFile("/nonexistent/scene.igb"));
+    ASSERT_TRUE(scene->readFromMemory(good.data(), good.size())) << scene->getError();
+}
+
+TEST(GapMath, EulerRowsAndInverse)
+{
+    const SVec3 angleSets[] = {{0, 0, 0}, {0.3f, -0.7f, 2.1f}, {-1.2f, 0.4f, -2.9f}};
+    for (const SVec3& a : angleSets)
+    {
+        igMatrix44f m;
+        m.makeEulerRotation(a.x, a.y, a.z);
+        const SVec3 facing = AnglesToDirection(a);
+        EXPECT_NEAR(m.m[0][0], facing.x, 1e-6);
+        EXPECT_NEAR(m.m[0][1], facing.y, 1e-6);
+        EXPECT_NEAR(m.m[0][2], facing.z, 1e-6);
+        m.setTranslation({1, 2, 3});
+        igMatrix44f inv, product;
+        ASSERT_TRUE(m.invert(inv));
+        igMatrix44f::multiply(product, m, inv);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5);
+        const Gap::Math::igVec3f p = m.transformPoint({0, 0, 0});
+        EXPECT_EQ(p.z, 3.0f);
+    }
+    igMatrix44f flat;
+    flat.makeIdentity();
+    flat.m[2][2] = 0.0f;
+    igMatrix44f out;
+    EXPECT_FALSE(flat.invert(out));
+}

@@ -1,0 +1,197 @@
+// igbc: compiles a text description of a collision hull into a scene file holding an
+// igCollideHull with its node and triangle lists.
+//
+//   igbc <description.txt> <out.igb>
+//
+// Description lines ('#' starts a comment; corners are listed counter-clockwise as seen
+// from outside the solid; flags default to 0x1FF, every category stopped, surface to 0):
+//   tri  ax ay az  bx by bz  cx cy cz            [flags [surface]]
+//   quad ax ay az  bx by bz  cx cy cz  dx dy dz  [flags [surface]]
+//   box  minx miny minz  maxx maxy maxz          [flags [surface]]
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "collision/HullBuilder.h"
+#include "gap/SceneFile.h"
+
+namespace
+{
+using Pelox::STriangleRecord;
+
+struct SPoint
+{
+    float x, y, z;
+};
+
+// Stores the triangle with the winding the runtime expects (into the solid).
+void AddTriangle(std::vector<STriangleRecord>& out, SPoint a, SPoint b, SPoint c, uint32_t flags,
+                 uint32_t surface)
+{
+    out.push_back({{a.x, a.y, a.z}, 0, {c.x, c.y, c.z}, flags, {b.x, b.y, b.z}, surface});
+}
+
+void AddQuad(std::vector<STriangleRecord>& out, SPoint a, SPoint b, SPoint c, SPoint d, uint32_t flags,
+             uint32_t surface)
+{
+    AddTriangle(out, a, b, c, flags, surface);
+    AddTriangle(out, a, c, d, flags, surface);
+}
+
+void AddBox(std::vector<STriangleRecord>& out, SPoint lo, SPoint hi, uint32_t flags, uint32_t surface)
+{
+    const SPoint p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+                         {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+    AddQuad(out, p[4], p[5], p[6], p[7], flags, surface); // top
+    AddQuad(out, p[0], p[3], p[2], p[1], flags, surface); // bottom
+    AddQuad(out, p[0], p[1], p[5], p[4], flags, surface); // -y
+    AddQuad(out, p[2], p[3], p[7], p[6], flags, surface); // +y
+    AddQuad(out, p[1], p[2], p[6], p[5], flags, surface); // +x
+    AddQuad(out, p[3], p[0], p[4], p[7], flags, surface); // -x
+}
+
+bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::string& error)
+{
+    if (char* hash = std::strchr(line, '#')) *hash = 0;
+    std::vector<std::string> words;
+    for (char* word = std::strtok(line, " \t\r\n"); word; word = std::strtok(nullptr, " \t\r\n"))
+        words.emplace_back(word);
+    if (words.empty()) return true;
+    const std::string& kind = words[0];
+    const size_t numbers = kind == "tri" ? 9 : kind == "quad" ? 12 : kind == "box" ? 6 : 0;
+    if (!numbers)
+    {
+        error = "unknown line kind '" + kind + "'";
+        return false;
+    }
+    if (words.size() < 1 + numbers || words.size() > 3 + numbers)
+    {
+        error = "'" + kind + "' takes " + std::to_string(numbers) + " numbers, then flags and surface";
+        return false;
+    }
+    float v[12];
+    for (size_t i = 0; i < numbers; ++i)
+    {
+        char* end = nullptr;
+        v[i] = std::strtof(words[1 + i].c_str(), &end);
+        if (!end || *end || words[1 + i].empty())
+        {
+            error = "not a number: '" + words[1 + i] + "'";
+            return false;
+        }
+    }
+    uint32_t extra[2] = {0x1FF, 0};
+    for (size_t i = 1 + numbers, k = 0; i < words.size(); ++i, ++k)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long value = std::strtoul(words[i].c_str(), &end, 0);
+        if (!end || *end || errno || value > 0xFFFFFFFFul)
+        {
+            error = "not a 32-bit word: '" + words[i] + "'";
+            return false;
+        }
+        extra[k] = static_cast<uint32_t>(value);
+    }
+    auto pt = [&v](int i) { return SPoint{v[3 * i], v[3 * i + 1], v[3 * i + 2]}; };
+    if (kind == "tri")
+        AddTriangle(out, pt(0), pt(1), pt(2), extra[0], extra[1]);
+    else if (kind == "quad")
+        AddQuad(out, pt(0), pt(1), pt(2), pt(3), extra[0], extra[1]);
+    else
+    {
+        if (v[0] > v[3] || v[1] > v[4] || v[2] > v[5])
+        {
+            error = "box minimum above its maximum";
+            return false;
+        }
+        AddBox(out, pt(0), pt(1), extra[0], extra[1]);
+    }
+    return true;
+}
+
+bool WriteFileSafely(const char* path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temp = std::string(path) + ".tmp";
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) return false;
+    const bool ok =
+        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+    if (std::fclose(file) != 0 || !ok || std::rename(temp.c_str(), path) != 0)
+    {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: igbc <description.txt> <out.igb>\n");
+        return 2;
+    }
+    FILE* in = std::fopen(argv[1], "r");
+    if (!in)
+    {
+        std::fprintf(stderr, "igbc: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    std::vector<STriangleRecord> triangles;
+    char line[1024];
+    int number = 0;
+    std::string error;
+    while (std::fgets(line, sizeof(line), in))
+    {
+        ++number;
+        if (!std::strchr(line, '\n') && !std::feof(in))
+            error = "line too long";
+        else
+            ParseLine(line, triangles, error);
+        if (!error.empty())
+        {
+            std::fclose(in);
+            std::fprintf(stderr, "igbc: %s:%d: %s\n", argv[1], number, error.c_str());
+            return 1;
+        }
+    }
+    std::fclose(in);
+    if (triangles.empty())
+    {
+        std::fprintf(stderr, "igbc: %s: no triangles\n", argv[1]);
+        return 1;
+    }
+
+    const int32_t count = static_cast<int32_t>(triangles.size());
+    std::vector<Pelox::SNodeRecord> nodes(static_cast<size_t>(Pelox::HullNodeCountFor(count)));
+    Pelox::BuildHullTree(triangles.data(), count, nodes.data(), static_cast<int32_t>(nodes.size()));
+
+    Gap::Core::igSceneWriter writer;
+    writer.beginObject("igDataList");
+    writer.addInt("_mElementSize", sizeof(STriangleRecord));
+    writer.addBytes("_mData", triangles.data(),
+                    static_cast<uint32_t>(triangles.size() * sizeof(STriangleRecord)));
+    const uint32_t triangleList = writer.endObject();
+    writer.beginObject("igDataList");
+    writer.addInt("_mElementSize", sizeof(Pelox::SNodeRecord));
+    writer.addBytes("_mData", nodes.data(), static_cast<uint32_t>(nodes.size() * sizeof(Pelox::SNodeRecord)));
+    const uint32_t nodeList = writer.endObject();
+    writer.beginObject("igCollideHull");
+    writer.addRef("_mTriangles", triangleList);
+    writer.addRef("_mNodes", nodeList);
+    writer.addInt("_mNumTriangles", count);
+    writer.addInt("_mNumNodes", static_cast<int32_t>(nodes.size()));
+    writer.endObject();
+    if (!WriteFileSafely(argv[2], writer.finish()))
+    {
+        std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("igbc: %s: %d triangles, %zu nodes\n", argv[2], count, nodes.size());
+    return 0;
+}
