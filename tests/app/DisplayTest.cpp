@@ -2,6 +2,7 @@
 // the video standard, creation from the settings, targets bound per frame, and the
 // headless program opening its window at the settings' size.
 #include "app/Display.h"
+#include "support/ScratchFolder.h"
 #include "core/data/ViewerSettings.h"
 #include "game/options/GraphicsOptions.h"
 
@@ -241,16 +242,14 @@ TEST(DisplayBeforeInit, IsA4By3VirtualScreen)
 
 TEST(HeadlessGame, OpensItsWindowAtTheSettingsSizeAndReportsIt)
 {
-    char folder[] = "/tmp/qzt_headless_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    std::string settings = std::string(folder) + "/Settings";
-    ASSERT_TRUE(os::CreateFolder(settings.c_str()));
-    std::ofstream(settings + "/graphics_options.xml")
-        << R"(<?xml version="1.0"?><GraphicsOptions Version="1" Width="1280" Height="1024" Quality="1" )"
-           R"(Fullscreen="false" RefreshRate_Numerator="60" RefreshRate_Denominator="1" VSync="true"/>)";
+    CScratchFolder folder("qzt-headless");
+    ASSERT_TRUE(folder.Write("Settings/graphics_options.xml",
+                             R"(<?xml version="1.0"?><GraphicsOptions Version="1" Width="1280" Height="1024" )"
+                             R"(Quality="1" Fullscreen="false" RefreshRate_Numerator="60" )"
+                             R"(RefreshRate_Denominator="1" VSync="true"/>)"));
     std::string program = std::string(QZT_DATA_DIR) + "/../qzt";
     std::string command =
-        "'" + program + "' --data '" + std::string(folder) + "' --seconds 1 --fixed-step 2>&1";
+        "'" + program + "' --data '" + folder.Path() + "' --seconds 1 --fixed-step 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -259,7 +258,5 @@ TEST(HeadlessGame, OpensItsWindowAtTheSettingsSizeAndReportsIt)
         output += line;
     EXPECT_EQ(pclose(pipe), 0) << output;
     EXPECT_NE(output.find("window=1280x1024"), std::string::npos) << output;
-    std::string cleanup = "rm -rf '" + std::string(folder) + "'";
-    ASSERT_EQ(system(cleanup.c_str()), 0);
 }
 } // namespace

@@ -2,6 +2,7 @@
 // kinds, the window procedure's focus changes in full screen, the system-key hook,
 // the move-ignore lists and refused screen-saver requests.
 #include "app/engine/Win32Window.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -105,17 +106,14 @@ TEST_F(MouseDevice, LeavingPutsThePositionOnTheNearerEdge)
 
 TEST_F(MouseDevice, SwitchesAmongTheThreeCursorKinds)
 {
-    char folder[] = "/tmp/qzt_cursors_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    CScratchFolder folder("qzt-cursors");
     std::string files[kCursorKindCount];
     for (int32_t kind = 0; kind < kCursorKindCount; ++kind)
     {
         std::string file = GetCursorFile(kind);
-        files[kind] = std::string(folder) + "/" + file.substr(file.rfind('/') + 1);
-        FILE* out = fopen(files[kind].c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        fputs("cursor", out);
-        fclose(out);
+        std::string name = file.substr(file.rfind('/') + 1);
+        files[kind] = folder.Path(name);
+        ASSERT_TRUE(folder.Write(name, "cursor"));
     }
     EXPECT_STREQ(GetCursorFile(1), "./cursors/cursor_attack.cur");
     EXPECT_EQ(GetCursorFile(3), nullptr);
@@ -148,9 +146,6 @@ TEST_F(MouseDevice, SwitchesAmongTheThreeCursorKinds)
     // A file that cannot be loaded leaves the name without an entry.
     EXPECT_TRUE(m_mouse->loadCursor("pickup", "/no/such/file.cur", true));
     EXPECT_EQ(m_mouse->findCursor("pickup"), 0u);
-    for (const std::string& file : files)
-        unlink(file.c_str());
-    rmdir(folder);
 }
 
 TEST_F(MouseDevice, MovingTheCursorBySignal)

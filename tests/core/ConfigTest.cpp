@@ -1,10 +1,6 @@
 // The "debug" and "build" settings sets over ini files in a scratch folder.
 #include "core/ConfigSystem.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +11,12 @@ class ConfigTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qzt-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        SetConfigSearchFolder(folder.c_str());
+        ASSERT_TRUE(folder.IsValid());
+        SetConfigSearchFolder(folder.Path().c_str());
     }
-    void TearDown() override
-    {
-        SetConfigSearchFolder("");
-        std::string command = "rm -rf '" + folder + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
-    void Write(const char* name, const char* text)
-    {
-        FILE* file = fopen((folder + "/" + name).c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        fputs(text, file);
-        fclose(file);
-    }
-    std::string folder;
+    void TearDown() override { SetConfigSearchFolder(""); }
+    void Write(const char* name, const char* text) { ASSERT_TRUE(folder.Write(name, text)); }
+    CScratchFolder folder{"qzt-config"};
 };
 } // namespace
 
@@ -75,7 +58,7 @@ TEST_F(ConfigTest, BuildFileWithoutSectionOrMissingGivesDefaults)
         if (content)
             Write("build.ini", content);
         else
-            unlink((folder + "/build.ini").c_str());
+            folder.Remove("build.ini");
         CBuildConfigSystem build;
         build.Open("build", 0);
         char text[16] = "";

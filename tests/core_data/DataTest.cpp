@@ -1,10 +1,7 @@
 // The data tests' scratch folder, file writers, error log and record layout.
 #include "DataTest.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/ScratchFolder.h"
 
 #include "core/ConfigSystem.h"
 #include "core/Report.h"
@@ -24,26 +21,21 @@ void Collect(const char* message)
 }
 
 // Made before any test runs, so that the file manager starts on it; removed at the end.
-class CScratchFolder : public ::testing::Environment
+class CScratchEnvironment : public ::testing::Environment
 {
   public:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qzt-data-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.IsValid());
+        m_folder = m_scratch.Path();
         SetFileBaseFolder(m_folder.c_str());
         SetConfigSearchFolder(m_folder.c_str());
     }
-    void TearDown() override
-    {
-        std::string command = "rm -rf '" + m_folder + "'";
-        EXPECT_EQ(system(command.c_str()), 0);
-    }
+    CScratchFolder m_scratch{"qzt-data"};
     std::string m_folder;
 };
-CScratchFolder* g_pScratch =
-    static_cast<CScratchFolder*>(::testing::AddGlobalTestEnvironment(new CScratchFolder));
+CScratchEnvironment* g_pScratch =
+    static_cast<CScratchEnvironment*>(::testing::AddGlobalTestEnvironment(new CScratchEnvironment));
 } // namespace
 
 const std::string& Folder()
@@ -53,14 +45,7 @@ const std::string& Folder()
 
 void WriteFile(const std::string& path, const void* bytes, size_t size)
 {
-    std::string full = Folder() + "/" + path;
-    for (size_t slash = full.find('/', Folder().size() + 1); slash != std::string::npos;
-         slash = full.find('/', slash + 1))
-        mkdir(full.substr(0, slash).c_str(), 0755);
-    FILE* file = fopen(full.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << full;
-    EXPECT_EQ(fwrite(bytes, 1, size, file), size);
-    fclose(file);
+    ASSERT_TRUE(g_pScratch->m_scratch.Write(path, std::string(static_cast<const char*>(bytes), size))) << path;
 }
 
 void WriteText(const std::string& path, const std::string& text)
@@ -70,7 +55,7 @@ void WriteText(const std::string& path, const std::string& text)
 
 void RemoveFile(const std::string& path)
 {
-    remove((Folder() + "/" + path).c_str());
+    g_pScratch->m_scratch.Remove(path);
 }
 
 std::vector<char> Compile(const std::string& xml)

@@ -46,9 +46,8 @@ Bytes MixedBytes(size_t size, uint32_t seed)
 
 void CScratchFolderTest::SetUp()
 {
-    char pattern[] = "/tmp/qzt_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_folder = pattern;
+    ASSERT_TRUE(m_scratch.IsValid());
+    m_folder = m_scratch.Path();
     ASSERT_TRUE(Gap::Core::igFileContext::get().setBaseFolder(m_folder.c_str()));
 }
 
@@ -56,24 +55,16 @@ void CScratchFolderTest::TearDown()
 {
     UnmountFolderArchives();
     Gap::Core::igFileContext::get().setBaseFolder("");
-    std::error_code error;
-    fs::remove_all(m_folder, error);
 }
 
 std::string CScratchFolderTest::Path(const std::string& relative) const
 {
-    return m_folder + "/" + relative;
+    return m_scratch.Path(relative);
 }
 
 void CScratchFolderTest::Write(const std::string& relative, const Bytes& data) const
 {
-    fs::path path = Path(relative);
-    fs::create_directories(path.parent_path());
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    size_t written = data.empty() ? 1 : fwrite(data.data(), data.size(), 1, file);
-    fclose(file);
-    ASSERT_EQ(written, 1u) << path;
+    ASSERT_TRUE(m_scratch.Write(relative, std::string(data.begin(), data.end()))) << relative;
 }
 
 Bytes CScratchFolderTest::Read(const std::string& relative) const

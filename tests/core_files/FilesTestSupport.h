@@ -1,6 +1,7 @@
 // Fixtures of the file-layer tests: a scratch base folder that the engine's file layer is
 // pointed at, file helpers, and a small zip writer with the options the tests need.
 #pragma once
+#include "support/ScratchFolder.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class CScratchFolderTest : public ::testing::Test
     Bytes Read(const std::string& relative) const;
     bool Exists(const std::string& relative) const;
 
+    CScratchFolder m_scratch{"qzt-files"};
     std::string m_folder;
 };
 

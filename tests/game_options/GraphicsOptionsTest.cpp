@@ -1,6 +1,7 @@
 // The graphics settings file: what each file reads as, the round trip, damaged files,
 // and stepping through modes and quality levels.
 #include "game/options/GraphicsOptions.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,14 @@ class GraphicsOptionsFile : public ::testing::Test
     void SetUp() override
     {
         setenv("QZT_DESKTOP", "1600x900@75", 1);
-        char pattern[] = "/tmp/qzt_options_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.IsValid());
+        m_folder = m_scratch.Path();
         m_options = CGraphicsOptions(); // with the test desktop
         ASSERT_TRUE(m_options.SetInstallFolder(m_folder.c_str()));
     }
     void TearDown() override
     {
         unsetenv("QZT_DESKTOP");
-        std::string command = "rm -rf '" + m_folder + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
     }
     std::string Path() const { return m_folder + "/Settings/graphics_options.xml"; }
     void WriteFile(const std::string& text)
@@ -47,6 +45,7 @@ class GraphicsOptionsFile : public ::testing::Test
         text << in.rdbuf();
         return text.str();
     }
+    CScratchFolder m_scratch{"qzt-options"};
     std::string m_folder;
     CGraphicsOptions m_options;
 };

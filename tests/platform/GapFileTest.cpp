@@ -1,6 +1,7 @@
 // The engine layer's file area: game paths on the disk, the search path, the open hook,
 // and reads from memory (elements, seeks, characters and lines).
 #include "gap/File.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,8 @@ class GapFileTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/qzt_gapfile_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.IsValid());
+        m_folder = m_scratch.Path();
         igFileContext& context = igFileContext::get();
         context.getSearchPath(m_savedSearchPath, sizeof(m_savedSearchPath));
         ASSERT_TRUE(context.setBaseFolder(m_folder.c_str()));
@@ -32,16 +32,10 @@ class GapFileTest : public ::testing::Test
         context.setBaseFolder("");
         context.setSearchPath(m_savedSearchPath);
         context.setOpenHook(nullptr);
-        std::filesystem::remove_all(m_folder);
     }
     void Write(const std::string& relative, const std::string& text)
     {
-        std::filesystem::path path = m_folder + "/" + relative;
-        std::filesystem::create_directories(path.parent_path());
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        fwrite(text.data(), 1, text.size(), file);
-        fclose(file);
+        ASSERT_TRUE(m_scratch.Write(relative, text));
     }
     static std::string ReadAll(igFile* file)
     {
@@ -53,6 +47,7 @@ class GapFileTest : public ::testing::Test
     }
     igSmartPointer<igStandardFile> NewFile() { return igStandardFile::instantiateFromPool(nullptr); }
 
+    CScratchFolder m_scratch{"qzt-gapfile"};
     std::string m_folder;
     char m_savedSearchPath[igFileContext::kSearchPathSize] = {};
 };
