@@ -1,7 +1,7 @@
 // The data tests' scratch folder, file writers, error log and record layout.
 #include "DataTest.h"
 
-#include "support/ScratchFolder.h"
+#include "support/DataFolder.h"
 
 #include "core/ConfigSystem.h"
 #include "core/Report.h"
@@ -21,21 +21,8 @@ void Collect(const char* message)
 }
 
 // Made before any test runs, so that the file manager starts on it; removed at the end.
-class CScratchEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_scratch.IsValid());
-        m_folder = m_scratch.Path();
-        SetFileBaseFolder(m_folder.c_str());
-        SetConfigSearchFolder(m_folder.c_str());
-    }
-    CScratchFolder m_scratch{"qzt-data"};
-    std::string m_folder;
-};
-CScratchEnvironment* g_pScratch =
-    static_cast<CScratchEnvironment*>(::testing::AddGlobalTestEnvironment(new CScratchEnvironment));
+CDataFolderEnvironment* g_pScratch = static_cast<CDataFolderEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-data")));
 } // namespace
 
 const std::string& Folder()

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/ConfigSystem.h"
-#include "support/ScratchFolder.h"
+#include "support/DataFolder.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
 #include "core/files/FileMgr.h"
@@ -19,15 +19,13 @@ namespace sessiontest
 {
 namespace
 {
-class CSessionEnvironment : public ::testing::Environment
+class CSessionEnvironment : public CDataFolderEnvironment
 {
   public:
+    CSessionEnvironment() : CDataFolderEnvironment("qzt-session") {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_scratch.IsValid());
-        m_folder = m_scratch.Path();
-        SetFileBaseFolder(m_folder.c_str());
-        SetConfigSearchFolder(m_folder.c_str());
+        CDataFolderEnvironment::SetUp();
         const std::string build = "[BUILD]\n";
         ASSERT_TRUE(m_scratch.Write("build.ini", build));
         CBuildConfigSystem config;
@@ -48,8 +46,6 @@ class CSessionEnvironment : public ::testing::Environment
           </strings>)");
         GetStrings().Load();
     }
-    CScratchFolder m_scratch{"qzt-session"};
-    std::string m_folder;
 };
 CSessionEnvironment* g_pScratch =
     static_cast<CSessionEnvironment*>(::testing::AddGlobalTestEnvironment(new CSessionEnvironment));
