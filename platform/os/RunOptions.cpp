@@ -37,10 +37,11 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
             continue;
         else
         {
-            fprintf(stderr,
-                    "qzt: unknown option \"%s\"\n"
-                    "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n",
-                    arg);
+            fprintf(
+                stderr,
+                "qzt: unknown option \"%s\"\n"
+                "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n",
+                arg);
             return false;
         }
     }

@@ -12,6 +12,7 @@
 #include "entities/Scheduler.h"
 #include "entities/SmartEntities.h"
 #include "fx/FxManager.h"
+#include "gap/Math.h"
 #include "game/session/Game.h"
 
 CEntityFactory<CEntity, CEntity> CEntity::s_factory("ent", "ent");
@@ -307,6 +308,12 @@ uint32_t CEntity::PlayEffect(uint32_t templateId, uint32_t valueA, const char* n
     }
     if (handleOut) return *handleOut = GetFxManager()->AllocPrimitive(request);
     return GetFxManager()->PlayEffect(request);
+}
+
+void CEntity::GetCollisionTransform(Gap::Math::igMatrix44f& out) const
+{
+    out.makeIdentity();
+    out.setTranslation({m_vOrigin.x, m_vOrigin.y, m_vOrigin.z});
 }
 
 void CEntity::PlaySound(int32_t soundId, float volume)

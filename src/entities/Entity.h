@@ -11,8 +11,16 @@
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
 
+class ICollideHull;
 class IEntityDef;
 class IEventProxy;
+namespace Gap
+{
+namespace Math
+{
+class igMatrix44f;
+}
+} // namespace Gap
 struct EntityStateRecord;
 
 // Flag bits of the root entity.
@@ -100,6 +108,10 @@ class CEntity
     virtual void MoveAttached();
     virtual const SBox* GetCollisionBounds() const { return &m_worldBox; }
     virtual int32_t GetBodyKind() const { return 0; }
+    // The hull of a hull body (kinds 1 and 4), null when the entity has none.
+    virtual ICollideHull* GetCollisionHull() const { return nullptr; }
+    // Places the hull in the world: identity rotation at the origin.
+    virtual void GetCollisionTransform(Gap::Math::igMatrix44f& out) const;
     virtual void SetVisible(bool inView);
     virtual bool IsKillWhenHidden() const { return (m_uState & kStateKillWhenHidden) != 0; }
     virtual void SetKillWhenHidden(bool on);
@@ -129,8 +141,10 @@ class CEntity
     virtual void OnSupportMoved(CEntity*) {}
     virtual void OnContact(CEntity*) {}
     virtual void ReceiveDamage(const void*) {}
-    virtual void OnRecover(const float*) {}
-    virtual void OnActivate(CEntity*, bool, int32_t) {}
+    // The recovering entity's handle and the health and energy amounts.
+    virtual void OnRecover(uint32_t&, float, float) {}
+    // Activator, silent, cause.
+    virtual void OnActivate(CEntity*, bool, CEntity*) {}
     virtual void Remove(CEntity*, float, bool) {}
     virtual bool IsRemovePending() const { return false; }
 

@@ -23,3 +23,5 @@ void SetFxManager(IFxManager* manager)
 {
     g_pFx = manager;
 }
+
+void ShutdownFxTemplates() {}

@@ -34,9 +34,23 @@ class IFxManager
     virtual uint32_t PlayEffect(const SFxRequest& request) = 0;
     // Starts the effect and returns a handle the caller keeps, 0 when none is free.
     virtual uint32_t AllocPrimitive(const SFxRequest& request) = 0;
+    // The template id of a name, loaded into the memory pool when not yet known; 0 when none.
+    virtual uint32_t GetEffectId(const char*, uint32_t) { return 0; }
+    // The template's loop time plus a random share of its random loop time.
+    virtual float GetLoopTime(uint32_t, bool) { return 0.3f; }
+    virtual bool IsPersistLoop(uint32_t) { return false; }
+    // Starts a persistent instance under the handle or moves the running one.
+    virtual void UpdateEffect(const SFxRequest&, uint32_t*) {}
+    virtual void StopEffect(uint32_t) {}
+    virtual void FreePrimitive(uint32_t) {}
+    virtual bool IsEffectValid(uint32_t) { return false; }
+    // Advances every live effect to the time (the application frame calls it while paused).
+    virtual void UpdateEffects(float, int32_t) {}
 };
 
 // The installed effect manager, or the null one.
 IFxManager* GetFxManager();
 // Installs the effect manager (null restores the null one).
 void SetFxManager(IFxManager* manager);
+// Frees the effect-template storage at shut-down.
+void ShutdownFxTemplates();

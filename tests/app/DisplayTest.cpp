@@ -249,7 +249,8 @@ TEST(HeadlessGame, OpensItsWindowAtTheSettingsSizeAndReportsIt)
                              R"(RefreshRate_Denominator="1" VSync="true"/>)"));
     std::string program = std::string(QZT_DATA_DIR) + "/../qzt";
     std::string command =
-        "'" + program + "' --data '" + folder.Path() + "' --seconds 1 --fixed-step 2>&1";
+        "QZT_INSTALL_DIR='" + folder.Path() + "' '" + program + "' --data '" + folder.Path() +
+        "' --seconds 1 --fixed-step 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

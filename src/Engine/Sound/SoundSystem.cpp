@@ -1,5 +1,6 @@
 // The sound system accessor with its null sound system.
 #include "Engine/Sound/SoundSystem.h"
+#include "Engine/Sound/GameSound.h"
 
 namespace
 {
@@ -22,4 +23,10 @@ ISoundSystem* GetSoundSystem()
 void SetSoundSystem(ISoundSystem* system)
 {
     g_pSound = system;
+}
+
+CGameSound& GetGameSound()
+{
+    static CGameSound s_gameSound;
+    return s_gameSound;
 }

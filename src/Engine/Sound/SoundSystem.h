@@ -1,5 +1,6 @@
-// The sound system's interface as entities use it: sound ids by name and 3D playback.
-// Until the sound system exists a null one knows no sound; a test may install its own.
+// The sound system's interface: sound ids by name and 3D playback as entities use it,
+// and the lifecycle, per-frame step and fades the application shell calls. Until the
+// sound system exists a null one knows no sound; a test may install its own.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +15,29 @@ class ISoundSystem
     // Plays the sound in 3D on the effects group; the start value is not used.
     virtual void Play3D(int32_t id, const SVec3& position, float volume, float startValue, float maxDistance,
                         float minDistance) = 0;
+    // Plays the sound in 3D (the flag as the sound record asks, see UsesPlayAt).
+    virtual void PlayAt(int32_t, const SVec3&, float, float, float, float, bool) {}
+    // Plays a looping sound in 3D; the instance, -1 when none was started.
+    virtual int32_t PlayAtLimited(int32_t, const SVec3&, float, float, float, float, bool) { return -1; }
+    // Starts the id as the music track in place of the one that plays; its instance.
+    virtual int32_t PlayMusic(int32_t, bool) { return -1; }
+    // Plays the sound without position on the effects group.
+    virtual void PlaySfx2D(int32_t) {}
+    // The flag of the id's sound record that selects PlayAt over Play3D.
+    virtual bool UsesPlayAt(int32_t) { return false; }
+    virtual void MoveInstance(int32_t, const SVec3&) {}
+    virtual void StopInstance(int32_t) {}
+    // The debounce: false when the id played less than 0.12 s ago.
+    virtual bool DebounceAllows(int32_t) { return true; }
+
+    virtual void Init(int32_t) {}
+    virtual void Shutdown() {}
+    // Per-frame step with the frame time.
+    virtual void Tick(int32_t, float) {}
+    // Fades sound effects and music out over the seconds (0: at once).
+    virtual void FadeOutAll(float) {}
+    virtual void SetPrintLoads(bool) {}
+    virtual void SetPrintNames(bool) {}
 };
 
 // The installed sound system, or the null one.

@@ -9,8 +9,7 @@
 
 bool CPrecacheMgr::LoadPackage(const char* name, int32_t category)
 {
-    if (!name || category < 0 || category >= kCategories)
-        return false;
+    if (!name || category < 0 || category >= kCategories) return false;
     char path[160];
     int written = snprintf(path, sizeof(path), "packages/%s.pkgb", name);
     if (written < 0 || size_t(written) >= sizeof(path))
@@ -29,8 +28,7 @@ bool CPrecacheMgr::LoadPackage(const char* name, int32_t category)
 
 void CPrecacheMgr::UnloadCategory(int32_t category, bool)
 {
-    if (category >= 0 && category < kCategories)
-        m_aiLoaded[category] = 0;
+    if (category >= 0 && category < kCategories) m_aiLoaded[category] = 0;
 }
 
 int32_t CPrecacheMgr::GetLoadedCount(int32_t category) const

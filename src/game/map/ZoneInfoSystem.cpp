@@ -9,8 +9,7 @@ bool CZoneInfoSystem::Load()
 {
     const char* name = "data/zoneinfo.xmlb";
     m_bLoaded = GetFileMgr().FileExists(name);
-    if (!m_bLoaded)
-        ReportError("CZoneInfoSystem::Load(): \"%s\" not found\n", name);
+    if (!m_bLoaded) ReportError("CZoneInfoSystem::Load(): \"%s\" not found\n", name);
     return m_bLoaded;
 }
 

@@ -1,8 +1,11 @@
-// The game object's interface as entity code sees it: game time, frame time and whether a
-// zone is loading. The game object publishes itself at construction; until then (and in
-// tests that install nothing) a null game answers time 0 and no zone loading.
+// The game object's interface: game time, frame time and whether a zone is loading,
+// as entity code sees it, and the lifecycle and frame operations the application shell
+// calls. The game object publishes itself when it starts; until then (and in tests that
+// install nothing) a null game answers time 0, no zone loading and does nothing.
 #pragma once
 #include <cstdint>
+
+class IPlayfield;
 
 class IGame
 {
@@ -14,6 +17,23 @@ class IGame
     virtual float GetFrameTime() = 0;
     // True while a zone load is in progress.
     virtual bool IsMapLoading() = 0;
+
+    // Starts the gameplay systems.
+    virtual void Init() {}
+    virtual void Shutdown() {}
+    // One game frame.
+    virtual void Update() {}
+    // Continues a requested zone load between frames.
+    virtual void ContinueZoneLoad() {}
+    // The start-menu exit request byte (set when the signed-in user or controller is lost).
+    virtual uint8_t GetRuntimeByte() { return 0; }
+    virtual void SetRuntimeByte(uint8_t) {}
+    // The hero actor handle of a local player (0..3), 0 when none.
+    virtual uint32_t GetPlayerHeroName(int32_t) { return 0; }
+    // The zone view's playfield, null when there is none.
+    virtual IPlayfield* GetMainPlayfield() { return nullptr; }
+    // True when the frame should be drawn without its full passes.
+    virtual bool MapQueryA() { return false; }
 };
 
 // The published game object, or the null game when none is published.

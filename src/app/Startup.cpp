@@ -1,0 +1,222 @@
+// Start-up, the main loop and shut-down of the process, the allocation-failure handler
+// and the type registrations.
+#include "app/Startup.h"
+
+#include "app/ClientObject.h"
+#include "app/Display.h"
+#include "app/LoadThread.h"
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "core/ConfigSystem.h"
+#include "core/Memory.h"
+#include "core/data/Strings.h"
+#include "core/data/XmlCache.h"
+#include "core/files/FileMgr.h"
+#include "core/files/FolderArchive.h"
+#include "game/options/GraphicsOptions.h"
+#include "game/session/Game.h"
+#include "gap/Thread.h"
+#include "gap/Window.h"
+#include "online/Notifications.h"
+#include "online/SteamWrapper.h"
+#include "os/Os.h"
+#include "os/RunOptions.h"
+#include "ui/menus/MenuMgr.h"
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+constexpr double kMinFrameSeconds = 1.0 / 120.0;
+constexpr float kFixedStepRate = 120.0f;
+constexpr uint32_t kDarkGreen = 0xFF001100u;
+
+const char* const kReasonNames[] = {
+    "kAllocationFailureUnknown",
+    "kAllocationFailureMaxSizeExceeded",
+    "kAllocationFailurePoolExhausted",
+    "kAllocationFailureSystemMemoryExhausted",
+    "kAllocationFailureMemoryOperationInhibited",
+};
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+void OnStopSignal(int)
+{
+    g_stopRequested = 1;
+}
+
+void OnFatalReadError(const char*)
+{
+    GetClient()->ShowFatalReadError();
+}
+
+void ShowRefusal(uint16_t textId, int exitCode)
+{
+    CStrings& strings = GetStrings();
+    strings.Load();
+    char text[256];
+    snprintf(text, sizeof(text), "%s", strings.Get(textId));
+    os::MessageBox("QZT", text);
+    strings.Unload();
+    exit(exitCode);
+}
+
+void ReportLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportLine(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    Gap::Core::igReportPrintf("%s", line);
+    Gap::Core::igReportFlush();
+}
+} // namespace
+
+bool ReportAllocationFailure(Gap::Core::igMemoryPool* pool, size_t size, int reason, int attempt)
+{
+    ReportLine("\nAllocation failure:\n");
+    if (reason >= 0 && reason <= 4)
+        ReportLine("    Reason          = %s\n", kReasonNames[reason]);
+    else
+        ReportLine("    Reason          = %d\n", reason);
+    ReportLine("    Pool name       = %s\n", pool ? pool->getName() : "");
+    ReportLine("    Pool index\t    = %d\n", pool ? pool->getIndex() : -1);
+    ReportLine("    Request size    = %d\n", int(size));
+    ReportLine("    Pool size       = %d\n", pool ? int(pool->getSize()) : 0);
+    ReportLine("    Allocated       = %d\n", pool ? int(pool->getBytesInUse()) : 0);
+    ReportLine("    Attempt         = %d\n", attempt);
+    ReportLine("\n");
+
+    GetLoadThread().End();
+    Gap::igSmartPointer<Gap::Display::igWin32Window> window = GetDisplay().GetWindow();
+    if (!window || !window->hasSystemWindow()) return false;
+    Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
+    if (!context || !context->beginScene()) return false;
+    for (int i = 0; i < 2; ++i)
+    {
+        if (i > 0 && !context->beginScene()) break;
+        context->setClearColor(kDarkGreen);
+        context->clear(Gap::Display::kClearColor);
+        context->endScene();
+    }
+    _exit(kExitAllocationFailure);
+}
+
+void RegisterAllTypes()
+{
+    // The engine layer registers its own types when first used; the game's scene-graph
+    // node types register with their subsystem.
+}
+
+bool StartUpServices()
+{
+    const os::SRunOptions& options = os::GetRunOptions();
+    Gap::Core::igMemoryPool::setAllocationFailureCallback(ReportAllocationFailure);
+    Gap::Core::igReportSetNormalToStdout(false);
+    Gap::Core::igReportSetNormalToDebugger(false);
+    Gap::Core::igReportSetErrorToDebugger(false);
+    Gap::Core::igReportSetErrorToStderr(false);
+    Gap::Core::igMemoryPool::setDefaultFlags(0);
+    Gap::Core::igThreadManager::registerMainThread();
+
+    if (!SetFileBaseFolder(options.m_pszData))
+    {
+        fprintf(stderr, "qzt: the data folder \"%s\" cannot be used\n", options.m_pszData);
+        exit(kExitBadOptions);
+    }
+    GetMemory().InitLoadContext();
+    bool platformOk = GetSteamWrapper().Init();
+    MountFolderArchives(".");
+    SetFatalReadErrorHook(OnFatalReadError);
+
+    Gap::Display::igLoadEngineSettings(options.m_pszData);
+    const char* installDir = GetSteamWrapper().GetInstallDir();
+    GetGraphicsOptions().SetInstallFolder(installDir ? installDir : "");
+    GetGraphicsOptions().Read();
+    GetX64Notifications().Init();
+    RegisterAllTypes();
+
+    SetConfigSearchFolder(options.m_pszData);
+    GetConfigSystem().Open("debug", 0);
+    GetBuildConfigSystem().Open("build", 0);
+    GetXmlCache().ChooseLanguages(GetBuildConfigSystem());
+
+    if (options.m_bFixedStep) GetClock().SetFixedRate(kFixedStepRate);
+    return platformOk;
+}
+
+void RefuseIfUnavailable(bool platformFailed)
+{
+    if (platformFailed) ShowRefusal(10049, kExitPlatformUnavailable);
+    if (os::IsAnotherInstanceRunning()) ShowRefusal(10057, kExitAlreadyRunning);
+}
+
+void StartUp(int argc, char** argv)
+{
+    if (!os::ParseRunOptions(argc, argv, os::GetRunOptions())) exit(kExitBadOptions);
+    bool platformOk = StartUpServices();
+    RefuseIfUnavailable(!platformOk);
+}
+
+void PrintStatusLine(int second, unsigned frames)
+{
+    const char* menu = GetMenuMgr().GetLiveMenuName();
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=- heroes=0 enemies=0 frame=%.4f\n", second, frames,
+           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-",
+           double(GetGame()->GetFrameTime()));
+    fflush(stdout);
+}
+
+void RunMainLoop()
+{
+    const os::SRunOptions& options = os::GetRunOptions();
+    signal(SIGINT, OnStopSignal);
+    signal(SIGTERM, OnStopSignal);
+
+    CClient& client = GetClientObject();
+    client.OnLoadingFrame(false);
+    client.OnLoadingFrame(false);
+    client.Init();
+    GetX64Notifications().Start();
+    if (Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup())
+    {
+        Gap::Display::igDisplayMode current;
+        context->getCurrentMode(current);
+        GetGraphicsOptions().ReadBackDisplayMode(context->getModes(), context->getModeCount(), current);
+    }
+    if (options.m_pszExec && !GetCommand().Queue(options.m_pszExec))
+        fprintf(stderr, "qzt: the --exec line could not be queued\n");
+
+    Gap::igSmartPointer<Gap::Core::igTimer> timer = Gap::Core::igTimer::instantiateFromPool(nullptr);
+    if (timer) timer->start();
+    unsigned frames = 0;
+    int nextStatus = 1;
+    for (;;)
+    {
+        while (timer && timer->getElapsedTimeDouble() < kMinFrameSeconds)
+        {
+        }
+        if (timer) timer->start();
+        GetSteamWrapper().RunCallbacks();
+        if (!client.Update()) break;
+        ++frames;
+        float gameSeconds = GetClock().GetSeconds(true);
+        while (gameSeconds >= float(nextStatus))
+            PrintStatusLine(nextStatus++, frames);
+        if (g_stopRequested || (options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds))) break;
+    }
+    client.Shutdown();
+}
+
+void ShutDown()
+{
+    GetSteamWrapper().Shutdown();
+    UnmountFolderArchives();
+    GetMemory().ReleaseAll();
+}

@@ -1,0 +1,155 @@
+// Sorted query results: filling from a query, the heap sort and the result pool.
+#include "collision/SortedResults.h"
+
+#include <cmath>
+#include <utility>
+
+#include "entities/Entity.h"
+#include "entities/World.h"
+
+namespace
+{
+SVec3 Masked(SVec3 v, uint32_t axes)
+{
+    if (!(axes & 1u)) v.x = 0.0f;
+    if (!(axes & 2u)) v.y = 0.0f;
+    if (!(axes & 4u)) v.z = 0.0f;
+    return v;
+}
+
+float SquaredFrom(const SVec3& point, SVec3 at, uint32_t axes)
+{
+    if (axes != 7u) at = Masked(at, axes);
+    const float dx = at.x - point.x, dy = at.y - point.y, dz = at.z - point.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+} // namespace
+
+float CSortByOriginDistance::GetKey(CEntity* entity) const
+{
+    return SquaredFrom(m_vPoint, entity->GetOrigin(), m_uAxes);
+}
+
+float CSortByCenterDistance::GetKey(CEntity* entity) const
+{
+    SVec3 center;
+    entity->GetCenter(center);
+    return SquaredFrom(m_vPoint, center, m_uAxes);
+}
+
+float CSortByDotProduct::GetKey(CEntity* entity) const
+{
+    const SVec3& o = entity->GetOrigin();
+    SVec3 d = {o.x - m_vPoint.x, o.y - m_vPoint.y, o.z - m_vPoint.z};
+    const float l2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (l2 < 1e-10f)
+        d = {1.0f, 0.0f, 0.0f};
+    else
+    {
+        const float inv = 1.0f / std::sqrt(l2);
+        d = {d.x * inv, d.y * inv, d.z * inv};
+    }
+    float key = 0.0f;
+    if (m_uAxes & 1u) key += d.x * m_vDirection.x;
+    if (m_uAxes & 2u) key += d.y * m_vDirection.y;
+    if (m_uAxes & 4u) key += d.z * m_vDirection.z;
+    return key;
+}
+
+float CSortByTraceFraction::GetKey(CEntity* entity) const
+{
+    const SCollisionHit* hit = m_pQuery->GetHitOf(entity);
+    return hit ? hit->m_fFraction : 0.0f;
+}
+
+CEntity* CStaticOrder::GetEntity(int32_t index) const
+{
+    return index >= 0 && index < m_iCount ? m_aEntries[index].m_pEntity : nullptr;
+}
+
+SCollisionHit* CStaticOrder::GetHit(int32_t index) const
+{
+    if (!m_pSource || m_pSource->GetHitCount() == 0) return nullptr;
+    CEntity* entity = GetEntity(index);
+    return entity ? m_pSource->GetHitOf(entity) : nullptr;
+}
+
+SQueryPool& GetQueryPool()
+{
+    static SQueryPool s_pool;
+    return s_pool;
+}
+
+void FillOrder(CStaticOrder& order, const CStaticQuery& query, const CSortOrder& sort)
+{
+    order.m_pSource = &query;
+    order.m_iCount = 0;
+    bool anyKey = false;
+    IWorld* world = GetWorld();
+    const SEntitySet& set = query.GetSet();
+    for (int w = 0; w < 8; ++w)
+    {
+        uint32_t bits = set.m_auWords[w];
+        while (bits)
+        {
+            const int slot = w * 32 + __builtin_ctz(bits);
+            bits &= bits - 1;
+            CEntity* entity = world->GetEntityByIndex(slot);
+            if (!entity) continue;
+            const float key = sort.GetKey(entity);
+            order.m_aEntries[order.m_iCount++] = {entity, key};
+            anyKey |= key < 0.0f || key > 0.0f;
+        }
+    }
+    if (anyKey) SortOrderEntries(order);
+}
+
+void SortOrderEntries(CStaticOrder& order)
+{
+    CStaticOrder::SEntry* e = order.m_aEntries;
+    const int32_t count = order.m_iCount;
+    for (int32_t i = 1; i < count; ++i)
+        for (int32_t at = i; at > 0;)
+        {
+            const int32_t parent = (at - 1) / 2;
+            if (!(e[at].m_fKey > e[parent].m_fKey)) break;
+            std::swap(e[at], e[parent]);
+            at = parent;
+        }
+    for (int32_t last = count - 1; last >= 1; --last)
+    {
+        std::swap(e[0], e[last]);
+        // Sift entry 0 down within entries 0 .. last - 1.
+        int32_t node = 0;
+        int32_t child = last < 2 ? -1 : (last == 2 || e[1].m_fKey > e[2].m_fKey ? 1 : 2);
+        while (child >= 0 && e[child].m_fKey > e[node].m_fKey)
+        {
+            std::swap(e[child], e[node]);
+            node = child;
+            const int32_t left = 2 * node + 1, right = left + 1;
+            if (left >= last)
+                child = -1;
+            else if (right >= last)
+                child = left;
+            else
+                child = e[left].m_fKey > e[right].m_fKey ? left : right;
+        }
+    }
+}
+
+CStaticOrder* CreateOrder(const CStaticQuery& query, const CSortOrder& sort)
+{
+    for (CStaticOrder& order : GetQueryPool().m_aOrders)
+        if (!order.m_bInUse)
+        {
+            order.m_bInUse = 1;
+            FillOrder(order, query, sort);
+            return &order;
+        }
+    return nullptr;
+}
+
+void ReleaseOrder(CStaticOrder* order)
+{
+    if (order) order->m_bInUse = 0;
+}

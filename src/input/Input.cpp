@@ -1,0 +1,43 @@
+// The input system's controllers and mode bits.
+#include "input/Input.h"
+
+void CController::SetAction(int32_t action, bool on)
+{
+    if (action < 0 || action >= 32) return;
+    if (on)
+        m_uActions |= 1u << action;
+    else
+        m_uActions &= ~(1u << action);
+}
+
+bool CController::IsActionDown(int32_t action) const
+{
+    return action >= 0 && action < 32 && (m_uActions & (1u << action)) != 0;
+}
+
+void CInput::Initialize()
+{
+    for (int32_t i = 0; i < kControllers; ++i)
+        m_controllers[i].Init(i);
+    m_bInitialised = true;
+}
+
+void CInput::SetInputModeBits(uint32_t bits, bool on)
+{
+    if (on)
+        m_uModeBits |= bits;
+    else
+        m_uModeBits &= ~bits;
+}
+
+IController* CInput::GetController(int32_t index)
+{
+    if (!m_bInitialised || index < 0 || index >= kControllers) return nullptr;
+    return &m_controllers[index];
+}
+
+CInput& GetInput()
+{
+    static CInput s_input;
+    return s_input;
+}

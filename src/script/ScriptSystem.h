@@ -1,0 +1,4 @@
+// The script interpreter's lifetime as the application shell sees it.
+#pragma once
+
+void DestroyScriptSystem();

@@ -1,0 +1,51 @@
+// The menu manager's live and pending menus.
+#include "ui/menus/MenuMgr.h"
+
+#include "core/Text.h"
+#include "ui/menus/UICommands.h"
+
+void CMenuMgr::Init()
+{
+    RegisterUICommands();
+    m_bInitialised = true;
+}
+
+void CMenuMgr::Shutdown()
+{
+    m_szLive[0] = 0;
+    m_bHasPending = false;
+    m_bInitialised = false;
+}
+
+void CMenuMgr::RequestMenu(const char* name, const char*)
+{
+    strcpy_Safe(m_szPending, name ? name : "", kNameSize);
+    m_bHasPending = true;
+}
+
+void CMenuMgr::ProcessPendingMenu()
+{
+    if (!m_bHasPending) return;
+    strcpy_Safe(m_szLive, m_szPending, kNameSize);
+    m_bHasPending = false;
+}
+
+void CMenuMgr::KillMenus(bool)
+{
+    m_szLive[0] = 0;
+}
+
+void CMenuMgr::CloseAllMenus()
+{
+    m_bHasPending = false;
+    m_szLive[0] = 0;
+}
+
+CMenuMgr& GetMenuMgr()
+{
+    static CMenuMgr s_menus;
+    return s_menus;
+}
+
+void DestroyMenuMgr() {}
+void DestroyTextItemStore() {}

@@ -1,0 +1,97 @@
+// The menu manager as the application shell uses it: start-up and shut-down, the live
+// menu and the pending one, the per-frame and loading-time updates, drawing, and the
+// queries the frame makes about the live menu.
+#pragma once
+#include <cstdint>
+
+#include "core/MathUtils.h"
+
+class IMenuMgr
+{
+  public:
+    virtual ~IMenuMgr() = default;
+    // Brings the menu manager up and registers the user-interface commands.
+    virtual void Init() = 0;
+    virtual void Shutdown() = 0;
+    // Stores the menu to open next; ProcessPendingMenu opens it.
+    virtual void RequestMenu(const char* name, const char* arguments) = 0;
+    virtual void ProcessPendingMenu() = 0;
+    virtual void KillMenus(bool animate) = 0;
+    virtual void CloseAllMenus() = 0;
+    virtual bool IsAnyMenuActive() const = 0;
+    // The live menu's name, "" when none.
+    virtual const char* GetLiveMenuName() const = 0;
+    virtual bool IsLiveMenuPausing() const = 0;
+    virtual bool IsLiveMenuFullScreen() const = 0;
+    virtual bool IsMenuBusy() const = 0;
+    virtual bool IsMoviePlaying() const = 0;
+    virtual bool IsTeamMenuLoading() const = 0;
+    virtual bool HasTarnwingParms() const = 0;
+    virtual bool GetClientHoldFlag() const = 0;
+    virtual void Update(float seconds) = 0;
+    virtual void UpdateDuringLoad(float seconds) = 0;
+    virtual void AnimateFrames(float seconds, bool all) = 0;
+    virtual void AdvanceMenuTime(float seconds) = 0;
+    virtual void DrawMenus() = 0;
+    virtual void DrawButtonHelp(const SVec3& position, bool on, float scale) = 0;
+    virtual void LoadFrontEndScenes() = 0;
+    virtual void ReleaseFrontEndScenes() = 0;
+    virtual void PauseMovie() = 0;
+    virtual bool ResumePlayIfIdle(bool force) = 0;
+    virtual void SetFadeHold(bool hold) = 0;
+    virtual void SetDebugMenus(bool on) = 0;
+};
+
+class CMenuMgr final : public IMenuMgr
+{
+  public:
+    static constexpr int kNameSize = 64;
+
+    void Init() override;
+    void Shutdown() override;
+    void RequestMenu(const char* name, const char* arguments) override;
+    void ProcessPendingMenu() override;
+    void KillMenus(bool animate) override;
+    void CloseAllMenus() override;
+    bool IsAnyMenuActive() const override { return m_szLive[0] != 0; }
+    const char* GetLiveMenuName() const override { return m_szLive; }
+    bool IsLiveMenuPausing() const override { return false; }
+    // A menu is full-screen unless its file says otherwise.
+    bool IsLiveMenuFullScreen() const override { return IsAnyMenuActive(); }
+    bool IsMenuBusy() const override { return false; }
+    bool IsMoviePlaying() const override { return false; }
+    bool IsTeamMenuLoading() const override { return false; }
+    bool HasTarnwingParms() const override { return false; }
+    bool GetClientHoldFlag() const override { return false; }
+    void Update(float seconds) override { m_fMenuTime = seconds; }
+    void UpdateDuringLoad(float seconds) override { m_fMenuTime = seconds; }
+    void AnimateFrames(float, bool) override {}
+    void AdvanceMenuTime(float seconds) override { m_fAdvanced += seconds; }
+    void DrawMenus() override {}
+    void DrawButtonHelp(const SVec3&, bool, float) override {}
+    void LoadFrontEndScenes() override {}
+    void ReleaseFrontEndScenes() override {}
+    void PauseMovie() override {}
+    bool ResumePlayIfIdle(bool) override { return false; }
+    void SetFadeHold(bool hold) override { m_bFadeHold = hold; }
+    void SetDebugMenus(bool on) override { m_bDebugMenus = on; }
+
+    bool IsInitialised() const { return m_bInitialised; }
+    bool GetDebugMenus() const { return m_bDebugMenus; }
+    float GetAdvancedMenuTime() const { return m_fAdvanced; }
+
+  private:
+    bool m_bInitialised = false;
+    char m_szLive[kNameSize] = {};
+    char m_szPending[kNameSize] = {};
+    bool m_bHasPending = false;
+    float m_fMenuTime = 0.0f;
+    float m_fAdvanced = 0.0f;
+    bool m_bFadeHold = false;
+    bool m_bDebugMenus = false;
+};
+
+CMenuMgr& GetMenuMgr();
+// Destroys the menu manager's heap state and the shared store of the text menu items.
+void DestroyMenuMgr();
+void DestroyTextItemStore();

@@ -1,0 +1,16 @@
+// The user-interface console commands that the menu manager registers at start-up.
+// Only the start-up commands are here so far; each records that it ran.
+#pragma once
+
+struct SUICommandRecord
+{
+    int m_iResetGame = 0;
+    int m_iSaveDefaultOptions = 0;
+    int m_iRunScript = 0;
+    char m_szLastScript[128] = {};
+};
+
+// Registers the commands; a name already registered is left as it is.
+void RegisterUICommands();
+// What the commands have done since start (tests, the status line).
+const SUICommandRecord& GetUICommandRecord();

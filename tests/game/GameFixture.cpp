@@ -1,0 +1,74 @@
+// Bring-up and stepping of the headless game for game tests.
+#include "GameFixture.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/ClientObject.h"
+#include "app/ClientTrace.h"
+#include "app/Startup.h"
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "os/RunOptions.h"
+
+namespace
+{
+bool g_broughtUp = false;
+char g_userData[] = "/tmp/qzt_game_test_XXXXXX";
+} // namespace
+
+void GameTest::SetUp()
+{
+    if (g_broughtUp)
+        GTEST_SKIP() << "the game comes up once per process: run each game test on its own (ctest does)";
+    g_broughtUp = true;
+    if (mkdtemp(g_userData)) setenv("QZT_USER_DATA", g_userData, 1);
+    unsetenv("QZT_STEAM_INIT");
+    unsetenv("QZT_INSTALL_DIR");
+
+    static char arg0[] = "qzt", data[] = "--data", headless[] = "--headless", fixed[] = "--fixed-step";
+    static char dataDir[] = QZT_DATA_DIR;
+    char* argv[] = {arg0, data, dataDir, headless, fixed};
+    ASSERT_TRUE(os::ParseRunOptions(5, argv, os::GetRunOptions()));
+    EnableClientTrace(true);
+    ClearClientTrace();
+    ASSERT_TRUE(StartUpServices());
+    GetClientObject().Init();
+    m_bUp = true;
+}
+
+void GameTest::TearDown()
+{
+    ShutDownProgram();
+}
+
+void GameTest::ShutDownProgram()
+{
+    if (!m_bUp) return;
+    m_bUp = false;
+    GetClientObject().Shutdown();
+    ShutDown();
+    rmdir(g_userData); // empty unless a test wrote settings there
+}
+
+bool GameTest::Frame()
+{
+    return GetClientObject().Update();
+}
+
+bool GameTest::RunUntil(float gameSeconds)
+{
+    for (int i = 0; i < 120 * 60 && GameSeconds() < gameSeconds; ++i)
+        if (!Frame()) return false;
+    return GameSeconds() >= gameSeconds;
+}
+
+bool GameTest::Exec(const char* line)
+{
+    return GetCommand().Execute(line);
+}
+
+float GameTest::GameSeconds() const
+{
+    return GetClock().GetSeconds(true);
+}

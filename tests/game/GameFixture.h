@@ -1,0 +1,25 @@
+// The game-test fixture: brings the whole program up headless on the demo data with a
+// fixed step, runs console command lines through the command registry and steps frames.
+// The program comes up once per process (ctest runs each test in its own).
+#pragma once
+#include <gtest/gtest.h>
+
+class GameTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // One application frame; false when the update asked to stop.
+    bool Frame();
+    // Steps frames until the game clock reaches the seconds (at most a minute of frames).
+    bool RunUntil(float gameSeconds);
+    // Runs a command line at once; false when its first command is unknown.
+    bool Exec(const char* line);
+    float GameSeconds() const;
+    // Shuts the program down now (TearDown then does nothing).
+    void ShutDownProgram();
+
+  private:
+    bool m_bUp = false;
+};

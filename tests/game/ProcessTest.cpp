@@ -1,0 +1,173 @@
+// The qzt process from outside: the start-up refusals and their exit codes, the headless
+// run's status lines, frame pacing and repeatable fixed-step runs. Each test runs its own
+// copy of the program under a name of its own, so that parallel tests do not count as
+// another running instance.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/Startup.h"
+#include "core/data/Strings.h"
+#include "core/files/FileMgr.h"
+#include "core/files/FolderArchive.h"
+
+namespace
+{
+struct SRun
+{
+    int m_iExitCode = -1;
+    std::string m_out;
+    std::string m_err;
+    double m_dSeconds = 0.0;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::string text;
+    if (FILE* file = fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            text.append(buffer, n);
+        fclose(file);
+    }
+    return text;
+}
+
+class ProcessTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/qzt_process_test_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Unique per test process: other build trees may run the same tests meanwhile.
+        m_exe = m_folder + "/qzt_" + info->name() + "_" + std::to_string(getpid());
+        std::string copy = "cp '" QZT_EXE "' '" + m_exe + "'";
+        ASSERT_EQ(system(copy.c_str()), 0);
+    }
+    void TearDown() override
+    {
+        std::string remove = "rm -rf '" + m_folder + "'";
+        EXPECT_EQ(system(remove.c_str()), 0);
+    }
+
+    std::string Command(const std::string& env, const std::string& args) const
+    {
+        return "env QZT_USER_DATA='" + m_folder + "' " + env + " '" + m_exe +
+               "' --data '" QZT_DATA_DIR "' --headless " + args;
+    }
+
+    SRun Run(const std::string& env, const std::string& args, int index = 0) const
+    {
+        SRun run;
+        std::string out = m_folder + "/out" + std::to_string(index);
+        std::string err = m_folder + "/err" + std::to_string(index);
+        std::string line = Command(env, args) + " >'" + out + "' 2>'" + err + "'";
+        auto start = std::chrono::steady_clock::now();
+        int status = system(line.c_str());
+        run.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.m_iExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.m_out = ReadFile(out);
+        run.m_err = ReadFile(err);
+        return run;
+    }
+
+    // The localized text as the game shows it.
+    static std::string Text(uint16_t id)
+    {
+        static bool s_loaded = false;
+        if (!s_loaded)
+        {
+            SetFileBaseFolder(QZT_DATA_DIR);
+            MountFolderArchives(".");
+            GetStrings().Load();
+            s_loaded = true;
+        }
+        return GetStrings().Get(id);
+    }
+
+    std::string m_folder;
+    std::string m_exe;
+};
+
+int CountLines(const std::string& text, const char* prefix)
+{
+    int count = 0;
+    for (size_t at = 0; (at = text.find(prefix, at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
+{
+    SRun run = Run("QZT_STEAM_INIT=fail", "--seconds 1");
+    EXPECT_EQ(run.m_iExitCode, kExitPlatformUnavailable);
+    EXPECT_NE(run.m_err.find("QZT: " + Text(10049)), std::string::npos) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: "), 0) << run.m_out;
+}
+
+TEST_F(ProcessTest, SecondInstanceShowsText10057AndLeavesTheFirstRunning)
+{
+    std::string first = Command("", "--fixed-step --seconds 2") + " >'" + m_folder + "/first' 2>&1 & echo $!";
+    FILE* pipe = popen(first.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    int pid = 0;
+    ASSERT_EQ(fscanf(pipe, "%d", &pid), 1);
+    pclose(pipe);
+    usleep(300000);
+
+    SRun second = Run("", "--seconds 1", 1);
+    EXPECT_EQ(second.m_iExitCode, kExitAlreadyRunning);
+    EXPECT_NE(second.m_err.find("QZT: " + Text(10057)), std::string::npos) << second.m_err;
+    EXPECT_EQ(CountLines(second.m_out, "qzt: "), 0);
+
+    // The platform refusal comes first even while another instance runs.
+    SRun third = Run("QZT_STEAM_INIT=fail", "--seconds 1", 2);
+    EXPECT_EQ(third.m_iExitCode, kExitPlatformUnavailable);
+    EXPECT_EQ(third.m_err.find(Text(10057)), std::string::npos);
+
+    for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i)
+        usleep(100000);
+    EXPECT_EQ(CountLines(ReadFile(m_folder + "/first"), "qzt: "), 2);
+}
+
+TEST_F(ProcessTest, FiveSecondRunPrintsAStatusLineASecondAndEndsWithZero)
+{
+    SRun run = Run("", "--seconds 5");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: "), 5) << run.m_out;
+    EXPECT_NE(run.m_out.find("qzt: 1s "), std::string::npos);
+    EXPECT_NE(run.m_out.find(" window="), std::string::npos);
+    EXPECT_NE(run.m_out.find(" menu=legal_ps2 "), std::string::npos);
+}
+
+TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndPacedAt120FramesASecond)
+{
+    const char* args = "--fixed-step --seconds 2 --exec \"resetgame;runscript menus/intro_normal\"";
+    SRun first = Run("", args, 0);
+    SRun second = Run("", args, 1);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
+    ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
+    EXPECT_EQ(first.m_out, second.m_out);
+    EXPECT_NE(first.m_out.find("qzt: 2s frames=240 "), std::string::npos) << first.m_out;
+    // 240 frames held to at least 1/120 s each.
+    EXPECT_GE(first.m_dSeconds, 2.0);
+}
+
+TEST_F(ProcessTest, UnknownOptionIsRefused)
+{
+    SRun run = Run("", "--bogus");
+    EXPECT_EQ(run.m_iExitCode, kExitBadOptions);
+    EXPECT_NE(run.m_err.find("unknown option"), std::string::npos);
+}

@@ -1,0 +1,173 @@
+// The application object in the running game: the order of start-up and shut-down, the
+// start-up commands five seconds after start, and pausing by a popup.
+#include "GameFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "app/ClientObject.h"
+#include "app/ClientTrace.h"
+#include "core/Clock.h"
+#include "core/Shutdown.h"
+#include "game/save/SaveLoad.h"
+#include "render/Scene.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
+#include "ui/menus/UICommands.h"
+
+namespace
+{
+// The traced steps without the keep-alive frames, from index `from` on.
+std::vector<std::string> Steps(int from, int* frames = nullptr)
+{
+    std::vector<std::string> steps;
+    int frameCount = 0;
+    for (int i = from; i < GetClientTraceCount(); ++i)
+    {
+        std::string step = GetClientTraceStep(i);
+        if (step == "Frame")
+            ++frameCount;
+        else
+            steps.push_back(step);
+    }
+    if (frames) *frames = frameCount;
+    return steps;
+}
+
+std::vector<std::string> g_callbackOrder;
+} // namespace
+
+TEST_F(GameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
+{
+    int frames = 0;
+    std::vector<std::string> expected = {"ReadProgrammerVars",
+                                         "CDisplay::Init",
+                                         "CFileMgr::Init",
+                                         "CFontMgr::LoadFonts",
+                                         "CStrings::Load",
+                                         "CAutoSpend::Load",
+                                         "CInput::Initialize",
+                                         "CMultiplayer::Init",
+                                         "CAchievements::Load",
+                                         "CRichPresence::Load",
+                                         "CScene::Init",
+                                         "CMenuMgr::Init",
+                                         "CScene::SetPostRenderCallback",
+                                         "CMenuMgr::RequestMenu",
+                                         "CGameInstall::Init",
+                                         "COptions::RegisterUIVariables",
+                                         "CMenuMgr::ProcessPendingMenu",
+                                         "CScene::Render",
+                                         "StartupStamp",
+                                         "CPowerupAllocation::RegisterPowerupClasses",
+                                         "CPrecacheMgr::LoadPackage permanent",
+                                         "CPrecacheMgr::LoadPackage permanent_platform",
+                                         "CZoneInfoSystem::Load",
+                                         "CCharInfoSystem::Load",
+                                         "CSoundSystem::Init",
+                                         "CGame::Init",
+                                         "CMenuMgr::SetDebugMenus",
+                                         "InitDone"};
+    EXPECT_EQ(Steps(0, &frames), expected);
+    EXPECT_EQ(frames, 19);
+    EXPECT_TRUE(GetClientObject().IsInitDone());
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "legal_ps2");
+    EXPECT_GE(GetScene().GetRenderCount(), 1u);
+}
+
+TEST_F(GameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
+{
+    ASSERT_TRUE(RunUntil(0.5f));
+    g_callbackOrder.clear();
+    RegisterShutdownCallback([] { g_callbackOrder.push_back("A"); });
+    RegisterShutdownCallback([] { g_callbackOrder.push_back("B"); });
+    RegisterShutdownCallback([] { g_callbackOrder.push_back("C"); });
+    int from = GetClientTraceCount();
+    ShutDownProgram();
+    std::vector<std::string> expected = {"CSaveLoad2::Shutdown",
+                                         "CPopupDialog::Release",
+                                         "CMenuMgr::Shutdown",
+                                         "CGame::Shutdown",
+                                         "CSoundSystem::Shutdown",
+                                         "CNetPlayManager::EndSession",
+                                         "CNetManager::ResetConnection",
+                                         "ReleaseFrameTimer",
+                                         "CClock::Shutdown",
+                                         "CScene::Reset",
+                                         "CDisplay::Shutdown",
+                                         "CFileMgr::Shutdown",
+                                         "CInput::Shutdown",
+                                         "CLoadThread::Stop",
+                                         "ShutdownLoadingRenderThread",
+                                         "CMovieManager::Shutdown",
+                                         "CConfigSystem::Close debug",
+                                         "CConfigSystem::Close build",
+                                         "CPrecacheMgr::UnloadCategory",
+                                         "CGameInstall::Shutdown",
+                                         "DestroyConversationSystem",
+                                         "ShutdownFxTemplates",
+                                         "DestroyScriptSystem",
+                                         "DestroyCombatStyles",
+                                         "DestroyMenuMgr",
+                                         "DestroyTextItemStore",
+                                         "DestroyCombatNodeTemplates",
+                                         "DestroyPopupDialog",
+                                         "DestroyTalentSystem",
+                                         "RunShutdownCallbacks"};
+    EXPECT_EQ(Steps(from), expected);
+    EXPECT_EQ(g_callbackOrder, (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_FALSE(GetClientObject().IsInitDone());
+}
+
+TEST_F(GameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
+{
+    const SUICommandRecord& record = GetUICommandRecord();
+    float stamp = GetClientObject().GetStartupStamp();
+    ASSERT_TRUE(RunUntil(stamp + 4.9f));
+    EXPECT_EQ(record.m_iResetGame, 0);
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "legal_ps2");
+
+    ASSERT_TRUE(RunUntil(stamp + 5.1f));
+    EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
+    EXPECT_EQ(record.m_iResetGame, 1);
+    EXPECT_EQ(record.m_iRunScript, 1);
+    EXPECT_STREQ(record.m_szLastScript, "menus/intro_normal");
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
+    EXPECT_TRUE(GetClientObject().IsStartupScriptDone());
+
+    ASSERT_TRUE(RunUntil(stamp + 7.0f));
+    EXPECT_EQ(record.m_iResetGame, 1);
+    EXPECT_EQ(record.m_iRunScript, 1);
+}
+
+TEST_F(GameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
+{
+    const SUICommandRecord& record = GetUICommandRecord();
+    float stamp = GetClientObject().GetStartupStamp();
+    GetPopupDialog().Begin(0);
+    GetPopupDialog().Show();
+    ASSERT_TRUE(RunUntil(stamp + 6.0f));
+    EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
+    EXPECT_STREQ(GetMenuMgr().GetLiveMenuName(), "");
+    EXPECT_EQ(record.m_iResetGame, 0);
+    // The open popup pauses the game clock.
+    EXPECT_TRUE(GetClock().IsPaused());
+
+    GetPopupDialog().CloseAll();
+    GetSaveLoad().SetState(1);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(record.m_iResetGame, 0);
+    GetSaveLoad().SetState(0);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(record.m_iResetGame, 1);
+    EXPECT_EQ(record.m_iSaveDefaultOptions, 1);
+    EXPECT_FALSE(GetClock().IsPaused());
+}
+
+TEST_F(GameTest, QuitRequestEndsTheUpdateAtTheEndOfTheFrame)
+{
+    ASSERT_TRUE(Frame());
+    GetClientObject().RequestQuit();
+    EXPECT_FALSE(Frame());
+    EXPECT_FALSE(Frame());
+}
