@@ -2,7 +2,6 @@
 // the video standard, creation from the settings, targets bound per frame, and the
 // headless program opening its window at the settings' size.
 #include "app/Display.h"
-#include "support/ScratchFolder.h"
 #include "core/data/ViewerSettings.h"
 #include "game/options/GraphicsOptions.h"
 
@@ -10,7 +9,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -238,26 +236,5 @@ TEST(DisplayBeforeInit, IsA4By3VirtualScreen)
     EXPECT_FLOAT_EQ(display.GetScreenRight(), 512.0f);
     EXPECT_FALSE(display.PumpAndPresent());
     EXPECT_TRUE(display.BeginRenderTarget(0, 3));
-}
-
-TEST(HeadlessGame, OpensItsWindowAtTheSettingsSizeAndReportsIt)
-{
-    CScratchFolder folder("qzt-headless");
-    ASSERT_TRUE(folder.Write("Settings/graphics_options.xml",
-                             R"(<?xml version="1.0"?><GraphicsOptions Version="1" Width="1280" Height="1024" )"
-                             R"(Quality="1" Fullscreen="false" RefreshRate_Numerator="60" )"
-                             R"(RefreshRate_Denominator="1" VSync="true"/>)"));
-    std::string program = std::string(QZT_DATA_DIR) + "/../qzt";
-    std::string command =
-        "QZT_INSTALL_DIR='" + folder.Path() + "' '" + program + "' --data '" + folder.Path() +
-        "' --seconds 1 --fixed-step 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char line[512];
-    while (fgets(line, sizeof(line), pipe))
-        output += line;
-    EXPECT_EQ(pclose(pipe), 0) << output;
-    EXPECT_NE(output.find("window=1280x1024"), std::string::npos) << output;
 }
 } // namespace

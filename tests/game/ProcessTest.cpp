@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +151,21 @@ TEST_F(ProcessTest, FiveSecondRunPrintsAStatusLineASecondAndEndsWithZero)
     EXPECT_NE(run.m_out.find("qzt: 1s "), std::string::npos);
     EXPECT_NE(run.m_out.find(" window="), std::string::npos);
     EXPECT_NE(run.m_out.find(" menu=legal_ps2 "), std::string::npos);
+}
+
+TEST_F(ProcessTest, OpensItsWindowAtTheSettingsSizeAndReportsIt)
+{
+    std::string settings = m_folder + "/Settings";
+    ASSERT_EQ(mkdir(settings.c_str(), 0755), 0);
+    FILE* file = fopen((settings + "/graphics_options.xml").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fputs(R"(<?xml version="1.0"?><GraphicsOptions Version="1" Width="1280" Height="1024" Quality="1" )"
+          R"(Fullscreen="false" RefreshRate_Numerator="60" RefreshRate_Denominator="1" VSync="true"/>)",
+          file);
+    fclose(file);
+    SRun run = Run("QZT_INSTALL_DIR='" + m_folder + "'", "--seconds 1 --fixed-step");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_NE(run.m_out.find("window=1280x1024"), std::string::npos) << run.m_out;
 }
 
 TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndPacedAt120FramesASecond)

@@ -1,0 +1,604 @@
+// The path follower: local windowed search, graph routes, waypoints, and the pool of 40
+// paths that the navigation grid hands out.
+#include "collision/Path.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "collision/NavHooks.h"
+#include "collision/PathGrid.h"
+#include "core/Memory.h"
+#include "core/Shutdown.h"
+
+namespace
+{
+constexpr int kPoolSize = 40;
+constexpr uint32_t kPathPoolId = 15;
+
+struct SDirection
+{
+    int8_t m_iDx, m_iDy;
+    uint8_t m_uCost;
+};
+constexpr SDirection kDirections[8] = {{0, 1, 2},  {1, 1, 3},   {1, 0, 2},  {1, -1, 3},
+                                       {0, -1, 2}, {-1, -1, 3}, {-1, 0, 2}, {-1, 1, 3}};
+
+// Raw storage: a path is constructed in its slot when it is handed out.
+struct SPathPool
+{
+    alignas(CPath) unsigned char m_aauStorage[kPoolSize][sizeof(CPath)];
+    CPath* Slot(int32_t i) { return reinterpret_cast<CPath*>(m_aauStorage[i]); }
+    uint64_t m_uInUse;
+    uint8_t m_auRing[kPoolSize];
+    int32_t m_iTake;
+    int32_t m_iPut;
+    int32_t m_iFree;
+};
+SPathPool* s_pPool = nullptr;
+
+void ResetPool(SPathPool& pool)
+{
+    pool.m_uInUse = 0;
+    for (int i = 0; i < kPoolSize; ++i)
+        pool.m_auRing[i] = uint8_t(i);
+    pool.m_iTake = pool.m_iPut = 0;
+    pool.m_iFree = kPoolSize;
+}
+
+void FreePathPool()
+{
+    if (!s_pPool) return;
+    PoolFree(s_pPool, kPathPoolId);
+    s_pPool = nullptr;
+}
+
+SPathPool* GetPathPool()
+{
+    if (!s_pPool)
+    {
+        s_pPool = static_cast<SPathPool*>(PoolAllocZeroed(sizeof(SPathPool), kPathPoolId, "CPathGrid paths"));
+        if (!s_pPool) return nullptr;
+        ResetPool(*s_pPool);
+        RegisterShutdownCallback(FreePathPool);
+    }
+    return s_pPool;
+}
+
+uint8_t AddCost(uint8_t a, int32_t b)
+{
+    const int32_t sum = int32_t(a) + b;
+    return uint8_t(sum > 255 ? 255 : sum);
+}
+
+float DistanceSq3(const SVec3& a, const SVec3& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+} // namespace
+
+void CPathGrid::FreeAllPaths()
+{
+    if (SPathPool* pool = GetPathPool()) ResetPool(*pool);
+}
+
+CPath* CPathGrid::AllocPath(const uint32_t* entity)
+{
+    SPathPool* pool = GetPathPool();
+    if (!pool || pool->m_iFree <= 0) return nullptr;
+    const int32_t index = pool->m_auRing[pool->m_iTake];
+    pool->m_iTake = (pool->m_iTake + 1) % kPoolSize;
+    --pool->m_iFree;
+    pool->m_uInUse |= uint64_t(1) << index;
+    return new (pool->m_aauStorage[index]) CPath(entity ? *entity : 0);
+}
+
+void CPathGrid::FreePath(CPath* path)
+{
+    SPathPool* pool = s_pPool;
+    if (!pool || !path) return;
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(path);
+    if (at < pool->m_aauStorage[0] || at >= pool->m_aauStorage[0] + sizeof(pool->m_aauStorage)) return;
+    const int32_t index = int32_t((at - pool->m_aauStorage[0]) / sizeof(CPath));
+    if (pool->Slot(index) != path) return;
+    if (!(pool->m_uInUse & (uint64_t(1) << index))) return; // already free
+    pool->m_uInUse &= ~(uint64_t(1) << index);
+    pool->m_auRing[pool->m_iPut] = uint8_t(index);
+    pool->m_iPut = (pool->m_iPut + 1) % kPoolSize;
+    ++pool->m_iFree;
+}
+
+CPath::CPath(uint32_t entity)
+{
+    std::memset(static_cast<void*>(&m_aRecords), 0,
+                reinterpret_cast<char*>(&m_iGraphTargetY + 1) - reinterpret_cast<char*>(&m_aRecords));
+    m_uEntity = entity;
+    m_iStatus = kPathIdle;
+    m_vPlanTarget = {0.0f, 0.0f, 0.0f};
+    m_vScratch = {0.0f, 0.0f, 0.0f};
+    m_fReplanTime = 0.0f;
+}
+
+void CPath::Reset()
+{
+    m_iStatus = kPathIdle;
+    m_fReplanTime = 0.0f;
+    m_uGraphMode = 0;
+}
+
+SVec3 CPath::GraphTargetPoint() const
+{
+    const CPathGrid& grid = GetPathGrid();
+    SVec3 p = grid.CellCentre(m_iGraphTargetX, m_iGraphTargetY, 0);
+    p.z = grid.GetBaseHeight();
+    return p;
+}
+
+void CPath::SetGraphTarget(const SVec3& point)
+{
+    const CPathGrid::SCellPos c = GetPathGrid().CellOf(point);
+    m_iGraphTargetX = c.x;
+    m_iGraphTargetY = c.y;
+}
+
+void CPath::AdvanceGraphRoute(SVec3& work, const SVec3& target)
+{
+    auto going = [this]
+    { return m_uRouteCount != 255 && m_uRouteCursor != m_uRouteCount && m_uRouteCursor != 255; };
+    if (going()) ++m_uRouteCursor;
+    if (going())
+    {
+        work = GetPathGrid().NodePosition(m_auRoute[m_uRouteCursor]);
+        SetGraphTarget(work);
+    }
+    else
+    {
+        work = target;
+        m_uGraphMode = 0;
+    }
+}
+
+void CPath::PullReplanTime(float delay)
+{
+    const float t = m_fStepTime + delay;
+    if (t < m_fReplanTime) m_fReplanTime = t;
+}
+
+int32_t CPath::Step(const SVec3& target, float arrivalDistanceSq, uint8_t expansions, uint8_t noGraph)
+{
+    CPathGrid& grid = GetPathGrid();
+    INavWorld& world = GetNavWorld();
+    SVec3 work = m_uGraphMode ? GraphTargetPoint() : target;
+    SNavActor actor;
+    if (m_uEntity == 0 || !world.GetActor(m_uEntity, actor)) return m_iStatus = kPathFailed;
+
+    m_fStepTime = world.GetGameTime();
+    SVec3 p = actor.m_vOrigin;
+    if (actor.m_bFlies) grid.ClampToWalkable(p, actor.m_vOrigin);
+    m_fDistance = (p.x - work.x) * (p.x - work.x) + (p.y - work.y) * (p.y - work.y);
+
+    if (m_fDistance < arrivalDistanceSq)
+    {
+        if (!m_uGraphMode) return m_iStatus = kPathArrived;
+        AdvanceGraphRoute(work, target);
+    }
+
+    bool route = true;
+    CPathGrid::SCellPos cell;
+    if (grid.FindWalkableCell(p, cell, false))
+    {
+        m_auEntityCell[0] = uint8_t(cell.x);
+        m_auEntityCell[1] = uint8_t(cell.y);
+        m_auEntityCell[2] = uint8_t(cell.level);
+        const float far = 15.0f * grid.GetCellSize();
+        route = 2.0f * far * far < m_fDistance;
+    }
+    if (route)
+    {
+        if (noGraph == 1 || !FindGraphRoute(work)) return m_iStatus = kPathFailed;
+        work = GraphTargetPoint();
+    }
+
+    if (m_fReplanTime < m_fStepTime || DistanceSq3(work, m_vPlanTarget) > arrivalDistanceSq)
+        if (!PlanLocal(work)) return m_iStatus = kPathFailed;
+
+    if (m_auGoal[0] == m_auEntityCell[0] && m_auGoal[1] == m_auEntityCell[1])
+    {
+        if (!m_uGraphMode) return m_iStatus = kPathArrived;
+        AdvanceGraphRoute(work, target);
+        SetGraphTarget(work);
+        if (!PlanLocal(work)) return m_iStatus = kPathFailed;
+    }
+
+    if (m_iStatus == kPathFound)
+        BuildWaypoints();
+    else
+        SearchLocal(expansions);
+    return m_iStatus;
+}
+
+bool CPath::FindGraphRoute(const SVec3& target)
+{
+    CPathGrid& grid = GetPathGrid();
+    CWaypointGraph& graph = grid.GetGraph();
+    SNavActor actor;
+    if (!GetNavWorld().GetActor(m_uEntity, actor)) return false;
+
+    constexpr float kNear = 409600.0f;
+    int32_t nearActor = 0, nearTarget = 0;
+    float bestActor = 99980000.0f, bestTarget = 99980000.0f;
+    for (int32_t n = graph.NextNode(0); n != 0; n = graph.NextNode(n))
+    {
+        const SVec3 p = grid.NodePosition(n);
+        const float dT = DistanceSq3(p, target), dE = DistanceSq3(p, actor.m_vOrigin);
+        if (dE < kNear && dT < bestActor)
+        {
+            bestActor = dT;
+            nearActor = n;
+        }
+        if (dT < kNear && dE < bestTarget)
+        {
+            bestTarget = dE;
+            nearTarget = n;
+        }
+    }
+    if (nearActor == 0 || nearTarget == 0) return false;
+
+    // From the target's side, so that the parents from the actor's node walk forward.
+    CWaypointGraph::search search;
+    search.m_iStart = nearTarget;
+    search.m_iGoal = nearActor;
+    VyrnUser user;
+    if (!graph.Search(search, user)) return false;
+    m_uRouteCount = 0;
+    for (int32_t c = search.m_iClosedCount - 1; c >= 0 && m_uRouteCount < kRouteCount;
+         c = search.m_aClosed[c].m_iParent)
+        m_auRoute[m_uRouteCount++] = uint16_t(search.m_aClosed[c].m_iNode);
+    m_uRouteCursor = 0;
+    m_uGraphMode = 1;
+    SetGraphTarget(grid.NodePosition(nearActor));
+    return true;
+}
+
+bool CPath::InWindow(int32_t column, int32_t row) const
+{
+    return column >= m_uWindowMinX && column < m_uWindowMaxX && row >= m_uWindowMinY && row < m_uWindowMaxY;
+}
+
+uint8_t CPath::Heuristic(int32_t column, int32_t row, int32_t level) const
+{
+    const float dc = float(column - m_auGoal[0]), dr = float(row - m_auGoal[1]),
+                dl = float(level - m_auGoal[2]);
+    float h = 4.0f * std::sqrt(dc * dc + dr * dr + dl * dl);
+    if (h > 254.0f) h = 254.0f;
+    return uint8_t(h + 1.0f);
+}
+
+bool CPath::PlanLocal(const SVec3& target)
+{
+    CPathGrid& grid = GetPathGrid();
+    m_iRecordCount = 1;
+    m_iOpenCount = 0;
+    m_iWaypointCount = 0;
+    m_uBest = m_uReached = 0;
+    m_iStatus = kPathSearching;
+    m_uBestH = 0;
+    m_uWindowEdge = 0;
+
+    CPathGrid::SCellPos goal;
+    if (!grid.FindWalkableCell(target, goal, false)) return false;
+    m_auGoal[0] = uint8_t(goal.x);
+    m_auGoal[1] = uint8_t(goal.y);
+    m_auGoal[2] = uint8_t(goal.level);
+
+    SNavActor actor;
+    if (!GetNavWorld().GetActor(m_uEntity, actor)) return false;
+    const SVec3 middle = {(actor.m_vOrigin.x + target.x) * 0.5f, (actor.m_vOrigin.y + target.y) * 0.5f,
+                          (actor.m_vOrigin.z + target.z) * 0.5f};
+    CPathGrid::SCellPos m;
+    if (!grid.FindWalkableCell(middle, m, false)) return false;
+    const int32_t half = kWindowSide / 2;
+    m_uWindowMinX = uint8_t(m.x - half < 0 ? 0 : m.x - half);
+    m_uWindowMinY = uint8_t(m.y - half < 0 ? 0 : m.y - half);
+    m_uWindowMaxX = uint8_t(m.x + half > 255 ? 255 : m.x + half);
+    m_uWindowMaxY = uint8_t(m.y + half > 255 ? 255 : m.y + half);
+    m_uMiddleLevel = uint8_t(m.level);
+    std::memset(m_auWindow, 0, sizeof(m_auWindow));
+    if (!InWindow(m_auEntityCell[0], m_auEntityCell[1])) return false;
+
+    m_vPlanTarget = target;
+    m_fReplanTime = m_fStepTime + 15.0f;
+    // Every plan's costs start at 0.
+    Push(m_auEntityCell[0], m_auEntityCell[1], m_auEntityCell[2], 0, 0);
+    return true;
+}
+
+void CPath::Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g)
+{
+    const uint8_t record = uint8_t(m_iRecordCount);
+    m_auWindow[(column - m_uWindowMinX) + (row - m_uWindowMinY) * kWindowSide] = record;
+    m_aRecords[m_iRecordCount++] = {column, row, level, parent};
+    int32_t at = m_iOpenCount++;
+    m_aOpen[at] = {record, g, Heuristic(column, row, level)};
+    while (at > 0)
+    {
+        const int32_t parent = (at - 1) / 2;
+        if (!(m_aOpen[parent].m_uG + m_aOpen[parent].m_uH > m_aOpen[at].m_uG + m_aOpen[at].m_uH)) break;
+        const SOpen swap = m_aOpen[parent];
+        m_aOpen[parent] = m_aOpen[at];
+        m_aOpen[at] = swap;
+        at = parent;
+    }
+}
+
+void CPath::PopRoot()
+{
+    if (--m_iOpenCount <= 0)
+    {
+        m_iOpenCount = 0;
+        return;
+    }
+    m_aOpen[0] = m_aOpen[m_iOpenCount];
+    int32_t at = 0;
+    auto f = [this](int32_t i) { return int32_t(m_aOpen[i].m_uG) + m_aOpen[i].m_uH; };
+    for (;;)
+    {
+        const int32_t left = 2 * at + 1, right = left + 1;
+        if (left >= m_iOpenCount) return;
+        const int32_t child = right < m_iOpenCount && f(right) <= f(left) ? right : left;
+        if (!(f(at) > f(child))) return;
+        const SOpen swap = m_aOpen[child];
+        m_aOpen[child] = m_aOpen[at];
+        m_aOpen[at] = swap;
+        at = child;
+    }
+}
+
+int32_t CPath::SearchLocal(int32_t expansions)
+{
+    CPathGrid& grid = GetPathGrid();
+    if (expansions == 0)
+    {
+        m_iStatus = kPathSearching;
+        BuildWaypoints();
+        return m_iStatus;
+    }
+    auto full = [this] { return m_iOpenCount >= kRecordCount || m_iRecordCount >= kRecordCount; };
+    auto partial = [this]
+    {
+        m_iStatus = kPathPartial;
+        BuildWaypoints();
+        return m_iStatus;
+    };
+    for (int32_t n = 0; n < expansions; ++n)
+    {
+        if (!m_uWindowEdge && m_iOpenCount == 0)
+        {
+            PullReplanTime(1.5f);
+            return m_iStatus = kPathFailed;
+        }
+        if (full() || m_iOpenCount == 0) return partial();
+
+        const SOpen root = m_aOpen[0];
+        m_uCurrentG = root.m_uG;
+        if (m_uBestH == 0 || root.m_uH < m_uBestH)
+        {
+            m_uBestH = root.m_uH;
+            m_uBest = root.m_uRecord;
+        }
+        PopRoot();
+        const SRecord current = m_aRecords[root.m_uRecord];
+        if (current.m_uColumn == m_auGoal[0] && current.m_uRow == m_auGoal[1] &&
+            std::abs(int32_t(current.m_uLevel) - int32_t(m_auGoal[2])) < 8)
+        {
+            m_iStatus = kPathFound;
+            m_uBest = root.m_uRecord;
+            BuildWaypoints();
+            return m_iStatus;
+        }
+
+        for (int32_t d = 0; d <= 8; ++d)
+        {
+            if (full()) return partial();
+            uint8_t nx, ny, nl;
+            int32_t cost;
+            if (d < 8)
+            {
+                nx = uint8_t(current.m_uColumn + kDirections[d].m_iDx);
+                ny = uint8_t(current.m_uRow + kDirections[d].m_iDy);
+                if (nx >= grid.GetWidth() || ny >= grid.GetHeight()) continue;
+                SPathCell* cell = grid.ReadCell(nx, ny);
+                nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
+                if (nl == 255 || std::abs(int32_t(nl) - int32_t(current.m_uLevel)) > 4) continue;
+                const uint8_t flags = grid.GetCellFlags(cell, nx, ny, nl);
+                cost = kDirections[d].m_uCost;
+                const bool ends = (nx == m_auEntityCell[0] && ny == m_auEntityCell[1]) ||
+                                  (nx == m_auGoal[0] && ny == m_auGoal[1]);
+                if (!ends)
+                {
+                    if (flags & (kCellBlocked | kCellActor)) continue;
+                    if (flags & kCellCramped) cost += 1;
+                    if (flags & kCellLookAhead) cost += 10;
+                }
+                if ((d & 1) && !(flags & kCellOpen))
+                {
+                    // No cutting past the corner of a blocked or missing cell.
+                    bool clear = true;
+                    for (int32_t side : {(d + 7) % 8, (d + 1) % 8})
+                    {
+                        const int32_t sx = current.m_uColumn + kDirections[side].m_iDx;
+                        const int32_t sy = current.m_uRow + kDirections[side].m_iDy;
+                        if (!grid.IsInsideColumnRow(sx, sy)) clear = false;
+                        if (!clear) break;
+                        SPathCell* sc = grid.ReadCell(sx, sy);
+                        if (sc->m_uFlagsA == 0 || (grid.GetCellFlags(sc, sx, sy, nl) & kCellBlocked))
+                            clear = false;
+                    }
+                    if (!clear) continue;
+                }
+            }
+            else
+            {
+                const SPathCell& here = grid.PeekCell(current.m_uColumn, current.m_uRow);
+                const SPathLink& link = grid.GetLink(here.m_uLink);
+                if (here.m_uLink == 0 || link.m_uSourceLevel == 255 ||
+                    std::abs(int32_t(link.m_uSourceLevel) - int32_t(current.m_uLevel)) > 3)
+                    continue;
+                nx = link.m_uDestColumn;
+                ny = link.m_uDestRow;
+                nl = link.m_uDestLevel;
+                cost = 0;
+            }
+            if (!InWindow(nx, ny))
+            {
+                m_uWindowEdge = 1;
+                continue;
+            }
+            if (m_auWindow[(nx - m_uWindowMinX) + (ny - m_uWindowMinY) * kWindowSide] != 0) continue;
+            // Costs saturate: a wrapped sum would make an expensive route look cheap.
+            Push(nx, ny, nl, root.m_uRecord, AddCost(root.m_uG, cost));
+        }
+    }
+    m_iStatus = kPathSearching;
+    BuildWaypoints();
+    return m_iStatus;
+}
+
+void CPath::BuildWaypoints()
+{
+    CPathGrid& grid = GetPathGrid();
+    m_iWaypointCount = 1;
+    m_auWaypoints[0] = 0;
+    int32_t r = m_uBest;
+    if (r == 0)
+    {
+        if (m_iStatus == kPathPartial) PullReplanTime(0.5f);
+        return;
+    }
+    auto hasLink = [&grid](const SRecord& rec)
+    {
+        const SPathCell& cell = grid.PeekCell(rec.m_uColumn, rec.m_uRow);
+        return cell.m_uLink != 0 && grid.GetLink(cell.m_uLink).m_uSourceLevel != 255;
+    };
+    bool keepNext = false;
+    int32_t visited = 0;
+    while (r != 0)
+    {
+        if (m_iWaypointCount == kWaypointCount) break;
+        const SRecord& rec = m_aRecords[r];
+        ++visited;
+        if (rec.m_uColumn == m_auEntityCell[0] && rec.m_uRow == m_auEntityCell[1])
+        {
+            m_uReached = uint8_t(r);
+            break;
+        }
+        if (m_uReached != 0 && r == m_uReached) break;
+        const bool linkHere = hasLink(rec);
+        const bool linkBefore = rec.m_uParent != 0 && hasLink(m_aRecords[rec.m_uParent]);
+        const uint8_t flags = grid.GetCellFlags(grid.ReadCell(rec.m_uColumn, rec.m_uRow), rec.m_uColumn,
+                                                rec.m_uRow, rec.m_uLevel);
+        const bool marked = (flags & kCellLookAhead) != 0;
+        if (linkHere || keepNext || linkBefore || marked || !(flags & kCellOpen))
+        {
+            m_auWaypoints[m_iWaypointCount++] = uint8_t(r);
+            keepNext = linkHere || marked;
+        }
+        else
+            keepNext = false;
+        r = rec.m_uParent;
+    }
+    if (visited <= 2 && m_iStatus == kPathPartial) PullReplanTime(0.5f);
+}
+
+void CPath::GetWaypointCell(int32_t i, int32_t& column, int32_t& row) const
+{
+    if (i > 0 && i < m_iWaypointCount)
+    {
+        const SRecord& rec = RecordOf(m_auWaypoints[i]);
+        column = rec.m_uColumn;
+        row = rec.m_uRow;
+    }
+    else if (m_uBest != 0)
+    {
+        column = m_aRecords[m_uBest].m_uColumn;
+        row = m_aRecords[m_uBest].m_uRow;
+    }
+    else
+    {
+        column = m_auEntityCell[0];
+        row = m_auEntityCell[1];
+    }
+}
+
+const SVec3& CPath::GetWaypointPosition(uint16_t index)
+{
+    if (m_iStatus != kPathSearching && m_iStatus != kPathFound && m_iStatus != kPathPartial)
+    {
+        SNavActor actor;
+        m_vScratch = GetNavWorld().GetActor(m_uEntity, actor) ? actor.m_vOrigin : SVec3{0.0f, 0.0f, 0.0f};
+        return m_vScratch;
+    }
+    // An index past the list (as with an empty list) stands for the destination.
+    const int32_t i = index < m_iWaypointCount ? index : 0;
+    const SRecord* rec = nullptr;
+    if (i != 0)
+        rec = &RecordOf(m_auWaypoints[i]);
+    else if (m_uBest != 0)
+        rec = &m_aRecords[m_uBest];
+    const int32_t column = rec ? rec->m_uColumn : m_auEntityCell[0];
+    const int32_t row = rec ? rec->m_uRow : m_auEntityCell[1];
+    const int32_t level = rec ? rec->m_uLevel : m_auEntityCell[2];
+    m_vScratch = GetPathGrid().CellCentre(column, row, level);
+    return m_vScratch;
+}
+
+uint8_t CPath::GetWaypointMoveCode(uint16_t index)
+{
+    if (m_iStatus != kPathSearching && m_iStatus != kPathFound && m_iStatus != kPathPartial) return 0;
+    CPathGrid& grid = GetPathGrid();
+    const int32_t i = index < m_iWaypointCount ? index : 0;
+    if (i == 0)
+    {
+        const SRecord* rec = m_uBest != 0 ? &m_aRecords[m_uBest] : nullptr;
+        const uint8_t x = rec ? rec->m_uColumn : m_auEntityCell[0];
+        const uint8_t y = rec ? rec->m_uRow : m_auEntityCell[1];
+        const uint8_t l = rec ? rec->m_uLevel : m_auEntityCell[2];
+        return grid.ComputeMoveCode(x, y, l, 0, 0, 0, nullptr);
+    }
+    const SRecord& rec = RecordOf(m_auWaypoints[i]);
+    if (rec.m_uParent == 0)
+        return grid.ComputeMoveCode(rec.m_uColumn, rec.m_uRow, rec.m_uLevel, 0, 0, 0, nullptr);
+    const SRecord& parent = m_aRecords[rec.m_uParent];
+    return grid.ComputeMoveCode(rec.m_uColumn, rec.m_uRow, rec.m_uLevel, parent.m_uColumn, parent.m_uRow,
+                                parent.m_uLevel, &m_uEntity);
+}
+
+int32_t CPath::FindMoveCodeAhead(uint8_t code, uint8_t secondCode, int32_t count)
+{
+    if (m_iStatus != kPathSearching && m_iStatus != kPathFound && m_iStatus != kPathPartial) return 0;
+    const int32_t n = count < m_iWaypointCount ? count : m_iWaypointCount;
+    if (n < 2) return 0;
+    for (int32_t i = 1; i < n; ++i)
+    {
+        const uint8_t c = GetWaypointMoveCode(uint16_t(m_iWaypointCount - i));
+        if (c == code || (secondCode != 0 && c == secondCode)) return m_iWaypointCount - i;
+    }
+    return 0;
+}
+
+bool CPath::IsNearNextWaypoint(const SVec3& point)
+{
+    return DistanceSq3(GetNextWaypoint(), point) < 60.0f * 60.0f;
+}
+
+bool CPath::IsInGoalCell()
+{
+    if (m_uGraphMode) return false;
+    SNavActor actor;
+    if (!GetNavWorld().GetActor(m_uEntity, actor)) return false;
+    const CPathGrid& grid = GetPathGrid();
+    const CPathGrid::SCellPos c = grid.CellOf(actor.m_vOrigin);
+    return grid.IsInside(c) && c.x == m_auGoal[0] && c.y == m_auGoal[1];
+}

@@ -1,0 +1,120 @@
+// An actor's path over the navigation grid: a windowed best-first search spread across
+// calls, zone links as extra steps, waypoint graph routes for far targets, and the
+// waypoints and move codes the actor walks by. Paths come from the grid's pool of 40.
+#pragma once
+#include <cstdint>
+
+#include "core/MathUtils.h"
+
+enum EPathStatus : int32_t
+{
+    kPathFailed = 0,
+    kPathSearching = 1,
+    kPathFound = 2,
+    kPathArrived = 3,
+    kPathPartial = 4,
+    kPathIdle = 5,
+};
+
+class IPath
+{
+  public:
+    virtual ~IPath() = default;
+    virtual int32_t Step(const SVec3& target, float arrivalDistanceSq, uint8_t expansions,
+                         uint8_t noGraph) = 0;
+    virtual void Reset() = 0;
+    virtual int32_t GetStatus() const = 0;
+    virtual const SVec3* GetPlanTarget() const = 0;
+    virtual const SVec3& GetNextWaypoint() = 0;
+    virtual uint8_t GetNextMoveCode() = 0;
+    virtual const SVec3& GetWaypointPosition(uint16_t index) = 0;
+    virtual uint8_t GetWaypointMoveCode(uint16_t index) = 0;
+    virtual int32_t FindMoveCodeAhead(uint8_t code, uint8_t secondCode, int32_t count) = 0;
+    virtual bool IsNearNextWaypoint(const SVec3& point) = 0;
+    virtual bool IsInGoalCell() = 0;
+};
+
+class CPath final : public IPath
+{
+  public:
+    static constexpr int kRecordCount = 128;
+    static constexpr int kWaypointCount = 60;
+    static constexpr int kWindowSide = 24;
+    static constexpr int kRouteCount = 26;
+
+    explicit CPath(uint32_t entity);
+
+    int32_t Step(const SVec3& target, float arrivalDistanceSq, uint8_t expansions, uint8_t noGraph) override;
+    void Reset() override;
+    int32_t GetStatus() const override { return m_iStatus; }
+    const SVec3* GetPlanTarget() const override { return &m_vPlanTarget; }
+    const SVec3& GetNextWaypoint() override { return GetWaypointPosition(uint16_t(m_iWaypointCount - 1)); }
+    uint8_t GetNextMoveCode() override { return GetWaypointMoveCode(uint16_t(m_iWaypointCount - 1)); }
+    const SVec3& GetWaypointPosition(uint16_t index) override;
+    uint8_t GetWaypointMoveCode(uint16_t index) override;
+    int32_t FindMoveCodeAhead(uint8_t code, uint8_t secondCode, int32_t count) override;
+    bool IsNearNextWaypoint(const SVec3& point) override;
+    bool IsInGoalCell() override;
+
+    int32_t GetWaypointCount() const { return m_iWaypointCount; }
+    // The cost from the start of the record expanded last (the goal's once found).
+    uint8_t GetCurrentCost() const { return m_uCurrentG; }
+    bool IsGraphMode() const { return m_uGraphMode != 0; }
+    int32_t GetRouteCount() const { return m_uRouteCount; }
+    int32_t GetRouteNode(int32_t i) const { return i >= 0 && i < m_uRouteCount ? m_auRoute[i] : 0; }
+    // Column and row of waypoint i (0: the destination's best cell).
+    void GetWaypointCell(int32_t i, int32_t& column, int32_t& row) const;
+
+  private:
+    struct SRecord
+    {
+        uint8_t m_uColumn, m_uRow, m_uLevel, m_uParent;
+    };
+    struct SOpen
+    {
+        uint8_t m_uRecord, m_uG, m_uH;
+    };
+
+    bool FindGraphRoute(const SVec3& target);
+    bool PlanLocal(const SVec3& target);
+    int32_t SearchLocal(int32_t expansions);
+    void BuildWaypoints();
+    void AdvanceGraphRoute(SVec3& work, const SVec3& target);
+    void SetGraphTarget(const SVec3& point);
+    SVec3 GraphTargetPoint() const;
+    void Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g);
+    void PopRoot();
+    void PullReplanTime(float delay);
+    bool InWindow(int32_t column, int32_t row) const;
+    uint8_t Heuristic(int32_t column, int32_t row, int32_t level) const;
+    const SRecord& RecordOf(int32_t i) const { return m_aRecords[i >= 0 && i < kRecordCount ? i : 0]; }
+
+    uint32_t m_uEntity;
+    SRecord m_aRecords[kRecordCount];
+    int32_t m_iRecordCount;
+    SOpen m_aOpen[kRecordCount];
+    int32_t m_iOpenCount;
+    uint8_t m_auEntityCell[3];
+    float m_fStepTime;
+    float m_fDistance;
+    uint8_t m_auWaypoints[kWaypointCount];
+    int32_t m_iWaypointCount;
+    SVec3 m_vScratch;
+    int32_t m_iStatus;
+    uint8_t m_uBest;
+    uint8_t m_uReached;
+    uint8_t m_auWindow[kWindowSide * kWindowSide];
+    uint8_t m_uWindowMinX, m_uWindowMinY, m_uMiddleLevel, m_uWindowMaxX, m_uWindowMaxY;
+    uint8_t m_auGoal[3];
+    SVec3 m_vPlanTarget;
+    float m_fReplanTime;
+    uint8_t m_uCurrentG;
+    uint8_t m_uBestH;
+    uint8_t m_uWindowEdge;
+    uint16_t m_auRoute[kRouteCount];
+    uint8_t m_uRouteCursor;
+    uint8_t m_uRouteCount;
+    uint8_t m_uGraphMode;
+    int32_t m_iGraphTargetX;
+    int32_t m_iGraphTargetY;
+};

@@ -1,0 +1,256 @@
+// The navigation grid: the zone's walkable ground as square cells with up to two floor
+// levels each, zone links between cells, the cached cell flags and the queries on them,
+// the waypoint graph and the pool of paths. One singleton, reached through GetPathGrid.
+#pragma once
+#include <cstdint>
+
+#include "collision/quog/Graph.h"
+#include "core/MathUtils.h"
+#include "entities/EntityBits.h"
+
+class CPath;
+
+// One cell: two floor levels (255 = none), a flag byte per floor, the flag-cache stamp,
+// the index of the link that starts here and the file's type bits.
+struct SPathCell
+{
+    uint8_t m_uFloorA;
+    uint8_t m_uFloorB;
+    uint16_t m_uStamp;
+    uint8_t m_uFlagsA;
+    uint8_t m_uFlagsB;
+    uint8_t m_uLink;
+    uint8_t m_uType;
+};
+
+struct SPathLink
+{
+    uint8_t m_uSourceLevel;
+    uint8_t m_uDestColumn;
+    uint8_t m_uDestRow;
+    uint8_t m_uDestLevel;
+    uint8_t m_uCode;
+    uint8_t m_uTeam; // 28 + team; 28 is any team
+};
+
+// A waypoint node: grid column, row and level.
+struct SNodeForGraph
+{
+    uint8_t m_uColumn;
+    uint8_t m_uRow;
+    uint8_t m_uLevel;
+};
+
+struct SEdge
+{
+    uint8_t m_uKind;
+    uint8_t m_uUsable;
+    uint8_t m_auSourceCell[3];
+    float m_fCost;
+    int32_t m_iSource;
+    int32_t m_iTarget;
+    uint8_t m_uFlag;
+};
+
+using CWaypointGraph = quog::graph_vs<SNodeForGraph, 289, SEdge, 350, 8>;
+
+// The search user of the waypoint graph: file edges, squared planar cell distances.
+class VyrnUser final : public CWaypointGraph::user
+{
+  public:
+    uint8_t EdgeKind(const SEdge& edge) override { return edge.m_uKind; }
+    bool IsEdgeUsable(const SEdge& edge, int32_t) override { return edge.m_uUsable != 0; }
+    float EdgeCost(const SEdge& edge) override { return edge.m_fCost; }
+    float Heuristic(const SNodeForGraph& a, const SNodeForGraph& b) override;
+    void MakeEdge(SEdge& out, int32_t source, int32_t target, uint8_t flag, const SNodeForGraph& a,
+                  const SNodeForGraph& b, uint8_t kind) override;
+};
+
+// Flag bits of a floor.
+enum : uint8_t
+{
+    kCellLoaded = 0x01,
+    kCellOpen = 0x02,
+    kCellCramped = 0x04,
+    kCellDoor = 0x08,
+    kCellBlocked = 0x10,
+    kCellActor = 0x20,
+    kCellTemporary = 0x40,
+    kCellLookAhead = 0x80,
+};
+
+// Move codes; a zone link gives its own code.
+enum : uint8_t
+{
+    kMoveFree = 0,
+    kMoveDoor = 1,
+    kMoveBlocked = 2,
+    kMoveCramped = 3,
+};
+
+class IPathGrid
+{
+  public:
+    virtual ~IPathGrid() = default;
+    virtual void LoadNavGrid(float minHeight, float maxHeight) = 0;
+    virtual bool LoadWaypointGraph() = 0;
+    virtual void Update(bool force) = 0;
+    virtual bool SnapToGrid(const SVec3& position, SVec3& out, uint8_t unused, bool strict) = 0;
+    virtual bool FindCellTypeNear(const SVec3& position, uint32_t typeMask, int32_t radius) = 0;
+    virtual float WalkableFraction(const SVec3& position, float radius) = 0;
+    virtual uint8_t GetCellAt(const SVec3& position) = 0;
+    virtual uint8_t CanWalkStraight(const SVec3& destination, const SVec3& source,
+                                    const uint32_t* entity) = 0;
+    virtual float GetCellSize() const = 0;
+    virtual float GetNearDistanceSq() const = 0;
+    virtual bool IsWalkable(const SVec3& position) = 0;
+    virtual SVec3& ClampToWalkable(SVec3& out, const SVec3& position) = 0;
+    virtual void BlockArea(const SVec3& minimum, const SVec3& maximum) = 0;
+    virtual void UnblockArea(const SVec3& minimum, const SVec3& maximum) = 0;
+    virtual void MarkCircle(const float sphere[4], bool set) = 0;
+    virtual void FreeAllPaths() = 0;
+    virtual CPath* AllocPath(const uint32_t* entity) = 0;
+    virtual void FreePath(CPath* path) = 0;
+};
+
+class CPathGrid final : public IPathGrid
+{
+  public:
+    static constexpr int kMaxSide = 252;
+    static constexpr int kBlockSide = 9;
+    static constexpr int kBlockMapSide = 28;
+    static constexpr int kBlockCount = 200;
+    static constexpr int kLinkCount = 64;
+    static constexpr int kOffsetCount = 169;
+    static constexpr int kMarkedCount = 40;
+    static constexpr float kLevelHeight = 12.0f;
+
+    struct SOffset
+    {
+        int32_t m_iDx;
+        int32_t m_iDy;
+        float m_fLength;
+    };
+    // A point's cell: column, row and level (255 and above: no level).
+    struct SCellPos
+    {
+        int32_t x, y, level;
+    };
+
+    CPathGrid();
+
+    void LoadNavGrid(float minHeight, float maxHeight) override;
+    bool LoadWaypointGraph() override;
+    void Update(bool force) override;
+    bool SnapToGrid(const SVec3& position, SVec3& out, uint8_t unused, bool strict) override;
+    bool FindCellTypeNear(const SVec3& position, uint32_t typeMask, int32_t radius) override;
+    float WalkableFraction(const SVec3& position, float radius) override;
+    uint8_t GetCellAt(const SVec3& position) override;
+    uint8_t CanWalkStraight(const SVec3& destination, const SVec3& source, const uint32_t* entity) override;
+    float GetCellSize() const override { return m_fCellSize; }
+    float GetNearDistanceSq() const override { return m_fNearDistanceSq; }
+    bool IsWalkable(const SVec3& position) override;
+    SVec3& ClampToWalkable(SVec3& out, const SVec3& position) override;
+    void BlockArea(const SVec3& minimum, const SVec3& maximum) override;
+    void UnblockArea(const SVec3& minimum, const SVec3& maximum) override;
+    void MarkCircle(const float sphere[4], bool set) override;
+    void FreeAllPaths() override;
+    CPath* AllocPath(const uint32_t* entity) override;
+    void FreePath(CPath* path) override;
+
+    // Loads "<name>.navb" / "<name>.boyb" for a zone name as the zone loader would; the
+    // slots above take the name from the navigation world.
+    void LoadNavGridFor(const char* zoneName, float minHeight);
+    bool LoadWaypointGraphFor(const char* zoneName);
+    // "maps/<zone><extension>", the name left as it is when it already has "maps/";
+    // false when it does not fit.
+    static bool BuildFileName(const char* zoneName, const char* extension, char* out, int32_t size);
+
+    // Ray over the floors (mouse cast): true with the first loaded floor met.
+    bool CastRay(const SVec3& start, const SVec3& end, SVec3& out) const;
+
+    // Geometry.
+    int32_t GetWidth() const { return m_uWidth; }
+    int32_t GetHeight() const { return m_uHeight; }
+    float GetBaseHeight() const { return m_fBaseHeight; }
+    SVec3 GetCellZeroCentre() const { return {m_fCentreX, m_fCentreY, 0.0f}; }
+    int32_t LevelOf(float z) const { return int32_t((z + kLevelHeight - m_fBaseHeight) * 0.083333f); }
+    SCellPos CellOf(const SVec3& p) const;
+    bool IsInside(const SCellPos& c) const;
+    bool IsInsideColumnRow(int32_t x, int32_t y) const
+    {
+        return x >= 0 && y >= 0 && x < m_uWidth && y < m_uHeight;
+    }
+    SVec3 CellCentre(int32_t x, int32_t y, int32_t level) const;
+
+    // Cells: the read lookup gives a reset empty cell for unallocated blocks; the write
+    // lookup allocates (a reset scratch cell when the pool is exhausted).
+    SPathCell* ReadCell(int32_t x, int32_t y);
+    SPathCell* WriteCell(int32_t x, int32_t y);
+    // The stored cell, or an empty cell, without touching anything.
+    const SPathCell& PeekCell(int32_t x, int32_t y) const;
+    static uint8_t ChooseFloor(const SPathCell& cell, int32_t level);
+    static uint8_t& FlagsOfFloor(SPathCell& cell, int32_t level);
+    int32_t GetBlocksInUse() const { return m_iBlocksInUse; }
+    const SPathLink& GetLink(int32_t i) const { return m_aLinks[i > 0 && i < m_iLinkCount ? i : 0]; }
+    int32_t GetLinkCount() const { return m_iLinkCount; }
+    const SOffset& GetOffset(int32_t i) const { return m_aOffsets[i]; }
+    uint16_t GetStamp() const { return m_uStamp; }
+
+    // Flags and moves.
+    uint8_t GetCellFlags(SPathCell* cell, int32_t x, int32_t y, int32_t level);
+    uint8_t ComputeCellFlags(int32_t x, int32_t y, int32_t level);
+    int32_t CountBlockers(const SPathCell& cell, int32_t x, int32_t y, uint8_t floor, bool& door);
+    bool FindWalkableCell(const SVec3& position, SCellPos& out, bool strict);
+    uint8_t ComputeMoveCode(uint8_t x1, uint8_t y1, uint8_t l1, uint8_t x2, uint8_t y2, uint8_t l2,
+                            const uint32_t* entity);
+
+    CWaypointGraph& GetGraph() { return m_graph; }
+    SVec3 NodePosition(int32_t node) const;
+    const SVec3& GetLookAhead() const { return m_vLookAhead; }
+
+  private:
+    struct SBlock
+    {
+        SPathCell m_aCells[kBlockSide * kBlockSide];
+    };
+
+    void ResetCells();
+    void SetCellSize(float size);
+    void BuildOffsets();
+
+    uint8_t m_auBlockMap[kBlockMapSide * kBlockMapSide];
+    SBlock m_aBlocks[kBlockCount];
+    uint32_t m_auBlockInUse[(kBlockCount + 31) / 32];
+    int32_t m_iBlocksInUse;
+    uint8_t m_auFreeRing[kBlockCount];
+    int32_t m_iRingTake;
+    SPathCell m_emptyCell;
+    SPathCell m_scratchCell;
+
+    SPathLink m_aLinks[kLinkCount];
+    int32_t m_iLinkCount;
+    SOffset m_aOffsets[kOffsetCount];
+    SPathCell* m_apMarked[kMarkedCount];
+    SEntitySet m_scratchSet;
+
+    float m_fCellSize;
+    float m_fNearDistanceSq;
+    float m_fInvCellSize;
+    float m_fHalfCellSize;
+    float m_fMinHeight;
+    float m_fCentreX;
+    float m_fCentreY;
+    float m_fBaseHeight;
+    int32_t m_iOriginX;
+    int32_t m_iOriginY;
+    float m_fUpdateTime;
+    uint16_t m_uStamp;
+    float m_fNextUpdateTime;
+    uint8_t m_uWidth;
+    uint8_t m_uHeight;
+    SVec3 m_vLookAhead;
+    CWaypointGraph m_graph;
+};
+
+CPathGrid& GetPathGrid();

@@ -1,0 +1,150 @@
+// Loading the navigation grid: floors, links, the cell size, geometry limits and the
+// temporary floors of resting objects.
+#include <cstring>
+#include <vector>
+
+#include "navigation/NavTestSupport.h"
+
+namespace
+{
+class GridLoadTest : public NavFixture
+{
+};
+
+std::vector<SPathCell> Snapshot(CPathGrid& grid)
+{
+    std::vector<SPathCell> cells;
+    for (int x = 0; x < grid.GetWidth(); ++x)
+        for (int y = 0; y < grid.GetHeight(); ++y)
+            cells.push_back(grid.PeekCell(x, y));
+    return cells;
+}
+
+bool SameCells(const std::vector<SPathCell>& a, const std::vector<SPathCell>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(SPathCell)) == 0;
+}
+} // namespace
+
+TEST_F(GridLoadTest, FloorsLinksAndTypesComeFromTheFile)
+{
+    LoadGrid("grid");
+    CPathGrid& grid = Grid();
+    EXPECT_EQ(grid.GetWidth(), 12);
+    EXPECT_EQ(grid.GetHeight(), 12);
+    EXPECT_FLOAT_EQ(grid.GetCellSize(), 40.0f);
+    EXPECT_FLOAT_EQ(grid.GetNearDistanceSq(), 3600.0f);
+    EXPECT_FLOAT_EQ(grid.GetBaseHeight(), 6.0f);
+
+    // Levels 5, 2 and 9: the lower two are kept, lowest first.
+    const SPathCell& three = grid.PeekCell(10, 2);
+    EXPECT_EQ(three.m_uFloorA, 2);
+    EXPECT_EQ(three.m_uFloorB, 5);
+    EXPECT_EQ(three.m_uFlagsA, kCellLoaded);
+    EXPECT_EQ(three.m_uFlagsB, kCellLoaded);
+    // The same level twice fills both floors.
+    EXPECT_EQ(grid.PeekCell(10, 4).m_uFloorA, 0);
+    EXPECT_EQ(grid.PeekCell(10, 4).m_uFloorB, 0);
+    EXPECT_EQ(grid.PeekCell(3, 3).m_uType, 4);
+    EXPECT_EQ(grid.PeekCell(9, 9).m_uFlagsA, 0);
+
+    // Three links stored after the reserved record: the one leaving the grid and the one
+    // without "src" are dropped.
+    EXPECT_EQ(grid.GetLinkCount(), 3);
+    EXPECT_EQ(grid.PeekCell(2, 2).m_uLink, 0);
+    const SPathLink& team = grid.GetLink(grid.PeekCell(1, 1).m_uLink);
+    EXPECT_EQ(team.m_uDestColumn, 10);
+    EXPECT_EQ(team.m_uDestRow, 4);
+    EXPECT_EQ(team.m_uCode, 7);
+    EXPECT_EQ(team.m_uTeam, 29);
+    const SPathLink& any = grid.GetLink(grid.PeekCell(0, 0).m_uLink);
+    EXPECT_EQ(any.m_uCode, 9);
+    EXPECT_EQ(any.m_uTeam, 28);
+    EXPECT_EQ(grid.GetLink(0).m_uSourceLevel, 255);
+}
+
+TEST_F(GridLoadTest, ACellSizeOfZeroTakesTheDefault)
+{
+    LoadGrid("zerocell");
+    EXPECT_FLOAT_EQ(Grid().GetCellSize(), 40.0f);
+    EXPECT_EQ(Grid().PeekCell(3, 3).m_uFlagsA, kCellLoaded);
+}
+
+TEST_F(GridLoadTest, AMissingFileLeavesAnEmptyGrid)
+{
+    LoadGrid("grid");
+    LoadGrid("no_such_zone");
+    EXPECT_EQ(Grid().GetWidth(), 0);
+    EXPECT_EQ(Grid().GetHeight(), 0);
+    EXPECT_FALSE(Grid().IsWalkable({20.0f, 20.0f, 6.0f}));
+    SVec3 out;
+    EXPECT_FALSE(Grid().SnapToGrid({20.0f, 20.0f, 6.0f}, out, 0, false));
+    EXPECT_FALSE(Grid().LoadWaypointGraphFor(NavMap("no_such_zone").c_str()));
+}
+
+TEST_F(GridLoadTest, FileNamesAndPointsToCells)
+{
+    char name[256];
+    ASSERT_TRUE(CPathGrid::BuildFileName("demo_zone", ".navb", name, sizeof(name)));
+    EXPECT_STREQ(name, "maps/demo_zone.navb");
+    ASSERT_TRUE(CPathGrid::BuildFileName("data/maps/x", ".boyb", name, sizeof(name)));
+    EXPECT_STREQ(name, "data/maps/x.boyb");
+    EXPECT_FALSE(CPathGrid::BuildFileName(std::string(260, 'a').c_str(), ".navb", name, sizeof(name)));
+
+    LoadGrid("grid");
+    // Truncation toward zero: half a cell below the minimum is still column 0.
+    EXPECT_EQ(Grid().CellOf({-20.0f, 20.0f, 6.0f}).x, 0);
+    EXPECT_FALSE(Grid().IsInside(Grid().CellOf({-60.0f, 20.0f, 6.0f})));
+    EXPECT_FALSE(Grid().IsInside(Grid().CellOf({20.0f, 20.0f, -30.0f})));
+}
+
+TEST_F(GridLoadTest, AWideZoneIsLimitedTo252Cells)
+{
+    // The entity grid spans 9120 x 720 units: 228 columns of 40 fit, 456 of 20 do not.
+    GetEntityGrid()->Setup({0.0f, 0.0f, 0.0f}, {9000.0f, 600.0f, 100.0f}, {120.0f, 120.0f, 120.0f});
+    m_nav.m_zone = NavMap("grid");
+    Grid().LoadNavGrid(0.0f, 0.0f);
+    EXPECT_EQ(Grid().GetWidth(), 228);
+    m_nav.m_zone = NavMap("fine");
+    Grid().LoadNavGrid(0.0f, 0.0f);
+    EXPECT_EQ(Grid().GetWidth(), 252);
+    EXPECT_EQ(Grid().GetHeight(), 36);
+    EXPECT_TRUE(Grid().IsWalkable({5030.0f, 10.0f, 6.0f}));
+    EXPECT_FALSE(Grid().IsWalkable({5050.0f, 10.0f, 6.0f})); // column 252 lies outside
+}
+
+TEST_F(GridLoadTest, BlockThenUnblockRestoresEveryCell)
+{
+    LoadGrid("grid");
+    const std::vector<SPathCell> before = Snapshot(Grid());
+    // A box over the open area, the corridor's end, empty cells and the two-floor cell.
+    Grid().BlockArea({130.0f, 50.0f, 10.0f}, {450.0f, 450.0f, 40.0f});
+    const SPathCell& empty = Grid().PeekCell(9, 9);
+    EXPECT_EQ(empty.m_uFloorA, 4);
+    EXPECT_EQ(empty.m_uFlagsA, kCellTemporary);
+    const SPathCell& open = Grid().PeekCell(4, 4);
+    EXPECT_EQ(open.m_uFloorB, 4);
+    EXPECT_EQ(open.m_uFlagsB, kCellTemporary);
+    EXPECT_EQ(Grid().PeekCell(10, 2).m_uFloorB, 5); // two floors already: unchanged
+    EXPECT_FALSE(SameCells(before, Snapshot(Grid())));
+
+    Grid().UnblockArea({130.0f, 50.0f, 10.0f}, {450.0f, 450.0f, 40.0f});
+    EXPECT_TRUE(SameCells(before, Snapshot(Grid())));
+}
+
+TEST_F(GridLoadTest, BlockAreaWithEveryBlockTakenChangesNothing)
+{
+    // A grid of 252 x 252 cells over 784 block positions; touching 200 of them takes the pool.
+    GetEntityGrid()->Setup({0.0f, 0.0f, 0.0f}, {9000.0f, 9000.0f, 100.0f}, {120.0f, 120.0f, 120.0f});
+    m_nav.m_zone = NavMap("fine");
+    Grid().LoadNavGrid(0.0f, 0.0f);
+    ASSERT_EQ(Grid().GetWidth(), 252);
+    const float s = Grid().GetCellSize();
+    for (int b = 0; b < 200; ++b)
+        Grid().WriteCell((b % 28) * 9, (b / 28) * 9);
+    ASSERT_EQ(Grid().GetBlocksInUse(), 200);
+    const SVec3 lo = {1.0f, 240.0f * s, 10.0f}, hi = {20.0f * s, 250.0f * s, 10.0f};
+    Grid().BlockArea(lo, hi);
+    EXPECT_EQ(Grid().PeekCell(5, 245).m_uFlagsA, 0);
+    EXPECT_EQ(Grid().GetBlocksInUse(), 200);
+}
