@@ -174,7 +174,14 @@ class CPathGrid final : public IPathGrid
     int32_t GetHeight() const { return m_uHeight; }
     float GetBaseHeight() const { return m_fBaseHeight; }
     SVec3 GetCellZeroCentre() const { return {m_fCentreX, m_fCentreY, 0.0f}; }
-    int32_t LevelOf(float z) const { return int32_t((z + kLevelHeight - m_fBaseHeight) * 0.083333f); }
+    // The level of a height; far-off (or not-a-number) heights give a level far outside 0-255.
+    int32_t LevelOf(float z) const
+    {
+        const float level = (z + kLevelHeight - m_fBaseHeight) * 0.083333f;
+        if (!(level > -1.0e6f)) return -1000000;
+        if (level > 1.0e6f) return 1000000;
+        return int32_t(level);
+    }
     SCellPos CellOf(const SVec3& p) const;
     bool IsInside(const SCellPos& c) const;
     bool IsInsideColumnRow(int32_t x, int32_t y) const

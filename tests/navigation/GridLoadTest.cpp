@@ -148,3 +148,12 @@ TEST_F(GridLoadTest, BlockAreaWithEveryBlockTakenChangesNothing)
     EXPECT_EQ(Grid().PeekCell(5, 245).m_uFlagsA, 0);
     EXPECT_EQ(Grid().GetBlocksInUse(), 200);
 }
+
+TEST_F(GridLoadTest, AZoneWithoutAFloorHeightLoadsAndAnswersSoundly)
+{
+    // A zone without scene bounds passes the lowest floor height there is.
+    LoadGrid("grid", -1.0e30f);
+    EXPECT_EQ(Grid().GetWidth(), 12);
+    EXPECT_FALSE(Grid().IsWalkable({20.0f, 20.0f, 6.0f}));
+    EXPECT_EQ(Grid().LevelOf(1.0e30f), 1000000);
+}
