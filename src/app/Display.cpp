@@ -1,6 +1,7 @@
 // The display: window and visual-context creation from the settings, the main render
 // targets, binding targets for a frame and the message pump.
 #include "app/Display.h"
+#include "app/DebugScreen.h"
 
 #include "app/Client.h"
 #include "core/ConfigSystem.h"
@@ -49,8 +50,9 @@ void ReleaseViewerSettings()
 }
 
 // The debug screen's message hook; it takes nothing in this program.
-int64_t DebugScreenHook(uint32_t, uint64_t, int64_t)
+int64_t DebugScreenHook(uint32_t message, uint64_t wParam, int64_t lParam)
 {
+    GetDebugScreen().HandleMessage(message, wParam, lParam);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The input system's controllers and mode bits.
 #include "input/Input.h"
+#include "input/InputTables.h"
 
 void CController::SetAction(int32_t action, bool on)
 {
@@ -17,6 +18,7 @@ bool CController::IsActionDown(int32_t action) const
 
 void CInput::Initialize()
 {
+    BuildActionNameMap();
     for (int32_t i = 0; i < kControllers; ++i)
         m_controllers[i].Init(i);
     m_bInitialised = true;

@@ -1,0 +1,157 @@
+// Per-actor records of the combat-node handlers that must remember something between
+// frames for one actor. Each table holds a few records, hands out the least recently
+// used one to a new actor when full, and registers with the one handler data system,
+// which empties every table at once (zone release, game reset).
+#pragma once
+#include <cstdint>
+
+#include "game/session/Game.h"
+#include "quib/vector.h"
+
+class CCombatHandlerDataBase
+{
+  public:
+    virtual ~CCombatHandlerDataBase() = default;
+    // Drops every record.
+    virtual void Clear() {}
+    virtual int32_t GetCount() { return 0; }
+};
+
+class ICombatHandlerDataSystem
+{
+  public:
+    virtual ~ICombatHandlerDataSystem() = default;
+    // Appends a table; ignored once kMaxTables are registered.
+    virtual void Register(CCombatHandlerDataBase* table) = 0;
+    // Clears every registered table, in registration order.
+    virtual void ClearAll() = 0;
+    // Asks every table for its count and changes nothing.
+    virtual void Walk() = 0;
+};
+
+class CCombatHandlerDataSystem final : public ICombatHandlerDataSystem
+{
+  public:
+    static constexpr int32_t kMaxTables = 12;
+
+    void Register(CCombatHandlerDataBase* table) override;
+    void ClearAll() override;
+    void Walk() override;
+
+    int32_t GetTableCount() const { return m_iCount; }
+    CCombatHandlerDataBase* GetTable(int32_t index) const
+    {
+        return index >= 0 && index < m_iCount ? m_apTables[index] : nullptr;
+    }
+
+  private:
+    CCombatHandlerDataBase* m_apTables[kMaxTables] = {};
+    int32_t m_iCount = 0;
+};
+
+// The system, built on first use.
+CCombatHandlerDataSystem& GetCombatHandlerDataSystem();
+
+// Up to N records of T, one per actor handle.
+template <class T, int N> class TCombatHandlerData final : public CCombatHandlerDataBase
+{
+  public:
+    static_assert(N >= 1, "a table holds at least one record");
+
+    // Registers with the system; `registered` false leaves it out (for tables of tests).
+    explicit TCombatHandlerData(bool registered = true)
+    {
+        if (registered) GetCombatHandlerDataSystem().Register(this);
+    }
+
+    void Clear() override { m_entries.clear(); }
+    int32_t GetCount() override { return m_entries.size(); }
+
+    // The actor's record, made default on first use; when the table is full the entry
+    // handed out longest ago (the front one among equals) gives way. The pointer holds
+    // until the next Get that evicts, a Remove or a Clear.
+    T* Get(uint32_t actor)
+    {
+        const float now = GetGameTime();
+        int32_t oldest = 0;
+        for (int32_t i = 0; i < m_entries.size(); ++i)
+        {
+            if (m_entries[i].m_uActor == actor)
+            {
+                m_entries[i].m_fStamp = now;
+                return &m_entries[i].m_record;
+            }
+            if (m_entries[i].m_fStamp < m_entries[oldest].m_fStamp) oldest = i;
+        }
+        if (m_entries.full()) EraseAt(oldest);
+        if (!m_entries.push_back(SEntry{actor, now, T()})) return nullptr;
+        return &m_entries[m_entries.size() - 1].m_record;
+    }
+
+    // Drops the actor's record; nothing when it holds none.
+    void Remove(uint32_t actor)
+    {
+        for (int32_t i = 0; i < m_entries.size(); ++i)
+        {
+            if (m_entries[i].m_uActor == actor)
+            {
+                EraseAt(i);
+                return;
+            }
+        }
+    }
+
+  private:
+    struct SEntry
+    {
+        uint32_t m_uActor;
+        float m_fStamp;
+        T m_record;
+    };
+
+    // The last entry moves into the erased one's place.
+    void EraseAt(int32_t index)
+    {
+        const int32_t last = m_entries.size() - 1;
+        if (index != last) m_entries[index] = m_entries[last];
+        m_entries.erase_at(last);
+    }
+
+    quib::vector_vs<SEntry, N> m_entries;
+};
+
+// The records of the handler families; each family adds its own fields.
+struct CButtonTapData
+{
+};
+struct CGrappleAttackerData
+{
+};
+struct CPushPullData
+{
+};
+struct CReturningProjectileData
+{
+};
+struct CChainLightningData
+{
+};
+struct CTelekinesisData
+{
+};
+struct CBrannocChainLightningData
+{
+};
+struct CTwirlStateData
+{
+};
+
+// The families' tables, registered in this order before the program's entry.
+extern TCombatHandlerData<CButtonTapData, 4> g_buttonTapData;
+extern TCombatHandlerData<CGrappleAttackerData, 4> g_grappleAttackerData;
+extern TCombatHandlerData<CPushPullData, 4> g_pushPullData;
+extern TCombatHandlerData<CReturningProjectileData, 4> g_returningProjectileData;
+extern TCombatHandlerData<CChainLightningData, 2> g_chainLightningData;
+extern TCombatHandlerData<CTelekinesisData, 4> g_telekinesisData;
+extern TCombatHandlerData<CBrannocChainLightningData, 4> g_brannocChainLightningData;
+extern TCombatHandlerData<CTwirlStateData, 4> g_twirlStateData;

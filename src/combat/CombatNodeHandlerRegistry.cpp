@@ -1,0 +1,175 @@
+// The combat-node handler registry: the keyword table in registration order, the map
+// from interned keyword to handler object, and the lookup with its "%default%" fallback.
+#include "combat/CombatNodeHandlerRegistry.h"
+
+namespace
+{
+using FConstructHandler = CCombatNodeHandler* (*)(CCombatNodeHandlerMap& map, handle_str<0> key);
+
+template <class T> CCombatNodeHandler* Construct(CCombatNodeHandlerMap& map, handle_str<0> key)
+{
+    return map.emplace<T>(key);
+}
+
+struct SHandlerEntry
+{
+    const char* m_pszName;
+    FConstructHandler m_pfnConstruct;
+};
+
+// Keywords whose handler class is not built yet register the base behaviour under their
+// own name, so that every keyword resolves; the comment names the class each one takes.
+constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
+    {"ch_idle", &Construct<CCombatNodeHandler>},                         // CCHIdle
+    {"ch_bored_loop", &Construct<CCombatNodeHandler>},                   // CCHBoredLoop
+    {"ch_bored_generic", &Construct<CCombatNodeHandler>},                // CCHBoredGeneric
+    {"ch_guard_decide", &Construct<CCombatNodeHandler>},                 // CCHGuardDecide
+    {"ch_move", &Construct<CCombatNodeHandler>},                         // CCHMoveStandard
+    {"ch_jump", &Construct<CCombatNodeHandler>},                         // CCHJump
+    {"ch_move_jump", &Construct<CCombatNodeHandler>},                    // CCHMoveJump
+    {"ch_move_jump_land", &Construct<CCombatNodeHandler>},               // CCHMoveJumpLand
+    {"ch_tele_jump", &Construct<CCombatNodeHandler>},                    // CCHTeleJump
+    {"ch_jump_punch", &Construct<CCombatNodeHandler>},                   // CCHJumpPunch
+    {"ch_jump_smash", &Construct<CCombatNodeHandler>},                   // CCHJumpHoldSmash
+    {"ch_jump_smash_release", &Construct<CCombatNodeHandler>},           // CCHJumpSmashRelease
+    {"ch_jump_lift_attack", &Construct<CCombatNodeHandler>},             // CCHJumpLiftAttack
+    {"ch_dive_kick_prep", &Construct<CCombatNodeHandler>},               // CCHDiveKickPrep
+    {"ch_dive_kick", &Construct<CCombatNodeHandler>},                    // CCHDiveKick
+    {"ch_teleport_stomp", &Construct<CCombatNodeHandler>},               // CCHTeleportStomp
+    {"ch_teleport_frenzy_dash", &Construct<CCombatNodeHandler>},         // CCHTeleportFrenzyDash
+    {"ch_teleport_dash_start", &Construct<CCombatNodeHandler>},          // CCHTeleportDashStart
+    {"ch_move_tele_land", &Construct<CCombatNodeHandler>},               // CCHMoveTeleLand
+    {"ch_strafe", &Construct<CCombatNodeHandler>},                       // CCHStrafe
+    {"ch_spin", &Construct<CCombatNodeHandler>},                         // CCHSpin
+    {"ch_flying", &Construct<CCombatNodeHandler>},                       // CCHFlying
+    {"ch_skating", &Construct<CCombatNodeHandler>},                      // CCHSkating
+    {"ch_surfing", &Construct<CCombatNodeHandler>},                      // CCHSurfing
+    {"ch_tavrin_surfing", &Construct<CCombatNodeHandler>},               // CCHTavrinSurfing
+    {"ch_bumper_move", &Construct<CCombatNodeHandler>},                  // CCHBumperMove
+    {"ch_bfg", &Construct<CCombatNodeHandler>},                          // CCHBFG
+    {"ch_bfgfire", &Construct<CCombatNodeHandler>},                      // CCHBFGFire
+    {"ch_bfgend", &Construct<CCombatNodeHandler>},                       // CCHBFGEnd
+    {"ch_charge_move", &Construct<CCombatNodeHandler>},                  // CCHChargeMove
+    {"ch_jump_attack", &Construct<CCombatNodeHandler>},                  // CCHJumpAttack
+    {"ch_fly_charge", &Construct<CCombatNodeHandler>},                   // CCHFlyCharge
+    {"ch_fly_move", &Construct<CCombatNodeHandler>},                     // CCHFlyMove
+    {"ch_grab_hold_base", &Construct<CCombatNodeHandler>},               // CCHGrabHoldBase
+    {"ch_grab_hold", &Construct<CCombatNodeHandler>},                    // CCHGrabHold
+    {"ch_grab_throw_ally", &Construct<CCombatNodeHandler>},              // CCHGrabThrowAlly
+    {"ch_restore_visible_on_interrupt", &Construct<CCombatNodeHandler>}, // CCHRestoreVisibleOnInterrupt
+    {"ch_hold_smash", &Construct<CCombatNodeHandler>},                   // CCHHoldSmash
+    {"ch_swim", &Construct<CCombatNodeHandler>},                         // CCHSwim
+    {"ch_move_swim", &Construct<CCombatNodeHandler>},                    // CCHMoveSwim
+    {"ch_move_swim_land", &Construct<CCombatNodeHandler>},               // CCHMoveSwimLand
+    {"ch_swim_hold_smash", &Construct<CCombatNodeHandler>},              // CCHSwimHoldSmash
+    {"ch_swim_charge", &Construct<CCombatNodeHandler>},                  // CCHSwimCharge
+    {"ch_team_vorkan", &Construct<CCombatNodeHandler>},                  // CCHTeamVorkan
+    {"ch_lock_strafe", &Construct<CCombatNodeHandler>},                  // CCHLockStrafe
+    {"ch_require_owner", &Construct<CCombatNodeHandler>},                // CCHRequireOwner
+    {"ch_grab_victim", &Construct<CCombatNodeHandler>},                  // CCHGrabVictim
+    {"ch_grab_victim_no_break", &Construct<CCombatNodeHandler>},         // CCHGrabVictimNoBreak
+    {"ch_thrown", &Construct<CCombatNodeHandler>},                       // CCHThrownLoop
+    {"ch_thrown_land", &Construct<CCombatNodeHandler>},                  // CCHThrownLand
+    {"ch_thrown_getup", &Construct<CCombatNodeHandler>},                 // CCHThrownGetup
+    {"ch_thrown_hit_wall", &Construct<CCombatNodeHandler>},              // CCHThrownHitWall
+    {"ch_fastball", &Construct<CCombatNodeHandler>},                     // CCHFastball
+    {"ch_wall_lunge", &Construct<CCombatNodeHandler>},                   // CCHWallLunge
+    {"ch_pickup_grab", &Construct<CCombatNodeHandler>},                  // CCHPickupStart
+    {"ch_pickup", &Construct<CCombatNodeHandler>},                       // CCHPickupEasy
+    {"ch_pickup_idle", &Construct<CCombatNodeHandler>},                  // CCHPickupIdle
+    {"ch_pickup_walk", &Construct<CCombatNodeHandler>},                  // CCHPickupWalk
+    {"ch_pickup_throw", &Construct<CCombatNodeHandler>},                 // CCHPickupThrow
+    {"ch_popup", &Construct<CCombatNodeHandler>},                        // CCHPopupBase
+    {"ch_popup_land", &Construct<CCombatNodeHandler>},                   // CCHPopupLand
+    {"ch_air_spin", &Construct<CCombatNodeHandler>},                     // CCHAirSpin
+    {"ch_popup_attack", &Construct<CCombatNodeHandler>},                 // CCHPopupAttack
+    {"ch_pain", &Construct<CCombatNodeHandler>},                         // CCHPain
+    {"ch_trip", &Construct<CCombatNodeHandler>},                         // CCHTrip
+    {"ch_telekinesis", &Construct<CCombatNodeHandler>},                  // CCHTelekinesis
+    {"ch_lockon", &Construct<CCombatNodeHandler>},                       // CCHLockOn
+    {"ch_lockedon", &Construct<CCombatNodeHandler>},                     // CCHLockedOn
+    {"ch_constantbeam", &Construct<CCombatNodeHandler>},                 // CCHConstantBeam
+    {"ch_vaskeldecide", &Construct<CCombatNodeHandler>},                 // CCHVaskelDecide
+    {"ch_vaskelboltons", &Construct<CCombatNodeHandler>},                // CCHVaskelBoltOns
+    {"ch_vaskelmovingboltons", &Construct<CCombatNodeHandler>},          // CCHVaskelMovingBoltOns
+    {"ch_weapon_semi_auto", &Construct<CCombatNodeHandler>},             // CCHWeaponSemiAuto
+    {"ch_grenade", &Construct<CCombatNodeHandler>},                      // CCHGrenade
+    {"ch_block", &Construct<CCombatNodeHandler>},                        // CCHBlock
+    {"ch_pushpull", &Construct<CCombatNodeHandler>},                     // CCHPushPull
+    {"ch_pushpull_begin", &Construct<CCombatNodeHandler>},               // CCHPushPullBegin
+    {"ch_pushpull_lockon", &Construct<CCombatNodeHandler>},              // CCHPushPullLockon
+    {"ch_pushpull_moving", &Construct<CCombatNodeHandler>},              // CCHPushPullMoving
+    {"ch_pushpull_end", &Construct<CCombatNodeHandler>},                 // CCHPushPullEnd
+    {"ch_pushpullbreakout_moving", &Construct<CCombatNodeHandler>},      // CCHPushPullBreakoutMoving
+    {"ch_push_moving", &Construct<CCombatNodeHandler>},                  // CCHPushMoving
+    {"ch_grivak_frenzy", &Construct<CCombatNodeHandler>},                // CCHGrivakFrenzy
+    {"ch_grivak_lunge", &Construct<CCombatNodeHandler>},                 // CCHGrivakLunge
+    {"ch_ombral_fury", &Construct<CCombatNodeHandler>},                  // CCHOmbralFury
+    {"ch_calvane_chain_lightning", &Construct<CCombatNodeHandler>},      // CCHCalvaneChainLightning
+    {"ch_button_tap_sequence", &Construct<CCombatNodeHandler>},          // CCHButtonTapSequence
+    {"ch_arlox_sling_forward", &Construct<CCombatNodeHandler>},          // CCHArloxSlingForward
+    {"ch_arlox_move_jump", &Construct<CCombatNodeHandler>},              // CCHArloxMoveJump
+    {"ch_arlox_web_zip", &Construct<CCombatNodeHandler>},                // CCHArloxWebZip
+    {"ch_pellora_stick", &Construct<CCombatNodeHandler>},                // CCHPelloraStickPress
+    {"ch_twirl_stick_loop", &Construct<CCombatNodeHandler>},             // CCHTwirlStickLoop
+    {"ch_twirl_stick_loop2", &Construct<CCombatNodeHandler>},            // CCHTwirlStickLoop2
+    {"ch_repeat_attack", &Construct<CCombatNodeHandler>},                // CCHRepeatAttack
+    {"ch_climbing", &Construct<CCombatNodeHandler>},                     // CCHClimbing
+    {"ch_lunge", &Construct<CCombatNodeHandler>},                        // CCHLunge
+    {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
+    {"ch_returning_projectile", &Construct<CCombatNodeHandler>},         // CCHReturningProjectile
+    {"ch_stuck", &Construct<CCombatNodeHandler>},                        // CCHStuck
+    {"ch_cgidle", &Construct<CCombatNodeHandler>},                       // CCHRiderDecide
+    {"ch_bounce_roll", &Construct<CCombatNodeHandler>},                  // CCHBounceRoll
+    {"ch_bounce_dash", &Construct<CCombatNodeHandler>},                  // CCHBounceDash
+    {"ch_hold_leap", &Construct<CCombatNodeHandler>},                    // CCHHoldLeap
+    {"ch_morwick_spinning_top", &Construct<CCombatNodeHandler>},         // CCHMorwickSpinningTop
+    {"ch_abort_node", &Construct<CCombatNodeHandler>},                   // CCHAbortNode
+    {kDefaultCombatNodeHandlerName, &Construct<CCombatNodeHandler>},
+};
+
+struct SRegistry
+{
+    CCombatNodeHandlerMap m_map;
+    CCombatNodeHandler* m_apOrdered[kCombatNodeHandlerEntries] = {};
+
+    SRegistry()
+    {
+        for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
+            m_apOrdered[i] = kHandlers[i].m_pfnConstruct(m_map, handle_str<0>(kHandlers[i].m_pszName));
+    }
+};
+
+SRegistry& GetRegistry()
+{
+    static SRegistry s_registry;
+    return s_registry;
+}
+
+// Fills the registry before the program's entry.
+const bool g_bRegistered = (GetRegistry(), true);
+} // namespace
+
+const char* GetCombatNodeHandlerName(int32_t index)
+{
+    return index >= 0 && index < kCombatNodeHandlerEntries ? kHandlers[index].m_pszName : nullptr;
+}
+
+CCombatNodeHandler* GetCombatNodeHandlerAt(int32_t index)
+{
+    return index >= 0 && index < kCombatNodeHandlerEntries ? GetRegistry().m_apOrdered[index] : nullptr;
+}
+
+CCombatNodeHandler* GetCombatNodeHandler(const char* name)
+{
+    CCombatNodeHandlerMap& map = GetRegistry().m_map;
+    // A name never interned cannot be a keyword, so the lookup stores nothing.
+    uint32_t at = map.find(handle_str<0>::Find(name));
+    if (at == quib::null_index) at = map.find(handle_str<0>::Find(kDefaultCombatNodeHandlerName));
+    return at == quib::null_index ? nullptr : map.value(at);
+}
+
+const CCombatNodeHandlerMap& GetCombatNodeHandlerMap()
+{
+    return GetRegistry().m_map;
+}

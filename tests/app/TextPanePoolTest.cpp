@@ -1,0 +1,101 @@
+// The text pane pool: ten panes at once, an eleventh refused, a freed slot handed out
+// again with a new generation, and a second free through the same holder harmless.
+#include "app/DebugScreen.h"
+#include "app/TextPanePool.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TextPanePool : public ::testing::Test
+{
+  protected:
+    void SetUp() override { GetTextPaneMgr().FreeAll(); }
+    void TearDown() override { GetTextPaneMgr().FreeAll(); }
+
+    static uint32_t HandleOf(const CTextPane* pane)
+    {
+        auto& pool = GetTextPaneMgr().GetPool();
+        return pool.HandleAt(pool.IndexOf(pane));
+    }
+};
+
+TEST_F(TextPanePool, BuildsAPaneWithItsRectangleWhiteAndEnabled)
+{
+    CTextPane* pane = nullptr;
+    ASSERT_EQ(AllocTextPane(pane, 10, 20, 300, 40), pane);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->m_uX, 10u);
+    EXPECT_EQ(pane->m_uY, 20u);
+    EXPECT_EQ(pane->m_uWidth, 300u);
+    EXPECT_EQ(pane->m_uHeight, 40u);
+    EXPECT_TRUE(pane->m_sText.empty());
+    EXPECT_EQ(pane->m_uLineCount, 0u);
+    EXPECT_EQ(pane->m_fTextHeight, 0.0f);
+    for (float c : pane->m_afColour)
+        EXPECT_EQ(c, 1.0f);
+    EXPECT_EQ(pane->m_uWord, 1u);
+    EXPECT_TRUE(pane->m_bEnabled);
+    EXPECT_TRUE(GetTextPaneMgr().IsValid(pane));
+    FreeTextPane(pane);
+}
+
+TEST_F(TextPanePool, RefusesAnEleventhPaneAndHandsOutAFreedSlotWithANewGeneration)
+{
+    CTextPaneMgr& mgr = GetTextPaneMgr();
+    CTextPane* panes[10] = {};
+    for (CTextPane*& pane : panes)
+        ASSERT_NE(AllocTextPane(pane, 0, 0, 1, 1), nullptr);
+    EXPECT_TRUE(mgr.IsFull());
+    EXPECT_EQ(mgr.GetUsedCount(), 10u);
+
+    CTextPane* extra = panes[0];
+    EXPECT_EQ(AllocTextPane(extra, 0, 0, 1, 1), nullptr);
+    EXPECT_EQ(extra, nullptr);
+    EXPECT_EQ(mgr.GetUsedCount(), 10u);
+
+    CTextPane* freed = panes[3];
+    const uint32_t oldHandle = HandleOf(freed);
+    FreeTextPane(panes[3]);
+    EXPECT_EQ(panes[3], nullptr);
+    EXPECT_FALSE(mgr.IsValid(freed));
+    EXPECT_EQ(mgr.GetUsedCount(), 9u);
+
+    CTextPane* again = nullptr;
+    ASSERT_EQ(AllocTextPane(again, 5, 6, 7, 8), freed);
+    EXPECT_EQ(HandleOf(again), oldHandle + 16);
+    EXPECT_EQ(oldHandle & 15u, 3u);
+    EXPECT_EQ(again->m_uX, 5u);
+    EXPECT_TRUE(mgr.IsFull());
+
+    for (CTextPane*& pane : panes)
+        FreeTextPane(pane);
+    FreeTextPane(again);
+    EXPECT_EQ(mgr.GetUsedCount(), 0u);
+}
+
+TEST_F(TextPanePool, FreeingTwiceOrAnEmptyHolderChangesNothing)
+{
+    CTextPane* a = nullptr;
+    CTextPane* b = nullptr;
+    AllocTextPane(a, 0, 0, 1, 1);
+    AllocTextPane(b, 0, 0, 1, 1);
+    FreeTextPane(a);
+    FreeTextPane(a);
+    CTextPane* empty = nullptr;
+    FreeTextPane(empty);
+    EXPECT_EQ(GetTextPaneMgr().GetUsedCount(), 1u);
+    EXPECT_TRUE(GetTextPaneMgr().IsValid(b));
+    FreeTextPane(b);
+}
+
+TEST(DebugScreen, IsOneOverlayWhoseOperationsDoNothing)
+{
+    IDebugScreen& screen = GetDebugScreen();
+    EXPECT_EQ(&screen, &GetDebugScreen());
+    const float colour[4] = {0.8f, 0.5f, 0.5f, 0.8f};
+    screen.SetColour(colour, false);
+    screen.Print(10.0f, 20.0f, false, false, 0.8f, false, "%s%n");
+    screen.HandleMessage(20, 0, 0);
+}
+} // namespace
