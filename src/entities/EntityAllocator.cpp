@@ -15,23 +15,14 @@ CEntityAllocator* g_pAllocator = nullptr;
 
 template <uint32_t Size, int32_t Blocks> void CEntityAllocator::SPool<Size, Blocks>::Rebuild()
 {
-    for (int32_t i = 0; i < Blocks; ++i)
-        m_aiRing[i] = i;
-    m_iTake = m_iGive = 0;
-    m_iFree = Blocks;
-    m_iUsed = 0;
-    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+    m_ring.reset();
 }
 
 template <uint32_t Size, int32_t Blocks>
 void* CEntityAllocator::SPool<Size, Blocks>::Take(uint32_t id, uint32_t size)
 {
-    if (m_iFree <= 0) return nullptr;
-    const int32_t index = m_aiRing[m_iTake];
-    m_iTake = (m_iTake + 1) % Blocks;
-    --m_iFree;
-    ++m_iUsed;
-    m_auInUse[index >> 5] |= 1u << (index & 31);
+    const int32_t index = m_ring.take();
+    if (index < 0) return nullptr;
     unsigned char* memory = m_aData[index] + kHeader;
     std::memcpy(memory - 4, &id, 4);
     std::memset(memory, 0, size);
@@ -51,12 +42,8 @@ bool CEntityAllocator::SPool<Size, Blocks>::Give(void* memory, uint32_t id)
     if (stored != id) return false;
     const int32_t index = static_cast<int32_t>(offset / kStride);
     // A block that is not in use is already free: freeing it again would hand it out twice.
-    if (!((m_auInUse[index >> 5] >> (index & 31)) & 1u)) return false;
-    m_auInUse[index >> 5] &= ~(1u << (index & 31));
-    m_aiRing[m_iGive] = index;
-    m_iGive = (m_iGive + 1) % Blocks;
-    ++m_iFree;
-    if (--m_iUsed == 0) Rebuild();
+    if (!m_ring.give(index)) return false;
+    if (m_ring.used_count() == 0) Rebuild();
     return true;
 }
 
@@ -81,7 +68,7 @@ void CEntityAllocator::Free(void* memory)
 
 int32_t CEntityAllocator::GetFreeCount(bool large) const
 {
-    return large ? m_large.m_iFree : m_small.m_iFree;
+    return large ? m_large.m_ring.free_count() : m_small.m_ring.free_count();
 }
 
 IEntityAllocator* GetEntityAllocator()

@@ -2,6 +2,7 @@
 // bytes and 224 blocks for every other entity of up to 1,600 bytes. Blocks carry their
 // pool id just before the memory handed out, so a free finds its pool.
 #pragma once
+#include "quib/free_ring.h"
 #include <cstdint>
 
 class IEntityAllocator
@@ -40,12 +41,7 @@ class CEntityAllocator final : public IEntityAllocator
     {
         static constexpr uint32_t kStride = kHeader + Size;
         alignas(16) unsigned char m_aData[Blocks][kStride];
-        int32_t m_aiRing[Blocks];
-        int32_t m_iTake;
-        int32_t m_iGive;
-        int32_t m_iFree;
-        int32_t m_iUsed;
-        uint32_t m_auInUse[(Blocks + 31) / 32];
+        quib::free_ring<Blocks> m_ring;
 
         void Rebuild();
         void* Take(uint32_t id, uint32_t size);

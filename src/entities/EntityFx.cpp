@@ -99,26 +99,18 @@ void SetEffect(EntityFxRecord& record, const char* name, uint32_t poolId)
 }
 } // namespace
 
-EntityFxRecordPool::EntityFxRecordPool() : m_iTake(0), m_iPut(0), m_iFree(kCapacity), m_iUsed(0)
+EntityFxRecordPool::EntityFxRecordPool()
 {
     for (EntityFxRecord& record : m_aRecords)
         record = EntityFxRecord{};
-    std::memset(m_auUsed, 0, sizeof(m_auUsed));
     for (int32_t i = 0; i < kCapacity; ++i)
-    {
         m_auHandles[i] = kGeneration + static_cast<uint32_t>(i);
-        m_aiRing[i] = i;
-    }
 }
 
 uint32_t EntityFxRecordPool::Take()
 {
-    if (m_iFree == 0) return 0;
-    const int32_t index = m_aiRing[m_iTake];
-    m_iTake = (m_iTake + 1) % kCapacity;
-    --m_iFree;
-    ++m_iUsed;
-    m_auUsed[index >> 5] |= 1u << (index & 31);
+    const int32_t index = m_ring.take();
+    if (index < 0) return 0;
     EntityFxRecord& record = m_aRecords[index];
     record.m_iSound = -1;
     record.m_iLoopInstance = -1;
@@ -135,7 +127,7 @@ EntityFxRecord* EntityFxRecordPool::Get(uint32_t handle)
 {
     const uint32_t index = handle & kIndexMask;
     if (!handle || index >= static_cast<uint32_t>(kCapacity)) return nullptr;
-    if (!((m_auUsed[index >> 5] >> (index & 31)) & 1u) || m_auHandles[index] != handle) return nullptr;
+    if (!m_ring.in_use(static_cast<int32_t>(index)) || m_auHandles[index] != handle) return nullptr;
     return &m_aRecords[index];
 }
 
@@ -143,11 +135,7 @@ void EntityFxRecordPool::Give(uint32_t handle)
 {
     if (!Get(handle)) return;
     const uint32_t index = handle & kIndexMask;
-    m_auUsed[index >> 5] &= ~(1u << (index & 31));
-    m_aiRing[m_iPut] = static_cast<int32_t>(index);
-    m_iPut = (m_iPut + 1) % kCapacity;
-    ++m_iFree;
-    --m_iUsed;
+    m_ring.give(static_cast<int32_t>(index));
     const uint32_t next = m_auHandles[index] + kGeneration;
     m_auHandles[index] = static_cast<int32_t>(next) < 0 ? (kGeneration | index) : next;
 }

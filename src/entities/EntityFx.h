@@ -2,6 +2,7 @@
 // a script, a sound) read from definition keys sharing a prefix, kept in one pool of 310
 // records under generation-checked handles. Entities keep only the handle.
 #pragma once
+#include "quib/free_ring.h"
 #include <cstdint>
 
 #include "core/HandleStr.h"
@@ -62,17 +63,12 @@ class EntityFxRecordPool
     // The record of a live handle; null for 0, a free slot or an older generation.
     EntityFxRecord* Get(uint32_t handle);
     void Give(uint32_t handle);
-    int32_t GetUsedCount() const { return m_iUsed; }
+    int32_t GetUsedCount() const { return m_ring.used_count(); }
 
   private:
     EntityFxRecord m_aRecords[kCapacity];
     uint32_t m_auHandles[kCapacity];
-    int32_t m_aiRing[kCapacity];
-    int32_t m_iTake;
-    int32_t m_iPut;
-    int32_t m_iFree;
-    int32_t m_iUsed;
-    uint32_t m_auUsed[(kCapacity + 31) / 32];
+    quib::free_ring<kCapacity> m_ring;
 };
 
 // The pool, made in game memory on first use; null when that memory is missing.

@@ -15,12 +15,7 @@ CScheduler::CScheduler()
 
 void CScheduler::ResetPool()
 {
-    for (int32_t i = 0; i < kCapacity; ++i)
-        m_aiRing[i] = i;
-    m_iTake = m_iGive = 0;
-    m_iFree = kCapacity;
-    m_iUsed = 0;
-    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+    m_ring.reset();
 }
 
 void CScheduler::Reset()
@@ -61,11 +56,7 @@ void CScheduler::SiftDown(int32_t at)
 
 void CScheduler::FreeRecord(uint32_t index)
 {
-    m_auInUse[index >> 5] &= ~(1u << (index & 31));
-    m_aiRing[m_iGive] = static_cast<int32_t>(index);
-    m_iGive = (m_iGive + 1) % kCapacity;
-    ++m_iFree;
-    --m_iUsed;
+    m_ring.give(static_cast<int32_t>(index));
 }
 
 void CScheduler::RemoveHeapAt(int32_t at)
@@ -99,13 +90,9 @@ bool CScheduler::AddEvent(uint32_t entity, IEventProxy* proxy, const void* args,
                           float fireTime)
 {
     if (argSize > kMaxArgs || (argSize && !args)) return false;
-    if (m_iUsed >= kCapacity - 1) PurgeDead();
-    if (m_iUsed >= kCapacity || m_iFree <= 0) return false;
-    const int32_t index = m_aiRing[m_iTake];
-    m_iTake = (m_iTake + 1) % kCapacity;
-    --m_iFree;
-    ++m_iUsed;
-    m_auInUse[index >> 5] |= 1u << (index & 31);
+    if (m_ring.used_count() >= kCapacity - 1) PurgeDead();
+    const int32_t index = m_ring.take();
+    if (index < 0) return false;
     SRecord& record = m_aRecords[index];
     record.m_uEntity = entity;
     record.m_pProxy = proxy;

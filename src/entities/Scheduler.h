@@ -3,6 +3,7 @@
 // binary min-heap, fired in time order once per frame. Only-one events carry a pending
 // time so that a rescheduled event supersedes its earlier records.
 #pragma once
+#include "quib/free_ring.h"
 #include <cstdint>
 #include <cstring>
 
@@ -145,7 +146,7 @@ class CScheduler final : public IScheduler
     void ResetPool();
 
     int32_t GetQueuedCount() const { return m_iHeapSize; }
-    int32_t GetRecordsInUse() const { return m_iUsed; }
+    int32_t GetRecordsInUse() const { return m_ring.used_count(); }
 
   private:
     struct SRecord
@@ -166,12 +167,7 @@ class CScheduler final : public IScheduler
     void RemoveHeapAt(int32_t at);
 
     SRecord m_aRecords[kCapacity];
-    int32_t m_aiRing[kCapacity];
-    int32_t m_iTake;
-    int32_t m_iGive;
-    int32_t m_iFree;
-    int32_t m_iUsed;
-    uint32_t m_auInUse[(kCapacity + 31) / 32];
+    quib::free_ring<kCapacity> m_ring;
     SHeapEntry m_aHeap[kCapacity];
     int32_t m_iHeapSize;
 };

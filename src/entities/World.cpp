@@ -21,24 +21,14 @@ template <class R> void CWorld::SHandlePool<R>::Rebuild()
 {
     std::memset(m_aRecords, 0, sizeof(m_aRecords));
     for (int i = 0; i < kSlots; ++i)
-    {
-        m_aiRing[i] = i;
         m_auHandles[i] = NextGeneration(m_auHandles[i], static_cast<uint32_t>(i));
-    }
-    m_iTake = m_iGive = 0;
-    m_iFree = kSlots;
-    m_iUsed = 0;
-    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+    m_ring.reset();
 }
 
 template <class R> uint32_t CWorld::SHandlePool<R>::Take()
 {
-    if (m_iFree <= 0) return 0;
-    const int32_t index = m_aiRing[m_iTake];
-    m_iTake = (m_iTake + 1) % kSlots;
-    --m_iFree;
-    ++m_iUsed;
-    m_auInUse[index >> 5] |= 1u << (index & 31);
+    const int32_t index = m_ring.take();
+    if (index < 0) return 0;
     m_aRecords[index] = {};
     return m_auHandles[index];
 }
@@ -47,7 +37,7 @@ template <class R> R* CWorld::SHandlePool<R>::Get(uint32_t handle)
 {
     if (!handle) return nullptr;
     const uint32_t index = handle & kIndexMask;
-    if (!((m_auInUse[index >> 5] >> (index & 31)) & 1u) || m_auHandles[index] != handle) return nullptr;
+    if (!m_ring.in_use(static_cast<int32_t>(index)) || m_auHandles[index] != handle) return nullptr;
     return &m_aRecords[index];
 }
 
@@ -55,11 +45,7 @@ template <class R> void CWorld::SHandlePool<R>::Give(uint32_t handle)
 {
     if (!Get(handle)) return;
     const uint32_t index = handle & kIndexMask;
-    m_auInUse[index >> 5] &= ~(1u << (index & 31));
-    m_aiRing[m_iGive] = static_cast<int32_t>(index);
-    m_iGive = (m_iGive + 1) % kSlots;
-    ++m_iFree;
-    --m_iUsed;
+    m_ring.give(static_cast<int32_t>(index));
     m_auHandles[index] = NextGeneration(m_auHandles[index], index);
 }
 
@@ -101,15 +87,10 @@ CWorld::CWorld()
 void CWorld::ResetTable(bool advance)
 {
     std::memset(m_apEntities, 0, sizeof(m_apEntities));
-    for (int i = 0; i < kSlots; ++i)
-    {
-        m_aiFreeRing[i] = i;
-        if (advance) m_auHandles[i] = NextGeneration(m_auHandles[i], static_cast<uint32_t>(i));
-    }
-    m_iTake = m_iGive = 0;
-    m_iFree = kSlots;
-    m_iLive = 0;
-    std::memset(m_auInUse, 0, sizeof(m_auInUse));
+    if (advance)
+        for (int i = 0; i < kSlots; ++i)
+            m_auHandles[i] = NextGeneration(m_auHandles[i], static_cast<uint32_t>(i));
+    m_slots.reset();
 }
 
 void CWorld::SetIndexHandle(int32_t index, uint32_t handle)
@@ -157,15 +138,11 @@ uint32_t& CWorld::HandleOfIndex(uint32_t& out, int32_t index) const
 
 void* CWorld::AllocateEntity(uint32_t& handleOut, uint32_t size)
 {
-    if (m_iLive >= kSlots || m_iFree <= 0) return nullptr;
+    if (m_slots.full()) return nullptr;
     IEntityAllocator* allocator = GetEntityAllocator();
     void* memory = allocator ? allocator->Alloc(size) : nullptr;
     if (!memory) return nullptr;
-    const int32_t index = m_aiFreeRing[m_iTake];
-    m_auInUse[index >> 5] |= 1u << (index & 31);
-    m_iTake = (m_iTake + 1) % kSlots;
-    --m_iFree;
-    ++m_iLive;
+    const int32_t index = m_slots.take();
     m_apEntities[index] = static_cast<CEntity*>(memory);
     handleOut = m_auHandles[index];
     return memory;
@@ -224,11 +201,7 @@ void CWorld::RemoveEntity(uint32_t handle)
 
     if (IEntityAllocator* allocator = GetEntityAllocator()) allocator->Free(entity);
     m_apEntities[index] = nullptr;
-    m_auInUse[index >> 5] &= ~(1u << (index & 31));
-    m_aiFreeRing[m_iGive] = static_cast<int32_t>(index);
-    m_iGive = (m_iGive + 1) % kSlots;
-    ++m_iFree;
-    --m_iLive;
+    m_slots.give(static_cast<int32_t>(index));
     m_auHandles[index] = NextGeneration(m_auHandles[index], index);
 }
 

@@ -2,6 +2,7 @@
 // generation-checked handles, the names entities are known by, parent and child names
 // recorded ahead of the entities, support links, and per flag bit the set of entities.
 #pragma once
+#include "quib/free_ring.h"
 #include <cstdint>
 
 #include "core/HandleStr.h"
@@ -85,8 +86,8 @@ class CWorld final : public IWorld
     void* AllocateEntity(uint32_t& handleOut, uint32_t size) override;
     void RemoveEntity(uint32_t handle) override;
 
-    int32_t GetLiveCount() const { return m_iLive; }
-    int32_t GetNameRecordsInUse() const { return m_nameRecords.m_iUsed; }
+    int32_t GetLiveCount() const { return m_slots.used_count(); }
+    int32_t GetNameRecordsInUse() const { return m_nameRecords.m_ring.used_count(); }
     int32_t GetNameCount() const { return m_names.size(); }
     // Sets the handle an index will hand out next (for tests of generation wrap-around).
     void SetIndexHandle(int32_t index, uint32_t handle);
@@ -97,12 +98,7 @@ class CWorld final : public IWorld
     {
         R m_aRecords[kSlots];
         uint32_t m_auHandles[kSlots];
-        int32_t m_aiRing[kSlots];
-        int32_t m_iTake;
-        int32_t m_iGive;
-        int32_t m_iFree;
-        int32_t m_iUsed;
-        uint32_t m_auInUse[kSlots / 32];
+        quib::free_ring<kSlots> m_ring;
 
         void Init();
         // Rebuilds the ring and advances every handle by one generation.
@@ -125,18 +121,13 @@ class CWorld final : public IWorld
 
     static uint32_t NextGeneration(uint32_t handle, uint32_t index);
     static handle_str<3> LowerName(const char* name);
-    bool InUse(uint32_t index) const { return (m_auInUse[index >> 5] >> (index & 31)) & 1u; }
+    bool InUse(uint32_t index) const { return m_slots.in_use(static_cast<int32_t>(index)); }
     void ResolveHierarchy(handle_str<3> name, uint32_t handle);
     void UnlinkFromSupporter(uint32_t resting);
     void ResetTable(bool advance);
 
     CEntity* m_apEntities[kSlots];
-    int32_t m_aiFreeRing[kSlots];
-    int32_t m_iTake;
-    int32_t m_iGive;
-    int32_t m_iFree;
-    uint32_t m_auInUse[kSlots / 32];
-    int32_t m_iLive;
+    quib::free_ring<kSlots> m_slots;
     uint32_t m_auHandles[kSlots];
 
     quib::map_vs<handle_str<3>, int, kSlots> m_names;

@@ -1,0 +1,71 @@
+// A first-in first-out ring of the free slot indices of a fixed table, with in-use bits:
+// indices are handed out 0, 1, 2 ... first, and a released index is reused only after
+// every index released before it. A full table refuses (-1); releasing an index that is
+// not in use changes nothing.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+namespace quib
+{
+template <int N> class free_ring
+{
+    static_assert(N > 0, "free_ring needs a capacity");
+
+  public:
+    static constexpr int capacity = N;
+
+    free_ring() { reset(); }
+
+    // Every index free again, in ascending order.
+    void reset()
+    {
+        for (int32_t i = 0; i < N; ++i)
+            m_ring[i] = i;
+        m_take = m_give = 0;
+        m_free = N;
+        m_used = 0;
+        std::memset(m_inUse, 0, sizeof(m_inUse));
+    }
+
+    // The next free index, now in use; -1 when every index is taken.
+    int32_t take()
+    {
+        if (m_free <= 0) return -1;
+        const int32_t index = m_ring[m_take];
+        m_take = (m_take + 1) % N;
+        --m_free;
+        ++m_used;
+        m_inUse[index >> 5] |= 1u << (index & 31);
+        return index;
+    }
+
+    // Returns an index to the ring; false (nothing changed) when it is not in use.
+    bool give(int32_t index)
+    {
+        if (!in_use(index)) return false;
+        m_inUse[index >> 5] &= ~(1u << (index & 31));
+        m_ring[m_give] = index;
+        m_give = (m_give + 1) % N;
+        ++m_free;
+        --m_used;
+        return true;
+    }
+
+    bool in_use(int32_t index) const
+    {
+        return index >= 0 && index < N && ((m_inUse[index >> 5] >> (index & 31)) & 1u) != 0;
+    }
+    int32_t free_count() const { return m_free; }
+    int32_t used_count() const { return m_used; }
+    bool full() const { return m_free == 0; }
+
+  private:
+    int32_t m_ring[N];
+    int32_t m_take;
+    int32_t m_give;
+    int32_t m_free;
+    int32_t m_used;
+    uint32_t m_inUse[(N + 31) / 32];
+};
+} // namespace quib
