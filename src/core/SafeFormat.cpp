@@ -7,7 +7,7 @@
 
 namespace
 {
-// The conversion letter of the specification starting after '%', or 0 when it is not
+// The conversion letter of the conversion starting after '%', or 0 when it is not
 // one this checker accepts (flags, width, precision and the length modifiers h, l, ll).
 char ConversionAt(const char*& p)
 {
