@@ -1,11 +1,13 @@
-// The game object's interface: game time, frame time and whether a zone is loading,
-// as entity code sees it, and the lifecycle and frame operations the application shell
-// calls. The game object publishes itself when it starts; until then (and in tests that
-// install nothing) a null game answers time 0, no zone loading and does nothing.
+// The game object's interface: game time, frame time, the time scale, control locks and
+// whether a zone is loading, as entity code sees it, and the lifecycle and frame
+// operations the application shell calls. The game object publishes itself when it is
+// built; until then (and in tests that build none) a null game answers time 0, no zone
+// loading and does nothing.
 #pragma once
 #include <cstdint>
 
 class IPlayfield;
+struct SGameState;
 
 class IGame
 {
@@ -20,6 +22,9 @@ class IGame
 
     // Starts the gameplay systems.
     virtual void Init() {}
+    // Starts a new game: the saved state, checkpoints and session flags return to their
+    // defaults (the "resetgame" command).
+    virtual void ResetGameState() {}
     virtual void Shutdown() {}
     // One game frame.
     virtual void Update() {}
@@ -34,6 +39,18 @@ class IGame
     virtual IPlayfield* GetMainPlayfield() { return nullptr; }
     // True when the frame should be drawn without its full passes.
     virtual bool MapQueryA() { return false; }
+
+    // The time scale entity moves run at (slow motion and the heroes' time factors).
+    virtual float GetEffectiveTimeScale() { return 1.0f; }
+    // True while the controls of the player (0..3, -1 for all) are locked.
+    virtual bool LogEntities(int32_t) { return false; }
+    // The run-time game-over flag, set while a game-over sequence runs.
+    virtual bool GetStateFlag0() const { return false; }
+    // The saved game state record, null when there is no game object.
+    virtual SGameState* GetSavedState() { return nullptr; }
+    virtual uint32_t GetDifficulty() const { return 1; }
+    // The zone's floor height; entities below it die.
+    virtual float GetReviveValue() const { return -1e30f; }
 };
 
 // The published game object, or the null game when none is published.

@@ -1,39 +1,919 @@
-// The game object's lifecycle and frame timing.
+// The game object: construction, start-up and shut-down, the new-game reset, game time,
+// the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
 
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "collision/PathGrid.h"
 #include "core/Clock.h"
+#include "core/Command.h"
+#include "core/Text.h"
+#include "core/ConfigSystem.h"
+#include "core/UIHandler.h"
+#include "core/data/Strings.h"
+#include "core/data/Values.h"
+#include "entities/EntityFactory.h"
+#include "entities/Scheduler.h"
+#include "entities/SmartEntities.h"
+#include "entities/World.h"
+#include "game/map/Map.h"
+#include "game/map/ZoneInfoSystem.h"
+#include "game/players/Multiplayer.h"
+#include "game/review/ReviewPaths.h"
+#include "game/tips/TipSystem.h"
+#include "render/Playfield.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 #include "render/Scene.h"
+
+namespace
+{
+void ResetGameCommand(const char**)
+{
+    GetGameObject().ResetGameState();
+}
+
+int32_t g_iBuildKind = 0;
+
+// A toggle acts only when bit 0 or bit 1 of the operation is set, and then inverts.
+void Toggle(bool& value, uint32_t operation)
+{
+    if (operation & 3u) value = !value;
+}
+void ReportSwitch(SUIVarValue& out, bool value)
+{
+    out.m_iValue = value ? 1 : 0;
+    out.m_uFlags = SUIVarValue::kInteger;
+}
+void ReportFloat(SUIVarValue& out, float value)
+{
+    out.m_fValue = value;
+    out.m_uFlags = SUIVarValue::kFloat;
+}
+
+float Lerp(float a, float b, float f)
+{
+    return a + (b - a) * f;
+}
+
+float Clamp01(float f)
+{
+    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+} // namespace
+
+void CGame::SetDefaultState()
+{
+    m_state.SetDefaults();
+    SGameState::SetText(m_state.acTeamName, 64, GetStrings().Get(kDefaultTeamNameText));
+}
+
+CGame::CGame() : m_pMap(&GetMap())
+{
+    GetWorld();
+    SetDefaultState();
+    for (auto& copy : m_aCheckpoints)
+        copy.SetDefaults();
+    PublishGame(this);
+}
+
+CGame::~CGame()
+{
+    if (GetGame() == this) PublishGame(nullptr);
+}
+
+int32_t GetBuildKind()
+{
+    return g_iBuildKind;
+}
+
+SGameSwitches& GetGameSwitches()
+{
+    static SGameSwitches s_switches;
+    return s_switches;
+}
+
+void RegisterGameVariables()
+{
+    IUIHandler& ui = GetUIHandler();
+    ui.Register(
+        "version", [](uint32_t, SUIVarValue&) {},
+        [](SUIVarValue& v)
+        {
+            v.m_text.assign("");
+            v.m_uFlags = SUIVarValue::kText;
+        });
+    ui.Register(
+        "aiactive", [](uint32_t op, SUIVarValue&) { Toggle(GetGameSwitches().bAiActive, op); },
+        [](SUIVarValue& v) { ReportSwitch(v, GetGameSwitches().bAiActive); });
+    ui.Register(
+        "aienemies", [](uint32_t op, SUIVarValue&) { Toggle(GetGameSwitches().bAiEnemies, op); },
+        [](SUIVarValue& v) { ReportSwitch(v, GetGameSwitches().bAiEnemies); });
+    ui.Register(
+        "friendlyfire", [](uint32_t op, SUIVarValue&) { Toggle(GetGameSwitches().bFriendlyFire, op); },
+        [](SUIVarValue& v) { ReportSwitch(v, GetGameSwitches().bFriendlyFire); });
+    ui.Register(
+        "displayflash", [](uint32_t op, SUIVarValue&) { Toggle(GetGameSwitches().bDisplayFlash, op); },
+        [](SUIVarValue& v) { ReportSwitch(v, GetGameSwitches().bDisplayFlash); });
+    ui.Register(
+        "displaypos", [](uint32_t op, SUIVarValue&) { Toggle(GetGameSwitches().bDisplayPos, op); },
+        [](SUIVarValue& v) { ReportSwitch(v, GetGameSwitches().bDisplayPos); });
+    ui.Register(
+        "increaseplheight", [](uint32_t, SUIVarValue&) { GetGameSwitches().fPartyLightHeight += 5.0f; },
+        [](SUIVarValue& v) { ReportFloat(v, GetGameSwitches().fPartyLightHeight); });
+    ui.Register(
+        "decreaseplheight", [](uint32_t, SUIVarValue&) { GetGameSwitches().fPartyLightHeight -= 5.0f; },
+        [](SUIVarValue& v) { ReportFloat(v, GetGameSwitches().fPartyLightHeight); });
+    ui.Register(
+        "increaseplradius", [](uint32_t, SUIVarValue&) { GetGameSwitches().fPartyLightRadius += 5.0f; },
+        [](SUIVarValue& v) { ReportFloat(v, GetGameSwitches().fPartyLightRadius); });
+    ui.Register(
+        "decreaseplradius", [](uint32_t, SUIVarValue&) { GetGameSwitches().fPartyLightRadius -= 5.0f; },
+        [](SUIVarValue& v) { ReportFloat(v, GetGameSwitches().fPartyLightRadius); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
 
 void CGame::Init()
 {
-    m_fGameTime = GetClock().GetGameSeconds();
-    m_fFrameTime = kMinFrameTime;
-    m_uStartMenuExit = 0;
-    m_uUpdates = 0;
-    m_bInitialised = true;
+    m_uRuntime0 = uint8_t(m_uRuntime0 | kRt0Initialised);
     PublishGame(this);
+    GetValues().Load();
+    GetReviewPaths().Load();
+    GetTipSystem().Load();
+    SetCurrentZoneTitle("none");
+    LinkEntityFactories();
+    m_pMap->Init();
+    // The user-interface commands may hold "resetgame" already; then theirs stands.
+    m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
+
+    char build[21];
+    GetBuildConfigSystem().GetString("BUILD", "build", build, int(sizeof(build)), "normal");
+    g_iBuildKind = ParseBuildName(build);
+    char mimic[13];
+    GetBuildConfigSystem().GetString("BUILD", "PlatformMimic", mimic, int(sizeof(mimic)), "");
+    SetPlatformMimic(mimic);
+    RegisterGameVariables();
+    if (ISoundSystem* sound = GetSoundSystem())
+    {
+        m_iMinutesSound = sound->GetSoundId("common/game/minutes", 0, 0);
+        m_iSecondsSound = sound->GetSoundId("common/game/seconds", 0, 0);
+    }
+    SetCurrentAct(1, false);
+    // The first frame measures from here.
+    m_fGameTime = GetClock().MarkLap();
+    m_fFrameTime = kMinFrameTime;
+    m_uUpdates = 0;
+    m_fPlayTimeMark = GetClock().GetSeconds(true);
 }
 
 void CGame::Shutdown()
 {
-    if (GetGame() == this) PublishGame(nullptr);
-    m_bInitialised = false;
+    EndSession(false, true);
+    m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
+    UpdateSelectionRings();
+    if (IWorld* world = GetWorld()) world->Clear();
+    m_pMap->Shutdown();
+    if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
+    m_bOwnsResetCommand = false;
 }
 
-void CGame::Update()
+void CGame::ResetGameState()
 {
-    float now = GetClock().GetGameSeconds();
-    float frame = now - m_fGameTime;
-    if (frame > kMaxFrameTime) frame = kMaxFrameTime;
-    if (!(frame >= kMinFrameTime)) frame = kMinFrameTime;
-    m_fFrameTime = frame;
-    m_fGameTime = now;
-    ++m_uUpdates;
+    SetDefaultState();
+    m_iCheckpoints = 0;
+    m_uCheckpointInUse = 0;
+    m_fPlayTimeMark = GetClock().GetSeconds(true);
+    m_fLockAll = 0.0f;
+    for (float& lock : m_afLockPlayer)
+        lock = 0.0f;
+    m_uTeamAnchor = 0;
+    m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Vorkan);
+    m_iChainCounter = 0;
+    m_iChainHandle = -1;
+    for (uint32_t& entry : m_auChain)
+        entry = 0;
+    m_pMap->SetPreviousZoneName("");
+    m_pMap->SetLinkName("");
+    for (float& timer : m_afJoinTimers)
+        timer = 0.0f;
+    m_fCoopStart = 0.0f;
+    m_fCoopRecovery = 0.0f;
+    // No network menu state exists in this build, so co-op mode is always cleared.
+    m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
+    m_iItemSerial = 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Time
+
+void CGame::ResetGameTime()
+{
+    m_fGameTime = GetClock().MarkLap();
+    m_fFrameTime = 0.0f;
+    m_fAuxTime = 0.0f;
+}
+
+void CGame::AddPause(float seconds)
+{
+    GetClock().AddPauseOffset(seconds);
+    m_fPauseAdded += seconds;
+}
+
+void CGame::SetGameSpeed(float factor, float duration)
+{
+    m_fSlowFactor = m_fSlowHeld = factor;
+    m_fSlowStart = 0.0f;
+    m_fSlowEnd = m_fSlowRampStart = m_fGameTime + duration;
+}
+
+void CGame::StartHitPause(float pause, float factor, float hold, float ramp)
+{
+    m_fSlowFactor = m_fSlowHeld = factor;
+    m_fSlowStart = m_fGameTime + pause * kHitPauseRate;
+    m_fSlowRampStart = m_fSlowStart + hold;
+    m_fSlowEnd = m_fSlowRampStart + ramp;
+}
+
+void CGame::UpdateSlowMotion()
+{
+    if (m_fSlowFactor == 1.0f) return;
+    const float t = m_fGameTime;
+    if (t > m_fSlowEnd)
+    {
+        m_fSlowFactor = m_fSlowHeld = 1.0f;
+        m_fSlowEnd = m_fSlowStart = m_fSlowRampStart = 0.0f;
+    }
+    else if (t > m_fSlowRampStart)
+        m_fSlowFactor =
+            m_fSlowHeld + (t - m_fSlowRampStart) / (m_fSlowEnd - m_fSlowRampStart) * (1.0f - m_fSlowHeld);
+    else if (t > m_fSlowStart)
+        m_fSlowFactor = m_fSlowHeld;
+    else
+        m_fSlowFactor = kHitPauseRate;
+}
+
+float CGame::CombineTimeFactors(const float* factors, int32_t count)
+{
+    float s = 1.0f;
+    for (int32_t i = 0; factors && i < count; ++i)
+        s *= Clamp01(factors[i]);
+    return s < kMinTimeFactor ? kMinTimeFactor : s;
+}
+
+float CGame::GetEffectiveTimeScale()
+{
+    // The heroes' time factors come from their stat caches, which arrive with the
+    // character stats; until then every hero runs at full speed.
+    return CombineTimeFactors(nullptr, 0) * m_fSlowFactor;
+}
+
+void CGame::LockControls(float duration, int32_t player)
+{
+    const float until = duration > 0.0f ? m_fGameTime + duration : -1.0f;
+    if (player == -1)
+        m_fLockAll = until;
+    else if (player >= 0 && player < kPlayers)
+        m_afLockPlayer[player] = until;
+}
+
+bool CGame::LogEntities(int32_t player)
+{
+    if (GetPopupDialog().IsLayerOpen(3)) return false;
+    if (GetMenuMgr().IsAnyMenuActive()) return true;
+    if (m_fLockAll < 0.0f || m_fLockAll > m_fGameTime) return true;
+    if (player < 0 || player >= kPlayers) return false;
+    const float lock = m_afLockPlayer[player];
+    return lock < 0.0f || lock > m_fGameTime;
+}
+
+// ---------------------------------------------------------------------------------------
+// Vorkan mode, conversation dim, session events
+
+void CGame::EndVorkanMode()
+{
+    m_fFadeEnd = std::fmax(m_fFadeEnd, m_fGameTime + 0.5f);
+    m_fVorkanEnd = -1.0f;
+    SetGameSpeed(1.0f, 1.0f);
+    m_iChainCounter = 0;
+    m_iChainHandle = -1;
+}
+
+void CGame::EndScreenDim()
+{
+    m_fFadeIntensity = -1.0f;
+    m_fFadeEnd = m_fGameTime + 0.5f;
+}
+
+void CGame::UpdateScreenFades()
+{
+    const float t = m_fGameTime;
+    if (m_uRuntime0 & kRt0Vorkan)
+    {
+        if (t < m_fFadeEnd)
+        {
+            float f = t > m_fVorkanEnd ? 1.0f - (m_fFadeEnd - t) * 2.0f
+                                       : (m_fFadeEnd - t) / (GetEffectiveTimeScale() * 0.5f);
+            f = Clamp01(f);
+            m_fFadeIntensity = 1.0f - f;
+            m_fBrightness = 0.4f + 0.6f * f;
+        }
+        if (m_fVorkanEnd < 0.0f && t >= m_fFadeEnd)
+        {
+            m_fBrightness = 1.0f;
+            m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Vorkan);
+            m_fFadeIntensity = 0.0f;
+        }
+        if (m_fVorkanEnd > 0.0f && t >= m_fVorkanEnd) EndVorkanMode();
+    }
+    else if (m_uRuntime0 & kRt0ConversationDim)
+    {
+        if (t < m_fFadeEnd)
+        {
+            float f = m_fFadeIntensity >= 0.0f ? (m_fFadeEnd - t) / (GetEffectiveTimeScale() * 0.5f)
+                                               : 1.0f - (m_fFadeEnd - t) * 2.0f;
+            m_fBrightness = Clamp01(f);
+        }
+        if (m_fFadeIntensity < 0.0f && t >= m_fFadeEnd)
+        {
+            m_fBrightness = 1.0f;
+            m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0ConversationDim);
+            m_fFadeIntensity = 0.0f;
+        }
+    }
+}
+
+void CGame::GameOver(int32_t reason)
+{
+    static const uint16_t s_auReasonText[6] = {2010, 2014, 2015, 2016, 2017, 2019};
+    m_iGameOverReason = reason;
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(0);
+    quib::string_vs<257> text;
+    if (!m_sGameOverText.empty())
+    {
+        text.assign(m_sGameOverText.c_str());
+        SetGameOverText("");
+    }
+    else if (reason >= 0 && reason < 6)
+        text.assign(GetStrings().Get(s_auReasonText[reason]));
+    popup.AddOption(GetStrings().Get(2041), "command begincheckpointrecover", "", true, false, false);
+    popup.AddOption(GetStrings().Get(2011), "gameOverLoadGameDialog()", "", false, false, false);
+    popup.AddOption(GetStrings().Get(2013), "mainMenuExitDialog()", "", true, false, false);
+    popup.SetText(text.c_str());
+    popup.SetCanCancel(false);
+    SetStateFlag0(true);
+    popup.Show();
+}
+
+bool CGame::RecallToExtraction(const char* extractionZone, const float* position)
+{
+    const char* zone = m_pMap->GetZoneName();
+    char line[CCommand::kLineSize];
+    if (extractionZone && extractionZone[0] && strcasecmp(zone, extractionZone) == 0 &&
+        std::strcmp(m_state.acReturnZone, "none") != 0)
+    {
+        // A return zone read from a saved game is outside text: only a safe name is run.
+        if (!BuildCommandLine(line, "loadextraction", m_state.acReturnZone, "recall")) return false;
+        SetCurrentZoneTitle("none");
+        return GetCommand().Queue(line);
+    }
+    if (!extractionZone || !extractionZone[0] || !position) return false;
+    if (!BuildCommandLine(line, "loadextraction", extractionZone, "recall")) return false;
+    SetCurrentZoneTitle(zone);
+    SetZoneTitlePosition(position);
+    return GetCommand().Queue(line);
+}
+
+// ---------------------------------------------------------------------------------------
+// Zone-change hooks
+
+bool CGame::PrepareZoneLoad()
+{
+    // The network session, the player actor table and the HUD goal are halted and cleared
+    // by their owners once they exist; nothing here holds zone state of its own.
+    return true;
+}
+
+bool CGame::OnZoneLoaded()
+{
+    m_uRuntime0 = uint8_t(m_uRuntime0 | kRt0ZoneLoaded);
+    return true;
+}
+
+void CGame::EndSession(bool, bool)
+{
+    // The zone tear-down: the zone no longer runs and its scene is gone.
+    m_pMap->SetState(CMap::kZoneActive | CMap::kSceneLoaded, false);
+}
+
+bool CGame::IsMapLoading()
+{
+    return m_pMap->IsLoading();
+}
+
+// ---------------------------------------------------------------------------------------
+// Run-time flags, world and map
+
+void CGame::SetRuntimeFlag0(bool on)
+{
+    if (GetRuntimeFlag0() == on) return;
+    SetBits(m_uRuntime0, kRt0HudMode, on);
+    UpdateSelectionRings();
+}
+
+void CGame::SetCoopMode(bool on)
+{
+    SetBits(m_uRuntime1, kRt1Coop, on);
+    m_fCoopStart = m_fGameTime;
 }
 
 IPlayfield* CGame::GetMainPlayfield()
 {
     return GetScene().GetPlayfield(0);
+}
+
+bool CGame::MapQueryA()
+{
+    return m_pMap->HasSkybox();
+}
+
+bool CGame::MapQueryB()
+{
+    return m_pMap->IsZoneActive();
+}
+
+// ---------------------------------------------------------------------------------------
+// Saved game state
+
+bool CGame::IsRecallActive() const
+{
+    if (!SGameState::GetBit(m_state.uFlagsA, SGameState::kA2Recall)) return false;
+    handle_str<0> pitfall = handle_str<0>::Find("pitfall");
+    return pitfall.value() == 0 || m_uSpecialMode != pitfall.value();
+}
+
+bool CGame::GetPlayerSavedFlag(int32_t player) const
+{
+    if (player < 0 || player >= kPlayers) return true;
+    return SGameState::GetBit(m_state.uFlagsB, SGameState::kB1Player0 + player);
+}
+
+bool CGame::TestPlayerSavedFlag(int32_t player) const
+{
+    if (player < 0 || player >= kPlayers) return false;
+    return SGameState::GetBit(m_state.uFlagsB, SGameState::kB1Player0 + player);
+}
+
+void CGame::SetPlayerSavedFlag(int32_t player)
+{
+    if (player < 0 || player >= kPlayers) return;
+    SGameState::SetBit(m_state.uFlagsB, SGameState::kB1Player0 + player, true);
+}
+
+bool CGame::GetEpilogue(int32_t bit) const
+{
+    if (bit < 0 || bit > 31) return false;
+    return (m_state.uEpilogue >> bit) & 1u;
+}
+
+void CGame::SetEpilogue(int32_t bit, bool on)
+{
+    if (bit < 0 || bit > 31) return;
+    if (on)
+        m_state.uEpilogue |= 1u << bit;
+    else
+        m_state.uEpilogue &= ~(1u << bit);
+}
+
+void CGame::PushSpecialValue(uint32_t value)
+{
+    m_uPushedEpilogue = m_state.uEpilogue;
+    m_state.uEpilogue = value;
+    m_uRuntime1 = uint8_t(m_uRuntime1 | kRt1PushedEpilogue);
+}
+
+void CGame::PopSpecialValue()
+{
+    if (m_uRuntime1 & kRt1PushedEpilogue) m_state.uEpilogue = m_uPushedEpilogue;
+    m_uRuntime1 = uint8_t(m_uRuntime1 & ~kRt1PushedEpilogue);
+}
+
+void CGame::GetZoneFlag(handle_str<0> zone, int32_t set, int32_t bit, bool on)
+{
+    m_state.SetZoneBit(GetZoneInfoSystem().GetZoneFlagIndex(zone.c_str()), set, bit, on);
+}
+
+bool CGame::TestZoneFlag(handle_str<0> zone, int32_t set, int32_t bit) const
+{
+    return m_state.TestZoneBit(GetZoneInfoSystem().GetZoneFlagIndex(zone.c_str()), set, bit);
+}
+
+void CGame::CompleteMission(const char* scriptName)
+{
+    SGameState::SetText(m_state.acMissionScript, 64, scriptName);
+}
+
+void CGame::StartMissionTimer(float seconds, const char* scriptName)
+{
+    m_state.fTimerRemaining = seconds;
+    m_state.fTimerTotal = seconds;
+    SGameState::SetText(m_state.acMissionScript, 64, scriptName);
+    SGameState::SetBit(m_state.uFlagsA, SGameState::kA1TimerRunning, true);
+}
+
+void CGame::SetCurrentZoneTitle(const char* text)
+{
+    if (text) SGameState::SetText(m_state.acReturnZone, 32, text);
+}
+
+void CGame::SetZoneTitlePosition(const float* p)
+{
+    if (p) std::memcpy(m_state.afReturnPosition, p, sizeof(m_state.afReturnPosition));
+}
+
+void CGame::GetZoneTitlePosition(float* out) const
+{
+    if (out) std::memcpy(out, m_state.afReturnPosition, sizeof(m_state.afReturnPosition));
+}
+
+void CGame::SetCurrentAct(int32_t act, bool force)
+{
+    const bool changed = m_state.uAct != uint8_t(act);
+    m_state.uAct = uint8_t(act);
+    OnActChange(changed || force);
+}
+
+bool CGame::GetEnemyLevel(int32_t level, int32_t* out)
+{
+    if (level > 99)
+    {
+        if (out) *out = 35;
+        return false;
+    }
+    float v = std::floor((float(level) * 1.15f + 0.5f) + 0.5f) + 35.0f;
+    int32_t result = int32_t(v);
+    if (result > 99) result = 99;
+    if (out) *out = result;
+    return true;
+}
+
+void CGame::PushCheckpoint()
+{
+    if (m_iCheckpoints >= 2) return;
+    m_aCheckpoints[m_iCheckpoints] = m_state;
+    m_uCheckpointInUse = uint8_t(m_uCheckpointInUse | (1u << m_iCheckpoints));
+    ++m_iCheckpoints;
+}
+
+void CGame::PopCheckpoint(bool discard)
+{
+    if (m_iCheckpoints <= 0) return;
+    SGameState& newest = m_aCheckpoints[m_iCheckpoints - 1];
+    if (!discard)
+    {
+        const bool b5 = GetSavedFlagB5() || SGameState::GetBit(newest.uFlagsB, SGameState::kB5);
+        m_state = newest;
+        SetSavedFlagB5(b5);
+    }
+    --m_iCheckpoints;
+    m_uCheckpointInUse = uint8_t(m_uCheckpointInUse & ~(1u << m_iCheckpoints));
+}
+
+void CGame::CompareWithCheckpoint()
+{
+    if (m_iCheckpoints <= 0) return;
+    m_aCheckpoints[m_iCheckpoints - 1].CopyTeamFrom(m_state);
+}
+
+// ---------------------------------------------------------------------------------------
+// Player slots, heroes and objective categories
+
+namespace
+{
+bool IsPlayer(int32_t player)
+{
+    return player >= 0 && player < CGame::kPlayers;
+}
+} // namespace
+
+handle_str<0> CGame::GetPlayerCharacter(int32_t player) const
+{
+    return IsPlayer(player) ? m_ahPlayerChars[player] : handle_str<0>();
+}
+
+handle_str<0> CGame::GetPendingCharacter(int32_t player) const
+{
+    return IsPlayer(player) ? m_ahPendingChars[player] : handle_str<0>();
+}
+
+void CGame::SetPendingCharacter(int32_t player, handle_str<0> character)
+{
+    if (IsPlayer(player)) m_ahPendingChars[player] = character;
+}
+
+const char* CGame::GetPlayerDisplayName(int32_t player) const
+{
+    return IsPlayer(player) ? m_asPlayerNames[player].c_str() : "";
+}
+
+void CGame::SetPlayerName(int32_t player, const char* name)
+{
+    if (IsPlayer(player)) m_asPlayerNames[player].assign(name ? name : "");
+}
+
+void CGame::ClearPlayerNames()
+{
+    for (auto& name : m_asPlayerNames)
+        name.assign("");
+}
+
+int32_t CGame::GetPlayerSlotIndex(int32_t player) const
+{
+    return IsPlayer(player) ? m_aiPlayerControllers[player] : -1;
+}
+
+bool CGame::GetPlayerSlotHuman(int32_t player) const
+{
+    return IsPlayer(player) && m_auPlayerHuman[player] != 0;
+}
+
+bool CGame::AddHero(uint32_t handle)
+{
+    if (m_iHeroCount >= kPlayers) return false;
+    m_auHeroes[m_iHeroCount++] = handle;
+    return true;
+}
+
+void CGame::AddObjectiveCategory(const char* name)
+{
+    if (m_iCategories >= 4 || !name) return;
+    m_ahCategories[m_iCategories++] = handle_str<0>(name);
+}
+
+bool CGame::HasObjectiveCategory(const char* name) const
+{
+    if (!name) return false;
+    for (int32_t i = 0; i < m_iCategories; ++i)
+        if (strcasecmp(m_ahCategories[i].c_str(), name) == 0) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lights
+
+void CGame::SetPartyLightRadiusScale(float value, float duration)
+{
+    if (duration > 0.0f)
+    {
+        m_fScaleFadeDuration = duration;
+        m_fScaleFadeStart = m_fGameTime;
+        m_fScaleStart = m_fRadiusScale;
+        m_fScaleTarget = value;
+    }
+    else
+    {
+        m_fRadiusScale = value;
+        m_fScaleFadeDuration = m_fScaleFadeStart = m_fScaleTarget = m_fScaleStart = 0.0f;
+    }
+}
+
+void CGame::SetPartyLightColor(float r, float g, float b, float duration)
+{
+    if (duration > 0.0f)
+    {
+        m_fPartyFadeDuration = duration;
+        m_fPartyFadeStart = m_fGameTime;
+        m_partyStart = m_partyColor;
+        m_partyTarget = {r, g, b, 1.0f};
+    }
+    else
+    {
+        m_partyColor = {r, g, b, 1.0f};
+        m_fPartyFadeDuration = 0.0f;
+    }
+}
+
+void CGame::SetAmbientLightColor(float r, float g, float b, float duration)
+{
+    if (duration > 0.0f)
+    {
+        m_fAmbientFadeDuration = duration;
+        m_fAmbientFadeStart = m_fGameTime;
+        m_ambientStart = m_ambientColor;
+        m_ambientTarget = {r, g, b, 1.0f};
+    }
+    else
+    {
+        m_fAmbientFadeDuration = 0.0f;
+        m_ambientColor = {r, g, b, 1.0f};
+    }
+}
+
+void CGame::UpdateLightFades()
+{
+    const float t = m_fGameTime;
+    if (m_fPartyFadeDuration > 0.0f)
+    {
+        if (t >= m_fPartyFadeStart + m_fPartyFadeDuration)
+        {
+            m_partyColor = m_partyTarget;
+            m_fPartyFadeDuration = 0.0f;
+        }
+        else
+        {
+            const float f = Clamp01((t - m_fPartyFadeStart) / m_fPartyFadeDuration);
+            m_partyColor = {
+                Lerp(m_partyStart.r, m_partyTarget.r, f), Lerp(m_partyStart.g, m_partyTarget.g, f),
+                Lerp(m_partyStart.b, m_partyTarget.b, f), Lerp(m_partyStart.a, m_partyTarget.a, f)};
+        }
+    }
+    if (m_fScaleFadeDuration > 0.0f)
+    {
+        if (t >= m_fScaleFadeStart + m_fScaleFadeDuration)
+        {
+            m_fRadiusScale = m_fScaleTarget;
+            m_fScaleFadeDuration = 0.0f;
+        }
+        else
+            m_fRadiusScale =
+                Lerp(m_fScaleStart, m_fScaleTarget, Clamp01((t - m_fScaleFadeStart) / m_fScaleFadeDuration));
+    }
+}
+
+void CGame::UpdateAmbientFade()
+{
+    if (!(m_fAmbientFadeDuration > 0.0f)) return;
+    const float t = m_fGameTime;
+    if (t >= m_fAmbientFadeStart + m_fAmbientFadeDuration)
+    {
+        m_ambientColor = m_ambientTarget;
+        m_fAmbientFadeDuration = 0.0f;
+        return;
+    }
+    const float f = Clamp01((t - m_fAmbientFadeStart) / m_fAmbientFadeDuration);
+    m_ambientColor = {
+        Lerp(m_ambientStart.r, m_ambientTarget.r, f), Lerp(m_ambientStart.g, m_ambientTarget.g, f),
+        Lerp(m_ambientStart.b, m_ambientTarget.b, f), Lerp(m_ambientStart.a, m_ambientTarget.a, f)};
+}
+
+// ---------------------------------------------------------------------------------------
+// The game frame
+
+void CGame::ResetCameraTracking()
+{
+    m_vLastCamera[0] = 1e30f;
+    m_vLastCamera[1] = m_vLastCamera[2] = 0.0f;
+}
+
+void CGame::UpdateSelectionRings()
+{
+    Trace("CGame::UpdateSelectionRings");
+}
+
+void CGame::RunMissionScript(const char* name)
+{
+    // The name comes from the saved game: only a plain name inside the scripts folder runs.
+    if (!IsPlainScriptName(name)) return;
+    Trace("CPythonGameInterface::RunScript");
+    m_sLastRunScript.assign(name);
+}
+
+void CGame::UpdateRecallCountdown()
+{
+    const float old = m_state.fRecallCountdown;
+    float remaining = old - m_fFrameTime;
+    if (remaining <= 0.0f)
+    {
+        remaining = 0.0f;
+        if (old > 0.0f) Trace("CHud::AddFloatingText");
+    }
+    m_state.fRecallCountdown = remaining;
+}
+
+void CGame::UpdateMissionTimer()
+{
+    if (!IsMissionTimerRunning()) return;
+    const float old = m_state.fTimerRemaining;
+    const float remaining = old - m_fFrameTime;
+    const int32_t mOld = int32_t(old / 60.0f);
+    const int32_t mNew = int32_t(remaining / 60.0f);
+    ISoundSystem* sound = GetSoundSystem();
+    if (mOld == 0 && mNew == 0)
+    {
+        if (std::floor(std::fmod(remaining, 60.0f)) < std::floor(std::fmod(old, 60.0f)) &&
+            m_iSecondsSound != -1 && sound)
+            sound->PlaySfx2D(m_iSecondsSound);
+    }
+    else if (mNew < mOld && m_iMinutesSound != -1 && sound)
+        sound->PlaySfx2D(m_iMinutesSound);
+    if (old > 0.0f && remaining <= 0.0f && m_state.acMissionScript[0])
+        RunMissionScript(m_state.acMissionScript);
+    m_state.fTimerRemaining = remaining;
+}
+
+void CGame::Update()
+{
+    CClock& clock = GetClock();
+    ++m_uUpdates;
+
+    // 1. Frame time from the clock's lap; no frame advances game time by more than 0.1 s.
+    float frame = clock.GetLapSeconds();
+    if (frame > kMaxFrameTime)
+    {
+        AddPause(frame - kMaxFrameTime);
+        frame = clock.GetLapSeconds();
+    }
+    if (!(frame > 0.0f)) frame = kMinFrameTime;
+    m_fFrameTime = frame;
+
+    // 2, 3. Slow motion and the time scale.
+    UpdateSlowMotion();
+    const float scale = GetEffectiveTimeScale();
+    if (scale != 1.0f)
+    {
+        AddPause((1.0f - scale) * m_fFrameTime);
+        frame = clock.GetLapSeconds();
+        m_fFrameTime = frame > 0.0f ? frame : kMinFrameTime;
+    }
+
+    // 4, 5. Game time; the zone playfield takes part in rendering.
+    m_fGameTime = clock.MarkLap();
+    if (IPlayfield* playfield = GetMainPlayfield(); playfield && !playfield->IsEnabled()) playfield->Enable();
+
+    // 6, 7. Nothing more until a zone has been loaded and the players are ready.
+    if (!IsZoneLoaded()) return;
+    Trace("CMultiplayer::UpdatePlayers");
+    if (!GetMultiplayer().UpdatePlayers()) return;
+
+    // 8. The zone systems, only while the zone runs.
+    if (m_pMap->IsZoneActive())
+    {
+        Trace("CScheduler::Update");
+        if (CScheduler* scheduler = GetScheduler()) scheduler->Update(m_fGameTime);
+        Trace("CPythonGameInterface::Update");
+        Trace("CPathGrid::Update");
+        GetPathGrid().Update(false);
+        Trace("PartyLight");
+        UpdateLightFades();
+    }
+    UpdateSelectionRings();
+    Trace("AmbientLightFade");
+    UpdateAmbientFade();
+    Trace("CSimulator::Update");
+    Trace("CCombatSystem::BeginFrame");
+    Trace("CharacterTimers");
+    Trace("CGame::UpdateHintMarkers");
+
+    // 14. Auto-spend countdown.
+    Trace("AutoSpend");
+    if (m_state.fAutoSpend > 0.0f)
+    {
+        float remaining = m_state.fAutoSpend - m_fFrameTime;
+        SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
+    }
+    Trace("CPlayfield::SelectView");
+    Trace("CConversationSystem::Update");
+    GetEffectiveTimeScale();
+    Trace("CFxManager::Update");
+    Trace("PlayerButtons");
+    Trace("CameraInput");
+    Trace("PlayfieldCamera");
+
+    // 20. Smart entities, told whether the camera moved more than 100 units.
+    Trace("CSmartEntMgr::Update");
+    const float eye[3] = {0.0f, 0.0f, 0.0f};
+    float d2 = 0.0f;
+    for (int i = 0; i < 3; ++i)
+        d2 += (eye[i] - m_vLastCamera[i]) * (eye[i] - m_vLastCamera[i]);
+    const bool moved = d2 > 10000.0f;
+    if (CSmartEntMgr* smart = GetSmartEntMgr())
+    {
+        Gap::Math::igMatrix44f view;
+        view.makeIdentity();
+        smart->Update(moved, view);
+    }
+    for (int i = 0; i < 3; ++i)
+        m_vLastCamera[i] = eye[i];
+    Trace("CEntityVisibility::Update");
+
+    Trace("RecallCountdown");
+    UpdateRecallCountdown();
+    Trace("MissionTimer");
+    UpdateMissionTimer();
+    Trace("CSoundSystem::SetListener");
+    Trace("CGameSound::Update");
+    GetGameSound().Update();
+    Trace("ScreenFades");
+    UpdateScreenFades();
+    Trace("ButtonCombo");
+    Trace("CoopRecovery");
+    Trace("CPlayfield::SetTime");
 }
 
 CGame& GetGameObject()

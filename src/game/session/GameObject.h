@@ -1,43 +1,373 @@
-// The game object: the game time and frame time it measures every frame and the start-
-// menu exit request. The gameplay systems it ticks arrive with their subsystems.
+// The game object: the play session's time, the saved game state and its checkpoint
+// copies, run-time flags, the player slots and hero list, slow motion and control locks,
+// the special (Vorkan) mode fades, the zone-change hooks, the party and ambient lights,
+// and the game frame that ticks the gameplay systems in a fixed order.
 #pragma once
 #include <cstdint>
 
+#include "core/HandleStr.h"
 #include "game/session/Game.h"
+#include "game/session/GameState.h"
+#include "quib/string.h"
+
+class CMap;
+
+// Receives the name of each game-frame step as it runs (a trace for tools and tests).
+using FrameTraceFn = void (*)(const char* step);
 
 class CGame final : public IGame
 {
   public:
     static constexpr float kMinFrameTime = 1e-6f;
     static constexpr float kMaxFrameTime = 0.1f;
+    static constexpr float kMinTimeFactor = 0.5f;
+    static constexpr float kHitPauseRate = 0.025f;
+    static constexpr float kNoFloor = -1e30f;
+    static constexpr int kPlayers = 4;
 
+    // Run-time flags 0.
+    enum : uint8_t
+    {
+        kRt0HudMode = 1u << 0,
+        kRt0ZoneLoaded = 1u << 1,
+        kRt0Initialised = 1u << 2,
+        kRt0Vorkan = 1u << 3,
+        kRt0ConversationDim = 1u << 4,
+        kRt0Flag5 = 1u << 5,
+        kRt0Flag6 = 1u << 6,
+        kRt0Flag7 = 1u << 7
+    };
+    // Run-time flags 1.
+    enum : uint8_t
+    {
+        kRt1Flag0 = 1u << 0,
+        kRt1Flag1 = 1u << 1,
+        kRt1PushedEpilogue = 1u << 2,
+        kRt1Coop = 1u << 3,
+        kRt1Flag4 = 1u << 4
+    };
+
+    struct SColor
+    {
+        float r = 0, g = 0, b = 0, a = 0;
+    };
+
+    CGame();
+    ~CGame() override;
+
+    // Lifecycle.
+    void Init() override;
+    void Shutdown() override;
+    void ResetGameState() override;
+
+    // Time.
     float GetGameTime() override { return m_fGameTime; }
     float GetFrameTime() override { return m_fFrameTime; }
-    bool IsMapLoading() override { return false; }
+    void SetGameTime(float t) { m_fGameTime = t; }
+    void ResetGameTime();
+    float GetAuxTime() const { return m_fAuxTime; }
+    void SetAuxTime(float t) { m_fAuxTime = t; }
 
-    // Publishes the game object and takes the clock's time as its start.
-    void Init() override;
-    // Withdraws the published game object.
-    void Shutdown() override;
-    // Takes the frame time (never below 1e-6 s, a frame over 0.1 s cut to 0.1 s) and the
-    // game time from the game clock.
+    // The game frame.
     void Update() override;
-    void ContinueZoneLoad() override {}
-    uint8_t GetRuntimeByte() override { return m_uStartMenuExit; }
-    void SetRuntimeByte(uint8_t value) override { m_uStartMenuExit = value; }
-    uint32_t GetPlayerHeroName(int32_t) override { return 0; }
-    IPlayfield* GetMainPlayfield() override;
-    bool MapQueryA() override { return false; }
+    void SetFrameTrace(FrameTraceFn fn) { m_pfnTrace = fn; }
+    void ResetCameraTracking();
+    void UpdateSelectionRings();
 
-    bool IsInitialised() const { return m_bInitialised; }
+    // Slow motion and the time scale.
+    void SetGameSpeed(float factor, float duration);
+    void StartHitPause(float pause, float factor, float hold, float ramp);
+    float GetEffectiveTimeScale() override;
+    // The product of the heroes' time factors (each clamped to 0..1), never below the
+    // minimum time factor.
+    static float CombineTimeFactors(const float* factors, int32_t count);
+    float GetSlowMotionFactor() const { return m_fSlowFactor; }
+
+    // Control locks.
+    void LockControls(float duration, int32_t player);
+    bool LogEntities(int32_t player) override;
+
+    // Vorkan mode and conversation dim.
+    bool IsStateFlag3() const { return (m_uRuntime0 & kRt0Vorkan) != 0; }
+    float GetVorkanIntensity() const { return IsStateFlag3() ? m_fFadeIntensity : 0.0f; }
+    void EndVorkanMode();
+    void EndScreenDim();
+    float GetScreenBrightness() const { return m_fBrightness; }
+
+    // Session events.
+    // Shows the game-over dialog for reason 0..5 (the stored game-over text once, when set).
+    void GameOver(int32_t reason);
+    int32_t GetGameOverReason() const { return m_iGameOverReason; }
+    void SetGameOverText(const char* text) { m_sGameOverText.assign(text ? text : ""); }
+    const char* GetGameOverText() const { return m_sGameOverText.c_str(); }
+    bool RecallToExtraction(const char* extractionZone, const float* position);
+
+    // Zone-change hooks.
+    bool PrepareZoneLoad();
+    bool OnZoneLoaded();
+    void EndSession(bool fresh, bool singleFrame);
+    bool IsMapLoading() override;
+    void ContinueZoneLoad() override {}
+
+    // Run-time flags.
+    void SetRuntimeFlag0(bool on);
+    bool GetRuntimeFlag0() const { return (m_uRuntime0 & kRt0HudMode) != 0; }
+    bool IsZoneLoaded() const { return (m_uRuntime0 & kRt0ZoneLoaded) != 0; }
+    bool IsInitialised() const { return (m_uRuntime0 & kRt0Initialised) != 0; }
+    bool GetRuntimeFlag5() const { return (m_uRuntime0 & kRt0Flag5) != 0; }
+    void SetRuntimeFlag5(bool on) { SetBits(m_uRuntime0, kRt0Flag5, on); }
+    bool GetRuntimeFlag6() const { return (m_uRuntime0 & kRt0Flag6) != 0; }
+    void SetRuntimeFlag6(bool on) { SetBits(m_uRuntime0, kRt0Flag6, on); }
+    bool GetRuntimeFlag7() const { return (m_uRuntime0 & kRt0Flag7) != 0; }
+    void SetRuntimeFlag7(bool on) { SetBits(m_uRuntime0, kRt0Flag7, on); }
+    bool GetStateFlag0() const override { return (m_uRuntime1 & kRt1Flag0) != 0; }
+    void SetStateFlag0(bool on) { SetBits(m_uRuntime1, kRt1Flag0, on); }
+    bool GetStateFlag1() const { return (m_uRuntime1 & kRt1Flag1) != 0; }
+    void SetStateFlag1(bool on) { SetBits(m_uRuntime1, kRt1Flag1, on); }
+    bool GetRuntimeFlag12() const { return (m_uRuntime1 & kRt1Flag4) != 0; }
+    void SetRuntimeFlag12(bool on) { SetBits(m_uRuntime1, kRt1Flag4, on); }
+    void SetCoopMode(bool on);
+    bool IsRuntimeFlag11() const { return (m_uRuntime1 & kRt1Coop) != 0; }
+    uint8_t GetRuntimeByte() override { return m_uRuntimeByte; }
+    void SetRuntimeByte(uint8_t value) override { m_uRuntimeByte = value; }
+    void SetSpecialMode(uint32_t handle) { m_uSpecialMode = handle; }
+    uint32_t GetSpecialMode() const { return m_uSpecialMode; }
+
+    // World, map, playfield.
+    IPlayfield* GetMainPlayfield() override;
+    CMap* GetMapObject() const { return m_pMap; }
+    bool MapQueryA() override;
+    bool MapQueryB();
+
+    // Saved game state.
+    SGameState* GetSavedState() override { return &m_state; }
+    bool GetSavedFlagA0() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA0); }
+    void SetSavedFlagA0(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA0, v & 1u); }
+    bool GetSavedFlagA3() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA3); }
+    void SetSavedFlagA3(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA3, v & 1u); }
+    bool GetSavedFlagA4() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA4); }
+    void SetSavedFlagA4(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA4, v & 1u); }
+    bool GetSavedFlagA6() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA6); }
+    void SetSavedFlagA6(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA6, v & 1u); }
+    bool GetSavedFlagA7() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA7); }
+    void SetSavedFlagA7(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA7, v & 1u); }
+    bool GetSavedFlagB0() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB0); }
+    void SetSavedFlagB0(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB0, v & 1u); }
+    bool GetSavedFlagB5() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB5); }
+    void SetSavedFlagB5(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB5, v & 1u); }
+    bool GetSavedFlagB6() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB6); }
+    void SetSavedFlagB6(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB6, v & 1u); }
+    bool GetSavedFlagB7() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB7); }
+    void SetSavedFlagB7(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB7, v & 1u); }
+    bool GetSavedFlagC1() const { return SGameState::GetBit(m_state.uFlagsC, SGameState::kC1); }
+    void SetSavedFlagC1(uint32_t v) { SGameState::SetBit(m_state.uFlagsC, SGameState::kC1, v & 1u); }
+    bool IsRecallActive() const;
+    void SetRecallActive(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA2Recall, v & 1u); }
+    bool GetPlayerSavedFlag(int32_t player) const;
+    bool TestPlayerSavedFlag(int32_t player) const;
+    void SetPlayerSavedFlag(int32_t player);
+    bool GetEpilogue(int32_t bit) const;
+    void SetEpilogue(int32_t bit, bool on);
+    void PushSpecialValue(uint32_t value);
+    void PopSpecialValue();
+    uint32_t* GetSpecialValueAddress() { return &m_state.uEpilogue; }
+    // Zone flags of a zone by name: the zone information system gives the zone's flag
+    // index; a zone it does not know, or an index above 39, changes nothing and reads false.
+    void GetZoneFlag(handle_str<0> zone, int32_t set, int32_t bit, bool on);
+    bool TestZoneFlag(handle_str<0> zone, int32_t set, int32_t bit) const;
+    void CompleteMission(const char* scriptName);
+    const char* GetMissionScriptName() const { return m_state.acMissionScript; }
+    float GetRecallValue() const { return m_state.fRecallCountdown; }
+    void SetRecallValue(float v) { m_state.fRecallCountdown = v; }
+    void SetCurrentZoneTitle(const char* text);
+    const char* GetCurrentZoneTitle() const { return m_state.acReturnZone; }
+    void SetZoneTitlePosition(const float* p);
+    void GetZoneTitlePosition(float* out) const;
+    int32_t GetCurrentAct() const { return m_state.uAct; }
+    void SetCurrentAct(int32_t act, bool force);
+    void OnActChange(bool) {}
+    uint32_t GetDifficulty() const override { return m_state.uDifficulty; }
+    void SetDifficulty(uint32_t d) { m_state.uDifficulty = d; }
+    static bool GetEnemyLevel(int32_t level, int32_t* out);
+    uint32_t GetNetMode() const { return m_state.uModeWord & 3u; }
+    void SetNetMode(uint32_t mode) { m_state.uModeWord = (m_state.uModeWord & ~3u) | (mode & 3u); }
+    float GetAutoSpend() const { return m_state.fAutoSpend; }
+    void SetAutoSpend(float t) { m_state.fAutoSpend = t; }
+    uint32_t GetSavedWord() const { return m_state.uSavedWord; }
+    void SetSavedWord(uint32_t w) { m_state.uSavedWord = w; }
+    // The mission timer fields the frame counts down (started by the mission timer).
+    void StartMissionTimer(float seconds, const char* scriptName);
+    bool IsMissionTimerRunning() const
+    {
+        return SGameState::GetBit(m_state.uFlagsA, SGameState::kA1TimerRunning);
+    }
+    // The script the frame last ran when the mission timer expired (empty when none).
+    const char* GetLastRunScript() const { return m_sLastRunScript.c_str(); }
+
+    // Checkpoints.
+    void PushCheckpoint();
+    void PopCheckpoint(bool discard);
+    void CompareWithCheckpoint();
+    int32_t GetCheckpointCount() const { return m_iCheckpoints; }
+
+    // Item serial numbers.
+    int32_t TakeItemSerial() { return m_iItemSerial++; }
+    int32_t GetItemSerial() const { return m_iItemSerial; }
+
+    // Team anchor, floor height.
+    uint32_t GetPlayerTeamHandle() const { return m_uTeamAnchor; }
+    void SetPlayerTeamHandle(uint32_t h) { m_uTeamAnchor = h; }
+    float GetReviveValue() const override { return m_fFloorHeight; }
+    void SetReviveValue(float v) { m_fFloorHeight = v; }
+
+    // Player slots 0..3 (other indexes read none and change nothing).
+    handle_str<0> GetPlayerCharacter(int32_t player) const;
+    handle_str<0> GetPendingCharacter(int32_t player) const;
+    void SetPendingCharacter(int32_t player, handle_str<0> character);
+    const char* GetPlayerDisplayName(int32_t player) const;
+    void SetPlayerName(int32_t player, const char* name);
+    void ClearPlayerNames();
+    int32_t GetPlayerSlotIndex(int32_t player) const;
+    bool GetPlayerSlotHuman(int32_t player) const;
+
+    // Hero list and objective categories.
+    int32_t GetHeroCount() const { return m_iHeroCount; }
+    uint32_t GetHero(int32_t index) const
+    {
+        return index >= 0 && index < m_iHeroCount ? m_auHeroes[index] : 0u;
+    }
+    int32_t GetHeroController(int32_t index) const
+    {
+        return index >= 0 && index < kPlayers ? m_aiHeroControllers[index] : -1;
+    }
+    bool AddHero(uint32_t handle);
+    void ClearHeroes() { m_iHeroCount = 0; }
+    void ClearObjectiveCategories() { m_iCategories = 0; }
+    void AddObjectiveCategory(const char* name);
+    bool HasObjectiveCategory(const char* name) const;
+
+    // Lights.
+    void SetPartyLightRadius(float r) { m_fPartyRadius = r; }
+    float GetPartyLightRadius() const { return m_fPartyRadius; }
+    void SetPartyLightRadiusScale(float value, float duration);
+    float GetPartyLightRadiusScale() const { return m_fRadiusScale; }
+    void SetPartyLightColor(float r, float g, float b, float duration);
+    const SColor& GetPartyLightColor() const { return m_partyColor; }
+    void SetBossPartyLightColor(float r, float g, float b) { m_bossColor = {r, g, b, 1.0f}; }
+    const SColor& GetBossPartyLightColor() const { return m_bossColor; }
+    void SetAmbientLightColor(float r, float g, float b, float duration);
+    const SColor& GetAmbientLightColor() const { return m_ambientColor; }
+    void ResetLightSmoothing() { m_fSmoothingMark = -1.0f; }
+    float GetSmoothingMark() const { return m_fSmoothingMark; }
+
     uint32_t GetUpdateCount() const { return m_uUpdates; }
+    float GetPauseOffsetAdded() const { return m_fPauseAdded; }
 
   private:
-    bool m_bInitialised = false;
+    static void SetBits(uint8_t& byte, uint8_t bits, bool on)
+    {
+        byte = on ? uint8_t(byte | bits) : uint8_t(byte & ~bits);
+    }
+    void Trace(const char* step)
+    {
+        if (m_pfnTrace) m_pfnTrace(step);
+    }
+    static constexpr uint16_t kDefaultTeamNameText = 3615;
+    void SetDefaultState();
+    void UpdateSlowMotion();
+    void UpdateLightFades();
+    void UpdateAmbientFade();
+    void UpdateRecallCountdown();
+    void UpdateMissionTimer();
+    void UpdateScreenFades();
+    void RunMissionScript(const char* name);
+    void AddPause(float seconds);
+
+    CMap* m_pMap;
+    uint32_t m_uTeamAnchor = 0;
+    handle_str<0> m_ahPlayerChars[kPlayers];
+    handle_str<0> m_ahPendingChars[kPlayers];
+    quib::string_vs<65> m_asPlayerNames[kPlayers];
+
+    SColor m_partyColor;
+    float m_fPartyFadeDuration = 0, m_fPartyFadeStart = 0;
+    SColor m_partyTarget, m_partyStart;
+    float m_fAmbientFadeDuration = 0, m_fAmbientFadeStart = 0;
+    SColor m_ambientColor, m_ambientTarget, m_ambientStart;
+    SColor m_bossColor;
+    float m_fPartyRadius = 230.0f;
+    float m_fRadiusScale = 1.0f, m_fScaleFadeDuration = 0, m_fScaleFadeStart = 0, m_fScaleTarget = 0,
+          m_fScaleStart = 0;
+    float m_fSmoothingMark = -1.0f;
+    float m_vLastCamera[3] = {1e30f, 0.0f, 0.0f};
+
+    int32_t m_iMinutesSound = -1;
+    int32_t m_iSecondsSound = -1;
     float m_fGameTime = 0.0f;
     float m_fFrameTime = kMinFrameTime;
-    uint8_t m_uStartMenuExit = 0;
+    float m_fPlayTimeMark = 0.0f;
+    float m_fLockAll = 0.0f;
+    float m_afLockPlayer[kPlayers] = {};
+    float m_fSlowFactor = 1.0f, m_fSlowHeld = 1.0f, m_fSlowEnd = 0.0f, m_fSlowStart = 0.0f,
+          m_fSlowRampStart = 0.0f;
+    int32_t m_iGameOverReason = 0;
+    quib::string_vs<257> m_sGameOverText;
+    int32_t m_aiPlayerControllers[kPlayers] = {-1, -1, -1, -1};
+    uint8_t m_auPlayerHuman[kPlayers] = {};
+    int32_t m_aiHeroControllers[kPlayers] = {-1, -1, -1, -1};
+    uint32_t m_auHeroes[kPlayers] = {};
+    int32_t m_iHeroCount = 0;
+    handle_str<0> m_ahCategories[4];
+    int32_t m_iCategories = 0;
+
+    SGameState m_state;
+    SGameState m_aCheckpoints[2];
+    uint8_t m_uCheckpointInUse = 0;
+    int32_t m_iCheckpoints = 0;
+
+    int32_t m_iItemSerial = 1;
+    float m_fCoopStart = 0.0f;
+    float m_fCoopRecovery = 0.0f;
+    float m_fFadeEnd = 0.0f;
+    float m_fVorkanEnd = -1.0f;
+    float m_fFadeIntensity = 0.0f;
+    float m_fBrightness = 1.0f;
+    int32_t m_iChainCounter = 0;
+    uint32_t m_auChain[4] = {};
+    int32_t m_iChainHandle = -1;
+    float m_fFloorHeight = kNoFloor;
+    float m_fAuxTime = 0.0f;
+    float m_afJoinTimers[kPlayers] = {};
+    uint32_t m_uPushedEpilogue = 0;
+    uint32_t m_uSpecialMode = 0;
+    uint8_t m_uRuntime0 = 0;
+    uint8_t m_uRuntime1 = 0;
+    uint8_t m_uRuntimeByte = 0;
+
+    FrameTraceFn m_pfnTrace = nullptr;
+    bool m_bOwnsResetCommand = false;
+    quib::string_vs<65> m_sLastRunScript;
     uint32_t m_uUpdates = 0;
+    float m_fPauseAdded = 0.0f;
 };
 
 CGame& GetGameObject();
+
+// The build kind read from the "build" setting at start-up: "e3" 4, "demo"/"demo1" 1,
+// "demo2" 2, "demo3" 3, anything else 0.
+int32_t GetBuildKind();
+
+// The switches the game object registers as user-interface variables.
+struct SGameSwitches
+{
+    bool bAiActive = true;
+    bool bAiEnemies = true;
+    bool bFriendlyFire = false;
+    bool bDisplayFlash = true;
+    bool bDisplayPos = false;
+    float fPartyLightHeight = 0.0f;
+    float fPartyLightRadius = 0.0f;
+};
+SGameSwitches& GetGameSwitches();
+// Registers "version", the five toggles and the four party-light adjustments.
+void RegisterGameVariables();

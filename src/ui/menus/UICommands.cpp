@@ -4,14 +4,17 @@
 
 #include "core/Command.h"
 #include "core/Text.h"
+#include "game/session/Game.h"
 
 namespace
 {
 SUICommandRecord g_record;
 
+// Starts the session over: the game object resets its state.
 void ResetGameCommand(const char**)
 {
     ++g_record.m_iResetGame;
+    GetGame()->ResetGameState();
 }
 void SaveDefaultOptionsCommand(const char**)
 {
