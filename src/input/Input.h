@@ -42,6 +42,10 @@ class CInput final : public IInput
     void Rumble(int32_t, int32_t, float, float) override {}
     void ApplyForceFeedback() override {}
 
+    // Holds a controller's (-1: every controller's) current actions until they are
+    // released, so they do not count as pressed again.
+    void LatchActions(int32_t) {}
+
     bool IsInitialised() const { return m_bInitialised; }
     uint32_t GetPollCount() const { return m_uPolls; }
 

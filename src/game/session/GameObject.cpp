@@ -23,6 +23,9 @@
 #include "game/map/Map.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/players/Multiplayer.h"
+#include "game/options/Options.h"
+#include "game/session/SaveStream.h"
+#include "entities/EntityState.h"
 #include "game/review/ReviewPaths.h"
 #include "game/tips/TipSystem.h"
 #include "render/Playfield.h"
@@ -920,4 +923,204 @@ CGame& GetGameObject()
 {
     static CGame s_game;
     return s_game;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving and loading
+
+namespace
+{
+constexpr int32_t kZoneStringsBytes = int32_t(sizeof(StringPool1));
+constexpr int32_t kZonesBytes = int32_t(EntityStateStore::kSavedZonesBytes);
+constexpr int32_t kHeroStateBytes = EntityStateStore::kHeroStateBytes;
+constexpr uint16_t kTextDifficultyEasy = 2151;
+constexpr uint16_t kTextDifficultyNormal = 2152;
+constexpr uint16_t kTextDifficultyHard = 2153;
+
+// What a checked stream holds, pointing into its buffer, before any of it is applied.
+struct SReadBlocks
+{
+    SGameState m_state;
+    uint8_t m_auReview[CReviewPaths::kSaveBlockSize];
+    const uint8_t* m_pZoneStrings = nullptr;
+    const uint8_t* m_pZones = nullptr;
+    const uint8_t* m_pHeroState = nullptr;
+    const uint8_t* m_pOptions = nullptr;
+};
+
+// A text field that holds no zero byte (a full text runs into its guard byte) is ended at
+// its last byte, so that no text of a save runs on into the next field.
+void Terminate(char* field, size_t size)
+{
+    if (!std::memchr(field, 0, size)) field[size - 1] = 0;
+}
+
+void TerminateTexts(SGameState& state)
+{
+    Terminate(state.acTeamName, sizeof(state.acTeamName));
+    Terminate(state.acTeamLogo, sizeof(state.acTeamLogo));
+    for (char* name : state.aacRoster)
+        Terminate(name, sizeof(state.aacRoster[0]));
+    Terminate(state.acMissionScript, sizeof(state.acMissionScript));
+    Terminate(state.acReturnZone, sizeof(state.acReturnZone));
+}
+
+// Reads the blocks in their order and checks every marker, size and count. Blocks whose
+// owners are not built yet are neither written nor read: the inventory state
+// (CInventorySystem::LoadState), the characters (CCharacters), the mission block
+// (CMissionMgr::GetSaveBlock), the simulator (CSimulator::ReadSave), the script variables
+// (CPythonGameInterface::ReadVariables) and the extraction points
+// (CExtractionPointSystem).
+bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
+{
+    // The start marker's text is the description: only its form is checked.
+    if (!stream.ExpectMarkerPrefix("[SAVEGAMEST")) return false;
+    const char* start = stream.GetMarker();
+    if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
+        return false;
+    if (!stream.ReadBytes(&out.m_state, int32_t(sizeof(SGameState)))) return false;
+    TerminateTexts(out.m_state);
+    if (teamOnly) return true;
+    if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
+    if (!stream.ExpectMarker("[MAP: ZONESTRINGS]")) return false;
+    out.m_pZoneStrings = stream.ReadView(kZoneStringsBytes);
+    if (!stream.ExpectMarker("[MAP: ZONES]")) return false;
+    out.m_pZones = stream.ReadView(kZonesBytes);
+    if (!out.m_pZones) return false;
+    uint32_t count = 0;
+    std::memcpy(&count, out.m_pZones, 4);
+    if (count > uint32_t(EntityStateStore::kZones)) return false;
+    if (!stream.ExpectMarker("[MAP: MISSION STATE]")) return false;
+    out.m_pHeroState = stream.ReadView(kHeroStateBytes);
+    out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
+    if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
+    return !stream.HasFailed();
+}
+} // namespace
+
+bool CGame::WriteSaveGame(CSaveGameStream& stream)
+{
+    // The online notifications (CNetPlayManager) and the cheats-used bit (CCheats) join
+    // here once those systems exist.
+    const float now = GetClock().GetSeconds(true);
+    m_state.fPlayTime += now - m_fPlayTimeMark;
+    m_fPlayTimeMark = now;
+
+    const int32_t seconds = int32_t(m_state.fPlayTime);
+    const int32_t hours = seconds / 3600;
+    const int32_t minutes = seconds / 60 - 60 * hours;
+    const uint16_t difficultyText = m_state.uDifficulty == 0   ? kTextDifficultyEasy
+                                    : m_state.uDifficulty == 2 ? kTextDifficultyHard
+                                                               : kTextDifficultyNormal;
+    const char* difficulty = GetStrings().Get(difficultyText);
+    const char* zone = m_pMap ? m_pMap->GetZoneDisplayName() : "";
+    char description[256];
+    FormatToStringBuffer(description, int32_t(sizeof(description)), "%02d:%02d - %s%s (%s)", hours, minutes,
+                         zone ? zone : "", "", difficulty ? difficulty : "");
+    stream.m_sDescription.assign(description);
+    const char* text = stream.m_sDescription.c_str();
+
+    // The party-count choice of the start marker (CCharacters) joins with the roster.
+    stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
+
+    uint8_t review[CReviewPaths::kSaveBlockSize] = {};
+    bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
+    stream.WriteBytes(review, int32_t(sizeof(review)));
+
+    // The map sections: pool 1, the zone records, the hero-state block.
+    stream.WriteMarker("[MAP: ZONESTRINGS]");
+    static uint8_t s_strings[kZoneStringsBytes];
+    owners &= EntityStateStore::WriteSavedStrings(s_strings, sizeof(s_strings));
+    stream.WriteBytes(s_strings, kZoneStringsBytes);
+    stream.WriteMarker("[MAP: ZONES]");
+    static uint8_t s_zones[kZonesBytes];
+    std::memset(s_zones, 0, sizeof(s_zones));
+    if (m_pZoneStore) owners &= m_pZoneStore->WriteSavedZones(s_zones, sizeof(s_zones));
+    stream.WriteBytes(s_zones, kZonesBytes);
+    stream.WriteMarker("[MAP: MISSION STATE]");
+    uint8_t heroState[kHeroStateBytes] = {};
+    if (m_pZoneStore) std::memcpy(heroState, m_pZoneStore->GetHeroState(), sizeof(heroState));
+    stream.WriteBytes(heroState, kHeroStateBytes);
+
+    uint8_t options[SOptionsRecord::kSize];
+    owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
+    stream.WriteBytes(options, int32_t(sizeof(options)));
+
+    stream.WriteMarker("[SAVEGAMEEND: %s]", text);
+    // A block its owner could not give, or one the stream dropped, fails the save.
+    return owners && !stream.HasFailed();
+}
+
+bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork)
+{
+    // Nothing changes until the whole stream has checked.
+    static SReadBlocks s_blocks;
+    if (!ReadBlocks(stream, mode == 1, s_blocks))
+    {
+        ReportError("CGame::ReadSaveGame(): the save stream is damaged or short; not loaded\n");
+        return false;
+    }
+    // Pool 1 first: a block that does not check puts the running pool back.
+    static StringPool1 s_pool;
+    if (mode != 1)
+    {
+        std::memcpy(&s_pool, GetStringPool1(), sizeof(s_pool));
+        if (!EntityStateStore::ReadSavedStrings(s_blocks.m_pZoneStrings, size_t(kZoneStringsBytes)))
+        {
+            std::memcpy(GetStringPool1(), &s_pool, sizeof(s_pool));
+            ReportError("CGame::ReadSaveGame(): the saved zone strings do not check; not loaded\n");
+            return false;
+        }
+    }
+
+    if (mode == 1 || mode == 2 || mode == 3)
+    {
+        EndSession(true, true);
+        m_iItemSerial = 1;
+    }
+    else
+    {
+        const bool coop = IsRuntimeFlag11();
+        if (this == &GetGameObject())
+            GetCommand().Execute("resetgame");
+        else
+            ResetGameState();
+        if (!fromNetwork) SetCoopMode(coop);
+    }
+    if (GetMultiplayer().GetActivePlayerCount() == 1 && !fromNetwork)
+    {
+        m_fCoopStart = 0.0f;
+        m_fCoopRecovery = 0.0f;
+        m_uRuntime1 = uint8_t(m_uRuntime1 & ~kRt1Coop);
+    }
+    if (mode != 1) m_fPlayTimeMark = GetClock().GetSeconds(true);
+
+    if (mode == 1)
+    {
+        // Carry-over: the team part only, then the campaign starts anew.
+        m_state.CopyTeamFrom(s_blocks.m_state);
+        SetSavedFlagC1(1);
+        GetCommand().Queue("runscript startFirstMission()");
+        return true;
+    }
+
+    m_state = s_blocks.m_state;
+    SetCurrentAct(m_state.uAct, true);
+    GetReviewPaths().ReadSaveBlock(s_blocks.m_auReview, uint32_t(sizeof(s_blocks.m_auReview)));
+    if (m_pZoneStore)
+    {
+        const int32_t dropped = m_pZoneStore->ReadSavedZones(s_blocks.m_pZones, size_t(kZonesBytes));
+        if (dropped > 0) ReportError("CGame::ReadSaveGame(): %d saved zone records did not check\n", dropped);
+        std::memcpy(m_pZoneStore->GetHeroState(), s_blocks.m_pHeroState, size_t(kHeroStateBytes));
+    }
+    GetOptions().ReadSaveBlock(s_blocks.m_pOptions, SOptionsRecord::kSize, mode);
+    if (mode == 3)
+    {
+        SetSavedFlagA3(0);
+        SetStateFlag0(true);
+    }
+    // The locked-character check of the player slots and the cheats-used flag join here
+    // with the character roster and the cheats.
+    return true;
 }

@@ -11,6 +11,8 @@
 #include "quib/string.h"
 
 class CMap;
+class CSaveGameStream;
+class EntityStateStore;
 
 // Receives the name of each game-frame step as it runs (a trace for tools and tests).
 using FrameTraceFn = void (*)(const char* step);
@@ -260,6 +262,16 @@ class CGame final : public IGame
     void ResetLightSmoothing() { m_fSmoothingMark = -1.0f; }
     float GetSmoothingMark() const { return m_fSmoothingMark; }
 
+    // Saving and loading. The save fails when any block does not fit the stream. A read
+    // checks the whole stream (sizes, markers, counts) before it changes anything and
+    // refuses a damaged or short stream, leaving the running game as it was. Mode 0 a plain
+    // load, 1 a carry-over load of the team part only, 2 and 3 loads that end the session.
+    bool WriteSaveGame(CSaveGameStream& stream);
+    bool ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork);
+    // The store whose map sections the save carries (none: the sections are written
+    // cleared and read for their checks only).
+    void SetZoneStateStore(EntityStateStore* store) { m_pZoneStore = store; }
+
     uint32_t GetUpdateCount() const { return m_uUpdates; }
     float GetPauseOffsetAdded() const { return m_fPauseAdded; }
 
@@ -349,6 +361,7 @@ class CGame final : public IGame
     quib::string_vs<65> m_sLastRunScript;
     uint32_t m_uUpdates = 0;
     float m_fPauseAdded = 0.0f;
+    EntityStateStore* m_pZoneStore = nullptr;
 };
 
 CGame& GetGameObject();

@@ -76,6 +76,12 @@ class CMenuMgr final : public IMenuMgr
     void SetFadeHold(bool hold) override { m_bFadeHold = hold; }
     void SetDebugMenus(bool on) override { m_bDebugMenus = on; }
 
+    // The actions newly pressed on a controller (-1 player: all controllers) as a mask of
+    // action bits; no menu input is read yet, so nothing is pressed.
+    uint32_t PollMenuActions(int32_t, int32_t) { return 0; }
+    // Plays a user-interface sound by index (4 cheat matched, 6 cheat accepted).
+    void PlayUISound(int32_t) {}
+
     bool IsInitialised() const { return m_bInitialised; }
     bool GetDebugMenus() const { return m_bDebugMenus; }
     float GetAdvancedMenuTime() const { return m_fAdvanced; }
