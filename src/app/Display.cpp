@@ -71,12 +71,6 @@ int64_t FullScreenFilter(igWin32Window*, uint32_t message, uint64_t wParam, int6
     return 0;
 }
 
-template <class T> Gap::igSmartPointer<T> CreateInGamePoolOrDefault(uint32_t id)
-{
-    Gap::igSmartPointer<T> object = CreateInGamePool<T>(id);
-    if (!object && !GetMemory().GetEnginePool(id)) object = Gap::Core::instantiateFromPool<T>(nullptr);
-    return object;
-}
 } // namespace
 
 CDisplay& GetDisplay()
@@ -127,7 +121,8 @@ igWin32Window* CDisplay::CreateWindowAndContext()
     ViewerSettings& viewer = AcquireViewerSettings();
     CGraphicsOptions& options = GetGraphicsOptions();
 
-    Gap::igSmartPointer<igWin32Window> window = CreateInGamePoolOrDefault<igWin32Window>(kWindowPool);
+    Gap::igSmartPointer<igWin32Window> window;
+    CreateInGamePool(window, kWindowPool);
     Gap::igSmartPointer<igVisualContext> context;
     if (window)
     {
@@ -246,7 +241,7 @@ bool CDisplay::Init()
     if (m_visualContext->getDepthStencilBits() > 0) m_uClearFlags |= kClearStencil;
 
     GetClient()->RenderFrame(0);
-    m_interfaceManager = CreateInGamePoolOrDefault<igDefaultInterfaceManager>(kContextPool);
+    CreateInGamePool(m_interfaceManager, kContextPool);
     if (m_interfaceManager) m_interfaceManager->addWindow(m_window.get());
     m_visualContext->setState(1, 1);
 
