@@ -2,6 +2,9 @@
 // table, the confirmation and its dialog, and the enabled and active bits.
 #include "app/Cheats.h"
 
+#include <cstdlib>
+
+#include "core/Command.h"
 #include "core/ConfigSystem.h"
 #include "core/data/Strings.h"
 #include "game/session/GameObject.h"
@@ -225,9 +228,21 @@ void CCheats::OnCheatDialogAnswer(int32_t answer)
     if (m_iMatched != 14 && m_iMatched != 15) m_bCheatsUsed = true;
 }
 
+namespace
+{
+// "cheatDialog"(answer): the dialog's options answer through it.
+void CheatDialogFunction(const char** cursor)
+{
+    const char* answer = GetCommand().NextToken(cursor);
+    GetCheats().OnCheatDialogAnswer(answer && answer[0] ? int32_t(std::strtol(answer, nullptr, 10)) : 0);
+}
+} // namespace
+
 CCheats& GetCheats()
 {
     static CGameCheatsHost s_host;
     static CCheats s_cheats(s_host, ReadOnlineCheatsAllowed(GetBuildConfigSystem()));
+    static const bool s_registered = GetCommand().Register("cheatDialog", CheatDialogFunction);
+    (void)s_registered;
     return s_cheats;
 }

@@ -1,6 +1,8 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "game/session/GameObject.h"
+#include "game/map/Map.h"
 
 #include "app/ClientObject.h"
 #include "app/Display.h"
@@ -167,9 +169,12 @@ void StartUp(int argc, char** argv)
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=- heroes=0 enemies=0 frame=%.4f\n", second, frames,
-           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-",
-           double(GetGame()->GetFrameTime()));
+    const CMap& map = GetMap();
+    const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
+    // Enemies come with the AI; until then none are counted.
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
+           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+           int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 

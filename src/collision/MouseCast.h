@@ -1,10 +1,12 @@
-// The mouse cast's record and its ground half: the pointer turned into a world ray through
-// the camera's inverse view-projection, and that ray walked over the navigation grid's
-// floors. The camera and the viewport come in as arguments.
+// The mouse cast: the pointer turned into a world ray through the camera's inverse
+// view-projection, that ray walked over the navigation grid's floors and traced against
+// the pickable entities, and the one result the rest of the frame reads.
 #pragma once
 #include <cstdint>
 
 #include "core/MathUtils.h"
+
+class CEntity;
 
 struct SMouseCastResult
 {
@@ -43,6 +45,12 @@ bool MouseToNdc(const SMouseCastView& view, float& nx, float& ny);
 void NdcToWorldRay(const float inverseViewProjection[16], float nx, float ny, SVec3& nearPoint,
                    SVec3& farPoint);
 
-// The ground half of the cast: the record's kind becomes 0, or 2 with the grid point under
-// the pointer. Entities are not looked at here.
-void CastMouseToGround(const SMouseCastView& view, SMouseCastResult& result);
+// The frame's cast: does nothing when the navigation world gives no view (menus, loading,
+// locked control, no mouse), else CastMouseFromView.
+void CastMouseToGrid(SMouseCastResult& result);
+// The cast for one view: kind 0 for a pointer outside the viewport or a viewport without
+// size; else the nearest pickable entity (kind 1 or 3), the ground point (kind 2) or a
+// usable entity within 36 units of where the ray meets the ground (kind 3).
+void CastMouseFromView(const SMouseCastView& view, SMouseCastResult& result);
+// What the pointer would do with the entity: 0 nothing, 1 attack it, 3 use it.
+int32_t ClassifyMouseEntity(CEntity* entity);

@@ -1,12 +1,14 @@
 // What the navigation layer asks of the game around it: game time, the zone's name, the
-// actors, the camera and what blocks a cell. The game installs its implementation with
-// SetNavWorld; until then a null world answers (time 0, no zone, no actors, no blockers).
+// actors, the camera, what blocks a cell and what the mouse cast needs. The game installs
+// its implementation with SetNavWorld; until then a null world answers (time 0, no zone,
+// no actors, no blockers, no mouse).
 #pragma once
 #include <cstdint>
 
 #include "core/MathUtils.h"
 
 class CEntity;
+struct SMouseCastView;
 
 // One actor as the grid and the paths see it.
 struct SNavActor
@@ -44,6 +46,28 @@ class INavWorld
     virtual int32_t GetActivePlayerCount() = 0;
     // The camera's view direction; false without a camera.
     virtual bool GetViewDirection(SVec3& out) = 0;
+
+    // The pointer, the viewport and the camera's inverse view-projection for this frame's
+    // mouse cast; false when the cast must leave its record alone (a menu or the loading
+    // screen is up, control is locked for any player, no mouse, the cursor test fails or
+    // there is no pointer position).
+    virtual bool GetMouseCastView(SMouseCastView& out)
+    {
+        (void)out;
+        return false;
+    }
+    // A physical entity's "showhealthbar" bit.
+    virtual bool ShowsHealthBar(CEntity& entity)
+    {
+        (void)entity;
+        return false;
+    }
+    // Whether the actors take the entity for a living target to attack.
+    virtual bool IsLivingTarget(CEntity& entity)
+    {
+        (void)entity;
+        return false;
+    }
 };
 
 // Null restores the null world.

@@ -8,7 +8,9 @@
 
 #include "collision/NavHooks.h"
 #include "collision/Path.h"
+#include "core/Memory.h"
 #include "core/Text.h"
+#include "core/data/XmlCache.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/EntityGrid.h"
 
@@ -27,13 +29,22 @@ int32_t Trunc(float v)
 int32_t ReadInts(const char* text, int32_t* out, int32_t count)
 {
     int32_t n = 0;
+    // As strtol in base 10 (white space, a sign, digits), held at the 32-bit limits; by
+    // hand, since nav files hold many thousands of numbers.
     while (text && n < count)
     {
-        char* end = nullptr;
-        const long v = std::strtol(text, &end, 10);
-        if (end == text) break;
+        const char* p = text;
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        if (*p < '0' || *p > '9') break;
+        int64_t v = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (v <= INT64_C(1) << 32) v = v * 10 + (*p - '0');
+        if (negative) v = -v;
         out[n++] = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-        text = end;
+        text = p;
     }
     return n;
 }
@@ -41,6 +52,25 @@ int32_t ReadInts(const char* text, int32_t* out, int32_t count)
 const char* FindAttr(const XmlbNode* node, const char* name)
 {
     return node->FindAttribute(name);
+}
+
+// An element's name against a lower-case name, ignoring case as FindChild does.
+bool IsNamed(const XmlbNode* node, const char* lowerName)
+{
+    const char* name = node->GetName();
+    if (!name) return !lowerName[0];
+    for (; *lowerName; ++name, ++lowerName)
+        if ((*name | 0x20) != *lowerName) return false;
+    return !*name;
+}
+
+// The zone's package has usually put its nav and waypoint files in the data-file cache
+// already; reading them from there spares a second read and expansion of the archived
+// file. Without a cached copy the file is read directly.
+bool LoadZoneFile(XmlbDocument& document, const char* name)
+{
+    if (GetXmlCache().IsLoaded(name, kPoolGame) && document.Load(name, true, kPoolGame, false)) return true;
+    return document.Load(name, false, 12, false);
 }
 } // namespace
 
@@ -282,7 +312,7 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     char name[256];
     if (!BuildFileName(zoneName, ".navb", name, sizeof(name))) return;
     XmlbDocument document;
-    if (!document.Load(name, false, 12, false)) return;
+    if (!LoadZoneFile(document, name)) return;
     const XmlbNode* root = document.GetRootNode();
     if (!root) return;
 
@@ -298,8 +328,16 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     if (!(size > 0.0f) || !std::isfinite(size)) return;
     SetCellSize(size);
 
-    for (const XmlbNode* c = root->FindChild("c"); c; c = c->FindNextSibling("c"))
+    // One walk over the elements for the cells (a nav file holds thousands), which also
+    // notes where the links begin.
+    const XmlbNode* firstLink = nullptr;
+    for (const XmlbNode* c = root->GetFirstChild(); c; c = c->GetNextSibling())
     {
+        if (!IsNamed(c, "c"))
+        {
+            if (!firstLink && IsNamed(c, "link")) firstLink = c;
+            continue;
+        }
         int32_t v[3];
         if (ReadInts(FindAttr(c, "p"), v, 3) != 3) continue;
         const SCellPos pos = {v[0] - m_iOriginX, v[1] - m_iOriginY, LevelOf(float(v[2]))};
@@ -324,7 +362,7 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
         if (ReadInts(FindAttr(c, "t"), &type, 1) == 1) cell.m_uType = uint8_t(type);
     }
 
-    for (const XmlbNode* l = root->FindChild("link"); l; l = l->FindNextSibling("link"))
+    for (const XmlbNode* l = firstLink; l; l = l->FindNextSibling("link"))
     {
         if (m_iLinkCount >= kLinkCount) break;
         const char* src = FindAttr(l, "src");
@@ -403,7 +441,7 @@ bool CPathGrid::LoadWaypointGraphFor(const char* zoneName)
     char name[256];
     if (!BuildFileName(zoneName, ".boyb", name, sizeof(name))) return false;
     XmlbDocument document;
-    if (!document.Load(name, false, 12, false)) return false;
+    if (!LoadZoneFile(document, name)) return false;
     const XmlbNode* root = document.GetRootNode();
     if (!root) return false;
 

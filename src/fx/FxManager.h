@@ -46,6 +46,8 @@ class IFxManager
     virtual bool IsEffectValid(uint32_t) { return false; }
     // Advances every live effect to the time (the application frame calls it while paused).
     virtual void UpdateEffects(float, int32_t) {}
+    // Makes an effect file's templates resident under the memory pool.
+    virtual void LoadEffectFile(const char*, uint32_t) {}
 };
 
 // The installed effect manager, or the null one.

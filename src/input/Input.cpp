@@ -21,6 +21,10 @@ void CInput::Initialize()
     BuildActionNameMap();
     for (int32_t i = 0; i < kControllers; ++i)
         m_controllers[i].Init(i);
+    m_iPrimary = 0;
+    m_iSecondary = -1;
+    m_iControllerCount = 1;
+    m_uPresent = 0xF;
     m_bInitialised = true;
 }
 

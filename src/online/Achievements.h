@@ -8,11 +8,20 @@ class CAchievements
     void Load() { m_bLoaded = true; }
     void Update() {}
     void Award(const char*, int32_t) {}
-    void AwardAll(const char*) {}
+    // Awards for all four player slots; the last key and a count are kept for tests.
+    void AwardAll(const char* key)
+    {
+        ++m_iAwardAllCount;
+        m_pszLastAwardAll = key;
+    }
+    int32_t GetAwardAllCount() const { return m_iAwardAllCount; }
+    const char* GetLastAwardAll() const { return m_pszLastAwardAll; }
     bool IsLoaded() const { return m_bLoaded; }
 
   private:
     bool m_bLoaded = false;
+    int32_t m_iAwardAllCount = 0;
+    const char* m_pszLastAwardAll = nullptr;
 };
 
 CAchievements& GetAchievements();

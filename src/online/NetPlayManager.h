@@ -10,7 +10,10 @@ class CNetPlayManager
   public:
     // State bits: 2 an online game runs, 4 the network menu flow runs.
     bool HasState(uint32_t mask) const { return (m_uState & mask) != 0; }
+    uint32_t GetState() const { return m_uState; }
     bool IsSessionActive() const { return m_bSessionActive; }
+    // Tests: the session state bits.
+    void SetState(uint32_t state) { m_uState = state; }
     // The local player of the session, or null.
     CNetPlayer* GetLocalPlayer(bool) const { return nullptr; }
     void DropPlayer(CNetPlayer*, int32_t, int32_t, int32_t, bool) {}

@@ -1,6 +1,7 @@
 // Accessors and the small behaviour of the online services the application shell uses.
 #include <cstdio>
 
+#include "core/Text.h"
 #include "online/Achievements.h"
 #include "online/NetInputQueue.h"
 #include "online/NetManager.h"
@@ -30,7 +31,14 @@ void CNetManager::PostTimedMessage(const char* text, int32_t, float, bool)
 
 bool CProfileInfo::IsSignedIn(int32_t slot) const
 {
-    return slot == 0 && GetSteamWrapper().GetSignInState() != 0;
+    if (slot < 0 || slot >= kSlots) return false;
+    return m_abSignedIn[slot] || (slot == 0 && GetSteamWrapper().GetSignInState() != 0);
+}
+
+void CProfileInfo::SetName(int32_t slot, const char* name)
+{
+    if (slot < 0 || slot >= kSlots) return;
+    strcpy_Safe(m_aszNames[slot], name ? name : "", kNameSize);
 }
 
 float CProfileInfo::GetPlayerFloat(int32_t slot, int32_t statistic) const

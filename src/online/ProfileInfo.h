@@ -9,15 +9,41 @@ class CProfileInfo
     static constexpr int32_t kSlots = 4;
     static constexpr int32_t kStatistics = 11;
 
-    // Slot 0 is the platform's signed-in user.
+    static constexpr int32_t kPlayerDataSize = 56;
+    static constexpr int32_t kNameSize = 48;
+
+    // Slot 0 is the platform's signed-in user; tests and local players may sign other
+    // slots in.
     bool IsSignedIn(int32_t slot) const;
-    bool HasController(int32_t slot) const { return slot == 0; }
+    void SetSignedIn(int32_t slot, bool on)
+    {
+        if (slot >= 0 && slot < kSlots) m_abSignedIn[slot] = on;
+    }
+    // 0 when signed out, else 2.
+    uint32_t GetSignInState(int32_t slot) const { return IsSignedIn(slot) ? 2u : 0u; }
+    bool HasController(int32_t slot) const
+    {
+        return slot == 0 || (slot > 0 && slot < kSlots && m_abSignedIn[slot]);
+    }
+    // The player's data block: 56 bytes for slots 0..3, else none (size 0, null).
+    int32_t GetPlayerDataSize(int32_t slot) const { return slot >= 0 && slot < kSlots ? kPlayerDataSize : 0; }
+    uint8_t* GetPlayerData(int32_t slot) { return slot >= 0 && slot < kSlots ? m_aauData[slot] : nullptr; }
+    // The profile's display name ("" when none).
+    const char* GetName(int32_t slot) const { return slot >= 0 && slot < kSlots ? m_aszNames[slot] : ""; }
+    void SetName(int32_t slot, const char* name);
+    void UpdateName(int32_t slot) { (void)slot; }
+    // Profiles sit on the pad of their own index.
+    int32_t FindPlayerByPad(int32_t pad) const { return pad >= 0 && pad < kSlots ? pad : -1; }
+    int32_t GetPadIndex(int32_t slot) const { return slot; }
     // 0 outside slots 0..3 or statistics 0..10.
     float GetPlayerFloat(int32_t slot, int32_t statistic) const;
     void SetPlayerFloat(int32_t slot, int32_t statistic, float value);
 
   private:
     float m_afStats[kSlots][kStatistics] = {};
+    bool m_abSignedIn[kSlots] = {};
+    uint8_t m_aauData[kSlots][kPlayerDataSize] = {};
+    char m_aszNames[kSlots][kNameSize] = {};
 };
 
 CProfileInfo& GetProfileInfo();

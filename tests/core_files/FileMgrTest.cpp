@@ -340,3 +340,75 @@ TEST_F(FileMgrTest, ZipInsideAFolderArchiveMounts)
     EXPECT_EQ(Chain(manager), (std::vector<std::string>{"zip\\qzt_dlc.zip", ""}));
     EXPECT_EQ(Load(manager, "data/a.txt"), "from the packed zip");
 }
+
+namespace
+{
+// FileSize and FileExists answer without reading; they must agree with what a load finds.
+void ExpectSizesMatchLoads(CFileMgr& manager, const std::vector<const char*>& names)
+{
+    for (const char* name : names)
+    {
+        void* buffer = nullptr;
+        const int32_t loaded = manager.FileLoadMalloc(name, &buffer);
+        if (buffer) manager.FileFree(buffer);
+        EXPECT_EQ(manager.FileSize(name), loaded) << name;
+        EXPECT_EQ(manager.FileExists(name), loaded >= 0) << name;
+    }
+}
+
+bool ServeHooked(const char* path, void** data, uint32_t* size)
+{
+    if (strcmp(path, "data/hooked.txt") != 0) return false;
+    *data = Gap::Core::igFileAllocBuffer(6);
+    memcpy(*data, "hooked", 6);
+    *size = 6;
+    return true;
+}
+} // namespace
+
+TEST_F(FileMgrTest, SizesAndExistenceAgreeWithLoadsWhereverTheFileLies)
+{
+    const Bytes packed = MixedBytes(70000, 3);
+    SFolderArchiveInput inputs[] = {{"packed.bin", packed.data(), uint32_t(packed.size())},
+                                    {"both.txt", reinterpret_cast<const uint8_t*>("archived"), 8}};
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 2, FolderArchiveFormat::kFlagCompressed, archive));
+    Write("data.bin", archive);
+    Write("data/both.txt", "the disk copy");
+    Write("data/Mixed.TXT", "case differs");
+    Write("data/empty.txt", "");
+    Write("update/data/patch.txt", "from the update folder");
+    Write("data/folder/inner.txt", "x");
+    MountFolderArchives(".");
+    CFileMgr manager;
+    ExpectSizesMatchLoads(manager,
+                          {"data/packed.bin", "DATA\\Packed.bin", "data/both.txt", "data/mixed.txt",
+                           "data/empty.txt", "data/patch.txt", "update:data/patch.txt", "data/missing.txt",
+                           "data/folder", "missing/packed.bin", "../data/both.txt", "/data/both.txt"});
+    EXPECT_EQ(manager.FileSize("data/packed.bin"), int32_t(packed.size()));
+    EXPECT_EQ(manager.FileSize("data/both.txt"), 8) << "the archived copy comes before the disk";
+
+    // An open hook other than the archives' serves files that only opening finds.
+    UnmountFolderArchives();
+    Gap::Core::igFileContext::get().setOpenHook(&ServeHooked);
+    ExpectSizesMatchLoads(manager, {"data/hooked.txt", "data/both.txt", "data/packed.bin"});
+    EXPECT_EQ(manager.FileSize("data/hooked.txt"), 6);
+    Gap::Core::igFileContext::get().setOpenHook(nullptr);
+}
+
+TEST_F(FileMgrTest, SizesOfZipEntriesComeFromTheDirectory)
+{
+    const Bytes content = MixedBytes(50000, 9);
+    Write("assets.zip", BuildZip({{"data/stored.bin", content, false, {}, false},
+                                  {"data/deflated.bin", content, true, {}, false},
+                                  {"data/empty.txt", {}, false, {}, false}}));
+    CFileMgr manager;
+    ExpectSizesMatchLoads(manager,
+                          {"data/stored.bin", "Data:Deflated.bin", "data/empty.txt", "data/missing.txt"});
+    EXPECT_EQ(manager.FileSize("data/deflated.bin"), int32_t(content.size()));
+    // A size needs no entry of its own: it answers while another entry is open.
+    int32_t handle = 0;
+    ASSERT_EQ(manager.FileOpen("data/stored.bin", handle), int32_t(content.size()));
+    EXPECT_EQ(manager.FileSize("data/deflated.bin"), int32_t(content.size()));
+    manager.FileClose(handle);
+}

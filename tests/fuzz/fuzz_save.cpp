@@ -12,12 +12,29 @@
 #include <unistd.h>
 
 #include "game/save/SaveLoad.h"
+#include "game/session/SaveStream.h"
+#include "online/ProfileInfo.h"
 #include "os/Os.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
 {
 char s_szFolder[32] = {};
+
+// Reads back only the stream's opening marker of a chosen slot.
+class CMarkerHost final : public ISaveGameHost
+{
+  public:
+    bool WriteSaveGame(CSaveGameStream& stream) override
+    {
+        return stream.WriteMarker("[SAVEGAMESTART: %s]", "f");
+    }
+    bool ReadSaveGame(CSaveGameStream& stream, int32_t) override { return stream.ReadMarker() != nullptr; }
+    bool IsGameStarted() override { return false; }
+    bool IsGameOver() override { return false; }
+    bool IsCourseActive() override { return false; }
+};
+CMarkerHost s_host;
 
 struct SState
 {
@@ -45,6 +62,8 @@ SState& GetState()
                 });
         }
         os::CreateFolder((state.m_folder + "/SavesDir").c_str());
+        GetProfileInfo().SetSignedIn(0, true);
+        SetSaveGameHost(&s_host);
         state.m_image = std::make_unique<SSaveImage>();
         return state;
     }();
@@ -93,6 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < image.m_iUsedSlots; ++i)
             if (image.m_aiOrder[i] < 0 || image.m_aiOrder[i] >= SSaveImage::kSlots) std::abort();
         state.m_system->WriteSlot(0, int32_t(size % 12) - 1, "fuzz", data, int32_t(size < 64 ? size : 64));
+        // The chooser lists the slots and a pick loads one, within the ten slots.
+        if (state.m_system->Process(CSaveLoad2::kOpLoadGame, 0))
+        {
+            state.m_system->Update();
+            state.m_system->ChooseFile(int32_t(size % 12) - 1);
+            state.m_system->Update();
+            state.m_system->Abort();
+        }
     }
     return 0;
 }

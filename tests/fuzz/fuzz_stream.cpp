@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "entities/EntityState.h"
+#include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
 
@@ -62,12 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         state.m_work.assign(data, data + size);
 
     const SGameState before = *state.m_game->GetSavedState();
+    const SSideMissionStack missions = GetMissionMgr().GetSaveBlock();
     CSaveGameStream stream;
     stream.BeginRead(state.m_work.data(), int32_t(state.m_work.size() < size_t(CSaveGameStream::kCapacity)
                                                       ? state.m_work.size()
                                                       : size_t(CSaveGameStream::kCapacity)));
     if (!state.m_game->ReadSaveGame(stream, mode, false) &&
-        std::memcmp(&before, state.m_game->GetSavedState(), sizeof(before)) != 0)
+        (std::memcmp(&before, state.m_game->GetSavedState(), sizeof(before)) != 0 ||
+         std::memcmp(&missions, &GetMissionMgr().GetSaveBlock(), sizeof(missions)) != 0))
         std::abort(); // a refused stream changed the game
     return 0;
 }

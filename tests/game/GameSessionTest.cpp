@@ -2,10 +2,12 @@
 // registered, and the new-game reset clearing the session.
 #include <cstring>
 
+#include "app/Cheats.h"
 #include "core/UIHandler.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "online/NetPlayManager.h"
 #include "ui/menus/PopupDialog.h"
 
 TEST_F(GameTest, TheGameObjectIsStartedAndPublished)
@@ -74,10 +76,26 @@ TEST_F(GameTest, GameOverUsesItsStoredTextOnce)
     EXPECT_TRUE(game.GetStateFlag0());
     EXPECT_TRUE(GetPopupDialog().IsOpen());
     EXPECT_STREQ(GetPopupDialog().GetText(), "The keep has fallen");
+    EXPECT_EQ(GetPopupDialog().GetOptionCount(), 3);
+    EXPECT_TRUE(GetPopupDialog().GetFlag7());
+    EXPECT_FALSE(GetPopupDialog().GetAutoHide());
     GetPopupDialog().CloseAll();
 
+    // In network state 1 the dialog offers no load.
+    GetNetPlayManager().SetState(1);
     game.GameOver(0);
+    GetNetPlayManager().SetState(0);
     EXPECT_STRNE(GetPopupDialog().GetText(), "The keep has fallen");
     EXPECT_STREQ(game.GetGameOverText(), "");
+    EXPECT_EQ(GetPopupDialog().GetOptionCount(), 2);
     GetPopupDialog().CloseAll();
+}
+
+TEST_F(GameTest, TheCheatDialogAnswersThroughItsScriptFunction)
+{
+    ASSERT_TRUE(Frame());
+    // A stray answer with no matched sequence is accepted and changes nothing.
+    EXPECT_TRUE(Exec("cheatDialog 1"));
+    EXPECT_FALSE(GetCheats().WereCheatsUsed());
+    EXPECT_EQ(GetCheats().GetState(), CCheats::kWaiting);
 }

@@ -181,6 +181,13 @@ TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndPacedAt120FramesASecond)
     EXPECT_GE(first.m_dSeconds, 2.0);
 }
 
+TEST_F(ProcessTest, AZoneLoadedAtStartShowsInTheStatusLine)
+{
+    SRun run = Run("", "--fixed-step --seconds 1 --exec \"loadmap demo_zone\"");
+    ASSERT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_NE(run.m_out.find(" zone=demo_zone "), std::string::npos) << run.m_out;
+}
+
 TEST_F(ProcessTest, UnknownOptionIsRefused)
 {
     SRun run = Run("", "--bogus");

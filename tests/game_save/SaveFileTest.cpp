@@ -11,6 +11,7 @@
 #include "game/options/Options.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoad.h"
+#include "online/ProfileInfo.h"
 #include "support/ScratchFolder.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -33,6 +34,7 @@ class SaveFile : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(m_scratch.IsValid());
+        GetProfileInfo().SetSignedIn(0, true);
         m_system = std::make_unique<CSaveLoad2_X64>();
         m_system->SetPlatformOverride(m_scratch.Path().c_str(), kUser);
         m_image = std::make_unique<SSaveImage>();

@@ -11,6 +11,7 @@
 
 #include "entities/EntityDefinitions.h"
 #include "game/map/Map.h"
+#include "render/ResourceCaches.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -191,6 +192,14 @@ TEST_F(MapKeys, ZoneNameForms)
     EXPECT_STREQ(map.DeriveZoneNames("arena"), "maps/arena");
     EXPECT_STREQ(map.GetZoneFolder(), "");
     EXPECT_STREQ(map.GetZoneDisplayName(), "Arena");
+
+    // The motion key stays only when the zone's motion set is cached.
+    GetAnimMotionCache().Load("zone_arena", 12);
+    map.DeriveZoneNames("arena");
+    EXPECT_STREQ(map.GetZoneMotionKey(), "zone_arena");
+    GetAnimMotionCache().ReleaseGroup(12);
+    map.DeriveZoneNames("arena");
+    EXPECT_STREQ(map.GetZoneMotionKey(), "");
 
     map.SetZoneToLoad("act1/town");
     map.SetZoneToLoad("act1/keep");

@@ -146,7 +146,7 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     const size_t zones = Find(first, "[MAP: ZONES]");
     const size_t mission = Find(first, "[MAP: MISSION STATE]");
     const size_t end = Find(first, "[SAVEGAMEEND: ");
-    EXPECT_EQ(strings, size_t(1 + 52 + sizeof(SGameState) + 80));
+    EXPECT_EQ(strings, size_t(1 + 52 + sizeof(SGameState) + 1156 + 80));
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
     EXPECT_EQ(mission, zones + 52 + EntityStateStore::kSavedZonesBytes);
     EXPECT_EQ(end, mission + 52 + 576 + 1600);

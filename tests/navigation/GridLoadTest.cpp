@@ -1,8 +1,11 @@
 // Loading the navigation grid: floors, links, the cell size, geometry limits and the
 // temporary floors of resting objects.
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "core/Memory.h"
+#include "core/data/XmlCache.h"
 #include "navigation/NavTestSupport.h"
 
 namespace
@@ -80,6 +83,37 @@ TEST_F(GridLoadTest, AMissingFileLeavesAnEmptyGrid)
     SVec3 out;
     EXPECT_FALSE(Grid().SnapToGrid({20.0f, 20.0f, 6.0f}, out, 0, false));
     EXPECT_FALSE(Grid().LoadWaypointGraphFor(NavMap("no_such_zone").c_str()));
+}
+
+TEST_F(GridLoadTest, NumbersReadAsWrittenPlainly)
+{
+    LoadGrid("numbers_plain");
+    const std::vector<SPathCell> plain = Snapshot(Grid());
+    const SPathLink plainLink = Grid().GetLink(1);
+    ASSERT_EQ(Grid().GetLinkCount(), 2);
+    LoadGrid("numbers");
+    EXPECT_TRUE(SameCells(plain, Snapshot(Grid())));
+    ASSERT_EQ(Grid().GetLinkCount(), 2);
+    EXPECT_EQ(std::memcmp(&plainLink, &Grid().GetLink(1), sizeof(SPathLink)), 0);
+    EXPECT_EQ(Grid().PeekCell(6, 6).m_uType, 255);
+}
+
+// The copy that the zone's package put in the data-file cache is read, not the disk's;
+// without one the disk is read.
+TEST_F(GridLoadTest, ACachedNavFileIsReadBeforeTheDisk)
+{
+    const char* probe = "maps/cached_probe.navb";
+    std::filesystem::copy_file("maps/grid.navb", probe, std::filesystem::copy_options::overwrite_existing);
+    uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load(probe, kPoolGame, size), nullptr);
+    std::filesystem::copy_file("maps/zerocell.navb", probe,
+                               std::filesystem::copy_options::overwrite_existing);
+    LoadGrid("cached_probe");
+    EXPECT_EQ(Grid().GetLinkCount(), 3) << "the grid fixture's links";
+    GetXmlCache().ReleaseGroup(kPoolGame);
+    LoadGrid("cached_probe");
+    EXPECT_EQ(Grid().GetLinkCount(), 1) << "the zero-cell fixture has none";
+    std::filesystem::remove(probe);
 }
 
 TEST_F(GridLoadTest, FileNamesAndPointsToCells)

@@ -1,6 +1,14 @@
-// The mouse cast's ground half: pointer to device coordinates, the camera ray, and the
-// ray's walk over the grid's floors.
+// The mouse cast: pointer to device coordinates, the camera ray, the ray's walk over the
+// grid's floors, what an entity under the pointer means and the cast that picks it.
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
 #include "collision/MouseCast.h"
+#include "collision/Query.h"
+#include "collision/SortedResults.h"
+#include "entities/ActionEntity.h"
+#include "entities/EntityFactory.h"
 #include "core/UIHandler.h"
 #include "navigation/NavTestSupport.h"
 
@@ -77,15 +85,183 @@ TEST_F(MouseCastTest, TheGroundCastGivesKindTwoOrNothing)
 {
     SMouseCastResult& result = GetMouseCastResult();
     EXPECT_NE(GetUIHandler().GetGetter("drawmousecast"), nullptr);
-    CastMouseToGround(View(340.0f, 250.0f), result);
+    CastMouseFromView(View(340.0f, 250.0f), result);
     EXPECT_EQ(result.GetKind(), SMouseCastResult::kGround);
     SVec3 at;
     ASSERT_TRUE(result.GetPosition(at));
     EXPECT_TRUE(Grid().IsWalkable(at));
 
-    CastMouseToGround(View(5.0f, 260.0f), result);
+    CastMouseFromView(View(5.0f, 260.0f), result);
     EXPECT_EQ(result.GetKind(), SMouseCastResult::kNothing);
     uint32_t entity = 1;
     EXPECT_FALSE(result.GetEntity(entity));
     EXPECT_FALSE(result.GetPosition(at));
+}
+
+namespace
+{
+// A usable action entity with a box body, registered under a type name of the test or
+// the door and inventory types the cast looks for (when the game has no classes of those
+// names). Registered before the class tree is linked.
+class CPickable : public CActionEntity
+{
+  public:
+    using CActionEntity::CActionEntity;
+    int32_t GetBodyKind() const override { return 5; }
+    void GetHalfExtents(SVec3& out) const override { out = {10.0f, 10.0f, 10.0f}; }
+    SBox GetLocalBounds() const override { return {{-10.0f, -10.0f, -10.0f}, {10.0f, 10.0f, 10.0f}}; }
+    void UpdateBounds() override
+    {
+        m_worldBox = {{m_vOrigin.x - 10.0f, m_vOrigin.y - 10.0f, m_vOrigin.z - 10.0f},
+                      {m_vOrigin.x + 10.0f, m_vOrigin.y + 10.0f, m_vOrigin.z + 10.0f}};
+        m_secondBox = m_worldBox;
+    }
+};
+template <int Id> class CPickType final : public CPickable
+{
+  public:
+    static CEntityFactory<CPickType, CActionEntity>* s_pFactory;
+    using CPickable::CPickable;
+    IEntityFactory* GetFactory() const override { return s_pFactory; }
+    const char* GetTypeName() const override { return s_pFactory->GetTypeName().c_str(); }
+};
+template <int Id> CEntityFactory<CPickType<Id>, CActionEntity>* CPickType<Id>::s_pFactory = nullptr;
+
+template <int Id> IEntityFactory* RegisterPickType(const char* name)
+{
+    if (std::strcmp(FindEntityFactory(name)->GetTypeName().c_str(), name) == 0) return nullptr;
+    CPickType<Id>::s_pFactory = new CEntityFactory<CPickType<Id>, CActionEntity>(name, "actionent");
+    return CPickType<Id>::s_pFactory;
+}
+IEntityFactory* const s_pUsableType = RegisterPickType<0>("test_usable");
+IEntityFactory* const s_pDoorType = RegisterPickType<1>("doorent");
+IEntityFactory* const s_pItemType = RegisterPickType<2>("inventoryent");
+
+constexpr int kTargetLockable = 23, kDoorClosed = 22;
+
+class MouseEntityTest : public MouseCastTest
+{
+  protected:
+    CEntity* Make(const char* type, std::initializer_list<int> flags, SVec3 origin = {0.0f, 0.0f, 0.0f})
+    {
+        CEntity* entity = FindEntityFactory(type)->Create(type, nullptr, origin, {0.0f, 0.0f, 0.0f});
+        if (!entity) return nullptr;
+        SEntityFlags bits = entity->GetFlags();
+        for (int bit = kFlagTeamNone; bit <= kFlagTeamAltEnemy; ++bit)
+            bits.Assign(bit, false);
+        for (int bit : flags)
+            bits.Assign(bit, true);
+        entity->SetFlagWords(bits);
+        entity->SetOrigin(origin);
+        return entity;
+    }
+    // The ground point under the test pointer, with nothing to pick.
+    SVec3 Ground()
+    {
+        SMouseCastResult result = {};
+        CastMouseFromView(View(340.0f, 250.0f), result);
+        EXPECT_EQ(result.GetKind(), SMouseCastResult::kGround);
+        return result.m_vPosition;
+    }
+};
+} // namespace
+
+TEST_F(MouseEntityTest, ClassificationByTypeAndFlags)
+{
+    ASSERT_TRUE(s_pDoorType && s_pItemType) << "the game now has door or inventory classes";
+    const int hero = kFlagTeamHero, enemy = kFlagTeamEnemy, none = kFlagTeamNone;
+    struct SCase
+    {
+        const char* m_pszType;
+        std::initializer_list<int> m_flags;
+        bool m_bHealthBar, m_bLiving;
+        int32_t m_iKind;
+    } cases[] = {
+        {"doorent", {}, false, false, 3},
+        {"inventoryent", {kFlagActOnUse, kFlagNoPickup}, false, false, 3},
+        {"inventoryent", {kFlagNoPickup}, false, false, 0},
+        {"inventoryent", {}, false, false, 3}, // a pickup
+        {"test_probe", {kFlagActOnUse}, false, false, 0},
+        {"actor", {hero}, true, true, 0},
+        {"actor", {hero, kFlagActOnUse}, false, false, 3},
+        {"actor", {enemy, kTargetLockable}, false, false, 1},
+        {"actor", {enemy, kTargetLockable, kFlagActOnUse}, false, false, 3},
+        {"physent", {enemy, kFlagNoPickup}, true, true, 1},
+        {"physent", {enemy, kFlagNoPickup}, true, false, 0},
+        {"physent", {enemy, kFlagNoPickup}, false, true, 0},
+        {"physent", {none}, false, false, 3},
+        {"physent", {hero}, true, false, 0},
+    };
+    EXPECT_EQ(ClassifyMouseEntity(nullptr), 0);
+    for (const SCase& c : cases)
+    {
+        CEntity* entity = Make(c.m_pszType, c.m_flags);
+        ASSERT_NE(entity, nullptr) << c.m_pszType;
+        if (c.m_bHealthBar) m_nav.m_healthBars.insert(entity->GetHandle());
+        if (c.m_bLiving) m_nav.m_living.insert(entity->GetHandle());
+        std::string flags;
+        for (int bit : c.m_flags)
+            flags += " " + std::to_string(bit);
+        EXPECT_EQ(ClassifyMouseEntity(entity), c.m_iKind) << c.m_pszType << flags;
+    }
+}
+
+TEST_F(MouseEntityTest, AClosedDoorUnderThePointerIsUsedAnOpenOneIsNot)
+{
+    const SVec3 ground = Ground();
+    CEntity* door = Make("doorent", {kFlagInView}, {ground.x, ground.y, ground.z + 4.0f});
+    ASSERT_NE(door, nullptr);
+    SEntityFlags bits = door->GetFlags();
+    bits.Assign(kDoorClosed, false);
+    door->SetFlagWords(bits);
+    SMouseCastResult result = {};
+    CastMouseFromView(View(340.0f, 250.0f), result);
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kGround); // open
+
+    bits.Assign(kDoorClosed, true);
+    door->SetFlagWords(bits);
+    CastMouseFromView(View(340.0f, 250.0f), result);
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kUse);
+    uint32_t picked = 0;
+    ASSERT_TRUE(result.GetEntity(picked));
+    EXPECT_EQ(picked, door->GetHandle());
+    EXPECT_FLOAT_EQ(result.m_vPosition.x, door->GetOrigin().x);
+    EXPECT_EQ(CountFreeQueries(), SQueryPool::kQueries); // every query handed back
+}
+
+TEST_F(MouseEntityTest, AUsableEntityNearTheGroundPointIsTakenInstead)
+{
+    const SVec3 ground = Ground();
+    CEntity* lever =
+        Make("test_usable", {kFlagInView, kFlagActOnUse}, {ground.x + 30.0f, ground.y, ground.z});
+    ASSERT_NE(lever, nullptr);
+    SMouseCastResult result = {};
+    CastMouseFromView(View(340.0f, 250.0f), result);
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kUse);
+    EXPECT_EQ(result.m_uEntity, lever->GetHandle());
+
+    // Its box now starts 40 units away: beyond the 36-unit search box.
+    lever->SetOrigin({ground.x + 50.0f, ground.y, ground.z});
+    CastMouseFromView(View(340.0f, 250.0f), result);
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kGround);
+    EXPECT_EQ(result.m_uEntity, 0u);
+
+    // A viewport without size picks nothing.
+    SMouseCastView empty = View(340.0f, 250.0f);
+    empty.m_fHeight = 0.0f;
+    CastMouseFromView(empty, result);
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kNothing);
+    EXPECT_EQ(CountFreeQueries(), SQueryPool::kQueries);
+}
+
+TEST_F(MouseEntityTest, TheFrameCastRunsOnlyWhenTheWorldGivesAView)
+{
+    SMouseCastResult result = {};
+    result.m_iKind = SMouseCastResult::kTarget;
+    CastMouseToGrid(result); // a menu, the loading screen or no mouse: untouched
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kTarget);
+    m_nav.m_bMouse = true;
+    m_nav.m_mouseView = View(340.0f, 250.0f);
+    CastMouseToGrid(result);
+    EXPECT_EQ(result.GetKind(), SMouseCastResult::kGround);
 }

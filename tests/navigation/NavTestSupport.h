@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "collision/MouseCast.h"
 #include "collision/NavHooks.h"
 #include "collision/PathGrid.h"
 #include "entities/EntityTestSupport.h"
@@ -22,6 +24,13 @@ class CTestNavWorld final : public INavWorld
     bool GetActor(uint32_t handle, SNavActor& out) override;
     int32_t GetActivePlayerCount() override { return m_iPlayers; }
     bool GetViewDirection(SVec3& out) override;
+    bool GetMouseCastView(SMouseCastView& out) override
+    {
+        out = m_mouseView;
+        return m_bMouse;
+    }
+    bool ShowsHealthBar(CEntity& entity) override { return m_healthBars.count(entity.GetHandle()) != 0; }
+    bool IsLivingTarget(CEntity& entity) override { return m_living.count(entity.GetHandle()) != 0; }
 
     SNavActor& AddActor(uint32_t handle, SVec3 origin, int32_t team = 29);
 
@@ -32,6 +41,9 @@ class CTestNavWorld final : public INavWorld
     int32_t m_iPlayers = 1;
     bool m_bCamera = false;
     SVec3 m_vView = {1.0f, 0.0f, 0.0f};
+    bool m_bMouse = false;
+    SMouseCastView m_mouseView = {};
+    std::set<uint32_t> m_healthBars, m_living; // by entity handle
 };
 
 // The zone name of a compiled fixture, "maps/<name>" (the grid adds the extension).

@@ -38,6 +38,9 @@ class ISoundSystem
     virtual void FadeOutAll(float) {}
     virtual void SetPrintLoads(bool) {}
     virtual void SetPrintNames(bool) {}
+    // The effects and music group volumes, 0 to 1.
+    virtual void SetEffectsVolume(float) {}
+    virtual void SetMusicVolume(float) {}
 };
 
 // The installed sound system, or the null one.

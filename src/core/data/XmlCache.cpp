@@ -193,15 +193,19 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
     if (!xmlb::MakeDataPath(name, path, sizeof(path))) return nullptr;
     IFileMgr& files = GetFileMgr(false);
     char localized[kNameLimit];
-    if (!strstr(path, ".navb") && !strstr(path, ".boyb") && LocalizedName(path, localized) &&
-        files.FileExists(localized))
-        strcpy_Safe(path, localized, sizeof(path));
-
-    if (const SItem* item = FindItem(path, poolId))
+    const bool hasLocalized =
+        !strstr(path, ".navb") && !strstr(path, ".boyb") && LocalizedName(path, localized);
+    // A held copy answers without asking the file manager: a held localized file exists,
+    // and a held plain file was loaded when its localized variant was absent (the data
+    // files do not change while the game runs).
+    const SItem* item = hasLocalized ? FindItem(localized, poolId) : nullptr;
+    if (!item) item = FindItem(path, poolId);
+    if (item)
     {
         size = item->m_uSize;
         return item->m_pBuffer;
     }
+    if (hasLocalized && files.FileExists(localized)) strcpy_Safe(path, localized, sizeof(path));
     CCacheHandleMap* index = GetCacheHandles();
     if (m_items.IsFull() || IsCacheHandleMapFull(index)) return nullptr;
 

@@ -2,13 +2,16 @@
 // numbered read handles, whole-file loads and saves, bundle mode and engine reads.
 #include "core/files/FileMgr.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 #include "core/ConfigSystem.h"
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/files/FolderArchive.h"
 #include "core/files/ZipArchive.h"
 
 using Gap::Core::igFile;
@@ -43,6 +46,82 @@ igFile* CreateLooseFile()
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\' || c == ':';
+}
+
+// The size of a loose file found by opening it; -1 when it does not open.
+int64_t OpenedLooseFileSize(const char* name)
+{
+    igFile* file = CreateLooseFile();
+    if (!file) return -1;
+    int64_t size = -1;
+    if (file->open(name, "rb") && file->seek(0, 2) == 0) size = file->tell();
+    file->close();
+    file->release();
+    return size;
+}
+
+// The size of one candidate path of the standard file's open: its packed folder archive
+// entry, else the disk file (a regular file only); -1 when neither is there.
+int64_t CandidateSize(const char* path)
+{
+    SFolderArchiveEntry entry;
+    if (FolderArchivesServeOpens() && FolderArchiveLookup(path, entry))
+    {
+        int64_t size = FolderArchiveEntrySize(entry);
+        if (size >= 0) return size;
+    }
+    // The path as spelled first; only when that misses, the spelling that differs in case
+    // (which is not worth a second look when it comes out the same).
+    igFileContext& context = igFileContext::get();
+    char exact[igFileContext::kPathSize];
+    char resolved[igFileContext::kPathSize];
+    struct stat info;
+    if (!context.mapToDisk(path, false, exact, sizeof(exact))) return -1;
+    bool found = stat(exact, &info) == 0;
+    if (!found)
+    {
+        if (!context.mapToDisk(path, true, resolved, sizeof(resolved)) || strcmp(resolved, exact) == 0)
+            return -1;
+        found = stat(resolved, &info) == 0;
+    }
+    return found && S_ISREG(info.st_mode) ? int64_t(info.st_size) : -1;
+}
+
+// The size of the loose file that the standard file's open would read, found from the
+// archive directories and the disk without reading it: the same candidates in the same
+// order (a name with ':' alone; a name with folders as it is, then after each search-path
+// entry; a bare name only after the entries). -1 when none is there.
+int64_t LooseFileSize(const char* name)
+{
+    if (strchr(name, ':')) return CandidateSize(name);
+    int attempts = 0;
+    const bool hasFolder = strchr(name, '/') || strchr(name, '\\');
+    if (hasFolder)
+    {
+        ++attempts;
+        int64_t size = CandidateSize(name);
+        if (size >= 0) return size;
+    }
+    char searchPath[igFileContext::kSearchPathSize];
+    igFileContext::get().getSearchPath(searchPath, sizeof(searchPath));
+    for (const char* entry = searchPath; *entry && attempts < Gap::Core::igStandardFile::kMaxOpenAttempts;)
+    {
+        const char* end = strchr(entry, ',');
+        size_t length = end ? size_t(end - entry) : strlen(entry);
+        char candidate[igFileContext::kPathSize];
+        // "./" before a name with folders leads to the file already asked for.
+        const bool repeat = hasFolder && length == 2 && entry[0] == '.' && entry[1] == '/';
+        if (length > 0 && snprintf(candidate, sizeof(candidate), "%.*s%s", int(length), entry, name) <
+                              int(sizeof(candidate)))
+        {
+            ++attempts;
+            int64_t size = repeat ? -1 : CandidateSize(candidate);
+            if (size >= 0) return size;
+        }
+        if (!end) break;
+        entry = end + 1;
+    }
+    return -1;
 }
 } // namespace
 
@@ -483,29 +562,42 @@ int32_t CFileMgr::FileLoadMalloc(const char* name, void** buffer)
     return size;
 }
 
+int32_t CFileMgr::SizeInChain(const char* name)
+{
+    // Another open hook serves what this walk cannot see: ask by opening.
+    const bool probe = FolderArchivesServeOpens() || !igFileContext::get().getOpenHook();
+    for (SChainNode* node = m_pChain; node; node = node->m_pNext)
+    {
+        if (SArchive* archive = node->m_pArchive)
+        {
+            if (ZipLocate(archive->m_pZip, name) != kZipOk) continue;
+            uint32_t size = archive->m_pZip->m_info.m_uUncompressedSize;
+            return size > uint32_t(INT32_MAX) ? -1 : int32_t(size);
+        }
+        int64_t size = probe ? LooseFileSize(name) : OpenedLooseFileSize(name);
+        if (size > INT32_MAX) return -1;
+        if (size >= 0) return int32_t(size);
+    }
+    return -1;
+}
+
 int32_t CFileMgr::FileSize(const char* name)
 {
-    return FileLoadMalloc(name, nullptr);
+    // Sizes come from the archive directories and the disk, so nothing is read or
+    // expanded; a bundle's entries are sized by the bundle's manager.
+    if (!name || !name[0] || (m_bBundleOpen && g_bundleMgr)) return FileLoadMalloc(name, nullptr);
+    if (!IsSafeGamePath(name))
+    {
+        ReportError("FileFOpenRead(): refused the name \"%s\"\n", name);
+        return -1;
+    }
+    return SizeInChain(name);
 }
 
 bool CFileMgr::FileExists(const char* name)
 {
     if (!name || !name[0] || !IsSafeGamePath(name)) return false;
-    for (SChainNode* node = m_pChain; node; node = node->m_pNext)
-    {
-        if (node->m_pArchive)
-        {
-            if (ZipLocate(node->m_pArchive->m_pZip, name) == kZipOk) return true;
-            continue;
-        }
-        igFile* file = CreateLooseFile();
-        if (!file) continue;
-        bool found = file->open(name, "rb");
-        file->close();
-        file->release();
-        if (found) return true;
-    }
-    return false;
+    return SizeInChain(name) >= 0;
 }
 
 bool CFileMgr::Save(const char* name, const void* buffer, int32_t size)

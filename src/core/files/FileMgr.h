@@ -131,6 +131,9 @@ class CFileMgr : public IFileMgr
     bool Mount(const char* path);
     bool IsMounted(const char* path);
     bool PushNode(SArchive* archive);
+    // The size of the file that FileOpen would open, found without opening it; -1 when
+    // no archive or loose file has it.
+    int32_t SizeInChain(const char* name);
     IFileMgr& Loader();
     int32_t GetFreeHandle();
     void CloseHandle(int32_t handle);

@@ -440,6 +440,17 @@ bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* 
                                                    size);
 }
 
+int64_t FolderArchiveEntrySize(const SFolderArchiveEntry& entry)
+{
+    const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
+    return archive ? archive->GetEntrySize(entry.m_iEntry) : -1;
+}
+
+bool FolderArchivesServeOpens()
+{
+    return Gap::Core::igFileContext::get().getOpenHook() == &OpenHook;
+}
+
 // ---------------------------------------------------------------------------------
 // The writer
 

@@ -126,6 +126,11 @@ struct SFolderArchiveEntry
 bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
 // Expands the entry; entry reads of all threads are serialized. False on any failure.
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+// The size that the entry expands to, from the directory alone; -1 when it has none.
+int64_t FolderArchiveEntrySize(const SFolderArchiveEntry& entry);
+// True while the engine's open hook is the archives' lookup (and not another one that a
+// test or a tool installed in its place).
+bool FolderArchivesServeOpens();
 
 // One input of the writer: the entry's name below its folder ('/' between components).
 struct SFolderArchiveInput

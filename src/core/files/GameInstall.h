@@ -1,26 +1,37 @@
-// Install progress: which parts of a streamed installation are complete. A complete
-// installation (the only kind this build has) reports every part installed.
+// Install progress: whether the three parts of a streamed installation are complete. The
+// application asks it each frame; a complete installation (the only kind this build has)
+// reports every part installed once it is initialised.
 #pragma once
 #include <cstdint>
 
 class CGameInstall
 {
   public:
-    void Init() { m_bInitialised = true; }
-    void Shutdown() { m_bInitialised = false; }
-    void Update(float) {}
-    void Notify() {}
-    // Marks an install update as pending.
-    void RequestUpdate() { m_bUpdatePending = true; }
-    bool IsUpdatePending() const { return m_bUpdatePending; }
-    bool IsPartInstalled(int32_t) const { return true; }
-    // Progress of a part from 0 to 1.
-    float GetPartProgress(int32_t) const { return 1.0f; }
-    bool IsInitialised() const { return m_bInitialised; }
+    static constexpr int32_t kParts = 3;
+
+    virtual ~CGameInstall() = default;
+    // Every counter 0, every part installed, an update pending, enabled.
+    virtual void Init();
+    virtual void Shutdown() { m_uEnabled = 0; }
+    virtual void Notify() {}
+    virtual void RequestUpdate() { m_uUpdatePending = 1; }
+    // When enabled and an update is pending: OnUpdate, and the update is done.
+    virtual void Update(float time, int32_t a = 0, int32_t b = 0);
+    virtual void Reserved() {}
+    // False for a part whose progress is below 1 and for a part number outside 0 to 2.
+    virtual bool IsPartInstalled(int32_t part) const;
+    // 0 to 1; 0 for a part number outside 0 to 2.
+    virtual float GetPartProgress(int32_t part) const;
+    virtual void OnUpdate(float, int32_t, int32_t) {}
+
+    bool IsEnabled() const { return m_uEnabled != 0; }
+    bool IsUpdatePending() const { return m_uUpdatePending != 0; }
 
   private:
-    bool m_bInitialised = false;
-    bool m_bUpdatePending = false;
+    uint8_t m_uEnabled = 0;
+    uint32_t m_auCounters[kParts] = {};
+    float m_afProgress[kParts] = {};
+    uint8_t m_uUpdatePending = 1;
 };
 
 CGameInstall& GetGameInstall();

@@ -2,6 +2,8 @@
 // normalised here: the camera keeps it within 0 to 1.
 #include "game/camera/CameraBlend.h"
 
+#include "game/camera/Camera.h"
+
 void StartCameraBlend(CameraBlend& record, float cameraDistance, const float eye[3], float lower, float upper)
 {
     record.lower = lower;
@@ -10,6 +12,13 @@ void StartCameraBlend(CameraBlend& record, float cameraDistance, const float eye
     for (int i = 0; i < 3; ++i)
         record.position[i] = eye[i];
     record.weight = 0.0f;
+}
+
+void StartCameraBlend(CameraBlend& record, ICamera& camera, float lower, float upper)
+{
+    const SVec3* eye = camera.GetEye();
+    const float position[3] = {eye->x, eye->y, eye->z};
+    StartCameraBlend(record, camera.GetCurrentDistance(), position, lower, upper);
 }
 
 void BlendCameraDistance(const CameraBlend& record, float& distance, float& lower, float& upper)

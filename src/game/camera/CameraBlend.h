@@ -2,6 +2,8 @@
 // position) that the game camera folds, record after record, into what it wants.
 #pragma once
 
+class ICamera;
+
 // The leading fields of a blend record; the camera may keep more fields behind them.
 struct CameraBlend
 {
@@ -16,6 +18,8 @@ struct CameraBlend
 // position, with the given limits and weight 0, so that it changes nothing yet.
 void StartCameraBlend(CameraBlend& record, float cameraDistance, const float eye[3], float lower,
                       float upper);
+// The same from the camera's present distance from its focus point and its eye.
+void StartCameraBlend(CameraBlend& record, ICamera& camera, float lower, float upper);
 
 // With weight above 0: each limit rises to the record's when the record's is greater, and
 // the distance moves toward the record's by the weight. Nothing changes otherwise.

@@ -2,11 +2,13 @@
 #include "game/map/Map.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "game/session/GameObject.h"
+#include "render/ResourceCaches.h"
 
 namespace
 {
@@ -129,9 +131,11 @@ const char* CMap::DeriveZoneNames(const char* name)
     display[0] = char(std::toupper(static_cast<unsigned char>(display[0])));
     m_sZoneDisplayName.assign(display);
 
-    // The motion key is kept only when a zone motion set of that name is cached; no
-    // motion sets are cached in this build.
-    m_sZoneMotionKey.assign("");
+    // The motion key is kept only when the zone's packages cached a motion set under it.
+    const char* file = lastSlash ? lastSlash + 1 : name;
+    char key[64];
+    std::snprintf(key, sizeof(key), "zone_%s", file);
+    m_sZoneMotionKey.assign(GetAnimMotionCache().HasMotionSet(key, 12) ? key : "");
     return s_acZonePath;
 }
 

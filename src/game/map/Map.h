@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "core/HandleStr.h"
+#include "game/map/ZoneStats.h"
 #include "quib/string.h"
 
+class CSaveGameStream;
 class IEntityDef;
+struct SZoneSections;
 
 class IMap
 {
@@ -154,11 +157,49 @@ class CMap final : public IMap
     // (empty when absent).
     const char* ReadZoneKeys(const IEntityDef* world, float* boundsMin, float* boundsMax, float floorHeight);
 
+    // The loading screen: opens the loading menu with the zone's image, a hero's loading
+    // image or the default one; with bRemember the image is kept for the load that follows.
+    void ShowLoadingScreen(const char* zoneName, bool bRemember);
+    void SetLoadingImage(const char* imageName);
+    bool PickHeroLoadingImage(char* buffer, int32_t size);
+    bool HasHeroLoadingImage(int32_t character, int32_t variant, char* buffer, int32_t size);
+    const char* GetRememberedLoadImage() const { return m_sRememberedLoadImage.c_str(); }
+
+    // The statistics of the zone being played, restarted when a load enters another zone.
+    CZoneStats& GetZoneStats() { return m_zoneStats; }
+    uint8_t GetZoneStatsIndex() const { return m_uZoneStatsIndex; }
+
     // Derives the folder, display name and motion key from a zone name; returns the zone
     // path ("maps/..."), which lives in one static buffer every call overwrites.
     const char* DeriveZoneNames(const char* name);
 
+    // The zone loading sequence (ZoneLoad.cpp). A load runs between frames on the main
+    // thread, with keep-alive frames between its steps. A zone that the zone table does
+    // not know, whose package is missing or whose name is unsafe is refused before
+    // anything is torn down.
+    bool RequestLoadZone(const char* name, bool keepStates);
+    // The zone state store (ZoneStore.cpp): the left zones, the mission state and the
+    // saved map sections. Loading takes sections already checked; mode 3 the data only.
+    bool HasZoneState(const char* name) const;
+    bool StoreZoneState();
+    void SaveZoneSections(CSaveGameStream& stream);
+    void LoadZoneSections(const SZoneSections& sections, int32_t mode);
+    bool OnZoneChange(const char* name);
+    bool LinkToZone(const char* link, const char* target, const char* ignored);
+    bool LoadZone(bool keepStates);
+    void TearDownZone(bool fresh, bool singleFrame);
+    void ForgetZoneStates(bool singleFrame);
+    void LoadingStep(const char* label, bool singleFrame, int32_t ignored, float progress);
+
   private:
+    // Parts of the load (ZoneLoad.cpp).
+    bool RefuseZoneLoad(bool resumeClock);
+    void PrecacheZone(bool fresh, const float* origin);
+    // remembered: the zone store's record of this zone, or null.
+    void SpawnZoneEntities(const struct ZoneStateRecord* remembered);
+    void FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript);
+    void RememberDepartingZone();
+
     void SetStateBit(uint8_t bits, bool on)
     {
         m_uState = on ? uint8_t(m_uState | bits) : uint8_t(m_uState & ~bits);
@@ -189,6 +230,8 @@ class CMap final : public IMap
     int32_t m_iLevel = -1;
     quib::string_vs<128> m_sSoundFile;
     quib::string_vs<64> m_sZoneScript;
+    CZoneStats m_zoneStats;
+    uint8_t m_uZoneStatsIndex = 0;
 };
 
 CMap& GetMap();

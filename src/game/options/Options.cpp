@@ -5,9 +5,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Sound/SoundSystem.h"
 #include "core/ConfigSystem.h"
+#include "core/Text.h"
 #include "core/UIHandler.h"
+#include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
+#include "game/options/GraphicsOptions.h"
+#include "game/options/OutfitAchievements.h"
+#include "input/Input.h"
+#include "online/NetPlayManager.h"
+#include "online/ProfileInfo.h"
+#include "ui/menus/MenuMgr.h"
 
 uint32_t SOptionsRecord::GetU32(int at) const
 {
@@ -55,7 +64,76 @@ float Clamp01(float value)
     if (!(value >= 0.0f)) return 0.0f; // also NaN
     return value > 1.0f ? 1.0f : value;
 }
+
+constexpr uint32_t kNetworkMenuFlow = 4;
+
+bool IsLockedSwitch(COptions::ESwitch which)
+{
+    return which == COptions::kMusic || which == COptions::kViewFollow || which == COptions::kViewCycle ||
+           which == COptions::kAutoRegroup || which == COptions::kShowTips;
+}
 } // namespace
+
+bool COptions::IsChanged() const
+{
+    return (m_uFlags & 1) != 0 || GetGraphicsOptions().m_bChanged;
+}
+
+bool COptions::IsNetworkMenuFlow()
+{
+    return GetNetPlayManager().HasState(kNetworkMenuFlow);
+}
+
+void COptions::TakeInputBindings(SOptionsRecord& r)
+{
+    for (int a = 0; a < R::kActions; ++a)
+        for (int k = 0; k < R::kKeySlots; ++k)
+            r.SetU32(R::kBindingsOffset + (a * R::kKeySlots + k) * 4,
+                     uint32_t(GetInput().GetKeyBinding(0, a, k)));
+}
+
+void COptions::PushBindingsToInput()
+{
+    CInput& input = GetInput();
+    for (int a = 0; a < R::kActions; ++a)
+        for (int k = 0; k < R::kKeySlots; ++k)
+        {
+            const int32_t code = GetKeyBinding(0, a, k);
+            if (code >= 0) input.SetKeyBinding(0, a, k, code);
+        }
+    input.ResetKeyBindings(GetKeyboardLayout());
+}
+
+void COptions::ApplyToSystems()
+{
+    ISoundSystem* sound = GetSoundSystem();
+    if (sound)
+    {
+        sound->SetEffectsVolume(GetEffectsVolume());
+        sound->SetMusicVolume(GetMusicVolume());
+    }
+    CInput& input = GetInput();
+    input.SetRumbleEnabled(GetSwitch(kVibration));
+    input.SetInputModeBits(2, !GetMouseMove());
+}
+
+void COptions::GetPlayerDisplayName(int32_t player, char* out, int32_t size) const
+{
+    if (!out || size <= 0) return;
+    out[0] = 0;
+    IController* controller = GetInput().GetController(player);
+    const int32_t index = controller ? controller->GetDeviceIndex() : -1;
+    if (index >= 0 && GetProfileInfo().IsSignedIn(index) && GetProfileInfo().GetName(index)[0])
+    {
+        strcpy_Safe(out, GetProfileInfo().GetName(index), size);
+        return;
+    }
+    if (index >= 0 && index <= 3)
+    {
+        const char* text = GetStrings().Get(uint16_t(1230 + index));
+        strcpy_Safe(out, text ? text : "", size);
+    }
+}
 
 COptions::COptions()
 {
@@ -152,6 +230,15 @@ void COptions::RestoreDefaults()
     ApplyAll();
 }
 
+void COptions::OnProfileEvent()
+{
+    PushOptions(kMaskProgress | kMaskSettings);
+    if (IsRecordInvalid())
+        RestoreDefaults();
+    else
+        ApplyAll();
+}
+
 void COptions::StoreDefaults()
 {
     CopyRecord(m_defaults, m_live, kMaskProgress | kMaskSettings);
@@ -162,9 +249,11 @@ void COptions::ApplyAll()
     SetEffectsVolume(GetEffectsVolume());
     SetMusicVolume(GetMusicVolume());
     SetViewShake(GetViewShake());
-    for (int s = kViewFollow; s <= kShowTips; ++s)
+    for (int s = kViewFollow; s < kShowTips; ++s)
         SetSwitch(ESwitch(s), GetSwitch(ESwitch(s)));
+    SetSwitch(kShowTips, GetLoadingTips(false));
     SetGamma(GetGamma());
+    ApplyToSystems();
     SetChanged(false);
 }
 
@@ -214,23 +303,41 @@ void COptions::SetGamma(float gamma)
     StoreTenths(37, Clamp01(gamma));
 }
 
+bool COptions::GetSwitch(ESwitch which) const
+{
+    if (which != kShowTips && IsLockedSwitch(which) && IsNetworkMenuFlow()) return true;
+    return m_live.GetBit(3, which);
+}
+
+bool COptions::GetLoadingTips(bool flowReadsOn) const
+{
+    if (flowReadsOn && IsNetworkMenuFlow()) return true;
+    return m_live.GetBit(3, kShowTips);
+}
+
+bool COptions::GetViewShake() const
+{
+    return IsNetworkMenuFlow() || m_live.GetBit(2, 7);
+}
+
 void COptions::SetSwitch(ESwitch which, bool on)
 {
-    if (GetSwitch(which) == on) return;
+    if (IsLockedSwitch(which) && IsNetworkMenuFlow()) return;
+    if (m_live.GetBit(3, which) == on) return;
     m_live.SetBit(3, which, on);
     SetChanged(true);
 }
 
 void COptions::SetViewShake(bool on)
 {
-    if (GetViewShake() == on) return;
+    if (IsNetworkMenuFlow() || m_live.GetBit(2, 7) == on) return;
     m_live.SetBit(2, 7, on);
     SetChanged(true);
 }
 
 void COptions::SetMouseMove(bool on)
 {
-    if (GetMouseMove() == on) return;
+    if (IsNetworkMenuFlow() || GetMouseMove() == on) return;
     m_live.SetBit(4, 0, on);
     SetChanged(true);
 }
@@ -269,6 +376,8 @@ void COptions::SetOutfitUnlocked(int32_t c, int32_t outfit, bool on)
     uint32_t word = m_live.GetU32(R::kOutfits + c * 4);
     word = on ? (word | (1u << outfit)) : (word & ~(1u << outfit));
     m_live.SetU32(R::kOutfits + c * 4, word);
+    if (outfit == 3 && (c == 11 || c == 15 || c == 19)) return;
+    CheckOutfitAchievements(*this);
 }
 
 bool COptions::IsOutfitUnlocked(int32_t c, int32_t outfit) const
@@ -377,7 +486,10 @@ void RegisterVariables()
         {
             if (!IsNumberOperation(op)) return;
             COptions& o = GetOptions();
-            o.SetEffectsVolume(Clamp01(StepNumber(op, o.GetEffectsVolume(), v)));
+            const float before = o.GetEffectsVolume();
+            o.SetEffectsVolume(Clamp01(StepNumber(op, before, v)));
+            o.ApplyToSystems();
+            if (std::fabs(o.GetEffectsVolume() - before) >= 0.05f) GetMenuMgr().PlayUISound(0);
         },
         [](SUIVarValue& v) { FillNumber(v, GetOptions().GetEffectsVolume()); });
     ui.Register(
@@ -387,6 +499,7 @@ void RegisterVariables()
             if (!IsNumberOperation(op)) return;
             COptions& o = GetOptions();
             o.SetMusicVolume(Clamp01(StepNumber(op, o.GetMusicVolume(), v)));
+            o.ApplyToSystems();
         },
         [](SUIVarValue& v) { FillNumber(v, GetOptions().GetMusicVolume()); });
     ui.Register(
@@ -396,6 +509,7 @@ void RegisterVariables()
             if (!IsNumberOperation(op)) return;
             COptions& o = GetOptions();
             o.SetGamma(Clamp01(StepNumber(op, o.GetGamma(), v)));
+            o.ApplyToSystems();
         },
         [](SUIVarValue& v) { FillNumber(v, GetOptions().GetGamma()); });
     ui.Register("music", SetSwitchVar<COptions::kMusic>, GetSwitchVar<COptions::kMusic>);
@@ -406,7 +520,22 @@ void RegisterVariables()
                 GetSwitchVar<COptions::kDisplayDamage>);
     ui.Register("auto_regroup", SetSwitchVar<COptions::kAutoRegroup>, GetSwitchVar<COptions::kAutoRegroup>);
     ui.Register("show_tips", SetSwitchVar<COptions::kShowTips>, GetSwitchVar<COptions::kShowTips>);
-    ui.Register("vibration", SetSwitchVar<COptions::kVibration>, GetSwitchVar<COptions::kVibration>);
+    ui.Register(
+        "vibration",
+        [](uint32_t op, SUIVarValue&)
+        {
+            if (op != kUIVarStepUp) return;
+            COptions& o = GetOptions();
+            o.SetSwitch(COptions::kVibration, !o.GetSwitch(COptions::kVibration));
+            if (!o.GetSwitch(COptions::kVibration)) return;
+            // A short test rumble on the primary controller.
+            CInput& input = GetInput();
+            const bool was = input.IsRumbleEnabled();
+            input.SetRumbleEnabled(true);
+            input.Rumble(input.GetPrimaryController(), 0, 0.5f, 0.5f);
+            input.SetRumbleEnabled(was);
+        },
+        GetSwitchVar<COptions::kVibration>);
     ui.Register(
         "view_shake",
         [](uint32_t op, SUIVarValue&)
@@ -430,6 +559,38 @@ void RegisterVariables()
         },
         [](SUIVarValue& v) { FillInteger(v, GetOptions().AreAllCharactersUnlocked() ? 1 : 0); });
     ui.Register("tilt", SetNothing, GetZero);
+    // The graphics settings live outside the record; the display offers the desktop mode.
+    ui.Register(
+        "resolution",
+        [](uint32_t op, SUIVarValue&)
+        {
+            const Gap::Display::igDisplayMode modes[] = {GetDesktopDisplayMode()};
+            if (op == kUIVarStepUp) GetGraphicsOptions().NextMode(modes, 1);
+            if (op == kUIVarStepDown) GetGraphicsOptions().PreviousMode(modes, 1);
+        },
+        [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iModeIndex); });
+    ui.Register(
+        "fullscreen",
+        [](uint32_t op, SUIVarValue&)
+        {
+            if (op == kUIVarStepUp || op == kUIVarStepDown) GetGraphicsOptions().ToggleFullscreen();
+        },
+        [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iFullscreen); });
+    ui.Register(
+        "vsync",
+        [](uint32_t op, SUIVarValue&)
+        {
+            if (op == kUIVarStepUp || op == kUIVarStepDown) GetGraphicsOptions().ToggleVSync();
+        },
+        [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iVSync); });
+    ui.Register(
+        "graphics_quality",
+        [](uint32_t op, SUIVarValue&)
+        {
+            if (op == kUIVarStepUp) GetGraphicsOptions().RaiseQuality();
+            if (op == kUIVarStepDown) GetGraphicsOptions().LowerQuality();
+        },
+        [](SUIVarValue& v) { FillInteger(v, GetGraphicsOptions().m_iQuality); });
     ui.Register("playerdevice", SetNothing, GetZero);
     ui.Register("playerconfig", SetNothing, GetZero);
 }
@@ -440,6 +601,7 @@ void COptions::RegisterUIVariables()
     if (m_bRegistered) return;
     m_bRegistered = true;
     MakeDefaults(m_live, GetXmlCache().GetLanguageString());
+    TakeInputBindings(m_live);
     m_pushed = m_live;
     m_defaults = m_live;
     RegisterVariables();

@@ -78,6 +78,8 @@ class COptions
 
     // The defaults of a new record (subtitles on for languages beginning "f" or "i").
     static void MakeDefaults(SOptionsRecord& record, const char* language);
+    // The key bindings of a record from the input service's current bindings.
+    static void TakeInputBindings(SOptionsRecord& record);
 
     SOptionsRecord& GetRecord() { return m_live; }
     const SOptionsRecord& GetRecord() const { return m_live; }
@@ -97,11 +99,25 @@ class COptions
     // Bit 0 merges the pushed progress into the live progress; then ApplyAll.
     void ApplyOptions(uint32_t mask);
     void RestoreDefaults();
+    // A profile event of the profile service: both parts are pushed, then a valid record
+    // is applied and an invalid one replaced by the defaults.
+    void OnProfileEvent();
     void StoreDefaults();
-    // Rewrites every setting through its setter (so its rules apply), then clears the
-    // changed flag.
+    // Rewrites every setting through its setter (so its rules apply), hands the result
+    // to the systems, then clears the changed flag.
     void ApplyAll();
-    bool IsChanged() const { return (m_uFlags & 1) != 0; }
+    // Volumes to the sound system, vibration and mouse movement to input.
+    void ApplyToSystems();
+    // Every non-negative key binding of the record to input, then the keyboard layout.
+    void PushBindingsToInput();
+    // The name shown for a player: the signed-in profile's name, else the localized
+    // default player name (1230 + index), "" for other indices.
+    void GetPlayerDisplayName(int32_t player, char* out, int32_t size) const;
+    // While the network menu flow runs, the shared settings are locked: their setters
+    // do nothing and their getters read 1.
+    static bool IsNetworkMenuFlow();
+    // The changed flag, or the graphics settings' own.
+    bool IsChanged() const;
     void SetChanged(bool on) { m_uFlags = uint8_t(on ? (m_uFlags | 1) : (m_uFlags & ~1)); }
     bool AreAllCharactersUnlocked() const { return (m_uFlags & 2) != 0; }
     void SetAllCharactersUnlocked(bool on) { m_uFlags = uint8_t(on ? (m_uFlags | 2) : (m_uFlags & ~2)); }
@@ -114,12 +130,17 @@ class COptions
     void SetGamma(float gamma);
     float GetGamma() const { return float(m_live.m_au[37] & 0x1F) * 0.1f; }
 
-    bool GetSwitch(ESwitch which) const { return m_live.GetBit(3, which); }
+    // Music, camera follow, camera cycling and automatic regrouping are locked; loading
+    // tips only in their setter (the getter reads 1 when asked with the flow flag).
+    bool GetSwitch(ESwitch which) const;
     void SetSwitch(ESwitch which, bool on);
-    bool GetViewShake() const { return m_live.GetBit(2, 7); }
+    bool GetLoadingTips(bool flowReadsOn) const;
+    bool GetViewShake() const;
     void SetViewShake(bool on);
     bool GetMouseMove() const { return m_live.GetBit(4, 0); }
     void SetMouseMove(bool on);
+    void SetKeyboardLayout(uint32_t layout) { m_live.SetU32(44, layout); }
+    uint32_t GetKeyboardLayout() const { return m_live.GetU32(44); }
 
     // Progress. Out-of-range indices are refused: characters from 350, gallery types
     // from 5 and items from 64; counters and outfits from 37.
@@ -128,6 +149,7 @@ class COptions
     bool IsCharacterUnlocked(int32_t character, bool force) const;
     void SetReviewUnlocked(int32_t type, int32_t index);
     bool IsReviewUnlocked(int32_t type, int32_t index) const;
+    // Then runs the outfit achievement check (not for outfit 3 of characters 11, 15, 19).
     void SetOutfitUnlocked(int32_t character, int32_t outfit, bool on);
     bool IsOutfitUnlocked(int32_t character, int32_t outfit) const;
     void SetCharacterCounter(int32_t character, int32_t value);

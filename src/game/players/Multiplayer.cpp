@@ -1,22 +1,80 @@
-// The local players singleton: joins, leaves, controller order and player tags.
+// The local players singleton: joins, leaves, the co-op and lost-controller prompts, the
+// controller order, the shared-view limits and player tags.
 #include "game/players/Multiplayer.h"
 
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "core/SafeFormat.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
+#include "game/map/Map.h"
+#include "game/options/Options.h"
+#include "game/players/SharedView.h"
 #include "game/save/SaveLoad.h"
+#include "game/save/ScriptArguments.h"
+#include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/NetPlayManager.h"
+#include "online/NetWaitState.h"
+#include "online/ProfileInfo.h"
+#include "online/RichPresence.h"
+#include "script/ConversationSystem.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
 {
-// Releases every action of the slot's controller, so a held button does not carry over.
+constexpr uint32_t kOnlineGame = 2;
+constexpr uint32_t kNetworkMenuFlow = 4;
+constexpr int32_t kCommandSize = 256;
+
+// Releases every action of the controller, so a held button does not carry over.
 void ClearActions(int32_t slot)
 {
     IController* controller = GetInput().GetController(slot);
     if (!controller) return;
-    const uint32_t mask = controller->GetActionMask();
     for (int32_t action = 0; action < 32; ++action)
-        if (mask & (1u << action)) controller->SetAction(action, false);
+        controller->SetAction(action, false);
+}
+
+const char* Text(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
+bool IsOnline()
+{
+    return GetNetPlayManager().IsSessionActive();
+}
+
+void CommitCommand(const char** cursor)
+{
+    int32_t slot = -1, mode = -1, hero = -1;
+    if (!NextIntArgument(cursor, slot)) return;
+    NextIntArgument(cursor, mode);
+    NextIntArgument(cursor, hero);
+    GetMultiplayer().CommitPlayer(slot, mode, hero);
+}
+
+void CancelCommand(const char** cursor)
+{
+    int32_t slot = -1;
+    if (NextIntArgument(cursor, slot)) GetMultiplayer().CancelPlayer(slot);
+}
+
+void ContinueCommand(const char**)
+{
+    GetMultiplayer().ContinueAfterControllerPrompt();
+}
+
+bool RegisterCommands()
+{
+    GetCommand().Register("multiplayerCommitPlayer", CommitCommand);
+    GetCommand().Register("multiplayerCancelPlayer", CancelCommand);
+    GetCommand().Register("controllersContinue", ContinueCommand);
+    return true;
 }
 } // namespace
 
@@ -40,6 +98,13 @@ bool CMultiplayer::IsSlot(int32_t slot) const
 void CMultiplayer::Init()
 {
     JoinStep(GetInput().GetPrimaryController());
+    m_iOnlineWaitSlot = -1;
+}
+
+bool CMultiplayer::IsControllerPromptWaiting() const
+{
+    return (m_uFlags & (kFlagPromptShown | kFlagCheckPassed)) == (kFlagPromptShown | kFlagCheckPassed) &&
+           GetNetWaitState().IsControllerWait();
 }
 
 void CMultiplayer::JoinStep(int32_t slot)
@@ -49,6 +114,9 @@ void CMultiplayer::JoinStep(int32_t slot)
     m_abJoined[slot] = true;
     m_abJoinRequested[slot] = false;
     m_abHoldJoinButton[slot] = true;
+    GetRichPresence().SetPlayerPresence(slot, "");
+    GetRichPresence().RequestUpdate();
+    GetProfileInfo().UpdateName(slot);
 }
 
 void CMultiplayer::LeaveStep(int32_t slot)
@@ -56,6 +124,9 @@ void CMultiplayer::LeaveStep(int32_t slot)
     if (!IsSlot(slot)) return;
     if (m_abJoined[slot]) --m_iActive;
     m_abJoined[slot] = m_abJoinRequested[slot] = m_abLeaveRequested[slot] = m_abHoldJoinButton[slot] = false;
+    GetRichPresence().SetPlayerPresence(slot, "");
+    GetRichPresence().SetPlayerValue(slot, 0);
+    GetRichPresence().RequestUpdate();
 }
 
 void CMultiplayer::RequestJoin(int32_t slot, bool refuse)
@@ -63,7 +134,9 @@ void CMultiplayer::RequestJoin(int32_t slot, bool refuse)
     if (!IsSlot(slot)) return;
     if (refuse)
         for (int i = 0; i < kSlots; ++i)
-            if (m_abJoined[i] && !GetInput().GetController(i)) return;
+            if (m_abJoined[i] && !GetInput().IsPlayerControllerActive(i)) return;
+    const bool open = GetMap().IsZoneActive() || GetNetPlayManager().HasState(kNetworkMenuFlow);
+    if (!open || GetMenuMgr().IsMoviePlaying()) return;
     m_abJoinRequested[slot] = true;
     m_abLeaveRequested[slot] = false;
 }
@@ -75,15 +148,52 @@ void CMultiplayer::RequestLeave(int32_t slot)
     m_abJoinRequested[slot] = false;
 }
 
-void CMultiplayer::CommitPlayer(int32_t slot)
+void CMultiplayer::CommitPlayer(int32_t slot, int32_t mode, int32_t)
 {
     if (!IsSlot(slot)) return;
-    if (!m_abJoined[slot]) JoinStep(slot);
+    if (!m_abJoined[slot])
+    {
+        ClearActions(slot);
+        JoinStep(slot);
+    }
     m_abHoldJoinButton[slot] = true;
+    if (mode != -1)
+    {
+        GetGameObject().SetCoopMode(mode != 0);
+        m_bCoopChosen = true;
+    }
+}
+
+bool CMultiplayer::IsMenuController(int32_t slot) const
+{
+    if (IsControllerActive(slot)) return true;
+    if (GetInput().GetSecondaryController() != -1) return false;
+    return GetInput().IsPlayerControllerActive(slot);
+}
+
+void CMultiplayer::ShowCoopPrompt(int32_t slot)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(0);
+    popup.SetLayerStyle(slot, 0);
+    GetMenuMgr().PlayUISound(6);
+    char text[256];
+    FormatDataText(text, Text(1237), "d", slot + 1);
+    popup.SetText(text);
+    char command[kCommandSize];
+    FormatToStringBuffer(command, kCommandSize, "multiplayerCommitPlayer(%d,%d,-1)", slot, 1);
+    popup.AddOption(Text(1239), command, "", false, false, false);
+    FormatToStringBuffer(command, kCommandSize, "multiplayerCommitPlayer(%d,%d,-1)", slot, 0);
+    popup.AddOption(Text(1240), command, "", true, false, false);
+    FormatToStringBuffer(command, kCommandSize, "multiplayerCancelPlayer(%d)", slot);
+    popup.SetScriptCancel(command);
+    GetMenuMgr().PlayUISound(6);
+    popup.Show();
 }
 
 void CMultiplayer::UpdatePlayerSlots()
 {
+    const int32_t main = GetInput().GetSecondaryController();
     for (int i = 0; i < kSlots; ++i)
     {
         if (!IsSlot(i)) continue;
@@ -91,36 +201,254 @@ void CMultiplayer::UpdatePlayerSlots()
         {
             // The joining player's save record is loaded first.
             CSaveLoad2& save = GetSaveLoad();
-            if (save.IsBusy()) return;
-            if (!save.HasRecord(i))
+            if (save.IsBusy() || !GetProfileInfo().IsSignedIn(i)) continue;
+            if (GetProfileInfo().HasController(i) && !save.HasRecord(i))
             {
                 save.Process(CSaveLoad2::kOpLoadRecord, i);
-                return;
+                continue;
             }
-            if (!m_bKeepControllerState) ClearActions(i);
-            m_bKeepControllerState = false;
-            CommitPlayer(i);
+            if (IsOnline())
+                CommitPlayer(i, -1, -1);
+            else
+            {
+                if (!m_bKeepControllerState) ClearActions(i);
+                m_bKeepControllerState = false;
+                JoinStep(i);
+                if (!m_bCoopChosen)
+                    ShowCoopPrompt(i);
+                else
+                    CommitPlayer(i, -1, -1);
+            }
         }
-        if (m_abJoined[i] && m_abLeaveRequested[i] && i != m_iPrimary)
+        if (i != main && m_abJoined[i] && m_abLeaveRequested[i])
         {
             ClearActions(i);
             LeaveStep(i);
+            if (i == GetInput().GetPrimaryController()) GetInput().SetPrimaryController(main);
         }
     }
+}
+
+void CMultiplayer::UpdateJoinButtons()
+{
+    CInput& input = GetInput();
+    if (input.GetSecondaryController() == -1) return;
+    for (int i = 0; i < input.GetControllerCount() && i < kSlots; ++i)
+    {
+        if (m_uFlags & kFlagPromptShown) return;
+        IController* controller = input.GetController(i);
+        if (!controller) continue;
+        const bool pause = controller->IsActionDown(kActionPause);
+        if (m_abJoined[i])
+        {
+            if (m_abHoldJoinButton[i] && pause)
+            {
+                controller->SetAction(kActionPause, false);
+                controller->SetAction(kActionMenuOk, false);
+            }
+            else
+                m_abHoldJoinButton[i] = false;
+            continue;
+        }
+        if (!IsOnline() && pause && !GetPopupDialog().IsOpen())
+        {
+            RequestJoin(i, true);
+            controller->SetAction(kActionPause, false);
+            controller->SetAction(kActionMenuOk, false);
+            m_abHoldJoinButton[i] = true;
+        }
+    }
+}
+
+void CMultiplayer::ShowControllerPrompt(int32_t player)
+{
+    SetFlag(kFlagPromptShown, true);
+    char name[128];
+    EscapeMenuName(GetProfileInfo().GetName(player), name, int32_t(sizeof(name)));
+    char text[200];
+    FormatDataText(text, Text(10011), "s", name);
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(kControllerLayer);
+    popup.SetText(text);
+    popup.SetScriptOk("controllersContinue()");
+    popup.AddOption(Text(2050), "controllersContinue()", "", true, false, false);
+    popup.SetLayerStyle(player, kControllerLayer);
+    popup.SetCanCancel(false);
+    popup.Show();
+    m_iPromptController = GetInput().GetPrimaryController();
+}
+
+bool CMultiplayer::UpdatePlayers()
+{
+    const float t = GetClock().GetSeconds(true);
+    CMenuMgr& menus = GetMenuMgr();
+    // No controller check while loading, during menu movies and cinematics.
+    if ((menus.IsAnyMenuActive() && GetMap().IsLoading()) || menus.IsTeamMenuLoading() ||
+        StrNCmpNoCase(menus.GetLiveMenuName(), "movie", 6) == 0)
+    {
+        m_fNextCheck = t + 0.1f;
+        m_iVisible = 0;
+        return true;
+    }
+    if (GetHud().IsCinematic())
+    {
+        m_fNextCheck = t + 0.1f;
+        return true;
+    }
+    CInput& input = GetInput();
+    for (int i = 0; i < kSlots; ++i)
+    {
+        const bool present = input.IsPlayerControllerActive(i);
+        if (present == m_abPresent[i]) continue;
+        SetFlag(kFlagChanged, true);
+        m_abPresent[i] = present;
+        if (present && !GetProfileInfo().IsSignedIn(DeviceOfPlayer(i))) GetRichPresence().RequestUpdate();
+    }
+    CPopupDialog& popup = GetPopupDialog();
+    // While every player's controls are locked outside menus and conversations.
+    if (GetGameObject().LogEntities(-1) && !menus.IsAnyMenuActive() && !popup.IsOpen() &&
+        !GetConversationSystem().IsActive())
+    {
+        m_fNextCheck = t + 0.1f;
+        return true;
+    }
+    if (t < m_fNextCheck) return true;
+    if ((m_uFlags & kFlagPromptShown) && popup.IsLayerOpen(kControllerLayer))
+    {
+        if (!IsOnline() && m_iOnlineWaitSlot != -1)
+        {
+            popup.SetLayerStyle(m_iOnlineWaitSlot, kControllerLayer);
+            m_iOnlineWaitSlot = -1;
+        }
+        return false; // halted while the lost-controller prompt is up
+    }
+    SetFlag(kFlagPromptShown, false);
+    // The first joined player whose controller is missing.
+    int32_t missing = -1;
+    for (int i = 0; i < kSlots && missing < 0; ++i)
+        if (m_abJoined[i] && !input.IsPlayerControllerActive(i)) missing = i;
+    if (missing >= 0 && AreControllersAssigned() && !popup.IsLayerOpen(kControllerLayer))
+    {
+        ShowControllerPrompt(missing);
+        return false;
+    }
+    SetFlag(kFlagCheckPassed, true);
+    return true;
+}
+
+void CMultiplayer::DelayControllerCheck()
+{
+    m_fNextCheck = GetClock().GetSeconds(true) + 1.5f;
+}
+
+void CMultiplayer::ContinueAfterControllerPrompt()
+{
+    SetFlag(kFlagPromptShown, false);
+    // Without a prompt there is no controller to restore (the primary one stays).
+    if (m_iPromptController != -1) GetInput().SetPrimaryController(m_iPromptController);
+    m_iPromptController = -1;
+}
+
+void CMultiplayer::AssignControllers(int32_t controller)
+{
+    if (controller == -1)
+    {
+        ReleaseControllers(true);
+        return;
+    }
+    GetInput().SetPrimaryController(controller);
+    GetInput().SetSecondaryController(controller);
+    if (GetInput().GetPrimaryController() >= 0) JoinStep(GetInput().GetPrimaryController());
+    SetFlag(kFlagAssigned, true);
+}
+
+void CMultiplayer::ReleaseControllers(bool requestLeaves)
+{
+    if (requestLeaves)
+        for (int i = 0; i < kSlots; ++i)
+            if (m_abJoined[i] && !m_abLeaveRequested[i]) RequestLeave(i);
+    GetInput().SetSecondaryController(-1);
+    GetInput().SetPrimaryController(-1);
+    SetFlag(kFlagAssigned, false);
 }
 
 int32_t CMultiplayer::GetNthActiveController(int32_t n) const
 {
     if (GetInput().GetControllerCount() < 1) return -1;
     for (int i = 0; i < kSlots; ++i)
-        if (IsSlot(i) && m_abJoined[i] && --n == 0) return i;
+        if (IsSlot(i) && m_abJoined[i] && GetInput().IsPlayerControllerActive(i) && --n == 0) return i;
     return -1;
 }
 
-void CMultiplayer::SetPlayerName(int32_t slot, const char* name)
+int32_t CMultiplayer::ControllerOfPlayer(int32_t player) const
 {
-    if (slot < 0 || slot >= kSlots) return;
-    strcpy_Safe(m_aszNames[slot], name ? name : "", kNameSize);
+    const int32_t main = GetInput().GetSecondaryController();
+    if (player < 0 || player > GetInput().GetControllerCount() - 1 || main == -1) return -1;
+    if (player == 0) return main;
+    const int32_t c = GetNthActiveController(player + 1);
+    return c != main ? c : GetNthActiveController(1);
+}
+
+void CMultiplayer::ResetToMainPlayer()
+{
+    CInput& input = GetInput();
+    if (input.GetPrimaryController() < 0 || input.GetPrimaryController() > 3) input.SetPrimaryController(0);
+    m_iActive = 1;
+    m_bCoopChosen = false;
+    const int32_t main = input.GetSecondaryController();
+    for (int i = 0; i < kSlots; ++i)
+    {
+        ClearActions(i);
+        m_abJoined[i] = m_abJoinRequested[i] = m_abLeaveRequested[i] = m_abHoldJoinButton[i] = false;
+    }
+    if (main >= 0 && main < kSlots)
+    {
+        ClearActions(main);
+        m_abJoined[main] = m_abHoldJoinButton[main] = true;
+    }
+}
+
+int32_t CMultiplayer::DeviceOfPlayer(int32_t controller) const
+{
+    if (controller < 0 || controller > 3) return -1;
+    if (GetNetPlayManager().HasState(kOnlineGame)) return controller;
+    return GetInput().GetPlayerForController(controller);
+}
+
+int32_t CMultiplayer::GetControllerIndexOfPlayer(int32_t player) const
+{
+    return GetInput().GetControllerIndex(player);
+}
+
+void CMultiplayer::SetPrimaryController(int32_t controller)
+{
+    m_iPrimary = controller;
+    GetInput().SetPrimaryController(controller);
+}
+
+void CMultiplayer::RestorePromptController()
+{
+    if (m_iPromptController != -1) m_iPrimary = m_iPromptController;
+}
+
+bool CMultiplayer::IsPointInSharedView(const SVec3& point) const
+{
+    if (m_iActive < 2 || !m_pCamera) return true;
+    return sharedview::IsInside(*m_pCamera, point);
+}
+
+bool CMultiplayer::ClampMoveToSharedView(const SVec3& from, SVec3& to) const
+{
+    if (m_iActive < 2 || !m_pCamera) return true;
+    return sharedview::ClampMove(*m_pCamera, from, to);
+}
+
+bool CMultiplayer::LimitCameraTurnAtEdge(const SVec3* heroPoint, float& turn, float& other) const
+{
+    if (m_iActive < 2 || !m_pCamera || !heroPoint) return true;
+    float x = 0, y = 0, z = 0;
+    m_pCamera->ProjectPoint(*heroPoint, sharedview::kCoordinatesMargin, x, y, z);
+    return sharedview::LimitTurn(x, y, z, turn, other);
 }
 
 int32_t CMultiplayer::GetPlayerTag(char* buffer, int32_t size, int32_t player) const
@@ -128,15 +456,11 @@ int32_t CMultiplayer::GetPlayerTag(char* buffer, int32_t size, int32_t player) c
     if (!buffer || size <= 0) return 0;
     if (m_iActive >= 2 && player >= 0 && player < kSlots)
     {
-        const char* name = m_aszNames[player];
-        if (!name[0])
-        {
-            name = GetStrings().Get(uint16_t(1230 + player));
-            if (!name) name = "";
-        }
-        char escaped[kNameSize];
-        EscapeMenuName(name, escaped, kNameSize);
-        FormatToStringBuffer(buffer, size, "(~%02d%s~~)", 14 + player, escaped);
+        char name[64];
+        GetOptions().GetPlayerDisplayName(player, name, int32_t(sizeof(name)));
+        char escaped[64];
+        EscapeMenuName(name, escaped, int32_t(sizeof(escaped)));
+        FormatToStringBuffer(buffer, size, "(~%02d%s~~)", 14 + GetControllerIndexOfPlayer(player), escaped);
     }
     return int32_t(StrLen(buffer));
 }
@@ -144,5 +468,7 @@ int32_t CMultiplayer::GetPlayerTag(char* buffer, int32_t size, int32_t player) c
 CMultiplayer& GetMultiplayer()
 {
     static CMultiplayer s_multiplayer;
+    static const bool s_bRegistered = RegisterCommands();
+    (void)s_bRegistered;
     return s_multiplayer;
 }

@@ -1,27 +1,75 @@
-// The save system's step machine, its player records and the "game.sav" file access of
-// the platform part.
+// The save system's step machine: player records, operations 1 to 5, the chooser and
+// its confirmations, slot writes and loads, and the prompts it shows.
 #include "game/save/SaveLoad.h"
 
 #include <cstring>
 
 #include "core/Clock.h"
+#include "core/Command.h"
+#include "core/Text.h"
 #include "core/data/Strings.h"
 #include "game/options/Options.h"
-#include "game/save/SaveFile.h"
-#include "online/SteamWrapper.h"
-#include "os/Os.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
+#include "input/Input.h"
+#include "online/NetMenuManager.h"
+#include "online/NetPlayManager.h"
+#include "online/ProfileInfo.h"
 #include "ui/menus/PopupDialog.h"
 
 namespace
 {
 constexpr int kPromptLayer = 1;
 constexpr float kNoticeSeconds = 2.0f;
+constexpr uint32_t kOnlineGame = 2;
 
 bool IsBusyNotice(uint32_t kind)
 {
     return kind >= 1 && kind <= 3;
 }
+
+bool IsWriting(uint32_t operation)
+{
+    return operation == CSaveLoad2::kOpStoreBlocks || operation == CSaveLoad2::kOpSaveGame;
+}
+
+const char* Text(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
+// The running game object answers for the save system.
+class CGameSaveHost final : public ISaveGameHost
+{
+  public:
+    bool WriteSaveGame(CSaveGameStream& stream) override { return GetGameObject().WriteSaveGame(stream); }
+    bool ReadSaveGame(CSaveGameStream& stream, int32_t mode) override
+    {
+        return GetGameObject().ReadSaveGame(stream, mode, false);
+    }
+    bool IsGameStarted() override { return GetGameObject().IsZoneLoaded(); }
+    bool IsGameOver() override { return GetGameObject().GetStateFlag0(); }
+    bool IsCourseActive() override { return false; }
+};
+
+CGameSaveHost s_gameHost;
+ISaveGameHost* s_pHost = nullptr;
+
+// A slot's stream is written here first, so a failed write leaves the slot as it was.
+uint8_t s_auScratch[CSaveGameStream::kCapacity];
 } // namespace
+
+ISaveGameHost& GetSaveGameHost()
+{
+    return s_pHost ? *s_pHost : s_gameHost;
+}
+
+void SetSaveGameHost(ISaveGameHost* host)
+{
+    s_pHost = host;
+}
 
 CSaveLoad2::CSaveLoad2()
 {
@@ -35,27 +83,28 @@ CSaveLoad2::CSaveLoad2()
 const SSavePlayerRecord* CSaveLoad2::FindRecord(int32_t player) const
 {
     if (player < 0 || player > 3) return nullptr;
+    const uint32_t key = uint32_t(GetProfileInfo().GetPadIndex(player));
     for (const SSavePlayerRecord& record : m_aRecords)
-        if (record.m_uKey == uint32_t(player)) return &record;
+        if (record.m_uKey == key) return &record;
     return nullptr;
 }
 
 bool CSaveLoad2::HasRecord(int32_t player) const
 {
-    return FindRecord(player) != nullptr;
+    return GetProfileInfo().IsSignedIn(player) && FindRecord(player) != nullptr;
 }
 
 bool CSaveLoad2::HasSavedGames(int32_t player) const
 {
-    const SSavePlayerRecord* record = FindRecord(player);
+    const SSavePlayerRecord* record = GetProfileInfo().IsSignedIn(player) ? FindRecord(player) : nullptr;
     return record && record->m_image.m_iUsedSlots > 0;
 }
 
 bool CSaveLoad2::SelectRecord(int32_t player)
 {
-    if (player < 0 || player > 3) return false;
+    if (player < 0 || player > 3 || !GetProfileInfo().IsSignedIn(player)) return false;
     if (m_uOperation != kOpNone && !(m_uStep == kStepWaitPrompt && IsBusyNotice(m_uPromptKind))) return false;
-    const uint32_t key = uint32_t(player);
+    const uint32_t key = uint32_t(GetProfileInfo().GetPadIndex(player));
     SSavePlayerRecord* exact = nullptr;
     SSavePlayerRecord* freeRecord = nullptr;
     SSavePlayerRecord* oldest = nullptr;
@@ -86,15 +135,32 @@ void CSaveLoad2::TakeOver(SSavePlayerRecord& record, uint32_t key, bool fileBack
     record.m_bReadAgain = 1;
 }
 
+int32_t CSaveLoad2::GetPrimaryPlayer() const
+{
+    // The player slots' primary controller, else the input service's; with neither the
+    // first player is the primary one.
+    int32_t controller = GetMultiplayer().GetPrimaryController();
+    if (controller < 0) controller = GetInput().GetPrimaryController();
+    return controller < 0 ? 0 : GetInput().GetPlayerForController(controller);
+}
+
 bool CSaveLoad2::Process(uint32_t operation, int32_t player)
 {
-    if (operation != kOpLoadRecord && operation != kOpStoreBlocks) return false;
-    // The primary player is the first; players above 3 stand for it.
-    const int32_t primary = 0;
-    if (player > 3 || player < 0) player = primary;
+    if (operation < kOpLoadRecord || operation > kOpLoadStats) return false;
+    const int32_t primary = GetPrimaryPlayer();
+    if (uint32_t(player) > 3)
+    {
+        if (uint32_t(primary) > 3)
+        {
+            ShowError(IsWriting(operation));
+            return false;
+        }
+        player = primary;
+    }
+    if (GetProfileInfo().GetSignInState(player) == 0) return false;
     if (!SelectRecord(player))
     {
-        ShowError(operation == kOpStoreBlocks);
+        ShowError(IsWriting(operation));
         return false;
     }
     m_uPromptKind = kPromptNone;
@@ -108,11 +174,19 @@ bool CSaveLoad2::Process(uint32_t operation, int32_t player)
 void CSaveLoad2::SetOperation(uint32_t operation)
 {
     m_uOperation = operation;
-    if (operation == kOpNone)
+    if (IsWriting(operation) && GetNetPlayManager().HasState(kOnlineGame))
     {
-        m_uPromptKind = kPromptNone;
-        SetStep(kStepIdle);
+        // The other machines wait while this one writes.
+        GetNetMenuManager().SetMenuPaused(true);
+        m_bNetworkPause = 1;
+        GetCommand().Execute("runscript openWaitingDialog()");
     }
+    if (operation != kOpNone) return;
+    if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPaused(false);
+    m_bNetworkPause = 0;
+    m_uPromptKind = kPromptNone;
+    SetStep(kStepIdle);
+    if (m_uSaveAllMode != 0) ContinueSaveAll();
 }
 
 void CSaveLoad2::SetStep(uint32_t step)
@@ -126,6 +200,9 @@ void CSaveLoad2::SetStep(uint32_t step)
     case kStepReading:
         ReadFile();
         break;
+    case kStepLoadSlot:
+        ShowPrompt(kPromptLoading, 10053);
+        break;
     case kStepWriting:
         if (WriteFile()) ShowPrompt(kPromptWriting, 10054);
         break;
@@ -134,25 +211,78 @@ void CSaveLoad2::SetStep(uint32_t step)
     }
 }
 
+void CSaveLoad2::BuildChooser()
+{
+    CPopupDialog& popup = GetPopupDialog();
+    const SSaveImage& image = m_pCurrent->m_image;
+    const int32_t used = image.m_iUsedSlots;
+    if ((m_uOperation == kOpLoadGame || m_uOperation == kOpLoadStats) && used <= 0)
+    {
+        popup.SetText(Text(3401));
+        popup.AddOption(Text(2039), "saveloadAbort()", "", true, false, false);
+        if (m_uOperation == kOpLoadGame) m_bChooserCancel = 0;
+        return;
+    }
+    popup.SetText(Text(m_uOperation == kOpSaveGame ? 2022 : m_uOperation == kOpLoadGame ? 2021 : 2157));
+    char command[32];
+    if (m_uOperation == kOpSaveGame && used < SSaveImage::kSlots)
+    {
+        const int32_t free = saveimage::FindFreeSlot(image);
+        if (free >= 0 &&
+            FormatToStringBuffer(command, int32_t(sizeof(command)), "saveloadChooseFile(%d)", free) > 0)
+            popup.AddOption(Text(2023), command, "", true, false, false);
+    }
+    // The header check keeps the count within 0..10 and the entries within 0..9.
+    for (int32_t i = 0; i < used && i < SSaveImage::kSlots; ++i)
+    {
+        const int32_t slot = image.m_aiOrder[i];
+        if (slot < 0 || slot >= SSaveImage::kSlots || image.m_aSlots[slot].m_uMagic != kSaveMagic) continue;
+        if (!image.m_aszNames[slot][0]) continue; // an option without a text is not added
+        if (FormatToStringBuffer(command, int32_t(sizeof(command)), "saveloadChooseFile(%d)", slot) > 0)
+            popup.AddOption(image.m_aszNames[slot], command, "", true, false, false);
+    }
+}
+
 bool CSaveLoad2::ShowPrompt(uint32_t kind, uint16_t text)
 {
     if (m_uPromptKind != kPromptNone && !IsBusyNotice(m_uPromptKind) && kind != kPromptError) return false;
+    if (kind == kPromptChooser) m_bChooserCancel = 1;
     m_uPromptKind = kind;
     m_uPromptText = text;
     m_fPromptTime = GetClock().GetSeconds(true);
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(kPromptLayer);
+    popup.SetText(Text(text));
+    char command[64];
+    bool canCancel = kind >= kPromptError || kind == kPromptNoSpace;
+    switch (kind)
+    {
+    case kPromptChooser:
+        BuildChooser();
+        canCancel = m_bChooserCancel != 0;
+        break;
+    case kPromptLoseGame:
+    case kPromptOverwrite:
+    {
+        const char* format = kind == kPromptLoseGame ? "saveloadLoseGameState(%d)" : "saveloadOverwrite(%d)";
+        popup.SetText(Text(kind == kPromptLoseGame ? 3317 : 3403));
+        FormatToStringBuffer(command, int32_t(sizeof(command)), format, kBackToChooser);
+        popup.AddOption(Text(2027), command, "", true, false, false);
+        FormatToStringBuffer(command, int32_t(sizeof(command)), format, m_iChosenSlot);
+        popup.AddOption(Text(2026), command, "", true, false, false);
+        break;
+    }
+    case kPromptSaveAfterUpdate:
+        popup.SetScriptOk("saveLoadSaveAfterDLCUpdatePrompt()");
+        popup.AddOption(Text(2050), "saveLoadSaveAfterDLCUpdatePrompt()", "", true, false, false);
+        break;
+    default:
+        break;
+    }
     popup.SetLayer(kPromptLayer);
-    const char* shown = GetStrings().Get(text);
-    popup.SetText(shown ? shown : "");
-    const bool canCancel = kind >= kPromptError;
     popup.SetCanCancel(canCancel);
     if (canCancel) popup.SetScriptCancel("saveloadAbort()");
-    if (kind == kPromptSaveAfterUpdate)
-    {
-        const char* help = GetStrings().Get(2050);
-        popup.AddOption(help ? help : "", "saveLoadSaveAfterDLCUpdatePrompt()", "", false, false, false);
-    }
+    popup.SetLayerStyle(GetProfileInfo().FindPlayerByPad(int32_t(m_uProfileKey)), kPromptLayer);
     popup.Show();
     if (!IsBusyNotice(kind)) m_uStep = kStepWaitPrompt;
     return true;
@@ -173,11 +303,14 @@ void CSaveLoad2::ShowError(bool writing)
 void CSaveLoad2::Abort()
 {
     ClosePrompt();
+    if (m_bNetworkPause && GetNetMenuManager().IsMenuPaused()) GetNetMenuManager().SetMenuPaused(false);
+    m_bNetworkPause = 0;
 }
 
 void CSaveLoad2::Shutdown()
 {
     Abort();
+    m_uSaveAllMode = 0;
     SetOperation(kOpNone);
 }
 
@@ -191,6 +324,12 @@ void CSaveLoad2::ValidateImage(SSavePlayerRecord& record)
 
 bool CSaveLoad2::ApplyBlocks(SSavePlayerRecord& record)
 {
+    CProfileInfo& profiles = GetProfileInfo();
+    const int32_t player = profiles.FindPlayerByPad(int32_t(record.m_uKey));
+    uint8_t* data = profiles.GetPlayerData(player);
+    const int32_t size = profiles.GetPlayerDataSize(player);
+    if (uint32_t(player) > 3 || !data || size <= 0 || size > SSaveImage::kProfileSize) return false;
+    std::memcpy(data, record.m_image.m_auProfile, size_t(size));
     if (!record.m_bFileBacked) return true;
     COptions& options = GetOptions();
     options.PushOptions(COptions::kMaskProgress | COptions::kMaskSettings);
@@ -201,13 +340,19 @@ bool CSaveLoad2::ApplyBlocks(SSavePlayerRecord& record)
 
 bool CSaveLoad2::StoreBlocks(SSavePlayerRecord& record)
 {
-    const SOptionsRecord& source =
-        record.m_bFileBacked ? GetOptions().GetRecord() : GetOptions().GetDefaultRecord();
+    CProfileInfo& profiles = GetProfileInfo();
+    const int32_t player = profiles.FindPlayerByPad(int32_t(record.m_uKey));
+    const uint8_t* data = profiles.GetPlayerData(player);
+    const int32_t size = profiles.GetPlayerDataSize(player);
+    if (uint32_t(player) > 3 || !data || size <= 0 || size > SSaveImage::kProfileSize) return false;
+    std::memcpy(record.m_image.m_auProfile, data, size_t(size));
     if (!record.m_bFileBacked && saveimage::CheckHeader(record.m_image, GetUserId()) == kSaveHeaderValid)
     {
         record.m_auNewFlags[2] = 1;
         return true;
     }
+    const SOptionsRecord& source =
+        record.m_bFileBacked ? GetOptions().GetRecord() : GetOptions().GetDefaultRecord();
     std::memcpy(record.m_image.m_auOptions, source.m_au, SOptionsRecord::kSize);
     record.m_image.m_uBlocksValid = 1;
     saveimage::WriteHeader(record.m_image, GetUserId());
@@ -224,21 +369,144 @@ void CSaveLoad2::SaveAfterUpdatePrompt()
     SetStep(kStepWriting);
 }
 
-bool CSaveLoad2::WriteSlot(int32_t player, int32_t slot, const char* description, const void* stream,
-                           int32_t size)
+bool CSaveLoad2::CommitSlot(SSavePlayerRecord& record, int32_t slot, const char* description,
+                            const void* bytes, int32_t size)
 {
-    if (slot < 0 || slot >= SSaveImage::kSlots || size < 0 || size > SSaveSlot::kRoom ||
-        (size > 0 && !stream))
+    if (slot < 0 || slot >= SSaveImage::kSlots || size < 0 || size > SSaveSlot::kRoom || (size > 0 && !bytes))
         return false;
-    SSavePlayerRecord* record = const_cast<SSavePlayerRecord*>(FindRecord(player));
-    if (!record) return false;
-    SSaveImage& image = record->m_image;
-    if (size > 0) std::memcpy(image.m_aSlots[slot].m_auData, stream, size_t(size));
+    SSaveImage& image = record.m_image;
+    // A full order that lacks the slot cannot take it (the header check prevents it).
+    if (image.m_aSlots[slot].m_uMagic != kSaveMagic && image.m_iUsedSlots >= SSaveImage::kSlots) return false;
+    if (size > 0) std::memcpy(image.m_aSlots[slot].m_auData, bytes, size_t(size));
     std::memset(image.m_aSlots[slot].m_auData + size, 0, size_t(SSaveSlot::kRoom - size));
     saveimage::SetSlotName(image, slot, description);
     if (!saveimage::TouchSlot(image, slot)) return false;
     saveimage::WriteHeader(image, GetUserId());
-    return StoreBlocks(*record);
+    record.m_auNewFlags[2] = 1;
+    return StoreBlocks(record);
+}
+
+bool CSaveLoad2::WriteSlot(int32_t player, int32_t slot, const char* description, const void* stream,
+                           int32_t size)
+{
+    SSavePlayerRecord* record = const_cast<SSavePlayerRecord*>(FindRecord(player));
+    return record && CommitSlot(*record, slot, description, stream, size);
+}
+
+bool CSaveLoad2::WriteChosenSlot(int32_t slot)
+{
+    if (!m_pCurrent || slot < 0 || slot >= SSaveImage::kSlots) return false;
+    GetCommand().Execute("runscript checkpointSave()");
+    CSaveGameStream stream;
+    stream.BeginWrite(s_auScratch, int32_t(sizeof(s_auScratch)));
+    if (!GetSaveGameHost().WriteSaveGame(stream) || stream.HasFailed()) return false;
+    return CommitSlot(*m_pCurrent, slot, stream.m_sDescription.c_str(), s_auScratch, stream.GetUsed());
+}
+
+void CSaveLoad2::ChooseFile(int32_t slot)
+{
+    if (!m_pCurrent || m_uOperation < kOpLoadGame) return;
+    m_uPromptKind = kPromptNone;
+    m_iChosenSlot = slot;
+    const bool inRange = slot >= 0 && slot < SSaveImage::kSlots;
+    if (m_uOperation == kOpSaveGame)
+    {
+        if (inRange && m_pCurrent->m_image.m_aSlots[slot].m_uMagic == kSaveMagic)
+            ShowPrompt(kPromptOverwrite, 3403);
+        else if (WriteChosenSlot(slot))
+            SetStep(kStepWriting);
+        else
+            ShowError(true);
+        return;
+    }
+    ISaveGameHost& host = GetSaveGameHost();
+    if ((host.IsGameStarted() && !host.IsGameOver()) || host.IsCourseActive())
+        ShowPrompt(kPromptLoseGame, 3317);
+    else
+        SetStep(kStepLoadSlot);
+}
+
+void CSaveLoad2::Confirm(int32_t argument)
+{
+    if (!m_pCurrent || m_uOperation == kOpNone) return;
+    const uint32_t shown = m_uPromptKind;
+    m_uPromptKind = kPromptNone;
+    if (argument == kBackToChooser)
+    {
+        ShowPrompt(kPromptChooser, 0);
+        return;
+    }
+    if (shown == kPromptLoseGame)
+        SetStep(kStepLoadSlot);
+    else if (shown == kPromptOverwrite)
+    {
+        if (WriteChosenSlot(m_iChosenSlot))
+            SetStep(kStepWriting);
+        else
+            ShowError(true);
+    }
+}
+
+void CSaveLoad2::LoadChosenSlot()
+{
+    const int32_t slot = m_iChosenSlot;
+    SSaveImage& image = m_pCurrent->m_image;
+    if (slot < 0 || slot >= SSaveImage::kSlots || image.m_aSlots[slot].m_uMagic != kSaveMagic)
+    {
+        ShowError(false);
+        return;
+    }
+    CSaveGameStream stream;
+    stream.BeginRead(image.m_aSlots[slot].m_auData, SSaveSlot::kRoom);
+    const int32_t mode = m_uOperation == kOpLoadStats ? 1 : 0;
+    // A damaged slot is refused by the game's reader and leaves the running game alone.
+    if (!GetSaveGameHost().ReadSaveGame(stream, mode))
+    {
+        ShowError(false);
+        return;
+    }
+    GetOptions().ApplyOptions(COptions::kMaskProgress);
+    ClosePrompt();
+    SetOperation(kOpNone);
+}
+
+void CSaveLoad2::DecideByOperation()
+{
+    ValidateImage(*m_pCurrent);
+    if (m_uOperation == kOpLoadRecord && m_pCurrent->m_image.m_uBlocksValid == 0)
+        m_uOperation = kOpStoreBlocks;
+    switch (m_uOperation)
+    {
+    case kOpLoadRecord:
+        if (!ApplyBlocks(*m_pCurrent))
+        {
+            ShowError(false);
+            return;
+        }
+        GetOptions().ApplyOptions(COptions::kMaskProgress);
+        if (m_pCurrent->m_bFileBacked)
+        {
+            m_bOptionsApplied = 1;
+            GetOptions().PushBindingsToInput();
+        }
+        if (saveimage::MarkStartPrompted(m_pCurrent->m_image) &&
+            (m_uPromptKind == kPromptNone || IsBusyNotice(m_uPromptKind)))
+            ShowPrompt(kPromptSaveAfterUpdate, 11080);
+        if (m_uPromptKind != kPromptNone && !IsBusyNotice(m_uPromptKind))
+            m_uStep = kStepWaitPrompt;
+        else
+            SetOperation(kOpNone);
+        return;
+    case kOpStoreBlocks:
+        if (StoreBlocks(*m_pCurrent))
+            SetStep(kStepWriting);
+        else
+            ShowError(true);
+        return;
+    default:
+        ShowPrompt(kPromptChooser, 0);
+        return;
+    }
 }
 
 void CSaveLoad2::Update()
@@ -249,29 +517,10 @@ void CSaveLoad2::Update()
     switch (m_uStep)
     {
     case kStepDecide:
-        ValidateImage(*m_pCurrent);
-        if (m_uOperation == kOpLoadRecord && m_pCurrent->m_image.m_uBlocksValid == 0)
-            m_uOperation = kOpStoreBlocks;
-        if (m_uOperation == kOpLoadRecord)
-        {
-            if (!ApplyBlocks(*m_pCurrent))
-            {
-                ShowError(false);
-                break;
-            }
-            if (m_pCurrent->m_bFileBacked) m_bOptionsApplied = 1;
-            if (saveimage::MarkStartPrompted(m_pCurrent->m_image) &&
-                (m_uPromptKind == kPromptNone || IsBusyNotice(m_uPromptKind)))
-                ShowPrompt(kPromptSaveAfterUpdate, 11080);
-            if (m_uPromptKind != kPromptNone && !IsBusyNotice(m_uPromptKind))
-                m_uStep = kStepWaitPrompt;
-            else
-                SetOperation(kOpNone);
-        }
-        else if (StoreBlocks(*m_pCurrent))
-            SetStep(kStepWriting);
-        else
-            ShowError(true);
+        DecideByOperation();
+        break;
+    case kStepLoadSlot:
+        LoadChosenSlot();
         break;
     case kStepWaitPrompt:
         if (GetPopupDialog().IsLayerOpen(kPromptLayer))
@@ -290,6 +539,39 @@ void CSaveLoad2::Update()
     }
 }
 
+void CSaveLoad2::SaveAllPlayers(uint32_t mode)
+{
+    if (mode >= 6) return;
+    m_uSaveAllMode = mode;
+    m_iPlayerCursor = -1;
+    ContinueSaveAll();
+    if (m_uSaveAllMode == 0) ShowError(true);
+}
+
+void CSaveLoad2::ContinueSaveAll()
+{
+    const int32_t primary = GetPrimaryPlayer();
+    CProfileInfo& profiles = GetProfileInfo();
+    int32_t next = -1;
+    for (int32_t p = m_iPlayerCursor + 1; p <= 3 && next < 0; ++p)
+        if (GetMultiplayer().IsControllerActive(GetInput().GetControllerIndex(p)) && profiles.IsSignedIn(p) &&
+            profiles.HasController(p))
+            next = p;
+    if (next < 0)
+    {
+        m_uSaveAllMode = 0;
+        return;
+    }
+    m_iPlayerCursor = next;
+    uint32_t operation = m_uSaveAllMode;
+    if (next != primary)
+    {
+        if (operation == kOpLoadGame) operation = kOpLoadRecord;
+        if (operation == kOpSaveGame) operation = kOpStoreBlocks;
+    }
+    if (!Process(operation, next)) ContinueSaveAll();
+}
+
 bool CSaveLoad2::ReadFile()
 {
     SetOperation(kOpNone);
@@ -306,139 +588,4 @@ bool CSaveLoad2::RequestRead()
 {
     SetOperation(kOpNone);
     return true;
-}
-
-// ---------------------------------------------------------------------------------
-
-void CSaveLoad2_X64::Shutdown()
-{
-    CSaveLoad2::Shutdown();
-    m_bFileEnabled = false;
-}
-
-void CSaveLoad2_X64::SetPlatformOverride(const char* baseFolder, uint64_t userId)
-{
-    m_bOverride = true;
-    m_uOverrideUser = userId;
-    m_szOverrideFolder[0] = 0;
-    if (baseFolder) std::strncpy(m_szOverrideFolder, baseFolder, sizeof(m_szOverrideFolder) - 1);
-}
-
-const char* CSaveLoad2_X64::GetBaseFolder() const
-{
-    if (m_bOverride) return m_szOverrideFolder[0] ? m_szOverrideFolder : nullptr;
-    return GetSteamWrapper().GetInstallDir();
-}
-
-uint64_t CSaveLoad2_X64::GetUserId() const
-{
-    return m_bOverride ? m_uOverrideUser : GetSteamWrapper().GetUserId();
-}
-
-bool CSaveLoad2_X64::RequestRead()
-{
-    m_bReadRequest = true;
-    return true;
-}
-
-void CSaveLoad2_X64::Poll()
-{
-    if (m_bReadRequest)
-    {
-        m_bReadRequest = false;
-        SetStep(kStepReading);
-        return;
-    }
-    if (m_uStep == kStepWriting)
-    {
-        if (m_uPromptKind == kPromptNone)
-            SetOperation(kOpNone);
-        else
-            m_uStep = kStepWaitPrompt;
-    }
-}
-
-bool CSaveLoad2_X64::ReadFile()
-{
-    if (!m_bFileEnabled || !m_pCurrent)
-    {
-        ShowError(false);
-        return false;
-    }
-    SSavePlayerRecord& record = *m_pCurrent;
-    if (!record.m_bFileBacked)
-    {
-        record.m_bReadAgain = 0;
-        SetStep(kStepDecide);
-        return true;
-    }
-    char path[savefile::kPathSize];
-    if (!savefile::MakeSavePath(GetBaseFolder(), path, int32_t(sizeof(path))))
-    {
-        ShowError(false);
-        return false;
-    }
-    switch (savefile::Read(path, record.m_image))
-    {
-    case kSaveReadDone:
-        record.m_bReadAgain = 0;
-        SetStep(kStepDecide);
-        return true;
-    case kSaveReadMissing:
-        // Created with the current options at the write that follows.
-        saveimage::ClearHeader(record.m_image);
-        record.m_bReadAgain = 0;
-        m_uOperation = kOpStoreBlocks;
-        SetStep(kStepDecide);
-        return false;
-    case kSaveReadShort:
-        // A damaged file is never trusted: an empty table replaces it at the next write
-        // and the file is kept aside first.
-        saveimage::ClearHeader(record.m_image);
-        record.m_bKeepAside = 1;
-        record.m_bReadAgain = 0;
-        SetStep(kStepDecide);
-        return true;
-    default:
-        // Nothing read can be trusted; the next operation reads again.
-        saveimage::ClearHeader(record.m_image);
-        record.m_bReadAgain = 1;
-        ShowError(false);
-        return false;
-    }
-}
-
-bool CSaveLoad2_X64::WriteFile()
-{
-    if (!m_bFileEnabled || !m_pCurrent)
-    {
-        ShowError(true);
-        return false;
-    }
-    SSavePlayerRecord& record = *m_pCurrent;
-    saveimage::WriteHeader(record.m_image, GetUserId());
-    if (!record.m_bFileBacked)
-    {
-        record.m_auNewFlags[2] = 0;
-        return true;
-    }
-    char folder[savefile::kPathSize];
-    char path[savefile::kPathSize];
-    const char* base = GetBaseFolder();
-    if (!savefile::MakeSaveFolder(base, folder, int32_t(sizeof(folder))) ||
-        !savefile::MakeSavePath(base, path, int32_t(sizeof(path))) || !os::CreateFolder(folder) ||
-        !savefile::Write(path, record.m_image, record.m_bKeepAside != 0))
-    {
-        ShowError(true);
-        return false;
-    }
-    record.m_bKeepAside = 0;
-    record.m_auNewFlags[2] = 0;
-    return true;
-}
-
-CSaveLoad2_X64& GetSaveLoad()
-{
-    static CSaveLoad2_X64 s_saveLoad;
-    return s_saveLoad;
 }

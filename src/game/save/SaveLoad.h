@@ -1,11 +1,13 @@
 // The save system: four in-memory "game.sav" images, one per local player (only the
 // primary player's is read from and written to disk), and the step machine that loads a
-// player's record, stores the options block and writes the file over several frames,
-// speaking to the player through popup prompts.
+// player's record, stores the options and profile blocks, chooses, writes and loads
+// saved games over several frames, speaking to the player through popup prompts.
 #pragma once
 #include <cstdint>
 
 #include "game/save/SaveImage.h"
+
+class CSaveGameStream;
 
 struct SSavePlayerRecord
 {
@@ -21,6 +23,24 @@ struct SSavePlayerRecord
     // The last read failed: the next operation for this key reads again.
     uint8_t m_bReadAgain = 0;
 };
+
+// What the save system needs of the running game: the save stream of a slot written and
+// read, and whether a game that loading would drop is in progress.
+class ISaveGameHost
+{
+  public:
+    virtual ~ISaveGameHost() = default;
+    virtual bool WriteSaveGame(CSaveGameStream& stream) = 0;
+    virtual bool ReadSaveGame(CSaveGameStream& stream, int32_t mode) = 0;
+    virtual bool IsGameStarted() = 0;
+    // Set while a game-over sequence runs.
+    virtual bool IsGameOver() = 0;
+    virtual bool IsCourseActive() = 0;
+};
+
+// The game object as the host (the default); a test may install its own (null restores).
+ISaveGameHost& GetSaveGameHost();
+void SetSaveGameHost(ISaveGameHost* host);
 
 class CSaveLoad2
 {
@@ -41,17 +61,27 @@ class CSaveLoad2
         kOpNone,
         kOpLoadRecord,
         kOpStoreBlocks,
+        kOpLoadGame,
+        kOpSaveGame,
+        kOpLoadStats,
     };
     enum EPrompt : uint32_t
     {
         kPromptNone,
-        kPromptReading = 1,
-        kPromptWriting = 3,
-        kPromptSaveAfterUpdate = 8,
-        kPromptError = 9,
+        kPromptReading,
+        kPromptLoading,
+        kPromptWriting,
+        kPromptChooser,
+        kPromptNoSpace,
+        kPromptLoseGame,
+        kPromptOverwrite,
+        kPromptSaveAfterUpdate,
+        kPromptError,
     };
     static constexpr uint16_t kTextWriteError = 10044;
     static constexpr uint16_t kTextReadError = 10045;
+    // The argument of the two confirmations that means back to the chooser.
+    static constexpr int32_t kBackToChooser = -42;
 
     CSaveLoad2();
     virtual ~CSaveLoad2() = default;
@@ -63,30 +93,41 @@ class CSaveLoad2
     // The per-frame step of the application's update.
     void LoadSlot() { Update(); }
     void Update();
-    // Closes the prompt and disables file access for the rest of the run.
+    // Closes the prompt; the platform part then disables file access for the run.
     virtual void Shutdown();
-    // Starts operation 1 (load the player's record) or 2 (store the options block and
-    // write); the other operations are not offered. True when started.
+    // Starts an operation (1 to 5) for a player (above 3: the primary player). True when
+    // started.
     bool Process(uint32_t operation, int32_t player);
+    // Closes the save system's prompt and releases the network pause.
     void Abort();
     bool IsBusy() const { return m_bPending || m_uOperation != kOpNone; }
     void SetPending(bool on) { m_bPending = on; }
     bool SelectRecord(int32_t player);
     bool HasRecord(int32_t player) const;
     bool HasSavedGames(int32_t player) const;
+    // Runs an operation for every active local player in turn (mode below 6).
+    void SaveAllPlayers(uint32_t mode);
+    // A chooser option was picked.
+    void ChooseFile(int32_t slot);
+    // The overwrite and drop-the-game confirmations (kBackToChooser: the chooser again).
+    void ConfirmOverwrite(int32_t argument) { Confirm(argument); }
+    void ConfirmLoseGameState(int32_t argument) { Confirm(argument); }
     // The accept command of the prompt after a first load.
     void SaveAfterUpdatePrompt();
+    uint32_t GetProfileKey() const { return m_uProfileKey; }
 
-    // Writes a save stream into a slot (0..9) of the player's record in memory: the
-    // stream's bytes (at most a slot's room), the description as its name, the slot
-    // moved to the front of the order, the options block stored; the file is written by
-    // a later operation 2. False for a bad slot, stream or player.
+    // Writes save-stream bytes into a slot (0..9) of the player's record in memory: the
+    // bytes (at most a slot's room), the description as its name, the slot moved to the
+    // front of the order, the blocks stored; the file is written by a later operation
+    // 2. False for a bad slot, stream or player.
     bool WriteSlot(int32_t player, int32_t slot, const char* description, const void* stream, int32_t size);
 
     uint32_t GetStep() const { return m_uStep; }
     uint32_t GetPromptKind() const { return m_uPromptKind; }
     uint16_t GetPromptText() const { return m_uPromptText; }
+    int32_t GetChosenSlot() const { return m_iChosenSlot; }
     bool AreOptionsApplied() const { return m_bOptionsApplied != 0; }
+    bool HoldsNetworkPause() const { return m_bNetworkPause != 0; }
     const SSavePlayerRecord* FindRecord(int32_t player) const;
 
   protected:
@@ -102,13 +143,28 @@ class CSaveLoad2
     bool ShowPrompt(uint32_t kind, uint16_t text);
     void ClosePrompt();
     void ShowError(bool writing);
+    void ShowErrorForOperation() { ShowError(m_uOperation == kOpStoreBlocks || m_uOperation == kOpSaveGame); }
     // Clears the header of a foreign, old or damaged image and marks the file to be kept
     // aside.
     void ValidateImage(SSavePlayerRecord& record);
     bool ApplyBlocks(SSavePlayerRecord& record);
     bool StoreBlocks(SSavePlayerRecord& record);
     void TakeOver(SSavePlayerRecord& record, uint32_t key, bool fileBacked);
+    int32_t GetPrimaryPlayer() const;
 
+  private:
+    void DecideByOperation();
+    void LoadChosenSlot();
+    void BuildChooser();
+    void Confirm(int32_t argument);
+    // Writes the running game into a slot of the current record; false (slot untouched)
+    // when the index is bad or the game's stream could not be written.
+    bool WriteChosenSlot(int32_t slot);
+    bool CommitSlot(SSavePlayerRecord& record, int32_t slot, const char* description, const void* bytes,
+                    int32_t size);
+    void ContinueSaveAll();
+
+  protected:
     SSavePlayerRecord m_aRecords[kRecords];
     SSavePlayerRecord* m_pCurrent = nullptr;
     uint32_t m_uStep = kStepIdle;
@@ -117,8 +173,13 @@ class CSaveLoad2
     uint16_t m_uPromptText = 0;
     float m_fPromptTime = 0.0f;
     uint32_t m_uProfileKey = SSavePlayerRecord::kFree;
+    int32_t m_iChosenSlot = -1;
+    int32_t m_iPlayerCursor = -1;
+    uint32_t m_uSaveAllMode = 0;
     bool m_bPending = false;
     uint8_t m_bOptionsApplied = 0;
+    uint8_t m_bNetworkPause = 0;
+    uint8_t m_bChooserCancel = 0;
 };
 
 // The platform part: "game.sav" in "SavesDir" under the installation folder.
@@ -149,4 +210,8 @@ class CSaveLoad2_X64 : public CSaveLoad2
     char m_szOverrideFolder[1024] = {};
 };
 
+// The singleton; its first use also registers the save system's script commands.
 CSaveLoad2_X64& GetSaveLoad();
+// Tests: the script commands act on this system instead of the singleton (null: the
+// singleton again).
+void SetSaveLoadCommandTarget(CSaveLoad2* target);

@@ -51,6 +51,10 @@ class IGame
     virtual uint32_t GetDifficulty() const { return 1; }
     // The zone's floor height; entities below it die.
     virtual float GetReviveValue() const { return -1e30f; }
+    // The hint icon table: an icon model floated over an entity for a hint type, and its
+    // withdrawal.
+    virtual void RegisterHintIcon(uint32_t, const char*, uint8_t, float) {}
+    virtual void WithdrawHintIcon(uint32_t, uint8_t) {}
 };
 
 // The published game object, or the null game when none is published.

@@ -19,15 +19,25 @@
 #include "entities/EntityFactory.h"
 #include "entities/Scheduler.h"
 #include "entities/SmartEntities.h"
+#include "entities/Visibility.h"
 #include "entities/World.h"
+#include "game/camera/Camera.h"
+#include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
+#include "online/NetPlayManager.h"
+#include "render/ZoneExtension.h"
+#include "script/ConversationSystem.h"
 #include "game/map/ZoneInfoSystem.h"
+#include "game/map/ZoneStore.h"
+#include "game/missions/MissionMgr.h"
 #include "game/players/Multiplayer.h"
 #include "game/options/Options.h"
+#include "game/session/Loot.h"
 #include "game/session/SaveStream.h"
 #include "entities/EntityState.h"
 #include "game/review/ReviewPaths.h"
 #include "game/tips/TipSystem.h"
+#include "game/walk/WalkTargetIndicator.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -38,9 +48,13 @@ namespace
 void ResetGameCommand(const char**)
 {
     GetGameObject().ResetGameState();
+    GetMissionMgr().ResetObjectiveStates();
+    GetMissionMgr().Load();
 }
 
 int32_t g_iBuildKind = 0;
+// The camera sticks of the previous frame.
+SCameraInputState g_cameraInput;
 
 // A toggle acts only when bit 0 or bit 1 of the operation is set, and then inverts.
 void Toggle(bool& value, uint32_t operation)
@@ -149,6 +163,8 @@ void CGame::Init()
     GetValues().Load();
     GetReviewPaths().Load();
     GetTipSystem().Load();
+    GetMissionMgr().Load();
+    m_pZoneStore = &GetZoneStore();
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
@@ -162,6 +178,9 @@ void CGame::Init()
     GetBuildConfigSystem().GetString("BUILD", "PlatformMimic", mimic, int(sizeof(mimic)), "");
     SetPlatformMimic(mimic);
     RegisterGameVariables();
+    GetCamera();
+    RegisterLootFunctions();
+    RegisterMissionTimerFunctions();
     if (ISoundSystem* sound = GetSoundSystem())
     {
         m_iMinutesSound = sound->GetSoundId("common/game/minutes", 0, 0);
@@ -182,6 +201,10 @@ void CGame::Shutdown()
     UpdateSelectionRings();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
+    GetCamera().Suspend();
+    GetCamera().ClearMagnets();
+    ResetPickTargets();
+    DestroyWalkTargetIndicator();
     if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
     m_bOwnsResetCommand = false;
 }
@@ -197,10 +220,7 @@ void CGame::ResetGameState()
         lock = 0.0f;
     m_uTeamAnchor = 0;
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Vorkan);
-    m_iChainCounter = 0;
-    m_iChainHandle = -1;
-    for (uint32_t& entry : m_auChain)
-        entry = 0;
+    ResetVorkanChain();
     m_pMap->SetPreviousZoneName("");
     m_pMap->SetLinkName("");
     for (float& timer : m_afJoinTimers)
@@ -303,8 +323,7 @@ void CGame::EndVorkanMode()
     m_fFadeEnd = std::fmax(m_fFadeEnd, m_fGameTime + 0.5f);
     m_fVorkanEnd = -1.0f;
     SetGameSpeed(1.0f, 1.0f);
-    m_iChainCounter = 0;
-    m_iChainHandle = -1;
+    ResetVorkanChain();
 }
 
 void CGame::EndScreenDim()
@@ -354,6 +373,7 @@ void CGame::UpdateScreenFades()
 void CGame::GameOver(int32_t reason)
 {
     static const uint16_t s_auReasonText[6] = {2010, 2014, 2015, 2016, 2017, 2019};
+    if (GetConversationSystem().IsActive()) GetConversationSystem().EndConversation();
     m_iGameOverReason = reason;
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(0);
@@ -366,11 +386,15 @@ void CGame::GameOver(int32_t reason)
     else if (reason >= 0 && reason < 6)
         text.assign(GetStrings().Get(s_auReasonText[reason]));
     popup.AddOption(GetStrings().Get(2041), "command begincheckpointrecover", "", true, false, false);
-    popup.AddOption(GetStrings().Get(2011), "gameOverLoadGameDialog()", "", false, false, false);
+    // Loading a game is not offered while the network core is in state 1.
+    if (GetNetPlayManager().GetState() != 1)
+        popup.AddOption(GetStrings().Get(2011), "gameOverLoadGameDialog()", "", false, false, false);
     popup.AddOption(GetStrings().Get(2013), "mainMenuExitDialog()", "", true, false, false);
     popup.SetText(text.c_str());
     popup.SetCanCancel(false);
     SetStateFlag0(true);
+    popup.SetFlag7(true);
+    popup.SetAutoHide(false);
     popup.Show();
 }
 
@@ -403,9 +427,16 @@ bool CGame::PrepareZoneLoad()
     return true;
 }
 
+bool CGame::LoadZone(const char* name, uint32_t keepStates)
+{
+    PrepareZoneLoad();
+    return m_pMap->RequestLoadZone(name, (keepStates & 0xFFu) != 0);
+}
+
 bool CGame::OnZoneLoaded()
 {
     m_uRuntime0 = uint8_t(m_uRuntime0 | kRt0ZoneLoaded);
+    GetEntityVisibility()->HideAll();
     return true;
 }
 
@@ -413,6 +444,11 @@ void CGame::EndSession(bool, bool)
 {
     // The zone tear-down: the zone no longer runs and its scene is gone.
     m_pMap->SetState(CMap::kZoneActive | CMap::kSceneLoaded, false);
+}
+
+void CGame::ContinueZoneLoad()
+{
+    if (IsMapLoading()) m_pMap->LoadZone(true);
 }
 
 bool CGame::IsMapLoading()
@@ -522,14 +558,6 @@ void CGame::CompleteMission(const char* scriptName)
     SGameState::SetText(m_state.acMissionScript, 64, scriptName);
 }
 
-void CGame::StartMissionTimer(float seconds, const char* scriptName)
-{
-    m_state.fTimerRemaining = seconds;
-    m_state.fTimerTotal = seconds;
-    SGameState::SetText(m_state.acMissionScript, 64, scriptName);
-    SGameState::SetBit(m_state.uFlagsA, SGameState::kA1TimerRunning, true);
-}
-
 void CGame::SetCurrentZoneTitle(const char* text)
 {
     if (text) SGameState::SetText(m_state.acReturnZone, 32, text);
@@ -549,6 +577,8 @@ void CGame::SetCurrentAct(int32_t act, bool force)
 {
     const bool changed = m_state.uAct != uint8_t(act);
     m_state.uAct = uint8_t(act);
+    // The act's objectives exist before any state of them is restored.
+    if (changed || force) GetMissionMgr().LoadAct(act);
     OnActChange(changed || force);
 }
 
@@ -617,7 +647,12 @@ handle_str<0> CGame::GetPendingCharacter(int32_t player) const
 
 void CGame::SetPendingCharacter(int32_t player, handle_str<0> character)
 {
-    if (IsPlayer(player)) m_ahPendingChars[player] = character;
+    if (!IsPlayer(player)) return;
+    // Character names are kept lower-case, so that a slot compares by handle.
+    char lower[257];
+    strcpy_Safe(lower, character.c_str(), int32_t(sizeof(lower)));
+    StrLower(lower);
+    m_ahPendingChars[player] = handle_str<0>(lower);
 }
 
 const char* CGame::GetPlayerDisplayName(int32_t player) const
@@ -708,13 +743,17 @@ void CGame::SetAmbientLightColor(float r, float g, float b, float duration)
     {
         m_fAmbientFadeDuration = duration;
         m_fAmbientFadeStart = m_fGameTime;
-        m_ambientStart = m_ambientColor;
+        // The fade starts from the colour the zone has now.
+        float current[4];
+        GetZoneExtension().GetAmbientColor(current);
+        m_ambientStart = {current[0], current[1], current[2], current[3]};
         m_ambientTarget = {r, g, b, 1.0f};
     }
     else
     {
         m_fAmbientFadeDuration = 0.0f;
         m_ambientColor = {r, g, b, 1.0f};
+        ApplyAmbientColor();
     }
 }
 
@@ -757,12 +796,20 @@ void CGame::UpdateAmbientFade()
     {
         m_ambientColor = m_ambientTarget;
         m_fAmbientFadeDuration = 0.0f;
+        ApplyAmbientColor();
         return;
     }
     const float f = Clamp01((t - m_fAmbientFadeStart) / m_fAmbientFadeDuration);
     m_ambientColor = {
         Lerp(m_ambientStart.r, m_ambientTarget.r, f), Lerp(m_ambientStart.g, m_ambientTarget.g, f),
         Lerp(m_ambientStart.b, m_ambientTarget.b, f), Lerp(m_ambientStart.a, m_ambientTarget.a, f)};
+    ApplyAmbientColor();
+}
+
+void CGame::ApplyAmbientColor()
+{
+    const float color[4] = {m_ambientColor.r, m_ambientColor.g, m_ambientColor.b, m_ambientColor.a};
+    GetZoneExtension().SetAmbientColor(color);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -864,6 +911,7 @@ void CGame::Update()
         GetPathGrid().Update(false);
         Trace("PartyLight");
         UpdateLightFades();
+        UpdatePartyLight();
     }
     UpdateSelectionRings();
     Trace("AmbientLightFade");
@@ -872,6 +920,7 @@ void CGame::Update()
     Trace("CCombatSystem::BeginFrame");
     Trace("CharacterTimers");
     Trace("CGame::UpdateHintMarkers");
+    UpdateHintMarkers();
 
     // 14. Auto-spend countdown.
     Trace("AutoSpend");
@@ -886,24 +935,24 @@ void CGame::Update()
     Trace("CFxManager::Update");
     Trace("PlayerButtons");
     Trace("CameraInput");
+    RunCameraInput(g_cameraInput);
     Trace("PlayfieldCamera");
+    HandCameraToPlayfield();
 
     // 20. Smart entities, told whether the camera moved more than 100 units.
     Trace("CSmartEntMgr::Update");
-    const float eye[3] = {0.0f, 0.0f, 0.0f};
+    Gap::Math::igMatrix44f view;
+    GetCamera().GetViewMatrix(view);
+    const float eye[3] = {view.m[3][0], view.m[3][1], view.m[3][2]};
     float d2 = 0.0f;
     for (int i = 0; i < 3; ++i)
         d2 += (eye[i] - m_vLastCamera[i]) * (eye[i] - m_vLastCamera[i]);
     const bool moved = d2 > 10000.0f;
-    if (CSmartEntMgr* smart = GetSmartEntMgr())
-    {
-        Gap::Math::igMatrix44f view;
-        view.makeIdentity();
-        smart->Update(moved, view);
-    }
+    if (CSmartEntMgr* smart = GetSmartEntMgr()) smart->Update(moved, view);
     for (int i = 0; i < 3; ++i)
         m_vLastCamera[i] = eye[i];
     Trace("CEntityVisibility::Update");
+    GetEntityVisibility()->Update(view);
 
     Trace("RecallCountdown");
     UpdateRecallCountdown();
@@ -915,6 +964,7 @@ void CGame::Update()
     Trace("ScreenFades");
     UpdateScreenFades();
     Trace("ButtonCombo");
+    UpdateButtonCombo();
     Trace("CoopRecovery");
     Trace("CPlayfield::SetTime");
 }
@@ -930,9 +980,6 @@ CGame& GetGameObject()
 
 namespace
 {
-constexpr int32_t kZoneStringsBytes = int32_t(sizeof(StringPool1));
-constexpr int32_t kZonesBytes = int32_t(EntityStateStore::kSavedZonesBytes);
-constexpr int32_t kHeroStateBytes = EntityStateStore::kHeroStateBytes;
 constexpr uint16_t kTextDifficultyEasy = 2151;
 constexpr uint16_t kTextDifficultyNormal = 2152;
 constexpr uint16_t kTextDifficultyHard = 2153;
@@ -941,10 +988,9 @@ constexpr uint16_t kTextDifficultyHard = 2153;
 struct SReadBlocks
 {
     SGameState m_state;
+    SSideMissionStack m_missions;
     uint8_t m_auReview[CReviewPaths::kSaveBlockSize];
-    const uint8_t* m_pZoneStrings = nullptr;
-    const uint8_t* m_pZones = nullptr;
-    const uint8_t* m_pHeroState = nullptr;
+    SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
 };
 
@@ -967,10 +1013,9 @@ void TerminateTexts(SGameState& state)
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the characters (CCharacters), the mission block
-// (CMissionMgr::GetSaveBlock), the simulator (CSimulator::ReadSave), the script variables
-// (CPythonGameInterface::ReadVariables) and the extraction points
-// (CExtractionPointSystem).
+// (CInventorySystem::LoadState), the characters (CCharacters), the simulator
+// (CSimulator::ReadSave), the script variables (CPythonGameInterface::ReadVariables) and
+// the extraction points (CExtractionPointSystem).
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -980,18 +1025,13 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
         return false;
     if (!stream.ReadBytes(&out.m_state, int32_t(sizeof(SGameState)))) return false;
     TerminateTexts(out.m_state);
+    if (out.m_state.uDifficulty > 2) return false;
     if (teamOnly) return true;
+    if (!stream.ReadBytes(&out.m_missions, int32_t(sizeof(out.m_missions))) ||
+        !out.m_missions.CheckAndSanitise())
+        return false;
     if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
-    if (!stream.ExpectMarker("[MAP: ZONESTRINGS]")) return false;
-    out.m_pZoneStrings = stream.ReadView(kZoneStringsBytes);
-    if (!stream.ExpectMarker("[MAP: ZONES]")) return false;
-    out.m_pZones = stream.ReadView(kZonesBytes);
-    if (!out.m_pZones) return false;
-    uint32_t count = 0;
-    std::memcpy(&count, out.m_pZones, 4);
-    if (count > uint32_t(EntityStateStore::kZones)) return false;
-    if (!stream.ExpectMarker("[MAP: MISSION STATE]")) return false;
-    out.m_pHeroState = stream.ReadView(kHeroStateBytes);
+    if (!ZoneSections::Read(stream, out.m_sections)) return false;
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
@@ -1023,25 +1063,18 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     // The party-count choice of the start marker (CCharacters) joins with the roster.
     stream.WriteMarker("[SAVEGAMESTART: %s]", text);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
+    stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
 
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
 
-    // The map sections: pool 1, the zone records, the hero-state block.
-    stream.WriteMarker("[MAP: ZONESTRINGS]");
-    static uint8_t s_strings[kZoneStringsBytes];
-    owners &= EntityStateStore::WriteSavedStrings(s_strings, sizeof(s_strings));
-    stream.WriteBytes(s_strings, kZoneStringsBytes);
-    stream.WriteMarker("[MAP: ZONES]");
-    static uint8_t s_zones[kZonesBytes];
-    std::memset(s_zones, 0, sizeof(s_zones));
-    if (m_pZoneStore) owners &= m_pZoneStore->WriteSavedZones(s_zones, sizeof(s_zones));
-    stream.WriteBytes(s_zones, kZonesBytes);
-    stream.WriteMarker("[MAP: MISSION STATE]");
-    uint8_t heroState[kHeroStateBytes] = {};
-    if (m_pZoneStore) std::memcpy(heroState, m_pZoneStore->GetHeroState(), sizeof(heroState));
-    stream.WriteBytes(heroState, kHeroStateBytes);
+    // The map sections: pool 1, the zone records, the mission state. The running game's
+    // store first remembers the current zone.
+    if (m_pMap && m_pZoneStore == &GetZoneStore())
+        m_pMap->SaveZoneSections(stream);
+    else
+        ZoneSections::Write(stream, m_pZoneStore);
 
     uint8_t options[SOptionsRecord::kSize];
     owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
@@ -1061,17 +1094,12 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         ReportError("CGame::ReadSaveGame(): the save stream is damaged or short; not loaded\n");
         return false;
     }
-    // Pool 1 first: a block that does not check puts the running pool back.
-    static StringPool1 s_pool;
-    if (mode != 1)
+    // The saved strings and every zone record are checked against a scratch store.
+    if (mode != 1 && !ZoneSections::Check(s_blocks.m_sections))
     {
-        std::memcpy(&s_pool, GetStringPool1(), sizeof(s_pool));
-        if (!EntityStateStore::ReadSavedStrings(s_blocks.m_pZoneStrings, size_t(kZoneStringsBytes)))
-        {
-            std::memcpy(GetStringPool1(), &s_pool, sizeof(s_pool));
-            ReportError("CGame::ReadSaveGame(): the saved zone strings do not check; not loaded\n");
-            return false;
-        }
+        ReportError(
+            "CGame::ReadSaveGame(): the saved zone strings or zone records do not check; not loaded\n");
+        return false;
     }
 
     if (mode == 1 || mode == 2 || mode == 3)
@@ -1107,13 +1135,14 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
 
     m_state = s_blocks.m_state;
     SetCurrentAct(m_state.uAct, true);
+    GetMissionMgr().GetSaveBlock() = s_blocks.m_missions;
     GetReviewPaths().ReadSaveBlock(s_blocks.m_auReview, uint32_t(sizeof(s_blocks.m_auReview)));
-    if (m_pZoneStore)
-    {
-        const int32_t dropped = m_pZoneStore->ReadSavedZones(s_blocks.m_pZones, size_t(kZonesBytes));
-        if (dropped > 0) ReportError("CGame::ReadSaveGame(): %d saved zone records did not check\n", dropped);
-        std::memcpy(m_pZoneStore->GetHeroState(), s_blocks.m_pHeroState, size_t(kHeroStateBytes));
-    }
+    if (m_pMap && m_pZoneStore == &GetZoneStore())
+        m_pMap->LoadZoneSections(s_blocks.m_sections, mode);
+    else
+        ZoneSections::Commit(s_blocks.m_sections, m_pZoneStore);
+    // The objective progress travels in the mission state.
+    GetMissionMgr().RestoreObjectiveStates(s_blocks.m_sections.m_missionState);
     GetOptions().ReadSaveBlock(s_blocks.m_pOptions, SOptionsRecord::kSize, mode);
     if (mode == 3)
     {
@@ -1123,4 +1152,16 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     // The locked-character check of the player slots and the cheats-used flag join here
     // with the character roster and the cheats.
     return true;
+}
+
+bool CGame::ReadNetworkSaveGame(CSaveGameStream& stream, int32_t mode, uint64_t sender, uint64_t host)
+{
+    // Only the session's host hands out the game to load.
+    if (host == 0 || sender != host)
+    {
+        ReportError(
+            "CGame::ReadNetworkSaveGame(): a save stream from a player other than the host; refused\n");
+        return false;
+    }
+    return ReadSaveGame(stream, mode, true);
 }

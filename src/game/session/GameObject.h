@@ -6,10 +6,14 @@
 #include <cstdint>
 
 #include "core/HandleStr.h"
+#include "core/MathUtils.h"
 #include "game/session/Game.h"
 #include "game/session/GameState.h"
+#include "game/session/HintMarkers.h"
+#include "game/session/MissionTimer.h"
 #include "quib/string.h"
 
+class CActor;
 class CMap;
 class CSaveGameStream;
 class EntityStateStore;
@@ -106,10 +110,14 @@ class CGame final : public IGame
 
     // Zone-change hooks.
     bool PrepareZoneLoad();
+    // Prepares the load, then requests it from the zone map (keep states: the flag's low
+    // byte); false when the zone map refuses or fails the load.
+    bool LoadZone(const char* name, uint32_t keepStates);
     bool OnZoneLoaded();
     void EndSession(bool fresh, bool singleFrame);
     bool IsMapLoading() override;
-    void ContinueZoneLoad() override {}
+    // Runs a pending zone load (one left pending by a failed scene load, for instance).
+    void ContinueZoneLoad() override;
 
     // Run-time flags.
     void SetRuntimeFlag0(bool on);
@@ -197,14 +205,76 @@ class CGame final : public IGame
     void SetAutoSpend(float t) { m_state.fAutoSpend = t; }
     uint32_t GetSavedWord() const { return m_state.uSavedWord; }
     void SetSavedWord(uint32_t w) { m_state.uSavedWord = w; }
-    // The mission timer fields the frame counts down (started by the mission timer).
-    void StartMissionTimer(float seconds, const char* scriptName);
+    // The mission timer with no second value.
+    void StartMissionTimer(float seconds, const char* scriptName)
+    {
+        StartMissionTimer(seconds, 0.0f, scriptName);
+    }
     bool IsMissionTimerRunning() const
     {
         return SGameState::GetBit(m_state.uFlagsA, SGameState::kA1TimerRunning);
     }
     // The script the frame last ran when the mission timer expired (empty when none).
     const char* GetLastRunScript() const { return m_sLastRunScript.c_str(); }
+
+    // Drops, pickups and rewards (the world around them through GetLootHost).
+    bool DropLoot(const char* itemName, uint32_t entity);
+    void SpawnInventoryItem(int32_t typeIndex, uint32_t entity);
+    void OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles);
+    bool DropTreasure(uint32_t entity);
+    bool CombatReward(int32_t kind, const SVec3& point);
+    bool DropItemEntity(uint32_t item, int32_t count, const SVec3& point);
+    bool SpawnEntityBurst(const char* definition, int32_t count, const SVec3& point);
+    void SpawnOrbs(int32_t count, const SVec3& point);
+    void DropPartyBonus(uint32_t victim);
+    void DropMoney(int32_t total, uint32_t victim);
+    int32_t ComputeMoneyValue(uint32_t victim);
+    int32_t GetInventoryLimit(const SVec3& point);
+
+    // Mission timer, trivia, button combo, Vorkan start and the Vorkan chain.
+    void StartMissionTimer(float total, float second, const char* scriptName);
+    bool AddMissionTimer(float seconds);
+    bool PauseMissionTimer();
+    bool ResumeMissionTimer();
+    bool StopMissionTimer();
+    uint32_t GetMissionTimer(float* remaining, float* second, uint32_t* third) const;
+    float GetMissionTimerFraction() const;
+    uint8_t GetTriviaValue(int32_t act) const;
+    int32_t SetTriviaValue(int32_t act, uint8_t counter);
+    bool IsTriviaAnswered(int32_t act, int32_t question) const;
+    void MarkTriviaAnswered(int32_t act, int32_t question);
+    int32_t ClearTrivia();
+    int32_t ClearControlLocks();
+    void NoOp82() {}
+    void StartVorkanMode(float factor, float duration);
+    void StartScreenDim(uint32_t speaker);
+    void StartButtonComboChallenge(int32_t count, float duration, uint32_t success, uint32_t failure);
+    const SButtonCombo& GetButtonCombo() const { return m_combo; }
+    void UpdateButtonCombo();
+    void ResetVorkanChain() { m_chain.Reset(); }
+    void AddToVorkanChain(uint8_t key, uint32_t entity);
+    void RemoveFromVorkanChain(uint32_t entity);
+    int32_t GetVorkanChainCount() const { return m_chain.m_iUsed; }
+    uint32_t GetVorkanChainLead(uint32_t defaultHandle) const;
+    float GetVorkanChainStartTime() const { return m_chain.m_fStartTime; }
+    const SVorkanChain& GetVorkanChain() const { return m_chain; }
+    float GetVorkanModeEnd() const { return m_fVorkanEnd; }
+    float GetFadeEnd() const { return m_fFadeEnd; }
+    float GetFadeIntensity() const { return m_fFadeIntensity; }
+    bool IsScreenDimOn() const { return (m_uRuntime0 & kRt0ConversationDim) != 0; }
+
+    // Hint markers over entities.
+    uint32_t AddHintMarker(uint32_t entity, const char* model, uint8_t hintType, float duration);
+    void RemoveHintMarker(uint32_t entity, uint8_t hintType);
+    void RegisterHintIcon(uint32_t entity, const char* model, uint8_t hintType, float duration) override
+    {
+        AddHintMarker(entity, model, hintType, duration);
+    }
+    void WithdrawHintIcon(uint32_t entity, uint8_t hintType) override { RemoveHintMarker(entity, hintType); }
+    void ReleaseHintMarker(uint32_t marker) { m_hintMarkers.Release(marker); }
+    void UpdateHintMarkers() { m_hintMarkers.Update(m_fGameTime); }
+    void ClearHintMarkers() { m_hintMarkers.Clear(); }
+    const CHintMarkers& GetHintMarkers() const { return m_hintMarkers; }
 
     // Checkpoints.
     void PushCheckpoint();
@@ -244,6 +314,30 @@ class CGame final : public IGame
     }
     bool AddHero(uint32_t handle);
     void ClearHeroes() { m_iHeroCount = 0; }
+    // The valid hero actors of the player (-1: every player) in list order; the count.
+    int32_t GetHeroes(uint32_t (&out)[kPlayers], int32_t player) const;
+    // Heroes, controllers and characters of the player slots.
+    void ChangeActivatingHero(int32_t player, handle_str<0> character);
+    int32_t FindPlayerByName(const char* name) const;
+    int32_t ClassifyName(const char* name) const;
+    void ResetPlayerSlots();
+    // Moves the characters down over empty slots (their slot players with them), then
+    // gives empty slots' players to characters that have none.
+    void BuildTeam();
+    int32_t GetSlotPlayer(int32_t slot) const
+    {
+        return slot >= 0 && slot < kPlayers ? m_aiSlotPlayers[slot] : -1;
+    }
+    void SetSlotPlayer(int32_t slot, int32_t player)
+    {
+        if (slot >= 0 && slot < kPlayers) m_aiSlotPlayers[slot] = player;
+    }
+    void SpawnHeroes(bool keep, bool rejoin);
+    void AssignPlayerHero(CActor* actor, int32_t player);
+    CActor* CreateHero(const char* character, int32_t player);
+    // Places the heroes that have no place yet at the zone's player starts; the number
+    // placed. Heroes no start took are removed.
+    int32_t PlaceHeroesAtStart(const char* startName, const char* linkName);
     void ClearObjectiveCategories() { m_iCategories = 0; }
     void AddObjectiveCategory(const char* name);
     bool HasObjectiveCategory(const char* name) const;
@@ -260,6 +354,16 @@ class CGame final : public IGame
     void SetAmbientLightColor(float r, float g, float b, float duration);
     const SColor& GetAmbientLightColor() const { return m_ambientColor; }
     void ResetLightSmoothing() { m_fSmoothingMark = -1.0f; }
+    // The party light (PartyLight.cpp): placed each frame over the party, the boss or the
+    // conversation's speaker in the zone's light table.
+    void UpdatePartyLight();
+    void ClearTargetEntities() { m_uDefaultTarget = m_uBossLightEntity = 0; }
+    void SetDefaultTarget(uint32_t handle) { m_uDefaultTarget = handle; }
+    uint32_t GetDefaultTarget() const { return m_uDefaultTarget; }
+    void SetBossPartyLightEntity(uint32_t handle) { m_uBossLightEntity = handle; }
+    // Takes the party light out of the zone's light table.
+    void ResetPickTargets();
+    int32_t GetPartyLightIndex() const { return m_partyLight.iIndex; }
     float GetSmoothingMark() const { return m_fSmoothingMark; }
 
     // Saving and loading. The save fails when any block does not fit the stream. A read
@@ -268,6 +372,8 @@ class CGame final : public IGame
     // load, 1 a carry-over load of the team part only, 2 and 3 loads that end the session.
     bool WriteSaveGame(CSaveGameStream& stream);
     bool ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork);
+    // A stream that came over the network: read only when its sender is the session's host.
+    bool ReadNetworkSaveGame(CSaveGameStream& stream, int32_t mode, uint64_t sender, uint64_t host);
     // The store whose map sections the save carries (none: the sections are written
     // cleared and read for their checks only).
     void SetZoneStateStore(EntityStateStore* store) { m_pZoneStore = store; }
@@ -311,6 +417,23 @@ class CGame final : public IGame
     float m_fRadiusScale = 1.0f, m_fScaleFadeDuration = 0, m_fScaleFadeStart = 0, m_fScaleTarget = 0,
           m_fScaleStart = 0;
     float m_fSmoothingMark = -1.0f;
+    struct SPartyLight
+    {
+        int32_t iIndex = -1;
+        SVec3 vSmoothedOffset = {0, 0, 0};
+        uint8_t uFlags = 0; // bit 0: enabled in the scene
+        float fLastRadius = 0;
+        SVec3 vLastPosition = {0, 0, 0};
+        SVec3 vLastOffset = {0, 0, 0};
+    } m_partyLight;
+    uint32_t m_uDefaultTarget = 0;
+    uint32_t m_uBossLightEntity = 0;
+    void LightAtEntity(uint32_t handle, const SColor& color, float radius, float height);
+    void PlacePartyLight(const SVec3& centre, const SVec3& offset, const SColor& color, bool on, float radius,
+                         float height, bool probe);
+    void SmoothPartyLight(float& radius, SVec3& position, SVec3& offset);
+    // Gives the zone the game object's ambient colour.
+    void ApplyAmbientColor();
     float m_vLastCamera[3] = {1e30f, 0.0f, 0.0f};
 
     int32_t m_iMinutesSound = -1;
@@ -327,6 +450,9 @@ class CGame final : public IGame
     int32_t m_aiPlayerControllers[kPlayers] = {-1, -1, -1, -1};
     uint8_t m_auPlayerHuman[kPlayers] = {};
     int32_t m_aiHeroControllers[kPlayers] = {-1, -1, -1, -1};
+    int32_t m_aiSlotPlayers[kPlayers] = {-1, -1, -1, -1};
+    uint8_t m_bKeepControllers = 0;
+    uint32_t m_uLastAssignedHero = 0;
     uint32_t m_auHeroes[kPlayers] = {};
     int32_t m_iHeroCount = 0;
     handle_str<0> m_ahCategories[4];
@@ -344,9 +470,9 @@ class CGame final : public IGame
     float m_fVorkanEnd = -1.0f;
     float m_fFadeIntensity = 0.0f;
     float m_fBrightness = 1.0f;
-    int32_t m_iChainCounter = 0;
-    uint32_t m_auChain[4] = {};
-    int32_t m_iChainHandle = -1;
+    SVorkanChain m_chain;
+    SButtonCombo m_combo;
+    CHintMarkers m_hintMarkers;
     float m_fFloorHeight = kNoFloor;
     float m_fAuxTime = 0.0f;
     float m_afJoinTimers[kPlayers] = {};

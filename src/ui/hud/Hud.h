@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "quib/string.h"
+
 class CHud
 {
   public:
@@ -16,11 +18,34 @@ class CHud
         ++m_iDraws;
     }
     void Shutdown() {}
+    // The zone's automap file (".zam"); until the automap is built the path is only noted.
+    void LoadAutomapData(const char* path)
+    {
+        m_automap.assign(path ? path : "");
+        ++m_iAutomapLoads;
+    }
+    const char* GetAutomapPath() const { return m_automap.c_str(); }
+    int32_t GetAutomapLoads() const { return m_iAutomapLoads; }
     int32_t GetDrawCount() const { return m_iDraws; }
+    // The zone change: hidden while a zone loads, shown and started when it runs; the
+    // full-screen fade starts at the given value. Only noted until the HUD is built.
+    void HideForZoneLoad() { m_bShown = false; }
+    void Hide() { m_bShown = false; }
+    void Show() { m_bShown = true; }
+    void Start(bool) { ++m_iStarts; }
+    void StartFade(float from) { m_fFadeStart = from; }
+    bool IsShown() const { return m_bShown; }
+    int32_t GetStartCount() const { return m_iStarts; }
+    float GetFadeStart() const { return m_fFadeStart; }
 
   private:
+    bool m_bShown = false;
+    int32_t m_iStarts = 0;
+    float m_fFadeStart = 0.0f;
     float m_fLastDraw = 0.0f;
     int32_t m_iDraws = 0;
+    quib::string_vs<128> m_automap;
+    int32_t m_iAutomapLoads = 0;
 };
 
 CHud& GetHud();

@@ -2,6 +2,7 @@
 #include "ui/menus/MenuMgr.h"
 
 #include "core/Text.h"
+#include "game/map/Map.h"
 #include "ui/menus/UICommands.h"
 
 void CMenuMgr::Init()
@@ -21,6 +22,13 @@ void CMenuMgr::RequestMenu(const char* name, const char*)
 {
     strcpy_Safe(m_szPending, name ? name : "", kNameSize);
     m_bHasPending = true;
+}
+
+void CMenuMgr::SetPendingZone(const char* zone)
+{
+    strcpy_Safe(m_szPendingZone, zone ? zone : "", kNameSize);
+    // The loading screen for the change is chosen now and kept for the load that follows.
+    if (zone && zone[0]) GetMap().ShowLoadingScreen(zone, true);
 }
 
 void CMenuMgr::ProcessPendingMenu()

@@ -82,6 +82,22 @@ class CMenuMgr final : public IMenuMgr
     // Plays a user-interface sound by index (4 cheat matched, 6 cheat accepted).
     void PlayUISound(int32_t) {}
 
+    // The zone a zone link asked for; the loading menu continues the change to it.
+    void SetPendingZone(const char* zone);
+    const char* GetPendingZone() const { return m_szPendingZone; }
+
+    // The loading screen's view image and its size in virtual-screen units.
+    void SetViewImage(const char* name, int32_t, int32_t width, int32_t height)
+    {
+        int32_t n = 0;
+        for (; name && name[n] && n < kNameSize - 1; ++n)
+            m_szViewImage[n] = name[n];
+        m_szViewImage[n] = 0;
+        m_iViewWidth = width;
+        m_iViewHeight = height;
+    }
+    const char* GetViewImage() const { return m_szViewImage; }
+
     bool IsInitialised() const { return m_bInitialised; }
     bool GetDebugMenus() const { return m_bDebugMenus; }
     float GetAdvancedMenuTime() const { return m_fAdvanced; }
@@ -95,6 +111,10 @@ class CMenuMgr final : public IMenuMgr
     float m_fAdvanced = 0.0f;
     bool m_bFadeHold = false;
     bool m_bDebugMenus = false;
+    char m_szViewImage[kNameSize] = {};
+    int32_t m_iViewWidth = 0;
+    int32_t m_iViewHeight = 0;
+    char m_szPendingZone[kNameSize] = {};
 };
 
 CMenuMgr& GetMenuMgr();

@@ -8,6 +8,9 @@ struct SUICommandRecord
     int m_iSaveDefaultOptions = 0;
     int m_iRunScript = 0;
     char m_szLastScript[128] = {};
+    int m_iOpenMenu = 0;
+    int m_iOpenMainMenu = 0;
+    char m_szLastMenu[64] = {};
 };
 
 // Registers the commands; a name already registered is left as it is.

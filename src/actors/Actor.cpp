@@ -1,0 +1,39 @@
+// The actor stand-in: registration under "actor", its character from the definition.
+#include "actors/Actor.h"
+
+#include <cstring>
+
+#include "core/Text.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/World.h"
+
+// Actors sit below the physical entities in the class tree; until those exist the
+// stand-in keeps the name of its parent so that the tree links once they are registered.
+CEntityFactory<CActor, CActionEntity> CActor::s_factory("actor", "physent");
+
+CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
+    : CActionEntity(handle, name, def, origin, angles)
+{
+    // Actors start disabled: the zone set-up enables each one it places.
+    SetFlagBit(kFlagEnabled, false);
+    const char* character = def ? def->GetString("character", "") : "";
+    char lower[256];
+    strcpy_Safe(lower, character ? character : "", int32_t(sizeof(lower)));
+    StrLower(lower);
+    m_character.Assign(lower);
+}
+
+void CActor::TeleportTo(const SVec3& origin, const SVec3& angles)
+{
+    SetOriginAndAngles(origin, angles);
+}
+
+CActor* AsActor(CEntity* entity)
+{
+    return entity && IsEntityOfClass(entity, CActor::s_factory) ? static_cast<CActor*>(entity) : nullptr;
+}
+
+CActor* GetActor(uint32_t handle)
+{
+    return handle ? AsActor(GetEntity(handle)) : nullptr;
+}

@@ -1,0 +1,51 @@
+// The actor as the game session needs it before the actor system exists: an action entity
+// registered as "actor" with a character, a player index, an AI-control bit and an alive
+// state. The full actor (moves, stats, AI) replaces the inside of this class.
+#pragma once
+#include <cstdint>
+
+#include "core/HandleStr.h"
+#include "entities/ActionEntity.h"
+
+class CActor : public CActionEntity
+{
+  public:
+    static CEntityFactory<CActor, CActionEntity> s_factory;
+
+    CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+
+    IEntityFactory* GetFactory() const override { return &s_factory; }
+    const char* GetTypeName() const override { return "actor"; }
+
+    handle_str<0> GetCharacter() const { return m_character; }
+    int32_t GetPlayerIndex() const { return m_iPlayerIndex; }
+    void SetPlayerIndex(int32_t index) { m_iPlayerIndex = index; }
+    bool IsAiControlled() const { return m_bAiControl; }
+    void SetAiControlled(bool on) { m_bAiControl = on; }
+    // Dead when the alive bit is clear and the health is used up.
+    bool IsDead() const { return !m_bAlive && m_fHealth <= 0.0f; }
+    bool IsAlive() const { return !IsDead(); }
+    void Kill()
+    {
+        m_bAlive = false;
+        m_fHealth = 0.0f;
+    }
+    // Enabled actors take part in the zone; a hero is enabled once it has a place.
+    bool IsEnabled() const { return TestFlag(kFlagEnabled); }
+    void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
+    // Puts the actor at the origin with the angles and publishes the move.
+    void TeleportTo(const SVec3& origin, const SVec3& angles);
+    // Keeps the actor on the walkable grid (the navigation layer takes over here).
+    void SnapToPathGrid() {}
+
+  private:
+    handle_str<0> m_character;
+    int32_t m_iPlayerIndex = -1;
+    bool m_bAiControl = false;
+    bool m_bAlive = true;
+    float m_fHealth = 1.0f;
+};
+
+// The actor an entity is, or null.
+CActor* AsActor(CEntity* entity);
+CActor* GetActor(uint32_t handle);

@@ -1,0 +1,136 @@
+// The camera's services wired to the game: the clock, the game object's times and heroes,
+// the options, the map and the display. What the game does not have yet answers neutrally:
+// no default target, no magnet entity kind, and fading, script signals and the playfield
+// hand-over are recorded by the game's own service rather than acted on.
+#include "game/camera/CameraServices.h"
+
+#include <cmath>
+
+#include "app/Display.h"
+#include "core/Clock.h"
+#include "entities/Entity.h"
+#include "entities/EntityFactory.h"
+#include "entities/SmartEntities.h"
+#include "entities/Visibility.h"
+#include "game/map/Map.h"
+#include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+
+namespace
+{
+bool IsOfClass(const CEntity* entity, const char* typeName)
+{
+    IEntityFactory* factory = entity ? FindEntityFactory(typeName) : nullptr;
+    return factory && IsEntityOfClass(entity, *factory);
+}
+
+class CGameCameraServices final : public ICameraServices
+{
+  public:
+    float GetClockSeconds() override { return GetClock().GetSeconds(true); }
+    float GetFrameTime() override { return GetGame()->GetFrameTime(); }
+    float GetGameTime() override { return GetGame()->GetGameTime(); }
+    float GetEffectiveTimeScale() override { return GetGame()->GetEffectiveTimeScale(); }
+    bool IsVorkanMode() override { return GetGameObject().IsStateFlag3(); }
+    bool IsZoneActive() override { return GetMap().IsZoneActive(); }
+
+    // The party view point: the mean of the live heroes' positions raised to eye height,
+    // facing the first hero's yaw.
+    int32_t UpdateSharedCamera(SVec3& point, float& yaw, bool, bool, bool) override
+    {
+        point = {0, 0, 0};
+        yaw = 0.0f;
+        int32_t count = 0;
+        for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+        {
+            CEntity* hero = GetEntity(GetPlayerActor(slot));
+            if (!hero) continue;
+            if (count == 0) yaw = hero->GetAngles().z;
+            point.x += hero->GetOrigin().x;
+            point.y += hero->GetOrigin().y;
+            point.z += hero->GetOrigin().z;
+            ++count;
+        }
+        if (count > 0)
+        {
+            point = {point.x / float(count), point.y / float(count), point.z / float(count) + 45.0f};
+        }
+        return count;
+    }
+    int32_t GetActivePlayerCount() override { return GetMultiplayer().GetActivePlayerCount(); }
+    int32_t GetClampedPlayerCount() override { return GetMultiplayer().GetVisiblePlayerCount(); }
+    void ResetSharedView() override { GetMultiplayer().ResetLookAhead(); }
+    bool GetOption(ECameraOption option) override
+    {
+        COptions& options = GetOptions();
+        switch (option)
+        {
+        case kCameraOptionShake:
+            return options.GetViewShake();
+        case kCameraOptionFollow:
+            return options.GetSwitch(COptions::kViewFollow);
+        case kCameraOptionCycle:
+            return options.GetSwitch(COptions::kViewCycle);
+        }
+        return false;
+    }
+
+    uint32_t GetPlayerActor(int32_t slot) override { return GetGameObject().GetHero(slot); }
+    uint32_t GetDefaultTarget() override { return 0; }
+    bool IsActor(const CEntity* entity) override
+    {
+        if (IsOfClass(entity, "actor")) return true;
+        // Heroes count as actors until the actor kinds exist.
+        for (int32_t slot = 0; slot < CGame::kPlayers && entity; ++slot)
+            if (GetGameObject().GetHero(slot) == entity->GetHandle()) return true;
+        return false;
+    }
+    bool IsAlive(const CEntity* entity) override { return entity != nullptr; }
+    bool IsPhysicalEntity(const CEntity* entity) override { return IsOfClass(entity, "physent"); }
+    float GetActorSizeScale(const CEntity* entity) override { return entity ? entity->GetScale() : 1.0f; }
+    int32_t GetActorLink(const CEntity*) override { return -1; }
+    bool FindNearestReachable(CEntity*, const SVec3&, const SVec3&) override { return false; }
+
+    SCameraMagnetData* GetMagnet(CEntity*) override { return nullptr; }
+    void FadeOut(CEntity*, float, float, float, float) override {}
+    void Signal(const char*) override {}
+    float GetControllerAxis(int32_t axis) override
+    {
+        CInput& input = GetInput();
+        IController* controller = input.GetController(input.GetPrimaryController());
+        return controller ? controller->GetAxis(axis) : 0.0f;
+    }
+
+    void GetScreenMetrics(float& left, float& right, float& bottom, float& top, float& height) override
+    {
+        CDisplay& display = GetDisplay();
+        left = display.GetScreenLeft();
+        right = display.GetScreenRight();
+        bottom = display.GetScreenBottom();
+        top = display.GetScreenTop();
+        height = display.GetHalfHeight();
+    }
+    bool GetPlayfieldProjection(Gap::Math::igMatrix44f&) override { return false; }
+    void SetPlayfieldCamera(const Gap::Math::igMatrix44f&, float, const SVec3&) override {}
+    void UpdateVisibility(const Gap::Math::igMatrix44f& camera) override
+    {
+        if (IEntityVisibility* visibility = GetEntityVisibility()) visibility->Update(camera);
+        if (CSmartEntMgr* smart = GetSmartEntMgr()) smart->Update(true, camera);
+    }
+};
+
+ICameraServices* g_pServices = nullptr;
+} // namespace
+
+ICameraServices& GetCameraServices()
+{
+    static CGameCameraServices s_game;
+    return g_pServices ? *g_pServices : s_game;
+}
+
+void SetCameraServices(ICameraServices* services)
+{
+    g_pServices = services;
+}

@@ -1,0 +1,720 @@
+// The zone loading sequence of the zone map: the requests that start a load, the
+// tear-down of the departing zone, the load of the new one (packages, entity files,
+// scene, zone file, world entity, navigation, spawn loop) and the finishing step. Every
+// step is followed by a keep-alive frame or a loading step so the window stays alive.
+#include "game/map/ZoneLoad.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "app/Client.h"
+#include "collision/PathGrid.h"
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "core/Memory.h"
+#include "core/Text.h"
+#include "core/data/XmlbDocument.h"
+#include "core/files/FileMgr.h"
+#include "core/precache/PrecacheMgr.h"
+#include "entities/Entity.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/EntityGrid.h"
+#include "entities/Scheduler.h"
+#include "entities/SmartEntities.h"
+#include "entities/World.h"
+#include "entities/GameEntity.h"
+#include "entities/EntityState.h"
+#include "entities/kinds/WorldEnt.h"
+#include "fx/FxManager.h"
+#include "game/map/Map.h"
+#include "game/camera/Camera.h"
+#include "game/map/ZoneInfoSystem.h"
+#include "game/map/ZoneStore.h"
+#include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "game/session/ZoneHeroState.h"
+#include "game/walk/WalkTargetIndicator.h"
+#include "input/Input.h"
+#include "online/Achievements.h"
+#include "online/ProfileInfo.h"
+#include "render/Playfield.h"
+#include "render/ZoneExtension.h"
+#include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
+#include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+constexpr int32_t kZoneCategory = 12;
+constexpr int32_t kDataCategory = 4;
+constexpr int32_t kItemCategory = 3;
+constexpr int32_t kKillsStatistic = 9;
+constexpr float kWorldEntityRaise = 10000.0f;
+constexpr float kFloorBelowScene = 120.0f;
+
+SZoneLoadRecord g_record;
+// The placed entities collected from the zone file for the spawn loop.
+SEntityInstances g_spawnList;
+
+void Frame()
+{
+    GetClient()->RenderFrame(0);
+}
+
+void RecordPackage(const char* name, int32_t category, bool loaded)
+{
+    if (g_record.m_iPackages >= SZoneLoadRecord::kMaxPackages) return;
+    SZoneLoadRecord::SPackage& entry = g_record.m_aPackages[g_record.m_iPackages++];
+    strcpy_Safe(entry.m_szName, name, int32_t(sizeof(entry.m_szName)));
+    entry.m_iCategory = category;
+    entry.m_bLoaded = loaded;
+}
+
+// "<folder>/<zone><suffix>" into out; false when it does not fit.
+bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, const char* suffix)
+{
+    const int written = std::snprintf(out, sizeof(out), "%s/%s%s", folder, zone, suffix);
+    return written > 0 && size_t(written) < sizeof(out);
+}
+
+bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
+{
+    char name[96];
+    if (!ZonePackageName(name, folder, zone, suffix)) return false;
+    const bool loaded = GetPrecacheMgr().LoadPackage(name, kZoneCategory);
+    RecordPackage(name, kZoneCategory, loaded);
+    return loaded;
+}
+
+// The checks a load must pass before the running zone is torn down: a safe name that
+// the zone table knows and whose package list is present.
+bool CanLoadZone(const char* name)
+{
+    if (!IsSafeZoneName(name)) return false;
+    if (GetZoneInfoSystem().FindZone(name) == 0) return false;
+    char package[96];
+    if (!ZonePackageName(package, "generated/maps", name, "")) return false;
+    char path[128];
+    const int written = std::snprintf(path, sizeof(path), "packages/%s.pkgb", package);
+    return written > 0 && size_t(written) < sizeof(path) && GetFileMgr().FileExists(path);
+}
+
+// Reads an entity file into the definitions for the pool category; a missing file is
+// skipped.
+void LoadEntityFile(const char* name, uint32_t poolId)
+{
+    XmlbDocument document;
+    if (!document.Load(name, true, kDataCategory, false)) return;
+    if (IEntityDefinitions* defs = GetEntityDefinitions())
+        defs->LoadDocument(document, document.GetRootNode(), poolId, false, 0, nullptr);
+}
+
+void RecordSpawned(const CEntity* entity, const SVec3& minimum, const SVec3& maximum)
+{
+    if (g_record.m_iSpawned >= SZoneLoadRecord::kMaxSpawned) return;
+    SZoneLoadRecord::SSpawned& entry = g_record.m_aSpawned[g_record.m_iSpawned++];
+    entry.m_name = entity->GetName();
+    entry.m_uHandle = entity->GetHandle();
+    entry.m_vMin = minimum;
+    entry.m_vMax = maximum;
+}
+} // namespace
+
+bool IsSafeZoneName(const char* name)
+{
+    if (!name || !name[0]) return false;
+    if (std::strlen(name) >= 64) return false;
+    return IsSafeGamePath(name);
+}
+
+void MendSpawnBox(SVec3& minimum, SVec3& maximum)
+{
+    float* lo[3] = {&minimum.x, &minimum.y, &minimum.z};
+    float* hi[3] = {&maximum.x, &maximum.y, &maximum.z};
+    bool ordered = true;
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(*lo[axis] < *hi[axis])) ordered = false;
+    if (ordered) return;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (*lo[axis] > *hi[axis])
+        {
+            const float swap = *lo[axis];
+            *lo[axis] = *hi[axis];
+            *hi[axis] = swap;
+        }
+        if (*lo[axis] == *hi[axis]) *hi[axis] += 1.0f;
+    }
+}
+
+const SZoneLoadRecord& GetZoneLoadRecord()
+{
+    return g_record;
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests
+
+void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
+{
+    // Labels and progress are not shown.
+    Frame();
+    CInput& input = GetInput();
+    if (input.IsInitialised()) input.Update(0, true, true);
+    if (!singleFrame) Frame();
+}
+
+bool CMap::RequestLoadZone(const char* name, bool keepStates)
+{
+    LoadingStep(nullptr, false, 0, -1.0f);
+    // A zone that cannot be loaded is refused while the running zone is intact.
+    if (!CanLoadZone(name)) return RefuseZoneLoad(false);
+    SetZoneToLoad(name);
+    m_sPreviousZone.assign("");
+    m_sLinkName.assign("");
+    SetStateBit(kFreshStart | kLoadPending, true);
+    GetCamera().Suspend();
+    GetClock().Pause();
+    GetHud().HideForZoneLoad();
+    return LoadZone(keepStates);
+}
+
+bool CMap::OnZoneChange(const char* name)
+{
+    LoadingStep(nullptr, false, 0, -1.0f);
+    if (!CanLoadZone(name)) return RefuseZoneLoad(false);
+    // Leaving a zone in play (not one a save names) counts for co-op completions.
+    if (!(m_uState & kRestored)) AdvanceCoopCompletions();
+    SetZoneToLoad(name);
+    SetStateBit(kFreshStart, false);
+    SetStateBit(kLoadPending, true);
+    GetCamera().Suspend();
+    GetClock().Pause();
+    GetHud().HideForZoneLoad();
+    return true;
+}
+
+bool CMap::LinkToZone(const char* link, const char* target, const char*)
+{
+    SetLinkName(link);
+    if (link && StrNCmpNoCase(link, "link_vorthan4", 64) == 0)
+    {
+        int32_t kills = 0;
+        for (int32_t player = 0; player < 4; ++player)
+            kills = int32_t(float(kills) + GetProfileInfo().GetPlayerFloat(player, kKillsStatistic));
+        if (kills < 1) GetAchievements().AwardAll("vorthan3_nokills");
+    }
+
+    // A target without "/" stays in the current zone's folder; none re-enters the zone.
+    char zone[64];
+    const char* current = GetZoneName();
+    if (target && target[0] && !std::strchr(target, '/'))
+    {
+        strcpy_Safe(zone, current, int32_t(sizeof(zone)));
+        char* slash = std::strrchr(zone, '/');
+        char* tail = slash ? slash + 1 : zone;
+        *tail = 0;
+        const size_t room = sizeof(zone) - size_t(tail - zone);
+        strcpy_Safe(tail, target, int32_t(room));
+    }
+    else
+        strcpy_Safe(zone, target && target[0] ? target : current, int32_t(sizeof(zone)));
+    // The target comes from zone data: an unsafe name is refused.
+    if (!IsSafeZoneName(zone)) return false;
+
+    GetGameObject().LockControls(-1.0f, -1);
+    GetMenuMgr().SetPendingZone(zone);
+    return true;
+}
+
+bool CMap::RefuseZoneLoad(bool resumeClock)
+{
+    ++g_record.m_iRefused;
+    SetStateBit(kFreshStart | kLoadPending, false);
+    if ((m_uState & kZoneActive) && !m_sCurrentZone.empty())
+    {
+        // The running zone stays: it is again the zone the map names.
+        m_hZoneName = handle_str<0>(m_sCurrentZone.c_str());
+        // A pending request had paused the clock for the load that is now refused.
+        if (resumeClock && GetClock().IsPaused()) GetClock().Resume();
+    }
+    else
+        GetCommand().Execute("openmenu main");
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tear-down
+
+void CMap::ForgetZoneStates(bool singleFrame)
+{
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    EntityStateStore& store = GetZoneStore();
+    // A store a save just filled is the state to play from: nothing is forgotten.
+    if (store.IsLoaded()) return;
+    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    store.Reset();
+    SetNoSave(true);
+}
+
+void CMap::RememberDepartingZone()
+{
+    LoadingStep(nullptr, true, 0, -1.0f);
+    EntityStateStore& store = GetZoneStore();
+    // A no-save zone keeps only the party's state; any other is stored under its name.
+    if (!m_sCurrentZone.empty() && !store.IsLoaded())
+    {
+        if (IsNoSave())
+            store.CaptureHeroState();
+        else
+            store.StoreZone(m_sCurrentZone.c_str());
+    }
+    m_sCurrentZone.assign("");
+}
+
+void CMap::TearDownZone(bool fresh, bool singleFrame)
+{
+    ++g_record.m_iTearDowns;
+    CGame& game = GetGameObject();
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    if (fresh) m_sZoneDisplayName.assign("");
+
+    GetHud().Hide();
+    Frame();
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    if (ISoundSystem* sound = GetSoundSystem()) sound->FadeOutAll(0.0f);
+
+    LoadingStep(nullptr, false, 0, -1.0f);
+    Frame();
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+
+    GetGameSound().StopMusic();
+    GetGameSound().StopAll();
+    Frame();
+
+    game.ClearTargetEntities();
+    game.ClearHintMarkers();
+    game.ResetGameTime();
+    game.SetGameSpeed(1.0f, 0.0f);
+    GetCamera().ClearMagnets();
+    Frame();
+
+    Frame();
+
+    if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
+    m_pSkybox = nullptr;
+    if (IEntityDefinitions* defs = GetEntityDefinitions()) defs->Clear();
+    Frame();
+
+    if (fresh)
+        ForgetZoneStates(singleFrame);
+    else
+        RememberDepartingZone();
+    Frame();
+
+    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+
+    if (IWorld* world = GetWorld()) world->Clear();
+    Frame();
+
+    SetStateBit(kZoneActive, false);
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+
+    GetZoneExtension().UnloadZoneScene();
+    SetStateBit(kSceneLoaded, false);
+    Frame();
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    Frame();
+    Frame();
+
+    // The entity-name pool starts a new generation: no entity or definition of the
+    // departing zone holds its names any more.
+    ClearStringPool(GetStringPool3());
+    Frame();
+    GetGameSound().StopAll();
+    Frame();
+    GetCamera().StopMotionPath();
+    LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    Frame();
+
+    GetPrecacheMgr().UnloadCategory(kZoneCategory, false);
+    Frame();
+}
+
+// ---------------------------------------------------------------------------------------
+// The load
+
+bool CMap::LoadZone(bool keepStates)
+{
+    if (!(m_uState & kLoadPending)) return true;
+    CGame& game = GetGameObject();
+    if (!game.GetMainPlayfield()) return false;
+    if (!CanLoadZone(GetZoneName())) return RefuseZoneLoad(true);
+
+    GetOptions().ApplyAll();
+    const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
+    GetClock().Pause();
+
+    TearDownZone(fresh, false);
+
+    GetPythonGameInterface().Reset();
+    game.SetRecallActive(1);
+    GetCamera().RegisterOptions();
+    Frame();
+
+    // The walk-target marker gives up its model while the zone's resources are rebuilt.
+    CWalkTargetIndicator* walkTarget = GetWalkTargetIndicator();
+    if (walkTarget) walkTarget->Release();
+    game.ResetPickTargets();
+    GetPrecacheMgr().UnloadCategory(kDataCategory, false);
+    Frame();
+    if (walkTarget) walkTarget->Init();
+    Frame();
+    Frame();
+    Frame();
+
+    // Hero changes the players asked for take effect now.
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+    {
+        const handle_str<0> pending = game.GetPendingCharacter(player);
+        if (!pending.value()) continue;
+        game.ChangeActivatingHero(player, pending);
+        game.SetPendingCharacter(player, handle_str<0>());
+    }
+    Frame();
+
+    m_sZoneTitle.assign("");
+    Frame();
+    ShowLoadingScreen(GetZoneName(), false);
+    LoadingStep(nullptr, false, 0, -1.0f);
+    game.SetStateFlag0(false);
+    game.SetStateFlag1(false);
+
+    IPlayfield* playfield = game.GetMainPlayfield();
+    if (playfield) playfield->Disable();
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    char name[64];
+    strcpy_Safe(name, GetZoneName(), int32_t(sizeof(name)));
+    g_record.m_iPackages = 0;
+    g_record.m_iSpawned = 0;
+    g_record.m_szZoneScript[0] = 0;
+    if (GetZoneInfoSystem().FindZone(name) == 0)
+    {
+        GetCommand().Execute("openmenu main");
+        SetStateBit(kLoadPending, false);
+        return false;
+    }
+    LoadZonePackage("dlc/maps", name, "_dlc");
+    if (!LoadZonePackage("generated/maps", name, ""))
+    {
+        GetCommand().Execute("openmenu main");
+        SetStateBit(kLoadPending, false);
+        return false;
+    }
+
+    Frame();
+    char zonePath[256];
+    strcpy_Safe(zonePath, DeriveZoneNames(name), int32_t(sizeof(zonePath)));
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    LoadEntityFile("data/item_ents.xmlb", kItemCategory);
+
+    Frame();
+    g_spawnList.m_iCount = 0;
+    m_iLevel = -1;
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    CZoneExtension& extension = GetZoneExtension();
+    const bool sceneLoaded = extension.LoadZoneScene(zonePath);
+    SetStateBit(kSceneLoaded, sceneLoaded);
+    if (!sceneLoaded)
+    {
+        // The zone that was left is loaded instead on the next call.
+        char previous[64];
+        strcpy_Safe(previous, m_sPreviousZone.c_str(), int32_t(sizeof(previous)));
+        SetZoneToLoad(previous);
+        SetStateBit(kFreshStart, false);
+        SetStateBit(kLoadPending, true);
+        return false;
+    }
+
+    SVec3 boundsMin = {0.0f, 0.0f, 0.0f}, boundsMax = {0.0f, 0.0f, 0.0f};
+    bool haveBounds = extension.GetSceneBounds(boundsMin, boundsMax);
+    float floorHeight;
+    if (haveBounds)
+        floorHeight = boundsMin.z - kFloorBelowScene;
+    else
+        // No scene bounds: no floor, so nothing is killed for being low.
+        floorHeight = CGame::kNoFloor;
+    game.SetReviveValue(floorHeight);
+    Frame();
+
+    char zoneFile[256];
+    const int written = std::snprintf(zoneFile, sizeof(zoneFile), "%s.xmlb", zonePath);
+    LoadingStep(nullptr, false, 0, -1.0f);
+    char zoneScript[64] = {};
+    XmlbDocument zoneDocument;
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (written > 0 && size_t(written) < sizeof(zoneFile) && defs &&
+        zoneDocument.Load(zoneFile, true, kZoneCategory, false))
+    {
+        Frame();
+        defs->LoadDocument(zoneDocument, zoneDocument.GetRootNode(), kZoneCategory, false, 0, nullptr);
+        defs->ReadInstances(zoneDocument, zoneDocument.GetRootNode(), g_spawnList);
+        if (!haveBounds) haveBounds = extension.GetSceneBounds(boundsMin, boundsMax);
+        LoadingStep(nullptr, false, 0, -1.0f);
+        float lo[3] = {boundsMin.x, boundsMin.y, boundsMin.z};
+        float hi[3] = {boundsMax.x, boundsMax.y, boundsMax.z};
+        strcpy_Safe(zoneScript, ReadZoneKeys(defs->FindDef("world"), lo, hi, floorHeight),
+                    int32_t(sizeof(zoneScript)));
+        boundsMin = {lo[0], lo[1], lo[2]};
+        boundsMax = {hi[0], hi[1], hi[2]};
+    }
+
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    if (IEntityGrid* grid = GetEntityGrid())
+        grid->Setup(boundsMin, boundsMax, {m_vMapCellSize[0], m_vMapCellSize[1], m_vMapCellSize[2]});
+
+    const SVec3 worldOrigin = {(boundsMin.x + boundsMax.x) * 0.5f, (boundsMin.y + boundsMax.y) * 0.5f,
+                               (boundsMin.z + boundsMax.z) * 0.5f + kWorldEntityRaise};
+    const SVec3 noAngles = {0.0f, 0.0f, 0.0f};
+    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", nullptr, worldOrigin, noAngles);
+    if (worldEntity && worldEntity->GetFactory() == &CWorldEntity::s_factory)
+    {
+        auto* world = static_cast<CWorldEntity*>(worldEntity);
+        world->SetSceneRoot(extension.GetSceneRoot(), extension.GetSceneHull());
+        world->SetZoneBounds(boundsMin, boundsMax);
+    }
+    if (worldEntity && GetWorld()) GetWorld()->SetWorldEntityHandle(worldEntity->GetHandle());
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    GetPathGrid().LoadNavGridFor(name, boundsMin.z);
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    if (defs) defs->ValidateAll();
+    Frame();
+
+    const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
+    PrecacheZone(fresh, origin);
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    // What the zone store remembers of this zone comes back.
+    EntityStateStore& store = GetZoneStore();
+    const bool restoredStore = store.IsLoaded();
+    const int32_t rememberedIndex = store.FindZone(name);
+    const bool remembered = rememberedIndex >= 0;
+    if (remembered)
+    {
+        LoadingStep(nullptr, false, 0, -1.0f);
+        store.RestoreSmartRecords(store.GetZone(rememberedIndex));
+        store.CompactStrings(-1);
+        LoadingStep(nullptr, false, 0, -1.0f);
+        store.RestoreConversations(store.GetZone(rememberedIndex));
+        LoadingStep(nullptr, false, 0, -1.0f);
+        store.RestoreAutomap(store.GetZone(rememberedIndex));
+    }
+    Frame();
+    if (!m_sSoundFile.empty()) GetGameSound().PlayMusic(m_sSoundFile.c_str());
+
+    IFxManager* fx = GetFxManager();
+    auto ambient = [fx](bool on, const char* file) -> int32_t
+    {
+        if (!on || !fx) return 0;
+        fx->LoadEffectFile(file, kZoneCategory);
+        return int32_t(fx->GetEffectId(file, kZoneCategory));
+    };
+    m_iAstralEffect = ambient(IsAstral(), "ambient/astral_move");
+    m_iColdEffect = ambient(IsCold(), "base/misc/cold_breath");
+    m_iUnderwaterEffect = ambient(IsUnderwater(), "base/misc/under_water");
+    Frame();
+
+    SpawnZoneEntities(remembered ? &store.GetZone(rememberedIndex) : nullptr);
+    Frame();
+    if (remembered) store.RespawnUnslotted(store.GetZone(rememberedIndex));
+    Frame();
+
+    FinishZoneLoad(fresh, origin, zoneScript);
+
+    if (restoredStore)
+    {
+        // A restored save ends here: the party stands where the save left it.
+        store.SetLoaded(false);
+        SZoneHeroState record;
+        std::memcpy(&record, store.GetHeroState(), sizeof(record));
+        PlacePartyFromZoneRecord(record);
+    }
+
+    SetStateBit(kFreshStart | kLoadPending, false);
+    SetStateBit(kZoneActive, true);
+    Frame();
+    GetPrecacheMgr().UnloadCategory(kDataCategory, true);
+    game.OnZoneLoaded();
+    Frame();
+    ++g_record.m_iLoaded;
+    return true;
+}
+
+void CMap::PrecacheZone(bool fresh, const float*)
+{
+    CGame& game = GetGameObject();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    game.SpawnHeroes(fresh, IsRestoredFromSave());
+    Frame();
+    Frame();
+    // The heroes of the four players.
+    Frame();
+    game.ClearHeroes();
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+    {
+        Frame();
+        const handle_str<0> character = game.GetPlayerCharacter(player);
+        if (character.value()) game.CreateHero(character.c_str(), player);
+    }
+    Frame();
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    Frame();
+    Frame();
+    Frame();
+    LoadingStep(nullptr, false, 0, -1.0f);
+}
+
+void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
+{
+    IWorld* world = GetWorld();
+    if (!world) return;
+    int32_t spawnIndex = 1;
+    for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
+    {
+        const handle_str<3> instance = g_spawnList.m_aNames[i];
+        const handle_str<3> parent = g_spawnList.m_aParents[i];
+        if (parent.value() && instance.value()) world->SetParent(parent.c_str(), instance.c_str());
+        LoadingStep(nullptr, false, 0, -1.0f);
+
+        const SVec3& origin = g_spawnList.m_avPositions[i];
+        const SVec3& angles = g_spawnList.m_avAngles[i];
+        CEntity* entity = SpawnEntity(g_spawnList.m_aTypes[i].c_str(), instance.c_str(), origin, angles, 0);
+        if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
+        if (!entity) continue;
+
+        // The collected box, mended, is the bounds of an entity without a model of its own.
+        SVec3 boxMin = g_spawnList.m_avExtentsMin[i];
+        SVec3 boxMax = g_spawnList.m_avExtentsMax[i];
+        MendSpawnBox(boxMin, boxMax);
+        RecordSpawned(entity, boxMin, boxMax);
+        if (IsEntityOfClass(entity, CGameEntity::s_factory))
+        {
+            auto* gameEntity = static_cast<CGameEntity*>(entity);
+            if (!gameEntity->HasModel()) gameEntity->SetBounds(boxMin, boxMax);
+        }
+
+        if (entity->WantsSmart())
+        {
+            if (entity->GetStateByte() & kStatePersistent) continue;
+            if (!remembered) entity->MakeSmart();
+            world->RemoveEntity(entity->GetHandle());
+            continue;
+        }
+        entity->SetStateSlot(int16_t(spawnIndex));
+        ++spawnIndex;
+        // A remembered entity takes its remembered state, or goes when it was gone.
+        if (remembered && !(entity->GetStateByte() & kStatePersistent) &&
+            !GetZoneStore().LoadEntityState(*remembered, entity))
+            world->RemoveEntity(entity->GetHandle());
+    }
+}
+
+void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
+{
+    CGame& game = GetGameObject();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    game.SetSpecialMode(0);
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+        GetProfileInfo().SetPlayerFloat(player, kKillsStatistic, 0.0f);
+
+    CZoneInfoSystem& zones = GetZoneInfoSystem();
+    const uint8_t zoneIndex = zones.FindZone(GetZoneName());
+    if (const CZoneInfo* zone = zoneIndex ? zones.GetZone(zoneIndex) : nullptr)
+    {
+        game.ClearObjectiveCategories();
+        game.AddObjectiveCategory(zone->GetObjectiveCategory().c_str());
+    }
+
+    LoadingStep(nullptr, false, 0, -1.0f);
+    game.PlaceHeroesAtStart(m_sPreviousZone.c_str(), m_sLinkName.c_str());
+    LoadingStep(nullptr, false, 0, -1.0f);
+    GetPathGrid().LoadWaypointGraphFor(GetZoneName());
+    m_sCurrentZone.assign(GetZoneName());
+
+    // The camera goes behind the first living hero, or looks at the world's origin.
+    ICamera& camera = GetCamera();
+    camera.ResetFOV();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    CEntity* lead = nullptr;
+    for (int32_t i = 0; i < game.GetHeroCount() && !lead; ++i)
+        lead = GetEntity(game.GetHero(i));
+    if (lead)
+        camera.PlaceBehindEntity(lead);
+    else if (origin)
+        camera.Place({origin[0] + 1.0f, origin[1], origin[2] + 1.0f}, {origin[0], origin[1], origin[2]});
+
+    game.ResetCameraTracking();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
+    strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
+    LoadingStep(nullptr, false, 0, -1.0f);
+    GetPythonGameInterface().StartScript(script, fresh);
+    LoadingStep(nullptr, false, 0, -1.0f);
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    GetClock().Resume();
+    LoadingStep(nullptr, false, 0, -1.0f);
+    GetGameSound().PauseMusic(false);
+    LoadingStep(nullptr, false, 0, -1.0f);
+    CHud& hud = GetHud();
+    hud.Start(false);
+    hud.StartFade(IsStartBlack() && !IsRestoredFromSave() ? 1.0f : 0.0f);
+    LoadingStep(nullptr, false, 0, -1.0f);
+
+    // The zone's statistics restart when the load entered another zone.
+    if (zoneIndex != m_uZoneStatsIndex)
+    {
+        m_zoneStats.Start(zoneIndex);
+        m_uZoneStatsIndex = zoneIndex;
+    }
+    hud.Show();
+
+    game.ClearControlLocks();
+    game.SetRuntimeFlag12(false);
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+        if (GetMultiplayer().IsControllerActive(player)) game.SetPlayerSavedFlag(player);
+
+    // The zone's arrival checkpoint.
+    GetCommand().Queue("runscript checkpointSave()");
+    if (IPlayfield* playfield = game.GetMainPlayfield()) playfield->Enable();
+    SetStateBit(kRestored | kFirstMission, false);
+}

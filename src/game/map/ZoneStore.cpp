@@ -1,0 +1,209 @@
+// The running game's zone state store, the CMap operations over it, the saved map
+// sections with their checks, and the co-op completion counters.
+#include "game/map/ZoneStore.h"
+
+#include <cstring>
+
+#include "core/HandleStr.h"
+#include "core/Text.h"
+#include "entities/EntityState.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
+#include "input/Controller.h"
+#include "input/Input.h"
+#include "online/Achievements.h"
+#include "online/ProfileInfo.h"
+
+namespace
+{
+constexpr int32_t kStringsBytes = int32_t(sizeof(StringPool1));
+constexpr int32_t kZonesBytes = int32_t(EntityStateStore::kSavedZonesBytes);
+constexpr int32_t kStatCoop = 4;
+constexpr int32_t kStatFullCoop = 5;
+
+// What the store asks of the map: the no-save flag and the mission state capture. The
+// automap and conversation states stay zero until their systems exist.
+class CZoneStoreHost final : public IZoneStateHost
+{
+  public:
+    bool IsNoStore() override { return GetMap().IsNoSave(); }
+    void GetAutomapState(uint8_t* out) override { std::memset(out, 0, ZoneStateRecord::kAutomapBytes); }
+    void SetAutomapState(const uint8_t*) override {}
+    void GetConversationState(uint8_t* out) override
+    {
+        std::memset(out, 0, ZoneStateRecord::kConversationBytes);
+    }
+    void SetConversationState(const uint8_t*) override {}
+    void CaptureHeroState(uint8_t* block) override
+    {
+        SZoneHeroState record;
+        std::memcpy(&record, block, sizeof(record));
+        CaptureZoneHeroState(record, 0);
+        std::memcpy(block, &record, sizeof(record));
+    }
+};
+
+void FreshMissionState(EntityStateStore& store)
+{
+    SZoneHeroState fresh;
+    fresh.Reset();
+    std::memcpy(store.GetHeroState(), &fresh, sizeof(fresh));
+}
+
+// Scratch space of the checks: a whole store and a copy of pool 1.
+EntityStateStore& ScratchStore()
+{
+    static EntityStateStore s_scratch;
+    return s_scratch;
+}
+} // namespace
+
+EntityStateStore& GetZoneStore()
+{
+    static CZoneStoreHost s_host;
+    static EntityStateStore s_store;
+    static bool s_bReady = false;
+    if (!s_bReady)
+    {
+        s_bReady = true;
+        s_store.SetHost(&s_host);
+        FreshMissionState(s_store);
+    }
+    return s_store;
+}
+
+// ---------------------------------------------------------------------------------------
+// CMap operations
+
+bool CMap::HasZoneState(const char* name) const
+{
+    char copy[64];
+    strcpy_Safe(copy, name ? name : "", int32_t(sizeof(copy)));
+    return GetZoneStore().FindZone(copy) >= 0;
+}
+
+bool CMap::StoreZoneState()
+{
+    EntityStateStore& store = GetZoneStore();
+    if (IsNoSave()) return store.CaptureHeroState();
+    char name[64];
+    strcpy_Safe(name, GetZoneName(), int32_t(sizeof(name)));
+    return store.StoreZone(name);
+}
+
+void CMap::SaveZoneSections(CSaveGameStream& stream)
+{
+    if (GetZoneName()[0]) StoreZoneState();
+    ZoneSections::Write(stream, &GetZoneStore());
+}
+
+void CMap::LoadZoneSections(const SZoneSections& sections, int32_t mode)
+{
+    m_hZoneName = handle_str<0>();
+    ZoneSections::Commit(sections, &GetZoneStore());
+    if (mode == 3) return;
+    GetZoneStore().SetLoaded(true);
+    m_sPreviousZone.assign("");
+    m_sLinkName.assign("");
+    SetStateBit(kRestored, true);
+    CGame& game = GetGameObject();
+    for (int32_t i = 0; i < CGame::kPlayers; ++i)
+        game.ChangeActivatingHero(i, handle_str<0>(sections.m_missionState.aNames[i].acText));
+    game.PrepareZoneLoad();
+    // The load that follows goes to the saved zone and uses the restored records.
+    if (sections.m_missionState.acZoneName[0]) OnZoneChange(sections.m_missionState.acZoneName);
+}
+
+// ---------------------------------------------------------------------------------------
+// Saved sections
+
+void ZoneSections::Write(CSaveGameStream& stream, const EntityStateStore* store)
+{
+    stream.WriteMarker("[MAP: ZONESTRINGS]");
+    static uint8_t s_strings[kStringsBytes];
+    EntityStateStore::WriteSavedStrings(s_strings, sizeof(s_strings));
+    stream.WriteBytes(s_strings, kStringsBytes);
+    stream.WriteMarker("[MAP: ZONES]");
+    static uint8_t s_zones[kZonesBytes];
+    std::memset(s_zones, 0, sizeof(s_zones));
+    if (store)
+        store->WriteSavedZones(s_zones, sizeof(s_zones));
+    else
+        ScratchStore().WriteSavedZones(s_zones, sizeof(s_zones));
+    stream.WriteBytes(s_zones, kZonesBytes);
+    stream.WriteMarker("[MAP: MISSION STATE]");
+    SZoneHeroState state;
+    state.Reset();
+    if (store) std::memcpy(&state, const_cast<EntityStateStore*>(store)->GetHeroState(), sizeof(state));
+    stream.WriteBytes(&state, int32_t(sizeof(state)));
+}
+
+bool ZoneSections::Read(CSaveGameStream& stream, SZoneSections& out)
+{
+    if (!stream.ExpectMarker("[MAP: ZONESTRINGS]")) return false;
+    out.m_pStrings = stream.ReadView(kStringsBytes);
+    if (!out.m_pStrings || !stream.ExpectMarker("[MAP: ZONES]")) return false;
+    out.m_pZones = stream.ReadView(kZonesBytes);
+    if (!out.m_pZones) return false;
+    uint32_t count = 0;
+    std::memcpy(&count, out.m_pZones, 4);
+    if (count > uint32_t(EntityStateStore::kZones)) return false;
+    if (!stream.ExpectMarker("[MAP: MISSION STATE]")) return false;
+    if (!stream.ReadBytes(&out.m_missionState, int32_t(sizeof(out.m_missionState)))) return false;
+    return out.m_missionState.Sanitise();
+}
+
+bool ZoneSections::Check(const SZoneSections& sections)
+{
+    static StringPool1 s_pool;
+    std::memcpy(&s_pool, GetStringPool1(), sizeof(s_pool));
+    bool ok = EntityStateStore::ReadSavedStrings(sections.m_pStrings, size_t(kStringsBytes));
+    if (ok) ok = ScratchStore().ReadSavedZones(sections.m_pZones, size_t(kZonesBytes)) == 0;
+    ScratchStore().Reset();
+    std::memcpy(GetStringPool1(), &s_pool, sizeof(s_pool));
+    return ok;
+}
+
+void ZoneSections::Commit(const SZoneSections& sections, EntityStateStore* store)
+{
+    EntityStateStore::ReadSavedStrings(sections.m_pStrings, size_t(kStringsBytes));
+    if (!store) return;
+    store->ReadSavedZones(sections.m_pZones, size_t(kZonesBytes));
+    std::memcpy(store->GetHeroState(), &sections.m_missionState, sizeof(sections.m_missionState));
+}
+
+// ---------------------------------------------------------------------------------------
+// Co-op completions
+
+void AdvanceCoopCompletions()
+{
+    if (GetMap().GetState() & CMap::kRestored) return;
+    CGame& game = GetGameObject();
+    CMultiplayer& multiplayer = GetMultiplayer();
+    int32_t n = 0;
+    for (int32_t p = 0; p < CGame::kPlayers; ++p)
+        if (game.TestPlayerSavedFlag(p) && multiplayer.IsControllerActive(p)) ++n;
+    if (n <= 1) return;
+    CProfileInfo& profile = GetProfileInfo();
+    CAchievements& achievements = GetAchievements();
+    for (int32_t p = 0; p < CGame::kPlayers; ++p)
+    {
+        if (!game.GetPlayerSavedFlag(p)) continue;
+        IController* controller = GetInput().GetController(p);
+        if (!controller) continue;
+        const int32_t u = controller->GetDeviceIndex();
+        if (n == 4)
+        {
+            const int32_t v = int32_t(profile.GetPlayerFloat(u, kStatFullCoop) + 1.0f);
+            profile.SetPlayerFloat(u, kStatFullCoop, float(v));
+            if (v >= 1) achievements.Award("complete_fullcoop1", u);
+            if (v >= 25) achievements.Award("complete_fullcoop25", u);
+        }
+        const int32_t w = int32_t(profile.GetPlayerFloat(u, kStatCoop) + 1.0f);
+        profile.SetPlayerFloat(u, kStatCoop, float(w));
+        if (w >= 1) achievements.Award("complete_coop1", u);
+        if (w >= 25) achievements.Award("complete_coop25", u);
+    }
+}

@@ -1,0 +1,7 @@
+// Reading the whole-number arguments of the save and player-slot script commands.
+#pragma once
+#include <cstdint>
+
+// The next token of a command line as a decimal number within +-1,000,000; false (out
+// unchanged) when there is none or it is not a whole number.
+bool NextIntArgument(const char** cursor, int32_t& out);

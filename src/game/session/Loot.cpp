@@ -1,0 +1,561 @@
+// The game object's drops: items, money and orbs from dying enemies, opened containers,
+// combat rewards and scripts, drawn from the synchronised random stream within the
+// loose-drop limit; and the loot host over the running world.
+#include "game/session/Loot.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+#include "characters/InventorySystem.h"
+#include "core/Command.h"
+#include "core/Random.h"
+#include "entities/Entity.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/EntityFactory.h"
+#include "entities/EntityGrid.h"
+#include "entities/World.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+constexpr int32_t kLooseDropLimit = 25;
+constexpr float kNearRadius = 150.0f;
+constexpr int32_t kHeroTeam = 29;
+constexpr int32_t kCoursePickupLimit = 15;
+constexpr float kSpawnRaise = 12.0f;
+constexpr float kYawRange = 6.284f;
+constexpr float kDropChance[6] = {0.0f, 0.15f, 0.30f, 0.45f, 0.65f, 1.0f};
+
+bool IsThundrelCourse(ILootHost& host)
+{
+    const char* comic = host.IsCourseActive() ? host.GetComicCharacterName() : nullptr;
+    return comic && strcasecmp(comic, "Thundrel") == 0;
+}
+
+bool InFixedLists(CInventorySystem& inventory, uint32_t item)
+{
+    return inventory.IsInHeroItems(item) || inventory.IsInTeamItems(item);
+}
+
+// The inventory still holds an item of kind 1, and one of kind 0 in its stored list.
+bool IsHeldByInventory(CInventorySystem& inventory, uint32_t item)
+{
+    const SItemType* type = inventory.GetItemType(item);
+    if (!type) return false;
+    return type->m_iKind == kItemKindPotion ||
+           (type->m_iKind == kItemKindOther && inventory.IsInStoredItems(item));
+}
+
+SVec3 Raised(const SVec3& p)
+{
+    return {p.x, p.y, p.z + kSpawnRaise};
+}
+
+// A launch velocity: (0, 0.6, h) normalised, turned about the vertical by a random angle
+// and scaled by a random speed; h, the angle and the speed are drawn in that order.
+SVec3 LaunchVelocity(float hLow, float hHigh, float speedLow, float speedHigh)
+{
+    const float h = RandomFloatRange(hLow, hHigh, true);
+    const float scale = 1.0f / std::sqrt(h * h + 0.36f);
+    const float angle = RandomFloatRange(0.0f, kTwoPi, true);
+    const float speed = RandomFloatRange(speedLow, speedHigh, true);
+    const float y = 0.6f * scale;
+    return {-std::sin(angle) * y * speed, std::cos(angle) * y * speed, h * scale * speed};
+}
+
+// The running world: entities from the world and its grid, pickups spawned from their
+// definitions. Actors, heroes' stats and the simulator join as they arrive; until then
+// no victim is an actor, no hero is counted and no course runs.
+class CWorldLootHost final : public ILootHost
+{
+  public:
+    bool GetEntityOrigin(uint32_t handle, SVec3& out) override
+    {
+        CEntity* entity = ::GetEntity(handle);
+        if (!entity) return false;
+        out = entity->GetOrigin();
+        return true;
+    }
+    bool GetVictim(uint32_t handle, SLootVictim& out) override
+    {
+        CEntity* entity = ::GetEntity(handle);
+        IEntityGrid* grid = GetEntityGrid();
+        if (!entity || !grid || !grid->IsFiled(&handle)) return false;
+        out = SLootVictim();
+        out.m_vOrigin = entity->GetOrigin();
+        out.m_iTeam = entity->GetTeam();
+        return true;
+    }
+    int32_t CountEntitiesNear(const SVec3& p, float radius) override
+    {
+        IEntityGrid* grid = GetEntityGrid();
+        SEntitySet set;
+        if (!grid || !grid->QueryBox({p.x - radius, p.y - radius, p.z - radius},
+                                     {p.x + radius, p.y + radius, p.z + radius}, set))
+            return 0;
+        int32_t count = 0;
+        for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+        {
+            if (!set.Test(i)) continue;
+            CEntity* entity = GetWorld()->GetEntityByIndex(i);
+            const SBox* box = entity ? entity->GetBounds() : nullptr;
+            if (box && BoxTouchesSphere(*box, p, radius)) ++count;
+        }
+        return count;
+    }
+    int32_t GetHeroes(SLootHero*, int32_t) override { return 0; }
+    bool IsCourseActive() override { return false; }
+    const char* GetComicCharacterName() override { return nullptr; }
+    int32_t CountPickups() override
+    {
+        const IEntityFactory* pickup = FindEntityFactory("inventoryent");
+        if (!pickup) return 0;
+        int32_t count = 0;
+        for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+        {
+            CEntity* entity = GetWorld()->GetEntityByIndex(i);
+            if (entity && IsEntityOfClass(entity, *pickup)) ++count;
+        }
+        return count;
+    }
+    uint32_t SpawnFromDefinition(const char* definition, const SVec3& origin, float yaw,
+                                 uint32_t& kinds) override
+    {
+        kinds = 0;
+        CEntity* entity = SpawnEntity(definition, "", origin, {0.0f, 0.0f, yaw}, 0);
+        if (!entity) return 0;
+        const IEntityFactory* physical = FindEntityFactory("physent");
+        const IEntityFactory* pickup = FindEntityFactory("inventoryent");
+        if (physical && IsEntityOfClass(entity, *physical)) kinds |= kPhysical;
+        if (pickup && IsEntityOfClass(entity, *pickup)) kinds |= kInventoryPickup;
+        return entity->GetHandle();
+    }
+    // Pickups take items once the pickup entity exists; until then none is bound.
+    bool BindItem(uint32_t, uint32_t, int32_t) override { return false; }
+    void SetGlow(uint32_t, int32_t) override {}
+    void ActivateEmpty(uint32_t pickup) override
+    {
+        if (IWorld* world = GetWorld(); world && world->IsValid(pickup)) world->RemoveEntity(pickup);
+    }
+    void Launch(uint32_t handle, const SVec3&, bool) override
+    {
+        CEntity* entity = ::GetEntity(handle);
+        if (!entity) return;
+        SEntityFlags flags = entity->GetFlags();
+        flags.Clear(2);
+        entity->SetFlagWords(flags);
+        entity->PublishFlags();
+    }
+
+  private:
+    static bool BoxTouchesSphere(const SBox& box, const SVec3& p, float radius)
+    {
+        const float c[3] = {p.x, p.y, p.z};
+        const float lo[3] = {box.m_vMin.x, box.m_vMin.y, box.m_vMin.z};
+        const float hi[3] = {box.m_vMax.x, box.m_vMax.y, box.m_vMax.z};
+        float d2 = 0.0f;
+        for (int i = 0; i < 3; ++i)
+        {
+            const float d = c[i] < lo[i] ? lo[i] - c[i] : (c[i] > hi[i] ? c[i] - hi[i] : 0.0f);
+            d2 += d * d;
+        }
+        return d2 <= radius * radius;
+    }
+};
+
+CWorldLootHost s_worldHost;
+ILootHost* s_pHost = nullptr;
+} // namespace
+
+ILootHost& GetLootHost()
+{
+    return s_pHost ? *s_pHost : s_worldHost;
+}
+
+void SetLootHost(ILootHost* host)
+{
+    s_pHost = host;
+}
+
+// ---------------------------------------------------------------------------------------
+// Drops
+
+int32_t CGame::GetInventoryLimit(const SVec3& point)
+{
+    if (GetInventorySystem().IsFull()) return kLooseDropLimit;
+    return GetLootHost().CountEntitiesNear(point, kNearRadius);
+}
+
+int32_t CGame::ComputeMoneyValue(uint32_t victim)
+{
+    const int32_t level = GetInventorySystem().GetDropLevel(victim);
+    int32_t value = level + int32_t(RandomFloatRange(0.5f, 1.0f, true) * float(level) * 15.0f);
+    if (GetLootHost().IsCourseActive()) value /= 2;
+    return value;
+}
+
+void CGame::OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles)
+{
+    ILootHost& host = GetLootHost();
+    CInventorySystem& inventory = GetInventorySystem();
+    SLootVictim v;
+    // A drop class outside the chance table is refused rather than read past it.
+    if (dropClass < 0 || dropClass > 5 || !victim || !host.GetVictim(victim, v)) return;
+    const bool leader = v.m_bActor && v.m_bLeader && dropClass > 0;
+    if (dropClass > 0) DropPartyBonus(victim);
+
+    if (v.m_bActor && !v.m_bUndying && v.m_fHealth <= 0.0f && v.m_iTeam != kHeroTeam)
+    {
+        const float d = v.m_fDangerRating;
+        const float r = RandomFloat(true);
+        const int32_t orbs = d < 10.0f ? int32_t(r * 3.0f) : 3 + int32_t(r * std::fmin(d * 0.2f, 5.0f));
+        SpawnOrbs(orbs, v.m_vOrigin);
+    }
+
+    if (!leader && !inventory.IsDropForced() && RandomFloat(true) > kDropChance[dropClass])
+    {
+        if (dropClass == 0) return;
+        const int32_t value = ComputeMoneyValue(victim) / 10;
+        const int32_t piles = RandomInt(1, 4, true);
+        DropMoney(piles > value ? piles : value, victim);
+        return;
+    }
+
+    const int32_t level = inventory.GetDropLevel(victim);
+    int32_t quality = 6;
+    if (leader)
+    {
+        const float r1 = RandomFloat(true);
+        const float r2 = RandomFloat(true);
+        if (level > 10)
+            quality = r1 >= 0.1f ? 2 : 1;
+        else
+            quality = r2 >= 0.25f ? 3 : 2;
+    }
+    uint32_t item = inventory.GenerateItem(level, false, false, quality, 3, fewPiles, 0);
+    if (!inventory.IsValid(item)) return;
+
+    const bool money = inventory.IsMoney(item);
+    int32_t drops = 1;
+    int32_t stack = 1;
+    if (money && IsThundrelCourse(host))
+    {
+        if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+        return;
+    }
+    if (money)
+    {
+        const int32_t value = ComputeMoneyValue(victim);
+        int32_t piles = 1;
+        if (!fewPiles)
+        {
+            piles = RandomInt(2, 4, true);
+            if (piles > value) piles = value;
+            if (piles < 1) piles = 1;
+        }
+        drops = piles;
+        stack = value / piles;
+    }
+    else if (leader)
+        drops = RandomInt(2, 5, true);
+
+    const int32_t near = GetInventoryLimit(v.m_vOrigin);
+    const bool firstFree = !money && !InFixedLists(inventory, item);
+    for (int32_t i = 0; i < drops; ++i)
+    {
+        if (!(firstFree && i == 0) && near + 1 + i >= kLooseDropLimit) break;
+        if (leader && i >= 1)
+        {
+            const float r = RandomFloat(true);
+            bool special = false;
+            SLootHero heroes[kPlayers];
+            const int32_t count = host.GetHeroes(heroes, kPlayers);
+            for (int32_t h = 0; h < count; ++h)
+                special = special || heroes[h].m_bSpecialEnabled;
+            item = special && r < 0.025f ? inventory.FindItemOfType(inventory.FindItemTypeIndex("VORKAN_PIP"))
+                                         : inventory.PickPotion();
+            stack = 1;
+        }
+        if (host.IsCourseActive() && host.CountPickups() > kCoursePickupLimit)
+        {
+            if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+            break;
+        }
+        inventory.PlaceItem(item, 0, v.m_vOrigin, false);
+        if (!InFixedLists(inventory, item))
+            DropItemEntity(item, stack, v.m_vOrigin);
+        else
+            SpawnOrbs(RandomInt(1, 4, true), v.m_vOrigin);
+    }
+}
+
+void CGame::DropPartyBonus(uint32_t victim)
+{
+    ILootHost& host = GetLootHost();
+    CInventorySystem& inventory = GetInventorySystem();
+    SLootVictim v;
+    if (!host.GetVictim(victim, v)) return;
+    int32_t near = GetInventoryLimit(v.m_vOrigin);
+    float fItem = 1.0f, fMoney = 1.0f;
+    SLootHero heroes[kPlayers];
+    const int32_t count = host.GetHeroes(heroes, kPlayers);
+    for (int32_t h = 0; h < count && h < kPlayers; ++h)
+    {
+        fItem *= heroes[h].m_fItemDropFactor;
+        fMoney *= heroes[h].m_fMoneyDropFactor;
+    }
+    if (fItem < 1.0f) fItem = 1.0f;
+    if (fMoney < 1.0f) fMoney = 1.0f;
+    // Whole extra drops, and one more by the chance of the remaining fraction.
+    auto extra = [](float factor)
+    {
+        int32_t n = int32_t(factor - 1.0f);
+        if (n < 0) n = 0;
+        const float r = RandomFloat(true);
+        const float fraction = factor - 1.0f - float(n);
+        if (fraction > 0.001f && r < fraction) ++n;
+        return n;
+    };
+    const int32_t nItem = extra(fItem);
+    const int32_t nMoney = extra(fMoney);
+
+    for (int32_t i = 0; i < nItem; ++i)
+    {
+        if (near + 1 + i >= kLooseDropLimit) break;
+        const uint32_t potion = inventory.PickPotion();
+        if (!inventory.IsValid(potion)) continue;
+        inventory.PlaceItem(potion, 0, v.m_vOrigin, false);
+        if (!InFixedLists(inventory, potion))
+            DropItemEntity(potion, 1, v.m_vOrigin);
+        else
+            SpawnOrbs(1, v.m_vOrigin);
+        ++near;
+    }
+    if (nMoney > 0)
+    {
+        const int32_t level = inventory.GetDropLevel(victim);
+        int32_t money = level + int32_t(RandomFloatRange(0.5f, 1.0f, true) * float(level) * 15.0f);
+        if (host.IsCourseActive()) money /= 2;
+        DropMoney(money + nMoney, victim);
+    }
+}
+
+void CGame::DropMoney(int32_t total, uint32_t victim)
+{
+    ILootHost& host = GetLootHost();
+    CInventorySystem& inventory = GetInventorySystem();
+    if (IsThundrelCourse(host)) return;
+    const uint32_t item = inventory.PickMoneyItem(true);
+    SLootVictim v;
+    if (!host.GetVictim(victim, v) || !inventory.IsValid(item)) return;
+    const int32_t near = GetInventoryLimit(v.m_vOrigin);
+    int32_t piles = RandomInt(1, 2, true);
+    if (piles > total) piles = total;
+    if (piles < 1) piles = 1;
+    int32_t each = total / piles;
+    if (each < 1) each = 1;
+    inventory.PlaceItem(item, 0, v.m_vOrigin, false);
+    for (int32_t i = 0; i < piles; ++i)
+    {
+        if (near + 1 + i >= kLooseDropLimit) break;
+        DropItemEntity(item, each, v.m_vOrigin);
+    }
+}
+
+void CGame::SpawnOrbs(int32_t count, const SVec3& point)
+{
+    ILootHost& host = GetLootHost();
+    const int32_t near = GetInventoryLimit(point);
+    float hMin = 1.0f, eMin = 1.0f;
+    SLootHero heroes[kPlayers];
+    const int32_t heroCount = host.GetHeroes(heroes, kPlayers);
+    for (int32_t h = 0; h < heroCount && h < kPlayers; ++h)
+    {
+        const SLootHero& hero = heroes[h];
+        if (!hero.m_bUndying && !(hero.m_fHealth > 0.0f)) continue;
+        if (hero.m_fMaxHealth > 0.0f) hMin = std::fmin(hMin, hero.m_fHealth / hero.m_fMaxHealth);
+        if (hero.m_fMaxEnergy > 0.0f) eMin = std::fmin(eMin, hero.m_fEnergy / hero.m_fMaxEnergy);
+    }
+    float share = 0.5f;
+    if (hMin < 0.75f)
+        share = 0.75f - hMin + 0.5f;
+    else if (eMin < 0.75f)
+        share = 0.5f - (0.75f - eMin);
+    if (count < 1 && (hMin <= 0.15f || eMin <= 0.15f)) count = 1;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (near + 1 + i >= kLooseDropLimit) break;
+        SpawnEntityBurst(RandomFloat(true) < share ? "instanthealthorb" : "instantenergyorb", 1, point);
+    }
+}
+
+bool CGame::SpawnEntityBurst(const char* definition, int32_t count, const SVec3& point)
+{
+    if (!definition || !definition[0]) return false;
+    if (count < 1) return true;
+    ILootHost& host = GetLootHost();
+    const SVec3 origin = Raised(point);
+    const float yaw = RandomFloat(true) * kYawRange;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t kinds = 0;
+        const uint32_t entity = host.SpawnFromDefinition(definition, origin, yaw, kinds);
+        if (!entity || !(kinds & ILootHost::kPhysical)) return false;
+        host.Launch(entity, LaunchVelocity(1.2f, 2.0f, 200.0f, 220.0f), true);
+    }
+    return true;
+}
+
+bool CGame::DropItemEntity(uint32_t item, int32_t count, const SVec3& point)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    ILootHost& host = GetLootHost();
+    if (!inventory.IsValid(item)) return false;
+    SItemType* type = const_cast<SItemType*>(inventory.GetItemType(item));
+    if (!type)
+    {
+        inventory.ReleaseItem(item);
+        return false;
+    }
+    const SVec3 origin = Raised(point);
+    const float yaw = RandomFloat(true) * kYawRange;
+    const SItemInstance* instance = inventory.GetItem(item);
+    const char* definition = "gen_inventory_touch";
+    int32_t glow = -1;
+    if (type->m_iKind == kItemKindGear)
+    {
+        definition = instance->m_bUnique ? "inventory_pickup_unique"
+                     : instance->m_bRare ? "inventory_pickup_rare"
+                                         : "inventory_pickup";
+        if (!instance->m_bUnique && !instance->m_bRare && instance->m_bEnhanced) glow = 8;
+    }
+    else if (type->m_iKind == kItemKindPotion)
+    {
+        if (inventory.IsInTeamItems(item))
+            glow = 2;
+        else if (inventory.IsInHeroItems(item))
+            glow = 1;
+    }
+    else if (type->m_iKind == kItemKindMoney)
+        definition = "inventory_money";
+
+    uint32_t kinds = 0;
+    const uint32_t pickup = host.SpawnFromDefinition(definition, origin, yaw, kinds);
+    if (pickup && (kinds & ILootHost::kInventoryPickup))
+    {
+        if (!host.BindItem(pickup, item, count))
+        {
+            host.ActivateEmpty(pickup);
+            return false;
+        }
+        type->m_bDropped = true;
+        if (glow >= 0) host.SetGlow(pickup, glow);
+        host.Launch(pickup, LaunchVelocity(0.8f, 1.2f, 130.0f, 150.0f), false);
+        return true;
+    }
+    // No pickup: an item the inventory still holds stays; any other is let go.
+    const int32_t kind = type->m_iKind;
+    if (kind != kItemKindOther && kind != kItemKindGear) return false;
+    if (kind == kItemKindOther && inventory.IsInStoredItems(item)) return false;
+    if (inventory.IsPendingRelease(item)) inventory.DetachItem(item);
+    inventory.ReleaseItem(item);
+    return false;
+}
+
+bool CGame::CombatReward(int32_t kind, const SVec3& point)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    uint32_t item = 0;
+    if (kind == 1)
+        item = inventory.PickPotion();
+    else if (kind == 4)
+        item = inventory.GetVorkanPipItem();
+    if (!inventory.IsValid(item)) return false;
+    inventory.PlaceItem(item, 0, point, false);
+    if (!InFixedLists(inventory, item)) return DropItemEntity(item, 1, point);
+    SpawnOrbs(1, point);
+    return false;
+}
+
+void CGame::SpawnInventoryItem(int32_t typeIndex, uint32_t entity)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    if (typeIndex < 0 || typeIndex >= CInventorySystem::kNoType) return;
+    const uint32_t item = inventory.CreateItemOfType(uint8_t(typeIndex));
+    if (!inventory.IsValid(item)) return;
+    SVec3 origin;
+    if (!GetLootHost().GetEntityOrigin(entity, origin))
+    {
+        // Not dropped anywhere: the new item is not kept.
+        if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+        return;
+    }
+    inventory.PlaceItem(item, 0, origin, false);
+    DropItemEntity(item, 1, origin);
+}
+
+bool CGame::DropTreasure(uint32_t entity)
+{
+    if (GetBuildKind() == 4) return false;
+    CInventorySystem& inventory = GetInventorySystem();
+    SVec3 origin;
+    if (!GetLootHost().GetEntityOrigin(entity, origin)) return false;
+    const uint32_t item = inventory.CreateTreasureItem(inventory.GetDropLevel(entity), 0);
+    if (!inventory.IsValid(item)) return false;
+    inventory.PlaceItem(item, 0, origin, false);
+    return DropItemEntity(item, 1, origin);
+}
+
+bool CGame::DropLoot(const char* itemName, uint32_t entity)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    const uint32_t item = inventory.CreateItemByName(itemName);
+    if (!inventory.IsValid(item))
+    {
+        OnActorDeath(5, entity, true);
+        return false;
+    }
+    SVec3 origin;
+    if (!GetLootHost().GetEntityOrigin(entity, origin))
+    {
+        if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+        return false;
+    }
+    inventory.PlaceItem(item, 0, origin, false);
+    return DropItemEntity(item, 1, origin);
+}
+
+// ---------------------------------------------------------------------------------------
+// Script functions
+
+uint32_t ParseEntityArgument(const char* text)
+{
+    if (!text || !text[0]) return 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 0);
+    if (end && end != text && *end == 0) return uint32_t(value);
+    IWorld* world = GetWorld();
+    CEntity* entity = world ? world->FindEntityByName(text) : nullptr;
+    return entity ? entity->GetHandle() : 0;
+}
+
+namespace
+{
+// "spawnInventoryItem"(type index, entity).
+void SpawnInventoryItemFunction(const char** cursor)
+{
+    CCommand& command = GetCommand();
+    const char* type = command.NextToken(cursor);
+    char* end = nullptr;
+    const long index = std::strtol(type, &end, 10);
+    if (!type[0] || !end || *end) return;
+    const uint32_t entity = ParseEntityArgument(command.NextToken(cursor));
+    GetGameObject().SpawnInventoryItem(index < 0 || index > 254 ? -1 : int32_t(index), entity);
+}
+} // namespace
+
+void RegisterLootFunctions()
+{
+    GetCommand().Register("spawnInventoryItem", SpawnInventoryItemFunction);
+}

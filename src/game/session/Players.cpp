@@ -1,0 +1,241 @@
+// The game object's player slots and heroes: characters of the slots, controller
+// assignment, creating hero actors, placing them at the zone's player starts.
+#include <cstring>
+#include <strings.h>
+
+#include "actors/Actor.h"
+#include "actors/PlayerStart.h"
+#include "app/Client.h"
+#include "core/Text.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/World.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+
+namespace
+{
+constexpr int32_t kCategoryPermanent = 3;
+constexpr int32_t kCategoryFirstSlot = 8;
+constexpr int32_t kCategoryZone = 12;
+constexpr uint32_t kZonePool = 12;
+
+bool IsSlot(int32_t player)
+{
+    return player >= 0 && player < CGame::kPlayers;
+}
+
+// The lower-cased text of a name, interned in pool 0.
+handle_str<0> LowerName(const char* text)
+{
+    char lower[257];
+    strcpy_Safe(lower, text ? text : "", int32_t(sizeof(lower)));
+    StrLower(lower);
+    return handle_str<0>(lower);
+}
+
+// The entities of a class in the world's index order.
+template <class T, class As> int32_t Collect(T** out, int32_t capacity, As as)
+{
+    int32_t n = 0;
+    IWorld* world = GetWorld();
+    for (int32_t i = 0; world && i < CWorld::kSlots && n < capacity; ++i)
+        if (T* entity = as(world->GetEntityByIndex(i))) out[n++] = entity;
+    return n;
+}
+
+bool IsHeroSide(const CActor& actor)
+{
+    const int32_t team = actor.GetTeam();
+    if (actor.GetStateByte() & kStateTeamSwitched) return team < 30 && team != 29;
+    return team == 29;
+}
+} // namespace
+
+int32_t CGame::GetHeroes(uint32_t (&out)[kPlayers], int32_t player) const
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < m_iHeroCount; ++i)
+    {
+        const CActor* actor = GetActor(m_auHeroes[i]);
+        if (actor && (player == -1 || actor->GetPlayerIndex() == player)) out[n++] = m_auHeroes[i];
+    }
+    return n;
+}
+
+void CGame::ChangeActivatingHero(int32_t player, handle_str<0> character)
+{
+    if (!IsSlot(player)) return;
+    const handle_str<0> lower = LowerName(character.c_str());
+    // Re-attaching the old character's passive powerups joins here with the roster.
+    if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) != 0) m_ahPlayerChars[player] = lower;
+}
+
+int32_t CGame::FindPlayerByName(const char* name) const
+{
+    for (int32_t i = 0; i < kPlayers; ++i)
+        if (name && !m_ahPlayerChars[i].empty() && strcasecmp(m_ahPlayerChars[i].c_str(), name) == 0)
+            return i;
+    return -1;
+}
+
+int32_t CGame::ClassifyName(const char* name) const
+{
+    if (name && strcasecmp(name, "team_character") == 0) return kCategoryPermanent;
+    const int32_t slot = FindPlayerByName(name);
+    return slot >= 0 ? kCategoryFirstSlot + slot : kCategoryZone;
+}
+
+void CGame::ResetPlayerSlots()
+{
+    m_bKeepControllers = 0;
+    for (int32_t& player : m_aiSlotPlayers)
+        player = -1;
+}
+
+void CGame::BuildTeam()
+{
+    for (int32_t i = 0; i < kPlayers - 1; ++i)
+    {
+        for (int32_t repeat = 0; repeat < kPlayers - 1 - i && m_ahPlayerChars[i].empty(); ++repeat)
+        {
+            for (int32_t j = i + 1; j < kPlayers; ++j)
+            {
+                ChangeActivatingHero(j - 1, m_ahPlayerChars[j]);
+                ChangeActivatingHero(j, handle_str<0>());
+                const int32_t swap = m_aiSlotPlayers[j - 1];
+                m_aiSlotPlayers[j - 1] = m_aiSlotPlayers[j];
+                m_aiSlotPlayers[j] = swap;
+            }
+        }
+    }
+    for (int32_t i = 0; i < kPlayers; ++i)
+    {
+        if (!m_ahPlayerChars[i].empty() || m_aiSlotPlayers[i] == -1) continue;
+        for (int32_t j = 0; j < kPlayers; ++j)
+        {
+            if (m_ahPlayerChars[j].empty() || m_aiSlotPlayers[j] != -1) continue;
+            m_aiSlotPlayers[j] = m_aiSlotPlayers[i];
+            m_aiSlotPlayers[i] = -1;
+            break;
+        }
+    }
+}
+
+void CGame::SpawnHeroes(bool keep, bool rejoin)
+{
+    CMultiplayer& multiplayer = GetMultiplayer();
+    const bool useInput = keep || rejoin;
+    for (int32_t i = 0; i < kPlayers; ++i)
+    {
+        m_auPlayerHuman[i] = 0;
+        m_aiPlayerControllers[i] = -1;
+        if (m_bKeepControllers)
+        {
+            if (m_aiSlotPlayers[i] >= 0 && multiplayer.IsControllerActive(m_aiSlotPlayers[i]))
+            {
+                m_aiPlayerControllers[i] = m_aiSlotPlayers[i];
+                m_auPlayerHuman[i] = 1;
+            }
+        }
+        else if (useInput)
+        {
+            int32_t controller = multiplayer.ControllerOfPlayer(i);
+            if (controller == -1 && i == 0) controller = GetInput().GetPrimaryController();
+            m_auPlayerHuman[i] = controller != -1 ? 1 : 0;
+            m_aiPlayerControllers[i] = controller;
+        }
+    }
+    // A slot with a character that nobody drives yet takes the lowest free active controller.
+    for (int32_t i = 0; i < kPlayers; ++i)
+    {
+        if (m_ahPlayerChars[i].empty() || m_auPlayerHuman[i]) continue;
+        for (int32_t c = 0; c < kPlayers; ++c)
+        {
+            bool held = false;
+            for (int32_t j = 0; j < kPlayers; ++j)
+                held = held || m_aiPlayerControllers[j] == c;
+            if (held || !multiplayer.IsControllerActive(c)) continue;
+            m_aiPlayerControllers[i] = c;
+            m_auPlayerHuman[i] = 1;
+            break;
+        }
+    }
+}
+
+void CGame::AssignPlayerHero(CActor* actor, int32_t player)
+{
+    if (!actor) return;
+    if (IsSlot(player) && m_auPlayerHuman[player])
+    {
+        actor->SetPlayerIndex(m_aiPlayerControllers[player]);
+        m_uLastAssignedHero = actor->GetHandle();
+    }
+    else
+        actor->SetPlayerIndex(GetInput().GetPrimaryController());
+}
+
+CActor* CGame::CreateHero(const char* character, int32_t player)
+{
+    if (!character || !character[0]) return nullptr;
+    const SVec3 spawn = {0.0f, 0.0f, m_fFloorHeight + 1.0f};
+    char instance[64];
+    if (std::strlen(character) + 5 <= 63)
+        FormatToStringBuffer(instance, int32_t(sizeof(instance)), "Hero_%s", character);
+    else
+        strcpy_Safe(instance, "Hero_", int32_t(sizeof(instance)));
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (!defs) return nullptr;
+    GetClient()->RenderFrame(0);
+    if (!defs->FindDef(instance))
+        defs->AddCharacterDef(instance, "actor", character, kZonePool, "hero", true, nullptr);
+    GetClient()->RenderFrame(0);
+    CActor* actor = AsActor(SpawnEntity(instance, instance, spawn, {0.0f, 0.0f, 0.0f}, -1));
+    if (!actor) return nullptr;
+    GetClient()->RenderFrame(0);
+    actor->SetTeam(kFlagTeamHero);
+    AssignPlayerHero(actor, player);
+    AddHero(actor->GetHandle());
+    return actor;
+}
+
+int32_t CGame::PlaceHeroesAtStart(const char* startName, const char* linkName)
+{
+    static CPlayerStartEntity* s_starts[CWorld::kSlots];
+    static CActor* s_actors[CWorld::kSlots];
+    const int32_t starts = Collect(s_starts, CWorld::kSlots, AsPlayerStart);
+    const int32_t actors = Collect(s_actors, CWorld::kSlots, AsActor);
+    handle_str<3> zone(startName ? startName : "");
+    handle_str<3> link(linkName ? linkName : "");
+    int32_t heroNumber = 1, otherNumber = 5, placed = 0;
+    // Each placement starts the passes over; a pass is a mode of the starts' test.
+    for (int32_t pass = 0; pass < 3 && placed < starts; ++pass)
+    {
+        for (int32_t a = 0; a < actors && placed < starts; ++a)
+        {
+            CActor* actor = s_actors[a];
+            if (actor->IsDead() || actor->IsEnabled() || actor->GetPlayerIndex() < 0) continue;
+            const bool hero = IsHeroSide(*actor);
+            int32_t& number = hero ? heroNumber : otherNumber;
+            for (int32_t s = 0; s < starts; ++s)
+            {
+                if (!s_starts[s]->PlaceHero(actor, number, zone, link, pass)) continue;
+                ++placed;
+                ++number;
+                actor->Enable(true);
+                pass = -1; // restart from the first pass
+                break;
+            }
+            if (pass == -1) break;
+        }
+    }
+    for (int32_t a = 0; a < actors; ++a)
+    {
+        CActor* actor = s_actors[a];
+        if (!actor->IsDead() && !actor->IsEnabled() && actor->GetPlayerIndex() >= 0)
+            GetWorld()->RemoveEntity(actor->GetHandle());
+    }
+    for (int32_t s = 0; s < starts; ++s)
+        s_starts[s]->ClearUsed();
+    return placed;
+}

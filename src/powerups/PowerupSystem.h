@@ -1,0 +1,56 @@
+// What entities ask of the powerup system: handles of powerup definitions, attached
+// powerups and their effects, the attached list of an entity in order, triggers,
+// descriptions, adding, removing, ticking and effect cycling. Until the powerup system
+// installs itself a null system answers: nothing is valid and nothing is attached.
+#pragma once
+#include <cstdint>
+
+class CGameEntity;
+
+// A pooled handle: an index and the pool it belongs to; valid while the pool says so.
+struct SPowerupHandle
+{
+    uint32_t m_uIndex;
+    uint64_t m_uPool;
+};
+static_assert(sizeof(SPowerupHandle) == 16);
+
+class IPowerupSystem
+{
+  public:
+    virtual ~IPowerupSystem() = default;
+    virtual bool IsDefinitionValid(const SPowerupHandle&) { return false; }
+    virtual bool IsAttachedValid(const SPowerupHandle&) { return false; }
+    virtual bool IsEffectValid(const SPowerupHandle&) { return false; }
+    // The first attached powerup of an entity's list head, then the next in list order;
+    // an invalid handle ends the list.
+    virtual SPowerupHandle GetFirstAttached(const SPowerupHandle& head) { return head; }
+    virtual SPowerupHandle GetNextAttached(const SPowerupHandle&) { return {}; }
+    virtual SPowerupHandle GetDefinitionOf(const SPowerupHandle&) { return {}; }
+    virtual bool DefinitionMatchesName(const SPowerupHandle&, const char*) { return false; }
+    virtual void OnTrigger(const SPowerupHandle&, const SPowerupHandle&, int32_t, uint32_t, uint32_t,
+                           uint32_t, uint32_t)
+    {
+    }
+    // The definition's description of an attached powerup (at most 63 characters and a
+    // 0); false when it has none.
+    virtual bool GetDescription(const SPowerupHandle&, const SPowerupHandle&, char*, int32_t)
+    {
+        return false;
+    }
+    // The attached effect's loop time and whether the powerup side lets it be scheduled.
+    virtual float GetEffectLoopTime(const SPowerupHandle&) { return 0.0f; }
+    virtual bool MayScheduleEffect(const SPowerupHandle&) { return false; }
+    virtual void AddPowerup(CGameEntity*, const SPowerupHandle&, uint32_t, uint64_t, bool) {}
+    virtual void RemovePowerup(CGameEntity*, const SPowerupHandle&) {}
+    virtual void RemovePowerupsBulk(CGameEntity*, int32_t, bool) {}
+    virtual void TickAttachedPowerups(CGameEntity*) {}
+    virtual void CyclePowerupFx(CGameEntity*) {}
+    virtual void StartAttachedEffect(CGameEntity*, const SPowerupHandle&) {}
+    // The entity's summed affect value of the type, rounded.
+    virtual int32_t GetAffectValueRounded(const CGameEntity*, int32_t) { return 0; }
+};
+
+IPowerupSystem* GetPowerupSystem();
+// Installs the system (null: the null system again).
+void SetPowerupSystem(IPowerupSystem* system);

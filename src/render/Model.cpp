@@ -1,0 +1,257 @@
+// The null models and the model manager: a fixed pool of models that keep what they are
+// told, scenes described by name for tests, and placement in the main playfield.
+#include "render/Model.h"
+
+#include <cstring>
+#include <new>
+
+#include "render/RigidAnim.h"
+
+namespace
+{
+constexpr int kMaxSceneDescs = 64;
+constexpr int kMaxSceneName = 128;
+
+struct SSceneEntry
+{
+    char m_szName[kMaxSceneName];
+    SNullSceneDesc m_desc;
+};
+SSceneEntry g_aScenes[kMaxSceneDescs];
+int g_iSceneCount = 0;
+
+const SNullSceneDesc* FindScene(const char* name)
+{
+    for (int i = 0; i < g_iSceneCount; ++i)
+        if (std::strcmp(g_aScenes[i].m_szName, name) == 0) return &g_aScenes[i].m_desc;
+    return nullptr;
+}
+
+// The pool slot of a live model, -1 for any other address.
+int32_t SlotOf(const IModel* model);
+
+int32_t FxBit(int32_t id)
+{
+    return id >= 0 && id <= kFxSpecular ? id : kFxInvalid;
+}
+
+class CNullModel final : public IModel
+{
+  public:
+    explicit CNullModel(const SModelPolicyBase& policy) : m_pPolicy(&policy) { m_matrix.makeIdentity(); }
+
+    bool IsPlaced() const override { return m_bPlaced; }
+    const SModelPolicyBase& GetPolicy() const override { return *m_pPolicy; }
+    bool HasTransform() const override { return true; }
+    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override { m_matrix = matrix; }
+    const Gap::Math::igMatrix44f& GetMatrix() const override { return m_matrix; }
+    void SetTransformBox(const SVec3& minimum, const SVec3& maximum) override
+    {
+        m_vBoxMin = minimum;
+        m_vBoxMax = maximum;
+    }
+    bool HasSceneComponent() const override { return m_pPolicy->m_eKind == SModelPolicyBase::kRigid; }
+    bool LoadScene(const char* key) override
+    {
+        if (!HasSceneComponent() || !key) return false;
+        const char* colon = std::strchr(key, ':');
+        const char* name = colon ? colon + 1 : key;
+        if (!*name) return false;
+        const SNullSceneDesc* desc = FindScene(name);
+        if (desc && desc->m_bMissing) return false;
+        m_scene = desc ? *desc : SNullSceneDesc{};
+        m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);
+        m_bScene = true;
+        return true;
+    }
+    bool HasScene() const override { return m_bScene; }
+    IRigidAnimCtrl* GetAnimCtrl() override { return m_bScene ? &m_anim : nullptr; }
+    bool HasCollisionHull() const override { return m_bScene && m_scene.m_bHull; }
+    uint32_t GetHullSurfaceFlags() const override { return HasCollisionHull() ? m_scene.m_uHullFlags : 0u; }
+    // Rigid models read their bounds from the scene; setting them does nothing.
+    void SetBounds(const SVec3&, const SVec3&) override {}
+    void GetHullBounds(SVec3& minimum, SVec3& maximum) const override
+    {
+        if (HasCollisionHull())
+        {
+            minimum = m_scene.m_vHullMin;
+            maximum = m_scene.m_vHullMax;
+            return;
+        }
+        GetBounds(minimum, maximum);
+    }
+    void GetBounds(SVec3& minimum, SVec3& maximum) const override
+    {
+        minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
+        maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
+    }
+    bool AttachToBone(int32_t bone, IModel* child, const char*) override
+    {
+        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor || SlotOf(child) < 0 || bone < 0 || bone > 28)
+            return false;
+        CNullModel* other = static_cast<CNullModel*>(child);
+        other->m_bPlaced = true;
+        other->m_uOnBone = 1;
+        Gap::Math::igMatrix44f identity;
+        identity.makeIdentity();
+        other->m_matrix = identity;
+        return true;
+    }
+    uint8_t IsOnBone() const override { return m_uOnBone; }
+    bool Detach() override
+    {
+        if (!m_uOnBone) return false;
+        m_uOnBone = 0;
+        m_bPlaced = false;
+        return true;
+    }
+    void SetShaderFx(int32_t id) override { m_uFxBits |= 1u << FxBit(id); }
+    void ClearShaderFx(int32_t id) override { m_uFxBits &= ~(1u << FxBit(id)); }
+    void ClearAllShaderFx() override { m_uFxBits = 0; }
+    bool HasShaderFx(int32_t id) const override { return (m_uFxBits >> FxBit(id)) & 1u; }
+    void SetColor(float red, float green, float blue) override
+    {
+        m_afRGBA[0] = red;
+        m_afRGBA[1] = green;
+        m_afRGBA[2] = blue;
+    }
+    void SetAlpha(float alpha) override { m_afRGBA[3] = alpha; }
+
+    void GetState(SNullModelState& out) const
+    {
+        out.m_vBoxMin = m_vBoxMin;
+        out.m_vBoxMax = m_vBoxMax;
+        out.m_uFxBits = m_uFxBits;
+        for (int i = 0; i < 4; ++i)
+            out.m_afRGBA[i] = m_afRGBA[i];
+    }
+
+    bool m_bPlaced = false;
+
+  private:
+    const SModelPolicyBase* m_pPolicy;
+    Gap::Math::igMatrix44f m_matrix;
+    SVec3 m_vBoxMin = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vBoxMax = {0.0f, 0.0f, 0.0f};
+    SNullSceneDesc m_scene = {};
+    CNullRigidAnimCtrl m_anim;
+    bool m_bScene = false;
+    uint8_t m_uOnBone = 0;
+    uint32_t m_uFxBits = 0;
+    float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+struct SModelPool
+{
+    alignas(CNullModel) unsigned char m_aStorage[kModelCapacity][sizeof(CNullModel)];
+    bool m_abUsed[kModelCapacity];
+    int32_t m_iUsed;
+};
+
+SModelPool& GetPool()
+{
+    static SModelPool* pool = new SModelPool();
+    return *pool;
+}
+
+int32_t SlotOf(const IModel* model)
+{
+    SModelPool& pool = GetPool();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(static_cast<const CNullModel*>(model));
+    const auto* base = &pool.m_aStorage[0][0];
+    if (!model || bytes < base || bytes >= base + sizeof(pool.m_aStorage)) return -1;
+    const auto offset = static_cast<size_t>(bytes - base);
+    if (offset % sizeof(CNullModel) != 0) return -1;
+    const int32_t slot = static_cast<int32_t>(offset / sizeof(CNullModel));
+    return pool.m_abUsed[slot] ? slot : -1;
+}
+} // namespace
+
+const SModelPolicyBase& GetRigidModelPolicy()
+{
+    static const SModelPolicyBase policy = {SModelPolicyBase::kRigid};
+    return policy;
+}
+
+const SModelPolicyBase& GetActorModelPolicy()
+{
+    static const SModelPolicyBase policy = {SModelPolicyBase::kActor};
+    return policy;
+}
+
+bool AddModelToMainPlayfield(IModel* model)
+{
+    if (SlotOf(model) < 0 || model->IsPlaced()) return false;
+    static_cast<CNullModel*>(model)->m_bPlaced = true;
+    return true;
+}
+
+bool RemoveModelFromMainPlayfield(IModel* model)
+{
+    if (SlotOf(model) < 0 || !model->IsPlaced()) return false;
+    static_cast<CNullModel*>(model)->m_bPlaced = false;
+    return true;
+}
+
+bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)
+{
+    if (!name || std::strlen(name) >= static_cast<size_t>(kMaxSceneName)) return false;
+    for (int i = 0; i < g_iSceneCount; ++i)
+        if (std::strcmp(g_aScenes[i].m_szName, name) == 0)
+        {
+            g_aScenes[i].m_desc = desc;
+            return true;
+        }
+    if (g_iSceneCount >= kMaxSceneDescs) return false;
+    std::strcpy(g_aScenes[g_iSceneCount].m_szName, name);
+    g_aScenes[g_iSceneCount++].m_desc = desc;
+    return true;
+}
+
+void ClearNullScenes()
+{
+    g_iSceneCount = 0;
+}
+
+bool CanCreateModel(const SModelPolicyBase&)
+{
+    return GetPool().m_iUsed < kModelCapacity;
+}
+
+IModel* CreateModel(const SModelPolicyBase& policy)
+{
+    SModelPool& pool = GetPool();
+    for (int32_t i = 0; i < kModelCapacity; ++i)
+        if (!pool.m_abUsed[i])
+        {
+            pool.m_abUsed[i] = true;
+            ++pool.m_iUsed;
+            return new (pool.m_aStorage[i]) CNullModel(policy);
+        }
+    return nullptr;
+}
+
+void ReleaseModel(IModel*& model)
+{
+    const int32_t slot = SlotOf(model);
+    if (slot >= 0)
+    {
+        SModelPool& pool = GetPool();
+        static_cast<CNullModel*>(model)->~CNullModel();
+        pool.m_abUsed[slot] = false;
+        --pool.m_iUsed;
+    }
+    model = nullptr;
+}
+
+int32_t GetModelsInUse()
+{
+    return GetPool().m_iUsed;
+}
+
+bool GetNullModelState(const IModel* model, SNullModelState& out)
+{
+    if (SlotOf(model) < 0) return false;
+    static_cast<const CNullModel*>(model)->GetState(out);
+    return true;
+}

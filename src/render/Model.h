@@ -1,0 +1,129 @@
+// Models: the drawable unit the game places, moves, tints and animates. `IModel` is what
+// other subsystems hold; the model manager hands models out of a fixed pool and takes
+// them back. This build's models are null models that keep what they were told (matrix,
+// bounds, colour, alpha, shader-effect flags, placement, scene) so that tests can see it.
+#pragma once
+#include <cstdint>
+
+#include "core/MathUtils.h"
+#include "gap/Math.h"
+
+class IRigidAnimCtrl;
+
+// Shader-effect ids; the flags are the bits 1 << id. Any other id is taken as kFxInvalid.
+enum EShaderFxID : int32_t
+{
+    kFxFullbright = 0,
+    kFxTint = 1,
+    kFxAlpha = 2,
+    kFxAlphaAdd = 3,
+    kFxDrawSolid = 4,
+    kFxDepthHack = 5,
+    kFxSpecular = 6,
+    kFxInvalid = 7,
+};
+
+// Which components a model gets; the five policies are static objects.
+struct SModelPolicyBase
+{
+    enum EKind : int32_t
+    {
+        kRigid,
+        kActor,
+        kProcedural,
+        kParticleCloud,
+        kMovie,
+    };
+    EKind m_eKind;
+};
+const SModelPolicyBase& GetRigidModelPolicy();
+const SModelPolicyBase& GetActorModelPolicy();
+
+class IModel
+{
+  public:
+    virtual ~IModel() = default;
+    // True while the model is placed in the scene (a playfield or another model's bone).
+    virtual bool IsPlaced() const = 0;
+    virtual const SModelPolicyBase& GetPolicy() const = 0;
+
+    // Transform component.
+    virtual bool HasTransform() const = 0;
+    virtual void SetMatrix(const Gap::Math::igMatrix44f& matrix) = 0;
+    virtual const Gap::Math::igMatrix44f& GetMatrix() const = 0;
+    // The box the transform component culls with.
+    virtual void SetTransformBox(const SVec3& minimum, const SVec3& maximum) = 0;
+
+    // Scene component: loads a scene by its "%i:%s" pool key; false when it cannot.
+    virtual bool HasSceneComponent() const = 0;
+    virtual bool LoadScene(const char* key) = 0;
+    virtual bool HasScene() const = 0;
+    // Null when the scene has no animation.
+    virtual IRigidAnimCtrl* GetAnimCtrl() = 0;
+    virtual bool HasCollisionHull() const = 0;
+    virtual uint32_t GetHullSurfaceFlags() const = 0;
+
+    virtual void SetBounds(const SVec3& minimum, const SVec3& maximum) = 0;
+    // The collision hull's bounds when the scene has one, else GetBounds.
+    virtual void GetHullBounds(SVec3& minimum, SVec3& maximum) const = 0;
+    virtual void GetBounds(SVec3& minimum, SVec3& maximum) const = 0;
+
+    // Hangs the child on a bone of this model; false without an actor component.
+    virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
+    // 1 while the model hangs on another model's bone.
+    virtual uint8_t IsOnBone() const = 0;
+    virtual bool Detach() = 0;
+
+    virtual void SetShaderFx(int32_t id) = 0;
+    virtual void ClearShaderFx(int32_t id) = 0;
+    virtual void ClearAllShaderFx() = 0;
+    virtual bool HasShaderFx(int32_t id) const = 0;
+    virtual void SetColor(float red, float green, float blue) = 0;
+    virtual void SetAlpha(float alpha) = 0;
+};
+
+// The main playfield's group: placing a model there and taking it out. False when the
+// model is already placed (adding) or not placed (removing).
+bool AddModelToMainPlayfield(IModel* model);
+bool RemoveModelFromMainPlayfield(IModel* model);
+
+// What a null scene of a name holds: its render bounds, a collision hull with its
+// surface flags and box, and an animation. Names without a description load as a scene
+// of zero bounds with no hull and no animation.
+struct SNullSceneDesc
+{
+    SVec3 m_vMin;
+    SVec3 m_vMax;
+    bool m_bHull;
+    uint32_t m_uHullFlags;
+    SVec3 m_vHullMin;
+    SVec3 m_vHullMax;
+    float m_fAnimDuration;
+    bool m_bAnimLoops;
+    // The scene fails to load.
+    bool m_bMissing;
+};
+// Describes the scene of a name (the text after the pool key's ':'); false when the table
+// of 64 descriptions is full. ClearNullScenes empties it.
+bool DescribeNullScene(const char* name, const SNullSceneDesc& desc);
+void ClearNullScenes();
+
+// The model manager over a pool of kModelCapacity models.
+constexpr int32_t kModelCapacity = 1024;
+bool CanCreateModel(const SModelPolicyBase& policy);
+// Null when the pool is full.
+IModel* CreateModel(const SModelPolicyBase& policy);
+// Destroys the model (taking it out of the scene first) and clears the pointer.
+void ReleaseModel(IModel*& model);
+int32_t GetModelsInUse();
+
+// What a null model was last told, for tests: the transform box, the shader-effect flag
+// bits and the colour with alpha. False for an address that is no live model.
+struct SNullModelState
+{
+    SVec3 m_vBoxMin;
+    SVec3 m_vBoxMax;
+    uint32_t m_uFxBits;
+    float m_afRGBA[4];
+};
+bool GetNullModelState(const IModel* model, SNullModelState& out);

@@ -1,0 +1,164 @@
+// The resource caches' tables: holding, finding and releasing entries by group.
+#include "render/ResourceCaches.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace
+{
+constexpr uint32_t kSlotMask = 0xFF;
+constexpr uint32_t kPermanentGroup = 3;
+
+bool StartsWithNoCase(const char* text, const char* start)
+{
+    size_t n = strlen(start);
+    return strlen(text) >= n && strncasecmp(text, start, n) == 0;
+}
+bool EndsWithNoCase(const char* text, const char* end)
+{
+    size_t length = strlen(text), n = strlen(end);
+    return length >= n && strcasecmp(text + length - n, end) == 0;
+}
+} // namespace
+
+const char* MakeResourcePath(const char* prefix, const char* name, const char* suffix)
+{
+    static char s_path[256];
+    if (!prefix) prefix = "";
+    if (!name) name = "";
+    if (!suffix) suffix = "";
+    size_t length = 0;
+    auto append = [&](const char* piece)
+    {
+        for (; *piece && length + 1 < sizeof(s_path); ++piece)
+            s_path[length++] = *piece == '\\' ? '/' : *piece;
+    };
+    if (!StartsWithNoCase(name, prefix)) append(prefix);
+    append(name);
+    if (!EndsWithNoCase(name, suffix)) append(suffix);
+    s_path[length] = 0;
+    return s_path;
+}
+
+// ---------------------------------------------------------------------------------
+
+const CResourceRecordCache::SRecord* CResourceRecordCache::Find(const char* name, uint32_t poolId) const
+{
+    if (!name) return nullptr;
+    for (int32_t i = 0; i < m_iCapacity; ++i)
+    {
+        const SRecord& record = m_pRecords[i];
+        if (record.m_uHandle && (record.m_uPoolId == poolId || record.m_uPoolId == kPermanentGroup) &&
+            strcasecmp(record.m_name.c_str(), name) == 0)
+            return &record;
+    }
+    return nullptr;
+}
+
+int32_t CResourceRecordCache::GetCount(int64_t poolId) const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < m_iCapacity; ++i)
+        if (m_pRecords[i].m_uHandle && (poolId < 0 || m_pRecords[i].m_uPoolId == uint64_t(poolId))) ++count;
+    return count;
+}
+
+uint32_t CResourceRecordCache::Hold(const char* name, uint32_t poolId, uint32_t flags)
+{
+    if (!name || !name[0]) return 0;
+    if (const SRecord* held = Find(name, poolId)) return held->m_uHandle;
+    for (int32_t i = 0; i < m_iCapacity; ++i)
+    {
+        SRecord& record = m_pRecords[i];
+        if (record.m_uHandle) continue;
+        record.m_name.assign(name);
+        record.m_uPoolId = poolId;
+        record.m_uFlags = flags;
+        record.m_uHandle = (m_uGeneration << 8) | uint32_t(i);
+        return record.m_uHandle;
+    }
+    return 0;
+}
+
+void CResourceRecordCache::ReleaseHandle(uint32_t handle, uint32_t poolId)
+{
+    uint32_t slot = handle & kSlotMask;
+    if (!handle || slot >= uint32_t(m_iCapacity)) return;
+    SRecord& record = m_pRecords[slot];
+    if (record.m_uHandle != handle || record.m_uPoolId != poolId) return;
+    record = SRecord{};
+    // A later entry in any slot gets a new generation, so an old handle stays stale.
+    m_uGeneration = m_uGeneration >= 0xFFFFFF ? 1 : m_uGeneration + 1;
+}
+
+void CResourceRecordCache::ReleaseGroup(uint32_t poolId)
+{
+    for (int32_t i = 0; i < m_iCapacity; ++i)
+        if (m_pRecords[i].m_uHandle && m_pRecords[i].m_uPoolId == poolId)
+            ReleaseHandle(m_pRecords[i].m_uHandle, poolId);
+}
+
+// ---------------------------------------------------------------------------------
+
+uint32_t CIGBInfoCache2::Load(const char* path, uint32_t poolId)
+{
+    uint32_t handle = Hold(path, poolId, 0);
+    if (handle) GetIGBSharingCache().Keep(poolId);
+    return handle;
+}
+
+void CIGBSharingCache::Keep(uint32_t poolId)
+{
+    if (poolId < kGroups) m_abKept[poolId] = true;
+}
+
+void CIGBSharingCache::ReleaseGroup(uint32_t poolId)
+{
+    if (poolId < kGroups) m_abKept[poolId] = false;
+}
+
+uint32_t CTextureCache::Load(const char* name, uint32_t poolId, bool filter, bool)
+{
+    return Hold(name, poolId, filter ? kFiltered : 0);
+}
+
+uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolId)
+{
+    return Hold(MakeResourcePath(prefix, name, ""), poolId, 0);
+}
+
+uint32_t CAnimMotionCache::Load(const char* name, uint32_t poolId)
+{
+    return Hold(MakeResourcePath("actors/", name, ".igb"), poolId, 0);
+}
+
+bool CAnimMotionCache::HasMotionSet(const char* name, uint32_t poolId) const
+{
+    return Find(MakeResourcePath("actors/", name, ".igb"), poolId) != nullptr;
+}
+
+CIGBInfoCache2& GetIGBInfoCache()
+{
+    static CIGBInfoCache2 s_cache;
+    return s_cache;
+}
+CIGBSharingCache& GetIGBSharingCache()
+{
+    static CIGBSharingCache s_cache;
+    return s_cache;
+}
+CTextureCache& GetTextureCache()
+{
+    static CTextureCache s_cache;
+    return s_cache;
+}
+CShaderCache& GetShaderCache()
+{
+    static CShaderCache s_cache;
+    return s_cache;
+}
+CAnimMotionCache& GetAnimMotionCache()
+{
+    static CAnimMotionCache s_cache;
+    return s_cache;
+}

@@ -1,0 +1,116 @@
+// The resource caches that package loads fill: scene files with their zone information,
+// scene sharing records, textures, shaders and actor animation sets. Each keeps a fixed
+// table of what it holds per precache group (a memory pool id), so that a group can be
+// dropped at once and a test can see what a load made resident.
+#pragma once
+#include <cstdint>
+
+#include "core/data/CacheHandles.h"
+#include "quib/string.h"
+
+// prefix + name + suffix in a static buffer that the next call overwrites: the prefix only
+// when the name does not begin with it, the suffix only when it does not end with it (both
+// without regard to case), backslashes turned into slashes. Null pieces count as empty;
+// a result that would not fit is cut.
+const char* MakeResourcePath(const char* prefix, const char* name, const char* suffix);
+
+// A table of held resources: name, group, handle and a flag word per entry. Handles carry
+// the slot in the low 8 bits and a generation above, which grows when the slot is freed.
+class CResourceRecordCache : public ICacheBase
+{
+  public:
+    static constexpr int kNameSize = 128;
+    struct SRecord
+    {
+        quib::string_vs<kNameSize> m_name;
+        uint32_t m_uPoolId;
+        uint32_t m_uHandle; // 0: free
+        uint32_t m_uFlags;
+    };
+
+    void ReleaseHandle(uint32_t handle, uint32_t poolId) override;
+    void ReleaseGroup(uint32_t poolId) override;
+
+    // The entry held under the group or under the permanent group 3, or null.
+    const SRecord* Find(const char* name, uint32_t poolId) const;
+    // How many entries the group holds (every group for a negative id).
+    int32_t GetCount(int64_t poolId = -1) const;
+
+  protected:
+    CResourceRecordCache(SRecord* records, int32_t capacity) : m_pRecords(records), m_iCapacity(capacity) {}
+    // The handle of the entry found under the group or group 3, else of a new entry; 0 for
+    // an empty name or a full table (the name is then not held).
+    uint32_t Hold(const char* name, uint32_t poolId, uint32_t flags);
+
+  private:
+    SRecord* m_pRecords;
+    int32_t m_iCapacity;
+    uint32_t m_uGeneration = 1;
+};
+
+template <int N> class CResourceRecords : public CResourceRecordCache
+{
+    static_assert(N > 0 && N <= 256, "slots fit the handle's low 8 bits");
+
+  protected:
+    CResourceRecords() : CResourceRecordCache(m_aRecords, N) {}
+
+  private:
+    SRecord m_aRecords[N] = {};
+};
+
+// Scene files (".igb") and their zone information, by path.
+class CIGBInfoCache2 : public CResourceRecords<200>
+{
+  public:
+    uint32_t Load(const char* path, uint32_t poolId);
+};
+
+// Scene sharing records, one per group that loaded scenes.
+class CIGBSharingCache
+{
+  public:
+    static constexpr int kGroups = 24;
+    void Keep(uint32_t poolId);
+    bool HasRecord(uint32_t poolId) const { return poolId < kGroups && m_abKept[poolId]; }
+    void ReleaseGroup(uint32_t poolId);
+
+  private:
+    bool m_abKept[kGroups] = {};
+};
+
+// Textures; the entry's flags hold kFiltered when the texture filters.
+class CTextureCache : public CResourceRecords<256>
+{
+  public:
+    static constexpr uint32_t kFiltered = 1;
+    uint32_t Load(const char* name, uint32_t poolId, bool filter, bool keep);
+};
+
+// Shader files, under an optional folder prefix.
+class CShaderCache : public CResourceRecords<64>
+{
+  public:
+    uint32_t Load(const char* name, const char* prefix, uint32_t poolId);
+};
+
+// Actor animation sets: "actors/" + name + ".igb".
+class CAnimMotionCache : public CResourceRecords<60>
+{
+  public:
+    uint32_t Load(const char* name, uint32_t poolId);
+    // True when a motion set of that name is held for the pool (or the permanent one).
+    bool HasMotionSet(const char* name, uint32_t poolId) const;
+    // Empties the motion objects' object lists; the entries stay loaded.
+    void FreeAll() { ++m_iFreeAllCount; }
+    int32_t GetFreeAllCount() const { return m_iFreeAllCount; }
+
+  private:
+    int32_t m_iFreeAllCount = 0;
+};
+
+CIGBInfoCache2& GetIGBInfoCache();
+CIGBSharingCache& GetIGBSharingCache();
+CTextureCache& GetTextureCache();
+CShaderCache& GetShaderCache();
+CAnimMotionCache& GetAnimMotionCache();

@@ -1,0 +1,132 @@
+// The zone extension: the zone's scene file read through the file manager, its hull
+// bounds and its release.
+#include "render/ZoneExtension.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "collision/CollideHull.h"
+#include "core/Memory.h"
+#include "core/Report.h"
+#include "core/files/FileMgr.h"
+#include "gap/SceneFile.h"
+
+CZoneExtension::CZoneExtension() : m_pScene(new Gap::Core::igSceneFile()) {}
+
+CZoneExtension::~CZoneExtension()
+{
+    delete m_pScene;
+}
+
+bool CZoneExtension::LoadZoneScene(const char* zonePath)
+{
+    UnloadZoneScene();
+    if (!zonePath || !zonePath[0] || !IsSafeGamePath(zonePath)) return false;
+    const int written = std::snprintf(m_szName, sizeof(m_szName), "%s.igb", zonePath);
+    if (written < 0 || size_t(written) >= sizeof(m_szName))
+    {
+        m_szName[0] = 0;
+        return false;
+    }
+    void* bytes = nullptr;
+    const int32_t size = GetFileMgr().FileLoadMalloc(m_szName, &bytes);
+    if (size < 0 || !bytes) return false;
+    const bool ok = m_pScene->readFromMemory(bytes, size_t(size));
+    MemFree(bytes);
+    if (!ok)
+    {
+        ReportError("CZoneExtension::LoadZoneScene(): \"%s\": %s\n", m_szName, m_pScene->getError());
+        m_pScene->clear();
+        return false;
+    }
+    m_bLoaded = true;
+    return true;
+}
+
+bool CZoneExtension::GetSceneBounds(SVec3& outMin, SVec3& outMax) const
+{
+    Tolan::VyrnSharedODL::igCollideHull* stored = GetSceneHull();
+    if (!stored) return false;
+    CCollideHull hull;
+    hull.SetHull(stored);
+    return hull.GetBounds(outMin, outMax);
+}
+
+Gap::Core::igObject* CZoneExtension::GetSceneRoot() const
+{
+    if (!m_bLoaded) return nullptr;
+    if (Gap::Core::igObject* hull = GetSceneHull()) return hull;
+    return m_pScene->getObject(0);
+}
+
+Tolan::VyrnSharedODL::igCollideHull* CZoneExtension::GetSceneHull() const
+{
+    using Tolan::VyrnSharedODL::igCollideHull;
+    return m_bLoaded ? static_cast<igCollideHull*>(m_pScene->findFirst(&igCollideHull::s_meta)) : nullptr;
+}
+
+void CZoneExtension::UnloadZoneScene()
+{
+    m_pScene->clear();
+    m_bLoaded = false;
+}
+
+CZoneExtension& GetZoneExtension()
+{
+    static CZoneExtension s_extension;
+    return s_extension;
+}
+
+// ---------------------------------------------------------------------------------------
+// Lights
+
+int32_t CZoneExtension::AddLight(const SZoneLight& light)
+{
+    for (int32_t i = 0; i < kMaxLights; ++i)
+        if (!m_abLightUsed[i])
+        {
+            m_abLightUsed[i] = true;
+            m_aLights[i] = light;
+            return i;
+        }
+    return -1;
+}
+
+void CZoneExtension::RemoveLight(int32_t index)
+{
+    if (index >= 0 && index < kMaxLights) m_abLightUsed[index] = false;
+}
+
+bool CZoneExtension::WriteLight(int32_t index, const SZoneLight& light)
+{
+    if (index < 0 || index >= kMaxLights || !m_abLightUsed[index]) return false;
+    m_aLights[index] = light;
+    return true;
+}
+
+bool CZoneExtension::ReadLight(int32_t index, SZoneLight& out) const
+{
+    if (index < 0 || index >= kMaxLights || !m_abLightUsed[index]) return false;
+    out = m_aLights[index];
+    return true;
+}
+
+void CZoneExtension::GetAmbientColor(float (&out)[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = m_afAmbient[i];
+}
+
+void CZoneExtension::SetAmbientColor(const float (&color)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        m_afAmbient[i] = color[i];
+}
+
+int32_t CZoneExtension::GetLightCount() const
+{
+    int32_t count = 0;
+    for (bool used : m_abLightUsed)
+        count += used ? 1 : 0;
+    return count;
+}

@@ -1,0 +1,100 @@
+// The main playfield's zone extension: holds the zone's scene, read from its scene file
+// ("maps/<zone>.igb"), answers the scene's bounds and its root object, and releases the
+// scene when the zone is torn down.
+#pragma once
+#include <cstdint>
+
+#include "core/MathUtils.h"
+
+namespace Gap
+{
+namespace Core
+{
+class igObject;
+class igSceneFile;
+} // namespace Core
+} // namespace Gap
+
+namespace Tolan
+{
+namespace VyrnSharedODL
+{
+class igCollideHull;
+}
+} // namespace Tolan
+
+// One light of the zone's light table.
+struct SZoneLight
+{
+    float m_afTransform[16];
+    SVec3 m_vPosition;
+    float m_afColor[4];
+    float m_fAttenuation;
+    uint8_t m_bEnabled;
+};
+
+class IZoneExtension
+{
+  public:
+    virtual ~IZoneExtension() = default;
+    // Reads "<zone path>.igb" (zone path as "maps/<zone>"); false, with nothing loaded,
+    // when the file is missing or damaged. A scene already loaded is released first.
+    virtual bool LoadZoneScene(const char* zonePath) = 0;
+    // The bounds of the scene's collision hull; false when there is no scene or it has
+    // no hull.
+    virtual bool GetSceneBounds(SVec3& outMin, SVec3& outMax) const = 0;
+    // The scene's root object (its collision hull, else its first object), null when no
+    // scene is loaded.
+    virtual Gap::Core::igObject* GetSceneRoot() const = 0;
+    // The scene's collision hull, null when it has none.
+    virtual Tolan::VyrnSharedODL::igCollideHull* GetSceneHull() const = 0;
+    virtual void UnloadZoneScene() = 0;
+    virtual bool IsSceneLoaded() const = 0;
+
+    // The zone's light table: at most kMaxLights lights; AddLight returns the light's
+    // index, or -1 when the table is full.
+    static constexpr int32_t kMaxLights = 80;
+    virtual int32_t AddLight(const SZoneLight& light) = 0;
+    virtual void RemoveLight(int32_t index) = 0;
+    virtual bool WriteLight(int32_t index, const SZoneLight& light) = 0;
+    virtual bool ReadLight(int32_t index, SZoneLight& out) const = 0;
+    virtual void GetAmbientColor(float (&out)[4]) const = 0;
+    virtual void SetAmbientColor(const float (&color)[4]) = 0;
+};
+
+class CZoneExtension final : public IZoneExtension
+{
+  public:
+    CZoneExtension();
+    ~CZoneExtension() override;
+    CZoneExtension(const CZoneExtension&) = delete;
+    CZoneExtension& operator=(const CZoneExtension&) = delete;
+
+    bool LoadZoneScene(const char* zonePath) override;
+    bool GetSceneBounds(SVec3& outMin, SVec3& outMax) const override;
+    Gap::Core::igObject* GetSceneRoot() const override;
+    Tolan::VyrnSharedODL::igCollideHull* GetSceneHull() const override;
+    void UnloadZoneScene() override;
+    bool IsSceneLoaded() const override { return m_bLoaded; }
+    int32_t AddLight(const SZoneLight& light) override;
+    void RemoveLight(int32_t index) override;
+    bool WriteLight(int32_t index, const SZoneLight& light) override;
+    bool ReadLight(int32_t index, SZoneLight& out) const override;
+    void GetAmbientColor(float (&out)[4]) const override;
+    void SetAmbientColor(const float (&color)[4]) override;
+    int32_t GetLightCount() const;
+
+    // The scene file last read (tests, the status line).
+    const char* GetSceneName() const { return m_szName; }
+
+  private:
+    Gap::Core::igSceneFile* m_pScene;
+    bool m_bLoaded = false;
+    char m_szName[256] = {};
+    SZoneLight m_aLights[kMaxLights] = {};
+    bool m_abLightUsed[kMaxLights] = {};
+    float m_afAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// The zone extension of the main playfield.
+CZoneExtension& GetZoneExtension();

@@ -1,0 +1,120 @@
+// The attack record: its copy and reset operations, the name parsers, the damage
+// modifier blocks of a definition and the attack origin keys.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "combat/AttackInfo.h"
+#include "core/data/XmlbDocument.h"
+#include "xmlbc/XmlbCompiler.h"
+
+TEST(AttackInfo, NamesParse)
+{
+    struct SCase
+    {
+        const char* m_text;
+        uint32_t m_uType, m_uScale;
+    };
+    const SCase cases[] = {{"Throw", 3, 1}, {"psionic", 8, 1},    {"bogus", 1, 1},
+                           {"NONE", 1, 0},  {"difficulty", 1, 2}, {"direct", 0, 1}};
+    for (const SCase& c : cases)
+    {
+        EXPECT_EQ(ParseAttackType(c.m_text), c.m_uType) << c.m_text;
+        EXPECT_EQ(ParseDamageScale(c.m_text), c.m_uScale) << c.m_text;
+    }
+    EXPECT_EQ(ParseAttackType(nullptr), 1u);
+    EXPECT_EQ(ParseDamageModWords("dmgmod_no_atk_roll dmgmod_unblockable"), 0x20000000u);
+    EXPECT_EQ(ParseDamageModWords("DMGMOD_POPUP  nonsense dmgmod_stun"), 0x50u);
+}
+
+TEST(AttackInfo, ClearAndCopyKeepTheirParts)
+{
+    SAttackInfo source;
+    source.hAttacker = 300;
+    source.fDamage = 12.0f;
+    source.uDamageMods = kModPopup;
+    source.iAttackId = 9;
+    source.uEventTag = 4;
+    source.hVictim = 301;
+    source.vHitPoint = {1.0f, 2.0f, 3.0f};
+    source.bNoDamage = 1;
+    source.uFxLevel = 5;
+
+    SAttackInfo cleared = source;
+    ClearAttackInfo(cleared);
+    EXPECT_EQ(cleared.hAttacker, 300u);
+    EXPECT_FLOAT_EQ(cleared.fDamage, 12.0f);
+    EXPECT_EQ(cleared.uDamageMods, kModPopup);
+    // A cleared record no longer counts as the same attack.
+    EXPECT_EQ(cleared.iAttackId, 0u);
+    EXPECT_EQ(cleared.hVictim, 0u);
+    EXPECT_EQ(cleared.bNoDamage, 0);
+
+    SAttackInfo init;
+    InitAttackInfoUntagged(init, source);
+    EXPECT_EQ(init.iAttackId, 9u);
+    EXPECT_EQ(init.uEventTag, 0);
+    EXPECT_EQ(init.uFxLevel, 5);
+    EXPECT_EQ(init.hVictim, 0u);
+
+    SAttackInfo full;
+    CopyAttackInfo(full, source);
+    EXPECT_EQ(full.hVictim, 301u);
+    EXPECT_FLOAT_EQ(full.vHitPoint.y, 2.0f);
+    EXPECT_EQ(full.bNoDamage, 1);
+    EXPECT_EQ(full.uEventTag, 4);
+}
+
+TEST(AttackInfo, DamageModBlocksInDocumentOrder)
+{
+    const std::string xml =
+        "<attack>"
+        "<damageMod name=\"dmgmod_stun\"/>"
+        "<hitdamageMod name=\"dmgmod_kill\"/>"
+        "<damageMod reset=\"1\" name=\"dmgmod_popup dmgmod_trip\" remove=\"dmgmod_trip\"/>"
+        "<damageMod add=\"dmgmod_pierce\"/>"
+        "</attack>";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("attack", bytes.data(), static_cast<int32_t>(bytes.size())));
+    const XmlbNode* root = document.GetRootNode();
+    ASSERT_NE(root, nullptr);
+    uint32_t mask = kModCritical;
+    ParseDamageMods(mask, root, "");
+    EXPECT_EQ(mask, kModPopup | kModPierce);
+    uint32_t other = 0;
+    ParseDamageMods(other, root, "hit");
+    EXPECT_EQ(other, kModKill);
+    ParseDamageMods(other, nullptr, "");
+    ParseDamageMods(other, root, nullptr);
+    EXPECT_EQ(other, kModKill);
+}
+
+TEST(AttackInfo, OriginKeys)
+{
+    SAttackOrigin origin;
+    EXPECT_TRUE(ParseAttackBoneKey(origin, "ATTACK_BONE_ANGLES", "359 0 -90"));
+    EXPECT_EQ(origin.uAngles[0], 180);
+    EXPECT_EQ(origin.uAngles[1], 0);
+    EXPECT_EQ(origin.uAngles[2], 135);
+    EXPECT_TRUE(origin.uFlags & SAttackOrigin::kExplicit);
+    EXPECT_TRUE(ParseAttackBoneKey(origin, "attack_bone_pos", "1.9 -2.7 30"));
+    EXPECT_EQ(origin.sOffset[0], 1);
+    EXPECT_EQ(origin.sOffset[1], -2);
+    EXPECT_EQ(origin.sOffset[2], 30);
+    SAttackOrigin untouched;
+    EXPECT_TRUE(ParseAttackBoneKey(untouched, "attack_bone_pos", "1 2"));
+    EXPECT_EQ(untouched.uFlags, 0);
+    EXPECT_FALSE(ParseAttackBoneKey(untouched, "attack_bone", "1 2 3"));
+    EXPECT_FLOAT_EQ(UnitsToRadians(90), kPi);
+
+    struct CTalents : ITalentValues
+    {
+        float GetTalentValue(int16_t talent) const override { return talent == 4 ? 7.9f : 0.0f; }
+    } talents;
+    EXPECT_EQ(EvalTalentValueIntFlagged({4, 1}, &talents), 7);
+    EXPECT_EQ(EvalTalentValueIntFlagged({4, 1}, nullptr), 0);
+    EXPECT_EQ(EvalTalentValueIntFlagged({4, 0}, &talents), 4);
+}

@@ -1,0 +1,255 @@
+// Package lists: every keyword reaching its cache or system, nesting and self-inclusion,
+// the list path rule, root names, the bundle form, and category release.
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PrecacheFixture.h"
+#include "characters/Characters.h"
+#include "characters/TalentSystem.h"
+#include "core/Report.h"
+#include "core/data/XmlCache.h"
+#include "core/files/FileMgr.h"
+#include "core/precache/PrecacheMgr.h"
+#include "game/map/Map.h"
+#include "render/MotionPathCache.h"
+#include "render/ResourceCaches.h"
+#include "script/ConversationSystem.h"
+#include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+class PackageListTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { UsePrecacheFixture(); }
+};
+
+bool HasModel(const char* name, uint32_t pool)
+{
+    const CResourceRecordCache::SRecord* record = GetIGBInfoCache().Find(name, pool);
+    return record && record->m_uPoolId == pool;
+}
+std::vector<std::string> g_reports;
+void CollectReport(const char* message)
+{
+    g_reports.push_back(message);
+}
+// How many collected reports contain the text.
+int CountReports(const char* text)
+{
+    int count = 0;
+    for (const std::string& report : g_reports)
+        count += report.find(text) != std::string::npos;
+    return count;
+}
+
+const CResourceRecordCache::SRecord* Texture(const char* name)
+{
+    return GetTextureCache().Find(name, kPoolZone);
+}
+} // namespace
+
+TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
+{
+    GetCharacters().AddCharacterName("brute");
+    const int32_t conversations = GetConversationSystem().GetFilesLoaded();
+    const int32_t sharedTalents = GetTalentSystem().GetSharedLoads();
+    ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
+
+    struct SCase
+    {
+        const char* m_what;
+        std::function<bool()> m_holds;
+    };
+    const SCase cases[] = {
+        {"model", [] { return HasModel("outer_model", kPoolZone); }},
+        {"nested pkg in the same category", [] { return HasModel("inner_model", kPoolZone); }},
+        {"category still the outer one after pkg", [] { return GetPrecacheCategory() == kPoolZone; }},
+        {"filter=\"false\" turns filtering off",
+         [] { return Texture("tex_off") && !(Texture("tex_off")->m_uFlags & CTextureCache::kFiltered); }},
+        {"filter=\"False\" keeps filtering", []
+         { return Texture("tex_capital") && (Texture("tex_capital")->m_uFlags & CTextureCache::kFiltered); }},
+        {"no filter attribute filters",
+         [] { return Texture("tex_plain") && (Texture("tex_plain")->m_uFlags & CTextureCache::kFiltered); }},
+        {"keyword case matters: <Texture> skipped", [] { return !Texture("tex_case"); }},
+        {"unknown keyword skipped",
+         [] { return GetIGBInfoCache().Find("unknown_keyword", kPoolZone) == nullptr; }},
+        {"shadow gets .shd", [] { return HasModel("hall.shd", kPoolZone); }},
+        {"shadow with .shd unchanged",
+         [] { return HasModel("room.shd", kPoolZone) && !HasModel("room.shd.shd", kPoolZone); }},
+        {"xml lands in pool 4", [] { return GetXmlCache().IsLoaded("data/shared.xmlb", kPoolGame); }},
+        {"xml_resident lands in the package category",
+         [] { return GetXmlCache().IsLoaded("data/resident.xmlb", kPoolZone); }},
+        {".txt is no data file", [] { return !GetXmlCache().IsLoaded("notes.txt", kPoolGame); }},
+        {"conversation goes to the conversation system",
+         [conversations]
+         {
+             return GetConversationSystem().GetFilesLoaded() == conversations + 1 &&
+                    strcmp(GetConversationSystem().GetLastFile(), "intro") == 0 &&
+                    !GetXmlCache().IsLoaded("conversations/intro.xmlb", kPoolGame);
+         }},
+        {"talents of a known character",
+         []
+         {
+             return strcmp(GetTalentSystem().GetLastCharacter(), "brute") == 0 &&
+                    GetTalentSystem().GetLastPool() == kPoolZone &&
+                    GetXmlCache().IsLoaded("talents/brute", kPoolZone);
+         }},
+        {"shared talents reloaded",
+         [sharedTalents] { return GetTalentSystem().GetSharedLoads() == sharedTalents + 1; }},
+        {"combat_is off locks zone combat", [] { return GetMap().IsZoneCombatLocked(); }},
+        {"actorskin", [] { return GetAnimMotionCache().Find("actors/hero_a.igb", kPoolZone) != nullptr; }},
+        {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
+        {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
+        {"characters", [] { return strcmp(GetCharacters().GetLastNpcStats(), "npc/guards.chrb") == 0; }},
+        {"script", [] { return strcmp(GetPythonGameInterface().GetLastScript(), "scripts/demo") == 0; }},
+        {"motionpath asks for the folder",
+         []
+         {
+             const CMotionPathCache& paths = GetMotionPathCache();
+             for (int32_t i = 0; i < paths.GetLoadCount(); ++i)
+                 if (strstr(paths.GetLoadName(i), "paths/door") && !strstr(paths.GetLoadName(i), "open"))
+                     return true;
+             return false;
+         }},
+    };
+    for (const SCase& c : cases)
+        EXPECT_TRUE(c.m_holds()) << c.m_what;
+}
+
+TEST_F(PackageListTest, SelfInclusionAndDepthAreBounded)
+{
+    g_reports.clear();
+    core::SetErrorSink(&CollectReport);
+    // Directly: the inner reference is refused and the rest of the list still loads.
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("t/self", kPoolZone));
+    EXPECT_TRUE(HasModel("self_model", kPoolZone));
+    EXPECT_TRUE(HasModel("after_self", kPoolZone));
+    EXPECT_EQ(CountReports("includes itself"), 1) << "refused at once, not after nesting to the cap";
+    // Through another list, named in other letter case.
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("t/ring_a", kPoolZone));
+    EXPECT_TRUE(HasModel("ring_a", kPoolZone));
+    EXPECT_TRUE(HasModel("ring_b", kPoolZone));
+    EXPECT_EQ(CountReports("includes itself"), 2);
+    // Ten lists deep: the ninth is refused.
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("t/deep0", kPoolZone));
+    EXPECT_TRUE(HasModel("deep7", kPoolZone));
+    EXPECT_FALSE(HasModel("deep8", kPoolZone));
+    EXPECT_EQ(CountReports("nested more than"), 1);
+    // A later load of a package starts from an empty nesting again.
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("t/deep8", kPoolMenu));
+    EXPECT_TRUE(HasModel("deep9", kPoolMenu));
+    core::SetErrorSink(nullptr);
+}
+
+TEST_F(PackageListTest, RootsAndMissingPackages)
+{
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("t/rootcase", kPoolZone));
+    EXPECT_TRUE(HasModel("rootcase_model", kPoolZone));
+
+    const int32_t held = GetIGBInfoCache().GetCount();
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("t/empty", kPoolZone));
+    EXPECT_FALSE(GetPrecacheMgr().LoadPackage("t/wrongroot", kPoolZone));
+    EXPECT_FALSE(GetPrecacheMgr().LoadPackage("t/none", kPoolMenu));
+    EXPECT_EQ(GetPrecacheCategory(), kPoolMenu);
+    EXPECT_FALSE(GetPrecacheMgr().LoadPackage("", kPoolZone));
+    EXPECT_FALSE(GetPrecacheMgr().LoadPackage("../packages/t/inner", kPoolZone));
+    EXPECT_EQ(GetIGBInfoCache().GetCount(), held);
+}
+
+TEST_F(PackageListTest, ListAndBundlePaths)
+{
+    struct SCase
+    {
+        std::string m_name;
+        const char* m_list;
+        const char* m_bundle;
+    };
+    const std::string longName(115, 'x');
+    const SCase cases[] = {
+        {"t/zone", "packages/t/zone.pkgb", "packages/t/zone.fb"},
+        {"packages/t/zone", "packages/t/zone.pkgb", "packages/packages/t/zone.fb"},
+        {"packagesplain", "packagesplain.pkgb", "packages/packagesplain.fb"},
+        // A piece that would reach 128 characters is left off.
+        {longName, nullptr, nullptr},
+    };
+    for (const SCase& c : cases)
+    {
+        char list[CPrecacheMgr::kPathSize];
+        char bundle[CPrecacheMgr::kPathSize];
+        CPrecacheMgr::MakeListPath(c.m_name.c_str(), list);
+        CPrecacheMgr::MakeBundlePath(c.m_name.c_str(), bundle);
+        if (c.m_list)
+        {
+            EXPECT_STREQ(list, c.m_list);
+            EXPECT_STREQ(bundle, c.m_bundle);
+            continue;
+        }
+        EXPECT_EQ(std::string(list), "packages/" + longName) << "extension left off";
+        EXPECT_EQ(std::string(bundle), "packages/" + longName + ".fb");
+    }
+    EXPECT_TRUE(GetPrecacheMgr().LoadPackage("packages/t/prefixed", kPoolZone));
+    EXPECT_TRUE(HasModel("prefixed_model", kPoolZone));
+}
+
+TEST_F(PackageListTest, BundleFormAppliesEntriesWithData)
+{
+    GetMap().SetZoneCombatLocked(true);
+    ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/bundled", kPoolZone));
+    EXPECT_TRUE(GetXmlCache().IsLoaded("data/from_bundle.xmlb", kPoolGame));
+    EXPECT_FALSE(HasModel("bundle_model", kPoolZone)) << "a model entry of no data is passed over";
+    EXPECT_FALSE(GetMap().IsZoneCombatLocked()) << "a toggle of no data is applied";
+    ASSERT_NE(Texture("bundle_tex"), nullptr);
+    EXPECT_TRUE(Texture("bundle_tex")->m_uFlags & CTextureCache::kFiltered);
+    EXPECT_FALSE(GetFileMgr(true).IsBundleOpen());
+    EXPECT_EQ(&GetFileMgr(false), &GetFileMgr(true));
+}
+
+TEST_F(PackageListTest, UnloadReleasesTheCategoryOnly)
+{
+    ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/menu", kPoolMenu));
+    ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
+    ASSERT_GT(GetIGBInfoCache().GetCount(kPoolZone), 0);
+    ASSERT_TRUE(GetIGBSharingCache().HasRecord(kPoolZone));
+    const int32_t freeAll = GetAnimMotionCache().GetFreeAllCount();
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        GetPrecacheMgr().UnloadCategory(kPoolZone, false);
+        EXPECT_EQ(GetIGBInfoCache().GetCount(kPoolZone), 0);
+        EXPECT_EQ(GetTextureCache().GetCount(kPoolZone), 0);
+        EXPECT_EQ(GetShaderCache().GetCount(kPoolZone), 0);
+        EXPECT_EQ(GetAnimMotionCache().GetCount(kPoolZone), 0);
+        EXPECT_FALSE(GetIGBSharingCache().HasRecord(kPoolZone));
+        EXPECT_FALSE(GetXmlCache().IsLoaded("data/resident.xmlb", kPoolZone));
+        EXPECT_EQ(GetAnimMotionCache().GetFreeAllCount(), freeAll + pass + 1);
+    }
+    EXPECT_TRUE(GetXmlCache().IsLoaded("data/shared.xmlb", kPoolGame)) << "pool 4 is not the zone's";
+    EXPECT_TRUE(HasModel("menu_model", kPoolMenu));
+    EXPECT_TRUE(GetXmlCache().IsLoaded("data/menu.xmlb", kPoolMenu));
+
+    // The zone's alias releases the zone pool as well.
+    ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/inner", kPoolZone));
+    GetPrecacheMgr().UnloadCategory(21, false);
+    EXPECT_FALSE(HasModel("inner_model", kPoolZone));
+}
+
+TEST(PrecacheNamesTest, MotionPathRequestName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"paths/door/open", "paths/door"},
+        {"paths/door/open.igb", "paths/door/open.igb"},
+        {"open", "open"},
+    };
+    for (const auto& [name, expected] : cases)
+    {
+        char request[IResourcePrecacher::kNameSize];
+        CMotionPathPrecacher::MakeRequestName(name, request);
+        EXPECT_STREQ(request, expected) << name;
+    }
+}

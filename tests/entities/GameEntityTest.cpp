@@ -1,0 +1,193 @@
+// The game entity as a whole: its definition keys, lifetime, hints with their icons,
+// activation, enabling, the owner and the saved state.
+#include <cmath>
+
+#include "GameEntityTestSupport.h"
+#include "entities/EntityOwner.h"
+#include "entities/EntityState.h"
+#include "entities/RenderEffects.h"
+
+class GameEntity : public GameEntityFixture
+{
+  protected:
+    int Registered(uint32_t entity, const char* model) const
+    {
+        int n = 0;
+        for (const CHintGame::SCall& call : m_hints.m_calls)
+            n += call.m_bRegister && call.m_uEntity == entity && call.m_model == model;
+        return n;
+    }
+    int Withdrawn(uint32_t entity) const
+    {
+        int n = 0;
+        for (const CHintGame::SCall& call : m_hints.m_calls)
+            n += !call.m_bRegister && call.m_uEntity == entity;
+        return n;
+    }
+};
+
+TEST_F(GameEntity, KeysAsATable)
+{
+    struct SCase
+    {
+        const char* m_keys;
+        uint8_t m_uHint;
+        uint32_t m_uTint;
+        float m_fAngVelZ;
+        bool m_bCulled;
+        bool m_bVisible;
+    };
+    const SCase cases[] = {
+        {"", 12, 0, 0.0f, true, false},
+        {"hinttype=\"exit\"", 9, 0, 0.0f, true, false},
+        {"hinttype=\"Objective\"", 2, 0, 0.0f, true, false},
+        {"hinttype=\"sparkle\"", 12, 0, 0.0f, true, false},
+        {"tint=\"255 128 0\"", 12, 0x0080FFu, 0.0f, true, false},
+        {"tint=\"300 -5 16\"", 12, 0x1000FFu, 0.0f, true, false},
+        {"angvel=\"0 0 90\"", 12, 0, kPi / 2.0f, true, false},
+        {"nodistancecull=\"true\"", 12, 0, 0.0f, false, true},
+        // "alwaysvisible" holds for game entities as it does for action entities.
+        {"alwaysvisible=\"true\"", 12, 0, 0.0f, false, true},
+        {"alwaysvisible=\"true\" nodistancecull=\"false\"", 12, 0, 0.0f, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_keys);
+        m_hints.m_calls.clear();
+        CGameEntity* entity = SpawnWith(c.m_keys);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->GetHintType(), c.m_uHint);
+        EXPECT_EQ(entity->GetTint(), c.m_uTint);
+        EXPECT_NEAR(entity->GetAngularVelocity().z, c.m_fAngVelZ, 1e-6f);
+        EXPECT_EQ(entity->TestFlag(kFlagDistanceCull), c.m_bCulled);
+        EXPECT_EQ(entity->TestFlag(kFlagInView), c.m_bVisible);
+        // Types 9 and 12 are never registered.
+        for (const CHintGame::SCall& call : m_hints.m_calls)
+            EXPECT_FALSE(call.m_bRegister && (call.m_uType == 9 || call.m_uType == 12));
+    }
+}
+
+TEST_F(GameEntity, LifetimeFadesAndRemoves)
+{
+    CGameEntity* fading = SpawnWith("lifetime=\"1.5\"");
+    CGameEntity* plain = SpawnWith("lifetime=\"1.5\" fade=\"false\"");
+    CGameEntity* longer = SpawnWith("lifetime=\"5\"");
+    const uint32_t a = fading->GetHandle(), b = plain->GetHandle();
+    // The short one fades over its whole life from the start; the longer one starts
+    // its two-second fade at 3 s.
+    Run(1.75f);
+    EXPECT_TRUE(fading->GetRenderEffects() & kFxFading);
+    EXPECT_NEAR(fading->GetFadeFactor(), 1.0f - 0.75f / 1.5f, 1e-4f);
+    EXPECT_FALSE(plain->GetRenderEffects() & kFxFading);
+    EXPECT_FLOAT_EQ(longer->GetFadeFactor(), 1.0f);
+    Run(2.6f);
+    EXPECT_EQ(GetEntity(a), nullptr);
+    EXPECT_EQ(GetEntity(b), nullptr);
+    Run(5.0f);
+    EXPECT_NEAR(longer->GetFadeFactor(), 0.5f, 1e-4f);
+}
+
+TEST_F(GameEntity, UseHintIsRegisteredAndClearedByUse)
+{
+    CGameEntity* entity = SpawnWith("hinttype=\"use\" actonuse=\"true\"");
+    const uint32_t h = entity->GetHandle();
+    EXPECT_EQ(Registered(h, "models/icons/icon_use"), 1);
+    m_hints.m_calls.clear();
+    entity->Act(nullptr, false, nullptr);
+    EXPECT_EQ(entity->GetHintType(), kHintNone);
+    EXPECT_EQ(Withdrawn(h), 1);
+    EXPECT_EQ(Registered(h, ""), 0);
+
+    // A talk hint on a disabled entity waits for the enabling.
+    CGameEntity* late = SpawnWith("hinttype=\"talk\" startenabled=\"false\"");
+    EXPECT_EQ(Registered(late->GetHandle(), "models/icons/icon_talk"), 0);
+    late->Enable();
+    EXPECT_EQ(Registered(late->GetHandle(), "models/icons/icon_talk"), 1);
+}
+
+TEST_F(GameEntity, DisablingWithdrawsHintsButTheBoss)
+{
+    CGameEntity* boss = SpawnWith("hinttype=\"boss\"");
+    CGameEntity* power = SpawnWith("hinttype=\"power\"");
+    m_hints.m_calls.clear();
+    boss->Disable();
+    power->Disable();
+    EXPECT_EQ(Withdrawn(boss->GetHandle()), 0);
+    EXPECT_EQ(Withdrawn(power->GetHandle()), 1);
+    EXPECT_FALSE(power->IsEnabled());
+}
+
+TEST_F(GameEntity, SavedHintBitsAndAnimation)
+{
+    struct SCase
+    {
+        const char* m_hint;
+        uint8_t m_uStored;
+        uint8_t m_uAfterLoad; // loaded into an entity whose hint is "held" (8)
+    };
+    const SCase cases[] = {
+        {"none", 0, 0}, {"talk", 3, 3}, {"importanttalk", 4, 4}, {"power", 7, 8}, {"sparkle", 7, 8}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_hint);
+        CGameEntity* entity = SpawnWith(std::string("hinttype=\"") + c.m_hint + "\" animstarton=\"true\"");
+        EntityStateRecord record = EntityStateRecord::Fresh();
+        entity->SaveState(record);
+        EXPECT_EQ((record.m_uClassFlags >> 1) & 7, c.m_uStored);
+        EXPECT_TRUE(record.m_uStateFlags & EntityStateRecord::kAnimRunning);
+
+        CGameEntity* other = SpawnWith("hinttype=\"held\"");
+        m_hints.m_calls.clear();
+        record.m_uStateFlags = static_cast<uint8_t>(record.m_uStateFlags & ~EntityStateRecord::kEnabled);
+        other->LoadState(record);
+        EXPECT_EQ(other->GetHintType(), c.m_uAfterLoad);
+        EXPECT_TRUE(other->GetState1() & CGameEntity::kS1AnimStartOn);
+        // Loaded disabled: its hint is withdrawn, and a restored one is not registered.
+        EXPECT_EQ(Withdrawn(other->GetHandle()), 1);
+        EXPECT_EQ(Registered(other->GetHandle(), "models/icons/icon_talk"), 0);
+    }
+}
+
+TEST_F(GameEntity, OwnerKeyAndDelayedClear)
+{
+    CGameEntity* thrower = SpawnWith("");
+    GetWorld()->SetName("thrower", thrower->GetHandle());
+    CGameEntity* rock = SpawnWith("owner=\"thrower\" description=\"A rock\"");
+    CGameEntity* orphan = SpawnWith("owner=\"nobody_yet\"");
+    EXPECT_EQ(rock->GetOwner(), thrower->GetHandle());
+    EXPECT_STREQ(rock->GetDescription().c_str(), "A rock");
+    EXPECT_EQ(orphan->GetOwner(), 0u);
+    EXPECT_STREQ(orphan->GetPendingOwnerName().c_str(), "nobody_yet");
+
+    // The later request supersedes the earlier one.
+    rock->ClearOwnerAfter(2.0f);
+    rock->ClearOwnerAfter(5.0f);
+    Run(4.0f);
+    EXPECT_EQ(rock->GetOwner(), thrower->GetHandle());
+    Run(6.5f);
+    EXPECT_EQ(rock->GetOwner(), 0u);
+}
+
+TEST_F(GameEntity, TeamSwitchFollowsTheAffectValue)
+{
+    CGameEntity* entity = SpawnWith("");
+    EXPECT_FALSE(entity->UpdateTeamSwitch());
+    m_powerups.m_iTeamSwitch = 1;
+    EXPECT_TRUE(entity->UpdateTeamSwitch());
+    EXPECT_TRUE(entity->GetStateByte() & kStateTeamSwitched);
+    EXPECT_FALSE(entity->UpdateTeamSwitch());
+    m_powerups.m_iTeamSwitch = 0;
+    EXPECT_TRUE(entity->UpdateTeamSwitch());
+    EXPECT_FALSE(entity->GetStateByte() & kStateTeamSwitched);
+}
+
+TEST_F(GameEntity, DestructionRemovesPowerupsAndWithdrawsTheHint)
+{
+    CGameEntity* entity = SpawnWith("hinttype=\"objective\"");
+    const uint32_t h = entity->GetHandle();
+    m_hints.m_calls.clear();
+    GetWorld()->RemoveEntity(h);
+    ASSERT_EQ(m_powerups.m_bulk.size(), 1u);
+    EXPECT_EQ(m_powerups.m_bulk[0], 1);
+    EXPECT_EQ(Withdrawn(h), 1);
+}

@@ -1,0 +1,126 @@
+// Drops and the mission timer in the headless game on the demo zone: the script
+// functions "spawnInventoryItem", "timerStart" and "timerAdd" run as command lines, a
+// zone entity's death drop, and the timer running out on time and running its script.
+#include <cstdio>
+#include <cstring>
+
+#include "characters/InventorySystem.h"
+#include "core/Random.h"
+#include "entities/Entity.h"
+#include "entities/EntityFactory.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "input/Controller.h"
+#include "input/Input.h"
+
+namespace
+{
+class LootGame : public GameTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(GetGameObject().IsZoneLoaded());
+    }
+};
+} // namespace
+
+TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    CEntity* crate = GetWorld()->FindEntityByName("crate_1");
+    ASSERT_NE(crate, nullptr);
+    const CInventorySystem::SRecord before = inventory.GetRecord();
+
+    // The script function places a new item of the type at the entity and drops it; an
+    // item that found no pickup is not kept.
+    const uint8_t gear = inventory.FindItemTypeIndex("GEAR");
+    char line[64];
+    std::snprintf(line, sizeof(line), "spawnInventoryItem %d crate_1", gear);
+    ASSERT_TRUE(Exec(line));
+    EXPECT_EQ(inventory.GetRecord().m_iCreated, before.m_iCreated + 1);
+    EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 1);
+    EXPECT_EQ(inventory.GetItemCount(), 0);
+    ASSERT_TRUE(Exec("spawnInventoryItem 3 no_such_entity"));
+    EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 1);
+
+    // A container opened at the crate always generates an item for its drop level.
+    SeedRandom(8675309, true);
+    GetGameObject().OnActorDeath(5, crate->GetHandle(), true);
+    EXPECT_EQ(inventory.GetRecord().m_iGenerated, before.m_iGenerated + 1);
+    EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 2);
+    EXPECT_GT(GetSyncedRandomDraws(), 0u);
+    ASSERT_TRUE(Frame());
+}
+
+TEST_F(LootGame, TheMissionTimerRunsOutOnTimeAndRunsItsScript)
+{
+    CGame& game = GetGameObject();
+    ASSERT_TRUE(Exec("timerStart 1.5 0.2 act1/timeout"));
+    ASSERT_TRUE(Exec("timerAdd 0.5"));
+    const float start = GameSeconds();
+    float remaining = 0.0f, second = 0.0f;
+    EXPECT_EQ(game.GetMissionTimer(&remaining, &second, nullptr), 1u);
+    EXPECT_FLOAT_EQ(remaining, 2.0f);
+    EXPECT_FLOAT_EQ(second, 0.2f);
+
+    ASSERT_TRUE(RunUntil(start + 1.8f));
+    EXPECT_STRNE(game.GetLastRunScript(), "act1/timeout");
+    ASSERT_TRUE(RunUntil(start + 2.2f));
+    EXPECT_STREQ(game.GetLastRunScript(), "act1/timeout");
+    game.GetMissionTimer(&remaining, nullptr, nullptr);
+    EXPECT_LE(remaining, 0.0f);
+    EXPECT_TRUE(game.IsMissionTimerRunning()); // it keeps counting below 0
+
+    // A total of 0 stops it.
+    ASSERT_TRUE(Exec("timerStart 0 0 act1/timeout"));
+    EXPECT_FALSE(game.IsMissionTimerRunning());
+}
+
+TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
+{
+    CGame& game = GetGameObject();
+    if (!GetEntity(game.GetHero(0)))
+    {
+        IEntityFactory* type = FindEntityFactory("actor");
+        ASSERT_NE(type, nullptr);
+        CEntity* hero = type->Create("combo_test_hero", nullptr, {0, 0, 0}, {0, 0, 0});
+        ASSERT_NE(hero, nullptr);
+        hero->SetTeam(29);
+        ASSERT_TRUE(game.AddHero(hero->GetHandle()));
+    }
+    IController* pad = GetInput().GetController(0);
+    ASSERT_NE(pad, nullptr);
+    auto press = [pad](uint32_t mask)
+    {
+        for (int32_t action : {4, 5, 6, 8})
+            pad->SetAction(action, (mask >> action) & 1u);
+    };
+    SButtonComboRecord& record = GetButtonComboRecord();
+    const SButtonComboRecord before = record;
+
+    SeedRandom(8675309, true);
+    ASSERT_TRUE(Exec("startButtonComboChallenge 2 5 crate_1 crate_1"));
+    const uint32_t mask = game.GetButtonCombo().m_uMask;
+    ASSERT_EQ(__builtin_popcount(mask), 2);
+    press(mask & (0u - mask)); // one of the two buttons only
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses);
+    EXPECT_EQ(game.GetButtonCombo().m_uMask, mask);
+    press(mask);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses + 1);
+    EXPECT_EQ(game.GetButtonCombo().m_uMask, 0);
+
+    // Unanswered, the challenge fails once its deadline has passed.
+    press(0);
+    ASSERT_TRUE(Exec("startButtonComboChallenge 3 0.5 crate_1 crate_1"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_EQ(record.m_iFailures, before.m_iFailures + 1);
+    EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses + 1);
+}

@@ -1,0 +1,108 @@
+// The session saved to a stream in the headless game: heroes made at the demo zone's
+// player starts, objectives advanced, the session written, the game reset and the stream
+// read back; the heroes stand where they stood and the objectives are where they were.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/PlayerStart.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/map/ZoneStore.h"
+#include "entities/EntityState.h"
+#include "game/missions/MissionMgr.h"
+#include "game/session/GameObject.h"
+#include "game/session/SaveStream.h"
+
+namespace
+{
+int32_t CountStarts()
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        if (AsPlayerStart(GetWorld()->GetEntityByIndex(i))) ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    if (CountStarts() == 0)
+    {
+        // Until the zone file places its own starts, two default ones stand in.
+        SpawnEntity("player_start", "start_a", {100.0f, 50.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0);
+        SpawnEntity("player_start", "start_b", {-100.0f, 50.0f, 0.0f}, {0.0f, 0.0f, 2.0f}, 0);
+    }
+    std::vector<SVec3> starts;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        if (CPlayerStartEntity* start = AsPlayerStart(GetWorld()->GetEntityByIndex(i)))
+            starts.push_back(start->GetOrigin());
+    ASSERT_GE(starts.size(), 2u);
+
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    game.ChangeActivatingHero(0, handle_str<0>("Tavi"));
+    game.ChangeActivatingHero(1, handle_str<0>("brannoc"));
+    game.SpawnHeroes(true, false);
+    CActor* tavi = game.CreateHero("tavi", 0);
+    CActor* brannoc = game.CreateHero("brannoc", 1);
+    ASSERT_TRUE(tavi && brannoc);
+    EXPECT_EQ(game.PlaceHeroesAtStart("", ""), 2);
+    ASSERT_EQ(game.GetHeroCount(), 2);
+    const SVec3 taviAt = tavi->GetOrigin();
+    const SVec3 brannocAt = brannoc->GetOrigin();
+    // Each hero stands 6 units above a start of its own.
+    int32_t matched = 0;
+    for (const SVec3& s : starts)
+        for (const SVec3& h : {taviAt, brannocAt})
+            if (s.x == h.x && s.y == h.y && s.z + 6.0f == h.z) ++matched;
+    EXPECT_EQ(matched, 2);
+
+    CMissionMgr& missions = GetMissionMgr();
+    game.SetCurrentAct(1, true);
+    ASSERT_NE(missions.FindObjective("gather_relics"), nullptr);
+    missions.GetObjectiveText("gather_relics", kObjIncrement);
+    missions.GetObjectiveText("gather_relics", kObjIncrement);
+    missions.GetObjectiveText("beacon_north", kObjComplete);
+
+    const std::string zone = GetMap().GetZoneName();
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    CSaveGameStream stream;
+    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
+    ASSERT_TRUE(game.WriteSaveGame(stream));
+    const int32_t used = stream.GetUsed();
+
+    // The game is reset and the heroes moved away.
+    ASSERT_TRUE(Exec("resetgame"));
+    game.SetCurrentAct(1, true);
+    EXPECT_EQ(ScriptGetObjective("gather_relics", "COUNT"), 0);
+    tavi->SetOriginAndAngles({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    brannoc->SetOriginAndAngles({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+
+    stream.BeginRead(buffer.data(), used);
+    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    EXPECT_TRUE(GetMap().IsRestoredFromSave());
+    EXPECT_TRUE(GetMap().IsLoading()); // a load of the saved zone is pending
+    EXPECT_EQ(ScriptGetObjective("gather_relics", "COUNT"), 2);
+    EXPECT_EQ(ScriptGetObjective("gather_relics", "COMPLETE"), 0);
+    EXPECT_EQ(ScriptGetObjective("beacon_north", "COMPLETE"), 1);
+    EXPECT_STREQ(game.GetPlayerCharacter(0).c_str(), "tavi");
+    EXPECT_STREQ(game.GetPlayerCharacter(1).c_str(), "brannoc");
+
+    // The zone load places the party from the restored mission state.
+    SZoneHeroState state;
+    std::memcpy(&state, GetZoneStore().GetHeroState(), sizeof(state));
+    EXPECT_EQ(zone, state.acZoneName);
+    PlacePartyFromZoneRecord(state);
+    EXPECT_EQ(tavi->GetOrigin().x, taviAt.x);
+    EXPECT_EQ(tavi->GetOrigin().y, taviAt.y);
+    EXPECT_EQ(tavi->GetOrigin().z, taviAt.z);
+    EXPECT_EQ(brannoc->GetOrigin().x, brannocAt.x);
+    EXPECT_EQ(brannoc->GetOrigin().z, brannocAt.z);
+}

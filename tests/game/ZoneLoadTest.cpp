@@ -1,0 +1,237 @@
+// Zone loading in the headless game: "loadmap" on the demo zone, refused loads that keep
+// the running zone (or fall back to the main menu), and a second zone that leaves nothing
+// of the first behind; with the spawn-box mend and the zone-name check as tables.
+#include <cstring>
+
+#include "core/Command.h"
+#include "core/data/XmlCache.h"
+#include "entities/Entity.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/World.h"
+#include "entities/kinds/WorldEnt.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/map/ZoneLoad.h"
+#include "game/session/GameObject.h"
+#include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/UICommands.h"
+
+namespace
+{
+const SZoneLoadRecord::SSpawned* FindSpawned(const char* name)
+{
+    const SZoneLoadRecord& record = GetZoneLoadRecord();
+    for (int32_t i = 0; i < record.m_iSpawned; ++i)
+        if (std::strcmp(record.m_aSpawned[i].m_name.c_str(), name) == 0) return &record.m_aSpawned[i];
+    return nullptr;
+}
+
+CWorldEntity* GetWorldEntity()
+{
+    uint32_t handle = 0;
+    CEntity* entity = GetWorld()->GetEntity(GetWorld()->GetWorldEntityHandle(handle));
+    return entity && entity->GetFactory() == &CWorldEntity::s_factory ? static_cast<CWorldEntity*>(entity)
+                                                                      : nullptr;
+}
+} // namespace
+
+TEST_F(GameTest, LoadmapLoadsTheDemoZone)
+{
+    ASSERT_TRUE(Frame());
+    CMap& map = GetMap();
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    EXPECT_TRUE(map.IsZoneActive());
+    EXPECT_FALSE(map.IsLoading());
+    EXPECT_TRUE(map.IsZoneSceneLoaded());
+    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
+    EXPECT_EQ(map.GetLevel(), 3);
+
+    // The additional-content package first, then the zone's own, both into category 12.
+    const SZoneLoadRecord& record = GetZoneLoadRecord();
+    ASSERT_EQ(record.m_iPackages, 2);
+    EXPECT_STREQ(record.m_aPackages[0].m_szName, "dlc/maps/demo_zone_dlc");
+    EXPECT_STREQ(record.m_aPackages[1].m_szName, "generated/maps/demo_zone");
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(record.m_aPackages[i].m_iCategory, 12);
+        EXPECT_TRUE(record.m_aPackages[i].m_bLoaded) << record.m_aPackages[i].m_szName;
+    }
+    EXPECT_TRUE(GetXmlCache().IsLoaded("maps/demo_zone.xmlb", 12));
+
+    // Spawned in file order; a type without a definition still yields a plain entity.
+    const char* const order[] = {"waystone_west", "lantern_east", "gate_lever_1",
+                                 "causeway_gate", "plate_north",  "crate_1",
+                                 "statue_1",      "glow_lamp_1",  "banner_1"};
+    const int count = int(sizeof(order) / sizeof(order[0]));
+    ASSERT_EQ(record.m_iSpawned, count);
+    for (int i = 0; i < count; ++i)
+    {
+        EXPECT_STREQ(record.m_aSpawned[i].m_name.c_str(), order[i]);
+        CEntity* entity = GetWorld()->FindEntityByName(order[i]);
+        ASSERT_NE(entity, nullptr) << order[i];
+        EXPECT_EQ(entity->GetHandle(), record.m_aSpawned[i].m_uHandle);
+    }
+    EXPECT_STREQ(GetWorld()->FindEntityByName("gate_lever_1")->GetTypeName(), "actionent");
+    const CEntity* waystone = GetWorld()->FindEntityByName("waystone_west");
+    EXPECT_FLOAT_EQ(waystone->GetOrigin().x, -600.0f);
+    EXPECT_FLOAT_EQ(waystone->GetAngles().z, 90.0f);
+
+    // The inverted box is swapped, the flat one given a thickness.
+    const SZoneLoadRecord::SSpawned* lantern = FindSpawned("lantern_east");
+    ASSERT_NE(lantern, nullptr);
+    EXPECT_FLOAT_EQ(lantern->m_vMin.x, -15.0f);
+    EXPECT_FLOAT_EQ(lantern->m_vMax.x, 15.0f);
+    const SZoneLoadRecord::SSpawned* plate = FindSpawned("plate_north");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_FLOAT_EQ(plate->m_vMin.z, 0.0f);
+    EXPECT_FLOAT_EQ(plate->m_vMax.z, 1.0f);
+
+    // The world entity over the scene's bounds (z 0..200), raised by 10000.
+    CWorldEntity* world = GetWorldEntity();
+    ASSERT_NE(world, nullptr);
+    EXPECT_STREQ(world->GetName().c_str(), "world");
+    EXPECT_FLOAT_EQ(world->GetOrigin().z, 10100.0f);
+    EXPECT_NE(world->GetCollisionHull(), nullptr);
+    EXPECT_FLOAT_EQ(world->GetZoneBounds().m_vMax.x, 1000.0f);
+
+    // The arrival checkpoint is queued and runs on the next update; the zone script is
+    // the one the zone keys name.
+    EXPECT_STREQ(record.m_szZoneScript, "demo_zone_start");
+    EXPECT_STREQ(GetPythonGameInterface().GetStartedScript(), "demo_zone_start");
+    EXPECT_TRUE(GetPythonGameInterface().WasStartedFresh());
+    EXPECT_FLOAT_EQ(GetHud().GetFadeStart(), 0.0f);
+    EXPECT_TRUE(GetHud().IsShown());
+    EXPECT_GE(GetCommand().GetQueuedCount(), 1);
+    const int scripts = GetUICommandRecord().m_iRunScript;
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(GetUICommandRecord().m_iRunScript, scripts + 1);
+    EXPECT_STREQ(GetUICommandRecord().m_szLastScript, "checkpointSave()");
+    EXPECT_TRUE(GetGameObject().IsZoneLoaded());
+}
+
+TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
+{
+    ASSERT_TRUE(Frame());
+    CMap& map = GetMap();
+    const SZoneLoadRecord& record = GetZoneLoadRecord();
+
+    // No zone yet: the main menu is asked for.
+    const int menus = GetUICommandRecord().m_iOpenMainMenu;
+    EXPECT_FALSE(GetGameObject().LoadZone("no_such_zone", 0));
+    EXPECT_EQ(GetUICommandRecord().m_iOpenMainMenu, menus + 1);
+    EXPECT_STREQ(GetUICommandRecord().m_szLastMenu, "main");
+    EXPECT_FALSE(map.IsLoading());
+
+    ASSERT_TRUE(GetGameObject().LoadZone("demo_zone", 0));
+    const uint32_t lantern = GetWorld()->FindEntityByName("lantern_east")->GetHandle();
+    const int tearDowns = record.m_iTearDowns;
+
+    // Unknown, unsafe or package-less zones are refused before anything is torn down.
+    for (const char* zone : {"no_such_zone", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
+    {
+        SCOPED_TRACE(zone);
+        EXPECT_FALSE(GetGameObject().LoadZone(zone, 0));
+        EXPECT_EQ(record.m_iTearDowns, tearDowns);
+        EXPECT_TRUE(map.IsZoneActive());
+        EXPECT_FALSE(map.IsLoading());
+        EXPECT_STREQ(map.GetZoneName(), "demo_zone");
+        EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
+        EXPECT_TRUE(GetWorld()->IsValid(lantern));
+    }
+    EXPECT_EQ(GetUICommandRecord().m_iOpenMainMenu, menus + 1);
+    EXPECT_FALSE(map.LinkToZone("link_back", "../../outside", nullptr));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(map.IsZoneActive());
+}
+
+TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
+{
+    ASSERT_TRUE(Frame());
+    CMap& map = GetMap();
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(map.IsZoneActive());
+    uint32_t firstZone[16] = {};
+    const SZoneLoadRecord& record = GetZoneLoadRecord();
+    const int32_t firstCount = record.m_iSpawned;
+    for (int32_t i = 0; i < firstCount && i < 16; ++i)
+        firstZone[i] = record.m_aSpawned[i].m_uHandle;
+    ASSERT_TRUE(Frame());
+
+    // A zone change keeping zone states, as an extraction point makes it.
+    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+    EXPECT_TRUE(map.IsZoneActive());
+    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
+    EXPECT_EQ(map.GetLevel(), 4);
+    EXPECT_TRUE(map.IsStartBlack());
+    EXPECT_FLOAT_EQ(GetHud().GetFadeStart(), 1.0f);
+    // Without "zonescript" the script is named like the zone; states were kept.
+    EXPECT_STREQ(GetPythonGameInterface().GetStartedScript(), "demo_zone2");
+    EXPECT_FALSE(GetPythonGameInterface().WasStartedFresh());
+
+    for (int32_t i = 0; i < firstCount && i < 16; ++i)
+        EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
+    for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
+        EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
+    ASSERT_EQ(record.m_iSpawned, 2);
+    EXPECT_NE(GetWorld()->FindEntityByName("landing_stone"), nullptr);
+    EXPECT_NE(GetWorld()->FindEntityByName("tonic_1"), nullptr);
+
+    // The first zone's resident data went with category 12; the second's is resident.
+    EXPECT_FALSE(GetXmlCache().IsLoaded("maps/demo_zone.xmlb", 12));
+    EXPECT_FALSE(GetXmlCache().IsLoaded("maps/demo_zone_dlc.xmlb", 12));
+    EXPECT_TRUE(GetXmlCache().IsLoaded("maps/demo_zone2.xmlb", 12));
+
+    // The zone's own definitions are the second zone's; the shared ones are read again.
+    CEntityDef* worldDef = GetEntityDefinitions()->FindDef("world");
+    ASSERT_NE(worldDef, nullptr);
+    EXPECT_STREQ(worldDef->GetString("level", ""), "4");
+    EXPECT_NE(GetEntityDefinitions()->FindDef("lantern_post"), nullptr);
+
+    CWorldEntity* world = GetWorldEntity();
+    ASSERT_NE(world, nullptr);
+    EXPECT_FLOAT_EQ(world->GetZoneBounds().m_vMax.x, 300.0f);
+    ASSERT_TRUE(Frame());
+}
+
+TEST(SpawnBoxMend, OrdersEveryAxisStrictly)
+{
+    struct SCase
+    {
+        SVec3 inMin, inMax, outMin, outMax;
+    };
+    const SCase cases[] = {
+        {{0, 0, 0}, {1, 2, 3}, {0, 0, 0}, {1, 2, 3}},                 // ordered: unchanged
+        {{15, -15, 0}, {-15, 15, 220}, {-15, -15, 0}, {15, 15, 220}}, // inverted on x
+        {{-30, -30, 0}, {30, 30, 0}, {-30, -30, 0}, {30, 30, 1}},     // flat on z
+        {{5, 5, 5}, {1, 1, 5}, {1, 1, 5}, {5, 5, 6}},                 // inverted and flat
+        {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},                 // the empty box
+    };
+    for (const SCase& c : cases)
+    {
+        SVec3 lo = c.inMin, hi = c.inMax;
+        MendSpawnBox(lo, hi);
+        EXPECT_FLOAT_EQ(lo.x, c.outMin.x);
+        EXPECT_FLOAT_EQ(lo.y, c.outMin.y);
+        EXPECT_FLOAT_EQ(lo.z, c.outMin.z);
+        EXPECT_FLOAT_EQ(hi.x, c.outMax.x);
+        EXPECT_FLOAT_EQ(hi.y, c.outMax.y);
+        EXPECT_FLOAT_EQ(hi.z, c.outMax.z);
+    }
+}
+
+TEST(ZoneNameCheck, RefusesAbsoluteAndParentNames)
+{
+    const char* const longName = "a123456789b123456789c123456789d123456789e123456789f123456789g123";
+    const struct
+    {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"demo_zone", true},  {"act1/town", true},        {"maps\\demo_zone", true}, {nullptr, false},
+        {"", false},          {"../demo_zone", false},    {"act1/../../x", false},   {"act1\\..\\x", false},
+        {"/etc/zone", false}, {"\\\\share\\zone", false}, {"C:zone", false},         {longName, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeZoneName(c.name), c.safe) << (c.name ? c.name : "(null)");
+}

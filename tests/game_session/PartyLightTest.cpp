@@ -1,0 +1,83 @@
+// The party light in the zone's light table: placed over the party once a colour is set,
+// on the conversation's speaker as a small white light, left alone without a colour,
+// withdrawn by the pick-target reset, and absent while the table is full.
+#include <gtest/gtest.h>
+
+#include "game/session/GameObject.h"
+#include "render/ZoneExtension.h"
+#include "script/ConversationSystem.h"
+
+namespace
+{
+class PartyLight : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        game.ResetPickTargets();
+        GetConversationSystem().SetSpeaker(0);
+        for (int32_t index : m_aiFillers)
+            if (index >= 0) GetZoneExtension().RemoveLight(index);
+    }
+    SZoneLight Light() const
+    {
+        SZoneLight light = {};
+        EXPECT_TRUE(GetZoneExtension().ReadLight(game.GetPartyLightIndex(), light));
+        return light;
+    }
+    CGame game;
+    int32_t m_aiFillers[IZoneExtension::kMaxLights] = {};
+};
+} // namespace
+
+TEST_F(PartyLight, NoColourLeavesTheTableAloneAndAColourPlacesTheLight)
+{
+    game.SetPartyLightColor(0.0f, 0.0f, 0.0f, 0.0f);
+    game.UpdatePartyLight();
+    EXPECT_EQ(game.GetPartyLightIndex(), -1);
+
+    // A boss colour without a boss or default target keeps the light over the party.
+    game.SetBossPartyLightColor(1.0f, 0.0f, 0.0f);
+    game.SetBossPartyLightEntity(0x7FFF1234u);
+    game.SetPartyLightColor(0.9f, 0.8f, 0.6f, 0.0f);
+    game.UpdatePartyLight();
+    ASSERT_GE(game.GetPartyLightIndex(), 0);
+    const SZoneLight light = Light();
+    EXPECT_EQ(light.m_bEnabled, 1);
+    EXPECT_FLOAT_EQ(light.m_afColor[0], 0.9f);
+    EXPECT_FLOAT_EQ(light.m_afColor[2], 0.6f);
+    // One player: the party radius of 230 itself.
+    EXPECT_NEAR(light.m_fAttenuation, 1.0f / (0.5f * 230.0f * 230.0f), 1e-9f);
+    // With nothing overhead the light hangs at the full height over the party's centre.
+    EXPECT_NEAR(light.m_vPosition.z, 80.0f, 1e-3f);
+}
+
+TEST_F(PartyLight, AGoneSpeakerOnlyKeepsTheLightEnabledAndTheResetWithdrawsIt)
+{
+    game.SetPartyLightColor(0.2f, 0.4f, 0.6f, 0.0f);
+    // A speaker that is not a live entity gives no position and no offset: the light is
+    // enabled where it is and not moved, and the smoothing starts over.
+    GetConversationSystem().SetSpeaker(0x7FFF4321u);
+    game.UpdatePartyLight();
+    ASSERT_GE(game.GetPartyLightIndex(), 0);
+    const SZoneLight light = Light();
+    EXPECT_EQ(light.m_bEnabled, 1);
+    EXPECT_FLOAT_EQ(light.m_afColor[0], 0.0f);
+    EXPECT_FLOAT_EQ(light.m_fAttenuation, 0.0f);
+    EXPECT_LT(game.GetSmoothingMark(), 0.0f);
+
+    const int32_t before = GetZoneExtension().GetLightCount();
+    game.ResetPickTargets();
+    EXPECT_EQ(game.GetPartyLightIndex(), -1);
+    EXPECT_EQ(GetZoneExtension().GetLightCount(), before - 1);
+}
+
+TEST_F(PartyLight, AFullLightTableLeavesThePartyLightWithoutAnIndex)
+{
+    IZoneExtension& zone = GetZoneExtension();
+    for (int32_t& index : m_aiFillers)
+        index = zone.AddLight(SZoneLight{});
+    game.SetPartyLightColor(1.0f, 1.0f, 1.0f, 0.0f);
+    game.UpdatePartyLight();
+    EXPECT_EQ(game.GetPartyLightIndex(), -1);
+}

@@ -1,0 +1,185 @@
+// The walk-target marker: its data, the frames it plays from the sheet, the square it
+// builds, what the null backend records of it and the cases it refuses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/session/Game.h"
+#include "game/walk/WalkTargetIndicator.h"
+#include "game_session2/SessionTestSupport.h"
+#include "render/Model.h"
+#include "render/ProcGeometry.h"
+
+namespace
+{
+class CClockGame final : public IGame
+{
+  public:
+    float GetGameTime() override { return m_fTime; }
+    float GetFrameTime() override { return 0.0f; }
+    bool IsMapLoading() override { return false; }
+    float m_fTime = 0.0f;
+};
+
+std::string Data(const std::string& attributes)
+{
+    return "<WalkTargetIndicator><TextureData fileName=\"textures/walk_target\" " + attributes +
+           "/></WalkTargetIndicator>";
+}
+
+class WalkTargetIndicatorTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        PublishGame(&m_game);
+        ClearNullTextures();
+        DescribeNullTexture("textures/walk_target", 320, 128); // 5 x 2 frames of 64
+    }
+    void TearDown() override
+    {
+        PublishGame(nullptr);
+        ClearNullTextures();
+        sessiontest::RemoveFile(CWalkTargetIndicator::kDataFile);
+    }
+    // The one primitive drawn at the game time, null when none is.
+    const SRecordedProcPrimitive* DrawAt(float time)
+    {
+        m_game.m_fTime = time;
+        return DrawProcGeometryFrame() == 1 ? GetRecordedProcPrimitive(0) : nullptr;
+    }
+
+    CClockGame m_game;
+};
+} // namespace
+
+TEST_F(WalkTargetIndicatorTest, PlaysTheSheetOnceRowByRow)
+{
+    sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile, Data("targetAlpha=\"0.5\""));
+    CWalkTargetIndicator marker;
+    marker.Init();
+    ASSERT_NE(marker.GetModel(), nullptr);
+    EXPECT_TRUE(marker.GetModel()->IsPlaced());
+    EXPECT_FLOAT_EQ(marker.GetDuration(), 0.5f);
+    EXPECT_EQ(DrawAt(0.0f), nullptr); // hidden until shown
+
+    marker.Show({100.0f, 200.0f, 10.0f});
+    const SRecordedProcPrimitive* p = DrawAt(0.0f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->m_pszGenerator, "WalkWaypointInidicator");
+    EXPECT_EQ(p->m_uTexture, marker.GetTexture());
+    EXPECT_EQ(p->m_iKind, 1);
+    EXPECT_TRUE(p->m_bEnded);
+    ASSERT_EQ(p->m_iCornerCount, 4);
+    ASSERT_EQ(p->m_iVertexCount, 4);
+    const float corners[4][2] = {{84, 216}, {116, 216}, {84, 184}, {116, 184}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(p->m_aVertices[i].m_vPosition.x, corners[i][0]) << i;
+        EXPECT_FLOAT_EQ(p->m_aVertices[i].m_vPosition.y, corners[i][1]) << i;
+        EXPECT_FLOAT_EQ(p->m_aVertices[i].m_vPosition.z, 11.0f) << i;
+        EXPECT_EQ(p->m_aVertices[i].m_uColour, 0x7FFFFFFFu) << i; // alpha 0.5 gives 127
+    }
+
+    // Time since shown -> the frame's left edge and top; corners run (u0, top),
+    // (u0, bottom), (u1, top), (u1, bottom).
+    struct SFrame
+    {
+        float m_fT, m_fU0, m_fTop;
+    } frames[] = {{0.049f, 0.0f, 1.0f},
+                  {0.05f, 0.2f, 1.0f},
+                  {0.24f, 0.8f, 1.0f},
+                  {0.26f, 0.0f, 0.5f},
+                  {0.499f, 0.8f, 0.5f}};
+    for (const SFrame& f : frames)
+    {
+        p = DrawAt(f.m_fT);
+        ASSERT_NE(p, nullptr) << f.m_fT;
+        EXPECT_NEAR(p->m_aVertices[0].m_fU, f.m_fU0, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p->m_aVertices[0].m_fV, f.m_fTop, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p->m_aVertices[1].m_fV, f.m_fTop - 0.5f, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p->m_aVertices[2].m_fU, f.m_fU0 + 0.2f, 1e-5f) << f.m_fT;
+        EXPECT_NEAR(p->m_aVertices[3].m_fV, f.m_fTop - 0.5f, 1e-5f) << f.m_fT;
+    }
+
+    // At exactly the duration it turns itself off, and stays off.
+    EXPECT_EQ(DrawAt(0.5f), nullptr);
+    EXPECT_FALSE(marker.IsActive());
+    EXPECT_EQ(DrawAt(0.1f), nullptr);
+
+    // Showing again restarts it; hiding stops it.
+    marker.Show({0.0f, 0.0f, 0.0f});
+    EXPECT_NE(DrawAt(0.1f), nullptr);
+    marker.Hide();
+    EXPECT_EQ(marker.GetStartTime(), -1.0f);
+    EXPECT_EQ(DrawAt(0.1f), nullptr);
+
+    marker.Release();
+    EXPECT_EQ(marker.GetModel(), nullptr);
+    EXPECT_EQ(marker.GetTexture(), 0u);
+}
+
+TEST_F(WalkTargetIndicatorTest, ColumnsAndTexturesThatCannotBeDividedBy)
+{
+    // No columns: one column, so frame 1 is the sheet's second row.
+    sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile, Data("numColumns=\"0\""));
+    CWalkTargetIndicator marker;
+    marker.Init();
+    EXPECT_EQ(marker.GetColumnCount(), 1u);
+    marker.Show({0.0f, 0.0f, 0.0f});
+    const SRecordedProcPrimitive* p = DrawAt(0.06f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->m_aVertices[0].m_fU, 0.0f);
+    EXPECT_FLOAT_EQ(p->m_aVertices[0].m_fV, 0.5f);
+
+    // A texture of no size: every frame is the whole texture.
+    DescribeNullTexture("textures/walk_target", 0, 0);
+    marker.Release();
+    marker.Init();
+    marker.Show({0.0f, 0.0f, 0.0f}); // shown at 0.06
+    p = DrawAt(0.07f);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->m_aVertices[3].m_fU, 1.0f);
+    EXPECT_FLOAT_EQ(p->m_aVertices[3].m_fV, 0.0f);
+    marker.Release();
+}
+
+TEST_F(WalkTargetIndicatorTest, NoTextureOrNoDataDrawsNothing)
+{
+    const int32_t models = GetModelsInUse();
+    sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile,
+                               "<WalkTargetIndicator><TextureData numFrames=\"4\"/></WalkTargetIndicator>");
+    CWalkTargetIndicator marker;
+    marker.Init();
+    EXPECT_EQ(marker.GetModel(), nullptr);
+    EXPECT_FLOAT_EQ(marker.GetDuration(), 0.2f); // the data was read
+    marker.Show({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(DrawAt(0.0f), nullptr);
+
+    // A file without "TextureData", another root, or no file: the previous values stay.
+    for (const char* xml : {"<WalkTargetIndicator/>", "<Other><TextureData numFrames=\"9\"/></Other>", ""})
+    {
+        if (*xml)
+            sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile, xml);
+        else
+            sessiontest::RemoveFile(CWalkTargetIndicator::kDataFile);
+        marker.Init();
+        EXPECT_FLOAT_EQ(marker.GetDuration(), 0.2f) << xml;
+        EXPECT_EQ(marker.GetModel(), nullptr) << xml;
+    }
+    EXPECT_EQ(GetModelsInUse(), models);
+}
+
+TEST_F(WalkTargetIndicatorTest, TheSingletonIsMadeOnceAndDestroyed)
+{
+    sessiontest::WriteCompiled(CWalkTargetIndicator::kDataFile, Data(""));
+    const int32_t models = GetModelsInUse();
+    CWalkTargetIndicator* marker = GetWalkTargetIndicator();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(GetWalkTargetIndicator(), marker);
+    EXPECT_NE(marker->GetModel(), nullptr);
+    EXPECT_EQ(GetModelsInUse(), models + 1);
+    DestroyWalkTargetIndicator();
+    EXPECT_EQ(GetModelsInUse(), models);
+    DestroyWalkTargetIndicator(); // again: nothing
+}
