@@ -101,7 +101,9 @@ const SHighlightTints& GetHighlightTints()
 
 void LoadEntityHighlightData()
 {
+    // Read once: a missing or damaged file keeps the default tints for the whole run.
     if (g_bHighlightRead) return;
+    g_bHighlightRead = true;
     XmlbDocument document;
     if (!document.Load("data/entityHighlightData.xmlb", true, 4, true)) return;
     const XmlbNode* root = document.GetRoot("EntityData");
@@ -115,7 +117,6 @@ void LoadEntityHighlightData()
         SVec3 colour = {};
         if (text && std::sscanf(text, " %f %f %f ", &colour.x, &colour.y, &colour.z) == 3) *target = colour;
     }
-    g_bHighlightRead = true;
 }
 
 void ResetEntityHighlightData()

@@ -149,3 +149,14 @@ CProbeEntity* EntityFixture::MakeProbe(const char* name, SVec3 origin)
     return static_cast<CProbeEntity*>(
         CProbeEntity::Factory().Create(name, nullptr, origin, {0.0f, 0.0f, 0.0f}));
 }
+
+Gap::Math::igMatrix44f CameraAt(float x, float y, Gap::Math::igVec3f thirdAxis)
+{
+    Gap::Math::igMatrix44f m;
+    m.makeIdentity();
+    m.m[2][0] = thirdAxis.x;
+    m.m[2][1] = thirdAxis.y;
+    m.m[2][2] = thirdAxis.z;
+    m.setTranslation({x, y, 0.0f});
+    return m;
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "gap/Math.h"
 #include "app/Client.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
@@ -119,3 +120,6 @@ class EntityFixture : public ::testing::Test
     CRecordingFx m_fx;
     CCountingClient m_client;
 };
+
+// A camera matrix at (x, y, 0) whose third axis is the given one (the view direction).
+Gap::Math::igMatrix44f CameraAt(float x, float y, Gap::Math::igVec3f thirdAxis);

@@ -5,20 +5,6 @@
 #include "EntityTestSupport.h"
 #include "entities/SmartEntities.h"
 
-namespace
-{
-Gap::Math::igMatrix44f CameraAt(float x, float y, Gap::Math::igVec3f thirdAxis)
-{
-    Gap::Math::igMatrix44f m;
-    m.makeIdentity();
-    m.m[2][0] = thirdAxis.x;
-    m.m[2][1] = thirdAxis.y;
-    m.m[2][2] = thirdAxis.z;
-    m.setTranslation({x, y, 0.0f});
-    return m;
-}
-} // namespace
-
 class SmartEntities : public EntityFixture
 {
   protected:

@@ -6,17 +6,6 @@
 
 namespace
 {
-Gap::Math::igMatrix44f CameraAt(float x, float y, Gap::Math::igVec3f thirdAxis)
-{
-    Gap::Math::igMatrix44f m;
-    m.makeIdentity();
-    m.m[2][0] = thirdAxis.x;
-    m.m[2][1] = thirdAxis.y;
-    m.m[2][2] = thirdAxis.z;
-    m.setTranslation({x, y, 0.0f});
-    return m;
-}
-
 void ExpectBox(const SBox& box, SVec3 lo, SVec3 hi)
 {
     EXPECT_FLOAT_EQ(box.m_vMin.x, lo.x);

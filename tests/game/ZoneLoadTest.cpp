@@ -62,7 +62,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     // Spawned in file order; a type without a definition still yields a plain entity.
     const char* const order[] = {"waystone_west", "lantern_east", "gate_lever_1",
                                  "causeway_gate", "plate_north",  "crate_1",
-                                 "statue_1",      "glow_lamp_1",  "banner_1"};
+                                 "statue_1",      "glow_lamp_1",  "banner_1",
+                                 "demo_crate",    "demo_barrel"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
