@@ -149,7 +149,8 @@ bool BoxTest(SCollideSweep& sweep, SCollideShape& shape)
         for (int c = 0; c < 3; ++c)
             placement.m[r][c] *= scale[r];
     placement.setTranslation({shape.m_vCenter.x, shape.m_vCenter.y, shape.m_vCenter.z});
-    SCollideShape masks = shape;
+    // A box is solid: the trace's own face choice applies, its stop masks do not.
+    SCollideShape masks = sweep.m_moving;
     masks.m_uIncludeMask = masks.m_uExcludeMask = 0;
     return HullTrace(GetUnitBoxHull(), shape, sweep.m_vStart, sweep.m_vSkinMotion, sweep.m_vExtents, masks,
                      placement);
@@ -392,7 +393,7 @@ uint32_t& CCollide::Trace(uint32_t& out, const SVec3& start, const SVec3& end, c
     bool worldHit = false;
     if (worldHandle && (worldAlways || worldInSet))
     {
-        SCollideShape shape;
+        SCollideShape shape = {};
         if (BuildShape(shape, world->GetEntity(worldHandle)) && shape.m_iBodyKind != kBodyCylinder)
         {
             bool contact;
@@ -433,7 +434,7 @@ uint32_t& CCollide::Trace(uint32_t& out, const SVec3& start, const SVec3& end, c
                             set.Clear(slot);
                             return;
                         }
-                        SCollideShape shape;
+                        SCollideShape shape = {};
                         if (!BuildShape(shape, entity))
                         {
                             set.Clear(slot);
