@@ -6,14 +6,20 @@
 
 #include "core/HandlePool.h"
 #include "quib/string.h"
+#include "ui/hud/ProcText.h"
+
+class IModel;
 
 class CTextPane
 {
   public:
     static constexpr int32_t kTextChars = 1024;
 
+    // Creates the text model: a procedural-geometry model carrying this pane's generator,
+    // with the default font when one is loaded. Without a free model the pane has none.
     CTextPane(uint32_t x, uint32_t y, uint32_t width, uint32_t height);
-    ~CTextPane() = default;
+    // Releases the background and text models.
+    ~CTextPane();
     CTextPane(const CTextPane&) = delete;
     CTextPane& operator=(const CTextPane&) = delete;
 
@@ -27,6 +33,9 @@ class CTextPane
     uint32_t m_uHeight;
     float m_afColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t m_uWord = 1;
+    IModel* m_pBackgroundModel = nullptr;
+    IModel* m_pTextModel = nullptr;
+    CProcText m_text;
     // Lines are only added while the pane is enabled.
     bool m_bEnabled = true;
 };

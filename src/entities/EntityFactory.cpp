@@ -7,6 +7,7 @@
 #include "core/Report.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityTypes.h"
 #include "quib/map.h"
 
 namespace
@@ -30,22 +31,33 @@ SFactoryRegistry& Registry()
 IEntityFactory::IEntityFactory(uint32_t objectSize, const char* typeName, const char* parentTypeName)
 {
     SFactoryRegistry& registry = Registry();
+    const char* shownName = typeName ? typeName : "";
     const bool isActor = typeName && std::strcmp(typeName, "actor") == 0;
     if (objectSize > 1600 && !isActor)
     {
-        ReportError("Entity type \"%s\" is too large (%u bytes)\n", typeName ? typeName : "", objectSize);
+        ReportError("Entity type \"%s\" is too large (%u bytes)\n", shownName, objectSize);
         return;
     }
-    // Class bits must stay within the 128 entity flag bits.
-    if (registry.m_iCount >= kMaxClasses)
+    const handle_str<0> name(typeName);
+    if (!name.empty() && registry.m_names.find(name) != quib::null_index)
     {
-        ReportError("Too many entity types: \"%s\" refused\n", typeName ? typeName : "");
+        ReportError("Entity type \"%s\" is registered twice\n", shownName);
         return;
     }
-    m_typeName.Assign(typeName);
+    // A type of the game's table takes its place there; any other comes after the table.
+    int32_t index = EntityTypeIndex(typeName);
+    if (index < 0) index = registry.m_iCount > kEntityTypeCount ? registry.m_iCount : kEntityTypeCount;
+    // Class bits must stay within the 128 entity flag bits.
+    if (index >= kMaxClasses)
+    {
+        ReportError("Too many entity types: \"%s\" refused\n", shownName);
+        return;
+    }
+    m_typeName = name;
     m_parentTypeName.Assign(parentTypeName);
-    m_iClassIndex = registry.m_iCount;
-    registry.m_apFactories[registry.m_iCount++] = this;
+    m_iClassIndex = index;
+    registry.m_apFactories[index] = this;
+    if (index >= registry.m_iCount) registry.m_iCount = index + 1;
     m_isAMask.Set(m_iClassIndex + kFirstClassBit);
     registry.m_names.insert(m_typeName, m_iClassIndex);
 }
@@ -57,10 +69,11 @@ void LinkEntityFactories()
     for (int32_t f = 0; f < count; ++f)
     {
         IEntityFactory* factory = registry.m_apFactories[f];
+        if (!factory) continue; // a table type that no file registered
         for (int32_t g = 0; g < count; ++g)
         {
             const IEntityFactory* other = registry.m_apFactories[g];
-            if (other->m_typeName == factory->m_parentTypeName)
+            if (other && other->m_typeName == factory->m_parentTypeName)
                 factory->m_iParentClassIndex =
                     other->m_iClassIndex == factory->m_iClassIndex ? -1 : other->m_iClassIndex;
         }
@@ -69,12 +82,14 @@ void LinkEntityFactories()
     for (int32_t f = 0; f < count; ++f)
     {
         IEntityFactory* factory = registry.m_apFactories[f];
+        if (!factory) continue;
         factory->m_exactMask.Set(f + count + IEntityFactory::kFirstClassBit);
         factory->m_isAMask.Set(f + IEntityFactory::kFirstClassBit);
         // A cycle in the parent chain would never end: the walk takes at most one step per
         // factory and stops at an index outside the table.
         int32_t parent = factory->m_iParentClassIndex;
-        for (int32_t steps = 0; parent >= 0 && parent < count && steps < count; ++steps)
+        for (int32_t steps = 0;
+             parent >= 0 && parent < count && registry.m_apFactories[parent] && steps < count; ++steps)
         {
             factory->m_isAMask.Set(parent + IEntityFactory::kFirstClassBit);
             parent = registry.m_apFactories[parent]->m_iParentClassIndex;

@@ -21,7 +21,9 @@ class IEntityFactory
     static constexpr int kFirstClassBit = 36;
     static constexpr int kMaxClasses = (SEntityFlags::kBits - kFirstClassBit) / 2;
 
-    // Registers the factory; a refused one keeps class index -1 and is in no table.
+    // Registers the factory under the class index of its type name in the game's type table
+    // (entities/EntityTypes.h), or after the table for other names. A refused one (too large,
+    // a name registered twice, no class bits left) keeps class index -1 and is in no table.
     IEntityFactory(uint32_t objectSize, const char* typeName, const char* parentTypeName);
     virtual ~IEntityFactory() = default;
     IEntityFactory(const IEntityFactory&) = delete;
@@ -69,6 +71,8 @@ CEntity* CreateEntityByClassName(const char* typeName, const char* name, IEntity
                                  const SVec3& angles);
 // False for an invalid definition or one without "classname"; else the factory's PrepareDef.
 bool PrepareDefinition(IEntityDef* def);
+// One past the highest class index in use; an index of the type table that no file
+// registered is a gap, for which GetEntityFactoryByIndex gives null.
 int32_t GetEntityFactoryCount();
 IEntityFactory* GetEntityFactoryByIndex(int32_t index);
 // The first exact-class bit (N + 36) and the end of the class bits (2N + 36), N being the

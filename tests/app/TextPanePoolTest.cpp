@@ -2,6 +2,8 @@
 // again with a new generation, and a second free through the same holder harmless.
 #include "app/DebugScreen.h"
 #include "app/TextPanePool.h"
+#include "render/Model.h"
+#include "render/ProcGeometry.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,34 @@ TEST_F(TextPanePool, FreeingTwiceOrAnEmptyHolderChangesNothing)
     EXPECT_EQ(GetTextPaneMgr().GetUsedCount(), 1u);
     EXPECT_TRUE(GetTextPaneMgr().IsValid(b));
     FreeTextPane(b);
+}
+
+TEST_F(TextPanePool, APaneHoldsItsTextModelUntilFreed)
+{
+    const int32_t modelsBefore = GetModelsInUse();
+    CTextPane* pane = nullptr;
+    ASSERT_NE(AllocTextPane(pane, 0, 0, 100, 50), nullptr);
+    IModel* model = pane->m_pTextModel;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(pane->m_pBackgroundModel, nullptr);
+    EXPECT_EQ(&model->GetPolicy(), &GetProceduralModelPolicy());
+    EXPECT_TRUE(HasModelProcGeometry(model));
+    const Gap::Math::igMatrix44f& m = model->GetMatrix();
+    EXPECT_EQ(m.m[3][0], 0.0f);
+    EXPECT_EQ(m.m[3][1], -800.0f);
+    EXPECT_EQ(m.m[3][2], 0.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m.m[i][i], 1.0f) << i;
+    // No font table is loaded here, so the generator has no font.
+    EXPECT_EQ(pane->m_text.GetFont(), CProcText::kNoFont);
+    EXPECT_EQ(GetModelsInUse(), modelsBefore + 1);
+
+    // Freeing releases the text model and a background model given to the pane.
+    pane->m_pBackgroundModel = CreateModel(GetRigidModelPolicy());
+    ASSERT_NE(pane->m_pBackgroundModel, nullptr);
+    FreeTextPane(pane);
+    EXPECT_EQ(GetModelsInUse(), modelsBefore);
+    EXPECT_FALSE(HasModelProcGeometry(model));
 }
 
 TEST(DebugScreen, IsOneOverlayWhoseOperationsDoNothing)

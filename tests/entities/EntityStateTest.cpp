@@ -32,7 +32,7 @@ IEntityFactory* CStateProbe::GetFactory() const
     return &g_stateProbeFactory;
 }
 
-// The inventory kind, for the release of held items.
+// A kind derived from the inventory kind, for the release of held items.
 class CTestInventory : public CEntity
 {
   public:
@@ -46,7 +46,7 @@ class CTestInventory : public CEntity
         return true;
     }
 };
-CEntityFactory<CTestInventory, CEntity> g_inventoryFactory("inventoryent", "ent");
+CEntityFactory<CTestInventory, CEntity> g_inventoryFactory("test_inventory", "inventoryent");
 IEntityFactory* CTestInventory::GetFactory() const
 {
     return &g_inventoryFactory;
@@ -160,7 +160,7 @@ class StateStore : public EntityFixture
         defs->AddCharacterDef("ghost", "test_stateprobe", "", 0, "none", false, nullptr);
         defs->SetValue("ghost", "smartent", "true");
         defs->SetValue("ghost", "resetstate", "true");
-        defs->AddCharacterDef("potion", "inventoryent", "", 0, "none", false, nullptr);
+        defs->AddCharacterDef("potion", "test_inventory", "", 0, "none", false, nullptr);
         g_released.clear();
         SetInventoryRelease(&RecordRelease);
     }

@@ -100,9 +100,9 @@ TEST_F(MouseCastTest, TheGroundCastGivesKindTwoOrNothing)
 
 namespace
 {
-// A usable action entity with a box body, registered under a type name of the test or
-// the door and inventory types the cast looks for (when the game has no classes of those
-// names). Registered before the class tree is linked.
+// A usable action entity with a box body, registered under a type name of the test, as
+// a plain usable or derived from the door and inventory types the cast looks for.
+// Registered before the class tree is linked.
 class CPickable : public CActionEntity
 {
   public:
@@ -127,15 +127,14 @@ template <int Id> class CPickType final : public CPickable
 };
 template <int Id> CEntityFactory<CPickType<Id>, CActionEntity>* CPickType<Id>::s_pFactory = nullptr;
 
-template <int Id> IEntityFactory* RegisterPickType(const char* name)
+template <int Id> IEntityFactory* RegisterPickType(const char* name, const char* parent)
 {
-    if (std::strcmp(FindEntityFactory(name)->GetTypeName().c_str(), name) == 0) return nullptr;
-    CPickType<Id>::s_pFactory = new CEntityFactory<CPickType<Id>, CActionEntity>(name, "actionent");
+    CPickType<Id>::s_pFactory = new CEntityFactory<CPickType<Id>, CActionEntity>(name, parent);
     return CPickType<Id>::s_pFactory;
 }
-IEntityFactory* const s_pUsableType = RegisterPickType<0>("test_usable");
-IEntityFactory* const s_pDoorType = RegisterPickType<1>("doorent");
-IEntityFactory* const s_pItemType = RegisterPickType<2>("inventoryent");
+IEntityFactory* const s_pUsableType = RegisterPickType<0>("test_usable", "actionent");
+IEntityFactory* const s_pDoorType = RegisterPickType<1>("test_door", "doorent");
+IEntityFactory* const s_pItemType = RegisterPickType<2>("test_item", "inventoryent");
 
 constexpr int kTargetLockable = 23, kDoorClosed = 22;
 
@@ -168,7 +167,7 @@ class MouseEntityTest : public MouseCastTest
 
 TEST_F(MouseEntityTest, ClassificationByTypeAndFlags)
 {
-    ASSERT_TRUE(s_pDoorType && s_pItemType) << "the game now has door or inventory classes";
+    ASSERT_TRUE(s_pDoorType->GetClassIndex() >= 0 && s_pItemType->GetClassIndex() >= 0);
     const int hero = kFlagTeamHero, enemy = kFlagTeamEnemy, none = kFlagTeamNone;
     struct SCase
     {
@@ -178,9 +177,11 @@ TEST_F(MouseEntityTest, ClassificationByTypeAndFlags)
         int32_t m_iKind;
     } cases[] = {
         {"doorent", {}, false, false, 3},
-        {"inventoryent", {kFlagActOnUse, kFlagNoPickup}, false, false, 3},
-        {"inventoryent", {kFlagNoPickup}, false, false, 0},
+        {"test_door", {}, false, false, 3},
         {"inventoryent", {}, false, false, 3}, // a pickup
+        {"test_item", {kFlagActOnUse, kFlagNoPickup}, false, false, 3},
+        {"test_item", {kFlagNoPickup}, false, false, 0},
+        {"test_item", {}, false, false, 3},
         {"test_probe", {kFlagActOnUse}, false, false, 0},
         {"actor", {hero}, true, true, 0},
         {"actor", {hero, kFlagActOnUse}, false, false, 3},
@@ -209,7 +210,7 @@ TEST_F(MouseEntityTest, ClassificationByTypeAndFlags)
 TEST_F(MouseEntityTest, AClosedDoorUnderThePointerIsUsedAnOpenOneIsNot)
 {
     const SVec3 ground = Ground();
-    CEntity* door = Make("doorent", {kFlagInView}, {ground.x, ground.y, ground.z + 4.0f});
+    CEntity* door = Make("test_door", {kFlagInView}, {ground.x, ground.y, ground.z + 4.0f});
     ASSERT_NE(door, nullptr);
     SEntityFlags bits = door->GetFlags();
     bits.Assign(kDoorClosed, false);

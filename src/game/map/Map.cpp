@@ -7,6 +7,7 @@
 
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
+#include "game/SharedConstants.h"
 #include "game/session/GameObject.h"
 #include "render/ResourceCaches.h"
 
@@ -72,8 +73,7 @@ void CMap::SetZoneCombatLocked(bool on)
 bool CMap::IsCombatLocked() const
 {
     if (m_uState & kCombatLocked) return true;
-    handle_str<0> pitfall = handle_str<0>::Find("pitfall");
-    return pitfall.value() != 0 && GetGameObject().GetSpecialMode() == pitfall.value();
+    return GetGameObject().GetSpecialMode() == s_hPitfall.value();
 }
 
 void CMap::ApplyUnderwaterPhysics(bool on)

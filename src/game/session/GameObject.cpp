@@ -32,11 +32,13 @@
 #include "game/missions/MissionMgr.h"
 #include "game/players/Multiplayer.h"
 #include "game/options/Options.h"
+#include "game/SharedConstants.h"
 #include "game/session/Loot.h"
 #include "game/session/SaveStream.h"
 #include "entities/EntityState.h"
 #include "game/review/ReviewPaths.h"
 #include "game/tips/TipSystem.h"
+#include "game/walk/GameNavWorld.h"
 #include "game/walk/WalkTargetIndicator.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
@@ -179,6 +181,7 @@ void CGame::Init()
     SetPlatformMimic(mimic);
     RegisterGameVariables();
     GetCamera();
+    InstallGameNavWorld(true);
     RegisterLootFunctions();
     RegisterMissionTimerFunctions();
     if (ISoundSystem* sound = GetSoundSystem())
@@ -205,6 +208,7 @@ void CGame::Shutdown()
     GetCamera().ClearMagnets();
     ResetPickTargets();
     DestroyWalkTargetIndicator();
+    InstallGameNavWorld(false);
     if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
     m_bOwnsResetCommand = false;
 }
@@ -493,8 +497,7 @@ bool CGame::MapQueryB()
 bool CGame::IsRecallActive() const
 {
     if (!SGameState::GetBit(m_state.uFlagsA, SGameState::kA2Recall)) return false;
-    handle_str<0> pitfall = handle_str<0>::Find("pitfall");
-    return pitfall.value() == 0 || m_uSpecialMode != pitfall.value();
+    return m_uSpecialMode != s_hPitfall.value();
 }
 
 bool CGame::GetPlayerSavedFlag(int32_t player) const

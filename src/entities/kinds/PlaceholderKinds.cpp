@@ -1,0 +1,61 @@
+// Registrations of the entity kinds whose classes are not built yet. Each stands in for
+// its kind under the kind's own type name and parent: it creates an entity of the nearest
+// built ancestor class, but with the kind's own factory, so the entity carries the kind's
+// class bits and queries by class name find it. Each kind's own class replaces its line.
+#include "entities/ActionEntity.h"
+#include "entities/EntityTypes.h"
+#include "entities/GameEntity.h"
+#include "entities/PhysicalEntity.h"
+
+namespace
+{
+template <class Base, int32_t Kind> class CPlaceholderEntity final : public Base
+{
+    static_assert(Kind >= 0 && Kind < kEntityTypeCount, "a placeholder stands for a type of the table");
+
+  public:
+    static CEntityFactory<CPlaceholderEntity, Base> s_factory;
+    using Base::Base;
+    IEntityFactory* GetFactory() const override { return &s_factory; }
+    const char* GetTypeName() const override { return kEntityTypes[Kind].m_pszType; }
+};
+// The object size is the built ancestor's: the placeholder adds no members.
+template <class Base, int32_t Kind>
+CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
+    CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
+} // namespace
+
+template class CPlaceholderEntity<CActionEntity, EntityTypeIndex("waypointent")>;
+
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("enabletargetent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("monsterspawnerent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("scripttriggerent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("holdent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("pushent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("treasureent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
+template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("zonelinkent")>;
+
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("attachent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("doorent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("inventoryent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("moverent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("orbent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pressureplateent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectileent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectilethrownweaponent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("returningprojectileent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("sentryent")>;
+template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;

@@ -1,0 +1,142 @@
+// The game's navigation world: answers the grid, the paths and the mouse cast from the game
+// object, the zone map, the world's entities, the camera, the display and the mouse.
+#include "game/walk/GameNavWorld.h"
+
+#include "actors/Actor.h"
+#include "app/Display.h"
+#include "app/engine/Win32Window.h"
+#include "collision/MouseCast.h"
+#include "entities/ActionEntity.h"
+#include "entities/EntityFactory.h"
+#include "entities/GameEntity.h"
+#include "entities/World.h"
+#include "game/camera/Camera.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+constexpr float kRestingSpeedSquared = 5e-7f;
+constexpr float kDoorReachSquared = 800.0f;
+
+bool IsOfClass(const CEntity& entity, const char* typeName)
+{
+    const IEntityFactory* factory = FindEntityFactory(typeName);
+    // An unknown name falls back to the root class, which every entity is: no match then.
+    if (!factory || factory->GetTypeName() != handle_str<0>(typeName)) return false;
+    return IsEntityOfClass(&entity, *factory);
+}
+
+bool FillActor(CEntity* entity, SNavActor& out)
+{
+    if (!entity || !IsOfClass(*entity, "actor")) return false;
+    const auto* actor = static_cast<const CActor*>(entity);
+    out.m_uHandle = entity->GetHandle();
+    out.m_vOrigin = entity->GetOrigin();
+    // Actors do not move by themselves yet.
+    out.m_vVelocity = {0.0f, 0.0f, 0.0f};
+    out.m_iTeam = entity->GetTeam();
+    out.m_bAiControlled = actor->IsAiControlled();
+    out.m_bFlies = false;
+    return true;
+}
+
+CGameNavWorld g_world;
+} // namespace
+
+float CGameNavWorld::GetGameTime()
+{
+    return GetGameObject().GetGameTime();
+}
+
+const char* CGameNavWorld::GetZoneName()
+{
+    return GetMap().GetZoneName();
+}
+
+INavWorld::EBlocker CGameNavWorld::ClassifyBlocker(CEntity& entity, const SVec3& c)
+{
+    if (!IsOfClass(entity, "gameent")) return kBlockerNone;
+    const auto& game = static_cast<const CGameEntity&>(entity);
+    const SVec3& v = game.GetVelocity();
+    if (v.x * v.x + v.y * v.y + v.z * v.z > kRestingSpeedSquared) return kBlockerNone;
+    if (game.GetState1() & CGameEntity::kS1PathIgnore) return kBlockerNone;
+    if (IsOfClass(entity, "actor") || IsOfClass(entity, "moverent")) return kBlockerNone;
+    if (IsOfClass(entity, "doorent"))
+    {
+        SVec3 centre;
+        entity.GetCenter(centre);
+        const float dx = centre.x - c.x, dy = centre.y - c.y;
+        const auto& door = static_cast<const CActionEntity&>(entity);
+        // A door that can open here is a door while closed (its toggle state) and no
+        // obstacle while open.
+        if (dx * dx + dy * dy < kDoorReachSquared && entity.TestFlag(kFlagActOnUse) && door.IsReadyToAct(0.0f))
+            return entity.TestFlag(kFlagToggleState) ? kBlockerDoor : kBlockerNone;
+        return kBlockerObject;
+    }
+    // Floor tiles answer for themselves once their kind exists; until then they never block.
+    if (IsOfClass(entity, "tileent")) return kBlockerNone;
+    return kBlockerObject;
+}
+
+int32_t CGameNavWorld::GetActors(SNavActor* out, int32_t capacity)
+{
+    IWorld* world = GetWorld();
+    if (!world || !out) return 0;
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < CWorld::kSlots && count < capacity; ++slot)
+    {
+        CEntity* entity = world->GetEntityByIndex(slot);
+        if (entity && !entity->TestFlag(kFlagNoCollide) && FillActor(entity, out[count])) ++count;
+    }
+    return count;
+}
+
+bool CGameNavWorld::GetActor(uint32_t handle, SNavActor& out)
+{
+    return FillActor(GetEntity(handle), out);
+}
+
+int32_t CGameNavWorld::GetActivePlayerCount()
+{
+    return GetMultiplayer().GetActivePlayerCount();
+}
+
+bool CGameNavWorld::GetViewDirection(SVec3& out)
+{
+    Gap::Math::igMatrix44f view;
+    GetCamera().GetViewMatrix(view);
+    out = {view.m[2][0], view.m[2][1], view.m[2][2]};
+    return out.x != 0.0f || out.y != 0.0f || out.z != 0.0f;
+}
+
+bool CGameNavWorld::GetMouseCastView(SMouseCastView& out)
+{
+    // No cast while a menu or the loading screen is up or any player's control is locked.
+    if (GetMap().IsLoading()) return false;
+    CGame& game = GetGameObject();
+    for (int32_t player = -1; player < CGame::kPlayers; ++player)
+        if (game.LogEntities(player)) return false;
+    CDisplay& display = GetDisplay();
+    Gap::igSmartPointer<Gap::Display::igWin32Window> window = display.GetWindow();
+    Gap::Display::igWin32MouseInputDevice* mouse = window ? window->getMouse() : nullptr;
+    if (!mouse || !mouse->isInClientArea()) return false;
+    out.m_fMouseX = mouse->getSignal(Gap::Display::igWin32MouseInputDevice::kSignalMouseX);
+    out.m_fMouseY = mouse->getSignal(Gap::Display::igWin32MouseInputDevice::kSignalMouseY);
+    out.m_fLeft = float(display.GetViewportX());
+    out.m_fTop = float(display.GetViewportY());
+    out.m_fWidth = float(display.GetViewportWidth());
+    out.m_fHeight = float(display.GetViewportHeight());
+    Gap::Math::igMatrix44f inverse;
+    GetCamera().GetInverseViewProjection(inverse);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            out.m_afInverseViewProjection[r * 4 + k] = inverse.m[r][k];
+    return true;
+}
+
+void InstallGameNavWorld(bool on)
+{
+    SetNavWorld(on ? &g_world : nullptr);
+}
