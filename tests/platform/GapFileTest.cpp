@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -80,6 +81,25 @@ TEST_F(GapFileTest, GamePathsMapBelowTheBaseFolder)
     igSmartPointer<igStandardFile> file = NewFile();
     ASSERT_TRUE(file->open("DATA/menus/MAIN.xmlb", "rb"));
     EXPECT_EQ(ReadAll(file.get()), "main");
+}
+
+TEST_F(GapFileTest, ReadsSeeEntriesAddedAndRemovedAfterAMiss)
+{
+    // A miss lists the folder; what is added or removed afterwards is seen all the same.
+    char disk[1024];
+    igFileContext& context = igFileContext::get();
+    Write("Maps/Zone.txt", "zone");
+    ASSERT_TRUE(context.mapToDisk("maps/zone.txt", true, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/Maps/Zone.txt");
+    ASSERT_TRUE(context.mapToDisk("maps/other.txt", true, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/Maps/other.txt");
+
+    Write("Maps/OTHER.txt", "other");
+    ASSERT_TRUE(context.mapToDisk("maps/other.txt", true, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/Maps/OTHER.txt");
+    ASSERT_EQ(unlink((m_folder + "/Maps/Zone.txt").c_str()), 0);
+    ASSERT_TRUE(context.mapToDisk("maps/zone.txt", true, disk, sizeof(disk)));
+    EXPECT_EQ(std::string(disk), m_folder + "/Maps/zone.txt");
 }
 
 TEST_F(GapFileTest, OpenWalksTheSearchPath)

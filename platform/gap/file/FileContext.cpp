@@ -10,6 +10,7 @@
 #include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace Gap::Core
@@ -32,6 +33,114 @@ bool Append(char* out, size_t size, size_t& length, const char* text, size_t cou
     length += count;
     out[length] = 0;
     return true;
+}
+
+// Folder listings for the case-insensitive lookup, kept while the folder's modification
+// time stands (adding, removing or renaming an entry changes it), so that repeated misses
+// under one folder do not list it again each time. File times are coarse, so a folder
+// changed in the last seconds is listed afresh every time: a change right after a listing
+// could otherwise keep the time it had.
+struct SFolderListing
+{
+    static constexpr size_t kNamesBytes = 8192;
+    char m_path[igFileContext::kPathSize];
+    struct timespec m_modified;
+    char m_names[kNamesBytes]; // zero-terminated names, one after another
+    size_t m_used;
+    uint32_t m_stamp;
+    bool m_valid;
+};
+constexpr int kListings = 8;
+SFolderListing g_listings[kListings];
+uint32_t g_listingClock = 0;
+std::mutex g_listingLock;
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+constexpr time_t kSettledSeconds = 2;
+
+// Lists the folder into a listing, which is kept only when the folder has not changed for
+// a while; false when it cannot be opened or its names do not fit.
+bool FillListing(SFolderListing& listing, const char* folder, const struct timespec& modified)
+{
+    listing.m_valid = false;
+    DIR* dir = opendir(folder);
+    if (!dir) return false;
+    size_t used = 0;
+    bool fits = true;
+    while (dirent* item = readdir(dir))
+    {
+        const size_t length = strlen(item->d_name) + 1;
+        if (used + length > SFolderListing::kNamesBytes)
+        {
+            fits = false;
+            break;
+        }
+        memcpy(listing.m_names + used, item->d_name, length);
+        used += length;
+    }
+    closedir(dir);
+    if (!fits || strlen(folder) >= sizeof(listing.m_path)) return false;
+    strcpy(listing.m_path, folder);
+    listing.m_modified = modified;
+    listing.m_used = used;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    listing.m_valid = now.tv_sec - modified.tv_sec > kSettledSeconds;
+    return true;
+}
+
+// Finds the spelling the folder holds for the name (only the case may differ) and writes
+// it over the name; false when the folder holds no such entry.
+bool FindSpelling(const char* folder, char* name, size_t length)
+{
+    struct stat info;
+    if (stat(folder, &info) != 0) return false;
+    std::lock_guard<std::mutex> lock(g_listingLock);
+    SFolderListing* listing = nullptr;
+    SFolderListing* oldest = &g_listings[0];
+    for (SFolderListing& candidate : g_listings)
+    {
+        if (candidate.m_valid && strcmp(candidate.m_path, folder) == 0) listing = &candidate;
+        if (!candidate.m_valid || candidate.m_stamp < oldest->m_stamp) oldest = &candidate;
+    }
+    if (!listing || !SameTime(listing->m_modified, info.st_mtim))
+    {
+        listing = listing ? listing : oldest;
+        if (!FillListing(*listing, folder, info.st_mtim))
+        {
+            // Too many names to keep: look through the folder itself.
+            bool found = false;
+            if (DIR* dir = opendir(folder))
+            {
+                while (dirent* item = readdir(dir))
+                    if (strlen(item->d_name) == length && strncasecmp(item->d_name, name, length) == 0)
+                    {
+                        memcpy(name, item->d_name, length);
+                        found = true;
+                        break;
+                    }
+                closedir(dir);
+            }
+            return found;
+        }
+    }
+    listing->m_stamp = ++g_listingClock;
+    for (size_t at = 0; at < listing->m_used;)
+    {
+        const char* entry = listing->m_names + at;
+        const size_t entryLength = strlen(entry);
+        if (entryLength == length && strncasecmp(entry, name, length) == 0)
+        {
+            memcpy(name, entry, length);
+            return true;
+        }
+        at += entryLength + 1;
+    }
+    return false;
 }
 
 // Rewrites each component after the first `fixed` bytes of the path to the spelling the
@@ -59,19 +168,7 @@ void ResolveCase(char* path, size_t fixed)
                 memcpy(folder, path, start);
                 folder[start] = 0;
             }
-            if (DIR* dir = opendir(folder))
-            {
-                while (dirent* item = readdir(dir))
-                {
-                    if (strlen(item->d_name) == end - start && strcasecmp(item->d_name, path + start) == 0)
-                    {
-                        memcpy(path + start, item->d_name, end - start);
-                        found = true;
-                        break;
-                    }
-                }
-                closedir(dir);
-            }
+            found = FindSpelling(folder, path + start, end - start);
         }
         path[end] = saved;
         if (!found) return;

@@ -71,7 +71,8 @@ INavWorld::EBlocker CGameNavWorld::ClassifyBlocker(CEntity& entity, const SVec3&
         const auto& door = static_cast<const CActionEntity&>(entity);
         // A door that can open here is a door while closed (its toggle state) and no
         // obstacle while open.
-        if (dx * dx + dy * dy < kDoorReachSquared && entity.TestFlag(kFlagActOnUse) && door.IsReadyToAct(0.0f))
+        if (dx * dx + dy * dy < kDoorReachSquared && entity.TestFlag(kFlagActOnUse) &&
+            door.IsReadyToAct(0.0f))
             return entity.TestFlag(kFlagToggleState) ? kBlockerDoor : kBlockerNone;
         return kBlockerObject;
     }
