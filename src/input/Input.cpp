@@ -1,5 +1,7 @@
 // The input system's controllers and mode bits.
 #include "input/Input.h"
+
+#include "game/players/Multiplayer.h"
 #include "input/InputTables.h"
 
 void CController::SetAction(int32_t action, bool on)
@@ -46,4 +48,10 @@ CInput& GetInput()
 {
     static CInput s_input;
     return s_input;
+}
+
+void CInput::Update(int32_t, bool, bool)
+{
+    ++m_uPolls;
+    if (m_bInitialised) GetMultiplayer().UpdateJoinButtons();
 }

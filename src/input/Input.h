@@ -32,7 +32,8 @@ class CInput final : public IInput
 
     void Initialize() override;
     void Shutdown() override { m_bInitialised = false; }
-    void Update(int32_t, bool, bool) override { ++m_uPolls; }
+    // Polls the devices, then lets waiting players drop in by their buttons.
+    void Update(int32_t reserved, bool devices, bool controllers) override;
     void SetInputModeBits(uint32_t bits, bool on) override;
     uint32_t GetInputModeBits() const override { return m_uModeBits; }
     int32_t GetMousePlayer() const override { return -1; }
