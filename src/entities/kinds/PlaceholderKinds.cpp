@@ -23,7 +23,6 @@ template <class Base, int32_t Kind> class CPlaceholderEntity final : public Base
 template <class Base, int32_t Kind>
 CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
     CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
-} // namespace
 
 template class CPlaceholderEntity<CActionEntity, EntityTypeIndex("waypointent")>;
 
@@ -59,3 +58,4 @@ template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("returningpro
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("sentryent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;
+} // namespace
