@@ -20,17 +20,37 @@ namespace
 constexpr float kRestingSpeedSquared = 5e-7f;
 constexpr float kDoorReachSquared = 800.0f;
 
-bool IsOfClass(const CEntity& entity, const char* typeName)
+// The factory of a registered type name, or null (FindEntityFactory falls back to the
+// root class for an unknown name, which every entity is).
+const IEntityFactory* ExactFactory(const char* typeName)
 {
     const IEntityFactory* factory = FindEntityFactory(typeName);
-    // An unknown name falls back to the root class, which every entity is: no match then.
-    if (!factory || factory->GetTypeName() != handle_str<0>(typeName)) return false;
-    return IsEntityOfClass(&entity, *factory);
+    return factory && factory->GetTypeName() == handle_str<0>(typeName) ? factory : nullptr;
+}
+
+// The kinds the navigation answers depend on, looked up once: factories live for the run.
+struct SNavKinds
+{
+    const IEntityFactory* m_pGame = ExactFactory("gameent");
+    const IEntityFactory* m_pActor = ExactFactory("actor");
+    const IEntityFactory* m_pMover = ExactFactory("moverent");
+    const IEntityFactory* m_pDoor = ExactFactory("doorent");
+    const IEntityFactory* m_pTile = ExactFactory("tileent");
+};
+const SNavKinds& Kinds()
+{
+    static const SNavKinds s_kinds;
+    return s_kinds;
+}
+
+bool IsOfKind(const CEntity& entity, const IEntityFactory* kind)
+{
+    return kind && IsEntityOfClass(&entity, *kind);
 }
 
 bool FillActor(CEntity* entity, SNavActor& out)
 {
-    if (!entity || !IsOfClass(*entity, "actor")) return false;
+    if (!entity || !IsOfKind(*entity, Kinds().m_pActor)) return false;
     const auto* actor = static_cast<const CActor*>(entity);
     out.m_uHandle = entity->GetHandle();
     out.m_vOrigin = entity->GetOrigin();
@@ -57,13 +77,14 @@ const char* CGameNavWorld::GetZoneName()
 
 INavWorld::EBlocker CGameNavWorld::ClassifyBlocker(CEntity& entity, const SVec3& c)
 {
-    if (!IsOfClass(entity, "gameent")) return kBlockerNone;
+    const SNavKinds& kinds = Kinds();
+    if (!IsOfKind(entity, kinds.m_pGame)) return kBlockerNone;
     const auto& game = static_cast<const CGameEntity&>(entity);
     const SVec3& v = game.GetVelocity();
     if (v.x * v.x + v.y * v.y + v.z * v.z > kRestingSpeedSquared) return kBlockerNone;
     if (game.GetState1() & CGameEntity::kS1PathIgnore) return kBlockerNone;
-    if (IsOfClass(entity, "actor") || IsOfClass(entity, "moverent")) return kBlockerNone;
-    if (IsOfClass(entity, "doorent"))
+    if (IsOfKind(entity, kinds.m_pActor) || IsOfKind(entity, kinds.m_pMover)) return kBlockerNone;
+    if (IsOfKind(entity, kinds.m_pDoor))
     {
         SVec3 centre;
         entity.GetCenter(centre);
@@ -77,7 +98,7 @@ INavWorld::EBlocker CGameNavWorld::ClassifyBlocker(CEntity& entity, const SVec3&
         return kBlockerObject;
     }
     // Floor tiles answer for themselves once their kind exists; until then they never block.
-    if (IsOfClass(entity, "tileent")) return kBlockerNone;
+    if (IsOfKind(entity, kinds.m_pTile)) return kBlockerNone;
     return kBlockerObject;
 }
 
