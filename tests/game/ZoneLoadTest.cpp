@@ -236,3 +236,27 @@ TEST(ZoneNameCheck, RefusesAbsoluteAndParentNames)
     for (const auto& c : cases)
         EXPECT_EQ(IsSafeZoneName(c.name), c.safe) << (c.name ? c.name : "(null)");
 }
+
+TEST_F(GameTest, AZoneLeftByAChangeIsRememberedAndANewLoadForgetsIt)
+{
+    ASSERT_TRUE(Frame());
+    CMap& map = GetMap();
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(map.IsZoneActive());
+
+    // A zone change keeps the zone that was left in the zone store.
+    ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+    ASSERT_TRUE(Frame());
+    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone2");
+    EXPECT_TRUE(map.HasZoneState("demo_zone"));
+
+    // Coming back restores it; its placed entities are there again.
+    ASSERT_TRUE(Exec("loadextraction demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_STREQ(map.GetCurrentZoneName(), "demo_zone");
+    EXPECT_NE(GetWorld()->FindEntityByName("lantern_east"), nullptr);
+
+    // A new load without kept states forgets every remembered zone.
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    EXPECT_FALSE(map.HasZoneState("demo_zone"));
+}

@@ -321,6 +321,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
 
     if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    // The zone strings keep only what the remembered zones still name.
+    GetZoneStore().CompactStrings(-1);
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     if (IWorld* world = GetWorld()) world->Clear();
