@@ -151,6 +151,13 @@ class igMemoryFile : public igFile
     bool m_open = false;
 };
 
+// The candidate paths the standard file's open tries for a name, in its order (an absolute
+// or "name:" path alone; a name with folders as it is, then after each search-path entry; a
+// bare name only after the entries), each handed to `visit` until it answers true; true when
+// one did. A candidate that leads back to the file already tried ("./" before a name with
+// folders) is passed over.
+bool igForEachOpenCandidate(const char* name, bool (*visit)(const char* path, void* context), void* context);
+
 // The engine's standard file: a POSIX file, or, when the open hook finds the path in an
 // archive, the archived bytes in memory (read only).
 class igStandardFile : public igFile

@@ -65,39 +65,56 @@ bool igStandardFile::openCandidate(const char* path, const char* mode, bool read
     return m_file != nullptr;
 }
 
-bool igStandardFile::open(const char* name, const char* mode)
+bool igForEachOpenCandidate(const char* name, bool (*visit)(const char* path, void* context), void* context)
 {
-    close();
-    if (!name || !mode || !name[0]) return false;
-    bool reading = !strchr(mode, 'w') && !strchr(mode, 'a');
+    if (!name || !name[0] || !visit) return false;
+    if (IsAbsoluteName(name)) return visit(name, context);
     int attempts = 0;
-    if (IsAbsoluteName(name)) return openCandidate(name, mode, reading);
-    if (HasFolder(name))
+    const bool hasFolder = HasFolder(name);
+    if (hasFolder)
     {
         ++attempts;
-        if (openCandidate(name, mode, reading)) return true;
+        if (visit(name, context)) return true;
     }
     char searchPath[igFileContext::kSearchPathSize];
     igFileContext::get().getSearchPath(searchPath, sizeof(searchPath));
-    const char* entry = searchPath;
-    while (*entry && attempts < kMaxOpenAttempts)
+    for (const char* entry = searchPath; *entry && attempts < igStandardFile::kMaxOpenAttempts;)
     {
         const char* end = strchr(entry, ',');
         size_t length = end ? size_t(end - entry) : strlen(entry);
-        if (length > 0)
+        char candidate[igFileContext::kPathSize];
+        // "./" before a name with folders leads to the file already tried.
+        const bool repeat = hasFolder && length == 2 && entry[0] == '.' && entry[1] == '/';
+        if (length > 0 && snprintf(candidate, sizeof(candidate), "%.*s%s", int(length), entry, name) <
+                              int(sizeof(candidate)))
         {
-            char candidate[igFileContext::kPathSize];
-            if (snprintf(candidate, sizeof(candidate), "%.*s%s", int(length), entry, name) <
-                int(sizeof(candidate)))
-            {
-                ++attempts;
-                if (openCandidate(candidate, mode, reading)) return true;
-            }
+            ++attempts;
+            if (!repeat && visit(candidate, context)) return true;
         }
         if (!end) break;
         entry = end + 1;
     }
     return false;
+}
+
+bool igStandardFile::open(const char* name, const char* mode)
+{
+    close();
+    if (!name || !mode || !name[0]) return false;
+    struct SOpen
+    {
+        igStandardFile* m_pFile;
+        const char* m_pszMode;
+        bool m_bReading;
+    } request = {this, mode, !strchr(mode, 'w') && !strchr(mode, 'a')};
+    return igForEachOpenCandidate(
+        name,
+        [](const char* path, void* context)
+        {
+            auto* open = static_cast<SOpen*>(context);
+            return open->m_pFile->openCandidate(path, open->m_pszMode, open->m_bReading);
+        },
+        &request);
 }
 
 int igStandardFile::close()

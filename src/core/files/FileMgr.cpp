@@ -16,6 +16,7 @@
 
 using Gap::Core::igFile;
 using Gap::Core::igFileContext;
+using Gap::Core::igForEachOpenCandidate;
 
 namespace
 {
@@ -89,39 +90,21 @@ int64_t CandidateSize(const char* path)
 
 // The size of the loose file that the standard file's open would read, found from the
 // archive directories and the disk without reading it: the same candidates in the same
-// order (a name with ':' alone; a name with folders as it is, then after each search-path
-// entry; a bare name only after the entries). -1 when none is there.
+// order. -1 when none is there.
 int64_t LooseFileSize(const char* name)
 {
-    if (strchr(name, ':')) return CandidateSize(name);
-    int attempts = 0;
-    const bool hasFolder = strchr(name, '/') || strchr(name, '\\');
-    if (hasFolder)
-    {
-        ++attempts;
-        int64_t size = CandidateSize(name);
-        if (size >= 0) return size;
-    }
-    char searchPath[igFileContext::kSearchPathSize];
-    igFileContext::get().getSearchPath(searchPath, sizeof(searchPath));
-    for (const char* entry = searchPath; *entry && attempts < Gap::Core::igStandardFile::kMaxOpenAttempts;)
-    {
-        const char* end = strchr(entry, ',');
-        size_t length = end ? size_t(end - entry) : strlen(entry);
-        char candidate[igFileContext::kPathSize];
-        // "./" before a name with folders leads to the file already asked for.
-        const bool repeat = hasFolder && length == 2 && entry[0] == '.' && entry[1] == '/';
-        if (length > 0 && snprintf(candidate, sizeof(candidate), "%.*s%s", int(length), entry, name) <
-                              int(sizeof(candidate)))
+    int64_t size = -1;
+    igForEachOpenCandidate(
+        name,
+        [](const char* path, void* out)
         {
-            ++attempts;
-            int64_t size = repeat ? -1 : CandidateSize(candidate);
-            if (size >= 0) return size;
-        }
-        if (!end) break;
-        entry = end + 1;
-    }
-    return -1;
+            const int64_t found = CandidateSize(path);
+            if (found < 0) return false;
+            *static_cast<int64_t*>(out) = found;
+            return true;
+        },
+        &size);
+    return size;
 }
 } // namespace
 
