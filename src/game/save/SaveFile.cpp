@@ -121,6 +121,7 @@ bool WriteMemory(const SSaveImage& image)
     std::memcpy(s_pMemory->m_pBytes, &image, sizeof(image));
     s_pMemory->m_uSize = sizeof(image);
     s_pMemory->m_bExists = true;
+    ++s_pMemory->m_uWrites;
     return true;
 }
 } // namespace

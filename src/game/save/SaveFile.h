@@ -47,6 +47,7 @@ struct SMemoryFile
     size_t m_uSize = 0;
     size_t m_uCapacity = 0;
     bool m_bExists = false;
+    uint32_t m_uWrites = 0; // counts the writes stored
 };
 void SetMemoryFile(SMemoryFile* file);
 } // namespace savefile

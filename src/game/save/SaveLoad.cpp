@@ -81,6 +81,19 @@ CSaveLoad2::CSaveLoad2()
     }
 }
 
+void CSaveLoad2::ForgetRecords()
+{
+    CSaveLoad2::Shutdown(); // the base part only: file access stays as it is
+    for (SSavePlayerRecord& record : m_aRecords)
+    {
+        record.m_uKey = SSavePlayerRecord::kFree;
+        record.m_bKeepAside = 0;
+        record.m_bReadAgain = 0;
+        record.m_fLastUse = 0.0f;
+    }
+    m_pCurrent = nullptr;
+}
+
 const SSavePlayerRecord* CSaveLoad2::FindRecord(int32_t player) const
 {
     if (player < 0 || player > 3) return nullptr;

@@ -133,8 +133,19 @@ bool CSaveLoad2_X64::WriteFile()
     char path[savefile::kPathSize];
     const char* base = GetBaseFolder();
     if (!savefile::MakeSaveFolder(base, folder, int32_t(sizeof(folder))) ||
-        !savefile::MakeSavePath(base, path, int32_t(sizeof(path))) || !os::CreateFolder(folder) ||
-        !savefile::Write(path, record.m_image, record.m_bKeepAside != 0))
+        !savefile::MakeSavePath(base, path, int32_t(sizeof(path))))
+    {
+        ReportError("CSaveLoad2_X64::WriteFile(): no usable installation folder for game.sav\n");
+        ShowError(true);
+        return false;
+    }
+    if (!os::CreateFolder(folder))
+    {
+        ReportError("CSaveLoad2_X64::WriteFile(): the folder \"%s\" cannot be made\n", folder);
+        ShowError(true);
+        return false;
+    }
+    if (!savefile::Write(path, record.m_image, record.m_bKeepAside != 0))
     {
         ShowError(true);
         return false;
