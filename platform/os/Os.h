@@ -91,6 +91,8 @@ const char* DescribeUserFile(EUserFile result);
 int OpenUserFile(const char* path, int64_t& size, EUserFile& result);
 // Reads exactly size bytes from a descriptor; false on an error or an early end.
 bool ReadExactly(int fd, void* buffer, size_t size);
+// Writes all size bytes to a descriptor; false on an error.
+bool WriteExactly(int fd, const void* buffer, size_t size);
 // Reads a whole regular file of at most maxSize bytes into buffer; size gets its length.
 EUserFile ReadUserFile(const char* path, void* buffer, size_t maxSize, size_t& size);
 } // namespace os

@@ -75,6 +75,20 @@ bool ReadExactly(int fd, void* buffer, size_t size)
     return true;
 }
 
+bool WriteExactly(int fd, const void* buffer, size_t size)
+{
+    const uint8_t* at = static_cast<const uint8_t*>(buffer);
+    while (size > 0)
+    {
+        const ssize_t put = ::write(fd, at, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        at += put;
+        size -= size_t(put);
+    }
+    return true;
+}
+
 EUserFile ReadUserFile(const char* path, void* buffer, size_t maxSize, size_t& size)
 {
     size = 0;

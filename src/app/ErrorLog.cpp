@@ -1,7 +1,6 @@
 // The error sink the program installs at start-up.
 #include "app/ErrorLog.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/Report.h"
+#include "os/Os.h"
 
 namespace
 {
@@ -16,24 +16,12 @@ constexpr int kLineSize = 1100;
 constexpr off_t kMaxLogSize = 1 << 20;
 int g_logFd = -1;
 
-void WriteLine(int fd, const char* line, int length)
-{
-    while (length > 0)
-    {
-        const ssize_t put = ::write(fd, line, size_t(length));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        line += put;
-        length -= int(put);
-    }
-}
-
 void Sink(const char* message)
 {
     char line[kLineSize];
     const int length = errorlog::FormatLine(message, line, kLineSize);
-    WriteLine(STDERR_FILENO, line, length);
-    if (g_logFd >= 0) WriteLine(g_logFd, line, length);
+    os::WriteExactly(STDERR_FILENO, line, size_t(length));
+    if (g_logFd >= 0) os::WriteExactly(g_logFd, line, size_t(length));
 }
 
 // A log file only where a regular file (or nothing) stands, opened without blocking.

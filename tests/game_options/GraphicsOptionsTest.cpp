@@ -178,7 +178,10 @@ TEST_F(GraphicsOptionsFile, HostileFilesAreRefusedQuicklyAndKeptAside)
         EXPECT_EQ(options.m_iWidth, 1600);
         struct stat info;
         EXPECT_EQ(stat((Path() + ".bak").c_str(), &info) == 0, c.m_bKeptAside);
-        if (c.m_bKeptAside) EXPECT_EQ(size_t(info.st_size), c.m_text.size());
+        if (c.m_bKeptAside)
+        {
+            EXPECT_EQ(size_t(info.st_size), c.m_text.size());
+        }
         // The next write makes a sound file in its place.
         EXPECT_TRUE(options.Write());
         CGraphicsOptions again;

@@ -18,20 +18,6 @@ namespace
 bool s_bFailBeforeRename = false;
 savefile::SMemoryFile* s_pMemory = nullptr;
 
-bool WriteAll(int fd, const void* buffer, size_t size)
-{
-    const uint8_t* at = static_cast<const uint8_t*>(buffer);
-    while (size > 0)
-    {
-        const ssize_t put = ::write(fd, at, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        at += put;
-        size -= size_t(put);
-    }
-    return true;
-}
-
 // A new file at path, for writing only: whatever stood there (a stale temporary, or a
 // FIFO that would block the open) is removed first.
 int CreateFresh(const char* path)
@@ -47,7 +33,7 @@ bool WriteReplacing(const char* path, const void* bytes, size_t size)
     if (FormatString(temporary, "%s.tmp", path) < 0) return false;
     const int fd = CreateFresh(temporary);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
+    bool ok = os::WriteExactly(fd, bytes, size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && s_bFailBeforeRename) ok = false;
     if (ok && ::rename(temporary, path) != 0) ok = false;
@@ -83,7 +69,7 @@ bool KeepAside(const char* path)
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) ok = false;
         if (got <= 0) break;
-        ok = WriteAll(to, chunk, size_t(got));
+        ok = os::WriteExactly(to, chunk, size_t(got));
         left -= size_t(got);
     }
     ::close(from);
