@@ -13,11 +13,16 @@ const char* DescribeUserFile(EUserFile result)
 {
     switch (result)
     {
-    case EUserFile::kOk: return "read";
-    case EUserFile::kMissing: return "missing";
-    case EUserFile::kNotRegular: return "not a regular file";
-    case EUserFile::kTooLarge: return "larger than its format allows";
-    default: return "cannot be read";
+    case EUserFile::kOk:
+        return "read";
+    case EUserFile::kMissing:
+        return "missing";
+    case EUserFile::kNotRegular:
+        return "not a regular file";
+    case EUserFile::kTooLarge:
+        return "larger than its format allows";
+    default:
+        return "cannot be read";
     }
 }
 

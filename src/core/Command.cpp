@@ -81,7 +81,8 @@ bool CCommand::Execute(const char* line)
         {
             // The empty token after trailing separators ends a line without a word.
             if (token[0])
-                ReportError("CCommand::Execute(): unknown command \"%s\"; the rest of the line is not run\n", token);
+                ReportError("CCommand::Execute(): unknown command \"%s\"; the rest of the line is not run\n",
+                            token);
             return false;
         }
         m_registry.value(index)(&cursor);

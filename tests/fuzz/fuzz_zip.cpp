@@ -1,5 +1,6 @@
 // Fuzz target of the zip reader: the input is a zip file, served from memory through the
-// engine's file open under whatever name it is asked for; the directory is read and the first entries are located and read.
+// engine's file open under whatever name it is asked for; the directory is read and the
+// first entries are located and read.
 #include <cstdint>
 #include <cstring>
 

@@ -59,11 +59,13 @@ TEST_F(HostileFiles, SaveCommandsBeforeTheReadLoseNoGame)
     for (const char* slot : {"0", "1"})
     {
         SCOPED_TRACE(slot);
-        const SProgramRun run = m_program->Run(std::string("--fixed-step --seconds 1 --exec \"saveloadProcess 4 "
-                                                           "4;saveloadChooseFile ") +
-                                               slot + "\"");
+        const SProgramRun run =
+            m_program->Run(std::string("--fixed-step --seconds 1 --exec \"saveloadProcess 4 "
+                                       "4;saveloadChooseFile ") +
+                           slot + "\"");
         EXPECT_EQ(run.m_iExitCode, 0);
-        EXPECT_TRUE(Has(run.m_err, "qzt: CSaveLoad2::ChooseFile(" + std::string(slot) + "): no save chooser is shown"))
+        EXPECT_TRUE(Has(run.m_err,
+                        "qzt: CSaveLoad2::ChooseFile(" + std::string(slot) + "): no save chooser is shown"))
             << run.m_err;
         EXPECT_TRUE(ReadWholeFile(SavePath()) == before); // not printed: 3 MB
         EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
@@ -80,8 +82,10 @@ TEST_F(HostileFiles, StrangeSaveFilesAreRefusedWithoutBlocking)
         bool (*m_make)(const std::string& path);
         const char* m_pszReport;
     } cases[] = {
-        {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; }, "not a regular file"},
-        {"link to an endless device", [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; },
+        {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+         "not a regular file"},
+        {"link to an endless device",
+         [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; },
          "not a regular file"},
         {"2 GiB file",
          [](const std::string& path)
@@ -115,7 +119,8 @@ TEST_F(HostileFiles, StrangeSaveFilesAreRefusedWithoutBlocking)
             // Kept aside within an image's size, then replaced by a sound file.
             ASSERT_EQ(stat((SavePath() + ".bak").c_str(), &info), 0);
             EXPECT_LE(info.st_size, off_t(kSaveImageSize));
-            EXPECT_EQ(ReadWholeFile(SavePath() + ".bak").substr(0, 7), c.m_pszWhat[0] == '2' ? "damaged" : "not a s");
+            EXPECT_EQ(ReadWholeFile(SavePath() + ".bak").substr(0, 7),
+                      c.m_pszWhat[0] == '2' ? "damaged" : "not a s");
             EXPECT_EQ(ReadWholeFile(SavePath()).size(), size_t(kSaveImageSize));
         }
     }
@@ -167,10 +172,13 @@ TEST_F(HostileFiles, CutAndUnknownCommandLinesAreReported)
     const std::string longLine = "loadmap demo_zone;" + std::string(282, ' ');
     const SProgramRun cut = m_program->Run("--fixed-step --seconds 1 --exec \"" + longLine + "\"");
     EXPECT_EQ(cut.m_iExitCode, 0);
-    EXPECT_TRUE(Has(cut.m_err, "qzt: CCommand::Queue(): line of 300 characters cut to its first 127")) << cut.m_err;
+    EXPECT_TRUE(Has(cut.m_err, "qzt: CCommand::Queue(): line of 300 characters cut to its first 127"))
+        << cut.m_err;
 
-    const SProgramRun unknown = m_program->Run("--fixed-step --seconds 1 --exec \"nosuchcommand 1;loadmap demo_zone\"");
+    const SProgramRun unknown =
+        m_program->Run("--fixed-step --seconds 1 --exec \"nosuchcommand 1;loadmap demo_zone\"");
     EXPECT_EQ(unknown.m_iExitCode, 0);
-    EXPECT_TRUE(Has(unknown.m_err, "qzt: CCommand::Execute(): unknown command \"nosuchcommand\"")) << unknown.m_err;
+    EXPECT_TRUE(Has(unknown.m_err, "qzt: CCommand::Execute(): unknown command \"nosuchcommand\""))
+        << unknown.m_err;
     EXPECT_TRUE(Has(unknown.m_out, "zone=-")) << unknown.m_out; // the rest of the line did not run
 }

@@ -293,12 +293,15 @@ TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWithinTheImageSize)
         EKeep m_eKeep;
         const char* m_pszReport;
     } cases[] = {
-        {"FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+        {"FIFO",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
          kLeftAlone, "not a regular file"},
         {"link to an endless device",
-         [](const std::string& path, const std::string&) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+         [](const std::string& path, const std::string&)
+         { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
          kLeftAlone, "not a regular file"},
-        {"folder", [](const std::string& path, const std::string&) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+        {"folder",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
          kLeftAlone, "not a regular file"},
         {"2 GiB file that begins with a save",
          [](const std::string& path, const std::string& image)
@@ -362,6 +365,7 @@ TEST_F(SaveFile, UnreadableFileIsNeverReplaced)
     ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpStoreBlocks, 0));
     RunToIdle();
     chmod(SavePath().c_str(), 0644);
-    EXPECT_EQ(ReadBytes(SavePath()), std::string(reinterpret_cast<const char*>(m_image.get()), sizeof(SSaveImage)));
+    EXPECT_EQ(ReadBytes(SavePath()),
+              std::string(reinterpret_cast<const char*>(m_image.get()), sizeof(SSaveImage)));
     EXPECT_NE(g_reports.find("cannot be read"), std::string::npos) << g_reports;
 }

@@ -62,8 +62,7 @@ bool igRegistry::load(const char* path)
     int64_t size = 0;
     os::EUserFile opened = os::EUserFile::kFailed;
     const int fd = os::OpenUserFile(path, size, opened);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     std::string text;
     bool read = size >= 0 && size <= kMaxFileSize;
     if (read)

@@ -367,7 +367,8 @@ void MountFolderArchives(const char* baseFolder)
             continue;
         m.m_states[i] = m.m_archives[i].Open(disk);
         if (m.m_states[i] == kFolderArchiveDamaged || m.m_states[i] == kFolderArchiveNoMemory)
-            ReportError("MountFolderArchives(): \"%s\" %s; the folder's files are looked for on the disk\n", disk,
+            ReportError("MountFolderArchives(): \"%s\" %s; the folder's files are looked for on the disk\n",
+                        disk,
                         m.m_states[i] == kFolderArchiveDamaged ? "is damaged" : "does not fit in memory");
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
     }

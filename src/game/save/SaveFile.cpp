@@ -52,7 +52,8 @@ bool KeepAside(const char* path)
     if (opened == os::EUserFile::kMissing) return true;
     if (from < 0)
     {
-        ReportError("game.sav: \"%s\" %s: not copied aside, not replaced\n", path, os::DescribeUserFile(opened));
+        ReportError("game.sav: \"%s\" %s: not copied aside, not replaced\n", path,
+                    os::DescribeUserFile(opened));
         return false;
     }
     char backup[savefile::kPathSize + 8];
@@ -147,7 +148,8 @@ ESaveRead Read(const char* path, SSaveImage& image)
     }
     else if (!os::ReadExactly(fd, &image, sizeof(image)))
     {
-        ReportError("game.sav: \"%s\" cannot be read (%s); it is left as it is\n", path, std::strerror(errno));
+        ReportError("game.sav: \"%s\" cannot be read (%s); it is left as it is\n", path,
+                    std::strerror(errno));
         result = kSaveReadFailed;
     }
     ::close(fd);
@@ -160,7 +162,8 @@ bool Write(const char* path, const SSaveImage& image, bool keepAside)
     if (!path) return false;
     if (keepAside && !KeepAside(path)) return false;
     if (WriteReplacing(path, &image, sizeof(image))) return true;
-    ReportError("game.sav: \"%s\" could not be written (%s); the old file stays\n", path, std::strerror(errno));
+    ReportError("game.sav: \"%s\" could not be written (%s); the old file stays\n", path,
+                std::strerror(errno));
     return false;
 }
 

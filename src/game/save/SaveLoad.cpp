@@ -335,7 +335,8 @@ void CSaveLoad2::ValidateImage(SSavePlayerRecord& record)
     const ESaveHeader header = saveimage::CheckHeader(record.m_image, GetUserId());
     if (header == kSaveHeaderValid || header == kSaveHeaderNew) return;
     ReportError("game.sav: %s; it is kept aside and replaced by an empty table at the next save\n",
-                header == kSaveHeaderForeign ? "another user's or another version's file" : "damaged slot table");
+                header == kSaveHeaderForeign ? "another user's or another version's file"
+                                             : "damaged slot table");
     saveimage::ClearHeader(record.m_image);
     record.m_bKeepAside = 1;
 }
