@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "ai/IAI.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -21,6 +22,15 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     strcpy_Safe(lower, character ? character : "", int32_t(sizeof(lower)));
     StrLower(lower);
     m_character.Assign(lower);
+    // Every actor thinks through a brain while no player controls it.
+    m_uBrain = GetAi().CreateBrain(this, def);
+    GetAi().ReadBrainKeys(m_uBrain, def);
+}
+
+CActor::~CActor()
+{
+    if (m_uBrain) GetAi().FreeBrain(m_uBrain);
+    m_uBrain = 0;
 }
 
 void CActor::TeleportTo(const SVec3& origin, const SVec3& angles)

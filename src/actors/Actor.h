@@ -13,6 +13,8 @@ class CActor : public CActionEntity
     static CEntityFactory<CActor, CActionEntity> s_factory;
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    // Gives the actor's brain back to the AI.
+    ~CActor() override;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "actor"; }
@@ -35,6 +37,17 @@ class CActor : public CActionEntity
     void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
     // Puts the actor at the origin with the angles and publishes the move.
     void TeleportTo(const SVec3& origin, const SVec3& angles);
+    // The brain the actor took from the AI at construction; 0 when it has none.
+    uint32_t GetBrain() const { return m_uBrain; }
+    void SetBrain(uint32_t brain) { m_uBrain = brain; }
+    float GetHealth() const { return m_fHealth; }
+    // Shows or hides the actor (entity flag bit 15 and the world's view).
+    void SetInvisible(bool visible)
+    {
+        SetFlagBit(15, visible);
+        PublishFlags();
+        SetVisible(visible);
+    }
     // Keeps the actor on the walkable grid (the navigation layer takes over here).
     void SnapToPathGrid() {}
 
@@ -44,6 +57,7 @@ class CActor : public CActionEntity
     bool m_bAiControl = false;
     bool m_bAlive = true;
     float m_fHealth = 1.0f;
+    uint32_t m_uBrain = 0;
 };
 
 // The actor an entity is, or null.

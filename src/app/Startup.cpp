@@ -1,6 +1,7 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "actors/Actor.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
@@ -8,6 +9,7 @@
 #include "app/ErrorLog.h"
 #include "app/Display.h"
 #include "app/LoadThread.h"
+#include "entities/World.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -169,15 +171,33 @@ void StartUp(int argc, char** argv)
     RefuseIfUnavailable(!platformOk);
 }
 
+namespace
+{
+// The living actors of the enemy teams (30 and 31) in the zone.
+int32_t CountLiveEnemies()
+{
+    IWorld* world = GetWorld();
+    if (!world) return 0;
+    int32_t count = 0;
+    for (int32_t index = 0; index < SEntitySet::kBits; ++index)
+    {
+        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) && !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
+            continue;
+        const CActor* actor = AsActor(world->GetEntityByIndex(index));
+        if (actor && actor->IsAlive()) ++count;
+    }
+    return count;
+}
+} // namespace
+
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // Enemies come with the AI; until then none are counted.
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second, frames,
            GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));
+           int(GetGameObject().GetHeroCount()), int(CountLiveEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 

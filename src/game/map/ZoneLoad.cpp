@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/IAI.h"
 #include "app/Client.h"
 #include "collision/PathGrid.h"
 #include "core/Clock.h"
@@ -698,6 +699,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
         camera.Place({origin[0] + 1.0f, origin[1], origin[2] + 1.0f}, {origin[0], origin[1], origin[2]});
 
     game.ResetCameraTracking();
+    GetAi().ResetForZone();
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 

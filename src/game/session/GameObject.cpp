@@ -43,6 +43,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ai/IAI.h"
 #include "render/Scene.h"
 
 namespace
@@ -52,6 +53,7 @@ void ResetGameCommand(const char**)
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
+    GetAi().Init();
 }
 
 int32_t g_iBuildKind = 0;
@@ -180,6 +182,7 @@ void CGame::Init()
     GetBuildConfigSystem().GetString("BUILD", "PlatformMimic", mimic, int(sizeof(mimic)), "");
     SetPlatformMimic(mimic);
     RegisterGameVariables();
+    GetAi().Init();
     GetCamera();
     InstallGameNavWorld(true);
     RegisterLootFunctions();
@@ -204,6 +207,7 @@ void CGame::Shutdown()
     UpdateSelectionRings();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
+    GetAi().Shutdown();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     ResetPickTargets();
