@@ -8,12 +8,12 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 
-// Actors sit below the physical entities in the class tree; until those exist the
-// stand-in keeps the name of its parent so that the tree links once they are registered.
-CEntityFactory<CActor, CActionEntity> CActor::s_factory("actor", "physent");
+// Actors sit below the physical entities in the class tree and are physical entities, so
+// code that finds them by a parent's class bit may treat them as one.
+CEntityFactory<CActor, CPhysicalEntity> CActor::s_factory("actor", "physent");
 
 CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
-    : CActionEntity(handle, name, def, origin, angles)
+    : CPhysicalEntity(handle, name, def, origin, angles)
 {
     // Actors start disabled: the zone set-up enables each one it places.
     SetFlagBit(kFlagEnabled, false);

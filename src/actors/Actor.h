@@ -1,16 +1,16 @@
-// The actor as the game session needs it before the actor system exists: an action entity
+// The actor as the game session needs it before the actor system exists: a physical entity
 // registered as "actor" with a character, a player index, an AI-control bit and an alive
 // state. The full actor (moves, stats, AI) replaces the inside of this class.
 #pragma once
 #include <cstdint>
 
 #include "core/HandleStr.h"
-#include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
 
-class CActor : public CActionEntity
+class CActor : public CPhysicalEntity
 {
   public:
-    static CEntityFactory<CActor, CActionEntity> s_factory;
+    static CEntityFactory<CActor, CPhysicalEntity> s_factory;
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
     // Gives the actor's brain back to the AI.
@@ -41,12 +41,12 @@ class CActor : public CActionEntity
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
     float GetHealth() const { return m_fHealth; }
-    // Shows or hides the actor (entity flag bit 15 and the world's view).
+    // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
+    // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
     {
-        SetFlagBit(15, visible);
+        m_flags.Assign(kFlagInView, visible);
         PublishFlags();
-        SetVisible(visible);
     }
     // Keeps the actor on the walkable grid (the navigation layer takes over here).
     void SnapToPathGrid() {}

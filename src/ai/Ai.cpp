@@ -61,6 +61,8 @@ CAi::~CAi()
 
 bool CAi::Init()
 {
+    // The characters' AI statistics, until the roster's records carry them.
+    GetCharacterAIStats().Load("data/aistats.xmlb");
     m_iTeamHelp = 25;
     m_bHeroLongRange = m_bHeroAttackVariant = false;
     m_bNodeNoticeA = m_bNodeNoticeB = m_bThrowOption = false;

@@ -106,9 +106,10 @@ bool FindTrailPoint(SHeroTrail& trail, SVec3& out, CActor* actor, const SVec3& f
     // The hero must reach the point: a probe from the hero to it.
     SCollisionHit* hit = nullptr;
     const SVec3 none = {0.0f, 0.0f, 0.0f};
-    const bool traced = TraceOneShot(actor->GetHandle(), actor->GetOrigin(), point, none, hit);
-    const bool blocked = !traced || (CollisionHitIsValid(hit) && CollisionHitGetFraction(hit) < 1.0f);
-    if (blocked && !(traced && query.m_bAcceptHits))
+    // The trace answers true when it hit something on the way.
+    const bool blocked = TraceOneShot(actor->GetHandle(), actor->GetOrigin(), point, none, hit) &&
+                         CollisionHitIsValid(hit) && CollisionHitGetFraction(hit) < 1.0f;
+    if (blocked && !query.m_bAcceptHits)
     {
         trail.m_aSamples[chosen].m_uValid = 0;
         return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"

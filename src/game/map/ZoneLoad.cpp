@@ -512,7 +512,9 @@ bool CMap::LoadZone(bool keepStates)
     const SVec3 worldOrigin = {(boundsMin.x + boundsMax.x) * 0.5f, (boundsMin.y + boundsMax.y) * 0.5f,
                                (boundsMin.z + boundsMax.z) * 0.5f + kWorldEntityRaise};
     const SVec3 noAngles = {0.0f, 0.0f, 0.0f};
-    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", nullptr, worldOrigin, noAngles);
+    // The world entity reads its own keys (the automap picture) from the "world" definition.
+    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", defs ? defs->FindDef("world") : nullptr,
+                                                   worldOrigin, noAngles);
     if (worldEntity && worldEntity->GetFactory() == &CWorldEntity::s_factory)
     {
         auto* world = static_cast<CWorldEntity*>(worldEntity);
