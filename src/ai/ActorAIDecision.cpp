@@ -161,7 +161,8 @@ void CActorAIDecision::SetAggressionLevel(uint32_t level)
     SetBit(mAggressionFlags, 2, false);
     mAggression = level;
     SetBit(mModeFlags, 2, false);
-    auto bits01 = [this](bool bit0, bool bit1) {
+    auto bits01 = [this](bool bit0, bool bit1)
+    {
         SetBit(mAggressionFlags, 0, bit0);
         SetBit(mAggressionFlags, 1, bit1);
     };

@@ -49,12 +49,12 @@ struct SAIOrderQueue
 struct SAIPowerNode
 {
     bool m_bExists = false;
-    int32_t m_iReuse = 0;        // the node's reuse value
-    bool m_bCanUse = false;      // "aicanuse"
-    bool m_bBlocking = false;    // the node's blocking flag
-    uint32_t m_uKind = 0;        // "aitype"
-    int32_t m_iReuseTime = 0;    // "aireusetime", seconds; negative starts on cool-down
-    uint8_t m_uCombo = 0;        // low 4 bits "aicombotype", next 4 "aicomborange"
+    int32_t m_iReuse = 0;     // the node's reuse value
+    bool m_bCanUse = false;   // "aicanuse"
+    bool m_bBlocking = false; // the node's blocking flag
+    uint32_t m_uKind = 0;     // "aitype"
+    int32_t m_iReuseTime = 0; // "aireusetime", seconds; negative starts on cool-down
+    uint8_t m_uCombo = 0;     // low 4 bits "aicombotype", next 4 "aicomborange"
     bool m_bAcceptsRecord = true;
 };
 

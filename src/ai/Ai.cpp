@@ -243,16 +243,16 @@ bool CAi::IsBrainNavJumping(AIBrainHandle brain)
     return b && b->mState == 20;
 }
 
-#define QZT_AI_SETTER(Name, Type, Field)                                                                    \
-    void CAi::Name(AIBrainHandle brain, Type value)                                                         \
-    {                                                                                                       \
-        if (CActorAIDecision* b = FindBrain(brain)) b->Field = value;                                       \
+#define QZT_AI_SETTER(Name, Type, Field)                                                                     \
+    void CAi::Name(AIBrainHandle brain, Type value)                                                          \
+    {                                                                                                        \
+        if (CActorAIDecision* b = FindBrain(brain)) b->Field = value;                                        \
     }
-#define QZT_AI_GETTER(Name, Type, Field, Default)                                                           \
-    Type CAi::Name(AIBrainHandle brain)                                                                     \
-    {                                                                                                       \
-        CActorAIDecision* b = FindBrain(brain);                                                             \
-        return b ? b->Field : Default;                                                                      \
+#define QZT_AI_GETTER(Name, Type, Field, Default)                                                            \
+    Type CAi::Name(AIBrainHandle brain)                                                                      \
+    {                                                                                                        \
+        CActorAIDecision* b = FindBrain(brain);                                                              \
+        return b ? b->Field : Default;                                                                       \
     }
 
 QZT_AI_SETTER(SetBrainAttackRange, float, mAttackRange)

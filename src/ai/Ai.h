@@ -183,7 +183,9 @@ class CAi final : public IAI
     void LeaveTeam(AITeamHandle, AIBrainHandle) override {}
     void TeamCommand(AITeamHandle, int32_t, int32_t, uint32_t) override {}
     void TeamForEach(AITeamHandle, uint32_t, uint32_t) override {}
-    void AddTeamHelpRequest(AITeamHandle, uint32_t, const uint32_t&, int32_t, const uint32_t&, float) override {}
+    void AddTeamHelpRequest(AITeamHandle, uint32_t, const uint32_t&, int32_t, const uint32_t&, float) override
+    {
+    }
     void RegisterThreat(uint32_t, float, float) override {}
     void PlayBossSound(const char*) override {}
     uint32_t LoadPattern(const char*) override { return 0; }

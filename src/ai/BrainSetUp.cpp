@@ -12,12 +12,12 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 
-const uint32_t AIPowerKindMasks[kAIPowerKinds] = {0,  4,  20, 20,  20,  20,  4, 1,   2,  32, 64,
-                                                  32, 64, 512, 128, 20, 4, 276, 20, 20, 1024};
+const uint32_t AIPowerKindMasks[kAIPowerKinds] = {0,  4,  20,  20,  20, 20, 4,   1,  2,  32,  64,
+                                                  32, 64, 512, 128, 20, 4,  276, 20, 20, 1024};
 const float AIPowerRangeTable[kAIPowerKinds][2] = {
-    {0, 0},   {0, 90},   {100, 500}, {100, 500}, {90, 185}, {90, 500}, {0, 120},
-    {0, 500}, {0, 500},  {0, 500},   {0, 500},   {0, 90},   {0, 90},   {0, 90},
-    {0, 500}, {120, 500}, {0, 500},  {0, 500},   {0, 500},  {0, 500},  {0, 500},
+    {0, 0},   {0, 90},    {100, 500}, {100, 500}, {90, 185}, {90, 500}, {0, 120},
+    {0, 500}, {0, 500},   {0, 500},   {0, 500},   {0, 90},   {0, 90},   {0, 90},
+    {0, 500}, {120, 500}, {0, 500},   {0, 500},   {0, 500},  {0, 500},  {0, 500},
 };
 
 // The demo roster's winged creatures carry it in their names.
@@ -35,8 +35,8 @@ struct SClassRow
 // Alert range of the general path, default capability mask, behaviour kind and the power
 // kind the teleporter and hit-and-run paths assume for the first slot.
 const SClassRow kClassTable[13] = {
-    {350, 3, 3, 3},  {300, 12, 2, 3},  {300, 16, 2, 5},  {300, 16, 2, 5},  {400, 16, 2, 3},
-    {250, 64, 2, 3}, {300, 16, 2, 3},  {300, 16, 2, 3},  {300, 96, 2, 3},  {350, 16, 2, 3},
+    {350, 3, 3, 3},   {300, 12, 2, 3},  {300, 16, 2, 5}, {300, 16, 2, 5}, {400, 16, 2, 3},
+    {250, 64, 2, 3},  {300, 16, 2, 3},  {300, 16, 2, 3}, {300, 96, 2, 3}, {350, 16, 2, 3},
     {350, 112, 3, 0}, {350, 160, 3, 0}, {0, 96, 2, 0},
 };
 
@@ -46,11 +46,11 @@ const struct
     char m_szFragment[30];
     uint32_t m_uClass;
 } kNameFragments[26] = {
-    {"mortar", 1},    {"catapult", 1},   {"hexer", 2},     {"mystic", 2},   {"mender", 3},  {"priest", 3},
-    {"warden", 4},    {"golem", 4},      {"sentinel", 4},  {"archer", 6},   {"bowman", 6},  {"spitter", 6},
-    {"slingshot", 6}, {"rifle", 8},      {"gunner", 8},    {"musket", 8},   {"sniper", 8},  {"shade_wing", 10},
-    {"wingshade", 10}, {"shade", 11},    {"wraith", 11},   {"brute", 0},    {"thug", 0},    {"ogre", 0},
-    {"hulk", 0},      {"cursed", 2},
+    {"mortar", 1},     {"catapult", 1}, {"hexer", 2},    {"mystic", 2}, {"mender", 3}, {"priest", 3},
+    {"warden", 4},     {"golem", 4},    {"sentinel", 4}, {"archer", 6}, {"bowman", 6}, {"spitter", 6},
+    {"slingshot", 6},  {"rifle", 8},    {"gunner", 8},   {"musket", 8}, {"sniper", 8}, {"shade_wing", 10},
+    {"wingshade", 10}, {"shade", 11},   {"wraith", 11},  {"brute", 0},  {"thug", 0},   {"ogre", 0},
+    {"hulk", 0},       {"cursed", 2},
 };
 // Class-8 characters that fight with a gun.
 const char* const kGunFragments[2] = {"gunner", "musket"};
@@ -77,7 +77,8 @@ float Min(float a, float b)
 
 const SCharacterAIStats& CActorAIDecision::GetStats() const
 {
-    const SCharacterAIStats* stats = mActor ? GetCharacterAIStats().Find(mActor->GetCharacter().c_str()) : nullptr;
+    const SCharacterAIStats* stats =
+        mActor ? GetCharacterAIStats().Find(mActor->GetCharacter().c_str()) : nullptr;
     return stats ? *stats : kNoStats;
 }
 
@@ -155,22 +156,49 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
         {
             switch (mAIClass)
             {
-            case 0: BuildIdleHandler<CAIBrawlerIdleHandler>(); break;
-            case 1: case 6: case 7: case 8: BuildIdleHandler<CAIArtilleryIdleHandler>(); break;
-            case 2: BuildIdleHandler<CAIAffectorIdleHandler>(); break;
-            case 3: BuildIdleHandler<CAISupportIdleHandler>(); break;
-            default: BuildIdleHandler<CAIHeroIdleHandler>(); break;
+            case 0:
+                BuildIdleHandler<CAIBrawlerIdleHandler>();
+                break;
+            case 1:
+            case 6:
+            case 7:
+            case 8:
+                BuildIdleHandler<CAIArtilleryIdleHandler>();
+                break;
+            case 2:
+                BuildIdleHandler<CAIAffectorIdleHandler>();
+                break;
+            case 3:
+                BuildIdleHandler<CAISupportIdleHandler>();
+                break;
+            default:
+                BuildIdleHandler<CAIHeroIdleHandler>();
+                break;
             }
         }
         else
         {
             switch (mAIClass)
             {
-            case 1: case 6: case 7: case 8: BuildIdleHandler<CAIArtilleryIdleHandler>(); break;
-            case 4: BuildIdleHandler<CAIWardrixIdleHandler>(); break;
-            case 5: BuildIdleHandler<CAIFlyNoNavIdleHandler>(); break;
-            case 10: case 11: BuildIdleHandler<CAIShadesIdleHandler>(); break;
-            default: BuildIdleHandler<CAIBaseIdleHandler>(); break;
+            case 1:
+            case 6:
+            case 7:
+            case 8:
+                BuildIdleHandler<CAIArtilleryIdleHandler>();
+                break;
+            case 4:
+                BuildIdleHandler<CAIWardrixIdleHandler>();
+                break;
+            case 5:
+                BuildIdleHandler<CAIFlyNoNavIdleHandler>();
+                break;
+            case 10:
+            case 11:
+                BuildIdleHandler<CAIShadesIdleHandler>();
+                break;
+            default:
+                BuildIdleHandler<CAIBaseIdleHandler>();
+                break;
             }
             if (mAIClass == 10 || mAIClass == 11)
             {

@@ -20,7 +20,10 @@ struct SHeroTrail
     int32_t m_iWrite = 0;
     uint8_t m_uWrapped = 0;
 
-    SSample* GetSample(int32_t index) { return index >= 0 && index < kSamples ? &m_aSamples[index] : nullptr; }
+    SSample* GetSample(int32_t index)
+    {
+        return index >= 0 && index < kSamples ? &m_aSamples[index] : nullptr;
+    }
     // The index before `index`: wraps to 29 only once the ring has wrapped; -1 otherwise.
     int32_t PreviousIndex(int32_t index) const;
     // Clears the valid byte of the sample after `index`, wrapping from 29 to 0.
@@ -40,4 +43,5 @@ void ResetTrail(SHeroTrail& trail);
 // Adds the actor's grid position when the sample time has come and the place is new.
 void SampleTrail(SHeroTrail& trail, CActor* actor);
 // The newest valid sample not farther from `from` than the hero, walkable and reachable.
-bool FindTrailPoint(SHeroTrail& trail, SVec3& out, CActor* actor, const SVec3& from, const STrailQuery& query);
+bool FindTrailPoint(SHeroTrail& trail, SVec3& out, CActor* actor, const SVec3& from,
+                    const STrailQuery& query);

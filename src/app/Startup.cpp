@@ -181,7 +181,8 @@ int32_t CountLiveEnemies()
     int32_t count = 0;
     for (int32_t index = 0; index < SEntitySet::kBits; ++index)
     {
-        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) && !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
+        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) &&
+            !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
             continue;
         const CActor* actor = AsActor(world->GetEntityByIndex(index));
         if (actor && actor->IsAlive()) ++count;
@@ -195,8 +196,8 @@ void PrintStatusLine(int second, unsigned frames)
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second, frames,
-           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
+           frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(GetGameObject().GetHeroCount()), int(CountLiveEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }

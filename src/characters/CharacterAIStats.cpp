@@ -15,9 +15,9 @@ const struct
     const char* m_pszWord;
     uint32_t m_uClass;
 } kClassWords[] = {
-    {"artillery", 1},     {"affector", 2},      {"support", 3},
-    {"flynonav", 5},      {"genericranged", 6}, {"genericrangednostraffe", 7},
-    {"rangedenemy", 8},   {"teleporter", 9},
+    {"artillery", 1},   {"affector", 2},      {"support", 3},
+    {"flynonav", 5},    {"genericranged", 6}, {"genericrangednostraffe", 7},
+    {"rangedenemy", 8}, {"teleporter", 9},
 };
 } // namespace
 
@@ -105,7 +105,8 @@ bool CCharacterAIStats::Load(const char* path)
             stats.m_bNoStrafe = it.GetBool("ainostraffe", false);
             stats.m_uWillFlee = it.GetBool("willflee", false) ? 1 : 0;
             stats.m_fFleeDistance = it.GetFloat("fleeDistance", stats.m_fFleeDistance);
-            if (!Add(stats)) ReportError("aistats: more than %d characters; \"%s\" is skipped\n", kCapacity, name);
+            if (!Add(stats))
+                ReportError("aistats: more than %d characters; \"%s\" is skipped\n", kCapacity, name);
         }
     }
     return true;

@@ -13,10 +13,10 @@ struct SCharacterAIStats
     static constexpr int32_t kAssignable = 9;
 
     quib::string_vs<32> m_name;
-    uint32_t m_uAIClass = 12;        // "aiclasstype": the class word's value, 12 none
-    bool m_bForceRanged = false;     // "aiforceranged"
-    int32_t m_iAlertRadius = 300;    // "alertradius"
-    int32_t m_iAttackRange = 70;     // "attackrange"
+    uint32_t m_uAIClass = 12;     // "aiclasstype": the class word's value, 12 none
+    bool m_bForceRanged = false;  // "aiforceranged"
+    int32_t m_iAlertRadius = 300; // "alertradius"
+    int32_t m_iAttackRange = 70;  // "attackrange"
     float m_fMeleeTimerOffset = 0.6f;
     float m_fMeleeTimerRandomAdd = 1.2f;
     float m_fRangedTimerOffset = 1.2f;

@@ -18,7 +18,10 @@ class AiFixture : public NavFixture
     void Define(const char* def, const char* character, const char* team,
                 std::initializer_list<std::pair<const char*, const char*>> keys = {});
     CActor* Spawn(const char* def, const char* instance, SVec3 origin = {0.0f, 0.0f, 0.0f});
-    CActorAIDecision* BrainOf(CActor* actor) { return actor ? GetActorAIDecision(actor->GetBrain()) : nullptr; }
+    CActorAIDecision* BrainOf(CActor* actor)
+    {
+        return actor ? GetActorAIDecision(actor->GetBrain()) : nullptr;
+    }
     void AddStats(const SCharacterAIStats& stats) { GetCharacterAIStats().Add(stats); }
     static SCharacterAIStats Stats(const char* name);
 };

@@ -72,10 +72,12 @@ TEST_F(BrainSetUpTest, ClassAndSetUpFollowRecordAndKeys)
         // The flying fragment in the entity name; flight keeps the range at 180 or less.
         {"wisp", "marsh_wisp_1", typeid(CAIFlyingCreatures), 8, 660.0f, 180.0f,
          typeid(CAIEnemyRangedAttackHandler)},
-        {"forced", "lurk_1", typeid(CActorAIDecision), 8, 660.0f, 550.0f, typeid(CAIEnemyRangedAttackHandler)},
+        {"forced", "lurk_1", typeid(CActorAIDecision), 8, 660.0f, 550.0f,
+         typeid(CAIEnemyRangedAttackHandler)},
         {"unforced", "lurk_2", typeid(CActorAIDecision), 0, 660.0f, 90.0f, typeid(CAIStandardAttackHandler)},
         // The definition's alert range overrides class, weapon and aggression alike.
-        {"alerted", "lurk_3", typeid(CActorAIDecision), 8, 444.0f, 550.0f, typeid(CAIEnemyRangedAttackHandler)},
+        {"alerted", "lurk_3", typeid(CActorAIDecision), 8, 444.0f, 550.0f,
+         typeid(CAIEnemyRangedAttackHandler)},
         {"alerted_brawler", "plain_2", typeid(CActorAIDecision), 0, 123.0f, 90.0f,
          typeid(CAIStandardAttackHandler)},
         {"gunner", "gun_1", typeid(CActorAIDecision), 8, 660.0f, 550.0f, typeid(CAIEnemyGunAttackHandler)},
@@ -169,9 +171,9 @@ TEST_F(BrainSetUpTest, AggressionLevels)
         float m_fAlert;
         uint8_t m_uBits; // aggression bits 0..2
     } cases[] = {
-        {melee, 1, 100.0f, 1},  {melee, 2, 250.0f, 0},  {melee, 3, 660.0f, 0},  {melee, 4, 720.0f, 0},
-        {melee, 5, 850.0f, 0},  {melee, 6, 660.0f, 0},  {melee, 7, 650.0f, 1},  {melee, 8, 650.0f, 7},
-        {melee, 9, 660.0f, 0},  {melee, 0, 660.0f, 0},  {ranged, 6, 650.0f, 3},
+        {melee, 1, 100.0f, 1}, {melee, 2, 250.0f, 0}, {melee, 3, 660.0f, 0},  {melee, 4, 720.0f, 0},
+        {melee, 5, 850.0f, 0}, {melee, 6, 660.0f, 0}, {melee, 7, 650.0f, 1},  {melee, 8, 650.0f, 7},
+        {melee, 9, 660.0f, 0}, {melee, 0, 660.0f, 0}, {ranged, 6, 650.0f, 3},
     };
     for (const auto& c : cases)
     {
@@ -203,10 +205,10 @@ TEST_F(BrainSetUpTest, PowerSummary)
     CActorAIDecision* brain = BrainOf(Spawn("plain", "plain_1"));
     ASSERT_NE(brain, nullptr);
     SAIPowerNode nodes[4] = {};
-    nodes[0] = {true, 0, true, false, 3, 4, 0x21, true};    // projectile, combo start, ranged far
-    nodes[1] = {true, 0, true, true, 7, 4, 0, true};        // blocking: does not count
-    nodes[2] = {true, 600, true, false, 7, 4, 0, true};     // reuse 600: does not count
-    nodes[3] = {true, 0, true, false, 7, -6, 0x12, true};   // health, starts cooling down
+    nodes[0] = {true, 0, true, false, 3, 4, 0x21, true};  // projectile, combo start, ranged far
+    nodes[1] = {true, 0, true, true, 7, 4, 0, true};      // blocking: does not count
+    nodes[2] = {true, 600, true, false, 7, 4, 0, true};   // reuse 600: does not count
+    nodes[3] = {true, 0, true, false, 7, -6, 0x12, true}; // health, starts cooling down
     brain->ApplyPowerSummary(nodes);
     EXPECT_EQ(brain->mCapabilityMask, 20u | 1u);
     EXPECT_EQ(brain->mPowerFlags[0], 20u);

@@ -33,7 +33,8 @@ class MarkersTest : public EntityFixture
         for (const auto& key : keys)
             ASSERT_TRUE(defs->SetValue(def, key.first, key.second));
     }
-    template <class T> T* Spawn(const char* def, const char* name, SVec3 origin = {0, 0, 0}, SVec3 angles = {0, 0, 0})
+    template <class T>
+    T* Spawn(const char* def, const char* name, SVec3 origin = {0, 0, 0}, SVec3 angles = {0, 0, 0})
     {
         CEntity* entity = SpawnEntity(def, name, origin, angles, -1);
         return entity && IsEntityOfClass(entity, T::s_factory) ? static_cast<T*>(entity) : nullptr;
@@ -75,7 +76,8 @@ TEST_F(MarkersTest, StartsMatchZoneLinkAndDefault)
     GetMap().SetZoneToLoad("maps/causeway");
     Define("from_landing", "playerstartent", {{"prevzone", "landing"}, {"prevlink", "gate"}, {"slot", "2"}});
     Define("from_ferry", "playerstartent", {{"prevzone", "coast/ferry"}});
-    Define("fallback", "playerstartent", {{"default", "true"}, {"prevzone", "landing"}, {"prevlink", "gate"}});
+    Define("fallback", "playerstartent",
+           {{"default", "true"}, {"prevzone", "landing"}, {"prevlink", "gate"}});
     auto* landing = Spawn<CPlayerStartEntity>("from_landing", "s1");
     auto* ferry = Spawn<CPlayerStartEntity>("from_ferry", "s2");
     auto* fallback = Spawn<CPlayerStartEntity>("fallback", "s3");
@@ -132,8 +134,14 @@ TEST_F(MarkersTest, WaypointKeysAndCoverUse)
 {
     Define("plain_point", "waypointent");
     Define("cover", "waypointent",
-           {{"speed", "0.8"}, {"changedistance", "90"}, {"fieldofview", "90"}, {"covergroup", "3"},
-            {"coverentity", "rock"}, {"beeline", "true"}, {"prefferedaction", "3"}, {"dirtyonuse", "true"}});
+           {{"speed", "0.8"},
+            {"changedistance", "90"},
+            {"fieldofview", "90"},
+            {"covergroup", "3"},
+            {"coverentity", "rock"},
+            {"beeline", "true"},
+            {"prefferedaction", "3"},
+            {"dirtyonuse", "true"}});
     Define("none_cover", "waypointent", {{"coverentity", "none"}, {"covercrouch", "false"}});
     Define("rock", "gameent");
     auto* plain = Spawn<CWaypointEntity>("plain_point", "p1");
@@ -219,7 +227,8 @@ TEST_F(MarkersTest, AutomapTexture)
     {
         SCOPED_TRACE(c.m_value);
         const std::string def = "world_" + std::to_string(n++);
-        Define(def.c_str(), "worldent", {{"automap_texture", c.m_value.c_str()}, {"automap_offset", "12 -8"}});
+        Define(def.c_str(), "worldent",
+               {{"automap_texture", c.m_value.c_str()}, {"automap_offset", "12 -8"}});
         auto* world = Spawn<CWorldEntity>(def.c_str(), def.c_str());
         ASSERT_NE(world, nullptr);
         const std::string expected = c.m_pszExpected ? c.m_pszExpected : c.m_value + ".png";

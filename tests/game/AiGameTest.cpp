@@ -33,11 +33,11 @@ TEST_F(GameTest, DemoZoneActorsThinkThroughTheirBrains)
         float m_fAlert;
         float m_fAttack;
     } cases[] = {
-        {"grub_scout_1", 0, 660.0f, 90.0f},   {"grub_pack_1", 0, 660.0f, 90.0f},
-        {"grub_guard_1", 0, 660.0f, 90.0f},   {"mire_mortar_1", 1, 660.0f, 90.0f},
-        {"bog_lurker_1", 8, 500.0f, 550.0f},  {"bog_lurker_2", 0, 660.0f, 90.0f},
-        {"fen_wisp_1", 8, 660.0f, 180.0f},    {"reed_gunner_1", 8, 660.0f, 550.0f},
-        {"blink_imp_1", 0, 660.0f, 70.0f},    {"hedge_knight_1", 0, 350.0f, 90.0f},
+        {"grub_scout_1", 0, 660.0f, 90.0f},  {"grub_pack_1", 0, 660.0f, 90.0f},
+        {"grub_guard_1", 0, 660.0f, 90.0f},  {"mire_mortar_1", 1, 660.0f, 90.0f},
+        {"bog_lurker_1", 8, 500.0f, 550.0f}, {"bog_lurker_2", 0, 660.0f, 90.0f},
+        {"fen_wisp_1", 8, 660.0f, 180.0f},   {"reed_gunner_1", 8, 660.0f, 550.0f},
+        {"blink_imp_1", 0, 660.0f, 70.0f},   {"hedge_knight_1", 0, 350.0f, 90.0f},
     };
     std::vector<AIBrainHandle> handles;
     for (const auto& c : cases)

@@ -230,7 +230,9 @@ class CStateZarquil final : public CFSMAIState
 
 constexpr int32_t kBrainStateCount = 37;
 // The ids in the order the brain builds and registers its states.
-constexpr uint32_t kBrainStateOrder[kBrainStateCount] = {1, 2, 6, 9, 3, 4, 8, 16, 15, 5, 10, 11, 13, 14, 20, 24, 25, 27, 30, 34, 35, 36, 37, 43, 44, 38, 42, 39, 40, 41, 45, 46, 28, 29, 47, 48, 49};
+constexpr uint32_t kBrainStateOrder[kBrainStateCount] = {1,  2,  6,  9,  3,  4,  8,  16, 15, 5,  10, 11, 13,
+                                                         14, 20, 24, 25, 27, 30, 34, 35, 36, 37, 43, 44, 38,
+                                                         42, 39, 40, 41, 45, 46, 28, 29, 47, 48, 49};
 
 // Storage of one brain's state objects. The machine destroys them (it runs their
 // destructors without freeing), so they are built in place here rather than as members.

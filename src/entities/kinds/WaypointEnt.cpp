@@ -73,6 +73,7 @@ void CWaypointEntity::MarkUsed()
 
 CWaypointEntity* AsWaypoint(CEntity* entity)
 {
-    return entity && IsEntityOfClass(entity, CWaypointEntity::s_factory) ? static_cast<CWaypointEntity*>(entity)
-                                                                          : nullptr;
+    return entity && IsEntityOfClass(entity, CWaypointEntity::s_factory)
+               ? static_cast<CWaypointEntity*>(entity)
+               : nullptr;
 }

@@ -22,7 +22,8 @@ CWorldEntity::CWorldEntity(uint32_t handle, const char* name, IEntityDef* def, c
         const bool hasPng = std::strstr(texture, ".png") != nullptr;
         const size_t length = std::strlen(texture) + (hasPng ? 0 : 4);
         if (length < sizeof(m_szAutomapTexture))
-            std::snprintf(m_szAutomapTexture, sizeof(m_szAutomapTexture), "%s%s", texture, hasPng ? "" : ".png");
+            std::snprintf(m_szAutomapTexture, sizeof(m_szAutomapTexture), "%s%s", texture,
+                          hasPng ? "" : ".png");
         else
             ReportError("worldent: \"automap_texture\" is longer than %d characters; no automap picture\n",
                         int(sizeof(m_szAutomapTexture) - 1));

@@ -513,8 +513,8 @@ bool CMap::LoadZone(bool keepStates)
                                (boundsMin.z + boundsMax.z) * 0.5f + kWorldEntityRaise};
     const SVec3 noAngles = {0.0f, 0.0f, 0.0f};
     // The world entity reads its own keys (the automap picture) from the "world" definition.
-    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", defs ? defs->FindDef("world") : nullptr,
-                                                   worldOrigin, noAngles);
+    CEntity* worldEntity = CreateEntityByClassName(
+        "worldent", "world", defs ? defs->FindDef("world") : nullptr, worldOrigin, noAngles);
     if (worldEntity && worldEntity->GetFactory() == &CWorldEntity::s_factory)
     {
         auto* world = static_cast<CWorldEntity*>(worldEntity);
