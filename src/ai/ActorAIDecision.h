@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <new>
 
-#include "ai/IAI.h"
+#include "ai/AiTypes.h"
 #include "ai/handlers/AttackHandlers.h"
 #include "ai/handlers/IdleHandlers.h"
 #include "ai/states/States.h"
 #include "core/MathUtils.h"
 
 class CEntity;
+class CActor;
+class IEntityDef;
+struct SActorControl;
 struct SCharacterAIStats;
 
 // A short-lived instruction queued for a brain.

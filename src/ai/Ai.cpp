@@ -42,19 +42,18 @@ IAI& GetAi()
     return GetAiSystem();
 }
 
+CAi* g_pAiSystem = nullptr;
+
 CAi& GetAiSystem()
 {
     static CAi s_ai;
+    g_pAiSystem = &s_ai;
     return s_ai;
-}
-
-CActorAIDecision* GetActorAIDecision(AIBrainHandle brain)
-{
-    return GetAiSystem().FindBrain(brain);
 }
 
 CAi::~CAi()
 {
+    if (g_pAiSystem == this) g_pAiSystem = nullptr;
     m_teams.DestroyAll();
     m_brains.DestroyAll();
 }

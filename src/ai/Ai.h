@@ -273,6 +273,14 @@ class CAi final : public IAI
 
 // The AI system as its own code sees it.
 CAi& GetAiSystem();
+// The system once built: resolving a handle needs no call.
+extern CAi* g_pAiSystem;
+
+inline CActorAIDecision* GetActorAIDecision(AIBrainHandle brain)
+{
+    CAi* ai = g_pAiSystem;
+    return (ai ? *ai : GetAiSystem()).FindBrain(brain);
+}
 // Shared by every attack handler of one kind; the zone start clears them.
 extern float gHitAndRunNextSmash;
 extern float gShadeWingNextShot;

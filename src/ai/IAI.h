@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ai/AiTypes.h"
 #include "core/MathUtils.h"
 
 class CActor;
@@ -12,9 +13,6 @@ class CActorAIDecision;
 class CCombatNode;
 class IEntityDef;
 struct SActorControl;
-
-using AIBrainHandle = uint32_t;
-using AITeamHandle = uint32_t;
 
 class IAI
 {
@@ -215,5 +213,9 @@ class IAI
 };
 
 IAI& GetAi();
-// The brain a handle names, or null for 0, a stale handle or a free slot.
-CActorAIDecision* GetActorAIDecision(AIBrainHandle brain);
+// The brain a handle names, or null for 0, a stale handle or a free slot. Inline: every
+// AI operation resolves a handle first.
+inline CActorAIDecision* GetActorAIDecision(AIBrainHandle brain);
+
+// The resolution needs the pool's layout.
+#include "ai/Ai.h"
