@@ -200,7 +200,7 @@ void CXmlCharacterPrecacher::Precache(const char* name) const
 {
     char path[kNameSize];
     CopyCut(path, MakeResourcePath(nullptr, name, ".chrb"));
-    GetCharacters().LoadNpcStats(path);
+    GetCharacters().LoadZoneCharacters(path);
 }
 
 void CXmlFightstylePrecacher::Precache(const char* name) const
