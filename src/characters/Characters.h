@@ -197,6 +197,12 @@ class CCharacters final : public ICharacters
     bool FreeStatData(IStatsData* stats) override;
     void WriteSaveBlock(CSaveGameStream& stream) const override;
     bool ReadSaveBlock(CSaveGameStream& stream) override;
+    // The read in two steps: the block is read and checked into scratch (the roster is
+    // untouched; false and reported when it does not check), then committed.
+    bool CheckSaveBlock(CSaveGameStream& stream);
+    bool CommitSaveBlock();
+    // The bytes WriteSaveBlock writes for the roster as it stands.
+    int32_t GetSaveBlockSize() const;
     void TakeSnapshot(int32_t set) override;
     void RestoreSnapshot(int32_t set) override;
     void UpdateSnapshotLinks() override;
@@ -273,3 +279,5 @@ class CCharacters final : public ICharacters
 CCharacters& GetCharacters();
 // Destroys the roster now (tests, and the shut-down callback); the next use builds it anew.
 void DestroyCharacters();
+// Makes the roster's hero list the party that the outfit achievements walk.
+void InstallRosterOutfitParty();

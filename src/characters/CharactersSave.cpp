@@ -14,6 +14,7 @@ constexpr const char* kRestoreMarker = "[CHARACTERSRESTORE]";
 
 struct SCharactersScratch
 {
+    bool m_bChecked = false;
     SRecordSaveBlock m_aRecords[CCharacters::kRecords];
     int16_t m_aiRecordEntries[CCharacters::kRecords];
     int32_t m_iRecords = 0;
@@ -22,6 +23,12 @@ struct SCharactersScratch
     uint8_t m_uRestore = 0;
     SRecordSaveBlock m_aSnapshots[CCharacters::kSnapshots];
 };
+
+SCharactersScratch& Scratch()
+{
+    static SCharactersScratch s_scratch;
+    return s_scratch;
+}
 
 void WriteUnlocked(CSaveGameStream& stream, const uint16_t* list, int32_t count)
 {
@@ -47,10 +54,27 @@ void CCharacters::WriteSaveBlock(CSaveGameStream& stream) const
         snapshot.WriteSaveBlock(stream);
 }
 
+int32_t CCharacters::GetSaveBlockSize() const
+{
+    constexpr int32_t kHeroStats = SItemSaveRecord::kBytes + int32_t(sizeof(SHeroSavedBlock));
+    constexpr int32_t kPlain = CAttributes::kSaveBytes + SCharacterRecord::kPowerBytes + 1;
+    int32_t size = 0;
+    for (int16_t i = 1; i < m_iCount; ++i)
+        if (m_aEntries[i].m_uFlags & kEntryHeroFile)
+            if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
+                size += kPlain + (record->m_pStats && record->m_pStats->IsHero() ? kHeroStats : 0);
+    return size + 2 * CSaveGameStream::kMarkerBytes + kUnlockedBytes + 1 + kSnapshots * (kPlain + kHeroStats);
+}
+
 bool CCharacters::ReadSaveBlock(CSaveGameStream& stream)
 {
-    static SCharactersScratch s_scratch;
-    SCharactersScratch& in = s_scratch;
+    return CheckSaveBlock(stream) && CommitSaveBlock();
+}
+
+bool CCharacters::CheckSaveBlock(CSaveGameStream& stream)
+{
+    SCharactersScratch& in = Scratch();
+    in.m_bChecked = false;
     in.m_iRecords = 0;
     bool ok = true;
     for (int16_t i = 1; ok && i < m_iCount; ++i)
@@ -83,8 +107,20 @@ bool CCharacters::ReadSaveBlock(CSaveGameStream& stream)
                     "roster; not loaded\n");
         return false;
     }
+    in.m_bChecked = true;
+    return true;
+}
 
-    // Everything checked: the block reaches the roster.
+bool CCharacters::CommitSaveBlock()
+{
+    SCharactersScratch& in = Scratch();
+    if (!in.m_bChecked) return false;
+    in.m_bChecked = false;
+    // The roster the block was checked against must still be the one it reaches.
+    for (int32_t r = 0; r < in.m_iRecords; ++r)
+        if (!GetRecord(in.m_aiRecordEntries[r])) return false;
+    for (uint32_t u = 0; u < in.m_uUnlocked; ++u)
+        if (in.m_auUnlocked[u] >= uint32_t(m_iCount)) return false;
     EndAllCharacterUses();
     for (int16_t i = 1; i < m_iCount; ++i)
         m_aEntries[i].m_uFlags = uint8_t(m_aEntries[i].m_uFlags & ~kEntryUnlocked);

@@ -43,7 +43,7 @@ class CGameImageSource final : public ILoadingImageSource
     const char* GetComicCharacterName() override { return nullptr; }
     int32_t GetPlayerCharacter(int32_t player) override
     {
-        return GetCharacters().FindCharacter(GetGameObject().GetPlayerCharacter(player).c_str(), 255);
+        return GetCharacters().FindCharacter(GetGameObject().GetPlayerCharacter(player).c_str(), -1);
     }
     bool FileExists(const char* name) override { return GetFileMgr().FileExists(name); }
 };
