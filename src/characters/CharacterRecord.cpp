@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "actors/MultipartManager.h"
 #include "characters/Characters.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
@@ -131,7 +132,7 @@ void SCharacterRecord::Release()
 {
     if (m_uMultipartHandle)
     {
-        // TODO(actors): the multipart set is given back (CMultipartManager::FreePart).
+        GetMultipartManager().FreePart(m_uMultipartHandle);
         m_uMultipartHandle = 0;
     }
     ReleaseBoltOns();

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Engine/Sound/SurfaceMaterials.h"
+#include "actors/MultipartManager.h"
+#include "ai/PatternManager.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "core/data/Strings.h"
@@ -155,11 +158,7 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
         record.m_iWeapon = -1;
     }
     else if (Is(key, "weapon_no_acc")) SetBit(record.m_uFlagsC, kFlagC_WeaponNoAcc, Bool(value));
-    else if (Is(key, "material"))
-    {
-        // TODO(Engine/Sound): the index of the surface material name.
-        record.m_uMaterial = 0;
-    }
+    else if (Is(key, "material")) record.m_uMaterial = MaterialFromName(value);
     else if (Is(key, "counter")) record.m_iCounter = i;
     else if (Is(key, "heaviness")) record.m_uHeaviness = uint8_t(i);
     else if (Is(key, "npchealthscale")) { if (stats) stats->SetHealthScale(f); }
@@ -304,16 +303,17 @@ void ApplyStatChildren(SCharacterRecord& record, const XmlbNode& stats, bool her
                              Bool(node->FindAttribute("MenuOnly")), Bool(node->FindAttribute("ZoneOnly")));
     }
 
-    if (stats.FindChild("Multipart"))
+    const handle_str<0> name0(record.m_name.c_str());
+    it.InitChild(&stats, "Multipart");
+    for (; it.IsValid(); it.Next())
+        record.m_uMultipartHandle = GetMultipartManager().ParseDefinition(it.GetCurrent(), name0, heroList);
+
+    const handle_str<3> name3(record.m_name.c_str());
+    it.InitChild(&stats, "pattern");
+    for (; it.IsValid(); it.Next())
     {
-        // TODO(actors): the multipart actor service makes the set for the character's name
-        // and hero-list bit; the last element's handle becomes the record's.
-        (void)heroList;
-    }
-    if (stats.FindChild("pattern"))
-    {
-        // TODO(ai): the pattern manager loads the attack pattern for the character's name
-        // (pool 3); the last element's pattern becomes the stat data's.
+        const uint32_t pattern = GetPatternManager().LoadPattern(it.GetCurrent(), name3);
+        if (record.m_pStats) record.m_pStats->SetAiPattern(pattern);
     }
 
     it.InitChild(&stats, "Race");

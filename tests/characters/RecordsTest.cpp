@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "RosterFixture.h"
+#include "actors/MultipartManager.h"
+#include "ai/PatternManager.h"
 #include "characters/StatFile.h"
 
 TEST(Records, AFreshRecordHoldsTheDefaults)
@@ -107,6 +109,20 @@ TEST(Records, AttachmentsNeverPassTheRecordsPlacesOrThePools)
     for (SCharacterRecord& r : many)
         r.Release();
     EXPECT_EQ(GetStatEffectRecordsInUse(), effects);
+}
+
+TEST_F(RosterTest, MultipartAndPatternElementsReachTheirServices)
+{
+    ASSERT_TRUE(LoadZoneList(R"(<character name="warden"/>)"));
+    const SCharacterRecord* warden = Record("warden");
+    ASSERT_TRUE(warden && warden->m_pStats);
+    // Both elements went into one set; the last pattern element names none, so the
+    // character's own pattern is the one kept.
+    EXPECT_EQ(GetMultipartManager().GetPartCount(warden->m_uMultipartHandle), 2);
+    EXPECT_STREQ(GetPatternManager().GetName(warden->m_pStats->GetAiPattern()), "warden");
+    const uint32_t set = warden->m_uMultipartHandle;
+    Roster().ReleasePendingRecords();
+    EXPECT_FALSE(GetMultipartManager().IsValid(set));
 }
 
 TEST_F(RosterTest, AReleasedRecordGivesBackEveryPoolEntryAndCanBeMadeAgain)

@@ -29,6 +29,8 @@ void RosterTest::SetUp()
           <StatEffect effect="e4" MenuOnly="true"/><StatEffect effect="e5" ZoneOnly="true"/>
           <StatEffect effect="e6" MenuOnly="true" ZoneOnly="true"/><StatEffect effect="e7" bolt="fx01"/>
           <StatEffect effect="e8"/>
+          <Multipart hideSkin="plain"/><Multipart MenuOnly="true"/>
+          <pattern name="swings"/><pattern/>
           <Race name="Robot"/><Race name="nonsense"/>
         </stats>
       </characters>)");

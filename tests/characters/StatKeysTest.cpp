@@ -50,6 +50,8 @@ TEST(StatKeys, EachKeyFillsItsField)
         {"mutantskin_b", "5", [](const SCharacterRecord& r) { return r.m_pStats->GetMutantSkin() == 5; }},
         {"xpexempt", "true", [](const SCharacterRecord& r) { return r.IsXpExempt(); }},
         {"isteam", "true", [](const SCharacterRecord& r) { return r.IsTeamRecord(); }},
+        {"material", "Rock", [](const SCharacterRecord& r) { return r.m_uMaterial == 12; }},
+        {"material", "marble", [](const SCharacterRecord& r) { return r.m_uMaterial == 0; }},
     };
     for (const SKeyCase& c : cases)
     {
