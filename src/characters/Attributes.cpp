@@ -2,6 +2,7 @@
 // talent start information map.
 #include "characters/Attributes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "characters/TalentSystem.h"
@@ -190,14 +191,8 @@ int32_t CAttributes::Find(uint16_t id) const
 
 void CAttributes::SortTalents()
 {
-    // Insertion sort: at most 32 entries, and all but the newest are in order.
-    for (uint32_t i = 1; i < m_uTalentCount; ++i)
-        for (uint32_t j = i; j > 0 && m_aTalents[j - 1].m_uId > m_aTalents[j].m_uId; --j)
-        {
-            const STalentEntry t = m_aTalents[j];
-            m_aTalents[j] = m_aTalents[j - 1];
-            m_aTalents[j - 1] = t;
-        }
+    std::sort(m_aTalents, m_aTalents + m_uTalentCount,
+              [](const STalentEntry& a, const STalentEntry& b) { return a.m_uId < b.m_uId; });
 }
 
 uint8_t CAttributes::GetTalentLevel(uint16_t id) const

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "core/HandlePool.h"
 #include "actors/MultipartManager.h"
 #include "characters/Characters.h"
 #include "game/map/Map.h"
@@ -17,56 +18,23 @@
 
 namespace
 {
-// A fixed pool whose handles hold the slot in the low bits and a generation above.
-template <class T, int N, uint32_t Mask> struct SRecordPool
+template <class T, uint32_t N> uint32_t Alloc(CHandlePool<T, N>& pool)
 {
-    T m_aItems[N];
-    uint32_t m_auHandles[N];
-    bool m_abUsed[N] = {};
-    int32_t m_iUsed = 0;
+    const int32_t index = pool.Take();
+    if (index < 0) return 0;
+    new (pool.Slot(index)) T();
+    return pool.HandleAt(index);
+}
 
-    SRecordPool()
-    {
-        for (int i = 0; i < N; ++i)
-            m_auHandles[i] = Mask + 1 + uint32_t(i);
-    }
-    uint32_t Alloc()
-    {
-        for (int i = 0; i < N; ++i)
-        {
-            if (m_abUsed[i]) continue;
-            m_abUsed[i] = true;
-            m_aItems[i] = T();
-            ++m_iUsed;
-            return m_auHandles[i];
-        }
-        return 0;
-    }
-    T* Get(uint32_t handle)
-    {
-        const uint32_t i = handle & Mask;
-        return handle && i < uint32_t(N) && m_abUsed[i] && m_auHandles[i] == handle ? &m_aItems[i] : nullptr;
-    }
-    void Free(uint32_t handle)
-    {
-        if (!Get(handle)) return;
-        const uint32_t i = handle & Mask;
-        m_abUsed[i] = false;
-        --m_iUsed;
-        const uint32_t next = m_auHandles[i] + Mask + 1;
-        m_auHandles[i] = int32_t(next) < 0 ? Mask + 1 + i : next;
-    }
-};
-
-SRecordPool<SBoltOnRecord, 32, 31>& BoltOnPool()
+CHandlePool<SBoltOnRecord, 32>& BoltOnPool()
 {
-    static SRecordPool<SBoltOnRecord, 32, 31> s_pool;
+    static CHandlePool<SBoltOnRecord, 32> s_pool;
     return s_pool;
 }
 
-SRecordPool<SStatEffectRecord, 36, 63>& StatEffectPool()
+CHandlePool<SStatEffectRecord, 36>& StatEffectPool()
 {
-    static SRecordPool<SStatEffectRecord, 36, 63> s_pool;
+    static CHandlePool<SStatEffectRecord, 36> s_pool;
     return s_pool;
 }
 
@@ -82,35 +50,35 @@ void DefaultPowers(SPowerSlot (&slots)[SCharacterRecord::kPowerSlots])
 
 uint32_t AllocBoltOnRecord()
 {
-    return BoltOnPool().Alloc();
+    return Alloc(BoltOnPool());
 }
 SBoltOnRecord* GetBoltOnRecord(uint32_t handle)
 {
-    return BoltOnPool().Get(handle);
+    return BoltOnPool().Find(handle);
 }
 void FreeBoltOnRecord(uint32_t handle)
 {
-    BoltOnPool().Free(handle);
+    BoltOnPool().Release(BoltOnPool().IndexOfHandle(handle));
 }
 int32_t GetBoltOnRecordsInUse()
 {
-    return BoltOnPool().m_iUsed;
+    return BoltOnPool().GetUsedCount();
 }
 uint32_t AllocStatEffectRecord()
 {
-    return StatEffectPool().Alloc();
+    return Alloc(StatEffectPool());
 }
 SStatEffectRecord* GetStatEffectRecord(uint32_t handle)
 {
-    return StatEffectPool().Get(handle);
+    return StatEffectPool().Find(handle);
 }
 void FreeStatEffectRecord(uint32_t handle)
 {
-    StatEffectPool().Free(handle);
+    StatEffectPool().Release(StatEffectPool().IndexOfHandle(handle));
 }
 int32_t GetStatEffectRecordsInUse()
 {
-    return StatEffectPool().m_iUsed;
+    return StatEffectPool().GetUsedCount();
 }
 
 // ---------------------------------------------------------------------------------------

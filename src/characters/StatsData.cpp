@@ -2,6 +2,7 @@
 // save form, and the non-player defaults.
 #include "characters/StatsData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -115,13 +116,8 @@ bool CStatsHero::RestoreActorState(CActor* actor) const
 
 void CStatsHero::SortEquipped()
 {
-    for (int32_t i = 1; i < m_iEquipped; ++i)
-        for (int32_t j = i; j > 0 && m_aEquipped[j - 1].m_uHandle > m_aEquipped[j].m_uHandle; --j)
-        {
-            const SItemHandle t = m_aEquipped[j];
-            m_aEquipped[j] = m_aEquipped[j - 1];
-            m_aEquipped[j - 1] = t;
-        }
+    std::sort(m_aEquipped, m_aEquipped + m_iEquipped,
+              [](const SItemHandle& a, const SItemHandle& b) { return a.m_uHandle < b.m_uHandle; });
 }
 
 SItemHandle CStatsHero::FindEquippedItem(const SItemHandle& item) const
