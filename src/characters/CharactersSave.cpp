@@ -95,8 +95,13 @@ bool CCharacters::CheckSaveBlock(CSaveGameStream& stream)
         std::memcpy(in.m_auUnlocked, unlocked, sizeof(in.m_auUnlocked));
         std::memcpy(&in.m_uUnlocked, unlocked + 2 * kEntries, 4);
         ok = in.m_uUnlocked <= uint32_t(kEntries);
+        // Every listed index names an entry of this roster, once.
         for (uint32_t u = 0; ok && u < in.m_uUnlocked; ++u)
+        {
             ok = in.m_auUnlocked[u] > 0 && in.m_auUnlocked[u] < uint32_t(m_iCount);
+            for (uint32_t v = 0; ok && v < u; ++v)
+                ok = in.m_auUnlocked[v] != in.m_auUnlocked[u];
+        }
     }
     ok = ok && stream.ExpectMarker(kRestoreMarker) && stream.ReadBytes(&in.m_uRestore, 1) && in.m_uRestore <= 1;
     for (int32_t s = 0; ok && s < kSnapshots; ++s)

@@ -99,6 +99,13 @@ TEST_F(RosterTest, ADamagedOrForeignBlockIsRefusedAndTheRosterStaysAsItWas)
              const uint16_t index = 300;
              std::memcpy(b.data() + u, &index, 2);
          }},
+        {"an index unlocked twice",
+         [](Bytes& b, size_t u)
+         {
+             const uint32_t two = 2;
+             std::memcpy(b.data() + u + 2, b.data() + u, 2);
+             std::memcpy(b.data() + u + 700, &two, 4);
+         }},
         {"unlocked index 0",
          [](Bytes& b, size_t u)
          {

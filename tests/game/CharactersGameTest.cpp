@@ -61,6 +61,11 @@ TEST_F(GameTest, AZoneMakesTheRecordsOfItsCharacterListAndTheNextZoneReleasesThe
     EXPECT_EQ(warden->m_uRaceMask, (1u << 1) | (1u << 6));
     EXPECT_TRUE(warden->GetBoltOn(0, 1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_TRUE(Record("ash_grunt")->m_pStats->IsStatsFromLevel());
+    // In play the menu-only effect is left out; the running effect plays while running.
+    EXPECT_EQ(warden->NextStatEffect("idle", 0, nullptr, nullptr, nullptr), nullptr);
+    const SStatEffectRecord* running = warden->NextStatEffect("RUN", 0, nullptr, nullptr, nullptr);
+    ASSERT_NE(running, nullptr);
+    EXPECT_STREQ(running->m_effect.c_str(), "cinder_trail");
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     EXPECT_EQ(Record("ash_warden"), nullptr);
