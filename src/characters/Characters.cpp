@@ -105,7 +105,7 @@ void DestroyCharacters()
     if (!g_pCharacters) return;
     CCharacters* roster = g_pCharacters;
     g_pCharacters = nullptr;
-    roster->ReleaseAllRecords();
+    // The records go without their snapshots being restored: nothing is drawn at exit.
     roster->~CCharacters();
     PoolFree(roster, kRosterPool);
 }
@@ -117,7 +117,12 @@ CCharacters::CCharacters()
     ResetRecordPool();
 }
 
-CCharacters::~CCharacters() = default;
+CCharacters::~CCharacters()
+{
+    // Live records give their shared attachment entries back.
+    for (int32_t i = 0; i < kRecords; ++i)
+        if (m_abRecordUsed[i]) m_aRecords[i].Release();
+}
 
 const char* CCharacters::GetDefaultPowerName(int32_t i)
 {

@@ -68,7 +68,8 @@ void CGame::ChangeActivatingHero(int32_t player, handle_str<0> character)
 {
     if (!IsSlot(player)) return;
     const handle_str<0> lower = LowerName(character.c_str());
-    // Re-attaching the old character's passive powerups joins here with the roster.
+    // TODO(characters): the old character's record re-attaches its passive powerups
+    // (SCharacterRecord::RefreshPassivePowerups) and hands itself to the talent values.
     if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) != 0) m_ahPlayerChars[player] = lower;
 }
 
