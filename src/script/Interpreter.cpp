@@ -35,7 +35,7 @@ CIntVariable* GetLocalPlaceholder(int32_t index)
 }
 bool IsPlaceholder(const CVariable* value)
 {
-    return value >= &g_aPlaceholders[0] && value < &g_aPlaceholders[18];
+    return value >= g_aPlaceholders && value < g_aPlaceholders + 18;
 }
 
 CScriptStringPool& GetCurrentStringPool()
