@@ -175,7 +175,7 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     // change are not a saved zone being restored, so the zone variables start anew.
     EXPECT_NE(GetScriptSystem()->FindScript("scripts/demo_zone2.py"), nullptr);
     EXPECT_EQ(GetScriptSystem()->FindScript("scripts/demo_zone_start.py"), nullptr);
-    EXPECT_EQ(GetScriptSystem()->GetZoneVar("demo_entered"), nullptr);
+    EXPECT_EQ(GetScriptSystem()->GetZoneVar("demo_enters"), nullptr);
 
     for (int32_t i = 0; i < firstCount && i < 16; ++i)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
