@@ -35,7 +35,10 @@ CIntVariable* GetLocalPlaceholder(int32_t index)
 }
 bool IsPlaceholder(const CVariable* value)
 {
-    return value >= g_aPlaceholders && value < g_aPlaceholders + 18;
+    // Compared as addresses: the end of the array is no object to convert to.
+    const auto address = reinterpret_cast<uintptr_t>(static_cast<const void*>(value));
+    const auto first = reinterpret_cast<uintptr_t>(static_cast<const void*>(g_aPlaceholders));
+    return address >= first && address < first + sizeof(g_aPlaceholders);
 }
 
 CScriptStringPool& GetCurrentStringPool()
@@ -678,6 +681,13 @@ bool CScriptSystem::ResumeSignal(const char* name)
 
 void CScriptSystem::Reset()
 {
+    // A native asking for a reset while its own instance runs would free the records in
+    // use: refuse it.
+    if (m_pCurrent)
+    {
+        ReportError("CScriptSystem::Reset(): refused while a script instance runs\n");
+        return;
+    }
     m_signals.clear();
     m_scripts.clear();
     m_instanceRing.reset();
