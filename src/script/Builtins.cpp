@@ -58,96 +58,79 @@ CVariable* GreaterEqual(SScriptArgs* args)
 
 CVariable* WaitTimed(SScriptArgs* args)
 {
-    const CVariable* seconds = GetScriptArg(args, 0);
-    System().Schedule(GetGameTime() + (seconds ? seconds->AsFloat() : 0.0f), nullptr);
+    System().Schedule(GetGameTime() + GetScriptArgFloat(args, 0), nullptr);
     return nullptr;
 }
 CVariable* WaitSignal(SScriptArgs* args)
 {
-    const CVariable* name = GetScriptArg(args, 0);
-    System().WaitForSignal(name ? name->AsString() : "", nullptr);
+    System().WaitForSignal(GetScriptArgText(args, 0), nullptr);
     return nullptr;
 }
 
-float FloatArg(SScriptArgs* args, int32_t i)
-{
-    const CVariable* v = GetScriptArg(args, i);
-    return v ? v->AsFloat() : 0.0f;
-}
 CVariable* FAdd(SScriptArgs* args)
 {
-    return System().MakeFloat(FloatArg(args, 0) + FloatArg(args, 1));
+    return System().MakeFloat(GetScriptArgFloat(args, 0) + GetScriptArgFloat(args, 1));
 }
 CVariable* FSub(SScriptArgs* args)
 {
-    return System().MakeFloat(FloatArg(args, 0) - FloatArg(args, 1));
+    return System().MakeFloat(GetScriptArgFloat(args, 0) - GetScriptArgFloat(args, 1));
 }
 CVariable* FMul(SScriptArgs* args)
 {
-    return System().MakeFloat(FloatArg(args, 0) * FloatArg(args, 1));
+    return System().MakeFloat(GetScriptArgFloat(args, 0) * GetScriptArgFloat(args, 1));
 }
 CVariable* FDiv(SScriptArgs* args)
 {
-    return System().MakeFloat(FloatArg(args, 0) / FloatArg(args, 1));
+    return System().MakeFloat(GetScriptArgFloat(args, 0) / GetScriptArgFloat(args, 1));
 }
 
 // Int arguments count exactly; a float argument is cut toward zero (saturating).
-int32_t IntArg(SScriptArgs* args, int32_t i)
-{
-    const CVariable* v = GetScriptArg(args, i);
-    return v ? v->AsInt() : 0;
-}
 // 32-bit arithmetic that wraps on overflow, computed on unsigned values.
 CVariable* IAdd(SScriptArgs* args)
 {
-    return System().MakeInt(int32_t(uint32_t(IntArg(args, 0)) + uint32_t(IntArg(args, 1))));
+    return System().MakeInt(int32_t(uint32_t(GetScriptArgInt(args, 0)) + uint32_t(GetScriptArgInt(args, 1))));
 }
 CVariable* ISub(SScriptArgs* args)
 {
-    return System().MakeInt(int32_t(uint32_t(IntArg(args, 0)) - uint32_t(IntArg(args, 1))));
+    return System().MakeInt(int32_t(uint32_t(GetScriptArgInt(args, 0)) - uint32_t(GetScriptArgInt(args, 1))));
 }
 CVariable* IMul(SScriptArgs* args)
 {
-    return System().MakeInt(int32_t(uint32_t(IntArg(args, 0)) * uint32_t(IntArg(args, 1))));
+    return System().MakeInt(int32_t(uint32_t(GetScriptArgInt(args, 0)) * uint32_t(GetScriptArgInt(args, 1))));
 }
 // A zero divisor, and the most negative int by -1, give 0.
 CVariable* IDiv(SScriptArgs* args)
 {
-    const int32_t a = IntArg(args, 0), b = IntArg(args, 1);
+    const int32_t a = GetScriptArgInt(args, 0), b = GetScriptArgInt(args, 1);
     return System().MakeInt(b == 0 || (a == INT32_MIN && b == -1) ? 0 : a / b);
 }
 
 // The text built-ins' shared buffer.
 char g_acTextBuffer[128];
 
-const char* TextArg(SScriptArgs* args, int32_t i)
-{
-    const CVariable* v = GetScriptArg(args, i);
-    return v ? v->AsString() : "";
-}
 CVariable* StrCatStr(SScriptArgs* args)
 {
-    const char* a = TextArg(args, 0);
-    const char* b = TextArg(args, 1);
+    const char* a = GetScriptArgText(args, 0);
+    const char* b = GetScriptArgText(args, 1);
     if (strlen(a) + strlen(b) >= sizeof(g_acTextBuffer)) return nullptr;
     snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%s%s", a, b);
     return System().MakeString(g_acTextBuffer);
 }
 CVariable* StrCatInt(SScriptArgs* args)
 {
-    const char* a = TextArg(args, 0);
+    const char* a = GetScriptArgText(args, 0);
     if (strlen(a) + 11 >= sizeof(g_acTextBuffer)) return nullptr;
-    snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%s%i", a, IntArg(args, 1));
+    snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%s%i", a, GetScriptArgInt(args, 1));
     return System().MakeString(g_acTextBuffer);
 }
 CVariable* StrVecI(SScriptArgs* args)
 {
-    snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%i %i %i", IntArg(args, 0), IntArg(args, 1), IntArg(args, 2));
+    snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%i %i %i", GetScriptArgInt(args, 0), GetScriptArgInt(args, 1), GetScriptArgInt(args, 2));
     return System().MakeString(g_acTextBuffer);
 }
 CVariable* InString(SScriptArgs* args)
 {
-    return Flag(strstr(TextArg(args, 0), TextArg(args, 1)) != nullptr);
+    return Flag(strstr(GetScriptArgText(args, 0), GetScriptArgText(args, 1)) != nullptr);
 }
 
 const TFunctionLookup kBuiltins[] = {

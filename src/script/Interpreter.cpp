@@ -185,18 +185,21 @@ bool IsVariableName(const char* name)
 }
 } // namespace
 
+void CScriptSystem::AssignInt(CVariable* variable, int32_t value)
+{
+    if (CVariable* temporary = MakeInt(value))
+    {
+        variable->Assign(*temporary);
+        ReleaseValue(temporary);
+    }
+}
+
 void CScriptSystem::SetGameVar(const char* name, int32_t value)
 {
     if (!IsVariableName(name)) return;
     if (CVariable* existing = GetGameVar(name))
     {
-        // The value goes through a temporary, as any assignment does; none can be made
-        // while the value pool is full.
-        if (CVariable* temporary = MakeInt(value))
-        {
-            existing->Assign(*temporary);
-            ReleaseValue(temporary);
-        }
+        AssignInt(existing, value);
         return;
     }
     if (m_gameVars.full()) return;
@@ -213,11 +216,7 @@ void CScriptSystem::SetZoneVar(const char* name, int32_t value)
     if (!IsVariableName(name)) return;
     if (CVariable* existing = GetZoneVar(name))
     {
-        if (CVariable* temporary = MakeInt(value))
-        {
-            existing->Assign(*temporary);
-            ReleaseValue(temporary);
-        }
+        AssignInt(existing, value);
         return;
     }
     if (m_zoneVars.full()) return;

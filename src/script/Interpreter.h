@@ -35,6 +35,23 @@ inline CVariable* GetScriptArg(const SScriptArgs* args, int32_t index)
     return args && index >= 0 && index < args->m_iCount && index < 6 ? args->m_apArgs[index] : nullptr;
 }
 
+// An argument read as the representation a native needs: 0, 0.0 or "" when absent.
+inline int32_t GetScriptArgInt(const SScriptArgs* args, int32_t index)
+{
+    const CVariable* v = GetScriptArg(args, index);
+    return v ? v->AsInt() : 0;
+}
+inline float GetScriptArgFloat(const SScriptArgs* args, int32_t index)
+{
+    const CVariable* v = GetScriptArg(args, index);
+    return v ? v->AsFloat() : 0.0f;
+}
+inline const char* GetScriptArgText(const SScriptArgs* args, int32_t index)
+{
+    const CVariable* v = GetScriptArg(args, index);
+    return v ? v->AsString() : "";
+}
+
 struct SCommandNode
 {
     const char* m_pTargetName;
@@ -240,6 +257,9 @@ class CScriptSystem
     void* TakeValueSlot();
     int32_t ScriptCompileCheck(CScript* script, const char* name, SCommandNode* node);
     CScriptStringPool& PoolFor(CScriptInstance* instance);
+    // Sets an existing variable through a temporary value, as any assignment does; with
+    // the value pool full the variable keeps its value.
+    void AssignInt(CVariable* variable, int32_t value);
 
     quib::map_vs<handle_str<0>, const TFunctionLookup*, kNatives> m_natives;
     CScriptStringPoolOf<kTextBytes> m_text;

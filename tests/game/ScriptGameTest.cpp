@@ -180,3 +180,20 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
                   nullptr);
     EXPECT_EQ(FindScriptEntityHandles("many_lamps", handles), kScriptEntityListSize);
 }
+
+TEST_F(GameTest, ARunByNameLoadsTheScriptFileFirst)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    // The zone load reset the interpreter: the start-up script is no longer loaded.
+    CScriptSystem& scripts = *GetScriptSystem();
+    EXPECT_EQ(scripts.FindScript("scripts/menus/intro_normal.py"), nullptr);
+    EXPECT_TRUE(GetPythonGameInterface().RunScript("menus/intro_normal", true));
+    EXPECT_NE(scripts.FindScript("scripts/menus/intro_normal.py"), nullptr);
+    // Its if/elif/else chain took the first branch; then it waits on game time.
+    EXPECT_EQ(GameVar("intro_mode"), 1);
+    EXPECT_FALSE(GetPythonGameInterface().Signal("intro_done"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
+    EXPECT_TRUE(GetPythonGameInterface().Signal("intro_done"));
+    EXPECT_EQ(GameVar("intro_mode"), 0);
+}

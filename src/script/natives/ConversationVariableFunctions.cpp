@@ -4,38 +4,27 @@
 
 namespace
 {
-const char* TextArg(SScriptArgs* args, int32_t i)
-{
-    const CVariable* v = GetScriptArg(args, i);
-    return v ? v->AsString() : "";
-}
-int32_t IntArg(SScriptArgs* args, int32_t i)
-{
-    const CVariable* v = GetScriptArg(args, i);
-    return v ? v->AsInt() : 0;
-}
-
 // The game variable's value; 0 when there is none.
 CVariable* GetGameVarFn(SScriptArgs* args)
 {
     CScriptSystem* system = GetScriptSystem();
-    const CVariable* var = system->GetGameVar(TextArg(args, 0));
+    const CVariable* var = system->GetGameVar(GetScriptArgText(args, 0));
     return system->MakeInt(var ? var->AsInt() : 0);
 }
 CVariable* SetGameVarFn(SScriptArgs* args)
 {
-    GetScriptSystem()->SetGameVar(TextArg(args, 0), IntArg(args, 1));
+    GetScriptSystem()->SetGameVar(GetScriptArgText(args, 0), GetScriptArgInt(args, 1));
     return nullptr;
 }
 CVariable* GetZoneVarFn(SScriptArgs* args)
 {
     CScriptSystem* system = GetScriptSystem();
-    const CVariable* var = system->GetZoneVar(TextArg(args, 0));
+    const CVariable* var = system->GetZoneVar(GetScriptArgText(args, 0));
     return system->MakeInt(var ? var->AsInt() : 0);
 }
 CVariable* SetZoneVarFn(SScriptArgs* args)
 {
-    GetScriptSystem()->SetZoneVar(TextArg(args, 0), IntArg(args, 1));
+    GetScriptSystem()->SetZoneVar(GetScriptArgText(args, 0), GetScriptArgInt(args, 1));
     return nullptr;
 }
 
