@@ -64,9 +64,12 @@ void DirectCalls(benchmark::State& state)
         block.m_apArgs[1] = variable;
         block.m_iCount = 2;
     }
+    // Called through the row's handler pointer, as the executor calls it.
+    ScriptHandler handler = kTouch[0].m_pHandler;
+    benchmark::DoNotOptimize(handler);
     for (auto _ : state)
         for (SScriptArgs& block : blocks)
-            benchmark::DoNotOptimize(Touch(&block));
+            benchmark::DoNotOptimize(handler(&block));
     benchmark::DoNotOptimize(g_lSum);
     state.SetItemsProcessed(state.iterations() * kLines * kRuns);
     system->ReleaseValue(literal);

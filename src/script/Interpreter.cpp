@@ -8,14 +8,15 @@
 #include "core/Memory.h"
 #include "core/Report.h"
 
+// Built before the program's entry: only their identity matters.
+CIntVariable g_aScriptPlaceholders[18];
+
 namespace
 {
 constexpr uint32_t kInterpreterPool = 15;
 
 CScriptSystem* g_pScriptSystem = nullptr;
 
-// Built before the program's entry: only their identity matters.
-CIntVariable g_aPlaceholders[18];
 
 // Texts made before the interpreter exists (none in the game) go to a pool of their own.
 CScriptStringPoolOf<256> g_earlyText;
@@ -23,24 +24,16 @@ CScriptStringPoolOf<256> g_earlyText;
 
 CIntVariable* GetOwnerPlaceholder()
 {
-    return &g_aPlaceholders[0];
+    return &g_aScriptPlaceholders[0];
 }
 CIntVariable* GetActivatorPlaceholder()
 {
-    return &g_aPlaceholders[1];
+    return &g_aScriptPlaceholders[1];
 }
 CIntVariable* GetLocalPlaceholder(int32_t index)
 {
-    return index >= 0 && index < 16 ? &g_aPlaceholders[2 + index] : nullptr;
+    return index >= 0 && index < 16 ? &g_aScriptPlaceholders[2 + index] : nullptr;
 }
-bool IsPlaceholder(const CVariable* value)
-{
-    // Compared as addresses: the end of the array is no object to convert to.
-    const auto address = reinterpret_cast<uintptr_t>(static_cast<const void*>(value));
-    const auto first = reinterpret_cast<uintptr_t>(static_cast<const void*>(g_aPlaceholders));
-    return address >= first && address < first + sizeof(g_aPlaceholders);
-}
-
 CScriptStringPool& GetCurrentStringPool()
 {
     if (!g_pScriptSystem) return g_earlyText;
@@ -441,6 +434,8 @@ CScriptInstance* CScriptSystem::AllocInstance()
     instance->m_pResume = nullptr;
     instance->m_pScript = nullptr;
     instance->m_variables.clear();
+    for (CVariable*& bound : instance->m_apBound)
+        bound = nullptr;
     instance->m_text.Clear();
     instance->m_bRunning = false;
     instance->m_bParked = false;
@@ -463,8 +458,14 @@ void CScriptSystem::BindInstance(CScriptInstance* instance, CScript* script)
                            : symbol.m_iType == kScriptString ? MakeString("")
                                                              : nullptr;
         if (!value) continue;
-        if (instance->m_variables.insert(SVariableWrapper{symbol.m_pPlaceholder}, value) == quib::null_index)
+        const int32_t index = PlaceholderIndex(symbol.m_pPlaceholder);
+        if (index < 0 ||
+            instance->m_variables.insert(SVariableWrapper{symbol.m_pPlaceholder}, value) == quib::null_index)
+        {
             ReleaseValue(value);
+            continue;
+        }
+        instance->m_apBound[index] = value;
     }
     m_pCurrent = saved;
 }
@@ -494,6 +495,8 @@ void CScriptSystem::FreeInstance(CScriptInstance* instance)
     for (uint32_t at = instance->m_variables.begin(); at != quib::null_index; at = instance->m_variables.next(at))
         ReleaseValue(instance->m_variables.value(at));
     instance->m_variables.clear();
+    for (CVariable*& bound : instance->m_apBound)
+        bound = nullptr;
     CScript* script = instance->m_pScript;
     instance->m_pScript = nullptr;
     instance->m_pResume = nullptr;
@@ -543,7 +546,7 @@ bool CScriptSystem::Execute(CScriptInstance* instance)
         for (int32_t i = 0; i < node->m_iArgCount && i < 6; ++i)
         {
             CVariable* arg = node->m_apArgs[i];
-            CVariable* variable = IsPlaceholder(arg) ? instance->FindVariable(arg) : nullptr;
+            CVariable* variable = instance->FindVariable(arg);
             args.m_apArgs[i] = variable ? variable : arg;
         }
         CVariable* result = node->m_pHandler(&args);
@@ -557,6 +560,19 @@ bool CScriptSystem::Execute(CScriptInstance* instance)
         }
 
         SCommandNode* next = node->m_pNext;
+        if (!result)
+        {
+            // No value: a wait suspends, a condition fails, anything else goes on.
+            if (node->m_bWait)
+            {
+                instance->m_pResume = next;
+                instance->m_bAtEnd = next == nullptr;
+                finished = false;
+                break;
+            }
+            node = node->m_bConditional ? node->m_pElse : next;
+            continue;
+        }
         if (node->m_bWait)
         {
             if (!result || result->AsInt() != 0)
@@ -693,6 +709,8 @@ void CScriptSystem::Reset()
     for (CScriptInstance& instance : m_aInstances)
     {
         instance.m_variables.clear();
+        for (CVariable*& bound : instance.m_apBound)
+            bound = nullptr;
         instance.m_pScript = nullptr;
         instance.m_pResume = nullptr;
         instance.m_bRunning = false;

@@ -101,18 +101,39 @@ class CScriptInstance
     // Suspended on the script's last node: resuming it finishes it.
     bool m_bAtEnd = false;
 
-    CVariable* FindVariable(const CVariable* placeholder)
-    {
-        const uint32_t at = m_variables.find(SVariableWrapper{placeholder});
-        return at == quib::null_index ? nullptr : m_variables.value(at);
-    }
+    // The variables again by placeholder index, so that a call finds its arguments
+    // without a search.
+    CVariable* m_apBound[18] = {};
+
+    CVariable* FindVariable(const CVariable* placeholder);
 };
 
 // The eighteen placeholders: owner, activator, and sixteen locals handed out in order.
 CIntVariable* GetOwnerPlaceholder();
 CIntVariable* GetActivatorPlaceholder();
 CIntVariable* GetLocalPlaceholder(int32_t index);
-bool IsPlaceholder(const CVariable* value);
+// The placeholders themselves, built before the program's entry.
+extern CIntVariable g_aScriptPlaceholders[18];
+// 0 owner, 1 activator, 2 to 17 the locals; -1 for any other value. Compared as
+// addresses: the end of the array is no object to convert to.
+inline int32_t PlaceholderIndex(const CVariable* value)
+{
+    const auto address = reinterpret_cast<uintptr_t>(static_cast<const void*>(value));
+    const auto first = reinterpret_cast<uintptr_t>(static_cast<const void*>(g_aScriptPlaceholders));
+    const uintptr_t offset = address - first;
+    if (address < first || offset >= sizeof(g_aScriptPlaceholders) || offset % sizeof(CIntVariable)) return -1;
+    return int32_t(offset / sizeof(CIntVariable));
+}
+inline bool IsPlaceholder(const CVariable* value)
+{
+    return PlaceholderIndex(value) >= 0;
+}
+
+inline CVariable* CScriptInstance::FindVariable(const CVariable* placeholder)
+{
+    const int32_t index = PlaceholderIndex(placeholder);
+    return index >= 0 ? m_apBound[index] : nullptr;
+}
 
 class CScriptSystem
 {
