@@ -16,6 +16,8 @@ namespace
 constexpr uint32_t kInterpreterPool = 15;
 
 CScriptSystem* g_pScriptSystem = nullptr;
+// Whether the interpreter's block came from its game memory pool or the general heap.
+bool g_bFromPool = false;
 
 
 // Texts made before the interpreter exists (none in the game) go to a pool of their own.
@@ -46,6 +48,7 @@ CScriptSystem* GetScriptSystem()
     if (!g_pScriptSystem)
     {
         void* block = PoolAllocZeroed(uint32_t(sizeof(CScriptSystem)), kInterpreterPool, "CScriptSystem");
+        g_bFromPool = block != nullptr;
         if (!block) block = MemAllocZeroed(uint32_t(sizeof(CScriptSystem)));
         if (!block)
         {
@@ -87,7 +90,10 @@ void DestroyScriptSystemObject()
     system->Reset();
     g_pScriptSystem = nullptr;
     system->~CScriptSystem();
-    PoolFree(system, kInterpreterPool);
+    if (g_bFromPool)
+        PoolFree(system, kInterpreterPool);
+    else
+        MemFree(system);
 }
 
 // ---------------------------------------------------------------------------------------

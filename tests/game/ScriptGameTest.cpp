@@ -106,6 +106,12 @@ TEST_F(GameTest, TheZoneScriptCountsWaitsAndKeepsItsVariablesThroughASave)
     EXPECT_EQ(GameVar("demo_visits"), 2);
     EXPECT_EQ(ZoneVar("demo_enters"), 2);
 
+    // A checkpoint keeps the game variables' values by position.
+    game.PushCheckpoint();
+    scripts.SetGameVar("lever_pull", 5);
+    game.PopCheckpoint(false);
+    EXPECT_EQ(GameVar("lever_pull"), 1);
+
     // A later load of the zone starts its variables anew and keeps the game's.
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
