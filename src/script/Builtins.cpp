@@ -125,7 +125,8 @@ CVariable* StrCatInt(SScriptArgs* args)
 }
 CVariable* StrVecI(SScriptArgs* args)
 {
-    snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%i %i %i", GetScriptArgInt(args, 0), GetScriptArgInt(args, 1), GetScriptArgInt(args, 2));
+    snprintf(g_acTextBuffer, sizeof(g_acTextBuffer), "%i %i %i", GetScriptArgInt(args, 0),
+             GetScriptArgInt(args, 1), GetScriptArgInt(args, 2));
     return System().MakeString(g_acTextBuffer);
 }
 CVariable* InString(SScriptArgs* args)

@@ -94,7 +94,8 @@ bool CScriptSystem::BlockResolves(int32_t block, bool elseLinks) const
     if (block == current) return !elseLinks;
     // The last block visited before the walk reaches the current block or block 0.
     bool lastEnded = false;
-    for (int32_t at = block, guard = 0; guard < 64 && at > 0 && at < m_compile.m_iBlocks && at != current; ++guard)
+    for (int32_t at = block, guard = 0; guard < 64 && at > 0 && at < m_compile.m_iBlocks && at != current;
+         ++guard)
     {
         lastEnded = m_compile.m_aBlocks[at].m_iKind == kBlockEnded;
         at = m_compile.m_aBlocks[at].m_iParent;
@@ -167,9 +168,7 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
         node->m_apArgs[node->m_iArgCount++] = value;
     };
     auto numberArg = [&](const char* text, bool point)
-    {
-        addArg(point ? MakeFloat(strtof(text, nullptr)) : MakeInt(int32_t(strtol(text, nullptr, 10))));
-    };
+    { addArg(point ? MakeFloat(strtof(text, nullptr)) : MakeInt(int32_t(strtol(text, nullptr, 10)))); };
     auto variableArg = [&](const char* name)
     {
         const uint32_t at = script->m_symbols.find(quib::pstring_vs(name));
@@ -406,7 +405,8 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
                     dropNode();
                     return;
                 }
-                script->m_symbols.insert(quib::pstring_vs(target), {GetLocalPlaceholder(c.m_iLocals++), type});
+                script->m_symbols.insert(quib::pstring_vs(target),
+                                         {GetLocalPlaceholder(c.m_iLocals++), type});
             }
             else if (script->m_symbols.value(at).m_iType != type)
                 node->m_pTargetName = nullptr;
@@ -465,8 +465,10 @@ const char* CScriptSystem::CheckCall(CScript* script, const char* name, SCommand
         const CVariable* arg = node->m_apArgs[i];
         int32_t type = arg ? arg->GetType() : 0;
         if (IsPlaceholder(arg) && script)
-            for (uint32_t at = script->m_symbols.begin(); at != quib::null_index; at = script->m_symbols.next(at))
-                if (script->m_symbols.value(at).m_pPlaceholder == arg) type = script->m_symbols.value(at).m_iType;
+            for (uint32_t at = script->m_symbols.begin(); at != quib::null_index;
+                 at = script->m_symbols.next(at))
+                if (script->m_symbols.value(at).m_pPlaceholder == arg)
+                    type = script->m_symbols.value(at).m_iType;
         const char letter = letters[i];
         if ((letter == 'f' || letter == 'i') && type != kScriptFloat && type != kScriptInt) return nullptr;
         if (letter == 's' && type != kScriptString) return nullptr;

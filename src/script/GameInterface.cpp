@@ -23,7 +23,10 @@ class CEntityScriptAdapter final : public IEntityScript
 {
   public:
     void LoadScript(const char* name) override { GetPythonGameInterface().LoadScript(name); }
-    bool RunScript(const char* name, bool now) override { return GetPythonGameInterface().RunScript(name, now); }
+    bool RunScript(const char* name, bool now) override
+    {
+        return GetPythonGameInterface().RunScript(name, now);
+    }
     void SetOwner(const uint32_t* handle) override { GetPythonGameInterface().SetOwner(handle); }
     void SetActivator(const uint32_t* handle) override { GetPythonGameInterface().SetActivator(handle); }
     void ClearOwner() override { GetPythonGameInterface().ClearOwner(); }

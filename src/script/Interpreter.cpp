@@ -19,7 +19,6 @@ CScriptSystem* g_pScriptSystem = nullptr;
 // Whether the interpreter's block came from its game memory pool or the general heap.
 bool g_bFromPool = false;
 
-
 // Texts made before the interpreter exists (none in the game) go to a pool of their own.
 CScriptStringPoolOf<256> g_earlyText;
 } // namespace
@@ -253,9 +252,8 @@ void CScriptSystem::ExportGameVars(int32_t* out) const
     if (!out) return;
     for (int32_t i = 0; i < kGameVars; ++i)
     {
-        const CVariable* value = i < m_gameVars.size() && m_gameVars.in_use(uint32_t(i))
-                                     ? m_gameVars.value(uint32_t(i))
-                                     : nullptr;
+        const CVariable* value =
+            i < m_gameVars.size() && m_gameVars.in_use(uint32_t(i)) ? m_gameVars.value(uint32_t(i)) : nullptr;
         out[i] = value ? value->AsInt() : 0;
     }
 }
@@ -286,8 +284,8 @@ bool ReadRecord(const uint8_t* record, char (&name)[12], int32_t& value)
 {
     if (record[0] == 0 || !memchr(record, 0, 12)) return false;
     memcpy(name, record, 12);
-    value = int32_t((uint32_t(record[12]) << 24) | (uint32_t(record[13]) << 16) | (uint32_t(record[14]) << 8) |
-                    uint32_t(record[15]));
+    value = int32_t((uint32_t(record[12]) << 24) | (uint32_t(record[13]) << 16) |
+                    (uint32_t(record[14]) << 8) | uint32_t(record[15]));
     return true;
 }
 } // namespace
@@ -297,7 +295,8 @@ void CScriptSystem::WriteVariableBlock(uint8_t* block) const
     memset(block, 0, kVarBlockBytes);
     for (int32_t i = 0; i < m_zoneVars.size() && i < kZoneVars; ++i)
         if (m_zoneVars.in_use(uint32_t(i)))
-            WriteRecord(block + 16 * i, m_zoneVars.key(uint32_t(i)).c_str(), m_zoneVars.value(uint32_t(i))->AsInt());
+            WriteRecord(block + 16 * i, m_zoneVars.key(uint32_t(i)).c_str(),
+                        m_zoneVars.value(uint32_t(i))->AsInt());
     for (int32_t j = 0; j < m_gameVars.size() && j < kGameVars; ++j)
         if (m_gameVars.in_use(uint32_t(j)))
             WriteRecord(block + 16 * (kZoneVars + j), m_gameVars.key(uint32_t(j)).c_str(),
@@ -325,7 +324,8 @@ void CScriptSystem::ReadVariableBlock(const uint8_t* block)
         else
             SetGameVar(name, value);
     }
-    if (skipped) ReportError("Script variables: %d saved records without an ended name skipped\n", int(skipped));
+    if (skipped)
+        ReportError("Script variables: %d saved records without an ended name skipped\n", int(skipped));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -498,7 +498,8 @@ void CScriptSystem::FreeInstance(CScriptInstance* instance)
     if (!instance || instance < m_aInstances || instance >= m_aInstances + kInstances) return;
     const int32_t index = int32_t(instance - m_aInstances);
     if (!m_instanceRing.in_use(index)) return;
-    for (uint32_t at = instance->m_variables.begin(); at != quib::null_index; at = instance->m_variables.next(at))
+    for (uint32_t at = instance->m_variables.begin(); at != quib::null_index;
+         at = instance->m_variables.next(at))
         ReleaseValue(instance->m_variables.value(at));
     instance->m_variables.clear();
     for (CVariable*& bound : instance->m_apBound)
@@ -561,7 +562,8 @@ bool CScriptSystem::Execute(CScriptInstance* instance)
         {
             const uint32_t at = instance->m_pScript->m_symbols.find(quib::pstring_vs(node->m_pTargetName));
             if (at != quib::null_index)
-                if (CVariable* variable = instance->FindVariable(instance->m_pScript->m_symbols.value(at).m_pPlaceholder))
+                if (CVariable* variable =
+                        instance->FindVariable(instance->m_pScript->m_symbols.value(at).m_pPlaceholder))
                     variable->Assign(*result);
         }
 

@@ -85,7 +85,10 @@ class CScript
 struct SVariableWrapper
 {
     const CVariable* m_pPlaceholder = nullptr;
-    friend bool operator<(SVariableWrapper a, SVariableWrapper b) { return a.m_pPlaceholder < b.m_pPlaceholder; }
+    friend bool operator<(SVariableWrapper a, SVariableWrapper b)
+    {
+        return a.m_pPlaceholder < b.m_pPlaceholder;
+    }
 };
 
 class CScriptInstance
@@ -121,7 +124,8 @@ inline int32_t PlaceholderIndex(const CVariable* value)
     const auto address = reinterpret_cast<uintptr_t>(static_cast<const void*>(value));
     const auto first = reinterpret_cast<uintptr_t>(static_cast<const void*>(g_aScriptPlaceholders));
     const uintptr_t offset = address - first;
-    if (address < first || offset >= sizeof(g_aScriptPlaceholders) || offset % sizeof(CIntVariable)) return -1;
+    if (address < first || offset >= sizeof(g_aScriptPlaceholders) || offset % sizeof(CIntVariable))
+        return -1;
     return int32_t(offset / sizeof(CIntVariable));
 }
 inline bool IsPlaceholder(const CVariable* value)
@@ -263,8 +267,8 @@ class CScriptSystem
     {
         alignas(8) unsigned char m_auBytes[24];
     };
-    static_assert(sizeof(CStringVariable) <= sizeof(SValueSlot) && sizeof(CFloatVariable) <= sizeof(SValueSlot) &&
-                  sizeof(CIntVariable) <= sizeof(SValueSlot));
+    static_assert(sizeof(CStringVariable) <= sizeof(SValueSlot) &&
+                  sizeof(CFloatVariable) <= sizeof(SValueSlot) && sizeof(CIntVariable) <= sizeof(SValueSlot));
 
     void ClearCompileState();
     int32_t CurrentBlock() const { return m_compile.m_aiStack[m_compile.m_iStack - 1]; }

@@ -17,10 +17,12 @@
 
 CEntity* ScriptEntityList[kScriptEntityListSize];
 
-const SScriptConstant kBehaviourTeamConstants[4] = {
-    {28, "BEHAVED_TEAM_NONE"}, {29, "BEHAVED_TEAM_HERO"}, {30, "BEHAVED_TEAM_ENEMY"}, {31, "BEHAVED_TEAM_ALT_ENEMY"}};
+const SScriptConstant kBehaviourTeamConstants[4] = {{28, "BEHAVED_TEAM_NONE"},
+                                                    {29, "BEHAVED_TEAM_HERO"},
+                                                    {30, "BEHAVED_TEAM_ENEMY"},
+                                                    {31, "BEHAVED_TEAM_ALT_ENEMY"}};
 const SScriptConstant kPlayModeConstants[3] = {{1, "STOP"}, {2, "LOOP"}, {3, "LOOP_WAKE"}};
-const SScriptConstant kAttackKindConstants[7] = {{0, "ANY"},        {1, "ATTACK"},     {2, "SMASH"},
+const SScriptConstant kAttackKindConstants[7] = {{0, "ANY"},         {1, "ATTACK"},     {2, "SMASH"},
                                                  {3, "POWERATTACK"}, {4, "POWERSMASH"}, {5, "POWERJUMP"},
                                                  {6, "POWERUSE"}};
 const SScriptConstant kObjectiveCommandConstants[7] = {

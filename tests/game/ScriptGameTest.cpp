@@ -147,13 +147,13 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
         uint32_t m_uOne;
     };
     const SCase cases[] = {
-        {"0", 0},                                  // searched as a name
-        {"_HERO3_", 0},                            // two heroes: searched as a name
-        {"_hero1_", heroes[0]},                    // any case
+        {"0", 0},               // searched as a name
+        {"_HERO3_", 0},         // two heroes: searched as a name
+        {"_hero1_", heroes[0]}, // any case
         {"_ALL_HEROES_", heroes[0]},
         {"_HERO2_", heroes[1]},
-        {leverId.c_str(), lever->GetHandle()},     // an id as text
-        {"gate_lever_1", lever->GetHandle()},      // a name
+        {leverId.c_str(), lever->GetHandle()}, // an id as text
+        {"gate_lever_1", lever->GetHandle()},  // a name
         {"no_such_thing", 0},
     };
     for (const SCase& c : cases)
@@ -182,8 +182,9 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
 
     // A name carried by more than 64 entities fills the list and stops.
     for (int32_t i = 0; i < 70; ++i)
-        ASSERT_NE(SpawnEntity("glow_lamp", "many_lamps", {float(i) * 10.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0),
-                  nullptr);
+        ASSERT_NE(
+            SpawnEntity("glow_lamp", "many_lamps", {float(i) * 10.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0),
+            nullptr);
     EXPECT_EQ(FindScriptEntityHandles("many_lamps", handles), kScriptEntityListSize);
 }
 

@@ -30,15 +30,15 @@ TEST_F(CompilerTest, TheWorkedExampleLinksItsBlocksAndRunsEachBranch)
 {
     // The conditions compare a variable, so that each line has its two operands.
     CScript* script = Compile("worked", "x = getGameVar(\"x\")\n"
-                               "P()\n"
-                               "if x == 1:\n"
-                               "  Q()\n"
-                               "elif x == 2:\n"
-                               "  R()\n"
-                               "else\n"
-                               "  S()\n"
-                               "endif\n"
-                               "T()\n");
+                                        "P()\n"
+                                        "if x == 1:\n"
+                                        "  Q()\n"
+                                        "elif x == 2:\n"
+                                        "  R()\n"
+                                        "else\n"
+                                        "  S()\n"
+                                        "endif\n"
+                                        "T()\n");
     ASSERT_NE(script, nullptr);
     const SCommandNode* get = script->m_pFirst;
     ASSERT_NE(get, nullptr);
@@ -69,7 +69,10 @@ TEST_F(CompilerTest, TheWorkedExampleLinksItsBlocksAndRunsEachBranch)
         const char* m_pCalls;
     };
     const SCase cases[] = {
-        {1, 0, "PAQT"}, {1, 1, "PAQT"}, {0, 1, "PABRT"}, {0, 0, "PABST"},
+        {1, 0, "PAQT"},
+        {1, 1, "PAQT"},
+        {0, 1, "PABRT"},
+        {0, 0, "PABST"},
         // Only exactly 1 holds.
         {2, 2, "PABST"},
     };

@@ -85,7 +85,8 @@ TEST_F(ExecutionTest, BuiltinsAsOneTable)
     };
     // Type "?" marks a comparison, run as a condition line.
     for (const SCase& c : cases)
-        EXPECT_EQ(c.m_pType[0] == '?' ? Cond(c.m_pCall) : Eval(c.m_pCall, c.m_pType), c.m_pResult) << c.m_pCall;
+        EXPECT_EQ(c.m_pType[0] == '?' ? Cond(c.m_pCall) : Eval(c.m_pCall, c.m_pType), c.m_pResult)
+            << c.m_pCall;
 
     // A joined text reaching 128 characters gives no value: the variable keeps its text.
     const std::string sixty(64, 'x');

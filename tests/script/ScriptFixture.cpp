@@ -41,8 +41,8 @@ CVariable* NoteText(SScriptArgs* args)
 }
 
 const TFunctionLookup kRecorders[] = {
-    {NoteP, "P", "n", ""}, {NoteQ, "Q", "n", ""}, {NoteR, "R", "n", ""},       {NoteS, "S", "n", ""},
-    {NoteT, "T", "n", ""}, {NoteText, "note", "n", "a"},
+    {NoteP, "P", "n", ""}, {NoteQ, "Q", "n", ""}, {NoteR, "R", "n", ""},
+    {NoteS, "S", "n", ""}, {NoteT, "T", "n", ""}, {NoteText, "note", "n", "a"},
 };
 } // namespace
 
@@ -79,7 +79,8 @@ CScript* ScriptTest::Compile(const char* name, const char* text)
 int32_t ScriptTest::CountNodes(const CScript* script)
 {
     int32_t count = 0;
-    for (const SCommandNode* node = script ? script->m_pFirst : nullptr; node && count < 1000; node = node->m_pNext)
+    for (const SCommandNode* node = script ? script->m_pFirst : nullptr; node && count < 1000;
+         node = node->m_pNext)
         ++count;
     return count;
 }
