@@ -201,6 +201,18 @@ class CScriptSystem
     const char* CheckCall(CScript* script, const char* name, SCommandNode* node);
     // True when the compilation since the last AddScript lost a line to a full pool.
     bool CompileHitPoolLimit() const { return m_compile.m_bPoolFull; }
+    // The block table of the compilation in progress: per block id its parent and kind
+    // (0 open "if" block, 1 open "elif" or "else" block, 2 ended); -1 outside the table.
+    int32_t GetCompileBlockCount() const { return m_compile.m_iBlocks; }
+    int32_t GetCompileBlockParent(int32_t id) const
+    {
+        return id >= 0 && id < m_compile.m_iBlocks ? m_compile.m_aBlocks[id].m_iParent : -1;
+    }
+    int32_t GetCompileBlockKind(int32_t id) const
+    {
+        return id >= 0 && id < m_compile.m_iBlocks ? m_compile.m_aBlocks[id].m_iKind : -1;
+    }
+    int32_t GetCompileCurrentBlock() const { return m_compile.m_iStack > 0 ? CurrentBlock() : -1; }
     int32_t GetNodesInUse() const { return m_nodeRing.used_count(); }
     int32_t GetScriptsInUse() const { return m_scriptRing.used_count(); }
 

@@ -86,6 +86,46 @@ TEST_F(CompilerTest, TheWorkedExampleLinksItsBlocksAndRunsEachBranch)
     }
 }
 
+TEST_F(CompilerTest, TheWorkedExampleBuildsItsBlockTableLineByLine)
+{
+    struct SLine
+    {
+        const char* m_pText;
+        int32_t m_iCurrent; // current block after the line
+    };
+    const SLine lines[] = {
+        {"x = getGameVar(\"x\")", 0}, {"P()", 0}, {"if x == 1:", 1}, {"Q()", 1}, {"elif x == 2:", 2},
+        {"R()", 2},                      {"else", 3}, {"S()", 3},        {"endif", 0}, {"T()", 0},
+    };
+    CScript* script = System().AllocScript();
+    ASSERT_NE(script, nullptr);
+    char text[64];
+    for (size_t i = 0; i < sizeof(lines) / sizeof(lines[0]); ++i)
+    {
+        snprintf(text, sizeof(text), "%s", lines[i].m_pText);
+        if (i == 0)
+            System().CompileText(script, text, "\r\n");
+        else
+            System().CompileLine(script, text);
+        EXPECT_EQ(System().GetCompileCurrentBlock(), lines[i].m_iCurrent) << lines[i].m_pText;
+        if (i == 7)
+        {
+            // Before the "endif": the chain's blocks are open, each the child of the last.
+            const int32_t kinds[] = {2, 0, 1, 1};
+            for (int32_t id = 0; id < 4; ++id)
+                EXPECT_EQ(System().GetCompileBlockKind(id), kinds[id]) << id;
+        }
+    }
+    ASSERT_EQ(System().GetCompileBlockCount(), 4);
+    for (int32_t id = 1; id < 4; ++id)
+    {
+        EXPECT_EQ(System().GetCompileBlockParent(id), id - 1);
+        EXPECT_EQ(System().GetCompileBlockKind(id), 2) << id;
+    }
+    System().AddScript("scripts/table.py", script);
+    EXPECT_EQ(System().GetCompileBlockCount(), 0) << "the compile state is cleared when the script is filed";
+}
+
 TEST_F(CompilerTest, LineFormsCompileOrDropAsTheLanguageSays)
 {
     const uint32_t owner = 77;
