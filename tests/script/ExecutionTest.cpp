@@ -202,3 +202,16 @@ TEST_F(ExecutionTest, ResetKeepsTheVariablesAndDropsScriptsAndInstances)
     EXPECT_EQ(System().GetValuesInUse(), 0);
     EXPECT_NE(System().FindNative("iadd"), nullptr);
 }
+
+TEST_F(ExecutionTest, ANameRegisteredTwiceKeepsItsFirstRowAndCaseCounts)
+{
+    const TFunctionLookup* first = System().FindNative("P");
+    ASSERT_NE(first, nullptr);
+    static const TFunctionLookup kLater[] = {{RunInner, "P", "n", ""}, {RunInner, "p", "n", ""}};
+    const int32_t count = System().GetNativeCount();
+    System().RegisterNatives(2, kLater);
+    EXPECT_EQ(System().FindNative("P"), first);
+    EXPECT_EQ(System().FindNative("p"), &kLater[1]);
+    EXPECT_EQ(System().GetNativeCount(), count + 1);
+    EXPECT_EQ(System().FindNative("iADD"), nullptr);
+}
