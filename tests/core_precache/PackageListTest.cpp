@@ -18,6 +18,7 @@
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 
@@ -108,7 +109,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
         {"characters: the listed character gets its record",
          [] { return GetCharacters().HasRecord(GetCharacters().FindCharacter("brute", -1)); }},
-        {"script", [] { return strcmp(GetPythonGameInterface().GetLastScript(), "scripts/demo") == 0; }},
+        {"script is filed under its key",
+         [] { return GetScriptSystem()->FindScript("scripts/demo.py") != nullptr; }},
         {"motionpath asks for the folder",
          []
          {
