@@ -9,6 +9,7 @@
 #include "core/HandlePool.h"
 #include "actors/MultipartManager.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -345,8 +346,16 @@ void SCharacterRecord::SetNpcLevel(int32_t level)
     m_attributes.SetLevel(uint8_t(level < 1 ? 1 : (level > 99 ? 99 : level)));
     if (m_pStats && m_pStats->IsStatsFromLevel())
     {
-        // TODO(characters): the talent levels "monst_dmg_high", "monst_dmg_low" and
-        // "monst_health" follow the level once the talents are known (talents).
+        const int32_t l = m_attributes.GetLevel();
+        const int32_t low = int32_t(0.8f * float(l));
+        const struct
+        {
+            const char* m_pszName;
+            int32_t m_iLevel;
+        } levels[] = {{"monst_dmg_high", l}, {"monst_dmg_low", low > 1 ? low : 1}, {"monst_health", l}};
+        CTalentSystem& talents = GetTalentSystem();
+        for (const auto& entry : levels)
+            m_attributes.SetTalentBase(talents.FindTalentByName(entry.m_pszName), uint8_t(entry.m_iLevel));
         m_uFlagsB = uint8_t(m_uFlagsB | kFlagB_TalentValuesStale);
     }
 }

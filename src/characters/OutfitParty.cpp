@@ -22,8 +22,12 @@ class CRosterOutfitParty final : public IOutfitParty
         out.m_bTableFlag = roster.IsPlayable(member) || roster.GetEntryFlag4(member);
         out.m_bSkip = member == roster.FindCharacter("team_character", -1) ||
                       (record && record->m_pStats && record->m_pStats->IsPlatformHidden());
-        FormatToStringBuffer(m_acKey, int32_t(sizeof(m_acKey)), "%s_outfits", roster.GetEntryName(member)->c_str());
-        out.m_pszKey = m_acKey;
+        // A hero with outfits to collect has an achievement of its own.
+        if (out.m_iSkins >= 2)
+        {
+            FormatToStringBuffer(m_acKey, int32_t(sizeof(m_acKey)), "%s_outfits", roster.GetEntryName(member)->c_str());
+            out.m_pszKey = m_acKey;
+        }
         return true;
     }
 

@@ -128,3 +128,28 @@ TEST_F(LevelsTest, GrantedLevelsLandBetweenTheirThresholds)
     Roster().SetCharacterLevel("sela", 2);
     EXPECT_EQ(hero->m_attributes.GetLevel(), 2);
 }
+
+TEST_F(LevelsTest, ACharacterWithStatsFromItsLevelTakesItsMonsterTalentLevels)
+{
+    CTalentSystem& talents = GetTalentSystem();
+    const uint16_t high = talents.AddSimpleTalent("monst_dmg_high", 99, 1);
+    const uint16_t low = talents.AddSimpleTalent("monst_dmg_low", 99, 1);
+    const uint16_t health = talents.AddSimpleTalent("monst_health", 99, 1);
+    ASSERT_TRUE(LoadZoneList(R"(<character name="grunt"/>)"));
+    SCharacterRecord* grunt = Record("grunt");
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_EQ(grunt->m_attributes.GetTalentBase(high), 4);
+    EXPECT_EQ(grunt->m_attributes.GetTalentBase(low), 3);
+    EXPECT_EQ(grunt->m_attributes.GetTalentBase(health), 4);
+    EXPECT_TRUE(grunt->m_uFlagsB & kFlagB_TalentValuesStale);
+    const struct
+    {
+        int32_t level, stored, low;
+    } cases[] = {{0, 1, 1}, {1, 1, 1}, {150, 99, 79}};
+    for (const auto& c : cases)
+    {
+        grunt->SetNpcLevel(c.level);
+        EXPECT_EQ(grunt->m_attributes.GetLevel(), c.stored) << c.level;
+        EXPECT_EQ(grunt->m_attributes.GetTalentBase(low), c.low) << c.level;
+    }
+}

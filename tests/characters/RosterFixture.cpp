@@ -10,7 +10,7 @@
 void RosterTest::SetUp()
 {
     sessiontest::WriteCompiled("data/herostat.xmlb", R"(<characters>
-        <stats name="Tavi" team="hero" playable="true" level="1" textureicon="3"/>
+        <stats name="Tavi" team="hero" playable="true" level="1" textureicon="3" skin="0101" skin_2="2"/>
         <stats name="brannoc" team="hero" playable="false" level="1"/>
         <stats name="sela" team="hero" level="1"/>
         <stats name="odo" team="hero" level="1" platform="nowhere"/>
@@ -20,7 +20,9 @@ void RosterTest::SetUp()
     sessiontest::WriteCompiled("data/npcstat.xmlb", R"(<characters>
         <stats name="default" team="none"/>
         <stats name="tavi_MC" team="hero"/>
-        <stats name="grunt" team="enemy" level="4"/>
+        <stats name="grunt" team="enemy" level="4">
+          <Talent name="monst_dmg_high"/><Talent name="monst_dmg_low"/><Talent name="monst_health"/>
+        </stats>
         <stats name="warden" team="enemy" level="6">
           <BoltOn slot="ebolton_weapon" model="hammer" bolt="Bip01 R Hand"/>
           <BoltOn slot="ebolton_cape" model="cape" bolt="nobone" group="1"/>

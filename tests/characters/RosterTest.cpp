@@ -4,7 +4,10 @@
 
 #include "RosterFixture.h"
 #include "core/data/Strings.h"
+#include "game/options/Options.h"
+#include "game/options/OutfitAchievements.h"
 #include "game/session/GameObject.h"
+#include "online/Achievements.h"
 #include "ui/hud/Hud.h"
 
 TEST(ExperienceTables, OneTableGivesEveryLevelItsThreshold)
@@ -186,4 +189,22 @@ TEST_F(RosterTest, AMissingStatFileLeavesTheTableAsItWas)
     const int32_t count = Roster().GetCharacterCount();
     EXPECT_FALSE(Roster().LoadEntries("data/none_such.xmlb", true, true, false));
     EXPECT_EQ(Roster().GetCharacterCount(), count);
+}
+
+TEST_F(RosterTest, TheOutfitAchievementsWalkTheHeroList)
+{
+    InstallRosterOutfitParty();
+    CAchievements& achievements = GetAchievements();
+    COptions& options = GetOptions();
+    const int16_t tavi = Roster().FindCharacter("tavi", -1);
+    options.SetOutfitUnlocked(tavi, 1, false);
+    // Tavi is playable with two skins: while its second outfit is locked it awards nothing.
+    int32_t before = achievements.GetAwardAllCount();
+    options.SetOutfitUnlocked(Roster().FindCharacter("sela", -1), 1, true);
+    EXPECT_EQ(achievements.GetAwardAllCount(), before + 1);
+    EXPECT_STREQ(achievements.GetLastAwardAll(), "unlocked_outfits");
+    before = achievements.GetAwardAllCount();
+    options.SetOutfitUnlocked(tavi, 1, true); // its own achievement, then all outfits
+    EXPECT_EQ(achievements.GetAwardAllCount(), before + 2);
+    SetOutfitParty(nullptr);
 }
