@@ -46,6 +46,11 @@ class CActor : public CActionEntity
     float GetEnergy() const { return m_fEnergy; }
     void SetEnergy(float value) { m_fEnergy = value; }
     float GetMaxEnergy() const { return m_fMaxEnergy; }
+    void SetMaxima(float health, float energy)
+    {
+        m_fMaxHealth = health;
+        m_fMaxEnergy = energy;
+    }
     float GetSpecialMeter() const { return m_fSpecial; }
     void SetSpecialMeter(float value) { m_fSpecial = value; }
     // TODO(actors): a level change reaches the actor's maxima and its level-up effect.

@@ -9,6 +9,9 @@
 #include "actors/Actor.h"
 #include "characters/Characters.h"
 #include "characters/InventorySystem.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
 
 bool SItemHandle::IsValid() const
@@ -102,13 +105,27 @@ bool CStatsHero::RestoreActorState(CActor* actor) const
     if (!actor) return false;
     if (m_saved.m_uStoredFlags & 2)
     {
-        // TODO(actors): the maxima are recomputed from the record with the actor's
-        // powerups, and a stored player whose controller is active takes the actor over.
-        if (m_saved.m_iPlayer < 0) actor->SetPlayerIndex(-1);
-        const float health = m_saved.m_fHealth < actor->GetMaxHealth() ? m_saved.m_fHealth : actor->GetMaxHealth();
-        const float energy = m_saved.m_fEnergy < actor->GetMaxEnergy() ? m_saved.m_fEnergy : actor->GetMaxEnergy();
-        actor->SetHealth(health);
-        actor->SetEnergy(energy);
+        // TODO(actors): the maxima are recomputed from the record with the actor's powerups.
+        bool keepValues = false;
+        const int32_t player = m_saved.m_iPlayer;
+        if (player >= 0)
+        {
+            if (GetMultiplayer().IsControllerActive(player) && !GetMap().IsRestoredFromSave())
+            {
+                // TODO(actors): the player is handed the null entity and then this actor.
+                actor->SetPlayerIndex(player);
+                keepValues = GetGameObject().IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() > 1;
+            }
+        }
+        else
+            actor->SetPlayerIndex(-1);
+        if (!keepValues)
+        {
+            const float health = m_saved.m_fHealth < actor->GetMaxHealth() ? m_saved.m_fHealth : actor->GetMaxHealth();
+            const float energy = m_saved.m_fEnergy < actor->GetMaxEnergy() ? m_saved.m_fEnergy : actor->GetMaxEnergy();
+            actor->SetHealth(health);
+            actor->SetEnergy(energy);
+        }
     }
     if (m_saved.m_uStoredFlags & 1) actor->SetSpecialMeter(m_saved.m_fSpecial);
     return true;

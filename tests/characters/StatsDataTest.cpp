@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/Actor.h"
 #include "characters/Characters.h"
 #include "characters/InventorySystem.h"
 #include "game/session/SaveStream.h"
@@ -167,4 +168,35 @@ TEST(StatsData, AStoredBlockFromOutsideIsChecked)
         c.damage(block);
         EXPECT_FALSE(block.Check()) << c.what;
     }
+}
+
+TEST(StatsData, RestoringTheStoredStateKeepsTheActorWithinItsMaxima)
+{
+    CActor actor(0, "hero", nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    actor.SetMaxima(420.0f, 50.0f);
+    actor.SetPlayerIndex(1);
+    CStatsHero hero;
+    EXPECT_TRUE(hero.RestoreActorState(&actor)); // nothing stored: nothing changes
+    EXPECT_EQ(actor.GetPlayerIndex(), 1);
+    SHeroSavedBlock block;
+    block.m_fHealth = 500.0f;
+    block.m_fEnergy = 20.0f;
+    block.m_fSpecial = 0.75f;
+    block.m_iPlayer = -1;
+    block.m_uStoredFlags = 3;
+    hero.SetSavedBlock(block);
+    ASSERT_TRUE(hero.RestoreActorState(&actor));
+    EXPECT_FLOAT_EQ(actor.GetHealth(), 420.0f);
+    EXPECT_FLOAT_EQ(actor.GetEnergy(), 20.0f);
+    EXPECT_FLOAT_EQ(actor.GetSpecialMeter(), 0.75f);
+    EXPECT_EQ(actor.GetPlayerIndex(), -1); // stored as computer-controlled
+
+    // Capturing takes the actor's values back.
+    actor.SetHealth(99.0f);
+    CStatsHero other;
+    ASSERT_TRUE(other.CaptureActorState(&actor));
+    EXPECT_TRUE(other.HasStoredState());
+    EXPECT_FLOAT_EQ(other.GetStoredHealth(), 99.0f);
+    EXPECT_EQ(other.GetStoredPlayer(), -1);
+    EXPECT_EQ(other.GetSavedBlock().m_uStoredFlags, 3);
 }

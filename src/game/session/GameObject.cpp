@@ -214,6 +214,7 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     UpdateSelectionRings();
+    if (this == &GetGameObject()) GetCharacters().Shutdown();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
