@@ -107,7 +107,8 @@ bool CAttributes::SetAttributePending(uint32_t i, uint32_t v)
 bool CAttributes::SetAttributeBonusPart(uint32_t i, uint32_t v)
 {
     if (i > 2 || uint32_t(m_auBase[i]) + m_auPending[i] + v > kAttributeCap) return false;
-    if (int32_t(v) > int32_t(m_auBonus[i])) m_auBonusGained[i] = uint8_t(m_auBonusGained[i] + v - m_auBonus[i]);
+    if (int32_t(v) > int32_t(m_auBonus[i]))
+        m_auBonusGained[i] = uint8_t(m_auBonusGained[i] + v - m_auBonus[i]);
     m_auBonus[i] = uint8_t(v);
     return true;
 }
@@ -287,8 +288,8 @@ int32_t CAttributes::GetEffectiveTalentLevel(uint16_t id, const CActor* actor, i
     return result;
 }
 
-bool CAttributes::AddTalentByName(const char* characterName, const char* talentName, int32_t level, int32_t limit,
-                                  const char* descName, int32_t icon)
+bool CAttributes::AddTalentByName(const char* characterName, const char* talentName, int32_t level,
+                                  int32_t limit, const char* descName, int32_t icon)
 {
     CTalentSystem& talents = GetTalentSystem();
     if (!talents.IsKnownTalentName(talentName))

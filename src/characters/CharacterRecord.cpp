@@ -197,7 +197,8 @@ void SCharacterRecord::AddStatEffect(const char* effect, const char* anim, uint3
 }
 
 const SStatEffectRecord* SCharacterRecord::NextStatEffect(const char* anim, int32_t n, uint32_t* outBone,
-                                                          uint8_t* outFxLevel, const char** outBoltPoint) const
+                                                          uint8_t* outFxLevel,
+                                                          const char** outBoltPoint) const
 {
     CMap& map = GetMap();
     bool zone = map.IsZoneActive() || map.IsLoading();
@@ -302,8 +303,8 @@ bool SRecordSaveBlock::Read(CSaveGameStream& stream, bool heroStats)
     if (!stream.ReadBytes(m_auAttributes, CAttributes::kPointsBytes) ||
         !stream.ReadBytes(m_auAttributes + CAttributes::kPointsBytes, CAttributes::kTalentBytes))
         return false;
-    if (heroStats &&
-        (!stream.ReadBytes(m_item.m_au, SItemSaveRecord::kBytes) || !stream.ReadBytes(&m_hero, int32_t(sizeof(m_hero)))))
+    if (heroStats && (!stream.ReadBytes(m_item.m_au, SItemSaveRecord::kBytes) ||
+                      !stream.ReadBytes(&m_hero, int32_t(sizeof(m_hero)))))
         return false;
     return stream.ReadBytes(m_auPowers, SCharacterRecord::kPowerBytes) && stream.ReadBytes(&m_uSkinIndex, 1);
 }

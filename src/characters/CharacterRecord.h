@@ -153,15 +153,16 @@ struct SCharacterRecord
     void ReleaseStats();
 
     // Bolt-ons and stat effects.
-    bool AddBoltOn(int32_t position, uint32_t slot, uint32_t boneIndex, const char* model, const char* modelBolt,
-                   const char* anim, uint8_t group, bool menuOnly);
-    bool GetBoltOn(int32_t position, uint8_t group, uint32_t* outSlot, uint32_t* outBone, const char** outModel,
-                   const char** outModelBolt, const char** outAnim, bool* outMenuOnly) const;
+    bool AddBoltOn(int32_t position, uint32_t slot, uint32_t boneIndex, const char* model,
+                   const char* modelBolt, const char* anim, uint8_t group, bool menuOnly);
+    bool GetBoltOn(int32_t position, uint8_t group, uint32_t* outSlot, uint32_t* outBone,
+                   const char** outModel, const char** outModelBolt, const char** outAnim,
+                   bool* outMenuOnly) const;
     void ReleaseBoltOns();
-    void AddStatEffect(const char* effect, const char* anim, uint32_t boneIndex, int32_t skin, uint8_t fxLevel,
-                       const char* boltPoint, bool menuOnly, bool zoneOnly);
-    const SStatEffectRecord* NextStatEffect(const char* anim, int32_t n, uint32_t* outBone, uint8_t* outFxLevel,
-                                            const char** outBoltPoint) const;
+    void AddStatEffect(const char* effect, const char* anim, uint32_t boneIndex, int32_t skin,
+                       uint8_t fxLevel, const char* boltPoint, bool menuOnly, bool zoneOnly);
+    const SStatEffectRecord* NextStatEffect(const char* anim, int32_t n, uint32_t* outBone,
+                                            uint8_t* outFxLevel, const char** outBoltPoint) const;
     void ReleaseStatEffects();
 
     // Snapshots and save blocks.

@@ -128,10 +128,14 @@ const char* CCharacters::GetDefaultPowerName(int32_t i)
 {
     switch (i)
     {
-    case 0: return "power_attack";
-    case 1: return "power_smash";
-    case 2: return "power_boost";
-    default: return "power_vorkan";
+    case 0:
+        return "power_attack";
+    case 1:
+        return "power_smash";
+    case 2:
+        return "power_boost";
+    default:
+        return "power_vorkan";
     }
 }
 
@@ -378,7 +382,8 @@ void CCharacters::ClearUnlocked()
 {
     for (int32_t i = 0; i < m_iUnlocked; ++i)
         if (m_auUnlocked[i] < uint32_t(kEntries))
-            m_aEntries[m_auUnlocked[i]].m_uFlags = uint8_t(m_aEntries[m_auUnlocked[i]].m_uFlags & ~kEntryUnlocked);
+            m_aEntries[m_auUnlocked[i]].m_uFlags =
+                uint8_t(m_aEntries[m_auUnlocked[i]].m_uFlags & ~kEntryUnlocked);
     m_iUnlocked = 0;
 }
 
@@ -395,7 +400,8 @@ const handle_str<0>* CCharacters::GetEntryName(int16_t index) const
 }
 const handle_str<0>* CCharacters::GetEntryCharacterName(int16_t index) const
 {
-    return index >= 0 && index < kEntries ? &m_aEntries[index].m_characterName : &m_aEntries[0].m_characterName;
+    return index >= 0 && index < kEntries ? &m_aEntries[index].m_characterName
+                                          : &m_aEntries[0].m_characterName;
 }
 const handle_str<0>* CCharacters::GetEntrySkin(int16_t index) const
 {
@@ -424,7 +430,8 @@ uint16_t CCharacters::GetHighestHeroLevel() const
     for (int32_t i = 0; i < m_iHeroes; ++i)
     {
         const SCharacterRecord* record = RecordOfHandle(m_aEntries[m_auHeroes[i]].m_uRecord);
-        if (record && !record->IsXpExempt() && record->GetEffectiveLevel() > best) best = record->GetEffectiveLevel();
+        if (record && !record->IsXpExempt() && record->GetEffectiveLevel() > best)
+            best = record->GetEffectiveLevel();
     }
     return best;
 }
@@ -446,7 +453,8 @@ uint8_t CCharacters::GetHighestProcessedLevel() const
     for (int32_t i = 0; i < m_iHeroes; ++i)
     {
         const SCharacterRecord* record = RecordOfHandle(m_aEntries[m_auHeroes[i]].m_uRecord);
-        if (record && !record->IsXpExempt() && record->m_pStats && record->m_pStats->GetProcessedLevel() > best)
+        if (record && !record->IsXpExempt() && record->m_pStats &&
+            record->m_pStats->GetProcessedLevel() > best)
             best = record->m_pStats->GetProcessedLevel();
     }
     return best;
@@ -490,10 +498,12 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
         return false;
     }
     const XmlbNode* root = document.GetRootNode();
-    if (root && xmlb::CompareNames(root->GetName(), "characters") != 0) root = root->FindNextSibling("characters");
+    if (root && xmlb::CompareNames(root->GetName(), "characters") != 0)
+        root = root->FindNextSibling("characters");
     for (const XmlbNode* group = root; group; group = group->FindNextSibling("characters"))
     {
-        for (const XmlbNode* stats = group->FindChild("stats"); stats; stats = stats->FindNextSibling("stats"))
+        for (const XmlbNode* stats = group->FindChild("stats"); stats;
+             stats = stats->FindNextSibling("stats"))
         {
             const char* platform = stats->FindAttribute("platform");
             if (platform && !GetStrings().IsForThisPlatform(platform, false)) continue;
@@ -506,22 +516,27 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
             const int16_t index = int16_t(entry - m_aEntries);
             if (added == 2)
             {
-                entry->m_uFlags =
-                    uint8_t(npcFile ? (entry->m_uFlags & ~kEntryHeroFile) : (entry->m_uFlags | kEntryHeroFile));
+                entry->m_uFlags = uint8_t(npcFile ? (entry->m_uFlags & ~kEntryHeroFile)
+                                                  : (entry->m_uFlags | kEntryHeroFile));
                 if (!npcFile && m_iHeroes < kEntries)
                 {
                     entry->m_uFlags = uint8_t(entry->m_uFlags | kEntryHeroList);
                     m_auHeroes[m_iHeroes++] = uint16_t(index);
                 }
                 const char* value;
-                if ((value = stats->FindAttribute("charactername")) && value[0]) entry->m_characterName.Assign(value);
+                if ((value = stats->FindAttribute("charactername")) && value[0])
+                    entry->m_characterName.Assign(value);
                 if ((value = stats->FindAttribute("skin")) && value[0]) entry->m_skin.Assign(value);
-                if ((value = stats->FindAttribute("characteranims")) && value[0]) entry->m_animSet.Assign(value);
-                if ((value = stats->FindAttribute("team")) && value[0]) entry->m_uTeam = uint8_t(TeamFromName(value));
-                if ((value = stats->FindAttribute("level")) && value[0]) entry->m_uLevel = uint8_t(atoi(value));
+                if ((value = stats->FindAttribute("characteranims")) && value[0])
+                    entry->m_animSet.Assign(value);
+                if ((value = stats->FindAttribute("team")) && value[0])
+                    entry->m_uTeam = uint8_t(TeamFromName(value));
+                if ((value = stats->FindAttribute("level")) && value[0])
+                    entry->m_uLevel = uint8_t(atoi(value));
                 if ((value = stats->FindAttribute("playable")) && value[0])
-                    entry->m_uFlags = uint8_t((value[0] == 'T' || value[0] == 't') ? (entry->m_uFlags | kEntryPlayable)
-                                                                                   : (entry->m_uFlags & ~kEntryPlayable));
+                    entry->m_uFlags =
+                        uint8_t((value[0] == 'T' || value[0] == 't') ? (entry->m_uFlags | kEntryPlayable)
+                                                                     : (entry->m_uFlags & ~kEntryPlayable));
                 if ((value = stats->FindAttribute("textureicon")) && value[0])
                     entry->m_uTextureIcon = uint16_t(atoi(value));
             }
@@ -567,9 +582,11 @@ void CCharacters::ApplyStatsElement(int16_t index, SCharacterRecord& record, con
 
     const uint8_t level = record.m_attributes.GetLevel();
     const bool heroFile = (m_aEntries[index].m_uFlags & kEntryHeroFile) != 0;
-    if ((!record.m_pStats || record.m_pStats->IsStatsFromLevel()) && !heroFile && record.m_uTeam != 28 && level != 0)
+    if ((!record.m_pStats || record.m_pStats->IsStatsFromLevel()) && !heroFile && record.m_uTeam != 28 &&
+        level != 0)
         record.SetNpcLevel(level);
-    else if (record.m_pStats && !record.m_pStats->IsStatsFromLevel() && game.GetDifficulty() >= 2 && level > 0)
+    else if (record.m_pStats && !record.m_pStats->IsStatsFromLevel() && game.GetDifficulty() >= 2 &&
+             level > 0)
     {
         const float factor = float(level) * 0.2f * 0.25f;
         CTalentSystem& talents = GetTalentSystem();
@@ -588,7 +605,8 @@ bool CCharacters::LoadZoneCharacters(const char* file)
 {
     XmlbDocument document;
     bool loaded = document.Load(file, true, 4, true);
-    if (!loaded) ReportError("CCharacters::LoadZoneCharacters(): \"%s\" could not be read\n", file ? file : "");
+    if (!loaded)
+        ReportError("CCharacters::LoadZoneCharacters(): \"%s\" could not be read\n", file ? file : "");
     if (const XmlbNode* root = loaded ? document.GetRoot("characters") : nullptr)
     {
         for (const XmlbNode* character = root->FindChild("character"); character;
@@ -627,7 +645,8 @@ void CCharacters::UpdateRecordOwners()
     {
         if (m_aEntries[i].m_uFlags & kEntryHeroList) continue;
         SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord);
-        if (record && record->m_pStats) record->m_pStats->UnequipValidItems(record->GetControllingPlayer(true));
+        if (record && record->m_pStats)
+            record->m_pStats->UnequipValidItems(record->GetControllingPlayer(true));
     }
 }
 
@@ -755,7 +774,8 @@ int32_t HeroActorLevels(int32_t (&levels)[4])
     for (int32_t i = 0; i < n; ++i)
     {
         const CActor* actor = GetActor(heroes[i]);
-        const SCharacterRecord* record = actor ? GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1) : nullptr;
+        const SCharacterRecord* record =
+            actor ? GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1) : nullptr;
         levels[count++] = record ? record->GetEffectiveLevel() : 0;
     }
     return count;
@@ -832,7 +852,8 @@ void CCharacters::RaiseHeroAttribute(uint32_t i)
             if (record->m_uTeam == 29) record->RaiseAttribute(i);
 }
 
-void CCharacters::GrantLevels(SCharacterRecord* record, int32_t levels, bool announce, float fraction, int32_t spendFlag)
+void CCharacters::GrantLevels(SCharacterRecord* record, int32_t levels, bool announce, float fraction,
+                              int32_t spendFlag)
 {
     if (!record) return;
     CGame& game = GetGameObject();
@@ -872,5 +893,6 @@ void CCharacters::SetHeroLevels(int32_t level)
 {
     for (int32_t i = 0; i < m_iHeroes; ++i)
         if (SCharacterRecord* record = RecordOfHandle(m_aEntries[m_auHeroes[i]].m_uRecord))
-            if (record->m_uTeam == 29 && !record->IsXpExempt()) SetCharacterLevel(record->m_name.c_str(), level);
+            if (record->m_uTeam == 29 && !record->IsXpExempt())
+                SetCharacterLevel(record->m_name.c_str(), level);
 }

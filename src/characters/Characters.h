@@ -153,8 +153,8 @@ class CCharacters final : public ICharacters
     void ReleaseAllRecords() override;
     void UpdateRecordOwners() override;
     bool LoadZoneCharacters(const char* file) override;
-    int32_t AddCharacter(const char* name, SCharacterEntry** outEntry, SCharacterRecord** outRecord, int8_t variant,
-                         int32_t statsKind) override;
+    int32_t AddCharacter(const char* name, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
+                         int8_t variant, int32_t statsKind) override;
     bool SetTeamCharacter(const char* name, int8_t variant) override;
     void UnlockCharacter(int16_t index) override;
     void LockCharacter(int16_t index) override;
@@ -178,7 +178,10 @@ class CCharacters final : public ICharacters
     const handle_str<0>* GetEntryCharacterName(int16_t index) const override;
     const handle_str<0>* GetEntrySkin(int16_t index) const override;
     const handle_str<0>* GetEntryAnims(int16_t index) const override;
-    uint8_t GetEntryTeam(int16_t index) const override { return Valid(index) ? m_aEntries[index].m_uTeam : 0; }
+    uint8_t GetEntryTeam(int16_t index) const override
+    {
+        return Valid(index) ? m_aEntries[index].m_uTeam : 0;
+    }
     SCharacterRecord* GetRecord(int16_t index) override;
     bool HasRecord(int16_t index) const override { return Valid(index) && m_aEntries[index].m_uRecord != 0; }
     bool IsPlayable(int16_t index) const override { return Flag(index, kEntryPlayable); }
@@ -231,7 +234,10 @@ class CCharacters final : public ICharacters
     // The live records' and snapshots' state for tests: records in use, snapshot marks.
     int32_t GetLiveRecordCount() const { return m_iLiveRecords; }
     bool HasSnapshot(int32_t set) const { return set >= 0 && set < 2 && m_abSnapshot[set]; }
-    const SCharacterSnapshot& GetSnapshot(int32_t set, int32_t index) const { return m_aSnapshots[set & 1][index]; }
+    const SCharacterSnapshot& GetSnapshot(int32_t set, int32_t index) const
+    {
+        return m_aSnapshots[set & 1][index];
+    }
     // The party levels that the hero actors have, for the defeat experience (tests set it).
     using PartyLevelsFn = int32_t (*)(int32_t (&levels)[4]);
     void SetPartyLevelSource(PartyLevelsFn fn) { m_pfnPartyLevels = fn; }

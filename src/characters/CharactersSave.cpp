@@ -44,7 +44,8 @@ void CCharacters::WriteSaveBlock(CSaveGameStream& stream) const
 {
     for (int16_t i = 1; i < m_iCount; ++i)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
-            if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord)) record->WriteSaveBlock(stream);
+            if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
+                record->WriteSaveBlock(stream);
     stream.WriteMarker("%s", kUnlockedMarker);
     WriteUnlocked(stream, m_auUnlocked, m_iUnlocked);
     stream.WriteMarker("%s", kRestoreMarker);
@@ -103,9 +104,11 @@ bool CCharacters::CheckSaveBlock(CSaveGameStream& stream)
                 ok = in.m_auUnlocked[v] != in.m_auUnlocked[u];
         }
     }
-    ok = ok && stream.ExpectMarker(kRestoreMarker) && stream.ReadBytes(&in.m_uRestore, 1) && in.m_uRestore <= 1;
+    ok = ok && stream.ExpectMarker(kRestoreMarker) && stream.ReadBytes(&in.m_uRestore, 1) &&
+         in.m_uRestore <= 1;
     for (int32_t s = 0; ok && s < kSnapshots; ++s)
-        ok = in.m_aSnapshots[s].Read(stream, true) && in.m_aSnapshots[s].Check() && in.m_aSnapshots[s].m_item.IsEmpty();
+        ok = in.m_aSnapshots[s].Read(stream, true) && in.m_aSnapshots[s].Check() &&
+             in.m_aSnapshots[s].m_item.IsEmpty();
     if (!ok)
     {
         ReportError("CCharacters::ReadSaveBlock(): the characters block is damaged or was written by another "

@@ -58,7 +58,8 @@ int32_t SCharacterRecord::ProcessLevelUps()
         for (uint32_t v = p + 1; v <= l; ++v)
         {
             spend.OnLevelChange(*this, v, true);
-            if (GivesTalentPoint(v, every)) m_attributes.SetTalentPoints(uint16_t(m_attributes.GetTalentPoints() + 1));
+            if (GivesTalentPoint(v, every))
+                m_attributes.SetTalentPoints(uint16_t(m_attributes.GetTalentPoints() + 1));
         }
         m_pStats->SetProcessedLevel(uint8_t(l));
         ScaleTalentBonusRanks();

@@ -25,7 +25,8 @@ class CRosterOutfitParty final : public IOutfitParty
         // A hero with outfits to collect has an achievement of its own.
         if (out.m_iSkins >= 2)
         {
-            FormatToStringBuffer(m_acKey, int32_t(sizeof(m_acKey)), "%s_outfits", roster.GetEntryName(member)->c_str());
+            FormatToStringBuffer(m_acKey, int32_t(sizeof(m_acKey)), "%s_outfits",
+                                 roster.GetEntryName(member)->c_str());
             out.m_pszKey = m_acKey;
         }
         return true;

@@ -54,12 +54,12 @@ int32_t IndexIn(const char* value, const char* const* names, int32_t count, bool
     return -1;
 }
 
-constexpr const char* kAiClasses[] = {"brawler",       "artillery",          "affector", "support",
-                                      "wardrix",       "flynonav",           "genericranged",
-                                      "genericrangednostraffe", "rangedenemy", "teleporter"};
+constexpr const char* kAiClasses[] = {"brawler",     "artillery", "affector",      "support",
+                                      "wardrix",     "flynonav",  "genericranged", "genericrangednostraffe",
+                                      "rangedenemy", "teleporter"};
 constexpr const char* kComboLevels[] = {"basic", "veryeasy", "easy", "medium", "hard", "popup", "popsmash"};
-constexpr const char* kRaces[] = {"none",    "human",  "mutant", "robot", "wardrix",
-                                  "ossric",  "shadow", "astral", "vyrn",  "velbrand"};
+constexpr const char* kRaces[] = {"none",   "human",  "mutant", "robot", "wardrix",
+                                  "ossric", "shadow", "astral", "vyrn",  "velbrand"};
 
 struct SBoltOnSlotName
 {
@@ -67,9 +67,9 @@ struct SBoltOnSlotName
     uint32_t m_uSlot;
 };
 constexpr SBoltOnSlotName kBoltOnSlots[] = {
-    {"ebolton_clawright", 0}, {"ebolton_clawleft", 2}, {"ebolton_weapon", 1},    {"ebolton_altweapon", 3},
-    {"ebolton_cape", 4},      {"ebolton_tail", 4},     {"ebolton_wings", 4},     {"ebolton_autoanim", 5},
-    {"ebolton_autoanim2", 6}};
+    {"ebolton_clawright", 0}, {"ebolton_clawleft", 2}, {"ebolton_weapon", 1},
+    {"ebolton_altweapon", 3}, {"ebolton_cape", 4},     {"ebolton_tail", 4},
+    {"ebolton_wings", 4},     {"ebolton_autoanim", 5}, {"ebolton_autoanim2", 6}};
 
 void SetExperienceTo(SCharacterRecord& record, int32_t xp)
 {
@@ -116,29 +116,57 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
     IStatsData* stats = record.m_pStats;
     const int32_t i = std::atoi(value);
     const float f = float(std::atof(value));
-    if (Is(key, "name")) record.m_name.assign(value);
-    else if (Is(key, "charactername") || Is(key, "displayname")) record.m_displayName.assign(value);
-    else if (Is(key, "leadername")) { if (stats) stats->SetLeaderName(value); }
-    else if (Is(key, "leaderpowerup")) { if (stats) stats->SetLeaderPowerup(value); }
-    else if (Is(key, "sounddir")) record.m_soundDir.assign(value);
-    else if (ParseSkinKey(record, key, value)) {}
-    else if (strcasestr(key, "leaderskin")) { if (stats) stats->SetLeaderSkin(uint16_t(i)); }
-    else if (strcasestr(key, "mutantskin")) { if (stats) stats->SetMutantSkin(uint16_t(i)); }
-    else if (strcasestr(key, "mutatechance")) { if (stats) stats->SetMutateChance(uint8_t(i)); }
-    else if (Is(key, "characteranims")) record.m_animSet.assign(value);
-    else if (Is(key, "characteranimsclass")) record.m_animClass.assign(value);
-    else if (Is(key, "footstepfx")) record.m_footstepFx.assign(value);
-    else if (Is(key, "deathnode")) { if (stats) stats->SetDeathNode(value); }
+    if (Is(key, "name"))
+        record.m_name.assign(value);
+    else if (Is(key, "charactername") || Is(key, "displayname"))
+        record.m_displayName.assign(value);
+    else if (Is(key, "leadername"))
+    {
+        if (stats) stats->SetLeaderName(value);
+    }
+    else if (Is(key, "leaderpowerup"))
+    {
+        if (stats) stats->SetLeaderPowerup(value);
+    }
+    else if (Is(key, "sounddir"))
+        record.m_soundDir.assign(value);
+    else if (ParseSkinKey(record, key, value))
+    {
+    }
+    else if (strcasestr(key, "leaderskin"))
+    {
+        if (stats) stats->SetLeaderSkin(uint16_t(i));
+    }
+    else if (strcasestr(key, "mutantskin"))
+    {
+        if (stats) stats->SetMutantSkin(uint16_t(i));
+    }
+    else if (strcasestr(key, "mutatechance"))
+    {
+        if (stats) stats->SetMutateChance(uint8_t(i));
+    }
+    else if (Is(key, "characteranims"))
+        record.m_animSet.assign(value);
+    else if (Is(key, "characteranimsclass"))
+        record.m_animClass.assign(value);
+    else if (Is(key, "footstepfx"))
+        record.m_footstepFx.assign(value);
+    else if (Is(key, "deathnode"))
+    {
+        if (stats) stats->SetDeathNode(value);
+    }
     else if (Is(key, "grabbolt"))
     {
         bool found = false;
         const uint32_t bone = GetBoneIndex(value, &found);
         record.m_iGrabBolt = found ? int32_t(bone) : 8;
     }
-    else if (Is(key, "powerstyle")) record.m_powerStyle.assign(value);
+    else if (Is(key, "powerstyle"))
+        record.m_powerStyle.assign(value);
     else if (strncasecmp(key, "power", 5) == 0 && key[5] >= '1' && key[5] <= '4' && key[6] == 0)
         record.m_aPowers[key[5] - '1'].m_name.assign(value);
-    else if (Is(key, "moveset1")) record.m_moveSet.assign(value);
+    else if (Is(key, "moveset1"))
+        record.m_moveSet.assign(value);
     else if (Is(key, "level"))
     {
         if (GetCharacters().GetEntryFlag6(int16_t(record.m_uTableIndex)))
@@ -146,34 +174,74 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
         else
             record.m_attributes.SetLevel(uint8_t(i));
     }
-    else if (Is(key, "experience")) SetExperienceTo(record, i);
-    else if (Is(key, "xpaward")) { if (stats) stats->SetXpAward(uint32_t(i)); }
-    else if (Is(key, "strength")) record.m_attributes.SetAttribute(0, uint8_t(i));
-    else if (Is(key, "body")) record.m_attributes.SetAttribute(1, uint8_t(i));
-    else if (Is(key, "mind")) record.m_attributes.SetAttribute(2, uint8_t(i));
+    else if (Is(key, "experience"))
+        SetExperienceTo(record, i);
+    else if (Is(key, "xpaward"))
+    {
+        if (stats) stats->SetXpAward(uint32_t(i));
+    }
+    else if (Is(key, "strength"))
+        record.m_attributes.SetAttribute(0, uint8_t(i));
+    else if (Is(key, "body"))
+        record.m_attributes.SetAttribute(1, uint8_t(i));
+    else if (Is(key, "mind"))
+        record.m_attributes.SetAttribute(2, uint8_t(i));
     else if (Is(key, "weapon"))
     {
         // TODO(characters): the handle of the loaded weapon of that name, loading its file
         // for a non-hero entry (weapons); no weapon is loaded yet.
         record.m_iWeapon = -1;
     }
-    else if (Is(key, "weapon_no_acc")) SetBit(record.m_uFlagsC, kFlagC_WeaponNoAcc, Bool(value));
-    else if (Is(key, "material")) record.m_uMaterial = MaterialFromName(value);
-    else if (Is(key, "counter")) record.m_iCounter = i;
-    else if (Is(key, "heaviness")) record.m_uHeaviness = uint8_t(i);
-    else if (Is(key, "npchealthscale")) { if (stats) stats->SetHealthScale(f); }
-    else if (Is(key, "npcdamagescale")) { if (stats) stats->SetDamageScale(f); }
-    else if (Is(key, "spawnorbs")) { if (stats) stats->SetSpawnOrbs(uint8_t(i)); }
-    else if (Is(key, "specific_health")) { if (stats) stats->SetSpecificHealth(uint32_t(i)); }
-    else if (Is(key, "pain_pitch_range")) { if (stats) stats->SetPainPitchRange(f); }
-    else if (Is(key, "size")) ParseFloats(value, record.m_afSize, 3);
-    else if (Is(key, "team")) record.m_uTeam = CCharacters::TeamFromName(value);
-    else if (Is(key, "stats_from_level")) { if (stats) stats->SetStatsFromLevel(Bool(value)); }
-    else if (Is(key, "vuln2_touch_of_death")) { if (stats) stats->SetTouchOfDeathVulnerable(Bool(value)); }
-    else if (Is(key, "no_ldr_scale")) { if (stats) stats->SetNoLeaderScale(Bool(value)); }
-    else if (Is(key, "large")) SetBit(record.m_uFlagsA, kFlagA_Large, Bool(value));
-    else if (Is(key, "selectable")) SetBit(record.m_uFlagsB, kFlagB_Selectable, Bool(value));
-    else if (Is(key, "scale_factor")) record.m_fScaleFactor = f;
+    else if (Is(key, "weapon_no_acc"))
+        SetBit(record.m_uFlagsC, kFlagC_WeaponNoAcc, Bool(value));
+    else if (Is(key, "material"))
+        record.m_uMaterial = MaterialFromName(value);
+    else if (Is(key, "counter"))
+        record.m_iCounter = i;
+    else if (Is(key, "heaviness"))
+        record.m_uHeaviness = uint8_t(i);
+    else if (Is(key, "npchealthscale"))
+    {
+        if (stats) stats->SetHealthScale(f);
+    }
+    else if (Is(key, "npcdamagescale"))
+    {
+        if (stats) stats->SetDamageScale(f);
+    }
+    else if (Is(key, "spawnorbs"))
+    {
+        if (stats) stats->SetSpawnOrbs(uint8_t(i));
+    }
+    else if (Is(key, "specific_health"))
+    {
+        if (stats) stats->SetSpecificHealth(uint32_t(i));
+    }
+    else if (Is(key, "pain_pitch_range"))
+    {
+        if (stats) stats->SetPainPitchRange(f);
+    }
+    else if (Is(key, "size"))
+        ParseFloats(value, record.m_afSize, 3);
+    else if (Is(key, "team"))
+        record.m_uTeam = CCharacters::TeamFromName(value);
+    else if (Is(key, "stats_from_level"))
+    {
+        if (stats) stats->SetStatsFromLevel(Bool(value));
+    }
+    else if (Is(key, "vuln2_touch_of_death"))
+    {
+        if (stats) stats->SetTouchOfDeathVulnerable(Bool(value));
+    }
+    else if (Is(key, "no_ldr_scale"))
+    {
+        if (stats) stats->SetNoLeaderScale(Bool(value));
+    }
+    else if (Is(key, "large"))
+        SetBit(record.m_uFlagsA, kFlagA_Large, Bool(value));
+    else if (Is(key, "selectable"))
+        SetBit(record.m_uFlagsB, kFlagB_Selectable, Bool(value));
+    else if (Is(key, "scale_factor"))
+        record.m_fScaleFactor = f;
     else if (Is(key, "resurrect"))
     {
         const char* const classes[] = {"minion", "master", "supermaster"};
@@ -185,60 +253,106 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
         const int32_t c = IndexIn(value, kAiClasses, 10, false);
         if (c >= 0) record.m_uAiClassType = uint16_t(c);
     }
-    else if (Is(key, "alertradius")) record.m_uAlertRadius = uint16_t(i);
-    else if (Is(key, "attackrange")) record.m_uAttackRange = uint16_t(i);
-    else if (Is(key, "meleetimeroffset")) record.m_fMeleeTimerOffset = f;
-    else if (Is(key, "meleetimerrandomadd")) record.m_fMeleeTimerRandomAdd = f;
-    else if (Is(key, "rangedtimeroffset")) record.m_fRangedTimerOffset = f;
-    else if (Is(key, "grabchance")) record.m_fGrabChance = f;
-    else if (Is(key, "pickupthrowchance")) record.m_fPickupThrowChance = f;
-    else if (Is(key, "scriptlevel")) record.m_iScriptLevel = i;
-    else if (Is(key, "willflee")) SetBit(record.m_uFlagsA, kFlagA_WillFlee, Bool(value));
-    else if (Is(key, "teleportpathfail")) SetBit(record.m_uFlagsA, kFlagA_TeleportPathFail, Bool(value));
-    else if (Is(key, "canFly")) SetBit(record.m_uFlagsA, kFlagA_CanFly, Bool(value));
-    else if (Is(key, "alwaysFlying")) SetBit(record.m_uFlagsC, kFlagC_AlwaysFlying, Bool(value));
-    else if (Is(key, "canSeeStealthed")) SetBit(record.m_uFlagsA, kFlagA_SeeStealthed, Bool(value));
-    else if (Is(key, "fleeDistance")) record.m_fFleeDistance = f;
-    else if (Is(key, "dangerRating")) record.m_fDangerRating = f;
-    else if (Is(key, "ailevel")) record.m_attributes.SetAiLevel(uint8_t(i));
-    else if (Is(key, "aipower")) record.m_attributes.SetAiPower(uint8_t(i));
-    else if (Is(key, "xpexempt")) SetBit(record.m_uFlagsA, kFlagA_XpExempt, Bool(value));
-    else if (Is(key, "canthrowally")) SetBit(record.m_uFlagsB, kFlagB_CanThrowAlly, Bool(value));
-    else if (Is(key, "aiforceranged")) SetBit(record.m_uFlagsB, kFlagB_AiForceRanged, Bool(value));
-    else if (Is(key, "ainocover")) SetBit(record.m_uFlagsB, kFlagB_AiNoCover, Bool(value));
+    else if (Is(key, "alertradius"))
+        record.m_uAlertRadius = uint16_t(i);
+    else if (Is(key, "attackrange"))
+        record.m_uAttackRange = uint16_t(i);
+    else if (Is(key, "meleetimeroffset"))
+        record.m_fMeleeTimerOffset = f;
+    else if (Is(key, "meleetimerrandomadd"))
+        record.m_fMeleeTimerRandomAdd = f;
+    else if (Is(key, "rangedtimeroffset"))
+        record.m_fRangedTimerOffset = f;
+    else if (Is(key, "grabchance"))
+        record.m_fGrabChance = f;
+    else if (Is(key, "pickupthrowchance"))
+        record.m_fPickupThrowChance = f;
+    else if (Is(key, "scriptlevel"))
+        record.m_iScriptLevel = i;
+    else if (Is(key, "willflee"))
+        SetBit(record.m_uFlagsA, kFlagA_WillFlee, Bool(value));
+    else if (Is(key, "teleportpathfail"))
+        SetBit(record.m_uFlagsA, kFlagA_TeleportPathFail, Bool(value));
+    else if (Is(key, "canFly"))
+        SetBit(record.m_uFlagsA, kFlagA_CanFly, Bool(value));
+    else if (Is(key, "alwaysFlying"))
+        SetBit(record.m_uFlagsC, kFlagC_AlwaysFlying, Bool(value));
+    else if (Is(key, "canSeeStealthed"))
+        SetBit(record.m_uFlagsA, kFlagA_SeeStealthed, Bool(value));
+    else if (Is(key, "fleeDistance"))
+        record.m_fFleeDistance = f;
+    else if (Is(key, "dangerRating"))
+        record.m_fDangerRating = f;
+    else if (Is(key, "ailevel"))
+        record.m_attributes.SetAiLevel(uint8_t(i));
+    else if (Is(key, "aipower"))
+        record.m_attributes.SetAiPower(uint8_t(i));
+    else if (Is(key, "xpexempt"))
+        SetBit(record.m_uFlagsA, kFlagA_XpExempt, Bool(value));
+    else if (Is(key, "canthrowally"))
+        SetBit(record.m_uFlagsB, kFlagB_CanThrowAlly, Bool(value));
+    else if (Is(key, "aiforceranged"))
+        SetBit(record.m_uFlagsB, kFlagB_AiForceRanged, Bool(value));
+    else if (Is(key, "ainocover"))
+        SetBit(record.m_uFlagsB, kFlagB_AiNoCover, Bool(value));
     else if (Is(key, "combolevel"))
     {
         // The level names compare with case, unlike other names in data.
         const int32_t c = IndexIn(value, kComboLevels, 7, true);
         if (c >= 0) record.m_iComboLevel = c;
     }
-    else if (Is(key, "ainomelee")) SetBit(record.m_uFlagsB, kFlagB_AiNoMelee, Bool(value));
-    else if (Is(key, "ainostraffe")) SetBit(record.m_uFlagsB, kFlagB_AiNoStraffe, Bool(value));
-    else if (Is(key, "aipickupweaponchance")) record.m_fAiPickupWeaponChance = f;
-    else if (Is(key, "canbeallythrown")) SetBit(record.m_uFlagsA, kFlagA_CanBeAllyThrown, Bool(value));
-    else if (Is(key, "ignoreboundsscaling")) SetBit(record.m_uFlagsA, kFlagA_IgnoreBoundsScaling, Bool(value));
-    else if (Is(key, "inherit") || Is(key, "playable") || Is(key, "textureicon")) {}
-    else if (Is(key, "nonhumanoidskeleton")) SetBit(record.m_uFlagsB, kFlagB_NonHumanoid, Bool(value));
-    else if (Is(key, "standard_pain_only")) SetBit(record.m_uFlagsC, kFlagC_StandardPainOnly, Bool(value));
-    else if (Is(key, "scaleattacks")) SetBit(record.m_uFlagsC, kFlagC_ScaleAttacks, Bool(value));
-    else if (Is(key, "targetheight")) SetBit(record.m_uFlagsC, kFlagC_TargetHeight, Bool(value));
-    else if (Is(key, "autospend")) { if (stats) stats->SetAutoSpendBuild(value); }
+    else if (Is(key, "ainomelee"))
+        SetBit(record.m_uFlagsB, kFlagB_AiNoMelee, Bool(value));
+    else if (Is(key, "ainostraffe"))
+        SetBit(record.m_uFlagsB, kFlagB_AiNoStraffe, Bool(value));
+    else if (Is(key, "aipickupweaponchance"))
+        record.m_fAiPickupWeaponChance = f;
+    else if (Is(key, "canbeallythrown"))
+        SetBit(record.m_uFlagsA, kFlagA_CanBeAllyThrown, Bool(value));
+    else if (Is(key, "ignoreboundsscaling"))
+        SetBit(record.m_uFlagsA, kFlagA_IgnoreBoundsScaling, Bool(value));
+    else if (Is(key, "inherit") || Is(key, "playable") || Is(key, "textureicon"))
+    {
+    }
+    else if (Is(key, "nonhumanoidskeleton"))
+        SetBit(record.m_uFlagsB, kFlagB_NonHumanoid, Bool(value));
+    else if (Is(key, "standard_pain_only"))
+        SetBit(record.m_uFlagsC, kFlagC_StandardPainOnly, Bool(value));
+    else if (Is(key, "scaleattacks"))
+        SetBit(record.m_uFlagsC, kFlagC_ScaleAttacks, Bool(value));
+    else if (Is(key, "targetheight"))
+        SetBit(record.m_uFlagsC, kFlagC_TargetHeight, Bool(value));
+    else if (Is(key, "autospend"))
+    {
+        if (stats) stats->SetAutoSpendBuild(value);
+    }
     else if (Is(key, "gen_charge_color"))
     {
         float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         ParseFloats(value, color, 4);
         if (stats) stats->SetColor4(color);
     }
-    else if (Is(key, "isteam")) SetBit(record.m_uFlagsC, kFlagC_TeamRecord, Bool(value));
+    else if (Is(key, "isteam"))
+        SetBit(record.m_uFlagsC, kFlagC_TeamRecord, Bool(value));
     else if (Is(key, "platform_hidden"))
     {
         if (stats) stats->SetPlatformHidden(GetStrings().IsForThisPlatform(value, false) != 0);
     }
-    else if (Is(key, "level_every_skill_reward")) { if (stats) stats->SetEveryLevelRewardLevel(uint32_t(i)); }
-    else if (Is(key, "platform")) {}
-    else if (Is(key, "menulocation")) record.m_uMenuLocation = uint8_t(i);
-    else if (Is(key, "force_falling_push_response")) { if (stats) stats->SetForceFallingPush(Bool(value)); }
-    else return false;
+    else if (Is(key, "level_every_skill_reward"))
+    {
+        if (stats) stats->SetEveryLevelRewardLevel(uint32_t(i));
+    }
+    else if (Is(key, "platform"))
+    {
+    }
+    else if (Is(key, "menulocation"))
+        record.m_uMenuLocation = uint8_t(i);
+    else if (Is(key, "force_falling_push_response"))
+    {
+        if (stats) stats->SetForceFallingPush(Bool(value));
+    }
+    else
+        return false;
     return true;
 }
 
@@ -263,9 +377,9 @@ void ApplyStatChildren(SCharacterRecord& record, const XmlbNode& stats, bool her
     {
         const char* build = it.GetCurrent()->FindAttribute("build");
         if (build && !GetZoneInfoSystem().ParseZoneList(build, -1)) continue;
-        record.m_attributes.AddTalentByName(record.m_name.c_str(), it.GetString("name", ""), it.GetInt("level", 0),
-                                            it.GetInt("limit", 0), it.GetString("descname", ""),
-                                            it.GetInt("icon", 255));
+        record.m_attributes.AddTalentByName(record.m_name.c_str(), it.GetString("name", ""),
+                                            it.GetInt("level", 0), it.GetInt("limit", 0),
+                                            it.GetString("descname", ""), it.GetInt("icon", 255));
     }
 
     int32_t position = 0;

@@ -121,8 +121,10 @@ bool CStatsHero::RestoreActorState(CActor* actor) const
             actor->SetPlayerIndex(-1);
         if (!keepValues)
         {
-            const float health = m_saved.m_fHealth < actor->GetMaxHealth() ? m_saved.m_fHealth : actor->GetMaxHealth();
-            const float energy = m_saved.m_fEnergy < actor->GetMaxEnergy() ? m_saved.m_fEnergy : actor->GetMaxEnergy();
+            const float health =
+                m_saved.m_fHealth < actor->GetMaxHealth() ? m_saved.m_fHealth : actor->GetMaxHealth();
+            const float energy =
+                m_saved.m_fEnergy < actor->GetMaxEnergy() ? m_saved.m_fEnergy : actor->GetMaxEnergy();
             actor->SetHealth(health);
             actor->SetEnergy(energy);
         }
@@ -252,8 +254,8 @@ bool CStatsHero::LoadState(CSaveGameStream& stream)
     DiscardEquippedItems();
     SItemSaveRecord record;
     SHeroSavedBlock block;
-    if (!stream.ReadBytes(record.m_au, SItemSaveRecord::kBytes) || !stream.ReadBytes(&block, int32_t(sizeof(block))) ||
-        !block.Check())
+    if (!stream.ReadBytes(record.m_au, SItemSaveRecord::kBytes) ||
+        !stream.ReadBytes(&block, int32_t(sizeof(block))) || !block.Check())
         return false;
     // TODO(characters): a record that describes an item becomes a new item instance that is
     // worn and equipped (items).

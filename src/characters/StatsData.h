@@ -194,7 +194,10 @@ class CStatsHero final : public IStatsData
     void SetBonusEnergy(uint8_t v) override { m_saved.m_uBonusEnergy = v; }
     void UnequipAllItems(int32_t reason) override;
     int32_t GetEntryCount() const override { return m_iEquipped; }
-    SItemHandle GetEntry(int32_t i) const override { return i >= 0 && i < m_iEquipped ? m_aEquipped[i] : SItemHandle(); }
+    SItemHandle GetEntry(int32_t i) const override
+    {
+        return i >= 0 && i < m_iEquipped ? m_aEquipped[i] : SItemHandle();
+    }
     SItemHandle FindEquippedItem(const SItemHandle& item) const override;
     SItemHandle FindEquippedByCategory(int32_t category) const override;
     bool EquipItem(const SItemHandle& item) override;

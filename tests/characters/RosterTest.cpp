@@ -17,9 +17,9 @@ TEST(ExperienceTables, OneTableGivesEveryLevelItsThreshold)
     {
         int32_t level;
         int32_t xp;
-    } cases[] = {{0, 2147483647}, {101, 2147483647}, {-3, 2147483647}, {1, 0},        {2, 2960},
-                 {3, 6845},       {5, 17910},       {10, 70860},     {50, 3627960}, {99, 24459085},
-                 {100, 2147483647}};
+    } cases[] = {{0, 2147483647}, {101, 2147483647}, {-3, 2147483647}, {1, 0},
+                 {2, 2960},       {3, 6845},         {5, 17910},       {10, 70860},
+                 {50, 3627960},   {99, 24459085},    {100, 2147483647}};
     for (const auto& c : cases)
         EXPECT_EQ(roster.GetExperienceForLevel(c.level), c.xp) << "level " << c.level;
     uint32_t max = 0;
@@ -129,8 +129,9 @@ TEST_F(RosterTest, DefeatExperienceFollowsTheHeroesAverageLevel)
         int32_t victim;
         int32_t xp;
     } cases[] = {
-        {{10, 10}, 2, 10, 280}, {{5, 5}, 2, 10, 140}, {{}, 0, 10, 280}, {{1}, 1, 20, 143}, // 480 at the floor factor 0.3
-        {{9, 10}, 2, 10, 280},                                                             // 9.5 rounds up
+        {{10, 10}, 2, 10, 280}, {{5, 5}, 2, 10, 140},
+        {{}, 0, 10, 280},       {{1}, 1, 20, 143}, // 480 at the floor factor 0.3
+        {{9, 10}, 2, 10, 280},                     // 9.5 rounds up
     };
     for (const auto& c : cases)
     {
@@ -139,7 +140,7 @@ TEST_F(RosterTest, DefeatExperienceFollowsTheHeroesAverageLevel)
         std::memcpy(s_levels, c.levels, sizeof(s_levels));
         s_count = c.count;
         Roster().SetPartyLevelSource(
-            [](int32_t (&out)[4])
+            [](int32_t(&out)[4])
             {
                 std::memcpy(out, s_levels, sizeof(out));
                 return s_count;

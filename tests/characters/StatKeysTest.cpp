@@ -18,10 +18,14 @@ struct SKeyCase
 TEST(StatKeys, EachKeyFillsItsField)
 {
     const SKeyCase cases[] = {
-        {"skin", "0102", [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 1 && r.m_auSkins[0] == 2; }},
-        {"skin", "10203", [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 102 && r.m_auSkins[0] == 3; }},
-        {"skin", "7", [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 7 && r.m_auSkins[0] == 1; }},
-        {"skin", "123456", [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 64 && r.m_auSkins[0] == 1; }},
+        {"skin", "0102",
+         [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 1 && r.m_auSkins[0] == 2; }},
+        {"skin", "10203",
+         [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 102 && r.m_auSkins[0] == 3; }},
+        {"skin", "7",
+         [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 7 && r.m_auSkins[0] == 1; }},
+        {"skin", "123456",
+         [](const SCharacterRecord& r) { return r.m_uCharacterNumber == 64 && r.m_auSkins[0] == 1; }},
         {"skin_6", "3", [](const SCharacterRecord& r) { return r.m_auSkins[5] == 3; }},
         {"SKIN_7", "3", [](const SCharacterRecord& r) { return r.CountSkins() == 0; }},
         {"skin_2_name", "Ember Coat",
@@ -37,16 +41,20 @@ TEST(StatKeys, EachKeyFillsItsField)
         {"LARGE", "TRUE", [](const SCharacterRecord& r) { return (r.m_uFlagsA & kFlagA_Large) != 0; }},
         {"selectable", "false", [](const SCharacterRecord& r) { return !(r.m_uFlagsB & kFlagB_Selectable); }},
         {"resurrect", "boss", [](const SCharacterRecord& r) { return r.m_pStats->GetResurrectClass() == 0; }},
-        {"resurrect", "Master", [](const SCharacterRecord& r) { return r.m_pStats->GetResurrectClass() == 2; }},
+        {"resurrect", "Master",
+         [](const SCharacterRecord& r) { return r.m_pStats->GetResurrectClass() == 2; }},
         {"level", "10", [](const SCharacterRecord& r) { return r.m_attributes.GetLevel() == 10; }},
-        {"size", "40 oops 9", [](const SCharacterRecord& r) { return r.m_afSize[0] == 40.0f && r.m_afSize[1] == 32.0f; }},
+        {"size", "40 oops 9",
+         [](const SCharacterRecord& r) { return r.m_afSize[0] == 40.0f && r.m_afSize[1] == 32.0f; }},
         {"team", "altenemy", [](const SCharacterRecord& r) { return r.m_uTeam == 31; }},
         {"team", "pirates", [](const SCharacterRecord& r) { return r.m_uTeam == 28; }},
         {"strength", "300", [](const SCharacterRecord& r) { return r.m_attributes.GetAttribute(0) == 44; }},
-        {"power2", "a_power_name_of_thirty_chars", [](const SCharacterRecord& r)
+        {"power2", "a_power_name_of_thirty_chars",
+         [](const SCharacterRecord& r)
          { return std::strcmp(r.m_aPowers[1].m_name.c_str(), "a_power_name_of_thi") == 0; }},
         {"leaderpowerup", "cinder_aura",
-         [](const SCharacterRecord& r) { return std::strcmp(r.m_pStats->GetLeaderPowerup(), "cinder_aura") == 0; }},
+         [](const SCharacterRecord& r)
+         { return std::strcmp(r.m_pStats->GetLeaderPowerup(), "cinder_aura") == 0; }},
         {"mutantskin_b", "5", [](const SCharacterRecord& r) { return r.m_pStats->GetMutantSkin() == 5; }},
         {"xpexempt", "true", [](const SCharacterRecord& r) { return r.IsXpExempt(); }},
         {"isteam", "true", [](const SCharacterRecord& r) { return r.IsTeamRecord(); }},

@@ -5,10 +5,10 @@
 
 namespace
 {
-constexpr const char* kMaterials[21] = {"default", "solid_metal", "hollow_metal", "wood",     "gravel", "grass",
-                                        "concrete", "glass",      "ice",          "snow",     "biometal",
-                                        "hollow_wood", "rock",    "tile",         "plastic",  "carpet",
-                                        "none",     "energy",     "sand",         "debris",   "tree"};
+constexpr const char* kMaterials[21] = {
+    "default", "solid_metal", "hollow_metal", "wood",     "gravel",      "grass",  "concrete",
+    "glass",   "ice",         "snow",         "biometal", "hollow_wood", "rock",   "tile",
+    "plastic", "carpet",      "none",         "energy",   "sand",        "debris", "tree"};
 } // namespace
 
 uint8_t MaterialFromName(const char* name)

@@ -1063,10 +1063,7 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
 }
-} // namespace
 
-namespace
-{
 // A slot whose character the options hold locked takes the last unlocked hero of the
 // roster that no slot plays, while the locked character's record is not stored dead.
 void ReplaceLockedCharacters(CGame& game, bool networkMenu)
