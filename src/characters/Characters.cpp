@@ -20,12 +20,14 @@
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "game/tips/TipSystem.h"
 #include "ui/hud/Hud.h"
 
 namespace
 {
 constexpr uint32_t kRosterPool = 15;
 constexpr uint16_t kTeamLevelText = 205;
+constexpr int32_t kFirstReputationTip = 37;
 constexpr int32_t kNever = 2147483647;
 
 CCharacters* g_pCharacters = nullptr;
@@ -838,9 +840,9 @@ void CCharacters::AwardTeamExperience(int32_t amount)
         SVec3 focus;
         GetCamera().GetFocus(focus);
         // TODO(combat): the combat system plays its sound 19 once at the focus.
-        // TODO(game/tips): only while tip 37 has not been shown (CTipSystem::IsTipShown).
+        // Until the first-reputation tip has been shown, the first hero schedules it.
         uint32_t heroes[CGame::kPlayers];
-        if (GetGameObject().GetHeroes(heroes, -1) > 0)
+        if (GetTipSystem().GetSeenCount(kFirstReputationTip) == 0 && GetGameObject().GetHeroes(heroes, -1) > 0)
             if (CActor* actor = GetActor(heroes[0])) actor->ScheduleFirstReputation(3.0f);
     }
 }
