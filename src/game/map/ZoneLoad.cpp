@@ -10,6 +10,7 @@
 
 #include "app/Client.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -28,6 +29,8 @@
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
 #include "game/map/Map.h"
+
+#include "combat/CombatSystem.h"
 #include "game/camera/Camera.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
@@ -593,6 +596,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     Frame();

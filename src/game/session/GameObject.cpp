@@ -9,6 +9,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -202,6 +203,7 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     UpdateSelectionRings();
+    GetCombatSystem().Reset();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetCamera().Suspend();
@@ -921,6 +923,7 @@ void CGame::Update()
     UpdateAmbientFade();
     Trace("CSimulator::Update");
     Trace("CCombatSystem::BeginFrame");
+    GetCombatSystem().BeginFrame();
     Trace("CharacterTimers");
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
