@@ -3,6 +3,7 @@
 // the record tests of special attacks.
 #include "CombatTestSupport.h"
 #include "collision/SortedResults.h"
+#include "render/Model.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -201,4 +202,42 @@ TEST_F(CombatSystem, TheAttackersLevelOfTwoOrMoreBecomesOne)
     m_actors.Of(attacker).m_stats.damageLevel = 1.7f;
     attack.uDamageLevel = 0;
     EXPECT_EQ(m_combat.ApplyAttackerStats(attacker, attack), 1);
+}
+
+TEST_F(CombatSystem, TheAttackOriginComesFromTheActorsModel)
+{
+    CPhysicalEntity* actor = Fighter("hero", {10.0f, 0.0f, 0.0f});
+    SAttackOrigin origin;
+    ASSERT_TRUE(ParseAttackBoneKey(origin, "attack_bone_pos", "1 2 3"));
+    Gap::Math::igMatrix44f out;
+    out.makeTranslation({-5.0f, -5.0f, -5.0f});
+
+    // Without a model, or with a model that has no skeleton, nothing is written.
+    GetAttackOrigin(origin, actor, out);
+    EXPECT_FLOAT_EQ(out.getTranslation().x, -5.0f);
+    actor->SetModelInstance(CreateModel(GetRigidModelPolicy()));
+    GetAttackOrigin(origin, actor, out);
+    EXPECT_FLOAT_EQ(out.getTranslation().x, -5.0f);
+
+    // The explicit offset in model space, carried by the model's transform.
+    actor->ReleaseModelInstance();
+    actor->SetModelInstance(CreateModel(GetActorModelPolicy()));
+    ASSERT_NE(actor->GetModel(), nullptr);
+    Gap::Math::igMatrix44f place;
+    place.makeTranslation({100.0f, 0.0f, 0.0f});
+    actor->GetModel()->SetMatrix(place);
+    GetAttackOrigin(origin, actor, out);
+    EXPECT_FLOAT_EQ(out.getTranslation().x, 101.0f);
+    EXPECT_FLOAT_EQ(out.getTranslation().y, 2.0f);
+    EXPECT_FLOAT_EQ(out.getTranslation().z, 3.0f);
+
+    // A bone the model cannot give leaves the actor's centre in model space.
+    SAttackOrigin bone;
+    bone.iBone = 4;
+    GetAttackOrigin(bone, actor, out);
+    SVec3 centre;
+    actor->GetCenter(centre);
+    EXPECT_FLOAT_EQ(out.getTranslation().x, centre.x + 100.0f);
+    EXPECT_FLOAT_EQ(out.getTranslation().z, centre.z);
+    actor->ReleaseModelInstance();
 }
