@@ -24,10 +24,16 @@ bool IsFriendlyFireOn()
     return GetGameSwitches().bFriendlyFire;
 }
 
-bool IsOfType(CEntity* entity, const char* type)
+bool IsOfType(CEntity* entity, IEntityFactory* factory)
 {
-    IEntityFactory* factory = FindRegisteredFactory(type);
     return entity && factory && IsEntityOfClass(entity, *factory);
+}
+
+// The kinds the area attacks look for; their factories register at start-up.
+IEntityFactory* TileKind()
+{
+    static IEntityFactory* const s_tile = FindRegisteredFactory("tileent");
+    return s_tile;
 }
 
 // The attacker's size against its character's base size.
@@ -159,7 +165,7 @@ void CCombatSystem::AttackArea(CEntity* attacker, SAttackInfo& attack, float cos
         for (int32_t i = 0; i < order->GetCount(); ++i)
         {
             CEntity* entity = order->GetEntity(i);
-            if (!entity || (!hitTiles && IsOfType(entity, "tileent"))) continue;
+            if (!entity || (!hitTiles && IsOfType(entity, TileKind()))) continue;
             SAttackInfo copy;
             copy.Assign(attack);
             TakeHit(copy, *query, entity);

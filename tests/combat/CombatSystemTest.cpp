@@ -140,6 +140,13 @@ TEST_F(CombatSystem, AreaAtAPointSparesTheExcludedEntityAndCountsTheRest)
     EXPECT_TRUE(b->HasDelayedDamage());
     EXPECT_FALSE(source->HasDelayedDamage());
     EXPECT_EQ(CountFreeQueries(), SQueryPool::kQueries);
+
+    // A box reaches what touches it; an entity with a pending hit takes no second one.
+    CPhysicalEntity* c = Prop({0.0f, -200.0f, 0.0f});
+    EXPECT_EQ(m_combat.AttackBox({0.0f, -150.0f, 30.0f}, {40.0f, 40.0f, 40.0f}, blast, nullptr), 1);
+    EXPECT_TRUE(c->HasDelayedDamage());
+    EXPECT_EQ(m_combat.AttackBox({0.0f, 0.0f, 30.0f}, {60.0f, 60.0f, 60.0f}, blast, source), 2);
+    EXPECT_EQ(CountFreeQueries(), SQueryPool::kQueries);
 }
 
 TEST_F(CombatSystem, AttackIdsStepByThirty)
