@@ -41,7 +41,10 @@ class IActorCombatQueries
     // Notes a time in the player-control record under the index.
     virtual void SetPlayerTimingValue(CPhysicalEntity*, int32_t, float) {}
     // Whether the hit gets through the victim's guard.
-    virtual bool CanBeHitBy(const CPhysicalEntity*, const CPhysicalEntity*, const SAttackInfo&) { return true; }
+    virtual bool CanBeHitBy(const CPhysicalEntity*, const CPhysicalEntity*, const SAttackInfo&)
+    {
+        return true;
+    }
     virtual bool IsHoldingBlock(const CPhysicalEntity*) { return false; }
     virtual bool IsStunProof(const CPhysicalEntity*) { return false; }
     // The flag of an actor that has spawned its world-hit effect in its current node.

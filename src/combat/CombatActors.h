@@ -59,7 +59,8 @@ inline bool IsFighterAlive(const CPhysicalEntity* actor)
 // Raises a powerup trigger on the entity when it carries powerups.
 inline void RaiseTrigger(CEntity* entity, int32_t trigger, uint32_t handle)
 {
-    if (CGameEntity* game = AsGame(entity)) game->DispatchPowerupTrigger(trigger, SPowerupHandle{}, handle, 0, 0);
+    if (CGameEntity* game = AsGame(entity))
+        game->DispatchPowerupTrigger(trigger, SPowerupHandle{}, handle, 0, 0);
 }
 // The actor's stat cache brought up to date.
 inline const StatCache& Stats(const CPhysicalEntity* actor)

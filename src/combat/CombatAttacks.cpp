@@ -133,8 +133,8 @@ void CCombatSystem::AttackSweep(CEntity* attacker, SAttackInfo& attack, float, f
 }
 
 void CCombatSystem::AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
-                               bool friendlyFire, bool hitTiles, float yawOffset, int32_t, float verticalRange,
-                               float height, float forwardOffset)
+                               bool friendlyFire, bool hitTiles, float yawOffset, int32_t,
+                               float verticalRange, float height, float forwardOffset)
 {
     if (!attacker) return;
     CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, attacker->GetHandle());
@@ -196,7 +196,8 @@ void CCombatSystem::AttackArea(CEntity* attacker, SAttackInfo& attack, float cos
 int32_t CCombatSystem::AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack, CEntity* excluded)
 {
     if (!GetWorld()) return 0;
-    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, excluded ? excluded->GetHandle() : 0);
+    CStaticQuery* query =
+        CreateQueryOfType(&CPhysicalEntity::s_factory, excluded ? excluded->GetHandle() : 0);
     if (!query) return 0;
     query->CombineTypeBits(kQueryRemove, kFlagNoAttack);
     query->FilterSphere(centre, radius, 0, false);
@@ -209,11 +210,13 @@ int32_t CCombatSystem::AttackBox(const SVec3& centre, const SVec3& halfExtents, 
                                  CEntity* excluded)
 {
     if (!GetWorld()) return 0;
-    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, excluded ? excluded->GetHandle() : 0);
+    CStaticQuery* query =
+        CreateQueryOfType(&CPhysicalEntity::s_factory, excluded ? excluded->GetHandle() : 0);
     if (!query) return 0;
     query->CombineTypeBits(kQueryRemove, kFlagNoAttack);
     query->FilterBox({centre.x - halfExtents.x, centre.y - halfExtents.y, centre.z - halfExtents.z},
-                     {centre.x + halfExtents.x, centre.y + halfExtents.y, centre.z + halfExtents.z}, false, false);
+                     {centre.x + halfExtents.x, centre.y + halfExtents.y, centre.z + halfExtents.z}, false,
+                     false);
     const bool large = LengthSquared(halfExtents) > kLargeRadius * kLargeRadius;
     const int32_t count = DamageEntitiesInQuery(*query, attack, excluded, centre, large);
     ReleaseQuery(query);

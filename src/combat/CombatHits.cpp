@@ -24,7 +24,8 @@ constexpr int32_t kEffectCritical = 5;
 constexpr uint16_t kTextDodge = 169;
 constexpr float kRetargetRange = 480.0f;
 constexpr float kMaxDamage = 1000000.0f;
-constexpr uint32_t kCounterDroppedMods = kModAutoKnockback | kModPopup | kModTrip | kModStun | kModImmobilize | 0x1000u;
+constexpr uint32_t kCounterDroppedMods =
+    kModAutoKnockback | kModPopup | kModTrip | kModStun | kModImmobilize | 0x1000u;
 constexpr uint32_t kModTouchOfDeath = 0x8000000u;
 
 const StatCache& StatsOf(const CPhysicalEntity* actor)
@@ -77,7 +78,8 @@ bool CCombatSystem::HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& a
             !Actors().IsInvisible(victimActor))
         {
             const uint32_t target = Actors().GetTarget(attackerActor);
-            if (target && IsEntityHandleValid(target) && Distance(attackerActor, victimActor) < kRetargetRange)
+            if (target && IsEntityHandleValid(target) &&
+                Distance(attackerActor, victimActor) < kRetargetRange)
                 Actors().SetTarget(attackerActor, attack.hVictim);
         }
 
@@ -90,7 +92,8 @@ bool CCombatSystem::HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& a
                 attack.uDamageMods |= kModCritical;
                 if (RandomFloat(true) < 0.25f) attack.uDamageMods |= kModAutoKnockback;
                 const uint8_t threshold = Actors().GetDamageLevelThreshold(victimActor);
-                if (attack.uDamageLevel < threshold) attack.uDamageLevel = static_cast<uint8_t>(threshold + 1);
+                if (attack.uDamageLevel < threshold)
+                    attack.uDamageLevel = static_cast<uint8_t>(threshold + 1);
                 attack.fDamage *= 2.0f;
             }
             if (!(attack.uDamageMods & kModAutoKnockback) &&
@@ -163,8 +166,9 @@ int32_t CCombatSystem::ResolveHit(CEntity* attacker, CEntity* victim, SAttackInf
                 counter.hAttacker = actor->GetHandle();
                 counter.hVictim = attacker->GetHandle();
                 counter.bCounter = 1;
-                counter.fDamage = attack.fDamage * Affect(victim, kAttrReflectDodgeDamage, &attack, AFFECT_SCALE) +
-                                  Affect(victim, kAttrReflectDodgeDamage, &attack, AFFECT_ADD);
+                counter.fDamage =
+                    attack.fDamage * Affect(victim, kAttrReflectDodgeDamage, &attack, AFFECT_SCALE) +
+                    Affect(victim, kAttrReflectDodgeDamage, &attack, AFFECT_ADD);
                 counter.uDamageMods = attack.uDamageMods & ~kCounterDroppedMods;
                 counter.sKnockback = 0;
                 counter.hExtraName = 0;
@@ -249,8 +253,9 @@ float CCombatSystem::GetDefenseRating(CEntity* defender, int32_t* out, const SAt
     if (CPhysicalEntity* actor = AsFighter(defender))
     {
         const StatCache& stats = Stats(actor);
-        main = std::fmax(0.0f, (Affect(defender, kAttrDefDefenseRating, attack, AFFECT_ADD) + stats.defDamageBonus) *
-                                   stats.defenseRatingScale);
+        main = std::fmax(
+            0.0f, (Affect(defender, kAttrDefDefenseRating, attack, AFFECT_ADD) + stats.defDamageBonus) *
+                      stats.defenseRatingScale);
         alt = std::fmax(0.0f, stats.defDamageBonusNonStd * stats.defenseRatingScaleNonStd);
     }
     if (out) *out = static_cast<int32_t>(alternative ? alt : main);

@@ -40,7 +40,8 @@ uint8_t CCombatSystem::GetShockLevel(const SAttackInfo& attack) const
 
 uint8_t CCombatSystem::GetEnergizeLevel(const SAttackInfo& attack) const
 {
-    const bool energize = (attack.uDamageMods & 0x2000u) || (attack.uDamageType & (0xf000u | 0x30000u | 0xf000000u));
+    const bool energize =
+        (attack.uDamageMods & 0x2000u) || (attack.uDamageType & (0xf000u | 0x30000u | 0xf000000u));
     return energize ? attack.uDamageLevel : 0;
 }
 

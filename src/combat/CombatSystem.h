@@ -60,20 +60,21 @@ class ICombatSystem
     virtual uint32_t GetEffectId(int32_t entry) const = 0;
     virtual int32_t GetSoundId(int32_t entry) const = 0;
     // Plays the entry's sound unless the record is silent or the entry played this frame.
-    virtual void PlayHitSound(int32_t entry, const SAttackInfo* attack, const SVec3& position, float pitchFactor,
-                              float volume) = 0;
+    virtual void PlayHitSound(int32_t entry, const SAttackInfo* attack, const SVec3& position,
+                              float pitchFactor, float volume) = 0;
     virtual uint32_t NextAttackId() = 0;
     // Swept box in front of the attacker; hits the first entity the attack id has not hit.
-    virtual void AttackSweep(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, float yawOffset,
-                             float height, float ignored, bool friendlyFire, float forwardOffset) = 0;
+    virtual void AttackSweep(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
+                             float yawOffset, float height, float ignored, bool friendlyFire,
+                             float forwardOffset) = 0;
     // A fan of projectiles; fired by the projectile fans, which are not built yet.
     virtual int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) = 0;
     // A beam attack; the beams are not built yet.
     virtual int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) = 0;
     // Every entity around the attacker inside the arc, nearest first.
-    virtual void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, bool friendlyFire,
-                            bool hitTiles, float yawOffset, int32_t ignored, float verticalRange, float height,
-                            float forwardOffset) = 0;
+    virtual void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
+                            bool friendlyFire, bool hitTiles, float yawOffset, int32_t ignored,
+                            float verticalRange, float height, float forwardOffset) = 0;
     // The attacker's damage level for the record.
     virtual uint8_t ApplyAttackerStats(CEntity* attacker, const SAttackInfo& attack) = 0;
     // Hit feedback on the victim: effects and sounds by damage type and modifiers.
@@ -94,9 +95,11 @@ class ICombatSystem
     // victim that is not an actor).
     virtual bool HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& attack, bool react) = 0;
     // Sphere attack around a point: the entities hit after a delay; their count.
-    virtual int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack, CEntity* excluded) = 0;
+    virtual int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack,
+                                 CEntity* excluded) = 0;
     virtual float GetZeroRating(int32_t* out) = 0;
-    virtual float GetDefenseRatingOf(const void* ignored, CEntity* defender, int32_t* out, bool alternative) = 0;
+    virtual float GetDefenseRatingOf(const void* ignored, CEntity* defender, int32_t* out,
+                                     bool alternative) = 0;
     virtual float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack,
                                    bool alternative) = 0;
 };
@@ -144,7 +147,8 @@ class CCombatSystem : public ICombatSystem
     int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack, CEntity* excluded) override;
     float GetZeroRating(int32_t* out) override;
     float GetDefenseRatingOf(const void* ignored, CEntity* defender, int32_t* out, bool alternative) override;
-    float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack, bool alternative) override;
+    float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack,
+                           bool alternative) override;
 
     // Box attack: the entities inside the box hit after a delay; their count.
     int32_t AttackBox(const SVec3& centre, const SVec3& halfExtents, SAttackInfo& attack, CEntity* excluded);

@@ -205,12 +205,13 @@ bool CCombatSystem::HasSoundPlayed(int32_t entry) const
     return entry >= 0 && entry < kSounds && m_auSoundPlayed[entry] != 0;
 }
 
-void CCombatSystem::PlayHitSound(int32_t entry, const SAttackInfo* attack, const SVec3& position, float pitchFactor,
-                                 float volume)
+void CCombatSystem::PlayHitSound(int32_t entry, const SAttackInfo* attack, const SVec3& position,
+                                 float pitchFactor, float volume)
 {
     if ((attack && attack->bSilent) || entry < 0 || entry >= kSounds || m_auSoundPlayed[entry]) return;
     const float pitch = pitchFactor > 0.0f ? RandomFloatRange(-400.0f, 400.0f, false) * pitchFactor : 0.0f;
-    if (m_aiSounds[entry] >= 0) GetSoundSystem()->Play3D(m_aiSounds[entry], position, volume, pitch, 1300.0f, 150.0f);
+    if (m_aiSounds[entry] >= 0)
+        GetSoundSystem()->Play3D(m_aiSounds[entry], position, volume, pitch, 1300.0f, 150.0f);
     m_auSoundPlayed[entry] = 1;
 }
 
@@ -227,7 +228,8 @@ bool CCombatSystem::IsPlayerInvolved(uint32_t a, uint32_t b)
     return (first && Actors().IsPlayerControlled(first)) || (second && Actors().IsPlayerControlled(second));
 }
 
-void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool blocked, bool react, bool)
+void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool blocked, bool react,
+                                    bool)
 {
     const SVec3 dir = HitDirection(attack.vHitNormal, 0.0001f, 1.0f);
     CPhysicalEntity* physical = PhysicalOf(victim);
@@ -248,7 +250,8 @@ void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, 
             if (CEntity* attacker = GetEntity(work.hAttacker)) attacker->GetCenter(from);
             const float dx = at.x - from.x, dy = at.y - from.y;
             const float length = std::sqrt(dx * dx + dy * dy);
-            const SVec3 across = length > 0.0001f ? SVec3{-dy / length, dx / length, 0.0f} : SVec3{0.0f, 0.0f, 1.0f};
+            const SVec3 across =
+                length > 0.0001f ? SVec3{-dy / length, dx / length, 0.0f} : SVec3{0.0f, 0.0f, 1.0f};
             PlayEffectAt(kFxBlockedHeld, at, across, work.uFxLevel);
             PlayHitSound(kSndBlocked, &work, at, 0.0f, 1.0f);
             return;
@@ -306,7 +309,8 @@ void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, 
         }
         if (magnetic)
         {
-            if (work.iAttackType == 1 || work.iAttackType == 2) PlayHitSound(kSndHitNormal, &work, at, 1.5f, 1.0f);
+            if (work.iAttackType == 1 || work.iAttackType == 2)
+                PlayHitSound(kSndHitNormal, &work, at, 1.5f, 1.0f);
             surface = true;
         }
     }
@@ -341,7 +345,8 @@ void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, 
     if (!react) return;
     if (work.uDamageMods & kModAutoKnockback)
     {
-        if ((work.iAttackType == 1 || work.iAttackType == 2) && actor) PlayEffectAt(kFxKnockback, at, dir, work.uFxLevel);
+        if ((work.iAttackType == 1 || work.iAttackType == 2) && actor)
+            PlayEffectAt(kFxKnockback, at, dir, work.uFxLevel);
         PlayHitSound(kSndKnockback, &work, at, 0.0f, 1.0f);
     }
     if (work.uDamageMods & kModTrip) PlayHitSound(kSndTrip, &work, at, 0.0f, 1.0f);

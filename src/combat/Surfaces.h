@@ -34,7 +34,8 @@ inline float LengthSquared(const SVec3& v)
 }
 
 // An effect start at the position facing the direction with the level, owned by nobody.
-inline SFxRequest MakeFxRequest(uint32_t effect, const SVec3& position, const SVec3& direction, uint32_t level)
+inline SFxRequest MakeFxRequest(uint32_t effect, const SVec3& position, const SVec3& direction,
+                                uint32_t level)
 {
     SFxRequest request = {};
     request.m_uTemplateId = effect;

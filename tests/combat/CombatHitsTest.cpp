@@ -98,7 +98,8 @@ TEST_F(CombatHits, ResolutionAsATable)
         {"no damage is never dodged", true, false, 1, 0, 0.0f, 7, kHitLands, 7, 0.0f},
         {"not hurt: -7 becomes -1", false, true, 1, 0, 10.0f, -7, kHitNotHurt, -1, 10.0f},
         {"not hurt: 7 becomes 1", false, true, 1, 0, 10.0f, 7, kHitNotHurt, 1, 10.0f},
-        {"touch of death the victim does not admit", false, true, 1, 0x8000000u, 10.0f, 7, kHitNotHurt, 1, 10.0f},
+        {"touch of death the victim does not admit", false, true, 1, 0x8000000u, 10.0f, 7, kHitNotHurt, 1,
+         10.0f},
     };
     for (const SCase& c : cases)
     {

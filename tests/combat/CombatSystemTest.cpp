@@ -114,8 +114,8 @@ TEST_F(CombatSystem, AreaDamageIsDelayedByDistanceFromItsOrigin)
         ASSERT_NE(query, nullptr);
         query->CombineEntity(kQueryKeep, target->GetHandle());
         SAttackInfo blast = Punch(nullptr, 25.0f, 0);
-        EXPECT_EQ(m_combat.DamageEntitiesInQuery(*query, blast, nullptr, {600.0f - c.m_fDistance, 0.0f, 30.0f},
-                                                 c.m_bLarge),
+        EXPECT_EQ(m_combat.DamageEntitiesInQuery(*query, blast, nullptr,
+                                                 {600.0f - c.m_fDistance, 0.0f, 30.0f}, c.m_bLarge),
                   1);
         ReleaseQuery(query);
         Run(now + c.m_fDelay - 0.005f);

@@ -43,7 +43,8 @@ void CombatFixture::TearDown()
 CPhysicalEntity* CombatFixture::Prop(SVec3 origin, const std::string& keys, const char* cls)
 {
     const std::string health = keys.find("health=") == std::string::npos ? "health=\"100\" " : "";
-    CGameEntity* entity = SpawnWith("extent=\"-20 -20 0 20 20 60\" nostep=\"true\" " + health + keys, origin, cls);
+    CGameEntity* entity =
+        SpawnWith("extent=\"-20 -20 0 20 20 60\" nostep=\"true\" " + health + keys, origin, cls);
     if (entity) entity->GetPowerupListRef() = {entity->GetHandle(), 9};
     return AsPhysicalEntity(entity);
 }

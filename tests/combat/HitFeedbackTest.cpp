@@ -111,7 +111,11 @@ TEST_F(HitFeedback, FeedbackByDamageType)
         {"mental", kDmgMental, 1, false, {"777"}, {"common/melee/hit_mental"}},
         {"telekinesis is quiet", kDmgTelekinesis, 1, false, {"777"}, {}},
         {"cold kick", 0x40000u, 2, false, {"777"}, {"common/melee/hit_cold", "common/melee/hit_normal"}},
-        {"a beam plays no custom effect", kDmgPhysical, 6, false, {"base/hit/hit_default"},
+        {"a beam plays no custom effect",
+         kDmgPhysical,
+         6,
+         false,
+         {"base/hit/hit_default"},
          {"common/melee/hit_normal"}},
         {"silent", kDmgBlade, 1, true, {"777", "base/hit/hit_default"}, {}},
     };
@@ -131,8 +135,9 @@ TEST_F(HitFeedback, ModifiersAndBlockedHits)
     attack.uDamageType = 0x1u; // crushing: no damage-type feedback
     attack.uDamageMods = kModAutoKnockback | kModTrip | kModPopup | kModStun;
     m_combat.PlayHitReaction(attack, victim->GetHandle(), false, true, false);
-    EXPECT_EQ(m_sounds.Names(), (std::vector<std::string>{"common/melee/dmg_knockback", "common/melee/dmg_trip",
-                                                          "common/melee/dmg_popup", "common/melee/dmg_stun"}));
+    EXPECT_EQ(m_sounds.Names(),
+              (std::vector<std::string>{"common/melee/dmg_knockback", "common/melee/dmg_trip",
+                                        "common/melee/dmg_popup", "common/melee/dmg_stun"}));
     EXPECT_EQ(m_effects.Names(), std::vector<std::string>{"base/hit/hit_knockback"});
 
     // Without react no modifier feedback; a blocked hit on an actor plays the blocked sound.
