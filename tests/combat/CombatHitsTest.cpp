@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CombatTestSupport.h"
+#include "app/Cheats.h"
 #include "core/Random.h"
 
 namespace
@@ -289,4 +290,66 @@ TEST_F(CombatHits, TheSameSeedGivesTheSameOutcomes)
     EXPECT_GT(dodges, 0);
     EXPECT_GT(criticals, 0);
     EXPECT_GT(knockbacks, 0);
+}
+
+TEST_F(CombatHits, TheVictimsDamagePathComputesTheAttackersSide)
+{
+    struct SCase
+    {
+        const char* m_label;
+        bool m_bActorAttacker;
+        bool m_bCompute;
+        bool m_bNoAttackerSide;
+        float m_fHealthAfter;
+    };
+    const SCase cases[] = {
+        {"an actor's damage is scaled by its character", true, true, false, 70.0f},
+        {"the record asks for no attacker side", true, true, true, 90.0f},
+        {"the caller asks for none", true, false, false, 90.0f},
+        {"an attacker that is no actor", false, true, false, 90.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_label);
+        CPhysicalEntity* attacker =
+            c.m_bActorAttacker ? Fighter("hero", {0.0f, 0.0f, 0.0f}) : Prop({0.0f, 0.0f, 0.0f});
+        SFighterData& data = m_actors.Of(attacker);
+        data.m_bHeroStats = true;
+        data.m_iKind = 29;
+        data.m_afAttributes[0] = 5.0f;
+        data.m_fLevel = 10.0f;
+        CPhysicalEntity* victim = Prop({80.0f, 0.0f, 0.0f});
+        SAttackInfo punch = Punch(attacker, 10.0f, m_combat.NextAttackId());
+        punch.bNoAttackerSide = c.m_bNoAttackerSide;
+        victim->ReceiveDamage(punch, true, false, c.m_bCompute);
+        EXPECT_FLOAT_EQ(victim->GetHealth(), c.m_fHealthAfter);
+    }
+}
+
+TEST_F(CombatHits, HitsRetargetTheAttackerAndTouchOfDeathComesWithItsCheat)
+{
+    Pair();
+    CPhysicalEntity* other = Fighter("enemy", {-100.0f, 0.0f, 0.0f});
+    CPhysicalEntity* distant = Fighter("enemy", {900.0f, 0.0f, 0.0f});
+    m_actors.Of(m_attacker).m_uTarget = other->GetHandle();
+    SAttackInfo far = Punch(m_attacker, 1.0f, m_combat.NextAttackId());
+    m_combat.HitVictim(m_attacker, distant, far, true);
+    EXPECT_EQ(m_actors.Of(m_attacker).m_uTarget, other->GetHandle()) << "beyond 480 units";
+    SAttackInfo near = Punch(m_attacker, 1.0f, m_combat.NextAttackId());
+    m_combat.HitVictim(m_attacker, m_victim, near, true);
+    EXPECT_EQ(m_actors.Of(m_attacker).m_uTarget, m_victim->GetHandle());
+
+    // Cheat 3 turns a hero's melee hits into touch of death; a blast stays a blast.
+    GetCheats().SetCheatEnabled(3, true);
+    SAttackInfo blast = Punch(m_attacker, 1.0f, m_combat.NextAttackId());
+    blast.iAttackType = 4;
+    m_combat.HitVictim(m_attacker, m_victim, blast, true);
+    EXPECT_FALSE(blast.uDamageMods & kModKill);
+    EXPECT_GT(m_victim->GetHealth(), 0.0f);
+    SAttackInfo kick = Punch(m_attacker, 1.0f, m_combat.NextAttackId());
+    kick.iAttackType = 2;
+    m_combat.HitVictim(m_attacker, m_victim, kick, true);
+    GetCheats().SetCheatEnabled(3, false);
+    EXPECT_TRUE(kick.uDamageMods & kModKill);
+    EXPECT_TRUE(m_victim->IsDead());
 }
