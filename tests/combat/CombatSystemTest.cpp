@@ -60,9 +60,10 @@ TEST_F(CombatSystem, ASweepHitsTheNearestEnemyThisAttackHasNotHit)
     EXPECT_FLOAT_EQ(m_far->GetHealth(), 90.0f);
     EXPECT_EQ(m_combatPowerups.Raised(m_attacker, 3), std::vector<uint32_t>{0u});
 
-    // A new attack hits the nearer one again; the arc argument is not looked at.
+    // A new attack hits the nearer one again; the arc argument is not looked at (no entity
+    // lies within a cosine limit above 1).
     SAttackInfo punch = Punch(m_attacker, 10.0f, 60);
-    m_combat.AttackSweep(m_attacker, punch, 0.99f, 400.0f, 0.0f, 30.0f, 0.0f, false, 0.0f);
+    m_combat.AttackSweep(m_attacker, punch, 2.0f, 400.0f, 0.0f, 30.0f, 0.0f, false, 0.0f);
     EXPECT_FLOAT_EQ(m_near->GetHealth(), 80.0f);
     EXPECT_FLOAT_EQ(m_far->GetHealth(), 90.0f);
     EXPECT_EQ(CountFreeQueries(), SQueryPool::kQueries);
