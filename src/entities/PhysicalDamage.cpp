@@ -242,8 +242,7 @@ void CPhysicalEntity::FireAttackEventTag(const SAttackInfo& attack, CEntity* att
     ref.node = handle_str<3>::FromValue(attack.hNodeName);
     ref.style = handle_str<3>::FromValue(attack.hStyleName);
     CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
-    if (!node) return;
-    (void)attacker;
+    if (!node || !attacker) return;
     // TODO(combat/nodes): CCombatNode::FireTaggedEvent (node, attack.uVictimEventTag, this, attacker).
 }
 

@@ -30,8 +30,6 @@
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
 #include "game/map/Map.h"
-
-#include "combat/CombatSystem.h"
 #include "game/camera/Camera.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
