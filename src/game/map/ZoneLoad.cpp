@@ -11,6 +11,7 @@
 #include "app/Client.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -614,6 +615,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     Frame();

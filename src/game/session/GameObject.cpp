@@ -9,6 +9,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -215,6 +216,7 @@ void CGame::Shutdown()
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     UpdateSelectionRings();
     if (this == &GetGameObject()) GetCharacters().Shutdown();
+    GetCombatSystem().Reset();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
@@ -939,6 +941,7 @@ void CGame::Update()
     UpdateAmbientFade();
     Trace("CSimulator::Update");
     Trace("CCombatSystem::BeginFrame");
+    GetCombatSystem().BeginFrame();
     Trace("CharacterTimers");
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
