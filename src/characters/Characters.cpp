@@ -11,6 +11,7 @@
 #include "characters/AutoSpend.h"
 #include "characters/StatFile.h"
 #include "characters/TalentSystem.h"
+#include "combat/CombatSystem.h"
 #include "core/Memory.h"
 #include "core/Shutdown.h"
 #include "core/Text.h"
@@ -28,6 +29,7 @@ namespace
 constexpr uint32_t kRosterPool = 15;
 constexpr uint16_t kTeamLevelText = 205;
 constexpr int32_t kFirstReputationTip = 37;
+constexpr int32_t kTeamLevelSound = 19; // the combat system's sound table entry
 constexpr int32_t kNever = 2147483647;
 
 CCharacters* g_pCharacters = nullptr;
@@ -839,7 +841,7 @@ void CCharacters::AwardTeamExperience(int32_t amount)
         s_iText = GetHud().AddFloatingText(s_iText, GetStrings().Get(kTeamLevelText), 69, 3.0f);
         SVec3 focus;
         GetCamera().GetFocus(focus);
-        // TODO(combat): the combat system plays its sound 19 once at the focus.
+        GetCombatSystem().PlayHitSound(kTeamLevelSound, nullptr, focus, 0.0f, 1.0f);
         // Until the first-reputation tip has been shown, the first hero schedules it.
         uint32_t heroes[CGame::kPlayers];
         if (GetTipSystem().GetSeenCount(kFirstReputationTip) == 0 && GetGameObject().GetHeroes(heroes, -1) > 0)
