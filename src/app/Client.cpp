@@ -374,7 +374,7 @@ bool CClient::Update()
         if (IController* controller = input.GetController(mousePlayer))
             for (int32_t action = 0; action < kMouseActions; ++action)
                 if (GetHud().GetPlayerValue(action) > 0.0f) controller->SetAction(action, true);
-        input.ApplyForceFeedback();
+        input.ApplyQueuedPresses();
     }
 
     GetX64Notifications().Update();
