@@ -157,6 +157,9 @@ void CClient::Init()
     GetInput().Initialize();
     TraceClientStep("CMultiplayer::Init");
     GetMultiplayer().Init();
+    // TODO(ui/menus): the title menu hands the controller that starts the game to
+    // CMultiplayer::AssignControllers; until it exists, controller 0 starts the game.
+    GetMultiplayer().AssignControllers(0);
     TraceClientStep("CAchievements::Load");
     GetAchievements().Load();
     TraceClientStep("CRichPresence::Load");

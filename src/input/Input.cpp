@@ -40,6 +40,9 @@ bool HasLiveProfile(int32_t player)
 
 CInput::CInput()
 {
+    // The engine pools and the null devices outlive this object: made first, freed last.
+    Gap::Core::igMemoryPoolContext::getCurrent();
+    Gap::Display::igGetNullInputBackend();
     for (int32_t i = 0; i < kPlayers; ++i)
         m_aiPlayerController[i] = i;
     for (int32_t i = 0; i < kControllers; ++i)

@@ -9,6 +9,12 @@ namespace Display
 {
 // Null backend -------------------------------------------------------------------------
 
+igNullInputBackend::igNullInputBackend()
+{
+    // The pools the pads live in outlive the backend.
+    Core::igMemoryPoolContext::getCurrent();
+}
+
 void igNullInputBackend::setPadCount(int32_t count)
 {
     m_padCount = count < 0 ? 0 : (count > kMaxPads ? kMaxPads : count);

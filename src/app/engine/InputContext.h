@@ -38,6 +38,8 @@ class igNullInputBackend final : public igInputBackend
     static constexpr int32_t kMaxPads = 8;
     static constexpr int32_t kDefaultPads = 4;
 
+    igNullInputBackend();
+
     const char* getName() const override { return "null"; }
     bool open() override { return true; }
     void enumerate(igInputContext& context) override;

@@ -121,7 +121,8 @@ void COptions::GetPlayerDisplayName(int32_t player, char* out, int32_t size) con
 {
     if (!out || size <= 0) return;
     out[0] = 0;
-    IController* controller = GetInput().GetController(player);
+    // The input system answers gamepad 0 for a player outside 0..3.
+    IController* controller = player >= 0 && player <= 3 ? GetInput().GetController(player) : nullptr;
     const int32_t index = controller ? controller->GetIndex() : -1;
     if (index >= 0 && GetProfileInfo().IsSignedIn(index) && GetProfileInfo().GetName(index)[0])
     {
