@@ -162,7 +162,8 @@ int32_t igInputContext::getConnectedCount() const
 
 bool igInputContext::getClientRect(os::SRect& rect) const
 {
-    return m_window && igGetWindowBackend()->getClientRect(m_window->getHandle(), rect);
+    const igWindowHandle handle = m_window ? m_window->getHandle() : m_handle;
+    return handle != 0 && igGetWindowBackend()->getClientRect(handle, rect);
 }
 
 void igInputContext::dumpDevices() const

@@ -94,14 +94,17 @@ class igInputContext : public Core::igObject
     igKeyboardInputDevice* getKeyboard() const { return m_keyboard.get(); }
     void setMouse(igWin32MouseInputDevice* mouse) { m_mouse = mouse; }
     void setKeyboard(igKeyboardInputDevice* keyboard) { m_keyboard = keyboard; }
-    // The window's client rectangle; false without a window.
+    // The window's client rectangle; false without a window. A system window can also be
+    // named by its handle alone (a context without an engine window).
     bool getClientRect(os::SRect& rect) const;
+    void setWindowHandle(igWindowHandle handle) { m_handle = handle; }
 
     // Lists the devices on the engine report.
     void dumpDevices() const;
 
   private:
     igWin32Window* m_window = nullptr;
+    igWindowHandle m_handle = 0;
     igInputBackend* m_backend = nullptr;
     igSmartPointer<igInputDevice> m_devices[kMaxDevices];
     int32_t m_count = 0;
