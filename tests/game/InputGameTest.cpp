@@ -1,8 +1,13 @@
 // Input in the running game: the demo zone loaded, the null pad's A button read as a
-// press and then a hold, and the keyboard driving player 0's pad while its device idles.
+// press and then a hold, the keyboard driving player 0's pad while its device idles, and
+// a loading tip's prompt for that keyboard player.
+#include <cstring>
+
 #include "app/engine/InputContext.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/tips/TipSystem.h"
 #include "input/Input.h"
 
 namespace
@@ -46,4 +51,18 @@ TEST_F(GameTest, PadAndKeyboardReachPlayerZerosController)
     keyboard->setKey('1', false);
     ASSERT_TRUE(Frame());
     EXPECT_FALSE(input.GetController(0)->IsActionDown(kAttack));
+
+    // With the keyboard on the primary player, a loading tip's pad prompt becomes the
+    // four arrow prompts.
+    GetMultiplayer().SetPrimaryController(0);
+    bool found = false;
+    for (int i = 0; i < 400 && !found; ++i)
+    {
+        char line[256];
+        GetTipSystem().PickLoadingTip(line, int32_t(sizeof(line)));
+        if (!strstr(line, "$DPAD_UP")) continue;
+        found = true;
+        EXPECT_NE(strstr(line, "Press $DPAD_UP $DPAD_DN $DPAD_LF $DPAD_RT to take"), nullptr) << line;
+    }
+    EXPECT_TRUE(found);
 }
