@@ -174,15 +174,9 @@ void CController::LoadMapping(const char* platform)
 bool CController::SwapActions(int32_t a, int32_t b)
 {
     if (!IsAction(a) || !IsAction(b)) return true;
-    const SInputs inputs = m_aInputs[a];
-    m_aInputs[a] = m_aInputs[b];
-    m_aInputs[b] = inputs;
-    const float threshold = m_afThreshold[a];
-    m_afThreshold[a] = m_afThreshold[b];
-    m_afThreshold[b] = threshold;
-    const uint8_t icon = m_auIcon[a];
-    m_auIcon[a] = m_auIcon[b];
-    m_auIcon[b] = icon;
+    SwapAt(m_aInputs, a, b);
+    SwapAt(m_afThreshold, a, b);
+    SwapAt(m_auIcon, a, b);
     const uint32_t bitA = (m_uInvert >> a) & 1u, bitB = (m_uInvert >> b) & 1u;
     m_uInvert = (m_uInvert & ~((1u << a) | (1u << b))) | (bitA << b) | (bitB << a);
     return true;

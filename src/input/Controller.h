@@ -76,6 +76,13 @@ class CControllerBase : public IController
   protected:
     // Starts a frame: previous := current, current := 0.
     void BeginUpdate();
+    // Exchanges two entries of a per-action table (SwapActions).
+    template <class T> static void SwapAt(T* table, int32_t a, int32_t b)
+    {
+        const T held = table[a];
+        table[a] = table[b];
+        table[b] = held;
+    }
     // Ends a frame: with input, the activity time and flag.
     void EndUpdate(float now);
     // The index the pressed and released masks compare with the primary controller.

@@ -240,22 +240,23 @@ void CInput::SetPlayerInput(int32_t player, uint32_t mask, const float* axes)
     if (CController* pad = GetGamepad(GetControllerIndex(player))) pad->SetFromValues(mask, axes);
 }
 
-void CInput::LatchActions(int32_t controller)
+void CInput::ForControllers(int32_t controller, void (CController::*step)())
 {
     if (controller == -1)
         for (CController& pad : m_controllers)
-            pad.Latch();
+            (pad.*step)();
     else if (CController* pad = GetGamepad(controller))
-        pad->Latch();
+        (pad->*step)();
+}
+
+void CInput::LatchActions(int32_t controller)
+{
+    ForControllers(controller, &CController::Latch);
 }
 
 void CInput::ClearAxes(int32_t controller)
 {
-    if (controller == -1)
-        for (CController& pad : m_controllers)
-            pad.ClearAxes();
-    else if (CController* pad = GetGamepad(controller))
-        pad->ClearAxes();
+    ForControllers(controller, &CController::ClearAxes);
 }
 
 void CInput::ResetControllers()

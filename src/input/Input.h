@@ -224,6 +224,8 @@ class CInput final : public IInput
         kFlagInitialized = 2,
     };
     bool BindLocal(int32_t player, int32_t controller);
+    // Runs a gamepad step on one controller, or on all four for -1.
+    void ForControllers(int32_t controller, void (CController::*step)());
     void UpdateCursor();
     void ShowSystemCursor(bool show);
     Gap::Display::igWin32MouseInputDevice* GetMouseDevice() const;

@@ -46,12 +46,8 @@ uint32_t CMouseController::GetActionIcon(int32_t action) const
 bool CMouseController::SwapActions(int32_t a, int32_t b)
 {
     if (!IsAction(a) || !IsAction(b)) return true;
-    const SInputs inputs = m_aInputs[a];
-    m_aInputs[a] = m_aInputs[b];
-    m_aInputs[b] = inputs;
-    const uint8_t icon = m_auIcon[a];
-    m_auIcon[a] = m_auIcon[b];
-    m_auIcon[b] = icon;
+    SwapAt(m_aInputs, a, b);
+    SwapAt(m_auIcon, a, b);
     return true;
 }
 
