@@ -137,11 +137,16 @@ ISteamUser* SteamUser() { return g_running ? &g_user : nullptr; }
 ISteamUtils* SteamUtils() { return g_running ? &g_utils : nullptr; }
 ISteamApps* SteamApps() { return g_running ? &g_apps : nullptr; }
 
-ISteamController* SteamController() { return g_running ? &g_controller : nullptr; }
+ISteamController* SteamController()
+{
+    return g_running ? &g_controller : nullptr;
+}
 
 void SteamNullController_SetCount(int count)
 {
-    g_controller.m_count = count < 0 ? 0 : (count > ISteamController::kMaxControllers ? ISteamController::kMaxControllers : count);
+    g_controller.m_count =
+        count < 0 ? 0
+                  : (count > ISteamController::kMaxControllers ? ISteamController::kMaxControllers : count);
 }
 
 void SteamNullController_SetDigital(int controller, int action, bool on)

@@ -164,7 +164,8 @@ void CController::LoadMapping(const char* platform)
             CControllerButtonNameToEngineButtonInfo::SEngineButton button;
             if (!tables.m_pNameToButton->Find(name, button)) continue;
             SInputs& inputs = m_aInputs[a];
-            if (inputs.m_iCount < kMaxInputs) inputs.m_aiSignal[inputs.m_iCount++] = int32_t(button.m_uSignal);
+            if (inputs.m_iCount < kMaxInputs)
+                inputs.m_aiSignal[inputs.m_iCount++] = int32_t(button.m_uSignal);
             m_afThreshold[a] = button.m_fThreshold;
             if (button.m_uFlags & 1) m_uInvert |= 1u << a;
             m_auIcon[a] = button.m_uOrdinal;

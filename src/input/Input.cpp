@@ -127,7 +127,8 @@ void CInput::Update(int32_t, bool releaseArmed, bool feedWhileDisabled)
     }
     PollSteamControllers();
     if (m_inputContext) m_inputContext->update();
-    const Gap::Display::igKeyboardInputDevice* keyboard = m_inputContext ? m_inputContext->getKeyboard() : nullptr;
+    const Gap::Display::igKeyboardInputDevice* keyboard =
+        m_inputContext ? m_inputContext->getKeyboard() : nullptr;
     const Gap::Display::igBaseInputDevice* mouse = GetMouseDevice();
     if (m_bDisabled)
     {
@@ -146,7 +147,8 @@ void CInput::Update(int32_t, bool releaseArmed, bool feedWhileDisabled)
         CController& pad = m_controllers[i];
         if (keyboardPlayer != -1 && keyboardPlayer == pad.GetIndex())
             pad.ClearFrame();
-        else if (const Gap::Display::igInputDevice* device = m_inputContext ? m_inputContext->findDevice(i) : nullptr)
+        else if (const Gap::Display::igInputDevice* device =
+                     m_inputContext ? m_inputContext->findDevice(i) : nullptr)
             pad.UpdateFromDevice(device);
         else
             pad.ClearState();

@@ -77,7 +77,8 @@ bool CInput::GetMousePosition(int32_t& x, int32_t& y) const
     // A minimised window has no client area to scale from.
     if (width <= 0 || height <= 0) return true;
     const int32_t displayWidth = GetDisplay().GetWidth(), displayHeight = GetDisplay().GetHeight();
-    if (width != displayWidth) x = int32_t(float(displayWidth) / float(width) * float(x - client.m_left)) + client.m_left;
+    if (width != displayWidth)
+        x = int32_t(float(displayWidth) / float(width) * float(x - client.m_left)) + client.m_left;
     if (height != displayHeight)
         y = int32_t(float(displayHeight) / float(height) * float(y - client.m_top)) + client.m_top;
     return true;

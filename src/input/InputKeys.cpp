@@ -36,7 +36,8 @@ int32_t CInput::GetKeyBinding(int32_t, int32_t action, int32_t slot) const
 int32_t CInput::GetMenuKeyBinding(int32_t player, int32_t row, int32_t slot) const
 {
     if (row < 0 || row >= CKeyboardController::kBindableRows) return 0;
-    return GetKeyBinding(player, CKeyboardController::GetRowAction(row), CKeyboardController::GetRowSlot(row, slot));
+    return GetKeyBinding(player, CKeyboardController::GetRowAction(row),
+                         CKeyboardController::GetRowSlot(row, slot));
 }
 
 void CInput::SetMenuKeyBinding(int32_t player, int32_t row, int32_t slot, int32_t key)
@@ -84,7 +85,8 @@ const char* CInput::GetKeyGlyphToken(int32_t key) const
 {
     static char s_token[16];
     if (key == CKeyboardController::kEmptyKey) return "-";
-    FormatToStringBuffer(s_token, int32_t(sizeof(s_token)), "$[%d]", int(CKeyboardController::GetKeyGlyph(key)));
+    FormatToStringBuffer(s_token, int32_t(sizeof(s_token)), "$[%d]",
+                         int(CKeyboardController::GetKeyGlyph(key)));
     return s_token;
 }
 
@@ -101,13 +103,15 @@ void CInput::SetKeyBindingSet(int32_t set)
 
 bool CInput::IsKeyDown(int32_t key) const
 {
-    const Gap::Display::igKeyboardInputDevice* keyboard = m_inputContext ? m_inputContext->getKeyboard() : nullptr;
+    const Gap::Display::igKeyboardInputDevice* keyboard =
+        m_inputContext ? m_inputContext->getKeyboard() : nullptr;
     return keyboard && keyboard->getSignal(key) > 0.0f;
 }
 
 int32_t CInput::GetFirstPressedKey() const
 {
-    const Gap::Display::igKeyboardInputDevice* keyboard = m_inputContext ? m_inputContext->getKeyboard() : nullptr;
+    const Gap::Display::igKeyboardInputDevice* keyboard =
+        m_inputContext ? m_inputContext->getKeyboard() : nullptr;
     for (int32_t key = 0; keyboard && key < Gap::Display::igKeyboardInputDevice::kKeyCount; ++key)
         if (keyboard->getSignal(key) > 0.0f) return key;
     return -1;

@@ -276,7 +276,8 @@ bool CInput::FindJoiningController(int32_t& controller)
 
 int32_t CInput::GetKeyboardPlayer() const
 {
-    const Gap::Display::igKeyboardInputDevice* keyboard = m_inputContext ? m_inputContext->getKeyboard() : nullptr;
+    const Gap::Display::igKeyboardInputDevice* keyboard =
+        m_inputContext ? m_inputContext->getKeyboard() : nullptr;
     return keyboard ? GetPlayerForController(keyboard->getId()) : -1;
 }
 
@@ -308,7 +309,8 @@ bool CInput::SetKeyboardPlayer(int32_t player)
     if (p != k)
     {
         int32_t d = p == -1 ? -1 : GetControllerIndex(p);
-        if (Gap::Display::igInputDevice* device = d == -1 ? nullptr : m_inputContext->findDevice(d)) device->setId(-1);
+        if (Gap::Display::igInputDevice* device = d == -1 ? nullptr : m_inputContext->findDevice(d))
+            device->setId(-1);
         if (!(p == -1 && few))
         {
             if (d == -1 && few) d = 3;
@@ -347,7 +349,8 @@ int32_t CInput::ClaimKeyboardForIdlePlayer()
 
 void CInput::AttachKeyboardToProfile(int32_t player)
 {
-    if (!IsPlayer(player) || player == GetKeyboardPlayer() || !IsPlayerLocal(player) || !m_inputContext) return;
+    if (!IsPlayer(player) || player == GetKeyboardPlayer() || !IsPlayerLocal(player) || !m_inputContext)
+        return;
     const Gap::Display::igKeyboardInputDevice* keyboard = m_inputContext->getKeyboard();
     if (!keyboard || GetProfileInfo().GetControllerId(player) != keyboard->getId()) return;
     m_keyboard.SetPlayer(player);

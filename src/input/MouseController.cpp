@@ -64,7 +64,8 @@ void CMouseController::LoadMapping(const char* platform)
             if (!tables.m_pInputToSignal->Find(inputId, signal)) continue;
             SInputs& inputs = m_aInputs[a];
             if (inputs.m_uCount < uint32_t(kMaxEntries))
-                inputs.m_aEntries[inputs.m_uCount++] = SEntry{signal.m_uModifier, signal.m_uSignal, signal.m_iScale};
+                inputs.m_aEntries[inputs.m_uCount++] =
+                    SEntry{signal.m_uModifier, signal.m_uSignal, signal.m_iScale};
             m_auIcon[a] = signal.m_uOrdinal;
         }
 }

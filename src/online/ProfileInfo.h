@@ -26,7 +26,10 @@ class CProfileInfo
         return (slot == 0 || (slot > 0 && slot < kSlots && m_abSignedIn[slot])) && m_aiController[slot] != -1;
     }
     // The pad a profile sits on (-1 none); it starts as the profile's own slot.
-    int32_t GetControllerId(int32_t slot) const { return slot >= 0 && slot < kSlots ? m_aiController[slot] : -1; }
+    int32_t GetControllerId(int32_t slot) const
+    {
+        return slot >= 0 && slot < kSlots ? m_aiController[slot] : -1;
+    }
     // Clears a profile's controller; a refresh gives it the pad the player is bound to.
     void DestroyProfile(int32_t slot)
     {

@@ -102,7 +102,8 @@ TEST_F(InputContextTest, ScriptRefusesWhatDoesNotParseByLine)
         EXPECT_EQ(ok, c.m_pszError == nullptr) << c.m_pszText << script.getError();
         if (c.m_pszError)
         {
-            EXPECT_NE(std::string(script.getError()).find(c.m_pszError), std::string::npos) << script.getError();
+            EXPECT_NE(std::string(script.getError()).find(c.m_pszError), std::string::npos)
+                << script.getError();
         }
         if (!ok)
         {

@@ -208,8 +208,9 @@ TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
         }
         return path;
     };
-    const std::string good = write("good.txt", "# press start, walk, click\n0 pad0 start 1\n2 pad0 start 0\n"
-                                               "3 key w 1\n4 pad1 lx -0.75\n5 mouse move 10 20\n6 mouse left 1\n");
+    const std::string good =
+        write("good.txt", "# press start, walk, click\n0 pad0 start 1\n2 pad0 start 0\n"
+                          "3 key w 1\n4 pad1 lx -0.75\n5 mouse move 10 20\n6 mouse left 1\n");
     SRun run = Run("", "--fixed-step --seconds 1 --input '" + good + "'");
     EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
     EXPECT_EQ(CountLines(run.m_out, "qzt: 1s"), 1) << run.m_out;

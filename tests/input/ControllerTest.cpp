@@ -24,8 +24,8 @@ TEST_F(InputTest, PadThresholdsAndInversion)
         float m_fValue;
         bool m_bSet;
     } kCases[] = {
-        {0, kSignalLeftStickX, 0.5f, false}, {0, kSignalLeftStickX, 0.51f, true},
-        {0, kSignalLeftStickX, -0.51f, true}, {0, kSignalLeftStickX, -0.5f, false},
+        {0, kSignalLeftStickX, 0.5f, false},    {0, kSignalLeftStickX, 0.51f, true},
+        {0, kSignalLeftStickX, -0.51f, true},   {0, kSignalLeftStickX, -0.5f, false},
         {7, kSignalRightTrigger, 0.15f, false}, {7, kSignalRightTrigger, 0.16f, true},
     };
     for (const auto& c : kCases)

@@ -40,12 +40,18 @@ class InputTest : public ::testing::Test
         GetInput().Initialize();
     }
 
-    static Gap::Display::igInputDevice* Pad(int32_t index) { return Gap::Display::igGetNullInputBackend().getPad(index); }
+    static Gap::Display::igInputDevice* Pad(int32_t index)
+    {
+        return Gap::Display::igGetNullInputBackend().getPad(index);
+    }
     static Gap::Display::igKeyboardInputDevice* Keyboard()
     {
         return GetInput().GetEngineInputManager()->getKeyboard();
     }
-    static Gap::Display::igWin32MouseInputDevice* Mouse() { return GetInput().GetEngineInputManager()->getMouse(); }
+    static Gap::Display::igWin32MouseInputDevice* Mouse()
+    {
+        return GetInput().GetEngineInputManager()->getMouse();
+    }
     // One frame of the application: the poll with release armed and feeding on.
     static void Frame() { GetInput().Update(0, true, true); }
 };

@@ -116,7 +116,7 @@ TEST_F(KeyboardTest, FillingAnEmptySlotWithAnotherActionsOnlyKeyReportsItsRow)
     // BLOCK holds only one key beside the placeholder: taking it leaves BLOCK keyless.
     const int32_t blockKey = input.GetKeyBinding(0, 12, 0);
     ASSERT_EQ(input.GetKeyBinding(0, 12, 1), 7);
-    EXPECT_EQ(input.FindBindingConflict(0, kPanicRow, 1, blockKey), 12); // the BLOCK row
+    EXPECT_EQ(input.FindBindingConflict(0, kPanicRow, 1, blockKey), 12);  // the BLOCK row
     EXPECT_EQ(input.FindBindingConflict(0, kAttackRow, 0, blockKey), -1); // slot not empty
     EXPECT_EQ(input.FindBindingConflict(0, 23, 0, blockKey), -1);
     EXPECT_EQ(input.FindBindingConflict(0, kPanicRow, 1, 5), -1);

@@ -33,7 +33,10 @@ class MouseTest : public InputTest
     {
         Mouse()->handleMessage(Gap::Display::kMsgMouseMove, 0, Gap::Display::igMakePointParam(x, y));
     }
-    static void Button(uint32_t message) { Mouse()->handleMessage(message, 0, Gap::Display::igMakePointParam(100, 100)); }
+    static void Button(uint32_t message)
+    {
+        Mouse()->handleMessage(message, 0, Gap::Display::igMakePointParam(100, 100));
+    }
 };
 
 TEST_F(MouseTest, CameraDragTurnsBetweenItsLimits)
@@ -145,7 +148,8 @@ TEST_F(MouseTest, PositionScalesToTheDisplayUnlessTheWindowIsMinimised)
     using namespace Gap::Display;
     igWindowBackend* backend = igGetWindowBackend();
     backend->registerClass("InputMouseTestClass");
-    const igWindowHandle window = backend->createWindow("InputMouseTestClass", "", 0, 0, 640, 480, kStylePopup);
+    const igWindowHandle window =
+        backend->createWindow("InputMouseTestClass", "", 0, 0, 640, 480, kStylePopup);
     ASSERT_NE(window, 0u);
     igInputContext* context = GetInput().GetEngineInputManager();
     context->setWindowHandle(window);

@@ -51,23 +51,13 @@ bool igMouseInputDevice::loadCursor(const char*, const char*, bool)
 int32_t igKeyboardInputDevice::keyCodeOf(int32_t virtualKey)
 {
     if (virtualKey < 0 || virtualKey >= kKeyCount) return -1;
-    switch (virtualKey)
-    {
-    case 0x10: return 200; // shift
-    case 0x11: return 202; // control
-    case 0x12: return 204; // alt
-    case 0x21: return 132; // page up
-    case 0x22: return 133; // page down
-    case 0x23: return 134; // end
-    case 0x24: return 135; // home
-    case 0x25: return 128; // left
-    case 0x26: return 129; // up
-    case 0x27: return 130; // right
-    case 0x28: return 131; // down
-    case 0x2D: return 136; // insert
-    case 0x2E: return 137; // delete
-    default: break;
-    }
+    // Virtual key, key code: shift, control, alt, page up and down, end, home, the arrows
+    // (left, up, right, down), insert and delete.
+    static constexpr int32_t kMoved[][2] = {{0x10, 200}, {0x11, 202}, {0x12, 204}, {0x21, 132}, {0x22, 133},
+                                            {0x23, 134}, {0x24, 135}, {0x25, 128}, {0x26, 129}, {0x27, 130},
+                                            {0x28, 131}, {0x2D, 136}, {0x2E, 137}};
+    for (const auto& moved : kMoved)
+        if (moved[0] == virtualKey) return moved[1];
     if (virtualKey >= 0x60 && virtualKey <= 0x69) return 172 + (virtualKey - 0x60); // keypad digits
     if (virtualKey >= 0x70 && virtualKey <= 0x7F) return 144 + (virtualKey - 0x70); // function keys
     return virtualKey;

@@ -35,14 +35,14 @@ constexpr SName kPadButtons[] = {
 };
 // Sticks and triggers, which take a value from -1 to 1.
 constexpr SName kPadAxes[] = {
-    {"lx", igInputDevice::kSignalLeftStickX},  {"ly", igInputDevice::kSignalLeftStickY},
-    {"rx", igInputDevice::kSignalRightStickX}, {"ry", igInputDevice::kSignalRightStickY},
+    {"lx", igInputDevice::kSignalLeftStickX},   {"ly", igInputDevice::kSignalLeftStickY},
+    {"rx", igInputDevice::kSignalRightStickX},  {"ry", igInputDevice::kSignalRightStickY},
     {"lt", igInputDevice::kSignalLeftTrigger2}, {"rt", igInputDevice::kSignalRightTrigger2},
 };
 // Keys by the engine keyboard's key codes (letters and digits by their character).
 constexpr SName kKeys[] = {
-    {"space", 32}, {"escape", 27}, {"tab", 9},    {"enter", 13}, {"backspace", 8}, {"up", 129},
-    {"down", 131}, {"left", 128},  {"right", 130}, {"shift", 200}, {"ctrl", 202},   {"alt", 204},
+    {"space", 32}, {"escape", 27}, {"tab", 9},     {"enter", 13},  {"backspace", 8}, {"up", 129},
+    {"down", 131}, {"left", 128},  {"right", 130}, {"shift", 200}, {"ctrl", 202},    {"alt", 204},
 };
 constexpr SName kMouseButtons[] = {{"left", 0}, {"middle", 1}, {"right", 2}};
 
@@ -180,7 +180,8 @@ bool igInputScript::parseLine(char* line, int32_t number)
     if (m_count == kMaxEvents) return fail(number, "too many events");
     Event event = {};
     int32_t frame = 0;
-    if (!ReadInt(words[0], 0, 0x7FFFFFFF, frame)) return fail(number, "the frame is not a whole number from 0");
+    if (!ReadInt(words[0], 0, 0x7FFFFFFF, frame))
+        return fail(number, "the frame is not a whole number from 0");
     event.m_frame = uint32_t(frame);
     const char* device = words[1];
     const char* control = words[2];
@@ -218,14 +219,16 @@ bool igInputScript::parseLine(char* line, int32_t number)
     {
         if (strcmp(control, "move") == 0)
         {
-            if (n != 5 || !ReadInt(words[3], -32768, 32767, event.m_x) || !ReadInt(words[4], -32768, 32767, event.m_y))
+            if (n != 5 || !ReadInt(words[3], -32768, 32767, event.m_x) ||
+                !ReadInt(words[4], -32768, 32767, event.m_y))
                 return fail(number, "a mouse move takes X and Y in window pixels");
             event.m_device = kMouseMove;
         }
         else if (strcmp(control, "wheel") == 0)
         {
             int32_t steps = 0;
-            if (n != 4 || !ReadInt(words[3], -100, 100, steps)) return fail(number, "the wheel takes -100 to 100 steps");
+            if (n != 4 || !ReadInt(words[3], -100, 100, steps))
+                return fail(number, "the wheel takes -100 to 100 steps");
             event.m_device = kMouseWheel;
             event.m_value = float(steps);
         }
@@ -233,7 +236,8 @@ bool igInputScript::parseLine(char* line, int32_t number)
         {
             const int32_t button = Find(kMouseButtons, control);
             if (button < 0) return fail(number, "unknown mouse control");
-            if (n != 4 || !ReadSwitch(words[3], event.m_value)) return fail(number, "a mouse button is 1 or 0");
+            if (n != 4 || !ReadSwitch(words[3], event.m_value))
+                return fail(number, "a mouse button is 1 or 0");
             event.m_device = kMouseButton;
             event.m_control = int16_t(button);
         }
@@ -266,17 +270,21 @@ void igInputScript::apply(uint32_t frame, igInputContext& context)
             if (!mouse) break;
             // The mouse takes what a window would send it, focus first.
             if (!mouse->hasFocus()) mouse->handleMessage(kMsgSetFocus, 0, 0);
-            const int64_t at = igMakePointParam(int32_t(mouse->getMessageSignal(igWin32MouseInputDevice::kSignalMouseX)),
-                                                int32_t(mouse->getMessageSignal(igWin32MouseInputDevice::kSignalMouseY)));
+            const int64_t at =
+                igMakePointParam(int32_t(mouse->getMessageSignal(igWin32MouseInputDevice::kSignalMouseX)),
+                                 int32_t(mouse->getMessageSignal(igWin32MouseInputDevice::kSignalMouseY)));
             if (event.m_device == kMouseMove)
                 mouse->handleMessage(kMsgMouseMove, 0, igMakePointParam(event.m_x, event.m_y));
             else if (event.m_device == kMouseWheel)
-                mouse->handleMessage(kMsgMouseWheel, uint64_t(uint16_t(int16_t(event.m_value * float(kWheelDelta)))) << 16, at);
+                mouse->handleMessage(kMsgMouseWheel,
+                                     uint64_t(uint16_t(int16_t(event.m_value * float(kWheelDelta)))) << 16,
+                                     at);
             else
             {
                 static constexpr uint32_t kDown[3] = {kMsgLButtonDown, kMsgMButtonDown, kMsgRButtonDown};
                 static constexpr uint32_t kUp[3] = {kMsgLButtonUp, kMsgMButtonUp, kMsgRButtonUp};
-                mouse->handleMessage(event.m_value != 0.0f ? kDown[event.m_control] : kUp[event.m_control], 0, at);
+                mouse->handleMessage(event.m_value != 0.0f ? kDown[event.m_control] : kUp[event.m_control], 0,
+                                     at);
             }
             break;
         }
