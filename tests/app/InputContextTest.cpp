@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Gap::Display;
 using Gap::igSmartPointer;
@@ -117,6 +119,15 @@ TEST_F(InputContextTest, ScriptRefusesWhatDoesNotParseByLine)
     EXPECT_NE(std::string(script.getError()).find("line 2"), std::string::npos);
     EXPECT_FALSE(script.load("/no/such/script.txt"));
     EXPECT_FALSE(script.load("/tmp")); // a folder is not a script
+    // A FIFO is refused without waiting for a writer.
+    char fifo[] = "/tmp/qzt_input_fifo_XXXXXX";
+    ASSERT_NE(mkdtemp(fifo), nullptr);
+    const std::string pipe = std::string(fifo) + "/script";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(script.load(pipe.c_str()));
+    EXPECT_NE(std::string(script.getError()).find("cannot read"), std::string::npos);
+    unlink(pipe.c_str());
+    rmdir(fifo);
     delete &script;
 }
 

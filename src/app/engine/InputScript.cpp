@@ -2,6 +2,7 @@
 #include "app/engine/InputScript.h"
 
 #include "app/engine/InputContext.h"
+#include "os/Os.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace Gap
 {
@@ -119,21 +119,14 @@ bool igInputScript::load(const char* path)
 {
     clear();
     if (!path) return fail(0, "no file");
-    FILE* file = fopen(path, "rb");
-    struct stat info = {};
-    if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileSize)
+    // Only a regular file is opened (a FIFO or a device would block the start).
+    static char s_text[kMaxFileSize];
+    size_t length = 0;
+    const os::EUserFile result = os::ReadUserFile(path, s_text, sizeof(s_text), length);
+    if (result != os::EUserFile::kOk)
     {
-        if (file) fclose(file);
-        snprintf(m_error, sizeof(m_error), "cannot read \"%s\" as an input script", path);
-        return false;
-    }
-    static char s_text[kMaxFileSize + 1];
-    const size_t length = fread(s_text, 1, size_t(info.st_size), file);
-    const bool readError = ferror(file) != 0;
-    fclose(file);
-    if (readError)
-    {
-        snprintf(m_error, sizeof(m_error), "cannot read \"%s\" as an input script", path);
+        snprintf(m_error, sizeof(m_error), "cannot read \"%s\" as an input script: %s", path,
+                 os::DescribeUserFile(result));
         return false;
     }
     return parse(s_text, int32_t(length));
