@@ -70,6 +70,9 @@ igNullInputBackend& igGetNullInputBackend()
 
 // Context ------------------------------------------------------------------------------
 
+igInputContext::igInputContext() = default;
+igInputContext::~igInputContext() = default;
+
 void igInputContext::setWindow(igWin32Window* window)
 {
     m_window = window;
@@ -90,7 +93,7 @@ void igInputContext::setWindow(igWin32Window* window)
 bool igInputContext::open(igInputBackend* backend)
 {
     if (m_open) close();
-    if (!m_mouse || !m_keyboard) setWindow(m_window);
+    if (!m_mouse || !m_keyboard) setWindow(m_window.get());
     m_backend = backend ? backend : &igGetNullInputBackend();
     if (!m_backend->open())
     {

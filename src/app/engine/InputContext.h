@@ -69,6 +69,8 @@ class igInputContext : public Core::igObject
 {
   public:
     static constexpr int32_t kMaxDevices = 16;
+    igInputContext();
+    ~igInputContext() override;
 
     // Takes the window's mouse and keyboard; without a window (or before one) the
     // context makes its own, fed by nothing but tests and the input script.
@@ -103,7 +105,7 @@ class igInputContext : public Core::igObject
     void dumpDevices() const;
 
   private:
-    igWin32Window* m_window = nullptr;
+    igSmartPointer<igWin32Window> m_window; // kept while the context reads its client area
     igWindowHandle m_handle = 0;
     igInputBackend* m_backend = nullptr;
     igSmartPointer<igInputDevice> m_devices[kMaxDevices];
