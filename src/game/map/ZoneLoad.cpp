@@ -663,7 +663,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     }
 }
 
-void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
+void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -704,7 +704,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
     LoadingStep(nullptr, false, 0, -1.0f);
-    GetPythonGameInterface().StartScript(script, fresh);
+    // The interpreter keeps the zone variables only while the map restores a saved zone.
+    GetPythonGameInterface().StartScript(script);
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 
