@@ -177,7 +177,7 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     // Labels and progress are not shown.
     Frame();
     CInput& input = GetInput();
-    if (input.IsInitialised()) input.Update(0, true, true);
+    if (input.IsInitialized()) input.Update(0, true, true);
     if (!singleFrame) Frame();
 }
 
