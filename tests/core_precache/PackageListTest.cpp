@@ -18,6 +18,7 @@
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 
@@ -56,7 +57,7 @@ const CResourceRecordCache::SRecord* Texture(const char* name)
 
 TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
 {
-    GetCharacters().AddCharacterName("brute");
+    GetCharacters().AddCharacter("brute", nullptr, nullptr, -1, 0);
     const int32_t conversations = GetConversationSystem().GetFilesLoaded();
     const int32_t sharedTalents = GetTalentSystem().GetSharedLoads();
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
@@ -106,8 +107,10 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"actorskin", [] { return GetAnimMotionCache().Find("actors/hero_a.igb", kPoolZone) != nullptr; }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
         {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
-        {"characters", [] { return strcmp(GetCharacters().GetLastNpcStats(), "npc/guards.chrb") == 0; }},
-        {"script", [] { return strcmp(GetPythonGameInterface().GetLastScript(), "scripts/demo") == 0; }},
+        {"characters: the listed character gets its record",
+         [] { return GetCharacters().HasRecord(GetCharacters().FindCharacter("brute", -1)); }},
+        {"script is filed under its key",
+         [] { return GetScriptSystem()->FindScript("scripts/demo.py") != nullptr; }},
         {"motionpath asks for the folder",
          []
          {

@@ -10,7 +10,9 @@
 
 #include "ai/IAI.h"
 #include "app/Client.h"
+#include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -176,7 +178,7 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     // Labels and progress are not shown.
     Frame();
     CInput& input = GetInput();
-    if (input.IsInitialised()) input.Update(0, true, true);
+    if (input.IsInitialized()) input.Update(0, true, true);
     if (!singleFrame) Frame();
 }
 
@@ -192,6 +194,7 @@ bool CMap::RequestLoadZone(const char* name, bool keepStates)
     GetCamera().Suspend();
     GetClock().Pause();
     GetHud().HideForZoneLoad();
+    GetCharacters().UpdateRecordOwners();
     return LoadZone(keepStates);
 }
 
@@ -207,6 +210,7 @@ bool CMap::OnZoneChange(const char* name)
     GetCamera().Suspend();
     GetClock().Pause();
     GetHud().HideForZoneLoad();
+    GetCharacters().UpdateRecordOwners();
     return true;
 }
 
@@ -347,6 +351,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     SetStateBit(kSceneLoaded, false);
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    // The departing zone's character records go; the heroes' stay. (A simulator course
+    // whose course flag is clear keeps them, once courses run.)
+    GetCharacters().ReleasePendingRecords();
     Frame();
     Frame();
 
@@ -611,6 +618,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     Frame();
@@ -666,13 +674,18 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     }
 }
 
-void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
+void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetSpecialMode(0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         GetProfileInfo().SetPlayerFloat(player, kKillsStatistic, 0.0f);
+    // The team's level follows the zone's: a third of it.
+    int32_t zoneLevel = -1;
+    if (GetEffectiveLevel(&zoneLevel) >= 0)
+        if (SCharacterRecord* team = GetCharacters().GetRecordByName("team_character", -1))
+            if (team->IsTeamRecord()) team->SetLevelExperience(zoneLevel / 3);
 
     CZoneInfoSystem& zones = GetZoneInfoSystem();
     const uint8_t zoneIndex = zones.FindZone(GetZoneName());
@@ -708,7 +721,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
     LoadingStep(nullptr, false, 0, -1.0f);
-    GetPythonGameInterface().StartScript(script, fresh);
+    // The interpreter keeps the zone variables only while the map restores a saved zone.
+    GetPythonGameInterface().StartScript(script);
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 

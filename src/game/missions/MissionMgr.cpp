@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "characters/Characters.h"
 #include "characters/PartyRewards.h"
 #include "core/Report.h"
 #include "core/SafeFormat.h"
@@ -14,6 +15,7 @@
 #include "core/precache/PrecacheMgr.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "script/ScriptSystem.h"
 
 namespace
 {
@@ -60,10 +62,6 @@ const XmlbNode* NextNamed(const XmlbNode* parent, const XmlbNode* after, const c
     return nullptr;
 }
 
-const SNameValue kObjectiveCommands[] = {
-    {"EOBJCMD_SHOW", 0},      {"EOBJCMD_HIDE", 1},      {"EOBJCMD_COMPLETE", 2}, {"EOBJCMD_INCOMPLETE", 3},
-    {"EOBJCMD_INCREMENT", 4}, {"EOBJCMD_DECREMENT", 5}, {"EOBJCMD_UNKNOWN", 6},  {nullptr, 0},
-};
 } // namespace
 
 CMissionMgr::CMissionMgr()
@@ -342,7 +340,8 @@ void CMissionMgr::PayRewards(const SObjective& record)
     if (record.iXp > 0)
     {
         const float multiplier = game.GetDifficulty() >= 2 ? 2.5f : 1.0f;
-        rewards.AwardExperience(int32_t(float(record.iXp) * multiplier));
+        // Every hero of the roster gains it, those with a living actor too.
+        GetCharacters().AwardHeroExperience(int32_t(float(record.iXp) * multiplier), true);
         rewards.ShowHudReward(record.iXp);
     }
     // Reputation needs the team's reputation bit and the party in the team roster.
@@ -478,9 +477,8 @@ void CMissionMgr::ClearSideMissions()
 
 int32_t ParseObjectiveCommand(const char* text)
 {
-    for (const SNameValue* entry = kObjectiveCommands; entry->m_pName; ++entry)
-        if (SameText(entry->m_pName, text)) return entry->m_iValue;
-    return kObjShow;
+    // An unknown name gives 0, the show command.
+    return LookupScriptConstant(kObjectiveCommandConstants, text);
 }
 
 void ScriptObjective(const char* name, const char* command)

@@ -9,6 +9,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -21,12 +22,15 @@
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/World.h"
+#include "characters/Characters.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
 #include "online/NetPlayManager.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
+#include "script/ScriptSystem.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
 #include "game/missions/MissionMgr.h"
@@ -50,6 +54,7 @@ namespace
 {
 void ResetGameCommand(const char**)
 {
+    GetPythonGameInterface().ClearVariables();
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
@@ -172,6 +177,8 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    // The game's script functions; the interpreter also takes over the entities' hook.
+    GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
     m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
 
@@ -181,6 +188,12 @@ void CGame::Init()
     char mimic[13];
     GetBuildConfigSystem().GetString("BUILD", "PlatformMimic", mimic, int(sizeof(mimic)), "");
     SetPlatformMimic(mimic);
+    if (this == &GetGameObject())
+    {
+        GetCharacters().Load();
+        InstallRosterOutfitParty();
+    }
+    // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
     GetAi().Init();
     GetCamera();
@@ -205,9 +218,12 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     UpdateSelectionRings();
+    if (this == &GetGameObject()) GetCharacters().Shutdown();
+    GetCombatSystem().Reset();
+    GetAi().Shutdown();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
-    GetAi().Shutdown();
+    GetPythonGameInterface().Reset();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     ResetPickTargets();
@@ -606,6 +622,7 @@ bool CGame::GetEnemyLevel(int32_t level, int32_t* out)
 void CGame::PushCheckpoint()
 {
     if (m_iCheckpoints >= 2) return;
+    if (IsScriptSystemBuilt()) GetScriptSystem()->ExportGameVars(m_state.aiScriptVars);
     m_aCheckpoints[m_iCheckpoints] = m_state;
     m_uCheckpointInUse = uint8_t(m_uCheckpointInUse | (1u << m_iCheckpoints));
     ++m_iCheckpoints;
@@ -620,6 +637,7 @@ void CGame::PopCheckpoint(bool discard)
         const bool b5 = GetSavedFlagB5() || SGameState::GetBit(newest.uFlagsB, SGameState::kB5);
         m_state = newest;
         SetSavedFlagB5(b5);
+        if (IsScriptSystemBuilt()) GetScriptSystem()->ImportGameVars(m_state.aiScriptVars);
     }
     --m_iCheckpoints;
     m_uCheckpointInUse = uint8_t(m_uCheckpointInUse & ~(1u << m_iCheckpoints));
@@ -839,6 +857,7 @@ void CGame::RunMissionScript(const char* name)
     if (!IsPlainScriptName(name)) return;
     Trace("CPythonGameInterface::RunScript");
     m_sLastRunScript.assign(name);
+    GetPythonGameInterface().RunScript(name, false);
 }
 
 void CGame::UpdateRecallCountdown()
@@ -914,6 +933,7 @@ void CGame::Update()
         Trace("CScheduler::Update");
         if (CScheduler* scheduler = GetScheduler()) scheduler->Update(m_fGameTime);
         Trace("CPythonGameInterface::Update");
+        GetPythonGameInterface().Update(m_fGameTime);
         Trace("CPathGrid::Update");
         GetPathGrid().Update(false);
         Trace("PartyLight");
@@ -925,6 +945,7 @@ void CGame::Update()
     UpdateAmbientFade();
     Trace("CSimulator::Update");
     Trace("CCombatSystem::BeginFrame");
+    GetCombatSystem().BeginFrame();
     Trace("CharacterTimers");
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
@@ -999,6 +1020,7 @@ struct SReadBlocks
     uint8_t m_auReview[CReviewPaths::kSaveBlockSize];
     SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
+    const uint8_t* m_pScriptVariables = nullptr;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1020,9 +1042,8 @@ void TerminateTexts(SGameState& state)
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the characters (CCharacters), the simulator
-// (CSimulator::ReadSave), the script variables (CPythonGameInterface::ReadVariables) and
-// the extraction points (CExtractionPointSystem).
+// (CInventorySystem::LoadState), the simulator (CSimulator::ReadSave) and the extraction
+// points (CExtractionPointSystem). The script variables' block follows the options.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1030,6 +1051,10 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     const char* start = stream.GetMarker();
     if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
         return false;
+    // TODO(characters): the inventory block (CInventorySystem::LoadState) comes first.
+    // The characters block is checked into the roster's scratch; it is committed only
+    // when the whole stream has checked.
+    if (!GetCharacters().CheckSaveBlock(stream)) return false;
     if (!stream.ReadBytes(&out.m_state, int32_t(sizeof(SGameState)))) return false;
     TerminateTexts(out.m_state);
     if (out.m_state.uDifficulty > 2) return false;
@@ -1040,8 +1065,34 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
     if (!ZoneSections::Read(stream, out.m_sections)) return false;
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
+    out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
+    if (!out.m_pScriptVariables) return false;
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
+}
+
+// A slot whose character the options hold locked takes the last unlocked hero of the
+// roster that no slot plays, while the locked character's record is not stored dead.
+void ReplaceLockedCharacters(CGame& game, bool networkMenu)
+{
+    CCharacters& roster = GetCharacters();
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+    {
+        const handle_str<0> character = game.GetPlayerCharacter(slot);
+        if (character.empty()) continue;
+        const int16_t index = roster.FindCharacter(character.c_str(), -1);
+        if (GetOptions().IsCharacterUnlocked(index, networkMenu)) continue;
+        const SCharacterRecord* locked = roster.GetRecord(index);
+        for (int32_t h = 0; h < roster.GetHeroCount(); ++h)
+        {
+            if (locked && locked->m_pStats && locked->m_pStats->IsStoredDead()) break;
+            const int16_t member = roster.GetHero(h);
+            const handle_str<0> name = *roster.GetEntryName(member);
+            if (game.FindPlayerByName(name.c_str()) != -1 || !GetOptions().IsCharacterUnlocked(member, networkMenu))
+                continue;
+            game.ChangeActivatingHero(slot, name);
+        }
+    }
 }
 } // namespace
 
@@ -1067,8 +1118,13 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     stream.m_sDescription.assign(description);
     const char* text = stream.m_sDescription.c_str();
 
-    // The party-count choice of the start marker (CCharacters) joins with the roster.
-    stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    // A roster of more than 27 heroes marks the save as one with added characters.
+    if (GetCharacters().GetHeroCount() > 27)
+        stream.WriteMarker("[SAVEGAMESTDLC: %s]", text);
+    else
+        stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    // TODO(characters): the inventory block (CInventorySystem::SaveState) comes first.
+    GetCharacters().WriteSaveBlock(stream);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
     stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
 
@@ -1086,6 +1142,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t options[SOptionsRecord::kSize];
     owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
     stream.WriteBytes(options, int32_t(sizeof(options)));
+    owners &= GetPythonGameInterface().WriteVariables(stream);
 
     stream.WriteMarker("[SAVEGAMEEND: %s]", text);
     // A block its owner could not give, or one the stream dropped, fails the save.
@@ -1129,7 +1186,13 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         m_fCoopRecovery = 0.0f;
         m_uRuntime1 = uint8_t(m_uRuntime1 & ~kRt1Coop);
     }
-    if (mode != 1) m_fPlayTimeMark = GetClock().GetSeconds(true);
+    if (mode != 1)
+    {
+        m_fPlayTimeMark = GetClock().GetSeconds(true);
+        GetCharacters().UpdateRecordOwners();
+    }
+    // The heroes' progress travels in every mode, the carry-over too.
+    GetCharacters().CommitSaveBlock();
 
     if (mode == 1)
     {
@@ -1151,13 +1214,16 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     // The objective progress travels in the mission state.
     GetMissionMgr().RestoreObjectiveStates(s_blocks.m_sections.m_missionState);
     GetOptions().ReadSaveBlock(s_blocks.m_pOptions, SOptionsRecord::kSize, mode);
+    CSaveGameStream variables;
+    variables.BeginRead(s_blocks.m_pScriptVariables, CScriptSystem::kVarBlockBytes);
+    GetPythonGameInterface().ReadVariables(variables);
     if (mode == 3)
     {
         SetSavedFlagA3(0);
         SetStateFlag0(true);
     }
-    // The locked-character check of the player slots and the cheats-used flag join here
-    // with the character roster and the cheats.
+    ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
+    // The cheats-used flag joins here with the cheats.
     return true;
 }
 
