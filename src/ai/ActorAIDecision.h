@@ -17,7 +17,7 @@ class CEntity;
 class CActor;
 class IEntityDef;
 struct SActorControl;
-struct SCharacterAIStats;
+struct SCharacterRecord;
 
 // A short-lived instruction queued for a brain.
 struct CAIThought
@@ -66,6 +66,31 @@ enum : uint32_t
     kAIComboStart = 1,
 };
 
+// A character record's AI statistics as the set-up reads them; without a record, the
+// brain's own defaults.
+struct SBrainStats
+{
+    uint32_t m_uAIClass = 12; // the record's class value; only 9 (teleporter) is consulted
+    bool m_bForceRanged = false;
+    int32_t m_iAlertRadius = 300;
+    int32_t m_iAttackRange = 70;
+    float m_fMeleeTimerOffset = 0.6f;
+    float m_fMeleeTimerRandomAdd = 1.2f;
+    float m_fRangedTimerOffset = 1.2f;
+    float m_fGrabChance = 10.0f;          // percent
+    float m_fPickupThrowChance = 35.0f;   // percent
+    float m_fPickupWeaponChance = 100.0f; // percent
+    bool m_bNonHumanoidSkeleton = false;
+    uint32_t m_uScriptLevel = 2;
+    float m_fDangerRating = 5.0f;
+    int32_t m_iComboLevel = 2;
+    bool m_bCanFly = false;
+    bool m_bNoStrafe = false;
+    uint8_t m_uWillFlee = 0;
+    float m_fFleeDistance = 100.0f;
+};
+SBrainStats ReadBrainStats(const SCharacterRecord* record);
+
 constexpr int32_t kAIPowerKinds = 21;
 // Capability bits of each power kind.
 extern const uint32_t AIPowerKindMasks[kAIPowerKinds];
@@ -104,8 +129,8 @@ class CActorAIDecision
     void RestoreHeroPowers();
     bool IsWithinConfinement(const SVec3& point);
     bool IsInGuardArea(const CEntity* entity) const;
-    // The character's AI statistics; defaults when the character has none.
-    const SCharacterAIStats& GetStats() const;
+    // The actor's character record, or null.
+    SCharacterRecord* GetRecord() const;
     bool IsHeroSide() const;
     bool IsEnemySide() const;
 

@@ -6,7 +6,8 @@
 #include <new>
 
 #include "actors/Actor.h"
-#include "characters/CharacterAIStats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "collision/PathGrid.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -60,8 +61,6 @@ CAi::~CAi()
 
 bool CAi::Init()
 {
-    // The characters' AI statistics, until the roster's records carry them.
-    GetCharacterAIStats().Load("data/aistats.xmlb");
     m_iTeamHelp = 25;
     m_bHeroLongRange = m_bHeroAttackVariant = false;
     m_bNodeNoticeA = m_bNodeNoticeB = m_bThrowOption = false;
@@ -89,8 +88,8 @@ AIBrainHandle CAi::CreateBrain(CActor* actor, IEntityDef* def)
         const char* text = def->GetString("aitype", nullptr);
         if (text) aiType = int32_t(std::strtol(text, nullptr, 10));
     }
-    const SCharacterAIStats* stats =
-        actor ? GetCharacterAIStats().Find(actor->GetCharacter().c_str()) : nullptr;
+    const SCharacterRecord* record =
+        actor ? GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1) : nullptr;
     const char* name = actor ? actor->GetName().c_str() : "";
 
     // A full pool refuses: the actor then runs without a brain.
@@ -98,7 +97,7 @@ AIBrainHandle CAi::CreateBrain(CActor* actor, IEntityDef* def)
     if (index < 0) return 0;
     void* slot = m_brains.Slot(index);
     CActorAIDecision* brain = nullptr;
-    if (stats && stats->m_uAIClass == 9)
+    if (record && record->m_uAiClassType == 9)
         brain = ConstructBrain<CAITeleporter>(slot);
     else if (aiType == 7 || aiType == 8)
         brain = ConstructBrain<CAIProtect>(slot);

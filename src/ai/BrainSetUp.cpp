@@ -6,7 +6,8 @@
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
-#include "characters/CharacterAIStats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "game/session/Game.h"
@@ -57,8 +58,6 @@ const char* const kGunFragments[2] = {"gunner", "musket"};
 // Named characters whose handler fights in their own style variant.
 const char* const kStyleFragments[2] = {"captain", "chieftain"};
 
-const SCharacterAIStats kNoStats;
-
 bool NameHas(const char* name, const char* const (&fragments)[2])
 {
     return name && (std::strstr(name, fragments[0]) || std::strstr(name, fragments[1]));
@@ -75,11 +74,34 @@ float Min(float a, float b)
 }
 } // namespace
 
-const SCharacterAIStats& CActorAIDecision::GetStats() const
+SCharacterRecord* CActorAIDecision::GetRecord() const
 {
-    const SCharacterAIStats* stats =
-        mActor ? GetCharacterAIStats().Find(mActor->GetCharacter().c_str()) : nullptr;
-    return stats ? *stats : kNoStats;
+    return mActor ? GetCharacters().GetRecordByName(mActor->GetCharacter().c_str(), -1) : nullptr;
+}
+
+SBrainStats ReadBrainStats(const SCharacterRecord* record)
+{
+    SBrainStats stats;
+    if (!record) return stats;
+    stats.m_uAIClass = record->m_uAiClassType;
+    stats.m_bForceRanged = (record->m_uFlagsB & kFlagB_AiForceRanged) != 0;
+    stats.m_iAlertRadius = record->m_uAlertRadius;
+    stats.m_iAttackRange = record->m_uAttackRange;
+    stats.m_fMeleeTimerOffset = record->m_fMeleeTimerOffset;
+    stats.m_fMeleeTimerRandomAdd = record->m_fMeleeTimerRandomAdd;
+    stats.m_fRangedTimerOffset = record->m_fRangedTimerOffset;
+    stats.m_fGrabChance = record->m_fGrabChance;
+    stats.m_fPickupThrowChance = record->m_fPickupThrowChance;
+    stats.m_fPickupWeaponChance = record->m_fAiPickupWeaponChance;
+    stats.m_bNonHumanoidSkeleton = (record->m_uFlagsB & kFlagB_NonHumanoid) != 0;
+    stats.m_uScriptLevel = uint32_t(record->m_iScriptLevel);
+    stats.m_fDangerRating = record->m_fDangerRating;
+    stats.m_iComboLevel = record->m_iComboLevel;
+    stats.m_bCanFly = (record->m_uFlagsA & kFlagA_CanFly) != 0;
+    stats.m_bNoStrafe = (record->m_uFlagsB & kFlagB_AiNoStraffe) != 0;
+    stats.m_uWillFlee = (record->m_uFlagsA & kFlagA_WillFlee) ? 1 : 0;
+    stats.m_fFleeDistance = record->m_fFleeDistance;
+    return stats;
 }
 
 bool CActorAIDecision::IsHeroSide() const
@@ -97,7 +119,7 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
 {
     mActor = actor;
     mTimeNow = GetGame()->GetGameTime();
-    const SCharacterAIStats& stats = GetStats();
+    const SBrainStats stats = ReadBrainStats(GetRecord());
     const char* character = actor ? actor->GetCharacter().c_str() : "";
 
     SetBit(mFlagsG, 4, stats.m_bForceRanged && !IsHeroSide());
@@ -228,7 +250,7 @@ void CActorAIDecision::ChooseAttackHandler(int32_t weapon)
 {
     DestroyAttackHandler();
     const char* character = mActor ? mActor->GetCharacter().c_str() : "";
-    const SCharacterAIStats& stats = GetStats();
+    const SBrainStats stats = ReadBrainStats(GetRecord());
     const SClassRow& row = kClassTable[mAIClass < 13 ? mAIClass : 12];
     const bool hasPlayer = mActor && mActor->GetPlayerIndex() >= 0;
     const bool computerHero = hasPlayer && mActor->IsAiControlled();
@@ -385,7 +407,7 @@ void CActorAIDecision::ApplyPowerSummary(const SAIPowerNode (&nodes)[4])
 
 void CActorAIDecision::ReadKeys(IEntityDef* def)
 {
-    const SCharacterAIStats& stats = GetStats();
+    const SBrainStats stats = ReadBrainStats(GetRecord());
     mFleeMode = stats.m_uWillFlee;
     mFleeDistance = stats.m_fFleeDistance;
     float guard = 600.0f;
@@ -429,22 +451,25 @@ void ShuffleHeroPowerCandidates(const char** candidates, int32_t count)
 
 void CActorAIDecision::AssignHeroPowers()
 {
-    SCharacterAIStats* stats = mActor ? GetCharacterAIStats().Find(mActor->GetCharacter().c_str()) : nullptr;
-    if (!stats) return;
+    SCharacterRecord* record = GetRecord();
+    if (!record) return;
     for (int32_t slot = 0; slot < 2; ++slot)
-        mSavedPowerName[slot] = handle_str<0>(stats->GetPowerName(slot)).value();
-    const char* listed[SCharacterAIStats::kAssignable] = {};
-    const int32_t count = stats->ListAssignablePowers(0, listed);
+        mSavedPowerName[slot] = handle_str<0>(record->m_aPowers[slot].m_name.c_str()).value();
+    // TODO(characters): the learned powers that may go into slot 0 (at most 9 names); the
+    // record lists none yet.
+    constexpr int32_t kAssignable = 9;
+    const char* listed[kAssignable] = {};
+    const int32_t count = 0;
     // TODO(actors): a candidate counts only when the actor's node of that power exists, is
     // not blocking, has a kind other than 0, 9 and 13, "aicanuse", and accepts the record;
     // and a current power is usable only when its node is. Without nodes none counts.
-    const char* candidates[SCharacterAIStats::kAssignable] = {};
+    const char* candidates[kAssignable] = {};
     int32_t usable = 0;
     for (int32_t i = 0; i < count; ++i)
     {
         const bool nodeCounts = false;
-        if (nodeCounts && std::strcmp(listed[i], stats->GetPowerName(0)) != 0 &&
-            std::strcmp(listed[i], stats->GetPowerName(1)) != 0)
+        if (nodeCounts && std::strcmp(listed[i], record->m_aPowers[0].m_name.c_str()) != 0 &&
+            std::strcmp(listed[i], record->m_aPowers[1].m_name.c_str()) != 0)
             candidates[usable++] = listed[i];
     }
     if (usable == 0) return;
@@ -455,19 +480,19 @@ void CActorAIDecision::AssignHeroPowers()
     int32_t next = 0;
     for (int32_t slot = first; slot < end && next < usable; ++slot)
     {
-        stats->SetPowerName(slot, candidates[next++]);
+        record->m_aPowers[slot].m_name.assign(candidates[next++]);
         RefreshPowerInfo();
     }
 }
 
 void CActorAIDecision::RestoreHeroPowers()
 {
-    SCharacterAIStats* stats = mActor ? GetCharacterAIStats().Find(mActor->GetCharacter().c_str()) : nullptr;
-    if (!stats) return;
+    SCharacterRecord* record = GetRecord();
+    if (!record) return;
     for (int32_t slot = 0; slot < 2; ++slot)
     {
         if (!mSavedPowerName[slot]) continue;
-        stats->SetPowerName(slot, handle_str<0>::FromValue(mSavedPowerName[slot]).c_str());
+        record->m_aPowers[slot].m_name.assign(handle_str<0>::FromValue(mSavedPowerName[slot]).c_str());
         mSavedPowerName[slot] = 0;
         RefreshPowerInfo();
     }

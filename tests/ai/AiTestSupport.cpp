@@ -7,7 +7,7 @@
 void AiFixture::SetUp()
 {
     NavFixture::SetUp();
-    GetCharacterAIStats().Clear();
+    GetCharacters().ReleaseAllRecords();
     GetAiSystem().Init();
     GetAiSystem().ResetForZone();
     GetGameSwitches().bAiActive = true;
@@ -18,7 +18,7 @@ void AiFixture::TearDown()
 {
     // The world's entities give their brains back as they go.
     GetWorld()->Clear();
-    GetCharacterAIStats().Clear();
+    GetCharacters().ReleaseAllRecords();
     NavFixture::TearDown();
 }
 
@@ -37,10 +37,10 @@ CActor* AiFixture::Spawn(const char* def, const char* instance, SVec3 origin)
     return AsActor(SpawnEntity(def, instance, origin, {0.0f, 0.0f, 0.0f}, -1));
 }
 
-SCharacterAIStats AiFixture::Stats(const char* name)
+SCharacterRecord* AiFixture::Record(const char* name)
 {
-    SCharacterAIStats stats;
-    stats.m_name.assign(name);
-    stats.m_fDangerRating = 20.0f;
-    return stats;
+    SCharacterRecord* record = nullptr;
+    GetCharacters().AddCharacter(name, nullptr, &record, -1, 1);
+    if (record) record->m_fDangerRating = 20.0f;
+    return record;
 }

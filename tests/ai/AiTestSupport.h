@@ -1,11 +1,12 @@
 // Test support for the AI: a fixture over the navigation fixture's world that makes actors
-// from definitions and character statistics, and frees their brains with them.
+// from definitions and character records, and frees their brains with them.
 #pragma once
 #include <memory>
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
-#include "characters/CharacterAIStats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "navigation/NavTestSupport.h"
 
 class AiFixture : public NavFixture
@@ -22,6 +23,6 @@ class AiFixture : public NavFixture
     {
         return actor ? GetActorAIDecision(actor->GetBrain()) : nullptr;
     }
-    void AddStats(const SCharacterAIStats& stats) { GetCharacterAIStats().Add(stats); }
-    static SCharacterAIStats Stats(const char* name);
+    // A live non-player record for the character, rated 20 (not hidden), to fill in.
+    SCharacterRecord* Record(const char* name);
 };

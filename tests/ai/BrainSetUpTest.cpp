@@ -17,22 +17,17 @@ class BrainSetUpTest : public AiFixture
     void SetUp() override
     {
         AiFixture::SetUp();
-        SCharacterAIStats plain = Stats("plain_grunt");
-        plain.m_iAlertRadius = 310;
-        plain.m_iAttackRange = 77;
-        AddStats(plain);
-        SCharacterAIStats ranged = Stats("far_lurker");
-        ranged.m_bForceRanged = true;
-        AddStats(ranged);
-        SCharacterAIStats teleporter = Stats("blink_thing");
-        teleporter.m_uAIClass = 9;
-        AddStats(teleporter);
-        SCharacterAIStats flyer = Stats("marsh_wisp");
-        flyer.m_bForceRanged = true;
-        flyer.m_bCanFly = true;
-        AddStats(flyer);
-        AddStats(Stats("reed_gunner"));
-        AddStats(Stats("old_mortar"));
+        SCharacterRecord* plain = Record("plain_grunt");
+        ASSERT_NE(plain, nullptr);
+        plain->m_uAlertRadius = 310;
+        plain->m_uAttackRange = 77;
+        Record("far_lurker")->m_uFlagsB |= kFlagB_AiForceRanged;
+        Record("blink_thing")->m_uAiClassType = 9;
+        SCharacterRecord* flyer = Record("marsh_wisp");
+        flyer->m_uFlagsB |= kFlagB_AiForceRanged;
+        flyer->m_uFlagsA |= kFlagA_CanFly;
+        Record("reed_gunner");
+        Record("old_mortar");
     }
 };
 } // namespace
@@ -126,7 +121,7 @@ TEST_F(BrainSetUpTest, StatisticsAndKeysReachTheBrain)
     EXPECT_EQ(brain->mHomePosition.x, 40.0f);
     EXPECT_EQ(brain->mAggression, 3u);
     EXPECT_FLOAT_EQ(brain->mDangerRating, 20.0f);
-    EXPECT_FLOAT_EQ(brain->mGrabChance, 0.1f);
+    EXPECT_FLOAT_EQ(brain->mGrabChance, 0.2f);
     // Set up once: the first-set-up bit keeps the statistics from being copied again.
     EXPECT_TRUE(brain->mFlagsC & (1u << 5));
     // Freed with its actor.
@@ -137,9 +132,7 @@ TEST_F(BrainSetUpTest, StatisticsAndKeysReachTheBrain)
 
 TEST_F(BrainSetUpTest, WeakEnemiesStartHiddenStrongOnesShown)
 {
-    SCharacterAIStats weak = Stats("weak_grub");
-    weak.m_fDangerRating = 12.0f;
-    AddStats(weak);
+    Record("weak_grub")->m_fDangerRating = 12.0f;
     Define("weak", "weak_grub", "enemy", {{"alwaysvisible", "true"}});
     Define("weak_friend", "weak_grub", "hero", {{"alwaysvisible", "true"}});
     Define("strong", "plain_grunt", "enemy", {{"alwaysvisible", "true"}});

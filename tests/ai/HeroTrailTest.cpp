@@ -13,7 +13,7 @@ class HeroTrailTest : public AiFixture
     {
         AiFixture::SetUp();
         LoadGrid("grid");
-        AddStats(Stats("trail_hero"));
+        Record("trail_hero");
         Define("hero", "trail_hero", "hero");
         m_pHero = Spawn("hero", "hero_1", At(1, 1));
         ASSERT_NE(m_pHero, nullptr);
