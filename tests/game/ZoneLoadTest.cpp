@@ -70,6 +70,14 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     {
         EXPECT_STREQ(record.m_aSpawned[i].m_name.c_str(), order[i]);
         CEntity* entity = GetWorld()->FindEntityByName(order[i]);
+        // The physical entities may become smart: on a first visit they leave the world
+        // as smart records, which bring them back near the camera.
+        const bool smart = std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
+        if (smart)
+        {
+            EXPECT_EQ(entity, nullptr) << order[i];
+            continue;
+        }
         ASSERT_NE(entity, nullptr) << order[i];
         EXPECT_EQ(entity->GetHandle(), record.m_aSpawned[i].m_uHandle);
     }
@@ -106,6 +114,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_GE(GetCommand().GetQueuedCount(), 1);
     const int scripts = GetUICommandRecord().m_iRunScript;
     ASSERT_TRUE(Frame());
+    EXPECT_NE(GetWorld()->FindEntityByName("demo_crate"), nullptr);
+    EXPECT_NE(GetWorld()->FindEntityByName("demo_barrel"), nullptr);
     EXPECT_EQ(GetUICommandRecord().m_iRunScript, scripts + 1);
     EXPECT_STREQ(GetUICommandRecord().m_szLastScript, "checkpointSave()");
     EXPECT_TRUE(GetGameObject().IsZoneLoaded());

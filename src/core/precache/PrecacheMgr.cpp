@@ -155,6 +155,16 @@ void CPrecacheMgr::MakeBundlePath(const char* name, char (&out)[kPathSize])
     AppendPiece(out, ".fb");
 }
 
+bool CPrecacheMgr::PackageExists(const char* name)
+{
+    if (!name || !name[0]) return false;
+    char path[kPathSize];
+    MakeBundlePath(name, path);
+    if (GetFileMgr(true).FileExists(path)) return true;
+    MakeListPath(name, path);
+    return GetFileMgr(true).FileExists(path);
+}
+
 bool CPrecacheMgr::PushLoading(const char* name)
 {
     for (int32_t i = 0; i < m_iDepth; ++i)

@@ -84,6 +84,8 @@ void RunCameraInput(SCameraInputState& state)
     uint8_t pressed = 0, block = 0, guard = 0;
     if (IController* primary = input.GetController(input.GetPrimaryController()))
     {
+        // TODO(input): pressed = IController::WasActionPressed(9), the action pressed this
+        // frame, once controllers tell presses from holds.
         block = primary->IsActionDown(kActionBlock) ? 1 : 0;
         guard = primary->IsActionDown(kActionGuard) ? 1 : 0;
     }
