@@ -1,6 +1,7 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
@@ -114,6 +115,8 @@ void RegisterAllTypes()
 {
     // The engine layer registers its own types when first used; the game's scene-graph
     // node types register with their subsystem.
+    // Engine reads of archive and bundle entries go through the file manager.
+    Tolan::SceneLib::RegisterZipFile();
 }
 
 bool StartUpServices()
