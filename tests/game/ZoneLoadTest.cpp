@@ -139,7 +139,8 @@ TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
     const int tearDowns = record.m_iTearDowns;
 
     // Unknown, unsafe or package-less zones are refused before anything is torn down.
-    for (const char* zone : {"no_such_zone", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
+    // demo_vault is in the zone table but ships neither a package list nor a bundle.
+    for (const char* zone : {"no_such_zone", "demo_vault", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
     {
         SCOPED_TRACE(zone);
         EXPECT_FALSE(GetGameObject().LoadZone(zone, 0));

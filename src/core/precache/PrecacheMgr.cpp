@@ -159,10 +159,12 @@ bool CPrecacheMgr::PackageExists(const char* name)
 {
     if (!name || !name[0]) return false;
     char path[kPathSize];
+    IFileMgr& files = GetFileMgr(true);
+    // Bundles open only from the bundle archive (the file manager's zip mode).
     MakeBundlePath(name, path);
-    if (GetFileMgr(true).FileExists(path)) return true;
+    if (files.UseZips() && files.FileExists(path)) return true;
     MakeListPath(name, path);
-    return GetFileMgr(true).FileExists(path);
+    return files.FileExists(path);
 }
 
 bool CPrecacheMgr::PushLoading(const char* name)
