@@ -174,7 +174,7 @@ void PrintStatusLine(int second, unsigned frames)
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // Enemies come with the AI; until then none are counted.
+    // TODO(ai): count the living enemy actors; until then none are counted.
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
            GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));

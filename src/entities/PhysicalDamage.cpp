@@ -60,7 +60,8 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
     if (IsDead() || IsLinkedTo(attack.hAttacker) || (attack.uDamageMods & kModDrain)) return;
     CEntity* attackerEntity = GetEntity(attack.hAttacker);
     CPhysicalEntity* actor = AsActorEntity(attackerEntity);
-    // Attacker-side damage waits for the attacker's character; actors compute it there.
+    // TODO(actors): with computeAttacker, the attacker-side damage from the attacker's
+    // character record (its stats and powerups); actors compute it there.
     (void)computeAttacker;
     if (!IsActor())
     {

@@ -182,3 +182,4 @@ TEST_F(GameEntityMove, MoveTargets)
         EXPECT_TRUE(std::isfinite(now->GetAngularVelocity().z));
     }
 }
+

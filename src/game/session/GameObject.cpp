@@ -344,8 +344,8 @@ float CGame::CombineTimeFactors(const float* factors, int32_t count)
 
 float CGame::GetEffectiveTimeScale()
 {
-    // The heroes' time factors come from their stat caches, which arrive with the
-    // character stats; until then every hero runs at full speed.
+    // TODO(characters): the heroes' time factors from their stat caches; until then every
+    // hero runs at full speed.
     return CombineTimeFactors(nullptr, 0) * m_fSlowFactor;
 }
 
@@ -1130,6 +1130,11 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
+    // TODO(characters): the inventory state (CInventorySystem::SaveState) and the
+    // characters' block (CCharacters).
+    // TODO(simulator): the simulator's block (CSimulator::WriteSave).
+    // TODO(script): the script variables (CPythonGameInterface::WriteVariables).
+    // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.

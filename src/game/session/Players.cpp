@@ -67,7 +67,7 @@ void CGame::ChangeActivatingHero(int32_t player, handle_str<0> character)
 {
     if (!IsSlot(player)) return;
     const handle_str<0> lower = LowerName(character.c_str());
-    // Re-attaching the old character's passive powerups joins here with the roster.
+    // TODO(powerups): the old character's passive powerups are re-attached to the new one.
     if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) != 0) m_ahPlayerChars[player] = lower;
 }
 
