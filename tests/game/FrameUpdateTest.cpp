@@ -1,8 +1,8 @@
 // One application frame in the headless game, case by case: the frame delay is held to
 // 0.05 s and stored back, a network wait stops rumble once per wait and shows the wait
 // notice only after a zone has just loaded, the start-menu exit request opens its popup
-// unless the start menu is live, and a closed window ends the frame before the
-// install-wait popup's upkeep.
+// unless the start menu is live, a popup pauses the game and a full-screen menu hides the
+// playfield, and a closed window ends the frame before the install-wait popup's upkeep.
 #include <chrono>
 #include <string>
 
@@ -15,6 +15,7 @@
 #include "input/Input.h"
 #include "online/NetManager.h"
 #include "online/NetWaitState.h"
+#include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -124,4 +125,52 @@ TEST_F(GameTest, AClosedWindowEndsTheFrameBeforeThePopupUpkeep)
     GetDisplay().GetWindow()->close();
     EXPECT_FALSE(Frame());
     EXPECT_EQ(client.GetInstallWaitMode(), 1);
+}
+
+TEST_F(GameTest, APopupPausesTheGameAndAFullScreenMenuHidesThePlayfield)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    GetMenuMgr().CloseAllMenus();
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    IPlayfield* playfield = game.GetMainPlayfield();
+    ASSERT_NE(playfield, nullptr);
+    EXPECT_TRUE(playfield->IsEnabled());
+
+    struct SCase
+    {
+        const char* m_what;
+        bool m_popup;
+        const char* m_menu;
+        bool m_paused;
+        bool m_shown;
+    };
+    const SCase cases[] = {
+        {"nothing open", false, nullptr, false, true},
+        {"a popup", true, nullptr, true, true},
+        {"a full-screen menu", false, "main", false, false},
+        {"closed again", false, nullptr, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_what);
+        GetPopupDialog().CloseAll();
+        GetMenuMgr().CloseAllMenus();
+        if (c.m_popup)
+        {
+            GetPopupDialog().Begin(3);
+            GetPopupDialog().ShowTimed("paused", -1.0f, 3, true);
+        }
+        if (c.m_menu)
+        {
+            GetMenuMgr().RequestMenu(c.m_menu, nullptr);
+            GetMenuMgr().ProcessPendingMenu();
+        }
+        const uint32_t updates = game.GetUpdateCount();
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(GetClock().IsPaused(), c.m_paused);
+        EXPECT_EQ(game.GetUpdateCount(), updates + (c.m_paused ? 0u : 1u));
+        EXPECT_EQ(playfield->IsEnabled(), c.m_shown);
+    }
 }
