@@ -6,6 +6,7 @@
 #include "game/map/Map.h"
 
 #include "app/ClientObject.h"
+#include "app/ErrorLog.h"
 #include "app/Display.h"
 #include "app/LoadThread.h"
 #include "core/Clock.h"
@@ -122,6 +123,7 @@ void RegisterAllTypes()
 bool StartUpServices()
 {
     const os::SRunOptions& options = os::GetRunOptions();
+    errorlog::Install();
     Gap::Core::igMemoryPool::setAllocationFailureCallback(ReportAllocationFailure);
     Gap::Core::igReportSetNormalToStdout(false);
     Gap::Core::igReportSetNormalToDebugger(false);
@@ -137,6 +139,7 @@ bool StartUpServices()
     }
     GetMemory().InitLoadContext();
     bool platformOk = GetSteamWrapper().Init();
+    errorlog::OpenLogFile(GetSteamWrapper().GetUserDataFolder());
     MountFolderArchives(".");
     SetFatalReadErrorHook(OnFatalReadError);
 
@@ -227,4 +230,5 @@ void ShutDown()
     GetSteamWrapper().Shutdown();
     UnmountFolderArchives();
     GetMemory().ReleaseAll();
+    errorlog::CloseLogFile();
 }

@@ -141,8 +141,8 @@ TEST_F(GameFrame, TheStepsRunInOrderAndTheWorldSystemsOnlyWhileTheZoneRuns)
     g_trace.clear();
     GetMap().SetState(CMap::kZoneActive, true);
     Frame(0.05f);
-    std::vector<std::string> running = {"CMultiplayer::UpdatePlayers", "CScheduler::Update", "CPathGrid::Update",
-                                        "PartyLight"};
+    std::vector<std::string> running = {"CMultiplayer::UpdatePlayers", "CScheduler::Update",
+                                        "CPythonGameInterface::Update", "CPathGrid::Update", "PartyLight"};
     running.insert(running.end(), common.begin(), common.end());
     EXPECT_EQ(g_trace, running);
 }

@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
@@ -43,6 +44,7 @@
 #include "online/ProfileInfo.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
+#include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
@@ -96,11 +98,22 @@ bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
 // the zone table knows and whose package is present, as a bundle or as a list.
 bool CanLoadZone(const char* name)
 {
-    if (!IsSafeZoneName(name)) return false;
-    if (GetZoneInfoSystem().FindZone(name) == 0) return false;
+    if (!IsSafeZoneName(name))
+    {
+        ReportError("CMap: zone load refused: the zone name is empty, too long or not a safe path\n");
+        return false;
+    }
+    if (GetZoneInfoSystem().FindZone(name) == 0)
+    {
+        ReportError("CMap: zone \"%s\" not loaded: \"data/zoneinfo.xmlb\" does not list it\n", name);
+        return false;
+    }
     char package[96];
     if (!ZonePackageName(package, "generated/maps", name, "")) return false;
-    return GetPrecacheMgr().PackageExists(package);
+    if (GetPrecacheMgr().PackageExists(package)) return true;
+    ReportError("CMap: zone \"%s\" not loaded: neither its bundle nor its package list \"%s\" is there\n", name,
+                package);
+    return false;
 }
 
 // Reads an entity file into the definitions for the pool category; a missing file is
@@ -319,7 +332,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 
     // TODO(actors): ResetSoundThrottle, ResetAttackQueue and the shared player-slot record.
     // TODO(combat): CWeapons::PrecacheAll, the weapon list is reloaded.
-    // TODO(script): CConversationSystem::Reset and EndConversation.
+    // TODO(script): CConversationSystem::Reset.
+    GetConversationSystem().EndConversation();
     Frame();
 
     // TODO(ai): CPatternManager::ClearAll and the pattern list, when patterns are loaded.
@@ -412,7 +426,7 @@ bool CMap::LoadZone(bool keepStates)
     if (walkTarget) walkTarget->Release();
     // TODO(render): CShadowMgr::ReleaseGeometry.
     game.ResetPickTargets();
-    // TODO(script): any conversation ends (CConversationSystem::EndConversation).
+    GetConversationSystem().EndConversation();
     // TODO(ui/hud): CHud::UnloadZone.
     // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
     // TODO(render): CScene::ClearModels.
@@ -473,6 +487,9 @@ bool CMap::LoadZone(bool keepStates)
     LoadZonePackage("dlc/maps", name, "_dlc");
     if (!LoadZonePackage("generated/maps", name, ""))
     {
+        ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
+                    "cannot be loaded\n",
+                    name, name);
         GetCommand().Execute("openmenu main");
         SetStateBit(kLoadPending, false);
         GetLoadScreen().End();
@@ -499,6 +516,7 @@ bool CMap::LoadZone(bool keepStates)
     SetStateBit(kSceneLoaded, sceneLoaded);
     if (!sceneLoaded)
     {
+        ReportError("CMap: zone \"%s\" not loaded: its scene \"%s.igb\" cannot be read\n", name, zonePath);
         // The zone that was left is loaded instead on the next call.
         char previous[64];
         strcpy_Safe(previous, m_sPreviousZone.c_str(), int32_t(sizeof(previous)));
@@ -714,7 +732,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     }
 }
 
-void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
+void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
     // TODO(game/players): CMultiplayer::SetZoneStartTime(clock time + 1.5 s).
@@ -768,7 +786,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
     LoadingStep(nullptr, false, 0, -1.0f);
-    GetPythonGameInterface().StartScript(script, fresh);
+    // The interpreter keeps the zone variables only while the map restores a saved zone.
+    GetPythonGameInterface().StartScript(script);
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 

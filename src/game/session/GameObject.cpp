@@ -29,6 +29,7 @@
 #include "online/NetPlayManager.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "game/map/ZoneInfoSystem.h"
@@ -53,6 +54,7 @@ namespace
 {
 void ResetGameCommand(const char**)
 {
+    GetPythonGameInterface().ClearVariables();
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
@@ -174,6 +176,8 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    // The game's script functions; the interpreter also takes over the entities' hook.
+    GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
     m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
 
@@ -223,11 +227,11 @@ void CGame::Shutdown()
     ResetPickTargets();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
+    GetPythonGameInterface().Reset();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     // TODO(fx): CFxManager::Shutdown.
     // TODO(script): CConversationSystem::Reset.
-    GetPythonGameInterface().Reset();
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     // TODO(combat): CCombatStyles::Clear.
     // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
@@ -651,6 +655,7 @@ bool CGame::GetEnemyLevel(int32_t level, int32_t* out)
 void CGame::PushCheckpoint()
 {
     if (m_iCheckpoints >= 2) return;
+    if (IsScriptSystemBuilt()) GetScriptSystem()->ExportGameVars(m_state.aiScriptVars);
     m_aCheckpoints[m_iCheckpoints] = m_state;
     m_uCheckpointInUse = uint8_t(m_uCheckpointInUse | (1u << m_iCheckpoints));
     ++m_iCheckpoints;
@@ -665,6 +670,7 @@ void CGame::PopCheckpoint(bool discard)
         const bool b5 = GetSavedFlagB5() || SGameState::GetBit(newest.uFlagsB, SGameState::kB5);
         m_state = newest;
         SetSavedFlagB5(b5);
+        if (IsScriptSystemBuilt()) GetScriptSystem()->ImportGameVars(m_state.aiScriptVars);
     }
     --m_iCheckpoints;
     m_uCheckpointInUse = uint8_t(m_uCheckpointInUse & ~(1u << m_iCheckpoints));
@@ -884,8 +890,8 @@ void CGame::RunMissionScript(const char* name)
 {
     // The name comes from the saved game: only a plain name inside the scripts folder runs.
     if (!IsPlainScriptName(name)) return;
-    // TODO(script): CPythonGameInterface::RunScript(name, 0).
     m_sLastRunScript.assign(name);
+    GetPythonGameInterface().RunScript(name, false);
 }
 
 void CGame::UpdateRecallCountdown()
@@ -961,7 +967,8 @@ void CGame::Update()
     {
         Trace("CScheduler::Update");
         if (CScheduler* scheduler = GetScheduler()) scheduler->Update(m_fGameTime);
-        // TODO(script): CPythonGameInterface::Update(game time).
+        Trace("CPythonGameInterface::Update");
+        GetPythonGameInterface().Update(m_fGameTime);
         Trace("CPathGrid::Update");
         GetPathGrid().Update(false);
         Trace("PartyLight");
@@ -1054,6 +1061,7 @@ struct SReadBlocks
     uint8_t m_auReview[CReviewPaths::kSaveBlockSize];
     SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
+    const uint8_t* m_pScriptVariables = nullptr;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1076,8 +1084,8 @@ void TerminateTexts(SGameState& state)
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
 // (CInventorySystem::LoadState), the characters (CCharacters), the simulator
-// (CSimulator::ReadSave), the script variables (CPythonGameInterface::ReadVariables) and
-// the extraction points (CExtractionPointSystem).
+// (CSimulator::ReadSave) and the extraction points (CExtractionPointSystem). The script
+// variables' block follows the options.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1095,6 +1103,8 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
     if (!ZoneSections::Read(stream, out.m_sections)) return false;
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
+    out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
+    if (!out.m_pScriptVariables) return false;
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
 }
@@ -1133,7 +1143,6 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     // TODO(characters): the inventory state (CInventorySystem::SaveState) and the
     // characters' block (CCharacters).
     // TODO(simulator): the simulator's block (CSimulator::WriteSave).
-    // TODO(script): the script variables (CPythonGameInterface::WriteVariables).
     // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
@@ -1146,6 +1155,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t options[SOptionsRecord::kSize];
     owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
     stream.WriteBytes(options, int32_t(sizeof(options)));
+    owners &= GetPythonGameInterface().WriteVariables(stream);
 
     stream.WriteMarker("[SAVEGAMEEND: %s]", text);
     // A block its owner could not give, or one the stream dropped, fails the save.
@@ -1211,6 +1221,9 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     // The objective progress travels in the mission state.
     GetMissionMgr().RestoreObjectiveStates(s_blocks.m_sections.m_missionState);
     GetOptions().ReadSaveBlock(s_blocks.m_pOptions, SOptionsRecord::kSize, mode);
+    CSaveGameStream variables;
+    variables.BeginRead(s_blocks.m_pScriptVariables, CScriptSystem::kVarBlockBytes);
+    GetPythonGameInterface().ReadVariables(variables);
     if (mode == 3)
     {
         SetSavedFlagA3(0);
