@@ -162,7 +162,8 @@ bool StartUpServices()
 void RefuseIfUnavailable(bool platformFailed)
 {
     if (platformFailed) ShowRefusal(10049, kExitPlatformUnavailable);
-    if (os::IsAnotherInstanceRunning(GetSteamWrapper().GetUserDataFolder())) ShowRefusal(10057, kExitAlreadyRunning);
+    if (os::IsAnotherInstanceRunning(GetSteamWrapper().GetUserDataFolder()))
+        ShowRefusal(10057, kExitAlreadyRunning);
 }
 
 void StartUp(int argc, char** argv)

@@ -42,7 +42,10 @@ struct EntityStateRecord
     // bytes belongs to a stored angle, so the mark cannot live there. Records written
     // before the mark moved never carry it (no spawner wrote them).
     static constexpr uint8_t kSpawnerMark = 1u << 7;
-    static bool IsSpawnerRecord(const EntityStateRecord& record) { return (record.m_uClassFlags & kSpawnerMark) != 0; }
+    static bool IsSpawnerRecord(const EntityStateRecord& record)
+    {
+        return (record.m_uClassFlags & kSpawnerMark) != 0;
+    }
     static void MarkSpawnerRecord(EntityStateRecord& record) { record.m_uClassFlags |= kSpawnerMark; }
 
     // 24 zero bytes but the yaw byte 255.

@@ -405,8 +405,8 @@ TEST_F(StateStore, TheHeroOfAPlayerSlotIsNotStoredWithTheZone)
         bool m_stored;
     };
     // Only a hero-team entity that holds its player's slot goes with the party.
-    const SCase cases[] = {{"hero", kFlagTeamHero, false}, {"hero", kFlagTeamEnemy, true},
-                           {"guard", kFlagTeamHero, true}};
+    const SCase cases[] = {
+        {"hero", kFlagTeamHero, false}, {"hero", kFlagTeamEnemy, true}, {"guard", kFlagTeamHero, true}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.m_name) + " " + std::to_string(c.m_team));

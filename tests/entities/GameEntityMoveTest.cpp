@@ -182,4 +182,3 @@ TEST_F(GameEntityMove, MoveTargets)
         EXPECT_TRUE(std::isfinite(now->GetAngularVelocity().z));
     }
 }
-

@@ -198,7 +198,8 @@ TEST_F(Scheduler, ManyShuffledTimesFireInSortedOrder)
     for (int t : times)
     {
         proxy.next = t;
-        ASSERT_TRUE(GetScheduler()->AddEvent(a->GetHandle(), &proxy, &proxy.next, sizeof(int), float(t) * 0.01f));
+        ASSERT_TRUE(
+            GetScheduler()->AddEvent(a->GetHandle(), &proxy, &proxy.next, sizeof(int), float(t) * 0.01f));
     }
     GetScheduler()->Update(10.0f);
     std::vector<int> sorted = times;

@@ -62,14 +62,15 @@ TEST(BundledZone, AZoneShippedOnlyAsABundleLoadsFromTheBundleArchive)
 
     ASSERT_TRUE(scratch.Write("permanent.xml", kPermanent));
     const std::string permanent = scratch.Path("permanent.pkgb");
-    const std::string compile =
-        std::string("'") + QZT_XMLBC + "' compile '" + scratch.Path("permanent.xml") + "' '" + permanent + "'";
+    const std::string compile = std::string("'") + QZT_XMLBC + "' compile '" + scratch.Path("permanent.xml") +
+                                "' '" + permanent + "'";
     ASSERT_EQ(system(compile.c_str()), 0) << compile;
     // The second zone's bundle: the entries its package list names.
     const std::string bundle = scratch.Path("demo_zone2.fb");
-    const std::string make = std::string("'") + QZT_QZTBUNDLE + "' '" + bundle + "' 'xml_resident=" +
-                             (stage / "maps/demo_zone2.xmlb").string() + "@maps/demo_zone2.xmlb' 'model=" +
-                             (stage / "maps/demo_zone2.igb").string() + "@maps/demo_zone2.igb' combat_is=@on";
+    const std::string make = std::string("'") + QZT_QZTBUNDLE + "' '" + bundle +
+                             "' 'xml_resident=" + (stage / "maps/demo_zone2.xmlb").string() +
+                             "@maps/demo_zone2.xmlb' 'model=" + (stage / "maps/demo_zone2.igb").string() +
+                             "@maps/demo_zone2.igb' combat_is=@on";
     ASSERT_EQ(system(make.c_str()), 0) << make;
 
     std::vector<SZipEntrySpec> entries;
@@ -80,19 +81,21 @@ TEST(BundledZone, AZoneShippedOnlyAsABundleLoadsFromTheBundleArchive)
         if (name == "packages/generated/maps/demo_zone2.pkgb") continue;
         entries.push_back({name, ReadAll(file.path()), true, {}, false});
     }
-    entries.push_back({"packages/generated/maps/package/permanent.pkgb", ReadAll(permanent), false, {}, false});
+    entries.push_back(
+        {"packages/generated/maps/package/permanent.pkgb", ReadAll(permanent), false, {}, false});
     entries.push_back({"packages/generated/maps/demo_zone2.fb", ReadAll(bundle), false, {}, false});
     const Bytes zip = BuildZip(entries);
     ASSERT_TRUE(scratch.Write("data/z/assetsfb.zip", std::string(zip.begin(), zip.end())));
-    std::filesystem::copy_file(std::filesystem::path(QZT_DATA_DIR) / "build.ini", scratch.Path("data/build.ini"));
+    std::filesystem::copy_file(std::filesystem::path(QZT_DATA_DIR) / "build.ini",
+                               scratch.Path("data/build.ini"));
 
     for (const char* zone : {"demo_zone2", "demo_zone"})
     {
         SCOPED_TRACE(zone);
         const std::string user = scratch.Path(std::string("user_") + zone);
-        const std::string out = RunGame("env QZT_USER_DATA='" + user + "' '" QZT_EXE "' --data '" +
-                                        scratch.Path("data") + "' --headless --fixed-step --seconds 1 --exec 'loadmap " +
-                                        zone + "' 2>&1");
+        const std::string out =
+            RunGame("env QZT_USER_DATA='" + user + "' '" QZT_EXE "' --data '" + scratch.Path("data") +
+                    "' --headless --fixed-step --seconds 1 --exec 'loadmap " + zone + "' 2>&1");
         EXPECT_NE(out.find(std::string(" zone=") + zone + " "), std::string::npos) << out;
         EXPECT_EQ(out.find("scene"), std::string::npos) << out;
     }

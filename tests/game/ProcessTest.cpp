@@ -121,8 +121,8 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
 TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithOtherFoldersRun)
 {
     // The first copy runs long enough for the others to start beside it.
-    std::string first = Command("", "--fixed-step --seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder +
-                        "/first.err' & echo $!";
+    std::string first = Command("", "--fixed-step --seconds 30") + " >'" + m_folder + "/first' 2>'" +
+                        m_folder + "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;

@@ -74,7 +74,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         CEntity* entity = GetWorld()->FindEntityByName(order[i]);
         // The physical entities may become smart: on a first visit they leave the world
         // as smart records, which bring them back near the camera.
-        const bool smart = std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
+        const bool smart =
+            std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
         if (smart)
         {
             EXPECT_EQ(entity, nullptr) << order[i];
@@ -144,7 +145,8 @@ TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
 
     // Unknown, unsafe or package-less zones are refused before anything is torn down.
     // demo_vault is in the zone table but ships neither a package list nor a bundle.
-    for (const char* zone : {"no_such_zone", "demo_vault", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
+    for (const char* zone :
+         {"no_such_zone", "demo_vault", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
     {
         SCOPED_TRACE(zone);
         EXPECT_FALSE(GetGameObject().LoadZone(zone, 0));

@@ -199,7 +199,8 @@ bool igSceneFile::readFromFile(const char* path, igMemoryPool* pool)
     uint32_t body = 0;
     if (ok)
     {
-        body = uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 | uint32_t(bytes[15]) << 24;
+        body = uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 |
+               uint32_t(bytes[15]) << 24;
         ok = body <= kMaxFileSize - kHeaderSize;
     }
     if (ok)

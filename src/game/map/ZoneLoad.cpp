@@ -111,8 +111,8 @@ bool CanLoadZone(const char* name)
     char package[96];
     if (!ZonePackageName(package, "generated/maps", name, "")) return false;
     if (GetPrecacheMgr().PackageExists(package)) return true;
-    ReportError("CMap: zone \"%s\" not loaded: neither its bundle nor its package list \"%s\" is there\n", name,
-                package);
+    ReportError("CMap: zone \"%s\" not loaded: neither its bundle nor its package list \"%s\" is there\n",
+                name, package);
     return false;
 }
 
@@ -726,8 +726,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
         entity->SetStateSlot(int16_t(spawnIndex));
         ++spawnIndex;
         // A remembered entity takes its remembered state, or goes when it was gone.
-        if (remembered && !resetState &&
-            !GetZoneStore().LoadEntityState(*remembered, entity))
+        if (remembered && !resetState && !GetZoneStore().LoadEntityState(*remembered, entity))
             world->RemoveEntity(entity->GetHandle());
     }
 }

@@ -1113,7 +1113,7 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 bool CGame::WriteSaveGame(CSaveGameStream& stream)
 {
     // TODO(online): the online notifications of CNetPlayManager join the saved state.
-    SGameState::SetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed, GetGameCheats().WereCheatsUsed() ? 1u : 0u);
+    SGameState::SetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed, GetGameCheats().WereCheatsUsed());
     const float now = GetClock().GetSeconds(true);
     m_state.fPlayTime += now - m_fPlayTimeMark;
     m_fPlayTimeMark = now;

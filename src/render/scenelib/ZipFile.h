@@ -50,5 +50,6 @@ void RegisterZipFile();
 // Reads an engine scene file by its game path, wherever the file manager finds it: loose,
 // in a folder archive, a zip archive or the open bundle. False with the scene's error
 // set when it is missing or damaged.
-bool LoadEngineScene(Gap::Core::igSceneFile& scene, const char* name, Gap::Core::igMemoryPool* pool = nullptr);
+bool LoadEngineScene(Gap::Core::igSceneFile& scene, const char* name,
+                     Gap::Core::igMemoryPool* pool = nullptr);
 } // namespace Tolan::SceneLib
