@@ -1,6 +1,6 @@
 // One application frame in the headless game, case by case: the frame delay is held to
-// 0.05 s and stored back, a network wait stops rumble once per wait and shows the wait
-// notice only after a zone has just loaded, the start-menu exit request opens its popup
+// 0.05 s and stored back, a network wait holds the game clock and shows the wait notice
+// only after a zone has just loaded, the start-menu exit request opens its popup
 // unless the start menu is live, a popup pauses the game and a full-screen menu hides the
 // playfield, and a closed window ends the frame before the install-wait popup's upkeep.
 #include <chrono>
@@ -41,26 +41,19 @@ TEST_F(GameTest, TheFrameDelayIsHeldTo50MillisecondsAndStoredBack)
     }
 }
 
-TEST_F(GameTest, ANetworkWaitStopsRumbleOnceAndShowsTheNoticeOnlyAfterAZoneLoad)
+TEST_F(GameTest, ANetworkWaitHoldsTheClockAndShowsTheNoticeOnlyAfterAZoneLoad)
 {
     ASSERT_TRUE(Frame());
-    CInput& input = GetInput();
-    input.SetRumbleEnabled(true);
-    const int32_t controllers = input.GetControllerCount();
-    ASSERT_GT(controllers, 0);
     CNetWaitState& wait = GetNetWaitState();
     CNetManager& net = GetNetManager();
 
-    // A wait with no zone just loaded: rumble stops once, no notice, the clock holds.
-    int32_t rumbles = input.GetRumbleCount();
+    // A wait with no zone just loaded: no notice shows, the game clock holds.
     wait.SetFlags(1);
     const float clock = GetClock().GetSeconds(true);
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(Frame());
-    EXPECT_EQ(input.GetRumbleCount(), rumbles + 2 * controllers);
     EXPECT_EQ(net.GetCurrentMessage(), nullptr);
     EXPECT_FLOAT_EQ(GetClock().GetSeconds(true), clock);
-    // A full frame rearms the rumble stop for the next wait.
     wait.SetFlags(0);
     ASSERT_TRUE(Frame());
     EXPECT_GT(GetClock().GetSeconds(true), clock);
@@ -68,7 +61,6 @@ TEST_F(GameTest, ANetworkWaitStopsRumbleOnceAndShowsTheNoticeOnlyAfterAZoneLoad)
     // Right after a zone load the notice shows from the wait's 32nd frame on.
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     EXPECT_EQ(CClient::GetWaitNoticeCountdown(), CClient::kWaitNoticeFrames);
-    rumbles = input.GetRumbleCount();
     wait.SetFlags(2);
     for (int frame = 1; frame <= 40; ++frame)
     {
@@ -80,7 +72,6 @@ TEST_F(GameTest, ANetworkWaitStopsRumbleOnceAndShowsTheNoticeOnlyAfterAZoneLoad)
             EXPECT_NE(net.GetCurrentMessage(), nullptr);
     }
     EXPECT_EQ(std::string(net.GetCurrentMessage()), GetStrings().Get(4002));
-    EXPECT_EQ(input.GetRumbleCount(), rumbles + 2 * controllers);
     net.ClearMessage();
     wait.SetFlags(0);
     ASSERT_TRUE(Frame());

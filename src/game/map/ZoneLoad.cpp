@@ -12,6 +12,7 @@
 #include "app/LoadScreen.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -177,7 +178,7 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     // Labels and progress are not shown.
     Frame();
     CInput& input = GetInput();
-    if (input.IsInitialised()) input.Update(0, true, true);
+    if (input.IsInitialized()) input.Update(0, true, true);
     if (!singleFrame) Frame();
 }
 
@@ -315,7 +316,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     if (ISoundSystem* sound = GetSoundSystem()) sound->FadeOutAll(0.0f);
 
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(input): CInput::RefreshLocalDevices.
+    GetInput().RefreshLocalDevices();
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
@@ -670,7 +671,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     // TODO(actors): CollectPartyActors, the party actors are collected.
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(combat): CCombatSystem::DrawTrails(true).
+    GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     // TODO(characters): CInventorySystem::SetupZone.

@@ -10,6 +10,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -219,7 +220,7 @@ void CGame::Shutdown()
     UpdateSelectionRings();
     // TODO(characters): CCharacters shut-down (its slot 1).
     // TODO(simulator): CSimulator::Shutdown.
-    // TODO(combat): CCombatSystem::Reset.
+    GetCombatSystem().Reset();
     GetEntityVisibility()->Shutdown();
     // TODO(ai): CAi::Shutdown.
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
@@ -979,7 +980,8 @@ void CGame::Update()
     Trace("AmbientLightFade");
     UpdateAmbientFade();
     // TODO(simulator): CSimulator::Update.
-    // TODO(combat): CCombatSystem::BeginFrame.
+    Trace("CCombatSystem::BeginFrame");
+    GetCombatSystem().BeginFrame();
     // TODO(characters): the character timer step over the party's stat records, with
     // text 3668 as a HUD message and the "zone_shared/special/question_mark" sound.
     Trace("CGame::UpdateHintMarkers");
