@@ -12,7 +12,6 @@
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
-#include "input/Input.h"
 #include "online/NetManager.h"
 #include "online/NetWaitState.h"
 #include "render/Playfield.h"
