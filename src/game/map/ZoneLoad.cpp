@@ -10,6 +10,7 @@
 
 #include "app/Client.h"
 #include "app/LoadScreen.h"
+#include "characters/Characters.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
@@ -194,7 +195,7 @@ bool CMap::RequestLoadZone(const char* name, bool keepStates)
     GetCamera().Suspend();
     GetClock().Pause();
     GetHud().HideForZoneLoad();
-    // TODO(characters): CCharacters::UpdateRecordOwners.
+    GetCharacters().UpdateRecordOwners();
     return LoadZone(keepStates);
 }
 
@@ -211,6 +212,7 @@ bool CMap::OnZoneChange(const char* name)
     GetCamera().Suspend();
     GetClock().Pause();
     GetHud().HideForZoneLoad();
+    GetCharacters().UpdateRecordOwners();
     return true;
 }
 
@@ -370,8 +372,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     SetStateBit(kSceneLoaded, false);
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
-    // TODO(characters): CCharacters::CreatePendingRecords (unless a simulator course with
-    // its course flag clear runs) and CCharacters::RefreshDerivedStats.
+    // The departing zone's character records go; the heroes' stay. (A simulator course
+    // whose course flag is clear keeps them, once courses run.)
+    GetCharacters().ReleasePendingRecords();
     Frame();
     // TODO(combat): CCombatStyles::BuildTalentIcons and ForEachStyle.
     // TODO(simulator): CSimulator::OnCourseZoneLeft while a course runs, otherwise
@@ -743,6 +746,11 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
     game.SetSpecialMode(0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         GetProfileInfo().SetPlayerFloat(player, kKillsStatistic, 0.0f);
+    // The team's level follows the zone's: a third of it.
+    int32_t zoneLevel = -1;
+    if (GetEffectiveLevel(&zoneLevel) >= 0)
+        if (SCharacterRecord* team = GetCharacters().GetRecordByName("team_character", -1))
+            if (team->IsTeamRecord()) team->SetLevelExperience(zoneLevel / 3);
 
     CZoneInfoSystem& zones = GetZoneInfoSystem();
     const uint8_t zoneIndex = zones.FindZone(GetZoneName());
