@@ -17,6 +17,9 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
 {
     // Actors start disabled: the zone set-up enables each one it places.
     SetFlagBit(kFlagEnabled, false);
+    // Unlike other physical entities, an actor stays in the world: it is no smart entity
+    // unless its definition asks.
+    m_flags.Assign(kFlagSmartEnt, def && def->GetBoolDefault("smartent", false));
     const char* character = def ? def->GetString("character", "") : "";
     char lower[256];
     strcpy_Safe(lower, character ? character : "", int32_t(sizeof(lower)));

@@ -149,7 +149,7 @@ class CAi final : public IAI
     void SetBrainHomeHere(AIBrainHandle brain, float distance) override;
     void SetBrainCoverGoto(AIBrainHandle brain, uint32_t value) override;
     void GuardEntity(AIBrainHandle brain, float distance, const char* entity) override;
-    void NotifyBrain(uint32_t, uint32_t, uint32_t) override {}
+    void NotifyBrain(uint32_t, uint32_t, float) override {}
     bool ConsumeBrainEvent(AIBrainHandle brain) override;
     int32_t ThinkForActor(CActor*, bool) override { return 0; }
     bool GetTeamOrderFlag(CActor*, uint8_t&) override { return false; }

@@ -138,7 +138,7 @@ class IAI
     virtual void SetBrainHomeHere(AIBrainHandle brain, float distance) = 0;
     virtual void SetBrainCoverGoto(AIBrainHandle brain, uint32_t value) = 0;
     virtual void GuardEntity(AIBrainHandle brain, float distance, const char* entity) = 0;
-    virtual void NotifyBrain(uint32_t attacker, uint32_t victim, uint32_t value) = 0;
+    virtual void NotifyBrain(uint32_t attacker, uint32_t victim, float distance) = 0;
     virtual bool ConsumeBrainEvent(AIBrainHandle brain) = 0;
     virtual int32_t ThinkForActor(CActor* actor, bool flag) = 0;
     virtual bool GetTeamOrderFlag(CActor* actor, uint8_t& out) = 0;

@@ -2,6 +2,7 @@
 // and the type registrations.
 #include "app/Startup.h"
 #include "actors/Actor.h"
+#include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
@@ -120,6 +121,8 @@ void RegisterAllTypes()
 {
     // The engine layer registers its own types when first used; the game's scene-graph
     // node types register with their subsystem.
+    // Engine reads of archive and bundle entries go through the file manager.
+    Tolan::SceneLib::RegisterZipFile();
 }
 
 bool StartUpServices()
@@ -164,7 +167,8 @@ bool StartUpServices()
 void RefuseIfUnavailable(bool platformFailed)
 {
     if (platformFailed) ShowRefusal(10049, kExitPlatformUnavailable);
-    if (os::IsAnotherInstanceRunning()) ShowRefusal(10057, kExitAlreadyRunning);
+    if (os::IsAnotherInstanceRunning(GetSteamWrapper().GetUserDataFolder()))
+        ShowRefusal(10057, kExitAlreadyRunning);
 }
 
 void StartUp(int argc, char** argv)

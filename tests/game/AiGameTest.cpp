@@ -57,6 +57,14 @@ TEST_F(GameTest, DemoZoneActorsThinkThroughTheirBrains)
     EXPECT_FLOAT_EQ(guard->mFleeDistance, 150.0f);
     EXPECT_FLOAT_EQ(GetActorAIDecision(FindActor("grub_pack_1")->GetBrain())->mGuardRadius, 250.0f);
 
+    // The wisp's glow keeps itself at the wisp.
+    CEntity* glow = GetWorld()->FindEntityByName("wisp_glow_1");
+    ASSERT_NE(glow, nullptr);
+    FindActor("fen_wisp_1")->TeleportTo({40.0f, 320.0f, 70.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_FLOAT_EQ(glow->GetOrigin().x, 40.0f);
+    EXPECT_FLOAT_EQ(glow->GetOrigin().z, 70.0f);
+
     // The heroes stand around the all-in-one start, 60 out and 6 up.
     CEntity* start = GetWorld()->FindEntityByName("start_causeway");
     ASSERT_NE(start, nullptr);

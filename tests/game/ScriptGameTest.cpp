@@ -179,7 +179,10 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
     int32_t switched = 0;
     for (int32_t i = 0; i < enemies; ++i)
     {
-        if (i > 0) EXPECT_LT(handles[i - 1] & 0xFFF, handles[i] & 0xFFF);
+        if (i > 0)
+        {
+            EXPECT_LT(handles[i - 1] & 0xFFF, handles[i] & 0xFFF);
+        }
         switched += handles[i] == tavi->GetHandle() || handles[i] == brannoc->GetHandle();
     }
     EXPECT_EQ(switched, 2);
