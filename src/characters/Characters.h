@@ -7,6 +7,8 @@
 
 #include "quib/string.h"
 
+struct SCharacterRecord;
+
 class CCharacters
 {
   public:
@@ -33,6 +35,9 @@ class CCharacters
         m_aNames[m_iNames++].assign(name);
         return true;
     }
+    // The record of the character of that name, made when it is new; null when the table
+    // of records is full or the name is empty.
+    SCharacterRecord* FindOrAddCharacter(const char* name, int32_t limit);
     const char* GetLastNpcStats() const { return m_lastStats.c_str(); }
     int32_t GetNpcStatLoads() const { return m_iStatLoads; }
 
