@@ -73,6 +73,7 @@ void DestroyCombatStyles()
 CCombatStyles::CCombatStyles()
 {
     InitEventPool(m_events);
+    InitStandardNodeNames();
 }
 
 CCombatStyles::~CCombatStyles()
@@ -187,6 +188,16 @@ void CCombatStyles::PrecacheAll()
 void CCombatStyles::ReleaseAll()
 {
     ForEachStyle([](CFightStyle& style) { style.Precache(true); });
+}
+
+void CCombatStyles::BuildTalentIcons()
+{
+    ForEachStyle([](CFightStyle& style) { style.SetTalentIcons(0); });
+}
+
+void CCombatStyles::ReleaseTalentIcons()
+{
+    ForEachStyle([](CFightStyle& style) { style.ReleaseTalentIcons(); });
 }
 
 bool CCombatStyles::IsLive(const CFightStyle* style, uint32_t serial) const

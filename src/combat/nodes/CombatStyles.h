@@ -67,6 +67,9 @@ class CCombatStyles
     handle_str<3> GetDefaultPowerNodeName(int32_t action) const;
     void PrecacheAll();
     void ReleaseAll();
+    // The talent icon geometry of every style, built and released zone by zone.
+    void BuildTalentIcons();
+    void ReleaseTalentIcons();
     int32_t GetStyleCount() const { return m_styles.size(); }
     // True while the style is loaded and has not been emptied since `serial`.
     bool IsLive(const CFightStyle* style, uint32_t serial) const;

@@ -292,6 +292,16 @@ void CFightStyle::Precache(bool release)
     // index order, once the node runtime exists.
 }
 
+void CFightStyle::SetTalentIcons(int32_t)
+{
+    // TODO(ui/hud): the talent icons of the style's nodes as CProcIcons quads on the sheet.
+}
+
+void CFightStyle::ReleaseTalentIcons()
+{
+    // TODO(ui/hud): the style's CProcIcons quads are emptied.
+}
+
 bool ParseFightStyle(CFightStyle* style, const char* path)
 {
     if (!style || !path) return false;

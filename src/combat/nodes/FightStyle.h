@@ -97,6 +97,9 @@ class CFightStyle
     // go. Either then runs over every node. A style already in that state is left alone.
     void Precache(bool release);
     bool RemoveNode(handle_str<3> name);
+    // Builds or releases the quads of the style's talent icons.
+    void SetTalentIcons(int32_t mode);
+    void ReleaseTalentIcons();
     // The hero whose pool (8..11) the style was loaded in, or null.
     SCharacterRecord* GetCharacter() const;
     // Class 2 and true when heavy; class 1 and false otherwise.

@@ -10,6 +10,8 @@
 
 #include "app/Client.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatHandlerData.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -338,9 +340,17 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
     Frame();
 
+    // The styles' talent icons are rebuilt and the handler data reset; then every style
+    // is released and unloaded before the pool that holds their names is cleared.
+    CCombatStyles& styles = GetCombatStyles();
+    styles.BuildTalentIcons();
+    GetCombatHandlerDataSystem().ClearAll();
+    styles.ReleaseAll();
+    styles.UnloadAllStyles();
     // The entity-name pool starts a new generation: no entity or definition of the
     // departing zone holds its names any more.
     ClearStringPool(GetStringPool3());
+    styles.InitStandardNodeNames();
     Frame();
     GetGameSound().StopAll();
     Frame();
@@ -515,6 +525,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
@@ -598,6 +609,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     Frame();
+    GetCombatStyles().ReleaseTalentIcons();
     Frame();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);

@@ -9,6 +9,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -170,6 +171,7 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetCombatStyles().Init();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
     m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
 
@@ -204,6 +206,7 @@ void CGame::Shutdown()
     UpdateSelectionRings();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
+    GetCombatStyles().Clear();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     ResetPickTargets();
