@@ -302,11 +302,9 @@ void CFightStyle::ReleaseTalentIcons()
     // TODO(ui/hud): the style's CProcIcons quads are emptied.
 }
 
-bool ParseFightStyle(CFightStyle* style, const char* path)
+bool ParseFightStyleDocument(CFightStyle* style, const XmlbDocument& document)
 {
-    if (!style || !path) return false;
-    XmlbDocument document;
-    if (!document.Load(path, false, 4, false)) return false;
+    if (!style) return false;
     const XmlbNode* root = document.GetRoot("FightingStyle");
     if (!root) root = document.GetRoot("NodeList");
     if (!root) root = document.GetRoot("PowerStyle");
@@ -316,7 +314,15 @@ bool ParseFightStyle(CFightStyle* style, const char* path)
         for (uint32_t i = 0; i < root->GetAttributeCount(); ++i)
             style->ParseStyleKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     }
-    const bool result = style->ParseStyleBody(root);
+    return style->ParseStyleBody(root);
+}
+
+bool ParseFightStyle(CFightStyle* style, const char* path)
+{
+    if (!style || !path) return false;
+    XmlbDocument document;
+    if (!document.Load(path, false, 4, false)) return false;
+    const bool result = ParseFightStyleDocument(style, document);
     document.Release();
     return result;
 }

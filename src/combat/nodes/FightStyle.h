@@ -11,6 +11,7 @@
 
 class CCombatNode;
 class CFightStyle;
+class XmlbDocument;
 class XmlbNode;
 struct SCharacterRecord;
 
@@ -135,3 +136,5 @@ class CFightStyle
 
 // Reads the style file (the path without extension) into a fresh or released style.
 bool ParseFightStyle(CFightStyle* style, const char* path);
+// The same over a loaded document: its root "FightingStyle", "NodeList" or "PowerStyle".
+bool ParseFightStyleDocument(CFightStyle* style, const XmlbDocument& document);
