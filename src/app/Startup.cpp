@@ -5,6 +5,7 @@
 #include "game/map/Map.h"
 
 #include "app/ClientObject.h"
+#include "app/ErrorLog.h"
 #include "app/Display.h"
 #include "app/LoadThread.h"
 #include "core/Clock.h"
@@ -119,6 +120,7 @@ void RegisterAllTypes()
 bool StartUpServices()
 {
     const os::SRunOptions& options = os::GetRunOptions();
+    errorlog::Install();
     Gap::Core::igMemoryPool::setAllocationFailureCallback(ReportAllocationFailure);
     Gap::Core::igReportSetNormalToStdout(false);
     Gap::Core::igReportSetNormalToDebugger(false);
@@ -134,6 +136,7 @@ bool StartUpServices()
     }
     GetMemory().InitLoadContext();
     bool platformOk = GetSteamWrapper().Init();
+    errorlog::OpenLogFile(GetSteamWrapper().GetUserDataFolder());
     MountFolderArchives(".");
     SetFatalReadErrorHook(OnFatalReadError);
 
@@ -224,4 +227,5 @@ void ShutDown()
     GetSteamWrapper().Shutdown();
     UnmountFolderArchives();
     GetMemory().ReleaseAll();
+    errorlog::CloseLogFile();
 }

@@ -120,7 +120,8 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
 
 TEST_F(ProcessTest, SecondInstanceShowsText10057AndLeavesTheFirstRunning)
 {
-    std::string first = Command("", "--fixed-step --seconds 2") + " >'" + m_folder + "/first' 2>&1 & echo $!";
+    std::string first = Command("", "--fixed-step --seconds 2") + " >'" + m_folder + "/first' 2>'" +
+                        m_folder + "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;

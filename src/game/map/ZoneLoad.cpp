@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
@@ -96,13 +97,23 @@ bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
 // the zone table knows and whose package list is present.
 bool CanLoadZone(const char* name)
 {
-    if (!IsSafeZoneName(name)) return false;
-    if (GetZoneInfoSystem().FindZone(name) == 0) return false;
+    if (!IsSafeZoneName(name))
+    {
+        ReportError("CMap: zone load refused: the zone name is empty, too long or not a safe path\n");
+        return false;
+    }
+    if (GetZoneInfoSystem().FindZone(name) == 0)
+    {
+        ReportError("CMap: zone \"%s\" not loaded: \"data/zoneinfo.xmlb\" does not list it\n", name);
+        return false;
+    }
     char package[96];
     if (!ZonePackageName(package, "generated/maps", name, "")) return false;
     char path[128];
     const int written = std::snprintf(path, sizeof(path), "packages/%s.pkgb", package);
-    return written > 0 && size_t(written) < sizeof(path) && GetFileMgr().FileExists(path);
+    if (written > 0 && size_t(written) < sizeof(path) && GetFileMgr().FileExists(path)) return true;
+    ReportError("CMap: zone \"%s\" not loaded: its package list \"%s\" is missing\n", name, path);
+    return false;
 }
 
 // Reads an entity file into the definitions for the pool category; a missing file is
@@ -431,6 +442,9 @@ bool CMap::LoadZone(bool keepStates)
     LoadZonePackage("dlc/maps", name, "_dlc");
     if (!LoadZonePackage("generated/maps", name, ""))
     {
+        ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
+                    "cannot be loaded\n",
+                    name, name);
         GetCommand().Execute("openmenu main");
         SetStateBit(kLoadPending, false);
         return false;
@@ -456,6 +470,7 @@ bool CMap::LoadZone(bool keepStates)
     SetStateBit(kSceneLoaded, sceneLoaded);
     if (!sceneLoaded)
     {
+        ReportError("CMap: zone \"%s\" not loaded: its scene \"%s.igb\" cannot be read\n", name, zonePath);
         // The zone that was left is loaded instead on the next call.
         char previous[64];
         strcpy_Safe(previous, m_sPreviousZone.c_str(), int32_t(sizeof(previous)));
