@@ -45,12 +45,13 @@ static_assert(kEventKeywordCount == int32_t(sizeof(kAllRows) / sizeof(kAllRows[0
 
 void InitEventPool(CombatEventPool& pool)
 {
-    pool.GetSlots().Reset();
+    pool.m_slots.Reset();
+    pool.ForgetLive();
 }
 
 uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
 {
-    CombatEventPool::Pool& slots = pool.GetSlots();
+    CombatEventPool::Pool& slots = pool.m_slots;
     if (slots.IsFull()) return 0;
     const int32_t index = slots.Take();
     if (index < 0) return 0;
@@ -62,19 +63,16 @@ uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
     }
     CCombatNodeEvent* event = row->m_pConstruct(slots.Slot(index));
     event->SetTypeKeyword(keyword);
-    return slots.HandleAt(index);
-}
-
-CCombatNodeEvent* GetCombatEvent(const CombatEventPool& pool, uint32_t handle)
-{
-    return pool.GetSlots().Find(handle);
+    pool.m_auLive[index] = slots.HandleAt(index);
+    return pool.m_auLive[index];
 }
 
 bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle)
 {
-    const int32_t index = pool.GetSlots().IndexOfHandle(handle);
-    if (index < 0) return false;
-    pool.GetSlots().Release(index);
+    if (!pool.Find(handle)) return false;
+    const int32_t index = int32_t(handle & CombatEventPool::Pool::kMask);
+    pool.m_auLive[index] = CombatEventPool::kFreeSlot;
+    pool.m_slots.Release(index);
     return true;
 }
 

@@ -43,7 +43,8 @@ void CEventTemplates::Destroy(CEventTemplates* templates)
 
 CEventTemplates::~CEventTemplates()
 {
-    m_pool.GetSlots().DestroyAll();
+    m_pool.m_slots.DestroyAll();
+    m_pool.ForgetLive();
     m_map.clear();
 }
 
