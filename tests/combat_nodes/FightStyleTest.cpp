@@ -7,6 +7,9 @@
 #include "combat/events/CombatEventPool.h"
 #include "core/data/XmlCache.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/ProcGeometry.h"
+#include "render/ResourceCaches.h"
 
 namespace
 {
@@ -152,4 +155,32 @@ TEST_F(FightStyleTest, FilesThatDoNotLoad)
     EXPECT_EQ(GetCombatStyles().LoadStyle(12, "data/fightstyles/t_missing", 0), nullptr);
     EXPECT_EQ(GetCombatStyles().LoadStyle(12, "data/../t_escape", 0), nullptr);
     EXPECT_EQ(GetCombatStyles().GetStyleCount(), 0);
+}
+
+// Precache makes the icon model over the style's sheet and reads its grid of 64-pixel
+// cells; release gives the model back. A style without a sheet keeps no model.
+TEST_F(FightStyleTest, IconSheetOfThePrecache)
+{
+    ASSERT_TRUE(DescribeNullTexture("textures/ui/t_sheet", 256, 128));
+    ASSERT_NE(GetTextureCache().Load("textures/ui/t_sheet", 12, false, false), 0u);
+    CFightStyle* style = Load("data/fightstyles/t_icons", "<FightingStyle iconfile='textures/ui/t_sheet'/>");
+    CFightStyle* bare = Load("data/fightstyles/t_bare", "<FightingStyle/>");
+    ASSERT_NE(style, nullptr);
+    const int32_t models = GetModelsInUse();
+    GetCombatStyles().PrecacheAll();
+    EXPECT_TRUE(style->IsPrecached());
+    EXPECT_TRUE(bare->IsPrecached());
+    EXPECT_EQ(style->GetIconGrid(), 0x31);
+    ASSERT_NE(*style->GetIconModel(), nullptr);
+    EXPECT_TRUE(HasModelProcGeometry(*style->GetIconModel()));
+    EXPECT_EQ(*bare->GetIconModel(), nullptr);
+    EXPECT_EQ(GetModelsInUse(), models + 1);
+    GetCombatStyles().PrecacheAll();
+    EXPECT_EQ(GetModelsInUse(), models + 1) << "a precached style is left alone";
+    GetCombatStyles().ReleaseAll();
+    EXPECT_FALSE(style->IsPrecached());
+    EXPECT_EQ(*style->GetIconModel(), nullptr);
+    EXPECT_EQ(GetModelsInUse(), models);
+    GetTextureCache().ReleaseGroup(12);
+    ClearNullTextures();
 }

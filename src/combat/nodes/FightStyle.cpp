@@ -12,6 +12,9 @@
 #include "core/Memory.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/ProcGeometry.h"
+#include "render/ResourceCaches.h"
 
 namespace
 {
@@ -249,7 +252,7 @@ void CFightStyle::ReleaseContents()
     m_uSerial = ++g_uNextSerial;
     if (m_pIconModel && IsShownByHud())
     {
-        // TODO(ui/hud): CHud::DetachModel(0) for the style's icon model.
+        // TODO(ui/hud): CHud::DetachModel(0) takes the style's icon model off the HUD.
         SetShownByHud(false);
     }
     m_pathName = handle_str<3>();
@@ -274,17 +277,27 @@ void CFightStyle::Precache(bool release)
     if (!release && !IsPrecached())
     {
         if (IsSimulatorCourseActive() && m_iconFile.empty()) m_iconFile.Assign("textures/ui/talent_icons");
-        // TODO(render): the icon model (procedural model policy) with the sheet from the
-        // texture cache under FormatPoolKey(pool id, icon file); its width and height give
-        // the icon grid, and without a sheet the model is released again.
+        if (!m_pIconModel) m_pIconModel = CreateModel(GetProceduralModelPolicy());
+        if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty())
+            if (const CResourceRecordCache::SRecord* texture = GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))
+                m_uIconTexture = texture->m_uHandle;
+        if (m_pIconModel && m_uIconTexture && SetModelProcGeometry(m_pIconModel, &m_icons, m_uIconTexture))
+        {
+            // Cells of 64 × 64 pixels: the high four bits count the columns less one, the
+            // low four the rows less one.
+            uint32_t width = 0, height = 0;
+            if (GetTexturePixelSize(m_iconFile.c_str(), width, height) && width >= 64 && height >= 64)
+                m_uIconGrid = uint8_t(((width / 64 - 1) & 15) << 4 | ((height / 64 - 1) & 15));
+        }
+        else
+            ReleaseIconModel();
         // TODO(app): CClient::RenderFrame as a keep-alive frame when the style names an
         // animation set.
         m_uFlags |= kPrecached;
     }
     else if (release && IsPrecached())
     {
-        m_pIconModel = nullptr;
-        m_pIconTexture = nullptr;
+        ReleaseIconModel();
         m_uFlags &= uint8_t(~kPrecached);
     }
     else
@@ -293,14 +306,25 @@ void CFightStyle::Precache(bool release)
     // index order, once the node runtime exists.
 }
 
+void CFightStyle::ReleaseIconModel()
+{
+    if (m_pIconModel)
+    {
+        ClearModelProcGeometry(m_pIconModel);
+        ReleaseModel(m_pIconModel);
+    }
+    m_pIconModel = nullptr;
+    m_uIconTexture = 0;
+}
+
 void CFightStyle::SetTalentIcons(int32_t)
 {
-    // TODO(ui/hud): the talent icons of the style's nodes as CProcIcons quads on the sheet.
+    // TODO(ui/hud): the talent icons of the style's nodes as quads of the icon list.
 }
 
 void CFightStyle::ReleaseTalentIcons()
 {
-    // TODO(ui/hud): the style's CProcIcons quads are emptied.
+    m_icons.Clear();
 }
 
 bool ParseFightStyleDocument(CFightStyle* style, const XmlbDocument& document)

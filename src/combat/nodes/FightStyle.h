@@ -8,9 +8,11 @@
 #include "core/HandleStr.h"
 #include "quib/map.h"
 #include "quib/string.h"
+#include "ui/hud/ProcIcons.h"
 
 class CCombatNode;
 class CFightStyle;
+class IModel;
 class XmlbDocument;
 class XmlbNode;
 struct SCharacterRecord;
@@ -90,7 +92,9 @@ class CFightStyle
     void SetAnimationSet(handle_str<3> name) { m_animationSet = name; }
     handle_str<3> GetIconFile() const { return m_iconFile; }
     uint8_t GetIconGrid() const { return m_uIconGrid; }
-    void* const* GetIconModel() const { return &m_pIconModel; }
+    IModel* const* GetIconModel() const { return &m_pIconModel; }
+    CProcIcons& GetIcons() { return m_icons; }
+    uint32_t GetIconTexture() const { return m_uIconTexture; }
     bool IsShownByHud() const { return m_uFlags & kShownByHud; }
     void SetShownByHud(bool on) { m_uFlags = on ? uint8_t(m_uFlags | kShownByHud) : uint8_t(m_uFlags & ~kShownByHud); }
     bool IsPrecached() const { return m_uFlags & kPrecached; }
@@ -119,15 +123,18 @@ class CFightStyle
     void ReleaseContents();
 
   private:
+    void ReleaseIconModel();
+
     static constexpr uint8_t kShownByHud = 1u << 0;
     static constexpr uint8_t kPrecached = 1u << 1;
 
     uint32_t m_uPoolId = 12;
     handle_str<3> m_pathName;
     handle_str<3> m_animationSet;
+    CProcIcons m_icons;
     uint8_t m_uIconGrid = 0;
-    void* m_pIconModel = nullptr;
-    void* m_pIconTexture = nullptr;
+    IModel* m_pIconModel = nullptr;
+    uint32_t m_uIconTexture = 0;
     handle_str<3> m_iconFile;
     uint8_t m_uDamageClass = 0;
     uint8_t m_uFlags = 0;
