@@ -20,8 +20,8 @@ RequirePool& GetRequirePool()
     return s_pool;
 }
 
-const SNameValue kCategories[] = {{"trait", 1},     {"level", 2},       {"counter", 3},     {"vorkan", 4},
-                                  {"race", 5},      {"character", 6},   {"weapon", 7},      {"affecter", 8},
+const SNameValue kCategories[] = {{"trait", 1},       {"level", 2},        {"counter", 3}, {"vorkan", 4},
+                                  {"race", 5},        {"character", 6},    {"weapon", 7},  {"affecter", 8},
                                   {"stacked_top", 9}, {"non_stacked", 10}, {nullptr, 0}};
 
 // "%" and a talent value name give the value's id with bit 15; other text a literal byte.
@@ -120,7 +120,8 @@ bool CRequirements::Load(const XmlbNode* block)
 {
     if (!block) return false;
     bool changed = false;
-    for (const XmlbNode* child = block->FindChild("require"); child; child = block->FindNextChild("require", child))
+    for (const XmlbNode* child = block->FindChild("require"); child;
+         child = block->FindNextChild("require", child))
     {
         if (GetRequirePool().IsFull() || m_iCount >= kMax) return false;
         if (child->FindAttribute("reset"))

@@ -87,7 +87,8 @@ TEST(CombatEventPool, KeywordTable)
     {
         EEventKind kind;
         ASSERT_TRUE(LookupEventKeyword(c.m_keyword, kind));
-        EXPECT_EQ(EventKindIsA(kind, c.m_base), c.m_bIs) << c.m_keyword << " is " << GetEventClassName(c.m_base);
+        EXPECT_EQ(EventKindIsA(kind, c.m_base), c.m_bIs)
+            << c.m_keyword << " is " << GetEventClassName(c.m_base);
     }
     EXPECT_EQ(kEventKindCount, 100);
 }

@@ -119,8 +119,8 @@ TEST(CombatNodeEvent, PowerUsage)
         int m_iUsage;
         bool m_bCost;
     };
-    const SCase cases[] = {{"powerusage='0'", 0, false},     {"powerusage='12.9'", 12, true},
-                           {"powerusage='0.5'", 0, true},    {"powerusage='-5'", 0, false},
+    const SCase cases[] = {{"powerusage='0'", 0, false},        {"powerusage='12.9'", 12, true},
+                           {"powerusage='0.5'", 0, true},       {"powerusage='-5'", 0, false},
                            {"powerusage='99999'", 32767, true}, {"powerusage='%unknown'", 0, false}};
     for (const SCase& c : cases)
     {

@@ -71,7 +71,8 @@ TEST(CombatNode, Keys)
         CTestNode node(std::string("<FightMove ") + c.m_attributes + "/>");
         EXPECT_EQ(c.m_read(*node.Node()), c.m_iExpected) << c.m_attributes;
     }
-    CTestNode times("<FightMove startchaintime='0.5' abort_time='30' BlendTime='100' Fallback='idle' ComboTextStarter='go'/>");
+    CTestNode times("<FightMove startchaintime='0.5' abort_time='30' BlendTime='100' Fallback='idle' "
+                    "ComboTextStarter='go'/>");
     EXPECT_NEAR(times->GetStartChainTime(), 0.5f, 1e-6f);
     EXPECT_FLOAT_EQ(times->GetAbortTime(), 30.0f);
     EXPECT_FLOAT_EQ(times->GetBlendTime(), 100.0f);

@@ -91,12 +91,12 @@ TEST_F(FightStyleTest, SecondNodeOfOneNameIsRefused)
 {
     const int32_t nodesBefore = GetCombatNodesUsed();
     const int32_t eventsBefore = GetCombatStyles().GetEventPool().GetUsedCount();
-    CFightStyle* style = Load("data/fightstyles/t_twice",
-                              "<FightingStyle>"
-                              "<FightMove Name='jab' icon='1'><trigger name='hit'/></FightMove>"
-                              "<FightMove Name='jab' icon='2'/>"
-                              "<FightMove inherit='jab' icon='3'/>"
-                              "</FightingStyle>");
+    CFightStyle* style =
+        Load("data/fightstyles/t_twice", "<FightingStyle>"
+                                         "<FightMove Name='jab' icon='1'><trigger name='hit'/></FightMove>"
+                                         "<FightMove Name='jab' icon='2'/>"
+                                         "<FightMove inherit='jab' icon='3'/>"
+                                         "</FightingStyle>");
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->GetNodeCount(), 1);
     EXPECT_EQ(Find(style, "jab")->GetIcon(), 1);

@@ -53,7 +53,8 @@ class StyleTest : public ::testing::Test
     void TearDown() override { GetCombatStyles().UnloadAllStyles(); }
 
     // Writes "<path>.xmlb" and loads it as a style of the pool.
-    static CFightStyle* Load(const std::string& path, const std::string& xml, uint32_t pool = 12, uint32_t flags = 0)
+    static CFightStyle* Load(const std::string& path, const std::string& xml, uint32_t pool = 12,
+                             uint32_t flags = 0)
     {
         datatest::WriteCompiled(path + ".xmlb", xml);
         return GetCombatStyles().LoadStyle(pool, path.c_str(), flags);

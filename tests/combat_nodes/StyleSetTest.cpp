@@ -8,7 +8,8 @@
 
 TEST_F(StyleTest, PathsAreKeyedLowerCase)
 {
-    datatest::WriteCompiled("data/fightstyles/mixedcase.xmlb", "<FightingStyle><FightMove Name='a'/></FightingStyle>");
+    datatest::WriteCompiled("data/fightstyles/mixedcase.xmlb",
+                            "<FightingStyle><FightMove Name='a'/></FightingStyle>");
     CFightStyle* mixed = GetCombatStyles().LoadStyle(12, "data/fightstyles/MixedCase", 0);
     ASSERT_NE(mixed, nullptr);
     EXPECT_EQ(GetCombatStyles().LoadStyle(12, "data/fightstyles/mixedcase", 0), mixed);
@@ -25,7 +26,8 @@ TEST_F(StyleTest, PathsAreKeyedLowerCase)
 
 TEST_F(StyleTest, TheThirtyThirdStyleIsRefused)
 {
-    datatest::WriteCompiled("data/fightstyles/many.xmlb", "<FightingStyle><FightMove Name='a'/></FightingStyle>");
+    datatest::WriteCompiled("data/fightstyles/many.xmlb",
+                            "<FightingStyle><FightMove Name='a'/></FightingStyle>");
     for (int i = 0; i < kCombatStyleLimit; ++i)
     {
         const std::string path = "data/fightstyles/many" + std::to_string(i);
@@ -45,22 +47,24 @@ TEST_F(StyleTest, LayersRequirementsAndFallbacks)
 {
     CFightStyle* low = Load("data/fightstyles/t_low", "<FightingStyle><FightMove Name='strike' icon='3'/>"
                                                       "<FightMove Name='safe' icon='30'/></FightingStyle>");
-    CFightStyle* high = Load("data/fightstyles/t_high",
-                             "<FightingStyle>"
-                             "<FightMove Name='strike' icon='5'/>"
-                             "<FightMove Name='guarded' icon='50'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='self' Fallback='self'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c1' Fallback='c2'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c2' Fallback='c3'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c3' Fallback='c4'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c4' Fallback='c5'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c5' Fallback='c6'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c6' Fallback='c7'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c7' Fallback='c8'><require cat='character' item='someone'/></FightMove>"
-                             "<FightMove Name='c8' Fallback='c1'><require cat='character' item='someone'/></FightMove>"
-                             "</FightingStyle>");
-    Load("data/fightstyles/t_mid", "<FightingStyle><FightMove Name='guarded' icon='30'/>"
-                                   "<FightMove Name='self' icon='31'/><FightMove Name='c1' icon='32'/></FightingStyle>");
+    CFightStyle* high =
+        Load("data/fightstyles/t_high",
+             "<FightingStyle>"
+             "<FightMove Name='strike' icon='5'/>"
+             "<FightMove Name='guarded' icon='50'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='self' Fallback='self'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c1' Fallback='c2'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c2' Fallback='c3'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c3' Fallback='c4'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c4' Fallback='c5'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c5' Fallback='c6'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c6' Fallback='c7'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c7' Fallback='c8'><require cat='character' item='someone'/></FightMove>"
+             "<FightMove Name='c8' Fallback='c1'><require cat='character' item='someone'/></FightMove>"
+             "</FightingStyle>");
+    Load("data/fightstyles/t_mid",
+         "<FightingStyle><FightMove Name='guarded' icon='30'/>"
+         "<FightMove Name='self' icon='31'/><FightMove Name='c1' icon='32'/></FightingStyle>");
     SStyleSet set;
     SetStyleLayer(set, 5, high);
     SetStyleLayerByName(set, 3, "t_mid", 0);
@@ -68,7 +72,8 @@ TEST_F(StyleTest, LayersRequirementsAndFallbacks)
     ASSERT_NE(GetStyleLayer(set, 3), nullptr);
 
     SCharacterRecord* record = GetCharacters().FindOrAddCharacter("hero_a", 255);
-    auto icon = [&](const char* name) {
+    auto icon = [&](const char* name)
+    {
         CCombatNode* node = FindNodeForRecord(set, handle_str<3>(name), record);
         return node ? int(node->GetIcon()) : -1;
     };
@@ -91,12 +96,13 @@ TEST_F(StyleTest, LayersRequirementsAndFallbacks)
 
 TEST_F(StyleTest, PowerChainsFollowThePowerSlots)
 {
-    CFightStyle* style = Load("data/fightstyles/t_powers",
-                              "<FightingStyle>"
-                              "<FightMove Name='idle'><chain action='powers' result='powers'/>"
-                              "<chain action='attack' result='jab'/></FightMove>"
-                              "<FightMove Name='jab'/><FightMove Name='ember_wave'/><FightMove Name='power_smash'/>"
-                              "</FightingStyle>");
+    CFightStyle* style =
+        Load("data/fightstyles/t_powers",
+             "<FightingStyle>"
+             "<FightMove Name='idle'><chain action='powers' result='powers'/>"
+             "<chain action='attack' result='jab'/></FightMove>"
+             "<FightMove Name='jab'/><FightMove Name='ember_wave'/><FightMove Name='power_smash'/>"
+             "</FightingStyle>");
     SStyleSet set;
     SetStyleLayer(set, 3, style);
     SCharacterRecord* record = GetCharacters().FindOrAddCharacter("hero_p", 255);
@@ -145,8 +151,10 @@ TEST_F(StyleTest, CharacterLayersAndTheCombatLock)
 // pointer to a destroyed style.
 TEST_F(StyleTest, LayersOfDestroyedStylesEmpty)
 {
-    CFightStyle* a = Load("data/fightstyles/t_gone_a", "<FightingStyle><FightMove Name='n'/></FightingStyle>");
-    CFightStyle* b = Load("data/fightstyles/t_gone_b", "<FightingStyle><FightMove Name='n'/></FightingStyle>");
+    CFightStyle* a =
+        Load("data/fightstyles/t_gone_a", "<FightingStyle><FightMove Name='n'/></FightingStyle>");
+    CFightStyle* b =
+        Load("data/fightstyles/t_gone_b", "<FightingStyle><FightMove Name='n'/></FightingStyle>");
     SStyleSet set;
     SetStyleLayer(set, 2, a);
     SetStyleLayer(set, 3, b);

@@ -15,8 +15,9 @@
 
 namespace
 {
-const char* const kDemoStyles[] = {"data/shared_nodes", "data/shared_nodes_combat", "data/fightstyles/ashblade",
-                                   "data/fightstyles/grubling", "data/powerstyles/ashblade_powers"};
+const char* const kDemoStyles[] = {"data/shared_nodes", "data/shared_nodes_combat",
+                                   "data/fightstyles/ashblade", "data/fightstyles/grubling",
+                                   "data/powerstyles/ashblade_powers"};
 
 // The demo hero's record as its stat file will give it.
 SCharacterRecord* DemoHero()

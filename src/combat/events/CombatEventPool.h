@@ -17,7 +17,8 @@ inline constexpr uint32_t kEventLinkPoolSize = 2000;
 class CombatEventPool
 {
   public:
-    using Pool = CHandlePool<CCombatNodeEvent, kCombatEventPoolSize, kCombatEventSlotSize, alignof(std::max_align_t)>;
+    using Pool =
+        CHandlePool<CCombatNodeEvent, kCombatEventPoolSize, kCombatEventSlotSize, alignof(std::max_align_t)>;
     static constexpr uint32_t kFreeSlot = 0xFFFFFFFFu;
 
     CombatEventPool() { ForgetLive(); }

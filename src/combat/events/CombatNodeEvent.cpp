@@ -155,8 +155,9 @@ bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
         const char* m_pKey;
         uint8_t m_uBit;
     };
-    static const SFlagKey kFlagKeys[] = {
-        {"animbased", kFlagAnimBased}, {"only_non_looped", kFlagOnlyNonLooped}, {"only_looped", kFlagOnlyLooped}};
+    static const SFlagKey kFlagKeys[] = {{"animbased", kFlagAnimBased},
+                                         {"only_non_looped", kFlagOnlyNonLooped},
+                                         {"only_looped", kFlagOnlyLooped}};
     for (const SFlagKey& flag : kFlagKeys)
     {
         if (strcasecmp(key, flag.m_pKey) != 0) continue;

@@ -170,15 +170,15 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
     explicit TEventPlaceholder(EEventKind kind) : CCombatNodeEvent(kind) {}
 };
 
-#define QZT_EVENT_CLASS(cls, base)                                                                          \
-    class cls : public TEventPlaceholder<base>                                                              \
-    {                                                                                                       \
-      public:                                                                                               \
-        static constexpr EEventKind kKind = EEventKind::cls;                                                \
-        cls() : TEventPlaceholder<base>(kKind) {}                                                           \
-                                                                                                            \
-      protected:                                                                                            \
-        explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                    \
+#define QZT_EVENT_CLASS(cls, base)                                                                           \
+    class cls : public TEventPlaceholder<base>                                                               \
+    {                                                                                                        \
+      public:                                                                                                \
+        static constexpr EEventKind kKind = EEventKind::cls;                                                 \
+        cls() : TEventPlaceholder<base>(kKind) {}                                                            \
+                                                                                                             \
+      protected:                                                                                             \
+        explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
     };
 QZT_EVENT_CLASS(CCEBoltOn, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCERemove, CCombatNodeEvent)

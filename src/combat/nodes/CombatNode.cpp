@@ -34,23 +34,25 @@ SCombatNodePools* Pools()
 
 const handle_str<3> kNoName;
 
-const SNameValue kChainActionTable[] = {
-    {"idle", 0},          {"attack", 1},         {"smash", 2},          {"move", 4},          {"guard", 3},
-    {"power_attack", 5},  {"power_smash", 6},    {"power_boost", 7},    {"power_vorkan", 8},  {"attack_hold", 9},
-    {"smash_hold", 10},   {"move_hold", 11},     {"guard_hold", 12},    {"walk", 13},         {"run", 14},
-    {"sprint", 15},       {"strafeleft", 16},    {"straferight", 17},   {"advance", 18},      {"retreat", 19},
-    {"groundattack", 22}, {"groundsmash", 23},   {"rollleft", 20},      {"rollright", 21},    {"special", 24},
-    {"special2", 25},     {"special3", 26},      {"special4", 27},      {"special5", 28},     {"touch", 29},
-    {"spinleft", 30},     {"spinright", 31},     {"blocking", 32},      {"samepowerhold", 33}, {"samepowerclick", 34},
-    {nullptr, 0}};
+const SNameValue kChainActionTable[] = {{"idle", 0},           {"attack", 1},          {"smash", 2},
+                                        {"move", 4},           {"guard", 3},           {"power_attack", 5},
+                                        {"power_smash", 6},    {"power_boost", 7},     {"power_vorkan", 8},
+                                        {"attack_hold", 9},    {"smash_hold", 10},     {"move_hold", 11},
+                                        {"guard_hold", 12},    {"walk", 13},           {"run", 14},
+                                        {"sprint", 15},        {"strafeleft", 16},     {"straferight", 17},
+                                        {"advance", 18},       {"retreat", 19},        {"groundattack", 22},
+                                        {"groundsmash", 23},   {"rollleft", 20},       {"rollright", 21},
+                                        {"special", 24},       {"special2", 25},       {"special3", 26},
+                                        {"special4", 27},      {"special5", 28},       {"touch", 29},
+                                        {"spinleft", 30},      {"spinright", 31},      {"blocking", 32},
+                                        {"samepowerhold", 33}, {"samepowerclick", 34}, {nullptr, 0}};
 
 const char* const kFinisherNames[] = {"attackknockback2", "attackstun_finish", "attacktrip2", "popupattack2"};
 
-const char* const kAITypes[] = {"null",        "melee",        "beam",       "projectile",   "projectilenear",
-                                "rangednolos", "aoe",          "health",     "energy",       "buff",
-                                "debuff",      "bufftouch",    "debufftouch", "buffself",    "rescue",
-                                "grenade",     "multipleman",  "resurrect",  "beamanyrange", "projectileanyrange",
-                                "healteam"};
+const char* const kAITypes[] = {
+    "null",   "melee",   "beam",        "projectile", "projectilenear", "rangednolos",        "aoe",
+    "health", "energy",  "buff",        "debuff",     "bufftouch",      "debufftouch",        "buffself",
+    "rescue", "grenade", "multipleman", "resurrect",  "beamanyrange",   "projectileanyrange", "healteam"};
 const char* const kAIComboTypes[] = {"null", "start", "end"};
 const char* const kAIComboRanges[] = {"null", "melee", "med", "far"};
 
@@ -280,7 +282,8 @@ CCombatNodeExtra* CCombatNode::MakeExtra()
 void CCombatNode::FreeExtra()
 {
     if (m_uExtra)
-        if (SCombatNodePools* pools = Pools()) pools->m_extras.Release(pools->m_extras.IndexOfHandle(m_uExtra));
+        if (SCombatNodePools* pools = Pools())
+            pools->m_extras.Release(pools->m_extras.IndexOfHandle(m_uExtra));
     m_uExtra = 0;
 }
 
@@ -525,7 +528,7 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
     struct SFlagKey
     {
         const char* m_pKey;
-        uint8_t CCombatNode::* m_pFlags;
+        uint8_t CCombatNode::*m_pFlags;
         uint8_t m_uBit;
     };
     static const SFlagKey kFlagKeys[] = {
@@ -567,7 +570,7 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
     struct STimeKey
     {
         const char* m_pKey;
-        uint8_t CCombatNode::* m_pByte;
+        uint8_t CCombatNode::*m_pByte;
     };
     static const STimeKey kTimeKeys[] = {{"startchaintime", &CCombatNode::m_uStartChainTime},
                                          {"endchaintime", &CCombatNode::m_uEndChainTime},
@@ -595,7 +598,7 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
     struct SNameKey
     {
         const char* m_pKey;
-        handle_str<3> CCombatNodeExtra::* m_pName;
+        handle_str<3> CCombatNodeExtra::*m_pName;
     };
     static const SNameKey kNameKeys[] = {{"Fallback", &CCombatNodeExtra::m_fallback},
                                          {"ComboTextStarter", &CCombatNodeExtra::m_comboTextStarter},
@@ -775,12 +778,15 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
         ParseNodeKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     if (local)
-        for (const XmlbNode* child = block->FindChild("event"); child; child = block->FindNextChild("event", child))
+        for (const XmlbNode* child = block->FindChild("event"); child;
+             child = block->FindNextChild("event", child))
             ParseEventTemplate(local, styleTemplates, child, style);
-    for (const XmlbNode* child = block->FindChild("trigger"); child; child = block->FindNextChild("trigger", child))
+    for (const XmlbNode* child = block->FindChild("trigger"); child;
+         child = block->FindNextChild("trigger", child))
     {
         if (child->FindAttribute("reset")) ClearEvents();
-        if (child->FindAttribute("name") || child->FindAttribute("tag")) AddTrigger(local, styleTemplates, child, style);
+        if (child->FindAttribute("name") || child->FindAttribute("tag"))
+            AddTrigger(local, styleTemplates, child, style);
     }
     int32_t highest = 0;
     for (int32_t i = 0; CCombatNodeEvent* event = GetEvent(i); ++i)
@@ -788,7 +794,8 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     int32_t untagged = 0;
     for (int32_t i = 0; CCombatNodeEvent* event = GetEvent(i); ++i)
         if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
-    for (const XmlbNode* child = block->FindChild("chain"); child; child = block->FindNextChild("chain", child))
+    for (const XmlbNode* child = block->FindChild("chain"); child;
+         child = block->FindNextChild("chain", child))
         ParseChain(child);
     if (!GetChain(29)->empty()) m_uFlagsB |= kBHasTouchChain;
     if (!GetChain(34)->empty()) m_uFlagsC |= kCStorePowerButtons;

@@ -172,7 +172,10 @@ class CCombatNode
     {
         m_uFlagsD = on ? uint8_t(m_uFlagsD | kDHasCriticalEvents) : uint8_t(m_uFlagsD & ~kDHasCriticalEvents);
     }
-    bool TestMarks(bool which) const { return which ? (m_uFlagsC & kCMarkB) : (m_uFlagsC & (kCMarkA | kCMarkB)); }
+    bool TestMarks(bool which) const
+    {
+        return which ? (m_uFlagsC & kCMarkB) : (m_uFlagsC & (kCMarkA | kCMarkB));
+    }
     void SetMarks(bool a, bool b);
 
     // The extra record's values; without a record they read as empty.

@@ -14,19 +14,84 @@
 
 namespace
 {
-const char* const kStandardNames[kStandardNodeNameCount] = {
-    "idle", "walk", "jog", "run", "sprint", "crouchstart", "crouchidle", "crouchend", "jumploop", "flying",
-    "flycharge", "psycarry", "grabattackvictim", "grabpickupvictim", "grabbreak", "throwallyvictim",
-    "thrownfwdloop", "spinleft", "spinright", "fastball", "walllunge", "airgrabpickupvictim",
-    "airpickupdropvictim", "airpickupidlevictim", "airpickupwalkvictim", "airpickuprunvictim", "airpickupidle",
-    "airpickuprun", "thrownupsidedown", "thrownupsidedownloop", "boredloop", "boredgeneric", "knockbackstart",
-    "thrownbackloop", "thrownbackland", "thrownfwdland", "knockfwdstart", "thrownfwdloop", "thrownbackhitwall",
-    "thrownupsidedownhitwall", "frozen", "popupstart", "popuploop", "block", "deathgen", "pain", "pain_stun",
-    "pain_groundonfront", "pain_groundonback", "painairheadfirst", "painairfeetfirst", "fallfeetfirst", "trip",
-    "groundbounce", "airspin", "stun", "clingwallidle", "backflip", "divekick", "jump", "jumpattackloop",
-    "jumpbounceloop", "use_button", "throwally", "pushheavy", "pushheavyfail", "levelup",
-    "teleportfailedstrike", "postteleport", "teleportstomp", "leapOfFaith", "gen_anim", "gen_anim_stop",
-    "invulnerable", "guarddecide", "power3", "power4", "power5"};
+const char* const kStandardNames[kStandardNodeNameCount] = {"idle",
+                                                            "walk",
+                                                            "jog",
+                                                            "run",
+                                                            "sprint",
+                                                            "crouchstart",
+                                                            "crouchidle",
+                                                            "crouchend",
+                                                            "jumploop",
+                                                            "flying",
+                                                            "flycharge",
+                                                            "psycarry",
+                                                            "grabattackvictim",
+                                                            "grabpickupvictim",
+                                                            "grabbreak",
+                                                            "throwallyvictim",
+                                                            "thrownfwdloop",
+                                                            "spinleft",
+                                                            "spinright",
+                                                            "fastball",
+                                                            "walllunge",
+                                                            "airgrabpickupvictim",
+                                                            "airpickupdropvictim",
+                                                            "airpickupidlevictim",
+                                                            "airpickupwalkvictim",
+                                                            "airpickuprunvictim",
+                                                            "airpickupidle",
+                                                            "airpickuprun",
+                                                            "thrownupsidedown",
+                                                            "thrownupsidedownloop",
+                                                            "boredloop",
+                                                            "boredgeneric",
+                                                            "knockbackstart",
+                                                            "thrownbackloop",
+                                                            "thrownbackland",
+                                                            "thrownfwdland",
+                                                            "knockfwdstart",
+                                                            "thrownfwdloop",
+                                                            "thrownbackhitwall",
+                                                            "thrownupsidedownhitwall",
+                                                            "frozen",
+                                                            "popupstart",
+                                                            "popuploop",
+                                                            "block",
+                                                            "deathgen",
+                                                            "pain",
+                                                            "pain_stun",
+                                                            "pain_groundonfront",
+                                                            "pain_groundonback",
+                                                            "painairheadfirst",
+                                                            "painairfeetfirst",
+                                                            "fallfeetfirst",
+                                                            "trip",
+                                                            "groundbounce",
+                                                            "airspin",
+                                                            "stun",
+                                                            "clingwallidle",
+                                                            "backflip",
+                                                            "divekick",
+                                                            "jump",
+                                                            "jumpattackloop",
+                                                            "jumpbounceloop",
+                                                            "use_button",
+                                                            "throwally",
+                                                            "pushheavy",
+                                                            "pushheavyfail",
+                                                            "levelup",
+                                                            "teleportfailedstrike",
+                                                            "postteleport",
+                                                            "teleportstomp",
+                                                            "leapOfFaith",
+                                                            "gen_anim",
+                                                            "gen_anim_stop",
+                                                            "invulnerable",
+                                                            "guarddecide",
+                                                            "power3",
+                                                            "power4",
+                                                            "power5"};
 
 handle_str<3> g_aStandardNames[kStandardNodeNameCount];
 CCombatStyles* g_pStyles = nullptr;
@@ -144,7 +209,8 @@ CFightStyle* CCombatStyles::LoadStyle(uint32_t poolId, const char* path, uint32_
     CFightStyle& style = m_styles.value(at);
     style.SetPathName(key);
     if (style.GetAnimationSet()->empty()) style.SetAnimationSet(handle_str<3>(GetFileNamePart(lower)));
-    if (strcasecmp(style.GetAnimationSet()->c_str(), "fs_default") == 0) style.SetAnimationSet(handle_str<3>());
+    if (strcasecmp(style.GetAnimationSet()->c_str(), "fs_default") == 0)
+        style.SetAnimationSet(handle_str<3>());
     style.SetPoolId(poolId);
     if (ParseFightStyle(&style, path)) return &style;
     if (m_uCursor == at) m_uCursor = quib::null_index;
@@ -348,7 +414,8 @@ struct SSubject
     bool Tests() const { return m_pActor || m_pRecord; }
     bool Meets(const CCombatNode& node) const
     {
-        return m_pActor ? node.MeetsRequirements(m_pActor, false) : node.MeetsCharacterRequirements(m_pRecord);
+        return m_pActor ? node.MeetsRequirements(m_pActor, false)
+                        : node.MeetsCharacterRequirements(m_pRecord);
     }
 };
 

@@ -109,7 +109,8 @@ void ResetStyleSet(SStyleSet& set);
 void InitStyleSetForCharacter(SStyleSet& set, SCharacterRecord* record);
 void SetStyleLayerFromRecord(SStyleSet& set, int32_t layer, SCharacterRecord* record, uint32_t flags);
 void SetStyleLayerByName(SStyleSet& set, int32_t layer, const char* name, uint32_t flags);
-void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, const char* name, uint32_t flags);
+void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, const char* name,
+                    uint32_t flags);
 void SetStyleLayer(SStyleSet& set, int32_t layer, CFightStyle* style);
 CFightStyle* GetStyleLayer(SStyleSet& set, int32_t layer);
 void SetStopLayer(SStyleSet& set, uint32_t layer);

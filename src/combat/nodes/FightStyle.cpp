@@ -236,11 +236,13 @@ bool CFightStyle::ParseStyleBody(const XmlbNode* root)
     XmlbDocument shared;
     if (shared.Load(kSharedEventTemplatesFile, true, 4, false))
         if (const XmlbNode* events = shared.GetRoot("Events"))
-            for (const XmlbNode* child = events->FindChild("event"); child; child = events->FindNextChild("event", child))
+            for (const XmlbNode* child = events->FindChild("event"); child;
+                 child = events->FindNextChild("event", child))
                 ParseEventTemplate(templates, templates, child, nullptr);
     for (const XmlbNode* child = root->FindChild("event"); child; child = root->FindNextChild("event", child))
         ParseEventTemplate(templates, templates, child, this);
-    for (const XmlbNode* child = root->FindChild("FightMove"); child; child = root->FindNextChild("FightMove", child))
+    for (const XmlbNode* child = root->FindChild("FightMove"); child;
+         child = root->FindNextChild("FightMove", child))
         AddNode(child, templates);
     CEventTemplates::Destroy(templates);
     shared.Release();
@@ -279,7 +281,8 @@ void CFightStyle::Precache(bool release)
         if (IsSimulatorCourseActive() && m_iconFile.empty()) m_iconFile.Assign("textures/ui/talent_icons");
         if (!m_pIconModel) m_pIconModel = CreateModel(GetProceduralModelPolicy());
         if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty())
-            if (const CResourceRecordCache::SRecord* texture = GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))
+            if (const CResourceRecordCache::SRecord* texture =
+                    GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))
                 m_uIconTexture = texture->m_uHandle;
         if (m_pIconModel && m_uIconTexture && SetModelProcGeometry(m_pIconModel, &m_icons, m_uIconTexture))
         {

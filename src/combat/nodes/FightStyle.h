@@ -96,7 +96,10 @@ class CFightStyle
     CProcIcons& GetIcons() { return m_icons; }
     uint32_t GetIconTexture() const { return m_uIconTexture; }
     bool IsShownByHud() const { return m_uFlags & kShownByHud; }
-    void SetShownByHud(bool on) { m_uFlags = on ? uint8_t(m_uFlags | kShownByHud) : uint8_t(m_uFlags & ~kShownByHud); }
+    void SetShownByHud(bool on)
+    {
+        m_uFlags = on ? uint8_t(m_uFlags | kShownByHud) : uint8_t(m_uFlags & ~kShownByHud);
+    }
     bool IsPrecached() const { return m_uFlags & kPrecached; }
     // Precache (release false) makes the icon model and its sheet ready; release lets them
     // go. Either then runs over every node. A style already in that state is left alone.
