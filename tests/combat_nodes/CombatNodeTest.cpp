@@ -41,6 +41,7 @@ TEST(CombatNode, Keys)
     auto combo = [](const CCombatNode& n) { return int(n.GetAICombo()); };
     auto aitype = [](const CCombatNode& n) { return int(n.GetAIType()); };
     auto flagsD = [](const CCombatNode& n) { return int(n.GetFlagsD()); };
+    auto anim = [](const CCombatNode& n) { return int(n.GetAnimId()); };
     const SCase cases[] = {
         {"startchaintime='1'", start, 253},
         {"startchaintime='0.5'", start, 127},
@@ -65,6 +66,10 @@ TEST(CombatNode, Keys)
         {"aitype='healteam'", aitype, 20},
         {"Name='attackstun_finish'", flagsD, 0x41},
         {"aicanuse='false' is_power='true'", flagsD, 0x04},
+        {"animenum='EA_ATTACK_LIGHT1'", anim, 167},
+        {"animenum='ea_tpose'", anim, 232},
+        {"animenum='ea_power9'", anim, 129},
+        {"animenum='ea_unknown'", anim, -1},
     };
     for (const SCase& c : cases)
     {

@@ -51,6 +51,8 @@ void ExpectDemoStylesResolve()
     CCombatNode* attack = FindChainedNode(set, idle, 1, nullptr, hero);
     ASSERT_NE(attack, nullptr);
     EXPECT_EQ(attack->GetStyle(), own) << "the hero's own attack over the shared one";
+    EXPECT_EQ(attack->GetAnimId(), 167);
+    EXPECT_EQ(idle->GetAnimId(), 0);
     // Its first event is the style's "blade_slash", which inherits the shared "punch_hit":
     // the shared template's keyword (not the style's template of that name) and its own time.
     ASSERT_GE(attack->GetEventCount(), 2);

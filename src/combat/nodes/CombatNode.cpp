@@ -4,6 +4,7 @@
 #include <new>
 #include <strings.h>
 
+#include "actors/AnimIds.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
@@ -633,9 +634,8 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
     }
     if (strcasecmp(key, "animenum") == 0)
     {
-        // TODO(actors): LookupAnimId of the actor animation tables; every name is unknown
-        // until they exist.
         m_iAnimId = -1;
+        LookupAnimId(value, m_iAnimId);
         return true;
     }
     if (strcasecmp(key, "priority") == 0)
