@@ -5,6 +5,7 @@
 #include <new>
 #include <strings.h>
 
+#include "app/Client.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "combat/nodes/CombatNode.h"
@@ -294,8 +295,8 @@ void CFightStyle::Precache(bool release)
         }
         else
             ReleaseIconModel();
-        // TODO(app): CClient::RenderFrame as a keep-alive frame when the style names an
-        // animation set.
+        // A keep-alive frame for the window while styles with animation sets get ready.
+        if (!m_animationSet.empty()) GetClient()->RenderFrame(0);
         m_uFlags |= kPrecached;
     }
     else if (release && IsPrecached())
