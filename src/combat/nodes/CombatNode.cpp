@@ -458,7 +458,10 @@ CRequirements& CCombatNode::GetRequirements()
 {
     static CRequirements s_empty;
     CCombatNodeExtra* extra = MakeExtra();
-    return extra ? extra->m_requirements : s_empty;
+    if (extra) return extra->m_requirements;
+    // What a caller wrote into the shared set last time does not stay.
+    s_empty.Clear();
+    return s_empty;
 }
 
 const CRequirements& CCombatNode::GetRequirementsIfAny() const
@@ -799,8 +802,11 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
         ParseChain(child);
     if (!GetChain(29)->empty()) m_uFlagsB |= kBHasTouchChain;
     if (!GetChain(34)->empty()) m_uFlagsC |= kCStorePowerButtons;
+    // Without an extra record (its pool full) the requirements read are dropped; they never
+    // go into the shared empty set.
     CRequirements requirements;
-    if (requirements.Load(block)) GetRequirements().Assign(requirements);
+    if (requirements.Load(block))
+        if (CCombatNodeExtra* extra = MakeExtra()) extra->m_requirements.Assign(requirements);
     CEventTemplates::Destroy(local);
     return true;
 }
