@@ -5,6 +5,8 @@
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
 
+#include <memory>
+
 TEST(CombatNode, DefaultsOfAnEmptyBlock)
 {
     CTestNode node("<FightMove/>");
@@ -143,4 +145,21 @@ TEST(CombatNode, FullPoolsRefuseWithoutLosingSlots)
     for (uint32_t filler : fillers)
         links->Free(filler);
     EXPECT_EQ(events.GetUsedCount(), eventsBefore);
+}
+
+// With every extra record taken, a node's values and requirements are dropped; they do not
+// land in the shared empty set that record-less nodes read.
+TEST(CombatNode, FullExtraPoolDropsRequirements)
+{
+    std::vector<std::unique_ptr<CTestNode>> fillers;
+    while (GetCombatNodeExtrasUsed() < kCombatNodeExtraPoolSize)
+        fillers.push_back(std::make_unique<CTestNode>("<FightMove Fallback='x'/>"));
+    CTestNode guarded("<FightMove Fallback='idle'><require cat='character' item='nobody'/></FightMove>");
+    EXPECT_EQ(guarded->GetExtraHandle(), 0u);
+    EXPECT_TRUE(guarded->GetFallback()->empty());
+    EXPECT_EQ(guarded->GetRequirements().GetCount(), 0);
+    CTestNode plain("<FightMove/>");
+    EXPECT_EQ(plain->GetRequirementsIfAny().GetCount(), 0);
+    fillers.clear();
+    EXPECT_EQ(GetCombatNodeExtrasUsed(), 0);
 }
