@@ -160,6 +160,15 @@ TEST(CombatNodeEvent, CopyFromKeepsToSharedFields)
     EXPECT_EQ(static_cast<CCEAction*>(other)->GetPowerUsage(), 4) << "an effect has no power usage to give";
     other->CopyFrom(nullptr);
     EXPECT_EQ(other->GetTag(), 3);
-    for (CCombatNodeEvent* event : {sound, effect, heal, other})
+    auto* lightning = static_cast<CCEBrannocLightningInit*>(
+        MakeEvent("ce_brannoc_lightning_init", "targetactorsonly='TRUE'"));
+    auto* copy = static_cast<CCEBrannocLightningInit*>(MakeEvent("ce_brannoc_lightning_init", ""));
+    EXPECT_TRUE(lightning->IsTargetActorsOnly());
+    copy->CopyFrom(sound);
+    EXPECT_FALSE(copy->IsTargetActorsOnly());
+    copy->CopyFrom(lightning);
+    EXPECT_TRUE(copy->IsTargetActorsOnly());
+    for (CCombatNodeEvent* event : {sound, effect, heal, other, static_cast<CCombatNodeEvent*>(lightning),
+                                    static_cast<CCombatNodeEvent*>(copy)})
         Free(event);
 }

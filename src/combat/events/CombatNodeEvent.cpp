@@ -260,3 +260,20 @@ void CCEStopMovement::Execute(CActor*, CActor*)
 {
     // TODO(actors): the owner's movement stops (CActor::StopMovement).
 }
+
+bool CCEBrannocLightningInit::ParseKey(const char* key, const char* value)
+{
+    if (key && strcasecmp(key, "targetactorsonly") == 0)
+    {
+        m_uTargetActorsOnly = IsTrueText(value) ? 1 : 0;
+        return true;
+    }
+    return CCELightningData::ParseKey(key, value);
+}
+
+void CCEBrannocLightningInit::CopyFrom(const CCombatNodeEvent* source)
+{
+    CCELightningData::CopyFrom(source);
+    if (source && source->IsA(kKind))
+        m_uTargetActorsOnly = static_cast<const CCEBrannocLightningInit*>(source)->m_uTargetActorsOnly;
+}

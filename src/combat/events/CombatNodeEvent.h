@@ -256,7 +256,6 @@ QZT_EVENT_CLASS(CCEDestroyPersonalProjectile, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEScaleToOwner, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESetChainingLocked, CCEAction)
 QZT_EVENT_CLASS(CCERunScript, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEBrannocLightningInit, CCELightningData)
 QZT_EVENT_CLASS(CCEEndInteraction, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEPowerButtonHint, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEPossession, CCombatNodeEvent)
@@ -277,6 +276,23 @@ QZT_EVENT_CLASS(CCECameraShake, CCECamera)
 QZT_EVENT_CLASS(CCECameraOverride, CCECamera)
 QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
 #undef QZT_EVENT_CLASS
+
+// Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the
+// chain-lightning handler's.
+class CCEBrannocLightningInit : public TEventPlaceholder<CCELightningData>
+{
+  public:
+    static constexpr EEventKind kKind = EEventKind::CCEBrannocLightningInit;
+    CCEBrannocLightningInit() : TEventPlaceholder<CCELightningData>(kKind) {}
+
+    // "targetactorsonly", then the keys of its base.
+    bool ParseKey(const char* key, const char* value) override;
+    void CopyFrom(const CCombatNodeEvent* source) override;
+    bool IsTargetActorsOnly() const { return m_uTargetActorsOnly != 0; }
+
+  private:
+    uint8_t m_uTargetActorsOnly = 0;
+};
 
 // The largest class of the tree must fit a 256-byte pool slot.
 inline constexpr size_t kCombatEventSlotSize = 256;
