@@ -8,6 +8,8 @@
 #include "app/ErrorLog.h"
 #include "app/Display.h"
 #include "app/LoadThread.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -18,6 +20,7 @@
 #include "core/files/FolderArchive.h"
 #include "game/options/GraphicsOptions.h"
 #include "game/session/Game.h"
+#include "input/Input.h"
 #include "gap/Thread.h"
 #include "gap/Window.h"
 #include "online/Notifications.h"
@@ -165,6 +168,12 @@ void RefuseIfUnavailable(bool platformFailed)
 void StartUp(int argc, char** argv)
 {
     if (!os::ParseRunOptions(argc, argv, os::GetRunOptions())) exit(kExitBadOptions);
+    const char* inputScript = os::GetRunOptions().m_pszInput;
+    if (inputScript && !Gap::Display::igGetInputScript().load(inputScript))
+    {
+        fprintf(stderr, "qzt: --input %s: %s\n", inputScript, Gap::Display::igGetInputScript().getError());
+        exit(kExitBadOptions);
+    }
     bool platformOk = StartUpServices();
     RefuseIfUnavailable(!platformOk);
 }
@@ -212,6 +221,9 @@ void RunMainLoop()
         }
         if (timer) timer->start();
         GetSteamWrapper().RunCallbacks();
+        // The input script's events of this frame reach the null devices before the poll.
+        if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
+            Gap::Display::igGetInputScript().apply(frames, *input);
         if (!client.Update()) break;
         ++frames;
         float gameSeconds = GetClock().GetSeconds(true);

@@ -11,6 +11,7 @@
 #include "app/Client.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
+#include "combat/CombatSystem.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
@@ -177,7 +178,7 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     // Labels and progress are not shown.
     Frame();
     CInput& input = GetInput();
-    if (input.IsInitialised()) input.Update(0, true, true);
+    if (input.IsInitialized()) input.Update(0, true, true);
     if (!singleFrame) Frame();
 }
 
@@ -619,6 +620,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     Frame();
@@ -675,7 +677,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     }
 }
 
-void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
+void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -716,7 +718,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
     LoadingStep(nullptr, false, 0, -1.0f);
-    GetPythonGameInterface().StartScript(script, fresh);
+    // The interpreter keeps the zone variables only while the map restores a saved zone.
+    GetPythonGameInterface().StartScript(script);
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 
