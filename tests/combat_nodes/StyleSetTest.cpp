@@ -4,6 +4,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "combat/CombatSystem.h"
 #include "game/map/Map.h"
 
 TEST_F(StyleTest, PathsAreKeyedLowerCase)
@@ -167,4 +168,20 @@ TEST_F(StyleTest, LayersOfDestroyedStylesEmpty)
     SetStyleLayer(set, 3, b);
     GetCombatStyles().Clear();
     EXPECT_EQ(FindNodeByName(set, handle_str<3>("n"), nullptr, nullptr), nullptr);
+}
+
+// A {node, style} reference of the combat system resolves through the registry; without a
+// style name it means the default style.
+TEST_F(StyleTest, NodeReferencesResolveThroughTheRegistry)
+{
+    CFightStyle* named =
+        Load("data/fightstyles/t_ref", "<FightingStyle><FightMove Name='grab_v'/></FightingStyle>");
+    CFightStyle* fallback =
+        Load(kDefaultFightStylePath, "<FightingStyle><FightMove Name='grab_v'/></FightingStyle>");
+    SCombatNodeRef ref{handle_str<3>("grab_v"), handle_str<3>("data/fightstyles/t_ref")};
+    EXPECT_EQ(CCombatSystem::FindNodeByRef(ref), Find(named, "grab_v"));
+    ref.style = handle_str<3>();
+    EXPECT_EQ(CCombatSystem::FindNodeByRef(ref), Find(fallback, "grab_v"));
+    ref.style = handle_str<3>("data/fightstyles/t_absent");
+    EXPECT_EQ(CCombatSystem::FindNodeByRef(ref), nullptr);
 }

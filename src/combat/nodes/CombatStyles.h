@@ -16,6 +16,8 @@ struct SCharacterRecord;
 inline constexpr int32_t kCombatStyleLimit = 32;
 inline constexpr int32_t kStandardNodeNameCount = 78;
 inline constexpr int32_t kStyleLayers = 6;
+// The style a node reference without a style name means.
+inline constexpr const char* kDefaultFightStylePath = "data/fightstyles/fs_default";
 
 // The standard node names, interned once per name pool generation.
 enum EStandardNodeName : int32_t
