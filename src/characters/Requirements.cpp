@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "core/HandlePool.h"
 #include "core/Text.h"
@@ -95,7 +96,7 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
     {
     case kLevel:
         // TODO(characters): without a record the highest hero level counts.
-        return record ? RequirementScore(float(record->m_iLevel), need) : 0.0f;
+        return record ? RequirementScore(float(record->GetEffectiveLevel()), need) : 0.0f;
     case kCharacter:
         if (!record) return 0.0f;
         return RequirementScore(strcasecmp(record->m_name.c_str(), m_item.c_str()) == 0 ? 1.0f : 0.0f, need);

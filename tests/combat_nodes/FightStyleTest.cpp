@@ -3,6 +3,7 @@
 #include "NodeTestSupport.h"
 
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "combat/events/CombatEventPool.h"
 #include "core/data/XmlCache.h"
@@ -111,10 +112,11 @@ TEST_F(FightStyleTest, SecondNodeOfOneNameIsRefused)
 TEST_F(FightStyleTest, SkinFilterOfAHero)
 {
     GetGameObject().ChangeActivatingHero(0, handle_str<0>("skinner"));
-    SCharacterRecord* record = GetCharacters().FindOrAddCharacter("skinner", 255);
+    SCharacterRecord* record = FindOrAddCharacterRecord("skinner");
     ASSERT_NE(record, nullptr);
-    record->m_iCharacterNumber = 7;
-    record->m_iSkin = 2;
+    record->m_uCharacterNumber = 7;
+    record->m_uSkinIndex = 1;
+    record->m_auSkins[1] = 2;
     const char* xml = "<FightingStyle>"
                       "<event name='other' type='ce_sound' skin_filter='0703'/>"
                       "<FightMove Name='n'>"

@@ -3,6 +3,7 @@
 #include "NodeTestSupport.h"
 
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "combat/CombatSystem.h"
 #include "game/map/Map.h"
@@ -72,7 +73,7 @@ TEST_F(StyleTest, LayersRequirementsAndFallbacks)
     SetStyleLayer(set, 0, low);
     ASSERT_NE(GetStyleLayer(set, 3), nullptr);
 
-    SCharacterRecord* record = GetCharacters().FindOrAddCharacter("hero_a", 255);
+    SCharacterRecord* record = FindOrAddCharacterRecord("hero_a");
     auto icon = [&](const char* name)
     {
         CCombatNode* node = FindNodeForRecord(set, handle_str<3>(name), record);
@@ -106,11 +107,11 @@ TEST_F(StyleTest, PowerChainsFollowThePowerSlots)
              "</FightingStyle>");
     SStyleSet set;
     SetStyleLayer(set, 3, style);
-    SCharacterRecord* record = GetCharacters().FindOrAddCharacter("hero_p", 255);
+    SCharacterRecord* record = FindOrAddCharacterRecord("hero_p");
     CCombatNode* idle = Find(style, "idle");
-    record->m_aPowerNames[1].assign("ember_wave");
+    record->m_aPowers[1].m_name.assign("ember_wave");
     EXPECT_EQ(FindChainedNode(set, idle, 6, nullptr, record), Find(style, "ember_wave"));
-    record->m_aPowerNames[1].assign("");
+    record->m_aPowers[1].m_name.assign("");
     EXPECT_EQ(FindChainedNode(set, idle, 6, nullptr, record), nullptr) << "an empty slot chains to nothing";
     EXPECT_EQ(FindChainedNode(set, idle, 6, nullptr, nullptr), Find(style, "power_smash"));
     EXPECT_EQ(FindChainedNode(set, idle, 1, nullptr, record), Find(style, "jab"));
@@ -124,19 +125,18 @@ TEST_F(StyleTest, CharacterLayersAndTheCombatLock)
     Load("data/shared_nodes", "<NodeList><FightMove Name='idle'/></NodeList>");
     Load("data/shared_nodes_combat", "<NodeList><FightMove Name='attack1'/></NodeList>");
     Load("data/fightstyles/t_own", "<FightingStyle><FightMove Name='attack1'/></FightingStyle>");
-    Load("data/fightstyles/t_talent", "<FightingStyle/>");
     Load("data/powerstyles/t_pow", "<PowerStyle/>");
-    SCharacterRecord* record = GetCharacters().FindOrAddCharacter("hero_l", 255);
-    record->m_fightStyle.assign("t_own");
+    SCharacterRecord* record = FindOrAddCharacterRecord("hero_l");
+    record->m_moveSet.assign("t_own");
     record->m_powerStyle.assign("t_pow");
-    record->m_talentStyle.assign("t_talent");
 
     const bool locked = GetMap().IsZoneCombatLocked();
     GetMap().SetZoneCombatLocked(false);
     SStyleSet set(record);
-    for (int32_t layer = 0; layer < 5; ++layer)
-        EXPECT_NE(GetStyleLayer(set, layer), nullptr) << layer;
-    EXPECT_EQ(GetStyleLayer(set, 5), nullptr);
+    // No talent gives a style yet, so layer 2 stays empty.
+    const bool open[] = {true, true, false, true, true, false};
+    for (int32_t layer = 0; layer < kStyleLayers; ++layer)
+        EXPECT_EQ(GetStyleLayer(set, layer) != nullptr, open[layer]) << layer;
     EXPECT_EQ(GetStyleLayer(set, 3)->FindNode(handle_str<3>("attack1")),
               FindNodeForRecord(set, handle_str<3>("attack1"), record));
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
@@ -22,10 +23,10 @@ const char* const kDemoStyles[] = {"data/shared_nodes", "data/shared_nodes_comba
 // The demo hero's record as its stat file will give it.
 SCharacterRecord* DemoHero()
 {
-    SCharacterRecord* record = GetCharacters().FindOrAddCharacter("ashblade", 255);
-    record->m_fightStyle.assign("ashblade");
+    SCharacterRecord* record = FindOrAddCharacterRecord("ashblade");
+    record->m_moveSet.assign("ashblade");
     record->m_powerStyle.assign("ashblade_powers");
-    record->m_aPowerNames[0].assign("ember_wave");
+    record->m_aPowers[0].m_name.assign("ember_wave");
     return record;
 }
 

@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/data/XmlbDocument.h"
 

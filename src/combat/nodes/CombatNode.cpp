@@ -6,6 +6,7 @@
 
 #include "actors/AnimIds.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
 #include "combat/nodes/CombatStyles.h"

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "combat/CombatStyles.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Memory.h"
@@ -366,10 +367,10 @@ void SetStyleLayerFromRecord(SStyleSet& set, int32_t layer, SCharacterRecord* re
     {
         if (layer == 2 && !GetMap().IsZoneCombatLocked())
         {
-            if (const char* talent = CAttributes::GetTalentStyleName(record)) name = talent;
+            if (const char* talent = GetTalentStyleName(record)) name = talent;
         }
         else if (layer == 3)
-            name = record->m_fightStyle.c_str();
+            name = GetFightStyleName(record);
         else if (layer == 4)
             name = record->m_powerStyle.c_str();
     }

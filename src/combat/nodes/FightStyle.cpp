@@ -7,6 +7,7 @@
 
 #include "app/Client.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
@@ -74,7 +75,7 @@ bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
     const SCharacterRecord* character = style->GetCharacter();
     if (!character) return false;
     char skin[100];
-    character->FormatSkinName(skin, int32_t(sizeof(skin)), -1, 0);
+    character->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
     return strcasecmp(skin, filter) != 0;
 }
 
@@ -176,7 +177,7 @@ SCharacterRecord* CFightStyle::GetCharacter() const
 {
     if (m_uPoolId < 8 || m_uPoolId > 11) return nullptr;
     const handle_str<0> name = GetGameObject().GetPlayerCharacter(int32_t(m_uPoolId - 8));
-    return name.empty() ? nullptr : GetCharacters().FindOrAddCharacter(name.c_str(), 255);
+    return name.empty() ? nullptr : FindOrAddCharacterRecord(name.c_str());
 }
 
 bool CFightStyle::IsHeavy(int32_t& damageClass) const
