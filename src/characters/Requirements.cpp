@@ -98,8 +98,13 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
         // TODO(characters): without a record the highest hero level counts.
         return record ? RequirementScore(float(record->GetEffectiveLevel()), need) : 0.0f;
     case kCharacter:
+    {
+        // A character of the roster that is not unlocked fails whoever asks.
+        const int16_t index = GetCharacters().FindCharacter(m_item.c_str(), -1);
+        if (index > 0 && !GetCharacters().IsUnlocked(index)) return -1.0f;
         if (!record) return 0.0f;
         return RequirementScore(strcasecmp(record->m_name.c_str(), m_item.c_str()) == 0 ? 1.0f : 0.0f, need);
+    }
     default:
         // TODO(characters): talents, traits and races score once the records hold them.
         return 0.0f;
