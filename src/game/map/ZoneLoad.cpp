@@ -16,6 +16,7 @@
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -378,17 +379,21 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // whose course flag is clear keeps them, once courses run.)
     GetCharacters().ReleasePendingRecords();
     Frame();
-    // TODO(combat): CCombatStyles::BuildTalentIcons and ForEachStyle.
+    // Every fight style rebuilds its talent icons.
+    GetCombatStyles().BuildTalentIcons();
     // TODO(simulator): CSimulator::OnCourseZoneLeft while a course runs, otherwise
     // CSimulator::SetZoneStateSkipped(false).
     GetCombatHandlerDataSystem().ClearAll();
     Frame();
 
     // TODO(powerups): CPowerupAllocation::ReleaseZoneEntries.
+    // Every style is released and unloaded before the pool that holds their names goes.
+    GetCombatStyles().ReleaseAll();
+    GetCombatStyles().UnloadAllStyles();
     // The entity-name pool starts a new generation: no entity or definition of the
     // departing zone holds its names any more.
     ClearStringPool(GetStringPool3());
-    // TODO(combat): CCombatStyles::InitStandardNodeNames, the standard node names again.
+    GetCombatStyles().InitStandardNodeNames();
     Frame();
     // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     GetGameSound().StopAll();
@@ -595,6 +600,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
@@ -688,7 +694,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     // TODO(Engine/Sound): CGameSound::Init, the game sound's cue ids.
     Frame();
-    // TODO(combat): CCombatStyles::ReleaseTalentIcons.
+    GetCombatStyles().ReleaseTalentIcons();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 }

@@ -11,6 +11,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -180,6 +181,7 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
@@ -239,6 +241,7 @@ void CGame::Shutdown()
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
+    GetCombatStyles().Clear();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     // TODO(fx): CFxManager::Shutdown.
