@@ -47,6 +47,11 @@ class CActor : public CPhysicalEntity
         m_flags.Assign(kFlagInView, visible);
         PublishFlags();
     }
+    // Flight and the entity the actor holds, as the AI reads them.
+    bool IsFlying() const { return m_bFlying; }
+    void SetFlying(bool on) { m_bFlying = on; }
+    uint32_t GetHeldEntity() const { return m_uHeld; }
+    void SetHeldEntity(uint32_t entity) { m_uHeld = entity; }
     // Keeps the actor on the walkable grid (the navigation layer takes over here).
     void SnapToPathGrid() {}
 
@@ -81,6 +86,8 @@ class CActor : public CPhysicalEntity
     float m_fMaxEnergy = 0.0f;
     float m_fSpecial = 0.0f;
     uint32_t m_uBrain = 0;
+    bool m_bFlying = false;
+    uint32_t m_uHeld = 0;
 };
 
 // The actor an entity is, or null.

@@ -134,6 +134,63 @@ class CActorAIDecision
     bool IsHeroSide() const;
     bool IsEnemySide() const;
 
+    // Per-think bookkeeping and the pre-step that may spend the think elsewhere.
+    void UpdateBrain(SActorControl* control);
+    bool PreStep(bool& result, SActorControl* control, uint32_t& team);
+    // Moves a brain from activity 0 to 1.
+    void Restart();
+    bool OnCollide(uint32_t entity);
+    bool ApproachTarget(SVec3& direction, SActorControl* control);
+    bool IsCarrying() const;
+    void OnActorDied(CEntity* killer);
+    int32_t GetPlayerIndex() const;
+    // True for an actor that no player drives (a computer hero included).
+    bool IsAiDriven() const;
+
+    // Orders. A sequence that does not fit the queue whole is refused and reported.
+    struct SOrder
+    {
+        uint32_t m_uKind;
+        uint32_t m_uEntity;
+    };
+    bool PushOrders(const SOrder* orders, int32_t count);
+    void ResetOrders();
+    void MoveToEntity(const char* name);
+    void PickUpEntity(const char* name);
+    void PickUpAndThrow(const char* name);
+    void PickUpAndThrowAt(const char* object, const char* target);
+    void QueuePickUpAndThrow(uint32_t object, uint32_t target);
+    bool ForceTarget(uint32_t entity, bool force);
+    bool SetForcedTarget(uint32_t entity, bool force);
+    void SetTargetHandle(uint32_t entity) { mTarget = entity; }
+    float SetWaypointPath(const char* route, int32_t start);
+    void WaitFor(float seconds);
+
+    // Facing; each does nothing while the current combat node locks the angles.
+    void SetFacing(const SVec3& angles);
+    void SetOriginAndAngles(const SVec3& position, const SVec3& angles);
+    void FaceDirection(const SVec3& position, const SVec3& angles);
+    bool DirectionTo(uint32_t entity, SVec3& out) const;
+    void FaceEntity(uint32_t entity);
+    bool FaceEntityAngles(uint32_t entity, SVec3& out) const;
+    int32_t TurnCheck(CActor* actor, CEntity* target, bool allowStateChange, float cosine);
+
+    // Movement steps the states run.
+    bool BeelineStep(SActorControl* control);
+    bool MoveToPoint(const SVec3& point);
+    float SampleOpenSpace() { return mOpenSpace; }
+    // Movement routines the path states run; each keeps its "did nothing" form until the
+    // combat movement code lands: no flight plan, no path set-up, no chase.
+    int32_t CheckJumpOver() { return 0; }
+    bool SetUpPathToTarget(uint32_t) { return false; }
+    bool WalkToGoal() { return false; }
+    bool ChaseStep(SActorControl*) { return true; }
+    bool CanFlyNow() const { return false; }
+    // The riding check: true (brain sent to Idle) while the actor stands on a moving mover.
+    bool StopIfRiding();
+    // The actor's team as the Idle state hands it to the idle think.
+    uint32_t IdleTeam() const;
+
     IAIAttackHandler* GetAttackHandler() const { return mAttackHandler; }
     IAIIdleHandler* GetIdleHandler() const { return mIdleHandler; }
     CFSMMachine& GetMachine() { return mStateMachine; }
@@ -337,6 +394,9 @@ class CAIPackHunt final : public CActorAIDecision
 class CAIFlyingCreatures final : public CActorAIDecision
 {
 };
+
+// The hero actor of a player slot, or null.
+CActor* GetPlayerHero(int32_t player);
 
 // The storage of one pool slot.
 constexpr size_t kBrainRecordSize = 3320;

@@ -336,10 +336,10 @@ int32_t CAi::QueryBrainTarget(AIBrainHandle brain)
     return FindBrain(brain) ? 1 : 0;
 }
 
-float CAi::SetBrainWaypointPath(AIBrainHandle brain, const char*, int32_t)
+float CAi::SetBrainWaypointPath(AIBrainHandle brain, const char* path, int32_t start)
 {
-    // The waypoint route comes with the brain update code.
-    return FindBrain(brain) ? 0.0f : -1.0f;
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->SetWaypointPath(path, start) : -1.0f;
 }
 
 void CAi::ResetForZone()
@@ -402,10 +402,40 @@ void CAi::OnBrainHit(AIBrainHandle, const void*)
     // The hit reaction comes with the notification code.
 }
 
-void CAi::UpdateBrain(AIBrainHandle brain, SActorControl*)
+void CAi::UpdateBrain(AIBrainHandle brain, SActorControl* control)
 {
-    // The per-think update comes with the brain update code; it stores the think's time.
-    if (CActorAIDecision* b = FindBrain(brain)) b->mTimeNow = GetGame()->GetGameTime();
+    if (CActorAIDecision* b = FindBrain(brain)) b->UpdateBrain(control);
+}
+
+bool CAi::OnBrainCollide(AIBrainHandle brain, uint32_t entity)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->OnCollide(entity) : false;
+}
+
+void CAi::OnActorDied(AIBrainHandle brain, uint32_t killer)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->OnActorDied(killer ? GetEntity(killer) : nullptr);
+}
+
+void CAi::PickUpEntity(AIBrainHandle brain, const char* entity)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->PickUpEntity(entity);
+}
+
+void CAi::PickUpAndThrow(AIBrainHandle brain, const char* entity)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->PickUpAndThrow(entity);
+}
+
+void CAi::PickUpAndThrowAt(AIBrainHandle brain, const char* object, const char* target)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->PickUpAndThrowAt(object, target);
+}
+
+void CAi::MoveBrainToEntity(AIBrainHandle brain, const char* entity)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->MoveToEntity(entity);
 }
 
 bool CAi::EnterBrainPickup(AIBrainHandle brain)
@@ -435,14 +465,16 @@ bool CAi::SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out)
     return GetPathGrid().SnapToGrid(point, out, 0, false);
 }
 
-bool CAi::SetBrainTarget(AIBrainHandle, uint32_t, bool)
+bool CAi::SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force)
 {
-    return false;
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->SetForcedTarget(entity, force) : false;
 }
 
-bool CAi::ForceBrainTarget(AIBrainHandle, uint32_t, bool)
+bool CAi::ForceBrainTarget(AIBrainHandle brain, uint32_t entity, bool force)
 {
-    return false;
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->ForceTarget(entity, force) : false;
 }
 
 float CAi::UpdateBrainSpeed(AIBrainHandle brain)
@@ -499,10 +531,7 @@ const SVec3* CAi::GetBrainHomePosition(AIBrainHandle brain)
 bool CAi::MoveBrainToPoint(AIBrainHandle brain, const SVec3& point)
 {
     CActorAIDecision* b = FindBrain(brain);
-    if (!b) return false;
-    // The path toward the goal comes with the movement code.
-    b->mMoveGoal = point;
-    return true;
+    return b ? b->MoveToPoint(point) : false;
 }
 
 int32_t CAi::OnBrainPathLink(AIBrainHandle brain, int32_t code, float)

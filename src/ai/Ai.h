@@ -37,6 +37,20 @@ class CAi final : public IAI
     int32_t GetPromptState() const { return m_iPromptState; }
     float GetPromptLapse() const { return m_fPromptLapse; }
     int32_t GetOnScreenBudget() const { return m_iOnScreenBudget; }
+    // The AI-wide alert flags for the players' heroes (bit 0 a threat now or within the hold).
+    static constexpr uint32_t kAlertThreat = 1u << 0;
+    uint32_t GetAlertFlags() const { return m_uAlertFlags; }
+    float GetAlertHoldTime() const { return m_fAlertHoldTime; }
+    // A player's hero's threat value s at game time now: s >= 0.01 or a running hold sets
+    // bit 0 (s above 0.01 holds it 2 s more); otherwise every alert flag clears.
+    void ApplyThreatAlert(float threat, float now);
+    // Hands out the next hero trail index.
+    int32_t TakeTrailIndex();
+    void EndPromptLapse()
+    {
+        m_iPromptState = 2;
+        m_fPromptLapse = -1.0f;
+    }
 
     bool Init() override;
     bool Shutdown() override { return true; }
@@ -107,7 +121,7 @@ class CAi final : public IAI
     void UpdateBrain(AIBrainHandle brain, SActorControl* control) override;
     bool EnterBrainPickup(AIBrainHandle brain) override;
     bool MoveBrainToActor(AIBrainHandle brain, uint32_t entity) override;
-    bool OnBrainCollide(AIBrainHandle, uint32_t) override { return false; }
+    bool OnBrainCollide(AIBrainHandle brain, uint32_t entity) override;
     int32_t OnBrainPathFailed(AIBrainHandle brain) override;
     bool SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out) override;
     bool SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
@@ -155,17 +169,17 @@ class CAi final : public IAI
     bool GetTeamOrderFlag(CActor*, uint8_t&) override { return false; }
     bool StepActorBrain(CActor* actor, SActorControl* control) override;
     bool FollowPlayerTrail(AIBrainHandle, bool) override { return false; }
-    void OnActorDied(AIBrainHandle, uint32_t) override {}
+    void OnActorDied(AIBrainHandle brain, uint32_t killer) override;
     uint32_t GetBrainAIClass(AIBrainHandle brain) override;
     bool SetBrainAttackTarget(AIBrainHandle, uint32_t, bool) override { return false; }
     void SetBrainTeamPlayer(AIBrainHandle brain, bool on) override;
     void Nothing() override {}
     float GetBossTuning(AIBrainHandle brain) override;
     void SetBossTuning(AIBrainHandle brain, float value) override;
-    void PickUpEntity(AIBrainHandle, const char*) override {}
-    void PickUpAndThrow(AIBrainHandle, const char*) override {}
-    void PickUpAndThrowAt(AIBrainHandle, const char*, const char*) override {}
-    void MoveBrainToEntity(AIBrainHandle, const char*) override {}
+    void PickUpEntity(AIBrainHandle brain, const char* entity) override;
+    void PickUpAndThrow(AIBrainHandle brain, const char* entity) override;
+    void PickUpAndThrowAt(AIBrainHandle brain, const char* object, const char* target) override;
+    void MoveBrainToEntity(AIBrainHandle brain, const char* entity) override;
     void QueueAttackByName(AIBrainHandle, const char*, bool) override {}
     void QueueAttackByHandle(AIBrainHandle, uint32_t, bool) override {}
     void AttackEntityWithType(AIBrainHandle, const char*, uint32_t, bool) override {}

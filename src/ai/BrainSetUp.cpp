@@ -431,8 +431,10 @@ bool CActorAIDecision::Step(CActor* actor, SActorControl* control)
 {
     mActor = actor;
     GetAi().UpdateBrain(actor ? actor->GetBrain() : 0, control);
-    // TODO(ai): the pre-step with its thoughts and queued orders; it tells the enemy team.
-    if (!GetGameSwitches().bAiEnemies && IsEnemySide()) return false;
+    bool handled = false;
+    uint32_t team = 29;
+    if (PreStep(handled, control, team)) return handled;
+    if (!GetGameSwitches().bAiEnemies && (team == 30 || team == 31)) return false;
     // TODO(ai): fear and confusion, then the boss dispatch of a boss brain.
     if (bFSMEnabled) return mStateMachine.Update(control);
     return true;

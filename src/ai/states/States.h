@@ -1,5 +1,6 @@
-// The brain states, one class per state id. Their updates answer true until their own
-// behaviour is built; the brain holds one object of each.
+// The brain states, one class per state id; the brain holds one object of each. The
+// generic states' updates are in GenericStates.cpp; the others answer true until their
+// own behaviour is built.
 #pragma once
 #include <new>
 
@@ -10,24 +11,28 @@ class CStateIdle final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 1;
     explicit CStateIdle(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateInitPathToCharacter final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 2;
     explicit CStateInitPathToCharacter(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateCheckPathToChar final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 3;
     explicit CStateCheckPathToChar(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStatePathToEnemy final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 4;
     explicit CStatePathToEnemy(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateAttack final : public CFSMAIState
 {
@@ -40,6 +45,7 @@ class CStateInitPathToPoint final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 6;
     explicit CStateInitPathToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStatePathToPoint final : public CFSMAIState
 {
@@ -52,6 +58,7 @@ class CStateInWay final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 9;
     explicit CStateInWay(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStatePatrol final : public CFSMAIState
 {
@@ -70,18 +77,21 @@ class CStateThrowing final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 13;
     explicit CStateThrowing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStatePickup final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 14;
     explicit CStatePickup(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateStartFlyingToPoint final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 15;
     explicit CStateStartFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateFlyingToPoint final : public CFSMAIState
 {
@@ -100,30 +110,35 @@ class CStateTurnAndFace final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 24;
     explicit CStateTurnAndFace(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateEndPatternSeq final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 25;
     explicit CStateEndPatternSeq(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateBeeline final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 27;
     explicit CStateBeeline(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateHeroCombatPosturing final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 28;
     explicit CStateHeroCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateEnemyCombatPosturing final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 29;
     explicit CStateEnemyCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateComboStart final : public CFSMAIState
 {
