@@ -430,7 +430,7 @@ void CActorAIDecision::ReadKeys(IEntityDef* def)
 bool CActorAIDecision::Step(CActor* actor, SActorControl* control)
 {
     mActor = actor;
-    GetAi().UpdateBrain(actor ? actor->GetBrain() : 0, control);
+    UpdateBrain(control);
     bool handled = false;
     uint32_t team = 29;
     if (PreStep(handled, control, team)) return handled;

@@ -16,7 +16,7 @@
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
+#include "entities/ActionEntity.h"
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 
@@ -62,13 +62,9 @@ float YawDegrees(float radians)
 
 CActor* GetPlayerHero(int32_t player)
 {
-    // TODO(actors): the per-player hero table; until it exists the hero list is searched
-    // for the hero that the player slot drives.
-    CGame& game = GetGameObject();
-    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-        if (CActor* hero = GetActor(game.GetHero(i)))
-            if (hero->GetPlayerIndex() == player) return hero;
-    return nullptr;
+    IActorPlayerSlots* slots = GetActorPlayerSlots();
+    if (player < 0) player = 0;
+    return slots && player < 4 ? GetActor(slots->GetSlotCharacter(player)) : nullptr;
 }
 
 int32_t CActorAIDecision::GetPlayerIndex() const
