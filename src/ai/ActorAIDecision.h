@@ -152,6 +152,8 @@ class CActorAIDecision
     {
         uint32_t m_uKind;
         uint32_t m_uEntity;
+        uint8_t m_uFlag = 0;
+        uint32_t m_uValue = 0;
     };
     bool PushOrders(const SOrder* orders, int32_t count);
     void ResetOrders();
@@ -174,6 +176,38 @@ class CActorAIDecision
     void FaceEntity(uint32_t entity);
     bool FaceEntityAngles(uint32_t entity, SVec3& out) const;
     int32_t TurnCheck(CActor* actor, CEntity* target, bool allowStateChange, float cosine);
+
+    // Threats, attacker counts and the orders of scripts and teams.
+    void RegisterThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
+                        uint32_t kind);
+    bool ReactToThreats(const SVec3& position, SActorControl* control);
+    float GetThreatLevel() const;
+    int32_t CountLiveAttackers() const;
+    int32_t CountOtherAttackers(uint32_t entity) const;
+    float GetDistress() const;
+    void QueueAttackByName(const char* name, bool flag);
+    void QueueAttackByHandle(uint32_t entity, bool flag);
+    void AttackEntityWithType(const char* name, uint32_t type, bool flag);
+    void QueueAttack(uint32_t entity, uint32_t extra, bool flag);
+    void QueueGoAndFace(const char* name);
+    void ClearCommands() { ResetOrders(); }
+    void Pause(float seconds);
+    void ResetTargets();
+    void ClearCurrentThought()
+    {
+        mCurrentThought.m_fDueTime = -1.0f;
+        mCurrentThought.m_uTarget = 0;
+    }
+    bool MayHeroAttack() const;
+    bool IsOnScreen(bool strict) const;
+    bool TakeThoughtTarget(const CAIThought& thought);
+    bool GetAnglesToward(SVec3& out, uint32_t entity) const;
+
+    // The six attacker slots through which brains tell each other who attacks whom.
+    bool RegisterAttacker(uint32_t attacker);
+    bool IsAttacker(uint32_t entity) const;
+    uint32_t GetLastAttacker() const;
+    void EngageTarget(uint32_t target);
 
     // Movement steps the states run.
     bool BeelineStep(SActorControl* control);

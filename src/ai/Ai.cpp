@@ -350,7 +350,9 @@ void CAi::ResetForZone()
     // 2. Every brain refreshes what it knows.
     RefreshAllBrains();
     // TODO(ai): rebuild the cover point table from the zone's cover waypoints (cover code).
-    // 3. TODO(script): the AI's script switches: heroes and enemies have targets, all AI active.
+    // 3. The AI's script switches: heroes and enemies have targets.
+    // TODO(script): all AI active again.
+    SetNoTargetSwitches(false, false);
     // TODO(actors): the actor code's thrown-victim switch goes off.
     // 4. Every team goes, and every team handle a brain holds is stale from now on.
     m_teams.FreeAll();
@@ -373,6 +375,9 @@ void CAi::ResetForZone()
     std::memset(m_auBossWords, 0, sizeof(m_auBossWords));
     m_vBossPoint = kZeroVector;
     m_szBossText[0] = 0;
+    for (SThreatEvent& event : m_aThreats)
+        event = {{0.0f, 0.0f, 0.0f}, 0.0f, 28u, 0.0f, 0u, 0u};
+    m_bThreatsDirty = false;
     // 9. The prompt.
     m_iPromptState = 2;
     m_fPromptLapse = -1.0f;
@@ -606,13 +611,35 @@ int32_t CAi::GetBrainPowerButton(AIBrainHandle brain, uint32_t capability, uint3
 
 float CAi::GetBrainThreatLevel(AIBrainHandle brain)
 {
-    // The threat levels come with the threat code; until then a brain knows none.
-    return FindBrain(brain) ? 0.0f : -1.0f;
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->GetThreatLevel() : -1.0f;
 }
 
 float CAi::FindBrainThreat(AIBrainHandle brain)
 {
-    return FindBrain(brain) ? 0.0f : -1.0f;
+    // TODO(ai/teams): a brain in a team takes the team's threat search.
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->GetThreatLevel() : -1.0f;
+}
+
+void CAi::QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->QueueAttackByName(entity, flag);
+}
+
+void CAi::QueueAttackByHandle(AIBrainHandle brain, uint32_t entity, bool flag)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->QueueAttackByHandle(entity, flag);
+}
+
+void CAi::AttackEntityWithType(AIBrainHandle brain, const char* entity, uint32_t type, bool flag)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->AttackEntityWithType(entity, type, flag);
+}
+
+void CAi::QueueGuardByName(AIBrainHandle brain, const char* entity)
+{
+    if (CActorAIDecision* b = FindBrain(brain)) b->QueueGoAndFace(entity);
 }
 
 void CAi::SetBrainAggression(AIBrainHandle brain, uint32_t level)

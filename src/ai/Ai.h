@@ -46,6 +46,28 @@ class CAi final : public IAI
     void ApplyThreatAlert(float threat, float now);
     // Hands out the next hero trail index.
     int32_t TakeTrailIndex();
+    // Short-lived threat events that make AI actors step aside; a full table drops new ones.
+    struct SThreatEvent
+    {
+        SVec3 m_vPosition;
+        float m_fRadiusSq;
+        uint32_t m_uTeam;
+        float m_fExpiry;
+        uint32_t m_uSource;
+        uint32_t m_uKind;
+    };
+    static constexpr int32_t kThreatEvents = 20;
+    SThreatEvent* GetThreatEvents() { return m_aThreats; }
+    bool IsThreatTableDirty() const { return m_bThreatsDirty; }
+    void SetThreatTableDirty(bool dirty) { m_bThreatsDirty = dirty; }
+    // The script switches "heroNoTarget" and "enemiesNoTarget".
+    bool GetHeroNoTarget() const { return m_bHeroNoTarget; }
+    bool GetEnemiesNoTarget() const { return m_bEnemiesNoTarget; }
+    void SetNoTargetSwitches(bool heroes, bool enemies)
+    {
+        m_bHeroNoTarget = heroes;
+        m_bEnemiesNoTarget = enemies;
+    }
     void EndPromptLapse()
     {
         m_iPromptState = 2;
@@ -180,11 +202,11 @@ class CAi final : public IAI
     void PickUpAndThrow(AIBrainHandle brain, const char* entity) override;
     void PickUpAndThrowAt(AIBrainHandle brain, const char* object, const char* target) override;
     void MoveBrainToEntity(AIBrainHandle brain, const char* entity) override;
-    void QueueAttackByName(AIBrainHandle, const char*, bool) override {}
-    void QueueAttackByHandle(AIBrainHandle, uint32_t, bool) override {}
-    void AttackEntityWithType(AIBrainHandle, const char*, uint32_t, bool) override {}
+    void QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag) override;
+    void QueueAttackByHandle(AIBrainHandle brain, uint32_t entity, bool flag) override;
+    void AttackEntityWithType(AIBrainHandle brain, const char* entity, uint32_t type, bool flag) override;
     uint32_t PickLeastEngagedEnemy(AIBrainHandle, bool) override { return 0; }
-    void QueueGuardByName(AIBrainHandle, const char*) override {}
+    void QueueGuardByName(AIBrainHandle brain, const char* entity) override;
     CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
     CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }
     void CommandBrainToEntity(AIBrainHandle, uint32_t, float) override {}
@@ -283,6 +305,10 @@ class CAi final : public IAI
     uint32_t m_auBossWords[4] = {};
     SVec3 m_vBossPoint = {0.0f, 0.0f, 0.0f};
     char m_szBossText[64] = {};
+    SThreatEvent m_aThreats[kThreatEvents] = {};
+    bool m_bThreatsDirty = false;
+    bool m_bHeroNoTarget = false;
+    bool m_bEnemiesNoTarget = false;
 };
 
 // The AI system as its own code sees it.

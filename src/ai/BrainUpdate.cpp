@@ -324,7 +324,7 @@ bool CActorAIDecision::PushOrders(const SOrder* orders, int32_t count)
     for (int32_t i = 0; i < count; ++i)
     {
         SAIOrderQueue::SEntry& entry = mCommands.m_aEntries[mCommands.m_uWrite];
-        entry = {orders[i].m_uKind, orders[i].m_uEntity, 0, 0};
+        entry = {orders[i].m_uKind, orders[i].m_uEntity, orders[i].m_uFlag, orders[i].m_uValue};
         mCommands.m_uInUse |= 1u << mCommands.m_uWrite;
         mCommands.m_uWrite = mCommands.m_uWrite + 1 == kCapacity ? 0 : mCommands.m_uWrite + 1;
         ++mOrderCount;

@@ -1,0 +1,359 @@
+// Threat events and the reaction to them, the threat level and distress a brain feels,
+// the attack and guard orders of scripts and teams, pausing, and the gates on targets.
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "core/Random.h"
+#include "entities/World.h"
+#include "game/session/Game.h"
+
+namespace
+{
+CEntity* LiveEntity(uint32_t handle)
+{
+    return handle ? GetEntity(handle) : nullptr;
+}
+
+CEntity* FindByName(const char* name)
+{
+    IWorld* world = GetWorld();
+    return world && name && name[0] ? world->FindEntityByName(name) : nullptr;
+}
+
+float HealthFraction(const CActor* actor)
+{
+    return actor->GetMaxHealth() > 0.0f ? actor->GetHealth() / actor->GetMaxHealth() : 0.0f;
+}
+} // namespace
+
+void CActorAIDecision::RegisterThreat(const SVec3& position, uint32_t team, float radius, float duration,
+                                      uint32_t source, uint32_t kind)
+{
+    CAi& ai = GetAiSystem();
+    ai.SetThreatTableDirty(true);
+    const float now = GetGame()->GetGameTime();
+    CAi::SThreatEvent* events = ai.GetThreatEvents();
+    for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
+    {
+        if (!(events[i].m_fExpiry < now)) continue;
+        events[i] = {position, radius * radius, team, now + duration, source, kind};
+        return;
+    }
+}
+
+bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* control)
+{
+    CAi& ai = GetAiSystem();
+    if (!mActor || !ai.IsThreatTableDirty() || mAIClass == 4 || (mFlagsF & (1u << 7))) return false;
+    const float now = GetGame()->GetGameTime();
+    const uint32_t team = uint32_t(mActor->GetTeam());
+    bool live = false;
+    CAi::SThreatEvent* events = ai.GetThreatEvents();
+    for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
+    {
+        const CAi::SThreatEvent& event = events[i];
+        if (!(event.m_fExpiry > now)) continue;
+        live = true;
+        if (event.m_uTeam != 28 && event.m_uTeam == team) continue;
+        const float dx = position.x - event.m_vPosition.x, dy = position.y - event.m_vPosition.y,
+                    dz = position.z - event.m_vPosition.z;
+        if (dx * dx + dy * dy + dz * dz >= event.m_fRadiusSq) continue;
+        const float remaining = std::fmax(event.m_fExpiry - now, 1.0f);
+        CEntity* source = LiveEntity(event.m_uSource);
+        if (event.m_uKind == 2)
+        {
+            SetState(1);
+            if (control) *control = SActorControl();
+            // TODO(actors): stop the actor's path (CActor::StopPath).
+            continue;
+        }
+        if (event.m_uKind == 1)
+        {
+            // TODO(combat): when the current node chains to a free node for chain action 4,
+            // face away from the source and press 0x40; without nodes nothing chains.
+            return false;
+        }
+        if (event.m_uKind == 3)
+        {
+            // TODO(ai): a hero adds a thought of kind 2 for itself and changes to its default node.
+            return mActor->GetTeam() == 29;
+        }
+        // Step away from the source, or from the event's place.
+        const SVec3& at = mActor->GetOrigin();
+        SVec3 away = {0.0f, 0.0f, 0.0f};
+        bool step = false;
+        if (source)
+        {
+            away = {at.x - source->GetOrigin().x, at.y - source->GetOrigin().y, 0.0f};
+            step = away.x != 0.0f || away.y != 0.0f;
+        }
+        if (!step)
+        {
+            if (!(mDangerRating <= 49.0f || event.m_fRadiusSq >= 10000.0f)) return false;
+            away = {at.x - event.m_vPosition.x, at.y - event.m_vPosition.y, 0.0f};
+            if (away.x == 0.0f && away.y == 0.0f)
+            {
+                const float yaw = 3.0f * RandomFloat(true);
+                away = {std::cos(yaw), std::sin(yaw), 0.0f};
+            }
+        }
+        const float length = std::sqrt(away.x * away.x + away.y * away.y);
+        mSidestepDir = {away.x / length, away.y / length, 0.0f};
+        mSpeedScale = mSpeedWanted = 1.0f;
+        mWaitUntil = now + 0.45f * remaining;
+        if (control) *control = SActorControl();
+        // TODO(actors): stop the actor's path and end its gun mode.
+        SetState(9);
+        return true;
+    }
+    if (!live) ai.SetThreatTableDirty(false);
+    return false;
+}
+
+float CActorAIDecision::GetThreatLevel() const
+{
+    if (!mActor) return 0.0f;
+    const CActor* seen[7] = {};
+    int32_t count = 0;
+    auto add = [&](CActor* actor)
+    {
+        if (!actor || actor->IsDead()) return;
+        for (int32_t i = 0; i < count; ++i)
+            if (seen[i] == actor) return;
+        seen[count++] = actor;
+    };
+    if (CActor* target = GetActor(mTarget))
+    {
+        const SVec3& a = mActor->GetOrigin();
+        const SVec3& b = target->GetOrigin();
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        if (dx * dx + dy * dy + dz * dz <= 200.0f * 200.0f) add(target);
+    }
+    for (int32_t i = 5; i >= 0; --i)
+        add(GetActor(mAttackers[i].m_uEntity));
+    float level = 0.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (seen[i]->GetTeam() == mActor->GetTeam()) continue;
+        const CActorAIDecision* brain = GetActorAIDecision(seen[i]->GetBrain());
+        const float rating = brain ? brain->mDangerRating : 0.0f;
+        const float health = HealthFraction(seen[i]);
+        const float weight = health < 0.5f && rating <= 10.0f ? 2.0f * health : 1.0f;
+        level += weight * rating;
+    }
+    return level;
+}
+
+int32_t CActorAIDecision::CountLiveAttackers() const
+{
+    int32_t count = 0;
+    for (const auto& attacker : mAttackers)
+        if (LiveEntity(attacker.m_uEntity)) ++count;
+    return count;
+}
+
+int32_t CActorAIDecision::CountOtherAttackers(uint32_t entity) const
+{
+    int32_t count = 0;
+    for (const auto& attacker : mAttackers)
+        if (attacker.m_uEntity && attacker.m_uEntity != entity) ++count;
+    return count;
+}
+
+float CActorAIDecision::GetDistress() const
+{
+    if (!mActor) return 0.0f;
+    // TODO(ai/teams): a player's hero whose team order time lies ahead is in full distress.
+    const float live = std::fmin(float(CountLiveAttackers()) / 6.0f, 1.0f);
+    return ((1.0f - HealthFraction(mActor)) * 2.0f + live) / 3.0f;
+}
+
+void CActorAIDecision::QueueAttackByName(const char* name, bool flag)
+{
+    CEntity* entity = FindByName(name);
+    if (!entity) return;
+    const SOrder orders[] = {{5, entity->GetHandle(), uint8_t(flag ? 1 : 0), 0}, {1, 0}};
+    PushOrders(orders, 2);
+}
+
+void CActorAIDecision::QueueAttackByHandle(uint32_t entity, bool flag)
+{
+    if (!LiveEntity(entity)) return;
+    mSpeedScale = 1.0f;
+    ResetOrders();
+    const SOrder orders[] = {{5, entity, uint8_t(flag ? 1 : 0), 0}, {1, 0}};
+    PushOrders(orders, 2);
+}
+
+void CActorAIDecision::AttackEntityWithType(const char* name, uint32_t type, bool flag)
+{
+    CEntity* entity = FindByName(name);
+    if (!entity) return;
+    ResetOrders();
+    const SOrder orders[] = {{5, entity->GetHandle(), uint8_t(flag ? 1 : 0), type}, {1, 0}};
+    PushOrders(orders, 2);
+    SetState(1);
+}
+
+void CActorAIDecision::QueueAttack(uint32_t entity, uint32_t extra, bool flag)
+{
+    const SOrder orders[] = {{5, entity, uint8_t(flag ? 1 : 0), extra}, {1, 0}};
+    PushOrders(orders, 2);
+}
+
+void CActorAIDecision::QueueGoAndFace(const char* name)
+{
+    CEntity* entity = FindByName(name);
+    if (!entity) return;
+    const SOrder orders[] = {{6, entity->GetHandle()}, {22, entity->GetHandle()}, {1, 0}};
+    PushOrders(orders, 3);
+}
+
+void CActorAIDecision::Pause(float seconds)
+{
+    if (seconds > 0.0f)
+    {
+        mFlagsD |= 1u;
+        mWaitUntil = GetGame()->GetGameTime() + seconds;
+    }
+    mTarget = 0;
+    SetState(1);
+}
+
+void CActorAIDecision::ResetTargets()
+{
+    ResetOrders();
+    for (uint32_t& waypoint : mWaypoints)
+        waypoint = 0;
+    mFlagsC = uint8_t(mFlagsC & ~(1u << 7));
+    mWaypointIndex = 0;
+    mWaypointCount = 0;
+}
+
+bool CActorAIDecision::MayHeroAttack() const
+{
+    if (!IsHeroSide()) return true;
+    CAi& ai = GetAiSystem();
+    const uint32_t bits = ai.GetAlertFlags();
+    switch (ai.GetDebugModeA())
+    {
+    case 0:
+        return true;
+    case 1:
+        return (bits & 2u) != 0;
+    case 2:
+        return (bits & 8u) != 0;
+    case 3:
+        return (bits & 4u) != 0;
+    case 4:
+        return (bits & 10u) != 0;
+    default:
+        return false;
+    }
+}
+
+bool CActorAIDecision::IsOnScreen(bool strict) const
+{
+    if (!strict && GetAiSystem().GetHeroOnScreenRule() && mActor && mActor->GetTeam() == 29 &&
+        (mFlagsI & (1u << 7)))
+        return true;
+    return mOnScreen != 0;
+}
+
+bool CActorAIDecision::TakeThoughtTarget(const CAIThought& thought)
+{
+    // TODO(game/map): a zone that forbids targeting refuses every thought target.
+    if (mState != 1 && mState != 10 && mState != 11) return false;
+    CActor* other = GetActor(thought.m_uTarget);
+    if (!other || !mActor) return false;
+    CAi& ai = GetAiSystem();
+    const int32_t own = mActor->GetTeam(), theirs = other->GetTeam();
+    if (own == 29 && (theirs == 30 || theirs == 31) && ai.GetHeroNoTarget()) return false;
+    if ((own == 30 || own == 31) && theirs == 29 && ai.GetEnemiesNoTarget()) return false;
+    if (!(mAllowFlags & (1u << 1))) return false;
+    const float now = GetGame()->GetGameTime();
+    mCurrentThought.m_uTarget = thought.m_uTarget;
+    mTarget = thought.m_uTarget;
+    mCurrentThought.m_fDueTime = now + 0.3f;
+    mWaitUntil = now + 0.4f;
+    return true;
+}
+
+bool CActorAIDecision::GetAnglesToward(SVec3& out, uint32_t entity) const
+{
+    CEntity* other = LiveEntity(entity);
+    if (!other || !mActor)
+    {
+        out = {0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    SVec3 v = {other->GetOrigin().x - mActor->GetOrigin().x, other->GetOrigin().y - mActor->GetOrigin().y, 0.0f};
+    const float length = std::sqrt(v.x * v.x + v.y * v.y);
+    v = length > 0.0f ? SVec3{v.x / length, v.y / length, 0.0f} : SVec3{0.0f, 1.0f, 0.0f};
+    out = DirectionToAngles(v);
+    return true;
+}
+
+// ----- attacker slots -----
+
+bool CActorAIDecision::RegisterAttacker(uint32_t attacker)
+{
+    CActor* by = GetActor(attacker);
+    if (by && by->GetTeam() == 29)
+        if (CActorAIDecision* brain = GetActorAIDecision(by->GetBrain()))
+            if (brain->IsLongRanged()) return true;
+    const float now = GetGame()->GetGameTime();
+    int32_t free = -1;
+    for (int32_t i = 5; i >= 0; --i)
+    {
+        if (mAttackers[i].m_uEntity == attacker && attacker)
+        {
+            mAttackers[i].m_fTime = now + 1.0f;
+            return true;
+        }
+        if (!LiveEntity(mAttackers[i].m_uEntity)) free = i;
+    }
+    if (free < 0) return mActor && mActor->GetTeam() == 29;
+    mAttackers[free] = {attacker, now + 1.0f};
+    // The victim turns on its first attacker.
+    if (now < mFleeUntil || !by || free != 0 || mState == 5 || !mActor) return true;
+    // TODO(ai/teams): a victim whose team holds (either hold time ahead) does not turn.
+    const SVec3& a = mActor->GetOrigin();
+    const SVec3& b = by->GetOrigin();
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    if (!(std::sqrt(dx * dx + dy * dy + dz * dz) < mAlertRange)) return true;
+    if (!MayHeroAttack() || !(mAllowFlags & (1u << 1)) || !SetState(2)) return true;
+    ClearCurrentThought();
+    mFlagsC = uint8_t(mFlagsC & ~1u);
+    mTarget = attacker;
+    return true;
+}
+
+bool CActorAIDecision::IsAttacker(uint32_t entity) const
+{
+    for (const auto& slot : mAttackers)
+        if (slot.m_uEntity == entity) return true;
+    return false;
+}
+
+uint32_t CActorAIDecision::GetLastAttacker() const
+{
+    for (int32_t i = 5; i >= 0; --i)
+        if (LiveEntity(mAttackers[i].m_uEntity)) return mAttackers[i].m_uEntity;
+    return 0;
+}
+
+void CActorAIDecision::EngageTarget(uint32_t target)
+{
+    CActor* other = GetActor(target);
+    if (!other || !mActor) return;
+    if (CActorAIDecision* brain = GetActorAIDecision(other->GetBrain())) brain->RegisterAttacker(mActor->GetHandle());
+    const float now = GetGame()->GetGameTime();
+    mCurrentThought.m_uTarget = target;
+    mTarget = target;
+    mCurrentThought.m_fDueTime = now + 0.1f;
+    mWaitUntil = now + 0.2f;
+}

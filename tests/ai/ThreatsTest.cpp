@@ -1,0 +1,264 @@
+// Threat events and the reactions to them, the threat level, the attack and guard orders,
+// the hero attack permission and the thought-target gate.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "actors/ActorControl.h"
+#include "ai/AiTestSupport.h"
+#include "entities/World.h"
+
+namespace
+{
+class ThreatsTest : public AiFixture
+{
+  protected:
+    void SetUp() override
+    {
+        AiFixture::SetUp();
+        LoadGrid("grid");
+        Record("walker_char");
+        Record("hero_char");
+        Define("walker", "walker_char", "enemy");
+        Define("hero", "hero_char", "hero");
+        Record("archer_char")->m_uFlagsB |= kFlagB_AiForceRanged;
+        Define("archer", "archer_char", "hero");
+        m_game.m_fTime = 10.0f;
+    }
+    CActorAIDecision* Brain(const char* def, const char* name, SVec3 at)
+    {
+        CActor* actor = Spawn(def, name, at);
+        return actor ? BrainOf(actor) : nullptr;
+    }
+};
+} // namespace
+
+TEST_F(ThreatsTest, KindTwoIdlesEveryoneWhileOtherKindsEndThePass)
+{
+    CActorAIDecision* a = Brain("walker", "a", At(1, 1));
+    CActorAIDecision* b = Brain("walker", "b", At(1, 2));
+    ASSERT_TRUE(a && b);
+    const SVec3 centre = At(1, 1);
+    // A kind 2 event first, then an anonymous one: both brains idle, then step aside.
+    a->RegisterThreat(centre, 28, 200.0f, 2.0f, 0, 2);
+    a->RegisterThreat({centre.x - 30.0f, centre.y, centre.z}, 28, 200.0f, 2.0f, 0, 7);
+    for (CActorAIDecision* brain : {a, b})
+    {
+        brain->SetState(5);
+        SActorControl control;
+        control.m_uHeld = 3;
+        EXPECT_TRUE(brain->ReactToThreats(brain->mActor->GetOrigin(), &control));
+        EXPECT_EQ(brain->mState, 9u);
+        EXPECT_EQ(brain->mPrevState, 1u);
+        EXPECT_EQ(control.m_uHeld, 0u);
+        EXPECT_GT(brain->mSidestepDir.x, 0.5f);
+        EXPECT_FLOAT_EQ(brain->mWaitUntil, 10.0f + 0.45f * 2.0f);
+    }
+    // Outside the radius, nothing.
+    CActorAIDecision* far = Brain("walker", "far", At(7, 7));
+    far->SetState(5);
+    EXPECT_FALSE(far->ReactToThreats(far->mActor->GetOrigin(), nullptr));
+    EXPECT_EQ(far->mState, 5u);
+
+    // A kind 1 event ends the pass before the later kind 2 one.
+    GetAiSystem().ResetForZone();
+    a->RegisterThreat(centre, 28, 200.0f, 2.0f, 0, 1);
+    a->RegisterThreat(centre, 28, 200.0f, 2.0f, 0, 2);
+    a->SetState(5);
+    a->ReactToThreats(centre, nullptr);
+    EXPECT_EQ(a->mState, 5u);
+
+    // Once every event has expired the table is clean again.
+    m_game.m_fTime += 5.0f;
+    EXPECT_FALSE(a->ReactToThreats(centre, nullptr));
+    EXPECT_FALSE(GetAiSystem().IsThreatTableDirty());
+}
+
+TEST_F(ThreatsTest, WhoReacts)
+{
+    CActorAIDecision* enemy = Brain("walker", "enemy", At(1, 1));
+    CActorAIDecision* hero = Brain("hero", "hero", At(1, 1));
+    CActorAIDecision* source = Brain("walker", "source", At(1, 3));
+    ASSERT_TRUE(enemy && hero && source);
+    const SVec3 at = At(1, 1);
+    const uint32_t enemyTeam = uint32_t(enemy->mActor->GetTeam());
+    const struct
+    {
+        const char* m_pszName;
+        uint32_t m_uTeam;
+        float m_fRadius;
+        bool m_bSource;
+        uint32_t m_uClass;
+        float m_fDanger;
+        bool m_bReacts;
+    } cases[] = {
+        {"own team", enemyTeam, 200.0f, false, 0, 5.0f, false},
+        {"no team", 28, 200.0f, false, 0, 5.0f, true},
+        {"other team", 29, 200.0f, false, 0, 5.0f, true},
+        {"wardrix", 28, 200.0f, false, 4, 5.0f, false},
+        {"strong, anonymous, small", 28, 90.0f, false, 0, 50.0f, false},
+        {"strong, anonymous, large", 28, 100.0f, false, 0, 50.0f, true},
+        {"strong, with a source", 28, 90.0f, true, 0, 50.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        GetAiSystem().ResetForZone();
+        enemy->RegisterThreat({at.x, at.y + 10.0f, at.z}, c.m_uTeam, c.m_fRadius, 2.0f,
+                              c.m_bSource ? source->mActor->GetHandle() : 0, 7);
+        enemy->mAIClass = c.m_uClass;
+        enemy->mDangerRating = c.m_fDanger;
+        enemy->SetState(1);
+        EXPECT_EQ(enemy->ReactToThreats(at, nullptr), c.m_bReacts);
+        EXPECT_EQ(enemy->mState, c.m_bReacts ? 9u : 1u);
+    }
+    // A hero brain of another team than the event's source does react.
+    GetAiSystem().ResetForZone();
+    hero->RegisterThreat(at, enemyTeam, 200.0f, 2.0f, 0, 7);
+    EXPECT_TRUE(hero->ReactToThreats({at.x + 5.0f, at.y, at.z}, nullptr));
+}
+
+TEST_F(ThreatsTest, AFullTableDropsNewEvents)
+{
+    CActorAIDecision* a = Brain("walker", "a", At(1, 1));
+    ASSERT_NE(a, nullptr);
+    const SVec3 far = At(7, 7);
+    for (int i = 0; i < CAi::kThreatEvents; ++i)
+        a->RegisterThreat(far, 28, 10.0f, 5.0f, 0, 7);
+    a->RegisterThreat(At(1, 1), 28, 200.0f, 5.0f, 0, 7);
+    a->SetState(1);
+    EXPECT_FALSE(a->ReactToThreats(At(1, 1), nullptr));
+    // An expired record is free again.
+    m_game.m_fTime += 6.0f;
+    a->RegisterThreat(At(1, 1), 28, 200.0f, 5.0f, 0, 7);
+    EXPECT_TRUE(a->ReactToThreats(At(1, 1), nullptr));
+}
+
+TEST_F(ThreatsTest, ThreatLevelCountsEachActorOnce)
+{
+    CActorAIDecision* hero = Brain("hero", "hero", At(1, 1));
+    CActorAIDecision* foe = Brain("walker", "foe", At(1, 2));
+    CActorAIDecision* other = Brain("walker", "other", At(5, 5));
+    ASSERT_TRUE(hero && foe && other);
+    foe->mDangerRating = 7.0f;
+    other->mDangerRating = 3.0f;
+    foe->mActor->SetMaxima(10.0f, 0.0f);
+    foe->mActor->SetHealth(10.0f);
+    other->mActor->SetMaxima(10.0f, 0.0f);
+    other->mActor->SetHealth(10.0f);
+    hero->mTarget = foe->mActor->GetHandle();
+    hero->mAttackers[0] = {foe->mActor->GetHandle(), 99.0f};
+    hero->mAttackers[3] = {other->mActor->GetHandle(), 99.0f};
+    EXPECT_FLOAT_EQ(hero->GetThreatLevel(), 10.0f);
+    // A weak, hurt attacker weighs twice its health fraction.
+    other->mActor->SetHealth(2.0f);
+    EXPECT_FLOAT_EQ(hero->GetThreatLevel(), 7.0f + 0.4f * 3.0f);
+    EXPECT_EQ(hero->CountLiveAttackers(), 2);
+    EXPECT_EQ(hero->CountOtherAttackers(foe->mActor->GetHandle()), 1);
+}
+
+TEST_F(ThreatsTest, AttackAndGuardOrders)
+{
+    CActorAIDecision* a = Brain("walker", "a", At(1, 1));
+    CActor* foe = Spawn("hero", "foe", At(2, 2));
+    ASSERT_TRUE(a && foe);
+    a->QueueGoAndFace("foe");
+    a->AttackEntityWithType("foe", 4, true);
+    ASSERT_EQ(a->mOrderCount, 2u);
+    EXPECT_EQ(a->mCommands.m_aEntries[0].m_uKind, 5u);
+    EXPECT_EQ(a->mCommands.m_aEntries[0].m_uEntity, foe->GetHandle());
+    EXPECT_EQ(a->mCommands.m_aEntries[0].m_uFlag, 1u);
+    EXPECT_EQ(a->mCommands.m_aEntries[0].m_uValue, 4u);
+    a->QueueGoAndFace("foe");
+    a->QueueAttackByName("nobody", false);
+    EXPECT_EQ(a->mOrderCount, 5u);
+    EXPECT_EQ(a->mCommands.m_aEntries[3].m_uKind, 22u);
+    a->QueueAttackByHandle(foe->GetHandle(), false);
+    EXPECT_EQ(a->mOrderCount, 2u);
+    // Through the AI system's script entry points.
+    GetAi().QueueGuardByName(a->mActor->GetBrain(), "foe");
+    EXPECT_EQ(a->mOrderCount, 5u);
+}
+
+TEST_F(ThreatsTest, HeroAttackPermissionModes)
+{
+    CActorAIDecision* hero = Brain("hero", "hero", At(1, 1));
+    CActorAIDecision* enemy = Brain("walker", "enemy", At(2, 2));
+    ASSERT_TRUE(hero && enemy);
+    CAi& ai = GetAiSystem();
+    // The alert bits 1 and 3 come from the heroes' combat nodes and the hit reaction; bit 0
+    // (a threat) is the one the update sets here.
+    ai.ApplyThreatAlert(0.5f, 10.0f);
+    const bool expected[5] = {true, false, false, false, false};
+    for (int mode = 0; mode < 5; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(hero->MayHeroAttack(), expected[mode]);
+        EXPECT_TRUE(enemy->MayHeroAttack());
+        ai.CycleDebugModeA();
+    }
+}
+
+TEST_F(ThreatsTest, ThoughtTargetGates)
+{
+    CActorAIDecision* hero = Brain("hero", "hero", At(1, 1));
+    CActorAIDecision* enemy = Brain("walker", "enemy", At(2, 2));
+    ASSERT_TRUE(hero && enemy);
+    const CAIThought atEnemy = {1, enemy->mActor->GetHandle(), 0.0f};
+    const CAIThought atHero = {1, hero->mActor->GetHandle(), 0.0f};
+    hero->SetState(5);
+    EXPECT_FALSE(hero->TakeThoughtTarget(atEnemy));
+    hero->SetState(1);
+    GetAiSystem().SetNoTargetSwitches(true, false);
+    EXPECT_FALSE(hero->TakeThoughtTarget(atEnemy));
+    EXPECT_TRUE(enemy->TakeThoughtTarget(atHero));
+    GetAiSystem().SetNoTargetSwitches(false, true);
+    EXPECT_TRUE(hero->TakeThoughtTarget(atEnemy));
+    EXPECT_EQ(hero->mTarget, enemy->mActor->GetHandle());
+    EXPECT_FLOAT_EQ(hero->mWaitUntil, 10.4f);
+    EXPECT_FLOAT_EQ(hero->mCurrentThought.m_fDueTime, 10.3f);
+    enemy->mTarget = 0;
+    EXPECT_FALSE(enemy->TakeThoughtTarget(atHero));
+    // The zone start turns both switches off.
+    GetAiSystem().ResetForZone();
+    EXPECT_TRUE(enemy->TakeThoughtTarget(atHero));
+}
+
+TEST_F(ThreatsTest, AttackerSlots)
+{
+    CActorAIDecision* enemy = Brain("walker", "victim", At(1, 1));
+    CActorAIDecision* hero = Brain("hero", "hero_victim", At(6, 6));
+    ASSERT_TRUE(enemy && hero);
+    std::vector<CActorAIDecision*> heroes, enemies;
+    for (int i = 0; i < 7; ++i)
+    {
+        heroes.push_back(Brain("hero", "", At(2, 1 + i)));
+        enemies.push_back(Brain("walker", "", At(5, 1 + i)));
+    }
+    // Six slots: a seventh attacker of an enemy is refused, of a hero accepted.
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_TRUE(enemy->RegisterAttacker(heroes[i]->mActor->GetHandle()));
+        EXPECT_TRUE(hero->RegisterAttacker(enemies[i]->mActor->GetHandle()));
+    }
+    EXPECT_FALSE(enemy->RegisterAttacker(heroes[6]->mActor->GetHandle()));
+    EXPECT_TRUE(hero->RegisterAttacker(enemies[6]->mActor->GetHandle()));
+    EXPECT_FALSE(enemy->IsAttacker(heroes[6]->mActor->GetHandle()));
+    // Registering again refreshes the slot's time.
+    m_game.m_fTime += 3.0f;
+    EXPECT_TRUE(enemy->RegisterAttacker(heroes[2]->mActor->GetHandle()));
+    EXPECT_FLOAT_EQ(enemy->mAttackers[2].m_fTime, m_game.m_fTime + 1.0f);
+    EXPECT_EQ(enemy->GetLastAttacker(), heroes[5]->mActor->GetHandle());
+    // The first attacker within the alert range is chased.
+    EXPECT_EQ(enemy->mState, 2u);
+    EXPECT_EQ(enemy->mTarget, heroes[0]->mActor->GetHandle());
+
+    // A long-ranged hero attacker takes no slot.
+    CActorAIDecision* fresh = Brain("walker", "fresh", At(7, 7));
+    CActorAIDecision* archer = Brain("archer", "archer", At(7, 6));
+    ASSERT_TRUE(fresh && archer);
+    archer->mAttackRange = 300.0f;
+    ASSERT_TRUE(archer->IsLongRanged());
+    EXPECT_TRUE(fresh->RegisterAttacker(archer->mActor->GetHandle()));
+    EXPECT_FALSE(fresh->IsAttacker(archer->mActor->GetHandle()));
+}
