@@ -212,14 +212,33 @@ class CActorAIDecision
     // Movement steps the states run.
     bool BeelineStep(SActorControl* control);
     bool MoveToPoint(const SVec3& point);
-    float SampleOpenSpace() { return mOpenSpace; }
+    float SampleOpenSpace();
     // Movement routines the path states run; each keeps its "did nothing" form until the
-    // combat movement code lands: no flight plan, no path set-up, no chase.
+    // actor's path moves exist: no flight plan, no path set-up, no chase.
     int32_t CheckJumpOver() { return 0; }
     bool SetUpPathToTarget(uint32_t) { return false; }
     bool WalkToGoal() { return false; }
     bool ChaseStep(SActorControl*) { return true; }
     bool CanFlyNow() const { return false; }
+    // Combat positioning around the target; the weighted pick of a direction by scores.
+    bool CombatPosition(SVec3& direction, SActorControl* control, bool& attack);
+    static int32_t PickWeightedDirection(const int32_t (&scores)[4], int32_t v);
+    bool HoldNearTarget(SVec3& direction);
+    bool IsCramped() const;
+    bool FindThrowable(uint32_t& out) const;
+    // A navigation jump toward the path follower's point q (the follower is the actor's).
+    bool StartNavJump(int32_t code, float maximum);
+    bool StartNavJumpToward(const SVec3& q, int32_t code, float maximum);
+    bool ReturnHome();
+    bool IsOutsideLeash() const;
+    bool IsBusy() const;
+    int32_t GetPowerButton(uint32_t capability) const;
+    void SetCanMove(bool on);
+    void SetHold(bool on, float distance);
+    void SetTeamFollow(bool on);
+    void SetEntityGoal(bool on);
+    void SetIgnoreAttacks(bool on);
+    void SetReturningHome(bool on);
     // The riding check: true (brain sent to Idle) while the actor stands on a moving mover.
     bool StopIfRiding();
     // The actor's team as the Idle state hands it to the idle think.
