@@ -107,7 +107,7 @@ class CActorAIDecision
     virtual void SetUp(CActor* actor, IEntityDef* def);
     virtual bool Step(CActor* actor, SActorControl* control);
     virtual void ReadKeys(IEntityDef* def);
-    virtual int32_t OnPathFailed() { return 0; }
+    virtual int32_t OnPathFailed();
     virtual int32_t OnBumped(uint32_t) { return 0; }
     virtual bool IdleThink(uint32_t, SActorControl*) { return false; }
 
@@ -208,6 +208,11 @@ class CActorAIDecision
     bool IsAttacker(uint32_t entity) const;
     uint32_t GetLastAttacker() const;
     void EngageTarget(uint32_t target);
+
+    // Target acquisition, team-combo approach, holds.
+    bool FindAttackTarget(uint32_t team, uint32_t& out);
+    bool FindComboApproach(CActor* target, uint32_t type, int32_t& slot) const;
+    bool CheckHold(uint32_t entity);
 
     // Movement steps the states run.
     bool BeelineStep(SActorControl* control);

@@ -277,7 +277,7 @@ bool CActorAIDecision::FindThrowable(uint32_t& out) const
     for (int32_t bit : {1, 4, 30, 31, 29})
         query->CombineTypeBits(kQueryRemove, bit);
     query->FilterSphere(centre, radius, 0, false);
-    CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 3));
+    CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 7));
     float best = 0.1f;
     if (order)
     {

@@ -137,6 +137,9 @@ class CMap final : public IMap
     void SetCold(bool on) override { SetZoneBit(kCold, on); }
     int32_t GetColdEffect() const override { return m_iColdEffect; }
     bool IsUnderwater() const override { return (m_uZoneFlags & kUnderwater) != 0; }
+    // While the AI is paused no brain looks for a target.
+    bool IsAIPaused() const { return m_bAIPaused; }
+    void SetAIPaused(bool on) { m_bAIPaused = on; }
     void SetUnderwater(bool on) override { SetZoneBit(kUnderwater, on); }
     void ApplyUnderwaterPhysics(bool on) override;
     int32_t GetUnderwaterEffect() const override { return m_iUnderwaterEffect; }
@@ -218,6 +221,7 @@ class CMap final : public IMap
     }
 
     float m_vGravity[3] = {0.0f, 0.0f, kGravity};
+    bool m_bAIPaused = false;
     float m_fAirFriction = 0.0f;
     float m_vMapCellSize[3] = {kCellSize, kCellSize, kCellSize};
     void* m_pSkybox = nullptr;

@@ -1,0 +1,274 @@
+// The brain's decisions: whom to fight (the target search with its hunter branch and its
+// crowd test), the team-combo approach, the reaction to a failed path and the hold check.
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "collision/Query.h"
+#include "collision/SortedResults.h"
+#include "entities/ActionEntity.h"
+#include "entities/World.h"
+#include "entities/kinds/WaypointEnt.h"
+#include "game/map/Map.h"
+
+namespace
+{
+// Distance bands (both bounds exclusive) of the combo ranges "null", "melee", "med", "far".
+constexpr float kAIComboRanges[4][2] = {{0.0f, 0.0f}, {0.0f, 90.0f}, {90.0f, 400.0f}, {200.0f, 600.0f}};
+
+float DistanceSq(const SVec3& a, const SVec3& b)
+{
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+}
+
+bool IsPlayerControlled(const CActor* actor)
+{
+    return actor && actor->GetPlayerIndex() >= 0 && !actor->IsAiControlled();
+}
+
+// The heroes of the players' slots.
+int32_t SlotHeroes(CActor* (&out)[4])
+{
+    int32_t count = 0;
+    for (int32_t slot = 0; slot < 4; ++slot)
+        if (CActor* hero = GetPlayerHero(slot))
+        {
+            bool seen = false;
+            for (int32_t i = 0; i < count; ++i)
+                seen = seen || out[i] == hero;
+            if (!seen) out[count++] = hero;
+        }
+    return count;
+}
+} // namespace
+
+bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
+{
+    CAi& ai = GetAiSystem();
+    // 1. Refusals.
+    if (!mActor || mTimeNow < mFleeUntil || mTimeNow < mRetreatUntil || (mFlagsF & 3u) || !(mModeFlags & 1u) ||
+        !(mAllowFlags & 2u) || mActor->GetTeam() == 28 || mFleeMode == 1 || GetMap().IsAIPaused() ||
+        !MayHeroAttack() || (team == 29 && ai.GetPromptState() == 1))
+        return false;
+    // TODO(actors): the game's hero list; the heroes of the players' slots stand in for it.
+    CActor* heroes[4] = {};
+    const int32_t heroCount = SlotHeroes(heroes);
+    // 2. The hunter goes for the farthest player-controlled hero of its guard area.
+    if (team != 29 && mDangerRating == 50.0f && !ai.GetEnemiesNoTarget())
+    {
+        CActor* kept = nullptr;
+        float farthest = 0.0f;
+        for (int32_t i = 0; i < heroCount; ++i)
+        {
+            CActor* hero = heroes[i];
+            if (!hero->IsAlive() || !IsInGuardArea(hero)) continue;
+            const float d = DistanceSq(hero->GetOrigin(), mActor->GetOrigin());
+            if (IsPlayerControlled(hero) && d > farthest)
+            {
+                farthest = d;
+                kept = hero;
+            }
+            if (farthest < 300.0f) kept = nullptr;
+        }
+        if (kept)
+        {
+            out = kept->GetHandle();
+            // TODO(ai/teams): an enemy reports the engagement to its team.
+            // TODO(actors): reset the pending node request; the sighting line.
+            mFlagsE |= 1u << 7;
+            return true;
+        }
+    }
+    // 3. The candidates.
+    CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, mActor->GetHandle());
+    if (!query) return false;
+    query->CombineTypeBits(kQueryRemove, int32_t(team));
+    query->CombineTypeBits(kQueryRemove, 1);
+    query->CombineTypeBits(kQueryRemove, 28);
+    if (team == 29 && ai.GetHeroNoTarget())
+    {
+        query->CombineTypeBits(kQueryRemove, 30);
+        query->CombineTypeBits(kQueryRemove, 31);
+    }
+    if ((team == 30 || team == 31) && ai.GetEnemiesNoTarget()) query->CombineTypeBits(kQueryRemove, 29);
+    float scale = mBehaviourKind == 1 ? 0.5f : mBehaviourKind == 3 ? 1.25f : mBehaviourKind == 4 ? 1.5f : 1.0f;
+    const float radius = (mModeFlags & 4u) ? 2000.0f : mAlertRange * scale * mAlertScale;
+    query->FilterSphere(mActor->GetOrigin(), radius, 0, false);
+    CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 7));
+    if (!order)
+    {
+        ReleaseQuery(query);
+        return false;
+    }
+    auto release = [&]()
+    {
+        ReleaseOrder(order);
+        ReleaseQuery(query);
+    };
+    // 4. The crowd test: more living heroes about than candidates makes the brain look wider.
+    if (team != 29 && order->GetCount() > 0)
+    {
+        const float d = std::sqrt(DistanceSq(order->GetEntity(0)->GetOrigin(), mActor->GetOrigin()));
+        int32_t living = 0;
+        for (int32_t i = 0; i < heroCount; ++i)
+            living += heroes[i]->IsAlive() ? 1 : 0;
+        int32_t actors = 0;
+        for (int32_t i = 0; i < order->GetCount(); ++i)
+            actors += AsActor(order->GetEntity(i)) ? 1 : 0;
+        if (d > 150.0f && living > order->GetCount())
+        {
+            const float reach = std::fmax(radius + 150.0f, d + 150.0f);
+            int32_t near = 0;
+            for (int32_t i = 0; i < heroCount; ++i)
+                if (heroes[i]->IsAlive() && DistanceSq(heroes[i]->GetOrigin(), mActor->GetOrigin()) < reach * reach)
+                    ++near;
+            if (near > actors)
+            {
+                if (mAlertScale < 1.5f) mAlertScale += 0.4f;
+                release();
+                return false;
+            }
+        }
+    }
+    // TODO(ai): the focus target shared by the brains while the prompt state is 2, and the
+    // attacker due to strike an enemy first.
+    // 6c. The least-engaged candidate, nearest first.
+    CActor* choice = nullptr;
+    int32_t best = 7;
+    for (int32_t i = 0; i < order->GetCount(); ++i)
+    {
+        CActor* candidate = AsActor(order->GetEntity(i));
+        if (!candidate || !candidate->TestFlag(kFlagInView) || !candidate->IsAlive()) continue;
+        if (candidate->GetTeam() == mActor->GetTeam()) continue;
+        const CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
+        if (!brain || (brain->mFlagsC & (1u << 6))) continue;
+        if (!brain->IsOnScreen(false) && candidate->GetTeam() != 29) continue;
+        int32_t k = brain->CountOtherAttackers(mActor->GetHandle());
+        if (ai.GetDebugModeB() == 2 && IsPlayerControlled(candidate) && k >= 1) continue;
+        if (!IsInGuardArea(candidate)) ++k;
+        // TODO(ai): a hit-and-run or teleporting brain also needs a clear line (the line test).
+        if (k < best)
+        {
+            choice = candidate;
+            best = k;
+        }
+    }
+    release();
+    if (!choice) return false;
+    // 7. Hold-off from a player's hero that others already attack.
+    if (ai.GetDebugModeB() == 1 && IsPlayerControlled(choice))
+    {
+        const CActorAIDecision* brain = GetActorAIDecision(choice->GetBrain());
+        if (brain && brain->CountOtherAttackers(mActor->GetHandle()) >= 1)
+        {
+            if (mPlayerTargetDelay < 0.0f) mPlayerTargetDelay = mTimeNow + 2.0f;
+            if (mTimeNow < mPlayerTargetDelay) return false;
+        }
+    }
+    // 8.
+    mPlayerTargetDelay = 1.0f;
+    mAlertScale = 1.0f;
+    out = choice->GetHandle();
+    if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31) mModeFlags |= 1u << 2;
+    if (!(mFlagsE & (1u << 7)))
+    {
+        mFlagsE |= 1u << 7;
+        mTarget = out;
+        // TODO(ai): the first sighting's pick-up-and-throw and weapon pick-up decisions.
+    }
+    return true;
+}
+
+bool CActorAIDecision::FindComboApproach(CActor* target, uint32_t type, int32_t& slot) const
+{
+    if (!mActor || !target) return false;
+    const float d = std::sqrt(DistanceSq(mActor->GetOrigin(), target->GetOrigin()));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (mPowerComboType[i] != type) continue;
+        // The range is 4 bits of node data: one beyond the table counts as "null".
+        const uint32_t range = mPowerComboRange[i] < 4 ? mPowerComboRange[i] : 0;
+        if (!(d > kAIComboRanges[range][0] && d < kAIComboRanges[range][1])) continue;
+        // TODO(ai): a 24 x 24 sweep from the actor to the target must hit nothing (line test).
+        slot = i;
+        return true;
+    }
+    return false;
+}
+
+int32_t CActorAIDecision::OnPathFailed()
+{
+    if (!mActor) return 0;
+    if (mFlagsC & (1u << 7)) return 1;
+    if (mCoverPoint != -1)
+    {
+        // TODO(ai): the cover table gives the waypoint of mCoverPoint; until it is built no
+        // brain holds one, and a point without its waypoint is not headed for.
+        CEntity* cover = nullptr;
+        if (AsWaypoint(cover) && DistanceSq(cover->GetOrigin(), mActor->GetOrigin()) > 40.0f * 40.0f)
+        {
+            if (++mBrainParam >= 4)
+            {
+                mBrainParam = 0;
+                SetState(1);
+                // TODO(actors): mWaitUntil takes the actor's AI think time.
+                mWaitUntil = mTimeNow;
+                mCoverPoint = -1;
+                mCoverState = 0;
+                mFlagsC = uint8_t(mFlagsC & ~(1u << 7));
+            }
+            else
+            {
+                WaitFor(0.3f);
+                MoveToPoint(cover->GetOrigin());
+            }
+        }
+    }
+    mFlagsC = uint8_t(mFlagsC & ~(1u << 7));
+    mCoverState = 0;
+    CActor* target = GetActor(mTarget);
+    const SCharacterRecord* record = GetRecord();
+    const bool teleports = record && (record->m_uFlagsA & kFlagA_TeleportPathFail);
+    if (target && (mState == 4 || mState == 1) && mAttackHandler && mAttackHandler->IsRanged() == 1 && !teleports &&
+        DistanceSq(target->GetOrigin(), mActor->GetOrigin()) < 250.0f * 250.0f)
+    {
+        // TODO(actors): clear the actor's movement requests.
+        mLastTargetSeen.m_uFlag = 1;
+        mLastTargetSeen.m_fExpiry = mTimeNow + 3.0f;
+        mLastTargetSeen.m_vPosition = target->GetOrigin();
+        SetState(5);
+        mCurrentThought.m_uTarget = 0;
+        return 0;
+    }
+    const uint32_t noted = mState;
+    SetState(1);
+    // TODO(actors): the actor's AI think time; a player's hero waits a hundredth of a second.
+    mWaitUntil = mActor->GetPlayerIndex() >= 0 ? mTimeNow + 0.01f : mTimeNow;
+    // TODO(actors): an actor whose trail-follow bit is set re-joins its leader along the hero
+    // trail (count the failure, up to 3; give up on screen; mTrailTime = now + 8; on a found
+    // trail point, move there and wait until now + 0.1).
+    if (mActor->GetPlayerIndex() < 0 || !IsOnScreen(false)) return 0;
+    if (noted == 8) mFlagsE |= 1u << 2;
+    return 0;
+}
+
+bool CActorAIDecision::CheckHold(uint32_t entity)
+{
+    if (mFlagsI & (1u << 1))
+    {
+        bool release = GetThreatLevel() > 2.0f;
+        CActor* heroes[4] = {};
+        const int32_t count = SlotHeroes(heroes);
+        for (int32_t i = 0; i < count && !release && mActor; ++i)
+            if (heroes[i] != mActor && heroes[i]->IsAlive() && IsPlayerControlled(heroes[i]) &&
+                DistanceSq(heroes[i]->GetOrigin(), mActor->GetOrigin()) > mHoldDistance * mHoldDistance)
+                release = true;
+        if (release) SetHold(false, 0.0f);
+    }
+    CActor* other = GetActor(entity);
+    const CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;
+    // TODO(ai): the entity-follow tuning switch (on unless changed).
+    if (brain && !(brain->mFlagsI & (1u << 4))) return false;
+    return !(mFlagsI & (1u << 1));
+}

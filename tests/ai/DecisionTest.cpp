@@ -1,0 +1,128 @@
+// Target acquisition: the script switches, the hunter's pick of the farthest hero, the
+// crowd test that widens the search, and the combo ranges of the team-combo approach.
+#include <gtest/gtest.h>
+
+#include "ai/AiTestSupport.h"
+#include "entities/ActionEntity.h"
+#include "entities/EntityDefinitions.h"
+
+namespace
+{
+// The players' slots as the test fills them.
+class CSlots final : public IActorPlayerSlots
+{
+  public:
+    uint32_t GetSlotCharacter(int32_t slot) override { return slot >= 0 && slot < 4 ? m_auHero[slot] : 0u; }
+    uint32_t m_auHero[4] = {};
+};
+
+class DecisionTest : public AiFixture
+{
+  protected:
+    void SetUp() override
+    {
+        AiFixture::SetUp();
+        LoadGrid("grid");
+        Record("walker_char");
+        Record("hero_char");
+        Define("walker", "walker_char", "enemy");
+        Define("hero", "hero_char", "hero");
+        Define("ghost_hero", "hero_char", "hero", {{"nocollide", "true"}});
+        SetActorPlayerSlots(&m_slots);
+        m_pEnemy = BrainOf(Spawn("walker", "walker_1", {240.0f, 240.0f, 0.0f}));
+        ASSERT_NE(m_pEnemy, nullptr);
+        m_pEnemy->mActor->SetInvisible(true); // in view
+    }
+    void TearDown() override
+    {
+        SetActorPlayerSlots(nullptr);
+        AiFixture::TearDown();
+    }
+    // A player's hero in the slot at the offset from the enemy.
+    CActor* Hero(int32_t slot, SVec3 offset, const char* def = "hero")
+    {
+        const SVec3 at = m_pEnemy->mActor->GetOrigin();
+        CActor* hero = Spawn(def, "", {at.x + offset.x, at.y + offset.y, at.z + offset.z});
+        hero->SetPlayerIndex(slot);
+        hero->SetInvisible(true); // in view
+
+        m_slots.m_auHero[slot] = hero->GetHandle();
+        return hero;
+    }
+    CSlots m_slots;
+    CActorAIDecision* m_pEnemy = nullptr;
+};
+} // namespace
+
+TEST_F(DecisionTest, ScriptSwitchesKeepTargetsAway)
+{
+    CActor* hero = Hero(0, {120.0f, 0.0f, 0.0f});
+    CActorAIDecision* heroBrain = BrainOf(hero);
+    m_pEnemy->mOnScreen = 1;
+    uint32_t found = 0;
+    EXPECT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(found, hero->GetHandle());
+    EXPECT_TRUE(heroBrain->FindAttackTarget(29, found));
+    EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
+
+    GetAiSystem().SetNoTargetSwitches(true, false);
+    EXPECT_FALSE(heroBrain->FindAttackTarget(29, found));
+    EXPECT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    GetAiSystem().SetNoTargetSwitches(false, true);
+    EXPECT_TRUE(heroBrain->FindAttackTarget(29, found));
+    EXPECT_FALSE(m_pEnemy->FindAttackTarget(30, found));
+    // The hunter branch is off as well.
+    m_pEnemy->mDangerRating = 50.0f;
+    EXPECT_FALSE(m_pEnemy->FindAttackTarget(30, found));
+}
+
+TEST_F(DecisionTest, TheHunterTakesTheFarthestHeroOfItsArea)
+{
+    CActor* nearHero = Hero(0, {100.0f, 0.0f, 0.0f});
+    CActor* farHero = Hero(1, {0.0f, 200.0f, 0.0f});
+    m_pEnemy->mDangerRating = 50.0f;
+    uint32_t found = 0;
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(found, farHero->GetHandle());
+    // Rated otherwise, it takes the nearest.
+    m_pEnemy->mDangerRating = 49.0f;
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(found, nearHero->GetHandle());
+}
+
+TEST_F(DecisionTest, CrowdFailuresWidenTheSearchUpToAPoint)
+{
+    Hero(0, {180.0f, 0.0f, 0.0f});
+    // Two heroes the search does not count as candidates stand close by.
+    Hero(1, {0.0f, 200.0f, 0.0f}, "ghost_hero");
+    Hero(2, {-200.0f, 0.0f, 0.0f}, "ghost_hero");
+    m_pEnemy->mAlertRange = 200.0f;
+    uint32_t found = 0;
+    const float expected[] = {1.4f, 1.8f, 1.8f};
+    for (float scale : expected)
+    {
+        EXPECT_FALSE(m_pEnemy->FindAttackTarget(30, found));
+        EXPECT_FLOAT_EQ(m_pEnemy->mAlertScale, scale);
+    }
+}
+
+TEST_F(DecisionTest, ComboRangesBeyondTheTableNeverMatch)
+{
+    CActor* hero = Hero(0, {50.0f, 0.0f, 0.0f});
+    int32_t slot = -1;
+    m_pEnemy->mPowerComboType[2] = 2;
+    const struct
+    {
+        uint32_t m_uRange;
+        bool m_bFound;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {5, false}, {15, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_uRange);
+        m_pEnemy->mPowerComboRange[2] = c.m_uRange;
+        slot = -1;
+        EXPECT_EQ(m_pEnemy->FindComboApproach(hero, 2, slot), c.m_bFound);
+        EXPECT_EQ(slot, c.m_bFound ? 2 : -1);
+    }
+    EXPECT_FALSE(m_pEnemy->FindComboApproach(hero, 1, slot));
+}
