@@ -1,0 +1,92 @@
+// Trigger volumes: an invisible box that acts when an actor walks into it and deactivates
+// when the last one has left. The hold volume holds the brain of the actor that set it
+// off for as long as that actor stays inside.
+#pragma once
+#include <cstdint>
+
+#include "entities/GameEntity.h"
+#include "gap/Math.h"
+
+struct EThinkEvent
+{
+};
+
+class CScriptTriggerEntity : public CGameEntity
+{
+  public:
+    static CEntityFactory<CScriptTriggerEntity, CGameEntity> s_factory;
+
+    enum ETriggerState : uint8_t
+    {
+        kTriggered = 1u << 0,
+        kSpent = 1u << 1,
+        kRearm = 1u << 2,
+    };
+
+    CScriptTriggerEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                         const SVec3& angles);
+    ~CScriptTriggerEntity() override;
+
+    IEntityFactory* GetFactory() const override { return &s_factory; }
+    const char* GetTypeName() const override { return "scripttriggerent"; }
+    // A touch that passes the team and player filters starts the volume test.
+    void OnTouch(CEntity* toucher) override;
+    bool Act(CEntity* activator, bool silent, CEntity* cause) override;
+    void UpdateFxPositions() override;
+
+    virtual void OnEntityInside(uint32_t) {}
+    virtual void OnEntityOutside(uint32_t) {}
+    virtual void OnOccupied() {}
+    virtual bool Deactivate();
+
+    // The volume test pass.
+    void Think();
+    void OnEvent(const EThinkEvent&) { Think(); }
+    // True when the point lies in the world box and, in model space, in the local box
+    // (both inclusive); the inverse transform is built once per pass, when first needed.
+    bool IsPointInside(const SVec3& point, Gap::Math::igMatrix44f& inverse, bool& haveInverse) const;
+    // The same test building the inverse transform for the point alone.
+    bool IsPointInsideSlow(const SVec3& point) const;
+
+    uint8_t GetTriggerState() const { return m_uTriggerState; }
+    bool IsThinkPending() const { return m_thinkEvent.IsPending(); }
+    int32_t GetTipId() const { return m_iTipId; }
+    handle_str<3> GetDeactTargets() const { return m_deactTargets; }
+
+  protected:
+    void ReadDefinition(IEntityDef* def);
+    void ScheduleThink() { ScheduleEntityEvent(this, &m_thinkEvent, 0.01f); }
+
+    uint32_t m_uDeactRecord;
+    handle_str<3> m_deactSpawn;
+    handle_str<3> m_deactTargets;
+    handle_str<3> m_tipDialog;
+    int32_t m_iTipId;
+    uint8_t m_uTriggerState;
+    COnlyOneEvent<CScriptTriggerEntity, EThinkEvent> m_thinkEvent;
+};
+
+class CHoldEntity final : public CScriptTriggerEntity
+{
+  public:
+    static CEntityFactory<CHoldEntity, CScriptTriggerEntity> s_factory;
+
+    CHoldEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+
+    IEntityFactory* GetFactory() const override { return &s_factory; }
+    const char* GetTypeName() const override { return "holdent"; }
+    bool Act(CEntity* activator, bool silent, CEntity* cause) override;
+    void Enable() override;
+    void Disable() override;
+    bool Deactivate() override;
+
+    uint32_t GetHolder() const { return m_uHolder; }
+    uint16_t GetHoldRadius() const { return m_uHoldRadius; }
+
+  private:
+    // Puts the holder's brain on hold or releases it; nothing for a removed holder.
+    void HoldBrain(bool on);
+
+    uint32_t m_uHolder;
+    uint16_t m_uHoldRadius;
+};
