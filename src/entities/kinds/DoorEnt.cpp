@@ -67,9 +67,7 @@ void CDoorEntity::ReadDefinition(IEntityDef* def)
         m_uDoorKind = kSwinging;
         m_fClosedYaw = m_vAngles.z - (TestFlag(kFlagToggleState) ? 0.0f : m_fOpenAngle);
     }
-    if (m_uDoorKind == kAnimated && HasModel())
-        if (const IRigidAnimCtrl* anim = m_pModel->GetAnimCtrl())
-            if (anim->GetDuration() > 0.0f) m_uOpenDuration = PackPercent16(anim->GetDuration());
+    if (m_uDoorKind == kAnimated && IsAnimating()) m_uOpenDuration = PackPercent16(m_pModel->GetAnimCtrl()->GetDuration());
     if (!def->GetBoolDefault("startopen", false)) return;
     SetFlagBit(kFlagToggleState, false);
     SetCollisionFlag(kFlagNoCollide, true);

@@ -55,6 +55,8 @@ CMoverEntity::CMoverEntity(uint32_t handle, const char* name, IEntityDef* def, c
     m_fInactiveDelay = 1.0f;
     m_fStepInterval = 0.0167f;
     SetFlagBit(kFlagSmartEnt, false);
+    // Every accepted activation flips the toggled state: set at the start pose.
+    SetFlagBit(kFlagToggleOnAct, true);
     // The trip's velocity carries the mover; gravity and air friction take no part.
     SetFlagBit(kFlagNoGravity, true);
     if (def)

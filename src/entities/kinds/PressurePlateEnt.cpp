@@ -35,8 +35,8 @@ void CPressurePlateEntity::ReadDefinition(IEntityDef* def)
 {
     m_uPlateState &= static_cast<uint8_t>(~kPressed);
     float animLength = 0.0f;
-    if (HasModel())
-        if (const IRigidAnimCtrl* anim = m_pModel->GetAnimCtrl()) animLength = anim->GetDuration();
+    // The model is placed on the playfield only after construction: ask its scene.
+    if (IsAnimating()) animLength = m_pModel->GetAnimCtrl()->GetDuration();
     float keyDelay = 0.0f;
     def->GetFloat("actinactivedelay", keyDelay);
     m_fInactiveDelay = keyDelay > animLength ? keyDelay : animLength;
