@@ -65,7 +65,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     const char* const order[] = {"waystone_west", "lantern_east", "gate_lever_1",
                                  "causeway_gate", "plate_north",  "crate_1",
                                  "statue_1",      "glow_lamp_1",  "banner_1",
-                                 "demo_crate",    "demo_barrel"};
+                                 "demo_crate",    "demo_barrel",  "crate_lift",
+                                 "plate_crate",   "lift_crate",   "gate_trigger",
+                                 "sliding_gate",  "once_trigger", "tip_trigger",
+                                 "swing_door",    "companion_hold", "gate_relay"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

@@ -161,6 +161,8 @@ void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
             SVec3 actual = step;
             if (CStaticQuery* query = CreateQueryAll(m_uHandle))
             {
+                // An entity trace: the zone's floor the mover stands on never blocks it.
+                query->CombineWorldEntity(kQueryRemove);
                 for (int32_t i = 0; i < riderCount; ++i)
                     query->CombineEntity(kQueryRemove, riders[i]->GetHandle());
                 SVec3 allowed, away;
