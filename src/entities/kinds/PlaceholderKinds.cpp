@@ -44,7 +44,6 @@ template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("inventoryent
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("orbent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectilethrownweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
