@@ -1,4 +1,5 @@
-// Zone mechanisms in the headless game on the demo zone: a crate falling onto the plate
+// Zone mechanisms in the headless game on the demo zone: the placed shot hits the crate and
+// detonates; a crate falling onto the plate
 // sends the lift up with the crate on it, and an actor walking into the trigger volume
 // opens the sliding gate, which closes again once the actor has left.
 #include "actors/Actor.h"
@@ -7,6 +8,7 @@
 #include "entities/kinds/DoorEnt.h"
 #include "entities/kinds/MoverEnt.h"
 #include "entities/kinds/PressurePlateEnt.h"
+#include "entities/kinds/ProjectileEnt.h"
 #include "entities/kinds/ScriptTriggerEnt.h"
 #include "game/GameFixture.h"
 
@@ -31,9 +33,22 @@ TEST_F(GameTest, ZoneMechanismsOfTheDemoZone)
     CScriptTriggerEntity* trigger = Find<CScriptTriggerEntity>("gate_trigger");
     CDoorEntity* gate = Find<CDoorEntity>("sliding_gate");
     ASSERT_TRUE(plate && lift && liftCrate && trigger && gate);
+    CProjectileEntity* shot = Find<CProjectileEntity>("demo_shot");
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));
+    ASSERT_TRUE(shot && crate);
+    ASSERT_TRUE(shot->HasAttackInfo());
+    const uint32_t shotHandle = shot->GetHandle();
+    const uint32_t shotRecord = shot->GetDataHandle();
+    EXPECT_FLOAT_EQ(crate->GetHealth(), 20.0f);
     EXPECT_STREQ(GetWorld()->FindEntityByName("swing_door")->GetTypeName(), "doorent");
     EXPECT_STREQ(GetWorld()->FindEntityByName("companion_hold")->GetTypeName(), "holdent");
     EXPECT_STREQ(GetWorld()->FindEntityByName("gate_relay")->GetTypeName(), "enabletargetent");
+
+    // The placed shot flies at the crate, hits it and detonates.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_FLOAT_EQ(crate->GetHealth(), 14.0f);
+    EXPECT_FALSE(IsEntityHandleValid(shotHandle));
+    EXPECT_FALSE(ProjectileDataPool::IsValid(shotRecord));
 
     // The crate falls onto the plate, the plate sends the lift up, and the lift's crate rides.
     ASSERT_TRUE(RunUntil(GameSeconds() + 4.0f));

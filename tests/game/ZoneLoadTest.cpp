@@ -68,7 +68,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
                                  "demo_crate",    "demo_barrel",  "crate_lift",
                                  "plate_crate",   "lift_crate",   "gate_trigger",
                                  "sliding_gate",  "once_trigger", "tip_trigger",
-                                 "swing_door",    "companion_hold", "gate_relay"};
+                                 "swing_door",    "companion_hold", "gate_relay",
+                                 "demo_shot"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
