@@ -122,12 +122,11 @@ TEST_F(ScriptTrigger, ARotatedVolumeTestsInItsOwnSpace)
     CScriptTriggerEntity* trigger = Trigger("", {0, 0, kPi / 4.0f});
     const SVec3 points[] = {{60, 60, 10}, {30, 30, 10}, {-35, 0, 10}};
     const bool inside[] = {false, true, true};
+    CTriggerVolume volume = trigger->GetVolume();
     for (int i = 0; i < 3; ++i)
     {
-        Gap::Math::igMatrix44f inverse;
-        bool have = false;
-        EXPECT_EQ(trigger->IsPointInside(points[i], inverse, have), inside[i]) << i;
-        EXPECT_EQ(trigger->IsPointInsideSlow(points[i]), inside[i]) << i;
+        EXPECT_EQ(volume.Contains(points[i]), inside[i]) << i;
+        EXPECT_EQ(volume.ContainsByInverse(points[i]), inside[i]) << i;
     }
     CActor* actor = SpawnActor({60, 60, 9});
     Pass(trigger, actor);

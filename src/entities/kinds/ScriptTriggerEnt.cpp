@@ -98,31 +98,36 @@ void CScriptTriggerEntity::UpdateFxPositions()
     EntityFxRecord::MoveLoopSound(m_uDeactRecord, centre);
 }
 
-bool CScriptTriggerEntity::IsPointInside(const SVec3& point, Gap::Math::igMatrix44f& inverse,
-                                         bool& haveInverse) const
+bool CTriggerVolume::Contains(const SVec3& point)
 {
-    const SBox* world = GetBounds();
-    if (!world || !WithinBox(point, *world)) return false;
-    if (!haveInverse)
+    if (!WithinBox(point, m_world) || m_bSingular) return false;
+    if (!m_bHaveInverse)
     {
-        Gap::Math::igMatrix44f transform;
-        GetTransform(transform);
-        // A singular transform (scale 0) holds no volume.
-        if (!transform.invert(inverse)) return false;
-        haveInverse = true;
+        // A singular transform (a scale of 0) holds no volume.
+        m_bSingular = !m_transform.invert(m_inverse);
+        m_bHaveInverse = true;
+        if (m_bSingular) return false;
     }
-    const Gap::Math::igVec3f local = inverse.transformPointProjective({point.x, point.y, point.z});
-    return WithinBox({local.x, local.y, local.z}, GetLocalBounds());
+    const Gap::Math::igVec3f local = m_inverse.transformPointProjective({point.x, point.y, point.z});
+    return WithinBox({local.x, local.y, local.z}, m_local);
 }
 
-bool CScriptTriggerEntity::IsPointInsideSlow(const SVec3& point) const
+bool CTriggerVolume::ContainsByInverse(const SVec3& point) const
 {
-    Gap::Math::igMatrix44f transform, inverse;
-    GetTransform(transform);
-    if (!transform.invert(inverse)) return false;
+    Gap::Math::igMatrix44f inverse;
+    if (!m_transform.invert(inverse)) return false;
     const Gap::Math::igVec3f local = inverse.transformPointProjective({point.x, point.y, point.z});
+    return WithinBox({local.x, local.y, local.z}, m_local) && WithinBox(point, m_world);
+}
+
+CTriggerVolume CScriptTriggerEntity::GetVolume() const
+{
+    Gap::Math::igMatrix44f transform;
+    GetTransform(transform);
     const SBox* world = GetBounds();
-    return world && WithinBox(point, *world) && WithinBox({local.x, local.y, local.z}, GetLocalBounds());
+    // Without a world box nothing is inside.
+    const SBox none = {{1.0f, 1.0f, 1.0f}, {-1.0f, -1.0f, -1.0f}};
+    return CTriggerVolume(world ? *world : none, GetLocalBounds(), transform);
 }
 
 void CScriptTriggerEntity::Think()
@@ -147,8 +152,7 @@ void CScriptTriggerEntity::Think()
     GetHalfExtents(half);
     GetCenter(centre);
     const float nearRadius = 1.1f * std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z) + 60.0f;
-    Gap::Math::igMatrix44f inverse;
-    bool haveInverse = false;
+    CTriggerVolume volume = GetVolume();
     bool anyNear = false;
     bool anyInside = false;
     for (int32_t i = 0; i < order->GetCount(); ++i)
@@ -163,7 +167,7 @@ void CScriptTriggerEntity::Think()
         if (TestOption(kOptTeamPlayer) && GetActorPlayerSlots()->GetPlayerSlot(actor) == -1) continue;
         if (TestOption(kOptLeader) && actor->IsAiControlled()) continue;
         const uint32_t handle = actor->GetHandle();
-        if (IsPointInside(point, inverse, haveInverse))
+        if (volume.Contains(point))
         {
             anyInside = true;
             if (!(m_uTriggerState & kTriggered))

@@ -11,6 +11,28 @@ struct EThinkEvent
 {
 };
 
+// The volume test of a trigger: the inclusive world box first, then the point in model
+// space through the inverse of the world transform, which is built once, when first needed.
+class CTriggerVolume
+{
+  public:
+    CTriggerVolume(const SBox& world, const SBox& local, const Gap::Math::igMatrix44f& transform)
+        : m_world(world), m_local(local), m_transform(transform)
+    {
+    }
+    bool Contains(const SVec3& point);
+    // The fine test alone, inverting the transform for this point.
+    bool ContainsByInverse(const SVec3& point) const;
+
+  private:
+    SBox m_world;
+    SBox m_local;
+    Gap::Math::igMatrix44f m_transform;
+    Gap::Math::igMatrix44f m_inverse = {};
+    bool m_bHaveInverse = false;
+    bool m_bSingular = false;
+};
+
 class CScriptTriggerEntity : public CGameEntity
 {
   public:
@@ -42,11 +64,8 @@ class CScriptTriggerEntity : public CGameEntity
     // The volume test pass.
     void Think();
     void OnEvent(const EThinkEvent&) { Think(); }
-    // True when the point lies in the world box and, in model space, in the local box
-    // (both inclusive); the inverse transform is built once per pass, when first needed.
-    bool IsPointInside(const SVec3& point, Gap::Math::igMatrix44f& inverse, bool& haveInverse) const;
-    // The same test building the inverse transform for the point alone.
-    bool IsPointInsideSlow(const SVec3& point) const;
+    // The volume as it stands now.
+    CTriggerVolume GetVolume() const;
 
     uint8_t GetTriggerState() const { return m_uTriggerState; }
     bool IsThinkPending() const { return m_thinkEvent.IsPending(); }
