@@ -153,9 +153,9 @@ TEST_F(DoorMover, RidersMoveBeforeAMoverGoingUpAndAfterOneGoingDown)
     for (int trip = 0; trip < 2; ++trip)
     {
         SCOPED_TRACE(trip);
-        CRider* rider = static_cast<CRider*>(
-            CreateEntityByClassName("test_rider", ("r" + std::to_string(trip)).c_str(), nullptr,
-                                    {0, 0, mover->GetOrigin().z}, {0, 0, 0}));
+        CRider* rider =
+            static_cast<CRider*>(CreateEntityByClassName("test_rider", ("r" + std::to_string(trip)).c_str(),
+                                                         nullptr, {0, 0, mover->GetOrigin().z}, {0, 0, 0}));
         ASSERT_NE(rider, nullptr);
         rider->SetSupport(mover->GetHandle());
         const float start = mover->GetOrigin().z;

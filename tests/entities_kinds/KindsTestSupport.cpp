@@ -10,8 +10,8 @@ void KindsFixture::SetUp()
     Run(m_fNow);
 }
 
-CEntity* KindsFixture::SpawnKind(const char* cls, const std::string& keys, SVec3 origin, SVec3 angles, SVec3 lo,
-                                 SVec3 hi)
+CEntity* KindsFixture::SpawnKind(const char* cls, const std::string& keys, SVec3 origin, SVec3 angles,
+                                 SVec3 lo, SVec3 hi)
 {
     const std::string name = "kind" + std::to_string(m_iDefs++);
     LoadDefinitionsXml("<entity name=\"" + name + "\" classname=\"" + cls + "\" " + keys + "/>");
@@ -26,8 +26,8 @@ CEntity* KindsFixture::SpawnKind(const char* cls, const std::string& keys, SVec3
 
 CActor* KindsFixture::SpawnActor(SVec3 origin)
 {
-    CActor* actor =
-        AsActor(CreateEntityByClassName("actor", ("a" + std::to_string(m_iDefs++)).c_str(), nullptr, origin, {0, 0, 0}));
+    CActor* actor = AsActor(CreateEntityByClassName("actor", ("a" + std::to_string(m_iDefs++)).c_str(),
+                                                    nullptr, origin, {0, 0, 0}));
     if (actor) actor->Enable(true);
     return actor;
 }

@@ -11,7 +11,8 @@ class KindsFixture : public GameEntityFixture
   protected:
     void SetUp() override;
     // Loads one definition of the class with the keys and spawns it with the box.
-    CEntity* SpawnKind(const char* cls, const std::string& keys, SVec3 origin, SVec3 angles, SVec3 lo, SVec3 hi);
+    CEntity* SpawnKind(const char* cls, const std::string& keys, SVec3 origin, SVec3 angles, SVec3 lo,
+                       SVec3 hi);
     template <class T>
     T* Spawn(const char* cls, const std::string& keys, SVec3 origin = {0, 0, 0}, SVec3 angles = {0, 0, 0},
              SVec3 lo = {-50, -50, 0}, SVec3 hi = {50, 50, 100})

@@ -100,10 +100,12 @@ TEST_F(PressurePlate, EnableRelayAsATable)
         relay->ActOn(target, nullptr);
         EXPECT_EQ(target->IsEnabled(), c.m_bEnabled);
     }
-    // Acting through the target list: with "toggleonact" (toggled at the start) every second act enables them.
+    // Acting through the target list: with "toggleonact" (toggled at the start) every second act enables
+    // them.
     LoadDefinitionsXml("<entity name=\"lamp_c\" classname=\"gameent\"/>");
     CGameEntity* lamp = ToGameEntity(SpawnEntity("lamp_c", "lamp_c", {0, 0, 0}, {0, 0, 0}, 0));
-    CEnableEntity* relay = Spawn<CEnableEntity>("enabletargetent", "enable=\"false\" toggleonact=\"true\" acttargets=\"lamp_c\"");
+    CEnableEntity* relay = Spawn<CEnableEntity>(
+        "enabletargetent", "enable=\"false\" toggleonact=\"true\" acttargets=\"lamp_c\"");
     const bool expected[] = {false, true, false};
     for (bool e : expected)
     {

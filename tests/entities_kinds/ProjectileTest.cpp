@@ -65,8 +65,8 @@ TEST_F(Projectile, BouncesAsATable)
         CEntity* left = Wall(-100.0f);
         CEntity* right = Wall(100.0f);
         const int32_t before = ProjectileDataPool::CountInUse();
-        CProjectileEntity* shot = Shot(std::string("bounce=\"0.5\" friction=\"0\" ") + c.m_pszKeys,
-                                       {c.m_fSpeed, 0, 0});
+        CProjectileEntity* shot =
+            Shot(std::string("bounce=\"0.5\" friction=\"0\" ") + c.m_pszKeys, {c.m_fSpeed, 0, 0});
         ASSERT_TRUE(shot && shot->HasAttackInfo());
         const uint32_t handle = shot->GetHandle();
         RunFor(10.0f);

@@ -8,8 +8,8 @@ class ScriptTrigger : public KindsFixture
   protected:
     CScriptTriggerEntity* Trigger(const std::string& keys, SVec3 angles = {0, 0, 0})
     {
-        return Spawn<CScriptTriggerEntity>("scripttriggerent",
-                                           "actscript=\"ring()\" deactscript=\"bye()\" " + keys, {0, 0, 0}, angles);
+        return Spawn<CScriptTriggerEntity>(
+            "scripttriggerent", "actscript=\"ring()\" deactscript=\"bye()\" " + keys, {0, 0, 0}, angles);
     }
     // One volume test pass started by a touch.
     void Pass(CScriptTriggerEntity* trigger, CEntity* toucher)
@@ -80,7 +80,8 @@ TEST_F(ScriptTrigger, ActsOnceForTwoEntrantsAndDeactivatesWhenTheLastLeaves)
     EXPECT_EQ(m_script.m_runs[bye], "bye()");
     EXPECT_EQ(m_script.m_runOwners[bye], trigger->GetHandle());
     EXPECT_EQ(m_script.m_runActivators[bye], trigger->GetHandle());
-    EXPECT_EQ(trigger->GetTriggerState() & (CScriptTriggerEntity::kTriggered | CScriptTriggerEntity::kSpent), 0);
+    EXPECT_EQ(trigger->GetTriggerState() & (CScriptTriggerEntity::kTriggered | CScriptTriggerEntity::kSpent),
+              0);
     // Near but outside, the pass keeps repeating; far away it stops until the next touch.
     EXPECT_TRUE(trigger->IsThinkPending());
     second->SetOrigin({0, 1000, 0});
@@ -135,8 +136,9 @@ TEST_F(ScriptTrigger, ARotatedVolumeTestsInItsOwnSpace)
 
 TEST_F(ScriptTrigger, AHoldKeepsItsHolderWithinTheWorldBox)
 {
-    CHoldEntity* hold = Spawn<CHoldEntity>("holdent", "actscript=\"ring()\" deactscript=\"bye()\" holdradius=\"300\"",
-                                           {0, 0, 0}, {0, 0, kPi / 4.0f});
+    CHoldEntity* hold =
+        Spawn<CHoldEntity>("holdent", "actscript=\"ring()\" deactscript=\"bye()\" holdradius=\"300\"",
+                           {0, 0, 0}, {0, 0, kPi / 4.0f});
     ASSERT_NE(hold, nullptr);
     EXPECT_EQ(hold->GetHoldRadius(), 300);
     CActor* actor = SpawnActor({0, 0, 0});

@@ -30,9 +30,9 @@ float WrapPi(float angle)
 
 CDoorEntity::CDoorEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                          const SVec3& angles)
-    : CPhysicalEntity(handle, name, def, origin, angles), m_vTargetOrigin(m_vOrigin), m_vTargetAngles(m_vAngles),
-      m_fOpenPosition(0.0f), m_fOpenAngle(0.0f), m_fClosedYaw(m_vAngles.z), m_uOpenDuration(PackPercent16(0.5f)),
-      m_uAutoCloseDelay(0), m_uDoorKind(kAnimated), m_uDoorFlags(0)
+    : CPhysicalEntity(handle, name, def, origin, angles), m_vTargetOrigin(m_vOrigin),
+      m_vTargetAngles(m_vAngles), m_fOpenPosition(0.0f), m_fOpenAngle(0.0f), m_fClosedYaw(m_vAngles.z),
+      m_uOpenDuration(PackPercent16(0.5f)), m_uAutoCloseDelay(0), m_uDoorKind(kAnimated), m_uDoorFlags(0)
 {
     m_fInactiveDelay = 0.5f;
     SetFlagBit(kFlagActOnTouch, false);
@@ -67,7 +67,8 @@ void CDoorEntity::ReadDefinition(IEntityDef* def)
         m_uDoorKind = kSwinging;
         m_fClosedYaw = m_vAngles.z - (TestFlag(kFlagToggleState) ? 0.0f : m_fOpenAngle);
     }
-    if (m_uDoorKind == kAnimated && IsAnimating()) m_uOpenDuration = PackPercent16(m_pModel->GetAnimCtrl()->GetDuration());
+    if (m_uDoorKind == kAnimated && IsAnimating())
+        m_uOpenDuration = PackPercent16(m_pModel->GetAnimCtrl()->GetDuration());
     if (!def->GetBoolDefault("startopen", false)) return;
     SetFlagBit(kFlagToggleState, false);
     SetCollisionFlag(kFlagNoCollide, true);

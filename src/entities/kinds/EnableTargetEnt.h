@@ -11,7 +11,8 @@ class CEnableEntity final : public CGameEntity
     static CEntityFactory<CEnableEntity, CGameEntity> s_factory;
     static constexpr uint32_t kEnable = 1u << 0;
 
-    CEnableEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    CEnableEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                  const SVec3& angles);
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "enabletargetent"; }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "collision/Query.h"
+#include "collision/pelox/VecOps.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/Percent16.h"
 
@@ -12,25 +13,14 @@ CEntityFactory<CMoverEntity, CPhysicalEntity> CMoverEntity::s_factory("moverent"
 
 namespace
 {
+using Pelox::Add;
+using Pelox::Dot;
+using Pelox::Scale;
+using Pelox::Sub;
+
 constexpr float kDegToRadians = kPi / 180.0f;
 constexpr int32_t kMaxRiders = 32;
 
-SVec3 Plus(const SVec3& a, const SVec3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-SVec3 Minus(const SVec3& a, const SVec3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-SVec3 Times(const SVec3& a, float k)
-{
-    return {a.x * k, a.y * k, a.z * k};
-}
-float DotOf(const SVec3& a, const SVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
 bool IsZero(const SVec3& v)
 {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -39,7 +29,7 @@ bool IsZero(const SVec3& v)
 // the way, which ends the trip.
 SVec3 ClampStep(const SVec3& step, const SVec3& remaining, bool& ended)
 {
-    if (DotOf(step, remaining) > 0.0f && DotOf(step, step) < DotOf(remaining, remaining)) return step;
+    if (Dot(step, remaining) > 0.0f && Dot(step, step) < Dot(remaining, remaining)) return step;
     ended = true;
     return remaining;
 }
@@ -48,8 +38,8 @@ SVec3 ClampStep(const SVec3& step, const SVec3& remaining, bool& ended)
 CMoverEntity::CMoverEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                            const SVec3& angles)
     : CPhysicalEntity(handle, name, def, origin, angles), m_vMoveOffset{0.0f, 0.0f, 0.0f},
-      m_vRotateOffset{0.0f, 0.0f, 0.0f}, m_vTargetOrigin(m_vOrigin), m_vTargetAngles(m_vAngles),
-      m_vTripVelocity{0.0f, 0.0f, 0.0f}, m_vTripAngularVelocity{0.0f, 0.0f, 0.0f},
+      m_vRotateOffset{0.0f, 0.0f, 0.0f}, m_vTargetOrigin(m_vOrigin),
+      m_vTargetAngles(m_vAngles), m_vTripVelocity{0.0f, 0.0f, 0.0f}, m_vTripAngularVelocity{0.0f, 0.0f, 0.0f},
       m_uMoveDuration(PackPercent16(1.0f)), m_bOnTrip(false)
 {
     m_fInactiveDelay = 1.0f;
@@ -66,7 +56,8 @@ CMoverEntity::CMoverEntity(uint32_t handle, const char* name, IEntityDef* def, c
         m_uMoveDuration = PackPercent16(duration);
         def->GetVec3("move", m_vMoveOffset.x, m_vMoveOffset.y, m_vMoveOffset.z);
         SVec3 degrees = {0.0f, 0.0f, 0.0f};
-        if (def->GetVec3("rotate", degrees.x, degrees.y, degrees.z)) m_vRotateOffset = Times(degrees, kDegToRadians);
+        if (def->GetVec3("rotate", degrees.x, degrees.y, degrees.z))
+            m_vRotateOffset = Scale(degrees, kDegToRadians);
     }
     m_vTargetOrigin = m_vOrigin;
     m_vTargetAngles = m_vAngles;
@@ -82,10 +73,10 @@ bool CMoverEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     if (m_bOnTrip || !IsZero(m_vVelocity) || !IsZero(m_vAngularVelocity)) return false;
     if (!CPhysicalEntity::Act(activator, silent, cause)) return false;
     const float sign = TestFlag(kFlagToggleState) ? -1.0f : 1.0f;
-    const SVec3 m = Times(m_vMoveOffset, sign);
-    const SVec3 r = Times(m_vRotateOffset, sign);
-    m_vTargetOrigin = Plus(m_vOrigin, m);
-    m_vTargetAngles = Plus(m_vAngles, r);
+    const SVec3 m = Scale(m_vMoveOffset, sign);
+    const SVec3 r = Scale(m_vRotateOffset, sign);
+    m_vTargetOrigin = Add(m_vOrigin, m);
+    m_vTargetAngles = Add(m_vAngles, r);
     SetInvulnerable(-1.0f);
     m_bOnTrip = true;
     const float duration = GetMoveDuration();
@@ -95,8 +86,8 @@ bool CMoverEntity::Act(CEntity* activator, bool silent, CEntity* cause)
         Step(m, r, true);
         return true;
     }
-    m_vTripVelocity = Times(m, 1.0f / duration);
-    m_vTripAngularVelocity = Times(r, 1.0f / duration);
+    m_vTripVelocity = Scale(m, 1.0f / duration);
+    m_vTripAngularVelocity = Scale(r, 1.0f / duration);
     SetVelocity(m_vTripVelocity);
     SetAngularVelocity(m_vTripAngularVelocity);
     TimedUpdate(-1.0f, false);
@@ -108,9 +99,9 @@ SVec3 CMoverEntity::MoveWithGravity(const SVec3&, const SVec3&, float seconds)
     if (!m_bOnTrip) return {0.0f, 0.0f, 0.0f};
     bool ended = false;
     bool turnEnded = false;
-    const SVec3 step = ClampStep(Times(m_vTripVelocity, seconds), Minus(m_vTargetOrigin, m_vOrigin), ended);
+    const SVec3 step = ClampStep(Scale(m_vTripVelocity, seconds), Sub(m_vTargetOrigin, m_vOrigin), ended);
     const SVec3 turn =
-        ClampStep(Times(m_vTripAngularVelocity, seconds), Minus(m_vTargetAngles, m_vAngles), turnEnded);
+        ClampStep(Scale(m_vTripAngularVelocity, seconds), Sub(m_vTargetAngles, m_vAngles), turnEnded);
     Step(step, turn, ended && turnEnded);
     // The framework's step keeps the trip velocity; friction never slows a mover.
     if (m_bOnTrip)
@@ -124,7 +115,7 @@ SVec3 CMoverEntity::MoveWithGravity(const SVec3&, const SVec3&, float seconds)
 void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
 {
     if (TestFlag(kFlagNoClip))
-        SetOriginAndAngles(Plus(m_vOrigin, step), Plus(m_vAngles, turn));
+        SetOriginAndAngles(Add(m_vOrigin, step), Add(m_vAngles, turn));
     else
     {
         CEntity* riders[kMaxRiders];
@@ -133,7 +124,7 @@ void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
         for (GetWorld()->FirstResting(resting, 0, m_uHandle); resting && riderCount < kMaxRiders;
              GetWorld()->NextResting(resting, 0))
             if (CActionEntity* rider = GetActionEntity(resting)) riders[riderCount++] = rider;
-        const bool rotates = DotOf(turn, turn) > 1e-7f;
+        const bool rotates = Dot(turn, turn) > 1e-7f;
         const SVec3 pivot = m_vOrigin;
         auto carry = [&]()
         {
@@ -144,19 +135,19 @@ void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
                 {
                     // The rider's place turns with the mover about its origin; the turn
                     // never pulls a rider down.
-                    const SVec3 relative = Times(Minus(riders[i]->GetOrigin(), pivot), GetScale());
-                    SVec3 moved = Minus(RotateByAngles(relative, turn), relative);
+                    const SVec3 relative = Scale(Sub(riders[i]->GetOrigin(), pivot), GetScale());
+                    SVec3 moved = Sub(RotateByAngles(relative, turn), relative);
                     if (moved.z < 0.0f) moved.z = 0.0f;
-                    offset = Plus(offset, moved);
+                    offset = Add(offset, moved);
                 }
-                riders[i]->SetOrigin(Plus(riders[i]->GetOrigin(), offset));
+                riders[i]->SetOrigin(Add(riders[i]->GetOrigin(), offset));
                 riders[i]->OnSupportMoved(this);
             }
         };
         // Riders move first on the way up, so the mover never lifts into them, and after it
         // on the way down, so they never sink into it.
         if (step.z >= 0.0f) carry();
-        if (DotOf(step, step) > 0.0001f)
+        if (Dot(step, step) > 0.0001f)
         {
             SVec3 actual = step;
             if (CStaticQuery* query = CreateQueryAll(m_uHandle))
@@ -173,7 +164,7 @@ void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
                     if (blocker && !blocker->TestFlag(kFlagNoPush))
                     {
                         if (CGameEntity* pushed = ToGameEntity(blocker))
-                            pushed->MoveBy(Minus(step, allowed), nullptr);
+                            pushed->MoveBy(Sub(step, allowed), nullptr);
                         if (!SweepMove(m_vOrigin, step, allowed, away, hit, query)) allowed = step;
                     }
                     actual = allowed;
@@ -182,13 +173,13 @@ void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
                 }
                 ReleaseQuery(query);
             }
-            SetOrigin(Plus(m_vOrigin, actual));
+            SetOrigin(Add(m_vOrigin, actual));
         }
         if (rotates)
         {
             // TODO(entities/kinds): limit the turn by the move fraction the tiles within
             // reach allow, once the tile kind is built.
-            SetAngles(Plus(m_vAngles, turn));
+            SetAngles(Add(m_vAngles, turn));
         }
         if (step.z < 0.0f) carry();
     }
@@ -207,6 +198,6 @@ bool CMoverEntity::SaveState(EntityStateRecord& record)
 {
     // The rest of the trip is taken at once, so the save holds its end; nothing is
     // divided by the trip's length, which may be 0.
-    if (m_bOnTrip) Step(Minus(m_vTargetOrigin, m_vOrigin), Minus(m_vTargetAngles, m_vAngles), true);
+    if (m_bOnTrip) Step(Sub(m_vTargetOrigin, m_vOrigin), Sub(m_vTargetAngles, m_vAngles), true);
     return CPhysicalEntity::SaveState(record);
 }

@@ -10,7 +10,8 @@ class CMoverEntity final : public CPhysicalEntity
   public:
     static CEntityFactory<CMoverEntity, CPhysicalEntity> s_factory;
 
-    CMoverEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    CMoverEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                 const SVec3& angles);
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     // A save during a trip holds the mover at the trip's end.

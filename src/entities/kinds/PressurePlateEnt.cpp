@@ -19,8 +19,8 @@ CEvent<CPressurePlateEntity, EPlateThink> g_plateThink;
 
 CPressurePlateEntity::CPressurePlateEntity(uint32_t handle, const char* name, IEntityDef* def,
                                            const SVec3& origin, const SVec3& angles)
-    : CPhysicalEntity(handle, name, def, origin, angles), m_uReleaseRecord(0), m_uPresser(0), m_releaseSpawn(),
-      m_releaseTargets(), m_uPlateState(0)
+    : CPhysicalEntity(handle, name, def, origin, angles), m_uReleaseRecord(0), m_uPresser(0),
+      m_releaseSpawn(), m_releaseTargets(), m_uPlateState(0)
 {
     SetFlagBit(kFlagToggleOnAct, true);
     if (def) ReadDefinition(def);
@@ -105,8 +105,8 @@ void CPressurePlateEntity::Think()
     script->SetActivator(&self);
     SVec3 centre;
     GetCenter(centre);
-    EntityFxRecord::Play(m_uReleaseRecord, m_uHandle, centre, AnglesToDirection({0.0f, m_vAngles.y, m_vAngles.z}),
-                         m_uEffectLevel, true, 0.0f);
+    EntityFxRecord::Play(m_uReleaseRecord, m_uHandle, centre,
+                         AnglesToDirection({0.0f, m_vAngles.y, m_vAngles.z}), m_uEffectLevel, true, 0.0f);
     script->ClearOwner();
     script->ClearActivator();
 
@@ -116,7 +116,8 @@ void CPressurePlateEntity::Think()
     if (IsAnimating())
     {
         if (TestFlag(kFlagToggleOnAct))
-            m_uState1 = TestFlag(kFlagToggleState) ? (m_uState1 | kS1AnimReverse) : (m_uState1 & ~kS1AnimReverse);
+            m_uState1 =
+                TestFlag(kFlagToggleState) ? (m_uState1 | kS1AnimReverse) : (m_uState1 & ~kS1AnimReverse);
         StartModelAnim(m_pModel->GetAnimCtrl()->GetElapsed(GetGameTime()));
     }
     ScheduleThink(m_fInactiveDelay);

@@ -60,7 +60,8 @@ bool ReadValue(IEntityDef* def, const char* key, float& out)
 bool ProjectileDataPool::IsValid(uint32_t handle)
 {
     const uint32_t index = handle & kIndexMask;
-    return handle != 0 && Pool().m_auHandles[index] == handle && Pool().m_ring.in_use(static_cast<int32_t>(index));
+    return handle != 0 && Pool().m_auHandles[index] == handle &&
+           Pool().m_ring.in_use(static_cast<int32_t>(index));
 }
 
 SProjectileData* ProjectileDataPool::Get(uint32_t handle)
@@ -99,8 +100,8 @@ int32_t ProjectileDataPool::CountInUse()
 
 CProjectileEntity::CProjectileEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                                      const SVec3& angles)
-    : CPhysicalEntity(handle, name, def, origin, angles), m_pData(nullptr), m_uDataHandle(0), m_detonateEvent(),
-      m_fxOnOtherEvent()
+    : CPhysicalEntity(handle, name, def, origin, angles), m_pData(nullptr), m_uDataHandle(0),
+      m_detonateEvent(), m_fxOnOtherEvent()
 {
     m_pData = ProjectileDataPool::Acquire(m_uDataHandle, m_uHandle);
     if (!m_pData)
@@ -136,7 +137,8 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
         d.m_uTrailFx = GetFxManager()->GetEffectId(trail, def->GetPoolId());
         if (d.m_uTrailFx) def->GetFloat("avgFxSpacing", d.m_fTrailSpacing);
     }
-    if (const char* fx = def->GetString("explodefx", nullptr)) d.m_uExplodeFx = GetFxManager()->GetEffectId(fx, def->GetPoolId());
+    if (const char* fx = def->GetString("explodefx", nullptr))
+        d.m_uExplodeFx = GetFxManager()->GetEffectId(fx, def->GetPoolId());
     int16_t knockback = 0;
     if (def->GetShort("knockback", knockback)) d.m_direct.sKnockback = d.m_explosion.sKnockback = knockback;
     auto flag = [&](const char* key, int byte, uint8_t bit)
@@ -152,7 +154,8 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     flag("explosionhitsfirstvictim", 0, SProjectileData::kExplosionHitsFirstVictim);
     def->GetFloat("exploderadius", d.m_fExplodeRadius);
     float lifetime = 0.0f;
-    if (const char* text = def->GetString("lifetime", nullptr)) lifetime = static_cast<float>(std::atof(text));
+    if (const char* text = def->GetString("lifetime", nullptr))
+        lifetime = static_cast<float>(std::atof(text));
     // An exploding projectile detonates just before its life runs out.
     if (d.m_fExplodeRadius > 0.0f && lifetime > 0.1f) ScheduleDetonate(lifetime - 0.1f);
     def->GetFloat("contactanimspeed", d.m_fContactAnimSpeed);
@@ -167,7 +170,8 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     ReadValue(def, "explodedamage", d.m_explosion.fDamage);
     float rate = 60.0f;
     if (def->GetFloat("updateRate", rate) && rate > 0.0f) m_fStepInterval = 1.0f / rate;
-    auto plain = [&](const char* key, int byte, uint8_t bit) { d.Set(byte, bit, def->GetBoolDefault(key, false)); };
+    auto plain = [&](const char* key, int byte, uint8_t bit)
+    { d.Set(byte, bit, def->GetBoolDefault(key, false)); };
     plain("homing", 1, SProjectileData::kHoming);
     plain("hometarget", 1, SProjectileData::kHomeTarget);
     plain("nozhoming", 1, SProjectileData::kNoZHoming);
@@ -185,8 +189,10 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     ReadValue(def, "damage", d.m_direct.fDamage);
     // TODO(characters): "damagetype" and "explodedamagetype" through ParseDamageType.
     float level = 0.0f;
-    if (ReadValue(def, "damagelevel", level)) d.m_direct.uDamageLevel = static_cast<uint8_t>(static_cast<int32_t>(level));
-    if (const char* mods = def->GetString("damagemods", nullptr)) d.m_direct.uDamageMods = ParseDamageModWords(mods);
+    if (ReadValue(def, "damagelevel", level))
+        d.m_direct.uDamageLevel = static_cast<uint8_t>(static_cast<int32_t>(level));
+    if (const char* mods = def->GetString("damagemods", nullptr))
+        d.m_direct.uDamageMods = ParseDamageModWords(mods);
     if (d.m_direct.uDamageMods & kModPierce) d.Set(0, SProjectileData::kPierce, true);
     if (d.Test(0, SProjectileData::kPierce)) d.m_direct.uDamageMods |= kModPierce;
     if (const char* mods = def->GetString("explodedamagemods", nullptr))
@@ -205,7 +211,8 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     if (def->GetVec3("orbitaxis", axis.x, axis.y, axis.z))
     {
         const float length = VecLength(axis);
-        d.m_vOrbitAxis = length > 1e-6f ? SVec3{axis.x / length, axis.y / length, axis.z / length} : SVec3{0, 0, 1};
+        d.m_vOrbitAxis =
+            length > 1e-6f ? SVec3{axis.x / length, axis.y / length, axis.z / length} : SVec3{0, 0, 1};
     }
     def->GetFloat("orbitangle", d.m_fOrbitAngle);
     def->GetFloat("orbitdistance", d.m_fOrbitDistance);
@@ -405,15 +412,17 @@ void CProjectileEntity::Detonate(const SCollisionHit* hit)
     // launcher's combat node at the projectile's origin (or the ground below it).
     const SVec3 up = {0.0f, 0.0f, 1.0f};
     EntityFxRecord::PlayEffect(m_uDeathFx, m_uHandle, m_vOrigin, hit ? hit->m_vNormal : up, m_uEffectLevel);
-    if (d.m_uExplodeFx) PlayEffect(d.m_uExplodeFx, 0, nullptr, &m_vOrigin, &up, m_uEffectLevel, nullptr, nullptr, -1, nullptr, -1.0f, 1.0f);
+    if (d.m_uExplodeFx)
+        PlayEffect(d.m_uExplodeFx, 0, nullptr, &m_vOrigin, &up, m_uEffectLevel, nullptr, nullptr, -1, nullptr,
+                   -1.0f, 1.0f);
     if (m_deathSpawn.value())
     {
         const int32_t n = RandomInt(d.m_uDeathSpawnCount, d.m_uDeathSpawnCount + d.m_uDeathSpawnRandom, true);
         const float r = d.m_fExplodeRadius;
         for (int32_t i = 0; i < n; ++i)
         {
-            const SVec3 at = {m_vOrigin.x + RandomFloatRange(-r, r, true), m_vOrigin.y + RandomFloatRange(-r, r, true),
-                              m_vOrigin.z + 5.0f};
+            const SVec3 at = {m_vOrigin.x + RandomFloatRange(-r, r, true),
+                              m_vOrigin.y + RandomFloatRange(-r, r, true), m_vOrigin.z + 5.0f};
             CEntity* spawned = SpawnEntity(m_deathSpawn.c_str(), "", at, {0.0f, 0.0f, 0.0f}, -1);
             if (CPhysicalEntity* body = AsPhysicalEntity(spawned))
             {
@@ -454,15 +463,17 @@ void CProjectileEntity::OnFxSpawnOnOther()
     if (fx->IsPersistLoop(m_uLoopFxTemplate)) return;
     const float d = fx->GetLoopTime(m_uLoopFxTemplate, true);
     // TODO(render): play at the victim's stuck bone once bone positions are known.
-    m_pData->m_uVictimFx = victim->PlayEffect(m_uLoopFxTemplate, 0, nullptr, nullptr, nullptr, m_pData->m_uVictimFxLevel,
-                                              nullptr, nullptr, m_pData->m_iStuckBone, nullptr, -1.0f, 1.0f);
+    m_pData->m_uVictimFx =
+        victim->PlayEffect(m_uLoopFxTemplate, 0, nullptr, nullptr, nullptr, m_pData->m_uVictimFxLevel,
+                           nullptr, nullptr, m_pData->m_iStuckBone, nullptr, -1.0f, 1.0f);
     ScheduleEntityEvent(this, &m_fxOnOtherEvent, d > 0.0f ? d : 0.1f);
 }
 
 CProjectileEntity* AsProjectileEntity(CEntity* entity)
 {
-    return entity && IsEntityOfClass(entity, CProjectileEntity::s_factory) ? static_cast<CProjectileEntity*>(entity)
-                                                                          : nullptr;
+    return entity && IsEntityOfClass(entity, CProjectileEntity::s_factory)
+               ? static_cast<CProjectileEntity*>(entity)
+               : nullptr;
 }
 
 bool ComputeLobbedDirection(const CProjectileEntity& projectile, const SVec3& start, float speed,

@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "collision/CollisionHit.h"
 #include "collision/Query.h"
+#include "collision/pelox/VecOps.h"
 #include "core/Random.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "game/map/Map.h"
@@ -12,37 +13,23 @@
 
 namespace
 {
+using Pelox::Add;
+using Pelox::Cross;
+using Pelox::Dot;
+using Pelox::Scale;
+using Pelox::Sub;
+
 constexpr float kBounceSpeed = 75.0f;
 
-SVec3 Add3(const SVec3& a, const SVec3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-SVec3 Sub3(const SVec3& a, const SVec3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-SVec3 Mul3(const SVec3& a, float k)
-{
-    return {a.x * k, a.y * k, a.z * k};
-}
-float Dot3(const SVec3& a, const SVec3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-SVec3 Cross3(const SVec3& a, const SVec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 SVec3 Unit3(const SVec3& v)
 {
     const float length = VecLength(v);
-    return length > 1e-12f ? Mul3(v, 1.0f / length) : SVec3{0.0f, 0.0f, 0.0f};
+    return length > 1e-12f ? Scale(v, 1.0f / length) : SVec3{0.0f, 0.0f, 0.0f};
 }
 // v mirrored about the unit normal n.
 SVec3 Mirror(const SVec3& v, const SVec3& n)
 {
-    return Sub3(v, Mul3(n, 2.0f * Dot3(v, n)));
+    return Sub(v, Scale(n, 2.0f * Dot(v, n)));
 }
 bool IsLiveActor(const CActor* actor)
 {
@@ -62,8 +49,8 @@ void CProjectileEntity::Home()
 {
     SProjectileData& d = *m_pData;
     CEntity* owner = GetEntity(m_uOwner);
-    if (!d.m_uHomingTarget && (d.Test(1, SProjectileData::kHomeTarget) || d.Test(1, SProjectileData::kHoming)) &&
-        AsActor(owner))
+    if (!d.m_uHomingTarget &&
+        (d.Test(1, SProjectileData::kHomeTarget) || d.Test(1, SProjectileData::kHoming)) && AsActor(owner))
     {
         // TODO(actors): the owner's target (CActor::SetTarget) with "hometarget", the actor
         // the owner holds with "homing"; until actors keep targets there is none.
@@ -74,13 +61,13 @@ void CProjectileEntity::Home()
     SVec3 from, to;
     GetCenter(from);
     target->GetCenter(to);
-    const SVec3 toward = Unit3(Sub3(to, from));
+    const SVec3 toward = Unit3(Sub(to, from));
     const float speed = VecLength(m_vVelocity);
     SVec3 heading = Unit3(m_vVelocity);
     const float f = HomingFactor(speed, GetGameTime() - d.m_fLaunchTime);
-    heading = Add3(heading, Mul3(toward, f));
+    heading = Add(heading, Scale(toward, f));
     if (d.Test(1, SProjectileData::kNoZHoming)) heading.z = 0.0f;
-    SetVelocity(Mul3(Unit3(heading), speed));
+    SetVelocity(Scale(Unit3(heading), speed));
 }
 
 bool CProjectileEntity::UpdateOrbit()
@@ -97,13 +84,14 @@ bool CProjectileEntity::UpdateOrbit()
     GetCenter(centre);
     owner->GetCenter(ownerCentre);
     const SVec3& axis = d.m_vOrbitAxis;
-    SVec3 offset = Cross3(Cross3(axis, Sub3(centre, ownerCentre)), axis);
-    if (Dot3(offset, offset) < 1e-12f) offset = {1.0f, 0.0f, 0.0f};
-    offset = Mul3(Unit3(offset), d.m_fOrbitDistance);
+    SVec3 offset = Cross(Cross(axis, Sub(centre, ownerCentre)), axis);
+    if (Dot(offset, offset) < 1e-12f) offset = {1.0f, 0.0f, 0.0f};
+    offset = Scale(Unit3(offset), d.m_fOrbitDistance);
     // Rodrigues' rotation about the axis.
     const float c = std::cos(angle), s = std::sin(angle);
-    offset = Add3(Add3(Mul3(offset, c), Mul3(Cross3(axis, offset), s)), Mul3(axis, Dot3(axis, offset) * (1.0f - c)));
-    SetOrigin(Add3(ownerCentre, offset));
+    offset = Add(Add(Scale(offset, c), Scale(Cross(axis, offset), s)),
+                 Scale(axis, Dot(axis, offset) * (1.0f - c)));
+    SetOrigin(Add(ownerCentre, offset));
     return true;
 }
 
@@ -111,18 +99,19 @@ void CProjectileEntity::PlayTrail(const SVec3& from, const SVec3& to)
 {
     SProjectileData& d = *m_pData;
     if (!d.m_uTrailFx || !(d.m_fTrailSpacing > 0.01f)) return;
-    const SVec3 path = Sub3(to, from);
+    const SVec3 path = Sub(to, from);
     const float length = VecLength(path);
     if (!(length > 0.01f)) return;
     const float count = length / d.m_fTrailSpacing;
     int32_t n = static_cast<int32_t>(count);
     const float fraction = count - static_cast<float>(n);
     if (fraction > 0.0f && RandomFloatRange(0.0f, 1.0f, true) < fraction) ++n;
-    const SVec3 unit = Mul3(path, 1.0f / length);
+    const SVec3 unit = Scale(path, 1.0f / length);
     for (int32_t i = 0; i < n && i < 64; ++i)
     {
-        const SVec3 at = Add3(from, Mul3(unit, RandomFloatRange(0.0f, length, true)));
-        PlayEffect(d.m_uTrailFx, 0, nullptr, &at, nullptr, m_uEffectLevel, nullptr, nullptr, -1, nullptr, -1.0f, 1.0f);
+        const SVec3 at = Add(from, Scale(unit, RandomFloatRange(0.0f, length, true)));
+        PlayEffect(d.m_uTrailFx, 0, nullptr, &at, nullptr, m_uEffectLevel, nullptr, nullptr, -1, nullptr,
+                   -1.0f, 1.0f);
     }
 }
 
@@ -162,14 +151,15 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
     {
         const float* g = GetMap().GetGravityVector();
         const float k = m_fGravityFactor * dt;
-        if (!(d.m_fFriction == 0.0f && suspended)) SetVelocity(Add3(m_vVelocity, {g[0] * k, g[1] * k, g[2] * k}));
+        if (!(d.m_fFriction == 0.0f && suspended))
+            SetVelocity(Add(m_vVelocity, {g[0] * k, g[1] * k, g[2] * k}));
     }
     if (FacesVelocity()) m_vAngles = DirectionToEuler(m_vVelocity);
 
     SVec3 newOrigin = m_vOrigin;
     SVec3 contactNormal = none;
     const float s = VecLength(m_vVelocity);
-    const SVec3 move = Mul3(m_vVelocity, dt);
+    const SVec3 move = Scale(m_vVelocity, dt);
     (void)offset;
     if (s <= 1.0f || (s <= 5.0f && d.m_fFriction != 0.0f))
         OnStopped();
@@ -190,7 +180,7 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
         ReleaseQuery(query);
         // TODO(entities/kinds): "slideonground" slides along a gentle slope of the world.
         if (!found)
-            newOrigin = Add3(m_vOrigin, move);
+            newOrigin = Add(m_vOrigin, move);
         else
         {
             contactNormal = normal;
@@ -204,7 +194,7 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
             const bool piercing = d.Test(0, SProjectileData::kPierce) && actor;
             if (!d.Test(0, SProjectileData::kDieOnContact) || piercing)
             {
-                if (!piercing) SetVelocity(Mul3(m_vVelocity, 1.0f - d.m_fFriction));
+                if (!piercing) SetVelocity(Scale(m_vVelocity, 1.0f - d.m_fFriction));
                 if (d.Test(2, SProjectileData::kStickInTarget))
                 {
                     d.m_uStuckVictim = actor ? actor->GetHandle() : 0;
@@ -220,33 +210,35 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
                         SetOption(kOptLoopFxOn, false);
                         SVec3 centre;
                         actor->GetCenter(centre);
-                        SetOriginAndAngles(centre, Add3(m_vAngles, turn));
+                        SetOriginAndAngles(centre, Add(m_vAngles, turn));
                     }
                     return contactNormal;
                 }
                 if (piercing)
-                    newOrigin = Add3(m_vOrigin, move);
-                else if (d.m_fBounce > 0.0f && s > kBounceSpeed && (d.m_sBouncesLeft == -1 || d.m_sBouncesLeft > 0))
+                    newOrigin = Add(m_vOrigin, move);
+                else if (d.m_fBounce > 0.0f && s > kBounceSpeed &&
+                         (d.m_sBouncesLeft == -1 || d.m_sBouncesLeft > 0))
                 {
-                    if (d.m_sBouncesLeft > 0 && --d.m_sBouncesLeft == 0) d.Set(0, SProjectileData::kDieOnContact, true);
-                    newOrigin = Add3(m_vOrigin, allowed);
+                    if (d.m_sBouncesLeft > 0 && --d.m_sBouncesLeft == 0)
+                        d.Set(0, SProjectileData::kDieOnContact, true);
+                    newOrigin = Add(m_vOrigin, allowed);
                     SVec3 n = Unit3(normal);
                     if (suspended)
                     {
                         n.z = 0.0f;
-                        n = Dot3(n, n) > 0.01f ? Unit3(n) : n;
+                        n = Dot(n, n) > 0.01f ? Unit3(n) : n;
                     }
-                    SetVelocity(Mul3(Mirror(m_vVelocity, n), d.m_fBounce));
+                    SetVelocity(Scale(Mirror(m_vVelocity, n), d.m_fBounce));
                     if (FacesVelocity()) m_vAngles = DirectionToEuler(m_vVelocity);
                     StopLoopFx(true);
                     ScheduleFxSpawn(0.0f);
                 }
                 else
-                    newOrigin = Add3(m_vOrigin, allowed);
+                    newOrigin = Add(m_vOrigin, allowed);
                 if (s <= kBounceSpeed) SetVelocity(none);
             }
             else
-                newOrigin = Add3(m_vOrigin, allowed);
+                newOrigin = Add(m_vOrigin, allowed);
         }
     }
 
@@ -264,7 +256,7 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
         }
     }
     const SVec3 from = m_vOrigin;
-    SetOriginAndAngles(newOrigin, Add3(m_vAngles, turn));
+    SetOriginAndAngles(newOrigin, Add(m_vAngles, turn));
     PlayTrail(from, newOrigin);
     return contactNormal;
 }

@@ -13,7 +13,8 @@
 #include "game/session/Game.h"
 #include "game/tips/TipSystem.h"
 
-CEntityFactory<CScriptTriggerEntity, CGameEntity> CScriptTriggerEntity::s_factory("scripttriggerent", "gameent");
+CEntityFactory<CScriptTriggerEntity, CGameEntity> CScriptTriggerEntity::s_factory("scripttriggerent",
+                                                                                  "gameent");
 CEntityFactory<CHoldEntity, CScriptTriggerEntity> CHoldEntity::s_factory("holdent", "scripttriggerent");
 
 namespace
@@ -65,7 +66,8 @@ void CScriptTriggerEntity::OnTouch(CEntity* toucher)
     {
         if (TestOption(kOptMatchTeam) && toucher->GetTeam() != GetTeam()) return;
         const bool actor = AsActor(toucher) != nullptr;
-        if (actor && TestOption(kOptTeamPlayer) && GetActorPlayerSlots()->GetPlayerSlot(toucher) == -1) return;
+        if (actor && TestOption(kOptTeamPlayer) && GetActorPlayerSlots()->GetPlayerSlot(toucher) == -1)
+            return;
         if (actor && TestOption(kOptLeader) && !IsPlayerSlotActor(toucher)) return;
     }
     ScheduleThink();
@@ -214,7 +216,8 @@ bool CScriptTriggerEntity::Deactivate()
     if (IsAnimating())
     {
         if (TestFlag(kFlagToggleOnAct))
-            m_uState1 = TestFlag(kFlagToggleState) ? (m_uState1 | kS1AnimReverse) : (m_uState1 & ~kS1AnimReverse);
+            m_uState1 =
+                TestFlag(kFlagToggleState) ? (m_uState1 | kS1AnimReverse) : (m_uState1 & ~kS1AnimReverse);
         StartModelAnim(0.0f);
     }
     if (m_uTriggerState & kRearm)
