@@ -72,7 +72,10 @@ TEST_F(Projectile, BouncesAsATable)
         RunFor(10.0f);
         CEntity* still = GetEntity(handle);
         EXPECT_EQ(still == nullptr, c.m_bEnds);
-        if (c.m_bEnds) EXPECT_EQ(ProjectileDataPool::CountInUse(), before);
+        if (c.m_bEnds)
+        {
+            EXPECT_EQ(ProjectileDataPool::CountInUse(), before);
+        }
         if (still)
         {
             EXPECT_EQ(VecLength(shot->GetVelocity()) == 0.0f, c.m_bRests);
