@@ -60,8 +60,11 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
     if (IsDead() || IsLinkedTo(attack.hAttacker) || (attack.uDamageMods & kModDrain)) return;
     CEntity* attackerEntity = GetEntity(attack.hAttacker);
     CPhysicalEntity* actor = AsActorEntity(attackerEntity);
-    // Attacker-side damage waits for the attacker's character; actors compute it there.
-    (void)computeAttacker;
+    if (computeAttacker && !attack.bNoAttackerSide && actor)
+    {
+        ComputeAttackDamage(work, actor, work.fDamage, work.fDamage, false, false);
+        // TODO(powerups): ApplyAttackAffecters (attacker, work).
+    }
     if (!IsActor())
     {
         if (work.uDamageType == kDmgMental)
@@ -85,7 +88,7 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
     {
         if (m_uHeaviness >= 2 || m_uHeaviness > work.uDamageLevel || IsDead())
         {
-            GetCombatSystem().PlayHitReaction(work, m_uHandle, true, playEffects);
+            GetCombatSystem().PlayHitReaction(work, m_uHandle, true, playEffects, false);
             return;
         }
         work.fDamage = 0.0f;
@@ -122,7 +125,7 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
         }
     }
 
-    GetCombatSystem().PlayHitReaction(work, m_uHandle, work.fDamage == 0.0f, playEffects);
+    GetCombatSystem().PlayHitReaction(work, m_uHandle, work.fDamage == 0.0f, playEffects, false);
 
     const bool fromCourse = false;
     if (IsActor() || (!(work.uDamageType & kDmgTelekinesis) && (fromCourse || !(work.uDamageType & 0xF00u))))
@@ -163,7 +166,7 @@ void CPhysicalEntity::RunDeathSequence(SAttackInfo& work, CEntity* attacker, CEn
     {
         if (m_overkillSpawn.value())
         {
-            SpawnList(m_overkillSpawn, m_uHandle);
+            SpawnList(m_overkillSpawn, GetParent());
             m_deathSpawn = handle_str<3>();
         }
         if (EntityFxRecord::RunScript(m_uOverkillFx)) EntityFxRecord::SetScript(m_uDeathFx, "");
@@ -174,7 +177,9 @@ void CPhysicalEntity::RunDeathSequence(SAttackInfo& work, CEntity* attacker, CEn
     }
     EntityFxRecord::Play(m_uDeathFx, m_uHandle, centre, forward, m_uEffectLevel, true,
                          RandomFloatRange(-600.0f, 600.0f, false));
-    SpawnList(m_deathSpawn, m_uHandle);
+    // What dies spawns onto what it rested on, never onto itself: a drop attached to the
+    // dying entity would go with it.
+    SpawnList(m_deathSpawn, GetParent());
     ForEachListedName(m_deathTargets, nullptr, nullptr);
     if (TestOption(kOptActOnDeath)) TryAct(attacker, 0.0f, false, nullptr);
     if (IsUndying())
@@ -233,9 +238,14 @@ void CPhysicalEntity::OnContact(CEntity* other)
     crusher->TimedUpdate(-1.0f, false);
 }
 
-void CPhysicalEntity::FireAttackEventTag(const SAttackInfo&, CEntity*)
+void CPhysicalEntity::FireAttackEventTag(const SAttackInfo& attack, CEntity* attacker)
 {
-    // Combat nodes resolve the attack's node and fire its victim events; none exist yet.
+    SCombatNodeRef ref;
+    ref.node = handle_str<3>::FromValue(attack.hNodeName);
+    ref.style = handle_str<3>::FromValue(attack.hStyleName);
+    CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
+    if (!node || !attacker) return;
+    // TODO(combat/nodes): CCombatNode::FireTaggedEvent (node, attack.uVictimEventTag, this, attacker).
 }
 
 void CPhysicalEntity::WakeStackedEntities()

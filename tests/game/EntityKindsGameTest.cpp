@@ -34,7 +34,7 @@ TEST_F(GameTest, ZoneMechanismsOfTheDemoZone)
     CDoorEntity* gate = Find<CDoorEntity>("sliding_gate");
     ASSERT_TRUE(plate && lift && liftCrate && trigger && gate);
     CProjectileEntity* shot = Find<CProjectileEntity>("demo_shot");
-    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("target_crate"));
     ASSERT_TRUE(shot && crate);
     ASSERT_TRUE(shot->HasAttackInfo());
     const uint32_t shotHandle = shot->GetHandle();

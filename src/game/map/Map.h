@@ -114,6 +114,8 @@ class CMap final : public IMap
     bool IsZoneCombatLocked() const override { return (m_uState & kZoneCombatLocked) != 0; }
     void SetZoneCombatLocked(bool on) override;
     bool IsCombatLocked() const override;
+    // The zone was declared without combat (its package's "combat_is" is not "on").
+    bool IsNonCombatZone() const { return IsZoneCombatLocked(); }
     void LockCombat(bool on) override { SetStateBit(kCombatLocked, on); }
     const char* GetCurrentZoneName() const override { return m_sCurrentZone.c_str(); }
     const char* GetZoneName() const override { return m_hZoneName.c_str(); }
@@ -168,6 +170,12 @@ class CMap final : public IMap
     // The statistics of the zone being played, restarted when a load enters another zone.
     CZoneStats& GetZoneStats() { return m_zoneStats; }
     uint8_t GetZoneStatsIndex() const { return m_uZoneStatsIndex; }
+    // A new game: the statistics stop, and the next zone loaded starts them again.
+    void ResetZoneStats()
+    {
+        m_zoneStats.Reset();
+        m_uZoneStatsIndex = 0;
+    }
 
     // Derives the folder, display name and motion key from a zone name; returns the zone
     // path ("maps/..."), which lives in one static buffer every call overwrites.

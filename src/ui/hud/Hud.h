@@ -27,6 +27,9 @@ class CHud
     const char* GetAutomapPath() const { return m_automap.c_str(); }
     int32_t GetAutomapLoads() const { return m_iAutomapLoads; }
     int32_t GetDrawCount() const { return m_iDraws; }
+    // A floating text at a world point (dodges, scores) with its colour and scale; the
+    // popups are drawn by the HUD, which is not built yet.
+    void AddScorePopup(const char*, const float (&)[3], const float (&)[3], float) {}
     // The zone change: hidden while a zone loads, shown and started when it runs; the
     // full-screen fade starts at the given value. Only noted until the HUD is built.
     void HideForZoneLoad() { m_bShown = false; }
@@ -37,8 +40,24 @@ class CHud
     bool IsShown() const { return m_bShown; }
     int32_t GetStartCount() const { return m_iStarts; }
     float GetFadeStart() const { return m_fFadeStart; }
+    // A floating text for a lifetime in seconds; it replaces the text of the id given
+    // (0 for none) and answers its own id. The HUD keeps the latest one.
+    int32_t AddFloatingText(int32_t previous, const char* text, uint32_t colour, float lifetime)
+    {
+        (void)previous;
+        m_floating.assign(text);
+        m_uFloatingColour = colour;
+        m_fFloatingLife = lifetime;
+        return ++m_iFloatingTexts;
+    }
+    const char* GetFloatingText() const { return m_floating.c_str(); }
+    int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
 
   private:
+    quib::string_vs<128> m_floating;
+    uint32_t m_uFloatingColour = 0;
+    float m_fFloatingLife = 0.0f;
+    int32_t m_iFloatingTexts = 0;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
