@@ -241,3 +241,33 @@ TEST_F(Projectile, HomingAndTheLobbedDirection)
     EXPECT_GT(direction.z, 0.0f);
     EXPECT_NEAR(VecLength(direction), 1.0f, 1e-4);
 }
+
+TEST_F(Projectile, TheExplosionHitsTheContactVictimAgainOnlyWhenAskedTo)
+{
+    struct SCase
+    {
+        const char* m_pszKeys;
+        float m_fHealth;
+    };
+    const SCase cases[] = {
+        {"", 15.0f},
+        {"explosionhitsfirstvictim=\"true\"", 12.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKeys);
+        m_iShots = 0;
+        CPhysicalEntity* crate = AsPhysicalEntity(Wall(100.0f, "test_crate"));
+        CProjectileEntity* shot =
+            Shot(std::string("damage=\"5\" explodeoncontact=\"true\" explodedamage=\"3\" "
+                             "exploderadius=\"50\" ") +
+                     c.m_pszKeys,
+                 {300, 0, 0});
+        const uint32_t handle = shot->GetHandle();
+        RunFor(2.0f);
+        EXPECT_EQ(GetEntity(handle), nullptr);
+        EXPECT_FLOAT_EQ(crate->GetHealth(), c.m_fHealth);
+        crate->Remove(nullptr, 0.0f, true);
+        RunFor(0.05f);
+    }
+}

@@ -197,7 +197,7 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     if (d.Test(0, SProjectileData::kPierce)) d.m_direct.uDamageMods |= kModPierce;
     if (const char* mods = def->GetString("explodedamagemods", nullptr))
         d.m_explosion.uDamageMods = ParseDamageModWords(mods);
-    // TODO(combat): the direct attack's id from CCombatSystem::NextAttackId.
+    d.m_direct.iAttackId = GetCombatSystem().NextAttackId();
     float speed = 0.0f;
     if (ReadValue(def, "speed", speed))
     {
@@ -357,9 +357,9 @@ void CProjectileEntity::OnContact(CEntity* touched, const SCollisionHit* hit)
     {
         if (CActor* attacker = GetActor(d.m_direct.hAttacker))
         {
-            if (!(touched->GetHandle() == d.m_uLastVictim && !touchedActor))
+            if (!(touched->GetHandle() == d.m_uLastVictim && !touchedActor) &&
+                GetCombatSystem().HitVictim(attacker, touched, attack, false))
             {
-                GetCombatSystem().HitVictim(attacker, touched, attack, false);
                 d.m_uLastVictim = touched->GetHandle();
                 // TODO(actors): put a live victim into the attacker's node named by the
                 // contact node (CActor::FindNode, CActor::TryEnterNode).
@@ -435,9 +435,8 @@ void CProjectileEntity::Detonate(const SCollisionHit* hit)
     SAttackInfo area;
     ClearAttackInfo(area);
     BuildExplosionAttack(area);
-    // TODO(combat): CCombatSystem::AttackAreaAt(origin, explosion radius, area, this) hits
-    // every physical entity in the sphere.
-    (void)area;
+    // Every physical entity in the sphere; a radius of 0 hits nothing.
+    if (d.m_fExplodeRadius > 0.0f) GetCombatSystem().AttackAreaAt(m_vOrigin, d.m_fExplodeRadius, area, this);
     m_uState &= static_cast<uint8_t>(~(1u << 3));
     d.Set(1, SProjectileData::kFinished, true);
     Remove(nullptr, 0.0f, false);

@@ -5,11 +5,13 @@
 #include "actors/Actor.h"
 #include "collision/CollisionHit.h"
 #include "collision/Query.h"
+#include "combat/CombatSystem.h"
 #include "collision/pelox/VecOps.h"
 #include "core/Random.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 
 namespace
 {
@@ -171,8 +173,10 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
         uint32_t world = 0;
         GetWorld()->GetWorldEntityHandle(world);
         if (world) query->CombineEntity(kQueryAdd, world);
-        // TODO(combat): with an actor owner and "friendlyfire" off, AddAttackTargetFilters keeps
-        // only what the owner may attack.
+        // Without friendly fire an actor's shot keeps only what its owner may attack.
+        CActor* shooter = GetActor(m_uOwner);
+        if (shooter && !GetGameSwitches().bFriendlyFire)
+            CCombatSystem::AddAttackTargetFilters(*query, shooter);
         SVec3 allowed, away, normal = none, contact = none;
         uint32_t touched = 0;
         SCollisionHit hit = {};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "core/Random.h"
@@ -248,8 +249,7 @@ void CHoldEntity::HoldBrain(bool on)
     CActor* holder = GetActor(m_uHolder);
     // A holder removed from the zone has no brain left to hold or release.
     if (!holder) return;
-    (void)on;
-    // TODO(ai): CAi::SetHoldAI(holder's brain handle, on, float(m_uHoldRadius)).
+    GetAi().SetHoldAI(holder->GetBrain(), on, static_cast<float>(m_uHoldRadius));
 }
 
 bool CHoldEntity::Act(CEntity* activator, bool silent, CEntity* cause)
