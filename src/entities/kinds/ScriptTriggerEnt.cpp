@@ -83,7 +83,7 @@ bool CScriptTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     }
     if (m_iTipId >= 0)
     {
-        // TODO(game_options): show the tip only while COptions::AreTipsEnabled(false).
+        // TODO(game/options): show the tip only while COptions::AreTipsEnabled(false).
         // Fetching the text marks the tip seen.
         const char* text = GetTipSystem().GetTipText(m_iTipId);
         (void)text;
