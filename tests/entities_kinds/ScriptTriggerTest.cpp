@@ -1,7 +1,7 @@
 // Trigger and hold volumes: who is inside, acting once, deactivation, re-arming and the
 // hold that outlasts the fine volume test.
 #include "KindsTestSupport.h"
-#include "entities/kinds/ScriptTriggerEnt.h"
+#include "entities/kinds/HoldEnt.h"
 
 class ScriptTrigger : public KindsFixture
 {

@@ -9,7 +9,7 @@
 #include "entities/kinds/MoverEnt.h"
 #include "entities/kinds/PressurePlateEnt.h"
 #include "entities/kinds/ProjectileEnt.h"
-#include "entities/kinds/ScriptTriggerEnt.h"
+#include "entities/kinds/HoldEnt.h"
 #include "game/GameFixture.h"
 
 namespace
@@ -43,6 +43,7 @@ TEST_F(GameTest, ZoneMechanismsOfTheDemoZone)
     EXPECT_STREQ(GetWorld()->FindEntityByName("swing_door")->GetTypeName(), "doorent");
     EXPECT_STREQ(GetWorld()->FindEntityByName("companion_hold")->GetTypeName(), "holdent");
     EXPECT_STREQ(GetWorld()->FindEntityByName("gate_relay")->GetTypeName(), "enabletargetent");
+    EXPECT_STREQ(GetWorld()->FindEntityByName("black_hole")->GetTypeName(), "pushent");
 
     // The placed shot flies at the crate, hits it and detonates.
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));

@@ -71,6 +71,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "reed_gunner_1", "blink_imp_1",    "hedge_knight_1",  "wisp_glow_1",     "crate_lift",
         "plate_crate",   "lift_crate",     "target_crate",    "gate_trigger",    "sliding_gate",
         "once_trigger",  "tip_trigger",    "swing_door",      "companion_hold",  "gate_relay",
+        "wind_mark",     "hole_mark",      "level_push",      "launch_pad",      "black_hole",
         "demo_shot"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);

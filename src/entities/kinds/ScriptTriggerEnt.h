@@ -1,6 +1,5 @@
 // Trigger volumes: an invisible box that acts when an actor walks into it and deactivates
-// when the last one has left. The hold volume holds the brain of the actor that set it
-// off for as long as that actor stays inside.
+// when the last one has left. The hold and push volumes derive from it.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +9,9 @@
 struct EThinkEvent
 {
 };
+
+// True when the point lies within the box, faces included.
+bool WithinBox(const SVec3& point, const SBox& box);
 
 // The volume test of a trigger: the inclusive world box first, then the point in model
 // space through the inverse of the world transform, which is built once, when first needed.
@@ -83,29 +85,4 @@ class CScriptTriggerEntity : public CGameEntity
     int32_t m_iTipId;
     uint8_t m_uTriggerState;
     COnlyOneEvent<CScriptTriggerEntity, EThinkEvent> m_thinkEvent;
-};
-
-class CHoldEntity final : public CScriptTriggerEntity
-{
-  public:
-    static CEntityFactory<CHoldEntity, CScriptTriggerEntity> s_factory;
-
-    CHoldEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
-
-    IEntityFactory* GetFactory() const override { return &s_factory; }
-    const char* GetTypeName() const override { return "holdent"; }
-    bool Act(CEntity* activator, bool silent, CEntity* cause) override;
-    void Enable() override;
-    void Disable() override;
-    bool Deactivate() override;
-
-    uint32_t GetHolder() const { return m_uHolder; }
-    uint16_t GetHoldRadius() const { return m_uHoldRadius; }
-
-  private:
-    // Puts the holder's brain on hold or releases it; nothing for a removed holder.
-    void HoldBrain(bool on);
-
-    uint32_t m_uHolder;
-    uint16_t m_uHoldRadius;
 };
