@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "collision/CollisionHit.h"
 #include "collision/Query.h"
 #include "combat/CombatSystem.h"
@@ -254,8 +255,8 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
         const float left = m_detonateEvent.GetPendingTime() - GetGameTime();
         if (left < 0.5f)
         {
-            // TODO(ai): CAi::RegisterThreat(origin, team 28, 1.75 x explosion radius,
-            // left + 0.2 s, no source, kind 0).
+            // AI actors step aside from the coming blast.
+            GetAi().RegisterThreat(m_uHandle, 1.75f * d.m_fExplodeRadius, left + 0.2f);
             d.Set(0, SProjectileData::kThreatRegistered, true);
         }
     }
