@@ -228,6 +228,12 @@ class igTimer : public igObject
     static void setTimeSource(TimeSource source);
     static int64_t now();
 
+    // Sleeps the calling thread for about the nanoseconds (never less; at most a second
+    // per call). A test replaces it, usually with one that advances its time source.
+    using SleepFunction = void (*)(int64_t nanoseconds);
+    static void setSleepFunction(SleepFunction sleep);
+    static void sleep(int64_t nanoseconds);
+
   private:
     int64_t m_start = 0;
 };
