@@ -512,6 +512,15 @@ void CPath::BuildWaypoints()
     if (visited <= 2 && m_iStatus == kPathPartial) PullReplanTime(0.5f);
 }
 
+int32_t CPath::GetRouteLength() const
+{
+    int32_t steps = 0;
+    // Parents come before their children, so the walk ends; the bound guards a damaged chain.
+    for (int32_t r = m_uBest; r != 0 && steps < kRecordCount; r = RecordOf(r).m_uParent)
+        ++steps;
+    return steps > 0 ? steps - 1 : 0;
+}
+
 void CPath::GetWaypointCell(int32_t i, int32_t& column, int32_t& row) const
 {
     if (i > 0 && i < m_iWaypointCount)
