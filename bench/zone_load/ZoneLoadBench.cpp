@@ -3,12 +3,11 @@
 // bytes of the same files without parsing them, also first thing in a fresh process. Each
 // sample is a child process (this program, run with "--child load" or "--child read")
 // that brings the game up as the program does, times the one step and reports it with
-// the files it read, so that both sides are checked to have read the same files.
+// what it read, so that both sides are checked to have read the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -19,7 +18,6 @@
 #include "core/Memory.h"
 #include "core/files/FileMgr.h"
 #include "game/map/Map.h"
-#include "gap/File.h"
 #include "os/RunOptions.h"
 
 namespace
@@ -41,17 +39,29 @@ const char* const kZoneFiles[] = {
     "maps/demo_zone.igb",
 };
 
-// The files served to read opens while counting, with their sizes.
-Gap::Core::igFileOpenHook g_archiveHook = nullptr;
-bool g_counting = false;
-std::set<std::string> g_files;
-uint64_t g_bytes = 0;
-
-bool CountingHook(const char* path, void** data, uint32_t* size)
+// The bytes and read calls of the process so far (the kernel's count): both sides must
+// have read the same bytes from the data archives in the same number of reads.
+struct SReads
 {
-    const bool served = g_archiveHook && g_archiveHook(path, data, size);
-    if (served && g_counting && g_files.insert(path).second) g_bytes += *size;
-    return served;
+    unsigned long long m_uBytes = 0, m_uCalls = 0;
+    unsigned long long m_uOwnBytes = 0; // the length of the counters' text read here
+};
+
+SReads ProcessReads()
+{
+    SReads reads;
+    if (FILE* file = fopen("/proc/self/io", "r"))
+    {
+        char line[128];
+        while (fgets(line, sizeof line, file))
+        {
+            reads.m_uOwnBytes += strlen(line);
+            sscanf(line, "rchar: %llu", &reads.m_uBytes);
+            sscanf(line, "syscr: %llu", &reads.m_uCalls);
+        }
+        fclose(file);
+    }
+    return reads;
 }
 
 double Now()
@@ -70,11 +80,7 @@ bool BringUp()
     char* argv[] = {arg0, data, dataDir, headless, fixed};
     if (!os::ParseRunOptions(5, argv, os::GetRunOptions()) || !StartUpServices()) return false;
     GetClientObject().Init();
-    if (!GetClientObject().Update()) return false;
-    Gap::Core::igFileContext& files = Gap::Core::igFileContext::get();
-    g_archiveHook = files.getOpenHook();
-    files.setOpenHook(&CountingHook);
-    return g_archiveHook != nullptr;
+    return GetClientObject().Update();
 }
 
 bool LoadZone()
@@ -82,34 +88,39 @@ bool LoadZone()
     return GetCommand().Execute("loadmap demo_zone") && GetMap().IsZoneActive();
 }
 
-bool ReadZoneFiles()
+bool ReadFile(const char* name)
 {
-    for (const char* name : kZoneFiles)
-    {
-        void* bytes = nullptr;
-        if (GetFileMgr().FileLoadMalloc(name, &bytes) < 0) return false;
-        MemFree(bytes);
-    }
+    void* bytes = nullptr;
+    if (GetFileMgr().FileLoadMalloc(name, &bytes) < 0) return false;
+    MemFree(bytes);
     return true;
 }
 
-// One sample: "<seconds> <files> <bytes>" on standard output; the files read, one a line,
-// on standard error.
+bool ReadZoneFiles()
+{
+    for (const char* name : kZoneFiles)
+        if (!ReadFile(name)) return false;
+    // The first load makes the walk-target marker, which reads its file, and then sets it
+    // up again for the zone, which reads the file a second time.
+    return ReadFile("data/walkTargetIndicator.xmlb");
+}
+
+// One sample: "<seconds> <bytes read> <read calls>" on standard output.
 int RunChild(const char* what)
 {
     const bool load = strcmp(what, "load") == 0;
     if (!BringUp()) return 1;
-    g_counting = true;
+    const SReads before = ProcessReads();
     const double start = Now();
     const bool ok = load ? LoadZone() : ReadZoneFiles();
     const double seconds = Now() - start;
-    g_counting = false;
+    const SReads after = ProcessReads();
     if (!ok) return 1;
-    printf("%.9f %zu %llu\n", seconds, g_files.size(), static_cast<unsigned long long>(g_bytes));
-    for (const std::string& file : g_files)
-        fprintf(stderr, "  %s\n", file.c_str());
+    // The counters are read by reading a file: the first reading's own bytes are taken
+    // out of the difference (its read calls are there on both sides alike).
+    printf("%.9f %llu %llu\n", seconds, after.m_uBytes - before.m_uBytes - before.m_uOwnBytes,
+           after.m_uCalls - before.m_uCalls);
     fflush(stdout);
-    fflush(stderr);
     // The process ends at once, as the program does after its shut-down.
     _exit(0);
 }
@@ -121,13 +132,12 @@ bool Sample(const char* self, const char* what, const char* name)
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return false;
     double seconds = 0.0;
-    size_t files = 0;
-    unsigned long long bytes = 0;
-    const bool read = fscanf(pipe, "%lf %zu %llu", &seconds, &files, &bytes) == 3;
+    unsigned long long bytes = 0, calls = 0;
+    const bool read = fscanf(pipe, "%lf %llu %llu", &seconds, &bytes, &calls) == 3;
     const bool ended = pclose(pipe) == 0;
     if (!read || !ended) return false;
     bench::RealTimes()[name].push_back(seconds);
-    bench::WorkOf(name).Record(uint64_t(files) << 40 | bytes);
+    bench::WorkOf(name).Record(uint64_t(calls) << 40 | bytes);
     return true;
 }
 } // namespace

@@ -130,6 +130,9 @@ class igMemoryPool
 
     void* allocate(size_t size);
     void* allocateAligned(size_t size, unsigned alignment);
+    // As allocateAligned, the block's bytes zero; memory fresh from the system is zero
+    // already, so it is not written (nor touched) to make it so.
+    void* allocateAlignedZeroed(size_t size, unsigned alignment);
     void free(void* block);
 
     const char* getName() const { return m_name; }
@@ -160,6 +163,8 @@ class igMemoryPool
     static uint32_t getDefaultFlags();
 
   private:
+    void* allocateBlock(size_t size, unsigned alignment, bool zeroed);
+
     char m_name[64];
     int m_index;
     size_t m_size;
