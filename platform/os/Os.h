@@ -3,6 +3,7 @@
 // position) and the low-level keyboard hook. This POSIX build has no screen of its
 // own: cursor and hook calls are recorded so that tests and the headless game see them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace os
@@ -72,4 +73,26 @@ void ClearLastMessageBox();
 // True when another process runs an executable of exactly this process's file name
 // (no path, case-sensitive), found through /proc.
 bool IsAnotherInstanceRunning();
+
+// User files (saves, settings): opened only when they are regular files, without ever
+// blocking on a FIFO or a device, and read up to the size their format allows.
+enum class EUserFile : uint8_t
+{
+    kOk,
+    kMissing,    // nothing at the path
+    kNotRegular, // a FIFO, device, folder or socket: never opened for reading
+    kTooLarge,   // larger than the caller's limit
+    kFailed,     // there but cannot be opened or read (permissions, I/O error)
+};
+// A short English text for a result ("not a regular file"...).
+const char* DescribeUserFile(EUserFile result);
+// Opens a regular file for reading: a descriptor and the file's size, or -1 and the
+// reason. The caller closes the descriptor.
+int OpenUserFile(const char* path, int64_t& size, EUserFile& result);
+// Reads exactly size bytes from a descriptor; false on an error or an early end.
+bool ReadExactly(int fd, void* buffer, size_t size);
+// Writes all size bytes to a descriptor; false on an error.
+bool WriteExactly(int fd, const void* buffer, size_t size);
+// Reads a whole regular file of at most maxSize bytes into buffer; size gets its length.
+EUserFile ReadUserFile(const char* path, void* buffer, size_t maxSize, size_t& size);
 } // namespace os

@@ -5,9 +5,12 @@
 #include "game/map/Map.h"
 
 #include "app/ClientObject.h"
+#include "app/ErrorLog.h"
 #include "app/Display.h"
 #include "app/FramePacing.h"
 #include "app/LoadThread.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -18,6 +21,7 @@
 #include "core/files/FolderArchive.h"
 #include "game/options/GraphicsOptions.h"
 #include "game/session/Game.h"
+#include "input/Input.h"
 #include "gap/Thread.h"
 #include "gap/Window.h"
 #include "online/Notifications.h"
@@ -119,6 +123,7 @@ void RegisterAllTypes()
 bool StartUpServices()
 {
     const os::SRunOptions& options = os::GetRunOptions();
+    errorlog::Install();
     Gap::Core::igMemoryPool::setAllocationFailureCallback(ReportAllocationFailure);
     Gap::Core::igReportSetNormalToStdout(false);
     Gap::Core::igReportSetNormalToDebugger(false);
@@ -134,6 +139,7 @@ bool StartUpServices()
     }
     GetMemory().InitLoadContext();
     bool platformOk = GetSteamWrapper().Init();
+    errorlog::OpenLogFile(GetSteamWrapper().GetUserDataFolder());
     MountFolderArchives(".");
     SetFatalReadErrorHook(OnFatalReadError);
 
@@ -164,6 +170,12 @@ void RefuseIfUnavailable(bool platformFailed)
 void StartUp(int argc, char** argv)
 {
     if (!os::ParseRunOptions(argc, argv, os::GetRunOptions())) exit(kExitBadOptions);
+    const char* inputScript = os::GetRunOptions().m_pszInput;
+    if (inputScript && !Gap::Display::igGetInputScript().load(inputScript))
+    {
+        fprintf(stderr, "qzt: --input %s: %s\n", inputScript, Gap::Display::igGetInputScript().getError());
+        exit(kExitBadOptions);
+    }
     bool platformOk = StartUpServices();
     RefuseIfUnavailable(!platformOk);
 }
@@ -206,6 +218,9 @@ void RunMainLoop()
                    [&]
                    {
                        GetSteamWrapper().RunCallbacks();
+                       // The input script's events of this frame reach the null devices before the poll.
+                       if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
+                           Gap::Display::igGetInputScript().apply(frames, *input);
                        if (!client.Update()) return false;
                        ++frames;
                        float gameSeconds = GetClock().GetSeconds(true);
@@ -222,4 +237,5 @@ void ShutDown()
     GetSteamWrapper().Shutdown();
     UnmountFolderArchives();
     GetMemory().ReleaseAll();
+    errorlog::CloseLogFile();
 }

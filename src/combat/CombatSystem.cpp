@@ -1,35 +1,89 @@
-// The default combat system: resolved hits go to the victim's damage path, hit reactions
-// are noted for whoever needs to see them.
+// The combat system object: attack ids, the switches, the record tests of special
+// attacks, the node lookup and the installed system.
 #include "combat/CombatSystem.h"
 
-#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
+#include "game/session/Game.h"
 
 namespace
 {
 ICombatSystem* g_pCombat = nullptr;
 } // namespace
 
-void CCombatSystem::HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& attack, bool)
+CCombatSystem::CCombatSystem()
 {
-    ++m_iHits;
-    CPhysicalEntity* physical = AsPhysicalEntity(victim);
-    if (!physical) return;
-    if (attacker) attack.hAttacker = attacker->GetHandle();
-    attack.hVictim = physical->GetHandle();
-    physical->ReceiveDamage(attack, true, false, true);
+    for (int32_t& sound : m_aiSounds)
+        sound = -1;
 }
 
-void CCombatSystem::PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool noDamage, bool)
+uint32_t CCombatSystem::NextAttackId()
 {
-    m_reactions[m_iReactions % kLogSize] = {victim, noDamage, attack.fDamage};
-    ++m_iReactions;
+    m_uAttackId += 30;
+    return m_uAttackId;
 }
 
-bool CCombatSystem::GetReaction(int32_t back, SReaction& out) const
+uint8_t CCombatSystem::GetExtinguishLevel(const SAttackInfo& attack) const
 {
-    if (back < 0 || back >= kLogSize || back >= m_iReactions) return false;
-    out = m_reactions[(m_iReactions - 1 - back) % kLogSize];
-    return true;
+    return (attack.uDamageMods & kModExtinguish) ? attack.uDamageLevel : 0;
+}
+
+uint8_t CCombatSystem::GetWeldLevel(const SAttackInfo& attack) const
+{
+    return (attack.uDamageMods & 0x4000u) ? attack.uDamageLevel : 0;
+}
+
+uint8_t CCombatSystem::GetShockLevel(const SAttackInfo& attack) const
+{
+    const bool shock = (attack.uDamageType & 0x20000u) || (attack.uDamageMods & (kModDrain | 0x200u));
+    return shock ? attack.uDamageLevel : 0;
+}
+
+uint8_t CCombatSystem::GetEnergizeLevel(const SAttackInfo& attack) const
+{
+    const bool energize =
+        (attack.uDamageMods & 0x2000u) || (attack.uDamageType & (0xf000u | 0x30000u | 0xf000000u));
+    return energize ? attack.uDamageLevel : 0;
+}
+
+uint8_t CCombatSystem::GetEnvironmentLevel(const SAttackInfo& attack) const
+{
+    const uint32_t type = attack.uDamageType;
+    const bool environment =
+        (attack.uDamageMods & kModEnvironment) && (type == 0x100u || type == 0x1000u || type == 0x40000u);
+    return environment ? attack.uDamageLevel : 0;
+}
+
+bool CCombatSystem::IsForceAttack(const SAttackInfo& attack) const
+{
+    return (attack.uDamageType & (0x80000u | 0x1000u | 0x100u)) != 0;
+}
+
+int32_t CCombatSystem::SpawnProjectiles(CEntity*, SAttackInfo&)
+{
+    return 0;
+}
+
+int32_t CCombatSystem::AttackBeam(CEntity*, SAttackInfo&)
+{
+    return 0;
+}
+
+bool CCombatSystem::TeamCombo(CEntity*, CEntity*, SAttackInfo&)
+{
+    return false;
+}
+
+CCombatNode* CCombatSystem::FindNodeByRef(const SCombatNodeRef& ref)
+{
+    (void)ref;
+    // TODO(combat/nodes): the fight style named by ref.style (the default style when it is
+    // empty) from CCombatStyles, then its node named ref.node; none when the style is missing.
+    return nullptr;
+}
+
+bool CCombatSystem::HasTimePassed(float time)
+{
+    return GetGameTime() >= time;
 }
 
 CCombatSystem& GetDefaultCombatSystem()

@@ -1,53 +1,199 @@
-// The combat system's hit path as its callers see it: an attack record resolved against
-// a victim, and the victim's hit reaction. Until attack resolution is built the default
-// system applies a resolved hit straight to the victim and notes each call.
+// The combat system: it numbers attacks, finds the victims of an attack (a swept box in
+// front of the attacker, an area, a sphere or box at a point), resolves each hit into a
+// dodge, an immunity, a critical or a counter, computes the attacker's damage and the
+// defender's rating, and plays hit effects and sounds from its tables, one sound per
+// table entry per frame.
 #pragma once
 #include <cstdint>
 
 #include "combat/AttackInfo.h"
+#include "core/HandleStr.h"
 
 class CEntity;
+class CCombatNode;
+class CStaticQuery;
+
+// Told of attacks, outcomes and ratings; this game logs nothing.
+class ICombatLog
+{
+  public:
+    virtual ~ICombatLog() = default;
+    virtual void OnAttack(uint32_t, uint32_t, float) {}
+    virtual void OnOutcome(int32_t) {}
+    virtual void OnDamage(float) {}
+    virtual void OnDefenseRating(float) {}
+};
+class CCombatLog final : public ICombatLog
+{
+};
+
+// Hit outcomes of ResolveHit.
+enum EHitOutcome : int32_t
+{
+    kHitLands = 1,
+    kHitDodged = 2,
+    kHitNotHurt = 3,
+};
+
+// A {node name, fight style name} reference; an empty style name is the default style.
+struct SCombatNodeRef
+{
+    handle_str<3> node;
+    handle_str<3> style;
+};
 
 class ICombatSystem
 {
   public:
+    static constexpr int32_t kEffects = 17;
+    static constexpr int32_t kSounds = 29;
+
     virtual ~ICombatSystem() = default;
-    // Resolves the attack of the attacker against the victim.
-    virtual void HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& attack, bool flag) = 0;
-    // The victim's reaction to a hit; noDamage when the hit did no damage.
-    virtual void PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool noDamage,
-                                 bool playEffects) = 0;
+    virtual ICombatLog& GetCombatLog() = 0;
+    // Loads the trail textures, the effect ids and (with loadSounds) the sound ids.
+    virtual void Init(bool loadSounds) = 0;
+    // Forgets both trail textures.
+    virtual void Reset() = 0;
+    // Clears the per-frame sound flags.
+    virtual void BeginFrame() = 0;
+    virtual uint32_t GetTrailTexture(bool elemental) const = 0;
+    virtual uint32_t GetEffectId(int32_t entry) const = 0;
+    virtual int32_t GetSoundId(int32_t entry) const = 0;
+    // Plays the entry's sound unless the record is silent or the entry played this frame.
+    virtual void PlayHitSound(int32_t entry, const SAttackInfo* attack, const SVec3& position,
+                              float pitchFactor, float volume) = 0;
+    virtual uint32_t NextAttackId() = 0;
+    // Swept box in front of the attacker; hits the first entity the attack id has not hit.
+    virtual void AttackSweep(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
+                             float yawOffset, float height, float ignored, bool friendlyFire,
+                             float forwardOffset) = 0;
+    // A fan of projectiles; fired by the projectile fans, which are not built yet.
+    virtual int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) = 0;
+    // A beam attack; the beams are not built yet.
+    virtual int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) = 0;
+    // Every entity around the attacker inside the arc, nearest first.
+    virtual void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
+                            bool friendlyFire, bool hitTiles, float yawOffset, int32_t ignored,
+                            float verticalRange, float height, float forwardOffset) = 0;
+    // The attacker's damage level for the record.
+    virtual uint8_t ApplyAttackerStats(CEntity* attacker, const SAttackInfo& attack) = 0;
+    // Hit feedback on the victim: effects and sounds by damage type and modifiers.
+    virtual void PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool blocked, bool react,
+                                 bool varied) = 0;
+    virtual uint8_t GetExtinguishLevel(const SAttackInfo& attack) const = 0;
+    virtual uint8_t GetWeldLevel(const SAttackInfo& attack) const = 0;
+    virtual uint8_t GetShockLevel(const SAttackInfo& attack) const = 0;
+    virtual uint8_t GetEnergizeLevel(const SAttackInfo& attack) const = 0;
+    virtual uint8_t GetEnvironmentLevel(const SAttackInfo& attack) const = 0;
+    virtual bool IsForceAttack(const SAttackInfo& attack) const = 0;
+    virtual uint8_t GetSwitchA() const = 0;
+    virtual void SetSwitchA(uint8_t value) = 0;
+    virtual uint8_t GetSwitchB() const = 0;
+    virtual void SetSwitchB(uint8_t value) = 0;
+    virtual void ApplyTouchOfDeath(SAttackInfo& attack, CEntity* victim) = 0;
+    // Applies one attack to one victim; false when it did not land (always true for a
+    // victim that is not an actor).
+    virtual bool HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& attack, bool react) = 0;
+    // Sphere attack around a point: the entities hit after a delay; their count.
+    virtual int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack,
+                                 CEntity* excluded) = 0;
+    virtual float GetZeroRating(int32_t* out) = 0;
+    virtual float GetDefenseRatingOf(const void* ignored, CEntity* defender, int32_t* out,
+                                     bool alternative) = 0;
+    virtual float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack,
+                                   bool alternative) = 0;
 };
 
 class CCombatSystem : public ICombatSystem
 {
   public:
-    struct SReaction
+    CCombatSystem();
+
+    ICombatLog& GetCombatLog() override { return m_log; }
+    void Init(bool loadSounds) override;
+    void Reset() override;
+    void BeginFrame() override;
+    uint32_t GetTrailTexture(bool elemental) const override
     {
-        uint32_t m_uVictim;
-        bool m_bNoDamage;
-        float m_fDamage;
-    };
-    static constexpr int32_t kLogSize = 16;
+        return elemental ? m_uTrailElemental : m_uTrail;
+    }
+    uint32_t GetEffectId(int32_t entry) const override;
+    int32_t GetSoundId(int32_t entry) const override;
+    void PlayHitSound(int32_t entry, const SAttackInfo* attack, const SVec3& position, float pitchFactor,
+                      float volume) override;
+    uint32_t NextAttackId() override;
+    void AttackSweep(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, float yawOffset,
+                     float height, float ignored, bool friendlyFire, float forwardOffset) override;
+    int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) override;
+    int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) override;
+    void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, bool friendlyFire,
+                    bool hitTiles, float yawOffset, int32_t ignored, float verticalRange, float height,
+                    float forwardOffset) override;
+    uint8_t ApplyAttackerStats(CEntity* attacker, const SAttackInfo& attack) override;
+    void PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool blocked, bool react,
+                         bool varied) override;
+    uint8_t GetExtinguishLevel(const SAttackInfo& attack) const override;
+    uint8_t GetWeldLevel(const SAttackInfo& attack) const override;
+    uint8_t GetShockLevel(const SAttackInfo& attack) const override;
+    uint8_t GetEnergizeLevel(const SAttackInfo& attack) const override;
+    uint8_t GetEnvironmentLevel(const SAttackInfo& attack) const override;
+    bool IsForceAttack(const SAttackInfo& attack) const override;
+    uint8_t GetSwitchA() const override { return m_uSwitchA; }
+    void SetSwitchA(uint8_t value) override { m_uSwitchA = value; }
+    uint8_t GetSwitchB() const override { return m_uSwitchB; }
+    void SetSwitchB(uint8_t value) override { m_uSwitchB = value; }
+    void ApplyTouchOfDeath(SAttackInfo& attack, CEntity* victim) override;
+    bool HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& attack, bool react) override;
+    int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack, CEntity* excluded) override;
+    float GetZeroRating(int32_t* out) override;
+    float GetDefenseRatingOf(const void* ignored, CEntity* defender, int32_t* out, bool alternative) override;
+    float GetDefenseRating(CEntity* defender, int32_t* out, const SAttackInfo* attack,
+                           bool alternative) override;
 
-    // Hands the record to the victim's damage path with the attacker side computed.
-    void HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& attack, bool flag) override;
-    void PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool noDamage,
-                         bool playEffects) override;
+    // Box attack: the entities inside the box hit after a delay; their count.
+    int32_t AttackBox(const SVec3& centre, const SVec3& halfExtents, SAttackInfo& attack, CEntity* excluded);
+    // The area damage of explosions and blasts over a query: each entity that passes the
+    // team rules takes a delayed hit, later the farther it is from the origin.
+    int32_t DamageEntitiesInQuery(CStaticQuery& query, SAttackInfo& attack, CEntity* excluded,
+                                  const SVec3& origin, bool large);
+    // Narrows a query to what the attacker may hit.
+    static void AddAttackTargetFilters(CStaticQuery& query, CEntity* attacker);
+    static CCombatNode* FindNodeByRef(const SCombatNodeRef& ref);
+    // True once the game time has reached the time (a field of the caller's record).
+    static bool HasTimePassed(float time);
+    // Team combo hits; they are not built yet.
+    static bool TeamCombo(CEntity* attacker, CEntity* victim, SAttackInfo& attack);
 
-    int32_t GetHitCount() const { return m_iHits; }
-    int32_t GetReactionCount() const { return m_iReactions; }
-    // The reaction noted n calls ago (0 the latest); false when not kept.
-    bool GetReaction(int32_t back, SReaction& out) const;
+    int32_t ResolveHit(CEntity* attacker, CEntity* victim, SAttackInfo& attack);
+    bool RollCritical(CEntity* attacker, CEntity* victim, const SAttackInfo& attack);
+    void PlayEffectAt(int32_t entry, const SVec3& position, const SVec3& direction, uint32_t level);
+    void SpawnDamageTypeEffect(SAttackInfo& attack, bool withImpact);
+    static bool IsPlayerInvolved(uint32_t a, uint32_t b);
+    // Whether the entry's sound played this frame.
+    bool HasSoundPlayed(int32_t entry) const;
 
   private:
-    SReaction m_reactions[kLogSize] = {};
-    int32_t m_iHits = 0;
-    int32_t m_iReactions = 0;
+    CCombatLog m_log;
+    uint8_t m_uSwitchA = 0;
+    uint8_t m_uSwitchB = 0;
+    uint32_t m_uAttackId = 0;
+    uint32_t m_auEffects[kEffects] = {};
+    int32_t m_aiSounds[kSounds] = {};
+    uint8_t m_auSoundPlayed[kSounds] = {};
+    uint32_t m_uTrail = 0;
+    uint32_t m_uTrailElemental = 0;
 };
 
-// The installed combat system (the default one unless a test installed its own); null
-// restores the default.
+// The attacker-side damage: the roll between minimum and maximum (or their mean), the
+// damage scale, the character's multiplier and the attack affecters; written to the
+// record and returned, never above 1,000,000.
+float ComputeAttackDamage(SAttackInfo& attack, CEntity* attacker, float minimum, float maximum, bool useMean,
+                          bool skipAttackerStats);
+// A random float between the two numbers from the synchronised stream, or their mean.
+float RollInRange(int16_t a, int16_t b, bool useMean);
+
+// The installed combat system (the game's own unless a test installed another); null
+// restores the game's own. GetDefaultCombatSystem is the game's own.
 ICombatSystem& GetCombatSystem();
 void SetCombatSystem(ICombatSystem* system);
 CCombatSystem& GetDefaultCombatSystem();

@@ -74,10 +74,17 @@ bool CCommand::Execute(const char* line)
     {
         // Look the name up without storing it: lines carry outside text, and unknown
         // words must not fill the never-cleared name pool.
-        handle_str<0> name = handle_str<0>::Find(NextToken(&cursor));
+        const char* token = NextToken(&cursor);
+        handle_str<0> name = handle_str<0>::Find(token);
         uint32_t index = name.empty() ? quib::null_index : m_registry.find(name);
         if (index == quib::null_index)
+        {
+            // The empty token after trailing separators ends a line without a word.
+            if (token[0])
+                ReportError("CCommand::Execute(): unknown command \"%s\"; the rest of the line is not run\n",
+                            token);
             return false;
+        }
         m_registry.value(index)(&cursor);
         if (!cursor)
             return true;
@@ -95,6 +102,10 @@ bool CCommand::Queue(const char* line)
         return false;
     }
     m_queue[m_iQueued++] = line;
+    const size_t length = strlen(line);
+    if (length >= size_t(kLineSize))
+        ReportError("CCommand::Queue(): line of %d characters cut to its first %d: \"%s\"\n", int(length),
+                    kLineSize - 1, m_queue[m_iQueued - 1].c_str());
     return true;
 }
 
@@ -103,6 +114,10 @@ bool CCommand::Defer(const char* line)
     if (!line || !m_deferred.empty())
         return false;
     m_deferred = line;
+    const size_t length = strlen(line);
+    if (length >= size_t(kLineSize))
+        ReportError("CCommand::Defer(): line of %d characters cut to its first %d: \"%s\"\n", int(length),
+                    kLineSize - 1, m_deferred.c_str());
     return true;
 }
 

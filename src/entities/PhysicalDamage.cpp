@@ -60,8 +60,11 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
     if (IsDead() || IsLinkedTo(attack.hAttacker) || (attack.uDamageMods & kModDrain)) return;
     CEntity* attackerEntity = GetEntity(attack.hAttacker);
     CPhysicalEntity* actor = AsActorEntity(attackerEntity);
-    // Attacker-side damage waits for the attacker's character; actors compute it there.
-    (void)computeAttacker;
+    if (computeAttacker && !attack.bNoAttackerSide && actor)
+    {
+        ComputeAttackDamage(work, actor, work.fDamage, work.fDamage, false, false);
+        // TODO(powerups): ApplyAttackAffecters (attacker, work).
+    }
     if (!IsActor())
     {
         if (work.uDamageType == kDmgMental)
@@ -85,7 +88,7 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
     {
         if (m_uHeaviness >= 2 || m_uHeaviness > work.uDamageLevel || IsDead())
         {
-            GetCombatSystem().PlayHitReaction(work, m_uHandle, true, playEffects);
+            GetCombatSystem().PlayHitReaction(work, m_uHandle, true, playEffects, false);
             return;
         }
         work.fDamage = 0.0f;
@@ -122,7 +125,7 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
         }
     }
 
-    GetCombatSystem().PlayHitReaction(work, m_uHandle, work.fDamage == 0.0f, playEffects);
+    GetCombatSystem().PlayHitReaction(work, m_uHandle, work.fDamage == 0.0f, playEffects, false);
 
     const bool fromCourse = false;
     if (IsActor() || (!(work.uDamageType & kDmgTelekinesis) && (fromCourse || !(work.uDamageType & 0xF00u))))
@@ -233,9 +236,14 @@ void CPhysicalEntity::OnContact(CEntity* other)
     crusher->TimedUpdate(-1.0f, false);
 }
 
-void CPhysicalEntity::FireAttackEventTag(const SAttackInfo&, CEntity*)
+void CPhysicalEntity::FireAttackEventTag(const SAttackInfo& attack, CEntity* attacker)
 {
-    // Combat nodes resolve the attack's node and fire its victim events; none exist yet.
+    SCombatNodeRef ref;
+    ref.node = handle_str<3>::FromValue(attack.hNodeName);
+    ref.style = handle_str<3>::FromValue(attack.hStyleName);
+    CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
+    if (!node || !attacker) return;
+    // TODO(combat/nodes): CCombatNode::FireTaggedEvent (node, attack.uVictimEventTag, this, attacker).
 }
 
 void CPhysicalEntity::WakeStackedEntities()

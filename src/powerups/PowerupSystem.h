@@ -6,6 +6,16 @@
 #include <cstdint>
 
 class CGameEntity;
+struct SAttackInfo;
+
+// How an affecter combines into a sum: added, multiplied, the largest, the smallest.
+enum EAffectType : int32_t
+{
+    AFFECT_ADD = 0,
+    AFFECT_SCALE = 1,
+    AFFECT_MAX = 2,
+    AFFECT_MIN = 3,
+};
 
 // A pooled handle: an index and the pool it belongs to; valid while the pool says so.
 struct SPowerupHandle
@@ -49,6 +59,17 @@ class IPowerupSystem
     virtual void StartAttachedEffect(CGameEntity*, const SPowerupHandle&) {}
     // The entity's summed affect value of the type, rounded.
     virtual int32_t GetAffectValueRounded(const CGameEntity*, int32_t) { return 0; }
+    // The entity's sum of the attribute for the attack record (or none) and affect type;
+    // false when no affecter counted. The out value starts at the type's identity (1.0
+    // for AFFECT_SCALE, 0.0 for the others), which is all the null system gives.
+    virtual bool GetAffectValue(const CGameEntity*, int32_t, float& out, const SAttackInfo*, int32_t type)
+    {
+        out = type == AFFECT_SCALE ? 1.0f : 0.0f;
+        return false;
+    }
+    // True when an attached powerup of the entity has an affecter of the attribute that
+    // applies to the attack record (or none).
+    virtual bool HasPowerupMatching(const CGameEntity*, int32_t, const SAttackInfo*) { return false; }
 };
 
 IPowerupSystem* GetPowerupSystem();

@@ -68,6 +68,9 @@ class IModel
     virtual void GetHullBounds(SVec3& minimum, SVec3& maximum) const = 0;
     virtual void GetBounds(SVec3& minimum, SVec3& maximum) const = 0;
 
+    // The bone's transform in model space; false when the model has no such bone (a model
+    // without a skeleton has none).
+    virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
     // 1 while the model hangs on another model's bone.

@@ -8,19 +8,10 @@ namespace
 {
 constexpr uint32_t kSlotMask = 0xFF;
 constexpr uint32_t kPermanentGroup = 3;
-
-bool StartsWithNoCase(const char* text, const char* start)
-{
-    size_t n = strlen(start);
-    return strlen(text) >= n && strncasecmp(text, start, n) == 0;
-}
-bool EndsWithNoCase(const char* text, const char* end)
-{
-    size_t length = strlen(text), n = strlen(end);
-    return length >= n && strcasecmp(text + length - n, end) == 0;
-}
 } // namespace
 
+// The prefix goes in front unless the name holds it anywhere, the suffix at the end unless
+// the name holds it anywhere (case counts); every backslash becomes a slash.
 const char* MakeResourcePath(const char* prefix, const char* name, const char* suffix)
 {
     static char s_path[256];
@@ -33,9 +24,15 @@ const char* MakeResourcePath(const char* prefix, const char* name, const char* s
         for (; *piece && length + 1 < sizeof(s_path); ++piece)
             s_path[length++] = *piece == '\\' ? '/' : *piece;
     };
-    if (!StartsWithNoCase(name, prefix)) append(prefix);
-    append(name);
-    if (!EndsWithNoCase(name, suffix)) append(suffix);
+    // The name is looked at with its backslashes as slashes, as the path will hold it.
+    char slashed[256];
+    size_t n = 0;
+    for (; name[n] && n + 1 < sizeof(slashed); ++n)
+        slashed[n] = name[n] == '\\' ? '/' : name[n];
+    slashed[n] = 0;
+    if (!strstr(slashed, prefix)) append(prefix);
+    append(slashed);
+    if (!strstr(slashed, suffix)) append(suffix);
     s_path[length] = 0;
     return s_path;
 }

@@ -1,6 +1,5 @@
-// Script and conversation singletons.
+// The conversation system's singleton.
 #include "script/ConversationSystem.h"
-#include "script/ScriptSystem.h"
 
 CConversationSystem& GetConversationSystem()
 {
@@ -9,4 +8,3 @@ CConversationSystem& GetConversationSystem()
 }
 
 void DestroyConversationSystem() {}
-void DestroyScriptSystem() {}

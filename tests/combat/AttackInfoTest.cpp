@@ -118,3 +118,39 @@ TEST(AttackInfo, OriginKeys)
     EXPECT_EQ(EvalTalentValueIntFlagged({4, 1}, nullptr), 0);
     EXPECT_EQ(EvalTalentValueIntFlagged({4, 0}, &talents), 4);
 }
+
+TEST(AttackInfo, BoneKeysAsATable)
+{
+    struct SCase
+    {
+        const char* m_key;
+        const char* m_value;
+        bool m_bStored;
+        int32_t m_aiExpected[3];
+    };
+    const SCase cases[] = {
+        {"attack_bone_angles", "359 0 -90", true, {180, 0, 135}},
+        {"attack_bone_pos", "1.9 -2.7 30", true, {1, -2, 30}},
+        {"attack_bone_pos", "1e30 0 0", true, {32767, 0, 0}},
+        {"attack_bone_pos", "-1e30 0 0", true, {-32768, 0, 0}},
+        {"attack_bone_angles", "inf 0 0", false, {0, 0, 0}},
+        {"attack_bone_pos", "inf 0 0", false, {0, 0, 0}},
+        {"attack_bone_pos", "12", false, {0, 0, 0}},
+        {"attack_bone_angles", "12", false, {0, 0, 0}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_key) + " " + c.m_value);
+        SAttackOrigin origin;
+        EXPECT_TRUE(ParseAttackBoneKey(origin, c.m_key, c.m_value));
+        EXPECT_EQ((origin.uFlags & SAttackOrigin::kExplicit) != 0, c.m_bStored);
+        const bool angles = std::string(c.m_key) == "attack_bone_angles";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(angles ? origin.uAngles[i] : origin.sOffset[i], c.m_aiExpected[i]) << i;
+    }
+    // A huge angle wraps and ends within the unit range instead of looping.
+    SAttackOrigin huge;
+    EXPECT_TRUE(ParseAttackBoneKey(huge, "attack_bone_angles", "1e30 0 0"));
+    EXPECT_TRUE(huge.uFlags & SAttackOrigin::kExplicit);
+    EXPECT_LE(huge.uAngles[0], 180);
+}

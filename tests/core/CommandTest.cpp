@@ -80,22 +80,28 @@ TEST_F(CommandTest, LinesRunEachCommandInOrder)
         const char* line;
         bool result;
         const char* log;
+        const char* report; // what the error sink hears
     } const cases[] = {
-        {"openmenu options;closeallmenus", true, "open:options,closeall,"},
-        {"openmenu options closeallmenus", true, "open:options,closeall,"},
-        {"unknown;openmenu options", false, ""},
-        {"openmenu a;unknown;closeallmenus", false, "open:a,"},
-        {"stop;openmenu a", true, "stop,"},
-        {"closeallmenus ;", false, "closeall,"}, // trailing separators end in an empty name
-        {"", true, ""},
-        {"echo  a;b c", true, "echo:  a;b c,"},
+        {"openmenu options;closeallmenus", true, "open:options,closeall,", ""},
+        {"openmenu options closeallmenus", true, "open:options,closeall,", ""},
+        {"unknown;openmenu options", false, "",
+         "CCommand::Execute(): unknown command \"unknown\"; the rest of the line is not run\n"},
+        {"openmenu a;unknwn;closeallmenus", false, "open:a,",
+         "CCommand::Execute(): unknown command \"unknwn\"; the rest of the line is not run\n"},
+        {"stop;openmenu a", true, "stop,", ""},
+        // Trailing separators end in an empty name, which is no mistake worth a word.
+        {"closeallmenus ;", false, "closeall,", ""},
+        {"", true, "", ""},
+        {"echo  a;b c", true, "echo:  a;b c,", ""},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.line);
         g_log.clear();
+        g_errors.clear();
         EXPECT_EQ(command.Execute(c.line), c.result);
         EXPECT_EQ(g_log, c.log);
+        EXPECT_EQ(g_errors, c.report);
     }
     EXPECT_TRUE(command.Execute(nullptr));
 }
@@ -140,12 +146,19 @@ TEST_F(CommandTest, QueuedLinesRunAtTheNextUpdateAndTheLimitRefusesAndLogs)
     command.Update();
     EXPECT_EQ(g_log, "closeall,");
 
-    // A long line is cut to 127 characters.
+    // A long line is cut to 127 characters, and says so; a line that fits says nothing.
+    g_errors.clear();
     std::string longLine = "echo " + std::string(195, 'y');
     command.Queue(longLine.c_str());
+    EXPECT_NE(g_errors.find("line of 200 characters cut to its first 127"), std::string::npos) << g_errors;
     g_log.clear();
     command.Update();
     EXPECT_EQ(g_log, "echo: " + std::string(122, 'y') + ",");
+    g_errors.clear();
+    const std::string fits = "echo " + std::string(122, 'z');
+    EXPECT_TRUE(command.Queue(fits.c_str()));
+    EXPECT_EQ(g_errors, "");
+    command.Update();
 }
 
 TEST_F(CommandTest, DeferredSuccessorRunsOneUpdateLater)

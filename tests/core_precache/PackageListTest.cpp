@@ -18,6 +18,7 @@
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 
@@ -107,7 +108,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
         {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
         {"characters", [] { return strcmp(GetCharacters().GetLastNpcStats(), "npc/guards.chrb") == 0; }},
-        {"script", [] { return strcmp(GetPythonGameInterface().GetLastScript(), "scripts/demo") == 0; }},
+        {"script is filed under its key",
+         [] { return GetScriptSystem()->FindScript("scripts/demo.py") != nullptr; }},
         {"motionpath asks for the folder",
          []
          {

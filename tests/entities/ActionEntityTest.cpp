@@ -280,10 +280,11 @@ TEST_F(ActionEntity, AScriptThatRetriggersItsOwnerEnds)
 {
     LoadDefinitionsXml(R"X(<entity name="again" classname="actionent" actscript="again()"/>)X");
     CRetriggeringScript script;
+    IEntityScript* found = GetEntityScript();
     SetEntityScript(&script);
     Spawn("again")->OnActivate(nullptr, false, nullptr);
     EXPECT_EQ(script.m_iRuns, CActionEntity::kMaxActDepth);
-    SetEntityScript(&m_script);
+    SetEntityScript(found);
 }
 
 TEST_F(ActionEntity, ScriptMarkersMatchTheCalledFunction)

@@ -22,6 +22,7 @@ void ActionFixture::SetUp()
     EntityFixture::SetUp();
     SetSoundSystem(&m_soundLog);
     SetFxManager(&m_fxLog);
+    m_pFoundScript = GetEntityScript();
     SetEntityScript(&m_script);
     m_game.m_fTime = 1.0f;
 }
@@ -29,7 +30,8 @@ void ActionFixture::SetUp()
 void ActionFixture::TearDown()
 {
     EntityFixture::TearDown();
-    SetEntityScript(nullptr);
+    // The hook found at set-up goes back (the interpreter's, when one was installed).
+    SetEntityScript(m_pFoundScript);
 }
 
 void ActionFixture::RunTo(float time)

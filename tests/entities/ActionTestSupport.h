@@ -136,6 +136,7 @@ class ActionFixture : public EntityFixture
     void RunTo(float time);
 
     CRecordingScript m_script;
+    IEntityScript* m_pFoundScript = nullptr;
     CSoundLog m_soundLog;
     CFxLog m_fxLog;
 };

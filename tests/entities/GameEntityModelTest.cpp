@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "render/MotionPathCache.h"
 #include "render/RigidAnim.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 
 class GameEntityModel : public GameEntityFixture
@@ -217,24 +218,39 @@ TEST_F(GameEntityModel, MotionPathCarriesTheEntityAndSignalsArrival)
     EXPECT_FALSE(SpawnWith("motionpath=\"lift/none\"")->HasMotionPath());
 
     // Asking a path that never started sends the arrival signal once.
+    // A script parked on the signal shows each arrival: the signal resumes and ends it.
+    CScriptSystem& scripts = *GetScriptSystem();
+    auto park = [&]
+    {
+        ASSERT_TRUE(GetPythonGameInterface().RunScript("waitsignal('lift_arrived')", true));
+        ASSERT_TRUE(scripts.HasSignalWaiter("lift_arrived"));
+    };
+    const int32_t instances = scripts.GetInstancesInUse();
     ASSERT_TRUE(lift->LoadMotionPath("lift/up", "lift_arrived"));
-    const int32_t signals = GetPythonGameInterface().GetSignalCount();
+    park();
     EXPECT_FALSE(lift->IsOnMotionPath());
+    EXPECT_FALSE(scripts.HasSignalWaiter("lift_arrived"));
+    EXPECT_EQ(scripts.GetInstancesInUse(), instances);
+    // Sent once: a script parked again stays parked through the second ask.
+    park();
     EXPECT_FALSE(lift->IsOnMotionPath());
-    EXPECT_EQ(GetPythonGameInterface().GetSignalCount(), signals + 1);
-    EXPECT_STREQ(GetPythonGameInterface().GetLastSignal(), "lift_arrived");
+    EXPECT_TRUE(scripts.HasSignalWaiter("lift_arrived"));
+    EXPECT_TRUE(GetPythonGameInterface().Signal("lift_arrived"));
 
     ASSERT_TRUE(lift->LoadMotionPath("lift/up", "lift_arrived"));
     ASSERT_TRUE(lift->StartMotionPath(true, false));
+    park();
     for (float t = 1.1f; t < 2.05f; t += 0.1f)
         Run(t);
+    EXPECT_TRUE(scripts.HasSignalWaiter("lift_arrived"));
     EXPECT_TRUE(lift->IsOnMotionPath());
     EXPECT_NEAR(lift->GetOrigin().x, 10.0f + 50.0f, 3.0f);
     for (float t = 2.1f; t < 3.5f; t += 0.1f)
         Run(t);
     EXPECT_FALSE(lift->IsOnMotionPath());
     EXPECT_NEAR(lift->GetOrigin().x, 110.0f, 1e-3f);
-    EXPECT_GE(GetPythonGameInterface().GetSignalCount(), signals + 2);
+    EXPECT_FALSE(scripts.HasSignalWaiter("lift_arrived"));
+    EXPECT_EQ(scripts.GetInstancesInUse(), instances);
 
     // Backward from the far end it comes home, and ends as well.
     ASSERT_TRUE(lift->StartMotionPath(false, true));

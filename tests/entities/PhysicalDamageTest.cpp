@@ -6,9 +6,38 @@
 
 namespace
 {
+// The game's combat system with every hit reaction noted.
+class CReactionLog final : public CCombatSystem
+{
+  public:
+    struct SReaction
+    {
+        uint32_t m_uVictim;
+        bool m_bNoDamage;
+    };
+    void PlayHitReaction(const SAttackInfo& attack, uint32_t victim, bool noDamage, bool react,
+                         bool varied) override
+    {
+        m_reactions.push_back({victim, noDamage});
+        CCombatSystem::PlayHitReaction(attack, victim, noDamage, react, varied);
+    }
+    std::vector<SReaction> m_reactions;
+};
+
 class PhysicalDamage : public GameEntityFixture
 {
   protected:
+    void SetUp() override
+    {
+        GameEntityFixture::SetUp();
+        SetCombatSystem(&m_combat);
+    }
+    void TearDown() override
+    {
+        SetCombatSystem(nullptr);
+        GameEntityFixture::TearDown();
+    }
+    CReactionLog m_combat;
     CPhysicalEntity* Spawn(const std::string& keys, SVec3 origin = {0.0f, 0.0f, 0.0f})
     {
         return AsPhysicalEntity(SpawnWith(keys + " nostep=\"true\"", origin, "physent"));
@@ -55,7 +84,6 @@ TEST_F(PhysicalDamage, DamageAsATable)
         {"direct passes structure", "structure=\"2\" heaviness=\"2\" health=\"50\"", 10.0f, 1, kDmgDirect,
          false, 40.0f, true, false},
     };
-    CCombatSystem& combat = GetDefaultCombatSystem();
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_label);
@@ -68,13 +96,12 @@ TEST_F(PhysicalDamage, DamageAsATable)
         attack.uDamageType = c.m_uType;
         attack.bFromPower = c.m_bPower;
         attack.sKnockback = 100;
-        const int before = combat.GetReactionCount();
+        const size_t before = m_combat.m_reactions.size();
         victim->ReceiveDamage(attack, true, false, true);
         EXPECT_FLOAT_EQ(victim->GetHealth(), c.m_fHealthAfter);
         EXPECT_EQ(victim->GetVelocity().x > 0.0f, c.m_bPushed);
-        ASSERT_EQ(combat.GetReactionCount(), before + 1);
-        CCombatSystem::SReaction reaction;
-        ASSERT_TRUE(combat.GetReaction(0, reaction));
+        ASSERT_EQ(m_combat.m_reactions.size(), before + 1);
+        const CReactionLog::SReaction reaction = m_combat.m_reactions.back();
         EXPECT_EQ(reaction.m_uVictim, victim->GetHandle());
         EXPECT_EQ(reaction.m_bNoDamage, c.m_bNoDamageReaction);
     }

@@ -1,5 +1,6 @@
 // Fuzz target of the zip reader: the input is a zip file, served from memory through the
-// engine's file open; the directory is read and the first entries are located and read.
+// engine's file open under whatever name it is asked for; the directory is read and the
+// first entries are located and read.
 #include <cstdint>
 #include <cstring>
 
@@ -11,9 +12,10 @@ namespace
 const uint8_t* g_data = nullptr;
 size_t g_size = 0;
 
-bool ServeInput(const char* path, void** data, uint32_t* size)
+// The input stands for every name the file layer asks for ("fuzz.zip", "./fuzz.zip" or
+// any other spelling of the search path).
+bool ServeInput(const char*, void** data, uint32_t* size)
 {
-    if (strcmp(path, "fuzz.zip") != 0) return false;
     *data = Gap::Core::igFileAllocBuffer(g_size);
     if (!*data) return false;
     if (g_size) memcpy(*data, g_data, g_size);

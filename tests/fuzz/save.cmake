@@ -1,2 +1,2 @@
-# Fuzz target of the "game.sav" reader, seeded from corpus/save.
+# Fuzz target of the "game.sav" reader on a file held in memory, seeded from corpus/save.
 qzt_fuzz(save ${CMAKE_CURRENT_LIST_DIR}/fuzz_save.cpp)

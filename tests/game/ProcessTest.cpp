@@ -122,7 +122,8 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
 TEST_F(ProcessTest, SecondInstanceShowsText10057AndLeavesTheFirstRunning)
 {
     // Paced to the wall clock, so that it still runs while the others start.
-    std::string first = Command("", "--seconds 2") + " >'" + m_folder + "/first' 2>&1 & echo $!";
+    std::string first = Command("", "--seconds 2") + " >'" + m_folder + "/first' 2>'" + m_folder +
+                        "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
@@ -228,4 +229,35 @@ TEST_F(ProcessTest, UnknownOptionIsRefused)
     SRun run = Run("", "--bogus");
     EXPECT_EQ(run.m_iExitCode, kExitBadOptions);
     EXPECT_NE(run.m_err.find("unknown option"), std::string::npos);
+}
+
+TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
+{
+    auto write = [this](const char* name, const char* text)
+    {
+        const std::string path = m_folder + "/" + name;
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file)
+        {
+            fputs(text, file);
+            fclose(file);
+        }
+        return path;
+    };
+    const std::string good =
+        write("good.txt", "# press start, walk, click\n0 pad0 start 1\n2 pad0 start 0\n"
+                          "3 key w 1\n4 pad1 lx -0.75\n5 mouse move 10 20\n6 mouse left 1\n");
+    SRun run = Run("", "--fixed-step --seconds 1 --input '" + good + "'");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: 1s"), 1) << run.m_out;
+
+    const std::string bad = write("bad.txt", "0 pad0 a 1\n1 pad0 lx 2.5\n");
+    SRun refused = Run("", "--seconds 1 --input '" + bad + "'", 1);
+    EXPECT_EQ(refused.m_iExitCode, kExitBadOptions);
+    EXPECT_NE(refused.m_err.find("line 2"), std::string::npos) << refused.m_err;
+    EXPECT_EQ(CountLines(refused.m_out, "qzt: "), 0);
+
+    SRun missing = Run("", "--seconds 1 --input '" + m_folder + "/none.txt'", 2);
+    EXPECT_EQ(missing.m_iExitCode, kExitBadOptions);
+    EXPECT_NE(missing.m_err.find("cannot read"), std::string::npos) << missing.m_err;
 }

@@ -13,6 +13,7 @@
 #include "game/map/Map.h"
 #include "game/map/ZoneLoad.h"
 #include "game/session/GameObject.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/UICommands.h"
@@ -40,6 +41,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
 {
     ASSERT_TRUE(Frame());
     CMap& map = GetMap();
+    GetScriptSystem()->SetZoneVar("stale", 1);
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     EXPECT_TRUE(map.IsZoneActive());
     EXPECT_FALSE(map.IsLoading());
@@ -99,8 +101,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     // The arrival checkpoint is queued and runs on the next update; the zone script is
     // the one the zone keys name.
     EXPECT_STREQ(record.m_szZoneScript, "demo_zone_start");
-    EXPECT_STREQ(GetPythonGameInterface().GetStartedScript(), "demo_zone_start");
-    EXPECT_TRUE(GetPythonGameInterface().WasStartedFresh());
+    // Started: filed under its key with a run queued; a fresh zone has no zone variables.
+    EXPECT_NE(GetScriptSystem()->FindScript("scripts/demo_zone_start.py"), nullptr);
+    EXPECT_GE(GetScriptSystem()->GetQueuedCount(), 1);
+    EXPECT_EQ(GetScriptSystem()->GetZoneVar("stale"), nullptr);
     EXPECT_FLOAT_EQ(GetHud().GetFadeStart(), 0.0f);
     EXPECT_TRUE(GetHud().IsShown());
     EXPECT_GE(GetCommand().GetQueuedCount(), 1);
@@ -167,8 +171,11 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     EXPECT_TRUE(map.IsStartBlack());
     EXPECT_FLOAT_EQ(GetHud().GetFadeStart(), 1.0f);
     // Without "zonescript" the script is named like the zone; states were kept.
-    EXPECT_STREQ(GetPythonGameInterface().GetStartedScript(), "demo_zone2");
-    EXPECT_FALSE(GetPythonGameInterface().WasStartedFresh());
+    // The zone has no script file: it counts as loaded and empty. Zone states kept by the
+    // change are not a saved zone being restored, so the zone variables start anew.
+    EXPECT_NE(GetScriptSystem()->FindScript("scripts/demo_zone2.py"), nullptr);
+    EXPECT_EQ(GetScriptSystem()->FindScript("scripts/demo_zone_start.py"), nullptr);
+    EXPECT_EQ(GetScriptSystem()->GetZoneVar("demo_enters"), nullptr);
 
     for (int32_t i = 0; i < firstCount && i < 16; ++i)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;

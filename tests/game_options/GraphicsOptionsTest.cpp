@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -133,6 +134,62 @@ TEST_F(GraphicsOptionsFile, DamagedOrMissingFilesLeaveTheDefaults)
     missing.SetInstallFolder(m_folder.c_str());
     missing.Read();
     EXPECT_EQ(missing.m_iHeight, 900);
+}
+
+// Files no settings writer makes: read in time linear in their size (or not at all), the
+// defaults apply, and a file that was read but refused is kept aside.
+TEST_F(GraphicsOptionsFile, HostileFilesAreRefusedQuicklyAndKeptAside)
+{
+    auto attributes = [](int count)
+    {
+        std::string text = "<GraphicsOptions Version=\"1\" Width=\"640\"";
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string(i) + "=\"1\"";
+        return text + "/>";
+    };
+    struct SCase
+    {
+        const char* m_pszWhat;
+        std::string m_text; // written as the file, unless m_bFifo
+        bool m_bFifo;
+        bool m_bKeptAside;
+    } cases[] = {
+        {"200,000 attributes (over the size limit)", attributes(200000), false, true},
+        {"40,000 attributes (within the size limit)", attributes(40000), false, true},
+        {"FIFO", "", true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        unlink(Path().c_str());
+        unlink((Path() + ".bak").c_str());
+        if (c.m_bFifo)
+        {
+            mkdir((m_folder + "/Settings").c_str(), 0777);
+            ASSERT_EQ(mkfifo(Path().c_str(), 0644), 0);
+        }
+        else
+            WriteFile(c.m_text);
+        CGraphicsOptions options;
+        options.SetInstallFolder(m_folder.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        options.Read();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.5);
+        EXPECT_EQ(options.m_iWidth, 1600);
+        struct stat info;
+        EXPECT_EQ(stat((Path() + ".bak").c_str(), &info) == 0, c.m_bKeptAside);
+        if (c.m_bKeptAside)
+        {
+            EXPECT_EQ(size_t(info.st_size), c.m_text.size());
+        }
+        // The next write makes a sound file in its place.
+        EXPECT_TRUE(options.Write());
+        CGraphicsOptions again;
+        again.SetInstallFolder(m_folder.c_str());
+        again.Read();
+        EXPECT_EQ(again.m_iWidth, 1600);
+        EXPECT_EQ(again.m_iRefreshNumerator, 75);
+    }
 }
 
 TEST_F(GraphicsOptionsFile, WriteThenReadGivesTheSameRecord)

@@ -7,7 +7,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/Report.h"
 #include "game/options/Options.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoad.h"
@@ -18,6 +21,12 @@
 namespace
 {
 constexpr uint64_t kUser = 0x1100000000000007ull;
+
+std::string g_reports;
+void CollectReport(const char* message)
+{
+    g_reports += message;
+}
 
 std::string ReadBytes(const std::string& path)
 {
@@ -41,9 +50,12 @@ class SaveFile : public ::testing::Test
         std::memset(m_image.get(), 0, sizeof(SSaveImage));
         saveimage::ClearHeader(*m_image);
         GetPopupDialog().CloseAll();
+        g_reports.clear();
+        core::SetErrorSink(CollectReport);
     }
     void TearDown() override
     {
+        core::SetErrorSink(nullptr);
         savefile::SetFailBeforeRename(false);
         GetPopupDialog().CloseAll();
     }
@@ -263,4 +275,97 @@ TEST_F(SaveFile, NoBaseFolderIsAReadError)
     EXPECT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptError));
     EXPECT_EQ(m_system->GetPromptText(), CSaveLoad2::kTextReadError);
     RunToIdle();
+}
+
+// Whatever stands at the save path, nothing blocks, no saved game is lost, at most an
+// image's size is copied aside, and a report names the problem.
+TEST_F(SaveFile, StrangeFilesAreRefusedOrKeptAsideWithinTheImageSize)
+{
+    enum EKeep
+    {
+        kLeftAlone, // the thing at the path stays; no write happens
+        kKeptAside, // copied aside (at most an image), then replaced by an empty table
+    };
+    struct SCase
+    {
+        const char* m_pszWhat;
+        void (*m_make)(const std::string& path, const std::string& image);
+        EKeep m_eKeep;
+        const char* m_pszReport;
+    } cases[] = {
+        {"FIFO",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         kLeftAlone, "not a regular file"},
+        {"link to an endless device",
+         [](const std::string& path, const std::string&)
+         { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+         kLeftAlone, "not a regular file"},
+        {"folder",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); },
+         kLeftAlone, "not a regular file"},
+        {"2 GiB file that begins with a save",
+         [](const std::string& path, const std::string& image)
+         {
+             std::ofstream(path, std::ios::binary).write(image.data(), std::streamsize(image.size()));
+             ASSERT_EQ(truncate(path.c_str(), off_t(2) << 30), 0);
+         },
+         kKeptAside, "2147483648 bytes"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        SetUp();
+        MakeValidImage(*m_image);
+        std::strcpy(m_image->m_aszNames[0], "old save");
+        ASSERT_TRUE(saveimage::TouchSlot(*m_image, 0));
+        const std::string image(reinterpret_cast<const char*>(m_image.get()), sizeof(SSaveImage));
+        ASSERT_TRUE(m_scratch.Write("SavesDir/keep", ""));
+        m_scratch.Remove("SavesDir/game.sav");
+        m_scratch.Remove("SavesDir/game.sav.bak");
+        c.m_make(SavePath(), image);
+
+        ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpLoadRecord, 0));
+        RunToIdle();
+        EXPECT_NE(g_reports.find(c.m_pszReport), std::string::npos) << g_reports;
+        struct stat info;
+        ASSERT_EQ(lstat(SavePath().c_str(), &info), 0);
+        if (c.m_eKeep == kLeftAlone)
+        {
+            EXPECT_FALSE(S_ISREG(info.st_mode));
+            EXPECT_NE(g_reports.find("load failed"), std::string::npos);
+            EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+            // A later store reads again and still writes nothing over it.
+            ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpStoreBlocks, 0));
+            RunToIdle();
+            ASSERT_EQ(lstat(SavePath().c_str(), &info), 0);
+            EXPECT_FALSE(S_ISREG(info.st_mode));
+        }
+        else
+        {
+            EXPECT_EQ(ReadBytes(SavePath() + ".bak"), image);
+            EXPECT_EQ(ReadBytes(SavePath()).size(), size_t(kSaveImageSize));
+            EXPECT_EQ(OwnerOnDisk(), kUser);
+        }
+        EXPECT_FALSE(std::ifstream(SavePath() + ".tmp").good());
+        m_scratch.Remove("SavesDir/game.sav");
+    }
+}
+
+// A file that is there but cannot be opened is never replaced (only without the powers
+// that open every file).
+TEST_F(SaveFile, UnreadableFileIsNeverReplaced)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "every file can be read with these powers";
+    MakeValidImage(*m_image);
+    ASSERT_TRUE(saveimage::TouchSlot(*m_image, 0));
+    WriteImage(*m_image);
+    ASSERT_EQ(chmod(SavePath().c_str(), 0), 0);
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpSaveGame, 0));
+    RunToIdle();
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpStoreBlocks, 0));
+    RunToIdle();
+    chmod(SavePath().c_str(), 0644);
+    EXPECT_EQ(ReadBytes(SavePath()),
+              std::string(reinterpret_cast<const char*>(m_image.get()), sizeof(SSaveImage)));
+    EXPECT_NE(g_reports.find("cannot be read"), std::string::npos) << g_reports;
 }

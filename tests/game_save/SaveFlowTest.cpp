@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/Command.h"
+#include "core/Report.h"
 #include "game/save/SaveLoad.h"
 #include "game/session/SaveStream.h"
 #include "online/ProfileInfo.h"
@@ -47,6 +49,12 @@ class CFakeHost final : public ISaveGameHost
     int m_iReadMode = -1;
 };
 
+std::string g_reports;
+void CollectReport(const char* message)
+{
+    g_reports += message;
+}
+
 std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +85,7 @@ class SaveFlow : public ::testing::Test
     }
     void TearDown() override
     {
+        core::SetErrorSink(nullptr);
         SetSaveGameHost(nullptr);
         SetSaveLoadCommandTarget(nullptr);
         GetProfileInfo().SetSignedIn(1, false);
@@ -265,4 +274,53 @@ TEST_F(SaveFlow, SecondPlayerRecordStaysInMemory)
     EXPECT_TRUE(m_system->HasRecord(1));
     EXPECT_EQ(m_system->FindRecord(1)->m_bFileBacked, 0);
     EXPECT_EQ(ReadBytes(m_scratch.Path("SavesDir/game.sav")), before);
+}
+
+// Answers that come before their prompt (or before the file was read) are refused, logged
+// and change nothing: neither the file nor the running operation.
+TEST_F(SaveFlow, AnswersBeforeTheirPromptAreRefused)
+{
+    SaveInto("saveloadChooseFile(0)");
+    const std::string before = ReadBytes(m_scratch.Path("SavesDir/game.sav"));
+    g_reports.clear();
+    core::SetErrorSink(CollectReport);
+    struct SCase
+    {
+        const char* m_pszLine;
+        const char* m_pszReport;
+    } cases[] = {
+        // A new run: the save starts with a read, and the slot pick comes before it.
+        {"saveloadProcess 4 4;saveloadChooseFile 1", "no save chooser is shown"},
+        {"saveloadProcess 3 4;saveloadChooseFile 0", "no save chooser is shown"},
+        {"saveloadProcess 4 4;saveloadOverwrite 1", "no save confirmation is shown"},
+        {"saveloadProcess 3 4;saveloadLoseGameState 0", "no save confirmation is shown"},
+        {"saveloadProcess 4 4;saveLoadSaveAfterDLCUpdatePrompt", "no first-load prompt is shown"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszLine);
+        g_reports.clear();
+        m_system = std::make_unique<CSaveLoad2_X64>();
+        m_system->SetPlatformOverride(m_scratch.Path().c_str(), kUser);
+        SetSaveLoadCommandTarget(m_system.get());
+        GetCommand().Execute(c.m_pszLine);
+        EXPECT_NE(g_reports.find(c.m_pszReport), std::string::npos) << g_reports;
+        EXPECT_EQ(m_system->GetStep(), uint32_t(CSaveLoad2::kStepReadRequested));
+        // The read then runs and the chooser waits for a real answer.
+        Run();
+        EXPECT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+        EXPECT_EQ(ReadBytes(m_scratch.Path("SavesDir/game.sav")), before);
+        m_system->Abort();
+        Run();
+    }
+    // With the chooser up, a confirmation that was never asked changes nothing either.
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpSaveGame, 0));
+    Run();
+    g_reports.clear();
+    GetCommand().Execute("saveloadOverwrite 0");
+    EXPECT_NE(g_reports.find("no save confirmation is shown"), std::string::npos);
+    EXPECT_EQ(m_system->GetPromptKind(), uint32_t(CSaveLoad2::kPromptChooser));
+    core::SetErrorSink(nullptr);
+    EXPECT_EQ(ReadBytes(m_scratch.Path("SavesDir/game.sav")), before);
+    EXPECT_STREQ(m_system->FindRecord(0)->m_image.m_aszNames[0], "Zone one");
 }

@@ -149,7 +149,8 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     EXPECT_EQ(strings, size_t(1 + 52 + sizeof(SGameState) + 1156 + 80));
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
     EXPECT_EQ(mission, zones + 52 + EntityStateStore::kSavedZonesBytes);
-    EXPECT_EQ(end, mission + 52 + 576 + 1600);
+    // The mission state, the options record, the script variables' block.
+    EXPECT_EQ(end, mission + 52 + 576 + 1600 + 2112);
     EXPECT_EQ(first.size(), end + 51);
 
     CGame target;

@@ -132,6 +132,18 @@ TEST_F(MemoryCardTest, ListingSlots)
     ASSERT_TRUE(m_card.ListSlots(0, 6, entries, 2));
     EXPECT_EQ(entries[1].m_bEmpty, 0);
     EXPECT_STREQ(entries[1].m_szSize, "2 blocks");
+
+    // A FIFO in place of a slot or the settings file is passed over without blocking.
+    ASSERT_EQ(mkfifo((m_folder + "saveslot3.save").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((m_folder + "settings.dat").c_str(), 0644), 0);
+    ASSERT_TRUE(m_card.ListSlots(0, 0, entries, 4));
+    EXPECT_EQ(entries[3].m_bEmpty, 1);
+    bool ok = true;
+    Slot(3, &ok);
+    EXPECT_FALSE(ok);
+    char settings[8];
+    uint32_t size = sizeof(settings);
+    EXPECT_FALSE(m_card.ReadSettings(0, size, settings));
 }
 
 TEST_F(MemoryCardTest, AFailedWriteReportsFailureAndKeepsTheOldSlot)

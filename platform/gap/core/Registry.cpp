@@ -1,8 +1,10 @@
 // The settings registry: a conventional ini reader. Sections and keys are found
 // without regard to case; values keep their text, with surrounding blanks removed.
 #include "gap/Core.h"
+#include "os/Os.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -37,7 +39,7 @@ std::string Trim(const char* begin, const char* end)
     return std::string(begin, end);
 }
 
-constexpr long kMaxFileSize = 1 << 20;
+constexpr int64_t kMaxFileSize = 1 << 20;
 } // namespace
 
 igRegistry* igRegistry::instantiateFromPool(igMemoryPool* pool)
@@ -55,26 +57,21 @@ void igRegistry::clear()
 
 bool igRegistry::load(const char* path)
 {
-    if (!path)
-        return false;
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return false;
+    // Only a regular file within the size limit is read: a FIFO or a device in place of a
+    // settings file must not stall the program.
+    int64_t size = 0;
+    os::EUserFile opened = os::EUserFile::kFailed;
+    const int fd = os::OpenUserFile(path, size, opened);
+    if (fd < 0) return false;
     std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0)
+    bool read = size >= 0 && size <= kMaxFileSize;
+    if (read)
     {
-        text.append(buffer, got);
-        if (long(text.size()) > kMaxFileSize)
-        {
-            fclose(file);
-            return false;
-        }
+        text.resize(size_t(size));
+        read = os::ReadExactly(fd, text.data(), text.size());
     }
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    return !failed && loadFromText(text.data(), text.size());
+    close(fd);
+    return read && loadFromText(text.data(), text.size());
 }
 
 bool igRegistry::loadFromText(const char* text, size_t length)

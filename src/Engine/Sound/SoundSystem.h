@@ -27,6 +27,11 @@ class ISoundSystem
     virtual bool UsesPlayAt(int32_t) { return false; }
     virtual void MoveInstance(int32_t, const SVec3&) {}
     virtual void StopInstance(int32_t) {}
+    // A surface material's hit sound (by material id, the first byte of a surface
+    // record) for the damage type at a position, and its companion, the material's hit
+    // effect facing a direction.
+    virtual void PlayMaterialHitSound(uint8_t, uint32_t, const SVec3&) {}
+    virtual void PlayMaterialHitEffect(uint8_t, uint32_t, const SVec3&, const SVec3&) {}
     // The debounce: false when the id played less than 0.12 s ago.
     virtual bool DebounceAllows(int32_t) { return true; }
 

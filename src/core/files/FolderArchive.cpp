@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "core/Memory.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "gap/File.h"
 
@@ -365,6 +366,10 @@ void MountFolderArchives(const char* baseFolder)
             !context.mapToDisk(path, true, disk, sizeof(disk)))
             continue;
         m.m_states[i] = m.m_archives[i].Open(disk);
+        if (m.m_states[i] == kFolderArchiveDamaged || m.m_states[i] == kFolderArchiveNoMemory)
+            ReportError("MountFolderArchives(): \"%s\" %s; the folder's files are looked for on the disk\n",
+                        disk,
+                        m.m_states[i] == kFolderArchiveDamaged ? "is damaged" : "does not fit in memory");
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
     }
     if (largest > 0)

@@ -82,8 +82,10 @@ void RunCameraInput(SCameraInputState& state)
     if (rightX != 0.0f || rightY != 0.0f || leftX != 0.0f || leftY != 0.0f) camera.MarkInput();
 
     uint8_t pressed = 0, block = 0, guard = 0;
-    if (IController* primary = input.GetController(input.GetPrimaryController()))
+    // The input system answers gamepad 0 for "no primary": the flags need a real one.
+    if (input.GetPrimaryController() != -1)
     {
+        IController* primary = input.GetController(input.GetPrimaryController());
         block = primary->IsActionDown(kActionBlock) ? 1 : 0;
         guard = primary->IsActionDown(kActionGuard) ? 1 : 0;
     }

@@ -114,6 +114,8 @@ class CMap final : public IMap
     bool IsZoneCombatLocked() const override { return (m_uState & kZoneCombatLocked) != 0; }
     void SetZoneCombatLocked(bool on) override;
     bool IsCombatLocked() const override;
+    // The zone was declared without combat (its package's "combat_is" is not "on").
+    bool IsNonCombatZone() const { return IsZoneCombatLocked(); }
     void LockCombat(bool on) override { SetStateBit(kCombatLocked, on); }
     const char* GetCurrentZoneName() const override { return m_sCurrentZone.c_str(); }
     const char* GetZoneName() const override { return m_hZoneName.c_str(); }

@@ -10,9 +10,11 @@
 
 #include "app/Client.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
@@ -94,13 +96,23 @@ bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
 // the zone table knows and whose package list is present.
 bool CanLoadZone(const char* name)
 {
-    if (!IsSafeZoneName(name)) return false;
-    if (GetZoneInfoSystem().FindZone(name) == 0) return false;
+    if (!IsSafeZoneName(name))
+    {
+        ReportError("CMap: zone load refused: the zone name is empty, too long or not a safe path\n");
+        return false;
+    }
+    if (GetZoneInfoSystem().FindZone(name) == 0)
+    {
+        ReportError("CMap: zone \"%s\" not loaded: \"data/zoneinfo.xmlb\" does not list it\n", name);
+        return false;
+    }
     char package[96];
     if (!ZonePackageName(package, "generated/maps", name, "")) return false;
     char path[128];
     const int written = std::snprintf(path, sizeof(path), "packages/%s.pkgb", package);
-    return written > 0 && size_t(written) < sizeof(path) && GetFileMgr().FileExists(path);
+    if (written > 0 && size_t(written) < sizeof(path) && GetFileMgr().FileExists(path)) return true;
+    ReportError("CMap: zone \"%s\" not loaded: its package list \"%s\" is missing\n", name, path);
+    return false;
 }
 
 // Reads an entity file into the definitions for the pool category; a missing file is
@@ -164,7 +176,7 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     // Labels and progress are not shown.
     Frame();
     CInput& input = GetInput();
-    if (input.IsInitialised()) input.Update(0, true, true);
+    if (input.IsInitialized()) input.Update(0, true, true);
     if (!singleFrame) Frame();
 }
 
@@ -421,6 +433,9 @@ bool CMap::LoadZone(bool keepStates)
     LoadZonePackage("dlc/maps", name, "_dlc");
     if (!LoadZonePackage("generated/maps", name, ""))
     {
+        ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
+                    "cannot be loaded\n",
+                    name, name);
         GetCommand().Execute("openmenu main");
         SetStateBit(kLoadPending, false);
         return false;
@@ -446,6 +461,7 @@ bool CMap::LoadZone(bool keepStates)
     SetStateBit(kSceneLoaded, sceneLoaded);
     if (!sceneLoaded)
     {
+        ReportError("CMap: zone \"%s\" not loaded: its scene \"%s.igb\" cannot be read\n", name, zonePath);
         // The zone that was left is loaded instead on the next call.
         char previous[64];
         strcpy_Safe(previous, m_sPreviousZone.c_str(), int32_t(sizeof(previous)));
@@ -593,6 +609,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     Frame();
@@ -648,7 +665,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     }
 }
 
-void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
+void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -689,7 +706,8 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
     LoadingStep(nullptr, false, 0, -1.0f);
-    GetPythonGameInterface().StartScript(script, fresh);
+    // The interpreter keeps the zone variables only while the map restores a saved zone.
+    GetPythonGameInterface().StartScript(script);
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 

@@ -193,7 +193,7 @@ void AdvanceCoopCompletions()
         if (!game.GetPlayerSavedFlag(p)) continue;
         IController* controller = GetInput().GetController(p);
         if (!controller) continue;
-        const int32_t u = controller->GetDeviceIndex();
+        const int32_t u = controller->GetIndex();
         if (n == 4)
         {
             const int32_t v = int32_t(profile.GetPlayerFloat(u, kStatFullCoop) + 1.0f);

@@ -14,6 +14,7 @@
 #include "core/precache/PrecacheMgr.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "script/ScriptSystem.h"
 
 namespace
 {
@@ -60,10 +61,6 @@ const XmlbNode* NextNamed(const XmlbNode* parent, const XmlbNode* after, const c
     return nullptr;
 }
 
-const SNameValue kObjectiveCommands[] = {
-    {"EOBJCMD_SHOW", 0},      {"EOBJCMD_HIDE", 1},      {"EOBJCMD_COMPLETE", 2}, {"EOBJCMD_INCOMPLETE", 3},
-    {"EOBJCMD_INCREMENT", 4}, {"EOBJCMD_DECREMENT", 5}, {"EOBJCMD_UNKNOWN", 6},  {nullptr, 0},
-};
 } // namespace
 
 CMissionMgr::CMissionMgr()
@@ -478,9 +475,8 @@ void CMissionMgr::ClearSideMissions()
 
 int32_t ParseObjectiveCommand(const char* text)
 {
-    for (const SNameValue* entry = kObjectiveCommands; entry->m_pName; ++entry)
-        if (SameText(entry->m_pName, text)) return entry->m_iValue;
-    return kObjShow;
+    // An unknown name gives 0, the show command.
+    return LookupScriptConstant(kObjectiveCommandConstants, text);
 }
 
 void ScriptObjective(const char* name, const char* command)

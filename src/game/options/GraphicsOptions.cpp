@@ -2,6 +2,7 @@
 // display's mode list and the quality levels.
 #include "game/options/GraphicsOptions.h"
 
+#include "core/Report.h"
 #include "core/Text.h"
 #include "os/Os.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -48,6 +50,59 @@ bool ValidSize(int32_t width, int32_t height)
 bool ValidRate(int32_t numerator, int32_t denominator)
 {
     return numerator > 0 && denominator > 0 && numerator <= kMaxRateValue && denominator <= kMaxRateValue;
+}
+
+// The file this program writes is one element of eight attributes, far below these.
+constexpr size_t kMaxFileSize = 1 << 20;
+constexpr size_t kMaxAttributes = 256;
+
+// A settings file that cannot be used is renamed aside as "<path>.bak"; the defaults
+// apply and the next write makes a new one.
+void KeepAside(const char* path, const char* why)
+{
+    char backup[kMaxPath + 8];
+    snprintf(backup, sizeof(backup), "%s.bak", path);
+    const bool moved = rename(path, backup) == 0;
+    ReportError("graphics settings: \"%s\" %s; the defaults apply%s\n", path, why,
+                moved ? " and the file is kept aside as graphics_options.xml.bak" : "");
+}
+
+// The file's text, read only from a regular file within the size limit. The XML reader
+// checks every attribute against those before it on the same element, so a file with a
+// great many of them is refused here, in one pass, before it is parsed.
+bool ReadSettingsText(const char* path, std::string& text)
+{
+    int64_t size = 0;
+    os::EUserFile opened = os::EUserFile::kFailed;
+    const int fd = os::OpenUserFile(path, size, opened);
+    if (opened == os::EUserFile::kMissing) return false;
+    if (fd < 0)
+    {
+        ReportError("graphics settings: \"%s\" %s; the defaults apply\n", path, os::DescribeUserFile(opened));
+        return false;
+    }
+    if (size < 0 || uint64_t(size) > kMaxFileSize)
+    {
+        close(fd);
+        KeepAside(path, "is larger than 1 MiB");
+        return false;
+    }
+    text.resize(size_t(size));
+    const bool read = os::ReadExactly(fd, text.data(), text.size());
+    close(fd);
+    if (!read)
+    {
+        ReportError("graphics settings: \"%s\" cannot be read; the defaults apply\n", path);
+        return false;
+    }
+    size_t equals = 0;
+    for (char c : text)
+        if (c == '=' && ++equals > kMaxAttributes)
+        {
+            KeepAside(path, "holds far more attributes than a settings file");
+            return false;
+        }
+    return true;
 }
 
 double RoundedRate(int32_t numerator, int32_t denominator)
@@ -109,8 +164,14 @@ void CGraphicsOptions::Read()
     snprintf(folder, sizeof(folder), "%s/Settings", m_szInstallFolder);
     os::CreateFolder(folder);
 
+    std::string text;
+    if (!ReadSettingsText(path, text)) return;
     tinyxml2::XMLDocument document;
-    if (document.LoadFile(path) != tinyxml2::XML_SUCCESS) return;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+    {
+        KeepAside(path, "is not a well-formed settings file");
+        return;
+    }
     const tinyxml2::XMLElement* root = document.RootElement();
     if (!root) return;
     const char* version = root->Attribute("Version");
@@ -166,7 +227,9 @@ bool CGraphicsOptions::Write()
     root->SetAttribute("RefreshRate_Denominator", m_iRefreshDenominator);
     root->SetAttribute("VSync", m_iVSync ? "true" : "false");
 
-    FILE* file = fopen(temporary, "wb");
+    // A fresh temporary: a leftover one (or a FIFO that would block the open) goes first.
+    remove(temporary);
+    FILE* file = fopen(temporary, "wbx");
     if (!file) return false;
     bool written = document.SaveFile(file) == tinyxml2::XML_SUCCESS;
     written = fflush(file) == 0 && written;

@@ -1,8 +1,11 @@
-// Reading and writing "game.sav" whole. A write goes to a temporary file that is flushed
-// to disk and renamed over the old one, so a crash or a short write never destroys the
-// last good file; a file about to be replaced because it could not be used is first
-// copied aside as "game.sav.bak".
+// Reading and writing "game.sav" whole. Only a regular file is ever opened (a FIFO or a
+// device in its place is refused without blocking) and at most an image's size is read.
+// A write goes to a temporary file that is flushed to disk and renamed over the old one,
+// so a crash or a short write never destroys the last good file; a file about to be
+// replaced because it could not be used is first copied aside as "game.sav.bak" (at most
+// an image's size of it).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct SSaveImage;
@@ -11,8 +14,8 @@ enum ESaveRead : uint8_t
 {
     kSaveReadDone,    // the whole image was read
     kSaveReadMissing, // there is no file
-    kSaveReadShort,   // the file is not an image's size: damaged
-    kSaveReadFailed,  // the file is there but cannot be opened or read
+    kSaveReadShort,   // a regular file that is not an image's size: damaged
+    kSaveReadFailed,  // the file is there but cannot be opened or read, or is no regular file
 };
 
 namespace savefile
@@ -24,13 +27,27 @@ bool MakeSaveFolder(const char* base, char* out, int32_t size);
 bool MakeSavePath(const char* base, char* out, int32_t size);
 
 // Reads the whole image. On anything but kSaveReadDone the image's content is undefined
-// and the caller must clear its header.
+// and the caller must clear its header. Every result but kSaveReadDone and
+// kSaveReadMissing is reported with the path and the reason.
 ESaveRead Read(const char* path, SSaveImage& image);
 // Copies an existing file at the path to "<path>.bak" first when keepAside is set, then
-// writes the image through a temporary file and a rename. False when any step fails; the
-// file at the path is then the old one, untouched.
+// writes the image through a temporary file and a rename. False (reported) when any step
+// fails; the file at the path is then the old one, untouched.
 bool Write(const char* path, const SSaveImage& image, bool keepAside);
 
 // Tests: makes the next writes fail just before the rename.
 void SetFailBeforeRename(bool fail);
+
+// Tests and fuzzing: while set, "game.sav" is this buffer instead of a file on the disk
+// (whatever the path). A read sees m_uSize bytes, or no file when m_bExists is clear; a
+// write stores the image when the capacity holds it. Null restores the disk.
+struct SMemoryFile
+{
+    uint8_t* m_pBytes = nullptr;
+    size_t m_uSize = 0;
+    size_t m_uCapacity = 0;
+    bool m_bExists = false;
+    uint32_t m_uWrites = 0; // counts the writes stored
+};
+void SetMemoryFile(SMemoryFile* file);
 } // namespace savefile

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Command.h"
+#include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "game/options/Options.h"
@@ -77,6 +78,19 @@ CSaveLoad2::CSaveLoad2()
     // here would touch megabytes at start-up that most runs never use.
     for (SSavePlayerRecord& record : m_aRecords)
         saveimage::ClearHeader(record.m_image);
+}
+
+void CSaveLoad2::ForgetRecords()
+{
+    CSaveLoad2::Shutdown(); // the base part only: file access stays as it is
+    for (SSavePlayerRecord& record : m_aRecords)
+    {
+        record.m_uKey = SSavePlayerRecord::kFree;
+        record.m_bKeepAside = 0;
+        record.m_bReadAgain = 0;
+        record.m_fLastUse = 0.0f;
+    }
+    m_pCurrent = nullptr;
 }
 
 const SSavePlayerRecord* CSaveLoad2::FindRecord(int32_t player) const
@@ -301,6 +315,8 @@ void CSaveLoad2::ClosePrompt()
 
 void CSaveLoad2::ShowError(bool writing)
 {
+    const uint16_t text = writing ? kTextWriteError : kTextReadError;
+    ReportError("%s: %s\n", writing ? "save failed" : "load failed", Text(text));
     ShowPrompt(kPromptError, writing ? kTextWriteError : kTextReadError);
 }
 
@@ -322,6 +338,9 @@ void CSaveLoad2::ValidateImage(SSavePlayerRecord& record)
 {
     const ESaveHeader header = saveimage::CheckHeader(record.m_image, GetUserId());
     if (header == kSaveHeaderValid || header == kSaveHeaderNew) return;
+    ReportError("game.sav: %s; it is kept aside and replaced by an empty table at the next save\n",
+                header == kSaveHeaderForeign ? "another user's or another version's file"
+                                             : "damaged slot table");
     saveimage::ClearHeader(record.m_image);
     record.m_bKeepAside = 1;
 }
@@ -366,7 +385,11 @@ bool CSaveLoad2::StoreBlocks(SSavePlayerRecord& record)
 
 void CSaveLoad2::SaveAfterUpdatePrompt()
 {
-    if (!m_pCurrent) return;
+    if (!m_pCurrent || m_uPromptKind != kPromptSaveAfterUpdate)
+    {
+        ReportError("CSaveLoad2::SaveAfterUpdatePrompt(): no first-load prompt is shown; refused\n");
+        return;
+    }
     m_pCurrent->m_auNewFlags[2] = 1;
     m_uPromptKind = kPromptNone;
     if (m_uOperation == kOpNone) m_uOperation = kOpStoreBlocks;
@@ -409,7 +432,14 @@ bool CSaveLoad2::WriteChosenSlot(int32_t slot)
 
 void CSaveLoad2::ChooseFile(int32_t slot)
 {
-    if (!m_pCurrent || m_uOperation < kOpLoadGame) return;
+    // Only an answer to the chooser counts: before it is shown the image may not be read
+    // yet, and a slot written into it would replace the saved games on disk.
+    if (!m_pCurrent || m_uOperation < kOpLoadGame || m_uPromptKind != kPromptChooser ||
+        m_uStep != kStepWaitPrompt)
+    {
+        ReportError("CSaveLoad2::ChooseFile(%d): no save chooser is shown; refused\n", int(slot));
+        return;
+    }
     m_uPromptKind = kPromptNone;
     m_iChosenSlot = slot;
     const bool inRange = slot >= 0 && slot < SSaveImage::kSlots;
@@ -432,8 +462,12 @@ void CSaveLoad2::ChooseFile(int32_t slot)
 
 void CSaveLoad2::Confirm(int32_t argument)
 {
-    if (!m_pCurrent || m_uOperation == kOpNone) return;
     const uint32_t shown = m_uPromptKind;
+    if (!m_pCurrent || m_uOperation == kOpNone || (shown != kPromptLoseGame && shown != kPromptOverwrite))
+    {
+        ReportError("CSaveLoad2::Confirm(%d): no save confirmation is shown; refused\n", int(argument));
+        return;
+    }
     m_uPromptKind = kPromptNone;
     if (argument == kBackToChooser)
     {

@@ -124,6 +124,10 @@ class CSaveLoad2
     // 2. False for a bad slot, stream or player.
     bool WriteSlot(int32_t player, int32_t slot, const char* description, const void* stream, int32_t size);
 
+    // Tests and tools: ends any operation and frees every record, so that the next
+    // operation reads the file anew.
+    void ForgetRecords();
+
     uint32_t GetStep() const { return m_uStep; }
     uint32_t GetPromptKind() const { return m_uPromptKind; }
     uint16_t GetPromptText() const { return m_uPromptText; }

@@ -2,6 +2,7 @@
 // folder, read whole and written whole through a temporary file.
 #include <cstring>
 
+#include "core/Report.h"
 #include "game/save/SaveFile.h"
 #include "game/save/SaveLoad.h"
 #include "online/SteamWrapper.h"
@@ -98,7 +99,8 @@ bool CSaveLoad2_X64::ReadFile()
         SetStep(kStepDecide);
         return true;
     default:
-        // Nothing read can be trusted; the next operation reads again.
+        // Nothing read can be trusted, and the file is never replaced while it cannot be
+        // read: the next operation reads again.
         saveimage::ClearHeader(record.m_image);
         record.m_bReadAgain = 1;
         ShowError(false);
@@ -120,12 +122,30 @@ bool CSaveLoad2_X64::WriteFile()
         record.m_auNewFlags[2] = 0;
         return true;
     }
+    if (record.m_bReadAgain)
+    {
+        // Writing an image that was never read would replace every saved game on disk.
+        ReportError("CSaveLoad2_X64::WriteFile(): game.sav has not been read in this run; not written\n");
+        ShowError(true);
+        return false;
+    }
     char folder[savefile::kPathSize];
     char path[savefile::kPathSize];
     const char* base = GetBaseFolder();
     if (!savefile::MakeSaveFolder(base, folder, int32_t(sizeof(folder))) ||
-        !savefile::MakeSavePath(base, path, int32_t(sizeof(path))) || !os::CreateFolder(folder) ||
-        !savefile::Write(path, record.m_image, record.m_bKeepAside != 0))
+        !savefile::MakeSavePath(base, path, int32_t(sizeof(path))))
+    {
+        ReportError("CSaveLoad2_X64::WriteFile(): no usable installation folder for game.sav\n");
+        ShowError(true);
+        return false;
+    }
+    if (!os::CreateFolder(folder))
+    {
+        ReportError("CSaveLoad2_X64::WriteFile(): the folder \"%s\" cannot be made\n", folder);
+        ShowError(true);
+        return false;
+    }
+    if (!savefile::Write(path, record.m_image, record.m_bKeepAside != 0))
     {
         ShowError(true);
         return false;

@@ -9,6 +9,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -27,6 +28,8 @@
 #include "online/NetPlayManager.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
+#include "script/ScriptSystem.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
 #include "game/missions/MissionMgr.h"
@@ -49,6 +52,7 @@ namespace
 {
 void ResetGameCommand(const char**)
 {
+    GetPythonGameInterface().ClearVariables();
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
@@ -170,6 +174,8 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    // The game's script functions; the interpreter also takes over the entities' hook.
+    GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
     m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
 
@@ -202,8 +208,10 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     UpdateSelectionRings();
+    GetCombatSystem().Reset();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
+    GetPythonGameInterface().Reset();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     ResetPickTargets();
@@ -602,6 +610,7 @@ bool CGame::GetEnemyLevel(int32_t level, int32_t* out)
 void CGame::PushCheckpoint()
 {
     if (m_iCheckpoints >= 2) return;
+    if (IsScriptSystemBuilt()) GetScriptSystem()->ExportGameVars(m_state.aiScriptVars);
     m_aCheckpoints[m_iCheckpoints] = m_state;
     m_uCheckpointInUse = uint8_t(m_uCheckpointInUse | (1u << m_iCheckpoints));
     ++m_iCheckpoints;
@@ -616,6 +625,7 @@ void CGame::PopCheckpoint(bool discard)
         const bool b5 = GetSavedFlagB5() || SGameState::GetBit(newest.uFlagsB, SGameState::kB5);
         m_state = newest;
         SetSavedFlagB5(b5);
+        if (IsScriptSystemBuilt()) GetScriptSystem()->ImportGameVars(m_state.aiScriptVars);
     }
     --m_iCheckpoints;
     m_uCheckpointInUse = uint8_t(m_uCheckpointInUse & ~(1u << m_iCheckpoints));
@@ -835,6 +845,7 @@ void CGame::RunMissionScript(const char* name)
     if (!IsPlainScriptName(name)) return;
     Trace("CPythonGameInterface::RunScript");
     m_sLastRunScript.assign(name);
+    GetPythonGameInterface().RunScript(name, false);
 }
 
 void CGame::UpdateRecallCountdown()
@@ -910,6 +921,7 @@ void CGame::Update()
         Trace("CScheduler::Update");
         if (CScheduler* scheduler = GetScheduler()) scheduler->Update(m_fGameTime);
         Trace("CPythonGameInterface::Update");
+        GetPythonGameInterface().Update(m_fGameTime);
         Trace("CPathGrid::Update");
         GetPathGrid().Update(false);
         Trace("PartyLight");
@@ -921,6 +933,7 @@ void CGame::Update()
     UpdateAmbientFade();
     Trace("CSimulator::Update");
     Trace("CCombatSystem::BeginFrame");
+    GetCombatSystem().BeginFrame();
     Trace("CharacterTimers");
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
@@ -995,6 +1008,7 @@ struct SReadBlocks
     uint8_t m_auReview[CReviewPaths::kSaveBlockSize];
     SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
+    const uint8_t* m_pScriptVariables = nullptr;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1017,8 +1031,8 @@ void TerminateTexts(SGameState& state)
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
 // (CInventorySystem::LoadState), the characters (CCharacters), the simulator
-// (CSimulator::ReadSave), the script variables (CPythonGameInterface::ReadVariables) and
-// the extraction points (CExtractionPointSystem).
+// (CSimulator::ReadSave) and the extraction points (CExtractionPointSystem). The script
+// variables' block follows the options.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1036,6 +1050,8 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     if (!stream.ReadBytes(out.m_auReview, int32_t(sizeof(out.m_auReview)))) return false;
     if (!ZoneSections::Read(stream, out.m_sections)) return false;
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
+    out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
+    if (!out.m_pScriptVariables) return false;
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
 }
@@ -1082,6 +1098,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t options[SOptionsRecord::kSize];
     owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
     stream.WriteBytes(options, int32_t(sizeof(options)));
+    owners &= GetPythonGameInterface().WriteVariables(stream);
 
     stream.WriteMarker("[SAVEGAMEEND: %s]", text);
     // A block its owner could not give, or one the stream dropped, fails the save.
@@ -1147,6 +1164,9 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     // The objective progress travels in the mission state.
     GetMissionMgr().RestoreObjectiveStates(s_blocks.m_sections.m_missionState);
     GetOptions().ReadSaveBlock(s_blocks.m_pOptions, SOptionsRecord::kSize, mode);
+    CSaveGameStream variables;
+    variables.BeginRead(s_blocks.m_pScriptVariables, CScriptSystem::kVarBlockBytes);
+    GetPythonGameInterface().ReadVariables(variables);
     if (mode == 3)
     {
         SetSavedFlagA3(0);

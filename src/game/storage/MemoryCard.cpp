@@ -16,6 +16,7 @@
 #include "core/SafeFormat.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
+#include "os/Os.h"
 #include "steam/Steam.h"
 
 namespace
@@ -184,7 +185,10 @@ bool CMemoryCardWin32::ReadFile(const char* name, uint32_t& size, void* buffer)
     const uint32_t capacity = size;
     size = 0;
     if (!MakePath(name, path)) return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    // Only a regular file, opened without blocking on a FIFO or device in its place.
+    int64_t length = 0;
+    os::EUserFile opened = os::EUserFile::kFailed;
+    const int fd = os::OpenUserFile(path, length, opened);
     if (fd < 0) return false;
     unsigned char header[kHeaderSize];
     bool ok = ReadAll(fd, header, sizeof(header));
@@ -341,7 +345,9 @@ bool CMemoryCardWin32::ListSlots(int32_t device, int32_t first, SSlotEntry* entr
         char path[kPathSize];
         if (!MakePath(entry->d_name, path)) continue;
         struct stat info;
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        int64_t length = 0;
+        os::EUserFile opened = os::EUserFile::kFailed;
+        const int fd = os::OpenUserFile(path, length, opened);
         if (fd < 0) continue;
         if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         {

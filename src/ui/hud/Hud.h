@@ -27,6 +27,9 @@ class CHud
     const char* GetAutomapPath() const { return m_automap.c_str(); }
     int32_t GetAutomapLoads() const { return m_iAutomapLoads; }
     int32_t GetDrawCount() const { return m_iDraws; }
+    // A floating text at a world point (dodges, scores) with its colour and scale; the
+    // popups are drawn by the HUD, which is not built yet.
+    void AddScorePopup(const char*, const float (&)[3], const float (&)[3], float) {}
     // The zone change: hidden while a zone loads, shown and started when it runs; the
     // full-screen fade starts at the given value. Only noted until the HUD is built.
     void HideForZoneLoad() { m_bShown = false; }

@@ -11,6 +11,7 @@
 #include "game/missions/MissionMgr.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "script/ScriptSystem.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -21,6 +22,7 @@ SUICommandRecord g_record;
 void ResetGameCommand(const char**)
 {
     ++g_record.m_iResetGame;
+    GetPythonGameInterface().ClearVariables();
     GetGame()->ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
@@ -34,6 +36,15 @@ void RunScriptCommand(const char** cursor)
     const char* name = GetCommand().NextToken(cursor);
     strcpy_Safe(g_record.m_szLastScript, name, int(sizeof(g_record.m_szLastScript)));
     ++g_record.m_iRunScript;
+    if (!name || !name[0]) return;
+    // The token buffer is shared with commands the script may run: keep a copy.
+    char text[512];
+    strcpy_Safe(text, name, int(sizeof(text)));
+    // Inline text is unloaded again; a file name names no such key and stays loaded.
+    CPythonGameInterface& scripts = GetPythonGameInterface();
+    scripts.LoadScript(text);
+    scripts.RunScript(text, true);
+    scripts.UnloadScript(text);
 }
 // "openmenu <name>": asks the menu manager for the menu.
 void OpenMenuCommand(const char** cursor)

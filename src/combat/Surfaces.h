@@ -1,0 +1,51 @@
+// Small helpers shared by the attack queries and hit feedback: surface records by
+// material id, effect requests and vector lengths.
+#pragma once
+#include <cstdint>
+
+#include "core/MathUtils.h"
+#include "fx/FxManager.h"
+
+namespace combat
+{
+// The material byte of an entity that takes its surface from the collision hit, and the
+// surface id of a hit without a surface record.
+constexpr uint8_t kDefaultSurface = 16;
+
+// The surface record of a material id (its first byte is the id); none for the default.
+inline const uint8_t* GetSurfaceRecord(uint8_t material)
+{
+    static const auto s_records = []
+    {
+        struct STable
+        {
+            uint8_t ids[256];
+        } table = {};
+        for (int32_t i = 0; i < 256; ++i)
+            table.ids[i] = static_cast<uint8_t>(i);
+        return table;
+    }();
+    return material == kDefaultSurface ? nullptr : &s_records.ids[material];
+}
+
+inline float LengthSquared(const SVec3& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+// An effect start at the position facing the direction with the level, owned by nobody.
+inline SFxRequest MakeFxRequest(uint32_t effect, const SVec3& position, const SVec3& direction,
+                                uint32_t level)
+{
+    SFxRequest request = {};
+    request.m_uTemplateId = effect;
+    request.m_vPosition = position;
+    request.m_vDirection = direction;
+    request.m_iAttachIndex = -1;
+    request.m_uValueB = level;
+    request.m_fUnset0 = -1.0f;
+    request.m_fScale = 1.0f;
+    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    return request;
+}
+} // namespace combat

@@ -1,0 +1,68 @@
+// The actor's stat cache: per stat the combined effect of the affecters of all its
+// attached powerups, read many times a frame by movement, combat and the HUD. Bonus
+// fields start at 0 and add, scale fields start at 1.0 and multiply.
+#pragma once
+#include <cstdint>
+
+class CGameEntity;
+
+struct StatCache
+{
+    static constexpr uint8_t kStatusDirty = 1u << 6;
+    static constexpr uint8_t kStatusReset = 1u << 7;
+    static constexpr int32_t kResistances = 9;
+
+    CGameEntity* owner = nullptr;
+    uint32_t triggerMask = 0;
+    uint64_t triggerNodes = 0;
+    float strengthBonus = 0.0f, bodyBonus = 0.0f, mindBonus = 0.0f;
+    float strengthScale = 1.0f, bodyScale = 1.0f, mindScale = 1.0f;
+    float traitsBonus = 0.0f, traitsScale = 1.0f;
+    float physicsBonus = 0.0f, physicsScale = 1.0f;
+    float moveBonus = 0.0f;
+    float moveAttackBonus = 0.0f;
+    float moveScale = 1.0f;
+    float moveAttackScale = 1.0f;
+    float moveAttackMeleeScale = 1.0f;
+    float moveLimit = 2.5f;
+    float gameSpeed = 1.0f;
+    float healthRegen = 0.0f;
+    float energyRegen = 0.0f;
+    float healthRegenScale = 1.0f;
+    float energyRegenScale = 1.0f;
+    float energyRegenFloor = 0.0f;
+    float healthRegenCap = 1.0f;
+    float maxHealthBonus = 0.0f, maxHealthScale = 1.0f;
+    float maxEnergyBonus = 0.0f, maxEnergyScale = 1.0f;
+    float powerCostScale = 1.0f;
+    int16_t healthPerKill = 0, energyPerKill = 0;
+    float structure = 0.0f;
+    float defDamageBonus = 0.0f, defDamageScale = 1.0f;
+    float defenseRatingScale = 1.0f;
+    float defDamageBonusNonStd = 0.0f;
+    float defenseRatingScaleNonStd = 1.0f;
+    float minDamageBonus = 0.0f, maxDamageBonus = 0.0f;
+    float mindControlScale = 1.0f;
+    float knockbackDefScale = 1.0f, stunFreezeDefScale = 1.0f, painDefScale = 1.0f, criticalDefScale = 1.0f;
+    float mindControlBonus = 0.0f;
+    float damageLevel = 0.0f;
+    int32_t xpBonus = 0;
+    float xpScale = 1.0f;
+    int32_t comboXpBonus = 0;
+    float comboXpScale = 1.0f;
+    float jumpBonus = 0.0f, jumpScale = 1.0f;
+    float drainTimeBonus = 0.0f, drainTimeScale = 1.0f;
+    float energyDrain = 0.0f;
+    int8_t resistances[kResistances] = {};
+    float extraPotionsScale = 1.0f, extraMoneyScale = 1.0f, gravityScale = 1.0f;
+    float criticalBonus = 0.0f, criticalScale = 1.0f;
+    float scaleFactor = 1.0f;
+    float finisherDefScale = 1.0f;
+    float momentumBonus = 0.0f, momentumScale = 1.0f;
+    uint8_t stateFlags = 0;
+    uint8_t statusFlags = kStatusDirty | kStatusReset;
+    uint8_t mightFlags = 0;
+    uint8_t mightStructure : 4 = 0;
+
+    bool IsDirty() const { return (statusFlags & kStatusDirty) != 0; }
+};

@@ -1,0 +1,23 @@
+// The native function families the game registers with the interpreter: one row table
+// per family, each in its own file of this folder.
+#pragma once
+#include <cstdint>
+
+#include "script/Interpreter.h"
+
+struct SNativeTable
+{
+    const TFunctionLookup* m_pRows;
+    int32_t m_iCount;
+};
+
+// Conversation, variable, zone and timer functions.
+SNativeTable GetConversationVariableNatives();
+
+// Every family's table, in registration order.
+inline const SNativeTable* GetNativeFamilies(int32_t& count)
+{
+    static const SNativeTable s_families[] = {GetConversationVariableNatives()};
+    count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
+    return s_families;
+}

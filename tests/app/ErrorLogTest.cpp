@@ -1,0 +1,82 @@
+// The program's error sink: one line per report with the "qzt: " prefix, on standard
+// error and in the user's log file, which is only ever a regular file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/ErrorLog.h"
+#include "core/Report.h"
+#include "support/ScratchFolder.h"
+
+namespace
+{
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+} // namespace
+
+TEST(ErrorLog, EachReportIsOneLine)
+{
+    struct SCase
+    {
+        const char* m_pszMessage;
+        const char* m_pszLine;
+    } cases[] = {
+        {"FileLoad(): NULL filename passed!\n", "qzt: FileLoad(): NULL filename passed!\n"},
+        {"no line end", "qzt: no line end\n"},
+        {"two\nlines\r\n\n", "qzt: two lines\n"},
+        {"a\tb\x1b[2Jc\x7f", "qzt: a b [2Jc\n"},
+        {"", "qzt: \n"},
+    };
+    for (const SCase& c : cases)
+    {
+        char line[64];
+        const int length = errorlog::FormatLine(c.m_pszMessage, line, int(sizeof(line)));
+        EXPECT_EQ(std::string(line, size_t(length)), c.m_pszLine);
+    }
+    // A message longer than the buffer still ends in one line end.
+    char small[16];
+    const std::string longMessage(100, 'x');
+    const int length = errorlog::FormatLine(longMessage.c_str(), small, int(sizeof(small)));
+    ASSERT_EQ(length, 15);
+    EXPECT_EQ(std::string(small, 15), "qzt: xxxxxxxxx\n");
+}
+
+TEST(ErrorLog, ReportsAreAppendedToTheLogFileOnlyWhenItIsARegularFile)
+{
+    CScratchFolder scratch("qzt-errorlog");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::string log = scratch.Path("qzt.log");
+    ASSERT_TRUE(scratch.Write("qzt.log", "qzt: earlier run\n"));
+    errorlog::Install();
+    ASSERT_TRUE(errorlog::OpenLogFile(scratch.Path().c_str()));
+    ReportError("zone \"%s\" not loaded\n", "demo_zone");
+    errorlog::CloseLogFile();
+    ReportError("after the close\n");
+    EXPECT_EQ(ReadText(log), "qzt: earlier run\nqzt: zone \"demo_zone\" not loaded\n");
+
+    // A log grown past its limit is begun anew.
+    ASSERT_TRUE(scratch.Write("qzt.log", std::string(2 << 20, 'o')));
+    ASSERT_TRUE(errorlog::OpenLogFile(scratch.Path().c_str()));
+    ReportError("fresh\n");
+    errorlog::CloseLogFile();
+    EXPECT_EQ(ReadText(log), "qzt: fresh\n");
+
+    // A FIFO, a link or a folder in its place is left alone, without blocking.
+    scratch.Remove("qzt.log");
+    ASSERT_EQ(mkfifo(log.c_str(), 0644), 0);
+    EXPECT_FALSE(errorlog::OpenLogFile(scratch.Path().c_str()));
+    scratch.Remove("qzt.log");
+    ASSERT_EQ(symlink("/dev/null", log.c_str()), 0);
+    EXPECT_FALSE(errorlog::OpenLogFile(scratch.Path().c_str()));
+    EXPECT_FALSE(errorlog::OpenLogFile(nullptr));
+    core::SetErrorSink(nullptr);
+}

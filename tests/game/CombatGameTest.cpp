@@ -1,0 +1,104 @@
+// The combat system in the headless game on the demo zone: the zone load sets up its
+// effect and sound tables and trail textures, and a blast hurts the props around it with
+// one hit sound in the frame they are hit.
+#include <string>
+#include <vector>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "combat/CombatSystem.h"
+#include "core/data/Strings.h"
+#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
+#include "fx/FxManager.h"
+#include "game/GameFixture.h"
+#include "render/ResourceCaches.h"
+
+namespace
+{
+// Knows every name as 100 + the order of first asking and notes what plays.
+class CSoundNames final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name) return static_cast<int32_t>(100 + i);
+        m_names.push_back(name);
+        return static_cast<int32_t>(100 + m_names.size() - 1);
+    }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override
+    {
+        m_played.push_back(m_names.at(static_cast<size_t>(id - 100)));
+    }
+    int Count(const char* name) const
+    {
+        int n = 0;
+        for (const std::string& played : m_played)
+            n += played == name;
+        return n;
+    }
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_played;
+};
+
+class CEffectNames final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest&) override { return 1; }
+    uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        m_names.push_back(name);
+        return static_cast<uint32_t>(m_names.size());
+    }
+    std::vector<std::string> m_names;
+};
+
+class CombatGame : public GameTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        SetSoundSystem(&m_sounds);
+        SetFxManager(&m_effects);
+    }
+    void TearDown() override
+    {
+        GameTest::TearDown();
+        SetSoundSystem(nullptr);
+        SetFxManager(nullptr);
+    }
+    CSoundNames m_sounds;
+    CEffectNames m_effects;
+};
+} // namespace
+
+TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(m_effects.m_names.size(), 17u);
+    EXPECT_EQ(m_sounds.m_names.size(), 29u);
+    EXPECT_EQ(m_sounds.m_names[1], "common/melee/hit_normal");
+    EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
+    EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);
+    EXPECT_STREQ(GetStrings().Get(169), "Evaded!");
+
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));
+    CPhysicalEntity* barrel = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_barrel"));
+    ASSERT_TRUE(crate && barrel);
+    const float crateHealth = crate->GetHealth(), barrelHealth = barrel->GetHealth();
+    SAttackInfo blast;
+    blast.fDamage = 5.0f;
+    // A radius above 480 hits everything after the shortest delay.
+    EXPECT_GE(GetCombatSystem().AttackAreaAt({0.0f, 0.0f, 16.0f}, 500.0f, blast, nullptr), 2);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(crate->GetHealth(), crateHealth - 5.0f);
+    EXPECT_FLOAT_EQ(barrel->GetHealth(), barrelHealth - 5.0f);
+    EXPECT_EQ(m_sounds.Count("common/melee/hit_normal"), 1);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetDefaultCombatSystem().HasSoundPlayed(1)) << "every game frame clears the flags";
+}

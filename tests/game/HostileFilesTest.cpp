@@ -1,0 +1,184 @@
+// The headless program against hostile files and command lines: strange save and settings
+// files never lose a game or block, a damaged archive and a refused zone say why on
+// standard error (and in the log file), and cut or unknown command lines are reported.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "game/save/SaveImage.h"
+#include "support/ProgramRun.h"
+
+namespace
+{
+class HostileFiles : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_program = std::make_unique<CProgram>(QZT_EXE, QZT_DATA_DIR, info->name());
+        ASSERT_TRUE(m_program->IsReady());
+        ASSERT_TRUE(Folder().Write("install/placeholder", ""));
+    }
+    const CScratchFolder& Folder() const { return m_program->Folder(); }
+    std::string SavePath() const { return Folder().Path("install/SavesDir/game.sav"); }
+    std::string SettingsPath() const { return Folder().Path("install/Settings/graphics_options.xml"); }
+
+    // A game.sav made by the program itself (so its owner is the platform's user), with
+    // one saved game in slot 0.
+    std::string MakeSaveWithOneGame()
+    {
+        const SProgramRun run = m_program->Run("--fixed-step --seconds 1 --exec \"saveloadProcess 2 4\"");
+        EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+        std::string bytes = ReadWholeFile(SavePath());
+        EXPECT_EQ(bytes.size(), size_t(kSaveImageSize));
+        bytes.resize(kSaveImageSize);
+        SSaveImage& image = *reinterpret_cast<SSaveImage*>(bytes.data());
+        saveimage::SetSlotName(image, 0, "the first game");
+        EXPECT_TRUE(saveimage::TouchSlot(image, 0));
+        std::ofstream(SavePath(), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return bytes;
+    }
+
+    std::unique_ptr<CProgram> m_program;
+};
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+} // namespace
+
+TEST_F(HostileFiles, SaveCommandsBeforeTheReadLoseNoGame)
+{
+    const std::string before = MakeSaveWithOneGame();
+    for (const char* slot : {"0", "1"})
+    {
+        SCOPED_TRACE(slot);
+        const SProgramRun run =
+            m_program->Run(std::string("--fixed-step --seconds 1 --exec \"saveloadProcess 4 "
+                                       "4;saveloadChooseFile ") +
+                           slot + "\"");
+        EXPECT_EQ(run.m_iExitCode, 0);
+        EXPECT_TRUE(Has(run.m_err,
+                        "qzt: CSaveLoad2::ChooseFile(" + std::string(slot) + "): no save chooser is shown"))
+            << run.m_err;
+        EXPECT_TRUE(ReadWholeFile(SavePath()) == before); // not printed: 3 MB
+        EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+    }
+    // The log file in the user data folder holds the same lines.
+    EXPECT_TRUE(Has(ReadWholeFile(Folder().Path("qzt.log")), "no save chooser is shown"));
+}
+
+TEST_F(HostileFiles, StrangeSaveFilesAreRefusedWithoutBlocking)
+{
+    struct SCase
+    {
+        const char* m_pszWhat;
+        bool (*m_make)(const std::string& path);
+        const char* m_pszReport;
+    } cases[] = {
+        {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0644) == 0; },
+         "not a regular file"},
+        {"link to an endless device",
+         [](const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; },
+         "not a regular file"},
+        {"2 GiB file",
+         [](const std::string& path)
+         {
+             std::ofstream(path, std::ios::binary) << "damaged";
+             return truncate(path.c_str(), off_t(2) << 30) == 0;
+         },
+         "holds 2147483648 bytes"},
+        {"damaged file", [](const std::string& path) { return bool(std::ofstream(path) << "not a save"); },
+         "holds 10 bytes"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        Folder().Remove("install/SavesDir");
+        ASSERT_TRUE(Folder().Write("install/SavesDir/placeholder", ""));
+        ASSERT_TRUE(c.m_make(SavePath()));
+        const SProgramRun run = m_program->Run("--fixed-step --seconds 1 --exec \"saveloadProcess 2 4\"");
+        EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+        EXPECT_TRUE(Has(run.m_err, c.m_pszReport)) << run.m_err;
+        struct stat info;
+        ASSERT_EQ(lstat(SavePath().c_str(), &info), 0);
+        if (Has(c.m_pszReport, "regular"))
+        {
+            EXPECT_TRUE(Has(run.m_err, "qzt: load failed: ")) << run.m_err;
+            EXPECT_FALSE(S_ISREG(info.st_mode)); // left as it was
+            EXPECT_FALSE(std::ifstream(SavePath() + ".bak").good());
+        }
+        else
+        {
+            // Kept aside within an image's size, then replaced by a sound file.
+            ASSERT_EQ(stat((SavePath() + ".bak").c_str(), &info), 0);
+            EXPECT_LE(info.st_size, off_t(kSaveImageSize));
+            EXPECT_EQ(ReadWholeFile(SavePath() + ".bak").substr(0, 7),
+                      c.m_pszWhat[0] == '2' ? "damaged" : "not a s");
+            EXPECT_EQ(ReadWholeFile(SavePath()).size(), size_t(kSaveImageSize));
+        }
+    }
+}
+
+TEST_F(HostileFiles, StrangeGraphicsSettingsFilesDoNotStallStartUp)
+{
+    const SProgramRun normal = m_program->Run("--fixed-step --seconds 1");
+    ASSERT_EQ(normal.m_iExitCode, 0) << normal.m_err;
+
+    std::string attributes = "<GraphicsOptions Version=\"1\" Width=\"640\"";
+    for (int i = 0; i < 200000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    attributes += "/>";
+    ASSERT_TRUE(Folder().Write("install/Settings/graphics_options.xml", attributes));
+    const SProgramRun large = m_program->Run("--fixed-step --seconds 1");
+    EXPECT_EQ(large.m_iExitCode, 0);
+    EXPECT_LT(large.m_dSeconds, normal.m_dSeconds + 1.0);
+    EXPECT_TRUE(Has(large.m_err, "graphics_options.xml\" is larger than 1 MiB")) << large.m_err;
+    EXPECT_TRUE(std::ifstream(SettingsPath() + ".bak").good());
+
+    Folder().Remove("install/Settings/graphics_options.xml");
+    ASSERT_EQ(mkfifo(SettingsPath().c_str(), 0644), 0);
+    const SProgramRun fifo = m_program->Run("--fixed-step --seconds 1");
+    EXPECT_EQ(fifo.m_iExitCode, 0);
+    EXPECT_TRUE(Has(fifo.m_out, "qzt: 1s ")) << fifo.m_out;
+    EXPECT_TRUE(Has(fifo.m_err, "not a regular file; the defaults apply")) << fifo.m_err;
+}
+
+TEST_F(HostileFiles, ADamagedArchiveNamesTheZoneAndTheFile)
+{
+    const std::string data = Folder().Path("data");
+    ASSERT_EQ(std::system(("cp -r '" QZT_DATA_DIR "' '" + data + "'").c_str()), 0);
+    {
+        std::fstream maps(data + "/maps.bin", std::ios::in | std::ios::out | std::ios::binary);
+        maps.write("DAMAGED!", 8);
+    }
+    m_program->SetData(data);
+    const SProgramRun run = m_program->Run("--fixed-step --seconds 2 --exec \"loadmap demo_zone\"");
+    EXPECT_EQ(run.m_iExitCode, 0);
+    EXPECT_TRUE(Has(run.m_out, "zone=-")) << run.m_out;
+    EXPECT_TRUE(Has(run.m_err, "maps.bin\" is damaged")) << run.m_err;
+    EXPECT_TRUE(Has(run.m_err, "qzt: CMap: zone \"demo_zone\" not loaded: its scene \"maps/demo_zone.igb\""))
+        << run.m_err;
+}
+
+TEST_F(HostileFiles, CutAndUnknownCommandLinesAreReported)
+{
+    const std::string longLine = "loadmap demo_zone;" + std::string(282, ' ');
+    const SProgramRun cut = m_program->Run("--fixed-step --seconds 1 --exec \"" + longLine + "\"");
+    EXPECT_EQ(cut.m_iExitCode, 0);
+    EXPECT_TRUE(Has(cut.m_err, "qzt: CCommand::Queue(): line of 300 characters cut to its first 127"))
+        << cut.m_err;
+
+    const SProgramRun unknown =
+        m_program->Run("--fixed-step --seconds 1 --exec \"nosuchcommand 1;loadmap demo_zone\"");
+    EXPECT_EQ(unknown.m_iExitCode, 0);
+    EXPECT_TRUE(Has(unknown.m_err, "qzt: CCommand::Execute(): unknown command \"nosuchcommand\""))
+        << unknown.m_err;
+    EXPECT_TRUE(Has(unknown.m_out, "zone=-")) << unknown.m_out; // the rest of the line did not run
+}
