@@ -18,6 +18,7 @@
 #include "core/Memory.h"
 #include "core/files/FileMgr.h"
 #include "game/map/Map.h"
+#include "gap/File.h"
 #include "os/RunOptions.h"
 
 namespace
@@ -37,6 +38,7 @@ const char* const kZoneFiles[] = {
     "data/entityHighlightData.xmlb",
     "data/walkTargetIndicator.xmlb",
     "maps/demo_zone.igb",
+    "scripts/demo_zone_start.py",
 };
 
 // The bytes and read calls of the process so far (the kernel's count): both sides must
@@ -62,6 +64,18 @@ SReads ProcessReads()
         fclose(file);
     }
     return reads;
+}
+
+// "--child list": every file the archives serve during the load, to keep the list above
+// true (each read shows twice, since with the hook each size is found by a read too). The hook that sees them changes how the file manager sizes files, so a listing
+// run is never timed.
+Gap::Core::igFileOpenHook g_archiveHook = nullptr;
+
+bool ListingHook(const char* path, void** data, uint32_t* size)
+{
+    const bool served = g_archiveHook && g_archiveHook(path, data, size);
+    if (served) printf("%s\n", path);
+    return served;
 }
 
 double Now()
@@ -110,6 +124,15 @@ int RunChild(const char* what)
 {
     const bool load = strcmp(what, "load") == 0;
     if (!BringUp()) return 1;
+    if (strcmp(what, "list") == 0)
+    {
+        Gap::Core::igFileContext& files = Gap::Core::igFileContext::get();
+        g_archiveHook = files.getOpenHook();
+        files.setOpenHook(&ListingHook);
+        const bool ok = LoadZone();
+        fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
     const SReads before = ProcessReads();
     const double start = Now();
     const bool ok = load ? LoadZone() : ReadZoneFiles();
@@ -165,5 +188,7 @@ int main(int argc, char** argv)
            bench::MedianRealTime("first loadmap demo_zone") * 1e3,
            bench::MedianRealTime("first read of its files") * 1e3, kSamples);
     const bool ok = bench::PrintRatio("first loadmap demo_zone", "first read of its files", 3.0);
+    if (bench::Works()["first loadmap demo_zone#"].m_uValue != bench::Works()["first read of its files#"].m_uValue)
+        printf("the files the load reads: \"%s --child list\"\n", path);
     return ok ? 0 : 1;
 }
