@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GameBringUp.h"
 #include "app/ClientObject.h"
 #include "app/Startup.h"
 #include "core/Clock.h"
@@ -19,7 +20,6 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
-#include "os/RunOptions.h"
 
 namespace
 {
@@ -48,14 +48,7 @@ int LiveEntities()
 
 bool BringUp()
 {
-    static char userData[] = "/tmp/qzt_bench_frame_XXXXXX";
-    if (mkdtemp(userData)) setenv("QZT_USER_DATA", userData, 1);
-    static char arg0[] = "qzt", data[] = "--data", headless[] = "--headless", fixed[] = "--fixed-step";
-    static char dataDir[] = QZT_DATA_DIR;
-    char* argv[] = {arg0, data, dataDir, headless, fixed};
-    if (!os::ParseRunOptions(5, argv, os::GetRunOptions()) || !StartUpServices()) return false;
-    GetClientObject().Init();
-    if (!GetCommand().Queue("loadmap demo_zone")) return false;
+    if (!bench::BringUpGame() || !GetCommand().Queue("loadmap demo_zone")) return false;
     // Past the start-up screen and the zone's first seconds, so that frames are steady.
     while (GetClock().GetSeconds(true) < 8.0f)
         if (!GetClientObject().Update()) return false;

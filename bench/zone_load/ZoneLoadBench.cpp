@@ -11,15 +11,14 @@
 #include <string>
 #include <unistd.h>
 
+#include "GameBringUp.h"
 #include "Ratio.h"
 #include "app/ClientObject.h"
-#include "app/Startup.h"
 #include "core/Command.h"
 #include "core/Memory.h"
 #include "core/files/FileMgr.h"
 #include "game/map/Map.h"
 #include "gap/File.h"
-#include "os/RunOptions.h"
 
 namespace
 {
@@ -87,14 +86,7 @@ double Now()
 
 bool BringUp()
 {
-    static char userData[] = "/tmp/qzt_bench_zone_XXXXXX";
-    if (mkdtemp(userData)) setenv("QZT_USER_DATA", userData, 1);
-    static char arg0[] = "qzt", data[] = "--data", headless[] = "--headless", fixed[] = "--fixed-step";
-    static char dataDir[] = QZT_DATA_DIR;
-    char* argv[] = {arg0, data, dataDir, headless, fixed};
-    if (!os::ParseRunOptions(5, argv, os::GetRunOptions()) || !StartUpServices()) return false;
-    GetClientObject().Init();
-    return GetClientObject().Update();
+    return bench::BringUpGame() && GetClientObject().Update();
 }
 
 bool LoadZone()
