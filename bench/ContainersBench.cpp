@@ -16,7 +16,7 @@ constexpr int kOrders = 256;
 
 struct SKeys
 {
-    std::vector<int> m_insertOrder; // shuffled, so that neither map is built in key order
+    std::vector<int> m_insertOrder;         // shuffled, so that neither map is built in key order
     std::vector<std::vector<int>> m_orders; // the same keys in other shuffled orders
 };
 

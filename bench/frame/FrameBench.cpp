@@ -74,7 +74,8 @@ struct SKind
     const char* m_pszName;
     const char* m_pszDefinition;
 };
-const SKind kKinds[] = {{"resting", "waystone"}, {"physical", "breakable_crate"}, {"turning", "spinning_banner"}};
+const SKind kKinds[] = {
+    {"resting", "waystone"}, {"physical", "breakable_crate"}, {"turning", "spinning_banner"}};
 
 // Spawns entities of the definition on a grid of free places, up to `total` (at most 200).
 bool SpawnUpTo(const char* definition, std::vector<CEntity*>& spawned, size_t total)
@@ -109,7 +110,8 @@ bool PrintShare(const char* what, double seconds, double limit)
     const double share = seconds / kBudgetSeconds;
     const bool ok = limit <= 0.0 || share <= limit;
     if (limit > 0.0)
-        printf("ratio %s / frame budget = %.4f (limit %.2f): %s\n", what, share, limit, ok ? "ok" : "ABOVE LIMIT");
+        printf("ratio %s / frame budget = %.4f (limit %.2f): %s\n", what, share, limit,
+               ok ? "ok" : "ABOVE LIMIT");
     else
         printf("%s: %.1f us a frame, %.4f of the frame budget\n", what, seconds * 1e6, share);
     fflush(stdout);

@@ -66,8 +66,8 @@ SReads ProcessReads()
 }
 
 // "--child list": every file the archives serve during the load, to keep the list above
-// true (each read shows twice, since with the hook each size is found by a read too). The hook that sees them changes how the file manager sizes files, so a listing
-// run is never timed.
+// true (each read shows twice, since with the hook each size is found by a read too). The hook that sees them
+// changes how the file manager sizes files, so a listing run is never timed.
 Gap::Core::igFileOpenHook g_archiveHook = nullptr;
 
 bool ListingHook(const char* path, void** data, uint32_t* size)
@@ -171,7 +171,8 @@ int main(int argc, char** argv)
     if (length <= 0) return 1;
     path[length] = 0;
     for (int i = 0; i < kSamples; ++i)
-        if (!Sample(path, "load", "first loadmap demo_zone") || !Sample(path, "read", "first read of its files"))
+        if (!Sample(path, "load", "first loadmap demo_zone") ||
+            !Sample(path, "read", "first read of its files"))
         {
             fprintf(stderr, "bench_zone_load: a sample failed (run \"%s --child load\" to see why)\n", path);
             return 1;
@@ -180,7 +181,8 @@ int main(int argc, char** argv)
            bench::MedianRealTime("first loadmap demo_zone") * 1e3,
            bench::MedianRealTime("first read of its files") * 1e3, kSamples);
     const bool ok = bench::PrintRatio("first loadmap demo_zone", "first read of its files", 3.0);
-    if (bench::Works()["first loadmap demo_zone#"].m_uValue != bench::Works()["first read of its files#"].m_uValue)
+    if (bench::Works()["first loadmap demo_zone#"].m_uValue !=
+        bench::Works()["first read of its files#"].m_uValue)
         printf("the files the load reads: \"%s --child list\"\n", path);
     return ok ? 0 : 1;
 }

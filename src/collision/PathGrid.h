@@ -255,7 +255,8 @@ class CPathGrid final : public IPathGrid
     // The cell of an allocated block, or null.
     SPathCell* StoredCell(int32_t x, int32_t y)
     {
-        if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide) return nullptr;
+        if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
+            return nullptr;
         const uint8_t block = m_auBlockMap[(x / kBlockSide) + (y / kBlockSide) * kBlockMapSide];
         if (block == 255) return nullptr;
         return &m_aBlocks[block].m_aCells[(x % kBlockSide) * kBlockSide + (y % kBlockSide)];

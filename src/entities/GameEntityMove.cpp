@@ -254,8 +254,9 @@ bool CGameEntity::OnlyTurnsInPlace(const SVec3& offset)
     // Nothing moves it but the turn, and it rests on something that is still there: the
     // sweep would allow the zero move and the probe would find the same ground.
     return offset.x == 0.0f && offset.y == 0.0f && offset.z == 0.0f &&
-           Dot(m_vVelocity, m_vVelocity) < kRestSquared && Dot(m_vStepVelocity, m_vStepVelocity) < kRestSquared &&
-           !IsOnMotionPath() && GetSupport() && IsEntityHandleValid(GetSupport());
+           Dot(m_vVelocity, m_vVelocity) < kRestSquared &&
+           Dot(m_vStepVelocity, m_vStepVelocity) < kRestSquared && !IsOnMotionPath() && GetSupport() &&
+           IsEntityHandleValid(GetSupport());
 }
 
 SVec3 CGameEntity::MoveWithGravity(const SVec3& offset, const SVec3& angles, float seconds)

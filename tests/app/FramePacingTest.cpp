@@ -139,8 +139,8 @@ TEST_F(FramePacingTest, SleepThenSpinSleepsOnlyWhileMoreThanTheMarginRemains)
         int64_t m_wait;
         size_t m_sleeps;
     };
-    const SCase cases[] = {{0, 0}, {-5000, 0}, {kFrameSpinMarginNs, 0}, {kFrameSpinMarginNs + 50000, 1},
-                           {50000000, 1}};
+    const SCase cases[] = {
+        {0, 0}, {-5000, 0}, {kFrameSpinMarginNs, 0}, {kFrameSpinMarginNs + 50000, 1}, {50000000, 1}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_wait);

@@ -31,8 +31,8 @@ TEST_F(GameTest, PartyLightProbesForACeilingWhenThePartyMoves)
     game.SetPartyLightColor(0.9f, 0.8f, 0.6f, 0.0f);
 
     // A stand-in hero that nothing collides with, in the open north part of the zone.
-    CGameEntity* hero = ToGameEntity(SpawnEntity("pressure_plate", "stand_in", {500.0f, 700.0f, 0.0f},
-                                                 {0.0f, 0.0f, 0.0f}, -1));
+    CGameEntity* hero = ToGameEntity(
+        SpawnEntity("pressure_plate", "stand_in", {500.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
     ASSERT_NE(hero, nullptr);
     game.ClearHeroes();
     ASSERT_TRUE(game.AddHero(hero->GetHandle()));
@@ -56,7 +56,8 @@ TEST_F(GameTest, PartyLightProbesForACeilingWhenThePartyMoves)
 
     // A new load of the zone probes again over the same spot, now clear.
     ASSERT_TRUE(Exec("loadmap demo_zone"));
-    hero = ToGameEntity(SpawnEntity("pressure_plate", "stand_in", {502.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
+    hero = ToGameEntity(
+        SpawnEntity("pressure_plate", "stand_in", {502.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
     ASSERT_NE(hero, nullptr);
     game.ClearHeroes();
     ASSERT_TRUE(game.AddHero(hero->GetHandle()));
