@@ -38,12 +38,36 @@ class CActor : public CActionEntity
     // Keeps the actor on the walkable grid (the navigation layer takes over here).
     void SnapToPathGrid() {}
 
+    // Health, energy and the special meter as the character records store and restore them.
+    // TODO(actors): the maxima follow the record's derived stats, and the setters clamp.
+    float GetHealth() const { return m_fHealth; }
+    void SetHealth(float value) { m_fHealth = value; }
+    float GetMaxHealth() const { return m_fMaxHealth; }
+    float GetEnergy() const { return m_fEnergy; }
+    void SetEnergy(float value) { m_fEnergy = value; }
+    float GetMaxEnergy() const { return m_fMaxEnergy; }
+    void SetMaxima(float health, float energy)
+    {
+        m_fMaxHealth = health;
+        m_fMaxEnergy = energy;
+    }
+    float GetSpecialMeter() const { return m_fSpecial; }
+    void SetSpecialMeter(float value) { m_fSpecial = value; }
+    // TODO(actors): a level change reaches the actor's maxima and its level-up effect.
+    void ApplyLevelStats() {}
+    // TODO(actors): schedules the one-time reputation event after the delay.
+    void ScheduleFirstReputation(float) {}
+
   private:
     handle_str<0> m_character;
     int32_t m_iPlayerIndex = -1;
     bool m_bAiControl = false;
     bool m_bAlive = true;
     float m_fHealth = 1.0f;
+    float m_fMaxHealth = 1.0f;
+    float m_fEnergy = 0.0f;
+    float m_fMaxEnergy = 0.0f;
+    float m_fSpecial = 0.0f;
 };
 
 // The actor an entity is, or null.

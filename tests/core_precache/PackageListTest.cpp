@@ -57,7 +57,7 @@ const CResourceRecordCache::SRecord* Texture(const char* name)
 
 TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
 {
-    GetCharacters().AddCharacterName("brute");
+    GetCharacters().AddCharacter("brute", nullptr, nullptr, -1, 0);
     const int32_t conversations = GetConversationSystem().GetFilesLoaded();
     const int32_t sharedTalents = GetTalentSystem().GetSharedLoads();
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
@@ -107,7 +107,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"actorskin", [] { return GetAnimMotionCache().Find("actors/hero_a.igb", kPoolZone) != nullptr; }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
         {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
-        {"characters", [] { return strcmp(GetCharacters().GetLastNpcStats(), "npc/guards.chrb") == 0; }},
+        {"characters: the listed character gets its record",
+         [] { return GetCharacters().HasRecord(GetCharacters().FindCharacter("brute", -1)); }},
         {"script is filed under its key",
          [] { return GetScriptSystem()->FindScript("scripts/demo.py") != nullptr; }},
         {"motionpath asks for the folder",

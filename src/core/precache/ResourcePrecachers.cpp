@@ -200,7 +200,7 @@ void CXmlCharacterPrecacher::Precache(const char* name) const
 {
     char path[kNameSize];
     CopyCut(path, MakeResourcePath(nullptr, name, ".chrb"));
-    GetCharacters().LoadNpcStats(path);
+    GetCharacters().LoadZoneCharacters(path);
 }
 
 void CXmlFightstylePrecacher::Precache(const char* name) const
@@ -231,7 +231,7 @@ void CXmlTalentsPrecacher::Precache(const char* name) const
     char file[64];
     CopyCut(file, GetFileNamePart(base));
     LoadIntoXmlCache(base, GetPrecacheCategory());
-    if (GetCharacters().FindCharacter(file, 255) > 0)
+    if (GetCharacters().FindCharacter(file, -1) > 0)
         GetTalentSystem().LoadForCharacter(file, GetPrecacheCategory());
     else if (strstr(file, "shared_talents"))
         GetTalentSystem().LoadShared();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/Client.h"
+#include "characters/Characters.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatSystem.h"
 #include "core/Clock.h"
@@ -192,6 +193,7 @@ bool CMap::RequestLoadZone(const char* name, bool keepStates)
     GetCamera().Suspend();
     GetClock().Pause();
     GetHud().HideForZoneLoad();
+    GetCharacters().UpdateRecordOwners();
     return LoadZone(keepStates);
 }
 
@@ -207,6 +209,7 @@ bool CMap::OnZoneChange(const char* name)
     GetCamera().Suspend();
     GetClock().Pause();
     GetHud().HideForZoneLoad();
+    GetCharacters().UpdateRecordOwners();
     return true;
 }
 
@@ -347,6 +350,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     SetStateBit(kSceneLoaded, false);
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
+    // The departing zone's character records go; the heroes' stay. (A simulator course
+    // whose course flag is clear keeps them, once courses run.)
+    GetCharacters().ReleasePendingRecords();
     Frame();
     Frame();
 
@@ -672,6 +678,11 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
     game.SetSpecialMode(0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         GetProfileInfo().SetPlayerFloat(player, kKillsStatistic, 0.0f);
+    // The team's level follows the zone's: a third of it.
+    int32_t zoneLevel = -1;
+    if (GetEffectiveLevel(&zoneLevel) >= 0)
+        if (SCharacterRecord* team = GetCharacters().GetRecordByName("team_character", -1))
+            if (team->IsTeamRecord()) team->SetLevelExperience(zoneLevel / 3);
 
     CZoneInfoSystem& zones = GetZoneInfoSystem();
     const uint8_t zoneIndex = zones.FindZone(GetZoneName());

@@ -22,6 +22,7 @@
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/World.h"
+#include "characters/Characters.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -185,6 +186,12 @@ void CGame::Init()
     char mimic[13];
     GetBuildConfigSystem().GetString("BUILD", "PlatformMimic", mimic, int(sizeof(mimic)), "");
     SetPlatformMimic(mimic);
+    if (this == &GetGameObject())
+    {
+        GetCharacters().Load();
+        InstallRosterOutfitParty();
+    }
+    // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
     GetCamera();
     InstallGameNavWorld(true);
@@ -208,6 +215,7 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     UpdateSelectionRings();
+    if (this == &GetGameObject()) GetCharacters().Shutdown();
     GetCombatSystem().Reset();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
@@ -1030,9 +1038,8 @@ void TerminateTexts(SGameState& state)
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the characters (CCharacters), the simulator
-// (CSimulator::ReadSave) and the extraction points (CExtractionPointSystem). The script
-// variables' block follows the options.
+// (CInventorySystem::LoadState), the simulator (CSimulator::ReadSave) and the extraction
+// points (CExtractionPointSystem). The script variables' block follows the options.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1040,6 +1047,10 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     const char* start = stream.GetMarker();
     if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
         return false;
+    // TODO(characters): the inventory block (CInventorySystem::LoadState) comes first.
+    // The characters block is checked into the roster's scratch; it is committed only
+    // when the whole stream has checked.
+    if (!GetCharacters().CheckSaveBlock(stream)) return false;
     if (!stream.ReadBytes(&out.m_state, int32_t(sizeof(SGameState)))) return false;
     TerminateTexts(out.m_state);
     if (out.m_state.uDifficulty > 2) return false;
@@ -1054,6 +1065,30 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     if (!out.m_pScriptVariables) return false;
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
+}
+
+// A slot whose character the options hold locked takes the last unlocked hero of the
+// roster that no slot plays, while the locked character's record is not stored dead.
+void ReplaceLockedCharacters(CGame& game, bool networkMenu)
+{
+    CCharacters& roster = GetCharacters();
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+    {
+        const handle_str<0> character = game.GetPlayerCharacter(slot);
+        if (character.empty()) continue;
+        const int16_t index = roster.FindCharacter(character.c_str(), -1);
+        if (GetOptions().IsCharacterUnlocked(index, networkMenu)) continue;
+        const SCharacterRecord* locked = roster.GetRecord(index);
+        for (int32_t h = 0; h < roster.GetHeroCount(); ++h)
+        {
+            if (locked && locked->m_pStats && locked->m_pStats->IsStoredDead()) break;
+            const int16_t member = roster.GetHero(h);
+            const handle_str<0> name = *roster.GetEntryName(member);
+            if (game.FindPlayerByName(name.c_str()) != -1 || !GetOptions().IsCharacterUnlocked(member, networkMenu))
+                continue;
+            game.ChangeActivatingHero(slot, name);
+        }
+    }
 }
 } // namespace
 
@@ -1079,8 +1114,13 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     stream.m_sDescription.assign(description);
     const char* text = stream.m_sDescription.c_str();
 
-    // The party-count choice of the start marker (CCharacters) joins with the roster.
-    stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    // A roster of more than 27 heroes marks the save as one with added characters.
+    if (GetCharacters().GetHeroCount() > 27)
+        stream.WriteMarker("[SAVEGAMESTDLC: %s]", text);
+    else
+        stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    // TODO(characters): the inventory block (CInventorySystem::SaveState) comes first.
+    GetCharacters().WriteSaveBlock(stream);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
     stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
 
@@ -1142,7 +1182,13 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         m_fCoopRecovery = 0.0f;
         m_uRuntime1 = uint8_t(m_uRuntime1 & ~kRt1Coop);
     }
-    if (mode != 1) m_fPlayTimeMark = GetClock().GetSeconds(true);
+    if (mode != 1)
+    {
+        m_fPlayTimeMark = GetClock().GetSeconds(true);
+        GetCharacters().UpdateRecordOwners();
+    }
+    // The heroes' progress travels in every mode, the carry-over too.
+    GetCharacters().CommitSaveBlock();
 
     if (mode == 1)
     {
@@ -1172,8 +1218,8 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         SetSavedFlagA3(0);
         SetStateFlag0(true);
     }
-    // The locked-character check of the player slots and the cheats-used flag join here
-    // with the character roster and the cheats.
+    ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
+    // The cheats-used flag joins here with the cheats.
     return true;
 }
 
