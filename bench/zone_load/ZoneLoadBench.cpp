@@ -38,6 +38,8 @@ const char* const kZoneFiles[] = {
     "data/walkTargetIndicator.xmlb",
     "maps/demo_zone.igb",
     "scripts/demo_zone_start.py",
+    "maps/demo_zone.chrb",
+    "data/npcstat.xmlb",
 };
 
 // The bytes and read calls of the process so far (the kernel's count): both sides must
@@ -66,7 +68,8 @@ SReads ProcessReads()
 }
 
 // "--child list": every file the archives serve during the load, to keep the list above
-// true (each read shows twice, since with the hook each size is found by a read too). The hook that sees them
+// true. With the hook in place every size or existence check reads the file too, so a
+// file shows once for each read and once for each such check. The hook that sees them
 // changes how the file manager sizes files, so a listing run is never timed.
 Gap::Core::igFileOpenHook g_archiveHook = nullptr;
 
