@@ -257,9 +257,11 @@ class CPathGrid final : public IPathGrid
     {
         if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
             return nullptr;
-        const uint8_t block = m_auBlockMap[(x / kBlockSide) + (y / kBlockSide) * kBlockMapSide];
+        // Past the bounds test both are non-negative: unsigned division is the cheaper one.
+        const uint32_t ux = uint32_t(x), uy = uint32_t(y);
+        const uint8_t block = m_auBlockMap[(ux / kBlockSide) + (uy / kBlockSide) * kBlockMapSide];
         if (block == 255) return nullptr;
-        return &m_aBlocks[block].m_aCells[(x % kBlockSide) * kBlockSide + (y % kBlockSide)];
+        return &m_aBlocks[block].m_aCells[(ux % kBlockSide) * kBlockSide + (uy % kBlockSide)];
     }
 
     uint8_t m_auBlockMap[kBlockMapSide * kBlockMapSide];
