@@ -117,6 +117,9 @@ void CClient::Frame()
 
 void CClient::Init()
 {
+    // The zone loader begins and ends the loading screen through this.
+    SetLoadScreen(&GetLoadThread());
+    InstallGameCheats();
     Frame();
 
     TraceClientStep("ReadProgrammerVars");

@@ -1,6 +1,7 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
@@ -118,6 +119,8 @@ void RegisterAllTypes()
 {
     // The engine layer registers its own types when first used; the game's scene-graph
     // node types register with their subsystem.
+    // Engine reads of archive and bundle entries go through the file manager.
+    Tolan::SceneLib::RegisterZipFile();
 }
 
 bool StartUpServices()
@@ -164,7 +167,8 @@ bool StartUpServices()
 void RefuseIfUnavailable(bool platformFailed)
 {
     if (platformFailed) ShowRefusal(10049, kExitPlatformUnavailable);
-    if (os::IsAnotherInstanceRunning()) ShowRefusal(10057, kExitAlreadyRunning);
+    if (os::IsAnotherInstanceRunning(GetSteamWrapper().GetUserDataFolder()))
+        ShowRefusal(10057, kExitAlreadyRunning);
 }
 
 void StartUp(int argc, char** argv)
@@ -185,7 +189,7 @@ void PrintStatusLine(int second, unsigned frames)
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // Enemies come with the AI; until then none are counted.
+    // TODO(ai): count the living enemy actors; until then none are counted.
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
            GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));

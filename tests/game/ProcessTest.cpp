@@ -1,7 +1,7 @@
 // The qzt process from outside: the start-up refusals and their exit codes, the headless
 // run's status lines, frame pacing and repeatable fixed-step runs. Each test runs its own
-// copy of the program under a name of its own, so that parallel tests do not count as
-// another running instance.
+// copy of the program with a user data folder of its own, so that parallel tests do not
+// count as another running instance.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,31 +119,44 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 0) << run.m_out;
 }
 
-TEST_F(ProcessTest, SecondInstanceShowsText10057AndLeavesTheFirstRunning)
+TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithOtherFoldersRun)
 {
-    // Paced to the wall clock, so that it still runs while the others start.
-    std::string first = Command("", "--seconds 2") + " >'" + m_folder + "/first' 2>'" + m_folder +
+    // The first copy runs long enough for the others to start beside it: paced to the
+    // wall clock (a fixed-step headless run would be over at once).
+    std::string first = Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder +
                         "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
     ASSERT_EQ(fscanf(pipe, "%d", &pid), 1);
     pclose(pipe);
-    usleep(300000);
+    for (int i = 0; i < 100 && ReadFile(m_folder + "/first").find("qzt: 1s") == std::string::npos; ++i)
+        usleep(100000);
+    ASSERT_NE(ReadFile(m_folder + "/first").find("qzt: 1s"), std::string::npos);
 
-    SRun second = Run("", "--seconds 1", 1);
+    // Another user folder: a copy of its own (a second co-op player, another checkout).
+    const std::string other = m_folder + "/other_user";
+    SRun beside = Run("QZT_USER_DATA='" + other + "'", "--fixed-step --seconds 1", 1);
+    EXPECT_EQ(beside.m_iExitCode, 0) << beside.m_err;
+    EXPECT_EQ(CountLines(beside.m_out, "qzt: "), 1);
+
+    SRun second = Run("", "--seconds 1", 2);
     EXPECT_EQ(second.m_iExitCode, kExitAlreadyRunning);
     EXPECT_NE(second.m_err.find("QZT: " + Text(10057)), std::string::npos) << second.m_err;
     EXPECT_EQ(CountLines(second.m_out, "qzt: "), 0);
 
     // The platform refusal comes first even while another instance runs.
-    SRun third = Run("QZT_STEAM_INIT=fail", "--seconds 1", 2);
+    SRun third = Run("QZT_STEAM_INIT=fail", "--seconds 1", 3);
     EXPECT_EQ(third.m_iExitCode, kExitPlatformUnavailable);
     EXPECT_EQ(third.m_err.find(Text(10057)), std::string::npos);
 
+    // The lock goes with the process, also when it is killed.
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
     for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i)
-        usleep(100000);
-    EXPECT_EQ(CountLines(ReadFile(m_folder + "/first"), "qzt: "), 2);
+        usleep(50000);
+    SRun after = Run("", "--fixed-step --seconds 1", 4);
+    EXPECT_EQ(after.m_iExitCode, 0) << after.m_err;
+    EXPECT_EQ(CountLines(after.m_out, "qzt: "), 1);
 }
 
 TEST_F(ProcessTest, FiveSecondRunPrintsAStatusLineASecondAndEndsWithZero)

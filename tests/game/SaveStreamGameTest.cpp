@@ -106,3 +106,33 @@ TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
     EXPECT_EQ(brannoc->GetOrigin().x, brannocAt.x);
     EXPECT_EQ(brannoc->GetOrigin().z, brannocAt.z);
 }
+
+// A save written after a save was read, while the world still holds the zone the restore
+// replaces, keeps the restored records: it reads back, and the zone load then runs.
+TEST_F(GameTest, ASaveWrittenWhileARestoredZoneWaitsReadsBack)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    CGame& game = GetGameObject();
+    std::vector<uint8_t> first(CSaveGameStream::kCapacity), second(CSaveGameStream::kCapacity);
+    CSaveGameStream stream;
+    stream.BeginWrite(first.data(), int32_t(first.size()));
+    ASSERT_TRUE(game.WriteSaveGame(stream));
+    const int32_t firstUsed = stream.GetUsed();
+
+    // A new game in the same zone interns its names in a newer string-pool generation.
+    ASSERT_TRUE(Exec("resetgame"));
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    stream.BeginRead(first.data(), firstUsed);
+    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(GetMap().IsLoading());
+
+    stream.BeginWrite(second.data(), int32_t(second.size()));
+    ASSERT_TRUE(game.WriteSaveGame(stream));
+    const int32_t secondUsed = stream.GetUsed();
+    stream.BeginRead(second.data(), secondUsed);
+    EXPECT_TRUE(game.ReadSaveGame(stream, 0, false));
+    ASSERT_TRUE(Frame());
+    EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
+    EXPECT_FALSE(GetMap().IsRestoredFromSave());
+}

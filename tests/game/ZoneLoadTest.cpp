@@ -72,6 +72,15 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     {
         EXPECT_STREQ(record.m_aSpawned[i].m_name.c_str(), order[i]);
         CEntity* entity = GetWorld()->FindEntityByName(order[i]);
+        // The physical entities may become smart: on a first visit they leave the world
+        // as smart records, which bring them back near the camera.
+        const bool smart =
+            std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
+        if (smart)
+        {
+            EXPECT_EQ(entity, nullptr) << order[i];
+            continue;
+        }
         ASSERT_NE(entity, nullptr) << order[i];
         EXPECT_EQ(entity->GetHandle(), record.m_aSpawned[i].m_uHandle);
     }
@@ -110,6 +119,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_GE(GetCommand().GetQueuedCount(), 1);
     const int scripts = GetUICommandRecord().m_iRunScript;
     ASSERT_TRUE(Frame());
+    EXPECT_NE(GetWorld()->FindEntityByName("demo_crate"), nullptr);
+    EXPECT_NE(GetWorld()->FindEntityByName("demo_barrel"), nullptr);
     EXPECT_EQ(GetUICommandRecord().m_iRunScript, scripts + 1);
     EXPECT_STREQ(GetUICommandRecord().m_szLastScript, "checkpointSave()");
     EXPECT_TRUE(GetGameObject().IsZoneLoaded());
@@ -133,7 +144,9 @@ TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
     const int tearDowns = record.m_iTearDowns;
 
     // Unknown, unsafe or package-less zones are refused before anything is torn down.
-    for (const char* zone : {"no_such_zone", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
+    // demo_vault is in the zone table but ships neither a package list nor a bundle.
+    for (const char* zone :
+         {"no_such_zone", "demo_vault", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
     {
         SCOPED_TRACE(zone);
         EXPECT_FALSE(GetGameObject().LoadZone(zone, 0));

@@ -1,6 +1,7 @@
 // The game object: construction, start-up and shut-down, the new-game reset, game time,
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
+#include "game/session/GameCheats.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
 #include "entities/EntityFactory.h"
+#include "entities/EntityAllocator.h"
 #include "entities/Scheduler.h"
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
@@ -31,6 +33,7 @@
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
 #include "game/missions/MissionMgr.h"
@@ -195,6 +198,7 @@ void CGame::Init()
     RegisterGameVariables();
     GetCamera();
     InstallGameNavWorld(true);
+    InstallHeroPlayerSlots();
     RegisterLootFunctions();
     RegisterMissionTimerFunctions();
     if (ISoundSystem* sound = GetSoundSystem())
@@ -214,26 +218,49 @@ void CGame::Shutdown()
 {
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
+    GetTipSystem().Shutdown();
+    // TODO(characters): CTeamBonus shut-down (its slot 1).
+    GetMissionMgr().Shutdown();
+    GetConversationSystem().EndConversation();
+    GetHud().Shutdown();
+    // TODO(actors): ResetBoltOnAnimMap, the bolt-on animation map is cleared.
     UpdateSelectionRings();
     if (this == &GetGameObject()) GetCharacters().Shutdown();
+    // TODO(simulator): CSimulator::Shutdown.
     GetCombatSystem().Reset();
+    GetEntityVisibility()->Shutdown();
+    // TODO(ai): CAi::Shutdown.
+    if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
+    // The party light goes before the world that holds it.
+    ResetPickTargets();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
-    ResetPickTargets();
+    // TODO(fx): CFxManager::Shutdown.
+    // TODO(script): CConversationSystem::Reset.
+    // TODO(Engine/Sound): the surface-material sound tables are reset.
+    // TODO(combat): CCombatStyles::Clear.
+    // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
+    // TODO(characters): CTalentSystem::Reset.
     DestroyWalkTargetIndicator();
+    // TODO(render): ShutdownShadowMgr.
     InstallGameNavWorld(false);
+    ReleaseEntityAllocator();
+    GetValues().Unload();
+    // TODO(ui/hud): CAutoMap::Close.
     if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
     m_bOwnsResetCommand = false;
 }
 
 void CGame::ResetGameState()
 {
+    // TODO(ui/hud): CHud::ResetCounters, the HUD's counters start anew.
     SetDefaultState();
     m_iCheckpoints = 0;
     m_uCheckpointInUse = 0;
+    GetGameCheats().ClearAll();
     m_fPlayTimeMark = GetClock().GetSeconds(true);
     m_fLockAll = 0.0f;
     for (float& lock : m_afLockPlayer)
@@ -243,13 +270,31 @@ void CGame::ResetGameState()
     ResetVorkanChain();
     m_pMap->SetPreviousZoneName("");
     m_pMap->SetLinkName("");
+    m_pMap->ResetZoneStats();
     for (float& timer : m_afJoinTimers)
         timer = 0.0f;
     m_fCoopStart = 0.0f;
     m_fCoopRecovery = 0.0f;
     // No network menu state exists in this build, so co-op mode is always cleared.
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
+    // TODO(entities/kinds): the extraction point system's reset (its slot 2).
     m_iItemSerial = 1;
+}
+
+namespace
+{
+IGameCheats* g_pGameCheats = nullptr;
+} // namespace
+
+IGameCheats& GetGameCheats()
+{
+    static IGameCheats s_null;
+    return g_pGameCheats ? *g_pGameCheats : s_null;
+}
+
+void SetGameCheats(IGameCheats* cheats)
+{
+    g_pGameCheats = cheats;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -311,8 +356,8 @@ float CGame::CombineTimeFactors(const float* factors, int32_t count)
 
 float CGame::GetEffectiveTimeScale()
 {
-    // The heroes' time factors come from their stat caches, which arrive with the
-    // character stats; until then every hero runs at full speed.
+    // TODO(characters): the heroes' time factors from their stat caches; until then every
+    // hero runs at full speed.
     return CombineTimeFactors(nullptr, 0) * m_fSlowFactor;
 }
 
@@ -844,14 +889,15 @@ void CGame::ResetCameraTracking()
 
 void CGame::UpdateSelectionRings()
 {
-    Trace("CGame::UpdateSelectionRings");
+    // TODO(render): the selection-ring decals of the actors (CShadowMgr::SetDecalAxesA,
+    // SetDecalFlags, SetDecalValue, ClearDecalFlags2; DestroyAllDecals while run-time
+    // flags 0 bit 0 is set).
 }
 
 void CGame::RunMissionScript(const char* name)
 {
     // The name comes from the saved game: only a plain name inside the scripts folder runs.
     if (!IsPlainScriptName(name)) return;
-    Trace("CPythonGameInterface::RunScript");
     m_sLastRunScript.assign(name);
     GetPythonGameInterface().RunScript(name, false);
 }
@@ -863,7 +909,8 @@ void CGame::UpdateRecallCountdown()
     if (remaining <= 0.0f)
     {
         remaining = 0.0f;
-        if (old > 0.0f) Trace("CHud::AddFloatingText");
+        // TODO(ui/hud): when old > 0, CHud::AddFloatingText of text 1182 for 3.0 s in
+        // (0.8, 0.8, 0.8, 1).
     }
     m_state.fRecallCountdown = remaining;
 }
@@ -939,10 +986,11 @@ void CGame::Update()
     UpdateSelectionRings();
     Trace("AmbientLightFade");
     UpdateAmbientFade();
-    Trace("CSimulator::Update");
+    // TODO(simulator): CSimulator::Update.
     Trace("CCombatSystem::BeginFrame");
     GetCombatSystem().BeginFrame();
-    Trace("CharacterTimers");
+    // TODO(characters): the character timer step over the party's stat records, with
+    // text 3668 as a HUD message and the "zone_shared/special/question_mark" sound.
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
 
@@ -951,13 +999,18 @@ void CGame::Update()
     if (m_state.fAutoSpend > 0.0f)
     {
         float remaining = m_state.fAutoSpend - m_fFrameTime;
+        // TODO(characters): at 0, CAutoSpend::SpendAll for every hero whose record can
+        // spend points and whose stats are in auto-spend mode 1.
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
-    Trace("CPlayfield::SelectView");
-    Trace("CConversationSystem::Update");
+    // TODO(actors): profile statistic 10 grows by the frame time for each player hero
+    // damaged within the last second, unless a menu is active.
+    // TODO(render): CPlayfield::SelectView(0) on the main playfield.
+    // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
-    Trace("CFxManager::Update");
-    Trace("PlayerButtons");
+    // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
+    // TODO(actors): UpdatePlayerButtons1 to 4 for each controller whose player's controls
+    // are not locked while the clock runs.
     Trace("CameraInput");
     RunCameraInput(g_cameraInput);
     Trace("PlayfieldCamera");
@@ -982,15 +1035,16 @@ void CGame::Update()
     UpdateRecallCountdown();
     Trace("MissionTimer");
     UpdateMissionTimer();
-    Trace("CSoundSystem::SetListener");
+    // TODO(Engine/Sound): CSoundSystem::SetListener 180 units behind the look-at point.
     Trace("CGameSound::Update");
     GetGameSound().Update();
     Trace("ScreenFades");
     UpdateScreenFades();
     Trace("ButtonCombo");
     UpdateButtonCombo();
-    Trace("CoopRecovery");
-    Trace("CPlayfield::SetTime");
+    // TODO(actors): co-op recovery, reviving AI-controlled heroes and scheduling game over
+    // when no hero lives (the co-op recovery timer).
+    // TODO(render): CPlayfield::SetTime(game time) on the main playfield.
 }
 
 CGame& GetGameObject()
@@ -1094,8 +1148,8 @@ void ReplaceLockedCharacters(CGame& game, bool networkMenu)
 
 bool CGame::WriteSaveGame(CSaveGameStream& stream)
 {
-    // The online notifications (CNetPlayManager) and the cheats-used bit (CCheats) join
-    // here once those systems exist.
+    // TODO(online): the online notifications of CNetPlayManager join the saved state.
+    SGameState::SetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed, GetGameCheats().WereCheatsUsed());
     const float now = GetClock().GetSeconds(true);
     m_state.fPlayTime += now - m_fPlayTimeMark;
     m_fPlayTimeMark = now;
@@ -1127,6 +1181,8 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
+    // TODO(simulator): the simulator's block (CSimulator::WriteSave).
+    // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1219,7 +1275,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         SetStateFlag0(true);
     }
     ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
-    // The cheats-used flag joins here with the cheats.
+    GetGameCheats().SetCheatsUsed(SGameState::GetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed));
     return true;
 }
 

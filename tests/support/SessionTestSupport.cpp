@@ -1,6 +1,6 @@
 // The session tests' scratch data folder, with a string table holding the texts the
 // tests read (the loading-tip line and the storage texts).
-#include "SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 
 #include <fstream>
 #include <iterator>

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 #include "core/Command.h"
 #include "game/review/ReviewPaths.h"
 

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 #include "game/storage/MemoryCard.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 #include "core/Random.h"
 #include "core/UIHandler.h"
 #include "game/tips/TipSystem.h"
