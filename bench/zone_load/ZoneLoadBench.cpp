@@ -109,9 +109,9 @@ bool ReadZoneFiles()
 {
     for (const char* name : kZoneFiles)
         if (!ReadFile(name)) return false;
-    // The first load makes the walk-target marker, which reads its file, and then sets it
-    // up again for the zone, which reads the file a second time.
-    return ReadFile("data/walkTargetIndicator.xmlb");
+    // Files the first load reads twice: the walk-target marker's, when the marker is made
+    // and again when it is set up for the zone; and the zone's scene.
+    return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("maps/demo_zone.igb");
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.
