@@ -1,6 +1,7 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "actors/Actor.h"
 #include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
@@ -12,6 +13,7 @@
 #include "app/LoadThread.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
+#include "entities/World.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -184,15 +186,34 @@ void StartUp(int argc, char** argv)
     RefuseIfUnavailable(!platformOk);
 }
 
+namespace
+{
+// The living actors of the enemy teams (30 and 31) in the zone.
+int32_t CountLiveEnemies()
+{
+    IWorld* world = GetWorld();
+    if (!world) return 0;
+    int32_t count = 0;
+    for (int32_t index = 0; index < SEntitySet::kBits; ++index)
+    {
+        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) &&
+            !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
+            continue;
+        const CActor* actor = AsActor(world->GetEntityByIndex(index));
+        if (actor && actor->IsAlive()) ++count;
+    }
+    return count;
+}
+} // namespace
+
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // TODO(ai): count the living enemy actors; until then none are counted.
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
-           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
+           frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+           int(GetGameObject().GetHeroCount()), int(CountLiveEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 

@@ -49,6 +49,7 @@ const char* const kPermanent = R"(<?xml version="1.0" encoding="UTF-8"?>
   <xml_resident filename="data/tips.xmlb"/>
   <xml_resident filename="data/review_paths.xmlb"/>
   <xml_resident filename="data/missions/missions.xmlb"/>
+  <xml filename="data/shared_event_templates.xmlb"/>
 </packagedef>
 )";
 } // namespace
@@ -78,7 +79,10 @@ TEST(BundledZone, AZoneShippedOnlyAsABundleLoadsFromTheBundleArchive)
     {
         if (!file.is_regular_file()) continue;
         const std::string name = std::filesystem::relative(file.path(), stage).generic_string();
-        if (name == "packages/generated/maps/demo_zone2.pkgb") continue;
+        // The permanent package is this test's own (below).
+        if (name == "packages/generated/maps/demo_zone2.pkgb" ||
+            name == "packages/generated/maps/package/permanent.pkgb")
+            continue;
         entries.push_back({name, ReadAll(file.path()), true, {}, false});
     }
     entries.push_back(

@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/IAI.h"
+#include "ai/PatternManager.h"
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -339,7 +342,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetConversationSystem().EndConversation();
     Frame();
 
-    // TODO(ai): CPatternManager::ClearAll and the pattern list, when patterns are loaded.
+    GetPatternManager().ClearAll();
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
     // TODO(render): the skybox leaves the main playfield and is released.
     m_pSkybox = nullptr;
@@ -376,17 +379,21 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // whose course flag is clear keeps them, once courses run.)
     GetCharacters().ReleasePendingRecords();
     Frame();
-    // TODO(combat): CCombatStyles::BuildTalentIcons and ForEachStyle.
+    // Every fight style rebuilds its talent icons.
+    GetCombatStyles().BuildTalentIcons();
     // TODO(simulator): CSimulator::OnCourseZoneLeft while a course runs, otherwise
     // CSimulator::SetZoneStateSkipped(false).
     GetCombatHandlerDataSystem().ClearAll();
     Frame();
 
     // TODO(powerups): CPowerupAllocation::ReleaseZoneEntries.
+    // Every style is released and unloaded before the pool that holds their names goes.
+    GetCombatStyles().ReleaseAll();
+    GetCombatStyles().UnloadAllStyles();
     // The entity-name pool starts a new generation: no entity or definition of the
     // departing zone holds its names any more.
     ClearStringPool(GetStringPool3());
-    // TODO(combat): CCombatStyles::InitStandardNodeNames, the standard node names again.
+    GetCombatStyles().InitStandardNodeNames();
     Frame();
     // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     GetGameSound().StopAll();
@@ -572,7 +579,9 @@ bool CMap::LoadZone(bool keepStates)
     const SVec3 worldOrigin = {(boundsMin.x + boundsMax.x) * 0.5f, (boundsMin.y + boundsMax.y) * 0.5f,
                                (boundsMin.z + boundsMax.z) * 0.5f + kWorldEntityRaise};
     const SVec3 noAngles = {0.0f, 0.0f, 0.0f};
-    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", nullptr, worldOrigin, noAngles);
+    // The world entity reads its own keys (the automap picture) from the "world" definition.
+    CEntity* worldEntity = CreateEntityByClassName(
+        "worldent", "world", defs ? defs->FindDef("world") : nullptr, worldOrigin, noAngles);
     if (worldEntity && worldEntity->GetFactory() == &CWorldEntity::s_factory)
     {
         auto* world = static_cast<CWorldEntity*>(worldEntity);
@@ -591,6 +600,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
@@ -684,7 +694,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     Frame();
     // TODO(Engine/Sound): CGameSound::Init, the game sound's cue ids.
     Frame();
-    // TODO(combat): CCombatStyles::ReleaseTalentIcons.
+    GetCombatStyles().ReleaseTalentIcons();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 }
@@ -784,7 +794,7 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
 
     game.ResetCameraTracking();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(ai): CAi::ResetForZone, the AI's zone reset.
+    GetAi().ResetForZone();
     // TODO(actors): ResetQueuedAttackers, the actors' attack queue.
     // A network wait that starts soon after the load shows the wait notice.
     GetClient()->ArmNetWaitNotice(32);

@@ -11,6 +11,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -50,6 +51,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ai/IAI.h"
 #include "render/Scene.h"
 
 namespace
@@ -60,6 +62,7 @@ void ResetGameCommand(const char**)
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
+    GetAi().Init();
 }
 
 int32_t g_iBuildKind = 0;
@@ -178,6 +181,7 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
@@ -196,6 +200,7 @@ void CGame::Init()
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
+    GetAi().Init();
     GetCamera();
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
@@ -229,13 +234,14 @@ void CGame::Shutdown()
     // TODO(simulator): CSimulator::Shutdown.
     GetCombatSystem().Reset();
     GetEntityVisibility()->Shutdown();
-    // TODO(ai): CAi::Shutdown.
+    GetAi().Shutdown();
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
     // The party light goes before the world that holds it.
     ResetPickTargets();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
+    GetCombatStyles().Clear();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     // TODO(fx): CFxManager::Shutdown.
