@@ -40,6 +40,12 @@ const char* const kZoneFiles[] = {
     "scripts/demo_zone_start.py",
     "maps/demo_zone.chrb",
     "data/npcstat.xmlb",
+    "data/fightstyles/ashblade.xmlb",
+    "data/fightstyles/grubling.xmlb",
+    "data/powerstyles/ashblade_powers.xmlb",
+    "data/shared_event_templates.xmlb",
+    "data/shared_nodes.xmlb",
+    "data/shared_nodes_combat.xmlb",
 };
 
 // The bytes and read calls of the process so far (the kernel's count): both sides must
