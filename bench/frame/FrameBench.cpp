@@ -136,7 +136,10 @@ int main()
     {
         std::vector<CEntity*> spawned;
         double costs[2] = {};
-        const size_t counts[2] = {50, 200};
+        // 200 more when the entity memory holds them besides the zone's own (4 blocks
+        // are left for what the zone spawns meanwhile), else as many as it holds.
+        const int room = GetEntityAllocator()->GetFreeCount(false) - 4;
+        const size_t counts[2] = {50, size_t(std::clamp(room, 51, 200))};
         for (int c = 0; c < 2; ++c)
         {
             if (!SpawnUpTo(kKinds[k].m_pszDefinition, spawned, counts[c]) ||
@@ -153,7 +156,7 @@ int main()
             PrintShare(what, costs[c], 0.0);
         }
         // The slope between the two counts: what one more entity of the kind costs.
-        perEntity[k] = std::max(0.0, (costs[1] - costs[0]) / 150.0);
+        perEntity[k] = std::max(0.0, (costs[1] - costs[0]) / double(counts[1] - counts[0]));
         printf("%s entity: %.3f us a frame each\n", kKinds[k].m_pszName, perEntity[k] * 1e6);
         RemoveAll(spawned);
     }
