@@ -271,3 +271,31 @@ TEST_F(Projectile, TheExplosionHitsTheContactVictimAgainOnlyWhenAskedTo)
         RunFor(0.05f);
     }
 }
+
+TEST_F(Projectile, HurtFriendliesLetsTheBlastHitItsOwnSide)
+{
+    LoadDefinitionsXml(R"X(
+        <entity name="hero_gun" classname="gameent" team="hero"/>
+        <entity name="hero_crate" classname="physent" team="hero" nogravity="true" health="20"/>)X");
+    CEntity* gunner = SpawnEntity("hero_gun", "", {-300, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(gunner, nullptr);
+    const bool hurts[] = {false, true};
+    for (bool hurt : hurts)
+    {
+        SCOPED_TRACE(hurt);
+        CPhysicalEntity* crate = AsPhysicalEntity(Wall(60.0f, "hero_crate"));
+        ASSERT_NE(crate, nullptr);
+        CProjectileEntity* shot = Shot(std::string("explodedamage=\"3\" exploderadius=\"150\" ") +
+                                       (hurt ? "hurtfriendlies=\"true\"" : ""));
+        SAttackInfo attack = {};
+        attack.hAttacker = gunner->GetHandle();
+        shot->SetAttackInfo(attack);
+        shot->SetExplodeAttackInfo(attack);
+        shot->GetData()->m_explosion.fDamage = 3.0f;
+        shot->Detonate(nullptr);
+        RunFor(1.0f);
+        EXPECT_FLOAT_EQ(crate->GetHealth(), hurt ? 17.0f : 20.0f);
+        crate->Remove(nullptr, 0.0f, true);
+        RunFor(0.05f);
+    }
+}
