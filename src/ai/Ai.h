@@ -222,7 +222,10 @@ class CAi final : public IAI
     void AddTeamHelpRequest(AITeamHandle, uint32_t, const uint32_t&, int32_t, const uint32_t&, float) override
     {
     }
-    void RegisterThreat(uint32_t, float, float) override {}
+    // A threat at the entity's centre, for its team, without a source and of kind 0.
+    void RegisterThreat(uint32_t entity, float radius, float duration) override;
+    void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
+                   uint32_t kind);
     void PlayBossSound(const char*) override {}
     uint32_t LoadPattern(const char*) override { return 0; }
     void SetPatternSequence(AIBrainHandle, const char*) override {}

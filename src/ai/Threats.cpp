@@ -29,19 +29,32 @@ float HealthFraction(const CActor* actor)
 }
 } // namespace
 
+void CAi::AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
+                    uint32_t kind)
+{
+    m_bThreatsDirty = true;
+    const float now = GetGame()->GetGameTime();
+    for (SThreatEvent& event : m_aThreats)
+    {
+        if (!(event.m_fExpiry < now)) continue;
+        event = {position, radius * radius, team, now + duration, source, kind};
+        return;
+    }
+}
+
+void CAi::RegisterThreat(uint32_t entity, float radius, float duration)
+{
+    CEntity* at = LiveEntity(entity);
+    if (!at) return;
+    SVec3 centre;
+    at->GetCenter(centre);
+    AddThreat(centre, uint32_t(at->GetTeam()), radius, duration, 0, 0);
+}
+
 void CActorAIDecision::RegisterThreat(const SVec3& position, uint32_t team, float radius, float duration,
                                       uint32_t source, uint32_t kind)
 {
-    CAi& ai = GetAiSystem();
-    ai.SetThreatTableDirty(true);
-    const float now = GetGame()->GetGameTime();
-    CAi::SThreatEvent* events = ai.GetThreatEvents();
-    for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
-    {
-        if (!(events[i].m_fExpiry < now)) continue;
-        events[i] = {position, radius * radius, team, now + duration, source, kind};
-        return;
-    }
+    GetAiSystem().AddThreat(position, team, radius, duration, source, kind);
 }
 
 bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* control)
