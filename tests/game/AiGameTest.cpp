@@ -1,12 +1,16 @@
 // The AI in the headless game: the demo zone's enemies and companion think through live
 // brains set up from their records and keys, the heroes stand around the all-in-one start,
-// and a second zone load leaves no brain of the first zone and empty trails.
+// a second zone load leaves no brain of the first zone and empty trails, and the route
+// enemy beelines along its waypoints.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorControl.h"
 #include "ai/Ai.h"
+#include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/WorldEnt.h"
 #include "game/GameFixture.h"
@@ -100,4 +104,97 @@ TEST_F(GameTest, DemoZoneActorsThinkThroughTheirBrains)
         EXPECT_EQ(GetActorAIDecision(brain), nullptr);
     for (int32_t i = 0; i < CAi::kTrails; ++i)
         EXPECT_EQ(GetAiSystem().GetTrail(i).CountValid(), 0);
+}
+
+namespace
+{
+struct SRouteWalk
+{
+    std::vector<SVec3> m_positions;
+    std::vector<int> m_order; // the flags in the order their waypoints acted them
+    uint32_t m_uActivity = 0;
+    uint32_t m_uState = 0;
+};
+} // namespace
+
+TEST_F(GameTest, TheRouteEnemyBeelinesFromWaypointToWaypoint)
+{
+    // Loads the demo zone and runs the route enemy's brain for every frame of six seconds.
+    // The actor's own think is not there yet to run the brain and carry out its control
+    // record, so the test does both: the brain's think through the AI system, then the move
+    // along the control's direction at the stick's share of 200 units a second, one fixed
+    // step a frame.
+    auto walkTheRoute = [this](SVec3& start)
+    {
+        SRouteWalk walk;
+        if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return walk;
+        CActor* runner = FindActor("grub_runner_1");
+        if (!runner) return walk;
+        start = runner->GetOrigin();
+        CActionEntity* flags[3] = {};
+        int seen[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "runner_flag_%d", i + 1);
+            flags[i] = static_cast<CActionEntity*>(GetWorld()->FindEntityByName(name));
+            if (!flags[i]) return walk;
+            seen[i] = flags[i]->GetActCount();
+        }
+        const float end = GameSeconds() + 6.0f;
+        bool first = true;
+        while (GameSeconds() < end && Frame())
+        {
+            SActorControl control;
+            GetAi().StepActorBrain(runner, &control);
+            CActorAIDecision* brain = GetActorAIDecision(runner->GetBrain());
+            if (first && brain && brain->mActivity == 1)
+            {
+                walk.m_uActivity = brain->mActivity;
+                walk.m_uState = brain->mState;
+                first = false;
+            }
+            // The fixed step of a frame, 1/120 s.
+            const float step = 200.0f * control.m_fStick / 120.0f;
+            const SVec3 at = runner->GetOrigin();
+            runner->TeleportTo({at.x + control.m_vMoveDir.x * step, at.y + control.m_vMoveDir.y * step, at.z},
+                               runner->GetAngles());
+            walk.m_positions.push_back(runner->GetOrigin());
+            for (int i = 0; i < 3; ++i)
+                if (flags[i]->GetActCount() != seen[i])
+                {
+                    seen[i] = flags[i]->GetActCount();
+                    walk.m_order.push_back(i + 1);
+                }
+        }
+        return walk;
+    };
+
+    ASSERT_TRUE(Frame());
+    SVec3 start = {0, 0, 0};
+    const SRouteWalk walk = walkTheRoute(start);
+    // Running from its first think, with the beeline of its route's first waypoint.
+    EXPECT_EQ(walk.m_uActivity, 1u);
+    EXPECT_EQ(walk.m_uState, 27u);
+    ASSERT_GT(walk.m_positions.size(), 10u);
+    // 100 units to the first waypoint, 400 to the second, 120 to the third, then back round
+    // the loop: each waypoint's flag fires as it is reached, in route order.
+    ASSERT_GE(walk.m_order.size(), 3u);
+    EXPECT_EQ(walk.m_order[0], 1);
+    EXPECT_EQ(walk.m_order[1], 2);
+    EXPECT_EQ(walk.m_order[2], 3);
+    // Straight along y = -600 toward the first waypoint.
+    EXPECT_FLOAT_EQ(walk.m_positions[10].y, start.y);
+    EXPECT_GT(walk.m_positions[10].x, start.x);
+
+    // The same walk again from a fresh load.
+    SVec3 again_start = {0, 0, 0};
+    const SRouteWalk again = walkTheRoute(again_start);
+    ASSERT_EQ(again.m_positions.size(), walk.m_positions.size());
+    for (size_t i = 0; i < walk.m_positions.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ(again.m_positions[i].x, walk.m_positions[i].x) << i;
+        EXPECT_FLOAT_EQ(again.m_positions[i].y, walk.m_positions[i].y) << i;
+    }
+    EXPECT_EQ(again.m_order, walk.m_order);
 }
