@@ -211,6 +211,9 @@ class CActorAIDecision
 
     // Target acquisition, team-combo approach, holds.
     bool FindAttackTarget(uint32_t team, uint32_t& out);
+    bool AcquireTarget(uint32_t team, float heroDelay, float otherDelay);
+    bool TryStartTeamCombo();
+    void RestartTeamCombo();
     bool FindComboApproach(CActor* target, uint32_t type, int32_t& slot) const;
     bool CheckHold(uint32_t entity);
 

@@ -378,6 +378,7 @@ void CAi::ResetForZone()
     for (SThreatEvent& event : m_aThreats)
         event = {{0.0f, 0.0f, 0.0f}, 0.0f, 28u, 0.0f, 0u, 0u};
     m_bThreatsDirty = false;
+    m_teamCombo = {};
     // 9. The prompt.
     m_iPromptState = 2;
     m_fPromptLapse = -1.0f;

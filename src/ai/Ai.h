@@ -41,6 +41,19 @@ class CAi final : public IAI
     static constexpr uint32_t kAlertThreat = 1u << 0;
     uint32_t GetAlertFlags() const { return m_uAlertFlags; }
     float GetAlertHoldTime() const { return m_fAlertHoldTime; }
+    // Bits 1 to 3: a hero's fighting node, a hero's team call, the hit reaction.
+    void RaiseAlertFlags(uint32_t bits) { m_uAlertFlags |= bits; }
+    // The one team combo of the zone: its target, up to four members (0 the leader) with
+    // their power slots and states (1 leader, 2 joined).
+    struct STeamCombo
+    {
+        uint32_t m_uTarget;
+        uint32_t m_auMember[4];
+        int32_t m_aiSlot[4];
+        uint32_t m_auState[4];
+        uint32_t m_uCount;
+    };
+    STeamCombo& GetTeamCombo() { return m_teamCombo; }
     // A player's hero's threat value s at game time now: s >= 0.01 or a running hold sets
     // bit 0 (s above 0.01 holds it 2 s more); otherwise every alert flag clears.
     void ApplyThreatAlert(float threat, float now);
@@ -231,7 +244,10 @@ class CAi final : public IAI
     void SetPatternSequence(AIBrainHandle, const char*) override {}
     const char* GetLeadHeroName() override;
     CActor* ChooseLeadHero() override { return nullptr; }
-    void RestartTeamCombo(AIBrainHandle, uint32_t) override {}
+    void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();
+    }
     void SetBrainTeamFollow(AIBrainHandle brain, bool on) override;
     void StartBrain(AIBrainHandle brain) override;
     void StopBrain(AIBrainHandle brain) override;
@@ -310,6 +326,7 @@ class CAi final : public IAI
     char m_szBossText[64] = {};
     SThreatEvent m_aThreats[kThreatEvents] = {};
     bool m_bThreatsDirty = false;
+    STeamCombo m_teamCombo = {};
     bool m_bHeroNoTarget = false;
     bool m_bEnemiesNoTarget = false;
 };

@@ -272,3 +272,75 @@ bool CActorAIDecision::CheckHold(uint32_t entity)
     if (brain && !(brain->mFlagsI & (1u << 4))) return false;
     return !(mFlagsI & (1u << 1));
 }
+
+bool CActorAIDecision::AcquireTarget(uint32_t team, float heroDelay, float otherDelay)
+{
+    uint32_t found = 0;
+    if (!FindAttackTarget(team, found)) return false;
+    CActor* lead = GetPlayerHero(mActor->GetPlayerIndex() >= 0 ? mActor->GetPlayerIndex() : 0);
+    if (mIdleHandler && mIdleHandler->ShouldIgnoreTarget(team, found, lead)) return false;
+    // TODO(actors): clear the actor's movement requests and stop its path.
+    CActor* other = GetActor(found);
+    CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;
+    if (!brain || !brain->IsOnScreen(false)) return false;
+    brain->RegisterAttacker(mActor->GetHandle());
+    mCurrentThought.m_uTarget = found;
+    mTarget = found;
+    mCurrentThought.m_fDueTime = mTimeNow + (team == 29 ? heroDelay : otherDelay);
+    mWaitUntil = mCurrentThought.m_fDueTime + 0.1f;
+    SetState(1);
+    return true;
+}
+
+bool CActorAIDecision::TryStartTeamCombo()
+{
+    CActor* target = GetActor(mTarget);
+    // TODO(actors): a target flagged untargetable (actor state bit 6) starts no combo.
+    if (!mActor || !(mFlagsI & 1u) || mTimeNow < mComboReadyTime || !IsPlayerControlled(target)) return false;
+    int32_t own = -1;
+    if (!FindComboApproach(target, 1, own)) return false;
+    CAi::STeamCombo& combo = GetAiSystem().GetTeamCombo();
+    combo = {};
+    CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, mActor->GetHandle());
+    if (!query) return false;
+    for (int32_t bit = 28; bit <= 31; ++bit)
+        if (bit != mActor->GetTeam()) query->CombineTypeBits(kQueryRemove, bit);
+    query->CombineTypeBits(kQueryRemove, 1);
+    query->FilterSphere(target->GetOrigin(), 350.0f, 0, false);
+    int32_t joined = 0;
+    if (CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 7)))
+    {
+        for (int32_t i = 0; i < order->GetCount() && joined < 3; ++i)
+        {
+            CActor* member = AsActor(order->GetEntity(i));
+            CActorAIDecision* brain = member ? GetActorAIDecision(member->GetBrain()) : nullptr;
+            int32_t slot = -1;
+            if (!brain || brain->mTimeNow < brain->mComboReadyTime || !brain->FindComboApproach(target, 2, slot))
+                continue;
+            brain->SetState(30);
+            ++joined;
+            combo.m_auMember[joined] = member->GetHandle();
+            combo.m_aiSlot[joined] = slot;
+            combo.m_auState[joined] = 2;
+        }
+        ReleaseOrder(order);
+    }
+    ReleaseQuery(query);
+    if (joined == 0) return false;
+    combo.m_auMember[0] = mActor->GetHandle();
+    combo.m_aiSlot[0] = own;
+    combo.m_auState[0] = 1;
+    combo.m_uCount = uint32_t(joined + 1);
+    SetState(30);
+    combo.m_uTarget = mTarget;
+    mComboReadyTime = mTimeNow + 8.0f;
+    return true;
+}
+
+void CActorAIDecision::RestartTeamCombo()
+{
+    CAi::STeamCombo& combo = GetAiSystem().GetTeamCombo();
+    if (!mActor || combo.m_auMember[0] != mActor->GetHandle()) return;
+    for (uint32_t i = 0; i < combo.m_uCount && i < 4; ++i)
+        if (combo.m_auState[i] < 4) combo.m_auState[i] = 1;
+}

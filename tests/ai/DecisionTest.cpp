@@ -126,3 +126,33 @@ TEST_F(DecisionTest, ComboRangesBeyondTheTableNeverMatch)
     }
     EXPECT_FALSE(m_pEnemy->FindComboApproach(hero, 1, slot));
 }
+
+TEST_F(DecisionTest, ATeamComboNeedsAnAllyWithAnEndPowerInRange)
+{
+    CActor* hero = Hero(0, {60.0f, 0.0f, 0.0f});
+    m_pEnemy->mTarget = hero->GetHandle();
+    m_pEnemy->mFlagsI |= 1u;
+    m_pEnemy->mPowerComboType[0] = 1; // "start"
+    m_pEnemy->mPowerComboRange[0] = 1; // melee
+    // The ally stands about 134 from the hero.
+    CActorAIDecision* ally = BrainOf(Spawn("walker", "ally", {240.0f, 360.0f, 0.0f}));
+    ASSERT_NE(ally, nullptr);
+    // The leader alone, or with an ally whose end power does not reach: nothing starts.
+    EXPECT_FALSE(m_pEnemy->TryStartTeamCombo());
+    ally->mPowerComboType[3] = 2; // "end"
+    ally->mPowerComboRange[3] = 1; // melee, below 90
+    EXPECT_FALSE(m_pEnemy->TryStartTeamCombo());
+    EXPECT_EQ(m_pEnemy->mState, 1u);
+    ally->mPowerComboRange[3] = 2; // medium, 90 to 400
+    ASSERT_TRUE(m_pEnemy->TryStartTeamCombo());
+    EXPECT_EQ(m_pEnemy->mState, 30u);
+    EXPECT_EQ(ally->mState, 30u);
+    const CAi::STeamCombo& combo = GetAiSystem().GetTeamCombo();
+    EXPECT_EQ(combo.m_uCount, 2u);
+    EXPECT_EQ(combo.m_auMember[0], m_pEnemy->mActor->GetHandle());
+    EXPECT_EQ(combo.m_auMember[1], ally->mActor->GetHandle());
+    EXPECT_EQ(combo.m_aiSlot[1], 3);
+    EXPECT_EQ(combo.m_uTarget, hero->GetHandle());
+    // Not again for 8 seconds.
+    EXPECT_FALSE(m_pEnemy->TryStartTeamCombo());
+}

@@ -2,6 +2,7 @@
 // the hero attack permission and the thought-target gate.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "actors/ActorControl.h"
@@ -186,17 +187,24 @@ TEST_F(ThreatsTest, HeroAttackPermissionModes)
     CActorAIDecision* enemy = Brain("walker", "enemy", At(2, 2));
     ASSERT_TRUE(hero && enemy);
     CAi& ai = GetAiSystem();
-    // The alert bits 1 and 3 come from the heroes' combat nodes and the hit reaction; bit 0
-    // (a threat) is the one the update sets here.
-    ai.ApplyThreatAlert(0.5f, 10.0f);
-    const bool expected[5] = {true, false, false, false, false};
+    // Per mode, the answer with alert bits none, 1, 2 and 3 raised.
+    const bool expected[6][4] = {
+        {true, true, true, true},     {false, true, false, false}, {false, false, false, true},
+        {false, false, true, false},  {false, true, false, true},  {false, false, false, false},
+    };
     for (int mode = 0; mode < 5; ++mode)
     {
-        SCOPED_TRACE(mode);
-        EXPECT_EQ(hero->MayHeroAttack(), expected[mode]);
-        EXPECT_TRUE(enemy->MayHeroAttack());
+        for (int bit = 0; bit < 4; ++bit)
+        {
+            SCOPED_TRACE(std::to_string(mode) + " with bit " + std::to_string(bit));
+            ai.ApplyThreatAlert(0.0f, 100.0f); // clears every alert bit
+            if (bit) ai.RaiseAlertFlags(1u << bit);
+            EXPECT_EQ(hero->MayHeroAttack(), expected[mode][bit]);
+            EXPECT_TRUE(enemy->MayHeroAttack());
+        }
         ai.CycleDebugModeA();
     }
+    EXPECT_EQ(ai.GetDebugModeA(), 0);
 }
 
 TEST_F(ThreatsTest, ThoughtTargetGates)
