@@ -202,6 +202,8 @@ class CActorAIDecision
     bool IsOnScreen(bool strict) const;
     bool TakeThoughtTarget(const CAIThought& thought);
     bool GetAnglesToward(SVec3& out, uint32_t entity) const;
+    // An object to pick up and throw (or a weapon to take) on the way to the target.
+    bool FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance);
 
     // The six attacker slots through which brains tell each other who attacks whom.
     bool RegisterAttacker(uint32_t attacker);

@@ -6,7 +6,10 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
+#include "collision/Query.h"
+#include "collision/SortedResults.h"
 #include "core/Random.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 
@@ -369,4 +372,44 @@ void CActorAIDecision::EngageTarget(uint32_t target)
     mTarget = target;
     mCurrentThought.m_fDueTime = now + 0.1f;
     mWaitUntil = now + 0.2f;
+}
+
+bool CActorAIDecision::FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance)
+{
+    CEntity* target = LiveEntity(mTarget);
+    if (!mActor || mTimeNow < mNextPickupSearch || (mAttackHandler && mAttackHandler->IsRanged() == 1) || !target)
+        return false;
+    const SVec3& at = mActor->GetOrigin();
+    auto distance = [](const SVec3& a, const SVec3& b)
+    { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); };
+    const float d = distance(at, target->GetOrigin());
+    if (d < 120.0f) return false;
+    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, mActor->GetHandle());
+    if (!query) return false;
+    for (int32_t bit : {4, 29, 30, 31})
+        query->CombineTypeBits(kQueryRemove, bit);
+    query->FilterSphere(at, radius, 0, false);
+    const float tol = tolerance < 0.0f ? 24.0f : tolerance;
+    CEntity* found = nullptr;
+    if (CStaticOrder* order = CreateOrder(*query, CSortByCenterDistance(at, 7)))
+    {
+        for (int32_t i = 0; i < order->GetCount() && !found; ++i)
+        {
+            CEntity* e = order->GetEntity(i);
+            // TODO(entities_kinds): weapon pick-ups ("pickupweaponent") are looked at whatever
+            // their flag 18, and taken by the weapon rule.
+            if (!e || e->TestFlag(18) || std::fabs(e->GetOrigin().z - at.z) > tol) continue;
+            // TODO(actors): the actor must be able to lift it (its stat-cache level).
+            const float toActor = distance(e->GetOrigin(), at);
+            const float toTarget = distance(e->GetOrigin(), target->GetOrigin());
+            if (toActor < 144.0f || (toTarget < d && toActor < toTarget)) found = e;
+        }
+        ReleaseOrder(order);
+    }
+    ReleaseQuery(query);
+    if (!found) return false;
+    position = found->GetOrigin();
+    handle = found->GetHandle();
+    mNextPickupSearch = mTimeNow + 8.0f;
+    return true;
 }

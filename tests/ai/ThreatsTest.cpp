@@ -7,6 +7,7 @@
 
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 
 namespace
@@ -269,4 +270,32 @@ TEST_F(ThreatsTest, AttackerSlots)
     ASSERT_TRUE(archer->IsLongRanged());
     EXPECT_TRUE(fresh->RegisterAttacker(archer->mActor->GetHandle()));
     EXPECT_FALSE(fresh->IsAttacker(archer->mActor->GetHandle()));
+}
+
+TEST_F(ThreatsTest, PickUpSearchWaitsAfterAFind)
+{
+    CActorAIDecision* enemy = Brain("walker", "enemy", At(1, 1));
+    CActor* hero = Spawn("hero", "hero", At(6, 1));
+    ASSERT_TRUE(enemy && hero);
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    defs->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+    // Too high to reach, then one on the way to the target.
+    SpawnEntity("crate", "shelf", {At(2, 1).x, At(2, 1).y, At(2, 1).z + 30.0f}, {0, 0, 0}, -1);
+    enemy->mTarget = hero->GetHandle();
+    enemy->mTimeNow = 10.0f;
+    SVec3 where;
+    uint32_t handle = 0;
+    EXPECT_FALSE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
+    CEntity* crate = SpawnEntity("crate", "box", At(3, 1), {0, 0, 0}, -1);
+    ASSERT_TRUE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
+    EXPECT_EQ(handle, crate->GetHandle());
+    EXPECT_FLOAT_EQ(enemy->mNextPickupSearch, 18.0f);
+    enemy->mTimeNow = 17.9f;
+    EXPECT_FALSE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
+    enemy->mTimeNow = 18.0f;
+    EXPECT_TRUE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
+    // A target closer than 120 needs nothing thrown.
+    hero->TeleportTo(At(2, 2), {0, 0, 0});
+    enemy->mTimeNow = 30.0f;
+    EXPECT_FALSE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
 }
