@@ -556,19 +556,12 @@ bool CAi::IsBrainWaiting(AIBrainHandle brain)
 
 void CAi::WaitBrain(AIBrainHandle brain, float seconds)
 {
-    CActorAIDecision* b = FindBrain(brain);
-    if (!b) return;
-    SetBit(b->mFlagsD, 0, true);
-    b->mWaitUntil = b->mTimeNow + seconds;
+    if (CActorAIDecision* b = FindBrain(brain)) b->WaitFor(seconds);
 }
 
 void CAi::PauseBrain(AIBrainHandle brain, float seconds)
 {
-    CActorAIDecision* b = FindBrain(brain);
-    if (!b) return;
-    if (seconds > 0.0f) WaitBrain(brain, seconds);
-    b->mTarget = 0;
-    b->SetState(1);
+    if (CActorAIDecision* b = FindBrain(brain)) b->Pause(seconds);
 }
 
 void CAi::ClearBrainRequestedAttack(AIBrainHandle brain)

@@ -435,7 +435,8 @@ bool CActorAIDecision::Step(CActor* actor, SActorControl* control)
     uint32_t team = 29;
     if (PreStep(handled, control, team)) return handled;
     if (!GetGameSwitches().bAiEnemies && (team == 30 || team == 31)) return false;
-    // TODO(ai): fear and confusion, then the boss dispatch of a boss brain.
+    // TODO(powerups): fear and confusion (attached powerups of affect types 86 and 85).
+    // TODO(ai/boss): the boss dispatch of a boss brain.
     if (bFSMEnabled) return mStateMachine.Update(control);
     return true;
 }

@@ -230,11 +230,7 @@ void CActorAIDecision::QueueGoAndFace(const char* name)
 
 void CActorAIDecision::Pause(float seconds)
 {
-    if (seconds > 0.0f)
-    {
-        mFlagsD |= 1u;
-        mWaitUntil = GetGame()->GetGameTime() + seconds;
-    }
+    if (seconds > 0.0f) WaitFor(seconds);
     mTarget = 0;
     SetState(1);
 }
