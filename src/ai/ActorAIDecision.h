@@ -214,6 +214,8 @@ class CActorAIDecision
     // Target acquisition, team-combo approach, holds.
     bool FindAttackTarget(uint32_t team, uint32_t& out);
     bool AcquireTarget(uint32_t team, float heroDelay, float otherDelay);
+    bool IsTargetFightingAI() const;
+    uint32_t CountLeaderAttackers() const;
     bool TryStartTeamCombo();
     void RestartTeamCombo();
     bool FindComboApproach(CActor* target, uint32_t type, int32_t& slot) const;

@@ -344,3 +344,21 @@ void CActorAIDecision::RestartTeamCombo()
     for (uint32_t i = 0; i < combo.m_uCount && i < 4; ++i)
         if (combo.m_auState[i] < 4) combo.m_auState[i] = 1;
 }
+
+bool CActorAIDecision::IsTargetFightingAI() const
+{
+    CActor* target = GetActor(mTarget);
+    if (!mActor || !IsPlayerControlled(target) || target->GetTeam() == mActor->GetTeam()) return false;
+    const CActorAIDecision* brain = GetActorAIDecision(target->GetBrain());
+    CActor* theirs = brain ? GetActor(brain->mTarget) : nullptr;
+    return theirs && !IsPlayerControlled(theirs);
+}
+
+uint32_t CActorAIDecision::CountLeaderAttackers() const
+{
+    if (!mActor || mActor->GetPlayerIndex() < 0 || IdleTeam() != 29) return 0;
+    CActor* lead = GetPlayerHero(mActor->GetPlayerIndex());
+    const CActorAIDecision* brain = lead ? GetActorAIDecision(lead->GetBrain()) : nullptr;
+    // TODO(game/players): the player's second actor adds its attackers too.
+    return brain ? uint32_t(brain->CountLiveAttackers()) : 0u;
+}

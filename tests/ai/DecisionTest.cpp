@@ -156,3 +156,21 @@ TEST_F(DecisionTest, ATeamComboNeedsAnAllyWithAnEndPowerInRange)
     // Not again for 8 seconds.
     EXPECT_FALSE(m_pEnemy->TryStartTeamCombo());
 }
+
+TEST_F(DecisionTest, FightingTheAIAndTheLeadersAttackers)
+{
+    CActor* player = Hero(0, {60.0f, 0.0f, 0.0f});
+    CActor* companion = Spawn("hero", "companion", {300.0f, 300.0f, 0.0f});
+    companion->SetPlayerIndex(0);
+    companion->SetAiControlled(true);
+    CActorAIDecision* playerBrain = BrainOf(player);
+    m_pEnemy->mTarget = player->GetHandle();
+    EXPECT_FALSE(m_pEnemy->IsTargetFightingAI());
+    playerBrain->mTarget = m_pEnemy->mActor->GetHandle();
+    EXPECT_TRUE(m_pEnemy->IsTargetFightingAI());
+    // The computer hero counts the live attackers of its player's hero.
+    playerBrain->mAttackers[1] = {m_pEnemy->mActor->GetHandle(), 99.0f};
+    playerBrain->mAttackers[4] = {0x7fff0u, 99.0f};
+    EXPECT_EQ(BrainOf(companion)->CountLeaderAttackers(), 1u);
+    EXPECT_EQ(m_pEnemy->CountLeaderAttackers(), 0u);
+}
