@@ -215,6 +215,7 @@ class CActorAIDecision
     bool FindAttackTarget(uint32_t team, uint32_t& out);
     bool AcquireTarget(uint32_t team, float heroDelay, float otherDelay);
     bool IsTargetFightingAI() const;
+    uint32_t PickLeastEngagedEnemy(bool nearLead);
     uint32_t CountLeaderAttackers() const;
     bool TryStartTeamCombo();
     void RestartTeamCombo();

@@ -218,7 +218,11 @@ class CAi final : public IAI
     void QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag) override;
     void QueueAttackByHandle(AIBrainHandle brain, uint32_t entity, bool flag) override;
     void AttackEntityWithType(AIBrainHandle brain, const char* entity, uint32_t type, bool flag) override;
-    uint32_t PickLeastEngagedEnemy(AIBrainHandle, bool) override { return 0; }
+    uint32_t PickLeastEngagedEnemy(AIBrainHandle brain, bool nearLead) override
+    {
+        CActorAIDecision* b = FindBrain(brain);
+        return b ? b->PickLeastEngagedEnemy(nearLead) : 0u;
+    }
     void QueueGuardByName(AIBrainHandle brain, const char* entity) override;
     CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
     CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }

@@ -362,3 +362,54 @@ uint32_t CActorAIDecision::CountLeaderAttackers() const
     // TODO(game/players): the player's second actor adds its attackers too.
     return brain ? uint32_t(brain->CountLiveAttackers()) : 0u;
 }
+
+uint32_t CActorAIDecision::PickLeastEngagedEnemy(bool nearLead)
+{
+    if (!mActor) return 0;
+    CActor* lead = GetPlayerHero(GetPlayerIndex());
+    const CActor* centreActor = nearLead && lead ? lead : mActor;
+    CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, mActor->GetHandle());
+    if (!query) return 0;
+    const uint32_t own = IdleTeam();
+    query->CombineTypeBits(kQueryRemove, int32_t(own));
+    query->CombineTypeBits(kQueryRemove, 1);
+    query->CombineTypeBits(kQueryRemove, 28);
+    query->FilterSphere(centreActor->GetOrigin(), 500.0f, 0, false);
+    CActor* choice = nullptr;
+    if (CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(centreActor->GetOrigin(), 7)))
+    {
+        const CActorAIDecision* leadBrain = nearLead && lead ? GetActorAIDecision(lead->GetBrain()) : nullptr;
+        int32_t best = 0;
+        for (int32_t i = 0; i < order->GetCount(); ++i)
+        {
+            CActor* candidate = AsActor(order->GetEntity(i));
+            if (!candidate || candidate->IsDead()) continue;
+            if (leadBrain)
+            {
+                if (candidate->GetHandle() == leadBrain->mTarget) continue;
+                if (leadBrain->IsAttacker(candidate->GetHandle()))
+                {
+                    choice = candidate;
+                    break;
+                }
+            }
+            const CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
+            if (!brain || candidate->GetTeam() == mActor->GetTeam() || (brain->mFlagsC & (1u << 6))) continue;
+            const int32_t k = brain->CountOtherAttackers(mActor->GetHandle());
+            if (!choice || k < best)
+            {
+                choice = candidate;
+                best = k;
+            }
+            if (!nearLead) break;
+        }
+        ReleaseOrder(order);
+    }
+    ReleaseQuery(query);
+    if (!choice) return 0;
+    // TODO(ai/teams): an enemy reports the engagement to its team.
+    // TODO(actors): reset the actor's pending node request.
+    mForcedTarget = mTarget = choice->GetHandle();
+    mForcedTargetUntil = mTimeNow + 30.0f;
+    return choice->GetHandle();
+}

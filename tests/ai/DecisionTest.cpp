@@ -174,3 +174,26 @@ TEST_F(DecisionTest, FightingTheAIAndTheLeadersAttackers)
     EXPECT_EQ(BrainOf(companion)->CountLeaderAttackers(), 1u);
     EXPECT_EQ(m_pEnemy->CountLeaderAttackers(), 0u);
 }
+
+TEST_F(DecisionTest, TheLeastEngagedEnemy)
+{
+    CActor* player = Hero(0, {0.0f, 0.0f, 0.0f});
+    player->TeleportTo({240.0f, 100.0f, 0.0f}, {0, 0, 0});
+    CActor* companion = Spawn("hero", "companion", {240.0f, 160.0f, 0.0f});
+    companion->SetPlayerIndex(0);
+    companion->SetAiControlled(true);
+    CActorAIDecision* brain = BrainOf(companion);
+    CActorAIDecision* busy = m_pEnemy; // at (240, 240), nearest to the companion
+    CActorAIDecision* idle = BrainOf(Spawn("walker", "idle", {240.0f, 300.0f, 0.0f}));
+    CActorAIDecision* other = BrainOf(Spawn("hero", "ally", {240.0f, 280.0f, 0.0f}));
+    ASSERT_TRUE(idle && other);
+    busy->mAttackers[0] = {other->mActor->GetHandle(), 99.0f};
+    // Without the lead, the nearest enemy is taken at once.
+    EXPECT_EQ(brain->PickLeastEngagedEnemy(false), busy->mActor->GetHandle());
+    EXPECT_EQ(brain->mForcedTarget, busy->mActor->GetHandle());
+    // Near the lead the walk goes on to the one that fewer others attack.
+    EXPECT_EQ(brain->PickLeastEngagedEnemy(true), idle->mActor->GetHandle());
+    // One that attacks the lead hero is taken first.
+    BrainOf(player)->mAttackers[2] = {busy->mActor->GetHandle(), 99.0f};
+    EXPECT_EQ(GetAi().PickLeastEngagedEnemy(companion->GetBrain(), true), busy->mActor->GetHandle());
+}
