@@ -202,6 +202,11 @@ class CActorAIDecision
     bool IsOnScreen(bool strict) const;
     bool TakeThoughtTarget(const CAIThought& thought);
     bool GetAnglesToward(SVec3& out, uint32_t entity) const;
+    bool LeavePathForThreatenedHero();
+    // Shows a hidden enemy once a player's hero can see it (the line test decides).
+    void RevealCheck(int32_t priority);
+    // The throttled line test; false when it cannot run this think (the answer is not known).
+    bool TraceLine(const SVec3& from, const SVec3& to, int32_t priority, bool& clear);
     // An object to pick up and throw (or a weapon to take) on the way to the target.
     bool FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance);
 

@@ -175,7 +175,7 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
         result = true;
         return true;
     case 0:
-        // TODO(ai): the reveal check with priority 50 (needs the throttled line test).
+        RevealCheck(50);
         // TODO(script): a conversation whose state flag 8 is set does not hold the brain.
         if (GetConversationSystem().IsActive() || GetHud().IsCinematic())
         {
@@ -186,6 +186,7 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
         result = true;
         return true;
     case 2:
+        RevealCheck(5);
         mActivity = 3;
         SetState(1);
         result = true;
@@ -193,6 +194,7 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
     default:
         break;
     }
+    RevealCheck(5);
     {
         const int32_t own = mActor->GetTeam();
         team = (own == 30 || own == 31) ? uint32_t(own) : 29u;

@@ -409,3 +409,56 @@ bool CActorAIDecision::FindPickup(SVec3& position, uint32_t& handle, float radiu
     mNextPickupSearch = mTimeNow + 8.0f;
     return true;
 }
+
+bool CActorAIDecision::LeavePathForThreatenedHero()
+{
+    // TODO(ai): only once the brain update has reached its second stage.
+    if (!mActor || !IsAiDriven() || IdleTeam() != 29 || mState != 8 || !MayHeroAttack()) return false;
+    CActor* target = GetActor(mTarget);
+    const CActorAIDecision* brain = target && target->GetTeam() == 29 ? GetActorAIDecision(target->GetBrain()) : nullptr;
+    if (!brain || brain->GetThreatLevel() <= 6.0f || !(mFlagsC & 1u) || !mOnScreen) return false;
+    mFlagsC = uint8_t(mFlagsC & ~1u);
+    SetState(1);
+    return true;
+}
+
+bool CActorAIDecision::TraceLine(const SVec3&, const SVec3&, int32_t, bool& clear)
+{
+    // TODO(ai): the shared line-test budget of the cover and flight code; until it exists
+    // no test runs and its answer is not known.
+    clear = false;
+    return false;
+}
+
+void CActorAIDecision::RevealCheck(int32_t priority)
+{
+    // Flag 15 is the shown flag of an enemy that the set-up may hide until it is seen.
+    constexpr int kShown = 15;
+    if (!mActor || mActor->TestFlag(kShown)) return;
+    // TODO(actors): nothing while the script has hidden the actor (its state bit).
+    CActor* hero = nullptr;
+    for (int32_t step = 0; step < 4 && !hero; ++step)
+    {
+        const int32_t index = (mRevealCursor + step) % 4;
+        CActor* candidate = GetPlayerHero(index);
+        if (candidate && candidate->IsAlive() && candidate->GetPlayerIndex() >= 0 && !candidate->IsAiControlled())
+        {
+            hero = candidate;
+            mRevealCursor = uint8_t(index + 1);
+        }
+    }
+    if (!hero) return;
+    SVec3 from = mActor->GetOrigin(), to = hero->GetOrigin();
+    from.z += 60.0f;
+    to.z += 60.0f;
+    const float d = std::sqrt((from.x - to.x) * (from.x - to.x) + (from.y - to.y) * (from.y - to.y) +
+                              (from.z - to.z) * (from.z - to.z));
+    if (d >= 1000.0f) return;
+    if (mFlagsH & (1u << 1)) from.z = to.z = std::fmax(from.z, to.z);
+    bool clear = false;
+    if (!TraceLine(from, to, priority - int32_t(d * 0.1f - 100.0f), clear)) return;
+    mFlagsH ^= uint8_t(1u << 1);
+    // TODO(entities): a clear line, while the actor's set-visible state bit is clear, sets the
+    // shown flag, publishes the flags and shows the actor; no line test runs yet.
+    (void)clear;
+}

@@ -299,3 +299,25 @@ TEST_F(ThreatsTest, PickUpSearchWaitsAfterAFind)
     enemy->mTimeNow = 30.0f;
     EXPECT_FALSE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
 }
+
+TEST_F(ThreatsTest, ACompanionLeavesItsPathForAThreatenedHero)
+{
+    CActorAIDecision* player = Brain("hero", "player", At(1, 1));
+    CActorAIDecision* companion = Brain("hero", "companion", At(3, 1));
+    CActorAIDecision* foe = Brain("walker", "foe", At(1, 2));
+    ASSERT_TRUE(player && companion && foe);
+    foe->mDangerRating = 6.0f;
+    foe->mActor->SetMaxima(1.0f, 0.0f);
+    player->mAttackers[0] = {foe->mActor->GetHandle(), 99.0f};
+    companion->mTarget = player->mActor->GetHandle();
+    companion->mOnScreen = 1;
+    companion->mFlagsC |= 1u;
+    companion->SetState(8);
+    // A threat of exactly 6 is not enough; above it the companion turns back.
+    EXPECT_FALSE(companion->LeavePathForThreatenedHero());
+    foe->mDangerRating = 6.5f;
+    EXPECT_TRUE(companion->LeavePathForThreatenedHero());
+    EXPECT_EQ(companion->mState, 1u);
+    EXPECT_EQ(companion->mFlagsC & 1u, 0u);
+    EXPECT_FALSE(companion->LeavePathForThreatenedHero());
+}
