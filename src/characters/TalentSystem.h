@@ -21,6 +21,11 @@ class CTalentSystem
     uint32_t GetLastPool() const { return m_uLastPool; }
     int32_t GetCharacterLoads() const { return m_iCharacterLoads; }
     int32_t GetSharedLoads() const { return m_iSharedLoads; }
+    // Whether a talent of the name exists, and its id (65535 when none). The talent
+    // table is not read yet, so no name is known.
+    // TODO(characters): answer from the talent table once it is read.
+    bool IsKnownTalentName(const char*) const { return false; }
+    uint16_t FindTalentByName(const char*) const { return 0xffff; }
 
   private:
     quib::string_vs<64> m_lastCharacter;

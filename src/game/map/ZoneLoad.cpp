@@ -41,6 +41,7 @@
 #include "input/Input.h"
 #include "online/Achievements.h"
 #include "online/ProfileInfo.h"
+#include "powerups/PowerupAllocation.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ScriptSystem.h"
@@ -350,6 +351,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
     Frame();
 
+    // The powerup definitions go (their names live in the entity-name pool) and the
+    // characters' passive powerups are attached again.
+    GetPowerupAllocation().ResetPowerupDefs();
     // The entity-name pool starts a new generation: no entity or definition of the
     // departing zone holds its names any more.
     ClearStringPool(GetStringPool3());
