@@ -29,7 +29,17 @@ float Number(const char* value)
 
 void CPowerupScope::Reset()
 {
-    *this = CPowerupScope{};
+    m_characterName = {};
+    m_nodeName = {};
+    m_uDamageTypes = 0;
+    m_uAttackTypes = 0;
+    m_uRace = 0;
+    m_uTalent = 0xffff;
+    m_fAttackHalfAngle = 0.0f;
+    m_fAttackDistance = 0.0f;
+    m_iAffecterAttribute = 0;
+    m_fAffecterValue = -1.0f;
+    m_uFlags = kEmpty;
 }
 
 void CPowerupScope::CopyFrom(IPowerupScope& other)

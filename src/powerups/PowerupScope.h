@@ -70,7 +70,7 @@ class CPowerupScope : public IPowerupScope
                               kVictimBleeding = 1u << 11, kVictimSlowed = 1u << 12, kVictimLying = 1u << 13,
                               kVictimFrozen = 1u << 14, kVictimInAir = 1u << 15;
 
-    CPowerupScope() { Reset(); }
+    CPowerupScope() = default;
     ~CPowerupScope() override = default;
 
     void Reset() override;
