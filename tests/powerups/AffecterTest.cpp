@@ -90,6 +90,8 @@ TEST(Affecters, ShareFilterScopeAndValue)
 TEST(Affecters, ChainInsertRemoveCloneAndEquals)
 {
     CPowerupAllocation& manager = GetPowerupAllocation();
+    const int32_t affectersBefore = Used(GetAffecterPool());
+    const int32_t scopesBefore = Used(GetScopePool());
     TAffecterRef head = MakeAffecter("attribute=\"move\" scope_powers=\"true\"");
     TAffecterRef second = MakeAffecter("attribute=\"jump\" scope_attack=\"kick\"");
     TAffecterRef third = MakeAffecter("attribute=\"rage\" scope_damage=\"dmg_fire\"");
@@ -135,6 +137,7 @@ TEST(Affecters, ChainInsertRemoveCloneAndEquals)
         manager.FreeAffecter(*ref);
     TAffecterRef rest = copyHead;
     EXPECT_FALSE(rest.IsValid());
-    EXPECT_EQ(Used(GetAffecterPool()), 1);
-    EXPECT_EQ(Used(GetScopePool()), 1);
+    // The clone's last affecter, with its scope, is all that is left.
+    EXPECT_EQ(Used(GetAffecterPool()), affectersBefore + 1);
+    EXPECT_EQ(Used(GetScopePool()), scopesBefore + 1);
 }

@@ -25,6 +25,7 @@ TEST(PowerupFileReader, ReadsAtMost55ElementsAndCountsThoseThatMakeNothing)
 {
     CPowerupAllocation& manager = GetPowerupAllocation();
     manager.RegisterPowerupClasses();
+    manager.ClearPowerupDefs();
     // Before any file is read, no name is found, even one that a file will hold.
     EXPECT_FALSE(manager.FindPowerupDef("p3").IsValid());
 
@@ -65,6 +66,7 @@ TEST(PowerupFileReader, ReadsAtMost55ElementsAndCountsThoseThatMakeNothing)
 TEST(PowerupFileReader, RefusesA56thNameAndASecondDefinitionOfOneName)
 {
     CPowerupAllocation& manager = GetPowerupAllocation();
+    manager.ClearPowerupDefs();
     ReadPowerups(File(Elements(0, 55)));
     const TPowerupRef first = manager.FindPowerupDef("p3");
     ASSERT_TRUE(first.IsValid());
@@ -83,6 +85,7 @@ TEST(PowerupFileReader, ReleasesUnnamedDefinitionsAndTheirChains)
     CPowerupAllocation& manager = GetPowerupAllocation();
     const std::string body = "<powerup effect=\"sparks\"><affecter attribute=\"move\" scope_powers=\"true\"/>"
                              "<bolton model=\"halo\"/></powerup>";
+    manager.ClearPowerupDefs();
     for (int load = 0; load < 3; ++load)
     {
         ReadPowerups(File(body + body));
@@ -101,6 +104,7 @@ TEST(PowerupFileReader, ReadsAFileOfTheDataTreeAndRefusesAMissingOne)
 {
     CPowerupAllocation& manager = GetPowerupAllocation();
     manager.RegisterPowerupClasses();
+    manager.ClearPowerupDefs();
     WriteCompiled("data/powerups/test.xmlb", File("<powerup tag_name=\"from_disk\" life=\"2\"/>"));
     manager.LoadPowerupFile("data/powerups/missing.xmlb");
     EXPECT_FALSE(manager.ArePowerupsLoaded());
@@ -148,18 +152,25 @@ TEST(PowerupPools, HandlesCarryGenerationAndIndexAndRefuseWhenFull)
 {
     CPowerupAllocation& manager = GetPowerupAllocation();
     std::vector<TScopeRef> scopes;
-    for (int i = 0; i < 128; ++i)
-        scopes.push_back(manager.NewScope());
-    for (int i = 0; i < 128; ++i)
+    for (TScopeRef scope = manager.NewScope(); scope.IsValid(); scope = manager.NewScope())
+        scopes.push_back(scope);
+    EXPECT_EQ(Used(GetScopePool()), 128);
+    std::vector<bool> seen(128, false);
+    for (const TScopeRef& scope : scopes)
     {
-        ASSERT_TRUE(scopes[size_t(i)].IsValid());
-        EXPECT_EQ(scopes[size_t(i)].m_uHandle, (1u << 7) | uint32_t(i));
+        // (generation << 7) | index, the generation 1 or more.
+        const uint32_t index = scope.m_uHandle & 127u;
+        EXPECT_GE(scope.m_uHandle >> 7, 1u);
+        EXPECT_FALSE(seen[index]);
+        seen[index] = true;
+        EXPECT_EQ(GetScopePool()->GetIndex(scope.m_uHandle), int32_t(index));
     }
     // A full pool gives the none reference.
     const TScopeRef none = manager.NewScope();
     EXPECT_EQ(none.m_uHandle, 0u);
     EXPECT_EQ(none.m_pPool, nullptr);
 
+    // Free every slot but one, so that the next take reuses the freed one.
     TScopeRef stale = scopes[5];
     manager.FreeScope(scopes[5]);
     EXPECT_EQ(scopes[5].m_uHandle, 0u);
@@ -168,9 +179,13 @@ TEST(PowerupPools, HandlesCarryGenerationAndIndexAndRefuseWhenFull)
     manager.FreeScope(stale);
     manager.FreeScope(scopes[5]);
     EXPECT_EQ(Used(GetScopePool()), 127);
-    const TScopeRef again = manager.NewScope();
-    EXPECT_EQ(again.m_uHandle, (2u << 7) | 5u);
+    TScopeRef again = manager.NewScope();
+    EXPECT_EQ(again.m_uHandle, stale.m_uHandle + (1u << 7));
     EXPECT_FALSE(stale.IsValid());
+    manager.FreeScope(again);
+    for (TScopeRef& scope : scopes)
+        manager.FreeScope(scope);
+    EXPECT_EQ(Used(GetScopePool()), 0);
 }
 
 TEST(PowerupResistance, ChoosesTheLevelTextAndUsesOnlyAFittingFormat)

@@ -137,6 +137,7 @@ class PowerupScopeTest : public CombatFixture
     {
         TScopeRef scope = MakeScope(keys);
         EXPECT_TRUE(scope.IsValid());
+        if (!scope.IsValid()) return false;
         const bool pass = scope.Get()->Applies(&attack);
         GetPowerupAllocation().FreeScope(scope);
         return pass;
