@@ -10,8 +10,8 @@ struct SRaceRow
 };
 
 inline constexpr SRaceRow g_aRaceTable[] = {
-    {"none", 0},   {"human", 1}, {"mutant", 2}, {"robot", 3}, {"wardrix", 4}, {"ossric", 5},
-    {"shadow", 6}, {"astral", 7}, {"vyrn", 8},  {"velbrand", 9}, {nullptr, 0},
+    {"none", 0},   {"human", 1},  {"mutant", 2}, {"robot", 3},    {"wardrix", 4}, {"ossric", 5},
+    {"shadow", 6}, {"astral", 7}, {"vyrn", 8},   {"velbrand", 9}, {nullptr, 0},
 };
 
 // The id of a race keyword (any case), or -1 when the table lacks it.

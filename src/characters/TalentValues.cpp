@@ -63,13 +63,14 @@ void ParseTalentValueRange(STalentRangeRef& out, const char* text)
         out.bTalentValue = true;
         return;
     }
-    auto toByte = [](float v) { return std::isfinite(v) && v > 0.0f ? uint8_t(uint32_t(v < 255.0f ? v : 255.0f)) : uint8_t(0); };
+    auto toByte = [](float v)
+    { return std::isfinite(v) && v > 0.0f ? uint8_t(uint32_t(v < 255.0f ? v : 255.0f)) : uint8_t(0); };
     out.uFirst = toByte(first);
     out.uSecond = toByte(second);
 }
 
-float EvaluateTalentValueParamFlagged(const STalentValueParam& param, const SCharacterRecord* record, float* second,
-                                      float charge)
+float EvaluateTalentValueParamFlagged(const STalentValueParam& param, const SCharacterRecord* record,
+                                      float* second, float charge)
 {
     if (param.IsTalentValue())
     {

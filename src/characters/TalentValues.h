@@ -39,7 +39,8 @@ class CTalentValues
     uint16_t GetValueByName(const char* text, float* first, float* second) const;
     // A talent value of a character at its level (and its second value); 0 without a
     // record or for an unknown id.
-    float GetValue(const SCharacterRecord* record, uint16_t id, float* second, bool charged, float charge) const;
+    float GetValue(const SCharacterRecord* record, uint16_t id, float* second, bool charged,
+                   float charge) const;
 };
 
 CTalentValues& GetTalentValues();
@@ -55,5 +56,5 @@ inline void ParseTalentValueParamFlagged(STalentValueParam& out, const char* tex
 void ParseTalentValueRange(STalentRangeRef& out, const char* text);
 // A talent-value parameter for a record: with a talent value id the talent value (0 and
 // 0 without a record), else the minimum and, as second value, the maximum.
-float EvaluateTalentValueParamFlagged(const STalentValueParam& param, const SCharacterRecord* record, float* second,
-                                      float charge);
+float EvaluateTalentValueParamFlagged(const STalentValueParam& param, const SCharacterRecord* record,
+                                      float* second, float charge);

@@ -10,34 +10,117 @@
 #include "powerups/PowerupScope.h"
 
 const SAffectAttributeRow AffectAttributeTable[] = {
-    {"none", 0}, {"count_only", 1}, {"strength", 2}, {"body", 3}, {"mind", 4}, {"traits", 5},
-    {"talent", 6}, {"all_talents", 7}, {"physics", 8}, {"move", 9}, {"move_attack", 10},
-    {"move_attack_melee", 11}, {"game_speed", 12}, {"invisible", 13}, {"energy_drain", 14},
-    {"resist_physical", 15}, {"resist_mental", 16}, {"resist_energy", 17}, {"resist_radiation", 18},
-    {"resist_elemental", 19}, {"resist_last_hit_major_type", 20}, {"resist_cold", 21}, {"resist_fire", 22},
-    {"resist_electricity", 23}, {"resist_all", 24}, {"def_damage", 25}, {"def_knockback", 26},
-    {"def_stunfreeze", 27}, {"def_pain", 28}, {"def_critical", 29}, {"def_pickup", 30}, {"def_grab", 31},
-    {"def_reflect_pain", 32}, {"def_finisher", 33}, {"def_popup", 34}, {"def_trip", 35},
-    {"def_mind_control", 36}, {"def_defense_rating", 37}, {"def_absorb_damage", 38},
-    {"def_absorb_energy", 39}, {"def_dodge", 41}, {"def_damage_scope", 42}, {"damage", 43},
-    {"atk_damage", 43}, {"atk_range", 44}, {"atk_range_scale", 45}, {"atk_knockback", 46},
-    {"atk_knockback_scale", 47}, {"atk_knockback_chance", 48}, {"atk_attack_rating", 49},
-    {"atk_critical", 50}, {"atk_vampire", 51}, {"atk_vampire_energy", 52}, {"atk_stun_victim", 53},
-    {"health_regen", 54}, {"health_regen_pct", 55}, {"energy_regen", 56}, {"health_per_kill", 57},
-    {"energy_per_kill", 58}, {"maxhealth", 59}, {"maxenergy", 60}, {"power_cost", 61}, {"structure", 62},
-    {"spend_damage", 63}, {"damage_counter", 64}, {"defense_rating", 25}, {"defense_rating_scale", 65},
-    {"min_damage", 66}, {"max_damage", 67}, {"damageLevel", 68}, {"might_heaviness", 69},
-    {"might_structure", 70}, {"reflect_damage", 71}, {"reflect_dodge_damage", 72},
-    {"reflect_block_damage", 73}, {"reflect_chance", 74}, {"deflect_damage", 75},
-    {"deflect_projectiles", 105}, {"bypass_enemy_dr", 76}, {"critical", 77}, {"drain_victim", 78},
-    {"drain_time", 79}, {"xp", 80}, {"nullify", 81}, {"jump", 82}, {"combo_damage", 83}, {"combo_xp", 84},
-    {"confused", 85}, {"fear", 86}, {"team_switch", 87}, {"no_iceshell", 88}, {"stun_lock", 89},
-    {"slow_immune", 90}, {"reveal_hidden", 91}, {"extra_potions", 92}, {"extra_money", 93},
-    {"gravity", 94}, {"rage", 95}, {"enraged", 96}, {"rage_time", 97}, {"momentum", 98},
-    {"continuous", 99}, {"special", 100}, {"powerup_scope", 101}, {"time_bomb", 102},
-    {"dmg_custom_ent", 103}, {"scale_factor", 104}, {nullptr, 0},
+    {"none", 0},
+    {"count_only", 1},
+    {"strength", 2},
+    {"body", 3},
+    {"mind", 4},
+    {"traits", 5},
+    {"talent", 6},
+    {"all_talents", 7},
+    {"physics", 8},
+    {"move", 9},
+    {"move_attack", 10},
+    {"move_attack_melee", 11},
+    {"game_speed", 12},
+    {"invisible", 13},
+    {"energy_drain", 14},
+    {"resist_physical", 15},
+    {"resist_mental", 16},
+    {"resist_energy", 17},
+    {"resist_radiation", 18},
+    {"resist_elemental", 19},
+    {"resist_last_hit_major_type", 20},
+    {"resist_cold", 21},
+    {"resist_fire", 22},
+    {"resist_electricity", 23},
+    {"resist_all", 24},
+    {"def_damage", 25},
+    {"def_knockback", 26},
+    {"def_stunfreeze", 27},
+    {"def_pain", 28},
+    {"def_critical", 29},
+    {"def_pickup", 30},
+    {"def_grab", 31},
+    {"def_reflect_pain", 32},
+    {"def_finisher", 33},
+    {"def_popup", 34},
+    {"def_trip", 35},
+    {"def_mind_control", 36},
+    {"def_defense_rating", 37},
+    {"def_absorb_damage", 38},
+    {"def_absorb_energy", 39},
+    {"def_dodge", 41},
+    {"def_damage_scope", 42},
+    {"damage", 43},
+    {"atk_damage", 43},
+    {"atk_range", 44},
+    {"atk_range_scale", 45},
+    {"atk_knockback", 46},
+    {"atk_knockback_scale", 47},
+    {"atk_knockback_chance", 48},
+    {"atk_attack_rating", 49},
+    {"atk_critical", 50},
+    {"atk_vampire", 51},
+    {"atk_vampire_energy", 52},
+    {"atk_stun_victim", 53},
+    {"health_regen", 54},
+    {"health_regen_pct", 55},
+    {"energy_regen", 56},
+    {"health_per_kill", 57},
+    {"energy_per_kill", 58},
+    {"maxhealth", 59},
+    {"maxenergy", 60},
+    {"power_cost", 61},
+    {"structure", 62},
+    {"spend_damage", 63},
+    {"damage_counter", 64},
+    {"defense_rating", 25},
+    {"defense_rating_scale", 65},
+    {"min_damage", 66},
+    {"max_damage", 67},
+    {"damageLevel", 68},
+    {"might_heaviness", 69},
+    {"might_structure", 70},
+    {"reflect_damage", 71},
+    {"reflect_dodge_damage", 72},
+    {"reflect_block_damage", 73},
+    {"reflect_chance", 74},
+    {"deflect_damage", 75},
+    {"deflect_projectiles", 105},
+    {"bypass_enemy_dr", 76},
+    {"critical", 77},
+    {"drain_victim", 78},
+    {"drain_time", 79},
+    {"xp", 80},
+    {"nullify", 81},
+    {"jump", 82},
+    {"combo_damage", 83},
+    {"combo_xp", 84},
+    {"confused", 85},
+    {"fear", 86},
+    {"team_switch", 87},
+    {"no_iceshell", 88},
+    {"stun_lock", 89},
+    {"slow_immune", 90},
+    {"reveal_hidden", 91},
+    {"extra_potions", 92},
+    {"extra_money", 93},
+    {"gravity", 94},
+    {"rage", 95},
+    {"enraged", 96},
+    {"rage_time", 97},
+    {"momentum", 98},
+    {"continuous", 99},
+    {"special", 100},
+    {"powerup_scope", 101},
+    {"time_bomb", 102},
+    {"dmg_custom_ent", 103},
+    {"scale_factor", 104},
+    {nullptr, 0},
 };
-static_assert(sizeof(AffectAttributeTable) / sizeof(AffectAttributeTable[0]) == 108, "107 named rows and the end");
+static_assert(sizeof(AffectAttributeTable) / sizeof(AffectAttributeTable[0]) == 108,
+              "107 named rows and the end");
 
 int32_t FindAffectAttribute(const char* name)
 {
@@ -69,7 +152,8 @@ TAffecterRef CAffecter::Clone()
     if (m_scope.IsValid())
     {
         other->m_scope = GetPowerupAllocation().NewScope();
-        if (other->m_scope.IsValid()) static_cast<CPowerupScope*>(other->m_scope.Get())->CopyFrom(*m_scope.Get());
+        if (other->m_scope.IsValid())
+            static_cast<CPowerupScope*>(other->m_scope.Get())->CopyFrom(*m_scope.Get());
     }
     if (m_next.IsValid()) other->m_next = m_next.Get()->Clone();
     return copy;
@@ -95,9 +179,12 @@ bool CAffecter::ParseKey(const char* key, const char* value)
     }
     if (strcasecmp(key, "affect_type") == 0)
     {
-        if (strcasecmp(value, "scale") == 0) m_uAffectType = AFFECT_SCALE;
-        else if (strcasecmp(value, "max") == 0) m_uAffectType = AFFECT_MAX;
-        else if (strcasecmp(value, "min") == 0) m_uAffectType = AFFECT_MIN;
+        if (strcasecmp(value, "scale") == 0)
+            m_uAffectType = AFFECT_SCALE;
+        else if (strcasecmp(value, "max") == 0)
+            m_uAffectType = AFFECT_MAX;
+        else if (strcasecmp(value, "min") == 0)
+            m_uAffectType = AFFECT_MIN;
         return true;
     }
     if (strcasecmp(key, "share_filter") == 0)
@@ -110,7 +197,8 @@ bool CAffecter::ParseKey(const char* key, const char* value)
         ParseTalentValueParamFlagged(m_level, value);
         return true;
     }
-    if (strncasecmp(key, "scope", 5) == 0 || strcasecmp(key, "damageType") == 0) return ParseScopeKey(key, value);
+    if (strncasecmp(key, "scope", 5) == 0 || strcasecmp(key, "damageType") == 0)
+        return ParseScopeKey(key, value);
     return false;
 }
 

@@ -77,7 +77,10 @@ class CAffecter : public IAffecter
     bool Equals(IAffecter& other) override;
     bool Parse(const XmlbNode* element) override;
     bool ParseScopeKey(const char* key, const char* value) override;
-    bool InsertAfter(const TAffecterRef& item) override { return powerup_chain::InsertAfter<IAffecter>(this, item); }
+    bool InsertAfter(const TAffecterRef& item) override
+    {
+        return powerup_chain::InsertAfter<IAffecter>(this, item);
+    }
     void Remove(TAffecterRef& head, const TAffecterRef& item) override
     {
         powerup_chain::Remove<IAffecter>(this, head, item);

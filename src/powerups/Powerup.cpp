@@ -16,10 +16,22 @@
 #include "powerups/PowerupObjects.h"
 
 const SRenderFxName g_aRenderFxNames[] = {
-    {"none", 0},           {"pain1", 0x1},       {"pain2", 0x2},          {"chilled", 0x4},
-    {"metalfreeze", 0x8},  {"radiation", 0x10},  {"radiated", 0x400},     {"fading", 0x20},
-    {"vorkan_fb", 0x40},   {"cloaked", 0x80},    {"burning", 0x200},      {"invulnerable", 0x800},
-    {"regen", 0x1000},     {"enraged", 0x2000},  {"invisible", 0x4000},   {"cloaked_no_tint", 0x8000},
+    {"none", 0},
+    {"pain1", 0x1},
+    {"pain2", 0x2},
+    {"chilled", 0x4},
+    {"metalfreeze", 0x8},
+    {"radiation", 0x10},
+    {"radiated", 0x400},
+    {"fading", 0x20},
+    {"vorkan_fb", 0x40},
+    {"cloaked", 0x80},
+    {"burning", 0x200},
+    {"invulnerable", 0x800},
+    {"regen", 0x1000},
+    {"enraged", 0x2000},
+    {"invisible", 0x4000},
+    {"cloaked_no_tint", 0x8000},
     {"", 0},
 };
 
@@ -45,11 +57,16 @@ struct SEffectKey
     const char* m_pszRecordKey;
 };
 constexpr SEffectKey kEffectKeys[] = {
-    {"effect", kEffectPrimary, 0, "effect"},        {"fx_bolt", kEffectPrimary, 0, "bolt"},
-    {"bolt", kEffectPrimary, 0, "bolt"},            {"effect_deact", kEffectDeactivation, 0, "effect"},
-    {"fx_bolt_deact", kEffectDeactivation, 0, "bolt"}, {"effect_cust1", kEffectCustom, 1, "effect"},
-    {"fx_bolt_cust1", kEffectCustom, 1, "bolt"},    {"effect_cust2", kEffectCustom, 2, "effect"},
-    {"fx_bolt_cust2", kEffectCustom, 2, "bolt"},    {"effect_cust3", kEffectCustom, 3, "effect"},
+    {"effect", kEffectPrimary, 0, "effect"},
+    {"fx_bolt", kEffectPrimary, 0, "bolt"},
+    {"bolt", kEffectPrimary, 0, "bolt"},
+    {"effect_deact", kEffectDeactivation, 0, "effect"},
+    {"fx_bolt_deact", kEffectDeactivation, 0, "bolt"},
+    {"effect_cust1", kEffectCustom, 1, "effect"},
+    {"fx_bolt_cust1", kEffectCustom, 1, "bolt"},
+    {"effect_cust2", kEffectCustom, 2, "effect"},
+    {"fx_bolt_cust2", kEffectCustom, 2, "bolt"},
+    {"effect_cust3", kEffectCustom, 3, "effect"},
     {"fx_bolt_cust3", kEffectCustom, 3, "bolt"},
 };
 
@@ -393,8 +410,8 @@ TFxCoreRef CPowerup::GetOrCreateEffect(int32_t use, int32_t customIndex)
     return effect;
 }
 
-bool CPowerup::OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity, const SAttackInfo* attack,
-                         void* argument5, void* argument6)
+bool CPowerup::OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity,
+                         const SAttackInfo* attack, void* argument5, void* argument6)
 {
     IAttachedPowerup* carrierPowerup = attached.Get();
     const TAffecterRef scope = FindAffecter(kAttrPowerupScope);
@@ -425,7 +442,8 @@ bool CPowerup::OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t
         return true;
     case kPowerupDamage:
     {
-        if (!attack || (attack->uDamageMods & 0x10000000u) || !carrierPowerup->AcceptsAttack(attack)) return false;
+        if (!attack || (attack->uDamageMods & 0x10000000u) || !carrierPowerup->AcceptsAttack(attack))
+            return false;
         CEntity* other = entity ? GetEntity(entity) : nullptr;
         if (!other || !(combat::AsFighter(other) || (OnDamageForPhysents() && combat::AsPhysical(other))))
             return false;
@@ -486,7 +504,8 @@ int32_t CPowerup::GetDescription(const TAttachedRef& attached, char* buffer, int
     {
         const TAffecterRef scope = FindAffecter(kAttrPowerupScope);
         IAttachedPowerup* powerup = attached.Get();
-        if (scope.IsValid() && !scope.Get()->PassesShareFilter(powerup->SharesToOthers(), !powerup->IsSharedCopy()))
+        if (scope.IsValid() &&
+            !scope.Get()->PassesShareFilter(powerup->SharesToOthers(), !powerup->IsSharedCopy()))
             return 0;
     }
     if (m_uSpecialDescription != 0)
@@ -575,7 +594,8 @@ bool CPowerup::Equals(IPowerup& otherInterface)
     CPowerup& other = static_cast<CPowerup&>(otherInterface);
     constexpr uint8_t kComparedB = kSkinSwap | kSkinSwapInDefault | kRemoveOnDeath;
     constexpr uint8_t kComparedC = kSkinHasDiffSkel | kRemoveSkinOnExit | kRemoveOnNodeEnd | kAttachToDead;
-    return powerup_chain::Equal(m_affecters, other.m_affecters) && powerup_chain::Equal(m_effects, other.m_effects) &&
+    return powerup_chain::Equal(m_affecters, other.m_affecters) &&
+           powerup_chain::Equal(m_effects, other.m_effects) &&
            powerup_chain::Equal(m_boltOns, other.m_boltOns) && m_className == other.m_className &&
            m_iApplyEnemy == other.m_iApplyEnemy && m_iApplyAlly == other.m_iApplyAlly &&
            IsApplySelf() == other.IsApplySelf() && m_iApplyFilter == other.m_iApplyFilter &&

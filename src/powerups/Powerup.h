@@ -63,8 +63,8 @@ class IPowerup
     virtual void OnCinematicStart(const TAttachedRef& attached) = 0;
     virtual void OnShared(const TAttachedRef& attached) = 0;
     // Runs the handler of a trigger id; false when a condition failed or no handler ran.
-    virtual bool OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity, const SAttackInfo* attack,
-                           void* argument5, void* argument6) = 0;
+    virtual bool OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity,
+                           const SAttackInfo* attack, void* argument5, void* argument6) = 0;
     virtual void EnableTrigger(int32_t trigger) = 0;
     virtual bool IsTriggerEnabled(int32_t trigger) const = 0;
     virtual uint32_t GetTriggerMask() const = 0;
@@ -89,7 +89,8 @@ class IPowerup
     virtual TAffecterRef FindAffecter(int32_t attribute) const = 0;
     virtual handle_str<0>* GetClassName() = 0;
     virtual handle_str<3>* GetName() = 0;
-    virtual int32_t GetDescription(const TAttachedRef& attached, char* buffer, int32_t size, bool* outFlag) = 0;
+    virtual int32_t GetDescription(const TAttachedRef& attached, char* buffer, int32_t size,
+                                   bool* outFlag) = 0;
     virtual uint16_t GetSpecialDescription() const = 0;
     virtual TFxCoreRef GetEffects() const = 0;
     virtual STalentValueParam* GetLifeParam() = 0;
@@ -158,8 +159,8 @@ class CPowerup : public IPowerup
                              kShareEnemies = 1u << 6, kSharePhysents = 1u << 7;
     // Flags C.
     static constexpr uint8_t kRemoveOnNodeEnd = 1u << 0, kAttachToDead = 1u << 1, kStdEnhancement = 1u << 2,
-                             kFromEquipment = 1u << 3, kSkinHasDiffSkel = 1u << 4, kRemoveSkinOnExit = 1u << 5,
-                             kFxChargeable = 1u << 6, kKillFxOnDeath = 1u << 7;
+                             kFromEquipment = 1u << 3, kSkinHasDiffSkel = 1u << 4,
+                             kRemoveSkinOnExit = 1u << 5, kFxChargeable = 1u << 6, kKillFxOnDeath = 1u << 7;
     // Flags D.
     static constexpr uint8_t kOnDamage4Physents = 1u << 0;
 
@@ -269,7 +270,10 @@ class CPowerup : public IPowerup
     bool Equals(IPowerup& other) override;
 
   protected:
-    static void SetBit(uint8_t& flags, uint8_t bit, bool on) { flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }
+    static void SetBit(uint8_t& flags, uint8_t bit, bool on)
+    {
+        flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
+    }
 
   private:
     handle_str<0> m_className;

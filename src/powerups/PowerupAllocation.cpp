@@ -17,8 +17,8 @@
 #include "ui/menus/MenuMgr.h"
 
 const char* const SharedPowerupNames[10] = {
-    "shared_momentum", "shared_momentum_full", "shared_mutant", "shared_tracker", "shared_slow",
-    "shared_stunned",  "shared_electric",      "shared_radiated", "shared_bleed", "shared_burn",
+    "shared_momentum", "shared_momentum_full", "shared_mutant",   "shared_tracker", "shared_slow",
+    "shared_stunned",  "shared_electric",      "shared_radiated", "shared_bleed",   "shared_burn",
 };
 
 namespace
@@ -88,7 +88,8 @@ CPowerupAllocation& GetPowerupAllocation()
 TPowerupRef PowerupRefFromHandle(const SPowerupHandle& handle)
 {
     TPowerupDefPool* pool = GetPowerupDefPool();
-    if (!pool || handle.m_uPool != uint64_t(reinterpret_cast<uintptr_t>(static_cast<IPoolInterface<IPowerup>*>(pool))))
+    if (!pool ||
+        handle.m_uPool != uint64_t(reinterpret_cast<uintptr_t>(static_cast<IPoolInterface<IPowerup>*>(pool))))
         return {};
     return {handle.m_uIndex, pool};
 }
@@ -219,7 +220,8 @@ void CPowerupAllocation::LoadPowerupDocument(const XmlbDocument& document)
     }
     m_uLoading = 1;
     int32_t visited = 0;
-    for (const XmlbNode* element = root->FindChild("powerup"); element; element = element->FindNextSibling("powerup"))
+    for (const XmlbNode* element = root->FindChild("powerup"); element;
+         element = element->FindNextSibling("powerup"))
     {
         handle_str<0> keyword;
         const char* className = element->FindAttribute("class");
@@ -247,7 +249,7 @@ void CPowerupAllocation::LoadPowerupDocument(const XmlbDocument& document)
         {
             ReportError("powerup %s of %s refused: %s", name.c_str(), document.GetName(),
                         m_definitions.find(name.value()) != quib::null_index ? "the name is taken"
-                                                                              : "too many named powerups");
+                                                                             : "too many named powerups");
             ForgetMade(definition);
             ReleasePowerupDef(definition);
         }
@@ -320,7 +322,11 @@ const char* CPowerupAllocation::DescribeResistance(const CGameEntity* entity, in
         powerups->GetAffectValue(entity, attribute, value, attack, AFFECT_ADD);
     }
     if (attribute < kAttrResistPhysical || attribute > kAttrResistAll) return s_szLine;
-    const uint16_t text = value > 1.0f ? 200 : value > 0.99f ? 201 : value > 0.001f ? 202 : value < 0.0f ? 203 : 200;
+    const uint16_t text = value > 1.0f     ? 200
+                          : value > 0.99f  ? 201
+                          : value > 0.001f ? 202
+                          : value < 0.0f   ? 203
+                                           : 200;
     IStrings& strings = GetStrings();
     // A translated text is a format only when its one conversion is the attribute name.
     FormatDataText(s_szLine, strings.Get(text), "s", strings.Get(uint16_t(195 + attribute)));
@@ -349,7 +355,8 @@ bool CPowerupAllocation::IsInApplyRange(int32_t code, CEntity* source, CEntity* 
     {
         const SVec3& a = source->GetOrigin();
         const SVec3& b = target->GetOrigin();
-        distance = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        distance =
+            std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
     }
     if (!targetExempt && !(targetBody && targetBody->GetHealth() > 0.0f)) return false;
     switch (code)

@@ -77,8 +77,8 @@ class CPowerupManager
     virtual void RegisterPowerupClasses() = 0;
     // The resistance line of an attribute (15..24) for the entity (or none) and the
     // colour to show it in; "" when there is none. The text lives until the next call.
-    virtual const char* DescribeResistance(const CGameEntity* entity, int32_t attribute, const SAttackInfo* attack,
-                                           float colour[4]) = 0;
+    virtual const char* DescribeResistance(const CGameEntity* entity, int32_t attribute,
+                                           const SAttackInfo* attack, float colour[4]) = 0;
     virtual uint8_t* GetReloadFlag() = 0;
     virtual bool IsInApplyRange(int32_t code, CEntity* source, CEntity* target, bool shared) = 0;
 

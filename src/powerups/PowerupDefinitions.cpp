@@ -13,8 +13,8 @@ namespace
 TAttachedRef AttachedRefFromHandle(const SPowerupHandle& handle)
 {
     TAttachedPowerupPool* pool = GetAttachedPowerupPool();
-    if (!pool ||
-        handle.m_uPool != uint64_t(reinterpret_cast<uintptr_t>(static_cast<IPoolInterface<IAttachedPowerup>*>(pool))))
+    if (!pool || handle.m_uPool != uint64_t(reinterpret_cast<uintptr_t>(
+                                       static_cast<IPoolInterface<IAttachedPowerup>*>(pool))))
         return {};
     return {handle.m_uIndex, pool};
 }
@@ -31,13 +31,14 @@ class CPowerupDefinitionSystem final : public IPowerupSystem
         const TPowerupRef ref = PowerupRefFromHandle(definition);
         return ref.IsValid() && name && strcasecmp(ref.Get()->GetName()->c_str(), name) == 0;
     }
-    void OnTrigger(const SPowerupHandle& definition, const SPowerupHandle& attached, int32_t trigger, uint32_t,
-                   uint32_t entity, uint32_t, uint32_t) override
+    void OnTrigger(const SPowerupHandle& definition, const SPowerupHandle& attached, int32_t trigger,
+                   uint32_t, uint32_t entity, uint32_t, uint32_t) override
     {
         const TPowerupRef ref = PowerupRefFromHandle(definition);
         // TODO(powerups): the attack record and the trail and control arguments reach the
         // definition once the trigger raisers pass them.
-        if (ref.IsValid()) ref.Get()->OnTrigger(AttachedRefFromHandle(attached), trigger, entity, nullptr, nullptr, nullptr);
+        if (ref.IsValid())
+            ref.Get()->OnTrigger(AttachedRefFromHandle(attached), trigger, entity, nullptr, nullptr, nullptr);
     }
     bool GetDescription(const SPowerupHandle& definition, const SPowerupHandle& attached, char* buffer,
                         int32_t size) override

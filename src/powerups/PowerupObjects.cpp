@@ -29,7 +29,8 @@ bool CFxCoreData::Equals(IFxCoreData& otherInterface)
     CFxCoreData& other = static_cast<CFxCoreData&>(otherInterface);
     return m_uUse == other.m_uUse && m_uCustomIndex == other.m_uCustomIndex &&
            strcasecmp(m_effect.c_str(), other.m_effect.c_str()) == 0 &&
-           strcasecmp(m_bolt.c_str(), other.m_bolt.c_str()) == 0 && powerup_chain::Equal(m_next, other.m_next);
+           strcasecmp(m_bolt.c_str(), other.m_bolt.c_str()) == 0 &&
+           powerup_chain::Equal(m_next, other.m_next);
 }
 
 bool CFxCoreData::ParseKey(const char* key, const char* value)
@@ -75,7 +76,8 @@ bool CPowerupBoltOn::Equals(IPowerupBoltOn& otherInterface)
 {
     CPowerupBoltOn& other = static_cast<CPowerupBoltOn&>(otherInterface);
     return strcasecmp(m_model.c_str(), other.m_model.c_str()) == 0 &&
-           strcasecmp(m_bone.c_str(), other.m_bone.c_str()) == 0 && powerup_chain::Equal(m_next, other.m_next);
+           strcasecmp(m_bone.c_str(), other.m_bone.c_str()) == 0 &&
+           powerup_chain::Equal(m_next, other.m_next);
 }
 
 bool CPowerupBoltOn::Parse(const XmlbNode* element)
@@ -109,7 +111,8 @@ bool CAttachedPowerup::PassesScopes(int32_t attribute, const SAttackInfo* attack
     for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
     {
         IAffecter* affecter = at.Get();
-        if (affecter->GetAttribute() == attribute && !affecter->AppliesTo(attack, SharesToOthers(), !IsSharedCopy()))
+        if (affecter->GetAttribute() == attribute &&
+            !affecter->AppliesTo(attack, SharesToOthers(), !IsSharedCopy()))
             return false;
         at = *affecter->GetNext();
     }

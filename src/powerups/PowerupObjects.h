@@ -53,7 +53,10 @@ class CFxCoreData : public IFxCoreData
     bool Equals(IFxCoreData& other) override;
     bool Parse(const XmlbNode* element) override;
     bool ParseKey(const char* key, const char* value) override;
-    bool InsertAfter(const TFxCoreRef& item) override { return powerup_chain::InsertAfter<IFxCoreData>(this, item); }
+    bool InsertAfter(const TFxCoreRef& item) override
+    {
+        return powerup_chain::InsertAfter<IFxCoreData>(this, item);
+    }
     void Remove(TFxCoreRef& head, const TFxCoreRef& item) override
     {
         powerup_chain::Remove<IFxCoreData>(this, head, item);
@@ -99,7 +102,10 @@ class CPowerupBoltOn : public IPowerupBoltOn
     TBoltOnRef Clone() override;
     bool Equals(IPowerupBoltOn& other) override;
     bool Parse(const XmlbNode* element) override;
-    bool InsertAfter(const TBoltOnRef& item) override { return powerup_chain::InsertAfter<IPowerupBoltOn>(this, item); }
+    bool InsertAfter(const TBoltOnRef& item) override
+    {
+        return powerup_chain::InsertAfter<IPowerupBoltOn>(this, item);
+    }
     void Remove(TBoltOnRef& head, const TBoltOnRef& item) override
     {
         powerup_chain::Remove<IPowerupBoltOn>(this, head, item);
@@ -180,7 +186,8 @@ class CAttachedPowerup : public IAttachedPowerup
     CAttachedPowerup() = default;
     ~CAttachedPowerup() override = default;
 
-    void Init(const TPowerupRef& definition, uint32_t target, uint32_t source, float life, float level, bool sharedCopy)
+    void Init(const TPowerupRef& definition, uint32_t target, uint32_t source, float life, float level,
+              bool sharedCopy)
     {
         m_definition = definition;
         m_uTarget = target;

@@ -93,16 +93,11 @@ bool CPowerupScope::ParseKey(const char* key, const char* value)
         const char* m_pszKey;
         uint16_t m_uFlag;
     } kBoolKeys[] = {
-        {"scope_powers", kPowersOnly},
-        {"scope_non_powers", kNonPowersOnly},
-        {"scope_finishers", kFinishersOnly},
-        {"scope_criticals", kCriticalsOnly},
-        {"scope_victimstunned", kVictimStunned},
-        {"scope_victimbleeding", kVictimBleeding},
-        {"scope_victimslowed", kVictimSlowed},
-        {"scope_victimlying", kVictimLying},
-        {"scope_victimfrozen", kVictimFrozen},
-        {"scope_victiminair", kVictimInAir},
+        {"scope_powers", kPowersOnly},           {"scope_non_powers", kNonPowersOnly},
+        {"scope_finishers", kFinishersOnly},     {"scope_criticals", kCriticalsOnly},
+        {"scope_victimstunned", kVictimStunned}, {"scope_victimbleeding", kVictimBleeding},
+        {"scope_victimslowed", kVictimSlowed},   {"scope_victimlying", kVictimLying},
+        {"scope_victimfrozen", kVictimFrozen},   {"scope_victiminair", kVictimInAir},
         {"scope_affecter_reverse", kReverse},
     };
     for (const auto& row : kBoolKeys)
@@ -142,7 +137,8 @@ bool CPowerupScope::ParseKey(const char* key, const char* value)
         SetFlag(kBlockingOnly, true);
     else if (is("scope_talent"))
     {
-        if (*GetPowerupAllocation().GetReloadFlag() || !GetTalentSystem().IsKnownTalentName(value)) return true;
+        if (*GetPowerupAllocation().GetReloadFlag() || !GetTalentSystem().IsKnownTalentName(value))
+            return true;
         m_uTalent = GetTalentSystem().FindTalentByName(value);
     }
     else if (is("scope_attackangle"))
@@ -262,7 +258,8 @@ bool CPowerupScope::TestAttackDistance(const SAttackInfo& attack)
 
 bool CPowerupScope::TestVictimStates(const SAttackInfo& attack)
 {
-    if (!(m_uFlags & (kVictimStunned | kVictimBleeding | kVictimSlowed | kVictimLying | kVictimFrozen | kVictimInAir)))
+    if (!(m_uFlags &
+          (kVictimStunned | kVictimBleeding | kVictimSlowed | kVictimLying | kVictimFrozen | kVictimInAir)))
         return true;
     CPhysicalEntity* victim = combat::FighterOf(attack.hVictim);
     if (!victim) return false;

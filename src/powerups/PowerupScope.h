@@ -123,7 +123,10 @@ class CPowerupScope : public IPowerupScope
 
   private:
     bool Has(uint16_t flag) const { return (m_uFlags & flag) != 0; }
-    void SetFlag(uint16_t flag, bool on) { m_uFlags = on ? uint16_t(m_uFlags | flag) : uint16_t(m_uFlags & ~flag); }
+    void SetFlag(uint16_t flag, bool on)
+    {
+        m_uFlags = on ? uint16_t(m_uFlags | flag) : uint16_t(m_uFlags & ~flag);
+    }
     bool TestVictimStates(const SAttackInfo& attack);
 
     handle_str<3> m_characterName;

@@ -4,12 +4,18 @@
 #include <strings.h>
 
 const SPowerupTriggerName g_aPowerupTriggerNames[] = {
-    {"activate", kPowerupActivate},         {"deactivate", kPowerupDeactivate},
-    {"death", kPowerupDeath},               {"attempt_hit", kPowerupAttemptHit},
-    {"damage", kPowerupDamage},             {"hurt", kPowerupHurt},
-    {"hurt_attempt", kPowerupHurtAttempt},  {"think", kPowerupThink},
-    {"trail", kPowerupTrail},               {"touch", kPowerupTouch},
-    {"chain", kPowerupChain},               {"change_weapon", kPowerupChangeWeapon},
+    {"activate", kPowerupActivate},
+    {"deactivate", kPowerupDeactivate},
+    {"death", kPowerupDeath},
+    {"attempt_hit", kPowerupAttemptHit},
+    {"damage", kPowerupDamage},
+    {"hurt", kPowerupHurt},
+    {"hurt_attempt", kPowerupHurtAttempt},
+    {"think", kPowerupThink},
+    {"trail", kPowerupTrail},
+    {"touch", kPowerupTouch},
+    {"chain", kPowerupChain},
+    {"change_weapon", kPowerupChangeWeapon},
     {"", 0},
 };
 

@@ -17,7 +17,7 @@ enum EPowerupTrigger : int32_t
     kPowerupTouch = 9,
     kPowerupChain = 10,
     kPowerupChangeWeapon = 11,
-    kPowerupControlInput = 12, // a player's control read; no name in data
+    kPowerupControlInput = 12,   // a player's control read; no name in data
     kPowerupCinematicStart = 13, // no name in data
     kPowerupTriggerCount = 14,
 };

@@ -25,6 +25,8 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     ASSERT_TRUE(ward.IsValid());
     EXPECT_EQ(ward.Get()->GetApplyAlly(), kRangeTeam);
     EXPECT_TRUE(ward.Get()->FindAffecter(22).IsValid());
+    // The resistance lines read the demo's texts.
+    EXPECT_STREQ(manager.DescribeResistance(nullptr, 22, nullptr, nullptr), "Resists fire");
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
     EXPECT_EQ(firstCount, 14);
 

@@ -16,10 +16,16 @@ TEST(PowerupKeys, CommonKeysSetTheirFields)
         std::function<void(IPowerup&)> m_check;
     };
     const SCase cases[] = {
-        {"life=\"0\"", [](IPowerup& p) { EXPECT_TRUE(p.IsPermanent()); EXPECT_FLOAT_EQ(p.GetLife(nullptr), -1.0f); }},
+        {"life=\"0\"",
+         [](IPowerup& p)
+         {
+             EXPECT_TRUE(p.IsPermanent());
+             EXPECT_FLOAT_EQ(p.GetLife(nullptr), -1.0f);
+         }},
         {"life=\"00\"", [](IPowerup& p) { EXPECT_TRUE(p.IsPermanent()); }},
         {"life=\"0.5\"",
-         [](IPowerup& p) {
+         [](IPowerup& p)
+         {
              EXPECT_FALSE(p.IsPermanent());
              EXPECT_FLOAT_EQ(p.GetLife(nullptr), 0.5f);
              EXPECT_FLOAT_EQ(p.GetLifeMax(nullptr), 0.5f);
@@ -27,32 +33,64 @@ TEST(PowerupKeys, CommonKeysSetTheirFields)
         {"life=\"-3\"", [](IPowerup& p) { EXPECT_TRUE(p.IsPermanent()); }},
         {"life=\"-0.5\"", [](IPowerup& p) { EXPECT_TRUE(p.IsPermanent()); }},
         {"life=\"soon\"",
-         [](IPowerup& p) {
+         [](IPowerup& p)
+         {
              EXPECT_FALSE(p.IsPermanent());
              EXPECT_FLOAT_EQ(p.GetLife(nullptr), 0.01f);
          }},
         {"life=\"2 4\"", [](IPowerup& p) { EXPECT_FLOAT_EQ(p.GetLifeMax(nullptr), 4.0f); }},
-        {"share_physents=\"true\"", [](IPowerup& p) { EXPECT_TRUE(p.SharesPhysents()); EXPECT_TRUE(p.AllowsNonActors()); }},
+        {"share_physents=\"true\"",
+         [](IPowerup& p)
+         {
+             EXPECT_TRUE(p.SharesPhysents());
+             EXPECT_TRUE(p.AllowsNonActors());
+         }},
         {"allow_non_actors=\"true\" share_physents=\"false\"",
-         [](IPowerup& p) { EXPECT_FALSE(p.SharesPhysents()); EXPECT_TRUE(p.AllowsNonActors()); }},
+         [](IPowerup& p)
+         {
+             EXPECT_FALSE(p.SharesPhysents());
+             EXPECT_TRUE(p.AllowsNonActors());
+         }},
         {"share_physents=\"false\"", [](IPowerup& p) { EXPECT_FALSE(p.AllowsNonActors()); }},
-        {"renderfx=\"burning\" renderfx_2=\"chilled\"", [](IPowerup& p) { EXPECT_EQ(p.GetRenderFx(), 0x204); }},
+        {"renderfx=\"burning\" renderfx_2=\"chilled\"",
+         [](IPowerup& p) { EXPECT_EQ(p.GetRenderFx(), 0x204); }},
         {"renderfx=\"glowing\"", [](IPowerup& p) { EXPECT_EQ(p.GetRenderFx(), 0); }},
         {"apply_ally=\"team\" apply_enemy=\"team\"",
-         [](IPowerup& p) { EXPECT_EQ(p.GetApplyAlly(), 4); EXPECT_EQ(p.GetApplyEnemy(), 0); }},
+         [](IPowerup& p)
+         {
+             EXPECT_EQ(p.GetApplyAlly(), 4);
+             EXPECT_EQ(p.GetApplyEnemy(), 0);
+         }},
         {"apply_enemy=\"MEDIUM\" apply_filter=\"dead\"",
-         [](IPowerup& p) { EXPECT_EQ(p.GetApplyEnemy(), 2); EXPECT_EQ(p.GetApplyFilter(), 3); }},
+         [](IPowerup& p)
+         {
+             EXPECT_EQ(p.GetApplyEnemy(), 2);
+             EXPECT_EQ(p.GetApplyFilter(), 3);
+         }},
         {"skin=\"abcdefgh\"", [](IPowerup& p) { EXPECT_STREQ(p.GetSkin(), "abcde"); }},
         {"apply_chance=\"0.3\"", [](IPowerup& p) { EXPECT_FLOAT_EQ(p.GetApplyChance(nullptr), 1.0f); }},
         {"count=\"300.7\"", [](IPowerup& p) { EXPECT_EQ(p.GetCount(), 44); }},
         {"no_stack=\"TRUE\" force_stack=\"yes\"",
-         [](IPowerup& p) { EXPECT_TRUE(p.IsNoStack()); EXPECT_FALSE(p.IsForceStack()); }},
+         [](IPowerup& p)
+         {
+             EXPECT_TRUE(p.IsNoStack());
+             EXPECT_FALSE(p.IsForceStack());
+         }},
         {"remove_on_death=\"false\"",
-         [](IPowerup& p) { EXPECT_FALSE(p.IsRemoveOnDeath()); EXPECT_FALSE(p.IsTriggerEnabled(2)); }},
+         [](IPowerup& p)
+         {
+             EXPECT_FALSE(p.IsRemoveOnDeath());
+             EXPECT_FALSE(p.IsTriggerEnabled(2));
+         }},
         {"tag_name=\"ember\" special_description=\"65538\"",
-         [](IPowerup& p) { EXPECT_STREQ(p.GetName()->c_str(), "ember"); EXPECT_EQ(p.GetSpecialDescription(), 2); }},
+         [](IPowerup& p)
+         {
+             EXPECT_STREQ(p.GetName()->c_str(), "ember");
+             EXPECT_EQ(p.GetSpecialDescription(), 2);
+         }},
         {"effect=\"sparks\" fx_bolt_cust2=\"hand\" effect_cust2=\"glow\"",
-         [](IPowerup& p) {
+         [](IPowerup& p)
+         {
              ASSERT_TRUE(p.FindEffect(kEffectPrimary).IsValid());
              const TFxCoreRef custom = p.FindCustomEffect(2);
              ASSERT_TRUE(custom.IsValid());
@@ -152,10 +190,12 @@ TEST(PowerupCopy, CopiesTheCommonPartAndReplacesTheChainsWithoutLeaking)
 {
     CPowerupAllocation& manager = GetPowerupAllocation();
     TPowerupRef source = MakeDefinition(
-        "tag_name=\"src\" share_physents=\"true\" share_enemies=\"false\" life=\"3\" skin=\"ember\" effect=\"sparks\"",
+        "tag_name=\"src\" share_physents=\"true\" share_enemies=\"false\" life=\"3\" skin=\"ember\" "
+        "effect=\"sparks\"",
         "<affecter attribute=\"resist_fire\" level=\"0.5\" scope_damage=\"dmg_fire\"/>"
         "<affecter attribute=\"move\" affect_type=\"scale\" level=\"1.2\"/><bolton model=\"halo\"/>");
-    TPowerupRef target = MakeDefinition("life=\"9\" share_enemies=\"true\"", "<affecter attribute=\"jump\"/>");
+    TPowerupRef target =
+        MakeDefinition("life=\"9\" share_enemies=\"true\"", "<affecter attribute=\"jump\"/>");
     ASSERT_TRUE(source.IsValid());
     ASSERT_TRUE(target.IsValid());
 

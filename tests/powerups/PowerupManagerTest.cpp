@@ -39,8 +39,8 @@ TEST(PowerupFileReader, ReadsAtMost55ElementsAndCountsThoseThatMakeNothing)
     const SCase cases[] = {
         {"60 elements", File(Elements(0, 60)), 55, true},
         // An empty and an unknown class make nothing and still count as visited.
-        {"empty and unknown classes", File("<powerup class=\"\" tag_name=\"a\"/><powerup class=\"nope\"/>" + Elements(0, 55)),
-         53, true},
+        {"empty and unknown classes",
+         File("<powerup class=\"\" tag_name=\"a\"/><powerup class=\"nope\"/>" + Elements(0, 55)), 53, true},
         {"another root", "<powerupz>" + Elements(0, 3) + "</powerupz>", 0, false},
     };
     for (const SCase& c : cases)

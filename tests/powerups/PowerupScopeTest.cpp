@@ -81,7 +81,8 @@ class CCarriedPowerups final : public IPowerupSystem
     }
     SPowerupHandle GetDefinitionOf(const SPowerupHandle& h) override
     {
-        return IsAttachedValid(h) ? PowerupHandleFromRef(m_entries[h.m_uIndex - 1].m_definition) : SPowerupHandle{};
+        return IsAttachedValid(h) ? PowerupHandleFromRef(m_entries[h.m_uIndex - 1].m_definition)
+                                  : SPowerupHandle{};
     }
     bool GetAffectValue(const CGameEntity* entity, int32_t attribute, float& out, const SAttackInfo*,
                         int32_t) override
@@ -194,7 +195,10 @@ TEST_F(PowerupScopeTest, TestsOfTheAttackAndItsVictim)
         {"stunned victim wanted", {{"scope_victimstunned", "true"}}, &ahead, false},
         {"victim in the air", {{"scope_victiminair", "true"}}, &ahead, true},
         {"character", {{"scope_character", "Cinder Hound"}}, &ahead, false},
-        {"unknown race keeps the scope empty", {{"scope_race", "gnome"}, {"scope_unknown", "x"}}, &noVictim, true},
+        {"unknown race keeps the scope empty",
+         {{"scope_race", "gnome"}, {"scope_unknown", "x"}},
+         &noVictim,
+         true},
         {"race mutant", {{"scope_race", "MUTANT"}}, &ahead, false},
         {"unknown talent is accepted and stores nothing", {{"scope_talent", "nosuch"}}, &noVictim, true},
     };
@@ -214,9 +218,13 @@ TEST_F(PowerupScopeTest, TestsOfTheAttackAndItsVictim)
     victim.m_bBlocking = true;
     victim.m_name = "cinder hound";
     victim.m_uGroups = 1u << 2;
-    EXPECT_TRUE(Passes({{"scope_victimfrozen", "true"}, {"scope_victimstunned", "true"},
-                        {"scope_victimbleeding", "true"}, {"scope_victimslowed", "true"},
-                        {"scope_blocking", ""}, {"scope_character", "Cinder Hound"}, {"scope_race", "mutant"}},
+    EXPECT_TRUE(Passes({{"scope_victimfrozen", "true"},
+                        {"scope_victimstunned", "true"},
+                        {"scope_victimbleeding", "true"},
+                        {"scope_victimslowed", "true"},
+                        {"scope_blocking", ""},
+                        {"scope_character", "Cinder Hound"},
+                        {"scope_race", "mutant"}},
                        ahead));
 }
 
@@ -233,8 +241,9 @@ TEST_F(PowerupScopeTest, AffecterTestReadsTheVictimsPowerups)
     m_carried.Carry(m_pVictim, rage);
     EXPECT_TRUE(Passes({{"scope_affecter", "rage"}}, attack));
     EXPECT_FALSE(Passes({{"scope_affecter", "rage"}, {"scope_affecter_val", "10"}}, attack));
-    EXPECT_TRUE(Passes({{"scope_affecter", "rage"}, {"scope_affecter_val", "10"}, {"scope_affecter_reverse", "true"}},
-                       attack));
+    EXPECT_TRUE(
+        Passes({{"scope_affecter", "rage"}, {"scope_affecter_val", "10"}, {"scope_affecter_reverse", "true"}},
+               attack));
     TPowerupRef mild = MakeDefinition("", "<affecter attribute=\"rage\" level=\"4\"/>");
     m_carried.Carry(m_pVictim, mild);
     EXPECT_TRUE(Passes({{"scope_affecter", "rage"}, {"scope_affecter_val", "10"}}, attack));
@@ -246,8 +255,10 @@ TEST_F(PowerupScopeTest, AffecterTestReadsTheVictimsPowerups)
 
 TEST_F(PowerupScopeTest, ScopesCopyAndCompareWithoutTheirNames)
 {
-    TScopeRef a = MakeScope({{"scope_character", "Sela"}, {"scope_attackangle", "60"}, {"scope_victimlying", "true"}});
-    TScopeRef b = MakeScope({{"scope_character", "Odo"}, {"scope_attackangle", "60"}, {"scope_victimlying", "true"}});
+    TScopeRef a =
+        MakeScope({{"scope_character", "Sela"}, {"scope_attackangle", "60"}, {"scope_victimlying", "true"}});
+    TScopeRef b =
+        MakeScope({{"scope_character", "Odo"}, {"scope_attackangle", "60"}, {"scope_victimlying", "true"}});
     TScopeRef c = MakeScope({{"scope_attackangle", "60"}, {"scope_victimlying", "true"}});
     EXPECT_FLOAT_EQ(a.Get()->GetAttackAngle(), kPi / 6.0f);
     EXPECT_TRUE(a.Get()->Equals(*b.Get()));
