@@ -5,7 +5,11 @@
 #include <cstdint>
 
 #include "core/data/XmlbDocument.h"
+#include "powerups/Affecter.h"
+#include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupObjects.h"
+#include "powerups/PowerupScope.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
