@@ -38,6 +38,9 @@ class igMatrix44f
     // p M with w = 1, and v M without the translation.
     igVec3f transformPoint(const igVec3f& p) const;
     igVec3f transformVector(const igVec3f& v) const;
+    // Transforms count points as positions (translation included), src[i] into dst[i].
+    // The two arrays may be the same one.
+    void transformPoints(const igVec3f* src, igVec3f* dst, int32_t count) const;
 };
 
 } // namespace Math

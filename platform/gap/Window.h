@@ -411,7 +411,8 @@ class igDefaultInterfaceManager : public Core::igObject, public igEventReceiver
 // ---------------------------------------------------------------------------------
 // Input devices
 
-// The engine side of an input device: its id and the signal values of the last update.
+// The engine side of an input device: its id, its kind and the signal values of the
+// last update. Backends (the null one, a real one later) fill the signals.
 class igBaseInputDevice : public Core::igObject
 {
   public:
@@ -420,9 +421,13 @@ class igBaseInputDevice : public Core::igObject
     void setId(int32_t id) { m_id = id; }
     int32_t getSignalCount() const { return m_signalCount; }
     // 0 for a signal the device does not have.
-    float getSignal(int32_t signal) const;
+    virtual float getSignal(int32_t signal) const;
     // Takes the values of one update (at most kMaxSignals).
     void setCurrentSignals(const float* values, int32_t count);
+    // Sets one signal, growing the signal count to cover it; false outside 0..31.
+    bool setSignal(int32_t signal, float value);
+    // Per-frame poll of the device; the base keeps its values.
+    virtual void update() {}
 
   private:
     int32_t m_id = 0;
@@ -439,7 +444,6 @@ class igMouseInputDevice : public igBaseInputDevice
     static constexpr int32_t kMaxCursorName = 32;
     // 0 when done, 1 when refused.
     virtual int32_t setSignalValue(int32_t signal, float value);
-    virtual void update() {}
     virtual void setCursor(const char* name);
     virtual bool loadCursor(const char* name, const char* file, bool replace);
     // The current cursor name; null when none.
@@ -451,30 +455,28 @@ class igMouseInputDevice : public igBaseInputDevice
     float m_position[2] = {};
 };
 
-// The engine's keyboard: which keys are down. It takes the key messages.
+// The engine's keyboard: 256 key signals, 1.0 while the key is down. Window key
+// messages arrive by virtual key and are turned into the engine's key codes (letters,
+// digits and the space keep their character; arrows, function keys, the keypad and the
+// modifiers move above 127).
 class igKeyboardInputDevice : public igBaseInputDevice
 {
   public:
+    static constexpr int32_t kKeyCount = 256;
     // True when the device took the message.
     virtual bool handleMessage(uint32_t message, uint64_t wParam, int64_t lParam);
     bool isKeyDown(int32_t virtualKey) const;
+    // The key code of a window virtual key (-1 outside 0..255).
+    static int32_t keyCodeOf(int32_t virtualKey);
+    // Sets a key by its engine key code (a backend or a script); false outside 0..255.
+    bool setKey(int32_t keyCode, bool down);
+    void releaseAllKeys();
+    // 1.0 while the key of that code is down; 0 for a code outside 0..255.
+    float getSignal(int32_t keyCode) const override;
 
   private:
-    uint8_t m_keys[256] = {};
+    uint8_t m_keys[kKeyCount] = {};
 };
 
-// The devices a window feeds from its messages.
-class igInputContext : public Core::igObject
-{
-  public:
-    igMouseInputDevice* getMouse() const { return m_mouse.get(); }
-    igKeyboardInputDevice* getKeyboard() const { return m_keyboard.get(); }
-    void setMouse(igMouseInputDevice* mouse) { m_mouse = mouse; }
-    void setKeyboard(igKeyboardInputDevice* keyboard) { m_keyboard = keyboard; }
-
-  private:
-    igSmartPointer<igMouseInputDevice> m_mouse;
-    igSmartPointer<igKeyboardInputDevice> m_keyboard;
-};
 } // namespace Display
 } // namespace Gap

@@ -17,6 +17,8 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
             options.m_pszData = argv[++i];
         else if (strcmp(arg, "--exec") == 0 && hasValue)
             options.m_pszExec = argv[++i];
+        else if (strcmp(arg, "--input") == 0 && hasValue)
+            options.m_pszInput = argv[++i];
         else if (strcmp(arg, "--seconds") == 0 && hasValue)
         {
             char* end = nullptr;
@@ -40,7 +42,8 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
             fprintf(
                 stderr,
                 "qzt: unknown option \"%s\"\n"
-                "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n",
+                "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n"
+                "           [--input FILE]\n",
                 arg);
             return false;
         }

@@ -91,7 +91,31 @@ class CNullApps final : public ISteamApps
     }
 };
 
+class CNullController final : public ISteamController
+{
+  public:
+    int GetConnectedControllerCount() override { return m_count; }
+    bool GetDigitalActionData(int controller, int action) override
+    {
+        return InRange(controller, action, kDigitalActions) && m_digital[controller][action];
+    }
+    AnalogActionData GetAnalogActionData(int controller, int action) override
+    {
+        if (!InRange(controller, action, kAnalogActions)) return {0.0f, 0.0f, false};
+        return {m_analog[controller][action][0], m_analog[controller][action][1], true};
+    }
+    bool InRange(int controller, int action, int actions) const
+    {
+        return controller >= 0 && controller < m_count && action >= 0 && action < actions;
+    }
+
+    int m_count = 0;
+    bool m_digital[kMaxControllers][kDigitalActions] = {};
+    float m_analog[kMaxControllers][kAnalogActions][2] = {};
+};
+
 CNullUser g_user;
+CNullController g_controller;
 CNullUtils g_utils;
 CNullApps g_apps;
 } // namespace
@@ -112,3 +136,37 @@ bool SteamAPI_IsRunning() { return g_running; }
 ISteamUser* SteamUser() { return g_running ? &g_user : nullptr; }
 ISteamUtils* SteamUtils() { return g_running ? &g_utils : nullptr; }
 ISteamApps* SteamApps() { return g_running ? &g_apps : nullptr; }
+
+ISteamController* SteamController()
+{
+    return g_running ? &g_controller : nullptr;
+}
+
+void SteamNullController_SetCount(int count)
+{
+    g_controller.m_count =
+        count < 0 ? 0
+                  : (count > ISteamController::kMaxControllers ? ISteamController::kMaxControllers : count);
+}
+
+void SteamNullController_SetDigital(int controller, int action, bool on)
+{
+    if (controller >= 0 && controller < ISteamController::kMaxControllers && action >= 0 &&
+        action < ISteamController::kDigitalActions)
+        g_controller.m_digital[controller][action] = on;
+}
+
+void SteamNullController_SetAnalog(int controller, int action, float x, float y)
+{
+    if (controller >= 0 && controller < ISteamController::kMaxControllers && action >= 0 &&
+        action < ISteamController::kAnalogActions)
+    {
+        g_controller.m_analog[controller][action][0] = x;
+        g_controller.m_analog[controller][action][1] = y;
+    }
+}
+
+void SteamNullController_Reset()
+{
+    g_controller = CNullController{};
+}

@@ -1,5 +1,5 @@
 // The platform client layer: start-up, per-frame callbacks and shut-down, the signed-in
-// user, the application's id and install folder. The null backend works without any
+// user, the application's id and install folder, controller input. The null backend works without any
 // client: start-up succeeds unless the environment variable QZT_STEAM_INIT is "fail";
 // the user data folder is $QZT_USER_DATA, else $XDG_DATA_HOME/qzt, else
 // ~/.local/share/qzt; the game counts as installed in $QZT_INSTALL_DIR when that is set.
@@ -38,7 +38,36 @@ class ISteamApps
     virtual uint32_t GetAppInstallDir(uint32_t appId, char* buffer, uint32_t size) = 0;
 };
 
+// Controller input: the connected controllers, each with 15 digital and 2 analog
+// actions. The null backend has none connected; tests connect and set them.
+class ISteamController
+{
+  public:
+    static constexpr int kMaxControllers = 16;
+    static constexpr int kDigitalActions = 15;
+    static constexpr int kAnalogActions = 2;
+    struct AnalogActionData
+    {
+        float x;
+        float y;
+        bool bActive;
+    };
+    virtual ~ISteamController() = default;
+    virtual int GetConnectedControllerCount() = 0;
+    // False for an inactive action or one outside the ranges.
+    virtual bool GetDigitalActionData(int controller, int action) = 0;
+    virtual AnalogActionData GetAnalogActionData(int controller, int action) = 0;
+};
+
+// The null backend's controllers (tests): the connected count (0..16) and the states.
+void SteamNullController_SetCount(int count);
+void SteamNullController_SetDigital(int controller, int action, bool on);
+void SteamNullController_SetAnalog(int controller, int action, float x, float y);
+// Disconnects every controller and clears every state.
+void SteamNullController_Reset();
+
 // Null while the layer is not running.
+ISteamController* SteamController();
 ISteamUser* SteamUser();
 ISteamUtils* SteamUtils();
 ISteamApps* SteamApps();

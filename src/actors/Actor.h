@@ -1,18 +1,20 @@
-// The actor as the game session needs it before the actor system exists: an action entity
+// The actor as the game session needs it before the actor system exists: a physical entity
 // registered as "actor" with a character, a player index, an AI-control bit and an alive
 // state. The full actor (moves, stats, AI) replaces the inside of this class.
 #pragma once
 #include <cstdint>
 
 #include "core/HandleStr.h"
-#include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
 
-class CActor : public CActionEntity
+class CActor : public CPhysicalEntity
 {
   public:
-    static CEntityFactory<CActor, CActionEntity> s_factory;
+    static CEntityFactory<CActor, CPhysicalEntity> s_factory;
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    // Gives the actor's brain back to the AI.
+    ~CActor() override;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "actor"; }
@@ -35,8 +37,38 @@ class CActor : public CActionEntity
     void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
     // Puts the actor at the origin with the angles and publishes the move.
     void TeleportTo(const SVec3& origin, const SVec3& angles);
+    // The brain the actor took from the AI at construction; 0 when it has none.
+    uint32_t GetBrain() const { return m_uBrain; }
+    void SetBrain(uint32_t brain) { m_uBrain = brain; }
+    // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
+    // hiding is not the view's cull, which may remove an entity.
+    void SetInvisible(bool visible)
+    {
+        m_flags.Assign(kFlagInView, visible);
+        PublishFlags();
+    }
     // Keeps the actor on the walkable grid (the navigation layer takes over here).
     void SnapToPathGrid() {}
+
+    // Health, energy and the special meter as the character records store and restore them.
+    // TODO(actors): the maxima follow the record's derived stats, and the setters clamp.
+    float GetHealth() const { return m_fHealth; }
+    void SetHealth(float value) { m_fHealth = value; }
+    float GetMaxHealth() const { return m_fMaxHealth; }
+    float GetEnergy() const { return m_fEnergy; }
+    void SetEnergy(float value) { m_fEnergy = value; }
+    float GetMaxEnergy() const { return m_fMaxEnergy; }
+    void SetMaxima(float health, float energy)
+    {
+        m_fMaxHealth = health;
+        m_fMaxEnergy = energy;
+    }
+    float GetSpecialMeter() const { return m_fSpecial; }
+    void SetSpecialMeter(float value) { m_fSpecial = value; }
+    // TODO(actors): a level change reaches the actor's maxima and its level-up effect.
+    void ApplyLevelStats() {}
+    // TODO(actors): schedules the one-time reputation event after the delay.
+    void ScheduleFirstReputation(float) {}
 
   private:
     handle_str<0> m_character;
@@ -44,6 +76,11 @@ class CActor : public CActionEntity
     bool m_bAiControl = false;
     bool m_bAlive = true;
     float m_fHealth = 1.0f;
+    float m_fMaxHealth = 1.0f;
+    float m_fEnergy = 0.0f;
+    float m_fMaxEnergy = 0.0f;
+    float m_fSpecial = 0.0f;
+    uint32_t m_uBrain = 0;
 };
 
 // The actor an entity is, or null.

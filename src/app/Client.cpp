@@ -115,6 +115,9 @@ void CClient::Frame()
 
 void CClient::Init()
 {
+    // The zone loader begins and ends the loading screen through this.
+    SetLoadScreen(&GetLoadThread());
+    InstallGameCheats();
     Frame();
 
     TraceClientStep("ReadProgrammerVars");
@@ -157,6 +160,9 @@ void CClient::Init()
     GetInput().Initialize();
     TraceClientStep("CMultiplayer::Init");
     GetMultiplayer().Init();
+    // TODO(ui/menus): the title menu hands the controller that starts the game to
+    // CMultiplayer::AssignControllers; until it exists, controller 0 starts the game.
+    GetMultiplayer().AssignControllers(0);
     TraceClientStep("CAchievements::Load");
     GetAchievements().Load();
     TraceClientStep("CRichPresence::Load");
@@ -374,7 +380,7 @@ bool CClient::Update()
         if (IController* controller = input.GetController(mousePlayer))
             for (int32_t action = 0; action < kMouseActions; ++action)
                 if (GetHud().GetPlayerValue(action) > 0.0f) controller->SetAction(action, true);
-        input.ApplyForceFeedback();
+        input.ApplyQueuedPresses();
     }
 
     GetX64Notifications().Update();

@@ -36,6 +36,7 @@ class CClient final : public IClient
     void SetInstallWaitMode(int32_t mode) override;
     void UpdateInstallPopup() override;
     int32_t GetInstallWaitMode() const override { return m_iInstallWaitMode; }
+    void ArmNetWaitNotice(int32_t frames) override { SetWaitNoticeCountdown(frames); }
 
     float GetMinFrameTime() const { return m_fMinFrameTime; }
     float GetFrameDelay() const { return m_fFrameDelay; }

@@ -1,6 +1,8 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "actors/Actor.h"
+#include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
@@ -8,6 +10,9 @@
 #include "app/ErrorLog.h"
 #include "app/Display.h"
 #include "app/LoadThread.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/InputScript.h"
+#include "entities/World.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -18,6 +23,7 @@
 #include "core/files/FolderArchive.h"
 #include "game/options/GraphicsOptions.h"
 #include "game/session/Game.h"
+#include "input/Input.h"
 #include "gap/Thread.h"
 #include "gap/Window.h"
 #include "online/Notifications.h"
@@ -115,6 +121,8 @@ void RegisterAllTypes()
 {
     // The engine layer registers its own types when first used; the game's scene-graph
     // node types register with their subsystem.
+    // Engine reads of archive and bundle entries go through the file manager.
+    Tolan::SceneLib::RegisterZipFile();
 }
 
 bool StartUpServices()
@@ -159,25 +167,51 @@ bool StartUpServices()
 void RefuseIfUnavailable(bool platformFailed)
 {
     if (platformFailed) ShowRefusal(10049, kExitPlatformUnavailable);
-    if (os::IsAnotherInstanceRunning()) ShowRefusal(10057, kExitAlreadyRunning);
+    if (os::IsAnotherInstanceRunning(GetSteamWrapper().GetUserDataFolder()))
+        ShowRefusal(10057, kExitAlreadyRunning);
 }
 
 void StartUp(int argc, char** argv)
 {
     if (!os::ParseRunOptions(argc, argv, os::GetRunOptions())) exit(kExitBadOptions);
+    const char* inputScript = os::GetRunOptions().m_pszInput;
+    if (inputScript && !Gap::Display::igGetInputScript().load(inputScript))
+    {
+        fprintf(stderr, "qzt: --input %s: %s\n", inputScript, Gap::Display::igGetInputScript().getError());
+        exit(kExitBadOptions);
+    }
     bool platformOk = StartUpServices();
     RefuseIfUnavailable(!platformOk);
 }
+
+namespace
+{
+// The living actors of the enemy teams (30 and 31) in the zone.
+int32_t CountLiveEnemies()
+{
+    IWorld* world = GetWorld();
+    if (!world) return 0;
+    int32_t count = 0;
+    for (int32_t index = 0; index < SEntitySet::kBits; ++index)
+    {
+        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) &&
+            !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
+            continue;
+        const CActor* actor = AsActor(world->GetEntityByIndex(index));
+        if (actor && actor->IsAlive()) ++count;
+    }
+    return count;
+}
+} // namespace
 
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // Enemies come with the AI; until then none are counted.
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
-           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
+           frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+           int(GetGameObject().GetHeroCount()), int(CountLiveEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 
@@ -212,6 +246,9 @@ void RunMainLoop()
         }
         if (timer) timer->start();
         GetSteamWrapper().RunCallbacks();
+        // The input script's events of this frame reach the null devices before the poll.
+        if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
+            Gap::Display::igGetInputScript().apply(frames, *input);
         if (!client.Update()) break;
         ++frames;
         float gameSeconds = GetClock().GetSeconds(true);

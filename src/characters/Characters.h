@@ -1,50 +1,289 @@
-// The character records as package loads use them: a package's NPC stat file, and the
-// lookup of a character by name. Until the records are built, loads are noted and the
-// names they are asked to know are kept in a small table.
+// The character roster: every known character (heroes, the team pseudo-character, every
+// non-player character of the stat files) in a table of 350 entries with a name index,
+// the live character records (47) with their stat data pools, the hero and unlocked
+// lists, hero snapshots, the experience and team level tables, the experience awards,
+// and the characters' block of the save stream.
 #pragma once
 #include <cstdint>
-#include <strings.h>
 
-#include "quib/string.h"
+#include "characters/CharacterRecord.h"
+#include "core/HandleStr.h"
+#include "quib/map.h"
 
-class CCharacters
+class CSaveGameStream;
+
+// The name index key: the interned lower-cased name and a variant (the roster uses -1).
+struct SCharacterKey
 {
-  public:
-    static constexpr int32_t kNames = 32;
+    handle_str<0> m_name;
+    int8_t m_iVariant = -1;
 
-    void LoadNpcStats(const char* path)
+    friend bool operator<(const SCharacterKey& a, const SCharacterKey& b)
     {
-        m_lastStats.assign(path ? path : "");
-        ++m_iStatLoads;
+        if (a.m_iVariant != b.m_iVariant) return a.m_iVariant < b.m_iVariant;
+        return int32_t(a.m_name.value()) < int32_t(b.m_name.value());
     }
-    // The index (above 0) of the character named, searched among the first `limit`
-    // records; 0 when none.
-    int32_t FindCharacter(const char* name, int32_t limit) const
-    {
-        if (!name || !name[0]) return 0;
-        for (int32_t i = 0; i < m_iNames && i < limit; ++i)
-            if (strcasecmp(m_aNames[i].c_str(), name) == 0) return i + 1;
-        return 0;
-    }
-    // Adds a character name to the table; false when it is full.
-    bool AddCharacterName(const char* name)
-    {
-        if (!name || !name[0] || m_iNames >= kNames) return false;
-        m_aNames[m_iNames++].assign(name);
-        return true;
-    }
-    const char* GetLastNpcStats() const { return m_lastStats.c_str(); }
-    int32_t GetNpcStatLoads() const { return m_iStatLoads; }
-
-  private:
-    quib::string_vs<64> m_aNames[kNames];
-    int32_t m_iNames = 0;
-    quib::string_vs<128> m_lastStats;
-    int32_t m_iStatLoads = 0;
 };
 
-inline CCharacters& GetCharacters()
+struct SCharacterEntry
 {
-    static CCharacters s_characters;
-    return s_characters;
-}
+    handle_str<0> m_name;
+    handle_str<0> m_characterName;
+    handle_str<0> m_skin;
+    handle_str<0> m_animSet;
+    uint32_t m_uRecord = 0;
+    uint8_t m_uLevel = 0;
+    uint8_t m_uTeam = 0;
+    uint16_t m_uTextureIcon = 0;
+    int8_t m_iKeyVariant = -1;
+    uint8_t m_uFlags = 0;
+};
+
+enum : uint8_t
+{
+    kEntryUnlocked = 1u << 0,
+    kEntryPlayable = 1u << 1,
+    kEntryZoneNeeded = 1u << 2,
+    kEntryCreatedThisPass = 1u << 3,
+    kEntryFlag4 = 1u << 4,
+    kEntryHeroFile = 1u << 5,
+    kEntryHeroList = 1u << 6,
+    kEntryTeam = 1u << 7,
+};
+
+class ICharacters
+{
+  public:
+    virtual ~ICharacters() = default;
+    virtual bool Load() = 0;
+    virtual void Shutdown() = 0;
+    virtual void ResetTalentsForLocalPlayers() = 0;
+    virtual void ResetRecordTimers() = 0;
+    virtual bool LoadEntries(const char* file, bool createAll, bool npcFile, bool firstPass) = 0;
+    virtual void MarkLoadPending(int16_t index) = 0;
+    virtual void MarkLoadPendingByName(const char* name) = 0;
+    virtual void ReleasePendingRecords() = 0;
+    virtual bool HasLiveRecords() const = 0;
+    virtual void ReleaseAllRecords() = 0;
+    virtual void UpdateRecordOwners() = 0;
+    virtual bool LoadZoneCharacters(const char* file) = 0;
+    virtual int32_t AddCharacter(const char* name, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
+                                 int8_t variant, int32_t statsKind) = 0;
+    virtual bool SetTeamCharacter(const char* name, int8_t variant) = 0;
+    virtual void UnlockCharacter(int16_t index) = 0;
+    virtual void LockCharacter(int16_t index) = 0;
+    virtual void ClearUnlocked() = 0;
+    virtual void ResetPartyStats() = 0;
+    virtual void ExpandPlayerHeroName(char* out, int32_t outSize, const char* text) const = 0;
+    virtual int16_t FindCharacter(const char* name, int8_t variant) const = 0;
+    virtual SCharacterRecord* GetRecordByName(const char* name, int8_t variant) = 0;
+    virtual int32_t GetCharacterCount() const = 0;
+    virtual int32_t GetHeroCount() const = 0;
+    virtual int16_t GetHero(int32_t i) const = 0;
+    virtual uint16_t GetHighestHeroLevel() const = 0;
+    virtual void GetHighestHeroExperience(uint32_t* out) const = 0;
+    virtual uint8_t GetHighestProcessedLevel() const = 0;
+    virtual int32_t GetUnlockedCount() const = 0;
+    virtual int16_t GetUnlocked(int32_t i) const = 0;
+    virtual const handle_str<0>* GetEntryName(int16_t index) const = 0;
+    virtual const handle_str<0>* GetEntryCharacterName(int16_t index) const = 0;
+    virtual const handle_str<0>* GetEntrySkin(int16_t index) const = 0;
+    virtual const handle_str<0>* GetEntryAnims(int16_t index) const = 0;
+    virtual uint8_t GetEntryTeam(int16_t index) const = 0;
+    virtual SCharacterRecord* GetRecord(int16_t index) = 0;
+    virtual bool HasRecord(int16_t index) const = 0;
+    virtual bool IsPlayable(int16_t index) const = 0;
+    virtual bool IsUnlocked(int16_t index) const = 0;
+    virtual uint16_t GetLevel(int16_t index) const = 0;
+    virtual bool GetEntryFlag4(int16_t index) const = 0;
+    virtual uint16_t GetTextureIcon(int16_t index) const = 0;
+    virtual void SetEntryFlag4(int16_t index, bool on) = 0;
+    virtual bool IsHeroEntry(int16_t index) const = 0;
+    virtual bool GetEntryFlag6(int16_t index) const = 0;
+    virtual bool IsTeamCharacter(int16_t index) const = 0;
+    virtual IStatsData* AllocStatData(int32_t kind) = 0;
+    virtual bool FreeStatData(IStatsData* stats) = 0;
+    virtual void WriteSaveBlock(CSaveGameStream& stream) const = 0;
+    virtual bool ReadSaveBlock(CSaveGameStream& stream) = 0;
+    virtual void TakeSnapshot(int32_t set) = 0;
+    virtual void RestoreSnapshot(int32_t set) = 0;
+    virtual void UpdateSnapshotLinks() = 0;
+    virtual void UseCharacter(const char* name, int32_t skin) = 0;
+    virtual void EndCharacterUse(const char* name) = 0;
+    virtual void EndAllCharacterUses() = 0;
+    virtual bool GetStartFlag() const = 0;
+    virtual void SetStartFlag(bool on) = 0;
+    virtual void GetMaxExperience(uint32_t* out) const = 0;
+    virtual int32_t GetMaxLevel() const = 0;
+    virtual void GetPartyLevelFactor(int32_t* out, int32_t level) const = 0;
+    virtual int32_t GetExperienceForLevel(int32_t level) const = 0;
+    virtual int32_t GetSecondaryLevelValue(int32_t level) const = 0;
+    virtual void AwardHeroExperience(int32_t amount, bool includeActive) = 0;
+    virtual void AwardTeamExperience(int32_t amount) = 0;
+    virtual void RaiseHeroAttribute(uint32_t i) = 0;
+    virtual void GrantLevels(SCharacterRecord* record, int32_t levels, bool announce, float fraction,
+                             int32_t spendFlag) = 0;
+    virtual void OnLevelsGranted() = 0;
+    virtual void SetCharacterLevel(const char* name, int32_t level) = 0;
+    virtual void SetHeroLevels(int32_t level) = 0;
+};
+
+class CCharacters final : public ICharacters
+{
+  public:
+    static constexpr int32_t kEntries = 350;
+    static constexpr int32_t kRecords = 47;
+    static constexpr int32_t kHeroStats = 36;
+    static constexpr int32_t kNpcStats = 13;
+    static constexpr int32_t kSnapshots = 36;
+    static constexpr int32_t kUnlockedBytes = kEntries * 2 + 4;
+
+    CCharacters();
+    ~CCharacters() override;
+
+    bool Load() override;
+    void Shutdown() override { ReleaseAllRecords(); }
+    void ResetTalentsForLocalPlayers() override;
+    void ResetRecordTimers() override;
+    bool LoadEntries(const char* file, bool createAll, bool npcFile, bool firstPass) override;
+    void MarkLoadPending(int16_t index) override;
+    void MarkLoadPendingByName(const char* name) override { MarkLoadPending(FindCharacter(name, -1)); }
+    void ReleasePendingRecords() override;
+    bool HasLiveRecords() const override { return m_iLiveRecords != 0; }
+    void ReleaseAllRecords() override;
+    void UpdateRecordOwners() override;
+    bool LoadZoneCharacters(const char* file) override;
+    int32_t AddCharacter(const char* name, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
+                         int8_t variant, int32_t statsKind) override;
+    bool SetTeamCharacter(const char* name, int8_t variant) override;
+    void UnlockCharacter(int16_t index) override;
+    void LockCharacter(int16_t index) override;
+    void ClearUnlocked() override;
+    void ResetPartyStats() override;
+    void ExpandPlayerHeroName(char* out, int32_t outSize, const char* text) const override;
+    int16_t FindCharacter(const char* name, int8_t variant) const override;
+    SCharacterRecord* GetRecordByName(const char* name, int8_t variant) override;
+    int32_t GetCharacterCount() const override { return m_iCount; }
+    int32_t GetHeroCount() const override { return m_iHeroes; }
+    int16_t GetHero(int32_t i) const override { return i >= 0 && i < m_iHeroes ? int16_t(m_auHeroes[i]) : 0; }
+    uint16_t GetHighestHeroLevel() const override;
+    void GetHighestHeroExperience(uint32_t* out) const override;
+    uint8_t GetHighestProcessedLevel() const override;
+    int32_t GetUnlockedCount() const override { return m_iUnlocked; }
+    int16_t GetUnlocked(int32_t i) const override
+    {
+        return i >= 0 && i < m_iUnlocked ? int16_t(m_auUnlocked[i]) : 0;
+    }
+    const handle_str<0>* GetEntryName(int16_t index) const override;
+    const handle_str<0>* GetEntryCharacterName(int16_t index) const override;
+    const handle_str<0>* GetEntrySkin(int16_t index) const override;
+    const handle_str<0>* GetEntryAnims(int16_t index) const override;
+    uint8_t GetEntryTeam(int16_t index) const override
+    {
+        return Valid(index) ? m_aEntries[index].m_uTeam : 0;
+    }
+    SCharacterRecord* GetRecord(int16_t index) override;
+    bool HasRecord(int16_t index) const override { return Valid(index) && m_aEntries[index].m_uRecord != 0; }
+    bool IsPlayable(int16_t index) const override { return Flag(index, kEntryPlayable); }
+    bool IsUnlocked(int16_t index) const override { return Flag(index, kEntryUnlocked); }
+    uint16_t GetLevel(int16_t index) const override;
+    bool GetEntryFlag4(int16_t index) const override { return Flag(index, kEntryFlag4); }
+    uint16_t GetTextureIcon(int16_t index) const override
+    {
+        return Valid(index) ? m_aEntries[index].m_uTextureIcon : 0;
+    }
+    void SetEntryFlag4(int16_t index, bool on) override;
+    bool IsHeroEntry(int16_t index) const override { return Flag(index, kEntryHeroFile); }
+    bool GetEntryFlag6(int16_t index) const override { return Flag(index, kEntryHeroList); }
+    bool IsTeamCharacter(int16_t index) const override { return Flag(index, kEntryTeam); }
+    IStatsData* AllocStatData(int32_t kind) override;
+    bool FreeStatData(IStatsData* stats) override;
+    void WriteSaveBlock(CSaveGameStream& stream) const override;
+    bool ReadSaveBlock(CSaveGameStream& stream) override;
+    // The read in two steps: the block is read and checked into scratch (the roster is
+    // untouched; false and reported when it does not check), then committed.
+    bool CheckSaveBlock(CSaveGameStream& stream);
+    bool CommitSaveBlock();
+    // The bytes WriteSaveBlock writes for the roster as it stands.
+    int32_t GetSaveBlockSize() const;
+    void TakeSnapshot(int32_t set) override;
+    void RestoreSnapshot(int32_t set) override;
+    void UpdateSnapshotLinks() override;
+    void UseCharacter(const char* name, int32_t skin) override;
+    void EndCharacterUse(const char* name) override;
+    void EndAllCharacterUses() override;
+    bool GetStartFlag() const override;
+    void SetStartFlag(bool on) override;
+    void GetMaxExperience(uint32_t* out) const override;
+    int32_t GetMaxLevel() const override { return 99; }
+    void GetPartyLevelFactor(int32_t* out, int32_t level) const override;
+    int32_t GetExperienceForLevel(int32_t level) const override;
+    int32_t GetSecondaryLevelValue(int32_t level) const override;
+    void AwardHeroExperience(int32_t amount, bool includeActive) override;
+    void AwardTeamExperience(int32_t amount) override;
+    void RaiseHeroAttribute(uint32_t i) override;
+    void GrantLevels(SCharacterRecord* record, int32_t levels, bool announce, float fraction,
+                     int32_t spendFlag) override;
+    void OnLevelsGranted() override {}
+    void SetCharacterLevel(const char* name, int32_t level) override;
+    void SetHeroLevels(int32_t level) override;
+
+    static const char* GetDefaultPowerName(int32_t i);
+    static uint32_t TeamFromName(const char* name);
+
+    // The live records' and snapshots' state for tests: records in use, snapshot marks.
+    int32_t GetLiveRecordCount() const { return m_iLiveRecords; }
+    bool HasSnapshot(int32_t set) const { return set >= 0 && set < 2 && m_abSnapshot[set]; }
+    const SCharacterSnapshot& GetSnapshot(int32_t set, int32_t index) const
+    {
+        return m_aSnapshots[set & 1][index];
+    }
+    // The party levels that the hero actors have, for the defeat experience (tests set it).
+    using PartyLevelsFn = int32_t (*)(int32_t (&levels)[4]);
+    void SetPartyLevelSource(PartyLevelsFn fn) { m_pfnPartyLevels = fn; }
+
+  private:
+    bool Valid(int16_t index) const { return index > 0 && index < m_iCount; }
+    bool Flag(int16_t index, uint8_t bit) const { return Valid(index) && (m_aEntries[index].m_uFlags & bit); }
+    SCharacterRecord* RecordOfHandle(uint32_t handle);
+    const SCharacterRecord* RecordOfHandle(uint32_t handle) const;
+    uint32_t TakeRecordSlot();
+    void ReleaseRecord(int16_t index);
+    void ApplyStatsElement(int16_t index, SCharacterRecord& record, const class XmlbNode& stats);
+    void ResetRecordPool();
+    void RemoveFromList(uint16_t* list, int32_t& count, uint16_t index);
+
+    // Record pool: slots, their handles, the free ring and the live count.
+    SCharacterRecord m_aRecords[kRecords];
+    uint32_t m_auRecordHandles[kRecords];
+    bool m_abRecordUsed[kRecords] = {};
+    uint8_t m_auFreeRing[kRecords] = {};
+    int32_t m_iFreeHead = 0;
+    int32_t m_iFreeCount = 0;
+    int32_t m_iLiveRecords = 0;
+    // Character table and name index.
+    SCharacterEntry m_aEntries[kEntries];
+    int32_t m_iCount = 0;
+    quib::map_vs<SCharacterKey, uint16_t, kEntries> m_index;
+    // Snapshots.
+    SCharacterSnapshot m_aSnapshots[2][kSnapshots];
+    bool m_abSnapshot[2] = {};
+    // Stat pools.
+    CStatsHero m_aHeroStats[kHeroStats];
+    bool m_abHeroStatsUsed[kHeroStats] = {};
+    CStatsNPC m_aNpcStats[kNpcStats];
+    bool m_abNpcStatsUsed[kNpcStats] = {};
+    // Lists.
+    uint16_t m_auUnlocked[kEntries] = {};
+    int32_t m_iUnlocked = 0;
+    uint16_t m_auHeroes[kEntries] = {};
+    int32_t m_iHeroes = 0;
+    PartyLevelsFn m_pfnPartyLevels = nullptr;
+};
+
+// The roster, built on first use in game memory pool 15 and freed by a shut-down callback.
+CCharacters& GetCharacters();
+// Destroys the roster now (tests, and the shut-down callback); the next use builds it anew.
+void DestroyCharacters();
+// Makes the roster's hero list the party that the outfit achievements walk.
+void InstallRosterOutfitParty();

@@ -3,47 +3,11 @@
 
 #include <cmath>
 
-#include "core/data/Values.h"
-
-CTalentValues& GetTalentValues()
-{
-    static CTalentValues s_values;
-    return s_values;
-}
-
-uint16_t CTalentValues::FindValueId(const char*) const
-{
-    // TODO(characters): look the name up in the talent value table once it is read.
-    return 0;
-}
-
-uint16_t CTalentValues::GetValueByName(const char* text, float* first, float* second) const
-{
-    float max = 0.0f;
-    float min = 0.0f;
-    uint16_t id = 0;
-    if (text && text[0] == '%')
-        id = FindValueId(text + 1);
-    else if (text)
-        min = GetValues().GetByName(text, &max);
-    if (id != 0) min = max = 0.0f;
-    if (first) *first = min;
-    if (second) *second = max;
-    return id;
-}
-
-float CTalentValues::GetValue(const SCharacterRecord* record, uint16_t id, float* second, bool, float) const
-{
-    if (second) *second = 0.0f;
-    if (!record || id == 0) return 0.0f;
-    // TODO(characters): the talent value of the record's character at its level.
-    return 0.0f;
-}
 
 void ParseTalentValueParam(STalentValueParam& out, const char* text)
 {
     out = {};
-    const uint16_t id = GetTalentValues().GetValueByName(text, &out.fMin, &out.fMax);
+    const uint16_t id = GetTalentValues().ParseValueRef(text, &out.fMin, &out.fMax);
     if (id != 0)
     {
         out.uTalentId = id;
@@ -56,7 +20,7 @@ void ParseTalentValueRange(STalentRangeRef& out, const char* text)
     out = {};
     float first = 0.0f;
     float second = 0.0f;
-    const uint16_t id = GetTalentValues().GetValueByName(text, &first, &second);
+    const uint16_t id = GetTalentValues().ParseValueRef(text, &first, &second);
     if (id != 0)
     {
         out.uTalentId = uint16_t(id & 0x7fff);
@@ -79,7 +43,7 @@ float EvaluateTalentValueParamFlagged(const STalentValueParam& param, const SCha
             if (second) *second = 0.0f;
             return 0.0f;
         }
-        return GetTalentValues().GetValue(record, param.uTalentId, second, true, charge);
+        return GetTalentValues().GetValue(record, &param.uTalentId, second, 1, charge);
     }
     if (second) *second = param.fMax;
     return param.fMin;

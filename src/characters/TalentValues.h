@@ -1,9 +1,10 @@
 // Talent-value parameters: numbers of data that are either one or two literal numbers (or
-// a named tuning value) or a "%" reference to a talent value, resolved for a character.
-// The talent value table is not built yet: every "%" name is unknown and resolves as
-// no talent value.
+// a named tuning value) or a "%" reference to a talent value, resolved for a character
+// through the talent values (CTalentValues).
 #pragma once
 #include <cstdint>
+
+#include "characters/CharacterStyles.h"
 
 struct SCharacterRecord;
 
@@ -29,21 +30,6 @@ struct STalentRangeRef
     bool bTalentValue = false;
 };
 
-class CTalentValues
-{
-  public:
-    // The id of a talent value name (at most 19 characters); 0 when unknown.
-    uint16_t FindValueId(const char* name) const;
-    // For "%" and a known talent value name its id; for any other text 0, with the
-    // text's number or numbers (or a named tuning value) in the outputs.
-    uint16_t GetValueByName(const char* text, float* first, float* second) const;
-    // A talent value of a character at its level (and its second value); 0 without a
-    // record or for an unknown id.
-    float GetValue(const SCharacterRecord* record, uint16_t id, float* second, bool charged,
-                   float charge) const;
-};
-
-CTalentValues& GetTalentValues();
 
 // "%" and a talent value name: its id and the flag; otherwise one or two numbers.
 void ParseTalentValueParam(STalentValueParam& out, const char* text);

@@ -23,7 +23,21 @@ class CProfileInfo
     uint32_t GetSignInState(int32_t slot) const { return IsSignedIn(slot) ? 2u : 0u; }
     bool HasController(int32_t slot) const
     {
-        return slot == 0 || (slot > 0 && slot < kSlots && m_abSignedIn[slot]);
+        return (slot == 0 || (slot > 0 && slot < kSlots && m_abSignedIn[slot])) && m_aiController[slot] != -1;
+    }
+    // The pad a profile sits on (-1 none); it starts as the profile's own slot.
+    int32_t GetControllerId(int32_t slot) const
+    {
+        return slot >= 0 && slot < kSlots ? m_aiController[slot] : -1;
+    }
+    // Clears a profile's controller; a refresh gives it the pad the player is bound to.
+    void DestroyProfile(int32_t slot)
+    {
+        if (slot >= 0 && slot < kSlots) m_aiController[slot] = -1;
+    }
+    void RefreshProfile(int32_t slot, int32_t controller)
+    {
+        if (slot >= 0 && slot < kSlots) m_aiController[slot] = controller;
     }
     // The player's data block: 56 bytes for slots 0..3, else none (size 0, null).
     int32_t GetPlayerDataSize(int32_t slot) const { return slot >= 0 && slot < kSlots ? kPlayerDataSize : 0; }
@@ -42,6 +56,7 @@ class CProfileInfo
   private:
     float m_afStats[kSlots][kStatistics] = {};
     bool m_abSignedIn[kSlots] = {};
+    int32_t m_aiController[kSlots] = {0, 1, 2, 3};
     uint8_t m_aauData[kSlots][kPlayerDataSize] = {};
     char m_aszNames[kSlots][kNameSize] = {};
 };

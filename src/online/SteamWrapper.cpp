@@ -71,6 +71,28 @@ const char* CSteamWrapper::GetInstallDir()
     return m_szInstallDir;
 }
 
+int32_t CSteamWrapper::GetControllerCount()
+{
+    ISteamController* controller = m_bInitialised ? SteamController() : nullptr;
+    return controller ? controller->GetConnectedControllerCount() : 0;
+}
+
+uint32_t CSteamWrapper::GetDigitalAction(int32_t controller, int32_t action)
+{
+    ISteamController* steam = m_bInitialised ? SteamController() : nullptr;
+    return steam && steam->GetDigitalActionData(controller, action) ? 1u : 0u;
+}
+
+void CSteamWrapper::GetAnalogAction(int32_t controller, int32_t action, float& x, float& y)
+{
+    ISteamController* steam = m_bInitialised ? SteamController() : nullptr;
+    if (!steam) return;
+    const ISteamController::AnalogActionData data = steam->GetAnalogActionData(controller, action);
+    if (!data.bActive) return;
+    x = data.x;
+    y = data.y;
+}
+
 CSteamWrapper& GetSteamWrapper()
 {
     static CSteamWrapper s_wrapper;

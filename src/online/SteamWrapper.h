@@ -34,6 +34,13 @@ class CSteamWrapper final : public ISteamWrapper
     const char* GetInstallDir() override;
     bool IsInitialised() const override { return m_bInitialised; }
 
+    // Controller input: the number of connected controllers (0 without the platform),
+    // digital action 0..14 of a controller (0 when not active), and analog action 0 or 1
+    // (x and y left unchanged when not active).
+    int32_t GetControllerCount();
+    uint32_t GetDigitalAction(int32_t controller, int32_t action);
+    void GetAnalogAction(int32_t controller, int32_t action, float& x, float& y);
+
     // Milliseconds since Init, advanced by RunCallbacks.
     uint64_t GetMilliseconds() const { return m_uMilliseconds; }
 

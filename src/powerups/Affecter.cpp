@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include "characters/CharacterStyles.h"
 #include "combat/CombatActors.h"
 #include "core/data/XmlbDocument.h"
 #include "powerups/PowerupAllocation.h"
@@ -225,16 +226,16 @@ bool CAffecter::ParseScopeKey(const char* key, const char* value)
     return m_scope.Get()->ParseKey(key, value);
 }
 
-float CAffecter::GetValueRange(const CGameEntity*, float levelOverride, float* second)
+float CAffecter::GetValueRange(const CGameEntity* context, float levelOverride, float* second)
 {
     if (levelOverride != 0.0f)
     {
         if (second) *second = levelOverride;
         return levelOverride;
     }
-    // TODO(characters): the context actor's character record, whose talents resolve a
-    // talent-value level.
-    const SCharacterRecord* record = nullptr;
+    // A talent-value level follows the talents of the context actor's character.
+    CActor* actor = context ? AsActor(const_cast<CGameEntity*>(context)) : nullptr;
+    const SCharacterRecord* record = actor ? GetCharacterRecordOf(actor) : nullptr;
     return EvaluateTalentValueParamFlagged(m_level, record, second, 0.0f);
 }
 

@@ -296,7 +296,7 @@ const char* CPowerupAllocation::GetSharedPowerupName(uint32_t index)
 
 void CPowerupAllocation::RefreshTeamCharacterPowerups()
 {
-    if (GetCharacters().FindCharacter("team_character", 255) == 0) return;
+    if (GetCharacters().FindCharacter("team_character", int8_t(-1)) == 0) return;
     // TODO(characters): re-attach the passive powerups of the "team_character" record
     // (SCharacterRecord::RefreshPassivePowerups(record, 0, false)).
 }
@@ -305,8 +305,9 @@ void CPowerupAllocation::ResetPowerupDefs()
 {
     ClearPowerupDefs();
     RefreshTeamCharacterPowerups();
-    // TODO(characters): when the character table has a live record, re-attach the passive
-    // powerups of each player's record (RefreshPassivePowerups(record, 0, true)).
+    if (!GetCharacters().HasLiveRecords()) return;
+    // TODO(characters): re-attach the passive powerups of each player's record
+    // (RefreshPassivePowerups(record, 0, true)).
 }
 
 const char* CPowerupAllocation::DescribeResistance(const CGameEntity* entity, int32_t attribute,

@@ -57,7 +57,7 @@ const CResourceRecordCache::SRecord* Texture(const char* name)
 
 TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
 {
-    GetCharacters().AddCharacterName("brute");
+    GetCharacters().AddCharacter("brute", nullptr, nullptr, -1, 0);
     const int32_t conversations = GetConversationSystem().GetFilesLoaded();
     const int32_t sharedTalents = GetTalentSystem().GetSharedLoads();
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
@@ -107,7 +107,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"actorskin", [] { return GetAnimMotionCache().Find("actors/hero_a.igb", kPoolZone) != nullptr; }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
         {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
-        {"characters", [] { return strcmp(GetCharacters().GetLastNpcStats(), "npc/guards.chrb") == 0; }},
+        {"characters: the listed character gets its record",
+         [] { return GetCharacters().HasRecord(GetCharacters().FindCharacter("brute", -1)); }},
         {"script is filed under its key",
          [] { return GetScriptSystem()->FindScript("scripts/demo.py") != nullptr; }},
         {"motionpath asks for the folder",
@@ -197,6 +198,23 @@ TEST_F(PackageListTest, ListAndBundlePaths)
     }
     EXPECT_TRUE(GetPrecacheMgr().LoadPackage("packages/t/prefixed", kPoolZone));
     EXPECT_TRUE(HasModel("prefixed_model", kPoolZone));
+}
+
+TEST_F(PackageListTest, APackageExistsInEitherFormWithoutBeingRead)
+{
+    const int32_t held = GetIGBInfoCache().GetCount();
+    struct SCase
+    {
+        const char* m_name;
+        bool m_exists;
+    };
+    const SCase cases[] = {{"t/bundled", true}, {"t/empty", true}, {"packages/t/prefixed", true},
+                           {"t/none", false},   {"", false},       {"e/ten_zero", true}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(GetPrecacheMgr().PackageExists(c.m_name), c.m_exists) << c.m_name;
+    EXPECT_FALSE(GetPrecacheMgr().PackageExists(nullptr));
+    EXPECT_EQ(GetIGBInfoCache().GetCount(), held);
+    EXPECT_FALSE(GetFileMgr(true).IsBundleOpen());
 }
 
 TEST_F(PackageListTest, BundleFormAppliesEntriesWithData)

@@ -90,6 +90,8 @@ std::vector<SZipEntrySpec> FixtureFiles()
             <motionpath filename="paths/door/open"/>
             </packagedef>)")),
         File("packages/t/inner.pkgb", Xmlb(R"(<packagedef><model filename="inner_model"/></packagedef>)")),
+        File("npc/guards.chrb", Xmlb(R"(<characters><character name="Brute"/></characters>)")),
+        File("data/npcstat.xmlb", Xmlb(R"(<characters><stats name="brute" team="enemy"/></characters>)")),
         File("packages/t/self.pkgb",
              Xmlb(R"(<packagedef><model filename="self_model"/><pkg filename="t/self"/>
             <model filename="after_self"/></packagedef>)")),

@@ -11,6 +11,7 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
+#include "app/engine/InputContext.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 
@@ -94,12 +95,17 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
         hero->SetTeam(29);
         ASSERT_TRUE(game.AddHero(hero->GetHandle()));
     }
-    IController* pad = GetInput().GetController(0);
+    // The buttons are held on the null pad 0: A, B, Y and X drive actions 4, 5, 6 and 8.
+    Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
     ASSERT_NE(pad, nullptr);
     auto press = [pad](uint32_t mask)
     {
-        for (int32_t action : {4, 5, 6, 8})
-            pad->SetAction(action, (mask >> action) & 1u);
+        static constexpr struct
+        {
+            int32_t m_iAction, m_iSignal;
+        } kButtons[] = {{4, 5}, {5, 7}, {6, 4}, {8, 6}};
+        for (const auto& button : kButtons)
+            pad->setSignal(button.m_iSignal, ((mask >> button.m_iAction) & 1u) ? 1.0f : 0.0f);
     };
     SButtonComboRecord& record = GetButtonComboRecord();
     const SButtonComboRecord before = record;

@@ -1,7 +1,7 @@
 // The qzt process from outside: the start-up refusals and their exit codes, the headless
 // run's status lines, frame pacing and repeatable fixed-step runs. Each test runs its own
-// copy of the program under a name of its own, so that parallel tests do not count as
-// another running instance.
+// copy of the program with a user data folder of its own, so that parallel tests do not
+// count as another running instance.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,30 +118,43 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 0) << run.m_out;
 }
 
-TEST_F(ProcessTest, SecondInstanceShowsText10057AndLeavesTheFirstRunning)
+TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithOtherFoldersRun)
 {
-    std::string first = Command("", "--fixed-step --seconds 2") + " >'" + m_folder + "/first' 2>'" +
+    // The first copy runs long enough for the others to start beside it.
+    std::string first = Command("", "--fixed-step --seconds 30") + " >'" + m_folder + "/first' 2>'" +
                         m_folder + "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
     ASSERT_EQ(fscanf(pipe, "%d", &pid), 1);
     pclose(pipe);
-    usleep(300000);
+    for (int i = 0; i < 100 && ReadFile(m_folder + "/first").find("qzt: 1s") == std::string::npos; ++i)
+        usleep(100000);
+    ASSERT_NE(ReadFile(m_folder + "/first").find("qzt: 1s"), std::string::npos);
 
-    SRun second = Run("", "--seconds 1", 1);
+    // Another user folder: a copy of its own (a second co-op player, another checkout).
+    const std::string other = m_folder + "/other_user";
+    SRun beside = Run("QZT_USER_DATA='" + other + "'", "--fixed-step --seconds 1", 1);
+    EXPECT_EQ(beside.m_iExitCode, 0) << beside.m_err;
+    EXPECT_EQ(CountLines(beside.m_out, "qzt: "), 1);
+
+    SRun second = Run("", "--seconds 1", 2);
     EXPECT_EQ(second.m_iExitCode, kExitAlreadyRunning);
     EXPECT_NE(second.m_err.find("QZT: " + Text(10057)), std::string::npos) << second.m_err;
     EXPECT_EQ(CountLines(second.m_out, "qzt: "), 0);
 
     // The platform refusal comes first even while another instance runs.
-    SRun third = Run("QZT_STEAM_INIT=fail", "--seconds 1", 2);
+    SRun third = Run("QZT_STEAM_INIT=fail", "--seconds 1", 3);
     EXPECT_EQ(third.m_iExitCode, kExitPlatformUnavailable);
     EXPECT_EQ(third.m_err.find(Text(10057)), std::string::npos);
 
+    // The lock goes with the process, also when it is killed.
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
     for (int i = 0; i < 100 && kill(pid, 0) == 0; ++i)
-        usleep(100000);
-    EXPECT_EQ(CountLines(ReadFile(m_folder + "/first"), "qzt: "), 2);
+        usleep(50000);
+    SRun after = Run("", "--fixed-step --seconds 1", 4);
+    EXPECT_EQ(after.m_iExitCode, 0) << after.m_err;
+    EXPECT_EQ(CountLines(after.m_out, "qzt: "), 1);
 }
 
 TEST_F(ProcessTest, FiveSecondRunPrintsAStatusLineASecondAndEndsWithZero)
@@ -194,4 +207,35 @@ TEST_F(ProcessTest, UnknownOptionIsRefused)
     SRun run = Run("", "--bogus");
     EXPECT_EQ(run.m_iExitCode, kExitBadOptions);
     EXPECT_NE(run.m_err.find("unknown option"), std::string::npos);
+}
+
+TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
+{
+    auto write = [this](const char* name, const char* text)
+    {
+        const std::string path = m_folder + "/" + name;
+        FILE* file = fopen(path.c_str(), "wb");
+        if (file)
+        {
+            fputs(text, file);
+            fclose(file);
+        }
+        return path;
+    };
+    const std::string good =
+        write("good.txt", "# press start, walk, click\n0 pad0 start 1\n2 pad0 start 0\n"
+                          "3 key w 1\n4 pad1 lx -0.75\n5 mouse move 10 20\n6 mouse left 1\n");
+    SRun run = Run("", "--fixed-step --seconds 1 --input '" + good + "'");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: 1s"), 1) << run.m_out;
+
+    const std::string bad = write("bad.txt", "0 pad0 a 1\n1 pad0 lx 2.5\n");
+    SRun refused = Run("", "--seconds 1 --input '" + bad + "'", 1);
+    EXPECT_EQ(refused.m_iExitCode, kExitBadOptions);
+    EXPECT_NE(refused.m_err.find("line 2"), std::string::npos) << refused.m_err;
+    EXPECT_EQ(CountLines(refused.m_out, "qzt: "), 0);
+
+    SRun missing = Run("", "--seconds 1 --input '" + m_folder + "/none.txt'", 2);
+    EXPECT_EQ(missing.m_iExitCode, kExitBadOptions);
+    EXPECT_NE(missing.m_err.find("cannot read"), std::string::npos) << missing.m_err;
 }

@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "characters/Characters.h"
 #include "characters/PartyRewards.h"
 #include "core/data/Strings.h"
 #include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
-#include "game_session2/SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 
 namespace
 {
@@ -37,10 +38,19 @@ class MissionTest : public ::testing::Test
     void SetUp() override
     {
         GetPartyRewards().Reset();
+        // One hero in the roster gains the objectives' experience.
+        WriteCompiled("data/herostat.xmlb", "<characters><stats name=\"tester\" team=\"hero\"/></characters>");
+        GetCharacters().ReleaseAllRecords();
+        GetCharacters().LoadEntries("data/herostat.xmlb", false, false, true);
         GetGameObject().SetDifficulty(1);
         m.ResetObjectiveStates();
     }
     static std::string Status(uint16_t id) { return GetStrings().Get(id); }
+    static uint32_t Experience()
+    {
+        const SCharacterRecord* hero = GetCharacters().GetRecordByName("tester", -1);
+        return hero ? hero->GetExperience() : 0;
+    }
     std::vector<std::string> Messages()
     {
         std::vector<std::string> out;
@@ -74,7 +84,7 @@ TEST_F(MissionTest, ACountedObjectiveCompletesOnItsGoalPaysOnceAndCompletesItsMa
         m.GetObjectiveText("gather", kObjIncrement);
     EXPECT_TRUE(m.IsObjectiveComplete(*gather));
     EXPECT_EQ(m.GetObjectiveCount(*gather), 3);
-    EXPECT_EQ(GetPartyRewards().GetExperience(), 107); // the child's and then the parent's
+    EXPECT_EQ(Experience(), 107); // the child's and then the parent's
     EXPECT_TRUE(m.IsObjectiveComplete(*top));
     const std::vector<std::string> messages = Messages(); // the major parent shows none
     ASSERT_EQ(messages.size(), 3u);
@@ -88,7 +98,7 @@ TEST_F(MissionTest, ACountedObjectiveCompletesOnItsGoalPaysOnceAndCompletesItsMa
     // A fourth increment keeps the count, reports completion again and pays nothing.
     m.GetObjectiveText("gather", kObjIncrement);
     EXPECT_EQ(m.GetObjectiveCount(*gather), 3);
-    EXPECT_EQ(GetPartyRewards().GetExperience(), 107);
+    EXPECT_EQ(Experience(), 107);
     EXPECT_EQ(Messages().size(), 1u);
 }
 
@@ -117,7 +127,7 @@ TEST_F(MissionTest, CommandsReportWhatChangedAndTheQueueKeepsTheNewestFour)
 
     GetGameObject().SetDifficulty(2);
     m.GetObjectiveText("b", kObjComplete);
-    EXPECT_EQ(GetPartyRewards().GetExperience(), 250);
+    EXPECT_EQ(Experience(), 250);
     EXPECT_EQ(GetPartyRewards().GetLastShown(), 100);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/Characters.h"
 #include "entities/EntityState.h"
 #include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
@@ -22,8 +23,15 @@
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-constexpr size_t kMissions = CSaveGameStream::kMarkerBytes + sizeof(SGameState);
-constexpr size_t kPlayTime = CSaveGameStream::kMarkerBytes + offsetof(SGameState, fPlayTime);
+// The saved record follows the start marker and the characters block.
+size_t Record()
+{
+    return CSaveGameStream::kMarkerBytes + size_t(GetCharacters().GetSaveBlockSize());
+}
+size_t Missions()
+{
+    return Record() + sizeof(SGameState);
+}
 
 Bytes Write(CGame& game)
 {
@@ -33,7 +41,7 @@ Bytes Write(CGame& game)
     EXPECT_TRUE(game.WriteSaveGame(stream));
     buffer.resize(size_t(stream.GetUsed()));
     // The play time runs on with the clock; it is the one field that is not the session's.
-    std::memset(buffer.data() + kPlayTime, 0, 4);
+    std::memset(buffer.data() + Record() + offsetof(SGameState, fPlayTime), 0, 4);
     return buffer;
 }
 
@@ -53,6 +61,8 @@ size_t Find(const Bytes& bytes, const char* text)
 // A session with a side mission on the stack and a mission state in the store.
 void MakeSession(CGame& game, EntityStateStore& store)
 {
+    // The session's roster is empty, so that the stream does not depend on other tests.
+    GetCharacters().ReleaseAllRecords();
     game.SetSavedWord(0xBEEF);
     game.SetDifficulty(2);
     game.SetZoneStateStore(&store);
@@ -83,10 +93,10 @@ TEST(SessionStream, ASessionReadsBackToTheGoldenStreamByteForByte)
     const Bytes first = Write(source);
     // The side-mission stack follows the saved record; its count at offset 1152.
     int32_t count = 0;
-    std::memcpy(&count, first.data() + kMissions + 1152, 4);
+    std::memcpy(&count, first.data() + Missions() + 1152, 4);
     EXPECT_EQ(count, 1);
-    EXPECT_STREQ(reinterpret_cast<const char*>(first.data() + kMissions), "maps/side_cave");
-    EXPECT_EQ(Find(first, "[MAP: ZONESTRINGS]"), kMissions + 1156 + 80 + 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(first.data() + Missions()), "maps/side_cave");
+    EXPECT_EQ(Find(first, "[MAP: ZONESTRINGS]"), Missions() + 1156 + 80 + 1);
 
     GetMissionMgr().ClearSideMissions();
     auto other = std::make_unique<EntityStateStore>();
@@ -151,7 +161,7 @@ TEST(SessionStream, DamagedStreamsAreRefusedWholeAndTheGameStaysAsItWas)
          [](Bytes& b, size_t)
          {
              const uint32_t seven = 7;
-             std::memcpy(b.data() + CSaveGameStream::kMarkerBytes + offsetof(SGameState, uDifficulty), &seven,
+             std::memcpy(b.data() + Record() + offsetof(SGameState, uDifficulty), &seven,
                          4);
          }},
         {"mission-state position not a number",
@@ -165,7 +175,7 @@ TEST(SessionStream, DamagedStreamsAreRefusedWholeAndTheGameStaysAsItWas)
          [](Bytes& b, size_t)
          {
              const int32_t three = 3;
-             std::memcpy(b.data() + kMissions + 1152, &three, 4);
+             std::memcpy(b.data() + Missions() + 1152, &three, 4);
          }},
     };
     for (const SCase& c : cases)

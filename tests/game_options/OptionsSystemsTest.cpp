@@ -111,11 +111,16 @@ TEST_F(OptionsSystems, SwitchVariablesAndTheirSideEffects)
     COptions& o = GetOptions();
     o.SetSwitch(COptions::kVibration, false);
     GetInput().SetRumbleEnabled(false);
-    const int32_t rumbles = GetInput().GetRumbleCount();
+    // The primary pad has seen input, so a rumble can start on it.
+    GetInput().SetPrimaryController(0);
+    CController* pad = GetInput().GetGamepad(0);
+    pad->SetFromValues(1u << 4, nullptr);
+    ASSERT_FALSE(pad->IsMotorRunning(0));
     UIStep("vibration", kUIVarStepUp); // on: one test rumble, then the switch applies
-    EXPECT_EQ(GetInput().GetRumbleCount(), rumbles + 1);
+    EXPECT_TRUE(pad->IsMotorRunning(0));
+    const float end = pad->GetMotorEndTime(0);
     UIStep("vibration", kUIVarStepUp); // off: none
-    EXPECT_EQ(GetInput().GetRumbleCount(), rumbles + 1);
+    EXPECT_EQ(pad->GetMotorEndTime(0), end);
 
     UIStep("tilt", kUIVarStepUp);
     EXPECT_EQ(UIGet("tilt"), 0);
@@ -185,11 +190,12 @@ TEST_F(OptionsSystems, BindingsGoToInput)
     o.SetKeyBinding(0, 4, 1, 65);
     o.SetKeyBinding(0, 5, 0, -1);
     GetInput().SetKeyBinding(0, 5, 0, 70);
-    o.SetKeyboardLayout(3);
+    o.SetKeyboardLayout(1);
     o.PushBindingsToInput();
+    EXPECT_EQ(GetInput().GetKeyBindingSet(), 1);
     EXPECT_EQ(GetInput().GetKeyBinding(0, 4, 1), 65);
     EXPECT_EQ(GetInput().GetKeyBinding(0, 5, 0), 70); // an empty binding is not pushed
-    EXPECT_EQ(GetInput().GetKeyboardLayout(), 3u);
+    GetInput().SetKeyBindingSet(0);
 }
 
 TEST_F(OptionsSystems, ProfileEventReplacesAnInvalidRecord)

@@ -7,6 +7,7 @@
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/save/SaveLoad.h"
+#include "app/engine/InputContext.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
 #include "ui/menus/PopupDialog.h"
@@ -97,10 +98,10 @@ TEST_F(PlayerSlots, JoinRequestsNeedAnActiveZone)
     EXPECT_FALSE(m_players.IsJoinRequested(1));
     GetMap().SetState(CMap::kZoneActive, true);
     // Refused while a joined player's controller is missing.
-    GetInput().SetControllerPresent(0, false);
+    Gap::Display::igGetNullInputBackend().setPadConnected(0, false);
     m_players.RequestJoin(1, true);
     EXPECT_FALSE(m_players.IsJoinRequested(1));
-    GetInput().SetControllerPresent(0, true);
+    Gap::Display::igGetNullInputBackend().setPadConnected(0, true);
     m_players.RequestJoin(1, true);
     EXPECT_TRUE(m_players.IsJoinRequested(1));
 }
@@ -114,9 +115,9 @@ TEST_F(PlayerSlots, ControllerOrder)
     m_players.CommitPlayer(2);
     EXPECT_EQ(m_players.ControllerOfPlayer(1), 2);
     EXPECT_EQ(m_players.ControllerOfPlayer(4), -1);
-    GetInput().SetControllerPresent(2, false); // joined but missing: not counted
+    Gap::Display::igGetNullInputBackend().setPadConnected(2, false); // joined but missing: not counted
     EXPECT_EQ(m_players.GetNthActiveController(2), -1);
-    GetInput().SetControllerPresent(2, true);
+    Gap::Display::igGetNullInputBackend().setPadConnected(2, true);
     m_players.ReleaseControllers(false);
     EXPECT_EQ(m_players.ControllerOfPlayer(0), -1);
     EXPECT_FALSE(m_players.AreControllersAssigned());
@@ -126,19 +127,19 @@ TEST_F(PlayerSlots, LostControllerHaltsTheFrameUntilAnswered)
 {
     m_players.CommitPlayer(1);
     EXPECT_TRUE(m_players.UpdatePlayers());
-    GetInput().SetControllerPresent(1, false);
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, false);
     EXPECT_FALSE(m_players.UpdatePlayers());
     EXPECT_TRUE(m_players.HaveControllersChanged());
     ASSERT_TRUE(GetPopupDialog().IsLayerOpen(CMultiplayer::kControllerLayer));
     EXPECT_EQ(GetPopupDialog().GetAnsweringPlayer(CMultiplayer::kControllerLayer), 1);
     EXPECT_FALSE(GetPopupDialog().CanCancel());
     EXPECT_FALSE(m_players.UpdatePlayers()); // still halted
-    GetInput().SetControllerPresent(1, true);
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, true);
     GetPopupDialog().Close(CMultiplayer::kControllerLayer);
     m_players.ContinueAfterControllerPrompt();
     EXPECT_TRUE(m_players.UpdatePlayers());
     // A delayed check lets frames run meanwhile.
-    GetInput().SetControllerPresent(1, false);
+    Gap::Display::igGetNullInputBackend().setPadConnected(1, false);
     m_players.DelayControllerCheck();
     EXPECT_TRUE(m_players.UpdatePlayers());
 }

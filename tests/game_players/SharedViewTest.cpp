@@ -49,6 +49,7 @@ TEST(SharedView, LimitsApplyOnlyWithTwoPlayers)
 {
     GetInput().Initialize();
     GetInput().SetControllerCount(2);
+    GetInput().SetPrimaryController(0); // the controller that started the game
     CFlatCamera camera;
     CMultiplayer players;
     players.SetSharedViewCamera(&camera);

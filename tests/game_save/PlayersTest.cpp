@@ -9,6 +9,8 @@
 TEST(PlayerSlots, JoinAndLeaveRequests)
 {
     GetInput().Initialize();
+    GetInput().SetPrimaryController(0);    // the controller that started the game
+    GetInput().SetSecondaryController(-1); // and no main controller, so slot 0 may leave
     CMultiplayer players;
     players.Init();
     EXPECT_EQ(players.GetActivePlayerCount(), 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/Characters.h"
 #include "core/HandleStr.h"
 #include "entities/EntityState.h"
 #include "game/session/GameObject.h"
@@ -146,7 +147,9 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     const size_t zones = Find(first, "[MAP: ZONES]");
     const size_t mission = Find(first, "[MAP: MISSION STATE]");
     const size_t end = Find(first, "[SAVEGAMEEND: ");
-    EXPECT_EQ(strings, size_t(1 + 52 + sizeof(SGameState) + 1156 + 80));
+    const size_t characters = size_t(GetCharacters().GetSaveBlockSize());
+    EXPECT_EQ(Find(first, "[CHARACTERSUNLOCKED]"), 1 + 52 + characters - (52 + 704 + 52 + 1 + 36 * 497));
+    EXPECT_EQ(strings, size_t(1 + 52 + characters + sizeof(SGameState) + 1156 + 80));
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
     EXPECT_EQ(mission, zones + 52 + EntityStateStore::kSavedZonesBytes);
     // The mission state, the options record, the script variables' block.
@@ -160,7 +163,7 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     Bytes second = WriteGame(target);
     ASSERT_EQ(second.size(), first.size());
     // The play time goes on between the writes; everything else is the same.
-    const size_t playTime = CSaveGameStream::kMarkerBytes + offsetof(SGameState, fPlayTime);
+    const size_t playTime = CSaveGameStream::kMarkerBytes + characters + offsetof(SGameState, fPlayTime);
     float before = 0, after = 0;
     std::memcpy(&before, first.data() + playTime, 4);
     std::memcpy(&after, second.data() + playTime, 4);
@@ -228,7 +231,8 @@ TEST(SaveGame, CarryOverTakesTheTeamPartAndReadsNoFurther)
     SGameState::SetText(source.GetSavedState()->acTeamName, 65, "The Saved");
     source.SetSavedWord(0x1234);
     Bytes bytes = WriteGame(source);
-    bytes.resize(CSaveGameStream::kMarkerBytes + sizeof(SGameState)); // the record, nothing after
+    // The characters and the record, nothing after.
+    bytes.resize(CSaveGameStream::kMarkerBytes + size_t(GetCharacters().GetSaveBlockSize()) + sizeof(SGameState));
 
     CGame target;
     target.SetSavedWord(0x55);
@@ -247,7 +251,8 @@ TEST(SaveGame, TextsOfTheRecordAreEndedAndTheMapSectionsReachTheStore)
     store->GetHeroState()[5] = 0x42;
     Bytes bytes = WriteGame(source);
     // A team name with no zero in all of its bytes.
-    std::memset(bytes.data() + CSaveGameStream::kMarkerBytes, 'A', sizeof(SGameState::acTeamName));
+    std::memset(bytes.data() + CSaveGameStream::kMarkerBytes + GetCharacters().GetSaveBlockSize(), 'A',
+                sizeof(SGameState::acTeamName));
 
     CGame target;
     auto other = std::make_unique<EntityStateStore>();

@@ -152,4 +152,14 @@ TEST(GapInputDevices, BaseDevicesKeepSignalsKeysAndCursorName)
     EXPECT_FALSE(keyboard.isKeyDown('W'));
     EXPECT_FALSE(keyboard.handleMessage(kMsgKeyDown, 4096, 0));
     EXPECT_FALSE(keyboard.handleMessage(kMsgMouseMove, 0, 0));
+    // Key signals by the engine's key codes: the arrows move above 127; a code the
+    // keyboard does not have reads 0.
+    EXPECT_TRUE(keyboard.handleMessage(kMsgKeyDown, 0x26, 0));
+    EXPECT_EQ(keyboard.getSignal(129), 1.0f);
+    EXPECT_EQ(keyboard.getSignal(0x26), 0.0f);
+    EXPECT_TRUE(keyboard.setKey(255, true));
+    EXPECT_EQ(keyboard.getSignal(255), 1.0f);
+    EXPECT_FALSE(keyboard.setKey(256, true));
+    for (int32_t code : {256, 1000, -1})
+        EXPECT_EQ(keyboard.getSignal(code), 0.0f) << code;
 }

@@ -109,6 +109,13 @@ igVec3f igMatrix44f::transformPoint(const igVec3f& p) const
             p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
 }
 
+void igMatrix44f::transformPoints(const igVec3f* src, igVec3f* dst, int32_t count) const
+{
+    if (!src || !dst) return;
+    for (int32_t i = 0; i < count; ++i)
+        dst[i] = transformPoint(src[i]);
+}
+
 igVec3f igMatrix44f::transformVector(const igVec3f& v) const
 {
     return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/engine/InputContext.h"
 #include "app/engine/MouseInputDevice.h"
 #include "gap/Window.h"
 

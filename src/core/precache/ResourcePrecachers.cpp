@@ -6,6 +6,7 @@
 
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
@@ -200,14 +201,13 @@ void CXmlCharacterPrecacher::Precache(const char* name) const
 {
     char path[kNameSize];
     CopyCut(path, MakeResourcePath(nullptr, name, ".chrb"));
-    GetCharacters().LoadNpcStats(path);
+    GetCharacters().LoadZoneCharacters(path);
 }
 
 void CXmlFightstylePrecacher::Precache(const char* name) const
 {
     if (HandleSpecialFile(name)) return;
-    // The fight styles take StripExtension(name) under the current category once their
-    // loader exists.
+    GetCombatStyles().LoadStyle(GetPrecacheCategory(), StripExtension(name), 0);
 }
 
 void CXmlSharedAnimsPrecacher::Precache(const char* name) const
@@ -231,7 +231,7 @@ void CXmlTalentsPrecacher::Precache(const char* name) const
     char file[64];
     CopyCut(file, GetFileNamePart(base));
     LoadIntoXmlCache(base, GetPrecacheCategory());
-    if (GetCharacters().FindCharacter(file, 255) > 0)
+    if (GetCharacters().FindCharacter(file, -1) > 0)
         GetTalentSystem().LoadForCharacter(file, GetPrecacheCategory());
     else if (strstr(file, "shared_talents"))
         GetTalentSystem().LoadShared();

@@ -15,6 +15,8 @@ namespace
 constexpr int32_t kActionTargetLock = 11;
 constexpr int32_t kActionGuard = 8;
 constexpr int32_t kActionBlock = 12;
+// The action whose press this frame the camera takes as its pressed flag.
+constexpr int32_t kCameraPressAction = 9;
 } // namespace
 
 void RunCameraInput(SCameraInputState& state)
@@ -82,8 +84,11 @@ void RunCameraInput(SCameraInputState& state)
     if (rightX != 0.0f || rightY != 0.0f || leftX != 0.0f || leftY != 0.0f) camera.MarkInput();
 
     uint8_t pressed = 0, block = 0, guard = 0;
-    if (IController* primary = input.GetController(input.GetPrimaryController()))
+    // The input system answers gamepad 0 for "no primary": the flags need a real one.
+    if (input.GetPrimaryController() != -1)
     {
+        IController* primary = input.GetController(input.GetPrimaryController());
+        pressed = primary->WasActionPressed(kCameraPressAction) ? 1 : 0;
         block = primary->IsActionDown(kActionBlock) ? 1 : 0;
         guard = primary->IsActionDown(kActionGuard) ? 1 : 0;
     }

@@ -99,8 +99,8 @@ class CGameCameraServices final : public ICameraServices
     float GetControllerAxis(int32_t axis) override
     {
         CInput& input = GetInput();
-        IController* controller = input.GetController(input.GetPrimaryController());
-        return controller ? controller->GetAxis(axis) : 0.0f;
+        if (input.GetPrimaryController() == -1) return 0.0f;
+        return input.GetController(input.GetPrimaryController())->GetAxis(axis);
     }
 
     void GetScreenMetrics(float& left, float& right, float& bottom, float& top, float& height) override

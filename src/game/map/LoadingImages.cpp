@@ -28,22 +28,30 @@ constexpr int32_t kVariants = 3;
 const char* const s_apDefaultImages[] = {"textures/loading/zephra_load"};
 constexpr int32_t kDefaultImages = int32_t(sizeof(s_apDefaultImages) / sizeof(s_apDefaultImages[0]));
 
-// The character table holds no records yet and no course runs; players' characters are
-// looked up by name, files through the file manager and unlocks through the options.
+// The characters come from the roster and no course runs; files are found through the
+// file manager and unlocks through the options.
 class CGameImageSource final : public ILoadingImageSource
 {
   public:
-    int32_t GetCharacterCount() override { return 0; }
-    bool IsPlayable(int32_t) override { return false; }
-    bool GetRecord(int32_t, int32_t&, bool&) override { return false; }
-    bool IsSelected(int32_t) override { return false; }
+    int32_t GetCharacterCount() override { return GetCharacters().GetCharacterCount(); }
+    bool IsPlayable(int32_t index) override { return GetCharacters().GetEntryFlag6(int16_t(index)); }
+    bool GetRecord(int32_t index, int32_t& textureIcon, bool& statFlag4) override
+    {
+        const SCharacterRecord* record = GetCharacters().GetRecord(int16_t(index));
+        if (!record) return false;
+        textureIcon = GetCharacters().GetTextureIcon(int16_t(index));
+        statFlag4 = record->m_pStats && record->m_pStats->IsPlatformHidden();
+        return true;
+    }
+    // In an online session the team's selection marks a character (the menus' entry flag).
+    bool IsSelected(int32_t index) override { return GetCharacters().GetEntryFlag4(int16_t(index)); }
     bool IsUnlocked(int32_t index) override { return GetOptions().IsCharacterUnlocked(index, false); }
     bool IsOnlineSession() override { return GetNetPlayManager().IsSessionActive(); }
     bool IsCourseActive() override { return false; }
     const char* GetComicCharacterName() override { return nullptr; }
     int32_t GetPlayerCharacter(int32_t player) override
     {
-        return GetCharacters().FindCharacter(GetGameObject().GetPlayerCharacter(player).c_str(), 255);
+        return GetCharacters().FindCharacter(GetGameObject().GetPlayerCharacter(player).c_str(), -1);
     }
     bool FileExists(const char* name) override { return GetFileMgr().FileExists(name); }
 };

@@ -95,7 +95,10 @@ bool CMap::StoreZoneState()
 
 void CMap::SaveZoneSections(CSaveGameStream& stream)
 {
-    if (GetZoneName()[0]) StoreZoneState();
+    // While a restored save waits for its zone load, the world still holds the zone being
+    // replaced, whose names belong to the string pool the restore overwrote: the restored
+    // records are the game's state, so they are written as they stand.
+    if (GetZoneName()[0] && !(m_uState & kRestored)) StoreZoneState();
     ZoneSections::Write(stream, &GetZoneStore());
 }
 
@@ -193,7 +196,7 @@ void AdvanceCoopCompletions()
         if (!game.GetPlayerSavedFlag(p)) continue;
         IController* controller = GetInput().GetController(p);
         if (!controller) continue;
-        const int32_t u = controller->GetDeviceIndex();
+        const int32_t u = controller->GetIndex();
         if (n == 4)
         {
             const int32_t v = int32_t(profile.GetPlayerFloat(u, kStatFullCoop) + 1.0f);

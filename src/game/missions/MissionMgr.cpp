@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "characters/Characters.h"
 #include "characters/PartyRewards.h"
 #include "core/Report.h"
 #include "core/SafeFormat.h"
@@ -339,7 +340,8 @@ void CMissionMgr::PayRewards(const SObjective& record)
     if (record.iXp > 0)
     {
         const float multiplier = game.GetDifficulty() >= 2 ? 2.5f : 1.0f;
-        rewards.AwardExperience(int32_t(float(record.iXp) * multiplier));
+        // Every hero of the roster gains it, those with a living actor too.
+        GetCharacters().AwardHeroExperience(int32_t(float(record.iXp) * multiplier), true);
         rewards.ShowHudReward(record.iXp);
     }
     // Reputation needs the team's reputation bit and the party in the team roster.

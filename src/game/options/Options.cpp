@@ -101,7 +101,7 @@ void COptions::PushBindingsToInput()
             const int32_t code = GetKeyBinding(0, a, k);
             if (code >= 0) input.SetKeyBinding(0, a, k, code);
         }
-    input.ResetKeyBindings(GetKeyboardLayout());
+    input.SetKeyBindingSet(int32_t(GetKeyboardLayout()));
 }
 
 void COptions::ApplyToSystems()
@@ -121,8 +121,9 @@ void COptions::GetPlayerDisplayName(int32_t player, char* out, int32_t size) con
 {
     if (!out || size <= 0) return;
     out[0] = 0;
-    IController* controller = GetInput().GetController(player);
-    const int32_t index = controller ? controller->GetDeviceIndex() : -1;
+    // The input system answers gamepad 0 for a player outside 0..3.
+    IController* controller = player >= 0 && player <= 3 ? GetInput().GetController(player) : nullptr;
+    const int32_t index = controller ? controller->GetIndex() : -1;
     if (index >= 0 && GetProfileInfo().IsSignedIn(index) && GetProfileInfo().GetName(index)[0])
     {
         strcpy_Safe(out, GetProfileInfo().GetName(index), size);

@@ -25,6 +25,10 @@ class CMultiplayer
     void ResetVisibleHeroCount() { m_iVisible = 0; }
     bool IsControllerActive(int32_t slot) const { return IsSlot(slot) && m_abJoined[slot]; }
     bool IsControllerPromptWaiting() const;
+    // A controller whose join is still waiting to be carried out.
+    bool IsControllerPending(int32_t slot) const { return IsSlot(slot) && m_abJoinRequested[slot]; }
+    // Bit 2 of the state word: the controllers have been assigned to the players.
+    bool IsStateFlagSet() const { return AreControllersAssigned(); }
 
     // A join waits for the next UpdatePlayerSlots; with refuse set it is not taken while
     // a joined player's controller is missing. Taken only while a zone is active or the

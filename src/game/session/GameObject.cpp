@@ -1,6 +1,7 @@
 // The game object: construction, start-up and shut-down, the new-game reset, game time,
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
+#include "game/session/GameCheats.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -18,10 +20,12 @@
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
 #include "entities/EntityFactory.h"
+#include "entities/EntityAllocator.h"
 #include "entities/Scheduler.h"
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/World.h"
+#include "characters/Characters.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -30,6 +34,7 @@
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
 #include "game/missions/MissionMgr.h"
@@ -46,6 +51,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ai/IAI.h"
 #include "render/Scene.h"
 
 namespace
@@ -56,6 +62,7 @@ void ResetGameCommand(const char**)
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
+    GetAi().Init();
 }
 
 int32_t g_iBuildKind = 0;
@@ -174,6 +181,7 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
@@ -185,9 +193,17 @@ void CGame::Init()
     char mimic[13];
     GetBuildConfigSystem().GetString("BUILD", "PlatformMimic", mimic, int(sizeof(mimic)), "");
     SetPlatformMimic(mimic);
+    if (this == &GetGameObject())
+    {
+        GetCharacters().Load();
+        InstallRosterOutfitParty();
+    }
+    // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
+    GetAi().Init();
     GetCamera();
     InstallGameNavWorld(true);
+    InstallHeroPlayerSlots();
     RegisterLootFunctions();
     RegisterMissionTimerFunctions();
     if (ISoundSystem* sound = GetSoundSystem())
@@ -207,25 +223,50 @@ void CGame::Shutdown()
 {
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
+    GetTipSystem().Shutdown();
+    // TODO(characters): CTeamBonus shut-down (its slot 1).
+    GetMissionMgr().Shutdown();
+    GetConversationSystem().EndConversation();
+    GetHud().Shutdown();
+    // TODO(actors): ResetBoltOnAnimMap, the bolt-on animation map is cleared.
     UpdateSelectionRings();
+    if (this == &GetGameObject()) GetCharacters().Shutdown();
+    // TODO(simulator): CSimulator::Shutdown.
     GetCombatSystem().Reset();
+    GetEntityVisibility()->Shutdown();
+    GetAi().Shutdown();
+    if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
+    // The party light goes before the world that holds it.
+    ResetPickTargets();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
+    GetCombatStyles().Clear();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
-    ResetPickTargets();
+    // TODO(fx): CFxManager::Shutdown.
+    // TODO(script): CConversationSystem::Reset.
+    // TODO(Engine/Sound): the surface-material sound tables are reset.
+    // TODO(combat): CCombatStyles::Clear.
+    // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
+    // TODO(characters): CTalentSystem::Reset.
     DestroyWalkTargetIndicator();
+    // TODO(render): ShutdownShadowMgr.
     InstallGameNavWorld(false);
+    ReleaseEntityAllocator();
+    GetValues().Unload();
+    // TODO(ui/hud): CAutoMap::Close.
     if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
     m_bOwnsResetCommand = false;
 }
 
 void CGame::ResetGameState()
 {
+    // TODO(ui/hud): CHud::ResetCounters, the HUD's counters start anew.
     SetDefaultState();
     m_iCheckpoints = 0;
     m_uCheckpointInUse = 0;
+    GetGameCheats().ClearAll();
     m_fPlayTimeMark = GetClock().GetSeconds(true);
     m_fLockAll = 0.0f;
     for (float& lock : m_afLockPlayer)
@@ -235,13 +276,31 @@ void CGame::ResetGameState()
     ResetVorkanChain();
     m_pMap->SetPreviousZoneName("");
     m_pMap->SetLinkName("");
+    m_pMap->ResetZoneStats();
     for (float& timer : m_afJoinTimers)
         timer = 0.0f;
     m_fCoopStart = 0.0f;
     m_fCoopRecovery = 0.0f;
     // No network menu state exists in this build, so co-op mode is always cleared.
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
+    // TODO(entities/kinds): the extraction point system's reset (its slot 2).
     m_iItemSerial = 1;
+}
+
+namespace
+{
+IGameCheats* g_pGameCheats = nullptr;
+} // namespace
+
+IGameCheats& GetGameCheats()
+{
+    static IGameCheats s_null;
+    return g_pGameCheats ? *g_pGameCheats : s_null;
+}
+
+void SetGameCheats(IGameCheats* cheats)
+{
+    g_pGameCheats = cheats;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -303,8 +362,8 @@ float CGame::CombineTimeFactors(const float* factors, int32_t count)
 
 float CGame::GetEffectiveTimeScale()
 {
-    // The heroes' time factors come from their stat caches, which arrive with the
-    // character stats; until then every hero runs at full speed.
+    // TODO(characters): the heroes' time factors from their stat caches; until then every
+    // hero runs at full speed.
     return CombineTimeFactors(nullptr, 0) * m_fSlowFactor;
 }
 
@@ -836,14 +895,15 @@ void CGame::ResetCameraTracking()
 
 void CGame::UpdateSelectionRings()
 {
-    Trace("CGame::UpdateSelectionRings");
+    // TODO(render): the selection-ring decals of the actors (CShadowMgr::SetDecalAxesA,
+    // SetDecalFlags, SetDecalValue, ClearDecalFlags2; DestroyAllDecals while run-time
+    // flags 0 bit 0 is set).
 }
 
 void CGame::RunMissionScript(const char* name)
 {
     // The name comes from the saved game: only a plain name inside the scripts folder runs.
     if (!IsPlainScriptName(name)) return;
-    Trace("CPythonGameInterface::RunScript");
     m_sLastRunScript.assign(name);
     GetPythonGameInterface().RunScript(name, false);
 }
@@ -855,7 +915,8 @@ void CGame::UpdateRecallCountdown()
     if (remaining <= 0.0f)
     {
         remaining = 0.0f;
-        if (old > 0.0f) Trace("CHud::AddFloatingText");
+        // TODO(ui/hud): when old > 0, CHud::AddFloatingText of text 1182 for 3.0 s in
+        // (0.8, 0.8, 0.8, 1).
     }
     m_state.fRecallCountdown = remaining;
 }
@@ -931,10 +992,11 @@ void CGame::Update()
     UpdateSelectionRings();
     Trace("AmbientLightFade");
     UpdateAmbientFade();
-    Trace("CSimulator::Update");
+    // TODO(simulator): CSimulator::Update.
     Trace("CCombatSystem::BeginFrame");
     GetCombatSystem().BeginFrame();
-    Trace("CharacterTimers");
+    // TODO(characters): the character timer step over the party's stat records, with
+    // text 3668 as a HUD message and the "zone_shared/special/question_mark" sound.
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
 
@@ -943,13 +1005,18 @@ void CGame::Update()
     if (m_state.fAutoSpend > 0.0f)
     {
         float remaining = m_state.fAutoSpend - m_fFrameTime;
+        // TODO(characters): at 0, CAutoSpend::SpendAll for every hero whose record can
+        // spend points and whose stats are in auto-spend mode 1.
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
-    Trace("CPlayfield::SelectView");
-    Trace("CConversationSystem::Update");
+    // TODO(actors): profile statistic 10 grows by the frame time for each player hero
+    // damaged within the last second, unless a menu is active.
+    // TODO(render): CPlayfield::SelectView(0) on the main playfield.
+    // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
-    Trace("CFxManager::Update");
-    Trace("PlayerButtons");
+    // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
+    // TODO(actors): UpdatePlayerButtons1 to 4 for each controller whose player's controls
+    // are not locked while the clock runs.
     Trace("CameraInput");
     RunCameraInput(g_cameraInput);
     Trace("PlayfieldCamera");
@@ -974,15 +1041,16 @@ void CGame::Update()
     UpdateRecallCountdown();
     Trace("MissionTimer");
     UpdateMissionTimer();
-    Trace("CSoundSystem::SetListener");
+    // TODO(Engine/Sound): CSoundSystem::SetListener 180 units behind the look-at point.
     Trace("CGameSound::Update");
     GetGameSound().Update();
     Trace("ScreenFades");
     UpdateScreenFades();
     Trace("ButtonCombo");
     UpdateButtonCombo();
-    Trace("CoopRecovery");
-    Trace("CPlayfield::SetTime");
+    // TODO(actors): co-op recovery, reviving AI-controlled heroes and scheduling game over
+    // when no hero lives (the co-op recovery timer).
+    // TODO(render): CPlayfield::SetTime(game time) on the main playfield.
 }
 
 CGame& GetGameObject()
@@ -1030,9 +1098,8 @@ void TerminateTexts(SGameState& state)
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the characters (CCharacters), the simulator
-// (CSimulator::ReadSave) and the extraction points (CExtractionPointSystem). The script
-// variables' block follows the options.
+// (CInventorySystem::LoadState), the simulator (CSimulator::ReadSave) and the extraction
+// points (CExtractionPointSystem). The script variables' block follows the options.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1040,6 +1107,10 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     const char* start = stream.GetMarker();
     if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
         return false;
+    // TODO(characters): the inventory block (CInventorySystem::LoadState) comes first.
+    // The characters block is checked into the roster's scratch; it is committed only
+    // when the whole stream has checked.
+    if (!GetCharacters().CheckSaveBlock(stream)) return false;
     if (!stream.ReadBytes(&out.m_state, int32_t(sizeof(SGameState)))) return false;
     TerminateTexts(out.m_state);
     if (out.m_state.uDifficulty > 2) return false;
@@ -1055,12 +1126,36 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
 }
+
+// A slot whose character the options hold locked takes the last unlocked hero of the
+// roster that no slot plays, while the locked character's record is not stored dead.
+void ReplaceLockedCharacters(CGame& game, bool networkMenu)
+{
+    CCharacters& roster = GetCharacters();
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+    {
+        const handle_str<0> character = game.GetPlayerCharacter(slot);
+        if (character.empty()) continue;
+        const int16_t index = roster.FindCharacter(character.c_str(), -1);
+        if (GetOptions().IsCharacterUnlocked(index, networkMenu)) continue;
+        const SCharacterRecord* locked = roster.GetRecord(index);
+        for (int32_t h = 0; h < roster.GetHeroCount(); ++h)
+        {
+            if (locked && locked->m_pStats && locked->m_pStats->IsStoredDead()) break;
+            const int16_t member = roster.GetHero(h);
+            const handle_str<0> name = *roster.GetEntryName(member);
+            if (game.FindPlayerByName(name.c_str()) != -1 || !GetOptions().IsCharacterUnlocked(member, networkMenu))
+                continue;
+            game.ChangeActivatingHero(slot, name);
+        }
+    }
+}
 } // namespace
 
 bool CGame::WriteSaveGame(CSaveGameStream& stream)
 {
-    // The online notifications (CNetPlayManager) and the cheats-used bit (CCheats) join
-    // here once those systems exist.
+    // TODO(online): the online notifications of CNetPlayManager join the saved state.
+    SGameState::SetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed, GetGameCheats().WereCheatsUsed());
     const float now = GetClock().GetSeconds(true);
     m_state.fPlayTime += now - m_fPlayTimeMark;
     m_fPlayTimeMark = now;
@@ -1079,14 +1174,21 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     stream.m_sDescription.assign(description);
     const char* text = stream.m_sDescription.c_str();
 
-    // The party-count choice of the start marker (CCharacters) joins with the roster.
-    stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    // A roster of more than 27 heroes marks the save as one with added characters.
+    if (GetCharacters().GetHeroCount() > 27)
+        stream.WriteMarker("[SAVEGAMESTDLC: %s]", text);
+    else
+        stream.WriteMarker("[SAVEGAMESTART: %s]", text);
+    // TODO(characters): the inventory block (CInventorySystem::SaveState) comes first.
+    GetCharacters().WriteSaveBlock(stream);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
     stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
 
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
+    // TODO(simulator): the simulator's block (CSimulator::WriteSave).
+    // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1142,7 +1244,13 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         m_fCoopRecovery = 0.0f;
         m_uRuntime1 = uint8_t(m_uRuntime1 & ~kRt1Coop);
     }
-    if (mode != 1) m_fPlayTimeMark = GetClock().GetSeconds(true);
+    if (mode != 1)
+    {
+        m_fPlayTimeMark = GetClock().GetSeconds(true);
+        GetCharacters().UpdateRecordOwners();
+    }
+    // The heroes' progress travels in every mode, the carry-over too.
+    GetCharacters().CommitSaveBlock();
 
     if (mode == 1)
     {
@@ -1172,8 +1280,8 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         SetSavedFlagA3(0);
         SetStateFlag0(true);
     }
-    // The locked-character check of the player slots and the cheats-used flag join here
-    // with the character roster and the cheats.
+    ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
+    GetGameCheats().SetCheatsUsed(SGameState::GetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed));
     return true;
 }
 

@@ -491,6 +491,8 @@ class CGame final : public IGame
 };
 
 CGame& GetGameObject();
+// Tells the entity framework which actors hold the players' slots (the game's heroes).
+void InstallHeroPlayerSlots();
 
 // The build kind read from the "build" setting at start-up: "e3" 4, "demo"/"demo1" 1,
 // "demo2" 2, "demo3" 3, anything else 0.

@@ -4,8 +4,9 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 #include "app/Client.h"
+#include "characters/Characters.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -67,7 +68,8 @@ void CGame::ChangeActivatingHero(int32_t player, handle_str<0> character)
 {
     if (!IsSlot(player)) return;
     const handle_str<0> lower = LowerName(character.c_str());
-    // Re-attaching the old character's passive powerups joins here with the roster.
+    // TODO(characters): the old character's record re-attaches its passive powerups
+    // (SCharacterRecord::RefreshPassivePowerups) and hands itself to the talent values.
     if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) != 0) m_ahPlayerChars[player] = lower;
 }
 
@@ -125,12 +127,41 @@ void CGame::BuildTeam()
 void CGame::SpawnHeroes(bool keep, bool rejoin)
 {
     CMultiplayer& multiplayer = GetMultiplayer();
-    const bool useInput = keep || rejoin;
+    // TODO(online): the network core's state value 1 keeps a rejoin and empty slots.
+    const bool netCoreReady = false;
+    // The record of each slot's character, and whether it lives (not stored dead).
+    const SCharacterRecord* records[kPlayers] = {};
+    bool living[kPlayers] = {};
+    bool useInput = keep;
+    for (int32_t i = 0; i < kPlayers; ++i)
+    {
+        if (!m_ahPlayerChars[i].empty())
+            records[i] = GetCharacters().GetRecordByName(m_ahPlayerChars[i].c_str(), -1);
+        const IStatsData* stats = records[i] ? records[i]->m_pStats : nullptr;
+        living[i] = records[i] && !(stats && stats->IsStoredDead());
+        if (stats && stats->HasStoredState()) useInput = false;
+    }
+    // A rejoin stands only when a slot without a living record has an active player and
+    // a slot with one has none.
+    bool survivingRejoin = rejoin;
+    if (rejoin)
+    {
+        bool deadSlotPlayed = false, livingSlotUnplayed = false;
+        for (int32_t i = 0; i < kPlayers; ++i)
+        {
+            const bool played = m_aiSlotPlayers[i] >= 0 && multiplayer.IsControllerActive(m_aiSlotPlayers[i]);
+            if (!living[i] && played) deadSlotPlayed = true;
+            if (living[i] && !played) livingSlotUnplayed = true;
+        }
+        if (deadSlotPlayed && livingSlotUnplayed) survivingRejoin = netCoreReady;
+    }
+    // TODO(simulator): a running course uses the input (CSimulator::IsCourseActive).
     for (int32_t i = 0; i < kPlayers; ++i)
     {
         m_auPlayerHuman[i] = 0;
         m_aiPlayerControllers[i] = -1;
-        if (m_bKeepControllers)
+        if (rejoin && !survivingRejoin && !living[i] && !netCoreReady) continue;
+        if (m_bKeepControllers || survivingRejoin)
         {
             if (m_aiSlotPlayers[i] >= 0 && multiplayer.IsControllerActive(m_aiSlotPlayers[i]))
             {
@@ -138,18 +169,26 @@ void CGame::SpawnHeroes(bool keep, bool rejoin)
                 m_auPlayerHuman[i] = 1;
             }
         }
-        else if (useInput)
+        else if (useInput || rejoin)
         {
             int32_t controller = multiplayer.ControllerOfPlayer(i);
             if (controller == -1 && i == 0) controller = GetInput().GetPrimaryController();
             m_auPlayerHuman[i] = controller != -1 ? 1 : 0;
             m_aiPlayerControllers[i] = controller;
         }
+        else if (records[i] && records[i]->m_pStats)
+        {
+            // The player the hero's stat data remembers drives it again when active.
+            const int32_t linked = records[i]->m_pStats->GetStoredPlayer();
+            if (linked >= 0 && multiplayer.IsControllerActive(linked)) m_auPlayerHuman[i] = 1;
+            m_aiPlayerControllers[i] = linked;
+        }
     }
     // A slot with a character that nobody drives yet takes the lowest free active controller.
     for (int32_t i = 0; i < kPlayers; ++i)
     {
         if (m_ahPlayerChars[i].empty() || m_auPlayerHuman[i]) continue;
+        if (rejoin && !living[i] && !netCoreReady) continue;
         for (int32_t c = 0; c < kPlayers; ++c)
         {
             bool held = false;
@@ -238,4 +277,37 @@ int32_t CGame::PlaceHeroesAtStart(const char* startName, const char* linkName)
     for (int32_t s = 0; s < starts; ++s)
         s_starts[s]->ClearUsed();
     return placed;
+}
+
+namespace
+{
+// The player slots of the party's heroes, as the entity framework asks for them: a hero
+// of the game's hero list holds the slot of its player index.
+class CHeroPlayerSlots final : public IActorPlayerSlots
+{
+  public:
+    int32_t GetPlayerSlot(const CEntity* entity) override
+    {
+        const CActor* actor = entity ? GetActor(entity->GetHandle()) : nullptr;
+        if (!actor) return -1;
+        const CGame& game = GetGameObject();
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (game.GetHero(i) == actor->GetHandle()) return actor->GetPlayerIndex();
+        return -1;
+    }
+    uint32_t GetSlotCharacter(int32_t slot) override
+    {
+        const CGame& game = GetGameObject();
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (const CActor* actor = GetActor(game.GetHero(i)))
+                if (actor->GetPlayerIndex() == slot) return actor->GetHandle();
+        return 0;
+    }
+};
+} // namespace
+
+void InstallHeroPlayerSlots()
+{
+    static CHeroPlayerSlots s_slots;
+    SetActorPlayerSlots(&s_slots);
 }

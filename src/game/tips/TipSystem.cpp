@@ -8,6 +8,7 @@
 #include "core/UIHandler.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "input/Input.h"
 
 namespace
 {
@@ -85,6 +86,8 @@ int32_t CTipSystem::PickLoadingTip(char* buffer, int32_t size)
     // Saturates: a counter that wrapped would make the most-seen tip look unseen.
     if (m_pSeen[best] < 255) ++m_pSeen[best];
     FormatDataText(buffer, size, GetStrings().Get(kLoadingLineText), "s", m_tips[best].m_text.c_str());
+    // A keyboard player sees the arrow keys' prompts in place of the pad's.
+    GetInput().ReplaceButtonTokens(buffer, size);
     return int32_t(StrLen(buffer));
 }
 

@@ -40,8 +40,24 @@ class CHud
     bool IsShown() const { return m_bShown; }
     int32_t GetStartCount() const { return m_iStarts; }
     float GetFadeStart() const { return m_fFadeStart; }
+    // A floating text for a lifetime in seconds; it replaces the text of the id given
+    // (0 for none) and answers its own id. The HUD keeps the latest one.
+    int32_t AddFloatingText(int32_t previous, const char* text, uint32_t colour, float lifetime)
+    {
+        (void)previous;
+        m_floating.assign(text);
+        m_uFloatingColour = colour;
+        m_fFloatingLife = lifetime;
+        return ++m_iFloatingTexts;
+    }
+    const char* GetFloatingText() const { return m_floating.c_str(); }
+    int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
 
   private:
+    quib::string_vs<128> m_floating;
+    uint32_t m_uFloatingColour = 0;
+    float m_fFloatingLife = 0.0f;
+    int32_t m_iFloatingTexts = 0;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;

@@ -1,0 +1,180 @@
+// The engine input context and its null backend.
+#include "app/engine/InputContext.h"
+
+#include "app/engine/Win32Window.h"
+
+namespace Gap
+{
+namespace Display
+{
+// Null backend -------------------------------------------------------------------------
+
+igNullInputBackend::igNullInputBackend()
+{
+    // The pools the pads live in outlive the backend.
+    Core::igMemoryPoolContext::getCurrent();
+}
+
+void igNullInputBackend::setPadCount(int32_t count)
+{
+    m_padCount = count < 0 ? 0 : (count > kMaxPads ? kMaxPads : count);
+}
+
+igInputDevice* igNullInputBackend::getPad(int32_t index)
+{
+    if (index < 0 || index >= kMaxPads) return nullptr;
+    if (!m_pads[index])
+    {
+        m_pads[index] = Core::instantiateFromPool<igInputDevice>(nullptr);
+        if (!m_pads[index]) return nullptr;
+        m_pads[index]->setId(index);
+        m_pads[index]->_hardwareType = igInputDevice::kPC_Xbox360_Default;
+        m_pads[index]->_isConnected = true;
+        m_pads[index]->_hasEverBeenConnected = true;
+    }
+    return m_pads[index].get();
+}
+
+void igNullInputBackend::setPadConnected(int32_t index, bool on)
+{
+    if (igInputDevice* pad = getPad(index))
+    {
+        pad->_isConnected = on;
+        if (on) pad->_hasEverBeenConnected = true;
+    }
+}
+
+void igNullInputBackend::setPadKind(int32_t index, int32_t kind)
+{
+    if (igInputDevice* pad = getPad(index)) pad->_hardwareType = igInputDevice::HardwareType(kind);
+}
+
+void igNullInputBackend::reset()
+{
+    for (igSmartPointer<igInputDevice>& pad : m_pads)
+        pad = nullptr;
+    m_padCount = kDefaultPads;
+}
+
+void igNullInputBackend::enumerate(igInputContext& context)
+{
+    for (int32_t i = 0; i < m_padCount; ++i)
+        if (igInputDevice* pad = getPad(i)) context.addDevice(pad);
+}
+
+igNullInputBackend& igGetNullInputBackend()
+{
+    static igNullInputBackend s_backend;
+    return s_backend;
+}
+
+// Context ------------------------------------------------------------------------------
+
+igInputContext::igInputContext() = default;
+igInputContext::~igInputContext() = default;
+
+void igInputContext::setWindow(igWin32Window* window)
+{
+    m_window = window;
+    if (window)
+    {
+        if (window->getMouse()) m_mouse = window->getMouse();
+        if (igInputContext* own = window->getInputContext())
+            if (own != this && own->getKeyboard()) m_keyboard = own->getKeyboard();
+    }
+    if (!m_mouse)
+    {
+        m_mouse = Core::instantiateFromPool<igWin32MouseInputDevice>(nullptr);
+        if (m_mouse) m_mouse->initialize();
+    }
+    if (!m_keyboard) m_keyboard = Core::instantiateFromPool<igKeyboardInputDevice>(nullptr);
+}
+
+bool igInputContext::open(igInputBackend* backend)
+{
+    if (m_open) close();
+    if (!m_mouse || !m_keyboard) setWindow(m_window.get());
+    m_backend = backend ? backend : &igGetNullInputBackend();
+    if (!m_backend->open())
+    {
+        Core::igReportPrintf("input: the %s input backend did not open\n", m_backend->getName());
+        m_backend = nullptr;
+        return false;
+    }
+    m_open = true;
+    enumerate();
+    return true;
+}
+
+void igInputContext::enumerate()
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        m_devices[i] = nullptr;
+    m_count = 0;
+    if (m_backend) m_backend->enumerate(*this);
+}
+
+void igInputContext::update()
+{
+    if (!m_open) return;
+    if (m_backend) m_backend->poll(*this);
+    for (int32_t i = 0; i < m_count; ++i)
+        m_devices[i]->update();
+    if (m_keyboard) m_keyboard->update();
+    if (m_mouse) m_mouse->update();
+}
+
+void igInputContext::close()
+{
+    if (m_backend) m_backend->close();
+    m_backend = nullptr;
+    for (int32_t i = 0; i < m_count; ++i)
+        m_devices[i] = nullptr;
+    m_count = 0;
+    m_open = false;
+}
+
+bool igInputContext::addDevice(igInputDevice* device)
+{
+    if (!device || m_count >= kMaxDevices) return false;
+    for (int32_t i = 0; i < m_count; ++i)
+        if (m_devices[i].get() == device) return false;
+    m_devices[m_count++] = device;
+    return true;
+}
+
+igInputDevice* igInputContext::getDevice(int32_t index) const
+{
+    return index >= 0 && index < m_count ? m_devices[index].get() : nullptr;
+}
+
+igInputDevice* igInputContext::findDevice(int32_t id) const
+{
+    for (int32_t i = 0; i < m_count; ++i)
+        if (m_devices[i]->_isConnected && m_devices[i]->getId() == id) return m_devices[i].get();
+    return nullptr;
+}
+
+int32_t igInputContext::getConnectedCount() const
+{
+    int32_t n = 0;
+    for (int32_t i = 0; i < m_count; ++i)
+        if (m_devices[i]->_isConnected) ++n;
+    return n;
+}
+
+bool igInputContext::getClientRect(os::SRect& rect) const
+{
+    const igWindowHandle handle = m_window ? m_window->getHandle() : m_handle;
+    return handle != 0 && igGetWindowBackend()->getClientRect(handle, rect);
+}
+
+void igInputContext::dumpDevices() const
+{
+    Core::igReportPrintf("num devicecs:%d\n", m_count);
+    for (int32_t i = 0; i < m_count; ++i)
+        Core::igReportPrintf("index:%d device id:%d type:%d\n", i, m_devices[i]->getId(),
+                             int32_t(m_devices[i]->_hardwareType));
+}
+} // namespace Display
+} // namespace Gap

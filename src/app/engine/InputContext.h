@@ -1,0 +1,118 @@
+// The engine input context: the game controller devices of a window in a stable order
+// with their ids and kinds, one keyboard and one mouse. A backend opens the platform
+// input, enumerates the controllers and polls them; the null backend offers pads whose
+// signals and connected state tests and the input script set. A real backend (pads,
+// keyboard and mouse through SDL2) sits beside it later.
+#pragma once
+#include <cstdint>
+
+#include "app/engine/MouseInputDevice.h"
+#include "gap/Window.h"
+
+namespace Gap
+{
+namespace Display
+{
+class igInputContext;
+class igWin32Window;
+
+// What the context asks of the platform's input.
+class igInputBackend
+{
+  public:
+    virtual ~igInputBackend() = default;
+    virtual const char* getName() const = 0;
+    virtual bool open() = 0;
+    // Adds the game controllers to the context, in a stable order.
+    virtual void enumerate(igInputContext& context) = 0;
+    // Reads every device once (a frame).
+    virtual void poll(igInputContext& context) = 0;
+    virtual void close() = 0;
+};
+
+// No hardware: up to kMaxPads pads that exist from the start, connected unless a test
+// unplugs one, with the signals a test or the input script sets (held until changed).
+class igNullInputBackend final : public igInputBackend
+{
+  public:
+    static constexpr int32_t kMaxPads = 8;
+    static constexpr int32_t kDefaultPads = 4;
+
+    igNullInputBackend();
+
+    const char* getName() const override { return "null"; }
+    bool open() override { return true; }
+    void enumerate(igInputContext& context) override;
+    void poll(igInputContext&) override {}
+    void close() override {}
+
+    // The pads offered at the next enumeration (0..kMaxPads).
+    void setPadCount(int32_t count);
+    int32_t getPadCount() const { return m_padCount; }
+    // A pad's device (created on first use); null outside 0..kMaxPads-1.
+    igInputDevice* getPad(int32_t index);
+    void setPadConnected(int32_t index, bool on);
+    // The pad's kind (igInputDevice::HardwareType; 14 a Steam controller).
+    void setPadKind(int32_t index, int32_t kind);
+    // Back to kDefaultPads connected pads of the default kind with idle signals.
+    void reset();
+
+  private:
+    igSmartPointer<igInputDevice> m_pads[kMaxPads];
+    int32_t m_padCount = kDefaultPads;
+};
+
+igNullInputBackend& igGetNullInputBackend();
+
+// The devices the input system reads.
+class igInputContext : public Core::igObject
+{
+  public:
+    static constexpr int32_t kMaxDevices = 16;
+    igInputContext();
+    ~igInputContext() override;
+
+    // Takes the window's mouse and keyboard; without a window (or before one) the
+    // context makes its own, fed by nothing but tests and the input script.
+    void setWindow(igWin32Window* window);
+    // Opens the backend (the null one unless another is given) and enumerates.
+    bool open(igInputBackend* backend = nullptr);
+    void enumerate();
+    // Polls every device once.
+    void update();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    int32_t getDeviceCount() const { return m_count; }
+    // The device at a place in the list; null outside it.
+    igInputDevice* getDevice(int32_t index) const;
+    // The first connected device with that id; null when none.
+    igInputDevice* findDevice(int32_t id) const;
+    int32_t getConnectedCount() const;
+    // Appends a device (backends); false when the list is full or it is there already.
+    bool addDevice(igInputDevice* device);
+
+    igWin32MouseInputDevice* getMouse() const { return m_mouse.get(); }
+    igKeyboardInputDevice* getKeyboard() const { return m_keyboard.get(); }
+    void setMouse(igWin32MouseInputDevice* mouse) { m_mouse = mouse; }
+    void setKeyboard(igKeyboardInputDevice* keyboard) { m_keyboard = keyboard; }
+    // The window's client rectangle; false without a window. A system window can also be
+    // named by its handle alone (a context without an engine window).
+    bool getClientRect(os::SRect& rect) const;
+    void setWindowHandle(igWindowHandle handle) { m_handle = handle; }
+
+    // Lists the devices on the engine report.
+    void dumpDevices() const;
+
+  private:
+    igSmartPointer<igWin32Window> m_window; // kept while the context reads its client area
+    igWindowHandle m_handle = 0;
+    igInputBackend* m_backend = nullptr;
+    igSmartPointer<igInputDevice> m_devices[kMaxDevices];
+    int32_t m_count = 0;
+    bool m_open = false;
+    igSmartPointer<igWin32MouseInputDevice> m_mouse;
+    igSmartPointer<igKeyboardInputDevice> m_keyboard;
+};
+} // namespace Display
+} // namespace Gap

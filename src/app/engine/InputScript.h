@@ -1,0 +1,75 @@
+// The input script of a headless run: pad buttons and sticks, keys, mouse moves and
+// clicks, each at a frame number, played into the null input devices before each
+// frame's input poll. One event a line, "#" starts a comment:
+//   FRAME pad0..pad3 BUTTON 1|0      a b x y lb rb lt rt ls rs start back
+//                                    dpad_up dpad_dn dpad_lf dpad_rt
+//   FRAME pad0..pad3 AXIS VALUE      lx ly rx ry lt rt, VALUE from -1 to 1
+//   FRAME key NAME 1|0               a..z 0..9 space escape tab enter backspace
+//                                    up down left right shift ctrl alt f1..f12
+//   FRAME mouse move X Y             window pixels
+//   FRAME mouse left|middle|right 1|0, FRAME mouse wheel STEPS
+// A value holds until changed.
+#pragma once
+#include <cstdint>
+
+namespace Gap
+{
+namespace Display
+{
+class igInputContext;
+
+class igInputScript
+{
+  public:
+    static constexpr int32_t kMaxEvents = 4096;
+    static constexpr int32_t kMaxFileSize = 1 << 20;
+    static constexpr int32_t kMaxLine = 256;
+    static constexpr int32_t kMaxError = 160;
+
+    enum Device : uint8_t
+    {
+        kPad,
+        kKey,
+        kMouseMove,
+        kMouseButton,
+        kMouseWheel,
+    };
+    struct Event
+    {
+        uint32_t m_frame;
+        Device m_device;
+        uint8_t m_pad;
+        int16_t m_control; // pad signal, key code or mouse button (0 left, 1 middle, 2 right)
+        float m_value;
+        int32_t m_x, m_y;
+    };
+
+    // Reads and checks a whole script; false (nothing kept) with the reason in
+    // getError() for an unreadable file or a line that does not parse.
+    bool load(const char* path);
+    // Parses a script text (load's check, without the file).
+    bool parse(const char* text, int32_t length);
+    const char* getError() const { return m_error; }
+    int32_t getEventCount() const { return m_count; }
+    const Event& getEvent(int32_t index) const { return m_events[index]; }
+    bool isLoaded() const { return m_loaded; }
+
+    // Applies every event of frames up to this one that is not applied yet.
+    void apply(uint32_t frame, igInputContext& context);
+    void clear();
+
+  private:
+    bool parseLine(char* line, int32_t number);
+    bool fail(int32_t line, const char* what);
+
+    Event m_events[kMaxEvents] = {};
+    int32_t m_count = 0;
+    int32_t m_next = 0;
+    bool m_loaded = false;
+    char m_error[kMaxError] = {};
+};
+
+// The script of this run (empty unless the entry loaded one).
+igInputScript& igGetInputScript();
+} // namespace Display
+} // namespace Gap

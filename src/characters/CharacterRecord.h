@@ -1,0 +1,237 @@
+// A live character record: attributes, stat data, power slots, appearance, bolt-ons and
+// stat effects, AI values; the hero snapshot; and the two shared attachment pools.
+#pragma once
+#include <cstdint>
+
+#include "characters/Attributes.h"
+#include "characters/ItemRecord.h"
+#include "characters/StatsData.h"
+#include "core/HandleStr.h"
+#include "quib/string.h"
+
+class CActor;
+class CSaveGameStream;
+
+struct SPowerSlot
+{
+    quib::string_vs<20> m_name; // 20 text bytes and the guard byte
+    uint8_t m_uFlags = 1;       // bit 0 locked
+};
+static_assert(sizeof(SPowerSlot) == 22);
+
+struct SBoltOnRecord
+{
+    quib::string_vs<64> m_model;
+    quib::string_vs<32> m_modelBolt;
+    quib::string_vs<32> m_anim;
+    uint32_t m_uBoneIndex = 0;
+    uint32_t m_uSlot = 0;
+    // TODO(characters): the requirement set under which the bolt-on is shown (requirements).
+    uint8_t m_uGroup = 0;
+    uint8_t m_uMenuOnly = 0;
+};
+
+struct SStatEffectRecord
+{
+    quib::string_vs<64> m_effect;
+    quib::string_vs<20> m_anim;
+    quib::string_vs<20> m_boltPoint;
+    uint32_t m_uBoneIndex = 0xFFFFFFFFu;
+    int32_t m_iSkin = -1;
+    uint8_t m_uFxLevel = 0;
+    uint8_t m_uFlags = 0; // bit 0 menu only, bit 1 zone only
+};
+
+// The shared pools: 32 bolt-ons and 36 stat effects, by generation handle (0 for none).
+uint32_t AllocBoltOnRecord();
+SBoltOnRecord* GetBoltOnRecord(uint32_t handle);
+void FreeBoltOnRecord(uint32_t handle);
+int32_t GetBoltOnRecordsInUse();
+uint32_t AllocStatEffectRecord();
+SStatEffectRecord* GetStatEffectRecord(uint32_t handle);
+void FreeStatEffectRecord(uint32_t handle);
+int32_t GetStatEffectRecordsInUse();
+
+// Flags of the record's three flag bytes.
+enum : uint8_t
+{
+    kFlagA_WillFlee = 1u << 0,
+    kFlagA_CanFly = 1u << 1,
+    kFlagA_SeeStealthed = 1u << 2,
+    kFlagA_Large = 1u << 3,
+    kFlagA_TeleportPathFail = 1u << 4,
+    kFlagA_XpExempt = 1u << 5,
+    kFlagA_IgnoreBoundsScaling = 1u << 6,
+    kFlagA_CanBeAllyThrown = 1u << 7,
+    kFlagB_AiForceRanged = 1u << 0,
+    kFlagB_AiNoMelee = 1u << 1,
+    kFlagB_AiNoStraffe = 1u << 2,
+    kFlagB_AiNoCover = 1u << 3,
+    kFlagB_TalentValuesStale = 1u << 4,
+    kFlagB_CanThrowAlly = 1u << 5,
+    kFlagB_Selectable = 1u << 6,
+    kFlagB_NonHumanoid = 1u << 7,
+    kFlagC_StandardPainOnly = 1u << 0,
+    kFlagC_ScaleAttacks = 1u << 1,
+    kFlagC_TargetHeight = 1u << 2,
+    kFlagC_AlwaysFlying = 1u << 3,
+    kFlagC_TeamRecord = 1u << 4,
+    kFlagC_WeaponNoAcc = 1u << 5,
+};
+
+struct SCharacterSnapshot;
+
+struct SCharacterRecord
+{
+    static constexpr int32_t kPowerSlots = 4;
+    static constexpr int32_t kBoltOns = 7;
+    static constexpr int32_t kStatEffects = 7;
+    static constexpr int32_t kSkins = 6;
+    static constexpr int32_t kPowerBytes = kPowerSlots * int32_t(sizeof(SPowerSlot));
+
+    SCharacterRecord();
+
+    CAttributes m_attributes;
+    IStatsData* m_pStats = nullptr;
+    SPowerSlot m_aPowers[kPowerSlots];
+    uint8_t m_uSkinIndex = 0;
+    uint32_t m_auBoltOns[kBoltOns] = {};
+    uint32_t m_auStatEffects[kStatEffects] = {};
+    uint32_t m_uStatEffectCount = 0;
+    quib::string_vs<32> m_name;
+    quib::string_vs<32> m_displayName;
+    quib::string_vs<32> m_alternateName;
+    quib::string_vs<32> m_powerStyle;
+    quib::string_vs<32> m_moveSet;
+    quib::string_vs<32> m_animSet;
+    quib::string_vs<32> m_animClass;
+    quib::string_vs<32> m_footstepFx;
+    quib::string_vs<32> m_soundDir;
+    int32_t m_iGrabBolt = 0;
+    uint8_t m_auSkins[kSkins] = {};
+    handle_str<0> m_aSkinNames[kSkins];
+    uint8_t m_uCharacterNumber = 0;
+    uint8_t m_uHeaviness = 1;
+    uint16_t m_uTableIndex = 0;
+    uint8_t m_uUnused = 0;
+    uint8_t m_uMenuLocation = 1;
+    float m_afSize[3] = {32.0f, 32.0f, 72.0f};
+    uint32_t m_uTeam = 28;
+    int32_t m_iWeapon = -1;
+    int32_t m_iComboLevel = 0;
+    uint8_t m_uMaterial = 0;
+    uint8_t m_uFlagsA = 0;
+    uint8_t m_uFlagsB = kFlagB_Selectable;
+    uint8_t m_uFlagsC = 0;
+    float m_fScaleFactor = 1.0f;
+    uint32_t m_uUseCount = 0;
+    uint32_t m_uMultipartHandle = 0;
+    int32_t m_iCounter = 0;
+    // TODO(characters): the 32 timed powerup entries granted by applying the record.
+    uint16_t m_uRaceMask = 0;
+    uint16_t m_uAiClassType = 0;
+    uint16_t m_uAlertRadius = 250;
+    uint16_t m_uAttackRange = 70;
+    float m_fGrabChance = 20.0f;
+    float m_fPickupThrowChance = 35.0f;
+    int32_t m_iScriptLevel = 0;
+    float m_fFleeDistance = 100.0f;
+    float m_fMeleeTimerOffset = 0.6f;
+    float m_fMeleeTimerRandomAdd = 1.2f;
+    float m_fRangedTimerOffset = 1.2f;
+    float m_fDangerRating = 5.0f;
+    float m_fAiPickupWeaponChance = 0.0f;
+
+    bool IsXpExempt() const { return (m_uFlagsA & kFlagA_XpExempt) != 0; }
+    bool IsTeamRecord() const { return (m_uFlagsC & kFlagC_TeamRecord) != 0; }
+    bool IsHeroFileEntry() const;
+    uint32_t GetExperience() const { return m_pStats ? m_pStats->GetExperience() : 0; }
+
+    // Lifecycle.
+    void Release();
+    void ReplaceStats(int32_t kind);
+    void ReleaseStats();
+
+    // Bolt-ons and stat effects.
+    bool AddBoltOn(int32_t position, uint32_t slot, uint32_t boneIndex, const char* model,
+                   const char* modelBolt, const char* anim, uint8_t group, bool menuOnly);
+    bool GetBoltOn(int32_t position, uint8_t group, uint32_t* outSlot, uint32_t* outBone,
+                   const char** outModel, const char** outModelBolt, const char** outAnim,
+                   bool* outMenuOnly) const;
+    void ReleaseBoltOns();
+    void AddStatEffect(const char* effect, const char* anim, uint32_t boneIndex, int32_t skin,
+                       uint8_t fxLevel, const char* boltPoint, bool menuOnly, bool zoneOnly);
+    const SStatEffectRecord* NextStatEffect(const char* anim, int32_t n, uint32_t* outBone,
+                                            uint8_t* outFxLevel, const char** outBoltPoint) const;
+    void ReleaseStatEffects();
+
+    // Snapshots and save blocks.
+    void TakeSnapshot(SCharacterSnapshot& snapshot) const;
+    void RestoreSnapshot(const SCharacterSnapshot& snapshot);
+    void CopyStoredPlayer(SCharacterSnapshot& snapshot) const;
+    void WriteSaveBlock(CSaveGameStream& stream) const;
+
+    // Levels and experience.
+    void AddExperience(int32_t amount, bool flag = false);
+    int32_t UpdateLevelFromXp();
+    int32_t ProcessLevelUps();
+    bool CanSpendPoints() const;
+    void AddTeamExperience(int32_t amount);
+    int32_t UpdateTeamLevel();
+    int32_t ProcessTeamLevels();
+    void SetLevelExperience(int32_t teamLevel);
+    void RaiseAttribute(uint32_t i);
+
+    // Derived values and later operations, with the least behaviour their callers need.
+    uint16_t GetEffectiveLevel() const;
+    // The skin as a number: slot 0's with useFirst, else the current slot's (1 for a
+    // custom skin); the skin name is the character number and that number, "0702".
+    uint8_t GetSkinNumber(bool useFirst) const;
+    int32_t FormatSkinName(char* buffer, int32_t size, int32_t skin, bool useFirst) const;
+    // The name of power slot 0..3; the empty text for any other slot.
+    const char* GetPowerName(int32_t slot) const;
+    void SetNpcLevel(int32_t level);
+    void ScaleTalentBonusRanks() {} // TODO(characters): bonus ranks of the vorkan talents (derived formulas)
+    void RecomputeTalentValues(const CActor*) { m_uFlagsB = uint8_t(m_uFlagsB & ~kFlagB_TalentValuesStale); }
+    void DetachPowerups(CActor*) {} // TODO(characters): takes the record's granted powerups off its actors
+    int32_t GetControllingPlayer(bool allowNone) const;
+    uint32_t CountSkins() const;
+    void ChangeSkin(int32_t, int32_t, int32_t) {} // TODO(characters): skin packages (character resources)
+    void AddUse(int32_t) { ++m_uUseCount; }       // TODO(characters): the first use loads the resources
+    void ReleaseUse(bool force) { m_uUseCount = force || m_uUseCount == 0 ? 0 : m_uUseCount - 1; }
+    int32_t ListAssignablePowers(int32_t) const { return 0; } // TODO(characters): learned powers of a slot
+    void CommitPending() { m_attributes.CommitPending(); }
+    uint16_t FindStyleTalent() const { return m_attributes.FindStyleTalent(); }
+    void SetAiLevel(uint8_t v) { m_attributes.SetAiLevel(v); }
+    void SetAiPower(uint8_t v) { m_attributes.SetAiPower(v); }
+};
+
+// What a hero snapshot keeps: the attribute block, the hero save block, the power slots,
+// the skin, and the first equipped item's saved state.
+struct SCharacterSnapshot
+{
+    CAttributes m_attributes;
+    CStatsHero m_stats;
+    SPowerSlot m_aPowers[SCharacterRecord::kPowerSlots];
+    uint8_t m_uSkinIndex = 0;
+    SItemSaveRecord m_item;
+
+    void WriteSaveBlock(CSaveGameStream& stream) const;
+};
+
+// The bytes of one record or snapshot block in the save stream, checked before use.
+struct SRecordSaveBlock
+{
+    static constexpr int32_t kBytes = CAttributes::kSaveBytes + SItemSaveRecord::kBytes +
+                                      int32_t(sizeof(SHeroSavedBlock)) + SCharacterRecord::kPowerBytes + 1;
+    uint8_t m_auAttributes[CAttributes::kSaveBytes];
+    SItemSaveRecord m_item;
+    SHeroSavedBlock m_hero;
+    uint8_t m_auPowers[SCharacterRecord::kPowerBytes];
+    uint8_t m_uSkinIndex;
+
+    // A record without hero stat data has no stat part.
+    bool Read(CSaveGameStream& stream, bool heroStats);
+    bool Check() const;
+    void ApplyPowers(SPowerSlot (&out)[SCharacterRecord::kPowerSlots]) const;
+};
