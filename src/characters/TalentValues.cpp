@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-
 void ParseTalentValueParam(STalentValueParam& out, const char* text)
 {
     out = {};

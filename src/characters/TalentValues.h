@@ -30,7 +30,6 @@ struct STalentRangeRef
     bool bTalentValue = false;
 };
 
-
 // "%" and a talent value name: its id and the flag; otherwise one or two numbers.
 void ParseTalentValueParam(STalentValueParam& out, const char* text);
 // The same parse; the flagged form differs only in how the caller stores it.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PowerupTestSupport.h"
+#include "combat/AttackInfo.h"
 
 using namespace poweruptest;
 
@@ -197,4 +198,38 @@ TEST(PowerupResistance, ChoosesTheLevelTextAndUsesOnlyAFittingFormat)
     EXPECT_FLOAT_EQ(colour[3], 1.0f);
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 14, nullptr, colour), "");
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 25, nullptr, colour), "");
+}
+
+TEST(PowerupFileReader, ReadsScopedAffectersAndLeavesClassChildrenToTheirClasses)
+{
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    manager.ClearPowerupDefs();
+    ReadPowerups(File(R"(
+        <powerup tag_name="ward">
+          <affecter attribute="resist_fire" level="0.5"><scope scope_damage="dmg_fire"/></affecter>
+        </powerup>
+        <powerup tag_name="scald" class="harming" life="3">
+          <damageMod name="dmgmod_no_pain"/><damageMod name="dmgmod_trip"/>
+        </powerup>
+        <powerup tag_name="outer"><powerup tag_name="inner"/></powerup>)"));
+    EXPECT_EQ(Used(GetPowerupDefPool()), 3);
+
+    const TPowerupRef ward = manager.FindPowerupDef("ward");
+    ASSERT_TRUE(ward.IsValid());
+    const TAffecterRef fire = ward.Get()->FindAffecter(22);
+    ASSERT_TRUE(fire.IsValid());
+    EXPECT_FLOAT_EQ(fire.Get()->GetValue(nullptr, 0.0f), 0.5f);
+    SAttackInfo punch;
+    SAttackInfo flame;
+    flame.uDamageType = 0x10000;
+    EXPECT_FALSE(fire.Get()->AppliesTo(&punch, false, true));
+    EXPECT_TRUE(fire.Get()->AppliesTo(&flame, false, true));
+
+    const TPowerupRef scald = manager.FindPowerupDef("scald");
+    ASSERT_TRUE(scald.IsValid());
+    EXPECT_STREQ(scald.Get()->GetClassName()->c_str(), "harming");
+    EXPECT_FLOAT_EQ(scald.Get()->GetLife(nullptr), 3.0f);
+    // A nested definition belongs to the class that keeps it: the reader makes none.
+    EXPECT_TRUE(manager.FindPowerupDef("outer").IsValid());
+    EXPECT_FALSE(manager.FindPowerupDef("inner").IsValid());
 }

@@ -6,6 +6,7 @@
 
 #include "../combat/CombatTestSupport.h"
 #include "PowerupTestSupport.h"
+#include "characters/TalentSystem.h"
 #include "combat/AttackInfo.h"
 
 using namespace poweruptest;
@@ -226,6 +227,21 @@ TEST_F(PowerupScopeTest, TestsOfTheAttackAndItsVictim)
                         {"scope_character", "Cinder Hound"},
                         {"scope_race", "mutant"}},
                        ahead));
+}
+
+TEST_F(PowerupScopeTest, TalentScopeNeedsAKnownTalentAndNoReload)
+{
+    const uint16_t talent = GetTalentSystem().AddSimpleTalent("ember_strike", 3, 1);
+    SAttackInfo attack = Attack();
+    attack.sTalentId = int16_t(talent);
+    SAttackInfo other = Attack();
+    EXPECT_TRUE(Passes({{"scope_talent", "ember_strike"}}, attack));
+    EXPECT_FALSE(Passes({{"scope_talent", "EMBER_STRIKE"}}, other));
+    // While an item reloads, the key is accepted and stores nothing.
+    *GetPowerupAllocation().GetReloadFlag() = 1;
+    EXPECT_TRUE(Passes({{"scope_talent", "ember_strike"}}, other));
+    *GetPowerupAllocation().GetReloadFlag() = 0;
+    GetTalentSystem().ClearSimpleTalents();
 }
 
 TEST_F(PowerupScopeTest, AffecterTestReadsTheVictimsPowerups)
