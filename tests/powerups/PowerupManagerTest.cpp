@@ -232,4 +232,7 @@ TEST(PowerupFileReader, ReadsScopedAffectersAndLeavesClassChildrenToTheirClasses
     // A nested definition belongs to the class that keeps it: the reader makes none.
     EXPECT_TRUE(manager.FindPowerupDef("outer").IsValid());
     EXPECT_FALSE(manager.FindPowerupDef("inner").IsValid());
+    manager.ClearPowerupDefs();
+    EXPECT_EQ(Used(GetAffecterPool()), 0);
+    EXPECT_EQ(Used(GetScopePool()), 0);
 }
