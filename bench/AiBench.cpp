@@ -50,12 +50,14 @@ SBrains& Brains()
 void ResolveHandles(benchmark::State& state)
 {
     const SBrains& brains = Brains();
+    bench::SWork& work = bench::WorkOf("GetActorAIDecision");
     for (auto _ : state)
     {
         uintptr_t sum = 0;
         for (AIBrainHandle handle : brains.m_order)
             sum += reinterpret_cast<uintptr_t>(GetActorAIDecision(handle));
         benchmark::DoNotOptimize(sum);
+        work.Record(sum);
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }
@@ -63,6 +65,7 @@ void ResolveHandles(benchmark::State& state)
 void HashMapFind(benchmark::State& state)
 {
     const SBrains& brains = Brains();
+    bench::SWork& work = bench::WorkOf("std::unordered_map::find");
     for (auto _ : state)
     {
         uintptr_t sum = 0;
@@ -72,6 +75,7 @@ void HashMapFind(benchmark::State& state)
             sum += it == brains.m_map.end() ? 0 : reinterpret_cast<uintptr_t>(it->second);
         }
         benchmark::DoNotOptimize(sum);
+        work.Record(sum);
     }
     state.SetItemsProcessed(state.iterations() * kLookups);
 }

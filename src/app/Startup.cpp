@@ -9,6 +9,7 @@
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
 #include "app/Display.h"
+#include "app/FramePacing.h"
 #include "app/LoadThread.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
@@ -40,7 +41,6 @@
 
 namespace
 {
-constexpr double kMinFrameSeconds = 1.0 / 120.0;
 constexpr float kFixedStepRate = 120.0f;
 constexpr uint32_t kDarkGreen = 0xFF001100u;
 
@@ -161,6 +161,8 @@ bool StartUpServices()
     GetXmlCache().ChooseLanguages(GetBuildConfigSystem());
 
     if (options.m_bFixedStep) GetClock().SetFixedRate(kFixedStepRate);
+    // A headless fixed-step run follows game time only, so nothing holds its frames back.
+    SetFramePacingOn(!(options.m_bFixedStep && options.m_bHeadless));
     return platformOk;
 }
 
@@ -235,27 +237,23 @@ void RunMainLoop()
     if (options.m_pszExec && !GetCommand().Queue(options.m_pszExec))
         fprintf(stderr, "qzt: the --exec line could not be queued\n");
 
-    Gap::igSmartPointer<Gap::Core::igTimer> timer = Gap::Core::igTimer::instantiateFromPool(nullptr);
-    if (timer) timer->start();
     unsigned frames = 0;
     int nextStatus = 1;
-    for (;;)
-    {
-        while (timer && timer->getElapsedTimeDouble() < kMinFrameSeconds)
-        {
-        }
-        if (timer) timer->start();
-        GetSteamWrapper().RunCallbacks();
-        // The input script's events of this frame reach the null devices before the poll.
-        if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
-            Gap::Display::igGetInputScript().apply(frames, *input);
-        if (!client.Update()) break;
-        ++frames;
-        float gameSeconds = GetClock().GetSeconds(true);
-        while (gameSeconds >= float(nextStatus))
-            PrintStatusLine(nextStatus++, frames);
-        if (g_stopRequested || (options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds))) break;
-    }
+    RunPacedFrames(kMinFrameNs,
+                   [&]
+                   {
+                       GetSteamWrapper().RunCallbacks();
+                       // The input script's events of this frame reach the null devices before the poll.
+                       if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
+                           Gap::Display::igGetInputScript().apply(frames, *input);
+                       if (!client.Update()) return false;
+                       ++frames;
+                       float gameSeconds = GetClock().GetSeconds(true);
+                       while (gameSeconds >= float(nextStatus))
+                           PrintStatusLine(nextStatus++, frames);
+                       return !g_stopRequested &&
+                              !(options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds));
+                   });
     client.Shutdown();
 }
 
