@@ -55,6 +55,8 @@ const StatCache& NeutralStatCache()
 }
 
 bool g_bSoundThrottleReset = false;
+// The actors answer the queries that other subsystems ask of them from program start.
+const bool g_bServicesInstalled = (InstallActorServices(), true);
 
 void KeepAlive()
 {

@@ -329,3 +329,8 @@ const StatCache* GetNeutralStatCache();
 int32_t FindLeaderPowerup(const char* name);
 // The name of a row of the leader powerup table, null outside 0..12.
 const char* GetLeaderPowerupName(int32_t index);
+
+// Installs the actors' answers to the player-slot and combat queries (done at start-up).
+void InstallActorServices();
+// Actors of the enemy teams that are alive.
+int32_t CountLivingEnemies();

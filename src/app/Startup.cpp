@@ -1,6 +1,7 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "actors/Actor.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
@@ -183,10 +184,9 @@ void PrintStatusLine(int second, unsigned frames)
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // Enemies come with the AI; until then none are counted.
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second, frames,
            GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));
+           int(GetGameObject().GetHeroCount()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 

@@ -26,5 +26,6 @@ TEST_F(GameTest, TheGameAnswersTheNavigationLayer)
     body->SetVelocity({0.0f, 0.0f, 0.0f});
 
     SNavActor actors[4];
-    EXPECT_EQ(nav.GetActors(actors, 4), GetGameObject().GetHeroCount());
+    // The zone's three foes and the heroes.
+    EXPECT_EQ(nav.GetActors(actors, 4), GetGameObject().GetHeroCount() + 3);
 }

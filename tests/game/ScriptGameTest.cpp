@@ -2,6 +2,7 @@
 // visits and waits a second of game time; an inline "runscript" waits for a signal; the
 // lever's act script sets a game variable; the variables travel through the save stream
 // and a reload; entity arguments resolve against the live world.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -173,9 +174,12 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
     tavi->SetTeam(30);
     brannoc->SetTeam(30);
     uint32_t handles[kScriptEntityListSize] = {};
-    ASSERT_EQ(FindScriptEntityHandles("_ALL_ENEMIES_", handles), 2);
-    const bool taviFirst = (tavi->GetHandle() & 0xFFF) < (brannoc->GetHandle() & 0xFFF);
-    EXPECT_EQ(handles[0], taviFirst ? tavi->GetHandle() : brannoc->GetHandle());
+    // The zone's three foes and the two heroes.
+    ASSERT_EQ(FindScriptEntityHandles("_ALL_ENEMIES_", handles), 5);
+    for (int32_t i = 1; i < 5; ++i)
+        EXPECT_LT(handles[i - 1] & 0xFFF, handles[i] & 0xFFF);
+    EXPECT_NE(std::find(handles, handles + 5, tavi->GetHandle()), handles + 5);
+    EXPECT_NE(std::find(handles, handles + 5, brannoc->GetHandle()), handles + 5);
     EXPECT_EQ(FindScriptEntity("_ALL_ENEMIES_"), handles[0]);
     tavi->SetTeam(29);
     brannoc->SetTeam(29);

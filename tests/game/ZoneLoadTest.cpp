@@ -65,7 +65,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     const char* const order[] = {"waystone_west", "lantern_east", "gate_lever_1",
                                  "causeway_gate", "plate_north",  "crate_1",
                                  "statue_1",      "glow_lamp_1",  "banner_1",
-                                 "demo_crate",    "demo_barrel"};
+                                 "demo_crate",    "demo_barrel",  "grunt_1",
+                                 "grunt_2",       "warden_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
