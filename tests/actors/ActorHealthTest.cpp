@@ -4,6 +4,7 @@
 
 #include "ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
@@ -153,4 +154,23 @@ TEST_F(ActorTest, TheStatCacheScalesMaximaAndClampsTheSizeFactor)
     actor->SetScaleTarget(2.0f);
     EXPECT_FLOAT_EQ(actor->GetSizeFactor(), 2.0f);
     record->m_attributes = saved.m_attributes;
+}
+
+TEST_F(ActorTest, FourPlayersRaiseANonHerosHealthByThreeQuarters)
+{
+    SCharacterRecord r;
+    r.m_uTeam = 28;
+    r.ReplaceStats(1);
+    r.m_pStats->SetSpecificHealth(500);
+    SCharacterRecord hero;
+    hero.m_uTeam = 29;
+    GetGameObject().SetDifficulty(1);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        GetMultiplayer().CommitPlayer(slot);
+    ASSERT_EQ(GetMultiplayer().GetActivePlayerCount(), 4);
+    EXPECT_FLOAT_EQ(r.ComputeMaxHealth(false, nullptr, nullptr), 875.0f);
+    EXPECT_FLOAT_EQ(hero.ComputeMaxHealth(false, nullptr, nullptr), 25.0f + 5.0f + 3.0f);
+    for (int32_t slot = 0; slot < 4; ++slot)
+        GetMultiplayer().CancelPlayer(slot);
+    r.ReleaseStats();
 }
