@@ -87,7 +87,14 @@ TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
     EXPECT_FALSE(gaveUp->IsThinkPending());
     // The definition was never read: the actor keeps the "default" record.
     EXPECT_STREQ(gaveUp->GetCharacter().c_str(), "default");
+
+    // The zone's spawn refuses actors unless more than 9 models fit, or once when forced.
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    SetForceActorSpawn(true);
+    EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)), nullptr);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
     SetActorModelCapacity(kActorModelCapacity);
+    EXPECT_NE(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
 }
 
 TEST_F(ActorTest, FirstThinksFallOnStepsOfAFiftiethWithinHalfASecond)
