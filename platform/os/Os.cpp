@@ -215,9 +215,10 @@ void ResetRecord()
 } // namespace os
 
 // ---------------------------------------------------------------------------------
-// Message boxes and the single-instance check.
+// Message boxes and the single-instance lock.
 
-#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace os
@@ -226,26 +227,6 @@ namespace
 {
 char g_lastMessage[1024] = {};
 
-// The file name part of the executable behind /proc/<pid>/exe; false when unreadable.
-bool ReadExecutableName(const char* pid, char* out, size_t size)
-{
-    char link[64];
-    char target[4096];
-    if (snprintf(link, sizeof(link), "/proc/%s/exe", pid) >= int(sizeof(link))) return false;
-    ssize_t length = readlink(link, target, sizeof(target) - 1);
-    if (length <= 0) return false;
-    target[length] = 0;
-    // A replaced executable reads "<path> (deleted)"; the name is still the one it ran as.
-    const char* deleted = " (deleted)";
-    size_t deletedLength = strlen(deleted);
-    if (size_t(length) > deletedLength && strcmp(target + length - deletedLength, deleted) == 0)
-        target[length - deletedLength] = 0;
-    const char* slash = strrchr(target, '/');
-    const char* name = slash ? slash + 1 : target;
-    if (strlen(name) + 1 > size) return false;
-    memcpy(out, name, strlen(name) + 1);
-    return true;
-}
 } // namespace
 
 void MessageBox(const char* caption, const char* text)
@@ -259,27 +240,26 @@ void MessageBox(const char* caption, const char* text)
 const char* GetLastMessageBoxText() { return g_lastMessage; }
 void ClearLastMessageBox() { g_lastMessage[0] = 0; }
 
-bool IsAnotherInstanceRunning()
+bool IsAnotherInstanceRunning(const char* userFolder)
 {
-    char own[256];
-    if (!ReadExecutableName("self", own, sizeof(own))) return false;
-    DIR* proc = opendir("/proc");
-    if (!proc) return false;
-    char selfPid[32];
-    snprintf(selfPid, sizeof(selfPid), "%d", int(getpid()));
-    bool found = false;
-    while (dirent* entry = readdir(proc))
+    // The lock is held by an open descriptor for the rest of the process: the system
+    // releases it when the process ends, also when it is killed.
+    static int s_lock = -1;
+    if (s_lock >= 0) return false;
+    if (!userFolder || !userFolder[0]) return false;
+    char path[kMaxPath + 16];
+    if (snprintf(path, sizeof(path), "%s/qzt.lock", userFolder) >= int(sizeof(path))) return false;
+    CreateFolder(userFolder);
+    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // A folder that cannot hold the lock cannot be shared either: nothing to refuse.
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
     {
-        const char* pid = entry->d_name;
-        if (*pid < '0' || *pid > '9' || strcmp(pid, selfPid) == 0) continue;
-        char name[256];
-        if (ReadExecutableName(pid, name, sizeof(name)) && strcmp(name, own) == 0)
-        {
-            found = true;
-            break;
-        }
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held;
     }
-    closedir(proc);
-    return found;
+    s_lock = fd;
+    return false;
 }
 } // namespace os

@@ -70,9 +70,10 @@ void MessageBox(const char* caption, const char* text);
 const char* GetLastMessageBoxText();
 void ClearLastMessageBox();
 
-// True when another process runs an executable of exactly this process's file name
-// (no path, case-sensitive), found through /proc.
-bool IsAnotherInstanceRunning();
+// Takes an exclusive lock on "qzt.lock" in the user data folder, held until the process
+// ends; true when another process holds it (another copy plays from the same folder).
+// Copies with folders of their own run side by side.
+bool IsAnotherInstanceRunning(const char* userFolder);
 
 // User files (saves, settings): opened only when they are regular files, without ever
 // blocking on a FIFO or a device, and read up to the size their format allows.

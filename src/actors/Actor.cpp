@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "ai/IAI.h"
 #include "app/Client.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -143,6 +144,10 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     SetFlagBit(kFlagTargetLockable, true);
     SetState(kSStopNothing, false);
     SetFlagBit(5, true);
+    // Unlike other physical entities, an actor stays in the world: it is no smart entity
+    // unless its definition asks.
+    m_flags.Assign(kFlagSmartEnt, def && def->GetBoolDefault("smartent", false));
+    PublishFlags();
 
     const int32_t room = GetModelRoom(GetActorModelPolicy());
     if (room <= kRefreshModelRoom)
@@ -163,7 +168,8 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     // TODO(characters): a "hero_skin_val" talent value other than 1.0 sets the leader's scale.
     // TODO(fx): CShadowMgr::CreateDecal gives the actor its ground decal.
     KeepAlive();
-    // TODO(ai): CAi::CreateBrain (this, def) stores the brain handle; CAi::ReadBrainKeys.
+    m_uBrain = GetAi().CreateBrain(this, def);
+    GetAi().ReadBrainKeys(m_uBrain, def);
     // TODO(actors): the record's multipart set is created and applied to the model.
     KeepAlive();
     // TODO(actors): the sound set is chosen from the record (actor sound tables).
@@ -192,7 +198,7 @@ CActor::~CActor()
     }
     ReleaseModelInstance();
     m_iDecal = -1;
-    // TODO(ai): CAi::FreeBrain releases the brain.
+    if (m_uBrain) GetAi().FreeBrain(m_uBrain);
     m_uBrain = 0;
     const int32_t index = CombatStates().IndexOfHandle(m_uCombatState);
     if (index >= 0) CombatStates().Release(index);
@@ -217,6 +223,7 @@ void CActor::ResetState()
     SetState(kSInputIgnored, false);
     m_uStateByteField = 16;
     m_pCurrentNode = nullptr;
+    if (m_uBrain) GetAi().ResetBrain(m_uBrain);
 }
 
 float CActor::NextIdleTime() const

@@ -133,7 +133,16 @@ class CActor : public CPhysicalEntity
     SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
     SCombatState* GetCombatState() const { return m_pCombatState; }
+    // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
+    void SetBrain(uint32_t brain) { m_uBrain = brain; }
+    // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
+    // hiding is not the view's cull, which may remove an entity.
+    void SetInvisible(bool visible)
+    {
+        m_flags.Assign(kFlagInView, visible);
+        PublishFlags();
+    }
 
     // Control.
     int32_t GetPlayerIndex() const { return m_iPlayerSlot; }

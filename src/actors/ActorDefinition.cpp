@@ -11,7 +11,7 @@
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "game/map/Map.h"
-#include "game/session/GameObject.h"
+#include "game/session/Game.h"
 #include "render/Model.h"
 
 namespace
@@ -121,7 +121,7 @@ void CActor::ReadDefinition(IEntityDef* def)
     // TODO(combat/nodes): change to the "idle" node and play its animation.
     if (m_pRecord && GetMap().IsUnderwater())
     {
-        const bool player = GetGameObject().FindPlayerByName(m_pRecord->m_name.c_str()) >= 0;
+        const bool player = GetGame()->FindPlayerByName(m_pRecord->m_name.c_str()) >= 0;
         const float danger = m_pRecord->m_fDangerRating;
         if (player || (danger > 10.0f && danger < 100.0f)) ApplySwimmingStyle();
     }
@@ -161,7 +161,7 @@ bool CActor::SetLeaderPowerup(const char* name)
     if (!name) return false;
     int32_t index;
     if (strcasecmp(name, "random_no_invuln") == 0)
-        index = RandomInt(0, GetGameObject().GetDifficulty() < 2 ? 5 : 9, true);
+        index = RandomInt(0, GetGame()->GetDifficulty() < 2 ? 5 : 9, true);
     else if (strcasecmp(name, "r") == 0 || strcasecmp(name, "random") == 0)
         index = RandomInt(0, 9, true);
     else if (strcasecmp(name, "none") == 0)

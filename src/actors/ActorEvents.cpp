@@ -4,7 +4,6 @@
 #include "characters/CharacterRecord.h"
 #include "entities/RenderEffects.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 
 namespace
@@ -67,7 +66,7 @@ void CActor::StartDamageFlash(float delay)
 
 bool CActor::ScheduleTeamPowerupUpdate(float delay)
 {
-    if (m_pRecord && GetGameObject().FindPlayerByName(m_pRecord->m_name.c_str()) >= 0)
+    if (m_pRecord && GetGame()->FindPlayerByName(m_pRecord->m_name.c_str()) >= 0)
         return ScheduleEntityEvent(this, &g_teamPowerups, delay);
     if (TestState(kSOwnPowerupUpdatePending)) return false;
     if (!ScheduleEvent(&g_ownPowerups, delay)) return false;

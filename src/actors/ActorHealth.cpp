@@ -4,7 +4,6 @@
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "render/Model.h"
 
@@ -62,7 +61,7 @@ void CActor::Settle(int32_t reason)
     Die(0, true);
     m_flags.Clear(15);
     PublishFlags();
-    if (m_pRecord && GetGameObject().FindPlayerByName(m_pRecord->m_name.c_str()) >= 0)
+    if (m_pRecord && GetGame()->FindPlayerByName(m_pRecord->m_name.c_str()) >= 0)
     {
         m_flags.Clear(16);
         PublishFlags();

@@ -1,6 +1,7 @@
 // Cheat sequences: the per-frame matching of directional-pad presses against the sequence
 // table, the confirmation and its dialog, and the enabled and active bits.
 #include "app/Cheats.h"
+#include "game/session/GameCheats.h"
 
 #include <cstdlib>
 
@@ -245,4 +246,22 @@ CCheats& GetCheats()
     static const bool s_registered = GetCommand().Register("cheatDialog", CheatDialogFunction);
     (void)s_registered;
     return s_cheats;
+}
+
+namespace
+{
+// The game object's view of the cheats.
+class CGameCheatsLink final : public IGameCheats
+{
+  public:
+    void ClearAll() override { GetCheats().ClearAll(); }
+    bool WereCheatsUsed() const override { return GetCheats().WereCheatsUsed(); }
+    void SetCheatsUsed(bool used) override { GetCheats().SetCheatsUsed(used); }
+};
+} // namespace
+
+void InstallGameCheats()
+{
+    static CGameCheatsLink s_link;
+    SetGameCheats(&s_link);
 }

@@ -108,3 +108,5 @@ bool ReadOnlineCheatsAllowed(IConfigSystem& build);
 // The cheats singleton over the game's input, menus, popup and online session; reads the
 // "build" setting BUILD OnlineCheats (default false) when first built.
 CCheats& GetCheats();
+// Lets the game object clear the cheats on a new game and save whether any were used.
+void InstallGameCheats();

@@ -35,6 +35,8 @@ class IClient
     virtual void SetInstallWaitMode(int32_t) {}
     virtual void UpdateInstallPopup() {}
     virtual int32_t GetInstallWaitMode() const { return 0; }
+    // Arms the network wait notice: a wait that starts within this many frames shows it.
+    virtual void ArmNetWaitNotice(int32_t) {}
 };
 
 namespace client_detail

@@ -36,6 +36,7 @@ class CClient final : public IClient
     void SetInstallWaitMode(int32_t mode) override;
     void UpdateInstallPopup() override;
     int32_t GetInstallWaitMode() const override { return m_iInstallWaitMode; }
+    void ArmNetWaitNotice(int32_t frames) override { SetWaitNoticeCountdown(frames); }
 
     float GetMinFrameTime() const { return m_fMinFrameTime; }
     float GetFrameDelay() const { return m_fFrameDelay; }
@@ -59,7 +60,8 @@ class CClient final : public IClient
     void UpdatePopupsAndMenus(float gameTime, bool moviePause);
     void DrawButtonHelpIfPaused();
     void RunNetworkWaitFrame(float gameTime);
-    void BusyWaitUntil(float realTime) const;
+    // Sleeps, then spins, until the clock's real time reaches the given seconds.
+    void WaitUntilRealTime(float realTime) const;
 
     float m_fLastFrameStamp = 0.0f;
     float m_fRawFrameDelta = 0.0f;

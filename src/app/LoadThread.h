@@ -7,17 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/LoadScreen.h"
 #include "gap/Core.h"
 #include "gap/Thread.h"
 
-class IRenderThread
+class IRenderThread : public ILoadScreen
 {
   public:
-    virtual ~IRenderThread() = default;
-    virtual bool BeginIfLoadingMenu() { return false; }
+    bool BeginIfLoadingMenu() override { return false; }
     virtual bool Begin() { return false; }
-    virtual bool End() { return false; }
-    virtual bool IsActive() { return false; }
+    bool End() override { return false; }
+    bool IsActive() override { return false; }
     virtual void Stop() {}
     virtual bool Lock() { return false; }
     virtual bool Unlock() { return false; }

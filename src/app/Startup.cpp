@@ -2,15 +2,18 @@
 // and the type registrations.
 #include "app/Startup.h"
 #include "actors/Actor.h"
+#include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
 #include "app/Display.h"
+#include "app/FramePacing.h"
 #include "app/LoadThread.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
+#include "entities/World.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -38,7 +41,6 @@
 
 namespace
 {
-constexpr double kMinFrameSeconds = 1.0 / 120.0;
 constexpr float kFixedStepRate = 120.0f;
 constexpr uint32_t kDarkGreen = 0xFF001100u;
 
@@ -119,6 +121,8 @@ void RegisterAllTypes()
 {
     // The engine layer registers its own types when first used; the game's scene-graph
     // node types register with their subsystem.
+    // Engine reads of archive and bundle entries go through the file manager.
+    Tolan::SceneLib::RegisterZipFile();
 }
 
 bool StartUpServices()
@@ -157,13 +161,16 @@ bool StartUpServices()
     GetXmlCache().ChooseLanguages(GetBuildConfigSystem());
 
     if (options.m_bFixedStep) GetClock().SetFixedRate(kFixedStepRate);
+    // A headless fixed-step run follows game time only, so nothing holds its frames back.
+    SetFramePacingOn(!(options.m_bFixedStep && options.m_bHeadless));
     return platformOk;
 }
 
 void RefuseIfUnavailable(bool platformFailed)
 {
     if (platformFailed) ShowRefusal(10049, kExitPlatformUnavailable);
-    if (os::IsAnotherInstanceRunning()) ShowRefusal(10057, kExitAlreadyRunning);
+    if (os::IsAnotherInstanceRunning(GetSteamWrapper().GetUserDataFolder()))
+        ShowRefusal(10057, kExitAlreadyRunning);
 }
 
 void StartUp(int argc, char** argv)
@@ -184,8 +191,8 @@ void PrintStatusLine(int second, unsigned frames)
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second, frames,
-           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
+           frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(GetGameObject().GetHeroCount()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
@@ -210,27 +217,23 @@ void RunMainLoop()
     if (options.m_pszExec && !GetCommand().Queue(options.m_pszExec))
         fprintf(stderr, "qzt: the --exec line could not be queued\n");
 
-    Gap::igSmartPointer<Gap::Core::igTimer> timer = Gap::Core::igTimer::instantiateFromPool(nullptr);
-    if (timer) timer->start();
     unsigned frames = 0;
     int nextStatus = 1;
-    for (;;)
-    {
-        while (timer && timer->getElapsedTimeDouble() < kMinFrameSeconds)
-        {
-        }
-        if (timer) timer->start();
-        GetSteamWrapper().RunCallbacks();
-        // The input script's events of this frame reach the null devices before the poll.
-        if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
-            Gap::Display::igGetInputScript().apply(frames, *input);
-        if (!client.Update()) break;
-        ++frames;
-        float gameSeconds = GetClock().GetSeconds(true);
-        while (gameSeconds >= float(nextStatus))
-            PrintStatusLine(nextStatus++, frames);
-        if (g_stopRequested || (options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds))) break;
-    }
+    RunPacedFrames(kMinFrameNs,
+                   [&]
+                   {
+                       GetSteamWrapper().RunCallbacks();
+                       // The input script's events of this frame reach the null devices before the poll.
+                       if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
+                           Gap::Display::igGetInputScript().apply(frames, *input);
+                       if (!client.Update()) return false;
+                       ++frames;
+                       float gameSeconds = GetClock().GetSeconds(true);
+                       while (gameSeconds >= float(nextStatus))
+                           PrintStatusLine(nextStatus++, frames);
+                       return !g_stopRequested &&
+                              !(options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds));
+                   });
     client.Shutdown();
 }
 

@@ -184,6 +184,12 @@ struct SCharacterRecord
 
     // Derived values and later operations, with the least behaviour their callers need.
     uint16_t GetEffectiveLevel() const;
+    // The skin as a number: slot 0's with useFirst, else the current slot's (1 for a
+    // custom skin); the skin name is the character number and that number, "0702".
+    uint8_t GetSkinNumber(bool useFirst) const;
+    int32_t FormatSkinName(char* buffer, int32_t size, int32_t skin, bool useFirst) const;
+    // The name of power slot 0..3; the empty text for any other slot.
+    const char* GetPowerName(int32_t slot) const;
     void SetNpcLevel(int32_t level);
     // TODO(characters): the bonus ranks of type-0 and type-1 talents follow the effective
     // level once the talent system knows talent types and granted bonus ranks.

@@ -5,7 +5,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "game/players/Multiplayer.h"
-#include "game/session/GameObject.h"
+#include "game/session/Game.h"
 #include "powerups/StatCache.h"
 
 namespace
@@ -61,7 +61,7 @@ float SCharacterRecord::ComputeMaxHealth(bool flag, CActor* actor, int32_t* bonu
     }
     if (IsEnemyTeam(m_uTeam))
     {
-        const uint32_t difficulty = GetGameObject().GetDifficulty();
+        const uint32_t difficulty = GetGame()->GetDifficulty();
         if (difficulty < 1)
             h *= 0.5f;
         else if (difficulty >= 2 && m_pStats && !m_pStats->IsStatsFromLevel())
@@ -84,7 +84,7 @@ float SCharacterRecord::ComputeMaxEnergy(bool flag, CActor* actor, int32_t* bonu
     const int16_t mind = int16_t(GetAttributeTotal(2, actor, flag, bonus));
     const uint16_t level = GetEffectiveLevel();
     float e = 30.0f + float(level) * 4.0f + float(mind) * 3.0f;
-    if (GetGameObject().GetDifficulty() < 1 && IsEnemyTeam(m_uTeam)) e *= 0.5f;
+    if (GetGame()->GetDifficulty() < 1 && IsEnemyTeam(m_uTeam)) e *= 0.5f;
     if (actor)
     {
         const StatCache& cache = *actor->GetStatCache();

@@ -3,6 +3,7 @@
 // damage of explosions.
 #include <cmath>
 
+#include "ai/IAI.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/CombatActors.h"
@@ -185,7 +186,10 @@ void CCombatSystem::AttackArea(CEntity* attacker, SAttackInfo& attack, float cos
             }
             if (i == 0 && actor && Actors().IsAiControlled(actor))
             {
-                // TODO(ai): CAi::NotifyBrain with the attacker, the victim and their distance.
+                const SVec3& at = entity->GetOrigin();
+                const float dx = at.x - origin.x, dy = at.y - origin.y, dz = at.z - origin.z;
+                GetAi().NotifyBrain(attacker->GetHandle(), entity->GetHandle(),
+                                    std::sqrt(dx * dx + dy * dy + dz * dz));
             }
         }
         ReleaseOrder(order);

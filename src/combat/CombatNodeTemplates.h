@@ -1,4 +1,5 @@
-// The combat-node event templates and requirement tables' lifetime.
+// The combat nodes' shared records' lifetime: the node, extra, chain and event link
+// pools are released after the styles that used them.
 #pragma once
 
 void DestroyCombatNodeTemplates();

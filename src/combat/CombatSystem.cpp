@@ -2,6 +2,7 @@
 // attacks, the node lookup and the installed system.
 #include "combat/CombatSystem.h"
 
+#include "combat/nodes/CombatStyles.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 
@@ -75,10 +76,10 @@ bool CCombatSystem::TeamCombo(CEntity*, CEntity*, SAttackInfo&)
 
 CCombatNode* CCombatSystem::FindNodeByRef(const SCombatNodeRef& ref)
 {
-    (void)ref;
-    // TODO(combat/nodes): the fight style named by ref.style (the default style when it is
-    // empty) from CCombatStyles, then its node named ref.node; none when the style is missing.
-    return nullptr;
+    // The style named, or the default style when the reference names none.
+    const char* name = ref.style.empty() ? kDefaultFightStylePath : ref.style.c_str();
+    CFightStyle* style = GetCombatStyles().FindStyle(name);
+    return style ? style->FindNode(ref.node) : nullptr;
 }
 
 bool CCombatSystem::HasTimePassed(float time)

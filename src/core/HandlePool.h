@@ -71,12 +71,27 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     {
         if (!IsInUse(index)) return;
         Object(index)->~D();
+        Discard(index);
+    }
+
+    // Gives back a taken slot in which no object was built: no destructor runs, otherwise
+    // as Release (the index goes to the back of the ring, the generation advances).
+    void Discard(int32_t index)
+    {
+        if (!IsInUse(index)) return;
         m_inUse[index / 32] &= ~(1u << (index % 32));
         m_ring[m_iWrite] = index;
         m_iWrite = m_iWrite + 1 == int32_t(N) ? 0 : m_iWrite + 1;
         ++m_iFree;
         --m_iUsed;
         Advance(uint32_t(index));
+    }
+    // Destroys every object and starts the pool again as built: every slot free in
+    // ascending order, at generation 1.
+    void Reset()
+    {
+        DestroyAll();
+        Init();
     }
 
     // The object of a handle, or null for 0, a stale generation, a free slot or an index

@@ -14,6 +14,7 @@
 #include "entities/EntityFx.h"
 #include "entities/EntityScript.h"
 #include "entities/EntityState.h"
+#include "entities/GameEntity.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
 #include "online/NetPlayManager.h"
@@ -291,7 +292,7 @@ bool CActionEntity::LoadState(const EntityStateRecord& record)
 {
     const bool result = CEntity::LoadState(record);
     const uint8_t bits = record.m_uStateFlags;
-    if (!(record.m_auBlock[1] & 1u))
+    if (!EntityStateRecord::IsSpawnerRecord(record))
     {
         SetFlagBit(kFlagToggleState, (bits & EntityStateRecord::kToggled) != 0);
         SetFlagBit(kFlagEnabled, (bits & EntityStateRecord::kEnabled) != 0);
@@ -590,6 +591,9 @@ void CActionEntity::EnableTargets()
 uint32_t& CActionEntity::SpawnDefinition(uint32_t& out, const char* defName)
 {
     CEntity* spawned = SpawnEntity(defName, defName, m_vOrigin, m_vAngles, 0);
+    // A spawned game entity starts moving at once, so that it falls and settles.
+    if (spawned && IsEntityOfClass(spawned, CGameEntity::s_factory))
+        static_cast<CGameEntity*>(spawned)->TimedUpdate(-1.0f, false);
     out = HandleOf(spawned);
     return out;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Text.h"
+#include "entities/ActionEntity.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/SmartEntities.h"
@@ -291,6 +292,8 @@ bool EntityStateStore::SaveZone(ZoneStateRecord& zone, const char* name, bool no
             continue;
         if (entity->WantsSmart() && entity->IsSmart()) continue;
         if (std::strcmp(entity->GetTypeName(), "projectileent") == 0) continue;
+        // The players' heroes come back with the party, not with the zone.
+        if (entity->TestFlag(kFlagTeamHero) && IsPlayerSlotActor(entity)) continue;
         if (zone.m_iRecordCount >= ZoneStateRecord::kRecords) continue;
         // Slots beyond the table, and run-time entities beyond the list, have nowhere to
         // be found again: they are not stored.

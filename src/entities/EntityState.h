@@ -18,7 +18,8 @@ struct EntityStateRecord
     uint32_t m_uDefName;      // pool-1 handle of the definition name
     uint32_t m_uInstanceName; // pool-1 handle of the instance name
     uint8_t m_auBlock[8];     // class block; 0 to 2 the angles
-    uint8_t m_uClassFlags;    // bit 0 an inventory item held in the class block, bits 1-3 hint type
+    uint8_t m_uClassFlags;    // bit 0 an inventory item held in the class block, bits 1-3 hint
+                              // type, bit 7 written by a spawner (kSpawnerMark)
     uint8_t m_uStateFlags;    // EStateRecordFlag
     int16_t m_aiPosition[3];
 
@@ -37,6 +38,15 @@ struct EntityStateRecord
     static constexpr int kRollByte = 1;
     static constexpr int kPitchByte = 2;
     static constexpr uint8_t kClearedAngle = 255;
+    // A spawner marks the records it writes in the class flags: every bit of the angle
+    // bytes belongs to a stored angle, so the mark cannot live there. Records written
+    // before the mark moved never carry it (no spawner wrote them).
+    static constexpr uint8_t kSpawnerMark = 1u << 7;
+    static bool IsSpawnerRecord(const EntityStateRecord& record)
+    {
+        return (record.m_uClassFlags & kSpawnerMark) != 0;
+    }
+    static void MarkSpawnerRecord(EntityStateRecord& record) { record.m_uClassFlags |= kSpawnerMark; }
 
     // 24 zero bytes but the yaw byte 255.
     static EntityStateRecord Fresh();

@@ -208,7 +208,7 @@ bool CGameEntity::LoadState(const EntityStateRecord& record)
 {
     static CEvent<CGameEntity, ESettle> s_settle;
     const bool result = CActionEntity::LoadState(record);
-    if (!(record.m_auBlock[1] & 1u))
+    if (!EntityStateRecord::IsSpawnerRecord(record))
     {
         const bool running = (record.m_uStateFlags & EntityStateRecord::kAnimRunning) != 0;
         m_uState1 = running ? (m_uState1 | kS1AnimStartOn) : (m_uState1 & ~kS1AnimStartOn);

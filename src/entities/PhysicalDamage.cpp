@@ -166,7 +166,7 @@ void CPhysicalEntity::RunDeathSequence(SAttackInfo& work, CEntity* attacker, CEn
     {
         if (m_overkillSpawn.value())
         {
-            SpawnList(m_overkillSpawn, m_uHandle);
+            SpawnList(m_overkillSpawn, GetParent());
             m_deathSpawn = handle_str<3>();
         }
         if (EntityFxRecord::RunScript(m_uOverkillFx)) EntityFxRecord::SetScript(m_uDeathFx, "");
@@ -177,7 +177,9 @@ void CPhysicalEntity::RunDeathSequence(SAttackInfo& work, CEntity* attacker, CEn
     }
     EntityFxRecord::Play(m_uDeathFx, m_uHandle, centre, forward, m_uEffectLevel, true,
                          RandomFloatRange(-600.0f, 600.0f, false));
-    SpawnList(m_deathSpawn, m_uHandle);
+    // What dies spawns onto what it rested on, never onto itself: a drop attached to the
+    // dying entity would go with it.
+    SpawnList(m_deathSpawn, GetParent());
     ForEachListedName(m_deathTargets, nullptr, nullptr);
     if (TestOption(kOptActOnDeath)) TryAct(attacker, 0.0f, false, nullptr);
     if (IsUndying())

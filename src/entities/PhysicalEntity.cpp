@@ -318,7 +318,8 @@ bool CPhysicalEntity::Act(CEntity* activator, bool silent, CEntity* cause)
 {
     if (TestFlag(kFlagKeyLocked) && m_requiredKey.value())
     {
-        // Only a named entity opens the lock until the heroes' inventory holds keys.
+        // TODO(characters): a hero whose inventory holds the required key opens the lock
+        // too (and uses the key up); for now only the named entity does.
         const bool named = activator && activator->GetName().value() &&
                            strcasecmp(activator->GetName().c_str(), m_requiredKey.c_str()) == 0;
         if (!named) return false;

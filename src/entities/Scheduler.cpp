@@ -22,6 +22,7 @@ void CScheduler::Reset()
 {
     ResetPool();
     m_iHeapSize = 0;
+    ++m_uGeneration;
 }
 
 void CScheduler::SiftUp(int32_t at)
@@ -109,9 +110,12 @@ void CScheduler::Update(float gameTime)
         const uint32_t index = m_aHeap[0].m_uRecord;
         RemoveHeapAt(0);
         SRecord& record = m_aRecords[index];
+        const uint32_t generation = m_uGeneration;
         if (CEntity* entity = GetEntity(record.m_uEntity))
             if (record.m_pProxy) record.m_pProxy->Fire(entity, record.m_auArgs);
-        FreeRecord(index);
+        // A handler that reset the scheduler freed every record already, and the slot
+        // may now hold an event it scheduled since.
+        if (generation == m_uGeneration) FreeRecord(index);
     }
 }
 

@@ -170,6 +170,8 @@ class CScheduler final : public IScheduler
     quib::free_ring<kCapacity> m_ring;
     SHeapEntry m_aHeap[kCapacity];
     int32_t m_iHeapSize;
+    // Advances on every reset, so that a pass knows its records were freed under it.
+    uint32_t m_uGeneration = 0;
 };
 
 CScheduler* GetScheduler();

@@ -99,6 +99,8 @@ void CResourceRecordCache::ReleaseGroup(uint32_t poolId)
 
 uint32_t CIGBInfoCache2::Load(const char* path, uint32_t poolId)
 {
+    // TODO(render): read the scene file (LoadAssetWithRenderThread inside an engine read)
+    // and keep its info objects; the record is all that is held so far.
     uint32_t handle = Hold(path, poolId, 0);
     if (handle) GetIGBSharingCache().Keep(poolId);
     return handle;
@@ -116,16 +118,19 @@ void CIGBSharingCache::ReleaseGroup(uint32_t poolId)
 
 uint32_t CTextureCache::Load(const char* name, uint32_t poolId, bool filter, bool)
 {
+    // TODO(render): load the texture image through an engine read.
     return Hold(name, poolId, filter ? kFiltered : 0);
 }
 
 uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolId)
 {
+    // TODO(render): read the shader file.
     return Hold(MakeResourcePath(prefix, name, ""), poolId, 0);
 }
 
 uint32_t CAnimMotionCache::Load(const char* name, uint32_t poolId)
 {
+    // TODO(render): read the motion set (LoadAssetWithRenderThread inside an engine read).
     return Hold(MakeResourcePath("actors/", name, ".igb"), poolId, 0);
 }
 

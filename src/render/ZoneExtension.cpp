@@ -1,6 +1,7 @@
 // The zone extension: the zone's scene file read through the file manager, its hull
 // bounds and its release.
 #include "render/ZoneExtension.h"
+#include "render/scenelib/ZipFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,12 +29,9 @@ bool CZoneExtension::LoadZoneScene(const char* zonePath)
         m_szName[0] = 0;
         return false;
     }
-    void* bytes = nullptr;
-    const int32_t size = GetFileMgr().FileLoadMalloc(m_szName, &bytes);
-    if (size < 0 || !bytes) return false;
-    const bool ok = m_pScene->readFromMemory(bytes, size_t(size));
-    MemFree(bytes);
-    if (!ok)
+    // An engine read: the scene may lie loose, in a packed folder, a zip or a bundle.
+    if (!GetFileMgr().FileExists(m_szName)) return false;
+    if (!Tolan::SceneLib::LoadEngineScene(*m_pScene, m_szName))
     {
         ReportError("CZoneExtension::LoadZoneScene(): \"%s\": %s\n", m_szName, m_pScene->getError());
         m_pScene->clear();

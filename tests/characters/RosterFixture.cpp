@@ -5,7 +5,7 @@
 
 #include "characters/TalentSystem.h"
 #include "game/session/GameObject.h"
-#include "game_session2/SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 
 void RosterTest::SetUp()
 {

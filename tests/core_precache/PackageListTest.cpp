@@ -200,6 +200,23 @@ TEST_F(PackageListTest, ListAndBundlePaths)
     EXPECT_TRUE(HasModel("prefixed_model", kPoolZone));
 }
 
+TEST_F(PackageListTest, APackageExistsInEitherFormWithoutBeingRead)
+{
+    const int32_t held = GetIGBInfoCache().GetCount();
+    struct SCase
+    {
+        const char* m_name;
+        bool m_exists;
+    };
+    const SCase cases[] = {{"t/bundled", true}, {"t/empty", true}, {"packages/t/prefixed", true},
+                           {"t/none", false},   {"", false},       {"e/ten_zero", true}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(GetPrecacheMgr().PackageExists(c.m_name), c.m_exists) << c.m_name;
+    EXPECT_FALSE(GetPrecacheMgr().PackageExists(nullptr));
+    EXPECT_EQ(GetIGBInfoCache().GetCount(), held);
+    EXPECT_FALSE(GetFileMgr(true).IsBundleOpen());
+}
+
 TEST_F(PackageListTest, BundleFormAppliesEntriesWithData)
 {
     GetMap().SetZoneCombatLocked(true);

@@ -355,14 +355,29 @@ TEST_F(ActionEntity, StateRecordAndDistance)
     EXPECT_EQ(restored->GetActCount(), 1);
     EXPECT_EQ(restored->GetTriggerCount(), 1);
 
-    // With byte 9 bit 0 the counts come back but not the toggle and enabled bits.
-    record.m_auBlock[1] |= 1u;
+    // A spawner's record brings the counts back but not the toggle and enabled bits.
     record.m_uStateFlags &= static_cast<uint8_t>(~EntityStateRecord::kEnabled);
+    EntityStateRecord spawned = record;
+    EntityStateRecord::MarkSpawnerRecord(spawned);
     CActionEntity* partial = Spawn("counted", "partial");
-    partial->LoadState(record);
+    partial->LoadState(spawned);
     EXPECT_TRUE(partial->IsEnabled());
     EXPECT_TRUE(partial->TestFlag(kFlagToggleState));
     EXPECT_EQ(partial->GetActCount(), 1);
+
+    // An odd stored angle is no spawner mark: the bits are restored whatever the roll.
+    for (const float roll : {2.0f, 4.0f, 358.0f})
+    {
+        SCOPED_TRACE(roll);
+        EntityStateRecord turned = record;
+        EntityStateRecord::SetAngles(turned, {roll * 3.14159265f / 180.0f, 0.0f, 0.0f});
+        ASSERT_EQ(turned.m_auBlock[EntityStateRecord::kRollByte] & 1u, (int(roll) / 2) & 1u);
+        CActionEntity* rolled = Spawn("counted");
+        rolled->LoadState(turned);
+        EXPECT_FALSE(rolled->IsEnabled());
+        EXPECT_FALSE(rolled->TestFlag(kFlagToggleState));
+        GetWorld()->RemoveEntity(rolled->GetHandle());
+    }
 
     // Reach: 32 plus the other's horizontal extent; straight below at any depth.
     CProbeEntity* below = MakeProbe("below", {0, 0, -500});

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "EntityTestSupport.h"
+#include "entities/ActionEntity.h"
 #include "entities/EntityState.h"
 #include "entities/SmartEntities.h"
 
@@ -372,4 +374,49 @@ TEST_F(StateStore, SmartRecordsAreStoredAndResetStateDefinitionsDropped)
     m_store->RestoreSmartRecords(m_store->GetZone(0));
     ASSERT_EQ(smart->GetCount(), 1);
     EXPECT_STREQ(Name(smart->GetRecord(0)->m_uInstanceName), "c1");
+}
+
+namespace
+{
+// Player slot 0 is held by the entity named "hero".
+class CHeroSlot final : public IActorPlayerSlots
+{
+  public:
+    int32_t GetPlayerSlot(const CEntity* entity) override
+    {
+        return entity && std::strcmp(entity->GetName().c_str(), "hero") == 0 ? 0 : -1;
+    }
+    uint32_t GetSlotCharacter(int32_t slot) override
+    {
+        CEntity* hero = GetWorld()->FindEntityByName("hero");
+        return slot == 0 && hero ? hero->GetHandle() : 0u;
+    }
+};
+} // namespace
+
+TEST_F(StateStore, TheHeroOfAPlayerSlotIsNotStoredWithTheZone)
+{
+    CHeroSlot slots;
+    SetActorPlayerSlots(&slots);
+    struct SCase
+    {
+        const char* m_name;
+        int32_t m_team;
+        bool m_stored;
+    };
+    // Only a hero-team entity that holds its player's slot goes with the party.
+    const SCase cases[] = {
+        {"hero", kFlagTeamHero, false}, {"hero", kFlagTeamEnemy, true}, {"guard", kFlagTeamHero, true}};
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_name) + " " + std::to_string(c.m_team));
+        GetWorld()->Clear();
+        CEntity* entity = Spawn("crate", c.m_name, {1, 2, 3}, 0);
+        ASSERT_NE(entity, nullptr);
+        entity->SetTeam(c.m_team);
+        ASSERT_TRUE(m_store->StoreZone("party"));
+        const ZoneStateRecord& zone = m_store->GetZone(m_store->FindZone("party"));
+        EXPECT_EQ(zone.m_iUnslottedCount, c.m_stored ? 1 : 0);
+    }
+    SetActorPlayerSlots(nullptr);
 }

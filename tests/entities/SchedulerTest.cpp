@@ -1,4 +1,8 @@
 // Scheduler and entity events: time order, only-one events, refusals and purging.
+#include <algorithm>
+#include <cstring>
+#include <random>
+
 #include "EntityTestSupport.h"
 
 namespace
@@ -145,4 +149,80 @@ TEST_F(Scheduler, EventsScheduledWhileFiringRunInTheSamePassWhenDue)
     EXPECT_TRUE(Fired().empty());
     GetScheduler()->Update(1.001f);
     EXPECT_EQ(Fired().size(), 1u);
+}
+
+namespace
+{
+// Fires in the order of its time tags, recorded as numbers.
+struct STimedProxy final : public IEventProxy
+{
+    void Fire(CEntity*, const void* args) override
+    {
+        int tag;
+        std::memcpy(&tag, args, sizeof(tag));
+        fired.push_back(tag);
+    }
+    const void* GetArgs(uint32_t& size) override
+    {
+        size = sizeof(next);
+        return &next;
+    }
+    int next = 0;
+    std::vector<int> fired;
+};
+
+// A handler that resets the scheduler and schedules a fresh event, as a zone change
+// started from an entity event does.
+struct SResettingProxy final : public IEventProxy
+{
+    void Fire(CEntity* entity, const void*) override
+    {
+        ++runs;
+        if (runs > 1) return;
+        GetScheduler()->Reset();
+        GetScheduler()->AddEvent(entity->GetHandle(), this, nullptr, 0, 5.0f);
+    }
+    int runs = 0;
+};
+} // namespace
+
+TEST_F(Scheduler, ManyShuffledTimesFireInSortedOrder)
+{
+    CProbeEntity* a = MakeProbe("a");
+    STimedProxy proxy;
+    std::vector<int> times;
+    for (int i = 0; i < 1000; ++i)
+        times.push_back(i % 250); // ties as well as distinct times
+    std::mt19937 shuffle(20261219);
+    std::shuffle(times.begin(), times.end(), shuffle);
+    for (int t : times)
+    {
+        proxy.next = t;
+        ASSERT_TRUE(
+            GetScheduler()->AddEvent(a->GetHandle(), &proxy, &proxy.next, sizeof(int), float(t) * 0.01f));
+    }
+    GetScheduler()->Update(10.0f);
+    std::vector<int> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(proxy.fired, sorted);
+    EXPECT_EQ(GetScheduler()->GetRecordsInUse(), 0);
+}
+
+TEST_F(Scheduler, AHandlerThatResetsTheSchedulerKeepsWhatItScheduledSince)
+{
+    CProbeEntity* a = MakeProbe("a");
+    SResettingProxy resetting;
+    ASSERT_TRUE(GetScheduler()->AddEvent(a->GetHandle(), &resetting, nullptr, 0, 1.0f));
+    a->ScheduleEvent(&g_first, 3.0f);
+    GetScheduler()->Update(2.0f);
+    EXPECT_EQ(resetting.runs, 1);
+    // The event the handler scheduled holds its record; nothing freed it under it.
+    EXPECT_EQ(GetScheduler()->GetQueuedCount(), 1);
+    EXPECT_EQ(GetScheduler()->GetRecordsInUse(), 1);
+    // A freed live record would be handed out again and overwritten by this one.
+    ASSERT_TRUE(a->ScheduleEvent(&g_second, 0.5f));
+    GetScheduler()->Update(6.0f);
+    EXPECT_EQ(resetting.runs, 2);
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"a:second"}));
+    EXPECT_EQ(GetScheduler()->GetRecordsInUse(), 0);
 }

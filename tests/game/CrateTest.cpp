@@ -56,4 +56,6 @@ TEST_F(GameTest, AHitBreaksTheDemoCrateAndItDrops)
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(IsEntityHandleValid(handle));
+    // The drop rests on nothing the crate owned: it stays when the crate is gone.
+    EXPECT_EQ(CountOfDefinition("moss_tonic"), tonics + 1);
 }

@@ -62,17 +62,29 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_TRUE(GetXmlCache().IsLoaded("maps/demo_zone.xmlb", 12));
 
     // Spawned in file order; a type without a definition still yields a plain entity.
-    const char* const order[] = {"waystone_west", "lantern_east", "gate_lever_1",
-                                 "causeway_gate", "plate_north",  "crate_1",
-                                 "statue_1",      "glow_lamp_1",  "banner_1",
-                                 "demo_crate",    "demo_barrel",  "grunt_1",
-                                 "grunt_2",       "warden_1"};
+    const char* const order[] = {
+        "waystone_west", "lantern_east",   "gate_lever_1",    "causeway_gate",   "plate_north",
+        "crate_1",       "statue_1",       "glow_lamp_1",     "banner_1",        "demo_crate",
+        "demo_barrel",   "start_causeway", "start_landing_1", "start_landing_2", "start_ferry",
+        "patrol_a",      "patrol_b",       "cover_west",      "grub_scout_1",    "grub_pack_1",
+        "grub_guard_1",  "mire_mortar_1",  "bog_lurker_1",    "bog_lurker_2",    "fen_wisp_1",
+        "reed_gunner_1", "blink_imp_1",    "hedge_knight_1",  "wisp_glow_1",     "grunt_1",
+        "grunt_2",       "warden_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
     {
         EXPECT_STREQ(record.m_aSpawned[i].m_name.c_str(), order[i]);
         CEntity* entity = GetWorld()->FindEntityByName(order[i]);
+        // The physical entities may become smart: on a first visit they leave the world
+        // as smart records, which bring them back near the camera.
+        const bool smart =
+            std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
+        if (smart)
+        {
+            EXPECT_EQ(entity, nullptr) << order[i];
+            continue;
+        }
         ASSERT_NE(entity, nullptr) << order[i];
         EXPECT_EQ(entity->GetHandle(), record.m_aSpawned[i].m_uHandle);
     }
@@ -111,6 +123,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_GE(GetCommand().GetQueuedCount(), 1);
     const int scripts = GetUICommandRecord().m_iRunScript;
     ASSERT_TRUE(Frame());
+    EXPECT_NE(GetWorld()->FindEntityByName("demo_crate"), nullptr);
+    EXPECT_NE(GetWorld()->FindEntityByName("demo_barrel"), nullptr);
     EXPECT_EQ(GetUICommandRecord().m_iRunScript, scripts + 1);
     EXPECT_STREQ(GetUICommandRecord().m_szLastScript, "checkpointSave()");
     EXPECT_TRUE(GetGameObject().IsZoneLoaded());
@@ -134,7 +148,9 @@ TEST_F(GameTest, RefusedLoadsKeepTheRunningZoneOrOpenTheMainMenu)
     const int tearDowns = record.m_iTearDowns;
 
     // Unknown, unsafe or package-less zones are refused before anything is torn down.
-    for (const char* zone : {"no_such_zone", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
+    // demo_vault is in the zone table but ships neither a package list nor a bundle.
+    for (const char* zone :
+         {"no_such_zone", "demo_vault", "../demo_zone", "/maps/demo_zone", "demo_zone/../x"})
     {
         SCOPED_TRACE(zone);
         EXPECT_FALSE(GetGameObject().LoadZone(zone, 0));

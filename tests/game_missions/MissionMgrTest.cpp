@@ -10,7 +10,7 @@
 #include "core/data/Strings.h"
 #include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
-#include "game_session2/SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 
 namespace
 {

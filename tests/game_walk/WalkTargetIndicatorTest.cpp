@@ -6,7 +6,7 @@
 
 #include "game/session/Game.h"
 #include "game/walk/WalkTargetIndicator.h"
-#include "game_session2/SessionTestSupport.h"
+#include "support/SessionTestSupport.h"
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
 

@@ -1,6 +1,7 @@
 // qztbundle: writes a package bundle from files, each under the keyword of the precacher
 // that loads it.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +22,9 @@ void Usage()
 
 bool ReadFile(const std::string& path, std::vector<char>& out)
 {
+    // Only a regular file is an entry: a folder opens as a stream whose read throws.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

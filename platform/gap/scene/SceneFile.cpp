@@ -2,6 +2,8 @@
 // checked before use, and writing them for tools.
 #include "gap/SceneFile.h"
 
+#include "gap/File.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -187,20 +189,31 @@ bool igSceneFile::readFromFile(const char* path, igMemoryPool* pool)
 {
     clear();
     m_error[0] = 0;
-    FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file) return fail("cannot open the file", 0);
-    std::vector<uint8_t> bytes;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && static_cast<unsigned long>(length) <= kMaxFileSize &&
-         std::fseek(file, 0, SEEK_SET) == 0;
+    // Through an engine file object, so that a file class installed for an engine read
+    // (a file the game's file manager opened) serves the bytes. The header gives the
+    // size: the file is read in order, never sought.
+    igSmartPointer<igFile> file(path ? igFileContext::get().instantiateFile(pool) : nullptr);
+    if (!file || !file->open(path, "rb")) return fail("cannot open the file", 0);
+    std::vector<uint8_t> bytes(kHeaderSize);
+    bool ok = file->read(bytes.data(), 1, kHeaderSize) == int64_t(kHeaderSize);
+    uint32_t body = 0;
     if (ok)
     {
-        bytes.resize(static_cast<size_t>(length));
-        ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        body = uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 |
+               uint32_t(bytes[15]) << 24;
+        ok = body <= kMaxFileSize - kHeaderSize;
     }
-    std::fclose(file);
+    if (ok)
+    {
+        bytes.resize(kHeaderSize + body);
+        ok = body == 0 || file->read(bytes.data() + kHeaderSize, 1, body) == int64_t(body);
+    }
+    // A file longer than its header says is damaged; a file class without a position of
+    // its own answers -1 here as at the end.
+    const bool longer = ok && file->getc() != -1;
+    file->close();
     if (!ok) return fail("cannot read the file, or it is too large", 0);
+    if (longer) return fail("body size does not match the file size", 12);
     return readFromMemory(bytes.data(), bytes.size(), pool);
 }
 

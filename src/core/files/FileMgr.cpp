@@ -387,23 +387,45 @@ int32_t CFileMgr::FileOpen(const char* name, int32_t& handle)
             file->release();
             continue;
         }
-        int64_t position = file->tell();
-        int64_t size = -1;
-        if (position >= 0 && file->seek(0, 2) == 0) size = file->tell();
-        if (size < 0 || size > INT32_MAX || file->seek(position, 0) != 0)
-        {
-            ReportError("FileFOpenRead(): can't find the size of \"%s\"\n", name);
-            file->close();
-            file->release();
-            return -1;
-        }
         strcpy_Safe(record.m_szName, name, sizeof(record.m_szName));
         record.m_bArchiveEntry = false;
         record.m_pFile = file;
+        // The size is found on the handle's own file object.
+        igFile* sized = FileForHandle(slot);
+        int64_t position = sized ? sized->tell() : -1;
+        int64_t size = -1;
+        if (position >= 0 && sized->seek(0, 2) == 0) size = sized->tell();
+        if (size < 0 || size > INT32_MAX || sized->seek(position, 0) != 0)
+        {
+            ReportError("FileFOpenRead(): can't find the size of \"%s\"\n", name);
+            CloseHandle(slot);
+            return -1;
+        }
         handle = slot;
         return int32_t(size);
     }
     return -1;
+}
+
+igFile* CFileMgr::FileForHandle(int32_t handle)
+{
+    if (handle < 1 || handle >= kHandleCount)
+    {
+        ReportError("FileForHandle(): %d out of range (1..%d)!\n", int(handle), kHandleCount - 1);
+        return nullptr;
+    }
+    const SHandle& record = m_handles[handle];
+    if (record.m_bArchiveEntry)
+    {
+        ReportError("FileForHandle(): can't get FILE on ZIP file!\n");
+        return nullptr;
+    }
+    if (!record.m_pFile)
+    {
+        ReportError("FileForHandle(): NULL FILE found for handle %d!\n", int(handle));
+        return nullptr;
+    }
+    return static_cast<igFile*>(record.m_pFile);
 }
 
 int32_t CFileMgr::FatalReadError(int32_t handle)

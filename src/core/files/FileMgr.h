@@ -138,6 +138,9 @@ class CFileMgr : public IFileMgr
     int32_t GetFreeHandle();
     void CloseHandle(int32_t handle);
     int32_t FatalReadError(int32_t handle);
+    // The engine file object of a loose file's handle; reported and null for a handle
+    // out of range, an archive entry or a free handle.
+    Gap::Core::igFile* FileForHandle(int32_t handle);
 
     bool m_bUseZips = false;
     bool m_bZipsFirst = false;

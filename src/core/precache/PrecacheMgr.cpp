@@ -155,6 +155,18 @@ void CPrecacheMgr::MakeBundlePath(const char* name, char (&out)[kPathSize])
     AppendPiece(out, ".fb");
 }
 
+bool CPrecacheMgr::PackageExists(const char* name)
+{
+    if (!name || !name[0]) return false;
+    char path[kPathSize];
+    IFileMgr& files = GetFileMgr(true);
+    // Bundles open only from the bundle archive (the file manager's zip mode).
+    MakeBundlePath(name, path);
+    if (files.UseZips() && files.FileExists(path)) return true;
+    MakeListPath(name, path);
+    return files.FileExists(path);
+}
+
 bool CPrecacheMgr::PushLoading(const char* name)
 {
     for (int32_t i = 0; i < m_iDepth; ++i)

@@ -37,6 +37,10 @@ class CPrecacheMgr final : public IPrecacheMgr
     bool LoadPackageGlobal(const char* name, uint32_t category) override;
     void UnloadCategory(uint32_t category, bool flag) override;
 
+    // Whether LoadPackage would find the package in either form (bundle or list),
+    // without reading it.
+    bool PackageExists(const char* name);
+
     // The precacher of a keyword (exact, letter case included), or null.
     const IResourcePrecacher* FindPrecacher(const char* keyword) const;
     bool FindCategory(const char* name, uint32_t& poolId) const;

@@ -6,6 +6,7 @@
 
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
@@ -206,8 +207,7 @@ void CXmlCharacterPrecacher::Precache(const char* name) const
 void CXmlFightstylePrecacher::Precache(const char* name) const
 {
     if (HandleSpecialFile(name)) return;
-    // The fight styles take StripExtension(name) under the current category once their
-    // loader exists.
+    GetCombatStyles().LoadStyle(GetPrecacheCategory(), StripExtension(name), 0);
 }
 
 void CXmlSharedAnimsPrecacher::Precache(const char* name) const

@@ -24,8 +24,6 @@ template <class Base, int32_t Kind>
 CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
     CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
 
-template class CPlaceholderEntity<CActionEntity, EntityTypeIndex("waypointent")>;
-
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("enabletargetent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
@@ -38,7 +36,6 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("treasureent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("zonelinkent")>;
 
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("attachent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("doorent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;

@@ -15,6 +15,8 @@ namespace
 constexpr int32_t kActionTargetLock = 11;
 constexpr int32_t kActionGuard = 8;
 constexpr int32_t kActionBlock = 12;
+// The action whose press this frame the camera takes as its pressed flag.
+constexpr int32_t kCameraPressAction = 9;
 } // namespace
 
 void RunCameraInput(SCameraInputState& state)
@@ -86,6 +88,7 @@ void RunCameraInput(SCameraInputState& state)
     if (input.GetPrimaryController() != -1)
     {
         IController* primary = input.GetController(input.GetPrimaryController());
+        pressed = primary->WasActionPressed(kCameraPressAction) ? 1 : 0;
         block = primary->IsActionDown(kActionBlock) ? 1 : 0;
         guard = primary->IsActionDown(kActionGuard) ? 1 : 0;
     }

@@ -86,7 +86,7 @@ void CMap::ApplyUnderwaterPhysics(bool on)
 
 bool CMap::SetSkyboxPosition(float, float)
 {
-    // Skybox models arrive with the model caches; without one there is nothing to move.
+    // TODO(render): move the skybox model; without one there is nothing to move.
     return m_pSkybox != nullptr;
 }
 

@@ -170,6 +170,12 @@ class CMap final : public IMap
     // The statistics of the zone being played, restarted when a load enters another zone.
     CZoneStats& GetZoneStats() { return m_zoneStats; }
     uint8_t GetZoneStatsIndex() const { return m_uZoneStatsIndex; }
+    // A new game: the statistics stop, and the next zone loaded starts them again.
+    void ResetZoneStats()
+    {
+        m_zoneStats.Reset();
+        m_uZoneStatsIndex = 0;
+    }
 
     // Derives the folder, display name and motion key from a zone name; returns the zone
     // path ("maps/..."), which lives in one static buffer every call overwrites.

@@ -8,10 +8,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/IAI.h"
+#include "ai/PatternManager.h"
 #include "app/Client.h"
+#include "app/LoadScreen.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
@@ -44,6 +49,7 @@
 #include "online/ProfileInfo.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
+#include "script/ConversationSystem.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
@@ -94,7 +100,7 @@ bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
 }
 
 // The checks a load must pass before the running zone is torn down: a safe name that
-// the zone table knows and whose package list is present.
+// the zone table knows and whose package is present, as a bundle or as a list.
 bool CanLoadZone(const char* name)
 {
     if (!IsSafeZoneName(name))
@@ -109,10 +115,9 @@ bool CanLoadZone(const char* name)
     }
     char package[96];
     if (!ZonePackageName(package, "generated/maps", name, "")) return false;
-    char path[128];
-    const int written = std::snprintf(path, sizeof(path), "packages/%s.pkgb", package);
-    if (written > 0 && size_t(written) < sizeof(path) && GetFileMgr().FileExists(path)) return true;
-    ReportError("CMap: zone \"%s\" not loaded: its package list \"%s\" is missing\n", name, path);
+    if (GetPrecacheMgr().PackageExists(package)) return true;
+    ReportError("CMap: zone \"%s\" not loaded: neither its bundle nor its package list \"%s\" is there\n",
+                name, package);
     return false;
 }
 
@@ -203,6 +208,7 @@ bool CMap::OnZoneChange(const char* name)
     if (!CanLoadZone(name)) return RefuseZoneLoad(false);
     // Leaving a zone in play (not one a save names) counts for co-op completions.
     if (!(m_uState & kRestored)) AdvanceCoopCompletions();
+    // TODO(actors): unless restored, UpdatePartyRecords(false, false).
     SetZoneToLoad(name);
     SetStateBit(kFreshStart, false);
     SetStateBit(kLoadPending, true);
@@ -249,6 +255,8 @@ bool CMap::LinkToZone(const char* link, const char* target, const char*)
 bool CMap::RefuseZoneLoad(bool resumeClock)
 {
     ++g_record.m_iRefused;
+    // A loading screen that a request already shows ends with the refusal.
+    GetLoadScreen().End();
     SetStateBit(kFreshStart | kLoadPending, false);
     if ((m_uState & kZoneActive) && !m_sCurrentZone.empty())
     {
@@ -271,6 +279,7 @@ void CMap::ForgetZoneStates(bool singleFrame)
     EntityStateStore& store = GetZoneStore();
     // A store a save just filled is the state to play from: nothing is forgotten.
     if (store.IsLoaded()) return;
+    // TODO(entities/kinds): CMap::ReleaseInventoryEntities, the inventory entities' items.
     if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
     store.Reset();
     SetNoSave(true);
@@ -281,6 +290,7 @@ void CMap::RememberDepartingZone()
     LoadingStep(nullptr, true, 0, -1.0f);
     EntityStateStore& store = GetZoneStore();
     // A no-save zone keeps only the party's state; any other is stored under its name.
+    // TODO(simulator): nothing is remembered while CSimulator::IsZoneStateSkipped.
     if (!m_sCurrentZone.empty() && !store.IsLoaded())
     {
         if (IsNoSave())
@@ -299,15 +309,19 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, false, 0, -1.0f);
     if (fresh) m_sZoneDisplayName.assign("");
 
+    // TODO(game/session): CGame::StartCinematic.
     GetHud().Hide();
+    // TODO(ui/hud): CHud::ClearPanels(true) and CHud::Reset.
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
+    // TODO(ui/menus): CMenuMgr::StopMovie, a playing movie stops.
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     if (ISoundSystem* sound = GetSoundSystem()) sound->FadeOutAll(0.0f);
 
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetInput().RefreshLocalDevices();
     Frame();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
@@ -322,9 +336,15 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetCamera().ClearMagnets();
     Frame();
 
+    // TODO(actors): ResetSoundThrottle, ResetAttackQueue and the shared player-slot record.
+    // TODO(combat): CWeapons::PrecacheAll, the weapon list is reloaded.
+    // TODO(script): CConversationSystem::Reset.
+    GetConversationSystem().EndConversation();
     Frame();
 
+    GetPatternManager().ClearAll();
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
+    // TODO(render): the skybox leaves the main playfield and is released.
     m_pSkybox = nullptr;
     if (IEntityDefinitions* defs = GetEntityDefinitions()) defs->Clear();
     Frame();
@@ -333,6 +353,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
         ForgetZoneStates(singleFrame);
     else
         RememberDepartingZone();
+    // TODO(ui/hud): CAutoMap::Reset.
+    // TODO(Engine/Sound): ClearSurfaceMaterials, the surface tables and their sounds.
     Frame();
 
     if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
@@ -341,9 +363,12 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     if (IWorld* world = GetWorld()) world->Clear();
+    // TODO(actors): the animation table's records are cleared (AnimTableRecord::Clear).
+    // TODO(characters): CInventorySystem::ClearZoneItems; CTalentSystem::ApplyForSlot(12).
     Frame();
 
     SetStateBit(kZoneActive, false);
+    // TODO(ui/menus): the team menu's four hero model items release their models.
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     GetZoneExtension().UnloadZoneScene();
@@ -354,18 +379,32 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // whose course flag is clear keeps them, once courses run.)
     GetCharacters().ReleasePendingRecords();
     Frame();
+    // Every fight style rebuilds its talent icons.
+    GetCombatStyles().BuildTalentIcons();
+    // TODO(simulator): CSimulator::OnCourseZoneLeft while a course runs, otherwise
+    // CSimulator::SetZoneStateSkipped(false).
+    GetCombatHandlerDataSystem().ClearAll();
     Frame();
 
+    // TODO(powerups): CPowerupAllocation::ReleaseZoneEntries.
+    // Every style is released and unloaded before the pool that holds their names goes.
+    GetCombatStyles().ReleaseAll();
+    GetCombatStyles().UnloadAllStyles();
     // The entity-name pool starts a new generation: no entity or definition of the
     // departing zone holds its names any more.
     ClearStringPool(GetStringPool3());
+    GetCombatStyles().InitStandardNodeNames();
     Frame();
+    // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     GetGameSound().StopAll();
+    // TODO(characters): CInventorySystem::ResetSelection.
+    // TODO(Engine/Sound): CSoundSystem::ResetAll(false), every sound instance and bank.
     Frame();
     GetCamera().StopMotionPath();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     Frame();
 
+    // TODO(fx): CFxManager::StopAllEffects(-1) and UnloadEffectGroup(12).
     GetPrecacheMgr().UnloadCategory(kZoneCategory, false);
     Frame();
 }
@@ -380,8 +419,10 @@ bool CMap::LoadZone(bool keepStates)
     if (!game.GetMainPlayfield()) return false;
     if (!CanLoadZone(GetZoneName())) return RefuseZoneLoad(true);
 
+    // TODO(online): CNetPlayManager::RestartTimeout(60) while an online session is active.
     GetOptions().ApplyAll();
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
+    // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
     GetClock().Pause();
 
     TearDownZone(fresh, false);
@@ -394,11 +435,24 @@ bool CMap::LoadZone(bool keepStates)
     // The walk-target marker gives up its model while the zone's resources are rebuilt.
     CWalkTargetIndicator* walkTarget = GetWalkTargetIndicator();
     if (walkTarget) walkTarget->Release();
+    // TODO(render): CShadowMgr::ReleaseGeometry.
     game.ResetPickTargets();
+    GetConversationSystem().EndConversation();
+    // TODO(ui/hud): CHud::UnloadZone.
+    // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
+    // TODO(render): CScene::ClearModels.
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
+    // TODO(render): CScene::EndZoneChange.
+    // Memory pools 4, 16 and 7 are not released here: the general game pool still holds
+    // the zone table, strings and documents loaded at start-up, which are not reloaded.
     Frame();
+    // TODO(render): CScene::BeginZoneChange and CShadowMgr::BuildGeometry.
     if (walkTarget) walkTarget->Init();
+    // TODO(ui/menus): CMenuMgr::RestoreZoneResources.
+    // TODO(ui/hud): CHud::LoadZone.
+    // TODO(script): CConversationSystem::InitPanel.
     Frame();
+    // TODO(render): CPlayfield::SetCameraPair(32, 4096) on the main playfield.
     Frame();
     Frame();
 
@@ -411,6 +465,7 @@ bool CMap::LoadZone(bool keepStates)
         game.SetPendingCharacter(player, handle_str<0>());
     }
     Frame();
+    // TODO(characters): CCharacters::ReleaseRecordStats in an online game with co-op on.
 
     m_sZoneTitle.assign("");
     Frame();
@@ -418,10 +473,13 @@ bool CMap::LoadZone(bool keepStates)
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetStateFlag0(false);
     game.SetStateFlag1(false);
+    // TODO(online): rich presence: the area of the zone name's second component ("comic"
+    // for a "sim_" one), then the state "ingame".
 
     IPlayfield* playfield = game.GetMainPlayfield();
     if (playfield) playfield->Disable();
     Frame();
+    GetLoadScreen().BeginIfLoadingMenu();
     LoadingStep(nullptr, false, 0, -1.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
 
@@ -434,6 +492,7 @@ bool CMap::LoadZone(bool keepStates)
     {
         GetCommand().Execute("openmenu main");
         SetStateBit(kLoadPending, false);
+        GetLoadScreen().End();
         return false;
     }
     LoadZonePackage("dlc/maps", name, "_dlc");
@@ -444,6 +503,7 @@ bool CMap::LoadZone(bool keepStates)
                     name, name);
         GetCommand().Execute("openmenu main");
         SetStateBit(kLoadPending, false);
+        GetLoadScreen().End();
         return false;
     }
 
@@ -474,6 +534,7 @@ bool CMap::LoadZone(bool keepStates)
         SetZoneToLoad(previous);
         SetStateBit(kFreshStart, false);
         SetStateBit(kLoadPending, true);
+        GetLoadScreen().End();
         return false;
     }
 
@@ -518,7 +579,9 @@ bool CMap::LoadZone(bool keepStates)
     const SVec3 worldOrigin = {(boundsMin.x + boundsMax.x) * 0.5f, (boundsMin.y + boundsMax.y) * 0.5f,
                                (boundsMin.z + boundsMax.z) * 0.5f + kWorldEntityRaise};
     const SVec3 noAngles = {0.0f, 0.0f, 0.0f};
-    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", nullptr, worldOrigin, noAngles);
+    // The world entity reads its own keys (the automap picture) from the "world" definition.
+    CEntity* worldEntity = CreateEntityByClassName(
+        "worldent", "world", defs ? defs->FindDef("world") : nullptr, worldOrigin, noAngles);
     if (worldEntity && worldEntity->GetFactory() == &CWorldEntity::s_factory)
     {
         auto* world = static_cast<CWorldEntity*>(worldEntity);
@@ -537,6 +600,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
@@ -600,10 +664,14 @@ void CMap::PrecacheZone(bool fresh, const float*)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
+    // TODO(Engine/Sound): BuildSurfaceMaterials, the zone's surface material table.
     game.SpawnHeroes(fresh, IsRestoredFromSave());
     Frame();
+    // TODO(simulator): while a course runs, a step and the course's package and set-up
+    // (CSimulator::GetCourseMapName).
     Frame();
     // The heroes of the four players.
+    // TODO(characters): CTalentSystem::Refresh, a frame, CTeamBonus::FindActiveBonus.
     Frame();
     game.ClearHeroes();
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
@@ -613,15 +681,20 @@ void CMap::PrecacheZone(bool fresh, const float*)
         if (character.value()) game.CreateHero(character.c_str(), player);
     }
     Frame();
+    // TODO(actors): CollectPartyActors, the party actors are collected.
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    // TODO(characters): CInventorySystem::SetupZone.
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    // TODO(ui/menus): CMenuMgr::InitZoneUI.
     Frame();
+    // TODO(Engine/Sound): CGameSound::Init, the game sound's cue ids.
     Frame();
+    GetCombatStyles().ReleaseTalentIcons();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 }
@@ -655,9 +728,11 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
             if (!gameEntity->HasModel()) gameEntity->SetBounds(boxMin, boxMax);
         }
 
+        // "resetstate" entities start as the zone file places them on every visit.
+        const bool resetState = (entity->GetStateByte() & kStateResetState) != 0;
         if (entity->WantsSmart())
         {
-            if (entity->GetStateByte() & kStatePersistent) continue;
+            if (resetState) continue;
             if (!remembered) entity->MakeSmart();
             world->RemoveEntity(entity->GetHandle());
             continue;
@@ -665,8 +740,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
         entity->SetStateSlot(int16_t(spawnIndex));
         ++spawnIndex;
         // A remembered entity takes its remembered state, or goes when it was gone.
-        if (remembered && !(entity->GetStateByte() & kStatePersistent) &&
-            !GetZoneStore().LoadEntityState(*remembered, entity))
+        if (remembered && !resetState && !GetZoneStore().LoadEntityState(*remembered, entity))
             world->RemoveEntity(entity->GetHandle());
     }
 }
@@ -674,6 +748,10 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
 void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
+    // TODO(game/players): CMultiplayer::SetZoneStartTime(clock time + 1.5 s).
+    // TODO(characters): the team record ("team_character") takes the experience of level
+    // GetEffectiveLevel() / 3 when bit 4 of its flag byte is set.
+    // TODO(ui/hud): CAutoMap::SetEnabled(true); CAutoMap::ClearExplored in a combat-locked zone.
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetSpecialMode(0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
@@ -691,10 +769,13 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
         game.ClearObjectiveCategories();
         game.AddObjectiveCategory(zone->GetObjectiveCategory().c_str());
     }
+    // TODO(simulator): CSimulator::StartComicMission during a comic mission, otherwise
+    // CSimulator::SetHudCounter(0).
 
     LoadingStep(nullptr, false, 0, -1.0f);
     game.PlaceHeroesAtStart(m_sPreviousZone.c_str(), m_sLinkName.c_str());
     LoadingStep(nullptr, false, 0, -1.0f);
+    // TODO(actors): UpdatePartyRecords(true, fresh).
     GetPathGrid().LoadWaypointGraphFor(GetZoneName());
     m_sCurrentZone.assign(GetZoneName());
 
@@ -705,6 +786,7 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
     CEntity* lead = nullptr;
     for (int32_t i = 0; i < game.GetHeroCount() && !lead; ++i)
         lead = GetEntity(game.GetHero(i));
+    // TODO(ui/hud): CAutoMap::RevealAt a radius of 480 around the lead hero.
     if (lead)
         camera.PlaceBehindEntity(lead);
     else if (origin)
@@ -712,7 +794,12 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
 
     game.ResetCameraTracking();
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetAi().ResetForZone();
+    // TODO(actors): ResetQueuedAttackers, the actors' attack queue.
+    // A network wait that starts soon after the load shows the wait notice.
+    GetClient()->ArmNetWaitNotice(32);
     LoadingStep(nullptr, false, 0, -1.0f);
+    // TODO(entities): three passes 0, 1, 2 of CEntity::OnZoneStart(pass) over every entity.
 
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));
@@ -730,6 +817,7 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
     hud.Start(false);
     hud.StartFade(IsStartBlack() && !IsRestoredFromSave() ? 1.0f : 0.0f);
     LoadingStep(nullptr, false, 0, -1.0f);
+    GetLoadScreen().End();
 
     // The zone's statistics restart when the load entered another zone.
     if (zoneIndex != m_uZoneStatsIndex)
@@ -737,6 +825,7 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
         m_zoneStats.Start(zoneIndex);
         m_uZoneStatsIndex = zoneIndex;
     }
+    // TODO(ui/menus): CMenuMgr::ClearMenuHistory and CMenuMgr::LoadUISounds.
     hud.Show();
 
     game.ClearControlLocks();
@@ -744,8 +833,14 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         if (GetMultiplayer().IsControllerActive(player)) game.SetPlayerSavedFlag(player);
 
+    // TODO(ui/hud): CHud::AddMessage of the zone title for 3.99 s in white, style 3.
+    // TODO(online): CNetPlayManager::BroadcastReadyState in an online session.
     // The zone's arrival checkpoint.
+    // TODO(simulator): not while a simulator course runs.
     GetCommand().Queue("runscript checkpointSave()");
+    // TODO(actors): the actors' zone start time becomes the game time.
+    // TODO(ui/hud): CHud::SetFramesMode(1).
+    // TODO(script): CConversationSystem::OnZoneStart(false).
     if (IPlayfield* playfield = game.GetMainPlayfield()) playfield->Enable();
     SetStateBit(kRestored | kFirstMission, false);
 }

@@ -95,7 +95,10 @@ bool CMap::StoreZoneState()
 
 void CMap::SaveZoneSections(CSaveGameStream& stream)
 {
-    if (GetZoneName()[0]) StoreZoneState();
+    // While a restored save waits for its zone load, the world still holds the zone being
+    // replaced, whose names belong to the string pool the restore overwrote: the restored
+    // records are the game's state, so they are written as they stand.
+    if (GetZoneName()[0] && !(m_uState & kRestored)) StoreZoneState();
     ZoneSections::Write(stream, &GetZoneStore());
 }
 

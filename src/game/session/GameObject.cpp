@@ -3,6 +3,7 @@
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
 #include "powerups/StatCache.h"
+#include "game/session/GameCheats.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
@@ -20,6 +22,7 @@
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
 #include "entities/EntityFactory.h"
+#include "entities/EntityAllocator.h"
 #include "entities/Scheduler.h"
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
@@ -33,6 +36,7 @@
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "game/map/ZoneStore.h"
 #include "game/missions/MissionMgr.h"
@@ -49,6 +53,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ai/IAI.h"
 #include "render/Scene.h"
 
 namespace
@@ -59,6 +64,7 @@ void ResetGameCommand(const char**)
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
+    GetAi().Init();
 }
 
 int32_t g_iBuildKind = 0;
@@ -177,6 +183,7 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
@@ -195,8 +202,10 @@ void CGame::Init()
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
+    GetAi().Init();
     GetCamera();
     InstallGameNavWorld(true);
+    InstallHeroPlayerSlots();
     RegisterLootFunctions();
     RegisterMissionTimerFunctions();
     if (ISoundSystem* sound = GetSoundSystem())
@@ -216,26 +225,50 @@ void CGame::Shutdown()
 {
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
+    GetTipSystem().Shutdown();
+    // TODO(characters): CTeamBonus shut-down (its slot 1).
+    GetMissionMgr().Shutdown();
+    GetConversationSystem().EndConversation();
+    GetHud().Shutdown();
+    // TODO(actors): ResetBoltOnAnimMap, the bolt-on animation map is cleared.
     UpdateSelectionRings();
     if (this == &GetGameObject()) GetCharacters().Shutdown();
+    // TODO(simulator): CSimulator::Shutdown.
     GetCombatSystem().Reset();
+    GetEntityVisibility()->Shutdown();
+    GetAi().Shutdown();
+    if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
+    // The party light goes before the world that holds it.
+    ResetPickTargets();
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
+    GetCombatStyles().Clear();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
-    ResetPickTargets();
+    // TODO(fx): CFxManager::Shutdown.
+    // TODO(script): CConversationSystem::Reset.
+    // TODO(Engine/Sound): the surface-material sound tables are reset.
+    // TODO(combat): CCombatStyles::Clear.
+    // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
+    // TODO(characters): CTalentSystem::Reset.
     DestroyWalkTargetIndicator();
+    // TODO(render): ShutdownShadowMgr.
     InstallGameNavWorld(false);
+    ReleaseEntityAllocator();
+    GetValues().Unload();
+    // TODO(ui/hud): CAutoMap::Close.
     if (m_bOwnsResetCommand) GetCommand().Unregister("resetgame");
     m_bOwnsResetCommand = false;
 }
 
 void CGame::ResetGameState()
 {
+    // TODO(ui/hud): CHud::ResetCounters, the HUD's counters start anew.
     SetDefaultState();
     m_iCheckpoints = 0;
     m_uCheckpointInUse = 0;
+    GetGameCheats().ClearAll();
     m_fPlayTimeMark = GetClock().GetSeconds(true);
     m_fLockAll = 0.0f;
     for (float& lock : m_afLockPlayer)
@@ -245,13 +278,31 @@ void CGame::ResetGameState()
     ResetVorkanChain();
     m_pMap->SetPreviousZoneName("");
     m_pMap->SetLinkName("");
+    m_pMap->ResetZoneStats();
     for (float& timer : m_afJoinTimers)
         timer = 0.0f;
     m_fCoopStart = 0.0f;
     m_fCoopRecovery = 0.0f;
     // No network menu state exists in this build, so co-op mode is always cleared.
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
+    // TODO(entities/kinds): the extraction point system's reset (its slot 2).
     m_iItemSerial = 1;
+}
+
+namespace
+{
+IGameCheats* g_pGameCheats = nullptr;
+} // namespace
+
+IGameCheats& GetGameCheats()
+{
+    static IGameCheats s_null;
+    return g_pGameCheats ? *g_pGameCheats : s_null;
+}
+
+void SetGameCheats(IGameCheats* cheats)
+{
+    g_pGameCheats = cheats;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -849,14 +900,15 @@ void CGame::ResetCameraTracking()
 
 void CGame::UpdateSelectionRings()
 {
-    Trace("CGame::UpdateSelectionRings");
+    // TODO(render): the selection-ring decals of the actors (CShadowMgr::SetDecalAxesA,
+    // SetDecalFlags, SetDecalValue, ClearDecalFlags2; DestroyAllDecals while run-time
+    // flags 0 bit 0 is set).
 }
 
 void CGame::RunMissionScript(const char* name)
 {
     // The name comes from the saved game: only a plain name inside the scripts folder runs.
     if (!IsPlainScriptName(name)) return;
-    Trace("CPythonGameInterface::RunScript");
     m_sLastRunScript.assign(name);
     GetPythonGameInterface().RunScript(name, false);
 }
@@ -868,7 +920,8 @@ void CGame::UpdateRecallCountdown()
     if (remaining <= 0.0f)
     {
         remaining = 0.0f;
-        if (old > 0.0f) Trace("CHud::AddFloatingText");
+        // TODO(ui/hud): when old > 0, CHud::AddFloatingText of text 1182 for 3.0 s in
+        // (0.8, 0.8, 0.8, 1).
     }
     m_state.fRecallCountdown = remaining;
 }
@@ -944,10 +997,11 @@ void CGame::Update()
     UpdateSelectionRings();
     Trace("AmbientLightFade");
     UpdateAmbientFade();
-    Trace("CSimulator::Update");
+    // TODO(simulator): CSimulator::Update.
     Trace("CCombatSystem::BeginFrame");
     GetCombatSystem().BeginFrame();
-    Trace("CharacterTimers");
+    // TODO(characters): the character timer step over the party's stat records, with
+    // text 3668 as a HUD message and the "zone_shared/special/question_mark" sound.
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
 
@@ -956,13 +1010,18 @@ void CGame::Update()
     if (m_state.fAutoSpend > 0.0f)
     {
         float remaining = m_state.fAutoSpend - m_fFrameTime;
+        // TODO(characters): at 0, CAutoSpend::SpendAll for every hero whose record can
+        // spend points and whose stats are in auto-spend mode 1.
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
-    Trace("CPlayfield::SelectView");
-    Trace("CConversationSystem::Update");
+    // TODO(actors): profile statistic 10 grows by the frame time for each player hero
+    // damaged within the last second, unless a menu is active.
+    // TODO(render): CPlayfield::SelectView(0) on the main playfield.
+    // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
-    Trace("CFxManager::Update");
-    Trace("PlayerButtons");
+    // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
+    // TODO(actors): UpdatePlayerButtons1 to 4 for each controller whose player's controls
+    // are not locked while the clock runs.
     Trace("CameraInput");
     RunCameraInput(g_cameraInput);
     Trace("PlayfieldCamera");
@@ -987,15 +1046,16 @@ void CGame::Update()
     UpdateRecallCountdown();
     Trace("MissionTimer");
     UpdateMissionTimer();
-    Trace("CSoundSystem::SetListener");
+    // TODO(Engine/Sound): CSoundSystem::SetListener 180 units behind the look-at point.
     Trace("CGameSound::Update");
     GetGameSound().Update();
     Trace("ScreenFades");
     UpdateScreenFades();
     Trace("ButtonCombo");
     UpdateButtonCombo();
-    Trace("CoopRecovery");
-    Trace("CPlayfield::SetTime");
+    // TODO(actors): co-op recovery, reviving AI-controlled heroes and scheduling game over
+    // when no hero lives (the co-op recovery timer).
+    // TODO(render): CPlayfield::SetTime(game time) on the main playfield.
 }
 
 CGame& GetGameObject()
@@ -1099,8 +1159,8 @@ void ReplaceLockedCharacters(CGame& game, bool networkMenu)
 
 bool CGame::WriteSaveGame(CSaveGameStream& stream)
 {
-    // The online notifications (CNetPlayManager) and the cheats-used bit (CCheats) join
-    // here once those systems exist.
+    // TODO(online): the online notifications of CNetPlayManager join the saved state.
+    SGameState::SetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed, GetGameCheats().WereCheatsUsed());
     const float now = GetClock().GetSeconds(true);
     m_state.fPlayTime += now - m_fPlayTimeMark;
     m_fPlayTimeMark = now;
@@ -1132,6 +1192,8 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     uint8_t review[CReviewPaths::kSaveBlockSize] = {};
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
+    // TODO(simulator): the simulator's block (CSimulator::WriteSave).
+    // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1224,7 +1286,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         SetStateFlag0(true);
     }
     ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
-    // The cheats-used flag joins here with the cheats.
+    GetGameCheats().SetCheatsUsed(SGameState::GetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed));
     return true;
 }
 

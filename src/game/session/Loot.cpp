@@ -131,7 +131,7 @@ class CWorldLootHost final : public ILootHost
         if (pickup && IsEntityOfClass(entity, *pickup)) kinds |= kInventoryPickup;
         return entity->GetHandle();
     }
-    // Pickups take items once the pickup entity exists; until then none is bound.
+    // TODO(entities/kinds): bind the item to the pickup entity; until then none is bound.
     bool BindItem(uint32_t, uint32_t, int32_t) override { return false; }
     void SetGlow(uint32_t, int32_t) override {}
     void ActivateEmpty(uint32_t pickup) override

@@ -256,8 +256,8 @@ constexpr int32_t kComboActionIds[4] = {4, 5, 6, 8};
 constexpr uint32_t kTaken = 0xFFFFu;
 
 // The heroes of the player slots and the slots' controllers, as the frame's other
-// per-player steps take them. The entities' success
-// and failure callbacks are counted until the entity kinds that answer them exist.
+// per-player steps take them. The entities' success and failure callbacks are counted:
+// TODO(entities/kinds): call slot 52 of the combo's success or failure entity.
 class CWorldComboHost final : public IButtonComboHost
 {
   public:

@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 #include "app/Client.h"
 #include "characters/Characters.h"
 #include "core/Text.h"
@@ -277,4 +277,37 @@ int32_t CGame::PlaceHeroesAtStart(const char* startName, const char* linkName)
     for (int32_t s = 0; s < starts; ++s)
         s_starts[s]->ClearUsed();
     return placed;
+}
+
+namespace
+{
+// The player slots of the party's heroes, as the entity framework asks for them: a hero
+// of the game's hero list holds the slot of its player index.
+class CHeroPlayerSlots final : public IActorPlayerSlots
+{
+  public:
+    int32_t GetPlayerSlot(const CEntity* entity) override
+    {
+        const CActor* actor = entity ? GetActor(entity->GetHandle()) : nullptr;
+        if (!actor) return -1;
+        const CGame& game = GetGameObject();
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (game.GetHero(i) == actor->GetHandle()) return actor->GetPlayerIndex();
+        return -1;
+    }
+    uint32_t GetSlotCharacter(int32_t slot) override
+    {
+        const CGame& game = GetGameObject();
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (const CActor* actor = GetActor(game.GetHero(i)))
+                if (actor->GetPlayerIndex() == slot) return actor->GetHandle();
+        return 0;
+    }
+};
+} // namespace
+
+void InstallHeroPlayerSlots()
+{
+    static CHeroPlayerSlots s_slots;
+    SetActorPlayerSlots(&s_slots);
 }

@@ -1,0 +1,96 @@
+// Character records as the combat nodes reach them; skin names and power slots.
+#include "characters/CharacterStyles.h"
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "core/Text.h"
+#include "core/data/Values.h"
+
+uint8_t SCharacterRecord::GetSkinNumber(bool useFirst) const
+{
+    if (useFirst) return m_auSkins[0];
+    return m_uSkinIndex >= kSkins ? 1 : m_auSkins[m_uSkinIndex];
+}
+
+int32_t SCharacterRecord::FormatSkinName(char* buffer, int32_t size, int32_t skin, bool useFirst) const
+{
+    if (!buffer || size <= 0) return 0;
+    const int32_t number = skin < 0 ? GetSkinNumber(useFirst) : skin;
+    return FormatToStringBuffer(buffer, size, m_uCharacterNumber < 100 ? "%02d%02d" : "%03d%02d",
+                                int32_t(m_uCharacterNumber), number);
+}
+
+const char* SCharacterRecord::GetPowerName(int32_t slot) const
+{
+    return slot >= 0 && slot < kPowerSlots ? m_aPowers[slot].m_name.c_str() : "";
+}
+
+SCharacterRecord* GetCharacterRecordOf(CActor* actor)
+{
+    if (!actor || actor->GetCharacter().empty()) return nullptr;
+    return GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1);
+}
+
+SCharacterRecord* FindOrAddCharacterRecord(const char* name)
+{
+    if (!name || !name[0]) return nullptr;
+    if (SCharacterRecord* record = GetCharacters().GetRecordByName(name, -1)) return record;
+    SCharacterRecord* record = nullptr;
+    GetCharacters().AddCharacter(name, nullptr, &record, -1, 0);
+    return record;
+}
+
+const char* GetFightStyleName(const SCharacterRecord* record)
+{
+    return record ? record->m_moveSet.c_str() : "";
+}
+
+const char* GetTalentStyleName(const SCharacterRecord*)
+{
+    // TODO(characters): the fight style of the first learned talent that gives one, once
+    // the talents are built.
+    return nullptr;
+}
+
+uint16_t CTalentValues::FindValueId(const char*) const
+{
+    // TODO(characters): the talent value table resolves names to ids once it is loaded.
+    return 0;
+}
+
+uint16_t CTalentValues::ParseValueRef(const char* text, float* first, float* second) const
+{
+    if (first) *first = 0.0f;
+    if (second) *second = 0.0f;
+    if (!text) return 0;
+    if (text[0] == '%')
+    {
+        char name[21];
+        SafeStrNCopy(name, text + 1, int32_t(sizeof(name)));
+        return FindValueId(name);
+    }
+    if (first) *first = GetValues().GetByName(text, second);
+    return 0;
+}
+
+float CTalentValues::GetValue(const SCharacterRecord*, const uint16_t*, float* second, uint8_t, float) const
+{
+    // TODO(characters): the talent value of the id for the record at its level.
+    if (second) *second = 0.0f;
+    return 0.0f;
+}
+
+CTalentValues& GetTalentValues()
+{
+    static CTalentValues s_values;
+    return s_values;
+}
+
+int32_t EvalTalentValueInt(uint16_t field, const SCharacterRecord* record, float charge)
+{
+    if (!(field & CTalentValues::kReferenceBit)) return int32_t(field);
+    if (!record) return 0;
+    const uint16_t id = uint16_t(field & 0x7FFF);
+    return int32_t(GetTalentValues().GetValue(record, &id, nullptr, 1, charge));
+}

@@ -1,0 +1,203 @@
+// Requirement sets over the shared pool of 300 requirements.
+#include "characters/Requirements.h"
+
+#include <new>
+#include <strings.h>
+
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/Characters.h"
+#include "core/HandlePool.h"
+#include "core/Text.h"
+#include "core/data/XmlbDocument.h"
+
+namespace
+{
+using RequirePool = CHandlePool<CRequire, 300>;
+
+RequirePool& GetRequirePool()
+{
+    static RequirePool s_pool;
+    return s_pool;
+}
+
+const SNameValue kCategories[] = {{"trait", 1},       {"level", 2},        {"counter", 3}, {"vorkan", 4},
+                                  {"race", 5},        {"character", 6},    {"weapon", 7},  {"affecter", 8},
+                                  {"stacked_top", 9}, {"non_stacked", 10}, {nullptr, 0}};
+
+// "%" and a talent value name give the value's id with bit 15; other text a literal byte.
+uint16_t ParseTalentValueRef(const char* text)
+{
+    float number = 0.0f;
+    const uint16_t id = GetTalentValues().ParseValueRef(text, &number, nullptr);
+    if (id) return uint16_t(id | CTalentValues::kReferenceBit);
+    return uint16_t(uint8_t(int32_t(number)));
+}
+
+bool IsTrue(const char* text)
+{
+    return text && strcasecmp(text, "true") == 0;
+}
+
+float RequirementScore(float have, float need)
+{
+    if (need < 1.0f) return 1.0f;
+    return have > 0.0f ? (have - need) / need : -1.0f;
+}
+
+uint32_t TakeRequire()
+{
+    RequirePool& pool = GetRequirePool();
+    const int32_t index = pool.Take();
+    if (index < 0) return 0;
+    new (pool.Slot(index)) CRequire();
+    return pool.HandleAt(index);
+}
+} // namespace
+
+bool CRequire::Load(const XmlbNode* element, bool compareOnly)
+{
+    if (!element) return false;
+    int32_t kind = kTalent;
+    LookupValueByName(kCategories, element->FindAttribute("cat"), kind);
+    const char* itemText = element->FindAttribute("item");
+    quib::string_vs<32> item(itemText ? itemText : "");
+    uint16_t itemValue = 0;
+    // TODO(characters): talents, traits, races, weapons and affecters resolve "item" to
+    // their numbers once their tables exist; until then the text is kept.
+    const char* degreeText = element->FindAttribute("degree");
+    const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
+    const char* level = element->FindAttribute("level");
+    const uint16_t levelRef = ParseTalentValueRef(level ? level : "1");
+    if (compareOnly)
+    {
+        if (m_uKind != uint32_t(kind) || strcasecmp(m_item.c_str(), item.c_str()) != 0 ||
+            m_uItemValue != itemValue || m_uDegree != degree)
+            return false;
+        m_uLevelRef = levelRef;
+        return true;
+    }
+    m_uKind = uint32_t(kind);
+    m_item = item;
+    m_uItemValue = itemValue;
+    m_uDegree = degree;
+    m_uLevelRef = levelRef;
+    m_uFlags = 0;
+    if (IsTrue(element->FindAttribute("only_non_looped"))) m_uFlags |= 1;
+    if (IsTrue(element->FindAttribute("only_looped"))) m_uFlags |= 2;
+    return true;
+}
+
+float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit)
+{
+    if (m_uDegree < degreeLimit) return 0.0f;
+    const float need = float(EvalTalentValueInt(m_uLevelRef, record, 0.0f));
+    switch (m_uKind)
+    {
+    case kLevel:
+        // TODO(characters): without a record the highest hero level counts.
+        return record ? RequirementScore(float(record->GetEffectiveLevel()), need) : 0.0f;
+    case kCharacter:
+    {
+        // A character of the roster that is not unlocked fails whoever asks.
+        const int16_t index = GetCharacters().FindCharacter(m_item.c_str(), -1);
+        if (index > 0 && !GetCharacters().IsUnlocked(index)) return -1.0f;
+        if (!record) return 0.0f;
+        return RequirementScore(strcasecmp(record->m_name.c_str(), m_item.c_str()) == 0 ? 1.0f : 0.0f, need);
+    }
+    default:
+        // TODO(characters): talents, traits and races score once the records hold them.
+        return 0.0f;
+    }
+}
+
+float CRequire::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped)
+{
+    if (!actor) return -1.0f;
+    if (m_uDegree > degreeLimit) return 0.0f;
+    const float score = EvaluateForRecord(GetCharacterRecordOf(actor), degreeLimit);
+    if (score < 0.0f) return score;
+    if ((looped && (m_uFlags & 1)) || (!looped && (m_uFlags & 2))) return 0.0f;
+    // TODO(actors): counters, held weapons and affecters score against the actor.
+    return score;
+}
+
+bool CRequirements::Load(const XmlbNode* block)
+{
+    if (!block) return false;
+    bool changed = false;
+    for (const XmlbNode* child = block->FindChild("require"); child;
+         child = block->FindNextChild("require", child))
+    {
+        if (GetRequirePool().IsFull() || m_iCount >= kMax) return false;
+        if (child->FindAttribute("reset"))
+        {
+            Clear();
+            changed = true;
+        }
+        bool taken = false;
+        for (int32_t i = 0; i < m_iCount && !taken; ++i)
+            if (CRequire* held = GetRequirePool().Find(m_auHandles[i])) taken = held->Load(child, true);
+        if (taken)
+        {
+            changed = true;
+            continue;
+        }
+        if (!child->FindAttribute("cat")) continue;
+        const uint32_t handle = TakeRequire();
+        if (!handle) return false;
+        GetRequirePool().Find(handle)->Load(child, false);
+        m_auHandles[m_iCount++] = handle;
+        changed = true;
+    }
+    return changed;
+}
+
+void CRequirements::Clear()
+{
+    RequirePool& pool = GetRequirePool();
+    for (int32_t i = 0; i < m_iCount; ++i)
+        pool.Release(pool.IndexOfHandle(m_auHandles[i]));
+    m_iCount = 0;
+}
+
+void CRequirements::Assign(const CRequirements& other)
+{
+    if (&other == this) return;
+    Clear();
+    for (int32_t i = 0; i < other.m_iCount; ++i)
+    {
+        const CRequire* source = other.Get(i);
+        if (!source) continue;
+        const uint32_t handle = TakeRequire();
+        if (!handle) return;
+        *GetRequirePool().Find(handle) = *source;
+        m_auHandles[m_iCount++] = handle;
+    }
+}
+
+const CRequire* CRequirements::Get(int32_t i) const
+{
+    return i >= 0 && i < m_iCount ? GetRequirePool().Find(m_auHandles[i]) : nullptr;
+}
+
+bool CRequirements::Evaluate(const SCharacterRecord* record, uint32_t degreeLimit) const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
+            if (require->EvaluateForRecord(record, degreeLimit) < 0.0f) return false;
+    return true;
+}
+
+bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped) const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
+            if (require->EvaluateForActor(actor, degreeLimit, looped) < 0.0f) return false;
+    return true;
+}
+
+int32_t GetRequirePoolUsed()
+{
+    return GetRequirePool().GetUsedCount();
+}

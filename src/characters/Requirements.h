@@ -1,0 +1,71 @@
+// Requirement sets: at most four conditions on a character record or an actor, read
+// from "require" elements, each taken from one shared pool of 300.
+#pragma once
+#include <cstdint>
+
+#include "quib/string.h"
+
+class CActor;
+class XmlbNode;
+struct SCharacterRecord;
+
+class CRequire
+{
+  public:
+    enum EKind : uint32_t
+    {
+        kTalent = 0,
+        kTrait,
+        kLevel,
+        kCounter,
+        kVorkan,
+        kRace,
+        kCharacter,
+        kWeapon,
+        kAffecter,
+        kStackedTop,
+        kNonStacked
+    };
+    virtual ~CRequire() = default;
+    // Reads one "require" element; with compareOnly only a matching requirement takes the
+    // element's level (true when it matched).
+    virtual bool Load(const XmlbNode* element, bool compareOnly);
+    // A score: met when not below 0.
+    virtual float EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit);
+    virtual float EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped);
+
+    uint32_t m_uKind = kTalent;
+    uint32_t m_uDegree = 0;
+    quib::string_vs<32> m_item;
+    uint16_t m_uLevelRef = 0;
+    uint16_t m_uItemValue = 0;
+    uint8_t m_uFlags = 0;
+};
+
+class CRequirements
+{
+  public:
+    static constexpr int32_t kMax = 4;
+
+    CRequirements() = default;
+    CRequirements(const CRequirements&) = delete;
+    CRequirements& operator=(const CRequirements&) = delete;
+    virtual ~CRequirements() { Clear(); }
+
+    // Reads the "require" children; true when the set changed.
+    bool Load(const XmlbNode* block);
+    void Clear();
+    // Clears, then copies every requirement of the other set into new pool slots.
+    void Assign(const CRequirements& other);
+    bool Evaluate(const SCharacterRecord* record, uint32_t degreeLimit) const;
+    bool EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped) const;
+    int32_t GetCount() const { return m_iCount; }
+    const CRequire* Get(int32_t i) const;
+
+  private:
+    uint32_t m_auHandles[kMax] = {};
+    int32_t m_iCount = 0;
+};
+
+// Requirements in use across the program, for tests of leaks.
+int32_t GetRequirePoolUsed();

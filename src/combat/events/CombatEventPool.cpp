@@ -1,0 +1,112 @@
+// The event factory over the 95-keyword table, the event pool's handle operations and the
+// node event link pool.
+#include "combat/events/CombatEventPool.h"
+
+#include <new>
+#include <strings.h>
+
+#include "core/HandlePool.h"
+
+namespace
+{
+using FConstruct = CCombatNodeEvent* (*)(void* slot);
+
+template <class T> CCombatNodeEvent* Construct(void* slot)
+{
+    return new (slot) T();
+}
+
+struct SKeywordRow
+{
+    const char* m_pKeyword;
+    EEventKind m_eKind;
+    FConstruct m_pConstruct;
+};
+
+// Keyword rows only, in the table's order of comparison.
+#define QZT_EVENT(keyword, cls, base) {keyword, EEventKind::cls, &Construct<cls>},
+constexpr SKeywordRow kAllRows[] = {
+#include "combat/events/EventClasses.def"
+};
+#undef QZT_EVENT
+static_assert(sizeof(kAllRows) / sizeof(kAllRows[0]) == size_t(kEventKindCount - 1));
+
+const SKeywordRow* FindRow(const char* keyword)
+{
+    if (!keyword) return nullptr;
+    for (int32_t i = 0; i < kEventKeywordCount; ++i)
+        if (strcasecmp(kAllRows[i].m_pKeyword, keyword) == 0) return &kAllRows[i];
+    return nullptr;
+}
+} // namespace
+
+// The abstract placeholder bases are made by no keyword; they close the table.
+static_assert(kEventKeywordCount == int32_t(sizeof(kAllRows) / sizeof(kAllRows[0])) - 4);
+
+void InitEventPool(CombatEventPool& pool)
+{
+    pool.m_slots.Reset();
+    pool.ForgetLive();
+}
+
+uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
+{
+    CombatEventPool::Pool& slots = pool.m_slots;
+    if (slots.IsFull()) return 0;
+    const int32_t index = slots.Take();
+    if (index < 0) return 0;
+    const SKeywordRow* row = FindRow(keyword);
+    if (!row)
+    {
+        slots.Discard(index);
+        return 0;
+    }
+    CCombatNodeEvent* event = row->m_pConstruct(slots.Slot(index));
+    event->SetTypeKeyword(keyword);
+    pool.m_auLive[index] = slots.HandleAt(index);
+    return pool.m_auLive[index];
+}
+
+bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle)
+{
+    if (!pool.Find(handle)) return false;
+    const int32_t index = int32_t(handle & CombatEventPool::Pool::kMask);
+    pool.m_auLive[index] = CombatEventPool::kFreeSlot;
+    pool.m_slots.Release(index);
+    return true;
+}
+
+bool LookupEventKeyword(const char* keyword, EEventKind& kind)
+{
+    const SKeywordRow* row = FindRow(keyword);
+    if (!row) return false;
+    kind = row->m_eKind;
+    return true;
+}
+
+const char* GetEventKeyword(int32_t row)
+{
+    return row >= 0 && row < kEventKeywordCount ? kAllRows[row].m_pKeyword : nullptr;
+}
+
+uint32_t EventLinkPool::Take(uint32_t eventHandle)
+{
+    const int32_t index = m_links.Take();
+    if (index < 0) return 0;
+    SEventLink* link = new (m_links.Slot(index)) SEventLink();
+    link->m_uEventHandle = eventHandle;
+    return m_links.HandleAt(index);
+}
+
+bool EventLinkPool::Free(uint32_t handle)
+{
+    const int32_t index = m_links.IndexOfHandle(handle);
+    if (index < 0) return false;
+    m_links.Release(index);
+    return true;
+}
+
+void InitEventLinkPool(EventLinkPool& pool)
+{
+    pool.Reset();
+}

@@ -1,0 +1,105 @@
+// The fixed pools of combat events: 2,000 slots of 256 bytes in which the factory builds
+// an event of the class its keyword names, addressed by generation-tested handles, and
+// the program's one pool of node event links.
+#pragma once
+#include <cstdint>
+#include <new>
+
+#include "combat/events/CombatNodeEvent.h"
+#include "core/HandlePool.h"
+
+inline constexpr uint32_t kCombatEventPoolSize = 2000;
+inline constexpr uint32_t kEventLinkPoolSize = 2000;
+
+// Handles are generation × 2048 + slot index; free slots are reused first in, first out.
+// Beside the slots it keeps each slot's handle while it is taken (kFreeSlot while free), so
+// that a lookup is one mask, one bound and one compare.
+class CombatEventPool
+{
+  public:
+    using Pool =
+        CHandlePool<CCombatNodeEvent, kCombatEventPoolSize, kCombatEventSlotSize, alignof(std::max_align_t)>;
+    static constexpr uint32_t kFreeSlot = 0xFFFFFFFFu;
+
+    CombatEventPool() { ForgetLive(); }
+
+    const Pool& GetSlots() const { return m_slots; }
+    bool IsFull() const { return m_slots.IsFull(); }
+    int32_t GetUsedCount() const { return m_slots.GetUsedCount(); }
+
+    // The event of a live handle, or null.
+    CCombatNodeEvent* Find(uint32_t handle) const
+    {
+        // Indices past the capacity stay kFreeSlot, so the mask alone bounds the index.
+        const uint32_t index = handle & Pool::kMask;
+        if (m_auLive[index] != handle) [[unlikely]]
+            return nullptr;
+        const unsigned char* first = reinterpret_cast<const unsigned char*>(m_slots.Object(0));
+        return std::launder(reinterpret_cast<CCombatNodeEvent*>(
+            const_cast<unsigned char*>(first + size_t(index) * kCombatEventSlotSize)));
+    }
+
+  private:
+    friend void InitEventPool(CombatEventPool& pool);
+    friend uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword);
+    friend bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle);
+    friend class CEventTemplates;
+
+    void ForgetLive()
+    {
+        for (uint32_t& live : m_auLive)
+            live = kFreeSlot;
+    }
+
+    Pool m_slots;
+    uint32_t m_auLive[Pool::kMask + 1];
+};
+
+// Empties the pool: every slot free in ascending order, generation 1. Events still in it
+// are destroyed first.
+void InitEventPool(CombatEventPool& pool);
+// A new event of the keyword's class (compared in full, ignoring case) with its type
+// keyword stamped as given; 0 when the pool is full or the keyword is unknown (its slot
+// goes back to the end of the free ring).
+uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword);
+// The event of a live handle, or null: one mask, one compare and one bit test.
+inline CCombatNodeEvent* GetCombatEvent(const CombatEventPool& pool, uint32_t handle)
+{
+    return pool.Find(handle);
+}
+// Destroys the event and frees its slot; false for a handle that names no live event.
+bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle);
+// The kind a keyword makes, or false when the table does not hold it.
+bool LookupEventKeyword(const char* keyword, EEventKind& kind);
+// The keyword of table row i (0..94), or null.
+const char* GetEventKeyword(int32_t row);
+inline constexpr int32_t kEventKeywordCount = 95;
+
+// One entry of a node's event list: an event of the style registry's pool and the next link.
+struct SEventLink
+{
+    uint32_t m_uEventHandle = 0xFFFFFFFFu;
+    int32_t m_iNext = -1;
+};
+
+class EventLinkPool
+{
+  public:
+    using Pool = CHandlePool<SEventLink, kEventLinkPoolSize>;
+
+    // A new link's handle, or 0 when the pool is full.
+    uint32_t Take(uint32_t eventHandle);
+    SEventLink* Get(uint32_t handle) const { return m_links.Find(handle); }
+    bool Free(uint32_t handle);
+    bool IsFull() const { return m_links.IsFull(); }
+    int32_t GetUsedCount() const { return m_links.GetUsedCount(); }
+    void Reset() { m_links.Reset(); }
+
+  private:
+    Pool m_links;
+};
+
+void InitEventLinkPool(EventLinkPool& pool);
+// The program's link pool, made on first use with the other node pools
+// (combat/nodes/CombatNode.cpp) and released with them; null when its memory cannot be had.
+EventLinkPool* GetEventLinkPool();

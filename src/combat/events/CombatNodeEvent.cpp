@@ -1,0 +1,280 @@
+// The event base: common keys, copy, the base answers of the virtual operations, and
+// CCEAction's power cost.
+#include "combat/events/CombatNodeEvent.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "combat/nodes/CombatNode.h"
+#include "core/data/XmlbDocument.h"
+
+namespace
+{
+struct SKindInfo
+{
+    const char* m_pName;
+    EEventKind m_eBase;
+};
+
+constexpr SKindInfo kKinds[] = {
+    {"CCombatNodeEvent", EEventKind::CCombatNodeEvent},
+#define QZT_EVENT(keyword, cls, base) {#cls, EEventKind::base},
+#include "combat/events/EventClasses.def"
+#undef QZT_EVENT
+};
+static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == size_t(kEventKindCount));
+
+// Every class of the tree fits one pool slot.
+#define QZT_EVENT(keyword, cls, base) static_assert(sizeof(cls) <= kCombatEventSlotSize, #cls " fits a slot");
+#include "combat/events/EventClasses.def"
+#undef QZT_EVENT
+static_assert(sizeof(CCEUse) <= kCombatEventSlotSize && sizeof(CCEStopMovement) <= kCombatEventSlotSize);
+} // namespace
+
+EEventKind GetEventBaseKind(EEventKind kind)
+{
+    return int32_t(kind) < kEventKindCount ? kKinds[int32_t(kind)].m_eBase : EEventKind::CCombatNodeEvent;
+}
+
+bool EventKindIsA(EEventKind kind, EEventKind base)
+{
+    for (int32_t depth = 0; depth < kEventKindCount; ++depth)
+    {
+        if (kind == base) return true;
+        if (kind == EEventKind::CCombatNodeEvent) return false;
+        kind = GetEventBaseKind(kind);
+    }
+    return false;
+}
+
+const char* GetEventClassName(EEventKind kind)
+{
+    return int32_t(kind) < kEventKindCount ? kKinds[int32_t(kind)].m_pName : "";
+}
+
+double ParseDecimalNumber(const char* text)
+{
+    if (!text) return 0.0;
+    char* end = nullptr;
+    const double value = strtod(text, &end);
+    return end == text || !std::isfinite(value) ? 0.0 : value;
+}
+
+int32_t ParseLeadingInteger(const char* text)
+{
+    if (!text) return 0;
+    char* end = nullptr;
+    const long value = strtol(text, &end, 10);
+    if (end == text) return 0;
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+}
+
+bool IsTrueText(const char* text)
+{
+    return text && strcasecmp(text, "true") == 0;
+}
+
+bool CCombatNodeEvent::ExecuteOnEntity(CEntity* entity, CActor* sponsor)
+{
+    CActor* actor = AsActor(entity);
+    if (!actor) return true;
+    Execute(actor, sponsor);
+    return false;
+}
+
+bool CCombatNodeEvent::ParseBlock(const XmlbNode* element)
+{
+    if (!element) return false;
+    const XmlbAttribute* attributes = element->GetAttributes();
+    for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
+        ParseKey(attributes[i].m_pszName, attributes[i].m_pszValue);
+    return true;
+}
+
+bool CCombatNodeEvent::ParseKey(const char* key, const char* value)
+{
+    return ParseCommonKey(key, value);
+}
+
+bool CCombatNodeEvent::Precache(bool)
+{
+    return true;
+}
+
+int32_t CCombatNodeEvent::GetAttackType()
+{
+    return 9;
+}
+
+void CCombatNodeEvent::CopyFrom(const CCombatNodeEvent* source)
+{
+    if (!source) return;
+    m_typeKeyword = source->m_typeKeyword;
+    m_uTimeMark = source->m_uTimeMark;
+    m_uTag = source->m_uTag;
+    m_uNextEventTag = source->m_uNextEventTag;
+    m_uFlags = source->m_uFlags;
+}
+
+float CCombatNodeEvent::GetPowerCost(CActor*)
+{
+    return 0.0f;
+}
+
+float CCombatNodeEvent::GetHealthCost(CActor*)
+{
+    return 0.0f;
+}
+
+bool CCombatNodeEvent::IsPowerAIFree()
+{
+    return false;
+}
+
+bool CCombatNodeEvent::HasPowerCost()
+{
+    return false;
+}
+
+bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
+{
+    if (!key) return false;
+    if (!value) value = "";
+    if (strcasecmp(key, "time") == 0)
+    {
+        const float t = float(ParseDecimalNumber(value));
+        m_uTimeMark = t >= 0.0f && t <= 1.0f ? uint8_t(t * 254.0f) : kNoTime;
+        return true;
+    }
+    if (strcasecmp(key, "type") == 0) return true;
+    struct SFlagKey
+    {
+        const char* m_pKey;
+        uint8_t m_uBit;
+    };
+    static const SFlagKey kFlagKeys[] = {{"animbased", kFlagAnimBased},
+                                         {"only_non_looped", kFlagOnlyNonLooped},
+                                         {"only_looped", kFlagOnlyLooped}};
+    for (const SFlagKey& flag : kFlagKeys)
+    {
+        if (strcasecmp(key, flag.m_pKey) != 0) continue;
+        m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | flag.m_uBit) : uint8_t(m_uFlags & ~flag.m_uBit);
+        return true;
+    }
+    if (strcasecmp(key, "tag") == 0)
+    {
+        m_uTag = uint8_t(ParseLeadingInteger(value));
+        return true;
+    }
+    if (strcasecmp(key, "next_eventtag") == 0)
+    {
+        m_uNextEventTag = uint8_t(ParseLeadingInteger(value));
+        return true;
+    }
+    if (strcasecmp(key, "critical") == 0)
+    {
+        int32_t mode = GetCriticalMode();
+        if (strcasecmp(value, "true") == 0 || strcasecmp(value, "on_interrupt") == 0)
+            mode = 1;
+        else if (strcasecmp(value, "false") == 0)
+            mode = 0;
+        else if (strcasecmp(value, "on_exit") == 0)
+            mode = 2;
+        m_uFlags = uint8_t((m_uFlags & ~kCriticalMask) | (mode << kCriticalShift));
+        if (mode != 0 && m_pOwner) m_pOwner->SetHasCriticalEvents(true);
+        return true;
+    }
+    return false;
+}
+
+void CCEAction::Execute(CActor* owner, CActor* sponsor)
+{
+    const float cost = GetPowerCost(sponsor);
+    (void)cost;
+    (void)owner;
+    // TODO(actors): the owner pays the cost (CActor::ApplyEnergyCost) and keeps the game
+    // time as its last energy use, which the passive regeneration reads.
+}
+
+bool CCEAction::ParseKey(const char* key, const char* value)
+{
+    if (key && strcasecmp(key, "powerusage") == 0)
+    {
+        if (!value) value = "";
+        uint16_t field = 0;
+        bool named = false;
+        if (value[0] == '%')
+        {
+            const uint16_t id = GetTalentValues().FindValueId(value + 1);
+            named = id != 0;
+            field = named ? uint16_t(id | kTalentValueBit) : 0;
+        }
+        else
+        {
+            // A literal keeps to 0..32767: below that bit 15 would name a talent value.
+            float number = 0.0f;
+            GetTalentValues().ParseValueRef(value, &number, nullptr);
+            const float clamped = number < 0.0f ? 0.0f : number > 32767.0f ? 32767.0f : number;
+            field = uint16_t(int32_t(clamped));
+        }
+        const double literal = ParseDecimalNumber(value);
+        const bool cost = named || (value[0] != '%' && literal > 0.0);
+        m_uPowerUsage = field;
+        m_uActionFlags = cost ? uint8_t(m_uActionFlags | kActionHasPowerCost)
+                              : uint8_t(m_uActionFlags & ~kActionHasPowerCost);
+        return true;
+    }
+    if (key && strcasecmp(key, "poweraifree") == 0)
+    {
+        m_uActionFlags = IsTrueText(value) ? uint8_t(m_uActionFlags | kActionPowerAIFree)
+                                           : uint8_t(m_uActionFlags & ~kActionPowerAIFree);
+        return true;
+    }
+    return ParseCommonKey(key, value);
+}
+
+void CCEAction::CopyFrom(const CCombatNodeEvent* source)
+{
+    CCombatNodeEvent::CopyFrom(source);
+    if (!source || !source->IsA(kKind)) return;
+    const CCEAction* action = static_cast<const CCEAction*>(source);
+    m_uPowerUsage = action->m_uPowerUsage;
+    m_uActionFlags = uint8_t((m_uActionFlags & ~3u) | (action->m_uActionFlags & 3u));
+}
+
+float CCEAction::GetPowerCost(CActor* actor)
+{
+    if (!actor) return 0.0f;
+    return float(EvalTalentValueInt(m_uPowerUsage, GetCharacterRecordOf(actor), 0.0f));
+}
+
+void CCEUse::Execute(CActor*, CActor*)
+{
+    // TODO(actors): the owner uses the object its use search found (CActor::UseObject).
+}
+
+void CCEStopMovement::Execute(CActor*, CActor*)
+{
+    // TODO(actors): the owner's movement stops (CActor::StopMovement).
+}
+
+bool CCEBrannocLightningInit::ParseKey(const char* key, const char* value)
+{
+    if (key && strcasecmp(key, "targetactorsonly") == 0)
+    {
+        m_uTargetActorsOnly = IsTrueText(value) ? 1 : 0;
+        return true;
+    }
+    return CCELightningData::ParseKey(key, value);
+}
+
+void CCEBrannocLightningInit::CopyFrom(const CCombatNodeEvent* source)
+{
+    CCELightningData::CopyFrom(source);
+    if (source && source->IsA(kKind))
+        m_uTargetActorsOnly = static_cast<const CCEBrannocLightningInit*>(source)->m_uTargetActorsOnly;
+}

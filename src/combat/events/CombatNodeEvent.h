@@ -1,0 +1,298 @@
+// The combat-node event: the base of every timed event a combat node fires, its common
+// keys, time mark, tag chaining and critical mode; CCEAction, the base of the events that
+// cost energy; and the whole class tree, each class told by a kind value.
+#pragma once
+#include <cstdint>
+
+#include "core/HandleStr.h"
+
+class CActor;
+class CEntity;
+class CCombatNode;
+class XmlbNode;
+
+// One kind per class of the tree, in the order of EventClasses.def.
+enum class EEventKind : uint8_t
+{
+    CCombatNodeEvent,
+#define QZT_EVENT(keyword, cls, base) cls,
+#include "combat/events/EventClasses.def"
+#undef QZT_EVENT
+    Count
+};
+inline constexpr int32_t kEventKindCount = int32_t(EEventKind::Count);
+
+// The kind's base kind; CCombatNodeEvent is its own base.
+EEventKind GetEventBaseKind(EEventKind kind);
+// True when `kind` is `base` or derives from it.
+bool EventKindIsA(EEventKind kind, EEventKind base);
+const char* GetEventClassName(EEventKind kind);
+
+// The decimal-number parse of event and node keys: the longest leading decimal number of
+// the text, 0 when there is none; and the integer parse: the leading decimal integer.
+double ParseDecimalNumber(const char* text);
+int32_t ParseLeadingInteger(const char* text);
+// "true" in any case.
+bool IsTrueText(const char* text);
+
+class CCombatNodeEvent
+{
+  public:
+    static constexpr EEventKind kKind = EEventKind::CCombatNodeEvent;
+    static constexpr uint8_t kNoTime = 255;
+    static constexpr uint8_t kFlagAnimBased = 1u << 0;
+    static constexpr uint8_t kFlagOnlyNonLooped = 1u << 1;
+    static constexpr uint8_t kFlagOnlyLooped = 1u << 2;
+    static constexpr uint8_t kCriticalShift = 3;
+    static constexpr uint8_t kCriticalMask = 3u << kCriticalShift;
+
+    virtual ~CCombatNodeEvent() { m_pOwner = nullptr; }
+
+    // Runs the event for its owner actor with the sponsor's stats.
+    virtual void Execute(CActor* owner, CActor* sponsor) = 0;
+    // Runs the event on an entity that may not be an actor: an actor runs Execute and
+    // gives false; anything else does nothing and gives true.
+    virtual bool ExecuteOnEntity(CEntity* entity, CActor* sponsor);
+    // Hands every attribute of the element, in stored order, to ParseKey; false for null.
+    virtual bool ParseBlock(const XmlbNode* element);
+    // True when the key was known.
+    virtual bool ParseKey(const char* key, const char* value);
+    virtual bool Precache(bool release);
+    // 0 to 8 for an attack event, 9 for none.
+    virtual int32_t GetAttackType();
+    // Copies the common fields and, in derived classes, their own fields when the source
+    // is of their class; the owner stays.
+    virtual void CopyFrom(const CCombatNodeEvent* source);
+    virtual float GetPowerCost(CActor* actor);
+    virtual float GetHealthCost(CActor* actor);
+    virtual bool IsPowerAIFree();
+    virtual bool HasPowerCost();
+
+    // The common keys: "time", "type", "animbased", "only_non_looped", "only_looped",
+    // "tag", "critical", "next_eventtag".
+    bool ParseCommonKey(const char* key, const char* value);
+
+    EEventKind GetKind() const { return m_eKind; }
+    bool IsA(EEventKind base) const { return EventKindIsA(m_eKind, base); }
+
+    CCombatNode* GetOwner() const { return m_pOwner; }
+    void SetOwner(CCombatNode* node) { m_pOwner = node; }
+    handle_str<3> GetTypeKeyword() const { return m_typeKeyword; }
+    void SetTypeKeyword(const char* keyword) { m_typeKeyword.Assign(keyword); }
+    uint8_t GetTimeMark() const { return m_uTimeMark; }
+    // The mark as a fraction of the animation; -1 for an event without a time.
+    float GetTime() const { return m_uTimeMark == kNoTime ? -1.0f : float(m_uTimeMark) * 0.003937008f; }
+    uint8_t GetTag() const { return m_uTag; }
+    void SetTag(uint8_t tag) { m_uTag = tag; }
+    uint8_t GetNextEventTag() const { return m_uNextEventTag; }
+    uint8_t GetFlags() const { return m_uFlags; }
+    bool IsAnimBased() const { return (m_uFlags & kFlagAnimBased) != 0; }
+    // 0 not critical, 1 fired when the node is interrupted, 2 when it ends or is interrupted.
+    uint8_t GetCriticalMode() const { return uint8_t((m_uFlags & kCriticalMask) >> kCriticalShift); }
+
+  protected:
+    explicit CCombatNodeEvent(EEventKind kind) : m_eKind(kind) {}
+
+  private:
+    CCombatNode* m_pOwner = nullptr;
+    handle_str<3> m_typeKeyword;
+    uint8_t m_uTimeMark = 0;
+    uint8_t m_uTag = 0;
+    uint8_t m_uNextEventTag = 0;
+    uint8_t m_uFlags = kFlagAnimBased;
+    EEventKind m_eKind;
+};
+
+// An event that costs its actor energy.
+class CCEAction : public CCombatNodeEvent
+{
+  public:
+    static constexpr EEventKind kKind = EEventKind::CCEAction;
+    static constexpr uint16_t kTalentValueBit = 0x8000;
+    static constexpr uint8_t kActionPowerAIFree = 1u << 0;
+    static constexpr uint8_t kActionHasPowerCost = 1u << 1;
+
+    CCEAction() : CCEAction(kKind) {}
+
+    // Pays the cost, evaluated with the sponsor's talent values, from the owner's energy.
+    void Execute(CActor* owner, CActor* sponsor) override;
+    // "powerusage" and "poweraifree", then the common keys.
+    bool ParseKey(const char* key, const char* value) override;
+    void CopyFrom(const CCombatNodeEvent* source) override;
+    float GetPowerCost(CActor* actor) override;
+    bool IsPowerAIFree() override { return (m_uActionFlags & kActionPowerAIFree) != 0; }
+    bool HasPowerCost() override { return (m_uActionFlags & kActionHasPowerCost) != 0; }
+
+    // The field: a literal 0..32767, or a talent value id with bit 15 set.
+    uint16_t GetPowerUsage() const { return m_uPowerUsage; }
+
+  protected:
+    explicit CCEAction(EEventKind kind) : CCombatNodeEvent(kind) {}
+
+  private:
+    uint16_t m_uPowerUsage = 0;
+    uint8_t m_uActionFlags = 0;
+};
+
+// Uses the object the owner's use search found.
+class CCEUse : public CCombatNodeEvent
+{
+  public:
+    static constexpr EEventKind kKind = EEventKind::CCEUse;
+    CCEUse() : CCombatNodeEvent(kKind) {}
+    void Execute(CActor* owner, CActor* sponsor) override;
+};
+
+// Stops the owner's movement.
+class CCEStopMovement : public CCombatNodeEvent
+{
+  public:
+    static constexpr EEventKind kKind = EEventKind::CCEStopMovement;
+    CCEStopMovement() : CCombatNodeEvent(kKind) {}
+    void Execute(CActor* owner, CActor* sponsor) override;
+};
+
+// The classes whose families are not built yet carry their base's behaviour under their
+// own names and kinds. A class derived straight from CCombatNodeEvent does nothing when
+// fired until its family defines its Execute.
+// TODO(combat/events): each family's keys, fields and Execute replace its rows here.
+template <class Base> class TEventPlaceholder : public Base
+{
+  protected:
+    explicit TEventPlaceholder(EEventKind kind) : Base(kind) {}
+};
+template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
+{
+  public:
+    void Execute(CActor*, CActor*) override {}
+
+  protected:
+    explicit TEventPlaceholder(EEventKind kind) : CCombatNodeEvent(kind) {}
+};
+
+#define QZT_EVENT_CLASS(cls, base)                                                                           \
+    class cls : public TEventPlaceholder<base>                                                               \
+    {                                                                                                        \
+      public:                                                                                                \
+        static constexpr EEventKind kKind = EEventKind::cls;                                                 \
+        cls() : TEventPlaceholder<base>(kKind) {}                                                            \
+                                                                                                             \
+      protected:                                                                                             \
+        explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
+    };
+QZT_EVENT_CLASS(CCEBoltOn, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCERemove, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESound, CCEAction)
+QZT_EVENT_CLASS(CCECharacterSound, CCESound)
+QZT_EVENT_CLASS(CCEFootStep, CCESound)
+QZT_EVENT_CLASS(CCEPowerup, CCEAction)
+QZT_EVENT_CLASS(CCESetChargeData, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetConstantBeamData, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEVorkan, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEVorkanTeamMsg, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEAtk, CCEAction)
+QZT_EVENT_CLASS(CCEAtkSelf, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkSpawn, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkSpawnProjectile, CCEAtkSpawn)
+QZT_EVENT_CLASS(CCEAtkSpawnRelative, CCEAtkSpawn)
+QZT_EVENT_CLASS(CCEAtkSpawnGrenade, CCEAtkSpawn)
+QZT_EVENT_CLASS(CCESpawnMinion, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESpawnInventoryItem, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESpawnActor, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEAtkSpawnSentry, CCEAtkSpawn)
+QZT_EVENT_CLASS(CCEAtkBeam, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkBlast, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkBlastObjects, CCEAtkBlast)
+QZT_EVENT_CLASS(CCEAtkWeapon, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkSuspend, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkTeleport, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkTeleportStrike, CCEAtkTeleport)
+QZT_EVENT_CLASS(CCEAtkTeleportReturn, CCEAtkTeleport)
+QZT_EVENT_CLASS(CCEAtkPostTeleportPunch, CCEAtkTeleport)
+QZT_EVENT_CLASS(CCEAtkTeleportDash, CCEAtkTeleport)
+QZT_EVENT_CLASS(CCEAtkTeleportDashPrep, CCEAtkTeleport)
+QZT_EVENT_CLASS(CCEAtkTeleportMarkStart, CCEAtkTeleport)
+QZT_EVENT_CLASS(CCEAtkMove, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkTaunt, CCEAtk)
+QZT_EVENT_CLASS(CCEAICombo, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESlide, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEVictimSet, CCEAction)
+QZT_EVENT_CLASS(CCEVictim, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEVictimRelease, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEVictimThrow, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCECount, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEResurrect, CCESound)
+QZT_EVENT_CLASS(CCESetupAllyResurrect, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCERenderFX, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetLyingOnGround, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEAIHotSpot, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEInvulnerable, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEForceInvisible, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEStealSkin, CCEAtk)
+QZT_EVENT_CLASS(CCESetVelocity, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCERotate, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESkinSegment, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetSkin, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEOtherEvent, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetCombatNode, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCERandomEvent, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCERumble, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCERemovePowerups, CCEAction)
+QZT_EVENT_CLASS(CCEFilterEvent, CCEAction)
+QZT_EVENT_CLASS(CCELightningData, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEHeal, CCEAction)
+QZT_EVENT_CLASS(CCETapSequenceData, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEBoltVictimModel, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEDemonLeaperBolt, CCEBoltVictimModel)
+QZT_EVENT_CLASS(CCEDemonLeaperUnbolt, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEReturnVictimModel, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEDropPickupWeapon, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEStealWeapon, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetWeaponVisible, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetFlags, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEGameSpeed, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCECharge, CCEAction)
+QZT_EVENT_CLASS(CCEDestroyPersonalProjectile, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEScaleToOwner, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCESetChainingLocked, CCEAction)
+QZT_EVENT_CLASS(CCERunScript, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEEndInteraction, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEPowerButtonHint, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEPossession, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEScheduleEvent, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEAtkMelee, CCEAtk)
+QZT_EVENT_CLASS(CCEAtkGrapple, CCEAtk)
+QZT_EVENT_CLASS(CCECamera, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEEffectBase, CCombatNodeEvent)
+QZT_EVENT_CLASS(CCEEffectFile, CCEEffectBase)
+QZT_EVENT_CLASS(CCEEffectSound, CCEEffectFile)
+QZT_EVENT_CLASS(CCEAtkMeleeKick, CCEAtkMelee)
+QZT_EVENT_CLASS(CCEAtkMeleePunch, CCEAtkMelee)
+QZT_EVENT_CLASS(CCEAtkGrab, CCEAtkGrapple)
+QZT_EVENT_CLASS(CCEAtkThrow, CCEAtkGrapple)
+QZT_EVENT_CLASS(CCEAtkPickup, CCEAtkGrapple)
+QZT_EVENT_CLASS(CCEAtkPickupThrow, CCEAtkGrapple)
+QZT_EVENT_CLASS(CCECameraShake, CCECamera)
+QZT_EVENT_CLASS(CCECameraOverride, CCECamera)
+QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
+#undef QZT_EVENT_CLASS
+
+// Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the
+// chain-lightning handler's.
+class CCEBrannocLightningInit : public TEventPlaceholder<CCELightningData>
+{
+  public:
+    static constexpr EEventKind kKind = EEventKind::CCEBrannocLightningInit;
+    CCEBrannocLightningInit() : TEventPlaceholder<CCELightningData>(kKind) {}
+
+    // "targetactorsonly", then the keys of its base.
+    bool ParseKey(const char* key, const char* value) override;
+    void CopyFrom(const CCombatNodeEvent* source) override;
+    bool IsTargetActorsOnly() const { return m_uTargetActorsOnly != 0; }
+
+  private:
+    uint8_t m_uTargetActorsOnly = 0;
+};
+
+// The largest class of the tree must fit a 256-byte pool slot.
+inline constexpr size_t kCombatEventSlotSize = 256;

@@ -1,0 +1,360 @@
+// Fight-style files: the template collections, the node index and the style's load,
+// release and precache.
+#include "combat/nodes/FightStyle.h"
+
+#include <new>
+#include <strings.h>
+
+#include "app/Client.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/Characters.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
+#include "core/Memory.h"
+#include "core/data/XmlbDocument.h"
+#include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/ProcGeometry.h"
+#include "render/ResourceCaches.h"
+
+namespace
+{
+// The simulator as the style's icon precache asks it.
+bool IsSimulatorCourseActive()
+{
+    // TODO(simulator): CSimulator::IsCourseActive once the simulator exists.
+    return false;
+}
+
+uint32_t g_uNextSerial = 0;
+} // namespace
+
+// ---------------------------------------------------------------------------------
+// Template collections
+
+CEventTemplates* CEventTemplates::Create()
+{
+    // The block comes zeroed (and fresh memory is not even touched for it): the
+    // constructor alone runs, rather than a value-initialization that clears it again.
+    void* block = MemAllocZeroed(uint32_t(sizeof(CEventTemplates)));
+    return block ? new (block) CEventTemplates : nullptr;
+}
+
+void CEventTemplates::Destroy(CEventTemplates* templates)
+{
+    if (!templates) return;
+    templates->~CEventTemplates();
+    MemFree(templates);
+}
+
+CEventTemplates::~CEventTemplates()
+{
+    m_pool.m_slots.DestroyAll();
+    m_pool.ForgetLive();
+    m_map.clear();
+}
+
+CCombatNodeEvent* CEventTemplates::Find(const char* name, const char** keyword) const
+{
+    const uint32_t at = m_map.find(quib::string_vs<32>(name));
+    if (at == quib::null_index) return nullptr;
+    const CEventTemplate& record = m_map.value(at);
+    if (keyword) *keyword = record.m_keyword.c_str();
+    return GetCombatEvent(m_pool, record.m_uEvent);
+}
+
+bool CEventTemplates::Insert(const CEventTemplate& record)
+{
+    return m_map.insert(record.m_name, record) != quib::null_index;
+}
+
+bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
+{
+    if (!block || !style) return false;
+    const char* filter = block->FindAttribute("skin_filter");
+    if (!filter) return false;
+    const SCharacterRecord* character = style->GetCharacter();
+    if (!character) return false;
+    char skin[100];
+    character->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
+    return strcasecmp(skin, filter) != 0;
+}
+
+namespace
+{
+bool MakeEventFromType(const XmlbNode* block, const char* keyword, CEventTemplate& record,
+                       const CCombatNodeEvent* templateEvent, CombatEventPool& pool, CCombatNode* owner)
+{
+    if (!keyword || !keyword[0]) return false;
+    record.m_uEvent = CreateCombatEvent(pool, keyword);
+    record.m_keyword.assign(keyword);
+    CCombatNodeEvent* event = GetCombatEvent(pool, record.m_uEvent);
+    if (!event) return false;
+    event->SetOwner(owner);
+    if (templateEvent) event->CopyFrom(templateEvent);
+    event->ParseBlock(block);
+    return true;
+}
+} // namespace
+
+bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                          CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
+{
+    const char* name = block ? block->FindAttribute("name") : nullptr;
+    if (!name) return false;
+    const char* keyword = block->FindAttribute("type");
+    const CCombatNodeEvent* templateEvent = nullptr;
+    if (!keyword)
+    {
+        const char* inherit = block->FindAttribute("inherit");
+        const char* lookup = inherit ? inherit : name;
+        if (first) templateEvent = first->Find(lookup, &keyword);
+        if (!templateEvent && second) templateEvent = second->Find(lookup, &keyword);
+        if (!templateEvent) keyword = nullptr;
+    }
+    if (!MakeEventFromType(block, keyword, record, templateEvent, pool, owner)) return false;
+    record.m_name.assign(name);
+    return true;
+}
+
+void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
+                        CFightStyle* style)
+{
+    if (!collection || IsFilteredBySkin(block, style)) return;
+    CEventTemplate record;
+    if (!CreateEventFromBlock(collection, second, block, record, collection->GetPool(), nullptr)) return;
+    // A name already held keeps its first template; the later one is not reachable.
+    if (collection->GetCount() >= kEventTemplateLimit || !collection->Insert(record))
+        FreeCombatEvent(collection->GetPool(), record.m_uEvent);
+}
+
+// ---------------------------------------------------------------------------------
+// Node index
+
+CFightStyleNodeIndex& GetNodeIndex()
+{
+    static CFightStyleNodeIndex s_index;
+    return s_index;
+}
+
+// ---------------------------------------------------------------------------------
+// Style
+
+CFightStyle::CFightStyle() : m_uSerial(++g_uNextSerial) {}
+
+CFightStyle::~CFightStyle()
+{
+    ReleaseContents();
+}
+
+CCombatNode* CFightStyle::FindNode(handle_str<3> name) const
+{
+    if (name.empty()) return nullptr;
+    const CFightStyleNodeIndex& index = GetNodeIndex();
+    const uint32_t at = index.find({this, int32_t(name.value())});
+    return at == quib::null_index ? nullptr : GetCombatNodeAt(index.value(at));
+}
+
+int32_t CFightStyle::GetNodeCount() const
+{
+    const CFightStyleNodeIndex& index = GetNodeIndex();
+    int32_t count = 0;
+    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
+        count += index.key(at).m_pStyle == this;
+    return count;
+}
+
+bool CFightStyle::RemoveNode(handle_str<3> name)
+{
+    CFightStyleNodeIndex& index = GetNodeIndex();
+    const uint32_t at = index.find({this, int32_t(name.value())});
+    if (at == quib::null_index) return false;
+    ReleaseCombatNode(index.value(at));
+    index.erase_at(at);
+    return true;
+}
+
+SCharacterRecord* CFightStyle::GetCharacter() const
+{
+    if (m_uPoolId < 8 || m_uPoolId > 11) return nullptr;
+    const handle_str<0> name = GetGameObject().GetPlayerCharacter(int32_t(m_uPoolId - 8));
+    return name.empty() ? nullptr : FindOrAddCharacterRecord(name.c_str());
+}
+
+bool CFightStyle::IsHeavy(int32_t& damageClass) const
+{
+    damageClass = m_uDamageClass == 1 ? 2 : 1;
+    return m_uDamageClass == 1;
+}
+
+bool CFightStyle::ParseStyleKey(const char* key, const char* value)
+{
+    if (!key) return false;
+    if (!value) value = "";
+    if (strcasecmp(key, "animations") == 0)
+    {
+        m_animationSet.Assign(value);
+        return true;
+    }
+    if (strcasecmp(key, "iconfile") == 0)
+    {
+        m_iconFile.Assign(value);
+        return true;
+    }
+    if (strcasecmp(key, "damageClass") == 0)
+    {
+        if (strcasecmp(value, "heavy") == 0) m_uDamageClass = 1;
+        return true;
+    }
+    return false;
+}
+
+bool CFightStyle::AddNode(const XmlbNode* block, CEventTemplates* templates)
+{
+    CFightStyleNodeIndex& index = GetNodeIndex();
+    // A full pool or index refuses the node: a node taken without room would overwrite a
+    // live one or never be released.
+    if (index.full()) return false;
+    const int32_t slot = TakeCombatNode();
+    if (slot < 0) return false;
+    CCombatNode* node = GetCombatNodeAt(slot);
+    node->SetStyle(this);
+    node->ParseNodeBlock(block, templates, this);
+    // A second node of a name the style holds is never found: it is refused, and the
+    // first stays the one found.
+    const handle_str<3> name = *node->GetName();
+    if (index.insert({this, int32_t(name.value())}, int16_t(slot)) == quib::null_index)
+    {
+        ReleaseCombatNode(slot);
+        return false;
+    }
+    return true;
+}
+
+bool CFightStyle::ParseStyleBody(const XmlbNode* root)
+{
+    if (!root) return false;
+    CEventTemplates* templates = CEventTemplates::Create();
+    if (!templates) return false;
+    XmlbDocument shared;
+    if (shared.Load(kSharedEventTemplatesFile, true, 4, false))
+        if (const XmlbNode* events = shared.GetRoot("Events"))
+            for (const XmlbNode* child = events->FindChild("event"); child;
+                 child = events->FindNextChild("event", child))
+                ParseEventTemplate(templates, templates, child, nullptr);
+    for (const XmlbNode* child = root->FindChild("event"); child; child = root->FindNextChild("event", child))
+        ParseEventTemplate(templates, templates, child, this);
+    for (const XmlbNode* child = root->FindChild("FightMove"); child;
+         child = root->FindNextChild("FightMove", child))
+        AddNode(child, templates);
+    CEventTemplates::Destroy(templates);
+    shared.Release();
+    return true;
+}
+
+void CFightStyle::ReleaseContents()
+{
+    m_uSerial = ++g_uNextSerial;
+    if (m_pIconModel && IsShownByHud())
+    {
+        // TODO(ui/hud): CHud::DetachModel(0) takes the style's icon model off the HUD.
+        SetShownByHud(false);
+    }
+    m_pathName = handle_str<3>();
+    m_animationSet = handle_str<3>();
+    Precache(true);
+    CFightStyleNodeIndex& index = GetNodeIndex();
+    for (uint32_t at = index.begin(); at != quib::null_index;)
+    {
+        const uint32_t next = index.next(at);
+        if (index.key(at).m_pStyle == this)
+        {
+            ReleaseCombatNode(index.value(at));
+            index.erase_at(at);
+        }
+        at = next;
+    }
+}
+
+void CFightStyle::Precache(bool release)
+{
+    // A style already in the asked state is left alone.
+    if (!release && !IsPrecached())
+    {
+        if (IsSimulatorCourseActive() && m_iconFile.empty()) m_iconFile.Assign("textures/ui/talent_icons");
+        if (!m_pIconModel) m_pIconModel = CreateModel(GetProceduralModelPolicy());
+        if (m_pIconModel && !m_uIconTexture && !m_iconFile.empty())
+            if (const CResourceRecordCache::SRecord* texture =
+                    GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))
+                m_uIconTexture = texture->m_uHandle;
+        if (m_pIconModel && m_uIconTexture && SetModelProcGeometry(m_pIconModel, &m_icons, m_uIconTexture))
+        {
+            // Cells of 64 × 64 pixels: the high four bits count the columns less one, the
+            // low four the rows less one.
+            uint32_t width = 0, height = 0;
+            if (GetTexturePixelSize(m_iconFile.c_str(), width, height) && width >= 64 && height >= 64)
+                m_uIconGrid = uint8_t(((width / 64 - 1) & 15) << 4 | ((height / 64 - 1) & 15));
+        }
+        else
+            ReleaseIconModel();
+        // A keep-alive frame for the window while styles with animation sets get ready.
+        if (!m_animationSet.empty()) GetClient()->RenderFrame(0);
+        m_uFlags |= kPrecached;
+    }
+    else if (release && IsPrecached())
+    {
+        ReleaseIconModel();
+        m_uFlags &= uint8_t(~kPrecached);
+    }
+    else
+        return;
+    // TODO(combat/nodes): CCombatNode::Precache(release) for every node of the style, in
+    // index order, once the node runtime exists.
+}
+
+void CFightStyle::ReleaseIconModel()
+{
+    if (m_pIconModel)
+    {
+        ClearModelProcGeometry(m_pIconModel);
+        ReleaseModel(m_pIconModel);
+    }
+    m_pIconModel = nullptr;
+    m_uIconTexture = 0;
+}
+
+void CFightStyle::SetTalentIcons(int32_t)
+{
+    // TODO(ui/hud): the talent icons of the style's nodes as quads of the icon list.
+}
+
+void CFightStyle::ReleaseTalentIcons()
+{
+    m_icons.Clear();
+}
+
+bool ParseFightStyleDocument(CFightStyle* style, const XmlbDocument& document)
+{
+    if (!style) return false;
+    const XmlbNode* root = document.GetRoot("FightingStyle");
+    if (!root) root = document.GetRoot("NodeList");
+    if (!root) root = document.GetRoot("PowerStyle");
+    if (root)
+    {
+        const XmlbAttribute* attributes = root->GetAttributes();
+        for (uint32_t i = 0; i < root->GetAttributeCount(); ++i)
+            style->ParseStyleKey(attributes[i].m_pszName, attributes[i].m_pszValue);
+    }
+    return style->ParseStyleBody(root);
+}
+
+bool ParseFightStyle(CFightStyle* style, const char* path)
+{
+    if (!style || !path) return false;
+    XmlbDocument document;
+    if (!document.Load(path, false, 4, false)) return false;
+    const bool result = ParseFightStyleDocument(style, document);
+    document.Release();
+    return result;
+}

@@ -1,0 +1,150 @@
+// Fight styles: a binary-XML file of combat nodes and the event templates they draw on,
+// read into a CFightStyle; the template collections (with the shared templates from the
+// data-file cache); the index from (style, node name) to node; the style's icon sheet.
+#pragma once
+#include <cstdint>
+
+#include "combat/events/CombatEventPool.h"
+#include "core/HandleStr.h"
+#include "quib/map.h"
+#include "quib/string.h"
+#include "ui/hud/ProcIcons.h"
+
+class CCombatNode;
+class CFightStyle;
+class IModel;
+class XmlbDocument;
+class XmlbNode;
+struct SCharacterRecord;
+
+inline constexpr const char* kSharedEventTemplatesFile = "data/shared_event_templates.xmlb";
+inline constexpr int32_t kEventTemplateLimit = 100;
+
+struct CEventTemplate
+{
+    quib::string_vs<32> m_name;
+    quib::string_vs<32> m_keyword;
+    uint32_t m_uEvent = 0;
+};
+
+// At most 100 named templates (case-insensitive names) and the scratch pool that holds
+// their events, which have no owner node. Made as one zeroed block of general memory.
+class CEventTemplates
+{
+  public:
+    static CEventTemplates* Create();
+    static void Destroy(CEventTemplates* templates);
+
+    // The template's event and keyword, or null.
+    CCombatNodeEvent* Find(const char* name, const char** keyword) const;
+    bool Insert(const CEventTemplate& record);
+    int32_t GetCount() const { return m_map.size(); }
+    CombatEventPool& GetPool() { return m_pool; }
+
+  private:
+    CEventTemplates() = default;
+    ~CEventTemplates();
+
+    quib::map_vs<quib::string_vs<32>, CEventTemplate, kEventTemplateLimit> m_map;
+    CombatEventPool m_pool;
+};
+
+// Defines a template of the block in `collection` (skin filter of the style's hero).
+void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
+                        CFightStyle* style);
+// Makes the block's event in the pool from its "type", or from the template it names
+// (first collection, then second); the event's owner is the node given.
+bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                          CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
+// True when the style's hero wears another skin than the block's "skin_filter".
+bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style);
+
+// The node index: (style, name) to a node pool slot, 500 entries.
+struct CFightStyleNodeKey
+{
+    const void* m_pStyle;
+    int32_t m_iName;
+
+    friend bool operator<(const CFightStyleNodeKey& a, const CFightStyleNodeKey& b)
+    {
+        const uintptr_t x = uintptr_t(a.m_pStyle), y = uintptr_t(b.m_pStyle);
+        return x != y ? x < y : a.m_iName < b.m_iName;
+    }
+};
+inline constexpr int32_t kNodeIndexSize = 500;
+using CFightStyleNodeIndex = quib::map_vs<CFightStyleNodeKey, int16_t, kNodeIndexSize>;
+CFightStyleNodeIndex& GetNodeIndex();
+
+class CFightStyle
+{
+  public:
+    CFightStyle();
+    ~CFightStyle();
+    CFightStyle(const CFightStyle&) = delete;
+    CFightStyle& operator=(const CFightStyle&) = delete;
+
+    uint32_t GetPoolId() const { return m_uPoolId; }
+    void SetPoolId(uint32_t id) { m_uPoolId = id; }
+    CCombatNode* FindNode(handle_str<3> name) const;
+    const handle_str<3>* GetPathName() const { return &m_pathName; }
+    void SetPathName(handle_str<3> name) { m_pathName = name; }
+    const handle_str<3>* GetAnimationSet() const { return &m_animationSet; }
+    void SetAnimationSet(handle_str<3> name) { m_animationSet = name; }
+    handle_str<3> GetIconFile() const { return m_iconFile; }
+    uint8_t GetIconGrid() const { return m_uIconGrid; }
+    IModel* const* GetIconModel() const { return &m_pIconModel; }
+    CProcIcons& GetIcons() { return m_icons; }
+    uint32_t GetIconTexture() const { return m_uIconTexture; }
+    bool IsShownByHud() const { return m_uFlags & kShownByHud; }
+    void SetShownByHud(bool on)
+    {
+        m_uFlags = on ? uint8_t(m_uFlags | kShownByHud) : uint8_t(m_uFlags & ~kShownByHud);
+    }
+    bool IsPrecached() const { return m_uFlags & kPrecached; }
+    // Precache (release false) makes the icon model and its sheet ready; release lets them
+    // go. Either then runs over every node. A style already in that state is left alone.
+    void Precache(bool release);
+    bool RemoveNode(handle_str<3> name);
+    // Builds or releases the quads of the style's talent icons.
+    void SetTalentIcons(int32_t mode);
+    void ReleaseTalentIcons();
+    // The hero whose pool (8..11) the style was loaded in, or null.
+    SCharacterRecord* GetCharacter() const;
+    // Class 2 and true when heavy; class 1 and false otherwise.
+    bool IsHeavy(int32_t& damageClass) const;
+    int32_t GetNodeCount() const;
+    // A number of this style's contents: new when the style is made or emptied, so that
+    // style sets holding an emptied style can tell.
+    uint32_t GetSerial() const { return m_uSerial; }
+
+    bool ParseStyleKey(const char* key, const char* value);
+    bool ParseStyleBody(const XmlbNode* root);
+    // Adds one "FightMove" node; false (nothing kept) when the node pool or the node index
+    // is full, or when the style already holds a node of that name.
+    bool AddNode(const XmlbNode* block, CEventTemplates* templates);
+    // Empties the style: its nodes with their events, its names and its precache.
+    void ReleaseContents();
+
+  private:
+    void ReleaseIconModel();
+
+    static constexpr uint8_t kShownByHud = 1u << 0;
+    static constexpr uint8_t kPrecached = 1u << 1;
+
+    uint32_t m_uPoolId = 12;
+    handle_str<3> m_pathName;
+    handle_str<3> m_animationSet;
+    CProcIcons m_icons;
+    uint8_t m_uIconGrid = 0;
+    IModel* m_pIconModel = nullptr;
+    uint32_t m_uIconTexture = 0;
+    handle_str<3> m_iconFile;
+    uint8_t m_uDamageClass = 0;
+    uint8_t m_uFlags = 0;
+    uint32_t m_uSerial = 0;
+};
+
+// Reads the style file (the path without extension) into a fresh or released style.
+bool ParseFightStyle(CFightStyle* style, const char* path);
+// The same over a loaded document: its root "FightingStyle", "NodeList" or "PowerStyle".
+bool ParseFightStyleDocument(CFightStyle* style, const XmlbDocument& document);

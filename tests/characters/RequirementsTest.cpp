@@ -1,0 +1,84 @@
+// Requirement sets read from "require" elements: categories, the limit of four, "reset",
+// a repeated requirement taking the new level, copies, and the evaluation for a record.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "characters/CharacterRecord.h"
+#include "characters/Requirements.h"
+#include "core/data/XmlbDocument.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+// The "require" children of a block of XML text, loaded into the set.
+bool LoadInto(CRequirements& set, const std::string& children)
+{
+    const std::string xml = "<FightMove>" + children + "</FightMove>";
+    std::vector<char> bytes;
+    std::string error;
+    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    EXPECT_TRUE(document.LoadFromMemory("test", bytes.data(), int32_t(bytes.size())));
+    return set.Load(document.GetRootNode());
+}
+} // namespace
+
+TEST(Requirements, LoadLimitsAndReset)
+{
+    const int32_t before = GetRequirePoolUsed();
+    {
+        CRequirements set;
+        EXPECT_FALSE(LoadInto(set, "<require item='x'/>")) << "a child without \"cat\" adds nothing";
+        EXPECT_TRUE(LoadInto(set, "<require cat='level' level='3'/><require cat='character' item='ayla'/>"));
+        ASSERT_EQ(set.GetCount(), 2);
+        EXPECT_EQ(set.Get(0)->m_uKind, uint32_t(CRequire::kLevel));
+        EXPECT_EQ(set.Get(0)->m_uLevelRef, 3);
+        // The same requirement again only takes the new level.
+        EXPECT_TRUE(LoadInto(set, "<require cat='LEVEL' level='5'/>"));
+        EXPECT_EQ(set.GetCount(), 2);
+        EXPECT_EQ(set.Get(0)->m_uLevelRef, 5);
+        EXPECT_TRUE(LoadInto(set, "<require reset='1' cat='trait' item='body'/>"));
+        EXPECT_EQ(set.GetCount(), 1);
+        EXPECT_FALSE(LoadInto(set, "<require cat='race' item='a'/><require cat='race' item='b'/>"
+                                   "<require cat='race' item='c'/><require cat='race' item='d'/>"))
+            << "a fifth requirement stops the reading";
+        EXPECT_EQ(set.GetCount(), 4);
+        set.Clear();
+        ASSERT_TRUE(LoadInto(set, "<require cat='trait' item='mind'/>"));
+
+        CRequirements copy;
+        copy.Assign(set);
+        EXPECT_EQ(copy.GetCount(), 1);
+        EXPECT_NE(copy.Get(0), set.Get(0));
+        EXPECT_EQ(GetRequirePoolUsed(), before + 2);
+    }
+    EXPECT_EQ(GetRequirePoolUsed(), before) << "sets give their requirements back";
+}
+
+TEST(Requirements, EvaluateForARecord)
+{
+    SCharacterRecord record;
+    record.m_name.assign("ayla");
+    struct SCase
+    {
+        const char* m_children;
+        bool m_bMet;
+    };
+    const SCase cases[] = {{"", true},
+                           {"<require cat='character' item='AYLA'/>", true},
+                           {"<require cat='character' item='brannoc'/>", false},
+                           {"<require cat='level' level='0'/>", true},
+                           {"<require cat='level' level='99'/>", false},
+                           {"<require cat='vorkan' item='x'/>", true}};
+    for (const SCase& c : cases)
+    {
+        CRequirements set;
+        LoadInto(set, c.m_children);
+        EXPECT_EQ(set.Evaluate(&record, 0), c.m_bMet) << c.m_children;
+    }
+    CRequirements other;
+    LoadInto(other, "<require cat='character' item='brannoc'/>");
+    EXPECT_TRUE(other.Evaluate(nullptr, 0)) << "without a record a character requirement is neutral";
+    EXPECT_FALSE(other.EvaluateForActor(nullptr, 0, false)) << "without an actor it fails";
+}

@@ -1,0 +1,94 @@
+// The event pool's handles and first-in first-out reuse, and the keyword table.
+#include <gtest/gtest.h>
+#include <string>
+
+#include "combat/events/CombatEventPool.h"
+
+TEST(CombatEventPool, HandlesAndReuse)
+{
+    static CombatEventPool pool;
+    InitEventPool(pool);
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_sound"), 2048u);
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_sound"), 2049u);
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_sound"), 2050u);
+
+    InitEventPool(pool);
+    const uint32_t first = CreateCombatEvent(pool, "ce_atk");
+    ASSERT_EQ(first, 2048u);
+    EXPECT_TRUE(FreeCombatEvent(pool, first));
+    EXPECT_FALSE(FreeCombatEvent(pool, first));
+    EXPECT_EQ(GetCombatEvent(pool, first), nullptr);
+    uint32_t last = 0;
+    for (int i = 0; i < 2000; ++i)
+    {
+        last = CreateCombatEvent(pool, "ce_effect");
+        ASSERT_NE(last, 0u) << i;
+    }
+    EXPECT_EQ(last, 4096u) << "the released slot is the last to be reused";
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_effect"), 0u);
+    EXPECT_EQ(GetCombatEvent(pool, 0), nullptr);
+    EXPECT_EQ(GetCombatEvent(pool, 2047), nullptr) << "index 2047 lies outside 2000 slots";
+    EXPECT_EQ(GetCombatEvent(pool, 2048), nullptr) << "a stale generation";
+    EXPECT_NE(GetCombatEvent(pool, 4096), nullptr);
+}
+
+// An unknown keyword gives its slot back to the end of the ring, generation advanced.
+TEST(CombatEventPool, UnknownKeywordGivesItsSlotBack)
+{
+    static CombatEventPool pool;
+    InitEventPool(pool);
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_atk "), 0u);
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_nothing"), 0u);
+    EXPECT_EQ(CreateCombatEvent(pool, nullptr), 0u);
+    EXPECT_EQ(pool.GetUsedCount(), 0);
+    EXPECT_EQ(CreateCombatEvent(pool, "ce_sound"), 2048u + 3);
+    const uint32_t capitals = CreateCombatEvent(pool, "CE_ATK");
+    CCombatNodeEvent* event = GetCombatEvent(pool, capitals);
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetKind(), EEventKind::CCEAtk);
+    EXPECT_STREQ(event->GetTypeKeyword().c_str(), "CE_ATK");
+}
+
+// Every keyword makes its own class, which fits a slot and is told by its kind.
+TEST(CombatEventPool, KeywordTable)
+{
+    static CombatEventPool pool;
+    InitEventPool(pool);
+    ASSERT_EQ(GetEventKeyword(kEventKeywordCount), nullptr);
+    for (int32_t row = 0; row < kEventKeywordCount; ++row)
+    {
+        const char* keyword = GetEventKeyword(row);
+        ASSERT_NE(keyword, nullptr);
+        EEventKind kind;
+        ASSERT_TRUE(LookupEventKeyword(keyword, kind)) << keyword;
+        CCombatNodeEvent* event = GetCombatEvent(pool, CreateCombatEvent(pool, keyword));
+        ASSERT_NE(event, nullptr) << keyword;
+        EXPECT_EQ(event->GetKind(), kind) << keyword;
+        EXPECT_EQ(event->GetAttackType(), 9) << keyword;
+    }
+    struct SCase
+    {
+        const char* m_keyword;
+        EEventKind m_base;
+        bool m_bIs;
+    };
+    const SCase cases[] = {{"ce_atk_kick", EEventKind::CCEAtkMelee, true},
+                           {"ce_atk_kick", EEventKind::CCEAction, true},
+                           {"ce_atk_throw", EEventKind::CCEAtkGrapple, true},
+                           {"ce_atk_throw", EEventKind::CCEAtkMelee, false},
+                           {"ce_trail", EEventKind::CCEEffectBase, true},
+                           {"ce_camera_shake", EEventKind::CCECamera, true},
+                           {"ce_resurrect", EEventKind::CCESound, true},
+                           {"ce_bolt_demon_leaper", EEventKind::CCEBoltVictimModel, true},
+                           {"ce_brannoc_lightning_init", EEventKind::CCELightningData, true},
+                           {"ce_effect", EEventKind::CCEAction, false},
+                           {"ce_use", EEventKind::CCombatNodeEvent, true}};
+    for (const SCase& c : cases)
+    {
+        EEventKind kind;
+        ASSERT_TRUE(LookupEventKeyword(c.m_keyword, kind));
+        EXPECT_EQ(EventKindIsA(kind, c.m_base), c.m_bIs)
+            << c.m_keyword << " is " << GetEventClassName(c.m_base);
+    }
+    EXPECT_EQ(kEventKindCount, 100);
+}

@@ -1,0 +1,174 @@
+// The event base: the common keys as a table, the critical mark on the owner node, the
+// power cost of CCEAction, and the copy between classes.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "combat/events/CombatEventPool.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
+#include "core/data/XmlbDocument.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+CombatEventPool& Pool()
+{
+    return GetCombatStyles().GetEventPool();
+}
+
+// One event of the keyword with the keys of one element.
+CCombatNodeEvent* MakeEvent(const char* keyword, const std::string& attributes, CCombatNode* owner = nullptr)
+{
+    const std::string xml = "<event " + attributes + "/>";
+    std::vector<char> bytes;
+    std::string error;
+    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    EXPECT_TRUE(document.LoadFromMemory("event", bytes.data(), int32_t(bytes.size())));
+    CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+    if (!event) return nullptr;
+    event->SetOwner(owner);
+    event->ParseBlock(document.GetRootNode());
+    return event;
+}
+
+void Free(CCombatNodeEvent* event)
+{
+    const int32_t index = Pool().GetSlots().IndexOf(event);
+    FreeCombatEvent(Pool(), Pool().GetSlots().HandleAt(index));
+}
+} // namespace
+
+TEST(CombatNodeEvent, CommonKeys)
+{
+    struct SCase
+    {
+        const char* m_attributes;
+        int m_iTimeMark, m_iTag, m_iNextTag, m_iCritical;
+    };
+    const SCase cases[] = {
+        {"time='0'", 0, 0, 0, 0},
+        {"time='0.5'", 127, 0, 0, 0},
+        {"time='0.999'", 253, 0, 0, 0},
+        {"time='1'", 254, 0, 0, 0},
+        {"time='1.0001'", 255, 0, 0, 0},
+        {"time='-0.01'", 255, 0, 0, 0},
+        {"time='soon'", 0, 0, 0, 0},
+        {"tag='300'", 0, 44, 0, 0},
+        {"next_eventtag='7' tag='x'", 0, 0, 7, 0},
+        {"critical='true'", 0, 0, 0, 1},
+        {"critical='ON_INTERRUPT'", 0, 0, 0, 1},
+        {"critical='on_exit'", 0, 0, 0, 2},
+        {"critical='sometimes'", 0, 0, 0, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        CCombatNodeEvent* event = MakeEvent("ce_sound", c.m_attributes);
+        ASSERT_NE(event, nullptr) << c.m_attributes;
+        EXPECT_EQ(event->GetTimeMark(), c.m_iTimeMark) << c.m_attributes;
+        EXPECT_EQ(event->GetTag(), c.m_iTag) << c.m_attributes;
+        EXPECT_EQ(event->GetNextEventTag(), c.m_iNextTag) << c.m_attributes;
+        EXPECT_EQ(event->GetCriticalMode(), c.m_iCritical) << c.m_attributes;
+        Free(event);
+    }
+    // The flags start with "animbased" only; the loop conditions are words "true".
+    CCombatNodeEvent* event = MakeEvent("ce_sound", "animbased='no' only_looped='TRUE' only_non_looped='1'");
+    EXPECT_EQ(event->GetFlags(), CCombatNodeEvent::kFlagOnlyLooped);
+    EXPECT_NEAR(event->GetTime(), 0.0f, 1e-6f);
+    Free(event);
+}
+
+// A critical mode marks its owner node; a later "false" clears the mode but not the mark,
+// and a mode that comes only from a template marks the node when the event is attached.
+TEST(CombatNodeEvent, CriticalModeMarksTheNode)
+{
+    const int32_t slot = TakeCombatNode();
+    ASSERT_GE(slot, 0);
+    CCombatNode* node = GetCombatNodeAt(slot);
+    // Attributes are applied in stored order, which is by name: "critical" comes first.
+    CCombatNodeEvent* event = MakeEvent("ce_effect", "critical='on_interrupt'", node);
+    EXPECT_EQ(event->GetCriticalMode(), 1);
+    EXPECT_TRUE(node->HasCriticalEvents());
+    CCombatNodeEvent* cleared = MakeEvent("ce_effect", "critical='false'", node);
+    EXPECT_EQ(cleared->GetCriticalMode(), 0);
+    EXPECT_TRUE(node->HasCriticalEvents());
+    Free(event);
+    Free(cleared);
+
+    node->SetHasCriticalEvents(false);
+    CCombatNodeEvent* templateEvent = MakeEvent("ce_effect", "critical='on_exit'");
+    const uint32_t handle = CreateCombatEvent(Pool(), "ce_effect");
+    GetCombatEvent(Pool(), handle)->CopyFrom(templateEvent);
+    EXPECT_FALSE(node->HasCriticalEvents());
+    ASSERT_TRUE(node->AppendEvent(handle));
+    EXPECT_TRUE(node->HasCriticalEvents());
+    EXPECT_EQ(node->GetEvent(0)->GetOwner(), node);
+    Free(templateEvent);
+    ReleaseCombatNode(slot);
+    EXPECT_EQ(GetCombatEvent(Pool(), handle), nullptr) << "the node frees its events";
+}
+
+// A literal keeps to 0..32767: -5 kept as its low 16 bits would set bit 15 and name talent
+// value 32763 in place of a cost.
+TEST(CombatNodeEvent, PowerUsage)
+{
+    struct SCase
+    {
+        const char* m_attributes;
+        int m_iUsage;
+        bool m_bCost;
+    };
+    const SCase cases[] = {{"powerusage='0'", 0, false},        {"powerusage='12.9'", 12, true},
+                           {"powerusage='0.5'", 0, true},       {"powerusage='-5'", 0, false},
+                           {"powerusage='99999'", 32767, true}, {"powerusage='%unknown'", 0, false}};
+    for (const SCase& c : cases)
+    {
+        auto* action = static_cast<CCEAction*>(MakeEvent("ce_atk", c.m_attributes));
+        ASSERT_TRUE(action->IsA(CCEAction::kKind));
+        EXPECT_EQ(action->GetPowerUsage(), c.m_iUsage) << c.m_attributes;
+        EXPECT_EQ(action->HasPowerCost(), c.m_bCost) << c.m_attributes;
+        EXPECT_FALSE(action->GetPowerUsage() & CCEAction::kTalentValueBit) << c.m_attributes;
+        Free(action);
+    }
+    CCombatNodeEvent* free = MakeEvent("ce_heal", "poweraifree='True'");
+    EXPECT_TRUE(free->IsPowerAIFree());
+    EXPECT_EQ(free->GetPowerCost(nullptr), 0.0f);
+    Free(free);
+}
+
+// A copy takes the common fields from any class and an action's own fields only from an
+// action; the owner stays.
+TEST(CombatNodeEvent, CopyFromKeepsToSharedFields)
+{
+    CCombatNodeEvent* sound = MakeEvent("ce_sound", "powerusage='7' tag='3' time='0.5' critical='on_exit'");
+    CCombatNodeEvent* effect = MakeEvent("ce_effect", "tag='9'");
+    CCombatNodeEvent* heal = MakeEvent("ce_heal", "powerusage='2'");
+
+    heal->CopyFrom(sound);
+    EXPECT_EQ(static_cast<CCEAction*>(heal)->GetPowerUsage(), 7);
+    EXPECT_EQ(heal->GetTag(), 3);
+    EXPECT_EQ(heal->GetTypeKeyword(), sound->GetTypeKeyword());
+
+    effect->CopyFrom(sound);
+    EXPECT_EQ(effect->GetTimeMark(), 127);
+    EXPECT_EQ(effect->GetCriticalMode(), 2);
+    EXPECT_EQ(effect->GetKind(), EEventKind::CCEEffectFile);
+
+    CCombatNodeEvent* other = MakeEvent("ce_heal", "powerusage='4'");
+    other->CopyFrom(effect);
+    EXPECT_EQ(static_cast<CCEAction*>(other)->GetPowerUsage(), 4) << "an effect has no power usage to give";
+    other->CopyFrom(nullptr);
+    EXPECT_EQ(other->GetTag(), 3);
+    auto* lightning = static_cast<CCEBrannocLightningInit*>(
+        MakeEvent("ce_brannoc_lightning_init", "targetactorsonly='TRUE'"));
+    auto* copy = static_cast<CCEBrannocLightningInit*>(MakeEvent("ce_brannoc_lightning_init", ""));
+    EXPECT_TRUE(lightning->IsTargetActorsOnly());
+    copy->CopyFrom(sound);
+    EXPECT_FALSE(copy->IsTargetActorsOnly());
+    copy->CopyFrom(lightning);
+    EXPECT_TRUE(copy->IsTargetActorsOnly());
+    for (CCombatNodeEvent* event : {sound, effect, heal, other, static_cast<CCombatNodeEvent*>(lightning),
+                                    static_cast<CCombatNodeEvent*>(copy)})
+        Free(event);
+}

@@ -1,0 +1,165 @@
+// The node record: its defaults and keys as tables, the tag numbering of untagged events,
+// triggers, inheritance, chains, and the refusals of full pools.
+#include "NodeTestSupport.h"
+
+#include "combat/CombatNodeHandlerRegistry.h"
+#include "combat/events/CombatEventPool.h"
+
+#include <memory>
+
+TEST(CombatNode, DefaultsOfAnEmptyBlock)
+{
+    CTestNode node("<FightMove/>");
+    EXPECT_EQ(node->GetHandler(), GetCombatNodeHandler(kDefaultCombatNodeHandlerName));
+    EXPECT_EQ(node->GetAnimId(), -1);
+    EXPECT_EQ(node->GetFlagsA(), 0x21);
+    EXPECT_EQ(node->GetFlagsD(), 0x40);
+    EXPECT_FLOAT_EQ(node->GetEndActionTime(), 1.0f);
+    EXPECT_FLOAT_EQ(node->GetStartChainTime(), -1.0f);
+    EXPECT_FLOAT_EQ(node->GetEndChainTime(), -1.0f);
+    EXPECT_FLOAT_EQ(node->GetBlendTime(), 131.0f / 65534.0f * 100.0f);
+    EXPECT_FLOAT_EQ(node->GetAIReuseTime(), 5.0f);
+    EXPECT_EQ(node->GetIcon(), 255);
+    EXPECT_EQ(node->GetExtraHandle(), 0u) << "an empty block takes no extra record";
+    EXPECT_EQ(node->GetChainHandle(), -1);
+    EXPECT_EQ(node->GetComboTextStarter(), nullptr);
+}
+
+// Time keys outside 0..1, "abort_time" above 30 s and "BlendTime" above 100 s keep to the
+// key's range: encoding the raw product would keep its low bits (1.5 reading as 0.49).
+TEST(CombatNode, Keys)
+{
+    struct SCase
+    {
+        const char* m_attributes;
+        int (*m_read)(const CCombatNode&);
+        int m_iExpected;
+    };
+    auto start = [](const CCombatNode& n) { return int(n.GetStartChainByte()); };
+    auto abort = [](const CCombatNode& n) { return int(n.GetAbortByte()); };
+    auto blend = [](const CCombatNode& n) { return int(n.GetBlendWord()); };
+    auto flagsA = [](const CCombatNode& n) { return int(n.GetFlagsA()); };
+    auto priority = [](const CCombatNode& n) { return int(n.GetPriority()); };
+    auto combo = [](const CCombatNode& n) { return int(n.GetAICombo()); };
+    auto aitype = [](const CCombatNode& n) { return int(n.GetAIType()); };
+    auto flagsD = [](const CCombatNode& n) { return int(n.GetFlagsD()); };
+    auto anim = [](const CCombatNode& n) { return int(n.GetAnimId()); };
+    const SCase cases[] = {
+        {"startchaintime='1'", start, 253},
+        {"startchaintime='0.5'", start, 127},
+        {"startchaintime='0'", start, 0},
+        {"startchaintime='1.5'", start, 253},
+        {"startchaintime='-2'", start, 0},
+        {"abort_time='30'", abort, 253},
+        {"abort_time='45'", abort, 253},
+        {"BlendTime='100'", blend, 65533},
+        {"BlendTime='250'", blend, 65533},
+        {"BlendTime='0'", blend, 0},
+        {"takeimpactdamage='no'", flagsA, 0x21},
+        {"takeimpactdamage='FALSE'", flagsA, 0x01},
+        {"lockchaining='yes' noblendanim='true'", flagsA, 0xA0},
+        {"priority='pain'", priority, 4},
+        {"priority='Uninterruptable'", priority, 7},
+        {"priority='12'", priority, 7},
+        {"priority='-3'", priority, 0},
+        {"aicombotype='start' aicomborange='far'", combo, 0x31},
+        {"aicombotype='nonsense'", combo, 0},
+        {"aitype='Melee'", aitype, 0},
+        {"aitype='healteam'", aitype, 20},
+        {"Name='attackstun_finish'", flagsD, 0x41},
+        {"aicanuse='false' is_power='true'", flagsD, 0x04},
+        {"animenum='EA_ATTACK_LIGHT1'", anim, 167},
+        {"animenum='ea_tpose'", anim, 232},
+        {"animenum='ea_power9'", anim, 129},
+        {"animenum='ea_unknown'", anim, -1},
+    };
+    for (const SCase& c : cases)
+    {
+        CTestNode node(std::string("<FightMove ") + c.m_attributes + "/>");
+        EXPECT_EQ(c.m_read(*node.Node()), c.m_iExpected) << c.m_attributes;
+    }
+    CTestNode times("<FightMove startchaintime='0.5' abort_time='30' BlendTime='100' Fallback='idle' "
+                    "ComboTextStarter='go'/>");
+    EXPECT_NEAR(times->GetStartChainTime(), 0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(times->GetAbortTime(), 30.0f);
+    EXPECT_FLOAT_EQ(times->GetBlendTime(), 100.0f);
+    EXPECT_STREQ(times->GetFallback()->c_str(), "idle");
+    EXPECT_STREQ(times->GetComboTextStarter(), "go");
+}
+
+TEST(CombatNode, UntaggedEventsCountDownBelowTheHighestTag)
+{
+    CTestNode node("<FightMove>"
+                   "<trigger name='a' type='ce_sound'/><trigger name='b' type='ce_sound' tag='1'/>"
+                   "<trigger name='c' type='ce_sound'/><trigger name='d' type='ce_sound' tag='3'/>"
+                   "</FightMove>");
+    ASSERT_EQ(node->GetEventCount(), 4);
+    EXPECT_EQ(node->GetEvent(0)->GetTag(), 251);
+    EXPECT_EQ(node->GetEvent(1)->GetTag(), 1);
+    EXPECT_EQ(node->GetEvent(2)->GetTag(), 250);
+    EXPECT_EQ(node->GetEvent(3)->GetTag(), 3);
+    EXPECT_EQ(node->FindEventByTag(3), node->GetEvent(3));
+    EXPECT_EQ(node->FindEventByHandle(node->GetEventHandle(2)), node->GetEvent(2));
+}
+
+TEST(CombatNode, ChainsAndTheirFlags)
+{
+    CTestNode node("<FightMove>"
+                   "<chain action='powers' result='powers'/><chain action='Attack' result='combo2'/>"
+                   "<chain action='nowhere' result='x'/><chain action='touch' result='grab'/>"
+                   "<chain action='samepowerclick' result='again'/><chain action='idle' result='rest'/>"
+                   "</FightMove>");
+    const char* powers[] = {"power_attack", "power_smash", "power_boost", "power_vorkan"};
+    for (int32_t action = 5; action <= 8; ++action)
+        EXPECT_STREQ(node->GetChain(action)->c_str(), powers[action - 5]);
+    EXPECT_STREQ(node->GetChain(1)->c_str(), "combo2");
+    EXPECT_STREQ(node->GetChain(0)->c_str(), "rest");
+    EXPECT_TRUE(node->GetChain(35)->empty());
+    EXPECT_TRUE(node->HasTouchChain());
+    EXPECT_TRUE(node->IsStorePowerButtons());
+}
+
+// A full node pool refuses the node and a full link pool the event, neither losing a slot.
+TEST(CombatNode, FullPoolsRefuseWithoutLosingSlots)
+{
+    EventLinkPool* links = GetEventLinkPool();
+    ASSERT_NE(links, nullptr);
+    CombatEventPool& events = GetCombatStyles().GetEventPool();
+    std::vector<uint32_t> fillers;
+    while (!links->IsFull())
+        fillers.push_back(links->Take(0xFFFFFFFFu));
+    const int32_t eventsBefore = events.GetUsedCount();
+    {
+        CTestNode node("<FightMove><trigger name='a' type='ce_sound'/></FightMove>");
+        EXPECT_EQ(node->GetEventCount(), 0);
+        EXPECT_EQ(events.GetUsedCount(), eventsBefore) << "the event that found no link is freed";
+
+        CTestNode source("<FightMove/>");
+        links->Free(fillers.back());
+        fillers.pop_back();
+        ASSERT_TRUE(source->AppendEvent(CreateCombatEvent(events, "ce_effect")));
+        node->CopyNode(*source.Node());
+        EXPECT_EQ(node->GetEventCount(), 0);
+        EXPECT_EQ(events.GetUsedCount(), eventsBefore + 1) << "the copy that found no link is freed";
+    }
+    for (uint32_t filler : fillers)
+        links->Free(filler);
+    EXPECT_EQ(events.GetUsedCount(), eventsBefore);
+}
+
+// With every extra record taken, a node's values and requirements are dropped; they do not
+// land in the shared empty set that record-less nodes read.
+TEST(CombatNode, FullExtraPoolDropsRequirements)
+{
+    std::vector<std::unique_ptr<CTestNode>> fillers;
+    while (GetCombatNodeExtrasUsed() < kCombatNodeExtraPoolSize)
+        fillers.push_back(std::make_unique<CTestNode>("<FightMove Fallback='x'/>"));
+    CTestNode guarded("<FightMove Fallback='idle'><require cat='character' item='nobody'/></FightMove>");
+    EXPECT_EQ(guarded->GetExtraHandle(), 0u);
+    EXPECT_TRUE(guarded->GetFallback()->empty());
+    EXPECT_EQ(guarded->GetRequirements().GetCount(), 0);
+    CTestNode plain("<FightMove/>");
+    EXPECT_EQ(plain->GetRequirementsIfAny().GetCount(), 0);
+    fillers.clear();
+    EXPECT_EQ(GetCombatNodeExtrasUsed(), 0);
+}

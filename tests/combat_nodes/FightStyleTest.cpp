@@ -1,0 +1,188 @@
+// Fight-style files: roots, templates (shared, style and node-local), triggers on
+// inherited events, the skin filter, and the refusal of a second node of one name.
+#include "NodeTestSupport.h"
+
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/Characters.h"
+#include "combat/events/CombatEventPool.h"
+#include "core/data/XmlCache.h"
+#include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/ProcGeometry.h"
+#include "render/ResourceCaches.h"
+
+namespace
+{
+const char* const kSharedTemplates = "<Events>"
+                                     "<event name='hit' type='ce_atk_punch' time='0.25'/>"
+                                     "<event name='spark' type='ce_effect' tag='5'/>"
+                                     "</Events>";
+} // namespace
+
+class FightStyleTest : public StyleTest
+{
+  protected:
+    void SetUp() override
+    {
+        StyleTest::SetUp();
+        datatest::WriteCompiled("data/shared_event_templates.xmlb", kSharedTemplates);
+        uint32_t size = 0;
+        ASSERT_NE(GetXmlCache().Load("data/shared_event_templates.xmlb", 4, size), nullptr);
+    }
+    void TearDown() override
+    {
+        StyleTest::TearDown();
+        GetXmlCache().ReleaseGroup(4);
+    }
+};
+
+TEST_F(FightStyleTest, TemplatesAndTriggers)
+{
+    CFightStyle* style = Load("data/fightstyles/t_templates",
+                              "<PowerStyle damageClass='heavy'>"
+                              "<event name='hit' type='ce_atk_kick'/>"
+                              "<event name='swing' type='ce_sound' time='0.5'/>"
+                              "<event name='typed' type='ce_heal' inherit='swing'/>"
+                              "<FightMove Name='base'>"
+                              "<trigger name='hit'/><trigger name='swing' tag='2'/><trigger name='spark'/>"
+                              "</FightMove>"
+                              "<FightMove Name='copy' inherit='base'><trigger tag='2' time='1'/></FightMove>"
+                              "<FightMove Name='fresh' inherit='base'>"
+                              "<event name='swing' type='ce_effect' time='0'/>"
+                              "<trigger reset='x' name='swing'/><trigger name='typed'/>"
+                              "</FightMove>"
+                              "</PowerStyle>");
+    ASSERT_NE(style, nullptr) << "a PowerStyle root loads like a FightingStyle";
+    int32_t damageClass = 0;
+    EXPECT_TRUE(style->IsHeavy(damageClass));
+    EXPECT_EQ(damageClass, 2);
+
+    CCombatNode* base = Find(style, "base");
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->GetEventCount(), 3);
+    // The shared "hit" comes first: a style template of the same name is never reached.
+    EXPECT_EQ(base->GetEvent(0)->GetKind(), EEventKind::CCEAtkMeleePunch);
+    EXPECT_EQ(base->GetEvent(0)->GetTimeMark(), 63);
+    EXPECT_EQ(base->GetEvent(1)->GetTimeMark(), 127);
+    EXPECT_EQ(base->GetEvent(2)->GetTag(), 5);
+    EXPECT_EQ(base->GetEvent(0)->GetOwner(), base);
+
+    // A trigger by tag changes the inherited copy only.
+    CCombatNode* copy = Find(style, "copy");
+    ASSERT_EQ(copy->GetEventCount(), 3);
+    EXPECT_NE(copy->GetEventHandle(1), base->GetEventHandle(1));
+    EXPECT_EQ(copy->GetEvent(1)->GetTimeMark(), 254);
+    EXPECT_EQ(base->GetEvent(1)->GetTimeMark(), 127);
+    EXPECT_EQ(copy->GetEvent(1)->GetOwner(), copy);
+
+    // "reset" empties the inherited list; the node-local template wins over the style's;
+    // a template with "type" ignores "inherit".
+    CCombatNode* fresh = Find(style, "fresh");
+    ASSERT_EQ(fresh->GetEventCount(), 2);
+    EXPECT_EQ(fresh->GetEvent(0)->GetKind(), EEventKind::CCEEffectFile);
+    EXPECT_EQ(fresh->GetEvent(0)->GetTimeMark(), 0);
+    EXPECT_EQ(fresh->GetEvent(1)->GetKind(), EEventKind::CCEHeal);
+    EXPECT_EQ(fresh->GetEvent(1)->GetTimeMark(), 0) << "typed events inherit nothing";
+}
+
+// A second FightMove of one name (an inheriting block without "Name" among them) takes
+// no slot: the first stays the one found and the style's release frees every node.
+TEST_F(FightStyleTest, SecondNodeOfOneNameIsRefused)
+{
+    const int32_t nodesBefore = GetCombatNodesUsed();
+    const int32_t eventsBefore = GetCombatStyles().GetEventPool().GetUsedCount();
+    CFightStyle* style =
+        Load("data/fightstyles/t_twice", "<FightingStyle>"
+                                         "<FightMove Name='jab' icon='1'><trigger name='hit'/></FightMove>"
+                                         "<FightMove Name='jab' icon='2'/>"
+                                         "<FightMove inherit='jab' icon='3'/>"
+                                         "</FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->GetNodeCount(), 1);
+    EXPECT_EQ(Find(style, "jab")->GetIcon(), 1);
+    EXPECT_EQ(GetCombatNodesUsed(), nodesBefore + 1);
+    EXPECT_FALSE(style->RemoveNode(handle_str<3>("absent")));
+    EXPECT_TRUE(GetCombatStyles().UnloadStyle("data/fightstyles/t_twice"));
+    EXPECT_EQ(GetCombatNodesUsed(), nodesBefore);
+    EXPECT_EQ(GetCombatStyles().GetEventPool().GetUsedCount(), eventsBefore);
+}
+
+// In a hero's pool a template or trigger for another skin defines nothing.
+TEST_F(FightStyleTest, SkinFilterOfAHero)
+{
+    GetGameObject().ChangeActivatingHero(0, handle_str<0>("skinner"));
+    SCharacterRecord* record = FindOrAddCharacterRecord("skinner");
+    ASSERT_NE(record, nullptr);
+    record->m_uCharacterNumber = 7;
+    record->m_uSkinIndex = 1;
+    record->m_auSkins[1] = 2;
+    const char* xml = "<FightingStyle>"
+                      "<event name='other' type='ce_sound' skin_filter='0703'/>"
+                      "<FightMove Name='n'>"
+                      "<trigger name='other'/><trigger name='mine' type='ce_effect' skin_filter='0702'/>"
+                      "<trigger name='theirs' type='ce_effect' skin_filter='0701'/>"
+                      "</FightMove></FightingStyle>";
+    CFightStyle* hero = Load("data/fightstyles/t_skin", xml, 8);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetCharacter(), nullptr);
+    EXPECT_EQ(Find(hero, "n")->GetEventCount(), 1);
+    CFightStyle* zone = Load("data/fightstyles/t_skin_zone", xml, 12);
+    EXPECT_EQ(Find(zone, "n")->GetEventCount(), 3) << "outside a hero's pool nothing is filtered";
+    GetGameObject().ChangeActivatingHero(0, handle_str<0>());
+}
+
+// A full node pool refuses the next node; the style keeps the nodes it has.
+TEST_F(FightStyleTest, FullNodePoolRefusesTheNode)
+{
+    std::vector<int32_t> fillers;
+    for (int32_t slot; GetCombatNodesUsed() < kCombatNodePoolSize - 1 && (slot = TakeCombatNode()) >= 0;)
+        fillers.push_back(slot);
+    CFightStyle* style = Load("data/fightstyles/t_full",
+                              "<FightingStyle><FightMove Name='a'/><FightMove Name='b'/></FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    EXPECT_NE(Find(style, "a"), nullptr);
+    EXPECT_EQ(Find(style, "b"), nullptr);
+    EXPECT_EQ(GetCombatNodesUsed(), kCombatNodePoolSize);
+    for (int32_t slot : fillers)
+        ReleaseCombatNode(slot);
+    GetCombatStyles().UnloadAllStyles();
+    EXPECT_EQ(GetCombatNodesUsed(), 0);
+}
+
+TEST_F(FightStyleTest, FilesThatDoNotLoad)
+{
+    datatest::WriteCompiled("data/fightstyles/t_root.xmlb", "<Moves><FightMove Name='a'/></Moves>");
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, "data/fightstyles/t_root", 0), nullptr);
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, "data/fightstyles/t_missing", 0), nullptr);
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, "data/../t_escape", 0), nullptr);
+    EXPECT_EQ(GetCombatStyles().GetStyleCount(), 0);
+}
+
+// Precache makes the icon model over the style's sheet and reads its grid of 64-pixel
+// cells; release gives the model back. A style without a sheet keeps no model.
+TEST_F(FightStyleTest, IconSheetOfThePrecache)
+{
+    ASSERT_TRUE(DescribeNullTexture("textures/ui/t_sheet", 256, 128));
+    ASSERT_NE(GetTextureCache().Load("textures/ui/t_sheet", 12, false, false), 0u);
+    CFightStyle* style = Load("data/fightstyles/t_icons", "<FightingStyle iconfile='textures/ui/t_sheet'/>");
+    CFightStyle* bare = Load("data/fightstyles/t_bare", "<FightingStyle/>");
+    ASSERT_NE(style, nullptr);
+    const int32_t models = GetModelsInUse();
+    GetCombatStyles().PrecacheAll();
+    EXPECT_TRUE(style->IsPrecached());
+    EXPECT_TRUE(bare->IsPrecached());
+    EXPECT_EQ(style->GetIconGrid(), 0x31);
+    ASSERT_NE(*style->GetIconModel(), nullptr);
+    EXPECT_TRUE(HasModelProcGeometry(*style->GetIconModel()));
+    EXPECT_EQ(*bare->GetIconModel(), nullptr);
+    EXPECT_EQ(GetModelsInUse(), models + 1);
+    GetCombatStyles().PrecacheAll();
+    EXPECT_EQ(GetModelsInUse(), models + 1) << "a precached style is left alone";
+    GetCombatStyles().ReleaseAll();
+    EXPECT_FALSE(style->IsPrecached());
+    EXPECT_EQ(*style->GetIconModel(), nullptr);
+    EXPECT_EQ(GetModelsInUse(), models);
+    GetTextureCache().ReleaseGroup(12);
+    ClearNullTextures();
+}

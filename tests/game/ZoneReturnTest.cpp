@@ -1,0 +1,102 @@
+// Leaving a zone and coming back in the headless game: what the players did to the
+// demo zone's entities (a broken crate, a moved barrel, a switched lever) is as they left
+// it on every return, each entity exists once, and a new "loadmap" forgets it all.
+#include <cmath>
+#include <cstring>
+
+#include "combat/CombatSystem.h"
+#include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+
+namespace
+{
+int CountNamed(const char* name)
+{
+    int n = 0;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        if (CEntity* e = GetWorld()->GetEntityByIndex(i)) n += std::strcmp(e->GetName().c_str(), name) == 0;
+    return n;
+}
+
+CActionEntity* Lever()
+{
+    CEntity* entity = GetWorld()->FindEntityByName("gate_lever_1");
+    return entity && IsEntityOfClass(entity, CActionEntity::s_factory) ? static_cast<CActionEntity*>(entity)
+                                                                       : nullptr;
+}
+
+CPhysicalEntity* Physical(const char* name)
+{
+    return AsPhysicalEntity(GetWorld()->FindEntityByName(name));
+}
+} // namespace
+
+TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+
+    CPhysicalEntity* crate = Physical("demo_crate");
+    CPhysicalEntity* barrel = Physical("demo_barrel");
+    CActionEntity* lever = Lever();
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_NE(lever, nullptr);
+    const bool leverStart = lever->TestFlag(kFlagToggleState);
+
+    SAttackInfo blow;
+    blow.fDamage = 100.0f;
+    GetCombatSystem().HitVictim(nullptr, crate, blow, false);
+    ASSERT_TRUE(crate->IsDead());
+    const SVec3 moved = {-150.0f, 260.0f, barrel->GetOrigin().z};
+    barrel->SetOrigin(moved);
+    SAttackInfo tap;
+    tap.fDamage = 10.0f;
+    GetCombatSystem().HitVictim(nullptr, barrel, tap, false);
+    ASSERT_FALSE(barrel->IsDead());
+    lever->OnActivate(nullptr, false, nullptr);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    ASSERT_NE(lever->TestFlag(kFlagToggleState), leverStart);
+    ASSERT_EQ(CountNamed("demo_crate"), 0);
+
+    for (int trip = 1; trip <= 3; ++trip)
+    {
+        SCOPED_TRACE(trip);
+        ASSERT_TRUE(Exec("loadextraction demo_zone2"));
+        ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
+        ASSERT_TRUE(Frame());
+        EXPECT_EQ(CountNamed("demo_barrel"), 0);
+        ASSERT_TRUE(Exec("loadextraction demo_zone"));
+        ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
+        // Smart entities come back near the camera on the next frame.
+        ASSERT_TRUE(Frame());
+
+        EXPECT_EQ(CountNamed("demo_crate"), 0);
+        EXPECT_EQ(CountNamed("demo_barrel"), 1);
+        EXPECT_EQ(CountNamed("gate_lever_1"), 1);
+        EXPECT_EQ(CountNamed("causeway_gate"), 1);
+        barrel = Physical("demo_barrel");
+        ASSERT_NE(barrel, nullptr);
+        EXPECT_NEAR(barrel->GetOrigin().x, moved.x, 1.0f);
+        EXPECT_NEAR(barrel->GetOrigin().y, moved.y, 1.0f);
+        ASSERT_NE(Lever(), nullptr);
+        EXPECT_NE(Lever()->TestFlag(kFlagToggleState), leverStart);
+    }
+
+    // A new game's load forgets every remembered zone.
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(CountNamed("demo_crate"), 1);
+    EXPECT_EQ(CountNamed("demo_barrel"), 1);
+    barrel = Physical("demo_barrel");
+    ASSERT_NE(barrel, nullptr);
+    EXPECT_NEAR(barrel->GetOrigin().x, -200.0f, 1.0f);
+    EXPECT_NEAR(barrel->GetOrigin().y, 300.0f, 1.0f);
+    EXPECT_FLOAT_EQ(barrel->GetHealth(), 60.0f);
+    ASSERT_NE(Lever(), nullptr);
+    EXPECT_EQ(Lever()->TestFlag(kFlagToggleState), leverStart);
+}
