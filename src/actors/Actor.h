@@ -256,16 +256,17 @@ class CActor : public CPhysicalEntity
     {
         return layer >= 0 && layer < kAnimLayers ? m_auAnimLayers[layer] : kNoAnimLayer;
     }
-    // TODO(actors): binds the layer to the animation table of the set (animation tables).
-    void SetAnimLayer(int32_t layer, const char*, int32_t)
-    {
-        if (layer >= 0 && layer < kAnimLayers) m_auAnimLayers[layer] = kNoAnimLayer;
-    }
-    void ClearAnimLayers()
-    {
-        for (int32_t i = 0; i < kAnimLayers; ++i)
-            SetAnimLayer(i, nullptr, 24);
-    }
+    // Binds the layer to the animation table of the set under the category (24: the
+    // layer's own); an empty set leaves the layer empty. False for a layer outside 0..7.
+    bool SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode = 1);
+    void ClearAnimLayers();
+    // The layers from the character and the shared "common" sets.
+    void LoadAnimLayers();
+    // The first bound layer's motion for the id and that layer's table index; 255 when no
+    // layer has one (the output then 65535, or 0 when no table was consulted).
+    uint8_t FindAnimInTables(int32_t animId, uint16_t* out) const;
+    // The locomotion speed (0 walk .. 6 strafe right) of the first layer that has one.
+    float GetAnimTableParam(int32_t index) const;
 
   private:
     void ResetState();
@@ -338,6 +339,10 @@ const StatCache* GetNeutralStatCache();
 int32_t FindLeaderPowerup(const char* name);
 // The name of a row of the leader powerup table, null outside 0..12.
 const char* GetLeaderPowerupName(int32_t index);
+
+class IActorMotionLayer;
+// The model side's motion layers that animation tables are built from (null: none).
+void SetActorMotionLayers(IActorMotionLayer* layers);
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();

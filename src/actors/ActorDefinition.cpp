@@ -151,6 +151,7 @@ void CActor::CreateSkinModel(int32_t, const char* skin)
     // TODO(actors): ApplySkin with the skin name or the record's formatted skin name.
     (void)skin;
     // TODO(combat/nodes): the style set is rebuilt from the stat record.
+    LoadAnimLayers();
     SetOriginAndAngles(GetOrigin(), GetAngles());
     m_pPreviousNode = m_pCurrentNode;
     StartSkinEffect();
