@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "actors/AnimTables.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "quib/string.h"
@@ -264,11 +265,22 @@ class CActor : public CPhysicalEntity
     void LoadAnimLayers();
     // The first bound layer's motion for the id and that layer's table index; 255 when no
     // layer has one (the output then 65535, or 0 when no table was consulted).
-    uint8_t FindAnimInTables(int32_t animId, uint16_t* out) const;
+    uint8_t FindAnimInTables(int32_t animId, uint16_t* out) const
+    {
+        // The layers' combination resolved once for every id; the walk serves the rest.
+        if (uint32_t(animId) < uint32_t(kAnimIdCount) && m_uResolvedGeneration == GetAnimTablesGeneration())
+            if (const SResolvedAnimLayers* resolved = GetResolvedAnimLayers(m_iResolvedLayers))
+            {
+                if (out) *out = resolved->m_auMotion[animId];
+                return resolved->m_auTable[animId];
+            }
+        return FindAnimInTablesSlow(animId, out);
+    }
     // The locomotion speed (0 walk .. 6 strafe right) of the first layer that has one.
     float GetAnimTableParam(int32_t index) const;
 
   private:
+    uint8_t FindAnimInTablesSlow(int32_t animId, uint16_t* out) const;
     void ResetState();
     void ApplyTeam(int32_t team);
     bool IsHeroSide() const;
@@ -307,6 +319,9 @@ class CActor : public CPhysicalEntity
     handle_str<3> m_smartOutScript;
     uint8_t m_auState[7] = {};
     uint8_t m_auAnimLayers[kAnimLayers];
+    // The shared lookup of the layers' combination and the tables' generation it is of.
+    mutable int32_t m_iResolvedLayers = -1;
+    mutable uint32_t m_uResolvedGeneration = 0;
     quib::string_vs<32> m_weaponDisplayName;
     int32_t m_iCurrentWeapon = -1;
     float m_fNextIdleTime = 0.0f;

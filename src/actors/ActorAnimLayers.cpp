@@ -39,6 +39,7 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
 {
     if (layer < 0 || layer >= kAnimLayers) return false;
     m_auAnimLayers[layer] = kNoAnimLayer;
+    m_uResolvedGeneration = 0;
     if (!set || !set[0]) return true;
     if (!GetModel() && !g_pMotionLayers) return false;
     if (category == 24) category = LayerCategory(layer);
@@ -71,17 +72,32 @@ void CActor::LoadAnimLayers()
     // TODO(game): the zone's animation set (CMap::GetZoneTitle) loads layer 7.
 }
 
-uint8_t CActor::FindAnimInTables(int32_t animId, uint16_t* out) const
+uint8_t CActor::FindAnimInTablesSlow(int32_t animId, uint16_t* out) const
 {
+    if (uint32_t(animId) < uint32_t(kAnimIdCount))
+    {
+        if (m_uResolvedGeneration != GetAnimTablesGeneration())
+        {
+            m_iResolvedLayers = ResolveAnimLayers(m_auAnimLayers);
+            m_uResolvedGeneration = GetAnimTablesGeneration();
+        }
+        if (const SResolvedAnimLayers* resolved = GetResolvedAnimLayers(m_iResolvedLayers))
+        {
+            if (out) *out = resolved->m_auMotion[animId];
+            return resolved->m_auTable[animId];
+        }
+    }
+    // Outside the ids, or with the combinations' store full: walk the layers.
     uint16_t motion = 0;
     const int32_t count = GetAnimTableCount();
+    const AnimTableRecord* records = GetAnimTableRecords();
     for (int32_t layer = 0; layer < kAnimLayers; ++layer)
     {
         const uint8_t b = m_auAnimLayers[layer];
-        if (b == kNoAnimLayer || b >= count) continue;
-        const AnimTableRecord* record = GetAnimTableRecord(b);
-        if (animId < 0 || animId >= record->m_iCount) continue;
-        motion = record->m_auEntries[animId];
+        if (b >= count) continue; // 255 (none) is never below the count
+        const AnimTableRecord& record = records[b];
+        if (uint32_t(animId) >= uint32_t(record.m_iCount)) continue;
+        motion = record.m_auEntries[animId];
         if (motion < kNoMotion)
         {
             if (out) *out = motion;

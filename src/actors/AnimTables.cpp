@@ -8,6 +8,21 @@
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 
+namespace anim_tables_detail
+{
+AnimTableRecord g_aRecords[kAnimTableRecords];
+int32_t g_iRecords = 0;
+SResolvedAnimLayers g_aResolved[kResolvedAnimLayers];
+int32_t g_iResolved = 0;
+uint32_t g_uGeneration = 1;
+} // namespace anim_tables_detail
+
+using anim_tables_detail::g_aRecords;
+using anim_tables_detail::g_iRecords;
+using anim_tables_detail::g_aResolved;
+using anim_tables_detail::g_iResolved;
+using anim_tables_detail::g_uGeneration;
+
 namespace
 {
 struct SSharedAnim
@@ -18,9 +33,6 @@ struct SSharedAnim
 
 SSharedAnim g_aShared[kAnimIdCount];
 int32_t g_iShared = 0;
-
-AnimTableRecord g_aRecords[kAnimTableRecords];
-int32_t g_iRecords = 0;
 
 const int32_t kLocomotionIds[kLocomotionSpeeds] = {7, 8, 9, 23, 24, 25, 26};
 constexpr int32_t kMotionsPerLayer = 175;
@@ -113,18 +125,37 @@ uint8_t FindOrBuildAnimTable(IActorMotionLayer* motions, int32_t layer, const ch
     return uint8_t(g_iRecords++);
 }
 
-const AnimTableRecord* GetAnimTableRecord(uint8_t index)
+int32_t ResolveAnimLayers(const uint8_t (&layers)[8])
 {
-    return index < g_iRecords ? &g_aRecords[index] : nullptr;
-}
-
-int32_t GetAnimTableCount()
-{
-    return g_iRecords;
+    for (int32_t i = 0; i < g_iResolved; ++i)
+        if (std::memcmp(g_aResolved[i].m_auLayers, layers, sizeof(layers)) == 0) return i;
+    if (g_iResolved >= kResolvedAnimLayers) return -1;
+    SResolvedAnimLayers& resolved = g_aResolved[g_iResolved];
+    std::memcpy(resolved.m_auLayers, layers, sizeof(layers));
+    for (int32_t id = 0; id < kAnimIdCount; ++id)
+    {
+        uint16_t motion = 0;
+        uint8_t table = 255;
+        for (uint8_t b : layers)
+        {
+            if (b >= g_iRecords) continue;
+            motion = g_aRecords[b].m_auEntries[id];
+            if (motion < kNoMotion)
+            {
+                table = b;
+                break;
+            }
+        }
+        resolved.m_auTable[id] = table;
+        resolved.m_auMotion[id] = motion;
+    }
+    return g_iResolved++;
 }
 
 void ClearAnimTables()
 {
+    g_iResolved = 0;
+    ++g_uGeneration;
     for (int32_t i = 0; i < g_iRecords; ++i)
         g_aRecords[i].Clear();
     g_iRecords = 0;

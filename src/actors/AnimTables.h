@@ -45,7 +45,50 @@ void ClearSharedAnims();
 // The record index of a key (case-insensitive), building it on first use from the layer;
 // 255 without a motion layer or when the 30 records are in use.
 uint8_t FindOrBuildAnimTable(IActorMotionLayer* motions, int32_t layer, const char* key);
-const AnimTableRecord* GetAnimTableRecord(uint8_t index);
-int32_t GetAnimTableCount();
+namespace anim_tables_detail
+{
+extern AnimTableRecord g_aRecords[kAnimTableRecords];
+extern int32_t g_iRecords;
+} // namespace anim_tables_detail
+// The record of an index in use, else null; the lookups read the store inline.
+inline const AnimTableRecord* GetAnimTableRecord(uint8_t index)
+{
+    return index < anim_tables_detail::g_iRecords ? &anim_tables_detail::g_aRecords[index] : nullptr;
+}
+inline int32_t GetAnimTableCount()
+{
+    return anim_tables_detail::g_iRecords;
+}
+inline const AnimTableRecord* GetAnimTableRecords()
+{
+    return anim_tables_detail::g_aRecords;
+}
+// The lookup of every id through one combination of eight layer bytes, built once and
+// shared by the actors whose layers are bound alike; valid until the records are cleared.
+struct SResolvedAnimLayers
+{
+    uint8_t m_auLayers[8];
+    uint8_t m_auTable[kAnimIdCount];
+    uint16_t m_auMotion[kAnimIdCount];
+};
+inline constexpr int32_t kResolvedAnimLayers = 32;
+// The index of the combination, building it on first use; -1 when the store is full.
+int32_t ResolveAnimLayers(const uint8_t (&layers)[8]);
+namespace anim_tables_detail
+{
+extern SResolvedAnimLayers g_aResolved[kResolvedAnimLayers];
+extern int32_t g_iResolved;
+extern uint32_t g_uGeneration;
+} // namespace anim_tables_detail
+inline const SResolvedAnimLayers* GetResolvedAnimLayers(int32_t index)
+{
+    return index >= 0 && index < anim_tables_detail::g_iResolved ? &anim_tables_detail::g_aResolved[index] : nullptr;
+}
+// Grows whenever the records are cleared, so that actors know their combination is gone.
+inline uint32_t GetAnimTablesGeneration()
+{
+    return anim_tables_detail::g_uGeneration;
+}
+
 // The zone tear-down: every record cleared, none in use.
 void ClearAnimTables();
