@@ -137,6 +137,9 @@ class CActor : public CPhysicalEntity
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
+    // The push volume that pushed the actor last; 0 for none.
+    uint32_t GetPusher() const { return m_uPusher; }
+    void SetPusher(uint32_t volume) { m_uPusher = volume; }
     // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
@@ -336,6 +339,7 @@ class CActor : public CPhysicalEntity
     uint16_t m_uVictimState = 0;
     uint32_t m_uBrain = 0;
     uint32_t m_uThinkCount = 0;
+    uint32_t m_uPusher = 0;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
