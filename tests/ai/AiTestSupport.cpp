@@ -1,6 +1,7 @@
 // The AI fixture: a clean world, definitions and character statistics for every test.
 #include "ai/AiTestSupport.h"
 
+#include "entities/ActionEntity.h"
 #include "entities/EntityDefinitions.h"
 #include "game/session/GameObject.h"
 
@@ -12,6 +13,9 @@ void AiFixture::SetUp()
     GetAiSystem().ResetForZone();
     GetGameSwitches().bAiActive = true;
     GetGameSwitches().bAiEnemies = true;
+    // No player owns a slot unless a test says so: the game's own slot table would bring up
+    // the whole game object, which publishes its own clock over the test's.
+    SetActorPlayerSlots(nullptr);
 }
 
 void AiFixture::TearDown()

@@ -144,9 +144,9 @@ TEST_F(ThreatsTest, ThreatLevelCountsEachActorOnce)
     ASSERT_TRUE(hero && foe && other);
     foe->mDangerRating = 7.0f;
     other->mDangerRating = 3.0f;
-    foe->mActor->SetMaxima(10.0f, 0.0f);
+    foe->mActor->SetMaxHealth(10.0f);
     foe->mActor->SetHealth(10.0f);
-    other->mActor->SetMaxima(10.0f, 0.0f);
+    other->mActor->SetMaxHealth(10.0f);
     other->mActor->SetHealth(10.0f);
     hero->mTarget = foe->mActor->GetHandle();
     hero->mAttackers[0] = {foe->mActor->GetHandle(), 99.0f};
@@ -307,7 +307,7 @@ TEST_F(ThreatsTest, ACompanionLeavesItsPathForAThreatenedHero)
     CActorAIDecision* foe = Brain("walker", "foe", At(1, 2));
     ASSERT_TRUE(player && companion && foe);
     foe->mDangerRating = 6.0f;
-    foe->mActor->SetMaxima(1.0f, 0.0f);
+    foe->mActor->SetMaxHealth(1.0f);
     player->mAttackers[0] = {foe->mActor->GetHandle(), 99.0f};
     companion->mTarget = player->mActor->GetHandle();
     companion->mOnScreen = 1;

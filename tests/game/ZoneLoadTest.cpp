@@ -72,9 +72,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "plate_crate",   "lift_crate",     "target_crate",    "gate_trigger",    "sliding_gate",
         "once_trigger",  "tip_trigger",    "swing_door",      "companion_hold",  "gate_relay",
         "wind_mark",     "hole_mark",      "level_push",      "launch_pad",      "black_hole",
-        "demo_shot",     "grub_runner_1", "grub_sentry_1",  "wp_grub_runner_101", "wp_grub_runner_102",
-        "wp_grub_runner_103", "runner_flag_1", "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101",
-        "wp_grub_sentry_102", "wp_grub_sentry_103"};
+        "demo_shot",     "grunt_1",      "grunt_2",        "warden_1",        "grub_runner_1",
+        "grub_sentry_1", "wp_grub_runner_101", "wp_grub_runner_102", "wp_grub_runner_103", "runner_flag_1",
+        "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101", "wp_grub_sentry_102", "wp_grub_sentry_103"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
