@@ -1,5 +1,6 @@
 // Character records as the combat nodes reach them; skin names and power slots.
 #include "characters/CharacterStyles.h"
+#include "characters/TalentSystem.h"
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -46,11 +47,11 @@ const char* GetFightStyleName(const SCharacterRecord* record)
     return record ? record->m_moveSet.c_str() : "";
 }
 
-const char* GetTalentStyleName(const SCharacterRecord*)
+const char* GetTalentStyleName(const SCharacterRecord* record)
 {
-    // TODO(characters): the fight style of the first learned talent that gives one, once
-    // the talents are built.
-    return nullptr;
+    if (!record) return nullptr;
+    const ITalent* talent = GetTalentSystem().GetTalentById(record->FindStyleTalent());
+    return talent && talent->GetName()[0] ? talent->GetName() : nullptr;
 }
 
 uint16_t CTalentValues::FindValueId(const char*) const

@@ -7,6 +7,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "core/HandlePool.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -63,8 +64,9 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
     const char* itemText = element->FindAttribute("item");
     quib::string_vs<32> item(itemText ? itemText : "");
     uint16_t itemValue = 0;
-    // TODO(characters): talents, traits, races, weapons and affecters resolve "item" to
-    // their numbers once their tables exist; until then the text is kept.
+    if (kind == kTalent) itemValue = GetTalentSystem().FindTalentByName(item.c_str());
+    // TODO(characters): traits, races, weapons and affecters resolve "item" to their
+    // numbers once their tables exist; until then the text is kept.
     const char* degreeText = element->FindAttribute("degree");
     const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
     const char* level = element->FindAttribute("level");
@@ -195,6 +197,32 @@ bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool l
         if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
             if (require->EvaluateForActor(actor, degreeLimit, looped) < 0.0f) return false;
     return true;
+}
+
+uint16_t CRequirements::FindPlainRequirement(int32_t& cursor) const
+{
+    while (cursor >= 0 && cursor < m_iCount)
+    {
+        const CRequire* require = Get(cursor++);
+        if (require && require->m_uKind == CRequire::kTalent && require->m_uItemValue != CTalentSystem::kNoTalent)
+            return require->m_uItemValue;
+    }
+    return CTalentSystem::kNoTalent;
+}
+
+bool CRequirements::GetLevelValueName(char* out, int32_t size) const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        const CRequire* require = Get(i);
+        if (!require || require->m_uKind != CRequire::kLevel) continue;
+        if (!(require->m_uLevelRef & CTalentValues::kReferenceBit)) return false;
+        // TODO(characters): the value name of the id, once the talent values keep names.
+        (void)out;
+        (void)size;
+        return false;
+    }
+    return false;
 }
 
 int32_t GetRequirePoolUsed()
