@@ -345,6 +345,9 @@ bool CTalentSystem::LoadShared()
 bool CTalentSystem::Reset()
 {
     Release();
+    // Names left behind would keep ids that no longer have a talent, so those talents
+    // could never be loaded again.
+    m_iNames = 0;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
@@ -362,7 +363,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 
     if (IWorld* world = GetWorld()) world->Clear();
     // TODO(actors): the animation table's records are cleared (AnimTableRecord::Clear).
-    // TODO(characters): CInventorySystem::ClearZoneItems; CTalentSystem::ApplyForSlot(12).
+    // TODO(characters): CInventorySystem::ClearZoneItems.
+    GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryZone);
     Frame();
 
     SetStateBit(kZoneActive, false);
@@ -667,7 +669,9 @@ void CMap::PrecacheZone(bool fresh, const float*)
     // (CSimulator::GetCourseMapName).
     Frame();
     // The heroes of the four players.
-    // TODO(characters): CTalentSystem::Refresh, a frame, CTeamBonus::FindActiveBonus.
+    GetTalentSystem().ReleaseChangedHeroes();
+    Frame();
+    // TODO(characters): CTeamBonus::FindActiveBonus.
     Frame();
     game.ClearHeroes();
     for (int32_t player = 0; player < CGame::kPlayers; ++player)

@@ -26,6 +26,7 @@
 #include "entities/Visibility.h"
 #include "entities/World.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -246,7 +247,7 @@ void CGame::Shutdown()
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     // TODO(combat): CCombatStyles::Clear.
     // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
-    // TODO(characters): CTalentSystem::Reset.
+    GetTalentSystem().Reset();
     DestroyWalkTargetIndicator();
     // TODO(render): ShutdownShadowMgr.
     InstallGameNavWorld(false);
