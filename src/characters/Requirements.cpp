@@ -204,7 +204,8 @@ uint16_t CRequirements::FindPlainRequirement(int32_t& cursor) const
     while (cursor >= 0 && cursor < m_iCount)
     {
         const CRequire* require = Get(cursor++);
-        if (require && require->m_uKind == CRequire::kTalent && require->m_uItemValue != CTalentSystem::kNoTalent)
+        if (require && require->m_uKind == CRequire::kTalent &&
+            require->m_uItemValue != CTalentSystem::kNoTalent)
             return require->m_uItemValue;
     }
     return CTalentSystem::kNoTalent;

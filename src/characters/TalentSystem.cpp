@@ -127,7 +127,8 @@ void CTalent::Read(const XmlbNode* element, uint32_t category)
     SetBits(8, 8, 0xFFu);
     uint8_t maxLevel = 0;
     int8_t cap = -1;
-    for (const XmlbNode* level = element->FindChild("level"); level; level = element->FindNextChild("level", level))
+    for (const XmlbNode* level = element->FindChild("level"); level;
+         level = element->FindNextChild("level", level))
     {
         const XmlbNode* firstTier = level->FindChild("tier");
         for (const XmlbNode* tier = firstTier; tier; tier = level->FindNextChild("tier", tier))
@@ -247,7 +248,8 @@ int32_t CTalent::TreeDepth(int32_t parents) const
     }
     // Parents count against the same limit, so a cycle of "parent" names ends.
     char parent[32];
-    if (parents < kDepthLimit && g_iDepthRecursion < kDepthLimit && GetParent(parent, sizeof(parent)) && parent[0])
+    if (parents < kDepthLimit && g_iDepthRecursion < kDepthLimit && GetParent(parent, sizeof(parent)) &&
+        parent[0])
     {
         CTalentSystem& system = GetTalentSystem();
         if (const ITalent* p = system.GetTalentById(system.FindTalentByName(parent)))
@@ -362,7 +364,8 @@ bool CTalentSystem::LoadForCharacter(const char* name, uint32_t category)
     snprintf(path, sizeof(path), kFormat, name);
     const uint16_t base = GetCharacterTalentBase(name);
     if (!LoadFile(path, base, uint32_t(base) + 100, name, category)) return false;
-    if (SCharacterRecord* record = GetCharacters().GetRecordByName(name, -1)) record->RecomputeTalentValues(nullptr);
+    if (SCharacterRecord* record = GetCharacters().GetRecordByName(name, -1))
+        record->RecomputeTalentValues(nullptr);
     return true;
 }
 
@@ -441,7 +444,8 @@ void CTalentSystem::AddTalent(const XmlbNode* element, uint32_t id, const char* 
     talent->RegisterValueNames();
     if (character && character[0])
         if (SCharacterRecord* record = GetCharacters().GetRecordByName(character, -1))
-            record->m_attributes.AddTalentByName(character, m_aNames[at].m_name.c_str(), -1, -1, nullptr, 255);
+            record->m_attributes.AddTalentByName(character, m_aNames[at].m_name.c_str(), -1, -1, nullptr,
+                                                 255);
 }
 
 bool CTalentSystem::UnloadCategory(uint32_t category)
@@ -553,7 +557,8 @@ const char* CTalentSystem::GetTalentNameId(uint16_t id) const
     const char* found = nullptr;
     for (int32_t i = 0; i < m_iNames; ++i)
         if (m_aNames[i].m_uId == id)
-            if (!found || strcasecmp(m_aNames[i].m_name.c_str(), found) > 0) found = m_aNames[i].m_name.c_str();
+            if (!found || strcasecmp(m_aNames[i].m_name.c_str(), found) > 0)
+                found = m_aNames[i].m_name.c_str();
     return found;
 }
 

@@ -203,7 +203,8 @@ class CTalentSystem final : public ITalentSystem
         uint32_t m_uHandle = 0;
     };
 
-    bool LoadFile(const char* path, uint16_t firstId, uint32_t limit, const char* character, uint32_t category);
+    bool LoadFile(const char* path, uint16_t firstId, uint32_t limit, const char* character,
+                  uint32_t category);
     void AddTalent(const XmlbNode* element, uint32_t id, const char* character, uint32_t category);
     int32_t FindName(const char* name) const;
     int32_t FindId(uint16_t id) const;

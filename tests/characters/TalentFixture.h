@@ -27,8 +27,8 @@ inline void ReloadShared()
 inline uint16_t AddTalent(const char* name, int32_t maxLevel, int32_t cost, bool fightStyle = false)
 {
     SharedTalents() += std::string("<talent name='") + name + "'" + (fightStyle ? " fightstyle='true'" : "") +
-                       "><level><tier count='" + std::to_string(maxLevel) + "' cost='" + std::to_string(cost) +
-                       "'/></level></talent>";
+                       "><level><tier count='" + std::to_string(maxLevel) + "' cost='" +
+                       std::to_string(cost) + "'/></level></talent>";
     ReloadShared();
     return GetTalentSystem().FindTalentByName(name);
 }

@@ -71,15 +71,15 @@ TEST_F(TalentsTest, TheKeysOfATalentGiveItsTypeSkinLevelsAndCosts)
         const char* m_name;
         int32_t m_type, m_skin, m_maxAtHard, m_cap;
     } cases[] = {
-        {"plain", CTalent::kPassive, -1, 0, -1},       // no "power": passive
-        {"odd_type", CTalent::kAttack, -1, 0, -1},     // an unknown type is attack
-        {"bolt", CTalent::kBoost, -1, 0, -1},          // skin 31 reads back as any skin
-        {"any_skin", CTalent::kAttack, -1, 0, -1},     //
-        {"skin3", CTalent::kAttack, 3, 0, -1},         //
-        {"tiers", CTalent::kAttack, -1, 10, 5},        // the hard tier starts at level 5
+        {"plain", CTalent::kPassive, -1, 0, -1},        // no "power": passive
+        {"odd_type", CTalent::kAttack, -1, 0, -1},      // an unknown type is attack
+        {"bolt", CTalent::kBoost, -1, 0, -1},           // skin 31 reads back as any skin
+        {"any_skin", CTalent::kAttack, -1, 0, -1},      //
+        {"skin3", CTalent::kAttack, 3, 0, -1},          //
+        {"tiers", CTalent::kAttack, -1, 10, 5},         // the hard tier starts at level 5
         {"default_tier", CTalent::kAttack, -1, 10, -1}, // a tier without "count" spans 10
-        {"bare", CTalent::kAttack, -1, 1, -1},         // two bare levels give one level
-        {"seven", CTalent::kAttack, -1, 6, -1},        // the seventh tier is ignored
+        {"bare", CTalent::kAttack, -1, 1, -1},          // two bare levels give one level
+        {"seven", CTalent::kAttack, -1, 6, -1},         // the seventh tier is ignored
     };
     GetGameObject().SetDifficulty(2);
     for (const auto& c : cases)
@@ -140,8 +140,12 @@ TEST_F(TalentsTest, LevelElementsFollowTheirExplicitSpans)
     for (const auto& c : cases)
     {
         char text[16] = "";
-        EXPECT_EQ(t->GetLevelDescription(c.m_level, text, sizeof(text)), c.m_description != nullptr) << int(c.m_level);
-        if (c.m_description) EXPECT_STREQ(text, c.m_description) << int(c.m_level);
+        EXPECT_EQ(t->GetLevelDescription(c.m_level, text, sizeof(text)), c.m_description != nullptr)
+            << int(c.m_level);
+        if (c.m_description)
+        {
+            EXPECT_STREQ(text, c.m_description) << int(c.m_level);
+        }
     }
     CRequirements set;
     EXPECT_TRUE(t->LoadRequirements(0, &set));
@@ -215,7 +219,8 @@ TEST_F(TalentsTest, ReloadingUnloadingAndNamesReadAgain)
 TEST_F(TalentsTest, ACharacterNameThatWouldLeaveTheTalentsFolderIsRefused)
 {
     sessiontest::WriteCompiled("data/evil.xmlb", "<talents><talent name='evil'/></talents>");
-    for (const char* name : {"../evil", "a/b", "a\\b", "..", "", "averyveryveryveryveryveryveryveryveryverylongname"})
+    for (const char* name :
+         {"../evil", "a/b", "a\\b", "..", "", "averyveryveryveryveryveryveryveryveryverylongname"})
         EXPECT_FALSE(GetTalentSystem().LoadForCharacter(name, 8)) << name;
     EXPECT_FALSE(GetTalentSystem().IsKnownTalentName("evil"));
     EXPECT_FALSE(GetTalentSystem().IsKnownTalentName(""));
