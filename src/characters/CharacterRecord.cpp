@@ -10,6 +10,7 @@
 #include "actors/MultipartManager.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/TalentValues.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -398,4 +399,20 @@ int32_t SCharacterRecord::GetControllingPlayer(bool allowNone) const
             r = allowNone ? -1 : d;
     }
     return GetMultiplayer().IsControllerActive(r) || allowNone ? r : d;
+}
+
+void SCharacterRecord::RecomputeTalentValues(const CActor* actor)
+{
+    CTalentValues& values = GetTalentValues();
+    values.ClearCharacter(this);
+    for (uint32_t i = 0; i < m_attributes.GetTalentCount(); ++i)
+    {
+        const uint16_t id = m_attributes.GetTalentEntry(i).m_uId;
+        const ITalent* talent = GetTalentSystem().GetTalentById(id);
+        if (!talent) continue;
+        const int32_t level = m_attributes.GetEffectiveTalentLevel(id, actor, nullptr);
+        talent->LoadValues(level > 0 ? uint8_t(level - 1) : uint8_t(255), this, nullptr, true);
+    }
+    values.CacheNamedValues();
+    m_uFlagsB = uint8_t(m_uFlagsB & ~kFlagB_TalentValuesStale);
 }

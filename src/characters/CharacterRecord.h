@@ -192,7 +192,8 @@ struct SCharacterRecord
     const char* GetPowerName(int32_t slot) const;
     void SetNpcLevel(int32_t level);
     void ScaleTalentBonusRanks() {} // TODO(characters): bonus ranks of the vorkan talents (derived formulas)
-    void RecomputeTalentValues(const CActor*) { m_uFlagsB = uint8_t(m_uFlagsB & ~kFlagB_TalentValuesStale); }
+    // Writes the talent values of every held talent at its effective level afresh.
+    void RecomputeTalentValues(const CActor* actor);
     void DetachPowerups(CActor*) {} // TODO(characters): takes the record's granted powerups off its actors
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;

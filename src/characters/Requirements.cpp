@@ -26,15 +26,6 @@ const SNameValue kCategories[] = {{"trait", 1},       {"level", 2},        {"cou
                                   {"race", 5},        {"character", 6},    {"weapon", 7},  {"affecter", 8},
                                   {"stacked_top", 9}, {"non_stacked", 10}, {nullptr, 0}};
 
-// "%" and a talent value name give the value's id with bit 15; other text a literal byte.
-uint16_t ParseTalentValueRef(const char* text)
-{
-    float number = 0.0f;
-    const uint16_t id = GetTalentValues().ParseValueRef(text, &number, nullptr);
-    if (id) return uint16_t(id | CTalentValues::kReferenceBit);
-    return uint16_t(uint8_t(int32_t(number)));
-}
-
 bool IsTrue(const char* text)
 {
     return text && strcasecmp(text, "true") == 0;
@@ -218,10 +209,10 @@ bool CRequirements::GetLevelValueName(char* out, int32_t size) const
         const CRequire* require = Get(i);
         if (!require || require->m_uKind != CRequire::kLevel) continue;
         if (!(require->m_uLevelRef & CTalentValues::kReferenceBit)) return false;
-        // TODO(characters): the value name of the id, once the talent values keep names.
-        (void)out;
-        (void)size;
-        return false;
+        const char* name = GetTalentValues().GetValueName(uint16_t(require->m_uLevelRef & 0x7FFF));
+        if (!name || !out) return false;
+        strcpy_Safe(out, name, size);
+        return true;
     }
     return false;
 }

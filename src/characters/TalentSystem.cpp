@@ -8,6 +8,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/Requirements.h"
+#include "characters/TalentValues.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "game/session/Game.h"
@@ -382,7 +383,9 @@ bool CTalentSystem::LoadFile(const char* path, uint16_t firstId, uint32_t limit,
     free->m_bUsed = true;
     free->m_uCategory = category;
     free->m_path.assign(path);
-    if (!free->m_document.Load(path, true, category, true))
+    // Read from the files, not borrowed from the data-file cache: the talents point into
+    // the document for as long as it is listed, and the cache may release its copy first.
+    if (!free->m_document.Load(path, false, category, false))
     {
         free->m_document.Release();
         free->m_bUsed = false;
@@ -570,4 +573,131 @@ bool CTalentSystem::IsKnownTalentName(const char* name) const
 uint16_t CTalentSystem::GetCharacterTalentBase(const char* name) const
 {
     return uint16_t((GetCharacters().FindCharacter(name, -1) + 1) * 100);
+}
+
+// ---- talent values ----
+
+namespace
+{
+// The "talentvalue" entries of a talent, in document order.
+template <class F> void ForEachValueEntry(const XmlbNode* talent, F&& f)
+{
+    if (!talent) return;
+    for (const XmlbNode* values = talent->FindChild("talentvalues"); values;
+         values = talent->FindNextChild("talentvalues", values))
+        for (const XmlbNode* entry = values->FindChild("talentvalue"); entry;
+             entry = values->FindNextChild("talentvalue", entry))
+            f(entry);
+}
+
+constexpr int32_t kPassPairs = 64;
+struct SSeen
+{
+    uint16_t m_uId;
+    int32_t m_iLevel;
+    float m_fValue, m_fSecond;
+};
+} // namespace
+
+void CTalent::RegisterValueNames()
+{
+    CTalentSystem& system = GetTalentSystem();
+    const uint16_t id = system.GetTalentIdForHandle(system.GetTalentHandle(this));
+    ForEachValueEntry(m_pElement,
+                      [id](const XmlbNode* entry)
+                      {
+                          // An entry without a name has nothing to register.
+                          if (const char* name = entry->FindAttribute("name"))
+                              if (name[0]) GetTalentValues().RegisterValue(id, name);
+                      });
+}
+
+void CTalent::UnregisterValueNames()
+{
+    ForEachValueEntry(m_pElement,
+                      [](const XmlbNode* entry)
+                      {
+                          if (const char* name = entry->FindAttribute("name"))
+                              if (name[0]) GetTalentValues().UnregisterName(name);
+                      });
+}
+
+bool CTalent::LoadValues(uint8_t level, const SCharacterRecord* record, const char* filter, bool withParent) const
+{
+    char parent[32];
+    if (withParent && GetParent(parent, sizeof(parent)) && parent[0])
+    {
+        CTalentSystem& system = GetTalentSystem();
+        const ITalent* p = system.GetTalentById(system.FindTalentByName(parent));
+        if (p && p != this) p->LoadValues(level, record, filter, false);
+    }
+    CTalentValues& values = GetTalentValues();
+    static const char* const kKeys[3] = {"value", "value_charged", "value_charged_scale"};
+    for (int32_t pass = 0; pass < 3; ++pass)
+    {
+        const uint8_t a = uint8_t(pass * 2), b = uint8_t(pass * 2 + 1);
+        uint16_t finished[kPassPairs];
+        int32_t finishedCount = 0;
+        SSeen seen[kPassPairs];
+        int32_t seenCount = 0;
+        ForEachValueEntry(
+            m_pElement,
+            [&](const XmlbNode* entry)
+            {
+                const char* name = entry->FindAttribute("name");
+                if (!name || !name[0]) return;
+                if (filter && strcasecmp(filter, name) != 0) return;
+                const char* number = entry->FindAttribute(kKeys[pass]);
+                if (!number || !number[0]) return;
+                float x2 = 0.0f;
+                const float x = GetValues().GetByName(number, &x2);
+                // A single number stands for both.
+                if (!strchr(number, ' ')) x2 = x;
+                const char* interpolateText = entry->FindAttribute("interpolate");
+                const bool interpolate = !interpolateText || strcasecmp(interpolateText, "false") != 0;
+                const char* levelText = entry->FindAttribute("level");
+                const int32_t l = levelText ? atoi(levelText) : 0;
+                const uint16_t id = values.FindValueId(name);
+                if (!id) return;
+                for (int32_t i = 0; i < finishedCount; ++i)
+                    if (finished[i] == id) return;
+                if (level == 255)
+                {
+                    values.SetValue(record, &id, 0.0f, a);
+                    return;
+                }
+                const int32_t t = level + 1;
+                SSeen* prior = nullptr;
+                for (int32_t i = 0; i < seenCount; ++i)
+                    if (seen[i].m_uId == id) prior = &seen[i];
+                const int32_t pl = prior ? prior->m_iLevel : 0;
+                const float pv = prior ? prior->m_fValue : 0.0f, ps = prior ? prior->m_fSecond : 0.0f;
+                float v, s;
+                if (l <= t)
+                {
+                    v = x;
+                    s = x2;
+                    // The two tables stop at their bound: a value past it is simply not
+                    // marked finished, and a later entry may still be read.
+                    if (l == t && finishedCount < kPassPairs) finished[finishedCount++] = id;
+                }
+                else
+                {
+                    v = pv;
+                    s = ps;
+                    if (pl < t && l >= 1 && interpolate)
+                    {
+                        const float f = float(t - pl) / float(l - pl);
+                        v = pv + (x - pv) * f;
+                        s = ps + (x2 - ps) * f;
+                    }
+                }
+                values.SetValue(record, &id, v, a);
+                if (s != v) values.SetValue(record, &id, s, b);
+                if (l == t) return;
+                if (!prior && seenCount < kPassPairs) prior = &seen[seenCount++];
+                if (prior) *prior = {id, l, v, s};
+            });
+    }
+    return true;
 }

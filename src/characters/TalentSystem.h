@@ -48,9 +48,14 @@ class ITalent
     // The n-th powerup block of a level: true when it exists; with create a definition is
     // made from it and its handle written to out.
     virtual bool AttachPowerups(uint8_t level, int32_t n, SPowerupHandle* out, bool create) const = 0;
-    // The talent's value names (the talent values issue builds these).
-    virtual void RegisterValueNames() {}
-    virtual void UnregisterValueNames() {}
+    // Computes the talent's values for a record at a level index (learned level - 1, 255
+    // not learned), only the value named `filter` when given, the parent's first with
+    // withParent.
+    virtual bool LoadValues(uint8_t level, const SCharacterRecord* record, const char* filter,
+                            bool withParent) const = 0;
+    // Registers or unregisters the names of the talent's values.
+    virtual void RegisterValueNames() = 0;
+    virtual void UnregisterValueNames() = 0;
 };
 
 class CTalent final : public ITalent
@@ -99,6 +104,10 @@ class CTalent final : public ITalent
     bool LoadRequirements(uint8_t level, CRequirements* set) const override;
     bool GetLevelDescription(uint8_t level, char* out, int32_t size) const override;
     bool AttachPowerups(uint8_t level, int32_t n, SPowerupHandle* out, bool create) const override;
+    bool LoadValues(uint8_t level, const SCharacterRecord* record, const char* filter,
+                    bool withParent) const override;
+    void RegisterValueNames() override;
+    void UnregisterValueNames() override;
 
     const XmlbNode* GetElement() const { return m_pElement; }
     // The element of a level, or null.

@@ -404,7 +404,7 @@ int32_t CCombatNode::GetEnergyPerSecond(const SCharacterRecord* record) const
     if (!(first & CTalentValues::kReferenceBit)) return first;
     if (!record) return 0;
     const uint16_t id = uint16_t(first & 0x7FFF);
-    return int32_t(GetTalentValues().GetValue(record, &id, nullptr, 1, 0.0f));
+    return int32_t(GetTalentValues().GetValue(record, &id, nullptr, 0.0f));
 }
 
 void CCombatNode::SetMarks(bool a, bool b)
