@@ -3,6 +3,7 @@
 // player's category, enters the hero's talent table and goes with the category.
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/TalentValues.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 
@@ -30,9 +31,19 @@ TEST_F(GameTest, TheSharedTalentsLoadAtStartUpAndAHerosFileLoadsForItsCategory)
     SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
     ASSERT_NE(tavi, nullptr);
     EXPECT_TRUE(tavi->m_attributes.HoldsTalent(strike));
+    // The stat file starts tavi at level 2 of the strike: between the entries of levels 1
+    // (10, charged 20) and 6 ("5 10") the value lies a fifth of the way.
+    EXPECT_EQ(tavi->m_attributes.GetTalentLevel(strike) + tavi->m_attributes.GetTalentBase(strike), 2);
+    const uint16_t dmg = GetTalentValues().FindValueId("tavi_strike_dmg");
+    ASSERT_NE(dmg, 0);
+    float second = 0.0f;
+    EXPECT_FLOAT_EQ(GetTalentValues().GetValue(tavi, &dmg, &second, 0.0f), 9.0f);
+    EXPECT_FLOAT_EQ(second, 10.0f);
+    EXPECT_FLOAT_EQ(GetTalentValues().GetValue(tavi, &dmg, nullptr, 1.0f), 20.0f) << "the charged value of level 1";
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     EXPECT_NE(talents.GetTalentById(strike), nullptr) << "a hero's category is not the zone's";
     talents.UnloadCategory(8);
     EXPECT_EQ(talents.GetTalentById(strike), nullptr);
+    EXPECT_EQ(GetTalentValues().FindValueId("tavi_strike_dmg"), 0) << "its value names go with it";
 }
