@@ -622,7 +622,8 @@ void CTalent::UnregisterValueNames()
                       });
 }
 
-bool CTalent::LoadValues(uint8_t level, const SCharacterRecord* record, const char* filter, bool withParent) const
+bool CTalent::LoadValues(uint8_t level, const SCharacterRecord* record, const char* filter,
+                         bool withParent) const
 {
     char parent[32];
     if (withParent && GetParent(parent, sizeof(parent)) && parent[0])
@@ -640,64 +641,65 @@ bool CTalent::LoadValues(uint8_t level, const SCharacterRecord* record, const ch
         int32_t finishedCount = 0;
         SSeen seen[kPassPairs];
         int32_t seenCount = 0;
-        ForEachValueEntry(
-            m_pElement,
-            [&](const XmlbNode* entry)
-            {
-                const char* name = entry->FindAttribute("name");
-                if (!name || !name[0]) return;
-                if (filter && strcasecmp(filter, name) != 0) return;
-                const char* number = entry->FindAttribute(kKeys[pass]);
-                if (!number || !number[0]) return;
-                float x2 = 0.0f;
-                const float x = GetValues().GetByName(number, &x2);
-                // A single number stands for both.
-                if (!strchr(number, ' ')) x2 = x;
-                const char* interpolateText = entry->FindAttribute("interpolate");
-                const bool interpolate = !interpolateText || strcasecmp(interpolateText, "false") != 0;
-                const char* levelText = entry->FindAttribute("level");
-                const int32_t l = levelText ? atoi(levelText) : 0;
-                const uint16_t id = values.FindValueId(name);
-                if (!id) return;
-                for (int32_t i = 0; i < finishedCount; ++i)
-                    if (finished[i] == id) return;
-                if (level == 255)
-                {
-                    values.SetValue(record, &id, 0.0f, a);
-                    return;
-                }
-                const int32_t t = level + 1;
-                SSeen* prior = nullptr;
-                for (int32_t i = 0; i < seenCount; ++i)
-                    if (seen[i].m_uId == id) prior = &seen[i];
-                const int32_t pl = prior ? prior->m_iLevel : 0;
-                const float pv = prior ? prior->m_fValue : 0.0f, ps = prior ? prior->m_fSecond : 0.0f;
-                float v, s;
-                if (l <= t)
-                {
-                    v = x;
-                    s = x2;
-                    // The two tables stop at their bound: a value past it is simply not
-                    // marked finished, and a later entry may still be read.
-                    if (l == t && finishedCount < kPassPairs) finished[finishedCount++] = id;
-                }
-                else
-                {
-                    v = pv;
-                    s = ps;
-                    if (pl < t && l >= 1 && interpolate)
-                    {
-                        const float f = float(t - pl) / float(l - pl);
-                        v = pv + (x - pv) * f;
-                        s = ps + (x2 - ps) * f;
-                    }
-                }
-                values.SetValue(record, &id, v, a);
-                if (s != v) values.SetValue(record, &id, s, b);
-                if (l == t) return;
-                if (!prior && seenCount < kPassPairs) prior = &seen[seenCount++];
-                if (prior) *prior = {id, l, v, s};
-            });
+        ForEachValueEntry(m_pElement,
+                          [&](const XmlbNode* entry)
+                          {
+                              const char* name = entry->FindAttribute("name");
+                              if (!name || !name[0]) return;
+                              if (filter && strcasecmp(filter, name) != 0) return;
+                              const char* number = entry->FindAttribute(kKeys[pass]);
+                              if (!number || !number[0]) return;
+                              float x2 = 0.0f;
+                              const float x = GetValues().GetByName(number, &x2);
+                              // A single number stands for both.
+                              if (!strchr(number, ' ')) x2 = x;
+                              const char* interpolateText = entry->FindAttribute("interpolate");
+                              const bool interpolate =
+                                  !interpolateText || strcasecmp(interpolateText, "false") != 0;
+                              const char* levelText = entry->FindAttribute("level");
+                              const int32_t l = levelText ? atoi(levelText) : 0;
+                              const uint16_t id = values.FindValueId(name);
+                              if (!id) return;
+                              for (int32_t i = 0; i < finishedCount; ++i)
+                                  if (finished[i] == id) return;
+                              if (level == 255)
+                              {
+                                  values.SetValue(record, &id, 0.0f, a);
+                                  return;
+                              }
+                              const int32_t t = level + 1;
+                              SSeen* prior = nullptr;
+                              for (int32_t i = 0; i < seenCount; ++i)
+                                  if (seen[i].m_uId == id) prior = &seen[i];
+                              const int32_t pl = prior ? prior->m_iLevel : 0;
+                              const float pv = prior ? prior->m_fValue : 0.0f,
+                                          ps = prior ? prior->m_fSecond : 0.0f;
+                              float v, s;
+                              if (l <= t)
+                              {
+                                  v = x;
+                                  s = x2;
+                                  // The two tables stop at their bound: a value past it is simply not
+                                  // marked finished, and a later entry may still be read.
+                                  if (l == t && finishedCount < kPassPairs) finished[finishedCount++] = id;
+                              }
+                              else
+                              {
+                                  v = pv;
+                                  s = ps;
+                                  if (pl < t && l >= 1 && interpolate)
+                                  {
+                                      const float f = float(t - pl) / float(l - pl);
+                                      v = pv + (x - pv) * f;
+                                      s = ps + (x2 - ps) * f;
+                                  }
+                              }
+                              values.SetValue(record, &id, v, a);
+                              if (s != v) values.SetValue(record, &id, s, b);
+                              if (l == t) return;
+                              if (!prior && seenCount < kPassPairs) prior = &seen[seenCount++];
+                              if (prior) *prior = {id, l, v, s};
+                          });
     }
     return true;
 }

@@ -16,9 +16,9 @@
 namespace
 {
 const char* const kNamedValueNames[CTalentValues::kNamedValues] = {
-    "block_chance",      "flight_pwr",   "flight_nrg_cost", "grab_scale_dmg", "leadership_xp",
+    "block_chance",        "flight_pwr",  "flight_nrg_cost", "grab_scale_dmg",    "leadership_xp",
     "leadership_critical", "val_tracker", "acrobatics_val",  "weapon_master_dmg", "spawnsecond_val",
-    "hero_skin_val",     "mdmg_high",    "mdmg_low",        "m_health",       "roster_limit"};
+    "hero_skin_val",       "mdmg_high",   "mdmg_low",        "m_health",          "roster_limit"};
 
 float Sane(float v)
 {
@@ -26,7 +26,8 @@ float Sane(float v)
 }
 
 // Appends a bounded formatted text to out at *used; never writes past size - 1.
-void Append(char* out, int32_t size, int32_t* used, const char* format, ...) __attribute__((format(printf, 4, 5)));
+void Append(char* out, int32_t size, int32_t* used, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
 void Append(char* out, int32_t size, int32_t* used, const char* format, ...)
 {
     if (*used >= size - 1) return;
@@ -51,7 +52,9 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
             Append(out, size, used, "-%d%%", -p);
         break;
     }
-    case 'P': Append(out, size, used, "%d%%", int32_t((n + 0.001f) * 100.0f)); break;
+    case 'P':
+        Append(out, size, used, "%d%%", int32_t((n + 0.001f) * 100.0f));
+        break;
     case 'R':
     {
         const char* language = GetXmlCache().GetLanguageString();
@@ -61,7 +64,9 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
             Append(out, size, used, "%.1f", double(n * 0.083333336f * 0.3048f));
         break;
     }
-    case 'F': Append(out, size, used, "%.1f", double(n)); break;
+    case 'F':
+        Append(out, size, used, "%.1f", double(n));
+        break;
     case 'X':
     {
         // TODO(ui/menus): the minimum and maximum damage factors of the hero the menus show
@@ -70,7 +75,9 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
         Append(out, size, used, "%d-%d", int32_t(std::ceil(n * low)), int32_t(std::ceil(n * high)));
         break;
     }
-    default: Append(out, size, used, "%.0f", double(n)); break;
+    default:
+        Append(out, size, used, "%.0f", double(n));
+        break;
     }
 }
 
@@ -170,7 +177,8 @@ int32_t CTalentValues::Find(const SCharacterRecord* record, uint16_t id, uint8_t
         if (at >= 0) return at;
     }
     const uint16_t talent = GetValueTalent(id);
-    if (talent >= 100 && talent != 65535) return FindKey(CTValueKey(id, uint32_t(talent - 100) / 100u, variant));
+    if (talent >= 100 && talent != 65535)
+        return FindKey(CTValueKey(id, uint32_t(talent - 100) / 100u, variant));
     return -1;
 }
 
@@ -241,7 +249,8 @@ float CTalentValues::GetStoredPair(const SCharacterRecord* record, uint16_t id, 
     return Sane(m_aValues[at].m_fValue);
 }
 
-float CTalentValues::GetValue(const SCharacterRecord* record, const uint16_t* id, float* second, float charge) const
+float CTalentValues::GetValue(const SCharacterRecord* record, const uint16_t* id, float* second,
+                              float charge) const
 {
     if (!id)
     {
@@ -295,7 +304,8 @@ uint16_t CTalentValues::GetValueByName(const char* text, float* number, float* s
     return FindValueId(text + 1);
 }
 
-bool CTalentValues::FormatValue(const char* source, char* out, int32_t size, const SCharacterRecord* record) const
+bool CTalentValues::FormatValue(const char* source, char* out, int32_t size,
+                                const SCharacterRecord* record) const
 {
     if (!out || size < 1) return true;
     int32_t used = 0;

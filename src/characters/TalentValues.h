@@ -13,12 +13,15 @@ class ITalentValues
   public:
     virtual ~ITalentValues() = default;
     virtual float GetNamedValue(const SCharacterRecord* record, int32_t index, float* second) const = 0;
-    virtual float GetValue(const SCharacterRecord* record, const uint16_t* id, float* second, float charge) const = 0;
-    virtual bool SetValue(const SCharacterRecord* record, const uint16_t* id, float value, uint8_t variant) = 0;
+    virtual float GetValue(const SCharacterRecord* record, const uint16_t* id, float* second,
+                           float charge) const = 0;
+    virtual bool SetValue(const SCharacterRecord* record, const uint16_t* id, float value,
+                          uint8_t variant) = 0;
     virtual bool HasValue(const SCharacterRecord* record, const uint16_t* id, uint8_t variant) const = 0;
     virtual bool HasChargedValue(const SCharacterRecord* record, const uint16_t* id) const = 0;
     virtual bool ClearCharacter(const SCharacterRecord* record) = 0;
-    virtual bool FormatValue(const char* source, char* out, int32_t size, const SCharacterRecord* record) const = 0;
+    virtual bool FormatValue(const char* source, char* out, int32_t size,
+                             const SCharacterRecord* record) const = 0;
     virtual uint16_t GetValueByName(const char* text, float* number, float* second) const = 0;
     virtual bool RegisterValue(uint16_t talent, const char* name) = 0;
     virtual bool UnregisterName(const char* name) = 0;
@@ -62,7 +65,8 @@ class CTalentValues final : public ITalentValues
     }
 
     float GetNamedValue(const SCharacterRecord* record, int32_t index, float* second) const override;
-    float GetValue(const SCharacterRecord* record, const uint16_t* id, float* second, float charge) const override;
+    float GetValue(const SCharacterRecord* record, const uint16_t* id, float* second,
+                   float charge) const override;
     bool SetValue(const SCharacterRecord* record, const uint16_t* id, float value, uint8_t variant) override;
     bool HasValue(const SCharacterRecord* record, const uint16_t* id, uint8_t variant) const override
     {
@@ -73,7 +77,8 @@ class CTalentValues final : public ITalentValues
         return HasValue(record, id, 2) || HasValue(record, id, 4);
     }
     bool ClearCharacter(const SCharacterRecord* record) override;
-    bool FormatValue(const char* source, char* out, int32_t size, const SCharacterRecord* record) const override;
+    bool FormatValue(const char* source, char* out, int32_t size,
+                     const SCharacterRecord* record) const override;
     uint16_t GetValueByName(const char* text, float* number, float* second) const override;
     bool RegisterValue(uint16_t talent, const char* name) override;
     bool UnregisterName(const char* name) override;

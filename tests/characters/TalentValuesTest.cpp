@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RosterFixture.h"
+#include "characters/Requirements.h"
 #include "characters/TalentSystem.h"
 #include "characters/TalentValues.h"
 #include "core/data/XmlCache.h"
@@ -32,6 +33,11 @@ class TalentValuesTest : public RosterTest
             <talentvalue name="tv_scaled" level="1" value="10" value_charged_scale="3"/>
             <talentvalue level="1" value="3"/>
           </talentvalues></talent>
+          <talent name="gate_value"><level><require cat="level" level="%tv_climb"/></level></talent>
+          <talent name="gate_level"><level><require cat="level" level="2"/></level></talent>
+          <talent name="gate_talent"><level><require cat="talent" item="climb" level="3"/>
+            <require cat="trait" item="mind" level="12"/></level></talent>
+          <talent name="gate_seen"><level><require cat="level" level="50" degree="see"/></level></talent>
           <talent name="climb_twin" power="p"><talentvalues>
             <talentvalue name="tv_climb" level="1" value="99"/></talentvalues></talent>
         </talents>)");
@@ -45,7 +51,8 @@ class TalentValuesTest : public RosterTest
         GetTalentValues().ClearCharacter(nullptr);
         RosterTest::TearDown();
     }
-    static float Value(const SCharacterRecord* record, const char* name, float charge = 0.0f, float* second = nullptr)
+    static float Value(const SCharacterRecord* record, const char* name, float charge = 0.0f,
+                       float* second = nullptr)
     {
         const uint16_t id = GetTalentValues().FindValueId(name);
         return GetTalentValues().GetValue(record, &id, second, charge);
@@ -65,15 +72,18 @@ TEST_F(TalentValuesTest, LevelsInterpolateRangesAndChargesBlend)
         float m_charge;
         float m_value;
     } cases[] = {
-        {3, "tv_climb", 0, 30},   {5, "tv_climb", 0, 50},  {7, "tv_climb", 0, 50},  {0, "tv_climb", 0, 0},
-        {2, "tv_single", 0, 20},  {2, "tv_flat", 0, 0},    {1, "tv_range", 0, 5},   {1, "tv_seven", 0, 7},
-        {1, "tv_charged", 0.5f, 15}, {1, "tv_scaled", 0.5f, 20}, {1, "tv_charged", 1, 20},
+        {3, "tv_climb", 0, 30},     {5, "tv_climb", 0, 50},   {7, "tv_climb", 0, 50},
+        {0, "tv_climb", 0, 0},      {2, "tv_single", 0, 20},  {2, "tv_flat", 0, 0},
+        {1, "tv_range", 0, 5},      {1, "tv_seven", 0, 7},    {1, "tv_charged", 0.5f, 15},
+        {1, "tv_scaled", 0.5f, 20}, {1, "tv_charged", 1, 20},
     };
     for (const auto& c : cases)
     {
         GetTalentValues().ClearCharacter(sela);
-        ASSERT_TRUE(m_pClimb->LoadValues(c.m_learned ? uint8_t(c.m_learned - 1) : uint8_t(255), sela, nullptr, true));
-        EXPECT_FLOAT_EQ(Value(sela, c.m_name, c.m_charge), c.m_value) << c.m_name << " at " << int(c.m_learned);
+        ASSERT_TRUE(
+            m_pClimb->LoadValues(c.m_learned ? uint8_t(c.m_learned - 1) : uint8_t(255), sela, nullptr, true));
+        EXPECT_FLOAT_EQ(Value(sela, c.m_name, c.m_charge), c.m_value)
+            << c.m_name << " at " << int(c.m_learned);
     }
     float second = 0;
     m_pClimb->LoadValues(0, sela, nullptr, true);
@@ -133,7 +143,7 @@ TEST_F(TalentValuesTest, TheFormatterColoursReferencesWithinTheDestination)
     {
         const char* m_name;
         float m_value, m_second, m_charged;
-    } stored[] = {{"fv_plain", 12, 12, 0}, {"fv_charged", 12, 12, 18}, {"fv_range", 10, 15, 0},
+    } stored[] = {{"fv_plain", 12, 12, 0},    {"fv_charged", 12, 12, 18},   {"fv_range", 10, 15, 0},
                   {"fv_up", 1.25f, 1.25f, 0}, {"fv_down", 0.75f, 0.75f, 0}, {"fv_reach", 120, 120, 0}};
     for (const auto& s : stored)
     {
@@ -176,4 +186,50 @@ TEST_F(TalentValuesTest, TheFormatterColoursReferencesWithinTheDestination)
     values.ClearCharacter(record);
     for (const auto& s : stored)
         values.UnregisterName(s.m_name);
+}
+
+TEST_F(TalentValuesTest, RequirementsReadTalentLevelsAndTalentValues)
+{
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_NE(sela, nullptr);
+    auto gate = [](const char* name, CRequirements& set)
+    {
+        const ITalent* t = GetTalentSystem().GetTalentById(GetTalentSystem().FindTalentByName(name));
+        ASSERT_NE(t, nullptr) << name;
+        ASSERT_TRUE(t->LoadRequirements(0, &set)) << name;
+    };
+    CRequirements value, level, talent, seen;
+    gate("gate_value", value);
+    gate("gate_level", level);
+    gate("gate_talent", talent);
+    gate("gate_seen", seen);
+
+    // A "%" level needs what the value is: 50 at climb level 5, 10 at level 1; 0 without a record.
+    m_pClimb->LoadValues(4, sela, nullptr, true);
+    EXPECT_FALSE(value.Evaluate(sela, 0));
+    EXPECT_TRUE(value.Evaluate(nullptr, 0));
+    char name[32] = "";
+    EXPECT_TRUE(value.GetLevelValueName(name, sizeof(name)));
+    EXPECT_STREQ(name, "tv_climb");
+    EXPECT_FALSE(level.GetLevelValueName(name, sizeof(name)));
+
+    // Without a record a level need compares with the highest hero level (1 here).
+    EXPECT_FALSE(level.Evaluate(nullptr, 0));
+    Roster().SetCharacterLevel("sela", 2);
+    EXPECT_TRUE(level.Evaluate(nullptr, 0));
+
+    // A talent need counts the held levels; the trait need the attribute.
+    const uint16_t climb = GetTalentSystem().FindTalentByName("climb");
+    ASSERT_TRUE(sela->m_attributes.HoldsTalent(climb));
+    ASSERT_TRUE(sela->m_attributes.SetAttribute(2, 14));
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(climb, 2));
+    EXPECT_FALSE(talent.Evaluate(sela, 0));
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(climb, 3));
+    EXPECT_TRUE(talent.Evaluate(sela, 0));
+    ASSERT_TRUE(sela->m_attributes.SetAttribute(2, 11));
+    EXPECT_FALSE(talent.Evaluate(sela, 0)) << "mind 11 of 12";
+
+    // A "see" requirement is skipped above its degree.
+    EXPECT_FALSE(seen.Evaluate(sela, 0));
+    EXPECT_TRUE(seen.Evaluate(sela, 2));
 }

@@ -39,7 +39,8 @@ TEST_F(GameTest, TheSharedTalentsLoadAtStartUpAndAHerosFileLoadsForItsCategory)
     float second = 0.0f;
     EXPECT_FLOAT_EQ(GetTalentValues().GetValue(tavi, &dmg, &second, 0.0f), 9.0f);
     EXPECT_FLOAT_EQ(second, 10.0f);
-    EXPECT_FLOAT_EQ(GetTalentValues().GetValue(tavi, &dmg, nullptr, 1.0f), 20.0f) << "the charged value of level 1";
+    EXPECT_FLOAT_EQ(GetTalentValues().GetValue(tavi, &dmg, nullptr, 1.0f), 20.0f)
+        << "the charged value of level 1";
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     EXPECT_NE(talents.GetTalentById(strike), nullptr) << "a hero's category is not the zone's";
