@@ -59,16 +59,28 @@ void RayOf(uint32_t i, SVec3& start, SVec3& delta)
     delta = {8.0f, -5.0f, -200.0f};
 }
 
+// Both sides cycle through the same rays and record the hits of each full cycle.
+constexpr uint32_t kRays = 2000;
+
+void CountCycle(bench::SWork& work, uint32_t& ray, uint32_t& hits)
+{
+    if (++ray % kRays != 0) return;
+    work.Record(hits);
+    hits = 0;
+}
+
 void TreeRays(benchmark::State& state)
 {
     STerrain& t = Terrain();
     uint32_t i = 0, hits = 0;
+    bench::SWork& work = bench::WorkOf("hull tree rays");
     for (auto _ : state)
     {
         SVec3 start, delta;
-        RayOf(i++, start, delta);
+        RayOf(i % kRays, start, delta);
         SHullHit hit = {};
         hits += t.m_hull.Trace(start, delta, {0, 0, 0}, 1, 0, true, false, hit, t.m_identity);
+        CountCycle(work, i, hits);
     }
     benchmark::DoNotOptimize(hits);
 }
@@ -77,10 +89,11 @@ void BruteRays(benchmark::State& state)
 {
     STerrain& t = Terrain();
     uint32_t i = 0, hits = 0;
+    bench::SWork& work = bench::WorkOf("brute-force rays");
     for (auto _ : state)
     {
         SVec3 start, delta;
-        RayOf(i++, start, delta);
+        RayOf(i % kRays, start, delta);
         SVec3 end = {start.x + delta.x, start.y + delta.y, start.z + delta.z};
         bool any = false;
         for (const STriangleRecord& tri : t.m_triangles)
@@ -97,6 +110,7 @@ void BruteRays(benchmark::State& state)
             }
         }
         hits += any;
+        CountCycle(work, i, hits);
     }
     benchmark::DoNotOptimize(hits);
 }

@@ -39,24 +39,28 @@ SEvents& Events()
 void ByHandle(benchmark::State& state)
 {
     SEvents& e = Events();
+    bench::SWork& work = bench::WorkOf("GetCombatEvent");
     for (auto _ : state)
     {
         uint32_t sum = 0;
         for (uint32_t i : e.m_order)
             sum += GetCombatEvent(e.m_pool, e.m_handles[i])->GetTimeMark();
         benchmark::DoNotOptimize(sum);
+        work.Record(sum);
     }
 }
 
 void ByIndex(benchmark::State& state)
 {
     SEvents& e = Events();
+    bench::SWork& work = bench::WorkOf("vector of pointers");
     for (auto _ : state)
     {
         uint32_t sum = 0;
         for (uint32_t i : e.m_order)
             sum += e.m_pointers[i]->GetTimeMark();
         benchmark::DoNotOptimize(sum);
+        work.Record(sum);
     }
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Lookup speed of the inline red-black map against std::map: both hold the same 1,000 keys
-// and look all of them up in one shuffled order per iteration.
+// and look all of them up, each iteration in the next of 256 shuffled orders (the same
+// orders for both), so that neither side's branches can learn one order.
 #include <map>
 #include <random>
 #include <vector>
@@ -11,11 +12,12 @@ namespace
 {
 
 constexpr int kKeys = 1000;
+constexpr int kOrders = 256;
 
 struct SKeys
 {
-    std::vector<int> m_insertOrder; // shuffled, so that neither map is built in key order
-    std::vector<int> m_lookups;     // the same keys in another shuffled order
+    std::vector<int> m_insertOrder;         // shuffled, so that neither map is built in key order
+    std::vector<std::vector<int>> m_orders; // the same keys in other shuffled orders
 };
 
 const SKeys& Keys()
@@ -26,12 +28,21 @@ const SKeys& Keys()
         std::mt19937 rng(12345);
         for (int i = 0; i < kKeys; ++i)
             k.m_insertOrder.push_back(i * 7919 % 100003); // spread, distinct
-        k.m_lookups = k.m_insertOrder;
         std::shuffle(k.m_insertOrder.begin(), k.m_insertOrder.end(), rng);
-        std::shuffle(k.m_lookups.begin(), k.m_lookups.end(), rng);
+        for (int i = 0; i < kOrders; ++i)
+        {
+            k.m_orders.push_back(k.m_insertOrder);
+            std::shuffle(k.m_orders.back().begin(), k.m_orders.back().end(), rng);
+        }
         return k;
     }();
     return keys;
+}
+
+// What one pass over all keys found: the count of hits and the sum of their values.
+uint64_t Work(long hits, long sum)
+{
+    return uint64_t(hits) << 40 | uint64_t(sum);
 }
 
 void QuibFind(benchmark::State& state)
@@ -40,13 +51,21 @@ void QuibFind(benchmark::State& state)
     map.clear();
     for (int key : Keys().m_insertOrder)
         map.insert(key, key * 2);
-    const std::vector<int>& lookups = Keys().m_lookups;
+    size_t order = 0;
+    bench::SWork& work = bench::WorkOf("quib::map_vs::find");
     for (auto _ : state)
     {
-        long sum = 0;
-        for (int key : lookups)
-            sum += map.value(map.find(key));
+        long sum = 0, hits = 0;
+        for (int key : Keys().m_orders[order])
+        {
+            const uint32_t at = map.find(key);
+            if (at == quib::null_index) continue;
+            sum += map.value(at);
+            ++hits;
+        }
+        order = (order + 1) % kOrders;
         benchmark::DoNotOptimize(sum);
+        work.Record(Work(hits, sum));
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
 }
@@ -56,13 +75,21 @@ void StdFind(benchmark::State& state)
     std::map<int, int> map;
     for (int key : Keys().m_insertOrder)
         map.emplace(key, key * 2);
-    const std::vector<int>& lookups = Keys().m_lookups;
+    size_t order = 0;
+    bench::SWork& work = bench::WorkOf("std::map::find");
     for (auto _ : state)
     {
-        long sum = 0;
-        for (int key : lookups)
-            sum += map.find(key)->second;
+        long sum = 0, hits = 0;
+        for (int key : Keys().m_orders[order])
+        {
+            const auto at = map.find(key);
+            if (at == map.end()) continue;
+            sum += at->second;
+            ++hits;
+        }
+        order = (order + 1) % kOrders;
         benchmark::DoNotOptimize(sum);
+        work.Record(Work(hits, sum));
     }
     state.SetItemsProcessed(state.iterations() * kKeys);
 }

@@ -105,27 +105,35 @@ SFixture& Fixture()
 void FileMgrLoad(benchmark::State& state)
 {
     SFixture& f = Fixture();
+    bench::SWork& work = bench::WorkOf("CFileMgr::FileLoadMalloc");
     for (auto _ : state)
     {
+        uint64_t files = 0, bytes = 0;
         for (const std::string& name : f.m_names)
         {
             void* buffer = nullptr;
-            if (f.m_pManager->FileLoadMalloc(name.c_str(), &buffer) < 0)
+            const int32_t size = f.m_pManager->FileLoadMalloc(name.c_str(), &buffer);
+            if (size < 0)
             {
                 state.SkipWithError("load failed");
                 return;
             }
             benchmark::DoNotOptimize(buffer);
             f.m_pManager->FileFree(buffer);
+            ++files;
+            bytes += uint64_t(size);
         }
+        work.Record(files << 40 | bytes);
     }
 }
 
 void BareUncompress(benchmark::State& state)
 {
     SFixture& f = Fixture();
+    bench::SWork& work = bench::WorkOf("zlib uncompress");
     for (auto _ : state)
     {
+        uint64_t files = 0, bytes = 0;
         for (const std::vector<uint8_t>& packed : f.m_compressed)
         {
             uLongf size = uLongf(f.m_output.size());
@@ -135,7 +143,10 @@ void BareUncompress(benchmark::State& state)
                 return;
             }
             benchmark::DoNotOptimize(f.m_output.data());
+            ++files;
+            bytes += uint64_t(size);
         }
+        work.Record(files << 40 | bytes);
     }
 }
 } // namespace

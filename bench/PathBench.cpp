@@ -3,7 +3,9 @@
 // file into a scratch folder and loaded the way a zone loads it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <queue>
 #include <string>
@@ -72,79 +74,136 @@ bool SetUpGrid()
     return GetPathGrid().GetWidth() >= kSide;
 }
 
-void GridPath(benchmark::State& state)
+// The step costs of the grid's planner: 2 a straight step, 3 a diagonal one.
+constexpr int kStraightCost = 2, kDiagonalCost = 3;
+
+// Plans to target `which` with CPath::Step; the steps of the path found, or -1.
+int GridPathLength(CPath* path, int which)
 {
     CPathGrid& grid = GetPathGrid();
-    s_world.m_vOrigin = grid.CellCentre(kStartX, kStartY, 0);
-    const uint32_t handle = 300;
-    CPath* path = grid.AllocPath(&handle);
-    // Two targets a cell apart, so that every pass plans afresh.
-    const SVec3 targets[2] = {grid.CellCentre(kGoalX, kGoalY, 0), grid.CellCentre(kGoalX, kGoalY + 1, 0)};
-    int which = 0;
-    for (auto _ : state)
-    {
-        which ^= 1;
-        int32_t status = kPathSearching;
-        for (int i = 0; i < 64 && status == kPathSearching; ++i)
-            status = path->Step(targets[which], 100.0f, 255, 1);
-        if (status != kPathFound) state.SkipWithError("no path");
-        benchmark::DoNotOptimize(path->GetNextWaypoint());
-    }
-    grid.FreePath(path);
+    const SVec3 target = grid.CellCentre(kGoalX, kGoalY + which, 0);
+    int32_t status = kPathSearching;
+    for (int i = 0; i < 64 && status == kPathSearching; ++i)
+        status = path->Step(target, 100.0f, 255, 1);
+    benchmark::DoNotOptimize(path->GetNextWaypoint());
+    return status == kPathFound ? path->GetRouteLength() : -1;
 }
 
-void PlainAStar(benchmark::State& state)
+// A plain A* with std::priority_queue over the same cells, step costs, corner rule and
+// search rules as the grid's planner: the heuristic is 4 x the distance plus 1 (so it
+// leans toward the goal), and a cell is taken by the first step that reaches it. The
+// steps of the path to target `which`, or -1.
+int PlainPathLength(const std::vector<char>& open, int which)
+{
+    const int goal = kGoalX + (kGoalY + which) * kSide;
+    std::vector<char> reached(kSide * kSide, 0);
+    std::vector<int> parent(kSide * kSide, -1);
+    struct SEntry
+    {
+        int m_iF, m_iG, m_iCell;
+        bool operator>(const SEntry& other) const { return m_iF > other.m_iF; }
+    };
+    std::priority_queue<SEntry, std::vector<SEntry>, std::greater<SEntry>> heap;
+    auto h = [goal](int c)
+    {
+        const float dx = float(c % kSide - goal % kSide), dy = float(c / kSide - goal / kSide);
+        return int(std::min(4.0f * std::sqrt(dx * dx + dy * dy), 254.0f) + 1.0f);
+    };
+    const int start = kStartX + kStartY * kSide;
+    reached[start] = 1;
+    heap.push({h(start), 0, start});
+    while (!heap.empty())
+    {
+        const SEntry current = heap.top();
+        heap.pop();
+        const int c = current.m_iCell;
+        if (c == goal)
+        {
+            int steps = 0;
+            for (int at = goal; at != start; at = parent[at])
+                ++steps;
+            return steps;
+        }
+        const int cx = c % kSide, cy = c / kSide;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+            {
+                const int nx = cx + dx, ny = cy + dy;
+                if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) continue;
+                const int n = nx + ny * kSide;
+                if (!open[n] || reached[n]) continue;
+                if (dx && dy && (!open[cx + ny * kSide] || !open[nx + cy * kSide])) continue;
+                reached[n] = 1;
+                parent[n] = c;
+                const int g = current.m_iG + (dx && dy ? kDiagonalCost : kStraightCost);
+                heap.push({g + h(n), g, n});
+            }
+    }
+    return -1;
+}
+
+std::vector<char> OpenCells()
 {
     std::vector<char> open(kSide * kSide);
     for (int x = 0; x < kSide; ++x)
         for (int y = 0; y < kSide; ++y)
             open[x + y * kSide] = !IsObstacle(x, y);
-    int which = 0;
+    return open;
+}
+
+CPath* AllocBenchPath()
+{
+    CPathGrid& grid = GetPathGrid();
+    s_world.m_vOrigin = grid.CellCentre(kStartX, kStartY, 0);
+    static const uint32_t handle = 300;
+    return grid.AllocPath(&handle);
+}
+
+// Two targets a cell apart, so that every pass plans afresh; each side records the path
+// lengths of a pair of passes.
+void GridPath(benchmark::State& state)
+{
+    CPath* path = AllocBenchPath();
+    bench::SWork& work = bench::WorkOf("CPath::Step");
+    int which = 0, lengths[2] = {};
     for (auto _ : state)
     {
         which ^= 1;
-        const int goal = kGoalX + (kGoalY + which) * kSide;
-        std::vector<float> g(kSide * kSide, 1e30f);
-        std::vector<int> parent(kSide * kSide, -1);
-        std::vector<char> closed(kSide * kSide, 0);
-        using SEntry = std::pair<float, int>;
-        std::priority_queue<SEntry, std::vector<SEntry>, std::greater<SEntry>> heap;
-        auto h = [goal](int c)
-        {
-            const float dx = float(c % kSide - goal % kSide), dy = float(c / kSide - goal / kSide);
-            return std::sqrt(dx * dx + dy * dy);
-        };
-        const int start = kStartX + kStartY * kSide;
-        g[start] = 0.0f;
-        heap.push({h(start), start});
-        while (!heap.empty())
-        {
-            const int c = heap.top().second;
-            heap.pop();
-            if (closed[c]) continue;
-            closed[c] = 1;
-            if (c == goal) break;
-            const int cx = c % kSide, cy = c / kSide;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                {
-                    const int nx = cx + dx, ny = cy + dy;
-                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= kSide || ny >= kSide) continue;
-                    const int n = nx + ny * kSide;
-                    if (!open[n] || closed[n]) continue;
-                    if (dx && dy && (!open[cx + ny * kSide] || !open[nx + cy * kSide])) continue;
-                    const float cost = g[c] + (dx && dy ? 1.41421356f : 1.0f);
-                    if (cost < g[n])
-                    {
-                        g[n] = cost;
-                        parent[n] = c;
-                        heap.push({cost + h(n), n});
-                    }
-                }
-        }
-        if (parent[goal] < 0) state.SkipWithError("no path");
-        benchmark::DoNotOptimize(parent[goal]);
+        lengths[which] = GridPathLength(path, which);
+        if (lengths[which] < 0) state.SkipWithError("no path");
+        if (which == 0) work.Record(uint64_t(lengths[0]) << 32 | uint32_t(lengths[1]));
     }
+    GetPathGrid().FreePath(path);
+}
+
+void PlainAStar(benchmark::State& state)
+{
+    const std::vector<char> open = OpenCells();
+    bench::SWork& work = bench::WorkOf("std::priority_queue A*");
+    int which = 0, lengths[2] = {};
+    for (auto _ : state)
+    {
+        which ^= 1;
+        lengths[which] = PlainPathLength(open, which);
+        if (lengths[which] < 0) state.SkipWithError("no path");
+        if (which == 0) work.Record(uint64_t(lengths[0]) << 32 | uint32_t(lengths[1]));
+    }
+}
+
+// Before any timing: both find a path to each target, of the same length.
+bool PathsAgree()
+{
+    const std::vector<char> open = OpenCells();
+    CPath* path = AllocBenchPath();
+    bool agree = path != nullptr;
+    for (int which = 0; agree && which < 2; ++which)
+    {
+        const int grid = GridPathLength(path, which), plain = PlainPathLength(open, which);
+        std::printf("path to target %d: %d steps by CPath::Step, %d by the plain A*\n", which, grid, plain);
+        agree = grid >= 0 && grid == plain;
+    }
+    if (path) GetPathGrid().FreePath(path);
+    return agree;
 }
 } // namespace
 
@@ -153,6 +212,11 @@ int main(int argc, char** argv)
     if (!SetUpGrid())
     {
         std::fprintf(stderr, "the benchmark grid could not be set up\n");
+        return 1;
+    }
+    if (!PathsAgree())
+    {
+        std::fprintf(stderr, "the two planners do not find paths of the same length\n");
         return 1;
     }
     benchmark::RegisterBenchmark("CPath::Step", GridPath);

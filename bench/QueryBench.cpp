@@ -67,11 +67,14 @@ int FillWorld()
 void QueryBox(benchmark::State& state)
 {
     int found = 0;
+    bench::SWork& work = bench::WorkOf("CStaticQuery::FilterBox");
     for (auto _ : state)
     {
         CStaticQuery* query = CreateQueryAll(0);
-        found += query->FilterBox(kBoxMin, kBoxMax, false, false);
+        const int count = query->FilterBox(kBoxMin, kBoxMax, false, false);
         ReleaseQuery(query);
+        found += count;
+        work.Record(uint64_t(count));
     }
     benchmark::DoNotOptimize(found);
 }
@@ -80,11 +83,15 @@ void PlainLoop(benchmark::State& state)
 {
     IWorld* world = GetWorld();
     int found = 0;
+    bench::SWork& work = bench::WorkOf("plain loop over every entity");
     for (auto _ : state)
     {
+        int count = 0;
         for (int slot = 0; slot < CWorld::kSlots; ++slot)
             if (CEntity* entity = world->GetEntityByIndex(slot))
-                if (const SBox* box = entity->GetCollisionBounds()) found += Overlaps(*box);
+                if (const SBox* box = entity->GetCollisionBounds()) count += Overlaps(*box);
+        found += count;
+        work.Record(uint64_t(count));
     }
     benchmark::DoNotOptimize(found);
 }

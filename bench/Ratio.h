@@ -1,10 +1,13 @@
 // Runs the registered benchmarks with a reporter that keeps each benchmark's real time per
 // iteration, then compares two of them: PrintRatio prints "ratio A / B = r (limit l): ok" or
-// ": ABOVE LIMIT" and tells whether the measured one stayed within the limit.
+// ": ABOVE LIMIT" and tells whether the measured one stayed within the limit. Each side
+// records what one iteration did (WorkOf(...).Record: hits, counts, a checksum); a ratio of two
+// sides that did not do the same work is refused.
 #pragma once
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -37,6 +40,59 @@ class CCaptureReporter : public benchmark::ConsoleReporter
     }
 };
 
+struct SWork
+{
+    uint64_t m_uValue = 0;
+    bool m_bRecorded = false;
+    bool m_bVaried = false; // two iterations did different work
+
+    void Record(uint64_t value)
+    {
+        if (m_bRecorded && m_uValue != value) m_bVaried = true;
+        m_uValue = value;
+        m_bRecorded = true;
+    }
+};
+inline std::map<std::string, SWork>& Works()
+{
+    static std::map<std::string, SWork> works;
+    return works;
+}
+
+// The record of what one iteration of the named benchmark does (taken once, before its
+// loop; each iteration then records into it, and every iteration must agree). A benchmark
+// compared with two others in different terms keeps one record of each kind.
+inline SWork& WorkOf(const std::string& name, const char* kind = "")
+{
+    return Works()[name + "#" + kind];
+}
+
+// The run name without the options that the library appends ("name/iterations:10").
+inline std::string BaseName(const std::string& name)
+{
+    return name.substr(0, name.find('/'));
+}
+
+// True when both sides recorded the same work, each the same in every iteration; else
+// prints why the ratio is refused.
+inline bool SameWork(const std::string& measured, const std::string& baseline, const char* kind)
+{
+    const SWork a = Works()[BaseName(measured) + "#" + kind];
+    const SWork b = Works()[BaseName(baseline) + "#" + kind];
+    const char* problem = nullptr;
+    if (!a.m_bRecorded || !b.m_bRecorded)
+        problem = "the work done was not recorded";
+    else if (a.m_bVaried || b.m_bVaried)
+        problem = "the work varied between iterations";
+    else if (a.m_uValue != b.m_uValue)
+        problem = "the two sides did different work";
+    if (!problem) return true;
+    printf("ratio %s / %s: REFUSED, %s (%llu against %llu)\n", measured.c_str(), baseline.c_str(), problem,
+           static_cast<unsigned long long>(a.m_uValue), static_cast<unsigned long long>(b.m_uValue));
+    fflush(stdout);
+    return false;
+}
+
 // Runs every registered benchmark (after benchmark::Initialize), printing the usual table.
 inline void RunAll()
 {
@@ -56,8 +112,10 @@ inline double MedianRealTime(const std::string& name)
 }
 
 // Prints the ratio of the measured benchmark's time to the baseline's; true when it is at
-// most `limit`. A benchmark that did not run fails the comparison.
-inline bool PrintRatio(const std::string& measured, const std::string& baseline, double limit)
+// most `limit`. A benchmark that did not run, or whose two sides recorded different work
+// (of the kind given), fails the comparison.
+inline bool PrintRatio(const std::string& measured, const std::string& baseline, double limit,
+                       const char* kind = "")
 {
     char limitText[32];
     snprintf(limitText, sizeof limitText, "%.2f", limit);
@@ -73,6 +131,7 @@ inline bool PrintRatio(const std::string& measured, const std::string& baseline,
                shown.c_str());
         return false;
     }
+    if (!SameWork(measured, baseline, kind)) return false;
     const double ratio = a / b;
     const bool ok = ratio <= limit;
     printf("ratio %s / %s = %.2f (limit %s): %s\n", measured.c_str(), baseline.c_str(), ratio, shown.c_str(),

@@ -52,14 +52,17 @@ void SchedulerFire(benchmark::State& state)
     scheduler->Reset();
     CCountingProxy proxy;
     const std::vector<float>& times = DueTimes();
+    bench::SWork& work = bench::WorkOf("CScheduler add+fire");
     for (auto _ : state)
     {
+        const long before = proxy.m_lFired;
         for (int start = 0; start < kEvents; start += kBatch)
         {
             for (int i = start; i < start + kBatch; ++i)
                 scheduler->AddEvent(handle, &proxy, nullptr, 0, times[i]);
             scheduler->Update(2000.0f);
         }
+        work.Record(uint64_t(proxy.m_lFired - before));
     }
     benchmark::DoNotOptimize(proxy.m_lFired);
     state.SetItemsProcessed(state.iterations() * kEvents);
@@ -69,10 +72,12 @@ void SchedulerFire(benchmark::State& state)
 void PriorityQueue(benchmark::State& state)
 {
     const std::vector<float>& times = DueTimes();
+    bench::SWork& work = bench::WorkOf("std::priority_queue<double>");
     for (auto _ : state)
     {
         std::priority_queue<double, std::vector<double>, std::greater<double>> queue;
         double sum = 0.0;
+        uint64_t fired = 0;
         for (int start = 0; start < kEvents; start += kBatch)
         {
             for (int i = start; i < start + kBatch; ++i)
@@ -81,9 +86,11 @@ void PriorityQueue(benchmark::State& state)
             {
                 sum += queue.top();
                 queue.pop();
+                ++fired;
             }
         }
         benchmark::DoNotOptimize(sum);
+        work.Record(fired);
     }
     state.SetItemsProcessed(state.iterations() * kEvents);
 }

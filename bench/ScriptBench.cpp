@@ -15,9 +15,17 @@ namespace
 constexpr int kLines = 500;
 constexpr int kRuns = 2;
 long g_lSum = 0;
+long g_lCalls = 0;
+
+// What one iteration did: the native's calls and the sum of their arguments.
+uint64_t WorkSince(long calls, long sum)
+{
+    return uint64_t(g_lCalls - calls) << 32 | uint32_t(g_lSum - sum);
+}
 
 CVariable* Touch(SScriptArgs* args)
 {
+    ++g_lCalls;
     const CVariable* a = GetScriptArg(args, 0);
     const CVariable* b = GetScriptArg(args, 1);
     g_lSum += (a ? a->AsInt() : 0) + (b ? b->AsInt() : 0);
@@ -43,9 +51,14 @@ void ScriptRun(benchmark::State& state)
         state.SkipWithError("the script did not compile whole");
         return;
     }
+    bench::SWork& work = bench::WorkOf("script 1,000 lines");
     for (auto _ : state)
+    {
+        const long calls = g_lCalls, sum = g_lSum;
         for (int run = 0; run < kRuns; ++run)
             GetPythonGameInterface().RunScript("bench", true);
+        work.Record(WorkSince(calls, sum));
+    }
     benchmark::DoNotOptimize(g_lSum);
     state.SetItemsProcessed(state.iterations() * kLines * kRuns);
     system->Reset();
@@ -56,7 +69,8 @@ void DirectCalls(benchmark::State& state)
     CScriptSystem* system = GetScriptSystem();
     CVariable* literal = system->MakeInt(1);
     CVariable* variable = system->MakeInt(2);
-    std::vector<SScriptArgs> blocks(kLines * kRuns);
+    // One block per call the script makes: every line but the first, in each run.
+    std::vector<SScriptArgs> blocks((kLines - 1) * kRuns);
     for (SScriptArgs& block : blocks)
     {
         block = {};
@@ -67,9 +81,14 @@ void DirectCalls(benchmark::State& state)
     // Called through the row's handler pointer, as the executor calls it.
     ScriptHandler handler = kTouch[0].m_pHandler;
     benchmark::DoNotOptimize(handler);
+    bench::SWork& work = bench::WorkOf("handler 1,000 calls");
     for (auto _ : state)
+    {
+        const long calls = g_lCalls, sum = g_lSum;
         for (SScriptArgs& block : blocks)
             benchmark::DoNotOptimize(handler(&block));
+        work.Record(WorkSince(calls, sum));
+    }
     benchmark::DoNotOptimize(g_lSum);
     state.SetItemsProcessed(state.iterations() * kLines * kRuns);
     system->ReleaseValue(literal);

@@ -64,12 +64,14 @@ bool LookupsAgree()
 void PoolIntern(benchmark::State& state)
 {
     const std::vector<const char*>& lookups = Names().m_lookups;
+    bench::SWork& work = bench::WorkOf("InternString");
     for (auto _ : state)
     {
         uint32_t sum = 0;
         for (const char* name : lookups)
             sum += InternString(GetStringPool0(), name, static_cast<int32_t>(StrLen(name) + 1));
         benchmark::DoNotOptimize(sum);
+        work.Record(sum);
     }
     state.SetItemsProcessed(state.iterations() * kNames);
 }
@@ -77,12 +79,14 @@ void PoolIntern(benchmark::State& state)
 void UnorderedMapFind(benchmark::State& state)
 {
     const SNames& n = Names();
+    bench::SWork& work = bench::WorkOf("std::unordered_map::find");
     for (auto _ : state)
     {
         uint32_t sum = 0;
         for (const std::string& key : n.m_lookupKeys)
             sum += n.m_map.find(key)->second;
         benchmark::DoNotOptimize(sum);
+        work.Record(sum);
     }
     state.SetItemsProcessed(state.iterations() * kNames);
 }

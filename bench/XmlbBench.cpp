@@ -99,15 +99,42 @@ const SData& Data()
     return data;
 }
 
+uint64_t CountElements(const XmlbNode* node)
+{
+    uint64_t count = 0;
+    for (; node; node = node->GetNextSibling())
+        count += 1 + CountElements(node->GetFirstChild());
+    return count;
+}
+
+uint64_t CountElements(const tinyxml2::XMLElement* element)
+{
+    uint64_t count = 0;
+    for (; element; element = element->NextSiblingElement())
+        count += 1 + CountElements(element->FirstChildElement());
+    return count;
+}
+
+// Work is checked on the first iteration only, outside the timing: the walk would cost
+// about as much as what is measured.
 void LoadFromCache(benchmark::State& state)
 {
-    Data();
+    const SData& data = Data();
+    bool counted = false;
+    bench::SWork& bytes = bench::WorkOf("xmlb load from cache", "bytes");
+    bench::SWork& elements = bench::WorkOf("xmlb load from cache", "elements");
     for (auto _ : state)
     {
         XmlbDocument document;
         if (!document.Load("data/bench", true, kPoolGame, false))
             state.SkipWithError("the document did not load");
         benchmark::DoNotOptimize(document.GetRootNode());
+        bytes.Record(data.m_uSize);
+        if (counted) continue;
+        state.PauseTiming();
+        elements.Record(CountElements(document.GetRootNode()));
+        counted = true;
+        state.ResumeTiming();
     }
 }
 
@@ -115,23 +142,32 @@ void CopyBytes(benchmark::State& state)
 {
     const SData& data = Data();
     std::vector<char> copy(data.m_uSize + 1);
+    bench::SWork& bytes = bench::WorkOf("memcpy", "bytes");
     for (auto _ : state)
     {
         memcpy(copy.data(), data.m_pCached, data.m_uSize);
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
+        bytes.Record(data.m_uSize);
     }
 }
 
 void ParseText(benchmark::State& state)
 {
     const SData& data = Data();
+    bench::SWork& elements = bench::WorkOf("tinyxml2 parse", "elements");
+    bool counted = false;
     for (auto _ : state)
     {
         tinyxml2::XMLDocument document;
         if (document.Parse(data.m_xml.data(), data.m_xml.size()) != tinyxml2::XML_SUCCESS)
             state.SkipWithError("the XML did not parse");
         benchmark::DoNotOptimize(document.RootElement());
+        if (counted) continue;
+        state.PauseTiming();
+        elements.Record(CountElements(document.RootElement()));
+        counted = true;
+        state.ResumeTiming();
     }
 }
 } // namespace
@@ -144,9 +180,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    bool ok = bench::PrintRatio("xmlb load from cache", "memcpy", 4.0);
+    bool ok = bench::PrintRatio("xmlb load from cache", "memcpy", 4.0, "bytes");
     // At least five times faster than parsing the text.
-    ok = bench::PrintRatio("xmlb load from cache", "tinyxml2 parse", 0.2) && ok;
+    ok = bench::PrintRatio("xmlb load from cache", "tinyxml2 parse", 0.2, "elements") && ok;
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

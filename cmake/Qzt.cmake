@@ -5,6 +5,9 @@
 function(qzt_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} OBJECT ${ARG_SOURCES})
+  # The game library's own calls bind inside it: the compiler may inline and call directly
+  # rather than through the symbol table, which nothing outside overrides.
+  target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
@@ -18,6 +21,9 @@ function(qzt_link_game_library name)
   # Linking the OBJECT libraries directly puts all their objects in the library.
   target_link_libraries(${name} PRIVATE ${libs})
   target_link_libraries(${name} PUBLIC ZLIB::ZLIB PNG::PNG PkgConfig::TINYXML2 Threads::Threads)
+  # Calls inside the library go straight to their functions, and the rest of its symbols
+  # are bound when the program starts rather than on each one's first call mid-game.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,now)
 endfunction()
 
 # qzt_test(<folder label> <files...>): one GoogleTest program per test folder,

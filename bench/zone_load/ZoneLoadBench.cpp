@@ -1,22 +1,30 @@
-// Loading the demo zone with "loadmap" from the packed data archives (tear-down of the
-// previous load, packages, entity files, scene, zone file, spawn loop, finishing step),
-// against reading and inflating the bytes of the same files without parsing them.
+// The first load of the demo zone with "loadmap" in a fresh process (packages, entity
+// files, scene, zone file, spawn loop, finishing step), against reading and inflating the
+// bytes of the same files without parsing them, also first thing in a fresh process. Each
+// sample is a child process (this program, run with "--child load" or "--child read")
+// that brings the game up as the program does, times the one step and reports it with
+// what it read, so that both sides are checked to have read the same bytes.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
 #include <unistd.h>
 
+#include "GameBringUp.h"
 #include "Ratio.h"
 #include "app/ClientObject.h"
-#include "app/Startup.h"
 #include "core/Command.h"
 #include "core/Memory.h"
 #include "core/files/FileMgr.h"
 #include "game/map/Map.h"
-#include "os/RunOptions.h"
+#include "gap/File.h"
 
 namespace
 {
-// Every file the demo zone's load reads.
+constexpr int kSamples = 15;
+
+// Every file the demo zone's first load reads (the check below holds the list to it).
 const char* const kZoneFiles[] = {
     "packages/dlc/maps/demo_zone_dlc.pkgb",
     "maps/demo_zone_dlc.xmlb",
@@ -24,72 +32,166 @@ const char* const kZoneFiles[] = {
     "maps/demo_zone.xmlb",
     "maps/demo_zone.navb",
     "maps/demo_zone.boyb",
-    "maps/demo_zone_hull.igb",
     "data/common_ents.xmlb",
     "data/item_ents.xmlb",
+    "data/entityHighlightData.xmlb",
+    "data/walkTargetIndicator.xmlb",
     "maps/demo_zone.igb",
+    "scripts/demo_zone_start.py",
+    "maps/demo_zone.chrb",
+    "data/npcstat.xmlb",
+    "data/fightstyles/ashblade.xmlb",
+    "data/fightstyles/grubling.xmlb",
+    "data/powerstyles/ashblade_powers.xmlb",
+    "data/shared_event_templates.xmlb",
+    "data/shared_nodes.xmlb",
+    "data/shared_nodes_combat.xmlb",
 };
+
+// The bytes and read calls of the process so far (the kernel's count): both sides must
+// have read the same bytes from the data archives in the same number of reads.
+struct SReads
+{
+    unsigned long long m_uBytes = 0, m_uCalls = 0;
+    unsigned long long m_uOwnBytes = 0; // the length of the counters' text read here
+};
+
+SReads ProcessReads()
+{
+    SReads reads;
+    if (FILE* file = fopen("/proc/self/io", "r"))
+    {
+        char line[128];
+        while (fgets(line, sizeof line, file))
+        {
+            reads.m_uOwnBytes += strlen(line);
+            sscanf(line, "rchar: %llu", &reads.m_uBytes);
+            sscanf(line, "syscr: %llu", &reads.m_uCalls);
+        }
+        fclose(file);
+    }
+    return reads;
+}
+
+// "--child list": every file the archives serve during the load, to keep the list above
+// true. With the hook in place every size or existence check reads the file too, so a
+// file shows once for each read and once for each such check. The hook that sees them
+// changes how the file manager sizes files, so a listing run is never timed.
+Gap::Core::igFileOpenHook g_archiveHook = nullptr;
+
+bool ListingHook(const char* path, void** data, uint32_t* size)
+{
+    const bool served = g_archiveHook && g_archiveHook(path, data, size);
+    if (served) printf("%s\n", path);
+    return served;
+}
+
+double Now()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 bool BringUp()
 {
-    static bool s_up = []
-    {
-        static char userData[] = "/tmp/qzt_bench_zone_XXXXXX";
-        if (mkdtemp(userData)) setenv("QZT_USER_DATA", userData, 1);
-        static char arg0[] = "qzt", data[] = "--data", headless[] = "--headless", fixed[] = "--fixed-step";
-        static char dataDir[] = QZT_DATA_DIR;
-        char* argv[] = {arg0, data, dataDir, headless, fixed};
-        if (!os::ParseRunOptions(5, argv, os::GetRunOptions()) || !StartUpServices()) return false;
-        GetClientObject().Init();
-        return GetClientObject().Update();
-    }();
-    return s_up;
+    return bench::BringUpGame() && GetClientObject().Update();
 }
 
-void LoadZone(benchmark::State& state)
+bool LoadZone()
 {
-    if (!BringUp()) state.SkipWithError("the game did not come up");
-    for (auto _ : state)
-    {
-        if (!GetCommand().Execute("loadmap demo_zone") || !GetMap().IsZoneActive())
-            state.SkipWithError("the zone did not load");
-        GetCommand().ClearPending();
-    }
+    return GetCommand().Execute("loadmap demo_zone") && GetMap().IsZoneActive();
 }
 
-void ReadZoneFiles(benchmark::State& state)
+bool ReadFile(const char* name)
 {
-    if (!BringUp()) state.SkipWithError("the game did not come up");
-    for (auto _ : state)
+    void* bytes = nullptr;
+    if (GetFileMgr().FileLoadMalloc(name, &bytes) < 0) return false;
+    MemFree(bytes);
+    return true;
+}
+
+bool ReadZoneFiles()
+{
+    for (const char* name : kZoneFiles)
+        if (!ReadFile(name)) return false;
+    // Files the first load reads twice: the walk-target marker's, when the marker is made
+    // and again when it is set up for the zone; and the zone's scene.
+    return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("maps/demo_zone.igb");
+}
+
+// One sample: "<seconds> <bytes read> <read calls>" on standard output.
+int RunChild(const char* what)
+{
+    const bool load = strcmp(what, "load") == 0;
+    if (!BringUp()) return 1;
+    if (strcmp(what, "list") == 0)
     {
-        for (const char* name : kZoneFiles)
-        {
-            void* bytes = nullptr;
-            if (GetFileMgr().FileLoadMalloc(name, &bytes) < 0)
-            {
-                state.SkipWithError(name);
-                break;
-            }
-            benchmark::DoNotOptimize(bytes);
-            MemFree(bytes);
-        }
+        Gap::Core::igFileContext& files = Gap::Core::igFileContext::get();
+        g_archiveHook = files.getOpenHook();
+        files.setOpenHook(&ListingHook);
+        const bool ok = LoadZone();
+        fflush(stdout);
+        _exit(ok ? 0 : 1);
     }
+    const SReads before = ProcessReads();
+    const double start = Now();
+    const bool ok = load ? LoadZone() : ReadZoneFiles();
+    const double seconds = Now() - start;
+    const SReads after = ProcessReads();
+    if (!ok) return 1;
+    // The counters are read by reading a file: the first reading's own bytes are taken
+    // out of the difference (its read calls are there on both sides alike).
+    printf("%.9f %llu %llu\n", seconds, after.m_uBytes - before.m_uBytes - before.m_uOwnBytes,
+           after.m_uCalls - before.m_uCalls);
+    fflush(stdout);
+    // The process ends at once, as the program does after its shut-down.
+    _exit(0);
+}
+
+// Runs one child; false when it failed or printed no sample.
+bool Sample(const char* self, const char* what, const char* name)
+{
+    const std::string command = std::string("'") + self + "' --child " + what + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    double seconds = 0.0;
+    unsigned long long bytes = 0, calls = 0;
+    const bool read = fscanf(pipe, "%lf %llu %llu", &seconds, &bytes, &calls) == 3;
+    const bool ended = pclose(pipe) == 0;
+    if (!read || !ended) return false;
+    bench::RealTimes()[name].push_back(seconds);
+    bench::WorkOf(name).Record(uint64_t(calls) << 40 | bytes);
+    return true;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("loadmap demo_zone", LoadZone)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("read zone files", ReadZoneFiles)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    bench::RunAll();
-    const bool ok = bench::PrintRatio("loadmap demo_zone", "read zone files", 3.0);
-    if (BringUp())
+    if (argc == 3 && strcmp(argv[1], "--child") == 0) return RunChild(argv[2]);
+    if (argc != 1)
     {
-        GetClientObject().Shutdown();
-        ShutDown();
+        fprintf(stderr, "usage: bench_zone_load\n");
+        return 2;
     }
-    benchmark::Shutdown();
+    const char* self = "/proc/self/exe";
+    char path[4096];
+    const ssize_t length = readlink(self, path, sizeof path - 1);
+    if (length <= 0) return 1;
+    path[length] = 0;
+    for (int i = 0; i < kSamples; ++i)
+        if (!Sample(path, "load", "first loadmap demo_zone") ||
+            !Sample(path, "read", "first read of its files"))
+        {
+            fprintf(stderr, "bench_zone_load: a sample failed (run \"%s --child load\" to see why)\n", path);
+            return 1;
+        }
+    printf("first loadmap demo_zone: %.3f ms, first read of its files: %.3f ms (medians of %d processes)\n",
+           bench::MedianRealTime("first loadmap demo_zone") * 1e3,
+           bench::MedianRealTime("first read of its files") * 1e3, kSamples);
+    const bool ok = bench::PrintRatio("first loadmap demo_zone", "first read of its files", 3.0);
+    if (bench::Works()["first loadmap demo_zone#"].m_uValue !=
+        bench::Works()["first read of its files#"].m_uValue)
+        printf("the files the load reads: \"%s --child list\"\n", path);
     return ok ? 0 : 1;
 }

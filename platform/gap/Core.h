@@ -130,6 +130,9 @@ class igMemoryPool
 
     void* allocate(size_t size);
     void* allocateAligned(size_t size, unsigned alignment);
+    // As allocateAligned, the block's bytes zero; memory fresh from the system is zero
+    // already, so it is not written (nor touched) to make it so.
+    void* allocateAlignedZeroed(size_t size, unsigned alignment);
     void free(void* block);
 
     const char* getName() const { return m_name; }
@@ -160,6 +163,8 @@ class igMemoryPool
     static uint32_t getDefaultFlags();
 
   private:
+    void* allocateBlock(size_t size, unsigned alignment, bool zeroed);
+
     char m_name[64];
     int m_index;
     size_t m_size;
@@ -227,6 +232,12 @@ class igTimer : public igObject
     using TimeSource = int64_t (*)();
     static void setTimeSource(TimeSource source);
     static int64_t now();
+
+    // Sleeps the calling thread for about the nanoseconds (never less; at most a second
+    // per call). A test replaces it, usually with one that advances its time source.
+    using SleepFunction = void (*)(int64_t nanoseconds);
+    static void setSleepFunction(SleepFunction sleep);
+    static void sleep(int64_t nanoseconds);
 
   private:
     int64_t m_start = 0;

@@ -1,18 +1,20 @@
-// The actor as the game session needs it before the actor system exists: an action entity
+// The actor as the game session needs it before the actor system exists: a physical entity
 // registered as "actor" with a character, a player index, an AI-control bit and an alive
 // state. The full actor (moves, stats, AI) replaces the inside of this class.
 #pragma once
 #include <cstdint>
 
 #include "core/HandleStr.h"
-#include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
 
-class CActor : public CActionEntity
+class CActor : public CPhysicalEntity
 {
   public:
-    static CEntityFactory<CActor, CActionEntity> s_factory;
+    static CEntityFactory<CActor, CPhysicalEntity> s_factory;
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    // Gives the actor's brain back to the AI.
+    ~CActor() override;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "actor"; }
@@ -35,6 +37,19 @@ class CActor : public CActionEntity
     void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
     // Puts the actor at the origin with the angles and publishes the move.
     void TeleportTo(const SVec3& origin, const SVec3& angles);
+    // The brain the actor took from the AI at construction; 0 when it has none.
+    uint32_t GetBrain() const { return m_uBrain; }
+    void SetBrain(uint32_t brain) { m_uBrain = brain; }
+    // The push volume that pushed the actor last; 0 for none.
+    uint32_t GetPusher() const { return m_uPusher; }
+    void SetPusher(uint32_t volume) { m_uPusher = volume; }
+    // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
+    // hiding is not the view's cull, which may remove an entity.
+    void SetInvisible(bool visible)
+    {
+        m_flags.Assign(kFlagInView, visible);
+        PublishFlags();
+    }
     // Keeps the actor on the walkable grid (the navigation layer takes over here).
     void SnapToPathGrid() {}
 
@@ -68,6 +83,8 @@ class CActor : public CActionEntity
     float m_fEnergy = 0.0f;
     float m_fMaxEnergy = 0.0f;
     float m_fSpecial = 0.0f;
+    uint32_t m_uBrain = 0;
+    uint32_t m_uPusher = 0;
 };
 
 // The actor an entity is, or null.

@@ -8,6 +8,7 @@
 #include "app/Cheats.h"
 #include "app/ClientTrace.h"
 #include "app/Display.h"
+#include "app/FramePacing.h"
 #include "app/LoadThread.h"
 #include "characters/AutoSpend.h"
 #include "characters/CharInfoSystem.h"
@@ -53,6 +54,7 @@
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -278,11 +280,15 @@ void CClient::RunStartupCommands()
     m_uFlags |= kFlagStartupDone;
 }
 
-void CClient::BusyWaitUntil(float realTime) const
+void CClient::WaitUntilRealTime(float realTime) const
 {
-    while (RealTime() < realTime)
-    {
-    }
+    SleepThenSpin(
+        [realTime]
+        {
+            const float left = realTime - RealTime();
+            // Not yet there counts as at least a nanosecond, so that the wait never ends early.
+            return left > 0.0f ? std::max<int64_t>(int64_t(double(left) * 1e9), 1) : int64_t(0);
+        });
 }
 
 void CClient::UpdatePopupsAndMenus(float gameTime, bool moviePause)
@@ -354,7 +360,7 @@ bool CClient::Update()
     if (m_fFrameDelay != 0.0f)
     {
         if (m_fFrameDelay > kMaxFrameDelay) m_fFrameDelay = kMaxFrameDelay;
-        BusyWaitUntil(t + m_fFrameDelay);
+        WaitUntilRealTime(t + m_fFrameDelay);
         float now = RealTime();
         m_fFrameDelta = now - m_fLastFrameStamp;
         m_fLastFrameStamp = now;
@@ -391,13 +397,14 @@ bool CClient::Update()
     // 8. Frame-rate limits.
     float now = RealTime();
     float sinceStart = now - m_fLastFrameStart;
+    // An unpaced run (headless, fixed step) leaves its frames to game time alone.
+    const bool paced = IsFramePacingOn() && m_fLastFrameStart > 0.0f && sinceStart > 0.0f;
     if (!GetMenuMgr().GetClientHoldFlag())
     {
-        if (m_fLastFrameStart > 0.0f && sinceStart > 0.0f && m_fMinFrameTime > 0.0f)
-            BusyWaitUntil(m_fLastFrameStart + m_fMinFrameTime);
+        if (paced && m_fMinFrameTime > 0.0f) WaitUntilRealTime(m_fLastFrameStart + m_fMinFrameTime);
     }
-    else if (GetNetPlayManager().HasState(kNetStateOnline) && m_fLastFrameStart > 0.0f && sinceStart > 0.0f)
-        BusyWaitUntil(m_fLastFrameStart + kOnlineMinFrameTime);
+    else if (paced && GetNetPlayManager().HasState(kNetStateOnline))
+        WaitUntilRealTime(m_fLastFrameStart + kOnlineMinFrameTime);
     now = RealTime();
 
     float g = GameClockTime();

@@ -60,7 +60,8 @@ class CClient final : public IClient
     void UpdatePopupsAndMenus(float gameTime, bool moviePause);
     void DrawButtonHelpIfPaused();
     void RunNetworkWaitFrame(float gameTime);
-    void BusyWaitUntil(float realTime) const;
+    // Sleeps, then spins, until the clock's real time reaches the given seconds.
+    void WaitUntilRealTime(float realTime) const;
 
     float m_fLastFrameStamp = 0.0f;
     float m_fRawFrameDelta = 0.0f;

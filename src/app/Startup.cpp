@@ -1,6 +1,7 @@
 // Start-up, the main loop and shut-down of the process, the allocation-failure handler
 // and the type registrations.
 #include "app/Startup.h"
+#include "actors/Actor.h"
 #include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
@@ -8,9 +9,11 @@
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
 #include "app/Display.h"
+#include "app/FramePacing.h"
 #include "app/LoadThread.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/InputScript.h"
+#include "entities/World.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
@@ -38,7 +41,6 @@
 
 namespace
 {
-constexpr double kMinFrameSeconds = 1.0 / 120.0;
 constexpr float kFixedStepRate = 120.0f;
 constexpr uint32_t kDarkGreen = 0xFF001100u;
 
@@ -159,6 +161,8 @@ bool StartUpServices()
     GetXmlCache().ChooseLanguages(GetBuildConfigSystem());
 
     if (options.m_bFixedStep) GetClock().SetFixedRate(kFixedStepRate);
+    // A headless fixed-step run follows game time only, so nothing holds its frames back.
+    SetFramePacingOn(!(options.m_bFixedStep && options.m_bHeadless));
     return platformOk;
 }
 
@@ -182,15 +186,34 @@ void StartUp(int argc, char** argv)
     RefuseIfUnavailable(!platformOk);
 }
 
+namespace
+{
+// The living actors of the enemy teams (30 and 31) in the zone.
+int32_t CountLiveEnemies()
+{
+    IWorld* world = GetWorld();
+    if (!world) return 0;
+    int32_t count = 0;
+    for (int32_t index = 0; index < SEntitySet::kBits; ++index)
+    {
+        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) &&
+            !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
+            continue;
+        const CActor* actor = AsActor(world->GetEntityByIndex(index));
+        if (actor && actor->IsAlive()) ++count;
+    }
+    return count;
+}
+} // namespace
+
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    // TODO(ai): count the living enemy actors; until then none are counted.
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=0 frame=%.4f\n", second, frames,
-           GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), double(GetGame()->GetFrameTime()));
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
+           frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+           int(GetGameObject().GetHeroCount()), int(CountLiveEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 
@@ -214,27 +237,23 @@ void RunMainLoop()
     if (options.m_pszExec && !GetCommand().Queue(options.m_pszExec))
         fprintf(stderr, "qzt: the --exec line could not be queued\n");
 
-    Gap::igSmartPointer<Gap::Core::igTimer> timer = Gap::Core::igTimer::instantiateFromPool(nullptr);
-    if (timer) timer->start();
     unsigned frames = 0;
     int nextStatus = 1;
-    for (;;)
-    {
-        while (timer && timer->getElapsedTimeDouble() < kMinFrameSeconds)
-        {
-        }
-        if (timer) timer->start();
-        GetSteamWrapper().RunCallbacks();
-        // The input script's events of this frame reach the null devices before the poll.
-        if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
-            Gap::Display::igGetInputScript().apply(frames, *input);
-        if (!client.Update()) break;
-        ++frames;
-        float gameSeconds = GetClock().GetSeconds(true);
-        while (gameSeconds >= float(nextStatus))
-            PrintStatusLine(nextStatus++, frames);
-        if (g_stopRequested || (options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds))) break;
-    }
+    RunPacedFrames(kMinFrameNs,
+                   [&]
+                   {
+                       GetSteamWrapper().RunCallbacks();
+                       // The input script's events of this frame reach the null devices before the poll.
+                       if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
+                           Gap::Display::igGetInputScript().apply(frames, *input);
+                       if (!client.Update()) return false;
+                       ++frames;
+                       float gameSeconds = GetClock().GetSeconds(true);
+                       while (gameSeconds >= float(nextStatus))
+                           PrintStatusLine(nextStatus++, frames);
+                       return !g_stopRequested &&
+                              !(options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds));
+                   });
     client.Shutdown();
 }
 

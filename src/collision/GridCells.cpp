@@ -25,13 +25,6 @@ float LengthSq(const SVec3& v)
 }
 } // namespace
 
-uint8_t CPathGrid::GetCellFlags(SPathCell* cell, int32_t x, int32_t y, int32_t level)
-{
-    if (!cell || cell->m_uFlagsA == 0) return 0;
-    if (m_uStamp >= cell->m_uStamp) return ComputeCellFlags(x, y, level);
-    return FlagsOfFloor(*cell, level);
-}
-
 uint8_t CPathGrid::ComputeCellFlags(int32_t x, int32_t y, int32_t level)
 {
     SPathCell& cell = *WriteCell(x, y);

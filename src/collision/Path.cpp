@@ -262,12 +262,12 @@ bool CPath::FindGraphRoute(const SVec3& target)
     return true;
 }
 
-bool CPath::InWindow(int32_t column, int32_t row) const
+inline bool CPath::InWindow(int32_t column, int32_t row) const
 {
     return column >= m_uWindowMinX && column < m_uWindowMaxX && row >= m_uWindowMinY && row < m_uWindowMaxY;
 }
 
-uint8_t CPath::Heuristic(int32_t column, int32_t row, int32_t level) const
+inline uint8_t CPath::Heuristic(int32_t column, int32_t row, int32_t level) const
 {
     const float dc = float(column - m_auGoal[0]), dr = float(row - m_auGoal[1]),
                 dl = float(level - m_auGoal[2]);
@@ -315,7 +315,7 @@ bool CPath::PlanLocal(const SVec3& target)
     return true;
 }
 
-void CPath::Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g)
+inline void CPath::Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g)
 {
     const uint8_t record = uint8_t(m_iRecordCount);
     m_auWindow[(column - m_uWindowMinX) + (row - m_uWindowMinY) * kWindowSide] = record;
@@ -333,7 +333,7 @@ void CPath::Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uin
     }
 }
 
-void CPath::PopRoot()
+inline void CPath::PopRoot()
 {
     if (--m_iOpenCount <= 0)
     {
@@ -510,6 +510,15 @@ void CPath::BuildWaypoints()
         r = rec.m_uParent;
     }
     if (visited <= 2 && m_iStatus == kPathPartial) PullReplanTime(0.5f);
+}
+
+int32_t CPath::GetRouteLength() const
+{
+    int32_t steps = 0;
+    // Parents come before their children, so the walk ends; the bound guards a damaged chain.
+    for (int32_t r = m_uBest; r != 0 && steps < kRecordCount; r = RecordOf(r).m_uParent)
+        ++steps;
+    return steps > 0 ? steps - 1 : 0;
 }
 
 void CPath::GetWaypointCell(int32_t i, int32_t& column, int32_t& row) const

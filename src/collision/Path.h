@@ -57,6 +57,8 @@ class CPath final : public IPath
     bool IsInGoalCell() override;
 
     int32_t GetWaypointCount() const { return m_iWaypointCount; }
+    // Steps from the start cell to the best cell reached (the goal once found).
+    int32_t GetRouteLength() const;
     // The cost from the start of the record expanded last (the goal's once found).
     uint8_t GetCurrentCost() const { return m_uCurrentG; }
     bool IsGraphMode() const { return m_uGraphMode != 0; }

@@ -132,25 +132,6 @@ void CPathGrid::ResetCells()
     m_scratchCell = m_emptyCell;
 }
 
-SPathCell* CPathGrid::ReadCell(int32_t x, int32_t y)
-{
-    m_emptyCell = {255, 255, 0, 0, 0, 0, 0};
-    if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
-        return &m_emptyCell;
-    const uint8_t block = m_auBlockMap[(x / kBlockSide) + (y / kBlockSide) * kBlockMapSide];
-    if (block == 255) return &m_emptyCell;
-    return &m_aBlocks[block].m_aCells[(x % kBlockSide) * kBlockSide + (y % kBlockSide)];
-}
-
-const SPathCell& CPathGrid::PeekCell(int32_t x, int32_t y) const
-{
-    static const SPathCell s_empty = {255, 255, 0, 0, 0, 0, 0};
-    if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide) return s_empty;
-    const uint8_t block = m_auBlockMap[(x / kBlockSide) + (y / kBlockSide) * kBlockMapSide];
-    if (block == 255) return s_empty;
-    return m_aBlocks[block].m_aCells[(x % kBlockSide) * kBlockSide + (y % kBlockSide)];
-}
-
 SPathCell* CPathGrid::WriteCell(int32_t x, int32_t y)
 {
     m_scratchCell = {255, 255, 0, 0, 0, 0, 0};
@@ -168,20 +149,6 @@ SPathCell* CPathGrid::WriteCell(int32_t x, int32_t y)
             cell = {255, 255, 0, 0, 0, 0, 0};
     }
     return &m_aBlocks[block].m_aCells[(x % kBlockSide) * kBlockSide + (y % kBlockSide)];
-}
-
-uint8_t CPathGrid::ChooseFloor(const SPathCell& cell, int32_t level)
-{
-    if (cell.m_uFloorB == 255) return cell.m_uFloorA;
-    const int32_t a = cell.m_uFloorA, b = cell.m_uFloorB;
-    return level >= (b - a) / 2 + a ? cell.m_uFloorB : cell.m_uFloorA;
-}
-
-uint8_t& CPathGrid::FlagsOfFloor(SPathCell& cell, int32_t level)
-{
-    if (cell.m_uFloorB == 255) return cell.m_uFlagsA;
-    const int32_t a = cell.m_uFloorA, b = cell.m_uFloorB;
-    return level >= (b - a) / 2 + a ? cell.m_uFlagsB : cell.m_uFlagsA;
 }
 
 CPathGrid::SCellPos CPathGrid::CellOf(const SVec3& p) const

@@ -192,12 +192,34 @@ class CPathGrid final : public IPathGrid
 
     // Cells: the read lookup gives a reset empty cell for unallocated blocks; the write
     // lookup allocates (a reset scratch cell when the pool is exhausted).
-    SPathCell* ReadCell(int32_t x, int32_t y);
+    // The path search reads cells for every step it weighs, so the reads are inline.
+    SPathCell* ReadCell(int32_t x, int32_t y)
+    {
+        SPathCell* cell = StoredCell(x, y);
+        if (cell) return cell;
+        m_emptyCell = {255, 255, 0, 0, 0, 0, 0};
+        return &m_emptyCell;
+    }
     SPathCell* WriteCell(int32_t x, int32_t y);
     // The stored cell, or an empty cell, without touching anything.
-    const SPathCell& PeekCell(int32_t x, int32_t y) const;
-    static uint8_t ChooseFloor(const SPathCell& cell, int32_t level);
-    static uint8_t& FlagsOfFloor(SPathCell& cell, int32_t level);
+    const SPathCell& PeekCell(int32_t x, int32_t y) const
+    {
+        static const SPathCell s_empty = {255, 255, 0, 0, 0, 0, 0};
+        const SPathCell* cell = const_cast<CPathGrid*>(this)->StoredCell(x, y);
+        return cell ? *cell : s_empty;
+    }
+    static uint8_t ChooseFloor(const SPathCell& cell, int32_t level)
+    {
+        if (cell.m_uFloorB == 255) return cell.m_uFloorA;
+        const int32_t a = cell.m_uFloorA, b = cell.m_uFloorB;
+        return level >= (b - a) / 2 + a ? cell.m_uFloorB : cell.m_uFloorA;
+    }
+    static uint8_t& FlagsOfFloor(SPathCell& cell, int32_t level)
+    {
+        if (cell.m_uFloorB == 255) return cell.m_uFlagsA;
+        const int32_t a = cell.m_uFloorA, b = cell.m_uFloorB;
+        return level >= (b - a) / 2 + a ? cell.m_uFlagsB : cell.m_uFlagsA;
+    }
     int32_t GetBlocksInUse() const { return m_iBlocksInUse; }
     const SPathLink& GetLink(int32_t i) const { return m_aLinks[i > 0 && i < m_iLinkCount ? i : 0]; }
     int32_t GetLinkCount() const { return m_iLinkCount; }
@@ -205,7 +227,12 @@ class CPathGrid final : public IPathGrid
     uint16_t GetStamp() const { return m_uStamp; }
 
     // Flags and moves.
-    uint8_t GetCellFlags(SPathCell* cell, int32_t x, int32_t y, int32_t level);
+    uint8_t GetCellFlags(SPathCell* cell, int32_t x, int32_t y, int32_t level)
+    {
+        if (!cell || cell->m_uFlagsA == 0) return 0;
+        if (m_uStamp >= cell->m_uStamp) return ComputeCellFlags(x, y, level);
+        return FlagsOfFloor(*cell, level);
+    }
     uint8_t ComputeCellFlags(int32_t x, int32_t y, int32_t level);
     int32_t CountBlockers(const SPathCell& cell, int32_t x, int32_t y, uint8_t floor, bool& door);
     bool FindWalkableCell(const SVec3& position, SCellPos& out, bool strict);
@@ -225,6 +252,17 @@ class CPathGrid final : public IPathGrid
     void ResetCells();
     void SetCellSize(float size);
     void BuildOffsets();
+    // The cell of an allocated block, or null.
+    SPathCell* StoredCell(int32_t x, int32_t y)
+    {
+        if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
+            return nullptr;
+        // Past the bounds test both are non-negative: unsigned division is the cheaper one.
+        const uint32_t ux = uint32_t(x), uy = uint32_t(y);
+        const uint8_t block = m_auBlockMap[(ux / kBlockSide) + (uy / kBlockSide) * kBlockMapSide];
+        if (block == 255) return nullptr;
+        return &m_aBlocks[block].m_aCells[(ux % kBlockSide) * kBlockSide + (uy % kBlockSide)];
+    }
 
     uint8_t m_auBlockMap[kBlockMapSide * kBlockMapSide];
     SBlock m_aBlocks[kBlockCount];

@@ -173,6 +173,17 @@ SCollisionHit* CCollisions::GetHitOfSlot(int32_t slot) const
     return GetHitRecord(m_auRecordOfSlot[slot]);
 }
 
+namespace
+{
+// The root factory, kept once found: every query starts from it.
+IEntityFactory* RootFactory()
+{
+    static IEntityFactory* s_root = nullptr;
+    if (!s_root) s_root = FindEntityFactory("ent");
+    return s_root;
+}
+} // namespace
+
 IEntityFactory* FindRegisteredFactory(const char* typeName)
 {
     if (!typeName) return nullptr;
@@ -213,7 +224,7 @@ void CStaticQuery::InitByType(IEntityFactory* type, uint32_t excluded)
 
 void CStaticQuery::InitAll(uint32_t excluded)
 {
-    InitByType(FindEntityFactory("ent"), excluded);
+    InitByType(RootFactory(), excluded);
 }
 
 void CStaticQuery::CopyFrom(const IQuery& other)
@@ -443,7 +454,7 @@ void CStaticQuery::Invert()
     for (uint32_t& w : m_set.m_auWords)
         w = ~w;
     m_uIncludeMask = m_uExcludeMask = 0;
-    CombineType(kQueryKeep, FindEntityFactory("ent"));
+    CombineType(kQueryKeep, RootFactory());
 }
 
 void CStaticQuery::InvertWithinType(IEntityFactory* type)

@@ -214,10 +214,7 @@ void* PoolAllocAlignedZeroed(uint32_t size, uint16_t alignment, uint32_t id, con
     igMemoryPool* pool = GetMemory().GetEnginePool(id);
     if (!pool)
         return nullptr;
-    void* block = alignment ? pool->allocateAligned(size, alignment) : pool->allocate(size);
-    if (block)
-        memset(block, 0, size);
-    return block;
+    return pool->allocateAlignedZeroed(size, alignment ? alignment : pool->getAlignment());
 }
 
 void* PoolAllocZeroed(uint32_t size, uint32_t id, const char* tag)

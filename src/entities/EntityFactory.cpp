@@ -18,6 +18,7 @@ struct SFactoryRegistry
     int32_t m_iCount = 0;
     int32_t m_iLinkedCount = 0;
     quib::map_vs<handle_str<0>, int, IEntityFactory::kMaxFactories> m_names;
+    IEntityFactory* m_pRoot = nullptr; // "ent", the answer for a name no factory carries
 };
 
 // Built on first use, so that the first registration finds it whichever file runs first.
@@ -60,6 +61,7 @@ IEntityFactory::IEntityFactory(uint32_t objectSize, const char* typeName, const 
     if (index >= registry.m_iCount) registry.m_iCount = index + 1;
     m_isAMask.Set(m_iClassIndex + kFirstClassBit);
     registry.m_names.insert(m_typeName, m_iClassIndex);
+    if (typeName && std::strcmp(typeName, "ent") == 0) registry.m_pRoot = this;
 }
 
 void LinkEntityFactories()
@@ -100,10 +102,11 @@ void LinkEntityFactories()
 IEntityFactory* FindEntityFactory(const char* typeName)
 {
     SFactoryRegistry& registry = Registry();
-    const handle_str<0> name(typeName);
+    // Every registered name is in the pool already: a name that is not cannot name a
+    // factory, so it is looked up without being added.
+    const handle_str<0> name = handle_str<0>::Find(typeName);
     uint32_t at = name.empty() ? quib::null_index : registry.m_names.find(name);
-    if (at == quib::null_index) at = registry.m_names.find(handle_str<0>("ent"));
-    if (at == quib::null_index) return nullptr;
+    if (at == quib::null_index) return registry.m_pRoot;
     return registry.m_apFactories[registry.m_names.value(at)];
 }
 

@@ -105,6 +105,8 @@ class CGameEntity : public CActionEntity
     void UpdateBounds() override;
     int32_t GetBodyKind() const override;
     void GetCollisionTransform(Gap::Math::igMatrix44f& out) const override;
+    // Scale, then the rotation of the angles, then the origin.
+    void GetTransform(Gap::Math::igMatrix44f& out) const override { CGameEntity::GetCollisionTransform(out); }
     // Shows or hides the entity with its model and hint icon.
     void SetVisible(bool visible) override;
     // The support moved: unless removed with it, the entity takes a move step at once.
@@ -135,6 +137,8 @@ class CGameEntity : public CActionEntity
     virtual float TestMove(const SVec3& delta);
     // One step's mover; answers the away direction of what the sweep hit (zero for none).
     virtual SVec3 MoveWithGravity(const SVec3& offset, const SVec3& angles, float seconds);
+    // True when a step of the offset only turns the entity where it rests on its support.
+    bool OnlyTurnsInPlace(const SVec3& offset);
     bool SweepMove(const SVec3& start, const SVec3& delta, SVec3& allowed, SVec3& away, uint32_t& hitEntity,
                    CStaticQuery* query, SVec3* normal = nullptr, SVec3* contact = nullptr,
                    SCollisionHit* hitOut = nullptr);

@@ -249,10 +249,25 @@ float CGameEntity::TestMove(const SVec3& delta)
     return Length(allowed) / (Length(delta) + 1e-16f);
 }
 
+bool CGameEntity::OnlyTurnsInPlace(const SVec3& offset)
+{
+    // Nothing moves it but the turn, and it rests on something that is still there: the
+    // sweep would allow the zero move and the probe would find the same ground.
+    return offset.x == 0.0f && offset.y == 0.0f && offset.z == 0.0f &&
+           Dot(m_vVelocity, m_vVelocity) < kRestSquared &&
+           Dot(m_vStepVelocity, m_vStepVelocity) < kRestSquared && !IsOnMotionPath() && GetSupport() &&
+           IsEntityHandleValid(GetSupport());
+}
+
 SVec3 CGameEntity::MoveWithGravity(const SVec3& offset, const SVec3& angles, float seconds)
 {
     SVec3 origin = m_vOrigin;
     SVec3 away = {0.0f, 0.0f, 0.0f};
+    if (OnlyTurnsInPlace(offset))
+    {
+        SetOriginAndAngles(origin, Add(m_vAngles, angles));
+        return away;
+    }
     if (TestFlag(kFlagNoClip))
         origin = Add(origin, offset);
     else

@@ -148,10 +148,11 @@ struct SModelPool
     int32_t m_iUsed;
 };
 
+// Static storage starts zero, so the pool is ready without clearing its storage.
 SModelPool& GetPool()
 {
-    static SModelPool* pool = new SModelPool();
-    return *pool;
+    static SModelPool s_pool;
+    return s_pool;
 }
 
 int32_t SlotOf(const IModel* model)

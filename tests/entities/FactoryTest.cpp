@@ -53,6 +53,9 @@ TEST(EntityFactory, LookupIsExactAndFallsBackToTheRoot)
     EXPECT_STREQ(FindEntityFactory("physent")->GetTypeName().c_str(), "physent");
     for (const char* name : {"Actor", "ACTOR", "nosuchtype", "", static_cast<const char*>(nullptr)})
         EXPECT_EQ(FindEntityFactory(name), &CEntity::s_factory) << (name ? name : "(null)");
+    // A lookup adds nothing to the name pool: names from data would otherwise fill it.
+    EXPECT_EQ(FindEntityFactory("test_never_registered"), &CEntity::s_factory);
+    EXPECT_TRUE(handle_str<0>::Find("test_never_registered").empty());
 }
 
 TEST(EntityFactory, ParentCycleEndsAndRelinkingChangesNothing)

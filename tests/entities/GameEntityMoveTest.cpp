@@ -182,3 +182,45 @@ TEST_F(GameEntityMove, MoveTargets)
         EXPECT_TRUE(std::isfinite(now->GetAngularVelocity().z));
     }
 }
+
+TEST_F(GameEntityMove, TurningInPlaceSkipsTheSweepAndTheGroundProbe)
+{
+    Run(1.0f);
+    CGameEntity* floor = SpawnWith("extent=\"-200 -200 -20 200 200 0\" boxcollision=\"true\" nostep=\"true\"",
+                                   {0.0f, 0.0f, 0.0f}, "physent");
+    CGameEntity* e = SpawnWith("extent=\"-5 -5 0 5 5 10\" nostep=\"true\"", {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(e->ProbeGround());
+    ASSERT_EQ(e->GetSupport(), floor->GetHandle());
+
+    struct SCase
+    {
+        const char* m_what;
+        SVec3 m_offset;
+        bool m_bRemoveFloor;
+        bool m_bProbes;
+    };
+    const SCase cases[] = {
+        {"only a turn", {0.0f, 0.0f, 0.0f}, false, false},
+        {"a turn and a move", {1.0f, 0.0f, 0.0f}, false, true},
+        {"a turn after the support went", {0.0f, 0.0f, 0.0f}, true, true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_what);
+        if (c.m_bRemoveFloor)
+        {
+            floor->Remove(nullptr, 0.0f, false);
+            Run(2.0f);
+        }
+        // A ground reading that a probe would overwrite shows whether one ran.
+        e->SetGroundInfo(3.0f, {0.0f, 0.0f, 1.0f}, nullptr);
+        const SVec3 origin = e->GetOrigin();
+        const float yaw = e->GetAngles().z;
+        e->MoveWithGravity(c.m_offset, {0.0f, 0.0f, 0.25f}, 0.05f);
+        EXPECT_FLOAT_EQ(e->GetAngles().z, yaw + 0.25f);
+        EXPECT_FLOAT_EQ(e->GetOrigin().x, origin.x + c.m_offset.x);
+        EXPECT_FLOAT_EQ(e->GetOrigin().z, origin.z);
+        EXPECT_EQ(e->GetHeightAboveGround() != 3.0f, c.m_bProbes) << e->GetHeightAboveGround();
+        EXPECT_EQ(e->GetSupport() != 0, !c.m_bRemoveFloor);
+    }
+}

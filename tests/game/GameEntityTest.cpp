@@ -62,7 +62,13 @@ TEST_F(GameTest, LampHintAndSpinningBanner)
     EXPECT_TRUE(banner->HasModel());
     EXPECT_EQ(banner->GetTint(), 0xFFA040u);
     const float yaw = banner->GetAngles().z;
+    const SVec3 origin = banner->GetOrigin();
     const float start = GameSeconds();
     ASSERT_TRUE(RunUntil(start + 1.0f));
     EXPECT_NEAR(banner->GetAngles().z - yaw, (kPi / 2.0f) * (GameSeconds() - start), 0.05f);
+    // It turns where it stands, resting on the ground it found.
+    EXPECT_EQ(banner->GetOrigin().x, origin.x);
+    EXPECT_EQ(banner->GetOrigin().z, origin.z);
+    EXPECT_NE(banner->GetSupport(), 0u);
+    EXPECT_TRUE(banner->OnlyTurnsInPlace({0.0f, 0.0f, 0.0f}));
 }

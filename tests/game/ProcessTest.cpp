@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,9 +121,10 @@ TEST_F(ProcessTest, FailingPlatformShowsText10049AndNeverInitializes)
 
 TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithOtherFoldersRun)
 {
-    // The first copy runs long enough for the others to start beside it.
-    std::string first = Command("", "--fixed-step --seconds 30") + " >'" + m_folder + "/first' 2>'" +
-                        m_folder + "/first.err' & echo $!";
+    // The first copy runs long enough for the others to start beside it: paced to the
+    // wall clock (a fixed-step headless run would be over at once).
+    std::string first = Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder +
+                        "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
@@ -182,7 +184,7 @@ TEST_F(ProcessTest, OpensItsWindowAtTheSettingsSizeAndReportsIt)
     EXPECT_NE(run.m_out.find("window=1280x1024"), std::string::npos) << run.m_out;
 }
 
-TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndPacedAt120FramesASecond)
+TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndRunBackToBack)
 {
     const char* args = "--fixed-step --seconds 2 --exec \"resetgame;runscript menus/intro_normal\"";
     SRun first = Run("", args, 0);
@@ -191,8 +193,41 @@ TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndPacedAt120FramesASecond)
     ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
     EXPECT_EQ(first.m_out, second.m_out);
     EXPECT_NE(first.m_out.find("qzt: 2s frames=240 "), std::string::npos) << first.m_out;
-    // 240 frames held to at least 1/120 s each.
-    EXPECT_GE(first.m_dSeconds, 2.0);
+}
+
+TEST_F(ProcessTest, AMinuteOfTheDemoZoneAtAFixedStepTakesUnderTwoSeconds)
+{
+    SRun run = Run("", "--fixed-step --seconds 60 --exec \"loadmap demo_zone\"");
+    ASSERT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: "), 60) << run.m_out;
+    EXPECT_NE(run.m_out.find("qzt: 60s frames=7200 "), std::string::npos) << run.m_out;
+    EXPECT_NE(run.m_out.find(" zone=demo_zone "), std::string::npos);
+    EXPECT_LT(run.m_dSeconds, 2.0);
+}
+
+// The main loop sleeps its idle time away; start-up and the frames of the demo zone take the
+// rest, more of it in an instrumented (sanitizer) build.
+constexpr double kIdleCpuShare = 0.10;
+
+TEST_F(ProcessTest, ARealTimeRunIsPacedAndSleepsBetweenFrames)
+{
+    rusage before, after;
+    getrusage(RUSAGE_CHILDREN, &before);
+    SRun run = Run("", "--seconds 3 --exec \"loadmap demo_zone\"");
+    getrusage(RUSAGE_CHILDREN, &after);
+    ASSERT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_GE(run.m_dSeconds, 3.0);
+    // At most 120 frames a second.
+    unsigned frames = 0;
+    const size_t at = run.m_out.find("qzt: 3s frames=");
+    ASSERT_NE(at, std::string::npos) << run.m_out;
+    ASSERT_EQ(sscanf(run.m_out.c_str() + at, "qzt: 3s frames=%u", &frames), 1);
+    EXPECT_LE(frames, 361u);
+    // Waiting sleeps: the process uses a small share of one core, not all of it.
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+                       seconds(before.ru_stime);
+    EXPECT_LT(cpu / run.m_dSeconds, kIdleCpuShare) << cpu << " s of CPU";
 }
 
 TEST_F(ProcessTest, AZoneLoadedAtStartShowsInTheStatusLine)

@@ -1,12 +1,13 @@
 // The session saved to a stream in the headless game: heroes made at the demo zone's
 // player starts, objectives advanced, the session written, the game reset and the stream
 // read back; the heroes stand where they stood and the objectives are where they were.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "actors/Actor.h"
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
@@ -57,11 +58,19 @@ TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
     ASSERT_EQ(game.GetHeroCount(), 2);
     const SVec3 taviAt = tavi->GetOrigin();
     const SVec3 brannocAt = brannoc->GetOrigin();
-    // Each hero stands 6 units above a start of its own.
+    // Each hero stands 6 units above a start of its own, or 60 units out from an
+    // all-in-one start that takes the whole party.
     int32_t matched = 0;
-    for (const SVec3& s : starts)
-        for (const SVec3& h : {taviAt, brannocAt})
-            if (s.x == h.x && s.y == h.y && s.z + 6.0f == h.z) ++matched;
+    for (const SVec3& h : {taviAt, brannocAt})
+        for (const SVec3& s : starts)
+        {
+            const float out = std::sqrt((s.x - h.x) * (s.x - h.x) + (s.y - h.y) * (s.y - h.y));
+            if ((out < 0.01f || std::fabs(out - 60.0f) < 0.01f) && s.z + 6.0f == h.z)
+            {
+                ++matched;
+                break;
+            }
+        }
     EXPECT_EQ(matched, 2);
 
     CMissionMgr& missions = GetMissionMgr();

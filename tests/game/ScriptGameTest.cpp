@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 #include "core/Command.h"
 #include "entities/ActionEntity.h"
 #include "entities/EntityDefinitions.h"
@@ -169,13 +169,23 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
     EXPECT_EQ(ScriptEntityList[0]->GetHandle(), brannoc->GetHandle());
     tavi->SetAiControlled(false);
 
-    // Enemies come in the order of the world's entity slots.
+    // Enemies come in the order of the world's entity slots, the zone's own among them.
+    uint32_t handles[kScriptEntityListSize] = {};
+    const int32_t zoneEnemies = FindScriptEntityHandles("_ALL_ENEMIES_", handles);
     tavi->SetTeam(30);
     brannoc->SetTeam(30);
-    uint32_t handles[kScriptEntityListSize] = {};
-    ASSERT_EQ(FindScriptEntityHandles("_ALL_ENEMIES_", handles), 2);
-    const bool taviFirst = (tavi->GetHandle() & 0xFFF) < (brannoc->GetHandle() & 0xFFF);
-    EXPECT_EQ(handles[0], taviFirst ? tavi->GetHandle() : brannoc->GetHandle());
+    const int32_t enemies = FindScriptEntityHandles("_ALL_ENEMIES_", handles);
+    ASSERT_EQ(enemies, zoneEnemies + 2);
+    int32_t switched = 0;
+    for (int32_t i = 0; i < enemies; ++i)
+    {
+        if (i > 0)
+        {
+            EXPECT_LT(handles[i - 1] & 0xFFF, handles[i] & 0xFFF);
+        }
+        switched += handles[i] == tavi->GetHandle() || handles[i] == brannoc->GetHandle();
+    }
+    EXPECT_EQ(switched, 2);
     EXPECT_EQ(FindScriptEntity("_ALL_ENEMIES_"), handles[0]);
     tavi->SetTeam(29);
     brannoc->SetTeam(29);

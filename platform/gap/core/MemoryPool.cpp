@@ -55,7 +55,14 @@ uint32_t igMemoryPool::getDefaultFlags() { return g_defaultFlags; }
 
 void* igMemoryPool::allocate(size_t size) { return allocateAligned(size, m_alignment); }
 
-void* igMemoryPool::allocateAligned(size_t size, unsigned alignment)
+void* igMemoryPool::allocateAligned(size_t size, unsigned alignment) { return allocateBlock(size, alignment, false); }
+
+void* igMemoryPool::allocateAlignedZeroed(size_t size, unsigned alignment)
+{
+    return allocateBlock(size, alignment, true);
+}
+
+void* igMemoryPool::allocateBlock(size_t size, unsigned alignment, bool zeroed)
 {
     if (alignment < alignof(BlockHeader))
         alignment = alignof(BlockHeader);
@@ -73,7 +80,7 @@ void* igMemoryPool::allocateAligned(size_t size, unsigned alignment)
         size_t total = size + alignment + sizeof(BlockHeader);
         if (reason < 0)
         {
-            system = malloc(total);
+            system = zeroed ? calloc(1, total) : malloc(total);
             if (!system)
                 reason = kAllocationFailureSystemMemoryExhausted;
         }

@@ -1,6 +1,8 @@
 // Nanosecond timers over the system's monotonic clock, and the tick counter.
 #include "gap/Core.h"
 
+#include "gap/Thread.h"
+
 #include <time.h>
 
 namespace Gap::Core
@@ -15,11 +17,23 @@ int64_t SystemNow()
 }
 
 igTimer::TimeSource g_source = nullptr;
+igTimer::SleepFunction g_sleep = nullptr;
 const int64_t g_engineStart = SystemNow();
 } // namespace
 
 void igTimer::setTimeSource(TimeSource source) { g_source = source; }
 int64_t igTimer::now() { return g_source ? g_source() : SystemNow(); }
+
+void igTimer::setSleepFunction(SleepFunction sleep) { g_sleep = sleep; }
+void igTimer::sleep(int64_t nanoseconds)
+{
+    if (nanoseconds <= 0) return;
+    if (nanoseconds > 1000000000) nanoseconds = 1000000000;
+    if (g_sleep)
+        g_sleep(nanoseconds);
+    else
+        igSleepNanoseconds(nanoseconds);
+}
 
 igTimer* igTimer::instantiateFromPool(igMemoryPool* pool) { return Core::instantiateFromPool<igTimer>(pool); }
 

@@ -35,8 +35,10 @@ uint32_t g_uNextSerial = 0;
 
 CEventTemplates* CEventTemplates::Create()
 {
+    // The block comes zeroed (and fresh memory is not even touched for it): the
+    // constructor alone runs, rather than a value-initialization that clears it again.
     void* block = MemAllocZeroed(uint32_t(sizeof(CEventTemplates)));
-    return block ? new (block) CEventTemplates() : nullptr;
+    return block ? new (block) CEventTemplates : nullptr;
 }
 
 void CEventTemplates::Destroy(CEventTemplates* templates)

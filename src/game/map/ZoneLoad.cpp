@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/IAI.h"
+#include "ai/PatternManager.h"
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
@@ -341,7 +343,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetConversationSystem().EndConversation();
     Frame();
 
-    // TODO(ai): CPatternManager::ClearAll and the pattern list, when patterns are loaded.
+    GetPatternManager().ClearAll();
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
     // TODO(render): the skybox leaves the main playfield and is released.
     m_pSkybox = nullptr;
@@ -579,7 +581,9 @@ bool CMap::LoadZone(bool keepStates)
     const SVec3 worldOrigin = {(boundsMin.x + boundsMax.x) * 0.5f, (boundsMin.y + boundsMax.y) * 0.5f,
                                (boundsMin.z + boundsMax.z) * 0.5f + kWorldEntityRaise};
     const SVec3 noAngles = {0.0f, 0.0f, 0.0f};
-    CEntity* worldEntity = CreateEntityByClassName("worldent", "world", nullptr, worldOrigin, noAngles);
+    // The world entity reads its own keys (the automap picture) from the "world" definition.
+    CEntity* worldEntity = CreateEntityByClassName(
+        "worldent", "world", defs ? defs->FindDef("world") : nullptr, worldOrigin, noAngles);
     if (worldEntity && worldEntity->GetFactory() == &CWorldEntity::s_factory)
     {
         auto* world = static_cast<CWorldEntity*>(worldEntity);
@@ -794,7 +798,7 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
 
     game.ResetCameraTracking();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(ai): CAi::ResetForZone, the AI's zone reset.
+    GetAi().ResetForZone();
     // TODO(actors): ResetQueuedAttackers, the actors' attack queue.
     // A network wait that starts soon after the load shows the wait notice.
     GetClient()->ArmNetWaitNotice(32);

@@ -74,11 +74,10 @@ void SetSaveGameHost(ISaveGameHost* host)
 
 CSaveLoad2::CSaveLoad2()
 {
+    // The images' bytes are cleared when a record is first taken over: clearing all four
+    // here would touch megabytes at start-up that most runs never use.
     for (SSavePlayerRecord& record : m_aRecords)
-    {
-        std::memset(&record.m_image, 0, sizeof(record.m_image));
         saveimage::ClearHeader(record.m_image);
-    }
 }
 
 void CSaveLoad2::ForgetRecords()
@@ -142,6 +141,11 @@ void CSaveLoad2::TakeOver(SSavePlayerRecord& record, uint32_t key, bool fileBack
     record.m_bFileBacked = fileBacked ? 1 : 0;
     record.m_fLastUse = GetClock().GetSeconds(false);
     if (record.m_uKey == key && !record.m_bReadAgain) return;
+    if (!record.m_bCleared)
+    {
+        std::memset(&record.m_image, 0, sizeof(record.m_image));
+        record.m_bCleared = 1;
+    }
     saveimage::ClearHeader(record.m_image);
     record.m_uKey = key;
     record.m_auNewFlags[0] = record.m_auNewFlags[1] = record.m_auNewFlags[2] = 1;

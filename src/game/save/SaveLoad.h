@@ -22,6 +22,8 @@ struct SSavePlayerRecord
     uint8_t m_bKeepAside = 0;
     // The last read failed: the next operation for this key reads again.
     uint8_t m_bReadAgain = 0;
+    // The image's bytes were cleared (the first take-over does it).
+    uint8_t m_bCleared = 0;
 };
 
 // What the save system needs of the running game: the save stream of a slot written and

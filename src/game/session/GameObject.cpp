@@ -52,6 +52,7 @@
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
+#include "ai/IAI.h"
 #include "render/Scene.h"
 
 namespace
@@ -62,6 +63,7 @@ void ResetGameCommand(const char**)
     GetGameObject().ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
+    GetAi().Init();
 }
 
 int32_t g_iBuildKind = 0;
@@ -199,6 +201,7 @@ void CGame::Init()
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
+    GetAi().Init();
     GetCamera();
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
@@ -232,7 +235,7 @@ void CGame::Shutdown()
     // TODO(simulator): CSimulator::Shutdown.
     GetCombatSystem().Reset();
     GetEntityVisibility()->Shutdown();
-    // TODO(ai): CAi::Shutdown.
+    GetAi().Shutdown();
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
     // The party light goes before the world that holds it.
     ResetPickTargets();

@@ -425,6 +425,12 @@ class CGame final : public IGame
         float fLastRadius = 0;
         SVec3 vLastPosition = {0, 0, 0};
         SVec3 vLastOffset = {0, 0, 0};
+        // The last ceiling probe: its centre and height and the point it gave. The probe
+        // runs again only when those change or the zone does (ResetPickTargets).
+        bool bProbed = false;
+        SVec3 vProbedCentre = {0, 0, 0};
+        float fProbedHeight = 0;
+        SVec3 vProbedPoint = {0, 0, 0};
     } m_partyLight;
     uint32_t m_uDefaultTarget = 0;
     uint32_t m_uBossLightEntity = 0;
@@ -432,6 +438,7 @@ class CGame final : public IGame
     void PlacePartyLight(const SVec3& centre, const SVec3& offset, const SColor& color, bool on, float radius,
                          float height, bool probe);
     void SmoothPartyLight(float& radius, SVec3& position, SVec3& offset);
+    SVec3 ProbePartyLightPoint(const SVec3& centre, float height);
     // Gives the zone the game object's ambient colour.
     void ApplyAmbientColor();
     float m_vLastCamera[3] = {1e30f, 0.0f, 0.0f};

@@ -48,7 +48,7 @@ class CWorldHintHost final : public IHintMarkerHost
     {
         CEntity* entity = ::GetEntity(handle);
         if (!entity) return false;
-        const IEntityFactory* gameEnt = FindEntityFactory("gameent");
+        static const IEntityFactory* const gameEnt = FindEntityFactory("gameent");
         out.m_bGameEntity = gameEnt && IsEntityOfClass(entity, *gameEnt);
         out.m_bEnabled = entity->TestFlag(kFlagEnabled);
         out.m_vOrigin = entity->GetOrigin();

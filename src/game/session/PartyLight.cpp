@@ -40,11 +40,13 @@ SVec3 Lerp3(const SVec3& a, const SVec3& b, float t)
 // pickups and entities of type bit 1; false when nothing is in the way.
 bool ProbeSegment(const SVec3& a, const SVec3& b, SVec3& hitPoint)
 {
+    static IEntityFactory* const s_removed[] = {FindRegisteredFactory("actor"),
+                                                FindRegisteredFactory("guidedprojectileent"),
+                                                FindRegisteredFactory("inventoryent")};
     CStaticQuery* query = CreateQueryAll(0);
     if (!query) return false;
-    query->CombineClassName(kQueryRemove, "actor");
-    query->CombineClassName(kQueryRemove, "guidedprojectileent");
-    query->CombineClassName(kQueryRemove, "inventoryent");
+    for (IEntityFactory* type : s_removed)
+        query->CombineType(kQueryRemove, type);
     query->CombineTypeBits(kQueryRemove, 1);
     query->TraceSegment(a, b, {10.0f, 10.0f, 10.0f});
     const SCollisionHit* hit = query->GetFirstHit();
@@ -56,6 +58,7 @@ bool ProbeSegment(const SVec3& a, const SVec3& b, SVec3& hitPoint)
 
 void CGame::ResetPickTargets()
 {
+    m_partyLight.bProbed = false;
     if (m_partyLight.iIndex < 0) return;
     GetZoneExtension().RemoveLight(m_partyLight.iIndex);
     m_partyLight.uFlags &= uint8_t(~1u);
@@ -101,7 +104,8 @@ void CGame::UpdatePartyLight()
     int32_t players = GetMultiplayer().GetActivePlayerCount();
     if (players < 1) players = 1;
     const float radius = (1.0f + 0.35f * float(players - 1)) * m_fPartyRadius * scale;
-    PlacePartyLight(centre, offset, m_partyColor, true, radius, kLightHeight, true);
+    // With no hero there is no party to light: nothing to probe for.
+    PlacePartyLight(centre, offset, m_partyColor, true, radius, kLightHeight, heroes > 0);
 }
 
 void CGame::LightAtEntity(uint32_t handle, const SColor& color, float radius, float height)
@@ -146,22 +150,7 @@ void CGame::PlacePartyLight(const SVec3& centre, const SVec3& offset, const SCol
         SVec3 position;
         if (probe)
         {
-            const SVec3 top = {centre.x, centre.y, centre.z + height};
-            const SVec3 low = {centre.x, centre.y, centre.z + kProbeFloor};
-            SVec3 point = top;
-            SVec3 first, second;
-            if (ProbeSegment(centre, top, first))
-            {
-                if (first.z - centre.z > kCeilingClearance)
-                    point = first;
-                else if (!ProbeSegment(top, centre, second))
-                    point = top;
-                else
-                {
-                    const float above = second.z - centre.z;
-                    point = (above > kCeilingClearance && above < 0.9f * height) ? second : low;
-                }
-            }
+            SVec3 point = ProbePartyLightPoint(centre, height);
             SVec3 trailOffset = offset;
             SmoothPartyLight(radius, point, trailOffset);
             m_partyLight.vSmoothedOffset = Lerp3(m_partyLight.vSmoothedOffset, trailOffset, follow);
@@ -189,6 +178,36 @@ void CGame::PlacePartyLight(const SVec3& centre, const SVec3& offset, const SCol
         zone.WriteLight(m_partyLight.iIndex, record);
         m_partyLight.uFlags |= 1u;
     }
+}
+
+SVec3 CGame::ProbePartyLightPoint(const SVec3& centre, float height)
+{
+    SPartyLight& light = m_partyLight;
+    if (light.bProbed && light.vProbedCentre.x == centre.x && light.vProbedCentre.y == centre.y &&
+        light.vProbedCentre.z == centre.z && light.fProbedHeight == height)
+        return light.vProbedPoint;
+
+    const SVec3 top = {centre.x, centre.y, centre.z + height};
+    const SVec3 low = {centre.x, centre.y, centre.z + kProbeFloor};
+    SVec3 point = top;
+    SVec3 first, second;
+    if (ProbeSegment(centre, top, first))
+    {
+        if (first.z - centre.z > kCeilingClearance)
+            point = first;
+        else if (!ProbeSegment(top, centre, second))
+            point = top;
+        else
+        {
+            const float above = second.z - centre.z;
+            point = (above > kCeilingClearance && above < 0.9f * height) ? second : low;
+        }
+    }
+    light.bProbed = true;
+    light.vProbedCentre = centre;
+    light.fProbedHeight = height;
+    light.vProbedPoint = point;
+    return point;
 }
 
 void CGame::SmoothPartyLight(float& radius, SVec3& position, SVec3& offset)

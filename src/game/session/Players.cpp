@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 #include "app/Client.h"
 #include "characters/Characters.h"
 #include "core/Text.h"

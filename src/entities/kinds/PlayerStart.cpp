@@ -1,5 +1,5 @@
 // The player start's keys and the placement of a hero at it.
-#include "actors/PlayerStart.h"
+#include "entities/kinds/PlayerStart.h"
 
 #include <cmath>
 #include <cstring>
@@ -93,6 +93,7 @@ bool CPlayerStartEntity::PlaceHero(CEntity* hero, int32_t slot, handle_str<3>& p
         if (previousZone.empty()) previousZone = m_previousZone;
         if (previousLink.empty()) previousLink = m_previousLink;
     }
+    // TODO(actors): an actor hero gets its timed update with the flag set and 0.1.
     TryAct(hero, 0.0f, false, nullptr);
     return true;
 }

@@ -1,0 +1,349 @@
+// The brain of one actor: everything the AI keeps about that actor between thinks (its
+// state machine, target, orders, ranges, timers, permissions, power summary, handlers and
+// team link), built in place in a slot of the AI system's pool. The subclasses the brain
+// creation chooses change its behaviour through the same virtual operations.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "ai/AiTypes.h"
+#include "ai/handlers/AttackHandlers.h"
+#include "ai/handlers/IdleHandlers.h"
+#include "ai/states/States.h"
+#include "core/MathUtils.h"
+
+class CEntity;
+class CActor;
+class IEntityDef;
+struct SActorControl;
+struct SCharacterRecord;
+
+// A short-lived instruction queued for a brain.
+struct CAIThought
+{
+    uint32_t m_uKind = 0;
+    uint32_t m_uTarget = 0;
+    float m_fDueTime = 0.0f;
+};
+
+// Up to 10 orders in a ring with an in-use mask.
+struct SAIOrderQueue
+{
+    struct SEntry
+    {
+        uint32_t m_uKind;
+        uint32_t m_uEntity;
+        uint8_t m_uFlag;
+        uint32_t m_uValue;
+    };
+    uint32_t m_uInUse = 0;
+    SEntry m_aEntries[10] = {};
+    uint32_t m_uWrite = 0;
+    uint32_t m_uRead = 0;
+    void Clear()
+    {
+        m_uInUse = 0;
+        m_uWrite = m_uRead = 0;
+    }
+};
+
+// What the power summary learns of one power slot's combat node.
+struct SAIPowerNode
+{
+    bool m_bExists = false;
+    int32_t m_iReuse = 0;     // the node's reuse value
+    bool m_bCanUse = false;   // "aicanuse"
+    bool m_bBlocking = false; // the node's blocking flag
+    uint32_t m_uKind = 0;     // "aitype"
+    int32_t m_iReuseTime = 0; // "aireusetime", seconds; negative starts on cool-down
+    uint8_t m_uCombo = 0;     // low 4 bits "aicombotype", next 4 "aicomborange"
+    bool m_bAcceptsRecord = true;
+};
+
+enum : uint32_t
+{
+    kAIComboStart = 1,
+};
+
+// A character record's AI statistics as the set-up reads them; without a record, the
+// brain's own defaults.
+struct SBrainStats
+{
+    uint32_t m_uAIClass = 12; // the record's class value; only 9 (teleporter) is consulted
+    bool m_bForceRanged = false;
+    int32_t m_iAlertRadius = 300;
+    int32_t m_iAttackRange = 70;
+    float m_fMeleeTimerOffset = 0.6f;
+    float m_fMeleeTimerRandomAdd = 1.2f;
+    float m_fRangedTimerOffset = 1.2f;
+    float m_fGrabChance = 10.0f;          // percent
+    float m_fPickupThrowChance = 35.0f;   // percent
+    float m_fPickupWeaponChance = 100.0f; // percent
+    bool m_bNonHumanoidSkeleton = false;
+    uint32_t m_uScriptLevel = 2;
+    float m_fDangerRating = 5.0f;
+    int32_t m_iComboLevel = 2;
+    bool m_bCanFly = false;
+    bool m_bNoStrafe = false;
+    uint8_t m_uWillFlee = 0;
+    float m_fFleeDistance = 100.0f;
+};
+SBrainStats ReadBrainStats(const SCharacterRecord* record);
+
+constexpr int32_t kAIPowerKinds = 21;
+// Capability bits of each power kind.
+extern const uint32_t AIPowerKindMasks[kAIPowerKinds];
+// The band of distances (minimum, maximum) in which a power of each kind is used.
+extern const float AIPowerRangeTable[kAIPowerKinds][2];
+
+class CActorAIDecision
+{
+  public:
+    CActorAIDecision();
+    virtual bool IsReady() { return true; }
+    virtual bool IsReadyToThink() { return true; }
+    virtual ~CActorAIDecision();
+    virtual void SetUp(CActor* actor, IEntityDef* def);
+    virtual bool Step(CActor* actor, SActorControl* control);
+    virtual void ReadKeys(IEntityDef* def);
+    virtual int32_t OnPathFailed() { return 0; }
+    virtual int32_t OnBumped(uint32_t) { return 0; }
+    virtual bool IdleThink(uint32_t, SActorControl*) { return false; }
+
+    CActorAIDecision(const CActorAIDecision&) = delete;
+    CActorAIDecision& operator=(const CActorAIDecision&) = delete;
+
+    // The state change: refuses patrol and guard without permission.
+    bool SetState(uint32_t id);
+    void ResetState();
+    void ChooseAttackHandler(int32_t weapon);
+    void RefreshPowerInfo();
+    // The summary of four power slots' nodes (an empty slot has no node).
+    void ApplyPowerSummary(const SAIPowerNode (&nodes)[4]);
+    void SetAggressionLevel(uint32_t level);
+    void SetLongRange(bool on);
+    bool IsFlyingOrSwimming() const;
+    bool IsLongRanged();
+    void AssignHeroPowers();
+    void RestoreHeroPowers();
+    bool IsWithinConfinement(const SVec3& point);
+    bool IsInGuardArea(const CEntity* entity) const;
+    // The actor's character record, or null.
+    SCharacterRecord* GetRecord() const;
+    bool IsHeroSide() const;
+    bool IsEnemySide() const;
+
+    IAIAttackHandler* GetAttackHandler() const { return mAttackHandler; }
+    IAIIdleHandler* GetIdleHandler() const { return mIdleHandler; }
+    CFSMMachine& GetMachine() { return mStateMachine; }
+
+    // Fields, named as every AI routine reads them.
+    float mPlayerTargetDelay = 0.0f;
+    CFSMMachine mStateMachine;
+    SBrainStates mStates;
+    uint8_t bFSMEnabled = 1;
+    uint32_t mActivity = 0;
+    uint32_t mState = 1;
+    uint32_t mPrevState = 1;
+    CActor* mActor = nullptr;
+    uint32_t mAIClass = 12;
+    uint32_t mTarget = 0;
+    float mWaitUntil = 0.0f;
+    uint32_t mBehaviourKind = 2;
+    SVec3 mMovePoint = {0.0f, 0.0f, 0.0f};
+    float mFollowYaw = -1.0f;
+    SVec3 mMoveGoal = {0.0f, 0.0f, 0.0f};
+    SVec3 mSidestepDir = {0.0f, 0.0f, 0.0f};
+    SVec3 mLeaderLastPos = {0.0f, 0.0f, 0.0f};
+    CAIThought mThoughts[4];
+    uint32_t mKnownHealth = 0;
+    CAIThought mCurrentThought;
+    uint32_t mPickupTarget = 0;
+    uint32_t mWeaponPickup = 0;
+    struct
+    {
+        uint32_t m_uEntity;
+        float m_fTime;
+    } mAttackers[6] = {};
+    uint32_t mPowerComboType[4] = {};
+    uint32_t mPowerComboRange[4] = {};
+    float mComboReadyTime = 0.0f;
+    int32_t mTrailIndex = -1;
+    float mTrailTime = 0.0f;
+    uint32_t mBrainParam = 0;
+    float mNextThinkTime = 0.0f;
+    float mNextHelpTime = 0.0f;
+    float mNextGrabTime = 0.0f;
+    uint32_t mForcedTarget = 0;
+    uint32_t mGoalEntity = 0;
+    uint32_t mWaypoints[20] = {};
+    int32_t mWaypointIndex = 0;
+    int32_t mWaypointCount = 0;
+    uint32_t mCoverState = 0;
+    float mCoverRetryTime = 0.0f;
+    int32_t mCoverPoint = -1;
+    int32_t mCoverSide = 0;
+    SVec3 mMuzzleOffset = {41.0f, -6.0f, 46.0f};
+    SVec3 mPosturePos = {0.0f, 0.0f, 0.0f};
+    uint8_t mPostureSet = 0;
+    SVec3 mPosturePoint = {1.0f, 0.0f, 0.0f};
+    int32_t mPostureDir = -1;
+    float mPostureTime = 0.0f;
+    uint8_t mAllowFlags = 0xff;
+    uint8_t mModeFlags = 1;
+    // The range block that GetBrainRanges hands out: mAlertRange ... mSpeedMax.
+    float mAlertRange = 300.0f;
+    float mAttackRange = 70.0f;
+    float mDecisionInterval = 1.0f;
+    float mMeleeTimerOffset = 0.6f;
+    float mMeleeTimerRandomAdd = 1.2f;
+    float mRangedTimerOffset = 1.2f;
+    float mGrabChance = 0.1f;
+    float mPickupThrowChance = 0.35f;
+    float mPickupWeaponChance = 1.0f;
+    uint32_t mScriptLevel = 2;
+    float mSpeedMax = 2.5f;
+    uint8_t mFlagsC = 1u << 2;
+    // Bit 3 is read by later routines and set by none: it stays clear.
+    uint8_t mFlagsD = 0;
+    uint8_t mFlagsE = (1u << 0) | (1u << 1) | (1u << 4) | (1u << 6);
+    // Bit 3 is read by later routines and set by none: it stays clear.
+    uint8_t mFlagsF = 0;
+    uint8_t mFlagsG = 1u << 5;
+    uint8_t mFlagsH = 0;
+    uint8_t mFlagsI = (1u << 2) | (1u << 4) | (1u << 5);
+    uint8_t mRevealCursor = 0;
+    uint8_t mPatrolIdle = 1;
+    int32_t mActionCounter = 0;
+    int32_t mJumpDir = 0;
+    float mJumpTargetHeight = 0.0f;
+    float mLastGroundHeight = 0.0f;
+    float mAttackDelayUntil = 0.0f;
+    float mAlertScale = 1.0f;
+    float mNextPickupSearch = 0.0f;
+    float mTargetGiveUpTime = 0.0f;
+    int32_t mTracePriority = 0;
+    float mRangeB = 450.0f;
+    int32_t mNavJumpStep = 0;
+    uint32_t mFollowDelay = 0;
+    int32_t mOrbitDir = 0;
+    uint8_t bOrbitSet = 0;
+    SVec3 mNavJumpDir = {0.0f, 0.0f, 0.0f};
+    int32_t mRequestedAttack = -1;
+    SAIOrderQueue mCommands;
+    uint32_t mOrderCount = 0;
+    int32_t mSpecialMove = 0;
+    uint32_t mCapabilityMask = 0;
+    uint32_t mPowerKind[4] = {};
+    uint32_t mPowerFlags[4] = {};
+    float mPowerCooldown[4] = {};
+    float mPowerReadyTime[4] = {};
+    uint8_t mFlyToGoal = 0;
+    uint8_t mFleeMode = 0;
+    float mFleeDistance = 100.0f;
+    float mDangerRating = 5.0f;
+    float mNextFidgetTime = 0.0f;
+    uint8_t mOnScreen = 0;
+    uint8_t mReturningToFollow = 0;
+    float mRetargetTime = 0.0f;
+    float mGuardRadius = 400.0f;
+    SVec3 mHomePosition = {0.0f, 0.0f, 0.0f};
+    uint32_t mCoverGoto = 0;
+    uint32_t mAggression = 3;
+    float mForcedTargetUntil = 0.0f;
+    float mOpenSpace = 0.5f;
+    float mOpenSpaceTime = 0.0f;
+    float mNextCoverCheck = 0.0f;
+    struct
+    {
+        uint8_t m_uFlag;
+        float m_fExpiry;
+        SVec3 m_vPosition;
+    } mLastTargetSeen = {};
+    float mHoldDistance = 0.0f;
+    // The guarded entity's instance name (an interned name handle), 0 none.
+    uint32_t mGuardEntity = 0;
+    IAIAttackHandler* mAttackHandler = nullptr;
+    alignas(16) unsigned char mAttackHandlerStorage[kAttackHandlerStorage];
+    IAIIdleHandler* mIdleHandler = nullptr;
+    alignas(16) unsigned char mIdleHandlerStorage[kIdleHandlerStorage];
+    uint32_t mTeam = 0;
+    float mWaitEndTime = 0.0f;
+    float mWaitStartTime = 0.0f;
+    int32_t mPatternSequence = 0;
+    int32_t mPatternNode = 0;
+    uint32_t mPatternState = 0;
+    uint32_t mPatternInterrupt = 0;
+    uint32_t mMeleeMode = 1;
+    float mTimeNow = 0.0f;
+    float mAttackLockUntil = 0.0f;
+    float mSpeedWantedMax = 1.5f;
+    float mSpeedScale = 0.5f;
+    float mSpeedWanted = 0.0f;
+    float mPostureUntil = 0.0f;
+    float mPatrolSpeed = 0.5f;
+    float mRunTime = 4.0f;
+    uint32_t mAIType = 0;
+    float mRetreatUntil = 0.0f;
+    uint32_t mCommandTarget = 0;
+    float mFleeUntil = 0.0f;
+    uint32_t mProtectedEntity = 0;
+    float mPackTimer = 0.0f;
+    uint32_t mPackState = 0;
+    uint8_t mAggressionFlags = (1u << 1) | (1u << 4);
+    uint32_t mRepositionLevel = 2;
+    uint32_t mBumper = 0;
+    float mBumpReactTime = 0.0f;
+    float mNextSidestepTime = 0.0f;
+    uint32_t mSavedPowerName[2] = {};
+    // Read by later routines; the power summary and the handler choice clear them.
+    uint32_t mTeamComboCount = 0;
+    float mTeamHelpTimer = 0.0f;
+
+  private:
+    template <class T> T* BuildAttackHandler();
+    template <class T> T* BuildIdleHandler();
+    void DestroyAttackHandler();
+};
+
+template <class T> inline T* CActorAIDecision::BuildAttackHandler()
+{
+    static_assert(sizeof(T) <= kAttackHandlerStorage, "an attack handler fits its storage");
+    DestroyAttackHandler();
+    T* handler = new (mAttackHandlerStorage) T();
+    mAttackHandler = handler;
+    return handler;
+}
+
+template <class T> inline T* CActorAIDecision::BuildIdleHandler()
+{
+    static_assert(sizeof(T) <= kIdleHandlerStorage, "an idle handler fits its storage");
+    T* handler = new (mIdleHandlerStorage) T();
+    mIdleHandler = handler;
+    return handler;
+}
+
+// The subclasses the brain creation chooses; their own behaviour comes with their code.
+class CAITeleporter final : public CActorAIDecision
+{
+};
+class CAIProtect final : public CActorAIDecision
+{
+};
+class CAIPackHunt final : public CActorAIDecision
+{
+};
+class CAIFlyingCreatures final : public CActorAIDecision
+{
+};
+
+// The storage of one pool slot.
+constexpr size_t kBrainRecordSize = 3320;
+
+// The fragment of an entity name that marks the flying creatures.
+extern const char kFlyingCreatureFragment[];
+
+// Shuffles the first two of `count` candidates, each swapped with a candidate drawn from
+// the synchronised stream; positions at or past the count stay.
+void ShuffleHeroPowerCandidates(const char** candidates, int32_t count);

@@ -1,0 +1,286 @@
+// The AI system: the pool of 32 brains and 4 teams behind generation-tested handles, the
+// AI-wide tuning values, the per-zone AI state and the hero trails. Everything outside
+// the AI reaches it through IAI.
+#pragma once
+#include <cstdint>
+
+#include "ai/AITeam.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/HeroTrail.h"
+#include "ai/IAI.h"
+#include "core/HandlePool.h"
+
+class CAi final : public IAI
+{
+  public:
+    static constexpr int32_t kBrains = 32;
+    static constexpr int32_t kTeams = 4;
+    static constexpr int32_t kTrails = 4;
+    using BrainPool = CHandlePool<CActorAIDecision, kBrains, kBrainRecordSize, 16>;
+    using TeamPool = CHandlePool<CAITeam, kTeams, kAITeamRecordSize, 16>;
+
+    CAi() = default;
+    // Destroys the live teams, then the live brains, in slot order.
+    ~CAi() override;
+
+    // The record of a live brain's handle, else null.
+    CActorAIDecision* FindBrain(AIBrainHandle brain) const { return m_brains.Find(brain); }
+    BrainPool& GetBrainPool() { return m_brains; }
+    TeamPool& GetTeamPool() { return m_teams; }
+
+    // Tuning and per-zone values that the brains read.
+    int32_t GetTeamHelpValue() const { return m_iTeamHelp; }
+    void SetTeamHelpValue(int32_t value) { m_iTeamHelp = value; }
+    void ResetTrailCounter() { m_iTrailCounter = 0; }
+    int32_t GetTrailCounter() const { return m_iTrailCounter; }
+    SHeroTrail& GetTrail(int32_t index) { return m_aTrails[index & 3]; }
+    int32_t GetPromptState() const { return m_iPromptState; }
+    float GetPromptLapse() const { return m_fPromptLapse; }
+    int32_t GetOnScreenBudget() const { return m_iOnScreenBudget; }
+
+    bool Init() override;
+    bool Shutdown() override { return true; }
+    AIBrainHandle CreateBrain(CActor* actor, IEntityDef* def) override;
+    void FreeBrain(AIBrainHandle brain) override;
+    void SaveBrainState(AIBrainHandle brain, uint8_t* record) override;
+    void LoadBrainState(AIBrainHandle brain, const uint8_t* record) override;
+    bool StepBrain(AIBrainHandle brain, CActor* actor, SActorControl* control) override;
+    void ReadBrainKeys(AIBrainHandle brain, IEntityDef* def) override;
+    void ResetBrain(AIBrainHandle brain) override;
+    void SetBrainCanMove(AIBrainHandle brain, bool on) override;
+    void SetBrainCanTarget(AIBrainHandle brain, bool on) override;
+    void SetBrainCanThrow(AIBrainHandle brain, bool on) override { SetAllow(brain, 2, on); }
+    void SetBrainCanChase(AIBrainHandle brain, bool on) override { SetAllow(brain, 3, on); }
+    void SetBrainCanPatrol(AIBrainHandle brain, bool on) override { SetAllow(brain, 4, on); }
+    void SetBrainCanGuard(AIBrainHandle brain, bool on) override { SetAllow(brain, 5, on); }
+    void SetBrainCanReengage(AIBrainHandle brain, bool on) override { SetAllow(brain, 6, on); }
+    void SetBrainKeepsRoute(AIBrainHandle brain, bool on) override { SetAllow(brain, 7, on); }
+    void SetBrainCanEngage(AIBrainHandle brain, bool on) override;
+    void SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor* hero) override;
+    void SetBrainLongRangeFlag(AIBrainHandle brain, bool on) override;
+    bool CanBrainMove(AIBrainHandle brain) override { return TestAllow(brain, 0); }
+    bool CanBrainTarget(AIBrainHandle brain) override { return TestAllow(brain, 1); }
+    bool CanBrainThrow(AIBrainHandle brain) override { return TestAllow(brain, 2); }
+    bool CanBrainChase(AIBrainHandle brain) override { return TestAllow(brain, 3); }
+    bool CanBrainPatrol(AIBrainHandle brain) override { return TestAllow(brain, 4); }
+    bool CanBrainGuard(AIBrainHandle brain) override { return TestAllow(brain, 5); }
+    bool CanBrainReengage(AIBrainHandle brain) override { return TestAllow(brain, 6); }
+    bool DoesBrainKeepRoute(AIBrainHandle brain) override { return TestAllow(brain, 7); }
+    bool CanBrainEngage(AIBrainHandle brain) override;
+    bool IsBrainFollowingHero(AIBrainHandle brain) override;
+    bool IsBrainLongRange(AIBrainHandle brain) override;
+    bool IsBrainNavJumping(AIBrainHandle brain) override;
+    void FollowLeadHero(AIBrainHandle brain) override { SetBrainFollowingHero(brain, true, nullptr); }
+    void SetBrainAttackRange(AIBrainHandle brain, float range) override;
+    void SetBrainAlertRange(AIBrainHandle brain, float range) override;
+    void SetBrainDecisionInterval(AIBrainHandle brain, float seconds) override;
+    void SetBrainMeleeTimerOffset(AIBrainHandle brain, float seconds) override;
+    void SetBrainMeleeTimerRandomAdd(AIBrainHandle brain, float seconds) override;
+    void SetBrainRangedTimerOffset(AIBrainHandle brain, float seconds) override;
+    void SetBrainGrabChance(AIBrainHandle brain, float chance) override;
+    void SetBrainPickupThrowChance(AIBrainHandle brain, float chance) override;
+    void SetBrainScriptLevel(AIBrainHandle brain, uint32_t level) override;
+    uint32_t GetBrainScriptLevel(AIBrainHandle brain) override;
+    void SetBrainFlee(AIBrainHandle brain, uint8_t mode) override;
+    void SetBrainActive(AIBrainHandle brain, bool on) override;
+    bool IsBrainPathing(AIBrainHandle brain) override;
+    void SetBrainNoticeFlag(AIBrainHandle brain, bool on) override;
+    bool GetBrainNoticeFlag(AIBrainHandle brain) override;
+    void SetBrainMuzzlePoint(AIBrainHandle brain, const SVec3& point) override;
+    void SetHoldAI(AIBrainHandle brain, bool hold, float radius) override;
+    bool IsBrainHeld(AIBrainHandle brain) override;
+    int32_t QueryBrainTarget(AIBrainHandle brain) override;
+    float GetBrainAttackRange(AIBrainHandle brain) override;
+    void SetBrainSpeedMax(AIBrainHandle brain, float speed) override;
+    float SetBrainWaypointPath(AIBrainHandle brain, const char* path, int32_t start) override;
+    bool NotifyBrainEmpty(AIBrainHandle brain, void*) override { return FindBrain(brain) != nullptr; }
+    void ResetForZone() override;
+    void ResetBrainState(AIBrainHandle brain) override;
+    void SetBrainBehaviourKind(AIBrainHandle brain, uint32_t kind) override;
+    void RunTeamUpdate(AIBrainHandle brain) override;
+    int32_t OnBrainBumped(AIBrainHandle brain, uint32_t entity) override;
+    void OnBrainHit(AIBrainHandle brain, const void* attack) override;
+    void OnAttackerHit(AIBrainHandle, uint32_t) override {}
+    void OnBrainNodeEvent(AIBrainHandle, uint16_t) override {}
+    void SetBrainParam(AIBrainHandle brain, uint32_t value) override;
+    void NoteBrainControl(AIBrainHandle, float, float, uint32_t) override {}
+    void UpdateBrain(AIBrainHandle brain, SActorControl* control) override;
+    bool EnterBrainPickup(AIBrainHandle brain) override;
+    bool MoveBrainToActor(AIBrainHandle brain, uint32_t entity) override;
+    bool OnBrainCollide(AIBrainHandle, uint32_t) override { return false; }
+    int32_t OnBrainPathFailed(AIBrainHandle brain) override;
+    bool SnapBrainPoint(AIBrainHandle brain, const SVec3& point, SVec3& out) override;
+    bool SetBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
+    bool ForceBrainTarget(AIBrainHandle brain, uint32_t entity, bool force) override;
+    uint32_t GetBrainBehaviourKind(AIBrainHandle brain) override;
+    uint32_t GetBrainParam(AIBrainHandle brain) override;
+    float UpdateBrainSpeed(AIBrainHandle brain) override;
+    uint32_t GetBrainPickupTarget(AIBrainHandle brain) override;
+    const float* GetBrainRanges(AIBrainHandle brain) override;
+    bool IsBrainOnPath(AIBrainHandle brain) override;
+    void SetBrainOnPath(AIBrainHandle brain, bool on) override;
+    const SVec3* GetBrainMoveGoal(AIBrainHandle brain) override;
+    const SVec3* GetBrainHomePosition(AIBrainHandle brain) override;
+    float GetBrainRangeB(AIBrainHandle brain) override;
+    void SetBrainElevator(AIBrainHandle, uint32_t) override {}
+    bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
+    void OnBrainNodeStarted(AIBrainHandle, const CCombatNode*) override {}
+    int32_t OnBrainPathLink(AIBrainHandle brain, int32_t code, float value) override;
+    void QueueBrainAttack(AIBrainHandle, uint32_t, uint32_t, float, bool, bool) override {}
+    bool IsBrainWaiting(AIBrainHandle brain) override;
+    void WaitBrain(AIBrainHandle brain, float seconds) override;
+    void PauseBrain(AIBrainHandle brain, float seconds) override;
+    void ClearBrainRequestedAttack(AIBrainHandle brain) override;
+    int32_t ApplyBrainRequestedAttack(AIBrainHandle brain) override;
+    void RefreshBrainHandlers(AIBrainHandle brain) override;
+    uint32_t GetBrainTarget(AIBrainHandle brain) override;
+    void SetBrainTargetHandle(AIBrainHandle brain, uint32_t entity) override;
+    float GetBrainDangerRating(AIBrainHandle brain) override;
+    void ChooseAttackHandler(AIBrainHandle brain, int32_t weapon) override;
+    void DelayBrainAttack(AIBrainHandle brain, float seconds) override;
+    int32_t GetBrainPowerButton(AIBrainHandle brain, uint32_t capability, uint32_t value) override;
+    float GetBrainThreatLevel(AIBrainHandle brain) override;
+    float FindBrainThreat(AIBrainHandle brain) override;
+    void SetBrainAggression(AIBrainHandle brain, uint32_t level) override;
+    uint32_t GetBrainAggression(AIBrainHandle brain) override;
+    void RefreshAllBrains() override {}
+    void SetBrainLongRange(AIBrainHandle brain, bool on) override;
+    void SetBrainCanFly(AIBrainHandle brain, bool on) override;
+    void SetBrainHomeHere(AIBrainHandle brain, float distance) override;
+    void SetBrainCoverGoto(AIBrainHandle brain, uint32_t value) override;
+    void GuardEntity(AIBrainHandle brain, float distance, const char* entity) override;
+    void NotifyBrain(uint32_t, uint32_t, float) override {}
+    bool ConsumeBrainEvent(AIBrainHandle brain) override;
+    int32_t ThinkForActor(CActor*, bool) override { return 0; }
+    bool GetTeamOrderFlag(CActor*, uint8_t&) override { return false; }
+    bool StepActorBrain(CActor* actor, SActorControl* control) override;
+    bool FollowPlayerTrail(AIBrainHandle, bool) override { return false; }
+    void OnActorDied(AIBrainHandle, uint32_t) override {}
+    uint32_t GetBrainAIClass(AIBrainHandle brain) override;
+    bool SetBrainAttackTarget(AIBrainHandle, uint32_t, bool) override { return false; }
+    void SetBrainTeamPlayer(AIBrainHandle brain, bool on) override;
+    void Nothing() override {}
+    float GetBossTuning(AIBrainHandle brain) override;
+    void SetBossTuning(AIBrainHandle brain, float value) override;
+    void PickUpEntity(AIBrainHandle, const char*) override {}
+    void PickUpAndThrow(AIBrainHandle, const char*) override {}
+    void PickUpAndThrowAt(AIBrainHandle, const char*, const char*) override {}
+    void MoveBrainToEntity(AIBrainHandle, const char*) override {}
+    void QueueAttackByName(AIBrainHandle, const char*, bool) override {}
+    void QueueAttackByHandle(AIBrainHandle, uint32_t, bool) override {}
+    void AttackEntityWithType(AIBrainHandle, const char*, uint32_t, bool) override {}
+    uint32_t PickLeastEngagedEnemy(AIBrainHandle, bool) override { return 0; }
+    void QueueGuardByName(AIBrainHandle, const char*) override {}
+    CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
+    CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }
+    void CommandBrainToEntity(AIBrainHandle, uint32_t, float) override {}
+    AITeamHandle JoinTeam(AIBrainHandle, uint32_t) override { return 0; }
+    void FreeTeam(AITeamHandle team) override;
+    CAITeam* GetTeam(AITeamHandle team) override { return m_teams.Find(team); }
+    CAITeam* GetBrainTeam(AIBrainHandle brain) override;
+    AITeamHandle GetBrainTeamHandle(AIBrainHandle brain) override;
+    void UpdateTeams() override {}
+    void LeaveTeam(AITeamHandle, AIBrainHandle) override {}
+    void TeamCommand(AITeamHandle, int32_t, int32_t, uint32_t) override {}
+    void TeamForEach(AITeamHandle, uint32_t, uint32_t) override {}
+    void AddTeamHelpRequest(AITeamHandle, uint32_t, const uint32_t&, int32_t, const uint32_t&, float) override
+    {
+    }
+    void RegisterThreat(uint32_t, float, float) override {}
+    void PlayBossSound(const char*) override {}
+    uint32_t LoadPattern(const char*) override { return 0; }
+    void SetPatternSequence(AIBrainHandle, const char*) override {}
+    const char* GetLeadHeroName() override;
+    CActor* ChooseLeadHero() override { return nullptr; }
+    void RestartTeamCombo(AIBrainHandle, uint32_t) override {}
+    void SetBrainTeamFollow(AIBrainHandle brain, bool on) override;
+    void StartBrain(AIBrainHandle brain) override;
+    void StopBrain(AIBrainHandle brain) override;
+    void ToggleHeroLongRange() override;
+    void ToggleHeroAttackVariant() override;
+    void ToggleNodeNoticeA() override { m_bNodeNoticeA = !m_bNodeNoticeA; }
+    void ToggleNodeNoticeB() override { m_bNodeNoticeB = !m_bNodeNoticeB; }
+    void ToggleAttackOption() override { m_bThrowOption = !m_bThrowOption; }
+    void ToggleHeroOnScreenRule() override { m_bHeroOnScreenRule = !m_bHeroOnScreenRule; }
+    void CycleDebugModeA() override { m_iDebugModeA = m_iDebugModeA + 1 == 5 ? 0 : m_iDebugModeA + 1; }
+    bool GetHeroLongRange() override { return m_bHeroLongRange; }
+    bool GetHeroAttackVariant() override { return m_bHeroAttackVariant; }
+    bool GetNodeNoticeA() override { return m_bNodeNoticeA; }
+    bool GetNodeNoticeB() override { return m_bNodeNoticeB; }
+    bool GetAttackOption() override { return m_bThrowOption; }
+    bool GetHeroOnScreenRule() override { return m_bHeroOnScreenRule; }
+    int32_t GetDebugModeA() override { return m_iDebugModeA; }
+    int32_t GetDebugModeB() override { return m_iDebugModeB; }
+    void CycleDebugModeB() override { m_iDebugModeB = m_iDebugModeB + 1 == 3 ? 0 : m_iDebugModeB + 1; }
+    void CycleAggressionOverride() override
+    {
+        m_iAggressionOverride = m_iAggressionOverride + 1 == 8 ? 0 : m_iAggressionOverride + 1;
+    }
+    int32_t GetAggressionOverride() override { return m_iAggressionOverride; }
+    int32_t GetDebugModeC() override { return m_iDebugModeC; }
+    float GetAggressionBias() override { return m_fAggressionBias; }
+    void CycleDebugModeC() override;
+    void StepAggressionBias() override;
+    bool CanBrainStrafe(AIBrainHandle brain) override;
+    void SetPromptState(int32_t state) override;
+    void NotifyBrainEmpty2(AIBrainHandle, uint32_t, uint32_t) override {}
+
+  private:
+    void SetAllow(AIBrainHandle brain, int bit, bool on);
+    bool TestAllow(AIBrainHandle brain, int bit);
+    // The tuning values that every zone start puts back.
+    void ResetZoneTuning();
+
+    BrainPool m_brains;
+    TeamPool m_teams;
+    SHeroTrail m_aTrails[kTrails];
+    int32_t m_iTrailCounter = 0;
+
+    int32_t m_iTeamHelp = 25;
+    bool m_bHeroLongRange = false;
+    bool m_bHeroAttackVariant = false;
+    bool m_bNodeNoticeA = false;
+    bool m_bNodeNoticeB = false;
+    bool m_bThrowOption = false;
+    bool m_bHeroOnScreenRule = true;
+    int32_t m_iOnScreenBudget = 2;
+    int32_t m_iOnScreenCount = 0;
+    int32_t m_iOffScreenCount = 0;
+    float m_fRotationTime = 0.0f;
+    float m_fAggressionBias = -0.25f;
+    int32_t m_iDebugModeA = 0;
+    int32_t m_iDebugModeB = 0;
+    int32_t m_iAggressionOverride = 0;
+    int32_t m_iDebugModeC = -1;
+    float m_fBossTuning = 0.0f;
+    int32_t m_iPromptState = 2;
+    float m_fPromptLapse = -1.0f;
+
+    // Per-zone state that later AI routines fill; the zone start clears it.
+    uint32_t m_uBossId = 0;
+    uint32_t m_uBossSoundState = 0;
+    uint32_t m_auNodeHistory[4][8] = {};
+    int32_t m_aiNodeHistoryNext[4] = {};
+    uint32_t m_uAlertFlags = 0;
+    float m_fAlertHoldTime = 0.0f;
+    uint32_t m_uLeadHeroFoe = 0;
+    int32_t m_iHeroRotation = 0;
+    uint32_t m_auPackHunt[4] = {};
+    uint32_t m_auBossWords[4] = {};
+    SVec3 m_vBossPoint = {0.0f, 0.0f, 0.0f};
+    char m_szBossText[64] = {};
+};
+
+// The AI system as its own code sees it.
+CAi& GetAiSystem();
+// The system once built: resolving a handle needs no call.
+extern CAi* g_pAiSystem;
+
+inline CActorAIDecision* GetActorAIDecision(AIBrainHandle brain)
+{
+    CAi* ai = g_pAiSystem;
+    return (ai ? *ai : GetAiSystem()).FindBrain(brain);
+}
+// Shared by every attack handler of one kind; the zone start clears them.
+extern float gHitAndRunNextSmash;
+extern float gShadeWingNextShot;

@@ -1,0 +1,187 @@
+// The attack handlers: the interface a brain's attack handler answers, the base handler
+// with its default answers and the handler classes the set-up chooses among. Each class
+// here has its construction and the answers the set-up reads; their fighting routines
+// come with the attack handlers' own code.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/MathUtils.h"
+
+class CActor;
+class CActorAIDecision;
+struct SActorControl;
+
+class IAIAttackHandler
+{
+  public:
+    virtual bool Think(uint32_t* actor, SActorControl* control) = 0;
+    virtual void Reset() = 0;
+    virtual bool IsFree() = 0;
+    virtual bool TryPower(uint32_t* actor, SActorControl* control) = 0;
+    virtual bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) = 0;
+    virtual void SetBrain(CActorAIDecision* brain) = 0;
+    virtual bool IsComboActive() = 0;
+    virtual void RequestAttack(int32_t request) = 0;
+    virtual bool IsEnabled() = 0;
+    virtual int32_t IsRanged() = 0;
+    virtual bool TryReturnToFollowPoint() = 0;
+    virtual ~IAIAttackHandler() = default;
+    virtual void ArmPowerShot(float chance) = 0;
+    virtual bool GetEngageDistance(float& out, float distance, CActor* leader) = 0;
+    virtual bool ShouldHoldBack(float distance, CActor* leader) = 0;
+    virtual void SetHoldBack(bool on) = 0;
+    virtual void ClearWaiting() = 0;
+    virtual void SetComboLevel(int32_t level) = 0;
+    virtual void SetStyleVariant(int32_t variant) = 0;
+    virtual bool AssistLeader(uint32_t* actor, SActorControl* control, bool keepOwnTarget) = 0;
+    virtual bool IsGrabbing() = 0;
+    virtual void SetAimPoint(const SVec3& point) = 0;
+    virtual void OnHitLanded(CActor* victim) = 0;
+    virtual void LeaveCover() = 0;
+};
+
+class CAIBaseAttackHandler : public IAIAttackHandler
+{
+  public:
+    bool Think(uint32_t*, SActorControl*) override { return true; }
+    void Reset() override {}
+    bool IsFree() override { return true; }
+    bool TryPower(uint32_t*, SActorControl*) override { return false; }
+    bool TryPowerWhenDue(uint32_t*, SActorControl*) override { return false; }
+    void SetBrain(CActorAIDecision* brain) override { mBrain = brain; }
+    bool IsComboActive() override { return false; }
+    void RequestAttack(int32_t request) override { mAttackRequest = request; }
+    bool IsEnabled() override { return true; }
+    int32_t IsRanged() override { return 0; }
+    bool TryReturnToFollowPoint() override { return false; }
+    void ArmPowerShot(float) override {}
+    bool GetEngageDistance(float&, float, CActor*) override { return false; }
+    bool ShouldHoldBack(float, CActor*) override { return false; }
+    void SetHoldBack(bool on) override { mFlags = uint8_t(on ? (mFlags | 2u) : (mFlags & ~2u)); }
+    void ClearWaiting() override {}
+    void SetComboLevel(int32_t level) override { mComboLevel = level; }
+    void SetStyleVariant(int32_t variant) override { mStyleVariant = variant; }
+    bool AssistLeader(uint32_t*, SActorControl*, bool) override { return false; }
+    bool IsGrabbing() override { return false; }
+    void SetAimPoint(const SVec3&) override {}
+    void OnHitLanded(CActor*) override {}
+    void LeaveCover() override {}
+
+    CActorAIDecision* GetBrain() const { return mBrain; }
+    int32_t GetComboLevel() const { return mComboLevel; }
+    int32_t GetStyleVariant() const { return mStyleVariant; }
+    uint8_t GetFlags() const { return mFlags; }
+
+  protected:
+    CActorAIDecision* mBrain = nullptr;
+    int32_t mAttackRequest = 0;
+    int32_t mComboLevel = 0;
+    int32_t mStyleVariant = 0;
+    uint8_t mFlags = 0;
+};
+
+class CAIStandardAttackHandler : public CAIBaseAttackHandler
+{
+  public:
+    bool IsFree() override { return mGrabStep == 0; }
+    bool IsComboActive() override { return mComboActive != 0; }
+    void ClearWaiting() override { mFlags = uint8_t(mFlags & ~1u); }
+    bool IsGrabbing() override { return mGrabStep > 0; }
+
+  protected:
+    int32_t mGrabStep = 0;
+    float mGrabTimer = 0.0f;
+    uint8_t mComboActive = 0;
+    uint8_t mHandlerFlags = 0;
+    uint8_t mSpare[8] = {};
+};
+
+class CAIEnemyRangedAttackHandler : public CAIStandardAttackHandler
+{
+  public:
+    int32_t IsRanged() override { return 1; }
+};
+
+class CAIEnemyGunAttackHandler final : public CAIEnemyRangedAttackHandler
+{
+  public:
+    // Repeats its power smash.
+    CAIEnemyGunAttackHandler() { mHandlerFlags = uint8_t(mHandlerFlags | 4u); }
+};
+
+class CAIArtilleryAttackHandler : public CAIStandardAttackHandler
+{
+  public:
+    // Ranged when one of the brain's usable powers reaches beyond 99 units.
+    int32_t IsRanged() override;
+};
+
+class CAIWardrixAttackHandler final : public CAIArtilleryAttackHandler
+{
+  public:
+    int32_t IsRanged() override { return 1; }
+    // Turns in place unless its character is an advanced model.
+    void SetBrain(CActorAIDecision* brain) override;
+    uint8_t TurnsInPlace() const { return mTurnInPlace; }
+
+  private:
+    float mFacingTime = 0.0f;
+    float mNextRetargetTime = 0.0f;
+    uint8_t mTurnInPlace = 1;
+};
+
+class CAIFlyNoNavAttackHandler final : public CAIStandardAttackHandler
+{
+};
+
+class CAIHitAndRunAttackHandler final : public CAIEnemyRangedAttackHandler
+{
+  private:
+    float mNextSmashTime = 0.0f;
+    uint8_t mFleeing = 0;
+    float mUnusedA = -1.0f;
+    float mUnusedB = -1.0f;
+};
+
+class CAITeleporterAttackHandler final : public CAIEnemyRangedAttackHandler
+{
+  public:
+    CAITeleporterAttackHandler();
+    int32_t GetAttackCount() const { return mAttackCount; }
+
+  private:
+    uint8_t mTeleportFlags = 0;
+    int32_t mTeleportRate = 3;
+    int32_t mKept = 0;
+    float mNextTeleportTime = 0.0f;
+    float mLastTeleportTime = 0.0f;
+    int32_t mAttackCount = 3;
+    int32_t mNextAttack = 0;
+};
+
+class CAIShadesWingAttackHandler final : public CAIEnemyRangedAttackHandler
+{
+  public:
+    // One draw of the synchronised stream decides whether it only shoots.
+    CAIShadesWingAttackHandler();
+
+  private:
+    float mNextShotTime = 0.0f;
+    uint8_t mShooterOnly = 0;
+};
+
+class CAIRangedAttackHandler final : public CAIBaseAttackHandler
+{
+  public:
+    int32_t IsRanged() override { return 1; }
+    void Reset() override;
+
+  private:
+    float mFireCycle[4] = {0.0f, 0.6f, 100.0f, 1.0f};
+    float mPowerShotChance = 0.0f;
+    uint8_t mPowerShotArmed = 0;
+};
+
+// Storage big enough for any attack handler.
+constexpr size_t kAttackHandlerStorage = 128;

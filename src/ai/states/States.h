@@ -1,0 +1,321 @@
+// The brain states, one class per state id. Their updates answer true until their own
+// behaviour is built; the brain holds one object of each.
+#pragma once
+#include <new>
+
+#include "ai/states/FSM.h"
+
+class CStateIdle final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 1;
+    explicit CStateIdle(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateInitPathToCharacter final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 2;
+    explicit CStateInitPathToCharacter(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateCheckPathToChar final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 3;
+    explicit CStateCheckPathToChar(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStatePathToEnemy final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 4;
+    explicit CStatePathToEnemy(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateAttack final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 5;
+    explicit CStateAttack(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateInitPathToPoint final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 6;
+    explicit CStateInitPathToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStatePathToPoint final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 8;
+    explicit CStatePathToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateInWay final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 9;
+    explicit CStateInWay(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStatePatrol final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 10;
+    explicit CStatePatrol(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateGuarding final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 11;
+    explicit CStateGuarding(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateThrowing final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 13;
+    explicit CStateThrowing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStatePickup final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 14;
+    explicit CStatePickup(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateStartFlyingToPoint final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 15;
+    explicit CStateStartFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateFlyingToPoint final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 16;
+    explicit CStateFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateNavJumping final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 20;
+    explicit CStateNavJumping(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateTurnAndFace final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 24;
+    explicit CStateTurnAndFace(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateEndPatternSeq final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 25;
+    explicit CStateEndPatternSeq(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateBeeline final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 27;
+    explicit CStateBeeline(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateHeroCombatPosturing final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 28;
+    explicit CStateHeroCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateEnemyCombatPosturing final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 29;
+    explicit CStateEnemyCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateComboStart final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 30;
+    explicit CStateComboStart(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateBrasko final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 34;
+    explicit CStateBrasko(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateKrogath final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 35;
+    explicit CStateKrogath(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateSkellow final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 36;
+    explicit CStateSkellow(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateSylquine final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 37;
+    explicit CStateSylquine(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateHaldrun final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 38;
+    explicit CStateHaldrun(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateGhorrat final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 39;
+    explicit CStateGhorrat(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateThessiq final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 40;
+    explicit CStateThessiq(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateDurmak final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 41;
+    explicit CStateDurmak(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateNhollow final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 42;
+    explicit CStateNhollow(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateVesk final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 43;
+    explicit CStateVesk(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateUmbrath final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 44;
+    explicit CStateUmbrath(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateQuellan final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 45;
+    explicit CStateQuellan(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateOrrisa final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 46;
+    explicit CStateOrrisa(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateVantrok final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 47;
+    explicit CStateVantrok(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateJevvetBot final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 48;
+    explicit CStateJevvetBot(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+class CStateZarquil final : public CFSMAIState
+{
+  public:
+    static constexpr uint32_t kId = 49;
+    explicit CStateZarquil(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+};
+
+constexpr int32_t kBrainStateCount = 37;
+// The ids in the order the brain builds and registers its states.
+constexpr uint32_t kBrainStateOrder[kBrainStateCount] = {1,  2,  6,  9,  3,  4,  8,  16, 15, 5,  10, 11, 13,
+                                                         14, 20, 24, 25, 27, 30, 34, 35, 36, 37, 43, 44, 38,
+                                                         42, 39, 40, 41, 45, 46, 28, 29, 47, 48, 49};
+
+// Storage of one brain's state objects. The machine destroys them (it runs their
+// destructors without freeing), so they are built in place here rather than as members.
+struct SBrainStates
+{
+    alignas(CFSMAIState) unsigned char m_storage[kBrainStateCount][sizeof(CFSMAIState)];
+
+    // Builds every state and adds it to the machine in construction order.
+    void BuildInto(CActorAIDecision* owner, CFSMMachine& machine)
+    {
+        machine.AddState(new (m_storage[0]) CStateIdle(owner));
+        machine.AddState(new (m_storage[1]) CStateInitPathToCharacter(owner));
+        machine.AddState(new (m_storage[2]) CStateInitPathToPoint(owner));
+        machine.AddState(new (m_storage[3]) CStateInWay(owner));
+        machine.AddState(new (m_storage[4]) CStateCheckPathToChar(owner));
+        machine.AddState(new (m_storage[5]) CStatePathToEnemy(owner));
+        machine.AddState(new (m_storage[6]) CStatePathToPoint(owner));
+        machine.AddState(new (m_storage[7]) CStateFlyingToPoint(owner));
+        machine.AddState(new (m_storage[8]) CStateStartFlyingToPoint(owner));
+        machine.AddState(new (m_storage[9]) CStateAttack(owner));
+        machine.AddState(new (m_storage[10]) CStatePatrol(owner));
+        machine.AddState(new (m_storage[11]) CStateGuarding(owner));
+        machine.AddState(new (m_storage[12]) CStateThrowing(owner));
+        machine.AddState(new (m_storage[13]) CStatePickup(owner));
+        machine.AddState(new (m_storage[14]) CStateNavJumping(owner));
+        machine.AddState(new (m_storage[15]) CStateTurnAndFace(owner));
+        machine.AddState(new (m_storage[16]) CStateEndPatternSeq(owner));
+        machine.AddState(new (m_storage[17]) CStateBeeline(owner));
+        machine.AddState(new (m_storage[18]) CStateComboStart(owner));
+        machine.AddState(new (m_storage[19]) CStateBrasko(owner));
+        machine.AddState(new (m_storage[20]) CStateKrogath(owner));
+        machine.AddState(new (m_storage[21]) CStateSkellow(owner));
+        machine.AddState(new (m_storage[22]) CStateSylquine(owner));
+        machine.AddState(new (m_storage[23]) CStateVesk(owner));
+        machine.AddState(new (m_storage[24]) CStateUmbrath(owner));
+        machine.AddState(new (m_storage[25]) CStateHaldrun(owner));
+        machine.AddState(new (m_storage[26]) CStateNhollow(owner));
+        machine.AddState(new (m_storage[27]) CStateGhorrat(owner));
+        machine.AddState(new (m_storage[28]) CStateThessiq(owner));
+        machine.AddState(new (m_storage[29]) CStateDurmak(owner));
+        machine.AddState(new (m_storage[30]) CStateQuellan(owner));
+        machine.AddState(new (m_storage[31]) CStateOrrisa(owner));
+        machine.AddState(new (m_storage[32]) CStateHeroCombatPosturing(owner));
+        machine.AddState(new (m_storage[33]) CStateEnemyCombatPosturing(owner));
+        machine.AddState(new (m_storage[34]) CStateVantrok(owner));
+        machine.AddState(new (m_storage[35]) CStateJevvetBot(owner));
+        machine.AddState(new (m_storage[36]) CStateZarquil(owner));
+    }
+};
+static_assert(sizeof(CStateIdle) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateInitPathToCharacter) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateCheckPathToChar) == sizeof(CFSMAIState));
+static_assert(sizeof(CStatePathToEnemy) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateAttack) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateInitPathToPoint) == sizeof(CFSMAIState));
+static_assert(sizeof(CStatePathToPoint) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateInWay) == sizeof(CFSMAIState));
+static_assert(sizeof(CStatePatrol) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateGuarding) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateThrowing) == sizeof(CFSMAIState));
+static_assert(sizeof(CStatePickup) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateStartFlyingToPoint) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateFlyingToPoint) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateNavJumping) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateTurnAndFace) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateEndPatternSeq) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateBeeline) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateHeroCombatPosturing) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateEnemyCombatPosturing) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateComboStart) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateBrasko) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateKrogath) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateSkellow) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateSylquine) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateHaldrun) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateGhorrat) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateThessiq) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateDurmak) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateNhollow) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateVesk) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateUmbrath) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateQuellan) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateOrrisa) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateVantrok) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateJevvetBot) == sizeof(CFSMAIState));
+static_assert(sizeof(CStateZarquil) == sizeof(CFSMAIState));

@@ -1,0 +1,28 @@
+// Test support for the AI: a fixture over the navigation fixture's world that makes actors
+// from definitions and character records, and frees their brains with them.
+#pragma once
+#include <memory>
+
+#include "actors/Actor.h"
+#include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "navigation/NavTestSupport.h"
+
+class AiFixture : public NavFixture
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A definition of class "actor" for the character on the team, with extra key pairs.
+    void Define(const char* def, const char* character, const char* team,
+                std::initializer_list<std::pair<const char*, const char*>> keys = {});
+    CActor* Spawn(const char* def, const char* instance, SVec3 origin = {0.0f, 0.0f, 0.0f});
+    CActorAIDecision* BrainOf(CActor* actor)
+    {
+        return actor ? GetActorAIDecision(actor->GetBrain()) : nullptr;
+    }
+    // A live non-player record for the character, rated 20 (not hidden), to fill in.
+    SCharacterRecord* Record(const char* name);
+};
