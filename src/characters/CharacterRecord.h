@@ -209,7 +209,11 @@ struct SCharacterRecord
     void ScaleTalentBonusRanks() {} // TODO(characters): bonus ranks of the vorkan talents (derived formulas)
     // Writes the talent values of every held talent at its effective level afresh.
     void RecomputeTalentValues(const CActor* actor);
-    void DetachPowerups(CActor*) {} // TODO(characters): takes the record's granted powerups off its actors
+    // TODO(actors): ApplyToActor and ApplyToParty (talent values for the actor, its maxima
+    // refilled outside combat zones, the special-meter state), ApplyTalentPowerups with
+    // the 32 granted powerups, and CActor::AddSpecialMeter, IsSpecialMeterReady and
+    // GetEnergy wait for the actor entity.
+    void DetachPowerups(CActor*) {} // TODO(actors): takes the record's granted powerups off its actors
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;
     void ChangeSkin(int32_t, int32_t, int32_t) {} // TODO(characters): skin packages (character resources)

@@ -501,8 +501,9 @@ int32_t CTalentSystem::CountCategoryTalents(uint32_t category) const
 
 bool CTalentSystem::ReleaseChangedHeroes()
 {
-    // TODO(characters): for players 1 to 4, unload category 8 + player when the game's
-    // stored hero package differs from "generated/characters/<name>_<skin code>".
+    // TODO(game/session): for players 1 to 4, unload category 8 + player when the hero
+    // package the game remembers for the player (CGame::IsPlayerCharacterNot) differs from
+    // the player's record's model path of kind 2 (SCharacterRecord::BuildModelPath).
     return true;
 }
 

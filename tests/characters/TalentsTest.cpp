@@ -9,6 +9,7 @@
 #include "TalentFixture.h"
 #include "characters/Requirements.h"
 #include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
 #include "support/SessionTestSupport.h"
 
 namespace
@@ -241,4 +242,38 @@ TEST_F(TalentsTest, TreeDepthFollowsRequiredTalentsAndParentsAndEndsOnACycle)
     EXPECT_EQ(Talent("leaf")->GetTreeDepth(), 2);
     EXPECT_LE(Talent("loop_a")->GetTreeDepth(), 10);
     EXPECT_EQ(Talent("root")->GetTreeDepth(), 0) << "the recursion count came back down";
+}
+
+TEST_F(TalentsTest, ALevelsPowerupBlocksAreCountedAndMadeThroughThePowerupSystem)
+{
+    struct CPowerups final : IPowerupSystem
+    {
+        std::string m_made;
+        SPowerupHandle CreatePowerupDef(const char* className, const XmlbNode* block,
+                                        const char* source) override
+        {
+            m_made +=
+                std::string(className) + ":" + source + ":" + (block->FindAttribute("life") ? "-" : "") + " ";
+            return {7, 1};
+        }
+    } powerups;
+    SetPowerupSystem(&powerups);
+    WriteShared(R"(
+      <talent name="granting"><level count="2">
+        <powerup life="-"/><powerup class="shielded"/></level></talent>)");
+    GetTalentSystem().LoadShared();
+    const ITalent* t = Talent("granting");
+    ASSERT_NE(t, nullptr);
+    int32_t n = 0;
+    while (t->AttachPowerups(1, n, nullptr, false))
+        ++n;
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(powerups.m_made, "") << "probing makes nothing";
+    SPowerupHandle handle = {};
+    EXPECT_TRUE(t->AttachPowerups(0, 0, &handle, true));
+    EXPECT_TRUE(t->AttachPowerups(0, 1, &handle, true));
+    EXPECT_EQ(handle.m_uIndex, 7u);
+    EXPECT_EQ(powerups.m_made, "default:talent:- shielded:talent: ");
+    EXPECT_FALSE(t->AttachPowerups(2, 0, &handle, true)) << "level 2 has no element";
+    SetPowerupSystem(nullptr);
 }
