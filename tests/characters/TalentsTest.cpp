@@ -10,6 +10,7 @@
 #include "characters/Requirements.h"
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
+#include "ui/menus/PopupDialog.h"
 #include "support/SessionTestSupport.h"
 
 namespace
@@ -276,4 +277,30 @@ TEST_F(TalentsTest, ALevelsPowerupBlocksAreCountedAndMadeThroughThePowerupSystem
     EXPECT_EQ(powerups.m_made, "default:talent:- shielded:talent: ");
     EXPECT_FALSE(t->AttachPowerups(2, 0, &handle, true)) << "level 2 has no element";
     SetPowerupSystem(nullptr);
+}
+
+TEST_F(TalentsTest, TheThirdLearnedAttackShowsTheTalentHintOncePerGame)
+{
+    WriteShared(R"(<talent name="a1" power="p1"/><talent name="b1" power="p2" type="boost"/>
+                   <talent name="a2" power="p3"/><talent name="a3" power="p4"/>)");
+    GetTalentSystem().LoadShared();
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_NE(sela, nullptr);
+    sela->m_displayName.assign("Sela");
+    for (const char* name : {"a1", "b1", "a2", "a3"})
+        ASSERT_TRUE(sela->m_attributes.AddTalentByName("sela", name, 0, 0, "", 255)) << name;
+    CGame& game = GetGameObject();
+    CPopupDialog& popup = GetPopupDialog();
+    popup.SetText("none");
+    for (const char* name : {"a1", "b1", "a2"})
+        sela->m_attributes.SetTalentBase(GetTalentSystem().FindTalentByName(name), 1);
+    game.ShowTalentHint(sela);
+    EXPECT_STREQ(popup.GetText(), "none") << "two attacks and a boost";
+    sela->m_attributes.SetTalentBase(GetTalentSystem().FindTalentByName("a3"), 1);
+    game.ShowTalentHint(sela);
+    EXPECT_STRNE(popup.GetText(), "none");
+    popup.SetText("none");
+    game.ShowTalentHint(sela);
+    EXPECT_STREQ(popup.GetText(), "none") << "once per saved game";
+    game.ResetGameState();
 }
