@@ -12,7 +12,8 @@
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "game/session/Game.h"
-#include "powerups/PowerupSystem.h"
+#include "powerups/Powerup.h"
+#include "powerups/PowerupAllocation.h"
 
 namespace
 {
@@ -286,7 +287,7 @@ bool CTalent::GetLevelDescription(uint8_t level, char* out, int32_t size) const
     return true;
 }
 
-bool CTalent::AttachPowerups(uint8_t level, int32_t n, SPowerupHandle* out, bool create) const
+bool CTalent::AttachPowerups(uint8_t level, int32_t n, TPowerupRef* out, bool create) const
 {
     const XmlbNode* element = FindLevelElement(level);
     if (!element) return false;
@@ -297,7 +298,10 @@ bool CTalent::AttachPowerups(uint8_t level, int32_t n, SPowerupHandle* out, bool
     if (create && out)
     {
         const char* className = block->FindAttribute("class");
-        *out = GetPowerupSystem()->CreatePowerupDef(className ? className : "default", block, "talent");
+        handle_str<0> keyword;
+        keyword.Assign(className ? className : "default");
+        *out = GetPowerupAllocation().CreatePowerupDef(keyword);
+        if (out->IsValid()) out->Get()->ParseBlock(block, "talent", 0);
     }
     return true;
 }

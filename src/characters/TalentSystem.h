@@ -6,11 +6,11 @@
 
 #include "core/HandlePool.h"
 #include "core/data/XmlbDocument.h"
+#include "powerups/PowerupPools.h"
 #include "quib/string.h"
 
 class CRequirements;
 struct SCharacterRecord;
-struct SPowerupHandle;
 
 // One talent definition. Levels are 0-based.
 class ITalent
@@ -47,7 +47,7 @@ class ITalent
     virtual bool GetLevelDescription(uint8_t level, char* out, int32_t size) const = 0;
     // The n-th powerup block of a level: true when it exists; with create a definition is
     // made from it and its handle written to out.
-    virtual bool AttachPowerups(uint8_t level, int32_t n, SPowerupHandle* out, bool create) const = 0;
+    virtual bool AttachPowerups(uint8_t level, int32_t n, TPowerupRef* out, bool create) const = 0;
     // Computes the talent's values for a record at a level index (learned level - 1, 255
     // not learned), only the value named `filter` when given, the parent's first with
     // withParent.
@@ -103,7 +103,7 @@ class CTalent final : public ITalent
     bool GetRequirementValueName(char* out, int32_t size) const override;
     bool LoadRequirements(uint8_t level, CRequirements* set) const override;
     bool GetLevelDescription(uint8_t level, char* out, int32_t size) const override;
-    bool AttachPowerups(uint8_t level, int32_t n, SPowerupHandle* out, bool create) const override;
+    bool AttachPowerups(uint8_t level, int32_t n, TPowerupRef* out, bool create) const override;
     bool LoadValues(uint8_t level, const SCharacterRecord* record, const char* filter,
                     bool withParent) const override;
     void RegisterValueNames() override;

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class CGameEntity;
-class XmlbNode;
 struct SAttackInfo;
 
 // How an affecter combines into a sum: added, multiplied, the largest, the smallest.
@@ -71,9 +70,6 @@ class IPowerupSystem
     // True when an attached powerup of the entity has an affecter of the attribute that
     // applies to the attack record (or none).
     virtual bool HasPowerupMatching(const CGameEntity*, int32_t, const SAttackInfo*) { return false; }
-    // A powerup definition of the named class read from a data block with an inheritance
-    // source ("talent"); an invalid handle when none is made.
-    virtual SPowerupHandle CreatePowerupDef(const char*, const XmlbNode*, const char*) { return {}; }
 };
 
 IPowerupSystem* GetPowerupSystem();

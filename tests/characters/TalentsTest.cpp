@@ -9,7 +9,8 @@
 #include "TalentFixture.h"
 #include "characters/Requirements.h"
 #include "game/session/GameObject.h"
-#include "powerups/PowerupSystem.h"
+#include "powerups/Powerup.h"
+#include "powerups/PowerupAllocation.h"
 #include "ui/menus/PopupDialog.h"
 #include "support/SessionTestSupport.h"
 
@@ -245,38 +246,29 @@ TEST_F(TalentsTest, TreeDepthFollowsRequiredTalentsAndParentsAndEndsOnACycle)
     EXPECT_EQ(Talent("root")->GetTreeDepth(), 0) << "the recursion count came back down";
 }
 
-TEST_F(TalentsTest, ALevelsPowerupBlocksAreCountedAndMadeThroughThePowerupSystem)
+TEST_F(TalentsTest, ALevelsPowerupBlocksAreCountedAndMadeAsDefinitions)
 {
-    struct CPowerups final : IPowerupSystem
-    {
-        std::string m_made;
-        SPowerupHandle CreatePowerupDef(const char* className, const XmlbNode* block,
-                                        const char* source) override
-        {
-            m_made +=
-                std::string(className) + ":" + source + ":" + (block->FindAttribute("life") ? "-" : "") + " ";
-            return {7, 1};
-        }
-    } powerups;
-    SetPowerupSystem(&powerups);
+    CPowerupAllocation& powerups = GetPowerupAllocation();
+    powerups.RegisterPowerupClasses();
     WriteShared(R"(
       <talent name="granting"><level count="2">
-        <powerup life="-"/><powerup class="shielded"/></level></talent>)");
+        <powerup tag_name="first" life="-"/><powerup class="nonsense" tag_name="second"/></level></talent>)");
     GetTalentSystem().LoadShared();
     const ITalent* t = Talent("granting");
     ASSERT_NE(t, nullptr);
     int32_t n = 0;
     while (t->AttachPowerups(1, n, nullptr, false))
         ++n;
-    EXPECT_EQ(n, 2);
-    EXPECT_EQ(powerups.m_made, "") << "probing makes nothing";
-    SPowerupHandle handle = {};
-    EXPECT_TRUE(t->AttachPowerups(0, 0, &handle, true));
-    EXPECT_TRUE(t->AttachPowerups(0, 1, &handle, true));
-    EXPECT_EQ(handle.m_uIndex, 7u);
-    EXPECT_EQ(powerups.m_made, "default:talent:- shielded:talent: ");
-    EXPECT_FALSE(t->AttachPowerups(2, 0, &handle, true)) << "level 2 has no element";
-    SetPowerupSystem(nullptr);
+    EXPECT_EQ(n, 2) << "probing counts the blocks";
+    TPowerupRef first;
+    ASSERT_TRUE(t->AttachPowerups(0, 0, &first, true));
+    ASSERT_TRUE(first.IsValid()) << "the default class";
+    EXPECT_STREQ(first.Get()->GetName()->c_str(), "first");
+    TPowerupRef unknown;
+    EXPECT_TRUE(t->AttachPowerups(0, 1, &unknown, true));
+    EXPECT_FALSE(unknown.IsValid()) << "a class nobody registered makes nothing";
+    EXPECT_FALSE(t->AttachPowerups(2, 0, &first, true)) << "level 2 has no element";
+    powerups.ReleasePowerupDef(first);
 }
 
 TEST_F(TalentsTest, TheThirdLearnedAttackShowsTheTalentHintOncePerGame)
