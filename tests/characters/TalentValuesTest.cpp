@@ -129,6 +129,15 @@ TEST_F(TalentValuesTest, OwnersAndRecordsKeepTheirOwnValues)
     EXPECT_FLOAT_EQ(ResolveTalentValueFloat(ParseTalentValueFloat("%tv_climb"), sela, 0), 50);
     EXPECT_FALSE(values.RegisterValue(1, "a_name_of_twenty_chr")) << "20 characters are too many";
 
+    // A named value reads through the cache, which follows registrations.
+    ASSERT_TRUE(values.RegisterValue(65535, "m_health"));
+    values.CacheNamedValues();
+    const uint16_t health = values.FindValueId("m_health");
+    values.SetValue(sela, &health, 40.0f, 0);
+    EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 40.0f);
+    values.UnregisterName("m_health");
+    EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 0.0f);
+
     // Unloading the talents unregisters their names.
     GetTalentSystem().UnloadCategory(9);
     EXPECT_EQ(values.FindValueId("tv_climb"), 0);
