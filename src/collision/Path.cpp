@@ -427,6 +427,8 @@ int32_t CPath::SearchLocal(int32_t expansions)
         const int32_t windowMinX = m_uWindowMinX, windowMinY = m_uWindowMinY;
         const uint32_t windowSpanX = uint32_t(m_uWindowMaxX - windowMinX);
         const uint32_t windowSpanY = uint32_t(m_uWindowMaxY - windowMinY);
+        // Unrolled, each direction's steps and corner sides are constants.
+#pragma GCC unroll 9
         for (int32_t d = 0; d <= 8; ++d)
         {
             if (full()) return partial();
