@@ -367,7 +367,10 @@ inline void CPath::PopRoot()
     {
         const int32_t left = 2 * at + 1, right = left + 1;
         if (left >= count) break;
-        const int32_t child = right < count && m_aOpen[right].m_uF <= m_aOpen[left].m_uF ? right : left;
+        // Without a branch: the entry past the heap's end (still inside the array, as
+        // left < count < kRecordCount) is read and masked out.
+        const int32_t child =
+            left + int32_t((right < count) & (m_aOpen[right].m_uF <= m_aOpen[left].m_uF));
         if (!(entry.m_uF > m_aOpen[child].m_uF)) break;
         m_aOpen[at] = m_aOpen[child];
         at = child;
@@ -441,8 +444,8 @@ int32_t CPath::SearchLocal(int32_t expansions)
                 if (nx >= width || ny >= height) continue;
                 // A cell already reached is passed over whatever it holds, so it is not read.
                 const uint32_t wx = uint32_t(nx - windowMinX), wy = uint32_t(ny - windowMinY);
-                if (((wx < windowSpanX) & (wy < windowSpanY)) && m_auWindow[wx + wy * kWindowSide] != 0)
-                    continue;
+                const bool inside = (wx < windowSpanX) & (wy < windowSpanY);
+                if (inside & (m_auWindow[inside ? wx + wy * kWindowSide : 0] != 0)) continue;
                 SPathCell* cell = grid.ReadCell(nx, ny);
                 nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
                 if (nl == 255 || std::abs(int32_t(nl) - int32_t(current.m_uLevel)) > 4) continue;
