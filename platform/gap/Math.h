@@ -38,6 +38,8 @@ class igMatrix44f
     // p M with w = 1, and v M without the translation.
     igVec3f transformPoint(const igVec3f& p) const;
     igVec3f transformVector(const igVec3f& v) const;
+    // p M with w = 1, divided by the resulting w (unchanged when that w is 0).
+    igVec3f transformPointProjective(const igVec3f& p) const;
     // Transforms count points as positions (translation included), src[i] into dst[i].
     // The two arrays may be the same one.
     void transformPoints(const igVec3f* src, igVec3f* dst, int32_t count) const;

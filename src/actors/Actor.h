@@ -40,6 +40,9 @@ class CActor : public CPhysicalEntity
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
+    // The push volume that pushed the actor last; 0 for none.
+    uint32_t GetPusher() const { return m_uPusher; }
+    void SetPusher(uint32_t volume) { m_uPusher = volume; }
     // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
@@ -81,6 +84,7 @@ class CActor : public CPhysicalEntity
     float m_fMaxEnergy = 0.0f;
     float m_fSpecial = 0.0f;
     uint32_t m_uBrain = 0;
+    uint32_t m_uPusher = 0;
 };
 
 // The actor an entity is, or null.

@@ -10,6 +10,7 @@
 #include "combat/CombatSystem.h"
 #include "combat/Surfaces.h"
 #include "entities/World.h"
+#include "entities/kinds/ProjectileEnt.h"
 #include "game/session/GameObject.h"
 
 using namespace combat;
@@ -232,10 +233,12 @@ int32_t CCombatSystem::DamageEntitiesInQuery(CStaticQuery& query, SAttackInfo& a
 {
     CEntity* source = GetEntity(attack.hAttacker);
     // TODO(entities/kinds): the hurt-own-team flag of a source that is an affectable harm
-    // entity ("affectableharment") and the hit-all flag of an excluded projectile
-    // ("projectileent"); neither kind carries them yet, so both read as clear.
+    // entity ("affectableharment"); that kind carries none yet, so it reads as clear.
     const bool harmHurtsOwnTeam = false;
-    const bool projectileHitsAll = false;
+    // An excluded projectile with "hurtfriendlies" hits its own side too.
+    const CProjectileEntity* shot = AsProjectileEntity(excluded);
+    const bool projectileHitsAll =
+        shot && shot->GetData() && shot->GetData()->Test(2, SProjectileData::kHurtFriendlies);
     const int32_t sourceTeam = source ? source->GetTeam() : kFlagTeamNone;
     const bool atOrigin = LengthSquared(origin) <= 1.0f;
 

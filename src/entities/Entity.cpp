@@ -316,6 +316,12 @@ void CEntity::GetCollisionTransform(Gap::Math::igMatrix44f& out) const
     out.setTranslation({m_vOrigin.x, m_vOrigin.y, m_vOrigin.z});
 }
 
+void CEntity::GetTransform(Gap::Math::igMatrix44f& out) const
+{
+    out.makeEulerRotation(m_vAngles.x, m_vAngles.y, m_vAngles.z);
+    out.setTranslation({m_vOrigin.x, m_vOrigin.y, m_vOrigin.z});
+}
+
 void CEntity::PlaySound(int32_t soundId, float volume)
 {
     if (soundId == 0) return;

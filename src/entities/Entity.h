@@ -112,6 +112,8 @@ class CEntity
     virtual ICollideHull* GetCollisionHull() const { return nullptr; }
     // Places the hull in the world: identity rotation at the origin.
     virtual void GetCollisionTransform(Gap::Math::igMatrix44f& out) const;
+    // The world transform: the Euler rotation of the angles, then the origin.
+    virtual void GetTransform(Gap::Math::igMatrix44f& out) const;
     virtual void SetVisible(bool inView);
     virtual bool IsKillWhenHidden() const { return (m_uState & kStateKillWhenHidden) != 0; }
     virtual void SetKillWhenHidden(bool on);

@@ -105,6 +105,8 @@ class CGameEntity : public CActionEntity
     void UpdateBounds() override;
     int32_t GetBodyKind() const override;
     void GetCollisionTransform(Gap::Math::igMatrix44f& out) const override;
+    // Scale, then the rotation of the angles, then the origin.
+    void GetTransform(Gap::Math::igMatrix44f& out) const override { CGameEntity::GetCollisionTransform(out); }
     // Shows or hides the entity with its model and hint icon.
     void SetVisible(bool visible) override;
     // The support moved: unless removed with it, the entity takes a move step at once.

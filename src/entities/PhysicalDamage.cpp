@@ -139,7 +139,7 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
         EntityFxRecord::Play(m_uPainFx, m_uHandle, centre, AnglesToDirection(m_vAngles), m_uEffectLevel, true,
                              0.0f);
     }
-    else
+    else if (!HandleDeath())
         RunDeathSequence(work, attackerEntity, actor);
 
     if (work.iAttackId != 0) SetLastAttackId(work.iAttackId);

@@ -105,6 +105,7 @@ class CPhysicalEntity : public CGameEntity
     virtual void OnImpact(uint32_t other, const SVec3& velocity, uint32_t owner);
     virtual void WakeStackedEntities();
     virtual float GetImpactDamageScale(float speed, uint32_t other, bool scaleBySpeed);
+    // The health ran out; true when the kind handled it and the death sequence is skipped.
     virtual bool HandleDeath() { return false; }
     virtual void ReleaseDeathEffect();
     virtual bool CanCrush() { return true; }

@@ -143,20 +143,20 @@ class PlaceholderKinds : public EntityFixture
 
 TEST_F(PlaceholderKinds, AStandInCreatesItsAncestorWithItsOwnClassBits)
 {
-    const IEntityFactory* door = Registered("doorent");
-    ASSERT_NE(door, nullptr);
-    IEntityFactory* factory = FindEntityFactory("doorent");
+    const IEntityFactory* standIn = Registered("interactent");
+    ASSERT_NE(standIn, nullptr);
+    IEntityFactory* factory = FindEntityFactory("interactent");
     EXPECT_EQ(factory->GetObjectSize("", nullptr, {0, 0, 0}), sizeof(CPhysicalEntity));
-    CEntity* entity = factory->Create("d1", nullptr, {1, 2, 3}, {0, 0, 0});
+    CEntity* entity = factory->Create("i1", nullptr, {1, 2, 3}, {0, 0, 0});
     ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->GetFactory(), door);
-    EXPECT_STREQ(entity->GetTypeName(), "doorent");
-    EXPECT_TRUE(IsEntityOfClass(entity, *door));
+    EXPECT_EQ(entity->GetFactory(), standIn);
+    EXPECT_STREQ(entity->GetTypeName(), "interactent");
+    EXPECT_TRUE(IsEntityOfClass(entity, *standIn));
     EXPECT_TRUE(IsEntityOfClass(entity, CPhysicalEntity::s_factory));
     EXPECT_FALSE(IsEntityOfClass(entity, *Registered("inventoryent")));
     const int slot = static_cast<int>(entity->GetHandle() & 255);
-    EXPECT_TRUE(GetWorld()->GetFlagSet(door->GetIsABit()).Test(slot));
-    EXPECT_TRUE(GetWorld()->GetFlagSet(GetFirstExactClassBit() + door->GetClassIndex()).Test(slot));
+    EXPECT_TRUE(GetWorld()->GetFlagSet(standIn->GetIsABit()).Test(slot));
+    EXPECT_TRUE(GetWorld()->GetFlagSet(GetFirstExactClassBit() + standIn->GetClassIndex()).Test(slot));
     EXPECT_FALSE(GetWorld()
                      ->GetFlagSet(GetFirstExactClassBit() + CPhysicalEntity::s_factory.GetClassIndex())
                      .Test(slot));

@@ -68,7 +68,11 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "demo_barrel",   "start_causeway", "start_landing_1", "start_landing_2", "start_ferry",
         "patrol_a",      "patrol_b",       "cover_west",      "grub_scout_1",    "grub_pack_1",
         "grub_guard_1",  "mire_mortar_1",  "bog_lurker_1",    "bog_lurker_2",    "fen_wisp_1",
-        "reed_gunner_1", "blink_imp_1",    "hedge_knight_1",  "wisp_glow_1"};
+        "reed_gunner_1", "blink_imp_1",    "hedge_knight_1",  "wisp_glow_1",     "crate_lift",
+        "plate_crate",   "lift_crate",     "target_crate",    "gate_trigger",    "sliding_gate",
+        "once_trigger",  "tip_trigger",    "swing_door",      "companion_hold",  "gate_relay",
+        "wind_mark",     "hole_mark",      "level_push",      "launch_pad",      "black_hole",
+        "demo_shot"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

@@ -208,3 +208,49 @@ TEST(GapMath, EulerRowsAndInverse)
     igMatrix44f out;
     EXPECT_FALSE(flat.invert(out));
 }
+
+// The inverse of scale, rotation and translation takes world points back into the local
+// box; the projective form divides by w, and a zero scale has no inverse.
+TEST(GapMath, InverseOfAffineTransformsAndProjectivePoints)
+{
+    struct SCase
+    {
+        float m_fScale;
+        SVec3 m_vAngles;
+        Gap::Math::igVec3f m_vOrigin;
+    };
+    const SCase cases[] = {
+        {1.0f, {0, 0, 0}, {0, 0, 0}},
+        {2.0f, {0, 0, 0.785398f}, {100, -50, 10}},
+        {0.5f, {0.2f, -0.4f, 2.5f}, {-7, 3, 900}},
+    };
+    for (const SCase& c : cases)
+    {
+        igMatrix44f scale, rotation, m;
+        scale.makeIdentity();
+        scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = c.m_fScale;
+        rotation.makeEulerRotation(c.m_vAngles.x, c.m_vAngles.y, c.m_vAngles.z);
+        igMatrix44f::multiply(m, scale, rotation);
+        m.setTranslation(c.m_vOrigin);
+        igMatrix44f inverse;
+        ASSERT_TRUE(m.invert(inverse));
+        const Gap::Math::igVec3f local = {3.0f, -4.0f, 5.0f};
+        const Gap::Math::igVec3f world = m.transformPoint(local);
+        const Gap::Math::igVec3f back = inverse.transformPointProjective(world);
+        EXPECT_NEAR(back.x, local.x, 1e-3);
+        EXPECT_NEAR(back.y, local.y, 1e-3);
+        EXPECT_NEAR(back.z, local.z, 1e-3);
+    }
+    igMatrix44f projective;
+    projective.makeIdentity();
+    projective.m[3][3] = 2.0f;
+    const Gap::Math::igVec3f halved = projective.transformPointProjective({4, 6, 8});
+    EXPECT_FLOAT_EQ(halved.x, 2.0f);
+    EXPECT_FLOAT_EQ(halved.z, 4.0f);
+    igMatrix44f flat, out;
+    flat.makeIdentity();
+    flat.m[0][0] = flat.m[1][1] = flat.m[2][2] = 0.0f;
+    out.makeIdentity();
+    EXPECT_FALSE(flat.invert(out));
+    EXPECT_TRUE(out.isIdentity());
+}

@@ -121,4 +121,11 @@ igVec3f igMatrix44f::transformVector(const igVec3f& v) const
     return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
             v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
 }
+igVec3f igMatrix44f::transformPointProjective(const igVec3f& p) const
+{
+    const igVec3f q = transformPoint(p);
+    const float w = p.x * m[0][3] + p.y * m[1][3] + p.z * m[2][3] + m[3][3];
+    if (w == 0.0f || w == 1.0f) return q;
+    return {q.x / w, q.y / w, q.z / w};
+}
 } // namespace Gap::Math

@@ -25,29 +25,21 @@ CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
     CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
 
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("enabletargetent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("monsterspawnerent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("scripttriggerent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("holdent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("pushent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("treasureent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("zonelinkent")>;
 
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("doorent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("inventoryent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("moverent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("orbent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pressureplateent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectilethrownweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;

@@ -1,0 +1,43 @@
+// The entity kind fixture.
+#include "KindsTestSupport.h"
+
+#include "entities/EntityDefinitions.h"
+
+void KindsFixture::SetUp()
+{
+    GameEntityFixture::SetUp();
+    m_fNow = 1.0f;
+    Run(m_fNow);
+}
+
+CEntity* KindsFixture::SpawnKind(const char* cls, const std::string& keys, SVec3 origin, SVec3 angles,
+                                 SVec3 lo, SVec3 hi)
+{
+    const std::string name = "kind" + std::to_string(m_iDefs++);
+    LoadDefinitionsXml("<entity name=\"" + name + "\" classname=\"" + cls + "\" " + keys + "/>");
+    CEntity* entity = SpawnEntity(name.c_str(), name.c_str(), origin, angles, 0);
+    if (CGameEntity* game = ToGameEntity(entity))
+    {
+        game->SetLocalBox(lo, hi);
+        game->UpdateBounds();
+    }
+    return entity;
+}
+
+CActor* KindsFixture::SpawnActor(SVec3 origin)
+{
+    CActor* actor = AsActor(CreateEntityByClassName("actor", ("a" + std::to_string(m_iDefs++)).c_str(),
+                                                    nullptr, origin, {0, 0, 0}));
+    if (actor) actor->Enable(true);
+    return actor;
+}
+
+void KindsFixture::RunFor(float seconds)
+{
+    const float end = m_fNow + seconds;
+    while (m_fNow < end - 1e-6f)
+    {
+        m_fNow += 0.01f;
+        Run(m_fNow);
+    }
+}
