@@ -75,3 +75,5 @@ class IPowerupSystem
 IPowerupSystem* GetPowerupSystem();
 // Installs the system (null: the null system again).
 void SetPowerupSystem(IPowerupSystem* system);
+// Installs the powerup system over the manager's pools (at class registration).
+void InstallPowerupDefinitionSystem();

@@ -47,6 +47,7 @@
 #include "input/Input.h"
 #include "online/Achievements.h"
 #include "online/ProfileInfo.h"
+#include "powerups/PowerupAllocation.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
@@ -386,7 +387,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetCombatHandlerDataSystem().ClearAll();
     Frame();
 
-    // TODO(powerups): CPowerupAllocation::ReleaseZoneEntries.
+    // The powerup definitions go (their names live in the entity-name pool) and the
+    // characters' passive powerups are attached again.
+    GetPowerupAllocation().ResetPowerupDefs();
     // Every style is released and unloaded before the pool that holds their names goes.
     GetCombatStyles().ReleaseAll();
     GetCombatStyles().UnloadAllStyles();
