@@ -6,9 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace Gap::Core
 {
@@ -28,18 +25,6 @@ igAllocationFailureCallback g_failureCallback = nullptr;
 uint32_t g_defaultFlags = 0;
 int g_nextPoolIndex = 0;
 constexpr int kMaxAttempts = 4;
-
-// Large blocks (the fixed-capacity tables) come straight from fresh system pages, which
-// are zero already: a zeroed one is not cleared, and its pages are only backed once
-// touched. The C library would otherwise raise this limit after the first large free
-// and clear every later large zeroed block from the heap page by page.
-bool KeepLargeBlocksFresh()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-    return true;
-}
 } // namespace
 
 igMemoryPool::igMemoryPool(const char* name, size_t size, unsigned alignment)
@@ -83,8 +68,6 @@ void* igMemoryPool::allocateBlock(size_t size, unsigned alignment, bool zeroed)
         alignment = alignof(BlockHeader);
     if ((alignment & (alignment - 1)) != 0)
         return nullptr;
-    static const bool s_fresh = KeepLargeBlocksFresh();
-    (void)s_fresh;
     for (int attempt = 0;; ++attempt)
     {
         std::unique_lock<std::mutex> guard(m_lock);
