@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/AnimTables.h"
 #include "ai/IAI.h"
 #include "ai/PatternManager.h"
 #include "app/Client.h"
@@ -364,7 +365,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     if (IWorld* world = GetWorld()) world->Clear();
-    // TODO(actors): the animation table's records are cleared (AnimTableRecord::Clear).
+    ClearAnimTables();
     // TODO(characters): CInventorySystem::ClearZoneItems; CTalentSystem::ApplyForSlot(12).
     Frame();
 
