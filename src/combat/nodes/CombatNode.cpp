@@ -774,7 +774,10 @@ void CCombatNode::AddTrigger(CEventTemplates* local, CEventTemplates* styleTempl
 bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style)
 {
     if (!block) return false;
-    CEventTemplates* local = CEventTemplates::Create();
+    // The block's own templates, made only for a block that defines some: most define
+    // none, and an empty collection finds nothing, as no collection does.
+    const XmlbNode* firstEvent = block->FindChild("event");
+    CEventTemplates* local = firstEvent ? CEventTemplates::Create() : nullptr;
     if (const char* inherit = block->FindAttribute("inherit"))
         if (style)
             if (CCombatNode* found = style->FindNode(handle_str<3>(inherit))) CopyNode(*found);
@@ -782,8 +785,7 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
         ParseNodeKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     if (local)
-        for (const XmlbNode* child = block->FindChild("event"); child;
-             child = block->FindNextChild("event", child))
+        for (const XmlbNode* child = firstEvent; child; child = block->FindNextChild("event", child))
             ParseEventTemplate(local, styleTemplates, child, style);
     for (const XmlbNode* child = block->FindChild("trigger"); child;
          child = block->FindNextChild("trigger", child))
