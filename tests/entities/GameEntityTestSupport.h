@@ -30,8 +30,14 @@ class CHintGame final : public IGame
     {
         m_calls.push_back({false, entity, "", type});
     }
+    // The heroes of players 0 to 3 (0 for none).
+    uint32_t GetPlayerHeroName(int32_t player) override
+    {
+        return player >= 0 && player < 4 ? m_auHeroes[player] : 0;
+    }
     float m_fTime = 1.0f;
     std::vector<SCall> m_calls;
+    uint32_t m_auHeroes[4] = {};
 };
 
 // Attached powerups are indices 1..N into m_powerups, pool 7; definitions are index + 100.
