@@ -20,7 +20,7 @@ class CHintGame final : public IGame
         uint8_t m_uType;
     };
     float GetGameTime() override { return m_fTime; }
-    float GetFrameTime() override { return 0.0f; }
+    float GetFrameTime() override { return m_fFrameTime; }
     bool IsMapLoading() override { return false; }
     void RegisterHintIcon(uint32_t entity, const char* model, uint8_t type, float) override
     {
@@ -38,6 +38,7 @@ class CHintGame final : public IGame
     float m_fTime = 1.0f;
     std::vector<SCall> m_calls;
     uint32_t m_auHeroes[4] = {};
+    float m_fFrameTime = 0.0f;
 };
 
 // Attached powerups are indices 1..N into m_powerups, pool 7; definitions are index + 100.

@@ -21,6 +21,8 @@ class KindsFixture : public GameEntityFixture
     }
     // An enabled actor at the point.
     CActor* SpawnActor(SVec3 origin);
+    // An actor of the hero team that is the hero of the player.
+    CActor* SpawnHero(int32_t player, SVec3 origin, bool ai = false);
     // Runs the scheduler in steps of 0.01 s up to the time.
     void RunFor(float seconds);
 

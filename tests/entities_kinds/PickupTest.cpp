@@ -24,17 +24,6 @@ class Pickup : public KindsFixture
         GetInventorySystem().Reset();
         KindsFixture::TearDown();
     }
-    CActor* Hero(int32_t player, SVec3 at, bool ai = false)
-    {
-        CActor* actor = SpawnActor(at);
-        actor->SetPlayerIndex(player);
-        actor->SetAiControlled(ai);
-        SEntityFlags flags = actor->GetFlags();
-        flags.Set(kFlagTeamHero);
-        actor->SetFlagWords(flags);
-        m_hints.m_auHeroes[player] = actor->GetHandle();
-        return actor;
-    }
     CInventoryEntity* Item(const char* type, int32_t count = 1, SVec3 at = {0, 0, 0})
     {
         return Spawn<CInventoryEntity>("inventoryent", std::string("inventoryitem=\"") + type + "\" count=\"" +
@@ -56,7 +45,7 @@ TEST_F(Pickup, HeroesNearerThan120UnitsCountTheMoneyDown)
         SCOPED_TRACE(c.m_fDistance);
         CInventoryEntity* money = Item("MONEY", 40);
         ASSERT_NE(money, nullptr);
-        Hero(0, {c.m_fDistance, 0, 300});
+        SpawnHero(0, {c.m_fDistance, 0, 300});
         RunFor(2.0f);
         if (c.m_bCounts)
             EXPECT_LT(money->GetCountdown(), CInventoryEntity::kCountdown - 1.0f);
@@ -71,7 +60,7 @@ TEST_F(Pickup, HeroesNearerThan120UnitsCountTheMoneyDown)
 TEST_F(Pickup, MoneyGoesToTheReceivingPlayerAfterTheCountdown)
 {
     const uint32_t handle = Item("MONEY", 40, {0, 0, 0})->GetHandle();
-    Hero(1, {50, 0, 0});
+    SpawnHero(1, {50, 0, 0});
     GetInventorySystem().SetMoney(1, 7);
     const int32_t shown = GetHud().GetMoneyShown();
     RunFor(14.0f);
@@ -85,7 +74,7 @@ TEST_F(Pickup, MoneyGoesToTheReceivingPlayerAfterTheCountdown)
 
 TEST_F(Pickup, EquipmentPastTheLimitIsRefused)
 {
-    CActor* hero = Hero(0, {0, 0, 0});
+    CActor* hero = SpawnHero(0, {0, 0, 0});
     GetInventorySystem().SetItemCount(0, kItemKindGear, CInventoryEntity::kItemLimit);
     struct SCase
     {
@@ -108,9 +97,9 @@ TEST_F(Pickup, EquipmentPastTheLimitIsRefused)
 
 TEST_F(Pickup, AnAiActivatorHandsThePickupToAPlayerHero)
 {
-    CActor* ai = Hero(0, {0, 0, 0}, true);
-    Hero(1, {0, 0, 0});
-    Hero(2, {0, 0, 0});
+    CActor* ai = SpawnHero(0, {0, 0, 0}, true);
+    SpawnHero(1, {0, 0, 0});
+    SpawnHero(2, {0, 0, 0});
     SeedRandom(12345, true);
     CInventoryEntity* potion = Item("POTION_HEALTH", 3);
     SeedRandom(12345, true);

@@ -36,7 +36,6 @@ template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent"
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("orbent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
