@@ -4,29 +4,8 @@
 
 #include "KindsTestSupport.h"
 #include "entities/kinds/OrbEnt.h"
-#include "game/session/Loot.h"
 #include "ui/hud/Hud.h"
 
-namespace
-{
-// A loot host whose only answer that matters is the simulator course.
-class CCourseHost final : public ILootHost
-{
-  public:
-    bool GetEntityOrigin(uint32_t, SVec3&) override { return false; }
-    bool GetVictim(uint32_t, SLootVictim&) override { return false; }
-    int32_t CountEntitiesNear(const SVec3&, float) override { return 0; }
-    int32_t GetHeroes(SLootHero*, int32_t) override { return 0; }
-    bool IsCourseActive() override { return true; }
-    const char* GetComicCharacterName() override { return nullptr; }
-    int32_t CountPickups() override { return 0; }
-    uint32_t SpawnFromDefinition(const char*, const SVec3&, float, uint32_t&) override { return 0; }
-    bool BindItem(uint32_t, uint32_t, int32_t) override { return false; }
-    void SetGlow(uint32_t, int32_t) override {}
-    void ActivateEmpty(uint32_t) override {}
-    void Launch(uint32_t, const SVec3&, bool) override {}
-};
-} // namespace
 
 class Orb : public KindsFixture
 {
@@ -72,7 +51,8 @@ TEST_F(Orb, RestoresMoreDuringACourseAndClampsToTheMaximum)
         float m_fHealth;
         float m_fAfter;
     };
-    CCourseHost course;
+    CKindsLootHost course;
+    course.m_bCourse = true;
     const SCase cases[] = {{false, 40.0f, 55.0f}, {true, 40.0f, 60.0f}, {false, 90.0f, 100.0f}};
     for (const SCase& c : cases)
     {

@@ -28,7 +28,6 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent"
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("monsterspawnerent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("treasureent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("zonelinkent")>;
 
