@@ -29,7 +29,6 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("monsterspawnerent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("zonelinkent")>;
 
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
