@@ -1,45 +1,288 @@
-// The actor stand-in: registration under "actor", its character from the definition.
+// The actor's construction and destruction, its record pools, its stat cache and the
+// casts by which the rest of the game reaches actors.
 #include "actors/Actor.h"
 
-#include <cstring>
+#include <cstdlib>
+#include <new>
 
 #include "ai/IAI.h"
+#include "app/Client.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "core/HandlePool.h"
+#include "core/Random.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
+#include "game/session/Game.h"
+#include "powerups/PowerupSystem.h"
+#include "powerups/StatCache.h"
+#include "render/Model.h"
 
-// Actors sit below the physical entities in the class tree and are physical entities, so
-// code that finds them by a parent's class bit may treat them as one.
 CEntityFactory<CActor, CPhysicalEntity> CActor::s_factory("actor", "physent");
+
+namespace
+{
+constexpr uint32_t kPoolSize = 32;
+
+struct SStatCacheSlot
+{
+    uint32_t m_uOwner = 0;
+    StatCache m_cache;
+};
+
+CHandlePool<SCombatState, kPoolSize>& CombatStates()
+{
+    static auto* pool = new CHandlePool<SCombatState, kPoolSize>();
+    return *pool;
+}
+
+CHandlePool<SStatCacheSlot, kPoolSize>& StatCaches()
+{
+    static auto* pool = new CHandlePool<SStatCacheSlot, kPoolSize>();
+    return *pool;
+}
+
+// Handed out while the pool is full; the recompute never writes it, so one actor's
+// effects never show on another.
+const StatCache& NeutralStatCache()
+{
+    static const StatCache s_neutral = [] {
+        StatCache cache;
+        cache.statusFlags = 0;
+        return cache;
+    }();
+    return s_neutral;
+}
+
+bool g_bSoundThrottleReset = false;
+// The actors answer the queries that other subsystems ask of them from program start.
+const bool g_bServicesInstalled = (InstallActorServices(), true);
+
+void KeepAlive()
+{
+    GetClient()->RenderFrame(0);
+}
+} // namespace
+
+int32_t GetCombatStatesInUse()
+{
+    return CombatStates().GetUsedCount();
+}
+
+int32_t GetStatCachesInUse()
+{
+    return StatCaches().GetUsedCount();
+}
+
+const StatCache* GetNeutralStatCache()
+{
+    return &NeutralStatCache();
+}
 
 CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
     : CPhysicalEntity(handle, name, def, origin, angles)
 {
-    // Actors start disabled: the zone set-up enables each one it places.
-    SetFlagBit(kFlagEnabled, false);
+    // Fields and the seven member proxies take their defaults in their declarations.
+    m_vMoveDestination = {kUnsetPosition, kUnsetPosition, kUnsetPosition};
+    for (uint8_t& layer : m_auAnimLayers)
+        layer = kNoAnimLayer;
+    // The combat state, or none when the pool is full.
+    const int32_t index = CombatStates().Take();
+    if (index >= 0)
+    {
+        m_pCombatState = new (CombatStates().Slot(index)) SCombatState();
+        m_pCombatState->m_uOwner = m_uHandle;
+        m_uCombatState = CombatStates().HandleAt(index);
+    }
+    SetState(kSConstructed, false);
+    if (!g_bSoundThrottleReset)
+    {
+        g_bSoundThrottleReset = true;
+        // TODO(actors): ResetSoundThrottle clears the speech category throttle (actor speech).
+    }
+    KeepAlive();
+    if (IPowerupSystem* powerups = GetPowerupSystem(); powerups && m_pStatCache == nullptr)
+    {
+        StatCache* cache = GetStatCache();
+        if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
+    }
+    m_sRemoveDelay = 20;
+    SetState(kSAiControl, true);
+    SetState(0 * 8 + 1, false);
+    SetState(kSUseSearchPending, false);
+    SetState(2 * 8 + 2, false);
+    SetState(kSConstructMark, true);
+    m_iPlayerSlot = -1;
+    m_uMultipartSet = 0;
+    ClearAnimLayers();
+    // Spreads the actors' first thinks: 0 to 0.5 s in steps of 0.05 s.
+    m_fStatsTimeStamp = GetGameTime() + 0.05f * float(RandomInt(0, 10, true));
+    KeepAlive();
+    SetState(kSEventReady, true);
+    SetState(kSControlA, true);
+    SetState(kSControlB, true);
+    KeepAlive();
+    const char* pickups = def ? def->GetString("randompickups", nullptr) : nullptr;
+    if (pickups)
+    {
+        const int32_t n = int32_t(std::strtol(pickups, nullptr, 10));
+        m_iRandomPickups = n < 0 ? 0 : (n > 5 ? 5 : n);
+    }
+    else
+        m_iRandomPickups = 3;
+    KeepAlive();
+    m_iSoundSet = -1;
+    m_iDecal = -1;
+    KeepAlive();
+    m_pRecord = GetCharacters().GetRecordByName("default", -1);
+    m_character.Assign("default");
+    m_flags.Clear(27);
+    PublishFlags();
+    m_flags.Clear(26);
+    PublishFlags();
+    SetFlagBit(kFlagTargetLockable, true);
+    SetState(kSStopNothing, false);
+    SetFlagBit(5, true);
     // Unlike other physical entities, an actor stays in the world: it is no smart entity
     // unless its definition asks.
     m_flags.Assign(kFlagSmartEnt, def && def->GetBoolDefault("smartent", false));
-    const char* character = def ? def->GetString("character", "") : "";
-    char lower[256];
-    strcpy_Safe(lower, character ? character : "", int32_t(sizeof(lower)));
-    StrLower(lower);
-    m_character.Assign(lower);
-    // Every actor thinks through a brain while no player controls it.
+    PublishFlags();
+
+    const int32_t room = GetModelRoom(GetActorModelPolicy());
+    if (room <= kRefreshModelRoom)
+    {
+        // TODO(actors): ProcessAllActors (true, room == 1) refreshes the actors near the camera.
+    }
+    if (room <= kGiveUpModelRoom)
+    {
+        TryAct(nullptr, 0.0f, false, nullptr);
+        SetState(kSConstructed, false);
+        return;
+    }
+    KeepAlive();
+    // TODO(collision): CPathGrid::AllocPath gives the actor its path follower.
+    ResetState();
+    ReadDefinition(def);
+    if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
+    // TODO(characters): a "hero_skin_val" talent value other than 1.0 sets the leader's scale.
+    // TODO(fx): CShadowMgr::CreateDecal gives the actor its ground decal.
+    KeepAlive();
     m_uBrain = GetAi().CreateBrain(this, def);
     GetAi().ReadBrainKeys(m_uBrain, def);
+    // TODO(actors): the record's multipart set is created and applied to the model.
+    KeepAlive();
+    // TODO(actors): the sound set is chosen from the record (actor sound tables).
+    KeepAlive();
+    // TODO(actors): the record's bolt-ons are spawned into the bolt-on slots.
+    KeepAlive();
+    // TODO(collision): CPathGrid::Update (true).
+    KeepAlive();
+    m_flags.Clear(kFlagSpinnable);
+    PublishFlags();
+    // Heroes wait disabled until the zone set-up gives them a place.
+    if (IsHeroSide()) SetFlagBit(kFlagEnabled, false);
+    KeepAlive();
+    SetState(kSConstructed, true);
+    // The first think falls on the spread time stamp.
+    ScheduleThink(m_fStatsTimeStamp - GetGameTime());
 }
 
 CActor::~CActor()
 {
+    if (IPowerupSystem* powerups = GetPowerupSystem())
+    {
+        powerups->RemovePowerupsBulk(this, 1, false);
+        StatCache* cache = GetStatCache();
+        if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
+    }
+    ReleaseModelInstance();
+    m_iDecal = -1;
     if (m_uBrain) GetAi().FreeBrain(m_uBrain);
     m_uBrain = 0;
+    const int32_t index = CombatStates().IndexOfHandle(m_uCombatState);
+    if (index >= 0) CombatStates().Release(index);
+    m_pCombatState = nullptr;
+    m_uCombatState = 0;
+    ReleaseStatCache();
+}
+
+void CActor::ResetState()
+{
+    const float now = GetGameTime();
+    m_fNextIdleTime = NextIdleTime();
+    (void)now;
+    m_fSpecialMeter = 0.0f;
+    m_uVictimState = 2;
+    m_uAttacker = 0;
+    m_uTarget = 0;
+    if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RemovePowerupsBulk(this, 0, false);
+    SetState(kSUseSearchPending, false);
+    SetState(kSGunMode, false);
+    SetState(kSInvisible, false);
+    SetState(kSInputIgnored, false);
+    m_uStateByteField = 16;
+    m_pCurrentNode = nullptr;
+    if (m_uBrain) GetAi().ResetBrain(m_uBrain);
+}
+
+float CActor::NextIdleTime() const
+{
+    return GetGameTime() + 30.0f + float(RandomInt(0, 10, true));
 }
 
 void CActor::TeleportTo(const SVec3& origin, const SVec3& angles)
 {
     SetOriginAndAngles(origin, angles);
 }
+
+// ---------------------------------------------------------------------------------------
+// Stat cache
+
+StatCache* CActor::GetStatCache()
+{
+    if (m_pStatCache) return m_pStatCache;
+    CHandlePool<SStatCacheSlot, kPoolSize>& pool = StatCaches();
+    if (SStatCacheSlot* slot = pool.Find(m_uStatCache); slot && slot->m_uOwner == m_uHandle)
+        return m_pStatCache = &slot->m_cache;
+    const int32_t index = pool.Take();
+    if (index < 0) return const_cast<StatCache*>(&NeutralStatCache());
+    SStatCacheSlot* slot = new (pool.Slot(index)) SStatCacheSlot();
+    slot->m_uOwner = m_uHandle;
+    m_uStatCache = pool.HandleAt(index);
+    return m_pStatCache = &slot->m_cache;
+}
+
+void CActor::ReleaseStatCache()
+{
+    if (m_uStatCache == 0 || !m_pStatCache) return;
+    const int32_t index = StatCaches().IndexOfHandle(m_uStatCache);
+    if (index >= 0) StatCaches().Release(index);
+    m_uStatCache = 0;
+    m_pStatCache = nullptr;
+}
+
+float CActor::GetGravityFactor() const
+{
+    const StatCache* cache = m_pStatCache ? m_pStatCache : &NeutralStatCache();
+    return m_fGravityFactor * cache->gravityScale;
+}
+
+float CActor::GetLeaderSizeFactor() const
+{
+    const bool noScale = m_pRecord && m_pRecord->m_pStats && m_pRecord->m_pStats->IsNoLeaderScale();
+    return IsLeader() && !noScale ? 1.28f : 1.0f;
+}
+
+float CActor::GetSizeFactor()
+{
+    float size = GetStatCache()->scaleFactor;
+    size = size < 0.3f ? 0.3f : (size > 2.5f ? 2.5f : size);
+    return GetLeaderSizeFactor() * m_fScaleTarget * size;
+}
+
+// ---------------------------------------------------------------------------------------
+// Casts
 
 CActor* AsActor(CEntity* entity)
 {
@@ -49,4 +292,28 @@ CActor* AsActor(CEntity* entity)
 CActor* GetActor(uint32_t handle)
 {
     return handle ? AsActor(GetEntity(handle)) : nullptr;
+}
+
+namespace
+{
+CEntity* AsKind(CEntity* entity, const char* kind)
+{
+    const IEntityFactory* factory = entity ? FindEntityFactory(kind) : nullptr;
+    return factory && IsEntityOfClass(entity, *factory) ? entity : nullptr;
+}
+} // namespace
+
+CEntity* GetEntityChecked(uint32_t handle)
+{
+    return handle ? AsKind(GetEntity(handle), "ent") : nullptr;
+}
+
+CEntity* AsPickupWeaponEntity(CEntity* entity)
+{
+    return AsKind(entity, "pickupweaponent");
+}
+
+CEntity* AsTileEntity(CEntity* entity)
+{
+    return AsKind(entity, "tileent");
 }

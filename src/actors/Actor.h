@@ -1,42 +1,139 @@
-// The actor as the game session needs it before the actor system exists: a physical entity
-// registered as "actor" with a character, a player index, an AI-control bit and an alive
-// state. The full actor (moves, stats, AI) replaces the inside of this class.
+// The actor: the entity every hero and every enemy is. A physical entity with a character
+// record, a combat state, a stat cache of its powerups' effects, animation layers, a brain
+// handle, a player slot and the scheduled events through which it thinks.
 #pragma once
 #include <cstdint>
 
+#include "actors/AnimTables.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
+#include "quib/string.h"
+
+struct SCharacterRecord;
+struct StatCache;
+
+// Event tags of the actor's own proxies.
+struct ELevelUpEffect
+{
+};
+struct EThinkOne
+{
+};
+struct EDeadThink
+{
+};
+struct EApplyLeaderPowerup
+{
+};
+struct EPlaySkinEffect
+{
+};
+struct EWeaponLoopFX
+{
+};
+struct EResurrection
+{
+};
+// Tags of the proxies shared by all actors.
+struct EUpdateDamageFlash
+{
+};
+struct EDisableDamageFlash
+{
+};
+struct ECheckHealthEnergy
+{
+};
+struct EUpdatePermanentPowerupsSelf
+{
+};
+struct EUpdatePermanentPowerupsTeam
+{
+};
+struct EFirstReputation
+{
+};
+
+// The node to enter (null: find one), the health fraction to come back with, and flag
+// bit 0, which asks the brain for a go-ahead.
+struct CActorResurrectArgs
+{
+    void* m_pNode = nullptr;
+    float m_fFraction = 0.0f;
+    uint8_t m_uFlags = 0;
+};
+
+// The actor's style set: six fight-style layers and their count.
+struct SCombatState
+{
+    static constexpr int32_t kLayers = 6;
+    const void* m_apLayers[kLayers] = {};
+    int32_t m_iLayerCount = kLayers;
+    uint32_t m_uOwner = 0;
+};
 
 class CActor : public CPhysicalEntity
 {
   public:
     static CEntityFactory<CActor, CPhysicalEntity> s_factory;
+    static constexpr int32_t kAnimLayers = 8;
+    static constexpr uint8_t kNoAnimLayer = 255;
+    static constexpr int32_t kLeaderPowerupNone = 13;
+    // The components of a position not set.
+    static constexpr float kUnsetPosition = -1e30f;
+    // At or below this many free actor models nearby actors are refreshed; at or below
+    // kGiveUpModelRoom a new actor gives up.
+    static constexpr int32_t kRefreshModelRoom = 14;
+    static constexpr int32_t kGiveUpModelRoom = 8;
+
+    // State bits: byte index * 8 + bit.
+    enum EStateBit : int32_t
+    {
+        kSAiControl = 0 * 8 + 0,
+        kSLevelUpKeepsNode = 0 * 8 + 2,
+        kSTimedUpdate = 0 * 8 + 4,
+        kSUseSearchPending = 0 * 8 + 5,
+        kSConstructed = 0 * 8 + 6,
+        kSInvisible = 1 * 8 + 6,
+        kSGunMode = 1 * 8 + 7,
+        kSModelHidden = 2 * 8 + 0,
+        kSSpawnExactLocation = 2 * 8 + 3,
+        kSNoAiDisable = 2 * 8 + 4,
+        kSConstructMark = 2 * 8 + 6,
+        kSStopNothing = 2 * 8 + 7,
+        kSInputIgnored = 3 * 8 + 0,
+        kSLeader = 3 * 8 + 1,
+        kSResurrectPending = 3 * 8 + 5,
+        kSStunned = 3 * 8 + 6,
+        kSDecalHidden = 4 * 8 + 1,
+        kSHealthCheckPending = 4 * 8 + 2,
+        kSOwnPowerupUpdatePending = 4 * 8 + 3,
+        kSWeaponStyle = 4 * 8 + 4,
+        kSEventReady = 5 * 8 + 2,
+        kSButtonInput = 5 * 8 + 5,
+        kSSpecialAllowed = 5 * 8 + 6,
+        kSControlA = 6 * 8 + 1,
+        kSControlB = 6 * 8 + 2,
+    };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
-    // Gives the actor's brain back to the AI.
     ~CActor() override;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "actor"; }
+    bool IsActor() const override { return true; }
 
+    // Definition and model.
+    void ReadDefinition(IEntityDef* def);
+    void CreateSkinModel(int32_t skinIndex, const char* skin);
+    bool SetLeaderPowerup(const char* name);
+    void ApplySwimmingStyle();
+    void MakeLeader();
+
+    // Character.
+    SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
-    int32_t GetPlayerIndex() const { return m_iPlayerIndex; }
-    void SetPlayerIndex(int32_t index) { m_iPlayerIndex = index; }
-    bool IsAiControlled() const { return m_bAiControl; }
-    void SetAiControlled(bool on) { m_bAiControl = on; }
-    // Dead when the alive bit is clear and the health is used up.
-    bool IsDead() const { return !m_bAlive && m_fHealth <= 0.0f; }
-    bool IsAlive() const { return !IsDead(); }
-    void Kill()
-    {
-        m_bAlive = false;
-        m_fHealth = 0.0f;
-    }
-    // Enabled actors take part in the zone; a hero is enabled once it has a place.
-    bool IsEnabled() const { return TestFlag(kFlagEnabled); }
-    void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
-    // Puts the actor at the origin with the angles and publishes the move.
-    void TeleportTo(const SVec3& origin, const SVec3& angles);
+    SCombatState* GetCombatState() const { return m_pCombatState; }
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
@@ -50,43 +147,223 @@ class CActor : public CPhysicalEntity
         m_flags.Assign(kFlagInView, visible);
         PublishFlags();
     }
-    // Keeps the actor on the walkable grid (the navigation layer takes over here).
+
+    // Control.
+    int32_t GetPlayerIndex() const { return m_iPlayerSlot; }
+    // A player's slot 0..3 takes the actor out of AI control; -1 hands it back.
+    void SetPlayerIndex(int32_t index)
+    {
+        m_iPlayerSlot = index < 0 || index > 3 ? -1 : index;
+        SetState(kSAiControl, m_iPlayerSlot < 0);
+    }
+    bool IsAiControlled() const { return TestState(kSAiControl); }
+    void SetAiControlled(bool on) { SetState(kSAiControl, on); }
+    bool IsLeader() const { return TestState(kSLeader); }
+    bool IsConstructed() const { return TestState(kSConstructed); }
+    bool TestState(int32_t bit) const { return (m_auState[bit >> 3] >> (bit & 7)) & 1u; }
+    void SetState(int32_t bit, bool on)
+    {
+        const uint8_t mask = uint8_t(1u << (bit & 7));
+        m_auState[bit >> 3] = uint8_t(on ? (m_auState[bit >> 3] | mask) : (m_auState[bit >> 3] & ~mask));
+    }
+    uint8_t GetLeaderPowerupIndex() const { return uint8_t(m_uLeaderByte & 0x0F); }
+    int32_t GetCurrentWeapon() const { return m_iCurrentWeapon; }
+    int32_t GetCounter() const { return m_iCounter; }
+    int32_t GetCoverGroup() const { return m_iCoverGroup; }
+    float GetNextIdleTime() const { return m_fNextIdleTime; }
+    float GetStatsTimeStamp() const { return m_fStatsTimeStamp; }
+    uint32_t GetTarget() const { return m_uTarget; }
+    void SetTarget(uint32_t target) { m_uTarget = target; }
+    uint32_t GetAttacker() const { return m_uAttacker; }
+    int32_t GetDecal() const { return m_iDecal; }
+    uint32_t GetMultipartSet() const { return m_uMultipartSet; }
+    // The game time of now plus 30 to 40 s, when the actor may next play an idle.
+    float NextIdleTime() const;
+
+    // Zone set-up: enabled actors take part in the zone.
+    bool IsEnabled() const { return TestFlag(kFlagEnabled); }
+    void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
+    void TeleportTo(const SVec3& origin, const SVec3& angles);
+    // TODO(collision): puts the actor on the nearest walkable cell of the path grid.
     void SnapToPathGrid() {}
 
-    // Health, energy and the special meter as the character records store and restore them.
-    // TODO(actors): the maxima follow the record's derived stats, and the setters clamp.
-    float GetHealth() const { return m_fHealth; }
-    void SetHealth(float value) { m_fHealth = value; }
-    float GetMaxHealth() const { return m_fMaxHealth; }
-    float GetEnergy() const { return m_fEnergy; }
-    void SetEnergy(float value) { m_fEnergy = value; }
-    float GetMaxEnergy() const { return m_fMaxEnergy; }
-    void SetMaxima(float health, float energy)
+    // Health, energy, the special meter and death.
+    void SetHealth(float value, bool flag) override;
+    void SetHealth(float value) { SetHealth(value, false); }
+    void SetEnergy(float value) override { CPhysicalEntity::SetEnergy(value); }
+    bool IsInvulnerable() override;
+    void SetMaxHealth(float value) { m_fMaxHealth = value; }
+    void SetMaxEnergy(float value) { m_fMaxEnergy = value; }
+    void SetDamageClass(uint8_t value) { m_uStructure = value < 2 ? value : 2; }
+    void MakeDamageImmune() { m_uStructure = 2; }
+    void SetHeaviness(uint8_t value) { m_uHeaviness = value < 3 ? value : 3; }
+    void RefreshHealthEnergyLimits();
+    float SetSpecialMeter(float value);
+    float GetSpecialMeter() const { return m_fSpecialMeter; }
+    // Dead when not undying and the health is used up.
+    bool IsDead() const { return !IsUndying() && m_fHealth <= 0.0f; }
+    bool IsAlive() const { return !IsDead(); }
+    // Sets the health to 0; the death sequence runs at the next settle.
+    void Kill() { m_fHealth = 0.0f; }
+    // The death check of the settle: a dead actor dies instead of settling.
+    void Settle(int32_t reason);
+    void Die(uint32_t killer, bool flag);
+    // A level change reaches the actor's maxima and its level-up effect.
+    void ApplyLevelStats();
+
+    // Stat cache.
+    StatCache* GetStatCache();
+    void ReleaseStatCache();
+    bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
+    float GetGravityFactor() const;
+    float GetSizeFactor();
+    float GetLeaderSizeFactor() const;
+    void SetScaleTarget(float factor) { m_fScaleTarget = factor; }
+
+    // Scheduling.
+    virtual bool ScheduleThink(float delay);
+    virtual void CancelThink() { m_thinkEvent.Cancel(); }
+    virtual bool ScheduleDeadThink(float delay);
+    virtual bool ScheduleFirstReputation(float delay);
+    virtual void StartDamageFlash(float delay);
+    virtual void EmptyHook() {}
+    virtual bool ScheduleTeamPowerupUpdate(float delay);
+    virtual bool ScheduleHealthEnergyCheck(float delay);
+    virtual bool ScheduleResurrection(float delay, int32_t soundId, float fraction, uint8_t flag, void* node,
+                                      bool force);
+    virtual bool ScheduleLevelUpEffect(float delay);
+    bool StartSkinEffect();
+    bool IsThinkPending() const { return m_thinkEvent.IsPending(); }
+    bool IsLevelUpPending() const { return m_levelUpEvent.IsPending(); }
+    static bool IsTeamUpdatePending();
+    // Test access: how often the think and the team update ran.
+    uint32_t GetThinkCount() const { return m_uThinkCount; }
+    static uint32_t GetTeamUpdateCount();
+
+    // Handlers.
+    void OnEvent(const ELevelUpEffect&);
+    void OnEvent(const EThinkOne&);
+    void OnEvent(const EDeadThink&);
+    void OnEvent(const EApplyLeaderPowerup&);
+    void OnEvent(const EPlaySkinEffect&);
+    void OnEvent(const EWeaponLoopFX&) {}
+    void OnEvent(const EResurrection&, const CActorResurrectArgs& args);
+    void OnEvent(const EUpdateDamageFlash&);
+    void OnEvent(const EDisableDamageFlash&);
+    void OnEvent(const ECheckHealthEnergy&);
+    void OnEvent(const EUpdatePermanentPowerupsSelf&);
+    void OnEvent(const EUpdatePermanentPowerupsTeam&);
+    void OnEvent(const EFirstReputation&);
+
+    // Animation layers: the table index of each of the eight motion layers.
+    uint8_t GetAnimLayer(int32_t layer) const
     {
-        m_fMaxHealth = health;
-        m_fMaxEnergy = energy;
+        return layer >= 0 && layer < kAnimLayers ? m_auAnimLayers[layer] : kNoAnimLayer;
     }
-    float GetSpecialMeter() const { return m_fSpecial; }
-    void SetSpecialMeter(float value) { m_fSpecial = value; }
-    // TODO(actors): a level change reaches the actor's maxima and its level-up effect.
-    void ApplyLevelStats() {}
-    // TODO(actors): schedules the one-time reputation event after the delay.
-    void ScheduleFirstReputation(float) {}
+    // Binds the layer to the animation table of the set under the category (24: the
+    // layer's own); an empty set leaves the layer empty. False for a layer outside 0..7.
+    bool SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode = 1);
+    void ClearAnimLayers();
+    // The layers from the character and the shared "common" sets.
+    void LoadAnimLayers();
+    // The first bound layer's motion for the id and that layer's table index; 255 when no
+    // layer has one (the output then 65535, or 0 when no table was consulted).
+    uint8_t FindAnimInTables(int32_t animId, uint16_t* out) const
+    {
+        // The layers' combination resolved once for every id; the walk serves the rest.
+        if (uint32_t(animId) < uint32_t(kAnimIdCount) && m_uResolvedGeneration == GetAnimTablesGeneration())
+            if (const SResolvedAnimLayers* resolved = GetResolvedAnimLayers(m_iResolvedLayers))
+            {
+                if (out) *out = resolved->m_auMotion[animId];
+                return resolved->m_auTable[animId];
+            }
+        return FindAnimInTablesSlow(animId, out);
+    }
+    // The locomotion speed (0 walk .. 6 strafe right) of the first layer that has one.
+    float GetAnimTableParam(int32_t index) const;
 
   private:
+    uint8_t FindAnimInTablesSlow(int32_t animId, uint16_t* out) const;
+    void ResetState();
+    void ApplyTeam(int32_t team);
+    bool IsHeroSide() const;
+    void ReadWeapon(IEntityDef* def);
+
+    COnlyOneEvent<CActor, ELevelUpEffect> m_levelUpEvent;
+    COnlyOneEvent<CActor, EThinkOne> m_thinkEvent;
+    COnlyOneEvent<CActor, EDeadThink> m_deadThinkEvent;
+    COnlyOneEvent<CActor, EApplyLeaderPowerup> m_leaderPowerupEvent;
+    COnlyOneEvent<CActor, EPlaySkinEffect> m_skinEffectEvent;
+    COnlyOneEvent<CActor, EWeaponLoopFX> m_weaponLoopEvent;
+    COnlyOneEventArgs<CActor, EResurrection, CActorResurrectArgs> m_resurrectEvent;
+    int32_t m_iDecal = -1;
+    SCharacterRecord* m_pRecord = nullptr;
     handle_str<0> m_character;
-    int32_t m_iPlayerIndex = -1;
-    bool m_bAiControl = false;
-    bool m_bAlive = true;
-    float m_fHealth = 1.0f;
-    float m_fMaxHealth = 1.0f;
-    float m_fEnergy = 0.0f;
-    float m_fMaxEnergy = 0.0f;
-    float m_fSpecial = 0.0f;
+    SCombatState* m_pCombatState = nullptr;
+    uint32_t m_uCombatState = 0;
+    const void* m_pCurrentNode = nullptr;
+    const void* m_pPreviousNode = nullptr;
+    uint32_t m_uMultipartSet = 0;
+    uint32_t m_uTarget = 0;
+    uint32_t m_uPath = 0;
+    float m_fStatsTimeStamp = 0.0f;
+    SVec3 m_vMoveDestination;
+    float m_fSpecialMeter = 0.0f;
+    int32_t m_iPlayerSlot = -1;
+    float m_fNodeSpeed = 1.0f;
+    int32_t m_iSoundSet = -1;
+    int32_t m_iCoverGroup = 0;
+    uint32_t m_uStatCache = 0;
+    StatCache* m_pStatCache = nullptr;
+    uint32_t m_uPlayerControl = 0;
+    uint16_t m_auRememberedAnims[3] = {0xFFFF, 0xFFFF, 0xFFFF};
+    uint8_t m_uLeaderByte = kLeaderPowerupNone;
+    uint8_t m_uStateByteField = 0;
+    handle_str<3> m_smartOutScript;
+    uint8_t m_auState[7] = {};
+    uint8_t m_auAnimLayers[kAnimLayers];
+    // The shared lookup of the layers' combination and the tables' generation it is of.
+    mutable int32_t m_iResolvedLayers = -1;
+    mutable uint32_t m_uResolvedGeneration = 0;
+    quib::string_vs<32> m_weaponDisplayName;
+    int32_t m_iCurrentWeapon = -1;
+    float m_fNextIdleTime = 0.0f;
+    uint32_t m_uAttacker = 0;
+    int32_t m_iCounter = 0;
+    float m_fScaleRate = 0.0f;
+    float m_fScaleTarget = 1.0f;
+    float m_afWeaponValues[2] = {};
+    int32_t m_aiFlyingFx[3] = {};
+    uint8_t m_auFlyingFxLevels[3] = {};
+    int32_t m_iFootstepFx = 0;
+    uint16_t m_uVictimState = 0;
     uint32_t m_uBrain = 0;
+    uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
 };
 
-// The actor an entity is, or null.
+// The actor an entity is, or null; the casts test the class bits of the entity's factory.
 CActor* AsActor(CEntity* entity);
 CActor* GetActor(uint32_t handle);
+CEntity* GetEntityChecked(uint32_t handle);
+CEntity* AsPickupWeaponEntity(CEntity* entity);
+CEntity* AsTileEntity(CEntity* entity);
+
+// The pools' test access: combat states and stat caches in use, and the shared neutral
+// stat cache handed out while the pool is full.
+int32_t GetCombatStatesInUse();
+int32_t GetStatCachesInUse();
+const StatCache* GetNeutralStatCache();
+// Test access: the index of the leader powerup table's name, -1 for none.
+int32_t FindLeaderPowerup(const char* name);
+// The name of a row of the leader powerup table, null outside 0..12.
+const char* GetLeaderPowerupName(int32_t index);
+
+class IActorMotionLayer;
+// The model side's motion layers that animation tables are built from (null: none).
+void SetActorMotionLayers(IActorMotionLayer* layers);
+
+// Installs the actors' answers to the player-slot and combat queries (done at start-up).
+void InstallActorServices();
+// Actors of the enemy teams that are alive.
+int32_t CountLivingEnemies();

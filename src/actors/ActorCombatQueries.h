@@ -67,6 +67,15 @@ class IActorCombatQueries
         if (second) *second = 0.0f;
         return 0.0f;
     }
+    // The victim states and character facts that powerup scopes test.
+    virtual bool IsStunned(const CPhysicalEntity*) { return false; }
+    virtual int32_t GetBleedCount(const CPhysicalEntity*) { return 0; }
+    // The duration factor of the current animation, 1.0 when none plays.
+    virtual float GetAnimDuration(const CPhysicalEntity*) { return 1.0f; }
+    virtual bool IsLyingDown(const CPhysicalEntity*) { return false; }
+    virtual bool IsFrozen(const CPhysicalEntity*) { return false; }
+    virtual const char* GetCharacterName(const CPhysicalEntity*) { return ""; }
+    virtual bool HasGroupBit(const CPhysicalEntity*, int32_t) { return false; }
 };
 
 // The installed queries, the null ones unless another was installed.

@@ -186,26 +186,6 @@ void StartUp(int argc, char** argv)
     RefuseIfUnavailable(!platformOk);
 }
 
-namespace
-{
-// The living actors of the enemy teams (30 and 31) in the zone.
-int32_t CountLiveEnemies()
-{
-    IWorld* world = GetWorld();
-    if (!world) return 0;
-    int32_t count = 0;
-    for (int32_t index = 0; index < SEntitySet::kBits; ++index)
-    {
-        if (!world->GetFlagSet(kFlagTeamEnemy).Test(index) &&
-            !world->GetFlagSet(kFlagTeamAltEnemy).Test(index))
-            continue;
-        const CActor* actor = AsActor(world->GetEntityByIndex(index));
-        if (actor && actor->IsAlive()) ++count;
-    }
-    return count;
-}
-} // namespace
-
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
@@ -213,7 +193,7 @@ void PrintStatusLine(int second, unsigned frames)
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
            frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), int(CountLiveEnemies()), double(GetGame()->GetFrameTime()));
+           int(GetGameObject().GetHeroCount()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()));
     fflush(stdout);
 }
 

@@ -191,7 +191,21 @@ struct SCharacterRecord
     // The name of power slot 0..3; the empty text for any other slot.
     const char* GetPowerName(int32_t slot) const;
     void SetNpcLevel(int32_t level);
-    void ScaleTalentBonusRanks() {} // TODO(characters): bonus ranks of the vorkan talents (derived formulas)
+    // TODO(characters): the bonus ranks of type-0 and type-1 talents follow the effective
+    // level once the talent system knows talent types and granted bonus ranks.
+    void ScaleTalentBonusRanks() {}
+    // Derived stats. With an actor its stat cache's effects count; the bonus out receives
+    // how much they added.
+    int32_t GetAttributeTotal(int32_t attribute, CActor* actor, bool flag, int32_t* bonus) const;
+    int32_t GetStrengthTotal(bool flag, CActor* actor, int32_t* bonus) const { return GetAttributeTotal(0, actor, flag, bonus); }
+    int32_t GetBodyTotal(bool flag, CActor* actor, int32_t* bonus) const { return GetAttributeTotal(1, actor, flag, bonus); }
+    int32_t GetMindTotal(bool flag, CActor* actor, int32_t* bonus) const { return GetAttributeTotal(2, actor, flag, bonus); }
+    float ComputeMaxHealth(bool flag, CActor* actor, int32_t* bonus) const;
+    float ComputeMaxEnergy(bool flag, CActor* actor, int32_t* bonus) const;
+    float GetStrengthDamageScale(bool flag, CActor* actor) const;
+    float GetAttributeScale(bool flag, CActor* actor) const;
+    float GetMindPowerScale(bool flag, CActor* actor) const;
+    int32_t GetRevivePrice() const;
     void RecomputeTalentValues(const CActor*) { m_uFlagsB = uint8_t(m_uFlagsB & ~kFlagB_TalentValuesStale); }
     void DetachPowerups(CActor*) {} // TODO(characters): takes the record's granted powerups off its actors
     int32_t GetControllingPlayer(bool allowNone) const;

@@ -11,6 +11,7 @@
 #include "ai/PatternManager.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/Races.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 #include "game/map/ZoneInfoSystem.h"
@@ -58,8 +59,6 @@ constexpr const char* kAiClasses[] = {"brawler",     "artillery", "affector",   
                                       "wardrix",     "flynonav",  "genericranged", "genericrangednostraffe",
                                       "rangedenemy", "teleporter"};
 constexpr const char* kComboLevels[] = {"basic", "veryeasy", "easy", "medium", "hard", "popup", "popsmash"};
-constexpr const char* kRaces[] = {"none",   "human",  "mutant", "robot", "wardrix",
-                                  "ossric", "shadow", "astral", "vyrn",  "velbrand"};
 
 struct SBoltOnSlotName
 {
@@ -358,7 +357,7 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
 
 bool ApplyRace(SCharacterRecord& record, const char* race)
 {
-    const int32_t bit = IndexIn(race, kRaces, 10, false);
+    const int32_t bit = LookupRaceByName(race);
     if (bit < 0) return false;
     record.m_uRaceMask = uint16_t(record.m_uRaceMask | (1u << bit));
     return true;

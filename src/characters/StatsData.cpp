@@ -105,7 +105,7 @@ bool CStatsHero::RestoreActorState(CActor* actor) const
     if (!actor) return false;
     if (m_saved.m_uStoredFlags & 2)
     {
-        // TODO(actors): the maxima are recomputed from the record with the actor's powerups.
+        actor->RefreshHealthEnergyLimits();
         bool keepValues = false;
         const int32_t player = m_saved.m_iPlayer;
         if (player >= 0)

@@ -13,6 +13,7 @@
 #include "core/data/XmlbDocument.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
+#include "render/Model.h"
 
 namespace
 {
@@ -427,6 +428,16 @@ IEntityDefinitions* GetEntityDefinitions()
     return g_pDefinitions;
 }
 
+namespace
+{
+bool g_bForceActorSpawn = false;
+} // namespace
+
+void SetForceActorSpawn(bool on)
+{
+    g_bForceActorSpawn = on;
+}
+
 CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
                      int16_t stateSlot)
 {
@@ -437,6 +448,17 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
     const char* className = def->GetString("classname", nullptr);
     GetClient()->RenderFrame(0);
     const char* name = instanceName && instanceName[0] ? instanceName : className;
+    if (className && std::strcmp(className, "actor") == 0)
+    {
+        // Actors need a skinned model: refused unless more than 9 still fit or a forced
+        // spawn (a minion) was asked for.
+        if (GetModelRoom(GetActorModelPolicy()) <= 9 && !g_bForceActorSpawn)
+        {
+            // TODO(actors): CActor::ProcessAllActors (false, false) refreshes the actors.
+            return nullptr;
+        }
+        g_bForceActorSpawn = false;
+    }
     GetClient()->RenderFrame(0);
     IEntityFactory* factory = FindEntityFactory(className);
     GetClient()->RenderFrame(0);

@@ -148,6 +148,8 @@ class CEntityDefinitions final : public IEntityDefinitions
 // The definitions, built on first use in game memory; null when that memory is missing.
 IEntityDefinitions* GetEntityDefinitions();
 
+// The one-shot flag that admits the next actor spawn whatever the model room.
+void SetForceActorSpawn(bool on);
 // Creates an entity from a definition: null when the definition is unknown or the entity
 // cannot be made. An empty instance name names the entity after its classname.
 CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,

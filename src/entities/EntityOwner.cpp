@@ -5,12 +5,8 @@
 
 #include "entities/GameEntity.h"
 #include "game/session/Game.h"
+#include "powerups/Affecter.h"
 #include "powerups/PowerupSystem.h"
-
-namespace
-{
-constexpr int32_t kAffectTeamSwitch = 87;
-} // namespace
 
 bool IsRegisteredHintType(uint8_t type)
 {
@@ -66,7 +62,7 @@ void CGameEntity::ClearOneShotHint()
 
 bool CGameEntity::UpdateTeamSwitch()
 {
-    const bool switched = GetPowerupSystem()->GetAffectValueRounded(this, kAffectTeamSwitch) != 0;
+    const bool switched = GetPowerupSystem()->GetAffectValueRounded(this, kAttrTeamSwitch) != 0;
     if (switched == ((m_uState & kStateTeamSwitched) != 0)) return false;
     SetTeamSwitched(switched);
     return true;

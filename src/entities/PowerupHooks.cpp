@@ -69,7 +69,7 @@ void CGameEntity::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& 
     IPowerupSystem* powerups = GetPowerupSystem();
     SPowerupHandle at = powerups->GetFirstAttached(m_powerupList);
     if (!powerups->IsAttachedValid(at)) return;
-    if ((m_uState3 & kS3Charged) && trigger == kTriggerOnActivate) return;
+    if ((m_uState3 & kS3Charged) && trigger == kPowerupDeactivate) return;
     for (int32_t walked = 0; walked < kMaxListWalk && powerups->IsAttachedValid(at); ++walked)
     {
         const SPowerupHandle definition = powerups->GetDefinitionOf(at);

@@ -5,6 +5,7 @@
 
 #include "combat/CombatNodeTriggers.h"
 #include "powerups/PowerupSystem.h"
+#include "powerups/PowerupTrigger.h"
 
 struct EAttachPowerup
 {
@@ -59,16 +60,3 @@ struct SPowerupDescriptionList
     int32_t m_iCount;
 };
 
-// Trigger ids the powerups name.
-enum EPowerupTrigger : int32_t
-{
-    kTriggerOnActivate = 1,
-    kTriggerOnDeactivate = 2,
-    kTriggerOnDeath = 3,
-    kTriggerOnDamage = 4,
-    kTriggerOnAttemptHit = 5,
-    kTriggerOnHurtAttempt = 6,
-    kTriggerOnHurt = 7,
-    kTriggerOnHurtCritical = 8,
-    kTriggerOnHurtNonCritical = 9,
-};

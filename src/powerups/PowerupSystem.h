@@ -7,6 +7,7 @@
 
 class CGameEntity;
 struct SAttackInfo;
+struct StatCache;
 
 // How an affecter combines into a sum: added, multiplied, the largest, the smallest.
 enum EAffectType : int32_t
@@ -70,8 +71,16 @@ class IPowerupSystem
     // True when an attached powerup of the entity has an affecter of the attribute that
     // applies to the attack record (or none).
     virtual bool HasPowerupMatching(const CGameEntity*, int32_t, const SAttackInfo*) { return false; }
+    // Rebuilds the cache from the entity's attached powerups and makes the entity its owner.
+    virtual void RecomputeStatCacheFor(CGameEntity*, StatCache*) {}
+    // Removes the entity's attached powerups made from the named definition.
+    virtual void RemovePowerupsByDef(CGameEntity*, const char*) {}
+    // Adds the powerup definition of that name to the entity, with no source.
+    virtual void AddPowerupByName(CGameEntity*, const char*) {}
 };
 
 IPowerupSystem* GetPowerupSystem();
 // Installs the system (null: the null system again).
 void SetPowerupSystem(IPowerupSystem* system);
+// Installs the powerup system over the manager's pools (at class registration).
+void InstallPowerupDefinitionSystem();

@@ -214,13 +214,35 @@ void ClearNullScenes()
     g_iSceneCount = 0;
 }
 
-bool CanCreateModel(const SModelPolicyBase&)
+namespace
 {
-    return GetPool().m_iUsed < kModelCapacity;
+int32_t g_iActorCapacity = kActorModelCapacity;
+int32_t g_iActorModels = 0;
+} // namespace
+
+void SetActorModelCapacity(int32_t capacity)
+{
+    g_iActorCapacity = capacity < 0 ? 0 : capacity;
+}
+
+int32_t GetModelRoom(const SModelPolicyBase& policy)
+{
+    const int32_t shared = kModelCapacity - GetPool().m_iUsed;
+    if (policy.m_eKind != SModelPolicyBase::kActor) return shared;
+    const int32_t actors = g_iActorCapacity - g_iActorModels;
+    const int32_t room = actors < shared ? actors : shared;
+    return room > 0 ? room : 0;
+}
+
+bool CanCreateModel(const SModelPolicyBase& policy)
+{
+    return GetModelRoom(policy) > 0;
 }
 
 IModel* CreateModel(const SModelPolicyBase& policy)
 {
+    if (!CanCreateModel(policy)) return nullptr;
+    if (policy.m_eKind == SModelPolicyBase::kActor) ++g_iActorModels;
     SModelPool& pool = GetPool();
     for (int32_t i = 0; i < kModelCapacity; ++i)
         if (!pool.m_abUsed[i])
@@ -238,6 +260,7 @@ void ReleaseModel(IModel*& model)
     if (slot >= 0)
     {
         SModelPool& pool = GetPool();
+        if (model->GetPolicy().m_eKind == SModelPolicyBase::kActor) --g_iActorModels;
         static_cast<CNullModel*>(model)->~CNullModel();
         pool.m_abUsed[slot] = false;
         --pool.m_iUsed;

@@ -114,6 +114,12 @@ void ClearNullScenes();
 // The model manager over a pool of kModelCapacity models.
 constexpr int32_t kModelCapacity = 1024;
 bool CanCreateModel(const SModelPolicyBase& policy);
+// How many more models of the policy fit: for the actor policy the actor pool's free
+// slots (at most the shared pool's), for the others the shared pool's.
+int32_t GetModelRoom(const SModelPolicyBase& policy);
+// The actor model pool's size (a setting; tests run it low). Default kActorModelCapacity.
+constexpr int32_t kActorModelCapacity = 48;
+void SetActorModelCapacity(int32_t capacity);
 // Null when the pool is full.
 IModel* CreateModel(const SModelPolicyBase& policy);
 // Destroys the model (taking it out of the scene first) and clears the pointer.

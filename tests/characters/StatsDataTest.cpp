@@ -173,7 +173,8 @@ TEST(StatsData, AStoredBlockFromOutsideIsChecked)
 TEST(StatsData, RestoringTheStoredStateKeepsTheActorWithinItsMaxima)
 {
     CActor actor(0, "hero", nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    actor.SetMaxima(420.0f, 50.0f);
+    actor.SetMaxHealth(420.0f);
+    actor.SetMaxEnergy(50.0f);
     actor.SetPlayerIndex(1);
     CStatsHero hero;
     EXPECT_TRUE(hero.RestoreActorState(&actor)); // nothing stored: nothing changes

@@ -72,9 +72,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "plate_crate",   "lift_crate",     "target_crate",    "gate_trigger",    "sliding_gate",
         "once_trigger",  "tip_trigger",    "swing_door",      "companion_hold",  "gate_relay",
         "wind_mark",     "hole_mark",      "level_push",      "launch_pad",      "black_hole",
-        "demo_shot",     "demo_money",     "demo_gear",       "demo_health_orb", "demo_energy_orb",
-        "demo_chest",    "chest_trigger",  "demo_enemy_chest", "enemy_chest_trigger",
-        "link_to_landing"};
+        "demo_shot",     "grunt_1",        "grunt_2",         "warden_1",        "demo_money",
+        "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
+        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

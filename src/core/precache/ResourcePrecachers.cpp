@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "actors/AnimTables.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "combat/nodes/CombatStyles.h"
@@ -216,6 +217,7 @@ void CXmlSharedAnimsPrecacher::Precache(const char* name) const
     char base[256];
     CopyCut(base, StripExtension(name));
     LoadIntoXmlCache(base, GetPrecacheCategory());
+    LoadActorAnimData();
 }
 
 void CXmlSharedPowerupsPrecacher::Precache(const char* name) const

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/AnimTables.h"
 #include "ai/IAI.h"
 #include "ai/PatternManager.h"
 #include "app/Client.h"
@@ -48,6 +49,7 @@
 #include "input/Input.h"
 #include "online/Achievements.h"
 #include "online/ProfileInfo.h"
+#include "powerups/PowerupAllocation.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
@@ -379,7 +381,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     if (IWorld* world = GetWorld()) world->Clear();
-    // TODO(actors): the animation table's records are cleared (AnimTableRecord::Clear).
+    ClearAnimTables();
     // TODO(characters): CInventorySystem::ClearZoneItems; CTalentSystem::ApplyForSlot(12).
     Frame();
 
@@ -402,7 +404,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetCombatHandlerDataSystem().ClearAll();
     Frame();
 
-    // TODO(powerups): CPowerupAllocation::ReleaseZoneEntries.
+    // The powerup definitions go (their names live in the entity-name pool) and the
+    // characters' passive powerups are attached again.
+    GetPowerupAllocation().ResetPowerupDefs();
     // Every style is released and unloaded before the pool that holds their names goes.
     GetCombatStyles().ReleaseAll();
     GetCombatStyles().UnloadAllStyles();

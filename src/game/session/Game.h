@@ -49,6 +49,8 @@ class IGame
     // The saved game state record, null when there is no game object.
     virtual SGameState* GetSavedState() { return nullptr; }
     virtual uint32_t GetDifficulty() const { return 1; }
+    // The player slot whose hero has the character name, -1 for none.
+    virtual int32_t FindPlayerByName(const char*) const { return -1; }
     // The zone's floor height; entities below it die.
     virtual float GetReviveValue() const { return -1e30f; }
     // The hint icon table: an icon model floated over an entity for a hint type, and its

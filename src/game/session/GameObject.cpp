@@ -1,6 +1,8 @@
 // The game object: construction, start-up and shut-down, the new-game reset, game time,
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
+#include "actors/Actor.h"
+#include "powerups/StatCache.h"
 #include "game/session/GameCheats.h"
 
 #include <cmath>
@@ -362,9 +364,12 @@ float CGame::CombineTimeFactors(const float* factors, int32_t count)
 
 float CGame::GetEffectiveTimeScale()
 {
-    // TODO(characters): the heroes' time factors from their stat caches; until then every
-    // hero runs at full speed.
-    return CombineTimeFactors(nullptr, 0) * m_fSlowFactor;
+    // Each hero's game-speed factor from its stat cache.
+    float factors[kPlayers];
+    int32_t n = 0;
+    for (int32_t i = 0; i < m_iHeroCount && n < kPlayers; ++i)
+        if (CActor* actor = GetActor(m_auHeroes[i])) factors[n++] = actor->GetStatCache()->gameSpeed;
+    return CombineTimeFactors(factors, n) * m_fSlowFactor;
 }
 
 void CGame::LockControls(float duration, int32_t player)

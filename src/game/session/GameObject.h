@@ -320,7 +320,7 @@ class CGame final : public IGame
     int32_t GetHeroes(uint32_t (&out)[kPlayers], int32_t player) const;
     // Heroes, controllers and characters of the player slots.
     void ChangeActivatingHero(int32_t player, handle_str<0> character);
-    int32_t FindPlayerByName(const char* name) const;
+    int32_t FindPlayerByName(const char* name) const override;
     int32_t ClassifyName(const char* name) const;
     void ResetPlayerSlots();
     // Moves the characters down over empty slots (their slot players with them), then

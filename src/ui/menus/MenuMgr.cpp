@@ -8,6 +8,7 @@
 void CMenuMgr::Init()
 {
     RegisterUICommands();
+    LoadColorTable();
     m_bInitialised = true;
 }
 

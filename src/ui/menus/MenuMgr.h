@@ -46,6 +46,7 @@ class CMenuMgr final : public IMenuMgr
 {
   public:
     static constexpr int kNameSize = 64;
+    static constexpr int kColorCount = 99;
 
     void Init() override;
     void Shutdown() override;
@@ -97,6 +98,12 @@ class CMenuMgr final : public IMenuMgr
         m_iViewHeight = height;
     }
     const char* GetViewImage() const { return m_szViewImage; }
+
+    // The colour table (MenuColors.cpp): read once at start-up; a colour by id as red,
+    // green, blue and alpha in one buffer that the next call overwrites (an id above 98
+    // leaves the buffer as it was).
+    void LoadColorTable();
+    const float* GetColor(uint32_t id, float saturation, float value);
 
     bool IsInitialised() const { return m_bInitialised; }
     bool GetDebugMenus() const { return m_bDebugMenus; }

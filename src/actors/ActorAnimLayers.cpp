@@ -1,0 +1,123 @@
+// The actor's eight animation layers: binding each to a shared animation table, and the
+// lookup of an animation id through them.
+#include "actors/Actor.h"
+#include "actors/AnimTables.h"
+#include "characters/CharacterRecord.h"
+#include "core/Text.h"
+#include "game/map/Map.h"
+#include "game/session/Game.h"
+
+namespace
+{
+IActorMotionLayer* g_pMotionLayers = nullptr;
+
+// The category that category 24 stands for in each layer.
+int32_t LayerCategory(int32_t layer)
+{
+    switch (layer)
+    {
+    case 0:
+    case 1:
+        return 2;
+    case 3:
+        // TODO(game): CGame::ClassifyName of the record's name gives the character's category.
+        return 3;
+    case 7:
+        return 12;
+    default:
+        return 3;
+    }
+}
+} // namespace
+
+void SetActorMotionLayers(IActorMotionLayer* layers)
+{
+    g_pMotionLayers = layers;
+}
+
+bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t)
+{
+    if (layer < 0 || layer >= kAnimLayers) return false;
+    m_auAnimLayers[layer] = kNoAnimLayer;
+    m_uResolvedGeneration = 0;
+    if (!set || !set[0]) return true;
+    if (!GetModel() && !g_pMotionLayers) return false;
+    if (category == 24) category = LayerCategory(layer);
+    // TODO(render): modes 0 and 2 prefer the set's character variants the motion cache
+    // holds, and the model's motion layer is bound to the key.
+    char key[160];
+    FormatToStringBuffer(key, int32_t(sizeof(key)), "%i:%s", category, set);
+    m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers, layer, key);
+    return true;
+}
+
+void CActor::ClearAnimLayers()
+{
+    for (uint16_t& id : m_auRememberedAnims)
+        id = 0xFFFF;
+    for (int32_t i = 0; i < kAnimLayers; ++i)
+        SetAnimLayer(i, nullptr, 24);
+}
+
+void CActor::LoadAnimLayers()
+{
+    ClearAnimLayers();
+    if (m_pRecord && m_pRecord->m_pStats)
+    {
+        // TODO(characters): the stat data's "characteranims" set loads layers 3 and 2.
+    }
+    // TODO(combat/nodes): fight-style layers 2 and 5 load layers 4, 1 and 0.
+    SetAnimLayer(6, "common", 24, 0);
+    if (!GetMap().IsNonCombatZone()) SetAnimLayer(5, "common_combat", 3, 0);
+    // TODO(game): the zone's animation set (CMap::GetZoneTitle) loads layer 7.
+}
+
+uint8_t CActor::FindAnimInTablesSlow(int32_t animId, uint16_t* out) const
+{
+    if (uint32_t(animId) < uint32_t(kAnimIdCount))
+    {
+        if (m_uResolvedGeneration != GetAnimTablesGeneration())
+        {
+            m_iResolvedLayers = ResolveAnimLayers(m_auAnimLayers);
+            m_uResolvedGeneration = GetAnimTablesGeneration();
+        }
+        if (const SResolvedAnimLayers* resolved = GetResolvedAnimLayers(m_iResolvedLayers))
+        {
+            if (out) *out = resolved->m_auMotion[animId];
+            return resolved->m_auTable[animId];
+        }
+    }
+    // Outside the ids, or with the combinations' store full: walk the layers.
+    uint16_t motion = 0;
+    const int32_t count = GetAnimTableCount();
+    const AnimTableRecord* records = GetAnimTableRecords();
+    for (int32_t layer = 0; layer < kAnimLayers; ++layer)
+    {
+        const uint8_t b = m_auAnimLayers[layer];
+        if (b >= count) continue; // 255 (none) is never below the count
+        const AnimTableRecord& record = records[b];
+        if (uint32_t(animId) >= uint32_t(record.m_iCount)) continue;
+        motion = record.m_auEntries[animId];
+        if (motion < kNoMotion)
+        {
+            if (out) *out = motion;
+            return b;
+        }
+    }
+    if (out) *out = motion;
+    return kNoAnimLayer;
+}
+
+float CActor::GetAnimTableParam(int32_t index) const
+{
+    if (index < 0 || index >= kLocomotionSpeeds) return 0.0f;
+    const int32_t count = GetAnimTableCount();
+    for (int32_t layer = 0; layer < kAnimLayers; ++layer)
+    {
+        const uint8_t b = m_auAnimLayers[layer];
+        if (b == kNoAnimLayer || b >= count) continue;
+        const float speed = GetAnimTableRecord(b)->m_afSpeeds[index];
+        if (speed != 0.0f) return speed;
+    }
+    return 0.0f;
+}

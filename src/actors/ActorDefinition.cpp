@@ -1,0 +1,187 @@
+// The actor's definition keys: character, team, removal, skin and model, leader and
+// weapon; the leader powerup table.
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "core/Random.h"
+#include "core/Text.h"
+#include "entities/EntityDefinitions.h"
+#include "game/map/Map.h"
+#include "game/session/Game.h"
+#include "render/Model.h"
+
+namespace
+{
+const char* const kLeaderPowerups[CActor::kLeaderPowerupNone] = {
+    "ldr_shared_damage", "ldr_shared_speed",  "ldr_shared_elemental", "ldr_shared_drain", "ldr_shared_altered",
+    "ldr_health_regen",  "ldr_leech_invuln",  "ldr_shared_invuln",    "ldr_need_finisher", "ldr_need_popup",
+    "ldr_need_knockback", "ldr_regen_finisher", "ldr_2vuln",
+};
+} // namespace
+
+const char* GetLeaderPowerupName(int32_t index)
+{
+    return index >= 0 && index < CActor::kLeaderPowerupNone ? kLeaderPowerups[index] : nullptr;
+}
+
+int32_t FindLeaderPowerup(const char* name)
+{
+    for (int32_t i = 0; name && i < CActor::kLeaderPowerupNone; ++i)
+        if (strcasecmp(kLeaderPowerups[i], name) == 0) return i;
+    return -1;
+}
+
+bool CActor::IsHeroSide() const
+{
+    if (TestFlag(kFlagTeamHero)) return true;
+    return (GetStateByte() & kStateTeamSwitched) && (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy));
+}
+
+void CActor::ApplyTeam(int32_t team)
+{
+    SetTeam(team);
+}
+
+void CActor::ReadDefinition(IEntityDef* def)
+{
+    if (!def) return;
+    const char* character = def->GetString("character", nullptr);
+    if (!character) character = def->GetString("name", nullptr);
+    if (character)
+    {
+        // An unknown name leaves what the roster gives (the "default" record, or none).
+        m_pRecord = GetCharacters().GetRecordByName(character, -1);
+        char lower[64];
+        strcpy_Safe(lower, character, int32_t(sizeof(lower)));
+        StrLower(lower);
+        m_character.Assign(lower);
+    }
+    if (const char* script = def->GetString("smartoutreplacementscript", nullptr))
+        m_smartOutScript = handle_str<3>(script);
+    if (m_pRecord)
+    {
+        int32_t bonus = 0;
+        m_fMaxHealth = m_pRecord->ComputeMaxHealth(false, this, &bonus);
+        SetHealth(m_fMaxHealth - float(bonus));
+        bonus = 0;
+        m_fMaxEnergy = m_pRecord->ComputeMaxEnergy(false, this, &bonus);
+        SetEnergy(m_fMaxEnergy - float(bonus));
+        m_fHealthRecovery = 0.0f;
+        m_fEnergyRecovery = 0.0f;
+        m_uHeaviness = m_pRecord->m_uHeaviness < 3 ? m_pRecord->m_uHeaviness : 3;
+        ApplyTeam(int32_t(m_pRecord->m_uTeam));
+    }
+    if (const char* team = def->GetString("team", nullptr)) ApplyTeam(TeamFromName(team));
+    if (const char* delay = def->GetString("removedelay", nullptr))
+        m_sRemoveDelay = int16_t(std::strtol(delay, nullptr, 10));
+    if (IsHeroSide())
+    {
+        SetBitA(kARemoveOnDeath, false);
+        SetFlagBit(kFlagSmartEnt, false);
+        m_iRandomPickups = 0;
+    }
+    if (m_uHeaviness == 3)
+    {
+        SetFlagBit(kFlagNoPush, false);
+        SetFlagBit(kFlagNoPickup, false);
+    }
+    if (m_pRecord)
+    {
+        if ((m_pRecord->m_uFlagsA & kFlagA_Large) && m_uHeaviness < 2) m_uHeaviness = 2;
+        m_iCounter = m_pRecord->m_iCounter;
+        // TODO(fx): the record's "flying" stat effects and "footstepfx" become effect ids.
+    }
+    ScheduleTeamPowerupUpdate(0.0f);
+    SetFlagBit(kFlagTargetLockable, true);
+    int32_t skinIndex = -1;
+    def->GetInt("skinindex", skinIndex);
+    CreateSkinModel(skinIndex, def->GetString("skin", nullptr));
+    def->GetInt("coverGroup", m_iCoverGroup);
+    SetState(kSSpawnExactLocation, def->GetBoolDefault("spawnexactlocation", false));
+    SetState(kSNoAiDisable, def->GetBoolDefault("noaidisable", false));
+    // TODO(actors): the character "grivak" retracts its claws at once (claw events).
+    if (def->GetBoolDefault("leader", false))
+    {
+        char name[64];
+        const char* chosen = def->GetString("leaderpowerup", nullptr);
+        const char* own = m_pRecord && m_pRecord->m_pStats ? m_pRecord->m_pStats->GetLeaderPowerup() : nullptr;
+        if (!chosen && own && own[0]) chosen = own;
+        if (!chosen) chosen = m_pRecord && (m_pRecord->m_uFlagsA & kFlagA_CanFly) ? "random_no_invuln" : "r";
+        strcpy_Safe(name, chosen, int32_t(sizeof(name)));
+        SetLeaderPowerup(name);
+        MakeLeader();
+    }
+    // TODO(powerups): ApplyTrackerPowerup and BorrowHeroSkin (leader and mutant forms).
+    ReadWeapon(def);
+    if (TestState(kSStopNothing)) SetFlagBit(kFlagSmartEnt, false);
+    // TODO(combat/nodes): change to the "idle" node and play its animation.
+    if (m_pRecord && GetMap().IsUnderwater())
+    {
+        const bool player = GetGame()->FindPlayerByName(m_pRecord->m_name.c_str()) >= 0;
+        const float danger = m_pRecord->m_fDangerRating;
+        if (player || (danger > 10.0f && danger < 100.0f)) ApplySwimmingStyle();
+    }
+    m_fNextIdleTime = NextIdleTime() + 5.0f;
+}
+
+void CActor::ReadWeapon(IEntityDef* def)
+{
+    int32_t candidate = m_pRecord ? m_pRecord->m_iWeapon : -1;
+    if (const char* weapon = def->GetString("weapon", nullptr))
+    {
+        if (strcasecmp(weapon, "none") == 0) candidate = -1;
+        // TODO(items): CWeapons::FindWeapon and LoadWeapon find or load the named weapon.
+    }
+    if (candidate >= 0 && candidate == m_iCurrentWeapon) return;
+    m_afWeaponValues[0] = m_afWeaponValues[1] = 0.0f;
+    // TODO(items): the weapon's fight style, bolt-ons and display name.
+    m_iCurrentWeapon = candidate;
+}
+
+void CActor::CreateSkinModel(int32_t, const char* skin)
+{
+    ReleaseModelInstance();
+    IModel* model = CreateModel(GetActorModelPolicy());
+    SetModelInstance(model);
+    if (!model) return;
+    // TODO(actors): ApplySkin with the skin name or the record's formatted skin name.
+    (void)skin;
+    // TODO(combat/nodes): the style set is rebuilt from the stat record.
+    LoadAnimLayers();
+    SetOriginAndAngles(GetOrigin(), GetAngles());
+    m_pPreviousNode = m_pCurrentNode;
+    StartSkinEffect();
+}
+
+bool CActor::SetLeaderPowerup(const char* name)
+{
+    if (!name) return false;
+    int32_t index;
+    if (strcasecmp(name, "random_no_invuln") == 0)
+        index = RandomInt(0, GetGame()->GetDifficulty() < 2 ? 5 : 9, true);
+    else if (strcasecmp(name, "r") == 0 || strcasecmp(name, "random") == 0)
+        index = RandomInt(0, 9, true);
+    else if (strcasecmp(name, "none") == 0)
+        index = kLeaderPowerupNone;
+    else if ((index = FindLeaderPowerup(name)) < 0)
+        return false;
+    m_uLeaderByte = uint8_t(index);
+    return true;
+}
+
+void CActor::MakeLeader()
+{
+    SetState(kSLeader, true);
+    // TODO(actors): the record's "leaderskin" skin (leader and mutant forms).
+    m_iRandomPickups = 4;
+    ScheduleEntityEvent(this, &m_leaderPowerupEvent, 0.0f);
+}
+
+void CActor::ApplySwimmingStyle()
+{
+    // TODO(combat/nodes): "data/fightstyles/interact_swimming" goes into style layer 5.
+}

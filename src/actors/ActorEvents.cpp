@@ -1,0 +1,181 @@
+// The actor's events: the three ways of scheduling, the scheduling operations and the
+// handlers that belong to the actor itself.
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "entities/RenderEffects.h"
+#include "game/session/Game.h"
+#include "powerups/PowerupSystem.h"
+
+namespace
+{
+CEvent<CActor, EUpdateDamageFlash> g_damageFlash;
+CEvent<CActor, EDisableDamageFlash> g_damageFlashOff;
+CEvent<CActor, ECheckHealthEnergy> g_healthCheck;
+CEvent<CActor, EUpdatePermanentPowerupsSelf> g_ownPowerups;
+COnlyOneEvent<CActor, EUpdatePermanentPowerupsTeam> g_teamPowerups;
+CEvent<CActor, EFirstReputation> g_firstReputation;
+uint32_t g_uTeamUpdates = 0;
+
+// Model tint states of the damage flash.
+constexpr uint32_t kTintPale = 1;
+constexpr uint32_t kTintRed = 2;
+} // namespace
+
+bool CActor::IsTeamUpdatePending()
+{
+    return g_teamPowerups.IsPending();
+}
+
+uint32_t CActor::GetTeamUpdateCount()
+{
+    return g_uTeamUpdates;
+}
+
+// Reschedule: a delay refused by the scheduler leaves the queued think in force.
+bool CActor::ScheduleThink(float delay)
+{
+    return RescheduleEntityEvent(this, &m_thinkEvent, delay);
+}
+
+bool CActor::ScheduleDeadThink(float delay)
+{
+    return RescheduleEntityEvent(this, &m_deadThinkEvent, delay);
+}
+
+bool CActor::ScheduleLevelUpEffect(float delay)
+{
+    return ScheduleEntityEvent(this, &m_levelUpEvent, delay);
+}
+
+bool CActor::StartSkinEffect()
+{
+    return ScheduleEntityEvent(this, &m_skinEffectEvent, 0.0f);
+}
+
+bool CActor::ScheduleFirstReputation(float delay)
+{
+    // TODO(online): not queued while an online game runs (CNetPlayManager::HasState (2)).
+    return ScheduleEvent(&g_firstReputation, delay);
+}
+
+void CActor::StartDamageFlash(float delay)
+{
+    ScheduleEvent(&g_damageFlash, delay);
+    ScheduleEvent(&g_damageFlashOff, 2.0f * delay);
+}
+
+bool CActor::ScheduleTeamPowerupUpdate(float delay)
+{
+    if (m_pRecord && GetGame()->FindPlayerByName(m_pRecord->m_name.c_str()) >= 0)
+        return ScheduleEntityEvent(this, &g_teamPowerups, delay);
+    if (TestState(kSOwnPowerupUpdatePending)) return false;
+    if (!ScheduleEvent(&g_ownPowerups, delay)) return false;
+    SetState(kSOwnPowerupUpdatePending, true);
+    return true;
+}
+
+bool CActor::ScheduleHealthEnergyCheck(float delay)
+{
+    if (TestState(kSHealthCheckPending)) return false;
+    if (!ScheduleEvent(&g_healthCheck, delay)) return false;
+    SetState(kSHealthCheckPending, true);
+    return true;
+}
+
+bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, uint8_t flag, void* node,
+                                  bool force)
+{
+    m_flags.Clear(33);
+    PublishFlags();
+    // TODO(entities): cancel a pending activation and clear the game entity's two timers.
+    // TODO(fx): a sound id other than -1 plays as a 3D sound at the actor.
+    (void)soundId;
+    CActorResurrectArgs args;
+    args.m_pNode = node;
+    args.m_fFraction = fraction;
+    args.m_uFlags = uint8_t(flag & 1u);
+    m_resurrectEvent.SetValue(args);
+    if (!IsAiControlled() || m_iPlayerSlot >= 0)
+    {
+        if (!force && m_fHealth <= -30000.0f) return false;
+        SetState(kSResurrectPending, true);
+    }
+    return ScheduleEvent(&m_resurrectEvent, delay);
+}
+
+void CActor::OnEvent(const EThinkOne&)
+{
+    ++m_uThinkCount;
+    // TODO(actors): CActor::Think runs the actor's think, which schedules the next one.
+    ScheduleThink(IsDead() ? 0.5f : 0.1f);
+}
+
+void CActor::OnEvent(const EDeadThink&)
+{
+    // TODO(actors): CActor::DeadThink.
+}
+
+void CActor::OnEvent(const ELevelUpEffect&)
+{
+    // TODO(combat): the level-up sounds, shared effect 15 and the "levelup" node.
+}
+
+void CActor::OnEvent(const EApplyLeaderPowerup&)
+{
+    const int32_t index = GetLeaderPowerupIndex();
+    if (index >= kLeaderPowerupNone) return;
+    if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->AddPowerupByName(this, GetLeaderPowerupName(index));
+}
+
+void CActor::OnEvent(const EPlaySkinEffect&)
+{
+    // TODO(actors): the skin effect handler of the actor's think code.
+}
+
+void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)
+{
+    SetState(kSResurrectPending, false);
+    if (IsUndying() || m_fHealth > 0.0f) return;
+    // TODO(game): a game over under way (the game's state flag 0) stops it.
+    // TODO(ai): flag bit 0 asks the brain for a go-ahead; TODO(script): no conversation runs.
+    if (m_pRecord) SetHealth(m_pRecord->ComputeMaxHealth(false, this, nullptr) * args.m_fFraction);
+    m_flags.Clear(1);
+    PublishFlags();
+    MoveAttached();
+    // TODO(combat/nodes): change to the given node, "resurrect_v" or "getuponfront".
+    ScheduleTeamPowerupUpdate(0.0f);
+    StartSkinEffect();
+}
+
+void CActor::OnEvent(const EUpdateDamageFlash&)
+{
+    UpdateModel(kTintRed, kTintPale);
+}
+
+void CActor::OnEvent(const EDisableDamageFlash&)
+{
+    UpdateModel(0, kTintPale | kTintRed);
+}
+
+void CActor::OnEvent(const ECheckHealthEnergy&)
+{
+    SetState(kSHealthCheckPending, false);
+    if (!TestState(kSOwnPowerupUpdatePending)) RefreshHealthEnergyLimits();
+}
+
+void CActor::OnEvent(const EUpdatePermanentPowerupsSelf&)
+{
+    SetState(kSOwnPowerupUpdatePending, false);
+    // TODO(characters): SCharacterRecord::ApplyToActor (record, this).
+}
+
+void CActor::OnEvent(const EUpdatePermanentPowerupsTeam&)
+{
+    ++g_uTeamUpdates;
+    // TODO(characters): CollectPartyActors and SCharacterRecord::ApplyToParty.
+}
+
+void CActor::OnEvent(const EFirstReputation&)
+{
+    // TODO(ui): tip 37 in a timed popup, retried after 3 s while a popup is open.
+}

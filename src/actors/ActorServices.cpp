@@ -1,0 +1,121 @@
+// What other subsystems read of actors through their interfaces: the player slot an actor
+// owns, the combat queries, and the count of living enemies.
+#include "actors/Actor.h"
+#include "actors/ActorCombatQueries.h"
+#include "characters/CharacterRecord.h"
+#include "entities/ActionEntity.h"
+#include "entities/World.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+CActor* ActorOf(const CEntity* entity)
+{
+    return AsActor(const_cast<CEntity*>(entity));
+}
+
+class CActorPlayerSlots final : public IActorPlayerSlots
+{
+  public:
+    int32_t GetPlayerSlot(const CEntity* entity) override
+    {
+        const CActor* actor = ActorOf(entity);
+        return actor ? actor->GetPlayerIndex() : -1;
+    }
+    // The hero that the slot's player controls, 0 for none.
+    uint32_t GetSlotCharacter(int32_t slot) override
+    {
+        uint32_t heroes[CGame::kPlayers] = {};
+        return slot >= 0 && slot < CGame::kPlayers && GetGameObject().GetHeroes(heroes, slot) > 0 ? heroes[0] : 0;
+    }
+};
+
+class CActorQueries final : public IActorCombatQueries
+{
+  public:
+    uint32_t GetTarget(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetTarget() : 0; }
+    void SetTarget(CPhysicalEntity* e, uint32_t target) override
+    {
+        if (CActor* actor = Actor(e)) actor->SetTarget(target);
+    }
+    bool IsInvisible(const CPhysicalEntity* e) override
+    {
+        return Actor(e) && Actor(e)->TestState(CActor::kSInvisible);
+    }
+    bool StaysAlive(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsUndying(); }
+    bool IsPlayerControlled(const CPhysicalEntity* e) override
+    {
+        return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;
+    }
+    bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
+    float GetSizeFactor(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetSizeFactor() : 1.0f; }
+    float GetBaseSize(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record ? record->m_fScaleFactor : 1.0f;
+    }
+    const StatCache* GetStatCache(const CPhysicalEntity* e) override
+    {
+        return Actor(e) ? Actor(e)->GetStatCache() : IActorCombatQueries::GetStatCache(e);
+    }
+    bool HasCharacterStats(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record && record->m_pStats && record->m_pStats->IsHero();
+    }
+    int32_t GetCharacterKind(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record ? int32_t(record->m_uTeam) : 0;
+    }
+    float GetAttributeTotal(const CPhysicalEntity* e, int32_t attribute) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record ? float(record->GetAttributeTotal(attribute, Actor(e), false, nullptr)) : 0.0f;
+    }
+    float GetEffectiveLevel(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record ? float(record->GetEffectiveLevel()) : 0.0f;
+    }
+    float GetDamageMultiplier(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record && record->m_pStats ? record->m_pStats->GetDamageScale() : 1.0f;
+    }
+    bool AdmitsTouchOfDeath(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record && record->m_pStats && record->m_pStats->IsTouchOfDeathVulnerable();
+    }
+
+  private:
+    static CActor* Actor(const CPhysicalEntity* e) { return ActorOf(e); }
+    static const SCharacterRecord* Record(const CPhysicalEntity* e)
+    {
+        const CActor* actor = Actor(e);
+        return actor ? actor->GetStatRecord() : nullptr;
+    }
+};
+} // namespace
+
+void InstallActorServices()
+{
+    static CActorPlayerSlots s_slots;
+    static CActorQueries s_queries;
+    SetActorPlayerSlots(&s_slots);
+    SetActorCombatQueries(&s_queries);
+}
+
+int32_t CountLivingEnemies()
+{
+    IWorld* world = GetWorld();
+    int32_t n = 0;
+    for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+    {
+        CActor* actor = AsActor(world->GetEntityByIndex(i));
+        if (actor && actor->IsAlive() && (actor->TestFlag(kFlagTeamEnemy) || actor->TestFlag(kFlagTeamAltEnemy)))
+            ++n;
+    }
+    return n;
+}

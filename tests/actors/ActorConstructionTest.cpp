@@ -1,0 +1,140 @@
+// Construction: the random pickup count, the record pools, the model-room gate, the
+// spread of first thinks and the casts.
+#include <cmath>
+#include <vector>
+
+#include "ActorTestSupport.h"
+#include "entities/EntityFactory.h"
+#include "entities/World.h"
+#include "game/session/Game.h"
+#include "powerups/StatCache.h"
+#include "render/Model.h"
+
+TEST_F(ActorTest, RandomPickupsAreClampedToZeroToFiveAndDefaultToThree)
+{
+    const struct
+    {
+        const char* m_pValue;
+        int32_t m_iCount;
+    } cases[] = {{"-4", 0}, {"9", 5}, {"2", 2}, {nullptr, 3}};
+    for (const auto& c : cases)
+    {
+        std::map<std::string, std::string> keys = {{"character", "ash_grunt"}};
+        if (c.m_pValue) keys["randompickups"] = c.m_pValue;
+        CActor* actor = Spawn(keys);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->GetRandomPickups(), c.m_iCount) << (c.m_pValue ? c.m_pValue : "absent");
+        GetWorld()->RemoveEntity(actor->GetHandle());
+    }
+}
+
+TEST_F(ActorTest, ThePoolsOf32LeaveTheThirtyThirdWithoutACombatStateAndWithTheNeutralCache)
+{
+    std::vector<CActor*> actors;
+    while (GetCombatStatesInUse() < 32)
+    {
+        CActor* actor = Spawn({{"character", "ash_grunt"}});
+        ASSERT_NE(actor, nullptr);
+        ASSERT_NE(actor->GetCombatState(), nullptr);
+        actors.push_back(actor);
+    }
+    ASSERT_EQ(GetStatCachesInUse(), 32);
+    std::vector<SCombatState*> states;
+    for (CActor* actor : actors)
+        states.push_back(actor->GetCombatState());
+
+    CActor* extra = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->GetCombatState(), nullptr);
+    // The neutral record is never recomputed for the actor that asks: it keeps no owner.
+    EXPECT_EQ(extra->GetStatCache(), GetNeutralStatCache());
+    EXPECT_FALSE(extra->HasStatCacheSlot());
+    EXPECT_EQ(GetNeutralStatCache()->owner, nullptr);
+    const uint32_t extraHandle = extra->GetHandle();
+
+    // A slot that frees goes to the actor that asks next.
+    CActor* first = actors.front();
+    first->ReleaseStatCache();
+    first->ReleaseStatCache(); // a second release does nothing
+    EXPECT_EQ(GetStatCachesInUse(), 31);
+    EXPECT_NE(extra->GetStatCache(), GetNeutralStatCache());
+    EXPECT_TRUE(extra->HasStatCacheSlot());
+    EXPECT_EQ(GetStatCachesInUse(), 32);
+
+    GetWorld()->RemoveEntity(extraHandle);
+    EXPECT_EQ(GetActor(extraHandle), nullptr);
+    EXPECT_EQ(GetCombatStatesInUse(), 32);
+    for (size_t i = 0; i < actors.size(); ++i)
+        EXPECT_EQ(actors[i]->GetCombatState(), states[i]);
+}
+
+TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
+{
+    const int32_t used = kActorModelCapacity - GetModelRoom(GetActorModelPolicy());
+    SetActorModelCapacity(used + 9);
+    CActor* built = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(built, nullptr);
+    EXPECT_TRUE(built->IsConstructed());
+    EXPECT_NE(built->GetModel(), nullptr);
+    EXPECT_TRUE(built->IsThinkPending());
+
+    // One model fewer fits now: the next actor stops after the model-room test.
+    ASSERT_EQ(GetModelRoom(GetActorModelPolicy()), 8);
+    CActor* gaveUp = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(gaveUp, nullptr);
+    EXPECT_FALSE(gaveUp->IsConstructed());
+    EXPECT_EQ(gaveUp->GetModel(), nullptr);
+    EXPECT_FALSE(gaveUp->IsThinkPending());
+    // The definition was never read: the actor keeps the "default" record.
+    EXPECT_STREQ(gaveUp->GetCharacter().c_str(), "default");
+
+    // The zone's spawn refuses actors unless more than 9 models fit, or once when forced.
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    SetForceActorSpawn(true);
+    EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)), nullptr);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    SetActorModelCapacity(kActorModelCapacity);
+    EXPECT_NE(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+}
+
+TEST_F(ActorTest, FirstThinksFallOnStepsOfAFiftiethWithinHalfASecond)
+{
+    const float now = GetGameTime();
+    for (int i = 0; i < 6; ++i)
+    {
+        CActor* actor = Spawn({{"character", "ash_grunt"}});
+        ASSERT_NE(actor, nullptr);
+        const float offset = actor->GetStatsTimeStamp() - now;
+        EXPECT_GE(offset, 0.0f);
+        EXPECT_LE(offset, 0.5f + 1e-4f);
+        EXPECT_NEAR(offset / 0.05f, std::round(offset / 0.05f), 1e-3f) << offset;
+    }
+}
+
+TEST_F(ActorTest, CastsTestTheClassBits)
+{
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(actor, nullptr);
+    CEntity* lever = GetWorld()->FindEntityByName("gate_lever_1");
+    ASSERT_NE(lever, nullptr);
+    EXPECT_EQ(AsActor(lever), nullptr);
+    EXPECT_EQ(AsActor(nullptr), nullptr);
+    EXPECT_EQ(AsActor(actor), actor);
+    EXPECT_EQ(AsPhysicalEntity(actor), actor);
+    EXPECT_TRUE(actor->IsActor());
+    EXPECT_EQ(GetEntityChecked(lever->GetHandle()), lever);
+    EXPECT_EQ(GetEntityChecked(0), nullptr);
+    EXPECT_EQ(AsPickupWeaponEntity(actor), nullptr);
+    EXPECT_EQ(AsTileEntity(actor), nullptr);
+    CTestDef tileDef({});
+    CEntity* tile = CreateEntityByClassName("tileent", "tile_1", &tileDef, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(AsTileEntity(tile), tile);
+    EXPECT_EQ(AsPickupWeaponEntity(tile), nullptr);
+    EXPECT_EQ(AsActor(tile), nullptr);
+
+    const uint32_t handle = actor->GetHandle();
+    EXPECT_EQ(GetActor(handle), actor);
+    GetWorld()->RemoveEntity(handle);
+    EXPECT_EQ(GetActor(handle), nullptr);
+}

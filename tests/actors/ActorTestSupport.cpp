@@ -1,0 +1,78 @@
+#include "ActorTestSupport.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+#include "entities/World.h"
+
+const char* CTestDef::GetString(const char* key, const char* def) const
+{
+    auto it = m_keys.find(key);
+    return it == m_keys.end() || it->second.empty() ? def : it->second.c_str();
+}
+
+bool CTestDef::GetInt(const char* key, int32_t& out) const
+{
+    const char* v = GetString(key, nullptr);
+    if (!v) return false;
+    out = int32_t(std::strtol(v, nullptr, 10));
+    return true;
+}
+
+bool CTestDef::GetShort(const char* key, int16_t& out) const
+{
+    int32_t v = 0;
+    if (!GetInt(key, v)) return false;
+    out = int16_t(v < -32767 ? -32767 : (v > 32767 ? 32767 : v));
+    return true;
+}
+
+bool CTestDef::GetFloat(const char* key, float& out) const
+{
+    const char* v = GetString(key, nullptr);
+    if (!v) return false;
+    out = std::strtof(v, nullptr);
+    return true;
+}
+
+bool CTestDef::GetBool(const char* key, bool& out) const
+{
+    const char* v = GetString(key, nullptr);
+    if (!v) return false;
+    out = strcasecmp(v, "true") == 0;
+    return true;
+}
+
+bool CTestDef::GetBoolDefault(const char* key, bool def) const
+{
+    bool v = def;
+    GetBool(key, v);
+    return v;
+}
+
+bool CTestDef::GetVec3(const char*, float&, float&, float&) const
+{
+    return false;
+}
+
+bool CTestDef::GetFlagBit(const char* key, int bit, SEntityFlags& flags) const
+{
+    bool v = false;
+    if (!GetBool(key, v)) return false;
+    flags.Assign(bit, v);
+    return true;
+}
+
+void ActorTest::SetUp()
+{
+    GameTest::SetUp();
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+}
+
+CActor* ActorTest::Spawn(std::map<std::string, std::string> keys)
+{
+    CTestDef def(std::move(keys));
+    return AsActor(CActor::s_factory.Create("test_actor", &def, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}));
+}

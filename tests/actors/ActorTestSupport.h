@@ -1,0 +1,40 @@
+// Actor tests run on the headless game with the demo zone loaded; actors are built from a
+// small definition of keys written in the test.
+#pragma once
+#include <map>
+#include <string>
+
+#include "actors/Actor.h"
+#include "entities/EntityDefinitions.h"
+#include "game/GameFixture.h"
+
+// A definition of the keys given, read as the zone definitions read theirs.
+class CTestDef final : public IEntityDef
+{
+  public:
+    CTestDef(std::map<std::string, std::string> keys) : m_keys(std::move(keys)) {}
+    bool IsValid() const override { return true; }
+    const char* GetName() const override { return "test_actor"; }
+    const char* GetString(const char* key, const char* def) const override;
+    bool GetInt(const char* key, int32_t& out) const override;
+    bool GetShort(const char* key, int16_t& out) const override;
+    bool GetFloat(const char* key, float& out) const override;
+    bool GetBool(const char* key, bool& out) const override;
+    bool GetBoolDefault(const char* key, bool def) const override;
+    bool GetVec3(const char* key, float& x, float& y, float& z) const override;
+    bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const override;
+    uint32_t GetPoolId() const override { return 12; }
+
+  private:
+    std::map<std::string, std::string> m_keys;
+};
+
+class ActorTest : public GameTest
+{
+  protected:
+    void SetUp() override;
+    // An actor built by the actor factory from the keys; null when the world refused it.
+    static CActor* Spawn(std::map<std::string, std::string> keys);
+    // Steps frames for the game seconds.
+    bool RunFor(float seconds) { return RunUntil(GameSeconds() + seconds); }
+};

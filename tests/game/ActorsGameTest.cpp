@@ -1,0 +1,62 @@
+// The demo zone's foes: "loadmap" spawns them as actors with their characters' records,
+// maxima, teams and leader state; they think on the scheduler and die at their settle.
+#include <cstring>
+
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "entities/World.h"
+
+TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    // Level 3 from its level (difficulty 1): 25 + 15 + 3 body; the warden at level 6 with
+    // a health scale of 1.5.
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pCharacter;
+        float m_fHealth, m_fEnergy;
+        bool m_bLeader;
+    } cases[] = {
+        {"grunt_1", "ash_grunt", 43.0f, 45.0f, false},
+        {"grunt_2", "ash_grunt", 43.0f, 45.0f, false},
+        {"warden_1", "ash_warden", 1.5f * 58.0f, 57.0f, true},
+    };
+    uint32_t thinks[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& c = cases[i];
+        CActor* actor = AsActor(GetWorld()->FindEntityByName(c.m_pName));
+        ASSERT_NE(actor, nullptr) << c.m_pName;
+        EXPECT_TRUE(actor->IsConstructed()) << c.m_pName;
+        EXPECT_EQ(actor->GetStatRecord(), GetCharacters().GetRecordByName(c.m_pCharacter, -1)) << c.m_pName;
+        EXPECT_STREQ(actor->GetCharacter().c_str(), c.m_pCharacter);
+        EXPECT_FLOAT_EQ(actor->GetMaxHealth(), c.m_fHealth) << c.m_pName;
+        EXPECT_FLOAT_EQ(actor->GetHealth(), c.m_fHealth) << c.m_pName;
+        EXPECT_FLOAT_EQ(actor->GetMaxEnergy(), c.m_fEnergy) << c.m_pName;
+        EXPECT_EQ(actor->GetTeam(), 30) << c.m_pName;
+        EXPECT_TRUE(actor->TestFlag(kFlagTeamEnemy));
+        EXPECT_FALSE(actor->TestFlag(kFlagTeamHero));
+        EXPECT_EQ(actor->IsLeader(), c.m_bLeader) << c.m_pName;
+        EXPECT_TRUE(actor->IsAiControlled());
+        EXPECT_NE(actor->GetModel(), nullptr);
+        thinks[i] = actor->GetThinkCount();
+    }
+    const int32_t enemies = CountLivingEnemies();
+    EXPECT_GE(enemies, 3);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(AsActor(GetWorld()->FindEntityByName(cases[i].m_pName))->GetThinkCount(), thinks[i] + 4);
+
+    // An enemy whose health is set to 0 dies at its next settle.
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    grunt->SetHealth(0.0f);
+    EXPECT_EQ(CountLivingEnemies(), enemies - 1);
+    EXPECT_EQ(grunt->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
+    grunt->Settle(3);
+    EXPECT_NE(grunt->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
+}
