@@ -18,7 +18,8 @@ class Orb : public KindsFixture
     CActor* Hero(int32_t player, float health, bool ai = false, SVec3 at = {0, 0, 0})
     {
         CActor* hero = SpawnHero(player, at, ai);
-        hero->SetMaxima(100.0f, 50.0f);
+        hero->SetMaxHealth(100.0f);
+        hero->SetMaxEnergy(50.0f);
         hero->SetHealth(health);
         hero->SetEnergy(50.0f);
         return hero;

@@ -27,6 +27,19 @@ int32_t CountPickups()
             ++count;
     return count;
 }
+const char* const kParty[] = {"tavi", "brannoc", "sela", "odro"};
+
+// The party made anew in the loaded zone; false when a hero could not be made.
+bool MakeParty(CGame& game)
+{
+    game.ClearHeroes();
+    for (int32_t i = 0; i < 4; ++i)
+        game.ChangeActivatingHero(i, handle_str<0>(kParty[i]));
+    game.SpawnHeroes(true, false);
+    for (int32_t i = 0; i < 4; ++i)
+        if (!game.CreateHero(kParty[i], i)) return false;
+    return true;
+}
 } // namespace
 
 TEST_F(GameTest, PickupsTreasureAndZoneLinkOfTheDemoZone)
@@ -36,13 +49,7 @@ TEST_F(GameTest, PickupsTreasureAndZoneLinkOfTheDemoZone)
     ASSERT_TRUE(Frame());
     // The party stands around the all-in-one start, beside the money.
     CGame& game = GetGameObject();
-    game.ClearHeroes();
-    const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
-    for (int32_t i = 0; i < 4; ++i)
-        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
-    game.SpawnHeroes(true, false);
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_NE(game.CreateHero(party[i], i), nullptr);
+    ASSERT_TRUE(MakeParty(game));
     ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 4);
     CActor* lead = GetActor(GetGame()->GetPlayerHeroName(0));
     ASSERT_NE(lead, nullptr);
@@ -87,10 +94,7 @@ TEST_F(GameTest, PickupsTreasureAndZoneLinkOfTheDemoZone)
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
-    game.ClearHeroes();
-    game.SpawnHeroes(true, false);
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_NE(game.CreateHero(party[i], i), nullptr);
+    ASSERT_TRUE(MakeParty(game));
     EXPECT_GE(game.PlaceHeroesAtStart("demo_zone", "link_to_landing"), 1);
     CActor* arrived = GetActor(GetGame()->GetPlayerHeroName(0));
     ASSERT_NE(arrived, nullptr);
