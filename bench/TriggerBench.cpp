@@ -43,12 +43,17 @@ SScene& Scene()
 void VolumePass(benchmark::State& state)
 {
     SScene& s = Scene();
+    bench::SWork& work = bench::WorkOf("trigger volume pass");
     uint32_t inside = 0;
     for (auto _ : state)
     {
+        uint32_t pass = 0;
         CTriggerVolume volume(s.m_world, s.m_local, s.m_transform);
         for (const SVec3& actor : s.m_actors)
-            inside += volume.Contains(actor);
+            pass += volume.Contains(actor);
+        inside += pass;
+        // Both tests must find the same actors inside.
+        work.Record(pass);
         benchmark::DoNotOptimize(inside);
     }
 }
@@ -56,12 +61,17 @@ void VolumePass(benchmark::State& state)
 void InverseEveryActor(benchmark::State& state)
 {
     SScene& s = Scene();
+    bench::SWork& work = bench::WorkOf("inverse for every actor");
     uint32_t inside = 0;
     for (auto _ : state)
     {
+        uint32_t pass = 0;
         const CTriggerVolume volume(s.m_world, s.m_local, s.m_transform);
         for (const SVec3& actor : s.m_actors)
-            inside += volume.ContainsByInverse(actor);
+            pass += volume.ContainsByInverse(actor);
+        inside += pass;
+        // Both tests must find the same actors inside.
+        work.Record(pass);
         benchmark::DoNotOptimize(inside);
     }
 }

@@ -46,6 +46,7 @@ const char* const kZoneFiles[] = {
     "data/shared_event_templates.xmlb",
     "data/shared_nodes.xmlb",
     "data/shared_nodes_combat.xmlb",
+    "data/powerups/demo_powerups.xmlb",
 };
 
 // The bytes and read calls of the process so far (the kernel's count): both sides must

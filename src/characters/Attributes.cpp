@@ -340,9 +340,9 @@ uint16_t CAttributes::FindStyleTalent() const
     {
         const ITalent* talent = GetTalentSystem().GetTalentById(m_aTalents[t].m_uId);
         if (talent && talent->IsFightStyle() && m_aTalents[t].m_uBaseLevel != 0)
-            return GetTalentSystem().GetTalentNameId(m_aTalents[t].m_uId);
+            return m_aTalents[t].m_uId;
     }
-    return 0;
+    return CTalentSystem::kNoTalent;
 }
 
 bool CAttributes::PickRandomTalent(bool onlyRaised, uint16_t* outId, int32_t* inoutBudget) const

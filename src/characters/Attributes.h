@@ -71,6 +71,7 @@ class CAttributes
     int32_t GetEffectiveTalentLevel(uint16_t id, const CActor* actor, int32_t* outBonus) const;
     bool AddTalentByName(const char* characterName, const char* talentName, int32_t level, int32_t limit,
                          const char* descName, int32_t icon);
+    // The id of the first learned fight-style talent; 65535 none.
     uint16_t FindStyleTalent() const;
     bool PickRandomTalent(bool onlyRaised, uint16_t* outId, int32_t* inoutBudget) const;
     uint32_t PickRandomAttribute(bool onlyRaised) const;

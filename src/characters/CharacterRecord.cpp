@@ -10,6 +10,7 @@
 #include "actors/MultipartManager.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/TalentValues.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -398,4 +399,50 @@ int32_t SCharacterRecord::GetControllingPlayer(bool allowNone) const
             r = allowNone ? -1 : d;
     }
     return GetMultiplayer().IsControllerActive(r) || allowNone ? r : d;
+}
+
+void SCharacterRecord::RecomputeTalentValues(const CActor* actor)
+{
+    CTalentValues& values = GetTalentValues();
+    CTalentSystem& talents = GetTalentSystem();
+    values.ClearCharacter(this);
+    // The held talents, highest value priority first: a value written by a talent of lower
+    // priority wins. Unknown talents compare as equal.
+    uint16_t order[CAttributes::kTalents];
+    int32_t priority[CAttributes::kTalents];
+    int32_t count = 0;
+    for (uint32_t i = 0; i < m_attributes.GetTalentCount() && count < CAttributes::kTalents; ++i)
+    {
+        const uint16_t id = m_attributes.GetTalentEntry(i).m_uId;
+        const ITalent* talent = talents.GetTalentById(id);
+        const int32_t p = talent ? talent->GetValuePriority() : 0;
+        int32_t at = count++;
+        while (at > 0 && priority[at - 1] < p)
+        {
+            order[at] = order[at - 1];
+            priority[at] = priority[at - 1];
+            --at;
+        }
+        order[at] = id;
+        priority[at] = p;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const ITalent* talent = talents.GetTalentById(order[i]);
+        if (!talent) continue;
+        char parent[32];
+        if (talent->GetParent(parent, sizeof(parent)) && parent[0])
+        {
+            const uint16_t parentId = talents.FindTalentByName(parent);
+            if (const ITalent* p = talents.GetTalentById(parentId))
+            {
+                const int32_t level = m_attributes.GetEffectiveTalentLevel(parentId, actor, nullptr);
+                p->LoadValues(uint8_t(level - 1), this, nullptr, false);
+            }
+        }
+        const int32_t level = m_attributes.GetEffectiveTalentLevel(order[i], actor, nullptr);
+        talent->LoadValues(uint8_t(level - 1), this, nullptr, false);
+    }
+    values.CacheNamedValues();
+    m_uFlagsB = uint8_t(m_uFlagsB & ~kFlagB_TalentValuesStale);
 }

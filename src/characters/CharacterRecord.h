@@ -19,6 +19,21 @@ struct SPowerSlot
 };
 static_assert(sizeof(SPowerSlot) == 22);
 
+// Power names offered for a slot, at most 10.
+struct SPowerList
+{
+    static constexpr int32_t kMax = 10;
+    quib::string_vs<20> m_aNames[kMax];
+    int32_t m_iCount = 0;
+    // The entry `step` places from current, wrapping at both ends; the first entry when
+    // current is not listed, current itself for an empty list.
+    const char* GetNext(const char* current, int32_t step) const;
+};
+
+// Whether a talent type fits a power slot: slots 0 and 1 attacks, 2 boosts, 3 the team
+// and single vorkan powers.
+bool PowerTypeFitsSlot(int32_t type, int32_t slot);
+
 struct SBoltOnRecord
 {
     quib::string_vs<64> m_model;
@@ -206,14 +221,31 @@ struct SCharacterRecord
     float GetAttributeScale(bool flag, CActor* actor) const;
     float GetMindPowerScale(bool flag, CActor* actor) const;
     int32_t GetRevivePrice() const;
-    void RecomputeTalentValues(const CActor*) { m_uFlagsB = uint8_t(m_uFlagsB & ~kFlagB_TalentValuesStale); }
-    void DetachPowerups(CActor*) {} // TODO(characters): takes the record's granted powerups off its actors
+    // Writes the talent values of every held talent at its effective level afresh.
+    void RecomputeTalentValues(const CActor* actor);
+    // TODO(actors): ApplyToActor and ApplyToParty (talent values for the actor, its maxima
+    // refilled outside combat zones, the special-meter state), ApplyTalentPowerups with
+    // the 32 granted powerups, and CActor::AddSpecialMeter, IsSpecialMeterReady and
+    // GetEnergy wait for the actor entity.
+    void DetachPowerups(CActor*) {} // TODO(actors): takes the record's granted powerups off its actors
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;
     void ChangeSkin(int32_t, int32_t, int32_t) {} // TODO(characters): skin packages (character resources)
     void AddUse(int32_t) { ++m_uUseCount; }       // TODO(characters): the first use loads the resources
     void ReleaseUse(bool force) { m_uUseCount = force || m_uUseCount == 0 ? 0 : m_uUseCount - 1; }
-    int32_t ListAssignablePowers(int32_t) const { return 0; } // TODO(characters): learned powers of a slot
+    // The learned powers that may go into a power slot, in talent-table order; the count.
+    int32_t ListAssignablePowers(SPowerList& list, int32_t slot) const;
+    // The first slot holding the power name exactly; 0xFFFFFFFF none.
+    uint32_t FindPowerSlot(const char* name) const;
+    void SetPowerName(int32_t slot, const char* name);
+    bool IsPowerSlotLocked(int32_t slot) const;
+    bool SetPowerSlotLocked(int32_t slot, bool locked);
+    // Skin texts: the skin name "0702" (above), a skin code ("%04d" of a code not 0), the
+    // skin's display name from data, and the model paths of a kind (0 fight styles, 1 the
+    // non-combat model, 2 the model) under "generated/characters/".
+    int32_t FormatSkinCode(int32_t code, char* out, int32_t size) const;
+    int32_t FormatSkinDisplayName(char* out, int32_t size, int32_t skin, bool useFirst) const;
+    bool BuildModelPath(char* out, int32_t size, int32_t kind) const;
     void CommitPending() { m_attributes.CommitPending(); }
     uint16_t FindStyleTalent() const { return m_attributes.FindStyleTalent(); }
     void SetAiLevel(uint8_t v) { m_attributes.SetAiLevel(v); }

@@ -1,5 +1,6 @@
 // Character records as the combat nodes reach them; skin names and power slots.
 #include "characters/CharacterStyles.h"
+#include "characters/TalentSystem.h"
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -46,51 +47,14 @@ const char* GetFightStyleName(const SCharacterRecord* record)
     return record ? record->m_moveSet.c_str() : "";
 }
 
-const char* GetTalentStyleName(const SCharacterRecord*)
+const char* GetTalentStyleName(const SCharacterRecord* record)
 {
-    // TODO(characters): the fight style of the first learned talent that gives one, once
-    // the talents are built.
-    return nullptr;
-}
-
-uint16_t CTalentValues::FindValueId(const char*) const
-{
-    // TODO(characters): the talent value table resolves names to ids once it is loaded.
-    return 0;
-}
-
-uint16_t CTalentValues::ParseValueRef(const char* text, float* first, float* second) const
-{
-    if (first) *first = 0.0f;
-    if (second) *second = 0.0f;
-    if (!text) return 0;
-    if (text[0] == '%')
-    {
-        char name[21];
-        SafeStrNCopy(name, text + 1, int32_t(sizeof(name)));
-        return FindValueId(name);
-    }
-    if (first) *first = GetValues().GetByName(text, second);
-    return 0;
-}
-
-float CTalentValues::GetValue(const SCharacterRecord*, const uint16_t*, float* second, uint8_t, float) const
-{
-    // TODO(characters): the talent value of the id for the record at its level.
-    if (second) *second = 0.0f;
-    return 0.0f;
-}
-
-CTalentValues& GetTalentValues()
-{
-    static CTalentValues s_values;
-    return s_values;
+    if (!record) return nullptr;
+    const ITalent* talent = GetTalentSystem().GetTalentById(record->FindStyleTalent());
+    return talent && talent->GetName()[0] ? talent->GetName() : nullptr;
 }
 
 int32_t EvalTalentValueInt(uint16_t field, const SCharacterRecord* record, float charge)
 {
-    if (!(field & CTalentValues::kReferenceBit)) return int32_t(field);
-    if (!record) return 0;
-    const uint16_t id = uint16_t(field & 0x7FFF);
-    return int32_t(GetTalentValues().GetValue(record, &id, nullptr, 1, charge));
+    return int32_t(ResolveTalentValueRef(field, record, charge));
 }

@@ -7,6 +7,8 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
+#include "characters/StatFile.h"
+#include "characters/TalentSystem.h"
 #include "core/HandlePool.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -25,14 +27,9 @@ const SNameValue kCategories[] = {{"trait", 1},       {"level", 2},        {"cou
                                   {"race", 5},        {"character", 6},    {"weapon", 7},  {"affecter", 8},
                                   {"stacked_top", 9}, {"non_stacked", 10}, {nullptr, 0}};
 
-// "%" and a talent value name give the value's id with bit 15; other text a literal byte.
-uint16_t ParseTalentValueRef(const char* text)
-{
-    float number = 0.0f;
-    const uint16_t id = GetTalentValues().ParseValueRef(text, &number, nullptr);
-    if (id) return uint16_t(id | CTalentValues::kReferenceBit);
-    return uint16_t(uint8_t(int32_t(number)));
-}
+const SNameValue kRaces[] = {{"none", 0},    {"human", 1},    {"mutant", 2}, {"robot", 3},
+                             {"wardrix", 4}, {"ossric", 5},   {"shadow", 6}, {"astral", 7},
+                             {"vyrn", 8},    {"velbrand", 9}, {nullptr, 0}};
 
 bool IsTrue(const char* text)
 {
@@ -63,8 +60,20 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
     const char* itemText = element->FindAttribute("item");
     quib::string_vs<32> item(itemText ? itemText : "");
     uint16_t itemValue = 0;
-    // TODO(characters): talents, traits, races, weapons and affecters resolve "item" to
-    // their numbers once their tables exist; until then the text is kept.
+    if (kind == kTalent && GetTalentSystem().IsKnownTalentName(item.c_str()))
+        itemValue = GetTalentSystem().FindTalentByName(item.c_str());
+    else if (kind == kTrait)
+        itemValue = uint16_t(strcasecmp(item.c_str(), "body") == 0   ? 1
+                             : strcasecmp(item.c_str(), "mind") == 0 ? 2
+                                                                     : 0);
+    else if (kind == kRace)
+    {
+        int32_t race = 0;
+        LookupValueByName(kRaces, item.c_str(), race);
+        itemValue = uint16_t(race);
+    }
+    // TODO(characters): weapons and affecters resolve "item" to their numbers once their
+    // tables exist; until then the text is kept.
     const char* degreeText = element->FindAttribute("degree");
     const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
     const char* level = element->FindAttribute("level");
@@ -94,9 +103,21 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
     const float need = float(EvalTalentValueInt(m_uLevelRef, record, 0.0f));
     switch (m_uKind)
     {
+    case kTalent:
+        if (!record) return 0.0f;
+        return RequirementScore(float(record->m_attributes.GetTalentBase(m_uItemValue) +
+                                      record->m_attributes.GetTalentLevel(m_uItemValue)),
+                                need);
+    case kTrait:
+        if (!record) return 0.0f;
+        return RequirementScore(float(record->m_attributes.GetAttribute(m_uItemValue)), need);
     case kLevel:
-        // TODO(characters): without a record the highest hero level counts.
-        return record ? RequirementScore(float(record->GetEffectiveLevel()), need) : 0.0f;
+        // Without a record (menus before play) the highest hero level counts.
+        return RequirementScore(
+            float(record ? record->GetEffectiveLevel() : GetCharacters().GetHighestHeroLevel()), need);
+    case kRace:
+        if (!record) return 0.0f;
+        return RequirementScore(HasGroupBit(*record, uint8_t(m_uItemValue & 15)) ? 1.0f : 0.0f, need);
     case kCharacter:
     {
         // A character of the roster that is not unlocked fails whoever asks.
@@ -106,7 +127,6 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
         return RequirementScore(strcasecmp(record->m_name.c_str(), m_item.c_str()) == 0 ? 1.0f : 0.0f, need);
     }
     default:
-        // TODO(characters): talents, traits and races score once the records hold them.
         return 0.0f;
     }
 }
@@ -195,6 +215,31 @@ bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool l
         if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
             if (require->EvaluateForActor(actor, degreeLimit, looped) < 0.0f) return false;
     return true;
+}
+
+uint16_t CRequirements::FindPlainRequirement(int32_t& cursor) const
+{
+    while (cursor >= 0 && cursor < m_iCount)
+    {
+        const CRequire* require = Get(cursor++);
+        if (require && require->m_uKind == CRequire::kTalent) return require->m_uItemValue;
+    }
+    return CTalentSystem::kNoTalent;
+}
+
+bool CRequirements::GetLevelValueName(char* out, int32_t size) const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        const CRequire* require = Get(i);
+        if (!require || require->m_uKind != CRequire::kLevel) continue;
+        if (!(require->m_uLevelRef & CTalentValues::kReferenceBit)) return false;
+        const char* name = GetTalentValues().GetValueName(uint16_t(require->m_uLevelRef & 0x7FFF));
+        if (!name || !out) return false;
+        strcpy_Safe(out, name, size);
+        return true;
+    }
+    return false;
 }
 
 int32_t GetRequirePoolUsed()

@@ -60,6 +60,12 @@ class CRequirements
     bool Evaluate(const SCharacterRecord* record, uint32_t degreeLimit) const;
     bool EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped) const;
     int32_t GetCount() const { return m_iCount; }
+    // The talent id of the next talent requirement from a cursor (starting at 0), 65535
+    // after the last.
+    uint16_t FindPlainRequirement(int32_t& cursor) const;
+    // The name of the talent value that the first level requirement's level refers to;
+    // false when it is a literal or there is none.
+    bool GetLevelValueName(char* out, int32_t size) const;
     const CRequire* Get(int32_t i) const;
 
   private:

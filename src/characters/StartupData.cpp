@@ -40,4 +40,3 @@ CCharInfoSystem& GetCharInfoSystem()
     return s_charInfo;
 }
 
-void DestroyTalentSystem() {}

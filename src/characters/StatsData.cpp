@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "characters/Characters.h"
+#include "characters/TalentValues.h"
 #include "characters/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
@@ -286,6 +287,5 @@ void CStatsNPC::Reset()
 float CStatsNPC::GetLevelHealth(const SCharacterRecord* record) const
 {
     if (!record || !IsStatsFromLevel()) return 0.0f;
-    // TODO(characters): the record's named talent value "m_health" (talent values).
-    return 0.0f;
+    return GetTalentValues().GetNamedValue(record, CTalentValues::kMHealth, nullptr);
 }

@@ -267,13 +267,33 @@ inline bool CPath::InWindow(int32_t column, int32_t row) const
     return column >= m_uWindowMinX && column < m_uWindowMaxX && row >= m_uWindowMinY && row < m_uWindowMaxY;
 }
 
+namespace
+{
+// The heuristic by squared cell distance: 4 x the distance plus 1, capped at 255. Past
+// kNearSquares every distance gives the cap, so a table of the near ones spares the search
+// a square root per cell it pushes.
+constexpr int32_t kNearSquares = 4096;
+struct SHeuristicTable
+{
+    uint8_t m_auValue[kNearSquares];
+    SHeuristicTable()
+    {
+        for (int32_t d = 0; d < kNearSquares; ++d)
+        {
+            float h = 4.0f * std::sqrt(float(d));
+            if (h > 254.0f) h = 254.0f;
+            m_auValue[d] = uint8_t(h + 1.0f);
+        }
+    }
+};
+const SHeuristicTable s_heuristic;
+} // namespace
+
 inline uint8_t CPath::Heuristic(int32_t column, int32_t row, int32_t level) const
 {
-    const float dc = float(column - m_auGoal[0]), dr = float(row - m_auGoal[1]),
-                dl = float(level - m_auGoal[2]);
-    float h = 4.0f * std::sqrt(dc * dc + dr * dr + dl * dl);
-    if (h > 254.0f) h = 254.0f;
-    return uint8_t(h + 1.0f);
+    const int32_t dc = column - m_auGoal[0], dr = row - m_auGoal[1], dl = level - m_auGoal[2];
+    const int32_t squares = dc * dc + dr * dr + dl * dl;
+    return squares < kNearSquares ? s_heuristic.m_auValue[squares] : uint8_t(255);
 }
 
 bool CPath::PlanLocal(const SVec3& target)
@@ -320,17 +340,17 @@ inline void CPath::Push(uint8_t column, uint8_t row, uint8_t level, uint8_t pare
     const uint8_t record = uint8_t(m_iRecordCount);
     m_auWindow[(column - m_uWindowMinX) + (row - m_uWindowMinY) * kWindowSide] = record;
     m_aRecords[m_iRecordCount++] = {column, row, level, parent};
+    // The heap moves the entries it passes over into the hole and writes the new one once.
     int32_t at = m_iOpenCount++;
-    m_aOpen[at] = {record, g, Heuristic(column, row, level)};
+    const SOpen entry = {uint16_t(g + Heuristic(column, row, level)), record, g};
     while (at > 0)
     {
-        const int32_t parent = (at - 1) / 2;
-        if (!(m_aOpen[parent].m_uG + m_aOpen[parent].m_uH > m_aOpen[at].m_uG + m_aOpen[at].m_uH)) break;
-        const SOpen swap = m_aOpen[parent];
-        m_aOpen[parent] = m_aOpen[at];
-        m_aOpen[at] = swap;
-        at = parent;
+        const int32_t above = (at - 1) / 2;
+        if (!(m_aOpen[above].m_uF > entry.m_uF)) break;
+        m_aOpen[at] = m_aOpen[above];
+        at = above;
     }
+    m_aOpen[at] = entry;
 }
 
 inline void CPath::PopRoot()
@@ -340,20 +360,22 @@ inline void CPath::PopRoot()
         m_iOpenCount = 0;
         return;
     }
-    m_aOpen[0] = m_aOpen[m_iOpenCount];
+    const int32_t count = m_iOpenCount;
+    const SOpen entry = m_aOpen[count];
     int32_t at = 0;
-    auto f = [this](int32_t i) { return int32_t(m_aOpen[i].m_uG) + m_aOpen[i].m_uH; };
     for (;;)
     {
         const int32_t left = 2 * at + 1, right = left + 1;
-        if (left >= m_iOpenCount) return;
-        const int32_t child = right < m_iOpenCount && f(right) <= f(left) ? right : left;
-        if (!(f(at) > f(child))) return;
-        const SOpen swap = m_aOpen[child];
-        m_aOpen[child] = m_aOpen[at];
-        m_aOpen[at] = swap;
+        if (left >= count) break;
+        // Without a branch: the entry past the heap's end (still inside the array, as
+        // left < count < kRecordCount) is read and masked out.
+        const int32_t child =
+            left + int32_t((right < count) & (m_aOpen[right].m_uF <= m_aOpen[left].m_uF));
+        if (!(entry.m_uF > m_aOpen[child].m_uF)) break;
+        m_aOpen[at] = m_aOpen[child];
         at = child;
     }
+    m_aOpen[at] = entry;
 }
 
 int32_t CPath::SearchLocal(int32_t expansions)
@@ -383,9 +405,10 @@ int32_t CPath::SearchLocal(int32_t expansions)
 
         const SOpen root = m_aOpen[0];
         m_uCurrentG = root.m_uG;
-        if (m_uBestH == 0 || root.m_uH < m_uBestH)
+        const uint8_t rootH = uint8_t(root.m_uF - root.m_uG);
+        if (m_uBestH == 0 || rootH < m_uBestH)
         {
-            m_uBestH = root.m_uH;
+            m_uBestH = rootH;
             m_uBest = root.m_uRecord;
         }
         PopRoot();
@@ -399,6 +422,16 @@ int32_t CPath::SearchLocal(int32_t expansions)
             return m_iStatus;
         }
 
+        // Byte stores into the records may alias anything, so what the neighbour loop
+        // compares against is read once, here.
+        const int32_t width = grid.GetWidth(), height = grid.GetHeight();
+        const uint8_t entityX = m_auEntityCell[0], entityY = m_auEntityCell[1];
+        const uint8_t goalX = m_auGoal[0], goalY = m_auGoal[1];
+        const int32_t windowMinX = m_uWindowMinX, windowMinY = m_uWindowMinY;
+        const uint32_t windowSpanX = uint32_t(m_uWindowMaxX - windowMinX);
+        const uint32_t windowSpanY = uint32_t(m_uWindowMaxY - windowMinY);
+        // Unrolled, each direction's steps and corner sides are constants.
+#pragma GCC unroll 9
         for (int32_t d = 0; d <= 8; ++d)
         {
             if (full()) return partial();
@@ -408,14 +441,17 @@ int32_t CPath::SearchLocal(int32_t expansions)
             {
                 nx = uint8_t(current.m_uColumn + kDirections[d].m_iDx);
                 ny = uint8_t(current.m_uRow + kDirections[d].m_iDy);
-                if (nx >= grid.GetWidth() || ny >= grid.GetHeight()) continue;
+                if (nx >= width || ny >= height) continue;
+                // A cell already reached is passed over whatever it holds, so it is not read.
+                const uint32_t wx = uint32_t(nx - windowMinX), wy = uint32_t(ny - windowMinY);
+                const bool inside = (wx < windowSpanX) & (wy < windowSpanY);
+                if (inside & (m_auWindow[inside ? wx + wy * kWindowSide : 0] != 0)) continue;
                 SPathCell* cell = grid.ReadCell(nx, ny);
                 nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
                 if (nl == 255 || std::abs(int32_t(nl) - int32_t(current.m_uLevel)) > 4) continue;
                 const uint8_t flags = grid.GetCellFlags(cell, nx, ny, nl);
                 cost = kDirections[d].m_uCost;
-                const bool ends = (nx == m_auEntityCell[0] && ny == m_auEntityCell[1]) ||
-                                  (nx == m_auGoal[0] && ny == m_auGoal[1]);
+                const bool ends = (nx == entityX && ny == entityY) || (nx == goalX && ny == goalY);
                 if (!ends)
                 {
                     if (flags & (kCellBlocked | kCellActor)) continue;

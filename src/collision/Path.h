@@ -72,9 +72,11 @@ class CPath final : public IPath
     {
         uint8_t m_uColumn, m_uRow, m_uLevel, m_uParent;
     };
+    // An open record with its cost so far and its estimated total (the heap's key).
     struct SOpen
     {
-        uint8_t m_uRecord, m_uG, m_uH;
+        uint16_t m_uF;
+        uint8_t m_uRecord, m_uG;
     };
 
     bool FindGraphRoute(const SVec3& target);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "characters/TalentValues.h"
 #include "core/data/XmlbDocument.h"
 
 void ClearAttackInfo(SAttackInfo& info)
@@ -229,10 +230,10 @@ bool ParseAttackBoneKey(SAttackOrigin& origin, const char* key, const char* valu
     return false;
 }
 
-int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const ITalentValues* character)
+int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const SCharacterRecord* record)
 {
     if (!(field.uFlags & 1u)) return field.sValue;
-    if (!character) return 0;
-    const float value = character->GetTalentValue(field.sValue);
+    const uint16_t reference = uint16_t(CTalentValues::kReferenceBit | (uint16_t(field.sValue) & 0x7FFF));
+    const float value = ResolveTalentValueRef(reference, record, 0.0f);
     return std::isfinite(value) ? static_cast<int32_t>(value) : 0;
 }

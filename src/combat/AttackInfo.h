@@ -6,6 +6,7 @@
 
 #include "core/MathUtils.h"
 
+struct SCharacterRecord;
 class XmlbNode;
 class CGameEntity;
 namespace Gap
@@ -141,14 +142,6 @@ void GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap:
 uint8_t DegreesToUnits(float radians);
 float UnitsToRadians(uint8_t units);
 
-// Where talent values come from for a number field flagged as a talent reference.
-class ITalentValues
-{
-  public:
-    virtual ~ITalentValues() = default;
-    virtual float GetTalentValue(int16_t talent) const = 0;
-};
-
 // A 16-bit number field followed by its flag byte.
 struct STalentNumber
 {
@@ -156,6 +149,6 @@ struct STalentNumber
     uint8_t uFlags = 0;
 };
 
-// With flag bit 0 the number names a talent whose value (truncated) is the result, 0
-// without a character; else the literal number.
-int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const ITalentValues* character);
+// With flag bit 0 the number is a talent value id whose value for the acting character's
+// record (truncated) is the result, 0 without a record; else the literal number.
+int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const SCharacterRecord* record);

@@ -524,7 +524,7 @@ float CPowerup::GetLife(const SCharacterRecord* context) const
     if (m_life.IsTalentValue())
     {
         float second = 0.0f;
-        return context ? GetTalentValues().GetValue(context, &m_life.uTalentId, &second, 1, 0.0f) : 0.0f;
+        return context ? GetTalentValues().GetValue(context, &m_life.uTalentId, &second, 0.0f) : 0.0f;
     }
     return m_life.fMin;
 }
@@ -543,7 +543,7 @@ float CPowerup::GetApplyChance(const SCharacterRecord* context) const
     if (m_applyChance.IsTalentValue())
     {
         float second = 0.0f;
-        GetTalentValues().GetValue(context, &m_applyChance.uTalentId, &second, 1, 0.0f);
+        GetTalentValues().GetValue(context, &m_applyChance.uTalentId, &second, 0.0f);
         return second;
     }
     return m_applyChance.fMax;
@@ -553,7 +553,7 @@ float CPowerup::GetFxSizeScale(const SCharacterRecord* context, float charge) co
 {
     if (!context) return 1.0f;
     if (m_fxSizeScale.IsTalentValue())
-        return GetTalentValues().GetValue(context, &m_fxSizeScale.uTalentId, nullptr, 1, charge);
+        return GetTalentValues().GetValue(context, &m_fxSizeScale.uTalentId, nullptr, charge);
     return m_fxSizeScale.fMin;
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/Attributes.h"
-#include "characters/TalentSystem.h"
+#include "TalentFixture.h"
 
 namespace
 {
@@ -14,7 +14,7 @@ class AttributesTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        GetTalentSystem().ClearSimpleTalents();
+        talenttest::ClearTalents();
         ClearTalentStartInfo();
     }
     void TearDown() override { SetUp(); }
@@ -49,8 +49,7 @@ TEST_F(AttributesTest, EachAttributeKeepsItsPartsWithinTwoHundredFifty)
 
 TEST_F(AttributesTest, ABoughtLevelCanAlwaysBeLoweredAndRisesOnlyUnderTheRankCap)
 {
-    CTalentSystem& talents = GetTalentSystem();
-    const uint16_t slam = talents.AddSimpleTalent("slam", 5, 1);
+    const uint16_t slam = talenttest::AddTalent("slam", 5, 1);
     CAttributes a;
     ASSERT_TRUE(a.AddTalentByName("tavi", "slam", 2, 0, "", 255));
     EXPECT_EQ(a.GetTalentBase(slam), 2);
@@ -94,7 +93,7 @@ TEST_F(AttributesTest, StartInformationWaitsForItsTalent)
     EXPECT_FALSE(FindTalentStartInfo("warden", "Ember", nullptr));
     EXPECT_FALSE(FindTalentStartInfo("tavi", "ember", nullptr));
 
-    const uint16_t ember = GetTalentSystem().AddSimpleTalent("ember", 10, 1);
+    const uint16_t ember = talenttest::AddTalent("ember", 10, 1);
     ASSERT_TRUE(a.AddTalentByName("warden", "ember", 0, 0, "", 255));
     EXPECT_EQ(a.GetTalentBase(ember), 2);
     EXPECT_EQ(a.GetTalentStartLevel(ember), 2);
@@ -103,10 +102,9 @@ TEST_F(AttributesTest, StartInformationWaitsForItsTalent)
 
 TEST_F(AttributesTest, IdsStaySortedAndTheTableHoldsThirtyTwo)
 {
-    CTalentSystem& talents = GetTalentSystem();
     const char* names[] = {"t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7"};
     for (const char* name : names)
-        talents.AddSimpleTalent(name, 5, 1);
+        talenttest::AddTalent(name, 5, 1);
     CAttributes a;
     for (int i = 7; i >= 0; --i) // added in falling id order
         ASSERT_TRUE(a.AddTalentByName("tavi", names[i], i + 1, 0, "", 255));
@@ -119,8 +117,8 @@ TEST_F(AttributesTest, IdsStaySortedAndTheTableHoldsThirtyTwo)
 
 TEST_F(AttributesTest, TheSaveBlockRoundTripsAndRefusesABrokenTalentTable)
 {
-    GetTalentSystem().AddSimpleTalent("a", 5, 1);
-    GetTalentSystem().AddSimpleTalent("b", 5, 1);
+    talenttest::AddTalent("a", 5, 1);
+    talenttest::AddTalent("b", 5, 1);
     CAttributes a;
     a.AddTalentByName("x", "b", 2, 0, "", 255);
     a.AddTalentByName("x", "a", 1, 0, "", 255);

@@ -1,7 +1,7 @@
 // Levels and experience: the experience cap and floor, levels that follow experience,
 // level-up rewards given and taken back, and the team level.
 #include "RosterFixture.h"
-#include "characters/TalentSystem.h"
+#include "TalentFixture.h"
 
 namespace
 {
@@ -56,7 +56,7 @@ TEST_F(LevelsTest, ALevelFiveHeroLosingExperienceLosesLevelsOneAtATimeAndItsAiPo
 
 TEST_F(LevelsTest, LevelsTwoToTwelveGiveSevenTalentPoints)
 {
-    const uint16_t slam = GetTalentSystem().AddSimpleTalent("slam", 10, 1);
+    const uint16_t slam = talenttest::AddTalent("slam", 10, 1);
     ASSERT_TRUE(hero->m_attributes.AddTalentByName("sela", "slam", 1, 0, "", 255));
     ASSERT_TRUE(hero->m_attributes.HoldsTalent(slam));
     SetExperience(uint32_t(Roster().GetExperienceForLevel(12)));
@@ -70,10 +70,9 @@ TEST_F(LevelsTest, LevelsTwoToTwelveGiveSevenTalentPoints)
 
 TEST_F(LevelsTest, LosingLevelsTakesWhatIsOwedFromRaisedTalentsOnly)
 {
-    CTalentSystem& talents = GetTalentSystem();
-    const uint16_t a = talents.AddSimpleTalent("a", 10, 1);
-    const uint16_t b = talents.AddSimpleTalent("b", 10, 1);
-    const uint16_t base = talents.AddSimpleTalent("c", 10, 1);
+    const uint16_t a = talenttest::AddTalent("a", 10, 1);
+    const uint16_t b = talenttest::AddTalent("b", 10, 1);
+    const uint16_t base = talenttest::AddTalent("c", 10, 1);
     CAttributes& attributes = hero->m_attributes;
     for (const char* name : {"a", "b", "c"})
         ASSERT_TRUE(attributes.AddTalentByName("sela", name, 1, 0, "", 255));
@@ -95,7 +94,7 @@ TEST_F(LevelsTest, LosingLevelsTakesWhatIsOwedFromRaisedTalentsOnly)
 
 TEST_F(LevelsTest, AWalkOverTalentsWorthNothingEnds)
 {
-    const uint16_t free = GetTalentSystem().AddSimpleTalent("free", 10, 0);
+    const uint16_t free = talenttest::AddTalent("free", 10, 0);
     CAttributes& attributes = hero->m_attributes;
     ASSERT_TRUE(attributes.AddTalentByName("sela", "free", 0, 0, "", 255));
     attributes.SetTalentBase(free, 2);
@@ -131,10 +130,9 @@ TEST_F(LevelsTest, GrantedLevelsLandBetweenTheirThresholds)
 
 TEST_F(LevelsTest, ACharacterWithStatsFromItsLevelTakesItsMonsterTalentLevels)
 {
-    CTalentSystem& talents = GetTalentSystem();
-    const uint16_t high = talents.AddSimpleTalent("monst_dmg_high", 99, 1);
-    const uint16_t low = talents.AddSimpleTalent("monst_dmg_low", 99, 1);
-    const uint16_t health = talents.AddSimpleTalent("monst_health", 99, 1);
+    const uint16_t high = talenttest::AddTalent("monst_dmg_high", 99, 1);
+    const uint16_t low = talenttest::AddTalent("monst_dmg_low", 99, 1);
+    const uint16_t health = talenttest::AddTalent("monst_health", 99, 1);
     ASSERT_TRUE(LoadZoneList(R"(<character name="grunt"/>)"));
     SCharacterRecord* grunt = Record("grunt");
     ASSERT_NE(grunt, nullptr);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "characters/TalentSystem.h"
+#include "TalentFixture.h"
 #include "game/session/GameObject.h"
 #include "support/SessionTestSupport.h"
 
@@ -36,7 +36,7 @@ void RosterTest::SetUp()
           <Race name="Robot"/><Race name="nonsense"/>
         </stats>
       </characters>)");
-    GetTalentSystem().ClearSimpleTalents();
+    talenttest::ClearTalents();
     ClearTalentStartInfo();
     CGame& game = GetGameObject();
     for (int32_t i = 0; i < CGame::kPlayers; ++i)
@@ -48,7 +48,7 @@ void RosterTest::SetUp()
 void RosterTest::TearDown()
 {
     GetCharacters().ReleaseAllRecords();
-    GetTalentSystem().ClearSimpleTalents();
+    talenttest::ClearTalents();
     ClearTalentStartInfo();
 }
 

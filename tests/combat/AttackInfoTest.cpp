@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "characters/CharacterRecord.h"
+#include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
 #include "core/data/XmlbDocument.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -110,13 +112,18 @@ TEST(AttackInfo, OriginKeys)
     EXPECT_FALSE(ParseAttackBoneKey(untouched, "attack_bone", "1 2 3"));
     EXPECT_FLOAT_EQ(UnitsToRadians(90), kPi);
 
-    struct CTalents : ITalentValues
-    {
-        float GetTalentValue(int16_t talent) const override { return talent == 4 ? 7.9f : 0.0f; }
-    } talents;
-    EXPECT_EQ(EvalTalentValueIntFlagged({4, 1}, &talents), 7);
-    EXPECT_EQ(EvalTalentValueIntFlagged({4, 1}, nullptr), 0);
-    EXPECT_EQ(EvalTalentValueIntFlagged({4, 0}, &talents), 4);
+    // A flagged field reads the acting character's talent value, truncated.
+    CTalentValues& values = GetTalentValues();
+    ASSERT_TRUE(values.RegisterValue(65535, "attack_test_val"));
+    const uint16_t id = values.FindValueId("attack_test_val");
+    SCharacterRecord record;
+    record.m_uTableIndex = 3;
+    values.SetValue(&record, &id, 7.9f, 0);
+    EXPECT_EQ(EvalTalentValueIntFlagged({int16_t(id), 1}, &record), 7);
+    EXPECT_EQ(EvalTalentValueIntFlagged({int16_t(id), 1}, nullptr), 0);
+    EXPECT_EQ(EvalTalentValueIntFlagged({int16_t(id), 0}, &record), id);
+    values.ClearCharacter(&record);
+    values.UnregisterName("attack_test_val");
 }
 
 TEST(AttackInfo, BoneKeysAsATable)

@@ -59,7 +59,8 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
 {
     GetCharacters().AddCharacter("brute", nullptr, nullptr, -1, 0);
     const int32_t conversations = GetConversationSystem().GetFilesLoaded();
-    const int32_t sharedTalents = GetTalentSystem().GetSharedLoads();
+    GetTalentSystem().UnloadCategory(kPoolZone);
+    GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryPermanent);
     ASSERT_TRUE(GetPrecacheMgr().LoadPackage("t/outer", kPoolZone));
 
     struct SCase
@@ -97,12 +98,13 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"talents of a known character",
          []
          {
-             return strcmp(GetTalentSystem().GetLastCharacter(), "brute") == 0 &&
-                    GetTalentSystem().GetLastPool() == kPoolZone &&
-                    GetXmlCache().IsLoaded("talents/brute", kPoolZone);
+             const ITalent* talent =
+                 GetTalentSystem().GetTalentById(GetTalentSystem().FindTalentByName("brute_bash"));
+             return talent && talent->GetCategory() == kPoolZone &&
+                    GetXmlCache().IsLoaded("data/talents/brute", kPoolZone);
          }},
-        {"shared talents reloaded",
-         [sharedTalents] { return GetTalentSystem().GetSharedLoads() == sharedTalents + 1; }},
+        {"shared talents loaded",
+         [] { return GetTalentSystem().FindTalentByName("shared_guard") == 0; }},
         {"combat_is off locks zone combat", [] { return GetMap().IsZoneCombatLocked(); }},
         {"actorskin", [] { return GetAnimMotionCache().Find("actors/hero_a.igb", kPoolZone) != nullptr; }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},

@@ -79,8 +79,8 @@ std::vector<SZipEntrySpec> FixtureFiles()
             <xml_resident filename="data/resident.xmlb"/>
             <xml filename="notes.txt"/>
             <xml filename="conversations/intro.xmlb"/>
-            <xml_talents filename="talents/brute.xmlb"/>
-            <xml_talents filename="talents/shared_talents.xmlb"/>
+            <xml_talents filename="data/talents/brute.xmlb"/>
+            <xml_talents filename="data/shared_talents.xmlb"/>
             <combat_is filename="off"/>
             <actorskin filename="hero_a"/>
             <shaders filename="water"/>
@@ -113,8 +113,8 @@ std::vector<SZipEntrySpec> FixtureFiles()
         File("data/menu.xmlb", Xmlb("<menu/>")),
         File("notes.txt", ToBytes("plain text")),
         File("conversations/intro.xmlb", Xmlb("<conversation/>")),
-        File("talents/brute.xmlb", Xmlb("<talents/>")),
-        File("talents/shared_talents.xmlb", Xmlb("<talents/>")),
+        File("data/talents/brute.xmlb", Xmlb("<talents><talent name='brute_bash'/></talents>")),
+        File("data/shared_talents.xmlb", Xmlb("<talents><talent name='shared_guard'/></talents>")),
         // The bundle form of a package, and one that is only a bundle.
         File("packages/t/bundled.fb", Bundle({{"data/from_bundle.xmlb", "xml", Text(Xmlb("<bundled/>"))},
                                               {"bundle_model", "model", ""},

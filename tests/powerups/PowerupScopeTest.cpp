@@ -231,7 +231,9 @@ TEST_F(PowerupScopeTest, TestsOfTheAttackAndItsVictim)
 
 TEST_F(PowerupScopeTest, TalentScopeNeedsAKnownTalentAndNoReload)
 {
-    const uint16_t talent = GetTalentSystem().AddSimpleTalent("ember_strike", 3, 1);
+    WriteCompiled("data/shared_talents.xmlb", "<talents><talent name='ember_strike'/></talents>");
+    GetTalentSystem().LoadShared();
+    const uint16_t talent = GetTalentSystem().FindTalentByName("ember_strike");
     SAttackInfo attack = Attack();
     attack.sTalentId = int16_t(talent);
     SAttackInfo other = Attack();
@@ -241,7 +243,7 @@ TEST_F(PowerupScopeTest, TalentScopeNeedsAKnownTalentAndNoReload)
     *GetPowerupAllocation().GetReloadFlag() = 1;
     EXPECT_TRUE(Passes({{"scope_talent", "ember_strike"}}, other));
     *GetPowerupAllocation().GetReloadFlag() = 0;
-    GetTalentSystem().ClearSimpleTalents();
+    GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryPermanent);
 }
 
 TEST_F(PowerupScopeTest, AffecterTestReadsTheVictimsPowerups)

@@ -217,7 +217,7 @@ bool CCEAction::ParseKey(const char* key, const char* value)
         {
             // A literal keeps to 0..32767: below that bit 15 would name a talent value.
             float number = 0.0f;
-            GetTalentValues().ParseValueRef(value, &number, nullptr);
+            GetTalentValues().GetValueByName(value, &number, nullptr);
             const float clamped = number < 0.0f ? 0.0f : number > 32767.0f ? 32767.0f : number;
             field = uint16_t(int32_t(clamped));
         }

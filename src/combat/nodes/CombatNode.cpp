@@ -404,7 +404,7 @@ int32_t CCombatNode::GetEnergyPerSecond(const SCharacterRecord* record) const
     if (!(first & CTalentValues::kReferenceBit)) return first;
     if (!record) return 0;
     const uint16_t id = uint16_t(first & 0x7FFF);
-    return int32_t(GetTalentValues().GetValue(record, &id, nullptr, 1, 0.0f));
+    return int32_t(GetTalentValues().GetValue(record, &id, nullptr, 0.0f));
 }
 
 void CCombatNode::SetMarks(bool a, bool b)
@@ -774,7 +774,10 @@ void CCombatNode::AddTrigger(CEventTemplates* local, CEventTemplates* styleTempl
 bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style)
 {
     if (!block) return false;
-    CEventTemplates* local = CEventTemplates::Create();
+    // The block's own templates, made only for a block that defines some: most define
+    // none, and an empty collection finds nothing, as no collection does.
+    const XmlbNode* firstEvent = block->FindChild("event");
+    CEventTemplates* local = firstEvent ? CEventTemplates::Create() : nullptr;
     if (const char* inherit = block->FindAttribute("inherit"))
         if (style)
             if (CCombatNode* found = style->FindNode(handle_str<3>(inherit))) CopyNode(*found);
@@ -782,8 +785,7 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
         ParseNodeKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     if (local)
-        for (const XmlbNode* child = block->FindChild("event"); child;
-             child = block->FindNextChild("event", child))
+        for (const XmlbNode* child = firstEvent; child; child = block->FindNextChild("event", child))
             ParseEventTemplate(local, styleTemplates, child, style);
     for (const XmlbNode* child = block->FindChild("trigger"); child;
          child = block->FindNextChild("trigger", child))

@@ -35,9 +35,12 @@ uint32_t g_uNextSerial = 0;
 
 CEventTemplates* CEventTemplates::Create()
 {
-    // The block comes zeroed (and fresh memory is not even touched for it): the
-    // constructor alone runs, rather than a value-initialization that clears it again.
-    void* block = MemAllocZeroed(uint32_t(sizeof(CEventTemplates)));
+    // Every member is built by its constructor, and an event slot by the pool when it is
+    // taken, so the block is not cleared: the half megabyte of slots is never touched
+    // (nor its pages backed) beyond the few events a style defines.
+    Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
+    void* block =
+        pool ? pool->allocateAligned(uint32_t(sizeof(CEventTemplates)), alignof(CEventTemplates)) : nullptr;
     return block ? new (block) CEventTemplates : nullptr;
 }
 

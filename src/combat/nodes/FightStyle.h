@@ -28,7 +28,7 @@ struct CEventTemplate
 };
 
 // At most 100 named templates (case-insensitive names) and the scratch pool that holds
-// their events, which have no owner node. Made as one zeroed block of general memory.
+// their events, which have no owner node. Made as one block of general memory, not cleared.
 class CEventTemplates
 {
   public:

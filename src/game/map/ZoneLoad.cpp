@@ -14,6 +14,7 @@
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
@@ -382,7 +383,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 
     if (IWorld* world = GetWorld()) world->Clear();
     ClearAnimTables();
-    // TODO(characters): CInventorySystem::ClearZoneItems; CTalentSystem::ApplyForSlot(12).
+    // TODO(characters): CInventorySystem::ClearZoneItems.
+    GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryZone);
     Frame();
 
     SetStateBit(kZoneActive, false);
@@ -691,7 +693,9 @@ void CMap::PrecacheZone(bool fresh, const float*)
     // (CSimulator::GetCourseMapName).
     Frame();
     // The heroes of the four players.
-    // TODO(characters): CTalentSystem::Refresh, a frame, CTeamBonus::FindActiveBonus.
+    GetTalentSystem().ReleaseChangedHeroes();
+    Frame();
+    // TODO(characters): CTeamBonus::FindActiveBonus.
     Frame();
     game.ClearHeroes();
     for (int32_t player = 0; player < CGame::kPlayers; ++player)

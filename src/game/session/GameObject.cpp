@@ -19,6 +19,7 @@
 #include "core/Text.h"
 #include "core/ConfigSystem.h"
 #include "core/UIHandler.h"
+#include "core/SafeFormat.h"
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
 #include "entities/EntityFactory.h"
@@ -27,7 +28,9 @@
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/World.h"
+#include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -251,7 +254,7 @@ void CGame::Shutdown()
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     // TODO(combat): CCombatStyles::Clear.
     // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
-    // TODO(characters): CTalentSystem::Reset.
+    GetTalentSystem().Reset();
     DestroyWalkTargetIndicator();
     // TODO(render): ShutdownShadowMgr.
     InstallGameNavWorld(false);
@@ -370,6 +373,27 @@ float CGame::GetEffectiveTimeScale()
     for (int32_t i = 0; i < m_iHeroCount && n < kPlayers; ++i)
         if (CActor* actor = GetActor(m_auHeroes[i])) factors[n++] = actor->GetStatCache()->gameSpeed;
     return CombineTimeFactors(factors, n) * m_fSlowFactor;
+}
+
+void CGame::ShowTalentHint(const SCharacterRecord* record)
+{
+    if (!record || SGameState::GetBit(m_state.uFlagsA, SGameState::kA5TalentHint)) return;
+    // TODO(ui/hud): only while gameplay input is allowed (CHud::IsPlayInputAllowed).
+    int32_t attacks = 0;
+    for (uint32_t i = 0; i < record->m_attributes.GetTalentCount(); ++i)
+    {
+        const STalentEntry& entry = record->m_attributes.GetTalentEntry(i);
+        if (int32_t(entry.m_uBaseLevel) + int32_t(entry.m_uLearned) <= 0) continue;
+        const ITalent* talent = GetTalentSystem().GetTalentById(entry.m_uId);
+        if (!talent || talent->GetType() != CTalent::kAttack || ++attacks < 3) continue;
+        const char* name =
+            record->m_alternateName.empty() ? record->m_displayName.c_str() : record->m_alternateName.c_str();
+        char text[256];
+        FormatDataText(text, GetStrings().Get(kTalentHintText), "s", name);
+        GetPopupDialog().ShowTimed(text, 0.5f, 0, true);
+        SGameState::SetBit(m_state.uFlagsA, SGameState::kA5TalentHint, 1u);
+        return;
+    }
 }
 
 void CGame::LockControls(float duration, int32_t player)

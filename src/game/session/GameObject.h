@@ -16,6 +16,7 @@
 class CActor;
 class CMap;
 class CSaveGameStream;
+struct SCharacterRecord;
 class EntityStateStore;
 
 // Receives the name of each game-frame step as it runs (a trace for tools and tests).
@@ -91,6 +92,8 @@ class CGame final : public IGame
 
     // Control locks.
     void LockControls(float duration, int32_t player);
+    // Once per saved game: at a record's third learned attack talent, a short hint.
+    void ShowTalentHint(const SCharacterRecord* record);
     bool LogEntities(int32_t player) override;
 
     // Vorkan mode and conversation dim.
@@ -393,6 +396,7 @@ class CGame final : public IGame
         if (m_pfnTrace) m_pfnTrace(step);
     }
     static constexpr uint16_t kDefaultTeamNameText = 3615;
+    static constexpr uint16_t kTalentHintText = 1149;
     void SetDefaultState();
     void UpdateSlowMotion();
     void UpdateLightFades();
