@@ -23,6 +23,16 @@ void CInventorySystem::Reset()
     m_bDropForced = false;
     m_iDropLevel = 5;
     m_record = SRecord();
+    for (uint32_t& world : m_auWorld)
+        world = 0;
+    for (int32_t player = 0; player < kPlayers; ++player)
+    {
+        m_aiMoney[player] = 0;
+        for (int32_t& count : m_aaiKindCounts[player])
+            count = 0;
+    }
+    m_uEquippedItem = 0;
+    m_iPickups = 0;
     // The types the drops name: two potions, money, gear and the special-attack pip.
     AddItemType("POTION_HEALTH", kItemKindPotion);
     AddItemType("POTION_ENERGY", kItemKindPotion);
@@ -130,6 +140,72 @@ void CInventorySystem::ReleaseItem(uint32_t item)
     if (index < 0) return;
     m_items.Release(index);
     ++m_record.m_iReleased;
+}
+
+uint8_t CInventorySystem::RegisterWorldItem(uint32_t item)
+{
+    if (!IsValid(item)) return kNoWorldItem;
+    int32_t empty = -1;
+    for (int32_t i = 0; i < kItems; ++i)
+    {
+        if (m_auWorld[i] == item) return static_cast<uint8_t>(i);
+        if (empty < 0 && !IsValid(m_auWorld[i])) empty = i;
+    }
+    if (empty < 0) return kNoWorldItem;
+    m_auWorld[empty] = item;
+    return static_cast<uint8_t>(empty);
+}
+
+uint32_t CInventorySystem::GetWorldItem(uint8_t slot) const
+{
+    if (slot >= kItems || !IsValid(m_auWorld[slot])) return 0;
+    return m_auWorld[slot];
+}
+
+void CInventorySystem::ClearWorldItem(uint8_t slot)
+{
+    if (slot < kItems) m_auWorld[slot] = 0;
+}
+
+void CInventorySystem::DestroyItem(uint32_t item)
+{
+    if (!IsValid(item)) return;
+    for (uint32_t& world : m_auWorld)
+        if (world == item) world = 0;
+    if (m_uHeroListItem == item) m_uHeroListItem = 0;
+    if (m_uTeamListItem == item) m_uTeamListItem = 0;
+    if (m_uStoredItem == item) m_uStoredItem = 0;
+    ReleaseItem(item);
+}
+
+int32_t CInventorySystem::GetMoney(int32_t player) const
+{
+    return player >= 0 && player < kPlayers ? m_aiMoney[player] : 0;
+}
+
+void CInventorySystem::SetMoney(int32_t player, int32_t money)
+{
+    if (player >= 0 && player < kPlayers) m_aiMoney[player] = money;
+}
+
+int32_t CInventorySystem::CountItemsOfType(int32_t player, int32_t kind) const
+{
+    if (player < 0 || player >= kPlayers || kind < 0 || kind > 3) return 0;
+    return m_aaiKindCounts[player][kind];
+}
+
+void CInventorySystem::SetItemCount(int32_t player, int32_t kind, int32_t count)
+{
+    if (player >= 0 && player < kPlayers && kind >= 0 && kind <= 3) m_aaiKindCounts[player][kind] = count;
+}
+
+void CInventorySystem::AddItem(uint32_t item, int32_t list, int32_t count)
+{
+    const SItemType* type = GetItemType(item);
+    const int32_t player = list - 2;
+    if (!type || player < 0 || player >= kPlayers || count < 1) return;
+    // Gear is one item per instance; other kinds stack.
+    m_aaiKindCounts[player][type->m_iKind] += type->m_iKind == kItemKindGear ? 1 : count;
 }
 
 CInventorySystem& GetInventorySystem()

@@ -106,6 +106,32 @@ class CInventorySystem
 
     const SRecord& GetRecord() const { return m_record; }
 
+    // The table of items lying in the world: a pickup holds its item by the slot.
+    static constexpr uint8_t kNoWorldItem = 255;
+    // The slot of the item (its present slot when it is registered already);
+    // kNoWorldItem for an invalid item or a full table.
+    uint8_t RegisterWorldItem(uint32_t item);
+    // The item of a slot, 0 for an empty, stale or out-of-range slot.
+    uint32_t GetWorldItem(uint8_t slot) const;
+    void ClearWorldItem(uint8_t slot);
+    // Destroys an instance and takes it out of the lists and the world-item table.
+    void DestroyItem(uint32_t item);
+
+    // The players' money and items (players 0 to 3).
+    static constexpr int32_t kPlayers = 4;
+    int32_t GetMoney(int32_t player) const;
+    void SetMoney(int32_t player, int32_t money);
+    // The number of items of the kind the player holds.
+    int32_t CountItemsOfType(int32_t player, int32_t kind) const;
+    // Adds the item to list index player + 2 (the player's items) with the count.
+    void AddItem(uint32_t item, int32_t list, int32_t count);
+    void SetItemCount(int32_t player, int32_t kind, int32_t count);
+    bool IsEquipped(uint32_t item) const { return item && item == m_uEquippedItem; }
+    void SetEquippedItem(uint32_t item) { m_uEquippedItem = item; }
+    // The pick-up notice of an item at a point; the stand-in counts them.
+    void OnItemPickedUp(uint32_t, const SVec3&, bool) { ++m_iPickups; }
+    int32_t GetPickupCount() const { return m_iPickups; }
+
   private:
     uint32_t NewItem(uint8_t type);
 
@@ -120,6 +146,11 @@ class CInventorySystem
     int32_t m_iDropLevel = 5;
     uint8_t m_uGeneratedType = kNoType;
     SRecord m_record;
+    uint32_t m_auWorld[kItems] = {};
+    int32_t m_aiMoney[kPlayers] = {};
+    int32_t m_aaiKindCounts[kPlayers][4] = {};
+    uint32_t m_uEquippedItem = 0;
+    int32_t m_iPickups = 0;
 };
 
 CInventorySystem& GetInventorySystem();

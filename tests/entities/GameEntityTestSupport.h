@@ -20,7 +20,7 @@ class CHintGame final : public IGame
         uint8_t m_uType;
     };
     float GetGameTime() override { return m_fTime; }
-    float GetFrameTime() override { return 0.0f; }
+    float GetFrameTime() override { return m_fFrameTime; }
     bool IsMapLoading() override { return false; }
     void RegisterHintIcon(uint32_t entity, const char* model, uint8_t type, float) override
     {
@@ -30,8 +30,15 @@ class CHintGame final : public IGame
     {
         m_calls.push_back({false, entity, "", type});
     }
+    // The heroes of players 0 to 3 (0 for none).
+    uint32_t GetPlayerHeroName(int32_t player) override
+    {
+        return player >= 0 && player < 4 ? m_auHeroes[player] : 0;
+    }
     float m_fTime = 1.0f;
     std::vector<SCall> m_calls;
+    uint32_t m_auHeroes[4] = {};
+    float m_fFrameTime = 0.0f;
 };
 
 // Attached powerups are indices 1..N into m_powerups, pool 7; definitions are index + 100.

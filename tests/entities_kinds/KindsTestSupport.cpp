@@ -32,6 +32,19 @@ CActor* KindsFixture::SpawnActor(SVec3 origin)
     return actor;
 }
 
+CActor* KindsFixture::SpawnHero(int32_t player, SVec3 origin, bool ai)
+{
+    CActor* actor = SpawnActor(origin);
+    if (!actor) return nullptr;
+    actor->SetPlayerIndex(player);
+    actor->SetAiControlled(ai);
+    SEntityFlags flags = actor->GetFlags();
+    flags.Set(kFlagTeamHero);
+    actor->SetFlagWords(flags);
+    m_hints.m_auHeroes[player] = actor->GetHandle();
+    return actor;
+}
+
 void KindsFixture::RunFor(float seconds)
 {
     const float end = m_fNow + seconds;

@@ -38,15 +38,16 @@ TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
     ASSERT_NE(crate, nullptr);
     const CInventorySystem::SRecord before = inventory.GetRecord();
 
-    // The script function places a new item of the type at the entity and drops it; an
-    // item that found no pickup is not kept.
+    // The script function places a new item of the type at the entity and drops it in a
+    // pickup that holds it.
+    const int32_t items = inventory.GetItemCount();
     const uint8_t gear = inventory.FindItemTypeIndex("GEAR");
     char line[64];
     std::snprintf(line, sizeof(line), "spawnInventoryItem %d crate_1", gear);
     ASSERT_TRUE(Exec(line));
     EXPECT_EQ(inventory.GetRecord().m_iCreated, before.m_iCreated + 1);
     EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 1);
-    EXPECT_EQ(inventory.GetItemCount(), 0);
+    EXPECT_EQ(inventory.GetItemCount(), items + 1);
     ASSERT_TRUE(Exec("spawnInventoryItem 3 no_such_entity"));
     EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 1);
 

@@ -74,7 +74,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "wind_mark",     "hole_mark",      "level_push",      "launch_pad",      "black_hole",
         "demo_shot",     "grunt_1",      "grunt_2",        "warden_1",        "grub_runner_1",
         "grub_sentry_1", "wp_grub_runner_101", "wp_grub_runner_102", "wp_grub_runner_103", "runner_flag_1",
-        "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101", "wp_grub_sentry_102", "wp_grub_sentry_103"};
+        "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101", "wp_grub_sentry_102", "wp_grub_sentry_103",
+        "demo_money",
+        "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
+        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
@@ -203,7 +206,8 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
         EXPECT_FALSE(GetWorld()->IsValid(firstZone[i])) << i;
     for (const char* name : {"waystone_west", "lantern_east", "gate_lever_1", "crate_1", "statue_1"})
         EXPECT_EQ(GetWorld()->FindEntityByName(name), nullptr) << name;
-    ASSERT_EQ(record.m_iSpawned, 2);
+    ASSERT_EQ(record.m_iSpawned, 4);
+    EXPECT_NE(GetWorld()->FindEntityByName("landing_gate"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("landing_stone"), nullptr);
     EXPECT_NE(GetWorld()->FindEntityByName("tonic_1"), nullptr);
 

@@ -178,7 +178,8 @@ TEST_F(MouseEntityTest, ClassificationByTypeAndFlags)
     } cases[] = {
         {"doorent", {}, false, false, 3},
         {"test_door", {}, false, false, 3},
-        {"inventoryent", {}, false, false, 3}, // a pickup
+        {"inventoryent", {kFlagActOnUse}, false, false, 3}, // a pickup used with the use action
+        {"inventoryent", {}, false, false, 0},              // a pickup taken by touch (nopickup)
         {"test_item", {kFlagActOnUse, kFlagNoPickup}, false, false, 3},
         {"test_item", {kFlagNoPickup}, false, false, 0},
         {"test_item", {}, false, false, 3},

@@ -28,16 +28,12 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent"
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("monsterspawnerent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("treasureent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("zonelinkent")>;
 
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("inventoryent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("orbent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;

@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/kinds/ZoneFolder.h"
 #include "game/map/Map.h"
 
 CEntityFactory<CPlayerStartEntity, CActionEntity> CPlayerStartEntity::s_factory("playerstartent",
@@ -34,19 +35,10 @@ CPlayerStartEntity::CPlayerStartEntity(uint32_t handle, const char* name, IEntit
         int32_t slot = 0;
         if (!(m_uFlags & kAllInOne) && def->GetInt("slot", slot)) m_iSlot = int16_t(slot);
         // A previous zone without a folder is in the folder of the current zone.
-        const char* current = GetMap().GetZoneName();
-        const char* slash = current ? std::strrchr(current, '/') : nullptr;
-        if (!m_previousZone.empty() && !std::strchr(m_previousZone.c_str(), '/') && slash)
-        {
-            char joined[256];
-            const int32_t folder = int32_t(slash - current + 1);
-            if (folder + int32_t(std::strlen(m_previousZone.c_str())) < int32_t(sizeof(joined)))
-            {
-                std::memcpy(joined, current, size_t(folder));
-                strcpy_Safe(joined + folder, m_previousZone.c_str(), int32_t(sizeof(joined)) - folder);
-                m_previousZone.Assign(joined);
-            }
-        }
+        char joined[256];
+        if (!m_previousZone.empty() &&
+            PlaceInZoneFolder(m_previousZone.c_str(), GetMap().GetZoneName(), joined) == kZoneNameJoined)
+            m_previousZone.Assign(joined);
         if (def->GetBoolDefault("default", false)) m_uFlags |= kDefault;
     }
     SetFlagBit(kFlagNoCollide, true);

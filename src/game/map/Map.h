@@ -200,6 +200,9 @@ class CMap final : public IMap
     bool LoadZone(bool keepStates);
     void TearDownZone(bool fresh, bool singleFrame);
     void ForgetZoneStates(bool singleFrame);
+    // Gives back the items the zone's pickups hold and the smart records' state (a zone
+    // whose state is not kept).
+    void ReleaseInventoryEntities();
     void LoadingStep(const char* label, bool singleFrame, int32_t ignored, float progress);
 
   private:

@@ -35,6 +35,7 @@
 #include "entities/World.h"
 #include "entities/GameEntity.h"
 #include "entities/EntityState.h"
+#include "entities/kinds/InventoryEnt.h"
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
 #include "game/map/Map.h"
@@ -276,14 +277,26 @@ bool CMap::RefuseZoneLoad(bool resumeClock)
 // ---------------------------------------------------------------------------------------
 // Tear-down
 
+void CMap::ReleaseInventoryEntities()
+{
+    IWorld* world = GetWorld();
+    const IEntityFactory* pickup = FindEntityFactory("inventoryent");
+    if (world && pickup)
+        for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+        {
+            CEntity* entity = world->GetEntityByIndex(i);
+            if (entity && IsEntityOfClass(entity, *pickup)) static_cast<CInventoryEntity*>(entity)->Detach();
+        }
+    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+}
+
 void CMap::ForgetZoneStates(bool singleFrame)
 {
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
     EntityStateStore& store = GetZoneStore();
     // A store a save just filled is the state to play from: nothing is forgotten.
     if (store.IsLoaded()) return;
-    // TODO(entities/kinds): CMap::ReleaseInventoryEntities, the inventory entities' items.
-    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    ReleaseInventoryEntities();
     store.Reset();
     SetNoSave(true);
 }
@@ -297,7 +310,10 @@ void CMap::RememberDepartingZone()
     if (!m_sCurrentZone.empty() && !store.IsLoaded())
     {
         if (IsNoSave())
+        {
+            ReleaseInventoryEntities();
             store.CaptureHeroState();
+        }
         else
             store.StoreZone(m_sCurrentZone.c_str());
     }

@@ -311,6 +311,8 @@ class CGame final : public IGame
     {
         return index >= 0 && index < m_iHeroCount ? m_auHeroes[index] : 0u;
     }
+    // Entity code walks the heroes in list order through the game's interface.
+    uint32_t GetPlayerHeroName(int32_t index) override { return GetHero(index); }
     int32_t GetHeroController(int32_t index) const
     {
         return index >= 0 && index < kPlayers ? m_aiHeroControllers[index] : -1;

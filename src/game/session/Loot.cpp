@@ -15,6 +15,7 @@
 #include "entities/EntityFactory.h"
 #include "entities/EntityGrid.h"
 #include "entities/World.h"
+#include "entities/kinds/InventoryEnt.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -131,11 +132,19 @@ class CWorldLootHost final : public ILootHost
         if (pickup && IsEntityOfClass(entity, *pickup)) kinds |= kInventoryPickup;
         return entity->GetHandle();
     }
-    // TODO(entities/kinds): bind the item to the pickup entity; until then none is bound.
-    bool BindItem(uint32_t, uint32_t, int32_t) override { return false; }
-    void SetGlow(uint32_t, int32_t) override {}
+    bool BindItem(uint32_t pickup, uint32_t item, int32_t count) override
+    {
+        CInventoryEntity* entity = AsPickup(pickup);
+        return entity && entity->SetItem(item, count);
+    }
+    void SetGlow(uint32_t pickup, int32_t glow) override
+    {
+        if (CInventoryEntity* entity = AsPickup(pickup)) entity->SetGlow(glow);
+    }
+    // An empty pickup refuses the activation and goes.
     void ActivateEmpty(uint32_t pickup) override
     {
+        if (CInventoryEntity* entity = AsPickup(pickup)) entity->Act(nullptr, false, nullptr);
         if (IWorld* world = GetWorld(); world && world->IsValid(pickup)) world->RemoveEntity(pickup);
     }
     void Launch(uint32_t handle, const SVec3&, bool) override
@@ -149,6 +158,12 @@ class CWorldLootHost final : public ILootHost
     }
 
   private:
+    static CInventoryEntity* AsPickup(uint32_t handle)
+    {
+        CEntity* entity = ::GetEntity(handle);
+        const IEntityFactory* pickup = FindEntityFactory("inventoryent");
+        return entity && pickup && IsEntityOfClass(entity, *pickup) ? static_cast<CInventoryEntity*>(entity) : nullptr;
+    }
     static bool BoxTouchesSphere(const SBox& box, const SVec3& p, float radius)
     {
         const float c[3] = {p.x, p.y, p.z};

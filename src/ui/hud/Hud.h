@@ -51,6 +51,12 @@ class CHud
         return ++m_iFloatingTexts;
     }
     const char* GetFloatingText() const { return m_floating.c_str(); }
+    // The money pick-up in the hero frames: the amount and the collecting entity.
+    void ShowMoneyPickup(int32_t amount, uint32_t) { m_iMoneyShown += amount; }
+    int32_t GetMoneyShown() const { return m_iMoneyShown; }
+    // The experience reward in the hero frames.
+    void ShowReward(int32_t amount) { m_iRewardShown += amount; }
+    int32_t GetRewardShown() const { return m_iRewardShown; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
 
   private:
@@ -58,6 +64,8 @@ class CHud
     uint32_t m_uFloatingColour = 0;
     float m_fFloatingLife = 0.0f;
     int32_t m_iFloatingTexts = 0;
+    int32_t m_iMoneyShown = 0;
+    int32_t m_iRewardShown = 0;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;

@@ -1,0 +1,338 @@
+// The inventory pickup: its item binding, the pick-up with its receiver choice, the
+// special-meter pip, the equipment limit, money, and the countdown of the money think.
+#include "entities/kinds/InventoryEnt.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "characters/InventorySystem.h"
+#include "combat/CombatActors.h"
+#include "core/Random.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/EntityState.h"
+#include "game/session/Game.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
+
+CEntityFactory<CInventoryEntity, CPhysicalEntity> CInventoryEntity::s_factory("inventoryent", "physent");
+
+namespace
+{
+constexpr int32_t kHeroes = 4;
+
+SVec3 CenterOf(const CEntity* entity)
+{
+    SVec3 c;
+    entity->GetCenter(c);
+    return c;
+}
+// The floating text of the last refused pick-up, replaced by the next one.
+int32_t g_iFullText = 0;
+
+CActor* Hero(int32_t index)
+{
+    return GetActor(GetGame()->GetPlayerHeroName(index));
+}
+
+int32_t PlayerOf(const CActor* actor)
+{
+    // TODO(characters): the player controlling the actor's character record.
+    const int32_t player = actor ? actor->GetPlayerIndex() : 0;
+    return player >= 0 && player < CInventorySystem::kPlayers ? player : 0;
+}
+
+void ReleaseRecord(EntityStateRecord& record)
+{
+    if (!(record.m_uClassFlags & 1u)) return;
+    uint8_t slot = CInventoryEntity::kNoSlot;
+    EntityStateStore::BeginBlock(record);
+    const bool read = EntityStateStore::ReadBytes(record, &slot, 1);
+    EntityStateStore::EndBlock();
+    if (read) CInventoryEntity::ReleaseWorldItem(slot);
+}
+} // namespace
+
+void InstallInventoryRelease()
+{
+    SetInventoryRelease(&ReleaseRecord);
+}
+
+namespace
+{
+// The kind installs its release with its factory.
+const struct SInstallRelease
+{
+    SInstallRelease() { InstallInventoryRelease(); }
+} g_installRelease;
+} // namespace
+
+CInventoryEntity::CInventoryEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                                   const SVec3& angles)
+    : CPhysicalEntity(handle, name, def, origin, angles), m_fCountdown(0.0f), m_fLastUpdate(0.0f),
+      m_uSlot(kNoSlot), m_iCount(1), m_iGlow(-1), m_moneyThink()
+{
+    SetFlagBit(kFlagNoPickup, true);
+    SetFlagBit(kFlagNoPush, true);
+    PublishFlags();
+    SetOption(kOptIgnoreTelekinesis, true);
+    if (def) ReadDefinition(def);
+    // A pickup goes away after its first successful activation.
+    if (m_uRemoveAfter == 0) m_uRemoveAfter = 1;
+    m_uStructure = 2;
+}
+
+CInventoryEntity::~CInventoryEntity()
+{
+    m_moneyThink.Cancel();
+}
+
+void CInventoryEntity::ReadDefinition(IEntityDef* def)
+{
+    int32_t count = 1;
+    def->GetInt("count", count);
+    const char* typeName = def->GetString("inventoryitem", "");
+    if (!typeName || !*typeName) return;
+    CInventorySystem& inventory = GetInventorySystem();
+    const uint8_t type = inventory.FindItemTypeIndex(typeName);
+    const SItemType* itemType = inventory.GetType(type);
+    uint32_t item = 0;
+    if (itemType)
+        item = itemType->m_iKind == kItemKindGear ? inventory.CreateItemOfType(type) : inventory.FindItemOfType(type);
+    if (!item || !SetItem(item, count))
+    {
+        m_uSlot = kNoSlot;
+        Remove(nullptr, 0.0f, false);
+    }
+}
+
+uint32_t CInventoryEntity::GetItem() const
+{
+    return GetInventorySystem().GetWorldItem(m_uSlot);
+}
+
+bool CInventoryEntity::SetItem(uint32_t item, int32_t count)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    if (inventory.GetWorldItem(m_uSlot) != item || !item)
+    {
+        const uint8_t slot = inventory.RegisterWorldItem(item);
+        if (slot == CInventorySystem::kNoWorldItem)
+        {
+            m_uSlot = kNoSlot;
+            inventory.DestroyItem(item);
+            return false;
+        }
+        m_uSlot = slot;
+    }
+    m_fCountdown = kCountdown;
+    m_fLastUpdate = GetGameTime();
+    m_moneyThink.Cancel();
+    ScheduleEntityEvent(this, &m_moneyThink, 0.0f);
+    m_iCount = static_cast<int16_t>(count < 1 ? 1 : (count > 32767 ? 32767 : count));
+    if (const SItemType* type = inventory.GetItemType(item); type && type->m_szName[0])
+    {
+        // TODO(characters): the item's quality colour number (Part of the item instance).
+        char text[64];
+        std::snprintf(text, sizeof(text), "~%d%s", 0, type->m_szName);
+        m_description.Assign(text);
+    }
+    // TODO(characters): a pickup without a model takes the model its item type names.
+    return true;
+}
+
+void CInventoryEntity::ReleaseWorldItem(uint8_t slot)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    const uint32_t item = inventory.GetWorldItem(slot);
+    if (!item) return;
+    inventory.ClearWorldItem(slot);
+    if (inventory.IsEquipped(item)) return;
+    const SItemType* type = inventory.GetItemType(item);
+    if (!type) return;
+    const bool money = type->m_iKind == kItemKindMoney;
+    if (money || (type->m_iKind == kItemKindOther && !inventory.IsInStoredItems(item)))
+        inventory.DestroyItem(item);
+}
+
+void CInventoryEntity::Detach()
+{
+    ReleaseWorldItem(m_uSlot);
+    m_uSlot = kNoSlot;
+}
+
+bool CInventoryEntity::SaveState(EntityStateRecord& record)
+{
+    const bool result = CPhysicalEntity::SaveState(record);
+    EntityStateStore::BeginBlock(record);
+    const uint8_t slot = m_uSlot;
+    const int16_t count = m_iCount;
+    const bool written = EntityStateStore::WriteBytes(record, &slot, 1) &&
+                         EntityStateStore::WriteBytes(record, &count, 2);
+    EntityStateStore::EndBlock();
+    // The record holds an item: clearing it gives the item back.
+    if (slot != kNoSlot)
+    {
+        record.m_uClassFlags |= 1u;
+        record.m_uStateFlags |= EntityStateRecord::kToggled;
+    }
+    return result && written;
+}
+
+bool CInventoryEntity::LoadState(const EntityStateRecord& record)
+{
+    uint8_t slot = kNoSlot;
+    int16_t count = 0;
+    EntityStateStore::BeginBlock(record);
+    const bool read = EntityStateStore::ReadBytes(record, &slot, 1) && EntityStateStore::ReadBytes(record, &count, 2);
+    EntityStateStore::EndBlock();
+    // A damaged block (a slot past the table that is not "none", or no count) gives no
+    // item: the pickup goes.
+    const uint32_t item = read && slot < CInventorySystem::kItems && count >= 1
+                              ? GetInventorySystem().GetWorldItem(slot)
+                              : 0;
+    const bool result = CPhysicalEntity::LoadState(record);
+    m_vAngles = {0.0f, 0.0f, 0.0f};
+    if (!item || !SetItem(item, count))
+    {
+        m_uSlot = kNoSlot;
+        Remove(nullptr, 0.0f, false);
+        return result;
+    }
+    m_fCountdown = kCountdown;
+    return result;
+}
+
+CActor* CInventoryEntity::ChooseReceiver(CEntity* activator) const
+{
+    CActor* actor = AsActor(activator);
+    if (actor && !actor->IsAiControlled()) return actor;
+    CActor* chosen = nullptr;
+    CActor* lastAi = nullptr;
+    float divisor = 1.0f;
+    for (int32_t i = 0; i < kHeroes; ++i)
+    {
+        CActor* hero = Hero(i);
+        if (!hero || hero->IsDead()) continue;
+        const float r = RandomFloatRange(0.0f, 1.0f, true);
+        if (hero->IsAiControlled())
+            lastAi = hero;
+        else if (r <= 1.0f / divisor)
+        {
+            chosen = hero;
+            divisor += 1.0f;
+        }
+    }
+    return chosen ? chosen : lastAi;
+}
+
+bool CInventoryEntity::RaiseSpecialMeter(CActor* receiver)
+{
+    CActor* meterHero = receiver;
+    // TODO(actors): the special meter's ready test and whether an actor can hold one.
+    if (meterHero->GetSpecialMeter() >= 1.0f)
+    {
+        meterHero = nullptr;
+        for (int32_t i = 0; i < kHeroes; ++i)
+        {
+            CActor* hero = Hero(i);
+            if (!hero || hero == receiver || hero->IsDead() || hero->GetSpecialMeter() >= 1.0f) continue;
+            meterHero = hero;
+            if (!hero->IsAiControlled()) break;
+        }
+        if (!meterHero) return false;
+    }
+    if (meterHero->GetSpecialMeter() >= 1.0f) return false;
+    meterHero->SetSpecialMeter(meterHero->GetSpecialMeter() + 1.0f);
+    return true;
+}
+
+bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
+{
+    const bool automatic = activator == nullptr;
+    CActor* receiver = ChooseReceiver(activator);
+    if (!receiver) return false;
+    const int32_t player = PlayerOf(receiver);
+    if (!automatic && !combat::IsPlayerSide(activator)) return false;
+    if (receiver->IsDead()) return false;
+
+    CInventorySystem& inventory = GetInventorySystem();
+    const uint32_t item = GetItem();
+    const SItemType* type = inventory.GetItemType(item);
+    if (!type) return false;
+
+    if (std::strstr(type->m_szName, "VORKAN_PIP"))
+    {
+        if (!RaiseSpecialMeter(receiver)) return false;
+    }
+    else if (type->m_iKind == kItemKindGear && inventory.CountItemsOfType(player, kItemKindGear) >= kItemLimit)
+    {
+        if (!keepIfFull)
+        {
+            // TODO(core): localized text 160 from the text table.
+            g_iFullText = GetHud().AddFloatingText(g_iFullText, "#160", 0xFFCCCCCCu, 0.75f);
+            // TODO(actors): the receiver complains (its no-work line).
+            GetMenuMgr().PlayUISound(7);
+        }
+        if (automatic) ReleaseWorldItem(m_uSlot);
+        return false;
+    }
+
+    if (!CPhysicalEntity::Act(activator, keepIfFull, cause))
+    {
+        if (automatic) ReleaseWorldItem(m_uSlot);
+        return false;
+    }
+
+    if (type->m_iKind == kItemKindMoney)
+    {
+        inventory.SetMoney(player, inventory.GetMoney(player) + m_iCount);
+        GetHud().ShowMoneyPickup(m_iCount, activator ? activator->GetHandle() : 0);
+        inventory.OnItemPickedUp(item, CenterOf(this), true);
+        // TODO(characters): a player-controlled receiver counts a money pick-up in the zone
+        // statistics (CStatSystem::ForwardZoneEvent).
+        if (!inventory.IsEquipped(item))
+        {
+            ReleaseWorldItem(m_uSlot);
+            return true;
+        }
+    }
+    else
+    {
+        inventory.OnItemPickedUp(item, CenterOf(this), false);
+        inventory.AddItem(item, player + 2, m_iCount);
+        // TODO(characters): equipment tells the automatic point spending.
+    }
+    // TODO(characters): an item type that activates on pick-up activates for the receiver.
+    return true;
+}
+
+void CInventoryEntity::MoneyThink()
+{
+    const float now = GetGameTime();
+    if (m_uSlot < CInventorySystem::kItems && GetItem())
+    {
+        CActor* nearest = nullptr;
+        float best = kNearSquared;
+        for (int32_t i = 0; i < kHeroes; ++i)
+        {
+            CActor* hero = Hero(i);
+            if (!hero) continue;
+            const SVec3& p = hero->GetOrigin();
+            const float dx = p.x - m_vOrigin.x, dy = p.y - m_vOrigin.y;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 < best)
+            {
+                best = d2;
+                nearest = hero;
+            }
+        }
+        if (nearest)
+        {
+            m_fCountdown -= now - m_fLastUpdate;
+            if (m_fCountdown <= 0.0f) Act(nearest, true, nullptr);
+        }
+    }
+    m_fLastUpdate = now;
+    ScheduleEntityEvent(this, &m_moneyThink, 0.25f + RandomFloatRange(0.0f, 0.25f, true));
+}
