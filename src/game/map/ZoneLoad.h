@@ -19,7 +19,7 @@ void MendSpawnBox(SVec3& minimum, SVec3& maximum);
 struct SZoneLoadRecord
 {
     static constexpr int kMaxPackages = 8;
-    static constexpr int kMaxSpawned = 64;
+    static constexpr int kMaxSpawned = 128;
 
     struct SPackage
     {
