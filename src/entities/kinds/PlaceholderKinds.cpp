@@ -27,7 +27,6 @@ CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("monsterspawnerent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
