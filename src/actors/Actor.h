@@ -53,6 +53,9 @@ struct EUpdatePermanentPowerupsTeam
 struct EFirstReputation
 {
 };
+struct EFirstMomentum
+{
+};
 
 // The node to enter (null: find one), the health fraction to come back with, and flag
 // bit 0, which asks the brain for a go-ahead.
@@ -205,6 +208,14 @@ class CActor : public CPhysicalEntity
     void RefreshHealthEnergyLimits();
     float SetSpecialMeter(float value);
     float GetSpecialMeter() const { return m_fSpecialMeter; }
+    // Adds momentum to the meter (a negative amount lowers any actor's meter); the meter
+    // before the change.
+    float AddSpecialMeter(float amount);
+    // Whether the actor may use a full meter now.
+    bool IsSpecialMeterReady() const;
+    // The energy for power costs and displays: the maximum while unlimited energy or, for
+    // a hero, cheat 1 is on.
+    float GetEnergy() const;
     // Dead when not undying and the health is used up.
     bool IsDead() const { return !IsUndying() && m_fHealth <= 0.0f; }
     bool IsAlive() const { return !IsDead(); }
@@ -230,6 +241,8 @@ class CActor : public CPhysicalEntity
     virtual void CancelThink() { m_thinkEvent.Cancel(); }
     virtual bool ScheduleDeadThink(float delay);
     virtual bool ScheduleFirstReputation(float delay);
+    virtual bool ScheduleFirstMomentum(float delay);
+    bool IsFirstMomentumPending() const { return m_firstMomentumEvent.IsPending(); }
     virtual void StartDamageFlash(float delay);
     virtual void EmptyHook() {}
     virtual bool ScheduleTeamPowerupUpdate(float delay);
@@ -259,6 +272,7 @@ class CActor : public CPhysicalEntity
     void OnEvent(const EUpdatePermanentPowerupsSelf&);
     void OnEvent(const EUpdatePermanentPowerupsTeam&);
     void OnEvent(const EFirstReputation&);
+    void OnEvent(const EFirstMomentum&);
 
     // Animation layers: the table index of each of the eight motion layers.
     uint8_t GetAnimLayer(int32_t layer) const
@@ -300,6 +314,7 @@ class CActor : public CPhysicalEntity
     COnlyOneEvent<CActor, EApplyLeaderPowerup> m_leaderPowerupEvent;
     COnlyOneEvent<CActor, EPlaySkinEffect> m_skinEffectEvent;
     COnlyOneEvent<CActor, EWeaponLoopFX> m_weaponLoopEvent;
+    COnlyOneEvent<CActor, EFirstMomentum> m_firstMomentumEvent;
     COnlyOneEventArgs<CActor, EResurrection, CActorResurrectArgs> m_resurrectEvent;
     int32_t m_iDecal = -1;
     SCharacterRecord* m_pRecord = nullptr;
@@ -372,5 +387,8 @@ void SetActorMotionLayers(IActorMotionLayer* layers);
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();
+// The game's first-momentum-tip flag: set when a hero's meter first becomes ready.
+bool IsFirstMomentumTipShown();
+void SetFirstMomentumTipShown(bool shown);
 // Actors of the enemy teams that are alive.
 int32_t CountLivingEnemies();

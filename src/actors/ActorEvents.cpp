@@ -58,6 +58,11 @@ bool CActor::ScheduleFirstReputation(float delay)
     return ScheduleEvent(&g_firstReputation, delay);
 }
 
+bool CActor::ScheduleFirstMomentum(float delay)
+{
+    return ScheduleEntityEvent(this, &m_firstMomentumEvent, delay);
+}
+
 void CActor::StartDamageFlash(float delay)
 {
     ScheduleEvent(&g_damageFlash, delay);
@@ -178,4 +183,9 @@ void CActor::OnEvent(const EUpdatePermanentPowerupsTeam&)
 void CActor::OnEvent(const EFirstReputation&)
 {
     // TODO(ui): tip 37 in a timed popup, retried after 3 s while a popup is open.
+}
+
+void CActor::OnEvent(const EFirstMomentum&)
+{
+    // TODO(ui): the first-momentum tip in a timed popup.
 }

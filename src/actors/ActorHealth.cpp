@@ -1,10 +1,12 @@
 // The actor's health, energy and special meter, the limits that follow its record, and
 // the death check of its settle.
 #include "actors/Actor.h"
+#include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "powerups/PowerupSystem.h"
+#include "powerups/StatCache.h"
 #include "render/Model.h"
 
 void CActor::SetHealth(float value, bool)
@@ -36,6 +38,68 @@ float CActor::SetSpecialMeter(float value)
     if (!IsUndying() && previous == 1.0f && value < 1.0f)
         if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RemovePowerupsByDef(this, "shared_momentum_full");
     return previous;
+}
+
+namespace
+{
+bool g_bFirstMomentumTipShown = false;
+}
+
+bool IsFirstMomentumTipShown()
+{
+    return g_bFirstMomentumTipShown;
+}
+
+void SetFirstMomentumTipShown(bool shown)
+{
+    // TODO(game/session): the flag belongs to the game's saved state.
+    g_bFirstMomentumTipShown = shown;
+}
+
+float CActor::AddSpecialMeter(float amount)
+{
+    if (amount >= 0.0f)
+    {
+        // Only a player's hero with the meter allowed and not yet full gains momentum.
+        if (!TestState(kSSpecialAllowed) || GetTeam() != kFlagTeamHero || m_iPlayerSlot == -1 ||
+            m_fSpecialMeter >= 1.0f)
+            return m_fSpecialMeter;
+        if (amount > 0.0f)
+        {
+            const StatCache* cache = GetStatCache();
+            if (cache) amount = (amount + cache->momentumBonus) * cache->momentumScale;
+            if (IsAiControlled()) amount *= 0.25f;
+        }
+    }
+    float value = m_fSpecialMeter + amount;
+    value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    const float previous = SetSpecialMeter(value);
+    if (value > previous && IsSpecialMeterReady() && !IsFirstMomentumTipShown())
+    {
+        ScheduleFirstMomentum(1.0f);
+        SetFirstMomentumTipShown(true);
+    }
+    return previous;
+}
+
+bool CActor::IsSpecialMeterReady() const
+{
+    if (IsDead() || !TestState(kSSpecialAllowed) || m_fSpecialMeter < 1.0f) return false;
+    // TODO(game/map): not while the zone is held (CMap::IsZoneHeld).
+    // TODO(game/session): not while the game's state flag 4 is set, nor while a player
+    // controlling an actor of the party list is busy (CGame::IsPlayerBusy).
+    // TODO(combat): with a current combat node, only when the node allows interruption
+    // of kind 6.
+    return true;
+}
+
+float CActor::GetEnergy() const
+{
+    // TODO(simulator): every actor reports its maximum while the running course's
+    // unlimited-energy setting is on.
+    // The team follows the team switch: a switched enemy is on the hero side.
+    if (GetTeam() == kFlagTeamHero && GetCheats().IsCheatOn(1, true)) return GetMaxEnergy();
+    return CPhysicalEntity::GetEnergy();
 }
 
 void CActor::ApplyLevelStats()

@@ -223,10 +223,10 @@ struct SCharacterRecord
     int32_t GetRevivePrice() const;
     // Writes the talent values of every held talent at its effective level afresh.
     void RecomputeTalentValues(const CActor* actor);
-    // TODO(actors): ApplyToActor and ApplyToParty (talent values for the actor, its maxima
-    // refilled outside combat zones, the special-meter state), ApplyTalentPowerups with
-    // the 32 granted powerups, and CActor::AddSpecialMeter, IsSpecialMeterReady and
-    // GetEnergy wait for the actor entity.
+    // TODO(characters): ApplyToActor and ApplyToParty (talent values for the actor, its
+    // maxima refilled outside combat zones, CActor::GetEnergy kept in combat zones, the
+    // "shared_momentum_full" powerup when CActor::IsSpecialMeterReady), ApplyTalentPowerups
+    // with the 32 granted powerups.
     void DetachPowerups(CActor*) {} // TODO(actors): takes the record's granted powerups off its actors
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;

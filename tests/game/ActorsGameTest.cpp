@@ -7,6 +7,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "entities/World.h"
+#include "game/session/GameObject.h"
 
 TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
 {
@@ -59,4 +60,37 @@ TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
     EXPECT_EQ(grunt->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
     grunt->Settle(3);
     EXPECT_NE(grunt->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
+}
+
+TEST_F(GameTest, ThePlayersHeroInTheDemoZoneFillsItsSpecialMeterAndTheFoesDoNot)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetPlayerIndex(), 0);
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_NE(grunt, nullptr);
+    SetFirstMomentumTipShown(false);
+
+    // The meter is allowed once the record's special power is applied.
+    EXPECT_FLOAT_EQ(hero->AddSpecialMeter(0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(hero->GetSpecialMeter(), 0.0f);
+    hero->SetState(CActor::kSSpecialAllowed, true);
+    grunt->SetState(CActor::kSSpecialAllowed, true);
+    for (int32_t hit = 0; hit < 6; ++hit)
+    {
+        hero->AddSpecialMeter(0.2f);
+        grunt->AddSpecialMeter(0.2f);
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    }
+    EXPECT_FLOAT_EQ(hero->GetSpecialMeter(), 1.0f);
+    EXPECT_TRUE(hero->IsSpecialMeterReady());
+    EXPECT_TRUE(hero->IsFirstMomentumPending());
+    EXPECT_FLOAT_EQ(grunt->GetSpecialMeter(), 0.0f);
+    EXPECT_FALSE(grunt->IsSpecialMeterReady());
+    SetFirstMomentumTipShown(false);
 }
