@@ -70,7 +70,10 @@ TEST_F(MonsterSpawner, ActsSpawnOneMonsterEachUpToTheCountOrAllAtOnce)
         RunFor(0.5f);
         const bool removed = GetWorld()->GetEntity(handle) == nullptr;
         EXPECT_EQ(Live() - before + (removed ? 1 : 0), c.m_iMonsters);
-        if (all) EXPECT_TRUE(removed);
+        if (all)
+        {
+            EXPECT_TRUE(removed);
+        }
         EXPECT_EQ(g_errors, 0);
     }
 }
