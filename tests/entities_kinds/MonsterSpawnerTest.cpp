@@ -7,6 +7,7 @@
 #include "KindsTestSupport.h"
 #include "core/Report.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityScript.h"
 #include "entities/World.h"
 #include "entities/kinds/MonsterSpawnerEnt.h"
 
@@ -102,4 +103,38 @@ TEST_F(MonsterSpawner, ASpawnWhoseDefinitionIsGoneIsReportedAndNotRetried)
     EXPECT_EQ(g_errors, 1);
     EXPECT_FALSE(spawner->IsRetryPending());
     EXPECT_EQ(Live(), before);
+}
+
+// A spawned monster runs the spawner's first spawn script at once, owned by the monster.
+TEST_F(MonsterSpawner, TheFirstSpawnScriptRunsAtOnceWithTheMonsterAsOwner)
+{
+    struct SRecordingScript : IEntityScript
+    {
+        std::string m_sRan;
+        bool m_bNow = false;
+        uint32_t m_uOwner = 0, m_uOwnerWhenRun = 0;
+        bool RunScript(const char* text, bool now) override
+        {
+            m_sRan = text;
+            m_bNow = now;
+            m_uOwnerWhenRun = m_uOwner;
+            return true;
+        }
+        void SetOwner(const uint32_t* owner) override { m_uOwner = owner ? *owner : 0; }
+        void ClearOwner() override { m_uOwner = 0; }
+    } recording;
+    IEntityScript* previous = GetEntityScript();
+    SetEntityScript(&recording);
+    auto* spawner = Spawn<CMonsterSpawnerEntity>(
+        "monsterspawnerent", "character=\"grunt\" firstspawnscript=\"grub_arrives()\"");
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_TRUE(spawner->Act(nullptr, false, nullptr));
+    RunFor(0.1f);
+    SetEntityScript(previous);
+    EXPECT_EQ(recording.m_sRan, "grub_arrives()");
+    EXPECT_TRUE(recording.m_bNow);
+    CEntity* monster = GetWorld()->GetEntity(recording.m_uOwnerWhenRun);
+    ASSERT_NE(monster, nullptr);
+    EXPECT_NE(monster, spawner);
+    EXPECT_EQ(recording.m_uOwner, 0u) << "the owner is cleared after the run";
 }

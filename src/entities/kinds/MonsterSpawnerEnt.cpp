@@ -8,6 +8,7 @@
 #include "characters/Characters.h"
 #include "core/Report.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityScript.h"
 #include "entities/Scheduler.h"
 
 CEntityFactory<CMonsterSpawnerEntity, CGameEntity> CMonsterSpawnerEntity::s_factory("monsterspawnerent",
@@ -37,6 +38,10 @@ CMonsterSpawnerEntity::CMonsterSpawnerEntity(uint32_t handle, const char* name, 
     if (def) ReadDefinition(def);
 }
 
+// TODO(entities/kinds): the factory's Precache check (refuse a definition without a
+// "character"; precache the character, its weapon and "monster_aipattern"; compile
+// "firstspawnscript" ahead), the ApplyVisible override and MakeSmart, which hands a smart
+// spawner to the smart-entity manager.
 void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
 {
     SetFlagBit(kFlagNoCollide, true);
@@ -148,7 +153,17 @@ void CMonsterSpawnerEntity::OnEvent(const ESpawnMonster&, const uint32_t& activa
     if (AsActor(monster))
     {
         // TODO(actors): set the monster's "smartent" flag to "monster_smartent"
-        // TODO(scripting): run the first spawn script with the monster as owner and our activator
+        if (m_firstSpawnScript.value())
+        {
+            // The script runs at once with the monster as its owner and our activator.
+            IEntityScript* script = GetEntityScript();
+            const uint32_t owner = monster->GetHandle();
+            script->SetOwner(&owner);
+            script->SetActivator(&activator);
+            script->RunScript(m_firstSpawnScript.c_str(), true);
+            script->ClearOwner();
+            script->ClearActivator();
+        }
         return;
     }
     IEntityDefinitions* defs = GetEntityDefinitions();
