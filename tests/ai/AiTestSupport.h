@@ -25,4 +25,13 @@ class AiFixture : public NavFixture
     }
     // A live non-player record for the character, rated 20 (not hidden), to fill in.
     SCharacterRecord* Record(const char* name);
+    // The test grid with an enemy "walker" and a hero "hero" defined on their records.
+    void SetUpWalkerAndHero()
+    {
+        LoadGrid("grid");
+        Record("walker_char");
+        Record("hero_char");
+        Define("walker", "walker_char", "enemy");
+        Define("hero", "hero_char", "hero");
+    }
 };

@@ -18,11 +18,7 @@ class CombatMovementTest : public AiFixture
     void SetUp() override
     {
         AiFixture::SetUp();
-        LoadGrid("grid");
-        Record("walker_char");
-        Record("hero_char");
-        Define("walker", "walker_char", "enemy");
-        Define("hero", "hero_char", "hero");
+        SetUpWalkerAndHero();
         m_pActor = Spawn("walker", "walker_1", At(3, 3));
         ASSERT_NE(m_pActor, nullptr);
         m_pBrain = BrainOf(m_pActor);

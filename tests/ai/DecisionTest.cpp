@@ -22,11 +22,7 @@ class DecisionTest : public AiFixture
     void SetUp() override
     {
         AiFixture::SetUp();
-        LoadGrid("grid");
-        Record("walker_char");
-        Record("hero_char");
-        Define("walker", "walker_char", "enemy");
-        Define("hero", "hero_char", "hero");
+        SetUpWalkerAndHero();
         Define("ghost_hero", "hero_char", "hero", {{"nocollide", "true"}});
         SetActorPlayerSlots(&m_slots);
         m_pEnemy = BrainOf(Spawn("walker", "walker_1", {240.0f, 240.0f, 0.0f}));

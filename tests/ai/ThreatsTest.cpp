@@ -18,11 +18,7 @@ class ThreatsTest : public AiFixture
     void SetUp() override
     {
         AiFixture::SetUp();
-        LoadGrid("grid");
-        Record("walker_char");
-        Record("hero_char");
-        Define("walker", "walker_char", "enemy");
-        Define("hero", "hero_char", "hero");
+        SetUpWalkerAndHero();
         Record("archer_char")->m_uFlagsB |= kFlagB_AiForceRanged;
         Define("archer", "archer_char", "hero");
         m_game.m_fTime = 10.0f;
