@@ -9,6 +9,7 @@
 #include "characters/InventorySystem.h"
 #include "combat/CombatActors.h"
 #include "core/Random.h"
+#include "core/data/Strings.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityState.h"
 #include "game/session/Game.h"
@@ -19,6 +20,8 @@ CEntityFactory<CInventoryEntity, CPhysicalEntity> CInventoryEntity::s_factory("i
 
 namespace
 {
+// The floating text shown when a hero can carry no more gear.
+constexpr uint16_t kInventoryFullText = 160;
 constexpr int32_t kHeroes = 4;
 
 SVec3 CenterOf(const CEntity* entity)
@@ -269,8 +272,8 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
     {
         if (!keepIfFull)
         {
-            // TODO(core): localized text 160 from the text table.
-            g_iFullText = GetHud().AddFloatingText(g_iFullText, "#160", 0xFFCCCCCCu, 0.75f);
+            g_iFullText = GetHud().AddFloatingText(g_iFullText, GetStrings().Get(kInventoryFullText),
+                                                   0xFFCCCCCCu, 0.75f);
             // TODO(actors): the receiver complains (its no-work line).
             GetMenuMgr().PlayUISound(7);
         }

@@ -6,10 +6,13 @@
 
 #include "actors/Actor.h"
 #include "characters/Characters.h"
+#include "core/MathUtils.h"
 #include "core/Report.h"
+#include "entities/ActionEntity.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityScript.h"
 #include "entities/Scheduler.h"
+#include "input/Input.h"
 
 CEntityFactory<CMonsterSpawnerEntity, CGameEntity> CMonsterSpawnerEntity::s_factory("monsterspawnerent",
                                                                                     "gameent");
@@ -148,8 +151,16 @@ void CMonsterSpawnerEntity::QueueSpawn(uint32_t activator)
 void CMonsterSpawnerEntity::OnEvent(const ESpawnMonster&, const uint32_t& activator)
 {
     m_bRetrying = false;
-    // TODO(input): with "faceplayer", face the primary controller's hero
-    CEntity* monster = SpawnEntity(m_defName.c_str(), m_monsterName.c_str(), m_vOrigin, m_vAngles, -1);
+    SVec3 facing = m_vAngles;
+    const int32_t primary = GetInput().GetPrimaryController();
+    IActorPlayerSlots* slots = GetActorPlayerSlots();
+    if (TestSwitch(kFacePlayer) && slots && primary >= 0 && primary < 4)
+        if (CActor* hero = GetActor(slots->GetSlotCharacter(primary)))
+        {
+            const SVec3 at = hero->GetOrigin();
+            facing = DirectionToAngles({at.x - m_vOrigin.x, at.y - m_vOrigin.y, at.z - m_vOrigin.z});
+        }
+    CEntity* monster = SpawnEntity(m_defName.c_str(), m_monsterName.c_str(), m_vOrigin, facing, -1);
     if (AsActor(monster))
     {
         // TODO(actors): set the monster's "smartent" flag to "monster_smartent"
