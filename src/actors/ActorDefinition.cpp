@@ -153,7 +153,7 @@ void CActor::CreateSkinModel(int32_t, const char* skin)
     // TODO(combat/nodes): the style set is rebuilt from the stat record.
     LoadAnimLayers();
     SetOriginAndAngles(GetOrigin(), GetAngles());
-    m_pPreviousNode = m_pCurrentNode;
+    m_pPreviousNode = m_pNode;
     StartSkinEffect();
 }
 

@@ -108,18 +108,6 @@ bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, 
     return ScheduleEvent(&m_resurrectEvent, delay);
 }
 
-void CActor::OnEvent(const EThinkOne&)
-{
-    ++m_uThinkCount;
-    // TODO(actors): CActor::Think runs the actor's think, which schedules the next one.
-    ScheduleThink(IsDead() ? 0.5f : 0.1f);
-}
-
-void CActor::OnEvent(const EDeadThink&)
-{
-    // TODO(actors): CActor::DeadThink.
-}
-
 void CActor::OnEvent(const ELevelUpEffect&)
 {
     // TODO(combat): the level-up sounds, shared effect 15 and the "levelup" node.
@@ -130,11 +118,6 @@ void CActor::OnEvent(const EApplyLeaderPowerup&)
     const int32_t index = GetLeaderPowerupIndex();
     if (index >= kLeaderPowerupNone) return;
     if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->AddPowerupByName(this, GetLeaderPowerupName(index));
-}
-
-void CActor::OnEvent(const EPlaySkinEffect&)
-{
-    // TODO(actors): the skin effect handler of the actor's think code.
 }
 
 void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)

@@ -3,8 +3,10 @@
 #include "render/Model.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "render/ActorMotion.h"
 #include "render/RigidAnim.h"
 
 namespace
@@ -65,6 +67,12 @@ class CNullModel final : public IModel
         return true;
     }
     bool HasScene() const override { return m_bScene; }
+    CModelActor* GetActor() override
+    {
+        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return nullptr;
+        if (!m_pActor) m_pActor.reset(new CModelActor());
+        return m_pActor.get();
+    }
     IRigidAnimCtrl* GetAnimCtrl() override { return m_bScene ? &m_anim : nullptr; }
     bool HasCollisionHull() const override { return m_bScene && m_scene.m_bHull; }
     uint32_t GetHullSurfaceFlags() const override { return HasCollisionHull() ? m_scene.m_uHullFlags : 0u; }
@@ -136,6 +144,7 @@ class CNullModel final : public IModel
     SNullSceneDesc m_scene = {};
     CNullRigidAnimCtrl m_anim;
     bool m_bScene = false;
+    std::unique_ptr<CModelActor> m_pActor;
     uint8_t m_uOnBone = 0;
     uint32_t m_uFxBits = 0;
     float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};

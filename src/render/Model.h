@@ -9,6 +9,7 @@
 #include "gap/Math.h"
 
 class IRigidAnimCtrl;
+class CModelActor;
 
 // Shader-effect ids; the flags are the bits 1 << id. Any other id is taken as kFxInvalid.
 enum EShaderFxID : int32_t
@@ -71,6 +72,8 @@ class IModel
     // The bone's transform in model space; false when the model has no such bone (a model
     // without a skeleton has none).
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
+    // The skinned-actor component of an actor-policy model; null for other models.
+    virtual CModelActor* GetActor() { return nullptr; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
     // 1 while the model hangs on another model's bone.
