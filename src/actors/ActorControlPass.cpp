@@ -21,19 +21,9 @@
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 constexpr uint32_t kBitGuard = 1u << 8, kBitTargetLock = 1u << 11;
 // The cap of every speed factor (the AI brain's too).
 constexpr float kMaxSpeedFactor = 2.5f;
-
-float WrapAngle(float a)
-{
-    while (a > kPi)
-        a -= 2.0f * kPi;
-    while (a < -kPi)
-        a += 2.0f * kPi;
-    return a;
-}
 
 float YawOf(float x, float y)
 {

@@ -29,16 +29,6 @@ static_assert(alignof(SStyleSet) <= 8, "the combat state's style set storage is 
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-
-float WrapAngle(float a)
-{
-    while (a > kPi)
-        a -= 2.0f * kPi;
-    while (a < -kPi)
-        a += 2.0f * kPi;
-    return a;
-}
 
 // Node times as one-byte fractions: 253 is 1.0, 0 is 0.0, anything else t x 254.
 uint8_t EncodeMark(float t)

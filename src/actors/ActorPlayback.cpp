@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/AnimIds.h"
+#include "characters/CharacterRecord.h"
 #include "core/Random.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
@@ -195,8 +196,8 @@ void CActor::LoadMotionSets()
     {
         const char* name = entry.m_bOwn ? m_pRecord->m_animSet.c_str() : "common";
         if (!name[0] || !model->SetMotionSet(entry.m_iLayer, name)) continue;
-        GetAnimMotionCache().Bind(entry.m_iLayer, model->GetMotionSet(entry.m_iLayer));
-        SetActorMotionLayers(&GetAnimMotionCache());
+        GetMotionSets().Bind(entry.m_iLayer, model->GetMotionSet(entry.m_iLayer));
+        SetActorMotionLayers(&GetMotionSets());
         SetAnimLayer(entry.m_iLayer, name, 24, 0);
     }
 }

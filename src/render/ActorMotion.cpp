@@ -32,20 +32,20 @@ int32_t CAnimMotion::Find(const char* name) const
     return -1;
 }
 
-CAnimMotionCache& GetAnimMotionCache()
+CMotionSets& GetMotionSets()
 {
-    static CAnimMotionCache s_cache;
+    static CMotionSets s_cache;
     return s_cache;
 }
 
-bool CAnimMotionCache::IsLoaded(const char* name) const
+bool CMotionSets::IsLoaded(const char* name) const
 {
     for (int32_t i = 0; name && i < m_iCount; ++i)
         if (strcasecmp(m_apSets[i]->GetName(), name) == 0) return true;
     return false;
 }
 
-CAnimMotion* CAnimMotionCache::AddSet(const char* name)
+CAnimMotion* CMotionSets::AddSet(const char* name)
 {
     if (!name || !name[0] || m_iCount >= kMaxSets) return nullptr;
     CAnimMotion* set = new CAnimMotion();
@@ -54,7 +54,7 @@ CAnimMotion* CAnimMotionCache::AddSet(const char* name)
     return set;
 }
 
-CAnimMotion* CAnimMotionCache::Find(const char* name)
+CAnimMotion* CMotionSets::Find(const char* name)
 {
     if (!name || !name[0]) return nullptr;
     for (int32_t i = 0; i < m_iCount; ++i)
@@ -75,7 +75,7 @@ CAnimMotion* CAnimMotionCache::Find(const char* name)
     return set;
 }
 
-void CAnimMotionCache::Clear()
+void CMotionSets::Clear()
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         delete m_apSets[i];
@@ -84,19 +84,19 @@ void CAnimMotionCache::Clear()
         bound = nullptr;
 }
 
-void CAnimMotionCache::Bind(int32_t layer, const CAnimMotion* set)
+void CMotionSets::Bind(int32_t layer, const CAnimMotion* set)
 {
     if (layer >= 0 && layer < 8) m_apBound[layer] = set;
 }
 
-uint16_t CAnimMotionCache::FindMotion(int32_t layer, const char* motion)
+uint16_t CMotionSets::FindMotion(int32_t layer, const char* motion)
 {
     const CAnimMotion* set = layer >= 0 && layer < 8 ? m_apBound[layer] : nullptr;
     const int32_t at = set ? set->Find(motion) : -1;
     return at < 0 ? kNoMotion : uint16_t(layer * CAnimMotion::kMaxMotions + at);
 }
 
-float CAnimMotionCache::GetMotionSpeed(int32_t layer, int32_t position)
+float CMotionSets::GetMotionSpeed(int32_t layer, int32_t position)
 {
     const CAnimMotion* set = layer >= 0 && layer < 8 ? m_apBound[layer] : nullptr;
     const igAnimation* animation = set ? set->Get(position) : nullptr;
@@ -118,7 +118,7 @@ bool CModelActor::SetMotionSet(int32_t set, const char* name)
     if (set < 0 || set >= kSets) return false;
     m_apSets[set] = nullptr;
     if (!name || !name[0]) return true;
-    m_apSets[set] = GetAnimMotionCache().Find(name);
+    m_apSets[set] = GetMotionSets().Find(name);
     return m_apSets[set] != nullptr;
 }
 

@@ -33,9 +33,10 @@ class CAnimMotion
     int32_t m_iCount = 0;
 };
 
-// The motion sets loaded so far, each from "actors/<name>.igb" on first use. It also
-// answers the animation tables' motion lookups for the set last bound to each layer.
-class CAnimMotionCache final : public IActorMotionLayer
+// The motion objects behind the motion cache's records (CAnimMotionCache): each set is
+// read from "actors/<name>.igb" on first use. It also answers the animation tables'
+// motion lookups for the set last bound to each layer.
+class CMotionSets final : public IActorMotionLayer
 {
   public:
     static constexpr int32_t kMaxSets = 32;
@@ -55,7 +56,7 @@ class CAnimMotionCache final : public IActorMotionLayer
     int32_t m_iCount = 0;
     const CAnimMotion* m_apBound[8] = {};
 };
-CAnimMotionCache& GetAnimMotionCache();
+CMotionSets& GetMotionSets();
 
 // The skinned-actor component of a model: eight motion sets (an animation id is set x
 // 175 + index), the current motion with its speed, start time and start offset, and the
