@@ -14,7 +14,6 @@
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "powerups/PowerupSystem.h"
@@ -55,7 +54,7 @@ void CActor::ReadPlayerControl(SActorControl& control)
     float x = pad->GetAxis(0), y = pad->GetAxis(1);
     uint32_t extra = 0;
     const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-    if (!pitfall.empty() && GetGameObject().GetSpecialMode() == pitfall.value() && !TestFlag(2))
+    if (!pitfall.empty() && GetGame()->GetSpecialModeName() == pitfall.value() && !TestFlag(2))
     {
         if (y > 0.3f && std::fabs(x) <= 0.3f) extra = kBitGuard;
         // TODO(actors): the physics-pass-requested control bit is set.

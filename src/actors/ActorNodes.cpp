@@ -20,7 +20,6 @@
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 
@@ -318,7 +317,7 @@ float CActor::GetNodePlaySpeed(CCombatNode* node)
     if (IsStunned()) return 0.001f;
     // TODO(actors): a held actor plays at its holder's model rate.
     const StatCache& cache = GetFreshStatCache();
-    float speed = GetGameObject().IsStateFlag3() ? 1.0f : StatSpeedFactor(cache);
+    float speed = GetGame()->IsVorkanActive() ? 1.0f : StatSpeedFactor(cache);
     if (node)
     {
         speed *= node->GetPlaySpeed(this);

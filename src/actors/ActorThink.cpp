@@ -17,7 +17,6 @@
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
 #include "input/Controller.h"
 #include "input/Input.h"
 #include "powerups/PowerupSystem.h"
@@ -165,7 +164,7 @@ void CActor::Think()
         }
     }
     // TODO(actors): a pending move request (the two move-request timers) keeps the fast cadence.
-    const bool fast = TestFlag(kFlagInView) || (IsHeroTeam(*this) && GetGameObject().IsStateFlag3());
+    const bool fast = TestFlag(kFlagInView) || (IsHeroTeam(*this) && GetGame()->IsVorkanActive());
     ScheduleThink(fast ? 0.001f : 0.1f);
 }
 
@@ -230,7 +229,7 @@ void CActor::UpdateOffscreenTimer()
 {
     m_bOffscreen = false;
     const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-    const bool pitfallMode = !pitfall.empty() && GetGameObject().GetSpecialMode() == pitfall.value();
+    const bool pitfallMode = !pitfall.empty() && GetGame()->GetSpecialModeName() == pitfall.value();
     // TODO(simulator): a course of the shared-camera kind suppresses the check.
     SVec3 projected;
     if (!pitfallMode && IsAlive() && m_iPlayerSlot >= 0 && MoreThanOnePlayer() && IsPlayInputAllowed() &&
