@@ -197,7 +197,8 @@ void CActor::UpdateFacing(SActorControl& control)
         else
             SetYaw(desired);
     }
-    if (control.m_fStick == 0.0f && !IsAiControlled()) SetYaw(GetAngles().z);
+    // TODO(actors): with no stick a player's actor sets its yaw again (ending a turn the
+    // physics step would otherwise carry on) once the physics step turns actors.
 }
 
 void CActor::StartNextNode(SActorControl& control)
@@ -222,7 +223,9 @@ void CActor::FaceControlDirection(const SActorControl& control)
 void CActor::SetYaw(float yaw)
 {
     SVec3 angles = GetAngles();
-    angles.z = WrapAngle(yaw);
+    const float wrapped = WrapAngle(yaw);
+    if (angles.z == wrapped) return;
+    angles.z = wrapped;
     SetAngles(angles);
 }
 

@@ -12,6 +12,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "core/HandleStr.h"
 #include "core/Random.h"
+#include "entities/Scheduler.h"
 #include "fx/FxManager.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -40,6 +41,15 @@ bool IsHeroTeam(const CActor& actor)
 bool MoreThanOnePlayer()
 {
     return GetMultiplayer().GetActivePlayerCount() > 1;
+}
+
+// "0.001 s later" means the next scheduler pass: never a time the running pass would
+// still reach, whatever clock the game reports.
+float NextPassDelay(float delay)
+{
+    const float pass = GetScheduler()->GetPassTime();
+    const float now = GetGameTime();
+    return now + delay < pass ? pass - now + delay : delay;
 }
 
 // TODO(ui/hud): gameplay input is allowed (CHud::IsPlayInputAllowed); until the HUD
@@ -165,7 +175,7 @@ void CActor::Think()
     }
     // TODO(actors): a pending move request (the two move-request timers) keeps the fast cadence.
     const bool fast = TestFlag(kFlagInView) || (IsHeroTeam(*this) && GetGame()->IsVorkanActive());
-    ScheduleThink(fast ? 0.001f : 0.1f);
+    ScheduleThink(NextPassDelay(fast ? 0.001f : 0.1f));
 }
 
 void CActor::DeadThink()
@@ -222,7 +232,7 @@ void CActor::DeadThink()
             m_bChangePending = false;
         }
     }
-    ScheduleDeadThink(TestFlag(kFlagInView) ? 0.001f : 0.5f);
+    ScheduleDeadThink(NextPassDelay(TestFlag(kFlagInView) ? 0.001f : 0.5f));
 }
 
 void CActor::UpdateOffscreenTimer()

@@ -13,7 +13,9 @@ namespace
 // which events fired.
 std::string Action(int cost, const std::string& keys = "")
 {
-    return "<trigger type='ce_action' powerusage='" + std::to_string(cost) + "' " + keys + "/>";
+    static int s_iNext = 0;
+    return "<trigger name='e" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" + std::to_string(cost) +
+           "' " + keys + "/>";
 }
 
 class NodeRuntimeTest : public ActorTest
@@ -65,7 +67,10 @@ TEST_F(NodeRuntimeTest, LoopConditionsTagChainsAndCriticalEventsFireAsTheyShould
 
     // Next tag 7: the first event tagged 7 follows, the second does not.
     CTestNode chained("<FightMove Name='t_tags'>" + Action(1, "next_eventtag='7'") + Action(2, "tag='7'") +
-                      Action(4, "tag='7'") + "</FightMove>");
+                      Action(4) + "</FightMove>");
+    // (A file's second trigger of a tag would rework the first: the second is tagged here.)
+    ASSERT_EQ(chained->GetEventCount(), 3);
+    chained->GetEvent(2)->SetTag(7);
     Refill();
     EXPECT_TRUE(chained->FireEvent(chained->GetEvent(0), m_pActor, m_pActor));
     EXPECT_EQ(Spent(), 3);
