@@ -28,6 +28,8 @@ class igAnimation : public Core::igNamedObject
     // The root track: the offset the root moves over the whole motion, linear in time.
     bool hasRootTrack() const { return m_hasRoot; }
     void setRootTrack(float x, float y, float z);
+    void setRootAxis(int axis, float value);
+    void setHasRootTrack(bool on) { m_hasRoot = on; }
     void getRootOffset(float (&out)[3]) const;
     // The root's offset at a time of the motion (held at the ends).
     void sampleRoot(float seconds, float (&out)[3]) const;

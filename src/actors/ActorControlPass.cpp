@@ -136,7 +136,7 @@ void CActor::ApplyControl(SActorControl& control)
             m_pNextNode = nullptr;
             start = m_pNode->ChooseNextNode(this, &control);
         }
-        if (start) StartNextNode(control);
+            if (start) StartNextNode(control);
     }
     // TODO(Engine/Sound): the held hero sound category named like the actor stops
     // (CGameSound::GetHeldCategory, StopCurrent).

@@ -251,13 +251,11 @@ int main(int argc, char** argv)
             writer.addBytes("_name", motion.m_name.data(), static_cast<uint32_t>(motion.m_name.size()));
             writer.addFloat("_duration", motion.m_fSeconds);
             writer.addInt("_loop", motion.m_bLoop ? 1 : 0);
-            if (motion.m_fSpeed != 0.0f) writer.addFloat("_speed", motion.m_fSpeed);
-            if (motion.m_bRoot)
-            {
-                writer.addFloat("_rootX", motion.m_afRoot[0]);
-                writer.addFloat("_rootY", motion.m_afRoot[1]);
-                writer.addFloat("_rootZ", motion.m_afRoot[2]);
-            }
+            writer.addFloat("_speed", motion.m_fSpeed);
+            writer.addFloat("_rootX", motion.m_afRoot[0]);
+            writer.addFloat("_rootY", motion.m_afRoot[1]);
+            writer.addFloat("_rootZ", motion.m_afRoot[2]);
+            writer.addInt("_root", motion.m_bRoot ? 1 : 0);
             writer.endObject();
         }
         if (!WriteFileSafely(argv[2], writer.finish()))

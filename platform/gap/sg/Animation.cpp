@@ -19,6 +19,11 @@ void igAnimation::setRootTrack(float x, float y, float z)
     m_hasRoot = true;
 }
 
+void igAnimation::setRootAxis(int axis, float value)
+{
+    if (axis >= 0 && axis < 3) m_root[axis] = value;
+}
+
 void igAnimation::getRootOffset(float (&out)[3]) const
 {
     for (int i = 0; i < 3; ++i)
@@ -93,8 +98,9 @@ igAnimation* Anim(igObject* o)
     return static_cast<igAnimation*>(o);
 }
 
-// The scene-file fields: "_name" (bytes), "_duration", "_speed" and "_rootX/Y/Z"
-// (floats; any of the three makes a root track), "_loop" (int).
+// The scene-file fields, every one present and in this order: "_name" (bytes),
+// "_duration", "_loop" (int), "_speed", "_rootX", "_rootY", "_rootZ" and "_root" (int,
+// non-zero when the motion has a root track).
 struct SAnimationFields
 {
     SAnimationFields()
@@ -116,37 +122,29 @@ struct SAnimationFields
         f.m_name = "_duration";
         f.m_setFloat = [](igObject* o, float v) { Anim(o)->setDuration(v); };
         igAnimation::s_meta.addField(f);
-        f.m_name = "_speed";
-        f.m_setFloat = [](igObject* o, float v) { Anim(o)->setSpeed(v); };
-        igAnimation::s_meta.addField(f);
-        f.m_name = "_rootX";
-        f.m_setFloat = [](igObject* o, float v)
-        {
-            float r[3];
-            Anim(o)->getRootOffset(r);
-            Anim(o)->setRootTrack(v, r[1], r[2]);
-        };
-        igAnimation::s_meta.addField(f);
-        f.m_name = "_rootY";
-        f.m_setFloat = [](igObject* o, float v)
-        {
-            float r[3];
-            Anim(o)->getRootOffset(r);
-            Anim(o)->setRootTrack(r[0], v, r[2]);
-        };
-        igAnimation::s_meta.addField(f);
-        f.m_name = "_rootZ";
-        f.m_setFloat = [](igObject* o, float v)
-        {
-            float r[3];
-            Anim(o)->getRootOffset(r);
-            Anim(o)->setRootTrack(r[0], r[1], v);
-        };
-        igAnimation::s_meta.addField(f);
         f = {};
         f.m_kind = Gap::Core::kFieldInt32;
         f.m_name = "_loop";
         f.m_setInt = [](igObject* o, int32_t v) { Anim(o)->setLooping(v != 0); };
+        igAnimation::s_meta.addField(f);
+        f = {};
+        f.m_kind = Gap::Core::kFieldFloat;
+        f.m_name = "_speed";
+        f.m_setFloat = [](igObject* o, float v) { Anim(o)->setSpeed(v); };
+        igAnimation::s_meta.addField(f);
+        f.m_name = "_rootX";
+        f.m_setFloat = [](igObject* o, float v) { Anim(o)->setRootAxis(0, v); };
+        igAnimation::s_meta.addField(f);
+        f.m_name = "_rootY";
+        f.m_setFloat = [](igObject* o, float v) { Anim(o)->setRootAxis(1, v); };
+        igAnimation::s_meta.addField(f);
+        f.m_name = "_rootZ";
+        f.m_setFloat = [](igObject* o, float v) { Anim(o)->setRootAxis(2, v); };
+        igAnimation::s_meta.addField(f);
+        f = {};
+        f.m_kind = Gap::Core::kFieldInt32;
+        f.m_name = "_root";
+        f.m_setInt = [](igObject* o, int32_t v) { Anim(o)->setHasRootTrack(v != 0); };
         igAnimation::s_meta.addField(f);
     }
 } g_animationFields;
