@@ -260,6 +260,9 @@ class CActor : public CPhysicalEntity
     virtual bool ScheduleLevelUpEffect(float delay);
     bool StartSkinEffect();
     bool IsThinkPending() const { return m_thinkEvent.IsPending(); }
+    // The game times the think and the dead think are due at; 0 when not scheduled.
+    float GetThinkTime() const { return m_thinkEvent.GetPendingTime(); }
+    float GetDeadThinkTime() const { return m_deadThinkEvent.GetPendingTime(); }
     bool IsLevelUpPending() const { return m_levelUpEvent.IsPending(); }
     static bool IsTeamUpdatePending();
     // Test access: how often the think and the team update ran.
@@ -429,6 +432,8 @@ class CActor : public CPhysicalEntity
         m_fSlideEnd = endTime;
     }
     void SetSlowedUntil(float time) { m_fSlowedUntil = time; }
+    // The entity's no-gravity flag: such an actor is never airborne.
+    void SetNoGravity(bool on) { SetFlagBit(2, on); }
     float GetLastControlTime() const { return m_fLastControlTime; }
 
     // Animation layers: the table index of each of the eight motion layers.
@@ -590,6 +595,7 @@ const char* GetLeaderPowerupName(int32_t index);
 class IActorMotionLayer;
 // The model side's motion layers that animation tables are built from (null: none).
 void SetActorMotionLayers(IActorMotionLayer* layers);
+IActorMotionLayer* GetActorMotionLayers();
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();

@@ -89,7 +89,7 @@ CCombatNode* CActor::GetChainedNode(int32_t action)
 
 void CActor::SetCurrentNode(CCombatNode* node)
 {
-    if (!node && !m_pNode) node = FindNode(GetStandardNodeName(kNodeIdle));
+    if (!node) node = FindNode(GetStandardNodeName(kNodeIdle));
     m_pNode = node;
     // TODO(simulator): the simulator hears of the node change.
 }

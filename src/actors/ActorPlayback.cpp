@@ -197,7 +197,8 @@ void CActor::LoadMotionSets()
         const char* name = entry.m_bOwn ? m_pRecord->m_animSet.c_str() : "common";
         if (!name[0] || !model->SetMotionSet(entry.m_iLayer, name)) continue;
         GetMotionSets().Bind(entry.m_iLayer, model->GetMotionSet(entry.m_iLayer));
-        SetActorMotionLayers(&GetMotionSets());
+        // The motion sets answer the tables' lookups unless another source was installed.
+        if (!GetActorMotionLayers()) SetActorMotionLayers(&GetMotionSets());
         SetAnimLayer(entry.m_iLayer, name, 24, 0);
     }
 }
