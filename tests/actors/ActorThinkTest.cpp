@@ -140,7 +140,8 @@ TEST_F(ActorThinkTest, RegenerationByTeamAndByTheButtonsHeld)
 
 TEST_F(ActorThinkTest, ADeadActorWithoutADeathNodeEntersDeathgenOnce)
 {
-    CActor* actor = Actor("ash_grunt", false);
+    // (The grunt's stats name a death override, which keeps it moving under its node.)
+    CActor* actor = Actor("grub_scout", false);
     ASSERT_NE(actor, nullptr);
     actor->SetNoGravity(true); // not airborne
     actor->SetCurrentNode(nullptr);
