@@ -311,6 +311,8 @@ class CActor : public CPhysicalEntity
     void ExitCurrentNode();
     float GetNodePlaySpeed(CCombatNode* node);
     void UpdateNodeMotion();
+    // The timeline step at the normalized animation time t (UpdateNodeMotion's body).
+    void StepNodeTimeline(float t);
     void StartNodeTimeline(const SNodeStartParams& params);
     void ApplyEnergyCost(float cost);
     void SetChargeStartMark(float fraction);
@@ -496,6 +498,12 @@ class CActor : public CPhysicalEntity
     float m_fPlaySpeedFactor = 1.0f;
     float m_fLastAnimTime = 0.0f;
     uint32_t m_uFiredEvents = 0x3FFFFFFFu;
+    // The current play's timed events and their marks, taken at the timeline start so
+    // that each step reads fixed fields only.
+    static constexpr int32_t kTimelineEvents = 30;
+    CCombatNodeEvent* m_apTimelineEvents[kTimelineEvents] = {};
+    float m_afTimelineMarks[kTimelineEvents] = {};
+    int32_t m_iTimelineEvents = 0;
     float m_fChainStart = -1.0f, m_fChainEnd = -1.0f, m_fEndAction = -1.0f, m_fStartInput = -1.0f;
     uint32_t m_uBufferedPresses = 0;
     float m_fIdleReference = 0.0f;

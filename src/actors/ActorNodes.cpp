@@ -100,6 +100,8 @@ void CActor::ChangeNode(CCombatNode* node, bool leaveCurrent, int32_t animOverri
     if (m_pLockedNode && m_pLockedNode == m_pNode && m_pLockedNode != node) return;
     if (leaveCurrent) ExitCurrentNode();
     SetCurrentNode(node);
+    // The old play's events are not the new node's: its timeline waits for the start.
+    m_iTimelineEvents = 0;
     m_bChangePending = true;
     m_bChangeRequested = true;
     m_iNodeArg = animOverride;
@@ -293,6 +295,7 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
     m_fStartInput = params.m_fStartInput;
     m_uFiredEvents = 0x3FFFFFFFu;
     m_bNodeExited = false;
+    m_iTimelineEvents = 0;
     if (m_pNode)
     {
         int32_t link = 0;
@@ -301,6 +304,9 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
              event = m_pNode->GetNextEvent(link, link), ++i)
         {
             if (params.m_afEventTimes[i] >= 0.0f || event->GetCriticalMode() != 0) m_uFiredEvents &= ~(1u << i);
+            m_apTimelineEvents[i] = event;
+            m_afTimelineMarks[i] = event->GetTime();
+            m_iTimelineEvents = i + 1;
             if (!link) break;
         }
     }
@@ -336,7 +342,11 @@ float CActor::GetNodePlaySpeed(CCombatNode* node)
 
 void CActor::UpdateNodeMotion()
 {
-    const float t = GetAnimTime(nullptr, false);
+    StepNodeTimeline(GetAnimTime(nullptr, false));
+}
+
+void CActor::StepNodeTimeline(float t)
+{
     const float last = m_fLastAnimTime;
     const bool wrapped = t < last;
     if (m_fStartInput >= 0.0f && m_fStartInput <= t)
@@ -347,26 +357,17 @@ void CActor::UpdateNodeMotion()
     if (m_fAnimHold > 0.0f) ReleaseAnimHold(t >= 1.0f || wrapped ? 1.0f : t);
     if (IsStunned()) return;
     CCombatNode* node = m_pNode;
-    if (node && !wrapped)
+    if (node && !wrapped && (m_uFiredEvents & 0x3FFFFFFFu) != 0x3FFFFFFFu)
     {
-        int32_t link = 0;
-        int32_t i = 0;
-        for (CCombatNodeEvent* event = node->GetFirstEvent(link); event && i < SNodeStartParams::kEventTimes;
-             event = node->GetNextEvent(link, link), ++i)
+        for (int32_t i = 0; i < m_iTimelineEvents; ++i)
         {
             const uint32_t bit = 1u << i;
-            if (!(m_uFiredEvents & bit))
-            {
-                const float time = event->GetTime();
-                if (last <= time && time <= t)
-                {
-                    m_uFiredEvents |= bit;
-                    node->FireEvent(event, this, this);
-                    // An event may have started another node: its timeline stands.
-                    if (m_pNode != node) return;
-                }
-            }
-            if (!link) break;
+            const float time = m_afTimelineMarks[i];
+            if ((m_uFiredEvents & bit) || !(last <= time && time <= t)) continue;
+            m_uFiredEvents |= bit;
+            node->FireEvent(m_apTimelineEvents[i], this, this);
+            // An event may have started another node: its timeline stands.
+            if (m_pNode != node) return;
         }
     }
     if (m_uChargeActive)
@@ -492,6 +493,7 @@ void CActor::ForgetNodesOfStyle(const CFightStyle* style)
     {
         m_uFiredEvents = 0xFFFFFFFFu;
         m_bNodeExited = true;
+        m_iTimelineEvents = 0;
     }
     forget(m_pNode);
     forget(m_pPreviousNode);
