@@ -77,7 +77,13 @@ struct CActorResurrectArgs
 struct SCombatState
 {
     static constexpr int32_t kLayers = 6;
+    static constexpr int32_t kTimelineEvents = 30;
     alignas(8) unsigned char m_styleSet[96] = {};
+    // The current play's timed events and their marks, taken at the timeline start so
+    // that each step reads fixed fields only.
+    CCombatNodeEvent* m_apTimelineEvents[kTimelineEvents] = {};
+    float m_afTimelineMarks[kTimelineEvents] = {};
+    int32_t m_iTimelineEvents = 0;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
 };
@@ -498,12 +504,6 @@ class CActor : public CPhysicalEntity
     float m_fPlaySpeedFactor = 1.0f;
     float m_fLastAnimTime = 0.0f;
     uint32_t m_uFiredEvents = 0x3FFFFFFFu;
-    // The current play's timed events and their marks, taken at the timeline start so
-    // that each step reads fixed fields only.
-    static constexpr int32_t kTimelineEvents = 30;
-    CCombatNodeEvent* m_apTimelineEvents[kTimelineEvents] = {};
-    float m_afTimelineMarks[kTimelineEvents] = {};
-    int32_t m_iTimelineEvents = 0;
     float m_fChainStart = -1.0f, m_fChainEnd = -1.0f, m_fEndAction = -1.0f, m_fStartInput = -1.0f;
     uint32_t m_uBufferedPresses = 0;
     float m_fIdleReference = 0.0f;

@@ -18,6 +18,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Random.h"
+#include "entities/EntityAllocator.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "powerups/PowerupSystem.h"
@@ -25,6 +26,7 @@
 
 static_assert(sizeof(SStyleSet) <= sizeof(SCombatState::m_styleSet), "the combat state holds a style set");
 static_assert(alignof(SStyleSet) <= 8, "the combat state's style set storage is aligned to 8");
+static_assert(sizeof(CActor) <= CEntityAllocator::kSmallSize, "an actor fits the entity allocator's slots");
 
 namespace
 {
@@ -101,7 +103,7 @@ void CActor::ChangeNode(CCombatNode* node, bool leaveCurrent, int32_t animOverri
     if (leaveCurrent) ExitCurrentNode();
     SetCurrentNode(node);
     // The old play's events are not the new node's: its timeline waits for the start.
-    m_iTimelineEvents = 0;
+    if (m_pCombatState) m_pCombatState->m_iTimelineEvents = 0;
     m_bChangePending = true;
     m_bChangeRequested = true;
     m_iNodeArg = animOverride;
@@ -295,7 +297,8 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
     m_fStartInput = params.m_fStartInput;
     m_uFiredEvents = 0x3FFFFFFFu;
     m_bNodeExited = false;
-    m_iTimelineEvents = 0;
+    SCombatState* state = m_pCombatState;
+    if (state) state->m_iTimelineEvents = 0;
     if (m_pNode)
     {
         int32_t link = 0;
@@ -304,9 +307,12 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
              event = m_pNode->GetNextEvent(link, link), ++i)
         {
             if (params.m_afEventTimes[i] >= 0.0f || event->GetCriticalMode() != 0) m_uFiredEvents &= ~(1u << i);
-            m_apTimelineEvents[i] = event;
-            m_afTimelineMarks[i] = event->GetTime();
-            m_iTimelineEvents = i + 1;
+            if (state)
+            {
+                state->m_apTimelineEvents[i] = event;
+                state->m_afTimelineMarks[i] = event->GetTime();
+                state->m_iTimelineEvents = i + 1;
+            }
             if (!link) break;
         }
     }
@@ -357,15 +363,17 @@ void CActor::StepNodeTimeline(float t)
     if (m_fAnimHold > 0.0f) ReleaseAnimHold(t >= 1.0f || wrapped ? 1.0f : t);
     if (IsStunned()) return;
     CCombatNode* node = m_pNode;
-    if (node && !wrapped && (m_uFiredEvents & 0x3FFFFFFFu) != 0x3FFFFFFFu)
+    // (An actor without a combat state has no style set, so no node to play.)
+    if (node && !wrapped && m_pCombatState && (m_uFiredEvents & 0x3FFFFFFFu) != 0x3FFFFFFFu)
     {
-        for (int32_t i = 0; i < m_iTimelineEvents; ++i)
+        const SCombatState& state = *m_pCombatState;
+        for (int32_t i = 0; i < state.m_iTimelineEvents; ++i)
         {
             const uint32_t bit = 1u << i;
-            const float time = m_afTimelineMarks[i];
+            const float time = state.m_afTimelineMarks[i];
             if ((m_uFiredEvents & bit) || !(last <= time && time <= t)) continue;
             m_uFiredEvents |= bit;
-            node->FireEvent(m_apTimelineEvents[i], this, this);
+            node->FireEvent(state.m_apTimelineEvents[i], this, this);
             // An event may have started another node: its timeline stands.
             if (m_pNode != node) return;
         }
@@ -493,7 +501,7 @@ void CActor::ForgetNodesOfStyle(const CFightStyle* style)
     {
         m_uFiredEvents = 0xFFFFFFFFu;
         m_bNodeExited = true;
-        m_iTimelineEvents = 0;
+        if (m_pCombatState) m_pCombatState->m_iTimelineEvents = 0;
     }
     forget(m_pNode);
     forget(m_pPreviousNode);
