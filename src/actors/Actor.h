@@ -143,6 +143,9 @@ class CActor : public CPhysicalEntity
     // The push volume that pushed the actor last; 0 for none.
     uint32_t GetPusher() const { return m_uPusher; }
     void SetPusher(uint32_t volume) { m_uPusher = volume; }
+    // The game time before which water ignores the actor's touches.
+    float GetNextSplashTime() const { return m_fNextSplashTime; }
+    void SetNextSplashTime(float time) { m_fNextSplashTime = time; }
     // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
@@ -362,6 +365,7 @@ class CActor : public CPhysicalEntity
     uint32_t m_uHeld = 0;
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
+    float m_fNextSplashTime = 0.0f;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
