@@ -19,7 +19,7 @@ namespace
 CEventArgs<CTileEntity, ERemove, uint32_t> g_tileRemove;
 } // namespace
 
-CTileEntity* AsTileEntity(CEntity* entity)
+CTileEntity* ToTileEntity(CEntity* entity)
 {
     return entity && IsEntityOfClass(entity, CTileEntity::s_factory) ? static_cast<CTileEntity*>(entity)
                                                                       : nullptr;
@@ -50,8 +50,9 @@ bool CTileEntity::ParseTileName(const char* name, char (&base)[kNameBuffer], STi
     base[length] = '\0';
 
     out.m_uGroup = uint8_t(at(i + 1) - 64);
+    // Kinds are 'A'..'Z' (1..26) and '0'..'9' (27..36); any other character is no kind.
     const uint8_t kind = at(i + 2);
-    out.m_uKind = uint8_t(kind < 'A' ? kind - 21 : kind - 64);
+    out.m_uKind = kind >= 'A' && kind <= 'Z' ? uint8_t(kind - 64) : kind >= '0' && kind <= '9' ? uint8_t(kind - 21) : 0;
     out.m_uShape = uint8_t(at(i + 3) - 64);
     out.m_bWall = at(i + 5) == 'W';
     out.m_uTier = uint8_t(at(i + 7) - 64);

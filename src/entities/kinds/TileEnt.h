@@ -86,4 +86,4 @@ class CTileEntity final : public CPhysicalEntity
 };
 
 // The tile pointer of an entity of the kind, else null.
-CTileEntity* AsTileEntity(CEntity* entity);
+CTileEntity* ToTileEntity(CEntity* entity);

@@ -1,6 +1,8 @@
 // The tile's removal event and its cascade: crushing what rests on the tile, spawning the
 // broken pieces, breaking the walls that stand on its edge and the support test that
 // brings down pieces left standing alone.
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "collision/Query.h"
@@ -93,7 +95,7 @@ void CTileEntity::CrushOccupants(uint32_t)
     {
         CPhysicalEntity* e = AsPhysicalEntity(found.At(i));
         if (!e || e == this) continue;
-        if (CTileEntity* tile = AsTileEntity(e))
+        if (CTileEntity* tile = ToTileEntity(e))
         {
             if (IsAlive(*tile) && tile->m_attributes.m_bWall && !IsBrokenKind(tile->m_attributes.m_uKind) &&
                 !tile->IgnoresDamage())
@@ -144,7 +146,7 @@ void CTileEntity::SpawnBrokenPieces()
         piece.m_uVariant = 0;
         char name[kNameBuffer];
         if (!FormatTileName(prefix, piece, name) || !name[0]) continue;
-        pieces[n] = AsTileEntity(SpawnEntity(definition, name, origin, angles, 0));
+        pieces[n] = ToTileEntity(SpawnEntity(definition, name, origin, angles, 0));
     }
     auto dead = [](CTileEntity* t) { return t->GetHealth() <= 0.0f && !t->IsUndying(); };
     if (pieces[2] && !dead(pieces[2])) pieces[2]->m_uStructure = 2;
@@ -154,7 +156,7 @@ void CTileEntity::SpawnBrokenPieces()
     for (int32_t n = 0; n < 3; ++n)
         handles[n] = pieces[n] ? pieces[n]->GetHandle() : 0;
     for (uint32_t handle : handles)
-        if (CTileEntity* piece = AsTileEntity(GetEntity(handle))) piece->CollapseIfUnsupported(m_uHandle, true);
+        if (CTileEntity* piece = ToTileEntity(GetEntity(handle))) piece->CollapseIfUnsupported(m_uHandle, true);
 }
 
 bool CTileEntity::IsSupportCandidate() const
@@ -185,7 +187,7 @@ void CTileEntity::BreakAdjacentWalls(uint32_t)
     SBoxQuery found(CreateQueryOfType(&s_factory, 0), lo, hi);
     for (int32_t i = 0; i < found.Count(); ++i)
     {
-        CTileEntity* e = AsTileEntity(found.At(i));
+        CTileEntity* e = ToTileEntity(found.At(i));
         if (!e || !e->m_attributes.m_bWall || IsBrokenKind(e->m_attributes.m_uKind) || e->IgnoresDamage() ||
             e->m_attributes.m_uTier >= 3)
             continue;
@@ -217,7 +219,7 @@ void CTileEntity::CollapseIfUnsupported(uint32_t excluded, bool removeSelf)
     int32_t brokenCount = 0;
     for (int32_t i = 0; i < found.Count(); ++i)
     {
-        CTileEntity* e = AsTileEntity(found.At(i));
+        CTileEntity* e = ToTileEntity(found.At(i));
         if (!e) continue;
         const SVec3& o = e->GetOrigin();
         if (o.x != m_vOrigin.x || o.y != m_vOrigin.y || o.z != m_vOrigin.z) ++elsewhere;
@@ -239,7 +241,7 @@ void CTileEntity::CollapseIfUnsupported(uint32_t excluded, bool removeSelf)
     if (removeSelf) RemoveNow();
     for (int32_t i = 0; i < brokenCount; ++i)
     {
-        CTileEntity* e = AsTileEntity(GetEntity(broken[i]));
+        CTileEntity* e = ToTileEntity(GetEntity(broken[i]));
         if (!e) continue;
         if (i == 0)
         {
