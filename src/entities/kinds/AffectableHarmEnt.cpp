@@ -293,13 +293,7 @@ bool CAffectableHarmEntity::Act(CEntity* activator, bool silent, CEntity* cause)
         else
         {
             SetFlag(kFlagActOnTouch, false);
-            if (m_fRescheduleDelay != 0.0f)
-            {
-                const float delay = m_fRescheduleDelayMin != 0.0f
-                                        ? RandomFloatRange(m_fRescheduleDelayMin, m_fRescheduleDelay, true)
-                                        : m_fRescheduleDelay;
-                TryAct(this, delay, false, nullptr);
-            }
+            ActAgainAfterReschedule();
         }
     }
     return true;
