@@ -3,6 +3,7 @@
 #include <string>
 
 #include "KindsTestSupport.h"
+#include "entities/EntityState.h"
 #include "entities/kinds/CameraMagnetEnt.h"
 #include "entities/kinds/LaserEnt.h"
 #include "entities/kinds/LightEnt.h"
@@ -83,6 +84,22 @@ TEST_F(Light, TogglesItsZoneLight)
     const int32_t id = light->GetLightId();
     GetWorld()->RemoveEntity(light->GetHandle());
     EXPECT_FALSE(GetZoneExtension().ReadLight(id, zone));
+}
+
+TEST_F(Light, ALoadedStateRestoresTheSwitch)
+{
+    CLightEntity* light = Lamp("");
+    ASSERT_GE(light->GetLightId(), 0);
+    ASSERT_TRUE(light->Act(nullptr, false, nullptr));
+    RunFor(0.2f);
+    EntityStateRecord record = {};
+    ASSERT_TRUE(light->SaveState(record));
+    ASSERT_TRUE(light->Act(nullptr, false, nullptr));
+    EXPECT_TRUE(ZoneLightOn(light->GetLightId()));
+    // The saved state was off: the load switches the zone light off again.
+    EXPECT_TRUE(light->LoadState(record));
+    EXPECT_FALSE(light->TestFlag(kFlagToggleState));
+    EXPECT_FALSE(ZoneLightOn(light->GetLightId()));
 }
 
 TEST_F(Light, EdgesOfTheList)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "collision/NavHooks.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
 #include "entities/kinds/AffectableHarmEnt.h"
@@ -19,6 +20,7 @@
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
+#include "game/camera/CameraServices.h"
 #include "render/ProcGeometry.h"
 #include "render/ZoneExtension.h"
 
@@ -84,6 +86,14 @@ TEST_F(GameTest, HazardsTilesLightsAndWaterOfTheDemoZone)
     ASSERT_NE(Find<CTileEntity>("tile_mossstone_AAC_W_A0"), nullptr);
     const float start = GameSeconds();
 
+    // The path grid asks each tile whether it blocks the cell: this corner floor tile
+    // blocks its own area and not the cell east of it.
+    CTileEntity* floor = Find<CTileEntity>("tile_mossstone_AAA_F_A0");
+    ASSERT_NE(floor, nullptr);
+    const SVec3 at = floor->GetOrigin();
+    EXPECT_EQ(GetNavWorld().ClassifyBlocker(*floor, at), INavWorld::kBlockerObject);
+    EXPECT_EQ(GetNavWorld().ClassifyBlocker(*floor, {at.x + 80.0f, at.y, at.z}), INavWorld::kBlockerNone);
+
     // The switched lamp starts off in the zone's light list; the switch lights it.
     ASSERT_GE(lamp->GetLightId(), 0);
     SZoneLight light = {};
@@ -94,8 +104,10 @@ TEST_F(GameTest, HazardsTilesLightsAndWaterOfTheDemoZone)
     ASSERT_TRUE(GetZoneExtension().ReadLight(lamp->GetLightId(), light));
     EXPECT_TRUE(light.m_bEnabled);
 
-    // The magnet holds one of the camera's slots.
+    // The magnet holds one of the camera's slots, and the camera reads its data.
     EXPECT_TRUE(magnet->IsRegistered());
+    EXPECT_EQ(GetCameraServices().GetMagnet(magnet), &magnet->GetMagnetData());
+    EXPECT_EQ(GetCameraServices().GetMagnet(lamp), nullptr);
     EXPECT_TRUE(GetCamera().RemoveMagnet(magnet->GetHandle()));
     EXPECT_TRUE(GetCamera().AddMagnet(magnet->GetHandle()));
 
