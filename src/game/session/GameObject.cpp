@@ -31,6 +31,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/TeamBonus.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -201,6 +202,7 @@ void CGame::Init()
     if (this == &GetGameObject())
     {
         GetCharacters().Load();
+        GetTeamBonus().Load();
         InstallRosterOutfitParty();
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
@@ -229,7 +231,7 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     GetTipSystem().Shutdown();
-    // TODO(characters): CTeamBonus shut-down (its slot 1).
+    GetTeamBonus().Shutdown();
     GetMissionMgr().Shutdown();
     GetConversationSystem().EndConversation();
     GetHud().Shutdown();
@@ -1117,10 +1119,7 @@ void Terminate(char* field, size_t size)
 
 void TerminateTexts(SGameState& state)
 {
-    Terminate(state.acTeamName, sizeof(state.acTeamName));
-    Terminate(state.acTeamLogo, sizeof(state.acTeamLogo));
-    for (char* name : state.aacRoster)
-        Terminate(name, sizeof(state.aacRoster[0]));
+    state.STeamRecord::TerminateTexts();
     Terminate(state.acMissionScript, sizeof(state.acMissionScript));
     Terminate(state.acReturnZone, sizeof(state.acReturnZone));
 }
