@@ -11,6 +11,7 @@
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
 #include "online/SteamWrapper.h"
+#include "steam/Steam.h"
 
 void CNotifications::Update()
 {
@@ -26,6 +27,17 @@ void CX64Notifications::Init()
 void CNetManager::PostTimedMessage(const char* text, int32_t, float, bool)
 {
     snprintf(m_szMessage, sizeof(m_szMessage), "%s", text ? text : "");
+}
+
+void CAchievements::Award(const char* name, int32_t player)
+{
+    // TODO(online): the name must be one of the achievements of "data/achievements.xmlb",
+    // no cheats may have been used and the player's controller must be active.
+    const CProfileInfo& profiles = GetProfileInfo();
+    if (!name || !name[0] || !profiles.IsSignedIn(player) || !profiles.HasController(player)) return;
+    char key[128];
+    if (snprintf(key, sizeof(key), "ACHIEVEMENT_%s", name) >= int(sizeof(key))) return;
+    if (ISteamUserStats* stats = SteamUserStats()) stats->SetAchievement(key);
 }
 
 bool CNetPlayManager::IsPlayerLocal(int32_t id) const
