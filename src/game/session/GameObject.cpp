@@ -28,7 +28,9 @@
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/World.h"
+#include "characters/AutoSpend.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
@@ -1036,8 +1038,14 @@ void CGame::Update()
     if (m_state.fAutoSpend > 0.0f)
     {
         float remaining = m_state.fAutoSpend - m_fFrameTime;
-        // TODO(characters): at 0, CAutoSpend::SpendAll for every hero whose record can
-        // spend points and whose stats are in auto-spend mode 1.
+        // The countdown's end spends for every hero in spending mode 1 that may spend.
+        uint32_t heroes[kPlayers] = {};
+        for (int32_t i = 0, n = remaining <= 0.0f ? GetHeroes(heroes, -1) : 0; i < n; ++i)
+        {
+            SCharacterRecord* record = GetCharacterRecordOf(GetActor(heroes[i]));
+            if (record && record->m_pStats && record->CanSpendPoints() && record->m_pStats->GetAutoSpendMode() == 1)
+                ::GetAutoSpend().SpendAll(record);
+        }
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
     // TODO(actors): profile statistic 10 grows by the frame time for each player hero
