@@ -3,6 +3,7 @@
 #include "characters/AutoSpend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -40,6 +41,20 @@ bool HasParent(const ITalent& talent)
 {
     char parent[64] = {};
     return talent.GetParent(parent, int32_t(sizeof(parent))) && parent[0];
+}
+
+// The held talent with a level whose power has the name; 65535 when none.
+uint16_t FindLearnedTalent(const SCharacterRecord& record, const char* power)
+{
+    const CAttributes& attributes = record.m_attributes;
+    for (uint32_t t = 0; power && power[0] && t < attributes.GetTalentCount(); ++t)
+    {
+        const STalentEntry& entry = attributes.GetTalentEntry(t);
+        if (int32_t(entry.m_uBaseLevel) + int32_t(entry.m_uLearned) < 1) continue;
+        const ITalent* talent = GetTalentSystem().GetTalentById(entry.m_uId);
+        if (talent && strcmp(talent->GetName(), power) == 0) return entry.m_uId;
+    }
+    return CTalentSystem::kNoTalent;
 }
 
 bool IsAlive(const CActor* actor)
@@ -242,9 +257,8 @@ bool CAutoSpend::SpendTalents(SCharacterRecord& record, bool reservePowers)
 // first. A power already in a slot stays where it is; slot 3 takes only what it holds.
 void CAutoSpend::FillPowerSlots(SCharacterRecord& record, const uint16_t* fresh, int32_t count)
 {
-    ITalentSystem& talents = GetTalentSystem();
     auto slotLevel = [&](int32_t slot) {
-        return TalentRequiredLevel(&record, talents.FindTalentByName(record.GetPowerName(slot)));
+        return TalentRequiredLevel(&record, FindLearnedTalent(record, record.GetPowerName(slot)));
     };
     for (int32_t i = 0; i < SCharacterRecord::kPowerSlots; ++i)
     {
@@ -256,7 +270,7 @@ void CAutoSpend::FillPowerSlots(SCharacterRecord& record, const uint16_t* fresh,
         float pickLevel = 0.0f;
         for (int32_t n = 0; n < list.m_iCount; ++n)
         {
-            const uint16_t id = talents.FindTalentByName(list.m_aNames[n].c_str());
+            const uint16_t id = FindLearnedTalent(record, list.m_aNames[n].c_str());
             if (!std::binary_search(fresh, fresh + count, id)) continue;
             const float level = TalentRequiredLevel(&record, id);
             if (!pick || level > pickLevel)
