@@ -107,7 +107,7 @@ float Clamp01(float f)
 void CGame::SetDefaultState()
 {
     m_state.SetDefaults();
-    SGameState::SetText(m_state.acTeamName, 64, GetStrings().Get(kDefaultTeamNameText));
+    m_state.STeamRecord::Init();
 }
 
 CGame::CGame() : m_pMap(&GetMap())
