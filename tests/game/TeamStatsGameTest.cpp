@@ -1,10 +1,12 @@
-// Character info, team bonuses and the statistic counters in the headless game: "resetgame"
-// unlocks the demo build's heroes, the demo zone's line-up chooses the first demo team
-// bonus, and the heroes' defeats, finishing moves and pickups reach the zone statistics,
-// the profile counters, the achievements and the skin unlocks.
+// Character info, team bonuses, automatic spending and the statistic counters in the
+// headless game: "resetgame" unlocks the demo build's heroes, the demo zone's line-up
+// chooses the first demo team bonus, a demo hero spends its points by its class, and the
+// heroes' defeats, finishing moves and pickups reach the course or zone statistics, the
+// profile counters, the achievements and the skin unlocks.
 #include <string>
 
 #include "actors/Actor.h"
+#include "characters/AutoSpend.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/StatSystem.h"
@@ -190,4 +192,39 @@ TEST_F(GameTest, StatisticReportsGoToTheCourseOrTheZone)
     EXPECT_EQ(zone.GetPlayerStat(6, slot), secrets + 1.0f);
     stats.ReportDamageDealt(1, 0, 25.0f);
     EXPECT_EQ(zone.GetPlayerStat(1, slot), dealt + 25.0f);
+}
+
+TEST_F(GameTest, TheDemoHeroSpendsItsPointsByItsClass)
+{
+    ASSERT_TRUE(Frame());
+    SeatDemoTeam();
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_NE(tavi, nullptr);
+    ASSERT_NE(GetAutoSpend().FindClass(tavi->m_pStats->GetAutoSpendBuild()), nullptr) << "\"striker\"";
+    CAttributes& a = tavi->m_attributes;
+    int32_t before[3] = {};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        a.SetAttribute(i, 20);
+        before[i] = a.GetAttribute(i);
+    }
+    a.SetStatPoints(8);
+    EXPECT_EQ(GetAutoSpend().SpendAll(tavi), 1);
+    EXPECT_EQ(a.GetStatPoints(), 0);
+    // Strength weighs twice body and mind: it takes the larger part, and the points are
+    // committed to the attributes.
+    int32_t gained[3] = {};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        gained[i] = a.GetAttribute(i) - before[i];
+        EXPECT_EQ(a.GetAttributePending(i), 0);
+    }
+    EXPECT_EQ(gained[0] + gained[1] + gained[2], 8);
+    EXPECT_GT(gained[0], gained[1]);
+    EXPECT_GT(gained[0], gained[2]);
+
+    // Every hero actor's record is spent for; with no items nothing is equipped.
+    EXPECT_GE(GetAutoSpend().SpendAll(nullptr), 1);
+    EXPECT_EQ(GetAutoSpend().AutoEquipHeroes(), 0);
 }
