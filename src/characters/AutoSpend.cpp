@@ -95,7 +95,8 @@ void CAutoSpend::Load()
             spendClass.afShares[1] = b / sum;
             spendClass.afShares[2] = m / sum;
         }
-        for (const XmlbNode* bonus = child->FindChild("bonus"); bonus; bonus = child->FindNextChild("bonus", bonus))
+        for (const XmlbNode* bonus = child->FindChild("bonus"); bonus;
+             bonus = child->FindNextChild("bonus", bonus))
         {
             if (spendClass.iBonusCount >= CAutoSpendClass::kMaxBonuses) break;
             CAutoSpendClass::SBonus& rule = spendClass.aBonuses[spendClass.iBonusCount++];
@@ -118,7 +119,8 @@ const CAutoSpendClass* CAutoSpend::FindClass(const char* name) const
 bool CAutoSpend::ApplyLevelBonus(SCharacterRecord* record, uint32_t level, bool remove)
 {
     if (!record) return true;
-    const CAutoSpendClass* spendClass = FindClass(record->m_pStats ? record->m_pStats->GetAutoSpendBuild() : "");
+    const CAutoSpendClass* spendClass =
+        FindClass(record->m_pStats ? record->m_pStats->GetAutoSpendBuild() : "");
     if (!spendClass) return false;
     CAttributes& attributes = record->m_attributes;
     for (int32_t r = 0; r < spendClass->iBonusCount; ++r)
@@ -167,7 +169,8 @@ bool CAutoSpend::SpendAttributePoints(SCharacterRecord& record, const CAutoSpend
             if (uint32_t(totals[i]) < kAttributeCap) chosen = i;
         if (chosen < 0) return false;
         const uint32_t i = uint32_t(chosen);
-        if (!attributes.SetAttributePending(i, uint32_t(attributes.GetAttributePending(i)) + 1u)) return false;
+        if (!attributes.SetAttributePending(i, uint32_t(attributes.GetAttributePending(i)) + 1u))
+            return false;
         attributes.SetStatPoints(uint16_t(attributes.GetStatPoints() - 1));
     }
     return true;
@@ -257,9 +260,8 @@ bool CAutoSpend::SpendTalents(SCharacterRecord& record, bool reservePowers)
 // first. A power already in a slot stays where it is; slot 3 takes only what it holds.
 void CAutoSpend::FillPowerSlots(SCharacterRecord& record, const uint16_t* fresh, int32_t count)
 {
-    auto slotLevel = [&](int32_t slot) {
-        return TalentRequiredLevel(&record, FindLearnedTalent(record, record.GetPowerName(slot)));
-    };
+    auto slotLevel = [&](int32_t slot)
+    { return TalentRequiredLevel(&record, FindLearnedTalent(record, record.GetPowerName(slot))); };
     for (int32_t i = 0; i < SCharacterRecord::kPowerSlots; ++i)
     {
         SPowerList list;
@@ -281,17 +283,20 @@ void CAutoSpend::FillPowerSlots(SCharacterRecord& record, const uint16_t* fresh,
         }
         if (!pick) continue;
         const uint32_t slot = record.FindPowerSlot(pick);
-        const bool place = i < 3 ? (slot == 0xFFFFFFFFu || slot == uint32_t(target)) : slot == uint32_t(target);
+        const bool place =
+            i < 3 ? (slot == 0xFFFFFFFFu || slot == uint32_t(target)) : slot == uint32_t(target);
         if (!place) continue;
         record.SetPowerName(target, pick);
         GetGameObject().SetRuntimeFlag6(true);
     }
 }
 
-bool CAutoSpend::SpendTalentPoints(SCharacterRecord* record, bool doAttributes, bool doTalents, bool reservePowers)
+bool CAutoSpend::SpendTalentPoints(SCharacterRecord* record, bool doAttributes, bool doTalents,
+                                   bool reservePowers)
 {
     if (!record) return true;
-    const CAutoSpendClass* spendClass = FindClass(record->m_pStats ? record->m_pStats->GetAutoSpendBuild() : "");
+    const CAutoSpendClass* spendClass =
+        FindClass(record->m_pStats ? record->m_pStats->GetAutoSpendBuild() : "");
     if (!spendClass) return false;
     bool done = true;
     if (doAttributes) done = SpendAttributePoints(*record, *spendClass);
@@ -307,12 +312,14 @@ int32_t CAutoSpend::SpendAll(SCharacterRecord* record)
         uint32_t heroes[CGame::kPlayers] = {};
         const int32_t n = game.GetHeroes(heroes, -1);
         for (int32_t i = 0; i < n; ++i)
-            if (SCharacterRecord* heroRecord = GetCharacterRecordOf(GetActor(heroes[i]))) SpendAll(heroRecord);
+            if (SCharacterRecord* heroRecord = GetCharacterRecordOf(GetActor(heroes[i])))
+                SpendAll(heroRecord);
         return n;
     }
     record->ProcessLevelUps();
     IStatsData* stats = record->m_pStats;
-    SpendTalentPoints(record, stats && stats->IsAutoSpendEnabled(), stats && stats->GetAutoSpendMode() >= 1, false);
+    SpendTalentPoints(record, stats && stats->IsAutoSpendEnabled(), stats && stats->GetAutoSpendMode() >= 1,
+                      false);
     if (record->m_attributes.CommitPending())
     {
         // TODO(characters): the record's attribute-change refresh of its actors' maxima.
@@ -334,9 +341,8 @@ int32_t CAutoSpend::AutoEquipHeroes()
         heroes[i] = actor;
         records[i] = GetCharacterRecordOf(actor);
     }
-    auto autoEquip = [](const SCharacterRecord* record) {
-        return record && record->m_pStats && record->m_pStats->IsAutoEquipEnabled();
-    };
+    auto autoEquip = [](const SCharacterRecord* record)
+    { return record && record->m_pStats && record->m_pStats->IsAutoEquipEnabled(); };
     for (int32_t i = 0; i < n; ++i)
     {
         if (!autoEquip(records[i])) continue;

@@ -55,7 +55,8 @@ class CAutoSpend final : public IAutoSpend
 
     void Load() override;
     void Shutdown() override {}
-    bool SpendTalentPoints(SCharacterRecord* record, bool doAttributes, bool doTalents, bool reservePowers) override;
+    bool SpendTalentPoints(SCharacterRecord* record, bool doAttributes, bool doTalents,
+                           bool reservePowers) override;
     bool ApplyLevelBonus(SCharacterRecord* record, uint32_t level, bool remove) override;
     int32_t SpendAll(SCharacterRecord* record) override;
     int32_t AutoEquipHeroes() override;

@@ -76,7 +76,8 @@ bool CCharInfoSystem::IsUnlockedHero(const char* name) const
 {
     if (!name) return false;
     for (uint32_t i = 0; i < m_uCount; ++i)
-        if (strcasecmp(m_aEntries[i].m_name.c_str(), name) == 0 && InRunningBuild(m_aEntries[i].m_unlockedBuilds))
+        if (strcasecmp(m_aEntries[i].m_name.c_str(), name) == 0 &&
+            InRunningBuild(m_aEntries[i].m_unlockedBuilds))
             return true;
     return false;
 }

@@ -142,7 +142,8 @@ void CStatSystem::UnlockSkins(CActor* actor, int32_t player)
         record->FormatSkinDisplayName(skinName, int32_t(sizeof(skinName)), skin + 1, false);
         // The text comes from data: it is a format only with its two "%s" placeholders.
         char text[256];
-        FormatDataText(text, GetStrings().Get(kSkinUnlockedText), "ss", skinName, record->m_displayName.c_str());
+        FormatDataText(text, GetStrings().Get(kSkinUnlockedText), "ss", skinName,
+                       record->m_displayName.c_str());
         GetHud().AddMessage(text, GetMenuMgr().GetColor(kMessageColour, 1.0f, 1.0f), 1.0f, 3.0f, 0);
         GetMenuMgr().PlayUISound(kMessageSound);
     }

@@ -46,7 +46,8 @@ bool CTeamBonus::FindActiveBonus()
         for (int32_t p = 0; p < CGame::kPlayers && qualifies; ++p)
         {
             const handle_str<0> name = game.GetPlayerCharacter(p);
-            const SCharacterRecord* record = name.value() ? GetCharacters().GetRecordByName(name.c_str(), -1) : nullptr;
+            const SCharacterRecord* record =
+                name.value() ? GetCharacters().GetRecordByName(name.c_str(), -1) : nullptr;
             if (!record)
             {
                 qualifies = false;

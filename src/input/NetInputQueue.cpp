@@ -69,7 +69,8 @@ const SKind* FindKindOfFields(uint8_t fields, bool bundle)
 
 int32_t FieldBytes(uint8_t fields)
 {
-    return ((fields & kFieldMask) ? 4 : 0) + ((fields & kFieldLeft) ? 2 : 0) + ((fields & kFieldRight) ? 2 : 0) + 2;
+    return ((fields & kFieldMask) ? 4 : 0) + ((fields & kFieldLeft) ? 2 : 0) +
+           ((fields & kFieldRight) ? 2 : 0) + 2;
 }
 
 int32_t Wrap(int32_t i, int32_t n)
@@ -177,14 +178,22 @@ uint8_t MissingFields(uint8_t change)
 {
     switch (change)
     {
-    case 8: return kFieldMask | kFieldLeft | kFieldRight;
-    case 1: return kFieldLeft | kFieldRight;
-    case 2: return kFieldMask | kFieldRight;
-    case 3: return kFieldRight;
-    case 4: return kFieldMask | kFieldLeft;
-    case 5: return kFieldLeft;
-    case 6: return kFieldMask;
-    default: return 0;
+    case 8:
+        return kFieldMask | kFieldLeft | kFieldRight;
+    case 1:
+        return kFieldLeft | kFieldRight;
+    case 2:
+        return kFieldMask | kFieldRight;
+    case 3:
+        return kFieldRight;
+    case 4:
+        return kFieldMask | kFieldLeft;
+    case 5:
+        return kFieldLeft;
+    case 6:
+        return kFieldMask;
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -363,7 +372,8 @@ void CNetInputQueue::SendBundle(SPlayerBlock& block)
     writer.U16(first.uFrame);
     writer.Fields(first, kind->uFields);
     for (int32_t i = 1; i <= kBundleRecords; ++i)
-        writer.Fields(block.aResend[Wrap(block.iResendTail + i, kResend)], kFieldMask | kFieldLeft | kFieldRight);
+        writer.Fields(block.aResend[Wrap(block.iResendTail + i, kResend)],
+                      kFieldMask | kFieldLeft | kFieldRight);
     Host().SendToPlayers(message);
 }
 

@@ -14,8 +14,8 @@ struct SNetInputRecord
     uint8_t uChange; // which fields arrived (0 all; decoding clears it)
     uint8_t aReserved[2];
     uint16_t uFrame;
-    uint16_t uTime; // frame seconds x 10,000 (at most 10,000); bit 15: the menu pause
-    uint32_t uMask; // action mask; 0x20000000 marks the player's departure
+    uint16_t uTime;     // frame seconds x 10,000 (at most 10,000); bit 15: the menu pause
+    uint32_t uMask;     // action mask; 0x20000000 marks the player's departure
     int8_t aiSticks[4]; // left x, left y, right x, right y, x 127
 };
 static_assert(sizeof(SNetInputRecord) == 16);
@@ -136,7 +136,10 @@ class CNetInputQueue
     const SNetInputRecord* GetOldestRecord(int32_t player) const;
     uint16_t GetOldestFrame(int32_t player) const;
     int32_t GetResendFill(int32_t player) const;
-    uint16_t GetNextFrame(int32_t player) const { return IsPlayerId(player) ? m_aPlayers[player].uNextFrame : 0; }
+    uint16_t GetNextFrame(int32_t player) const
+    {
+        return IsPlayerId(player) ? m_aPlayers[player].uNextFrame : 0;
+    }
 
     static bool IsPlayerId(int32_t player) { return player >= 0 && player < kPlayers; }
 

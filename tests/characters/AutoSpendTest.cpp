@@ -94,7 +94,7 @@ TEST_F(AutoSpendTest, LevelBonusRulesApplyAtTheirStartAndEveryRateLevels)
     };
     // Start 5 and rate 5: at 5, 10 and 15; start 3 with no rate and start 7 with rate 0:
     // only at their start.
-    const SCase cases[] = {{3, 0, 10, 2}, {4, 0, 10, 2}, {5, 1, 9, 2},   {6, 1, 9, 2},
+    const SCase cases[] = {{3, 0, 10, 2}, {4, 0, 10, 2}, {5, 1, 9, 2},  {6, 1, 9, 2},
                            {7, 5, 9, 2},  {10, 6, 8, 2}, {12, 6, 8, 2}, {15, 7, 7, 2}};
     for (const SCase& c : cases)
     {

@@ -183,5 +183,6 @@ TEST_F(TeamTest, CharacterInfoUnlocksAndSeatsTheHeroesOfTheRunningBuild)
     GetZoneInfoSystem().SetCurrentBuild(0);
     info.ApplyStartHeroes();
     EXPECT_STREQ(GetGameObject().GetPlayerCharacter(0).c_str(), "tavi");
-    EXPECT_FALSE(GetGameObject().GetPlayerCharacter(1).value()) << "players past the list get the empty handle";
+    EXPECT_FALSE(GetGameObject().GetPlayerCharacter(1).value())
+        << "players past the list get the empty handle";
 }

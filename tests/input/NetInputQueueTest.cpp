@@ -32,7 +32,8 @@ std::vector<uint8_t> ResyncPayload(uint8_t id, uint16_t frame, uint32_t mask)
 CNetInputQueue::EReceive FileFrame(CNetInputQueue& queue, uint8_t id, uint16_t frame, uint32_t mask)
 {
     const std::vector<uint8_t> bytes = ResyncPayload(id, frame, mask);
-    return queue.ReceiveMessage(bytes.data(), int32_t(bytes.size()), id, false, CNetInputQueue::kKindResyncRecord);
+    return queue.ReceiveMessage(bytes.data(), int32_t(bytes.size()), id, false,
+                                CNetInputQueue::kKindResyncRecord);
 }
 
 std::vector<uint32_t> AppliedMasks(const CMachine& machine, int32_t player)

@@ -124,8 +124,8 @@ bool STeamRecord::CountPartyInRoster() const
         uint32_t heroes[CGame::kPlayers] = {};
         CActor* actor = game.GetHeroes(heroes, p) > 0 ? GetActor(heroes[0]) : nullptr;
         const bool storedDead = record && record->m_pStats && record->m_pStats->IsStoredDead();
-        if (!game.IsRuntimeFlag11() || GetMultiplayer().GetActivePlayerCount() < 2 || (!actor && !storedDead) ||
-            (actor && !actor->IsDead()))
+        if (!game.IsRuntimeFlag11() || GetMultiplayer().GetActivePlayerCount() < 2 ||
+            (!actor && !storedDead) || (actor && !actor->IsDead()))
             ++count;
     }
     return count >= 3;
@@ -135,7 +135,8 @@ void STeamRecord::TerminateTexts()
 {
     // A text that holds no zero byte (a full text runs into its guard byte) ends at its
     // last byte.
-    auto end = [](char* field, size_t size) {
+    auto end = [](char* field, size_t size)
+    {
         if (!std::memchr(field, 0, size)) field[size - 1] = 0;
     };
     end(acTeamName, sizeof(acTeamName));
