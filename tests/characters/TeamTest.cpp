@@ -66,7 +66,7 @@ TEST(TeamRecord, LongNamesAreCutAndSavedTextsEndAtTheirCapacity)
     // A record read back from a damaged save has no zero byte in its texts.
     std::memset(team.acTeamName, 'n', sizeof(team.acTeamName));
     std::memset(team.aacRoster[4], 'r', sizeof(team.aacRoster[4]));
-    team.TerminateTexts();
+    team.TerminateTeamTexts();
     EXPECT_EQ(std::strlen(team.acTeamName), sizeof(team.acTeamName) - 1);
     EXPECT_EQ(std::strlen(team.GetRosterName(4)), sizeof(team.aacRoster[4]) - 1);
 }

@@ -107,7 +107,7 @@ float Clamp01(float f)
 void CGame::SetDefaultState()
 {
     m_state.SetDefaults();
-    m_state.STeamRecord::Init();
+    m_state.Init();
 }
 
 CGame::CGame() : m_pMap(&GetMap())
@@ -1127,7 +1127,7 @@ void Terminate(char* field, size_t size)
 
 void TerminateTexts(SGameState& state)
 {
-    state.STeamRecord::TerminateTexts();
+    state.TerminateTeamTexts();
     Terminate(state.acMissionScript, sizeof(state.acMissionScript));
     Terminate(state.acReturnZone, sizeof(state.acReturnZone));
 }

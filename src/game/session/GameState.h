@@ -5,50 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The player's own team: its name, logo and a roster of up to ten heroes, kept at the
-// start of the saved state. Text fields keep the saved layout: the characters, then a
-// guard byte. Names are compared without regard to case.
-struct STeamRecord
-{
-    static constexpr int kRosterPlaces = 10;
-    static constexpr int kNameChars = 31;
-    static constexpr uint8_t kNotInRoster = 255;
-    // Team flag bits: 0 a team was confirmed or chosen, 1 a zone was loaded with it.
-    enum : uint8_t
-    {
-        kTeamChosen = 1,
-        kTeamPlayed = 2
-    };
-
-    char acTeamName[65];
-    char acTeamLogo[65];
-    char aacRoster[kRosterPlaces][33];
-    uint8_t uTeamByte; // roster size
-    uint8_t uTeamFlags;
-
-    // Team name text 3615, the default logo, roster size 4, no flags, an empty roster.
-    void Init();
-    bool AddToRoster(const char* name);
-    bool SetRosterName(const char* name, uint32_t place);
-    void ClearRoster();
-    bool IsRosterEmpty() const;
-    bool IsInRoster(const char* name) const;
-    // The empty text for a place above 9.
-    const char* GetRosterName(uint32_t place) const;
-    // Place 0..9, or 255.
-    uint8_t FindRosterName(const char* name) const;
-    bool RemoveFromRoster(const char* name);
-    bool ReplaceRosterName(const char* oldName, const char* newName);
-    // True when at least 3 of the party's heroes count as members of the roster.
-    bool CountPartyInRoster() const;
-    // Ends every text at its capacity (a record read back from a save).
-    void TerminateTexts();
-
-  private:
-    void StoreName(uint32_t place, const char* name);
-};
-
-struct SGameState : STeamRecord
+struct SGameState
 {
     static constexpr int kZones = 40;
     static constexpr int kZoneSets = 32;
@@ -83,6 +40,11 @@ struct SGameState : STeamRecord
         kC1 = 1
     };
 
+    char acTeamName[65];
+    char acTeamLogo[65];
+    char aacRoster[10][33];
+    uint8_t uTeamByte;
+    uint8_t uTeamFlags;
     uint8_t aReserved0[2];
     float afPlayerScores[4];
     int32_t aiScriptVars[100];
@@ -129,17 +91,50 @@ struct SGameState : STeamRecord
 
     // Copies text into a text field of n characters, cut to n, with its guard byte.
     static void SetText(char* field, int n, const char* text);
+
+    // The player team record: the team's name, logo and a roster of up to ten heroes at
+    // the start of the record (bytes 0..461). Names are compared without regard to case
+    // and stored cut to 31 characters.
+    static constexpr int kRosterPlaces = 10;
+    static constexpr int kNameChars = 31;
+    static constexpr uint8_t kNotInRoster = 255;
+    // Team flag bits: 0 a team was confirmed or chosen, 1 a zone was loaded with it.
+    enum : uint8_t
+    {
+        kTeamChosen = 1,
+        kTeamPlayed = 2
+    };
+    // The team part only: team name text 3615, the default logo, roster size 4, no
+    // flags, an empty roster.
+    void Init();
+    bool AddToRoster(const char* name);
+    bool SetRosterName(const char* name, uint32_t place);
+    void ClearRoster();
+    bool IsRosterEmpty() const;
+    bool IsInRoster(const char* name) const;
+    // The empty text for a place above 9.
+    const char* GetRosterName(uint32_t place) const;
+    // Place 0..9, or 255.
+    uint8_t FindRosterName(const char* name) const;
+    bool RemoveFromRoster(const char* name);
+    bool ReplaceRosterName(const char* oldName, const char* newName);
+    // True when at least 3 of the party's heroes count as members of the roster.
+    bool CountPartyInRoster() const;
+    // Ends the team texts at their capacity (a record read back from a save).
+    void TerminateTeamTexts();
+
+  private:
+    void StoreRosterName(uint32_t place, const char* name);
 };
 
-static_assert(sizeof(STeamRecord) == 462);
+// The player team record is the team part of the saved state, and its operations are
+// the record's own: one record, saved, loaded and copied with the state.
+using STeamRecord = SGameState;
+
 static_assert(sizeof(SGameState) == 11320);
-// The team record is the saved state's first part; the offsets below are of the file.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(STeamRecord, acTeamLogo) == 65);
-static_assert(offsetof(STeamRecord, aacRoster) == 130);
-static_assert(offsetof(STeamRecord, uTeamByte) == 460);
-static_assert(offsetof(SGameState, aReserved0) == 462);
+static_assert(offsetof(SGameState, acTeamLogo) == 65);
+static_assert(offsetof(SGameState, aacRoster) == 130);
+static_assert(offsetof(SGameState, uTeamByte) == 460);
 static_assert(offsetof(SGameState, afPlayerScores) == 464);
 static_assert(offsetof(SGameState, aiScriptVars) == 480);
 static_assert(offsetof(SGameState, fTimerSecond) == 880);
@@ -154,7 +149,6 @@ static_assert(offsetof(SGameState, uSavedWord) == 11292);
 static_assert(offsetof(SGameState, uDifficulty) == 11296);
 static_assert(offsetof(SGameState, uModeWord) == 11312);
 static_assert(offsetof(SGameState, uFlagsA) == 11316);
-#pragma GCC diagnostic pop
 
 // True when the name may be run as a mission script: a plain relative name of letters,
 // digits, '_' and '/', no "..", no leading '/', within the scripts folder.

@@ -32,7 +32,7 @@ void STeamRecord::Init()
 
 // Names are cut to 31 characters so that a place always ends in a zero byte before its
 // guard byte.
-void STeamRecord::StoreName(uint32_t place, const char* name)
+void STeamRecord::StoreRosterName(uint32_t place, const char* name)
 {
     char* field = aacRoster[place];
     std::memset(field, 0, kNameField - 1);
@@ -48,7 +48,7 @@ bool STeamRecord::AddToRoster(const char* name)
     for (uint32_t i = 0; i < uint32_t(kRosterPlaces); ++i)
     {
         if (aacRoster[i][0]) continue;
-        StoreName(i, name);
+        StoreRosterName(i, name);
         return true;
     }
     return false;
@@ -57,14 +57,14 @@ bool STeamRecord::AddToRoster(const char* name)
 bool STeamRecord::SetRosterName(const char* name, uint32_t place)
 {
     if (IsInRoster(name) || place >= uint32_t(kRosterPlaces)) return false;
-    StoreName(place, name);
+    StoreRosterName(place, name);
     return true;
 }
 
 void STeamRecord::ClearRoster()
 {
     for (uint32_t i = 0; i < uint32_t(kRosterPlaces); ++i)
-        StoreName(i, "");
+        StoreRosterName(i, "");
 }
 
 bool STeamRecord::IsRosterEmpty() const
@@ -98,7 +98,7 @@ bool STeamRecord::RemoveFromRoster(const char* name)
 {
     const uint8_t place = FindRosterName(name);
     if (place == kNotInRoster) return false;
-    StoreName(place, "");
+    StoreRosterName(place, "");
     return true;
 }
 
@@ -106,7 +106,7 @@ bool STeamRecord::ReplaceRosterName(const char* oldName, const char* newName)
 {
     const uint8_t place = FindRosterName(oldName);
     if (place == kNotInRoster) return false;
-    StoreName(place, newName);
+    StoreRosterName(place, newName);
     return true;
 }
 
@@ -131,7 +131,7 @@ bool STeamRecord::CountPartyInRoster() const
     return count >= 3;
 }
 
-void STeamRecord::TerminateTexts()
+void STeamRecord::TerminateTeamTexts()
 {
     // A text that holds no zero byte (a full text runs into its guard byte) ends at its
     // last byte.
