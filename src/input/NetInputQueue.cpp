@@ -428,8 +428,10 @@ CNetInputQueue::EReceive CNetInputQueue::ReceiveRecord(const SNetInputRecord& re
 CNetInputQueue::EReceive CNetInputQueue::File(int32_t player, SNetInputRecord record, uint8_t change)
 {
     SPlayerBlock& block = m_aPlayers[player];
+    // A record must leave one slot of the ring free: a full ring would make the write
+    // index meet the read index, and the unconsumed records would count as none.
     const uint16_t d = uint16_t(record.uFrame - block.uNextFrame);
-    if (d != 0 && int32_t(d) + GetUnconsumedCount(player) >= kRecords) return kDropped;
+    if (int32_t(d) + GetUnconsumedCount(player) + 1 >= kRecords) return kDropped;
     SNetInputRecord& slot = block.aRecords[Wrap(block.iWrite + d, kRecords)];
     if (slot.uValid) return kDropped;
     record.uValid = 1;

@@ -84,6 +84,22 @@ TEST(NetInputQueue, RecordsAreFiledByFrameNumberAndAppliedInOrder)
     EXPECT_EQ(queue.GetUnconsumedCount(1), 0);
 }
 
+TEST(NetInputQueue, AFullRingRefusesMoreFramesUntilOneIsConsumed)
+{
+    CLoopback net(2);
+    CNetInputQueue& queue = net[0].m_queue;
+    queue.SetPlaybackEnabled(false);
+    for (uint16_t frame = 0; frame < CNetInputQueue::kRecords - 1; ++frame)
+        ASSERT_EQ(FileFrame(queue, 1, frame, frame), CNetInputQueue::kFiled) << frame;
+    EXPECT_EQ(queue.GetUnconsumedCount(1), CNetInputQueue::kRecords - 1);
+    EXPECT_EQ(FileFrame(queue, 1, CNetInputQueue::kRecords - 1, 0), CNetInputQueue::kDropped);
+    EXPECT_EQ(queue.GetUnconsumedCount(1), CNetInputQueue::kRecords - 1) << "nothing was lost";
+    queue.SetPlaybackEnabled(true);
+    queue.ConsumeFrame();
+    EXPECT_EQ(FileFrame(queue, 1, CNetInputQueue::kRecords - 1, 0), CNetInputQueue::kFiled);
+    EXPECT_EQ(queue.GetOldestFrame(1), 1);
+}
+
 TEST(NetInputQueue, SticksAndFrameTimesTravelInTheirRanges)
 {
     CLoopback net(2);
