@@ -385,6 +385,7 @@ CNetInputQueue::EReceive CNetInputQueue::ReceiveMessage(const uint8_t* payload, 
     if (kind == kKindResyncRecord || kind == kKindResyncEnd)
     {
         if (bundle) return kUnknownKind;
+        if (!IsPlayerInGame(player)) return kBadPlayer;
         if (kind == kKindResyncEnd) return size >= 1 ? kFiled : kShortPayload;
         if (size < kResyncRecordBytes) return kShortPayload;
         // The record names its player: the sender may relay a third player's frames.

@@ -215,6 +215,10 @@ TEST(NetInputQueue, MalformedAndForeignMessagesAreRefused)
     EXPECT_EQ(FileFrame(queue, 0, 0, CNetInputQueue::kDepartureMask), R::kBadPlayer);
     EXPECT_EQ(FileFrame(queue, 4, 0, 0), R::kBadPlayer);
     EXPECT_EQ(FileFrame(queue, 255, 0, 0), R::kBadPlayer);
+    const std::vector<uint8_t> relayed = ResyncPayload(1, 0, 0);
+    EXPECT_EQ(queue.ReceiveMessage(relayed.data(), 16, 3, false, CNetInputQueue::kKindResyncRecord),
+              R::kBadPlayer)
+        << "relayed by a sender not in the game";
     for (int i = 0; i < 3; ++i)
         queue.Update(), queue.ConsumeFrame();
     EXPECT_EQ(net[0].m_iGameEnded, 0);
