@@ -164,10 +164,14 @@ TEST_F(Laser, DamagesTheFirstLivingThingOncePerCrossing)
 TEST_F(Laser, PassesTheDeadAndSparesItsTarget)
 {
     Body("laser_dead", {100, 0, 0});
+    CActor* dead = SpawnActor({150, 0, 0});
+    ASSERT_NE(dead, nullptr);
+    dead->Kill();
     CPhysicalEntity* crate = Body("laser_crate", {200, 0, 0});
     CLaserEntity* laser = Beam("");
     RunFor(0.25f);
     EXPECT_EQ(crate->GetHealth(), 96.0f);
+    EXPECT_EQ(laser->GetLastVictim(), crate->GetHandle());
     GetWorld()->RemoveEntity(laser->GetHandle());
 
     CPhysicalEntity* target = Body("laser_crate", {300, 0, 0}, "laser_goal");
