@@ -2,6 +2,7 @@
 // same vertices (position, texture coordinate, colour) into a reserved std::vector; the
 // generator must stay within twice the plain writes.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "GameBringUp.h"
@@ -20,6 +21,14 @@ class CBufferBuilder final : public IProcGeometryBuilder
     void AddVertex(const SProcVertex& vertex) override
     {
         if (m_iCount < CWaterGeometryGenerator::kMaxLayerVertices * 2) m_aVertices[m_iCount++] = vertex;
+    }
+    void AddVertices(const SProcVertex* vertices, int32_t count) override
+    {
+        const int32_t room = CWaterGeometryGenerator::kMaxLayerVertices * 2 - m_iCount;
+        if (count > room) count = room;
+        if (count <= 0) return;
+        std::memcpy(m_aVertices + m_iCount, vertices, size_t(count) * sizeof(SProcVertex));
+        m_iCount += count;
     }
     void EndPrimitive() override {}
     uint64_t Checksum() const

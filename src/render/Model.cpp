@@ -35,9 +35,10 @@ const SNullSceneDesc* FindScene(const char* name)
     return nullptr;
 }
 
-// A scene file "<name>.igb" with a collision hull: its bounds are the model's bounds and
-// its hull the model's. False when there is no such file, or it holds no hull; a damaged
-// file is reported.
+// A scene file "<name>.igb" with a collision hull: the hull's bounds are the model's
+// bounds, and the hull is the model's collision geometry unless none of its triangles
+// stops anything (a model without collision). False when there is no such file or it
+// holds no hull; a damaged file is reported.
 bool ReadSceneFile(const char* name, SNullSceneDesc& out)
 {
     char path[256];
@@ -55,19 +56,20 @@ bool ReadSceneFile(const char* name, SNullSceneDesc& out)
     auto* stored = static_cast<igCollideHull*>(s_scene.findFirst(&igCollideHull::s_meta));
     CCollideHull hull;
     SVec3 lo, hi;
+    uint32_t mask = 0;
     bool ok = false;
     if (stored)
     {
         hull.SetHull(stored);
-        ok = hull.GetBounds(lo, hi);
+        ok = hull.GetBounds(lo, hi) && hull.GetMask(mask);
     }
     s_scene.clear();
     if (!ok) return false;
     out = {};
     out.m_vMin = out.m_vHullMin = lo;
     out.m_vMax = out.m_vHullMax = hi;
-    out.m_bHull = true;
-    out.m_uHullFlags = 0x1FF;
+    out.m_bHull = mask != 0;
+    out.m_uHullFlags = mask;
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraServices.h"
+#include "render/Model.h"
 #include "render/ProcGeometry.h"
 #include "render/ZoneExtension.h"
 
@@ -93,6 +94,17 @@ TEST_F(GameTest, HazardsTilesLightsAndWaterOfTheDemoZone)
     const SVec3 at = floor->GetOrigin();
     EXPECT_EQ(GetNavWorld().ClassifyBlocker(*floor, at), INavWorld::kBlockerObject);
     EXPECT_EQ(GetNavWorld().ClassifyBlocker(*floor, {at.x + 80.0f, at.y, at.z}), INavWorld::kBlockerNone);
+    // Tile models are scene files: the wall tile's with a hull, the floor tile's with
+    // bounds and nothing to collide with.
+    CTileEntity* wall = Find<CTileEntity>("tile_mossstone_AAC_W_A0");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_STREQ(wall->GetModelPath(), "models/tiles/mossstone");
+    EXPECT_TRUE(wall->GetModel()->HasCollisionHull());
+    EXPECT_FALSE(wall->TestFlag(kFlagNoCollide));
+    EXPECT_EQ(wall->GetBounds()->m_vMax.z, 40.0f);
+    EXPECT_FALSE(floor->GetModel()->HasCollisionHull());
+    EXPECT_TRUE(floor->TestFlag(kFlagNoCollide));
+    EXPECT_EQ(floor->GetBounds()->m_vMin.z, -4.0f);
 
     // The switched lamp starts off in the zone's light list; the switch lights it.
     ASSERT_GE(lamp->GetLightId(), 0);

@@ -21,6 +21,7 @@ CEvent<CWaterEntity, ERandomSplashs> g_randomSplash;
 constexpr float kFallSpeed = -100.0f;
 constexpr float kWakeSpeed = 10.0f;
 constexpr float kSplashArea = 230400.0f;
+constexpr int32_t kBatch = 64;
 
 bool Present(const IEntityDef* def, const char* key)
 {
@@ -96,25 +97,38 @@ void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder)
         // TODO(render): the lit builder (three fixed direction vectors per vertex) once
         // the procedural geometry has one; the plain strip until then.
         builder.BeginPrimitive(1, nullptr, 0);
+        // Vertices go to the builder in batches.
+        SProcVertex batch[kBatch];
+        int32_t n = 0;
+        auto emit = [&](float x, float y, float u, float v)
+        {
+            batch[n++] = {{x, y, z}, u, v, colour};
+            if (n == kBatch)
+            {
+                builder.AddVertices(batch, n);
+                n = 0;
+            }
+        };
         float y = y0, v = v0;
         for (int32_t r = 0; r < ny; ++r)
         {
-            builder.AddVertex({{x0, y, z}, u0, v, colour});
-            builder.AddVertex({{x0, y + ch, z}, u0, v + t, colour});
+            emit(x0, y, u0, v);
+            emit(x0, y + ch, u0, v + t);
             float x = x0, u = u0;
             for (int32_t k = 1; k <= nx; ++k)
             {
                 x += cw;
                 u += t;
-                builder.AddVertex({{x, y, z}, u, v, colour});
-                builder.AddVertex({{x, y + ch, z}, u, v + t, colour});
+                emit(x, y, u, v);
+                emit(x, y + ch, u, v + t);
             }
             // Two degenerate vertices join this row to the next.
-            builder.AddVertex({{x, y + ch, z}, u, v + t, colour});
-            builder.AddVertex({{x0, y + ch, z}, u0, v + t, colour});
+            emit(x, y + ch, u, v + t);
+            emit(x0, y + ch, u0, v + t);
             y += ch;
             v += t;
         }
+        if (n) builder.AddVertices(batch, n);
         builder.EndPrimitive();
     }
 }
