@@ -16,14 +16,20 @@ class Light : public KindsFixture
     void SetUp() override
     {
         KindsFixture::SetUp();
-        for (int32_t i = 0; i < IZoneExtension::kMaxLights; ++i)
-            GetZoneExtension().RemoveLight(i);
+        Clear();
     }
     void TearDown() override
     {
-        for (int32_t i = 0; i < IZoneExtension::kMaxLights; ++i)
-            GetZoneExtension().RemoveLight(i);
+        Clear();
         KindsFixture::TearDown();
+    }
+    static void Clear()
+    {
+        for (int32_t i = 0; i < IZoneExtension::kMaxLights; ++i)
+        {
+            GetZoneExtension().RemoveLight(i);
+            GetZoneExtension().RemoveNoShadowLight(i);
+        }
     }
     CLightEntity* Lamp(const std::string& keys)
     {
@@ -84,6 +90,18 @@ TEST_F(Light, TogglesItsZoneLight)
     const int32_t id = light->GetLightId();
     GetWorld()->RemoveEntity(light->GetHandle());
     EXPECT_FALSE(GetZoneExtension().ReadLight(id, zone));
+
+    // A light without shadow lives in the second table.
+    CLightEntity* flat = Lamp("noshadow=\"true\" startoff=\"true\"");
+    ASSERT_GE(flat->GetLightId(), 0);
+    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(flat->GetLightId(), zone));
+    EXPECT_FALSE(zone.m_bEnabled);
+    EXPECT_TRUE(flat->Act(nullptr, false, nullptr));
+    ASSERT_TRUE(GetZoneExtension().ReadNoShadowLight(flat->GetLightId(), zone));
+    EXPECT_TRUE(zone.m_bEnabled);
+    const int32_t flatId = flat->GetLightId();
+    GetWorld()->RemoveEntity(flat->GetHandle());
+    EXPECT_FALSE(GetZoneExtension().ReadNoShadowLight(flatId, zone));
 }
 
 TEST_F(Light, ALoadedStateRestoresTheSwitch)

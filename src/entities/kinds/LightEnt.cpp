@@ -45,8 +45,13 @@ CLightEntity::CLightEntity(uint32_t handle, const char* name, IEntityDef* def, c
 
 CLightEntity::~CLightEntity()
 {
-    // TODO(render): no-shadow lights go to the zone's second list once it exists.
-    if (m_iLightId >= 0) GetZoneExtension().RemoveLight(m_iLightId);
+    if (m_iLightId >= 0)
+    {
+        if (m_uLightBits & kNoShadow)
+            GetZoneExtension().RemoveNoShadowLight(m_iLightId);
+        else
+            GetZoneExtension().RemoveLight(m_iLightId);
+    }
     m_iLightId = -1;
 }
 
@@ -121,7 +126,8 @@ void CLightEntity::OnSpawned()
     if (m_uLightBits & kPrevGenOnly) return;
     SZoneLight light;
     LightDescriptionToZoneLight(m_description, light);
-    m_iLightId = GetZoneExtension().AddLight(light);
+    IZoneExtension& zone = GetZoneExtension();
+    m_iLightId = (m_uLightBits & kNoShadow) ? zone.AddNoShadowLight(light) : zone.AddLight(light);
 }
 
 void CLightEntity::PushLight()
@@ -131,7 +137,10 @@ void CLightEntity::PushLight()
     m_description.m_vPosition = m_vOrigin;
     SZoneLight light;
     LightDescriptionToZoneLight(m_description, light);
-    GetZoneExtension().WriteLight(m_iLightId, light);
+    if (m_uLightBits & kNoShadow)
+        GetZoneExtension().WriteNoShadowLight(m_iLightId, light);
+    else
+        GetZoneExtension().WriteLight(m_iLightId, light);
 }
 
 bool CLightEntity::Act(CEntity* activator, bool silent, CEntity* cause)
