@@ -43,7 +43,8 @@ bool ReadSceneFile(const char* name, SNullSceneDesc& out)
 {
     char path[256];
     const int n = std::snprintf(path, sizeof(path), "%s.igb", name);
-    if (n < 0 || size_t(n) >= sizeof(path) || !IsSafeGamePath(path) || !GetFileMgr().FileExists(path)) return false;
+    if (n < 0 || size_t(n) >= sizeof(path) || !IsSafeGamePath(path) || !GetFileMgr().FileExists(path))
+        return false;
     static Gap::Core::igSceneFile s_scene;
     s_scene.clear();
     if (!Tolan::SceneLib::LoadEngineScene(s_scene, path))

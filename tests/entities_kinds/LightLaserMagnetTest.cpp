@@ -253,8 +253,8 @@ TEST_F(CameraMagnet, KeysAndSlots)
         EXPECT_EQ(magnet->GetBounds(), nullptr);
         EXPECT_EQ(GetCameraMagnetData(magnet), &magnet->GetMagnetData());
     }
-    auto* target = Spawn<CCameraMagnetEntity>("cameramagnetent",
-                                              "cameratarget=\"spot\" focus_offset=\"1 2 3\" max_zoom_in=\"40\"");
+    auto* target = Spawn<CCameraMagnetEntity>(
+        "cameramagnetent", "cameratarget=\"spot\" focus_offset=\"1 2 3\" max_zoom_in=\"40\"");
     handle_str<3> name;
     target->GetCameraTarget(name);
     EXPECT_STREQ(name.c_str(), "spot");

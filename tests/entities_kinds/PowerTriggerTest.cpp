@@ -46,8 +46,10 @@ TEST_F(PowerTrigger, KeysAsATable)
         int32_t m_iLength;
     };
     const SCase cases[] = {
-        {"length=\"10\"", kReactNone, 20}, {"length=\"55\"", kReactNone, 40},
-        {"reactpower=\"Bridge\" length=\"30\"", kReactBridge, 30}, {"reactpower=\"acrobat\"", kReactAcrobat, 20},
+        {"length=\"10\"", kReactNone, 20},
+        {"length=\"55\"", kReactNone, 40},
+        {"reactpower=\"Bridge\" length=\"30\"", kReactBridge, 30},
+        {"reactpower=\"acrobat\"", kReactAcrobat, 20},
         {"reactpower=\"lava\"", kReactNone, 20},
     };
     for (const SCase& c : cases)
@@ -82,8 +84,9 @@ TEST_F(PowerTrigger, EachKindActsOnlyOnItsOwnPower)
         for (const SPower& power : powers)
         {
             SCOPED_TRACE(std::string(trigger.m_pszKind) + " hit by " + power.m_pszKind);
-            auto* t = Spawn<CPowerTriggerEntity>("powertriggerent", std::string("reactpower=\"") + trigger.m_pszKind +
-                                                                         "\" health=\"100\" actscript=\"acted()\"");
+            auto* t = Spawn<CPowerTriggerEntity>("powertriggerent",
+                                                 std::string("reactpower=\"") + trigger.m_pszKind +
+                                                     "\" health=\"100\" actscript=\"acted()\"");
             const int before = m_script.Count("acted()");
             SAttackInfo attack = Attack(hero->GetHandle(), power.m_uType, power.m_uMods);
             t->ReceiveDamage(attack, false, true, false);
@@ -98,13 +101,14 @@ TEST_F(PowerTrigger, BridgesFormFromTheAttack)
         <entity name="icebridge30" classname="physent" nogravity="true"/>
         <entity name="metalbridge20" classname="physent" nogravity="true"/>)X");
     CActor* hero = SpawnHero(0, {300, 0, 0});
-    auto* bridge = Spawn<CPowerTriggerEntity>("powertriggerent", "reactpower=\"bridge\" length=\"30\" health=\"10\"",
-                                              {50, 60, 0});
+    auto* bridge = Spawn<CPowerTriggerEntity>(
+        "powertriggerent", "reactpower=\"bridge\" length=\"30\" health=\"10\"", {50, 60, 0});
     SAttackInfo cold = Attack(hero->GetHandle(), 0x40000, kModEnvironment);
     bridge->ReceiveDamage(cold, false, true, false);
     CEntity* spawned = nullptr;
     for (int32_t i = 0; i < CWorld::kSlots && !spawned; ++i)
-        if (CEntity* e = GetWorld()->GetEntityByIndex(i); e && std::string(e->GetDefName().c_str()) == "icebridge30")
+        if (CEntity* e = GetWorld()->GetEntityByIndex(i);
+            e && std::string(e->GetDefName().c_str()) == "icebridge30")
             spawned = e;
     ASSERT_NE(spawned, nullptr);
     EXPECT_EQ(spawned->GetOrigin().x, 50.0f);
@@ -120,8 +124,8 @@ TEST_F(PowerTrigger, BridgesFormFromTheAttack)
 
 TEST_F(PowerTrigger, UseNeedsAPlayerHeldActorWithTheAbility)
 {
-    auto* push = Spawn<CPowerTriggerEntity>("powertriggerent",
-                                            "reactpower=\"push\" failmessage=\"Too heavy\" actscript=\"pushed()\"");
+    auto* push = Spawn<CPowerTriggerEntity>(
+        "powertriggerent", "reactpower=\"push\" failmessage=\"Too heavy\" actscript=\"pushed()\"");
     CActor* ai = SpawnHero(1, {100, 0, 0}, true);
     ai->GetStatCache()->mightStructure = 2;
     // The actors' own search, which allows AI, finds it usable; the use itself fails.
@@ -149,11 +153,13 @@ TEST_F(PowerTrigger, FailTextsByKind)
         const char* m_pszKind;
         uint16_t m_uText;
     };
-    const SCase cases[] = {{"weld", 880}, {"bridge", 880}, {"push", 881}, {"acrobat", 882}, {"none", 0}, {"special", 0}};
+    const SCase cases[] = {{"weld", 880},    {"bridge", 880}, {"push", 881},
+                           {"acrobat", 882}, {"none", 0},     {"special", 0}};
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszKind);
-        auto* t = Spawn<CPowerTriggerEntity>("powertriggerent", std::string("reactpower=\"") + c.m_pszKind + "\"");
+        auto* t =
+            Spawn<CPowerTriggerEntity>("powertriggerent", std::string("reactpower=\"") + c.m_pszKind + "\"");
         const int32_t before = GetHud().GetFloatingTextCount();
         t->ShowFailMessage();
         const char* expected = c.m_uText ? GetStrings().Get(c.m_uText) : "";
@@ -192,7 +198,8 @@ TEST_F(HarmArea, TimesKeepTheirPercentageCode)
 
 TEST_F(HarmArea, TheTimerBlinksAndFiresOnEachTurnOn)
 {
-    LoadDefinitionsXml("<entity name=\"harm_crate\" classname=\"physent\" health=\"100\" nogravity=\"true\"/>");
+    LoadDefinitionsXml(
+        "<entity name=\"harm_crate\" classname=\"physent\" health=\"100\" nogravity=\"true\"/>");
     CGameEntity* crate = ToGameEntity(SpawnEntity("harm_crate", "", {0, 0, 10}, {0, 0, 0}, 0));
     crate->SetLocalBox({-5, -5, 0}, {5, 5, 10});
     crate->UpdateBounds();
@@ -216,7 +223,8 @@ TEST_F(HarmArea, DieOnTriggerKillsAtTheFirstFiring)
 
 TEST_F(HarmArea, SmartFireWaitsForATouchWhenItHitNothing)
 {
-    CAffectableHarmEntity* turret = Harm("smartfire=\"true\" smartpulserate=\"1\" damage=\"3\" radiusdamage=\"true\"");
+    CAffectableHarmEntity* turret =
+        Harm("smartfire=\"true\" smartpulserate=\"1\" damage=\"3\" radiusdamage=\"true\"");
     ASSERT_TRUE(turret->HasHarmFlag(SHarmRecord::kSmartFire));
     // No enemy in range: it pulses every 0.5 s and never fires.
     RunFor(2.0f);
@@ -296,4 +304,21 @@ TEST_F(HarmArea, LethalAreasNeverAnnounceThemselves)
     }
     EXPECT_EQ(lethalThreats, 0);
     EXPECT_GT(fireThreats, 0);
+}
+
+TEST_F(HarmArea, TakesTheSpawningAttackButKeepsItsHitEffect)
+{
+    CAffectableHarmEntity* harm = Harm("hiteffect=\"spark\" damage=\"2\"");
+    ASSERT_NE(harm->GetRecord(), nullptr);
+    EXPECT_EQ(harm->GetRecord()->m_attack.iHitEffect, 33u);
+    SAttackInfo spawning = Attack(77, kDmgTelekinesis, kModStun);
+    spawning.fDamage = 12.0f;
+    spawning.iHitEffect = 5;
+    harm->SetAttack(spawning);
+    SAttackInfo out;
+    harm->GetAttack(out);
+    EXPECT_EQ(out.fDamage, 12.0f);
+    EXPECT_EQ(out.uDamageType, uint32_t(kDmgTelekinesis));
+    EXPECT_EQ(out.uDamageMods, uint32_t(kModStun));
+    EXPECT_EQ(out.iHitEffect, 33u);
 }

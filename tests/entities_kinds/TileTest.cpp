@@ -46,8 +46,9 @@ TEST_F(Tile, NamesAsATable)
         {"x_brick_T9A_W_A0", "brick", {20, 36, 1, true, 1, 0}},
         // A name that stops early reads the missing characters as 0, wrapping in 8 bits.
         {"tile_stone_A", "stone", {1, 0, uint8_t(0 - 64), false, uint8_t(0 - 64), uint8_t(0 - 48)}},
-        {"tile_stone", "stone", {uint8_t(0 - 64), 0, uint8_t(0 - 64), false, uint8_t(0 - 64),
-                                 uint8_t(0 - 48)}},
+        {"tile_stone",
+         "stone",
+         {uint8_t(0 - 64), 0, uint8_t(0 - 64), false, uint8_t(0 - 64), uint8_t(0 - 48)}},
     };
     for (const SCase& c : cases)
     {
@@ -97,8 +98,10 @@ TEST_F(Tile, ModelsOfNames)
     // No model: the tile removes itself at once, without its removal event.
     LoadDefinitionsXml("<entity name=\"tile_long\" classname=\"tileent\" tilemodelfolder=\"" +
                        std::string(250, 'f') + "\"/>");
-    const char* noModel[][2] = {{"tile_def", "tile_stone_UAC_W_A2"}, {"tile_def", "tile_stone_A#C_W_A2"},
-                                {"tile_def", "tile_stone_AAP_W_A2"}, {"tile_def", "tile_stone_AA"},
+    const char* noModel[][2] = {{"tile_def", "tile_stone_UAC_W_A2"},
+                                {"tile_def", "tile_stone_A#C_W_A2"},
+                                {"tile_def", "tile_stone_AAP_W_A2"},
+                                {"tile_def", "tile_stone_AA"},
                                 {"tile_long", "tile_stone_AAC_W_A2"}};
     for (const auto& c : noModel)
     {
@@ -192,7 +195,8 @@ TEST_F(Tile, RemovalSpawnsTheBrokenPieces)
         RunFor(0.05f);
         EXPECT_FALSE(Exists(handle));
         int pieces = 0;
-        for (const char* name : {"T_stone_ABC_W_A0", "T_stone_ABC_W_B0", "T_stone_ABC_W_C0", "T_stone_ABC_F_A0"})
+        for (const char* name :
+             {"T_stone_ABC_W_A0", "T_stone_ABC_W_B0", "T_stone_ABC_W_C0", "T_stone_ABC_F_A0"})
             if (CEntity* piece = GetWorld()->FindEntityByName(name))
             {
                 ++pieces;

@@ -37,7 +37,8 @@ class Water : public KindsFixture
     }
     CWaterEntity* Pool(const std::string& keys, SVec3 lo, SVec3 hi)
     {
-        return Spawn<CWaterEntity>("waterent", "diffusemap=\"water_diffuse\" " + keys, {0, 0, 0}, {0, 0, 0}, lo, hi);
+        return Spawn<CWaterEntity>("waterent", "diffusemap=\"water_diffuse\" " + keys, {0, 0, 0}, {0, 0, 0},
+                                   lo, hi);
     }
     static CCountingBuilder Build(CWaterEntity* water)
     {
@@ -58,10 +59,8 @@ TEST_F(Water, TheSurfaceGrid)
         float m_fCell;
     };
     const SCase cases[] = {
-        {"", 250.0f, 3, 250.0f / 3.0f},
-        {"gridsize=\"0\"", 250.0f, 3, 250.0f / 3.0f},
-        {"gridsize=\"-5\"", 960.0f, 8, 120.0f},
-        {"gridsize=\"100\"", 250.0f, 3, 250.0f / 3.0f},
+        {"", 250.0f, 3, 250.0f / 3.0f},         {"gridsize=\"0\"", 250.0f, 3, 250.0f / 3.0f},
+        {"gridsize=\"-5\"", 960.0f, 8, 120.0f}, {"gridsize=\"100\"", 250.0f, 3, 250.0f / 3.0f},
         {"gridsize=\"50\"", 250.0f, 5, 50.0f},
     };
     for (const SCase& c : cases)
@@ -123,7 +122,8 @@ TEST_F(Water, ModelNeedsTheDiffuseTexture)
 
 TEST_F(Water, AmbientSplashesComeMoreOftenOverLargerWater)
 {
-    CWaterEntity* water = Pool("ambienteffect=\"spark\" splashMin=\"2\" splashMax=\"4\"", {0, 0, -50}, {960, 480, 0});
+    CWaterEntity* water =
+        Pool("ambienteffect=\"spark\" splashMin=\"2\" splashMax=\"4\"", {0, 0, -50}, {960, 480, 0});
     EXPECT_EQ(water->GetAmbientEffect(), 33u);
     EXPECT_TRUE(water->IsSplashScheduled());
     // The first splash within 2..4 s, then every 1..2 s (half, for 960 x 480).
@@ -143,7 +143,8 @@ TEST_F(Water, AmbientSplashesComeMoreOftenOverLargerWater)
 
 TEST_F(Water, TouchesSplashAndWake)
 {
-    CWaterEntity* water = Pool("splasheffect=\"spark\" wakeeffect=\"glow\"", {-500, -500, -50}, {500, 500, 0});
+    CWaterEntity* water =
+        Pool("splasheffect=\"spark\" wakeeffect=\"glow\"", {-500, -500, -50}, {500, 500, 0});
     CActor* diver = SpawnActor({10, 20, -10});
     diver->SetVelocity({0, 0, -150});
     const size_t effects = m_fxLog.m_played.size();

@@ -109,8 +109,8 @@ CAffectableHarmEntity::CAffectableHarmEntity(uint32_t handle, const char* name, 
     SetFlag(kFlagNoPush, true);
     SetFlag(kFlagCameraCollide, false);
     SetFlag(kFlagNoGravity, true);
-    for (int bit : {kFlagStopWalk, kFlagStopNpcNeutral, kFlagStopHero, kFlagStopNpcEnemy, kFlagStopNpcAltEnemy,
-                    kFlagStopFly, kFlagStopTeleport})
+    for (int bit : {kFlagStopWalk, kFlagStopNpcNeutral, kFlagStopHero, kFlagStopNpcEnemy,
+                    kFlagStopNpcAltEnemy, kFlagStopFly, kFlagStopTeleport})
         SetFlag(bit, false);
     if (def) ReadDefinition(def);
     ScheduleEvent(&g_announce, kAnnounceInterval);
@@ -175,8 +175,10 @@ void CAffectableHarmEntity::ReadDefinition(IEntityDef* def)
     {
         const char* m_pszKey;
         uint8_t m_uBit;
-    } bools[] = {{"radiusdamage", SHarmRecord::kRadiusDamage},   {"boxdamage", SHarmRecord::kBoxDamage},
-                 {"smartfire", SHarmRecord::kSmartFire},         {"dieontrigger", SHarmRecord::kDieOnTrigger},
+    } bools[] = {{"radiusdamage", SHarmRecord::kRadiusDamage},
+                 {"boxdamage", SHarmRecord::kBoxDamage},
+                 {"smartfire", SHarmRecord::kSmartFire},
+                 {"dieontrigger", SHarmRecord::kDieOnTrigger},
                  {"conversationoff", SHarmRecord::kConversationOff},
                  {"allowcombatlocked", SHarmRecord::kAllowCombatLocked}};
     for (const auto& b : bools)
@@ -196,8 +198,10 @@ void CAffectableHarmEntity::ReadDefinition(IEntityDef* def)
     seconds = 0.0f;
     def->GetFloat("offtime", seconds);
     r.m_uOffTime = PackPercent16(seconds);
-    if (const char* type = def->GetString("damagetype", nullptr)) r.m_attack.uDamageType = ParseDamageType(type);
-    if (const char* mods = def->GetString("damagemods", nullptr)) r.m_attack.uDamageMods = ParseDamageModWords(mods);
+    if (const char* type = def->GetString("damagetype", nullptr))
+        r.m_attack.uDamageType = ParseDamageType(type);
+    if (const char* mods = def->GetString("damagemods", nullptr))
+        r.m_attack.uDamageMods = ParseDamageModWords(mods);
     int16_t knockback = 0;
     def->GetShort("knockback", knockback);
     r.m_attack.sKnockback = knockback;
@@ -260,7 +264,8 @@ bool CAffectableHarmEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     GetCenter(centre);
     if (!(GetConversationSystem().IsActive() && (flags & SHarmRecord::kConversationOff)))
     {
-        if (flags & SHarmRecord::kRadiusDamage) hits = GetCombatSystem().AttackAreaAt(centre, Radius(), attack, this);
+        if (flags & SHarmRecord::kRadiusDamage)
+            hits = GetCombatSystem().AttackAreaAt(centre, Radius(), attack, this);
         if (flags & SHarmRecord::kBoxDamage)
         {
             SVec3 half;
@@ -364,10 +369,12 @@ void CAffectableHarmEntity::OnAIAnnounce()
     const bool lethal = !(r.m_attack.fDamage < kUnannouncedDamage);
     if ((r.m_uFlags & (SHarmRecord::kRadiusDamage | SHarmRecord::kBoxDamage)) && !lethal)
         GetAi().RegisterThreat(m_uHandle, Radius() + 24.0f, kAnnounceInterval);
-    if (IsEnabled() && !lethal && (r.m_uFlags & SHarmRecord::kInformAi)) ScheduleEvent(&g_announce, kAnnounceInterval);
+    if (IsEnabled() && !lethal && (r.m_uFlags & SHarmRecord::kInformAi))
+        ScheduleEvent(&g_announce, kAnnounceInterval);
 }
 
-void CAffectableHarmEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool flag, bool computeAttacker)
+void CAffectableHarmEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool flag,
+                                          bool computeAttacker)
 {
     if (!m_pRecord || IsLinkedTo(attack.hAttacker)) return;
     if (m_iReactPower == kReactNone)

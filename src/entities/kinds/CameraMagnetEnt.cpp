@@ -12,8 +12,8 @@ SCameraMagnetData* GetCameraMagnetData(CEntity* entity)
     return &static_cast<CCameraMagnetEntity*>(entity)->GetMagnetData();
 }
 
-CCameraMagnetEntity::CCameraMagnetEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
-                                         const SVec3& angles)
+CCameraMagnetEntity::CCameraMagnetEntity(uint32_t handle, const char* name, IEntityDef* def,
+                                         const SVec3& origin, const SVec3& angles)
     : CGameEntity(handle, name, def, origin, angles), m_sMagnetType(-1), m_uMaxZoomIn(0), m_uMaxZoomOut(0),
       m_uMagnetBits(0), m_bRegistered(false), m_magnet()
 {
@@ -33,7 +33,8 @@ void CCameraMagnetEntity::ReadDefinition(IEntityDef* def)
     int32_t zoom = 0;
     if (def->GetInt("max_zoom_in", zoom)) m_uMaxZoomIn = uint16_t(zoom);
     if (def->GetInt("max_zoom_out", zoom)) m_uMaxZoomOut = uint16_t(zoom);
-    def->GetVec3("focus_offset", m_magnet.m_vFocusOffset.x, m_magnet.m_vFocusOffset.y, m_magnet.m_vFocusOffset.z);
+    def->GetVec3("focus_offset", m_magnet.m_vFocusOffset.x, m_magnet.m_vFocusOffset.y,
+                 m_magnet.m_vFocusOffset.z);
     const bool zChange = def->GetBoolDefault("allow_z_change", false);
     m_uMagnetBits = uint8_t((world ? kWorldCenter : 0) | (zChange ? kAllowZChange : 0));
 

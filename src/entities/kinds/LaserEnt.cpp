@@ -22,8 +22,8 @@ CLaserEntity::CLaserEntity(uint32_t handle, const char* name, IEntityDef* def, c
                            const SVec3& angles)
     : CGameEntity(handle, name, def, origin, angles), m_effectEvent(), m_uLastVictim(0), m_fDamage(0.0f),
       m_fKnockback(0.0f), m_uDamageMods(0), m_uDamageType(0), m_uAttackType(6), m_beamEffectName(),
-      m_targetName(), m_fBeamRadius(0.0f), m_fBeamMaxLength(300.0f), m_uBeamEffect(0), m_uLaserBits(0),
-      m_vBeamEnd{0.0f, 0.0f, 0.0f}
+      m_targetName(), m_fBeamRadius(0.0f), m_fBeamMaxLength(300.0f), m_uBeamEffect(0),
+      m_uLaserBits(0), m_vBeamEnd{0.0f, 0.0f, 0.0f}
 {
     if (def) ReadDefinition(def);
 }
@@ -78,7 +78,8 @@ void CLaserEntity::Think()
     else
     {
         const SVec3 d = AnglesToDirection({0.0f, m_vAngles.y, m_vAngles.z});
-        end = {start.x + d.x * m_fBeamMaxLength, start.y + d.y * m_fBeamMaxLength, start.z + d.z * m_fBeamMaxLength};
+        end = {start.x + d.x * m_fBeamMaxLength, start.y + d.y * m_fBeamMaxLength,
+               start.z + d.z * m_fBeamMaxLength};
     }
     if (m_uLaserBits & kBeamOnly)
     {
@@ -141,6 +142,8 @@ void CLaserEntity::OnFxSpawn()
 {
     const SVec3 along = {m_vBeamEnd.x - m_vOrigin.x, m_vBeamEnd.y - m_vOrigin.y, m_vBeamEnd.z - m_vOrigin.z};
     if (m_uBeamEffect)
-        PlayEffect(m_uBeamEffect, 0, nullptr, &m_vOrigin, &along, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
-    if (IsEnabled()) ScheduleEntityEvent(this, &m_effectEvent, GetFxManager()->GetLoopTime(m_uBeamEffect, true));
+        PlayEffect(m_uBeamEffect, 0, nullptr, &m_vOrigin, &along, 0, nullptr, nullptr, -1, nullptr, 0.0f,
+                   1.0f);
+    if (IsEnabled())
+        ScheduleEntityEvent(this, &m_effectEvent, GetFxManager()->GetLoopTime(m_uBeamEffect, true));
 }

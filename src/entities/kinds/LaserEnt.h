@@ -16,7 +16,8 @@ class CLaserEntity final : public CGameEntity
     static CEntityFactory<CLaserEntity, CGameEntity> s_factory;
     static constexpr float kThinkInterval = 0.1f;
 
-    CLaserEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    CLaserEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                 const SVec3& angles);
     ~CLaserEntity() override = default;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }

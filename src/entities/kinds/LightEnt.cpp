@@ -14,9 +14,14 @@ CEntityFactory<CLightEntity, CGameEntity> CLightEntity::s_factory("lightent", "g
 namespace
 {
 const SNameValue g_aLightStyles[] = {
-    {"constant", 0},           {"flicker", 1},           {"pulse", 2},
-    {"flicker_fire", 3},       {"flicker_fire_small", 4}, {"flicker_fire_tiny", 5},
-    {"flicker_fire_hay", 6},   {nullptr, 0},
+    {"constant", 0},
+    {"flicker", 1},
+    {"pulse", 2},
+    {"flicker_fire", 3},
+    {"flicker_fire_small", 4},
+    {"flicker_fire_tiny", 5},
+    {"flicker_fire_hay", 6},
+    {nullptr, 0},
 };
 } // namespace
 
@@ -37,8 +42,8 @@ void LightDescriptionToZoneLight(const SLightDescription& d, SZoneLight& out)
 CLightEntity::CLightEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                            const SVec3& angles)
     : CGameEntity(handle, name, def, origin, angles), m_iLightId(-1), m_fRadius(200.0f), m_fFlickerOn(0.0f),
-      m_fFlickerOff(0.0f), m_fFlickerRandom(0.0f), m_afColour{1.0f, 1.0f, 1.0f}, m_fIntensity(1.0f), m_uStyle(0),
-      m_uLightBits(kOn), m_description()
+      m_fFlickerOff(0.0f), m_fFlickerRandom(0.0f), m_afColour{1.0f, 1.0f, 1.0f}, m_fIntensity(1.0f),
+      m_uStyle(0), m_uLightBits(kOn), m_description()
 {
     if (def) ReadDefinition(def);
 }
@@ -64,12 +69,14 @@ void CLightEntity::ReadDefinition(IEntityDef* def)
     def->GetFloat("flickeron", m_fFlickerOn);
     def->GetFloat("flickeroff", m_fFlickerOff);
     def->GetFloat("flickerrandom", m_fFlickerRandom);
-    auto bit = [this](uint8_t b, bool on) { m_uLightBits = uint8_t(on ? (m_uLightBits | b) : (m_uLightBits & ~b)); };
+    auto bit = [this](uint8_t b, bool on)
+    { m_uLightBits = uint8_t(on ? (m_uLightBits | b) : (m_uLightBits & ~b)); };
     bit(kFlickerFire, def->GetBoolDefault("flickerfire", (m_uLightBits & kFlickerFire) != 0));
     bit(kPulse, def->GetBoolDefault("pulse", (m_uLightBits & kPulse) != 0));
     if (m_fFlickerOn != 0.0f || m_fFlickerOff != 0.0f || m_fFlickerRandom != 0.0f) m_uStyle = 1;
     int32_t style = 0;
-    if (LookupValueByName(g_aLightStyles, def->GetString("lightstyle", nullptr), style)) m_uStyle = uint8_t(style);
+    if (LookupValueByName(g_aLightStyles, def->GetString("lightstyle", nullptr), style))
+        m_uStyle = uint8_t(style);
     bit(kNoShadow, def->GetBoolDefault("noshadow", false));
     bit(kPrevGenOnly, def->GetBoolDefault("prevgenonly", false));
     bit(kOn, !def->GetBoolDefault("startoff", false));
@@ -114,7 +121,8 @@ SLightDescription CLightEntity::BuildDescription() const
     d.m_fAttenuation = 1.0f / (radius * 0.5f * radius);
     d.m_bOn = (m_uLightBits & kOn) != 0;
     const float r = m_afColour[0], g = m_afColour[1], b = m_afColour[2];
-    d.m_fReach = std::sqrt(std::sqrt((r * r + 0.0001f + g * g + b * b) * (1.0f / 3.0f)) / (d.m_fAttenuation * 0.1f));
+    d.m_fReach =
+        std::sqrt(std::sqrt((r * r + 0.0001f + g * g + b * b) * (1.0f / 3.0f)) / (d.m_fAttenuation * 0.1f));
     return d;
 }
 

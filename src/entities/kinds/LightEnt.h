@@ -34,7 +34,8 @@ class CLightEntity final : public CGameEntity
         kPrevGenOnly = 1u << 5,
     };
 
-    CLightEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    CLightEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                 const SVec3& angles);
     ~CLightEntity() override;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }

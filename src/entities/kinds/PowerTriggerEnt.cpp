@@ -21,10 +21,17 @@ CEntityFactory<CPowerTriggerEntity, CPhysicalEntity> CPowerTriggerEntity::s_fact
 namespace
 {
 const SNameValue g_aReactPowers[] = {
-    {"none", kReactNone},       {"weld", kReactWeld},           {"move", kReactMove},
-    {"extinguish", kReactExtinguish}, {"charge", kReactCharge}, {"discharge", kReactDischarge},
-    {"bridge", kReactBridge},   {"push", kReactPush},           {"acrobat", kReactAcrobat},
-    {"special", kReactSpecial}, {nullptr, 0},
+    {"none", kReactNone},
+    {"weld", kReactWeld},
+    {"move", kReactMove},
+    {"extinguish", kReactExtinguish},
+    {"charge", kReactCharge},
+    {"discharge", kReactDischarge},
+    {"bridge", kReactBridge},
+    {"push", kReactPush},
+    {"acrobat", kReactAcrobat},
+    {"special", kReactSpecial},
+    {nullptr, 0},
 };
 // The talent value "acrobatics_val" among the common named values.
 constexpr int32_t kAcrobaticsValue = 7;
@@ -41,8 +48,8 @@ uint16_t FailTextId(int32_t kind)
 }
 } // namespace
 
-CPowerTriggerEntity::CPowerTriggerEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
-                                         const SVec3& angles)
+CPowerTriggerEntity::CPowerTriggerEntity(uint32_t handle, const char* name, IEntityDef* def,
+                                         const SVec3& origin, const SVec3& angles)
     : CPhysicalEntity(handle, name, def, origin, angles), m_iReactPower(kReactNone), m_iLength(kMinLength),
       m_failMessage(), m_uMessageHandle(0)
 {
@@ -103,8 +110,9 @@ bool CPowerTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     if (m_iReactPower != kReactPush && m_iReactPower != kReactAcrobat)
         return CGameEntity::Act(activator, silent, cause);
     CActor* actor = AsActor(activator);
-    const bool able = actor && !actor->IsAiControlled() &&
-                      (m_iReactPower == kReactPush ? HasSuperStrength(actor) : HasAcrobatAbility(actor, false));
+    const bool able =
+        actor && !actor->IsAiControlled() &&
+        (m_iReactPower == kReactPush ? HasSuperStrength(actor) : HasAcrobatAbility(actor, false));
     if (able) return CGameEntity::Act(activator, silent, cause);
     ShowFailMessage();
     // TODO(actors): the actor's no-work line (CActor::SayNoWork; no actor without an activator).
@@ -116,29 +124,38 @@ int32_t CPowerTriggerEntity::PowerLevel(int32_t kind, const SAttackInfo& attack)
     ICombatSystem& combat = GetCombatSystem();
     switch (kind)
     {
-    case kReactWeld: return combat.GetWeldLevel(attack);
-    case kReactMove: return combat.IsForceAttack(attack) ? 1 : 0;
-    case kReactExtinguish: return combat.GetExtinguishLevel(attack);
-    case kReactCharge: return combat.GetEnergizeLevel(attack);
-    case kReactDischarge: return combat.GetShockLevel(attack);
-    case kReactBridge: return combat.GetEnvironmentLevel(attack);
-    case kReactSpecial: return (attack.uDamageType & kDmgSpecial) ? 1 : 0;
-    default: return 0;
+    case kReactWeld:
+        return combat.GetWeldLevel(attack);
+    case kReactMove:
+        return combat.IsForceAttack(attack) ? 1 : 0;
+    case kReactExtinguish:
+        return combat.GetExtinguishLevel(attack);
+    case kReactCharge:
+        return combat.GetEnergizeLevel(attack);
+    case kReactDischarge:
+        return combat.GetShockLevel(attack);
+    case kReactBridge:
+        return combat.GetEnvironmentLevel(attack);
+    case kReactSpecial:
+        return (attack.uDamageType & kDmgSpecial) ? 1 : 0;
+    default:
+        return 0;
     }
 }
 
 void CPowerTriggerEntity::BridgeDefinition(const SAttackInfo& attack, int32_t length, char (&out)[64])
 {
     const uint32_t type = attack.uDamageType;
-    const char* format = (type & ParseDamageType("dmg_magnetic"))       ? "metalbridge%d"
-                         : (type & ParseDamageType("dmg_cold"))         ? "icebridge%d"
+    const char* format = (type & ParseDamageType("dmg_magnetic"))      ? "metalbridge%d"
+                         : (type & ParseDamageType("dmg_cold"))        ? "icebridge%d"
                          : (type & ParseDamageType("dmg_telekinesis")) ? "tkbridge%d"
-                                                                        : nullptr;
+                                                                       : nullptr;
     out[0] = '\0';
     if (format) std::snprintf(out, sizeof(out), format, int(length));
 }
 
-void CPowerTriggerEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool flag, bool computeAttacker)
+void CPowerTriggerEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool flag,
+                                        bool computeAttacker)
 {
     if (m_iReactPower == kReactNone)
     {

@@ -22,7 +22,7 @@ CEventArgs<CTileEntity, ERemove, uint32_t> g_tileRemove;
 CTileEntity* ToTileEntity(CEntity* entity)
 {
     return entity && IsEntityOfClass(entity, CTileEntity::s_factory) ? static_cast<CTileEntity*>(entity)
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 bool CTileEntity::ParseTileName(const char* name, char (&base)[kNameBuffer], STileAttributes& out)
@@ -52,7 +52,9 @@ bool CTileEntity::ParseTileName(const char* name, char (&base)[kNameBuffer], STi
     out.m_uGroup = uint8_t(at(i + 1) - 64);
     // Kinds are 'A'..'Z' (1..26) and '0'..'9' (27..36); any other character is no kind.
     const uint8_t kind = at(i + 2);
-    out.m_uKind = kind >= 'A' && kind <= 'Z' ? uint8_t(kind - 64) : kind >= '0' && kind <= '9' ? uint8_t(kind - 21) : 0;
+    out.m_uKind = kind >= 'A' && kind <= 'Z'   ? uint8_t(kind - 64)
+                  : kind >= '0' && kind <= '9' ? uint8_t(kind - 21)
+                                               : 0;
     out.m_uShape = uint8_t(at(i + 3) - 64);
     out.m_bWall = at(i + 5) == 'W';
     out.m_uTier = uint8_t(at(i + 7) - 64);
@@ -65,9 +67,9 @@ bool CTileEntity::FormatTileName(const char* base, const STileAttributes& a, cha
     out[0] = '\0';
     if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36) return true;
     const char kind = char(a.m_uKind < 27 ? a.m_uKind + 64 : a.m_uKind + 21);
-    const int n = std::snprintf(out, sizeof(out), "%s_%c%c%c_%c_%c%d", base ? base : "", char(a.m_uGroup + 64),
-                                kind, char(a.m_uShape + 64), a.m_bWall ? 'W' : 'F', char(a.m_uTier + 64),
-                                int(a.m_uVariant));
+    const int n =
+        std::snprintf(out, sizeof(out), "%s_%c%c%c_%c_%c%d", base ? base : "", char(a.m_uGroup + 64), kind,
+                      char(a.m_uShape + 64), a.m_bWall ? 'W' : 'F', char(a.m_uTier + 64), int(a.m_uVariant));
     if (n < 0 || n >= int(sizeof(out)))
     {
         out[0] = '\0';
@@ -90,7 +92,8 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
     bool fits = true;
     if (folder)
     {
-        const int n = std::snprintf(m_szModelPath, sizeof(m_szModelPath), "models/%s%s", folder, m_baseName.c_str());
+        const int n =
+            std::snprintf(m_szModelPath, sizeof(m_szModelPath), "models/%s%s", folder, m_baseName.c_str());
         fits = n >= 0 && n < int(sizeof(m_szModelPath));
     }
     else
@@ -144,7 +147,8 @@ CTileEntity::~CTileEntity() = default;
 
 IModel* CTileEntity::LoadTileModel(const char* path, const STileAttributes& a)
 {
-    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 || a.m_uShape > 15)
+    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
+        a.m_uShape > 15)
         return nullptr;
     char name[kNameBuffer];
     if (!FormatTileName(path, a, name) || !name[0]) return nullptr;
@@ -211,8 +215,8 @@ bool CTileEntity::HandleDeath()
 {
     SVec3 centre;
     GetCenter(centre);
-    EntityFxRecord::Play(m_uDeathFx, m_uHandle, centre, AnglesToDirection(DeathEffectAngles()), m_uEffectLevel,
-                         true, 0.0f);
+    EntityFxRecord::Play(m_uDeathFx, m_uHandle, centre, AnglesToDirection(DeathEffectAngles()),
+                         m_uEffectLevel, true, 0.0f);
     ForEachListedName(m_deathTargets, nullptr, nullptr);
     Remove(nullptr, static_cast<float>(m_sRemoveDelay), false);
     return true;

@@ -150,13 +150,15 @@ void CTileEntity::SpawnBrokenPieces()
     }
     auto dead = [](CTileEntity* t) { return t->GetHealth() <= 0.0f && !t->IsUndying(); };
     if (pieces[2] && !dead(pieces[2])) pieces[2]->m_uStructure = 2;
-    if (pieces[0] && pieces[1] && pieces[2] && dead(pieces[1]) && dead(pieces[2])) pieces[0]->m_uStructure = 2;
+    if (pieces[0] && pieces[1] && pieces[2] && dead(pieces[1]) && dead(pieces[2]))
+        pieces[0]->m_uStructure = 2;
     // Each piece's support test may remove pieces: keep handles, not pointers.
     uint32_t handles[3] = {};
     for (int32_t n = 0; n < 3; ++n)
         handles[n] = pieces[n] ? pieces[n]->GetHandle() : 0;
     for (uint32_t handle : handles)
-        if (CTileEntity* piece = ToTileEntity(GetEntity(handle))) piece->CollapseIfUnsupported(m_uHandle, true);
+        if (CTileEntity* piece = ToTileEntity(GetEntity(handle)))
+            piece->CollapseIfUnsupported(m_uHandle, true);
 }
 
 bool CTileEntity::IsSupportCandidate() const
@@ -247,8 +249,8 @@ void CTileEntity::CollapseIfUnsupported(uint32_t excluded, bool removeSelf)
         {
             SVec3 centre;
             e->GetCenter(centre);
-            EntityFxRecord::Play(e->m_uDeathFx, e->GetHandle(), centre, AnglesToDirection(e->DeathEffectAngles()),
-                                 e->m_uEffectLevel, false, 0.0f);
+            EntityFxRecord::Play(e->m_uDeathFx, e->GetHandle(), centre,
+                                 AnglesToDirection(e->DeathEffectAngles()), e->m_uEffectLevel, false, 0.0f);
         }
         e->ReleaseDeathEffect();
         EntityFxRecord::Release(e->m_uDeathFx);

@@ -135,10 +135,11 @@ void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder)
 
 CWaterEntity::CWaterEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                            const SVec3& angles)
-    : CGameEntity(handle, name, def, origin, angles), m_fTextureScale(1.0f), m_generator(), m_fLastWakeTime(0.0f),
-      m_iBlendMode(0), m_fSplashMin(3.0f), m_fSplashMax(6.0f), m_uStateBits(0), m_afColour{1.0f, 1.0f, 1.0f},
-      m_aTextureNames(), m_auTextures(), m_fGridSize(kDefaultGridSize), m_uSplashEffect(0), m_uWakeEffect(0),
-      m_uAmbientEffect(0), m_fXScroll(0.0f), m_fYScroll(0.0f)
+    : CGameEntity(handle, name, def, origin, angles), m_fTextureScale(1.0f), m_generator(),
+      m_fLastWakeTime(0.0f), m_iBlendMode(0), m_fSplashMin(3.0f), m_fSplashMax(6.0f),
+      m_uStateBits(0), m_afColour{1.0f, 1.0f, 1.0f}, m_aTextureNames(), m_auTextures(),
+      m_fGridSize(kDefaultGridSize), m_uSplashEffect(0), m_uWakeEffect(0), m_uAmbientEffect(0),
+      m_fXScroll(0.0f), m_fYScroll(0.0f)
 {
     SetOption(kOptActOnActivator, true);
     if (def) ReadDefinition(def);
@@ -159,8 +160,8 @@ void CWaterEntity::ReadDefinition(IEntityDef* def)
     PublishFlags();
     def->GetFloat("splashMin", m_fSplashMin);
     def->GetFloat("splashMax", m_fSplashMax);
-    const char* keys[kTextures] = {Either(def, "diffusemap", "texture"), "normalmap", "specularmap",
-                                   "envmap",  "envmask",   "glowmap"};
+    const char* keys[kTextures] = {
+        Either(def, "diffusemap", "texture"), "normalmap", "specularmap", "envmap", "envmask", "glowmap"};
     for (int32_t i = 0; i < kTextures; ++i)
         m_aTextureNames[i].Assign(def->GetString(keys[i], nullptr));
     float alpha = 0.15f;
@@ -192,7 +193,8 @@ bool CWaterEntity::SetupModel()
     for (int32_t i = 0; i < kTextures; ++i)
         if (!m_aTextureNames[i].empty())
         {
-            const CResourceRecordCache::SRecord* record = GetTextureCache().Find(m_aTextureNames[i].c_str(), kTexturePool);
+            const CResourceRecordCache::SRecord* record =
+                GetTextureCache().Find(m_aTextureNames[i].c_str(), kTexturePool);
             m_auTextures[i] = record ? record->m_uHandle : 0;
         }
     IModel* model = CreateModel(GetProceduralModelPolicy());
@@ -267,7 +269,8 @@ void CWaterEntity::OnTouch(CEntity* toucher)
     if (v.z < kFallSpeed)
     {
         if (m_uSplashEffect)
-            PlayEffect(m_uSplashEffect, 0, nullptr, &at, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
+            PlayEffect(m_uSplashEffect, 0, nullptr, &at, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f,
+                       1.0f);
         GetSoundSystem()->PlayDefaultHitSound(o, 1.0f, 1300.0f);
         actor->SetNextSplashTime(now + 0.5f);
         return;

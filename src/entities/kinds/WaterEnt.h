@@ -45,13 +45,17 @@ class CWaterEntity final : public CGameEntity
     static constexpr uint32_t kTexturePool = 12;
     static constexpr int32_t kTextures = 6;
 
-    CWaterEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
+    CWaterEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                 const SVec3& angles);
     ~CWaterEntity() override;
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "waterent"; }
     void OnTouch(CEntity* toucher) override;
-    bool Act(CEntity* activator, bool silent, CEntity* cause) override { return CGameEntity::Act(activator, silent, cause); }
+    bool Act(CEntity* activator, bool silent, CEntity* cause) override
+    {
+        return CGameEntity::Act(activator, silent, cause);
+    }
     // The water's target lists reach nobody.
     void ActOn(CEntity*, CEntity*) override {}
     // The generator emits world positions: the transform is not written to the model.
@@ -77,7 +81,10 @@ class CWaterEntity final : public CGameEntity
     uint32_t GetSplashEffect() const { return m_uSplashEffect; }
     uint32_t GetWakeEffect() const { return m_uWakeEffect; }
     uint32_t GetAmbientEffect() const { return m_uAmbientEffect; }
-    uint32_t GetTexture(int32_t layer) const { return layer >= 0 && layer < kTextures ? m_auTextures[layer] : 0; }
+    uint32_t GetTexture(int32_t layer) const
+    {
+        return layer >= 0 && layer < kTextures ? m_auTextures[layer] : 0;
+    }
     bool IsSplashScheduled() const { return (m_uStateBits & kSplashScheduled) != 0; }
     float GetSplashMin() const { return m_fSplashMin; }
     float GetSplashMax() const { return m_fSplashMax; }
