@@ -104,6 +104,7 @@ class XmlbExpander
         for (; w + 16 <= end; w += 16)
         {
             uint64_t bits = 0;
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k)
             {
                 const uint64_t at = w + uint64_t(k) * 4;
@@ -138,7 +139,7 @@ class XmlbExpander
         uint64_t* const slotsBase = m_pTable + 1;
         uint64_t* const starts = m_pStarts;
         uint64_t* const referenced = m_pReferenced;
-        const uint64_t* const outside = m_pOutside;
+        uint64_t* const outside = m_pOutside;
         const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
         // An element offset of 0 or below is none. Any other must lie on a word of the node
         // table other than the root's, referenced from nowhere else, so that the elements
@@ -153,8 +154,10 @@ class XmlbExpander
                 PutSlot(slot, 0);
                 return true;
             }
-            const uint64_t target = uint64_t(offset - xmlb::kHeaderSize) / 4;
-            if ((offset - xmlb::kHeaderSize) % 4 != 0 || int64_t(offset) >= tableEnd || offset < xmlb::kHeaderSize)
+            // Below the first record the difference wraps round to a value past the table.
+            const uint32_t rel = offset - uint32_t(xmlb::kHeaderSize);
+            const uint64_t target = rel / 4;
+            if ((rel >= uint32_t(tableEnd - xmlb::kHeaderSize)) | ((rel & 3) != 0))
             {
                 error = "an element offset does not point at the start of a record";
                 return false;
@@ -178,8 +181,11 @@ class XmlbExpander
             const uint64_t end = word + 4 + 2 * count;
             if (end > m_uExpanded) ExpandWordsTo(end);
             SetBit(starts, word);
-            if (TestBit(outside, word)) return "an element name lies outside the string area";
-            if (AnyBit(outside, word + 4, end)) return "an attribute string lies outside the string area";
+            // The record's element and count words are no strings: their marks are taken
+            // away, so that marks left once every record is walked are strings outside.
+            const uint64_t shift = word & 63;
+            outside[word >> 6] &= ~(uint64_t(0xE) << shift);
+            outside[(word >> 6) + 1] &= ~(shift > 60 ? uint64_t(0xE) >> (64 - shift) : 0);
             // The name slot already points at the name; the other three are written here.
             uint64_t* slots = slotsBase + word;
             const int64_t pos = xmlb::kHeaderSize + int64_t(word) * 4;
@@ -187,28 +193,21 @@ class XmlbExpander
             PutSlot(slots + 3, count);
             word = end;
         }
-        // Every element offset must be the start of a record; the starts are all known now.
+        // Every element offset must be the start of a record, and every name and attribute
+        // string must lie in the string area; the starts are all known now.
         for (uint64_t i = 0; i < m_uBitWords; ++i)
+        {
             if (referenced[i] & ~starts[i]) return "an element offset does not point at the start of a record";
+            if (outside[i])
+                return (outside[i] & (~outside[i] + 1) & starts[i]) ? "an element name lies outside the string area"
+                                                                   : "an attribute string lies outside the string area";
+        }
         return nullptr;
     }
 
   private:
     static constexpr uint64_t kWordChunk = 256; // a multiple of 64, so chunks fill whole bit words
     static uint64_t Word(int64_t pos) { return uint64_t(pos - xmlb::kHeaderSize) / 4; }
-
-    // True when a bit in [from, to) is set.
-    static bool AnyBit(const uint64_t* bits, uint64_t from, uint64_t to)
-    {
-        if (from >= to) return false;
-        const uint64_t last = to - 1;
-        const uint64_t head = ~uint64_t(0) << (from & 63), tail = ~uint64_t(0) >> (63 - (last & 63));
-        if (from >> 6 == last >> 6) return (bits[from >> 6] & head & tail) != 0;
-        if (bits[from >> 6] & head) return true;
-        for (uint64_t i = (from >> 6) + 1; i < last >> 6; ++i)
-            if (bits[i]) return true;
-        return (bits[last >> 6] & tail) != 0;
-    }
 
     const char* m_pFile;
     int64_t m_iTableEnd;
@@ -299,10 +298,11 @@ bool XmlbDocument::Expand(int32_t size)
     if (lastZero < tableEnd) return Fail("the string area has no terminator", true);
 
     // One allocation: the header slot, a slot per word, then three bit sets over the words
-    // (record starts, records already referenced, words outside the string area).
+    // (record starts, records already referenced, words outside the string area) and a
+    // spare word for the last record's marks.
     const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
     const uint64_t bitWords = (words + 63) / 64;
-    const uint64_t bytes = (1 + words + 3 * bitWords) * sizeof(uint64_t);
+    const uint64_t bytes = (1 + words + 3 * bitWords + 1) * sizeof(uint64_t);
     if (bytes > UINT32_MAX) return Fail("no memory for the expanded table", true);
     // Every slot is written below, so only the bit sets need clearing.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
@@ -310,7 +310,7 @@ bool XmlbDocument::Expand(int32_t size)
         pool ? static_cast<uint64_t*>(pool->allocateAligned(uint32_t(bytes), alignof(uint64_t))) : nullptr;
     if (!m_pTable) return Fail("no memory for the expanded table", true);
     uint64_t* starts = m_pTable + 1 + words;
-    memset(starts, 0, 3 * bitWords * sizeof(uint64_t));
+    memset(starts, 0, (3 * bitWords + 1) * sizeof(uint64_t));
     XmlbExpander expander(m_pFile, tableEnd, lastZero, m_pTable, starts, starts + bitWords,
                           starts + 2 * bitWords, bitWords);
     const char* error = expander.ExpandRecords();
