@@ -124,7 +124,8 @@ TEST(EntityAllocator, BlocksAreReusedFirstFreedFirstAndDoubleFreesAreIgnored)
     EXPECT_EQ(allocator.GetFreeCount(false), 223);
     // The start of a block never handed out (its header never written) is ignored too.
     const int32_t largeFree = allocator.GetFreeCount(true);
-    allocator.Free(static_cast<unsigned char*>(a) + 20 * (CEntityAllocator::kLargeSize + CEntityAllocator::kHeader));
+    const uint32_t stride = CEntityAllocator::kLargeSize + CEntityAllocator::kHeader;
+    allocator.Free(static_cast<unsigned char*>(a) + 20 * stride);
     EXPECT_EQ(allocator.GetFreeCount(true), largeFree);
 }
 

@@ -66,8 +66,9 @@ bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
 //
 // Most words are string offsets (element names and attribute pairs), so every word is first
 // turned into a pointer into the file as if it were one, noting the words that do not lie
-// in the string area; the walk over the records then only checks those notes for the
-// words that are strings and writes the element slots and counts over the rest.
+// in the string area; the walk over the records writes the element slots and counts over
+// the words that are no strings and takes their notes away, so that any note left is a
+// string outside the string area.
 class XmlbExpander
 {
   public:
@@ -197,17 +198,18 @@ class XmlbExpander
         // string must lie in the string area; the starts are all known now.
         for (uint64_t i = 0; i < m_uBitWords; ++i)
         {
-            if (referenced[i] & ~starts[i]) return "an element offset does not point at the start of a record";
+            if (referenced[i] & ~starts[i])
+                return "an element offset does not point at the start of a record";
             if (outside[i])
-                return (outside[i] & (~outside[i] + 1) & starts[i]) ? "an element name lies outside the string area"
-                                                                   : "an attribute string lies outside the string area";
+                return (outside[i] & (~outside[i] + 1) & starts[i])
+                           ? "an element name lies outside the string area"
+                           : "an attribute string lies outside the string area";
         }
         return nullptr;
     }
 
   private:
     static constexpr uint64_t kWordChunk = 256; // a multiple of 64, so chunks fill whole bit words
-    static uint64_t Word(int64_t pos) { return uint64_t(pos - xmlb::kHeaderSize) / 4; }
 
     const char* m_pFile;
     int64_t m_iTableEnd;
