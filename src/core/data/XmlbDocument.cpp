@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <new>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -39,6 +41,40 @@ void PutSlot(uint64_t* slot, uint64_t value)
 {
     memcpy(slot, &value, sizeof(value));
 }
+
+#if defined(__x86_64__)
+// Widens the words from w on, 64 at a time while whole groups of 64 fit before end, into
+// pointers into the file at base, and marks those that are not offsets into the string
+// area [first, first + span] (w starts a group of 64). The next word to widen.
+__attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t* out, uint64_t w,
+                                                        uint64_t end, uint32_t first, uint32_t span,
+                                                        uint64_t base, uint64_t* outside)
+{
+    const __m256i firstV = _mm256_set1_epi32(int32_t(first));
+    const __m256i bias = _mm256_set1_epi32(INT32_MIN);
+    const __m256i spanV = _mm256_set1_epi32(int32_t(span ^ 0x80000000u));
+    const __m256i baseV = _mm256_set1_epi64x(int64_t(base));
+    for (; w + 64 <= end; w += 64)
+    {
+        uint64_t bits = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+        {
+            const uint64_t at = w + uint64_t(k) * 8;
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at * 4));
+            const __m256i off = _mm256_xor_si256(_mm256_sub_epi32(v, firstV), bias);
+            const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(off, spanV)));
+            bits |= uint64_t(uint32_t(mask)) << (k * 8);
+            auto* slots = reinterpret_cast<__m256i*>(out + at);
+            _mm256_storeu_si256(slots, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
+            _mm256_storeu_si256(slots + 1,
+                                _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
+        }
+        outside[w >> 6] |= bits;
+    }
+    return w;
+}
+#endif
 } // namespace
 
 bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
@@ -94,6 +130,10 @@ class XmlbExpander
         const uint32_t first = uint32_t(m_iTableEnd), span = uint32_t(m_iLastZero - m_iTableEnd);
         const uint64_t base = uint64_t(reinterpret_cast<uintptr_t>(m_pFile));
         uint64_t w = m_uExpanded;
+#if defined(__x86_64__)
+        static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+        if (s_bAvx2) w = WidenWordsAvx2(in, out, w, end, first, span, base, m_pOutside);
+#endif
 #if defined(__SSE2__)
         // Four words at a time: the unsigned range test is a signed compare of the biased
         // values, and each word widens to 64 bits before the file's address is added.
