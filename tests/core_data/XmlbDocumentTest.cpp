@@ -265,8 +265,9 @@ TEST(XmlbDocument, UnsortedRecordCanMissAnAttribute)
     EXPECT_EQ(root->FindAttribute("alpha"), nullptr);
 }
 
-// A larger file, so that the checks run over whole groups of words: a root with 40
-// attributes (its strings span more than one 64-word group) and a chain of 30 children.
+// A larger file, so that the checks run over whole groups of words (and the words left
+// after them): a root with 40 attributes (its strings span more than one 64-word group)
+// and a chain of 34 children, 424 words in all.
 TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
 {
     std::vector<datatest::SRawRecord> records;
@@ -274,9 +275,9 @@ TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
     for (int i = 0; i < 40; ++i)
         root.m_attributes.push_back({(i < 10 ? "a0" : "a") + std::to_string(i), "v" + std::to_string(i)});
     records.push_back(root);
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 34; ++i)
         records.push_back(
-            {"child", i + 1 < 30 ? i + 2 : -1, -1, {{"x", "1"}, {"y", "c" + std::to_string(i)}, {"z", "3"}}});
+            {"child", i + 1 < 34 ? i + 2 : -1, -1, {{"x", "1"}, {"y", "c" + std::to_string(i)}, {"z", "3"}}});
     // Root at 8 (16 + 40 x 8 bytes), then children of 40 bytes each.
     auto childAt = [](int i) { return uint32_t(8 + 336 + 40 * i); };
 
@@ -288,10 +289,10 @@ TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
         EXPECT_EQ(loaded->GetAttributeCount(), 40u);
         EXPECT_STREQ(loaded->FindAttribute("a37"), "v37");
         const XmlbNode* child = loaded->GetFirstChild();
-        for (int i = 0; i < 29 && child; ++i)
+        for (int i = 0; i < 33 && child; ++i)
             child = child->GetNextSibling();
         ASSERT_NE(child, nullptr);
-        EXPECT_STREQ(child->FindAttribute("y"), "c29");
+        EXPECT_STREQ(child->FindAttribute("y"), "c33");
         EXPECT_EQ(child->GetNextSibling(), nullptr);
     }
 
@@ -305,7 +306,9 @@ TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
         {"root value 35 in the node table", 8 + 16 + 35 * 8 + 4, 12, "attribute string"},
         {"root name 38 past the end", 8 + 16 + 38 * 8, uint32_t(good.size() + 8), "attribute string"},
         {"a far child's value in the node table", childAt(25) + 16 + 8 + 4, childAt(3), "attribute string"},
-        {"a far child's name in the header", childAt(29), 4, "name"},
+        {"a value after the last group of 64 words", childAt(31) + 16 + 8 + 4, 12, "attribute string"},
+        {"the last child's name in the header", childAt(33), 4, "name"},
+        {"the last child's value in the node table", childAt(33) + 16 + 8 + 4, 12, "attribute string"},
         {"a sibling inside the next record", childAt(20) + 4, childAt(21) + 4, "start of a record"},
         {"a sibling pointing back", childAt(27) + 4, childAt(5), "twice"},
     };
