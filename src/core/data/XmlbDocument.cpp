@@ -66,9 +66,10 @@ __attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t
             const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(off, spanV)));
             bits |= uint64_t(uint32_t(mask)) << (k * 8);
             auto* slots = reinterpret_cast<__m256i*>(out + at);
-            _mm256_storeu_si256(slots, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
-            _mm256_storeu_si256(slots + 1,
-                                _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
+            _mm256_storeu_si256(slots,
+                                _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
+            _mm256_storeu_si256(
+                slots + 1, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
         }
         outside[w >> 6] |= bits;
     }
