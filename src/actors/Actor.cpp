@@ -104,7 +104,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     KeepAlive();
     if (IPowerupSystem* powerups = GetPowerupSystem(); powerups && m_pStatCache == nullptr)
     {
-        StatCache* cache = GetStatCache();
+        StatCache* cache = GetRawStatCache();
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
     m_sRemoveDelay = 20;
@@ -193,7 +193,7 @@ CActor::~CActor()
     if (IPowerupSystem* powerups = GetPowerupSystem())
     {
         powerups->RemovePowerupsBulk(this, 1, false);
-        StatCache* cache = GetStatCache();
+        StatCache* cache = GetRawStatCache();
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
     ReleaseModelInstance();
@@ -240,6 +240,20 @@ void CActor::TeleportTo(const SVec3& origin, const SVec3& angles)
 // Stat cache
 
 StatCache* CActor::GetStatCache()
+{
+    StatCache* cache = GetRawStatCache();
+    if (cache && cache->IsDirty() && cache != &NeutralStatCache())
+        if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RecomputeStatCacheFor(this, cache);
+    return cache;
+}
+
+void CActor::OnStatsChanged(int32_t)
+{
+    // Maximum health and energy follow the cache.
+    RefreshHealthEnergyLimits();
+}
+
+StatCache* CActor::GetRawStatCache()
 {
     if (m_pStatCache) return m_pStatCache;
     CHandlePool<SStatCacheSlot, kPoolSize>& pool = StatCaches();

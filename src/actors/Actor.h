@@ -9,6 +9,7 @@
 #include "entities/PhysicalEntity.h"
 #include "quib/string.h"
 
+class CCombatNode;
 struct SCharacterRecord;
 struct StatCache;
 
@@ -137,6 +138,9 @@ class CActor : public CPhysicalEntity
     SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
     SCombatState* GetCombatState() const { return m_pCombatState; }
+    // The combat node the actor plays now; null for none.
+    const CCombatNode* GetCurrentNode() const { return static_cast<const CCombatNode*>(m_pCurrentNode); }
+    void SetCurrentNode(const CCombatNode* node) { m_pCurrentNode = node; }
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
@@ -224,13 +228,19 @@ class CActor : public CPhysicalEntity
     // The death check of the settle: a dead actor dies instead of settling.
     void Settle(int32_t reason);
     void Die(uint32_t killer, bool flag);
+    // The game time of the death, 0 while it is not known.
+    float GetDeathTime() const { return m_fDeathTime; }
     // A level change reaches the actor's maxima and its level-up effect.
     void ApplyLevelStats();
 
-    // Stat cache.
+    // Stat cache: rebuilt from the attached powerups when it is dirty; the raw form
+    // only takes the record on first use.
     StatCache* GetStatCache();
+    StatCache* GetRawStatCache();
     void ReleaseStatCache();
     bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
+    // The stat cache was rebuilt (reason 0: from the attached powerups).
+    void OnStatsChanged(int32_t reason);
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;
@@ -362,6 +372,7 @@ class CActor : public CPhysicalEntity
     uint32_t m_uHeld = 0;
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
+    float m_fDeathTime = 0.0f;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

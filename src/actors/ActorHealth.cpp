@@ -111,6 +111,7 @@ void CActor::ApplyLevelStats()
 void CActor::Die(uint32_t, bool)
 {
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
+    if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);
 }
 

@@ -7,6 +7,8 @@
 #include "entities/Entity.h"
 #include "entities/EntityAllocator.h"
 #include "entities/EntityGrid.h"
+#include "entities/GameEntity.h"
+#include "powerups/PowerupSystem.h"
 
 template <class R> void CWorld::SHandlePool<R>::Init()
 {
@@ -181,6 +183,9 @@ void CWorld::RemoveEntity(uint32_t handle)
     const uint32_t index = handle & kIndexMask;
     RemoveName(entity->GetName().c_str(), handle);
     GetEntityGrid()->RemoveEntity(&handle);
+    // Attached powerups go while the entity is still whole: their "deactivate" may read
+    // it as an actor.
+    if (CGameEntity* game = ToGameEntity(entity)) GetPowerupSystem()->RemovePowerupsBulk(game, 1, false);
     entity->~CEntity();
     for (SEntitySet& set : m_aFlagSets)
         set.Clear(static_cast<int>(index));
