@@ -261,6 +261,8 @@ class CGameEntity : public CActionEntity
                                         uint32_t b, uint32_t c);
     virtual bool DescribePowerups(int32_t ignored, SPowerupDescriptionList& out);
     void ResetPowerupList();
+    // Removes every attached powerup while the entity is still whole.
+    void OnWorldRemove() override;
     bool PostCombatNodeTrigger(ICombatNodeTriggers* node, int32_t kind, uint32_t target, float delay);
     SPowerupHandle& GetPowerupListRef() { return m_powerupList; }
     const SPowerupHandle& GetPowerupListRef() const { return m_powerupList; }

@@ -7,8 +7,6 @@
 #include "entities/Entity.h"
 #include "entities/EntityAllocator.h"
 #include "entities/EntityGrid.h"
-#include "entities/GameEntity.h"
-#include "powerups/PowerupSystem.h"
 
 template <class R> void CWorld::SHandlePool<R>::Init()
 {
@@ -185,7 +183,7 @@ void CWorld::RemoveEntity(uint32_t handle)
     GetEntityGrid()->RemoveEntity(&handle);
     // Attached powerups go while the entity is still whole: their "deactivate" may read
     // it as an actor.
-    if (CGameEntity* game = ToGameEntity(entity)) GetPowerupSystem()->RemovePowerupsBulk(game, 1, false);
+    entity->OnWorldRemove();
     entity->~CEntity();
     for (SEntitySet& set : m_aFlagSets)
         set.Clear(static_cast<int>(index));
