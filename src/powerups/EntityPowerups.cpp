@@ -7,6 +7,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterStyles.h"
 #include "entities/GameEntity.h"
+#include "entities/Scheduler.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "powerups/Affecter.h"
@@ -99,11 +100,7 @@ bool IsDetachedActorRecord(const CGameEntity* entity)
 
 bool StartEntityEvent(CGameEntity* entity, COnlyOneEventBase* proxy, float delay)
 {
-    if (!entity || !proxy || proxy->IsPending()) return false;
-    proxy->SetPendingTime(GetGameTime() + delay);
-    if (entity->ScheduleEvent(proxy, delay)) return true;
-    proxy->SetPendingTime(0.0f);
-    return false;
+    return ScheduleEntityEvent(entity, proxy, delay);
 }
 
 void MarkPowerupStatsDirty(CGameEntity* entity)
