@@ -3,7 +3,6 @@
 #include "powerups/AttachedPowerup.h"
 
 #include <cmath>
-#include <cstdio>
 #include <strings.h>
 
 #include "Engine/Sound/SoundSystem.h"

@@ -1,10 +1,21 @@
 // Powerups in the headless game: a zone's package list hands the demo powerup file to the
-// powerup manager, and a zone change releases the definitions before reading them again.
+// powerup manager, and a zone change releases the definitions before reading them again;
+// attached powerups tick on the demo zone's actors, feed their stat caches and share
+// auras.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
+#include "actors/Actor.h"
+#include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupObjects.h"
+#include "powerups/StatCache.h"
+#include "ui/menus/MenuMgr.h"
 
 TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
 {
@@ -28,7 +39,7 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     // The resistance lines read the demo's texts.
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 22, nullptr, nullptr), "Resists fire");
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
-    EXPECT_EQ(firstCount, 14);
+    EXPECT_EQ(firstCount, 16);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
@@ -38,4 +49,95 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     // The definitions of the first load are gone; the new ones answer by the same names.
     EXPECT_FALSE(ward.IsValid());
     EXPECT_TRUE(manager.FindPowerupDef("demo_emberward").IsValid());
+}
+
+namespace
+{
+CActor* Named(const char* name)
+{
+    return AsActor(GetWorld()->FindEntityByName(name));
+}
+
+int32_t AttachedCount(CGameEntity* entity)
+{
+    int32_t n = 0;
+    for (TAttachedRef at = GetAttachedHead(entity); at.IsValid(); at = at.Get()->GetNextLink())
+        ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearAllies)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    // Powerups rest while a menu is up; the headless game leaves the zone's loading
+    // screen open.
+    GetMenuMgr().CloseAllMenus();
+    ASSERT_TRUE(Frame());
+    const int32_t attachedBefore = GetAttachedPowerupPool()->GetPool().GetUsedCount();
+    const int32_t cachesBefore = GetStatCachesInUse();
+    const float health = hero->GetMaxHealth();
+
+    // The battle cry's powerup (TODO(combat/events): applied by the buff move's
+    // "ce_powerup" event once that event is built).
+    const TPowerupRef cry = GetPowerupAllocation().FindPowerupDef("demo_battlecry");
+    ASSERT_TRUE(cry.IsValid());
+    uint32_t source = hero->GetHandle();
+    TAttachedRef buff;
+    ASSERT_TRUE(AddPowerup(hero, cry, &buff, source, 0, false, false, 0.0f));
+    const StatCache* cache = hero->GetStatCache();
+    EXPECT_FLOAT_EQ(cache->maxHealthScale, 1.5f);
+    EXPECT_FLOAT_EQ(cache->moveScale, 1.2f);
+    EXPECT_EQ(cache->resistances[7], 25);
+    EXPECT_NEAR(hero->GetMaxHealth(), std::ceil(health * 1.5f), 1.0f);
+    EXPECT_TRUE(hero->GetPowerupTickEvent()->IsPending());
+    const float due = hero->GetPowerupTickEvent()->GetPendingTime();
+    EXPECT_NEAR(due - GameSeconds(), 0.1f, 1e-3f);
+    ASSERT_TRUE(RunUntil(due + 0.02f));
+    EXPECT_NEAR(hero->GetPowerupTickEvent()->GetPendingTime() - due, 0.1f, 0.02f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
+    EXPECT_TRUE(buff.IsValid());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.7f));
+    EXPECT_FALSE(buff.IsValid()) << "gone after its life of 3 s";
+    EXPECT_FLOAT_EQ(hero->GetStatCache()->maxHealthScale, 1.0f);
+    EXPECT_FLOAT_EQ(hero->GetMaxHealth(), health);
+    EXPECT_EQ(GetAttachedPowerupPool()->GetPool().GetUsedCount(), attachedBefore);
+    EXPECT_EQ(GetStatCachesInUse(), cachesBefore);
+
+    // The warden shares its rally with the grunt beside it and not with the one far off.
+    CActor* warden = Named("warden_1");
+    CActor* nearGrunt = Named("grunt_1");
+    CActor* farGrunt = Named("grunt_2");
+    ASSERT_TRUE(warden && nearGrunt && farGrunt);
+    warden->TeleportTo({500.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    nearGrunt->TeleportTo({560.0f, 500.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    farGrunt->TeleportTo({-500.0f, -500.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    const TPowerupRef rally = GetPowerupAllocation().FindPowerupDef("demo_grub_rally");
+    ASSERT_TRUE(rally.IsValid());
+    source = warden->GetHandle();
+    ASSERT_TRUE(AddPowerup(warden, rally, nullptr, source, 0, false, false, 0.0f));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_EQ(AttachedCount(nearGrunt), 1);
+    EXPECT_TRUE(GetAttachedHead(nearGrunt).Get()->IsSharedCopy());
+    EXPECT_EQ(AttachedCount(farGrunt), 0);
+    EXPECT_EQ(AttachedCount(hero), 0);
+    float scale = 0.0f;
+    EXPECT_TRUE(GetAffectValue(nearGrunt, 43, scale, nullptr, AFFECT_SCALE));
+    EXPECT_FLOAT_EQ(scale, 1.25f);
+
+    // A dead actor takes a powerup meant for the living only in its first second.
+    farGrunt->Kill();
+    farGrunt->Settle(3);
+    source = 0;
+    EXPECT_TRUE(AddPowerup(farGrunt, cry, nullptr, source, 0, false, false, 0.0f));
+    RemovePowerupsBulk(farGrunt, true, false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.2f));
+    source = 0;
+    EXPECT_FALSE(AddPowerup(farGrunt, cry, nullptr, source, 0, false, false, 0.0f));
 }
