@@ -17,8 +17,8 @@ void CActor::SetHealth(float value, bool)
 bool CActor::IsInvulnerable()
 {
     if (CPhysicalEntity::IsInvulnerable()) return true;
-    // TODO(powerups): the stat cache's invulnerable flag, once the recompute sets it.
-    return false;
+    // A zero damage scale or full structure from the attached powerups.
+    return GetStatCache()->IsInvulnerable();
 }
 
 void CActor::RefreshHealthEnergyLimits()
