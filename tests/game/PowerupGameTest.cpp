@@ -2,6 +2,7 @@
 // powerup manager, and a zone change releases the definitions before reading them again;
 // attached powerups tick on the demo zone's actors, feed their stat caches and share
 // auras.
+#include <array>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/Characters.h"
+#include "powerups/Affecter.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
@@ -56,6 +61,28 @@ namespace
 CActor* Named(const char* name)
 {
     return AsActor(GetWorld()->FindEntityByName(name));
+}
+
+// A definition of the keys and the affecters {attribute, affect type, level}.
+TPowerupRef MakeDef(std::initializer_list<std::pair<const char*, const char*>> keys,
+                    std::initializer_list<std::array<const char*, 3>> affecters)
+{
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    TPowerupRef definition = manager.CreatePowerupDef(handle_str<0>("default"));
+    if (!definition.IsValid()) return definition;
+    for (const auto& [key, value] : keys)
+        definition.Get()->ParseKey(key, value);
+    for (const auto& row : affecters)
+    {
+        TAffecterRef affecter = manager.NewAffecter();
+        if (!affecter.IsValid()) continue;
+        CAffecter* a = static_cast<CAffecter*>(affecter.Get());
+        a->ParseKey("attribute", row[0]);
+        a->ParseKey("affect_type", row[1]);
+        a->ParseKey("level", row[2]);
+        definition.Get()->AddAffecter(affecter);
+    }
+    return definition;
 }
 
 int32_t AttachedCount(CGameEntity* entity)
@@ -131,6 +158,33 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_TRUE(GetAffectValue(nearGrunt, 43, scale, nullptr, AFFECT_SCALE));
     EXPECT_FLOAT_EQ(scale, 1.25f);
 
+    // Resistances of an actor stop at its character's cap.
+    const TPowerupRef ward = MakeDef({{"life", "-"}}, {{"resist_fire", "add", "0.5"}, {"resist_fire", "add", "0.5"}});
+    source = 0;
+    ASSERT_TRUE(AddPowerup(nearGrunt, ward, nullptr, source, 0, false, false, 0.0f));
+    const SCharacterRecord* record = GetCharacterRecordOf(nearGrunt);
+    ASSERT_NE(record, nullptr);
+    const int32_t cap = GetCharacters().GetEntryFlag6(int16_t(record->m_uTableIndex)) ? 75 : 85;
+    EXPECT_EQ(nearGrunt->GetStatCache()->resistances[7], cap);
+    // A slow-immune actor refuses a slowing powerup and takes another.
+    const TPowerupRef immune = MakeDef({{"life", "-"}}, {{"slow_immune", "add", "1"}});
+    const TPowerupRef slow = MakeDef({{"life", "5"}}, {{"move", "scale", "0.6"}});
+    const TPowerupRef quick = MakeDef({{"life", "5"}}, {{"move", "scale", "1.4"}});
+    ASSERT_TRUE(AddPowerup(nearGrunt, immune, nullptr, source, 0, false, false, 0.0f));
+    EXPECT_FALSE(CanAttachPowerup(nearGrunt, slow, 0));
+    EXPECT_TRUE(CanAttachPowerup(nearGrunt, quick, 0));
+    // A carrier that dies keeps only its permanent and attach-to-dead powerups.
+    const TPowerupRef lingering = MakeDef({{"life", "5"}, {"attach_to_dead", "true"}}, {{"jump", "add", "1"}});
+    ASSERT_TRUE(AddPowerup(nearGrunt, quick, nullptr, source, 0, false, false, 0.0f));
+    ASSERT_TRUE(AddPowerup(nearGrunt, lingering, nullptr, source, 0, false, false, 0.0f));
+    const int32_t living = AttachedCount(nearGrunt);
+    nearGrunt->Kill();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    // The quick powerup and the timed copy of the rally go; dead allies get no new copy.
+    EXPECT_EQ(AttachedCount(nearGrunt), living - 2);
+    EXPECT_FLOAT_EQ(nearGrunt->GetStatCache()->moveScale, 1.0f);
+    EXPECT_FLOAT_EQ(nearGrunt->GetStatCache()->jumpBonus, 1.0f);
+
     // A dead actor takes a powerup meant for the living only in its first second.
     farGrunt->Kill();
     farGrunt->Settle(3);
@@ -140,4 +194,7 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.2f));
     source = 0;
     EXPECT_FALSE(AddPowerup(farGrunt, cry, nullptr, source, 0, false, false, 0.0f));
+    RemovePowerupsBulk(nearGrunt, true, false);
+    for (TPowerupRef made : {ward, immune, slow, quick, lingering})
+        GetPowerupAllocation().ReleasePowerupDef(made);
 }
