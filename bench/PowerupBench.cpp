@@ -49,9 +49,6 @@ struct SScene
                 m_actors.push_back(actor);
         while (!m_actors.empty() && int32_t(m_actors.size()) < kActors)
             m_actors.push_back(m_actors[m_actors.size() % 4]);
-        m_plain.resize(m_actors.size());
-        for (size_t i = 0; i < m_plain.size(); ++i)
-            m_plain[i].m_fSpeed = m_actors[i]->GetStatCache()->GetSpeedFactor();
 
         // One permanent definition of four affecters, applied eight times (a permanent
         // powerup without "no_stack" adds an instance each time).
@@ -84,6 +81,9 @@ struct SScene
         for (int i = 0; i < 8; ++i)
             all.insert(all.end(), m_affects.begin(), m_affects.end());
         m_affects = all;
+        m_plain.resize(m_actors.size());
+        for (size_t i = 0; i < m_plain.size(); ++i)
+            m_plain[i].m_fSpeed = m_actors[i]->GetStatCache()->GetSpeedFactor();
     }
     std::vector<CActor*> m_actors;
     std::vector<SPlainStats> m_plain;

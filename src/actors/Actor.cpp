@@ -2,6 +2,8 @@
 // casts by which the rest of the game reaches actors.
 #include "actors/Actor.h"
 
+#include <cstring>
+
 #include <cstdlib>
 #include <new>
 
@@ -239,7 +241,7 @@ void CActor::TeleportTo(const SVec3& origin, const SVec3& angles)
 // ---------------------------------------------------------------------------------------
 // Stat cache
 
-StatCache* CActor::GetStatCache()
+StatCache* CActor::GetStatCacheRebuilt()
 {
     StatCache* cache = GetRawStatCache();
     if (cache && cache->IsDirty() && cache != &NeutralStatCache())
@@ -249,7 +251,15 @@ StatCache* CActor::GetStatCache()
 
 void CActor::OnStatsChanged(int32_t)
 {
-    // Maximum health and energy follow the cache.
+    // Maximum health and energy follow the cache; they are computed again only when a
+    // field they are made of changed.
+    const StatCache* c = m_pStatCache;
+    if (!c || !m_pRecord || IsUndying()) return;
+    const float inputs[10] = {c->maxHealthBonus, c->maxHealthScale, c->maxEnergyBonus, c->maxEnergyScale,
+                              c->bodyBonus,      c->bodyScale,      c->mindBonus,      c->mindScale,
+                              c->traitsBonus,    c->traitsScale};
+    if (std::memcmp(inputs, m_afLimitInputs, sizeof(inputs)) == 0) return;
+    std::memcpy(m_afLimitInputs, inputs, sizeof(inputs));
     RefreshHealthEnergyLimits();
 }
 

@@ -7,6 +7,7 @@
 #include "actors/AnimTables.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
+#include "powerups/StatCache.h"
 #include "quib/string.h"
 
 class CCombatNode;
@@ -235,7 +236,12 @@ class CActor : public CPhysicalEntity
 
     // Stat cache: rebuilt from the attached powerups when it is dirty; the raw form
     // only takes the record on first use.
-    StatCache* GetStatCache();
+    StatCache* GetStatCache()
+    {
+        if (m_pStatCache && !(m_pStatCache->statusFlags & StatCache::kStatusDirty)) [[likely]]
+            return m_pStatCache;
+        return GetStatCacheRebuilt();
+    }
     StatCache* GetRawStatCache();
     void ReleaseStatCache();
     bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
@@ -312,6 +318,7 @@ class CActor : public CPhysicalEntity
     float GetAnimTableParam(int32_t index) const;
 
   private:
+    StatCache* GetStatCacheRebuilt();
     uint8_t FindAnimInTablesSlow(int32_t animId, uint16_t* out) const;
     void ResetState();
     void ApplyTeam(int32_t team);
@@ -373,6 +380,8 @@ class CActor : public CPhysicalEntity
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
     float m_fDeathTime = 0.0f;
+    // What the maxima were last computed from: the cache's health and energy fields.
+    float m_afLimitInputs[10] = {};
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -69,12 +69,24 @@ int32_t MightStep(int32_t level, int32_t type, float v)
     return level;
 }
 
-int8_t AddResistance(CGameEntity* owner, int8_t current, float v)
+// cap < 0: no cap (the owner is not an actor).
+int8_t AddResistance(float cap, int8_t current, float v)
 {
     float r = float(current) + std::trunc(100.0f * v);
     r = r < -127.0f ? -127.0f : (r > 127.0f ? 127.0f : r);
-    return int8_t(std::trunc(CapResistance(owner, r)));
+    if (cap >= 0.0f && r > cap) r = cap;
+    return int8_t(std::trunc(r));
 }
+
+float ResistanceCap(CGameEntity* owner)
+{
+    return owner && AsActor(owner) ? CapResistance(owner, 1000.0f) : -1.0f;
+}
+
+// The cap is looked up when the first resistance needs it (kCapUnknown until then).
+constexpr float kCapUnknown = -2.0f;
+void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerup, IAffecter& affecter, CGameEntity* e,
+              CActor* a, bool s, bool o, float& cap);
 } // namespace
 
 float CapResistance(CGameEntity* entity, float value)
@@ -124,22 +136,30 @@ void ApplyAffecterToStatCache(StatCache* cache, CGameEntity* owner, const TAttac
                               const TAffecterRef& affecterRef, bool s, bool o)
 {
     if (!cache || !attached.IsValid() || !affecterRef.IsValid()) return;
-    IAffecter* affecter = affecterRef.Get();
-    IAttachedPowerup* powerup = attached.Get();
     CGameEntity* e = GetPowerupSourceEntity(owner, attached);
-    CActor* a = e ? AsActor(e) : nullptr;
+    float cap = kCapUnknown;
+    ApplyOne(*cache, owner, *attached.Get(), *affecterRef.Get(), e, e ? AsActor(e) : nullptr, s, o, cap);
+}
+
+namespace
+{
+void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IAffecter& affecterRef,
+              CGameEntity* e, CActor* a, bool s, bool o, float& cap)
+{
+    IAffecter* affecter = &affecterRef;
+    IAttachedPowerup* powerup = &powerupRef;
     const float v = affecter->GetValue(e, powerup->GetLevel());
     const int32_t type = affecter->GetAffectType();
     const int32_t attribute = affecter->GetAttribute();
-    StatCache& c = *cache;
     const bool positiveScale = type != AFFECT_SCALE || v > 0.0f;
     auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
+    if ((attribute >= kResistFirst && attribute <= kResistAll) && cap == kCapUnknown) cap = ResistanceCap(owner);
     if (attribute >= kResistFirst && attribute <= kResistLast)
     {
         if (type == AFFECT_ADD)
         {
             int8_t& r = c.resistances[attribute - kResistFirst];
-            r = AddResistance(owner, r, v);
+            r = AddResistance(cap, r, v);
         }
         return;
     }
@@ -240,7 +260,7 @@ void ApplyAffecterToStatCache(StatCache* cache, CGameEntity* owner, const TAttac
             // Limited and capped as a single resistance is, so large values cannot wrap.
             const float n = std::ceil(100.0f * v);
             for (int32_t i = 0; i < 5; ++i)
-                c.resistances[i] = AddResistance(owner, c.resistances[i], n / 100.0f);
+                c.resistances[i] = AddResistance(cap, c.resistances[i], n / 100.0f);
         }
         break;
     case kExtraPotions:
@@ -297,6 +317,7 @@ void ApplyAffecterToStatCache(StatCache* cache, CGameEntity* owner, const TAttac
     default: break;
     }
 }
+} // namespace
 
 void RecomputeStatCache(StatCache* cache)
 {
@@ -305,6 +326,7 @@ void RecomputeStatCache(StatCache* cache)
     if (!OwnerUsable(owner)) return;
     g_bRecomputing = true;
     ResetStatCache(cache, owner);
+    float cap = kCapUnknown;
     TAttachedRef at = GetAttachedHead(owner);
     for (int32_t n = 0; n < 128 && at.IsValid(); ++n)
     {
@@ -314,11 +336,14 @@ void RecomputeStatCache(StatCache* cache)
         {
             const bool s = powerup->SharesToOthers();
             const bool o = !powerup->IsSharedCopy();
-            TAffecterRef affecter = definition.Get()->GetAffecters();
-            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecter.IsValid(); ++m)
+            CGameEntity* e = GetPowerupSourceEntity(owner, at);
+            CActor* a = e ? AsActor(e) : nullptr;
+            TAffecterRef affecterRef = definition.Get()->GetAffecters();
+            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
             {
-                if (affecter.Get()->PassesShareFilter(s, o)) ApplyAffecterToStatCache(cache, owner, at, affecter, s, o);
-                affecter = *affecter.Get()->GetNext();
+                IAffecter* affecter = affecterRef.Get();
+                if (affecter->PassesShareFilter(s, o)) ApplyOne(*cache, owner, *powerup, *affecter, e, a, s, o, cap);
+                affecterRef = *affecter->GetNext();
             }
             const bool invulnerable = cache->defDamageScale == 0.0f || cache->structure >= 2.0f;
             cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
