@@ -113,6 +113,9 @@ void CActor::Die(uint32_t, bool)
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
     if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);
+    // What the powerups give may change with death: the cache is summed again.
+    if (m_pStatCache && !(m_pStatCache->mightFlags & StatCache::kMightLock))
+        m_pStatCache->statusFlags |= StatCache::kStatusDirty;
 }
 
 void CActor::Settle(int32_t reason)
