@@ -166,11 +166,20 @@ void SumVector(benchmark::State& state)
         for (const SAffect& a : affects)
             switch (a.m_iAttribute)
             {
-            case 59: a.m_iType ? scale *= a.m_fValue : scale += a.m_fValue; break;
-            case 9: a.m_iType ? move *= a.m_fValue : move += a.m_fValue; break;
-            case 22: resist += a.m_fValue; break;
-            case 12: a.m_iType ? speed *= a.m_fValue : speed += a.m_fValue; break;
-            default: break;
+            case 59:
+                a.m_iType ? scale *= a.m_fValue : scale += a.m_fValue;
+                break;
+            case 9:
+                a.m_iType ? move *= a.m_fValue : move += a.m_fValue;
+                break;
+            case 22:
+                resist += a.m_fValue;
+                break;
+            case 12:
+                a.m_iType ? speed *= a.m_fValue : speed += a.m_fValue;
+                break;
+            default:
+                break;
             }
         benchmark::DoNotOptimize(scale);
         benchmark::DoNotOptimize(speed);

@@ -42,6 +42,39 @@ bool Counts(IAffecter& affecter, IAttachedPowerup& powerup, const SAttackInfo* a
     }
     return affecter.AppliesTo(attack, powerup.SharesToOthers(), !powerup.IsSharedCopy());
 }
+enum EWalk
+{
+    kWalkedAll,
+    kWalkStopped,
+    kWalkStale,
+};
+
+// Calls visit(powerup, affecter, source entity) for every affecter of every attached
+// powerup whose source is valid, newest first; a visit that answers true stops the walk.
+// A stale definition ends it at once.
+template <class Visit> EWalk ForEachAffecter(const CGameEntity* entity, Visit visit)
+{
+    TAttachedRef at = GetAttachedHead(entity);
+    for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
+    {
+        IAttachedPowerup* powerup = at.Get();
+        const TPowerupRef definition = powerup->GetDefinition();
+        if (!definition.IsValid()) return kWalkStale;
+        if (powerup->IsSourceValid())
+        {
+            CGameEntity* source = GetPowerupSourceEntity(Mutable(entity), at);
+            TAffecterRef affecterRef = definition.Get()->GetAffecters();
+            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
+            {
+                IAffecter* affecter = affecterRef.Get();
+                affecterRef = *affecter->GetNext();
+                if (visit(at, *powerup, *affecter, source)) return kWalkStopped;
+            }
+        }
+        at = powerup->GetNextLink();
+    }
+    return kWalkedAll;
+}
 } // namespace
 
 bool AffectMaskHas(const CGameEntity* entity, int32_t attribute)
@@ -57,38 +90,34 @@ bool SumAffect(const CGameEntity* entity, int32_t attribute, float& lower, float
     lower = upper = Identity(type);
     if (!entity || !GetAttachedHead(entity).IsValid() || !AffectMaskHas(entity, attribute)) return false;
     bool counted = false;
-    TAttachedRef at = GetAttachedHead(entity);
-    for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
-    {
-        IAttachedPowerup* powerup = at.Get();
-        const TPowerupRef definition = powerup->GetDefinition();
-        if (!definition.IsValid()) return false;
-        if (powerup->IsSourceValid())
+    const EWalk walk = ForEachAffecter(
+        entity,
+        [&](const TAttachedRef&, IAttachedPowerup& powerup, IAffecter& affecter, CGameEntity* source)
         {
-            CGameEntity* source = GetPowerupSourceEntity(Mutable(entity), at);
-            TAffecterRef affecterRef = definition.Get()->GetAffecters();
-            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
+            if (affecter.GetAffectType() != type || affecter.GetAttribute() != attribute ||
+                !Counts(affecter, powerup, attack))
+                return false;
+            float w = 0.0f;
+            const float v = affecter.GetValueRange(source, powerup.GetLevel(), &w);
+            switch (type)
             {
-                IAffecter* affecter = affecterRef.Get();
-                if (affecter->GetAffectType() == type && affecter->GetAttribute() == attribute &&
-                    Counts(*affecter, *powerup, attack))
-                {
-                    float w = 0.0f;
-                    const float v = affecter->GetValueRange(source, powerup->GetLevel(), &w);
-                    switch (type)
-                    {
-                    case AFFECT_ADD: lower += v, upper += w; break;
-                    case AFFECT_SCALE: lower *= v, upper *= w; break;
-                    case AFFECT_MAX: lower = v > lower ? v : lower, upper = w > upper ? w : upper; break;
-                    default: lower = v < lower ? v : lower, upper = w < upper ? w : upper; break;
-                    }
-                    counted = true;
-                }
-                affecterRef = *affecter->GetNext();
+            case AFFECT_ADD:
+                lower += v, upper += w;
+                break;
+            case AFFECT_SCALE:
+                lower *= v, upper *= w;
+                break;
+            case AFFECT_MAX:
+                lower = v > lower ? v : lower, upper = w > upper ? w : upper;
+                break;
+            default:
+                lower = v < lower ? v : lower, upper = w < upper ? w : upper;
+                break;
             }
-        }
-        at = powerup->GetNextLink();
-    }
+            counted = true;
+            return false;
+        });
+    if (walk == kWalkStale) return false;
     return counted;
 }
 
@@ -104,8 +133,8 @@ bool GetAffectValue(const CGameEntity* entity, int32_t attribute, float& out, co
     return counted;
 }
 
-bool GetAffectValueRounded(const CGameEntity* entity, int32_t attribute, int32_t& out, const SAttackInfo* attack,
-                           int32_t type)
+bool GetAffectValueRounded(const CGameEntity* entity, int32_t attribute, int32_t& out,
+                           const SAttackInfo* attack, int32_t type)
 {
     float value = 0.0f;
     if (!GetAffectValue(entity, attribute, value, attack, type)) return false;
@@ -133,38 +162,27 @@ bool ApplyAttackAffecters(const CGameEntity* entity, SAttackInfo* attack, float*
         return false;
     float knockAdd = 0.0f, knockScale = 1.0f, rangeAdd = 0.0f, rangeScale = 1.0f;
     bool counted = false;
-    TAttachedRef at = GetAttachedHead(entity);
-    for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
-    {
-        IAttachedPowerup* powerup = at.Get();
-        const TPowerupRef definition = powerup->GetDefinition();
-        if (!definition.IsValid()) return false;
-        if (powerup->IsSourceValid())
+    const int32_t addId = rangeMode ? kAttrAtkRange : kAttrAtkKnockback;
+    const int32_t scaleId = rangeMode ? kAttrAtkRangeScale : kAttrAtkKnockbackScale;
+    float& add = rangeMode ? rangeAdd : knockAdd;
+    float& scale = rangeMode ? rangeScale : knockScale;
+    const EWalk walk = ForEachAffecter(
+        entity,
+        [&](const TAttachedRef&, IAttachedPowerup& powerup, IAffecter& affecter, CGameEntity* source)
         {
-            CGameEntity* source = GetPowerupSourceEntity(Mutable(entity), at);
-            TAffecterRef affecterRef = definition.Get()->GetAffecters();
-            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
-            {
-                IAffecter* affecter = affecterRef.Get();
-                affecterRef = *affecter->GetNext();
-                if (attack && !affecter->AppliesTo(attack, powerup->SharesToOthers(), !powerup->IsSharedCopy()))
-                    continue;
-                const int32_t attribute = affecter->GetAttribute();
-                float* add = rangeMode ? &rangeAdd : &knockAdd;
-                float* scale = rangeMode ? &rangeScale : &knockScale;
-                const int32_t addId = rangeMode ? kAttrAtkRange : kAttrAtkKnockback;
-                const int32_t scaleId = rangeMode ? kAttrAtkRangeScale : kAttrAtkKnockbackScale;
-                if (attribute == addId)
-                    *add += affecter->GetValue(source, powerup->GetLevel());
-                else if (attribute == scaleId)
-                    *scale *= affecter->GetValue(source, powerup->GetLevel());
-                else
-                    continue;
-                counted = true;
-            }
-        }
-        at = powerup->GetNextLink();
-    }
+            if (attack && !affecter.AppliesTo(attack, powerup.SharesToOthers(), !powerup.IsSharedCopy()))
+                return false;
+            const int32_t attribute = affecter.GetAttribute();
+            if (attribute == addId)
+                add += affecter.GetValue(source, powerup.GetLevel());
+            else if (attribute == scaleId)
+                scale *= affecter.GetValue(source, powerup.GetLevel());
+            else
+                return false;
+            counted = true;
+            return false;
+        });
+    if (walk == kWalkStale) return false;
     if (attack)
     {
         const bool automatic = attack->uDamageMods & kModAutoKnockback;
@@ -172,42 +190,29 @@ bool ApplyAttackAffecters(const CGameEntity* entity, SAttackInfo* attack, float*
             (knockScale + knockAdd > 1.0f && float(attack->sKnockback) > GetValues().GetByIndex(3, nullptr)))
         {
             const float knockback = std::trunc((float(attack->sKnockback) + knockAdd) * knockScale);
-            attack->sKnockback = int16_t(knockback > 32767.0f ? 32767.0f : (knockback < -32768.0f ? -32768.0f : knockback));
+            attack->sKnockback =
+                int16_t(knockback > 32767.0f ? 32767.0f : (knockback < -32768.0f ? -32768.0f : knockback));
         }
     }
     if (range) *range = (rangeAdd + *range) * rangeScale;
     return counted;
 }
 
-bool FindPowerupMatching(const CGameEntity* entity, int32_t attribute, TAttachedRef& out, const SAttackInfo* attack)
+bool FindPowerupMatching(const CGameEntity* entity, int32_t attribute, TAttachedRef& out,
+                         const SAttackInfo* attack)
 {
     if (!entity || !GetAttachedHead(entity).IsValid() || !AffectMaskHas(entity, attribute)) return false;
-    TAttachedRef at = GetAttachedHead(entity);
-    for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
-    {
-        IAttachedPowerup* powerup = at.Get();
-        const TPowerupRef definition = powerup->GetDefinition();
-        if (!definition.IsValid()) return false;
-        if (powerup->IsSourceValid())
-        {
-            TAffecterRef affecterRef = definition.Get()->GetAffecters();
-            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
-            {
-                IAffecter* affecter = affecterRef.Get();
-                const bool counts =
-                    attack ? affecter->AppliesTo(attack, powerup->SharesToOthers(), !powerup->IsSharedCopy())
-                           : !powerup->SharesToOthers();
-                if (counts && affecter->GetAttribute() == attribute)
-                {
-                    out = at;
-                    return true;
-                }
-                affecterRef = *affecter->GetNext();
-            }
-        }
-        at = powerup->GetNextLink();
-    }
-    return false;
+    return ForEachAffecter(
+               entity,
+               [&](const TAttachedRef& at, IAttachedPowerup& powerup, IAffecter& affecter, CGameEntity*)
+               {
+                   const bool counts =
+                       attack ? affecter.AppliesTo(attack, powerup.SharesToOthers(), !powerup.IsSharedCopy())
+                              : !powerup.SharesToOthers();
+                   if (!counts || affecter.GetAttribute() != attribute) return false;
+                   out = at;
+                   return true;
+               }) == kWalkStopped;
 }
 
 bool HasPowerupMatching(const CGameEntity* entity, int32_t attribute, const SAttackInfo* attack)

@@ -184,7 +184,8 @@ void CAttachedPowerup::Init(const TPowerupRef& definitionRef, CGameEntity* targe
         IAffecter* affecter = at.Get();
         const int32_t attribute = affecter->GetAttribute();
         const TScopeRef scope = affecter->GetScope();
-        const bool mind = attribute == kAttrConfused || attribute == kAttrFear || attribute == kAttrTeamSwitch ||
+        const bool mind = attribute == kAttrConfused || attribute == kAttrFear ||
+                          attribute == kAttrTeamSwitch ||
                           (scope.IsValid() && (scope.Get()->GetDamageTypes() & kMindDamageTypes));
         if (mind && targetActor && !permanent)
         {
@@ -217,7 +218,8 @@ void CAttachedPowerup::Init(const TPowerupRef& definitionRef, CGameEntity* targe
             low = SaturateAmount(value * targetActor->GetMaxHealth());
             high = SaturateAmount(second * targetActor->GetMaxHealth());
         }
-        const int32_t drawn = low == high ? low : RandomInt(low < high ? low : high, low < high ? high : low, true);
+        const int32_t drawn =
+            low == high ? low : RandomInt(low < high ? low : high, low < high ? high : low, true);
         if (drawn > m_sAmount) m_sAmount = int16_t(drawn);
     }
 

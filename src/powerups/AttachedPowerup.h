@@ -29,7 +29,8 @@ class IAttachedPowerup
     // "<asset pool id>:<text>" in one static buffer every call overwrites.
     virtual const char* MakeSkinKey(const char* text) const = 0;
     virtual uint32_t GetAssetPoolId() const = 0;
-    virtual void Init(const TPowerupRef& definition, CGameEntity* target, uint32_t source, float lifeOverride) = 0;
+    virtual void Init(const TPowerupRef& definition, CGameEntity* target, uint32_t source,
+                      float lifeOverride) = 0;
     virtual bool ConsumeCount(const TAttachedRef& self) = 0;
     virtual TAffecterRef FindAffecter(int32_t attribute) const = 0;
     virtual void PlayEffectsFor(int32_t use, int32_t customIndex, uint32_t a, uint32_t b) = 0;
@@ -108,7 +109,8 @@ class CAttachedPowerup : public IAttachedPowerup
     bool PassesScopes(int32_t attribute, const SAttackInfo* attack) const override;
     const char* MakeSkinKey(const char* text) const override;
     uint32_t GetAssetPoolId() const override;
-    void Init(const TPowerupRef& definition, CGameEntity* target, uint32_t source, float lifeOverride) override;
+    void Init(const TPowerupRef& definition, CGameEntity* target, uint32_t source,
+              float lifeOverride) override;
     bool ConsumeCount(const TAttachedRef& self) override;
     TAffecterRef FindAffecter(int32_t attribute) const override;
     void PlayEffectsFor(int32_t use, int32_t customIndex, uint32_t a, uint32_t b) override;

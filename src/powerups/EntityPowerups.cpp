@@ -54,10 +54,25 @@ template <class Match> bool RemoveWhere(CGameEntity* entity, Match match)
     {
         IAttachedPowerup* powerup = at.Get();
         const TAttachedRef next = powerup->GetNextLink();
-        if (powerup->GetDefinition().IsValid() && match(*powerup) && RemovePowerup(entity, at)) removed = true;
+        if (powerup->GetDefinition().IsValid() && match(*powerup) && RemovePowerup(entity, at))
+            removed = true;
         at = next;
     }
     return removed;
+}
+
+// Whether the powerup is in the entity's list, and the one before it (none at the head).
+bool FindInList(CGameEntity* entity, const TAttachedRef& attached, TAttachedRef& previous)
+{
+    previous = {};
+    TAttachedRef at = GetAttachedHead(entity);
+    for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
+    {
+        if (SameRef(at, attached)) return true;
+        previous = at;
+        at = at.Get()->GetNextLink();
+    }
+    return false;
 }
 
 bool NameMatches(const TPowerupRef& definition, const char* name)
@@ -108,7 +123,8 @@ void MarkPowerupStatsDirty(CGameEntity* entity)
     CActor* actor = entity ? AsActor(entity) : nullptr;
     if (!actor) return;
     StatCache* cache = actor->GetRawStatCache();
-    if (cache && cache != GetNeutralStatCache() && !(cache->mightFlags & kMightLock)) cache->statusFlags |= StatCache::kStatusDirty;
+    if (cache && cache != GetNeutralStatCache() && !(cache->mightFlags & kMightLock))
+        cache->statusFlags |= StatCache::kStatusDirty;
 }
 
 void AddAffecterBits(CGameEntity* entity, const TPowerupRef& definition)
@@ -140,7 +156,8 @@ void RebuildAffectMask(CGameEntity* entity)
         for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecter.IsValid(); ++m)
         {
             const int32_t attribute = affecter.Get()->GetAttribute();
-            if (attribute >= 0 && attribute < kAttrCount) bits[attribute >> 6] |= uint64_t(1) << (attribute & 63);
+            if (attribute >= 0 && attribute < kAttrCount)
+                bits[attribute >> 6] |= uint64_t(1) << (attribute & 63);
             affecter = *affecter.Get()->GetNext();
         }
         at = at.Get()->GetNextLink();
@@ -167,7 +184,8 @@ bool CanAttachPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, uin
             {
                 IAffecter* affecter = at.Get();
                 const int32_t attribute = affecter->GetAttribute();
-                if ((attribute == kAttrMove || attribute == kAttrMoveAttack || attribute == kAttrMoveAttackMelee) &&
+                if ((attribute == kAttrMove || attribute == kAttrMoveAttack ||
+                     attribute == kAttrMoveAttackMelee) &&
                     affecter->GetValue(context, 0.0f) < 1.0f)
                     return false;
                 at = *affecter->GetNext();
@@ -177,8 +195,8 @@ bool CanAttachPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, uin
     return true;
 }
 
-bool CheckPowerupStacking(CGameEntity* entity, TAttachedRef& existing, const TPowerupRef& definitionRef, uint32_t,
-                          float lifeOverride)
+bool CheckPowerupStacking(CGameEntity* entity, TAttachedRef& existing, const TPowerupRef& definitionRef,
+                          uint32_t, float lifeOverride)
 {
     if (!entity || !definitionRef.IsValid()) return false;
     IPowerup* definition = definitionRef.Get();
@@ -192,8 +210,8 @@ bool CheckPowerupStacking(CGameEntity* entity, TAttachedRef& existing, const TPo
         const TPowerupRef otherRef = powerup->GetDefinition();
         if (!otherRef.IsValid()) return false;
         IPowerup* other = otherRef.Get();
-        const bool otherMergeable =
-            other->IsNoStack() || powerup->GetLife() > 0.0f || other->IsRemoveOnNodeEnd() || powerup->GetAmount() > 0;
+        const bool otherMergeable = other->IsNoStack() || powerup->GetLife() > 0.0f ||
+                                    other->IsRemoveOnNodeEnd() || powerup->GetAmount() > 0;
         if (!other->IsForceStack() && otherMergeable && mergeable && other->Equals(*definition))
         {
             if (other->IsNoStackUseNew())
@@ -279,7 +297,8 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
             }
             powerup->PlayEffectsFor(kEffectActivation, 0, 0, 0);
             // TODO(powerups): each primary effect's bolt slot is cycled (effect slots).
-            definition->OnTrigger(powerupRef, kPowerupActivate, powerup->GetTarget(), nullptr, nullptr, nullptr);
+            definition->OnTrigger(powerupRef, kPowerupActivate, powerup->GetTarget(), nullptr, nullptr,
+                                  nullptr);
         }
     }
     // 6. The tick runs while the list is not empty; one that comes while a menu is
@@ -298,21 +317,7 @@ bool RemovePowerup(CGameEntity* entity, const TAttachedRef& attachedIn)
     if (!entity || !attached.IsValid()) return false;
     // Look the powerup up first: one that is not in this list changes nothing.
     TAttachedRef previous;
-    bool found = false;
-    {
-        TAttachedRef at = GetAttachedHead(entity);
-        for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
-        {
-            if (SameRef(at, attached))
-            {
-                found = true;
-                break;
-            }
-            previous = at;
-            at = at.Get()->GetNextLink();
-        }
-    }
-    if (!found) return false;
+    if (!FindInList(entity, attached, previous)) return false;
     IAttachedPowerup* powerup = attached.Get();
     const TPowerupRef definitionRef = powerup->GetDefinition();
     const bool detached = IsDetachedActorRecord(entity);
@@ -345,20 +350,7 @@ bool RemovePowerup(CGameEntity* entity, const TAttachedRef& attachedIn)
         }
     }
     // 5. Unlink; the trigger may have changed the list, so the neighbour is found again.
-    previous = {};
-    found = false;
-    TAttachedRef at = GetAttachedHead(entity);
-    for (int32_t n = 0; n < kMaxWalk && at.IsValid(); ++n)
-    {
-        if (SameRef(at, attached))
-        {
-            found = true;
-            break;
-        }
-        previous = at;
-        at = at.Get()->GetNextLink();
-    }
-    if (!found)
+    if (!FindInList(entity, attached, previous))
     {
         MarkPowerupStatsDirty(entity);
         return false;

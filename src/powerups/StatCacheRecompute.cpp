@@ -20,17 +20,63 @@ namespace
 {
 enum : int32_t
 {
-    kStrength = 2, kBody = 3, kMind = 4, kTraits = 5, kPhysics = 8, kMove = 9, kMoveAttack = 10,
-    kMoveAttackMelee = 11, kGameSpeed = 12, kInvisible = 13, kEnergyDrain = 14, kResistFirst = 15,
-    kResistLast = 23, kResistAll = 24, kDefDamage = 25, kDefKnockback = 26, kDefStunFreeze = 27, kDefPain = 28,
-    kDefCritical = 29, kDefPickup = 30, kDefGrab = 31, kDefReflectPain = 32, kDefFinisher = 33,
-    kDefMindControl = 36, kHealthRegen = 54, kHealthRegenPct = 55, kEnergyRegen = 56, kHealthPerKill = 57,
-    kEnergyPerKill = 58, kMaxHealth = 59, kMaxEnergy = 60, kPowerCost = 61, kStructure = 62,
-    kDefenseRatingScale = 65, kMinDamage = 66, kMaxDamage = 67, kDamageLevel = 68, kMightHeaviness = 69,
-    kMightStructure = 70, kBypassEnemyDr = 76, kCritical = 77, kDrainTime = 79, kXp = 80, kNullify = 81,
-    kJump = 82, kComboXp = 84, kConfused = 85, kFear = 86, kTeamSwitch = 87, kNoIceShell = 88,
-    kSlowImmune = 90, kRevealHidden = 91, kExtraPotions = 92, kExtraMoney = 93, kGravity = 94,
-    kMomentum = 98, kScaleFactor = 104,
+    kStrength = 2,
+    kBody = 3,
+    kMind = 4,
+    kTraits = 5,
+    kPhysics = 8,
+    kMove = 9,
+    kMoveAttack = 10,
+    kMoveAttackMelee = 11,
+    kGameSpeed = 12,
+    kInvisible = 13,
+    kEnergyDrain = 14,
+    kResistFirst = 15,
+    kResistLast = 23,
+    kResistAll = 24,
+    kDefDamage = 25,
+    kDefKnockback = 26,
+    kDefStunFreeze = 27,
+    kDefPain = 28,
+    kDefCritical = 29,
+    kDefPickup = 30,
+    kDefGrab = 31,
+    kDefReflectPain = 32,
+    kDefFinisher = 33,
+    kDefMindControl = 36,
+    kHealthRegen = 54,
+    kHealthRegenPct = 55,
+    kEnergyRegen = 56,
+    kHealthPerKill = 57,
+    kEnergyPerKill = 58,
+    kMaxHealth = 59,
+    kMaxEnergy = 60,
+    kPowerCost = 61,
+    kStructure = 62,
+    kDefenseRatingScale = 65,
+    kMinDamage = 66,
+    kMaxDamage = 67,
+    kDamageLevel = 68,
+    kMightHeaviness = 69,
+    kMightStructure = 70,
+    kBypassEnemyDr = 76,
+    kCritical = 77,
+    kDrainTime = 79,
+    kXp = 80,
+    kNullify = 81,
+    kJump = 82,
+    kComboXp = 84,
+    kConfused = 85,
+    kFear = 86,
+    kTeamSwitch = 87,
+    kNoIceShell = 88,
+    kSlowImmune = 90,
+    kRevealHidden = 91,
+    kExtraPotions = 92,
+    kExtraMoney = 93,
+    kGravity = 94,
+    kMomentum = 98,
+    kScaleFactor = 104,
 };
 // The entity flag of a carrier that cannot be picked up.
 constexpr int32_t kFlagCannotPickUp = 0x10; // flag index 16
@@ -85,8 +131,8 @@ float ResistanceCap(CGameEntity* owner)
 
 // The cap is looked up when the first resistance needs it (kCapUnknown until then).
 constexpr float kCapUnknown = -2.0f;
-void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerup, IAffecter& affecter, CGameEntity* e,
-              CActor* a, bool s, bool o, float& cap);
+void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerup, IAffecter& affecter,
+              CGameEntity* e, CActor* a, bool s, bool o, float& cap);
 } // namespace
 
 float CapResistance(CGameEntity* entity, float value)
@@ -153,7 +199,8 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
     const int32_t attribute = affecter->GetAttribute();
     const bool positiveScale = type != AFFECT_SCALE || v > 0.0f;
     auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
-    if ((attribute >= kResistFirst && attribute <= kResistAll) && cap == kCapUnknown) cap = ResistanceCap(owner);
+    if ((attribute >= kResistFirst && attribute <= kResistAll) && cap == kCapUnknown)
+        cap = ResistanceCap(owner);
     if (attribute >= kResistFirst && attribute <= kResistLast)
     {
         if (type == AFFECT_ADD)
@@ -165,10 +212,18 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
     }
     switch (attribute)
     {
-    case kStrength: AddOrScale(c.strengthBonus, c.strengthScale, type, v); break;
-    case kBody: AddOrScale(c.bodyBonus, c.bodyScale, type, v); break;
-    case kMind: AddOrScale(c.mindBonus, c.mindScale, type, v); break;
-    case kTraits: AddOrScale(c.traitsBonus, c.traitsScale, type, v); break;
+    case kStrength:
+        AddOrScale(c.strengthBonus, c.strengthScale, type, v);
+        break;
+    case kBody:
+        AddOrScale(c.bodyBonus, c.bodyScale, type, v);
+        break;
+    case kMind:
+        AddOrScale(c.mindBonus, c.mindScale, type, v);
+        break;
+    case kTraits:
+        AddOrScale(c.traitsBonus, c.traitsScale, type, v);
+        break;
     case kPhysics:
         if (positiveScale) AddOrScale(c.physicsBonus, c.physicsScale, type, v);
         break;
@@ -204,13 +259,21 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         if (type == AFFECT_SCALE && v >= 0.0f) c.energyRegenScale *= v;
         if (type == AFFECT_SCALE && v < 0.0f && v < c.energyRegenFloor) c.energyRegenFloor = v;
         break;
-    case kMaxHealth: AddOrScale(c.maxHealthBonus, c.maxHealthScale, type, v); break;
-    case kMaxEnergy: AddOrScale(c.maxEnergyBonus, c.maxEnergyScale, type, v); break;
+    case kMaxHealth:
+        AddOrScale(c.maxHealthBonus, c.maxHealthScale, type, v);
+        break;
+    case kMaxEnergy:
+        AddOrScale(c.maxEnergyBonus, c.maxEnergyScale, type, v);
+        break;
     case kPowerCost:
         if (type == AFFECT_SCALE) c.powerCostScale *= v;
         break;
-    case kHealthPerKill: c.healthPerKill = int16_t(c.healthPerKill + int16_t(std::trunc(v))); break;
-    case kEnergyPerKill: c.energyPerKill = int16_t(c.energyPerKill + int16_t(std::trunc(v))); break;
+    case kHealthPerKill:
+        c.healthPerKill = int16_t(c.healthPerKill + int16_t(std::trunc(v)));
+        break;
+    case kEnergyPerKill:
+        c.energyPerKill = int16_t(c.energyPerKill + int16_t(std::trunc(v)));
+        break;
     case kStructure:
     {
         int32_t total = int32_t(std::floor(v + 0.5f));
@@ -224,7 +287,8 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
     }
     case kDefDamage:
         AddOrScale(c.defDamageBonus, c.defDamageScale, type, v);
-        if (type == AFFECT_ADD && !powerup->GetDefinition().Get()->IsStdEnhancement()) c.defDamageBonusNonStd += v;
+        if (type == AFFECT_ADD && !powerup->GetDefinition().Get()->IsStdEnhancement())
+            c.defDamageBonusNonStd += v;
         break;
     case kDefenseRatingScale:
         if (type == AFFECT_SCALE)
@@ -233,14 +297,30 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
             if (!powerup->GetDefinition().Get()->IsStdEnhancement()) c.defenseRatingScaleNonStd *= v;
         }
         break;
-    case kMinDamage: c.minDamageBonus += v; break;
-    case kMaxDamage: c.maxDamageBonus += v; break;
-    case kDefMindControl: AddOrScale(c.mindControlBonus, c.mindControlScale, type, v); break;
-    case kDefKnockback: c.knockbackDefScale *= v; break;
-    case kDefStunFreeze: c.stunFreezeDefScale *= v; break;
-    case kDefPain: c.painDefScale *= v; break;
-    case kDefCritical: c.criticalDefScale *= v; break;
-    case kDamageLevel: c.damageLevel += v; break;
+    case kMinDamage:
+        c.minDamageBonus += v;
+        break;
+    case kMaxDamage:
+        c.maxDamageBonus += v;
+        break;
+    case kDefMindControl:
+        AddOrScale(c.mindControlBonus, c.mindControlScale, type, v);
+        break;
+    case kDefKnockback:
+        c.knockbackDefScale *= v;
+        break;
+    case kDefStunFreeze:
+        c.stunFreezeDefScale *= v;
+        break;
+    case kDefPain:
+        c.painDefScale *= v;
+        break;
+    case kDefCritical:
+        c.criticalDefScale *= v;
+        break;
+    case kDamageLevel:
+        c.damageLevel += v;
+        break;
     case kXp:
         if (type == AFFECT_ADD) c.xpBonus += int32_t(std::trunc(v));
         if (type == AFFECT_SCALE) c.xpScale *= v;
@@ -249,8 +329,12 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         if (type == AFFECT_ADD) c.comboXpBonus += int32_t(std::trunc(v));
         if (type == AFFECT_SCALE) c.comboXpScale *= v;
         break;
-    case kJump: AddOrScale(c.jumpBonus, c.jumpScale, type, v); break;
-    case kDrainTime: AddOrScale(c.drainTimeBonus, c.drainTimeScale, type, v); break;
+    case kJump:
+        AddOrScale(c.jumpBonus, c.jumpScale, type, v);
+        break;
+    case kDrainTime:
+        AddOrScale(c.drainTimeBonus, c.drainTimeScale, type, v);
+        break;
     case kEnergyDrain:
         if (type == AFFECT_SCALE && v > c.energyDrain) c.energyDrain = v;
         break;
@@ -272,7 +356,9 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
     case kGravity:
         if (type == AFFECT_SCALE) c.gravityScale *= v;
         break;
-    case kCritical: AddOrScale(c.criticalBonus, c.criticalScale, type, v); break;
+    case kCritical:
+        AddOrScale(c.criticalBonus, c.criticalScale, type, v);
+        break;
     case kScaleFactor:
         if (type == AFFECT_ADD) c.scaleFactor += v;
         if (type == AFFECT_SCALE) c.scaleFactor *= v;
@@ -280,16 +366,28 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
     case kDefFinisher:
         if (type == AFFECT_SCALE) c.finisherDefScale *= v;
         break;
-    case kMomentum: AddOrScale(c.momentumBonus, c.momentumScale, type, v); break;
-    case kInvisible: setState(StatCache::kStateInvisible); break;
+    case kMomentum:
+        AddOrScale(c.momentumBonus, c.momentumScale, type, v);
+        break;
+    case kInvisible:
+        setState(StatCache::kStateInvisible);
+        break;
     case kDefPickup:
         setState(StatCache::kStateNoPickup);
         if (owner) SetOwnerFlag(owner, true);
         break;
-    case kDefGrab: setState(StatCache::kStateNoGrab); break;
-    case kDefReflectPain: setState(StatCache::kStateReflectPain); break;
-    case kNullify: setState(StatCache::kStateNullify); break;
-    case kConfused: setState(StatCache::kStateConfused); break;
+    case kDefGrab:
+        setState(StatCache::kStateNoGrab);
+        break;
+    case kDefReflectPain:
+        setState(StatCache::kStateReflectPain);
+        break;
+    case kNullify:
+        setState(StatCache::kStateNullify);
+        break;
+    case kConfused:
+        setState(StatCache::kStateConfused);
+        break;
     case kFear:
     {
         // A scoped fear can ask for states of its own carrier.
@@ -299,22 +397,33 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         if (affecter->AppliesTo(&probe, s, o)) setState(StatCache::kStateFear);
         break;
     }
-    case kTeamSwitch: setState(StatCache::kStateTeamSwitch); break;
-    case kNoIceShell: c.statusFlags |= StatCache::kStatusNoIceShell; break;
+    case kTeamSwitch:
+        setState(StatCache::kStateTeamSwitch);
+        break;
+    case kNoIceShell:
+        c.statusFlags |= StatCache::kStatusNoIceShell;
+        break;
     case kBypassEnemyDr:
         c.statusFlags = v > 0.0f ? uint8_t(c.statusFlags | StatCache::kStatusBypassEnemyDr)
                                  : uint8_t(c.statusFlags & ~StatCache::kStatusBypassEnemyDr);
         break;
-    case kSlowImmune: c.statusFlags |= StatCache::kStatusSlowImmune; break;
-    case kRevealHidden: c.statusFlags |= StatCache::kStatusRevealHidden; break;
+    case kSlowImmune:
+        c.statusFlags |= StatCache::kStatusSlowImmune;
+        break;
+    case kRevealHidden:
+        c.statusFlags |= StatCache::kStatusRevealHidden;
+        break;
     case kMightHeaviness:
     {
         const int32_t level = MightStep(c.GetMightLevel(), type, v);
         c.mightFlags = uint8_t((c.mightFlags & ~0x1Eu) | uint32_t(level) << 1);
         break;
     }
-    case kMightStructure: c.mightStructure = uint8_t(MightStep(c.mightStructure, type, v)); break;
-    default: break;
+    case kMightStructure:
+        c.mightStructure = uint8_t(MightStep(c.mightStructure, type, v));
+        break;
+    default:
+        break;
     }
 }
 } // namespace
@@ -342,7 +451,8 @@ void RecomputeStatCache(StatCache* cache)
             for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
             {
                 IAffecter* affecter = affecterRef.Get();
-                if (affecter->PassesShareFilter(s, o)) ApplyOne(*cache, owner, *powerup, *affecter, e, a, s, o, cap);
+                if (affecter->PassesShareFilter(s, o))
+                    ApplyOne(*cache, owner, *powerup, *affecter, e, a, s, o, cap);
                 affecterRef = *affecter->GetNext();
             }
             const bool invulnerable = cache->defDamageScale == 0.0f || cache->structure >= 2.0f;

@@ -80,7 +80,8 @@ class AttachedPowerups : public CombatFixture
     {
         return MakeDefinition("allow_non_actors=\"true\" " + attributes, children, keyword);
     }
-    TAttachedRef Add(CGameEntity* entity, const TPowerupRef& definition, uint32_t source = 0, float life = 0.0f)
+    TAttachedRef Add(CGameEntity* entity, const TPowerupRef& definition, uint32_t source = 0,
+                     float life = 0.0f)
     {
         TAttachedRef out;
         EXPECT_TRUE(AddPowerup(entity, definition, &out, source, 0, false, false, life));
@@ -240,8 +241,8 @@ TEST_F(AttachedPowerups, AnAuraSharesWithAlliesInRangeOnceAndNotBeyondIt)
     CPhysicalEntity* near = Carrier("hero", {100.0f, 0.0f, 0.0f});
     CPhysicalEntity* far = Carrier("hero", {900.0f, 0.0f, 0.0f});
     CPhysicalEntity* enemy = Carrier("enemy", {50.0f, 0.0f, 0.0f});
-    TPowerupRef aura =
-        Def("life=\"3\" share_radius=\"300\" share_life=\"10\"", "<affecter attribute=\"atk_damage\" level=\"2\"/>");
+    TPowerupRef aura = Def("life=\"3\" share_radius=\"300\" share_life=\"10\"",
+                           "<affecter attribute=\"atk_damage\" level=\"2\"/>");
     TAttachedRef own = Add(m_pCarrier, aura);
     Advance(0.15f);
     ASSERT_EQ(Count(near), 1);
@@ -378,14 +379,16 @@ TEST_F(AttachedPowerups, AffectSums)
     // Nothing attached: the identities.
     EXPECT_FLOAT_EQ(Sum(m_pCarrier, 43, AFFECT_SCALE), 1.0f);
     EXPECT_FLOAT_EQ(Sum(m_pCarrier, 43, AFFECT_ADD), 0.0f);
-    Add(m_pCarrier, Def("life=\"-1\"", "<affecter attribute=\"atk_range\" level=\"2 6\"/>"
-                                       "<affecter attribute=\"atk_damage\" level=\"4\"/>"
-                                       "<affecter attribute=\"atk_critical\" level=\"0.5\"/>"
-                                       "<affecter attribute=\"atk_vampire\" affect_type=\"scale\" level=\"0.5\"/>"
-                                       "<affecter attribute=\"def_dodge\" affect_type=\"min\" level=\"0.5\"/>"));
-    Add(m_pCarrier, Def("life=\"-1\"", "<affecter attribute=\"atk_critical\" level=\"0.25\"/>"
-                                       "<affecter attribute=\"atk_vampire\" affect_type=\"scale\" level=\"0.5\"/>"
-                                       "<affecter attribute=\"def_dodge\" affect_type=\"min\" level=\"0.25\"/>"));
+    Add(m_pCarrier,
+        Def("life=\"-1\"", "<affecter attribute=\"atk_range\" level=\"2 6\"/>"
+                           "<affecter attribute=\"atk_damage\" level=\"4\"/>"
+                           "<affecter attribute=\"atk_critical\" level=\"0.5\"/>"
+                           "<affecter attribute=\"atk_vampire\" affect_type=\"scale\" level=\"0.5\"/>"
+                           "<affecter attribute=\"def_dodge\" affect_type=\"min\" level=\"0.5\"/>"));
+    Add(m_pCarrier,
+        Def("life=\"-1\"", "<affecter attribute=\"atk_critical\" level=\"0.25\"/>"
+                           "<affecter attribute=\"atk_vampire\" affect_type=\"scale\" level=\"0.5\"/>"
+                           "<affecter attribute=\"def_dodge\" affect_type=\"min\" level=\"0.25\"/>"));
     EXPECT_FALSE(AffectMaskHas(m_pCarrier, 53));
     EXPECT_FLOAT_EQ(Sum(m_pCarrier, 53, AFFECT_SCALE), 1.0f);
     EXPECT_TRUE(AffectMaskHas(m_pCarrier, 200)) << "ids beyond the set always may be present";
@@ -425,7 +428,8 @@ TEST_F(AttachedPowerups, AffectSums)
 
     // An aura is not found without a record.
     CPhysicalEntity* auraHolder = Carrier("enemy", {0.0f, 900.0f, 0.0f});
-    Add(auraHolder, Def("life=\"-1\" share_radius=\"100\"", "<affecter attribute=\"def_dodge\" level=\"1\"/>"));
+    Add(auraHolder,
+        Def("life=\"-1\" share_radius=\"100\"", "<affecter attribute=\"def_dodge\" level=\"1\"/>"));
     EXPECT_FALSE(HasPowerupMatching(auraHolder, 41, nullptr));
     SAttackInfo attack;
     attack.hVictim = auraHolder->GetHandle();
@@ -481,11 +485,12 @@ TEST_F(AttachedPowerups, StatCacheFields)
     };
     auto affecter = [](const char* attribute, const char* type, const char* level)
     {
-        return std::string("<affecter attribute=\"") + attribute + "\" affect_type=\"" + type + "\" level=\"" +
-               level + "\"/>";
+        return std::string("<affecter attribute=\"") + attribute + "\" affect_type=\"" + type +
+               "\" level=\"" + level + "\"/>";
     };
     const SCase cases[] = {
-        {"maxhealth scales multiply", affecter("maxhealth", "scale", "1.5") + affecter("maxhealth", "scale", "2"),
+        {"maxhealth scales multiply",
+         affecter("maxhealth", "scale", "1.5") + affecter("maxhealth", "scale", "2"),
          [](const StatCache& c) { return c.maxHealthScale == 3.0f; }},
         {"maxhealth adds add", affecter("maxhealth", "add", "50") + affecter("maxhealth", "add", "-20"),
          [](const StatCache& c) { return c.maxHealthBonus == 30.0f; }},
@@ -495,19 +500,23 @@ TEST_F(AttachedPowerups, StatCacheFields)
          [](const StatCache& c) { return c.resistances[7] == 50; }},
         {"resist_fire scale changes nothing", affecter("resist_fire", "scale", "0.5"),
          [](const StatCache& c) { return c.resistances[7] == 0; }},
-        {"resist_all 0.251 adds 26 to the first five",
-         affecter("resist_all", "add", "0.251"),
+        {"resist_all 0.251 adds 26 to the first five", affecter("resist_all", "add", "0.251"),
          [](const StatCache& c)
-         { return c.resistances[0] == 26 && c.resistances[4] == 26 && c.resistances[5] == 0 && c.resistances[7] == 0; }},
+         {
+             return c.resistances[0] == 26 && c.resistances[4] == 26 && c.resistances[5] == 0 &&
+                    c.resistances[7] == 0;
+         }},
         {"resist_all 2.0 stops at the limit", affecter("resist_all", "add", "2"),
          [](const StatCache& c) { return c.resistances[0] == 127 && c.resistances[4] == 127; }},
         {"resist_all -2.0 stops at the limit", affecter("resist_all", "add", "-2"),
          [](const StatCache& c) { return c.resistances[1] == -127; }},
         {"physics scale 0 is ignored", affecter("physics", "scale", "0"),
          [](const StatCache& c) { return c.physicsScale == 1.0f; }},
-        {"game_speed add then scale", affecter("game_speed", "add", "0.5") + affecter("game_speed", "scale", "2"),
+        {"game_speed add then scale",
+         affecter("game_speed", "add", "0.5") + affecter("game_speed", "scale", "2"),
          [](const StatCache& c) { return c.GetSpeedFactor() == 3.0f; }},
-        {"game_speed scale then add", affecter("game_speed", "scale", "2") + affecter("game_speed", "add", "0.5"),
+        {"game_speed scale then add",
+         affecter("game_speed", "scale", "2") + affecter("game_speed", "add", "0.5"),
          [](const StatCache& c) { return c.GetSpeedFactor() == 2.5f; }},
         {"def_damage scale 0 is invulnerable", affecter("def_damage", "scale", "0"),
          [](const StatCache& c) { return c.IsInvulnerable(); }},
@@ -581,7 +590,8 @@ TEST_F(AttachedPowerups, TheAttackRoadReadsTheSums)
 
     SAttackInfo plain = Punch(attacker, 10.0f, 60);
     EXPECT_FLOAT_EQ(ComputeAttackDamage(plain, attacker, 10.0f, 10.0f, true, false), 10.0f);
-    Add(attacker, Def("life=\"-1\"", "<affecter attribute=\"atk_damage\" affect_type=\"scale\" level=\"2\"/>"));
+    Add(attacker,
+        Def("life=\"-1\"", "<affecter attribute=\"atk_damage\" affect_type=\"scale\" level=\"2\"/>"));
     SAttackInfo doubled = Punch(attacker, 10.0f, 90);
     EXPECT_FLOAT_EQ(ComputeAttackDamage(doubled, attacker, 10.0f, 10.0f, true, false), 20.0f);
 }
