@@ -12,6 +12,7 @@
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 #include "characters/CharacterRecord.h"
+#include "combat/nodes/CombatNode.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "powerups/Affecter.h"
@@ -158,8 +159,42 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_TRUE(GetAffectValue(nearGrunt, 43, scale, nullptr, AFFECT_SCALE));
     EXPECT_FLOAT_EQ(scale, 1.25f);
 
+    // A node-bound powerup stays while the carrier plays a node of the same powerup tag.
+    CCombatNode rageA, rageB, plain;
+    rageA.ParseNodeKey("powerup_tag", "rage");
+    rageB.ParseNodeKey("powerup_tag", "rage");
+    const TPowerupRef bound =
+        MakeDef({{"life", "-"}, {"remove_on_node_end", "true"}}, {{"jump", "add", "1"}});
+    hero->SetCurrentNode(&rageA);
+    source = hero->GetHandle();
+    TAttachedRef fury;
+    ASSERT_TRUE(AddPowerup(hero, bound, &fury, source, uintptr_t(&rageA), false, false, 0.0f));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_TRUE(fury.IsValid());
+    hero->SetCurrentNode(&rageB);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_TRUE(fury.IsValid()) << "another node of the same tag";
+    hero->SetCurrentNode(&plain);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_FALSE(fury.IsValid());
+    hero->SetCurrentNode(nullptr);
+
+    // A damage counter scaled by maximum health, saturated at 16 bits.
+    const TPowerupRef counter = MakeDef({{"life", "5"}}, {{"damage_counter", "scale", "0.5"}});
+    for (const auto& [maximum, amount] : {std::pair{300.0f, 150}, std::pair{80000.0f, 32767}})
+    {
+        farGrunt->GetStatCache(); // clean, so that the maxima are not computed again
+        farGrunt->SetMaxHealth(maximum);
+        TAttachedRef counted;
+        source = 0;
+        ASSERT_TRUE(AddPowerup(farGrunt, counter, &counted, source, 0, false, false, 0.0f));
+        EXPECT_EQ(counted.Get()->GetAmount(), amount);
+        RemovePowerupsBulk(farGrunt, true, false);
+    }
+
     // Resistances of an actor stop at its character's cap.
-    const TPowerupRef ward = MakeDef({{"life", "-"}}, {{"resist_fire", "add", "0.5"}, {"resist_fire", "add", "0.5"}});
+    const TPowerupRef ward =
+        MakeDef({{"life", "-"}}, {{"resist_fire", "add", "0.5"}, {"resist_fire", "add", "0.5"}});
     source = 0;
     ASSERT_TRUE(AddPowerup(nearGrunt, ward, nullptr, source, 0, false, false, 0.0f));
     const SCharacterRecord* record = GetCharacterRecordOf(nearGrunt);
@@ -174,7 +209,8 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_FALSE(CanAttachPowerup(nearGrunt, slow, 0));
     EXPECT_TRUE(CanAttachPowerup(nearGrunt, quick, 0));
     // A carrier that dies keeps only its permanent and attach-to-dead powerups.
-    const TPowerupRef lingering = MakeDef({{"life", "5"}, {"attach_to_dead", "true"}}, {{"jump", "add", "1"}});
+    const TPowerupRef lingering =
+        MakeDef({{"life", "5"}, {"attach_to_dead", "true"}}, {{"jump", "add", "1"}});
     ASSERT_TRUE(AddPowerup(nearGrunt, quick, nullptr, source, 0, false, false, 0.0f));
     ASSERT_TRUE(AddPowerup(nearGrunt, lingering, nullptr, source, 0, false, false, 0.0f));
     const int32_t living = AttachedCount(nearGrunt);
@@ -195,6 +231,6 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     source = 0;
     EXPECT_FALSE(AddPowerup(farGrunt, cry, nullptr, source, 0, false, false, 0.0f));
     RemovePowerupsBulk(nearGrunt, true, false);
-    for (TPowerupRef made : {ward, immune, slow, quick, lingering})
+    for (TPowerupRef made : {ward, immune, slow, quick, lingering, bound, counter})
         GetPowerupAllocation().ReleasePowerupDef(made);
 }

@@ -207,6 +207,21 @@ TEST_F(AttachedPowerups, InitSetsLifeCountAndAmount)
         EXPECT_LE(s.Get()->GetAmount(), 20);
         RemovePowerupsBulk(m_pCarrier, true, false);
     }
+    // Charges: a count of 1 is used up and removes the powerup; none left removes nothing.
+    TAttachedRef charged = Add(m_pCarrier, Def("life=\"5\" count=\"1\""));
+    EXPECT_TRUE(charged.Get()->ConsumeCount(charged));
+    EXPECT_FALSE(charged.IsValid());
+    TAttachedRef uncharged = Add(m_pCarrier, Def("life=\"5\""));
+    EXPECT_FALSE(uncharged.Get()->ConsumeCount(uncharged));
+    EXPECT_TRUE(uncharged.IsValid());
+    // With neither source nor target alive the asset pool is 12.
+    EXPECT_EQ(uncharged.Get()->GetAssetPoolId(), m_pCarrier->GetPoolId());
+    handle_str<0> keyword("default");
+    TAttachedRef loose = GetPowerupAllocation().CreateAttachedPowerup(keyword);
+    EXPECT_EQ(loose.Get()->GetAssetPoolId(), 12u);
+    GetPowerupAllocation().ReleaseAttachedPowerup(loose);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+
     // Amounts saturate at the ends of 16 bits.
     EXPECT_EQ(SaturateAmount(80000.0f), 32767);
     EXPECT_EQ(SaturateAmount(-80000.0f), -32768);
