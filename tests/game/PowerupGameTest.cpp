@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/Characters.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
-#include "characters/CharacterRecord.h"
-#include "combat/nodes/CombatNode.h"
-#include "characters/CharacterStyles.h"
-#include "characters/Characters.h"
 #include "powerups/Affecter.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
