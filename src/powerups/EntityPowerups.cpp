@@ -16,6 +16,7 @@
 #include "powerups/PowerupObjects.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
+#include "render/ShadowMgr.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -292,9 +293,7 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
                 // (CActor::GetSkinName) and swap (CActor::SetSkin).
             }
             if (actor && definition->IsNoShadow())
-            {
-                // TODO(render): switch the actor's shadow off (CShadowMgr::ClearDecalFlags).
-            }
+                GetShadowMgr().ClearDecalFlags(actor->GetDecal(), CShadowMgr::kDecalVisible);
             powerup->PlayEffectsFor(kEffectActivation, 0, 0, 0);
             // TODO(powerups): each primary effect's bolt slot is cycled (effect slots).
             definition->OnTrigger(powerupRef, kPowerupActivate, powerup->GetTarget(), nullptr, nullptr,
@@ -340,7 +339,8 @@ bool RemovePowerup(CGameEntity* entity, const TAttachedRef& attachedIn)
         // or remove the added one (CActor::RemoveModelSkin).
         if (definition->GetRenderFx() && !definition->DefersRenderFx())
             entity->UpdateModel(0, definition->GetRenderFx());
-        // TODO(render): with "no_shadow" switch the shadow on again (CShadowMgr::SetDecalFlags).
+        if (definition->IsNoShadow())
+            GetShadowMgr().SetDecalFlags(AsActor(entity)->GetDecal(), CShadowMgr::kDecalVisible);
         powerup->PlayEffectsFor(kEffectDeactivation, 0, 0, 0);
         TAffecterRef at = definition->GetAffecters();
         for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
