@@ -218,8 +218,7 @@ void CAttachedPowerup::Init(const TPowerupRef& definitionRef, CGameEntity* targe
             low = SaturateAmount(value * targetActor->GetMaxHealth());
             high = SaturateAmount(second * targetActor->GetMaxHealth());
         }
-        const int32_t drawn =
-            low == high ? low : RandomInt(low < high ? low : high, low < high ? high : low, true);
+        const int32_t drawn = RandomInt(low < high ? low : high, low < high ? high : low, true);
         if (drawn > m_sAmount) m_sAmount = int16_t(drawn);
     }
 

@@ -115,10 +115,11 @@ int32_t MightStep(int32_t level, int32_t type, float v)
     return level;
 }
 
-// cap < 0: no cap (the owner is not an actor).
-int8_t AddResistance(float cap, int8_t current, float v)
+// Adds whole percent points, held to -127..127 and the cap (cap < 0: none, the owner is
+// not an actor).
+int8_t AddResistancePoints(float cap, int8_t current, float points)
 {
-    float r = float(current) + std::trunc(100.0f * v);
+    float r = float(current) + points;
     r = r < -127.0f ? -127.0f : (r > 127.0f ? 127.0f : r);
     if (cap >= 0.0f && r > cap) r = cap;
     return int8_t(std::trunc(r));
@@ -206,7 +207,7 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         if (type == AFFECT_ADD)
         {
             int8_t& r = c.resistances[attribute - kResistFirst];
-            r = AddResistance(cap, r, v);
+            r = AddResistancePoints(cap, r, std::trunc(100.0f * v));
         }
         return;
     }
@@ -344,7 +345,7 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
             // Limited and capped as a single resistance is, so large values cannot wrap.
             const float n = std::ceil(100.0f * v);
             for (int32_t i = 0; i < 5; ++i)
-                c.resistances[i] = AddResistance(cap, c.resistances[i], n / 100.0f);
+                c.resistances[i] = AddResistancePoints(cap, c.resistances[i], n);
         }
         break;
     case kExtraPotions:
