@@ -192,6 +192,18 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
         RemovePowerupsBulk(farGrunt, true, false);
     }
 
+    // The structure level follows the stat cache: a negative total leaves the frailest.
+    for (const auto& [level, expected] : {std::pair{"1", 1}, std::pair{"-3", 0}, std::pair{"5", 2}})
+    {
+        TPowerupRef sturdy = MakeDef({{"life", "-"}}, {{"structure", "add", level}});
+        source = 0;
+        ASSERT_TRUE(AddPowerup(farGrunt, sturdy, nullptr, source, 0, false, false, 0.0f));
+        farGrunt->GetStatCache();
+        EXPECT_EQ(farGrunt->GetStructure(), expected) << level;
+        RemovePowerupsBulk(farGrunt, true, false);
+        GetPowerupAllocation().ReleasePowerupDef(sturdy);
+    }
+
     // Resistances of an actor stop at its character's cap.
     const TPowerupRef ward =
         MakeDef({{"life", "-"}}, {{"resist_fire", "add", "0.5"}, {"resist_fire", "add", "0.5"}});
