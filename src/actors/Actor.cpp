@@ -2,9 +2,8 @@
 // casts by which the rest of the game reaches actors.
 #include "actors/Actor.h"
 
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "ai/IAI.h"

@@ -12,7 +12,6 @@
 
 class CCombatNode;
 struct SCharacterRecord;
-struct StatCache;
 
 // Event tags of the actor's own proxies.
 struct ELevelUpEffect
