@@ -249,7 +249,7 @@ void CAttachedPowerup::Update(const TAttachedRef& self)
     }
     // 3. and 4. The definition's think.
     m_definition.Get()->OnTrigger(self, kPowerupThink, m_uTarget, nullptr, nullptr, nullptr);
-    if (!m_definition.IsValid() || !self.IsValid()) return;
+    if (!self.IsValid() || !m_definition.IsValid()) return;
     IPowerup* definition = m_definition.Get();
     const float now = GetGameTime();
 
