@@ -140,7 +140,8 @@ float CapResistance(CGameEntity* entity, float value)
 {
     CActor* actor = entity ? AsActor(entity) : nullptr;
     if (!actor) return value;
-    const SCharacterRecord* record = GetCharacterRecordOf(actor);
+    const SCharacterRecord* record =
+        actor->GetStatRecord() ? actor->GetStatRecord() : GetCharacterRecordOf(actor);
     const float cap = record && GetCharacters().GetEntryFlag6(int16_t(record->m_uTableIndex)) ? 75.0f : 85.0f;
     return value < cap ? value : cap;
 }
@@ -195,9 +196,11 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
 {
     IAffecter* affecter = &affecterRef;
     IAttachedPowerup* powerup = &powerupRef;
-    const float v = affecter->GetValue(e, powerup->GetLevel());
-    const int32_t type = affecter->GetAffectType();
-    const int32_t attribute = affecter->GetAttribute();
+    // Every affecter is a CAffecter (its pool holds no other class).
+    CAffecter* plain = static_cast<CAffecter*>(affecter);
+    const float v = plain->GetValueFast(e, powerup->GetLevel());
+    const int32_t type = plain->CAffecter::GetAffectType();
+    const int32_t attribute = plain->CAffecter::GetAttribute();
     const bool positiveScale = type != AFFECT_SCALE || v > 0.0f;
     auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
     if ((attribute >= kResistFirst && attribute <= kResistAll) && cap == kCapUnknown)
@@ -451,10 +454,10 @@ void RecomputeStatCache(StatCache* cache)
             TAffecterRef affecterRef = definition.Get()->GetAffecters();
             for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
             {
-                IAffecter* affecter = affecterRef.Get();
-                if (affecter->PassesShareFilter(s, o))
+                CAffecter* affecter = static_cast<CAffecter*>(affecterRef.Get());
+                if (affecter->CAffecter::PassesShareFilter(s, o))
                     ApplyOne(*cache, owner, *powerup, *affecter, e, a, s, o, cap);
-                affecterRef = *affecter->GetNext();
+                affecterRef = *affecter->CAffecter::GetNext();
             }
             const bool invulnerable = cache->defDamageScale == 0.0f || cache->structure >= 2.0f;
             cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
