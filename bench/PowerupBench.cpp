@@ -191,15 +191,18 @@ void SumVector(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("StatCache::GetSpeedFactor", ReadSpeedFactor);
-    benchmark::RegisterBenchmark("plain array of records", ReadPlainArray);
-    benchmark::RegisterBenchmark("RecomputeStatCache", Recompute);
-    benchmark::RegisterBenchmark("vector of affects with a switch", SumVector);
+    benchmark::RegisterBenchmark("StatCache::GetSpeedFactor", ReadSpeedFactor)->Repetitions(9);
+    benchmark::RegisterBenchmark("plain array of records", ReadPlainArray)->Repetitions(9);
+    benchmark::RegisterBenchmark("RecomputeStatCache", Recompute)->Repetitions(5);
+    benchmark::RegisterBenchmark("vector of affects with a switch", SumVector)->Repetitions(5);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    bool ok = bench::PrintRatio("StatCache::GetSpeedFactor", "plain array of records", 1.5);
-    ok = bench::PrintRatio("RecomputeStatCache", "vector of affects with a switch", 4.0) && ok;
+    bool ok =
+        bench::PrintRatio("StatCache::GetSpeedFactor/repeats:9", "plain array of records/repeats:9", 1.5);
+    ok =
+        bench::PrintRatio("RecomputeStatCache/repeats:5", "vector of affects with a switch/repeats:5", 4.0) &&
+        ok;
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
