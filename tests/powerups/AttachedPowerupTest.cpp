@@ -610,3 +610,26 @@ TEST_F(AttachedPowerups, TheAttackRoadReadsTheSums)
     SAttackInfo doubled = Punch(attacker, 10.0f, 90);
     EXPECT_FLOAT_EQ(ComputeAttackDamage(doubled, attacker, 10.0f, 10.0f, true, false), 20.0f);
 }
+
+TEST_F(AttachedPowerups, TheAttackersKnockbackAffectersReachTheVictimsDamage)
+{
+    // An automatic knockback of 100 pushes a prop away from the attacker; the attacker's
+    // knockback scale of 0.5 halves the push.
+    auto push = [&](CPhysicalEntity* attacker, float y)
+    {
+        CPhysicalEntity* prop = Prop({60.0f, y, 0.0f});
+        prop->GetPowerupListRef() = {};
+        SAttackInfo attack = Punch(attacker, 1.0f, 0);
+        attack.sKnockback = 100;
+        attack.uDamageMods = kModAutoKnockback;
+        prop->ReceiveDamage(attack, false, false, true);
+        return prop->GetVelocity().x;
+    };
+    CPhysicalEntity* plain = Carrier("hero", {0.0f, 0.0f, 0.0f});
+    CPhysicalEntity* gentle = Carrier("hero", {0.0f, 400.0f, 0.0f});
+    Add(gentle, Def("life=\"-1\"", "<affecter attribute=\"atk_knockback_scale\" level=\"0.5\"/>"));
+    const float full = push(plain, 0.0f);
+    const float half = push(gentle, 400.0f);
+    ASSERT_GT(full, 0.0f);
+    EXPECT_NEAR(half, full * 0.5f, full * 0.01f);
+}
