@@ -493,9 +493,15 @@ bool FindPowerupByName(CGameEntity* entity, const char* name, TAttachedRef* out)
 
 CGameEntity* GetPowerupSourceEntity(CGameEntity* entity, const TAttachedRef& attached)
 {
-    if (!attached.IsValid() || !attached.Get()->IsSourceValid()) return nullptr;
-    if (CGameEntity* source = LiveGameEntity(attached.Get()->GetSource())) return source;
-    if (CGameEntity* target = LiveGameEntity(attached.Get()->GetTarget())) return target;
+    IAttachedPowerup* powerup = attached.Get();
+    return powerup ? GetPowerupSourceEntity(entity, *powerup) : nullptr;
+}
+
+CGameEntity* GetPowerupSourceEntity(CGameEntity* entity, IAttachedPowerup& powerup)
+{
+    if (!powerup.IsSourceValid()) return nullptr;
+    if (CGameEntity* source = LiveGameEntity(powerup.GetSource())) return source;
+    if (CGameEntity* target = LiveGameEntity(powerup.GetTarget())) return target;
     return entity;
 }
 

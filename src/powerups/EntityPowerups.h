@@ -12,6 +12,7 @@
 
 class CEntity;
 class CGameEntity;
+class IAttachedPowerup;
 class COnlyOneEventBase;
 struct SAttackInfo;
 struct SCharacterRecord;
@@ -44,6 +45,7 @@ bool FindPowerupByName(CGameEntity* entity, const char* name, TAttachedRef* out)
 // The entity the attachment's affecters are evaluated for: null when the source is not
 // valid, else the source, else the target, else the entity itself.
 CGameEntity* GetPowerupSourceEntity(CGameEntity* entity, const TAttachedRef& attached);
+CGameEntity* GetPowerupSourceEntity(CGameEntity* entity, IAttachedPowerup& powerup);
 const SCharacterRecord* GetPowerupSourceStats(CGameEntity* entity, const TAttachedRef& attached);
 
 // Schedules a member proxy unless it is pending; false when it was.

@@ -440,24 +440,26 @@ void RecomputeStatCache(StatCache* cache)
     g_bRecomputing = true;
     ResetStatCache(cache, owner);
     float cap = kCapUnknown;
+    // One lookup per reference: a pool's Get answers null for a stale handle.
     TAttachedRef at = GetAttachedHead(owner);
-    for (int32_t n = 0; n < 128 && at.IsValid(); ++n)
+    IAttachedPowerup* powerup = at.Get();
+    for (int32_t n = 0; n < 128 && powerup; ++n)
     {
-        IAttachedPowerup* powerup = at.Get();
-        const TPowerupRef definition = powerup->GetDefinition();
-        if (powerup->IsSourceValid() && definition.IsValid())
+        IPowerup* definition = powerup->GetDefinition().Get();
+        // Null when the source is not valid; else the source, the target or the owner.
+        CGameEntity* e = definition ? GetPowerupSourceEntity(owner, *powerup) : nullptr;
+        if (e)
         {
-            const bool s = powerup->SharesToOthers();
+            const bool s = definition->GetShareRadius() > 0.0f;
             const bool o = !powerup->IsSharedCopy();
-            CGameEntity* e = GetPowerupSourceEntity(owner, at);
-            CActor* a = e ? AsActor(e) : nullptr;
-            TAffecterRef affecterRef = definition.Get()->GetAffecters();
-            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecterRef.IsValid(); ++m)
+            CActor* a = AsActor(e);
+            // Every affecter is a CAffecter (its pool holds no other class).
+            CAffecter* affecter = static_cast<CAffecter*>(definition->GetAffecters().Get());
+            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecter; ++m)
             {
-                CAffecter* affecter = static_cast<CAffecter*>(affecterRef.Get());
                 if (affecter->CAffecter::PassesShareFilter(s, o))
                     ApplyOne(*cache, owner, *powerup, *affecter, e, a, s, o, cap);
-                affecterRef = *affecter->CAffecter::GetNext();
+                affecter = static_cast<CAffecter*>(affecter->CAffecter::GetNext()->Get());
             }
             const bool invulnerable = cache->defDamageScale == 0.0f || cache->structure >= 2.0f;
             cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
@@ -466,6 +468,7 @@ void RecomputeStatCache(StatCache* cache)
             if (powerup->IsExclusive()) cache->statusFlags |= StatCache::kStatusExclusive;
         }
         at = powerup->GetNextLink();
+        powerup = at.Get();
     }
     cache->statusFlags &= uint8_t(~StatCache::kStatusDirty);
     g_bRecomputing = false;
