@@ -7,6 +7,7 @@
 #include "actors/AnimTables.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
+#include "powerups/StatCache.h"
 #include "quib/string.h"
 
 class CCombatNode;
@@ -84,6 +85,16 @@ struct SCombatState
     CCombatNodeEvent* m_apTimelineEvents[kTimelineEvents] = {};
     float m_afTimelineMarks[kTimelineEvents] = {};
     int32_t m_iTimelineEvents = 0;
+    // Per-actor values kept here to keep the actor within its entity slot: the player's
+    // power cooldown ends, the weapon's mode effect and loop effect, the timed slide
+    // friction and the end of a move-target slide.
+    float m_afPlayerRecord[4] = {};
+    float m_fWeaponEffectEnd = 0.0f;
+    uint32_t m_uWeaponLoopFx = 0;
+    uint32_t m_uWeaponLoopHandle = 0;
+    float m_fSlideFriction = 0.0f;
+    float m_fSlideEnd = 0.0f;
+    float m_fMoveTargetEnd = 0.0f;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
 };
@@ -156,6 +167,9 @@ class CActor : public CPhysicalEntity
     // The push volume that pushed the actor last; 0 for none.
     uint32_t GetPusher() const { return m_uPusher; }
     void SetPusher(uint32_t volume) { m_uPusher = volume; }
+    // The game time before which water ignores the actor's touches.
+    float GetNextSplashTime() const { return m_fNextSplashTime; }
+    void SetNextSplashTime(float time) { m_fNextSplashTime = time; }
     // Shows or hides the actor through its in-view bit. A hidden actor stays in the zone:
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
@@ -238,13 +252,24 @@ class CActor : public CPhysicalEntity
     void Settle(int32_t reason);
     void DropToFloor(int32_t level) override { Settle(level); }
     void Die(uint32_t killer, bool flag);
+    // The game time of the death, 0 while it is not known.
+    float GetDeathTime() const { return m_fDeathTime; }
     // A level change reaches the actor's maxima and its level-up effect.
     void ApplyLevelStats();
 
-    // Stat cache.
-    StatCache* GetStatCache();
+    // Stat cache: rebuilt from the attached powerups when it is dirty; the raw form
+    // only takes the record on first use.
+    StatCache* GetStatCache()
+    {
+        if (m_pStatCache && !(m_pStatCache->statusFlags & StatCache::kStatusDirty)) [[likely]]
+            return m_pStatCache;
+        return GetStatCacheRebuilt();
+    }
+    StatCache* GetRawStatCache();
     void ReleaseStatCache();
     bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
+    // The stat cache was rebuilt (reason 0: from the attached powerups).
+    void OnStatsChanged(int32_t reason);
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;
@@ -356,10 +381,13 @@ class CActor : public CPhysicalEntity
     void SetPlaySpeedFactor(float factor) { m_fPlaySpeedFactor = factor; }
     float GetIdleReferenceTime() const { return m_fIdleReference; }
     // The per-player power values 0..3 of a player's actor (cooldown ends).
-    float GetPlayerRecordFloat(int32_t i) const { return i >= 0 && i < 4 ? m_afPlayerRecord[i] : 0.0f; }
+    float GetPlayerRecordFloat(int32_t i) const
+    {
+        return m_pCombatState && i >= 0 && i < 4 ? m_pCombatState->m_afPlayerRecord[i] : 0.0f;
+    }
     void SetPlayerRecordFloat(int32_t i, float value)
     {
-        if (i >= 0 && i < 4) m_afPlayerRecord[i] = value;
+        if (m_pCombatState && i >= 0 && i < 4) m_pCombatState->m_afPlayerRecord[i] = value;
     }
     bool IsStunned() const { return TestState(kSStunned); }
     // Becoming stunned leaves the current node first.
@@ -436,8 +464,9 @@ class CActor : public CPhysicalEntity
     void SetYaw(float yaw);
     void SetSlideFriction(float friction, float endTime)
     {
-        m_fSlideFriction = friction;
-        m_fSlideEnd = endTime;
+        if (!m_pCombatState) return;
+        m_pCombatState->m_fSlideFriction = friction;
+        m_pCombatState->m_fSlideEnd = endTime;
     }
     void SetSlowedUntil(float time) { m_fSlowedUntil = time; }
     // The entity's no-gravity flag: such an actor is never airborne.
@@ -472,6 +501,7 @@ class CActor : public CPhysicalEntity
     float GetAnimTableParam(int32_t index) const;
 
   private:
+    StatCache* GetStatCacheRebuilt();
     uint8_t FindAnimInTablesSlow(int32_t animId, uint16_t* out) const;
     void ResetState();
     void ApplyTeam(int32_t team);
@@ -511,7 +541,6 @@ class CActor : public CPhysicalEntity
     float m_fChargeProgress = 0.0f;
     float m_fLastControlTime = 0.0f;
     uint32_t m_uNodeAttackId = 0;
-    float m_afPlayerRecord[4] = {};
     bool m_bReEntered = false, m_bEnteredUnderAi = false, m_bChangeRequested = false;
     bool m_bChainLocked = false, m_bInputOpen = false, m_bChangePending = false, m_bHeld = false;
     // Set once the current play's node exit ran; the next timeline start clears it.
@@ -533,15 +562,8 @@ class CActor : public CPhysicalEntity
     float m_fHealthBonusTarget = 0.0f;
     float m_fEnergyReserve = 0.0f;
     float m_fLastEnergyUse = 0.0f;
-    float m_fDeathTime = 0.0f;
-    float m_fWeaponEffectEnd = 0.0f;
-    uint32_t m_uWeaponLoopFx = 0;
-    uint32_t m_uWeaponLoopHandle = 0;
     // Control state.
-    float m_fSlideFriction = 0.0f;
-    float m_fSlideEnd = 0.0f;
     float m_fSlowedUntil = 0.0f;
-    float m_fMoveTargetEnd = 0.0f;
     uint32_t m_uMultipartSet = 0;
     uint32_t m_uTarget = 0;
     uint32_t m_uPath = 0;
@@ -581,6 +603,10 @@ class CActor : public CPhysicalEntity
     uint32_t m_uHeld = 0;
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
+    float m_fNextSplashTime = 0.0f;
+    float m_fDeathTime = 0.0f;
+    // What the maxima were last computed from: the cache's health and energy fields.
+    float m_afLimitInputs[10] = {};
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -231,7 +231,7 @@ void CActor::SetYaw(float yaw)
 
 void CActor::ControlAccelerate(SActorControl& control, const SVec3& direction, float speed, float acceleration)
 {
-    if (m_bRootMotion || GetGameTime() < m_fMoveTargetEnd) return;
+    if (m_bRootMotion || (m_pCombatState && GetGameTime() < m_pCombatState->m_fMoveTargetEnd)) return;
     const SVec3& v = GetVelocity();
     const float along = direction.x * v.x + direction.y * v.y + direction.z * v.z;
     const float deficit = speed - along;
@@ -244,7 +244,8 @@ void CActor::ControlAccelerate(SActorControl& control, const SVec3& direction, f
 float CActor::GetTimedFactor() const
 {
     const float now = GetGameTime();
-    const float v = m_fSlideFriction, t = m_fSlideEnd;
+    if (!m_pCombatState) return 0.0f;
+    const float v = m_pCombatState->m_fSlideFriction, t = m_pCombatState->m_fSlideEnd;
     if (now >= t) return v;
     if (t - now > 0.5f) return 1.0f;
     return (1.0f - 2.0f * (t - now)) * (v <= 0.0f ? 8.0f : v);
@@ -259,22 +260,24 @@ void CActor::ApplyMoveFriction(SActorControl& control)
     if (friction <= 0.0f) return;
     const SVec3 v = GetVelocity();
     const float s2 = Length2(v);
+    float none = 0.0f;
+    float& slideEnd = m_pCombatState ? m_pCombatState->m_fSlideEnd : none;
     if (s2 == 0.0f)
     {
-        m_fSlowedUntil = m_fSlideEnd = 0.0f;
+        m_fSlowedUntil = slideEnd = 0.0f;
         return;
     }
     if (s2 < 1.0f)
     {
         SetVelocity({0.0f, 0.0f, 0.0f});
-        m_fSlowedUntil = m_fSlideEnd = 0.0f;
+        m_fSlowedUntil = slideEnd = 0.0f;
         return;
     }
     const float now = GetGameTime();
     if (s2 < 15625.0f)
     {
         friction = friction > 2.0f ? friction : 2.0f;
-        if (m_fSlideEnd > now + 0.5f) m_fSlideEnd = now + 0.5f;
+        if (slideEnd > now + 0.5f) slideEnd = now + 0.5f;
     }
     if (m_fSlowedUntil >= now) friction *= 0.5f;
     const float s = std::sqrt(s2);

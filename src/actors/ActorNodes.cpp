@@ -64,10 +64,7 @@ void CActor::InitStyleSet()
 
 const StatCache& CActor::GetFreshStatCache()
 {
-    StatCache* cache = GetStatCache();
-    if (cache && cache->IsDirty() && m_pStatCache)
-        if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RecomputeStatCacheFor(this, cache);
-    return *cache;
+    return *GetStatCache();
 }
 
 CCombatNode* CActor::FindNode(handle_str<3> name)
@@ -93,6 +90,8 @@ void CActor::SetCurrentNode(CCombatNode* node)
 {
     if (!node) node = FindNode(GetStandardNodeName(kNodeIdle));
     m_pNode = node;
+    // The old play's events are not the new node's: the timeline waits for its start.
+    if (m_pCombatState) m_pCombatState->m_iTimelineEvents = 0;
     // TODO(simulator): the simulator hears of the node change.
 }
 
@@ -102,8 +101,6 @@ void CActor::ChangeNode(CCombatNode* node, bool leaveCurrent, int32_t animOverri
     if (m_pLockedNode && m_pLockedNode == m_pNode && m_pLockedNode != node) return;
     if (leaveCurrent) ExitCurrentNode();
     SetCurrentNode(node);
-    // The old play's events are not the new node's: its timeline waits for the start.
-    if (m_pCombatState) m_pCombatState->m_iTimelineEvents = 0;
     m_bChangePending = true;
     m_bChangeRequested = true;
     m_iNodeArg = animOverride;
@@ -141,9 +138,9 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         const uint32_t slot = m_pRecord->FindPowerSlot(node->GetName()->c_str());
         if (slot < 4)
         {
-            if (m_afPlayerRecord[slot] > now) return;
+            if (GetPlayerRecordFloat(int32_t(slot)) > now) return;
             // TODO(simulator): the reuse time is scaled by the course's reuse scale.
-            if (GetTeam() == kFlagTeamEnemy) m_afPlayerRecord[slot] = now + std::fabs(node->GetAIReuseTime());
+            if (GetTeam() == kFlagTeamEnemy) SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()));
         }
     }
     // TODO(actors): a pending weapon style is removed here and the node found again.

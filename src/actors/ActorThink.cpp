@@ -350,7 +350,7 @@ void CActor::UpdateSpecialMeterPowerup()
 
 void CActor::UpdateWeaponMode()
 {
-    if (m_iCurrentWeapon < 0 || !(m_fWeaponEffectEnd > GetGameTime())) return;
+    if (m_iCurrentWeapon < 0 || !m_pCombatState || !(m_pCombatState->m_fWeaponEffectEnd > GetGameTime())) return;
     // TODO(items): the weapon definition refreshes its mode-0 effect at the actor.
 }
 
@@ -368,24 +368,25 @@ bool CActor::ScheduleWeaponLoopFx(float delay)
 
 void CActor::PlayWeaponLoopFx()
 {
-    if (m_iCurrentWeapon < 0 || m_uWeaponLoopFx == 0) return;
+    SCombatState* state = m_pCombatState;
+    if (m_iCurrentWeapon < 0 || !state || state->m_uWeaponLoopFx == 0) return;
     SFxRequest request = {};
-    request.m_uTemplateId = m_uWeaponLoopFx;
+    request.m_uTemplateId = state->m_uWeaponLoopFx;
     request.m_vPosition = GetOrigin();
     request.m_vDirection = AnglesToDirection(GetAngles());
     request.m_uOwner = m_uHandle;
     request.m_iAttachIndex = -1;
     // TODO(items): the weapon's "fx" attachment bone carries the effect.
-    m_uWeaponLoopHandle = GetFxManager()->AllocPrimitive(request);
-    ScheduleWeaponLoopFx(GetFxManager()->GetLoopTime(m_uWeaponLoopFx, true));
+    state->m_uWeaponLoopHandle = GetFxManager()->AllocPrimitive(request);
+    ScheduleWeaponLoopFx(GetFxManager()->GetLoopTime(state->m_uWeaponLoopFx, true));
 }
 
 void CActor::StopWeaponLoopFx()
 {
     m_weaponLoopEvent.Cancel();
-    if (m_uWeaponLoopHandle)
+    if (m_pCombatState && m_pCombatState->m_uWeaponLoopHandle)
     {
-        GetFxManager()->FreePrimitive(m_uWeaponLoopHandle);
-        m_uWeaponLoopHandle = 0;
+        GetFxManager()->FreePrimitive(m_pCombatState->m_uWeaponLoopHandle);
+        m_pCombatState->m_uWeaponLoopHandle = 0;
     }
 }
