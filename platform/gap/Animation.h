@@ -86,7 +86,10 @@ class igAnimationCombiner : public Core::igObject
     void removeAnimationState(int32_t index);
     void removeAllAnimations();
     int32_t getStateCount() const { return m_count; }
-    igAnimationState* getState(int32_t index) { return index >= 0 && index < m_count ? &m_states[index] : nullptr; }
+    igAnimationState* getState(int32_t index)
+    {
+        return index >= 0 && index < m_count ? &m_states[index] : nullptr;
+    }
     // The first state of the motion, or null.
     igAnimationState* findState(const igAnimation* animation);
     void update(int64_t clock) { m_clock = clock; }

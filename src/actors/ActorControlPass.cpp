@@ -136,7 +136,7 @@ void CActor::ApplyControl(SActorControl& control)
             m_pNextNode = nullptr;
             start = m_pNode->ChooseNextNode(this, &control);
         }
-            if (start) StartNextNode(control);
+        if (start) StartNextNode(control);
     }
     // TODO(Engine/Sound): the held hero sound category named like the actor stops
     // (CGameSound::GetHeldCategory, StopCurrent).
@@ -229,7 +229,8 @@ void CActor::SetYaw(float yaw)
     SetAngles(angles);
 }
 
-void CActor::ControlAccelerate(SActorControl& control, const SVec3& direction, float speed, float acceleration)
+void CActor::ControlAccelerate(SActorControl& control, const SVec3& direction, float speed,
+                               float acceleration)
 {
     if (m_bRootMotion || (m_pCombatState && GetGameTime() < m_pCombatState->m_fMoveTargetEnd)) return;
     const SVec3& v = GetVelocity();

@@ -117,19 +117,21 @@ bool CActor::TryEnterNode(CCombatNode* node, int32_t animOverride, float speedOv
     if (!bypass && m_pNode->IsPower() && (m_pNode->GetFlagsD() & CCombatNode::kDCostsEnergy) &&
         m_fPowerStartTime > 0.0f && m_bReEntered && GetGameTime() - m_fPowerStartTime > 2.0f)
         bypass = true;
-    if (!bypass && !m_pNode->AllowsInterruption(node->GetPriorityOverride() + priorityBonus, this)) return false;
+    if (!bypass && !m_pNode->AllowsInterruption(node->GetPriorityOverride() + priorityBonus, this))
+        return false;
     ExitCurrentNode();
     EnterNode(nullptr, node, animOverride, speedOverride, extraFlags, keepSpeed, force, -1.0f);
     return true;
 }
 
-void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t animOverride, float speedOverride,
-                       uint32_t extraFlags, bool keepSpeed, bool force, float blendOverride)
+void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t animOverride,
+                       float speedOverride, uint32_t extraFlags, bool keepSpeed, bool force,
+                       float blendOverride)
 {
     const float now = GetGameTime();
     // 1. A dead character whose stats name a death override forces every start.
-    if (!force && m_pRecord && m_pRecord->m_pStats && m_pRecord->m_pStats->GetDeathNode()[0] && !IsUndying() &&
-        m_fHealth <= 0.0f)
+    if (!force && m_pRecord && m_pRecord->m_pStats && m_pRecord->m_pStats->GetDeathNode()[0] &&
+        !IsUndying() && m_fHealth <= 0.0f)
         force = true;
     if (!node) return;
     // 3. Power cooldown.
@@ -140,7 +142,8 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         {
             if (GetPlayerRecordFloat(int32_t(slot)) > now) return;
             // TODO(simulator): the reuse time is scaled by the course's reuse scale.
-            if (GetTeam() == kFlagTeamEnemy) SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()));
+            if (GetTeam() == kFlagTeamEnemy)
+                SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()));
         }
     }
     // TODO(actors): a pending weapon style is removed here and the node found again.
@@ -206,7 +209,8 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         params.m_fPlaySpeed = GetNodePlaySpeed(node);
         if (!IsStunned()) params.m_fBlend /= params.m_fPlaySpeed;
     }
-    if (node->IsNonCombat() && GetCheats().IsCheatActive(4) && m_iPlayerSlot >= 0 && GetTeam() == kFlagTeamHero)
+    if (node->IsNonCombat() && GetCheats().IsCheatActive(4) && m_iPlayerSlot >= 0 &&
+        GetTeam() == kFlagTeamHero)
         params.m_fPlaySpeed *= 3.0f;
     m_pEnteringNode = node;
     if (params.m_iAnim == -1) params.m_iAnim = 0;
@@ -300,10 +304,11 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
     {
         int32_t link = 0;
         int32_t i = 0;
-        for (CCombatNodeEvent* event = m_pNode->GetFirstEvent(link); event && i < SNodeStartParams::kEventTimes;
-             event = m_pNode->GetNextEvent(link, link), ++i)
+        for (CCombatNodeEvent* event = m_pNode->GetFirstEvent(link);
+             event && i < SNodeStartParams::kEventTimes; event = m_pNode->GetNextEvent(link, link), ++i)
         {
-            if (params.m_afEventTimes[i] >= 0.0f || event->GetCriticalMode() != 0) m_uFiredEvents &= ~(1u << i);
+            if (params.m_afEventTimes[i] >= 0.0f || event->GetCriticalMode() != 0)
+                m_uFiredEvents &= ~(1u << i);
             if (state)
             {
                 state->m_apTimelineEvents[i] = event;
@@ -390,8 +395,8 @@ void CActor::StepNodeTimeline(float t)
             else
             {
                 const float duration = float(m_uChargeDuration) * 0.01968504f;
-                progress = m_fChargeProgress +
-                           (GetGameTime() - m_fLastControlTime) / duration * StatSpeedFactor(GetFreshStatCache());
+                progress = m_fChargeProgress + (GetGameTime() - m_fLastControlTime) / duration *
+                                                   StatSpeedFactor(GetFreshStatCache());
                 if (progress >= 1.0f) m_uChargeActive = 0;
             }
             complete = progress >= 1.0f;
@@ -451,7 +456,8 @@ void CActor::SetChargeBaseMark(float fraction)
 
 void CActor::NotifyOwnerObject()
 {
-    if (m_pChargeEvent && m_pChargeEvent->GetOwner()) m_pChargeEvent->GetOwner()->FireEvent(m_pChargeEvent, this, this);
+    if (m_pChargeEvent && m_pChargeEvent->GetOwner())
+        m_pChargeEvent->GetOwner()->FireEvent(m_pChargeEvent, this, this);
 }
 
 void CActor::RenewAttackId()

@@ -121,7 +121,8 @@ void CActor::Think()
                 control.m_vMoveDir = {0.0f, 0.0f, 0.0f};
         }
     }
-    if ((control.m_uHeld & kBitPower) && (!m_pNode || !m_pNode->IsStorePowerButtons())) m_uBufferedPresses = 0;
+    if ((control.m_uHeld & kBitPower) && (!m_pNode || !m_pNode->IsStorePowerButtons()))
+        m_uBufferedPresses = 0;
     control.m_uPressed |= m_uBufferedPresses;
     UpdateNodeMotion();
     BlockControlInCinematic(control);
@@ -139,7 +140,8 @@ void CActor::Think()
     {
         const SVec3& at = GetOrigin();
         const float dx = at.x - before.x, dy = at.y - before.y, dz = at.z - before.z;
-        m_fAverageSpeed = 0.3f * std::sqrt(dx * dx + dy * dy + dz * dz) / control.m_fDt + 0.7f * m_fAverageSpeed;
+        m_fAverageSpeed =
+            0.3f * std::sqrt(dx * dx + dy * dy + dz * dz) / control.m_fDt + 0.7f * m_fAverageSpeed;
     }
     else
         m_fAverageSpeed = 0.0f;
@@ -227,8 +229,8 @@ void CActor::DeadThink()
         if (m_bChangePending && m_pNode)
         {
             CCombatNode* node = m_pNode;
-            EnterNode(nullptr, node, node->GetAnimId(), node->GetPlaySpeed(this), uint32_t(m_iNodeArg), true, true,
-                      -1.0f);
+            EnterNode(nullptr, node, node->GetAnimId(), node->GetPlaySpeed(this), uint32_t(m_iNodeArg), true,
+                      true, -1.0f);
             m_bChangePending = false;
         }
     }
@@ -274,7 +276,8 @@ void CActor::ClassifyMoveIntent(SActorControl& control)
         applies = m_pNode && m_pNode->IsLockAngles();
     else
         // TODO(ai): a locked node classifies only when the brain agrees.
-        applies = (control.m_uHeld & kBitTargetLock) && (GetEntity(m_uTarget) || (m_pNode && m_pNode->IsLockAngles()));
+        applies = (control.m_uHeld & kBitTargetLock) &&
+                  (GetEntity(m_uTarget) || (m_pNode && m_pNode->IsLockAngles()));
     if (!applies || !(control.m_fStick > 0.0f)) return;
     const SVec3 f = AnglesToDirection(GetAngles());
     const SVec3& d = control.m_vMoveDir;
@@ -350,7 +353,8 @@ void CActor::UpdateSpecialMeterPowerup()
 
 void CActor::UpdateWeaponMode()
 {
-    if (m_iCurrentWeapon < 0 || !m_pCombatState || !(m_pCombatState->m_fWeaponEffectEnd > GetGameTime())) return;
+    if (m_iCurrentWeapon < 0 || !m_pCombatState || !(m_pCombatState->m_fWeaponEffectEnd > GetGameTime()))
+        return;
     // TODO(items): the weapon definition refreshes its mode-0 effect at the actor.
 }
 

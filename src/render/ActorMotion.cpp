@@ -153,7 +153,8 @@ igAnimation* CModelActor::GetAnimationById(int32_t id) const
     if (const CAnimMotion* motion = GetMotionSet(set); motion && motion->GetCount() > 0)
         if (igAnimation* animation = motion->Get(index < motion->GetCount() ? index : 0)) return animation;
     for (int32_t fallback = 6; fallback >= 0; --fallback)
-        if (const CAnimMotion* motion = m_apSets[fallback]; motion && motion->GetCount() > 0) return motion->Get(0);
+        if (const CAnimMotion* motion = m_apSets[fallback]; motion && motion->GetCount() > 0)
+            return motion->Get(0);
     return nullptr;
 }
 
@@ -240,9 +241,9 @@ void CModelActor::ClearAnim()
     m_iCurrentId = 0;
 }
 
-const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, int32_t combine, int32_t transition,
-                                           float speed, float ratioStart, float ratioRange, float blend,
-                                           float offset)
+const igAnimation* CModelActor::StartBlend(float now, igAnimation* animation, int32_t combine,
+                                           int32_t transition, float speed, float ratioStart,
+                                           float ratioRange, float blend, float offset)
 {
     m_fSpeed = speed;
     m_fStartTime = now;
@@ -285,8 +286,8 @@ const igAnimation* CModelActor::PlayAnim(float now, int32_t id, float speed, flo
     return StartBlend(now, GetAnimationById(id), 0, 4, speed, 0.0f, 1.0f, 0.0f, offset);
 }
 
-const igAnimation* CModelActor::BlendAnim(float now, int32_t id, float speed, float ratioStart, float ratioRange,
-                                          float blend, float offset)
+const igAnimation* CModelActor::BlendAnim(float now, int32_t id, float speed, float ratioStart,
+                                          float ratioRange, float blend, float offset)
 {
     m_iCurrentId = int16_t(id);
     return StartBlend(now, GetAnimationById(id), 1, 5, speed, ratioStart, ratioRange, blend, offset);

@@ -94,8 +94,8 @@ class CModelActor
     // Starts: a blend that keeps older states, the motion alone at time 0, a timed blend.
     const Gap::Sg::igAnimation* PlayAnim(float now, int32_t id, float speed, float offset);
     const Gap::Sg::igAnimation* SetAnim(float now, int32_t id, float speed);
-    const Gap::Sg::igAnimation* BlendAnim(float now, int32_t id, float speed, float ratioStart, float ratioRange,
-                                          float blend, float offset);
+    const Gap::Sg::igAnimation* BlendAnim(float now, int32_t id, float speed, float ratioStart,
+                                          float ratioRange, float blend, float offset);
     void UpdateAnimation(float time);
     // What the combiner holds (tests): its state count and the last blend in seconds.
     int32_t GetStateCount() const { return m_pCombiner ? m_pCombiner->getStateCount() : 0; }
@@ -104,8 +104,8 @@ class CModelActor
 
   private:
     const Gap::Sg::igAnimation* StartBlend(float now, Gap::Sg::igAnimation* animation, int32_t combine,
-                                           int32_t transition, float speed, float ratioStart, float ratioRange,
-                                           float blend, float offset);
+                                           int32_t transition, float speed, float ratioStart,
+                                           float ratioRange, float blend, float offset);
 
     const CAnimMotion* m_apSets[kSets] = {};
     Gap::Sg::igAnimationCombiner* m_pCombiner = nullptr;

@@ -15,8 +15,8 @@ namespace
 std::string Action(int cost, const std::string& keys)
 {
     static int s_iNext = 0;
-    return "<trigger name='n" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" + std::to_string(cost) +
-           "' " + keys + "/>";
+    return "<trigger name='n" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" +
+           std::to_string(cost) + "' " + keys + "/>";
 }
 
 class ActorNodesTest : public ActorTest
@@ -68,8 +68,8 @@ TEST_F(ActorNodesTest, TheTimelineFiresMarksOnceAndNeverOnTheWrappingStep)
     EXPECT_EQ(Spent(hero), 3) << "fired once per start";
 
     // The two-second looping stance: the step that wraps fires nothing.
-    CTestNode loop("<FightMove Name='t_loop' animenum='ea_idle1' noncombat='true'>" + Action(4, "time='0.99'") +
-                   "</FightMove>");
+    CTestNode loop("<FightMove Name='t_loop' animenum='ea_idle1' noncombat='true'>" +
+                   Action(4, "time='0.99'") + "</FightMove>");
     hero->SetEnergy(100000.0f);
     Start(hero, loop.Node());
     Step(hero, 1.8f);
@@ -83,7 +83,8 @@ TEST_F(ActorNodesTest, ChangeNodeRestartsTheMotionAndARepeatedStartKeepsIt)
 {
     CActor* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    CTestNode stance("<FightMove Name='t_stance' animenum='ea_idle1' noncombat='true' lockchaining='false'/>");
+    CTestNode stance(
+        "<FightMove Name='t_stance' animenum='ea_idle1' noncombat='true' lockchaining='false'/>");
     Start(hero, stance.Node());
     ASSERT_TRUE(RunFor(0.5f));
     const float before = ModelTime(hero);
@@ -103,7 +104,8 @@ TEST_F(ActorNodesTest, StunnedAndDeadActorsStartAsTheyMay)
 {
     CActor* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    CTestNode blow("<FightMove Name='t_stunblow' animenum='ea_attack_light1'>" + Action(1, "time='0'") + "</FightMove>");
+    CTestNode blow("<FightMove Name='t_stunblow' animenum='ea_attack_light1'>" + Action(1, "time='0'") +
+                   "</FightMove>");
     hero->SetStunned(true);
     EXPECT_FLOAT_EQ(hero->GetNodePlaySpeed(blow.Node()), 0.001f);
     Start(hero, blow.Node());
@@ -128,7 +130,8 @@ TEST_F(ActorNodesTest, AfterAnExitTheLastCriticalEventsDoNotFireAgain)
     std::string many = "<FightMove Name='t_exit33' animenum='ea_attack_light1'>";
     for (int i = 0; i < 30; ++i)
         many += Action(1000, "");
-    many += Action(1, "critical='on_exit'") + Action(2, "critical='on_exit'") + Action(4, "critical='on_exit'");
+    many +=
+        Action(1, "critical='on_exit'") + Action(2, "critical='on_exit'") + Action(4, "critical='on_exit'");
     CTestNode node(many + "</FightMove>");
     CTestNode next("<FightMove Name='t_after' animenum='ea_idle1' noncombat='true'/>");
     Start(hero, node.Node());
@@ -154,7 +157,8 @@ TEST_F(ActorNodesTest, ALargeCharactersPointTwoSecondBlendTakesPointSix)
         ASSERT_NE(actor, nullptr);
         actor->GetModelActor()->SetMotionSet(3, "hero_light");
         Start(actor, blow.Node());
-        EXPECT_NEAR(actor->GetModelActor()->GetLastBlend(), c.m_fBlend / actor->GetNodePlaySpeed(blow.Node()), 0.01f)
+        EXPECT_NEAR(actor->GetModelActor()->GetLastBlend(), c.m_fBlend / actor->GetNodePlaySpeed(blow.Node()),
+                    0.01f)
             << c.m_pCharacter;
     }
 }
@@ -216,8 +220,9 @@ TEST_F(ActorNodesTest, ThePainAnimationFollowsPoseDamageAndZone)
         uint32_t m_uDamage;
         int32_t m_iLow, m_iHigh;
     } kCases[] = {
-        {back.Node(), 3, 0, 36, 36},          {front.Node(), 3, 0x20000, 37, 37}, {stand.Node(), 3, 0x20000, 40, 40},
-        {stand.Node(), 0, 0x20001, 30, 30},   {stand.Node(), 7, 0, 28, 28},       {stand.Node(), 1, 0, 28, 29},
+        {back.Node(), 3, 0, 36, 36},        {front.Node(), 3, 0x20000, 37, 37},
+        {stand.Node(), 3, 0x20000, 40, 40}, {stand.Node(), 0, 0x20001, 30, 30},
+        {stand.Node(), 7, 0, 28, 28},       {stand.Node(), 1, 0, 28, 29},
         {stand.Node(), 5, 0, 28, 29},
     };
     for (const auto& c : kCases)

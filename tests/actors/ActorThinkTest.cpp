@@ -183,7 +183,11 @@ TEST_F(ActorThinkTest, TheSticksDeadZoneAndTheDiagonal)
         hero->ReadPlayerControl(control);
         EXPECT_NEAR(control.m_fStick, c.m_fMagnitude, 1e-5f) << c.m_fX << "," << c.m_fY;
         const SVec3& d = control.m_vMoveDir;
-        EXPECT_NEAR(d.x * d.x + d.y * d.y, c.m_fMagnitude > 0.0f ? 1.0f : c.m_fX != 0.0f ? 1.0f : 0.0f, 1e-4f);
+        EXPECT_NEAR(d.x * d.x + d.y * d.y,
+                    c.m_fMagnitude > 0.0f ? 1.0f
+                    : c.m_fX != 0.0f      ? 1.0f
+                                          : 0.0f,
+                    1e-4f);
     }
     Pad()->setSignal(igInputDevice::kSignalLeftStickX, 0.0f);
     Pad()->setSignal(igInputDevice::kSignalLeftStickY, 0.0f);
@@ -243,7 +247,8 @@ TEST_F(ActorThinkTest, TheTimeScaleBrakingTurnAndFriction)
     {
         bool m_bAirborne;
         float m_fSpeed, m_fAfter;
-    } kFriction[] = {{false, 100.0f, 20.0f}, {true, 100.0f, 70.0f}, {true, 40.0f, 25.0f}, {false, 0.5f, 0.0f}};
+    } kFriction[] = {
+        {false, 100.0f, 20.0f}, {true, 100.0f, 70.0f}, {true, 40.0f, 25.0f}, {false, 0.5f, 0.0f}};
     for (const auto& c : kFriction)
     {
         actor->SetNoGravity(!c.m_bAirborne);
@@ -261,7 +266,8 @@ TEST_F(ActorThinkTest, ANonCombatNodeWaitsForTheChainWindowToClose)
 {
     CActor* hero = Actor("tavi", true);
     ASSERT_NE(hero, nullptr);
-    CTestNode blow("<FightMove Name='t_window' animenum='ea_attack_light1' startchaintime='0.1' endchaintime='0.8'/>");
+    CTestNode blow(
+        "<FightMove Name='t_window' animenum='ea_attack_light1' startchaintime='0.1' endchaintime='0.8'/>");
     CTestNode walk("<FightMove Name='t_walkon' animenum='ea_idle1' noncombat='true'/>");
     CTestNode next("<FightMove Name='t_next' animenum='ea_attack_light2'/>");
     hero->EnterNode(nullptr, blow.Node(), -1, -1.0f, 0, false, true, -1.0f);

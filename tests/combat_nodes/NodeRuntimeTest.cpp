@@ -14,8 +14,8 @@ namespace
 std::string Action(int cost, const std::string& keys = "")
 {
     static int s_iNext = 0;
-    return "<trigger name='e" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" + std::to_string(cost) +
-           "' " + keys + "/>";
+    return "<trigger name='e" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" +
+           std::to_string(cost) + "' " + keys + "/>";
 }
 
 class NodeRuntimeTest : public ActorTest
@@ -80,7 +80,8 @@ TEST_F(NodeRuntimeTest, LoopConditionsTagChainsAndCriticalEventsFireAsTheyShould
 
     // A cycle of next tags ends, each event firing once.
     CTestNode cycle("<FightMove Name='t_cycle'>" + Action(1, "tag='1' next_eventtag='2'") +
-                    Action(2, "tag='2' next_eventtag='1'") + Action(4, "tag='3' next_eventtag='3'") + "</FightMove>");
+                    Action(2, "tag='2' next_eventtag='1'") + Action(4, "tag='3' next_eventtag='3'") +
+                    "</FightMove>");
     Refill();
     EXPECT_TRUE(cycle->FireEvent(cycle->GetEvent(0), m_pActor, m_pActor));
     EXPECT_EQ(Spent(), 3);
@@ -119,7 +120,8 @@ TEST_F(NodeRuntimeTest, CriticalEventsFireOnceByModeAndOnlyTheFirst32TakePart)
     std::string many = "<FightMove Name='t_many'>";
     for (int i = 0; i < 30; ++i)
         many += Action(1000);
-    many += Action(1, "critical='on_exit'") + Action(2, "critical='on_exit'") + Action(4, "critical='on_exit'");
+    many +=
+        Action(1, "critical='on_exit'") + Action(2, "critical='on_exit'") + Action(4, "critical='on_exit'");
     CTestNode big(many + "</FightMove>");
     ASSERT_EQ(big->GetEventCount(), 33);
     m_pActor->SetFiredEvents(0x3FFFFFFFu);

@@ -40,7 +40,8 @@ struct SEventChain
     }
 };
 
-bool FireInChain(CCombatNode& node, CCombatNodeEvent* event, CEntity* owner, CActor* actor, SEventChain& chain)
+bool FireInChain(CCombatNode& node, CCombatNodeEvent* event, CEntity* owner, CActor* actor,
+                 SEventChain& chain)
 {
     if (!event) return false;
     if (CActor* ownerActor = AsActor(owner))
@@ -97,7 +98,8 @@ void CCombatNode::FireCriticalEvents(CEntity* owner, CActor* actor, bool interru
     if (!HasCriticalEvents() || !actor) return;
     int32_t link = 0;
     int32_t i = 0;
-    for (CCombatNodeEvent* event = GetFirstEvent(link); event && i < 32; event = GetNextEvent(link, link), ++i)
+    for (CCombatNodeEvent* event = GetFirstEvent(link); event && i < 32;
+         event = GetNextEvent(link, link), ++i)
     {
         const uint32_t bit = 1u << i;
         if (actor->GetFiredEvents() & bit) continue;
@@ -282,7 +284,8 @@ float CCombatNode::GetPlaySpeed(CActor* actor) const
 
 void CCombatNode::Precache(bool release)
 {
-    m_uFlagsD = HasEnergyPerSecond() ? uint8_t(m_uFlagsD | kDCostsEnergy) : uint8_t(m_uFlagsD & ~kDCostsEnergy);
+    m_uFlagsD =
+        HasEnergyPerSecond() ? uint8_t(m_uFlagsD | kDCostsEnergy) : uint8_t(m_uFlagsD & ~kDCostsEnergy);
     int32_t link = 0;
     for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
     {
@@ -296,9 +299,9 @@ void CCombatNode::Precache(bool release)
 }
 
 uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
-                                  const SVec3* position, const SVec3* direction, uint32_t value, uint32_t number1,
-                                  uint32_t target, int32_t targetBone, const char* targetName, float number2,
-                                  float scale)
+                                  const SVec3* position, const SVec3* direction, uint32_t value,
+                                  uint32_t number1, uint32_t target, int32_t targetBone,
+                                  const char* targetName, float number2, float scale)
 {
     if (!entity) return 0;
     CActor* actor = AsActor(entity);
