@@ -12,13 +12,6 @@
 
 namespace
 {
-std::string Action(int cost, const std::string& keys)
-{
-    static int s_iNext = 0;
-    return "<trigger name='n" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" +
-           std::to_string(cost) + "' " + keys + "/>";
-}
-
 class ActorNodesTest : public ActorTest
 {
   protected:
@@ -55,8 +48,8 @@ TEST_F(ActorNodesTest, TheTimelineFiresMarksOnceAndNeverOnTheWrappingStep)
     CActor* hero = Hero();
     ASSERT_NE(hero, nullptr);
     // A one-second blow: an event at 0 fires on the start's own step, one at 1.0 at the end.
-    CTestNode blow("<FightMove Name='t_blow' animenum='ea_attack_light1'>" + Action(1, "time='0'") +
-                   Action(2, "time='1'") + "</FightMove>");
+    CTestNode blow("<FightMove Name='t_blow' animenum='ea_attack_light1'>" + ActionTrigger(1, "time='0'") +
+                   ActionTrigger(2, "time='1'") + "</FightMove>");
     Start(hero, blow.Node());
     ASSERT_EQ(hero->GetCurrentNode(), blow.Node());
     EXPECT_EQ(Spent(hero), 1);
@@ -69,7 +62,7 @@ TEST_F(ActorNodesTest, TheTimelineFiresMarksOnceAndNeverOnTheWrappingStep)
 
     // The two-second looping stance: the step that wraps fires nothing.
     CTestNode loop("<FightMove Name='t_loop' animenum='ea_idle1' noncombat='true'>" +
-                   Action(4, "time='0.99'") + "</FightMove>");
+                   ActionTrigger(4, "time='0.99'") + "</FightMove>");
     hero->SetEnergy(100000.0f);
     Start(hero, loop.Node());
     Step(hero, 1.8f);
@@ -104,8 +97,8 @@ TEST_F(ActorNodesTest, StunnedAndDeadActorsStartAsTheyMay)
 {
     CActor* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    CTestNode blow("<FightMove Name='t_stunblow' animenum='ea_attack_light1'>" + Action(1, "time='0'") +
-                   "</FightMove>");
+    CTestNode blow("<FightMove Name='t_stunblow' animenum='ea_attack_light1'>" +
+                   ActionTrigger(1, "time='0'") + "</FightMove>");
     hero->SetStunned(true);
     EXPECT_FLOAT_EQ(hero->GetNodePlaySpeed(blow.Node()), 0.001f);
     Start(hero, blow.Node());
@@ -129,9 +122,9 @@ TEST_F(ActorNodesTest, AfterAnExitTheLastCriticalEventsDoNotFireAgain)
     ASSERT_NE(hero, nullptr);
     std::string many = "<FightMove Name='t_exit33' animenum='ea_attack_light1'>";
     for (int i = 0; i < 30; ++i)
-        many += Action(1000, "");
-    many +=
-        Action(1, "critical='on_exit'") + Action(2, "critical='on_exit'") + Action(4, "critical='on_exit'");
+        many += ActionTrigger(1000, "");
+    many += ActionTrigger(1, "critical='on_exit'") + ActionTrigger(2, "critical='on_exit'") +
+            ActionTrigger(4, "critical='on_exit'");
     CTestNode node(many + "</FightMove>");
     CTestNode next("<FightMove Name='t_after' animenum='ea_idle1' noncombat='true'/>");
     Start(hero, node.Node());

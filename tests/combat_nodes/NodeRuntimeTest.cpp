@@ -9,15 +9,6 @@
 
 namespace
 {
-// Every test event is a "ce_action" whose cost names it: the energy an actor lost tells
-// which events fired.
-std::string Action(int cost, const std::string& keys = "")
-{
-    static int s_iNext = 0;
-    return "<trigger name='e" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" +
-           std::to_string(cost) + "' " + keys + "/>";
-}
-
 class NodeRuntimeTest : public ActorTest
 {
   protected:
@@ -42,8 +33,8 @@ class NodeRuntimeTest : public ActorTest
 
 TEST_F(NodeRuntimeTest, LoopConditionsTagChainsAndCriticalEventsFireAsTheyShould)
 {
-    CTestNode looped("<FightMove Name='t_loop'>" + Action(1, "only_looped='true'") +
-                     Action(2, "only_non_looped='true'") + "</FightMove>");
+    CTestNode looped("<FightMove Name='t_loop'>" + ActionTrigger(1, "only_looped='true'") +
+                     ActionTrigger(2, "only_non_looped='true'") + "</FightMove>");
     CCombatNodeEvent* onlyLooped = looped->GetEvent(0);
     CCombatNodeEvent* onlyFirst = looped->GetEvent(1);
     ASSERT_NE(onlyFirst, nullptr);
@@ -66,8 +57,8 @@ TEST_F(NodeRuntimeTest, LoopConditionsTagChainsAndCriticalEventsFireAsTheyShould
     EXPECT_FALSE(looped->FireEvent(nullptr, m_pActor, m_pActor));
 
     // Next tag 7: the first event tagged 7 follows, the second does not.
-    CTestNode chained("<FightMove Name='t_tags'>" + Action(1, "next_eventtag='7'") + Action(2, "tag='7'") +
-                      Action(4) + "</FightMove>");
+    CTestNode chained("<FightMove Name='t_tags'>" + ActionTrigger(1, "next_eventtag='7'") +
+                      ActionTrigger(2, "tag='7'") + ActionTrigger(4) + "</FightMove>");
     // (A file's second trigger of a tag would rework the first: the second is tagged here.)
     ASSERT_EQ(chained->GetEventCount(), 3);
     chained->GetEvent(2)->SetTag(7);
@@ -79,9 +70,9 @@ TEST_F(NodeRuntimeTest, LoopConditionsTagChainsAndCriticalEventsFireAsTheyShould
     EXPECT_EQ(Spent(), 2);
 
     // A cycle of next tags ends, each event firing once.
-    CTestNode cycle("<FightMove Name='t_cycle'>" + Action(1, "tag='1' next_eventtag='2'") +
-                    Action(2, "tag='2' next_eventtag='1'") + Action(4, "tag='3' next_eventtag='3'") +
-                    "</FightMove>");
+    CTestNode cycle("<FightMove Name='t_cycle'>" + ActionTrigger(1, "tag='1' next_eventtag='2'") +
+                    ActionTrigger(2, "tag='2' next_eventtag='1'") +
+                    ActionTrigger(4, "tag='3' next_eventtag='3'") + "</FightMove>");
     Refill();
     EXPECT_TRUE(cycle->FireEvent(cycle->GetEvent(0), m_pActor, m_pActor));
     EXPECT_EQ(Spent(), 3);
@@ -92,8 +83,8 @@ TEST_F(NodeRuntimeTest, LoopConditionsTagChainsAndCriticalEventsFireAsTheyShould
 
 TEST_F(NodeRuntimeTest, CriticalEventsFireOnceByModeAndOnlyTheFirst32TakePart)
 {
-    CTestNode node("<FightMove Name='t_crit'>" + Action(1, "critical='on_exit'") +
-                   Action(2, "critical='on_interrupt'") + Action(4) + "</FightMove>");
+    CTestNode node("<FightMove Name='t_crit'>" + ActionTrigger(1, "critical='on_exit'") +
+                   ActionTrigger(2, "critical='on_interrupt'") + ActionTrigger(4) + "</FightMove>");
     ASSERT_TRUE(node->HasCriticalEvents());
     struct
     {
@@ -119,9 +110,9 @@ TEST_F(NodeRuntimeTest, CriticalEventsFireOnceByModeAndOnlyTheFirst32TakePart)
     // A node of 33 events whose last three are "on_exit": the 31st and 32nd fire.
     std::string many = "<FightMove Name='t_many'>";
     for (int i = 0; i < 30; ++i)
-        many += Action(1000);
-    many +=
-        Action(1, "critical='on_exit'") + Action(2, "critical='on_exit'") + Action(4, "critical='on_exit'");
+        many += ActionTrigger(1000);
+    many += ActionTrigger(1, "critical='on_exit'") + ActionTrigger(2, "critical='on_exit'") +
+            ActionTrigger(4, "critical='on_exit'");
     CTestNode big(many + "</FightMove>");
     ASSERT_EQ(big->GetEventCount(), 33);
     m_pActor->SetFiredEvents(0x3FFFFFFFu);
