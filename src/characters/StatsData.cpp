@@ -9,22 +9,11 @@
 #include "actors/Actor.h"
 #include "characters/Characters.h"
 #include "characters/TalentValues.h"
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
-
-bool SItemHandle::IsValid() const
-{
-    return m_pPool && m_uHandle && m_pPool->IsValid(m_uHandle);
-}
-
-bool SItemSaveRecord::DescribesItem() const
-{
-    const int32_t type = GetTypeIndex();
-    return type >= 0 && type < 255 && GetInventorySystem().GetType(uint8_t(type)) != nullptr;
-}
 
 bool SHeroSavedBlock::Check() const
 {
@@ -162,7 +151,7 @@ bool CStatsHero::EquipItem(const SItemHandle& item)
     m_aEquipped[m_iEquipped++] = item;
     SortEquipped();
     SetFlag(0, true);
-    // TODO(characters): the inventory system is told the item was equipped (items).
+    item.Get()->SetByteField(kOwnerEquipped);
     return true;
 }
 
@@ -205,7 +194,7 @@ bool CStatsHero::UnequipValidItems(int32_t reason)
 bool CStatsHero::DiscardEquippedItems()
 {
     for (int32_t i = 0; i < m_iEquipped; ++i)
-        if (m_aEquipped[i].IsValid()) m_aEquipped[i].m_pPool->ReleaseItem(m_aEquipped[i].m_uHandle);
+        if (m_aEquipped[i].IsValid()) GetInventorySystem().DestroyInstance(m_aEquipped[i]);
     m_iEquipped = 0;
     return false;
 }
@@ -245,7 +234,7 @@ void CStatsHero::CopySavedBlock(const SHeroSavedBlock& from)
 void CStatsHero::SaveState(CSaveGameStream& stream) const
 {
     SItemSaveRecord record;
-    // TODO(characters): a valid first entry writes its item instance's saved form (items).
+    if (m_iEquipped > 0 && m_aEquipped[0].IsValid()) m_aEquipped[0].Get()->WriteRecord(record);
     stream.WriteBytes(record.m_au, SItemSaveRecord::kBytes);
     stream.WriteBytes(&m_saved, int32_t(sizeof(m_saved)));
 }
@@ -258,8 +247,16 @@ bool CStatsHero::LoadState(CSaveGameStream& stream)
     if (!stream.ReadBytes(record.m_au, SItemSaveRecord::kBytes) ||
         !stream.ReadBytes(&block, int32_t(sizeof(block))) || !block.Check())
         return false;
-    // TODO(characters): a record that describes an item becomes a new item instance that is
-    // worn and equipped (items).
+    // A record that describes an item becomes a new instance that the hero wears.
+    if (record.DescribesItem())
+    {
+        SItemHandle item = GetInventorySystem().AllocInstance();
+        if (IItemInstance* instance = item.Get())
+        {
+            instance->ReadRecord(record, false);
+            if (!EquipItem(item)) GetInventorySystem().DestroyInstance(item);
+        }
+    }
     SortEquipped();
     m_saved = block;
     return true;

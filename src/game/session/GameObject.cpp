@@ -31,6 +31,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/items/InventorySystem.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -290,6 +291,12 @@ void CGame::ResetGameState()
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
     // TODO(entities/kinds): the extraction point system's reset (its slot 2).
     m_iItemSerial = 1;
+    GetInventorySystem().ResetForNewGame();
+}
+
+void CGame::NextItemSerial()
+{
+    m_iItemSerial = int32_t(GetInventorySystem().GetHighestSerial() + 1);
 }
 
 namespace
@@ -1106,6 +1113,8 @@ struct SReadBlocks
     SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
     const uint8_t* m_pScriptVariables = nullptr;
+    const uint8_t* m_pInventory = nullptr;
+    bool m_bExtendedFormat = false;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1127,8 +1136,10 @@ void TerminateTexts(SGameState& state)
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the simulator (CSimulator::ReadSave) and the extraction
-// points (CExtractionPointSystem). The script variables' block follows the options.
+// the simulator (CSimulator::ReadSave) and the extraction
+// points (CExtractionPointSystem). The script variables' block follows the options. The
+// inventory block is taken as it stands: the inventory itself refuses one that does not
+// fit its item file, and the rest of the save still loads.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1136,7 +1147,11 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     const char* start = stream.GetMarker();
     if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
         return false;
-    // TODO(characters): the inventory block (CInventorySystem::LoadState) comes first.
+    // A start marker of a save with added characters marks the extended format.
+    out.m_bExtendedFormat = std::memcmp(start, "[SAVEGAMESTDLC: ", 16) == 0;
+    stream.SetExtendedFormat(out.m_bExtendedFormat);
+    out.m_pInventory = stream.ReadView(SInventorySaveBlock::kBytes);
+    if (!out.m_pInventory) return false;
     // The characters block is checked into the roster's scratch; it is committed only
     // when the whole stream has checked.
     if (!GetCharacters().CheckSaveBlock(stream)) return false;
@@ -1208,7 +1223,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
         stream.WriteMarker("[SAVEGAMESTDLC: %s]", text);
     else
         stream.WriteMarker("[SAVEGAMESTART: %s]", text);
-    // TODO(characters): the inventory block (CInventorySystem::SaveState) comes first.
+    GetInventorySystem().SaveState(stream);
     GetCharacters().WriteSaveBlock(stream);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
     stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
@@ -1257,6 +1272,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     {
         EndSession(true, true);
         m_iItemSerial = 1;
+        GetInventorySystem().ResetForNewGame();
     }
     else
     {
@@ -1280,13 +1296,22 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     }
     // The heroes' progress travels in every mode, the carry-over too.
     GetCharacters().CommitSaveBlock();
+    CInventorySystem& inventory = GetInventorySystem();
+    std::memcpy(inventory.GetSaveBlock().m_au, s_blocks.m_pInventory, SInventorySaveBlock::kBytes);
+    inventory.RestoreSaveBlock(!s_blocks.m_bExtendedFormat);
 
     if (mode == 1)
     {
         // Carry-over: the team part only, then the campaign starts anew.
+        // The campaign's items go; the equipped ones travel with their heroes.
+        inventory.RemoveItemsOfOwner(0, false);
+        inventory.RemoveItemsOfOwner(10, false);
+        inventory.RemoveItemsOfOwner(11, false);
+        inventory.ClearWorldItems(true);
         m_state.CopyTeamFrom(s_blocks.m_state);
         SetSavedFlagC1(1);
         GetCommand().Queue("runscript startFirstMission()");
+        NextItemSerial();
         return true;
     }
 
@@ -1309,6 +1334,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         SetSavedFlagA3(0);
         SetStateFlag0(true);
     }
+    NextItemSerial();
     ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
     GetGameCheats().SetCheatsUsed(SGameState::GetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed));
     return true;
