@@ -7,7 +7,8 @@
 
 #include "actors/Actor.h"
 #include "characters/Characters.h"
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
+#include "support/ItemFixture.h"
 #include "game/session/SaveStream.h"
 
 TEST(StatsData, TheBaseAnswersTheNeutralDefaults)
@@ -95,10 +96,11 @@ TEST(StatsData, ResetKeepsTheStoredStateAndClearingCanKeepTheMeter)
 TEST(StatsData, OneItemIsEquippedAtMostAndAStaleEntryStillLeavesTheListEmpty)
 {
     CInventorySystem& inventory = GetInventorySystem();
-    inventory.Reset();
-    const uint8_t type = inventory.AddItemType("demo_ring", kItemKindGear);
-    const SItemHandle first = {inventory.CreateItemOfType(type), &inventory};
-    const SItemHandle second = {inventory.CreateItemOfType(type), &inventory};
+    ASSERT_TRUE(itemtest::LoadItems(R"(<item name="demo_ring" type="equipment" class="ring"/>)"));
+    const uint8_t type = inventory.FindItemTypeIndex("demo_ring");
+    SItemHandle first, second;
+    inventory.CreateItemOfType(first, type);
+    inventory.CreateItemOfType(second, type);
     ASSERT_TRUE(first.IsValid() && second.IsValid());
 
     CStatsHero hero;
@@ -113,10 +115,11 @@ TEST(StatsData, OneItemIsEquippedAtMostAndAStaleEntryStillLeavesTheListEmpty)
     EXPECT_EQ(hero.GetEntryCount(), 0);
 
     ASSERT_TRUE(hero.EquipItem(second));
-    inventory.ReleaseItem(second.m_uHandle); // the entry goes stale
+    SItemHandle doomed = second;
+    inventory.DestroyInstance(doomed); // the entry goes stale
     hero.UnequipAllItems(0);
     EXPECT_EQ(hero.GetEntryCount(), 0);
-    inventory.Reset();
+    inventory.ResetForNewGame();
 }
 
 TEST(StatsData, AHeroWithNothingEquippedSavesTheEmptyItemRecordThenItsBlock)
