@@ -17,8 +17,9 @@ class Pickup : public KindsFixture
   protected:
     void SetUp() override
     {
-        KindsFixture::SetUp();
+        // The items first: making them reaches the game object, which the fixture then sets.
         itemtest::LoadItems(itemtest::LootItems());
+        KindsFixture::SetUp();
     }
     void TearDown() override
     {

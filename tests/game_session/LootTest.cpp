@@ -99,9 +99,11 @@ class Loot : public ::testing::Test
         SetLootHost(nullptr);
         GetInventorySystem().ResetForNewGame();
     }
-    // Seeds spread over the stream, so that their first draws are not all near 0.
+    // Seeds spread over the stream, so that their first draws are not all near 0. The
+    // items of earlier drops go, so that the instance pool never fills.
     void Seed(uint32_t seed)
     {
+        GetInventorySystem().ResetForNewGame();
         SeedRandom(uint32_t(uint64_t(seed) * 2654435761u % 2147483646u) + 1u, true);
         m_host.m_spawns.clear();
     }
@@ -129,13 +131,13 @@ TEST_F(Loot, TwentyEntitiesNearAVictimAllowAtMostFourDrops)
         // orbs each.
         m_host.m_iNear = 20;
         Seed(seed);
-        m_game.OnActorDeath(5, kVictim, true);
+        m_game.OnActorDeath(5, kVictim, false);
         EXPECT_EQ(m_host.Pickups(), 1) << "seed " << seed;
         mostNear = std::max(mostNear, m_host.Orbs());
         // Without neighbours a leader may drop all five of its items.
         m_host.m_iNear = 0;
         Seed(seed);
-        m_game.OnActorDeath(5, kVictim, true);
+        m_game.OnActorDeath(5, kVictim, false);
         most = std::max(most, m_host.Orbs());
     }
     EXPECT_LE(mostNear, 12);
@@ -144,7 +146,7 @@ TEST_F(Loot, TwentyEntitiesNearAVictimAllowAtMostFourDrops)
     // The first item outside the fixed lists drops even at the limit; nothing else does.
     m_host.m_iNear = 30;
     Seed(7);
-    m_game.OnActorDeath(5, kVictim, true);
+    m_game.OnActorDeath(5, kVictim, false);
     EXPECT_EQ(m_host.Pickups(), 1);
     Seed(7);
     m_game.DropMoney(50, kVictim);
@@ -207,8 +209,13 @@ TEST_F(Loot, DropClassesAndLeaderQuality)
     for (uint32_t seed = 1; seed <= 50; ++seed)
     {
         Seed(seed);
-        m_game.OnActorDeath(3, kVictim, true);
+        m_game.OnActorDeath(3, kVictim, false);
         ASSERT_EQ(m_host.Count("inventory_pickup"), 1) << seed;
+        // With only money asked for, the leader's item is money.
+        Seed(seed);
+        m_game.OnActorDeath(3, kVictim, true);
+        ASSERT_EQ(m_host.Count("inventory_pickup"), 0) << seed;
+        ASSERT_EQ(m_host.Count("inventory_money"), 1) << seed;
     }
 }
 
