@@ -104,13 +104,20 @@ float MagnitudeOf(CEnhancements& definition, float roll)
     return affecter ? CAttachedEnhancements::ValueOf(*affecter, roll) : 0.0f;
 }
 
-bool UsesAfterOrder()
+} // namespace
+
+bool CItemInstance::UsesAfterOrder()
 {
     const char* language = GetXmlCache().GetLanguageString();
     const char c = language ? language[0] : 0;
     return c == 'f' || c == 's' || c == 'i';
 }
-} // namespace
+
+int32_t CItemInstance::PotionPrice(int32_t highestLevel)
+{
+    const int32_t step = highestLevel / 10 + 1;
+    return (step < 5 ? step : 5) * 120 + 180;
+}
 
 TItemInstancePool* GetItemInstancePool()
 {
@@ -181,14 +188,13 @@ bool CItemInstance::IsMoney() const
     return m_pType && m_pType->GetKind() == kItemKindMoney;
 }
 
-bool CItemInstance::FormatName(char* text, int32_t capacity) const
+bool CItemInstance::FormatNameOrdered(char* text, int32_t capacity, bool after) const
 {
     if (!text) return false;
     if (capacity < 1) return true;
     text[0] = 0;
     if (!m_pType) return true;
     CInventorySystem& inventory = GetInventorySystem();
-    const bool after = UsesAfterOrder();
     const char* t = m_pType->GetDisplayName().c_str();
     const char* parts[3] = {t, nullptr, nullptr};
     if (m_uTreasure < 255 && m_uRareClass < 255)
@@ -371,9 +377,7 @@ int32_t CItemInstance::GetCost(const SItemHandle& self) const
     const uint32_t kind = m_pType->GetKind();
     if (kind == kItemKindPotion && (inventory.IsHealthTemplate(self) || inventory.IsEnergyTemplate(self)))
     {
-        const int32_t level = GetCharacters().GetHighestHeroLevel();
-        const int32_t step = level / 10 + 1;
-        return (step < 5 ? step : 5) * 120 + 180;
+        return PotionPrice(GetCharacters().GetHighestHeroLevel());
     }
     if (kind == kItemKindEquipment && (m_uFlags & kPriceFixed)) return int32_t(m_uPrice);
     return cost;

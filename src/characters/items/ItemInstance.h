@@ -76,7 +76,7 @@ class CItemInstance final : public IItemInstance
     int32_t GetCategory() const override;
     uint32_t GetValue() const override { return m_uSerial; }
     void SetValue(uint32_t serial) override { m_uSerial = serial; }
-    bool FormatName(char* text, int32_t capacity) const override;
+    bool FormatName(char* text, int32_t capacity) const override { return FormatNameOrdered(text, capacity, UsesAfterOrder()); }
     bool FormatDescription(char* text, int32_t capacity, IItemInstance* other) override;
     bool GetStatValues(int32_t& base, int32_t& total) override;
     bool IsUnique() const override;
@@ -105,6 +105,11 @@ class CItemInstance final : public IItemInstance
                     int32_t rareClass) override;
     void SetType(IInventoryItem* type) override;
 
+    // The display name with the adjectives before the type (after: after it, as the
+    // languages whose name starts with "f", "s" or "i" put them).
+    bool FormatNameOrdered(char* text, int32_t capacity, bool after) const;
+    // The price of a health or energy potion for the party's highest hero level.
+    static int32_t PotionPrice(int32_t highestLevel);
     // The fixed price of equipment, computed once.
     void ComputePrice();
     // Adds (index, roll) to a chain: the first element heads it, later ones follow the head.
@@ -113,6 +118,7 @@ class CItemInstance final : public IItemInstance
     uint8_t GetRareClassIndex() const { return m_uRareClass; }
 
   private:
+    static bool UsesAfterOrder();
     void AppendStatLine(char* text, int32_t capacity, IItemInstance* other, bool& ok);
 
     IInventoryItem* m_pType = nullptr;
