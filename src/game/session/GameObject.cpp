@@ -203,6 +203,11 @@ void CGame::Init()
     {
         GetCharacters().Load();
         InstallRosterOutfitParty();
+        // The inventory reads the item file (again, when it was first asked for before the
+        // data was there) and starts as a new game's.
+        CInventorySystem& inventory = GetInventorySystem();
+        if (inventory.GetItemTypeCount() == 0) inventory.LoadItemFile();
+        inventory.ResetForNewGame();
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
@@ -291,7 +296,6 @@ void CGame::ResetGameState()
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
     // TODO(entities/kinds): the extraction point system's reset (its slot 2).
     m_iItemSerial = 1;
-    GetInventorySystem().ResetForNewGame();
 }
 
 void CGame::NextItemSerial()
