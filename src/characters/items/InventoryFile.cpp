@@ -72,6 +72,23 @@ bool CInventorySystem::ReadEnhancement(const XmlbNode* element, int32_t index)
     return true;
 }
 
+template <class F> bool CInventorySystem::ReadEnhancementChildren(const XmlbNode* element, F store)
+{
+    // Each child takes the next enhancement slot and becomes the owner's enhancement k;
+    // only the first four are kept, but every one takes its slot.
+    int32_t k = 0;
+    for (const XmlbNode* child = element->FindChild("enhancement"); child; child = child->FindNextSibling("enhancement"), ++k)
+    {
+        if (!ReadEnhancement(child, m_iEnhancements))
+        {
+            ReportError("CInventorySystem: more than %d enhancements in the item file\n", kEnhancements);
+            return false;
+        }
+        store(k, m_iEnhancements++);
+    }
+    return true;
+}
+
 void CInventorySystem::ReadAffixes(const XmlbNode* root)
 {
     const XmlbNode* prefixes = root->FindChild("prefixes");
@@ -132,16 +149,8 @@ bool CInventorySystem::ReadTreasureItems(const char* name)
         for (uint32_t i = 0; i < e->GetAttributeCount(); ++i)
             treasure.ParseKey(attributes[i].m_pszName, attributes[i].m_pszValue);
         m_abTreasureUsed[m_iTreasures] = true;
-        int32_t k = 0;
-        for (const XmlbNode* child = e->FindChild("enhancement"); child; child = child->FindNextSibling("enhancement"), ++k)
-        {
-            if (!ReadEnhancement(child, m_iEnhancements))
-            {
-                ReportError("CInventorySystem: more than %d enhancements in the item file\n", kEnhancements);
-                return false;
-            }
-            treasure.SetEnhancementIndex(k, m_iEnhancements++);
-        }
+        if (!ReadEnhancementChildren(e, [&treasure](int32_t k, int32_t index) { treasure.SetEnhancementIndex(k, index); }))
+            return false;
         ++m_iTreasures;
     }
     return true;
@@ -162,17 +171,8 @@ bool CInventorySystem::ReadItems(const XmlbNode* root)
             const XmlbAttribute* attributes = e->GetAttributes();
             for (uint32_t i = 0; i < e->GetAttributeCount(); ++i)
                 type.ParseKey(attributes[i].m_pszName, attributes[i].m_pszValue);
-            int32_t k = 0;
-            for (const XmlbNode* child = e->FindChild("enhancement"); child;
-                 child = child->FindNextSibling("enhancement"), ++k)
-            {
-                if (!ReadEnhancement(child, m_iEnhancements))
-                {
-                    ReportError("CInventorySystem: more than %d enhancements in the item file\n", kEnhancements);
-                    return false;
-                }
-                type.SetEnhancementIndex(k, m_iEnhancements++);
-            }
+            if (!ReadEnhancementChildren(e, [&type](int32_t k, int32_t index) { type.SetEnhancementIndex(k, index); }))
+                return false;
             const uint8_t index = uint8_t(m_uTypeCount++);
             if (type.GetKind() != kItemKindEquipment) EnsureTemplateInstance(index);
         }

@@ -11,7 +11,6 @@
 
 namespace
 {
-const char* const kKeys[SInventorySaveBlock::kKeys] = {"KEY1", "KEY2", "KEY3", "KEYCARD1", "KEYCARD2", "KEYCARD3"};
 constexpr int32_t kMaxWalk = 512;
 } // namespace
 
@@ -42,7 +41,7 @@ void CInventorySystem::BuildSaveBlock()
     for (int32_t p = 0; p < kPlayers; ++p)
         m_block.SetMoney(p, m_auMoney[p]);
     for (int32_t k = 0; k < SInventorySaveBlock::kKeys; ++k)
-        m_block.KeyCount(k) = uint8_t(GetCountByName(kKeys[k]));
+        m_block.KeyCount(k) = uint8_t(GetCountByName(kInventoryKeyNames[k]));
     int32_t records = 0, walked = 0;
     for (SItemHandle at = m_head; at.IsValid() && records < SInventorySaveBlock::kInventoryRecords && walked < kMaxWalk;
          at = at.Get()->GetNextRef(), ++walked)
@@ -92,7 +91,7 @@ bool CInventorySystem::RestoreSaveBlock(bool remap)
         m_auMoney[p] = m_block.GetMoney(p);
     TakeTemplateHandles();
     for (int32_t k = 0; k < SInventorySaveBlock::kKeys; ++k)
-        SetCountByName(kKeys[k], int16_t(m_block.KeyCount(k)));
+        SetCountByName(kInventoryKeyNames[k], int16_t(m_block.KeyCount(k)));
 
     const int32_t records = m_block.InventoryCount();
     for (int32_t i = 0; i < records; ++i)

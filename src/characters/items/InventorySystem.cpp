@@ -21,7 +21,6 @@ namespace
 CInventorySystem* g_pInventory = nullptr;
 constexpr int32_t kMaxWalk = 512;
 
-const char* const kKeyNames[SInventorySaveBlock::kKeys] = {"KEY1", "KEY2", "KEY3", "KEYCARD1", "KEYCARD2", "KEYCARD3"};
 
 const char* const kSoundNames[CInventorySystem::kSounds] = {
     "common/game/techbits_drop", "common/game/pickup_vorkan", "common/game/pickup_item", "common/game/drop_armor",
@@ -43,6 +42,8 @@ void Append(char* text, int32_t capacity, const char* what)
     if (used + 1 < size_t(capacity)) std::strncat(text, what, size_t(capacity) - used - 1);
 }
 } // namespace
+
+const char* const kInventoryKeyNames[6] = {"KEY1", "KEY2", "KEY3", "KEYCARD1", "KEYCARD2", "KEYCARD3"};
 
 CInventorySystem* GetInventorySystemPtr()
 {
@@ -455,7 +456,7 @@ bool CInventorySystem::IsKeyItem(const SItemHandle& h) const
     IItemInstance* item = h.Get();
     IInventoryItem* type = item ? item->GetItemType() : nullptr;
     if (!type) return false;
-    for (const char* name : kKeyNames)
+    for (const char* name : kInventoryKeyNames)
         if (strcasecmp(type->GetName().c_str(), name) == 0) return true;
     return false;
 }

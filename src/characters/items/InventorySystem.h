@@ -29,6 +29,9 @@ enum : uint8_t
     kOwnerEvery = 12,
 };
 
+// The six key item names, in the order the save block keeps their counts.
+extern const char* const kInventoryKeyNames[6];
+
 // Rarities.
 enum : int32_t
 {
@@ -281,6 +284,7 @@ class CInventorySystem final : public IInventorySystem
     void EmptyEverything();
     void TakeTemplateHandles();
     bool ReadEnhancement(const XmlbNode* element, int32_t index);
+    template <class F> bool ReadEnhancementChildren(const XmlbNode* element, F store);
     bool ReadTreasureItems(const char* name);
     void ReadAffixes(const XmlbNode* root);
     void ReadRareNames(const XmlbNode* root);
