@@ -199,6 +199,24 @@ bool CStatsHero::DiscardEquippedItems()
     return false;
 }
 
+void CStatsHero::WriteFirstItem(SItemSaveRecord& out) const
+{
+    out.MakeEmpty();
+    if (m_iEquipped > 0 && m_aEquipped[0].IsValid()) m_aEquipped[0].Get()->WriteRecord(out);
+}
+
+bool CStatsHero::EquipFromRecord(const SItemSaveRecord& record)
+{
+    if (!record.DescribesItem()) return false;
+    SItemHandle item = GetInventorySystem().AllocInstance();
+    IItemInstance* instance = item.Get();
+    if (!instance) return false;
+    instance->ReadRecord(record, false);
+    if (EquipItem(item)) return true;
+    GetInventorySystem().DestroyInstance(item);
+    return false;
+}
+
 bool CStatsHero::GetEquippedItemGroup(uint32_t* out) const
 {
     if (out) *out = 0;
@@ -234,7 +252,7 @@ void CStatsHero::CopySavedBlock(const SHeroSavedBlock& from)
 void CStatsHero::SaveState(CSaveGameStream& stream) const
 {
     SItemSaveRecord record;
-    if (m_iEquipped > 0 && m_aEquipped[0].IsValid()) m_aEquipped[0].Get()->WriteRecord(record);
+    WriteFirstItem(record);
     stream.WriteBytes(record.m_au, SItemSaveRecord::kBytes);
     stream.WriteBytes(&m_saved, int32_t(sizeof(m_saved)));
 }
@@ -247,16 +265,7 @@ bool CStatsHero::LoadState(CSaveGameStream& stream)
     if (!stream.ReadBytes(record.m_au, SItemSaveRecord::kBytes) ||
         !stream.ReadBytes(&block, int32_t(sizeof(block))) || !block.Check())
         return false;
-    // A record that describes an item becomes a new instance that the hero wears.
-    if (record.DescribesItem())
-    {
-        SItemHandle item = GetInventorySystem().AllocInstance();
-        if (IItemInstance* instance = item.Get())
-        {
-            instance->ReadRecord(record, false);
-            if (!EquipItem(item)) GetInventorySystem().DestroyInstance(item);
-        }
-    }
+    EquipFromRecord(record);
     SortEquipped();
     m_saved = block;
     return true;

@@ -1298,11 +1298,12 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         m_fPlayTimeMark = GetClock().GetSeconds(true);
         GetCharacters().UpdateRecordOwners();
     }
-    // The heroes' progress travels in every mode, the carry-over too.
-    GetCharacters().CommitSaveBlock();
+    // The inventory comes back first; the heroes' progress and worn items travel in every
+    // mode, the carry-over too.
     CInventorySystem& inventory = GetInventorySystem();
     std::memcpy(inventory.GetSaveBlock().m_au, s_blocks.m_pInventory, SInventorySaveBlock::kBytes);
     inventory.RestoreSaveBlock(!s_blocks.m_bExtendedFormat);
+    GetCharacters().CommitSaveBlock();
 
     if (mode == 1)
     {
