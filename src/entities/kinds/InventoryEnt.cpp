@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/StatSystem.h"
 #include "characters/items/InventorySystem.h"
 #include "combat/CombatActors.h"
 #include "core/Random.h"
@@ -304,8 +307,9 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
         inventory.SetMoney(uint32_t(player), inventory.GetMoney(uint32_t(player)) + uint32_t(m_iCount));
         GetHud().ShowMoneyPickup(m_iCount, activator ? activator->GetHandle() : 0);
         inventory.PlayItemSound(item, 1, CenterOf(this), true);
-        // TODO(characters): a player-controlled receiver counts a money pick-up in the zone
-        // statistics (CStatSystem::ForwardZoneEvent).
+        if (CActor* receiver = AsActor(activator); receiver && !receiver->IsAiControlled())
+            if (const SCharacterRecord* record = GetCharacterRecordOf(receiver))
+                GetStatSystem().ReportItemCollected(record->m_uTableIndex, receiver->GetPlayerIndex());
         if (instance->GetByteField() != kOwnerEquipped)
         {
             ReleaseWorldItem(m_uSlot);
