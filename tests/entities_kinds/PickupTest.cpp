@@ -214,3 +214,15 @@ TEST_F(Pickup, AnUnknownItemTypeRemovesThePickup)
     EXPECT_EQ(pickup->GetSlot(), CInventoryEntity::kNoSlot);
     EXPECT_TRUE(pickup->IsRemovePending());
 }
+
+TEST_F(Pickup, AnItemThatActivatesOnPickupIsUsedByItsReceiver)
+{
+    ASSERT_TRUE(itemtest::LoadItems(std::string(itemtest::LootItems()) +
+                                    "<item name='BOON' type='potion' activateOnPickup='true' capacity='5'>"
+                                    "<enhancement><powerup><affecter attribute='health_regen' level='1'/></powerup>"
+                                    "</enhancement></item>"));
+    CActor* hero = SpawnHero(0, {0, 0, 0});
+    ASSERT_TRUE(Item("BOON", 2)->Act(hero, false, nullptr));
+    // Two were picked up and one was used at once.
+    EXPECT_EQ(GetInventorySystem().GetCountByName("BOON"), 1);
+}

@@ -322,7 +322,7 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
         inventory.AddToInventory(item, uint16_t(m_iCount), uint8_t(kOwnerPack + player));
         // TODO(characters): equipment tells the automatic point spending.
     }
-    // TODO(characters): an item type that activates on pick-up activates for the receiver.
+    if (type->IsActivateOnPickup()) instance->Use(receiver, false);
     return true;
 }
 
