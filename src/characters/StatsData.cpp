@@ -212,7 +212,8 @@ bool CStatsHero::EquipFromRecord(const SItemSaveRecord& record)
     IItemInstance* instance = item.Get();
     if (!instance) return false;
     instance->ReadRecord(record, false);
-    if (EquipItem(item)) return true;
+    // The worn item joins the players' list as the hero's, where the menus find it.
+    if (EquipItem(item)) return GetInventorySystem().AddToInventory(item, 0, kOwnerEquipped);
     GetInventorySystem().DestroyInstance(item);
     return false;
 }

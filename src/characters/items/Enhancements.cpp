@@ -82,7 +82,7 @@ bool CEnhancements::ParseKey(const char* key, const char* value)
     if (!key) return false;
     if (!value) value = "";
     auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
-    auto flag = [this, value](uint8_t bit, bool set) { m_uFlags = uint8_t(set ? m_uFlags | bit : m_uFlags & ~bit); };
+    auto flag = [this](uint8_t bit, bool set) { m_uFlags = uint8_t(set ? m_uFlags | bit : m_uFlags & ~bit); };
     const bool isTrue = strcasecmp(value, "true") == 0;
     if (is("groupname"))
         m_group.Assign(value);

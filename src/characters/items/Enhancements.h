@@ -171,7 +171,9 @@ class CAttachedEnhancements final : public IAttachedEnhancements
     TEnhancementRef m_next;
 };
 
-using TAttachedEnhancementPool = CPoolInterface<IAttachedEnhancements, CAttachedEnhancements, 300>;
+class TAttachedEnhancementPool final : public CPoolInterface<IAttachedEnhancements, CAttachedEnhancements, 300>
+{
+};
 TAttachedEnhancementPool* GetAttachedEnhancementPool();
 
 // Two references name the same live (or the same dead) object.

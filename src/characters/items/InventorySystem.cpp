@@ -11,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/Memory.h"
 #include "core/Random.h"
+#include "core/Report.h"
 #include "core/Shutdown.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -26,12 +27,16 @@ const char* const kSoundNames[CInventorySystem::kSounds] = {
     "common/game/techbits_drop", "common/game/pickup_vorkan", "common/game/pickup_item", "common/game/drop_armor",
     "common/game/techbits",      "common/game/drop_vorkan",   "common/game/pickup_item", "common/game/puton_armor"};
 
+// Where the system lives when its pool cannot give the block: every caller can count on
+// an inventory, an empty one at worst.
+alignas(CInventorySystem) unsigned char g_acFallback[sizeof(CInventorySystem)];
+
 void DestroyInventory()
 {
     if (!g_pInventory) return;
     g_pInventory->Unload();
     g_pInventory->~CInventorySystem();
-    PoolFree(g_pInventory, kPoolPermanentAlias);
+    if (static_cast<void*>(g_pInventory) != static_cast<void*>(g_acFallback)) PoolFree(g_pInventory, kPoolPermanentAlias);
     g_pInventory = nullptr;
 }
 
@@ -60,7 +65,12 @@ CInventorySystem* GetInventorySystemPtr()
 
 CInventorySystem& GetInventorySystem()
 {
-    return *GetInventorySystemPtr();
+    if (CInventorySystem* inventory = GetInventorySystemPtr()) return *inventory;
+    ReportError("CInventorySystem: no memory for the inventory in its pool; it is kept aside\n");
+    g_pInventory = new (g_acFallback) CInventorySystem();
+    RegisterShutdownCallback(&DestroyInventory);
+    g_pInventory->LoadItemFile();
+    return *g_pInventory;
 }
 
 CInventorySystem::CInventorySystem()

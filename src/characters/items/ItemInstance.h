@@ -133,5 +133,7 @@ class CItemInstance final : public IItemInstance
     uint8_t m_uFlags = 0;
 };
 
-using TItemInstancePool = CPoolInterface<IItemInstance, CItemInstance, 382>;
+class TItemInstancePool final : public CPoolInterface<IItemInstance, CItemInstance, 382>
+{
+};
 TItemInstancePool* GetItemInstancePool();
