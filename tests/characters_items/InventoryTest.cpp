@@ -1,5 +1,6 @@
 // The inventory: rounding of prices, stacks up to capacity, the world table, item sounds,
 // a new game's potions, and the pack's room for items the save block keeps.
+#include <string>
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
@@ -123,4 +124,21 @@ TEST_F(ItemsTest, APackBeyondWhatTheSaveBlockKeepsTakesNoMoreEquipment)
     EXPECT_FALSE(inventory.HasRoomForSavedItem());
     EXPECT_EQ(inventory.CountPackClassItems(1), SInventorySaveBlock::kInventoryRecords);
     EXPECT_EQ(inventory.CountPackClassItems(0), 0);
+}
+
+TEST_F(ItemsTest, StackableTypesPastTheTemplateTableAreLeftOutAndReported)
+{
+    // Twenty stackable types fill the template table; the rest get none.
+    std::string types;
+    for (int32_t i = 0; i < CInventorySystem::kTemplates + 2; ++i)
+        types += "<item name='T" + std::to_string(i) + "' type='item'/>";
+    types += "<item name='M1' type='money'/><item name='M2' type='money'/>";
+    ASSERT_TRUE(itemtest::LoadItems(types));
+    CInventorySystem& inventory = Inventory();
+    EXPECT_TRUE(inventory.GetTemplateInstance(inventory.FindItemTypeIndex("T19")).IsValid());
+    EXPECT_FALSE(inventory.GetTemplateInstance(inventory.FindItemTypeIndex("T20")).IsValid());
+    EXPECT_FALSE(inventory.GetTemplateInstance(inventory.FindItemTypeIndex("M1")).IsValid());
+    // A reset does not go past the table either.
+    inventory.ResetForNewGame();
+    EXPECT_FALSE(inventory.GetTemplateInstance(inventory.FindItemTypeIndex("T21")).IsValid());
 }

@@ -85,6 +85,21 @@ TEST_F(GameTest, DemoItemsDropOpenTheGateAndTravelInTheSaveStream)
     EXPECT_TRUE(gate->Act(tavi, false, nullptr));
     EXPECT_EQ(inventory.GetCountByName("KEY1"), 0);
 
+    // Gear's description leads with its defense from the demo texts; against other gear
+    // the line adds the difference.
+    SItemHandle padded, other;
+    inventory.CreateItemOfType(padded, inventory.FindItemTypeIndex("GEAR_VEST"));
+    inventory.CreateItemOfType(other, inventory.FindItemTypeIndex("GEAR_VEST"));
+    ASSERT_TRUE(padded.IsValid() && other.IsValid());
+    char text[256] = {};
+    ASSERT_TRUE(padded.Get()->FormatDescription(text, int32_t(sizeof(text)), nullptr));
+    EXPECT_EQ(std::string(text).rfind("Defense ", 0), 0u) << text;
+    char compared[256] = {};
+    padded.Get()->FormatDescription(compared, int32_t(sizeof(compared)), other.Get());
+    EXPECT_NE(std::strchr(compared, '('), nullptr) << compared;
+    inventory.DestroyInstance(padded);
+    inventory.DestroyInstance(other);
+
     // The players' inventory, money and the items lying in the zone go through the stream.
     inventory.SetMoney(0, 321);
     inventory.SetCountByName("KEY1", 2);
