@@ -48,7 +48,7 @@ TEST_F(ItemsTest, ASaveRoundTripsTheInventoryMoneyAndWorldSlots)
     SItemHandle lying = Bare("VEST");
     int32_t slot = -1, potionSlot = -1;
     ASSERT_TRUE(inventory.PlaceInWorld(lying, slot));
-    ASSERT_TRUE(inventory.PlaceInWorld(inventory.GetHealthTemplate(), potionSlot));
+    ASSERT_TRUE(inventory.PlaceInWorld(inventory.GetEnergyTemplate(), potionSlot));
     char name[64];
     rolled.Get()->FormatName(name, int32_t(sizeof(name)));
     const int32_t price = rolled.Get()->GetCost(rolled);
@@ -69,30 +69,32 @@ TEST_F(ItemsTest, ASaveRoundTripsTheInventoryMoneyAndWorldSlots)
     back.Get()->FormatName(again, int32_t(sizeof(again)));
     EXPECT_STREQ(again, name);
     EXPECT_EQ(back.Get()->GetCost(back), price);
-    // The world health potion comes back as the shared template in its old slot.
-    EXPECT_TRUE(WorldItem(potionSlot) == inventory.GetHealthTemplate());
+    // The world potion comes back as the shared template in its old slot.
+    EXPECT_TRUE(WorldItem(potionSlot) == inventory.GetEnergyTemplate());
     ASSERT_TRUE(WorldItem(slot).IsValid());
     EXPECT_STREQ(WorldItem(slot).Get()->GetItemType()->GetName().c_str(), "VEST");
-    // The same inventory writes the same bytes up to the world records, where the shared
-    // templates stand with their own rolls.
-    const std::vector<uint8_t> second = Save();
-    EXPECT_EQ(std::memcmp(second.data(), first.data(), SInventorySaveBlock::kWorldAt), 0);
+    // The same inventory writes the same 29,412 bytes.
+    EXPECT_EQ(Save(), first);
 }
 
-TEST_F(ItemsTest, MoneyRecordsTakeTheMoneyTemplatesInTurn)
+TEST_F(ItemsTest, MoneyAndPotionRecordsTakeTheSharedTemplates)
 {
     CInventorySystem& inventory = Inventory();
     const std::vector<uint8_t> empty = Save();
     SInventorySaveBlock block;
     std::memcpy(block.m_au, empty.data(), empty.size());
-    SItemSaveRecord money;
+    SItemSaveRecord money, health;
     money.m_au[4] = inventory.FindItemTypeIndex("COINS2");
-    block.WorldCount() = 3;
+    health.m_au[4] = inventory.FindItemTypeIndex("HEALTH_ITEM");
+    block.WorldCount() = 4;
     for (int32_t i = 0; i < 3; ++i)
     {
         block.WorldSlot(i) = uint8_t(10 + i);
         block.SetRecord(SInventorySaveBlock::WorldRecordAt(i), money);
     }
+    // A world health potion: the shared template, not a new instance, in its old slot.
+    block.WorldSlot(3) = 40;
+    block.SetRecord(SInventorySaveBlock::WorldRecordAt(3), health);
     std::vector<uint8_t> bytes(block.m_au, block.m_au + SInventorySaveBlock::kBytes);
     ASSERT_TRUE(Restore(bytes));
     const SItemHandle first = inventory.GetTemplateInstance(inventory.FindItemTypeIndex("MONEY"));
@@ -100,6 +102,7 @@ TEST_F(ItemsTest, MoneyRecordsTakeTheMoneyTemplatesInTurn)
     EXPECT_TRUE(WorldItem(10) == first);
     EXPECT_TRUE(WorldItem(11) == second);
     EXPECT_TRUE(WorldItem(12) == first);
+    EXPECT_TRUE(WorldItem(40) == inventory.GetHealthTemplate());
 }
 
 TEST_F(ItemsTest, AnOlderSaveRemapsTheBaseEnhancements)
