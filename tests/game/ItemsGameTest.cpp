@@ -14,6 +14,7 @@
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "powerups/EntityPowerups.h"
 
 namespace
 {
@@ -84,6 +85,15 @@ TEST_F(GameTest, DemoItemsDropOpenTheGateAndTravelInTheSaveStream)
     inventory.SetCountByName("KEY1", 1);
     EXPECT_TRUE(gate->Act(tavi, false, nullptr));
     EXPECT_EQ(inventory.GetCountByName("KEY1"), 0);
+
+    // A health potion used by the hero gives it its powerup and uses one charge.
+    const SItemHandle health = inventory.GetHealthTemplate();
+    health.Get()->AcquireResources();
+    const int32_t potions = inventory.GetCountByName("HEALTH_ITEM");
+    ASSERT_TRUE(health.Get()->Use(tavi, false));
+    EXPECT_TRUE(GetAttachedHead(tavi).IsValid());
+    EXPECT_EQ(inventory.GetCountByName("HEALTH_ITEM"), potions - 1);
+    health.Get()->ReleaseResources();
 
     // Gear's description leads with its defense from the demo texts; against other gear
     // the line adds the difference.

@@ -13,6 +13,7 @@
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "powerups/Affecter.h"
+#include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
@@ -167,15 +168,12 @@ void CEnhancements::Release()
 {
     if (m_iUseCount <= 0) return;
     if (--m_iUseCount != 0 || !m_powerup.IsValid()) return;
-    // Every entity that still carries a powerup of this definition loses it. The walk goes
-    // over the world's entities directly, so it never depends on a free query.
-    IPowerup* powerup = m_powerup.Get();
-    const handle_str<3>* name = powerup ? powerup->GetName() : nullptr;
-    IWorld* world = GetWorld();
-    if (world && name && !name->empty())
+    // Every game entity that still carries a powerup of this definition loses it. The walk
+    // goes over the world's entities directly, so it never depends on a free query.
+    if (IWorld* world = GetWorld())
         for (int32_t i = 0; i < SEntitySet::kBits; ++i)
             if (CEntity* entity = world->GetEntityByIndex(i))
-                GetPowerupSystem()->RemovePowerupsByDef(static_cast<CGameEntity*>(entity), name->c_str());
+                if (CGameEntity* game = GetGameEntity(entity->GetHandle())) ::RemovePowerupsByDef(game, m_powerup, false);
     GetPowerupAllocation().ReleasePowerupDef(m_powerup);
     m_powerup = TPowerupRef();
 }

@@ -20,6 +20,7 @@
 #include "entities/GameEntity.h"
 #include "game/map/Map.h"
 #include "powerups/Affecter.h"
+#include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
@@ -385,7 +386,7 @@ int32_t CItemInstance::GetCost(const SItemHandle& self) const
 
 void CItemInstance::ApplyToEntity(CEntity* entity)
 {
-    CGameEntity* target = static_cast<CGameEntity*>(entity);
+    CGameEntity* target = entity ? GetGameEntity(entity->GetHandle()) : nullptr;
     if (!target) return;
     auto apply = [&](IAttachedEnhancements& e)
     {
@@ -393,9 +394,13 @@ void CItemInstance::ApplyToEntity(CEntity* entity)
         TPowerupRef powerup;
         if (definition) definition->GetPowerupHandle(powerup);
         if (!powerup.IsValid()) return;
-        GetPowerupSystem()->AddPowerup(target, PowerupHandleFromRef(powerup), 0, 0, false);
-        // TODO(powerups): the attached powerup's magnitude becomes MagnitudeOf(definition, roll).
-        (void)MagnitudeOf(*definition, e.GetRoll());
+        uint32_t source = 0;
+        TAttachedRef attached;
+        if (::AddPowerup(target, powerup, &attached, source, 0, false, false, 0.0f) && attached.IsValid())
+        {
+            // TODO(powerups): the attached powerup's magnitude becomes MagnitudeOf(definition, roll).
+            (void)MagnitudeOf(*definition, e.GetRoll());
+        }
     };
     ForEach(m_chainA, apply);
     ForEach(m_chainB, apply);
