@@ -221,8 +221,19 @@ bool CStatsHero::EquipFromRecord(const SItemSaveRecord& record)
 bool CStatsHero::GetEquippedItemGroup(uint32_t* out) const
 {
     if (out) *out = 0;
-    // TODO(characters): the item types' group identifiers (items); no item type has one yet.
-    return false;
+    // The worn items form one group when every valid one names the same set.
+    uint32_t group = 0;
+    for (int32_t i = 0; i < m_iEquipped; ++i)
+    {
+        const IItemInstance* item = m_aEquipped[i].Get();
+        const IInventoryItem* type = item ? item->GetItemType() : nullptr;
+        if (!type) continue;
+        const uint32_t set = type->GetSet().value();
+        if (set == 0 || (group != 0 && set != group)) return false;
+        group = set;
+    }
+    if (out) *out = group;
+    return group != 0;
 }
 
 void CStatsHero::SetTeamExperience(int32_t xp)

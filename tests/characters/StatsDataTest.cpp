@@ -204,3 +204,24 @@ TEST(StatsData, RestoringTheStoredStateKeepsTheActorWithinItsMaxima)
     EXPECT_EQ(other.GetStoredPlayer(), -1);
     EXPECT_EQ(other.GetSavedBlock().m_uStoredFlags, 3);
 }
+
+TEST(StatsData, AWornItemOfASetNamesTheHerosItemGroup)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    ASSERT_TRUE(itemtest::LoadItems(R"(<item name="vest" type="equipment" class="a" set="wardens"/>
+                                       <item name="rag" type="equipment" class="a"/>)"));
+    SItemHandle vest, rag;
+    inventory.CreateItemOfType(vest, inventory.FindItemTypeIndex("vest"));
+    inventory.CreateItemOfType(rag, inventory.FindItemTypeIndex("rag"));
+    CStatsHero hero;
+    uint32_t group = 7;
+    EXPECT_FALSE(hero.GetEquippedItemGroup(&group));
+    EXPECT_EQ(group, 0u);
+    ASSERT_TRUE(hero.EquipItem(vest));
+    EXPECT_TRUE(hero.GetEquippedItemGroup(&group));
+    EXPECT_EQ(group, handle_str<0>::Find("wardens").value());
+    ASSERT_TRUE(hero.UnequipItem(vest, 0));
+    ASSERT_TRUE(hero.EquipItem(rag));
+    EXPECT_FALSE(hero.GetEquippedItemGroup(&group));
+    inventory.ResetForNewGame();
+}
