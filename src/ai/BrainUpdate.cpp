@@ -206,7 +206,11 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
         result = false;
         return true;
     }
-    // TODO(ai): the current thought's step and the queued-action step may spend the think.
+    if (PursueThoughtTarget(control) || RunThoughts(control))
+    {
+        result = false;
+        return true;
+    }
     return false;
 }
 
