@@ -10,6 +10,7 @@
 class CActor;
 class CActorAIDecision;
 class CPhysicalEntity;
+struct SCharacterRecord;
 
 namespace aihandler
 {
@@ -57,6 +58,8 @@ bool IsPlayerDriven(const CActor* actor);
 // Team 29, or an enemy team while the entity's team-switch flag is set.
 bool IsHeroSideActor(const CActor* actor);
 bool IsAliveEntity(const CPhysicalEntity* entity);
+// The actor's character record, or null.
+const SCharacterRecord* RecordOf(const CActor* actor);
 // A flag of the actor's character record: which 0 the A flags, 1 the B flags, 2 the C.
 bool RecordFlag(const CActor* actor, int which, uint8_t bit);
 // Turns the brain's actor toward the point along the ground.

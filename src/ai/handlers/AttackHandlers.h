@@ -135,6 +135,10 @@ class CAIStandardAttackHandler : public CAIBaseAttackHandler
     bool GetEngageDistance(float& out, float distance, CActor* leader) override;
     bool ShouldHoldBack(float distance, CActor* leader) override;
     void SetCombo(int32_t combo);
+    // The weighted pick over the current level's row: the combo, or -1 for none.
+    int32_t PickCombo(float draw) const { return PickComboFrom(AIComboWeights[mComboLevel], mWeightSum, draw); }
+    // The first combo whose running sum of the row exceeds draw x sum; -1 when none does.
+    static int32_t PickComboFrom(const float (&row)[kAICombos], float sum, float draw);
 
     int32_t GetGrabStep() const { return mGrabStep; }
     int32_t GetComboIndex() const { return mComboIndex; }
@@ -146,8 +150,6 @@ class CAIStandardAttackHandler : public CAIBaseAttackHandler
   protected:
     // One step of the grab sequence; true while a grab runs after it.
     void GrabStep(CActor* acting, CActor* target, SActorControl* control);
-    // The weighted pick over the current level's row: the combo, or -1 for none.
-    int32_t PickCombo(float draw) const;
     // Starts the combo and presses its first button.
     void StartCombo(int32_t combo, CActor* acting, SActorControl* control);
     // The closing of a think: the attack notice, the pause, the orders or help check.

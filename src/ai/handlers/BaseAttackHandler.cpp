@@ -10,6 +10,7 @@
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
@@ -71,9 +72,14 @@ bool IsAliveEntity(const CPhysicalEntity* entity)
     return entity && (entity->IsUndying() || entity->GetHealth() > 0.0f);
 }
 
+const SCharacterRecord* RecordOf(const CActor* actor)
+{
+    return actor ? GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1) : nullptr;
+}
+
 bool RecordFlag(const CActor* actor, int which, uint8_t bit)
 {
-    const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+    const SCharacterRecord* record = RecordOf(actor);
     if (!record) return false;
     const uint8_t flags = which == 0 ? record->m_uFlagsA : which == 1 ? record->m_uFlagsB : record->m_uFlagsC;
     return (flags & bit) != 0;

@@ -31,13 +31,13 @@ void CAIStandardAttackHandler::SetCombo(int32_t combo)
     mComboLength = AIComboLengths[combo];
 }
 
-int32_t CAIStandardAttackHandler::PickCombo(float draw) const
+int32_t CAIStandardAttackHandler::PickComboFrom(const float (&row)[kAICombos], float total, float draw)
 {
-    const float limit = draw * mWeightSum;
+    const float limit = draw * total;
     float sum = 0.0f;
     for (int32_t combo = 0; combo < kAICombos; ++combo)
     {
-        sum += AIComboWeights[mComboLevel][combo];
+        sum += row[combo];
         if (sum > limit) return combo;
     }
     return -1;
@@ -295,7 +295,7 @@ void CAIStandardAttackHandler::GrabStep(CActor* acting, CActor* target, SActorCo
     case 0:
     {
         CActorAIDecision* g = GetActorAIDecision(target->GetBrain());
-        const SCharacterRecord* record = acting->GetStatRecord();
+        const SCharacterRecord* record = RecordOf(acting);
         const float scale =
             record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
         if (g && brainTime > g->mNextGrabTime && brainTime > b->mNextGrabTime && scale > 0.0f &&
@@ -316,7 +316,7 @@ void CAIStandardAttackHandler::GrabStep(CActor* acting, CActor* target, SActorCo
         if (queries.IsNodeBusy(acting)) return;
         b->FaceEntity(target->GetHandle());
         const float r = RandomFloat(true);
-        const SCharacterRecord* record = acting->GetStatRecord();
+        const SCharacterRecord* record = RecordOf(acting);
         const float level = record ? float(record->GetEffectiveLevel()) : 0.0f;
         const float s = std::fmin(level / 65.0f, 1.0f) + r;
         if (s < 0.7f)
