@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorCombatQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -14,7 +15,6 @@
 #include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
 #include "game/map/Map.h"
-#include "game/session/GameObject.h"
 
 namespace
 {
@@ -496,11 +496,13 @@ bool CActorAIDecision::GetFollowPosition(SVec3& out)
         out = {0.0f, 0.0f, 0.0f};
         return false;
     }
-    CActor* defaultTarget = GetActor(GetGameObject().GetDefaultTarget());
-    if (defaultTarget && IdleTeam() == 29)
+    // The script's default target as the lead hero's target.
+    // TODO(script): also the default target itself while the lead hero has no target.
+    CActor* lead = IdleTeam() == 29 ? GetPlayerHero(GetPlayerIndex()) : nullptr;
+    CActor* defaultTarget = lead ? GetActor(lead->GetTarget()) : nullptr;
+    if (defaultTarget && !GetActorCombatQueries().IsDefaultTarget(defaultTarget)) defaultTarget = nullptr;
+    if (defaultTarget)
     {
-        CActor* lead = GetPlayerHero(GetPlayerIndex());
-        if (lead && (lead->GetTarget() == defaultTarget->GetHandle() || !lead->GetTarget()))
         {
             if (FlatDistance(lead->GetOrigin(), defaultTarget->GetOrigin()) >= 420.0f)
             {

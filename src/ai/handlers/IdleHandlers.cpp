@@ -6,13 +6,14 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
+#include "actors/ActorCombatQueries.h"
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "core/Random.h"
 #include "core/Report.h"
 #include "entities/kinds/WaypointEnt.h"
 #include "game/session/Game.h"
-#include "game/session/GameObject.h"
+#include "entities/PhysicalEntity.h"
 
 using namespace aihandler;
 
@@ -345,9 +346,8 @@ bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActor
 
 bool CAIBaseIdleHandler::ShouldIgnoreTarget(uint32_t team, uint32_t target, CActor* leadHero)
 {
-    if (!leadHero || !mBrain || team != 29 || !target || target != GetGameObject().GetDefaultTarget() ||
-        !GetEntityChecked(target))
-        return false;
+    CPhysicalEntity* entity = target ? AsPhysicalEntity(GetEntityChecked(target)) : nullptr;
+    if (!leadHero || !mBrain || team != 29 || !entity || !GetActorCombatQueries().IsDefaultTarget(entity)) return false;
     SVec3 point;
     return !mBrain->GetFollowPosition(point);
 }

@@ -267,7 +267,7 @@ bool CStateAttack::Update(SActorControl* control)
     CActor* hero = actor->GetPlayerIndex() >= 0 ? GetPlayerHero(actor->GetPlayerIndex()) : nullptr;
     const CActorAIDecision* heroBrain = hero ? GetActorAIDecision(hero->GetBrain()) : nullptr;
     const bool focused = handler->IsRanged() == 1 && hero && b->mOrderCount == 0 && GetEntityChecked(b->mTarget) &&
-                         b->mTarget != GetGameObject().GetDefaultTarget() &&
+                         !GetActorCombatQueries().IsDefaultTarget(AsPhysicalEntity(GetEntityChecked(b->mTarget))) &&
                          (b->mTarget == hero->GetTarget() || (heroBrain && heroBrain->IsAttacker(b->mTarget)));
     uint32_t handle = own;
     if (focused)
@@ -503,7 +503,7 @@ bool CStatePatrol::Update(SActorControl*)
         }
     }
     b->mSpeedScale = waypoint->GetSpeed();
-    if (actor->GetHandle() == GetGameObject().GetDefaultTarget())
+    if (GetActorCombatQueries().IsDefaultTarget(actor))
     {
         if (waypoint->IsBeeline() && b->SetState(27)) return true;
         SendTo(b, waypoint);
