@@ -251,7 +251,8 @@ class CActorAIDecision
     // actor's path moves exist: no flight plan, no path set-up, no chase.
     int32_t CheckJumpOver() { return 0; }
     bool SetUpPathToTarget(uint32_t) { return false; }
-    bool WalkToGoal() { return false; }
+    // Sends the actor to mMoveGoal (false for a target outside the confinement).
+    bool WalkToGoal();
     bool ChaseStep(SActorControl*) { return true; }
     bool CanFlyNow() const { return false; }
     // Combat positioning around the target; the weighted pick of a direction by scores.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "actors/ActorCombatQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
@@ -524,4 +525,16 @@ bool CActorAIDecision::GetFollowPosition(SVec3& out)
     // TODO(ai/teams): the follow point of the team that W's brain belongs to.
     out = mActor->GetOrigin();
     return false;
+}
+
+bool CActorAIDecision::WalkToGoal()
+{
+    if (!mActor) return false;
+    if (CEntity* target = GetEntityChecked(mTarget))
+        if (AsPhysicalEntity(target) && !IsWithinConfinement(target->GetOrigin())) return false;
+    GetActorBrainQueries().MoveTo(mActor, mMoveGoal, 20.0f);
+    // TODO(actors): the actor's move entity and its AI think time go to 0.
+    mMovePoint = mMoveGoal;
+    GetActorBrainQueries().SetGunMode(mActor, false);
+    return true;
 }
