@@ -10,6 +10,9 @@
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "core/Random.h"
@@ -81,6 +84,7 @@ struct SFight
     std::vector<int> m_actOrder; // the rover's waypoints in the order they were acted
     int m_iWatchActs = 0;
     float m_fLeadStartHealth = 0.0f;
+    float m_fGrip = 0.0f; // the brutes' "grab_scale_dmg"
     bool m_bUp = false;
 };
 } // namespace
@@ -144,6 +148,8 @@ class AiFight : public GameTest
         }
         if (!lead || !brute || !rover || !post || actors.size() != 9) return fight;
         fight.m_fLeadStartHealth = lead->GetHealth();
+        const SCharacterRecord* record = GetCharacters().GetRecordByName("marsh_brute", -1);
+        fight.m_fGrip = record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
         const int postActs = post->GetActCount();
         CWalkingActors walking;
         SetActorBrainQueries(&walking);
@@ -214,6 +220,7 @@ TEST_F(AiFight, TheMeleeGroupFightsAndTheRoverWalksItsRoute)
     EXPECT_GT(attacking, 0u);
     EXPECT_LT(attacking, 360u) << "in state 5 within three seconds";
     EXPECT_GE(presses, 20u);
+    EXPECT_GT(fight.m_fGrip, 0.0f) << "the brutes may grab";
     // The lead hero takes the hits.
     EXPECT_LT(fight.m_frames.back().m_fLeadHealth, fight.m_fLeadStartHealth);
     // The rover decides in state 10 at each waypoint and walks between them; it acts its
