@@ -9,6 +9,14 @@
 #include "characters/Characters.h"
 #include "navigation/NavTestSupport.h"
 
+// The players' slots as a test fills them.
+class CTestPlayerSlots final : public IActorPlayerSlots
+{
+  public:
+    uint32_t GetSlotCharacter(int32_t slot) override { return slot >= 0 && slot < 4 ? m_auHero[slot] : 0u; }
+    uint32_t m_auHero[4] = {};
+};
+
 class AiFixture : public NavFixture
 {
   protected:

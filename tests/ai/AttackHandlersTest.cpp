@@ -13,12 +13,6 @@
 
 namespace
 {
-class CSlots final : public IActorPlayerSlots
-{
-  public:
-    uint32_t GetSlotCharacter(int32_t slot) override { return slot >= 0 && slot < 4 ? m_auHero[slot] : 0u; }
-    uint32_t m_auHero[4] = {};
-};
 
 constexpr uint32_t Bit(int action)
 {
@@ -104,7 +98,7 @@ class AttackHandlersTest : public AiFixture
         const uint16_t id = values.FindValueId("grab_scale_dmg");
         values.SetValue(m_pBrain->GetRecord(), &id, value, 0);
     }
-    CSlots m_slots;
+    CTestPlayerSlots m_slots;
     CFakeBrainQueries m_queries;
     CActor* m_pActor = nullptr;
     CActor* m_pHero = nullptr;

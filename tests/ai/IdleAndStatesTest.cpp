@@ -21,12 +21,6 @@ void Collect(const char* message)
     g_errors.emplace_back(message);
 }
 
-class CSlots final : public IActorPlayerSlots
-{
-  public:
-    uint32_t GetSlotCharacter(int32_t slot) override { return slot >= 0 && slot < 4 ? m_auHero[slot] : 0u; }
-    uint32_t m_auHero[4] = {};
-};
 
 class IdleAndStatesTest : public AiFixture
 {
@@ -78,7 +72,7 @@ class IdleAndStatesTest : public AiFixture
     {
         return static_cast<CWaypointEntity*>(SpawnEntity("wp", name, at, {0, 0, 0}, -1));
     }
-    CSlots m_slots;
+    CTestPlayerSlots m_slots;
     CFakeBrainQueries m_queries;
     CActor* m_pActor = nullptr;
     CActorAIDecision* m_pBrain = nullptr;

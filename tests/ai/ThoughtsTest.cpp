@@ -15,12 +15,6 @@
 
 namespace
 {
-class CSlots final : public IActorPlayerSlots
-{
-  public:
-    uint32_t GetSlotCharacter(int32_t slot) override { return slot >= 0 && slot < 4 ? m_auHero[slot] : 0u; }
-    uint32_t m_auHero[4] = {};
-};
 
 uint32_t FloatWord(float value)
 {
@@ -72,7 +66,7 @@ class ThoughtsTest : public AiFixture
         m_slots.m_auHero[slot] = hero->GetHandle();
         return hero;
     }
-    CSlots m_slots;
+    CTestPlayerSlots m_slots;
     CFakeBrainQueries m_queries;
     CActor* m_pActor = nullptr;
     CActorAIDecision* m_pBrain = nullptr;

@@ -1,7 +1,8 @@
 // The AI fights in the headless game: the demo zone's melee group notices the heroes by
 // the causeway start, its nearest brute attacks with combos and the lead hero's health
-// falls; the rover patrols its plain route, acting each waypoint it reaches, and the
-// watchman keeps to its post; two runs from the same seed match frame by frame.
+// falls; the sentry (the rover below) patrols its plain route, acting each waypoint it
+// reaches, and the blink imp (the watchman) keeps to its post; two runs from the same
+// seed match frame by frame.
 #include <cmath>
 #include <map>
 #include <vector>
@@ -129,24 +130,23 @@ class AiFight : public GameTest
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
             if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) actors.push_back(hero);
         CActor* lead = GetPlayerHero(0);
-        const char* const foes[] = {"marsh_brute_1", "marsh_brute_2", "marsh_brute_3", "grub_rover_1",
-                                    "grub_watch_1"};
+        const char* const foes[] = {"marsh_brute_1", "marsh_brute_2", "grub_sentry_1", "blink_imp_1"};
         for (const char* name : foes)
             if (CActor* foe = FindActor(name)) actors.push_back(foe);
         CActor* brute = FindActor("marsh_brute_1");
-        CActor* rover = FindActor("grub_rover_1");
-        CActionEntity* post = static_cast<CActionEntity*>(GetWorld()->FindEntityByName("wp_grub_watch_101"));
+        CActor* rover = FindActor("grub_sentry_1");
+        CActionEntity* post = static_cast<CActionEntity*>(GetWorld()->FindEntityByName("wp_blink_imp_101"));
         CActionEntity* route[3] = {};
         int acts[3] = {};
         for (int i = 0; i < 3; ++i)
         {
             char name[32];
-            std::snprintf(name, sizeof(name), "wp_grub_rover_1%02d", i + 1);
+            std::snprintf(name, sizeof(name), "wp_grub_sentry_1%02d", i + 1);
             route[i] = static_cast<CActionEntity*>(GetWorld()->FindEntityByName(name));
             if (!route[i]) return fight;
             acts[i] = route[i]->GetActCount();
         }
-        if (!lead || !brute || !rover || !post || actors.size() != 9) return fight;
+        if (!lead || !brute || !rover || !post || actors.size() != 8) return fight;
         fight.m_fLeadStartHealth = lead->GetHealth();
         const SCharacterRecord* record = GetCharacters().GetRecordByName("marsh_brute", -1);
         fight.m_fGrip = record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;

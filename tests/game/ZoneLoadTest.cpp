@@ -78,8 +78,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "demo_money",
         "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
         "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner",
-        "marsh_brute_1", "marsh_brute_2", "marsh_brute_3", "grub_rover_1", "grub_watch_1",
-        "wp_grub_rover_101", "wp_grub_rover_102", "wp_grub_rover_103", "wp_grub_watch_101"};
+        "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
