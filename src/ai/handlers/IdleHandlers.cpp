@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Report.h"
 #include "entities/kinds/WaypointEnt.h"
+#include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "entities/PhysicalEntity.h"
 
@@ -405,7 +406,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     // TODO(collision): 105 when the grid's cell size exceeds 41.
     const float far = 90.0f;
     // TODO(entities): a lead hero that rests on no entity must be flying or controllable.
-    // TODO(game/camera): an on-screen follower moves only while the camera is in mode 9.
+    // An on-screen follower moves only while the camera is in mode 9.
+    if (b->IsOnScreen(false) && GetCamera().GetMode() != 9) return;
     const float toPoint = Distance3(actor->GetOrigin(), point);
     bool move = !b->IsOnScreen(false);
     if (!move && !Bit(b->mFlagsE, 2))

@@ -12,6 +12,7 @@
 #include "characters/TalentValues.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
+#include "game/camera/Camera.h"
 #include "game/session/Game.h"
 
 using namespace aihandler;
@@ -378,8 +379,7 @@ bool CAIStandardAttackHandler::GetEngageDistance(float& out, float distance, CAc
     CActorAIDecision* b = mBrain;
     if (!b || !b->mActor) return false;
     out = std::fmin(b->mAttackRange, 250.0f);
-    // TODO(game/camera): camera mode 1 also counts as fighting together.
-    const bool together = leader && leader->GetTarget() == b->mTarget;
+    const bool together = GetCamera().GetMode() == 1 || (leader && leader->GetTarget() == b->mTarget);
     const bool hero = b->mActor->GetTeam() == 29;
     if (together && b->mAttackRange > 121.0f && b->mActor->GetPlayerIndex() >= 0)
     {
@@ -408,8 +408,7 @@ bool CAIStandardAttackHandler::ShouldHoldBack(float distance, CActor* leader)
 {
     CActorAIDecision* b = mBrain;
     if (!b || !b->mActor) return (mFlags & 2u) != 0;
-    // TODO(game/camera): camera mode 1 also counts as fighting together.
-    const bool together = leader && leader->GetTarget() == b->mTarget;
+    const bool together = GetCamera().GetMode() == 1 || (leader && leader->GetTarget() == b->mTarget);
     if (together && IsRanged() == 1 && b->mActor->GetTeam() != 29 && distance > 1.0f &&
         distance < std::fmin(b->mAttackRange, 150.0f))
         mFlags = uint8_t(mFlags & ~3u);
