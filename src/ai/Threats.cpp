@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -83,7 +84,7 @@ bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* cont
         {
             SetState(1);
             if (control) *control = SActorControl();
-            // TODO(actors): stop the actor's path (CActor::StopPath).
+            GetActorBrainQueries().StopPath(mActor);
             continue;
         }
         if (event.m_uKind == 1)
@@ -133,7 +134,8 @@ bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* cont
         mSpeedScale = mSpeedWanted = 1.0f;
         mWaitUntil = now + 0.45f * remaining;
         if (control) *control = SActorControl();
-        // TODO(actors): stop the actor's path and end its gun mode.
+        GetActorBrainQueries().StopPath(mActor);
+        GetActorBrainQueries().SetGunMode(mActor, false);
         SetState(9);
         return true;
     }

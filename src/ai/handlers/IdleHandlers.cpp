@@ -74,7 +74,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
     // 1. A fresh start: nothing wanted, nothing pressed.
     mSpeedWanted = 0.0f;
     if (control) *control = SActorControl();
-    // TODO(actors): reset the actor's six stick values and stop its path (CActor::StopPath).
+    // TODO(actors): reset the actor's six stick values.
+    if (mActor) GetActorBrainQueries().StopPath(mActor);
     mReturningToFollow = 0;
     // 2. TODO(ai/patterns): step the brain's pattern with an empty queue and no route.
     if (!mActor) return false;
