@@ -18,9 +18,9 @@ struct SAINodeInfo
     bool m_bNonCombat = false; // "noncombat"
     bool m_bLocksAngles = false;
     bool m_bTurnsToTarget = false;
-    bool m_bShotHandler = false;   // names a handler of the projectile-shot type
-    float m_fProjectileSpeed = 0;  // of its first projectile event; 0 when it has none
-    float m_fChainTime = -1.0f;    // the current move's chain time; -1 unset
+    bool m_bShotHandler = false;  // names a handler of the projectile-shot type
+    float m_fProjectileSpeed = 0; // of its first projectile event; 0 when it has none
+    float m_fChainTime = -1.0f;   // the current move's chain time; -1 unset
 };
 
 class IActorBrainQueries

@@ -201,7 +201,8 @@ bool CAIProtect::GuardPartner()
     }
     auto near = [&g](const SVec3& q)
     {
-        return std::sqrt((q.x - g.x) * (q.x - g.x) + (q.y - g.y) * (q.y - g.y) + (q.z - g.z) * (q.z - g.z)) < 40.0f;
+        return std::sqrt((q.x - g.x) * (q.x - g.x) + (q.y - g.y) * (q.y - g.y) + (q.z - g.z) * (q.z - g.z)) <
+               40.0f;
     };
     if (near(mActor->GetOrigin()) || near(mMoveGoal)) return false;
     if (moving && mState == 8)

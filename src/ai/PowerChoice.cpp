@@ -115,7 +115,8 @@ void CActorAIDecision::AimPowerShot(uint32_t target, int32_t button, SActorContr
                                   (centre.z - a.z) * (centre.z - a.z));
         lead = -1.0f + d / std::fmax(node.m_fProjectileSpeed, 1.0f);
     }
-    const SVec3 aim = {centre.x + velocity.x * lead, centre.y + velocity.y * lead, centre.z + velocity.z * lead};
+    const SVec3 aim = {centre.x + velocity.x * lead, centre.y + velocity.y * lead,
+                       centre.z + velocity.z * lead};
     const SVec3& at = mActor->GetOrigin();
     SVec3 dir = {aim.x - at.x, aim.y - at.y, 0.0f};
     const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y);
@@ -159,7 +160,8 @@ bool CActorAIDecision::TestPowerRange(uint32_t entity)
     if (!other || !mActor || !record) return true;
     const SVec3& a = other->GetOrigin();
     const SVec3& b = mActor->GetOrigin();
-    const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    const float d =
+        std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
     const uint32_t p = record->m_attributes.GetAiPower();
     if (p <= 1)
     {
@@ -175,9 +177,11 @@ bool CActorAIDecision::TestPowerRange(uint32_t entity)
     return true;
 }
 
-void CActorAIDecision::QueuePressThought(uint32_t a, uint32_t b, float delay, bool requireChain, bool raiseEvent)
+void CActorAIDecision::QueuePressThought(uint32_t a, uint32_t b, float delay, bool requireChain,
+                                         bool raiseEvent)
 {
-    const uint32_t payload[9] = {a, b, 0, 0, 0, 0, 0, (requireChain ? kPressNeedsChain : 0u) |
-                                                       (raiseEvent ? kPressSetsCounter : 0u), 0};
+    const uint32_t payload[9] = {
+        a, b, 0, 0, 0, 0, 0, (requireChain ? kPressNeedsChain : 0u) | (raiseEvent ? kPressSetsCounter : 0u),
+        0};
     AddThought(delay, kThoughtPress, mActor ? mActor->GetHandle() : 0, payload, 0, 0.0f);
 }

@@ -102,7 +102,8 @@ bool CActorAIDecision::RunThoughts(SActorControl* control)
                 }
                 if (!ready)
                 {
-                    if (thought.m_fDueTime + WordFloat(thought.m_auPayload[6]) < mTimeNow) thought.m_fDueTime = -1.0f;
+                    if (thought.m_fDueTime + WordFloat(thought.m_auPayload[6]) < mTimeNow)
+                        thought.m_fDueTime = -1.0f;
                     continue;
                 }
             }
@@ -222,9 +223,11 @@ bool CActorAIDecision::PursueThoughtTarget(SActorControl* control)
         }
         const SVec3& a = own->GetOrigin();
         const SVec3& b = mActor->GetOrigin();
-        const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        const float d =
+            std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
         if (own->GetPlayerIndex() != mActor->GetPlayerIndex() && mActor->GetTeam() != 28 && d < 600.0f)
-            if (CActorAIDecision* brain = GetActorAIDecision(own->GetBrain())) brain->RegisterAttacker(mActor->GetHandle());
+            if (CActorAIDecision* brain = GetActorAIDecision(own->GetBrain()))
+                brain->RegisterAttacker(mActor->GetHandle());
     }
     auto closePursuit = [this]()
     {
@@ -272,15 +275,17 @@ bool CActorAIDecision::PursueThoughtTarget(SActorControl* control)
     {
         const SVec3& p = actorTarget->GetOrigin();
         const float dz = Bit(mFlagsD, 3) ? 0.0f : p.z - own.z;
-        inReach = std::sqrt((p.x - own.x) * (p.x - own.x) + (p.y - own.y) * (p.y - own.y) + dz * dz) < mAttackRange;
+        inReach =
+            std::sqrt((p.x - own.x) * (p.x - own.x) + (p.y - own.y) * (p.y - own.y) + dz * dz) < mAttackRange;
     }
     else if (CEntity* other = GetEntityChecked(mTarget))
     {
         const SVec3& p = other->GetOrigin();
         const SBox* box = other->GetBounds();
-        const float extent = box ? 0.25f * ((box->m_vMax.x - box->m_vMin.x) + (box->m_vMax.y - box->m_vMin.y)) : 0.0f;
-        inReach = std::sqrt((p.x - own.x) * (p.x - own.x) + (p.y - own.y) * (p.y - own.y) + (p.z - own.z) * (p.z - own.z)) <
-                  extent + 90.0f;
+        const float extent =
+            box ? 0.25f * ((box->m_vMax.x - box->m_vMin.x) + (box->m_vMax.y - box->m_vMin.y)) : 0.0f;
+        inReach = std::sqrt((p.x - own.x) * (p.x - own.x) + (p.y - own.y) * (p.y - own.y) +
+                            (p.z - own.z) * (p.z - own.z)) < extent + 90.0f;
     }
     if ((mAggressionFlags & 1u) || inReach)
     {

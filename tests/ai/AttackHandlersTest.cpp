@@ -246,7 +246,7 @@ TEST_F(AttackHandlersTest, GrabsNeedCloseRangeTheTalentAndAChance)
         float m_fChance;
         bool m_bGrabs;
     } cases[] = {
-        {79.9f, 1.0f, 1.0f, true},  {80.0f, 1.0f, 1.0f, false},  {50.0f, 0.0f, 1.0f, false},
+        {79.9f, 1.0f, 1.0f, true},   {80.0f, 1.0f, 1.0f, false},  {50.0f, 0.0f, 1.0f, false},
         {50.0f, 1.0f, 0.01f, false}, {50.0f, 1.0f, 0.011f, true},
     };
     for (const auto& c : cases)
@@ -283,9 +283,9 @@ TEST_F(AttackHandlersTest, GrabStepsFollowTheEffectiveLevel)
         float m_fLo, m_fHi;
         int32_t m_iStep;
     } cases[] = {
-        {0, 0.0f, 0.69f, 2},   {0, 0.71f, 1.0f, 3},                           // s = r
-        {30, 0.0f, 0.23f, 2},  {30, 0.25f, 0.73f, 3}, {30, 0.75f, 1.0f, 4},   // s = 0.46 + r
-        {65, 0.0f, 0.19f, 3},  {65, 0.21f, 1.0f, 4},                          // s = 1 + r
+        {0, 0.0f, 0.69f, 2},  {0, 0.71f, 1.0f, 3},                         // s = r
+        {30, 0.0f, 0.23f, 2}, {30, 0.25f, 0.73f, 3}, {30, 0.75f, 1.0f, 4}, // s = 0.46 + r
+        {65, 0.0f, 0.19f, 3}, {65, 0.21f, 1.0f, 4},                        // s = 1 + r
     };
     for (const auto& c : cases)
     {
@@ -359,8 +359,8 @@ TEST_F(AttackHandlersTest, SpecialMovesPressTheirTableButtonsAndCloseWithANotice
         int32_t m_iMove;
         uint32_t m_uPressed, m_uHeld;
     } cases[] = {
-        {1, Bit(4), 0}, {2, Bit(5), 0}, {3, Bit(4), Bit(7)}, {4, Bit(5), Bit(7)},
-        {5, Bit(6), Bit(7)}, {6, Bit(8), Bit(7)}, {7, 0, 0}, {-2, 0, 0},
+        {1, Bit(4), 0},      {2, Bit(5), 0},      {3, Bit(4), Bit(7)}, {4, Bit(5), Bit(7)},
+        {5, Bit(6), Bit(7)}, {6, Bit(8), Bit(7)}, {7, 0, 0},           {-2, 0, 0},
     };
     for (const auto& c : cases)
     {
@@ -379,8 +379,8 @@ TEST_F(AttackHandlersTest, SpecialMovesPressTheirTableButtonsAndCloseWithANotice
         EXPECT_EQ(victim->mThoughts[0].m_auPayload[0], 0u);
         EXPECT_EQ(victim->mThoughts[0].m_auPayload[1], 30u);
         EXPECT_EQ(victim->mThoughts[0].m_auPayload[8], m_pActor->GetHandle());
-        EXPECT_NEAR(m_pBrain->mWaitUntil, 10.0f + m_pBrain->mMeleeTimerOffset + r * m_pBrain->mMeleeTimerRandomAdd,
-                    1e-4f);
+        EXPECT_NEAR(m_pBrain->mWaitUntil,
+                    10.0f + m_pBrain->mMeleeTimerOffset + r * m_pBrain->mMeleeTimerRandomAdd, 1e-4f);
     }
 }
 

@@ -22,7 +22,10 @@ class CFakeBrainQueries final : public IActorBrainQueries
         out = it->second;
         return true;
     }
-    bool HasPowerMove(const CActor*, int32_t slot) override { return slot >= 0 && slot < 4 && m_abPowerMoves[slot]; }
+    bool HasPowerMove(const CActor*, int32_t slot) override
+    {
+        return slot >= 0 && slot < 4 && m_abPowerMoves[slot];
+    }
     bool IsNodeBusy(const CActor*) override { return m_bBusy; }
     float GetAnimTime(const CActor*) override { return m_fAnimTime; }
     bool IsAlternateStyle(const CActor*) override { return m_bAlternate; }

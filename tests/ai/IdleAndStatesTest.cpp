@@ -21,7 +21,6 @@ void Collect(const char* message)
     g_errors.emplace_back(message);
 }
 
-
 class IdleAndStatesTest : public AiFixture
 {
   protected:

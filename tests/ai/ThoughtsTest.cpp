@@ -48,7 +48,8 @@ class ThoughtsTest : public AiFixture
     void QueuePress(uint32_t a, uint32_t b, uint32_t flags = 0, float patience = 0.0f, uint8_t repeat = 0,
                     float repeatTime = 0.0f)
     {
-        const uint32_t payload[9] = {a, b, FloatWord(0.5f), 0, 0, FloatWord(0.7f), FloatWord(patience), flags, 0};
+        const uint32_t payload[9] = {a,     b, FloatWord(0.5f), 0, 0, FloatWord(0.7f), FloatWord(patience),
+                                     flags, 0};
         m_pBrain->AddThought(0.0f, kThoughtPress, 0, payload, repeat, repeatTime);
     }
     bool Run(float now)

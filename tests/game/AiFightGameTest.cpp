@@ -149,7 +149,8 @@ class AiFight : public GameTest
         if (!lead || !brute || !rover || !post || actors.size() != 8) return fight;
         fight.m_fLeadStartHealth = lead->GetHealth();
         const SCharacterRecord* record = GetCharacters().GetRecordByName("marsh_brute", -1);
-        fight.m_fGrip = record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
+        fight.m_fGrip =
+            record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
         const int postActs = post->GetActCount();
         CWalkingActors walking;
         SetActorBrainQueries(&walking);
@@ -215,7 +216,8 @@ TEST_F(AiFight, TheMeleeGroupFightsAndTheRoverWalksItsRoute)
         const SFightFrame& frame = fight.m_frames[i];
         if (frame.m_uBruteState == 5 && !attacking) attacking = i;
         presses += (frame.m_uBrutePressed & ((1u << 4) | (1u << 5))) ? 1 : 0;
-        if (frame.m_uRoverState == 10 && (i == 0 || fight.m_frames[i - 1].m_uRoverState != 10)) ++patrolDecisions;
+        if (frame.m_uRoverState == 10 && (i == 0 || fight.m_frames[i - 1].m_uRoverState != 10))
+            ++patrolDecisions;
     }
     EXPECT_GT(attacking, 0u);
     EXPECT_LT(attacking, 360u) << "in state 5 within three seconds";

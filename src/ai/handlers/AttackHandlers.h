@@ -136,7 +136,10 @@ class CAIStandardAttackHandler : public CAIBaseAttackHandler
     bool ShouldHoldBack(float distance, CActor* leader) override;
     void SetCombo(int32_t combo);
     // The weighted pick over the current level's row: the combo, or -1 for none.
-    int32_t PickCombo(float draw) const { return PickComboFrom(AIComboWeights[mComboLevel], mWeightSum, draw); }
+    int32_t PickCombo(float draw) const
+    {
+        return PickComboFrom(AIComboWeights[mComboLevel], mWeightSum, draw);
+    }
     // The first combo whose running sum of the row exceeds draw x sum; -1 when none does.
     static int32_t PickComboFrom(const float (&row)[kAICombos], float sum, float draw);
 

@@ -32,8 +32,13 @@ const float AIComboWeights[kAIComboLevels][kAICombos] = {
     {0.0f, 0.0f, 2.0f, 0.3f, 0.5f, 0.5f}, // popsmash
 };
 const int32_t AISpecialMoveButtons[7][2] = {
-    {30, 30}, {kActAttack, 30}, {kActSmash, 30}, {kActAttack, kActPower}, {kActSmash, kActPower},
-    {kActMove, kActPower}, {kActGuard, kActPower},
+    {30, 30},
+    {kActAttack, 30},
+    {kActSmash, 30},
+    {kActAttack, kActPower},
+    {kActSmash, kActPower},
+    {kActMove, kActPower},
+    {kActGuard, kActPower},
 };
 
 namespace aihandler

@@ -42,7 +42,16 @@ bool IsAttackKind(uint32_t kind, float d)
 {
     switch (kind)
     {
-    case 1: case 2: case 3: case 5: case 6: case 11: case 12: case 18: case 19: case 20:
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 11:
+    case 12:
+    case 18:
+    case 19:
+    case 20:
         return true;
     case 4:
         return d <= 120.0f;
@@ -82,7 +91,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
     // 3. Threats.
     if (ReactToThreats(mActor->GetOrigin(), control)) return true;
     // 4. Cover for ranged enemies.
-    if ((mAggressionFlags & 3u) == 3u && IsLongRanged() && (mActor->GetTeam() == 30 || mActor->GetTeam() == 31))
+    if ((mAggressionFlags & 3u) == 3u && IsLongRanged() &&
+        (mActor->GetTeam() == 30 || mActor->GetTeam() == 31))
     {
         const float now = GetGame()->GetGameTime();
         if (now >= mNextCoverCheck)
@@ -204,8 +214,8 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
     // 4. The think rate.
     const float now = GetGame()->GetGameTime();
     if (now < b->mWaitUntil) return false;
-    b->mWaitUntil = actor->GetPlayerIndex() < 0 ? now + 0.2f + 0.1f * RandomFloat(true)
-                                                : now + 0.25f * RandomFloat(true);
+    b->mWaitUntil =
+        actor->GetPlayerIndex() < 0 ? now + 0.2f + 0.1f * RandomFloat(true) : now + 0.25f * RandomFloat(true);
     // 6. Fidget.
     // TODO(actors): with the actor's pattern statistic above 1 and mNextFidgetTime passed,
     // mNextFidgetTime = now + 10 and the actor alerts the actors near it.
@@ -349,7 +359,8 @@ bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActor
 bool CAIBaseIdleHandler::ShouldIgnoreTarget(uint32_t team, uint32_t target, CActor* leadHero)
 {
     CPhysicalEntity* entity = target ? AsPhysicalEntity(GetEntityChecked(target)) : nullptr;
-    if (!leadHero || !mBrain || team != 29 || !entity || !GetActorCombatQueries().IsDefaultTarget(entity)) return false;
+    if (!leadHero || !mBrain || team != 29 || !entity || !GetActorCombatQueries().IsDefaultTarget(entity))
+        return false;
     SVec3 point;
     return !mBrain->GetFollowPosition(point);
 }
@@ -374,8 +385,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     }
     // Assist the lead hero's target.
     CActor* target = GetActor(lead->GetTarget());
-    if (b->mMeleeMode != 0 && actor->GetTeam() == 29 && target && !target->TestFlag(18) && target->IsAlive() &&
-        !Bit(b->mFlagsC, 6) && !GetAiSystem().GetHeroNoTarget())
+    if (b->mMeleeMode != 0 && actor->GetTeam() == 29 && target && !target->TestFlag(18) &&
+        target->IsAlive() && !Bit(b->mFlagsC, 6) && !GetAiSystem().GetHeroNoTarget())
     {
         // TODO(actors): a pending spawn record, a held target and its holder.
         // TODO(powerups): a target carrying a powerup of affect type 102 is not a good one.
@@ -424,11 +435,11 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     b->mFlagsC = uint8_t(b->mFlagsC & ~((1u << 4) | (1u << 6)));
 }
 
-#define QZT_HELP_FIRST_THINK(CLASS, BASE)                                                                            \
-    bool CLASS::Think(uint32_t* actor, SActorControl* control, uint32_t team)                                        \
-    {                                                                                                                \
-        if (AnswerTeamHelp(actor, control)) return false;                                                            \
-        return BASE::Think(actor, control, team);                                                                    \
+#define QZT_HELP_FIRST_THINK(CLASS, BASE)                                                                    \
+    bool CLASS::Think(uint32_t* actor, SActorControl* control, uint32_t team)                                \
+    {                                                                                                        \
+        if (AnswerTeamHelp(actor, control)) return false;                                                    \
+        return BASE::Think(actor, control, team);                                                            \
     }
 QZT_HELP_FIRST_THINK(CAIBrawlerIdleHandler, CAIHeroIdleHandler)
 QZT_HELP_FIRST_THINK(CAIArtilleryIdleHandler, CAIHeroIdleHandler)

@@ -88,8 +88,8 @@ bool CAIStandardAttackHandler::Think(uint32_t* actor, SActorControl* control)
         const float dsq = (a.x - p.x) * (a.x - p.x) + (a.y - p.y) * (a.y - p.y);
         if (dsq <= 10000.0f)
             LeaveCover();
-        else if (dsq > 22500.0f && (b->mAggressionFlags & 3u) == 2u && IsRanged() == 1 && b->mAttackRange > 121.0f &&
-                 now > b->mCoverRetryTime)
+        else if (dsq > 22500.0f && (b->mAggressionFlags & 3u) == 2u && IsRanged() == 1 &&
+                 b->mAttackRange > 121.0f && now > b->mCoverRetryTime)
             b->mAggressionFlags = uint8_t(b->mAggressionFlags | 1u);
     }
     // 4. Getting up.
@@ -117,7 +117,8 @@ bool CAIStandardAttackHandler::Think(uint32_t* actor, SActorControl* control)
         if (victim && !victim->IsUndying() && victim->GetHealth() <= 0.0f)
         {
             mComboActive = 0;
-            b->mWaitUntil = now + 0.2f + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd + 0.5f;
+            b->mWaitUntil =
+                now + 0.2f + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd + 0.5f;
             return false;
         }
         const int32_t next = mComboStep + 1 < mComboLength ? mComboButtons[mComboStep + 1] : kActAttack;
@@ -132,7 +133,8 @@ bool CAIStandardAttackHandler::Think(uint32_t* actor, SActorControl* control)
             if (mComboStep >= mComboLength)
             {
                 mComboActive = 0;
-                b->mWaitUntil = now + 0.2f + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd;
+                b->mWaitUntil =
+                    now + 0.2f + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd;
             }
             else if (MayPress(acting))
             {
@@ -175,7 +177,8 @@ bool CAIStandardAttackHandler::Think(uint32_t* actor, SActorControl* control)
         return true;
     }
     // 12. The pause between attacks.
-    if (b->mWaitUntil > now && mAttackRequest == -1 && !(b->mFlagsE & (1u << 3)) && mGrabStep == 0) return true;
+    if (b->mWaitUntil > now && mAttackRequest == -1 && !(b->mFlagsE & (1u << 3)) && mGrabStep == 0)
+        return true;
     // 13. The victim learns of its attacker.
     if (xIsTarget)
         if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
@@ -192,7 +195,8 @@ bool CAIStandardAttackHandler::Think(uint32_t* actor, SActorControl* control)
         if (const SBox* box = object->GetBounds())
             d -= 0.25f * ((box->m_vMax.x - box->m_vMin.x) + (box->m_vMax.y - box->m_vMin.y));
     // 16. Out of range.
-    if (!(mFlags & 2u) && d > b->mAttackRange && IsRanged() != 1 && mAttackRequest != 7 && b->mSpecialMove == 0)
+    if (!(mFlags & 2u) && d > b->mAttackRange && IsRanged() != 1 && mAttackRequest != 7 &&
+        b->mSpecialMove == 0)
         return (mFlags & 1u) != 0;
     // 17. Not close enough to swing.
     if (d > 90.0f && b->mSpecialMove == 0) return true;
@@ -273,13 +277,15 @@ bool CAIStandardAttackHandler::CloseThink(CActor* acting, CActor* target, bool t
             tb->AddThought(0.0f, kThoughtAttackNotice, acting->GetHandle(), payload, 0, 0.0f);
         }
     // 21.2 The pause.
-    b->mWaitUntil = target ? now + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd : now + 0.8f;
+    b->mWaitUntil =
+        target ? now + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd : now + 0.8f;
     // 21.3 Orders or a team's call for help take the brain back to Idle.
     // TODO(simulator): not while the simulator runs a challenge.
     if (b->mAIClass >= 1 && b->mAIClass <= 3)
     {
         uint32_t handle = acting->GetHandle();
-        if (b->mOrderCount != 0 || (b->GetIdleHandler() && b->GetIdleHandler()->AnswerTeamHelp(&handle, control)))
+        if (b->mOrderCount != 0 ||
+            (b->GetIdleHandler() && b->GetIdleHandler()->AnswerTeamHelp(&handle, control)))
             b->SetState(1);
     }
     return true;

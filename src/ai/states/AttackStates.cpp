@@ -100,7 +100,8 @@ bool CStateAttack::Update(SActorControl* control)
     }
     // 5. Paused AI or a no-target switch.
     const int32_t team = actor->GetTeam();
-    if (GetMap().IsAIPaused() || (team == 30 && ai.GetEnemiesNoTarget()) || (team == 29 && ai.GetHeroNoTarget()))
+    if (GetMap().IsAIPaused() || (team == 30 && ai.GetEnemiesNoTarget()) ||
+        (team == 29 && ai.GetHeroNoTarget()))
     {
         actor->SetTarget(0);
         DropAndIdle(b);
@@ -238,12 +239,13 @@ bool CStateAttack::Update(SActorControl* control)
         // TODO(actors): clear the actor's lock bit.
         b->HoldBackWhenCramped();
         if (!(b->mAggressionFlags & 1u) && Bit(b->mAllowFlags, 0) && b->mCoverPoint == -1 &&
-            GetGame()->GetGameTime() > b->mCoverRetryTime && !handler->IsComboActive() && b->mSpecialMove == 0)
+            GetGame()->GetGameTime() > b->mCoverRetryTime && !handler->IsComboActive() &&
+            b->mSpecialMove == 0)
         {
             SVec3 direction = {0.0f, 0.0f, 0.0f};
             bool attack = false;
-            if (b->CombatPosition(direction, control, attack) && (!(b->mAggressionFlags & 1u) || b->mPostureDir == 2) &&
-                Finite(direction))
+            if (b->CombatPosition(direction, control, attack) &&
+                (!(b->mAggressionFlags & 1u) || b->mPostureDir == 2) && Finite(direction))
                 Write(control, direction, b->mSpeedScale);
         }
         if (control) control->m_uHeld |= 0x800;
@@ -266,13 +268,15 @@ bool CStateAttack::Update(SActorControl* control)
     }
     CActor* hero = actor->GetPlayerIndex() >= 0 ? GetPlayerHero(actor->GetPlayerIndex()) : nullptr;
     const CActorAIDecision* heroBrain = hero ? GetActorAIDecision(hero->GetBrain()) : nullptr;
-    const bool focused = handler->IsRanged() == 1 && hero && b->mOrderCount == 0 && GetEntityChecked(b->mTarget) &&
-                         !GetActorCombatQueries().IsDefaultTarget(AsPhysicalEntity(GetEntityChecked(b->mTarget))) &&
-                         (b->mTarget == hero->GetTarget() || (heroBrain && heroBrain->IsAttacker(b->mTarget)));
+    const bool focused =
+        handler->IsRanged() == 1 && hero && b->mOrderCount == 0 && GetEntityChecked(b->mTarget) &&
+        !GetActorCombatQueries().IsDefaultTarget(AsPhysicalEntity(GetEntityChecked(b->mTarget))) &&
+        (b->mTarget == hero->GetTarget() || (heroBrain && heroBrain->IsAttacker(b->mTarget)));
     uint32_t handle = own;
     if (focused)
     {
-        if ((moved && handler->AssistLeader(&handle, control, true)) || (b->mAggressionFlags & 1u)) return true;
+        if ((moved && handler->AssistLeader(&handle, control, true)) || (b->mAggressionFlags & 1u))
+            return true;
         IdleAfterDecision(b);
         return true;
     }
@@ -280,7 +284,8 @@ bool CStateAttack::Update(SActorControl* control)
     if (handler->Think(&handle, control)) return true;
     const CEntity* now = GetEntityChecked(b->mTarget);
     if ((b->mAggressionFlags & 1u) || !(b->mTimeNow > b->mLastTargetSeen.m_fExpiry) ||
-        (b->mLastTargetSeen.m_uFlag && now && Distance3(b->mLastTargetSeen.m_vPosition, now->GetOrigin()) <= 60.0f))
+        (b->mLastTargetSeen.m_uFlag && now &&
+         Distance3(b->mLastTargetSeen.m_vPosition, now->GetOrigin()) <= 60.0f))
         return true;
     b->mLastTargetSeen.m_uFlag = 0;
     IdleAfterDecision(b);
@@ -309,7 +314,10 @@ bool FollowPath(CActorAIDecision* b)
         if (!hero) return true;
         const float d = Distance3(actor->GetOrigin(), hero->GetOrigin());
         const int32_t n = b->TakeFormationPlace(hero, actor);
-        float speed = std::fmin(std::fmax((d - (40.0f * float(n) + 10.0f)) * 0.0125f - float(n - 1) * 0.2f, 0.4f), 1.6f) + 0.2f;
+        float speed =
+            std::fmin(std::fmax((d - (40.0f * float(n) + 10.0f)) * 0.0125f - float(n - 1) * 0.2f, 0.4f),
+                      1.6f) +
+            0.2f;
         speed = std::fmin(speed, b->mSpeedMax);
         if (std::strstr(actor->GetCharacter().c_str(), "rivak")) speed *= 0.9f;
         b->mSpeedScale = speed;
@@ -328,8 +336,10 @@ bool FollowPath(CActorAIDecision* b)
             const SVec3& at = actor->GetOrigin();
             const SVec3& goal = b->mMoveGoal;
             if (b->IsFlyingOrSwimming() &&
-                (std::fabs(goal.z - at.z) > 84.0f ||
-                 (goal.x - at.x) * (goal.x - at.x) + (goal.y - at.y) * (goal.y - at.y) + (goal.z - at.z) * (goal.z - at.z) > 40000.0f))
+                (std::fabs(goal.z - at.z) > 84.0f || (goal.x - at.x) * (goal.x - at.x) +
+                                                             (goal.y - at.y) * (goal.y - at.y) +
+                                                             (goal.z - at.z) * (goal.z - at.z) >
+                                                         40000.0f))
                 b->SetState(6);
             // TODO(actors): otherwise the actor tells the camera of its goal (radius 39).
             return false;
@@ -365,8 +375,8 @@ bool CStatePathToPoint::Update(SActorControl* control)
     if (b->StopIfRiding() || Bit(b->mFlagsI, 1)) return false;
     // 2. TODO(ai/patterns): a brain with a pattern state steps its pattern.
     // 3. A target on the way.
-    if (!b->mPickupTarget && !b->mReturningToFollow && b->mTimeNow >= b->mFleeUntil && b->mTimeNow >= b->mRetreatUntil &&
-        !b->IsBusy() && b->AcquireTarget(b->IdleTeam(), 0.5f, 0.8f))
+    if (!b->mPickupTarget && !b->mReturningToFollow && b->mTimeNow >= b->mFleeUntil &&
+        b->mTimeNow >= b->mRetreatUntil && !b->IsBusy() && b->AcquireTarget(b->IdleTeam(), 0.5f, 0.8f))
         return true;
     // 4.
     if (b->ReactToThreats(actor->GetOrigin(), control)) return true;
@@ -374,7 +384,8 @@ bool CStatePathToPoint::Update(SActorControl* control)
     // 5. TODO(ai): a computed cover position already taken by another of the AI's kind.
     // 6.
     if (CActor* target = GetActor(b->mTarget))
-        if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain())) tb->RegisterAttacker(actor->GetHandle());
+        if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
+            tb->RegisterAttacker(actor->GetHandle());
     // 7.
     if (!FollowPath(b)) return true;
     if (GetEntityChecked(b->mPickupTarget))
@@ -431,7 +442,8 @@ bool RouteTargeting(CActorAIDecision* b, uint32_t team)
     // TODO(actors): clear the actor's movement requests.
     GetActorBrainQueries().StopPath(actor);
     if (CActor* target = GetActor(found))
-        if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain())) tb->RegisterAttacker(actor->GetHandle());
+        if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
+            tb->RegisterAttacker(actor->GetHandle());
     b->mCurrentThought.m_uTarget = found;
     b->mTarget = found;
     b->mCurrentThought.m_fDueTime =
@@ -444,7 +456,8 @@ bool RouteTargeting(CActorAIDecision* b, uint32_t team)
 CWaypointEntity* CurrentWaypoint(CActorAIDecision* b)
 {
     const int32_t i = b->mWaypointIndex;
-    return i >= 0 && i < b->mWaypointCount && i < 20 ? AsWaypoint(GetEntityChecked(b->mWaypoints[i])) : nullptr;
+    return i >= 0 && i < b->mWaypointCount && i < 20 ? AsWaypoint(GetEntityChecked(b->mWaypoints[i]))
+                                                     : nullptr;
 }
 
 void EndRoute(CActorAIDecision* b)
@@ -568,7 +581,8 @@ bool FlightStep(CActorAIDecision* b, SActorControl* control)
         CActor* hero = GetPlayerHero(actor->GetPlayerIndex());
         if (!hero) return true;
         const float d = FlatDistance(actor->GetOrigin(), hero->GetOrigin());
-        b->mSpeedScale = std::fmin(std::fmin(std::fmax((d - 60.0f) / 120.0f, 0.1f), 1.2f) + 0.1f, b->mSpeedMax);
+        b->mSpeedScale =
+            std::fmin(std::fmin(std::fmax((d - 60.0f) / 120.0f, 0.1f), 1.2f) + 0.1f, b->mSpeedMax);
         SVec3 point;
         if (!b->GetFollowPoint(hero, b->TakeFormationPlace(hero, actor), point))
         {
@@ -656,8 +670,8 @@ bool CStateNavJumping::Update(SActorControl* control)
     Write(control, b->mNavJumpDir, 0.66f);
     IActorBrainQueries& queries = GetActorBrainQueries();
     SAINodeInfo current, jump;
-    const bool stillJumping = queries.GetCurrentNode(actor, current) && queries.FindChainedNode(actor, 4, false, jump) &&
-                              current.m_uId == jump.m_uId;
+    const bool stillJumping = queries.GetCurrentNode(actor, current) &&
+                              queries.FindChainedNode(actor, 4, false, jump) && current.m_uId == jump.m_uId;
     if (queries.IsAirborne(actor) || b->mNavJumpStep != -1 || stillJumping) return true;
     if (Bit(b->mAllowFlags, 0) && GetEntityChecked(b->mGoalEntity))
     {
