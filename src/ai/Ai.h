@@ -181,7 +181,11 @@ class CAi final : public IAI
     bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
     void OnBrainNodeStarted(AIBrainHandle, const CCombatNode*) override {}
     int32_t OnBrainPathLink(AIBrainHandle brain, int32_t code, float value) override;
-    void QueueBrainAttack(AIBrainHandle, uint32_t, uint32_t, float, bool, bool) override {}
+    void QueueBrainAttack(AIBrainHandle brain, uint32_t first, uint32_t second, float delay, bool requireChain,
+                          bool raiseEvent) override
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->QueuePressThought(first, second, delay, requireChain, raiseEvent);
+    }
     bool IsBrainWaiting(AIBrainHandle brain) override;
     void WaitBrain(AIBrainHandle brain, float seconds) override;
     void PauseBrain(AIBrainHandle brain, float seconds) override;

@@ -482,3 +482,57 @@ TEST_F(AttackHandlersTest, HeroesSpendEnergyFromHalfTheirMaximum)
     m_pActor->SetEnergy(0.0f);
     EXPECT_TRUE(m_pHandler->CanSpendEnergy(m_pActor)) << "enemies always may";
 }
+
+TEST_F(AttackHandlersTest, WaitingHoldingBackAndTheTimedGuard)
+{
+    // Waiting for a turn clears holding back; giving it up holds back for 5 s more.
+    m_pHandler->SetWaiting(true);
+    EXPECT_TRUE(m_pHandler->IsWaiting());
+    EXPECT_FALSE(m_pHandler->ShouldHoldBack(0.0f, nullptr));
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitStartTime, 10.0f);
+    m_pHandler->SetWaiting(false);
+    EXPECT_FALSE(m_pHandler->IsWaiting());
+    EXPECT_TRUE(m_pHandler->ShouldHoldBack(0.0f, nullptr));
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitEndTime, 15.0f);
+    // A melee handler that holds back engages from 120.
+    float out = 0.0f;
+    EXPECT_TRUE(m_pHandler->GetEngageDistance(out, 200.0f, nullptr));
+    EXPECT_FLOAT_EQ(out, 120.0f);
+    m_pHandler->SetHoldBack(false);
+    EXPECT_FALSE(m_pHandler->GetEngageDistance(out, 200.0f, nullptr));
+    EXPECT_FLOAT_EQ(out, std::fmin(m_pBrain->mAttackRange, 250.0f));
+
+    // The timed guard fires on the first think after its time on which the node can chain
+    // a guard, and then it is disarmed.
+    m_pHandler->SetGuardTime(10.5f);
+    SActorControl control;
+    EXPECT_FALSE(m_pHandler->TryTimedGuard(&control));
+    m_game.m_fTime = 11.0f;
+    EXPECT_FALSE(m_pHandler->TryTimedGuard(&control)) << "nothing chains a guard";
+    m_queries.Chain(3);
+    m_queries.m_bBusy = true;
+    EXPECT_FALSE(m_pHandler->TryTimedGuard(&control)) << "a busy node takes no guard";
+    m_queries.m_bBusy = false;
+    GetAi().ToggleAttackOption();
+    EXPECT_FALSE(m_pHandler->TryTimedGuard(&control)) << "the guard-disable toggle";
+    GetAi().ToggleAttackOption();
+    EXPECT_TRUE(m_pHandler->TryTimedGuard(&control));
+    EXPECT_EQ(control.m_uPressed, Bit(8));
+    EXPECT_FLOAT_EQ(m_pHandler->GetGuardTime(), 0.0f);
+    EXPECT_FALSE(m_pHandler->TryTimedGuard(&control));
+    // In a think the guard costs a 0.2 s wait and gives the think back.
+    m_pHandler->SetGuardTime(10.9f);
+    PlaceHero(50.0f);
+    EXPECT_FALSE(Think());
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitUntil, m_pBrain->mTimeNow + 0.2f);
+    EXPECT_TRUE(m_pBrain->mFlagsD & 1u);
+
+    // Leaving cover drops the keep-away bit, the cover point and the cover state.
+    m_pBrain->mAggressionFlags |= 1u;
+    m_pBrain->mCoverPoint = 3;
+    m_pBrain->mCoverState = 2;
+    m_pHandler->LeaveCover();
+    EXPECT_FALSE(m_pBrain->mAggressionFlags & 1u);
+    EXPECT_EQ(m_pBrain->mCoverPoint, -1);
+    EXPECT_EQ(m_pBrain->mCoverState, 0u);
+}

@@ -94,6 +94,13 @@ TEST_F(ThoughtsTest, PressesFireAfterTheirDueTimeAndPressWhatTheyName)
     QueuePress(7, 8);
     EXPECT_TRUE(Run(10.2f));
     EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 8));
+    // The AI system's queued attack is such a press, after its delay.
+    m_pBrain->mTimeNow = 10.2f;
+    GetAi().QueueBrainAttack(m_pActor->GetBrain(), 5, 7, 0.5f, false, true);
+    EXPECT_FALSE(Run(10.6f));
+    EXPECT_TRUE(Run(10.8f));
+    EXPECT_EQ(m_control.m_uPressed, (1u << 5) | (1u << 7));
+    EXPECT_EQ(m_pBrain->mActionCounter, 90);
     // A full queue drops a fifth thought.
     for (int i = 0; i < 5; ++i)
         QueuePress(4, 30, 0, 0.0f, 1, 99.0f);
