@@ -19,39 +19,24 @@ constexpr uint32_t Bit(int action)
     return 1u << action;
 }
 
-class AttackHandlersTest : public AiFixture
+class AttackHandlersTest : public WalkerBrainFixture
 {
   protected:
     void SetUp() override
     {
-        AiFixture::SetUp();
-        SetUpWalkerAndHero();
-        SetActorPlayerSlots(&m_slots);
-        SetActorBrainQueries(&m_queries);
-        m_game.m_fTime = 10.0f;
-        m_pActor = Spawn("walker", "walker_1", {100.0f, 100.0f, 0.0f});
-        m_pBrain = BrainOf(m_pActor);
-        ASSERT_NE(m_pBrain, nullptr);
+        WalkerBrainFixture::SetUp();
         m_pHandler = static_cast<CAIStandardAttackHandler*>(m_pBrain->GetAttackHandler());
-        m_pHero = Spawn("hero", "hero_1", {150.0f, 100.0f, 0.0f});
+        m_pHero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
         ASSERT_NE(m_pHero, nullptr);
-        m_pHero->SetPlayerIndex(0);
-        m_pHero->SetHealth(100.0f);
-        m_pActor->SetHealth(100.0f);
-        m_slots.m_auHero[0] = m_pHero->GetHandle();
         m_pBrain->mTarget = m_pHero->GetHandle();
         m_pBrain->mOnScreen = 1;
-        m_pBrain->mTimeNow = 10.0f;
         m_pBrain->mWaitUntil = 0.0f;
         m_pHandler->SetComboLevel(2);
     }
     void TearDown() override
     {
-        SetActorBrainQueries(nullptr);
-        SetActorCombatQueries(nullptr);
-        SetActorPlayerSlots(nullptr);
         GetTalentValues().UnregisterName("grab_scale_dmg");
-        AiFixture::TearDown();
+        WalkerBrainFixture::TearDown();
     }
     bool Think()
     {
@@ -98,13 +83,8 @@ class AttackHandlersTest : public AiFixture
         const uint16_t id = values.FindValueId("grab_scale_dmg");
         values.SetValue(m_pBrain->GetRecord(), &id, value, 0);
     }
-    CTestPlayerSlots m_slots;
-    CFakeBrainQueries m_queries;
-    CActor* m_pActor = nullptr;
     CActor* m_pHero = nullptr;
-    CActorAIDecision* m_pBrain = nullptr;
     CAIStandardAttackHandler* m_pHandler = nullptr;
-    SActorControl m_control;
 };
 } // namespace
 
@@ -437,10 +417,7 @@ TEST_F(AttackHandlersTest, APressedPowerIsReportedAndTheGunRepeatsItsSmash)
 
 TEST_F(AttackHandlersTest, SpreadAttackersKeepsNearOrLightlyAttackedTargets)
 {
-    CActor* other = Spawn("hero", "hero_2", {100.0f, 300.0f, 0.0f});
-    other->SetPlayerIndex(1);
-    other->SetHealth(100.0f);
-    m_slots.m_auHero[1] = other->GetHandle();
+    CActor* other = PlayerHero(1, {100.0f, 300.0f, 0.0f});
     BrainOf(other)->mOnScreen = 1;
     BrainOf(m_pHero)->mOnScreen = 1;
     CActorAIDecision* victim = BrainOf(m_pHero);

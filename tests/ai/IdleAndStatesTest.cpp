@@ -21,40 +21,20 @@ void Collect(const char* message)
     g_errors.emplace_back(message);
 }
 
-class IdleAndStatesTest : public AiFixture
+class IdleAndStatesTest : public WalkerBrainFixture
 {
   protected:
     void SetUp() override
     {
-        AiFixture::SetUp();
-        SetUpWalkerAndHero();
-        SetActorPlayerSlots(&m_slots);
-        SetActorBrainQueries(&m_queries);
-        IEntityDefinitions* defs = GetEntityDefinitions();
-        defs->AddCharacterDef("wp", "waypointent", "", 12, "none", true, nullptr);
-        m_game.m_fTime = 10.0f;
-        m_pActor = Spawn("walker", "walker_1", {100.0f, 100.0f, 0.0f});
-        m_pActor->SetHealth(100.0f);
-        m_pBrain = BrainOf(m_pActor);
-        ASSERT_NE(m_pBrain, nullptr);
-        m_pBrain->mTimeNow = 10.0f;
+        WalkerBrainFixture::SetUp();
+        GetEntityDefinitions()->AddCharacterDef("wp", "waypointent", "", 12, "none", true, nullptr);
         g_errors.clear();
         core::SetErrorSink(Collect);
     }
     void TearDown() override
     {
         core::SetErrorSink(nullptr);
-        SetActorBrainQueries(nullptr);
-        SetActorPlayerSlots(nullptr);
-        AiFixture::TearDown();
-    }
-    CActor* Hero(int32_t slot, SVec3 at)
-    {
-        CActor* hero = Spawn("hero", "", at);
-        hero->SetPlayerIndex(slot);
-        hero->SetHealth(100.0f);
-        m_slots.m_auHero[slot] = hero->GetHandle();
-        return hero;
+        WalkerBrainFixture::TearDown();
     }
     bool Idle()
     {
@@ -71,17 +51,12 @@ class IdleAndStatesTest : public AiFixture
     {
         return static_cast<CWaypointEntity*>(SpawnEntity("wp", name, at, {0, 0, 0}, -1));
     }
-    CTestPlayerSlots m_slots;
-    CFakeBrainQueries m_queries;
-    CActor* m_pActor = nullptr;
-    CActorAIDecision* m_pBrain = nullptr;
-    SActorControl m_control;
 };
 } // namespace
 
 TEST_F(IdleAndStatesTest, QueuedCommandsSpendTheWholeIdlePass)
 {
-    CActor* hero = Hero(0, {150.0f, 100.0f, 0.0f});
+    CActor* hero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
     m_pBrain->mOnScreen = 1;
     m_pBrain->mWaitUntil = 0.0f;
     // An attack command with flag 0: carried out once and removed in the same pass.
@@ -169,7 +144,7 @@ TEST_F(IdleAndStatesTest, TheNavJumpPressesOnceAndLastsElevenUpdates)
 
 TEST_F(IdleAndStatesTest, OnlyTheLeadHeroAttackerKeepsTheLeadHero)
 {
-    CActor* lead = Hero(0, {160.0f, 100.0f, 0.0f});
+    CActor* lead = PlayerHero(0, {160.0f, 100.0f, 0.0f});
     BrainOf(lead)->mOnScreen = 1;
     m_pBrain->mOnScreen = 1;
     CActor* chosen = Spawn("walker", "walker_2", {160.0f, 160.0f, 0.0f});
@@ -246,7 +221,7 @@ TEST_F(IdleAndStatesTest, APatrolEndsAtAFleeWaypointAndAGuardActsItsPostOnce)
 
 TEST_F(IdleAndStatesTest, TheComboLeaderFiresBeforeItsJoinedMembers)
 {
-    CActor* target = Hero(0, {200.0f, 200.0f, 0.0f});
+    CActor* target = PlayerHero(0, {200.0f, 200.0f, 0.0f});
     CActor* member = Spawn("walker", "walker_2", {140.0f, 100.0f, 0.0f});
     CActorAIDecision* mb = BrainOf(member);
     CAi::STeamCombo& combo = GetAiSystem().GetTeamCombo();

@@ -23,27 +23,9 @@ uint32_t FloatWord(float value)
     return word;
 }
 
-class ThoughtsTest : public AiFixture
+class ThoughtsTest : public WalkerBrainFixture
 {
   protected:
-    void SetUp() override
-    {
-        AiFixture::SetUp();
-        SetUpWalkerAndHero();
-        SetActorPlayerSlots(&m_slots);
-        SetActorBrainQueries(&m_queries);
-        m_game.m_fTime = 10.0f;
-        m_pActor = Spawn("walker", "walker_1", {100.0f, 100.0f, 0.0f});
-        m_pBrain = BrainOf(m_pActor);
-        ASSERT_NE(m_pBrain, nullptr);
-        m_pBrain->mTimeNow = 10.0f;
-    }
-    void TearDown() override
-    {
-        SetActorBrainQueries(nullptr);
-        SetActorPlayerSlots(nullptr);
-        AiFixture::TearDown();
-    }
     // A press thought of actions A and B with the flags and patience.
     void QueuePress(uint32_t a, uint32_t b, uint32_t flags = 0, float patience = 0.0f, uint8_t repeat = 0,
                     float repeatTime = 0.0f)
@@ -58,20 +40,6 @@ class ThoughtsTest : public AiFixture
         m_control = SActorControl();
         return m_pBrain->RunThoughts(&m_control);
     }
-    CActor* Hero(int32_t slot, SVec3 at)
-    {
-        CActor* hero = Spawn("hero", "", at);
-        hero->SetPlayerIndex(slot);
-        hero->SetHealth(100.0f);
-        hero->SetMaxHealth(100.0f);
-        m_slots.m_auHero[slot] = hero->GetHandle();
-        return hero;
-    }
-    CTestPlayerSlots m_slots;
-    CFakeBrainQueries m_queries;
-    CActor* m_pActor = nullptr;
-    CActorAIDecision* m_pBrain = nullptr;
-    SActorControl m_control;
 };
 } // namespace
 
@@ -157,7 +125,7 @@ TEST_F(ThoughtsTest, AttackNoticesAlertOrdinaryBrainsAndLeaveBossesAlone)
 TEST_F(ThoughtsTest, ThePursuitWindowMeasuresTrueDistancesForAnyTarget)
 {
     // 150 away: near (below 180) and within an attack range of 160 by true distance.
-    CActor* hero = Hero(0, {250.0f, 100.0f, 0.0f});
+    CActor* hero = PlayerHero(0, {250.0f, 100.0f, 0.0f});
     m_pBrain->mAttackRange = 160.0f;
     m_pBrain->mOnScreen = 1;
     BrainOf(hero)->mOnScreen = 1;
@@ -229,7 +197,7 @@ TEST_F(ThoughtsTest, ChoosePowerTakesReadyPowersInRangeAndStartsTheirCoolDown)
     EXPECT_EQ(slot, 2);
 
     // A hero cools down 2.5 times as long and waits 1.5 s for its next decision.
-    CActor* hero = Hero(0, {300.0f, 300.0f, 0.0f});
+    CActor* hero = PlayerHero(0, {300.0f, 300.0f, 0.0f});
     CActorAIDecision* hb = BrainOf(hero);
     hb->mTimeNow = 10.0f;
     hb->mPowerFlags[1] = 4;
@@ -244,7 +212,7 @@ TEST_F(ThoughtsTest, ChoosePowerTakesReadyPowersInRangeAndStartsTheirCoolDown)
     hb->mPowerFlags[1] = 1024;
     hb->mPowerKind[1] = 20;
     hb->mPowerReadyTime[1] = 0.0f;
-    CActor* mate = Hero(1, {400.0f, 300.0f, 0.0f});
+    CActor* mate = PlayerHero(1, {400.0f, 300.0f, 0.0f});
     hero->SetHealth(80.0f);
     mate->SetHealth(30.0f); // mean hurt (0.2 + 0.7) / 2 = 0.45
     EXPECT_FALSE(hb->ChoosePower(1024, slot, kind, -1.0f, false));
@@ -254,7 +222,7 @@ TEST_F(ThoughtsTest, ChoosePowerTakesReadyPowersInRangeAndStartsTheirCoolDown)
 
 TEST_F(ThoughtsTest, AShotLeadsAMovingTargetByItsFlightTime)
 {
-    CActor* hero = Hero(0, {300.0f, 100.0f, 0.0f});
+    CActor* hero = PlayerHero(0, {300.0f, 100.0f, 0.0f});
     hero->SetVelocity({0.0f, 2.0f, 0.0f});
     SVec3 centre;
     hero->GetCenter(centre);
@@ -312,7 +280,7 @@ TEST_F(ThoughtsTest, AProtectorStaysWhileItsHeroWalksAway)
     ASSERT_NE(pb, nullptr);
     pb->mTimeNow = 10.0f;
     pb->mProtectedEntity = ward->GetHandle();
-    CActor* hero = Hero(0, {300.0f, 100.0f, 0.0f});
+    CActor* hero = PlayerHero(0, {300.0f, 100.0f, 0.0f});
     hero->SetVelocity({0.0f, -10.0f, 0.0f}); // away from the ward
     const SVec3 goal = pb->mMoveGoal;
     EXPECT_FALSE(pb->GuardPartner());

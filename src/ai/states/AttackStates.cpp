@@ -466,6 +466,16 @@ void EndRoute(CActorAIDecision* b)
     b->SetState(1);
 }
 
+// The current waypoint once the actor's move is done; null while it walks, or when the
+// route has no waypoint left (the route then ends).
+CWaypointEntity* WaypointOnArrival(CActorAIDecision* b)
+{
+    if (!GetActorBrainQueries().IsMoveDone(b->mActor)) return nullptr;
+    CWaypointEntity* waypoint = CurrentWaypoint(b);
+    if (!waypoint) EndRoute(b);
+    return waypoint;
+}
+
 // Sends the brain's actor to the waypoint.
 void SendTo(CActorAIDecision* b, CWaypointEntity* waypoint)
 {
@@ -492,13 +502,8 @@ bool CStatePatrol::Update(SActorControl*)
         }
         if (RouteTargeting(b, team)) return true;
     }
-    if (!GetActorBrainQueries().IsMoveDone(actor)) return true;
-    CWaypointEntity* waypoint = CurrentWaypoint(b);
-    if (!waypoint)
-    {
-        EndRoute(b);
-        return true;
-    }
+    CWaypointEntity* waypoint = WaypointOnArrival(b);
+    if (!waypoint) return true;
     if (FlatDistance(actor->GetOrigin(), waypoint->GetOrigin()) < 100.0f)
     {
         waypoint->Act(actor, false, actor);
@@ -542,13 +547,8 @@ bool CStateGuarding::Update(SActorControl*)
         return true;
     }
     if (RouteTargeting(b, team)) return true;
-    if (!GetActorBrainQueries().IsMoveDone(actor)) return true;
-    CWaypointEntity* waypoint = CurrentWaypoint(b);
-    if (!waypoint)
-    {
-        EndRoute(b);
-        return true;
-    }
+    CWaypointEntity* waypoint = WaypointOnArrival(b);
+    if (!waypoint) return true;
     const float d = Distance3(actor->GetOrigin(), waypoint->GetOrigin());
     if (d <= 120.0f && !Bit(b->mFlagsF, 5))
     {
