@@ -104,9 +104,8 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     game.ChangeActivatingHero(0, handle_str<0>("tavi"));
     CActor* hero = game.CreateHero("tavi", 0);
     ASSERT_NE(hero, nullptr);
-    // Powerups rest while a menu is up; the headless game leaves the zone's loading
-    // screen open.
-    GetMenuMgr().CloseAllMenus();
+    // Powerups rest while a menu is up: the loading screen has closed after the load.
+    ASSERT_FALSE(GetMenuMgr().IsAnyMenuActive());
     ASSERT_TRUE(Frame());
     const int32_t attachedBefore = GetAttachedPowerupPool()->GetPool().GetUsedCount();
     const int32_t cachesBefore = GetStatCachesInUse();
