@@ -226,3 +226,25 @@ TEST_F(ActorNodesTest, ThePainAnimationFollowsPoseDamageAndZone)
         EXPECT_LE(anim, c.m_iHigh) << c.m_iZone;
     }
 }
+
+TEST_F(ActorNodesTest, UnloadingAStyleClearsTheNodesOfItThatActorsHold)
+{
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    CFightStyle* style = GetCombatStyles().FindStyle("data/fightstyles/grubling");
+    ASSERT_NE(style, nullptr);
+    CCombatNode* foreign = style->FindNode(handle_str<3>("attack1"));
+    ASSERT_NE(foreign, nullptr);
+    CTestNode own("<FightMove Name='t_own' animenum='ea_idle1'/>");
+    Start(hero, foreign);
+    ASSERT_EQ(hero->GetCurrentNode(), foreign);
+    hero->SetNextNode(foreign);
+    hero->SetLockedNode(foreign, 2);
+    ASSERT_TRUE(GetCombatStyles().UnloadStyle("data/fightstyles/grubling"));
+    EXPECT_EQ(hero->GetCurrentNode(), nullptr);
+    EXPECT_EQ(hero->GetNextNode(), nullptr);
+    EXPECT_EQ(hero->GetEnteringNode(), nullptr);
+    // The actor goes on with a node of its own.
+    Start(hero, own.Node());
+    EXPECT_EQ(hero->GetCurrentNode(), own.Node());
+}

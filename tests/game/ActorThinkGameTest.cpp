@@ -84,7 +84,8 @@ TEST_F(ActorThinkGameTest, TheDemoHeroIdlesAttacksChainsReturnsRegeneratesAndWal
     CActor* hero = StartHero("demo_zone");
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(Pad(), nullptr);
-    Wait(0.3f);
+    // First thinks are spread over half a second.
+    Wait(0.6f);
     EXPECT_EQ(NodeName(hero), "idle");
     CModelActor* model = hero->GetModelActor();
     ASSERT_NE(model, nullptr);
