@@ -137,6 +137,14 @@ class CActor : public CPhysicalEntity
     SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
     SCombatState* GetCombatState() const { return m_pCombatState; }
+    // The node-set switch of an interaction: the loaded fight style becomes the override
+    // layer (5) of the style set; false without a combat state.
+    bool SetOverrideStyle(const void* style, bool)
+    {
+        if (!m_pCombatState) return false;
+        m_pCombatState->m_apLayers[SCombatState::kLayers - 1] = style;
+        return true;
+    }
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
