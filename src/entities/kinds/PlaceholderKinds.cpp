@@ -29,7 +29,6 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
