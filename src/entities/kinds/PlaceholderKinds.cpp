@@ -29,8 +29,6 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
 template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
