@@ -210,9 +210,9 @@ void CInteractEntity::DeriveDefaultOffset()
     }
     else if (r.m_iOffsetType == SInteractionRecord::kLengthAA)
     {
-        const SBox* box = GetBounds();
-        const float hx = box ? 0.5f * (box->m_vMax.x - box->m_vMin.x) : 0.0f;
-        const float hy = box ? 0.5f * (box->m_vMax.y - box->m_vMin.y) : 0.0f;
+        const SBox box = GetLocalBounds();
+        const float hx = 0.5f * (box.m_vMax.x - box.m_vMin.x);
+        const float hy = 0.5f * (box.m_vMax.y - box.m_vMin.y);
         r.m_vOffset = {(hx > hy ? hx : hy) + 20.0f, 0.0f, 0.0f};
     }
 }

@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "combat/nodes/CombatStyles.h"
 #include "entities/World.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
 
@@ -56,11 +57,9 @@ void CRopeEntity::CheckPotentialUsers()
         grab = {t.x, t.y, t.z};
         if (!user)
         {
-            uint32_t heroes[CGame::kPlayers];
-            const int32_t count = GetGameObject().GetHeroes(heroes, -1);
-            for (int32_t i = 0; i < count; ++i)
+            for (int32_t i = 0; i < CGame::kPlayers; ++i)
             {
-                CActor* hero = GetActor(heroes[i]);
+                CActor* hero = GetActor(GetGame()->GetPlayerHeroName(i));
                 if (!hero || hero->IsAiControlled() || hero->GetSupport() != 0 || hero->TestFlag(kFlagNoGravity) ||
                     IsEntityHandleValid(hero->GetOwner()))
                     continue;
@@ -82,7 +81,7 @@ void CRopeEntity::CheckPotentialUsers()
             const SCombatState* state = user->GetCombatState();
             if (state && !state->m_apLayers[SCombatState::kLayers - 1]) ApplyStyle(user);
             // TODO(actors): CActor::ChangeNode to the rope's interaction node when it is not current.
-            const float dt = GetGameObject().GetFrameTime();
+            const float dt = GetGame()->GetFrameTime();
             const bool moved = grab.x != m_vLastGrab.x || grab.y != m_vLastGrab.y || grab.z != m_vLastGrab.z;
             if (dt > 0.0f && moved)
             {
