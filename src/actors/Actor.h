@@ -155,6 +155,7 @@ class CActor : public CPhysicalEntity
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
     {
+        SetState(kSInvisible, !visible);
         m_flags.Assign(kFlagInView, visible);
         PublishFlags();
     }
