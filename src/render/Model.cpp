@@ -5,7 +5,10 @@
 #include <cstring>
 #include <new>
 
+#include "gap/SceneFile.h"
+#include "gap/Sg.h"
 #include "render/RigidAnim.h"
+#include "render/scenelib/ZipFile.h"
 
 namespace
 {
@@ -46,6 +49,25 @@ const SNullSceneDesc* FindScene(const char* name)
     return nullptr;
 }
 
+// The marker nodes of the scene file of a name (name + ".igb"), when there is one, go
+// into the marker table under the name.
+void ReadSceneFileMarkers(const char* name)
+{
+    char path[kMaxSceneName + 8];
+    if (std::strlen(name) + 5 > sizeof(path)) return;
+    std::strcpy(path, name);
+    std::strcat(path, ".igb");
+    static Gap::Core::igSceneFile s_scene;
+    if (Tolan::SceneLib::LoadEngineScene(s_scene, path, nullptr))
+        for (int i = 0; i < s_scene.getObjectCount(); ++i)
+            if (s_scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
+            {
+                const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(s_scene.getObject(i));
+                DescribeNullSceneMarker(name, marker->m_name, marker->m_transform);
+            }
+    s_scene.clear();
+}
+
 // The pool slot of a live model, -1 for any other address.
 int32_t SlotOf(const IModel* model);
 
@@ -78,6 +100,7 @@ class CNullModel final : public IModel
         if (!*name) return false;
         const SNullSceneDesc* desc = FindScene(name);
         if (desc && desc->m_bMissing) return false;
+        if (!desc) ReadSceneFileMarkers(name);
         m_scene = desc ? *desc : SNullSceneDesc{};
         std::strncpy(m_szSceneName, name, sizeof(m_szSceneName) - 1);
         m_szSceneName[sizeof(m_szSceneName) - 1] = 0;

@@ -41,11 +41,6 @@ std::vector<CActor*> AllActors()
 
 TEST_F(GameTest, TheLeadHeroUsesTheLeverHangsFromTheVineAndTakesTheTrial)
 {
-    // The vine's scene carries its grab marker 60 units up.
-    Gap::Math::igMatrix44f grab;
-    grab.makeIdentity();
-    grab.setTranslation({0, 0, 60});
-    ASSERT_TRUE(DescribeNullSceneMarker("models/props/swamp_vine", "grab1", grab));
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
@@ -57,6 +52,10 @@ TEST_F(GameTest, TheLeadHeroUsesTheLeverHangsFromTheVineAndTakesTheTrial)
     CRopeEntity* vine = Find<CRopeEntity>("swamp_vine");
     CChallengeEntity* stone = Find<CChallengeEntity>("trial_stone");
     ASSERT_TRUE(lever && vine && stone);
+    // The vine's scene file carries its grab marker 60 units up.
+    Gap::Math::igMatrix44f grab;
+    ASSERT_TRUE(vine->FindModelMarker("grab1", grab, false));
+    EXPECT_FLOAT_EQ(grab.getTranslation().z, 60.0f);
     EXPECT_NE(Find<CPickupWeaponEntity>("rusty_blade"), nullptr);
     EXPECT_TRUE(Find<CPickupWeaponEntity>("rusty_blade")->IsHeldByPuzzle());
     EXPECT_EQ(Find<CInteractEntity>("push_crate")->GetRecord()->m_iOffsetType, SInteractionRecord::kLengthAA);
