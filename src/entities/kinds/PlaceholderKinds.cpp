@@ -36,6 +36,5 @@ template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectileth
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("returningprojectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("sentryent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;
 } // namespace
