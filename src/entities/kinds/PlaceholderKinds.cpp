@@ -31,9 +31,7 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectilethrownweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("returningprojectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;
 } // namespace
