@@ -31,7 +31,6 @@ template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;
 } // namespace

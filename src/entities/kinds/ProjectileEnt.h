@@ -55,6 +55,8 @@ struct SProjectileData
     {
         kDeflected = 0x01,
         kUseVictim = 0x02,
+        kTornadoWander = 0x04,
+        kTornadoWind = 0x08,
         kSteerable = 0x10,
         kReturning = 0x20,
         kTouched = 0x40,
@@ -113,6 +115,11 @@ struct SProjectileData
     int16_t m_sTargetingWindow = 30;
     uint16_t m_uCrazyMovementTime = 0;
     int16_t m_sMaxTargetingDistance = 600;
+    // Tornadoes: the pull radius, the heading to turn toward after a wall (unset while its
+    // squared length is 0.01 or less) and when it last picked one.
+    int16_t m_sTornadoRadius = 12;
+    SVec3 m_vWanderHeading = {0.0f, 0.0f, 0.0f};
+    float m_fLastWallTurn = 0.0f;
 
     bool Test(int byte, uint8_t bit) const { return (m_auFlags[byte] & bit) != 0; }
     void Set(int byte, uint8_t bit, bool on)
