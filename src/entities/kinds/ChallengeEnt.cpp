@@ -1,4 +1,4 @@
-// The challenge entity: its record pool, the button text parser, the start of a
+// The challenge entity: its record, the button text parser, the start of a
 // challenge, the isolation of the challenger and the win and fail course.
 #include "entities/kinds/ChallengeEnt.h"
 
@@ -26,12 +26,6 @@ CEntityFactory<CChallengeEntity, CInteractEntity> CChallengeEntity::s_factory("c
 
 namespace
 {
-ChallengeRecordPool::Pool& RecordPool()
-{
-    static ChallengeRecordPool::Pool s_pool;
-    return s_pool;
-}
-
 // Input actions of the button letters.
 constexpr uint32_t kActionAttack = 4;
 constexpr uint32_t kActionSmash = 5;
@@ -140,38 +134,12 @@ void ParseButtonSequence(const char* text, STapSequence& sequence, uint32_t type
     }
 }
 
-// --- The record pool --------------------------------------------------------------------
+// --- The record -------------------------------------------------------------------------
 
-ChallengeRecordPool::SSlot::~SSlot()
+SChallengeRecord::~SChallengeRecord()
 {
-    EntityFxRecord::Release(m_record.m_uFailRecord);
-    EntityFxRecord::Release(m_record.m_uWinRecord);
-}
-
-SChallengeRecord* ChallengeRecordPool::Acquire(uint32_t owner, uint32_t& handle)
-{
-    const int32_t index = RecordPool().Take();
-    if (index < 0) return nullptr;
-    SSlot* slot = new (RecordPool().Slot(index)) SSlot();
-    slot->m_uOwner = owner;
-    handle = RecordPool().HandleAt(index);
-    return &slot->m_record;
-}
-
-SChallengeRecord* ChallengeRecordPool::Get(uint32_t handle)
-{
-    SSlot* slot = RecordPool().Find(handle);
-    return slot ? &slot->m_record : nullptr;
-}
-
-void ChallengeRecordPool::Release(uint32_t handle)
-{
-    RecordPool().Release(RecordPool().IndexOfHandle(handle));
-}
-
-int32_t ChallengeRecordPool::CountInUse()
-{
-    return RecordPool().GetUsedCount();
+    EntityFxRecord::Release(m_uFailRecord);
+    EntityFxRecord::Release(m_uWinRecord);
 }
 
 // --- Construction and keys --------------------------------------------------------------

@@ -58,26 +58,15 @@ struct SChallengeRecord
     handle_str<3> m_failTargets;
     uint32_t m_uWinRecord = 0;
     handle_str<3> m_winTargets;
+
+    SChallengeRecord() = default;
+    SChallengeRecord(const SChallengeRecord&) = delete;
+    SChallengeRecord& operator=(const SChallengeRecord&) = delete;
+    // Returning the record gives back its two effect records.
+    ~SChallengeRecord();
 };
 
-class ChallengeRecordPool
-{
-  public:
-    struct SSlot
-    {
-        uint32_t m_uOwner = 0;
-        SChallengeRecord m_record;
-        // Returning the slot gives back its two effect records.
-        ~SSlot();
-    };
-    using Pool = CHandlePool<SSlot, 6>;
-    static constexpr int32_t kCapacity = 6;
-
-    static SChallengeRecord* Acquire(uint32_t owner, uint32_t& handle);
-    static SChallengeRecord* Get(uint32_t handle);
-    static void Release(uint32_t handle);
-    static int32_t CountInUse();
-};
+using ChallengeRecordPool = CKindRecordPool<SChallengeRecord, 6>;
 
 class CChallengeEntity final : public CInteractEntity
 {

@@ -22,12 +22,6 @@ CEntityFactory<CInteractEntity, CPhysicalEntity> CInteractEntity::s_factory("int
 
 namespace
 {
-InteractionRecordPool::Pool& RecordPool()
-{
-    static InteractionRecordPool::Pool s_pool;
-    return s_pool;
-}
-
 float Dot(const SVec3& a, const SVec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -58,32 +52,6 @@ struct SOffsetName
 constexpr SOffsetName kOffsetNames[] = {{"none", 0},   {"local", 1},     {"local_anydir", 2}, {"local_mirror", 3},
                                         {"length", 4}, {"length_aa", 5}, {"wall", 6}};
 } // namespace
-
-SInteractionRecord* InteractionRecordPool::Acquire(uint32_t owner, uint32_t& handle)
-{
-    const int32_t index = RecordPool().Take();
-    if (index < 0) return nullptr;
-    SSlot* slot = new (RecordPool().Slot(index)) SSlot();
-    slot->m_uOwner = owner;
-    handle = RecordPool().HandleAt(index);
-    return &slot->m_record;
-}
-
-SInteractionRecord* InteractionRecordPool::Get(uint32_t handle)
-{
-    SSlot* slot = RecordPool().Find(handle);
-    return slot ? &slot->m_record : nullptr;
-}
-
-void InteractionRecordPool::Release(uint32_t handle)
-{
-    RecordPool().Release(RecordPool().IndexOfHandle(handle));
-}
-
-int32_t InteractionRecordPool::CountInUse()
-{
-    return RecordPool().GetUsedCount();
-}
 
 int32_t InteractionOffsetType(const char* name)
 {

@@ -5,9 +5,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/HandlePool.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
+#include "entities/kinds/RecordPool.h"
 
 class CActor;
 
@@ -42,24 +42,8 @@ struct SInteractionRecord
     uint8_t m_uFlags = 0;
 };
 
-// The shared pool: 16 slots, each the taking entity's handle and the record.
-class InteractionRecordPool
-{
-  public:
-    struct SSlot
-    {
-        uint32_t m_uOwner = 0;
-        SInteractionRecord m_record;
-    };
-    using Pool = CHandlePool<SSlot, 16>;
-    static constexpr int32_t kCapacity = 16;
-
-    // A fresh record for the owner, its handle in out; null when all are taken.
-    static SInteractionRecord* Acquire(uint32_t owner, uint32_t& handle);
-    static SInteractionRecord* Get(uint32_t handle);
-    static void Release(uint32_t handle);
-    static int32_t CountInUse();
-};
+// The shared pool of 16 records.
+using InteractionRecordPool = CKindRecordPool<SInteractionRecord, 16>;
 
 class CInteractEntity : public CPhysicalEntity
 {

@@ -23,12 +23,6 @@ CEntityFactory<CSentryEntity, CPhysicalEntity> CSentryEntity::s_factory("sentrye
 
 namespace
 {
-SentryDataPool::Pool& RecordPool()
-{
-    static SentryDataPool::Pool s_pool;
-    return s_pool;
-}
-
 float Dot(const SVec3& a, const SVec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -66,34 +60,6 @@ uint16_t PackSentryRate(uint32_t word, const SCharacterRecord* record)
     const float rate = ResolveTalentValueFloat(word, record, 1.0f);
     const uint16_t code = PackPercent16(rate);
     return code == 0 || !(UnpackPercent16(code) > 0.0f) ? uint16_t(655) : code;
-}
-
-// --- The record pool --------------------------------------------------------------------
-
-SSentryData* SentryDataPool::Acquire(uint32_t owner, uint32_t& handle)
-{
-    const int32_t index = RecordPool().Take();
-    if (index < 0) return nullptr;
-    SSlot* slot = new (RecordPool().Slot(index)) SSlot();
-    slot->m_uOwner = owner;
-    handle = RecordPool().HandleAt(index);
-    return &slot->m_data;
-}
-
-SSentryData* SentryDataPool::Get(uint32_t handle)
-{
-    SSlot* slot = RecordPool().Find(handle);
-    return slot ? &slot->m_data : nullptr;
-}
-
-void SentryDataPool::Release(uint32_t handle)
-{
-    RecordPool().Release(RecordPool().IndexOfHandle(handle));
-}
-
-int32_t SentryDataPool::CountInUse()
-{
-    return RecordPool().GetUsedCount();
 }
 
 // --- Construction -----------------------------------------------------------------------

@@ -6,9 +6,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/HandlePool.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
+#include "entities/kinds/RecordPool.h"
 
 class CActor;
 
@@ -94,22 +94,7 @@ struct SSentryData
     uint8_t m_uAttackTogglesLoopFx = 0;
 };
 
-class SentryDataPool
-{
-  public:
-    struct SSlot
-    {
-        uint32_t m_uOwner = 0;
-        SSentryData m_data;
-    };
-    using Pool = CHandlePool<SSlot, 5>;
-    static constexpr int32_t kCapacity = 5;
-
-    static SSentryData* Acquire(uint32_t owner, uint32_t& handle);
-    static SSentryData* Get(uint32_t handle);
-    static void Release(uint32_t handle);
-    static int32_t CountInUse();
-};
+using SentryDataPool = CKindRecordPool<SSentryData, 5>;
 
 class CSentryEntity final : public CPhysicalEntity
 {
