@@ -114,6 +114,45 @@ class CNullController final : public ISteamController
     float m_analog[kMaxControllers][kAnalogActions][2] = {};
 };
 
+class CNullUserStats final : public ISteamUserStats
+{
+  public:
+    static constexpr int kNameSize = 128;
+    bool SetAchievement(const char* name) override
+    {
+        const int i = Find(name, true);
+        if (i < 0) return false;
+        m_achieved[i] = true;
+        ++m_requests[i];
+        return true;
+    }
+    bool GetAchievement(const char* name, bool* achieved) override
+    {
+        const int i = Find(name, false);
+        if (achieved) *achieved = i >= 0 && m_achieved[i];
+        return name && strlen(name) < size_t(kNameSize);
+    }
+    bool StoreStats() override { return true; }
+    // The slot of a name; with add a new slot for a name not held yet. -1 when none.
+    int Find(const char* name, bool add)
+    {
+        if (!name || strlen(name) >= size_t(kNameSize)) return -1;
+        for (int i = 0; i < m_count; ++i)
+            if (strcmp(m_names[i], name) == 0) return i;
+        if (!add || m_count >= kMaxAchievements) return -1;
+        strcpy(m_names[m_count], name);
+        m_achieved[m_count] = false;
+        m_requests[m_count] = 0;
+        return m_count++;
+    }
+
+    char m_names[kMaxAchievements][kNameSize] = {};
+    bool m_achieved[kMaxAchievements] = {};
+    int m_requests[kMaxAchievements] = {};
+    int m_count = 0;
+};
+
+CNullUserStats g_userStats;
 CNullUser g_user;
 CNullController g_controller;
 CNullUtils g_utils;
@@ -136,6 +175,15 @@ bool SteamAPI_IsRunning() { return g_running; }
 ISteamUser* SteamUser() { return g_running ? &g_user : nullptr; }
 ISteamUtils* SteamUtils() { return g_running ? &g_utils : nullptr; }
 ISteamApps* SteamApps() { return g_running ? &g_apps : nullptr; }
+ISteamUserStats* SteamUserStats() { return g_running ? &g_userStats : nullptr; }
+
+int SteamNullUserStats_GetUnlockRequests(const char* name)
+{
+    const int i = g_userStats.Find(name, false);
+    return i >= 0 ? g_userStats.m_requests[i] : 0;
+}
+
+void SteamNullUserStats_Reset() { g_userStats.m_count = 0; }
 
 ISteamController* SteamController()
 {

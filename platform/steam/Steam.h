@@ -66,8 +66,27 @@ void SteamNullController_SetAnalog(int controller, int action, float x, float y)
 // Disconnects every controller and clears every state.
 void SteamNullController_Reset();
 
+// The signed-in user's achievements and statistics. The null backend keeps them in
+// memory and counts every unlock request, so that tests see each award.
+class ISteamUserStats
+{
+  public:
+    static constexpr int kMaxAchievements = 64;
+    virtual ~ISteamUserStats() = default;
+    // False for a null or overlong name, or when the table is full.
+    virtual bool SetAchievement(const char* name) = 0;
+    virtual bool GetAchievement(const char* name, bool* achieved) = 0;
+    virtual bool StoreStats() = 0;
+};
+
+// The null backend's record (tests): how often an achievement was asked to unlock (0 when
+// never), and a reset to none.
+int SteamNullUserStats_GetUnlockRequests(const char* name);
+void SteamNullUserStats_Reset();
+
 // Null while the layer is not running.
 ISteamController* SteamController();
 ISteamUser* SteamUser();
 ISteamUtils* SteamUtils();
 ISteamApps* SteamApps();
+ISteamUserStats* SteamUserStats();

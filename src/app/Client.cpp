@@ -34,9 +34,9 @@
 #include "game/session/GameObject.h"
 #include "gap/Thread.h"
 #include "input/Input.h"
+#include "input/NetInputQueue.h"
 #include "online/Achievements.h"
 #include "powerups/PowerupAllocation.h"
-#include "online/NetInputQueue.h"
 #include "online/NetManager.h"
 #include "online/NetMenuManager.h"
 #include "online/NetPlayManager.h"
@@ -478,6 +478,7 @@ bool CClient::Update()
             game->Update();
             GetHud().Draw(g);
         }
+        GetNetInputQueue().ConsumeFrame();
 
         GetRichPresence().Update();
         GetAchievements().Update();

@@ -1,16 +1,58 @@
-// Character information: in which builds each hero starts unlocked or in the team,
-// read at start-up from "data/charinfo.xmlb".
+// Character information: in which builds each hero starts unlocked and in which builds
+// it is one of the starting heroes, read at start-up from "data/charinfo.xmlb".
 #pragma once
+#include <cstdint>
 
-class CCharInfoSystem
+#include "core/HandleStr.h"
+
+class ICharInfoSystem
 {
   public:
-    // False (reported) when the file cannot be read.
-    bool Load();
-    bool IsLoaded() const { return m_bLoaded; }
+    static constexpr int32_t kStartHeroes = 4;
+    struct SStartHeroes
+    {
+        handle_str<0> m_aNames[kStartHeroes];
+        int32_t m_iCount = 0;
+    };
+
+    virtual ~ICharInfoSystem() = default;
+    virtual void Load() = 0;
+    virtual void Shutdown() = 0;
+    // Unlocks every hero whose "unlocked" list names the running build.
+    virtual void ApplyToRoster() = 0;
+    // Puts the starting heroes into the players' slots (the empty handle past the list).
+    virtual void ApplyStartHeroes() = 0;
+    // The heroes, in file order, whose "start_game" list names the running build.
+    virtual void GetStartHeroes(SStartHeroes& out) const = 0;
+    virtual bool IsUnlockedHero(const char* name) const = 0;
+};
+
+class CCharInfoSystem final : public ICharInfoSystem
+{
+  public:
+    static constexpr uint32_t kMaxEntries = 39;
+
+    struct SEntry
+    {
+        handle_str<0> m_name;
+        handle_str<0> m_unlockedBuilds;
+        handle_str<0> m_startBuilds;
+    };
+
+    void Load() override;
+    void Shutdown() override {}
+    void ApplyToRoster() override;
+    void ApplyStartHeroes() override;
+    void GetStartHeroes(SStartHeroes& out) const override;
+    bool IsUnlockedHero(const char* name) const override;
+
+    uint32_t GetCount() const { return m_uCount; }
+    // Tests: forgets every entry.
+    void Clear() { m_uCount = 0; }
 
   private:
-    bool m_bLoaded = false;
+    SEntry m_aEntries[kMaxEntries];
+    uint32_t m_uCount = 0;
 };
 
 CCharInfoSystem& GetCharInfoSystem();

@@ -878,7 +878,7 @@ void CCharacters::GrantLevels(SCharacterRecord* record, int32_t levels, bool ann
     record->ProcessLevelUps();
     if (announce)
     {
-        GetAutoSpend().SpendTalentPoints(*record, true, true, spendFlag);
+        GetAutoSpend().SpendTalentPoints(record, true, true, spendFlag != 0);
         record->CommitPending();
         game.SetRuntimeFlag6(false);
     }

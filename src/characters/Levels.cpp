@@ -57,7 +57,7 @@ int32_t SCharacterRecord::ProcessLevelUps()
     {
         for (uint32_t v = p + 1; v <= l; ++v)
         {
-            spend.OnLevelChange(*this, v, true);
+            spend.ApplyLevelBonus(this, v, false);
             if (GivesTalentPoint(v, every))
                 m_attributes.SetTalentPoints(uint16_t(m_attributes.GetTalentPoints() + 1));
         }
@@ -67,7 +67,7 @@ int32_t SCharacterRecord::ProcessLevelUps()
     }
     for (uint32_t v = p; v > l; --v)
     {
-        spend.OnLevelChange(*this, v, false);
+        spend.ApplyLevelBonus(this, v, true);
         int32_t owed = GivesTalentPoint(v, every) ? 1 : 0;
         m_attributes.RefundAllPoints();
         int16_t statPoints = int16_t(m_attributes.GetStatPoints());
@@ -151,7 +151,7 @@ void SCharacterRecord::SetLevelExperience(int32_t teamLevel)
     if (UpdateTeamLevel() != 0)
     {
         ProcessTeamLevels();
-        GetAutoSpend().SpendAll(*this);
+        GetAutoSpend().SpendAll(this);
     }
 }
 

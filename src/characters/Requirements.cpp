@@ -242,6 +242,18 @@ bool CRequirements::GetLevelValueName(char* out, int32_t size) const
     return false;
 }
 
+float CRequirements::GetRequiredLevel(const SCharacterRecord* record) const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        const CRequire* require = Get(i);
+        if (!require || require->m_uKind != CRequire::kLevel) continue;
+        if (!record && (require->m_uLevelRef & CTalentValues::kReferenceBit)) return 0.0f;
+        return float(EvalTalentValueInt(require->m_uLevelRef, record, 0.0f));
+    }
+    return 0.0f;
+}
+
 int32_t GetRequirePoolUsed()
 {
     return GetRequirePool().GetUsedCount();

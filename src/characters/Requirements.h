@@ -66,6 +66,9 @@ class CRequirements
     // The name of the talent value that the first level requirement's level refers to;
     // false when it is a literal or there is none.
     bool GetLevelValueName(char* out, int32_t size) const;
+    // The first level requirement's level for the record (without a record a talent-value
+    // reference gives 0); 0 without a level requirement.
+    float GetRequiredLevel(const SCharacterRecord* record) const;
     const CRequire* Get(int32_t i) const;
 
   private:

@@ -3,6 +3,10 @@
 // kill, crushing on contact, and waking the entities stacked on top.
 #include <cmath>
 
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/StatSystem.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/CombatSystem.h"
@@ -20,6 +24,8 @@ using namespace Pelox;
 
 namespace
 {
+constexpr int32_t kHeroTeam = 29;
+
 CPhysicalEntity* AsActorEntity(CEntity* entity)
 {
     CPhysicalEntity* physical = AsPhysicalEntity(entity);
@@ -158,6 +164,11 @@ void CPhysicalEntity::RunDeathSequence(SAttackInfo& work, CEntity* attacker, CEn
         DispatchPowerupTrigger(2, SPowerupHandle{}, m_uHandle, 0, 0);
         SetBitB(kBDeathFired, true);
     }
+    // A kill by a player's hero counts as a destroyed object (actors are not counted).
+    CActor* killer = AsActor(attacker);
+    if (const SCharacterRecord* record = GetCharacterRecordOf(killer))
+        if (killer->GetTeam() == kHeroTeam && !killer->IsAiControlled())
+            GetStatSystem().ReportObjectDestroyed(record->m_uTableIndex, killer->GetPlayerIndex(), m_uHandle);
     (void)work;
     SVec3 centre, forward;
     GetCenter(centre);

@@ -7,7 +7,9 @@ class CAchievements
   public:
     void Load() { m_bLoaded = true; }
     void Update() {}
-    void Award(const char*, int32_t) {}
+    // Awards an achievement to a player slot: the platform unlocks "ACHIEVEMENT_" and the
+    // name once; awarding one already held changes nothing.
+    void Award(const char* name, int32_t player);
     // Awards for all four player slots; the last key and a count are kept for tests.
     void AwardAll(const char* key)
     {

@@ -3,7 +3,6 @@
 
 #include "core/Text.h"
 #include "online/Achievements.h"
-#include "online/NetInputQueue.h"
 #include "online/NetManager.h"
 #include "online/NetMenuManager.h"
 #include "online/NetPlayManager.h"
@@ -12,6 +11,7 @@
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
 #include "online/SteamWrapper.h"
+#include "steam/Steam.h"
 
 void CNotifications::Update()
 {
@@ -27,6 +27,67 @@ void CX64Notifications::Init()
 void CNetManager::PostTimedMessage(const char* text, int32_t, float, bool)
 {
     snprintf(m_szMessage, sizeof(m_szMessage), "%s", text ? text : "");
+}
+
+void CAchievements::Award(const char* name, int32_t player)
+{
+    // TODO(online): the name must be one of the achievements of "data/achievements.xmlb",
+    // no cheats may have been used and the player's controller must be active.
+    const CProfileInfo& profiles = GetProfileInfo();
+    if (!name || !name[0] || !profiles.IsSignedIn(player) || !profiles.HasController(player)) return;
+    char key[128];
+    if (snprintf(key, sizeof(key), "ACHIEVEMENT_%s", name) >= int(sizeof(key))) return;
+    if (ISteamUserStats* stats = SteamUserStats()) stats->SetAchievement(key);
+}
+
+bool CNetPlayManager::IsPlayerLocal(int32_t id) const
+{
+    for (int32_t i = 0; i < m_iPlayers; ++i)
+        if (m_aPlayers[i].iId == id) return m_aPlayers[i].bLocal;
+    return false;
+}
+
+const char* CNetPlayManager::GetPlayerName(int32_t id) const
+{
+    for (int32_t i = 0; i < m_iPlayers; ++i)
+        if (m_aPlayers[i].iId == id) return m_aPlayers[i].szName;
+    return "";
+}
+
+bool CNetPlayManager::AddPlayer(int32_t id, bool local, const char* name)
+{
+    if (m_iPlayers >= kMaxPlayers) return false;
+    for (int32_t i = 0; i < m_iPlayers; ++i)
+        if (m_aPlayers[i].iId == id) return false;
+    SPlayer& player = m_aPlayers[m_iPlayers++];
+    player.iId = id;
+    player.bLocal = local;
+    strcpy_Safe(player.szName, name ? name : "", int32_t(sizeof(player.szName)));
+    return true;
+}
+
+void CNetPlayManager::RemovePlayer(int32_t id)
+{
+    for (int32_t i = 0; i < m_iPlayers; ++i)
+        if (m_aPlayers[i].iId == id)
+        {
+            for (int32_t j = i + 1; j < m_iPlayers; ++j)
+                m_aPlayers[j - 1] = m_aPlayers[j];
+            --m_iPlayers;
+            return;
+        }
+}
+
+bool CNetPlayManager::SendToPlayers(uint8_t, const uint8_t*, int32_t, uint8_t, int32_t)
+{
+    // TODO(online): the message layer sends the message to the other machines' nodes.
+    return false;
+}
+
+bool CNetPlayManager::SendToPlayer(int32_t, uint8_t, const uint8_t*, int32_t, uint8_t, int32_t)
+{
+    // TODO(online): the message layer sends the message to the player's node.
+    return false;
 }
 
 bool CProfileInfo::IsSignedIn(int32_t slot) const
@@ -71,11 +132,6 @@ CNetPlayManager& GetNetPlayManager()
 CNetWaitState& GetNetWaitState()
 {
     static CNetWaitState s_object;
-    return s_object;
-}
-CNetInputQueue& GetNetInputQueue()
-{
-    static CNetInputQueue s_object;
     return s_object;
 }
 CNetMenuManager& GetNetMenuManager()

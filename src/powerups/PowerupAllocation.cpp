@@ -4,12 +4,15 @@
 
 #include <cmath>
 
+#include "actors/Actor.h"
 #include "characters/Characters.h"
 #include "combat/CombatActors.h"
 #include "core/Report.h"
 #include "core/SafeFormat.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "game/session/Game.h"
+#include "game/session/GameState.h"
 #include "powerups/Affecter.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupObjects.h"
@@ -363,10 +366,12 @@ bool CPowerupAllocation::IsInApplyRange(int32_t code, CEntity* source, CEntity* 
     switch (code)
     {
     case 4:
+    {
         if (shared) return false;
-        // TODO(characters): true when the team record counts the party in its roster and
-        // the roster holds the target's character name.
-        return false;
+        const CActor* actor = AsActor(target);
+        const SGameState* state = GetGame()->GetSavedState();
+        return actor && state && state->CountPartyInRoster() && state->IsInRoster(actor->GetCharacter().c_str());
+    }
     case 3:
         return !shared || distance < 600.0f;
     case 2:

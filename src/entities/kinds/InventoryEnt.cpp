@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/InventorySystem.h"
+#include "characters/StatSystem.h"
 #include "combat/CombatActors.h"
 #include "core/Random.h"
 #include "core/data/Strings.h"
@@ -292,8 +295,9 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
         inventory.SetMoney(player, inventory.GetMoney(player) + m_iCount);
         GetHud().ShowMoneyPickup(m_iCount, activator ? activator->GetHandle() : 0);
         inventory.OnItemPickedUp(item, CenterOf(this), true);
-        // TODO(characters): a player-controlled receiver counts a money pick-up in the zone
-        // statistics (CStatSystem::ForwardZoneEvent).
+        if (CActor* receiver = AsActor(activator); receiver && !receiver->IsAiControlled())
+            if (const SCharacterRecord* record = GetCharacterRecordOf(receiver))
+                GetStatSystem().ReportItemCollected(record->m_uTableIndex, receiver->GetPlayerIndex());
         if (!inventory.IsEquipped(item))
         {
             ReleaseWorldItem(m_uSlot);

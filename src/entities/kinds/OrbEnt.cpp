@@ -6,7 +6,9 @@
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
+#include "characters/StatSystem.h"
 #include "combat/CombatActors.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
@@ -209,8 +211,9 @@ bool COrbEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     if (!CPhysicalEntity::Act(collector, silent, cause)) return false;
     m_bCollected = true;
     // TODO(combat): the common sound 27 at the orb's centre (volume 1.0, pitch spread 0.1).
-    // TODO(characters): a player-controlled collector counts an orb pick-up in the zone
-    // statistics (CStatSystem::ForwardZoneEvent).
+    if (collector && !collector->IsAiControlled())
+        if (const SCharacterRecord* record = GetCharacterRecordOf(collector))
+            GetStatSystem().ReportOrbCollected(record->m_uTableIndex, collector->GetPlayerIndex());
     Remove(nullptr, 0.0f, true);
 
     if (collector && !collector->IsAiControlled() && Fraction(collector) < 1.0f)

@@ -15,6 +15,7 @@
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/TeamBonus.h"
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
@@ -695,7 +696,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     // The heroes of the four players.
     GetTalentSystem().ReleaseChangedHeroes();
     Frame();
-    // TODO(characters): CTeamBonus::FindActiveBonus.
+    GetTeamBonus().FindActiveBonus();
     Frame();
     game.ClearHeroes();
     for (int32_t player = 0; player < CGame::kPlayers; ++player)

@@ -346,17 +346,8 @@ void CMissionMgr::PayRewards(const SObjective& record)
     }
     // Reputation needs the team's reputation bit and the party in the team roster.
     const SGameState* state = game.GetSavedState();
-    if (record.iRep > 0 && (state->uTeamFlags & 2u))
-    {
-        bool inRoster = false;
-        for (int32_t p = 0; p < CGame::kPlayers && !inRoster; ++p)
-        {
-            const char* character = game.GetPlayerCharacter(p).c_str();
-            for (int32_t r = 0; r < 10 && character[0] && !inRoster; ++r)
-                inRoster = SameText(state->aacRoster[r], character);
-        }
-        if (inRoster) rewards.AwardReputation(record.iRep);
-    }
+    if (record.iRep > 0 && (state->uTeamFlags & STeamRecord::kTeamPlayed) && state->CountPartyInRoster())
+        rewards.AwardReputation(record.iRep);
 }
 
 void CMissionMgr::GetObjectiveText(const char* name, int32_t command)

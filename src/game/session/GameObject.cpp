@@ -28,9 +28,12 @@
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
 #include "entities/World.h"
+#include "characters/AutoSpend.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
+#include "characters/TeamBonus.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -104,7 +107,7 @@ float Clamp01(float f)
 void CGame::SetDefaultState()
 {
     m_state.SetDefaults();
-    SGameState::SetText(m_state.acTeamName, 64, GetStrings().Get(kDefaultTeamNameText));
+    m_state.Init();
 }
 
 CGame::CGame() : m_pMap(&GetMap())
@@ -201,6 +204,7 @@ void CGame::Init()
     if (this == &GetGameObject())
     {
         GetCharacters().Load();
+        GetTeamBonus().Load();
         InstallRosterOutfitParty();
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
@@ -229,7 +233,7 @@ void CGame::Shutdown()
     EndSession(false, true);
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Initialised);
     GetTipSystem().Shutdown();
-    // TODO(characters): CTeamBonus shut-down (its slot 1).
+    GetTeamBonus().Shutdown();
     GetMissionMgr().Shutdown();
     GetConversationSystem().EndConversation();
     GetHud().Shutdown();
@@ -1034,8 +1038,14 @@ void CGame::Update()
     if (m_state.fAutoSpend > 0.0f)
     {
         float remaining = m_state.fAutoSpend - m_fFrameTime;
-        // TODO(characters): at 0, CAutoSpend::SpendAll for every hero whose record can
-        // spend points and whose stats are in auto-spend mode 1.
+        // The countdown's end spends for every hero in spending mode 1 that may spend.
+        uint32_t heroes[kPlayers] = {};
+        for (int32_t i = 0, n = remaining <= 0.0f ? GetHeroes(heroes, -1) : 0; i < n; ++i)
+        {
+            SCharacterRecord* record = GetCharacterRecordOf(GetActor(heroes[i]));
+            if (record && record->m_pStats && record->CanSpendPoints() && record->m_pStats->GetAutoSpendMode() == 1)
+                ::GetAutoSpend().SpendAll(record);
+        }
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
     // TODO(actors): profile statistic 10 grows by the frame time for each player hero
@@ -1117,10 +1127,7 @@ void Terminate(char* field, size_t size)
 
 void TerminateTexts(SGameState& state)
 {
-    Terminate(state.acTeamName, sizeof(state.acTeamName));
-    Terminate(state.acTeamLogo, sizeof(state.acTeamLogo));
-    for (char* name : state.aacRoster)
-        Terminate(name, sizeof(state.aacRoster[0]));
+    state.TerminateTeamTexts();
     Terminate(state.acMissionScript, sizeof(state.acMissionScript));
     Terminate(state.acReturnZone, sizeof(state.acReturnZone));
 }

@@ -91,7 +91,45 @@ struct SGameState
 
     // Copies text into a text field of n characters, cut to n, with its guard byte.
     static void SetText(char* field, int n, const char* text);
+
+    // The player team record: the team's name, logo and a roster of up to ten heroes at
+    // the start of the record (bytes 0..461). Names are compared without regard to case
+    // and stored cut to 31 characters.
+    static constexpr int kRosterPlaces = 10;
+    static constexpr int kNameChars = 31;
+    static constexpr uint8_t kNotInRoster = 255;
+    // Team flag bits: 0 a team was confirmed or chosen, 1 a zone was loaded with it.
+    enum : uint8_t
+    {
+        kTeamChosen = 1,
+        kTeamPlayed = 2
+    };
+    // The team part only: team name text 3615, the default logo, roster size 4, no
+    // flags, an empty roster.
+    void Init();
+    bool AddToRoster(const char* name);
+    bool SetRosterName(const char* name, uint32_t place);
+    void ClearRoster();
+    bool IsRosterEmpty() const;
+    bool IsInRoster(const char* name) const;
+    // The empty text for a place above 9.
+    const char* GetRosterName(uint32_t place) const;
+    // Place 0..9, or 255.
+    uint8_t FindRosterName(const char* name) const;
+    bool RemoveFromRoster(const char* name);
+    bool ReplaceRosterName(const char* oldName, const char* newName);
+    // True when at least 3 of the party's heroes count as members of the roster.
+    bool CountPartyInRoster() const;
+    // Ends the team texts at their capacity (a record read back from a save).
+    void TerminateTeamTexts();
+
+  private:
+    void StoreRosterName(uint32_t place, const char* name);
 };
+
+// The player team record is the team part of the saved state, and its operations are
+// the record's own: one record, saved, loaded and copied with the state.
+using STeamRecord = SGameState;
 
 static_assert(sizeof(SGameState) == 11320);
 static_assert(offsetof(SGameState, acTeamLogo) == 65);

@@ -14,6 +14,10 @@ struct SNativeTable
 // Conversation, variable, zone and timer functions.
 SNativeTable GetConversationVariableNatives();
 
+// TODO(script): the game functions; "startFirstMission" puts the starting heroes into the
+// players' slots (CCharInfoSystem::ApplyStartHeroes) and "secretFound" reports a secret
+// (CStatSystem::ReportSecretFound).
+
 // Every family's table, in registration order.
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {

@@ -51,6 +51,16 @@ class CHud
         return ++m_iFloatingTexts;
     }
     const char* GetFloatingText() const { return m_floating.c_str(); }
+    // A message line with its colour, its two timing values and a flag; until the HUD is
+    // built the latest line and a count are kept.
+    void AddMessage(const char* text, const float* colour, float fadeIn, float hold, int32_t flag)
+    {
+        (void)colour, (void)fadeIn, (void)hold, (void)flag;
+        m_message.assign(text);
+        ++m_iMessages;
+    }
+    const char* GetLastMessage() const { return m_message.c_str(); }
+    int32_t GetMessageCount() const { return m_iMessages; }
     // The money pick-up in the hero frames: the amount and the collecting entity.
     void ShowMoneyPickup(int32_t amount, uint32_t) { m_iMoneyShown += amount; }
     int32_t GetMoneyShown() const { return m_iMoneyShown; }
@@ -60,6 +70,8 @@ class CHud
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
 
   private:
+    quib::string_vs<256> m_message;
+    int32_t m_iMessages = 0;
     quib::string_vs<128> m_floating;
     uint32_t m_uFloatingColour = 0;
     float m_fFloatingLife = 0.0f;

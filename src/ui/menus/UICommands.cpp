@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "characters/CharInfoSystem.h"
 #include "core/Command.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
@@ -26,6 +27,7 @@ void ResetGameCommand(const char**)
     GetGame()->ResetGameState();
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
+    GetCharInfoSystem().ApplyToRoster();
 }
 void SaveDefaultOptionsCommand(const char**)
 {

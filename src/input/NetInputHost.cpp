@@ -1,0 +1,125 @@
+// The network input queue's host over the game's own services: the online session's
+// players and messages, the input system, the application object's frame time and the
+// game clock, and the popups and commands of a departing player.
+#include <cstdio>
+#include <cstring>
+
+#include "app/Client.h"
+#include "core/Clock.h"
+#include "core/Command.h"
+#include "core/Text.h"
+#include "core/data/Strings.h"
+#include "game/players/Multiplayer.h"
+#include "game/save/SaveLoad.h"
+#include "input/Input.h"
+#include "input/NetInputQueue.h"
+#include "online/NetManager.h"
+#include "online/NetMenuManager.h"
+#include "online/NetPlayManager.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+class CGameNetInputHost final : public INetInputHost
+{
+  public:
+    int32_t ListPlayers(int32_t (&ids)[4]) override
+    {
+        const CNetPlayManager& manager = GetNetPlayManager();
+        int32_t n = 0;
+        for (int32_t i = 0; i < manager.GetPlayerCount() && n < 4; ++i)
+            ids[n++] = manager.GetPlayerId(i);
+        return n;
+    }
+    bool IsPlayerLocal(int32_t id) override { return GetNetPlayManager().IsPlayerLocal(id); }
+    int32_t GetLocalPlayerId() override { return GetNetPlayManager().GetLocalPlayerId(); }
+    const char* GetPlayerName(int32_t id) override { return GetNetPlayManager().GetPlayerName(id); }
+    bool IsOnlineGameRunning() override { return GetNetPlayManager().HasState(2); }
+    bool IsHost() override { return GetNetPlayManager().IsHost(); }
+    bool SendToPlayers(const SNetInputMessage& m) override
+    {
+        return GetNetPlayManager().SendToPlayers(m.uKind, m.auData, m.iSize, m.uFlags, 0);
+    }
+    bool SendToPlayer(int32_t id, const SNetInputMessage& m, int32_t mode) override
+    {
+        return GetNetPlayManager().SendToPlayer(id, m.uKind, m.auData, m.iSize, m.uFlags, mode);
+    }
+    void FlushNode(int32_t id) override { GetNetPlayManager().FlushNode(id); }
+    void DropPlayer(int32_t id) override { GetNetPlayManager().RemovePlayer(id); }
+    void OnLocalPlayerLeft() override { GetCommand().Execute("mainmenuexit noboot"); }
+    void OnPlayerLeft(const char* text) override;
+    void LeaveMenuPause() override
+    {
+        // TODO(online): CNetMenuManager::LeaveMenuPause also sets the primary controller
+        // to 0 and resets the controllers.
+        GetNetMenuManager().SetMenuPaused(false);
+        GetNetInputQueue().SetMenuPaused(false);
+    }
+    const char* GetText(uint16_t id) override { return GetStrings().Get(id); }
+
+    bool HasController(int32_t player) override { return GetInput().GetControllerIndex(player) != -1; }
+    bool GetPlayerInput(int32_t player, uint32_t& mask, float* axes) override
+    {
+        return GetInput().GetPlayerInput(player, mask, axes);
+    }
+    void SetPlayerInput(int32_t player, uint32_t mask, const float* axes) override
+    {
+        GetInput().SetPlayerInput(player, mask, axes);
+    }
+    bool IsInputEnabled() override { return GetInput().IsEnabled(); }
+    void DisableInput() override { GetInput().Disable(); }
+    void ScheduleInputEnable() override { GetInput().ScheduleEnable(); }
+    void ResetControllers() override { GetInput().ResetControllers(); }
+    float GetFrameTime() override { return GetClient()->GetFrameDelta(); }
+    void SetFrameDelay(float seconds) override { GetClient()->SetFrameDelay(seconds); }
+    void SetPendingStep(float seconds) override { GetClock().SetPendingStep(seconds); }
+};
+
+void CGameNetInputHost::OnPlayerLeft(const char* text)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    if (popup.IsLayerOpen(1) || GetSaveLoad().IsBusy())
+    {
+        GetNetManager().PostTimedMessage(text, 20, 0.0f, true);
+        return;
+    }
+    if (GetMultiplayer().GetActivePlayerCount() > 1)
+    {
+        if (popup.IsLayerOpen(2)) popup.Close(2);
+        popup.ShowTimed(text, 2.0f, 0, true);
+        return;
+    }
+    char line[512];
+    strcpy_Safe(line, text, int32_t(sizeof(line)));
+    if (IsHost())
+    {
+        const size_t have = std::strlen(line);
+        std::snprintf(line + have, sizeof(line) - have, "\n\n%s", GetStrings().Get(4410));
+        popup.SetText(line);
+        popup.AddOption(GetStrings().Get(2026), "", "", true, false, false);
+        popup.AddOption(GetStrings().Get(2027), "mainMenuExit()", "", true, false, false);
+    }
+    else
+    {
+        popup.SetText(line);
+        popup.SetScriptOk("mainMenuExit()");
+        // TODO(ui/menus): CPopupDialog::SetHelpText with the localized text 11047.
+        popup.SetCanCancel(false);
+    }
+    popup.SetAutoHide(true);
+    // TODO(ui/menus): CPopupDialog::SetTimeout of 2.0 s.
+    popup.Show();
+}
+} // namespace
+
+INetInputHost& GetGameNetInputHost()
+{
+    static CGameNetInputHost s_host;
+    return s_host;
+}
+
+CNetInputQueue& GetNetInputQueue()
+{
+    static CNetInputQueue s_queue;
+    return s_queue;
+}
