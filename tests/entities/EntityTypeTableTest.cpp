@@ -143,14 +143,14 @@ class PlaceholderKinds : public EntityFixture
 
 TEST_F(PlaceholderKinds, AStandInCreatesItsAncestorWithItsOwnClassBits)
 {
-    const IEntityFactory* standIn = Registered("interactent");
+    const IEntityFactory* standIn = Registered("powertriggerent");
     ASSERT_NE(standIn, nullptr);
-    IEntityFactory* factory = FindEntityFactory("interactent");
+    IEntityFactory* factory = FindEntityFactory("powertriggerent");
     EXPECT_EQ(factory->GetObjectSize("", nullptr, {0, 0, 0}), sizeof(CPhysicalEntity));
     CEntity* entity = factory->Create("i1", nullptr, {1, 2, 3}, {0, 0, 0});
     ASSERT_NE(entity, nullptr);
     EXPECT_EQ(entity->GetFactory(), standIn);
-    EXPECT_STREQ(entity->GetTypeName(), "interactent");
+    EXPECT_STREQ(entity->GetTypeName(), "powertriggerent");
     EXPECT_TRUE(IsEntityOfClass(entity, *standIn));
     EXPECT_TRUE(IsEntityOfClass(entity, CPhysicalEntity::s_factory));
     EXPECT_FALSE(IsEntityOfClass(entity, *Registered("inventoryent")));
