@@ -126,3 +126,26 @@ TEST_F(GameTest, TheLeadHeroUsesTheLeverHangsFromTheVineAndTakesTheTrial)
     EXPECT_EQ(Find<CActionEntity>("trial_gong")->GetActCount(), 1);
     EXPECT_EQ(Find<CActionEntity>("trial_reward")->GetActCount(), 0);
 }
+
+TEST_F(GameTest, AZoneChangeInTheMiddleOfTheTrialEndsIt)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    CChallengeEntity* stone = Find<CChallengeEntity>("trial_stone");
+    ASSERT_NE(stone, nullptr);
+    hero->TeleportTo({-150, -720, 0}, {0, 0, 0});
+    stone->OnUse(hero);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    ASSERT_TRUE(stone->IsRunning());
+    // The zone goes away with the trial still running: nothing of it stays in force.
+    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_FALSE(game.IsChallengeMode());
+    EXPECT_FALSE(game.IsChallengeInputLocked());
+    EXPECT_EQ(GetWorld()->FindEntityByName("trial_stone"), nullptr);
+}
