@@ -219,3 +219,13 @@ TEST_F(Interact, TheLoopSoundIsALimitedInstance)
     ASSERT_EQ(m_fxLog.m_stopped.size(), 1u);
     EXPECT_EQ(crate->GetRecord()->m_uEffectInstance, 0u);
 }
+
+TEST_F(Interact, AWallObjectFacesTheWallBehindIt)
+{
+    // A wall just north of a crate that is wider than deep: the user faces north, into it.
+    CEntity* wall = Spawn<CEntity>("physent", "", {0, 10, 0}, {0, 0, 0}, {-60, -2, 0}, {60, 2, 80});
+    ASSERT_NE(wall, nullptr);
+    CInteractEntity* crate = Object("interaction_offset_type=\"wall\"", {0, 0, 0});
+    crate->SetLocalBox({-20, -5, 0}, {20, 5, 30});
+    ExpectNear(crate->GetRecord()->m_vOffsetDir, {0, 1, 0}, "wall direction");
+}

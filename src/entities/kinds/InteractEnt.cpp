@@ -333,6 +333,16 @@ bool CInteractEntity::BeginInteraction(uint32_t userHandle, int32_t nodeArg, boo
 
 // --- Wall, loop sound and effect ----------------------------------------------------------
 
+void CInteractEntity::SetLocalBox(const SVec3& minimum, const SVec3& maximum)
+{
+    CPhysicalEntity::SetLocalBox(minimum, maximum);
+    if (m_pRecord && m_pRecord->m_iOffsetType == SInteractionRecord::kWall)
+    {
+        UpdateBounds();
+        FindWallDirection();
+    }
+}
+
 void CInteractEntity::FindWallDirection()
 {
     const SBox* box = GetBounds();

@@ -57,6 +57,8 @@ class CInteractEntity : public CPhysicalEntity
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "interactent"; }
     bool Act(CEntity* activator, bool silent, CEntity* cause) override;
+    // New bounds: an object of offset type wall finds its wall again.
+    void SetLocalBox(const SVec3& minimum, const SVec3& maximum) override;
     // The act range: the base range, the facing test of local offsets and availability.
     bool IsWithinActDistance(CEntity* other) override;
     // The user takes the style, enters the node (nodeArg goes to it) and is placed at the
