@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
+#include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
 CEntityFactory<CGuidedProjectileEntity, CProjectileEntity> CGuidedProjectileEntity::s_factory("guidedprojectileent",
@@ -144,9 +145,16 @@ bool CGuidedProjectileEntity::SelectTarget()
             const float distance = std::sqrt(Dot(to, to));
             if (distance > float(d.m_sMaxTargetingDistance) || Dot(Normalized(to), aim) < d.m_fTargetingCone) continue;
             if (!first) first = candidate->GetHandle();
-            // TODO(game/camera): only candidates that CZephraCamera::ProjectPoint puts on the
-            // screen (margin 40) compete, each with a synchronised draw of 0 or 1 by which a
-            // "randomtargets" missile may take it at once.
+            // Only candidates on the screen compete; each draws 0 or 1, and a draw of 1 lets a
+            // "randomtargets" missile take it at once.
+            SVec3 screen;
+            if (!GetCamera().ProjectPoint(candidate->GetOrigin(), 40.0f, &screen)) continue;
+            const int32_t draw = RandomInt(0, 1, true);
+            if (d.Test(2, SProjectileData::kRandomTargets) && draw == 1)
+            {
+                best = candidate->GetHandle();
+                break;
+            }
             if (!best || distance < bestDistance)
             {
                 best = candidate->GetHandle();
