@@ -182,6 +182,9 @@ TEST_F(Sentry, FiveRecordsAndAnOwnerlessSentryGoes)
     const uint32_t handle = sixth->GetHandle();
     RunFor(0.05f);
     EXPECT_FALSE(IsEntityHandleValid(handle));
+    // Coming into view queues the attack effect; the sentry without a record does nothing.
+    first->SetVisible(true);
+    EXPECT_TRUE(first->IsAttackFxPending());
     // A sentry whose owner is no actor removes itself at its think.
     first->SetOwner(0);
     first->Think();

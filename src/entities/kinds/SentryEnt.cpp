@@ -382,6 +382,17 @@ void CSentryEntity::StopAttackFx(bool keep)
     ScheduleEntityEvent(this, &m_fxSpawnEvent, 0.01f);
 }
 
+void CSentryEntity::SetVisible(bool inView)
+{
+    if (!m_pData) return;
+    CPhysicalEntity::SetVisible(inView);
+    if (!inView || m_attackFxEvent.IsPending()) return;
+    IFxManager* fx = GetFxManager();
+    float loop = fx ? fx->GetLoopTime(m_pData->m_uAttackFx, true) : 0.1f;
+    if (loop > 0.1f) loop = 0.1f;
+    ScheduleEntityEvent(this, &m_attackFxEvent, loop * RandomFloat(true));
+}
+
 void CSentryEntity::StopLoopFx(bool keepNonPersistent)
 {
     StopAttackFx(keepNonPersistent);

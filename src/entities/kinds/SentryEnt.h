@@ -106,6 +106,8 @@ class CSentryEntity final : public CPhysicalEntity
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "sentryent"; }
+    // Only with a record: coming into view queues the attack effect after a short random delay.
+    void SetVisible(bool inView) override;
     void StopLoopFx(bool keepNonPersistent) override;
     float StartEffect(const uint32_t* templateId, uint32_t* instance, float scale, const SVec3* position) override;
 
@@ -128,6 +130,7 @@ class CSentryEntity final : public CPhysicalEntity
     SSentryData* GetData() const { return m_pData; }
     float GetThinkInterval() const;
     float GetThinkDue() const { return m_thinkEvent.GetPendingTime(); }
+    bool IsAttackFxPending() const { return m_attackFxEvent.IsPending(); }
 
   private:
     void ReadDefinition(IEntityDef* def);
