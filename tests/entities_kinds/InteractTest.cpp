@@ -122,9 +122,15 @@ TEST_F(Interact, DefaultOffsetsComeFromTheMarkerOrTheBox)
     ExpectNear(marked->GetRecord()->m_vOffsetDir, {0, 1, 0}, "marker first axis");
     // Length: no marker, the half extents' length + 20; length_aa: the larger half side + 20.
     Scene("models/crate_plain", {-30, -10, 0}, {30, 10, 40});
-    CInteractEntity* length = Object("model=\"crate_plain\" interaction_offset_type=\"length\"");
+    CInteractEntity* length = Spawn<CInteractEntity>("interactent", "model=\"crate_plain\" interaction_offset_type=\"length\"",
+                                                     {0, 0, 0}, {0, 0, 0}, {-30, -10, 0}, {30, 10, 40});
     EXPECT_NEAR(length->GetRecord()->m_vOffset.x, std::sqrt(30.0f * 30 + 10 * 10 + 20 * 20) + 20.0f, 1e-3f);
-    CInteractEntity* axes = Object("model=\"crate_plain\" interaction_offset_type=\"length_aa\"");
+    CInteractEntity* axes = Spawn<CInteractEntity>("interactent", "model=\"crate_plain\" interaction_offset_type=\"length_aa\"",
+                                                   {0, 0, 0}, {0, 0, 0}, {-30, -10, 0}, {30, 10, 40});
+    // New bounds renew a derived offset.
+    axes->SetLocalBox({-10, -45, 0}, {10, 45, 40});
+    EXPECT_NEAR(axes->GetRecord()->m_vOffset.x, 65.0f, 1e-3f);
+    axes->SetLocalBox({-30, -10, 0}, {30, 10, 40});
     EXPECT_NEAR(axes->GetRecord()->m_vOffset.x, 50.0f, 1e-3f);
     ClearNullScenes();
 }

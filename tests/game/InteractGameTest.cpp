@@ -2,6 +2,7 @@
 // stands at its interaction point in its interaction style, hangs from the vine and moves
 // with its grab point, and takes the trial stone's challenge, which hides every other
 // actor until it fails.
+#include <cmath>
 #include <vector>
 
 #include "actors/Actor.h"
@@ -148,4 +149,57 @@ TEST_F(GameTest, AZoneChangeInTheMiddleOfTheTrialEndsIt)
     EXPECT_FALSE(game.IsChallengeMode());
     EXPECT_FALSE(game.IsChallengeInputLocked());
     EXPECT_EQ(GetWorld()->FindEntityByName("trial_stone"), nullptr);
+}
+
+TEST_F(GameTest, TheHeroPushesTheCrateAndPicksUpTheSpareBlade)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    CInteractEntity* crate = Find<CInteractEntity>("push_crate");
+    CPickupWeaponEntity* blade = Find<CPickupWeaponEntity>("spare_blade");
+    ASSERT_TRUE(crate && blade);
+
+    // The crate is pushed from the nearest of its four sides: east of it, 40 out.
+    hero->TeleportTo({-350, -630, 0}, {0, 0, 0});
+    crate->OnUse(hero);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_EQ(hero->GetHeldEntity(), crate->GetHandle());
+    EXPECT_NEAR(hero->GetMoveTargetPosition().x, -380.0f, 1e-3f);
+    EXPECT_NEAR(hero->GetMoveTargetPosition().y, -640.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(hero->GetAngles().z), 3.14159265f, 1e-3f);
+    hero->SetHeldEntity(0);
+
+    // The blade: picked up, it belongs to the hero until the hero lets go of it.
+    hero->TeleportTo({660, -600, 0}, {0, 0, 0});
+    blade->OnUse(hero);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_EQ(hero->GetHeldEntity(), blade->GetHandle());
+    EXPECT_EQ(blade->GetOwner(), hero->GetHandle());
+    EXPECT_EQ(hero->GetOwner(), blade->GetHandle());
+    hero->SetHeldEntity(0);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_TRUE(blade->TestFlag(kFlagActOnUse));
+
+    // Destroyed, it comes back at its rack.
+    SAttackInfo attack;
+    ClearAttackInfo(attack);
+    attack.hAttacker = hero->GetHandle();
+    attack.fDamage = CPhysicalEntity::kLethalDamage;
+    blade->ReceiveDamage(attack, false, false, false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    bool atRack = false;
+    CStaticQuery* query = CreateQueryOfClassName("pickupweaponent");
+    while (query && !query->IsEmpty())
+    {
+        CEntity* e = query->GetFirst();
+        atRack = atRack || (std::fabs(e->GetOrigin().x - 700.0f) < 1.0f && std::fabs(e->GetOrigin().y + 650.0f) < 1.0f);
+        query->CombineEntity(kQueryRemove, e->GetHandle());
+    }
+    ReleaseQuery(query);
+    EXPECT_TRUE(atRack);
 }

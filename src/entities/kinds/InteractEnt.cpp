@@ -138,7 +138,11 @@ void CInteractEntity::ReadDefinition(IEntityDef* def)
         r.m_vOffsetDir = Normalized(r.m_vOffsetDir);
     m_flags.Assign(kFlagActOnUse, true);
     PublishFlags();
-    if (Dot(r.m_vOffset, r.m_vOffset) < 0.001f) DeriveDefaultOffset();
+    if (Dot(r.m_vOffset, r.m_vOffset) < 0.001f)
+    {
+        m_bDerivedOffset = true;
+        DeriveDefaultOffset();
+    }
     const char* loop = def->GetString("interactsoundloop", nullptr);
     if (loop && *loop)
         if (ISoundSystem* sound = GetSoundSystem()) r.m_iLoopSound = sound->GetSoundId(loop, 1, 0);
@@ -331,12 +335,19 @@ bool CInteractEntity::BeginInteraction(uint32_t userHandle, int32_t nodeArg, boo
     return true;
 }
 
-// --- Wall, loop sound and effect ----------------------------------------------------------
+// --- Bounds, wall, loop sound and effect --------------------------------------------------
 
+// New bounds: a derived offset is derived again, and an object of type wall finds its wall.
 void CInteractEntity::SetLocalBox(const SVec3& minimum, const SVec3& maximum)
 {
     CPhysicalEntity::SetLocalBox(minimum, maximum);
-    if (m_pRecord && m_pRecord->m_iOffsetType == SInteractionRecord::kWall)
+    if (!m_pRecord) return;
+    if (m_bDerivedOffset)
+    {
+        m_pRecord->m_vOffset = {0.0f, 0.0f, 0.0f};
+        DeriveDefaultOffset();
+    }
+    if (m_pRecord->m_iOffsetType == SInteractionRecord::kWall)
     {
         UpdateBounds();
         FindWallDirection();

@@ -57,7 +57,7 @@ class CInteractEntity : public CPhysicalEntity
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "interactent"; }
     bool Act(CEntity* activator, bool silent, CEntity* cause) override;
-    // New bounds: an object of offset type wall finds its wall again.
+    // New bounds: a derived offset and the wall direction are found again.
     void SetLocalBox(const SVec3& minimum, const SVec3& maximum) override;
     // The act range: the base range, the facing test of local offsets and availability.
     bool IsWithinActDistance(CEntity* other) override;
@@ -106,6 +106,8 @@ class CInteractEntity : public CPhysicalEntity
     SInteractionRecord* m_pRecord;
     uint32_t m_uRecordHandle;
     COnlyOneEventArgs<CInteractEntity, EFxSpawnInteract, SVec3> m_fxSpawnInteract;
+    // The offset came from the marker or the box, not from the keys: new bounds renew it.
+    bool m_bDerivedOffset = false;
 };
 
 CInteractEntity* AsInteractEntity(CEntity* entity);
