@@ -5,10 +5,16 @@
 #include <cstring>
 #include <new>
 
-#include "gap/SceneFile.h"
-#include "gap/Sg.h"
 #include "render/RigidAnim.h"
 #include "render/scenelib/ZipFile.h"
+
+#include <cstdio>
+
+#include "collision/CollideHull.h"
+#include "core/Report.h"
+#include "core/files/FileMgr.h"
+#include "gap/SceneFile.h"
+#include "gap/Sg.h"
 
 namespace
 {
@@ -49,23 +55,50 @@ const SNullSceneDesc* FindScene(const char* name)
     return nullptr;
 }
 
-// The marker nodes of the scene file of a name (name + ".igb"), when there is one, go
-// into the marker table under the name.
-void ReadSceneFileMarkers(const char* name)
+// A scene file "<name>.igb": its marker nodes go into the marker table under the name;
+// with a collision hull, the hull's bounds are the model's bounds, and the hull is the
+// model's collision geometry unless none of its triangles stops anything (a model without
+// collision). False when there is no such file or it holds no hull; a damaged file is
+// reported.
+bool ReadSceneFile(const char* name, SNullSceneDesc& out)
 {
-    char path[kMaxSceneName + 8];
-    if (std::strlen(name) + 5 > sizeof(path)) return;
-    std::strcpy(path, name);
-    std::strcat(path, ".igb");
+    char path[256];
+    const int n = std::snprintf(path, sizeof(path), "%s.igb", name);
+    if (n < 0 || size_t(n) >= sizeof(path) || !IsSafeGamePath(path) || !GetFileMgr().FileExists(path))
+        return false;
     static Gap::Core::igSceneFile s_scene;
-    if (Tolan::SceneLib::LoadEngineScene(s_scene, path, nullptr))
-        for (int i = 0; i < s_scene.getObjectCount(); ++i)
-            if (s_scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
-            {
-                const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(s_scene.getObject(i));
-                DescribeNullSceneMarker(name, marker->m_name, marker->m_transform);
-            }
     s_scene.clear();
+    if (!Tolan::SceneLib::LoadEngineScene(s_scene, path))
+    {
+        ReportError("LoadScene(): \"%s\": %s\n", path, s_scene.getError());
+        s_scene.clear();
+        return false;
+    }
+    for (int i = 0; i < s_scene.getObjectCount(); ++i)
+        if (s_scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
+        {
+            const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(s_scene.getObject(i));
+            DescribeNullSceneMarker(name, marker->m_name, marker->m_transform);
+        }
+    using Tolan::VyrnSharedODL::igCollideHull;
+    auto* stored = static_cast<igCollideHull*>(s_scene.findFirst(&igCollideHull::s_meta));
+    CCollideHull hull;
+    SVec3 lo, hi;
+    uint32_t mask = 0;
+    bool ok = false;
+    if (stored)
+    {
+        hull.SetHull(stored);
+        ok = hull.GetBounds(lo, hi) && hull.GetMask(mask);
+    }
+    s_scene.clear();
+    if (!ok) return false;
+    out = {};
+    out.m_vMin = out.m_vHullMin = lo;
+    out.m_vMax = out.m_vHullMax = hi;
+    out.m_bHull = mask != 0;
+    out.m_uHullFlags = mask;
+    return true;
 }
 
 // The pool slot of a live model, -1 for any other address.
@@ -100,8 +133,8 @@ class CNullModel final : public IModel
         if (!*name) return false;
         const SNullSceneDesc* desc = FindScene(name);
         if (desc && desc->m_bMissing) return false;
-        if (!desc) ReadSceneFileMarkers(name);
-        m_scene = desc ? *desc : SNullSceneDesc{};
+        SNullSceneDesc fromFile;
+        m_scene = desc ? *desc : ReadSceneFile(name, fromFile) ? fromFile : SNullSceneDesc{};
         std::strncpy(m_szSceneName, name, sizeof(m_szSceneName) - 1);
         m_szSceneName[sizeof(m_szSceneName) - 1] = 0;
         m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);

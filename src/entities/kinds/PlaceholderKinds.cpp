@@ -24,13 +24,5 @@ template <class Base, int32_t Kind>
 CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
     CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
 
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;
 } // namespace
