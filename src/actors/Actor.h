@@ -12,6 +12,7 @@
 
 class CCombatNode;
 class CCombatNodeEvent;
+class CFightStyle;
 class CModelActor;
 struct SActorControl;
 struct SCharacterRecord;
@@ -161,6 +162,11 @@ class CActor : public CPhysicalEntity
     SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
     SCombatState* GetCombatState() const { return m_pCombatState; }
+    // The node-set switch of an interaction: the loaded fight style becomes the override
+    // layer (5) of the style set; false without a combat state.
+    bool SetOverrideStyle(CFightStyle* style, bool);
+    // The override layer's style, null for none.
+    const CFightStyle* GetOverrideStyle() const;
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
@@ -174,6 +180,7 @@ class CActor : public CPhysicalEntity
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
     {
+        SetState(kSInvisible, !visible);
         m_flags.Assign(kFlagInView, visible);
         PublishFlags();
     }

@@ -54,6 +54,20 @@ SStyleSet* CActor::GetStyleSet() const
     return m_pCombatState ? std::launder(reinterpret_cast<SStyleSet*>(m_pCombatState->m_styleSet)) : nullptr;
 }
 
+bool CActor::SetOverrideStyle(CFightStyle* style, bool)
+{
+    SStyleSet* set = GetStyleSet();
+    if (!set) return false;
+    SetStyleLayer(*set, SCombatState::kLayers - 1, style);
+    return true;
+}
+
+const CFightStyle* CActor::GetOverrideStyle() const
+{
+    SStyleSet* set = GetStyleSet();
+    return set ? GetStyleLayer(*set, SCombatState::kLayers - 1) : nullptr;
+}
+
 void CActor::InitStyleSet()
 {
     SStyleSet* set = GetStyleSet();
