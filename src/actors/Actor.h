@@ -208,6 +208,7 @@ class CActor : public CPhysicalEntity
     int32_t GetCounter() const { return m_iCounter; }
     int32_t GetCoverGroup() const { return m_iCoverGroup; }
     float GetNextIdleTime() const { return m_fNextIdleTime; }
+    void SetNextIdleTime(float time) { m_fNextIdleTime = time; }
     float GetStatsTimeStamp() const { return m_fStatsTimeStamp; }
     uint32_t GetTarget() const { return m_uTarget; }
     void SetTarget(uint32_t target) { m_uTarget = target; }

@@ -2,6 +2,8 @@
 // from interned keyword to handler object, and the lookup with its "%default%" fallback.
 #include "combat/CombatNodeHandlerRegistry.h"
 
+#include "combat/handlers/IdleHandlers.h"
+
 namespace
 {
 using FConstructHandler = CCombatNodeHandler* (*)(CCombatNodeHandlerMap& map, handle_str<0> key);
@@ -20,11 +22,11 @@ struct SHandlerEntry
 // Keywords whose handler class is not built yet register the base behaviour under their
 // own name, so that every keyword resolves; the comment names the class each one takes.
 constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
-    {"ch_idle", &Construct<CCombatNodeHandler>},                         // CCHIdle
-    {"ch_bored_loop", &Construct<CCombatNodeHandler>},                   // CCHBoredLoop
-    {"ch_bored_generic", &Construct<CCombatNodeHandler>},                // CCHBoredGeneric
+    {"ch_idle", &Construct<CCHIdle>},
+    {"ch_bored_loop", &Construct<CCHBoredLoop>},
+    {"ch_bored_generic", &Construct<CCHBoredGeneric>},
     {"ch_guard_decide", &Construct<CCombatNodeHandler>},                 // CCHGuardDecide
-    {"ch_move", &Construct<CCombatNodeHandler>},                         // CCHMoveStandard
+    {"ch_move", &Construct<CCHMoveStandard>},
     {"ch_jump", &Construct<CCombatNodeHandler>},                         // CCHJump
     {"ch_move_jump", &Construct<CCombatNodeHandler>},                    // CCHMoveJump
     {"ch_move_jump_land", &Construct<CCombatNodeHandler>},               // CCHMoveJumpLand
