@@ -1,0 +1,369 @@
+// The handler base and the idle, bored and move handlers on an actor playing a small test
+// style: the next-node choice by buttons, stick and speed, the power helpers and error
+// sound, boredom and its fidgets, and the move animation rate.
+#include <string>
+#include <vector>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "NodeTestSupport.h"
+#include "actors/ActorControl.h"
+#include "actors/ActorTestSupport.h"
+#include "actors/AnimTables.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "combat/nodes/FightStyle.h"
+#include "combat/CombatNodeHandlerRegistry.h"
+#include "combat/handlers/IdleHandlers.h"
+#include "game/map/Map.h"
+#include "game/session/Game.h"
+#include "powerups/StatCache.h"
+
+namespace
+{
+// Locomotion motions with chosen speeds; every other motion exists with speed 0.
+class CSpeedMotions final : public IActorMotionLayer
+{
+  public:
+    uint16_t FindMotion(int32_t layer, const char* motion) override
+    {
+        const std::string name(motion);
+        const int32_t code = name == "walk" ? 1 : name == "run" ? 2 : name == "sprint" ? 3 : 4;
+        return uint16_t(layer * 175 + code);
+    }
+    float GetMotionSpeed(int32_t, int32_t position) override
+    {
+        return position >= 1 && position <= 3 ? m_afSpeeds[position - 1] : 0.0f;
+    }
+    float m_afSpeeds[3] = {100.0f, 300.0f, 300.0f};
+};
+
+class CRecordingSound final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        return std::string(name) == kPowerErrorSound ? 41 : -1;
+    }
+    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
+    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
+    std::vector<int32_t> m_played;
+};
+
+const char* const kStyle = R"(<FightingStyle>
+  <FightMove Name="t_idle" noncombat="true" lockchaining="false" endactiontime="0">
+    <chain action="idle" result="t_idle"/>
+    <chain action="attack" result="t_attack"/>
+    <chain action="smash" result="t_smash"/>
+    <chain action="guard" result="t_guard"/>
+    <chain action="move" result="t_move"/>
+    <chain action="walk" result="t_walk"/>
+    <chain action="run" result="t_run"/>
+    <chain action="sprint" result="t_sprint"/>
+    <chain action="advance" result="t_advance"/>
+    <chain action="strafeleft" result="t_strafeleft"/>
+    <chain action="move_hold" result="t_move_hold"/>
+    <chain action="guard_hold" result="t_guard_hold"/>
+    <chain action="special" result="boredloop"/>
+  </FightMove>
+  <FightMove Name="t_attack"/>
+  <FightMove Name="t_smash"/>
+  <FightMove Name="t_guard">
+    <chain action="move_hold" result="t_move_hold"/>
+  </FightMove>
+  <FightMove Name="t_move"/>
+  <FightMove Name="t_walk" inherit="t_idle"/>
+  <FightMove Name="t_run" inherit="t_idle"/>
+  <FightMove Name="t_sprint" inherit="t_idle"/>
+  <FightMove Name="t_advance"/>
+  <FightMove Name="t_strafeleft"/>
+  <FightMove Name="t_move_hold"/>
+  <FightMove Name="t_guard_hold"/>
+  <FightMove Name="boredloop" noncombat="true" lockchaining="false"/>
+  <FightMove Name="boredgeneric" noncombat="true"/>
+</FightingStyle>)";
+
+class HandlersTest : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        ClearAnimTables();
+        SetActorMotionLayers(&m_motions);
+        // The test nodes join the demo enemy's style, which the zone loaded.
+        m_pStyle = GetCombatStyles().FindStyle("data/fightstyles/grubling");
+        ASSERT_NE(m_pStyle, nullptr);
+        const std::vector<char> bytes = datatest::Compile(kStyle);
+        XmlbDocument document;
+        ASSERT_TRUE(document.LoadFromMemory("t_handlers", bytes.data(), int32_t(bytes.size())));
+        ASSERT_TRUE(ParseFightStyleDocument(m_pStyle, document));
+        m_pActor = Spawn({{"character", "ash_grunt"}});
+        ASSERT_NE(m_pActor, nullptr);
+        m_pActor->CancelThink();
+        ASSERT_TRUE(m_pActor->SetOverrideStyle(m_pStyle, true));
+        ASSERT_TRUE(m_pActor->SetAnimLayer(6, "common", 24));
+        Play("t_idle");
+    }
+    void TearDown() override
+    {
+        SetSoundSystem(nullptr);
+        GetMap().LockCombat(false);
+        ActorTest::TearDown();
+    }
+    CCombatNode* Node(const char* name) { return m_pStyle->FindNode(handle_str<3>(name)); }
+    void Play(const char* name)
+    {
+        m_pActor->EnterNode(nullptr, Node(name), -1, -1.0f, 0, false, true, -1.0f);
+        ASSERT_EQ(m_pActor->GetCurrentNode(), Node(name));
+    }
+    // The node the base choice picks for the control, "" when it picks none.
+    std::string Choose(const SActorControl& control)
+    {
+        m_pActor->SetNextNode(nullptr);
+        CCombatNodeHandler* base = GetCombatNodeHandler("%default%");
+        if (!base->ChooseNextNode(m_pActor, &control) || !m_pActor->GetNextNode()) return "";
+        return m_pActor->GetNextNode()->GetName()->c_str();
+    }
+    CSpeedMotions m_motions;
+    CFightStyle* m_pStyle = nullptr;
+    CActor* m_pActor = nullptr;
+};
+
+const void* TableOf(const CCombatNodeHandler* handler)
+{
+    return *reinterpret_cast<const void* const*>(handler);
+}
+} // namespace
+
+TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBase)
+{
+    const void* base = TableOf(GetCombatNodeHandler("%default%"));
+    const char* const own[] = {"ch_idle", "ch_bored_loop", "ch_bored_generic", "ch_move"};
+    std::vector<const void*> tables;
+    for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
+    {
+        const std::string name = GetCombatNodeHandlerName(i);
+        bool isOwn = false;
+        for (const char* o : own)
+            isOwn = isOwn || name == o;
+        const void* table = TableOf(GetCombatNodeHandlerAt(i));
+        if (isOwn)
+        {
+            EXPECT_NE(table, base) << name;
+            for (const void* other : tables)
+                EXPECT_NE(table, other) << name;
+            tables.push_back(table);
+        }
+        else
+            EXPECT_EQ(table, base) << name;
+    }
+    EXPECT_EQ(tables.size(), 4u);
+}
+
+TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)
+{
+    const struct
+    {
+        uint32_t m_uPressed, m_uHeld;
+        float m_fStick, m_fAdvance, m_fStrafe;
+        const char* m_pszNode;
+    } cases[] = {
+        {kActAttack, 0, 0, 0, 0, "t_attack"},
+        // Two buttons at once: the higher table entry wins.
+        {kActAttack | kActMove, 0, 0, 0, 0, "t_move"},
+        {kActSmash | kActGuard, 0, 0, 0, 0, "t_guard"},
+        {kActAttack | kActSmash, 0, 0, 0, 0, "t_smash"},
+        // Held GUARD chains move_hold and held MOVE guard_hold.
+        {0, kActGuard, 0, 0, 0, "t_move_hold"},
+        {0, kActMove, 0, 0, 0, "t_guard_hold"},
+        // Strafe wins over advance; with no straferight chain advance is not tried, and
+        // with the stick at 0 the choice ends in idle.
+        {0, 0, 0, 1.0f, -1.0f, "t_strafeleft"},
+        {0, 0, 0, 1.0f, 0, "t_advance"},
+        {0, 0, 0, 1.0f, 1.0f, "t_idle"},
+        // A spin or roll without its chain goes to idle without walking.
+        {kActSpinLeft, 0, 0.5f, 0, 0, "t_idle"},
+        {kActRollRight, 0, 0.5f, 0, 0, "t_idle"},
+        {0, 0, 0.5f, 0, 0, "t_walk"},
+        {0, 0, 0, 0, 0, "t_idle"},
+    };
+    for (const auto& c : cases)
+    {
+        SActorControl control;
+        control.m_uPressed = c.m_uPressed;
+        control.m_uHeld = c.m_uHeld;
+        control.m_fStick = c.m_fStick;
+        control.m_fAdvance = c.m_fAdvance;
+        control.m_fStrafe = c.m_fStrafe;
+        EXPECT_EQ(Choose(control), c.m_pszNode) << c.m_uPressed << " " << c.m_uHeld << " " << c.m_fStrafe;
+    }
+    // A held chain waits for the node's end of action.
+    Play("t_guard");
+    SActorControl held;
+    held.m_uHeld = kActGuard;
+    EXPECT_EQ(Choose(held), "");
+    EXPECT_FALSE(GetCombatNodeHandler("%default%")->ChooseNextNode(m_pActor, nullptr));
+    EXPECT_FALSE(GetCombatNodeHandler("%default%")->ChooseNextNode(nullptr, nullptr));
+}
+
+TEST_F(HandlersTest, WalkRunAndSprintFollowTheStickAndKeepAFasterGait)
+{
+    ASSERT_FLOAT_EQ(m_pActor->GetAnimTableParam(0), 100.0f);
+    ASSERT_FLOAT_EQ(m_pActor->GetAnimTableParam(2), 300.0f);
+    const struct
+    {
+        float m_fStick;
+        const char* m_pszFrom;
+        const char* m_pszNode;
+    } cases[] = {
+        {0.95f, "t_idle", "t_sprint"}, {0.9f, "t_idle", "t_run"},    {0.9f, "t_sprint", "t_sprint"},
+        {0.5f, "t_idle", "t_walk"},    {0.5f, "t_run", "t_walk"},    {0.55f, "t_idle", "t_walk"},
+        {0.55f, "t_run", "t_run"},     {0.55f, "t_sprint", "t_sprint"}, {0.0f, "t_idle", ""},
+    };
+    for (const auto& c : cases)
+    {
+        Play(c.m_pszFrom);
+        SActorControl control;
+        control.m_fStick = c.m_fStick;
+        m_pActor->SetNextNode(nullptr);
+        const bool chosen = CCombatNodeHandler::ChooseWalkRunSprint(m_pActor, &control);
+        EXPECT_EQ(chosen, c.m_pszNode[0] != 0) << c.m_fStick << " from " << c.m_pszFrom;
+        if (chosen) EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), c.m_pszNode);
+    }
+}
+
+TEST_F(HandlersTest, ThePowerErrorSoundPlaysAtMostOnceInSixTenths)
+{
+    CRecordingSound sound;
+    SetSoundSystem(&sound);
+    CCombatNodeHandler::ResetPowerErrorSound();
+    CCombatNodeHandler::PlayPowerErrorSound();
+    CCombatNodeHandler::PlayPowerErrorSound();
+    ASSERT_EQ(sound.m_played.size(), 1u);
+    EXPECT_EQ(sound.m_played[0], 41);
+    ASSERT_TRUE(RunFor(0.4f));
+    CCombatNodeHandler::PlayPowerErrorSound();
+    EXPECT_EQ(sound.m_played.size(), 1u);
+    ASSERT_TRUE(RunFor(0.3f));
+    CCombatNodeHandler::PlayPowerErrorSound();
+    EXPECT_EQ(sound.m_played.size(), 2u);
+}
+
+TEST_F(HandlersTest, AnEmptyPowerNameOccursInEveryNodeName)
+{
+    SCharacterRecord* record = GetCharacterRecordOf(m_pActor);
+    ASSERT_NE(record, nullptr);
+    for (SPowerSlot& slot : record->m_aPowers)
+        slot.m_name.assign("zz_none");
+    record->m_aPowers[0].m_name.assign("");
+    SActorControl control;
+    control.m_uHeld = kActPower;
+    control.m_uPressed = kActAttack;
+    EXPECT_TRUE(CCombatNodeHandler::IsSamePowerPressedNow(m_pActor, &control));
+    EXPECT_FALSE(CCombatNodeHandler::IsSamePowerHeld(m_pActor, &control)) << "ATTACK is not held";
+    control.m_uPressed = kActSmash;
+    EXPECT_FALSE(CCombatNodeHandler::IsSamePowerPressedNow(m_pActor, &control)) << "slot 0 is ATTACK";
+    control.m_uHeld = 0;
+    control.m_uPressed = kActAttack;
+    EXPECT_FALSE(CCombatNodeHandler::IsSamePowerPressedNow(m_pActor, &control)) << "POWER is not held";
+}
+
+TEST(CombatHandlersIdle, FidgetsByBoredTime)
+{
+    // Below 60 s three fidgets share weight 2.75; from 60 s the fourth joins (3.5).
+    const struct
+    {
+        float m_fBored, m_fDraw;
+        int32_t m_iFidget;
+    } cases[] = {
+        {30.0f, 0.0f, 0},  {30.0f, 0.36f, 0}, {30.0f, 0.37f, 1}, {30.0f, 0.72f, 1}, {30.0f, 0.74f, 2},
+        {30.0f, 1.0f, 2},  {61.0f, 1.0f, 3},  {61.0f, 0.78f, 2}, {61.0f, 0.8f, 3},  {0.0f, 0.9f, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChooseFidget(c.m_fBored, c.m_fDraw), c.m_iFidget) << c.m_fBored << " " << c.m_fDraw;
+}
+
+TEST_F(HandlersTest, WhoGetsBoredAndWhenIdleGoesBored)
+{
+    const struct
+    {
+        int32_t m_iTeam;
+        bool m_bSwitched, m_bPlayer, m_bBored;
+    } cases[] = {
+        {30, false, false, false}, {30, true, false, true}, {29, true, false, false},
+        {29, false, false, true},  {28, false, false, true}, {30, false, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        m_pActor->SetTeam(c.m_iTeam);
+        m_pActor->SetTeamSwitched(c.m_bSwitched);
+        m_pActor->SetPlayerIndex(c.m_bPlayer ? 0 : -1);
+        EXPECT_EQ(CanGetBored(m_pActor), c.m_bBored) << c.m_iTeam << " " << c.m_bSwitched << " " << c.m_bPlayer;
+    }
+    m_pActor->SetTeamSwitched(false);
+    m_pActor->SetPlayerIndex(-1);
+    m_pActor->SetTeam(29);
+
+    // Combat locked: the idle goes to the bored loop at once, without waiting out the
+    // deadline.
+    CCombatNodeHandler* idle = GetCombatNodeHandler("ch_idle");
+    m_pActor->SetNextIdleTime(GetGameTime() + 30.0f);
+    SActorControl control;
+    idle->Update(m_pActor, &control);
+    EXPECT_EQ(m_pActor->GetCurrentNode(), Node("t_idle")) << "not bored yet";
+    GetMap().LockCombat(true);
+    idle->Update(m_pActor, &control);
+    EXPECT_STREQ(m_pActor->GetCurrentNode()->GetName()->c_str(), "boredloop");
+    GetMap().LockCombat(false);
+
+    // Gun stance without a "crouchidle" node: the idle stays but its animation is skipped.
+    Play("t_idle");
+    m_pActor->SetState(CActor::kSGunMode, true);
+    SNodeStartParams params;
+    idle->OnEnter(m_pActor, &control, &params);
+    EXPECT_TRUE(params.m_uFlags & SNodeStartParams::kAbandon);
+    EXPECT_EQ(params.m_iAnim, 20);
+    EXPECT_EQ(m_pActor->GetCurrentNode(), Node("t_idle"));
+    m_pActor->SetState(CActor::kSGunMode, false);
+}
+
+TEST_F(HandlersTest, TheMoveRateMatchesTheFeetAndSurvivesZeroSpeeds)
+{
+    m_motions.m_afSpeeds[2] = 400.0f;
+    ClearAnimTables();
+    ASSERT_TRUE(m_pActor->SetAnimLayer(6, "common", 24));
+    CCombatNodeHandler* move = GetCombatNodeHandler("ch_move");
+    // Leaving a walk node at play speed 1.0 with the stick at 0.5.
+    Play("t_walk");
+    SActorControl control;
+    control.m_fStick = 0.5f;
+    SNodeStartParams params;
+    move->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(control.m_fStick, 150.0f);
+    EXPECT_FLOAT_EQ(params.m_fPlaySpeed, 1.5f);
+    // The stick 0 leaves the record untouched.
+    control.m_fStick = 0.0f;
+    params.m_fPlaySpeed = 1.0f;
+    move->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(params.m_fPlaySpeed, 1.0f);
+    // At play speed 0.8 with a speed factor of 0 the actor does not move.
+    StatCache* cache = m_pActor->GetStatCache();
+    ASSERT_NE(cache, nullptr);
+    cache->gameSpeed = 0.0f;
+    control.m_fStick = 0.5f;
+    params.m_fPlaySpeed = 0.8f;
+    move->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(control.m_fStick, 0.0f);
+    EXPECT_FLOAT_EQ(params.m_fPlaySpeed, 0.8f);
+    cache->gameSpeed = 1.0f;
+    // No sprint speed in any table: leaving a sprint the rate stays 1.0.
+    m_motions.m_afSpeeds[2] = 0.0f;
+    ClearAnimTables();
+    ASSERT_TRUE(m_pActor->SetAnimLayer(6, "common", 24));
+    Play("t_sprint");
+    control.m_fStick = 0.5f;
+    params.m_fPlaySpeed = 1.0f;
+    move->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(params.m_fPlaySpeed, 1.0f);
+    EXPECT_FLOAT_EQ(control.m_fStick, 300.0f * 1.2f * 0.5f);
+}
