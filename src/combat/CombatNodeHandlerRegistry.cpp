@@ -3,6 +3,7 @@
 #include "combat/CombatNodeHandlerRegistry.h"
 
 #include "combat/handlers/IdleHandlers.h"
+#include "combat/handlers/JumpHandlers.h"
 
 namespace
 {
@@ -27,10 +28,10 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_bored_generic", &Construct<CCHBoredGeneric>},
     {"ch_guard_decide", &Construct<CCombatNodeHandler>},                 // CCHGuardDecide
     {"ch_move", &Construct<CCHMoveStandard>},
-    {"ch_jump", &Construct<CCombatNodeHandler>},                         // CCHJump
-    {"ch_move_jump", &Construct<CCombatNodeHandler>},                    // CCHMoveJump
-    {"ch_move_jump_land", &Construct<CCombatNodeHandler>},               // CCHMoveJumpLand
-    {"ch_tele_jump", &Construct<CCombatNodeHandler>},                    // CCHTeleJump
+    {"ch_jump", &Construct<CCHJump>},
+    {"ch_move_jump", &Construct<CCHMoveJump>},
+    {"ch_move_jump_land", &Construct<CCHMoveJumpLand>},
+    {"ch_tele_jump", &Construct<CCHTeleJump>},
     {"ch_jump_punch", &Construct<CCombatNodeHandler>},                   // CCHJumpPunch
     {"ch_jump_smash", &Construct<CCombatNodeHandler>},                   // CCHJumpHoldSmash
     {"ch_jump_smash_release", &Construct<CCombatNodeHandler>},           // CCHJumpSmashRelease
@@ -40,7 +41,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_teleport_stomp", &Construct<CCombatNodeHandler>},               // CCHTeleportStomp
     {"ch_teleport_frenzy_dash", &Construct<CCombatNodeHandler>},         // CCHTeleportFrenzyDash
     {"ch_teleport_dash_start", &Construct<CCombatNodeHandler>},          // CCHTeleportDashStart
-    {"ch_move_tele_land", &Construct<CCombatNodeHandler>},               // CCHMoveTeleLand
+    {"ch_move_tele_land", &Construct<CCHMoveTeleLand>},
     {"ch_strafe", &Construct<CCombatNodeHandler>},                       // CCHStrafe
     {"ch_spin", &Construct<CCombatNodeHandler>},                         // CCHSpin
     {"ch_flying", &Construct<CCombatNodeHandler>},                       // CCHFlying

@@ -14,6 +14,7 @@
 #include "combat/nodes/FightStyle.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/IdleHandlers.h"
+#include "combat/handlers/JumpHandlers.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
@@ -138,7 +139,9 @@ const void* TableOf(const CCombatNodeHandler* handler)
 TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBase)
 {
     const void* base = TableOf(GetCombatNodeHandler("%default%"));
-    const char* const own[] = {"ch_idle", "ch_bored_loop", "ch_bored_generic", "ch_move"};
+    const char* const own[] = {"ch_idle",      "ch_bored_loop",     "ch_bored_generic",  "ch_move",
+                               "ch_jump",      "ch_move_jump",      "ch_move_jump_land", "ch_move_tele_land",
+                               "ch_tele_jump"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -157,7 +160,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 4u);
+    EXPECT_EQ(tables.size(), 9u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)
@@ -228,7 +231,10 @@ TEST_F(HandlersTest, WalkRunAndSprintFollowTheStickAndKeepAFasterGait)
         m_pActor->SetNextNode(nullptr);
         const bool chosen = CCombatNodeHandler::ChooseWalkRunSprint(m_pActor, &control);
         EXPECT_EQ(chosen, c.m_pszNode[0] != 0) << c.m_fStick << " from " << c.m_pszFrom;
-        if (chosen) EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), c.m_pszNode);
+        if (chosen)
+        {
+            EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), c.m_pszNode);
+        }
     }
 }
 
@@ -366,4 +372,62 @@ TEST_F(HandlersTest, TheMoveRateMatchesTheFeetAndSurvivesZeroSpeeds)
     move->OnEnter(m_pActor, &control, &params);
     EXPECT_FLOAT_EQ(params.m_fPlaySpeed, 1.0f);
     EXPECT_FLOAT_EQ(control.m_fStick, 300.0f * 1.2f * 0.5f);
+}
+
+TEST_F(HandlersTest, JumpsTakeOffBufferEarlyPressesAndLand)
+{
+    CCombatNodeHandler* takeOff = GetCombatNodeHandler("ch_move_jump");
+    SActorControl control;
+    SNodeStartParams params;
+    // In the air: x 1.4 across, x 0.6 up; a rising actor adds its vertical speed.
+    m_pActor->SetSupport(0);
+    m_pActor->SetVelocity({100.0f, -50.0f, 0.0f});
+    takeOff->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().x, 140.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().y, -70.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, 270.0f);
+    m_pActor->SetVelocity({0.0f, 0.0f, 30.0f});
+    takeOff->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, 300.0f);
+    // From the ground (resting on the actor itself here, a live entity): the stat cache's
+    // jump bonus and factor apply across, the full speed up.
+    StatCache* cache = m_pActor->GetStatCache();
+    ASSERT_NE(cache, nullptr);
+    cache->jumpBonus = 10.0f;
+    cache->jumpScale = 2.0f;
+    m_pActor->SetSupport(m_pActor->GetHandle());
+    m_pActor->SetVelocity({100.0f, 0.0f, -20.0f});
+    takeOff->OnEnter(m_pActor, &control, &params);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().x, 210.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().y, 10.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, 450.0f);
+    EXPECT_EQ(m_pActor->GetSupport(), 0u);
+    cache->jumpBonus = 0.0f;
+    cache->jumpScale = 1.0f;
+
+    // Early in the airborne node ATTACK waits in the buffered word; GUARD acts at once.
+    CCombatNodeHandler* air = GetCombatNodeHandler("ch_jump");
+    ASSERT_LT(m_pActor->GetAnimTime(nullptr, false), kJumpInputDelay);
+    m_pActor->SetBufferedPresses(0);
+    control.m_uPressed = kActAttack;
+    m_pActor->SetNextNode(nullptr);
+    EXPECT_FALSE(air->ChooseNextNode(m_pActor, &control));
+    EXPECT_EQ(m_pActor->GetBufferedPresses(), kActAttack);
+    control.m_uPressed = kActGuard;
+    EXPECT_TRUE(air->ChooseNextNode(m_pActor, &control));
+    EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), "t_guard");
+    // Landed: the "special" chain (the landing) before idle.
+    m_pActor->SetSupport(m_pActor->GetHandle());
+    control.m_uPressed = 0;
+    EXPECT_TRUE(air->ChooseNextNode(m_pActor, &control));
+    EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), "boredloop");
+
+    // The landing walks as soon as the stick asks, else waits for its end of action.
+    CCombatNodeHandler* land = GetCombatNodeHandler("ch_move_jump_land");
+    control.m_fStick = 0.3f;
+    EXPECT_TRUE(land->ChooseNextNode(m_pActor, &control));
+    EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), "t_walk");
+    control.m_fStick = 0.0f;
+    Play("t_guard");
+    EXPECT_FALSE(land->ChooseNextNode(m_pActor, &control)) << "before the end of action";
 }

@@ -1,6 +1,6 @@
 // The handlers choosing the demo hero's moves in the running game: an untouched hero goes
 // bored after 30 to 40 s and fidgets, the stick runs and walks it through the move
-// handler, and "resetgame" leaves every handler-data table empty.
+// handler, a jump press takes off, and "resetgame" leaves every handler-data table empty.
 #include <string>
 
 #include "GameFixture.h"
@@ -90,6 +90,18 @@ TEST_F(CombatHandlersGameTest, TheDemoHeroGoesBoredRunsAndWalksThroughItsHandler
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
     Wait(0.5f);
     EXPECT_TRUE(NodeName(hero) == "idle" || NodeName(hero) == "boredloop") << NodeName(hero);
+
+    // A jump press takes off through the take-off handler, upward. (The headless hero rests
+    // on nothing until the physics step that moves actors by their velocity is built, so
+    // this counts as a second jump at 0.6 of the player's speed, and the landing waits.)
+    Wait(1.0f);
+    Pad()->setSignal(4, 1.0f);
+    ASSERT_TRUE(Frame());
+    Pad()->setSignal(4, 0.0f);
+    EXPECT_LT(WaitForNode(hero, "jumpstart", 0.5f), 0.5f);
+    EXPECT_EQ(hero->GetCurrentNode()->GetHandler(), GetCombatNodeHandler("ch_move_jump"));
+    EXPECT_GT(hero->GetVelocity().z, 200.0f);
+    EXPECT_EQ(hero->GetSupport(), 0u);
 
     // "resetgame" leaves every handler-data table empty.
     CButtonTapData* record = g_buttonTapData.Get(hero->GetHandle());
