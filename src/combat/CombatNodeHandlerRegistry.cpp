@@ -4,6 +4,7 @@
 
 #include "combat/handlers/IdleHandlers.h"
 #include "combat/handlers/JumpHandlers.h"
+#include "combat/handlers/ReactionHandlers.h"
 
 namespace
 {
@@ -86,8 +87,8 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_popup_land", &Construct<CCombatNodeHandler>},                   // CCHPopupLand
     {"ch_air_spin", &Construct<CCombatNodeHandler>},                     // CCHAirSpin
     {"ch_popup_attack", &Construct<CCombatNodeHandler>},                 // CCHPopupAttack
-    {"ch_pain", &Construct<CCombatNodeHandler>},                         // CCHPain
-    {"ch_trip", &Construct<CCombatNodeHandler>},                         // CCHTrip
+    {"ch_pain", &Construct<CCHPain>},
+    {"ch_trip", &Construct<CCHTrip>},
     {"ch_telekinesis", &Construct<CCombatNodeHandler>},                  // CCHTelekinesis
     {"ch_lockon", &Construct<CCombatNodeHandler>},                       // CCHLockOn
     {"ch_lockedon", &Construct<CCombatNodeHandler>},                     // CCHLockedOn

@@ -15,6 +15,9 @@
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/IdleHandlers.h"
 #include "combat/handlers/JumpHandlers.h"
+#include "combat/handlers/ReactionHandlers.h"
+#include "combat/CombatSystem.h"
+#include "fx/FxManager.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
@@ -80,6 +83,7 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="t_move_hold"/>
   <FightMove Name="t_guard_hold"/>
   <FightMove Name="boredloop" noncombat="true" lockchaining="false"/>
+  <FightMove Name="thrownbackhitwall" priority="uninterruptable"/>
   <FightMove Name="boredgeneric" noncombat="true"/>
 </FightingStyle>)";
 
@@ -141,7 +145,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
     const void* base = TableOf(GetCombatNodeHandler("%default%"));
     const char* const own[] = {"ch_idle",      "ch_bored_loop",     "ch_bored_generic",  "ch_move",
                                "ch_jump",      "ch_move_jump",      "ch_move_jump_land", "ch_move_tele_land",
-                               "ch_tele_jump"};
+                               "ch_tele_jump", "ch_pain",           "ch_trip"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -160,7 +164,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 9u);
+    EXPECT_EQ(tables.size(), 11u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)
@@ -430,4 +434,73 @@ TEST_F(HandlersTest, JumpsTakeOffBufferEarlyPressesAndLand)
     control.m_fStick = 0.0f;
     Play("t_guard");
     EXPECT_FALSE(land->ChooseNextNode(m_pActor, &control)) << "before the end of action";
+}
+
+namespace
+{
+// Knows the slide dust and counts the effects started.
+class CCountingFx final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest& request) override
+    {
+        if (request.m_uTemplateId == 88) ++m_iDust;
+        return 1;
+    }
+    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        return std::string(name) == "base/hit/hit_skid" ? 88 : 0;
+    }
+    int32_t m_iDust = 0;
+};
+} // namespace
+
+TEST_F(HandlersTest, PainThrowsUpDustWhileSlidingAndDyingFallsIntoTheWall)
+{
+    CCountingFx fx;
+    SetFxManager(&fx);
+    GetDefaultCombatSystem().Init(false);
+    ASSERT_EQ(GetCombatSystem().GetEffectId(kPainSlideEffect), 88u);
+    CCombatNodeHandler* pain = GetCombatNodeHandler("ch_pain");
+    const struct
+    {
+        float m_fSpeed;
+        bool m_bSupported;
+        int32_t m_iDust;
+    } cases[] = {{100.0f, true, 5}, {50.0f, true, 0}, {100.0f, false, 0}};
+    SActorControl control;
+    for (const auto& c : cases)
+    {
+        fx.m_iDust = 0;
+        pain->OnEnter(m_pActor, &control, nullptr);
+        m_pActor->SetSupport(c.m_bSupported ? m_pActor->GetHandle() : 0);
+        // Thinks for about half a second: at 100 per second dust every 0.1 s.
+        const float start = GetGameTime();
+        while (GetGameTime() - start < 0.45f)
+        {
+            m_pActor->SetVelocity({c.m_fSpeed, 0.0f, 0.0f});
+            pain->Update(m_pActor, &control);
+            ASSERT_TRUE(RunFor(0.01f));
+        }
+        EXPECT_NEAR(fx.m_iDust, c.m_iDust, 1) << c.m_fSpeed << " " << c.m_bSupported;
+    }
+    m_pActor->SetSupport(0);
+    SetFxManager(nullptr);
+
+    // A dying actor in pain goes to the wall-hit fall.
+    m_pActor->SetHealth(0.0f);
+    pain->Update(m_pActor, &control);
+    m_pActor->StartNextNode(control);
+    EXPECT_STREQ(m_pActor->GetCurrentNode()->GetName()->c_str(), "thrownbackhitwall");
+}
+
+TEST_F(HandlersTest, ATripNeverChainsByInput)
+{
+    SActorControl control;
+    control.m_uPressed = kActAttack | kActMove;
+    control.m_fStick = 1.0f;
+    m_pActor->SetNextNode(nullptr);
+    EXPECT_TRUE(GetCombatNodeHandler("ch_trip")->ChooseNextNode(m_pActor, &control));
+    EXPECT_EQ(m_pActor->GetNextNode(), nullptr);
 }
