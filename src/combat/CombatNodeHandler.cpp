@@ -312,12 +312,7 @@ bool CCombatNodeHandler::ChooseNextNode(CActor* actor, const SActorControl* cont
     if (held >= 0)
         if (CCombatNode* node = actor->GetChainedNode(held))
             return actor->IsTimerWithinLimit() ? Choose(actor, node) : false;
-    const int32_t stick = control->m_fStrafe > 0.0f    ? kChainStrafeRight
-                          : control->m_fStrafe < 0.0f  ? kChainStrafeLeft
-                          : control->m_fAdvance > 0.0f ? kChainAdvance
-                          : control->m_fAdvance < 0.0f ? kChainRetreat
-                                                       : -1;
-    if (stick >= 0 && Choose(actor, actor->GetChainedNode(stick))) return true;
+    if (ChooseStrafeOrAdvance(actor, control)) return true;
     const uint32_t pressed = control->m_uPressed;
     const int32_t turn = (pressed & kActSpinLeft)    ? kChainSpinLeft
                          : (pressed & kActSpinRight) ? kChainSpinRight
