@@ -68,6 +68,12 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="move_hold" result="t_move_hold"/>
     <chain action="guard_hold" result="t_guard_hold"/>
     <chain action="special" result="boredloop"/>
+    <chain action="power_attack" result="t_power0"/>
+    <chain action="power_smash" result="t_power1"/>
+  </FightMove>
+  <FightMove Name="t_power0"/>
+  <FightMove Name="t_power1">
+    <trigger name="t_dear" type="ce_action" powerusage="5000" time="0.1"/>
   </FightMove>
   <FightMove Name="t_attack"/>
   <FightMove Name="t_smash"/>
@@ -503,4 +509,29 @@ TEST_F(HandlersTest, ATripNeverChainsByInput)
     m_pActor->SetNextNode(nullptr);
     EXPECT_TRUE(GetCombatNodeHandler("ch_trip")->ChooseNextNode(m_pActor, &control));
     EXPECT_EQ(m_pActor->GetNextNode(), nullptr);
+}
+
+TEST_F(HandlersTest, PowerHeldOffersOnlyThePowersAndAnUnpaidOneSoundsItsError)
+{
+    CRecordingSound sound;
+    SetSoundSystem(&sound);
+    CCombatNodeHandler::ResetPowerErrorSound();
+    m_pActor->SetAiControlled(false);
+    m_pActor->SetMaxEnergy(100.0f);
+    m_pActor->SetEnergy(100.0f);
+    SActorControl control;
+    control.m_uPressed = kActAttack;
+    EXPECT_EQ(Choose(control), "t_attack");
+    control.m_uHeld = kActPower;
+    EXPECT_EQ(Choose(control), "t_power0") << "POWER with ATTACK: the power entry only";
+    EXPECT_TRUE(sound.m_played.empty());
+    // The second power costs more than the actor has: the error sound, once in 0.6 s, and
+    // the choice goes on to idle.
+    control.m_uPressed = kActSmash;
+    EXPECT_EQ(Choose(control), "t_idle");
+    EXPECT_EQ(Choose(control), "t_idle");
+    EXPECT_EQ(sound.m_played.size(), 1u);
+    ASSERT_TRUE(RunFor(0.7f));
+    EXPECT_EQ(Choose(control), "t_idle");
+    EXPECT_EQ(sound.m_played.size(), 2u);
 }
