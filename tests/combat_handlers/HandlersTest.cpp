@@ -72,6 +72,11 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="power_smash" result="t_power1"/>
   </FightMove>
   <FightMove Name="t_power0"/>
+  <FightMove Name="t_beam" energypersecond="4" endactiontime="0">
+    <chain action="samepowerhold" result="t_beam_hold"/>
+    <chain action="idle" result="t_idle"/>
+  </FightMove>
+  <FightMove Name="t_beam_hold"/>
   <FightMove Name="t_power1">
     <trigger name="t_dear" type="ce_action" powerusage="5000" time="0.1"/>
   </FightMove>
@@ -534,4 +539,23 @@ TEST_F(HandlersTest, PowerHeldOffersOnlyThePowersAndAnUnpaidOneSoundsItsError)
     ASSERT_TRUE(RunFor(0.7f));
     EXPECT_EQ(Choose(control), "t_idle");
     EXPECT_EQ(sound.m_played.size(), 2u);
+}
+
+TEST_F(HandlersTest, AnAiHeroKeepsItsPowersHoldNodeForTwoSecondsWithoutButtons)
+{
+    m_pActor->SetAiControlled(true);
+    m_pActor->SetTeam(29);
+    Play("t_beam");
+    ASSERT_TRUE(m_pActor->GetCurrentNode()->HasEnergyPerSecond());
+    m_pActor->SetPowerStartTime(GetGameTime());
+    SActorControl control;
+    EXPECT_EQ(Choose(control), "t_beam_hold");
+    ASSERT_TRUE(RunFor(1.5f));
+    EXPECT_EQ(Choose(control), "t_beam_hold");
+    ASSERT_TRUE(RunFor(0.6f));
+    EXPECT_EQ(Choose(control), "t_idle") << "past 2.0 s the buttons decide";
+    // A player's actor needs the same power held.
+    m_pActor->SetAiControlled(false);
+    m_pActor->SetPowerStartTime(GetGameTime());
+    EXPECT_EQ(Choose(control), "t_idle");
 }
