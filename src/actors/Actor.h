@@ -142,6 +142,8 @@ class CActor : public CPhysicalEntity
         kSSpecialAllowed = 5 * 8 + 6,
         kSControlA = 6 * 8 + 1,
         kSControlB = 6 * 8 + 2,
+        // Set while a block holds; the hit pipeline reads it.
+        kSBlocking = 6 * 8 + 6,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);

@@ -98,7 +98,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_vaskelmovingboltons", &Construct<CCombatNodeHandler>},          // CCHVaskelMovingBoltOns
     {"ch_weapon_semi_auto", &Construct<CCombatNodeHandler>},             // CCHWeaponSemiAuto
     {"ch_grenade", &Construct<CCombatNodeHandler>},                      // CCHGrenade
-    {"ch_block", &Construct<CCombatNodeHandler>},                        // CCHBlock
+    {"ch_block", &Construct<CCHBlock>},
     {"ch_pushpull", &Construct<CCombatNodeHandler>},                     // CCHPushPull
     {"ch_pushpull_begin", &Construct<CCombatNodeHandler>},               // CCHPushPullBegin
     {"ch_pushpull_lockon", &Construct<CCombatNodeHandler>},              // CCHPushPullLockon

@@ -80,6 +80,10 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="t_power1">
     <trigger name="t_dear" type="ce_action" powerusage="5000" time="0.1"/>
   </FightMove>
+  <FightMove Name="t_block" noncombat="true" lockchaining="false">
+    <chain action="advance" result="t_advance"/>
+    <chain action="special" result="t_guard"/>
+  </FightMove>
   <FightMove Name="t_attack"/>
   <FightMove Name="t_smash"/>
   <FightMove Name="t_guard">
@@ -156,7 +160,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
     const void* base = TableOf(GetCombatNodeHandler("%default%"));
     const char* const own[] = {"ch_idle",      "ch_bored_loop",     "ch_bored_generic",  "ch_move",
                                "ch_jump",      "ch_move_jump",      "ch_move_jump_land", "ch_move_tele_land",
-                               "ch_tele_jump", "ch_pain",           "ch_trip"};
+                               "ch_tele_jump", "ch_pain",           "ch_trip",           "ch_block"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -175,7 +179,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 11u);
+    EXPECT_EQ(tables.size(), 12u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)
@@ -558,4 +562,50 @@ TEST_F(HandlersTest, AnAiHeroKeepsItsPowersHoldNodeForTwoSecondsWithoutButtons)
     m_pActor->SetAiControlled(false);
     m_pActor->SetPowerStartTime(GetGameTime());
     EXPECT_EQ(Choose(control), "t_idle");
+}
+
+TEST_F(HandlersTest, ReleasingBlockStepsOnlyWithAStrongQuickPush)
+{
+    CCombatNodeHandler* block = GetCombatNodeHandler("ch_block");
+    m_pActor->SetAiControlled(false);
+    const struct
+    {
+        float m_fAfter, m_fStick;
+        bool m_bAi;
+        const char* m_pszNode;
+        bool m_bRequest;
+    } cases[] = {
+        {0.2f, 0.8f, false, "t_advance", false},
+        {0.35f, 0.8f, false, "t_guard", true},
+        {0.2f, 0.4f, false, "t_guard", true},
+        {0.2f, 0.8f, true, "t_guard", true},
+    };
+    for (const auto& c : cases)
+    {
+        Play("t_block");
+        SActorControl control;
+        block->OnEnter(m_pActor, &control, nullptr);
+        EXPECT_TRUE(m_pActor->TestState(CActor::kSBlocking));
+        m_pActor->SetAiControlled(c.m_bAi);
+        ASSERT_TRUE(RunFor(c.m_fAfter));
+        control.m_fStick = c.m_fStick;
+        control.m_vMoveDir = {0.0f, 1.0f, 0.0f};
+        control.m_uPlayFlags = 0;
+        m_pActor->SetNextNode(nullptr);
+        EXPECT_TRUE(block->ChooseNextNode(m_pActor, &control));
+        ASSERT_NE(m_pActor->GetNextNode(), nullptr);
+        EXPECT_STREQ(m_pActor->GetNextNode()->GetName()->c_str(), c.m_pszNode) << c.m_fAfter << " " << c.m_fStick;
+        EXPECT_EQ((control.m_uPlayFlags & 4u) != 0, c.m_bRequest);
+        EXPECT_FALSE(m_pActor->TestState(CActor::kSBlocking));
+        m_pActor->SetAiControlled(false);
+    }
+    // Held, nothing else: the block goes on.
+    Play("t_block");
+    SActorControl held;
+    held.m_uHeld = kActBlock;
+    m_pActor->SetNextNode(nullptr);
+    EXPECT_FALSE(block->ChooseNextNode(m_pActor, &held));
+    EXPECT_TRUE(m_pActor->TestState(CActor::kSBlocking));
+    block->OnExit(m_pActor);
+    EXPECT_FALSE(m_pActor->TestState(CActor::kSBlocking));
 }
