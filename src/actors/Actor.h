@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "actors/AnimTables.h"
+#include "actors/BoltOn.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "quib/string.h"
 
 struct SCharacterRecord;
 struct StatCache;
+class IModel;
 
 // Event tags of the actor's own proxies.
 struct ELevelUpEffect
@@ -362,6 +364,49 @@ class CActor : public CPhysicalEntity
     uint32_t m_uHeld = 0;
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
+
+    // Weapons: equipping, dropping and stealing them, their bolt-on models, the gun
+    // stance and what firing keeps per actor.
+  public:
+    static constexpr int32_t kBoltOnSlots = 4;
+    static constexpr int32_t kWeaponSlot = 1;
+    static constexpr int32_t kAccessorySlot = 3;
+    void EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keepStyle);
+    CEntity* DropWeapon(const SVec3& position, const SVec3& velocity, bool noSpawn, bool noThrow);
+    CEntity* SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const SVec3& velocity, bool noSpawn,
+                                bool noThrow);
+    void StealWeapon(CActor* victim, bool keepStyle);
+    void AttachWeaponBoltOn(IModel* model, int32_t slot, float scale);
+    void SetGunMode(bool on);
+    // The current weapon's gun stance: no weapon has one.
+    bool CanUseGunMode() const { return false; }
+    bool IsGunMode() const { return TestState(kSGunMode); }
+    IModel* GetBoltOnModel(int32_t slot) const;
+    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &m_aBoltOns[slot] : nullptr; }
+    float GetWeaponDurability() const { return m_afWeaponValues[0]; }
+    void SetWeaponDurability(float value) { m_afWeaponValues[0] = m_afWeaponValues[1] = value; }
+    bool IsWeaponBroken() const { return m_bWeaponBroken; }
+    handle_str<3> GetPickupClass() const { return m_pickupClass; }
+    void SetPickupClass(handle_str<3> name) { m_pickupClass = name; }
+    handle_str<3> GetWeaponStyleName() const { return m_weaponStyle; }
+    const char* GetWeaponDisplayName() const { return m_weaponDisplayName.c_str(); }
+    float GetLastTraceTime() const { return m_fLastTraceTime; }
+    void SetLastTraceTime(float time) { m_fLastTraceTime = time; }
+    float GetBeamLength() const { return m_fBeamLength; }
+    void SetBeamLength(float length) { m_fBeamLength = length; }
+    float GetChargeFraction() const { return m_fChargeFraction; }
+    void SetChargeFraction(float fraction) { m_fChargeFraction = fraction; }
+
+  private:
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void LoseWeapon();
+    CBoltOn m_aBoltOns[kBoltOnSlots];
+    handle_str<3> m_pickupClass;
+    handle_str<3> m_weaponStyle;
+    float m_fLastTraceTime = -1.0f;
+    float m_fBeamLength = 0.0f;
+    float m_fChargeFraction = 0.0f;
+    bool m_bWeaponBroken = false;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

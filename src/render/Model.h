@@ -71,6 +71,9 @@ class IModel
     // The bone's transform in model space; false when the model has no such bone (a model
     // without a skeleton has none).
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
+    // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
+    // when the scene has no such node.
+    virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
     // 1 while the model hangs on another model's bone.
