@@ -199,7 +199,10 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
     pickup->SetOwner(GetHandle());
     pickup->ClearOwnerAfter(0.5f);
     pickup->SetVelocity(velocity);
-    pickup->SetFlagBit(2, false);
+    SEntityFlags flags = pickup->GetFlags();
+    flags.Assign(kFlagNoGravity, false);
+    pickup->SetFlagWords(flags);
+    pickup->PublishFlags();
     pickup->TimedUpdate(0.0f, true);
     pickup->PushModelTransform();
     // TODO(entities/kinds): the weapon pickup takes the broken bit, the durability and the

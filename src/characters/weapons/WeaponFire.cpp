@@ -121,7 +121,7 @@ void HitAndImpact(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const
     CEntity* victim = CollisionHitGetEntity(trace.hit);
     if (victim && notify && entity)
         GetAi().NotifyBrain(entity->GetHandle(), victim->GetHandle(), EntityDistance(entity, victim));
-    uint8_t material = kDefaultSurface;
+    uint8_t material = combat::kDefaultSurface;
     if (CPhysicalEntity* physical = AsPhysicalEntity(victim))
     {
         if (hitVectors)
@@ -136,8 +136,8 @@ void HitAndImpact(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const
             physical->ReceiveDamage(attack, true, false, false);
         material = physical->GetMaterial();
     }
-    if (material == kDefaultSurface) material = CollisionHitGetSurface(trace.hit);
-    if (material == kDefaultSurface && !CollisionHitIsEntity(trace.hit) && !victim) return;
+    if (material == combat::kDefaultSurface) material = CollisionHitGetSurface(trace.hit);
+    if (material == combat::kDefaultSurface && !CollisionHitIsEntity(trace.hit) && !victim) return;
     PlayAt(entity, mode.GetImpactEffect(), CollisionHitGetPosition(trace.hit), CollisionHitGetNormal(trace.hit));
 }
 } // namespace

@@ -3,12 +3,14 @@
 #include "characters/weapons/Weapons.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "actors/Actor.h"
 #include "characters/DamageTypes.h"
 #include "characters/TalentValues.h"
 #include "combat/nodes/CombatStyles.h"
@@ -116,7 +118,7 @@ bool CWeaponMode::ReadKey(const char* name, const char* value)
     else if (Is(name, "tracetime"))
         m_fTraceTime = Number(value);
     else if (Is(name, "arc"))
-        m_fArc = cosf(Angle(value) * kDegreesToRadians);
+        m_fArc = std::cos(Angle(value) * kDegreesToRadians);
     else if (Is(name, "angle"))
         m_fAngle = -(Angle(value) * kDegreesToRadians);
     else if (Is(name, "bursttime"))
