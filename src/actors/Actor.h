@@ -378,6 +378,9 @@ class CActor : public CPhysicalEntity
     void StealWeapon(CActor* victim, bool keepStyle);
     void AttachWeaponBoltOn(IModel* model, int32_t slot, float scale);
     void SetGunMode(bool on);
+    // The durability a dropped weapon takes: the actor's, or for an enemy whose weapon has
+    // none 3 x its maximum health.
+    float GetDroppedWeaponDurability() const;
     // The current weapon's gun stance: no weapon has one.
     bool CanUseGunMode() const { return false; }
     bool IsGunMode() const { return TestState(kSGunMode); }

@@ -35,6 +35,12 @@ bool IsGrivak(const CActor& actor)
 }
 } // namespace
 
+float CActor::GetDroppedWeaponDurability() const
+{
+    const float durability = GetWeaponDurability();
+    return !IsHeroSide() && durability == 0.0f ? 3.0f * GetMaxHealth() : durability;
+}
+
 IModel* CActor::GetBoltOnModel(int32_t slot) const
 {
     return slot >= 0 && slot < kBoltOnSlots ? m_aBoltOns[slot].GetModel() : nullptr;
@@ -60,11 +66,11 @@ void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keep
     CWeaponInfo* info = GetWeapons().GetWeapon(weapon);
     m_bWeaponBroken = false;
     SetWeaponDurability(info ? info->GetDamageBeforeBreaking() : 0.0f);
-    if (!StyleChangesBlocked())
-    {
-        if (weapon != -1 && (!info || !info->Precache(uint32_t(info->GetIntFieldB())))) return;
-        ApplyWeaponStyle(info ? info->GetFightStyle() : handle_str<3>(), keepStyle);
-    }
+    // The weapon's assets are made resident even while the zone loads, so that the
+    // entities it brings (its shells, the pickup it drops as) exist for the zone's actors;
+    // only the style change waits for the zone.
+    if (weapon != -1 && (!info || !info->Precache(uint32_t(info->GetIntFieldB())))) return;
+    if (!StyleChangesBlocked()) ApplyWeaponStyle(info ? info->GetFightStyle() : handle_str<3>(), keepStyle);
     if (!skipBoltOns)
     {
         m_aBoltOns[kWeaponSlot].Detach();
@@ -124,9 +130,7 @@ CEntity* CActor::DropWeapon(const SVec3& position, const SVec3& velocity, bool n
     const SVec3 speed = IsZero(velocity) ? SVec3{kDropSpeed * forward.x, kDropSpeed * forward.y,
                                                  kDropSpeed * (forward.z + 1.0f)}
                                          : velocity;
-    // The durability the pickup carries: an enemy's used-up weapon lasts 3 x its health.
-    float durability = GetWeaponDurability();
-    if (!IsHeroSide() && durability == 0.0f) durability = 3.0f * GetMaxHealth();
+    const float durability = GetDroppedWeaponDurability();
     CEntity* pickup = SpawnDroppedBoltOn(kWeaponSlot, at, speed, noSpawn, noThrow);
     const SVec3 spread = {speed.x + RandomFloatRange(-100.0f, 100.0f, true),
                           speed.y + RandomFloatRange(-100.0f, 100.0f, true),

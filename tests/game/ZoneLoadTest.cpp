@@ -77,7 +77,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101", "wp_grub_sentry_102", "wp_grub_sentry_103",
         "demo_money",
         "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
-        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner"};
+        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner",
+        "demo_gunner",   "gun_crate"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

@@ -169,7 +169,20 @@ bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& o
             const SAttackOrigin* bolt = &m_actorBolt;
             if (boneOverride && (boneOverride->iBone != -1 || (boneOverride->uFlags & SAttackOrigin::kExplicit)))
                 bolt = boneOverride;
-            if (bolt->iBone != -1 || (bolt->uFlags & SAttackOrigin::kExplicit)) GetAttackOrigin(*bolt, actor, m);
+            // Explicit offsets and angles are in the actor's own frame; a bone the actor's
+            // model does not have leaves the entity's transform.
+            Gap::Math::igMatrix44f bone;
+            if (bolt->uFlags & SAttackOrigin::kExplicit)
+            {
+                Gap::Math::igMatrix44f local, placed;
+                local.makeEulerRotation(UnitsToRadians(bolt->uAngles[0]), UnitsToRadians(bolt->uAngles[1]),
+                                        UnitsToRadians(bolt->uAngles[2]));
+                local.setTranslation({float(bolt->sOffset[0]), float(bolt->sOffset[1]), float(bolt->sOffset[2])});
+                Gap::Math::igMatrix44f::multiply(placed, local, m);
+                m = placed;
+            }
+            else if (bolt->iBone != -1 && actor->GetModel()->GetBoneTransform(bolt->iBone, bone))
+                GetAttackOrigin(*bolt, actor, m);
         }
     }
     else if (CPhysicalEntity* physical = AsPhysicalEntity(entity))
