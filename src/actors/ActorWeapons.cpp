@@ -202,6 +202,7 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
     pickup->SetAngles(WrapEulerAngles(angles));
     pickup->SetOwner(GetHandle());
     pickup->ClearOwnerAfter(0.5f);
+    // TODO(entities): the game entity's push-clear places the pickup clear of the actor.
     pickup->SetVelocity(velocity);
     SEntityFlags flags = pickup->GetFlags();
     flags.Assign(kFlagNoGravity, false);
@@ -221,7 +222,8 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
     if (!victim || victim->m_iCurrentWeapon == -1) return;
     CWeaponInfo* info = GetWeapons().GetWeapon(victim->m_iCurrentWeapon);
     if (!info) return;
-    const auto knockAccessory = [victim]() {
+    const auto knockAccessory = [victim]()
+    {
         const SVec3 forward = AnglesToDirection(victim->GetAngles());
         const SVec3 at = {victim->m_vOrigin.x + kDropDistance * forward.x,
                           victim->m_vOrigin.y + kDropDistance * forward.y,
@@ -249,8 +251,10 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
         m_bWeaponBroken = victim->m_bWeaponBroken;
         const float thief = m_pRecord ? m_pRecord->m_fScaleFactor : 1.0f;
         const float own = victim->m_pRecord ? victim->m_pRecord->m_fScaleFactor : 1.0f;
-        const float scale = thief > 0.0f ? own / thief : 1.0f;
-        if (IModel* model = victim->m_aBoltOns[kWeaponSlot].TakeModel()) AttachWeaponBoltOn(model, kWeaponSlot, scale);
+        // A thief's scale factor of 0 leaves the model's scale as it is.
+        const float scale = thief > 0.0f ? own / thief : 0.0f;
+        if (IModel* model = victim->m_aBoltOns[kWeaponSlot].TakeModel())
+            AttachWeaponBoltOn(model, kWeaponSlot, scale);
         if (info->IsAccessoryStealable())
         {
             if (IModel* model = victim->m_aBoltOns[kAccessorySlot].TakeModel())

@@ -3,6 +3,8 @@
 // stance.
 #include <cmath>
 
+#include "render/Model.h"
+
 #include "ActorTestSupport.h"
 #include "characters/weapons/Weapons.h"
 #include "entities/EntityDefinitions.h"
@@ -133,4 +135,19 @@ TEST_F(ActorWeaponsTest, NoWeaponTakesTheGunStance)
     EXPECT_FALSE(actor->IsGunMode());
     actor->SetGunMode(false);
     EXPECT_FALSE(actor->IsGunMode());
+}
+
+TEST_F(ActorWeaponsTest, ATakenModelKeepsItsScaleForAScaleOfZero)
+{
+    CActor* actor = Armed("ash_grunt", m_iClub, {-800.0f, -600.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    IModel* model = actor->GetBoltOn(CActor::kWeaponSlot)->TakeModel();
+    ASSERT_NE(model, nullptr);
+    actor->AttachWeaponBoltOn(model, CActor::kWeaponSlot, 0.0f);
+    ASSERT_EQ(actor->GetBoltOnModel(CActor::kWeaponSlot), model);
+    // Hung on the bone the model has scale 1; a scale of 0 keeps it.
+    EXPECT_FLOAT_EQ(model->GetMatrix().m[0][0], 1.0f);
+    actor->AttachWeaponBoltOn(model, CActor::kWeaponSlot, 0.5f);
+    EXPECT_FLOAT_EQ(model->GetMatrix().m[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(model->GetMatrix().m[2][2], 0.5f);
 }

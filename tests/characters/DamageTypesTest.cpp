@@ -33,11 +33,10 @@ TEST(DamageTypes, KeywordsAndCategories)
         int32_t category;
         uint32_t flag;
     };
-    for (const SCategory& c : {SCategory{0x10000000, 5, 0x80}, SCategory{0x20000000, 0, 0x80},
-                               SCategory{0x81, 0, 0x80}, SCategory{0x80 | 0x100000, 0, 0x80},
-                               SCategory{0x800, 1, 0x800}, SCategory{0x1000, 2, 0x8000},
-                               SCategory{0x40000, 3, 0x800000}, SCategory{0x8000000, 4, 0x8000000},
-                               SCategory{0, 5, 0x80}})
+    for (const SCategory& c :
+         {SCategory{0x10000000, 5, 0x80}, SCategory{0x20000000, 0, 0x80}, SCategory{0x81, 0, 0x80},
+          SCategory{0x80 | 0x100000, 0, 0x80}, SCategory{0x800, 1, 0x800}, SCategory{0x1000, 2, 0x8000},
+          SCategory{0x40000, 3, 0x800000}, SCategory{0x8000000, 4, 0x8000000}, SCategory{0, 5, 0x80}})
     {
         EXPECT_EQ(GetDamageCategory(c.flags), c.category) << std::hex << c.flags;
         EXPECT_EQ(GetDamageCategoryFlag(c.flags), c.flag) << std::hex << c.flags;

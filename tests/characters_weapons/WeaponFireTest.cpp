@@ -26,13 +26,14 @@ class CAttackLog final : public CCombatSystem
         m_hits.push_back(attack);
         return CCombatSystem::HitVictim(attacker, victim, attack, react);
     }
-    void AttackSweep(CEntity*, SAttackInfo& attack, float, float range, float, float, float, bool, float) override
+    void AttackSweep(CEntity*, SAttackInfo& attack, float, float range, float, float, float, bool,
+                     float) override
     {
         m_cones.push_back(attack);
         m_fRange = range;
     }
-    void AttackArea(CEntity*, SAttackInfo& attack, float, float range, bool, bool, float, int32_t, float, float,
-                    float) override
+    void AttackArea(CEntity*, SAttackInfo& attack, float, float range, bool, bool, float, int32_t, float,
+                    float, float) override
     {
         m_areas.push_back(attack);
         m_fRange = range;
@@ -58,7 +59,10 @@ class CEffectLog final : public IFxManager
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         const std::string n = name;
-        return n == "weapons/demo_gun_muzzle" ? 11 : n == "weapons/demo_gun_impact" ? 12 : 0;
+        return n == "weapons/demo_gun_muzzle"    ? 11
+               : n == "weapons/demo_gun_impact"  ? 12
+               : n == "weapons/demo_torch_flare" ? 14
+                                                 : 0;
     }
     int Count(uint32_t id) const
     {
@@ -189,6 +193,38 @@ TEST_F(WeaponFireTest, ATraceTimeLetsAnActorTraceOncePerPeriod)
     ASSERT_TRUE(RunFor(0.15f));
     Gun()->Fire(shooter, 0, 1, nullptr, nullptr, false);
     EXPECT_EQ(m_attacks.m_hits.size(), 2u) << "past 0.2 s it traces again";
+}
+
+TEST_F(WeaponFireTest, FlamesAndBeamsKeepTheTraceGateToo)
+{
+    const int32_t torch = GetWeapons().LoadWeapon(handle_str<3>("demo_torch"), handle_str<3>());
+    ASSERT_NE(torch, -1);
+    GetWeapons().GetWeapon(torch)->Precache(12);
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("gun_crate"));
+    ASSERT_NE(crate, nullptr);
+    const SVec3 at = crate->GetOrigin();
+    for (int32_t mode = 0; mode < 2; ++mode)
+    {
+        CActor* shooter = Shooter("ash_grunt", {at.x - 60.0f, at.y, 0.0f});
+        ASSERT_NE(shooter, nullptr);
+        const size_t before = m_attacks.m_hits.size();
+        GetWeapons().GetWeapon(torch)->Fire(shooter, mode, 1, nullptr, nullptr, false);
+        EXPECT_EQ(m_attacks.m_hits.size(), before + 1) << "mode " << mode;
+        // The beam ends on the crate, short of the mode's range of 150.
+        if (mode == 1)
+        {
+            EXPECT_GT(shooter->GetBeamLength(), 20.0f);
+            EXPECT_LT(shooter->GetBeamLength(), 60.0f);
+        }
+        ASSERT_TRUE(RunFor(0.1f));
+        GetWeapons().GetWeapon(torch)->Fire(shooter, mode, 1, nullptr, nullptr, false);
+        EXPECT_EQ(m_attacks.m_hits.size(), before + 1) << "mode " << mode << " within 0.2 s";
+        ASSERT_TRUE(RunFor(0.15f));
+        GetWeapons().GetWeapon(torch)->Fire(shooter, mode, 1, nullptr, nullptr, false);
+        EXPECT_EQ(m_attacks.m_hits.size(), before + 2) << "mode " << mode << " past 0.2 s";
+        EXPECT_EQ(m_attacks.m_hits.back().iAttackType, 6u);
+        shooter->Remove(nullptr, 0.0f, false);
+    }
 }
 
 TEST_F(WeaponFireTest, TheAiAimIsPulledTowardTheGunAndMeetsItsMuzzleStraight)

@@ -69,7 +69,8 @@ float Blend(bool charged, CActor* actor, float minimum, float maximum, bool whol
 void PlayAt(CEntity* entity, uint32_t effect, const SVec3& position, const SVec3& direction)
 {
     if (effect != 0 && entity)
-        entity->PlayEffect(effect, 0, nullptr, &position, &direction, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
+        entity->PlayEffect(effect, 0, nullptr, &position, &direction, 0, nullptr, nullptr, -1, nullptr, 0.0f,
+                           1.0f);
 }
 // The trace gate of an actor's bullets, flames and beams: false while the last trace is
 // more recent than the mode's trace time.
@@ -114,8 +115,8 @@ float EntityDistance(CEntity* a, CEntity* b)
     return std::sqrt(Dot(d, d));
 }
 // Steps 4 and 5 of a bullet: the victim is hit and the impact effect plays on a surface.
-void HitAndImpact(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const STrace& trace, const SVec3& dir,
-                  bool notify, bool hitVectors)
+void HitAndImpact(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const STrace& trace,
+                  const SVec3& dir, bool notify, bool hitVectors)
 {
     if (!trace.hit) return;
     CEntity* victim = CollisionHitGetEntity(trace.hit);
@@ -138,7 +139,8 @@ void HitAndImpact(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const
     }
     if (material == combat::kDefaultSurface) material = CollisionHitGetSurface(trace.hit);
     if (material == combat::kDefaultSurface && !CollisionHitIsEntity(trace.hit) && !victim) return;
-    PlayAt(entity, mode.GetImpactEffect(), CollisionHitGetPosition(trace.hit), CollisionHitGetNormal(trace.hit));
+    PlayAt(entity, mode.GetImpactEffect(), CollisionHitGetPosition(trace.hit),
+           CollisionHitGetNormal(trace.hit));
 }
 } // namespace
 
@@ -151,8 +153,8 @@ void SetWeaponFilterOff(bool on)
     g_bFilterOff = on;
 }
 
-bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& origin, SVec3& aim, SVec3& forward,
-                                    int32_t boltSlot, const SAttackOrigin* boneOverride)
+bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& origin, SVec3& aim,
+                                    SVec3& forward, int32_t boltSlot, const SAttackOrigin* boneOverride)
 {
     origin = aim = forward = {0.0f, 0.0f, 0.0f};
     CWeaponMode* mode = GetWeaponMode(modeIndex);
@@ -167,7 +169,8 @@ bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& o
         if (!IsHero(actor) && mode->GetType() != kWeaponMelee)
         {
             const SAttackOrigin* bolt = &m_actorBolt;
-            if (boneOverride && (boneOverride->iBone != -1 || (boneOverride->uFlags & SAttackOrigin::kExplicit)))
+            if (boneOverride &&
+                (boneOverride->iBone != -1 || (boneOverride->uFlags & SAttackOrigin::kExplicit)))
                 bolt = boneOverride;
             // Explicit offsets and angles are in the actor's own frame; a bone the actor's
             // model does not have leaves the entity's transform.
@@ -177,7 +180,8 @@ bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& o
                 Gap::Math::igMatrix44f local, placed;
                 local.makeEulerRotation(UnitsToRadians(bolt->uAngles[0]), UnitsToRadians(bolt->uAngles[1]),
                                         UnitsToRadians(bolt->uAngles[2]));
-                local.setTranslation({float(bolt->sOffset[0]), float(bolt->sOffset[1]), float(bolt->sOffset[2])});
+                local.setTranslation(
+                    {float(bolt->sOffset[0]), float(bolt->sOffset[1]), float(bolt->sOffset[2])});
                 Gap::Math::igMatrix44f::multiply(placed, local, m);
                 m = placed;
             }
@@ -234,8 +238,8 @@ bool CWeaponInfo::ComputeFireOrigin(CEntity* entity, int32_t modeIndex, SVec3& o
     return true;
 }
 
-int32_t CWeaponInfo::Fire(CEntity* entity, int32_t modeIndex, int32_t boltSlot, const SAttackOrigin* boneOverride,
-                          const SWeaponFireContext* context, bool)
+int32_t CWeaponInfo::Fire(CEntity* entity, int32_t modeIndex, int32_t boltSlot,
+                          const SAttackOrigin* boneOverride, const SWeaponFireContext* context, bool)
 {
     CWeaponMode* mode = GetWeaponMode(modeIndex);
     if (!mode) return 0;
@@ -327,7 +331,8 @@ float CWeaponMode::Fire(CEntity* entity, const SVec3& origin, const SVec3& aim, 
     return m_fRecoilTime;
 }
 
-void FireBullet(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin, const SVec3& dir)
+void FireBullet(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin,
+                const SVec3& dir)
 {
     PlayAt(entity, mode.GetMuzzleAccessoryEffect(), origin, dir);
     if (!PassTraceGate(AsActor(entity), mode)) return;
@@ -351,7 +356,8 @@ void FireBeam(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVe
     if (actor && !PassTraceGate(actor, mode))
     {
         const float length = actor->GetBeamLength();
-        PlayAt(entity, mode.GetMuzzleAccessoryEffect(), origin, {dir.x * length, dir.y * length, dir.z * length});
+        PlayAt(entity, mode.GetMuzzleAccessoryEffect(), origin,
+               {dir.x * length, dir.y * length, dir.z * length});
         return;
     }
     STrace trace = Sweep(entity, mode, origin, dir, float(mode.GetRadius()));
@@ -370,7 +376,8 @@ void FireBeam(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVe
     if (trace.query) ReleaseQuery(trace.query);
 }
 
-void FireProjectile(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin, const SVec3& dir)
+void FireProjectile(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin,
+                    const SVec3& dir)
 {
     PlayAt(entity, mode.GetMuzzleAccessoryEffect(), origin, dir);
     // TODO(combat): the projectile request (origin, direction, whole speed and spread, the
@@ -388,8 +395,8 @@ void FireMelee(CWeaponMode& mode, SAttackInfo& attack, const SWeaponFireContext*
     if (context && context->fArcOverride != 1.0f) arc = context->fArcOverride;
     const bool flag = context && (context->uFlags & 1u);
     if (arc >= 0.499f && mode.GetRange() < 100.0f)
-        GetCombatSystem().AttackSweep(actor, attack, arc, mode.GetRange(), mode.GetAngle(), mode.GetHeight(), 0.0f,
-                                      flag, 0.0f);
+        GetCombatSystem().AttackSweep(actor, attack, arc, mode.GetRange(), mode.GetAngle(), mode.GetHeight(),
+                                      0.0f, flag, 0.0f);
     else
         GetCombatSystem().AttackArea(actor, attack, arc, mode.GetRange(), flag, true, mode.GetAngle(),
                                      int32_t(actor->GetPoolId()), 0.0f, mode.GetHeight(), 0.0f);

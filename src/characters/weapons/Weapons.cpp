@@ -75,8 +75,8 @@ int32_t CWeaponMode::GetDamage(CEntity* actor, int32_t* maximum) const
 {
     CActor* fighter = AsActor(actor);
     int32_t second = 0;
-    const int32_t first = ResolveTalentValueInt(m_uDamage, fighter ? fighter->GetStatRecord() : nullptr, 0.0f,
-                                                &second);
+    const int32_t first =
+        ResolveTalentValueInt(m_uDamage, fighter ? fighter->GetStatRecord() : nullptr, 0.0f, &second);
     if (maximum) *maximum = int32_t(int16_t(second));
     return int32_t(int16_t(first));
 }
@@ -268,7 +268,8 @@ bool CWeaponInfo::Precache(uint32_t category)
     if (IsPrecached()) return true;
     m_iPrecacheCategory = int32_t(category);
     char path[64];
-    if (!m_entFile.empty() && MakeWeaponFilePath("data/entities", m_entFile.c_str(), path, int32_t(sizeof(path))))
+    if (!m_entFile.empty() &&
+        MakeWeaponFilePath("data/entities", m_entFile.c_str(), path, int32_t(sizeof(path))))
     {
         XmlbDocument document;
         if (document.Load(path, true, kDataPool, true))
@@ -286,7 +287,8 @@ bool CWeaponInfo::Precache(uint32_t category)
         snprintf(style, sizeof(style), "data/fightstyles/%s", m_fightStyle.c_str());
         if (CFightStyle* loaded = GetCombatStyles().LoadStyle(category, style, 0)) loaded->SetTalentIcons(0);
     }
-    m_iBrokenFx = m_brokenEffect.empty() ? 0 : int32_t(GetFxManager()->GetEffectId(m_brokenEffect.c_str(), category));
+    m_iBrokenFx =
+        m_brokenEffect.empty() ? 0 : int32_t(GetFxManager()->GetEffectId(m_brokenEffect.c_str(), category));
     m_iBrokenSound = m_brokenSound.empty() ? -1 : GetSoundSystem()->GetSoundId(m_brokenSound.c_str(), 0, 0);
     SetFlag(kPrecached, true);
     return true;
@@ -305,10 +307,11 @@ void CWeaponInfo::PlayBrokenEffect(CEntity* entity)
     if (!entity) return;
     const SVec3 forward = AnglesToDirection(entity->GetAngles());
     const SVec3 origin = entity->GetOrigin();
-    const SVec3 at = {origin.x + 30.0f * forward.x, origin.y + 30.0f * forward.y, origin.z + 30.0f * forward.z};
+    const SVec3 at = {origin.x + 30.0f * forward.x, origin.y + 30.0f * forward.y,
+                      origin.z + 30.0f * forward.z};
     if (m_iBrokenFx != 0)
-        entity->PlayEffect(uint32_t(m_iBrokenFx), 0, nullptr, &at, &forward, 0, nullptr, nullptr, -1, nullptr, 0.0f,
-                           1.0f);
+        entity->PlayEffect(uint32_t(m_iBrokenFx), 0, nullptr, &at, &forward, 0, nullptr, nullptr, -1, nullptr,
+                           0.0f, 1.0f);
     if (m_iBrokenSound != -1) GetSoundSystem()->Play3D(m_iBrokenSound, at, 1.0f, 0.0f, 1300.0f, 150.0f);
 }
 

@@ -199,7 +199,10 @@ class CWeaponInfo final : public IWeaponInfo
     static constexpr uint8_t kDropAccessoryOnlyWhenStolen = 1u << 4;
 
     IWeaponMode* GetMode(int32_t index) override;
-    CWeaponMode* GetWeaponMode(int32_t index) { return index >= 0 && index < m_uModeCount ? &m_aModes[index] : nullptr; }
+    CWeaponMode* GetWeaponMode(int32_t index)
+    {
+        return index >= 0 && index < m_uModeCount ? &m_aModes[index] : nullptr;
+    }
     int32_t GetModeCount() const override { return m_uModeCount; }
     const char* GetModelName() const override { return m_model.c_str(); }
     const char* GetTextField2() const override { return m_accessoryModel.c_str(); }
@@ -215,7 +218,10 @@ class CWeaponInfo final : public IWeaponInfo
     int32_t GetIntFieldA() const override { return m_iCategory; }
     int32_t GetAttackType() const override { return m_iAttackType; }
     bool IsHeroUsable() const override { return m_uFlags & kHeroUsable; }
-    const char* GetTextField6Raw() const override { return m_stealNode.empty() ? nullptr : m_stealNode.c_str(); }
+    const char* GetTextField6Raw() const override
+    {
+        return m_stealNode.empty() ? nullptr : m_stealNode.c_str();
+    }
     int32_t GetIntFieldB() const override { return m_iPrecacheCategory; }
     bool GetMark() const override { return m_uFlags & kMark; }
     void SetMark(bool on) override { SetFlag(kMark, on); }
@@ -322,8 +328,10 @@ CWeapons& GetWeapons();
 bool MakeWeaponFilePath(const char* folder, const char* name, char* out, int32_t size);
 
 // Firing helpers, one per mode type.
-void FireBullet(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin, const SVec3& dir);
-void FireFlame(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin, const SVec3& dir);
+void FireBullet(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin,
+                const SVec3& dir);
+void FireFlame(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin,
+               const SVec3& dir);
 void FireBeam(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin, const SVec3& dir);
 void FireProjectile(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin,
                     const SVec3& dir);
