@@ -3,6 +3,7 @@
 #include "characters/weapons/Weapons.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "entities/World.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 
@@ -114,5 +115,7 @@ TEST_F(ActorTest, WeaponLeaderAndIdleKeys)
         ASSERT_NE(actor, nullptr);
         EXPECT_GE(actor->GetNextIdleTime() - now, 35.0f);
         EXPECT_LE(actor->GetNextIdleTime() - now, 45.0f);
+        // Each goes again, so that the zone's actors and these leave room for the next.
+        GetWorld()->RemoveEntity(actor->GetHandle());
     }
 }
