@@ -10,6 +10,7 @@
 #include "characters/weapons/Weapons.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/kinds/PickupWeaponEnt.h"
 #include "game/map/Map.h"
 #include "render/Model.h"
 
@@ -138,11 +139,10 @@ CEntity* CActor::DropWeapon(const SVec3& position, const SVec3& velocity, bool n
     SpawnDroppedBoltOn(kAccessorySlot, at, spread, false, false);
     m_weaponLoopEvent.Cancel();
     m_bWeaponBroken = false;
-    if (CEntity* weaponPickup = AsPickupWeaponEntity(pickup))
+    if (CPickupWeaponEntity* weaponPickup = AsPickupWeapon(pickup))
     {
-        // TODO(entities/kinds): the pickup's durability takes `durability`, and a pickup
-        // not marked permanent clears its "persistent" flag (the pickup kind's fields).
-        (void)durability;
+        if (weaponPickup->GetWear(0) == 0.0f) weaponPickup->SetWear(durability, durability);
+        // TODO(entities/kinds): a pickup not marked permanent clears its "persistent" flag.
         weaponPickup->Remove(nullptr, kPickupLife, false);
     }
     LoseWeapon();
@@ -210,10 +210,28 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
     pickup->PublishFlags();
     pickup->TimedUpdate(0.0f, true);
     pickup->PushModelTransform();
-    // TODO(entities/kinds): the weapon pickup takes the broken bit, the durability and the
-    // weapon's fight style; the accessory (and a weapon without pickup class or steal
-    // node) becomes a prop that fades after 5 s and goes 8 s later (Discard); otherwise it
-    // keeps the weapon's handle; then its drop script runs with this actor as activator.
+    if (CPickupWeaponEntity* weapon = AsPickupWeapon(pickup))
+    {
+        CWeaponInfo* info = GetWeapons().GetWeapon(m_iCurrentWeapon);
+        if (slot == kWeaponSlot)
+        {
+            // TODO(entities/kinds): the pickup keeps the broken bit.
+            if (GetWeaponDurability() != 0.0f)
+            {
+                weapon->SetWear(m_afWeaponValues[0], m_afWeaponValues[1]);
+                SetWeaponDurability(0.0f);
+            }
+        }
+        else
+            weapon->SetWear(0.0f, 0.0f);
+        if (info && !info->GetFightStyle().empty()) weapon->SetInteractionName(info->GetFightStyle());
+        const bool prop = slot == kAccessorySlot || (m_pickupClass.empty() && info && !info->GetTextField6Raw());
+        if (prop)
+            weapon->Discard();
+        else
+            weapon->SetWeapon(m_iCurrentWeapon);
+        weapon->RunDropScript(GetHandle());
+    }
     return pickup;
 }
 
@@ -266,8 +284,9 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
         // TODO(actors): the thief takes the victim's weapon loop effect and schedules it.
         return;
     }
-    victim->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
-    // TODO(entities/kinds): the dropped pickup expires at once as a prop (Discard).
+    if (CPickupWeaponEntity* pickup = AsPickupWeapon(victim->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
+                                                                         false, false)))
+        pickup->Discard();
     m_weaponStyle = handle_str<3>();
 }
 

@@ -9,6 +9,7 @@
 #include "characters/weapons/Weapons.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
+#include "entities/kinds/PickupWeaponEnt.h"
 
 namespace
 {
@@ -80,7 +81,10 @@ TEST_F(ActorWeaponsTest, ADropFliesOffAheadAndGoesThirtySecondsLater)
     EXPECT_FLOAT_EQ(actor->GetDroppedWeaponDurability(), 3.0f * actor->GetMaxHealth());
     CEntity* pickup = actor->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
     ASSERT_NE(pickup, nullptr);
-    EXPECT_NE(AsPickupWeaponEntity(pickup), nullptr);
+    CPickupWeaponEntity* weapon = AsPickupWeapon(pickup);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->GetWeapon(), m_iGun) << "a gun with a steal node stays a weapon to pick up";
+    EXPECT_FLOAT_EQ(weapon->GetWear(0), 3.0f * actor->GetMaxHealth());
     EXPECT_NEAR(pickup->GetOrigin().x, -770.0f, 1.0f);
     EXPECT_NEAR(pickup->GetOrigin().y, -600.0f, 1.0f);
     CGameEntity* game = ToGameEntity(pickup);
@@ -102,6 +106,11 @@ TEST_F(ActorWeaponsTest, ADropFliesOffAheadAndGoesThirtySecondsLater)
     ASSERT_NE(hero, nullptr);
     hero->SetWeaponDurability(0.0f);
     EXPECT_FLOAT_EQ(hero->GetDroppedWeaponDurability(), 0.0f);
+    // The club has no steal node: without a pickup class it drops as a prop.
+    CPickupWeaponEntity* club = AsPickupWeapon(hero->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false));
+    ASSERT_NE(club, nullptr);
+    EXPECT_EQ(club->GetWeapon(), -1);
+    EXPECT_FLOAT_EQ(club->GetWear(0), 0.0f);
 }
 
 TEST_F(ActorWeaponsTest, StealingTakesTheAccessoryOrMakesTheVictimDrop)
