@@ -88,8 +88,8 @@ TEST_F(MonsterSpawner, ActsSpawnOneMonsterEachUpToTheCountOrAllAtOnce)
 
 TEST_F(MonsterSpawner, TheMonsterDefinitionTakesTheMonsterKeysWithoutPrefix)
 {
-    auto* spawner = Spawn<CMonsterSpawnerEntity>("monsterspawnerent",
-                                                 "character=\"grunt\" monster_weapon=\"club\" monster_team=\"enemy\"");
+    auto* spawner = Spawn<CMonsterSpawnerEntity>(
+        "monsterspawnerent", "character=\"grunt\" monster_weapon=\"club\" monster_team=\"enemy\"");
     ASSERT_NE(spawner, nullptr);
     EXPECT_STREQ(spawner->GetMonsterTeam().c_str(), "enemy");
     const std::string defName = std::string("_ms_") + spawner->GetName().c_str();
@@ -101,7 +101,8 @@ TEST_F(MonsterSpawner, TheMonsterDefinitionTakesTheMonsterKeysWithoutPrefix)
 
 TEST_F(MonsterSpawner, ASpawnWhoseDefinitionIsGoneIsReportedAndNotRetried)
 {
-    auto* spawner = Spawn<CMonsterSpawnerEntity>("monsterspawnerent", "character=\"grunt\" actcountremove=\"2\"");
+    auto* spawner =
+        Spawn<CMonsterSpawnerEntity>("monsterspawnerent", "character=\"grunt\" actcountremove=\"2\"");
     ASSERT_NE(spawner, nullptr);
     GetEntityDefinitions()->Clear();
     const int32_t before = Live();
@@ -132,8 +133,8 @@ TEST_F(MonsterSpawner, TheFirstSpawnScriptRunsAtOnceWithTheMonsterAsOwner)
     } recording;
     IEntityScript* previous = GetEntityScript();
     SetEntityScript(&recording);
-    auto* spawner = Spawn<CMonsterSpawnerEntity>(
-        "monsterspawnerent", "character=\"grunt\" firstspawnscript=\"grub_arrives()\"");
+    auto* spawner = Spawn<CMonsterSpawnerEntity>("monsterspawnerent",
+                                                 "character=\"grunt\" firstspawnscript=\"grub_arrives()\"");
     ASSERT_NE(spawner, nullptr);
     ASSERT_TRUE(spawner->Act(nullptr, false, nullptr));
     RunFor(0.1f);
@@ -229,7 +230,8 @@ TEST_F(MonsterSpawner, SmartInstantSpawnersMakeRecordsAndVisibleOnesAct)
     manager->ClearRecords();
     const int32_t before = Live();
     auto* smart = Spawn<CMonsterSpawnerEntity>(
-        "monsterspawnerent", "character=\"grunt\" instantspawn=\"true\" monster_smartent=\"true\" actcountremove=\"2\"",
+        "monsterspawnerent",
+        "character=\"grunt\" instantspawn=\"true\" monster_smartent=\"true\" actcountremove=\"2\"",
         {120, 40, 0});
     ASSERT_NE(smart, nullptr);
     EXPECT_TRUE(smart->IsSmart());
@@ -246,10 +248,11 @@ TEST_F(MonsterSpawner, SmartInstantSpawnersMakeRecordsAndVisibleOnesAct)
     EXPECT_EQ(at.x, 120.0f);
     manager->ClearRecords();
 
-    auto* checked = Spawn<CMonsterSpawnerEntity>(
-        "monsterspawnerent",
-        "character=\"grunt\" instantspawn=\"true\" monster_smartent=\"true\" checkteam=\"true\" actcountremove=\"2\"",
-        {500, 0, 0});
+    auto* checked =
+        Spawn<CMonsterSpawnerEntity>("monsterspawnerent",
+                                     "character=\"grunt\" instantspawn=\"true\" monster_smartent=\"true\" "
+                                     "checkteam=\"true\" actcountremove=\"2\"",
+                                     {500, 0, 0});
     ASSERT_NE(checked, nullptr);
     EXPECT_FALSE(checked->WantsSmart());
     EXPECT_EQ(checked->MakeSmart(), nullptr);
@@ -257,8 +260,8 @@ TEST_F(MonsterSpawner, SmartInstantSpawnersMakeRecordsAndVisibleOnesAct)
     RunFor(0.3f);
     EXPECT_EQ(Live(), beforeInstant + 1) << "the instant spawn";
 
-    auto* visible = Spawn<CMonsterSpawnerEntity>("monsterspawnerent",
-                                                 "character=\"grunt\" actonvisible=\"true\" actcountremove=\"2\"");
+    auto* visible = Spawn<CMonsterSpawnerEntity>(
+        "monsterspawnerent", "character=\"grunt\" actonvisible=\"true\" actcountremove=\"2\"");
     ASSERT_NE(visible, nullptr);
     EXPECT_TRUE(visible->TestFlag(kFlagDistanceCull));
     ASSERT_FALSE(visible->TestFlag(kFlagInView));

@@ -27,10 +27,19 @@ int32_t CountSmartRecordsOf(const char* defName)
     for (int32_t i = 0; i < manager->GetCount(); ++i)
     {
         const EntityStateRecord* record = manager->GetRecord(i);
-        if (record && record->m_uDefName && std::strcmp(GetPoolText(GetStringPool1(), record->m_uDefName), defName) == 0)
+        if (record && record->m_uDefName &&
+            std::strcmp(GetPoolText(GetStringPool1(), record->m_uDefName), defName) == 0)
             ++n;
     }
     return n;
+}
+// The first player's hero, made anew as the only one.
+CActor* MakeLead(CGame& game)
+{
+    game.ClearHeroes();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    game.SpawnHeroes(true, false);
+    return game.CreateHero("tavi", 0);
 }
 } // namespace
 
@@ -56,10 +65,7 @@ TEST_F(GameTest, SpawnersOfTheDemoZone)
 
     // The facing spawner turns its grub toward the first player's hero.
     CGame& game = GetGameObject();
-    game.ClearHeroes();
-    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-    game.SpawnHeroes(true, false);
-    CActor* lead = game.CreateHero("tavi", 0);
+    CActor* lead = MakeLead(game);
     ASSERT_NE(lead, nullptr);
     lead->TeleportTo({-800, -500, 0}, {0, 0, 0});
     auto* facing = static_cast<CMonsterSpawnerEntity*>(GetWorld()->FindEntityByName("grub_spawner_facing"));
@@ -108,10 +114,7 @@ TEST_F(GameTest, TheRecallLeadsToTheActsTownCentre)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     CGame& game = GetGameObject();
-    game.ClearHeroes();
-    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-    game.SpawnHeroes(true, false);
-    CActor* lead = game.CreateHero("tavi", 0);
+    CActor* lead = MakeLead(game);
     ASSERT_NE(lead, nullptr);
     lead->TeleportTo({10, 20, 0}, {0, 0, 0});
     GetCommand().ClearPending();

@@ -77,7 +77,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "runner_flag_2", "runner_flag_3", "wp_grub_sentry_101", "wp_grub_sentry_102", "wp_grub_sentry_103",
         "demo_money",
         "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
-        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner"};
+        "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner",
+        "grub_spawner_all", "grub_spawner_instant", "grub_spawner_shy", "grub_spawner_facing",
+        "grub_spawner_smart"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
@@ -85,9 +87,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         EXPECT_STREQ(record.m_aSpawned[i].m_name.c_str(), order[i]);
         CEntity* entity = GetWorld()->FindEntityByName(order[i]);
         // The physical entities may become smart: on a first visit they leave the world
-        // as smart records, which bring them back near the camera.
-        const bool smart =
-            std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
+        // as smart records, which bring them back near the camera. The smart spawner
+        // leaves it for its monsters' records.
+        const bool smart = std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0 ||
+                           std::strcmp(order[i], "grub_spawner_smart") == 0;
         if (smart)
         {
             EXPECT_EQ(entity, nullptr) << order[i];

@@ -90,7 +90,10 @@ class CExtractionPointSystem final : public IExtractionPointSystem
     IExtractionPoint* AddPoint(const XmlbNode* zone, uint8_t zoneIndex) override;
 
     int32_t GetCount() const { return m_iCount; }
-    CExtractionPoint* GetPoint(int32_t index) { return index >= 0 && index < m_iCount ? &m_aPoints[index] : nullptr; }
+    CExtractionPoint* GetPoint(int32_t index)
+    {
+        return index >= 0 && index < m_iCount ? &m_aPoints[index] : nullptr;
+    }
     uint32_t GetUnlockedMask() const;
     void SetUnlockedMask(uint32_t mask);
 

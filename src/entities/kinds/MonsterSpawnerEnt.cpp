@@ -30,7 +30,8 @@ CMonsterSpawnerFactory::CMonsterSpawnerFactory(const char* typeName, const char*
 {
 }
 
-CEntity* CMonsterSpawnerFactory::Create(const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
+CEntity* CMonsterSpawnerFactory::Create(const char* name, IEntityDef* def, const SVec3& origin,
+                                        const SVec3& angles)
 {
     return CreateAs<CMonsterSpawnerEntity>(name, def, origin, angles);
 }
@@ -53,10 +54,14 @@ const char* TeamName(uint8_t team)
 {
     switch (team)
     {
-    case 29: return "hero";
-    case 30: return "enemy";
-    case 31: return "altenemy";
-    default: return "none";
+    case 29:
+        return "hero";
+    case 30:
+        return "enemy";
+    case 31:
+        return "altenemy";
+    default:
+        return "none";
     }
 }
 } // namespace
@@ -135,10 +140,14 @@ void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
     {
         const char* m_pszKey;
         uint8_t m_uBit;
-    } switches[] = {{"actonvisible", kActOnVisible}, {"monster_smartent", kSmartEnt},
-                    {"instantspawn", kInstantSpawn}, {"spawnallonact", kSpawnAllOnAct},
-                    {"shy", kShy},                   {"faceplayer", kFacePlayer},
-                    {"checkteam", kCheckTeam},       {"uniquecharacter", kUniqueCharacter}};
+    } switches[] = {{"actonvisible", kActOnVisible},
+                    {"monster_smartent", kSmartEnt},
+                    {"instantspawn", kInstantSpawn},
+                    {"spawnallonact", kSpawnAllOnAct},
+                    {"shy", kShy},
+                    {"faceplayer", kFacePlayer},
+                    {"checkteam", kCheckTeam},
+                    {"uniquecharacter", kUniqueCharacter}};
     for (const auto& s : switches)
         if (def->GetBoolDefault(s.m_pszKey, false)) m_uSwitches |= s.m_uBit;
 
@@ -152,8 +161,8 @@ void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
 
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (defs && m_defName.value() && !defs->FindDef(m_defName.c_str()))
-        defs->AddCharacterDef(m_defName.c_str(), "actor", m_character.c_str(), GetPoolId(), m_team.c_str(), true,
-                              def);
+        defs->AddCharacterDef(m_defName.c_str(), "actor", m_character.c_str(), GetPoolId(), m_team.c_str(),
+                              true, def);
 }
 
 bool CMonsterSpawnerEntity::IsSmart() const
