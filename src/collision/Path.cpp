@@ -430,13 +430,18 @@ int32_t CPath::SearchLocal(int32_t expansions)
         const int32_t windowMinX = m_uWindowMinX, windowMinY = m_uWindowMinY;
         const uint32_t windowSpanX = uint32_t(m_uWindowMaxX - windowMinX);
         const uint32_t windowSpanY = uint32_t(m_uWindowMaxY - windowMinY);
+        // With room for a push in every direction, the loop need not look for a full table.
+        const bool roomy = m_iOpenCount <= kRecordCount - 9 && m_iRecordCount <= kRecordCount - 9;
+        // Away from its block's edge, the cell's neighbours are read by their place in the block.
+        SPathCell* const centre = grid.InteriorCell(current.m_uColumn, current.m_uRow);
         // Unrolled, each direction's steps and corner sides are constants.
 #pragma GCC unroll 9
         for (int32_t d = 0; d <= 8; ++d)
         {
-            if (full()) return partial();
+            if (!roomy && full()) return partial();
             uint8_t nx, ny, nl;
             int32_t cost;
+            bool inside; // in the window (and, being there, not reached yet)
             if (d < 8)
             {
                 nx = uint8_t(current.m_uColumn + kDirections[d].m_iDx);
@@ -444,9 +449,11 @@ int32_t CPath::SearchLocal(int32_t expansions)
                 if (nx >= width || ny >= height) continue;
                 // A cell already reached is passed over whatever it holds, so it is not read.
                 const uint32_t wx = uint32_t(nx - windowMinX), wy = uint32_t(ny - windowMinY);
-                const bool inside = (wx < windowSpanX) & (wy < windowSpanY);
+                inside = (wx < windowSpanX) & (wy < windowSpanY);
                 if (inside & (m_auWindow[inside ? wx + wy * kWindowSide : 0] != 0)) continue;
-                SPathCell* cell = grid.ReadCell(nx, ny);
+                SPathCell* cell =
+                    centre ? centre + CPathGrid::NeighbourStep(kDirections[d].m_iDx, kDirections[d].m_iDy)
+                           : grid.ReadCell(nx, ny);
                 nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
                 if (nl == 255 || std::abs(int32_t(nl) - int32_t(current.m_uLevel)) > 4) continue;
                 const uint8_t flags = grid.GetCellFlags(cell, nx, ny, nl);
@@ -468,7 +475,9 @@ int32_t CPath::SearchLocal(int32_t expansions)
                         const int32_t sy = current.m_uRow + kDirections[side].m_iDy;
                         if (!grid.IsInsideColumnRow(sx, sy)) clear = false;
                         if (!clear) break;
-                        SPathCell* sc = grid.ReadCell(sx, sy);
+                        SPathCell* sc = centre ? centre + CPathGrid::NeighbourStep(kDirections[side].m_iDx,
+                                                                                   kDirections[side].m_iDy)
+                                               : grid.ReadCell(sx, sy);
                         if (sc->m_uFlagsA == 0 || (grid.GetCellFlags(sc, sx, sy, nl) & kCellBlocked))
                             clear = false;
                     }
@@ -477,7 +486,7 @@ int32_t CPath::SearchLocal(int32_t expansions)
             }
             else
             {
-                const SPathCell& here = grid.PeekCell(current.m_uColumn, current.m_uRow);
+                const SPathCell& here = centre ? *centre : grid.PeekCell(current.m_uColumn, current.m_uRow);
                 const SPathLink& link = grid.GetLink(here.m_uLink);
                 if (here.m_uLink == 0 || link.m_uSourceLevel == 255 ||
                     std::abs(int32_t(link.m_uSourceLevel) - int32_t(current.m_uLevel)) > 3)
@@ -486,13 +495,15 @@ int32_t CPath::SearchLocal(int32_t expansions)
                 ny = link.m_uDestRow;
                 nl = link.m_uDestLevel;
                 cost = 0;
+                inside = InWindow(nx, ny);
+                if (inside && m_auWindow[(nx - m_uWindowMinX) + (ny - m_uWindowMinY) * kWindowSide] != 0)
+                    continue;
             }
-            if (!InWindow(nx, ny))
+            if (!inside)
             {
                 m_uWindowEdge = 1;
                 continue;
             }
-            if (m_auWindow[(nx - m_uWindowMinX) + (ny - m_uWindowMinY) * kWindowSide] != 0) continue;
             // Costs saturate: a wrapped sum would make an expensive route look cheap.
             Push(nx, ny, nl, root.m_uRecord, AddCost(root.m_uG, cost));
         }
@@ -513,13 +524,13 @@ void CPath::BuildWaypoints()
         if (m_iStatus == kPathPartial) PullReplanTime(0.5f);
         return;
     }
-    auto hasLink = [&grid](const SRecord& rec)
-    {
-        const SPathCell& cell = grid.PeekCell(rec.m_uColumn, rec.m_uRow);
-        return cell.m_uLink != 0 && grid.GetLink(cell.m_uLink).m_uSourceLevel != 255;
-    };
+    auto hasLink = [&grid](const SPathCell& cell)
+    { return cell.m_uLink != 0 && grid.GetLink(cell.m_uLink).m_uSourceLevel != 255; };
     bool keepNext = false;
     int32_t visited = 0;
+    // Each record's cell is looked up once: whether the parent's cell starts a link is
+    // carried to the parent's own turn.
+    SPathCell* cell = nullptr;
     while (r != 0)
     {
         if (m_iWaypointCount == kWaypointCount) break;
@@ -531,10 +542,17 @@ void CPath::BuildWaypoints()
             break;
         }
         if (m_uReached != 0 && r == m_uReached) break;
-        const bool linkHere = hasLink(rec);
-        const bool linkBefore = rec.m_uParent != 0 && hasLink(m_aRecords[rec.m_uParent]);
-        const uint8_t flags = grid.GetCellFlags(grid.ReadCell(rec.m_uColumn, rec.m_uRow), rec.m_uColumn,
-                                                rec.m_uRow, rec.m_uLevel);
+        if (!cell) cell = grid.ReadCell(rec.m_uColumn, rec.m_uRow);
+        const bool linkHere = hasLink(*cell);
+        SPathCell* parentCell = nullptr;
+        bool linkBefore = false;
+        if (rec.m_uParent != 0)
+        {
+            const SRecord& parent = m_aRecords[rec.m_uParent];
+            parentCell = grid.ReadCell(parent.m_uColumn, parent.m_uRow);
+            linkBefore = hasLink(*parentCell);
+        }
+        const uint8_t flags = grid.GetCellFlags(cell, rec.m_uColumn, rec.m_uRow, rec.m_uLevel);
         const bool marked = (flags & kCellLookAhead) != 0;
         if (linkHere || keepNext || linkBefore || marked || !(flags & kCellOpen))
         {
@@ -544,6 +562,7 @@ void CPath::BuildWaypoints()
         else
             keepNext = false;
         r = rec.m_uParent;
+        cell = parentCell;
     }
     if (visited <= 2 && m_iStatus == kPathPartial) PullReplanTime(0.5f);
 }

@@ -201,6 +201,21 @@ class CPathGrid final : public IPathGrid
         return &m_emptyCell;
     }
     SPathCell* WriteCell(int32_t x, int32_t y);
+    // The stored cell when all eight of its neighbours lie in the same block, so that the
+    // neighbour (dx, dy) is the cell plus NeighbourStep(dx, dy); else null. The search reads
+    // a cell's neighbours this way without a block lookup for each.
+    SPathCell* InteriorCell(int32_t x, int32_t y)
+    {
+        if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
+            return nullptr;
+        const uint32_t ux = uint32_t(x), uy = uint32_t(y);
+        const uint32_t inX = ux % kBlockSide, inY = uy % kBlockSide;
+        if (inX - 1 >= kBlockSide - 2 || inY - 1 >= kBlockSide - 2) return nullptr;
+        const uint8_t block = m_auBlockMap[(ux / kBlockSide) + (uy / kBlockSide) * kBlockMapSide];
+        if (block == 255) return nullptr;
+        return &m_aBlocks[block].m_aCells[inX * kBlockSide + inY];
+    }
+    static constexpr int32_t NeighbourStep(int32_t dx, int32_t dy) { return dx * kBlockSide + dy; }
     // The stored cell, or an empty cell, without touching anything.
     const SPathCell& PeekCell(int32_t x, int32_t y) const
     {

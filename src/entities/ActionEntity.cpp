@@ -525,14 +525,17 @@ bool CActionEntity::Act(CEntity* activator, bool silent, CEntity* cause)
         m_uActCount = 0;
         Disable();
     }
-    if (m_fRescheduleDelay != 0.0f)
-    {
-        const float delay = m_fRescheduleDelayMin != 0.0f
-                                ? RandomFloatRange(m_fRescheduleDelayMin, m_fRescheduleDelay, true)
-                                : m_fRescheduleDelay;
-        TryAct(this, delay, false, nullptr);
-    }
+    ActAgainAfterReschedule();
     return true;
+}
+
+void CActionEntity::ActAgainAfterReschedule()
+{
+    if (m_fRescheduleDelay == 0.0f) return;
+    const float delay = m_fRescheduleDelayMin != 0.0f
+                            ? RandomFloatRange(m_fRescheduleDelayMin, m_fRescheduleDelay, true)
+                            : m_fRescheduleDelay;
+    TryAct(this, delay, false, nullptr);
 }
 
 void CActionEntity::ActOn(CEntity* target, CEntity* cause)

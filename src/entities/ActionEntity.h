@@ -157,6 +157,9 @@ class CActionEntity : public CEntity
   protected:
     void ReadActionKeys(IEntityDef* def);
     void SetFlagBit(int bit, bool on);
+    // With "actrescheduledelay", acts again on itself after a delay drawn from
+    // "actrescheduledelaymin" up to it (exactly it when the minimum is 0).
+    void ActAgainAfterReschedule();
 
     uint32_t m_uActRecord;
     uint32_t m_uSpawnRecord;

@@ -37,11 +37,13 @@ bool CEntityAllocator::SPool<Size, Blocks>::Give(void* memory, uint32_t id)
     if (p < start || p >= start + sizeof(m_aData)) return false;
     const size_t offset = static_cast<size_t>(p - start);
     if (offset % kStride != 0) return false;
+    // A block that is not in use is already free: freeing it again would hand it out twice.
+    // (Only a block in use has its header written.)
+    const int32_t index = static_cast<int32_t>(offset / kStride);
+    if (!m_ring.in_use(index)) return false;
     uint32_t stored = 0;
     std::memcpy(&stored, p - 4, 4);
     if (stored != id) return false;
-    const int32_t index = static_cast<int32_t>(offset / kStride);
-    // A block that is not in use is already free: freeing it again would hand it out twice.
     if (!m_ring.give(index)) return false;
     if (m_ring.used_count() == 0) Rebuild();
     return true;
@@ -75,8 +77,10 @@ IEntityAllocator* GetEntityAllocator()
 {
     if (!g_pAllocator)
     {
-        void* memory =
-            PoolAllocAlignedZeroed(sizeof(CEntityAllocator), 16, kPoolPermanentAlias, "EntityAllocator");
+        // Not cleared: a block is cleared when it is handed out, so only the pages of the
+        // blocks in use are ever touched.
+        Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolPermanentAlias);
+        void* memory = pool ? pool->allocateAligned(sizeof(CEntityAllocator), 16) : nullptr;
         if (!memory) return nullptr;
         g_pAllocator = new (memory) CEntityAllocator();
         g_pAllocator->Init();

@@ -6,6 +6,14 @@
 #include <new>
 
 #include "render/RigidAnim.h"
+#include "render/scenelib/ZipFile.h"
+
+#include <cstdio>
+
+#include "collision/CollideHull.h"
+#include "core/Report.h"
+#include "core/files/FileMgr.h"
+#include "gap/SceneFile.h"
 
 namespace
 {
@@ -25,6 +33,45 @@ const SNullSceneDesc* FindScene(const char* name)
     for (int i = 0; i < g_iSceneCount; ++i)
         if (std::strcmp(g_aScenes[i].m_szName, name) == 0) return &g_aScenes[i].m_desc;
     return nullptr;
+}
+
+// A scene file "<name>.igb" with a collision hull: the hull's bounds are the model's
+// bounds, and the hull is the model's collision geometry unless none of its triangles
+// stops anything (a model without collision). False when there is no such file or it
+// holds no hull; a damaged file is reported.
+bool ReadSceneFile(const char* name, SNullSceneDesc& out)
+{
+    char path[256];
+    const int n = std::snprintf(path, sizeof(path), "%s.igb", name);
+    if (n < 0 || size_t(n) >= sizeof(path) || !IsSafeGamePath(path) || !GetFileMgr().FileExists(path))
+        return false;
+    static Gap::Core::igSceneFile s_scene;
+    s_scene.clear();
+    if (!Tolan::SceneLib::LoadEngineScene(s_scene, path))
+    {
+        ReportError("LoadScene(): \"%s\": %s\n", path, s_scene.getError());
+        s_scene.clear();
+        return false;
+    }
+    using Tolan::VyrnSharedODL::igCollideHull;
+    auto* stored = static_cast<igCollideHull*>(s_scene.findFirst(&igCollideHull::s_meta));
+    CCollideHull hull;
+    SVec3 lo, hi;
+    uint32_t mask = 0;
+    bool ok = false;
+    if (stored)
+    {
+        hull.SetHull(stored);
+        ok = hull.GetBounds(lo, hi) && hull.GetMask(mask);
+    }
+    s_scene.clear();
+    if (!ok) return false;
+    out = {};
+    out.m_vMin = out.m_vHullMin = lo;
+    out.m_vMax = out.m_vHullMax = hi;
+    out.m_bHull = mask != 0;
+    out.m_uHullFlags = mask;
+    return true;
 }
 
 // The pool slot of a live model, -1 for any other address.
@@ -59,7 +106,8 @@ class CNullModel final : public IModel
         if (!*name) return false;
         const SNullSceneDesc* desc = FindScene(name);
         if (desc && desc->m_bMissing) return false;
-        m_scene = desc ? *desc : SNullSceneDesc{};
+        SNullSceneDesc fromFile;
+        m_scene = desc ? *desc : ReadSceneFile(name, fromFile) ? fromFile : SNullSceneDesc{};
         m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);
         m_bScene = true;
         return true;

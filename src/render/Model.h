@@ -91,8 +91,9 @@ bool AddModelToMainPlayfield(IModel* model);
 bool RemoveModelFromMainPlayfield(IModel* model);
 
 // What a null scene of a name holds: its render bounds, a collision hull with its
-// surface flags and box, and an animation. Names without a description load as a scene
-// of zero bounds with no hull and no animation.
+// surface flags and box, and an animation. A name without a description loads the scene
+// file "<name>.igb" when there is one with a collision hull (its bounds and hull), else
+// as a scene of zero bounds with no hull and no animation.
 struct SNullSceneDesc
 {
     SVec3 m_vMin;

@@ -26,6 +26,12 @@ class IProcGeometryBuilder
     // Starts a primitive of the kind (1 a four-corner strip) over its corners.
     virtual void BeginPrimitive(int32_t kind, const SVec3* corners, int32_t cornerCount) = 0;
     virtual void AddVertex(const SProcVertex& vertex) = 0;
+    // Several vertices at once, in order; a builder that keeps a buffer copies them in one go.
+    virtual void AddVertices(const SProcVertex* vertices, int32_t count)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            AddVertex(vertices[i]);
+    }
     virtual void EndPrimitive() = 0;
 };
 

@@ -78,34 +78,70 @@ CZoneExtension& GetZoneExtension()
 // ---------------------------------------------------------------------------------------
 // Lights
 
-int32_t CZoneExtension::AddLight(const SZoneLight& light)
+namespace
 {
-    for (int32_t i = 0; i < kMaxLights; ++i)
-        if (!m_abLightUsed[i])
+int32_t AddTo(SZoneLight* lights, bool* used, const SZoneLight& light)
+{
+    for (int32_t i = 0; i < IZoneExtension::kMaxLights; ++i)
+        if (!used[i])
         {
-            m_abLightUsed[i] = true;
-            m_aLights[i] = light;
+            used[i] = true;
+            lights[i] = light;
             return i;
         }
     return -1;
 }
+bool IsUsed(const bool* used, int32_t index)
+{
+    return index >= 0 && index < IZoneExtension::kMaxLights && used[index];
+}
+} // namespace
+
+int32_t CZoneExtension::AddLight(const SZoneLight& light)
+{
+    return AddTo(m_aLights, m_abLightUsed, light);
+}
 
 void CZoneExtension::RemoveLight(int32_t index)
 {
-    if (index >= 0 && index < kMaxLights) m_abLightUsed[index] = false;
+    if (IsUsed(m_abLightUsed, index)) m_abLightUsed[index] = false;
 }
 
 bool CZoneExtension::WriteLight(int32_t index, const SZoneLight& light)
 {
-    if (index < 0 || index >= kMaxLights || !m_abLightUsed[index]) return false;
+    if (!IsUsed(m_abLightUsed, index)) return false;
     m_aLights[index] = light;
     return true;
 }
 
 bool CZoneExtension::ReadLight(int32_t index, SZoneLight& out) const
 {
-    if (index < 0 || index >= kMaxLights || !m_abLightUsed[index]) return false;
+    if (!IsUsed(m_abLightUsed, index)) return false;
     out = m_aLights[index];
+    return true;
+}
+
+int32_t CZoneExtension::AddNoShadowLight(const SZoneLight& light)
+{
+    return AddTo(m_aNoShadow, m_abNoShadowUsed, light);
+}
+
+void CZoneExtension::RemoveNoShadowLight(int32_t index)
+{
+    if (IsUsed(m_abNoShadowUsed, index)) m_abNoShadowUsed[index] = false;
+}
+
+bool CZoneExtension::WriteNoShadowLight(int32_t index, const SZoneLight& light)
+{
+    if (!IsUsed(m_abNoShadowUsed, index)) return false;
+    m_aNoShadow[index] = light;
+    return true;
+}
+
+bool CZoneExtension::ReadNoShadowLight(int32_t index, SZoneLight& out) const
+{
+    if (!IsUsed(m_abNoShadowUsed, index)) return false;
+    out = m_aNoShadow[index];
     return true;
 }
 

@@ -58,6 +58,11 @@ class IZoneExtension
     virtual void RemoveLight(int32_t index) = 0;
     virtual bool WriteLight(int32_t index, const SZoneLight& light) = 0;
     virtual bool ReadLight(int32_t index, SZoneLight& out) const = 0;
+    // The second table of kMaxLights: lights that cast no shadow, by the same rules.
+    virtual int32_t AddNoShadowLight(const SZoneLight& light) = 0;
+    virtual void RemoveNoShadowLight(int32_t index) = 0;
+    virtual bool WriteNoShadowLight(int32_t index, const SZoneLight& light) = 0;
+    virtual bool ReadNoShadowLight(int32_t index, SZoneLight& out) const = 0;
     virtual void GetAmbientColor(float (&out)[4]) const = 0;
     virtual void SetAmbientColor(const float (&color)[4]) = 0;
 };
@@ -80,6 +85,10 @@ class CZoneExtension final : public IZoneExtension
     void RemoveLight(int32_t index) override;
     bool WriteLight(int32_t index, const SZoneLight& light) override;
     bool ReadLight(int32_t index, SZoneLight& out) const override;
+    int32_t AddNoShadowLight(const SZoneLight& light) override;
+    void RemoveNoShadowLight(int32_t index) override;
+    bool WriteNoShadowLight(int32_t index, const SZoneLight& light) override;
+    bool ReadNoShadowLight(int32_t index, SZoneLight& out) const override;
     void GetAmbientColor(float (&out)[4]) const override;
     void SetAmbientColor(const float (&color)[4]) override;
     int32_t GetLightCount() const;
@@ -93,6 +102,8 @@ class CZoneExtension final : public IZoneExtension
     char m_szName[256] = {};
     SZoneLight m_aLights[kMaxLights] = {};
     bool m_abLightUsed[kMaxLights] = {};
+    SZoneLight m_aNoShadow[kMaxLights] = {};
+    bool m_abNoShadowUsed[kMaxLights] = {};
     float m_afAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 

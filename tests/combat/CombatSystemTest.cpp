@@ -19,7 +19,15 @@ class CombatSystem : public CombatFixture
         m_near = Fighter("enemy", {100.0f, 0.0f, 0.0f});
         m_far = Fighter("enemy", {300.0f, 0.0f, 0.0f});
         m_ally = Fighter("hero", {-60.0f, 0.0f, 0.0f});
-        m_tile = Prop({0.0f, 70.0f, 0.0f}, "", "tileent");
+        // A tile takes its bounds and hull from the model its name selects.
+        SNullSceneDesc tileScene = {};
+        tileScene.m_vMin = tileScene.m_vHullMin = {-20.0f, -20.0f, 0.0f};
+        tileScene.m_vMax = tileScene.m_vHullMax = {20.0f, 20.0f, 60.0f};
+        tileScene.m_bHull = true;
+        ASSERT_TRUE(DescribeNullScene("stone_AAB_W_A0", tileScene));
+        LoadDefinitionsXml("<entity name=\"combat_tile\" classname=\"tileent\" health=\"100\" nostep=\"true\"/>");
+        m_tile = AsPhysicalEntity(SpawnEntity("combat_tile", "tile_stone_AAB_W_A0", {0.0f, 70.0f, 0.0f},
+                                              {0.0f, 0.0f, 0.0f}, 0));
         ASSERT_TRUE(m_attacker && m_near && m_far && m_ally && m_tile);
     }
     void Sweep(uint32_t id)

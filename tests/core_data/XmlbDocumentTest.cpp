@@ -264,3 +264,62 @@ TEST(XmlbDocument, UnsortedRecordCanMissAnAttribute)
     EXPECT_STREQ(root->FindAttribute("mid"), "2");
     EXPECT_EQ(root->FindAttribute("alpha"), nullptr);
 }
+
+// A larger file, so that the checks run over whole groups of words (and the words left
+// after them): a root with 40 attributes (its strings span more than one 64-word group)
+// and a chain of 34 children, 424 words in all.
+TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
+{
+    std::vector<datatest::SRawRecord> records;
+    datatest::SRawRecord root{"root", -1, 1, {}};
+    for (int i = 0; i < 40; ++i)
+        root.m_attributes.push_back({(i < 10 ? "a0" : "a") + std::to_string(i), "v" + std::to_string(i)});
+    records.push_back(root);
+    for (int i = 0; i < 34; ++i)
+        records.push_back(
+            {"child", i + 1 < 34 ? i + 2 : -1, -1, {{"x", "1"}, {"y", "c" + std::to_string(i)}, {"z", "3"}}});
+    // Root at 8 (16 + 40 x 8 bytes), then children of 40 bytes each.
+    auto childAt = [](int i) { return uint32_t(8 + 336 + 40 * i); };
+
+    const std::vector<char> good = datatest::LayOut(records);
+    {
+        XmlbDocument document;
+        const XmlbNode* loaded = Load(document, good);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetAttributeCount(), 40u);
+        EXPECT_STREQ(loaded->FindAttribute("a37"), "v37");
+        const XmlbNode* child = loaded->GetFirstChild();
+        for (int i = 0; i < 33 && child; ++i)
+            child = child->GetNextSibling();
+        ASSERT_NE(child, nullptr);
+        EXPECT_STREQ(child->FindAttribute("y"), "c33");
+        EXPECT_EQ(child->GetNextSibling(), nullptr);
+    }
+
+    struct SCase
+    {
+        const char* m_pszWhat;
+        uint32_t m_uAt, m_uWord;
+        const char* m_pszReason;
+    };
+    const SCase cases[] = {
+        {"root value 35 in the node table", 8 + 16 + 35 * 8 + 4, 12, "attribute string"},
+        {"root name 38 past the end", 8 + 16 + 38 * 8, uint32_t(good.size() + 8), "attribute string"},
+        {"a far child's value in the node table", childAt(25) + 16 + 8 + 4, childAt(3), "attribute string"},
+        {"a value after the last group of 64 words", childAt(31) + 16 + 8 + 4, 12, "attribute string"},
+        {"the last child's name in the header", childAt(33), 4, "name"},
+        {"the last child's value in the node table", childAt(33) + 16 + 8 + 4, 12, "attribute string"},
+        {"a sibling inside the next record", childAt(20) + 4, childAt(21) + 4, "start of a record"},
+        {"a sibling pointing back", childAt(27) + 4, childAt(5), "twice"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        std::vector<char> bytes = good;
+        SetWord(bytes, c.m_uAt, c.m_uWord);
+        XmlbDocument document;
+        EXPECT_FALSE(document.LoadFromMemory("damaged", bytes.data(), int32_t(bytes.size())));
+        EXPECT_EQ(document.GetRootNode(), nullptr);
+        EXPECT_NE(strstr(document.GetLoadError(), c.m_pszReason), nullptr) << document.GetLoadError();
+    }
+}

@@ -70,6 +70,7 @@ class CSoundLog final : public ISoundSystem
     }
     void PlaySfx2D(int32_t id) override { Log("2d", id, 0.0f); }
     void StopInstance(int32_t instance) override { Log("stop", instance, 0.0f); }
+    void PlayDefaultHitSound(const SVec3&, float volume, float) override { Log("defaulthit", -1, volume); }
     bool DebounceAllows(int32_t id) override
     {
         if (!m_bDebounce) return true;

@@ -122,6 +122,11 @@ TEST(EntityAllocator, BlocksAreReusedFirstFreedFirstAndDoubleFreesAreIgnored)
     allocator.Free(&local);
     allocator.Free(s + 8);
     EXPECT_EQ(allocator.GetFreeCount(false), 223);
+    // The start of a block never handed out (its header never written) is ignored too.
+    const int32_t largeFree = allocator.GetFreeCount(true);
+    const uint32_t stride = CEntityAllocator::kLargeSize + CEntityAllocator::kHeader;
+    allocator.Free(static_cast<unsigned char*>(a) + 20 * stride);
+    EXPECT_EQ(allocator.GetFreeCount(true), largeFree);
 }
 
 TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)

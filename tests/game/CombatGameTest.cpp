@@ -79,8 +79,10 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
-    EXPECT_EQ(m_effects.m_names.size(), 17u);
-    EXPECT_EQ(m_sounds.m_names.size(), 29u);
+    // The combat system's 17 effects, then the laser's beam and the pond's three.
+    EXPECT_EQ(m_effects.m_names.size(), 21u);
+    // The zone's sounds and the inventory's seven item sounds.
+    EXPECT_EQ(m_sounds.m_names.size(), 36u);
     EXPECT_EQ(m_sounds.m_names[1], "common/melee/hit_normal");
     EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
     EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);

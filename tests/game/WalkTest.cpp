@@ -2,6 +2,7 @@
 // the middle wall gives a ground target, the walk-target marker plays there, and a path
 // follower leads the hero's stand-in along the waypoint graph through the wall's gap.
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "collision/MouseCast.h"
@@ -84,8 +85,16 @@ TEST_F(GameTest, AHeroOrderedBehindTheWallWalksTheGraphRoute)
     marker->Release();
     marker->Init();
     marker->Show(target);
-    ASSERT_EQ(DrawProcGeometryFrame(), 1);
-    const SRecordedProcPrimitive* square = GetRecordedProcPrimitive(0);
+    DrawProcGeometryFrame();
+    // The zone's other generators (the pond's surface) draw beside the marker.
+    const SRecordedProcPrimitive* square = nullptr;
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        if (std::strcmp(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetGeneratorName()) == 0)
+        {
+            ASSERT_EQ(square, nullptr);
+            square = GetRecordedProcPrimitive(i);
+        }
+    ASSERT_NE(square, nullptr);
     EXPECT_NEAR(square->m_aVertices[0].m_vPosition.x, target.x - 16.0f, 0.01f);
     EXPECT_NEAR(square->m_aVertices[0].m_vPosition.z, target.z + 1.0f, 0.01f);
 
@@ -114,7 +123,9 @@ TEST_F(GameTest, AHeroOrderedBehindTheWallWalksTheGraphRoute)
     EXPECT_TRUE(throughGap);
     // Once its half second has gone the marker draws no more.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
-    EXPECT_EQ(DrawProcGeometryFrame(), 0);
+    DrawProcGeometryFrame();
+    for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
+        EXPECT_STRNE(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetGeneratorName());
 
     grid.FreePath(path);
     SetNavWorld(nullptr);

@@ -78,6 +78,12 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "demo_money",
         "demo_gear",     "demo_health_orb", "demo_energy_orb", "demo_chest",     "chest_trigger",
         "demo_enemy_chest", "enemy_chest_trigger", "link_to_landing", "grub_spawner",
+        "weld_seam", "force_block", "bridge_gap", "push_boulder", "acrobat_bar", "lever_memory", "timed_fire",
+        "fire_crate", "smart_turret", "spike_trap", "ember_fire", "tile_mossstone_AAC_W_A0",
+        "tile_mossstone_AAC_W_B0", "tile_mossstone_AAA_F_A0", "tile_mossstone_ACA_F_A1", "tile_shot",
+        "lamp_constant", "lamp_flicker", "lamp_pulse", "lamp_switched", "lamp_switch", "patrol_laser",
+        "demo_magnet", "demo_pond",
+        "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101",
         "grub_spawner_all", "grub_spawner_instant", "grub_spawner_shy", "grub_spawner_facing",
         "grub_spawner_smart"};
     const int count = int(sizeof(order) / sizeof(order[0]));

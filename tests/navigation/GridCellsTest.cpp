@@ -190,3 +190,33 @@ TEST_F(GridCellsTest, AreaQueries)
     Grid().ClampToWalkable(out, {At(10, 2).x, At(10, 2).y, 70.0f});
     EXPECT_FLOAT_EQ(out.z, 5 * 12.0f + 6.0f);
 }
+
+// Away from its block's edge a cell's neighbours are found by their place in the block:
+// the same cells as the plain lookups give. On a block's edge, or in a block that was never
+// stored, there is no such cell.
+TEST_F(GridCellsTest, InteriorCellsReachTheirNeighboursInsideTheBlock)
+{
+    CPathGrid& grid = Grid();
+    const int side = CPathGrid::kBlockSide;
+    int interior = 0;
+    for (int x = 0; x < 2 * side; ++x)
+        for (int y = 0; y < 2 * side; ++y)
+        {
+            SPathCell* cell = grid.InteriorCell(x, y);
+            const bool edge = x % side == 0 || x % side == side - 1 || y % side == 0 || y % side == side - 1;
+            if (edge || &grid.PeekCell(x, y) != grid.ReadCell(x, y))
+            {
+                EXPECT_EQ(cell, nullptr) << x << " " << y;
+                continue;
+            }
+            ASSERT_EQ(cell, grid.ReadCell(x, y)) << x << " " << y;
+            ++interior;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    EXPECT_EQ(cell + CPathGrid::NeighbourStep(dx, dy), grid.ReadCell(x + dx, y + dy))
+                        << x << " " << y << " " << dx << " " << dy;
+        }
+    EXPECT_GT(interior, 0);
+    EXPECT_EQ(grid.InteriorCell(-1, 4), nullptr);
+    EXPECT_EQ(grid.InteriorCell(4, CPathGrid::kBlockMapSide * side), nullptr);
+}

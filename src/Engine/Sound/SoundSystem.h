@@ -32,6 +32,8 @@ class ISoundSystem
     // effect facing a direction.
     virtual void PlayMaterialHitSound(uint8_t, uint32_t, const SVec3&) {}
     virtual void PlayMaterialHitEffect(uint8_t, uint32_t, const SVec3&, const SVec3&) {}
+    // The single fallback hit sound at a position with a volume and audible distance.
+    virtual void PlayDefaultHitSound(const SVec3&, float, float) {}
     // The debounce: false when the id played less than 0.12 s ago.
     virtual bool DebounceAllows(int32_t) { return true; }
 

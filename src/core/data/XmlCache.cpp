@@ -211,13 +211,16 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
 
     const int32_t fileSize = files.FileSize(path);
     if (fileSize <= 0) return nullptr;
-    char* buffer = static_cast<char*>(PoolAllocZeroed(uint32_t(fileSize) + 1, poolId, "CXmlCache::Load"));
+    // Not cleared: the file fills all but the terminator.
+    Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);
+    char* buffer = pool ? static_cast<char*>(pool->allocate(uint32_t(fileSize) + 1)) : nullptr;
     if (!buffer) return nullptr;
     if (files.FileLoad(path, buffer, fileSize) != fileSize)
     {
         PoolFree(buffer, poolId);
         return nullptr;
     }
+    buffer[fileSize] = 0;
 
     const int32_t at = m_items.Take();
     new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize)};

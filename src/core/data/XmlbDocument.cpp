@@ -5,6 +5,11 @@
 
 #include <cstring>
 #include <new>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Memory.h"
 #include "core/Report.h"
@@ -30,6 +35,47 @@ void SetBit(uint64_t* bits, uint64_t index)
 {
     bits[index >> 6] |= uint64_t(1) << (index & 63);
 }
+// Slots are read back as the pointers and counts of elements and attributes: written
+// through memcpy, which may alias them.
+void PutSlot(uint64_t* slot, uint64_t value)
+{
+    memcpy(slot, &value, sizeof(value));
+}
+
+#if defined(__x86_64__)
+// Widens the words from w on, 64 at a time while whole groups of 64 fit before end, into
+// pointers into the file at base, and marks those that are not offsets into the string
+// area [first, first + span] (w starts a group of 64). The next word to widen.
+__attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t* out, uint64_t w,
+                                                        uint64_t end, uint32_t first, uint32_t span,
+                                                        uint64_t base, uint64_t* outside)
+{
+    const __m256i firstV = _mm256_set1_epi32(int32_t(first));
+    const __m256i bias = _mm256_set1_epi32(INT32_MIN);
+    const __m256i spanV = _mm256_set1_epi32(int32_t(span ^ 0x80000000u));
+    const __m256i baseV = _mm256_set1_epi64x(int64_t(base));
+    for (; w + 64 <= end; w += 64)
+    {
+        uint64_t bits = 0;
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+        {
+            const uint64_t at = w + uint64_t(k) * 8;
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at * 4));
+            const __m256i off = _mm256_xor_si256(_mm256_sub_epi32(v, firstV), bias);
+            const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(off, spanV)));
+            bits |= uint64_t(uint32_t(mask)) << (k * 8);
+            auto* slots = reinterpret_cast<__m256i*>(out + at);
+            _mm256_storeu_si256(slots,
+                                _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
+            _mm256_storeu_si256(
+                slots + 1, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
+        }
+        outside[w >> 6] |= bits;
+    }
+    return w;
+}
+#endif
 } // namespace
 
 bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
@@ -54,89 +100,157 @@ bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
 
 // The checks and the expansion of one node table. The words of the file's node table
 // are counted from byte 8; word w lands in slot 1 + w of the expanded table.
+//
+// Most words are string offsets (element names and attribute pairs), so every word is first
+// turned into a pointer into the file as if it were one, noting the words that do not lie
+// in the string area; the walk over the records writes the element slots and counts over
+// the words that are no strings and takes their notes away, so that any note left is a
+// string outside the string area.
 class XmlbExpander
 {
   public:
     XmlbExpander(const char* file, int64_t tableEnd, int64_t lastZero, uint64_t* table, uint64_t* starts,
-                 uint64_t* referenced)
+                 uint64_t* referenced, uint64_t* outside, uint64_t bitWords)
         : m_pFile(file), m_iTableEnd(tableEnd), m_iLastZero(lastZero), m_pTable(table), m_pStarts(starts),
-          m_pReferenced(referenced)
+          m_pReferenced(referenced), m_pOutside(outside), m_uBitWords(bitWords)
     {
     }
 
-    // Marks where every record starts; a record or an attribute count that runs past the
-    // end of the node table refuses the file.
-    const char* MarkRecords()
+    // Writes the words up to `end` (and a little past it, up to the table's end) as
+    // pointers into the file and marks those that are not offsets into the string area (a
+    // string offset must not lie after the area's last terminator, so that every string it
+    // starts ends inside the file). The record pass calls it just ahead of itself, so that
+    // the slots it then writes are still in the cache.
+    void ExpandWordsTo(uint64_t end)
     {
-        for (int64_t pos = xmlb::kHeaderSize; pos < m_iTableEnd;)
+        const uint64_t words = uint64_t(m_iTableEnd - xmlb::kHeaderSize) / 4;
+        end = (end + kWordChunk - 1) / kWordChunk * kWordChunk;
+        if (end > words) end = words;
+        const char* in = m_pFile + xmlb::kHeaderSize;
+        uint64_t* out = m_pTable + 1;
+        const uint32_t first = uint32_t(m_iTableEnd), span = uint32_t(m_iLastZero - m_iTableEnd);
+        const uint64_t base = uint64_t(reinterpret_cast<uintptr_t>(m_pFile));
+        uint64_t w = m_uExpanded;
+#if defined(__x86_64__)
+        static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
+        if (s_bAvx2) w = WidenWordsAvx2(in, out, w, end, first, span, base, m_pOutside);
+#endif
+#if defined(__SSE2__)
+        // Four words at a time: the unsigned range test is a signed compare of the biased
+        // values, and each word widens to 64 bits before the file's address is added.
+        const __m128i firstV = _mm_set1_epi32(int32_t(first));
+        const __m128i bias = _mm_set1_epi32(INT32_MIN);
+        const __m128i spanV = _mm_set1_epi32(int32_t(span ^ 0x80000000u));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i baseV = _mm_set1_epi64x(int64_t(base));
+        for (; w + 16 <= end; w += 16)
         {
-            if (m_iTableEnd - pos < xmlb::kRecordSize) return "a record runs past the end of the node table";
-            const uint64_t count = ReadWord(m_pFile, pos + 12);
-            if (count > uint64_t(m_iTableEnd - pos - xmlb::kRecordSize) / xmlb::kAttributeSize)
-                return "an attribute count runs past the end of the node table";
-            SetBit(m_pStarts, Word(pos));
-            pos += xmlb::kRecordSize + int64_t(count) * xmlb::kAttributeSize;
+            uint64_t bits = 0;
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+            {
+                const uint64_t at = w + uint64_t(k) * 4;
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at * 4));
+                const __m128i off = _mm_xor_si128(_mm_sub_epi32(v, firstV), bias);
+                const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(off, spanV)));
+                bits |= uint64_t(mask) << (k * 4);
+                auto* slots = reinterpret_cast<__m128i*>(out + at);
+                _mm_storeu_si128(slots, _mm_add_epi64(_mm_unpacklo_epi32(v, zero), baseV));
+                _mm_storeu_si128(slots + 1, _mm_add_epi64(_mm_unpackhi_epi32(v, zero), baseV));
+            }
+            m_pOutside[w >> 6] |= bits << (w & 63);
         }
-        return nullptr;
+#endif
+        for (; w < end; ++w)
+        {
+            const uint32_t v = ReadWord(in, int64_t(w) * 4);
+            if (v - first > span) SetBit(m_pOutside, w);
+            PutSlot(out + w, base + v);
+        }
+        m_uExpanded = w;
     }
 
-    // Writes every record as an element followed by its attribute pairs.
+    // Checks every record and writes its element slots and count: a record or an attribute
+    // count that runs past the end of the node table, a name or an attribute string outside
+    // the string area, or an element offset that breaks the tree refuses the file.
     const char* ExpandRecords()
     {
-        for (int64_t pos = xmlb::kHeaderSize; pos < m_iTableEnd;)
+        // Kept in locals: the stores into the bit sets and slots could otherwise alias them.
+        const char* const file = m_pFile;
+        const int64_t tableEnd = m_iTableEnd;
+        uint64_t* const slotsBase = m_pTable + 1;
+        uint64_t* const starts = m_pStarts;
+        uint64_t* const referenced = m_pReferenced;
+        uint64_t* const outside = m_pOutside;
+        const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
+        // An element offset of 0 or below is none. Any other must lie on a word of the node
+        // table other than the root's, referenced from nowhere else, so that the elements
+        // form a tree and no walk over them can loop; that it starts a record is checked
+        // once every record is marked.
+        const char* error = nullptr;
+        auto element = [&](int64_t pos, uint64_t* slot)
         {
-            XmlbNode* node = new (Slot(pos)) XmlbNode;
-            node->m_pszName = String(pos);
-            if (!node->m_pszName) return "an element name lies outside the string area";
-            if (!Element(pos + 4, node->m_pNext) || !Element(pos + 8, node->m_pChild)) return m_pszError;
-            const uint32_t count = ReadWord(m_pFile, pos + 12);
-            node->m_uAttributeCount = count;
-            pos += xmlb::kRecordSize;
-            for (uint32_t i = 0; i < count; ++i, pos += xmlb::kAttributeSize)
+            const uint32_t offset = ReadWord(file, pos);
+            if (int32_t(offset) <= 0)
             {
-                auto* attribute = new (Slot(pos)) XmlbAttribute{String(pos), String(pos + 4)};
-                if (!attribute->m_pszName || !attribute->m_pszValue)
-                    return "an attribute string lies outside the string area";
+                PutSlot(slot, 0);
+                return true;
             }
+            // Below the first record the difference wraps round to a value past the table.
+            const uint32_t rel = offset - uint32_t(xmlb::kHeaderSize);
+            const uint64_t target = rel / 4;
+            if ((rel >= uint32_t(tableEnd - xmlb::kHeaderSize)) | ((rel & 3) != 0))
+            {
+                error = "an element offset does not point at the start of a record";
+                return false;
+            }
+            if (target == 0 || TestBit(referenced, target))
+            {
+                error = "an element is referenced twice (a loop or a shared branch)";
+                return false;
+            }
+            SetBit(referenced, target);
+            PutSlot(slot, uint64_t(reinterpret_cast<uintptr_t>(slotsBase + target)));
+            return true;
+        };
+        for (uint64_t word = 0; word < words;)
+        {
+            if (words - word < xmlb::kRecordSize / 4) return "a record runs past the end of the node table";
+            const char* record = file + xmlb::kHeaderSize + word * 4;
+            const uint64_t count = ReadWord(record, 12);
+            if (count > (words - word - xmlb::kRecordSize / 4) / 2)
+                return "an attribute count runs past the end of the node table";
+            const uint64_t end = word + 4 + 2 * count;
+            if (end > m_uExpanded) ExpandWordsTo(end);
+            SetBit(starts, word);
+            // The record's element and count words are no strings: their marks are taken
+            // away, so that marks left once every record is walked are strings outside.
+            const uint64_t shift = word & 63;
+            outside[word >> 6] &= ~(uint64_t(0xE) << shift);
+            outside[(word >> 6) + 1] &= ~(shift > 60 ? uint64_t(0xE) >> (64 - shift) : 0);
+            // The name slot already points at the name; the other three are written here.
+            uint64_t* slots = slotsBase + word;
+            const int64_t pos = xmlb::kHeaderSize + int64_t(word) * 4;
+            if (!element(pos + 4, slots + 1) || !element(pos + 8, slots + 2)) return error;
+            PutSlot(slots + 3, count);
+            word = end;
+        }
+        // Every element offset must be the start of a record, and every name and attribute
+        // string must lie in the string area; the starts are all known now.
+        for (uint64_t i = 0; i < m_uBitWords; ++i)
+        {
+            if (referenced[i] & ~starts[i])
+                return "an element offset does not point at the start of a record";
+            if (outside[i])
+                return (outside[i] & (~outside[i] + 1) & starts[i])
+                           ? "an element name lies outside the string area"
+                           : "an attribute string lies outside the string area";
         }
         return nullptr;
     }
 
   private:
-    static uint64_t Word(int64_t pos) { return uint64_t(pos - xmlb::kHeaderSize) / 4; }
-    void* Slot(int64_t pos) const { return m_pTable + 1 + Word(pos); }
-
-    // A string offset must lie in the string area and not after its last terminator, so
-    // that every string it starts ends inside the file.
-    const char* String(int64_t pos) const
-    {
-        const int32_t offset = int32_t(ReadWord(m_pFile, pos));
-        return offset >= m_iTableEnd && offset <= m_iLastZero ? m_pFile + offset : nullptr;
-    }
-
-    // An element offset of 0 or below is none. Any other must be the start of a record
-    // other than the root's, referenced from nowhere else, so that the elements form a
-    // tree and no walk over them can loop.
-    bool Element(int64_t pos, const XmlbNode*& out)
-    {
-        const int32_t offset = int32_t(ReadWord(m_pFile, pos));
-        out = nullptr;
-        if (offset <= 0) return true;
-        if (offset < xmlb::kHeaderSize || offset >= m_iTableEnd || (offset - xmlb::kHeaderSize) % 4 != 0 ||
-            !TestBit(m_pStarts, Word(offset)))
-        {
-            m_pszError = "an element offset does not point at the start of a record";
-            return false;
-        }
-        if (Word(offset) == 0 || TestBit(m_pReferenced, Word(offset)))
-        {
-            m_pszError = "an element is referenced twice (a loop or a shared branch)";
-            return false;
-        }
-        SetBit(m_pReferenced, Word(offset));
-        out = static_cast<const XmlbNode*>(Slot(offset));
-        return true;
-    }
+    static constexpr uint64_t kWordChunk = 256; // a multiple of 64, so chunks fill whole bit words
 
     const char* m_pFile;
     int64_t m_iTableEnd;
@@ -144,7 +258,9 @@ class XmlbExpander
     uint64_t* m_pTable;
     uint64_t* m_pStarts;
     uint64_t* m_pReferenced;
-    const char* m_pszError = "";
+    uint64_t* m_pOutside;
+    uint64_t m_uBitWords;
+    uint64_t m_uExpanded = 0; // words written so far
 };
 
 bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk)
@@ -224,11 +340,12 @@ bool XmlbDocument::Expand(int32_t size)
         --lastZero;
     if (lastZero < tableEnd) return Fail("the string area has no terminator", true);
 
-    // One allocation: the header slot, a slot per word, then two bit sets over the words
-    // (record starts, and records already referenced).
+    // One allocation: the header slot, a slot per word, then three bit sets over the words
+    // (record starts, records already referenced, words outside the string area) and a
+    // spare word for the last record's marks.
     const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
     const uint64_t bitWords = (words + 63) / 64;
-    const uint64_t bytes = (1 + words + 2 * bitWords) * sizeof(uint64_t);
+    const uint64_t bytes = (1 + words + 3 * bitWords + 1) * sizeof(uint64_t);
     if (bytes > UINT32_MAX) return Fail("no memory for the expanded table", true);
     // Every slot is written below, so only the bit sets need clearing.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
@@ -236,10 +353,10 @@ bool XmlbDocument::Expand(int32_t size)
         pool ? static_cast<uint64_t*>(pool->allocateAligned(uint32_t(bytes), alignof(uint64_t))) : nullptr;
     if (!m_pTable) return Fail("no memory for the expanded table", true);
     uint64_t* starts = m_pTable + 1 + words;
-    memset(starts, 0, 2 * bitWords * sizeof(uint64_t));
-    XmlbExpander expander(m_pFile, tableEnd, lastZero, m_pTable, starts, starts + bitWords);
-    const char* error = expander.MarkRecords();
-    if (!error) error = expander.ExpandRecords();
+    memset(starts, 0, (3 * bitWords + 1) * sizeof(uint64_t));
+    XmlbExpander expander(m_pFile, tableEnd, lastZero, m_pTable, starts, starts + bitWords,
+                          starts + 2 * bitWords, bitWords);
+    const char* error = expander.ExpandRecords();
     if (error) return Fail(error, true);
     m_pTable[0] = xmlb::kExpandedStamp | uint64_t(version) << 32;
     m_uFlags &= uint8_t(~kFlagEmpty);

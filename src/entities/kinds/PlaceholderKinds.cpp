@@ -24,22 +24,14 @@ template <class Base, int32_t Kind>
 CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
     CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
 
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("cameramagnetent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("laserent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("lightent")>;
-template class CPlaceholderEntity<CGameEntity, EntityTypeIndex("waterent")>;
 
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("powertriggerent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("affectableharment")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectilethrownweaponent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("returningprojectileent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("rememberent")>;
 template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("sentryent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("tileent")>;
 } // namespace

@@ -1,6 +1,6 @@
 // The camera's services wired to the game: the clock, the game object's times and heroes,
 // the options, the map and the display. What the game does not have yet answers neutrally:
-// no default target, no magnet entity kind, and fading, script signals and the playfield
+// no default target, and fading, script signals and the playfield
 // hand-over are recorded by the game's own service rather than acted on.
 #include "game/camera/CameraServices.h"
 
@@ -12,6 +12,7 @@
 #include "entities/EntityFactory.h"
 #include "entities/SmartEntities.h"
 #include "entities/Visibility.h"
+#include "entities/kinds/CameraMagnetEnt.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
@@ -93,7 +94,7 @@ class CGameCameraServices final : public ICameraServices
     int32_t GetActorLink(const CEntity*) override { return -1; }
     bool FindNearestReachable(CEntity*, const SVec3&, const SVec3&) override { return false; }
 
-    SCameraMagnetData* GetMagnet(CEntity*) override { return nullptr; }
+    SCameraMagnetData* GetMagnet(CEntity* entity) override { return GetCameraMagnetData(entity); }
     void FadeOut(CEntity*, float, float, float, float) override {}
     void Signal(const char*) override {}
     float GetControllerAxis(int32_t axis) override

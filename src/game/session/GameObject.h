@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "characters/ItemRecord.h"
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "game/session/Game.h"
@@ -230,7 +231,7 @@ class CGame final : public IGame
     void OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles);
     bool DropTreasure(uint32_t entity);
     bool CombatReward(int32_t kind, const SVec3& point);
-    bool DropItemEntity(uint32_t item, int32_t count, const SVec3& point);
+    bool DropItemEntity(const SItemHandle& item, int32_t count, const SVec3& point);
     bool SpawnEntityBurst(const char* definition, int32_t count, const SVec3& point);
     void SpawnOrbs(int32_t count, const SVec3& point);
     void DropPartyBonus(uint32_t victim);
@@ -291,6 +292,8 @@ class CGame final : public IGame
 
     // Item serial numbers.
     int32_t TakeItemSerial() { return m_iItemSerial++; }
+    // The serial counter becomes the inventory's highest serial plus one.
+    void NextItemSerial();
     int32_t GetItemSerial() const { return m_iItemSerial; }
 
     // Team anchor, floor height.

@@ -10,6 +10,7 @@
 #include "entities/EntityFactory.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
+#include "entities/kinds/TileEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
@@ -97,8 +98,9 @@ INavWorld::EBlocker CGameNavWorld::ClassifyBlocker(CEntity& entity, const SVec3&
             return entity.TestFlag(kFlagToggleState) ? kBlockerDoor : kBlockerNone;
         return kBlockerObject;
     }
-    // Floor tiles answer for themselves once their kind exists; until then they never block.
-    if (IsOfKind(entity, kinds.m_pTile)) return kBlockerNone;
+    // A tile blocks the cell only when it says so for the cell's centre.
+    if (IsOfKind(entity, kinds.m_pTile))
+        return static_cast<const CTileEntity&>(entity).BlocksPathCell(c) ? kBlockerObject : kBlockerNone;
     return kBlockerObject;
 }
 

@@ -1,0 +1,293 @@
+// Water: keys, the surface model with its generator, the surface geometry, the ambient
+// splashes and the splash and wake of touching actors.
+#include "entities/kinds/WaterEnt.h"
+
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "core/Random.h"
+#include "entities/EntityDefinitions.h"
+#include "fx/FxManager.h"
+#include "game/session/Game.h"
+#include "render/Model.h"
+#include "render/ResourceCaches.h"
+#include "Engine/Sound/SoundSystem.h"
+
+CEntityFactory<CWaterEntity, CGameEntity> CWaterEntity::s_factory("waterent", "gameent");
+
+namespace
+{
+CEvent<CWaterEntity, ERandomSplashs> g_randomSplash;
+constexpr float kFallSpeed = -100.0f;
+constexpr float kWakeSpeed = 10.0f;
+constexpr float kSplashArea = 230400.0f;
+constexpr int32_t kBatch = 64;
+
+bool Present(const IEntityDef* def, const char* key)
+{
+    const char* text = def->GetString(key, nullptr);
+    return text && text[0];
+}
+// The first key of a pair wins when it is present.
+const char* Either(const IEntityDef* def, const char* first, const char* second)
+{
+    return Present(def, first) ? first : second;
+}
+} // namespace
+
+void CWaterGeometryGenerator::CellCounts(float width, float depth, float gridSize, int32_t& nx, int32_t& ny)
+{
+    // A grid of 0 or less would give no or endless cells: the default grid then.
+    if (!(gridSize > 0.0f) || !std::isfinite(gridSize)) gridSize = CWaterEntity::kDefaultGridSize;
+    const float g = 1.0f / gridSize;
+    auto cells = [g](float extent)
+    {
+        const float n = std::ceil(extent * g);
+        return n >= 1.0f && std::isfinite(n) ? (n < 4096.0f ? int32_t(n) : 4096) : 1;
+    };
+    nx = cells(width);
+    ny = cells(depth);
+    // One row takes 2 (nx + 1) + 2 vertices; the strip holds kMaxLayerVertices.
+    const int32_t maxColumns = kMaxLayerVertices / 2 - 2;
+    if (nx > maxColumns) nx = maxColumns;
+    const int32_t rowVertices = 2 * (nx + 1) + 2;
+    if (ny > kMaxLayerVertices / rowVertices) ny = kMaxLayerVertices / rowVertices;
+    if (ny < 1) ny = 1;
+}
+
+void CWaterGeometryGenerator::LayerOpacities(float alpha, float& a0, float& a1)
+{
+    a0 = alpha / (alpha + 2.0f);
+    a1 = a0 / (a0 + 1.0f);
+}
+
+uint32_t CWaterGeometryGenerator::PackColour(const float (&rgb)[3], float opacity)
+{
+    auto byte = [](float v) { return uint32_t(int32_t(v * 255.0f)) & 0xFFu; };
+    return (byte(opacity) << 24) | (byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2]);
+}
+
+float CWaterGeometryGenerator::LayerSpeed(float scroll, float s)
+{
+    return scroll != 0.0f ? (1.0f + 0.35f * s) * scroll : 0.01f * s;
+}
+
+void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder)
+{
+    const CWaterEntity* e = m_pWater;
+    if (!e) return;
+    const float t = 1.0f / e->GetTextureScale();
+    const float now = GetGameTime();
+    const SBox box = e->GetLocalBounds();
+    const SVec3& o = e->GetOrigin();
+    const float width = box.m_vMax.x - box.m_vMin.x, depth = box.m_vMax.y - box.m_vMin.y;
+    int32_t nx, ny;
+    CellCounts(width, depth, e->GetGridSize(), nx, ny);
+    const float cw = width / float(nx), ch = depth / float(ny);
+    const float x0 = o.x + box.m_vMin.x, y0 = o.y + box.m_vMin.y, z = o.z + box.m_vMax.z;
+    float opacity[2];
+    LayerOpacities(e->GetBaseAlpha(), opacity[0], opacity[1]);
+
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const float s = float(2 * i - 1);
+        const float u0 = std::fmod(LayerSpeed(e->GetXScroll(), s) * now * t, 1.0f);
+        const float v0 = std::fmod(LayerSpeed(e->GetYScroll(), s) * now * t, 1.0f);
+        const uint32_t colour = PackColour(e->GetColour(), opacity[i]);
+        // TODO(render): the lit builder (three fixed direction vectors per vertex) once
+        // the procedural geometry has one; the plain strip until then.
+        builder.BeginPrimitive(1, nullptr, 0);
+        // Vertices go to the builder in batches.
+        SProcVertex batch[kBatch];
+        int32_t n = 0;
+        auto emit = [&](float x, float y, float u, float v)
+        {
+            batch[n++] = {{x, y, z}, u, v, colour};
+            if (n == kBatch)
+            {
+                builder.AddVertices(batch, n);
+                n = 0;
+            }
+        };
+        float y = y0, v = v0;
+        for (int32_t r = 0; r < ny; ++r)
+        {
+            emit(x0, y, u0, v);
+            emit(x0, y + ch, u0, v + t);
+            float x = x0, u = u0;
+            for (int32_t k = 1; k <= nx; ++k)
+            {
+                x += cw;
+                u += t;
+                emit(x, y, u, v);
+                emit(x, y + ch, u, v + t);
+            }
+            // Two degenerate vertices join this row to the next.
+            emit(x, y + ch, u, v + t);
+            emit(x0, y + ch, u0, v + t);
+            y += ch;
+            v += t;
+        }
+        if (n) builder.AddVertices(batch, n);
+        builder.EndPrimitive();
+    }
+}
+
+CWaterEntity::CWaterEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                           const SVec3& angles)
+    : CGameEntity(handle, name, def, origin, angles), m_fTextureScale(1.0f), m_generator(),
+      m_fLastWakeTime(0.0f), m_iBlendMode(0), m_fSplashMin(3.0f), m_fSplashMax(6.0f),
+      m_uStateBits(0), m_afColour{1.0f, 1.0f, 1.0f}, m_aTextureNames(), m_auTextures(),
+      m_fGridSize(kDefaultGridSize), m_uSplashEffect(0), m_uWakeEffect(0), m_uAmbientEffect(0),
+      m_fXScroll(0.0f), m_fYScroll(0.0f)
+{
+    SetOption(kOptActOnActivator, true);
+    if (def) ReadDefinition(def);
+}
+
+CWaterEntity::~CWaterEntity()
+{
+    if (m_pModel) ClearModelProcGeometry(m_pModel);
+    ReleaseModelInstance();
+}
+
+void CWaterEntity::ReadDefinition(IEntityDef* def)
+{
+    SEntityFlags flags = m_flags;
+    def->GetFlagBit("nogravity", kFlagNoGravity, flags);
+    flags.Set(kFlagActOnTouch);
+    SetFlagWords(flags);
+    PublishFlags();
+    def->GetFloat("splashMin", m_fSplashMin);
+    def->GetFloat("splashMax", m_fSplashMax);
+    const char* keys[kTextures] = {
+        Either(def, "diffusemap", "texture"), "normalmap", "specularmap", "envmap", "envmask", "glowmap"};
+    for (int32_t i = 0; i < kTextures; ++i)
+        m_aTextureNames[i].Assign(def->GetString(keys[i], nullptr));
+    float alpha = 0.15f;
+    def->GetFloat(Either(def, "alphanextgen", "alpha"), alpha);
+    SetAlpha(alpha);
+    def->GetVec3(Either(def, "colornextgen", "color"), m_afColour[0], m_afColour[1], m_afColour[2]);
+    def->GetFloat(Either(def, "texturescalenextgen", "texturescale"), m_fTextureScale);
+    if (!(std::fabs(m_fTextureScale) >= 1e-8f)) m_fTextureScale = m_fTextureScale < 0.0f ? -1e-8f : 1e-8f;
+    def->GetInt("blendmode", m_iBlendMode);
+    def->GetFloat("xscroll", m_fXScroll);
+    def->GetFloat("yscroll", m_fYScroll);
+    def->GetFloat("gridsize", m_fGridSize);
+    if (!(m_fGridSize > 0.0f)) m_fGridSize = kDefaultGridSize;
+    IFxManager* fx = GetFxManager();
+    auto effect = [&](const char* key)
+    {
+        const char* name = def->GetString(key, nullptr);
+        return name && name[0] ? fx->GetEffectId(name, GetPoolId()) : 0u;
+    };
+    m_uSplashEffect = effect("splasheffect");
+    m_uWakeEffect = effect("wakeeffect");
+    m_uAmbientEffect = effect("ambienteffect");
+    SetupModel();
+    ScheduleSplash(RandomFloatRange(m_fSplashMin, m_fSplashMax, true));
+}
+
+bool CWaterEntity::SetupModel()
+{
+    for (int32_t i = 0; i < kTextures; ++i)
+        if (!m_aTextureNames[i].empty())
+        {
+            const CResourceRecordCache::SRecord* record =
+                GetTextureCache().Find(m_aTextureNames[i].c_str(), kTexturePool);
+            m_auTextures[i] = record ? record->m_uHandle : 0;
+        }
+    IModel* model = CreateModel(GetProceduralModelPolicy());
+    if (!model) return false;
+    if (!m_auTextures[0])
+    {
+        ReleaseModel(model);
+        return false;
+    }
+    m_generator.SetEntity(this);
+    model->SetBounds({-100000.0f, -100000.0f, -100000.0f}, {100000.0f, 100000.0f, 100000.0f});
+    // TODO(render): texture layers 1..5 and the blend mode once the model attributes take
+    // them; the procedural component carries the diffuse texture.
+    if (!SetModelProcGeometry(model, &m_generator, m_auTextures[0]))
+    {
+        ReleaseModel(model);
+        return false;
+    }
+    SetModelInstance(model);
+    AttachModelToPlayfield();
+    return true;
+}
+
+bool CWaterEntity::HasModel() const
+{
+    const SVec3 d = {m_localBox.m_vMax.x - m_localBox.m_vMin.x, m_localBox.m_vMax.y - m_localBox.m_vMin.y,
+                     m_localBox.m_vMax.z - m_localBox.m_vMin.z};
+    return m_pModel && d.x * d.x + d.y * d.y + d.z * d.z > 0.0f;
+}
+
+void CWaterEntity::SetLocalBox(const SVec3& minimum, const SVec3& maximum)
+{
+    CGameEntity::SetLocalBox(minimum, maximum);
+    if (!HasModel()) return;
+    if (const SBox* world = GetBounds()) m_pModel->SetBounds(world->m_vMin, world->m_vMax);
+    RefreshVisibleFlag();
+}
+
+void CWaterEntity::ScheduleSplash(float delay)
+{
+    if (m_uStateBits & kSplashScheduled) return;
+    m_uStateBits |= kSplashScheduled;
+    ScheduleEvent(&g_randomSplash, delay);
+}
+
+void CWaterEntity::OnRandomSplash()
+{
+    m_uStateBits &= uint8_t(~kSplashScheduled);
+    const float w = GetWidth(), d = GetDepth();
+    const float area = w * d;
+    const float k = area > 0.0f ? kSplashArea / area : 1.0f;
+    ScheduleSplash(RandomFloatRange(k * m_fSplashMin, k * m_fSplashMax, true));
+    const float r1 = RandomFloat(false);
+    const float r2 = RandomFloat(false);
+    const SVec3 at = {m_vOrigin.x + m_localBox.m_vMin.x + r1 * w, m_vOrigin.y + m_localBox.m_vMin.y + r2 * d,
+                      GetSurfaceHeight()};
+    const SVec3 up = {0.0f, 1.0f, 0.0f};
+    if (m_uAmbientEffect)
+        PlayEffect(m_uAmbientEffect, 0, nullptr, &at, &up, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
+}
+
+void CWaterEntity::OnTouch(CEntity* toucher)
+{
+    // Only actors splash: other touchers are ignored.
+    CActor* actor = AsActor(toucher);
+    if (!actor) return;
+    const float now = GetGameTime();
+    if (!(now > actor->GetNextSplashTime())) return;
+    const SVec3& o = actor->GetOrigin();
+    const SVec3& v = actor->GetVelocity();
+    const SVec3 at = {o.x, o.y, GetSurfaceHeight()};
+    if (v.z < kFallSpeed)
+    {
+        if (m_uSplashEffect)
+            PlayEffect(m_uSplashEffect, 0, nullptr, &at, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f,
+                       1.0f);
+        GetSoundSystem()->PlayDefaultHitSound(o, 1.0f, 1300.0f);
+        actor->SetNextSplashTime(now + 0.5f);
+        return;
+    }
+    if (!IsEntityHandleValid(actor->GetSupport())) return;
+    const float speedSquared = v.x * v.x + v.y * v.y;
+    if (speedSquared > 0.0001f)
+    {
+        const float speed = std::sqrt(speedSquared);
+        const SVec3 direction = {v.x / speed, v.y / speed, 0.0f};
+        if (speed > kWakeSpeed && GetFxManager()->GetLoopTime(m_uWakeEffect, false) + m_fLastWakeTime < now)
+        {
+            if (m_uWakeEffect)
+                PlayEffect(m_uWakeEffect, 0, nullptr, &at, &direction, 0, nullptr, nullptr, -1, nullptr, 0.0f,
+                           1.0f);
+            m_fLastWakeTime = now;
+        }
+    }
+    actor->SetNextSplashTime(now + 0.1f);
+}

@@ -1,0 +1,185 @@
+// Water: keys, the surface geometry, the ambient splashes, and the splash and wake of
+// touching actors.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "KindsTestSupport.h"
+#include "entities/kinds/WaterEnt.h"
+#include "render/ResourceCaches.h"
+
+namespace
+{
+// Counts what the generator builds.
+class CCountingBuilder final : public IProcGeometryBuilder
+{
+  public:
+    void BeginPrimitive(int32_t kind, const SVec3*, int32_t) override
+    {
+        m_kinds.push_back(kind);
+        m_strips.push_back({});
+    }
+    void AddVertex(const SProcVertex& vertex) override { m_strips.back().push_back(vertex); }
+    void EndPrimitive() override { ++m_iEnded; }
+    std::vector<int32_t> m_kinds;
+    std::vector<std::vector<SProcVertex>> m_strips;
+    int32_t m_iEnded = 0;
+};
+} // namespace
+
+class Water : public KindsFixture
+{
+  protected:
+    void SetUp() override
+    {
+        KindsFixture::SetUp();
+        m_uTexture = GetTextureCache().Load("water_diffuse", CWaterEntity::kTexturePool, false, false);
+    }
+    CWaterEntity* Pool(const std::string& keys, SVec3 lo, SVec3 hi)
+    {
+        return Spawn<CWaterEntity>("waterent", "diffusemap=\"water_diffuse\" " + keys, {0, 0, 0}, {0, 0, 0},
+                                   lo, hi);
+    }
+    static CCountingBuilder Build(CWaterEntity* water)
+    {
+        CCountingBuilder builder;
+        water->GetGenerator().Generate(builder);
+        return builder;
+    }
+    uint32_t m_uTexture = 0;
+};
+
+TEST_F(Water, TheSurfaceGrid)
+{
+    struct SCase
+    {
+        const char* m_pszKeys;
+        float m_fWidth;
+        int32_t m_iColumns;
+        float m_fCell;
+    };
+    const SCase cases[] = {
+        {"", 250.0f, 3, 250.0f / 3.0f},         {"gridsize=\"0\"", 250.0f, 3, 250.0f / 3.0f},
+        {"gridsize=\"-5\"", 960.0f, 8, 120.0f}, {"gridsize=\"100\"", 250.0f, 3, 250.0f / 3.0f},
+        {"gridsize=\"50\"", 250.0f, 5, 50.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKeys);
+        CWaterEntity* water = Pool(c.m_pszKeys, {0, 0, -50}, {c.m_fWidth, 100, 0});
+        ASSERT_NE(water, nullptr);
+        CCountingBuilder built = Build(water);
+        ASSERT_EQ(built.m_strips.size(), 2u);
+        EXPECT_EQ(built.m_kinds[0], 1);
+        EXPECT_EQ(built.m_iEnded, 2);
+        const int32_t rows = int32_t(std::ceil(100.0f / water->GetGridSize()));
+        for (const auto& strip : built.m_strips)
+        {
+            ASSERT_EQ(int32_t(strip.size()), rows * (2 * (c.m_iColumns + 1) + 2));
+            EXPECT_NEAR(strip[2].m_vPosition.x - strip[0].m_vPosition.x, c.m_fCell, 1e-3f);
+            EXPECT_EQ(strip[0].m_vPosition.z, 0.0f);
+        }
+        GetWorld()->RemoveEntity(water->GetHandle());
+    }
+    // A huge box is capped to what the strip can hold.
+    int32_t nx = 0, ny = 0;
+    CWaterGeometryGenerator::CellCounts(1e9f, 1e9f, 1.0f, nx, ny);
+    EXPECT_LE(ny * (2 * (nx + 1) + 2), CWaterGeometryGenerator::kMaxLayerVertices);
+    EXPECT_GE(nx, 1);
+    EXPECT_GE(ny, 1);
+}
+
+TEST_F(Water, LayersDriftAndFade)
+{
+    CWaterEntity* still = Pool("texturescale=\"2\"", {0, 0, -50}, {100, 100, 0});
+    m_hints.m_fTime = 10.0f;
+    CCountingBuilder built = Build(still);
+    // Without scrolls: -0.01 and +0.01 per second, times 1 / texture scale.
+    EXPECT_NEAR(built.m_strips[0][0].m_fU, std::fmod(-0.01f * 10.0f * 0.5f, 1.0f), 1e-5f);
+    EXPECT_NEAR(built.m_strips[1][0].m_fU, 0.05f, 1e-5f);
+    EXPECT_NEAR(built.m_strips[1][1].m_fV - built.m_strips[1][0].m_fV, 0.5f, 1e-5f);
+    EXPECT_EQ(built.m_strips[0][0].m_uColour >> 24, 17u);
+    EXPECT_EQ(built.m_strips[1][0].m_uColour >> 24, 16u);
+
+    CWaterEntity* opaque = Pool("alpha=\"1\" xscroll=\"0.1\"", {0, 0, -50}, {100, 100, 0});
+    built = Build(opaque);
+    EXPECT_EQ(built.m_strips[0][0].m_uColour >> 24, 85u);
+    EXPECT_EQ(built.m_strips[1][0].m_uColour >> 24, 63u);
+    EXPECT_NEAR(built.m_strips[0][0].m_fU, std::fmod(0.065f * 10.0f, 1.0f), 1e-5f);
+    EXPECT_NEAR(built.m_strips[1][0].m_fU, std::fmod(0.135f * 10.0f, 1.0f), 1e-5f);
+}
+
+TEST_F(Water, ModelNeedsTheDiffuseTexture)
+{
+    CWaterEntity* water = Pool("", {0, 0, -50}, {100, 100, 0});
+    EXPECT_TRUE(water->HasModel());
+    EXPECT_EQ(water->GetTexture(0), m_uTexture);
+    EXPECT_TRUE(HasModelProcGeometry(water->GetModel()));
+    CWaterEntity* bare = Spawn<CWaterEntity>("waterent", "diffusemap=\"no_such_texture\"");
+    EXPECT_FALSE(bare->HasModel());
+    EXPECT_EQ(bare->GetModel(), nullptr);
+}
+
+TEST_F(Water, AmbientSplashesComeMoreOftenOverLargerWater)
+{
+    CWaterEntity* water =
+        Pool("ambienteffect=\"spark\" splashMin=\"2\" splashMax=\"4\"", {0, 0, -50}, {960, 480, 0});
+    EXPECT_EQ(water->GetAmbientEffect(), 33u);
+    EXPECT_TRUE(water->IsSplashScheduled());
+    // The first splash within 2..4 s, then every 1..2 s (half, for 960 x 480).
+    RunFor(4.05f);
+    size_t splashes = m_fxLog.m_played.size();
+    ASSERT_GE(splashes, 1u);
+    RunFor(6.0f);
+    const size_t later = m_fxLog.m_played.size() - splashes;
+    EXPECT_GE(later, 3u);
+    EXPECT_LE(later, 6u);
+    const SFxRequest& r = m_fxLog.m_played.back();
+    EXPECT_EQ(r.m_uTemplateId, 33u);
+    EXPECT_EQ(r.m_vPosition.z, 0.0f);
+    EXPECT_GE(r.m_vPosition.x, 0.0f);
+    EXPECT_LE(r.m_vPosition.x, 960.0f);
+}
+
+TEST_F(Water, TouchesSplashAndWake)
+{
+    CWaterEntity* water =
+        Pool("splasheffect=\"spark\" wakeeffect=\"glow\"", {-500, -500, -50}, {500, 500, 0});
+    CActor* diver = SpawnActor({10, 20, -10});
+    diver->SetVelocity({0, 0, -150});
+    const size_t effects = m_fxLog.m_played.size();
+    const size_t sounds = m_soundLog.m_log.size();
+    water->OnTouch(diver);
+    ASSERT_EQ(m_fxLog.m_played.size(), effects + 1);
+    EXPECT_EQ(m_fxLog.m_played.back().m_vPosition.x, 10.0f);
+    EXPECT_EQ(m_fxLog.m_played.back().m_vPosition.z, 0.0f);
+    EXPECT_EQ(m_soundLog.m_log.size(), sounds + 1);
+    // A second touch within 0.5 s does nothing.
+    RunFor(0.3f);
+    water->OnTouch(diver);
+    EXPECT_EQ(m_fxLog.m_played.size(), effects + 1);
+
+    // Walking on a support slower than 10: no wake, the next-splash time moves 0.1 s on.
+    CGameEntity* floor = SpawnWith("");
+    CActor* walker = SpawnActor({0, 0, -40});
+    walker->SetSupport(floor->GetHandle());
+    walker->SetVelocity({5, 0, 0});
+    water->OnTouch(walker);
+    EXPECT_NEAR(walker->GetNextSplashTime(), m_fNow + 0.1f, 1e-4f);
+    EXPECT_EQ(m_fxLog.m_played.size(), effects + 1);
+    // Swimming without a support and not falling fast: nothing, the time stays.
+    CActor* swimmer = SpawnActor({0, 0, -40});
+    swimmer->SetVelocity({50, 0, 0});
+    water->OnTouch(swimmer);
+    EXPECT_EQ(swimmer->GetNextSplashTime(), 0.0f);
+    // Fast along the bottom: a wake along the motion.
+    RunFor(3.0f);
+    walker->SetVelocity({40, 0, 0});
+    water->OnTouch(walker);
+    ASSERT_EQ(m_fxLog.m_played.size(), effects + 2);
+    EXPECT_EQ(m_fxLog.m_played.back().m_uTemplateId, 34u);
+    EXPECT_NEAR(m_fxLog.m_played.back().m_vDirection.x, 1.0f, 1e-6f);
+    // A toucher that is not an actor is ignored.
+    water->OnTouch(floor);
+    EXPECT_EQ(m_fxLog.m_played.size(), effects + 2);
+}
