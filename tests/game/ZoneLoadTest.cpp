@@ -84,6 +84,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "lamp_constant", "lamp_flicker", "lamp_pulse", "lamp_switched", "lamp_switch", "patrol_laser",
         "demo_magnet", "demo_pond",
         "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101",
+        "demo_lever",    "push_crate",     "trial_stone",     "trial_reward",    "trial_gong",
+        "swamp_vine",    "blade_rack",     "rusty_blade",     "spare_blade",
         "grub_spawner_all", "grub_spawner_instant", "grub_spawner_shy", "grub_spawner_facing",
         "grub_spawner_smart"};
     const int count = int(sizeof(order) / sizeof(order[0]));

@@ -150,6 +150,12 @@ class CGame final : public IGame
     void SetRuntimeByte(uint8_t value) override { m_uRuntimeByte = value; }
     void SetSpecialMode(uint32_t handle) { m_uSpecialMode = handle; }
     uint32_t GetSpecialMode() const { return m_uSpecialMode; }
+    // A button challenge runs; while the challenge input lock is on, the players' ordinary
+    // button handling is locked.
+    void SetChallengeMode(bool on) { m_bChallengeMode = on; }
+    bool IsChallengeMode() const { return m_bChallengeMode; }
+    void SetChallengeInputLock(bool on) { m_bChallengeInputLock = on; }
+    bool IsChallengeInputLocked() const { return m_bChallengeInputLock; }
 
     // World, map, playfield.
     IPlayfield* GetMainPlayfield() override;
@@ -498,6 +504,8 @@ class CGame final : public IGame
     float m_afJoinTimers[kPlayers] = {};
     uint32_t m_uPushedEpilogue = 0;
     uint32_t m_uSpecialMode = 0;
+    bool m_bChallengeMode = false;
+    bool m_bChallengeInputLock = false;
     uint8_t m_uRuntime0 = 0;
     uint8_t m_uRuntime1 = 0;
     uint8_t m_uRuntimeByte = 0;
