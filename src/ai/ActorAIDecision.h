@@ -201,6 +201,8 @@ class CActorAIDecision
     int32_t CountLiveAttackers() const;
     int32_t CountOtherAttackers(uint32_t entity) const;
     float GetDistress() const;
+    // Posts the hero's help requests to its team, at most every 0.25 s (fast) or 1 s.
+    void PostTeamHelp(bool fast);
     void QueueAttackByName(const char* name, bool flag);
     void QueueAttackByHandle(uint32_t entity, bool flag);
     void AttackEntityWithType(const char* name, uint32_t type, bool flag);

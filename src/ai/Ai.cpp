@@ -610,14 +610,25 @@ int32_t CAi::GetBrainPowerButton(AIBrainHandle brain, uint32_t capability, uint3
 float CAi::GetBrainThreatLevel(AIBrainHandle brain)
 {
     CActorAIDecision* b = FindBrain(brain);
-    return b ? b->GetThreatLevel() : -1.0f;
+    if (!b) return -1.0f;
+    CAITeam* team = GetTeam(b->mTeam);
+    return team ? TeamThreatLevel(*team) : b->GetThreatLevel();
 }
 
 float CAi::FindBrainThreat(AIBrainHandle brain)
 {
-    // TODO(ai/teams): a brain in a team takes the team's threat search.
     CActorAIDecision* b = FindBrain(brain);
-    return b ? b->GetThreatLevel() : -1.0f;
+    if (!b) return -1.0f;
+    CAITeam* team = GetTeam(b->mTeam);
+    return team ? TeamThreatSearch(*team) : b->GetThreatLevel();
+}
+
+int32_t CAi::ThinkForActor(CActor* actor, bool checkOnly)
+{
+    CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
+    if (!team) return 0;
+    TeamCall(*team, actor, false, checkOnly);
+    return 1;
 }
 
 void CAi::QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag)
@@ -694,7 +705,7 @@ bool CAi::ConsumeBrainEvent(AIBrainHandle brain)
 bool CAi::StepActorBrain(CActor* actor, SActorControl* control)
 {
     if (!actor) return false;
-    // Brains in a team take the team's step once teams exist.
+    if (GetBrainTeam(actor->GetBrain())) return !StepTeamBrain(actor, control);
     return !StepBrain(actor->GetBrain(), actor, control);
 }
 
@@ -711,12 +722,6 @@ float CAi::GetBossTuning(AIBrainHandle brain)
 void CAi::SetBossTuning(AIBrainHandle brain, float value)
 {
     if (FindBrain(brain)) m_fBossTuning = value;
-}
-
-void CAi::FreeTeam(AITeamHandle team)
-{
-    const int32_t index = m_teams.IndexOfHandle(team);
-    if (index >= 0) m_teams.Release(index);
 }
 
 CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)

@@ -210,8 +210,8 @@ class CAi final : public IAI
     void GuardEntity(AIBrainHandle brain, float distance, const char* entity) override;
     void NotifyBrain(uint32_t, uint32_t, float) override {}
     bool ConsumeBrainEvent(AIBrainHandle brain) override;
-    int32_t ThinkForActor(CActor*, bool) override { return 0; }
-    bool GetTeamOrderFlag(CActor*, uint8_t&) override { return false; }
+    int32_t ThinkForActor(CActor* actor, bool checkOnly) override;
+    bool GetTeamOrderFlag(CActor* actor, uint8_t& out) override;
     bool StepActorBrain(CActor* actor, SActorControl* control) override;
     bool FollowPlayerTrail(AIBrainHandle, bool) override { return false; }
     void OnActorDied(AIBrainHandle brain, uint32_t killer) override;
@@ -237,18 +237,17 @@ class CAi final : public IAI
     CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
     CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }
     void CommandBrainToEntity(AIBrainHandle, uint32_t, float) override {}
-    AITeamHandle JoinTeam(AIBrainHandle, uint32_t) override { return 0; }
+    AITeamHandle JoinTeam(AIBrainHandle brain, uint32_t unused) override;
     void FreeTeam(AITeamHandle team) override;
     CAITeam* GetTeam(AITeamHandle team) override { return m_teams.Find(team); }
     CAITeam* GetBrainTeam(AIBrainHandle brain) override;
     AITeamHandle GetBrainTeamHandle(AIBrainHandle brain) override;
-    void UpdateTeams() override {}
-    void LeaveTeam(AITeamHandle, AIBrainHandle) override {}
-    void TeamCommand(AITeamHandle, int32_t, int32_t, uint32_t) override {}
-    void TeamForEach(AITeamHandle, uint32_t, uint32_t) override {}
-    void AddTeamHelpRequest(AITeamHandle, uint32_t, const uint32_t&, int32_t, const uint32_t&, float) override
-    {
-    }
+    void UpdateTeams() override;
+    void LeaveTeam(AITeamHandle team, AIBrainHandle brain) override;
+    void TeamCommand(AITeamHandle team, int32_t row, int32_t excluded, uint32_t entity) override;
+    void TeamForEach(AITeamHandle team, uint32_t target, uint32_t caller) override;
+    void AddTeamHelpRequest(AITeamHandle team, uint32_t kinds, const uint32_t& requester, int32_t priority,
+                            const uint32_t& subject, float duration) override;
     // A threat at the entity's centre, for its team, without a source and of kind 0.
     void RegisterThreat(uint32_t entity, float radius, float duration) override;
     void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
@@ -293,6 +292,26 @@ class CAi final : public IAI
     bool CanBrainStrafe(AIBrainHandle brain) override;
     void SetPromptState(int32_t state) override;
     void NotifyBrainEmpty2(AIBrainHandle, uint32_t, uint32_t) override {}
+
+    // Teams (AITeam.cpp, TeamTactics.cpp): the per-team update (false: dissolve), the team
+    // step of a member, and the routines the update and the brains run.
+    bool TryAddToTeam(CAITeam& team, AIBrainHandle brain);
+    bool UpdateTeam(CAITeam& team);
+    bool StepTeamBrain(CActor* actor, SActorControl* control);
+    void EnemyTactics(CAITeam& team);
+    void PathDeconflict(CAITeam& team);
+    void OnScreenRotation(CAITeam& team);
+    void FollowFormation(CAITeam& team, CActor* player);
+    // The swing of the follow point starts again (a player's hero out of danger).
+    void ResetFormationSwing(CAITeam& team);
+    bool FollowPoint(CAITeam& team, SVec3& out);
+    float TeamThreatLevel(CAITeam& team);
+    float TeamThreatSearch(CAITeam& team);
+    void OrbitSpread(CAITeam& team, uint32_t target);
+    void TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly);
+    static int32_t CountAttackers(const CActorAIDecision& brain);
+    int32_t GetOnScreenCount() const { return m_iOnScreenCount; }
+    int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
 
   private:
     void SetAllow(AIBrainHandle brain, int bit, bool on);
