@@ -110,6 +110,32 @@ extern const uint32_t AIPowerKindMasks[kAIPowerKinds];
 // The band of distances (minimum, maximum) in which a power of each kind is used.
 extern const float AIPowerRangeTable[kAIPowerKinds][2];
 
+// What a started combat node tells the brains: its name, its "aitype", whether it is
+// "is_power", and the time of its first event (seconds from the start) when it has one.
+struct SAINodeStart
+{
+    uint32_t m_uName = 0;
+    int32_t m_iAIType = 0;
+    bool m_bIsPower = false;
+    bool m_bHasEvent = false;
+    float m_fFirstEvent = 0.0f;
+};
+// The combat nodes one player's actor started last (15, oldest first from m_iNext on).
+struct SNodeUseHistory
+{
+    static constexpr int32_t kEntries = 15;
+    struct SEntry
+    {
+        float m_fTime;
+        uint32_t m_uName;
+    } m_aEntries[kEntries] = {};
+    int32_t m_iNext = 0;
+};
+void RecordNodeUse(SNodeUseHistory& history, uint32_t name, float now);
+// Whether the name's entries of the last 15 s weigh at least the threshold (the oldest 0,
+// the newest 14); cheat 3 turns the test off.
+bool IsRepeatedNode(const SNodeUseHistory& history, uint32_t name, float threshold, float now);
+
 class CActorAIDecision
 {
   public:
@@ -203,6 +229,12 @@ class CActorAIDecision
     float GetDistress() const;
     // Posts the hero's help requests to its team, at most every 0.25 s (fast) or 1 s.
     void PostTeamHelp(bool fast);
+    // Node notices (NodeNotices.cpp): the brain's actor started a combat node; the side
+    // (-1 left, +1 right) on which the actor can roll away from the attacker; a reaction
+    // thought that presses the action for 0.45 s.
+    void OnNodeStarted(const SAINodeStart* node);
+    bool FindDodgeSide(CActor* attacker, int32_t& side);
+    void AddReactionThought(uint32_t action, uint32_t source);
     void QueueAttackByName(const char* name, bool flag);
     void QueueAttackByHandle(uint32_t entity, bool flag);
     void AttackEntityWithType(const char* name, uint32_t type, bool flag);

@@ -363,8 +363,8 @@ void CAi::ResetForZone()
     gHitAndRunNextSmash = 0.0f;
     gShadeWingNextShot = 0.0f;
     // 6. The node-use histories.
-    std::memset(m_auNodeHistory, 0, sizeof(m_auNodeHistory));
-    std::memset(m_aiNodeHistoryNext, 0, sizeof(m_aiNodeHistoryNext));
+    for (SNodeUseHistory& history : m_aNodeHistory)
+        history = SNodeUseHistory();
     // 7. The hero trails.
     m_iTrailCounter = 0;
     for (SHeroTrail& trail : m_aTrails)

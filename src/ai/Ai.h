@@ -179,7 +179,13 @@ class CAi final : public IAI
     float GetBrainRangeB(AIBrainHandle brain) override;
     void SetBrainElevator(AIBrainHandle, uint32_t) override {}
     bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
+    // TODO(combat): the node's name, "aitype", "is_power" and first event time go to
+    // NoteNodeStarted once combat nodes exist.
     void OnBrainNodeStarted(AIBrainHandle, const CCombatNode*) override {}
+    void NoteNodeStarted(AIBrainHandle brain, const SAINodeStart& node)
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->OnNodeStarted(&node);
+    }
     int32_t OnBrainPathLink(AIBrainHandle brain, int32_t code, float value) override;
     void QueueBrainAttack(AIBrainHandle brain, uint32_t first, uint32_t second, float delay, bool requireChain,
                           bool raiseEvent) override
@@ -311,6 +317,7 @@ class CAi final : public IAI
     void TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly);
     static int32_t CountAttackers(const CActorAIDecision& brain);
     int32_t GetOnScreenCount() const { return m_iOnScreenCount; }
+    SNodeUseHistory& GetNodeHistory(int32_t slot) { return m_aNodeHistory[slot & 3]; }
     int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
 
   private:
@@ -347,8 +354,7 @@ class CAi final : public IAI
     // Per-zone state that later AI routines fill; the zone start clears it.
     uint32_t m_uBossId = 0;
     uint32_t m_uBossSoundState = 0;
-    uint32_t m_auNodeHistory[4][8] = {};
-    int32_t m_aiNodeHistoryNext[4] = {};
+    SNodeUseHistory m_aNodeHistory[4] = {};
     uint32_t m_uAlertFlags = 0;
     float m_fAlertHoldTime = 0.0f;
     int32_t m_iHeroRotation = 0;
