@@ -288,7 +288,8 @@ class CActorAIDecision
     // Sends the actor to mMoveGoal (false for a target outside the confinement).
     bool WalkToGoal();
     bool ChaseStep(SActorControl*) { return true; }
-    bool CanFlyNow() const { return false; }
+    // The actor flies now.
+    bool CanFlyNow() const;
     // Combat positioning around the target; the weighted pick of a direction by scores.
     bool CombatPosition(SVec3& direction, SActorControl* control, bool& attack);
     static int32_t PickWeightedDirection(const int32_t (&scores)[4], int32_t v);
@@ -350,8 +351,14 @@ class CActorAIDecision
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero
     // following exists: no place, and the point is the hero's own position.
-    int32_t TakeFormationPlace(CActor*, CActor*) { return 0; }
-    bool GetFollowPoint(CActor* hero, int32_t, SVec3& out) const;
+    // Hero following (HeroFollowing.cpp): the place (0..3) the own actor takes behind the
+    // lead hero, the point of a place, the catch-up along the trail, the halt where the
+    // actor stands and whether the actor lies outside the middle of the screen.
+    int32_t TakeFormationPlace(CActor* lead, CActor* own);
+    bool GetFollowPoint(CActor* lead, int32_t place, SVec3& out) const;
+    bool FollowPlayerTrail(bool force);
+    void HaltInPlace();
+    bool IsOffScreen() const;
 
     IAIAttackHandler* GetAttackHandler() const { return mAttackHandler; }
     IAIIdleHandler* GetIdleHandler() const { return mIdleHandler; }
@@ -575,6 +582,10 @@ class CAIFlyingCreatures final : public CActorAIDecision
 
 // The hero actor of a player slot, or null.
 CActor* GetPlayerHero(int32_t player);
+// The formation behind the lead hero: entry 0 the lead hero, 1 to 3 the followers.
+extern uint32_t AIFormation[4];
+// The facing quadrant of a yaw in degrees: 0 A (below 45 or from 315), 1 B, 2 C, 3 D.
+int32_t FormationQuadrant(float yawDegrees);
 
 // The storage of one pool slot.
 constexpr size_t kBrainRecordSize = 3320;

@@ -219,7 +219,11 @@ class CAi final : public IAI
     int32_t ThinkForActor(CActor* actor, bool checkOnly) override;
     bool GetTeamOrderFlag(CActor* actor, uint8_t& out) override;
     bool StepActorBrain(CActor* actor, SActorControl* control) override;
-    bool FollowPlayerTrail(AIBrainHandle, bool) override { return false; }
+    bool FollowPlayerTrail(AIBrainHandle brain, bool force) override
+    {
+        CActorAIDecision* b = FindBrain(brain);
+        return b ? b->FollowPlayerTrail(force) : false;
+    }
     void OnActorDied(AIBrainHandle brain, uint32_t killer) override;
     uint32_t GetBrainAIClass(AIBrainHandle brain) override;
     bool SetBrainAttackTarget(AIBrainHandle, uint32_t, bool) override { return false; }

@@ -482,15 +482,6 @@ bool CActorAIDecision::HasLineOfFire(bool& blocked)
     return clear;
 }
 
-bool CActorAIDecision::GetFollowPoint(CActor* hero, int32_t, SVec3& out) const
-{
-    // TODO(ai): the formation places behind the hero; until they exist the point is the
-    // hero's own position.
-    if (!hero) return false;
-    out = hero->GetOrigin();
-    return true;
-}
-
 bool CActorAIDecision::GetFollowPosition(SVec3& out)
 {
     if (!mActor)
