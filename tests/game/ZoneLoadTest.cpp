@@ -83,7 +83,9 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "tile_mossstone_AAC_W_B0", "tile_mossstone_AAA_F_A0", "tile_mossstone_ACA_F_A1", "tile_shot",
         "lamp_constant", "lamp_flicker", "lamp_pulse", "lamp_switched", "lamp_switch", "patrol_laser",
         "demo_magnet", "demo_pond",
-        "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101"};
+        "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101",
+        "demo_lever",    "push_crate",     "trial_stone",     "trial_reward",    "trial_gong",
+        "swamp_vine",    "blade_rack",     "rusty_blade",     "spare_blade"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

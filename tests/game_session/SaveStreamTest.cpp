@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/items/InventorySave.h"
 #include "characters/Characters.h"
 #include "core/HandleStr.h"
 #include "entities/EntityState.h"
@@ -147,7 +148,8 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     const size_t zones = Find(first, "[MAP: ZONES]");
     const size_t mission = Find(first, "[MAP: MISSION STATE]");
     const size_t end = Find(first, "[SAVEGAMEEND: ");
-    const size_t characters = size_t(GetCharacters().GetSaveBlockSize());
+    // The inventory block comes first, then the characters.
+    const size_t characters = size_t(SInventorySaveBlock::kBytes + GetCharacters().GetSaveBlockSize());
     EXPECT_EQ(Find(first, "[CHARACTERSUNLOCKED]"), 1 + 52 + characters - (52 + 704 + 52 + 1 + 36 * 497));
     EXPECT_EQ(strings, size_t(1 + 52 + characters + sizeof(SGameState) + 1156 + 80));
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
@@ -232,7 +234,8 @@ TEST(SaveGame, CarryOverTakesTheTeamPartAndReadsNoFurther)
     source.SetSavedWord(0x1234);
     Bytes bytes = WriteGame(source);
     // The characters and the record, nothing after.
-    bytes.resize(CSaveGameStream::kMarkerBytes + size_t(GetCharacters().GetSaveBlockSize()) + sizeof(SGameState));
+    bytes.resize(CSaveGameStream::kMarkerBytes + SInventorySaveBlock::kBytes +
+                 size_t(GetCharacters().GetSaveBlockSize()) + sizeof(SGameState));
 
     CGame target;
     target.SetSavedWord(0x55);
@@ -251,7 +254,9 @@ TEST(SaveGame, TextsOfTheRecordAreEndedAndTheMapSectionsReachTheStore)
     store->GetHeroState()[5] = 0x42;
     Bytes bytes = WriteGame(source);
     // A team name with no zero in all of its bytes.
-    std::memset(bytes.data() + CSaveGameStream::kMarkerBytes + GetCharacters().GetSaveBlockSize(), 'A',
+    std::memset(bytes.data() + CSaveGameStream::kMarkerBytes + SInventorySaveBlock::kBytes +
+                    GetCharacters().GetSaveBlockSize(),
+                'A',
                 sizeof(SGameState::acTeamName));
 
     CGame target;

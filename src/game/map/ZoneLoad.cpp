@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "actors/AnimTables.h"
+#include "characters/items/InventorySystem.h"
 #include "ai/IAI.h"
 #include "ai/PatternManager.h"
 #include "app/Client.h"
@@ -384,7 +385,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 
     if (IWorld* world = GetWorld()) world->Clear();
     ClearAnimTables();
-    // TODO(characters): CInventorySystem::ClearZoneItems.
+    GetInventorySystem().ClearZoneItems();
     GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryZone);
     Frame();
 
@@ -420,7 +421,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
     // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     GetGameSound().StopAll();
-    // TODO(characters): CInventorySystem::ResetSelection.
+    GetInventorySystem().ResetSelection();
     // TODO(Engine/Sound): CSoundSystem::ResetAll(false), every sound instance and bank.
     Frame();
     GetCamera().StopMotionPath();
@@ -712,7 +713,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(characters): CInventorySystem::SetupZone.
+    GetInventorySystem().SetupZone();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     // TODO(ui/menus): CMenuMgr::InitZoneUI.

@@ -34,6 +34,7 @@
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
+#include "characters/items/InventorySystem.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -206,6 +207,11 @@ void CGame::Init()
         GetCharacters().Load();
         GetTeamBonus().Load();
         InstallRosterOutfitParty();
+        // The inventory reads the item file (again, when it was first asked for before the
+        // data was there) and starts as a new game's.
+        CInventorySystem& inventory = GetInventorySystem();
+        if (inventory.GetItemTypeCount() == 0) inventory.LoadItemFile();
+        inventory.ResetForNewGame();
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
@@ -294,6 +300,11 @@ void CGame::ResetGameState()
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
     // TODO(entities/kinds): the extraction point system's reset (its slot 2).
     m_iItemSerial = 1;
+}
+
+void CGame::NextItemSerial()
+{
+    m_iItemSerial = int32_t(GetInventorySystem().GetHighestSerial() + 1);
 }
 
 namespace
@@ -1116,6 +1127,8 @@ struct SReadBlocks
     SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
     const uint8_t* m_pScriptVariables = nullptr;
+    const uint8_t* m_pInventory = nullptr;
+    bool m_bExtendedFormat = false;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1134,8 +1147,10 @@ void TerminateTexts(SGameState& state)
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
 // owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the simulator (CSimulator::ReadSave) and the extraction
-// points (CExtractionPointSystem). The script variables' block follows the options.
+// the simulator (CSimulator::ReadSave) and the extraction
+// points (CExtractionPointSystem). The script variables' block follows the options. The
+// inventory block is taken as it stands: the inventory itself refuses one that does not
+// fit its item file, and the rest of the save still loads.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1143,7 +1158,11 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     const char* start = stream.GetMarker();
     if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
         return false;
-    // TODO(characters): the inventory block (CInventorySystem::LoadState) comes first.
+    // A start marker of a save with added characters marks the extended format.
+    out.m_bExtendedFormat = std::memcmp(start, "[SAVEGAMESTDLC: ", 16) == 0;
+    stream.SetExtendedFormat(out.m_bExtendedFormat);
+    out.m_pInventory = stream.ReadView(SInventorySaveBlock::kBytes);
+    if (!out.m_pInventory) return false;
     // The characters block is checked into the roster's scratch; it is committed only
     // when the whole stream has checked.
     if (!GetCharacters().CheckSaveBlock(stream)) return false;
@@ -1215,7 +1234,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
         stream.WriteMarker("[SAVEGAMESTDLC: %s]", text);
     else
         stream.WriteMarker("[SAVEGAMESTART: %s]", text);
-    // TODO(characters): the inventory block (CInventorySystem::SaveState) comes first.
+    GetInventorySystem().SaveState(stream);
     GetCharacters().WriteSaveBlock(stream);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
     stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
@@ -1264,6 +1283,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     {
         EndSession(true, true);
         m_iItemSerial = 1;
+        GetInventorySystem().ResetForNewGame();
     }
     else
     {
@@ -1285,15 +1305,25 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         m_fPlayTimeMark = GetClock().GetSeconds(true);
         GetCharacters().UpdateRecordOwners();
     }
-    // The heroes' progress travels in every mode, the carry-over too.
+    // The inventory comes back first; the heroes' progress and worn items travel in every
+    // mode, the carry-over too.
+    CInventorySystem& inventory = GetInventorySystem();
+    std::memcpy(inventory.GetSaveBlock().m_au, s_blocks.m_pInventory, SInventorySaveBlock::kBytes);
+    inventory.RestoreSaveBlock(!s_blocks.m_bExtendedFormat);
     GetCharacters().CommitSaveBlock();
 
     if (mode == 1)
     {
         // Carry-over: the team part only, then the campaign starts anew.
+        // The campaign's items go; the equipped ones travel with their heroes.
+        inventory.RemoveItemsOfOwner(0, false);
+        inventory.RemoveItemsOfOwner(10, false);
+        inventory.RemoveItemsOfOwner(11, false);
+        inventory.ClearWorldItems(true);
         m_state.CopyTeamFrom(s_blocks.m_state);
         SetSavedFlagC1(1);
         GetCommand().Queue("runscript startFirstMission()");
+        NextItemSerial();
         return true;
     }
 
@@ -1316,6 +1346,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         SetSavedFlagA3(0);
         SetStateFlag0(true);
     }
+    NextItemSerial();
     ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
     GetGameCheats().SetCheatsUsed(SGameState::GetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed));
     return true;
