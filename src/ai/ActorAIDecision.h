@@ -110,6 +110,8 @@ extern const uint32_t AIPowerKindMasks[kAIPowerKinds];
 // The band of distances (minimum, maximum) in which a power of each kind is used.
 extern const float AIPowerRangeTable[kAIPowerKinds][2];
 
+struct SAttackInfo;
+
 // What a started combat node tells the brains: its name, its "aitype", whether it is
 // "is_power", and the time of its first event (seconds from the start) when it has one.
 struct SAINodeStart
@@ -235,6 +237,9 @@ class CActorAIDecision
     void OnNodeStarted(const SAINodeStart* node);
     bool FindDodgeSide(CActor* attacker, int32_t& side);
     void AddReactionThought(uint32_t action, uint32_t source);
+    // The hit reaction (HitReaction.cpp), and the turn on an attacker it makes.
+    void OnHit(const SAttackInfo& hit);
+    void TurnOnAttacker(uint32_t attacker);
     void QueueAttackByName(const char* name, bool flag);
     void QueueAttackByHandle(uint32_t entity, bool flag);
     void AttackEntityWithType(const char* name, uint32_t type, bool flag);

@@ -407,11 +407,6 @@ int32_t CAi::OnBrainBumped(AIBrainHandle brain, uint32_t entity)
     return b ? b->OnBumped(entity) : 0;
 }
 
-void CAi::OnBrainHit(AIBrainHandle, const void*)
-{
-    // The hit reaction comes with the notification code.
-}
-
 void CAi::UpdateBrain(AIBrainHandle brain, SActorControl* control)
 {
     if (CActorAIDecision* b = FindBrain(brain)) b->UpdateBrain(control);

@@ -10,6 +10,8 @@
 #include "ai/IAI.h"
 #include "core/HandlePool.h"
 
+struct SAttackInfo;
+
 class CAi final : public IAI
 {
   public:
@@ -322,6 +324,11 @@ class CAi final : public IAI
     static int32_t CountAttackers(const CActorAIDecision& brain);
     int32_t GetOnScreenCount() const { return m_iOnScreenCount; }
     SNodeUseHistory& GetNodeHistory(int32_t slot) { return m_aNodeHistory[slot & 3]; }
+    // Boss fights that count the hits their boss takes.
+    void FeedBossHit(const SAttackInfo& hit);
+    // The points of the shared cover table; a brain's mCoverPoint equal to it marks a free
+    // cover position. TODO(ai): the table built from the zone's cover waypoints.
+    int32_t GetCoverPointCount() const { return 0; }
     int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
 
   private:

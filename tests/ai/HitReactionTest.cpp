@@ -1,0 +1,142 @@
+// The hit reaction: fleeing brains ignore hits, a low player's hero calls its team, an
+// enemy walking to cover turns by distance, an idle enemy turns at once, and hits from the
+// brain's own side never turn it.
+#include <gtest/gtest.h>
+
+#include "ai/AITeam.h"
+#include "ai/AiTestSupport.h"
+#include "combat/AttackInfo.h"
+#include "core/Random.h"
+
+namespace
+{
+class HitReactionTest : public AiFixture
+{
+  protected:
+    void SetUp() override
+    {
+        AiFixture::SetUp();
+        SetUpWalkerAndHero();
+        SetActorPlayerSlots(&m_slots);
+        m_game.m_fTime = 10.0f;
+    }
+    void TearDown() override
+    {
+        SetActorPlayerSlots(nullptr);
+        AiFixture::TearDown();
+    }
+    CActorAIDecision* Brain(const char* def, SVec3 at)
+    {
+        CActor* actor = Spawn(def, "", at);
+        if (!actor) return nullptr;
+        actor->SetMaxHealth(100.0f);
+        actor->SetHealth(100.0f);
+        CActorAIDecision* b = BrainOf(actor);
+        if (b) b->mTimeNow = m_game.m_fTime;
+        return b;
+    }
+    static SAttackInfo From(CActorAIDecision* attacker)
+    {
+        SAttackInfo hit;
+        hit.hAttacker = attacker->mActor->GetHandle();
+        return hit;
+    }
+    CTestPlayerSlots m_slots;
+};
+} // namespace
+
+TEST_F(HitReactionTest, AFleeingBrainIgnoresEveryHit)
+{
+    CActorAIDecision* enemy = Brain("walker", At(1, 1));
+    CActorAIDecision* hero = Brain("hero", At(1, 2));
+    ASSERT_TRUE(enemy && hero);
+    enemy->mFlagsH |= 1u << 5;
+    enemy->mFleeUntil = 11.0f;
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 1u);
+    EXPECT_EQ(enemy->mTarget, 0u);
+    enemy->mFleeUntil = 0.0f;
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 5u);
+    EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
+}
+
+TEST_F(HitReactionTest, APlayersHeroBelowAQuarterCallsItsTeamQuietly)
+{
+    struct
+    {
+        float health;
+        bool calls;
+    } cases[] = {{24.0f, true}, {25.0f, false}};
+    for (const auto& c : cases)
+    {
+        GetAiSystem().GetTeamPool().FreeAll();
+        CActorAIDecision* hero = Brain("hero", At(1, 1));
+        CActorAIDecision* buddy = Brain("hero", At(1, 2));
+        CActorAIDecision* enemy = Brain("walker", At(3, 3));
+        ASSERT_TRUE(hero && buddy && enemy);
+        hero->mActor->SetPlayerIndex(0);
+        m_slots.m_auHero[0] = hero->mActor->GetHandle();
+        buddy->mActor->SetPlayerIndex(1);
+        buddy->mActor->SetAiControlled(true);
+        hero->mTeam = GetAiSystem().JoinTeam(hero->mActor->GetBrain(), 0);
+        buddy->mTeam = GetAiSystem().JoinTeam(buddy->mActor->GetBrain(), 0);
+        ASSERT_EQ(hero->mTeam, buddy->mTeam);
+        hero->mActor->SetHealth(c.health);
+        hero->OnHit(From(enemy));
+        const CAITeam* team = GetAiSystem().GetTeam(hero->mTeam);
+        EXPECT_EQ(team->mOrderKind == 1 && (team->mRegroupUntil > 10.0f || team->mOrderUntil > 10.0f), c.calls)
+            << c.health;
+        EXPECT_EQ(GetAiSystem().GetAlertFlags() & 8u, 8u);
+        GetWorld()->Clear();
+    }
+}
+
+TEST_F(HitReactionTest, AnEnemyWalkingToCoverTurnsByItsDistanceLeft)
+{
+    struct
+    {
+        float distance;
+        int expected; // 0 never, 1 always, -1 by the draw
+    } cases[] = {{100.0f, 0}, {150.0f, -1}, {200.0f, 1}};
+    for (const auto& c : cases)
+        for (uint32_t seed = 1; seed <= 6; ++seed)
+        {
+            CActorAIDecision* enemy = Brain("walker", At(1, 1));
+            CActorAIDecision* hero = Brain("hero", At(1, 2));
+            ASSERT_TRUE(enemy && hero);
+            const SVec3& at = enemy->mActor->GetOrigin();
+            enemy->mMoveGoal = {at.x + c.distance, at.y, at.z};
+            enemy->mCoverPoint = 0; // a free cover position: the (empty) table's count
+            enemy->mState = 8;
+            SeedRandom(seed, true);
+            const float r = RandomFloat(true);
+            SeedRandom(seed, true);
+            enemy->OnHit(From(hero));
+            const bool turns = c.expected == -1 ? r >= 0.5f : c.expected == 1;
+            EXPECT_EQ(enemy->mState == 5u, turns) << c.distance << " seed " << seed;
+            if (turns)
+            {
+                EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
+                EXPECT_FLOAT_EQ(enemy->mCoverRetryTime, 12.3f);
+            }
+            GetWorld()->Clear();
+        }
+}
+
+TEST_F(HitReactionTest, HitsFromTheOwnSideNeverTurnABrain)
+{
+    CActorAIDecision* enemy = Brain("walker", At(1, 1));
+    CActorAIDecision* mate = Brain("walker", At(1, 2));
+    CActorAIDecision* hero = Brain("hero", At(2, 2));
+    ASSERT_TRUE(enemy && mate && hero);
+    // Idle without a target: a team mate's splash is ignored at once, a hero is fought.
+    enemy->OnHit(From(mate));
+    EXPECT_EQ(enemy->mState, 1u);
+    // Busy with the hero: the team mate's splash on the slower path is ignored too.
+    enemy->OnHit(From(hero));
+    ASSERT_EQ(enemy->mState, 5u);
+    enemy->mAllowFlags &= uint8_t(~2u);
+    enemy->OnHit(From(mate));
+    EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
+}
