@@ -240,6 +240,11 @@ class CActorAIDecision
     // The hit reaction (HitReaction.cpp), and the turn on an attacker it makes.
     void OnHit(const SAttackInfo& hit);
     void TurnOnAttacker(uint32_t attacker);
+    // An attack or shot met the entity, which is not an actor.
+    void OnAttackObstructed(uint32_t entity);
+    // Makes the entity the target and sends the actor toward it; false unless an actor.
+    bool SetAttackTarget(uint32_t entity, bool lock);
+    void MoveActorToEntity(uint32_t entity);
     void QueueAttackByName(const char* name, bool flag);
     void QueueAttackByHandle(uint32_t entity, bool flag);
     void AttackEntityWithType(const char* name, uint32_t type, bool flag);

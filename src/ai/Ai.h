@@ -216,7 +216,7 @@ class CAi final : public IAI
     void SetBrainHomeHere(AIBrainHandle brain, float distance) override;
     void SetBrainCoverGoto(AIBrainHandle brain, uint32_t value) override;
     void GuardEntity(AIBrainHandle brain, float distance, const char* entity) override;
-    void NotifyBrain(uint32_t, uint32_t, float) override {}
+    void NotifyBrain(uint32_t attacker, uint32_t victim, float distance) override;
     bool ConsumeBrainEvent(AIBrainHandle brain) override;
     int32_t ThinkForActor(CActor* actor, bool checkOnly) override;
     bool GetTeamOrderFlag(CActor* actor, uint8_t& out) override;
@@ -228,7 +228,7 @@ class CAi final : public IAI
     }
     void OnActorDied(AIBrainHandle brain, uint32_t killer) override;
     uint32_t GetBrainAIClass(AIBrainHandle brain) override;
-    bool SetBrainAttackTarget(AIBrainHandle, uint32_t, bool) override { return false; }
+    bool SetBrainAttackTarget(AIBrainHandle brain, uint32_t entity, bool lock) override;
     void SetBrainTeamPlayer(AIBrainHandle brain, bool on) override;
     void Nothing() override {}
     float GetBossTuning(AIBrainHandle brain) override;

@@ -1,10 +1,12 @@
 // The hit reaction: a player's hero raises the alert and calls its team when low; an AI
 // brain decides whether to turn on its attacker, keep walking to cover or ignore the hit;
-// two boss fights count the hits they are fed.
+// two boss fights count the hits they are fed. Also the obstruction notice and the
+// attack-target order.
 #include <cmath>
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "ai/AITeam.h"
 #include "ai/Ai.h"
 #include "combat/AttackInfo.h"
@@ -111,4 +113,68 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
     // TODO(actors): the actor code's next due attacker; until it exists there is none.
     // A hit from the brain's own side (a team mate's splash) never turns it.
     if (otherTeam) TurnOnAttacker(h);
+}
+
+void CAi::NotifyBrain(uint32_t attacker, uint32_t victim, float)
+{
+    // Each of the two that is an actor with a brain hears of the other.
+    const uint32_t pair[2][2] = {{attacker, victim}, {victim, attacker}};
+    for (const auto& p : pair)
+        if (CActor* actor = GetActor(p[0]))
+            if (CActorAIDecision* b = FindBrain(actor->GetBrain())) b->OnAttackObstructed(p[1]);
+}
+
+void CActorAIDecision::OnAttackObstructed(uint32_t entity)
+{
+    if (!mActor || entity == mTarget || GetActor(entity)) return;
+    // TODO(characters/items): a held weapon whose first firing mode is "bullet" ignores it.
+    // TODO(actors): an actor in gun mode goes Idle as a cover holder does.
+    if (mCoverPoint == -1)
+    {
+        const bool bossFight8 = (mFlagsH & (1u << 5)) && GetAiSystem().GetBossId() == 8;
+        if (bossFight8 || mState == 4) return;
+        mAggressionFlags &= uint8_t(~(1u << 1));
+        mFlagsC &= uint8_t(~(1u << 7));
+        ClearCurrentThought();
+        SetState(2);
+        mWaitUntil = mTimeNow + 0.3f * RandomFloat(true);
+        return;
+    }
+    SetState(1);
+}
+
+bool CAi::SetBrainAttackTarget(AIBrainHandle brain, uint32_t entity, bool lock)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->SetAttackTarget(entity, lock) : false;
+}
+
+void CActorAIDecision::MoveActorToEntity(uint32_t entity)
+{
+    CEntity* target = entity ? GetEntityChecked(entity) : nullptr;
+    if (!mActor || !target || !(mAllowFlags & 1u)) return;
+    // TODO(actors): the actor's move entity becomes the entity.
+    const float arrival = target->GetTeam() == mActor->GetTeam() ? 84.0f : 70.0f;
+    GetActorBrainQueries().MoveTo(mActor, target->GetOrigin(), arrival);
+}
+
+bool CActorAIDecision::SetAttackTarget(uint32_t entity, bool lock)
+{
+    ClearCurrentThought();
+    mFlagsC &= uint8_t(~1u);
+    mTarget = entity;
+    MoveActorToEntity(entity);
+    CActor* target = GetActor(entity);
+    if (!target || !mActor)
+    {
+        SetState(1);
+        return false;
+    }
+    GetActorBrainQueries().SetGunMode(mActor, false);
+    mAggressionFlags &= uint8_t(~(1u << 1));
+    mCoverPoint = -1;
+    SetState(2);
+    if (lock) mAttackLockUntil = GameNow() + 6.0f;
+    MoveToPoint(target->GetOrigin());
+    return true;
 }

@@ -1,12 +1,13 @@
 // The hit reaction: fleeing brains ignore hits, a low player's hero calls its team, an
 // enemy walking to cover turns by distance, an idle enemy turns at once, and hits from the
-// brain's own side never turn it.
+// brain's own side never turn it; the attack-target order.
 #include <gtest/gtest.h>
 
 #include "ai/AITeam.h"
 #include "ai/AiTestSupport.h"
 #include "combat/AttackInfo.h"
 #include "core/Random.h"
+#include "entities/EntityDefinitions.h"
 
 namespace
 {
@@ -139,4 +140,25 @@ TEST_F(HitReactionTest, HitsFromTheOwnSideNeverTurnABrain)
     enemy->mAllowFlags &= uint8_t(~2u);
     enemy->OnHit(From(mate));
     EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
+}
+
+TEST_F(HitReactionTest, AnAttackTargetThatIsNoActorIsWalkedToButNotFought)
+{
+    GetEntityDefinitions()->AddCharacterDef("wp", "waypointent", "", 12, "none", true, nullptr);
+    CActorAIDecision* enemy = Brain("walker", At(1, 1));
+    CActorAIDecision* hero = Brain("hero", At(3, 3));
+    CEntity* post = SpawnEntity("wp", "post", At(2, 2), {0, 0, 0}, -1);
+    ASSERT_TRUE(enemy && hero && post);
+    CFakeBrainQueries queries;
+    SetActorBrainQueries(&queries);
+    EXPECT_FALSE(enemy->SetAttackTarget(post->GetHandle(), true));
+    EXPECT_EQ(enemy->mState, 1u);
+    EXPECT_EQ(enemy->mTarget, post->GetHandle());
+    ASSERT_EQ(queries.m_moves.size(), 1u);
+    EXPECT_FLOAT_EQ(queries.m_moves[0].x, post->GetOrigin().x);
+    // An actor is fought: the attack lock runs 6 s.
+    EXPECT_TRUE(enemy->SetAttackTarget(hero->mActor->GetHandle(), true));
+    EXPECT_NE(enemy->mState, 1u);
+    EXPECT_FLOAT_EQ(enemy->mAttackLockUntil, 16.0f);
+    SetActorBrainQueries(nullptr);
 }
