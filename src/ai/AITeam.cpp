@@ -6,23 +6,9 @@
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
 #include "entities/PhysicalEntity.h"
 #include "game/session/Game.h"
-
-namespace
-{
-float GameNow()
-{
-    IGame* game = GetGame();
-    return game ? game->GetGameTime() : 0.0f;
-}
-
-float DistanceSq3(const SVec3& a, const SVec3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-} // namespace
 
 int32_t EffectiveTeam(const CActor* actor)
 {
@@ -93,7 +79,7 @@ bool CAi::TryAddToTeam(CAITeam& team, AIBrainHandle brain)
         const int32_t m = EffectiveTeam(member->mActor);
         bool accept = false;
         if (m == n && (m == 30 || m == 31))
-            accept = DistanceSq3(member->mActor->GetOrigin(), joining->mActor->GetOrigin()) < 550.0f * 550.0f;
+            accept = aihandler::Distance3(member->mActor->GetOrigin(), joining->mActor->GetOrigin()) < 550.0f;
         else if (m == 29 && n == 29)
             accept = true;
         if (!accept) continue;
@@ -119,7 +105,7 @@ AITeamHandle CAi::JoinTeam(AIBrainHandle brain, uint32_t)
     CAITeam* team = new (m_teams.Slot(slot)) CAITeam();
     team->mMembers[0] = brain;
     team->mMemberCount = 1;
-    team->mCreatedTime = GameNow();
+    team->mCreatedTime = aihandler::Now();
     return m_teams.HandleAt(slot);
 }
 
@@ -141,7 +127,7 @@ void CAi::FreeTeam(AITeamHandle team)
 
 bool CAi::UpdateTeam(CAITeam& team)
 {
-    const float now = GameNow();
+    const float now = aihandler::Now();
     // 1. A team that never grew past one member dissolves after its first five seconds.
     if (team.mMemberCount < 2 && team.mCreatedTime + 5.0f < now)
     {
@@ -243,7 +229,7 @@ void CAi::TeamForEach(AITeamHandle handle, uint32_t target, uint32_t caller)
 void CAi::AddTeamHelpRequest(AITeamHandle handle, uint32_t kinds, const uint32_t& requester, int32_t priority,
                              const uint32_t& subject, float duration)
 {
-    if (CAITeam* team = GetTeam(handle)) team->AddHelpRequest(kinds, requester, priority, subject, duration, GameNow());
+    if (CAITeam* team = GetTeam(handle)) team->AddHelpRequest(kinds, requester, priority, subject, duration, aihandler::Now());
 }
 
 bool CAi::GetTeamOrderFlag(CActor* actor, uint8_t& out)
@@ -251,5 +237,5 @@ bool CAi::GetTeamOrderFlag(CActor* actor, uint8_t& out)
     CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
     if (!team) return false;
     out = team->mOrderKind;
-    return GameNow() < team->mOrderUntil;
+    return aihandler::Now() < team->mOrderUntil;
 }

@@ -9,18 +9,10 @@
 #include "actors/ActorBrainQueries.h"
 #include "ai/AITeam.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
 #include "combat/AttackInfo.h"
 #include "core/Random.h"
 #include "game/session/Game.h"
-
-namespace
-{
-float GameNow()
-{
-    IGame* game = GetGame();
-    return game ? game->GetGameTime() : 0.0f;
-}
-} // namespace
 
 void CAi::OnBrainHit(AIBrainHandle brain, const void* attack)
 {
@@ -73,7 +65,7 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
     // 4., 5.
     const int32_t own = mActor->GetTeam();
     if (own == 28) return;
-    const float now = GameNow();
+    const float now = aihandler::Now();
     if (const CAITeam* team = ai.GetTeam(mTeam))
         if (now < team->mOrderUntil || now < team->mRegroupUntil) return;
     // 6. TODO(actors): an invisible attacker makes the brain give up its target in 5 s.
@@ -174,7 +166,7 @@ bool CActorAIDecision::SetAttackTarget(uint32_t entity, bool lock)
     mAggressionFlags &= uint8_t(~(1u << 1));
     mCoverPoint = -1;
     SetState(2);
-    if (lock) mAttackLockUntil = GameNow() + 6.0f;
+    if (lock) mAttackLockUntil = aihandler::Now() + 6.0f;
     MoveToPoint(target->GetOrigin());
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -14,12 +15,6 @@
 
 namespace
 {
-float GameNow()
-{
-    IGame* game = GetGame();
-    return game ? game->GetGameTime() : 0.0f;
-}
-
 bool HasNoStrafeFlag(const CActor* actor)
 {
     const SCharacterRecord* record =
@@ -83,7 +78,7 @@ bool CActorAIDecision::FindDodgeSide(CActor* attacker, int32_t& side)
 void CActorAIDecision::AddReactionThought(uint32_t action, uint32_t source)
 {
     const uint32_t payload[9] = {action, kActNone, 0, 0, 0, 0, 0, 0, 0};
-    AddThought(0.0f, kThoughtPress, source, payload, 1, GameNow() + 0.45f);
+    AddThought(0.0f, kThoughtPress, source, payload, 1, aihandler::Now() + 0.45f);
 }
 
 void CActorAIDecision::OnNodeStarted(const SAINodeStart* node)
@@ -95,7 +90,7 @@ void CActorAIDecision::OnNodeStarted(const SAINodeStart* node)
     const bool prompt = ai.GetPromptState() == 1;
     CActor* victim = !mActor->IsAiControlled() ? GetActor(mActor->GetTarget()) : nullptr;
     CActorAIDecision* vb = victim ? GetActorAIDecision(victim->GetBrain()) : nullptr;
-    const float now = GameNow();
+    const float now = aihandler::Now();
     if (vb)
     {
         const SVec3& a = mActor->GetOrigin();

@@ -8,6 +8,7 @@
 #include "actors/ActorBrainQueries.h"
 #include "ai/AITeam.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
@@ -18,12 +19,6 @@
 
 namespace
 {
-float GameNow()
-{
-    IGame* game = GetGame();
-    return game ? game->GetGameTime() : 0.0f;
-}
-
 float DistanceSq3(const SVec3& a, const SVec3& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -102,7 +97,7 @@ int32_t OrbitDirection(float reference, float other, float step, int32_t keep)
 
 void CAi::EnemyTactics(CAITeam& team)
 {
-    const float now = GameNow();
+    const float now = aihandler::Now();
     if (now == team.mTacticsTime) return;
     team.mTacticsTime = now;
     CActor* shared = nullptr;
@@ -190,7 +185,7 @@ void CAi::PathDeconflict(CAITeam& team)
 void CAi::OnScreenRotation(CAITeam& team)
 {
     if (!m_bHeroOnScreenRule) return;
-    const float now = GameNow();
+    const float now = aihandler::Now();
     CActorAIDecision* members[CAITeam::kMembers] = {};
     int32_t n = 0, m = 0, k = 0;
     for (int32_t i = 0; i < team.mMemberCount; ++i)
@@ -246,7 +241,7 @@ void CAi::OnScreenRotation(CAITeam& team)
 
 void CAi::FollowFormation(CAITeam& team, CActor* player)
 {
-    const float now = GameNow();
+    const float now = aihandler::Now();
     if (!player) return;
     if (team.mFormationTime < 0.0f) team.mFormationTime = now;
     // 2. The alarm follows whether the players' heroes have attackers.
@@ -305,7 +300,7 @@ void CAi::ResetFormationSwing(CAITeam& team)
 
 bool CAi::FollowPoint(CAITeam& team, SVec3& out)
 {
-    const float now = GameNow();
+    const float now = aihandler::Now();
     const float v = TeamThreatLevel(team);
     if (!(v > 6.0f && team.bAlarm && now >= team.mOrderUntil && now >= team.mRegroupUntil) && v >= 14.0f)
         return false;
@@ -315,7 +310,7 @@ bool CAi::FollowPoint(CAITeam& team, SVec3& out)
 
 float CAi::TeamThreatLevel(CAITeam& team)
 {
-    if (GameNow() < team.mOrderUntil) return 100.0f;
+    if (aihandler::Now() < team.mOrderUntil) return 100.0f;
     SThreatList list;
     for (int32_t i = 0; i < team.mMemberCount; ++i)
     {
@@ -398,7 +393,7 @@ int32_t CAi::CountAttackers(const CActorAIDecision& brain)
 void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
 {
     if (!caller) return;
-    const float now = GameNow();
+    const float now = aihandler::Now();
     // 1. TODO(game/map): a quiet zone (the map's zone flag test) takes no team call.
     // 2.
     team.mOrderKind = quiet ? 1 : 0;
