@@ -149,7 +149,8 @@ class CActorAIDecision
     virtual bool Step(CActor* actor, SActorControl* control);
     virtual void ReadKeys(IEntityDef* def);
     virtual int32_t OnPathFailed();
-    virtual int32_t OnBumped(uint32_t) { return 0; }
+    // Another actor pushes into the brain's actor (BumpReaction.cpp); 1 when it steps aside.
+    virtual int32_t OnBumped(uint32_t entity);
     virtual bool IdleThink(uint32_t team, SActorControl* control);
 
     CActorAIDecision(const CActorAIDecision&) = delete;
@@ -245,6 +246,8 @@ class CActorAIDecision
     // Makes the entity the target and sends the actor toward it; false unless an actor.
     bool SetAttackTarget(uint32_t entity, bool lock);
     void MoveActorToEntity(uint32_t entity);
+    // How the pushed actor lies from the pusher's facing: 0 ahead, -1 or +1 aside, 99 behind.
+    int32_t GetBumpSide(CActor* pusher, CActor* pushed, bool idleWhenBehind, float threshold);
     void QueueAttackByName(const char* name, bool flag);
     void QueueAttackByHandle(uint32_t entity, bool flag);
     void AttackEntityWithType(const char* name, uint32_t type, bool flag);

@@ -1,6 +1,6 @@
 // The hit reaction: fleeing brains ignore hits, a low player's hero calls its team, an
 // enemy walking to cover turns by distance, an idle enemy turns at once, and hits from the
-// brain's own side never turn it; the attack-target order.
+// brain's own side never turn it; the attack-target order and the bump reaction.
 #include <gtest/gtest.h>
 
 #include "ai/AITeam.h"
@@ -161,4 +161,45 @@ TEST_F(HitReactionTest, AnAttackTargetThatIsNoActorIsWalkedToButNotFought)
     EXPECT_NE(enemy->mState, 1u);
     EXPECT_FLOAT_EQ(enemy->mAttackLockUntil, 16.0f);
     SetActorBrainQueries(nullptr);
+}
+
+TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
+{
+    CActorAIDecision* enemy = Brain("walker", At(2, 2));
+    CActorAIDecision* other = Brain("walker", At(2, 3));
+    CActorAIDecision* hero = Brain("hero", At(3, 2));
+    ASSERT_TRUE(enemy && other && hero);
+    hero->mActor->SetPlayerIndex(0);
+    m_slots.m_auHero[0] = hero->mActor->GetHandle();
+    // Two enemies without player slots: nothing unless one already side-steps.
+    EXPECT_EQ(enemy->OnBumped(other->mActor->GetHandle()), 0);
+    other->mFlagsC |= 2u;
+    EXPECT_EQ(enemy->OnBumped(other->mActor->GetHandle()), 1);
+    EXPECT_EQ(enemy->mState, 9u);
+    enemy->SetState(1);
+    enemy->mFlagsC &= uint8_t(~2u);
+    // A walking hero: the contact timer starts, a gap above 0.1 s restarts it, and steady
+    // pushing for 0.5 s makes the enemy react.
+    struct
+    {
+        float time;
+        int32_t reacts;
+    } pushes[] = {{10.0f, 0},  {10.05f, 0}, {10.3f, 0},  {10.35f, 0}, {10.4f, 0}, {10.45f, 0},
+                  {10.5f, 0},  {10.55f, 0}, {10.6f, 0},  {10.65f, 0}, {10.7f, 0}, {10.75f, 0},
+                  {10.78f, 0}, {10.82f, 1}};
+    for (const auto& p : pushes)
+    {
+        m_game.m_fTime = p.time;
+        enemy->mTimeNow = p.time;
+        EXPECT_EQ(enemy->OnBumped(hero->mActor->GetHandle()), p.reacts) << p.time;
+    }
+    EXPECT_EQ(enemy->mState, 9u);
+    // A pusher without a brain counts as flags clear: its first push starts the timer.
+    enemy->SetState(1);
+    enemy->mBumper = 0;
+    const AIBrainHandle brain = hero->mActor->GetBrain();
+    hero->mActor->SetBrain(0);
+    EXPECT_EQ(enemy->OnBumped(hero->mActor->GetHandle()), 0);
+    EXPECT_EQ(enemy->mBumper, hero->mActor->GetHandle());
+    hero->mActor->SetBrain(brain);
 }
