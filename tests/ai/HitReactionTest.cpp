@@ -3,6 +3,8 @@
 // brain's own side never turn it; the attack-target order and the bump reaction.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ai/AITeam.h"
 #include "ai/AiTestSupport.h"
 #include "combat/AttackInfo.h"
@@ -202,4 +204,32 @@ TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
     EXPECT_EQ(enemy->OnBumped(hero->mActor->GetHandle()), 0);
     EXPECT_EQ(enemy->mBumper, hero->mActor->GetHandle());
     hero->mActor->SetBrain(brain);
+}
+
+TEST_F(HitReactionTest, ALargeEnemyShovesTheHeroAwayAfterSteadyContact)
+{
+    Record("big_char")->m_uFlagsA |= kFlagA_Large;
+    Define("big", "big_char", "enemy");
+    CActorAIDecision* big = Brain("big", At(2, 2));
+    CActorAIDecision* hero = Brain("hero", At(3, 2));
+    ASSERT_TRUE(big && hero);
+    hero->mActor->SetVelocity({0.0f, 0.0f, 0.0f});
+    // The first shove comes once the pushing has lasted 0.5 s.
+    float shoved = -1.0f;
+    for (int32_t i = 0; i <= 12 && shoved < 0.0f; ++i)
+    {
+        m_game.m_fTime = 10.0f + 0.05f * float(i);
+        EXPECT_EQ(hero->OnBumped(big->mActor->GetHandle()), 0);
+        const SVec3& v = hero->mActor->GetVelocity();
+        if (v.x != 0.0f || v.y != 0.0f) shoved = m_game.m_fTime;
+    }
+    EXPECT_GE(shoved, 10.49f);
+    const SVec3& v = hero->mActor->GetVelocity();
+    SVec3 away = {hero->mActor->GetOrigin().x - big->mActor->GetOrigin().x,
+                  hero->mActor->GetOrigin().y - big->mActor->GetOrigin().y, 0.0f};
+    const float length = std::sqrt(away.x * away.x + away.y * away.y);
+    ASSERT_GT(length, 0.0f);
+    EXPECT_NEAR(v.x, 100.0f * away.x / length, 1e-3f);
+    EXPECT_NEAR(v.y, 100.0f * away.y / length, 1e-3f);
+    EXPECT_NE(hero->mState, 9u);
 }
