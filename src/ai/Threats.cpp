@@ -349,7 +349,9 @@ bool CActorAIDecision::RegisterAttacker(uint32_t attacker)
     mAttackers[free] = {attacker, now + 1.0f};
     // The victim turns on its first attacker.
     if (now < mFleeUntil || !by || free != 0 || mState == 5 || !mActor) return true;
-    // TODO(ai/teams): a victim whose team holds (either hold time ahead) does not turn.
+    // A victim whose team order or regroup still holds does not turn.
+    if (const CAITeam* team = GetAiSystem().GetTeam(mTeam))
+        if (now < team->mOrderUntil || now < team->mRegroupUntil) return true;
     const SVec3& a = mActor->GetOrigin();
     const SVec3& b = by->GetOrigin();
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
