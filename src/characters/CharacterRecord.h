@@ -230,9 +230,25 @@ struct SCharacterRecord
     void DetachPowerups(CActor*) {} // TODO(actors): takes the record's granted powerups off its actors
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;
-    void ChangeSkin(int32_t, int32_t, int32_t) {} // TODO(characters): skin packages (character resources)
-    void AddUse(int32_t) { ++m_uUseCount; }       // TODO(characters): the first use loads the resources
-    void ReleaseUse(bool force) { m_uUseCount = force || m_uUseCount == 0 ? 0 : m_uUseCount - 1; }
+    // Loads the character's model package of a kind for a package category (3, 8 to 11
+    // or 12), with a custom skin number when customSkin is 0 or more; a hero category whose
+    // player already has that package loads only the fight styles and the talents.
+    void ChangeSkin(int32_t category, int32_t customSkin, int32_t kind);
+    // Use counting: the first use loads the voice banks, a player's character's skin
+    // package and talents; the last release (or a forced one) unloads them.
+    void AddUse(int32_t customSkin);
+    void ReleaseUse(bool force);
+    uint32_t GetUseCount() const { return m_uUseCount; }
+    // Skin unlocks live in the options: slots 1 to 5 can be unlocked and locked.
+    bool IsSkinUnlocked(int32_t slot) const;
+    void UnlockSkin(int32_t slot);
+    void LockSkin(int32_t slot);
+    uint32_t CountUnlockedAltSkins() const;
+    // The next unlocked skin slot after the current one becomes current; the index.
+    uint8_t NextUnlockedSkin();
+    // A hero file's record gives each power slot whose power it does not hold at a level
+    // the first power that fits the slot.
+    void FillDefaultPowers();
     // The learned powers that may go into a power slot, in talent-table order; the count.
     int32_t ListAssignablePowers(SPowerList& list, int32_t slot) const;
     // The first slot holding the power name exactly; 0xFFFFFFFF none.
@@ -251,6 +267,9 @@ struct SCharacterRecord
     void SetAiLevel(uint8_t v) { m_attributes.SetAiLevel(v); }
     void SetAiPower(uint8_t v) { m_attributes.SetAiPower(v); }
 };
+
+// Empties a package category of talents, packages and effects.
+void UnloadCharacterCategory(uint32_t category);
 
 // What a hero snapshot keeps: the attribute block, the hero save block, the power slots,
 // the skin, and the first equipped item's saved state.

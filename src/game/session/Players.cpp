@@ -227,7 +227,14 @@ CActor* CGame::CreateHero(const char* character, int32_t player)
     if (!defs) return nullptr;
     GetClient()->RenderFrame(0);
     if (!defs->FindDef(instance))
+    {
         defs->AddCharacterDef(instance, "actor", character, kZonePool, "hero", true, nullptr);
+        // A new definition naming a character takes a use of its record, whose first use
+        // loads the hero's skin package and talents for the player's category.
+        // TODO(entities): the actor factory's preload and unload of definitions take and end
+        // the uses of every definition's character.
+        GetCharacters().UseCharacter(character, -1);
+    }
     GetClient()->RenderFrame(0);
     CActor* actor = AsActor(SpawnEntity(instance, instance, spawn, {0.0f, 0.0f, 0.0f}, -1));
     if (!actor) return nullptr;
