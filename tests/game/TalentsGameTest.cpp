@@ -19,7 +19,8 @@ TEST_F(GameTest, TheSharedTalentsLoadAtStartUpAndAHerosFileLoadsForItsCategory)
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     EXPECT_EQ(talents.FindTalentByName("toughness"), 0) << "the zone load keeps the permanent talents";
 
-    ASSERT_TRUE(talents.LoadForCharacter("tavi", 8));
+    // The hero's first use loaded its skin package into player 0's category, and with it
+    // its talent file.
     const uint16_t strike = talents.FindTalentByName("tavi_strike");
     EXPECT_EQ(strike, talents.GetCharacterTalentBase("tavi"));
     const ITalent* t = talents.GetTalentById(strike);
@@ -42,8 +43,13 @@ TEST_F(GameTest, TheSharedTalentsLoadAtStartUpAndAHerosFileLoadsForItsCategory)
     EXPECT_FLOAT_EQ(GetTalentValues().GetValue(tavi, &dmg, nullptr, 1.0f), 20.0f)
         << "the charged value of level 1";
 
+    EXPECT_FALSE(GetGameObject().IsPlayerCharacterNot(0, "generated/characters/tavi_0101"));
+
+    // A second zone with the same hero loads none of its files again: the hero category
+    // keeps its talents under the same handles (a reload would give new generations).
+    const uint32_t before = talents.GetTalentHandle(talents.GetTalentById(strike));
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
-    EXPECT_NE(talents.GetTalentById(strike), nullptr) << "a hero's category is not the zone's";
+    EXPECT_EQ(talents.GetTalentHandle(talents.GetTalentById(strike)), before) << "a hero's category is not the zone's";
     talents.UnloadCategory(8);
     EXPECT_EQ(talents.GetTalentById(strike), nullptr);
     EXPECT_EQ(GetTalentValues().FindValueId("tavi_strike_dmg"), 0) << "its value names go with it";
