@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "ai/IAI.h"
@@ -104,7 +105,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     KeepAlive();
     if (IPowerupSystem* powerups = GetPowerupSystem(); powerups && m_pStatCache == nullptr)
     {
-        StatCache* cache = GetStatCache();
+        StatCache* cache = GetRawStatCache();
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
     m_sRemoveDelay = 20;
@@ -193,7 +194,7 @@ CActor::~CActor()
     if (IPowerupSystem* powerups = GetPowerupSystem())
     {
         powerups->RemovePowerupsBulk(this, 1, false);
-        StatCache* cache = GetStatCache();
+        StatCache* cache = GetRawStatCache();
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
     ReleaseModelInstance();
@@ -239,7 +240,29 @@ void CActor::TeleportTo(const SVec3& origin, const SVec3& angles)
 // ---------------------------------------------------------------------------------------
 // Stat cache
 
-StatCache* CActor::GetStatCache()
+StatCache* CActor::GetStatCacheRebuilt()
+{
+    StatCache* cache = GetRawStatCache();
+    if (cache && cache->IsDirty() && cache != &NeutralStatCache())
+        if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RecomputeStatCacheFor(this, cache);
+    return cache;
+}
+
+void CActor::OnStatsChanged(int32_t)
+{
+    // Maximum health and energy follow the cache; they are computed again only when a
+    // field they are made of changed.
+    const StatCache* c = m_pStatCache;
+    if (!c || !m_pRecord || IsUndying()) return;
+    const float inputs[10] = {c->maxHealthBonus, c->maxHealthScale, c->maxEnergyBonus, c->maxEnergyScale,
+                              c->bodyBonus,      c->bodyScale,      c->mindBonus,      c->mindScale,
+                              c->traitsBonus,    c->traitsScale};
+    if (std::memcmp(inputs, m_afLimitInputs, sizeof(inputs)) == 0) return;
+    std::memcpy(m_afLimitInputs, inputs, sizeof(inputs));
+    RefreshHealthEnergyLimits();
+}
+
+StatCache* CActor::GetRawStatCache()
 {
     if (m_pStatCache) return m_pStatCache;
     CHandlePool<SStatCacheSlot, kPoolSize>& pool = StatCaches();

@@ -7,10 +7,11 @@
 #include "actors/AnimTables.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
+#include "powerups/StatCache.h"
 #include "quib/string.h"
 
+class CCombatNode;
 struct SCharacterRecord;
-struct StatCache;
 
 // Event tags of the actor's own proxies.
 struct ELevelUpEffect
@@ -137,6 +138,9 @@ class CActor : public CPhysicalEntity
     SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
     SCombatState* GetCombatState() const { return m_pCombatState; }
+    // The combat node the actor plays now; null for none.
+    const CCombatNode* GetCurrentNode() const { return static_cast<const CCombatNode*>(m_pCurrentNode); }
+    void SetCurrentNode(const CCombatNode* node) { m_pCurrentNode = node; }
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
@@ -227,13 +231,24 @@ class CActor : public CPhysicalEntity
     // The death check of the settle: a dead actor dies instead of settling.
     void Settle(int32_t reason);
     void Die(uint32_t killer, bool flag);
+    // The game time of the death, 0 while it is not known.
+    float GetDeathTime() const { return m_fDeathTime; }
     // A level change reaches the actor's maxima and its level-up effect.
     void ApplyLevelStats();
 
-    // Stat cache.
-    StatCache* GetStatCache();
+    // Stat cache: rebuilt from the attached powerups when it is dirty; the raw form
+    // only takes the record on first use.
+    StatCache* GetStatCache()
+    {
+        if (m_pStatCache && !(m_pStatCache->statusFlags & StatCache::kStatusDirty)) [[likely]]
+            return m_pStatCache;
+        return GetStatCacheRebuilt();
+    }
+    StatCache* GetRawStatCache();
     void ReleaseStatCache();
     bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
+    // The stat cache was rebuilt (reason 0: from the attached powerups).
+    void OnStatsChanged(int32_t reason);
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;
@@ -305,6 +320,7 @@ class CActor : public CPhysicalEntity
     float GetAnimTableParam(int32_t index) const;
 
   private:
+    StatCache* GetStatCacheRebuilt();
     uint8_t FindAnimInTablesSlow(int32_t animId, uint16_t* out) const;
     void ResetState();
     void ApplyTeam(int32_t team);
@@ -366,6 +382,9 @@ class CActor : public CPhysicalEntity
     uint32_t m_uThinkCount = 0;
     uint32_t m_uPusher = 0;
     float m_fNextSplashTime = 0.0f;
+    float m_fDeathTime = 0.0f;
+    // What the maxima were last computed from: the cache's health and energy fields.
+    float m_afLimitInputs[10] = {};
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

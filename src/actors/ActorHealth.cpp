@@ -17,8 +17,8 @@ void CActor::SetHealth(float value, bool)
 bool CActor::IsInvulnerable()
 {
     if (CPhysicalEntity::IsInvulnerable()) return true;
-    // TODO(powerups): the stat cache's invulnerable flag, once the recompute sets it.
-    return false;
+    // A zero damage scale or full structure from the attached powerups.
+    return GetStatCache()->IsInvulnerable();
 }
 
 void CActor::RefreshHealthEnergyLimits()
@@ -111,7 +111,11 @@ void CActor::ApplyLevelStats()
 void CActor::Die(uint32_t, bool)
 {
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
+    if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);
+    // What the powerups give may change with death: the cache is summed again.
+    if (m_pStatCache && !(m_pStatCache->mightFlags & StatCache::kMightLock))
+        m_pStatCache->statusFlags |= StatCache::kStatusDirty;
 }
 
 void CActor::Settle(int32_t reason)

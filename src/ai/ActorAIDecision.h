@@ -19,12 +19,25 @@ class IEntityDef;
 struct SActorControl;
 struct SCharacterRecord;
 
-// A short-lived instruction queued for a brain.
+// A short-lived instruction queued for a brain: 2 press, 3 attack notice, 4 gun. The due
+// time is 0 or less for a free slot, -1 once it has fired for good.
 struct CAIThought
 {
     uint32_t m_uKind = 0;
     uint32_t m_uTarget = 0;
     float m_fDueTime = 0.0f;
+    uint32_t m_auPayload[9] = {0, 30};
+    uint8_t m_uRepeat = 0;
+    float m_fRepeatTime = 0.0f;
+};
+// The payload of a press thought: actions A and B, move direction, speed, patience, flags.
+enum : uint32_t
+{
+    kThoughtPress = 2,
+    kThoughtAttackNotice = 3,
+    kThoughtGun = 4,
+    kPressNeedsChain = 1u << 0,
+    kPressSetsCounter = 1u << 1,
 };
 
 // Up to 10 orders in a ring with an in-use mask.
@@ -109,7 +122,7 @@ class CActorAIDecision
     virtual void ReadKeys(IEntityDef* def);
     virtual int32_t OnPathFailed();
     virtual int32_t OnBumped(uint32_t) { return 0; }
-    virtual bool IdleThink(uint32_t, SActorControl*) { return false; }
+    virtual bool IdleThink(uint32_t team, SActorControl* control);
 
     CActorAIDecision(const CActorAIDecision&) = delete;
     CActorAIDecision& operator=(const CActorAIDecision&) = delete;
@@ -134,6 +147,9 @@ class CActorAIDecision
     bool IsHeroSide() const;
     bool IsEnemySide() const;
 
+    // The brain update, the pre-step, the enemies switch, fear and the boss dispatch that
+    // open every step; true when they ended it (with its result).
+    bool StepPrelude(CActor* actor, SActorControl* control, bool& result);
     // Per-think bookkeeping and the pre-step that may spend the think elsewhere.
     void UpdateBrain(SActorControl* control);
     bool PreStep(bool& result, SActorControl* control, uint32_t& team);
@@ -235,7 +251,8 @@ class CActorAIDecision
     // actor's path moves exist: no flight plan, no path set-up, no chase.
     int32_t CheckJumpOver() { return 0; }
     bool SetUpPathToTarget(uint32_t) { return false; }
-    bool WalkToGoal() { return false; }
+    // Sends the actor to mMoveGoal (false for a target outside the confinement).
+    bool WalkToGoal();
     bool ChaseStep(SActorControl*) { return true; }
     bool CanFlyNow() const { return false; }
     // Combat positioning around the target; the weighted pick of a direction by scores.
@@ -261,6 +278,46 @@ class CActorAIDecision
     bool StopIfRiding();
     // The actor's team as the Idle state hands it to the idle think.
     uint32_t IdleTeam() const;
+
+    // Thoughts (Thoughts.cpp). A full queue drops the new thought.
+    void AddThought(float delay, uint32_t kind, uint32_t target, const uint32_t (&payload)[9], uint8_t repeat,
+                    float repeatTime);
+    bool RunThoughts(SActorControl* control);
+    bool PursueThoughtTarget(SActorControl* control);
+    void FirePressThoughtsNow();
+    void CancelPressThoughts();
+    void SetThoughtTarget(uint32_t entity) { mCurrentThought.m_uTarget = entity; }
+    void DropTarget()
+    {
+        mCurrentThought.m_uTarget = 0;
+        mTarget = 0;
+    }
+    bool IsIdleOrMoving() const { return mState == 1 || mState == 6 || mState == 7 || mState == 8; }
+    bool TryOpenDoor(SActorControl* control);
+    // The current node chains to a node for the chain action (free: one that takes input).
+    bool HasChainedNode(int32_t action) const;
+    bool HasChainedNodeFree(int32_t action) const;
+    // The nearest living player-controlled hero, or null.
+    CActor* FindNearestPlayerHero() const;
+    // An actor of the players' heroes that a player drives and whose target is the entity.
+    bool IsTargetOfPlayerHero(uint32_t entity) const;
+
+    // Power choice and aiming (PowerChoice.cpp).
+    bool ChoosePower(uint32_t mask, int32_t& slot, uint32_t& kind, float distance, bool startCooldown);
+    void AimPowerShot(uint32_t target, int32_t button, SActorControl* control);
+    void SetAimTrack(const SVec3& position, const SVec3& velocity, float time);
+    float GetThrowChance() const;
+    bool TestPowerRange(uint32_t entity);
+    void QueuePressThought(uint32_t a, uint32_t b, float delay, bool requireChain, bool raiseEvent);
+
+    // Positioning the attack code reads (CombatMovement.cpp).
+    bool HoldBackWhenCramped();
+    bool HasLineOfFire(bool& blocked);
+    bool GetFollowPosition(SVec3& out);
+    // Formation places and the follow point behind a hero; "did nothing" until the hero
+    // following exists: no place, and the point is the hero's own position.
+    int32_t TakeFormationPlace(CActor*, CActor*) { return 0; }
+    bool GetFollowPoint(CActor* hero, int32_t, SVec3& out) const;
 
     IAIAttackHandler* GetAttackHandler() const { return mAttackHandler; }
     IAIIdleHandler* GetIdleHandler() const { return mIdleHandler; }
@@ -458,10 +515,26 @@ class CAITeleporter final : public CActorAIDecision
 };
 class CAIProtect final : public CActorAIDecision
 {
+  public:
+    bool Step(CActor* actor, SActorControl* control) override;
+    bool GuardPartner();
 };
 class CAIPackHunt final : public CActorAIDecision
 {
+  public:
+    void SetUp(CActor* actor, IEntityDef* def) override;
+    bool Step(CActor* actor, SActorControl* control) override;
+    int32_t OnPathFailed() override;
+    int32_t OnBumped(uint32_t entity) override;
+    void LeaderStep();
+    bool MemberStep();
 };
+
+// The pack hunters' leader and quarry, and the enemy chosen to fight the lead hero; the
+// zone start clears them.
+extern uint32_t AIPackLeader;
+extern uint32_t AIPackQuarry;
+extern uint32_t gLeadHeroAttacker;
 class CAIFlyingCreatures final : public CActorAIDecision
 {
 };

@@ -15,6 +15,9 @@
 #include "game/session/GameObject.h"
 
 float gHitAndRunNextSmash = 0.0f;
+uint32_t AIPackLeader = 0;
+uint32_t AIPackQuarry = 0;
+uint32_t gLeadHeroAttacker = 0;
 float gShadeWingNextShot = 0.0f;
 
 namespace
@@ -369,9 +372,10 @@ void CAi::ResetForZone()
     // 8. The remaining per-zone state.
     m_uAlertFlags = 0;
     m_fAlertHoldTime = 0.0f;
-    m_uLeadHeroFoe = 0;
+    gLeadHeroAttacker = 0;
     m_iHeroRotation = 0;
-    std::memset(m_auPackHunt, 0, sizeof(m_auPackHunt));
+    AIPackLeader = 0;
+    AIPackQuarry = 0;
     std::memset(m_auBossWords, 0, sizeof(m_auBossWords));
     m_vBossPoint = kZeroVector;
     m_szBossText[0] = 0;

@@ -52,8 +52,14 @@ class CAi final : public IAI
         int32_t m_aiSlot[4];
         uint32_t m_auState[4];
         uint32_t m_uCount;
+        // Some member has not fired yet; the leader's combo node while it runs.
+        uint8_t m_uPending;
+        uint32_t m_uSpare;
+        uint32_t m_uComboNode;
     };
     STeamCombo& GetTeamCombo() { return m_teamCombo; }
+    // The boss brain's actor, 0 for none.
+    uint32_t GetBossId() const { return m_uBossId; }
     // A player's hero's threat value s at game time now: s >= 0.01 or a running hold sets
     // bit 0 (s above 0.01 holds it 2 s more); otherwise every alert flag clears.
     void ApplyThreatAlert(float threat, float now);
@@ -175,7 +181,11 @@ class CAi final : public IAI
     bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
     void OnBrainNodeStarted(AIBrainHandle, const CCombatNode*) override {}
     int32_t OnBrainPathLink(AIBrainHandle brain, int32_t code, float value) override;
-    void QueueBrainAttack(AIBrainHandle, uint32_t, uint32_t, float, bool, bool) override {}
+    void QueueBrainAttack(AIBrainHandle brain, uint32_t first, uint32_t second, float delay, bool requireChain,
+                          bool raiseEvent) override
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->QueuePressThought(first, second, delay, requireChain, raiseEvent);
+    }
     bool IsBrainWaiting(AIBrainHandle brain) override;
     void WaitBrain(AIBrainHandle brain, float seconds) override;
     void PauseBrain(AIBrainHandle brain, float seconds) override;
@@ -322,9 +332,7 @@ class CAi final : public IAI
     int32_t m_aiNodeHistoryNext[4] = {};
     uint32_t m_uAlertFlags = 0;
     float m_fAlertHoldTime = 0.0f;
-    uint32_t m_uLeadHeroFoe = 0;
     int32_t m_iHeroRotation = 0;
-    uint32_t m_auPackHunt[4] = {};
     uint32_t m_auBossWords[4] = {};
     SVec3 m_vBossPoint = {0.0f, 0.0f, 0.0f};
     char m_szBossText[64] = {};

@@ -427,16 +427,26 @@ void CActorAIDecision::ReadKeys(IEntityDef* def)
     if (stats.m_bCanFly) mAttackRange = Min(mAttackRange, 180.0f);
 }
 
-bool CActorAIDecision::Step(CActor* actor, SActorControl* control)
+bool CActorAIDecision::StepPrelude(CActor* actor, SActorControl* control, bool& result)
 {
     mActor = actor;
     UpdateBrain(control);
-    bool handled = false;
     uint32_t team = 29;
-    if (PreStep(handled, control, team)) return handled;
-    if (!GetGameSwitches().bAiEnemies && (team == 30 || team == 31)) return false;
+    if (PreStep(result, control, team)) return true;
+    if (!GetGameSwitches().bAiEnemies && (team == 30 || team == 31))
+    {
+        result = false;
+        return true;
+    }
     // TODO(powerups): fear and confusion (attached powerups of affect types 86 and 85).
     // TODO(ai/boss): the boss dispatch of a boss brain.
+    return false;
+}
+
+bool CActorAIDecision::Step(CActor* actor, SActorControl* control)
+{
+    bool result = false;
+    if (StepPrelude(actor, control, result)) return result;
     if (bFSMEnabled) return mStateMachine.Update(control);
     return true;
 }

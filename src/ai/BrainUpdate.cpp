@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "collision/PathGrid.h"
@@ -206,7 +207,11 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
         result = false;
         return true;
     }
-    // TODO(ai): the current thought's step and the queued-action step may spend the think.
+    if (PursueThoughtTarget(control) || RunThoughts(control))
+    {
+        result = false;
+        return true;
+    }
     return false;
 }
 
@@ -456,7 +461,8 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
     else
         route = mActor ? mActor->GetName().c_str() : "";
     mWaypointCount = 0;
-    // TODO(actors): clear the actor's movement requests and stop its path (CActor::StopPath).
+    // TODO(actors): clear the actor's movement requests.
+    if (mActor) GetActorBrainQueries().StopPath(mActor);
     for (int32_t number = 1;; ++number)
     {
         char name[64];
@@ -483,7 +489,7 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
         mCurrentThought.m_uTarget = 0;
         mTarget = 0;
         SetState(27);
-        // TODO(actors): stop the actor's path (CActor::StopPath).
+        GetActorBrainQueries().StopPath(mActor);
     }
     return distance;
 }
@@ -567,7 +573,7 @@ int32_t CActorAIDecision::TurnCheck(CActor* actor, CEntity* target, bool allowSt
 
 bool CActorAIDecision::BeelineStep(SActorControl* control)
 {
-    // TODO(actors): cancel the actor's path move.
+    if (mActor) GetActorBrainQueries().StopPath(mActor);
     if (!mActor || mWaypointCount <= 0) return true;
     CWaypointEntity* waypoint = AsWaypoint(LiveEntity(mWaypoints[mWaypointIndex]));
     if (!waypoint) return true;
@@ -606,7 +612,7 @@ bool CActorAIDecision::MoveToPoint(const SVec3& point)
     const float dx = point.x - mActor->GetOrigin().x, dy = point.y - mActor->GetOrigin().y;
     if (dx * dx + dy * dy < 1600.0f) return false;
     mMoveGoal = point;
-    // TODO(actors): cancel the actor's path move.
+    GetActorBrainQueries().StopPath(mActor);
     SetState(6);
     return true;
 }

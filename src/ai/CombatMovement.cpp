@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
+#include "actors/ActorCombatQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -436,4 +438,103 @@ void CActorAIDecision::SetIgnoreAttacks(bool on)
 void CActorAIDecision::SetReturningHome(bool on)
 {
     SetBit(mFlagsE, 4, on);
+}
+
+// ----- what the attack code reads of the brain's position -----
+
+bool CActorAIDecision::HoldBackWhenCramped()
+{
+    CActor* target = GetActor(mTarget);
+    if (!target || !mActor || !mAttackHandler) return false;
+    if (mActor->GetPlayerIndex() >= 0 && mAttackHandler->IsRanged() == 1 &&
+        Distance3(mActor->GetOrigin(), target->GetOrigin()) > 120.0f)
+        return false;
+    const CActorAIDecision* tb = GetActorAIDecision(target->GetBrain());
+    if ((target->GetPlayerIndex() >= 0 && !target->IsAiControlled()) || (tb && (tb->mFlagsH & (1u << 5))))
+        return false;
+    if (mOpenSpace < 0.9f && mAttackHandler->IsWaiting())
+    {
+        mAttackHandler->SetWaiting(false);
+        mAttackHandler->SetHoldBack(true);
+    }
+    return false;
+}
+
+bool CActorAIDecision::HasLineOfFire(bool& blocked)
+{
+    blocked = false;
+    CPhysicalEntity* target = AsPhysicalEntity(GetEntityChecked(mTarget));
+    if (!target || !mActor) return false;
+    SVec3 aim;
+    target->GetCenter(aim);
+    const SVec3& at = mActor->GetOrigin();
+    const SVec3 muzzle = {at.x + mMuzzleOffset.x, at.y + mMuzzleOffset.y, at.z + mMuzzleOffset.z};
+    if (FlatDistance(at, target->GetOrigin()) <= 0.0f) return false;
+    if (Distance3(muzzle, aim) >= 600.0f) return true;
+    bool clear = false;
+    if (!TraceLine(muzzle, aim, mTracePriority, clear))
+    {
+        blocked = true;
+        return false;
+    }
+    // TODO(collision): a 15 x 15 x 15 sweep; a hit on an entity other than the target blocks.
+    return clear;
+}
+
+bool CActorAIDecision::GetFollowPoint(CActor* hero, int32_t, SVec3& out) const
+{
+    // TODO(ai): the formation places behind the hero; until they exist the point is the
+    // hero's own position.
+    if (!hero) return false;
+    out = hero->GetOrigin();
+    return true;
+}
+
+bool CActorAIDecision::GetFollowPosition(SVec3& out)
+{
+    if (!mActor)
+    {
+        out = {0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    // The script's default target as the lead hero's target.
+    // TODO(script): also the default target itself while the lead hero has no target.
+    CActor* lead = IdleTeam() == 29 ? GetPlayerHero(GetPlayerIndex()) : nullptr;
+    CActor* defaultTarget = lead ? GetActor(lead->GetTarget()) : nullptr;
+    if (defaultTarget && !GetActorCombatQueries().IsDefaultTarget(defaultTarget)) defaultTarget = nullptr;
+    if (defaultTarget)
+    {
+        {
+            if (FlatDistance(lead->GetOrigin(), defaultTarget->GetOrigin()) >= 420.0f)
+            {
+                GetFollowPoint(lead, TakeFormationPlace(lead, mActor), out);
+                return false;
+            }
+            out = defaultTarget->GetOrigin();
+            return true;
+        }
+        out = mActor->GetOrigin();
+        return false;
+    }
+    CActor* w = IdleTeam() == 29 ? mActor : GetActor(mTarget);
+    if (!w)
+    {
+        out = {0.0f, 0.0f, 0.0f};
+        return false;
+    }
+    // TODO(ai/teams): the follow point of the team that W's brain belongs to.
+    out = mActor->GetOrigin();
+    return false;
+}
+
+bool CActorAIDecision::WalkToGoal()
+{
+    if (!mActor) return false;
+    if (CEntity* target = GetEntityChecked(mTarget))
+        if (AsPhysicalEntity(target) && !IsWithinConfinement(target->GetOrigin())) return false;
+    GetActorBrainQueries().MoveTo(mActor, mMoveGoal, 20.0f);
+    // TODO(actors): the actor's move entity and its AI think time go to 0.
+    mMovePoint = mMoveGoal;
+    GetActorBrainQueries().SetGunMode(mActor, false);
+    return true;
 }

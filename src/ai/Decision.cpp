@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
 #include "collision/Query.h"
@@ -279,7 +280,8 @@ bool CActorAIDecision::AcquireTarget(uint32_t team, float heroDelay, float other
     if (!FindAttackTarget(team, found)) return false;
     CActor* lead = GetPlayerHero(mActor->GetPlayerIndex() >= 0 ? mActor->GetPlayerIndex() : 0);
     if (mIdleHandler && mIdleHandler->ShouldIgnoreTarget(team, found, lead)) return false;
-    // TODO(actors): clear the actor's movement requests and stop its path.
+    // TODO(actors): clear the actor's movement requests.
+    GetActorBrainQueries().StopPath(mActor);
     CActor* other = GetActor(found);
     CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;
     if (!brain || !brain->IsOnScreen(false)) return false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
@@ -83,19 +84,31 @@ bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* cont
         {
             SetState(1);
             if (control) *control = SActorControl();
-            // TODO(actors): stop the actor's path (CActor::StopPath).
+            GetActorBrainQueries().StopPath(mActor);
             continue;
         }
         if (event.m_uKind == 1)
         {
-            // TODO(combat): when the current node chains to a free node for chain action 4,
-            // face away from the source and press 0x40; without nodes nothing chains.
-            return false;
+            if (!HasChainedNodeFree(4)) return false;
+            const SVec3 from = source ? source->GetOrigin() : event.m_vPosition;
+            SVec3 away = {position.x - from.x, position.y - from.y, 0.0f};
+            const float length = std::sqrt(away.x * away.x + away.y * away.y);
+            if (length > 0.0f) SetFacing(DirectionToAngles({away.x / length, away.y / length, 0.0f}));
+            if (control)
+            {
+                control->m_uHeld |= 0x40;
+                control->m_uPressed |= 0x40;
+            }
+            return true;
         }
         if (event.m_uKind == 3)
         {
-            // TODO(ai): a hero adds a thought of kind 2 for itself and changes to its default node.
-            return mActor->GetTeam() == 29;
+            if (mActor->GetTeam() != 29) return false;
+            const uint32_t payload[9] = {0, 30};
+            AddThought(0.0f, kThoughtPress, mActor->GetHandle(), payload, 0, 0.0f);
+            // TODO(actors): change the actor to its default node (CActor::FindNode with the
+            // empty name, CActor::ChangeNode).
+            return true;
         }
         // Step away from the source, or from the event's place.
         const SVec3& at = mActor->GetOrigin();
@@ -121,7 +134,8 @@ bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* cont
         mSpeedScale = mSpeedWanted = 1.0f;
         mWaitUntil = now + 0.45f * remaining;
         if (control) *control = SActorControl();
-        // TODO(actors): stop the actor's path and end its gun mode.
+        GetActorBrainQueries().StopPath(mActor);
+        GetActorBrainQueries().SetGunMode(mActor, false);
         SetState(9);
         return true;
     }

@@ -65,7 +65,7 @@ inline void RaiseTrigger(CEntity* entity, int32_t trigger, uint32_t handle)
 // The actor's stat cache brought up to date.
 inline const StatCache& Stats(const CPhysicalEntity* actor)
 {
-    // TODO(powerups): RecomputeStatCache when the cache is marked dirty.
+    // The actors' answer rebuilds a dirty cache before it is read.
     return *Actors().GetStatCache(actor);
 }
 // The entity's affect sum of the attribute for the record (identity without an entity).

@@ -149,6 +149,8 @@ class CEntity
     virtual void OnActivate(CEntity*, bool, CEntity*) {}
     virtual void Remove(CEntity*, float, bool) {}
     virtual bool IsRemovePending() const { return false; }
+    // The world is about to destroy the entity: it lets go of what needs it whole.
+    virtual void OnWorldRemove() {}
 
     // Merges the class masks into the flags, publishes the entity to the world, files it
     // in the grid and binds its instance name.

@@ -87,7 +87,8 @@ CGameEntity::CGameEntity(uint32_t handle, const char* name, IEntityDef* def, con
 
 CGameEntity::~CGameEntity()
 {
-    GetPowerupSystem()->RemovePowerupsBulk(this, 1, false);
+    // An entity destroyed outside the world's removal still lets go of its powerups.
+    if (GetPowerupSystem()->IsAttachedValid(m_powerupList)) GetPowerupSystem()->RemovePowerupsBulk(this, 1, false);
     if (!TestFlag(kFlagNoStep) && GetBounds())
     {
         SVec3 low, high;

@@ -261,8 +261,15 @@ class CGameEntity : public CActionEntity
                                         uint32_t b, uint32_t c);
     virtual bool DescribePowerups(int32_t ignored, SPowerupDescriptionList& out);
     void ResetPowerupList();
+    // Removes every attached powerup while the entity is still whole.
+    void OnWorldRemove() override;
     bool PostCombatNodeTrigger(ICombatNodeTriggers* node, int32_t kind, uint32_t target, float delay);
     SPowerupHandle& GetPowerupListRef() { return m_powerupList; }
+    const SPowerupHandle& GetPowerupListRef() const { return m_powerupList; }
+    // The attributes (0..105) that the attached powerups' affecters touch, one bit each.
+    uint64_t* GetAffectSet() { return m_auAffectSet; }
+    const uint64_t* GetAffectSet() const { return m_auAffectSet; }
+    COnlyOneEventBase* GetPowerupTickEvent() { return &m_powerupTickEvent; }
     bool ArmPowerupTick(float delay);
     bool ArmPowerupFxCycle(float delay);
 
@@ -334,6 +341,7 @@ class CGameEntity : public CActionEntity
     SVec3 m_vModelAngles;
     float m_fAnimStartTime;
     SPowerupHandle m_powerupList;
+    uint64_t m_auAffectSet[2] = {};
     SVec3 m_vSpinAxis;
     float m_fSpinSpeed;
     float m_fSpinStart;

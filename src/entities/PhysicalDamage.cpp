@@ -69,7 +69,7 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
     if (computeAttacker && !attack.bNoAttackerSide && actor)
     {
         ComputeAttackDamage(work, actor, work.fDamage, work.fDamage, false, false);
-        // TODO(powerups): ApplyAttackAffecters (attacker, work).
+        GetPowerupSystem()->ApplyAttackAffecters(actor, &work, nullptr, false);
     }
     if (!IsActor())
     {

@@ -108,6 +108,11 @@ void CGameEntity::ResetPowerupList()
     m_uState3 = static_cast<uint8_t>(m_uState3 & ~(kS3Charged | kS3PowerupFxCycling | kS3PowerupFxDisplay));
 }
 
+void CGameEntity::OnWorldRemove()
+{
+    GetPowerupSystem()->RemovePowerupsBulk(this, 1, false);
+}
+
 bool CGameEntity::PostCombatNodeTrigger(ICombatNodeTriggers* node, int32_t kind, uint32_t target, float delay)
 {
     if (!node) return false;

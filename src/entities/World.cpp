@@ -181,6 +181,9 @@ void CWorld::RemoveEntity(uint32_t handle)
     const uint32_t index = handle & kIndexMask;
     RemoveName(entity->GetName().c_str(), handle);
     GetEntityGrid()->RemoveEntity(&handle);
+    // Attached powerups go while the entity is still whole: their "deactivate" may read
+    // it as an actor.
+    entity->OnWorldRemove();
     entity->~CEntity();
     for (SEntitySet& set : m_aFlagSets)
         set.Clear(static_cast<int>(index));

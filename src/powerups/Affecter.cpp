@@ -233,7 +233,9 @@ float CAffecter::GetValueRange(const CGameEntity* context, float levelOverride, 
         if (second) *second = levelOverride;
         return levelOverride;
     }
-    // A talent-value level follows the talents of the context actor's character.
+    // A plain level needs no character; a talent-value level follows the talents of the
+    // context actor's character.
+    if (!m_level.IsTalentValue()) return EvaluateTalentValueParamFlagged(m_level, nullptr, second, 0.0f);
     CActor* actor = context ? AsActor(const_cast<CGameEntity*>(context)) : nullptr;
     const SCharacterRecord* record = actor ? GetCharacterRecordOf(actor) : nullptr;
     return EvaluateTalentValueParamFlagged(m_level, record, second, 0.0f);

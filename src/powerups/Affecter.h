@@ -106,6 +106,12 @@ class CAffecter : public IAffecter
     bool ParseKey(const char* key, const char* value);
     bool IsInChain(const TAffecterRef& item) { return powerup_chain::IsInChain<IAffecter>(this, item); }
     const STalentValueParam& GetLevel() const { return m_level; }
+    // GetValue without a call for a plain level and no override (the stat cache's rebuild).
+    float GetValueFast(const CGameEntity* context, float levelOverride)
+    {
+        return levelOverride == 0.0f && !m_level.IsTalentValue() ? m_level.fMin
+                                                                 : GetValue(context, levelOverride);
+    }
     // The scope reference, for the manager that frees it with the affecter.
     TScopeRef& GetScopeRef() { return m_scope; }
 

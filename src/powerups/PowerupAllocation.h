@@ -110,7 +110,7 @@ class CPowerupAllocation final : public CPowerupManager
     void FreeAffecter(TAffecterRef& ref) override;
     int32_t FindAttribute(const char* name) override;
     TAttachedRef CreateAttachedPowerup(handle_str<0>& keyword) override;
-    void ReleaseAttachedPowerup(TAttachedRef& ref) override { Free(ref); }
+    void ReleaseAttachedPowerup(TAttachedRef& ref) override;
     TNodeRef NewVirtualFunctionNode() override;
     void FreeVirtualFunctionNode(TNodeRef& ref) override { Free(ref); }
     TPowerupRef CreatePowerupDef(handle_str<0> keyword) override;

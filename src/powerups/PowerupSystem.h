@@ -77,6 +77,11 @@ class IPowerupSystem
     virtual void RemovePowerupsByDef(CGameEntity*, const char*) {}
     // Adds the powerup definition of that name to the entity, with no source.
     virtual void AddPowerupByName(CGameEntity*, const char*) {}
+    // A chance roll over the attribute's add and scale sums; false without affecters.
+    virtual bool RollAffectChance(const CGameEntity*, int32_t, const SAttackInfo*) { return false; }
+    // Lets the entity's range and knockback affecters change the attack record (or, in
+    // range mode, the range); false when none counted.
+    virtual bool ApplyAttackAffecters(const CGameEntity*, SAttackInfo*, float*, bool) { return false; }
 };
 
 IPowerupSystem* GetPowerupSystem();

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "powerups/PowerupPools.h"
+
 class CGameEntity;
 
 struct StatCache
@@ -11,6 +13,16 @@ struct StatCache
     static constexpr uint8_t kStatusDirty = 1u << 6;
     static constexpr uint8_t kStatusReset = 1u << 7;
     static constexpr int32_t kResistances = 9;
+    // State bits.
+    static constexpr uint8_t kStateInvisible = 1u << 0, kStateNoPickup = 1u << 1, kStateNoGrab = 1u << 2,
+                             kStateReflectPain = 1u << 3, kStateNullify = 1u << 4, kStateConfused = 1u << 5,
+                             kStateFear = 1u << 6, kStateTeamSwitch = 1u << 7;
+    // Status bits besides dirty and reset.
+    static constexpr uint8_t kStatusNoIceShell = 1u << 0, kStatusBypassEnemyDr = 1u << 1,
+                             kStatusSlowImmune = 1u << 2, kStatusRevealHidden = 1u << 3,
+                             kStatusExclusive = 1u << 4, kStatusInvulnerable = 1u << 5;
+    // The trigger-dispatch lock of the might byte; the might level is its bits 1 to 4.
+    static constexpr uint8_t kMightLock = 1u << 0;
 
     CGameEntity* owner = nullptr;
     uint32_t triggerMask = 0;
@@ -65,4 +77,20 @@ struct StatCache
     uint8_t mightStructure : 4 = 0;
 
     bool IsDirty() const { return (statusFlags & kStatusDirty) != 0; }
+    bool IsInvulnerable() const { return (statusFlags & kStatusInvulnerable) != 0; }
+    int32_t GetMightLevel() const { return (mightFlags >> 1) & 15; }
+    float GetSpeedFactor() const { return gameSpeed; }
 };
+
+// Rebuilds the cache from its owner's attached powerups (callers test the dirty bit).
+void RecomputeStatCache(StatCache* cache);
+// Binds the cache to the entity and puts every field to its default.
+void ResetStatCache(StatCache* cache, CGameEntity* entity);
+void ResetStatCacheFor(StatCache* cache, CGameEntity* entity);
+// Applies one affecter of an attachment to the cache.
+void ApplyAffecterToStatCache(StatCache* cache, CGameEntity* owner, const TAttachedRef& attached,
+                              const TAffecterRef& affecter, bool sharesToOthers, bool isOwnerCopy);
+// The resistance limited to the character's cap (75 with table flag 6, else 85).
+float CapResistance(CGameEntity* actor, float value);
+void AddTriggerNode(StatCache* cache, const TAttachedRef& attached);
+void ReleaseTriggerNodes(StatCache* cache);

@@ -48,3 +48,37 @@ SCharacterRecord* AiFixture::Record(const char* name)
     if (record) record->m_fDangerRating = 20.0f;
     return record;
 }
+
+void WalkerBrainFixture::SetUp()
+{
+    AiFixture::SetUp();
+    SetUpWalkerAndHero();
+    SetActorPlayerSlots(&m_slots);
+    SetActorBrainQueries(&m_queries);
+    m_game.m_fTime = 10.0f;
+    m_pActor = Spawn("walker", "walker_1", {100.0f, 100.0f, 0.0f});
+    ASSERT_NE(m_pActor, nullptr);
+    m_pActor->SetHealth(100.0f);
+    m_pBrain = BrainOf(m_pActor);
+    ASSERT_NE(m_pBrain, nullptr);
+    m_pBrain->mTimeNow = 10.0f;
+}
+
+void WalkerBrainFixture::TearDown()
+{
+    SetActorBrainQueries(nullptr);
+    SetActorCombatQueries(nullptr);
+    SetActorPlayerSlots(nullptr);
+    AiFixture::TearDown();
+}
+
+CActor* WalkerBrainFixture::PlayerHero(int32_t slot, SVec3 at)
+{
+    CActor* hero = Spawn("hero", "", at);
+    if (!hero) return nullptr;
+    hero->SetPlayerIndex(slot);
+    hero->SetMaxHealth(100.0f);
+    hero->SetHealth(100.0f);
+    m_slots.m_auHero[slot] = hero->GetHandle();
+    return hero;
+}

@@ -8,13 +8,6 @@
 
 namespace
 {
-// The players' slots as the test fills them.
-class CSlots final : public IActorPlayerSlots
-{
-  public:
-    uint32_t GetSlotCharacter(int32_t slot) override { return slot >= 0 && slot < 4 ? m_auHero[slot] : 0u; }
-    uint32_t m_auHero[4] = {};
-};
 
 class DecisionTest : public AiFixture
 {
@@ -45,7 +38,7 @@ class DecisionTest : public AiFixture
         m_slots.m_auHero[slot] = hero->GetHandle();
         return hero;
     }
-    CSlots m_slots;
+    CTestPlayerSlots m_slots;
     CActorAIDecision* m_pEnemy = nullptr;
 };
 } // namespace

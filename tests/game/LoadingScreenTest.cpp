@@ -58,3 +58,19 @@ TEST_F(GameTest, TheLoadingScreenDrawsDuringAZoneLoadAndEndsWithIt)
     EXPECT_FALSE(GetLoadThread().IsActive());
     SetLoadScreen(&GetLoadThread());
 }
+
+// The loading screen ends itself once the load is over: no menu stays live and the
+// players' controls are free.
+TEST_F(GameTest, TheLoadingScreenClosesOnceTheZoneHasLoaded)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive());
+    EXPECT_FALSE(GetGameObject().LogEntities(0));
+
+    // Opened without a load in progress it closes on its next frame.
+    ASSERT_TRUE(Exec("openmenu loading"));
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive());
+}

@@ -88,17 +88,19 @@ TEST_F(GameTest, PickupsTreasureAndZoneLinkOfTheDemoZone)
     CEntity* link = GetWorld()->FindEntityByName("link_to_landing");
     ASSERT_TRUE(link && IsEntityOfClass(link, CZoneLinkEntity::s_factory));
     ASSERT_TRUE(static_cast<CZoneLinkEntity*>(link)->Act(lead, false, nullptr));
-    // The menu takes the pending zone; until it exists the test loads it as the menu would.
+    // The loading screen takes the pending zone and the change loads it.
     EXPECT_STREQ(GetMenuMgr().GetPendingZone(), "demo_zone2");
     EXPECT_STREQ(GetMap().GetLinkName(), "link_to_landing");
-    ASSERT_TRUE(Exec("loadmap demo_zone2"));
+    for (int32_t frame = 0; frame < 10 && std::strcmp(GetMap().GetCurrentZoneName(), "demo_zone2") != 0; ++frame)
+        ASSERT_TRUE(Frame());
     ASSERT_TRUE(Frame());
     EXPECT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone2");
+    EXPECT_STREQ(GetMenuMgr().GetPendingZone(), "");
+    EXPECT_FALSE(GetMenuMgr().IsAnyMenuActive()) << "the loading screen closed after the load";
     ASSERT_TRUE(MakeParty(game));
     EXPECT_GE(game.PlaceHeroesAtStart("demo_zone", "link_to_landing"), 1);
     CActor* arrived = GetActor(GetGame()->GetPlayerHeroName(0));
     ASSERT_NE(arrived, nullptr);
     EXPECT_NEAR(arrived->GetOrigin().x, 0.0f, 1.0f);
     EXPECT_NEAR(arrived->GetOrigin().y, -300.0f, 1.0f);
-    GetMenuMgr().SetPendingZone("");
 }

@@ -82,7 +82,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "fire_crate", "smart_turret", "spike_trap", "ember_fire", "tile_mossstone_AAC_W_A0",
         "tile_mossstone_AAC_W_B0", "tile_mossstone_AAA_F_A0", "tile_mossstone_ACA_F_A1", "tile_shot",
         "lamp_constant", "lamp_flicker", "lamp_pulse", "lamp_switched", "lamp_switch", "patrol_laser",
-        "demo_magnet", "demo_pond"};
+        "demo_magnet", "demo_pond",
+        "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

@@ -154,7 +154,7 @@ TEST(PowerupTriggers, DispatchNeedsALiveSourceExceptToDeactivate)
     TAttachedRef attached = manager.CreateAttachedPowerup(keyword);
     ASSERT_TRUE(attached.IsValid());
     // A source handle that names no entity.
-    static_cast<CAttachedPowerup*>(attached.Get())->Init({}, 0, 0x12345, 2.0f, 0.0f, false);
+    attached.Get()->SetSource(0x12345);
 
     CCountingPowerup powerup;
     EXPECT_FALSE(powerup.OnTrigger(attached, 14, 0, nullptr, nullptr, nullptr));

@@ -12,6 +12,8 @@ class CActor;
 class CActorAIDecision;
 struct SActorControl;
 
+class CPhysicalEntity;
+
 class IAIAttackHandler
 {
   public:
@@ -39,62 +41,134 @@ class IAIAttackHandler
     virtual void SetAimPoint(const SVec3& point) = 0;
     virtual void OnHitLanded(CActor* victim) = 0;
     virtual void LeaveCover() = 0;
+    virtual void SetGuardTime(float time) = 0;
+    virtual void SetWaiting(bool on) = 0;
+    virtual void SetShotAimPoint(const SVec3& point) = 0;
+    virtual bool IsWaiting() = 0;
 };
+
+// The combo weight table's rows and the combos.
+constexpr int32_t kAIComboLevels = 7;
+constexpr int32_t kAICombos = 6;
+// Six combos of action ids (30 ends a combo early).
+extern const int32_t AIComboTable[kAICombos][4];
+extern const int32_t AIComboLengths[kAICombos];
+// One row of weights per combo level ("basic" .. "popsmash").
+extern const float AIComboWeights[kAIComboLevels][kAICombos];
+// Special-move requests 1..6: the pressed action and the held one (30 none); row 0 unused.
+extern const int32_t AISpecialMoveButtons[7][2];
 
 class CAIBaseAttackHandler : public IAIAttackHandler
 {
   public:
+    CAIBaseAttackHandler() = default;
     bool Think(uint32_t*, SActorControl*) override { return true; }
     void Reset() override {}
     bool IsFree() override { return true; }
-    bool TryPower(uint32_t*, SActorControl*) override { return false; }
-    bool TryPowerWhenDue(uint32_t*, SActorControl*) override { return false; }
+    // Presses a power the brain chooses for the target's distance; true when it pressed.
+    bool TryPower(uint32_t* actor, SActorControl* control) override;
+    bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) override;
     void SetBrain(CActorAIDecision* brain) override { mBrain = brain; }
     bool IsComboActive() override { return false; }
     void RequestAttack(int32_t request) override { mAttackRequest = request; }
     bool IsEnabled() override { return true; }
     int32_t IsRanged() override { return 0; }
-    bool TryReturnToFollowPoint() override { return false; }
+    bool TryReturnToFollowPoint() override;
     void ArmPowerShot(float) override {}
     bool GetEngageDistance(float&, float, CActor*) override { return false; }
     bool ShouldHoldBack(float, CActor*) override { return false; }
     void SetHoldBack(bool on) override { mFlags = uint8_t(on ? (mFlags | 2u) : (mFlags & ~2u)); }
     void ClearWaiting() override {}
-    void SetComboLevel(int32_t level) override { mComboLevel = level; }
+    // Levels 0..6 only; any other level keeps the current one.
+    void SetComboLevel(int32_t level) override;
     void SetStyleVariant(int32_t variant) override { mStyleVariant = variant; }
-    bool AssistLeader(uint32_t*, SActorControl*, bool) override { return false; }
+    bool AssistLeader(uint32_t* actor, SActorControl* control, bool keepOwnTarget) override;
     bool IsGrabbing() override { return false; }
     void SetAimPoint(const SVec3&) override {}
     void OnHitLanded(CActor*) override {}
-    void LeaveCover() override {}
+    void LeaveCover() override;
+    void SetGuardTime(float time) override { mGuardTime = time; }
+    void SetWaiting(bool on) override;
+    void SetShotAimPoint(const SVec3&) override {}
+    bool IsWaiting() override { return (mFlags & 1u) != 0; }
+
+    virtual bool CanSpendEnergy(CActor* actor);
+    virtual bool SpreadAttackers(CActor* actor, CActor* target);
+    virtual void FaceTargetForChain(int32_t action);
+    virtual bool TryTimedGuard(SActorControl* control);
+
+    // The acting actor, the target actor and (with `object`) a target that is another
+    // physical entity; true when the target is alive.
+    bool ResolveActors(const uint32_t* actor, CActor*& acting, CActor*& target, CPhysicalEntity** object);
 
     CActorAIDecision* GetBrain() const { return mBrain; }
     int32_t GetComboLevel() const { return mComboLevel; }
     int32_t GetStyleVariant() const { return mStyleVariant; }
+    int32_t GetAttackRequest() const { return mAttackRequest; }
     uint8_t GetFlags() const { return mFlags; }
+    float GetWeightSum() const { return mWeightSum; }
+    float GetGuardTime() const { return mGuardTime; }
 
   protected:
+    // Whether the acting actor may press a button now (not while invulnerable, unless the
+    // brain allows it for an actor with a known weapon).
+    bool MayPress(CActor* acting) const;
+
     CActorAIDecision* mBrain = nullptr;
-    int32_t mAttackRequest = 0;
-    int32_t mComboLevel = 0;
+    int32_t mAttackRequest = -1;
+    int32_t mComboLevel = 2;
     int32_t mStyleVariant = 0;
     uint8_t mFlags = 0;
+    float mWeightSum = 1.0f;
+    float mGuardTime = 0.0f;
 };
 
 class CAIStandardAttackHandler : public CAIBaseAttackHandler
 {
   public:
+    CAIStandardAttackHandler() { mHandlerFlags = 2u; }
+    bool Think(uint32_t* actor, SActorControl* control) override;
     bool IsFree() override { return mGrabStep == 0; }
     bool IsComboActive() override { return mComboActive != 0; }
     void ClearWaiting() override { mFlags = uint8_t(mFlags & ~1u); }
     bool IsGrabbing() override { return mGrabStep > 0; }
+    bool GetEngageDistance(float& out, float distance, CActor* leader) override;
+    bool ShouldHoldBack(float distance, CActor* leader) override;
+    void SetCombo(int32_t combo);
+    // The weighted pick over the current level's row: the combo, or -1 for none.
+    int32_t PickCombo(float draw) const
+    {
+        return PickComboFrom(AIComboWeights[mComboLevel], mWeightSum, draw);
+    }
+    // The first combo whose running sum of the row exceeds draw x sum; -1 when none does.
+    static int32_t PickComboFrom(const float (&row)[kAICombos], float sum, float draw);
+
+    int32_t GetGrabStep() const { return mGrabStep; }
+    int32_t GetComboIndex() const { return mComboIndex; }
+    int32_t GetComboStep() const { return mComboStep; }
+    int32_t GetPowerRepeats() const { return mPowerRepeats; }
+    uint8_t GetHandlerFlags() const { return mHandlerFlags; }
+    float GetGrabDeadline() const { return mGrabDeadline; }
 
   protected:
+    // One step of the grab sequence; true while a grab runs after it.
+    void GrabStep(CActor* acting, CActor* target, SActorControl* control);
+    // Starts the combo and presses its first button.
+    void StartCombo(int32_t combo, CActor* acting, SActorControl* control);
+    // The closing of a think: the attack notice, the pause, the orders or help check.
+    bool CloseThink(CActor* acting, CActor* target, bool targetIsActor, SActorControl* control);
+
     int32_t mGrabStep = 0;
+    float mGrabDeadline = 0.0f;
     float mGrabTimer = 0.0f;
-    uint8_t mComboActive = 0;
-    uint8_t mHandlerFlags = 0;
     uint8_t mSpare[8] = {};
+    uint8_t mComboActive = 0;
+    int32_t mComboStep = 0;
+    int32_t mComboLength = 0;
+    const int32_t* mComboButtons = nullptr;
+    int32_t mComboIndex = 0;
+    int32_t mPowerRepeats = 0;
+    uint8_t mHandlerFlags = 0;
 };
 
 class CAIEnemyRangedAttackHandler : public CAIStandardAttackHandler
@@ -108,6 +182,7 @@ class CAIEnemyGunAttackHandler final : public CAIEnemyRangedAttackHandler
   public:
     // Repeats its power smash.
     CAIEnemyGunAttackHandler() { mHandlerFlags = uint8_t(mHandlerFlags | 4u); }
+    void SetPowerRepeats(int32_t n) { mPowerRepeats = n; }
 };
 
 class CAIArtilleryAttackHandler : public CAIStandardAttackHandler
@@ -184,4 +259,4 @@ class CAIRangedAttackHandler final : public CAIBaseAttackHandler
 };
 
 // Storage big enough for any attack handler.
-constexpr size_t kAttackHandlerStorage = 128;
+constexpr size_t kAttackHandlerStorage = 160;

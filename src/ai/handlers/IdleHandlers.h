@@ -19,16 +19,38 @@ class IAIIdleHandler
     virtual ~IAIIdleHandler() = default;
 };
 
+// One help request of a brain's team: the kinds of help it asks for, who asks, against
+// whom, and how urgent it is.
+struct SAIHelpRequest
+{
+    uint32_t m_uKindMask = 0;
+    uint32_t m_uRequester = 0;
+    uint32_t m_uTarget = 0;
+    int32_t m_iPriority = 0;
+};
+// The least priority a brain of the script level answers; levels above 4 take level 4's.
+int32_t GetHelpMinimumPriority(uint32_t scriptLevel);
+// Whether a brain at the distance from the requester, with the energy fraction, answers
+// a request of the priority.
+bool IsHelpWithinReach(float distance, float energyFraction, int32_t priority);
+
 class CAIBaseIdleHandler : public IAIIdleHandler
 {
   public:
-    bool Think(uint32_t*, SActorControl*, uint32_t) override { return false; }
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
     void SetBrain(CActorAIDecision* brain) override { mBrain = brain; }
-    bool AnswerTeamHelp(uint32_t*, SActorControl*) override { return false; }
-    bool ShouldIgnoreTarget(uint32_t, uint32_t, CActor*) override { return false; }
+    bool AnswerTeamHelp(uint32_t* actor, SActorControl* control) override;
+    bool ShouldIgnoreTarget(uint32_t team, uint32_t target, CActor* leadHero) override;
     CActorAIDecision* GetBrain() const { return mBrain; }
+    bool FoundNothing() const { return mFoundNothing != 0; }
+    // Takes one request the team's threat list offers (steps after the team look-up);
+    // true when the brain answered it.
+    bool AnswerHelpRequest(const SAIHelpRequest& request, SActorControl* control);
 
   protected:
+    // Carries out the command at the queue's read index.
+    void RunCommand(CActor* actor, SActorControl* control);
+
     CActorAIDecision* mBrain = nullptr;
     uint8_t mFoundNothing = 0;
     uint32_t mPatrolStep = 0;
@@ -36,27 +58,47 @@ class CAIBaseIdleHandler : public IAIIdleHandler
 
 class CAIHeroIdleHandler : public CAIBaseIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
+
+  protected:
+    void FollowLeadHero(CActor* actor);
 };
+// The hero classes answer their team's help first.
 class CAIBrawlerIdleHandler final : public CAIHeroIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 class CAIArtilleryIdleHandler final : public CAIHeroIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 class CAIAffectorIdleHandler final : public CAIHeroIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 class CAISupportIdleHandler final : public CAIHeroIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 class CAIWardrixIdleHandler final : public CAIBaseIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 class CAIShadesIdleHandler final : public CAIBaseIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 class CAIFlyNoNavIdleHandler final : public CAIBaseIdleHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control, uint32_t team) override;
 };
 
 constexpr size_t kIdleHandlerStorage = 32;

@@ -1,6 +1,7 @@
 // The brain states, one class per state id; the brain holds one object of each. The
-// generic states' updates are in GenericStates.cpp; the others answer true until their
-// own behaviour is built.
+// generic states' updates are in GenericStates.cpp, the attack, path, patrol, guard,
+// flight, jump and team-combo states' in AttackStates.cpp; the boss states answer true
+// until their own behaviour is built.
 #pragma once
 #include <new>
 
@@ -39,6 +40,7 @@ class CStateAttack final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 5;
     explicit CStateAttack(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateInitPathToPoint final : public CFSMAIState
 {
@@ -52,6 +54,7 @@ class CStatePathToPoint final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 8;
     explicit CStatePathToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateInWay final : public CFSMAIState
 {
@@ -65,12 +68,14 @@ class CStatePatrol final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 10;
     explicit CStatePatrol(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateGuarding final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 11;
     explicit CStateGuarding(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateThrowing final : public CFSMAIState
 {
@@ -98,12 +103,14 @@ class CStateFlyingToPoint final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 16;
     explicit CStateFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateNavJumping final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 20;
     explicit CStateNavJumping(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateTurnAndFace final : public CFSMAIState
 {
@@ -145,6 +152,7 @@ class CStateComboStart final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 30;
     explicit CStateComboStart(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    bool Update(SActorControl* control) override;
 };
 class CStateBrasko final : public CFSMAIState
 {

@@ -1,6 +1,8 @@
 // The menu manager's live and pending menus.
 #include "ui/menus/MenuMgr.h"
 
+#include <strings.h>
+
 #include "core/Text.h"
 #include "game/map/Map.h"
 #include "ui/menus/UICommands.h"
@@ -32,11 +34,34 @@ void CMenuMgr::SetPendingZone(const char* zone)
     if (zone && zone[0]) GetMap().ShowLoadingScreen(zone, true);
 }
 
+void CMenuMgr::SetPendingZoneName(const char* zone)
+{
+    strcpy_Safe(m_szPendingZone, zone ? zone : "", kNameSize);
+}
+
+namespace
+{
+bool IsLoadingScreen(const char* name)
+{
+    return strcasecmp(name, "loading") == 0;
+}
+} // namespace
+
 void CMenuMgr::ProcessPendingMenu()
 {
     if (!m_bHasPending) return;
     strcpy_Safe(m_szLive, m_szPending, kNameSize);
     m_bHasPending = false;
+    if (IsLoadingScreen(m_szLive)) m_loading.OnOpen(*this);
+}
+
+void CMenuMgr::Update(float seconds)
+{
+    m_fMenuTime = seconds;
+    // The loading screen is the one menu screen there is: a request for it opens it here.
+    // TODO(ui/menus): open every requested menu once the menu screens exist.
+    if (m_bHasPending && IsLoadingScreen(m_szPending)) ProcessPendingMenu();
+    if (IsLoadingScreen(m_szLive)) m_loading.HandleInput(*this);
 }
 
 void CMenuMgr::KillMenus(bool)

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/MathUtils.h"
+#include "ui/menus/MenuLoading.h"
 
 class IMenuMgr
 {
@@ -64,7 +65,7 @@ class CMenuMgr final : public IMenuMgr
     bool IsTeamMenuLoading() const override { return false; }
     bool HasTarnwingParms() const override { return false; }
     bool GetClientHoldFlag() const override { return false; }
-    void Update(float seconds) override { m_fMenuTime = seconds; }
+    void Update(float seconds) override;
     void UpdateDuringLoad(float seconds) override { m_fMenuTime = seconds; }
     void AnimateFrames(float, bool) override {}
     void AdvanceMenuTime(float seconds) override { m_fAdvanced += seconds; }
@@ -86,6 +87,8 @@ class CMenuMgr final : public IMenuMgr
     // The zone a zone link asked for; the loading menu continues the change to it.
     void SetPendingZone(const char* zone);
     const char* GetPendingZone() const { return m_szPendingZone; }
+    // Stores the pending zone's name only, without showing a loading screen.
+    void SetPendingZoneName(const char* zone);
 
     // The loading screen's view image and its size in virtual-screen units.
     void SetViewImage(const char* name, int32_t, int32_t width, int32_t height)
@@ -122,6 +125,7 @@ class CMenuMgr final : public IMenuMgr
     int32_t m_iViewWidth = 0;
     int32_t m_iViewHeight = 0;
     char m_szPendingZone[kNameSize] = {};
+    CMenuLoading m_loading;
 };
 
 CMenuMgr& GetMenuMgr();

@@ -1,0 +1,258 @@
+// The AI fights in the headless game: the demo zone's melee group notices the heroes by
+// the causeway start, its nearest brute attacks with combos and the lead hero's health
+// falls; the sentry (the rover below) patrols its plain route, acting each waypoint it
+// reaches, and the blink imp (the watchman) keeps to its post; two runs from the same
+// seed match frame by frame.
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
+#include "actors/ActorControl.h"
+#include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/TalentValues.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
+#include "core/Random.h"
+#include "entities/ActionEntity.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+CActor* FindActor(const char* name)
+{
+    return AsActor(GetWorld()->FindEntityByName(name));
+}
+
+// Stands in for the actor's path follower, which is not built yet: it keeps each actor's
+// goal and walks the actor toward it at 200 units a second, one fixed step a frame.
+class CWalkingActors final : public IActorBrainQueries
+{
+  public:
+    void MoveTo(CActor* actor, const SVec3& point, float radius) override
+    {
+        m_goals[actor->GetHandle()] = {point, radius};
+    }
+    void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
+    bool IsMoveDone(const CActor* actor) override { return m_goals.count(actor->GetHandle()) == 0; }
+    bool HasActivePath(const CActor* actor) override { return !IsMoveDone(actor); }
+    void Walk()
+    {
+        for (auto it = m_goals.begin(); it != m_goals.end();)
+        {
+            CActor* actor = GetActor(it->first);
+            if (!actor)
+            {
+                it = m_goals.erase(it);
+                continue;
+            }
+            const SVec3& at = actor->GetOrigin();
+            const SVec3& goal = it->second.first;
+            const float dx = goal.x - at.x, dy = goal.y - at.y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float step = 200.0f / 120.0f;
+            if (d <= it->second.second || d <= step)
+            {
+                actor->TeleportTo({goal.x, goal.y, at.z}, actor->GetAngles());
+                it = m_goals.erase(it);
+                continue;
+            }
+            actor->TeleportTo({at.x + dx / d * step, at.y + dy / d * step, at.z}, actor->GetAngles());
+            ++it;
+        }
+    }
+    std::map<uint32_t, std::pair<SVec3, float>> m_goals;
+};
+
+struct SFightFrame
+{
+    uint32_t m_uBruteState;
+    uint32_t m_uBrutePressed;
+    float m_fLeadHealth;
+    uint32_t m_uRoverState;
+    float m_fRoverX, m_fRoverY;
+};
+
+struct SFight
+{
+    std::vector<SFightFrame> m_frames;
+    std::vector<int> m_actOrder; // the rover's waypoints in the order they were acted
+    int m_iWatchActs = 0;
+    float m_fLeadStartHealth = 0.0f;
+    float m_fGrip = 0.0f; // the brutes' "grab_scale_dmg"
+    bool m_bUp = false;
+};
+} // namespace
+
+class AiFight : public GameTest
+{
+  protected:
+    void TearDown() override
+    {
+        SetActorBrainQueries(nullptr);
+        GameTest::TearDown();
+    }
+
+    // Loads the zone from a fixed seed, puts the party at the causeway start and runs the
+    // brains of the heroes, the melee group, the rover and the watchman for every frame
+    // of the seconds. The actor's own think is not built yet to run its brain and turn its
+    // presses into moves, so the test does both: every brain steps once a frame, each
+    // "ATTACK" or "SMASH" press of a brute lands a 4-point hit on its target when it
+    // stands within the brute's attack range (one hit a swing), and the path stand-in
+    // walks the actors that the brains send somewhere. Other systems draw from the
+    // synchronised stream too, a number of times that differs between runs, so the
+    // stream is seeded by frame number before the brains step.
+    SFight RunFight(float seconds)
+    {
+        SFight fight;
+        SeedRandom(20261219u, true);
+        if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return fight;
+        CGame& game = GetGameObject();
+        game.ClearHeroes();
+        const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
+        for (int32_t i = 0; i < 4; ++i)
+            game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+        game.SpawnHeroes(true, false);
+        for (int32_t i = 0; i < 4; ++i)
+            if (!game.CreateHero(party[i], i)) return fight;
+        if (game.PlaceHeroesAtStart("", "") != 4) return fight;
+        // The camera carries over from an earlier load: it snaps to the party, so that
+        // every run sees the same actors on screen from its first frame.
+        GetCamera().RequestSnap();
+        if (!Frame()) return fight;
+        std::vector<CActor*> actors;
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) actors.push_back(hero);
+        CActor* lead = GetPlayerHero(0);
+        const char* const foes[] = {"marsh_brute_1", "marsh_brute_2", "grub_sentry_1", "blink_imp_1"};
+        for (const char* name : foes)
+            if (CActor* foe = FindActor(name)) actors.push_back(foe);
+        CActor* brute = FindActor("marsh_brute_1");
+        CActor* rover = FindActor("grub_sentry_1");
+        CActionEntity* post = static_cast<CActionEntity*>(GetWorld()->FindEntityByName("wp_blink_imp_101"));
+        CActionEntity* route[3] = {};
+        int acts[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            char name[32];
+            std::snprintf(name, sizeof(name), "wp_grub_sentry_1%02d", i + 1);
+            route[i] = static_cast<CActionEntity*>(GetWorld()->FindEntityByName(name));
+            if (!route[i]) return fight;
+            acts[i] = route[i]->GetActCount();
+        }
+        if (!lead || !brute || !rover || !post || actors.size() != 8) return fight;
+        fight.m_fLeadStartHealth = lead->GetHealth();
+        const SCharacterRecord* record = GetCharacters().GetRecordByName("marsh_brute", -1);
+        fight.m_fGrip =
+            record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
+        const int postActs = post->GetActCount();
+        CWalkingActors walking;
+        SetActorBrainQueries(&walking);
+        std::map<uint32_t, size_t> lastHit; // the frame of each brute's last hit
+        const float end = GameSeconds() + seconds;
+        while (GameSeconds() < end && Frame())
+        {
+            uint32_t brutePressed = 0;
+            SeedRandom(1219u + uint32_t(fight.m_frames.size()), true);
+            for (CActor* actor : actors)
+            {
+                SActorControl control;
+                GetAi().StepActorBrain(actor, &control);
+                const uint32_t swing = control.m_uPressed & ((1u << 4) | (1u << 5));
+                if (actor == brute) brutePressed = control.m_uPressed;
+                if (!swing || actor->GetTeam() != 30 || actor == rover) continue;
+                CActor* target = GetActor(actor->GetTarget());
+                const CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain());
+                if (!target || !brain) continue;
+                const SVec3& a = actor->GetOrigin();
+                const SVec3& b = target->GetOrigin();
+                // One hit a swing: a swing takes half a second, 60 frames.
+                if (std::hypot(a.x - b.x, a.y - b.y) > brain->mAttackRange) continue;
+                const size_t now = fight.m_frames.size();
+                if (lastHit.count(actor->GetHandle()) && now - lastHit[actor->GetHandle()] < 60) continue;
+                lastHit[actor->GetHandle()] = now;
+                SAttackInfo hit;
+                hit.hAttacker = actor->GetHandle();
+                hit.fDamage = 4.0f;
+                hit.iAttackId = GetCombatSystem().NextAttackId();
+                GetCombatSystem().HitVictim(actor, target, hit, false);
+            }
+            walking.Walk();
+            const CActorAIDecision* bruteBrain = GetActorAIDecision(brute->GetBrain());
+            const CActorAIDecision* roverBrain = GetActorAIDecision(rover->GetBrain());
+            fight.m_frames.push_back({bruteBrain ? bruteBrain->mState : 0u, brutePressed, lead->GetHealth(),
+                                      roverBrain ? roverBrain->mState : 0u, rover->GetOrigin().x,
+                                      rover->GetOrigin().y});
+            for (int i = 0; i < 3; ++i)
+                if (route[i]->GetActCount() != acts[i])
+                {
+                    acts[i] = route[i]->GetActCount();
+                    fight.m_actOrder.push_back(i + 1);
+                }
+        }
+        SetActorBrainQueries(nullptr);
+        fight.m_iWatchActs = post->GetActCount() - postActs;
+        fight.m_bUp = true;
+        return fight;
+    }
+};
+
+TEST_F(AiFight, TheMeleeGroupFightsAndTheRoverWalksItsRoute)
+{
+    ASSERT_TRUE(Frame());
+    const SFight fight = RunFight(6.0f);
+    ASSERT_TRUE(fight.m_bUp);
+    ASSERT_GT(fight.m_frames.size(), 600u);
+    // The nearest brute is attacking within a few seconds and presses combo buttons.
+    size_t attacking = 0, presses = 0, patrolDecisions = 0;
+    for (size_t i = 0; i < fight.m_frames.size(); ++i)
+    {
+        const SFightFrame& frame = fight.m_frames[i];
+        if (frame.m_uBruteState == 5 && !attacking) attacking = i;
+        presses += (frame.m_uBrutePressed & ((1u << 4) | (1u << 5))) ? 1 : 0;
+        if (frame.m_uRoverState == 10 && (i == 0 || fight.m_frames[i - 1].m_uRoverState != 10))
+            ++patrolDecisions;
+    }
+    EXPECT_GT(attacking, 0u);
+    EXPECT_LT(attacking, 360u) << "in state 5 within three seconds";
+    EXPECT_GE(presses, 20u);
+    EXPECT_GT(fight.m_fGrip, 0.0f) << "the brutes may grab";
+    // The lead hero takes the hits.
+    EXPECT_LT(fight.m_frames.back().m_fLeadHealth, fight.m_fLeadStartHealth);
+    // The rover decides in state 10 at each waypoint and walks between them; it acts its
+    // waypoints in route order, round the loop.
+    EXPECT_GE(patrolDecisions, 4u);
+    ASSERT_GE(fight.m_actOrder.size(), 4u);
+    for (size_t i = 0; i < fight.m_actOrder.size(); ++i)
+        EXPECT_EQ(fight.m_actOrder[i], int(i % 3) + 1) << i;
+    // The watchman acts its post once and stays by it.
+    EXPECT_EQ(fight.m_iWatchActs, 1);
+
+    // The same seed, the same fight. The brains draw their first timers at the zone load,
+    // and the load from the menu draws from the stream along another path than a reload
+    // from a running zone, so the two runs compared frame by frame are two reloads.
+    const SFight a = RunFight(6.0f);
+    const SFight b = RunFight(6.0f);
+    ASSERT_TRUE(a.m_bUp && b.m_bUp);
+    ASSERT_EQ(a.m_frames.size(), b.m_frames.size());
+    for (size_t i = 0; i < a.m_frames.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const SFightFrame& x = a.m_frames[i];
+        const SFightFrame& y = b.m_frames[i];
+        ASSERT_EQ(x.m_uBruteState, y.m_uBruteState);
+        ASSERT_EQ(x.m_uBrutePressed, y.m_uBrutePressed);
+        ASSERT_EQ(x.m_fLeadHealth, y.m_fLeadHealth);
+        ASSERT_EQ(x.m_uRoverState, y.m_uRoverState);
+        ASSERT_NEAR(x.m_fRoverX, y.m_fRoverX, 0.01f);
+        ASSERT_NEAR(x.m_fRoverY, y.m_fRoverY, 0.01f);
+    }
+    EXPECT_EQ(a.m_actOrder, b.m_actOrder);
+    EXPECT_LT(a.m_frames.back().m_fLeadHealth, a.m_fLeadStartHealth);
+}
