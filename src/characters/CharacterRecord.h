@@ -7,6 +7,7 @@
 #include "characters/ItemRecord.h"
 #include "characters/StatsData.h"
 #include "core/HandleStr.h"
+#include "powerups/PowerupPools.h"
 #include "quib/string.h"
 
 class CActor;
@@ -96,12 +97,33 @@ enum : uint8_t
 
 struct SCharacterSnapshot;
 
+// A powerup definition the record grants to its actors, with the magnitude the attached
+// powerup takes and the package category its effects are preloaded into.
+struct SGrantedPowerup
+{
+    TPowerupRef m_def;
+    float m_fMagnitude = 0.0f;
+    uint32_t m_uCategory = 0;
+};
+
+// The actors that play one record, at most 64.
+struct SActorList
+{
+    static constexpr int32_t kMax = 64;
+    CActor* m_apActors[kMax] = {};
+    int32_t m_iCount = 0;
+    bool Contains(const CActor* actor) const;
+    // Appends unless listed or full.
+    void Add(CActor* actor);
+};
+
 struct SCharacterRecord
 {
     static constexpr int32_t kPowerSlots = 4;
     static constexpr int32_t kBoltOns = 7;
     static constexpr int32_t kStatEffects = 7;
     static constexpr int32_t kSkins = 6;
+    static constexpr int32_t kGrantedPowerups = 32;
     static constexpr int32_t kPowerBytes = kPowerSlots * int32_t(sizeof(SPowerSlot));
 
     SCharacterRecord();
@@ -142,7 +164,7 @@ struct SCharacterRecord
     uint32_t m_uUseCount = 0;
     uint32_t m_uMultipartHandle = 0;
     int32_t m_iCounter = 0;
-    // TODO(characters): the 32 timed powerup entries granted by applying the record.
+    SGrantedPowerup m_aGranted[kGrantedPowerups];
     uint16_t m_uRaceMask = 0;
     uint16_t m_uAiClassType = 0;
     uint16_t m_uAlertRadius = 250;
@@ -223,11 +245,25 @@ struct SCharacterRecord
     int32_t GetRevivePrice() const;
     // Writes the talent values of every held talent at its effective level afresh.
     void RecomputeTalentValues(const CActor* actor);
-    // TODO(characters): ApplyToActor and ApplyToParty (talent values for the actor, its
-    // maxima refilled outside combat zones, CActor::GetEnergy kept in combat zones, the
-    // "shared_momentum_full" powerup when CActor::IsSpecialMeterReady), ApplyTalentPowerups
-    // with the 32 granted powerups.
-    void DetachPowerups(CActor*) {} // TODO(actors): takes the record's granted powerups off its actors
+    // Brings the record onto its actors: talent values, granted powerups, maxima (refilled
+    // outside combat zones, never lowered below what the actor had in combat zones).
+    void ApplyToActor(CActor* actor, SActorList* list);
+    // Rebuilds the powerups of the party's heroes together, sharing those whose scope
+    // reaches the other heroes.
+    static void ApplyToParty(CActor* const* party, int32_t count);
+    // The world's actors that play this record, then actor when given.
+    void CollectActors(SActorList& list, CActor* actor) const;
+    // Fills the granted list from the held talents' level powerups of unlimited life.
+    void ApplyTalentPowerups(CActor* actor);
+    // Takes the record's powerups off its actors and empties the granted list.
+    void DetachPowerups(CActor* actor);
+    // Adds an item's powerup of unlimited life; false when it cannot be kept.
+    bool AddGrantedPowerup(const TPowerupRef& definition, float magnitude, bool fromEquipment);
+    void ApplyGrantedPowerups(CActor* actor);
+    void RemoveGrantedPowerups(CActor* actor) const;
+    void PrecacheGrantedPowerups() const;
+    uint32_t CountGrantedPowerups(bool onlyFromEquipment) const;
+    bool IsGrantedListFull() const { return CountGrantedPowerups(false) == uint32_t(kGrantedPowerups); }
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;
     // Loads the character's model package of a kind for a package category (3, 8 to 11

@@ -148,12 +148,13 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     const TPowerupRef rally = GetPowerupAllocation().FindPowerupDef("demo_grub_rally");
     ASSERT_TRUE(rally.IsValid());
     source = warden->GetHandle();
+    const int32_t heroAttached = AttachedCount(hero); // its talents' granted powerups
     ASSERT_TRUE(AddPowerup(warden, rally, nullptr, source, 0, false, false, 0.0f));
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     ASSERT_EQ(AttachedCount(nearGrunt), 1);
     EXPECT_TRUE(GetAttachedHead(nearGrunt).Get()->IsSharedCopy());
     EXPECT_EQ(AttachedCount(farGrunt), 0);
-    EXPECT_EQ(AttachedCount(hero), 0);
+    EXPECT_EQ(AttachedCount(hero), heroAttached);
     float scale = 0.0f;
     EXPECT_TRUE(GetAffectValue(nearGrunt, 43, scale, nullptr, AFFECT_SCALE));
     EXPECT_FLOAT_EQ(scale, 1.25f);
