@@ -306,3 +306,25 @@ void SCharacterRecord::ApplyToParty(CActor* const* party, int32_t count)
         KeepAtLeast(party[i], health[i], energy[i]);
     }
 }
+
+void SCharacterRecord::RefreshPassivePowerups(CActor* actor, bool)
+{
+    ApplyTalentPowerups(actor);
+    PrecacheGrantedPowerups();
+    SActorList list;
+    CollectActors(list, actor);
+    for (int32_t i = 0; i < list.m_iCount; ++i)
+        ApplyGrantedPowerups(list.m_apActors[i]);
+}
+
+void RefreshPlayersPassivePowerups()
+{
+    CGame& game = GetGameObject();
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+    {
+        const handle_str<0> character = game.GetPlayerCharacter(player);
+        if (character.empty()) continue;
+        if (SCharacterRecord* record = GetCharacters().GetRecordByName(character.c_str(), -1))
+            record->RefreshPassivePowerups(nullptr, true);
+    }
+}

@@ -263,6 +263,9 @@ struct SCharacterRecord
     void RemoveGrantedPowerups(CActor* actor) const;
     void PrecacheGrantedPowerups() const;
     uint32_t CountGrantedPowerups(bool onlyFromEquipment) const;
+    // Re-attaches the record's talent and granted powerups to its actors (and actor);
+    // the second argument is the callers' kind of refresh and changes nothing here.
+    void RefreshPassivePowerups(CActor* actor, bool players);
     bool IsGrantedListFull() const { return CountGrantedPowerups(false) == uint32_t(kGrantedPowerups); }
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;
@@ -303,6 +306,9 @@ struct SCharacterRecord
     void SetAiLevel(uint8_t v) { m_attributes.SetAiLevel(v); }
     void SetAiPower(uint8_t v) { m_attributes.SetAiPower(v); }
 };
+
+// Re-attaches the passive powerups of each player's character record.
+void RefreshPlayersPassivePowerups();
 
 // Empties a package category of talents, packages and effects.
 void UnloadCharacterCategory(uint32_t category);

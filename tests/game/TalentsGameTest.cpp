@@ -169,4 +169,12 @@ TEST_F(GameTest, HeroRecordsComeOntoTheirActorsAndShareTheirPowerups)
     tavi->DetachPowerups(taviHero);
     EXPECT_EQ(tavi->CountGrantedPowerups(false), 0u);
     EXPECT_FALSE(AttachedFrom(selaHero, ally->m_def).IsValid());
+
+    // When player 0 changes character, the old record puts its passive powerups back on
+    // its hero and gives up its computed talent values.
+    game.ChangeActivatingHero(0, handle_str<0>("brannoc"));
+    EXPECT_EQ(tavi->CountGrantedPowerups(false), 3u);
+    for (const SGrantedPowerup& entry : tavi->m_aGranted)
+        if (entry.m_def.IsValid()) EXPECT_TRUE(AttachedFrom(taviHero, entry.m_def).IsValid());
+    EXPECT_FALSE(GetTalentValues().HasValue(tavi, &dmg, 0));
 }

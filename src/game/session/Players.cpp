@@ -6,7 +6,9 @@
 #include "actors/Actor.h"
 #include "entities/kinds/PlayerStart.h"
 #include "app/Client.h"
+#include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/TalentValues.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -68,9 +70,16 @@ void CGame::ChangeActivatingHero(int32_t player, handle_str<0> character)
 {
     if (!IsSlot(player)) return;
     const handle_str<0> lower = LowerName(character.c_str());
-    // TODO(characters): the old character's record re-attaches its passive powerups
-    // (SCharacterRecord::RefreshPassivePowerups) and hands itself to the talent values.
-    if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) != 0) m_ahPlayerChars[player] = lower;
+    if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) == 0) return;
+    // The old character's record puts its passive powerups back on its actors and gives
+    // up its computed talent values.
+    if (!m_ahPlayerChars[player].empty())
+        if (SCharacterRecord* record = GetCharacters().GetRecordByName(m_ahPlayerChars[player].c_str(), -1))
+        {
+            record->RefreshPassivePowerups(nullptr, true);
+            GetTalentValues().ClearCharacter(record);
+        }
+    m_ahPlayerChars[player] = lower;
 }
 
 int32_t CGame::FindPlayerByName(const char* name) const
