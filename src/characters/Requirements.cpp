@@ -104,7 +104,7 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
     return true;
 }
 
-float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit)
+float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit, bool includePending)
 {
     if (m_uDegree < degreeLimit) return 0.0f;
     const float need = float(EvalTalentValueInt(m_uLevelRef, record, 0.0f));
@@ -117,7 +117,9 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
                                 need);
     case kTrait:
         if (!record) return 0.0f;
-        return RequirementScore(float(record->m_attributes.GetAttribute(m_uItemValue)), need);
+        return RequirementScore(float(record->m_attributes.GetAttribute(m_uItemValue) +
+                                      (includePending ? record->m_attributes.GetAttributePending(m_uItemValue) : 0)),
+                                need);
     case kLevel:
         // Without a record (menus before play) the highest hero level counts.
         return RequirementScore(
@@ -138,11 +140,11 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
     }
 }
 
-float CRequire::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped)
+float CRequire::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped, bool includePending)
 {
     if (!actor) return -1.0f;
     if (m_uDegree > degreeLimit) return 0.0f;
-    const float score = EvaluateForRecord(GetCharacterRecordOf(actor), degreeLimit);
+    const float score = EvaluateForRecord(GetCharacterRecordOf(actor), degreeLimit, includePending);
     if (score < 0.0f) return score;
     if ((looped && (m_uFlags & 1)) || (!looped && (m_uFlags & 2))) return 0.0f;
     // TODO(actors): counters, held weapons and affecters score against the actor.
@@ -207,7 +209,7 @@ int32_t CRequirements::FormatText(char* buffer, int32_t size, const SCharacterRe
             char text[256];
             if (require->FormatText(text, int32_t(sizeof(text)), record) <= 0) continue;
             if (used > 0) append(", ");
-            append(require->EvaluateForRecord(record, 0) >= 0.0f ? "~03" : "~06");
+            append(require->EvaluateForRecord(record, 0, true) >= 0.0f ? "~03" : "~06");
             append(text);
             append("~~");
         }
@@ -273,19 +275,19 @@ const CRequire* CRequirements::Get(int32_t i) const
     return i >= 0 && i < m_iCount ? GetRequirePool().Find(m_auHandles[i]) : nullptr;
 }
 
-bool CRequirements::Evaluate(const SCharacterRecord* record, uint32_t degreeLimit) const
+bool CRequirements::Evaluate(const SCharacterRecord* record, uint32_t degreeLimit, bool includePending) const
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
-            if (require->EvaluateForRecord(record, degreeLimit) < 0.0f) return false;
+            if (require->EvaluateForRecord(record, degreeLimit, includePending) < 0.0f) return false;
     return true;
 }
 
-bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped) const
+bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped, bool includePending) const
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
-            if (require->EvaluateForActor(actor, degreeLimit, looped) < 0.0f) return false;
+            if (require->EvaluateForActor(actor, degreeLimit, looped, includePending) < 0.0f) return false;
     return true;
 }
 

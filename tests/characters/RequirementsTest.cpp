@@ -78,6 +78,14 @@ TEST(Requirements, EvaluateForARecord)
         LoadInto(set, c.m_children);
         EXPECT_EQ(set.Evaluate(&record, 0), c.m_bMet) << c.m_children;
     }
+    // Points not yet committed count only when asked for.
+    record.m_attributes.SetAttribute(1, 2);
+    record.m_attributes.SetAttributePending(1, 1);
+    CRequirements body;
+    LoadInto(body, "<require cat='trait' item='body' level='3'/>");
+    EXPECT_FALSE(body.Evaluate(&record, 0));
+    EXPECT_TRUE(body.Evaluate(&record, 0, true));
+
     CRequirements other;
     LoadInto(other, "<require cat='character' item='brannoc'/>");
     EXPECT_TRUE(other.Evaluate(nullptr, 0)) << "without a record a character requirement is neutral";
