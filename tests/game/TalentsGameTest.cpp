@@ -2,6 +2,7 @@
 // start-up and they outlive zone loads; a hero's talent file of the demo loads for its
 // player's category, enters the hero's talent table and goes with the category.
 #include <cstring>
+#include <string>
 
 #include "actors/Actor.h"
 #include "characters/Characters.h"
@@ -177,4 +178,21 @@ TEST_F(GameTest, HeroRecordsComeOntoTheirActorsAndShareTheirPowerups)
     for (const SGrantedPowerup& entry : tavi->m_aGranted)
         if (entry.m_def.IsValid()) EXPECT_TRUE(AttachedFrom(taviHero, entry.m_def).IsValid());
     EXPECT_FALSE(GetTalentValues().HasValue(tavi, &dmg, 0));
+}
+
+TEST_F(GameTest, APlayerWhoGoesBackToAnEarlierHeroGetsItsTalentsAgain)
+{
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    CTalentSystem& talents = GetTalentSystem();
+    for (const char* hero : {"tavi", "brannoc", "tavi"})
+    {
+        game.ChangeActivatingHero(0, handle_str<0>(hero));
+        ASSERT_TRUE(Exec("loadmap demo_zone")) << hero;
+        const std::string strike = std::string(hero) + "_strike";
+        const ITalent* talent = talents.GetTalentById(talents.FindTalentByName(strike.c_str()));
+        ASSERT_NE(talent, nullptr) << hero;
+        EXPECT_EQ(talent->GetCategory(), 8u) << hero;
+        EXPECT_EQ(talents.CountCategoryTalents(8), 3) << "only " << hero << "'s talents";
+    }
 }

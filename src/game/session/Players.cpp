@@ -244,6 +244,13 @@ CActor* CGame::CreateHero(const char* character, int32_t player)
         // the uses of every definition's character.
         GetCharacters().UseCharacter(character, -1);
     }
+    // A character already in use whose skin package is not the one loaded for the player
+    // (the player had another hero since) loads it again.
+    char package[64];
+    SCharacterRecord* record = GetCharacters().GetRecordByName(character, -1);
+    if (record && IsSlot(player) && record->BuildModelPath(package, int32_t(sizeof(package)), 2) &&
+        IsPlayerCharacterNot(player, package))
+        record->ChangeSkin(ClassifyName(character), -1, 2);
     GetClient()->RenderFrame(0);
     CActor* actor = AsActor(SpawnEntity(instance, instance, spawn, {0.0f, 0.0f, 0.0f}, -1));
     if (!actor) return nullptr;
