@@ -169,8 +169,10 @@ void SCharacterRecord::ReleaseUse(bool force)
     if (!force && --m_uUseCount != 0) return;
     m_uUseCount = 0;
     GetTalentValues().ClearCharacter(this);
+    // A hero's category goes with its last use. The permanent category (the team
+    // character's) also holds the shared talents every record uses: it stays.
     const int32_t category = GetGameObject().ClassifyName(m_name.c_str());
-    if (category != int32_t(CTalentSystem::kCategoryZone)) GetTalentSystem().UnloadCategory(uint32_t(category));
+    if (IsHeroCategory(uint32_t(category))) GetTalentSystem().UnloadCategory(uint32_t(category));
     CCharacters& roster = GetCharacters();
     if (m_uMultipartHandle != 0 && !roster.IsHeroEntry(int16_t(m_uTableIndex)))
     {

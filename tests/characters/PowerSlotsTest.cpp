@@ -7,6 +7,7 @@
 
 #include "Engine/Sound/SoundSystem.h"
 #include "RosterFixture.h"
+#include "TalentFixture.h"
 #include "characters/TalentSystem.h"
 #include "game/session/GameObject.h"
 #include "support/SessionTestSupport.h"
@@ -226,6 +227,14 @@ TEST_F(PowerSlotsTest, TheFirstUseLoadsAPlayersHeroAndTheLastReleaseUnloadsIt)
     sela->ReleaseUse(true);
     EXPECT_EQ(sela->GetUseCount(), 0u);
     EXPECT_EQ(banks.m_log, "-sela_vo -sela_vv") << "a forced release unloads at once";
+
+    // The team character's last use leaves the shared talents of the permanent category.
+    talenttest::AddTalent("shared_one", 1, 1);
+    SCharacterRecord* team = Record("team_character");
+    ASSERT_NE(team, nullptr);
+    team->m_uUseCount = 1;
+    team->ReleaseUse(false);
+    EXPECT_NE(talents.FindTalentByName("shared_one"), 65535);
 
     // A name with ".." builds no path and loads nothing.
     sela->m_name.assign("../sela");
