@@ -176,7 +176,9 @@ TEST_F(GameTest, HeroRecordsComeOntoTheirActorsAndShareTheirPowerups)
     game.ChangeActivatingHero(0, handle_str<0>("brannoc"));
     EXPECT_EQ(tavi->CountGrantedPowerups(false), 3u);
     for (const SGrantedPowerup& entry : tavi->m_aGranted)
+    {
         if (entry.m_def.IsValid()) EXPECT_TRUE(AttachedFrom(taviHero, entry.m_def).IsValid());
+    }
     EXPECT_FALSE(GetTalentValues().HasValue(tavi, &dmg, 0));
 }
 
