@@ -177,7 +177,10 @@ TEST_F(GameTest, HeroRecordsComeOntoTheirActorsAndShareTheirPowerups)
     EXPECT_EQ(tavi->CountGrantedPowerups(false), 3u);
     for (const SGrantedPowerup& entry : tavi->m_aGranted)
     {
-        if (entry.m_def.IsValid()) EXPECT_TRUE(AttachedFrom(taviHero, entry.m_def).IsValid());
+        if (entry.m_def.IsValid())
+        {
+            EXPECT_TRUE(AttachedFrom(taviHero, entry.m_def).IsValid());
+        }
     }
     EXPECT_FALSE(GetTalentValues().HasValue(tavi, &dmg, 0));
 }
