@@ -259,6 +259,12 @@ struct SCharacterRecord
     void DetachPowerups(CActor* actor);
     // Adds an item's powerup of unlimited life; false when it cannot be kept.
     bool AddGrantedPowerup(const TPowerupRef& definition, float magnitude, bool fromEquipment);
+    // A worn item's powerup: granted as coming from equipment (its category is always the
+    // zone's, 12).
+    bool AddItemPowerup(const TPowerupRef& powerup, float magnitude, int32_t)
+    {
+        return AddGrantedPowerup(powerup, magnitude, true);
+    }
     void ApplyGrantedPowerups(CActor* actor);
     void RemoveGrantedPowerups(CActor* actor) const;
     void PrecacheGrantedPowerups() const;
