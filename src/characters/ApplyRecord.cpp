@@ -9,6 +9,7 @@
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
+#include "characters/items/ItemInstance.h"
 #include "core/Clock.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
@@ -160,8 +161,10 @@ void SCharacterRecord::DetachPowerups(CActor* actor)
         if (entry.m_def.IsValid()) GetPowerupAllocation().ReleasePowerupDef(entry.m_def);
         entry = SGrantedPowerup();
     }
-    // TODO(characters/items): each valid equipped item releases its resources
-    // (IItemInstance::ReleaseResources).
+    if (m_pStats)
+        for (int32_t i = 0; i < m_pStats->GetEntryCount(); ++i)
+            if (IItemInstance* item = m_pStats->GetEntry(i).Get(); item && item->GetItemType())
+                item->ReleaseResources();
 }
 
 void SCharacterRecord::ApplyTalentPowerups(CActor* actor)
@@ -208,8 +211,13 @@ void SCharacterRecord::ApplyTalentPowerups(CActor* actor)
                 }
         }
     }
-    // TODO(characters/items): the equipped items of categories 0 to 2 acquire their
-    // resources and apply themselves to the record (IItemInstance::ApplyToCharacter).
+    // The worn items of categories 0 to 2 add their own powerups.
+    for (int32_t itemCategory = 0; m_pStats && itemCategory < 3; ++itemCategory)
+        if (IItemInstance* item = m_pStats->FindEquippedByCategory(itemCategory).Get(); item && item->GetItemType())
+        {
+            item->AcquireResources();
+            item->ApplyToCharacter(this);
+        }
 }
 
 void SCharacterRecord::ApplyToActor(CActor* actor, SActorList* given)

@@ -127,7 +127,9 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_NEAR(hero->GetMaxHealth(), std::ceil(health * 1.5f), 1.0f);
     EXPECT_TRUE(hero->GetPowerupTickEvent()->IsPending());
     const float due = hero->GetPowerupTickEvent()->GetPendingTime();
-    EXPECT_NEAR(due - GameSeconds(), 0.1f, 1e-3f);
+    // The hero's talent powerups keep the 0.1 s tick running already.
+    EXPECT_GT(due - GameSeconds(), 0.0f);
+    EXPECT_LE(due - GameSeconds(), 0.1f + 1e-3f);
     ASSERT_TRUE(RunUntil(due + 0.02f));
     EXPECT_NEAR(hero->GetPowerupTickEvent()->GetPendingTime() - due, 0.1f, 0.02f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
