@@ -312,6 +312,8 @@ class CActorAIDecision
 
     // Positioning the attack code reads (CombatMovement.cpp).
     bool HoldBackWhenCramped();
+    // Keeps the actor `height` above the walkable ground under it: "GUARD" sinks, "MOVE" rises.
+    void KeepHeight(SActorControl* control, float height);
     bool HasLineOfFire(bool& blocked);
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero
