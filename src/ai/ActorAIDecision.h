@@ -312,6 +312,11 @@ class CActorAIDecision
 
     // Positioning the attack code reads (CombatMovement.cpp).
     bool HoldBackWhenCramped();
+    // The brain's attack pattern (patterns/): one step, entering the current node, and
+    // whether the current node is unfinished; each does nothing without a pattern.
+    void StepPattern();
+    void EnterPatternNode();
+    bool IsPatternNodeBusy();
     // Keeps the actor `height` above the walkable ground under it: "GUARD" sinks, "MOVE" rises.
     void KeepHeight(SActorControl* control, float height);
     bool HasLineOfFire(bool& blocked);

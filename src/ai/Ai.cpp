@@ -6,6 +6,8 @@
 #include <new>
 
 #include "actors/Actor.h"
+#include "ai/patterns/PatternManager.h"
+#include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
@@ -350,6 +352,7 @@ void CAi::ResetForZone()
     // 1. The boss.
     m_uBossId = 0;
     m_uBossSoundState = 0;
+    ResetBossRecord();
     // 2. Every brain refreshes what it knows.
     RefreshAllBrains();
     // TODO(ai): rebuild the cover point table from the zone's cover waypoints (cover code).

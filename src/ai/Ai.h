@@ -254,8 +254,11 @@ class CAi final : public IAI
     void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
                    uint32_t kind);
     void PlayBossSound(const char*) override {}
-    uint32_t LoadPattern(const char*) override { return 0; }
-    void SetPatternSequence(AIBrainHandle, const char*) override {}
+    // Reads the pattern file under its own name; the template's handle, 0 when none.
+    uint32_t LoadPattern(const char* pattern) override { return LoadPattern(pattern, pattern); }
+    // Reads the pattern file under the pattern name (a character's).
+    uint32_t LoadPattern(const char* file, const char* patternName);
+    void SetPatternSequence(AIBrainHandle brain, const char* sequence) override;
     const char* GetLeadHeroName() override;
     CActor* ChooseLeadHero() override { return nullptr; }
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override

@@ -111,7 +111,7 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
             mOpenSpaceTime = mTimeNow + 0.5f;
             mOpenSpace = SampleOpenSpace();
         }
-        // TODO(ai/patterns): step the brain's pattern when mFlagsF bit 0 is set and it runs one.
+        if (mFlagsF & 1u) StepPattern();
     }
     else
     {
@@ -222,7 +222,7 @@ void CActorAIDecision::Restart()
     SetWaypointPath(nullptr, 0);
     // TODO(ai/teams): join a team (CAi::JoinTeam).
     if (CActor* lead = GetPlayerHero(GetPlayerIndex())) mLeaderLastPos = lead->GetOrigin();
-    // TODO(ai/patterns): enter the current node of the brain's pattern.
+    EnterPatternNode();
     // TODO(actors): an actor with its keep-heading bit set turns to yaw 0.
 }
 

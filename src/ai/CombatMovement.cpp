@@ -391,7 +391,7 @@ bool CActorAIDecision::ReturnHome()
 
 bool CActorAIDecision::IsBusy() const
 {
-    // TODO(ai/patterns): an unfinished pattern node keeps the brain busy.
+    if (const_cast<CActorAIDecision*>(this)->IsPatternNodeBusy()) return true;
     // TODO(ai/teams): so does the team's regroup order.
     if (mCoverPoint != -1) return true;
     return (mFlagsE & (1u << 4)) != 0;

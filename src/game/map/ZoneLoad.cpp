@@ -10,7 +10,7 @@
 
 #include "actors/AnimTables.h"
 #include "ai/IAI.h"
-#include "ai/PatternManager.h"
+#include "ai/patterns/PatternManager.h"
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
@@ -362,7 +362,11 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetConversationSystem().EndConversation();
     Frame();
 
-    GetPatternManager().ClearAll();
+    if (IsPatternManagerLoaded())
+    {
+        GetPatternManager().ClearAll();
+        ClearPatterns();
+    }
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
     // TODO(render): the skybox leaves the main playfield and is released.
     m_pSkybox = nullptr;
