@@ -312,6 +312,11 @@ class CActorAIDecision
 
     // Positioning the attack code reads (CombatMovement.cpp).
     bool HoldBackWhenCramped();
+    // Boss mode (states/BossStates.cpp): the per-think dispatch by boss id with the
+    // surrounded power (true ends the think), the crowd test and the taunt by chance.
+    bool BossStep(SActorControl* control);
+    bool CountCrowd(float radius) const;
+    void MaybeTaunt(float chance);
     // The brain's attack pattern (patterns/): one step, entering the current node, and
     // whether the current node is unfinished; each does nothing without a pattern.
     void StepPattern();

@@ -449,7 +449,11 @@ bool CActorAIDecision::StepPrelude(CActor* actor, SActorControl* control, bool& 
         return true;
     }
     // TODO(powerups): fear and confusion (attached powerups of affect types 86 and 85).
-    // TODO(ai/boss): the boss dispatch of a boss brain.
+    if ((mFlagsH & (1u << 5)) && BossStep(control))
+    {
+        result = true;
+        return true;
+    }
     return false;
 }
 

@@ -1,7 +1,7 @@
 // Attack patterns in the headless game: "loadmap demo_arena" reads the warden's pattern
 // file from the zone's packages and the adept's pattern from its character data; the
 // warden's pattern walks it to its first numbered waypoint, swings at the party, and its
-// time condition jumps to the sequence that asks for the rage boss state; a load of
+// time condition jumps to the sequence that enters the rage boss state; a load of
 // another zone releases every pattern and clears the boss record and the shared timers.
 #include <cmath>
 #include <map>
@@ -130,6 +130,10 @@ TEST_F(AiPatternGame, TheArenaWardenRunsItsPatternAndAnotherZoneReleasesIt)
     EXPECT_GT(jumpedAt, 2.5f) << "the time condition waits its 3 s";
     EXPECT_LT(jumpedAt, 4.5f);
     EXPECT_EQ(brain->mPatternSequence, 1);
+    // "rage" entered the rage boss state: the record names the boss, the brain is in boss
+    // mode.
+    EXPECT_EQ(gBossId, 5);
+    EXPECT_TRUE(brain->mFlagsH & (1u << 5));
     EXPECT_TRUE(swung) << "the attack node pressed \"SMASH\" at the nearest hero";
 
     // Another zone: the patterns go, and so do the boss record and the shared timers.

@@ -16,6 +16,10 @@ extern uint32_t gBossListener;
 
 // Clears the record (the zone reset).
 void ResetBossRecord();
+// Plays a boss sound on the listener (the given one, else the remembered one, else the
+// lead hero) once the gap since the last has passed; false for an unknown name or when
+// no listener is found.
+bool PlayBossSound(const char* name, float volume, uint32_t& listener, float gap);
 
 // Byte b (0 lowest) of word w.
 inline uint8_t GetBossByte(int32_t w, int32_t b)
