@@ -155,6 +155,9 @@ class CAIStandardAttackHandler : public CAIBaseAttackHandler
     void GrabStep(CActor* acting, CActor* target, SActorControl* control);
     // Starts the combo and presses its first button.
     void StartCombo(int32_t combo, CActor* acting, SActorControl* control);
+    // The think's target (the target object, else the target actor); null, and no combo,
+    // when the actors cannot be resolved.
+    CPhysicalEntity* ResolveThinkTarget(uint32_t* actor, CActor*& acting, CActor*& target, CPhysicalEntity*& object);
     // The closing of a think: the attack notice, the pause, the orders or help check.
     bool CloseThink(CActor* acting, CActor* target, bool targetIsActor, SActorControl* control);
 

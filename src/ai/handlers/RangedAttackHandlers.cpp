@@ -103,6 +103,17 @@ bool CAIArtilleryAttackHandler::InFiringBand(float d, float attackRange, bool he
     return d >= 60.0f && d <= 400.0f && d <= attackRange;
 }
 
+CPhysicalEntity* CAIStandardAttackHandler::ResolveThinkTarget(uint32_t* actor, CActor*& acting, CActor*& target,
+                                                               CPhysicalEntity*& object)
+{
+    if (!ResolveActors(actor, acting, target, &object))
+    {
+        mComboActive = 0;
+        return nullptr;
+    }
+    return object ? object : target;
+}
+
 // ----- the shooters' gates -----
 
 bool CAIEnemyRangedAttackHandler::TryPowerWhenDue(uint32_t* actor, SActorControl*)
@@ -411,12 +422,7 @@ bool CAIHitAndRunAttackHandler::Think(uint32_t* actor, SActorControl* control)
     CActor* acting = nullptr;
     CActor* target = nullptr;
     CPhysicalEntity* object = nullptr;
-    if (!ResolveActors(actor, acting, target, &object))
-    {
-        mComboActive = 0;
-        return false;
-    }
-    CPhysicalEntity* x = object ? object : target;
+    CPhysicalEntity* x = ResolveThinkTarget(actor, acting, target, object);
     if (!x) return false;
     const float now = Now();
     int32_t slot = -1;
@@ -565,12 +571,7 @@ bool CAIShadesWingAttackHandler::Think(uint32_t* actor, SActorControl* control)
     CActor* acting = nullptr;
     CActor* target = nullptr;
     CPhysicalEntity* object = nullptr;
-    if (!ResolveActors(actor, acting, target, &object))
-    {
-        mComboActive = 0;
-        return false;
-    }
-    CPhysicalEntity* x = object ? object : target;
+    CPhysicalEntity* x = ResolveThinkTarget(actor, acting, target, object);
     if (!x) return false;
     if (target && !object)
         if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
