@@ -246,8 +246,7 @@ void SCharacterRecord::TakeSnapshot(SCharacterSnapshot& snapshot) const
     if (m_pStats && m_pStats->IsHero())
     {
         snapshot.m_stats.CopySavedBlock(static_cast<const CStatsHero*>(m_pStats)->GetSavedBlock());
-        // TODO(characters): a valid first equipped item writes its saved state (items).
-        snapshot.m_item.MakeEmpty();
+        static_cast<const CStatsHero*>(m_pStats)->WriteFirstItem(snapshot.m_item);
     }
 }
 
@@ -264,7 +263,7 @@ void SCharacterRecord::RestoreSnapshot(const SCharacterSnapshot& snapshot)
         CStatsHero* hero = static_cast<CStatsHero*>(m_pStats);
         hero->CopySavedBlock(snapshot.m_stats.GetSavedBlock());
         hero->DiscardEquippedItems();
-        // TODO(characters): an item the snapshot names is made again, worn and equipped (items).
+        hero->EquipFromRecord(snapshot.m_item);
     }
 }
 

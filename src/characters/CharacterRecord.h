@@ -5,6 +5,7 @@
 
 #include "characters/Attributes.h"
 #include "characters/ItemRecord.h"
+#include "powerups/PowerupPools.h"
 #include "characters/StatsData.h"
 #include "core/HandleStr.h"
 #include "quib/string.h"
@@ -143,6 +144,22 @@ struct SCharacterRecord
     uint32_t m_uMultipartHandle = 0;
     int32_t m_iCounter = 0;
     // TODO(characters): the 32 timed powerup entries granted by applying the record.
+    // Powerups that worn items grant (kind 12), with their magnitudes; full refuses.
+    struct SItemPowerup
+    {
+        TPowerupRef m_powerup;
+        float m_fMagnitude = 0.0f;
+        int32_t m_iKind = 0;
+    };
+    static constexpr int32_t kItemPowerups = 32;
+    SItemPowerup m_aItemPowerups[kItemPowerups];
+    int32_t m_iItemPowerups = 0;
+    bool AddItemPowerup(const TPowerupRef& powerup, float magnitude, int32_t kind)
+    {
+        if (m_iItemPowerups >= kItemPowerups) return false;
+        m_aItemPowerups[m_iItemPowerups++] = {powerup, magnitude, kind};
+        return true;
+    }
     uint16_t m_uRaceMask = 0;
     uint16_t m_uAiClassType = 0;
     uint16_t m_uAlertRadius = 250;

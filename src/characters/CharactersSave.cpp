@@ -141,8 +141,7 @@ bool CCharacters::CommitSaveBlock()
         {
             CStatsHero* hero = static_cast<CStatsHero*>(record->m_pStats);
             hero->DiscardEquippedItems();
-            // TODO(characters): a stored item record that describes an item is made again
-            // and equipped (items).
+            hero->EquipFromRecord(block.m_item);
             hero->SetSavedBlock(block.m_hero);
         }
         block.ApplyPowers(record->m_aPowers);

@@ -4,19 +4,22 @@
 #include <cstdint>
 #include <cstring>
 
-class CInventorySystem;
+#include "core/HandlePool.h"
+
+class IItemInstance;
 
 // A pooled item-instance handle and the pool that owns it.
-struct SItemHandle
+using SItemHandle = pool_handle_template<IItemInstance>;
+
+// Two item handles are equal when handle and pool are, and both are valid or both not.
+bool InventoryRefEquals(const SItemHandle& a, const SItemHandle& b);
+inline bool operator==(const SItemHandle& a, const SItemHandle& b)
 {
-    uint32_t m_uHandle = 0;
-    CInventorySystem* m_pPool = nullptr;
+    return InventoryRefEquals(a, b);
+}
 
-    bool IsValid() const;
-    friend bool operator==(const SItemHandle& a, const SItemHandle& b) { return a.m_uHandle == b.m_uHandle; }
-};
-
-// Price, type index, one byte, then eight (enhancement index, roll) pairs.
+// Price, type index, rare name, rare class and treasure indices, owner code, three zero
+// bytes, then eight (enhancement index, roll) pairs: two prefixes, four base, two suffixes.
 struct SItemSaveRecord
 {
     static constexpr int32_t kBytes = 76;
@@ -36,12 +39,8 @@ struct SItemSaveRecord
         SItemSaveRecord empty;
         return std::memcmp(m_au, empty.m_au, sizeof(m_au)) == 0;
     }
-    int32_t GetTypeIndex() const
-    {
-        int32_t type;
-        std::memcpy(&type, m_au + 4, 4);
-        return type;
-    }
+    // The item type index, 255 for none.
+    int32_t GetTypeIndex() const { return m_au[4]; }
     // Whether the record names an item type the inventory knows.
     bool DescribesItem() const;
 };

@@ -9,22 +9,11 @@
 #include "actors/Actor.h"
 #include "characters/Characters.h"
 #include "characters/TalentValues.h"
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
-
-bool SItemHandle::IsValid() const
-{
-    return m_pPool && m_uHandle && m_pPool->IsValid(m_uHandle);
-}
-
-bool SItemSaveRecord::DescribesItem() const
-{
-    const int32_t type = GetTypeIndex();
-    return type >= 0 && type < 255 && GetInventorySystem().GetType(uint8_t(type)) != nullptr;
-}
 
 bool SHeroSavedBlock::Check() const
 {
@@ -162,7 +151,7 @@ bool CStatsHero::EquipItem(const SItemHandle& item)
     m_aEquipped[m_iEquipped++] = item;
     SortEquipped();
     SetFlag(0, true);
-    // TODO(characters): the inventory system is told the item was equipped (items).
+    item.Get()->SetByteField(kOwnerEquipped);
     return true;
 }
 
@@ -205,16 +194,46 @@ bool CStatsHero::UnequipValidItems(int32_t reason)
 bool CStatsHero::DiscardEquippedItems()
 {
     for (int32_t i = 0; i < m_iEquipped; ++i)
-        if (m_aEquipped[i].IsValid()) m_aEquipped[i].m_pPool->ReleaseItem(m_aEquipped[i].m_uHandle);
+        if (m_aEquipped[i].IsValid()) GetInventorySystem().DestroyInstance(m_aEquipped[i]);
     m_iEquipped = 0;
+    return false;
+}
+
+void CStatsHero::WriteFirstItem(SItemSaveRecord& out) const
+{
+    out.MakeEmpty();
+    if (m_iEquipped > 0 && m_aEquipped[0].IsValid()) m_aEquipped[0].Get()->WriteRecord(out);
+}
+
+bool CStatsHero::EquipFromRecord(const SItemSaveRecord& record)
+{
+    if (!record.DescribesItem()) return false;
+    SItemHandle item = GetInventorySystem().AllocInstance();
+    IItemInstance* instance = item.Get();
+    if (!instance) return false;
+    instance->ReadRecord(record, false);
+    // The worn item joins the players' list as the hero's, where the menus find it.
+    if (EquipItem(item)) return GetInventorySystem().AddToInventory(item, 0, kOwnerEquipped);
+    GetInventorySystem().DestroyInstance(item);
     return false;
 }
 
 bool CStatsHero::GetEquippedItemGroup(uint32_t* out) const
 {
     if (out) *out = 0;
-    // TODO(characters): the item types' group identifiers (items); no item type has one yet.
-    return false;
+    // The worn items form one group when every valid one names the same set.
+    uint32_t group = 0;
+    for (int32_t i = 0; i < m_iEquipped; ++i)
+    {
+        const IItemInstance* item = m_aEquipped[i].Get();
+        const IInventoryItem* type = item ? item->GetItemType() : nullptr;
+        if (!type) continue;
+        const uint32_t set = type->GetSet().value();
+        if (set == 0 || (group != 0 && set != group)) return false;
+        group = set;
+    }
+    if (out) *out = group;
+    return group != 0;
 }
 
 void CStatsHero::SetTeamExperience(int32_t xp)
@@ -245,7 +264,7 @@ void CStatsHero::CopySavedBlock(const SHeroSavedBlock& from)
 void CStatsHero::SaveState(CSaveGameStream& stream) const
 {
     SItemSaveRecord record;
-    // TODO(characters): a valid first entry writes its item instance's saved form (items).
+    WriteFirstItem(record);
     stream.WriteBytes(record.m_au, SItemSaveRecord::kBytes);
     stream.WriteBytes(&m_saved, int32_t(sizeof(m_saved)));
 }
@@ -258,8 +277,7 @@ bool CStatsHero::LoadState(CSaveGameStream& stream)
     if (!stream.ReadBytes(record.m_au, SItemSaveRecord::kBytes) ||
         !stream.ReadBytes(&block, int32_t(sizeof(block))) || !block.Check())
         return false;
-    // TODO(characters): a record that describes an item becomes a new item instance that is
-    // worn and equipped (items).
+    EquipFromRecord(record);
     SortEquipped();
     m_saved = block;
     return true;

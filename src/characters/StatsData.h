@@ -207,6 +207,10 @@ class CStatsHero final : public IStatsData
     bool IsItemListDirty() const override { return m_saved.m_uFlags & 1; }
     void SetItemListDirty(bool on) override { SetFlag(0, on); }
     bool GetEquippedItemGroup(uint32_t* out) const override;
+    // The saved form of the first worn item (the empty record when none is worn), and a
+    // new worn instance made from a saved form that describes an item.
+    void WriteFirstItem(SItemSaveRecord& out) const;
+    bool EquipFromRecord(const SItemSaveRecord& record);
     bool IsAutoSpendEnabled() const override { return (m_saved.m_uFlags >> 1) & 1; }
     void SetAutoSpendEnabled(bool on) override { SetFlag(1, on); }
     uint8_t GetAutoSpendMode() const override { return m_saved.m_uAutoSpendMode; }

@@ -9,6 +9,8 @@
 #include <strings.h>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "actors/Actor.h"
+#include "characters/items/InventorySystem.h"
 #include "combat/CombatSystem.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
@@ -318,11 +320,24 @@ bool CPhysicalEntity::Act(CEntity* activator, bool silent, CEntity* cause)
 {
     if (TestFlag(kFlagKeyLocked) && m_requiredKey.value())
     {
-        // TODO(characters): a hero whose inventory holds the required key opens the lock
-        // too (and uses the key up); for now only the named entity does.
-        const bool named = activator && activator->GetName().value() &&
-                           strcasecmp(activator->GetName().c_str(), m_requiredKey.c_str()) == 0;
-        if (!named) return false;
+        // A player's hero opens the lock while the party holds the key item (and uses one
+        // up when the lock removes keys); any other activator needs the key's name.
+        CActor* actor = activator ? AsActor(activator) : nullptr;
+        bool open = false;
+        if (actor && !actor->IsAiControlled())
+        {
+            CInventorySystem& inventory = GetInventorySystem();
+            const int32_t held = inventory.GetCountByName(m_requiredKey.c_str());
+            if (held >= 1)
+            {
+                if (m_uStateA & kARemoveKey) inventory.SetCountByName(m_requiredKey.c_str(), int16_t(held - 1));
+                open = true;
+            }
+        }
+        else
+            open = activator && activator->GetName().value() &&
+                   strcasecmp(activator->GetName().c_str(), m_requiredKey.c_str()) == 0;
+        if (!open) return false;
     }
     return CGameEntity::Act(activator, silent, cause);
 }

@@ -7,7 +7,8 @@
 
 #include "actors/Actor.h"
 #include "characters/Characters.h"
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
+#include "support/ItemFixture.h"
 #include "game/session/SaveStream.h"
 
 TEST(StatsData, TheBaseAnswersTheNeutralDefaults)
@@ -95,10 +96,11 @@ TEST(StatsData, ResetKeepsTheStoredStateAndClearingCanKeepTheMeter)
 TEST(StatsData, OneItemIsEquippedAtMostAndAStaleEntryStillLeavesTheListEmpty)
 {
     CInventorySystem& inventory = GetInventorySystem();
-    inventory.Reset();
-    const uint8_t type = inventory.AddItemType("demo_ring", kItemKindGear);
-    const SItemHandle first = {inventory.CreateItemOfType(type), &inventory};
-    const SItemHandle second = {inventory.CreateItemOfType(type), &inventory};
+    ASSERT_TRUE(itemtest::LoadItems(R"(<item name="demo_ring" type="equipment" class="ring"/>)"));
+    const uint8_t type = inventory.FindItemTypeIndex("demo_ring");
+    SItemHandle first, second;
+    inventory.CreateItemOfType(first, type);
+    inventory.CreateItemOfType(second, type);
     ASSERT_TRUE(first.IsValid() && second.IsValid());
 
     CStatsHero hero;
@@ -113,10 +115,11 @@ TEST(StatsData, OneItemIsEquippedAtMostAndAStaleEntryStillLeavesTheListEmpty)
     EXPECT_EQ(hero.GetEntryCount(), 0);
 
     ASSERT_TRUE(hero.EquipItem(second));
-    inventory.ReleaseItem(second.m_uHandle); // the entry goes stale
+    SItemHandle doomed = second;
+    inventory.DestroyInstance(doomed); // the entry goes stale
     hero.UnequipAllItems(0);
     EXPECT_EQ(hero.GetEntryCount(), 0);
-    inventory.Reset();
+    inventory.ResetForNewGame();
 }
 
 TEST(StatsData, AHeroWithNothingEquippedSavesTheEmptyItemRecordThenItsBlock)
@@ -200,4 +203,25 @@ TEST(StatsData, RestoringTheStoredStateKeepsTheActorWithinItsMaxima)
     EXPECT_FLOAT_EQ(other.GetStoredHealth(), 99.0f);
     EXPECT_EQ(other.GetStoredPlayer(), -1);
     EXPECT_EQ(other.GetSavedBlock().m_uStoredFlags, 3);
+}
+
+TEST(StatsData, AWornItemOfASetNamesTheHerosItemGroup)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    ASSERT_TRUE(itemtest::LoadItems(R"(<item name="vest" type="equipment" class="a" set="wardens"/>
+                                       <item name="rag" type="equipment" class="a"/>)"));
+    SItemHandle vest, rag;
+    inventory.CreateItemOfType(vest, inventory.FindItemTypeIndex("vest"));
+    inventory.CreateItemOfType(rag, inventory.FindItemTypeIndex("rag"));
+    CStatsHero hero;
+    uint32_t group = 7;
+    EXPECT_FALSE(hero.GetEquippedItemGroup(&group));
+    EXPECT_EQ(group, 0u);
+    ASSERT_TRUE(hero.EquipItem(vest));
+    EXPECT_TRUE(hero.GetEquippedItemGroup(&group));
+    EXPECT_EQ(group, handle_str<0>::Find("wardens").value());
+    ASSERT_TRUE(hero.UnequipItem(vest, 0));
+    ASSERT_TRUE(hero.EquipItem(rag));
+    EXPECT_FALSE(hero.GetEquippedItemGroup(&group));
+    inventory.ResetForNewGame();
 }

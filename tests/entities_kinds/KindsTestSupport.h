@@ -20,7 +20,7 @@ class CKindsLootHost final : public ILootHost
     const char* GetComicCharacterName() override { return nullptr; }
     int32_t CountPickups() override { return 0; }
     uint32_t SpawnFromDefinition(const char*, const SVec3&, float, uint32_t&) override { return 0; }
-    bool BindItem(uint32_t, uint32_t, int32_t) override { return false; }
+    bool BindItem(uint32_t, const SItemHandle&, int32_t) override { return false; }
     void SetGlow(uint32_t, int32_t) override {}
     void ActivateEmpty(uint32_t) override {}
     void Launch(uint32_t, const SVec3&, bool) override {}

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "KindsTestSupport.h"
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "core/Random.h"
 #include "entities/EntityState.h"
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"
 #include "game/session/Loot.h"
+#include "support/ItemFixture.h"
 #include "ui/hud/Hud.h"
 
 class Pickup : public KindsFixture
@@ -16,12 +17,13 @@ class Pickup : public KindsFixture
   protected:
     void SetUp() override
     {
+        // The items first: making them reaches the game object, which the fixture then sets.
+        itemtest::LoadItems(itemtest::LootItems());
         KindsFixture::SetUp();
-        GetInventorySystem().Reset();
     }
     void TearDown() override
     {
-        GetInventorySystem().Reset();
+        GetInventorySystem().ResetForNewGame();
         KindsFixture::TearDown();
     }
     CInventoryEntity* Item(const char* type, int32_t count = 1, SVec3 at = {0, 0, 0})
@@ -75,7 +77,17 @@ TEST_F(Pickup, MoneyGoesToTheReceivingPlayerAfterTheCountdown)
 TEST_F(Pickup, EquipmentPastTheLimitIsRefused)
 {
     CActor* hero = SpawnHero(0, {0, 0, 0});
-    GetInventorySystem().SetItemCount(0, kItemKindGear, CInventoryEntity::kItemLimit);
+    CInventorySystem& inventory = GetInventorySystem();
+    auto give = [&inventory](int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            SItemHandle gear;
+            inventory.CreateItemOfType(gear, inventory.FindItemTypeIndex("GEAR"));
+            inventory.AddToInventory(gear, 1, kOwnerPack);
+        }
+    };
+    give(CInventoryEntity::kItemLimit);
     struct SCase
     {
         bool m_bKeepIfFull;
@@ -88,11 +100,12 @@ TEST_F(Pickup, EquipmentPastTheLimitIsRefused)
         const int32_t texts = GetHud().GetFloatingTextCount();
         EXPECT_FALSE(gear->Act(hero, c.m_bKeepIfFull, nullptr));
         EXPECT_EQ(GetHud().GetFloatingTextCount() - texts, c.m_iTexts);
-        EXPECT_NE(gear->GetItem(), 0u) << "a refused pick-up by a hero keeps its item";
+        EXPECT_TRUE(gear->GetItem().IsValid()) << "a refused pick-up by a hero keeps its item";
     }
-    GetInventorySystem().SetItemCount(0, kItemKindGear, CInventoryEntity::kItemLimit - 1);
+    inventory.RemoveItemsOfOwner(kOwnerPack, false);
+    give(CInventoryEntity::kItemLimit - 1);
     EXPECT_TRUE(Item("GEAR")->Act(hero, false, nullptr));
-    EXPECT_EQ(GetInventorySystem().CountItemsOfType(0, kItemKindGear), CInventoryEntity::kItemLimit);
+    EXPECT_EQ(inventory.CountPackClassItems(0), CInventoryEntity::kItemLimit);
 }
 
 TEST_F(Pickup, AnAiActivatorHandsThePickupToAPlayerHero)
@@ -101,7 +114,7 @@ TEST_F(Pickup, AnAiActivatorHandsThePickupToAPlayerHero)
     SpawnHero(1, {0, 0, 0});
     SpawnHero(2, {0, 0, 0});
     SeedRandom(12345, true);
-    CInventoryEntity* potion = Item("POTION_HEALTH", 3);
+    CInventoryEntity* potion = Item("HEALTH_ITEM", 3);
     SeedRandom(12345, true);
     // The stream's draws, one per living hero, decide between the two player heroes.
     RandomFloat(true);
@@ -111,15 +124,17 @@ TEST_F(Pickup, AnAiActivatorHandsThePickupToAPlayerHero)
     const int32_t expected = r2 <= 0.5f ? 2 : 1;
     SeedRandom(12345, true);
     ASSERT_TRUE(potion->Act(ai, false, nullptr));
-    EXPECT_EQ(GetInventorySystem().CountItemsOfType(expected, kItemKindPotion), 3);
-    EXPECT_EQ(GetInventorySystem().CountItemsOfType(0, kItemKindPotion), 0);
+    // Potions stack on their shared template, which the receiving player now holds.
+    const SItemHandle health = GetInventorySystem().GetHealthTemplate();
+    EXPECT_EQ(GetInventorySystem().GetCountByName("HEALTH_ITEM"), 3 + 3);
+    EXPECT_EQ(health.Get()->GetByteField(), kOwnerPack + expected);
 }
 
 TEST_F(Pickup, TheStateBlockKeepsSlotAndCountAndADamagedOneRemovesThePickup)
 {
     CInventoryEntity* money = Item("MONEY", 300);
     const uint8_t slot = money->GetSlot();
-    ASSERT_LT(slot, CInventorySystem::kItems);
+    ASSERT_LT(slot, CInventorySystem::kWorldSlots);
     EntityStateRecord record = EntityStateRecord::Fresh();
     ASSERT_TRUE(money->SaveState(record));
     EXPECT_EQ(record.m_auBlock[0], slot);
@@ -154,28 +169,36 @@ TEST_F(Pickup, TheStateBlockKeepsSlotAndCountAndADamagedOneRemovesThePickup)
 
 TEST_F(Pickup, AClearedRecordGivesItsItemBack)
 {
-    CInventoryEntity* money = Item("MONEY", 10);
-    const uint32_t item = money->GetItem();
+    CInventoryEntity* gear = Item("GEAR");
+    const SItemHandle item = gear->GetItem();
     EntityStateRecord record = EntityStateRecord::Fresh();
-    ASSERT_TRUE(money->SaveState(record));
+    ASSERT_TRUE(gear->SaveState(record));
     EntityStateRecord::Clear(record, false);
-    EXPECT_TRUE(GetInventorySystem().IsValid(item));
+    EXPECT_TRUE(item.IsValid());
+    ASSERT_TRUE(gear->SaveState(record));
+    EntityStateRecord::Clear(record, true);
+    EXPECT_FALSE(item.IsValid());
+    // The shared money template is never given back with a record.
+    CInventoryEntity* money = Item("MONEY", 10);
+    const SItemHandle coins = money->GetItem();
     ASSERT_TRUE(money->SaveState(record));
     EntityStateRecord::Clear(record, true);
-    EXPECT_FALSE(GetInventorySystem().IsValid(item));
+    EXPECT_TRUE(coins.IsValid());
 }
 
 TEST_F(Pickup, TheLootHostBindsItemsAndGlow)
 {
     CInventorySystem& inventory = GetInventorySystem();
     CInventoryEntity* pickup = Spawn<CInventoryEntity>("inventoryent", "");
-    const uint32_t item = inventory.CreateItemOfType(inventory.FindItemTypeIndex("GEAR"));
+    SItemHandle item;
+    inventory.CreateItemOfType(item, inventory.FindItemTypeIndex("GEAR"));
     ASSERT_TRUE(GetLootHost().BindItem(pickup->GetHandle(), item, 2));
     GetLootHost().SetGlow(pickup->GetHandle(), 8);
-    EXPECT_EQ(pickup->GetItem(), item);
+    EXPECT_TRUE(pickup->GetItem() == item);
     EXPECT_EQ(pickup->GetCount(), 2);
     EXPECT_EQ(pickup->GetGlow(), 8);
-    EXPECT_STREQ(pickup->GetDescription().c_str(), "~0GEAR");
+    // The name in the colour of the item's category (36: plain equipment).
+    EXPECT_STREQ(pickup->GetDescription().c_str(), "~36Gear");
     // No pickup binds nothing; an empty one goes.
     EXPECT_FALSE(GetLootHost().BindItem(0, item, 1));
     CInventoryEntity* empty = Spawn<CInventoryEntity>("inventoryent", "");
@@ -190,4 +213,16 @@ TEST_F(Pickup, AnUnknownItemTypeRemovesThePickup)
     CInventoryEntity* pickup = Item("NO_SUCH_ITEM");
     EXPECT_EQ(pickup->GetSlot(), CInventoryEntity::kNoSlot);
     EXPECT_TRUE(pickup->IsRemovePending());
+}
+
+TEST_F(Pickup, AnItemThatActivatesOnPickupIsUsedByItsReceiver)
+{
+    ASSERT_TRUE(itemtest::LoadItems(std::string(itemtest::LootItems()) +
+                                    "<item name='BOON' type='potion' activateOnPickup='true' capacity='5'>"
+                                    "<enhancement><powerup><affecter attribute='health_regen' level='1'/></powerup>"
+                                    "</enhancement></item>"));
+    CActor* hero = SpawnHero(0, {0, 0, 0});
+    ASSERT_TRUE(Item("BOON", 2)->Act(hero, false, nullptr));
+    // Two were picked up and one was used at once.
+    EXPECT_EQ(GetInventorySystem().GetCountByName("BOON"), 1);
 }

@@ -81,7 +81,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     ASSERT_TRUE(Frame());
     // The combat system's 17 effects, then the laser's beam and the pond's three.
     EXPECT_EQ(m_effects.m_names.size(), 21u);
-    EXPECT_EQ(m_sounds.m_names.size(), 29u);
+    // The zone's sounds and the inventory's seven item sounds.
+    EXPECT_EQ(m_sounds.m_names.size(), 36u);
     EXPECT_EQ(m_sounds.m_names[1], "common/melee/hit_normal");
     EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
     EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);

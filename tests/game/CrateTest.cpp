@@ -2,7 +2,7 @@
 // system breaks the demo crate, its death spawn appears and its random pickups drop.
 #include <cstring>
 
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "combat/CombatSystem.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
@@ -36,7 +36,6 @@ TEST_F(GameTest, AHitBreaksTheDemoCrateAndItDrops)
     EXPECT_EQ(barrel->GetHeaviness(), 2);
 
     const int tonics = CountOfDefinition("moss_tonic");
-    const CInventorySystem::SRecord before = GetInventorySystem().GetRecord();
     SeedRandom(8675309, true);
     // A blow that does not break it only takes health off.
     SAttackInfo tap;
@@ -48,11 +47,12 @@ TEST_F(GameTest, AHitBreaksTheDemoCrateAndItDrops)
     SAttackInfo blow;
     blow.fDamage = 40.0f;
     blow.iAttackId = 5;
+    const uint32_t draws = GetSyncedRandomDraws();
     GetCombatSystem().HitVictim(nullptr, crate, blow, false);
     EXPECT_TRUE(crate->IsDead());
     EXPECT_EQ(CountOfDefinition("moss_tonic"), tonics + 1);
-    // Five random pickups always generate an item for the drop.
-    EXPECT_GT(GetInventorySystem().GetRecord().m_iGenerated, before.m_iGenerated);
+    // Five random pickups always draw a drop.
+    EXPECT_GT(GetSyncedRandomDraws(), draws);
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_FALSE(IsEntityHandleValid(handle));

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "core/Random.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
@@ -36,27 +36,24 @@ TEST_F(LootGame, ScriptsAndDeathsDropItemsAtZoneEntities)
     CInventorySystem& inventory = GetInventorySystem();
     CEntity* crate = GetWorld()->FindEntityByName("crate_1");
     ASSERT_NE(crate, nullptr);
-    const CInventorySystem::SRecord before = inventory.GetRecord();
 
-    // The script function places a new item of the type at the entity and drops it in a
-    // pickup that holds it.
-    const int32_t items = inventory.GetItemCount();
-    const uint8_t gear = inventory.FindItemTypeIndex("GEAR");
+    // The script function makes a new item of the type at the entity and drops it in a
+    // pickup that holds it through the world table.
+    const int32_t free = inventory.CountFreeWorldSlots();
+    const uint8_t gear = inventory.FindItemTypeIndex("GEAR_VEST");
+    ASSERT_NE(gear, CInventorySystem::kNoType);
     char line[64];
     std::snprintf(line, sizeof(line), "spawnInventoryItem %d crate_1", gear);
     ASSERT_TRUE(Exec(line));
-    EXPECT_EQ(inventory.GetRecord().m_iCreated, before.m_iCreated + 1);
-    EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 1);
-    EXPECT_EQ(inventory.GetItemCount(), items + 1);
+    EXPECT_EQ(inventory.CountFreeWorldSlots(), free - 1);
     ASSERT_TRUE(Exec("spawnInventoryItem 3 no_such_entity"));
-    EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 1);
+    EXPECT_EQ(inventory.CountFreeWorldSlots(), free - 1);
 
-    // A container opened at the crate always generates an item for its drop level.
+    // A container opened at the crate always draws its drop from the synchronised stream.
     SeedRandom(8675309, true);
+    const uint32_t draws = GetSyncedRandomDraws();
     GetGameObject().OnActorDeath(5, crate->GetHandle(), true);
-    EXPECT_EQ(inventory.GetRecord().m_iGenerated, before.m_iGenerated + 1);
-    EXPECT_EQ(inventory.GetRecord().m_iPlaced, before.m_iPlaced + 2);
-    EXPECT_GT(GetSyncedRandomDraws(), 0u);
+    EXPECT_GT(GetSyncedRandomDraws(), draws + 1);
     ASSERT_TRUE(Frame());
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/items/InventorySave.h"
 #include "characters/Characters.h"
 #include "entities/EntityState.h"
 #include "game/missions/MissionMgr.h"
@@ -23,10 +24,10 @@
 namespace
 {
 using Bytes = std::vector<uint8_t>;
-// The saved record follows the start marker and the characters block.
+// The saved record follows the start marker, the inventory block and the characters block.
 size_t Record()
 {
-    return CSaveGameStream::kMarkerBytes + size_t(GetCharacters().GetSaveBlockSize());
+    return CSaveGameStream::kMarkerBytes + SInventorySaveBlock::kBytes + size_t(GetCharacters().GetSaveBlockSize());
 }
 size_t Missions()
 {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "core/Random.h"
 #include "game/session/GameObject.h"
 #include "game/session/Loot.h"
+#include "support/ItemFixture.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ class CFakeLootHost final : public ILootHost
         m_spawns.push_back({def, 0, {}});
         return uint32_t(m_spawns.size());
     }
-    bool BindItem(uint32_t pickup, uint32_t, int32_t count) override
+    bool BindItem(uint32_t pickup, const SItemHandle&, int32_t count) override
     {
         m_spawns[pickup - 1].m_iCount = count;
         return true;
@@ -90,26 +91,29 @@ class Loot : public ::testing::Test
     void SetUp() override
     {
         SetLootHost(&m_host);
-        GetInventorySystem().Reset();
+        itemtest::LoadItems(itemtest::LootItems());
         m_host.m_victim.m_vOrigin = {10.0f, 20.0f, 0.0f};
     }
     void TearDown() override
     {
         SetLootHost(nullptr);
-        GetInventorySystem().Reset();
+        GetInventorySystem().ResetForNewGame();
     }
-    // Seeds spread over the stream, so that their first draws are not all near 0.
+    // Seeds spread over the stream, so that their first draws are not all near 0. The
+    // items of earlier drops go, so that the instance pool never fills.
     void Seed(uint32_t seed)
     {
+        GetInventorySystem().ResetForNewGame();
         SeedRandom(uint32_t(uint64_t(seed) * 2654435761u % 2147483646u) + 1u, true);
         m_host.m_spawns.clear();
     }
-    void MakeLeader(int32_t level)
+    // A leader whose drop level is 5 (no zone level and no heroes): its item is gear,
+    // its further drops are potions, which come out as orbs.
+    void MakeLeader()
     {
         m_host.m_victim.m_bActor = true;
         m_host.m_victim.m_bLeader = true;
         m_host.m_victim.m_fHealth = 1.0f; // no death orbs
-        GetInventorySystem().SetDropLevel(level);
     }
 
     CFakeLootHost m_host;
@@ -119,26 +123,30 @@ class Loot : public ::testing::Test
 
 TEST_F(Loot, TwentyEntitiesNearAVictimAllowAtMostFourDrops)
 {
-    MakeLeader(12);
-    int32_t most = 0;
-    for (uint32_t seed = 1; seed <= 60; ++seed)
+    MakeLeader();
+    int32_t most = 0, mostNear = 0;
+    for (uint32_t seed = 1; seed <= 200; ++seed)
     {
+        // Near twenty entities: the gear and at most three potion drops of at most four
+        // orbs each.
         m_host.m_iNear = 20;
         Seed(seed);
-        m_game.OnActorDeath(5, kVictim, true);
-        EXPECT_LE(m_host.Pickups(), 4) << "seed " << seed;
+        m_game.OnActorDeath(5, kVictim, false);
+        EXPECT_EQ(m_host.Pickups(), 1) << "seed " << seed;
+        mostNear = std::max(mostNear, m_host.Orbs());
         // Without neighbours a leader may drop all five of its items.
         m_host.m_iNear = 0;
         Seed(seed);
-        m_game.OnActorDeath(5, kVictim, true);
-        most = std::max(most, m_host.Pickups());
+        m_game.OnActorDeath(5, kVictim, false);
+        most = std::max(most, m_host.Orbs());
     }
-    EXPECT_EQ(most, 5);
+    EXPECT_LE(mostNear, 12);
+    EXPECT_GT(most, 12);
 
     // The first item outside the fixed lists drops even at the limit; nothing else does.
     m_host.m_iNear = 30;
     Seed(7);
-    m_game.OnActorDeath(5, kVictim, true);
+    m_game.OnActorDeath(5, kVictim, false);
     EXPECT_EQ(m_host.Pickups(), 1);
     Seed(7);
     m_game.DropMoney(50, kVictim);
@@ -148,12 +156,11 @@ TEST_F(Loot, TwentyEntitiesNearAVictimAllowAtMostFourDrops)
 
 TEST_F(Loot, ASeededStreamGivesTheSameDropsOnEveryRun)
 {
-    MakeLeader(8);
+    MakeLeader();
     m_host.m_victim.m_fDangerRating = 30.0f;
     auto run = [this]
     {
-        GetInventorySystem().Reset();
-        GetInventorySystem().SetDropLevel(8);
+        GetInventorySystem().ResetForNewGame();
         Seed(8675309);
         m_game.OnActorDeath(5, kVictim, false);
         m_game.DropMoney(7, kVictim);
@@ -177,7 +184,7 @@ TEST_F(Loot, ASeededStreamGivesTheSameDropsOnEveryRun)
 TEST_F(Loot, DropClassesAndLeaderQuality)
 {
     // Class 0 drops only when the draw is exactly 0, which the stream never gives;
-    // class 5 always drops its item.
+    // class 5 always drops: money, potions as orbs, or now and then gear.
     for (uint32_t seed = 1; seed <= 30; ++seed)
     {
         Seed(seed);
@@ -185,7 +192,7 @@ TEST_F(Loot, DropClassesAndLeaderQuality)
         EXPECT_TRUE(m_host.m_spawns.empty());
         Seed(seed);
         m_game.OnActorDeath(5, kVictim, false);
-        EXPECT_EQ(m_host.Count("inventory_pickup"), 1);
+        EXPECT_FALSE(m_host.m_spawns.empty());
     }
     // Stale victims and classes outside the table drop nothing.
     for (int32_t cls : {-1, 6})
@@ -197,25 +204,18 @@ TEST_F(Loot, DropClassesAndLeaderQuality)
     m_game.OnActorDeath(5, kVictim + 1, false);
     EXPECT_TRUE(m_host.m_spawns.empty());
 
-    struct SCase
+    // A leader's item is rolled as enhanced or common gear at its level.
+    MakeLeader();
+    for (uint32_t seed = 1; seed <= 50; ++seed)
     {
-        int32_t m_iLevel;
-        int32_t m_iRare, m_iCommon; // the two qualities a leader's item may have
-    } cases[] = {{12, 1, 2}, {8, 2, 3}};
-    for (const SCase& c : cases)
-    {
-        MakeLeader(c.m_iLevel);
-        int32_t rare = 0;
-        for (uint32_t seed = 1; seed <= 200; ++seed)
-        {
-            Seed(seed);
-            m_game.OnActorDeath(3, kVictim, true);
-            const int32_t q = GetInventorySystem().GetRecord().m_iLastQuality;
-            ASSERT_TRUE(q == c.m_iRare || q == c.m_iCommon) << q;
-            rare += q == c.m_iRare ? 1 : 0;
-        }
-        EXPECT_GT(rare, 0);
-        EXPECT_LT(rare, 100); // 10 % and 25 % of the time
+        Seed(seed);
+        m_game.OnActorDeath(3, kVictim, false);
+        ASSERT_EQ(m_host.Count("inventory_pickup"), 1) << seed;
+        // With only money asked for, the leader's item is money.
+        Seed(seed);
+        m_game.OnActorDeath(3, kVictim, true);
+        ASSERT_EQ(m_host.Count("inventory_pickup"), 0) << seed;
+        ASSERT_EQ(m_host.Count("inventory_money"), 1) << seed;
     }
 }
 
@@ -290,16 +290,18 @@ TEST_F(Loot, AnItemWithoutAPickupIsReleasedUnlessTheInventoryHoldsIt)
 {
     CInventorySystem& inventory = GetInventorySystem();
     m_host.m_bPickupsExist = false;
-    const uint32_t gear = inventory.CreateItemOfType(inventory.FindItemTypeIndex("GEAR"));
-    const uint32_t potion = inventory.CreateItemOfType(inventory.FindItemTypeIndex("POTION_HEALTH"));
+    SItemHandle gear, pip;
+    inventory.CreateItemOfType(gear, inventory.FindItemTypeIndex("GEAR"));
+    pip = inventory.GetVorkanPipTemplate();
+    ASSERT_TRUE(gear.IsValid() && pip.IsValid());
     EXPECT_FALSE(m_game.DropItemEntity(gear, 1, {0.0f, 0.0f, 0.0f}));
-    EXPECT_FALSE(m_game.DropItemEntity(potion, 1, {0.0f, 0.0f, 0.0f}));
-    EXPECT_FALSE(inventory.IsValid(gear));
-    EXPECT_TRUE(inventory.IsValid(potion));
+    EXPECT_FALSE(m_game.DropItemEntity(pip, 1, {0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(gear.IsValid());
+    EXPECT_TRUE(pip.IsValid());
 
     // A script's item for an entity that is gone is not kept either.
-    const int32_t before = inventory.GetItemCount();
+    const int32_t before = GetItemInstancePool()->GetPool().GetUsedCount();
     m_game.SpawnInventoryItem(inventory.FindItemTypeIndex("GEAR"), kVictim + 1);
     m_game.SpawnInventoryItem(300, kVictim);
-    EXPECT_EQ(inventory.GetItemCount(), before);
+    EXPECT_EQ(GetItemInstancePool()->GetPool().GetUsedCount(), before);
 }

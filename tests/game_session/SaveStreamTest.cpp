@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/items/InventorySave.h"
 #include "characters/Characters.h"
 #include "core/HandleStr.h"
 #include "entities/EntityState.h"
@@ -147,13 +148,15 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     const size_t zones = Find(first, "[MAP: ZONES]");
     const size_t mission = Find(first, "[MAP: MISSION STATE]");
     const size_t end = Find(first, "[SAVEGAMEEND: ");
-    const size_t characters = size_t(GetCharacters().GetSaveBlockSize());
+    // The inventory block comes first, then the characters.
+    const size_t characters = size_t(SInventorySaveBlock::kBytes + GetCharacters().GetSaveBlockSize());
     EXPECT_EQ(Find(first, "[CHARACTERSUNLOCKED]"), 1 + 52 + characters - (52 + 704 + 52 + 1 + 36 * 497));
     EXPECT_EQ(strings, size_t(1 + 52 + characters + sizeof(SGameState) + 1156 + 80));
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
     EXPECT_EQ(mission, zones + 52 + EntityStateStore::kSavedZonesBytes);
-    // The mission state, the options record, the script variables' block.
-    EXPECT_EQ(end, mission + 52 + 576 + 1600 + 2112);
+    // The mission state, the options record, the script variables' block, the extraction
+    // points' mask.
+    EXPECT_EQ(end, mission + 52 + 576 + 1600 + 2112 + 4);
     EXPECT_EQ(first.size(), end + 51);
 
     CGame target;
@@ -232,7 +235,8 @@ TEST(SaveGame, CarryOverTakesTheTeamPartAndReadsNoFurther)
     source.SetSavedWord(0x1234);
     Bytes bytes = WriteGame(source);
     // The characters and the record, nothing after.
-    bytes.resize(CSaveGameStream::kMarkerBytes + size_t(GetCharacters().GetSaveBlockSize()) + sizeof(SGameState));
+    bytes.resize(CSaveGameStream::kMarkerBytes + SInventorySaveBlock::kBytes +
+                 size_t(GetCharacters().GetSaveBlockSize()) + sizeof(SGameState));
 
     CGame target;
     target.SetSavedWord(0x55);
@@ -251,7 +255,9 @@ TEST(SaveGame, TextsOfTheRecordAreEndedAndTheMapSectionsReachTheStore)
     store->GetHeroState()[5] = 0x42;
     Bytes bytes = WriteGame(source);
     // A team name with no zero in all of its bytes.
-    std::memset(bytes.data() + CSaveGameStream::kMarkerBytes + GetCharacters().GetSaveBlockSize(), 'A',
+    std::memset(bytes.data() + CSaveGameStream::kMarkerBytes + SInventorySaveBlock::kBytes +
+                    GetCharacters().GetSaveBlockSize(),
+                'A',
                 sizeof(SGameState::acTeamName));
 
     CGame target;

@@ -8,8 +8,8 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
-#include "characters/InventorySystem.h"
 #include "characters/StatSystem.h"
+#include "characters/items/InventorySystem.h"
 #include "combat/CombatActors.h"
 #include "core/Random.h"
 #include "core/data/Strings.h"
@@ -101,46 +101,55 @@ void CInventoryEntity::ReadDefinition(IEntityDef* def)
     if (!typeName || !*typeName) return;
     CInventorySystem& inventory = GetInventorySystem();
     const uint8_t type = inventory.FindItemTypeIndex(typeName);
-    const SItemType* itemType = inventory.GetType(type);
-    uint32_t item = 0;
+    CInventoryItem* itemType = inventory.GetValidItemType(type);
+    SItemHandle item;
     if (itemType)
-        item = itemType->m_iKind == kItemKindGear ? inventory.CreateItemOfType(type) : inventory.FindItemOfType(type);
-    if (!item || !SetItem(item, count))
+        item = itemType->GetKind() == kItemKindEquipment ? inventory.CreateInstance(itemType, 1, 0, 0, 0, 0)
+                                                        : inventory.GetTemplateInstance(type);
+    if (!item.IsValid() || !SetItem(item, count))
     {
         m_uSlot = kNoSlot;
         Remove(nullptr, 0.0f, false);
     }
 }
 
-uint32_t CInventoryEntity::GetItem() const
+SItemHandle CInventoryEntity::GetItem() const
 {
-    return GetInventorySystem().GetWorldItem(m_uSlot);
+    SItemHandle item;
+    GetInventorySystem().GetWorldItem(m_uSlot, item);
+    return item;
 }
 
-bool CInventoryEntity::SetItem(uint32_t item, int32_t count)
+bool CInventoryEntity::SetItem(const SItemHandle& item, int32_t count)
 {
     CInventorySystem& inventory = GetInventorySystem();
-    if (inventory.GetWorldItem(m_uSlot) != item || !item)
+    if (!(GetItem() == item) || !item.IsValid())
     {
-        const uint8_t slot = inventory.RegisterWorldItem(item);
-        if (slot == CInventorySystem::kNoWorldItem)
+        int32_t slot = kNoSlot;
+        if (!inventory.PlaceInWorld(item, slot))
         {
             m_uSlot = kNoSlot;
-            inventory.DestroyItem(item);
+            // A shared template or an item of the players' list is kept; a loose one goes.
+            if (!inventory.IsInInventory(item))
+            {
+                SItemHandle doomed = item;
+                inventory.DestroyInstance(doomed);
+            }
             return false;
         }
-        m_uSlot = slot;
+        m_uSlot = uint8_t(slot);
     }
     m_fCountdown = kCountdown;
     m_fLastUpdate = GetGameTime();
     m_moneyThink.Cancel();
     ScheduleEntityEvent(this, &m_moneyThink, 0.0f);
     m_iCount = static_cast<int16_t>(count < 1 ? 1 : (count > 32767 ? 32767 : count));
-    if (const SItemType* type = inventory.GetItemType(item); type && type->m_szName[0])
+    char name[128] = {};
+    IItemInstance* instance = item.Get();
+    if (instance && instance->FormatName(name, int32_t(sizeof(name))) && name[0])
     {
-        // TODO(characters): the item's quality colour number (Part of the item instance).
-        char text[64];
-        std::snprintf(text, sizeof(text), "~%d%s", 0, type->m_szName);
+        char text[160];
+        std::snprintf(text, sizeof(text), "~%d%s", instance->GetCategory(), name);
         m_description.Assign(text);
     }
     // TODO(characters): a pickup without a model takes the model its item type names.
@@ -150,15 +159,15 @@ bool CInventoryEntity::SetItem(uint32_t item, int32_t count)
 void CInventoryEntity::ReleaseWorldItem(uint8_t slot)
 {
     CInventorySystem& inventory = GetInventorySystem();
-    const uint32_t item = inventory.GetWorldItem(slot);
-    if (!item) return;
-    inventory.ClearWorldItem(slot);
-    if (inventory.IsEquipped(item)) return;
-    const SItemType* type = inventory.GetItemType(item);
-    if (!type) return;
-    const bool money = type->m_iKind == kItemKindMoney;
-    if (money || (type->m_iKind == kItemKindOther && !inventory.IsInStoredItems(item)))
-        inventory.DestroyItem(item);
+    SItemHandle item;
+    if (!inventory.GetWorldItem(slot, item)) return;
+    inventory.RemoveFromWorld(item);
+    // Shared templates (potions, money, pips, keys) and worn or held items stay.
+    IItemInstance* instance = item.Get();
+    IInventoryItem* type = instance->GetItemType();
+    if (!type || instance->GetByteField() == kOwnerEquipped || inventory.IsInInventory(item)) return;
+    const uint32_t kind = type->GetKind();
+    if (kind == kItemKindMoney || kind == kItemKindItem || kind == kItemKindEquipment) inventory.DestroyInstance(item);
 }
 
 void CInventoryEntity::Detach()
@@ -194,12 +203,11 @@ bool CInventoryEntity::LoadState(const EntityStateRecord& record)
     EntityStateStore::EndBlock();
     // A damaged block (a slot past the table that is not "none", or no count) gives no
     // item: the pickup goes.
-    const uint32_t item = read && slot < CInventorySystem::kItems && count >= 1
-                              ? GetInventorySystem().GetWorldItem(slot)
-                              : 0;
+    SItemHandle item;
+    if (read && slot < CInventorySystem::kWorldSlots && count >= 1) GetInventorySystem().GetWorldItem(slot, item);
     const bool result = CPhysicalEntity::LoadState(record);
     m_vAngles = {0.0f, 0.0f, 0.0f};
-    if (!item || !SetItem(item, count))
+    if (!item.IsValid() || !SetItem(item, count))
     {
         m_uSlot = kNoSlot;
         Remove(nullptr, 0.0f, false);
@@ -263,15 +271,19 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
     if (receiver->IsDead()) return false;
 
     CInventorySystem& inventory = GetInventorySystem();
-    const uint32_t item = GetItem();
-    const SItemType* type = inventory.GetItemType(item);
+    const SItemHandle item = GetItem();
+    IItemInstance* instance = item.Get();
+    IInventoryItem* type = instance ? instance->GetItemType() : nullptr;
     if (!type) return false;
 
-    if (std::strstr(type->m_szName, "VORKAN_PIP"))
+    // Equipment beyond what the save block keeps is refused like a full pack: it stays
+    // where it lies, so that nothing the players hold is lost at the next load.
+    const bool gear = type->GetKind() == kItemKindEquipment;
+    if (std::strstr(type->GetName().c_str(), "VORKAN_PIP"))
     {
         if (!RaiseSpecialMeter(receiver)) return false;
     }
-    else if (type->m_iKind == kItemKindGear && inventory.CountItemsOfType(player, kItemKindGear) >= kItemLimit)
+    else if (gear && (inventory.CountPackClassItems(player) >= kItemLimit || !inventory.HasRoomForSavedItem()))
     {
         if (!keepIfFull)
         {
@@ -290,15 +302,15 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
         return false;
     }
 
-    if (type->m_iKind == kItemKindMoney)
+    if (type->GetKind() == kItemKindMoney)
     {
-        inventory.SetMoney(player, inventory.GetMoney(player) + m_iCount);
+        inventory.SetMoney(uint32_t(player), inventory.GetMoney(uint32_t(player)) + uint32_t(m_iCount));
         GetHud().ShowMoneyPickup(m_iCount, activator ? activator->GetHandle() : 0);
-        inventory.OnItemPickedUp(item, CenterOf(this), true);
+        inventory.PlayItemSound(item, 1, CenterOf(this), true);
         if (CActor* receiver = AsActor(activator); receiver && !receiver->IsAiControlled())
             if (const SCharacterRecord* record = GetCharacterRecordOf(receiver))
                 GetStatSystem().ReportItemCollected(record->m_uTableIndex, receiver->GetPlayerIndex());
-        if (!inventory.IsEquipped(item))
+        if (instance->GetByteField() != kOwnerEquipped)
         {
             ReleaseWorldItem(m_uSlot);
             return true;
@@ -306,18 +318,18 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
     }
     else
     {
-        inventory.OnItemPickedUp(item, CenterOf(this), false);
-        inventory.AddItem(item, player + 2, m_iCount);
+        inventory.PlayItemSound(item, 1, CenterOf(this), false);
+        inventory.AddToInventory(item, uint16_t(m_iCount), uint8_t(kOwnerPack + player));
         // TODO(characters): equipment tells the automatic point spending.
     }
-    // TODO(characters): an item type that activates on pick-up activates for the receiver.
+    if (type->IsActivateOnPickup()) instance->Use(receiver, false);
     return true;
 }
 
 void CInventoryEntity::MoneyThink()
 {
     const float now = GetGameTime();
-    if (m_uSlot < CInventorySystem::kItems && GetItem())
+    if (m_uSlot < CInventorySystem::kWorldSlots && GetItem().IsValid())
     {
         CActor* nearest = nullptr;
         float best = kNearSquared;

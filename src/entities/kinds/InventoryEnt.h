@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "characters/ItemRecord.h"
 #include "entities/PhysicalEntity.h"
 
 class CActor;
@@ -39,7 +40,7 @@ class CInventoryEntity final : public CPhysicalEntity
 
     // Binds the item to the pickup through the world-item table; false (the item
     // destroyed) when the table refuses it.
-    bool SetItem(uint32_t item, int32_t count);
+    bool SetItem(const SItemHandle& item, int32_t count);
     // Gives back the item of a world-item slot unless a list still holds it.
     static void ReleaseWorldItem(uint8_t slot);
     // The zone removes the pickup: its item goes back.
@@ -53,7 +54,7 @@ class CInventoryEntity final : public CPhysicalEntity
     float GetCountdown() const { return m_fCountdown; }
     int32_t GetGlow() const { return m_iGlow; }
     void SetGlow(int32_t glow) { m_iGlow = glow; }
-    uint32_t GetItem() const;
+    SItemHandle GetItem() const;
 
   private:
     void ReadDefinition(IEntityDef* def);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "actors/AnimTables.h"
+#include "characters/items/InventorySystem.h"
 #include "ai/IAI.h"
 #include "ai/patterns/PatternManager.h"
 #include "app/Client.h"
@@ -381,14 +382,16 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // TODO(Engine/Sound): ClearSurfaceMaterials, the surface tables and their sounds.
     Frame();
 
-    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    // The departing zone's smart records are forgotten, count and walk cursor too: a
+    // record left counted but cleared would stall the next zone's walk.
+    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->Reset();
     // The zone strings keep only what the remembered zones still name.
     GetZoneStore().CompactStrings(-1);
     LoadingStep(nullptr, singleFrame, 0, -1.0f);
 
     if (IWorld* world = GetWorld()) world->Clear();
     ClearAnimTables();
-    // TODO(characters): CInventorySystem::ClearZoneItems.
+    GetInventorySystem().ClearZoneItems();
     GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryZone);
     Frame();
 
@@ -424,7 +427,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
     // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     GetGameSound().StopAll();
-    // TODO(characters): CInventorySystem::ResetSelection.
+    GetInventorySystem().ResetSelection();
     // TODO(Engine/Sound): CSoundSystem::ResetAll(false), every sound instance and bank.
     Frame();
     GetCamera().StopMotionPath();
@@ -716,7 +719,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
     GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(characters): CInventorySystem::SetupZone.
+    GetInventorySystem().SetupZone();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     // TODO(ui/menus): CMenuMgr::InitZoneUI.

@@ -34,6 +34,7 @@
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
+#include "characters/items/InventorySystem.h"
 #include "game/camera/Camera.h"
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
@@ -52,6 +53,7 @@
 #include "game/session/Loot.h"
 #include "game/session/SaveStream.h"
 #include "entities/EntityState.h"
+#include "entities/kinds/ExtractionPoints.h"
 #include "game/review/ReviewPaths.h"
 #include "game/tips/TipSystem.h"
 #include "game/walk/GameNavWorld.h"
@@ -192,6 +194,7 @@ void CGame::Init()
     GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
+    GetExtractionPointSystem().Init();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
     m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
 
@@ -206,6 +209,11 @@ void CGame::Init()
         GetCharacters().Load();
         GetTeamBonus().Load();
         InstallRosterOutfitParty();
+        // The inventory reads the item file (again, when it was first asked for before the
+        // data was there) and starts as a new game's.
+        CInventorySystem& inventory = GetInventorySystem();
+        if (inventory.GetItemTypeCount() == 0) inventory.LoadItemFile();
+        inventory.ResetForNewGame();
     }
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
@@ -257,7 +265,7 @@ void CGame::Shutdown()
     // TODO(script): CConversationSystem::Reset.
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     // TODO(combat): CCombatStyles::Clear.
-    // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
+    GetExtractionPointSystem().Shutdown();
     GetTalentSystem().Reset();
     DestroyWalkTargetIndicator();
     // TODO(render): ShutdownShadowMgr.
@@ -292,8 +300,13 @@ void CGame::ResetGameState()
     m_fCoopRecovery = 0.0f;
     // No network menu state exists in this build, so co-op mode is always cleared.
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
-    // TODO(entities/kinds): the extraction point system's reset (its slot 2).
+    GetExtractionPointSystem().LockAll();
     m_iItemSerial = 1;
+}
+
+void CGame::NextItemSerial()
+{
+    m_iItemSerial = int32_t(GetInventorySystem().GetHighestSerial() + 1);
 }
 
 namespace
@@ -519,6 +532,22 @@ bool CGame::RecallToExtraction(const char* extractionZone, const float* position
     SetCurrentZoneTitle(zone);
     SetZoneTitlePosition(position);
     return GetCommand().Queue(line);
+}
+
+bool CGame::RecallToExtraction(const CEntity* actor)
+{
+    // The target is the current act's town-centre extraction zone; without one nothing
+    // happens. In that zone itself the stored return zone is taken instead.
+    const char* target = GetExtractionPointSystem().GetTownCenterName(GetCurrentAct());
+    if (!target || !target[0]) return false;
+    float position[3] = {};
+    if (actor)
+    {
+        position[0] = actor->GetOrigin().x;
+        position[1] = actor->GetOrigin().y;
+        position[2] = actor->GetOrigin().z;
+    }
+    return RecallToExtraction(target, actor ? position : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1116,6 +1145,9 @@ struct SReadBlocks
     SZoneSections m_sections;
     const uint8_t* m_pOptions = nullptr;
     const uint8_t* m_pScriptVariables = nullptr;
+    const uint8_t* m_pInventory = nullptr;
+    bool m_bExtendedFormat = false;
+    const uint8_t* m_pExtraction = nullptr;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1133,9 +1165,11 @@ void TerminateTexts(SGameState& state)
 }
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
-// owners are not built yet are neither written nor read: the inventory state
-// (CInventorySystem::LoadState), the simulator (CSimulator::ReadSave) and the extraction
-// points (CExtractionPointSystem). The script variables' block follows the options.
+// owners are not built yet are neither written nor read: the simulator
+// (CSimulator::ReadSave). The script variables' block follows the options,
+// and the extraction points' block follows it. The inventory block is taken as it stands:
+// the inventory itself refuses one that does not fit its item file, and the rest of the
+// save still loads.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1143,7 +1177,11 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     const char* start = stream.GetMarker();
     if (std::memcmp(start, "[SAVEGAMESTART: ", 16) != 0 && std::memcmp(start, "[SAVEGAMESTDLC: ", 16) != 0)
         return false;
-    // TODO(characters): the inventory block (CInventorySystem::LoadState) comes first.
+    // A start marker of a save with added characters marks the extended format.
+    out.m_bExtendedFormat = std::memcmp(start, "[SAVEGAMESTDLC: ", 16) == 0;
+    stream.SetExtendedFormat(out.m_bExtendedFormat);
+    out.m_pInventory = stream.ReadView(SInventorySaveBlock::kBytes);
+    if (!out.m_pInventory) return false;
     // The characters block is checked into the roster's scratch; it is committed only
     // when the whole stream has checked.
     if (!GetCharacters().CheckSaveBlock(stream)) return false;
@@ -1159,6 +1197,8 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
     out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
     if (!out.m_pScriptVariables) return false;
+    out.m_pExtraction = stream.ReadView(CExtractionPointSystem::kSaveBlockBytes);
+    if (!out.m_pExtraction) return false;
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
 }
@@ -1215,7 +1255,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
         stream.WriteMarker("[SAVEGAMESTDLC: %s]", text);
     else
         stream.WriteMarker("[SAVEGAMESTART: %s]", text);
-    // TODO(characters): the inventory block (CInventorySystem::SaveState) comes first.
+    GetInventorySystem().SaveState(stream);
     GetCharacters().WriteSaveBlock(stream);
     stream.WriteBytes(&m_state, int32_t(sizeof(SGameState)));
     stream.WriteBytes(&GetMissionMgr().GetSaveBlock(), int32_t(sizeof(SSideMissionStack)));
@@ -1224,7 +1264,6 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
     // TODO(simulator): the simulator's block (CSimulator::WriteSave).
-    // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1237,6 +1276,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
     stream.WriteBytes(options, int32_t(sizeof(options)));
     owners &= GetPythonGameInterface().WriteVariables(stream);
+    owners &= GetExtractionPointSystem().WriteSaveBlock(stream);
 
     stream.WriteMarker("[SAVEGAMEEND: %s]", text);
     // A block its owner could not give, or one the stream dropped, fails the save.
@@ -1264,6 +1304,7 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     {
         EndSession(true, true);
         m_iItemSerial = 1;
+        GetInventorySystem().ResetForNewGame();
     }
     else
     {
@@ -1285,15 +1326,25 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
         m_fPlayTimeMark = GetClock().GetSeconds(true);
         GetCharacters().UpdateRecordOwners();
     }
-    // The heroes' progress travels in every mode, the carry-over too.
+    // The inventory comes back first; the heroes' progress and worn items travel in every
+    // mode, the carry-over too.
+    CInventorySystem& inventory = GetInventorySystem();
+    std::memcpy(inventory.GetSaveBlock().m_au, s_blocks.m_pInventory, SInventorySaveBlock::kBytes);
+    inventory.RestoreSaveBlock(!s_blocks.m_bExtendedFormat);
     GetCharacters().CommitSaveBlock();
 
     if (mode == 1)
     {
         // Carry-over: the team part only, then the campaign starts anew.
+        // The campaign's items go; the equipped ones travel with their heroes.
+        inventory.RemoveItemsOfOwner(0, false);
+        inventory.RemoveItemsOfOwner(10, false);
+        inventory.RemoveItemsOfOwner(11, false);
+        inventory.ClearWorldItems(true);
         m_state.CopyTeamFrom(s_blocks.m_state);
         SetSavedFlagC1(1);
         GetCommand().Queue("runscript startFirstMission()");
+        NextItemSerial();
         return true;
     }
 
@@ -1311,11 +1362,15 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     CSaveGameStream variables;
     variables.BeginRead(s_blocks.m_pScriptVariables, CScriptSystem::kVarBlockBytes);
     GetPythonGameInterface().ReadVariables(variables);
+    CSaveGameStream extraction;
+    extraction.BeginRead(s_blocks.m_pExtraction, CExtractionPointSystem::kSaveBlockBytes);
+    GetExtractionPointSystem().ReadSaveBlock(extraction);
     if (mode == 3)
     {
         SetSavedFlagA3(0);
         SetStateFlag0(true);
     }
+    NextItemSerial();
     ReplaceLockedCharacters(*this, GetNetPlayManager().HasState(4));
     GetGameCheats().SetCheatsUsed(SGameState::GetBit(m_state.uFlagsC, SGameState::kC0CheatsUsed));
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "characters/ItemRecord.h"
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "game/session/Game.h"
@@ -14,6 +15,7 @@
 #include "quib/string.h"
 
 class CActor;
+class CEntity;
 class CMap;
 class CSaveGameStream;
 struct SCharacterRecord;
@@ -110,6 +112,9 @@ class CGame final : public IGame
     void SetGameOverText(const char* text) { m_sGameOverText.assign(text ? text : ""); }
     const char* GetGameOverText() const { return m_sGameOverText.c_str(); }
     bool RecallToExtraction(const char* extractionZone, const float* position);
+    // The recall of an actor: to the current act's town-centre extraction zone, or back
+    // from it to the stored return zone.
+    bool RecallToExtraction(const CEntity* actor);
 
     // Zone-change hooks.
     bool PrepareZoneLoad();
@@ -145,6 +150,12 @@ class CGame final : public IGame
     void SetRuntimeByte(uint8_t value) override { m_uRuntimeByte = value; }
     void SetSpecialMode(uint32_t handle) { m_uSpecialMode = handle; }
     uint32_t GetSpecialMode() const { return m_uSpecialMode; }
+    // A button challenge runs; while the challenge input lock is on, the players' ordinary
+    // button handling is locked.
+    void SetChallengeMode(bool on) { m_bChallengeMode = on; }
+    bool IsChallengeMode() const { return m_bChallengeMode; }
+    void SetChallengeInputLock(bool on) { m_bChallengeInputLock = on; }
+    bool IsChallengeInputLocked() const { return m_bChallengeInputLock; }
 
     // World, map, playfield.
     IPlayfield* GetMainPlayfield() override;
@@ -226,7 +237,7 @@ class CGame final : public IGame
     void OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles);
     bool DropTreasure(uint32_t entity);
     bool CombatReward(int32_t kind, const SVec3& point);
-    bool DropItemEntity(uint32_t item, int32_t count, const SVec3& point);
+    bool DropItemEntity(const SItemHandle& item, int32_t count, const SVec3& point);
     bool SpawnEntityBurst(const char* definition, int32_t count, const SVec3& point);
     void SpawnOrbs(int32_t count, const SVec3& point);
     void DropPartyBonus(uint32_t victim);
@@ -287,6 +298,8 @@ class CGame final : public IGame
 
     // Item serial numbers.
     int32_t TakeItemSerial() { return m_iItemSerial++; }
+    // The serial counter becomes the inventory's highest serial plus one.
+    void NextItemSerial();
     int32_t GetItemSerial() const { return m_iItemSerial; }
 
     // Team anchor, floor height.
@@ -491,6 +504,8 @@ class CGame final : public IGame
     float m_afJoinTimers[kPlayers] = {};
     uint32_t m_uPushedEpilogue = 0;
     uint32_t m_uSpecialMode = 0;
+    bool m_bChallengeMode = false;
+    bool m_bChallengeInputLock = false;
     uint8_t m_uRuntime0 = 0;
     uint8_t m_uRuntime1 = 0;
     uint8_t m_uRuntimeByte = 0;

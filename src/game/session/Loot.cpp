@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "characters/InventorySystem.h"
+#include "characters/items/InventorySystem.h"
 #include "core/Command.h"
 #include "core/Random.h"
 #include "entities/Entity.h"
@@ -34,18 +34,37 @@ bool IsThundrelCourse(ILootHost& host)
     return comic && strcasecmp(comic, "Thundrel") == 0;
 }
 
-bool InFixedLists(CInventorySystem& inventory, uint32_t item)
+// The two marked items are the health and energy potion templates.
+bool InFixedLists(CInventorySystem& inventory, const SItemHandle& item)
 {
-    return inventory.IsInHeroItems(item) || inventory.IsInTeamItems(item);
+    return inventory.IsHealthTemplate(item) || inventory.IsEnergyTemplate(item);
 }
 
-// The inventory still holds an item of kind 1, and one of kind 0 in its stored list.
-bool IsHeldByInventory(CInventorySystem& inventory, uint32_t item)
+IInventoryItem* TypeOf(const SItemHandle& item)
 {
-    const SItemType* type = inventory.GetItemType(item);
+    IItemInstance* instance = item.Get();
+    return instance ? instance->GetItemType() : nullptr;
+}
+
+// The inventory still holds an item of kind 1, and one of kind 0 in its list.
+bool IsHeldByInventory(CInventorySystem& inventory, const SItemHandle& item)
+{
+    const IInventoryItem* type = TypeOf(item);
     if (!type) return false;
-    return type->m_iKind == kItemKindPotion ||
-           (type->m_iKind == kItemKindOther && inventory.IsInStoredItems(item));
+    return type->GetKind() == kItemKindPotion ||
+           (type->GetKind() == kItemKindItem && inventory.IsInInventory(item));
+}
+
+// Lets go of an item the inventory does not keep: shared templates and pack items stay.
+void ReleaseLoose(CInventorySystem& inventory, SItemHandle item)
+{
+    if (!IsHeldByInventory(inventory, item) && !inventory.IsInInventory(item)) inventory.DestroyInstance(item);
+}
+
+// The drop sound of an item at a point.
+void PlayDropSound(CInventorySystem& inventory, const SItemHandle& item, const SVec3& point)
+{
+    inventory.PlayItemSound(item, 0, point, false);
 }
 
 SVec3 Raised(const SVec3& p)
@@ -132,7 +151,7 @@ class CWorldLootHost final : public ILootHost
         if (pickup && IsEntityOfClass(entity, *pickup)) kinds |= kInventoryPickup;
         return entity->GetHandle();
     }
-    bool BindItem(uint32_t pickup, uint32_t item, int32_t count) override
+    bool BindItem(uint32_t pickup, const SItemHandle& item, int32_t count) override
     {
         CInventoryEntity* entity = AsPickup(pickup);
         return entity && entity->SetItem(item, count);
@@ -198,7 +217,7 @@ void SetLootHost(ILootHost* host)
 
 int32_t CGame::GetInventoryLimit(const SVec3& point)
 {
-    if (GetInventorySystem().IsFull()) return kLooseDropLimit;
+    if (GetInventorySystem().IsWorldFull()) return kLooseDropLimit;
     return GetLootHost().CountEntitiesNear(point, kNearRadius);
 }
 
@@ -228,7 +247,8 @@ void CGame::OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles)
         SpawnOrbs(orbs, v.m_vOrigin);
     }
 
-    if (!leader && !inventory.IsDropForced() && RandomFloat(true) > kDropChance[dropClass])
+    // The inventory's flag forces every drop.
+    if (!leader && !inventory.GetFlag() && RandomFloat(true) > kDropChance[dropClass])
     {
         if (dropClass == 0) return;
         const int32_t value = ComputeMoneyValue(victim) / 10;
@@ -248,15 +268,16 @@ void CGame::OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles)
         else
             quality = r2 >= 0.25f ? 3 : 2;
     }
-    uint32_t item = inventory.GenerateItem(level, false, false, quality, 3, fewPiles, 0);
-    if (!inventory.IsValid(item)) return;
+    SItemHandle item;
+    inventory.GenerateDrop(item, level, false, false, quality, 3, fewPiles, nullptr);
+    if (!item.IsValid()) return;
 
-    const bool money = inventory.IsMoney(item);
+    const bool money = item.Get()->IsMoney();
     int32_t drops = 1;
     int32_t stack = 1;
     if (money && IsThundrelCourse(host))
     {
-        if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+        ReleaseLoose(inventory, item);
         return;
     }
     if (money)
@@ -288,16 +309,15 @@ void CGame::OnActorDeath(int32_t dropClass, uint32_t victim, bool fewPiles)
             const int32_t count = host.GetHeroes(heroes, kPlayers);
             for (int32_t h = 0; h < count; ++h)
                 special = special || heroes[h].m_bSpecialEnabled;
-            item = special && r < 0.025f ? inventory.FindItemOfType(inventory.FindItemTypeIndex("VORKAN_PIP"))
-                                         : inventory.PickPotion();
+            item = special && r < 0.025f ? inventory.GetVorkanPipTemplate() : inventory.PickPotionTemplate();
             stack = 1;
         }
         if (host.IsCourseActive() && host.CountPickups() > kCoursePickupLimit)
         {
-            if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+            ReleaseLoose(inventory, item);
             break;
         }
-        inventory.PlaceItem(item, 0, v.m_vOrigin, false);
+        PlayDropSound(inventory, item, v.m_vOrigin);
         if (!InFixedLists(inventory, item))
             DropItemEntity(item, stack, v.m_vOrigin);
         else
@@ -338,9 +358,9 @@ void CGame::DropPartyBonus(uint32_t victim)
     for (int32_t i = 0; i < nItem; ++i)
     {
         if (near + 1 + i >= kLooseDropLimit) break;
-        const uint32_t potion = inventory.PickPotion();
-        if (!inventory.IsValid(potion)) continue;
-        inventory.PlaceItem(potion, 0, v.m_vOrigin, false);
+        const SItemHandle potion = inventory.PickPotionTemplate();
+        if (!potion.IsValid()) continue;
+        PlayDropSound(inventory, potion, v.m_vOrigin);
         if (!InFixedLists(inventory, potion))
             DropItemEntity(potion, 1, v.m_vOrigin);
         else
@@ -361,16 +381,17 @@ void CGame::DropMoney(int32_t total, uint32_t victim)
     ILootHost& host = GetLootHost();
     CInventorySystem& inventory = GetInventorySystem();
     if (IsThundrelCourse(host)) return;
-    const uint32_t item = inventory.PickMoneyItem(true);
+    SItemHandle item;
+    inventory.PickMoneyDrop(item, true);
     SLootVictim v;
-    if (!host.GetVictim(victim, v) || !inventory.IsValid(item)) return;
+    if (!host.GetVictim(victim, v) || !item.IsValid()) return;
     const int32_t near = GetInventoryLimit(v.m_vOrigin);
     int32_t piles = RandomInt(1, 2, true);
     if (piles > total) piles = total;
     if (piles < 1) piles = 1;
     int32_t each = total / piles;
     if (each < 1) each = 1;
-    inventory.PlaceItem(item, 0, v.m_vOrigin, false);
+    PlayDropSound(inventory, item, v.m_vOrigin);
     for (int32_t i = 0; i < piles; ++i)
     {
         if (near + 1 + i >= kLooseDropLimit) break;
@@ -422,37 +443,38 @@ bool CGame::SpawnEntityBurst(const char* definition, int32_t count, const SVec3&
     return true;
 }
 
-bool CGame::DropItemEntity(uint32_t item, int32_t count, const SVec3& point)
+bool CGame::DropItemEntity(const SItemHandle& item, int32_t count, const SVec3& point)
 {
     CInventorySystem& inventory = GetInventorySystem();
     ILootHost& host = GetLootHost();
-    if (!inventory.IsValid(item)) return false;
-    SItemType* type = const_cast<SItemType*>(inventory.GetItemType(item));
+    IItemInstance* instance = item.Get();
+    if (!instance) return false;
+    IInventoryItem* type = instance->GetItemType();
     if (!type)
     {
-        inventory.ReleaseItem(item);
+        SItemHandle doomed = item;
+        inventory.DestroyInstance(doomed);
         return false;
     }
     const SVec3 origin = Raised(point);
     const float yaw = RandomFloat(true) * kYawRange;
-    const SItemInstance* instance = inventory.GetItem(item);
     const char* definition = "gen_inventory_touch";
     int32_t glow = -1;
-    if (type->m_iKind == kItemKindGear)
+    const uint32_t kind = type->GetKind();
+    if (kind == kItemKindEquipment)
     {
-        definition = instance->m_bUnique ? "inventory_pickup_unique"
-                     : instance->m_bRare ? "inventory_pickup_rare"
-                                         : "inventory_pickup";
-        if (!instance->m_bUnique && !instance->m_bRare && instance->m_bEnhanced) glow = 8;
+        const bool rare = instance->HasRareName();
+        definition = instance->IsUnique() ? "inventory_pickup_unique" : rare ? "inventory_pickup_rare" : "inventory_pickup";
+        if (!instance->IsUnique() && !rare && instance->IsMagic()) glow = 8;
     }
-    else if (type->m_iKind == kItemKindPotion)
+    else if (kind == kItemKindPotion)
     {
-        if (inventory.IsInTeamItems(item))
+        if (inventory.IsEnergyTemplate(item))
             glow = 2;
-        else if (inventory.IsInHeroItems(item))
+        else if (inventory.IsHealthTemplate(item))
             glow = 1;
     }
-    else if (type->m_iKind == kItemKindMoney)
+    else if (kind == kItemKindMoney)
         definition = "inventory_money";
 
     uint32_t kinds = 0;
@@ -464,30 +486,29 @@ bool CGame::DropItemEntity(uint32_t item, int32_t count, const SVec3& point)
             host.ActivateEmpty(pickup);
             return false;
         }
-        type->m_bDropped = true;
+        type->SetDropped(true);
         if (glow >= 0) host.SetGlow(pickup, glow);
         host.Launch(pickup, LaunchVelocity(0.8f, 1.2f, 130.0f, 150.0f), false);
         return true;
     }
     // No pickup: an item the inventory still holds stays; any other is let go.
-    const int32_t kind = type->m_iKind;
-    if (kind != kItemKindOther && kind != kItemKindGear) return false;
-    if (kind == kItemKindOther && inventory.IsInStoredItems(item)) return false;
-    if (inventory.IsPendingRelease(item)) inventory.DetachItem(item);
-    inventory.ReleaseItem(item);
+    if (kind != kItemKindItem && kind != kItemKindEquipment) return false;
+    if (kind == kItemKindItem && inventory.IsInInventory(item)) return false;
+    SItemHandle doomed = item;
+    inventory.DestroyInstance(doomed);
     return false;
 }
 
 bool CGame::CombatReward(int32_t kind, const SVec3& point)
 {
     CInventorySystem& inventory = GetInventorySystem();
-    uint32_t item = 0;
+    SItemHandle item;
     if (kind == 1)
-        item = inventory.PickPotion();
+        item = inventory.PickPotionTemplate();
     else if (kind == 4)
-        item = inventory.GetVorkanPipItem();
-    if (!inventory.IsValid(item)) return false;
-    inventory.PlaceItem(item, 0, point, false);
+        item = inventory.GetVorkanPipTemplate();
+    if (!item.IsValid()) return false;
+    PlayDropSound(inventory, item, point);
     if (!InFixedLists(inventory, item)) return DropItemEntity(item, 1, point);
     SpawnOrbs(1, point);
     return false;
@@ -497,16 +518,17 @@ void CGame::SpawnInventoryItem(int32_t typeIndex, uint32_t entity)
 {
     CInventorySystem& inventory = GetInventorySystem();
     if (typeIndex < 0 || typeIndex >= CInventorySystem::kNoType) return;
-    const uint32_t item = inventory.CreateItemOfType(uint8_t(typeIndex));
-    if (!inventory.IsValid(item)) return;
+    SItemHandle item;
+    inventory.CreateItemOfType(item, uint8_t(typeIndex));
+    if (!item.IsValid()) return;
     SVec3 origin;
     if (!GetLootHost().GetEntityOrigin(entity, origin))
     {
         // Not dropped anywhere: the new item is not kept.
-        if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+        ReleaseLoose(inventory, item);
         return;
     }
-    inventory.PlaceItem(item, 0, origin, false);
+    PlayDropSound(inventory, item, origin);
     DropItemEntity(item, 1, origin);
 }
 
@@ -516,17 +538,19 @@ bool CGame::DropTreasure(uint32_t entity)
     CInventorySystem& inventory = GetInventorySystem();
     SVec3 origin;
     if (!GetLootHost().GetEntityOrigin(entity, origin)) return false;
-    const uint32_t item = inventory.CreateTreasureItem(inventory.GetDropLevel(entity), 0);
-    if (!inventory.IsValid(item)) return false;
-    inventory.PlaceItem(item, 0, origin, false);
+    SItemHandle item;
+    inventory.GenerateTreasureDrop(item, inventory.GetDropLevel(entity), nullptr);
+    if (!item.IsValid()) return false;
+    PlayDropSound(inventory, item, origin);
     return DropItemEntity(item, 1, origin);
 }
 
 bool CGame::DropLoot(const char* itemName, uint32_t entity)
 {
     CInventorySystem& inventory = GetInventorySystem();
-    const uint32_t item = inventory.CreateItemByName(itemName);
-    if (!inventory.IsValid(item))
+    SItemHandle item;
+    inventory.CreateItemOfType(item, inventory.FindItemTypeIndex(itemName));
+    if (!item.IsValid())
     {
         OnActorDeath(5, entity, true);
         return false;
@@ -534,10 +558,10 @@ bool CGame::DropLoot(const char* itemName, uint32_t entity)
     SVec3 origin;
     if (!GetLootHost().GetEntityOrigin(entity, origin))
     {
-        if (!IsHeldByInventory(inventory, item)) inventory.ReleaseItem(item);
+        ReleaseLoose(inventory, item);
         return false;
     }
-    inventory.PlaceItem(item, 0, origin, false);
+    PlayDropSound(inventory, item, origin);
     return DropItemEntity(item, 1, origin);
 }
 

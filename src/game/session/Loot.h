@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "characters/ItemRecord.h"
 #include "core/MathUtils.h"
 
 struct SLootVictim
@@ -58,7 +59,7 @@ class ILootHost
     virtual uint32_t SpawnFromDefinition(const char* definition, const SVec3& origin, float yaw,
                                          uint32_t& kinds) = 0;
     // Binds an item and a count to a pickup; false when the pickup refuses.
-    virtual bool BindItem(uint32_t pickup, uint32_t item, int32_t count) = 0;
+    virtual bool BindItem(uint32_t pickup, const SItemHandle& item, int32_t count) = 0;
     virtual void SetGlow(uint32_t pickup, int32_t glow) = 0;
     // Activates a pickup with no arguments, which removes it.
     virtual void ActivateEmpty(uint32_t pickup) = 0;

@@ -47,6 +47,9 @@ class CSaveGameStream
     uint32_t GetRunningSize() const { return m_uRunningSize; }
     void ResetRunningSize() { m_uRunningSize = 0; }
     const char* GetMarker() const { return m_acMarker; }
+    // Set by a start marker of the extended format; older saves read with it clear.
+    bool IsExtendedFormat() const { return m_bExtendedFormat; }
+    void SetExtendedFormat(bool on) { m_bExtendedFormat = on; }
 
     quib::string_vs<65> m_sDescription;
 
@@ -60,5 +63,6 @@ class CSaveGameStream
     bool m_bWriting = false;
     bool m_bFailed = true;
     uint32_t m_uRunningSize = 0;
+    bool m_bExtendedFormat = false;
     char m_acMarker[kMarkerText] = {};
 };

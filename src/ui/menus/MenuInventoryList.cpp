@@ -1,6 +1,9 @@
 // The character menu's inventory list.
 #include "ui/menus/MenuInventoryList.h"
 
+#include "characters/Requirements.h"
+#include "characters/items/InventorySystem.h"
+
 SMenuInventoryList& GetMenuInventoryList()
 {
     static SMenuInventoryList s_list;
@@ -14,20 +17,31 @@ void ClearMenuInventoryList()
 
 void BuildMenuInventoryList(int32_t owner)
 {
-    (void)owner;
-    // TODO(characters/items): every gear item of the owner's inventory is listed, up to
-    // 100, once inventories keep their items per owner.
+    SMenuInventoryList& list = GetMenuInventoryList();
+    int32_t walked = 0;
+    for (SItemHandle at = GetInventorySystem().GetInventoryHead();
+         at.IsValid() && list.iCount < SMenuInventoryList::kMaxEntries && walked < 512; ++walked)
+    {
+        IItemInstance* item = at.Get();
+        const IInventoryItem* type = item->GetItemType();
+        if (type && item->GetByteField() == owner && type->GetKind() == kItemKindEquipment)
+            list.aEntries[list.iCount++] = at;
+        at = item->GetNextRef();
+    }
 }
 
 SItemHandle FindBestMenuInventoryEntry(const SCharacterRecord& record)
 {
-    (void)record;
+    // The first listed item whose requirements the hero meets.
     const SMenuInventoryList& list = GetMenuInventoryList();
     for (int32_t i = 0; i < list.iCount; ++i)
     {
-        // TODO(characters/items): each entry's item requirements are tested for the hero
-        // and the best item type for its slot chosen.
-        if (list.aEntries[i].IsValid()) return list.aEntries[i];
+        if (!list.aEntries[i].IsValid()) continue;
+        CRequirements requirements;
+        GetInventorySystem().LoadItemRequirements(list.aEntries[i], &requirements);
+        const bool passes = requirements.Evaluate(&record, 0);
+        requirements.Clear();
+        if (passes) return list.aEntries[i];
     }
     return {};
 }
