@@ -5,11 +5,13 @@
 // another zone releases every pattern and clears the boss record and the shared timers.
 #include <cmath>
 #include <map>
+#include <typeinfo>
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlers.h"
 #include "ai/patterns/PatternManager.h"
 #include "ai/states/BossRecord.h"
 #include "core/Random.h"
@@ -90,6 +92,29 @@ TEST_F(AiPatternGame, TheArenaWardenRunsItsPatternAndAnotherZoneReleasesIt)
     CActorAIDecision* brain = GetActorAIDecision(warden->GetBrain());
     ASSERT_NE(brain, nullptr);
     ASSERT_NE(brain->mPatternState, 0u);
+    // One fighter of each ranged and special handler (the raider hits and runs by its
+    // "aitype", the blinker teleports by its record's class).
+    const struct
+    {
+        const char* m_pszName;
+        const std::type_info& m_handler;
+    } fighters[] = {{"arena_slingshot_1", typeid(CAIRangedAttackHandler)},
+                    {"arena_gunner_1", typeid(CAIEnemyGunAttackHandler)},
+                    {"arena_mortar_1", typeid(CAIArtilleryAttackHandler)},
+                    {"arena_shade_wing_1", typeid(CAIShadesWingAttackHandler)},
+                    {"arena_raider_1", typeid(CAIHitAndRunAttackHandler)},
+                    {"arena_blinker_1", typeid(CAITeleporterAttackHandler)},
+                    {"arena_warden_1", typeid(CAIWardrixAttackHandler)}};
+    for (const auto& f : fighters)
+    {
+        SCOPED_TRACE(f.m_pszName);
+        CActor* actor = FindActor(f.m_pszName);
+        ASSERT_NE(actor, nullptr);
+        const CActorAIDecision* b = GetActorAIDecision(actor->GetBrain());
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->GetAttackHandler(), nullptr);
+        EXPECT_EQ(typeid(*b->GetAttackHandler()), f.m_handler);
+    }
     CEntity* first = GetWorld()->FindEntityByName("wp_arena01");
     ASSERT_NE(first, nullptr);
 
