@@ -316,6 +316,9 @@ class CActorAIDecision
     // surrounded power (true ends the think), the crowd test and the taunt by chance.
     bool BossStep(SActorControl* control);
     bool CountCrowd(float radius) const;
+    // The nearest living player-controlled hero within the distance of `from` (the brain's
+    // actor when null), else the last AI-controlled one within it in the hero list.
+    CActor* FindNearestHero(CActor* from, float maxDistance) const;
     void MaybeTaunt(float chance);
     // The brain's attack pattern (patterns/): one step, entering the current node, and
     // whether the current node is unfinished; each does nothing without a pattern.

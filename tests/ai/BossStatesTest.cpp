@@ -125,3 +125,54 @@ TEST_F(BossStatesTest, BossSoundsKeepTheirGapAndIgnoreUnknownNames)
     EXPECT_EQ(sounds.m_iPlays, 2);
     SetSoundSystem(nullptr);
 }
+
+TEST_F(BossStatesTest, TheRageMeterIsCappedAndSpentOnlyByItsPower)
+{
+    ASSERT_TRUE(m_pBrain->SetState(43));
+    gBossWords[1] = 1; // the destroy phase ("vesk_destroy")
+    SetBossFloat(3, 25.0f);
+    // Without its power's chain the full meter waits, capped at 20.
+    EXPECT_FALSE(BossStep());
+    EXPECT_FLOAT_EQ(GetBossFloat(3), 20.0f);
+    SetBossFloat(3, 12.0f);
+    m_queries.Chain(8);
+    EXPECT_FALSE(BossStep());
+    EXPECT_FLOAT_EQ(GetBossFloat(3), 12.0f);
+    SetBossFloat(3, 20.0f);
+    EXPECT_TRUE(BossStep());
+    EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 6));
+    EXPECT_EQ(GetBossFloat(3), 0.0f);
+    // A gesture whose magic prop is missing skips the prop and ends the gesture.
+    gBossWords[1] = 0;
+    gBossWords[0] = 1;
+    m_queries.Chain(7);
+    EXPECT_TRUE(BossStep());
+    EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 8));
+    EXPECT_EQ(gBossWords[0], 0u);
+}
+
+TEST_F(BossStatesTest, TheChargerStandsThroughItsStageThenChargesACrowd)
+{
+    CActor* player = PlayerHero(0, {150.0f, 100.0f, 0.0f});
+    CActor* ai = PlayerHero(1, {100.0f, 150.0f, 0.0f});
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(ai, nullptr);
+    player->SetAiControlled(false);
+    ai->SetAiControlled(true);
+    ASSERT_TRUE(m_pBrain->SetState(48));
+    EXPECT_EQ(gBossId, 15);
+    EXPECT_EQ(m_pBrain->FindNearestHero(nullptr, 999999.0f), player);
+    gBossWords[1] = 1; // "bstill"
+    EXPECT_TRUE(BossStep());
+    EXPECT_EQ(gBossWords[1], 2u);
+    m_queries.Chain(5);
+    EXPECT_TRUE(BossStep());
+    EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 5));
+    m_pBrain->mTimeNow = 20.5f;
+    BossStep();
+    EXPECT_EQ(gBossWords[1], 3u);
+    m_queries.Chain(6);
+    EXPECT_FALSE(BossStep());
+    EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 4));
+    EXPECT_EQ(m_pBrain->mTarget, player->GetHandle());
+}

@@ -7,6 +7,7 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
+#include "ai/states/BossTactics.h"
 #include "ai/states/States.h"
 #include "core/Random.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -31,27 +32,40 @@ void EnterBoss(CActorAIDecision* brain, int32_t id)
 // The tactic of the running boss for this think; true when it drove the actor.
 bool RunBossTactic(CActorAIDecision* brain, int32_t id, SActorControl* control)
 {
-    (void)brain;
-    (void)control;
-    (void)id;
-    // TODO(ai/states): the tactics of bosses 1 to 16 (the circling fliers, the rage meter,
-    // the healer, the giants, the deck gun, the power sets, the shield beams, the charge and
-    // the sword); until they exist no tactic drives the actor.
-    return false;
+    switch (id)
+    {
+    case 5:
+        return RunVeskTactic(brain, control);
+    case 15:
+        return RunJevvetBotTactic(brain, control);
+    default:
+        // TODO(ai/states): the tactics of bosses 1 to 4, 6 to 9, 11, 12, 14 and 16 (the
+        // circling fliers, the healer, the giants, the deck gun, the power sets, the shield
+        // beams and the sword); until they exist they drive nothing.
+        return false;
+    }
 }
 
 void CStateBrasko::Enter() { EnterBoss(GetOwner(), 1); }
 void CStateKrogath::Enter() { EnterBoss(GetOwner(), 2); }
 void CStateSkellow::Enter() { EnterBoss(GetOwner(), 3); }
 void CStateSylquine::Enter() { EnterBoss(GetOwner(), 4); }
-void CStateVesk::Enter() { EnterBoss(GetOwner(), 5); }
+void CStateVesk::Enter()
+{
+    EnterBoss(GetOwner(), 5);
+    EnterVeskTactic(GetOwner());
+}
 void CStateHaldrun::Enter() { EnterBoss(GetOwner(), 6); }
 void CStateNhollow::Enter() { EnterBoss(GetOwner(), 7); }
 void CStateUmbrath::Enter() { EnterBoss(GetOwner(), 8); }
 void CStateGhorrat::Enter() { EnterBoss(GetOwner(), 9); }
 void CStateThessiq::Enter() { EnterBoss(GetOwner(), 11); }
 void CStateVantrok::Enter() { EnterBoss(GetOwner(), 14); }
-void CStateJevvetBot::Enter() { EnterBoss(GetOwner(), 15); }
+void CStateJevvetBot::Enter()
+{
+    EnterBoss(GetOwner(), 15);
+    EnterJevvetBotTactic(GetOwner());
+}
 void CStateZarquil::Enter() { EnterBoss(GetOwner(), 16); }
 void CStateOrrisa::Enter() { EnterBoss(GetOwner(), 0); }
 
@@ -134,6 +148,32 @@ bool CActorAIDecision::CountCrowd(float radius) const
         points += hero->IsAiControlled() ? 1 : 2;
     }
     return points >= 3;
+}
+
+CActor* CActorAIDecision::FindNearestHero(CActor* from, float maxDistance) const
+{
+    CActor* origin = from ? from : mActor;
+    if (!origin) return nullptr;
+    const SVec3& at = origin->GetOrigin();
+    CActor* nearest = nullptr;
+    CActor* lastAi = nullptr;
+    float best = maxDistance * maxDistance;
+    for (int32_t player = 0; player < 4; ++player)
+    {
+        CActor* hero = GetPlayerHero(player);
+        if (!hero || !(hero->IsUndying() || hero->GetHealth() > 0.0f)) continue;
+        const SVec3& p = hero->GetOrigin();
+        const float dsq = (p.x - at.x) * (p.x - at.x) + (p.y - at.y) * (p.y - at.y) + (p.z - at.z) * (p.z - at.z);
+        if (dsq > maxDistance * maxDistance) continue;
+        if (hero->IsAiControlled())
+            lastAi = hero;
+        else if (dsq <= best)
+        {
+            best = dsq;
+            nearest = hero;
+        }
+    }
+    return nearest ? nearest : lastAi;
 }
 
 bool CActorAIDecision::BossStep(SActorControl* control)
