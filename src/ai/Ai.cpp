@@ -347,10 +347,14 @@ float CAi::SetBrainWaypointPath(AIBrainHandle brain, const char* path, int32_t s
     return b ? b->SetWaypointPath(path, start) : -1.0f;
 }
 
+uint32_t CAi::GetBossId() const
+{
+    return uint32_t(gBossId);
+}
+
 void CAi::ResetForZone()
 {
     // 1. The boss.
-    m_uBossId = 0;
     m_uBossSoundState = 0;
     ResetBossRecord();
     // 2. Every brain refreshes what it knows.
@@ -366,8 +370,8 @@ void CAi::ResetForZone()
     gHitAndRunNextSmash = 0.0f;
     gShadeWingNextShot = 0.0f;
     // 6. The node-use histories.
-    std::memset(m_auNodeHistory, 0, sizeof(m_auNodeHistory));
-    std::memset(m_aiNodeHistoryNext, 0, sizeof(m_aiNodeHistoryNext));
+    for (SNodeUseHistory& history : m_aNodeHistory)
+        history = SNodeUseHistory();
     // 7. The hero trails.
     m_iTrailCounter = 0;
     for (SHeroTrail& trail : m_aTrails)
@@ -379,7 +383,6 @@ void CAi::ResetForZone()
     m_iHeroRotation = 0;
     AIPackLeader = 0;
     AIPackQuarry = 0;
-    std::memset(m_auBossWords, 0, sizeof(m_auBossWords));
     m_vBossPoint = kZeroVector;
     m_szBossText[0] = 0;
     for (SThreatEvent& event : m_aThreats)
@@ -408,11 +411,6 @@ int32_t CAi::OnBrainBumped(AIBrainHandle brain, uint32_t entity)
 {
     CActorAIDecision* b = FindBrain(brain);
     return b ? b->OnBumped(entity) : 0;
-}
-
-void CAi::OnBrainHit(AIBrainHandle, const void*)
-{
-    // The hit reaction comes with the notification code.
 }
 
 void CAi::UpdateBrain(AIBrainHandle brain, SActorControl* control)
@@ -613,14 +611,25 @@ int32_t CAi::GetBrainPowerButton(AIBrainHandle brain, uint32_t capability, uint3
 float CAi::GetBrainThreatLevel(AIBrainHandle brain)
 {
     CActorAIDecision* b = FindBrain(brain);
-    return b ? b->GetThreatLevel() : -1.0f;
+    if (!b) return -1.0f;
+    CAITeam* team = GetTeam(b->mTeam);
+    return team ? TeamThreatLevel(*team) : b->GetThreatLevel();
 }
 
 float CAi::FindBrainThreat(AIBrainHandle brain)
 {
-    // TODO(ai/teams): a brain in a team takes the team's threat search.
     CActorAIDecision* b = FindBrain(brain);
-    return b ? b->GetThreatLevel() : -1.0f;
+    if (!b) return -1.0f;
+    CAITeam* team = GetTeam(b->mTeam);
+    return team ? TeamThreatSearch(*team) : b->GetThreatLevel();
+}
+
+int32_t CAi::ThinkForActor(CActor* actor, bool checkOnly)
+{
+    CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
+    if (!team) return 0;
+    TeamCall(*team, actor, false, checkOnly);
+    return 1;
 }
 
 void CAi::QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag)
@@ -697,7 +706,7 @@ bool CAi::ConsumeBrainEvent(AIBrainHandle brain)
 bool CAi::StepActorBrain(CActor* actor, SActorControl* control)
 {
     if (!actor) return false;
-    // Brains in a team take the team's step once teams exist.
+    if (GetBrainTeam(actor->GetBrain())) return !StepTeamBrain(actor, control);
     return !StepBrain(actor->GetBrain(), actor, control);
 }
 
@@ -714,12 +723,6 @@ float CAi::GetBossTuning(AIBrainHandle brain)
 void CAi::SetBossTuning(AIBrainHandle brain, float value)
 {
     if (FindBrain(brain)) m_fBossTuning = value;
-}
-
-void CAi::FreeTeam(AITeamHandle team)
-{
-    const int32_t index = m_teams.IndexOfHandle(team);
-    if (index >= 0) m_teams.Release(index);
 }
 
 CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)

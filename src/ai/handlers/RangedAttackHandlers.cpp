@@ -320,7 +320,7 @@ bool CAIWardrixAttackHandler::Think(uint32_t* actor, SActorControl* control)
             break;
         }
     if (now < b->mWaitUntil) return true;
-    // TODO(ai/patterns): the pattern manager steps the brain's attack pattern.
+    b->StepPattern();
     if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain())) tb->RegisterAttacker(acting->GetHandle());
     if (mTurnInPlace)
     {
