@@ -26,20 +26,19 @@ void CActor::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argum
         CGameEntity::DispatchPowerupTrigger(trigger, argument, a, b, c);
         return;
     }
-    if (trigger < 0 || trigger > 31 || !(cache->triggerMask & (1u << trigger))) return;
+    if (trigger < 0 || trigger > 31 || !(cache->triggerMask >> trigger & 1u)) return;
     const bool outer = !(cache->mightFlags & StatCache::kMightLock);
     cache->mightFlags |= StatCache::kMightLock;
-    const uint32_t bit = 1u << trigger;
     if (cache->mightFlags & StatCache::kMightNodesMissing)
     {
         // Some attachment has no node: the attached list is walked instead, and the
-        // definitions that take the trigger hear it as they would through the nodes.
+        // powerups that take triggers hear it as they would through the nodes.
         TAttachedRef at = GetAttachedHead(this);
         for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
         {
             const TAttachedRef next = at.Get()->GetNextLink();
             const TPowerupRef definition = at.Get()->GetDefinition();
-            if (definition.IsValid() && (definition.Get()->GetTriggerMask() & bit) && at.Get()->IsSourceValid())
+            if (definition.IsValid() && definition.Get()->GetTriggerMask() && at.Get()->IsSourceValid())
                 definition.Get()->OnTrigger(at, trigger, a, nullptr, nullptr, nullptr);
             at = next;
         }

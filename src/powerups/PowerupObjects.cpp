@@ -191,6 +191,8 @@ bool CAttachedPrimaryFx::Equals(IAttachedPrimaryFx& otherInterface)
 void CAttachedPrimaryFx::Start(CGameEntity* carrier, const TPrimaryFxRef& self)
 {
     if (!m_attached.IsValid() || !m_record.IsValid()) return;
+    // A replay starts the effect anew: the instance it replaces is freed, not leaked.
+    Stop();
     m_uInstance = m_attached.Get()->PlayEffect(*m_record.Get(), 0, 0);
     if (m_uInstance && carrier)
     {
