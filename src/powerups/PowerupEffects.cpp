@@ -65,8 +65,9 @@ bool FxBelongsToSlot(int32_t slot, const TPowerupRef& definition, const TFxCoreR
 {
     if (!definition.IsValid() || !record.IsValid()) return false;
     const int32_t bolt = record.Get()->GetBolt();
-    if (bolt == slot) return true;
-    if (bolt != kFxSlotNone) return false;
+    if (bolt != kFxSlotNone) return bolt == slot;
+    // Slot -1 is only for the records without a bolt of a definition without
+    // "center_bolt"; with it they show on 29 alone.
     const bool center = definition.Get()->IsCenterBolt();
     return center ? slot == kFxSlotCenter : slot == kFxSlotNone;
 }
