@@ -402,22 +402,36 @@ void CAttachedPowerup::PlayEffectsFor(int32_t use, int32_t customIndex, uint32_t
     }
 }
 
-bool CAttachedPowerup::HasBoltOnFrom(const TBoltOnRef&) const
+bool CAttachedPowerup::HasBoltOnFrom(const TBoltOnRef& boltOn) const
 {
-    // TODO(powerups): attached bolt-ons record the definition bolt-on they came from.
+    TAttachedBoltOnRef at = m_boltOns;
+    for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
+    {
+        if (SameRef(at.Get()->GetDefinition(), boltOn)) return true;
+        at = *at.Get()->GetNext();
+    }
     return false;
 }
 
 void CAttachedPowerup::AddBoltOn(const TAttachedBoltOnRef& boltOn)
 {
     if (!boltOn.IsValid()) return;
-    // TODO(powerups): further bolt-ons link in behind the head (bolt-on chains).
-    if (!m_boltOns.IsValid()) m_boltOns = boltOn;
+    if (!m_boltOns.IsValid())
+        m_boltOns = boltOn;
+    else
+        m_boltOns.Get()->InsertAfter(boltOn);
 }
 
 void CAttachedPowerup::ReleaseBoltOns()
 {
-    if (m_boltOns.IsValid()) GetPowerupAllocation().FreeAttachedBoltOn(m_boltOns);
+    TAttachedBoltOnRef at = m_boltOns;
+    for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
+    {
+        TAttachedBoltOnRef next = *at.Get()->GetNext();
+        at.Get()->SetNext({});
+        GetPowerupAllocation().FreeAttachedBoltOn(at);
+        at = next;
+    }
     m_boltOns = {};
 }
 

@@ -409,7 +409,7 @@ void AttachPendingBoltOns(CGameEntity* entity, const TAttachedRef& attached)
     for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
     {
         const CPowerupBoltOn* boltOn = static_cast<const CPowerupBoltOn*>(at.Get());
-        if (boltOn->GetModel()[0] && boltOn->GetBone()[0] && !attached.Get()->HasBoltOnFrom(at))
+        if (boltOn->GetModel()[0] && boltOn->GetBolt()[0] && !attached.Get()->HasBoltOnFrom(at))
         {
             // TODO(actors): attach the model to a new attached bolt-on's record
             // (CBoltOn::Attach), bind it to the bolt (CBoltOn::PlayAnim) and AddBoltOn it;

@@ -214,24 +214,46 @@ TBoltOnRef CPowerupBoltOn::Clone()
     if (!copy.IsValid()) return copy;
     CPowerupBoltOn* other = static_cast<CPowerupBoltOn*>(copy.Get());
     other->m_model = m_model;
-    other->m_bone = m_bone;
+    other->m_bolt = m_bolt;
     if (m_next.IsValid()) other->m_next = m_next.Get()->Clone();
     return copy;
 }
 
-bool CPowerupBoltOn::Equals(IPowerupBoltOn& otherInterface)
+bool CPowerupBoltOn::ParseKey(const char* key, const char* value)
 {
-    CPowerupBoltOn& other = static_cast<CPowerupBoltOn&>(otherInterface);
-    return strcasecmp(m_model.c_str(), other.m_model.c_str()) == 0 &&
-           strcasecmp(m_bone.c_str(), other.m_bone.c_str()) == 0 &&
-           powerup_chain::Equal(m_next, other.m_next);
+    if (!key) return true;
+    if (!value) value = "";
+    if (strcasecmp(key, "model") == 0)
+        m_model.assign(IsSafePowerupAssetName("model", value) ? value : "");
+    else if (strcasecmp(key, "bolt") == 0)
+        m_bolt.assign(value);
+    return true;
 }
 
 bool CPowerupBoltOn::Parse(const XmlbNode* element)
 {
     if (!element) return true;
-    // TODO(powerups): the remaining keys of a bolt-on come with bolt-ons.
-    if (const char* model = element->FindAttribute("model")) m_model.assign(model);
-    if (const char* bone = element->FindAttribute("bone")) m_bone.assign(bone);
+    const XmlbAttribute* attributes = element->GetAttributes();
+    for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
+        ParseKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     return true;
+}
+
+uint32_t CPowerupBoltOn::GetBoltIndex() const
+{
+    return GetBoneIndex(m_bolt.c_str(), nullptr);
+}
+
+TAttachedBoltOnRef CAttachedBoltOn::Clone()
+{
+    TAttachedBoltOnRef copy = GetPowerupAllocation().NewAttachedBoltOn(m_definition);
+    if (!copy.IsValid()) return copy;
+    if (m_next.IsValid()) copy.Get()->SetNext(m_next.Get()->Clone());
+    return copy;
+}
+
+bool CAttachedBoltOn::Equals(IAttachedBoltOn& otherInterface)
+{
+    const TBoltOnRef other = otherInterface.GetDefinition();
+    return SameRef(m_definition, other) && m_definition.IsValid() == other.IsValid();
 }

@@ -131,19 +131,26 @@ class IPowerupBoltOn
     virtual TBoltOnRef Clone() = 0;
     virtual bool Equals(IPowerupBoltOn& other) = 0;
     virtual bool Parse(const XmlbNode* element) = 0;
+    virtual bool ParseKey(const char* key, const char* value) = 0;
     virtual bool InsertAfter(const TBoltOnRef& item) = 0;
     virtual void Remove(TBoltOnRef& head, const TBoltOnRef& item) = 0;
     virtual TBoltOnRef* GetNext() = 0;
     virtual void SetNext(const TBoltOnRef& next) = 0;
+    virtual const char* GetModel() const = 0;
+    virtual const char* GetBolt() const = 0;
+    virtual uint32_t GetBoltIndex() const = 0;
 };
 
+// A model that a definition hangs on its carrier's bone while it lasts.
 class CPowerupBoltOn : public IPowerupBoltOn
 {
   public:
     ~CPowerupBoltOn() override = default;
     TBoltOnRef Clone() override;
-    bool Equals(IPowerupBoltOn& other) override;
+    // Definition bolt-ons never make two definitions differ.
+    bool Equals(IPowerupBoltOn&) override { return true; }
     bool Parse(const XmlbNode* element) override;
+    bool ParseKey(const char* key, const char* value) override;
     bool InsertAfter(const TBoltOnRef& item) override
     {
         return powerup_chain::InsertAfter<IPowerupBoltOn>(this, item);
@@ -154,13 +161,56 @@ class CPowerupBoltOn : public IPowerupBoltOn
     }
     TBoltOnRef* GetNext() override { return &m_next; }
     void SetNext(const TBoltOnRef& next) override { m_next = next; }
-    const char* GetModel() const { return m_model.c_str(); }
-    const char* GetBone() const { return m_bone.c_str(); }
+    const char* GetModel() const override { return m_model.c_str(); }
+    const char* GetBolt() const override { return m_bolt.c_str(); }
+    // The bolt name's index in the attachment bone table (its "not found" index when
+    // unknown).
+    uint32_t GetBoltIndex() const override;
 
   private:
     quib::string_vs<64> m_model;
-    quib::string_vs<32> m_bone;
+    quib::string_vs<32> m_bolt;
     TBoltOnRef m_next;
+};
+
+// One definition bolt-on hung on one application's carrier.
+class IAttachedBoltOn
+{
+  public:
+    virtual ~IAttachedBoltOn() = default;
+    virtual TAttachedBoltOnRef Clone() = 0;
+    virtual bool Equals(IAttachedBoltOn& other) = 0;
+    virtual bool InsertAfter(const TAttachedBoltOnRef& item) = 0;
+    virtual void Remove(TAttachedBoltOnRef& head, const TAttachedBoltOnRef& item) = 0;
+    virtual TAttachedBoltOnRef* GetNext() = 0;
+    virtual void SetNext(const TAttachedBoltOnRef& next) = 0;
+    virtual TBoltOnRef GetDefinition() const = 0;
+    virtual void SetDefinition(const TBoltOnRef& definition) = 0;
+};
+class CAttachedBoltOn : public IAttachedBoltOn
+{
+  public:
+    // TODO(actors): the bolt-on record (CBoltOn) that holds the model and its binding;
+    // returning the slot detaches that model (CBoltOn::Detach).
+    TAttachedBoltOnRef Clone() override;
+    // Equal when made from the same definition bolt-on.
+    bool Equals(IAttachedBoltOn& other) override;
+    bool InsertAfter(const TAttachedBoltOnRef& item) override
+    {
+        return powerup_chain::InsertAfter<IAttachedBoltOn>(this, item);
+    }
+    void Remove(TAttachedBoltOnRef& head, const TAttachedBoltOnRef& item) override
+    {
+        powerup_chain::Remove<IAttachedBoltOn>(this, head, item);
+    }
+    TAttachedBoltOnRef* GetNext() override { return &m_next; }
+    void SetNext(const TAttachedBoltOnRef& next) override { m_next = next; }
+    TBoltOnRef GetDefinition() const override { return m_definition; }
+    void SetDefinition(const TBoltOnRef& definition) override { m_definition = definition; }
+
+  private:
+    TBoltOnRef m_definition;
+    TAttachedBoltOnRef m_next;
 };
 
 // Per application: when the powerup last started its effects on each bolt slot. Slot
@@ -232,14 +282,6 @@ class CAttachedPrimaryFx : public IAttachedPrimaryFx
     uint32_t m_uInstance = 0;
 };
 
-class IAttachedBoltOn
-{
-  public:
-    virtual ~IAttachedBoltOn() = default;
-};
-class CAttachedBoltOn : public IAttachedBoltOn
-{
-};
 
 // One entry of an actor's list of the attached powerups that take triggers.
 class IVirtualFunctionNode

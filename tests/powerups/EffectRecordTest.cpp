@@ -1,11 +1,13 @@
 // Effect records as a definition reads them ("special_fx" keys, equality, copy), the
 // per-application slot record, and the refusal of asset names that leave the data folder.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PowerupTestSupport.h"
 #include "core/Report.h"
 #include "powerups/PowerupEffects.h"
+#include "render/AttachmentBones.h"
 
 using namespace poweruptest;
 
@@ -131,4 +133,50 @@ TEST(PrimaryData, KeepsSlotsMinusOneTo29AndRefusesOthers)
     EXPECT_FLOAT_EQ(data.GetValue(0), 2.0f) << "neighbours untouched";
     data.Reset();
     EXPECT_FLOAT_EQ(data.GetValue(-1), 0.0f);
+}
+
+TEST(BoltOns, KeysCopiesAndEquality)
+{
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    TPowerupRef definition = MakeDefinition("", "<bolton model=\"shield\"/><bolton model=\"m2\" bolt=\"fx01\"/>"
+                                                "<bolton model=\"../up\" BOLT=\"Bip01 Head\"/>");
+    ASSERT_TRUE(definition.IsValid());
+    std::vector<std::pair<std::string, std::string>> names;
+    for (TBoltOnRef at = definition.Get()->GetBoltOns(); at.IsValid(); at = *at.Get()->GetNext())
+        names.emplace_back(at.Get()->GetModel(), at.Get()->GetBolt());
+    // Only "model" gives an empty bolt; a model name leaving the data folder is refused.
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], std::make_pair(std::string("shield"), std::string("")));
+    EXPECT_NE(std::find(names.begin(), names.end(), std::make_pair(std::string(""), std::string("Bip01 Head"))),
+              names.end());
+    const std::vector<std::pair<std::string, std::string>>& expected = names;
+    EXPECT_EQ(definition.Get()->GetBoltOns().Get()->GetBoltIndex(), GetBoneIndex("", nullptr));
+
+    // A clone of the three keeps their names in their order.
+    const int32_t before = Used(GetPowerupBoltOnPool());
+    TBoltOnRef clone = definition.Get()->GetBoltOns().Get()->Clone();
+    EXPECT_EQ(Used(GetPowerupBoltOnPool()), before + 3);
+    std::vector<std::pair<std::string, std::string>> cloned;
+    for (TBoltOnRef at = clone; at.IsValid(); at = *at.Get()->GetNext())
+        cloned.emplace_back(at.Get()->GetModel(), at.Get()->GetBolt());
+    EXPECT_EQ(cloned, expected);
+    EXPECT_TRUE(clone.Get()->Equals(*definition.Get()->GetBoltOns().Get())) << "always equal";
+
+    // Attached bolt-ons are equal by the definition bolt-on they come from only.
+    const TBoltOnRef first = definition.Get()->GetBoltOns();
+    TAttachedBoltOnRef a = manager.NewAttachedBoltOn(first);
+    TAttachedBoltOnRef b = manager.NewAttachedBoltOn(first);
+    TAttachedBoltOnRef c = manager.NewAttachedBoltOn(clone); // same names, another bolt-on
+    ASSERT_TRUE(a.IsValid() && b.IsValid() && c.IsValid());
+    EXPECT_TRUE(a.Get()->Equals(*b.Get()));
+    EXPECT_FALSE(a.Get()->Equals(*c.Get()));
+    for (TAttachedBoltOnRef* ref : {&a, &b, &c}) manager.FreeAttachedBoltOn(*ref);
+    for (TBoltOnRef at = clone; at.IsValid();)
+    {
+        TBoltOnRef next = *at.Get()->GetNext();
+        manager.FreePowerupBoltOn(at);
+        at = next;
+    }
+    EXPECT_EQ(Used(GetPowerupBoltOnPool()), before);
+    manager.ReleasePowerupDef(definition);
 }
