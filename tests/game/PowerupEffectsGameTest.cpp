@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "actors/Actor.h"
+#include "combat/AttackInfo.h"
 #include "core/Clock.h"
+#include "core/MathUtils.h"
 #include "entities/PowerupHooks.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
@@ -319,4 +321,60 @@ TEST_F(PowerupEffectsGame, ARunningEffectReplaysAfterItsLoopTimeUnlessPausedOrEx
     StartAttachedEffect(hero, handle);
     EXPECT_EQ(m_fx.m_played.size(), played + 1);
     RemovePowerupsBulk(hero, true, false);
+}
+
+TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEndsAGlow)
+{
+    CActor* victim = m_pHero;
+    CActor* first = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    CActor* second = AsActor(GetWorld()->FindEntityByName("grunt_2"));
+    ASSERT_TRUE(first && second);
+    TPowerupRef hold = MakeRecording("hold", false, {});
+    TPowerupRef leaper = MakeRecording("leaper", false, {});
+    hold.Get()->ParseKey("tag_name", "dl_victim_powerup");
+    leaper.Get()->ParseKey("tag_name", "leaper_powerup");
+    ASSERT_TRUE(hold.Get()->GetName()->c_str() == std::string("dl_victim_powerup"));
+    for (CActor* attacker : {first, second})
+    {
+        uint32_t source = attacker->GetHandle();
+        ASSERT_TRUE(AddPowerup(victim, hold, nullptr, source, 0, false, false, 0.0f));
+        ASSERT_TRUE(AddPowerup(attacker, leaper, nullptr, source, 0, false, false, 0.0f));
+    }
+    int32_t count = 0;
+    RunVictimPowerups(victim, &count, "dl_victim_powerup", "leaper_powerup", false, true, nullptr, nullptr);
+    EXPECT_EQ(count, 2);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_FALSE(FindPowerupByName(first, "leaper_powerup", nullptr)) << "the partner goes at once";
+    EXPECT_FALSE(FindPowerupByName(second, "leaper_powerup", nullptr));
+    EXPECT_TRUE(FindPowerupByName(victim, "dl_victim_powerup", nullptr)) << "the holds go 0.25 s later";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.25f));
+    EXPECT_FALSE(FindPowerupByName(victim, "dl_victim_powerup", nullptr));
+
+    // With an attack record the strike of the first hold comes from behind the victim.
+    uint32_t source = first->GetHandle();
+    ASSERT_TRUE(AddPowerup(victim, hold, nullptr, source, 0, false, false, 0.0f));
+    SAttackInfo attack;
+    RunVictimPowerups(victim, &count, "dl_victim_powerup", nullptr, false, false, &attack, first);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(attack.bAllowSelf);
+    const SVec3 facing = AnglesToDirection({0.0f, 0.0f, victim->GetAngles().z});
+    EXPECT_NEAR(attack.vDirection.x, -facing.x, 1e-4f);
+    EXPECT_NEAR(attack.vDirection.y, -facing.y, 1e-4f);
+    RunVictimPowerups(victim, &count, "dl_victim_powerup", nullptr, false, false, nullptr, second);
+    EXPECT_EQ(count, 0) << "another source is filtered out";
+    RemovePowerupsBulk(victim, true, false);
+
+    // A foe carrying a glow: its death (trigger 2) removes the powerup 0.01 s later and
+    // the glow's effect stops.
+    const TPowerupRef ember = GetPowerupAllocation().FindPowerupDef("demo_glow_ember");
+    const TAttachedRef glow = Attach(first, ember);
+    ASSERT_TRUE(glow.Get()->HasSlotEffects(kHandBolt));
+    const size_t freed = m_fx.m_freed.size();
+    // TODO(actors): raised by the actor's death processing once it is built.
+    first->DispatchPowerupTrigger(kPowerupDeath, SPowerupHandle{}, first->GetHandle(), 0, 0);
+    EXPECT_TRUE(glow.IsValid());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.05f));
+    EXPECT_FALSE(glow.IsValid());
+    EXPECT_EQ(m_fx.m_freed.size(), freed + 1);
+    Release({&hold, &leaper});
 }
