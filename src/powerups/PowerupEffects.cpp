@@ -3,7 +3,11 @@
 // replay of a running effect after its loop time.
 #include "powerups/PowerupEffects.h"
 
+#include <strings.h>
+
 #include "actors/Actor.h"
+#include "collision/Query.h"
+#include "collision/SortedResults.h"
 #include "core/Clock.h"
 #include "entities/GameEntity.h"
 #include "entities/Scheduler.h"
@@ -290,4 +294,36 @@ void StartAttachedEffect(CGameEntity* entity, const SPowerupHandle& handle)
     // TODO(actors): an actor whose effects are off (CActor::AreEffectsAllowed false)
     // re-posts the replay forced (SchedulePowerupEffect with force) and plays nothing.
     fx.Get()->Start(entity, fx);
+}
+
+uint32_t ResolveEffectEntity(CGameEntity* carrier, const char* name)
+{
+    if (!name || !name[0]) return 0;
+    if (CActor* actor = carrier ? AsActor(carrier) : nullptr)
+    {
+        if (strcasecmp(name, "victim") == 0)
+        {
+            // TODO(actors): the actor's current victim handle.
+            return 0;
+        }
+        if (strcasecmp(name, "target") == 0) return actor->GetTarget();
+    }
+    CStaticQuery* query = CreateQueryAll(0);
+    if (!query) return 0;
+    query->CombineNamed(kQueryKeep, handle_str<3>(name), 0);
+    uint32_t found = 0;
+    if (CStaticOrder* order = CreateOrder(*query, CSortOrder()))
+    {
+        float best = 0.0f;
+        for (int32_t i = 0; i < order->GetCount(); ++i)
+        {
+            CEntity* entity = order->GetEntity(i);
+            if (!entity || (found && order->GetKey(i) < best)) continue;
+            best = order->GetKey(i);
+            found = entity->GetHandle();
+        }
+        ReleaseOrder(order);
+    }
+    ReleaseQuery(query);
+    return found;
 }

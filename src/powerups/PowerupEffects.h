@@ -30,6 +30,11 @@ void SetPowerupFxHidden(CGameEntity* entity, bool hide);
 // Cycles the slot of every primary record of a newly attached powerup.
 void CycleNewPowerupFx(CGameEntity* entity, const TAttachedRef& attached);
 
+// The entity an effect record's second entity names: for an actor carrier "victim" and
+// "target" are its current victim and target; otherwise the live entity of that name (the
+// last of several); 0 for none.
+uint32_t ResolveEffectEntity(CGameEntity* carrier, const char* name);
+
 // The entity side's form of a running-effect reference and back.
 TPrimaryFxRef PrimaryFxRefFromHandle(const SPowerupHandle& handle);
 SPowerupHandle PrimaryFxHandleFromRef(const TPrimaryFxRef& ref);

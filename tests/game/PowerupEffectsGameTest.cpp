@@ -377,4 +377,10 @@ TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEn
     EXPECT_FALSE(glow.IsValid());
     EXPECT_EQ(m_fx.m_freed.size(), freed + 1);
     Release({&hold, &leaper});
+
+    // An effect's second entity: by name on any carrier, "target" on an actor.
+    EXPECT_EQ(ResolveEffectEntity(victim, "grunt_2"), second->GetHandle());
+    EXPECT_EQ(ResolveEffectEntity(victim, "no_such_entity"), 0u);
+    EXPECT_EQ(ResolveEffectEntity(victim, ""), 0u);
+    EXPECT_EQ(ResolveEffectEntity(victim, "target"), victim->GetTarget());
 }
