@@ -141,6 +141,14 @@ class CActor : public CPhysicalEntity
     // The combat node the actor plays now; null for none.
     const CCombatNode* GetCurrentNode() const { return static_cast<const CCombatNode*>(m_pCurrentNode); }
     void SetCurrentNode(const CCombatNode* node) { m_pCurrentNode = node; }
+    // The node-set switch of an interaction: the loaded fight style becomes the override
+    // layer (5) of the style set; false without a combat state.
+    bool SetOverrideStyle(const void* style, bool)
+    {
+        if (!m_pCombatState) return false;
+        m_pCombatState->m_apLayers[SCombatState::kLayers - 1] = style;
+        return true;
+    }
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
@@ -154,6 +162,7 @@ class CActor : public CPhysicalEntity
     // hiding is not the view's cull, which may remove an entity.
     void SetInvisible(bool visible)
     {
+        SetState(kSInvisible, !visible);
         m_flags.Assign(kFlagInView, visible);
         PublishFlags();
     }

@@ -407,7 +407,7 @@ uint32_t ParseTalentValueFloat(const char* text)
 {
     float number = 0.0f;
     const uint16_t id = GetTalentValues().GetValueByName(text, &number, nullptr);
-    if (id) return CTalentValues::kFloatReferenceBit | id;
+    if (id) return CTalentValues::kFloatReferenceBit | uint32_t(id & 0x7FFF) << 16;
     uint32_t bits = 0;
     memcpy(&bits, &number, sizeof(bits));
     return bits;
@@ -450,7 +450,7 @@ float ResolveTalentValueFloat(uint32_t bits, const SCharacterRecord* record, flo
         return number;
     }
     if (!record) return 0.0f;
-    const uint16_t id = uint16_t(bits & 0xFFFF);
+    const uint16_t id = uint16_t((bits >> 16) & 0x7FFF);
     return GetTalentValues().GetValue(record, &id, nullptr, charge);
 }
 

@@ -120,7 +120,8 @@ CTalentValues& GetTalentValues();
 // The compact parameter forms. 16 bits: a reference is 0x8000 + id, a number its integer
 // part in the low byte (ParseTalentValueRef) or in the whole 16 bits with the second
 // number in the next 16 (ParseTalentValueRange). 32-bit float: a reference sets bit 31
-// with the id in the low 16 bits, a number is the float itself.
+// with the id in bits 16 to 30, a number is the float itself. These resolvers are the one
+// implementation that entity kinds, combat events, weapons and powerups share.
 uint16_t ParseTalentValueRef(const char* text);
 uint32_t ParseTalentValueRange(const char* text);
 uint32_t ParseTalentValueFloat(const char* text);

@@ -239,6 +239,8 @@ class CGameEntity : public CActionEntity
 
     // Owner, description, hints and team switch (EntityOwner.cpp).
     void ClearOwnerAfter(float delay);
+    // Cancels a pending clearing of the owner.
+    void CancelClearOwner() { m_clearOwnerEvent.Cancel(); }
     void SetHintType(uint8_t type);
     void RegisterHint();
     void WithdrawHint();

@@ -14,6 +14,7 @@
 #include "core/Report.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
+#include "gap/Sg.h"
 
 namespace
 {
@@ -28,6 +29,25 @@ struct SSceneEntry
 SSceneEntry g_aScenes[kMaxSceneDescs];
 int g_iSceneCount = 0;
 
+constexpr int kMaxMarkers = 64;
+constexpr int kMaxMarkerName = 32;
+struct SMarkerEntry
+{
+    char m_szScene[kMaxSceneName];
+    char m_szName[kMaxMarkerName];
+    Gap::Math::igMatrix44f m_transform;
+};
+SMarkerEntry g_aMarkers[kMaxMarkers];
+int g_iMarkerCount = 0;
+
+const SMarkerEntry* FindMarkerEntry(const char* scene, const char* name)
+{
+    for (int i = 0; i < g_iMarkerCount; ++i)
+        if (std::strcmp(g_aMarkers[i].m_szScene, scene) == 0 && std::strcmp(g_aMarkers[i].m_szName, name) == 0)
+            return &g_aMarkers[i];
+    return nullptr;
+}
+
 const SNullSceneDesc* FindScene(const char* name)
 {
     for (int i = 0; i < g_iSceneCount; ++i)
@@ -35,10 +55,11 @@ const SNullSceneDesc* FindScene(const char* name)
     return nullptr;
 }
 
-// A scene file "<name>.igb" with a collision hull: the hull's bounds are the model's
-// bounds, and the hull is the model's collision geometry unless none of its triangles
-// stops anything (a model without collision). False when there is no such file or it
-// holds no hull; a damaged file is reported.
+// A scene file "<name>.igb": its marker nodes go into the marker table under the name;
+// with a collision hull, the hull's bounds are the model's bounds, and the hull is the
+// model's collision geometry unless none of its triangles stops anything (a model without
+// collision). False when there is no such file or it holds no hull; a damaged file is
+// reported.
 bool ReadSceneFile(const char* name, SNullSceneDesc& out)
 {
     char path[256];
@@ -53,6 +74,12 @@ bool ReadSceneFile(const char* name, SNullSceneDesc& out)
         s_scene.clear();
         return false;
     }
+    for (int i = 0; i < s_scene.getObjectCount(); ++i)
+        if (s_scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
+        {
+            const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(s_scene.getObject(i));
+            DescribeNullSceneMarker(name, marker->m_name, marker->m_transform);
+        }
     using Tolan::VyrnSharedODL::igCollideHull;
     auto* stored = static_cast<igCollideHull*>(s_scene.findFirst(&igCollideHull::s_meta));
     CCollideHull hull;
@@ -108,11 +135,21 @@ class CNullModel final : public IModel
         if (desc && desc->m_bMissing) return false;
         SNullSceneDesc fromFile;
         m_scene = desc ? *desc : ReadSceneFile(name, fromFile) ? fromFile : SNullSceneDesc{};
+        std::strncpy(m_szSceneName, name, sizeof(m_szSceneName) - 1);
+        m_szSceneName[sizeof(m_szSceneName) - 1] = 0;
         m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);
         m_bScene = true;
         return true;
     }
     bool HasScene() const override { return m_bScene; }
+    // Null scenes do not animate their markers: the time does not matter.
+    bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
+    {
+        const SMarkerEntry* marker = m_bScene && name ? FindMarkerEntry(m_szSceneName, name) : nullptr;
+        if (!marker) return false;
+        out = marker->m_transform;
+        return true;
+    }
     IRigidAnimCtrl* GetAnimCtrl() override { return m_bScene ? &m_anim : nullptr; }
     bool HasCollisionHull() const override { return m_bScene && m_scene.m_bHull; }
     uint32_t GetHullSurfaceFlags() const override { return HasCollisionHull() ? m_scene.m_uHullFlags : 0u; }
@@ -182,6 +219,7 @@ class CNullModel final : public IModel
     SVec3 m_vBoxMin = {0.0f, 0.0f, 0.0f};
     SVec3 m_vBoxMax = {0.0f, 0.0f, 0.0f};
     SNullSceneDesc m_scene = {};
+    char m_szSceneName[kMaxSceneName] = {};
     CNullRigidAnimCtrl m_anim;
     bool m_bScene = false;
     uint8_t m_uOnBone = 0;
@@ -260,6 +298,24 @@ bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)
 void ClearNullScenes()
 {
     g_iSceneCount = 0;
+    g_iMarkerCount = 0;
+}
+
+bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform)
+{
+    if (!scene || !marker || std::strlen(scene) >= size_t(kMaxSceneName) || std::strlen(marker) >= size_t(kMaxMarkerName))
+        return false;
+    if (const SMarkerEntry* found = FindMarkerEntry(scene, marker))
+    {
+        const_cast<SMarkerEntry*>(found)->m_transform = transform;
+        return true;
+    }
+    if (g_iMarkerCount >= kMaxMarkers) return false;
+    SMarkerEntry& entry = g_aMarkers[g_iMarkerCount++];
+    std::strcpy(entry.m_szScene, scene);
+    std::strcpy(entry.m_szName, marker);
+    entry.m_transform = transform;
+    return true;
 }
 
 namespace

@@ -71,6 +71,9 @@ class IModel
     // The bone's transform in model space; false when the model has no such bone (a model
     // without a skeleton has none).
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
+    // The transform of the scene's marker node of the name at the time, in model space;
+    // false when the scene has no such marker.
+    virtual bool FindMarker(const char*, float, Gap::Math::igMatrix44f&) const { return false; }
     // Hangs the child on a bone of this model; false without an actor component.
     virtual bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) = 0;
     // 1 while the model hangs on another model's bone.
@@ -111,6 +114,10 @@ struct SNullSceneDesc
 // of 64 descriptions is full. ClearNullScenes empties it.
 bool DescribeNullScene(const char* name, const SNullSceneDesc& desc);
 void ClearNullScenes();
+// Adds a named marker node with its model-space transform to the scene of a name (made
+// when not described yet); false when the marker table of 64 is full or a name is too
+// long. A marker of the same name is replaced. ClearNullScenes empties it too.
+bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform);
 
 // The model manager over a pool of kModelCapacity models.
 constexpr int32_t kModelCapacity = 1024;

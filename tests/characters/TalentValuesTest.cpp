@@ -242,3 +242,44 @@ TEST_F(TalentValuesTest, RequirementsReadTalentLevelsAndTalentValues)
     EXPECT_FALSE(seen.Evaluate(sela, 0));
     EXPECT_TRUE(seen.Evaluate(sela, 2));
 }
+
+// The parameter words that entity kinds, combat events, weapons and powerups resolve: a
+// 16-bit word is a number or, with bit 15, a talent value id in its low 15 bits; a 32-bit
+// float word is a float or, with bit 31, the id in bits 16 to 30.
+TEST_F(TalentValuesTest, ParameterWordsResolveNumbersAndTalentValues)
+{
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_NE(sela, nullptr);
+    m_pClimb->LoadValues(4, sela, nullptr, true);
+    const uint16_t id = GetTalentValues().FindValueId("tv_climb");
+    ASSERT_NE(id, 0);
+    const uint32_t floatRef = ParseTalentValueFloat("%tv_climb");
+    EXPECT_EQ(floatRef, 0x80000000u | uint32_t(id) << 16);
+    const uint32_t intRef = ParseTalentValueRange("%tv_climb");
+    EXPECT_EQ(intRef, uint32_t(0x8000u | id));
+    const struct
+    {
+        uint32_t m_word;
+        bool m_float;
+        bool m_record;
+        float m_value;
+        int32_t m_second;
+    } cases[] = {
+        {ParseTalentValueRange("3 9"), false, true, 3, 9},  {ParseTalentValueRange("3 9"), false, false, 3, 9},
+        {intRef, false, true, 50, 50},                      {intRef, false, false, 0, 0},
+        {ParseTalentValueFloat("2.5"), true, false, 2.5f, 0}, {floatRef, true, true, 50, 0},
+        {floatRef, true, false, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const SCharacterRecord* record = c.m_record ? sela : nullptr;
+        if (c.m_float)
+        {
+            EXPECT_FLOAT_EQ(ResolveTalentValueFloat(c.m_word, record, 0), c.m_value) << std::hex << c.m_word;
+            continue;
+        }
+        int32_t second = -1;
+        EXPECT_EQ(ResolveTalentValueInt(c.m_word, record, 0, &second), int32_t(c.m_value)) << std::hex << c.m_word;
+        EXPECT_EQ(second, c.m_second) << std::hex << c.m_word;
+    }
+}

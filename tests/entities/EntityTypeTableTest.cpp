@@ -1,6 +1,6 @@
 // The game's entity types: every type registered at its fixed class index with its parent,
-// whatever order the files' static initializers ran in, and the stand-ins for kinds not
-// built yet creating entities that carry their own kind's class bits.
+// whatever order the files' static initializers ran in, and every kind built with its own
+// class.
 #include "EntityTestSupport.h"
 #include "entities/PhysicalEntity.h"
 
@@ -137,34 +137,21 @@ TEST(EntityTypeTable, ASecondRegistrationOfANameIsRefused)
     EXPECT_EQ(GetEntityFactoryCount(), count);
 }
 
-class PlaceholderKinds : public EntityFixture
+class BuiltKinds : public EntityFixture
 {
 };
 
-TEST_F(PlaceholderKinds, AStandInCreatesItsAncestorWithItsOwnClassBits)
+// Every kind of the table is built: an entity made by its type name reports that name and
+// is of its parent's class.
+TEST_F(BuiltKinds, EveryTypeMakesEntitiesOfItsOwnClass)
 {
-    const IEntityFactory* standIn = Registered("interactent");
-    ASSERT_NE(standIn, nullptr);
-    IEntityFactory* factory = FindEntityFactory("interactent");
-    EXPECT_EQ(factory->GetObjectSize("", nullptr, {0, 0, 0}), sizeof(CPhysicalEntity));
-    CEntity* entity = factory->Create("i1", nullptr, {1, 2, 3}, {0, 0, 0});
-    ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->GetFactory(), standIn);
-    EXPECT_STREQ(entity->GetTypeName(), "interactent");
-    EXPECT_TRUE(IsEntityOfClass(entity, *standIn));
-    EXPECT_TRUE(IsEntityOfClass(entity, CPhysicalEntity::s_factory));
-    EXPECT_FALSE(IsEntityOfClass(entity, *Registered("inventoryent")));
-    const int slot = static_cast<int>(entity->GetHandle() & 255);
-    EXPECT_TRUE(GetWorld()->GetFlagSet(standIn->GetIsABit()).Test(slot));
-    EXPECT_TRUE(GetWorld()->GetFlagSet(GetFirstExactClassBit() + standIn->GetClassIndex()).Test(slot));
-    EXPECT_FALSE(GetWorld()
-                     ->GetFlagSet(GetFirstExactClassBit() + CPhysicalEntity::s_factory.GetClassIndex())
-                     .Test(slot));
-
-    // Through the zone loader's path, by class name.
-    CEntity* light = CreateEntityByClassName("lightent", "l1", nullptr, {0, 0, 0}, {0, 0, 0});
-    ASSERT_NE(light, nullptr);
-    EXPECT_STREQ(light->GetTypeName(), "lightent");
-    EXPECT_TRUE(IsEntityOfClass(light, *Registered("gameent")));
-    EXPECT_FALSE(IsEntityOfClass(light, CPhysicalEntity::s_factory));
+    for (const SExpectedType& type : kExpected)
+    {
+        if (std::strcmp(type.m_pszType, "worldent") == 0) continue; // the zone's one world entity
+        CEntity* entity = CreateEntityByClassName(type.m_pszType, "kind", nullptr, {0, 0, 0}, {0, 0, 0});
+        ASSERT_NE(entity, nullptr) << type.m_pszType;
+        EXPECT_STREQ(entity->GetTypeName(), type.m_pszType);
+        EXPECT_TRUE(IsEntityOfClass(entity, *Registered(type.m_pszParent))) << type.m_pszType;
+        EXPECT_TRUE(IsEntityOfClass(entity, *Registered(type.m_pszType))) << type.m_pszType;
+    }
 }

@@ -2,9 +2,13 @@
 #include "KindsTestSupport.h"
 
 #include "entities/EntityDefinitions.h"
+#include "game/session/GameObject.h"
 
 void KindsFixture::SetUp()
 {
+    // The game object publishes itself when first built: build it before the fake game is
+    // published, so that kinds reaching the game object leave the fake in place.
+    GetGameObject();
     GameEntityFixture::SetUp();
     m_fNow = 1.0f;
     Run(m_fNow);

@@ -107,6 +107,8 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     // Powerups rest while a menu is up: the loading screen has closed after the load.
     ASSERT_FALSE(GetMenuMgr().IsAnyMenuActive());
     ASSERT_TRUE(Frame());
+    // The zone's instant spawners bring their monsters (and stat caches) in first.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     const int32_t attachedBefore = GetAttachedPowerupPool()->GetPool().GetUsedCount();
     const int32_t cachesBefore = GetStatCachesInUse();
     const float health = hero->GetMaxHealth();

@@ -11,6 +11,7 @@
 #include "core/MathUtils.h"
 #include "gap/Math.h"
 #include "gap/SceneFile.h"
+#include "gap/Sg.h"
 
 using namespace Gap::Core;
 using Gap::Math::igMatrix44f;
@@ -253,4 +254,30 @@ TEST(GapMath, InverseOfAffineTransformsAndProjectivePoints)
     out.makeIdentity();
     EXPECT_FALSE(flat.invert(out));
     EXPECT_TRUE(out.isIdentity());
+}
+
+// Marker nodes: a name and a row-major matrix of 16 floats; an empty or overlong name and
+// a matrix of the wrong size refuse the file.
+TEST(GapScene, MarkerNodesCarryTheirNameAndTransform)
+{
+    auto write = [](const std::string& name, uint32_t matrixBytes)
+    {
+        Gap::Core::igSceneWriter writer;
+        writer.beginObject("igMarkerNode");
+        writer.addBytes("_mName", name.data(), static_cast<uint32_t>(name.size()));
+        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, -6, 60, 1};
+        writer.addBytes("_mMatrix", m, matrixBytes);
+        writer.endObject();
+        return writer.finish();
+    };
+    auto scene = std::make_unique<igSceneFile>();
+    const std::vector<uint8_t> good = write("grab1", 64);
+    ASSERT_TRUE(scene->readFromMemory(good.data(), good.size())) << scene->getError();
+    ASSERT_EQ(scene->getMeta(0), &Gap::Sg::igMarkerNode::s_meta);
+    const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(scene->getObject(0));
+    EXPECT_STREQ(marker->m_name, "grab1");
+    EXPECT_EQ(marker->m_transform.getTranslation().y, -6.0f);
+    EXPECT_EQ(marker->m_transform.getTranslation().z, 60.0f);
+    for (const std::vector<uint8_t>& bad : {write("", 64), write(std::string(32, 'm'), 64), write("grab1", 60)})
+        EXPECT_FALSE(scene->readFromMemory(bad.data(), bad.size()));
 }

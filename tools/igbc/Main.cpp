@@ -1,5 +1,5 @@
 // igbc: compiles a text description of a collision hull into a scene file holding an
-// igCollideHull with its node and triangle lists.
+// igCollideHull with its node and triangle lists, and of named marker nodes.
 //
 //   igbc <description.txt> <out.igb>
 //
@@ -8,6 +8,7 @@
 //   tri  ax ay az  bx by bz  cx cy cz            [flags [surface]]
 //   quad ax ay az  bx by bz  cx cy cz  dx dy dz  [flags [surface]]
 //   box  minx miny minz  maxx maxy maxz          [flags [surface]]
+//   marker name  x y z  [yaw degrees]                 a marker node (a file may hold only markers)
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "collision/HullBuilder.h"
+#include "gap/Math.h"
 #include "gap/SceneFile.h"
 
 namespace
@@ -26,6 +28,44 @@ struct SPoint
 {
     float x, y, z;
 };
+
+struct SMarker
+{
+    std::string m_name;
+    Gap::Math::igMatrix44f m_transform;
+};
+
+// "marker name x y z [yaw]": the name (1 to 31 characters) and its transform.
+bool ParseMarker(const std::vector<std::string>& words, std::vector<SMarker>& out, std::string& error)
+{
+    if (words.size() < 5 || words.size() > 6)
+    {
+        error = "'marker' takes a name, three numbers and maybe a yaw";
+        return false;
+    }
+    if (words[1].size() > 31)
+    {
+        error = "marker name longer than 31 characters: '" + words[1] + "'";
+        return false;
+    }
+    float v[4] = {0, 0, 0, 0};
+    for (size_t i = 2; i < words.size(); ++i)
+    {
+        char* end = nullptr;
+        v[i - 2] = std::strtof(words[i].c_str(), &end);
+        if (!end || *end)
+        {
+            error = "not a number: '" + words[i] + "'";
+            return false;
+        }
+    }
+    SMarker marker;
+    marker.m_name = words[1];
+    marker.m_transform.makeEulerRotation(0.0f, 0.0f, v[3] * 3.14159265f / 180.0f);
+    marker.m_transform.setTranslation({v[0], v[1], v[2]});
+    out.push_back(marker);
+    return true;
+}
 
 // Stores the triangle with the winding the runtime expects (into the solid).
 void AddTriangle(std::vector<STriangleRecord>& out, SPoint a, SPoint b, SPoint c, uint32_t flags,
@@ -53,7 +93,7 @@ void AddBox(std::vector<STriangleRecord>& out, SPoint lo, SPoint hi, uint32_t fl
     AddQuad(out, p[3], p[0], p[4], p[7], flags, surface); // -x
 }
 
-bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::string& error)
+bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarker>& markers, std::string& error)
 {
     if (char* hash = std::strchr(line, '#')) *hash = 0;
     std::vector<std::string> words;
@@ -61,6 +101,7 @@ bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::string& error
         words.emplace_back(word);
     if (words.empty()) return true;
     const std::string& kind = words[0];
+    if (kind == "marker") return ParseMarker(words, markers, error);
     const size_t numbers = kind == "tri" ? 9 : kind == "quad" ? 12 : kind == "box" ? 6 : 0;
     if (!numbers)
     {
@@ -143,6 +184,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<STriangleRecord> triangles;
+    std::vector<SMarker> markers;
     char line[1024];
     int number = 0;
     std::string error;
@@ -152,7 +194,7 @@ int main(int argc, char** argv)
         if (!std::strchr(line, '\n') && !std::feof(in))
             error = "line too long";
         else
-            ParseLine(line, triangles, error);
+            ParseLine(line, triangles, markers, error);
         if (!error.empty())
         {
             std::fclose(in);
@@ -161,17 +203,43 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(in);
-    if (triangles.empty())
+    if (triangles.empty() && markers.empty())
     {
         std::fprintf(stderr, "igbc: %s: no triangles\n", argv[1]);
         return 1;
+    }
+
+    Gap::Core::igSceneWriter writer;
+    for (const SMarker& marker : markers)
+    {
+        writer.beginObject("igMarkerNode");
+        writer.addBytes("_mName", marker.m_name.data(), static_cast<uint32_t>(marker.m_name.size()));
+        uint8_t matrix[64];
+        for (int i = 0; i < 16; ++i)
+        {
+            uint32_t word = 0;
+            std::memcpy(&word, &marker.m_transform.m[i / 4][i % 4], sizeof(word));
+            for (int b = 0; b < 4; ++b)
+                matrix[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
+        }
+        writer.addBytes("_mMatrix", matrix, sizeof(matrix));
+        writer.endObject();
+    }
+    if (triangles.empty())
+    {
+        if (!WriteFileSafely(argv[2], writer.finish()))
+        {
+            std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("igbc: %s: %zu markers\n", argv[2], markers.size());
+        return 0;
     }
 
     const int32_t count = static_cast<int32_t>(triangles.size());
     std::vector<Pelox::SNodeRecord> nodes(static_cast<size_t>(Pelox::HullNodeCountFor(count)));
     Pelox::BuildHullTree(triangles.data(), count, nodes.data(), static_cast<int32_t>(nodes.size()));
 
-    Gap::Core::igSceneWriter writer;
     writer.beginObject("igDataList");
     writer.addInt("_mElementSize", sizeof(STriangleRecord));
     writer.addBytes("_mData", triangles.data(),

@@ -54,3 +54,8 @@ class ISoundSystem
 ISoundSystem* GetSoundSystem();
 // Installs the sound system (null restores the null one).
 void SetSoundSystem(ISoundSystem* system);
+// The null sound system, and how many limited instances it keeps playing (at most
+// kMaxLimitedSoundInstances; a start beyond them is refused with -1).
+constexpr int32_t kMaxLimitedSoundInstances = 25;
+ISoundSystem* GetNullSoundSystem();
+int32_t CountNullSoundLimitedInstances();

@@ -25,13 +25,4 @@ CEntityFactory<CPlaceholderEntity<Base, Kind>, Base>
     CPlaceholderEntity<Base, Kind>::s_factory(kEntityTypes[Kind].m_pszType, kEntityTypes[Kind].m_pszParent);
 
 
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("interactent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("challengeent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("pickupweaponent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("ropeent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("guidedprojectileent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectilethrownweaponent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("projectiletornadoent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("returningprojectileent")>;
-template class CPlaceholderEntity<CPhysicalEntity, EntityTypeIndex("sentryent")>;
 } // namespace

@@ -46,11 +46,20 @@ struct SProjectileData
         kStuck = 0x02,
         kHurtFriendlies = 0x04,
         kRetarget = 0x08,
+        kAccelGiven = 0x10,
+        kForceTargetSel = 0x20,
+        kLaunchedFromScript = 0x40,
+        kRandomTargets = 0x80,
     };
     enum EFlag3 : uint8_t
     {
         kDeflected = 0x01,
+        kUseVictim = 0x02,
+        kTornadoWander = 0x04,
+        kTornadoWind = 0x08,
         kSteerable = 0x10,
+        kReturning = 0x20,
+        kTouched = 0x40,
         kOrbitOwner = 0x80,
     };
     enum EFlag4 : uint8_t
@@ -92,6 +101,25 @@ struct SProjectileData
     float m_fLaunchTime = 0.0f;
     // The strength in the 16-bit percentage code (65533: 100).
     uint16_t m_uStrength = 65533;
+
+    // Guided missiles: the target, the turn rate (radians per second), the cosine of the
+    // half targeting cone, the first time a target may be chosen, the acceleration and the
+    // speed cap, the window after launch for choosing, the time over which wandering gives
+    // way to homing, and the farthest candidate.
+    uint32_t m_uGuidedTarget = 0;
+    float m_fMaxTurnRate = 3.14159265f;
+    float m_fTargetingCone = 0.0f;
+    float m_fTargetTime = 0.0f;
+    int16_t m_sAcceleration = 300;
+    int16_t m_sMaxSpeed = 600;
+    int16_t m_sTargetingWindow = 30;
+    uint16_t m_uCrazyMovementTime = 0;
+    int16_t m_sMaxTargetingDistance = 600;
+    // Tornadoes: the pull radius, the heading to turn toward after a wall (unset while its
+    // squared length is 0.01 or less) and when it last picked one.
+    int16_t m_sTornadoRadius = 12;
+    SVec3 m_vWanderHeading = {0.0f, 0.0f, 0.0f};
+    float m_fLastWallTurn = 0.0f;
 
     bool Test(int byte, uint8_t bit) const { return (m_auFlags[byte] & bit) != 0; }
     void Set(int byte, uint8_t bit, bool on)

@@ -378,7 +378,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // TODO(Engine/Sound): ClearSurfaceMaterials, the surface tables and their sounds.
     Frame();
 
-    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    // The departing zone's smart records are forgotten, count and walk cursor too: a
+    // record left counted but cleared would stall the next zone's walk.
+    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->Reset();
     // The zone strings keep only what the remembered zones still name.
     GetZoneStore().CompactStrings(-1);
     LoadingStep(nullptr, singleFrame, 0, -1.0f);

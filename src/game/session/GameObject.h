@@ -15,6 +15,7 @@
 #include "quib/string.h"
 
 class CActor;
+class CEntity;
 class CMap;
 class CSaveGameStream;
 struct SCharacterRecord;
@@ -111,6 +112,9 @@ class CGame final : public IGame
     void SetGameOverText(const char* text) { m_sGameOverText.assign(text ? text : ""); }
     const char* GetGameOverText() const { return m_sGameOverText.c_str(); }
     bool RecallToExtraction(const char* extractionZone, const float* position);
+    // The recall of an actor: to the current act's town-centre extraction zone, or back
+    // from it to the stored return zone.
+    bool RecallToExtraction(const CEntity* actor);
 
     // Zone-change hooks.
     bool PrepareZoneLoad();
@@ -146,6 +150,12 @@ class CGame final : public IGame
     void SetRuntimeByte(uint8_t value) override { m_uRuntimeByte = value; }
     void SetSpecialMode(uint32_t handle) { m_uSpecialMode = handle; }
     uint32_t GetSpecialMode() const { return m_uSpecialMode; }
+    // A button challenge runs; while the challenge input lock is on, the players' ordinary
+    // button handling is locked.
+    void SetChallengeMode(bool on) { m_bChallengeMode = on; }
+    bool IsChallengeMode() const { return m_bChallengeMode; }
+    void SetChallengeInputLock(bool on) { m_bChallengeInputLock = on; }
+    bool IsChallengeInputLocked() const { return m_bChallengeInputLock; }
 
     // World, map, playfield.
     IPlayfield* GetMainPlayfield() override;
@@ -494,6 +504,8 @@ class CGame final : public IGame
     float m_afJoinTimers[kPlayers] = {};
     uint32_t m_uPushedEpilogue = 0;
     uint32_t m_uSpecialMode = 0;
+    bool m_bChallengeMode = false;
+    bool m_bChallengeInputLock = false;
     uint8_t m_uRuntime0 = 0;
     uint8_t m_uRuntime1 = 0;
     uint8_t m_uRuntimeByte = 0;

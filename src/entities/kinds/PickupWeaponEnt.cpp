@@ -1,0 +1,125 @@
+// The weapon pickup: its keys, the pick-up interaction, the owner check, the discard, the
+// drop script and the respawn of a copy.
+#include "entities/kinds/PickupWeaponEnt.h"
+
+#include <strings.h>
+
+#include "actors/Actor.h"
+#include "collision/Query.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/EntityScript.h"
+#include "entities/World.h"
+
+CEntityFactory<CPickupWeaponEntity, CInteractEntity> CPickupWeaponEntity::s_factory("pickupweaponent",
+                                                                                     "interactent");
+
+CPickupWeaponEntity* AsPickupWeapon(CEntity* entity)
+{
+    return entity && IsEntityOfClass(entity, CPickupWeaponEntity::s_factory)
+               ? static_cast<CPickupWeaponEntity*>(entity)
+               : nullptr;
+}
+
+CPickupWeaponEntity::CPickupWeaponEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
+                                         const SVec3& angles)
+    : CInteractEntity(handle, name, def, origin, angles), m_dropScript(), m_respawnTarget(), m_uWeaponFlags(0),
+      m_checkOwnerEvent(), m_sparkleEvent(), m_iWeapon(-1), m_afWear{0.0f, 0.0f}
+{
+    if (def) ReadDefinition(def);
+    if (!TestFlag(kFlagActOnUse)) SetOption(kOptLoopFxOn, false);
+    m_flags.Assign(kFlagNoPush, true);
+    PublishFlags();
+}
+
+void CPickupWeaponEntity::ReadDefinition(IEntityDef* def)
+{
+    const char* weapon = def->GetString("weapon", "");
+    if (weapon && *weapon)
+    {
+        // TODO(characters): CWeapons::LoadWeapon (name, "") keeps the weapon's handle, and
+        // a weapon with a fight-style name sets it as the interaction style.
+    }
+    if (const char* script = def->GetString("dropscript", nullptr)) m_dropScript.Assign(script);
+    if (const char* target = def->GetString("respawnent", nullptr)) m_respawnTarget.Assign(target);
+    if (const char* critical = def->GetString("puzzle_critical", nullptr))
+    {
+        SetPuzzleCritical(strcasecmp(critical, "true") == 0);
+        m_uWeaponFlags |= kNoSmart;
+    }
+    const bool keep = def->GetBoolDefault("noautoremove", (m_uWeaponFlags & kNoAutoRemove) != 0);
+    m_uWeaponFlags = uint8_t(keep ? (m_uWeaponFlags | kNoAutoRemove) : (m_uWeaponFlags & ~kNoAutoRemove));
+    ScheduleEntityEvent(this, &m_sparkleEvent, 1.0f);
+}
+
+void CPickupWeaponEntity::OnEvent(const ESparkleFX&)
+{
+    // TODO(combat): entry 16 of CCombatSystem::GetTableA, the common effects, is the
+    // sparkle; played at the "fx" bone and scheduled again after its loop time. Without
+    // that table the effect id is 0 and the sparkle stops here.
+}
+
+void CPickupWeaponEntity::PrepareSweepQuery(CStaticQuery* query)
+{
+    if (query) query->CombineClassName(kQueryRemove, "actor");
+}
+
+bool CPickupWeaponEntity::BeginInteraction(uint32_t userHandle, int32_t, bool)
+{
+    if (!CInteractEntity::BeginInteraction(userHandle, -1, false)) return false;
+    SetOwner(userHandle);
+    CancelClearOwner();
+    if (CActor* actor = GetActor(userHandle))
+    {
+        actor->SetOwner(m_uHandle);
+        actor->CancelClearOwner();
+        // TODO(actors): an actor that already holds a weapon (its weapon handle is not -1)
+        // drops it first with CActor::DropWeapon (zero vectors, no flags).
+    }
+    ScheduleEntityEvent(this, &m_checkOwnerEvent, 0.0f);
+    ClearOwnerAfter(10.0f);
+    return true;
+}
+
+void CPickupWeaponEntity::OnEvent(const ECheckOwner&)
+{
+    CActor* owner = GetActor(GetOwner());
+    if (owner && owner->GetHeldEntity() == m_uHandle)
+    {
+        ScheduleEntityEvent(this, &m_checkOwnerEvent, 0.0f);
+        return;
+    }
+    Enable();
+    m_flags.Assign(kFlagActOnUse, true);
+    PublishFlags();
+}
+
+void CPickupWeaponEntity::Discard()
+{
+    m_flags.Assign(kFlagActOnUse, false);
+    PublishFlags();
+    m_sparkleEvent.Cancel();
+    CancelFade();
+    FadeOut(5.0f, 2.0f);
+    Remove(nullptr, 8.0f, false);
+    m_iWeapon = -1;
+}
+
+void CPickupWeaponEntity::RunDropScript(uint32_t dropper)
+{
+    if (m_dropScript.empty()) return;
+    IEntityScript* script = GetEntityScript();
+    const uint32_t owner = m_uHandle;
+    script->SetOwner(&owner);
+    script->SetActivator(&dropper);
+    script->RunScript(m_dropScript.c_str(), true);
+    script->ClearOwner();
+    script->ClearActivator();
+}
+
+void CPickupWeaponEntity::OnKilled(uint32_t attacker)
+{
+    if (!m_respawnTarget.empty())
+        if (CEntity* target = GetWorld()->FindEntityByName(m_respawnTarget.c_str()))
+            SpawnEntity(m_defName.c_str(), m_name.c_str(), target->GetOrigin(), target->GetAngles(), 0);
+    CInteractEntity::OnKilled(attacker);
+}

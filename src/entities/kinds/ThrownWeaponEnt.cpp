@@ -1,0 +1,50 @@
+// The thrown weapon: what it carries of the weapon, and the pickup it turns back into.
+#include "entities/kinds/ThrownWeaponEnt.h"
+
+#include "entities/EntityDefinitions.h"
+#include "entities/kinds/PickupWeaponEnt.h"
+
+CEntityFactory<CProjectileThrownWeaponEntity, CProjectileEntity>
+    CProjectileThrownWeaponEntity::s_factory("projectilethrownweaponent", "projectileent");
+
+void CProjectileThrownWeaponEntity::SetThrownWeapon(const char* pickup, handle_str<3> style, int32_t weapon,
+                                                    float firstWear, float secondWear, bool puzzleCritical)
+{
+    m_pickup.Assign(pickup && *pickup ? pickup : "dummy_pickupweapon");
+    m_style = style;
+    m_iWeapon = weapon;
+    m_afWear[0] = firstWear;
+    m_afWear[1] = secondWear;
+    m_uThrowFlags = puzzleCritical ? 1 : 0;
+}
+
+void CProjectileThrownWeaponEntity::Remove(CEntity* activator, float delay, bool skipAct)
+{
+    const bool critical = (m_uThrowFlags & 1) != 0;
+    if (!m_pickup.empty() && !IsRemovePending())
+    {
+        // A weapon needed by a puzzle always comes back.
+        const float wear = critical ? m_afWear[0] : m_afWear[0] - 0.1f * m_afWear[1];
+        if (wear > 0.0f || critical)
+        {
+            CEntity* spawned = SpawnEntity(m_pickup.c_str(), "", m_vOrigin, m_vAngles, 0);
+            if (CPickupWeaponEntity* weapon = AsPickupWeapon(spawned))
+            {
+                m_uSpawned = weapon->GetHandle();
+                weapon->SetWear(wear, m_afWear[1]);
+                weapon->SetPuzzleCritical(critical);
+                if (m_iWeapon != -1) weapon->SetWeapon(m_iWeapon);
+                if (!m_style.empty()) weapon->SetInteractionName(m_style);
+                // TODO(render): the projectile's model instance moves to the pickup
+                // (CGameEntity::SetModelInstance); a pickup from a victim it was stuck in falls.
+            }
+        }
+        else
+        {
+            // TODO(characters): CWeapons::GetWeapon (handle) and IWeaponInfo::PlayEffectAndSound
+            // show the weapon being used up.
+        }
+        m_pickup = handle_str<3>();
+    }
+    CProjectileEntity::Remove(activator, delay, skipAct);
+}

@@ -1,0 +1,88 @@
+// Returning projectiles and thrown weapons: the return speed from the definition, a stuck
+// projectile coming back through walls as a new attack, and a thrown weapon that lands as
+// a pickup or is used up.
+#include <string>
+
+#include "KindsTestSupport.h"
+#include "entities/World.h"
+#include "entities/kinds/PickupWeaponEnt.h"
+#include "entities/kinds/ReturningProjectileEnt.h"
+#include "entities/kinds/ThrownWeaponEnt.h"
+
+namespace
+{
+class ReturningThrown : public KindsFixture
+{
+  protected:
+    CReturningProjectileEntity* Boomerang(const std::string& keys, SVec3 origin = {200, 0, 50})
+    {
+        return Spawn<CReturningProjectileEntity>("returningprojectileent", "nogravity=\"true\" lifetime=\"10\" " + keys,
+                                                 origin, {0, 0, 0}, {-2, -2, -1}, {2, 2, 1});
+    }
+};
+} // namespace
+
+TEST_F(ReturningThrown, TheReturnSpeedComesFromTheDefinition)
+{
+    const struct
+    {
+        const char* m_keys;
+        float m_speed;
+    } cases[] = {{"speed=\"350\"", 350.0f}, {"speed=\"0\"", 500.0f}, {"speed=\"-40\"", 500.0f}, {"", 500.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Boomerang(c.m_keys)->GetReturnSpeed(), c.m_speed) << c.m_keys;
+}
+
+TEST_F(ReturningThrown, AStuckProjectileComesBackThroughWallsAsANewAttack)
+{
+    CActor* thrower = SpawnActor({0, 0, 0});
+    CReturningProjectileEntity* boomerang = Boomerang("speed=\"400\"");
+    ASSERT_NE(boomerang->GetData(), nullptr);
+    boomerang->SetOwner(thrower->GetHandle());
+    const uint32_t firstAttack = boomerang->GetData()->m_direct.iAttackId;
+    // Held up by a wall: it crawls, and its smoothed speed falls below 20.
+    boomerang->SetVelocity({10, 0, 0});
+    for (int32_t i = 0; i < 3 && !boomerang->IsReturning(); ++i)
+        boomerang->MoveWithGravity({0, 0, 0}, {0, 0, 0}, 0.1f);
+    EXPECT_TRUE(boomerang->IsReturning());
+    EXPECT_TRUE(boomerang->TestFlag(kFlagNoClip));
+    EXPECT_LT(boomerang->GetSmoothedSpeed(), 20.0f);
+    EXPECT_EQ(boomerang->GetData()->m_direct.iAttackId, firstAttack + 1);
+    // On its way back it heads for the thrower.
+    EXPECT_LT(boomerang->GetVelocity().x, 0.0f);
+    // Within a step of the thrower it is caught.
+    boomerang->SetOrigin({21, 0, 0});
+    boomerang->MoveWithGravity({0, 0, 0}, {0, 0, 0}, 0.1f);
+    EXPECT_TRUE(boomerang->IsRemovePending());
+}
+
+TEST_F(ReturningThrown, AThrownWeaponLandsAsAPickupOrIsUsedUp)
+{
+    LoadDefinitionsXml("<entity name=\"blade_pickup\" classname=\"pickupweaponent\"/>");
+    const struct
+    {
+        float m_first, m_second;
+        bool m_critical;
+        bool m_comesBack;
+        float m_wear;
+    } cases[] = {{1.0f, 10.0f, false, false, 0.0f},
+                 {1.0f, 10.0f, true, true, 1.0f},
+                 {1.0f, 2.0f, false, true, 0.8f}};
+    for (const auto& c : cases)
+    {
+        auto* thrown = Spawn<CProjectileThrownWeaponEntity>("projectilethrownweaponent", "nogravity=\"true\"",
+                                                            {300, 0, 0});
+        thrown->SetThrownWeapon("blade_pickup", handle_str<3>("fs_blade"), 4, c.m_first, c.m_second, c.m_critical);
+        thrown->Remove(nullptr, 0.0f, false);
+        CPickupWeaponEntity* pickup = AsPickupWeapon(GetEntity(thrown->GetSpawnedPickup()));
+        ASSERT_EQ(pickup != nullptr, c.m_comesBack) << c.m_first << " " << c.m_second;
+        if (!pickup) continue;
+        EXPECT_NEAR(pickup->GetWear(0), c.m_wear, 1e-5f);
+        EXPECT_EQ(pickup->GetWear(1), c.m_second);
+        EXPECT_EQ(pickup->IsHeldByPuzzle(), c.m_critical);
+        EXPECT_EQ(pickup->GetWeapon(), 4);
+        EXPECT_STREQ(pickup->GetInteractionName().c_str(), "fs_blade");
+        EXPECT_EQ(pickup->GetOrigin().x, 300.0f);
+        RunFor(0.02f);
+    }
+}
