@@ -79,8 +79,9 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
-    // The combat system's 17 effects, then the laser's beam and the pond's three.
-    EXPECT_EQ(m_effects.m_names.size(), 21u);
+    // The combat system's 17 effects, then the laser's beam and the pond's three, and the
+    // effect of each of the three demo glow powerups.
+    EXPECT_EQ(m_effects.m_names.size(), 24u);
     // The zone's sounds and the inventory's seven item sounds.
     EXPECT_EQ(m_sounds.m_names.size(), 36u);
     EXPECT_EQ(m_sounds.m_names[1], "common/melee/hit_normal");
