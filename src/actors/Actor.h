@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "actors/AnimTables.h"
+#include "actors/BoltOn.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "powerups/StatCache.h"
@@ -12,6 +13,7 @@
 
 class CCombatNode;
 struct SCharacterRecord;
+class IModel;
 
 // Event tags of the actor's own proxies.
 struct ELevelUpEffect
@@ -398,6 +400,52 @@ class CActor : public CPhysicalEntity
     float m_fDeathTime = 0.0f;
     // What the maxima were last computed from: the cache's health and energy fields.
     float m_afLimitInputs[10] = {};
+
+    // Weapons: equipping, dropping and stealing them, their bolt-on models, the gun
+    // stance and what firing keeps per actor.
+  public:
+    static constexpr int32_t kBoltOnSlots = 4;
+    static constexpr int32_t kWeaponSlot = 1;
+    static constexpr int32_t kAccessorySlot = 3;
+    void EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keepStyle);
+    CEntity* DropWeapon(const SVec3& position, const SVec3& velocity, bool noSpawn, bool noThrow);
+    CEntity* SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const SVec3& velocity, bool noSpawn,
+                                bool noThrow);
+    void StealWeapon(CActor* victim, bool keepStyle);
+    void AttachWeaponBoltOn(IModel* model, int32_t slot, float scale);
+    void SetGunMode(bool on);
+    // The durability a dropped weapon takes: the actor's, or for an enemy whose weapon has
+    // none 3 x its maximum health.
+    float GetDroppedWeaponDurability() const;
+    // The current weapon's gun stance: no weapon has one.
+    bool CanUseGunMode() const { return false; }
+    bool IsGunMode() const { return TestState(kSGunMode); }
+    IModel* GetBoltOnModel(int32_t slot) const;
+    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &m_aBoltOns[slot] : nullptr; }
+    float GetWeaponDurability() const { return m_afWeaponValues[0]; }
+    void SetWeaponDurability(float value) { m_afWeaponValues[0] = m_afWeaponValues[1] = value; }
+    bool IsWeaponBroken() const { return m_bWeaponBroken; }
+    handle_str<3> GetPickupClass() const { return m_pickupClass; }
+    void SetPickupClass(handle_str<3> name) { m_pickupClass = name; }
+    handle_str<3> GetWeaponStyleName() const { return m_weaponStyle; }
+    const char* GetWeaponDisplayName() const { return m_weaponDisplayName.c_str(); }
+    float GetLastTraceTime() const { return m_fLastTraceTime; }
+    void SetLastTraceTime(float time) { m_fLastTraceTime = time; }
+    float GetBeamLength() const { return m_fBeamLength; }
+    void SetBeamLength(float length) { m_fBeamLength = length; }
+    float GetChargeFraction() const { return m_fChargeFraction; }
+    void SetChargeFraction(float fraction) { m_fChargeFraction = fraction; }
+
+  private:
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void LoseWeapon();
+    CBoltOn m_aBoltOns[kBoltOnSlots];
+    handle_str<3> m_pickupClass;
+    handle_str<3> m_weaponStyle;
+    float m_fLastTraceTime = -1.0f;
+    float m_fBeamLength = 0.0f;
+    float m_fChargeFraction = 0.0f;
+    bool m_bWeaponBroken = false;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

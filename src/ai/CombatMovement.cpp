@@ -129,8 +129,7 @@ bool CActorAIDecision::CombatPosition(SVec3& direction, SActorControl* control, 
     const float d3 = Distance3(at, target->GetOrigin());
     IPathGrid& grid = GetPathGrid();
     const float cell = grid.GetCellSize();
-    // TODO(actors): whether the actor holds a weapon.
-    const bool armed = false;
+    const bool armed = mActor->GetCurrentWeapon() != -1;
     static constexpr float kAngles[4] = {0.0f, 95.0f, 180.0f, 265.0f};
     SVec3 candidates[4] = {mPosturePoint, mPosturePoint, mPosturePoint, mPosturePoint};
     int32_t scores[4] = {};

@@ -9,6 +9,7 @@
 #include "characters/Characters.h"
 #include "characters/StatFile.h"
 #include "characters/TalentSystem.h"
+#include "characters/weapons/Weapons.h"
 #include "core/HandlePool.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -72,8 +73,13 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
         LookupValueByName(kRaces, item.c_str(), race);
         itemValue = uint16_t(race);
     }
-    // TODO(characters): weapons and affecters resolve "item" to their numbers once their
-    // tables exist; until then the text is kept.
+    else if (kind == kWeapon)
+    {
+        const int32_t weapon = GetWeapons().FindWeapon(item.c_str());
+        if (weapon >= 0) itemValue = uint16_t(weapon);
+    }
+    // TODO(characters): affecters resolve "item" to their kind once their table exists;
+    // until then the text is kept.
     const char* degreeText = element->FindAttribute("degree");
     const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
     const char* level = element->FindAttribute("level");

@@ -71,6 +71,9 @@ class IModel
     // The bone's transform in model space; false when the model has no such bone (a model
     // without a skeleton has none).
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
+    // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
+    // when the scene has no such node.
+    virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }
     // The transform of the scene's marker node of the name at the time, in model space;
     // false when the scene has no such marker.
     virtual bool FindMarker(const char*, float, Gap::Math::igMatrix44f&) const { return false; }

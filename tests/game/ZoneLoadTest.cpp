@@ -87,7 +87,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "demo_lever",    "push_crate",     "trial_stone",     "trial_reward",    "trial_gong",
         "swamp_vine",    "blade_rack",     "rusty_blade",     "spare_blade",
         "grub_spawner_all", "grub_spawner_instant", "grub_spawner_shy", "grub_spawner_facing",
-        "grub_spawner_smart"};
+        "grub_spawner_smart",
+        "demo_gunner",   "gun_crate"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

@@ -61,6 +61,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "ui/menus/MenuMgr.h"
+#include "characters/weapons/Weapons.h"
 
 namespace
 {
@@ -358,7 +359,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
 
     // TODO(actors): ResetSoundThrottle, ResetAttackQueue and the shared player-slot record.
-    // TODO(combat): CWeapons::PrecacheAll, the weapon list is reloaded.
+    GetWeapons().ReleaseAllPrecache();
     // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();
     Frame();

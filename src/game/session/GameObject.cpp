@@ -63,6 +63,7 @@
 #include "ui/menus/PopupDialog.h"
 #include "ai/IAI.h"
 #include "render/Scene.h"
+#include "characters/weapons/Weapons.h"
 
 namespace
 {
@@ -191,6 +192,7 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetWeapons().Init();
     GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
