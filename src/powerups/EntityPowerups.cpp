@@ -411,9 +411,17 @@ void AttachPendingBoltOns(CGameEntity* entity, const TAttachedRef& attached)
         const CPowerupBoltOn* boltOn = static_cast<const CPowerupBoltOn*>(at.Get());
         if (boltOn->GetModel()[0] && boltOn->GetBolt()[0] && !attached.Get()->HasBoltOnFrom(at))
         {
-            // TODO(actors): attach the model to a new attached bolt-on's record
-            // (CBoltOn::Attach), bind it to the bolt (CBoltOn::PlayAnim) and AddBoltOn it;
-            // a model that cannot be attached yet is tried again on the next tick.
+            // A model that cannot be made or hung yet is tried again on the next tick.
+            TAttachedBoltOnRef made = GetPowerupAllocation().NewAttachedBoltOn(at);
+            if (made.IsValid())
+            {
+                CBoltOn& record = made.Get()->GetRecord();
+                if (record.Attach(boltOn->GetModel(), attached.Get()->GetAssetPoolId()) &&
+                    record.PlayAnim(entity->GetModel(), int32_t(boltOn->GetBoltIndex())))
+                    attached.Get()->AddBoltOn(made);
+                else
+                    GetPowerupAllocation().FreeAttachedBoltOn(made);
+            }
         }
         at = *at.Get()->GetNext();
     }

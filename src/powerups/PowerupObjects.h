@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "actors/BoltOn.h"
 #include "powerups/PowerupPools.h"
 #include "quib/string.h"
 
@@ -184,14 +185,16 @@ class IAttachedBoltOn
     virtual void Remove(TAttachedBoltOnRef& head, const TAttachedBoltOnRef& item) = 0;
     virtual TAttachedBoltOnRef* GetNext() = 0;
     virtual void SetNext(const TAttachedBoltOnRef& next) = 0;
+    virtual CBoltOn& GetRecord() = 0;
     virtual TBoltOnRef GetDefinition() const = 0;
     virtual void SetDefinition(const TBoltOnRef& definition) = 0;
 };
 class CAttachedBoltOn : public IAttachedBoltOn
 {
   public:
-    // TODO(actors): the bolt-on record (CBoltOn) that holds the model and its binding;
-    // returning the slot detaches that model (CBoltOn::Detach).
+    // A bolt-on for the same definition bolt-on.
+    // TODO(actors): the clone's record takes a copy of this one's model once bolt-on
+    // records can be copied.
     TAttachedBoltOnRef Clone() override;
     // Equal when made from the same definition bolt-on.
     bool Equals(IAttachedBoltOn& other) override;
@@ -205,10 +208,13 @@ class CAttachedBoltOn : public IAttachedBoltOn
     }
     TAttachedBoltOnRef* GetNext() override { return &m_next; }
     void SetNext(const TAttachedBoltOnRef& next) override { m_next = next; }
+    // The model and its binding; returning the slot to its pool detaches the model.
+    CBoltOn& GetRecord() override { return m_record; }
     TBoltOnRef GetDefinition() const override { return m_definition; }
     void SetDefinition(const TBoltOnRef& definition) override { m_definition = definition; }
 
   private:
+    CBoltOn m_record;
     TBoltOnRef m_definition;
     TAttachedBoltOnRef m_next;
 };

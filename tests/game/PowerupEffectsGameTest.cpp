@@ -23,6 +23,7 @@
 #include "powerups/PowerupEffects.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/StatCache.h"
+#include "render/Model.h"
 
 namespace
 {
@@ -383,4 +384,33 @@ TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEn
     EXPECT_EQ(ResolveEffectEntity(victim, "no_such_entity"), 0u);
     EXPECT_EQ(ResolveEffectEntity(victim, ""), 0u);
     EXPECT_EQ(ResolveEffectEntity(victim, "target"), victim->GetTarget());
+}
+
+TEST_F(PowerupEffectsGame, TheShieldHangsOnItsBoneWhileItsPowerupLasts)
+{
+    CActor* hero = m_pHero;
+    ASSERT_NE(hero->GetModel(), nullptr);
+    const TPowerupRef ward = GetPowerupAllocation().FindPowerupDef("demo_shield_ward");
+    ASSERT_TRUE(ward.IsValid());
+    const TBoltOnRef shield = ward.Get()->GetBoltOns();
+    ASSERT_TRUE(shield.IsValid());
+    EXPECT_EQ(shield.Get()->GetBoltIndex(), 13u); // "Bip01 L Forearm"
+    const TAttachedRef a = Attach(hero, ward);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.15f));
+    ASSERT_TRUE(a.IsValid());
+    EXPECT_TRUE(a.Get()->HasBoltOnFrom(shield));
+    EXPECT_EQ(GetAttachedBoltOnPool()->GetPool().GetUsedCount(), 1);
+    TAttachedBoltOnPool* pool = GetAttachedBoltOnPool();
+    for (int32_t i = 0; i < 64; ++i)
+    {
+        const TAttachedBoltOnRef at{pool->HandleAt(i), pool};
+        if (!at.IsValid()) continue;
+        ASSERT_NE(at.Get()->GetRecord().GetModel(), nullptr);
+        EXPECT_EQ(at.Get()->GetRecord().GetModel()->IsOnBone(), 1);
+    }
+    // When its life of 2 s ends the bolt-on goes back to its pool, which detaches and
+    // releases the shield's model.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_EQ(GetAttachedBoltOnPool()->GetPool().GetUsedCount(), 0);
 }
