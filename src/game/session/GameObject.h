@@ -315,6 +315,9 @@ class CGame final : public IGame
     const char* GetPlayerDisplayName(int32_t player) const;
     void SetPlayerName(int32_t player, const char* name);
     void ClearPlayerNames();
+    // True when the name stored for the player (its hero package) differs from the text,
+    // ignoring case; any other index differs.
+    bool IsPlayerCharacterNot(int32_t player, const char* text) const;
     int32_t GetPlayerSlotIndex(int32_t player) const;
     bool GetPlayerSlotHuman(int32_t player) const;
 
