@@ -148,6 +148,7 @@ class PowerupEffectsGame : public GameTest
 TEST_F(PowerupEffectsGame, TheActorsTriggerListHoldsOnlyThePowerupsThatTakeTriggers)
 {
     CActor* hero = m_pHero;
+    RemovePowerupsBulk(hero, true, false); // what the hero came with
     // Masks 0x84, 0 and 0x4, attached in that order: the recompute visits them newest
     // first (0x4, 0, 0x84) and the list holds the two with a mask, the last visited first.
     TPowerupRef think = MakeRecording("think", true, {kPowerupThink});
