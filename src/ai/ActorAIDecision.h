@@ -15,6 +15,7 @@
 
 class CEntity;
 class CActor;
+class CWaypointEntity;
 class IEntityDef;
 struct SActorControl;
 struct SCharacterRecord;
@@ -270,6 +271,17 @@ class CActorAIDecision
     void RevealCheck(int32_t priority);
     // The throttled line test; false when it cannot run this think (the answer is not known).
     bool TraceLine(const SVec3& from, const SVec3& to, int32_t priority, bool& clear);
+    // Cover, flight and line tests (CoverPoints.cpp). The full line test sweeps the box in
+    // sight mode (tiles, doors, the world) or body mode (bodies but the ignored one).
+    bool TraceLine(const SVec3& from, const SVec3& to, const SVec3& box, SVec3& hit, int32_t priority,
+                   uint8_t& blocked, bool sight, uint32_t ignore);
+    bool CanSeeEntity(uint32_t entity);
+    static void BuildCoverPoints();
+    static CWaypointEntity* GetCoverWaypoint(int32_t index);
+    bool FindNearestHeroPosition(SVec3& out) const;
+    bool FindCover(SVec3& out, int32_t held);
+    void ArriveAtCover();
+    bool FleeFrom(const SVec3& threat, SVec3& out, int32_t steps, bool startTimer);
     // An object to pick up and throw (or a weapon to take) on the way to the target.
     bool FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance);
 
@@ -541,6 +553,9 @@ class CActorAIDecision
     float mTeamHelpTimer = 0.0f;
 
   private:
+    // The object search of FindCover, and the gun stance thought queued at a cover.
+    bool FindObjectCover(SVec3& out, CActor* target);
+    void QueueGunThought();
     template <class T> T* BuildAttackHandler();
     template <class T> T* BuildIdleHandler();
     void DestroyAttackHandler();

@@ -352,7 +352,7 @@ void CAi::ResetForZone()
     m_uBossSoundState = 0;
     // 2. Every brain refreshes what it knows.
     RefreshAllBrains();
-    // TODO(ai): rebuild the cover point table from the zone's cover waypoints (cover code).
+    CActorAIDecision::BuildCoverPoints();
     // 3. The AI's script switches: heroes and enemies have targets.
     // TODO(script): all AI active again.
     SetNoTargetSwitches(false, false);

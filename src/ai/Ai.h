@@ -327,8 +327,8 @@ class CAi final : public IAI
     // Boss fights that count the hits their boss takes.
     void FeedBossHit(const SAttackInfo& hit);
     // The points of the shared cover table; a brain's mCoverPoint equal to it marks a free
-    // cover position. TODO(ai): the table built from the zone's cover waypoints.
-    int32_t GetCoverPointCount() const { return 0; }
+    // cover position.
+    int32_t GetCoverPointCount() const;
     int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
 
   private:
