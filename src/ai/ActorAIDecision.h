@@ -282,6 +282,8 @@ class CActorAIDecision
     bool FindCover(SVec3& out, int32_t held);
     void ArriveAtCover();
     bool FleeFrom(const SVec3& threat, SVec3& out, int32_t steps, bool startTimer);
+    // Hero following on or off; on follows the given hero, or the primary player's hero.
+    void SetFollowingHero(bool on, CActor* hero);
     // An object to pick up and throw (or a weapon to take) on the way to the target.
     bool FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance);
 
@@ -612,6 +614,10 @@ class CAIFlyingCreatures final : public CActorAIDecision
 CActor* GetPlayerHero(int32_t player);
 // The formation behind the lead hero: entry 0 the lead hero, 1 to 3 the followers.
 extern uint32_t AIFormation[4];
+// The lead hero that ChooseLeadHero recorded, its partner, and the partners by player slot.
+extern uint32_t AILeadHero;
+extern uint32_t AILeadPartner;
+extern uint32_t AIPartners[4];
 // The facing quadrant of a yaw in degrees: 0 A (below 45 or from 315), 1 B, 2 C, 3 D.
 int32_t FormationQuadrant(float yawDegrees);
 

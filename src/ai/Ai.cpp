@@ -209,10 +209,9 @@ void CAi::SetBrainCanEngage(AIBrainHandle brain, bool on)
     if (CActorAIDecision* b = FindBrain(brain)) SetBit(b->mModeFlags, 0, on);
 }
 
-void CAi::SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor*)
+void CAi::SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor* hero)
 {
-    // The follow routine itself comes with the hero-following code; the mode bit is kept.
-    if (CActorAIDecision* b = FindBrain(brain)) SetBit(b->mModeFlags, 1, on);
+    if (CActorAIDecision* b = FindBrain(brain)) b->SetFollowingHero(on, hero);
 }
 
 void CAi::SetBrainLongRangeFlag(AIBrainHandle brain, bool on)

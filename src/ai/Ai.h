@@ -268,7 +268,7 @@ class CAi final : public IAI
     uint32_t LoadPattern(const char*) override { return 0; }
     void SetPatternSequence(AIBrainHandle, const char*) override {}
     const char* GetLeadHeroName() override;
-    CActor* ChooseLeadHero() override { return nullptr; }
+    CActor* ChooseLeadHero() override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();
