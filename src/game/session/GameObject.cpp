@@ -801,6 +801,11 @@ void CGame::SetPlayerName(int32_t player, const char* name)
     if (IsPlayer(player)) m_asPlayerNames[player].assign(name ? name : "");
 }
 
+bool CGame::IsPlayerCharacterNot(int32_t player, const char* text) const
+{
+    return !IsPlayer(player) || strcasecmp(m_asPlayerNames[player].c_str(), text ? text : "") != 0;
+}
+
 void CGame::ClearPlayerNames()
 {
     for (auto& name : m_asPlayerNames)

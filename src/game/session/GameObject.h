@@ -100,6 +100,8 @@ class CGame final : public IGame
 
     // Vorkan mode and conversation dim.
     bool IsStateFlag3() const { return (m_uRuntime0 & kRt0Vorkan) != 0; }
+    bool IsVorkanActive() override { return IsStateFlag3(); }
+    uint32_t GetSpecialModeName() const override { return m_uSpecialMode; }
     float GetVorkanIntensity() const { return IsStateFlag3() ? m_fFadeIntensity : 0.0f; }
     void EndVorkanMode();
     void EndScreenDim();
@@ -315,6 +317,9 @@ class CGame final : public IGame
     const char* GetPlayerDisplayName(int32_t player) const;
     void SetPlayerName(int32_t player, const char* name);
     void ClearPlayerNames();
+    // True when the name stored for the player (its hero package) differs from the text,
+    // ignoring case; any other index differs.
+    bool IsPlayerCharacterNot(int32_t player, const char* text) const;
     int32_t GetPlayerSlotIndex(int32_t player) const;
     bool GetPlayerSlotHuman(int32_t player) const;
 
