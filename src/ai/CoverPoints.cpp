@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
 #include "collision/PathGrid.h"
 #include "collision/Query.h"
@@ -22,11 +23,7 @@ SAITraceBudget AITraceBudget;
 
 namespace
 {
-float Dist3(const SVec3& a, const SVec3& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
+using aihandler::Distance3;
 
 CWaypointEntity* FindCoverWaypoint(uint32_t n)
 {
@@ -78,7 +75,7 @@ bool CActorAIDecision::FindNearestHeroPosition(SVec3& out) const
     {
         CActor* hero = GetPlayerHero(slot);
         if (!hero) continue;
-        const float d = Dist3(hero->GetOrigin(), mActor->GetOrigin());
+        const float d = Distance3(hero->GetOrigin(), mActor->GetOrigin());
         if (!found || d < best)
         {
             best = d;
@@ -128,10 +125,10 @@ bool CActorAIDecision::FindCover(SVec3& out, int32_t held)
         if (CWaypointEntity* w = GetCoverWaypoint(held))
         {
             if (!haveHero) skipTable = true;
-            else if (Dist3(hero, w->GetOrigin()) >= w->GetChangeDistance())
+            else if (Distance3(hero, w->GetOrigin()) >= w->GetChangeDistance())
             {
                 CWaypointEntity* mine = GetCoverWaypoint(mCoverPoint);
-                if (mine && Dist3(mActor->GetOrigin(), mine->GetOrigin()) > 60.0f) out = mine->GetOrigin();
+                if (mine && Distance3(mActor->GetOrigin(), mine->GetOrigin()) > 60.0f) out = mine->GetOrigin();
                 else
                 {
                     AICoverPoints.m_aPoints[held].m_fReservedUntil = mTimeNow + 3.0f;
@@ -157,8 +154,8 @@ bool CActorAIDecision::FindCover(SVec3& out, int32_t held)
             if (point.m_fReservedUntil > mTimeNow || (i == held && !heldExposed)) continue;
             CWaypointEntity* w = GetCoverWaypoint(i);
             if (!w || int32_t(w->GetCoverGroup()) != mActor->GetCoverGroup()) continue;
-            const float dT = target ? Dist3(target->GetOrigin(), w->GetOrigin()) : 0.0f;
-            const float dH = haveHero ? Dist3(hero, w->GetOrigin()) : 0.0f;
+            const float dT = target ? Distance3(target->GetOrigin(), w->GetOrigin()) : 0.0f;
+            const float dH = haveHero ? Distance3(hero, w->GetOrigin()) : 0.0f;
             if (mAggressionFlags & (1u << 2))
             {
                 if (1.0f < dH && dH < best && w->IsUsableFrom(target))
@@ -178,13 +175,13 @@ bool CActorAIDecision::FindCover(SVec3& out, int32_t held)
             else if (dH != 0.0f && held != -1) score = reach = dH;
             else
             {
-                score = reach = Dist3(mActor->GetOrigin(), w->GetOrigin());
+                score = reach = Distance3(mActor->GetOrigin(), w->GetOrigin());
                 if (!(score < mAlertRange)) continue;
             }
             const float lowered = held != -1 ? limit - 120.0f : limit;
             if ((score > w->GetChangeDistance() || held == -1) && reach < lowered && score < best &&
                 w->IsUsableFrom(target) &&
-                (held == -1 || dH == 0.0f || Dist3(mActor->GetOrigin(), w->GetOrigin()) < dH))
+                (held == -1 || dH == 0.0f || Distance3(mActor->GetOrigin(), w->GetOrigin()) < dH))
             {
                 best = score;
                 limit = score;
@@ -202,7 +199,7 @@ bool CActorAIDecision::FindCover(SVec3& out, int32_t held)
         }
     }
     // 5. A low object between the brain and its target.
-    if (target && (!GetEntity(mCoverState) || Dist3(target->GetOrigin(), mActor->GetOrigin()) <= 170.0f))
+    if (target && (!GetEntity(mCoverState) || Distance3(target->GetOrigin(), mActor->GetOrigin()) <= 170.0f))
         return FindObjectCover(out, target);
     return false;
 }
@@ -230,8 +227,8 @@ bool CActorAIDecision::FindObjectCover(SVec3& out, CActor* target)
         const float h = box.m_vMax.z - box.m_vMin.z;
         const float w = 0.5f * (box.m_vMax.x - box.m_vMin.x) + grid.GetCellSize();
         const SVec3 o = object->GetOrigin();
-        const float toObject = Dist3(aim, o);
-        const bool nearer = Dist3(self, o) < toObject;
+        const float toObject = Distance3(aim, o);
+        const bool nearer = Distance3(self, o) < toObject;
         SVec3 away = {o.x - aim.x, o.y - aim.y, o.z - aim.z};
         const float length = std::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
         if (length > 0.0f) away = {away.x / length, away.y / length, away.z / length};
@@ -241,7 +238,7 @@ bool CActorAIDecision::FindObjectCover(SVec3& out, CActor* target)
         bool found = false;
         if (std::fabs(p.z - o.z) <= 40.0f && grid.IsWalkable(p) && h <= 60.0f)
         {
-            if (!(nearer && Dist3(aim, p) > toObject)) continue;
+            if (!(nearer && Distance3(aim, p) > toObject)) continue;
             candidate = p;
             found = true;
         }
@@ -254,7 +251,7 @@ bool CActorAIDecision::FindObjectCover(SVec3& out, CActor* target)
                 grid.ClampToWalkable(q, SVec3{o.x + side[0] * w, o.y + side[1] * w, o.z});
                 // The side point's own height must lie within 40 of the object's.
                 if (std::fabs(q.z - o.z) > 40.0f || !grid.IsWalkable(q) || !nearer) continue;
-                const float fromTarget = Dist3(aim, q);
+                const float fromTarget = Distance3(aim, q);
                 if (!(fromTarget > toObject) || !(fromTarget > 0.0f)) continue;
                 if (h > 60.0f)
                 {
