@@ -211,10 +211,9 @@ void CAi::SetBrainCanEngage(AIBrainHandle brain, bool on)
     if (CActorAIDecision* b = FindBrain(brain)) SetBit(b->mModeFlags, 0, on);
 }
 
-void CAi::SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor*)
+void CAi::SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor* hero)
 {
-    // The follow routine itself comes with the hero-following code; the mode bit is kept.
-    if (CActorAIDecision* b = FindBrain(brain)) SetBit(b->mModeFlags, 1, on);
+    if (CActorAIDecision* b = FindBrain(brain)) b->SetFollowingHero(on, hero);
 }
 
 void CAi::SetBrainLongRangeFlag(AIBrainHandle brain, bool on)
@@ -359,7 +358,7 @@ void CAi::ResetForZone()
     ResetBossRecord();
     // 2. Every brain refreshes what it knows.
     RefreshAllBrains();
-    // TODO(ai): rebuild the cover point table from the zone's cover waypoints (cover code).
+    CActorAIDecision::BuildCoverPoints();
     // 3. The AI's script switches: heroes and enemies have targets.
     // TODO(script): all AI active again.
     SetNoTargetSwitches(false, false);

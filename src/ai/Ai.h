@@ -272,7 +272,7 @@ class CAi final : public IAI
     uint32_t LoadPattern(const char* file, const char* patternName);
     void SetPatternSequence(AIBrainHandle brain, const char* sequence) override;
     const char* GetLeadHeroName() override;
-    CActor* ChooseLeadHero() override { return nullptr; }
+    CActor* ChooseLeadHero() override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();
@@ -331,8 +331,8 @@ class CAi final : public IAI
     // Boss fights that count the hits their boss takes.
     void FeedBossHit(const SAttackInfo& hit);
     // The points of the shared cover table; a brain's mCoverPoint equal to it marks a free
-    // cover position. TODO(ai): the table built from the zone's cover waypoints.
-    int32_t GetCoverPointCount() const { return 0; }
+    // cover position.
+    int32_t GetCoverPointCount() const;
     int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
 
   private:

@@ -70,7 +70,16 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
     if (const CAITeam* team = ai.GetTeam(mTeam))
         if (now < team->mOrderUntil || now < team->mRegroupUntil) return;
     // 6. TODO(actors): an invisible attacker makes the brain give up its target in 5 s.
-    // 7. TODO(ai): a frightened brain (mAIType 4) flees from the attacker (the flight search).
+    // 7. A frightened brain runs from its attacker.
+    if (mAIType == 4 && x)
+    {
+        SVec3 place;
+        if (FleeFrom(x->GetOrigin(), place, 8, false))
+        {
+            mFleeUntil = now + mRunTime;
+            return;
+        }
+    }
     // 8.
     if (x)
     {

@@ -6,6 +6,7 @@
 
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
+#include "ai/CoverPoints.h"
 #include "ai/FakeActorQueries.h"
 #include "core/Random.h"
 
@@ -89,10 +90,15 @@ TEST_F(RangedHandlersTest, ShooterGateNeedsAKnownClearLine)
     CAIEnemyRangedAttackHandler handler;
     handler.SetBrain(m_pBrain);
     m_pBrain->mAttackRange = 800.0f;
-    // Inside the band, but no line test can run here yet: an unknown line does not fire.
+    // Inside the band while the shared line test is refused (two ran this game time
+    // already): an unknown line does not fire.
     PlaceHero(200.0f);
+    AITraceBudget = SAITraceBudget{};
+    AITraceBudget.m_fTime = m_pBrain->mTimeNow;
+    AITraceBudget.m_iTraces = 2;
     EXPECT_FALSE(Gate(handler));
     EXPECT_NE(m_pBrain->mState, 5u);
+    AITraceBudget = SAITraceBudget{};
     // Beyond the line test's reach the line counts as clear: the brain attacks.
     PlaceHero(700.0f);
     EXPECT_TRUE(Gate(handler));

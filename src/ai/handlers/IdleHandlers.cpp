@@ -99,8 +99,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
         if (now >= mNextCoverCheck)
         {
             mNextCoverCheck = now + 1.0f;
-            // TODO(ai): the cover-point search from the held point; when it finds one, the
-            // brain moves there (MoveToPoint) and the think ends.
+            SVec3 cover;
+            if (FindCover(cover, mCoverPoint) && MoveToPoint(cover)) return true;
         }
     }
     // 5. A hero throws what it holds.
