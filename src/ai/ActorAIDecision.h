@@ -306,6 +306,8 @@ class CActorAIDecision
     bool KeepWeaponRange(uint32_t target);
     bool MoveToActor(uint32_t entity);
     void KeepHeight(SActorControl* control, float wanted);
+    // A player-controlled hero touching an "elev" entity calls its team to the elevator.
+    void OnElevatorContact(uint32_t entity);
     // Sends the actor to mMoveGoal (false for a target outside the confinement).
     bool WalkToGoal();
     // The actor flies now.

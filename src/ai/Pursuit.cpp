@@ -132,8 +132,8 @@ bool CActorAIDecision::PursueStep(SActorControl*)
     const SVec3 p = target->GetOrigin();
     CActor* targetActor = AsActor(target);
     CActorAIDecision* targetBrain = targetActor ? GetActorAIDecision(targetActor->GetBrain()) : nullptr;
-    if (targetActor && targetActor->GetPlayerIndex() != mActor->GetPlayerIndex() && mActor->GetTeam() != 28)
-        RegisterAttacker(mActor->GetHandle());
+    if (targetBrain && targetActor->GetPlayerIndex() != mActor->GetPlayerIndex() && mActor->GetTeam() != 28)
+        targetBrain->RegisterAttacker(mActor->GetHandle());
 
     bool close = targetBrain && mActor->GetTeam() == 30 && FlatDistanceSq(at, p) < 126.0f * 126.0f &&
                  (mFlagsE & 1u);
@@ -250,4 +250,13 @@ void CActorAIDecision::KeepHeight(SActorControl* control, float wanted)
     const uint32_t button = above > wanted ? (1u << 8) : (1u << 6);
     control->m_uHeld |= button;
     control->m_uPressed |= button;
+}
+
+void CActorAIDecision::OnElevatorContact(uint32_t entity)
+{
+    CPhysicalEntity* hit = entity ? AsPhysicalEntity(GetEntityChecked(entity)) : nullptr;
+    if (!mActor || !hit || !mTeam || !std::strstr(hit->GetName().c_str(), "elev")) return;
+    if (mActor->GetPlayerIndex() < 0 || mActor->IsAiControlled()) return;
+    // The team's other members gather at the elevator.
+    GetAi().TeamCommand(mTeam, 0, int32_t(mActor->GetBrain()), entity);
 }
