@@ -223,7 +223,7 @@ void CActor::ResetState()
     SetState(kSInvisible, false);
     SetState(kSInputIgnored, false);
     m_uStateByteField = 16;
-    m_pCurrentNode = nullptr;
+    m_pNode = nullptr;
     if (m_uBrain) GetAi().ResetBrain(m_uBrain);
 }
 

@@ -12,7 +12,14 @@
 #include "quib/string.h"
 
 class CCombatNode;
+class CCombatNodeEvent;
+class CFightStyle;
+class CModelActor;
+struct SActorControl;
 struct SCharacterRecord;
+struct SNodeStartParams;
+struct SStyleSet;
+struct StatCache;
 class IModel;
 
 // Event tags of the actor's own proxies.
@@ -69,18 +76,54 @@ struct CActorResurrectArgs
     uint8_t m_uFlags = 0;
 };
 
-// The actor's style set: six fight-style layers and their count.
+// The actor's combat state: its six-layer style set (SStyleSet, held as raw storage so
+// that this header does not need the style registry's) and its owner.
 struct SCombatState
 {
     static constexpr int32_t kLayers = 6;
-    const void* m_apLayers[kLayers] = {};
+    static constexpr int32_t kTimelineEvents = 30;
+    alignas(8) unsigned char m_styleSet[96] = {};
+    // The current play's timed events and their marks, taken at the timeline start so
+    // that each step reads fixed fields only.
+    CCombatNodeEvent* m_apTimelineEvents[kTimelineEvents] = {};
+    float m_afTimelineMarks[kTimelineEvents] = {};
+    int32_t m_iTimelineEvents = 0;
+    // Per-actor values kept here to keep the actor within its entity slot: the player's
+    // power cooldown ends, the weapon's mode effect and loop effect, the timed slide
+    // friction and the end of a move-target slide.
+    float m_afPlayerRecord[4] = {};
+    float m_fWeaponEffectEnd = 0.0f;
+    uint32_t m_uWeaponLoopFx = 0;
+    uint32_t m_uWeaponLoopHandle = 0;
+    float m_fSlideFriction = 0.0f;
+    float m_fSlideEnd = 0.0f;
+    float m_fMoveTargetEnd = 0.0f;
+    // Node and think values of the actor: the charge, the power start, the idle
+    // reference, the node's attack id, the off-screen stamp, the average speed, the next
+    // zone effect, the health bonus target and the energy reserve.
+    CCombatNodeEvent* m_pChargeEvent = nullptr;
+    float m_fChargeProgress = 0.0f;
+    uint8_t m_uChargeStart = 0, m_uChargeBase = 0, m_uChargeDuration = 0, m_uChargeActive = 0;
+    float m_fPowerStartTime = 0.0f;
+    float m_fIdleReference = 0.0f;
+    uint32_t m_uNodeAttackId = 0;
+    float m_fOffscreenSince = 0.0f;
+    float m_fAverageSpeed = 0.0f;
+    float m_fNextZoneEffect = 0.0f;
+    float m_fHealthBonusTarget = 0.0f;
+    float m_fEnergyReserve = 0.0f;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
 };
 
+// The combat state that actors without one of their own (a full pool) read and write.
+SCombatState& ScratchCombatState();
+
 class CActor : public CPhysicalEntity
 {
   public:
+    // The actor's combat state, or the scratch one.
+    SCombatState& Extras() const { return m_pCombatState ? *m_pCombatState : ScratchCombatState(); }
     static CEntityFactory<CActor, CPhysicalEntity> s_factory;
     static constexpr int32_t kAnimLayers = 8;
     static constexpr uint8_t kNoAnimLayer = 255;
@@ -140,17 +183,11 @@ class CActor : public CPhysicalEntity
     SCharacterRecord* GetStatRecord() const { return m_pRecord; }
     handle_str<0> GetCharacter() const { return m_character; }
     SCombatState* GetCombatState() const { return m_pCombatState; }
-    // The combat node the actor plays now; null for none.
-    const CCombatNode* GetCurrentNode() const { return static_cast<const CCombatNode*>(m_pCurrentNode); }
-    void SetCurrentNode(const CCombatNode* node) { m_pCurrentNode = node; }
     // The node-set switch of an interaction: the loaded fight style becomes the override
     // layer (5) of the style set; false without a combat state.
-    bool SetOverrideStyle(const void* style, bool)
-    {
-        if (!m_pCombatState) return false;
-        m_pCombatState->m_apLayers[SCombatState::kLayers - 1] = style;
-        return true;
-    }
+    bool SetOverrideStyle(CFightStyle* style, bool);
+    // The override layer's style, null for none.
+    const CFightStyle* GetOverrideStyle() const;
     // The brain the actor took from the AI at construction; 0 when it has none.
     uint32_t GetBrain() const { return m_uBrain; }
     void SetBrain(uint32_t brain) { m_uBrain = brain; }
@@ -241,6 +278,7 @@ class CActor : public CPhysicalEntity
     void Kill() { m_fHealth = 0.0f; }
     // The death check of the settle: a dead actor dies instead of settling.
     void Settle(int32_t reason);
+    void DropToFloor(int32_t level) override { Settle(level); }
     void Die(uint32_t killer, bool flag);
     // The game time of the death, 0 while it is not known.
     float GetDeathTime() const { return m_fDeathTime; }
@@ -281,6 +319,9 @@ class CActor : public CPhysicalEntity
     virtual bool ScheduleLevelUpEffect(float delay);
     bool StartSkinEffect();
     bool IsThinkPending() const { return m_thinkEvent.IsPending(); }
+    // The game times the think and the dead think are due at; 0 when not scheduled.
+    float GetThinkTime() const { return m_thinkEvent.GetPendingTime(); }
+    float GetDeadThinkTime() const { return m_deadThinkEvent.GetPendingTime(); }
     bool IsLevelUpPending() const { return m_levelUpEvent.IsPending(); }
     static bool IsTeamUpdatePending();
     // Test access: how often the think and the team update ran.
@@ -293,7 +334,7 @@ class CActor : public CPhysicalEntity
     void OnEvent(const EDeadThink&);
     void OnEvent(const EApplyLeaderPowerup&);
     void OnEvent(const EPlaySkinEffect&);
-    void OnEvent(const EWeaponLoopFX&) {}
+    void OnEvent(const EWeaponLoopFX&);
     void OnEvent(const EResurrection&, const CActorResurrectArgs& args);
     void OnEvent(const EUpdateDamageFlash&);
     void OnEvent(const EDisableDamageFlash&);
@@ -302,6 +343,163 @@ class CActor : public CPhysicalEntity
     void OnEvent(const EUpdatePermanentPowerupsTeam&);
     void OnEvent(const EFirstReputation&);
     void OnEvent(const EFirstMomentum&);
+
+    // Combat nodes (ActorNodes.cpp). The style set, null when the actor has no combat state.
+    SStyleSet* GetStyleSet() const;
+    // Builds the style set from the character record (loading its styles).
+    void InitStyleSet();
+    CCombatNode* GetCurrentNode() const { return m_pNode; }
+    CCombatNode* GetNextNode() const { return m_pNextNode; }
+    void SetNextNode(CCombatNode* node) { m_pNextNode = node; }
+    CCombatNode* GetEnteringNode() const { return m_pEnteringNode; }
+    // Makes the node current and stamps its start; null takes "idle".
+    void SetCurrentNode(CCombatNode* node);
+    void SetLockedNode(CCombatNode* node, uint32_t state)
+    {
+        m_pLockedNode = node;
+        m_uLockState = state;
+    }
+    CCombatNode* FindNode(const char* name);
+    CCombatNode* FindNode(handle_str<3> name);
+    CCombatNode* GetChainedNode(int32_t action);
+    void ChangeNode(CCombatNode* node, bool leaveCurrent, int32_t animOverride);
+    bool TryEnterNode(CCombatNode* node, int32_t animOverride, float speedOverride, uint32_t extraFlags,
+                      bool keepSpeed, bool force, int32_t priorityBonus);
+    void EnterNode(const SActorControl* control, CCombatNode* node, int32_t animOverride, float speedOverride,
+                   uint32_t extraFlags, bool keepSpeed, bool force, float blendOverride);
+    void ExitCurrentNode();
+    float GetNodePlaySpeed(CCombatNode* node);
+    void UpdateNodeMotion();
+    // The timeline step at the normalized animation time t (UpdateNodeMotion's body).
+    void StepNodeTimeline(float t);
+    void StartNodeTimeline(const SNodeStartParams& params);
+    void ApplyEnergyCost(float cost);
+    void SetChargeStartMark(float fraction);
+    void SetChargeBaseMark(float fraction);
+    void SetChargeEvent(CCombatNodeEvent* event) { Extras().m_pChargeEvent = event; }
+    void SetChargeActive(bool on) { Extras().m_uChargeActive = on ? 1 : 0; }
+    void NotifyOwnerObject();
+    bool IsTimerWithinLimit() const { return !(m_fEndAction > 0.0f) || !(m_fEndAction > m_fLastAnimTime); }
+    void RenewAttackId();
+    bool IsInPopupNode() const;
+    float NextRandomTime() const;
+    void TryBlockNode();
+    // The style registry destroyed or reloaded nodes: every node pointer lets go.
+    void ForgetNodesOfStyle(const class CFightStyle* style);
+    static void ForgetNodesOfAllActors(const class CFightStyle* style);
+    uint32_t GetFiredEvents() const { return m_uFiredEvents; }
+    void SetFiredEvents(uint32_t mask) { m_uFiredEvents = mask; }
+    bool IsReEntered() const { return m_bReEntered; }
+    bool IsChainLocked() const { return m_bChainLocked; }
+    bool IsInputOpen() const { return m_bInputOpen; }
+    bool IsChangePending() const { return m_bChangePending; }
+    uint32_t GetBufferedPresses() const { return m_uBufferedPresses; }
+    void SetBufferedPresses(uint32_t mask) { m_uBufferedPresses = mask; }
+    float GetNodeEntryTime() const { return m_fNodeEntryTime; }
+    void SetNodeEntryTime(float time) { m_fNodeEntryTime = time; }
+    float GetPowerStartTime() const { return Extras().m_fPowerStartTime; }
+    void SetPowerStartTime(float time) { Extras().m_fPowerStartTime = time; }
+    float GetChargeProgress() const { return Extras().m_fChargeProgress; }
+    float GetChainStart() const { return m_fChainStart; }
+    float GetChainEnd() const { return m_fChainEnd; }
+    float GetLastAnimTime() const { return m_fLastAnimTime; }
+    uint8_t GetGroundPose() const { return m_uGroundPose; }
+    uint32_t GetNodeAttackId() const { return Extras().m_uNodeAttackId; }
+    float GetPlaySpeedFactor() const { return m_fPlaySpeedFactor; }
+    void SetPlaySpeedFactor(float factor) { m_fPlaySpeedFactor = factor; }
+    float GetIdleReferenceTime() const { return Extras().m_fIdleReference; }
+    // The per-player power values 0..3 of a player's actor (cooldown ends).
+    float GetPlayerRecordFloat(int32_t i) const
+    {
+        return m_pCombatState && i >= 0 && i < 4 ? m_pCombatState->m_afPlayerRecord[i] : 0.0f;
+    }
+    void SetPlayerRecordFloat(int32_t i, float value)
+    {
+        if (m_pCombatState && i >= 0 && i < 4) m_pCombatState->m_afPlayerRecord[i] = value;
+    }
+    bool IsStunned() const { return TestState(kSStunned); }
+    // Becoming stunned leaves the current node first.
+    void SetStunned(bool on);
+    // The stat cache, recomputed first when it is marked dirty.
+    const StatCache& GetFreshStatCache();
+
+    // Motion playback (ActorPlayback.cpp). Play flags: 2 hold, 4 start through a hold,
+    // 8 restart the same motion, 16 keep the previous motion's phase.
+    CModelActor* GetModelActor();
+    bool HasAnimatedModel() { return GetModelActor() != nullptr; }
+    bool PlayMotion(int32_t motion, uint32_t flags, float rate, float blend, bool randomStart);
+    bool PlayAnimById(int32_t animId, uint32_t flags, float rate, float blend, bool randomStart);
+    bool PlayConversationAnim(const char* name, uint32_t flags, float rate, float blend, bool randomStart);
+    int32_t ChoosePainAnim(int32_t zone, uint32_t damageType);
+    float GetAnimTime(float* delta, bool clamp);
+    float GetAnimTimeLooped(bool clamp);
+    float GetAnimRate();
+    void GetRootMotionDelta(SVec3& out);
+    void GetRootMotionTarget(SVec3& out);
+    bool ReleaseAnimHold(float level);
+    float GetAnimHold() const { return m_fAnimHold; }
+    int32_t GetCurrentMotion() const { return m_iCurrentMotion; }
+    int32_t GetLastAnimEnum() const { return m_iLastAnimEnum; }
+    bool IsRootMotion() const { return m_bRootMotion; }
+    // The length of a motion on the actor's model, 0 without one.
+    float GetMotionDuration(int32_t motion);
+    // Binds the actor's motion sets and animation tables from its record.
+    void LoadMotionSets();
+
+    // Think (ActorThink.cpp).
+    void Think();
+    void DeadThink();
+    void UpdateOffscreenTimer();
+    void BlockControlInCinematic(SActorControl& control);
+    void ClassifyMoveIntent(SActorControl& control);
+    void UpdateRegeneration();
+    void UpdateSpecialMeterPowerup();
+    void UpdateWeaponMode();
+    void PlaySkinEffects();
+    void PlayWeaponLoopFx();
+    bool ScheduleWeaponLoopFx(float delay);
+    void StopWeaponLoopFx();
+    float GetAutoControlTime() const { return m_fAutoControlTime; }
+    void SetAutoControlTime(float time) { m_fAutoControlTime = time; }
+    bool IsOffscreen() const { return m_bOffscreen; }
+    float GetAverageSpeed() const { return Extras().m_fAverageSpeed; }
+    float GetNextZoneEffectTime() const { return Extras().m_fNextZoneEffect; }
+    float GetHealthRegenRate() const { return m_fHealthRecovery; }
+    float GetEnergyRegenRate() const { return m_fEnergyRecovery; }
+    void SetLastEnergyUse(float time) { m_fLastEnergyUse = time; }
+    void SetEnergyReserve(float value) { Extras().m_fEnergyReserve = value; }
+    void SetHealthBonusTarget(float value) { Extras().m_fHealthBonusTarget = value; }
+    void SetDeathTime(float time) { m_fDeathTime = time; }
+
+    // Control (ActorControl.cpp).
+    void ReadPlayerControl(SActorControl& control);
+    void ReadAIControl(SActorControl& control);
+    void ApplyControl(SActorControl& control);
+    void UpdateFacing(SActorControl& control);
+    void StartNextNode(SActorControl& control);
+    void FaceControlDirection(const SActorControl& control);
+    void ControlAccelerate(SActorControl& control, const SVec3& direction, float speed, float acceleration);
+    void ApplyMoveFriction(SActorControl& control);
+    float GetTimedFactor() const;
+    void ControlFly(SActorControl& control);
+    void ControlUnderwater(SActorControl& control);
+    void ControlAirborne(SActorControl& control);
+    void ControlSupported(SActorControl& control);
+    // TODO(actors): the physics step moves the actor by its velocity with collision.
+    void ExecuteControl(SActorControl& control, bool gravity);
+    // TODO(actors): the target upkeep keeps or drops the current target.
+    void UpdateTarget() {}
+    void SetYaw(float yaw);
+    void SetSlideFriction(float friction, float endTime)
+    {
+        if (!m_pCombatState) return;
+        m_pCombatState->m_fSlideFriction = friction;
+        m_pCombatState->m_fSlideEnd = endTime;
+    }
+    void SetSlowedUntil(float time) { m_fSlowedUntil = time; }
+    // The entity's no-gravity flag: such an actor is never airborne.
+    void SetNoGravity(bool on) { SetFlagBit(2, on); }
+    float GetLastControlTime() const { return m_fLastControlTime; }
 
     // Animation layers: the table index of each of the eight motion layers.
     uint8_t GetAnimLayer(int32_t layer) const
@@ -351,8 +549,38 @@ class CActor : public CPhysicalEntity
     handle_str<0> m_character;
     SCombatState* m_pCombatState = nullptr;
     uint32_t m_uCombatState = 0;
-    const void* m_pCurrentNode = nullptr;
-    const void* m_pPreviousNode = nullptr;
+    CCombatNode* m_pNode = nullptr;
+    CCombatNode* m_pPreviousNode = nullptr;
+    CCombatNode* m_pNextNode = nullptr;
+    CCombatNode* m_pEnteringNode = nullptr;
+    CCombatNode* m_pLockedNode = nullptr;
+    uint32_t m_uLockState = 0;
+    float m_fNodeEntryTime = 0.0f;
+    int32_t m_iNodeArg = -1;
+    float m_fPlaySpeedFactor = 1.0f;
+    float m_fLastAnimTime = 0.0f;
+    uint32_t m_uFiredEvents = 0x3FFFFFFFu;
+    float m_fChainStart = -1.0f, m_fChainEnd = -1.0f, m_fEndAction = -1.0f, m_fStartInput = -1.0f;
+    uint32_t m_uBufferedPresses = 0;
+    float m_fLastControlTime = 0.0f;
+    bool m_bReEntered = false, m_bEnteredUnderAi = false, m_bChangeRequested = false;
+    bool m_bChainLocked = false, m_bInputOpen = false, m_bChangePending = false, m_bHeld = false;
+    // Set once the current play's node exit ran; the next timeline start clears it.
+    bool m_bNodeExited = false;
+    uint8_t m_uGroundPose = 0;
+    // Motion state.
+    int16_t m_iCurrentMotion = -1;
+    int16_t m_iRootMotion = -1;
+    int16_t m_iLastAnimEnum = -1;
+    bool m_bRootMotion = false;
+    float m_fAnimHold = 0.0f;
+    handle_str<3> m_holdEffect;
+    // Think state.
+    float m_fAutoControlTime = 0.0f;
+    bool m_bOffscreen = false;
+    float m_fLastEnergyUse = 0.0f;
+    // Control state.
+    float m_fSlowedUntil = 0.0f;
     uint32_t m_uMultipartSet = 0;
     uint32_t m_uTarget = 0;
     uint32_t m_uPath = 0;
@@ -464,6 +692,7 @@ const char* GetLeaderPowerupName(int32_t index);
 class IActorMotionLayer;
 // The model side's motion layers that animation tables are built from (null: none).
 void SetActorMotionLayers(IActorMotionLayer* layers);
+IActorMotionLayer* GetActorMotionLayers();
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();

@@ -35,6 +35,11 @@ void SetActorMotionLayers(IActorMotionLayer* layers)
     g_pMotionLayers = layers;
 }
 
+IActorMotionLayer* GetActorMotionLayers()
+{
+    return g_pMotionLayers;
+}
+
 bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t)
 {
     if (layer < 0 || layer >= kAnimLayers) return false;

@@ -5,6 +5,8 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "core/Random.h"
@@ -119,7 +121,8 @@ void CActor::ReadDefinition(IEntityDef* def)
     // TODO(powerups): ApplyTrackerPowerup and BorrowHeroSkin (leader and mutant forms).
     ReadWeapon(def);
     if (TestState(kSStopNothing)) SetFlagBit(kFlagSmartEnt, false);
-    // TODO(combat/nodes): change to the "idle" node and play its animation.
+    // The actor stands in "idle"; its first control pass starts the node and its motion.
+    if (CCombatNode* idle = FindNode(GetStandardNodeName(kNodeIdle))) ChangeNode(idle, false, -1);
     if (m_pRecord && GetMap().IsUnderwater())
     {
         const bool player = GetGame()->FindPlayerByName(m_pRecord->m_name.c_str()) >= 0;
@@ -159,10 +162,11 @@ void CActor::CreateSkinModel(int32_t, const char* skin)
     if (!model) return;
     // TODO(actors): ApplySkin with the skin name or the record's formatted skin name.
     (void)skin;
-    // TODO(combat/nodes): the style set is rebuilt from the stat record.
+    InitStyleSet();
     LoadAnimLayers();
+    LoadMotionSets();
     SetOriginAndAngles(GetOrigin(), GetAngles());
-    m_pPreviousNode = m_pCurrentNode;
+    m_pPreviousNode = m_pNode;
     StartSkinEffect();
 }
 

@@ -1,6 +1,7 @@
 // The actor's events: the three ways of scheduling, the scheduling operations and the
 // handlers that belong to the actor itself.
 #include "actors/Actor.h"
+#include "combat/nodes/CombatNode.h"
 #include "characters/CharacterRecord.h"
 #include "entities/RenderEffects.h"
 #include "game/session/Game.h"
@@ -119,18 +120,6 @@ bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, 
     return ScheduleEvent(&m_resurrectEvent, delay);
 }
 
-void CActor::OnEvent(const EThinkOne&)
-{
-    ++m_uThinkCount;
-    // TODO(actors): CActor::Think runs the actor's think, which schedules the next one.
-    ScheduleThink(IsDead() ? 0.5f : 0.1f);
-}
-
-void CActor::OnEvent(const EDeadThink&)
-{
-    // TODO(actors): CActor::DeadThink.
-}
-
 void CActor::OnEvent(const ELevelUpEffect&)
 {
     // TODO(combat): the level-up sounds, shared effect 15 and the "levelup" node.
@@ -140,12 +129,8 @@ void CActor::OnEvent(const EApplyLeaderPowerup&)
 {
     const int32_t index = GetLeaderPowerupIndex();
     if (index >= kLeaderPowerupNone) return;
-    if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->AddPowerupByName(this, GetLeaderPowerupName(index));
-}
-
-void CActor::OnEvent(const EPlaySkinEffect&)
-{
-    // TODO(actors): the skin effect handler of the actor's think code.
+    if (IPowerupSystem* powerups = GetPowerupSystem())
+        powerups->AddPowerupByName(this, GetLeaderPowerupName(index));
 }
 
 void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)
@@ -158,7 +143,11 @@ void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)
     m_flags.Clear(1);
     PublishFlags();
     MoveAttached();
-    // TODO(combat/nodes): change to the given node, "resurrect_v" or "getuponfront".
+    // The given node, else the standing-up ones, leaving whatever the corpse played.
+    CCombatNode* node = static_cast<CCombatNode*>(args.m_pNode);
+    if (!node) node = FindNode("resurrect_v");
+    if (!node) node = FindNode("getuponfront");
+    if (node) ChangeNode(node, true, -1);
     ScheduleTeamPowerupUpdate(0.0f);
     StartSkinEffect();
 }

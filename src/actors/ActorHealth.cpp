@@ -122,8 +122,7 @@ void CActor::Settle(int32_t reason)
 {
     if (!IsDead())
     {
-        // TODO(entities): CGameEntity::Settle (reason) settles the entity onto the floor.
-        (void)reason;
+        CPhysicalEntity::DropToFloor(reason);
         return;
     }
     Die(0, true);

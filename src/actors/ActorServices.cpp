@@ -22,11 +22,18 @@ class CActorPlayerSlots final : public IActorPlayerSlots
         const CActor* actor = ActorOf(entity);
         return actor ? actor->GetPlayerIndex() : -1;
     }
-    // The hero that the slot's player controls, 0 for none.
+    // The hero that the slot's player controls, 0 for none. Asked of the published game,
+    // so that an actor's think never brings the game object up.
     uint32_t GetSlotCharacter(int32_t slot) override
     {
-        uint32_t heroes[CGame::kPlayers] = {};
-        return slot >= 0 && slot < CGame::kPlayers && GetGameObject().GetHeroes(heroes, slot) > 0 ? heroes[0] : 0;
+        if (slot < 0 || slot >= CGame::kPlayers) return 0;
+        for (int32_t i = 0; i < CGame::kPlayers; ++i)
+        {
+            const uint32_t hero = GetGame()->GetPlayerHeroName(i);
+            const CActor* actor = hero ? GetActor(hero) : nullptr;
+            if (actor && actor->GetPlayerIndex() == slot) return hero;
+        }
+        return 0;
     }
 };
 

@@ -4,7 +4,11 @@
 #include <cstdint>
 
 class CActor;
+class CCombatNode;
 class CEntity;
+struct SActorControl;
+struct SNodeStartParams;
+struct SVec3;
 
 class CCombatNodeHandler
 {
@@ -22,4 +26,19 @@ class CCombatNodeHandler
     virtual int32_t GetPromptKind(CActor* actor);
     // True for the handler that decides between guard moves.
     virtual bool IsGuardDecision();
+
+    // The operations a playing node forwards to. Base: entering stamps the actor's node
+    // entry time; the others do nothing, except the next-node choice below.
+    virtual void OnEnter(CActor* actor, const SActorControl* control, SNodeStartParams* params);
+    virtual void OnMotionMark(CActor* actor);
+    virtual void OnExit(CActor* actor);
+    virtual void Update(CActor* actor, const SActorControl* control);
+    virtual void UpdateChains(CActor* actor, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    virtual void OnTouch(CActor* actor, uint32_t other, const SVec3* normal);
+    // Stores the chosen node as the actor's next node and answers true; false leaves it.
+    // Base: the node chained for a pressed button, then for a held one, the stick's
+    // strafe or advance, walk, run or sprint by the stick, and finally idle.
+    virtual bool ChooseNextNode(CActor* actor, const SActorControl* control);
+    // Base: the walk, run or sprint chain that the stick's speed asks for.
+    virtual bool ChooseWalkRunSprint(CActor* actor, const SActorControl* control);
 };

@@ -289,7 +289,8 @@ class CGameEntity : public CActionEntity
     void OnEvent(const EHaltOne&);
     void OnEvent(const EFade&);
     void OnEvent(const EMoveModel&);
-    void OnEvent(const ESettle&) {}
+    // The settle drops the entity to the floor; an actor's drop checks for its death first.
+    void OnEvent(const ESettle&) { DropToFloor(3); }
     void OnEvent(const EAttachedPowerup&);
     void OnEvent(const ECyclingPowerupFx&);
     void OnEvent(const EAttachPowerup&, const TPowerupHandleOverride& args);

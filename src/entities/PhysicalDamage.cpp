@@ -10,6 +10,7 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/EntityFx.h"
 #include "entities/EntityScript.h"
@@ -255,8 +256,9 @@ void CPhysicalEntity::FireAttackEventTag(const SAttackInfo& attack, CEntity* att
     ref.node = handle_str<3>::FromValue(attack.hNodeName);
     ref.style = handle_str<3>::FromValue(attack.hStyleName);
     CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
-    if (!node || !attacker) return;
-    // TODO(combat/nodes): CCombatNode::FireTaggedEvent (node, attack.uVictimEventTag, this, attacker).
+    if (!node || !attacker || !attack.uVictimEventTag) return;
+    // The attack's node fires its events of the victim tag with this entity as the victim.
+    node->FireTaggedEvent(uint8_t(attack.uVictimEventTag), this, AsActor(attacker));
 }
 
 void CPhysicalEntity::WakeStackedEntities()

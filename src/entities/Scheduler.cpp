@@ -105,6 +105,7 @@ bool CScheduler::AddEvent(uint32_t entity, IEventProxy* proxy, const void* args,
 
 void CScheduler::Update(float gameTime)
 {
+    m_fPassTime = gameTime;
     while (m_iHeapSize > 0 && m_aHeap[0].m_fTime < gameTime)
     {
         const uint32_t index = m_aHeap[0].m_uRecord;

@@ -147,8 +147,11 @@ class CScheduler final : public IScheduler
 
     int32_t GetQueuedCount() const { return m_iHeapSize; }
     int32_t GetRecordsInUse() const { return m_ring.used_count(); }
+    // The game time of the latest pass (an event due before it would run in that pass).
+    float GetPassTime() const { return m_fPassTime; }
 
   private:
+    float m_fPassTime = 0.0f;
     struct SRecord
     {
         uint32_t m_uEntity;

@@ -3,8 +3,10 @@
 #include "render/Model.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
+#include "render/ActorMotion.h"
 #include "render/RigidAnim.h"
 #include "render/scenelib/ZipFile.h"
 
@@ -142,6 +144,12 @@ class CNullModel final : public IModel
         return true;
     }
     bool HasScene() const override { return m_bScene; }
+    CModelActor* GetActor() override
+    {
+        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return nullptr;
+        if (!m_pActor) m_pActor.reset(new CModelActor());
+        return m_pActor.get();
+    }
     // Null scenes do not animate their markers: the time does not matter.
     bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
     {
@@ -222,6 +230,7 @@ class CNullModel final : public IModel
     char m_szSceneName[kMaxSceneName] = {};
     CNullRigidAnimCtrl m_anim;
     bool m_bScene = false;
+    std::unique_ptr<CModelActor> m_pActor;
     uint8_t m_uOnBone = 0;
     uint32_t m_uFxBits = 0;
     float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};

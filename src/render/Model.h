@@ -9,6 +9,7 @@
 #include "gap/Math.h"
 
 class IRigidAnimCtrl;
+class CModelActor;
 
 // Shader-effect ids; the flags are the bits 1 << id. Any other id is taken as kFxInvalid.
 enum EShaderFxID : int32_t
@@ -71,6 +72,8 @@ class IModel
     // The bone's transform in model space; false when the model has no such bone (a model
     // without a skeleton has none).
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
+    // The skinned-actor component of an actor-policy model; null for other models.
+    virtual CModelActor* GetActor() { return nullptr; }
     // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
     // when the scene has no such node.
     virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }

@@ -1,6 +1,8 @@
 // The resource caches' tables: holding, finding and releasing entries by group.
 #include "render/ResourceCaches.h"
 
+#include "render/ActorMotion.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -130,7 +132,8 @@ uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolI
 
 uint32_t CAnimMotionCache::Load(const char* name, uint32_t poolId)
 {
-    // TODO(render): read the motion set (LoadAssetWithRenderThread inside an engine read).
+    // The set's motions are read once; the record keeps the name under the group.
+    GetMotionSets().Find(name);
     return Hold(MakeResourcePath("actors/", name, ".igb"), poolId, 0);
 }
 

@@ -57,6 +57,8 @@ TEST_F(ActorTest, AnimationNamesAreFoundInAnyCaseWithoutGrowingTheStringPool)
 TEST_F(ActorTest, LayersShareTablesAndTheFirstLayerWithAMotionWins)
 {
     CFakeMotions motions;
+    // The zone's actors built their tables from the motion sets: start again on the fake.
+    ClearAnimTables();
     SetActorMotionLayers(&motions);
     CActor* a = Spawn({{"character", "ash_grunt"}});
     CActor* b = Spawn({{"character", "ash_grunt"}});

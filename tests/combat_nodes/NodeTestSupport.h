@@ -41,6 +41,15 @@ class CTestNode
     int32_t m_slot;
 };
 
+// A "ce_action" trigger of its own name whose energy cost names it, with more keys: the
+// energy an actor lost tells which events fired.
+inline std::string ActionTrigger(int cost, const std::string& keys = "")
+{
+    static int s_iNext = 0;
+    return "<trigger name='action" + std::to_string(++s_iNext) + "' type='ce_action' powerusage='" +
+           std::to_string(cost) + "' " + keys + "/>";
+}
+
 // Every test of a style starts and ends with an empty registry.
 class StyleTest : public ::testing::Test
 {

@@ -107,8 +107,8 @@ class AiFight : public GameTest
 
     // Loads the zone from a fixed seed, puts the party at the causeway start and runs the
     // brains of the heroes, the melee group, the rover and the watchman for every frame
-    // of the seconds. The actor's own think is not built yet to run its brain and turn its
-    // presses into moves, so the test does both: every brain steps once a frame, each
+    // of the seconds. The actor's own think runs its brain but cannot move it or land its
+    // blows yet, so the test stops those thinks and does both: every brain steps once a frame, each
     // "ATTACK" or "SMASH" press of a brute lands a 4-point hit on its target when it
     // stands within the brute's attack range (one hit a swing), and the path stand-in
     // walks the actors that the brains send somewhere. Other systems draw from the
@@ -153,6 +153,9 @@ class AiFight : public GameTest
             acts[i] = route[i]->GetActCount();
         }
         if (!lead || !brute || !rover || !post || actors.size() != 8) return fight;
+        // The actors' own thinks step their brains too: the test is the only stepper.
+        for (CActor* actor : actors)
+            actor->CancelThink();
         fight.m_fLeadStartHealth = lead->GetHealth();
         const SCharacterRecord* record = GetCharacters().GetRecordByName("marsh_brute", -1);
         fight.m_fGrip =

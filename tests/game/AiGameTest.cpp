@@ -120,16 +120,21 @@ struct SRouteWalk
 TEST_F(GameTest, TheRouteEnemyBeelinesFromWaypointToWaypoint)
 {
     // Loads the demo zone and runs the route enemy's brain for every frame of six seconds.
-    // The actor's own think is not there yet to run the brain and carry out its control
-    // record, so the test does both: the brain's think through the AI system, then the move
+    // The actor's think steps its brain but cannot move it yet (the physics step is not
+    // built), so the test does both, with the actor's own think stopped: the brain's think
+    // through the AI system, then the move
     // along the control's direction at the stick's share of 200 units a second, one fixed
     // step a frame.
     auto walkTheRoute = [this](SVec3& start)
     {
         SRouteWalk walk;
-        if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return walk;
+        if (!Exec("loadmap demo_zone")) return walk;
+        // The test steps the brain itself: the actor's own think would step it too.
+        if (CActor* loaded = FindActor("grub_runner_1")) loaded->CancelThink();
+        if (!RunUntil(GameSeconds() + 0.2f)) return walk;
         CActor* runner = FindActor("grub_runner_1");
         if (!runner) return walk;
+        runner->CancelThink();
         start = runner->GetOrigin();
         CActionEntity* flags[3] = {};
         int seen[3] = {};

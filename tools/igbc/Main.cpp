@@ -9,6 +9,8 @@
 //   quad ax ay az  bx by bz  cx cy cz  dx dy dz  [flags [surface]]
 //   box  minx miny minz  maxx maxy maxz          [flags [surface]]
 //   marker name  x y z  [yaw degrees]                 a marker node (a file may hold only markers)
+// An actor's motion set holds motions instead (a file has triangles and markers, or motions):
+//   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z]
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -93,7 +95,80 @@ void AddBox(std::vector<STriangleRecord>& out, SPoint lo, SPoint hi, uint32_t fl
     AddQuad(out, p[3], p[0], p[4], p[7], flags, surface); // -x
 }
 
-bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarker>& markers, std::string& error)
+struct SMotion
+{
+    std::string m_name;
+    float m_fSeconds = 0.0f;
+    bool m_bLoop = false;
+    float m_fSpeed = 0.0f;
+    bool m_bRoot = false;
+    float m_afRoot[3] = {};
+};
+
+bool ParseNumber(const std::string& word, float& out, std::string& error)
+{
+    char* end = nullptr;
+    out = std::strtof(word.c_str(), &end);
+    if (word.empty() || !end || *end)
+    {
+        error = "not a number: '" + word + "'";
+        return false;
+    }
+    return true;
+}
+
+bool ParseMotion(const std::vector<std::string>& words, std::vector<SMotion>& motions, std::string& error)
+{
+    if (words.size() < 4)
+    {
+        error = "'motion' takes a name, seconds and loop or once";
+        return false;
+    }
+    SMotion motion;
+    motion.m_name = words[1];
+    if (motion.m_name.size() > 63)
+    {
+        error = "motion name longer than 63 characters";
+        return false;
+    }
+    if (!ParseNumber(words[2], motion.m_fSeconds, error)) return false;
+    if (!(motion.m_fSeconds > 0.0f))
+    {
+        error = "motion length must be above 0";
+        return false;
+    }
+    if (words[3] != "loop" && words[3] != "once")
+    {
+        error = "expected loop or once, not '" + words[3] + "'";
+        return false;
+    }
+    motion.m_bLoop = words[3] == "loop";
+    for (size_t i = 4; i < words.size();)
+    {
+        if (words[i] == "speed" && i + 1 < words.size())
+        {
+            if (!ParseNumber(words[i + 1], motion.m_fSpeed, error)) return false;
+            i += 2;
+        }
+        else if (words[i] == "root" && i + 3 < words.size())
+        {
+            for (int k = 0; k < 3; ++k)
+                if (!ParseNumber(words[i + 1 + k], motion.m_afRoot[k], error)) return false;
+            motion.m_bRoot = true;
+            i += 4;
+        }
+        else
+        {
+            error = "unknown motion option '" + words[i] + "'";
+            return false;
+        }
+    }
+    motions.push_back(motion);
+    return true;
+}
+
+bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarker>& markers,
+               std::vector<SMotion>& motions, std::string& error)
 {
     if (char* hash = std::strchr(line, '#')) *hash = 0;
     std::vector<std::string> words;
@@ -102,6 +177,7 @@ bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarke
     if (words.empty()) return true;
     const std::string& kind = words[0];
     if (kind == "marker") return ParseMarker(words, markers, error);
+    if (kind == "motion") return ParseMotion(words, motions, error);
     const size_t numbers = kind == "tri" ? 9 : kind == "quad" ? 12 : kind == "box" ? 6 : 0;
     if (!numbers)
     {
@@ -185,6 +261,7 @@ int main(int argc, char** argv)
     }
     std::vector<STriangleRecord> triangles;
     std::vector<SMarker> markers;
+    std::vector<SMotion> motions;
     char line[1024];
     int number = 0;
     std::string error;
@@ -194,7 +271,7 @@ int main(int argc, char** argv)
         if (!std::strchr(line, '\n') && !std::feof(in))
             error = "line too long";
         else
-            ParseLine(line, triangles, markers, error);
+            ParseLine(line, triangles, markers, motions, error);
         if (!error.empty())
         {
             std::fclose(in);
@@ -203,6 +280,35 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(in);
+    if (!motions.empty() && (!triangles.empty() || !markers.empty()))
+    {
+        std::fprintf(stderr, "igbc: %s: a file holds triangles and markers or motions, not both\n", argv[1]);
+        return 1;
+    }
+    if (!motions.empty())
+    {
+        Gap::Core::igSceneWriter writer;
+        for (const SMotion& motion : motions)
+        {
+            writer.beginObject("igAnimation");
+            writer.addBytes("_name", motion.m_name.data(), static_cast<uint32_t>(motion.m_name.size()));
+            writer.addFloat("_duration", motion.m_fSeconds);
+            writer.addInt("_loop", motion.m_bLoop ? 1 : 0);
+            writer.addFloat("_speed", motion.m_fSpeed);
+            writer.addFloat("_rootX", motion.m_afRoot[0]);
+            writer.addFloat("_rootY", motion.m_afRoot[1]);
+            writer.addFloat("_rootZ", motion.m_afRoot[2]);
+            writer.addInt("_root", motion.m_bRoot ? 1 : 0);
+            writer.endObject();
+        }
+        if (!WriteFileSafely(argv[2], writer.finish()))
+        {
+            std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("igbc: %s: %zu motions\n", argv[2], motions.size());
+        return 0;
+    }
     if (triangles.empty() && markers.empty())
     {
         std::fprintf(stderr, "igbc: %s: no triangles\n", argv[1]);

@@ -193,11 +193,8 @@ bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
 
 void CCEAction::Execute(CActor* owner, CActor* sponsor)
 {
-    const float cost = GetPowerCost(sponsor);
-    (void)cost;
-    (void)owner;
-    // TODO(actors): the owner pays the cost (CActor::ApplyEnergyCost) and keeps the game
-    // time as its last energy use, which the passive regeneration reads.
+    // The owner pays; ApplyEnergyCost stamps the last energy use the regeneration reads.
+    if (owner) owner->ApplyEnergyCost(GetPowerCost(sponsor));
 }
 
 bool CCEAction::ParseKey(const char* key, const char* value)

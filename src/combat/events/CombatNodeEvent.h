@@ -80,8 +80,12 @@ class CCombatNodeEvent
     handle_str<3> GetTypeKeyword() const { return m_typeKeyword; }
     void SetTypeKeyword(const char* keyword) { m_typeKeyword.Assign(keyword); }
     uint8_t GetTimeMark() const { return m_uTimeMark; }
-    // The mark as a fraction of the animation; -1 for an event without a time.
-    float GetTime() const { return m_uTimeMark == kNoTime ? -1.0f : float(m_uTimeMark) * 0.003937008f; }
+    // The mark as a fraction of the animation; -1 for an event without a time. The end
+    // mark 254 reads exactly 1.0, which a finished motion's clamped time reaches.
+    float GetTime() const
+    {
+        return m_uTimeMark == kNoTime ? -1.0f : m_uTimeMark == 254 ? 1.0f : float(m_uTimeMark) * 0.003937008f;
+    }
     uint8_t GetTag() const { return m_uTag; }
     void SetTag(uint8_t tag) { m_uTag = tag; }
     uint8_t GetNextEventTag() const { return m_uNextEventTag; }

@@ -4,6 +4,7 @@
 #include <new>
 #include <strings.h>
 
+#include "actors/Actor.h"
 #include "actors/AnimIds.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
@@ -387,10 +388,10 @@ CCombatNodeEvent* CCombatNode::FindEventByHandle(uint32_t eventHandle) const
 
 bool CCombatNode::MeetsRequirements(CActor* actor, bool checkAffordability) const
 {
-    // TODO(combat/nodes): the runtime's full test (handler use, flying, affordability
-    // when asked) joins the requirement check here.
-    (void)checkAffordability;
-    return GetRequirementsIfAny().EvaluateForActor(actor, 0, false);
+    if (!actor) return false;
+    if (GetExtra() && !GetRequirementsIfAny().EvaluateForActor(actor, 0, actor->GetCurrentNode() == this))
+        return false;
+    return checkAffordability ? CanAfford(actor) : true;
 }
 
 bool CCombatNode::MeetsCharacterRequirements(const SCharacterRecord* record) const

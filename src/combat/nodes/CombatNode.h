@@ -8,12 +8,16 @@
 #include "core/HandleStr.h"
 
 class CActor;
+class CEntity;
 class CCombatNodeEvent;
 class CCombatNodeHandler;
 class CEventTemplates;
 class CFightStyle;
 class XmlbNode;
+struct SActorControl;
 struct SCharacterRecord;
+struct SNodeStartParams;
+struct SVec3;
 
 inline constexpr int32_t kChainActions = 35;
 inline constexpr int32_t kCombatNodePoolSize = 500;
@@ -172,6 +176,20 @@ class CCombatNode
     {
         m_uFlagsD = on ? uint8_t(m_uFlagsD | kDHasCriticalEvents) : uint8_t(m_uFlagsD & ~kDHasCriticalEvents);
     }
+    bool IsNonCombat() const { return m_uFlagsA & kANonCombat; }
+    bool IsLockAngles() const { return m_uFlagsA & kALockAngles; }
+    bool IsLockTransitionAngles() const { return m_uFlagsA & kALockTransitionAngles; }
+    bool IsSequenced() const { return m_uFlagsA & kASequenced; }
+    bool IsNoBlendAnim() const { return m_uFlagsA & kANoBlendAnim; }
+    bool IsNoAutoAim() const { return m_uFlagsB & kBNoAutoAim; }
+    bool IsLockSpeed() const { return m_uFlagsB & kBLockSpeed; }
+    bool IsMakeMeTaller() const { return m_uFlagsB & kBMakeMeTaller; }
+    bool IsOnGroundBack() const { return m_uFlagsB & kBOnGroundBack; }
+    bool IsOnGroundFront() const { return m_uFlagsB & kBOnGroundFront; }
+    bool IsDeath() const { return m_uFlagsB & kBDeath; }
+    bool IsTargetOnlyActors() const { return m_uFlagsC & kCTargetOnlyActors; }
+    bool IsSwitchDirOnEnd() const { return m_uFlagsD & kDSwitchDirOnEnd; }
+    bool IsNoFlying() const { return m_uFlagsD & kDNoFlying; }
     bool TestMarks(bool which) const
     {
         return which ? (m_uFlagsC & kCMarkB) : (m_uFlagsC & (kCMarkA | kCMarkB));
@@ -194,6 +212,48 @@ class CCombatNode
     // anything else (or no record) the shared empty name.
     const handle_str<3>* GetChain(int32_t action) const;
     void SetChainHandle(int32_t action, handle_str<3> name);
+
+    // The runtime: what the node does while an actor plays it (CombatNodeRuntime.cpp).
+    // Fires the event for the owner (an actor's loop tests first), then the chain of its
+    // next tags; each event fires at most once in one chain, and a chain stops at
+    // kMaxEventChain. False for no event or one the loop tests refuse.
+    static constexpr int32_t kMaxEventChain = 16;
+    bool FireEvent(CCombatNodeEvent* event, CEntity* owner, CActor* actor);
+    // The first event of the tag, with its chain.
+    bool FireTaggedEvent(uint8_t tag, CEntity* owner, CActor* actor);
+    // The unfired "on_exit" events, and with interrupted the "on_interrupt" ones, of the
+    // first 32; each fired one is marked in the actor's fired-events mask.
+    void FireCriticalEvents(CEntity* owner, CActor* actor, bool interrupted);
+    // Link walk: the first event and its link (0 when none); the event after a link.
+    CCombatNodeEvent* GetFirstEvent(int32_t& link) const;
+    CCombatNodeEvent* GetNextEvent(int32_t link, int32_t& next) const;
+    // Event i's time mark as a fraction, -1 for none.
+    float GetEventTime(int32_t i) const;
+    // The first attack event of the kind (9: any attack); seconds its time into the motion.
+    CCombatNodeEvent* FindEventOfKind(CActor* actor, float* seconds, int32_t kind) const;
+    // The record the node's numbers are evaluated with for the actor (a borrowed power
+    // style counts with its hero's record).
+    SCharacterRecord* GetStatRecordFor(CActor* actor) const;
+    bool CanAfford(CActor* actor) const;
+    void Enter(CActor* actor, const SActorControl* source, SNodeStartParams* params);
+    void Exit(CActor* actor);
+    void OnTouch(CActor* actor, uint32_t other, const SVec3* normal);
+    void OnEndAction(CActor* actor);
+    void OnMotionMark(CActor* actor);
+    void UpdateChains(CActor* actor, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    bool ChooseNextNode(CActor* actor, const SActorControl* control);
+    // The per-think update: the handler's, then the energy per second in steps of at
+    // least a quarter second.
+    void Update(CActor* actor, const SActorControl* control);
+    bool AllowsInterruption(int32_t priority, CActor* actor) const;
+    float GetPlaySpeed(CActor* actor) const;
+    // The zone's precache pass over the node's events; sets the costs-energy flag.
+    void Precache(bool release);
+    // Spawns an effect for one of the node's events; 0 when none started.
+    static uint32_t SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
+                                const SVec3* position, const SVec3* direction, uint32_t value, uint32_t number1,
+                                uint32_t target, int32_t targetBone, const char* targetName, float number2,
+                                float scale);
 
     uint32_t GetExtraHandle() const { return m_uExtra; }
     int32_t GetChainHandle() const { return m_iChain; }

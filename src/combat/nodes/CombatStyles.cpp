@@ -11,6 +11,7 @@
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
+#include "game/session/Game.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -334,8 +335,16 @@ void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, con
         else
             FormatToStringBuffer(path, int32_t(sizeof(path)), "data/fightstyles/%s", name);
     }
-    const uint32_t characterPool =
-        record ? uint32_t(GetGameObject().ClassifyName(record->m_name.c_str())) : uint32_t(kPoolZone);
+    // The character's memory pool: permanent for the team record, the player slot's pool
+    // (8 + slot) for a player's hero, else the zone's. Asked of the published game, so
+    // that building a style set never brings the game object up.
+    uint32_t characterPool = uint32_t(kPoolZone);
+    if (record)
+    {
+        const char* who = record->m_name.c_str();
+        const int32_t slot = GetGame()->FindPlayerByName(who);
+        characterPool = strcasecmp(who, "team_character") == 0 ? 3u : slot >= 0 ? uint32_t(8 + slot) : characterPool;
+    }
     switch (layer)
     {
     case 0:

@@ -2,6 +2,8 @@
 // release and precache.
 #include "combat/nodes/FightStyle.h"
 
+#include "actors/Actor.h"
+
 #include <new>
 #include <strings.h>
 
@@ -259,6 +261,8 @@ bool CFightStyle::ParseStyleBody(const XmlbNode* root)
 void CFightStyle::ReleaseContents()
 {
     m_uSerial = ++g_uNextSerial;
+    // Actors let go of the nodes (and charge events) that are about to be destroyed.
+    CActor::ForgetNodesOfAllActors(this);
     if (m_pIconModel && IsShownByHud())
     {
         // TODO(ui/hud): CHud::DetachModel(0) takes the style's icon model off the HUD.
@@ -312,8 +316,10 @@ void CFightStyle::Precache(bool release)
     }
     else
         return;
-    // TODO(combat/nodes): CCombatNode::Precache(release) for every node of the style, in
-    // index order, once the node runtime exists.
+    const CFightStyleNodeIndex& index = GetNodeIndex();
+    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
+        if (index.key(at).m_pStyle == this)
+            if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
 }
 
 void CFightStyle::ReleaseIconModel()

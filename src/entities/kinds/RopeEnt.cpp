@@ -78,8 +78,7 @@ void CRopeEntity::CheckPotentialUsers()
         }
         else
         {
-            const SCombatState* state = user->GetCombatState();
-            if (state && !state->m_apLayers[SCombatState::kLayers - 1]) ApplyStyle(user);
+            if (user->GetCombatState() && !user->GetOverrideStyle()) ApplyStyle(user);
             // TODO(actors): CActor::ChangeNode to the rope's interaction node when it is not current.
             const float dt = GetGame()->GetFrameTime();
             const bool moved = grab.x != m_vLastGrab.x || grab.y != m_vLastGrab.y || grab.z != m_vLastGrab.z;

@@ -51,6 +51,10 @@ class IGame
     virtual uint32_t GetDifficulty() const { return 1; }
     // The player slot whose hero has the character name, -1 for none.
     virtual int32_t FindPlayerByName(const char*) const { return -1; }
+    // The team special mode runs (the game object's state flag 3), and the special mode's
+    // interned name (0 for none), as actors ask them each think.
+    virtual bool IsVorkanActive() { return false; }
+    virtual uint32_t GetSpecialModeName() const { return 0; }
     // The zone's floor height; entities below it die.
     virtual float GetReviveValue() const { return -1e30f; }
     // The hint icon table: an icon model floated over an entity for a hint type, and its

@@ -100,6 +100,8 @@ class CGame final : public IGame
 
     // Vorkan mode and conversation dim.
     bool IsStateFlag3() const { return (m_uRuntime0 & kRt0Vorkan) != 0; }
+    bool IsVorkanActive() override { return IsStateFlag3(); }
+    uint32_t GetSpecialModeName() const override { return m_uSpecialMode; }
     float GetVorkanIntensity() const { return IsStateFlag3() ? m_fFadeIntensity : 0.0f; }
     void EndVorkanMode();
     void EndScreenDim();

@@ -1,0 +1,118 @@
+// The actor model's motions: a motion set (the named motions of one actor scene file),
+// the motion cache that loads each set once, and the skinned-actor component of a model
+// that plays a set's motions on a clock, with blends, rates and root tracks.
+#pragma once
+#include <cstdint>
+
+#include "actors/AnimTables.h"
+#include "core/MathUtils.h"
+#include "gap/Animation.h"
+#include "quib/string.h"
+
+// The motions of one scene file, in file order (at most kMaxMotions).
+class CAnimMotion
+{
+  public:
+    static constexpr int32_t kMaxMotions = 175;
+    ~CAnimMotion() { Clear(); }
+    void Clear();
+    bool Add(Gap::Sg::igAnimation* animation);
+    const char* GetName() const { return m_name.c_str(); }
+    void SetName(const char* name) { m_name.assign(name); }
+    int32_t GetCount() const { return m_iCount; }
+    Gap::Sg::igAnimation* Get(int32_t index) const
+    {
+        return index >= 0 && index < m_iCount ? m_apAnimations[index] : nullptr;
+    }
+    // Case-insensitive; -1 when absent.
+    int32_t Find(const char* name) const;
+
+  private:
+    quib::string_vs<64> m_name;
+    Gap::Sg::igAnimation* m_apAnimations[kMaxMotions] = {};
+    int32_t m_iCount = 0;
+};
+
+// The motion objects behind the motion cache's records (CAnimMotionCache): each set is
+// read from "actors/<name>.igb" on first use. It also answers the animation tables'
+// motion lookups for the set last bound to each layer.
+class CMotionSets final : public IActorMotionLayer
+{
+  public:
+    static constexpr int32_t kMaxSets = 32;
+    // The set of the name (loaded on a miss); null when it cannot be loaded.
+    CAnimMotion* Find(const char* name);
+    bool IsLoaded(const char* name) const;
+    // Adds a set made in memory (tests, tools); false when the cache is full.
+    CAnimMotion* AddSet(const char* name);
+    void Clear();
+    void Bind(int32_t layer, const CAnimMotion* set);
+
+    uint16_t FindMotion(int32_t layer, const char* motion) override;
+    float GetMotionSpeed(int32_t layer, int32_t position) override;
+
+  private:
+    CAnimMotion* m_apSets[kMaxSets] = {};
+    int32_t m_iCount = 0;
+    const CAnimMotion* m_apBound[8] = {};
+};
+CMotionSets& GetMotionSets();
+
+// The skinned-actor component of a model: eight motion sets (an animation id is set x
+// 175 + index), the current motion with its speed, start time and start offset, and the
+// combiner that blends motions.
+class CModelActor
+{
+  public:
+    static constexpr int32_t kSets = 8;
+    CModelActor();
+    ~CModelActor();
+    CModelActor(const CModelActor&) = delete;
+    CModelActor& operator=(const CModelActor&) = delete;
+
+    bool SetMotionSet(int32_t set, const char* name);
+    const CAnimMotion* GetMotionSet(int32_t set) const
+    {
+        return set >= 0 && set < kSets ? m_apSets[set] : nullptr;
+    }
+    bool FindAnimInSet(int32_t set, const char* name, int16_t* id) const;
+    bool FindAnim(const char* name, int16_t* id) const;
+    int16_t GetAnimId(const char* name) const;
+    int16_t GetCurrentAnimId() const { return m_iCurrentId; }
+    float GetCurrentAnimDuration() const;
+    float GetAnimDuration(int32_t id) const;
+    bool IsAnimLooping(int32_t id) const;
+    bool HasRootMotion(int32_t id) const;
+    void GetRootMotionVector(SVec3& out, int32_t id) const;
+    bool SampleRootMotion(int32_t id, float time, SVec3& out) const;
+    // Animation time in seconds at the clock time (not wrapped at the duration).
+    float GetAnimTime(float now) const;
+    float GetAnimTimeLeft(float now) const;
+    float GetSpeed() const { return m_fSpeed; }
+    void SetSpeed(float speed, float now);
+    void ClearAnim();
+    // Starts: a blend that keeps older states, the motion alone at time 0, a timed blend.
+    const Gap::Sg::igAnimation* PlayAnim(float now, int32_t id, float speed, float offset);
+    const Gap::Sg::igAnimation* SetAnim(float now, int32_t id, float speed);
+    const Gap::Sg::igAnimation* BlendAnim(float now, int32_t id, float speed, float ratioStart,
+                                          float ratioRange, float blend, float offset);
+    void UpdateAnimation(float time);
+    // What the combiner holds (tests): its state count and the last blend in seconds.
+    int32_t GetStateCount() const { return m_pCombiner ? m_pCombiner->getStateCount() : 0; }
+    float GetLastBlend() const { return m_fLastBlend; }
+    Gap::Sg::igAnimation* GetAnimationById(int32_t id) const;
+
+  private:
+    const Gap::Sg::igAnimation* StartBlend(float now, Gap::Sg::igAnimation* animation, int32_t combine,
+                                           int32_t transition, float speed, float ratioStart,
+                                           float ratioRange, float blend, float offset);
+
+    const CAnimMotion* m_apSets[kSets] = {};
+    Gap::Sg::igAnimationCombiner* m_pCombiner = nullptr;
+    Gap::Sg::igAnimation* m_pCurrent = nullptr;
+    float m_fSpeed = 1.0f;
+    float m_fStartTime = 0.0f;
+    float m_fStartOffset = 0.0f;
+    float m_fLastBlend = 0.0f;
+    int16_t m_iCurrentId = 0;
+};

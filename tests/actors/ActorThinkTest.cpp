@@ -1,0 +1,284 @@
+// The actor's think and control pass: the cadence, the player's controller against the
+// brain, regeneration by team and buttons, "deathgen" for the dead, the settle's death
+// check, the stick's dead zone, the time scale, the braking turn, friction and the
+// chain window that a non-combat node waits for.
+#include <cmath>
+#include <string>
+
+#include "ActorTestSupport.h"
+#include "NodeTestSupport.h"
+#include "actors/ActorControl.h"
+#include "app/engine/InputContext.h"
+#include "app/engine/MouseInputDevice.h"
+#include "combat/nodes/CombatStyles.h"
+#include "entities/GameEntity.h"
+#include "game/map/Map.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
+#include "input/Controller.h"
+#include "input/Input.h"
+#include "powerups/StatCache.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+using Gap::Display::igInputDevice;
+constexpr int32_t kSignalA = 5;
+
+igInputDevice* Pad()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+
+class ActorThinkTest : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        // The zone change locked the controls and the start menu is live: a player's
+        // actor reads its pad only without them.
+        GetGameObject().ClearControlLocks();
+        GetMenuMgr().CloseAllMenus();
+    }
+    CActor* Actor(const char* character, bool player)
+    {
+        CActor* actor = Spawn({{"character", character}});
+        EXPECT_NE(actor, nullptr);
+        if (!actor) return nullptr;
+        actor->CancelThink();
+        if (player) actor->SetPlayerIndex(0);
+        return actor;
+    }
+};
+} // namespace
+
+TEST_F(ActorThinkTest, TheCadenceFollowsTheSceneAndDeath)
+{
+    CActor* actor = Actor("ash_grunt", false);
+    ASSERT_NE(actor, nullptr);
+    const struct
+    {
+        bool m_bInView, m_bDead;
+        float m_fDelay;
+    } kCases[] = {{true, false, 0.001f}, {false, false, 0.1f}, {true, true, 0.001f}, {false, true, 0.5f}};
+    for (const auto& c : kCases)
+    {
+        actor->SetHealth(c.m_bDead ? 0.0f : actor->GetMaxHealth());
+        actor->SetInvisible(c.m_bInView);
+        const float now = GetGameTime();
+        if (c.m_bDead)
+        {
+            actor->Think();
+            EXPECT_FALSE(actor->IsThinkPending()) << "a dead actor hands over to the dead think";
+            actor->DeadThink();
+            EXPECT_NEAR(actor->GetDeadThinkTime() - now, c.m_fDelay, 1e-4f) << c.m_bInView;
+        }
+        else
+        {
+            actor->Think();
+            EXPECT_NEAR(actor->GetThinkTime() - now, c.m_fDelay, 1e-4f) << c.m_bInView;
+        }
+        actor->CancelThink();
+    }
+}
+
+TEST_F(ActorThinkTest, AutoControlChoosesBetweenThePadAndTheBrain)
+{
+    CActor* actor = Actor("tavi", true);
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(Pad(), nullptr);
+    Pad()->setSignal(igInputDevice::kSignalLeftStickX, 1.0f);
+    ASSERT_TRUE(Frame());
+    const struct
+    {
+        float m_fAuto;
+        bool m_bTurns;
+    } kCases[] = {{-1.0f, false}, {-0.2f, true}};
+    for (const auto& c : kCases)
+    {
+        actor->SetYaw(1.0f);
+        actor->SetAutoControlTime(c.m_fAuto);
+        // Each pass turns by its own time step.
+        ASSERT_TRUE(RunFor(0.05f));
+        actor->Think();
+        EXPECT_EQ(std::fabs(actor->GetAngles().z - 1.0f) > 1e-4f, c.m_bTurns) << c.m_fAuto;
+    }
+    Pad()->setSignal(igInputDevice::kSignalLeftStickX, 0.0f);
+}
+
+TEST_F(ActorThinkTest, RegenerationByTeamAndByTheButtonsHeld)
+{
+    CActor* enemy = Actor("ash_grunt", false);
+    CActor* hero = Actor("tavi", true);
+    ASSERT_TRUE(enemy && hero);
+    // An enemy adds 15 before its scale, whatever its energy use.
+    enemy->SetEnergy(0.0f);
+    enemy->SetLastEnergyUse(GetGameTime() + 10.0f);
+    enemy->UpdateRegeneration();
+    EXPECT_FLOAT_EQ(enemy->GetEnergyRegenRate(), 15.0f);
+    // A player's hero below its maximum regains max / 60 per second...
+    hero->SetMaxEnergy(120.0f);
+    hero->SetEnergy(10.0f);
+    hero->UpdateRegeneration();
+    EXPECT_FLOAT_EQ(hero->GetEnergyRegenRate(), 2.0f);
+    // ...except while its pad holds POWER with ATTACK.
+    Pad()->setSignal(kSignalA, 1.0f);
+    Pad()->setSignal(igInputDevice::kSignalRightTrigger2, 1.0f);
+    ASSERT_TRUE(Frame());
+    const uint32_t held = GetInput().GetController(0)->GetActionMask();
+    if ((held & (1u << 7)) && (held & (1u << 4)))
+    {
+        hero->UpdateRegeneration();
+        EXPECT_FLOAT_EQ(hero->GetEnergyRegenRate(), 0.0f);
+    }
+    else
+        ADD_FAILURE() << "the pad's POWER and ATTACK are not held: " << held;
+    Pad()->setSignal(kSignalA, 0.0f);
+    Pad()->setSignal(igInputDevice::kSignalRightTrigger2, 0.0f);
+}
+
+TEST_F(ActorThinkTest, ADeadActorWithoutADeathNodeEntersDeathgenOnce)
+{
+    // (The grunt's stats name a death override, which keeps it moving under its node.)
+    CActor* actor = Actor("grub_scout", false);
+    ASSERT_NE(actor, nullptr);
+    actor->SetNoGravity(true); // not airborne
+    actor->SetCurrentNode(nullptr);
+    ASSERT_NE(actor->GetCurrentNode(), nullptr);
+    actor->SetHealth(0.0f);
+    actor->DeadThink();
+    ASSERT_NE(actor->GetCurrentNode(), nullptr);
+    EXPECT_EQ(*actor->GetCurrentNode()->GetName(), GetStandardNodeName(kNodeDeathGen));
+    EXPECT_FALSE(actor->IsChangePending());
+    const uint32_t attack = actor->GetNodeAttackId();
+    actor->DeadThink();
+    EXPECT_EQ(actor->GetNodeAttackId(), attack) << "entered once";
+}
+
+TEST_F(ActorThinkTest, TheSettleReachesTheActorsDeathCheck)
+{
+    CActor* actor = Actor("ash_grunt", false);
+    ASSERT_NE(actor, nullptr);
+    actor->SetHealth(0.0f);
+    EXPECT_EQ(actor->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
+    static_cast<CGameEntity*>(actor)->OnEvent(ESettle{});
+    EXPECT_NE(actor->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
+}
+
+TEST_F(ActorThinkTest, TheSticksDeadZoneAndTheDiagonal)
+{
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    const struct
+    {
+        float m_fX, m_fY, m_fMagnitude;
+    } kCases[] = {{0.29f, 0.0f, 0.0f}, {0.31f, 0.0f, 0.31f}, {0.0f, -0.31f, 0.31f}, {1.0f, 1.0f, 1.0f}};
+    for (const auto& c : kCases)
+    {
+        Pad()->setSignal(igInputDevice::kSignalLeftStickX, c.m_fX);
+        Pad()->setSignal(igInputDevice::kSignalLeftStickY, c.m_fY);
+        ASSERT_TRUE(Frame());
+        SActorControl control;
+        hero->ReadPlayerControl(control);
+        EXPECT_NEAR(control.m_fStick, c.m_fMagnitude, 1e-5f) << c.m_fX << "," << c.m_fY;
+        const SVec3& d = control.m_vMoveDir;
+        EXPECT_NEAR(d.x * d.x + d.y * d.y,
+                    c.m_fMagnitude > 0.0f ? 1.0f
+                    : c.m_fX != 0.0f      ? 1.0f
+                                          : 0.0f,
+                    1e-4f);
+    }
+    Pad()->setSignal(igInputDevice::kSignalLeftStickX, 0.0f);
+    Pad()->setSignal(igInputDevice::kSignalLeftStickY, 0.0f);
+}
+
+TEST_F(ActorThinkTest, TheTimeScaleBrakingTurnAndFriction)
+{
+    CActor* actor = Actor("ash_grunt", false);
+    ASSERT_NE(actor, nullptr);
+    StatCache& cache = *actor->GetStatCache();
+    cache.statusFlags = 0;
+    // The stat time scale: 0 leaves dt as it is, 3 counts as 2.
+    const struct
+    {
+        float m_fBonus, m_fScale, m_fFactor;
+    } kScales[] = {{0.0f, 0.0f, 1.0f}, {2.0f, 1.0f, 2.0f}, {0.0f, 1.0f, 1.0f}};
+    for (const auto& c : kScales)
+    {
+        cache.physicsBonus = c.m_fBonus;
+        cache.physicsScale = c.m_fScale;
+        SActorControl first;
+        actor->ApplyControl(first);
+        const float start = GetGameTime();
+        ASSERT_TRUE(RunFor(0.1f));
+        SActorControl second;
+        actor->ApplyControl(second);
+        EXPECT_NEAR(second.m_fDt, (GetGameTime() - start) * c.m_fFactor, 1e-4f) << c.m_fScale;
+    }
+    cache.physicsBonus = 0.0f;
+    cache.physicsScale = 1.0f;
+
+    // A player reversing the stick while faster than 50 along the facing brakes first.
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    const struct
+    {
+        float m_fSpeed;
+        bool m_bTurns;
+    } kTurns[] = {{100.0f, false}, {40.0f, true}};
+    for (const auto& c : kTurns)
+    {
+        hero->SetYaw(0.0f);
+        hero->SetVelocity({c.m_fSpeed, 0.0f, 0.0f});
+        SActorControl control;
+        control.m_fStick = 1.0f;
+        control.m_vMoveDir = {-1.0f, 0.0f, 0.0f};
+        control.m_fDt = 0.01f;
+        hero->UpdateFacing(control);
+        EXPECT_EQ(control.m_fStick, 0.0f);
+        EXPECT_EQ(std::fabs(hero->GetAngles().z) > 3.0f, c.m_bTurns) << c.m_fSpeed;
+    }
+
+    // Friction: 8 on a support, the zone's air friction in the air, the 50 floor, the stop.
+    const float air = 3.0f;
+    GetMap().SetAirFriction(&air);
+    const struct
+    {
+        bool m_bAirborne;
+        float m_fSpeed, m_fAfter;
+    } kFriction[] = {
+        {false, 100.0f, 20.0f}, {true, 100.0f, 70.0f}, {true, 40.0f, 25.0f}, {false, 0.5f, 0.0f}};
+    for (const auto& c : kFriction)
+    {
+        actor->SetNoGravity(!c.m_bAirborne);
+        actor->SetSlideFriction(0.0f, 0.0f);
+        actor->SetSlowedUntil(0.0f);
+        actor->SetVelocity({c.m_fSpeed, 0.0f, 0.0f});
+        SActorControl control;
+        control.m_fDt = 0.1f;
+        actor->ApplyMoveFriction(control);
+        EXPECT_NEAR(actor->GetVelocity().x, c.m_fAfter, 1e-3f) << c.m_bAirborne << " " << c.m_fSpeed;
+    }
+}
+
+TEST_F(ActorThinkTest, ANonCombatNodeWaitsForTheChainWindowToClose)
+{
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    CTestNode blow(
+        "<FightMove Name='t_window' animenum='ea_attack_light1' startchaintime='0.1' endchaintime='0.8'/>");
+    CTestNode walk("<FightMove Name='t_walkon' animenum='ea_idle1' noncombat='true'/>");
+    CTestNode next("<FightMove Name='t_next' animenum='ea_attack_light2'/>");
+    hero->EnterNode(nullptr, blow.Node(), -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_TRUE(RunFor(0.3f));
+    hero->UpdateNodeMotion();
+    ASSERT_GT(hero->GetChainEnd(), hero->GetLastAnimTime());
+    SActorControl control;
+    hero->SetNextNode(walk.Node());
+    hero->StartNextNode(control);
+    EXPECT_EQ(hero->GetCurrentNode(), blow.Node()) << "the window is still open";
+    hero->SetNextNode(next.Node());
+    hero->StartNextNode(control);
+    EXPECT_EQ(hero->GetCurrentNode(), next.Node());
+}
