@@ -298,6 +298,10 @@ class CActor : public CPhysicalEntity
     bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
     // The stat cache was rebuilt (reason 0: from the attached powerups).
     void OnStatsChanged(int32_t reason);
+    // Triggers reach only the attached powerups that take them, through the stat cache's
+    // node list (src/powerups/ActorTriggers.cpp).
+    void DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a, uint32_t b,
+                                uint32_t c) override;
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;

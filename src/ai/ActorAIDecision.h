@@ -369,6 +369,21 @@ class CActorAIDecision
 
     // Positioning the attack code reads (CombatMovement.cpp).
     bool HoldBackWhenCramped();
+    // Boss mode (states/BossStates.cpp): the per-think dispatch by boss id with the
+    // surrounded power (true ends the think), the crowd test and the taunt by chance.
+    bool BossStep(SActorControl* control);
+    bool CountCrowd(float radius) const;
+    // The nearest living player-controlled hero within the distance of `from` (the brain's
+    // actor when null), else the last AI-controlled one within it in the hero list.
+    CActor* FindNearestHero(CActor* from, float maxDistance) const;
+    void MaybeTaunt(float chance);
+    // The brain's attack pattern (patterns/): one step, entering the current node, and
+    // whether the current node is unfinished; each does nothing without a pattern.
+    void StepPattern();
+    void EnterPatternNode();
+    bool IsPatternNodeBusy();
+    // Keeps the actor `height` above the walkable ground under it: "GUARD" sinks, "MOVE" rises.
+    void KeepHeight(SActorControl* control, float height);
     bool HasLineOfFire(bool& blocked);
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero

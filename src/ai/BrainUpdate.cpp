@@ -111,7 +111,7 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
             mOpenSpaceTime = mTimeNow + 0.5f;
             mOpenSpace = SampleOpenSpace();
         }
-        // TODO(ai/patterns): step the brain's pattern when mFlagsF bit 0 is set and it runs one.
+        if (mFlagsF & 1u) StepPattern();
     }
     else
     {
@@ -233,7 +233,7 @@ void CActorAIDecision::Restart()
     SetWaypointPath(nullptr, 0);
     if (!GetAiSystem().GetTeam(mTeam)) mTeam = GetAiSystem().JoinTeam(mActor ? mActor->GetBrain() : 0, 0);
     if (CActor* lead = GetPlayerHero(GetPlayerIndex())) mLeaderLastPos = lead->GetOrigin();
-    // TODO(ai/patterns): enter the current node of the brain's pattern.
+    EnterPatternNode();
     // TODO(actors): an actor with its keep-heading bit set turns to yaw 0.
 }
 

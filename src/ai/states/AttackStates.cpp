@@ -373,7 +373,8 @@ bool CStatePathToPoint::Update(SActorControl* control)
     // 1.
     if (b->LeavePathForThreatenedHero()) return true;
     if (b->StopIfRiding() || Bit(b->mFlagsI, 1)) return false;
-    // 2. TODO(ai/patterns): a brain with a pattern state steps its pattern.
+    // 2. The pattern.
+    b->StepPattern();
     // 3. A target on the way.
     if (!b->mPickupTarget && !b->mReturningToFollow && b->mTimeNow >= b->mFleeUntil &&
         b->mTimeNow >= b->mRetreatUntil && !b->IsBusy() && b->AcquireTarget(b->IdleTeam(), 0.5f, 0.8f))
