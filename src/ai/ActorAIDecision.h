@@ -298,14 +298,13 @@ class CActorAIDecision
     int32_t CheckJumpOver() { return 0; }
     // Pursuit (Pursuit.cpp): the path set-up of state 2, the chase step of state 4, the
     // pursuit and chase toward mTarget, keeping weapon range, the move to an ally's
-    // formation place and the flight height.
+    // formation place.
     bool SetUpPathToTarget(uint32_t team);
     bool ChaseStep(SActorControl* control);
     bool PursueStep(SActorControl* control);
     bool ChaseTarget();
     bool KeepWeaponRange(uint32_t target);
     bool MoveToActor(uint32_t entity);
-    void KeepHeight(SActorControl* control, float wanted);
     // A player-controlled hero touching an "elev" entity calls its team to the elevator.
     void OnElevatorContact(uint32_t entity);
     // Sends the actor to mMoveGoal (false for a target outside the confinement).

@@ -237,21 +237,6 @@ bool CActorAIDecision::MoveToActor(uint32_t handle)
     return true;
 }
 
-void CActorAIDecision::KeepHeight(SActorControl* control, float wanted)
-{
-    if (!mActor || !control) return;
-    IPathGrid& grid = GetPathGrid();
-    SVec3 ground;
-    grid.ClampToWalkable(ground, mActor->GetOrigin());
-    if (!grid.IsWalkable(ground)) return;
-    const float above = mActor->GetOrigin().z - ground.z;
-    if (std::fabs(above - wanted) <= 4.0f) return;
-    // "GUARD" (action 8) sinks, "MOVE" (action 6) rises.
-    const uint32_t button = above > wanted ? (1u << 8) : (1u << 6);
-    control->m_uHeld |= button;
-    control->m_uPressed |= button;
-}
-
 void CActorAIDecision::OnElevatorContact(uint32_t entity)
 {
     CPhysicalEntity* hit = entity ? AsPhysicalEntity(GetEntityChecked(entity)) : nullptr;

@@ -1,5 +1,5 @@
 // Pursuit: the path set-up toward the target, the chase step of the path-to-enemy state,
-// keeping weapon range, the move to an ally's formation place and the flight height.
+// keeping weapon range, the move to an ally's formation place and the elevator contact.
 #include <gtest/gtest.h>
 
 #include "actors/ActorControl.h"
@@ -156,25 +156,6 @@ TEST_F(PursuitTest, MoveToActorNeedsAPlayerSlotAndALiveActor)
     brain->SetState(1);
     EXPECT_FALSE(brain->MoveToActor(lead->GetHandle()));
     EXPECT_EQ(brain->mState, 1u);
-}
-
-TEST_F(PursuitTest, KeepHeightPressesTowardTheWantedHeight)
-{
-    struct SCase
-    {
-        float height, wanted;
-        uint32_t pressed;
-    } cases[] = {{60.0f, 48.0f, 1u << 8}, {30.0f, 48.0f, 1u << 6}, {50.0f, 48.0f, 0u}, {45.0f, 48.0f, 0u}};
-    SVec3 ground;
-    GetPathGrid().ClampToWalkable(ground, m_pActor->GetOrigin());
-    for (const SCase& c : cases)
-    {
-        m_pActor->SetOriginAndAngles({100.0f, 100.0f, ground.z + c.height}, {0, 0, 0});
-        SActorControl control;
-        m_pBrain->KeepHeight(&control, c.wanted);
-        EXPECT_EQ(control.m_uPressed, c.pressed) << c.height;
-        EXPECT_EQ(control.m_uHeld, c.pressed) << c.height;
-    }
 }
 
 TEST_F(PursuitTest, APlayerHeroOnAnElevatorCallsItsTeam)
