@@ -456,10 +456,11 @@ bool CAi::EnterBrainPickup(AIBrainHandle brain)
     return true;
 }
 
-bool CAi::MoveBrainToActor(AIBrainHandle brain, uint32_t entity)
+bool CAi::MoveBrainToActor(AIBrainHandle brain, uint32_t)
 {
-    CActorAIDecision* b = FindBrain(brain);
-    return b && b->MoveToActor(entity);
+    // The path toward another actor comes with the movement code.
+    (void)brain;
+    return false;
 }
 
 int32_t CAi::OnBrainPathFailed(AIBrainHandle brain)

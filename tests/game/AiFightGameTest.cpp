@@ -37,82 +37,37 @@ class CWalkingActors final : public IActorBrainQueries
   public:
     void MoveTo(CActor* actor, const SVec3& point, float radius) override
     {
-        // Only the actors the test steps walk: the zone's other actors think on their own.
-        bool stepped = false;
-        for (const CActor* a : m_stepped)
-            stepped = stepped || a == actor;
-        if (!stepped) return;
-        for (SGoal& goal : m_goals)
-            if (goal.m_uActor == actor->GetHandle())
-            {
-                goal.m_vPoint = point;
-                goal.m_fRadius = radius;
-                return;
-            }
-        m_goals.push_back({actor->GetHandle(), point, radius});
+        m_goals[actor->GetHandle()] = {point, radius};
     }
-    void StopPath(CActor* actor) override { Drop(actor->GetHandle()); }
-    bool IsMoveDone(const CActor* actor) override
-    {
-        for (const SGoal& goal : m_goals)
-            if (goal.m_uActor == actor->GetHandle()) return false;
-        return true;
-    }
+    void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
+    bool IsMoveDone(const CActor* actor) override { return m_goals.count(actor->GetHandle()) == 0; }
     bool HasActivePath(const CActor* actor) override { return !IsMoveDone(actor); }
-    // Walks the actors in the order their moves were asked (handles differ between runs,
-    // and walking order matters where actors push each other).
     void Walk()
     {
-        for (size_t i = 0; i < m_goals.size();)
+        for (auto it = m_goals.begin(); it != m_goals.end();)
         {
-            const SGoal goal = m_goals[i];
-            CActor* actor = GetActor(goal.m_uActor);
+            CActor* actor = GetActor(it->first);
             if (!actor)
             {
-                m_goals.erase(m_goals.begin() + long(i));
+                it = m_goals.erase(it);
                 continue;
             }
             const SVec3& at = actor->GetOrigin();
-            const float dx = goal.m_vPoint.x - at.x, dy = goal.m_vPoint.y - at.y;
+            const SVec3& goal = it->second.first;
+            const float dx = goal.x - at.x, dy = goal.y - at.y;
             const float d = std::sqrt(dx * dx + dy * dy);
             const float step = 200.0f / 120.0f;
-            // A follower stops once within its arrival distance of the goal.
-            if (d <= goal.m_fRadius && d > step)
+            if (d <= it->second.second || d <= step)
             {
-                m_goals.erase(m_goals.begin() + long(i));
-                continue;
-            }
-            if (d <= step)
-            {
-                actor->TeleportTo({goal.m_vPoint.x, goal.m_vPoint.y, at.z}, actor->GetAngles());
-                m_goals.erase(m_goals.begin() + long(i));
+                actor->TeleportTo({goal.x, goal.y, at.z}, actor->GetAngles());
+                it = m_goals.erase(it);
                 continue;
             }
             actor->TeleportTo({at.x + dx / d * step, at.y + dy / d * step, at.z}, actor->GetAngles());
-            ++i;
+            ++it;
         }
     }
-
-  private:
-    struct SGoal
-    {
-        uint32_t m_uActor;
-        SVec3 m_vPoint;
-        float m_fRadius;
-    };
-    void Drop(uint32_t actor)
-    {
-        for (size_t i = 0; i < m_goals.size(); ++i)
-            if (m_goals[i].m_uActor == actor)
-            {
-                m_goals.erase(m_goals.begin() + long(i));
-                return;
-            }
-    }
-    std::vector<SGoal> m_goals;
-
-  public:
-    std::vector<CActor*> m_stepped;
+    std::map<uint32_t, std::pair<SVec3, float>> m_goals;
 };
 
 struct SFightFrame
@@ -201,7 +156,6 @@ class AiFight : public GameTest
             record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
         const int postActs = post->GetActCount();
         CWalkingActors walking;
-        walking.m_stepped = actors;
         SetActorBrainQueries(&walking);
         std::map<uint32_t, size_t> lastHit; // the frame of each brute's last hit
         const float end = GameSeconds() + seconds;
