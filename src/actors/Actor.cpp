@@ -2,6 +2,8 @@
 // casts by which the rest of the game reaches actors.
 #include "actors/Actor.h"
 
+#include "actors/ActorSounds.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +21,8 @@
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "render/Model.h"
+#include "render/ShadowMgr.h"
+#include "characters/TalentValues.h"
 
 CEntityFactory<CActor, CPhysicalEntity> CActor::s_factory("actor", "physent");
 
@@ -100,7 +104,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     if (!g_bSoundThrottleReset)
     {
         g_bSoundThrottleReset = true;
-        // TODO(actors): ResetSoundThrottle clears the speech category throttle (actor speech).
+        ResetSoundThrottle();
     }
     KeepAlive();
     if (IPowerupSystem* powerups = GetPowerupSystem(); powerups && m_pStatCache == nullptr)
@@ -166,14 +170,18 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     ResetState();
     ReadDefinition(def);
     if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
-    // TODO(characters): a "hero_skin_val" talent value other than 1.0 sets the leader's scale.
-    // TODO(fx): CShadowMgr::CreateDecal gives the actor its ground decal.
+    // The box and scale from the character; a borrowed hero skin sets its own scale.
+    if (!m_pRecord || GetTalentValues().GetNamedValue(m_pRecord, CTalentValues::kHeroSkinVal, nullptr) != 1.0f)
+        SetScale(GetLeaderSizeFactor(), false);
+    ReleaseDecal();
+    m_iDecal = GetShadowMgr().CreateDecal();
+    // TODO(render): the decal's size, the box's half extent along x x 1.5 x "scale_factor".
     KeepAlive();
     m_uBrain = GetAi().CreateBrain(this, def);
     GetAi().ReadBrainKeys(m_uBrain, def);
     // TODO(actors): the record's multipart set is created and applied to the model.
     KeepAlive();
-    // TODO(actors): the sound set is chosen from the record (actor sound tables).
+    AcquireActorSoundSet(m_pRecord, m_iSoundSet);
     KeepAlive();
     // TODO(actors): the record's bolt-ons are spawned into the bolt-on slots.
     KeepAlive();
@@ -198,7 +206,9 @@ CActor::~CActor()
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
     ReleaseModelInstance();
-    m_iDecal = -1;
+    ReleaseDecal();
+    ReleaseActorSoundSet(m_iSoundSet);
+    m_iSoundSet = -1;
     if (m_uBrain) GetAi().FreeBrain(m_uBrain);
     m_uBrain = 0;
     const int32_t index = CombatStates().IndexOfHandle(m_uCombatState);

@@ -114,6 +114,26 @@ struct SCombatState
     float m_fEnergyReserve = 0.0f;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
+    // The actor's linked second actor, simulator course slot, borrowed skin, target ring
+    // offset, origin history, superdrop-yell start and last-combat time.
+    uint32_t m_uLinkedActor = 0;
+    uint8_t m_uCourseSlot = 0;
+    handle_str<3> m_borrowedSkin;
+    SVec3 m_vRingOffset{};
+    SBox m_aOriginHistory[2] = {};
+    float m_fYellStart = 0.0f;
+    float m_fLastCombatTime = 0.0f;
+};
+
+// The actor's speech event and its request: a speech category 0..56 and a priority (1
+// normal, 2 important, 3 highest).
+struct ESpeech
+{
+};
+struct CActorSoundDataPack
+{
+    int32_t m_iCategory = 0;
+    int32_t m_iPriority = 1;
 };
 
 // The combat state that actors without one of their own (a full pool) read and write.
@@ -677,6 +697,124 @@ class CActor : public CPhysicalEntity
     float m_fBeamLength = 0.0f;
     float m_fChargeFraction = 0.0f;
     bool m_bWeaponBroken = false;
+
+    // Scale and bounds, visibility, ground decal and skin, the state record, level-up and
+    // speech (ActorScale.cpp, ActorVisibility.cpp, ActorState.cpp, ActorLevelUp.cpp,
+    // ActorSpeech.cpp).
+  public:
+    // The form bits among the state bits: the mutant form and the scale change in byte 3
+    // beside the leader bit, the course binding and the yell in byte 6.
+    enum EFormBit : int32_t
+    {
+        kFormMutant = 3 * 8 + 2,
+        kFormScaleRunning = 3 * 8 + 3,
+        kFormScaleFromEvent = 3 * 8 + 4,
+        kFormScaleRoomCheck = 3 * 8 + 7,
+        kFormCourseActor = 6 * 8 + 3,
+        kFormYellSaid = 6 * 8 + 4,
+    };
+    bool TestForm(int32_t bit) const { return TestState(bit); }
+    void SetForm(int32_t bit, bool on) { SetState(bit, on); }
+    // Scale: the entity scale is always factor x the character's scale factor. False when
+    // the room check refuses to grow the actor.
+    bool SetScale(float factor, bool roomCheck);
+    void SetScale(float factor) override { SetScale(factor, false); }
+    void StartScaleChange(float target, float duration, bool roomCheck);
+    void EndScaleChange();
+    void ScaleRelativeToOwner(float ratio, float duration, bool both);
+    bool MakeRoomForScale(float factor, bool horizontalOnly);
+    // The think's step of a running scale change over the seconds.
+    void StepScaleChange(float seconds);
+    float GetScaleRate() const { return m_fScaleRate; }
+    float GetScaleTarget() const { return m_fScaleTarget; }
+    // The character's scale factor, 1.0 where a stat file gives 0 or less.
+    float GetCharacterScaleFactor() const;
+    // The box already carries the scale.
+    void GetHalfExtents(SVec3& out) const override;
+    virtual void ResetOriginHistory();
+    const SBox& GetOriginHistory(int32_t i) const { return Extras().m_aOriginHistory[i & 1]; }
+    // Sweeps the actor's box from a point along a move; true on a hit, with the reachable
+    // part of the move (the whole move when nothing is hit).
+    bool SweepBox(const SVec3& from, const SVec3& move, int32_t mode, SVec3& reachable);
+
+    // Visibility, model, ground decal and skin. SetActorVisible is the actor's own show and
+    // hide (flag 15 and the invisible bit); the entity's show/hide is ApplyVisible.
+    void SetActorVisible(bool visible);
+    void SetVisible(bool visible) override { ApplyVisible(visible); }
+    virtual void ApplyVisible(bool visible);
+    void SetModelHidden(bool hidden);
+    void SetDecalHidden(bool hidden);
+    void ReleaseDecal();
+    void PushModelTransform() override;
+    virtual void UpdateDecal();
+    void OnAlphaChanged() override { UpdateDecal(); }
+    void UpdateTargetFocus(bool on);
+    bool ApplySkin(const char* name, uint32_t pool) override;
+    // Applies a skin (index 24: the character's own pool) and keeps the animation time.
+    bool SetSkin(const char* name, int32_t skinIndex);
+    void RefreshMultipartSkin();
+    bool HasModelAnim(const char* name);
+    const SVec3& GetRingOffset() const { return Extras().m_vRingOffset; }
+
+    // The state record.
+    bool SaveState(EntityStateRecord& record) override;
+    bool LoadState(const EntityStateRecord& record) override;
+    EntityStateRecord* MakeSmart() override;
+    void SpawnLinkedSecond();
+    void MakeMutant();
+    void ApplyTrackerPowerup();
+    void BorrowHeroSkin();
+    bool HasSpawnSecond() const;
+    bool IsMutant() const { return TestForm(kFormMutant); }
+    uint32_t GetLinkedActor() const { return Extras().m_uLinkedActor; }
+    uint8_t GetLeaderByte() const { return m_uLeaderByte; }
+    uint8_t GetCourseSlot() const { return Extras().m_uCourseSlot; }
+    void SetCourseSlot(uint8_t slot) { Extras().m_uCourseSlot = uint8_t(slot & 0x7F); }
+    handle_str<3> GetBorrowedSkin() const { return Extras().m_borrowedSkin; }
+    // The script's default target is exempt from the fall kill of a save.
+    bool IsScriptedDefaultTarget() const;
+
+    // Level-up.
+    void GainExperience(uint32_t amount);
+    int32_t GetStatLevel() const;
+    float GetStatsValue() const;
+
+    // Speech (ActorSpeech.cpp).
+    int32_t GetSoundSet() const { return m_iSoundSet; }
+    // The sound id of the category in the actor's sound set, -1 for none.
+    int32_t GetCategorySound(int32_t category) const;
+    bool HasCategorySound(int32_t category) const { return GetCategorySound(category) != -1; }
+    virtual void PlaySoundCategory(int32_t category, int32_t priority, float delay, bool force);
+    void OnEvent(const ESpeech&, const CActorSoundDataPack& pack);
+    void SayCategory(int32_t category);
+    void SayCategoryPriority1(int32_t category);
+    void SayCategoryForced(int32_t category, float delay);
+    void SayBossTaunt();
+    void SayISeeYou();
+    void SayIncoming();
+    void SaySight();
+    void SayNoPower();
+    void SayTooHeavy();
+    void SayNoWork();
+    void SayNoWork2();
+    void SayLowHealth();
+    void SayEpitaph();
+    void SayTauntKnockdown();
+    void SayThrowTaunt();
+    void SayVictory(bool force);
+    void SaySoloBegin();
+    void SaySoloEnd();
+    void SayVorkan(bool second);
+    void PlayLevelUpSound();
+    void SaySuperDropYell(bool force);
+    void SayCantGo();
+    void TryIdleBanter();
+    bool SayBanter();
+    float GetLastCombatTime() const { return Extras().m_fLastCombatTime; }
+    void SetLastCombatTime(float time) { Extras().m_fLastCombatTime = time; }
+
+  private:
+    void PlaceFromRecord(const EntityStateRecord& record);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
@@ -708,3 +846,8 @@ bool IsFirstMomentumTipShown();
 void SetFirstMomentumTipShown(bool shown);
 // Actors of the enemy teams that are alive.
 int32_t CountLivingEnemies();
+
+// The sweep of an actor's box that the scale code makes room with: true on a hit, with
+// the reachable part of the move. A test installs its own world; null restores collision.
+using ActorSweepFn = bool (*)(CActor* actor, const SVec3& from, const SVec3& move, SVec3& reachable);
+void SetActorSweep(ActorSweepFn sweep);

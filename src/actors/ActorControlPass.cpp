@@ -124,8 +124,8 @@ void CActor::ApplyControl(SActorControl& control)
     float f = (cache.physicsBonus + 1.0f) * cache.physicsScale;
     if (f > 2.0f) f = 2.0f;
     if (f > 0.0f) control.m_fDt *= f;
-    // TODO(actors): a running scale change (and one that followed the actor it hung on)
-    // moves the scale toward its target at the scale rate.
+    // A running scale change moves the scale toward its target at the scale rate.
+    StepScaleChange(control.m_fDt);
     if (control.m_fDt > 0.4f) control.m_fDt = 0.0f;
     UpdateFacing(control);
     if (!m_bChainLocked && m_pNode)

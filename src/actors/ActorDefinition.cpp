@@ -15,6 +15,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "simulator/Simulator.h"
 #include "characters/weapons/Weapons.h"
 
 namespace
@@ -118,7 +119,8 @@ void CActor::ReadDefinition(IEntityDef* def)
         SetLeaderPowerup(name);
         MakeLeader();
     }
-    // TODO(powerups): ApplyTrackerPowerup and BorrowHeroSkin (leader and mutant forms).
+    ApplyTrackerPowerup();
+    BorrowHeroSkin();
     ReadWeapon(def);
     if (TestState(kSStopNothing)) SetFlagBit(kFlagSmartEnt, false);
     // The actor stands in "idle"; its first control pass starts the node and its motion.
@@ -154,14 +156,21 @@ void CActor::ReadWeapon(IEntityDef* def)
     EquipWeapon(candidate, false, false, false);
 }
 
-void CActor::CreateSkinModel(int32_t, const char* skin)
+void CActor::CreateSkinModel(int32_t skinIndex, const char* skin)
 {
     ReleaseModelInstance();
     IModel* model = CreateModel(GetActorModelPolicy());
     SetModelInstance(model);
     if (!model) return;
-    // TODO(actors): ApplySkin with the skin name or the record's formatted skin name.
-    (void)skin;
+    if (skin && *skin)
+        ApplySkin(skin, 12);
+    else if (m_pRecord)
+    {
+        char name[64] = "";
+        const bool zone = !GetSimulator().IsCourseActive() && GetPoolId() == 12;
+        m_pRecord->FormatSkinName(name, int32_t(sizeof(name)), skinIndex, zone);
+        ApplySkin(name, zone ? 12 : kOwnPool);
+    }
     InitStyleSet();
     LoadAnimLayers();
     LoadMotionSets();
@@ -188,10 +197,16 @@ bool CActor::SetLeaderPowerup(const char* name)
 
 void CActor::MakeLeader()
 {
+    if (IsLeader()) return;
     SetState(kSLeader, true);
-    // TODO(actors): the record's "leaderskin" skin (leader and mutant forms).
+    if (m_pRecord && m_pRecord->m_pStats)
+    {
+        char skin[64] = "";
+        m_pRecord->FormatSkinName(skin, int32_t(sizeof(skin)), m_pRecord->m_pStats->GetLeaderSkin(), false);
+        SetSkin(skin, int32_t(kOwnPool));
+    }
     m_iRandomPickups = 4;
-    ScheduleEntityEvent(this, &m_leaderPowerupEvent, 0.0f);
+    if (GetLeaderPowerupIndex() != kLeaderPowerupNone) ScheduleEntityEvent(this, &m_leaderPowerupEvent, 0.0f);
 }
 
 void CActor::ApplySwimmingStyle()

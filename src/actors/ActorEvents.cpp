@@ -122,7 +122,8 @@ bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, 
 
 void CActor::OnEvent(const ELevelUpEffect&)
 {
-    // TODO(combat): the level-up sounds, shared effect 15 and the "levelup" node.
+    PlayLevelUpSound();
+    // TODO(combat): shared effect 15 and the "levelup" node.
 }
 
 void CActor::OnEvent(const EApplyLeaderPowerup&)

@@ -103,12 +103,6 @@ float CActor::GetEnergy() const
     return CPhysicalEntity::GetEnergy();
 }
 
-void CActor::ApplyLevelStats()
-{
-    RefreshHealthEnergyLimits();
-    ScheduleLevelUpEffect(0.0f);
-}
-
 void CActor::Die(uint32_t, bool)
 {
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).

@@ -35,6 +35,11 @@ class CActorPlayerSlots final : public IActorPlayerSlots
         }
         return 0;
     }
+    bool IsIncompleteActor(const CEntity* entity) override
+    {
+        const CActor* actor = ActorOf(entity);
+        return actor && !actor->IsConstructed();
+    }
 };
 
 class CActorQueries final : public IActorCombatQueries
@@ -50,6 +55,7 @@ class CActorQueries final : public IActorCombatQueries
         return Actor(e) && Actor(e)->TestState(CActor::kSInvisible);
     }
     bool StaysAlive(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsUndying(); }
+    bool IsDefaultTarget(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsScriptedDefaultTarget(); }
     bool IsPlayerControlled(const CPhysicalEntity* e) override
     {
         return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;

@@ -7,6 +7,7 @@
 #include "core/HandleStr.h"
 
 class XmlbNode;
+class IModel;
 
 class CMultipartManager
 {
@@ -22,8 +23,12 @@ class CMultipartManager
     // Adds the part an element describes to the name's set (made when there is none);
     // the set's handle, or 0 for no element, a full pool or a set of six parts.
     uint32_t ParseDefinition(const XmlbNode* element, handle_str<0> name, bool hero);
-    // TODO(actors): the copies for actors, and dressing and refreshing a model with a set.
     void OnSkinChanged(uint32_t, int32_t) {}
+    // Dresses a model with a set (true when both are there); refreshing does it again with
+    // the weapon-event parts shown or not.
+    // TODO(render): the parts' named nodes are hidden and shown once models have parts.
+    bool ApplyToModel(uint32_t handle, IModel* model, bool) const { return model && IsValid(handle); }
+    bool RefreshModel(uint32_t handle, IModel* model, bool) const { return model && IsValid(handle); }
     uint32_t FindByName(handle_str<0> name) const;
     bool IsValid(uint32_t handle) const;
     int32_t GetPartCount(uint32_t handle) const;

@@ -293,7 +293,7 @@ bool CCombatNodeHandler::ChooseNextNode(CActor* actor, const SActorControl* cont
                 if (blocked[action] && slotEnabled && !(actor->IsFlying() && blocked[action]->IsNoFlying()) &&
                     !GetGameObject().IsStateFlag3())
                 {
-                    // TODO(actors): CActor::SayNoPower, the actor's no-power voice line.
+                    actor->SayNoPower();
                 }
             }
         }

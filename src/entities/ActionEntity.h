@@ -39,6 +39,8 @@ class IActorPlayerSlots
     virtual ~IActorPlayerSlots() = default;
     virtual int32_t GetPlayerSlot(const CEntity*) { return -1; }
     virtual uint32_t GetSlotCharacter(int32_t) { return 0; }
+    // An actor whose construction did not complete (it asked for its own removal).
+    virtual bool IsIncompleteActor(const CEntity*) { return false; }
 };
 IActorPlayerSlots* GetActorPlayerSlots();
 void SetActorPlayerSlots(IActorPlayerSlots* slots);

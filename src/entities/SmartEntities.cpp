@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "entities/ActionEntity.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -81,6 +82,12 @@ void CSmartEntMgr::Update(bool all, const Gap::Math::igMatrix44f& camera)
                 m_iCursor = m_iCursor + k - kWalkLength;
                 if (m_iCursor < 0) m_iCursor = 0;
                 return;
+            }
+            // An actor that could not be made keeps its record for a later walk.
+            if (GetActorPlayerSlots()->IsIncompleteActor(entity))
+            {
+                if (++i >= m_iCount) i = 0;
+                continue;
             }
             SEntityFlags flags = entity->GetFlags();
             flags.Set(kFlagSmartEnt);

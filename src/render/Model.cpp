@@ -144,6 +144,7 @@ class CNullModel final : public IModel
         return true;
     }
     bool HasScene() const override { return m_bScene; }
+    const char* GetSceneName() const override { return m_bScene ? m_szSceneName : ""; }
     CModelActor* GetActor() override
     {
         if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return nullptr;

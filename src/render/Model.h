@@ -59,6 +59,8 @@ class IModel
     virtual bool HasSceneComponent() const = 0;
     virtual bool LoadScene(const char* key) = 0;
     virtual bool HasScene() const = 0;
+    // The name of the scene (the skin) last loaded, "" for none.
+    virtual const char* GetSceneName() const { return ""; }
     // Null when the scene has no animation.
     virtual IRigidAnimCtrl* GetAnimCtrl() = 0;
     virtual bool HasCollisionHull() const = 0;

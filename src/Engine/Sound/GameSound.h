@@ -1,6 +1,8 @@
 // The game's music and entity sounds: their per-frame update while the game is paused.
 #pragma once
 
+#include <cstdint>
+
 #include "quib/string.h"
 
 class CGameSound
@@ -13,9 +15,27 @@ class CGameSound
     void StopAll() {}
     void PauseMusic(bool) {}
     const char* GetMusic() const { return m_music.c_str(); }
+    // An entity's voice line: the sound id at the entity with its priority (1 normal to 3
+    // highest). Until entity sounds play, the latest request and a count are kept.
+    // TODO(Engine/Sound): play the line at the entity, a higher priority cutting a lower.
+    void PlayEntitySound(int32_t id, uint32_t entity, int32_t priority)
+    {
+        m_iLastEntitySound = id;
+        m_uLastEntity = entity;
+        m_iLastPriority = priority;
+        ++m_iEntitySounds;
+    }
+    int32_t GetLastEntitySound() const { return m_iLastEntitySound; }
+    uint32_t GetLastSoundEntity() const { return m_uLastEntity; }
+    int32_t GetLastSoundPriority() const { return m_iLastPriority; }
+    int32_t GetEntitySoundCount() const { return m_iEntitySounds; }
 
   private:
     quib::string_vs<128> m_music;
+    int32_t m_iLastEntitySound = -1;
+    uint32_t m_uLastEntity = 0;
+    int32_t m_iLastPriority = 0;
+    int32_t m_iEntitySounds = 0;
 };
 
 CGameSound& GetGameSound();

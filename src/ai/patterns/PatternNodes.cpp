@@ -297,8 +297,7 @@ bool CPatternNodeSound::Run(const SPatternContext& c)
     const float r = RandomFloat(true);
     if (r > m_fChance) return true;
     m_iLastSaid = int32_t(m_uCategory + uint32_t(RandomFloat(true) * float(m_uSpread)));
-    // TODO(actors): the brain's actor says the category through its sound categories.
-    (void)c;
+    if (c.m_pBrain && c.m_pBrain->mActor) c.m_pBrain->mActor->SayCategory(m_iLastSaid);
     return true;
 }
 

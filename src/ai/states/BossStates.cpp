@@ -194,7 +194,7 @@ bool CActorAIDecision::BossStep(SActorControl* control)
     if (!(now > gBossNextPower) || !HasChainedNode(5) || mState == 20 || !CountCrowd(100.0f)) return false;
     gBossNextPower = now + 4.0f;
     WaitFor(1.0f);
-    // TODO(actors): the actor says a boss taunt.
+    mActor->SayBossTaunt();
     control->m_uHeld |= (1u << 7) | (1u << 5);
     control->m_uPressed |= (1u << 7) | (1u << 5);
     return true;
@@ -204,7 +204,7 @@ void CActorAIDecision::MaybeTaunt(float chance)
 {
     if (RandomFloat(true) < chance)
     {
-        // TODO(actors): the actor says a boss taunt.
+        if (mActor) mActor->SayBossTaunt();
     }
 }
 

@@ -32,9 +32,7 @@ int32_t StatLevelOf(CEntity* entity)
 {
     CActor* actor = entity ? AsActor(entity) : nullptr;
     if (!actor) return -1;
-    // TODO(actors): the actor's stat level (CActor::GetStatLevel); its record's level meanwhile.
-    const SCharacterRecord* record = GetCharacterRecordOf(actor);
-    return record ? record->GetEffectiveLevel() : 1;
+    return actor->GetStatRecord() ? actor->GetStatLevel() : 1;
 }
 
 bool InLevelWindow(int8_t lvl, uint32_t quality, int32_t level)

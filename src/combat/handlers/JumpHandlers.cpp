@@ -119,7 +119,7 @@ bool CCHJump::ChooseNextNode(CActor* actor, const SActorControl* control)
     }
     if (!GetMap().IsCombatLocked())
     {
-        // TODO(actors): CActor::SayNoPower, the no-power voice line.
+        actor->SayNoPower();
         PlayPowerErrorSound();
     }
     return false;

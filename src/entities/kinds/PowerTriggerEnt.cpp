@@ -115,7 +115,7 @@ bool CPowerTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)
         (m_iReactPower == kReactPush ? HasSuperStrength(actor) : HasAcrobatAbility(actor, false));
     if (able) return CGameEntity::Act(activator, silent, cause);
     ShowFailMessage();
-    // TODO(actors): the actor's no-work line (CActor::SayNoWork; no actor without an activator).
+    if (actor) actor->SayNoWork();
     return false;
 }
 

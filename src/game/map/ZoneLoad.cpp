@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "actors/AnimTables.h"
+#include "actors/ActorSounds.h"
 #include "characters/items/InventorySystem.h"
 #include "ai/IAI.h"
 #include "ai/patterns/PatternManager.h"
@@ -358,7 +359,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetCamera().ClearMagnets();
     Frame();
 
-    // TODO(actors): ResetSoundThrottle, ResetAttackQueue and the shared player-slot record.
+    ResetSoundThrottle();
+    // TODO(actors): ResetAttackQueue and the shared player-slot record.
     GetWeapons().ReleaseAllPrecache();
     // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();

@@ -1,0 +1,80 @@
+// The actor's levels: experience reaching its stat record, and each gained level turned
+// into new limits, a heal and the level-up effect for a living player's hero, level-up
+// points (spent at once where the character asks), a HUD line and the rich presence.
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "characters/AutoSpend.h"
+#include "characters/CharacterRecord.h"
+#include "core/Text.h"
+#include "core/data/Strings.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "online/RichPresence.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+constexpr uint16_t kLevelUpText = 150;
+
+// True when the localized text's only conversion is one "%s": the one form that the
+// display name can be formatted into safely.
+bool IsNameFormat(const char* text)
+{
+    int32_t conversions = 0;
+    for (const char* p = std::strchr(text, '%'); p; p = std::strchr(p + 1, '%'))
+    {
+        if (p[1] != 's') return false;
+        ++conversions;
+    }
+    return conversions == 1;
+}
+} // namespace
+
+void CActor::GainExperience(uint32_t amount)
+{
+    if (!m_pRecord || !(m_fHealth > 0.0f)) return;
+    m_pRecord->AddExperience(int32_t(amount));
+    ApplyLevelStats();
+}
+
+void CActor::ApplyLevelStats()
+{
+    if (!m_pRecord || m_pRecord->UpdateLevelFromXp() <= 0) return;
+    m_fMaxHealth = m_pRecord->ComputeMaxHealth(false, this, nullptr);
+    m_fMaxEnergy = m_pRecord->ComputeMaxEnergy(false, this, nullptr);
+    const bool alive = IsAlive();
+    if (m_iPlayerSlot != -1 && alive)
+    {
+        GetRichPresence().SetPlayerLevel(GetMultiplayer().DeviceOfPlayer(m_iPlayerSlot),
+                                         int32_t(m_pRecord->GetEffectiveLevel()));
+        SetHealth(m_fMaxHealth);
+        CPhysicalEntity::SetEnergy(m_fMaxEnergy);
+        ScheduleLevelUpEffect(0.1f);
+    }
+    m_pRecord->ProcessLevelUps();
+    const uint8_t mode = m_pRecord->m_pStats ? m_pRecord->m_pStats->GetAutoSpendMode() : 0;
+    if (mode == 2)
+        GetAutoSpend().SpendAll(m_pRecord);
+    else if (mode == 1)
+        GetGameObject().SetAutoSpend(30.0f);
+    if (!alive) return;
+    const char* text = GetStrings().Get(kLevelUpText);
+    char line[256];
+    if (IsNameFormat(text))
+        FormatToStringBuffer(line, int32_t(sizeof(line)), text, m_pRecord->m_displayName.c_str());
+    else
+        strcpy_Safe(line, text, int32_t(sizeof(line)));
+    static const float kColour[4] = {0.8f, 0.8f, 0.5f, 1.0f};
+    GetHud().AddMessage(line, kColour, 0.0f, 3.0f, 0);
+}
+
+int32_t CActor::GetStatLevel() const
+{
+    return m_pRecord ? int32_t(int16_t(m_pRecord->GetEffectiveLevel())) : 0;
+}
+
+float CActor::GetStatsValue() const
+{
+    return m_pRecord && m_pRecord->m_pStats ? m_pRecord->m_pStats->GetRageFraction() : 0.0f;
+}

@@ -1,0 +1,169 @@
+// Speech: the sound sets built from the shared table, the game-wide category throttle,
+// the say operations' shared stamps, can't-go counting and banter.
+#include <string>
+#include <vector>
+
+#include "ActorTestSupport.h"
+#include "Engine/Sound/GameSound.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "actors/ActorSounds.h"
+#include "characters/CharacterRecord.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+// Knows every sound: a name's id is its place in the list of names asked for.
+class CVoices final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name) return int32_t(i) + 1;
+        m_names.emplace_back(name);
+        return int32_t(m_names.size());
+    }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
+    void PlaySfx2D(int32_t id) override { m_played2D.push_back(id); }
+    std::vector<std::string> m_names;
+    std::vector<int32_t> m_played, m_played2D;
+};
+
+class ActorSpeechTest : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        SetSoundSystem(&m_voices);
+        ActorTest::SetUp();
+        ResetSoundThrottle();
+    }
+    void TearDown() override
+    {
+        ActorTest::TearDown();
+        SetSoundSystem(nullptr);
+    }
+    // The entity voice lines played so far.
+    static int32_t Lines() { return GetGameSound().GetEntitySoundCount(); }
+    CVoices m_voices;
+};
+} // namespace
+
+TEST_F(ActorSpeechTest, SoundSetsComeFromTheSharedTableAndTheCharactersFolder)
+{
+    CActor* a = Spawn({{"character", "ash_grunt"}});
+    CActor* b = Spawn({{"character", "ash_warden"}});
+    ASSERT_TRUE(a && b);
+    // One folder, one set; effects from "_m", voices from "_v".
+    EXPECT_EQ(a->GetSoundSet(), b->GetSoundSet());
+    ASSERT_GE(a->GetSoundSet(), 0);
+    EXPECT_EQ(m_voices.m_names[size_t(a->GetCategorySound(0)) - 1], "char/ash_m/pain");
+    EXPECT_EQ(m_voices.m_names[size_t(a->GetCategorySound(11)) - 1], "char/ash_v/victory");
+    EXPECT_EQ(a->GetCategorySound(8), -1);
+    EXPECT_EQ(a->GetCategorySound(57), -1);
+    int32_t out = 0;
+    EXPECT_FALSE(GetSoundSetEntry(GetActorSoundSet(nullptr, 0), 57, &out));
+    // Banter categories follow the playable heroes in alphabetical order.
+    EXPECT_EQ(FindSoundCategory("SND_PAIN"), 0);
+    EXPECT_EQ(GetBanterCategory("brannoc"), 33);
+    EXPECT_EQ(GetBanterCategory("tavi"), 36);
+    EXPECT_EQ(GetBanterCategory("ash_grunt"), kNoBanterCategory);
+}
+
+TEST_F(ActorSpeechTest, TheCategoryThrottleIsGameWide)
+{
+    CActor* a = Spawn({{"character", "ash_grunt"}});
+    CActor* b = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(a && b);
+    const int32_t lines = Lines();
+    // Category 14 twice within 3 s from two actors: the second is dropped unless forced.
+    a->PlaySoundCategory(14, 2, 0.0f, false);
+    b->PlaySoundCategory(14, 2, 0.0f, false);
+    ASSERT_TRUE(RunFor(0.1f));
+    EXPECT_EQ(Lines(), lines + 1);
+    b->PlaySoundCategory(14, 2, 0.0f, true);
+    ASSERT_TRUE(RunFor(0.1f));
+    EXPECT_EQ(Lines(), lines + 2);
+    EXPECT_EQ(GetGameSound().GetLastSoundEntity(), b->GetHandle());
+    EXPECT_EQ(GetGameSound().GetLastSoundPriority(), 2);
+
+    // Category 5 is never throttled; it plays without position.
+    const size_t flat = m_voices.m_played2D.size();
+    a->PlaySoundCategory(5, 1, 0.0f, false);
+    b->PlaySoundCategory(5, 1, 0.0f, false);
+    ASSERT_TRUE(RunFor(0.1f));
+    EXPECT_EQ(m_voices.m_played2D.size(), flat + 2);
+
+    // The forced line set the next-allowed time 3 s ahead. 2 s later it is 1 s ahead: a
+    // request with a 2 s delay passes, and renews it; one without delay is then dropped.
+    ASSERT_TRUE(RunFor(2.0f));
+    a->PlaySoundCategory(14, 2, 2.0f, false);
+    b->PlaySoundCategory(14, 2, 0.0f, false);
+    ASSERT_TRUE(RunFor(2.2f));
+    EXPECT_EQ(Lines(), lines + 3);
+}
+
+TEST_F(ActorSpeechTest, NoPowerAndTooHeavyShareTheirStamp)
+{
+    ASSERT_TRUE(RunFor(2.5f));
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    CActor* armed = Spawn({{"character", "ash_grunt"}, {"weapon", "demo_gun"}});
+    ASSERT_TRUE(actor && armed);
+    ASSERT_NE(armed->GetCurrentWeapon(), -1);
+    const int32_t lines = Lines();
+    armed->SayNoPower();
+    actor->SayTooHeavy();
+    actor->SayNoPower();
+    ASSERT_TRUE(RunFor(0.5f));
+    // The armed actor said nothing and left the stamp; the no-power line then waited.
+    EXPECT_EQ(Lines(), lines + 1);
+    EXPECT_EQ(GetGameSound().GetLastSoundEntity(), actor->GetHandle());
+    ASSERT_TRUE(RunFor(1.7f));
+    actor->SayNoPower();
+    armed->SayTooHeavy();
+    ASSERT_TRUE(RunFor(0.5f));
+    EXPECT_EQ(Lines(), lines + 2);
+}
+
+TEST_F(ActorSpeechTest, CantGoCountsBlockedPasses)
+{
+    ASSERT_TRUE(RunFor(5.5f));
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(actor, nullptr);
+    const int32_t lines = Lines();
+    for (int i = 0; i < 119; ++i)
+        actor->SayCantGo();
+    EXPECT_EQ(GetCantGoCount(), 119);
+    // A pause of 1.5 s starts the count again.
+    ASSERT_TRUE(RunFor(1.5f));
+    actor->SayCantGo();
+    EXPECT_EQ(GetCantGoCount(), 1);
+    for (int i = 0; i < 119; ++i)
+        actor->SayCantGo();
+    EXPECT_EQ(GetCantGoCount(), 0);
+    ASSERT_TRUE(RunFor(0.1f));
+    EXPECT_EQ(Lines(), lines + 1);
+    // A fight within 3 s holds the count at 1.
+    actor->SetLastCombatTime(GameSeconds());
+    actor->SayCantGo();
+    actor->SayCantGo();
+    EXPECT_EQ(GetCantGoCount(), 1);
+}
+
+TEST_F(ActorSpeechTest, BanterNeedsAPlayableSpeakerAndAPartner)
+{
+    CActor* enemy = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_FALSE(enemy->SayBanter());
+    // The party's heroes: the first speaks to another.
+    CActor* party[CGame::kPlayers] = {};
+    int32_t n = 0;
+    for (int32_t i = 0; i < CGame::kPlayers; ++i)
+        if (CActor* hero = GetActor(GetGame()->GetPlayerHeroName(i))) party[n++] = hero;
+    if (n < 2) GTEST_SKIP() << "the demo party has one hero";
+    EXPECT_TRUE(party[0]->SayBanter());
+    // Alone in the party (the others dead), no partner: false.
+    for (int32_t i = 1; i < n; ++i)
+        party[i]->Kill();
+    EXPECT_FALSE(party[0]->SayBanter());
+}
