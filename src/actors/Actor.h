@@ -750,6 +750,8 @@ class CActor : public CPhysicalEntity
     void OnAlphaChanged() override { UpdateDecal(); }
     void UpdateTargetFocus(bool on);
     bool ApplySkin(const char* name, uint32_t pool) override;
+    // A model instance with its skinned-actor component.
+    bool HasModel() const override;
     // Applies a skin (index 24: the character's own pool) and keeps the animation time.
     bool SetSkin(const char* name, int32_t skinIndex);
     void RefreshMultipartSkin();

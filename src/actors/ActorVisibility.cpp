@@ -156,13 +156,18 @@ bool CActor::ApplySkin(const char* name, uint32_t pool)
     if (pool == kOwnPool) pool = uint32_t(GetGameObject().ClassifyName(m_pRecord ? m_pRecord->m_name.c_str() : ""));
     char key[kPoolKeyBufferSize];
     FormatPoolKey(pool, skin, key);
-    return m_pModel->LoadScene(key);
+    return m_pModel->ApplySkinKey(key);
 }
 
 bool CActor::SetSkin(const char* name, int32_t skinIndex)
 {
     // TODO(render): the model's animation time is carried over the scene change.
     return ApplySkin(name, uint32_t(skinIndex));
+}
+
+bool CActor::HasModel() const
+{
+    return m_pModel && m_pModel->GetPolicy().m_eKind == SModelPolicyBase::kActor;
 }
 
 void CActor::RefreshMultipartSkin()

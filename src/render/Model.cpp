@@ -144,7 +144,18 @@ class CNullModel final : public IModel
         return true;
     }
     bool HasScene() const override { return m_bScene; }
-    const char* GetSceneName() const override { return m_bScene ? m_szSceneName : ""; }
+    const char* GetSceneName() const override { return m_bScene || m_bSkin ? m_szSceneName : ""; }
+    bool ApplySkinKey(const char* key) override
+    {
+        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return LoadScene(key);
+        const char* colon = key ? std::strchr(key, ':') : nullptr;
+        const char* name = colon ? colon + 1 : key;
+        if (!name || !*name) return false;
+        std::strncpy(m_szSceneName, name, sizeof(m_szSceneName) - 1);
+        m_szSceneName[sizeof(m_szSceneName) - 1] = 0;
+        m_bSkin = true;
+        return true;
+    }
     CModelActor* GetActor() override
     {
         if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return nullptr;
@@ -231,6 +242,7 @@ class CNullModel final : public IModel
     char m_szSceneName[kMaxSceneName] = {};
     CNullRigidAnimCtrl m_anim;
     bool m_bScene = false;
+    bool m_bSkin = false;
     std::unique_ptr<CModelActor> m_pActor;
     uint8_t m_uOnBone = 0;
     uint32_t m_uFxBits = 0;

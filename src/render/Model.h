@@ -61,6 +61,9 @@ class IModel
     virtual bool HasScene() const = 0;
     // The name of the scene (the skin) last loaded, "" for none.
     virtual const char* GetSceneName() const { return ""; }
+    // The skin operation of the model's component: a skinned actor takes the skin of the
+    // key ("pool:name"); another model loads that scene. False for an empty name.
+    virtual bool ApplySkinKey(const char* key) { return LoadScene(key); }
     // Null when the scene has no animation.
     virtual IRigidAnimCtrl* GetAnimCtrl() = 0;
     virtual bool HasCollisionHull() const = 0;

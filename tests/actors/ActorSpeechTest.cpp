@@ -152,18 +152,34 @@ TEST_F(ActorSpeechTest, CantGoCountsBlockedPasses)
 
 TEST_F(ActorSpeechTest, BanterNeedsAPlayableSpeakerAndAPartner)
 {
+    CActor* speaker = Spawn({{"character", "tavi"}, {"team", "hero"}});
+    // The test definition's name is no hero id.
+    CActor* stranger = Spawn({{"character", "brannoc"}, {"team", "hero"}});
+    CActor* odo = SpawnNamed("odo", {{"character", "odo"}, {"team", "hero"}});
     CActor* enemy = Spawn({{"character", "ash_grunt"}});
-    ASSERT_NE(enemy, nullptr);
+    ASSERT_TRUE(speaker && stranger && odo && enemy);
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    game.AddHero(speaker->GetHandle());
+    game.AddHero(stranger->GetHandle());
     EXPECT_FALSE(enemy->SayBanter());
-    // The party's heroes: the first speaks to another.
-    CActor* party[CGame::kPlayers] = {};
-    int32_t n = 0;
-    for (int32_t i = 0; i < CGame::kPlayers; ++i)
-        if (CActor* hero = GetActor(GetGame()->GetPlayerHeroName(i))) party[n++] = hero;
-    if (n < 2) GTEST_SKIP() << "the demo party has one hero";
-    EXPECT_TRUE(party[0]->SayBanter());
-    // Alone in the party (the others dead), no partner: false.
-    for (int32_t i = 1; i < n; ++i)
-        party[i]->Kill();
-    EXPECT_FALSE(party[0]->SayBanter());
+
+    // A partner that is no hero: a success without a line.
+    const int32_t lines = Lines();
+    EXPECT_TRUE(speaker->SayBanter());
+    ASSERT_TRUE(RunFor(0.3f));
+    EXPECT_EQ(Lines(), lines);
+
+    // A hero partner hears its banter line.
+    game.ClearHeroes();
+    game.AddHero(speaker->GetHandle());
+    game.AddHero(odo->GetHandle());
+    EXPECT_TRUE(speaker->SayBanter());
+    ASSERT_TRUE(RunFor(0.3f));
+    EXPECT_EQ(Lines(), lines + 1);
+    EXPECT_EQ(m_voices.m_names[size_t(GetGameSound().GetLastEntitySound()) - 1], "char/tavi_v/banter_odo");
+
+    // Only dead partners: none.
+    odo->Kill();
+    EXPECT_FALSE(speaker->SayBanter());
 }

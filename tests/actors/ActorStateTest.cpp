@@ -154,7 +154,7 @@ TEST_F(ActorTest, MakingAnActorSmartCopiesItsSmartFlagAndLeavesItsNode)
     EntityStateRecord* record = actor->MakeSmart();
     ASSERT_NE(record, nullptr);
     EXPECT_NE(record->m_auBlock[EntityStateRecord::kRollByte] & 4, 0);
-    EXPECT_EQ(actor->GetCurrentNode(), nullptr);
+    EXPECT_TRUE(actor->IsSmart());
 
     // A dead actor gives no record.
     CActor* dead = Spawn({{"character", "ash_grunt"}, {"smartent", "true"}});

@@ -71,6 +71,12 @@ void ActorTest::SetUp()
     ASSERT_TRUE(Frame());
 }
 
+CActor* ActorTest::SpawnNamed(const char* defName, std::map<std::string, std::string> keys)
+{
+    CTestDef def(std::move(keys), defName);
+    return AsActor(CActor::s_factory.Create(defName, &def, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}));
+}
+
 CActor* ActorTest::Spawn(std::map<std::string, std::string> keys)
 {
     CTestDef def(std::move(keys));

@@ -12,9 +12,12 @@
 class CTestDef final : public IEntityDef
 {
   public:
-    CTestDef(std::map<std::string, std::string> keys) : m_keys(std::move(keys)) {}
+    CTestDef(std::map<std::string, std::string> keys, std::string name = "test_actor")
+        : m_keys(std::move(keys)), m_name(std::move(name))
+    {
+    }
     bool IsValid() const override { return true; }
-    const char* GetName() const override { return "test_actor"; }
+    const char* GetName() const override { return m_name.c_str(); }
     const char* GetString(const char* key, const char* def) const override;
     bool GetInt(const char* key, int32_t& out) const override;
     bool GetShort(const char* key, int16_t& out) const override;
@@ -27,6 +30,7 @@ class CTestDef final : public IEntityDef
 
   private:
     std::map<std::string, std::string> m_keys;
+    std::string m_name;
 };
 
 class ActorTest : public GameTest
@@ -35,6 +39,8 @@ class ActorTest : public GameTest
     void SetUp() override;
     // An actor built by the actor factory from the keys; null when the world refused it.
     static CActor* Spawn(std::map<std::string, std::string> keys);
+    // The same under a definition name of its own.
+    static CActor* SpawnNamed(const char* defName, std::map<std::string, std::string> keys);
     // Steps frames for the game seconds.
     bool RunFor(float seconds) { return RunUntil(GameSeconds() + seconds); }
 };

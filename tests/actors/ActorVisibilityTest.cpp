@@ -107,11 +107,15 @@ TEST_F(ActorTest, TheDecalLiesUnderWalkersAndAtTheFeetOfFliers)
 TEST_F(ActorTest, TheTargetRingMarksHostileAndFriendlyTargets)
 {
     CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
-    CActor* enemy = Spawn({{"character", "ash_grunt"}});
+    // Weak enemies start hidden (the AI's reveal): a strong one for the ring, a weak one
+    // for an invisible target.
+    CActor* enemy = Spawn({{"character", "marsh_brute"}});
+    CActor* hidden = Spawn({{"character", "ash_grunt"}});
     CActor* mate = Spawn({{"character", "brannoc"}, {"team", "hero"}});
     CActor* neutral = Spawn({{"character", "ash_grunt"}, {"team", "none"}});
-    CActor* dead = Spawn({{"character", "ash_grunt"}});
-    ASSERT_TRUE(hero && enemy && mate && neutral && dead);
+    CActor* dead = Spawn({{"character", "marsh_brute"}});
+    ASSERT_TRUE(hero && enemy && hidden && mate && neutral && dead);
+    ASSERT_TRUE(hidden->TestState(CActor::kSInvisible));
     dead->Kill();
     // An object: the first entity of the zone that is a game entity but no actor.
     CEntity* object = nullptr;
@@ -138,6 +142,7 @@ TEST_F(ActorTest, TheTargetRingMarksHostileAndFriendlyTargets)
         {"team 28", neutral, CShadowMgr::kRingFriendly},
         {"object", object, CShadowMgr::kRingFriendly},
         {"dead target", dead, 0},
+        {"invisible target", hidden, 0},
         {"tile entity", tile, 0},
     };
     for (const auto& c : cases)
