@@ -1,6 +1,6 @@
-// Actors across zone changes and levels in the headless game: "loadmap" to another zone
-// and back brings each enemy back from its state record, and hero experience levels the
-// party's heroes up.
+// Actors across zone changes and levels in the headless game: a zone change to another
+// zone and back brings each enemy back from its state record, and hero experience levels
+// the party's heroes up.
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -47,10 +47,11 @@ TEST_F(GameTest, EnemiesReturnFromTheirStateRecords)
         actor->SetAngles({0.0f, 0.0f, c.m_fYawDegrees * kDegrees});
         leaderBytes[i] = actor->GetLeaderByte();
     }
-    ASSERT_TRUE(Exec("loadmap demo_cold"));
+    // "loadmap" starts afresh; a zone change that keeps zone states remembers the zone.
+    ASSERT_TRUE(Exec("loadextraction demo_cold"));
     ASSERT_TRUE(Frame());
     EXPECT_EQ(Named("grunt_1"), nullptr);
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Exec("loadextraction demo_zone"));
     ASSERT_TRUE(Frame());
     for (int i = 0; i < 3; ++i)
     {
