@@ -750,8 +750,6 @@ class CActor : public CPhysicalEntity
     void OnAlphaChanged() override { UpdateDecal(); }
     void UpdateTargetFocus(bool on);
     bool ApplySkin(const char* name, uint32_t pool) override;
-    // A model instance with its skinned-actor component.
-    bool HasModel() const override;
     // Applies a skin (index 24: the character's own pool) and keeps the animation time.
     bool SetSkin(const char* name, int32_t skinIndex);
     void RefreshMultipartSkin();
@@ -848,6 +846,10 @@ bool IsFirstMomentumTipShown();
 void SetFirstMomentumTipShown(bool shown);
 // Actors of the enemy teams that are alive.
 int32_t CountLivingEnemies();
+
+// A localized line with a name: the text as a format when its one conversion is "%s",
+// otherwise the text as it stands (text from data is never a format of another shape).
+void FormatNameLine(char* out, int32_t size, const char* text, const char* name);
 
 // The sweep of an actor's box that the scale code makes room with: true on a hit, with
 // the reachable part of the move. A test installs its own world; null restores collision.

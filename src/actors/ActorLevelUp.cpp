@@ -16,20 +16,23 @@
 namespace
 {
 constexpr uint16_t kLevelUpText = 150;
+} // namespace
 
-// True when the localized text's only conversion is one "%s": the one form that the
-// display name can be formatted into safely.
-bool IsNameFormat(const char* text)
+void FormatNameLine(char* out, int32_t size, const char* text, const char* name)
 {
+    // Only a text whose one conversion is "%s" is used as a format.
     int32_t conversions = 0;
-    for (const char* p = std::strchr(text, '%'); p; p = std::strchr(p + 1, '%'))
+    bool format = true;
+    for (const char* p = std::strchr(text, '%'); p && format; p = std::strchr(p + 1, '%'))
     {
-        if (p[1] != 's') return false;
+        format = p[1] == 's';
         ++conversions;
     }
-    return conversions == 1;
+    if (format && conversions == 1)
+        FormatToStringBuffer(out, size, text, name);
+    else
+        strcpy_Safe(out, text, size);
 }
-} // namespace
 
 void CActor::GainExperience(uint32_t amount)
 {
@@ -61,10 +64,7 @@ void CActor::ApplyLevelStats()
     if (!alive) return;
     const char* text = GetStrings().Get(kLevelUpText);
     char line[256];
-    if (IsNameFormat(text))
-        FormatToStringBuffer(line, int32_t(sizeof(line)), text, m_pRecord->m_displayName.c_str());
-    else
-        strcpy_Safe(line, text, int32_t(sizeof(line)));
+    FormatNameLine(line, int32_t(sizeof(line)), text, m_pRecord->m_displayName.c_str());
     static const float kColour[4] = {0.8f, 0.8f, 0.5f, 1.0f};
     GetHud().AddMessage(line, kColour, 0.0f, 3.0f, 0);
 }

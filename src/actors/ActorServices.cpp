@@ -55,7 +55,6 @@ class CActorQueries final : public IActorCombatQueries
         return Actor(e) && Actor(e)->TestState(CActor::kSInvisible);
     }
     bool StaysAlive(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsUndying(); }
-    bool IsDefaultTarget(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsScriptedDefaultTarget(); }
     bool IsPlayerControlled(const CPhysicalEntity* e) override
     {
         return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;

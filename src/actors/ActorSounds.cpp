@@ -152,7 +152,7 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
     set.m_uFlags |= 1u;
     set.m_folder = handle_str<0>(folder);
     index = free;
-    const bool restricted = GetMap().IsCombatLocked() && strcasecmp(record->m_name.c_str(), "velth") != 0;
+    const bool restricted = g_bLoaded && GetMap().IsCombatLocked() && strcasecmp(record->m_name.c_str(), "velth") != 0;
     for (int32_t c = 0; c < kSoundCategories; ++c)
     {
         set.m_aiSounds[c] = -1;

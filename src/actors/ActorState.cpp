@@ -143,7 +143,7 @@ bool CActor::LoadState(const EntityStateRecord& record)
     {
         Extras().m_uCourseSlot = uint8_t(record.m_uClassFlags >> 1);
         SetHintType(0);
-        // TODO(simulator): CSimulator::BindCourseSlot binds the actor to the course slot.
+        GetSimulator().BindCourseSlot(Extras().m_uCourseSlot, m_uHandle);
     }
     ApplyTrackerPowerup();
     BorrowHeroSkin();
@@ -175,8 +175,8 @@ EntityStateRecord* CActor::MakeSmart()
     }
     if (TestForm(kFormCourseActor))
     {
-        // TODO(simulator): CSimulator::ReportCourseActorGone (table index, -1, handle, -1)
-        // while a course is active.
+        if (GetSimulator().IsCourseActive())
+            GetSimulator().ReportCourseActorGone(m_pRecord ? int32_t(m_pRecord->m_uTableIndex) : -1, -1, m_uHandle, -1);
         return nullptr;
     }
     if (IsDead()) return nullptr;
@@ -259,7 +259,7 @@ void CActor::BorrowHeroSkin()
     auto modelName = [](CActor* actor) { return actor->GetModel() ? actor->GetModel()->GetSceneName() : ""; };
     auto poolOf = [](CActor* actor) {
         const SCharacterRecord* record = actor->GetStatRecord();
-        return uint32_t(GetGameObject().ClassifyName(record ? record->m_name.c_str() : ""));
+        return uint32_t(GetGame()->ClassifyName(record ? record->m_name.c_str() : ""));
     };
     CActor* chosen = nullptr;
     if (!Extras().m_borrowedSkin.empty())

@@ -83,7 +83,8 @@ void CActor::PushModelTransform()
 
 void CActor::UpdateDecal()
 {
-    if (!HasModel()) return;
+    // A model instance with its skinned-actor component.
+    if (!m_pModel || !GetModelActor()) return;
     const SVec3& placed = GetModelPosition();
     // The decal floats 2 units over the floor.
     float z = placed.z - m_fHeightAboveGround + 2.0f;
@@ -153,7 +154,7 @@ bool CActor::ApplySkin(const char* name, uint32_t pool)
         skin[0] = 0;
         if (m_pRecord) m_pRecord->FormatSkinName(skin, int32_t(sizeof(skin)), -1, true);
     }
-    if (pool == kOwnPool) pool = uint32_t(GetGameObject().ClassifyName(m_pRecord ? m_pRecord->m_name.c_str() : ""));
+    if (pool == kOwnPool) pool = uint32_t(GetGame()->ClassifyName(m_pRecord ? m_pRecord->m_name.c_str() : ""));
     char key[kPoolKeyBufferSize];
     FormatPoolKey(pool, skin, key);
     return m_pModel->ApplySkinKey(key);
@@ -163,11 +164,6 @@ bool CActor::SetSkin(const char* name, int32_t skinIndex)
 {
     // TODO(render): the model's animation time is carried over the scene change.
     return ApplySkin(name, uint32_t(skinIndex));
-}
-
-bool CActor::HasModel() const
-{
-    return m_pModel && m_pModel->GetPolicy().m_eKind == SModelPolicyBase::kActor;
 }
 
 void CActor::RefreshMultipartSkin()

@@ -22,9 +22,29 @@ class CSimulator
     bool IsCourseActive() const { return m_pCourseStats != nullptr; }
     ISimulatorStats* GetCurrentCourseRecord() const { return m_pCourseStats; }
     void BindCourseStats(ISimulatorStats* stats) { m_pCourseStats = stats; }
+    // An actor of the running course comes back into its course slot, or leaves the
+    // course's area for good (character table index, actor). Until the courses exist the
+    // latest of each is kept.
+    void BindCourseSlot(int32_t slot, uint32_t actor)
+    {
+        m_iBoundSlot = slot;
+        m_uBoundActor = actor;
+    }
+    void ReportCourseActorGone(int32_t character, int32_t, uint32_t actor, int32_t)
+    {
+        m_iGoneCharacter = character;
+        m_uGoneActor = actor;
+    }
+    int32_t GetBoundSlot() const { return m_iBoundSlot; }
+    uint32_t GetBoundActor() const { return m_uBoundActor; }
+    uint32_t GetGoneActor() const { return m_uGoneActor; }
 
   private:
     ISimulatorStats* m_pCourseStats = nullptr;
+    int32_t m_iBoundSlot = -1;
+    uint32_t m_uBoundActor = 0;
+    int32_t m_iGoneCharacter = -1;
+    uint32_t m_uGoneActor = 0;
 };
 
 CSimulator& GetSimulator();

@@ -17,6 +17,28 @@ uint32_t ToNextLevel(const SCharacterRecord* record)
 }
 } // namespace
 
+TEST(ActorLevelUpLine, OnlyAPlainNameFormatIsFormatted)
+{
+    const struct
+    {
+        const char* m_pText;
+        const char* m_pLine;
+    } cases[] = {
+        {"%s has gained a level!", "Odo has gained a level!"},
+        {"Level up!", "Level up!"},
+        {"%d levels for %s", "%d levels for %s"},
+        {"%s and %s", "%s and %s"},
+        {"100%% %s", "100%% %s"},
+        {"%n%s", "%n%s"},
+    };
+    for (const auto& c : cases)
+    {
+        char line[256];
+        FormatNameLine(line, int32_t(sizeof(line)), c.m_pText, "Odo");
+        EXPECT_STREQ(line, c.m_pLine) << c.m_pText;
+    }
+}
+
 TEST_F(ActorTest, ExperienceThatGainsNoLevelChangesNothingElse)
 {
     CActor* hero = Spawn({{"character", "brannoc"}, {"team", "hero"}});

@@ -143,6 +143,8 @@ TEST_F(ActorTest, StateRecordsRoundTrip)
     b->LoadState(record);
     EXPECT_EQ(b->GetCourseSlot(), 5);
     EXPECT_EQ(b->GetHintType(), 0);
+    EXPECT_EQ(GetSimulator().GetBoundSlot(), 5);
+    EXPECT_EQ(GetSimulator().GetBoundActor(), b->GetHandle());
     GetSimulator().BindCourseStats(nullptr);
 }
 

@@ -85,7 +85,7 @@ TEST_F(ActorTest, TheDecalLiesUnderWalkersAndAtTheFeetOfFliers)
     CActor* actor = Spawn({{"character", "ash_grunt"}});
     ASSERT_NE(actor, nullptr);
     AddModelToMainPlayfield(actor->GetModel());
-    ASSERT_TRUE(actor->HasModel());
+    ASSERT_NE(actor->GetModelActor(), nullptr);
     actor->SetGroundInfo(10.0f, {0.0f, 0.0f, 1.0f}, nullptr);
     const float z = actor->GetModelPosition().z;
     const struct

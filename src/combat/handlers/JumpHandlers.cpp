@@ -153,5 +153,6 @@ void CCHMoveTeleLand::OnExit(CActor* actor)
 void CCHTeleJump::OnExit(CActor* actor)
 {
     if (!actor || !actor->TestState(CActor::kSInputIgnored)) return;
-    // TODO(actors): CActor::SetModelHidden(false) and CActor::SetNoInput(false).
+    actor->SetModelHidden(false);
+    // TODO(actors): CActor::SetNoInput(false).
 }

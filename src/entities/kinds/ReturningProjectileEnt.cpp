@@ -106,8 +106,8 @@ SVec3 CReturningProjectileEntity::MoveWithGravity(const SVec3& offset, const SVe
         if (back <= dt)
         {
             StopLoopFx(false);
+            // The removal shows the carried object on the owner again.
             Remove(nullptr, 0.0f, false);
-            // TODO(actors): CActor::RefreshMultipartSkin shows the carried object again.
         }
         return normal;
     }
@@ -178,10 +178,11 @@ void CReturningProjectileEntity::ScheduleDetonate(float delay)
 
 void CReturningProjectileEntity::Remove(CEntity* activator, float delay, bool skipAct)
 {
-    if (AsActor(GetEntity(m_uOwner)))
+    if (CActor* owner = AsActor(GetEntity(m_uOwner)))
     {
-        // TODO(actors): CActor::RefreshMultipartSkin, and the death effect record plays at
-        // the projectile's origin facing away from the owner.
+        owner->RefreshMultipartSkin();
+        // TODO(fx): the death effect record plays at the projectile's origin facing away
+        // from the owner.
     }
     StopLoopFx(false);
     CProjectileEntity::Remove(activator, delay, skipAct);

@@ -51,6 +51,8 @@ class IGame
     virtual uint32_t GetDifficulty() const { return 1; }
     // The player slot whose hero has the character name, -1 for none.
     virtual int32_t FindPlayerByName(const char*) const { return -1; }
+    // The package category of a character's name (a player's slot, the team, the zone's 12).
+    virtual int32_t ClassifyName(const char*) const { return 12; }
     // The team special mode runs (the game object's state flag 3), and the special mode's
     // interned name (0 for none), as actors ask them each think.
     virtual bool IsVorkanActive() { return false; }

@@ -342,7 +342,7 @@ class CGame final : public IGame
     // Heroes, controllers and characters of the player slots.
     void ChangeActivatingHero(int32_t player, handle_str<0> character);
     int32_t FindPlayerByName(const char* name) const override;
-    int32_t ClassifyName(const char* name) const;
+    int32_t ClassifyName(const char* name) const override;
     void ResetPlayerSlots();
     // Moves the characters down over empty slots (their slot players with them), then
     // gives empty slots' players to characters that have none.
