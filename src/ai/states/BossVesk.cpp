@@ -6,6 +6,8 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
+#include "ai/states/BossTactics.h"
+#include "ai/states/BossTacticSupport.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
 
@@ -21,14 +23,9 @@ enum : int32_t
     kRageTime = 4,
 };
 constexpr float kRageFull = 20.0f;
-
-void PressPower(SActorControl* control, int32_t action)
-{
-    const uint32_t bits = (1u << 7) | (1u << action);
-    control->m_uHeld |= bits;
-    control->m_uPressed |= bits;
-}
 } // namespace
+
+using bosstactic::PressPower;
 
 void EnterVeskTactic(CActorAIDecision* brain)
 {
