@@ -1,7 +1,8 @@
 // Attack patterns in the headless game: "loadmap demo_arena" reads the warden's pattern
 // file from the zone's packages and the adept's pattern from its character data; the
 // warden's pattern walks it to its first numbered waypoint, swings at the party, and its
-// time condition jumps to the sequence that enters the rage boss state; a load of
+// time condition jumps to the sequence that enters the rage boss state, whose gesture the
+// boss's tactic answers by pressing its guard power and setting off its magic prop; a load of
 // another zone releases every pattern and clears the boss record and the shared timers.
 #include <cmath>
 #include <map>

@@ -31,9 +31,8 @@ enum : int32_t
     kBeamFx = 17,
     kBeamEndFx = 18,
 };
-const float kCorners[4][2] = {{0.0f, -200.0f}, {200.0f, 0.0f}, {-200.0f, 0.0f}, {0.0f, 200.0f}};
 const SCirclingLayout kLayout = {kStep, kCornered, kCorner, kHopTime, kCorneredTime, {10, 11, 12}, {13, 14, 15},
-                                 kCorners, 90.0f};
+                                 kCirclingCorners200, 90.0f};
 } // namespace
 
 void EnterBraskoTactic(CActorAIDecision* brain)
@@ -70,19 +69,7 @@ bool RunBraskoTactic(CActorAIDecision* brain, SActorControl* control)
         if (actor->IsFlying() && !IsInNamedNode(actor, "airspin")) EnterNamedNode(actor, "airspin");
         return true;
     }
-    if (gBossWords[kCornered] != 0)
-    {
-        CirclingCornered(brain, control, kLayout);
-        return true;
-    }
-    if (!actor->IsFlying() && gBossWords[kStep] == 0)
-    {
-        CirclingTakeOff(brain, control, kHop, kHopTime);
-        return true;
-    }
-    CirclingChooseCorner(brain, hero, kLayout);
-    if (gBossWords[kStep] != 1) return true;
-    CirclingFlyToGoal(brain, control, hero, kLayout);
+    if (!CirclingFlight(brain, control, hero, kLayout, kHop, kHopTime)) return true;
     float h, s;
     CirclingSlope(actor, hero, h, s);
     if (now > GetBossFloat(kNextSmash) && brain->HasChainedNode(6) && h < 90.0f &&

@@ -11,6 +11,8 @@
 
 using namespace bosstactic;
 
+const float kCirclingCorners200[4][2] = {{0.0f, -200.0f}, {200.0f, 0.0f}, {-200.0f, 0.0f}, {0.0f, 200.0f}};
+
 float CirclingGoalHeight(float heroZ, float add)
 {
     return std::fmin(heroZ + add, kCirclingCeiling);
@@ -130,6 +132,25 @@ void CirclingCornered(CActorAIDecision* brain, SActorControl* control, const SCi
     gBossWords[l.m_iStep] = 0;
     gBossWords[l.m_iCornered] = 0;
     brain->WaitFor(0.2f);
+}
+
+bool CirclingFlight(CActorAIDecision* brain, SActorControl* control, const CActor* hero,
+                    const SCirclingLayout& layout, int32_t hopWord, int32_t hopTimeWord)
+{
+    if (gBossWords[layout.m_iCornered] != 0)
+    {
+        CirclingCornered(brain, control, layout);
+        return false;
+    }
+    if (!brain->mActor->IsFlying() && gBossWords[layout.m_iStep] == 0)
+    {
+        CirclingTakeOff(brain, control, hopWord, hopTimeWord);
+        return false;
+    }
+    CirclingChooseCorner(brain, hero, layout);
+    if (gBossWords[layout.m_iStep] != 1) return false;
+    CirclingFlyToGoal(brain, control, hero, layout);
+    return true;
 }
 
 void CirclingSlope(const CActor* actor, const CActor* hero, float& h, float& s)

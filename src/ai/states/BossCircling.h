@@ -22,6 +22,8 @@ struct SCirclingLayout
 };
 
 constexpr float kCirclingCeiling = 190.0f;
+// The corners of bosses 1 and 3 around the hero: ahead, right, left, behind at 200.
+extern const float kCirclingCorners200[4][2];
 // The goal height above a hero at `heroZ`.
 float CirclingGoalHeight(float heroZ, float add);
 // The take-off: a first jump and, 0.5 s later, a second (hop word and its time word).
@@ -37,5 +39,10 @@ void CirclingFlyToGoal(CActorAIDecision* brain, SActorControl* control, const CA
 // The cornered phase's end: after its time, with the "SMASH" chain, the flier smashes and
 // starts choosing corners again.
 void CirclingCornered(CActorAIDecision* brain, SActorControl* control, const SCirclingLayout& layout);
+// The flight of bosses 1 and 3 past their weak step: the cornered phase, the take-off of a
+// flier on the ground, the corner choice and the flight to it; true when the flier flies
+// to a corner this think (its attacks may follow).
+bool CirclingFlight(CActorAIDecision* brain, SActorControl* control, const CActor* hero,
+                    const SCirclingLayout& layout, int32_t hopWord, int32_t hopTimeWord);
 // The horizontal distance h to the hero and the slope s = (actor height - hero height) / h.
 void CirclingSlope(const CActor* actor, const CActor* hero, float& h, float& s);

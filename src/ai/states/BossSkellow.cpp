@@ -26,9 +26,8 @@ enum : int32_t
     kNextDive = 8,
     kCorneredTime = 9,
 };
-const float kCorners[4][2] = {{0.0f, -200.0f}, {200.0f, 0.0f}, {-200.0f, 0.0f}, {0.0f, 200.0f}};
 const SCirclingLayout kLayout = {kStep, kCornered, kCorner, kHopTime, kCorneredTime, {10, 11, 12}, {13, 14, 15},
-                                 kCorners, 70.0f};
+                                 kCirclingCorners200, 70.0f};
 } // namespace
 
 void EnterSkellowTactic(CActorAIDecision* brain)
@@ -62,19 +61,7 @@ bool RunSkellowTactic(CActorAIDecision* brain, SActorControl* control)
         }
         return true;
     }
-    if (gBossWords[kCornered] != 0)
-    {
-        CirclingCornered(brain, control, kLayout);
-        return true;
-    }
-    if (!actor->IsFlying() && gBossWords[kStep] == 0)
-    {
-        CirclingTakeOff(brain, control, kHop, kHopTime);
-        return true;
-    }
-    CirclingChooseCorner(brain, hero, kLayout);
-    if (gBossWords[kStep] != 1) return true;
-    CirclingFlyToGoal(brain, control, hero, kLayout);
+    if (!CirclingFlight(brain, control, hero, kLayout, kHop, kHopTime)) return true;
     float h, s;
     CirclingSlope(actor, hero, h, s);
     const bool facing = brain->TurnCheck(actor, hero, false, kTurnCosine) == 0;

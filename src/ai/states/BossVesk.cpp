@@ -10,6 +10,7 @@
 #include "ai/states/BossTacticSupport.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ bool RunVeskTactic(CActorAIDecision* brain, SActorControl* control)
         SetBossFloat(kRageTime, brain->mTimeNow);
         const float rage = std::fmin(GetBossFloat(kRage), kRageFull);
         SetBossFloat(kRage, rage);
-        // TODO(hud): CHud::SetOverlayLevel shows rage x 0.05.
+        GetHud().SetOverlayLevel(rage * 0.05f);
         if (rage < kRageFull || !brain->HasChainedNode(8)) return false;
         PressPower(control, 6);
         brain->WaitFor(1.0f);
