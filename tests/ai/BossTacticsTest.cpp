@@ -13,6 +13,7 @@
 #include "ai/states/BossTactics.h"
 #include "characters/CharacterRecord.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityFactory.h"
 #include "fx/FxManager.h"
 
 namespace
@@ -34,12 +35,37 @@ class CCountingFx final : public IFxManager
     SFxRequest m_last = {};
 };
 
+// A box body that sweeps meet.
+class CCrate final : public CEntity
+{
+  public:
+    static IEntityFactory& Factory()
+    {
+        static CEntityFactory<CCrate, CEntity> s_factory("test_crate", "ent");
+        return s_factory;
+    }
+    using CEntity::CEntity;
+    IEntityFactory* GetFactory() const override { return &Factory(); }
+    const char* GetTypeName() const override { return "test_crate"; }
+    int32_t GetBodyKind() const override { return 2; }
+    void GetHalfExtents(SVec3& out) const override { out = {30.0f, 30.0f, 30.0f}; }
+    SBox GetLocalBounds() const override { return {{-30.0f, -30.0f, -30.0f}, {30.0f, 30.0f, 30.0f}}; }
+    void UpdateBounds() override
+    {
+        m_worldBox = {{m_vOrigin.x - 30.0f, m_vOrigin.y - 30.0f, m_vOrigin.z - 30.0f},
+                      {m_vOrigin.x + 30.0f, m_vOrigin.y + 30.0f, m_vOrigin.z + 30.0f}};
+        m_secondBox = m_worldBox;
+    }
+};
+
 class BossTacticsTest : public WalkerBrainFixture
 {
   protected:
     void SetUp() override
     {
+        CCrate::Factory();
         WalkerBrainFixture::SetUp();
+        LinkEntityFactories();
         ResetBossRecord();
         GetEntityDefinitions()->AddCharacterDef("prop", "actionent", "", 12, "none", true, nullptr);
         GetEntityDefinitions()->AddCharacterDef("wp", "waypointent", "", 12, "none", true, nullptr);
@@ -112,6 +138,32 @@ TEST_F(BossTacticsTest, CirclingFliersNeverAimAboveTheCeilingAndTestAtMostThreeC
         hero->Kill();
         m_pBrain->SetState(1);
     }
+}
+
+TEST_F(BossTacticsTest, AFlierTestsAtMostThreeCornersAndWithoutAFreeOneIsCornered)
+{
+    // The corner time moves the flier on to corner 1; corners 1 to 3 around the hero are
+    // walled off by crates, corner 0 is free but is not tested in the same think.
+    CActor* hero = Player({240.0f, 240.0f, -90.0f});
+    ASSERT_NE(hero, nullptr);
+    m_pActor->TeleportTo({60.0f, 60.0f, 0.0f}, {0, 0, 0});
+    m_pActor->SetFlying(true);
+    const SVec3 crates[3] = {{440, 240, 0}, {40, 240, 0}, {240, 440, 0}};
+    for (const SVec3& c : crates)
+    {
+        CEntity* crate = CCrate::Factory().Create("crate", nullptr, c, {0, 0, 0});
+        ASSERT_NE(crate, nullptr);
+        crate->Register();
+    }
+    ASSERT_TRUE(m_pBrain->SetState(34));
+    EXPECT_TRUE(Think());
+    EXPECT_EQ(gBossWords[1], 1u) << "no free corner among three: cornered";
+    EXPECT_EQ(gBossWords[2], 0u) << "each blocked corner advanced the index once";
+    // Out of the cornered phase the free corner 0 is taken.
+    gBossWords[1] = 0;
+    EXPECT_TRUE(Think());
+    EXPECT_EQ(gBossWords[0], 1u);
+    EXPECT_FLOAT_EQ(GetBossFloat(14), 40.0f);
 }
 
 TEST_F(BossTacticsTest, ACorneredFlierWaitsForItsCorneredTimeAndItsSmash)
