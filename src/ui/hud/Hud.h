@@ -76,6 +76,9 @@ class CHud
     }
     int32_t GetSenseMode() const { return m_iSenseMode; }
     int32_t GetSenseModeSets() const { return m_iSenseModeSets; }
+    // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
+    void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
+    float GetOverlayLevel() const { return m_fOverlayLevel; }
 
   private:
     int32_t m_iSenseMode = 0;
@@ -88,6 +91,7 @@ class CHud
     int32_t m_iFloatingTexts = 0;
     int32_t m_iMoneyShown = 0;
     int32_t m_iRewardShown = 0;
+    float m_fOverlayLevel = 0.0f;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
