@@ -276,9 +276,11 @@ TEST_F(PowerupClassesGame, ABombPlantedOnItselfOrOnACrateHurtsItsBearer)
 
 TEST_F(PowerupClassesGame, TheRetortCallsTheBrandMovesEventOnWhoeverHurtsItsBearer)
 {
+    m_pHero->SetEnergy(50.0f);
+    // "activate" names no third party: its event calls nothing.
     const TAttachedRef retort = Plant(m_pFoe, Demo("demo_ember_retort"));
     ASSERT_TRUE(retort.IsValid());
-    m_pHero->SetEnergy(50.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), 50.0f);
     // The hero hurts the bearer: event 7 of the brand move makes the hero pay 4.
     SAttackInfo hit = Hit(m_pHero, 1.0f, kDmgPhysical);
     Raise(m_pFoe, kPowerupHurt, &hit);
@@ -295,7 +297,9 @@ TEST_F(PowerupClassesGame, TheRetortCallsTheBrandMovesEventOnWhoeverHurtsItsBear
     // Triggers the definition has no event for call nothing.
     Raise(m_pFoe, kPowerupHurtAttempt, &hit);
     EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), 46.0f);
-    RemovePowerupsBulk(m_pFoe, true, false);
+    // Its end runs the event on its sponsor, the hero that planted it.
+    RemovePowerup(m_pFoe, retort);
+    EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), 42.0f);
 }
 
 TEST_F(PowerupClassesGame, AFireHitShattersTheFrostMarkIntoAFinishingBlow)
