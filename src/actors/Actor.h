@@ -15,6 +15,7 @@ class CCombatNodeEvent;
 class CFightStyle;
 class CModelActor;
 struct SActorControl;
+struct SCollisionHit;
 struct SCharacterRecord;
 struct SNodeStartParams;
 struct SStyleSet;
@@ -98,7 +99,26 @@ struct SCombatState
     float m_fMoveTargetEnd = 0.0f;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
+    // The physics step's state: the move-target slide, the knock and landing record, the
+    // fall and the stuck count.
+    SVec3 m_vMoveTargetOffset = {0.0f, 0.0f, 0.0f};
+    uint32_t m_uMoveTargetEntity = 0;
+    float m_fMoveTargetStop = 0.0f;
+    float m_fMoveTargetRange = 0.0f;
+    bool m_bMoveTargetNoGravity = false;
+    // Knock bits: 0 knocked by an impact, 1 landed hard on an actor, 2 and 3 knock-back
+    // states of the hit pipeline, 4 react to every impact.
+    uint8_t m_uKnockState = 0;
+    bool m_bThrownLanding = false;
+    bool m_bScreamPlayed = false;
+    float m_fKnockDamage = 0.0f;
+    uint32_t m_uThrower = 0;
+    float m_fLastBump = -1.0f;
+    float m_fAirStart = 0.0f;
+    int32_t m_iStuck = 0;
 };
+
+inline SVec3 Add3(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 class CActor : public CPhysicalEntity
 {
@@ -464,8 +484,38 @@ class CActor : public CPhysicalEntity
     void ControlUnderwater(SActorControl& control);
     void ControlAirborne(SActorControl& control);
     void ControlSupported(SActorControl& control);
-    // TODO(actors): the physics step moves the actor by its velocity with collision.
+    // The physics step (ActorPhysics.cpp): velocity, root motion and a move-target slide
+    // become one swept move with step-up and wall slides, then the ground probe, falling
+    // and landing, gravity and keep-on-screen.
     void ExecuteControl(SActorControl& control, bool gravity);
+    // Sweeps the actor's shape from start along move against what stops it (walking or
+    // flying); true on a hit, with the free part of the move and the hit record.
+    bool SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec3& allowed, SCollisionHit* hit);
+    bool SetMoveTarget(const SVec3& offset, float duration, uint32_t entity, float stopDistance, bool noGravity,
+                       bool unlimited);
+    bool IsMoveTargetRunning() const;
+    void StartFalling(float probeFree);
+    void LandOnGround(const SCollisionHit& hit, const SVec3& velocity);
+    void HandleLanding(uint32_t ground, const SCollisionHit& hit, const SVec3& velocity);
+    int16_t ComputeFallDamage(const SVec3& velocity) const;
+    void ApplyFallDamage(int16_t damage);
+    void CrashLand(const SCollisionHit* hit);
+    bool KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed);
+    void SlideOffActor(CActor& other);
+    bool CanBeShoved() const;
+    void AddVelocity(const SVec3& delta) { SetVelocity(Add3(GetVelocity(), delta)); }
+    // 99 when b lies behind a, 0 when the two agree beyond the threshold, else -1 when b
+    // lies to a's side and 1 when to the other.
+    static int32_t ClassifyTurn(SVec3 a, const SVec3& b, float threshold);
+    // The ground probe found ground in the last step.
+    bool IsOnGround() const { return m_bOnGround; }
+    int32_t GetStuckCount() const { return m_pCombatState ? m_pCombatState->m_iStuck : 0; }
+    void SetThrownLanding(bool on, float knockDamage)
+    {
+        if (!m_pCombatState) return;
+        m_pCombatState->m_bThrownLanding = on;
+        m_pCombatState->m_fKnockDamage = knockDamage;
+    }
     // TODO(actors): the target upkeep keeps or drops the current target.
     void UpdateTarget() {}
     void SetYaw(float yaw);
@@ -612,6 +662,7 @@ class CActor : public CPhysicalEntity
     uint32_t m_uPusher = 0;
     float m_fNextSplashTime = 0.0f;
     float m_fDeathTime = 0.0f;
+    bool m_bOnGround = false;
     // What the maxima were last computed from: the cache's health and energy fields.
     float m_afLimitInputs[10] = {};
 };

@@ -85,7 +85,9 @@ TEST_F(ActorThinkGameTest, TheDemoHeroIdlesAttacksChainsReturnsRegeneratesAndWal
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(Pad(), nullptr);
     // First thinks are spread over half a second.
+    fprintf(stderr, "DBG start %f %f %f\n", hero->GetOrigin().x, hero->GetOrigin().y, hero->GetOrigin().z);
     Wait(0.6f);
+    fprintf(stderr, "DBG after %f %f %f ground %d\n", hero->GetOrigin().x, hero->GetOrigin().y, hero->GetOrigin().z, hero->IsOnGround());
     EXPECT_EQ(NodeName(hero), "idle");
     CModelActor* model = hero->GetModelActor();
     ASSERT_NE(model, nullptr);

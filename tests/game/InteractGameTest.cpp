@@ -74,7 +74,7 @@ TEST_F(GameTest, TheLeadHeroUsesTheLeverHangsFromTheVineAndTakesTheTrial)
     EXPECT_GT(hero->GetOrigin().x, -360.0f);
     EXPECT_NEAR(hero->GetAngles().z, 0.0f, 1e-3f);
     ASSERT_NE(hero->GetCombatState(), nullptr);
-    EXPECT_NE(hero->GetCombatState()->m_apLayers[SCombatState::kLayers - 1], nullptr);
+    EXPECT_NE(hero->GetOverrideStyle(), nullptr);
     hero->SetHeldEntity(0);
 
     // Walked under the vine, the hero leaps up to it (off the ground: the jump is not there
