@@ -24,10 +24,20 @@ namespace
 constexpr float kStepHeight = 14.0f;
 constexpr float kProbeDepth = 200.0f;
 constexpr float kNoGround = -100000.0f;
+constexpr float kProbeLift = 1.0f;
+// The sweeps stop one unit short of what they hit: a resting actor's feet are that far
+// below its origin.
+constexpr float kContactSkin = 1.0f;
 
 bool IsNodeNamed(const CCombatNode* node, const char* name)
 {
     return node && *node->GetName() == handle_str<3>(name);
+}
+
+// The entity a hit names; 0 for the zone's static geometry, which is nobody's support.
+uint32_t HitEntity(const SCollisionHit& hit)
+{
+    return !CollisionHitIsEntity(&hit) && IsEntityHandleValid(hit.m_uEntity) ? hit.m_uEntity : 0;
 }
 
 SVec3 Horizontal(const SVec3& v) { return {v.x, v.y, 0.0f}; }
@@ -177,7 +187,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         bool stepped = false;
         if (hitSomething)
         {
-            CEntity* struck = GetEntityChecked(hit.m_uEntity);
+            CEntity* struck = GetEntityChecked(HitEntity(hit));
             // TODO(ai): CAi::PlanBrainPath tells an AI actor's brain what it bumped.
             if (struck && struck != this)
             {
@@ -193,7 +203,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                 SCombatState& state = *m_pCombatState;
                 bool destroyed = false;
                 if (state.m_fLastBump + 0.5f < now &&
-                    KnockInto(hit.m_uEntity, Add(GetVelocity(), root), &destroyed))
+                    KnockInto(HitEntity(hit), Add(GetVelocity(), root), &destroyed))
                     state.m_fLastBump = now;
                 const SVec3 n = hit.m_vAway;
                 const bool wall = !struck || struck->TestFlag(kFlagNoPush) || !AsPhysicalEntity(struck);
@@ -235,11 +245,11 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if (hit.m_vAway.z > 0.7f) ground = true;
             // Step-up onto what is less than a step high.
             const SVec3 flat = Horizontal(m);
-            if (!struckActor && m.z > 0.0f && Dot(flat, flat) > 1e-6f && hit.m_vPoint.z - position.z < kStepHeight &&
+            if (!struckActor && m.z > 0.0f && Dot(flat, flat) > 1e-6f && hit.m_vPoint.z - (position.z - kContactSkin) < kStepHeight &&
                 Dot(remainder, remainder) > 1e-6f)
             {
                 SVec3 up;
-                SweepMove(position, {0.0f, 0.0f, kStepHeight}, gravity, up, nullptr);
+                SweepMove(position, {0.0f, 0.0f, kStepHeight + kContactSkin}, gravity, up, nullptr);
                 climbed = up.z;
                 stepped = climbed > 0.0f;
                 position = Add(position, up);
@@ -252,7 +262,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             {
                 const SVec3 p = hit.m_vAway;
                 SVec3 along;
-                if (gravity && !GetSupport())
+                // Only in the air does the slide follow the surface; on the ground (the
+                // zone's geometry is nobody's support entity) it stays level.
+                if (gravity && !GetSupport() && !m_bOnGround)
                     along = Unit(Sub(remainder, Scale(hit.m_vNormal, Dot(remainder, hit.m_vNormal))));
                 else
                     along = Unit(Horizontal(Cross({0.0f, 0.0f, -1.0f}, p)));
@@ -285,10 +297,14 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             }
         }
 
-        // The ground probe.
+        // The ground probe. It starts a unit up: a trace that starts in contact with the
+        // floor is stopped at once in every direction.
         SVec3 probe;
         SCollisionHit groundHit = {};
-        const bool found = SweepMove(position, {0.0f, 0.0f, -kProbeDepth}, true, probe, &groundHit);
+        const SVec3 probeStart = {position.x, position.y, position.z + kProbeLift};
+        const bool found = SweepMove(probeStart, {0.0f, 0.0f, -kProbeDepth - kProbeLift}, true, probe, &groundHit);
+        // Ground within the lift lifts the actor onto the trace's contact skin.
+        probe.z += kProbeLift;
         const float groundDistance = found ? probe.z : kNoGround;
         bool airborne;
         if (stepped)
@@ -316,7 +332,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         else
         {
             LandOnGround(groundHit, Add(GetVelocity(), root));
-            groundEntity = IsEntityHandleValid(groundHit.m_uEntity) ? groundHit.m_uEntity : 0;
+            groundEntity = HitEntity(groundHit);
             m_bOnGround = true;
         }
         if (groundEntity)
@@ -386,11 +402,11 @@ void CActor::StartFalling(float probeFree)
 void CActor::LandOnGround(const SCollisionHit& hit, const SVec3& velocity)
 {
     // TODO(ai): the ground entity's brain hears of the landing.
-    const uint32_t ground = IsEntityHandleValid(hit.m_uEntity) ? hit.m_uEntity : 0;
+    const uint32_t ground = HitEntity(hit);
     if (!TestFlag(kFlagNoGravity) && !GetSupport())
     {
         HandleLanding(ground, hit, velocity);
-        const bool world = !ground || GetEntityChecked(ground) == nullptr;
+        const bool world = CollisionHitIsEntity(&hit);
         const bool noSliding = world && m_pNode && (m_pNode->GetFlagsA() & CCombatNode::kANoSlidingAgainstWorld);
         if (noSliding || (m_pCombatState && m_pCombatState->m_bThrownLanding && hit.m_fFraction != 1.0f))
         {
@@ -462,7 +478,7 @@ void CActor::CrashLand(const SCollisionHit* hit)
     // knock damage of 100, 2 above 34, else 1.
     // TODO(combat): the global camera-shake switch of the hit reactions gates the shake.
     if (!IsAiControlled()) GetCamera().Shake(4.0f, 0.6f, 1.0f);
-    CEntity* struck = hit ? GetEntityChecked(hit->m_uEntity) : nullptr;
+    CEntity* struck = hit ? GetEntityChecked(HitEntity(*hit)) : nullptr;
     CPhysicalEntity* physical = struck && struck != this ? AsPhysicalEntity(struck) : nullptr;
     if (physical)
     {

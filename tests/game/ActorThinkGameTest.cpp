@@ -67,6 +67,8 @@ class ActorThinkGameTest : public GameTest
         game.ChangeActivatingHero(0, handle_str<0>("tavi"));
         CActor* hero = game.CreateHero("tavi", 0);
         EXPECT_NE(hero, nullptr);
+        // Created heroes wait under the floor for their start: stand this one on the floor.
+        if (hero) hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
         return hero;
     }
     // One frame with A down, then released.
@@ -85,9 +87,7 @@ TEST_F(ActorThinkGameTest, TheDemoHeroIdlesAttacksChainsReturnsRegeneratesAndWal
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(Pad(), nullptr);
     // First thinks are spread over half a second.
-    fprintf(stderr, "DBG start %f %f %f\n", hero->GetOrigin().x, hero->GetOrigin().y, hero->GetOrigin().z);
     Wait(0.6f);
-    fprintf(stderr, "DBG after %f %f %f ground %d\n", hero->GetOrigin().x, hero->GetOrigin().y, hero->GetOrigin().z, hero->IsOnGround());
     EXPECT_EQ(NodeName(hero), "idle");
     CModelActor* model = hero->GetModelActor();
     ASSERT_NE(model, nullptr);
