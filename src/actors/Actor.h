@@ -116,7 +116,23 @@ struct SCombatState
     float m_fLastBump = -1.0f;
     float m_fAirStart = 0.0f;
     int32_t m_iStuck = 0;
+    // Targeting: the last search's choice and an AI actor's target-lock hold.
+    uint32_t m_uAcquiredTarget = 0;
+    float m_fTargetLockUntil = 0.0f;
 };
+
+// One candidate of a target search: how straight ahead (x-y dot) and how near (distance
+// less its size) it is; a wide candidate (a ready power trigger) widens the margin.
+struct STargetCandidate
+{
+    uint32_t m_uHandle = 0;
+    float m_fDot = 0.0f;
+    float m_fDistance = 0.0f;
+    bool m_bWide = false;
+};
+// The choice among candidates in walk order (the most straight-ahead first): the handle
+// chosen, 0 for none.
+uint32_t ChooseTarget(const STargetCandidate* candidates, int32_t count, uint32_t current);
 
 inline SVec3 Add3(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
@@ -230,7 +246,15 @@ class CActor : public CPhysicalEntity
     float GetNextIdleTime() const { return m_fNextIdleTime; }
     float GetStatsTimeStamp() const { return m_fStatsTimeStamp; }
     uint32_t GetTarget() const { return m_uTarget; }
-    void SetTarget(uint32_t target) { m_uTarget = target; }
+    // Targeting (ActorTargeting.cpp). A player's actor shows the marker of a new target.
+    void SetTarget(uint32_t target);
+    void SetTargetHandle(uint32_t target) { m_uTarget = target; }
+    uint32_t GetAcquiredTarget() const { return m_pCombatState ? m_pCombatState->m_uAcquiredTarget : 0; }
+    // Chooses the acquired target among the combatants in a cone ahead (zero direction:
+    // the facing; zero origin: the actor's); an AI actor only when forced.
+    void AcquireTarget(float coneCos, float range, bool actorsOnly, bool force, const SVec3& direction,
+                       const SVec3& origin, bool defaultOnly);
+    static bool IsValidAttacker(CEntity* entity);
     uint32_t GetAttacker() const { return m_uAttacker; }
     int32_t GetDecal() const { return m_iDecal; }
     uint32_t GetMultipartSet() const { return m_uMultipartSet; }
@@ -516,8 +540,9 @@ class CActor : public CPhysicalEntity
         m_pCombatState->m_bThrownLanding = on;
         m_pCombatState->m_fKnockDamage = knockDamage;
     }
-    // TODO(actors): the target upkeep keeps or drops the current target.
-    void UpdateTarget() {}
+    // The per-think target upkeep: a player's target is dropped 360 units away, an AI
+    // actor's follows its TARGET_LOCK.
+    void UpdateTarget(const SActorControl& control);
     void SetYaw(float yaw);
     void SetSlideFriction(float friction, float endTime)
     {
