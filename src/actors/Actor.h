@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "actors/AnimTables.h"
+#include "actors/BoltOn.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "powerups/StatCache.h"
@@ -20,6 +21,7 @@ struct SCharacterRecord;
 struct SNodeStartParams;
 struct SStyleSet;
 struct StatCache;
+class IModel;
 
 // Event tags of the actor's own proxies.
 struct ELevelUpEffect
@@ -97,6 +99,20 @@ struct SCombatState
     float m_fSlideFriction = 0.0f;
     float m_fSlideEnd = 0.0f;
     float m_fMoveTargetEnd = 0.0f;
+    // Node and think values of the actor: the charge, the power start, the idle
+    // reference, the node's attack id, the off-screen stamp, the average speed, the next
+    // zone effect, the health bonus target and the energy reserve.
+    CCombatNodeEvent* m_pChargeEvent = nullptr;
+    float m_fChargeProgress = 0.0f;
+    uint8_t m_uChargeStart = 0, m_uChargeBase = 0, m_uChargeDuration = 0, m_uChargeActive = 0;
+    float m_fPowerStartTime = 0.0f;
+    float m_fIdleReference = 0.0f;
+    uint32_t m_uNodeAttackId = 0;
+    float m_fOffscreenSince = 0.0f;
+    float m_fAverageSpeed = 0.0f;
+    float m_fNextZoneEffect = 0.0f;
+    float m_fHealthBonusTarget = 0.0f;
+    float m_fEnergyReserve = 0.0f;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
     // The physics step's state: the move-target slide, the knock and landing record, the
@@ -136,9 +152,14 @@ uint32_t ChooseTarget(const STargetCandidate* candidates, int32_t count, uint32_
 
 inline SVec3 Add3(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
+// The combat state that actors without one of their own (a full pool) read and write.
+SCombatState& ScratchCombatState();
+
 class CActor : public CPhysicalEntity
 {
   public:
+    // The actor's combat state, or the scratch one.
+    SCombatState& Extras() const { return m_pCombatState ? *m_pCombatState : ScratchCombatState(); }
     static CEntityFactory<CActor, CPhysicalEntity> s_factory;
     static constexpr int32_t kAnimLayers = 8;
     static constexpr uint8_t kNoAnimLayer = 255;
@@ -399,8 +420,8 @@ class CActor : public CPhysicalEntity
     void ApplyEnergyCost(float cost);
     void SetChargeStartMark(float fraction);
     void SetChargeBaseMark(float fraction);
-    void SetChargeEvent(CCombatNodeEvent* event) { m_pChargeEvent = event; }
-    void SetChargeActive(bool on) { m_uChargeActive = on ? 1 : 0; }
+    void SetChargeEvent(CCombatNodeEvent* event) { Extras().m_pChargeEvent = event; }
+    void SetChargeActive(bool on) { Extras().m_uChargeActive = on ? 1 : 0; }
     void NotifyOwnerObject();
     bool IsTimerWithinLimit() const { return !(m_fEndAction > 0.0f) || !(m_fEndAction > m_fLastAnimTime); }
     void RenewAttackId();
@@ -420,17 +441,17 @@ class CActor : public CPhysicalEntity
     void SetBufferedPresses(uint32_t mask) { m_uBufferedPresses = mask; }
     float GetNodeEntryTime() const { return m_fNodeEntryTime; }
     void SetNodeEntryTime(float time) { m_fNodeEntryTime = time; }
-    float GetPowerStartTime() const { return m_fPowerStartTime; }
-    void SetPowerStartTime(float time) { m_fPowerStartTime = time; }
-    float GetChargeProgress() const { return m_fChargeProgress; }
+    float GetPowerStartTime() const { return Extras().m_fPowerStartTime; }
+    void SetPowerStartTime(float time) { Extras().m_fPowerStartTime = time; }
+    float GetChargeProgress() const { return Extras().m_fChargeProgress; }
     float GetChainStart() const { return m_fChainStart; }
     float GetChainEnd() const { return m_fChainEnd; }
     float GetLastAnimTime() const { return m_fLastAnimTime; }
     uint8_t GetGroundPose() const { return m_uGroundPose; }
-    uint32_t GetNodeAttackId() const { return m_uNodeAttackId; }
+    uint32_t GetNodeAttackId() const { return Extras().m_uNodeAttackId; }
     float GetPlaySpeedFactor() const { return m_fPlaySpeedFactor; }
     void SetPlaySpeedFactor(float factor) { m_fPlaySpeedFactor = factor; }
-    float GetIdleReferenceTime() const { return m_fIdleReference; }
+    float GetIdleReferenceTime() const { return Extras().m_fIdleReference; }
     // The per-player power values 0..3 of a player's actor (cooldown ends).
     float GetPlayerRecordFloat(int32_t i) const
     {
@@ -485,13 +506,13 @@ class CActor : public CPhysicalEntity
     float GetAutoControlTime() const { return m_fAutoControlTime; }
     void SetAutoControlTime(float time) { m_fAutoControlTime = time; }
     bool IsOffscreen() const { return m_bOffscreen; }
-    float GetAverageSpeed() const { return m_fAverageSpeed; }
-    float GetNextZoneEffectTime() const { return m_fNextZoneEffect; }
+    float GetAverageSpeed() const { return Extras().m_fAverageSpeed; }
+    float GetNextZoneEffectTime() const { return Extras().m_fNextZoneEffect; }
     float GetHealthRegenRate() const { return m_fHealthRecovery; }
     float GetEnergyRegenRate() const { return m_fEnergyRecovery; }
     void SetLastEnergyUse(float time) { m_fLastEnergyUse = time; }
-    void SetEnergyReserve(float value) { m_fEnergyReserve = value; }
-    void SetHealthBonusTarget(float value) { m_fHealthBonusTarget = value; }
+    void SetEnergyReserve(float value) { Extras().m_fEnergyReserve = value; }
+    void SetHealthBonusTarget(float value) { Extras().m_fHealthBonusTarget = value; }
     void SetDeathTime(float time) { m_fDeathTime = time; }
 
     // Control (ActorControl.cpp).
@@ -608,21 +629,15 @@ class CActor : public CPhysicalEntity
     CCombatNode* m_pNextNode = nullptr;
     CCombatNode* m_pEnteringNode = nullptr;
     CCombatNode* m_pLockedNode = nullptr;
-    CCombatNodeEvent* m_pChargeEvent = nullptr;
     uint32_t m_uLockState = 0;
     float m_fNodeEntryTime = 0.0f;
     int32_t m_iNodeArg = -1;
-    float m_fPowerStartTime = 0.0f;
     float m_fPlaySpeedFactor = 1.0f;
     float m_fLastAnimTime = 0.0f;
     uint32_t m_uFiredEvents = 0x3FFFFFFFu;
     float m_fChainStart = -1.0f, m_fChainEnd = -1.0f, m_fEndAction = -1.0f, m_fStartInput = -1.0f;
     uint32_t m_uBufferedPresses = 0;
-    float m_fIdleReference = 0.0f;
-    uint8_t m_uChargeStart = 0, m_uChargeBase = 0, m_uChargeDuration = 0, m_uChargeActive = 0;
-    float m_fChargeProgress = 0.0f;
     float m_fLastControlTime = 0.0f;
-    uint32_t m_uNodeAttackId = 0;
     bool m_bReEntered = false, m_bEnteredUnderAi = false, m_bChangeRequested = false;
     bool m_bChainLocked = false, m_bInputOpen = false, m_bChangePending = false, m_bHeld = false;
     // Set once the current play's node exit ran; the next timeline start clears it.
@@ -637,12 +652,7 @@ class CActor : public CPhysicalEntity
     handle_str<3> m_holdEffect;
     // Think state.
     float m_fAutoControlTime = 0.0f;
-    float m_fOffscreenSince = 0.0f;
     bool m_bOffscreen = false;
-    float m_fAverageSpeed = 0.0f;
-    float m_fNextZoneEffect = 0.0f;
-    float m_fHealthBonusTarget = 0.0f;
-    float m_fEnergyReserve = 0.0f;
     float m_fLastEnergyUse = 0.0f;
     // Control state.
     float m_fSlowedUntil = 0.0f;
@@ -690,6 +700,52 @@ class CActor : public CPhysicalEntity
     bool m_bOnGround = false;
     // What the maxima were last computed from: the cache's health and energy fields.
     float m_afLimitInputs[10] = {};
+
+    // Weapons: equipping, dropping and stealing them, their bolt-on models, the gun
+    // stance and what firing keeps per actor.
+  public:
+    static constexpr int32_t kBoltOnSlots = 4;
+    static constexpr int32_t kWeaponSlot = 1;
+    static constexpr int32_t kAccessorySlot = 3;
+    void EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keepStyle);
+    CEntity* DropWeapon(const SVec3& position, const SVec3& velocity, bool noSpawn, bool noThrow);
+    CEntity* SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const SVec3& velocity, bool noSpawn,
+                                bool noThrow);
+    void StealWeapon(CActor* victim, bool keepStyle);
+    void AttachWeaponBoltOn(IModel* model, int32_t slot, float scale);
+    void SetGunMode(bool on);
+    // The durability a dropped weapon takes: the actor's, or for an enemy whose weapon has
+    // none 3 x its maximum health.
+    float GetDroppedWeaponDurability() const;
+    // The current weapon's gun stance: no weapon has one.
+    bool CanUseGunMode() const { return false; }
+    bool IsGunMode() const { return TestState(kSGunMode); }
+    IModel* GetBoltOnModel(int32_t slot) const;
+    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &m_aBoltOns[slot] : nullptr; }
+    float GetWeaponDurability() const { return m_afWeaponValues[0]; }
+    void SetWeaponDurability(float value) { m_afWeaponValues[0] = m_afWeaponValues[1] = value; }
+    bool IsWeaponBroken() const { return m_bWeaponBroken; }
+    handle_str<3> GetPickupClass() const { return m_pickupClass; }
+    void SetPickupClass(handle_str<3> name) { m_pickupClass = name; }
+    handle_str<3> GetWeaponStyleName() const { return m_weaponStyle; }
+    const char* GetWeaponDisplayName() const { return m_weaponDisplayName.c_str(); }
+    float GetLastTraceTime() const { return m_fLastTraceTime; }
+    void SetLastTraceTime(float time) { m_fLastTraceTime = time; }
+    float GetBeamLength() const { return m_fBeamLength; }
+    void SetBeamLength(float length) { m_fBeamLength = length; }
+    float GetChargeFraction() const { return m_fChargeFraction; }
+    void SetChargeFraction(float fraction) { m_fChargeFraction = fraction; }
+
+  private:
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void LoseWeapon();
+    CBoltOn m_aBoltOns[kBoltOnSlots];
+    handle_str<3> m_pickupClass;
+    handle_str<3> m_weaponStyle;
+    float m_fLastTraceTime = -1.0f;
+    float m_fBeamLength = 0.0f;
+    float m_fChargeFraction = 0.0f;
+    bool m_bWeaponBroken = false;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

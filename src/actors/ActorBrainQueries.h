@@ -79,6 +79,8 @@ class IActorBrainQueries
     virtual void StopPath(CActor*) {}
     virtual bool IsMoveDone(const CActor*) { return true; }
     virtual bool HasActivePath(const CActor*) { return false; }
+    // The point of the actor's path the given number of steps ahead; false without one.
+    virtual bool GetPathPointAhead(const CActor*, int32_t, SVec3&) { return false; }
     // No ground entity under the actor.
     virtual bool IsAirborne(const CActor*) { return false; }
 };

@@ -15,6 +15,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
+#include "characters/weapons/Weapons.h"
 
 namespace
 {
@@ -136,13 +137,21 @@ void CActor::ReadWeapon(IEntityDef* def)
     int32_t candidate = m_pRecord ? m_pRecord->m_iWeapon : -1;
     if (const char* weapon = def->GetString("weapon", nullptr))
     {
-        if (strcasecmp(weapon, "none") == 0) candidate = -1;
-        // TODO(items): CWeapons::FindWeapon and LoadWeapon find or load the named weapon.
+        if (strcasecmp(weapon, "none") == 0)
+            candidate = -1;
+        else
+        {
+            const int32_t found = GetWeapons().FindWeapon(weapon);
+            if (found != -1)
+                candidate = found;
+            else if (!m_pRecord || !GetCharacters().IsHeroEntry(int16_t(m_pRecord->m_uTableIndex)))
+            {
+                const int32_t loaded = GetWeapons().LoadWeapon(handle_str<3>(weapon), handle_str<3>());
+                if (loaded != -1) candidate = loaded;
+            }
+        }
     }
-    if (candidate >= 0 && candidate == m_iCurrentWeapon) return;
-    m_afWeaponValues[0] = m_afWeaponValues[1] = 0.0f;
-    // TODO(items): the weapon's fight style, bolt-ons and display name.
-    m_iCurrentWeapon = candidate;
+    EquipWeapon(candidate, false, false, false);
 }
 
 void CActor::CreateSkinModel(int32_t, const char* skin)

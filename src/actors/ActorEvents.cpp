@@ -20,6 +20,17 @@ uint32_t g_uTeamUpdates = 0;
 // Model tint states of the damage flash.
 constexpr uint32_t kTintPale = 1;
 constexpr uint32_t kTintRed = 2;
+
+// The party's heroes in list order (entries that are not actors stay null), applied
+// together so that they share their powerups.
+void CollectPartyActorsAndApply()
+{
+    constexpr int32_t kParty = 4;
+    CActor* party[kParty] = {};
+    for (int32_t i = 0; i < kParty; ++i)
+        party[i] = GetActor(GetGame()->GetPlayerHeroName(i));
+    SCharacterRecord::ApplyToParty(party, kParty);
+}
 } // namespace
 
 bool CActor::IsTeamUpdatePending()
@@ -160,13 +171,13 @@ void CActor::OnEvent(const ECheckHealthEnergy&)
 void CActor::OnEvent(const EUpdatePermanentPowerupsSelf&)
 {
     SetState(kSOwnPowerupUpdatePending, false);
-    // TODO(characters): SCharacterRecord::ApplyToActor (record, this).
+    if (m_pRecord) m_pRecord->ApplyToActor(this, nullptr);
 }
 
 void CActor::OnEvent(const EUpdatePermanentPowerupsTeam&)
 {
     ++g_uTeamUpdates;
-    // TODO(characters): CollectPartyActors and SCharacterRecord::ApplyToParty.
+    CollectPartyActorsAndApply();
 }
 
 void CActor::OnEvent(const EFirstReputation&)

@@ -49,6 +49,12 @@ float DecodeMark(uint8_t b)
 constexpr uint16_t kBlendWordOfPointTwo = 131;
 } // namespace
 
+SCombatState& ScratchCombatState()
+{
+    static SCombatState s_scratch;
+    return s_scratch;
+}
+
 SStyleSet* CActor::GetStyleSet() const
 {
     return m_pCombatState ? std::launder(reinterpret_cast<SStyleSet*>(m_pCombatState->m_styleSet)) : nullptr;
@@ -129,7 +135,7 @@ bool CActor::TryEnterNode(CCombatNode* node, int32_t animOverride, float speedOv
         !(m_pNode->IsSequenced() || m_pNode->IsDeath()) && m_pNode->GetPriority() < 7)
         bypass = true;
     if (!bypass && m_pNode->IsPower() && (m_pNode->GetFlagsD() & CCombatNode::kDCostsEnergy) &&
-        m_fPowerStartTime > 0.0f && m_bReEntered && GetGameTime() - m_fPowerStartTime > 2.0f)
+        Extras().m_fPowerStartTime > 0.0f && m_bReEntered && GetGameTime() - Extras().m_fPowerStartTime > 2.0f)
         bypass = true;
     if (!bypass && !m_pNode->AllowsInterruption(node->GetPriorityOverride() + priorityBonus, this))
         return false;
@@ -165,10 +171,10 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
     if (node != m_pNode)
     {
         m_fNodeEntryTime = now;
-        if (m_uChargeDuration == 0 || m_uChargeDuration == 255)
+        if (Extras().m_uChargeDuration == 0 || Extras().m_uChargeDuration == 255)
         {
-            m_uChargeStart = m_uChargeBase = 0;
-            m_uChargeActive = 0;
+            Extras().m_uChargeStart = Extras().m_uChargeBase = 0;
+            Extras().m_uChargeActive = 0;
         }
         if (m_pNode && m_pNode->IsSwitchDirOnEnd())
         {
@@ -281,11 +287,11 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         // TODO(actors): auto-aim: the cone target acquisition (cos 52.5 deg, range 60) and
         // the turn toward the target for a player's actor.
         m_fNextIdleTime = now + 30.0f + RandomFloat(true) * 10.0f + length;
-        m_fIdleReference = now + length;
+        Extras().m_fIdleReference = now + length;
         // TODO(actors): the character "grivak" extends its claws (ScheduleExtendClaws 3, 0).
     }
     m_uBufferedPresses = 0;
-    m_uNodeAttackId = GetCombatSystem().NextAttackId();
+    Extras().m_uNodeAttackId = GetCombatSystem().NextAttackId();
     // TODO(combat): the cone-attack-hit bit is cleared here.
     if (m_iPlayerSlot >= 0 && !node->IsNonCombat()) GetAi().OnBrainNodeStarted(m_uBrain, node);
     UpdateNodeMotion();
@@ -394,32 +400,32 @@ void CActor::StepNodeTimeline(float t)
             if (m_pNode != node) return;
         }
     }
-    if (m_uChargeActive)
+    if (Extras().m_uChargeActive)
     {
-        const float base = DecodeMark(m_uChargeBase);
+        const float base = DecodeMark(Extras().m_uChargeBase);
         bool complete = base >= 1.0f;
         if (!complete)
         {
             float progress;
-            if (m_uChargeDuration == 0 || m_uChargeDuration == 255)
+            if (Extras().m_uChargeDuration == 0 || Extras().m_uChargeDuration == 255)
             {
-                const float s = DecodeMark(m_uChargeStart);
+                const float s = DecodeMark(Extras().m_uChargeStart);
                 progress = s < 1.0f ? ((t - s) / (1.0f - s)) * (1.0f - base) + base : 1.0f;
             }
             else
             {
-                const float duration = float(m_uChargeDuration) * 0.01968504f;
-                progress = m_fChargeProgress + (GetGameTime() - m_fLastControlTime) / duration *
+                const float duration = float(Extras().m_uChargeDuration) * 0.01968504f;
+                progress = Extras().m_fChargeProgress + (GetGameTime() - m_fLastControlTime) / duration *
                                                    StatSpeedFactor(GetFreshStatCache());
-                if (progress >= 1.0f) m_uChargeActive = 0;
+                if (progress >= 1.0f) Extras().m_uChargeActive = 0;
             }
             complete = progress >= 1.0f;
-            m_fChargeProgress = progress < 0.0f ? 0.0f : progress > 1.0f ? 1.0f : progress;
+            Extras().m_fChargeProgress = progress < 0.0f ? 0.0f : progress > 1.0f ? 1.0f : progress;
         }
         if (complete)
         {
-            m_uChargeActive = 0;
-            m_fChargeProgress = 1.0f;
+            Extras().m_uChargeActive = 0;
+            Extras().m_fChargeProgress = 1.0f;
             NotifyOwnerObject();
         }
     }
@@ -453,30 +459,30 @@ void CActor::ApplyEnergyCost(float cost)
     float energy = GetEnergy() - c;
     energy = energy > m_fMaxEnergy ? m_fMaxEnergy : energy;
     SetEnergy(energy < 0.0f ? 0.0f : energy);
-    if (c > 0.0f && m_fEnergyReserve > 0.0f && m_fEnergyReserve > m_fEnergy)
-        m_fEnergyReserve = m_fEnergyReserve - c > 0.0f ? m_fEnergyReserve - c : 0.0f;
+    if (c > 0.0f && Extras().m_fEnergyReserve > 0.0f && Extras().m_fEnergyReserve > m_fEnergy)
+        Extras().m_fEnergyReserve = Extras().m_fEnergyReserve - c > 0.0f ? Extras().m_fEnergyReserve - c : 0.0f;
     if (c > 0.0f) m_fLastEnergyUse = GetGameTime();
 }
 
 void CActor::SetChargeStartMark(float fraction)
 {
-    m_uChargeStart = EncodeMark(fraction);
+    Extras().m_uChargeStart = EncodeMark(fraction);
 }
 
 void CActor::SetChargeBaseMark(float fraction)
 {
-    m_uChargeBase = EncodeMark(fraction);
+    Extras().m_uChargeBase = EncodeMark(fraction);
 }
 
 void CActor::NotifyOwnerObject()
 {
-    if (m_pChargeEvent && m_pChargeEvent->GetOwner())
-        m_pChargeEvent->GetOwner()->FireEvent(m_pChargeEvent, this, this);
+    if (Extras().m_pChargeEvent && Extras().m_pChargeEvent->GetOwner())
+        Extras().m_pChargeEvent->GetOwner()->FireEvent(Extras().m_pChargeEvent, this, this);
 }
 
 void CActor::RenewAttackId()
 {
-    m_uNodeAttackId = GetCombatSystem().NextAttackId();
+    Extras().m_uNodeAttackId = GetCombatSystem().NextAttackId();
 }
 
 bool CActor::IsInPopupNode() const
@@ -499,7 +505,7 @@ void CActor::TryBlockNode()
     // distance plus the bottom offset).
     TryEnterNode(FindNode(GetStandardNodeName(kNodeBlock)), -1, -1.0f, 0, false, false, 0);
     m_fNextIdleTime = NextIdleTime() + GetMotionDuration(m_iCurrentMotion);
-    m_fIdleReference = GetGameTime();
+    Extras().m_fIdleReference = GetGameTime();
 }
 
 void CActor::SetStunned(bool on)
@@ -525,8 +531,8 @@ void CActor::ForgetNodesOfStyle(const CFightStyle* style)
     forget(m_pNextNode);
     forget(m_pEnteringNode);
     forget(m_pLockedNode);
-    if (m_pChargeEvent && (!m_pChargeEvent->GetOwner() || m_pChargeEvent->GetOwner()->GetStyle() == style))
-        m_pChargeEvent = nullptr;
+    if (Extras().m_pChargeEvent && (!Extras().m_pChargeEvent->GetOwner() || Extras().m_pChargeEvent->GetOwner()->GetStyle() == style))
+        Extras().m_pChargeEvent = nullptr;
 }
 
 void CActor::ForgetNodesOfAllActors(const CFightStyle* style)

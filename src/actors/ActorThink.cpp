@@ -140,16 +140,16 @@ void CActor::Think()
     {
         const SVec3& at = GetOrigin();
         const float dx = at.x - before.x, dy = at.y - before.y, dz = at.z - before.z;
-        m_fAverageSpeed =
-            0.3f * std::sqrt(dx * dx + dy * dy + dz * dz) / control.m_fDt + 0.7f * m_fAverageSpeed;
+        Extras().m_fAverageSpeed =
+            0.3f * std::sqrt(dx * dx + dy * dy + dz * dz) / control.m_fDt + 0.7f * Extras().m_fAverageSpeed;
     }
     else
-        m_fAverageSpeed = 0.0f;
+        Extras().m_fAverageSpeed = 0.0f;
     if (IsHeroTeam(*this))
     {
-        if (m_fNextZoneEffect <= 0.0f)
-            m_fNextZoneEffect = 0.01f;
-        else if (now > m_fNextZoneEffect)
+        if (Extras().m_fNextZoneEffect <= 0.0f)
+            Extras().m_fNextZoneEffect = 0.01f;
+        else if (now > Extras().m_fNextZoneEffect)
         {
             CMap& map = GetMap();
             const bool cold = map.IsCold() && map.GetColdEffect() != 0;
@@ -170,7 +170,7 @@ void CActor::Think()
                 request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
                 GetFxManager()->PlayEffect(request);
                 const float loop = GetFxManager()->GetLoopTime(effect, true);
-                m_fNextZoneEffect = cold ? now + loop + 0.5f - RandomFloat(true) * 0.25f
+                Extras().m_fNextZoneEffect = cold ? now + loop + 0.5f - RandomFloat(true) * 0.25f
                                          : now + loop + 1.0f - RandomFloat(true) * 0.5f;
             }
         }
@@ -248,11 +248,11 @@ void CActor::UpdateOffscreenTimer()
         !GetCamera().ProjectPoint(GetOrigin(), 0.0f, &projected))
     {
         const float now = GetGameTime();
-        if (m_fOffscreenSince <= 0.0f) m_fOffscreenSince = now;
-        if (now - m_fOffscreenSince >= 1.0f) m_bOffscreen = true;
+        if (Extras().m_fOffscreenSince <= 0.0f) Extras().m_fOffscreenSince = now;
+        if (now - Extras().m_fOffscreenSince >= 1.0f) m_bOffscreen = true;
         return;
     }
-    m_fOffscreenSince = 0.0f;
+    Extras().m_fOffscreenSince = 0.0f;
 }
 
 void CActor::BlockControlInCinematic(SActorControl& control)
@@ -316,14 +316,14 @@ void CActor::UpdateRegeneration()
     energy *= cache.energyRegenScale;
     if (cache.energyDrain != 0.0f) energy += cache.energyDrain * m_fMaxEnergy;
     if (m_fHealth >= m_fMaxHealth * cache.healthRegenCap) health = 0.0f;
-    if (m_fHealthBonusTarget > 0.0f && m_fHealthBonusTarget > m_fHealth)
+    if (Extras().m_fHealthBonusTarget > 0.0f && Extras().m_fHealthBonusTarget > m_fHealth)
         health = health > 75.0f ? health : 75.0f;
     else
-        m_fHealthBonusTarget = 0.0f;
-    if (m_fEnergyReserve > 0.0f && m_fEnergyReserve > m_fEnergy)
+        Extras().m_fHealthBonusTarget = 0.0f;
+    if (Extras().m_fEnergyReserve > 0.0f && Extras().m_fEnergyReserve > m_fEnergy)
         energy = energy > 75.0f ? energy : 75.0f;
     else
-        m_fEnergyReserve = 0.0f;
+        Extras().m_fEnergyReserve = 0.0f;
     if (!IsPlayInputAllowed())
     {
         m_fHealthRecovery = m_fEnergyRecovery = 0.0f;

@@ -110,6 +110,34 @@ extern const uint32_t AIPowerKindMasks[kAIPowerKinds];
 // The band of distances (minimum, maximum) in which a power of each kind is used.
 extern const float AIPowerRangeTable[kAIPowerKinds][2];
 
+struct SAttackInfo;
+
+// What a started combat node tells the brains: its name, its "aitype", whether it is
+// "is_power", and the time of its first event (seconds from the start) when it has one.
+struct SAINodeStart
+{
+    uint32_t m_uName = 0;
+    int32_t m_iAIType = 0;
+    bool m_bIsPower = false;
+    bool m_bHasEvent = false;
+    float m_fFirstEvent = 0.0f;
+};
+// The combat nodes one player's actor started last (15, oldest first from m_iNext on).
+struct SNodeUseHistory
+{
+    static constexpr int32_t kEntries = 15;
+    struct SEntry
+    {
+        float m_fTime;
+        uint32_t m_uName;
+    } m_aEntries[kEntries] = {};
+    int32_t m_iNext = 0;
+};
+void RecordNodeUse(SNodeUseHistory& history, uint32_t name, float now);
+// Whether the name's entries of the last 15 s weigh at least the threshold (the oldest 0,
+// the newest 14); cheat 3 turns the test off.
+bool IsRepeatedNode(const SNodeUseHistory& history, uint32_t name, float threshold, float now);
+
 class CActorAIDecision
 {
   public:
@@ -121,7 +149,8 @@ class CActorAIDecision
     virtual bool Step(CActor* actor, SActorControl* control);
     virtual void ReadKeys(IEntityDef* def);
     virtual int32_t OnPathFailed();
-    virtual int32_t OnBumped(uint32_t) { return 0; }
+    // Another actor pushes into the brain's actor (BumpReaction.cpp); 1 when it steps aside.
+    virtual int32_t OnBumped(uint32_t entity);
     virtual bool IdleThink(uint32_t team, SActorControl* control);
 
     CActorAIDecision(const CActorAIDecision&) = delete;
@@ -201,6 +230,24 @@ class CActorAIDecision
     int32_t CountLiveAttackers() const;
     int32_t CountOtherAttackers(uint32_t entity) const;
     float GetDistress() const;
+    // Posts the hero's help requests to its team, at most every 0.25 s (fast) or 1 s.
+    void PostTeamHelp(bool fast);
+    // Node notices (NodeNotices.cpp): the brain's actor started a combat node; the side
+    // (-1 left, +1 right) on which the actor can roll away from the attacker; a reaction
+    // thought that presses the action for 0.45 s.
+    void OnNodeStarted(const SAINodeStart* node);
+    bool FindDodgeSide(CActor* attacker, int32_t& side);
+    void AddReactionThought(uint32_t action, uint32_t source);
+    // The hit reaction (HitReaction.cpp), and the turn on an attacker it makes.
+    void OnHit(const SAttackInfo& hit);
+    void TurnOnAttacker(uint32_t attacker);
+    // An attack or shot met the entity, which is not an actor.
+    void OnAttackObstructed(uint32_t entity);
+    // Makes the entity the target and sends the actor toward it; false unless an actor.
+    bool SetAttackTarget(uint32_t entity, bool lock);
+    void MoveActorToEntity(uint32_t entity);
+    // How the pushed actor lies from the pusher's facing: 0 ahead, -1 or +1 aside, 99 behind.
+    int32_t GetBumpSide(CActor* pusher, CActor* pushed, bool idleWhenBehind, float threshold);
     void QueueAttackByName(const char* name, bool flag);
     void QueueAttackByHandle(uint32_t entity, bool flag);
     void AttackEntityWithType(const char* name, uint32_t type, bool flag);
@@ -254,7 +301,8 @@ class CActorAIDecision
     // Sends the actor to mMoveGoal (false for a target outside the confinement).
     bool WalkToGoal();
     bool ChaseStep(SActorControl*) { return true; }
-    bool CanFlyNow() const { return false; }
+    // The actor flies now.
+    bool CanFlyNow() const;
     // Combat positioning around the target; the weighted pick of a direction by scores.
     bool CombatPosition(SVec3& direction, SActorControl* control, bool& attack);
     static int32_t PickWeightedDirection(const int32_t (&scores)[4], int32_t v);
@@ -316,8 +364,14 @@ class CActorAIDecision
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero
     // following exists: no place, and the point is the hero's own position.
-    int32_t TakeFormationPlace(CActor*, CActor*) { return 0; }
-    bool GetFollowPoint(CActor* hero, int32_t, SVec3& out) const;
+    // Hero following (HeroFollowing.cpp): the place (0..3) the own actor takes behind the
+    // lead hero, the point of a place, the catch-up along the trail, the halt where the
+    // actor stands and whether the actor lies outside the middle of the screen.
+    int32_t TakeFormationPlace(CActor* lead, CActor* own);
+    bool GetFollowPoint(CActor* lead, int32_t place, SVec3& out) const;
+    bool FollowPlayerTrail(bool force);
+    void HaltInPlace();
+    bool IsOffScreen() const;
 
     IAIAttackHandler* GetAttackHandler() const { return mAttackHandler; }
     IAIIdleHandler* GetIdleHandler() const { return mIdleHandler; }
@@ -541,6 +595,10 @@ class CAIFlyingCreatures final : public CActorAIDecision
 
 // The hero actor of a player slot, or null.
 CActor* GetPlayerHero(int32_t player);
+// The formation behind the lead hero: entry 0 the lead hero, 1 to 3 the followers.
+extern uint32_t AIFormation[4];
+// The facing quadrant of a yaw in degrees: 0 A (below 45 or from 315), 1 B, 2 C, 3 D.
+int32_t FormationQuadrant(float yawDegrees);
 
 // The storage of one pool slot.
 constexpr size_t kBrainRecordSize = 3320;

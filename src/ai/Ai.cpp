@@ -363,8 +363,8 @@ void CAi::ResetForZone()
     gHitAndRunNextSmash = 0.0f;
     gShadeWingNextShot = 0.0f;
     // 6. The node-use histories.
-    std::memset(m_auNodeHistory, 0, sizeof(m_auNodeHistory));
-    std::memset(m_aiNodeHistoryNext, 0, sizeof(m_aiNodeHistoryNext));
+    for (SNodeUseHistory& history : m_aNodeHistory)
+        history = SNodeUseHistory();
     // 7. The hero trails.
     m_iTrailCounter = 0;
     for (SHeroTrail& trail : m_aTrails)
@@ -405,11 +405,6 @@ int32_t CAi::OnBrainBumped(AIBrainHandle brain, uint32_t entity)
 {
     CActorAIDecision* b = FindBrain(brain);
     return b ? b->OnBumped(entity) : 0;
-}
-
-void CAi::OnBrainHit(AIBrainHandle, const void*)
-{
-    // The hit reaction comes with the notification code.
 }
 
 void CAi::UpdateBrain(AIBrainHandle brain, SActorControl* control)
@@ -610,14 +605,25 @@ int32_t CAi::GetBrainPowerButton(AIBrainHandle brain, uint32_t capability, uint3
 float CAi::GetBrainThreatLevel(AIBrainHandle brain)
 {
     CActorAIDecision* b = FindBrain(brain);
-    return b ? b->GetThreatLevel() : -1.0f;
+    if (!b) return -1.0f;
+    CAITeam* team = GetTeam(b->mTeam);
+    return team ? TeamThreatLevel(*team) : b->GetThreatLevel();
 }
 
 float CAi::FindBrainThreat(AIBrainHandle brain)
 {
-    // TODO(ai/teams): a brain in a team takes the team's threat search.
     CActorAIDecision* b = FindBrain(brain);
-    return b ? b->GetThreatLevel() : -1.0f;
+    if (!b) return -1.0f;
+    CAITeam* team = GetTeam(b->mTeam);
+    return team ? TeamThreatSearch(*team) : b->GetThreatLevel();
+}
+
+int32_t CAi::ThinkForActor(CActor* actor, bool checkOnly)
+{
+    CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
+    if (!team) return 0;
+    TeamCall(*team, actor, false, checkOnly);
+    return 1;
 }
 
 void CAi::QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag)
@@ -694,7 +700,7 @@ bool CAi::ConsumeBrainEvent(AIBrainHandle brain)
 bool CAi::StepActorBrain(CActor* actor, SActorControl* control)
 {
     if (!actor) return false;
-    // Brains in a team take the team's step once teams exist.
+    if (GetBrainTeam(actor->GetBrain())) return !StepTeamBrain(actor, control);
     return !StepBrain(actor->GetBrain(), actor, control);
 }
 
@@ -711,12 +717,6 @@ float CAi::GetBossTuning(AIBrainHandle brain)
 void CAi::SetBossTuning(AIBrainHandle brain, float value)
 {
     if (FindBrain(brain)) m_fBossTuning = value;
-}
-
-void CAi::FreeTeam(AITeamHandle team)
-{
-    const int32_t index = m_teams.IndexOfHandle(team);
-    if (index >= 0) m_teams.Release(index);
 }
 
 CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)

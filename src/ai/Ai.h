@@ -10,6 +10,8 @@
 #include "ai/IAI.h"
 #include "core/HandlePool.h"
 
+struct SAttackInfo;
+
 class CAi final : public IAI
 {
   public:
@@ -179,7 +181,13 @@ class CAi final : public IAI
     float GetBrainRangeB(AIBrainHandle brain) override;
     void SetBrainElevator(AIBrainHandle, uint32_t) override {}
     bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
+    // TODO(combat): the node's name, "aitype", "is_power" and first event time go to
+    // NoteNodeStarted once combat nodes exist.
     void OnBrainNodeStarted(AIBrainHandle, const CCombatNode*) override {}
+    void NoteNodeStarted(AIBrainHandle brain, const SAINodeStart& node)
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->OnNodeStarted(&node);
+    }
     int32_t OnBrainPathLink(AIBrainHandle brain, int32_t code, float value) override;
     void QueueBrainAttack(AIBrainHandle brain, uint32_t first, uint32_t second, float delay, bool requireChain,
                           bool raiseEvent) override
@@ -208,15 +216,19 @@ class CAi final : public IAI
     void SetBrainHomeHere(AIBrainHandle brain, float distance) override;
     void SetBrainCoverGoto(AIBrainHandle brain, uint32_t value) override;
     void GuardEntity(AIBrainHandle brain, float distance, const char* entity) override;
-    void NotifyBrain(uint32_t, uint32_t, float) override {}
+    void NotifyBrain(uint32_t attacker, uint32_t victim, float distance) override;
     bool ConsumeBrainEvent(AIBrainHandle brain) override;
-    int32_t ThinkForActor(CActor*, bool) override { return 0; }
-    bool GetTeamOrderFlag(CActor*, uint8_t&) override { return false; }
+    int32_t ThinkForActor(CActor* actor, bool checkOnly) override;
+    bool GetTeamOrderFlag(CActor* actor, uint8_t& out) override;
     bool StepActorBrain(CActor* actor, SActorControl* control) override;
-    bool FollowPlayerTrail(AIBrainHandle, bool) override { return false; }
+    bool FollowPlayerTrail(AIBrainHandle brain, bool force) override
+    {
+        CActorAIDecision* b = FindBrain(brain);
+        return b ? b->FollowPlayerTrail(force) : false;
+    }
     void OnActorDied(AIBrainHandle brain, uint32_t killer) override;
     uint32_t GetBrainAIClass(AIBrainHandle brain) override;
-    bool SetBrainAttackTarget(AIBrainHandle, uint32_t, bool) override { return false; }
+    bool SetBrainAttackTarget(AIBrainHandle brain, uint32_t entity, bool lock) override;
     void SetBrainTeamPlayer(AIBrainHandle brain, bool on) override;
     void Nothing() override {}
     float GetBossTuning(AIBrainHandle brain) override;
@@ -237,18 +249,17 @@ class CAi final : public IAI
     CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
     CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }
     void CommandBrainToEntity(AIBrainHandle, uint32_t, float) override {}
-    AITeamHandle JoinTeam(AIBrainHandle, uint32_t) override { return 0; }
+    AITeamHandle JoinTeam(AIBrainHandle brain, uint32_t unused) override;
     void FreeTeam(AITeamHandle team) override;
     CAITeam* GetTeam(AITeamHandle team) override { return m_teams.Find(team); }
     CAITeam* GetBrainTeam(AIBrainHandle brain) override;
     AITeamHandle GetBrainTeamHandle(AIBrainHandle brain) override;
-    void UpdateTeams() override {}
-    void LeaveTeam(AITeamHandle, AIBrainHandle) override {}
-    void TeamCommand(AITeamHandle, int32_t, int32_t, uint32_t) override {}
-    void TeamForEach(AITeamHandle, uint32_t, uint32_t) override {}
-    void AddTeamHelpRequest(AITeamHandle, uint32_t, const uint32_t&, int32_t, const uint32_t&, float) override
-    {
-    }
+    void UpdateTeams() override;
+    void LeaveTeam(AITeamHandle team, AIBrainHandle brain) override;
+    void TeamCommand(AITeamHandle team, int32_t row, int32_t excluded, uint32_t entity) override;
+    void TeamForEach(AITeamHandle team, uint32_t target, uint32_t caller) override;
+    void AddTeamHelpRequest(AITeamHandle team, uint32_t kinds, const uint32_t& requester, int32_t priority,
+                            const uint32_t& subject, float duration) override;
     // A threat at the entity's centre, for its team, without a source and of kind 0.
     void RegisterThreat(uint32_t entity, float radius, float duration) override;
     void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
@@ -294,6 +305,32 @@ class CAi final : public IAI
     void SetPromptState(int32_t state) override;
     void NotifyBrainEmpty2(AIBrainHandle, uint32_t, uint32_t) override {}
 
+    // Teams (AITeam.cpp, TeamTactics.cpp): the per-team update (false: dissolve), the team
+    // step of a member, and the routines the update and the brains run.
+    bool TryAddToTeam(CAITeam& team, AIBrainHandle brain);
+    bool UpdateTeam(CAITeam& team);
+    bool StepTeamBrain(CActor* actor, SActorControl* control);
+    void EnemyTactics(CAITeam& team);
+    void PathDeconflict(CAITeam& team);
+    void OnScreenRotation(CAITeam& team);
+    void FollowFormation(CAITeam& team, CActor* player);
+    // The swing of the follow point starts again (a player's hero out of danger).
+    void ResetFormationSwing(CAITeam& team);
+    bool FollowPoint(CAITeam& team, SVec3& out);
+    float TeamThreatLevel(CAITeam& team);
+    float TeamThreatSearch(CAITeam& team);
+    void OrbitSpread(CAITeam& team, uint32_t target);
+    void TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly);
+    static int32_t CountAttackers(const CActorAIDecision& brain);
+    int32_t GetOnScreenCount() const { return m_iOnScreenCount; }
+    SNodeUseHistory& GetNodeHistory(int32_t slot) { return m_aNodeHistory[slot & 3]; }
+    // Boss fights that count the hits their boss takes.
+    void FeedBossHit(const SAttackInfo& hit);
+    // The points of the shared cover table; a brain's mCoverPoint equal to it marks a free
+    // cover position. TODO(ai): the table built from the zone's cover waypoints.
+    int32_t GetCoverPointCount() const { return 0; }
+    int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
+
   private:
     void SetAllow(AIBrainHandle brain, int bit, bool on);
     bool TestAllow(AIBrainHandle brain, int bit);
@@ -328,8 +365,7 @@ class CAi final : public IAI
     // Per-zone state that later AI routines fill; the zone start clears it.
     uint32_t m_uBossId = 0;
     uint32_t m_uBossSoundState = 0;
-    uint32_t m_auNodeHistory[4][8] = {};
-    int32_t m_aiNodeHistoryNext[4] = {};
+    SNodeUseHistory m_aNodeHistory[4] = {};
     uint32_t m_uAlertFlags = 0;
     float m_fAlertHoldTime = 0.0f;
     int32_t m_iHeroRotation = 0;

@@ -12,6 +12,7 @@
 #include "entities/EntityDefinitions.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "characters/weapons/Weapons.h"
 
 const uint32_t AIPowerKindMasks[kAIPowerKinds] = {0,  4,  20,  20,  20, 20, 4,   1,  2,  32,  64,
                                                   32, 64, 512, 128, 20, 4,  276, 20, 20, 1024};
@@ -254,9 +255,9 @@ void CActorAIDecision::ChooseAttackHandler(int32_t weapon)
     const SClassRow& row = kClassTable[mAIClass < 13 ? mAIClass : 12];
     const bool hasPlayer = mActor && mActor->GetPlayerIndex() >= 0;
     const bool computerHero = hasPlayer && mActor->IsAiControlled();
-    // TODO(characters): the weapons table tells a weapon's type, its first attack's range
-    // and whether it is "wp_powergloves"; without it no weapon is valid.
-    const bool weaponValid = weapon >= 0 && false;
+    // TODO(ai): the weapon's type, its first attack's range and whether it is
+    // "wp_powergloves" choose among the handlers; a weapon of the table is valid.
+    const bool weaponValid = weapon >= 0 && GetWeapons().GetWeapon(weapon) != nullptr;
 
     if (stats.m_uAIClass == 9)
     {

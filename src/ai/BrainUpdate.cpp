@@ -125,7 +125,8 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
         SetBit(mFlagsC, 6, false);
         // TODO(combat): alert bit 1 when the hero's current combat node is not "noncombat".
         const float threat = ai.FindBrainThreat(mActor->GetBrain());
-        // TODO(ai/teams): reset the formation swing of the brain's team when the threat is below 0.1.
+        if (threat < 0.1f)
+            if (CAITeam* team = ai.GetTeam(mTeam)) ai.ResetFormationSwing(*team);
         ai.ApplyThreatAlert(threat, mTimeNow);
         if (ai.GetPromptLapse() > 0.0f && mTimeNow > ai.GetPromptLapse())
         {
@@ -150,8 +151,18 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
         SampleTrail(ai.GetTrail(mTrailIndex), mActor);
         mTrailTime = mTimeNow + 0.3f;
     }
-    // 9. TODO(ai/teams): join the brain's team and post team help (hero of its player slot first
-    // joins, then posts fast; others post slow, then join); teams do not form yet.
+    // 9. The hero of its player slot joins first and posts fast; others post slow, then join.
+    CActor* slotHero = GetPlayerHero(mActor->GetPlayerIndex() < 0 ? 0 : mActor->GetPlayerIndex());
+    if (slotHero == mActor)
+    {
+        if (!ai.GetTeam(mTeam)) mTeam = ai.JoinTeam(mActor->GetBrain(), 0);
+        PostTeamHelp(true);
+    }
+    else
+    {
+        PostTeamHelp(false);
+        if (!ai.GetTeam(mTeam)) mTeam = ai.JoinTeam(mActor->GetBrain(), 0);
+    }
     // 10.
     mKnownHealth = uint32_t(mActor->GetHealth());
 }
@@ -220,7 +231,7 @@ void CActorAIDecision::Restart()
     if (IsAiDriven()) SetState(1);
     mActivity = 1;
     SetWaypointPath(nullptr, 0);
-    // TODO(ai/teams): join a team (CAi::JoinTeam).
+    if (!GetAiSystem().GetTeam(mTeam)) mTeam = GetAiSystem().JoinTeam(mActor ? mActor->GetBrain() : 0, 0);
     if (CActor* lead = GetPlayerHero(GetPlayerIndex())) mLeaderLastPos = lead->GetOrigin();
     // TODO(ai/patterns): enter the current node of the brain's pattern.
     // TODO(actors): an actor with its keep-heading bit set turns to yaw 0.

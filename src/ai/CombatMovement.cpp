@@ -129,8 +129,7 @@ bool CActorAIDecision::CombatPosition(SVec3& direction, SActorControl* control, 
     const float d3 = Distance3(at, target->GetOrigin());
     IPathGrid& grid = GetPathGrid();
     const float cell = grid.GetCellSize();
-    // TODO(actors): whether the actor holds a weapon.
-    const bool armed = false;
+    const bool armed = mActor->GetCurrentWeapon() != -1;
     static constexpr float kAngles[4] = {0.0f, 95.0f, 180.0f, 265.0f};
     SVec3 candidates[4] = {mPosturePoint, mPosturePoint, mPosturePoint, mPosturePoint};
     int32_t scores[4] = {};
@@ -392,7 +391,8 @@ bool CActorAIDecision::ReturnHome()
 bool CActorAIDecision::IsBusy() const
 {
     // TODO(ai/patterns): an unfinished pattern node keeps the brain busy.
-    // TODO(ai/teams): so does the team's regroup order.
+    if (const CAITeam* team = GetAiSystem().GetTeam(mTeam))
+        if (mTimeNow < team->mRegroupUntil) return true;
     if (mCoverPoint != -1) return true;
     return (mFlagsE & (1u << 4)) != 0;
 }
@@ -481,15 +481,6 @@ bool CActorAIDecision::HasLineOfFire(bool& blocked)
     return clear;
 }
 
-bool CActorAIDecision::GetFollowPoint(CActor* hero, int32_t, SVec3& out) const
-{
-    // TODO(ai): the formation places behind the hero; until they exist the point is the
-    // hero's own position.
-    if (!hero) return false;
-    out = hero->GetOrigin();
-    return true;
-}
-
 bool CActorAIDecision::GetFollowPosition(SVec3& out)
 {
     if (!mActor)
@@ -522,7 +513,9 @@ bool CActorAIDecision::GetFollowPosition(SVec3& out)
         out = {0.0f, 0.0f, 0.0f};
         return false;
     }
-    // TODO(ai/teams): the follow point of the team that W's brain belongs to.
+    const CActorAIDecision* wb = GetActorAIDecision(w->GetBrain());
+    CAITeam* team = wb ? GetAiSystem().GetTeam(wb->mTeam) : nullptr;
+    if (team && GetAiSystem().FollowPoint(*team, out)) return true;
     out = mActor->GetOrigin();
     return false;
 }

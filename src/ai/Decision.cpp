@@ -75,7 +75,8 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         if (kept)
         {
             out = kept->GetHandle();
-            // TODO(ai/teams): an enemy reports the engagement to its team.
+            if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31)
+                GetAiSystem().TeamForEach(mTeam, out, mActor->GetHandle());
             // TODO(actors): reset the pending node request; the sighting line.
             mFlagsE |= 1u << 7;
             return true;
@@ -409,7 +410,8 @@ uint32_t CActorAIDecision::PickLeastEngagedEnemy(bool nearLead)
     }
     ReleaseQuery(query);
     if (!choice) return 0;
-    // TODO(ai/teams): an enemy reports the engagement to its team.
+    if (EffectiveTeam(mActor) == 30 || EffectiveTeam(mActor) == 31)
+        GetAiSystem().TeamForEach(mTeam, choice->GetHandle(), mActor->GetHandle());
     // TODO(actors): reset the actor's pending node request.
     mForcedTarget = mTarget = choice->GetHandle();
     mForcedTargetUntil = mTimeNow + 30.0f;

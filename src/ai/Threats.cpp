@@ -196,7 +196,10 @@ int32_t CActorAIDecision::CountOtherAttackers(uint32_t entity) const
 float CActorAIDecision::GetDistress() const
 {
     if (!mActor) return 0.0f;
-    // TODO(ai/teams): a player's hero whose team order time lies ahead is in full distress.
+    // A player's hero whose team attack order still runs is in full distress.
+    if (mActor->GetPlayerIndex() >= 0 && !mActor->IsAiControlled())
+        if (const CAITeam* team = GetAiSystem().GetTeam(mTeam))
+            if (mTimeNow < team->mOrderUntil) return 1.0f;
     const float live = std::fmin(float(CountLiveAttackers()) / 6.0f, 1.0f);
     return ((1.0f - HealthFraction(mActor)) * 2.0f + live) / 3.0f;
 }
@@ -346,7 +349,9 @@ bool CActorAIDecision::RegisterAttacker(uint32_t attacker)
     mAttackers[free] = {attacker, now + 1.0f};
     // The victim turns on its first attacker.
     if (now < mFleeUntil || !by || free != 0 || mState == 5 || !mActor) return true;
-    // TODO(ai/teams): a victim whose team holds (either hold time ahead) does not turn.
+    // A victim whose team order or regroup still holds does not turn.
+    if (const CAITeam* team = GetAiSystem().GetTeam(mTeam))
+        if (now < team->mOrderUntil || now < team->mRegroupUntil) return true;
     const SVec3& a = mActor->GetOrigin();
     const SVec3& b = by->GetOrigin();
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -475,4 +480,57 @@ void CActorAIDecision::RevealCheck(int32_t priority)
     // TODO(entities): a clear line, while the actor's set-visible state bit is clear, sets the
     // shown flag, publishes the flags and shows the actor; no line test runs yet.
     (void)clear;
+}
+
+void CActorAIDecision::PostTeamHelp(bool fast)
+{
+    // TODO(actors): the computer-hero bit also makes an actor post.
+    if (!mActor || mActor->GetTeam() != 29) return;
+    CAi& ai = GetAiSystem();
+    const AITeamHandle team = mTeam;
+    if (!ai.GetTeam(team) || !(mTimeNow > mNextHelpTime)) return;
+    mNextHelpTime = mTimeNow + (fast ? 0.25f : 1.0f);
+    const uint32_t self = mActor->GetHandle();
+    const uint32_t none = 0;
+    // 1. Health.
+    const float h = HealthFraction(mActor);
+    if (h < 0.75f)
+    {
+        const int32_t priority = h < 0.15f ? 100 : h < 0.3f ? 75 : h < 0.5f ? 50 : 10;
+        ai.AddTeamHelpRequest(team, h < 0.15f ? 129u : 1u, self, priority, none, 0.25f);
+    }
+    // 2.
+    const float d = GetDistress();
+    const int32_t p = 100 * int32_t(d);
+    // TODO(actors): the actor's effect marker; until it exists none is valid.
+    const bool marker = false;
+    if (fast)
+    {
+        // 3.
+        uint32_t target = mActor->GetTarget();
+        CActor* t = GetActor(target);
+        if (!t || t->IsDead())
+        {
+            target = mAttackers[0].m_uEntity;
+            t = GetActor(target);
+        }
+        if (t && (t->GetTeam() == 30 || t->GetTeam() == 31) && d > 0.1f)
+        {
+            const int32_t priority = ai.GetTeamHelpValue() + 10 + p;
+            if (!marker) ai.AddTeamHelpRequest(team, 64u, self, priority, target, 0.25f);
+            ai.AddTeamHelpRequest(team, 16u, self, priority, target, 0.25f);
+        }
+    }
+    else if (mState != 5)
+    {
+        // 4.
+        if (mAIClass == 0 && !marker && CountLiveAttackers() > 0)
+            ai.AddTeamHelpRequest(team, 32u, self, p + 10, self, 0.25f);
+        if (h >= 0.75f && h < 0.99f) ai.AddTeamHelpRequest(team, 1u, self, 10, self, 0.25f);
+    }
+    else if (mAIClass <= 3 && d > 0.2f)
+    {
+        // 5.
+        ai.AddTeamHelpRequest(team, 16u, self, 50, mTarget, 0.25f);
+    }
 }

@@ -202,8 +202,8 @@ uint16_t CAutoSpend::ChooseTalent(const SCharacterRecord& record, bool reservePo
         talent->LoadValues(uint8_t(current), &record, nullptr, false);
         CRequirements requirements;
         talent->LoadRequirements(uint8_t(current), &requirements);
-        // TODO(characters): the requirements count the record's pending attribute points.
-        if (!requirements.Evaluate(&record, 0)) continue;
+        // The attribute points spent in this pass count before they are committed.
+        if (!requirements.Evaluate(&record, 0, true)) continue;
         const int32_t levelCost = talent->GetLevelCost(uint8_t(current));
         if (levelCost > int32_t(attributes.GetTalentPoints())) continue;
 

@@ -5,9 +5,9 @@
 
 #include "characters/Attributes.h"
 #include "characters/ItemRecord.h"
-#include "powerups/PowerupPools.h"
 #include "characters/StatsData.h"
 #include "core/HandleStr.h"
+#include "powerups/PowerupPools.h"
 #include "quib/string.h"
 
 class CActor;
@@ -97,12 +97,33 @@ enum : uint8_t
 
 struct SCharacterSnapshot;
 
+// A powerup definition the record grants to its actors, with the magnitude the attached
+// powerup takes and the package category its effects are preloaded into.
+struct SGrantedPowerup
+{
+    TPowerupRef m_def;
+    float m_fMagnitude = 0.0f;
+    uint32_t m_uCategory = 0;
+};
+
+// The actors that play one record, at most 64.
+struct SActorList
+{
+    static constexpr int32_t kMax = 64;
+    CActor* m_apActors[kMax] = {};
+    int32_t m_iCount = 0;
+    bool Contains(const CActor* actor) const;
+    // Appends unless listed or full.
+    void Add(CActor* actor);
+};
+
 struct SCharacterRecord
 {
     static constexpr int32_t kPowerSlots = 4;
     static constexpr int32_t kBoltOns = 7;
     static constexpr int32_t kStatEffects = 7;
     static constexpr int32_t kSkins = 6;
+    static constexpr int32_t kGrantedPowerups = 32;
     static constexpr int32_t kPowerBytes = kPowerSlots * int32_t(sizeof(SPowerSlot));
 
     SCharacterRecord();
@@ -143,23 +164,7 @@ struct SCharacterRecord
     uint32_t m_uUseCount = 0;
     uint32_t m_uMultipartHandle = 0;
     int32_t m_iCounter = 0;
-    // TODO(characters): the 32 timed powerup entries granted by applying the record.
-    // Powerups that worn items grant (kind 12), with their magnitudes; full refuses.
-    struct SItemPowerup
-    {
-        TPowerupRef m_powerup;
-        float m_fMagnitude = 0.0f;
-        int32_t m_iKind = 0;
-    };
-    static constexpr int32_t kItemPowerups = 32;
-    SItemPowerup m_aItemPowerups[kItemPowerups];
-    int32_t m_iItemPowerups = 0;
-    bool AddItemPowerup(const TPowerupRef& powerup, float magnitude, int32_t kind)
-    {
-        if (m_iItemPowerups >= kItemPowerups) return false;
-        m_aItemPowerups[m_iItemPowerups++] = {powerup, magnitude, kind};
-        return true;
-    }
+    SGrantedPowerup m_aGranted[kGrantedPowerups];
     uint16_t m_uRaceMask = 0;
     uint16_t m_uAiClassType = 0;
     uint16_t m_uAlertRadius = 250;
@@ -240,16 +245,55 @@ struct SCharacterRecord
     int32_t GetRevivePrice() const;
     // Writes the talent values of every held talent at its effective level afresh.
     void RecomputeTalentValues(const CActor* actor);
-    // TODO(characters): ApplyToActor and ApplyToParty (talent values for the actor, its
-    // maxima refilled outside combat zones, CActor::GetEnergy kept in combat zones, the
-    // "shared_momentum_full" powerup when CActor::IsSpecialMeterReady), ApplyTalentPowerups
-    // with the 32 granted powerups.
-    void DetachPowerups(CActor*) {} // TODO(actors): takes the record's granted powerups off its actors
+    // Brings the record onto its actors: talent values, granted powerups, maxima (refilled
+    // outside combat zones, never lowered below what the actor had in combat zones).
+    void ApplyToActor(CActor* actor, SActorList* list);
+    // Rebuilds the powerups of the party's heroes together, sharing those whose scope
+    // reaches the other heroes.
+    static void ApplyToParty(CActor* const* party, int32_t count);
+    // The world's actors that play this record, then actor when given.
+    void CollectActors(SActorList& list, CActor* actor) const;
+    // Fills the granted list from the held talents' level powerups of unlimited life.
+    void ApplyTalentPowerups(CActor* actor);
+    // Takes the record's powerups off its actors and empties the granted list.
+    void DetachPowerups(CActor* actor);
+    // Adds an item's powerup of unlimited life; false when it cannot be kept.
+    bool AddGrantedPowerup(const TPowerupRef& definition, float magnitude, bool fromEquipment);
+    // A worn item's powerup: granted as coming from equipment (its category is always the
+    // zone's, 12).
+    bool AddItemPowerup(const TPowerupRef& powerup, float magnitude, int32_t)
+    {
+        return AddGrantedPowerup(powerup, magnitude, true);
+    }
+    void ApplyGrantedPowerups(CActor* actor);
+    void RemoveGrantedPowerups(CActor* actor) const;
+    void PrecacheGrantedPowerups() const;
+    uint32_t CountGrantedPowerups(bool onlyFromEquipment) const;
+    // Re-attaches the record's talent and granted powerups to its actors (and actor);
+    // the second argument is the callers' kind of refresh and changes nothing here.
+    void RefreshPassivePowerups(CActor* actor, bool players);
+    bool IsGrantedListFull() const { return CountGrantedPowerups(false) == uint32_t(kGrantedPowerups); }
     int32_t GetControllingPlayer(bool allowNone) const;
     uint32_t CountSkins() const;
-    void ChangeSkin(int32_t, int32_t, int32_t) {} // TODO(characters): skin packages (character resources)
-    void AddUse(int32_t) { ++m_uUseCount; }       // TODO(characters): the first use loads the resources
-    void ReleaseUse(bool force) { m_uUseCount = force || m_uUseCount == 0 ? 0 : m_uUseCount - 1; }
+    // Loads the character's model package of a kind for a package category (3, 8 to 11
+    // or 12), with a custom skin number when customSkin is 0 or more; a hero category whose
+    // player already has that package loads only the fight styles and the talents.
+    void ChangeSkin(int32_t category, int32_t customSkin, int32_t kind);
+    // Use counting: the first use loads the voice banks, a player's character's skin
+    // package and talents; the last release (or a forced one) unloads them.
+    void AddUse(int32_t customSkin);
+    void ReleaseUse(bool force);
+    uint32_t GetUseCount() const { return m_uUseCount; }
+    // Skin unlocks live in the options: slots 1 to 5 can be unlocked and locked.
+    bool IsSkinUnlocked(int32_t slot) const;
+    void UnlockSkin(int32_t slot);
+    void LockSkin(int32_t slot);
+    uint32_t CountUnlockedAltSkins() const;
+    // The next unlocked skin slot after the current one becomes current; the index.
+    uint8_t NextUnlockedSkin();
+    // A hero file's record gives each power slot whose power it does not hold at a level
+    // the first power that fits the slot.
+    void FillDefaultPowers();
     // The learned powers that may go into a power slot, in talent-table order; the count.
     int32_t ListAssignablePowers(SPowerList& list, int32_t slot) const;
     // The first slot holding the power name exactly; 0xFFFFFFFF none.
@@ -268,6 +312,12 @@ struct SCharacterRecord
     void SetAiLevel(uint8_t v) { m_attributes.SetAiLevel(v); }
     void SetAiPower(uint8_t v) { m_attributes.SetAiPower(v); }
 };
+
+// Re-attaches the passive powerups of each player's character record.
+void RefreshPlayersPassivePowerups();
+
+// Empties a package category of talents, packages and effects.
+void UnloadCharacterCategory(uint32_t category);
 
 // What a hero snapshot keeps: the attribute block, the hero save block, the power slots,
 // the skin, and the first equipped item's saved state.

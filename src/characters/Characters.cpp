@@ -11,6 +11,7 @@
 #include "characters/AutoSpend.h"
 #include "characters/StatFile.h"
 #include "characters/TalentSystem.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/CombatSystem.h"
 #include "core/Memory.h"
 #include "core/Shutdown.h"
@@ -633,7 +634,7 @@ bool CCharacters::LoadZoneCharacters(const char* file)
 
 void CCharacters::ReleasePendingRecords()
 {
-    // TODO(characters): the weapons are reloaded first (CWeapons::Reload; weapons).
+    GetWeapons().Reload();
     for (int16_t i = 1; i < m_iCount; ++i)
     {
         SCharacterEntry& entry = m_aEntries[i];

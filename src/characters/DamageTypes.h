@@ -1,41 +1,20 @@
-// The damage-type keywords of data and their bit values.
+// The damage-type and damage-modifier keywords of data files and their bit values, and
+// the six damage categories a damage-type word falls into.
 #pragma once
 #include <cstdint>
-#include <strings.h>
 
-struct SDamageTypeRow
-{
-    const char* m_pszName;
-    uint32_t m_uValue;
-};
-
-inline constexpr SDamageTypeRow g_aDamageTypeTable[] = {
-    {"dmg_crushing", 0x1},
-    {"dmg_blade", 0x2},
-    {"dmg_bleed", 0x4},
-    {"dmg_teleport", 0x8},
-    {"dmg_metal", 0x10},
-    {"dmg_physical", 0x80},
-    {"dmg_telekinesis", 0x100},
-    {"dmg_mental", 0x800},
-    {"dmg_magnetic", 0x1000},
-    {"dmg_energy", 0x8000},
-    {"dmg_fire", 0x10000},
-    {"dmg_electricity", 0x20000},
-    {"dmg_cold", 0x40000},
-    {"dmg_wind", 0x80000},
-    {"dmg_elemental", 0xFF0000},
-    {"dmg_radiation", 0x8000000},
-    {"dmg_direct", 0x10000000},
-    {"dmg_special", 0x20000000},
-    {nullptr, 0},
-};
-
-// The damage-type value of a keyword (any case); 0x80 for a keyword not in the table.
-inline uint32_t ParseDamageType(const char* text)
-{
-    if (text)
-        for (const SDamageTypeRow* row = g_aDamageTypeTable; row->m_pszName; ++row)
-            if (strcasecmp(row->m_pszName, text) == 0) return row->m_uValue;
-    return 0x80;
-}
+// The damage-type value of a keyword (any case); 0x80 ("dmg_physical") for a keyword not
+// in the table.
+uint32_t ParseDamageType(const char* text);
+// The or of the values of the blank-separated modifier keywords (at most 127 characters
+// read); unknown words add nothing.
+uint32_t ParseDamageModifiers(const char* text);
+// 0 when any of bits 0..7 is set, else 1 for bits 8..11, 2 for 12..15, 3 for 16..23, 4 for
+// 24..27; else 0 for "dmg_special" (bit 29) and 5 otherwise.
+int32_t GetDamageCategory(uint32_t flags);
+// A representative flag of the same groups: 0x80, 0x800, 0x8000, 0x800000, 0x8000000, and
+// 0x80 for everything else.
+uint32_t GetDamageCategoryFlag(uint32_t flags);
+// Appends text to the terminated destination without passing size bytes in all; always
+// leaves a terminator.
+void AppendText(char* destination, const char* text, int32_t size);

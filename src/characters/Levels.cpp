@@ -1,8 +1,11 @@
 // Levels and experience of a character record: experience with its cap, the level that
 // follows it, level-up rewards given and taken back, and the team level.
+#include <strings.h>
+
 #include "characters/AutoSpend.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/TalentSystem.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 
@@ -97,8 +100,22 @@ int32_t SCharacterRecord::ProcessLevelUps()
             owed -= budget;
         }
     }
-    // TODO(characters): power slots whose power was lost take the next assignable power
-    // (ListAssignablePowers; no power is learned yet).
+    // A power slot whose power is no longer a talent held with a granted level moves on to
+    // the next power that fits it.
+    for (int32_t slot = 0; slot < kPowerSlots; ++slot)
+    {
+        bool held = false;
+        for (uint32_t t = 0; t < m_attributes.GetTalentCount() && !held; ++t)
+        {
+            const STalentEntry& entry = m_attributes.GetTalentEntry(t);
+            const ITalent* talent = GetTalentSystem().GetTalentById(entry.m_uId);
+            held = talent && entry.m_uBaseLevel > 0 && talent->GetName() &&
+                   strcasecmp(talent->GetName(), m_aPowers[slot].m_name.c_str()) == 0;
+        }
+        if (held) continue;
+        SPowerList list;
+        if (ListAssignablePowers(list, slot) > 0) SetPowerName(slot, list.GetNext(m_aPowers[slot].m_name.c_str(), 1));
+    }
     m_pStats->SetProcessedLevel(uint8_t(l));
     ScaleTalentBonusRanks();
     return -1;

@@ -9,8 +9,10 @@
 #include "characters/Characters.h"
 #include "characters/StatFile.h"
 #include "characters/TalentSystem.h"
+#include "characters/weapons/Weapons.h"
 #include "core/HandlePool.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 
 namespace
@@ -40,6 +42,12 @@ float RequirementScore(float have, float need)
 {
     if (need < 1.0f) return 1.0f;
     return have > 0.0f ? (have - need) / need : -1.0f;
+}
+
+const char* Localized(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
 }
 
 uint32_t TakeRequire()
@@ -72,8 +80,13 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
         LookupValueByName(kRaces, item.c_str(), race);
         itemValue = uint16_t(race);
     }
-    // TODO(characters): weapons and affecters resolve "item" to their numbers once their
-    // tables exist; until then the text is kept.
+    else if (kind == kWeapon)
+    {
+        const int32_t weapon = GetWeapons().FindWeapon(item.c_str());
+        if (weapon >= 0) itemValue = uint16_t(weapon);
+    }
+    // TODO(characters): affecters resolve "item" to their kind once their table exists;
+    // until then the text is kept.
     const char* degreeText = element->FindAttribute("degree");
     const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
     const char* level = element->FindAttribute("level");
@@ -97,7 +110,7 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
     return true;
 }
 
-float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit)
+float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit, bool includePending)
 {
     if (m_uDegree < degreeLimit) return 0.0f;
     const float need = float(EvalTalentValueInt(m_uLevelRef, record, 0.0f));
@@ -110,7 +123,9 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
                                 need);
     case kTrait:
         if (!record) return 0.0f;
-        return RequirementScore(float(record->m_attributes.GetAttribute(m_uItemValue)), need);
+        return RequirementScore(float(record->m_attributes.GetAttribute(m_uItemValue) +
+                                      (includePending ? record->m_attributes.GetAttributePending(m_uItemValue) : 0)),
+                                need);
     case kLevel:
         // Without a record (menus before play) the highest hero level counts.
         return RequirementScore(
@@ -131,15 +146,80 @@ float CRequire::EvaluateForRecord(const SCharacterRecord* record, uint32_t degre
     }
 }
 
-float CRequire::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped)
+float CRequire::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped, bool includePending)
 {
     if (!actor) return -1.0f;
     if (m_uDegree > degreeLimit) return 0.0f;
-    const float score = EvaluateForRecord(GetCharacterRecordOf(actor), degreeLimit);
+    const float score = EvaluateForRecord(GetCharacterRecordOf(actor), degreeLimit, includePending);
     if (score < 0.0f) return score;
     if ((looped && (m_uFlags & 1)) || (!looped && (m_uFlags & 2))) return 0.0f;
     // TODO(actors): counters, held weapons and affecters score against the actor.
     return score;
+}
+
+int32_t CRequire::FormatText(char* buffer, int32_t size, const SCharacterRecord* record) const
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    if (m_uDegree != 0) return 0;
+    // Localized texts go in as arguments, never as formats.
+    static constexpr uint16_t kLevelText = 146, kRaceText = 1219;
+    static constexpr uint16_t kTraitTexts[3] = {1200, 1204, 1206};
+    const int32_t amount = EvalTalentValueInt(m_uLevelRef, record, 0.0f);
+    switch (m_uKind)
+    {
+    case kTalent:
+    {
+        const ITalent* talent = GetTalentSystem().GetTalentById(m_uItemValue);
+        char name[128] = "";
+        if (talent && talent->GetDescName(name, int32_t(sizeof(name))))
+            return FormatToStringBuffer(buffer, size, "%s", name);
+        return 0;
+    }
+    case kTrait:
+        return FormatToStringBuffer(buffer, size, "%d %s", amount, Localized(kTraitTexts[m_uItemValue > 2 ? 0 : m_uItemValue]));
+    case kLevel:
+        return amount > 1 ? FormatToStringBuffer(buffer, size, "%s %d", Localized(kLevelText), amount) : 0;
+    case kRace:
+        for (const SNameValue* race = kRaces; race->m_pName; ++race)
+            if (m_uItemValue >= 1 && m_uItemValue <= 9 && race->m_iValue == int32_t(m_uItemValue))
+                return FormatToStringBuffer(buffer, size, "%s %s", Localized(kRaceText), race->m_pName);
+        return 0;
+    case kCharacter:
+    {
+        const int16_t index = GetCharacters().FindCharacter(m_item.c_str(), -1);
+        const handle_str<0>* name = index >= 0 ? GetCharacters().GetEntryCharacterName(index) : nullptr;
+        return name && !name->empty() ? FormatToStringBuffer(buffer, size, "%s", name->c_str()) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t CRequirements::FormatText(char* buffer, int32_t size, const SCharacterRecord* record, uint32_t skipKind) const
+{
+    if (!buffer || size <= 0) return 0;
+    buffer[0] = 0;
+    int32_t used = 0;
+    auto append = [&](const char* text) {
+        for (const char* p = text; *p && used < size - 1; ++p)
+            buffer[used++] = *p;
+        buffer[used] = 0;
+    };
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < m_iCount; ++i)
+        {
+            CRequire* require = GetRequirePool().Find(m_auHandles[i]);
+            if (!require || require->m_uKind == skipKind) continue;
+            if ((pass == 0) != (require->m_uKind == CRequire::kLevel)) continue;
+            char text[256];
+            if (require->FormatText(text, int32_t(sizeof(text)), record) <= 0) continue;
+            if (used > 0) append(", ");
+            append(require->EvaluateForRecord(record, 0, true) >= 0.0f ? "~03" : "~06");
+            append(text);
+            append("~~");
+        }
+    return used;
 }
 
 bool CRequirements::Load(const XmlbNode* block)
@@ -201,19 +281,19 @@ const CRequire* CRequirements::Get(int32_t i) const
     return i >= 0 && i < m_iCount ? GetRequirePool().Find(m_auHandles[i]) : nullptr;
 }
 
-bool CRequirements::Evaluate(const SCharacterRecord* record, uint32_t degreeLimit) const
+bool CRequirements::Evaluate(const SCharacterRecord* record, uint32_t degreeLimit, bool includePending) const
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
-            if (require->EvaluateForRecord(record, degreeLimit) < 0.0f) return false;
+            if (require->EvaluateForRecord(record, degreeLimit, includePending) < 0.0f) return false;
     return true;
 }
 
-bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped) const
+bool CRequirements::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped, bool includePending) const
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         if (CRequire* require = GetRequirePool().Find(m_auHandles[i]))
-            if (require->EvaluateForActor(actor, degreeLimit, looped) < 0.0f) return false;
+            if (require->EvaluateForActor(actor, degreeLimit, looped, includePending) < 0.0f) return false;
     return true;
 }
 

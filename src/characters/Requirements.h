@@ -30,9 +30,13 @@ class CRequire
     // Reads one "require" element; with compareOnly only a matching requirement takes the
     // element's level (true when it matched).
     virtual bool Load(const XmlbNode* element, bool compareOnly);
-    // A score: met when not below 0.
-    virtual float EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit);
-    virtual float EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped);
+    // A score: met when not below 0. With includePending a trait counts the attribute's
+    // points not yet committed.
+    virtual float EvaluateForRecord(const SCharacterRecord* record, uint32_t degreeLimit, bool includePending = false);
+    virtual float EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped, bool includePending = false);
+    // The requirement as a line of a menu ("12 strength", "Level 5"); only requirements of
+    // degree 0 have one. The length.
+    virtual int32_t FormatText(char* buffer, int32_t size, const SCharacterRecord* record) const;
 
     uint32_t m_uKind = kTalent;
     uint32_t m_uDegree = 0;
@@ -57,9 +61,13 @@ class CRequirements
     void Clear();
     // Clears, then copies every requirement of the other set into new pool slots.
     void Assign(const CRequirements& other);
-    bool Evaluate(const SCharacterRecord* record, uint32_t degreeLimit) const;
-    bool EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped) const;
+    bool Evaluate(const SCharacterRecord* record, uint32_t degreeLimit, bool includePending = false) const;
+    bool EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool looped, bool includePending = false) const;
     int32_t GetCount() const { return m_iCount; }
+    // The requirement lines, level requirements first, those of kind skipKind left out,
+    // joined by ", ", each "~03" when the record meets it and "~06" when not, closed by
+    // "~~"; cut to the buffer. The length.
+    int32_t FormatText(char* buffer, int32_t size, const SCharacterRecord* record, uint32_t skipKind) const;
     // The talent id of the next talent requirement from a cursor (starting at 0), 65535
     // after the last.
     uint16_t FindPlainRequirement(int32_t& cursor) const;

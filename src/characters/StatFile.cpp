@@ -12,6 +12,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/Races.h"
+#include "characters/weapons/Weapons.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 #include "game/map/ZoneInfoSystem.h"
@@ -187,9 +188,10 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
         record.m_attributes.SetAttribute(2, uint8_t(i));
     else if (Is(key, "weapon"))
     {
-        // TODO(characters): the handle of the loaded weapon of that name, loading its file
-        // for a non-hero entry (weapons); no weapon is loaded yet.
-        record.m_iWeapon = -1;
+        // The loaded weapon of that name; a non-hero entry loads its file.
+        record.m_iWeapon = GetWeapons().FindWeapon(value);
+        if (record.m_iWeapon == -1 && !GetCharacters().IsHeroEntry(int16_t(record.m_uTableIndex)))
+            record.m_iWeapon = GetWeapons().LoadWeapon(handle_str<3>(value), handle_str<3>());
     }
     else if (Is(key, "weapon_no_acc"))
         SetBit(record.m_uFlagsC, kFlagC_WeaponNoAcc, Bool(value));

@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 
@@ -505,9 +506,18 @@ int32_t CTalentSystem::CountCategoryTalents(uint32_t category) const
 
 bool CTalentSystem::ReleaseChangedHeroes()
 {
-    // TODO(game/session): for players 1 to 4, unload category 8 + player when the hero
-    // package the game remembers for the player (CGame::IsPlayerCharacterNot) differs from
-    // the player's record's model path of kind 2 (SCharacterRecord::BuildModelPath).
+    // A hero category stays loaded only while the package the game remembers for its
+    // player is the model package of the player's current character and skin.
+    CGame& game = GetGameObject();
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+    {
+        char path[64] = "";
+        const handle_str<0> character = game.GetPlayerCharacter(player);
+        if (!character.empty())
+            if (const SCharacterRecord* record = GetCharacters().GetRecordByName(character.c_str(), -1))
+                if (!record->BuildModelPath(path, int32_t(sizeof(path)), 2)) path[0] = 0;
+        if (game.IsPlayerCharacterNot(player, path)) UnloadCategory(kCategoryFirstHero + uint32_t(player));
+    }
     return true;
 }
 

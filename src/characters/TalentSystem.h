@@ -167,6 +167,7 @@ class CTalentSystem final : public ITalentSystem
     static constexpr int32_t kMaxTierTables = 75;
     static constexpr uint32_t kCategoryPermanent = 3;
     static constexpr uint32_t kCategoryZone = 12;
+    static constexpr uint32_t kCategoryFirstHero = 8;
 
     CTalentSystem() = default;
     ~CTalentSystem() override;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "characters/DamageTypes.h"
 #include "characters/TalentValues.h"
 #include "core/data/XmlbDocument.h"
 
@@ -90,48 +91,6 @@ uint32_t FindName(const char* text, const char* const* names, uint32_t count, ui
     return fallback;
 }
 
-struct SModWord
-{
-    const char* m_pszName;
-    uint32_t m_uBits;
-};
-
-constexpr SModWord kModWords[] = {
-    {"dmgmod_none", 0},
-    {"dmgmod_no_damage", 0x1},
-    {"dmgmod_no_actors", 0x2},
-    {"dmgmod_drain", 0x4},
-    {"dmgmod_auto_knockback", 0x8},
-    {"dmgmod_popup", 0x10},
-    {"dmgmod_trip", 0x20},
-    {"dmgmod_stun", 0x40},
-    {"dmgmod_immobilize", 0x80},
-    {"dmgmod_extinguish", 0x100},
-    {"dmgmod_drain_battery", 0x200},
-    {"dmgmod_ground_only", 0x400},
-    {"dmgmod_critical", 0x800},
-    {"dmgmod_forcepain", 0x1000},
-    {"dmgmod_energize", 0x2000},
-    {"dmgmod_weld", 0x4000},
-    {"dmgmod_pierce", 0x8000},
-    {"dmgmod_teleport", 0x10000},
-    {"dmgmod_ground", 0x20000},
-    {"dmgmod_weapon", 0x40000},
-    {"dmgmod_no_pain", 0x80000},
-    {"dmgmod_ignore_dist", 0x100000},
-    {"dmgmod_kill", 0x200000},
-    {"dmgmod_no_text", 0x400000},
-    {"dmgmod_environment", 0x800000},
-    {"dmgmod_ai_no_hero_dmg", 0x1000000},
-    {"dmgmod_no_hiteffect", 0x2000000},
-    {"dmgmod_ignore_def", 0x4000000},
-    {"dmgmod_touch_o_death", 0x8000000},
-    {"dmgmod_no_on_damage", 0x10000000},
-    {"dmgmod_no_atk_roll", 0x20000000},
-    {"dmgmod_unblockable", 0x20000000},
-    {"dmgmod_no_protection", 0x40000000},
-};
-
 bool ReadThree(const char* value, float out[3])
 {
     return value && std::sscanf(value, " %f %f %f ", &out[0], &out[1], &out[2]) == 3 &&
@@ -161,15 +120,7 @@ uint32_t ParseDamageScale(const char* text)
 
 uint32_t ParseDamageModWords(const char* text)
 {
-    if (!text) return 0;
-    char copy[128];
-    std::snprintf(copy, sizeof(copy), "%s", text);
-    uint32_t bits = 0;
-    char* save = nullptr;
-    for (char* word = strtok_r(copy, " \t\r\n", &save); word; word = strtok_r(nullptr, " \t\r\n", &save))
-        for (const SModWord& mod : kModWords)
-            if (strcasecmp(word, mod.m_pszName) == 0) bits |= mod.m_uBits;
-    return bits;
+    return ParseDamageModifiers(text);
 }
 
 void ParseDamageMods(uint32_t& mask, const XmlbNode* node, const char* prefix)

@@ -48,6 +48,8 @@ class IFxManager
     virtual void UpdateEffects(float, int32_t) {}
     // Makes an effect file's templates resident under the memory pool.
     virtual void LoadEffectFile(const char*, uint32_t) {}
+    // Stops the effects of a memory category and frees their templates.
+    virtual void UnloadEffectGroup(uint32_t) {}
 };
 
 // The installed effect manager, or the null one.

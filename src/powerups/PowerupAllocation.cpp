@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "combat/CombatActors.h"
 #include "core/Report.h"
@@ -300,8 +301,8 @@ const char* CPowerupAllocation::GetSharedPowerupName(uint32_t index)
 void CPowerupAllocation::RefreshTeamCharacterPowerups()
 {
     if (GetCharacters().FindCharacter("team_character", int8_t(-1)) == 0) return;
-    // TODO(characters): re-attach the passive powerups of the "team_character" record
-    // (SCharacterRecord::RefreshPassivePowerups(record, 0, false)).
+    if (SCharacterRecord* team = GetCharacters().GetRecordByName("team_character", -1))
+        team->RefreshPassivePowerups(nullptr, false);
 }
 
 void CPowerupAllocation::ResetPowerupDefs()
@@ -309,8 +310,7 @@ void CPowerupAllocation::ResetPowerupDefs()
     ClearPowerupDefs();
     RefreshTeamCharacterPowerups();
     if (!GetCharacters().HasLiveRecords()) return;
-    // TODO(characters): re-attach the passive powerups of each player's record
-    // (RefreshPassivePowerups(record, 0, true)).
+    RefreshPlayersPassivePowerups();
 }
 
 const char* CPowerupAllocation::DescribeResistance(const CGameEntity* entity, int32_t attribute,

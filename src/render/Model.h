@@ -74,6 +74,9 @@ class IModel
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
     // The skinned-actor component of an actor-policy model; null for other models.
     virtual CModelActor* GetActor() { return nullptr; }
+    // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
+    // when the scene has no such node.
+    virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }
     // The transform of the scene's marker node of the name at the time, in model space;
     // false when the scene has no such marker.
     virtual bool FindMarker(const char*, float, Gap::Math::igMatrix44f&) const { return false; }

@@ -1,7 +1,9 @@
 // The definition keys: character, team, heaviness, pickups, weapon, leader and idle time.
 #include "ActorTestSupport.h"
+#include "characters/weapons/Weapons.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "entities/World.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 
@@ -72,11 +74,13 @@ TEST_F(ActorTest, WeaponLeaderAndIdleKeys)
     SCharacterRecord* grunt = Record("ash_grunt");
     ASSERT_NE(grunt, nullptr);
     const int32_t weapon = grunt->m_iWeapon;
-    grunt->m_iWeapon = 4;
+    const int32_t gun = GetWeapons().FindWeapon("demo_gun");
+    ASSERT_NE(gun, -1);
+    grunt->m_iWeapon = gun;
     CActor* armed = Spawn({{"character", "ash_grunt"}});
     CActor* bare = Spawn({{"character", "ash_grunt"}, {"weapon", "NONE"}});
     ASSERT_TRUE(armed && bare);
-    EXPECT_EQ(armed->GetCurrentWeapon(), 4);
+    EXPECT_EQ(armed->GetCurrentWeapon(), gun);
     EXPECT_EQ(bare->GetCurrentWeapon(), -1);
     grunt->m_iWeapon = weapon;
 
@@ -111,5 +115,7 @@ TEST_F(ActorTest, WeaponLeaderAndIdleKeys)
         ASSERT_NE(actor, nullptr);
         EXPECT_GE(actor->GetNextIdleTime() - now, 35.0f);
         EXPECT_LE(actor->GetNextIdleTime() - now, 45.0f);
+        // Each goes again, so that the zone's actors and these leave room for the next.
+        GetWorld()->RemoveEntity(actor->GetHandle());
     }
 }

@@ -2,6 +2,7 @@
 // level-up rewards given and taken back, and the team level.
 #include "RosterFixture.h"
 #include "TalentFixture.h"
+#include "support/SessionTestSupport.h"
 
 namespace
 {
@@ -150,4 +151,27 @@ TEST_F(LevelsTest, ACharacterWithStatsFromItsLevelTakesItsMonsterTalentLevels)
         EXPECT_EQ(grunt->m_attributes.GetLevel(), c.stored) << c.level;
         EXPECT_EQ(grunt->m_attributes.GetTalentBase(low), c.low) << c.level;
     }
+}
+
+TEST_F(LevelsTest, AfterALevelLossASlotWhosePowerIsNotHeldMovesOnToTheNextThatFits)
+{
+    sessiontest::WriteCompiled("data/talents/sela.xmlb", R"(<talents>
+        <talent name="jab" power="p_jab" type="attack"/>
+        <talent name="kick" power="p_kick" type="attack"/>
+        <talent name="rally" power="p_rally" type="boost"/></talents>)");
+    ASSERT_TRUE(GetTalentSystem().LoadForCharacter("sela", 9));
+    CAttributes& attributes = hero->m_attributes;
+    attributes.SetTalentBase(GetTalentSystem().FindTalentByName("jab"), 1);
+    attributes.SetTalentBase(GetTalentSystem().FindTalentByName("kick"), 1);
+    hero->SetPowerName(1, "p_kick");
+    hero->SetPowerName(2, "p_rally"); // rally has no granted level: nothing else fits
+    SetExperience(uint32_t(Roster().GetExperienceForLevel(3)));
+    hero->m_pStats->SetProcessedLevel(3);
+    attributes.SetTalentPoints(5);
+    SetExperience(uint32_t(Roster().GetExperienceForLevel(2)));
+    EXPECT_EQ(hero->ProcessLevelUps(), -1);
+    EXPECT_STREQ(hero->GetPowerName(0), "p_jab") << "power_attack is not held: the first that fits";
+    EXPECT_STREQ(hero->GetPowerName(1), "p_kick") << "held with a granted level";
+    EXPECT_STREQ(hero->GetPowerName(2), "p_rally") << "an empty list keeps the name";
+    GetTalentSystem().UnloadCategory(9);
 }

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/Sound/SoundSystem.h"
 #include "RosterFixture.h"
+#include "TalentFixture.h"
 #include "characters/TalentSystem.h"
+#include "game/session/GameObject.h"
 #include "support/SessionTestSupport.h"
 
 namespace
@@ -128,4 +131,137 @@ TEST_F(PowerSlotsTest, SkinTextsAndModelPaths)
     EXPECT_EQ(record.FormatSkinDisplayName(tiny, sizeof(tiny), 2, false), 3);
     EXPECT_STREQ(tiny, "Emb");
     EXPECT_EQ(record.FormatSkinDisplayName(out, sizeof(out), 7, false), 0);
+}
+
+TEST_F(PowerSlotsTest, SkinUnlocksLiveInTheOptionsAndTheSkinButtonSkipsLockedOnes)
+{
+    SCharacterRecord* tavi = Record("tavi");
+    ASSERT_NE(tavi, nullptr);
+    tavi->m_auSkins[0] = 1;
+    tavi->m_auSkins[1] = 1; // the same number as slot 0 is no alternative
+    tavi->m_auSkins[2] = 2;
+    tavi->m_auSkins[4] = 5;
+    tavi->m_uSkinIndex = 0;
+    for (int32_t i = 1; i < SCharacterRecord::kSkins; ++i)
+        tavi->LockSkin(i);
+    const bool slot0 = tavi->IsSkinUnlocked(0);
+    tavi->LockSkin(0);
+    tavi->UnlockSkin(0);
+    tavi->UnlockSkin(6);
+    EXPECT_EQ(tavi->IsSkinUnlocked(0), slot0) << "slot 0 is neither locked nor unlocked";
+    EXPECT_FALSE(tavi->IsSkinUnlocked(6));
+
+    tavi->UnlockSkin(1);
+    EXPECT_EQ(tavi->CountUnlockedAltSkins(), 0u);
+    EXPECT_EQ(tavi->NextUnlockedSkin(), 0) << "only a skin that shares slot 0's number is unlocked";
+
+    tavi->UnlockSkin(4);
+    EXPECT_EQ(tavi->CountUnlockedAltSkins(), 1u);
+    EXPECT_EQ(tavi->NextUnlockedSkin(), 1) << "the next unlocked slot after the current one";
+    EXPECT_EQ(tavi->NextUnlockedSkin(), 4) << "slot 2 is locked";
+    EXPECT_EQ(tavi->NextUnlockedSkin(), slot0 ? 0 : 1) << "the visit wraps to the first slots";
+    tavi->m_uSkinIndex = 6;
+    EXPECT_EQ(tavi->NextUnlockedSkin(), slot0 ? 0 : 1) << "a custom skin starts over at slot 0";
+    for (int32_t i = 1; i < SCharacterRecord::kSkins; ++i)
+        tavi->LockSkin(i);
+}
+
+namespace
+{
+// Records the sound banks loaded and unloaded.
+class CBankLog final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char*, int32_t, int32_t) override { return -1; }
+    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
+    bool LoadBank(const char* name) override
+    {
+        m_log += std::string(m_log.empty() ? "" : " ") + "+" + name;
+        return true;
+    }
+    void UnloadBank(const char* name) override { m_log += std::string(m_log.empty() ? "" : " ") + "-" + name; }
+    std::string m_log;
+};
+} // namespace
+
+TEST_F(PowerSlotsTest, TheFirstUseLoadsAPlayersHeroAndTheLastReleaseUnloadsIt)
+{
+    CBankLog banks;
+    SetSoundSystem(&banks);
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_NE(sela, nullptr);
+    sela->m_soundDir.assign("sela_vo");
+    GetGameObject().ChangeActivatingHero(1, handle_str<0>("sela"));
+    sessiontest::WriteCompiled("data/talents/sela.xmlb", "<talents><talent name='jab' power='p_jab'/></talents>");
+    sessiontest::WriteCompiled("packages/generated/characters/sela_0000.pkgb",
+                               "<packagedef><xml_talents filename='data/talents/sela.xmlb'/></packagedef>");
+    CTalentSystem& talents = GetTalentSystem();
+
+    sela->AddUse(-1);
+    EXPECT_EQ(banks.m_log, "+sela_vo +sela_vv");
+    EXPECT_EQ(talents.CountCategoryTalents(9), 1) << "player 1's category holds the hero's talents";
+    EXPECT_FALSE(GetGameObject().IsPlayerCharacterNot(1, "GENERATED/characters/sela_0000"));
+    const uint32_t handle = talents.GetTalentHandle(talents.GetTalentById(talents.FindTalentByName("jab")));
+    sela->AddUse(-1);
+    EXPECT_EQ(sela->GetUseCount(), 2u);
+    EXPECT_EQ(talents.GetTalentHandle(talents.GetTalentById(talents.FindTalentByName("jab"))), handle)
+        << "a second use loads nothing again";
+
+    sela->ReleaseUse(false);
+    EXPECT_EQ(banks.m_log, "+sela_vo +sela_vv");
+    EXPECT_EQ(talents.CountCategoryTalents(9), 1);
+    sela->ReleaseUse(false);
+    EXPECT_EQ(banks.m_log, "+sela_vo +sela_vv -sela_vo -sela_vv");
+    EXPECT_EQ(talents.CountCategoryTalents(9), 0);
+    sela->ReleaseUse(false);
+    EXPECT_EQ(sela->GetUseCount(), 0u) << "a release without a use does nothing";
+
+    // A skin change on the package already loaded loads only the fight styles and talents;
+    // the same package under another category is a new load.
+    sela->AddUse(-1);
+    sela->AddUse(-1);
+    talents.UnloadCategory(9);
+    sela->ChangeSkin(9, -1, 2);
+    EXPECT_EQ(talents.CountCategoryTalents(9), 1);
+    banks.m_log.clear();
+    sela->ReleaseUse(true);
+    EXPECT_EQ(sela->GetUseCount(), 0u);
+    EXPECT_EQ(banks.m_log, "-sela_vo -sela_vv") << "a forced release unloads at once";
+
+    // The team character's last use leaves the shared talents of the permanent category.
+    talenttest::AddTalent("shared_one", 1, 1);
+    SCharacterRecord* team = Record("team_character");
+    ASSERT_NE(team, nullptr);
+    team->m_uUseCount = 1;
+    team->ReleaseUse(false);
+    EXPECT_NE(talents.FindTalentByName("shared_one"), 65535);
+
+    // A name with ".." builds no path and loads nothing.
+    sela->m_name.assign("../sela");
+    sela->ChangeSkin(9, -1, 2);
+    EXPECT_EQ(talents.CountCategoryTalents(9), 0);
+    EXPECT_FALSE(GetGameObject().IsPlayerCharacterNot(1, "generated/characters/sela_0000"));
+    sela->m_name.assign("sela");
+    GetGameObject().SetPlayerName(1, "");
+    SetSoundSystem(nullptr);
+}
+
+TEST_F(PowerSlotsTest, DefaultPowersFillTheSlotsWhosePowerIsNotHeld)
+{
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_NE(sela, nullptr);
+    sessiontest::WriteCompiled("data/talents/sela.xmlb", R"(<talents>
+        <talent name="jab" power="p_jab" type="attack"/>
+        <talent name="smash" power="power_smash" type="attack"/>
+        <talent name="rally" power="p_rally" type="boost"/></talents>)");
+    ASSERT_TRUE(GetTalentSystem().LoadForCharacter("sela", 9));
+    for (const char* name : {"jab", "smash", "rally"})
+        ASSERT_TRUE(sela->m_attributes.SetTalentBase(GetTalentSystem().FindTalentByName(name), 1)) << name;
+    sela->SetPowerName(1, "POWER_SMASH");
+    sela->FillDefaultPowers();
+    EXPECT_STREQ(sela->GetPowerName(0), "p_jab") << "power_attack is not held";
+    EXPECT_STREQ(sela->GetPowerName(1), "POWER_SMASH") << "held, compared without regard to case";
+    EXPECT_STREQ(sela->GetPowerName(2), "p_rally");
+    EXPECT_STREQ(sela->GetPowerName(3), "power_vorkan") << "nothing fits: the slot keeps its text";
+    EXPECT_TRUE(sela->IsPowerSlotLocked(0)) << "the locked bit is not touched";
 }

@@ -6,6 +6,8 @@
 #include "actors/MultipartManager.h"
 #include "ai/PatternManager.h"
 #include "characters/StatFile.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
 
 TEST(Records, AFreshRecordHoldsTheDefaults)
 {
@@ -138,4 +140,17 @@ TEST_F(RosterTest, AReleasedRecordGivesBackEveryPoolEntryAndCanBeMadeAgain)
         EXPECT_EQ(GetBoltOnRecordsInUse(), boltOns);
         EXPECT_EQ(GetStatEffectRecordsInUse(), effects);
     }
+}
+
+TEST_F(RosterTest, APlayersCharacterWithoutAHeroIsDrivenByItsStoredPlayer)
+{
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_TRUE(sela && sela->m_pStats);
+    const int32_t primary = GetInput().GetPrimaryController();
+    EXPECT_EQ(sela->GetControllingPlayer(false), primary) << "not a player's character";
+    GetGameObject().ChangeActivatingHero(1, handle_str<0>("sela"));
+    sela->m_pStats->SetStoredPlayer(-1);
+    EXPECT_EQ(sela->GetControllingPlayer(false), primary) << "a stored -1 gives the primary player";
+    EXPECT_EQ(sela->GetControllingPlayer(true), -1) << "unless none is allowed";
+    GetGameObject().ChangeActivatingHero(1, handle_str<0>());
 }

@@ -6,6 +6,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "characters/Requirements.h"
+#include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -77,8 +78,60 @@ TEST(Requirements, EvaluateForARecord)
         LoadInto(set, c.m_children);
         EXPECT_EQ(set.Evaluate(&record, 0), c.m_bMet) << c.m_children;
     }
+    // Points not yet committed count only when asked for.
+    record.m_attributes.SetAttribute(1, 2);
+    record.m_attributes.SetAttributePending(1, 1);
+    CRequirements body;
+    LoadInto(body, "<require cat='trait' item='body' level='3'/>");
+    EXPECT_FALSE(body.Evaluate(&record, 0));
+    EXPECT_TRUE(body.Evaluate(&record, 0, true));
+
     CRequirements other;
     LoadInto(other, "<require cat='character' item='brannoc'/>");
     EXPECT_TRUE(other.Evaluate(nullptr, 0)) << "without a record a character requirement is neutral";
     EXPECT_FALSE(other.EvaluateForActor(nullptr, 0, false)) << "without an actor it fails";
+}
+
+TEST(Requirements, TheLinesOfAMenuAreColouredByWhetherTheRecordMeetsThem)
+{
+    SCharacterRecord record;
+    record.m_name.assign("ayla");
+    const std::string level = GetStrings().Get(146), body = GetStrings().Get(1204), mind = GetStrings().Get(1206);
+    const std::string race = GetStrings().Get(1219);
+    struct SCase
+    {
+        const char* m_children;
+        uint32_t m_skip;
+        std::string m_text;
+    };
+    const SCase cases[] = {
+        {"", 99, ""},
+        {"<require cat='level' level='1'/>", 99, ""},
+        {"<require cat='level' level='5'/>", 99, "~06" + level + " 5~~"},
+        {"<require cat='trait' item='body' level='3'/>", 99, "~06" "3 " + body + "~~"},
+        {"<require cat='trait' item='body' level='0'/>", 99, "~03" "0 " + body + "~~"},
+        {"<require cat='race' item='robot'/>", 99, "~06" + race + " robot~~"},
+        {"<require cat='race' item='none'/>", 99, ""},
+        {"<require cat='character' item='nobody'/>", 99, ""},
+        {"<require cat='level' level='5' degree='see'/>", 99, ""},
+        // Level lines come first; a skipped kind is left out.
+        {"<require cat='trait' item='mind' level='2'/><require cat='level' level='3'/>", 99,
+         "~06" + level + " 3~~, ~06" "2 " + mind + "~~"},
+        {"<require cat='trait' item='mind' level='2'/><require cat='level' level='3'/>", CRequire::kLevel,
+         "~06" "2 " + mind + "~~"},
+        {"<require cat='level' level='0'/><require cat='vorkan' item='x'/>", 99, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        CRequirements set;
+        LoadInto(set, c.m_children);
+        char out[256];
+        EXPECT_EQ(set.FormatText(out, int32_t(sizeof(out)), &record, c.m_skip), int32_t(c.m_text.size())) << c.m_children;
+        EXPECT_EQ(std::string(out), c.m_text) << c.m_children;
+    }
+    CRequirements set;
+    LoadInto(set, "<require cat='level' level='5'/><require cat='trait' item='body' level='3'/>");
+    char tiny[6] = {0, 0, 0, 0, 0, 'x'};
+    EXPECT_EQ(set.FormatText(tiny, 5, &record, 99), 4) << "cut to the room left";
+    EXPECT_EQ(tiny[5], 'x');
 }

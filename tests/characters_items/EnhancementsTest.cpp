@@ -1,9 +1,18 @@
 // Enhancements: the cost table and fixed costs, values and their descriptions, levels,
-// and the chains of attached enhancements.
+// the chains of attached enhancements, and definitions built late without their talent scope.
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "characters/TalentSystem.h"
 #include "characters_items/ItemsFixture.h"
+#include "core/files/FileMgr.h"
+#include "gap/File.h"
+#include "powerups/Affecter.h"
+#include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupScope.h"
+#include "support/ScratchFolder.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -135,4 +144,51 @@ TEST_F(ItemsTest, ChainsRefuseAnElementTwiceAndUnlinkingTheHeadMovesIt)
     EXPECT_TRUE((*c).Equals(*d));
     (*d).SetRoll(0.31f);
     EXPECT_FALSE((*c).Equals(*d));
+}
+
+TEST_F(ItemsTest, AnEnhancementBuiltLateSkipsItsTalentScope)
+{
+    // A talent the scopes can name, and two enhancements that name it: one built ahead of
+    // play, one marked "no_precache" that may be built while talents are not loaded.
+    CScratchFolder scratch("qzt-items");
+    const std::string base = Gap::Core::igFileContext::get().getBaseFolder();
+    ASSERT_TRUE(SetFileBaseFolder(scratch.Path().c_str()));
+    const std::string talents = "<talents><talent name='ember_strike'/></talents>";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(talents.data(), talents.size(), bytes, error)) << error;
+    ASSERT_TRUE(scratch.Write("data/shared_talents.xmlb", std::string(bytes.begin(), bytes.end())));
+    GetTalentSystem().LoadShared();
+    const uint16_t talent = GetTalentSystem().FindTalentByName("ember_strike");
+    ASSERT_NE(talent, 0xffff);
+    Load(R"(<item name="CHARM" type="equipment" class="x">
+      <enhancement><powerup><affecter attribute="defense_rating" level="1" scope_talent="ember_strike"/></powerup></enhancement>
+      <enhancement no_precache="true"><powerup><affecter attribute="defense_rating" level="1" scope_talent="ember_strike"/></powerup></enhancement>
+    </item>)");
+    CInventoryItem* charm = Inventory().FindItemType("CHARM");
+    ASSERT_NE(charm, nullptr);
+    uint8_t* reload = GetPowerupAllocation().GetReloadFlag();
+    const uint16_t expected[] = {talent, 0xffff};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        CEnhancements* definition = Inventory().GetEnhancementSlot(charm->GetEnhancementIndex(k));
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(definition->IsPrecached(), k == 0);
+        definition->Acquire();
+        IAffecter* affecter = definition->GetFirstAffecter();
+        ASSERT_NE(affecter, nullptr);
+        ASSERT_TRUE(affecter->GetScope().IsValid());
+        EXPECT_EQ(affecter->GetScope().Get()->GetTalent(), expected[k]) << k;
+        EXPECT_EQ(*reload, 0) << k;
+        definition->Release();
+    }
+    // A flag raised by someone else stays raised.
+    *reload = 1;
+    CEnhancements* late = Inventory().GetEnhancementSlot(charm->GetEnhancementIndex(1));
+    late->Acquire();
+    EXPECT_EQ(*reload, 1);
+    late->Release();
+    *reload = 0;
+    GetTalentSystem().UnloadCategory(CTalentSystem::kCategoryPermanent);
+    SetFileBaseFolder(base.c_str());
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "app/Client.h"
 #include "characters_items/ItemsFixture.h"
 #include "core/Clock.h"
 
@@ -141,4 +142,25 @@ TEST_F(ItemsTest, StackableTypesPastTheTemplateTableAreLeftOutAndReported)
     // A reset does not go past the table either.
     inventory.ResetForNewGame();
     EXPECT_FALSE(inventory.GetTemplateInstance(inventory.FindItemTypeIndex("T21")).IsValid());
+}
+
+TEST_F(ItemsTest, PrecacheKeepsTheLoadingScreenAliveBetweenItsSteps)
+{
+    // The zone's loading step runs two keep-alive frames before each enhancement and each
+    // item type; each enhancement's use count comes back as it was.
+    class CFrameCount final : public IClient
+    {
+      public:
+        void RenderFrame(int) override { ++m_iFrames; }
+        int32_t m_iFrames = 0;
+    } client;
+    std::vector<int32_t> uses;
+    for (int32_t i = 0; i < Inventory().GetEnhancementCount(); ++i)
+        uses.push_back(Inventory().GetEnhancementSlot(i)->GetUseCount());
+    SetClient(&client);
+    EXPECT_TRUE(Inventory().Precache());
+    SetClient(nullptr);
+    EXPECT_EQ(client.m_iFrames, 2 * (Inventory().GetEnhancementCount() + int32_t(Inventory().GetItemTypeCount())));
+    for (int32_t i = 0; i < Inventory().GetEnhancementCount(); ++i)
+        EXPECT_EQ(Inventory().GetEnhancementSlot(i)->GetUseCount(), uses[size_t(i)]) << i;
 }

@@ -55,8 +55,10 @@ TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
 
     // An enemy whose health is set to 0 dies at its next settle.
     CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    // Spawners may have added enemies since the first count.
+    const int32_t living = CountLivingEnemies();
     grunt->SetHealth(0.0f);
-    EXPECT_EQ(CountLivingEnemies(), enemies - 1);
+    EXPECT_EQ(CountLivingEnemies(), living - 1);
     EXPECT_EQ(grunt->GetStateB() & CPhysicalEntity::kBDeathFired, 0);
     grunt->Settle(3);
     EXPECT_NE(grunt->GetStateB() & CPhysicalEntity::kBDeathFired, 0);

@@ -79,11 +79,19 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
+    // The tables' names, without those of the weapons the zone's actors hold.
+    const auto tableNames = [](const std::vector<std::string>& names)
+    {
+        std::vector<std::string> kept;
+        for (const std::string& name : names)
+            if (name.rfind("weapons/", 0) != 0) kept.push_back(name);
+        return kept;
+    };
     // The combat system's 17 effects, then the laser's beam and the pond's three.
-    EXPECT_EQ(m_effects.m_names.size(), 21u);
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 21u);
     // The zone's sounds and the inventory's seven item sounds.
-    EXPECT_EQ(m_sounds.m_names.size(), 36u);
-    EXPECT_EQ(m_sounds.m_names[1], "common/melee/hit_normal");
+    ASSERT_EQ(tableNames(m_sounds.m_names).size(), 36u);
+    EXPECT_EQ(tableNames(m_sounds.m_names)[1], "common/melee/hit_normal");
     EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
     EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);
     EXPECT_STREQ(GetStrings().Get(169), "Evaded!");

@@ -1,6 +1,7 @@
 // Items in the headless game on the demo zone: the demo item file's types, a defeated
 // enemy's drop from the seeded synchronised stream lying in the world table, the key
-// lock opened with the demo key, and the inventory carried through the save stream.
+// lock opened with the demo key, potions and gear attaching their powerups to a hero, and
+// the inventory carried through the save stream.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 #include "game/session/SaveStream.h"
+#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 
 namespace
@@ -94,6 +96,29 @@ TEST_F(GameTest, DemoItemsDropOpenTheGateAndTravelInTheSaveStream)
     EXPECT_TRUE(GetAttachedHead(tavi).IsValid());
     EXPECT_EQ(inventory.GetCountByName("HEALTH_ITEM"), potions - 1);
     health.Get()->ReleaseResources();
+
+    // Gear applied to the hero attaches its base enhancement's powerup with the rolled value
+    // of the demo's "3 5" defense as its amount: 3 at roll 0, 5 at roll 1.
+    for (const float roll : {0.0f, 1.0f})
+    {
+        SItemHandle worn;
+        inventory.CreateItemOfType(worn, inventory.FindItemTypeIndex("GEAR_VEST"));
+        ASSERT_TRUE(worn.IsValid());
+        IAttachedEnhancements* padding = worn.Get()->GetEnhancementB().Get();
+        ASSERT_NE(padding, nullptr);
+        padding->SetRoll(roll);
+        worn.Get()->AcquireResources();
+        TPowerupRef definition;
+        padding->GetDefinition()->GetPowerupHandle(definition);
+        worn.Get()->ApplyToEntity(tavi);
+        int32_t amount = -1;
+        for (TAttachedRef at = GetAttachedHead(tavi); at.IsValid(); at = at.Get()->GetNextLink())
+            if (at.Get()->GetDefinition().m_uHandle == definition.m_uHandle) amount = at.Get()->GetAmount();
+        EXPECT_EQ(amount, roll == 0.0f ? 3 : 5) << roll;
+        RemovePowerupsByDef(tavi, definition, false);
+        worn.Get()->ReleaseResources();
+        inventory.DestroyInstance(worn);
+    }
 
     // Gear's description leads with its defense from the demo texts; against other gear
     // the line adds the difference.

@@ -109,6 +109,8 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     // Powerups rest while a menu is up: the loading screen has closed after the load.
     ASSERT_FALSE(GetMenuMgr().IsAnyMenuActive());
     ASSERT_TRUE(Frame());
+    // The zone's instant spawners bring their monsters (and stat caches) in first.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     const int32_t attachedBefore = GetAttachedPowerupPool()->GetPool().GetUsedCount();
     const int32_t cachesBefore = GetStatCachesInUse();
     const float health = hero->GetMaxHealth();
@@ -127,7 +129,9 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_NEAR(hero->GetMaxHealth(), std::ceil(health * 1.5f), 1.0f);
     EXPECT_TRUE(hero->GetPowerupTickEvent()->IsPending());
     const float due = hero->GetPowerupTickEvent()->GetPendingTime();
-    EXPECT_NEAR(due - GameSeconds(), 0.1f, 1e-3f);
+    // The hero's talent powerups keep the 0.1 s tick running already.
+    EXPECT_GT(due - GameSeconds(), 0.0f);
+    EXPECT_LE(due - GameSeconds(), 0.1f + 1e-3f);
     ASSERT_TRUE(RunUntil(due + 0.02f));
     EXPECT_NEAR(hero->GetPowerupTickEvent()->GetPendingTime() - due, 0.1f, 0.02f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
@@ -150,12 +154,13 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     const TPowerupRef rally = GetPowerupAllocation().FindPowerupDef("demo_grub_rally");
     ASSERT_TRUE(rally.IsValid());
     source = warden->GetHandle();
+    const int32_t heroAttached = AttachedCount(hero); // its talents' granted powerups
     ASSERT_TRUE(AddPowerup(warden, rally, nullptr, source, 0, false, false, 0.0f));
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     ASSERT_EQ(AttachedCount(nearGrunt), 1);
     EXPECT_TRUE(GetAttachedHead(nearGrunt).Get()->IsSharedCopy());
     EXPECT_EQ(AttachedCount(farGrunt), 0);
-    EXPECT_EQ(AttachedCount(hero), 0);
+    EXPECT_EQ(AttachedCount(hero), heroAttached);
     float scale = 0.0f;
     EXPECT_TRUE(GetAffectValue(nearGrunt, 43, scale, nullptr, AFFECT_SCALE));
     EXPECT_FLOAT_EQ(scale, 1.25f);

@@ -11,6 +11,7 @@
 #include "characters/Characters.h"
 #include "characters/StatSystem.h"
 #include "characters/TeamBonus.h"
+#include "powerups/EntityPowerups.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -86,6 +87,12 @@ TEST_F(GameTest, TheDemoLineUpMakesTheFirstTeamBonusActiveOnLoad)
     // The bonus's powerup is a definition the game knows, for the heroes' records to put
     // on each player's hero.
     EXPECT_TRUE(GetPowerupAllocation().FindPowerupDef(bonus.GetActiveBonusPowerup()).IsValid());
+    // The player's hero carries it once its record has been applied.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    CActor* hero = HeroOf(0);
+    ASSERT_NE(hero, nullptr);
+    TAttachedRef attached;
+    EXPECT_TRUE(FindPowerupByName(hero, "shared_momentum", &attached));
 
     // Three players never activate a bonus.
     GetGameObject().ChangeActivatingHero(3, handle_str<0>());

@@ -85,7 +85,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "demo_magnet", "demo_pond",
         "marsh_brute_1", "marsh_brute_2", "wp_blink_imp_101",
         "demo_lever",    "push_crate",     "trial_stone",     "trial_reward",    "trial_gong",
-        "swamp_vine",    "blade_rack",     "rusty_blade",     "spare_blade"};
+        "swamp_vine",    "blade_rack",     "rusty_blade",     "spare_blade",
+        "grub_spawner_all", "grub_spawner_instant", "grub_spawner_shy", "grub_spawner_facing",
+        "grub_spawner_smart",
+        "demo_gunner",   "gun_crate"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)
@@ -93,9 +96,10 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         EXPECT_STREQ(record.m_aSpawned[i].m_name.c_str(), order[i]);
         CEntity* entity = GetWorld()->FindEntityByName(order[i]);
         // The physical entities may become smart: on a first visit they leave the world
-        // as smart records, which bring them back near the camera.
-        const bool smart =
-            std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0;
+        // as smart records, which bring them back near the camera. The smart spawner
+        // leaves it for its monsters' records.
+        const bool smart = std::strcmp(order[i], "demo_crate") == 0 || std::strcmp(order[i], "demo_barrel") == 0 ||
+                           std::strcmp(order[i], "grub_spawner_smart") == 0;
         if (smart)
         {
             EXPECT_EQ(entity, nullptr) << order[i];

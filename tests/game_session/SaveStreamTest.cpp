@@ -154,8 +154,9 @@ TEST(SaveGame, WritingAndReadingBackGivesTheSameStream)
     EXPECT_EQ(strings, size_t(1 + 52 + characters + sizeof(SGameState) + 1156 + 80));
     EXPECT_EQ(zones, strings + 52 + sizeof(StringPool1));
     EXPECT_EQ(mission, zones + 52 + EntityStateStore::kSavedZonesBytes);
-    // The mission state, the options record, the script variables' block.
-    EXPECT_EQ(end, mission + 52 + 576 + 1600 + 2112);
+    // The mission state, the options record, the script variables' block, the extraction
+    // points' mask.
+    EXPECT_EQ(end, mission + 52 + 576 + 1600 + 2112 + 4);
     EXPECT_EQ(first.size(), end + 51);
 
     CGame target;

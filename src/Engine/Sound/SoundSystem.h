@@ -37,6 +37,10 @@ class ISoundSystem
     // The debounce: false when the id played less than 0.12 s ago.
     virtual bool DebounceAllows(int32_t) { return true; }
 
+    // Loads and unloads a sound bank by name (a character's voice banks).
+    virtual bool LoadBank(const char*) { return false; }
+    virtual void UnloadBank(const char*) {}
+
     virtual void Init(int32_t) {}
     virtual void Shutdown() {}
     // Per-frame step with the frame time.

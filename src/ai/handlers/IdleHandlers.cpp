@@ -312,13 +312,26 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
     return false;
 }
 
-bool CAIBaseIdleHandler::AnswerTeamHelp(uint32_t*, SActorControl*)
+bool CAIBaseIdleHandler::AnswerTeamHelp(uint32_t*, SActorControl* control)
 {
     CActorAIDecision* b = mBrain;
-    if (!b || b->mOrderCount != 0 || !GetAi().GetTeam(b->mTeam)) return false;
-    // TODO(ai/teams): the first active entry of the team's threat list that shares a bit
-    // with mCapabilityMask goes to AnswerHelpRequest, which expires it when answered.
-    return false;
+    CAITeam* team = b ? GetAi().GetTeam(b->mTeam) : nullptr;
+    if (!b || b->mOrderCount != 0 || !team) return false;
+    int32_t index = -1;
+    const SAITeamHelpRequest* entry = team->FindHelpRequest(b->mCapabilityMask, Now(), index);
+    if (!entry) return false;
+    SAIHelpRequest request;
+    request.m_uKindMask = entry->m_uKindMask;
+    request.m_uRequester = entry->m_uRequester;
+    request.m_uTarget = entry->m_uSubject;
+    request.m_iPriority = entry->m_iPriority;
+    request.m_iIndex = index;
+    return AnswerHelpRequest(request, control);
+}
+
+void CAIBaseIdleHandler::ExpireHelpRequest(const SAIHelpRequest& request)
+{
+    if (CAITeam* team = mBrain ? GetAi().GetTeam(mBrain->mTeam) : nullptr) team->CloseHelpRequest(request.m_iIndex, Now());
 }
 
 bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActorControl* control)
@@ -338,7 +351,7 @@ bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActor
     {
         queries.SetPowerTarget(actor, request.m_uTarget);
         b->QueueAttack(request.m_uRequester, uint32_t(slot + 3), false);
-        // TODO(ai/teams): expire the entry.
+        ExpireHelpRequest(request);
         return true;
     }
     if (IsFriendKind(kind) && AsActor(GetEntityChecked(request.m_uTarget)) && actor->GetEnergy() > 2.0f)
@@ -349,7 +362,7 @@ bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActor
             PressHold(control, PowerButton(slot));
             control->m_uHeld |= 0x80;
         }
-        // TODO(ai/teams): expire the entry.
+        ExpireHelpRequest(request);
         if (requester != actor) b->FaceEntity(request.m_uRequester);
         return true;
     }

@@ -27,6 +27,8 @@ struct SAIHelpRequest
     uint32_t m_uRequester = 0;
     uint32_t m_uTarget = 0;
     int32_t m_iPriority = 0;
+    // The entry's index in the team's list, expired once the request is answered.
+    int32_t m_iIndex = -1;
 };
 // The least priority a brain of the script level answers; levels above 4 take level 4's.
 int32_t GetHelpMinimumPriority(uint32_t scriptLevel);
@@ -46,6 +48,7 @@ class CAIBaseIdleHandler : public IAIIdleHandler
     // Takes one request the team's threat list offers (steps after the team look-up);
     // true when the brain answered it.
     bool AnswerHelpRequest(const SAIHelpRequest& request, SActorControl* control);
+    void ExpireHelpRequest(const SAIHelpRequest& request);
 
   protected:
     // Carries out the command at the queue's read index.

@@ -158,9 +158,16 @@ void CEnhancements::BuildPowerup()
 
 void CEnhancements::Acquire()
 {
-    // TODO(powerups): a definition marked "no_precache" is built with the talent-scope flag
-    // raised, so that its "scope_talent" keys are skipped while talents are not loaded.
-    if (m_pElement && m_iUseCount == 0) BuildPowerup();
+    if (m_pElement && m_iUseCount == 0)
+    {
+        // A definition that is not built ahead of play may be built while talents are not
+        // loaded: the powerup reload flag makes its "scope_talent" keys pass unread.
+        uint8_t* reload = IsPrecached() ? nullptr : GetPowerupAllocation().GetReloadFlag();
+        const uint8_t before = reload ? *reload : 0;
+        if (reload) *reload = 1;
+        BuildPowerup();
+        if (reload) *reload = before;
+    }
     ++m_iUseCount;
 }
 

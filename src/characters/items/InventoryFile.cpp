@@ -9,6 +9,7 @@
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "core/data/XmlbDocument.h"
+#include "game/map/Map.h"
 #include "powerups/PowerupAllocation.h"
 #include "script/ScriptSystem.h"
 
@@ -259,13 +260,16 @@ bool CInventorySystem::Precache()
 {
     for (int32_t i = 0; i < m_iEnhancements; ++i)
     {
-        // TODO(game/map): the zone map's loading pump (CMap::PumpLoadingStep) runs before each.
+        GetMap().LoadingStep(nullptr, false, 0, -1.0f);
         CEnhancements* definition = GetEnhancementSlot(i);
         if (!definition || !definition->IsPrecached()) continue;
         definition->Acquire();
         definition->Release();
     }
     for (uint32_t i = 0; i < m_uTypeCount; ++i)
+    {
+        GetMap().LoadingStep(nullptr, false, 0, -1.0f);
         if (!m_aTypes[i].GetOnActivate().empty()) GetPythonGameInterface().LoadScript(m_aTypes[i].GetOnActivate().c_str());
+    }
     return true;
 }

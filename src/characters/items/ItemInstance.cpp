@@ -20,6 +20,7 @@
 #include "entities/GameEntity.h"
 #include "game/map/Map.h"
 #include "powerups/Affecter.h"
+#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
@@ -396,11 +397,9 @@ void CItemInstance::ApplyToEntity(CEntity* entity)
         if (!powerup.IsValid()) return;
         uint32_t source = 0;
         TAttachedRef attached;
+        // The attached powerup carries the element's rolled value as its amount.
         if (::AddPowerup(target, powerup, &attached, source, 0, false, false, 0.0f) && attached.IsValid())
-        {
-            // TODO(powerups): the attached powerup's magnitude becomes MagnitudeOf(definition, roll).
-            (void)MagnitudeOf(*definition, e.GetRoll());
-        }
+            attached.Get()->SetAmount(MagnitudeOf(*definition, e.GetRoll()));
     };
     ForEach(m_chainA, apply);
     ForEach(m_chainB, apply);

@@ -2,9 +2,14 @@
 // retries.
 #include "entities/kinds/MonsterSpawnerEnt.h"
 
+#include <strings.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "core/MathUtils.h"
 #include "core/Report.h"
@@ -12,10 +17,34 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityScript.h"
 #include "entities/Scheduler.h"
+#include "entities/SmartEntities.h"
+#include "entities/World.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
 #include "input/Input.h"
 
-CEntityFactory<CMonsterSpawnerEntity, CGameEntity> CMonsterSpawnerEntity::s_factory("monsterspawnerent",
-                                                                                    "gameent");
+CMonsterSpawnerFactory CMonsterSpawnerEntity::s_factory("monsterspawnerent", "gameent");
+
+CMonsterSpawnerFactory::CMonsterSpawnerFactory(const char* typeName, const char* parentTypeName)
+    : IEntityFactory(uint32_t(sizeof(CMonsterSpawnerEntity)), typeName, parentTypeName)
+{
+}
+
+CEntity* CMonsterSpawnerFactory::Create(const char* name, IEntityDef* def, const SVec3& origin,
+                                        const SVec3& angles)
+{
+    return CreateAs<CMonsterSpawnerEntity>(name, def, origin, angles);
+}
+
+uint32_t CMonsterSpawnerFactory::GetObjectSize(const char*, IEntityDef*, const SVec3&)
+{
+    return uint32_t(sizeof(CMonsterSpawnerEntity));
+}
+
+bool CMonsterSpawnerFactory::Validate(IEntityDef* def)
+{
+    return CMonsterSpawnerEntity::Precache(def);
+}
 
 namespace
 {
@@ -25,10 +54,14 @@ const char* TeamName(uint8_t team)
 {
     switch (team)
     {
-    case 29: return "hero";
-    case 30: return "enemy";
-    case 31: return "altenemy";
-    default: return "none";
+    case 29:
+        return "hero";
+    case 30:
+        return "enemy";
+    case 31:
+        return "altenemy";
+    default:
+        return "none";
     }
 }
 } // namespace
@@ -41,10 +74,26 @@ CMonsterSpawnerEntity::CMonsterSpawnerEntity(uint32_t handle, const char* name, 
     if (def) ReadDefinition(def);
 }
 
-// TODO(entities/kinds): the factory's Precache check (refuse a definition without a
-// "character"; precache the character, its weapon and "monster_aipattern"; compile
-// "firstspawnscript" ahead), the ApplyVisible override and MakeSmart, which hands a smart
-// spawner to the smart-entity manager.
+bool CMonsterSpawnerEntity::Precache(IEntityDef* def)
+{
+    if (!def) return false;
+    const char* character = def->GetString("character", "");
+    if (!character || !character[0]) return false;
+    // TODO(characters): CCharacters::PrecacheCharacter with the character and "skinindex" (default -1).
+    const char* weapon = def->GetString("monster_weapon", nullptr);
+    if (weapon && strcasecmp(weapon, "none") != 0)
+    {
+        // TODO(items): CWeapons::FindWeapon, LoadWeapon when not found, and the weapon's assets
+        // precached with the definition's pool id.
+    }
+    const char* pattern = def->GetString("monster_aipattern", nullptr);
+    if (pattern && pattern[0]) GetAi().LoadPattern(pattern);
+    const char* script = def->GetString("firstspawnscript", nullptr);
+    if (script && script[0])
+        if (IEntityScript* scripts = GetEntityScript()) scripts->LoadScript(script);
+    return true;
+}
+
 void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
 {
     SetFlagBit(kFlagNoCollide, true);
@@ -53,8 +102,13 @@ void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
     SetFlagBit(kFlagNoGravity, true);
 
     const char* character = def->GetString("character", "");
-    // TODO(characters): resolve "_HERO1".."_HERO5" to the party position's character with "_MC"
-    if (character && *character) m_character.Assign(character);
+    if (character && *character)
+    {
+        // "_HERO1".."_HERO5" stand for the character of that player, with "_MC".
+        char resolved[64];
+        GetCharacters().ExpandPlayerHeroName(resolved, int32_t(sizeof resolved), character);
+        if (resolved[0]) m_character.Assign(resolved);
+    }
 
     char defName[CEntityDefinitions::kMaxDefName + 1];
     const char* instance = GetName().c_str();
@@ -86,10 +140,14 @@ void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
     {
         const char* m_pszKey;
         uint8_t m_uBit;
-    } switches[] = {{"actonvisible", kActOnVisible}, {"monster_smartent", kSmartEnt},
-                    {"instantspawn", kInstantSpawn}, {"spawnallonact", kSpawnAllOnAct},
-                    {"shy", kShy},                   {"faceplayer", kFacePlayer},
-                    {"checkteam", kCheckTeam},       {"uniquecharacter", kUniqueCharacter}};
+    } switches[] = {{"actonvisible", kActOnVisible},
+                    {"monster_smartent", kSmartEnt},
+                    {"instantspawn", kInstantSpawn},
+                    {"spawnallonact", kSpawnAllOnAct},
+                    {"shy", kShy},
+                    {"faceplayer", kFacePlayer},
+                    {"checkteam", kCheckTeam},
+                    {"uniquecharacter", kUniqueCharacter}};
     for (const auto& s : switches)
         if (def->GetBoolDefault(s.m_pszKey, false)) m_uSwitches |= s.m_uBit;
 
@@ -98,12 +156,13 @@ void CMonsterSpawnerEntity::ReadDefinition(IEntityDef* def)
 
     if (TestSwitch(kInstantSpawn) && (TestSwitch(kCheckTeam) || !TestSwitch(kSmartEnt)))
         TryAct(nullptr, 0.1f, false, nullptr);
-    // TODO(entities): with "actonvisible", set flag bit 15 so that the visibility system acts the spawner
+    // The visibility system shows and hides only the entities with this flag.
+    if (TestSwitch(kActOnVisible)) SetFlagBit(kFlagDistanceCull, true);
 
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (defs && m_defName.value() && !defs->FindDef(m_defName.c_str()))
-        defs->AddCharacterDef(m_defName.c_str(), "actor", m_character.c_str(), GetPoolId(), m_team.c_str(), true,
-                              def);
+        defs->AddCharacterDef(m_defName.c_str(), "actor", m_character.c_str(), GetPoolId(), m_team.c_str(),
+                              true, def);
 }
 
 bool CMonsterSpawnerEntity::IsSmart() const
@@ -111,11 +170,58 @@ bool CMonsterSpawnerEntity::IsSmart() const
     return TestSwitch(kSmartEnt) && TestSwitch(kInstantSpawn) && !TestSwitch(kCheckTeam);
 }
 
+EntityStateRecord* CMonsterSpawnerEntity::MakeSmart()
+{
+    if (!IsSmart()) return nullptr;
+    if (m_character.value()) FindOrAddCharacterRecord(m_character.c_str());
+    CSmartEntMgr* manager = GetSmartEntMgr();
+    EntityStateRecord* last = nullptr;
+    for (int32_t i = 0; manager && i < m_uRemoveAfter; ++i)
+    {
+        EntityStateRecord* record = manager->TakeRecord();
+        if (!record) break;
+        record->m_uDefName = InternPool1(m_defName.c_str());
+        record->m_uInstanceName = InternPool1(m_monsterName.c_str());
+        EntityStateRecord::SetPose(*record, &m_vOrigin, &m_vAngles);
+        record->m_uStateFlags = uint8_t(EntityStateRecord::kToggled | EntityStateRecord::kAnimRunning);
+        // The monster keeps its own enabled state and animation, not the record's bits.
+        EntityStateRecord::MarkSpawnerRecord(*record);
+        last = record;
+    }
+    return last;
+}
+
+void CMonsterSpawnerEntity::SetVisible(bool visible)
+{
+    const bool wasInView = TestFlag(kFlagInView);
+    CGameEntity::SetVisible(visible);
+    if (visible && !wasInView && TestSwitch(kActOnVisible)) Act(nullptr, false, nullptr);
+}
+
 bool CMonsterSpawnerEntity::RefusedByParty() const
 {
-    // TODO(game/session): with "shy", refuse while the camera's widened view volume holds the origin
-    // TODO(game/session): with "checkteam", refuse when a hero's character equals or is contained in ours
-    // TODO(game/session): with "uniquecharacter", refuse when an actor of the zone has our character
+    if (TestSwitch(kShy) && GetCamera().ProjectPoint(m_vOrigin, 50.0f, nullptr)) return true;
+    const char* ours = m_character.value() ? m_character.c_str() : "";
+    if (TestSwitch(kCheckTeam) && ours[0])
+    {
+        uint32_t heroes[CGame::kPlayers];
+        const int32_t n = GetGameObject().GetHeroes(heroes, -1);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const CActor* hero = GetActor(heroes[i]);
+            const char* theirs = hero ? hero->GetCharacter().c_str() : "";
+            if (theirs[0] && (strcasecmp(theirs, ours) == 0 || std::strstr(ours, theirs))) return true;
+        }
+    }
+    if (TestSwitch(kUniqueCharacter) && ours[0])
+    {
+        IWorld* world = GetWorld();
+        for (int32_t i = 0; world && i < CWorld::kSlots; ++i)
+        {
+            const CActor* actor = AsActor(world->GetEntityByIndex(i));
+            if (actor && strcasecmp(actor->GetCharacter().c_str(), ours) == 0) return true;
+        }
+    }
     return false;
 }
 
@@ -161,9 +267,12 @@ void CMonsterSpawnerEntity::OnEvent(const ESpawnMonster&, const uint32_t& activa
             facing = DirectionToAngles({at.x - m_vOrigin.x, at.y - m_vOrigin.y, at.z - m_vOrigin.z});
         }
     CEntity* monster = SpawnEntity(m_defName.c_str(), m_monsterName.c_str(), m_vOrigin, facing, -1);
-    if (AsActor(monster))
+    CActor* actor = AsActor(monster);
+    if (actor && actor->IsConstructed())
     {
-        // TODO(actors): set the monster's "smartent" flag to "monster_smartent"
+        SEntityFlags flags = actor->GetFlags();
+        flags.Assign(kFlagSmartEnt, TestSwitch(kSmartEnt));
+        actor->SetFlagWords(flags);
         if (m_firstSpawnScript.value())
         {
             // The script runs at once with the monster as its owner and our activator.

@@ -11,10 +11,22 @@ struct ESpawnMonster
 {
 };
 
+class CMonsterSpawnerEntity;
+
+// The spawner's factory: the common one with the spawner's own validation of a definition.
+class CMonsterSpawnerFactory final : public IEntityFactory
+{
+  public:
+    CMonsterSpawnerFactory(const char* typeName, const char* parentTypeName);
+    CEntity* Create(const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles) override;
+    uint32_t GetObjectSize(const char*, IEntityDef*, const SVec3&) override;
+    bool Validate(IEntityDef* def) override;
+};
+
 class CMonsterSpawnerEntity final : public CGameEntity
 {
   public:
-    static CEntityFactory<CMonsterSpawnerEntity, CGameEntity> s_factory;
+    static CMonsterSpawnerFactory s_factory;
     static constexpr uint8_t kSmartEnt = 1u << 0;
     static constexpr uint8_t kInstantSpawn = 1u << 1;
     static constexpr uint8_t kSpawnAllOnAct = 1u << 2;
@@ -32,8 +44,19 @@ class CMonsterSpawnerEntity final : public CGameEntity
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "monsterspawnerent"; }
     bool IsSmart() const override;
+    // A smart spawner is handed to the smart-entity manager at zone load, not placed.
+    bool WantsSmart() const override { return IsSmart(); }
+    // One smart record per monster of the act count, each spawning a monster when the
+    // camera comes near; the last record taken, null when none was free.
+    EntityStateRecord* MakeSmart() override;
+    // Shown by the visibility system, an "actonvisible" spawner acts.
+    void SetVisible(bool visible) override;
     bool Act(CEntity* activator, bool silent, CEntity* cause) override;
     void Remove(CEntity* activator, float delay, bool skipAct) override;
+
+    // The factory's check: a definition needs a "character"; what the monster needs is
+    // loaded ahead.
+    static bool Precache(IEntityDef* def);
 
     virtual void QueueSpawn(uint32_t activator);
     void OnEvent(const ESpawnMonster&, const uint32_t& activator);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "characters/weapons/Weapons.h"
 #include "collision/Query.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityScript.h"
@@ -36,8 +37,9 @@ void CPickupWeaponEntity::ReadDefinition(IEntityDef* def)
     const char* weapon = def->GetString("weapon", "");
     if (weapon && *weapon)
     {
-        // TODO(characters): CWeapons::LoadWeapon (name, "") keeps the weapon's handle, and
-        // a weapon with a fight-style name sets it as the interaction style.
+        m_iWeapon = GetWeapons().LoadWeapon(handle_str<3>(weapon), handle_str<3>());
+        if (CWeaponInfo* info = GetWeapons().GetWeapon(m_iWeapon))
+            if (!info->GetFightStyle().empty()) SetInteractionName(info->GetFightStyle());
     }
     if (const char* script = def->GetString("dropscript", nullptr)) m_dropScript.Assign(script);
     if (const char* target = def->GetString("respawnent", nullptr)) m_respawnTarget.Assign(target);

@@ -3,6 +3,7 @@
 
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/PickupWeaponEnt.h"
+#include "characters/weapons/Weapons.h"
 
 CEntityFactory<CProjectileThrownWeaponEntity, CProjectileEntity>
     CProjectileThrownWeaponEntity::s_factory("projectilethrownweaponent", "projectileent");
@@ -41,8 +42,8 @@ void CProjectileThrownWeaponEntity::Remove(CEntity* activator, float delay, bool
         }
         else
         {
-            // TODO(characters): CWeapons::GetWeapon (handle) and IWeaponInfo::PlayEffectAndSound
-            // show the weapon being used up.
+            // The weapon used up shows its broken effect and sound.
+            if (CWeaponInfo* info = GetWeapons().GetWeapon(m_iWeapon)) info->PlayBrokenEffect(this);
         }
         m_pickup = handle_str<3>();
     }

@@ -61,6 +61,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "ui/menus/MenuMgr.h"
+#include "characters/weapons/Weapons.h"
 
 namespace
 {
@@ -358,7 +359,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
 
     // TODO(actors): ResetSoundThrottle, ResetAttackQueue and the shared player-slot record.
-    // TODO(combat): CWeapons::PrecacheAll, the weapon list is reloaded.
+    GetWeapons().ReleaseAllPrecache();
     // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();
     Frame();
@@ -378,7 +379,9 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // TODO(Engine/Sound): ClearSurfaceMaterials, the surface tables and their sounds.
     Frame();
 
-    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->ClearRecords();
+    // The departing zone's smart records are forgotten, count and walk cursor too: a
+    // record left counted but cleared would stall the next zone's walk.
+    if (ISmartEntMgr* smart = GetSmartEntMgr()) smart->Reset();
     // The zone strings keep only what the remembered zones still name.
     GetZoneStore().CompactStrings(-1);
     LoadingStep(nullptr, singleFrame, 0, -1.0f);

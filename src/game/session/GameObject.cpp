@@ -53,6 +53,7 @@
 #include "game/session/Loot.h"
 #include "game/session/SaveStream.h"
 #include "entities/EntityState.h"
+#include "entities/kinds/ExtractionPoints.h"
 #include "game/review/ReviewPaths.h"
 #include "game/tips/TipSystem.h"
 #include "game/walk/GameNavWorld.h"
@@ -62,6 +63,7 @@
 #include "ui/menus/PopupDialog.h"
 #include "ai/IAI.h"
 #include "render/Scene.h"
+#include "characters/weapons/Weapons.h"
 
 namespace
 {
@@ -190,9 +192,11 @@ void CGame::Init()
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
+    GetWeapons().Init();
     GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
+    GetExtractionPointSystem().Init();
     // The user-interface commands may hold "resetgame" already; then theirs stands.
     m_bOwnsResetCommand = GetCommand().Register("resetgame", ResetGameCommand);
 
@@ -263,7 +267,7 @@ void CGame::Shutdown()
     // TODO(script): CConversationSystem::Reset.
     // TODO(Engine/Sound): the surface-material sound tables are reset.
     // TODO(combat): CCombatStyles::Clear.
-    // TODO(entities/kinds): the extraction point system's shut-down (its slot 1).
+    GetExtractionPointSystem().Shutdown();
     GetTalentSystem().Reset();
     DestroyWalkTargetIndicator();
     // TODO(render): ShutdownShadowMgr.
@@ -298,7 +302,7 @@ void CGame::ResetGameState()
     m_fCoopRecovery = 0.0f;
     // No network menu state exists in this build, so co-op mode is always cleared.
     m_uRuntime1 = uint8_t(m_uRuntime1 & ~(kRt1Coop | kRt1PushedEpilogue | kRt1Flag4));
-    // TODO(entities/kinds): the extraction point system's reset (its slot 2).
+    GetExtractionPointSystem().LockAll();
     m_iItemSerial = 1;
 }
 
@@ -530,6 +534,22 @@ bool CGame::RecallToExtraction(const char* extractionZone, const float* position
     SetCurrentZoneTitle(zone);
     SetZoneTitlePosition(position);
     return GetCommand().Queue(line);
+}
+
+bool CGame::RecallToExtraction(const CEntity* actor)
+{
+    // The target is the current act's town-centre extraction zone; without one nothing
+    // happens. In that zone itself the stored return zone is taken instead.
+    const char* target = GetExtractionPointSystem().GetTownCenterName(GetCurrentAct());
+    if (!target || !target[0]) return false;
+    float position[3] = {};
+    if (actor)
+    {
+        position[0] = actor->GetOrigin().x;
+        position[1] = actor->GetOrigin().y;
+        position[2] = actor->GetOrigin().z;
+    }
+    return RecallToExtraction(target, actor ? position : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -779,6 +799,11 @@ const char* CGame::GetPlayerDisplayName(int32_t player) const
 void CGame::SetPlayerName(int32_t player, const char* name)
 {
     if (IsPlayer(player)) m_asPlayerNames[player].assign(name ? name : "");
+}
+
+bool CGame::IsPlayerCharacterNot(int32_t player, const char* text) const
+{
+    return !IsPlayer(player) || strcasecmp(m_asPlayerNames[player].c_str(), text ? text : "") != 0;
 }
 
 void CGame::ClearPlayerNames()
@@ -1129,6 +1154,7 @@ struct SReadBlocks
     const uint8_t* m_pScriptVariables = nullptr;
     const uint8_t* m_pInventory = nullptr;
     bool m_bExtendedFormat = false;
+    const uint8_t* m_pExtraction = nullptr;
 };
 
 // A text field that holds no zero byte (a full text runs into its guard byte) is ended at
@@ -1146,11 +1172,11 @@ void TerminateTexts(SGameState& state)
 }
 
 // Reads the blocks in their order and checks every marker, size and count. Blocks whose
-// owners are not built yet are neither written nor read: the inventory state
-// the simulator (CSimulator::ReadSave) and the extraction
-// points (CExtractionPointSystem). The script variables' block follows the options. The
-// inventory block is taken as it stands: the inventory itself refuses one that does not
-// fit its item file, and the rest of the save still loads.
+// owners are not built yet are neither written nor read: the simulator
+// (CSimulator::ReadSave). The script variables' block follows the options,
+// and the extraction points' block follows it. The inventory block is taken as it stands:
+// the inventory itself refuses one that does not fit its item file, and the rest of the
+// save still loads.
 bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
 {
     // The start marker's text is the description: only its form is checked.
@@ -1178,6 +1204,8 @@ bool ReadBlocks(CSaveGameStream& stream, bool teamOnly, SReadBlocks& out)
     out.m_pOptions = stream.ReadView(SOptionsRecord::kSize);
     out.m_pScriptVariables = stream.ReadView(CScriptSystem::kVarBlockBytes);
     if (!out.m_pScriptVariables) return false;
+    out.m_pExtraction = stream.ReadView(CExtractionPointSystem::kSaveBlockBytes);
+    if (!out.m_pExtraction) return false;
     if (!stream.ExpectMarkerPrefix("[SAVEGAMEEND: ")) return false;
     return !stream.HasFailed();
 }
@@ -1243,7 +1271,6 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     bool owners = GetReviewPaths().WriteSaveBlock(review, uint32_t(sizeof(review)));
     stream.WriteBytes(review, int32_t(sizeof(review)));
     // TODO(simulator): the simulator's block (CSimulator::WriteSave).
-    // TODO(entities/kinds): the extraction points (CExtractionPointSystem).
 
     // The map sections: pool 1, the zone records, the mission state. The running game's
     // store first remembers the current zone.
@@ -1256,6 +1283,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
     owners &= GetOptions().WriteSaveBlock(options, int32_t(sizeof(options)));
     stream.WriteBytes(options, int32_t(sizeof(options)));
     owners &= GetPythonGameInterface().WriteVariables(stream);
+    owners &= GetExtractionPointSystem().WriteSaveBlock(stream);
 
     stream.WriteMarker("[SAVEGAMEEND: %s]", text);
     // A block its owner could not give, or one the stream dropped, fails the save.
@@ -1341,6 +1369,9 @@ bool CGame::ReadSaveGame(CSaveGameStream& stream, int32_t mode, bool fromNetwork
     CSaveGameStream variables;
     variables.BeginRead(s_blocks.m_pScriptVariables, CScriptSystem::kVarBlockBytes);
     GetPythonGameInterface().ReadVariables(variables);
+    CSaveGameStream extraction;
+    extraction.BeginRead(s_blocks.m_pExtraction, CExtractionPointSystem::kSaveBlockBytes);
+    GetExtractionPointSystem().ReadSaveBlock(extraction);
     if (mode == 3)
     {
         SetSavedFlagA3(0);

@@ -15,6 +15,7 @@
 #include "quib/string.h"
 
 class CActor;
+class CEntity;
 class CMap;
 class CSaveGameStream;
 struct SCharacterRecord;
@@ -113,6 +114,9 @@ class CGame final : public IGame
     void SetGameOverText(const char* text) { m_sGameOverText.assign(text ? text : ""); }
     const char* GetGameOverText() const { return m_sGameOverText.c_str(); }
     bool RecallToExtraction(const char* extractionZone, const float* position);
+    // The recall of an actor: to the current act's town-centre extraction zone, or back
+    // from it to the stored return zone.
+    bool RecallToExtraction(const CEntity* actor);
 
     // Zone-change hooks.
     bool PrepareZoneLoad();
@@ -313,6 +317,9 @@ class CGame final : public IGame
     const char* GetPlayerDisplayName(int32_t player) const;
     void SetPlayerName(int32_t player, const char* name);
     void ClearPlayerNames();
+    // True when the name stored for the player (its hero package) differs from the text,
+    // ignoring case; any other index differs.
+    bool IsPlayerCharacterNot(int32_t player, const char* text) const;
     int32_t GetPlayerSlotIndex(int32_t player) const;
     bool GetPlayerSlotHuman(int32_t player) const;
 

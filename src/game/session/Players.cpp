@@ -6,7 +6,9 @@
 #include "actors/Actor.h"
 #include "entities/kinds/PlayerStart.h"
 #include "app/Client.h"
+#include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/TalentValues.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -68,9 +70,16 @@ void CGame::ChangeActivatingHero(int32_t player, handle_str<0> character)
 {
     if (!IsSlot(player)) return;
     const handle_str<0> lower = LowerName(character.c_str());
-    // TODO(characters): the old character's record re-attaches its passive powerups
-    // (SCharacterRecord::RefreshPassivePowerups) and hands itself to the talent values.
-    if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) != 0) m_ahPlayerChars[player] = lower;
+    if (strcasecmp(lower.c_str(), m_ahPlayerChars[player].c_str()) == 0) return;
+    // The old character's record puts its passive powerups back on its actors and gives
+    // up its computed talent values.
+    if (!m_ahPlayerChars[player].empty())
+        if (SCharacterRecord* record = GetCharacters().GetRecordByName(m_ahPlayerChars[player].c_str(), -1))
+        {
+            record->RefreshPassivePowerups(nullptr, true);
+            GetTalentValues().ClearCharacter(record);
+        }
+    m_ahPlayerChars[player] = lower;
 }
 
 int32_t CGame::FindPlayerByName(const char* name) const
@@ -227,7 +236,21 @@ CActor* CGame::CreateHero(const char* character, int32_t player)
     if (!defs) return nullptr;
     GetClient()->RenderFrame(0);
     if (!defs->FindDef(instance))
+    {
         defs->AddCharacterDef(instance, "actor", character, kZonePool, "hero", true, nullptr);
+        // A new definition naming a character takes a use of its record, whose first use
+        // loads the hero's skin package and talents for the player's category.
+        // TODO(entities): the actor factory's preload and unload of definitions take and end
+        // the uses of every definition's character.
+        GetCharacters().UseCharacter(character, -1);
+    }
+    // A character already in use whose skin package is not the one loaded for the player
+    // (the player had another hero since) loads it again.
+    char package[64];
+    SCharacterRecord* record = GetCharacters().GetRecordByName(character, -1);
+    if (record && IsSlot(player) && record->BuildModelPath(package, int32_t(sizeof(package)), 2) &&
+        IsPlayerCharacterNot(player, package))
+        record->ChangeSkin(ClassifyName(character), -1, 2);
     GetClient()->RenderFrame(0);
     CActor* actor = AsActor(SpawnEntity(instance, instance, spawn, {0.0f, 0.0f, 0.0f}, -1));
     if (!actor) return nullptr;

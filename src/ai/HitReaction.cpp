@@ -1,0 +1,172 @@
+// The hit reaction: a player's hero raises the alert and calls its team when low; an AI
+// brain decides whether to turn on its attacker, keep walking to cover or ignore the hit;
+// two boss fights count the hits they are fed. Also the obstruction notice and the
+// attack-target order.
+#include <cmath>
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
+#include "ai/AITeam.h"
+#include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
+#include "combat/AttackInfo.h"
+#include "core/Random.h"
+#include "game/session/Game.h"
+
+void CAi::OnBrainHit(AIBrainHandle brain, const void* attack)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    if (b && attack) b->OnHit(*static_cast<const SAttackInfo*>(attack));
+}
+
+void CAi::FeedBossHit(const SAttackInfo&)
+{
+    // Boss 5 counts its hits in word 3 (a float) while word 1 is 1, up to 20.
+    if (m_uBossId == 5 && m_auBossWords[1] == 1)
+    {
+        float w3 = 0.0f;
+        std::memcpy(&w3, &m_auBossWords[3], sizeof(w3));
+        w3 = std::fmin(w3 + 0.5f, 20.0f);
+        std::memcpy(&m_auBossWords[3], &w3, sizeof(w3));
+    }
+    // TODO(ai/boss): boss 4 while it heals (byte 0 of word 3): its finisher node
+    // "popupattack2" sets byte 1 of word 3 and makes "Marrock" vulnerable and active.
+}
+
+void CActorAIDecision::TurnOnAttacker(uint32_t attacker)
+{
+    mFlagsC &= uint8_t(~1u);
+    SetState(5);
+    if (mAttackHandler) mAttackHandler->Reset();
+    mTarget = attacker;
+    ClearCurrentThought();
+}
+
+void CActorAIDecision::OnHit(const SAttackInfo& hit)
+{
+    if (!mActor || mTimeNow < mFleeUntil) return;
+    CAi& ai = GetAiSystem();
+    const uint32_t h = hit.hAttacker;
+    CActor* x = GetActor(h);
+    // 2. A player's hero.
+    if (!mActor->IsAiControlled())
+    {
+        ai.RaiseAlertFlags(1u << 3);
+        if (CActorAIDecision* xb = x ? GetActorAIDecision(x->GetBrain()) : nullptr)
+            if (xb->mAttackHandler) xb->mAttackHandler->OnHitLanded(mActor);
+        const float max = mActor->GetMaxHealth();
+        if (max > 0.0f && mActor->GetHealth() / max < 0.25f)
+            if (CAITeam* team = ai.GetTeam(mTeam)) ai.TeamCall(*team, mActor, true, false);
+        return;
+    }
+    // 3.
+    if (mFlagsH & (1u << 5)) ai.FeedBossHit(hit);
+    // 4., 5.
+    const int32_t own = mActor->GetTeam();
+    if (own == 28) return;
+    const float now = aihandler::Now();
+    if (const CAITeam* team = ai.GetTeam(mTeam))
+        if (now < team->mOrderUntil || now < team->mRegroupUntil) return;
+    // 6. TODO(actors): an invisible attacker makes the brain give up its target in 5 s.
+    // 7. TODO(ai): a frightened brain (mAIType 4) flees from the attacker (the flight search).
+    // 8.
+    if (x)
+    {
+        if (ai.GetHeroNoTarget() && own == 29 && (x->GetTeam() == 30 || x->GetTeam() == 31)) return;
+        if (ai.GetEnemiesNoTarget() && (own == 30 || own == 31) && x->GetTeam() == 29) return;
+    }
+    const bool otherTeam = x && x->GetTeam() != own;
+    // 9. Walking to a free cover position.
+    if (mCoverPoint >= 0 && mCoverPoint == ai.GetCoverPointCount() && mState == 8)
+    {
+        const SVec3& at = mActor->GetOrigin();
+        const float d = std::sqrt((at.x - mMoveGoal.x) * (at.x - mMoveGoal.x) + (at.y - mMoveGoal.y) * (at.y - mMoveGoal.y) +
+                                  (at.z - mMoveGoal.z) * (at.z - mMoveGoal.z));
+        const float r = RandomFloat(true);
+        if (d < 110.0f || (d < 200.0f && r < 0.5f)) return;
+        if (!otherTeam) return;
+        TurnOnAttacker(h);
+        if (mAttackHandler) mAttackHandler->LeaveCover();
+        WaitFor(0.55f);
+        mCoverRetryTime = now + 2.3f;
+        return;
+    }
+    // 10. At once, or after the due attacker test.
+    const bool idle = mState == 1 || mState == 6 || mState == 7 || mState == 8;
+    const bool playerAttacker = x && !x->IsAiControlled();
+    if ((mAllowFlags & 2u) && (playerAttacker || (idle && !GetEntityChecked(mTarget))))
+    {
+        if (otherTeam && h != mTarget) TurnOnAttacker(h);
+        return;
+    }
+    // TODO(characters): the held weapon; until it is read every actor counts as holding one.
+    if (mActor->GetPlayerIndex() >= 0 && !(mDangerRating == 50.0f && playerAttacker)) return;
+    // TODO(actors): the actor code's next due attacker; until it exists there is none.
+    // A hit from the brain's own side (a team mate's splash) never turns it.
+    if (otherTeam) TurnOnAttacker(h);
+}
+
+void CAi::NotifyBrain(uint32_t attacker, uint32_t victim, float)
+{
+    // Each of the two that is an actor with a brain hears of the other.
+    const uint32_t pair[2][2] = {{attacker, victim}, {victim, attacker}};
+    for (const auto& p : pair)
+        if (CActor* actor = GetActor(p[0]))
+            if (CActorAIDecision* b = FindBrain(actor->GetBrain())) b->OnAttackObstructed(p[1]);
+}
+
+void CActorAIDecision::OnAttackObstructed(uint32_t entity)
+{
+    if (!mActor || entity == mTarget || GetActor(entity)) return;
+    // TODO(characters/items): a held weapon whose first firing mode is "bullet" ignores it.
+    // TODO(actors): an actor in gun mode goes Idle as a cover holder does.
+    if (mCoverPoint == -1)
+    {
+        const bool bossFight8 = (mFlagsH & (1u << 5)) && GetAiSystem().GetBossId() == 8;
+        if (bossFight8 || mState == 4) return;
+        mAggressionFlags &= uint8_t(~(1u << 1));
+        mFlagsC &= uint8_t(~(1u << 7));
+        ClearCurrentThought();
+        SetState(2);
+        mWaitUntil = mTimeNow + 0.3f * RandomFloat(true);
+        return;
+    }
+    SetState(1);
+}
+
+bool CAi::SetBrainAttackTarget(AIBrainHandle brain, uint32_t entity, bool lock)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    return b ? b->SetAttackTarget(entity, lock) : false;
+}
+
+void CActorAIDecision::MoveActorToEntity(uint32_t entity)
+{
+    CEntity* target = entity ? GetEntityChecked(entity) : nullptr;
+    if (!mActor || !target || !(mAllowFlags & 1u)) return;
+    // TODO(actors): the actor's move entity becomes the entity.
+    const float arrival = target->GetTeam() == mActor->GetTeam() ? 84.0f : 70.0f;
+    GetActorBrainQueries().MoveTo(mActor, target->GetOrigin(), arrival);
+}
+
+bool CActorAIDecision::SetAttackTarget(uint32_t entity, bool lock)
+{
+    ClearCurrentThought();
+    mFlagsC &= uint8_t(~1u);
+    mTarget = entity;
+    MoveActorToEntity(entity);
+    CActor* target = GetActor(entity);
+    if (!target || !mActor)
+    {
+        SetState(1);
+        return false;
+    }
+    GetActorBrainQueries().SetGunMode(mActor, false);
+    mAggressionFlags &= uint8_t(~(1u << 1));
+    mCoverPoint = -1;
+    SetState(2);
+    if (lock) mAttackLockUntil = aihandler::Now() + 6.0f;
+    MoveToPoint(target->GetOrigin());
+    return true;
+}

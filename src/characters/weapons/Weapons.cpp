@@ -1,0 +1,419 @@
+// The weapon table and the weapon records: handles, loading by name, the weapon and mode
+// keys of the weapon files, precaching for a zone and the broken effect.
+#include "characters/weapons/Weapons.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "actors/Actor.h"
+#include "characters/DamageTypes.h"
+#include "characters/TalentValues.h"
+#include "combat/nodes/CombatStyles.h"
+#include "core/data/Values.h"
+#include "core/data/XmlbDocument.h"
+#include "entities/Entity.h"
+#include "entities/EntityDefinitions.h"
+#include "fx/FxManager.h"
+#include "render/AttachmentBones.h"
+
+namespace
+{
+constexpr uint32_t kDataPool = 4;
+constexpr int32_t kPathLimit = 60;
+constexpr float kDegreesToRadians = 0.01745329238474369f;
+
+bool Is(const char* key, const char* name)
+{
+    return strcasecmp(key, name) == 0;
+}
+bool IsTrue(const char* value)
+{
+    return value && strcasecmp(value, "true") == 0;
+}
+float Number(const char* value)
+{
+    return value ? float(atof(value)) : 0.0f;
+}
+int32_t Whole(const char* value)
+{
+    return value ? atoi(value) : 0;
+}
+// A range word: a talent value reference keeps the second number the record held.
+uint32_t ReadRange(uint32_t old, const char* value)
+{
+    const uint32_t range = ParseTalentValueRange(value ? value : "");
+    if (range & CTalentValues::kReferenceBit) return (range & 0xFFFFu) | (old & 0xFFFF0000u);
+    return range;
+}
+float Angle(const char* value)
+{
+    return GetValues().GetByName(value ? value : "", nullptr);
+}
+} // namespace
+
+bool MakeWeaponFilePath(const char* folder, const char* name, char* out, int32_t size)
+{
+    if (!folder || !name || !name[0] || !out || size <= 0) return false;
+    if (strchr(name, '/') || strchr(name, '\\') || strstr(name, "..")) return false;
+    const int written = snprintf(out, size_t(size), "%s/%s.xmlb", folder, name);
+    if (written < 0 || written >= size)
+    {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+// ---- modes
+
+int32_t CWeaponMode::GetDamage(CEntity* actor, int32_t* maximum) const
+{
+    CActor* fighter = AsActor(actor);
+    int32_t second = 0;
+    const int32_t first =
+        ResolveTalentValueInt(m_uDamage, fighter ? fighter->GetStatRecord() : nullptr, 0.0f, &second);
+    if (maximum) *maximum = int32_t(int16_t(second));
+    return int32_t(int16_t(first));
+}
+
+bool CWeaponMode::ReadKey(const char* name, const char* value)
+{
+    if (Is(name, "type"))
+    {
+        static const char* const kTypes[] = {"bullet", "flame", "projectile", "beam", "melee"};
+        for (int32_t i = 0; i < 5; ++i)
+            if (value && Is(value, kTypes[i])) m_iType = i;
+    }
+    else if (Is(name, "firesound"))
+        m_fireSound = value;
+    else if (Is(name, "chargesound"))
+        m_chargeSound = value;
+    else if (Is(name, "muzzlefx"))
+        m_muzzleFx = value;
+    else if (Is(name, "muzzleaccfx"))
+        m_muzzleAccFx = value;
+    else if (Is(name, "impactfx"))
+        m_impactFx = value;
+    else if (Is(name, "hero_dmgscale"))
+        m_fHeroDamageScale = Number(value);
+    else if (Is(name, "count"))
+        m_uCount = uint8_t(Whole(value));
+    else if (Is(name, "projectilespeed"))
+        m_fProjectileSpeed = Number(value);
+    else if (Is(name, "spread"))
+        m_fSpread = Number(value);
+    else if (Is(name, "projectileent"))
+        m_projectileEnt.Assign(value);
+    else if (Is(name, "accuracy"))
+        m_fAccuracy = Number(value) * kDegreesToRadians;
+    else if (Is(name, "recoiltime"))
+        m_fRecoilTime = Number(value);
+    else if (Is(name, "warmuptime"))
+        m_fWarmUpTime = Number(value);
+    else if (Is(name, "tracetime"))
+        m_fTraceTime = Number(value);
+    else if (Is(name, "arc"))
+        m_fArc = std::cos(Angle(value) * kDegreesToRadians);
+    else if (Is(name, "angle"))
+        m_fAngle = -(Angle(value) * kDegreesToRadians);
+    else if (Is(name, "bursttime"))
+        m_fBurstTime = Number(value);
+    else if (Is(name, "height"))
+        m_fHeight = Number(value);
+    else if (Is(name, "knockback"))
+        m_uKnockback = ReadRange(m_uKnockback, value);
+    else if (Is(name, "range"))
+        m_sRange = int16_t(Whole(value));
+    else if (Is(name, "damage"))
+        m_uDamage = ReadRange(m_uDamage, value);
+    else if (Is(name, "radius"))
+        m_uRadius = uint16_t(Whole(value));
+    else if (Is(name, "damagemod"))
+        m_uDamageMods = ParseDamageModifiers(value);
+    else if (Is(name, "damagetype"))
+        m_uDamageType = ParseDamageType(value);
+    else if (Is(name, "chargeable") || Is(name, "continuousbeam") || Is(name, "rapidfire") ||
+             Is(name, "hero_knockback"))
+    {
+        const uint8_t bit = Is(name, "chargeable")       ? kChargeable
+                            : Is(name, "continuousbeam") ? kContinuousBeam
+                            : Is(name, "rapidfire")      ? kRapidFire
+                                                         : kHeroKnockback;
+        m_uFlags = IsTrue(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
+    }
+    else
+        return false;
+    return true;
+}
+
+bool CWeaponMode::Precache(uint32_t category)
+{
+    IFxManager* fx = GetFxManager();
+    m_uMuzzleFx = m_muzzleFx.empty() ? 0 : fx->GetEffectId(m_muzzleFx.c_str(), category);
+    m_uMuzzleAccFx = m_muzzleAccFx.empty() ? 0 : fx->GetEffectId(m_muzzleAccFx.c_str(), category);
+    m_uImpactFx = m_impactFx.empty() ? 0 : fx->GetEffectId(m_impactFx.c_str(), category);
+    ISoundSystem* sound = GetSoundSystem();
+    m_iFireSound = m_fireSound.empty() ? -1 : sound->GetSoundId(m_fireSound.c_str(), 0, 0);
+    m_iChargeSound = m_chargeSound.empty() ? -1 : sound->GetSoundId(m_chargeSound.c_str(), 0, 0);
+    return true;
+}
+
+// ---- weapons
+
+IWeaponMode* CWeaponInfo::GetMode(int32_t index)
+{
+    return GetWeaponMode(index);
+}
+
+void CWeaponInfo::ReadKeys(const XmlbNode* element)
+{
+    const XmlbAttribute* attributes = element->GetAttributes();
+    for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
+    {
+        const char* key = attributes[i].m_pszName;
+        const char* value = attributes[i].m_pszValue ? attributes[i].m_pszValue : "";
+        if (!key) continue;
+        if (!Is(key, "actorbolt") && ParseAttackBoneKey(m_actorBolt, key, value)) continue;
+        if (Is(key, "model"))
+            m_model.Assign(value);
+        else if (Is(key, "accessorymodel"))
+            m_accessoryModel.Assign(value);
+        else if (Is(key, "displayname"))
+            m_displayName.Assign(value);
+        else if (Is(key, "name"))
+            m_name.Assign(value);
+        else if (Is(key, "fightstyle"))
+            m_fightStyle.Assign(value);
+        else if (Is(key, "steal_node"))
+            m_stealNode.Assign(value);
+        else if (Is(key, "broken_effect"))
+            m_brokenEffect = value;
+        else if (Is(key, "broken_sound"))
+            m_brokenSound = value;
+        else if (Is(key, "entfile"))
+            m_entFile = value;
+        else if (Is(key, "grenade"))
+            m_grenade = value;
+        else if (Is(key, "actorbolt"))
+        {
+            bool found = false;
+            const uint32_t bone = GetBoneIndex(value, &found);
+            if (found)
+                m_actorBolt.iBone = int32_t(bone);
+            else
+            {
+                m_actorBolt = SAttackOrigin{};
+                m_actorBolt.iBone = -1;
+            }
+        }
+        else if (Is(key, "accessorybolt"))
+            m_iAccessoryBolt = int32_t(GetBoneIndex(value, nullptr));
+        else if (Is(key, "category"))
+        {
+            if (Is(value, "gun")) m_iCategory = 1;
+            if (Is(value, "melee")) m_iCategory = 2;
+        }
+        else if (Is(key, "attacktype"))
+            m_iAttackType = int32_t(ParseAttackType(value));
+        else if (Is(key, "damageBeforeBreaking"))
+            m_fDamageBeforeBreaking = Number(value);
+        else if (Is(key, "hero_usable"))
+            SetFlag(kHeroUsable, IsTrue(value));
+        else if (Is(key, "accessory_stealable"))
+            SetFlag(kAccessoryStealable, IsTrue(value));
+        else if (Is(key, "drop_accessory_only_when_stolen"))
+            SetFlag(kDropAccessoryOnlyWhenStolen, IsTrue(value));
+    }
+    m_uModeCount = 0;
+    for (int32_t i = 0; i < kModes; ++i)
+    {
+        ReadModeKeys(m_aModes[i], element, i);
+        ++m_uModeCount;
+    }
+}
+
+void CWeaponInfo::ReadModeKeys(CWeaponMode& mode, const XmlbNode* element, int32_t index)
+{
+    for (int32_t lower = index - 1; lower >= 0; --lower)
+        ReadModeKeys(mode, element, lower);
+    const XmlbAttribute* attributes = element->GetAttributes();
+    for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
+    {
+        const char* key = attributes[i].m_pszName;
+        if (!key) continue;
+        // Mode attribute names are read into a 32-byte copy: a longer name is no key.
+        const size_t length = strlen(key);
+        if (length == 0 || length > 31) continue;
+        char name[32];
+        memcpy(name, key, length + 1);
+        const char last = name[length - 1];
+        if (isdigit(static_cast<unsigned char>(last)))
+        {
+            name[length - 1] = 0;
+            if ((last == '1' && index != 0) || (last == '2' && index != 1)) continue;
+        }
+        else if (index != 0)
+            continue;
+        mode.ReadKey(name, attributes[i].m_pszValue ? attributes[i].m_pszValue : "");
+    }
+}
+
+bool CWeaponInfo::Precache(uint32_t category)
+{
+    if (IsPrecached()) return true;
+    m_iPrecacheCategory = int32_t(category);
+    char path[64];
+    if (!m_entFile.empty() &&
+        MakeWeaponFilePath("data/entities", m_entFile.c_str(), path, int32_t(sizeof(path))))
+    {
+        XmlbDocument document;
+        if (document.Load(path, true, kDataPool, true))
+        {
+            if (const XmlbNode* root = document.GetRootNode())
+                GetEntityDefinitions()->LoadDocument(document, root, category, false, 0, nullptr);
+            document.Release();
+        }
+    }
+    for (int32_t i = 0; i < m_uModeCount; ++i)
+        m_aModes[i].Precache(category);
+    if (!m_fightStyle.empty())
+    {
+        char style[64];
+        snprintf(style, sizeof(style), "data/fightstyles/%s", m_fightStyle.c_str());
+        if (CFightStyle* loaded = GetCombatStyles().LoadStyle(category, style, 0)) loaded->SetTalentIcons(0);
+    }
+    m_iBrokenFx =
+        m_brokenEffect.empty() ? 0 : int32_t(GetFxManager()->GetEffectId(m_brokenEffect.c_str(), category));
+    m_iBrokenSound = m_brokenSound.empty() ? -1 : GetSoundSystem()->GetSoundId(m_brokenSound.c_str(), 0, 0);
+    SetFlag(kPrecached, true);
+    return true;
+}
+
+bool CWeaponInfo::Release()
+{
+    for (int32_t i = 0; i < m_uModeCount; ++i)
+        m_aModes[i].Release();
+    SetFlag(kPrecached, false);
+    return true;
+}
+
+void CWeaponInfo::PlayBrokenEffect(CEntity* entity)
+{
+    if (!entity) return;
+    const SVec3 forward = AnglesToDirection(entity->GetAngles());
+    const SVec3 origin = entity->GetOrigin();
+    const SVec3 at = {origin.x + 30.0f * forward.x, origin.y + 30.0f * forward.y,
+                      origin.z + 30.0f * forward.z};
+    if (m_iBrokenFx != 0)
+        entity->PlayEffect(uint32_t(m_iBrokenFx), 0, nullptr, &at, &forward, 0, nullptr, nullptr, -1, nullptr,
+                           0.0f, 1.0f);
+    if (m_iBrokenSound != -1) GetSoundSystem()->Play3D(m_iBrokenSound, at, 1.0f, 0.0f, 1300.0f, 150.0f);
+}
+
+// ---- the table
+
+CWeapons& GetWeapons()
+{
+    static CWeapons s_weapons;
+    return s_weapons;
+}
+
+void CWeapons::Empty()
+{
+    m_names.clear();
+    m_uInUse = 0;
+    m_iFreeRead = 0;
+    m_iFreeCount = kCapacity;
+    for (int32_t i = 0; i < kCapacity; ++i)
+    {
+        m_aiFree[i] = i;
+        const int64_t next = int64_t(m_aiHandles[i]) + (kMask + 1);
+        m_aiHandles[i] = (m_aiHandles[i] < kMask + 1 || next > INT32_MAX) ? (kMask + 1) + i : int32_t(next);
+    }
+}
+
+bool CWeapons::Init()
+{
+    Empty();
+    return true;
+}
+
+void CWeapons::Clear()
+{
+    ReleaseAllPrecache();
+    Empty();
+}
+
+void CWeapons::Reload()
+{
+    Clear();
+    Init();
+}
+
+CWeaponInfo* CWeapons::GetWeapon(int32_t handle)
+{
+    if (handle < 1) return nullptr;
+    const int32_t index = handle & kMask;
+    if (index >= kCapacity || m_aiHandles[index] != handle || !(m_uInUse & (1u << index))) return nullptr;
+    return &m_aWeapons[index];
+}
+
+int32_t CWeapons::FindWeaponByHandle(const handle_str<3>* name)
+{
+    return name ? FindWeapon(name->c_str()) : -1;
+}
+
+int32_t CWeapons::FindWeapon(const char* name)
+{
+    const handle_str<3> key(name);
+    if (key.empty()) return -1;
+    const uint32_t at = m_names.find(key);
+    if (at == quib::null_index) return -1;
+    const int32_t handle = m_names.value(at);
+    return GetWeapon(handle) ? handle : -1;
+}
+
+int32_t CWeapons::LoadWeapon(handle_str<3> name, handle_str<3> model)
+{
+    const int32_t known = FindWeaponByHandle(&name);
+    if (known != -1) return known;
+    char path[64];
+    if (!MakeWeaponFilePath("data/weapons", name.c_str(), path, kPathLimit)) return -1;
+    XmlbDocument document;
+    if (!document.Load(path, true, kDataPool, true)) return -1;
+    const XmlbNode* root = document.GetRoot("weapon_def");
+    const XmlbNode* element = root ? root->FindChild("weapon") : nullptr;
+    const char* own = element ? element->FindAttribute("name") : nullptr;
+    if (own && own[0])
+    {
+        const handle_str<3> ownName(own);
+        if (m_names.find(ownName) == quib::null_index && m_names.size() < kCapacity && m_iFreeCount > 0)
+        {
+            const int32_t index = m_aiFree[m_iFreeRead];
+            m_iFreeRead = (m_iFreeRead + 1) % kCapacity;
+            --m_iFreeCount;
+            m_uInUse |= 1u << index;
+            CWeaponInfo& weapon = m_aWeapons[index];
+            weapon.~CWeaponInfo();
+            new (&weapon) CWeaponInfo();
+            m_names.insert(ownName, m_aiHandles[index]);
+            weapon.ReadKeys(element);
+            if (!model.empty()) weapon.SetModel(model);
+        }
+    }
+    document.Release();
+    return FindWeaponByHandle(&name);
+}
+
+bool CWeapons::ReleaseAllPrecache()
+{
+    bool all = true;
+    for (uint32_t at = m_names.begin(); at != quib::null_index; at = m_names.next(at))
+        if (CWeaponInfo* weapon = GetWeapon(m_names.value(at))) all = weapon->Release() && all;
+    return all;
+}

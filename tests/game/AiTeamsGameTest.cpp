@@ -1,0 +1,127 @@
+// AI teams in the headless game: the demo zone's heroes form one team and its two brutes
+// another; once the first brute shares its sighting of the lead hero with its pack, the
+// brutes take turns at it (at every frame at most one of them presses home while the other
+// waits), and when the test walks the lead hero 300 units the companions hold three
+// different places behind it.
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "ai/AITeam.h"
+#include "ai/Ai.h"
+#include "core/Random.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+
+class AiTeamsGame : public GameTest
+{
+};
+
+// The actor's own think is not built yet to run its brain each frame, nor the player
+// hero's think to run the team update: the test steps every brain once a frame and the
+// team update from the lead hero's brain, as the actor code will.
+TEST_F(AiTeamsGame, EnemiesTakeTurnsAndCompanionsKeepTheirPlaces)
+{
+    ASSERT_TRUE(Frame());
+    SeedRandom(20261219u, true);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
+    for (int32_t i = 0; i < 4; ++i)
+        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+    game.SpawnHeroes(true, false);
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(game.CreateHero(party[i], i));
+    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 4);
+    GetCamera().RequestSnap();
+    ASSERT_TRUE(Frame());
+    CActor* lead = GetPlayerHero(0);
+    ASSERT_NE(lead, nullptr);
+    std::vector<CActor*> heroes, enemies;
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+        if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) heroes.push_back(hero);
+    for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
+        if (CActor* foe = AsActor(GetWorld()->FindEntityByName(name))) enemies.push_back(foe);
+    ASSERT_EQ(heroes.size(), 4u);
+    ASSERT_EQ(enemies.size(), 2u);
+    // The player drives the lead hero; its companions are the AI's (nothing in the game
+    // hands them to the AI yet: that comes with the player take-over code).
+    for (CActor* hero : heroes)
+        hero->SetAiControlled(hero != lead);
+
+    CAi& ai = GetAiSystem();
+    int32_t engagedFrames = 0, mostActive = 0;
+    const float end = GameSeconds() + 5.0f;
+    while (GameSeconds() < end && Frame())
+    {
+        for (CActor* actor : heroes)
+        {
+            SActorControl control;
+            ai.StepActorBrain(actor, &control);
+        }
+        for (CActor* actor : enemies)
+        {
+            SActorControl control;
+            ai.StepActorBrain(actor, &control);
+        }
+        // The first brute to see the lead hero shares it with its pack, as a sighting by
+        // the hunters does.
+        const CActorAIDecision* first = GetActorAIDecision(enemies[0]->GetBrain());
+        if (first && first->mTarget == lead->GetHandle())
+            ai.TeamForEach(first->mTeam, lead->GetHandle(), enemies[0]->GetHandle());
+        ai.RunTeamUpdate(lead->GetBrain());
+        // The enemies on the lead hero: how many press home, how many wait.
+        int32_t active = 0, engaged = 0;
+        for (CActor* foe : enemies)
+        {
+            const CActorAIDecision* b = GetActorAIDecision(foe->GetBrain());
+            if (!b || b->mTarget != lead->GetHandle() || !b->GetAttackHandler()) continue;
+            ++engaged;
+            active += b->GetAttackHandler()->IsWaiting() ? 0 : 1;
+        }
+        if (engaged > 1) ++engagedFrames;
+        if (engaged > 1 && active > mostActive) mostActive = active;
+    }
+    // The heroes share one team, the enemies another.
+    CAITeam* heroTeam = ai.GetBrainTeam(lead->GetBrain());
+    ASSERT_NE(heroTeam, nullptr);
+    for (CActor* hero : heroes)
+        EXPECT_EQ(ai.GetBrainTeam(hero->GetBrain()), heroTeam);
+    CAITeam* pack = ai.GetBrainTeam(enemies[0]->GetBrain());
+    ASSERT_NE(pack, nullptr);
+    EXPECT_NE(pack, heroTeam);
+    EXPECT_EQ(ai.GetBrainTeam(enemies[1]->GetBrain()), pack);
+    // When both went for the lead hero, only one pressed home at a time.
+    EXPECT_GT(engagedFrames, 0);
+    EXPECT_LE(mostActive, 1) << engagedFrames << " frames with both on the lead hero";
+
+    // The lead hero walks 300 units; the companions take three places behind it.
+    const SVec3 start = lead->GetOrigin();
+    for (int32_t step = 0; step < 60; ++step)
+    {
+        const SVec3& at = lead->GetOrigin();
+        lead->TeleportTo({at.x + 5.0f, at.y, at.z}, lead->GetAngles());
+        ASSERT_TRUE(Frame());
+    }
+    EXPECT_NEAR(lead->GetOrigin().x - start.x, 300.0f, 1e-3f);
+    std::set<int32_t> places;
+    for (CActor* hero : heroes)
+    {
+        if (hero == lead) continue;
+        CActorAIDecision* b = GetActorAIDecision(hero->GetBrain());
+        ASSERT_NE(b, nullptr);
+        const int32_t place = b->TakeFormationPlace(lead, hero);
+        places.insert(place);
+        SVec3 point;
+        ASSERT_TRUE(b->GetFollowPoint(lead, place, point));
+        const float d = std::hypot(point.x - lead->GetOrigin().x, point.y - lead->GetOrigin().y);
+        EXPECT_LT(d, 150.0f) << "place " << place;
+    }
+    EXPECT_EQ(places, (std::set<int32_t>{1, 2, 3}));
+}
