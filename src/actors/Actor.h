@@ -199,6 +199,7 @@ class CActor : public CPhysicalEntity
         kSSpecialAllowed = 5 * 8 + 6,
         kSControlA = 6 * 8 + 1,
         kSControlB = 6 * 8 + 2,
+        kSOnGround = 6 * 8 + 3,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -553,7 +554,7 @@ class CActor : public CPhysicalEntity
     // lies to a's side and 1 when to the other.
     static int32_t ClassifyTurn(SVec3 a, const SVec3& b, float threshold);
     // The ground probe found ground in the last step.
-    bool IsOnGround() const { return m_bOnGround; }
+    bool IsOnGround() const { return TestState(kSOnGround); }
     int32_t GetStuckCount() const { return m_pCombatState ? m_pCombatState->m_iStuck : 0; }
     void SetThrownLanding(bool on, float knockDamage)
     {
@@ -697,7 +698,6 @@ class CActor : public CPhysicalEntity
     uint32_t m_uPusher = 0;
     float m_fNextSplashTime = 0.0f;
     float m_fDeathTime = 0.0f;
-    bool m_bOnGround = false;
     // What the maxima were last computed from: the cache's health and energy fields.
     float m_afLimitInputs[10] = {};
 

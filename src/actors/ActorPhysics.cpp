@@ -264,7 +264,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                 SVec3 along;
                 // Only in the air does the slide follow the surface; on the ground (the
                 // zone's geometry is nobody's support entity) it stays level.
-                if (gravity && !GetSupport() && !m_bOnGround)
+                if (gravity && !GetSupport() && !IsOnGround())
                     along = Unit(Sub(remainder, Scale(hit.m_vNormal, Dot(remainder, hit.m_vNormal))));
                 else
                     along = Unit(Horizontal(Cross({0.0f, 0.0f, -1.0f}, p)));
@@ -327,13 +327,13 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if (gravity && !TestFlag(kFlagNoGravity)) gravityAmount = GetGravityFactor() * dt;
             // TODO(actors): a long fall (over 180 above the ground) plays the sound set's
             // superdrop yell once per fall.
-            m_bOnGround = false;
+            SetState(kSOnGround, false);
         }
         else
         {
             LandOnGround(groundHit, Add(GetVelocity(), root));
             groundEntity = HitEntity(groundHit);
-            m_bOnGround = true;
+            SetState(kSOnGround, true);
         }
         if (groundEntity)
         {
@@ -378,7 +378,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         {
             const float* g = GetMap().GetGravityVector();
             SetVelocity(Add(GetVelocity(), Scale({g[0], g[1], g[2]}, gravityAmount)));
-            if (!IsAiControlled()) m_bOnGround = false;
+            if (!IsAiControlled()) SetState(kSOnGround, false);
         }
     }
     if (moved) SetOrigin(position);
