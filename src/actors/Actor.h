@@ -200,6 +200,8 @@ class CActor : public CPhysicalEntity
         kSControlA = 6 * 8 + 1,
         kSControlB = 6 * 8 + 2,
         kSOnGround = 6 * 8 + 3,
+        // Set while a block holds; the hit pipeline reads it.
+        kSBlocking = 6 * 8 + 6,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -266,6 +268,7 @@ class CActor : public CPhysicalEntity
     int32_t GetCounter() const { return m_iCounter; }
     int32_t GetCoverGroup() const { return m_iCoverGroup; }
     float GetNextIdleTime() const { return m_fNextIdleTime; }
+    void SetNextIdleTime(float time) { m_fNextIdleTime = time; }
     float GetStatsTimeStamp() const { return m_fStatsTimeStamp; }
     uint32_t GetTarget() const { return m_uTarget; }
     // Targeting (ActorTargeting.cpp). A player's actor shows the marker of a new target.
@@ -343,6 +346,10 @@ class CActor : public CPhysicalEntity
     bool HasStatCacheSlot() const { return m_pStatCache != nullptr; }
     // The stat cache was rebuilt (reason 0: from the attached powerups).
     void OnStatsChanged(int32_t reason);
+    // Triggers reach only the attached powerups that take them, through the stat cache's
+    // node list (src/powerups/ActorTriggers.cpp).
+    void DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a, uint32_t b,
+                                uint32_t c) override;
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;

@@ -5,6 +5,7 @@
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
+#include "powerups/EntityPowerups.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "render/Model.h"
@@ -113,9 +114,9 @@ void CActor::Die(uint32_t, bool)
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
     if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);
-    // What the powerups give may change with death: the cache is summed again.
-    if (m_pStatCache && !(m_pStatCache->mightFlags & StatCache::kMightLock))
-        m_pStatCache->statusFlags |= StatCache::kStatusDirty;
+    // What the powerups give may change with death: the cache is summed again (after the
+    // trigger walk when one is running).
+    if (m_pStatCache) MarkPowerupStatsDirty(this);
 }
 
 void CActor::Settle(int32_t reason)

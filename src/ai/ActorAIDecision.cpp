@@ -2,6 +2,7 @@
 // destruction, the state change and reset, aggression levels, long range and the
 // confinement and guard-area tests.
 #include "ai/ActorAIDecision.h"
+#include "ai/patterns/PatternManager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -64,7 +65,8 @@ CActorAIDecision::~CActorAIDecision()
 {
     DestroyAttackHandler();
     mIdleHandler = nullptr;
-    // TODO(ai/patterns): release the brain's pattern instance when the pattern manager is loaded.
+    if (mPatternState && IsPatternManagerLoaded()) GetPatternManager().FreeInstance(mPatternState);
+    mPatternState = 0;
     if (mTeam && mActor) GetAi().LeaveTeam(mTeam, mActor->GetBrain());
     mCommands.Clear();
 }
@@ -249,7 +251,8 @@ bool CActorAIDecision::IsWithinConfinement(const SVec3& point)
     if (DistanceSquared(point, guarded->GetOrigin()) > mGuardRadius * mGuardRadius)
     {
         mPatternInterrupt = 1;
-        // TODO(ai/patterns): dispatch the interrupt for the brain's pattern when it runs one.
+        if (mPatternState && IsPatternManagerLoaded())
+            GetPatternManager().DispatchInterrupt(mPatternState, mPatternSequence, mPatternNode, this);
         return false;
     }
     return true;

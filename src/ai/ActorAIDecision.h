@@ -15,6 +15,7 @@
 
 class CEntity;
 class CActor;
+class CWaypointEntity;
 class IEntityDef;
 struct SActorControl;
 struct SCharacterRecord;
@@ -270,6 +271,19 @@ class CActorAIDecision
     void RevealCheck(int32_t priority);
     // The throttled line test; false when it cannot run this think (the answer is not known).
     bool TraceLine(const SVec3& from, const SVec3& to, int32_t priority, bool& clear);
+    // Cover, flight and line tests (CoverPoints.cpp). The full line test sweeps the box in
+    // sight mode (tiles, doors, the world) or body mode (bodies but the ignored one).
+    bool TraceLine(const SVec3& from, const SVec3& to, const SVec3& box, SVec3& hit, int32_t priority,
+                   uint8_t& blocked, bool sight, uint32_t ignore);
+    bool CanSeeEntity(uint32_t entity);
+    static void BuildCoverPoints();
+    static CWaypointEntity* GetCoverWaypoint(int32_t index);
+    bool FindNearestHeroPosition(SVec3& out) const;
+    bool FindCover(SVec3& out, int32_t held);
+    void ArriveAtCover();
+    bool FleeFrom(const SVec3& threat, SVec3& out, int32_t steps, bool startTimer);
+    // Hero following on or off; on follows the given hero, or the primary player's hero.
+    void SetFollowingHero(bool on, CActor* hero);
     // An object to pick up and throw (or a weapon to take) on the way to the target.
     bool FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance);
 
@@ -360,6 +374,21 @@ class CActorAIDecision
 
     // Positioning the attack code reads (CombatMovement.cpp).
     bool HoldBackWhenCramped();
+    // Boss mode (states/BossStates.cpp): the per-think dispatch by boss id with the
+    // surrounded power (true ends the think), the crowd test and the taunt by chance.
+    bool BossStep(SActorControl* control);
+    bool CountCrowd(float radius) const;
+    // The nearest living player-controlled hero within the distance of `from` (the brain's
+    // actor when null), else the last AI-controlled one within it in the hero list.
+    CActor* FindNearestHero(CActor* from, float maxDistance) const;
+    void MaybeTaunt(float chance);
+    // The brain's attack pattern (patterns/): one step, entering the current node, and
+    // whether the current node is unfinished; each does nothing without a pattern.
+    void StepPattern();
+    void EnterPatternNode();
+    bool IsPatternNodeBusy();
+    // Keeps the actor `height` above the walkable ground under it: "GUARD" sinks, "MOVE" rises.
+    void KeepHeight(SActorControl* control, float height);
     bool HasLineOfFire(bool& blocked);
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero
@@ -541,6 +570,9 @@ class CActorAIDecision
     float mTeamHelpTimer = 0.0f;
 
   private:
+    // The object search of FindCover, and the gun stance thought queued at a cover.
+    bool FindObjectCover(SVec3& out, CActor* target);
+    void QueueGunThought();
     template <class T> T* BuildAttackHandler();
     template <class T> T* BuildIdleHandler();
     void DestroyAttackHandler();
@@ -597,6 +629,10 @@ class CAIFlyingCreatures final : public CActorAIDecision
 CActor* GetPlayerHero(int32_t player);
 // The formation behind the lead hero: entry 0 the lead hero, 1 to 3 the followers.
 extern uint32_t AIFormation[4];
+// The lead hero that ChooseLeadHero recorded, its partner, and the partners by player slot.
+extern uint32_t AILeadHero;
+extern uint32_t AILeadPartner;
+extern uint32_t AIPartners[4];
 // The facing quadrant of a yaw in degrees: 0 A (below 45 or from 315), 1 B, 2 C, 3 D.
 int32_t FormationQuadrant(float yawDegrees);
 

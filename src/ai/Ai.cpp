@@ -6,6 +6,8 @@
 #include <new>
 
 #include "actors/Actor.h"
+#include "ai/patterns/PatternManager.h"
+#include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
@@ -209,10 +211,9 @@ void CAi::SetBrainCanEngage(AIBrainHandle brain, bool on)
     if (CActorAIDecision* b = FindBrain(brain)) SetBit(b->mModeFlags, 0, on);
 }
 
-void CAi::SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor*)
+void CAi::SetBrainFollowingHero(AIBrainHandle brain, bool on, CActor* hero)
 {
-    // The follow routine itself comes with the hero-following code; the mode bit is kept.
-    if (CActorAIDecision* b = FindBrain(brain)) SetBit(b->mModeFlags, 1, on);
+    if (CActorAIDecision* b = FindBrain(brain)) b->SetFollowingHero(on, hero);
 }
 
 void CAi::SetBrainLongRangeFlag(AIBrainHandle brain, bool on)
@@ -345,14 +346,19 @@ float CAi::SetBrainWaypointPath(AIBrainHandle brain, const char* path, int32_t s
     return b ? b->SetWaypointPath(path, start) : -1.0f;
 }
 
+uint32_t CAi::GetBossId() const
+{
+    return uint32_t(gBossId);
+}
+
 void CAi::ResetForZone()
 {
     // 1. The boss.
-    m_uBossId = 0;
     m_uBossSoundState = 0;
+    ResetBossRecord();
     // 2. Every brain refreshes what it knows.
     RefreshAllBrains();
-    // TODO(ai): rebuild the cover point table from the zone's cover waypoints (cover code).
+    CActorAIDecision::BuildCoverPoints();
     // 3. The AI's script switches: heroes and enemies have targets.
     // TODO(script): all AI active again.
     SetNoTargetSwitches(false, false);
@@ -376,7 +382,6 @@ void CAi::ResetForZone()
     m_iHeroRotation = 0;
     AIPackLeader = 0;
     AIPackQuarry = 0;
-    std::memset(m_auBossWords, 0, sizeof(m_auBossWords));
     m_vBossPoint = kZeroVector;
     m_szBossText[0] = 0;
     for (SThreatEvent& event : m_aThreats)

@@ -61,7 +61,8 @@ class CAi final : public IAI
     };
     STeamCombo& GetTeamCombo() { return m_teamCombo; }
     // The boss brain's actor, 0 for none.
-    uint32_t GetBossId() const { return m_uBossId; }
+    // The running boss of the boss record (states/BossRecord.h).
+    uint32_t GetBossId() const;
     // A player's hero's threat value s at game time now: s >= 0.01 or a running hold sets
     // bit 0 (s above 0.01 holds it 2 s more); otherwise every alert flag clears.
     void ApplyThreatAlert(float threat, float now);
@@ -265,10 +266,13 @@ class CAi final : public IAI
     void AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
                    uint32_t kind);
     void PlayBossSound(const char*) override {}
-    uint32_t LoadPattern(const char*) override { return 0; }
-    void SetPatternSequence(AIBrainHandle, const char*) override {}
+    // Reads the pattern file under its own name; the template's handle, 0 when none.
+    uint32_t LoadPattern(const char* pattern) override { return LoadPattern(pattern, pattern); }
+    // Reads the pattern file under the pattern name (a character's).
+    uint32_t LoadPattern(const char* file, const char* patternName);
+    void SetPatternSequence(AIBrainHandle brain, const char* sequence) override;
     const char* GetLeadHeroName() override;
-    CActor* ChooseLeadHero() override { return nullptr; }
+    CActor* ChooseLeadHero() override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();
@@ -327,8 +331,8 @@ class CAi final : public IAI
     // Boss fights that count the hits their boss takes.
     void FeedBossHit(const SAttackInfo& hit);
     // The points of the shared cover table; a brain's mCoverPoint equal to it marks a free
-    // cover position. TODO(ai): the table built from the zone's cover waypoints.
-    int32_t GetCoverPointCount() const { return 0; }
+    // cover position.
+    int32_t GetCoverPointCount() const;
     int32_t GetOffScreenCount() const { return m_iOffScreenCount; }
 
   private:
@@ -363,13 +367,11 @@ class CAi final : public IAI
     float m_fPromptLapse = -1.0f;
 
     // Per-zone state that later AI routines fill; the zone start clears it.
-    uint32_t m_uBossId = 0;
     uint32_t m_uBossSoundState = 0;
     SNodeUseHistory m_aNodeHistory[4] = {};
     uint32_t m_uAlertFlags = 0;
     float m_fAlertHoldTime = 0.0f;
     int32_t m_iHeroRotation = 0;
-    uint32_t m_auBossWords[4] = {};
     SVec3 m_vBossPoint = {0.0f, 0.0f, 0.0f};
     char m_szBossText[64] = {};
     SThreatEvent m_aThreats[kThreatEvents] = {};

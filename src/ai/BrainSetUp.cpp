@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
+#include "ai/patterns/PatternManager.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "core/Random.h"
@@ -126,8 +127,17 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
     SetBit(mFlagsG, 4, stats.m_bForceRanged && !IsHeroSide());
     bool forced = false;
     if (def && def->GetBool("aiforceranged", forced)) SetBit(mFlagsG, 4, forced);
-    // TODO(ai/patterns): with the pattern manager loaded and an "aipattern" key, create the
-    // character's pattern instance.
+    // An "aipattern" key gives the brain an instance of its character's pattern.
+    // TODO(actors): the factory's validation of the definition loads the pattern file; until
+    // it does, the set-up loads it (a pattern already read is not read again).
+    if (const char* file = def ? def->GetString("aipattern", nullptr) : nullptr; file && file[0])
+    {
+        GetAiSystem().LoadPattern(file, character);
+        if (mPatternState && IsPatternManagerLoaded()) GetPatternManager().FreeInstance(mPatternState);
+        mPatternState = GetPatternManager().Instantiate(character);
+        mPatternSequence = 0;
+        mPatternNode = 0;
+    }
     if (def) mPatrolIdle = def->GetBoolDefault("patrolidle", mPatrolIdle != 0) ? 1 : 0;
     mWaitUntil = mTimeNow + 0.5f + 0.3f * RandomFloat(true);
     mDangerRating = stats.m_fDangerRating;
@@ -440,7 +450,11 @@ bool CActorAIDecision::StepPrelude(CActor* actor, SActorControl* control, bool& 
         return true;
     }
     // TODO(powerups): fear and confusion (attached powerups of affect types 86 and 85).
-    // TODO(ai/boss): the boss dispatch of a boss brain.
+    if ((mFlagsH & (1u << 5)) && BossStep(control))
+    {
+        result = true;
+        return true;
+    }
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "collision/PathGrid.h"
+#include "collision/Query.h"
 #include "core/Report.h"
 #include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
@@ -111,7 +112,7 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
             mOpenSpaceTime = mTimeNow + 0.5f;
             mOpenSpace = SampleOpenSpace();
         }
-        // TODO(ai/patterns): step the brain's pattern when mFlagsF bit 0 is set and it runs one.
+        if (mFlagsF & 1u) StepPattern();
     }
     else
     {
@@ -233,7 +234,7 @@ void CActorAIDecision::Restart()
     SetWaypointPath(nullptr, 0);
     if (!GetAiSystem().GetTeam(mTeam)) mTeam = GetAiSystem().JoinTeam(mActor ? mActor->GetBrain() : 0, 0);
     if (CActor* lead = GetPlayerHero(GetPlayerIndex())) mLeaderLastPos = lead->GetOrigin();
-    // TODO(ai/patterns): enter the current node of the brain's pattern.
+    EnterPatternNode();
     // TODO(actors): an actor with its keep-heading bit set turns to yaw 0.
 }
 
@@ -318,8 +319,24 @@ void CActorAIDecision::OnActorDied(CEntity* killer)
 {
     CActor* by = AsActor(killer);
     if (!by || by->GetPlayerIndex() < 0 || by->IsAiControlled() || mAIType != 3) return;
-    // TODO(ai): the frightened companions (mAIType 3) flee from the killer with the flee
-    // code of the cover and flight routines, and take the killer as their command target.
+    // The frightened companions flee from the player's actor that killed this one.
+    IWorld* world = GetWorld();
+    CStaticQuery* query = world && mActor ? CreateQueryOfType(&CActor::s_factory, mActor->GetHandle()) : nullptr;
+    if (!query) return;
+    for (int32_t bit : {1, 28, 29})
+        query->CombineTypeBits(kQueryRemove, bit);
+    const SEntitySet set = query->GetSet();
+    ReleaseQuery(query);
+    for (int32_t slot = 0; slot < SEntitySet::kBits; ++slot)
+    {
+        if (!set.Test(slot)) continue;
+        CActor* other = AsActor(world->GetEntityByIndex(slot));
+        CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;
+        if (!brain || other == mActor || !other->IsAlive() || brain->mAIType != 3) continue;
+        SVec3 place;
+        brain->FleeFrom(by->GetOrigin(), place, 8, true);
+        brain->mCommandTarget = by->GetHandle();
+    }
 }
 
 // ----- orders -----

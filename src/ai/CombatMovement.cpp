@@ -390,7 +390,7 @@ bool CActorAIDecision::ReturnHome()
 
 bool CActorAIDecision::IsBusy() const
 {
-    // TODO(ai/patterns): an unfinished pattern node keeps the brain busy.
+    if (const_cast<CActorAIDecision*>(this)->IsPatternNodeBusy()) return true;
     if (const CAITeam* team = GetAiSystem().GetTeam(mTeam))
         if (mTimeNow < team->mRegroupUntil) return true;
     if (mCoverPoint != -1) return true;
@@ -530,4 +530,19 @@ bool CActorAIDecision::WalkToGoal()
     mMovePoint = mMoveGoal;
     GetActorBrainQueries().SetGunMode(mActor, false);
     return true;
+}
+
+void CActorAIDecision::KeepHeight(SActorControl* control, float height)
+{
+    if (!mActor || !control) return;
+    const SVec3& at = mActor->GetOrigin();
+    IPathGrid& grid = GetPathGrid();
+    SVec3 ground;
+    grid.ClampToWalkable(ground, at);
+    if (!grid.IsWalkable(ground)) return;
+    const float above = at.z - ground.z;
+    if (std::fabs(above - height) <= 4.0f) return;
+    const int32_t action = above > height ? 8 : 6; // "GUARD" sinks, "MOVE" rises
+    control->m_uHeld |= 1u << action;
+    control->m_uPressed |= 1u << action;
 }

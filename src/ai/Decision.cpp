@@ -205,10 +205,9 @@ int32_t CActorAIDecision::OnPathFailed()
     if (mFlagsC & (1u << 7)) return 1;
     if (mCoverPoint != -1)
     {
-        // TODO(ai): the cover table gives the waypoint of mCoverPoint; until it is built no
-        // brain holds one, and a point without its waypoint is not headed for.
-        CEntity* cover = nullptr;
-        if (AsWaypoint(cover) && DistanceSq(cover->GetOrigin(), mActor->GetOrigin()) > 40.0f * 40.0f)
+        // A point without its waypoint (an object cover) is not headed for.
+        CEntity* cover = GetCoverWaypoint(mCoverPoint);
+        if (cover && DistanceSq(cover->GetOrigin(), mActor->GetOrigin()) > 40.0f * 40.0f)
         {
             if (++mBrainParam >= 4)
             {

@@ -10,9 +10,14 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "game/camera/Camera.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 
 uint32_t AIFormation[4] = {};
+uint32_t AILeadHero = 0;
+uint32_t AILeadPartner = 0;
+uint32_t AIPartners[4] = {};
 
 namespace
 {
@@ -180,4 +185,85 @@ bool CActorAIDecision::CanFlyNow() const
 {
     // TODO(actors): also while the actor is controllable.
     return mActor && mActor->IsFlying();
+}
+
+void CActorAIDecision::SetFollowingHero(bool on, CActor* hero)
+{
+    CAi& ai = GetAiSystem();
+    const AIBrainHandle self = mActor ? mActor->GetBrain() : AIBrainHandle{};
+    if (on)
+    {
+        mFlagsH = uint8_t(mFlagsH | (1u << 2));
+        ai.SetBrainCanMove(self, true);
+        mAllowFlags = uint8_t(mAllowFlags & ~(1u << 1));
+        mTarget = 0;
+        SetState(1);
+        mCurrentThought.m_uTarget = 0;
+        mAllowFlags = uint8_t((mAllowFlags & 1u) | (1u << 6));
+        mModeFlags = uint8_t((mModeFlags & ~1u) | (1u << 1));
+        mFlagsC = uint8_t(mFlagsC & ~1u);
+        mFlagsH = uint8_t(mFlagsH | 1u);
+        const int32_t slot = GetMultiplayer().DeviceOfPlayer(GetMultiplayer().GetPrimaryController());
+        CActor* lead = hero && hero != mActor ? hero : GetPlayerHero(slot);
+        mTarget = lead ? lead->GetHandle() : 0u;
+        SetState(1);
+        return;
+    }
+    mFlagsH = uint8_t(mFlagsH & ~((1u << 2) | 1u));
+    ai.SetBrainCanMove(self, true);
+    if (mActor && mActor->GetTeam() != 28 && mFleeMode == 0)
+    {
+        mAllowFlags = uint8_t(mAllowFlags | (1u << 1) | (1u << 2) | (1u << 3));
+        mTarget = 0;
+        SetState(1);
+        mModeFlags = uint8_t(mModeFlags | 1u);
+    }
+    mAllowFlags = uint8_t(mAllowFlags | 0xF0u);
+    mModeFlags = uint8_t(mModeFlags & ~(1u << 1));
+    mFlagsC = uint8_t(mFlagsC & ~1u);
+    mTarget = 0;
+    // TODO(actors): clear the actor's six move inputs to their unset marker and its move request.
+    if (mActor) GetActorBrainQueries().StopPath(mActor);
+}
+
+CActor* CAi::ChooseLeadHero()
+{
+    CMultiplayer& players = GetMultiplayer();
+    const int32_t controller = players.GetPrimaryController();
+    uint32_t heroes[CGame::kPlayers] = {};
+    CGame& game = GetGameObject();
+    const int32_t n = game.GetHeroes(heroes, controller);
+    CActor* lowest = nullptr;
+    CActor* second = nullptr;
+    uint32_t lowestClass = 0, secondClass = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        CActor* actor = GetActor(heroes[i]);
+        const CActorAIDecision* brain = actor ? GetActorAIDecision(actor->GetBrain()) : nullptr;
+        if (!brain) continue;
+        if (!lowest || brain->mAIClass < lowestClass)
+        {
+            second = lowest;
+            secondClass = lowestClass;
+            lowest = actor;
+            lowestClass = brain->mAIClass;
+        }
+        else if (!second || brain->mAIClass < secondClass)
+        {
+            second = actor;
+            secondClass = brain->mAIClass;
+        }
+    }
+    if (!lowest)
+    {
+        AILeadHero = 0;
+        return nullptr;
+    }
+    const int32_t slot = players.DeviceOfPlayer(controller);
+    game.AssignPlayerHero(lowest, slot >= 0 ? slot : 0);
+    AILeadHero = lowest->GetHandle();
+    AILeadPartner = second ? second->GetHandle() : 0u;
+    const int32_t place = lowest->GetPlayerIndex();
+    if (second && place >= 0 && place < 4) AIPartners[place] = second->GetHandle();
+    return lowest;
 }

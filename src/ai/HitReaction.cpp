@@ -10,6 +10,7 @@
 #include "ai/AITeam.h"
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
+#include "ai/states/BossRecord.h"
 #include "combat/AttackInfo.h"
 #include "core/Random.h"
 #include "game/session/Game.h"
@@ -23,12 +24,12 @@ void CAi::OnBrainHit(AIBrainHandle brain, const void* attack)
 void CAi::FeedBossHit(const SAttackInfo&)
 {
     // Boss 5 counts its hits in word 3 (a float) while word 1 is 1, up to 20.
-    if (m_uBossId == 5 && m_auBossWords[1] == 1)
+    if (gBossId == 5 && gBossWords[1] == 1)
     {
         float w3 = 0.0f;
-        std::memcpy(&w3, &m_auBossWords[3], sizeof(w3));
+        std::memcpy(&w3, &gBossWords[3], sizeof(w3));
         w3 = std::fmin(w3 + 0.5f, 20.0f);
-        std::memcpy(&m_auBossWords[3], &w3, sizeof(w3));
+        std::memcpy(&gBossWords[3], &w3, sizeof(w3));
     }
     // TODO(ai/boss): boss 4 while it heals (byte 0 of word 3): its finisher node
     // "popupattack2" sets byte 1 of word 3 and makes "Marrock" vulnerable and active.
@@ -69,7 +70,16 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
     if (const CAITeam* team = ai.GetTeam(mTeam))
         if (now < team->mOrderUntil || now < team->mRegroupUntil) return;
     // 6. TODO(actors): an invisible attacker makes the brain give up its target in 5 s.
-    // 7. TODO(ai): a frightened brain (mAIType 4) flees from the attacker (the flight search).
+    // 7. A frightened brain runs from its attacker.
+    if (mAIType == 4 && x)
+    {
+        SVec3 place;
+        if (FleeFrom(x->GetOrigin(), place, 8, false))
+        {
+            mFleeUntil = now + mRunTime;
+            return;
+        }
+    }
     // 8.
     if (x)
     {

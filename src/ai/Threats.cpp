@@ -441,14 +441,6 @@ bool CActorAIDecision::LeavePathForThreatenedHero()
     return true;
 }
 
-bool CActorAIDecision::TraceLine(const SVec3&, const SVec3&, int32_t, bool& clear)
-{
-    // TODO(ai): the shared line-test budget of the cover and flight code; until it exists
-    // no test runs and its answer is not known.
-    clear = false;
-    return false;
-}
-
 void CActorAIDecision::RevealCheck(int32_t priority)
 {
     // Flag 15 is the shown flag of an enemy that the set-up may hide until it is seen.

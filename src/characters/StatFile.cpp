@@ -8,7 +8,7 @@
 
 #include "Engine/Sound/SurfaceMaterials.h"
 #include "actors/MultipartManager.h"
-#include "ai/PatternManager.h"
+#include "ai/patterns/PatternManager.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/Races.h"
@@ -427,7 +427,7 @@ void ApplyStatChildren(SCharacterRecord& record, const XmlbNode& stats, bool her
     it.InitChild(&stats, "pattern");
     for (; it.IsValid(); it.Next())
     {
-        const uint32_t pattern = GetPatternManager().LoadPattern(it.GetCurrent(), name3);
+        const uint32_t pattern = GetPatternManager().ParsePattern(it.GetCurrent(), name3);
         if (record.m_pStats) record.m_pStats->SetAiPattern(pattern);
     }
 

@@ -1,5 +1,58 @@
-// The base behaviour of every combat-node handler operation.
+// The base behaviour of every combat-node handler operation, and the helpers the handler
+// families share.
 #include "combat/CombatNodeHandler.h"
+
+#include <cstring>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
+#include "game/map/Map.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+// How long an AI hero keeps its power's hold node without buttons.
+constexpr float kPowerSustainSeconds = 2.0f;
+constexpr float kPowerErrorInterval = 0.6f;
+// The cheat that makes special moves free of the special meter.
+constexpr int32_t kCheatFreeSpecials = 7;
+constexpr int32_t kTeamHero = 29;
+
+float g_fLastPowerError = -1.0f;
+bool g_bPowerErrorPlayed = false;
+
+bool Choose(CActor* actor, CCombatNode* node)
+{
+    if (!node) return false;
+    actor->SetNextNode(node);
+    return true;
+}
+} // namespace
+
+SActorControl* MutableControl(const SActorControl* control)
+{
+    return const_cast<SActorControl*>(control);
+}
+
+void CCombatNodeHandler::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*)
+{
+    if (actor) actor->SetNodeEntryTime(GetGameTime());
+}
+
+void CCombatNodeHandler::OnMotionMark(CActor*) {}
+
+void CCombatNodeHandler::OnExit(CActor*) {}
+
+void CCombatNodeHandler::Update(CActor*, const SActorControl*) {}
+
+void CCombatNodeHandler::UpdateChains(CActor*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 
 bool CCombatNodeHandler::CanUse(const uint32_t*)
 {
@@ -26,109 +79,258 @@ bool CCombatNodeHandler::IsGuardDecision()
     return false;
 }
 
-// The node operations' base behaviour.
-#include "actors/Actor.h"
-#include "actors/ActorControl.h"
-#include "combat/nodes/CombatNode.h"
-#include "game/session/Game.h"
+bool CCombatNodeHandler::IsActionHeld(const SActorControl* control, uint32_t bit)
+{
+    return control && (control->m_uHeld & bit) != 0;
+}
 
-namespace
+bool CCombatNodeHandler::WasActionPressed(const SActorControl* control, uint32_t bit)
 {
-// Input action bits of the control record.
-constexpr uint32_t kBitAttack = 1u << 4, kBitSmash = 1u << 5, kBitMove = 1u << 6, kBitGuard = 1u << 8;
-// Chain actions.
-enum : int32_t
-{
-    kChainIdle = 0,
-    kChainAttack = 1,
-    kChainSmash = 2,
-    kChainGuard = 3,
-    kChainMove = 4,
-    kChainAttackHold = 9,
-    kChainSmashHold = 10,
-    kChainMoveHold = 11,
-    kChainGuardHold = 12,
-    kChainWalk = 13,
-    kChainRun = 14,
-    kChainSprint = 15,
-    kChainStrafeLeft = 16,
-    kChainStrafeRight = 17,
-    kChainAdvance = 18,
-    kChainRetreat = 19,
-};
+    return control && (control->m_uPressed & bit) != 0;
+}
 
-bool Choose(CActor* actor, CCombatNode* node)
+bool CCombatNodeHandler::IsSamePowerPressed(CActor* actor, const SActorControl* control, uint32_t word)
 {
-    if (!node) return false;
-    actor->SetNextNode(node);
+    if (!actor || !control) return false;
+    CCombatNode* node = actor->GetCurrentNode();
+    const SCharacterRecord* record = GetCharacterRecordOf(actor);
+    if (!node || !record) return false;
+    const char* nodeName = node->GetName()->c_str();
+    for (int32_t slot = 0; slot < 4; ++slot)
+    {
+        // An empty power name occurs in every node name.
+        const char* power = record->GetPowerName(slot);
+        if (!strstr(nodeName, power ? power : "")) continue;
+        return (control->m_uHeld & kActPower) && (word & kChainButtons[4 + slot].m_uButton);
+    }
+    return false;
+}
+
+bool CCombatNodeHandler::IsSamePowerPressedNow(CActor* actor, const SActorControl* control)
+{
+    return control && IsSamePowerPressed(actor, control, control->m_uPressed);
+}
+
+bool CCombatNodeHandler::IsSamePowerHeld(CActor* actor, const SActorControl* control)
+{
+    return control && IsSamePowerPressed(actor, control, control->m_uHeld);
+}
+
+bool CCombatNodeHandler::ChooseStrafeOrAdvance(CActor* actor, const SActorControl* control)
+{
+    if (!actor || !control) return false;
+    const int32_t action = control->m_fStrafe > 0.0f    ? kChainStrafeRight
+                           : control->m_fStrafe < 0.0f  ? kChainStrafeLeft
+                           : control->m_fAdvance > 0.0f ? kChainAdvance
+                           : control->m_fAdvance < 0.0f ? kChainRetreat
+                                                        : -1;
+    return action >= 0 && Choose(actor, actor->GetChainedNode(action));
+}
+
+void CCombatNodeHandler::PlayPowerErrorSound()
+{
+    const float now = GetGameTime();
+    if (g_bPowerErrorPlayed && now - g_fLastPowerError < kPowerErrorInterval && now >= g_fLastPowerError) return;
+    g_bPowerErrorPlayed = true;
+    g_fLastPowerError = now;
+    if (ISoundSystem* sound = GetSoundSystem())
+    {
+        const int32_t id = sound->GetSoundId(kPowerErrorSound, 0, 0);
+        if (id >= 0) sound->PlaySfx2D(id);
+    }
+}
+
+void CCombatNodeHandler::ResetPowerErrorSound()
+{
+    g_bPowerErrorPlayed = false;
+    g_fLastPowerError = -1.0f;
+}
+
+CCombatNode* CCombatNodeHandler::GroundAttack(CActor* actor, const SActorControl* control)
+{
+    if (!actor || !control || actor->GetPlayerIndex() < 0) return nullptr;
+    if ((control->m_uHeld & kActPower) || !(control->m_uPressed & kActAttack)) return nullptr;
+    // TODO(actors): with the grab state empty, CActor::AcquireTarget (angle limit 60) and
+    // the auto-target: a live actor lying on the ground and a groundattack chain turn the
+    // actor toward it and give that node.
+    return nullptr;
+}
+
+void CCombatNodeHandler::OnTouch(CActor* actor, uint32_t other, const SVec3* normal)
+{
+    if (!actor) return;
+    // TODO(combat/nodes): only while the current node allows touching.
+    if (normal && (normal->z > 0.25f || normal->z < -0.25f)) return;
+    CCombatNode* touch = actor->GetChainedNode(kChainTouch);
+    if (!touch) return;
+    if (CActor* victim = GetActor(other); victim && victim->IsDead())
+    {
+        actor->ChangeNode(touch, true, -1);
+        return;
+    }
+    // TODO(actors): a first victim: CActor::SetVictim(other) when the actor has none yet.
+    actor->ChangeNode(touch, true, -1);
+}
+
+bool CCombatNodeHandler::FillChainSlots(CActor* actor, bool powerPressed, bool plainPressed, CCombatNode** usable,
+                                        CCombatNode** blocked)
+{
+    if (!actor || !usable) return false;
+    for (int32_t i = 0; i < kChainActions; ++i)
+    {
+        usable[i] = nullptr;
+        if (blocked) blocked[i] = nullptr;
+    }
+    // TODO(actors): the special-meter override (stat-cache flag or a live linked entity)
+    // makes power entries meter entries.
+    const bool meter = false;
+    const int32_t first = plainPressed && !powerPressed ? 0 : powerPressed && !plainPressed ? 4 : 0;
+    const int32_t last = plainPressed && !powerPressed ? 3 : 7;
+    SStyleSet* set = actor->GetStyleSet();
+    CCombatNode* current = actor->GetCurrentNode();
+    if (!set || !current) return false;
+    const SCharacterRecord* record = GetCharacterRecordOf(actor);
+    CGame& game = GetGameObject();
+    uint32_t handle = actor->GetHandle();
+    for (int32_t entry = first; entry <= last; ++entry)
+    {
+        const int32_t action = kChainButtons[entry].m_iAction;
+        handle_str<3> name = *current->GetChain(action);
+        bool enabled = true, meterEntry = false;
+        if (action >= kChainPower0 && action <= kChainPower3)
+        {
+            const int32_t slot = action - kChainPower0;
+            const char* power = record ? record->GetPowerName(slot) : "";
+            if (name == GetCombatStyles().GetDefaultPowerNodeName(action) && power && power[0])
+            {
+                name = handle_str<3>(power);
+                enabled = !(record->m_aPowers[slot].m_uFlags & 1u);
+            }
+            meterEntry = meter;
+        }
+        if (name.empty()) continue;
+        CCombatNode* node = FindNodeByName(*set, name, actor, nullptr);
+        if (!node) continue;
+        const bool reqOK = node->MeetsRequirements(actor, false);
+        const bool handlerOK = !node->GetHandler() || node->GetHandler()->CanUse(&handle);
+        if (node->TestMarks(false))
+        {
+            if (!GetCheats().IsCheatOn(kCheatFreeSpecials, false) && !actor->IsSpecialMeterReady()) enabled = false;
+            if (game.IsStateFlag3()) enabled = false;
+        }
+        const bool costOK = actor->IsAiControlled() ? true : node->CanAfford(actor);
+        if (!reqOK) continue;
+        if (blocked && (meterEntry || !enabled || !costOK))
+            blocked[action] = node;
+        else if (!meterEntry && costOK && enabled && handlerOK)
+            usable[action] = node;
+    }
     return true;
-}
-} // namespace
-
-void CCombatNodeHandler::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*)
-{
-    if (actor) actor->SetNodeEntryTime(GetGameTime());
-}
-
-void CCombatNodeHandler::OnMotionMark(CActor*) {}
-
-void CCombatNodeHandler::OnExit(CActor*) {}
-
-void CCombatNodeHandler::Update(CActor*, const SActorControl*) {}
-
-void CCombatNodeHandler::UpdateChains(CActor*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
-
-void CCombatNodeHandler::OnTouch(CActor*, uint32_t, const SVec3*)
-{
-    // TODO(combat): the touch chain (a dead or first victim, then ChangeNode to "touch").
 }
 
 bool CCombatNodeHandler::ChooseNextNode(CActor* actor, const SActorControl* control)
 {
     if (!actor || !control) return false;
-    // TODO(combat): ground attacks, the blocking chain, the power buttons (POWER held,
-    // the same-power hold and click, FillChainSlots with the power slots) and the rolls
-    // and spins join here with the rest of the handler base.
-    if ((control->m_uHeld & (1u << 7)) == 0)
+    if (!actor->IsFlying())
     {
-        static constexpr struct
+        if (CCombatNode* node = GroundAttack(actor, control)) return Choose(actor, node);
+        if (control->m_uHeld & kActBlock)
         {
-            int32_t m_iAction;
-            uint32_t m_uBit;
-        } kButtons[] = {{kChainMove, kBitMove}, {kChainGuard, kBitGuard}, {kChainSmash, kBitSmash},
-                        {kChainAttack, kBitAttack}};
-        for (const auto& button : kButtons)
-            if (control->m_uPressed & button.m_uBit)
-            {
-                CCombatNode* node = actor->GetChainedNode(button.m_iAction);
-                if (node && node->MeetsRequirements(actor, false)) return Choose(actor, node);
-            }
+            CCombatNode* node = actor->GetChainedNode(kChainBlocking);
+            if (node && node->CanAfford(actor)) return Choose(actor, node);
+        }
     }
+    const float now = GetGameTime();
+    const bool power = (control->m_uHeld & kActPower) != 0;
+    CCombatNode* current = actor->GetCurrentNode();
+    const float powerStart = actor->GetPowerStartTime();
+    const bool sustain = actor->IsAiControlled() && actor->GetTeam() == kTeamHero && current &&
+                         current->HasEnergyPerSecond() && powerStart > 0.0f && now - powerStart < kPowerSustainSeconds;
+    bool chosen = false;
+    if (power || sustain)
+    {
+        CCombatNode* hold = actor->GetChainedNode(kChainSamePowerHold);
+        if (!hold)
+        {
+            CCombatNode* click = power ? actor->GetChainedNode(kChainSamePowerClick) : nullptr;
+            if (click && IsSamePowerPressedNow(actor, control) && click->MeetsRequirements(actor, true))
+                chosen = Choose(actor, click);
+        }
+        else if (sustain || (IsSamePowerHeld(actor, control) && hold->MeetsRequirements(actor, true)))
+        {
+            if (!actor->IsTimerWithinLimit()) return false;
+            chosen = Choose(actor, hold);
+        }
+        else
+            chosen = Choose(actor, actor->GetChainedNode(kChainIdle));
+    }
+    if (!chosen)
+    {
+        bool anyPressed = false;
+        for (const SChainButton& button : kChainButtons)
+            anyPressed = anyPressed || (control->m_uPressed & button.m_uButton);
+        if (anyPressed)
+        {
+            CCombatNode* usable[kChainActions];
+            CCombatNode* blocked[kChainActions];
+            FillChainSlots(actor, power, !power, usable, blocked);
+            for (int32_t entry = 7; entry >= 0; --entry)
+            {
+                const int32_t action = kChainButtons[entry].m_iAction;
+                if (!(control->m_uPressed & kChainButtons[entry].m_uButton)) continue;
+                if (!usable[action] && !blocked[action]) continue;
+                if (!power)
+                {
+                    if (action < kChainPower0 && usable[action]) return Choose(actor, usable[action]);
+                    continue;
+                }
+                if (action < kChainPower0 || GetMap().IsCombatLocked()) continue;
+                if (usable[action]) return Choose(actor, usable[action]);
+                PlayPowerErrorSound();
+                const SCharacterRecord* record = GetCharacterRecordOf(actor);
+                const int32_t slot = action - kChainPower0;
+                const bool slotEnabled = record && !(record->m_aPowers[slot].m_uFlags & 1u);
+                if (blocked[action] && slotEnabled && !(actor->IsFlying() && blocked[action]->IsNoFlying()) &&
+                    !GetGameObject().IsStateFlag3())
+                {
+                    // TODO(actors): CActor::SayNoPower, the actor's no-power voice line.
+                }
+            }
+        }
+    }
+    if (chosen) return true;
     // Held buttons, first match only (held GUARD chains move_hold, held MOVE guard_hold).
     int32_t held = -1;
-    if (control->m_uHeld & kBitAttack)
+    if (control->m_uHeld & kActAttack)
         held = kChainAttackHold;
-    else if (control->m_uHeld & kBitSmash)
+    else if (control->m_uHeld & kActSmash)
         held = kChainSmashHold;
-    else if (control->m_uHeld & kBitGuard)
+    else if (control->m_uHeld & kActGuard)
         held = kChainMoveHold;
-    else if (control->m_uHeld & kBitMove)
+    else if (control->m_uHeld & kActMove)
         held = kChainGuardHold;
     if (held >= 0)
         if (CCombatNode* node = actor->GetChainedNode(held))
             return actor->IsTimerWithinLimit() ? Choose(actor, node) : false;
-    const int32_t stick = control->m_fStrafe > 0.0f    ? kChainStrafeRight
-                          : control->m_fStrafe < 0.0f  ? kChainStrafeLeft
-                          : control->m_fAdvance > 0.0f ? kChainAdvance
-                          : control->m_fAdvance < 0.0f ? kChainRetreat
-                                                       : -1;
-    if (stick >= 0 && Choose(actor, actor->GetChainedNode(stick))) return true;
-    if (!actor->IsFlying() && ChooseWalkRunSprint(actor, control)) return true;
+    if (ChooseStrafeOrAdvance(actor, control)) return true;
+    const uint32_t pressed = control->m_uPressed;
+    const int32_t turn = (pressed & kActSpinLeft)    ? kChainSpinLeft
+                         : (pressed & kActSpinRight) ? kChainSpinRight
+                         : (pressed & kActRollLeft)  ? kChainRollLeft
+                         : (pressed & kActRollRight) ? kChainRollRight
+                                                     : -1;
+    if (turn >= 0)
+    {
+        if (Choose(actor, actor->GetChainedNode(turn))) return true;
+    }
+    else if (!actor->IsFlying() && ChooseWalkRunSprint(actor, control))
+        return true;
     return Choose(actor, actor->GetChainedNode(kChainIdle));
 }
 
 bool CCombatNodeHandler::ChooseWalkRunSprint(CActor* actor, const SActorControl* control)
 {
+    if (!actor || !control) return false;
     const float walk = actor->GetAnimTableParam(0), run = actor->GetAnimTableParam(1);
     const float sprint = actor->GetAnimTableParam(2);
     const float speed = run * control->m_fStick;

@@ -2,6 +2,10 @@
 // from interned keyword to handler object, and the lookup with its "%default%" fallback.
 #include "combat/CombatNodeHandlerRegistry.h"
 
+#include "combat/handlers/IdleHandlers.h"
+#include "combat/handlers/JumpHandlers.h"
+#include "combat/handlers/ReactionHandlers.h"
+
 namespace
 {
 using FConstructHandler = CCombatNodeHandler* (*)(CCombatNodeHandlerMap& map, handle_str<0> key);
@@ -20,15 +24,15 @@ struct SHandlerEntry
 // Keywords whose handler class is not built yet register the base behaviour under their
 // own name, so that every keyword resolves; the comment names the class each one takes.
 constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
-    {"ch_idle", &Construct<CCombatNodeHandler>},                         // CCHIdle
-    {"ch_bored_loop", &Construct<CCombatNodeHandler>},                   // CCHBoredLoop
-    {"ch_bored_generic", &Construct<CCombatNodeHandler>},                // CCHBoredGeneric
+    {"ch_idle", &Construct<CCHIdle>},
+    {"ch_bored_loop", &Construct<CCHBoredLoop>},
+    {"ch_bored_generic", &Construct<CCHBoredGeneric>},
     {"ch_guard_decide", &Construct<CCombatNodeHandler>},                 // CCHGuardDecide
-    {"ch_move", &Construct<CCombatNodeHandler>},                         // CCHMoveStandard
-    {"ch_jump", &Construct<CCombatNodeHandler>},                         // CCHJump
-    {"ch_move_jump", &Construct<CCombatNodeHandler>},                    // CCHMoveJump
-    {"ch_move_jump_land", &Construct<CCombatNodeHandler>},               // CCHMoveJumpLand
-    {"ch_tele_jump", &Construct<CCombatNodeHandler>},                    // CCHTeleJump
+    {"ch_move", &Construct<CCHMoveStandard>},
+    {"ch_jump", &Construct<CCHJump>},
+    {"ch_move_jump", &Construct<CCHMoveJump>},
+    {"ch_move_jump_land", &Construct<CCHMoveJumpLand>},
+    {"ch_tele_jump", &Construct<CCHTeleJump>},
     {"ch_jump_punch", &Construct<CCombatNodeHandler>},                   // CCHJumpPunch
     {"ch_jump_smash", &Construct<CCombatNodeHandler>},                   // CCHJumpHoldSmash
     {"ch_jump_smash_release", &Construct<CCombatNodeHandler>},           // CCHJumpSmashRelease
@@ -38,7 +42,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_teleport_stomp", &Construct<CCombatNodeHandler>},               // CCHTeleportStomp
     {"ch_teleport_frenzy_dash", &Construct<CCombatNodeHandler>},         // CCHTeleportFrenzyDash
     {"ch_teleport_dash_start", &Construct<CCombatNodeHandler>},          // CCHTeleportDashStart
-    {"ch_move_tele_land", &Construct<CCombatNodeHandler>},               // CCHMoveTeleLand
+    {"ch_move_tele_land", &Construct<CCHMoveTeleLand>},
     {"ch_strafe", &Construct<CCombatNodeHandler>},                       // CCHStrafe
     {"ch_spin", &Construct<CCombatNodeHandler>},                         // CCHSpin
     {"ch_flying", &Construct<CCombatNodeHandler>},                       // CCHFlying
@@ -83,8 +87,8 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_popup_land", &Construct<CCombatNodeHandler>},                   // CCHPopupLand
     {"ch_air_spin", &Construct<CCombatNodeHandler>},                     // CCHAirSpin
     {"ch_popup_attack", &Construct<CCombatNodeHandler>},                 // CCHPopupAttack
-    {"ch_pain", &Construct<CCombatNodeHandler>},                         // CCHPain
-    {"ch_trip", &Construct<CCombatNodeHandler>},                         // CCHTrip
+    {"ch_pain", &Construct<CCHPain>},
+    {"ch_trip", &Construct<CCHTrip>},
     {"ch_telekinesis", &Construct<CCombatNodeHandler>},                  // CCHTelekinesis
     {"ch_lockon", &Construct<CCombatNodeHandler>},                       // CCHLockOn
     {"ch_lockedon", &Construct<CCombatNodeHandler>},                     // CCHLockedOn
@@ -94,7 +98,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_vaskelmovingboltons", &Construct<CCombatNodeHandler>},          // CCHVaskelMovingBoltOns
     {"ch_weapon_semi_auto", &Construct<CCombatNodeHandler>},             // CCHWeaponSemiAuto
     {"ch_grenade", &Construct<CCombatNodeHandler>},                      // CCHGrenade
-    {"ch_block", &Construct<CCombatNodeHandler>},                        // CCHBlock
+    {"ch_block", &Construct<CCHBlock>},
     {"ch_pushpull", &Construct<CCombatNodeHandler>},                     // CCHPushPull
     {"ch_pushpull_begin", &Construct<CCombatNodeHandler>},               // CCHPushPullBegin
     {"ch_pushpull_lockon", &Construct<CCombatNodeHandler>},              // CCHPushPullLockon

@@ -272,6 +272,7 @@ class CGameEntity : public CActionEntity
     uint64_t* GetAffectSet() { return m_auAffectSet; }
     const uint64_t* GetAffectSet() const { return m_auAffectSet; }
     COnlyOneEventBase* GetPowerupTickEvent() { return &m_powerupTickEvent; }
+    COnlyOneEventBase* GetPowerupCycleEvent() { return &m_powerupCycleEvent; }
     bool ArmPowerupTick(float delay);
     bool ArmPowerupFxCycle(float delay);
 

@@ -402,61 +402,36 @@ void CAttachedPowerup::PlayEffectsFor(int32_t use, int32_t customIndex, uint32_t
     }
 }
 
-void CAttachedPowerup::PlayEffect(IFxCoreData& effect, uint32_t, uint32_t)
+bool CAttachedPowerup::HasBoltOnFrom(const TBoltOnRef& boltOn) const
 {
-    CEntity* target = IsLive(m_uTarget) ? GetEntity(m_uTarget) : nullptr;
-    if (!target || !ActorOf(m_uSource) || !m_definition.IsValid()) return;
-    CGameEntity* game = ToGameEntity(target);
-    if (game && AsActor(game) && (game->GetState3() & CGameEntity::kS3PowerupFxDisplay)) return;
-    // TODO(powerups): the effect record's share filter, level, bolt points and sound come
-    // with effect records; until then the named effect plays at the carrier.
-    const CFxCoreData& record = static_cast<const CFxCoreData&>(effect);
-    target->PlayEffect(0, 0, record.GetEffectName(), &target->GetOrigin(), nullptr, 0, nullptr, nullptr, -1,
-                       nullptr, 0.0f, 1.0f);
-}
-
-void CAttachedPowerup::StartSlotEffects(const TAttachedRef&, int32_t)
-{
-    // TODO(powerups): starts the primary effects of the bolt slot (effect slots).
-}
-
-void CAttachedPowerup::StopSlotEffects(int32_t, bool)
-{
-    // TODO(powerups): stops the running effects of the bolt slot (effect slots).
-}
-
-bool CAttachedPowerup::HasSlotEffects(int32_t) const
-{
-    return false;
-}
-
-void CAttachedPowerup::ReleaseSlotEffects()
-{
-    if (m_effects.IsValid()) GetPowerupAllocation().FreePrimaryFx(m_effects);
-    m_effects = {};
-}
-
-float CAttachedPowerup::GetSlotStartTime(int32_t) const
-{
-    return 0.0f;
-}
-
-bool CAttachedPowerup::HasBoltOnFrom(const TBoltOnRef&) const
-{
-    // TODO(powerups): attached bolt-ons record the definition bolt-on they came from.
+    TAttachedBoltOnRef at = m_boltOns;
+    for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
+    {
+        if (SameRef(at.Get()->GetDefinition(), boltOn)) return true;
+        at = *at.Get()->GetNext();
+    }
     return false;
 }
 
 void CAttachedPowerup::AddBoltOn(const TAttachedBoltOnRef& boltOn)
 {
     if (!boltOn.IsValid()) return;
-    // TODO(powerups): further bolt-ons link in behind the head (bolt-on chains).
-    if (!m_boltOns.IsValid()) m_boltOns = boltOn;
+    if (!m_boltOns.IsValid())
+        m_boltOns = boltOn;
+    else
+        m_boltOns.Get()->InsertAfter(boltOn);
 }
 
 void CAttachedPowerup::ReleaseBoltOns()
 {
-    if (m_boltOns.IsValid()) GetPowerupAllocation().FreeAttachedBoltOn(m_boltOns);
+    TAttachedBoltOnRef at = m_boltOns;
+    for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
+    {
+        TAttachedBoltOnRef next = *at.Get()->GetNext();
+        at.Get()->SetNext({});
+        GetPowerupAllocation().FreeAttachedBoltOn(at);
+        at = next;
+    }
     m_boltOns = {};
 }
 

@@ -34,7 +34,8 @@ class IAttachedPowerup
     virtual bool ConsumeCount(const TAttachedRef& self) = 0;
     virtual TAffecterRef FindAffecter(int32_t attribute) const = 0;
     virtual void PlayEffectsFor(int32_t use, int32_t customIndex, uint32_t a, uint32_t b) = 0;
-    virtual void PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t b) = 0;
+    // Plays the record on the target; the running instance (0 when none started).
+    virtual uint32_t PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t b) = 0;
     virtual void StartSlotEffects(const TAttachedRef& self, int32_t boltSlot) = 0;
     virtual void StopSlotEffects(int32_t boltSlot, bool all) = 0;
     virtual bool HasSlotEffects(int32_t boltSlot) const = 0;
@@ -114,7 +115,7 @@ class CAttachedPowerup : public IAttachedPowerup
     bool ConsumeCount(const TAttachedRef& self) override;
     TAffecterRef FindAffecter(int32_t attribute) const override;
     void PlayEffectsFor(int32_t use, int32_t customIndex, uint32_t a, uint32_t b) override;
-    void PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t b) override;
+    uint32_t PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t b) override;
     void StartSlotEffects(const TAttachedRef& self, int32_t boltSlot) override;
     void StopSlotEffects(int32_t boltSlot, bool all) override;
     bool HasSlotEffects(int32_t boltSlot) const override;

@@ -13,6 +13,7 @@
 #include "powerups/Affecter.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupEffects.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
@@ -124,7 +125,12 @@ void MarkPowerupStatsDirty(CGameEntity* entity)
     CActor* actor = entity ? AsActor(entity) : nullptr;
     if (!actor) return;
     StatCache* cache = actor->GetRawStatCache();
-    if (cache && cache != GetNeutralStatCache() && !(cache->mightFlags & kMightLock))
+    if (!cache || cache == GetNeutralStatCache()) return;
+    // While a trigger walks the node list it cannot be rebuilt: the mark waits for the
+    // end of the walk.
+    if (cache->mightFlags & kMightLock)
+        cache->mightFlags |= StatCache::kMightDirtyPending;
+    else
         cache->statusFlags |= StatCache::kStatusDirty;
 }
 
@@ -295,7 +301,8 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
             if (actor && definition->IsNoShadow())
                 GetShadowMgr().ClearDecalFlags(actor->GetDecal(), CShadowMgr::kDecalVisible);
             powerup->PlayEffectsFor(kEffectActivation, 0, 0, 0);
-            // TODO(powerups): each primary effect's bolt slot is cycled (effect slots).
+            CycleNewPowerupFx(entity, powerupRef);
+            if (!MenuActive()) ScheduleCyclingFx(entity);
             definition->OnTrigger(powerupRef, kPowerupActivate, powerup->GetTarget(), nullptr, nullptr,
                                   nullptr);
         }
@@ -402,11 +409,19 @@ void AttachPendingBoltOns(CGameEntity* entity, const TAttachedRef& attached)
     for (int32_t n = 0; n < powerup_chain::kMaxWalk && at.IsValid(); ++n)
     {
         const CPowerupBoltOn* boltOn = static_cast<const CPowerupBoltOn*>(at.Get());
-        if (boltOn->GetModel()[0] && boltOn->GetBone()[0] && !attached.Get()->HasBoltOnFrom(at))
+        if (boltOn->GetModel()[0] && boltOn->GetBolt()[0] && !attached.Get()->HasBoltOnFrom(at))
         {
-            // TODO(actors): attach the model to a new attached bolt-on's record
-            // (CBoltOn::Attach), bind it to the bolt (CBoltOn::PlayAnim) and AddBoltOn it;
-            // a model that cannot be attached yet is tried again on the next tick.
+            // A model that cannot be made or hung yet is tried again on the next tick.
+            TAttachedBoltOnRef made = GetPowerupAllocation().NewAttachedBoltOn(at);
+            if (made.IsValid())
+            {
+                CBoltOn& record = made.Get()->GetRecord();
+                if (record.Attach(boltOn->GetModel(), attached.Get()->GetAssetPoolId()) &&
+                    record.PlayAnim(entity->GetModel(), int32_t(boltOn->GetBoltIndex())))
+                    attached.Get()->AddBoltOn(made);
+                else
+                    GetPowerupAllocation().FreeAttachedBoltOn(made);
+            }
         }
         at = *at.Get()->GetNext();
     }

@@ -41,6 +41,13 @@ bool RemovePowerupsByDef(CGameEntity* entity, const TPowerupRef& definition, boo
 bool RemovePowerupsByName(CGameEntity* entity, const char* name);
 bool RemovePowerupsBySourceTeam(CGameEntity* entity, int32_t team);
 bool FindPowerupByName(CGameEntity* entity, const char* name, TAttachedRef* out);
+// The release of the holds (powerups named name) that attackers put on the entity: with
+// release each live source is knocked down, the hold goes 0.25 s later and the source's
+// partner powerup at once; with an attack record the first three sources are struck
+// back from behind, the right and the left. Walks newest first, only holds whose source
+// actor is the filter when one is given; out counts the holds found.
+void RunVictimPowerups(CGameEntity* entity, int32_t* count, const char* name, const char* partner,
+                       bool resetTaps, bool release, SAttackInfo* attack, CGameEntity* sourceFilter);
 
 // The entity the attachment's affecters are evaluated for: null when the source is not
 // valid, else the source, else the target, else the entity itself.

@@ -115,9 +115,11 @@ TPrimaryFxRef CPowerupAllocation::NewPrimaryFx()
 {
     return Allocate<IAttachedPrimaryFx>(GetPrimaryFxPool());
 }
-TAttachedBoltOnRef CPowerupAllocation::NewAttachedBoltOn()
+TAttachedBoltOnRef CPowerupAllocation::NewAttachedBoltOn(const TBoltOnRef& definition)
 {
-    return Allocate<IAttachedBoltOn>(GetAttachedBoltOnPool());
+    TAttachedBoltOnRef boltOn = Allocate<IAttachedBoltOn>(GetAttachedBoltOnPool());
+    if (boltOn.IsValid()) boltOn.Get()->SetDefinition(definition);
+    return boltOn;
 }
 TFxCoreRef CPowerupAllocation::NewFxCoreData()
 {

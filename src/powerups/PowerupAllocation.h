@@ -47,7 +47,8 @@ class CPowerupManager
     virtual void FreePrimaryData(TPrimaryDataRef& ref) = 0;
     virtual TPrimaryFxRef NewPrimaryFx() = 0;
     virtual void FreePrimaryFx(TPrimaryFxRef& ref) = 0;
-    virtual TAttachedBoltOnRef NewAttachedBoltOn() = 0;
+    // A new attached bolt-on made from the definition bolt-on; none when the pool is full.
+    virtual TAttachedBoltOnRef NewAttachedBoltOn(const TBoltOnRef& definition) = 0;
     virtual void FreeAttachedBoltOn(TAttachedBoltOnRef& ref) = 0;
     virtual TFxCoreRef NewFxCoreData() = 0;
     virtual void FreeFxCoreData(TFxCoreRef& ref) = 0;
@@ -100,7 +101,7 @@ class CPowerupAllocation final : public CPowerupManager
     void FreePrimaryData(TPrimaryDataRef& ref) override { Free(ref); }
     TPrimaryFxRef NewPrimaryFx() override;
     void FreePrimaryFx(TPrimaryFxRef& ref) override { Free(ref); }
-    TAttachedBoltOnRef NewAttachedBoltOn() override;
+    TAttachedBoltOnRef NewAttachedBoltOn(const TBoltOnRef& definition) override;
     void FreeAttachedBoltOn(TAttachedBoltOnRef& ref) override { Free(ref); }
     TFxCoreRef NewFxCoreData() override;
     void FreeFxCoreData(TFxCoreRef& ref) override { Free(ref); }

@@ -4,10 +4,12 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "core/Clock.h"
 #include "entities/GameEntity.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupEffects.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
@@ -73,6 +75,14 @@ class CPowerupDefinitionSystem final : public IPowerupSystem
         ::RemovePowerupsBulk(entity, all != 0, keepAttachToDead);
     }
     void TickAttachedPowerups(CGameEntity* entity) override { ::TickAttachedPowerups(entity); }
+    bool IsEffectValid(const SPowerupHandle& effect) override { return IsPrimaryFxReplayable(effect); }
+    bool MayScheduleEffect(const SPowerupHandle&) override { return !GetClock().IsPaused(); }
+    float GetEffectLoopTime(const SPowerupHandle& effect) override { return GetPrimaryFxLoopTime(effect); }
+    void CyclePowerupFx(CGameEntity* entity) override { ::CyclePowerupFx(entity); }
+    void StartAttachedEffect(CGameEntity* entity, const SPowerupHandle& effect) override
+    {
+        ::StartAttachedEffect(entity, effect);
+    }
     int32_t GetAffectValueRounded(const CGameEntity* entity, int32_t attribute) override
     {
         int32_t value = 0;

@@ -23,10 +23,15 @@ struct StatCache
                              kStatusExclusive = 1u << 4, kStatusInvulnerable = 1u << 5;
     // The trigger-dispatch lock of the might byte; the might level is its bits 1 to 4.
     static constexpr uint8_t kMightLock = 1u << 0;
+    // A node could not be had for some attachment with a trigger mask: the dispatch walks
+    // the attached list instead of the nodes.
+    static constexpr uint8_t kMightNodesMissing = 1u << 5;
+    // A dirty mark came while the lock was set; it is applied when the lock clears.
+    static constexpr uint8_t kMightDirtyPending = 1u << 6;
 
     CGameEntity* owner = nullptr;
     uint32_t triggerMask = 0;
-    uint64_t triggerNodes = 0;
+    TNodeRef triggerNodes;
     float strengthBonus = 0.0f, bodyBonus = 0.0f, mindBonus = 0.0f;
     float strengthScale = 1.0f, bodyScale = 1.0f, mindScale = 1.0f;
     float traitsBonus = 0.0f, traitsScale = 1.0f;

@@ -13,11 +13,15 @@
 #include "powerups/Affecter.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/StatCache.h"
 
 namespace
 {
+// The node pool's capacity bounds a walk over a damaged list.
+constexpr int32_t kMaxTriggerNodes = 192;
+
 enum : int32_t
 {
     kStrength = 2,
@@ -150,15 +154,32 @@ void ReleaseTriggerNodes(StatCache* cache)
 {
     if (!cache) return;
     cache->triggerMask = 0;
-    // TODO(powerups): free the trigger list nodes (trigger list nodes).
-    cache->triggerNodes = 0;
+    cache->mightFlags = uint8_t(cache->mightFlags & ~StatCache::kMightNodesMissing);
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    for (int32_t n = 0; n < kMaxTriggerNodes && cache->triggerNodes.IsValid(); ++n)
+    {
+        const TNodeRef next = cache->triggerNodes.Get()->GetNext();
+        manager.FreeVirtualFunctionNode(cache->triggerNodes);
+        cache->triggerNodes = next;
+    }
+    cache->triggerNodes = {};
 }
 
 void AddTriggerNode(StatCache* cache, const TAttachedRef& attached)
 {
     if (!cache || !attached.IsValid() || !attached.Get()->GetDefinition().IsValid()) return;
-    cache->triggerMask |= attached.Get()->GetDefinition().Get()->GetTriggerMask();
-    // TODO(powerups): a node per attachment with a trigger mask (trigger list nodes).
+    const uint32_t mask = attached.Get()->GetDefinition().Get()->GetTriggerMask();
+    cache->triggerMask |= mask;
+    if (!mask) return;
+    const TNodeRef node = GetPowerupAllocation().NewVirtualFunctionNode();
+    if (!node.IsValid())
+    {
+        cache->mightFlags |= StatCache::kMightNodesMissing;
+        return;
+    }
+    node.Get()->SetNext(cache->triggerNodes);
+    node.Get()->SetTarget(attached);
+    cache->triggerNodes = node;
 }
 
 void ResetStatCache(StatCache* cache, CGameEntity* entity)

@@ -24,6 +24,10 @@ class ActorNodesTest : public ActorTest
         if (!actor) return nullptr;
         actor->CancelThink();
         actor->SetAiControlled(false);
+        // The maxima follow the stat cache once its first rebuild (and the powerups the
+        // record attaches) have run: let those settle before raising the energy.
+        EXPECT_TRUE(RunFor(0.2f));
+        (void)actor->GetStatCache();
         actor->SetMaxEnergy(100000.0f);
         actor->SetEnergy(100000.0f);
         EXPECT_NE(actor->GetModelActor(), nullptr);

@@ -47,16 +47,18 @@ TEST_F(ActorTest, AnimationNamesAreFoundInAnyCaseWithoutGrowingTheStringPool)
     EXPECT_FALSE(LookupAnimId(longName.c_str(), id));
     EXPECT_EQ(GetStringPool<0>()->m_uNextFree, poolUse);
 
-    // The permanent package's shared list: "ea_walk1" = "NO_ANIM".
+    // The permanent package's shared list: "ea_walk1" = "walk".
     EXPECT_GT(GetSharedAnimCount(), 0);
     EXPECT_STREQ(FindSharedAnim(0).c_str(), "idle");
-    EXPECT_STREQ(FindSharedAnim(7).c_str(), "NO_ANIM");
+    EXPECT_STREQ(FindSharedAnim(7).c_str(), "walk");
     EXPECT_TRUE(FindSharedAnim(71).empty());
 }
 
 TEST_F(ActorTest, LayersShareTablesAndTheFirstLayerWithAMotionWins)
 {
     CFakeMotions motions;
+    // This set has no walk motion.
+    motions.m_missing = "walk";
     // The zone's actors built their tables from the motion sets: start again on the fake.
     ClearAnimTables();
     SetActorMotionLayers(&motions);
@@ -80,7 +82,7 @@ TEST_F(ActorTest, LayersShareTablesAndTheFirstLayerWithAMotionWins)
     // "idle" is found in the layer's list: reference layer 6 x 175 + 4.
     EXPECT_EQ(a->FindAnimInTables(0, &motion), a->GetAnimLayer(6));
     EXPECT_EQ(motion, 6 * 175 + 4);
-    // The walk has no motion anywhere: the lookup fails and its speed falls through to 0.
+    // The walk has no motion in any layer: the lookup fails and its speed falls through to 0.
     EXPECT_EQ(a->FindAnimInTables(7, &motion), 255);
     EXPECT_EQ(motion, kNoMotion);
     EXPECT_FLOAT_EQ(a->GetAnimTableParam(0), 0.0f);

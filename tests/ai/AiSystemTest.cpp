@@ -141,9 +141,19 @@ TEST(AiSavedState, BrainByteKeepsPermissionAndModeBits)
         const uint8_t kept = uint8_t(b->mAllowFlags & 0x2c);
         const uint8_t keptMode = uint8_t(b->mModeFlags & 0x04);
         ai->LoadBrainState(brain, record);
-        EXPECT_EQ(b->mAllowFlags & 0xd3, c.m_uAllow & 0xd3);
-        EXPECT_EQ(b->mAllowFlags & 0x2c, kept);
-        EXPECT_EQ(b->mModeFlags & 0x03, c.m_uMode & 0x03);
+        if (c.m_uMode & 2u)
+        {
+            // A following brain enters hero following again: it may move and re-engage
+            // its kept target, and does not engage on its own.
+            EXPECT_EQ(b->mAllowFlags, (c.m_uAllow & 1u) | 0x40u);
+            EXPECT_EQ(b->mModeFlags & 0x03, 0x02);
+        }
+        else
+        {
+            EXPECT_EQ(b->mAllowFlags & 0xd3, c.m_uAllow & 0xd3);
+            EXPECT_EQ(b->mAllowFlags & 0x2c, kept);
+            EXPECT_EQ(b->mModeFlags & 0x03, c.m_uMode & 0x03);
+        }
         EXPECT_EQ(b->mModeFlags & 0x04, keptMode);
         EXPECT_EQ(b->mFlagsD, flagsD);
         EXPECT_EQ(b->mFlagsE, flagsE);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/AiTestSupport.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
 
 namespace
 {
@@ -91,4 +93,52 @@ TEST_F(FollowingTest, FollowPointsSitBehindTheLeadHeroInItsFacing)
     lead->SetOrigin(p);
     ASSERT_TRUE(b->GetFollowPoint(lead, 3, out));
     EXPECT_NEAR(out.x, p.x - c, 0.5f);
+}
+
+TEST_F(FollowingTest, FollowingAHeroDropsTargetsAndEndingItGivesThemBack)
+{
+    CActor* lead = Hero(0, At(1, 1), true);
+    CActor* mate = Hero(1, At(2, 1), false);
+    ASSERT_TRUE(lead && mate);
+    CActorAIDecision* b = BrainOf(mate);
+    ASSERT_NE(b, nullptr);
+    b->mAllowFlags = 0xff;
+    b->mModeFlags = 1;
+    b->SetFollowingHero(true, lead);
+    EXPECT_EQ(b->mAllowFlags, 0x41);
+    EXPECT_EQ(b->mModeFlags & 3u, 2u);
+    EXPECT_EQ(b->mFlagsH & 5u, 5u);
+    EXPECT_EQ(b->mTarget, lead->GetHandle());
+    EXPECT_EQ(b->mState, 1u);
+    // The own actor is no hero to follow.
+    b->SetFollowingHero(true, mate);
+    EXPECT_NE(b->mTarget, mate->GetHandle());
+    b->SetFollowingHero(false, nullptr);
+    EXPECT_EQ(b->mAllowFlags, 0xff);
+    EXPECT_EQ(b->mModeFlags & 3u, 1u);
+    EXPECT_EQ(b->mFlagsH & 5u, 0u);
+    EXPECT_EQ(b->mTarget, 0u);
+}
+
+TEST_F(FollowingTest, TheLeadHeroIsTheOneWithTheLowestAIClass)
+{
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    EXPECT_EQ(GetAiSystem().ChooseLeadHero(), nullptr);
+    EXPECT_EQ(AILeadHero, 0u);
+    const int32_t controller = GetMultiplayer().GetPrimaryController();
+    CActor* heroes[3] = {Hero(controller, At(1, 1), true), Hero(controller, At(2, 1), false),
+                         Hero(controller, At(3, 1), false)};
+    const uint32_t classes[3] = {6, 2, 4};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(heroes[i], nullptr);
+        BrainOf(heroes[i])->mAIClass = classes[i];
+        ASSERT_TRUE(game.AddHero(heroes[i]->GetHandle()));
+    }
+    EXPECT_EQ(GetAiSystem().ChooseLeadHero(), heroes[1]);
+    EXPECT_EQ(AILeadHero, heroes[1]->GetHandle());
+    EXPECT_EQ(AILeadPartner, heroes[2]->GetHandle());
+    EXPECT_STREQ(GetAiSystem().GetLeadHeroName(), heroes[1]->GetName().c_str());
+    game.ClearHeroes();
 }

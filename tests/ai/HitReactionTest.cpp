@@ -233,3 +233,33 @@ TEST_F(HitReactionTest, ALargeEnemyShovesTheHeroAwayAfterSteadyContact)
     EXPECT_NEAR(v.y, 100.0f * away.y / length, 1e-3f);
     EXPECT_NE(hero->mState, 9u);
 }
+
+TEST_F(HitReactionTest, FrightenedBrainsRunFromTheirAttackerOrTheKiller)
+{
+    CActorAIDecision* enemy = Brain("walker", At(3, 3));
+    CActorAIDecision* hero = Brain("hero", At(2, 3));
+    ASSERT_TRUE(enemy && hero);
+    CFakeBrainQueries queries;
+    SetActorBrainQueries(&queries);
+    enemy->mAIType = 4;
+    enemy->mRunTime = 3.0f;
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 6u);
+    EXPECT_GT(enemy->mMoveGoal.x, enemy->mActor->GetOrigin().x);
+    EXPECT_FLOAT_EQ(enemy->mFleeUntil, 13.0f);
+    EXPECT_NE(enemy->mTarget, hero->mActor->GetHandle());
+    // A companion of kind 3 dies at a player's hands: the others of its kind run.
+    hero->mActor->SetPlayerIndex(0);
+    hero->mActor->SetAiControlled(false);
+    CActorAIDecision* dead = Brain("walker", At(4, 4));
+    CActorAIDecision* mate = Brain("walker", At(3, 4));
+    ASSERT_TRUE(dead && mate);
+    dead->mAIType = 3;
+    mate->mAIType = 3;
+    mate->mRunTime = 2.0f;
+    dead->OnActorDied(hero->mActor);
+    EXPECT_EQ(mate->mState, 6u);
+    EXPECT_FLOAT_EQ(mate->mFleeUntil, 12.0f);
+    EXPECT_EQ(mate->mCommandTarget, hero->mActor->GetHandle());
+    SetActorBrainQueries(nullptr);
+}

@@ -4,7 +4,7 @@
 
 #include "RosterFixture.h"
 #include "actors/MultipartManager.h"
-#include "ai/PatternManager.h"
+#include "ai/patterns/PatternManager.h"
 #include "characters/StatFile.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
@@ -118,10 +118,11 @@ TEST_F(RosterTest, MultipartAndPatternElementsReachTheirServices)
     ASSERT_TRUE(LoadZoneList(R"(<character name="warden"/>)"));
     const SCharacterRecord* warden = Record("warden");
     ASSERT_TRUE(warden && warden->m_pStats);
-    // Both elements went into one set; the last pattern element names none, so the
-    // character's own pattern is the one kept.
+    // Both elements went into one set; the character's pattern is read under its name.
     EXPECT_EQ(GetMultipartManager().GetPartCount(warden->m_uMultipartHandle), 2);
-    EXPECT_STREQ(GetPatternManager().GetName(warden->m_pStats->GetAiPattern()), "warden");
+    const CAIPattern* pattern = GetPatternManager().GetTemplate(warden->m_pStats->GetAiPattern());
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_STREQ(pattern->m_name.c_str(), "warden");
     const uint32_t set = warden->m_uMultipartHandle;
     Roster().ReleasePendingRecords();
     EXPECT_FALSE(GetMultipartManager().IsValid(set));

@@ -20,6 +20,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/WalkingActors.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
@@ -30,45 +31,6 @@ CActor* FindActor(const char* name)
     return AsActor(GetWorld()->FindEntityByName(name));
 }
 
-// Stands in for the actor's path follower, which is not built yet: it keeps each actor's
-// goal and walks the actor toward it at 200 units a second, one fixed step a frame.
-class CWalkingActors final : public IActorBrainQueries
-{
-  public:
-    void MoveTo(CActor* actor, const SVec3& point, float radius) override
-    {
-        m_goals[actor->GetHandle()] = {point, radius};
-    }
-    void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
-    bool IsMoveDone(const CActor* actor) override { return m_goals.count(actor->GetHandle()) == 0; }
-    bool HasActivePath(const CActor* actor) override { return !IsMoveDone(actor); }
-    void Walk()
-    {
-        for (auto it = m_goals.begin(); it != m_goals.end();)
-        {
-            CActor* actor = GetActor(it->first);
-            if (!actor)
-            {
-                it = m_goals.erase(it);
-                continue;
-            }
-            const SVec3& at = actor->GetOrigin();
-            const SVec3& goal = it->second.first;
-            const float dx = goal.x - at.x, dy = goal.y - at.y;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float step = 200.0f / 120.0f;
-            if (d <= it->second.second || d <= step)
-            {
-                actor->TeleportTo({goal.x, goal.y, at.z}, actor->GetAngles());
-                it = m_goals.erase(it);
-                continue;
-            }
-            actor->TeleportTo({at.x + dx / d * step, at.y + dy / d * step, at.z}, actor->GetAngles());
-            ++it;
-        }
-    }
-    std::map<uint32_t, std::pair<SVec3, float>> m_goals;
-};
 
 struct SFightFrame
 {

@@ -206,8 +206,10 @@ TEST_F(ProcessTest, AMinuteOfTheDemoZoneAtAFixedStepTakesUnderTwoSeconds)
 }
 
 // The main loop sleeps its idle time away; start-up and the frames of the demo zone take the
-// rest, more of it in an instrumented (sanitizer) build.
-constexpr double kIdleCpuShare = 0.10;
+// rest, more of it in an instrumented (sanitizer) build, where the demo zone's thinking
+// actors and brains cost about 8 % of a core at 120 frames a second. A loop that spun
+// instead of sleeping would use the whole core.
+constexpr double kIdleCpuShare = 0.25;
 
 TEST_F(ProcessTest, ARealTimeRunIsPacedAndSleepsBetweenFrames)
 {

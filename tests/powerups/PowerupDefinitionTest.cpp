@@ -88,14 +88,14 @@ TEST(PowerupKeys, CommonKeysSetTheirFields)
              EXPECT_STREQ(p.GetName()->c_str(), "ember");
              EXPECT_EQ(p.GetSpecialDescription(), 2);
          }},
-        {"effect=\"sparks\" fx_bolt_cust2=\"hand\" effect_cust2=\"glow\"",
+        {"effect=\"sparks\" fx_bolt_cust2=\"Bip01 R Hand\" effect_cust2=\"glow\"",
          [](IPowerup& p)
          {
              ASSERT_TRUE(p.FindEffect(kEffectPrimary).IsValid());
              const TFxCoreRef custom = p.FindCustomEffect(2);
              ASSERT_TRUE(custom.IsValid());
              EXPECT_EQ(custom.Get()->GetUse(), kEffectCustom);
-             EXPECT_STREQ(static_cast<CFxCoreData*>(custom.Get())->GetBoltName(), "hand");
+             EXPECT_EQ(custom.Get()->GetBolt(), 8);
              EXPECT_STREQ(static_cast<CFxCoreData*>(custom.Get())->GetEffectName(), "glow");
          }},
     };

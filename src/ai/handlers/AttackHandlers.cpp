@@ -35,11 +35,3 @@ CAIShadesWingAttackHandler::CAIShadesWingAttackHandler()
 {
     mShooterOnly = RandomFloat(true) <= 0.5f ? 1 : 0;
 }
-
-void CAIRangedAttackHandler::Reset()
-{
-    mFireCycle[0] = 0.0f;
-    mFireCycle[1] = 0.6f;
-    mFireCycle[2] = 100.0f;
-    mFireCycle[3] = 1.0f;
-}

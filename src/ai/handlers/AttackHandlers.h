@@ -155,6 +155,9 @@ class CAIStandardAttackHandler : public CAIBaseAttackHandler
     void GrabStep(CActor* acting, CActor* target, SActorControl* control);
     // Starts the combo and presses its first button.
     void StartCombo(int32_t combo, CActor* acting, SActorControl* control);
+    // The think's target (the target object, else the target actor); null, and no combo,
+    // when the actors cannot be resolved.
+    CPhysicalEntity* ResolveThinkTarget(uint32_t* actor, CActor*& acting, CActor*& target, CPhysicalEntity*& object);
     // The closing of a think: the attack notice, the pause, the orders or help check.
     bool CloseThink(CActor* acting, CActor* target, bool targetIsActor, SActorControl* control);
 
@@ -171,10 +174,15 @@ class CAIStandardAttackHandler : public CAIBaseAttackHandler
     uint8_t mHandlerFlags = 0;
 };
 
+// A shooter that keeps its distance: it fires only inside a band of distances and with a
+// clear line of fire.
 class CAIEnemyRangedAttackHandler : public CAIStandardAttackHandler
 {
   public:
     int32_t IsRanged() override { return 1; }
+    bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) override;
+    // 60 to the attack range less 80 (the whole range while flying or swimming).
+    static bool InFiringBand(float distance, float attackRange, bool flyingOrSwimming);
 };
 
 class CAIEnemyGunAttackHandler final : public CAIEnemyRangedAttackHandler
@@ -185,75 +193,124 @@ class CAIEnemyGunAttackHandler final : public CAIEnemyRangedAttackHandler
     void SetPowerRepeats(int32_t n) { mPowerRepeats = n; }
 };
 
+// Fires only from afar (60 to 400 units) and with enough energy.
 class CAIArtilleryAttackHandler : public CAIStandardAttackHandler
 {
   public:
     // Ranged when one of the brain's usable powers reaches beyond 99 units.
     int32_t IsRanged() override;
+    bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) override;
+    // 60 to 400 and within the attack range; a hero in melee mode not nearer than 110.
+    static bool InFiringBand(float distance, float attackRange, bool heroSide, bool meleeMode);
 };
 
+// The robot enemy: turns in place, blocks and counters, and turns on a player's hero.
 class CAIWardrixAttackHandler final : public CAIArtilleryAttackHandler
 {
   public:
     int32_t IsRanged() override { return 1; }
+    bool Think(uint32_t* actor, SActorControl* control) override;
+    bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) override;
     // Turns in place unless its character is an advanced model.
     void SetBrain(CActorAIDecision* brain) override;
     uint8_t TurnsInPlace() const { return mTurnInPlace; }
+    float GetFacingTime() const { return mFacingTime; }
+    int32_t GetBlockStep() const { return mGrabStep; }
 
   private:
+    // One step of the block sequence; true while it runs.
+    bool BlockStep(CActor* acting, CActor* target, CPhysicalEntity* object, SActorControl* control);
+    float NextBlockTime() const;
+    void SetNextBlockTime(float time);
+
     float mFacingTime = 0.0f;
     float mNextRetargetTime = 0.0f;
     uint8_t mTurnInPlace = 1;
 };
 
+// A flyer that keeps a fixed height over the ground instead of using the navigation grid.
 class CAIFlyNoNavAttackHandler final : public CAIStandardAttackHandler
 {
+  public:
+    int32_t IsRanged() override { return 0; }
+    bool Think(uint32_t* actor, SActorControl* control) override;
+    bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) override
+    {
+        return CAIBaseAttackHandler::TryPowerWhenDue(actor, control);
+    }
 };
 
+// Hits and flees once a hit lands; no two of them power-smash within 1 s of each other.
 class CAIHitAndRunAttackHandler final : public CAIEnemyRangedAttackHandler
 {
+  public:
+    bool Think(uint32_t* actor, SActorControl* control) override;
+    void OnHitLanded(CActor* victim) override;
+    bool IsFleeing() const { return mFleeing != 0; }
+    float GetNextSmashTime() const { return mNextSmashTime; }
+
   private:
     float mNextSmashTime = 0.0f;
     uint8_t mFleeing = 0;
-    float mUnusedA = -1.0f;
-    float mUnusedB = -1.0f;
 };
 
 class CAITeleporterAttackHandler final : public CAIEnemyRangedAttackHandler
 {
   public:
     CAITeleporterAttackHandler();
+    bool Think(uint32_t* actor, SActorControl* control) override;
     int32_t GetAttackCount() const { return mAttackCount; }
+    uint8_t GetTeleportFlags() const { return mTeleportFlags; }
+    float GetNextTeleportTime() const { return mNextTeleportTime; }
+    // Where the last teleport asked to go.
+    const SVec3& GetTeleportDestination() const { return mDestination; }
 
   private:
     uint8_t mTeleportFlags = 0;
     int32_t mTeleportRate = 3;
-    int32_t mKept = 0;
     float mNextTeleportTime = 0.0f;
     float mLastTeleportTime = 0.0f;
     int32_t mAttackCount = 3;
-    int32_t mNextAttack = 0;
+    SVec3 mDestination = {0.0f, 0.0f, 0.0f};
 };
 
+// No two shade wings shoot within 1 s of each other; a shooter-only one does nothing close up.
 class CAIShadesWingAttackHandler final : public CAIEnemyRangedAttackHandler
 {
   public:
     // One draw of the synchronised stream decides whether it only shoots.
     CAIShadesWingAttackHandler();
+    bool Think(uint32_t* actor, SActorControl* control) override;
+    bool TryPowerWhenDue(uint32_t*, SActorControl*) override { return false; }
+    void SetShooterOnly(bool on) { mShooterOnly = on ? 1 : 0; }
+    bool IsShooterOnly() const { return mShooterOnly != 0; }
 
   private:
     float mNextShotTime = 0.0f;
     uint8_t mShooterOnly = 0;
 };
 
+// The hero side's ranged fighter: powers at range, melee close up, armed power shots.
 class CAIRangedAttackHandler final : public CAIBaseAttackHandler
 {
   public:
     int32_t IsRanged() override { return 1; }
-    void Reset() override;
+    bool Think(uint32_t* actor, SActorControl* control) override;
+    bool TryPowerWhenDue(uint32_t* actor, SActorControl* control) override;
+    void Reset() override {}
+    void ArmPowerShot(float chance) override
+    {
+        mPowerShotChance = chance;
+        mPowerShotArmed = 1;
+    }
+    void SetAimPoint(const SVec3& point) override;
+    void SetShotAimPoint(const SVec3& point) override { SetAimPoint(point); }
+    // Asks the armed power shot by chance; true when it asked it.
+    bool TryPendingPowerShot(SActorControl* control);
+    float GetPowerShotChance() const { return mPowerShotChance; }
+    bool IsPowerShotArmed() const { return mPowerShotArmed != 0; }
 
   private:
-    float mFireCycle[4] = {0.0f, 0.6f, 100.0f, 1.0f};
     float mPowerShotChance = 0.0f;
     uint8_t mPowerShotArmed = 0;
 };

@@ -8,6 +8,7 @@
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
+#include "ai/CoverPoints.h"
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -155,8 +156,7 @@ bool CAIBaseAttackHandler::TryPower(uint32_t* actor, SActorControl* control)
     const float now = Now();
     // TODO(simulator): a running challenge also lets a brain with a special move use powers.
     if (b->mSpecialMove != 0 || !(now >= b->mNextThinkTime || (b->mFlagsE & (1u << 3)))) return false;
-    // TODO(ai): the shared cover table; until it is gathered no brain holds a table point.
-    const bool holdsTablePoint = false;
+    const bool holdsTablePoint = b->mCoverPoint >= 0 && b->mCoverPoint < AICoverPoints.m_iCount;
     if (!holdsTablePoint && !((b->mAggressionFlags & 0x41u) == 0x41u) && (b->mFlagsE & (1u << 1)))
     {
         bool blocked = false;
@@ -273,7 +273,8 @@ void CAIBaseAttackHandler::LeaveCover()
 {
     if (!mBrain) return;
     mBrain->mAggressionFlags = uint8_t(mBrain->mAggressionFlags & ~1u);
-    // TODO(ai): a point of the shared cover table is freed (occupant and reservation 0).
+    if (mBrain->mCoverPoint >= 0 && mBrain->mCoverPoint < AICoverPoints.m_iCount)
+        AICoverPoints.m_aPoints[mBrain->mCoverPoint].m_fReservedUntil = 0.0f;
     if (mBrain->mCoverPoint != -1) mBrain->mCoverPoint = -1;
     if (mBrain->mActor) GetActorBrainQueries().SetGunMode(mBrain->mActor, false);
     mBrain->mCoverState = 0;

@@ -86,7 +86,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
     // TODO(actors): reset the actor's six stick values.
     if (mActor) GetActorBrainQueries().StopPath(mActor);
     mReturningToFollow = 0;
-    // 2. TODO(ai/patterns): step the brain's pattern with an empty queue and no route.
+    // 2. The pattern, with an empty queue and no route.
+    if (mCommands.m_uInUse == 0 && mWaypointCount <= 0) StepPattern();
     if (!mActor) return false;
     // 3. Threats.
     if (ReactToThreats(mActor->GetOrigin(), control)) return true;
@@ -98,8 +99,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
         if (now >= mNextCoverCheck)
         {
             mNextCoverCheck = now + 1.0f;
-            // TODO(ai): the cover-point search from the held point; when it finds one, the
-            // brain moves there (MoveToPoint) and the think ends.
+            SVec3 cover;
+            if (FindCover(cover, mCoverPoint) && MoveToPoint(cover)) return true;
         }
     }
     // 5. A hero throws what it holds.

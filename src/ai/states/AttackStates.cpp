@@ -90,7 +90,15 @@ bool CStateAttack::Update(SActorControl* control)
     queries.SetAttackHoldUntil(actor, b->mTimeNow + 0.15f);
     // 2. A locked move runs out first.
     if (queries.IsInLockedMove(actor) && !handler->IsGrabbing()) return true;
-    // 3. TODO(ai): the cover-point search for long-ranged enemies that keep away.
+    // 3. Long-ranged enemies that keep away look for cover.
+    if (Bit(b->mAggressionFlags, 0) && Bit(b->mAggressionFlags, 1) && b->IsLongRanged() &&
+        (actor->GetTeam() == 30 || actor->GetTeam() == 31))
+    {
+        SVec3 cover;
+        if (b->FindCover(cover, b->mCoverPoint) && Distance3(cover, actor->GetOrigin()) > 40.0f &&
+            b->MoveToPoint(cover))
+            return true;
+    }
     // 4.
     CEntity* target = GetEntityChecked(b->mTarget);
     if (!target || !Bit(b->mModeFlags, 0))
@@ -259,8 +267,16 @@ bool CStateAttack::Update(SActorControl* control)
         if (!b->HasLineOfFire(blocked))
         {
             if (blocked) return true;
-            // TODO(ai): a brain holding a cover point (and not in its gun stance) goes Idle and
-            // gives back a computed cover position.
+            if (b->mCoverPoint != -1 && !actor->IsGunMode())
+            {
+                b->SetState(1);
+                if (b->mCoverPoint == ai.GetCoverPointCount())
+                {
+                    b->mCoverPoint = -1;
+                    b->mFlagsC = uint8_t(b->mFlagsC & ~(1u << 7));
+                }
+                return true;
+            }
             b->ClearCurrentThought();
             IdleAfterDecision(b);
             return true;
@@ -373,7 +389,8 @@ bool CStatePathToPoint::Update(SActorControl* control)
     // 1.
     if (b->LeavePathForThreatenedHero()) return true;
     if (b->StopIfRiding() || Bit(b->mFlagsI, 1)) return false;
-    // 2. TODO(ai/patterns): a brain with a pattern state steps its pattern.
+    // 2. The pattern.
+    b->StepPattern();
     // 3. A target on the way.
     if (!b->mPickupTarget && !b->mReturningToFollow && b->mTimeNow >= b->mFleeUntil &&
         b->mTimeNow >= b->mRetreatUntil && !b->IsBusy() && b->AcquireTarget(b->IdleTeam(), 0.5f, 0.8f))
@@ -401,7 +418,7 @@ bool CStatePathToPoint::Update(SActorControl* control)
     }
     else if (b->mCoverPoint != -1)
     {
-        // TODO(ai): the arrival step at the cover point.
+        b->ArriveAtCover();
     }
     else if (!Bit(b->mFlagsC, 3))
     {

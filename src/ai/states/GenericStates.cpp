@@ -6,6 +6,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "ai/ActorAIDecision.h"
+#include "ai/patterns/PatternManager.h"
 #include "core/Random.h"
 #include "entities/Entity.h"
 #include "game/session/Game.h"
@@ -209,7 +210,8 @@ bool CStateTurnAndFace::Update(SActorControl*)
 bool CStateEndPatternSeq::Update(SActorControl*)
 {
     CActorAIDecision* brain = GetOwner();
-    // TODO(ai/patterns): a brain with a pattern state tells the pattern manager to advance.
+    if (brain->mPatternState && IsPatternManagerLoaded())
+        GetPatternManager().AdvanceNode(brain->mPatternState, brain->mPatternSequence, brain->mPatternNode, brain);
     brain->SetState(1);
     return true;
 }

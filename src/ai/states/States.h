@@ -159,96 +159,128 @@ class CStateBrasko final : public CFSMAIState
   public:
     static constexpr uint32_t kId = 34;
     explicit CStateBrasko(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateKrogath final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 35;
     explicit CStateKrogath(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateSkellow final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 36;
     explicit CStateSkellow(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateSylquine final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 37;
     explicit CStateSylquine(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateHaldrun final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 38;
     explicit CStateHaldrun(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateGhorrat final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 39;
     explicit CStateGhorrat(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateThessiq final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 40;
     explicit CStateThessiq(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateDurmak final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 41;
     explicit CStateDurmak(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateNhollow final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 42;
     explicit CStateNhollow(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateVesk final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 43;
     explicit CStateVesk(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateUmbrath final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 44;
     explicit CStateUmbrath(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateQuellan final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 45;
     explicit CStateQuellan(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateOrrisa final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 46;
     explicit CStateOrrisa(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateVantrok final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 47;
     explicit CStateVantrok(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateJevvetBot final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 48;
     explicit CStateJevvetBot(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 class CStateZarquil final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 49;
     explicit CStateZarquil(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
+    void Enter() override;
+    bool Update(SActorControl* control) override;
 };
 
 constexpr int32_t kBrainStateCount = 37;

@@ -19,6 +19,7 @@
 #include "entities/World.h"
 #include "entities/kinds/Percent16.h"
 #include "game/session/GameObject.h"
+#include "powerups/PowerupEffects.h"
 #include "render/Model.h"
 #include "render/RigidAnim.h"
 
@@ -230,7 +231,7 @@ bool CChallengeEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     CActor* actor = AsActor(challenger);
     if (actor)
     {
-        // TODO(powerups): CGameEntity::SuspendPowerups (true) holds the challenger's attached powerups.
+        SetPowerupFxHidden(actor, true);
         if (!GetActor(actor->GetHeldEntity()) && !GetActor(actor->GetOwner()))
         {
             actor->SetOwner(m_uHandle);
@@ -293,7 +294,7 @@ void CChallengeEntity::Finish(bool won, bool quiet)
     CActor* challenger = GetActor(m_pChallenge->m_uChallenger);
     if (challenger)
     {
-        // TODO(powerups): CGameEntity::SuspendPowerups (false) resumes the challenger's powerups.
+        SetPowerupFxHidden(challenger, false);
         if (challenger->GetOwner() == m_uHandle) challenger->ClearOwnerAfter(0.01f);
     }
     if (m_bIsolate && (!keep || quiet)) Isolate(false, challenger);

@@ -11,7 +11,7 @@
 #include "actors/AnimTables.h"
 #include "characters/items/InventorySystem.h"
 #include "ai/IAI.h"
-#include "ai/PatternManager.h"
+#include "ai/patterns/PatternManager.h"
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
@@ -364,7 +364,11 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     GetConversationSystem().EndConversation();
     Frame();
 
-    GetPatternManager().ClearAll();
+    if (IsPatternManagerLoaded())
+    {
+        GetPatternManager().ClearAll();
+        ClearPatterns();
+    }
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
     // TODO(render): the skybox leaves the main playfield and is released.
     m_pSkybox = nullptr;

@@ -12,6 +12,7 @@
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Clock.h"
@@ -74,6 +75,7 @@ void ResetGameCommand(const char**)
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
     GetAi().Init();
+    GetCombatHandlerDataSystem().ClearAll();
 }
 
 int32_t g_iBuildKind = 0;

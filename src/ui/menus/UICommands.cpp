@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "characters/CharInfoSystem.h"
+#include "combat/CombatHandlerData.h"
 #include "core/Command.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
@@ -28,6 +29,7 @@ void ResetGameCommand(const char**)
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
     GetCharInfoSystem().ApplyToRoster();
+    GetCombatHandlerDataSystem().ClearAll();
 }
 void SaveDefaultOptionsCommand(const char**)
 {

@@ -1,0 +1,157 @@
+// The take-off, the airborne node and the landings.
+#include "combat/handlers/JumpHandlers.h"
+
+#include "Engine/Sound/SoundSystem.h"
+#include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "combat/nodes/CombatNode.h"
+#include "entities/World.h"
+#include "game/SharedConstants.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
+#include "powerups/StatCache.h"
+
+namespace
+{
+// Request bits of a chained node start from the air.
+constexpr uint32_t kRequestFromAir = (1u << 2) | (1u << 3);
+
+bool IsPitfall()
+{
+    return GetGameObject().GetSpecialMode() == s_hPitfall.value();
+}
+} // namespace
+
+bool IsAirborne(CActor* actor)
+{
+    return actor && actor->GetSupport() == 0 && !actor->TestFlag(2);
+}
+
+void CCHJump::OnEnter(CActor* actor, const SActorControl* control, SNodeStartParams* params)
+{
+    CCombatNodeHandler::OnEnter(actor, control, params);
+    if (!actor) return;
+    // TODO(render): the root speed at the end of the animation that was playing (two root
+    // samples of the animation player dt apart), rotated into the world, joins the velocity.
+    actor->SetFlying(false);
+}
+
+void CCHMoveJump::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*)
+{
+    if (!actor) return;
+    SVec3 v = actor->GetVelocity();
+    // TODO(ai): an AI actor jumps at its brain's jump speed (CAi::GetBrainJumpSpeed).
+    float jump = kPlayerJumpSpeed;
+    const StatCache* cache = actor->GetStatCache();
+    const float bonus = cache ? cache->jumpBonus : 0.0f, factor = cache ? cache->jumpScale : 1.0f;
+    const uint32_t support = actor->GetSupport();
+    if (support && IsEntityHandleValid(support))
+    {
+        v.x = v.x * factor + bonus;
+        v.y = v.y * factor + bonus;
+    }
+    else if (!support)
+    {
+        // A second jump in the air.
+        if (bonus == 0.0f && !(factor > 1.0f))
+        {
+            v.x *= kAirJumpHorizontal;
+            v.y *= kAirJumpHorizontal;
+        }
+        jump *= kAirJumpVertical;
+    }
+    if (v.z > 0.0f) jump += v.z;
+    actor->SetVelocity({v.x, v.y, jump});
+    actor->SetSupport(0);
+    if (actor->IsAiControlled()) return;
+    if (IsPitfall())
+    {
+        if (ISoundSystem* sound = GetSoundSystem())
+        {
+            const int32_t id = sound->GetSoundId(kPitfallJumpSound, 0, 0);
+            if (id >= 0) sound->PlaySfx2D(id);
+        }
+    }
+    else
+    {
+        // TODO(Engine/Sound): the jump entry (3) of the actor's sound set plays on the actor.
+    }
+}
+
+bool CCHJump::ChooseNextNode(CActor* actor, const SActorControl* control)
+{
+    if (!actor || !control) return false;
+    const bool airborne = IsAirborne(actor);
+    const uint32_t pressed = control->m_uPressed;
+    if (!(pressed & kActGuard) && airborne && actor->GetAnimTime(nullptr, false) < kJumpInputDelay)
+    {
+        actor->SetBufferedPresses(actor->GetBufferedPresses() | pressed);
+        return false;
+    }
+    CCombatNode* next = nullptr;
+    if (!airborne)
+    {
+        next = actor->GetChainedNode(kChainSpecial);
+        if (!next) next = actor->GetChainedNode(kChainIdle);
+    }
+    else if (pressed & kActAttack)
+        next = actor->GetChainedNode(kChainAttack);
+    else if (pressed & kActSmash)
+        next = actor->GetChainedNode(kChainSmash);
+    else if (pressed & kActGuard)
+    {
+        next = actor->GetChainedNode(kChainGuard);
+        // TODO(actors): with a valid use-search handle and no team special running, an
+        // inventory entity or a usable game entity there is used (CActor::UseObject), even
+        // without a guard chain.
+    }
+    else if (pressed & kActMove)
+    {
+        if (IsPitfall()) return false;
+        next = actor->GetChainedNode(kChainMove);
+    }
+    if (!next) return false;
+    if (next->CanAfford(actor))
+    {
+        actor->SetNextNode(next);
+        MutableControl(control)->m_uPlayFlags |= kRequestFromAir;
+        return true;
+    }
+    if (!GetMap().IsCombatLocked())
+    {
+        // TODO(actors): CActor::SayNoPower, the no-power voice line.
+        PlayPowerErrorSound();
+    }
+    return false;
+}
+
+bool CCHMoveJumpLand::ChooseNextNode(CActor* actor, const SActorControl* control)
+{
+    if (!actor || !control) return false;
+    if (ChooseWalkRunSprint(actor, control)) return true;
+    const float end = actor->GetCurrentNode() ? actor->GetCurrentNode()->GetEndActionTime() : -1.0f;
+    if (!(actor->GetAnimTime(nullptr, false) > end)) return false;
+    CCombatNode* idle = actor->FindNode("idle");
+    if (!idle) return false;
+    actor->SetNextNode(idle);
+    return true;
+}
+
+void CCHMoveTeleLand::OnEnter(CActor* actor, const SActorControl* control, SNodeStartParams* params)
+{
+    CCombatNodeHandler::OnEnter(actor, control, params);
+    // TODO(actors): the character "vaskel" plays one of "ea_power5", "ea_power6" or
+    // "ea_power7" (RandomInt 0..2) through CActor::PlayAnimById (flags 12, speed 1.0).
+}
+
+void CCHMoveTeleLand::OnExit(CActor* actor)
+{
+    CCHTeleJump().OnExit(actor);
+    // TODO(actors): a held actor and this one both drop their partner link.
+}
+
+void CCHTeleJump::OnExit(CActor* actor)
+{
+    if (!actor || !actor->TestState(CActor::kSInputIgnored)) return;
+    // TODO(actors): CActor::SetModelHidden(false) and CActor::SetNoInput(false).
+}

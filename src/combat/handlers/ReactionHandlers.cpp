@@ -1,0 +1,113 @@
+// The block, pain and trip handlers.
+#include "combat/handlers/ReactionHandlers.h"
+
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
+#include "entities/World.h"
+#include "game/session/Game.h"
+
+namespace
+{
+// The request bit of a node start that leaves a block.
+constexpr uint32_t kRequestLeaveBlock = 1u << 2;
+} // namespace
+
+void SetBlocking(CActor* actor, bool on)
+{
+    if (actor) actor->SetState(CActor::kSBlocking, on);
+}
+
+void CCHBlock::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* params)
+{
+    if (!actor) return;
+    // TODO(simulator): during a simulator course (CSimulator::IsCourseActive) an actor of
+    // the enemy team without the switch bit skips the block animation and stops here.
+    (void)params;
+    SetBlocking(actor, true);
+    CCombatNode* current = actor->GetCurrentNode();
+    if (!current || current->GetHandler() != this) actor->SetNodeEntryTime(GetGameTime());
+}
+
+void CCHBlock::OnMotionMark(CActor* actor)
+{
+    SetBlocking(actor, false);
+}
+
+void CCHBlock::OnExit(CActor* actor)
+{
+    OnMotionMark(actor);
+}
+
+bool CCHBlock::ChooseNextNode(CActor* actor, const SActorControl* control)
+{
+    if (!actor || !control) return false;
+    SetBlocking(actor, true);
+    if (!IsActionHeld(control, kActBlock))
+    {
+        const bool late = GetGameTime() - actor->GetNodeEntryTime() >= kBlockStepWindow;
+        if (actor->IsAiControlled() || !(control->m_fStick > kBlockStepStick) || late)
+        {
+            MutableControl(control)->m_uPlayFlags |= kRequestLeaveBlock;
+            actor->SetNextNode(actor->GetChainedNode(kChainSpecial));
+            SetBlocking(actor, false);
+            return true;
+        }
+        if (CCombatNode* advance = actor->GetChainedNode(kChainAdvance))
+        {
+            actor->SetNextNode(advance);
+            actor->SetAngles(DirectionToAngles(control->m_vMoveDir));
+            SetBlocking(actor, false);
+            return true;
+        }
+    }
+    CCombatNode* current = actor->GetCurrentNode();
+    if (current && !current->CanAfford(actor))
+    {
+        MutableControl(control)->m_uPlayFlags |= kRequestLeaveBlock;
+        CCombatNode* special = actor->GetChainedNode(kChainSpecial);
+        actor->SetNextNode(special);
+        if (special)
+        {
+            SetBlocking(actor, false);
+            return true;
+        }
+    }
+    if (CCombatNodeHandler::ChooseNextNode(actor, control) &&
+        actor->GetNextNode() != actor->GetChainedNode(kChainAdvance))
+    {
+        SetBlocking(actor, false);
+        return true;
+    }
+    // TODO(actors): while another animation than the node's own plays (a blocked hit), the
+    // block restarts once its clamped normalized time passes 0.99; the actor does not keep
+    // its current animation id yet, so the node's own is assumed.
+    actor->SetNextNode(nullptr);
+    return false;
+}
+
+void CCHPain::Update(CActor* actor, const SActorControl*)
+{
+    if (!actor) return;
+    const float now = GetGameTime();
+    const SVec3& v = actor->GetVelocity();
+    const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    const uint32_t support = actor->GetSupport();
+    if (!(now < actor->GetNodeEntryTime()) && support && IsEntityHandleValid(support) && speed > kPainSlideSpeed)
+    {
+        if (const uint32_t effect = GetCombatSystem().GetEffectId(kPainSlideEffect))
+            actor->PlayEffect(effect, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
+        actor->SetNodeEntryTime(now + 10.0f / speed);
+    }
+    if (actor->IsDead())
+        if (CCombatNode* fall = actor->FindNode("thrownbackhitwall")) actor->ChangeNode(fall, true, -1);
+}
+
+bool CCHTrip::ChooseNextNode(CActor*, const SActorControl*)
+{
+    // No next node: a trip runs to its end whatever is pressed.
+    return true;
+}

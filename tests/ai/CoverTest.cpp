@@ -1,0 +1,202 @@
+// Cover, flight and line tests: the cover table from the zone's cover waypoints, forced and
+// held points with their reservations, the arrival at cover, the shared line-test budget
+// and the flight search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/AiTestSupport.h"
+#include "ai/CoverPoints.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/kinds/WaypointEnt.h"
+
+namespace
+{
+class CoverTest : public WalkerBrainFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WalkerBrainFixture::SetUp();
+        GetEntityDefinitions()->AddCharacterDef("wp", "waypointent", "", 12, "none", true, nullptr);
+    }
+    // Cover waypoints 1, 3, 7 and 12 on walkable cells, 5 off the grid.
+    void PlaceCoverWaypoints()
+    {
+        const struct
+        {
+            const char* name;
+            int x, y;
+        } points[] = {{"wp_cover01", 6, 6}, {"wp_cover03", 6, 1}, {"wp_cover05", 9, 9},
+                      {"wp_cover07", 1, 6}, {"wp_cover12", 5, 5}};
+        for (const auto& p : points)
+            ASSERT_NE(SpawnEntity("wp", p.name, At(p.x, p.y), {0, 0, 0}, -1), nullptr);
+        CActorAIDecision::BuildCoverPoints();
+    }
+    CActorAIDecision* Walker(SVec3 at)
+    {
+        CActorAIDecision* b = BrainOf(Spawn("walker", "", at));
+        if (b) b->mTimeNow = 10.0f;
+        return b;
+    }
+};
+} // namespace
+
+TEST_F(CoverTest, TheTableTakesTheWalkableCoverWaypointsInNumberOrder)
+{
+    char name[24];
+    CoverWaypointName(7, name);
+    EXPECT_STREQ(name, "wp_cover07");
+    CoverWaypointName(12, name);
+    EXPECT_STREQ(name, "wp_cover12");
+    GetAiSystem().AddThreat(At(2, 2), 30, 50.0f, 5.0f, 0, 1);
+    PlaceCoverWaypoints();
+    ASSERT_EQ(AICoverPoints.m_iCount, 4);
+    EXPECT_EQ(GetAiSystem().GetCoverPointCount(), 4);
+    const char* expected[] = {"wp_cover01", "wp_cover03", "wp_cover07", "wp_cover12"};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        CWaypointEntity* w = CActorAIDecision::GetCoverWaypoint(i);
+        ASSERT_NE(w, nullptr);
+        EXPECT_STREQ(w->GetName().c_str(), expected[i]);
+    }
+    EXPECT_EQ(CActorAIDecision::GetCoverWaypoint(-1), nullptr);
+    EXPECT_EQ(CActorAIDecision::GetCoverWaypoint(4), nullptr);
+    // The threat table is emptied with it.
+    for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
+    {
+        EXPECT_EQ(GetAiSystem().GetThreatEvents()[i].m_uTeam, 28u);
+        EXPECT_EQ(GetAiSystem().GetThreatEvents()[i].m_fRadiusSq, 0.0f);
+    }
+}
+
+TEST_F(CoverTest, AForcedPointIsHandedOutOnceItsReservationHasRunOut)
+{
+    PlaceCoverWaypoints();
+    AICoverPoints.m_aPoints[2].m_fReservedUntil = 10.0f; // wp_cover07, until exactly now
+    m_pBrain->mCoverGoto = 7;
+    SVec3 out;
+    ASSERT_TRUE(m_pBrain->FindCover(out, -1));
+    EXPECT_EQ(m_pBrain->mCoverPoint, 2);
+    EXPECT_EQ(m_pBrain->mCoverGoto, 0u);
+    EXPECT_FLOAT_EQ(out.x, At(1, 6).x);
+    EXPECT_FLOAT_EQ(AICoverPoints.m_aPoints[2].m_fReservedUntil, 14.0f);
+    EXPECT_FLOAT_EQ(m_pBrain->mSpeedScale, 1.0f);
+    // Another brain forced to the reserved point keeps asking for it.
+    CActorAIDecision* other = Walker(At(2, 3));
+    ASSERT_NE(other, nullptr);
+    other->mCoverGoto = 7;
+    other->FindCover(out, -1);
+    EXPECT_EQ(other->mCoverGoto, 7u);
+    EXPECT_NE(other->mCoverPoint, 2);
+    // Number 12 names "wp_cover12".
+    other->mCoverGoto = 12;
+    AICoverPoints.m_aPoints[3].m_fReservedUntil = 0.0f;
+    ASSERT_TRUE(other->FindCover(out, -1));
+    EXPECT_EQ(other->mCoverPoint, 3);
+}
+
+TEST_F(CoverTest, AHeldPointStaysWhileNoHeroExposesIt)
+{
+    PlaceCoverWaypoints();
+    CWaypointEntity* w = CActorAIDecision::GetCoverWaypoint(0);
+    ASSERT_NE(w, nullptr);
+    CActor* hero = PlayerHero(0, At(0, 0));
+    ASSERT_NE(hero, nullptr);
+    m_pActor->SetOrigin(At(6, 6));
+    m_pBrain->mCoverPoint = 0;
+    SVec3 out;
+    ASSERT_TRUE(m_pBrain->FindCover(out, 0));
+    EXPECT_EQ(m_pBrain->mCoverPoint, 0);
+    EXPECT_FLOAT_EQ(AICoverPoints.m_aPoints[0].m_fReservedUntil, 13.0f);
+    // A hero within the change distance exposes it: another point is chosen.
+    hero->SetOrigin(At(5, 6));
+    ASSERT_TRUE(m_pBrain->FindCover(out, 0));
+    EXPECT_NE(m_pBrain->mCoverPoint, 0);
+    // A brain that never takes cover finds none.
+    m_pBrain->mAggressionFlags |= 1u << 6;
+    EXPECT_FALSE(m_pBrain->FindCover(out, -1));
+}
+
+TEST_F(CoverTest, ArrivingAtCoverWithATargetStartsTheAttack)
+{
+    PlaceCoverWaypoints();
+    CActor* hero = PlayerHero(0, At(0, 0));
+    ASSERT_NE(hero, nullptr);
+    m_pBrain->mCoverPoint = 1;
+    m_pBrain->mTarget = hero->GetHandle();
+    m_pBrain->mAggressionFlags |= (1u << 1) | (1u << 2);
+    m_pBrain->ArriveAtCover();
+    EXPECT_EQ(m_pBrain->mState, 5u);
+    EXPECT_GE(m_pBrain->mWaitUntil, 10.0f);
+    EXPECT_LT(m_pBrain->mWaitUntil, 10.2f);
+    EXPECT_EQ(m_pBrain->mAggressionFlags & ((1u << 1) | (1u << 2)), 0u);
+    m_pBrain->mTarget = 0;
+    m_pBrain->ArriveAtCover();
+    EXPECT_EQ(m_pBrain->mState, 1u);
+}
+
+TEST_F(CoverTest, TwoLineTestsRunPerGameTimeAndARefusedBrainIsServedFirstNext)
+{
+    CActorAIDecision* a = m_pBrain;
+    CActorAIDecision* b = Walker(At(4, 4));
+    CActorAIDecision* c = Walker(At(5, 4));
+    ASSERT_TRUE(b && c);
+    AITraceBudget = SAITraceBudget{};
+    const SVec3 from = At(1, 1), to = At(6, 6), box = {2, 2, 2};
+    SVec3 hit;
+    uint8_t blocked = 9;
+    EXPECT_TRUE(a->TraceLine(from, to, box, hit, 1, blocked, true, 0));
+    EXPECT_EQ(blocked, 0);
+    EXPECT_TRUE(b->TraceLine(from, to, box, hit, 1, blocked, true, 0));
+    blocked = 9;
+    EXPECT_FALSE(c->TraceLine(from, to, box, hit, 1, blocked, true, 0));
+    EXPECT_EQ(blocked, 9); // unchanged when refused
+    // The brain traced last is answered from the cache.
+    EXPECT_TRUE(b->TraceLine(from, to, box, hit, 0, blocked, true, 0));
+    // Next game time: the first asker runs, then c, whose priority has grown, before b.
+    for (CActorAIDecision* brain : {a, b, c})
+        brain->mTimeNow = 10.5f;
+    EXPECT_TRUE(a->TraceLine(from, to, box, hit, 1, blocked, true, 0));
+    EXPECT_FALSE(b->TraceLine(from, to, box, hit, 1, blocked, true, 0));
+    EXPECT_TRUE(c->TraceLine(from, to, box, hit, 1, blocked, true, 0));
+    EXPECT_EQ(c->mTracePriority, 0);
+    // A clear line lets a brain see an entity.
+    for (CActorAIDecision* brain : {a, b, c})
+        brain->mTimeNow = 11.0f;
+    EXPECT_TRUE(a->CanSeeEntity(b->mActor->GetHandle()));
+}
+
+TEST_F(CoverTest, AFlightTakesTheStraightLineWhenItIsLongEnough)
+{
+    // From cell (3, 3) away from (2, 3): four walkable steps east, so no other direction is
+    // tried (a turn of one radian would reach five steps).
+    m_pActor->SetOrigin(At(3, 3));
+    CActor* hero = PlayerHero(0, At(2, 3));
+    ASSERT_NE(hero, nullptr);
+    m_pBrain->mTarget = hero->GetHandle();
+    m_pBrain->mRunTime = 4.0f;
+    SVec3 out;
+    ASSERT_TRUE(m_pBrain->FleeFrom(At(2, 3), out, 8, true));
+    EXPECT_NEAR(out.x, At(3, 3).x + 160.0f, 0.01f);
+    EXPECT_NEAR(out.y, At(3, 3).y, 0.01f);
+    EXPECT_EQ(m_pBrain->mState, 6u); // on its way there
+    EXPECT_FLOAT_EQ(m_pBrain->mMoveGoal.x, out.x);
+    EXPECT_FLOAT_EQ(m_pBrain->mFleeUntil, 14.0f);
+    EXPECT_EQ(m_pBrain->mTarget, 0u);
+    EXPECT_EQ(m_pBrain->mCommandTarget, hero->GetHandle());
+}
+
+TEST_F(CoverTest, AFlightThatCannotGetAwayChangesNothing)
+{
+    // Cell (10, 4) stands alone; and a threat at the actor's own place gives no direction.
+    m_pActor->SetOrigin(At(10, 4));
+    m_pBrain->mTarget = 0;
+    const uint32_t state = m_pBrain->mState;
+    SVec3 out = {1, 2, 3};
+    EXPECT_FALSE(m_pBrain->FleeFrom(At(9, 4), out, 8, true));
+    EXPECT_FALSE(m_pBrain->FleeFrom(At(10, 4), out, 8, true));
+    EXPECT_EQ(m_pBrain->mState, state);
+    EXPECT_FLOAT_EQ(out.x, 1.0f);
+    EXPECT_FLOAT_EQ(m_pBrain->mFleeUntil, 0.0f);
+}

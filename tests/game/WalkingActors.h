@@ -1,0 +1,49 @@
+// Stands in for the actor's path follower in the AI game tests: it keeps each actor's goal
+// and walks the actor toward it at 200 units a second, one fixed step a frame.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
+#include "entities/World.h"
+
+class CWalkingActors final : public IActorBrainQueries
+{
+  public:
+    void MoveTo(CActor* actor, const SVec3& point, float radius) override
+    {
+        m_goals[actor->GetHandle()] = {point, radius};
+    }
+    void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
+    bool IsMoveDone(const CActor* actor) override { return m_goals.count(actor->GetHandle()) == 0; }
+    bool HasActivePath(const CActor* actor) override { return !IsMoveDone(actor); }
+    void Walk()
+    {
+        for (auto it = m_goals.begin(); it != m_goals.end();)
+        {
+            CActor* actor = GetActor(it->first);
+            if (!actor)
+            {
+                it = m_goals.erase(it);
+                continue;
+            }
+            const SVec3& at = actor->GetOrigin();
+            const SVec3& goal = it->second.first;
+            const float dx = goal.x - at.x, dy = goal.y - at.y;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float step = 200.0f / 120.0f;
+            if (d <= it->second.second || d <= step)
+            {
+                actor->TeleportTo({goal.x, goal.y, at.z}, actor->GetAngles());
+                it = m_goals.erase(it);
+                continue;
+            }
+            actor->TeleportTo({at.x + dx / d * step, at.y + dy / d * step, at.z}, actor->GetAngles());
+            ++it;
+        }
+    }
+    std::map<uint32_t, std::pair<SVec3, float>> m_goals;
+};
