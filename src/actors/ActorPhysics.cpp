@@ -34,10 +34,25 @@ bool IsNodeNamed(const CCombatNode* node, const char* name)
     return node && *node->GetName() == handle_str<3>(name);
 }
 
-// The entity a hit names; 0 for the zone's static geometry, which is nobody's support.
+// The entity a hit names; 0 for the zone's static geometry, which nothing touches.
 uint32_t HitEntity(const SCollisionHit& hit)
 {
     return !CollisionHitIsEntity(&hit) && IsEntityHandleValid(hit.m_uEntity) ? hit.m_uEntity : 0;
+}
+
+// What an actor stands on after a probe hit: the entity, or the zone's world entity for
+// its static geometry.
+uint32_t GroundEntity(const SCollisionHit& hit)
+{
+    if (CollisionHitIsEntity(&hit)) return hit.m_uEntity;
+    return HitEntity(hit);
+}
+
+bool IsWorldEntity(uint32_t handle)
+{
+    uint32_t world = 0;
+    GetWorld()->GetWorldEntityHandle(world);
+    return handle && handle == world;
 }
 
 SVec3 Horizontal(const SVec3& v) { return {v.x, v.y, 0.0f}; }
@@ -67,7 +82,10 @@ bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec
     GetCenter(centre);
     const SVec3 from = Add(start, Sub(centre, m_vOrigin));
     SCollisionHit* hit = nullptr;
-    const bool found = RunQueryTrace(m_uHandle, GetSupport(), from, move, hit, query) && hit;
+    // The support moves with the actor and is left out, but the zone's static geometry,
+    // which the world entity stands for, is always in the way.
+    const uint32_t support = IsWorldEntity(GetSupport()) ? 0 : GetSupport();
+    const bool found = RunQueryTrace(m_uHandle, support, from, move, hit, query) && hit;
     SCollisionHit record = {};
     if (found) record = *hit;
     ReleaseQuery(query);
@@ -262,9 +280,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             {
                 const SVec3 p = hit.m_vAway;
                 SVec3 along;
-                // Only in the air does the slide follow the surface; on the ground (the
-                // zone's geometry is nobody's support entity) it stays level.
-                if (gravity && !GetSupport() && !IsOnGround())
+                // Only in the air does the slide follow the surface; on the ground it
+                // stays level.
+                if (gravity && !GetSupport())
                     along = Unit(Sub(remainder, Scale(hit.m_vNormal, Dot(remainder, hit.m_vNormal))));
                 else
                     along = Unit(Horizontal(Cross({0.0f, 0.0f, -1.0f}, p)));
@@ -332,7 +350,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         else
         {
             LandOnGround(groundHit, Add(GetVelocity(), root));
-            groundEntity = HitEntity(groundHit);
+            groundEntity = GroundEntity(groundHit);
             SetState(kSOnGround, true);
         }
         if (groundEntity)

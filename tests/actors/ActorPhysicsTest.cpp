@@ -49,6 +49,18 @@ TEST_F(ActorPhysicsTest, TheProbeFindsTheFloor)
     Step(actor, {0.0f, 0.0f, 0.0f}, 3);
     EXPECT_TRUE(actor->IsOnGround());
     EXPECT_NEAR(actor->GetOrigin().z, 0.0f, 1.5f);
+    // The zone's static geometry carries it as the world entity, and the sweeps still
+    // meet that geometry: walking on, it never sinks through the floor.
+    uint32_t world = 0;
+    GetWorld()->GetWorldEntityHandle(world);
+    ASSERT_NE(world, 0u);
+    EXPECT_EQ(actor->GetSupport(), world);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        Step(actor, {30.0f, 0.0f, 0.0f}, 1);
+        ASSERT_NEAR(actor->GetOrigin().z, 0.0f, 1.5f) << i;
+        ASSERT_EQ(actor->GetSupport(), world) << i;
+    }
 }
 
 TEST_F(ActorPhysicsTest, LocomotionOverKerbsWallsAndGround)
