@@ -68,6 +68,9 @@ class CHud
     void ShowReward(int32_t amount) { m_iRewardShown += amount; }
     int32_t GetRewardShown() const { return m_iRewardShown; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
+    // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
+    void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
+    float GetOverlayLevel() const { return m_fOverlayLevel; }
 
   private:
     quib::string_vs<256> m_message;
@@ -78,6 +81,7 @@ class CHud
     int32_t m_iFloatingTexts = 0;
     int32_t m_iMoneyShown = 0;
     int32_t m_iRewardShown = 0;
+    float m_fOverlayLevel = 0.0f;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
