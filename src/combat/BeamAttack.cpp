@@ -167,6 +167,7 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
     if (!friendlyFire) AddAttackTargetFilters(*query, attacker);
     query->CombineTypeBits(kQueryRemove, kFlagNoAttack);
     query->CombineTypeBits(kQueryKeep, kFlagStopProjectile);
+    if (request.uSplitFrom) query->CombineEntity(kQueryRemove, request.uSplitFrom);
     const float radius = request.fRadius;
     query->TraceSegment(start, end, {radius, radius, radius});
 
@@ -251,6 +252,7 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
         split.vStart = firstHit;
         split.iSplitCount = 0;
         split.uSpawnEffect = 0;
+        split.uSplitFrom = firstEntity ? firstEntity->GetHandle() : 0;
         uint32_t candidates[kSplitCandidates] = {};
         int32_t found = 0;
         if (CStaticQuery* around = CreateQueryOfType(&CPhysicalEntity::s_factory, owner))

@@ -84,4 +84,6 @@ struct SBeamRequest
     bool bFxRequiresHit = false;
     // Aim at the attacker's target ("targetable").
     bool bTargetable = false;
+    // A split beam passes through the entity it split from, which its start touches.
+    uint32_t uSplitFrom = 0;
 };
