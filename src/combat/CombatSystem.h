@@ -203,6 +203,9 @@ class CCombatSystem : public ICombatSystem
 // record and returned, never above 1,000,000.
 float ComputeAttackDamage(SAttackInfo& attack, CEntity* attacker, float minimum, float maximum, bool useMean,
                           bool skipAttackerStats);
+// The team combo's bonus for a hit of the damage by a hero of the level: a tenth of the
+// damage, at least of 0.7 x level + 10, rounded up.
+float TeamComboBonus(float damage, int32_t level);
 // A random float between the two numbers from the synchronised stream, or their mean.
 float RollInRange(int16_t a, int16_t b, bool useMean);
 

@@ -32,15 +32,6 @@ bool TakesBonus(CActor* victim)
     return !(stats && stats->IsInvulnerable());
 }
 
-// ceil(base / 10), toward zero for a negative base.
-float ComboBonus(float damage, int32_t level)
-{
-    const float floor = float(0.7 * double(level) + 10.0);
-    const float base = damage > floor ? damage : floor;
-    const float tenth = base * 0.1f;
-    return tenth >= 0.0f ? std::ceil(tenth) : std::trunc(tenth);
-}
-
 // The player slot the statistics count the hero under, -1 for none.
 int32_t StatsPlayer(CActor* hero)
 {
@@ -48,6 +39,15 @@ int32_t StatsPlayer(CActor* hero)
     return hero->GetPlayerIndex();
 }
 } // namespace
+
+float TeamComboBonus(float damage, int32_t level)
+{
+    const float floor = float(0.7 * double(level) + 10.0);
+    const float base = damage > floor ? damage : floor;
+    // Rounded up; toward zero for a negative base.
+    const float tenth = base * 0.1f;
+    return tenth >= 0.0f ? std::ceil(tenth) : std::trunc(tenth);
+}
 
 void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t secondHero, uint32_t victim,
                               int32_t kind, const char* text)
@@ -87,7 +87,7 @@ void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t 
     {
         if (TakesBonus(GetActor(attack->hVictim)))
         {
-            bonus = ComboBonus(attack->fDamage, second->GetStatLevel());
+            bonus = TeamComboBonus(attack->fDamage, second->GetStatLevel());
             attack->fDamage += bonus;
         }
         GetDefaultCombatSystem().GetCombatLog().OnDamage(attack->fDamage);
