@@ -16,6 +16,7 @@
 #include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
+#include "core/Clock.h"
 #include "core/Random.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
@@ -74,6 +75,12 @@ class AiFight : public GameTest
     {
         SFight fight;
         SeedRandom(20261219u, true);
+        // Every run starts at the same game time. Times are f32 seconds, so the same delay
+        // rounds differently later in the session: events due at one time then fire in
+        // another heap order (the two dropped crates land in another order, and the lift
+        // under one takes the blow or not), and the draws that follow differ.
+        GetClock().SetTime(30.0f, true);
+        GetClock().MarkLap();
         if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return fight;
         CGame& game = GetGameObject();
         game.ClearHeroes();

@@ -35,7 +35,14 @@ class CWalkingActors final : public IActorBrainQueries
             const float dx = goal.x - at.x, dy = goal.y - at.y;
             const float d = std::sqrt(dx * dx + dy * dy);
             const float step = 200.0f / 120.0f;
-            if (d <= it->second.second || d <= step)
+            // A follower stops once within its arrival distance: it never walks onto the
+            // actor or point it was sent to.
+            if (d <= it->second.second && d > step)
+            {
+                it = m_goals.erase(it);
+                continue;
+            }
+            if (d <= step)
             {
                 actor->TeleportTo({goal.x, goal.y, at.z}, actor->GetAngles());
                 it = m_goals.erase(it);
