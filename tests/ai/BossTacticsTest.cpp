@@ -108,9 +108,9 @@ class BossTacticsTest : public WalkerBrainFixture
 struct SFlier
 {
     uint32_t m_uState;
-    int32_t m_iGoalZ;   // the word of the goal's height
-    float m_fAdd;       // the goal height over the hero
-    int32_t m_iCorner;  // the word of the corner index
+    int32_t m_iGoalZ;  // the word of the goal's height
+    float m_fAdd;      // the goal height over the hero
+    int32_t m_iCorner; // the word of the corner index
 };
 const SFlier kFliers[] = {{34, 15, 90.0f, 2}, {36, 15, 70.0f, 2}, {40, 31, 70.0f, 4}};
 } // namespace
@@ -431,16 +431,23 @@ TEST_F(BossTacticsTest, ATacticWhosePropIsMissingSkipsThatStep)
         std::function<void()> m_check;
     } cases[] = {
         {"the challenge without its smash prop", 42, [] { gBossWords[1] = 1; },
-         [this] {
+         [this]
+         {
              EXPECT_EQ(m_control.m_uPressed, 0u);
              EXPECT_EQ(gBossWords[1], 1u);
          }},
         {"a shot without its blast prop", 44, [] { gBossWords[9] = 2; },
-         [this] {
+         [this]
+         {
              EXPECT_EQ(m_control.m_uPressed & (kAttack | kMove), 0u);
              EXPECT_EQ(gBossWords[9], 0u);
          }},
-        {"a destroy step without its target", 35, [] { gBossWords[0] = 2; gBossWords[1] = 4; },
+        {"a destroy step without its target", 35,
+         []
+         {
+             gBossWords[0] = 2;
+             gBossWords[1] = 4;
+         },
          [this] { EXPECT_EQ(m_control.m_uPressed, 0u); }},
         {"the shield's shock without its shield", 47, [] { SetBossFloat(14, 0.0f); },
          [] { EXPECT_FLOAT_EQ(GetBossFloat(14), 0.0f); }},
@@ -478,25 +485,31 @@ TEST_F(BossTacticsTest, TacticsPressTheirPowersAtTheHero)
         std::function<void()> m_check;
     } cases[] = {
         {"the leaping giant leaps at a hero out of its reach", 38,
-         [&] {
+         [&]
+         {
              hero->TeleportTo({600.0f, 100.0f, 0.0f}, {0, 0, 0});
              SetBossFloat(4, 5.0f); // aimed
          },
          kPower | kGuard, [] { EXPECT_FLOAT_EQ(GetBossFloat(2), 25.0f) << "no second leap for 15 s"; }},
-        {"the turning giant sweeps after 8 s without facing", 42, [] { SetBossFloat(2, 1.0f); }, kPower | kAttack,
-         [] { EXPECT_FLOAT_EQ(GetBossFloat(5), 25.0f); }},
+        {"the turning giant sweeps after 8 s without facing", 42, [] { SetBossFloat(2, 1.0f); },
+         kPower | kAttack, [] { EXPECT_FLOAT_EQ(GetBossFloat(5), 25.0f); }},
         {"the destroyer smashes the target it is sent to", 35,
-         [] {
+         []
+         {
              gBossWords[0] = 2;
              gBossWords[1] = 1;
          },
          kPower | kSmash, [&] { EXPECT_EQ(m_pBrain->mTarget, target->GetHandle()); }},
         {"the deck flier lands on its deck", 39, [] { gBossWords[1] = 1; }, kPower | kMove,
-         [&] {
+         [&]
+         {
              EXPECT_FLOAT_EQ(m_pActor->GetOrigin().z, 30.0f);
              EXPECT_EQ(gBossWords[0], 1u);
          }},
-        {"the shield shocks a player's hero close by", 47, [&] { hero->TeleportTo({150.0f, 100.0f, 0.0f}, {0, 0, 0}); },
+        {"the shield shocks a player's hero close by", 47,
+         [&] {
+             hero->TeleportTo({150.0f, 100.0f, 0.0f}, {0, 0, 0});
+         },
          0u, [&] { EXPECT_FLOAT_EQ(GetBossFloat(14), 10.5f) << "the next shock"; }},
     };
     for (const auto& c : cases)
