@@ -12,6 +12,7 @@
 #include "ai/states/BossRecord.h"
 #include "ai/states/BossTactics.h"
 #include "characters/CharacterRecord.h"
+#include "combat/AttackInfo.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFactory.h"
 #include "fx/FxManager.h"
@@ -341,8 +342,21 @@ TEST_F(BossTacticsTest, TheHealerStartsAtMostTenHealsAndAFinishingHitEndsOne)
     Think();
     EXPECT_EQ(m_fx.m_iPlays, 3u);
     EXPECT_FLOAT_EQ(partner->GetHealth(), 10.0f);
-    // A finishing hit ends the heal at once.
-    SetBossByte(3, 1, 1); // set by the hit reaction
+    // A finishing hit (its node name in any case) ends the heal at once: the hit reaction
+    // sets the finisher byte and frees the partner, and the next think ends the heal.
+    CActorAIDecision* partnerBrain = BrainOf(partner);
+    ASSERT_NE(partnerBrain, nullptr);
+    EXPECT_EQ(partnerBrain->mActivity, 2u) << "the partner's brain is off while it is healed";
+    SAttackInfo plain;
+    plain.hNodeName = handle_str<3>("power_smash").value();
+    GetAiSystem().FeedBossHit(plain);
+    EXPECT_EQ(GetBossByte(3, 1), 0u);
+    SAttackInfo finisher;
+    finisher.hNodeName = handle_str<3>("PopupAttack2").value();
+    GetAiSystem().FeedBossHit(finisher);
+    EXPECT_EQ(GetBossByte(3, 1), 1u);
+    EXPECT_EQ(partnerBrain->mActivity, 0u);
+    EXPECT_FALSE(partner->IsInvulnerable());
     EXPECT_TRUE(Think());
     EXPECT_EQ(GetBossByte(3, 0), 0u);
     EXPECT_EQ(GetBossByte(3, 1), 0u);
