@@ -69,11 +69,6 @@ void CActor::ApplyLevelStats()
     GetHud().AddMessage(line, kColour, 0.0f, 3.0f, 0);
 }
 
-int32_t CActor::GetStatLevel() const
-{
-    return m_pRecord ? int32_t(int16_t(m_pRecord->GetEffectiveLevel())) : 0;
-}
-
 float CActor::GetStatsValue() const
 {
     return m_pRecord && m_pRecord->m_pStats ? m_pRecord->m_pStats->GetRageFraction() : 0.0f;

@@ -59,11 +59,9 @@ float CurrentFactor(const CActor& actor)
 bool CActor::SweepBox(const SVec3& from, const SVec3& move, int32_t mode, SVec3& reachable)
 {
     if (g_pSweep) return g_pSweep(this, from, move, reachable);
-    // TODO(collision): the sweep takes the collision class of the actor's team (mode).
-    (void)mode;
-    SVec3 away;
-    uint32_t hit = 0;
-    return SweepMove(from, move, reachable, away, hit, nullptr);
+    // The actor's own sweep stops where the collision class of its team stops (mode 0:
+    // walking).
+    return SweepMove(from, move, mode == 0, reachable, nullptr);
 }
 
 bool CActor::SetScale(float factor, bool roomCheck)

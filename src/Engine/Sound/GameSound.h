@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "Engine/Sound/SoundSystem.h"
 #include "quib/string.h"
 
 class CGameSound
@@ -29,6 +30,17 @@ class CGameSound
     uint32_t GetLastSoundEntity() const { return m_uLastEntity; }
     int32_t GetLastSoundPriority() const { return m_iLastPriority; }
     int32_t GetEntitySoundCount() const { return m_iEntitySounds; }
+    // One of the two team-combo voice cues (0 ordinary, 1 during a team special attack);
+    // the pitch offset is handed on and changes nothing.
+    void PlayCue(int32_t cue, float pitchOffset)
+    {
+        if (cue < 0 || cue > 1) return;
+        static const char* const kCues[2] = {"common/game/combo_vo1", "common/game/s_combo_vo1"};
+        ISoundSystem* sound = GetSoundSystem();
+        if (!sound) return;
+        const int32_t id = sound->GetSoundId(kCues[cue], 0, 0);
+        if (id >= 0) sound->Play3D(id, {0.0f, 0.0f, 0.0f}, 1.0f, pitchOffset, 1300.0f, 150.0f);
+    }
 
   private:
     quib::string_vs<128> m_music;
