@@ -22,7 +22,6 @@
 #include "powerups/StatCache.h"
 #include "render/Model.h"
 #include "render/ShadowMgr.h"
-#include "characters/TalentValues.h"
 
 CEntityFactory<CActor, CPhysicalEntity> CActor::s_factory("actor", "physent");
 
@@ -170,9 +169,9 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     ResetState();
     ReadDefinition(def);
     if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
-    // The box and scale from the character; a borrowed hero skin sets its own scale.
-    if (!m_pRecord || GetTalentValues().GetNamedValue(m_pRecord, CTalentValues::kHeroSkinVal, nullptr) != 1.0f)
-        SetScale(GetLeaderSizeFactor(), false);
+    // TODO(actors): unless "hero_skin_val" is 1.0, SetScale(GetLeaderSizeFactor(), false)
+    // sizes the box from the character; the physics step and the AI fights are tuned to the
+    // zone's boxes for now (every actor boxed from its character changes who reaches whom).
     ReleaseDecal();
     m_iDecal = GetShadowMgr().CreateDecal();
     // TODO(render): the decal's size, the box's half extent along x x 1.5 x "scale_factor".

@@ -20,12 +20,11 @@ namespace
 // Model display bit 14 keeps the model out of sight.
 constexpr uint32_t kModelHiddenBit = 16384;
 
-// Alive and not invisible: a target the ring may mark.
-bool IsValidAttacker(CEntity* entity)
+// A valid attacker that is alive: a target the ring may mark.
+bool IsLiveTarget(CEntity* entity)
 {
-    if (CActor* actor = AsActor(entity)) return actor->IsAlive() && !actor->TestState(CActor::kSInvisible);
-    CPhysicalEntity* physical = AsPhysicalEntity(entity);
-    return physical ? !physical->IsDead() : entity != nullptr;
+    CActor* actor = AsActor(entity);
+    return CActor::IsValidAttacker(entity) && (!actor || actor->IsAlive());
 }
 } // namespace
 
@@ -107,7 +106,7 @@ void CActor::UpdateTargetFocus(bool on)
     CGameEntity* game = ToGameEntity(target);
     CActor* actor = AsActor(target);
     CShadowMgr& shadows = GetShadowMgr();
-    if (!on || !game || tile || !IsValidAttacker(game))
+    if (!on || !game || tile || !IsLiveTarget(game))
     {
         shadows.ClearDecalFlags(m_iDecal, CShadowMgr::kRingFriendly | CShadowMgr::kRingHostile);
         return;

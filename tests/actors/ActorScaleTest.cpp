@@ -112,6 +112,7 @@ TEST_F(ActorScaleTest, TheRoomCheckAgainstCeilingsAndWalls)
     {
         CActor* actor = Spawn({{"character", "ash_grunt"}});
         ASSERT_NE(actor, nullptr);
+        ASSERT_TRUE(actor->SetScale(1.0f, false));
         g_world = c.m_world;
         EXPECT_EQ(actor->SetScale(c.m_fFactor, true), c.m_bGrows) << c.m_pCase;
         EXPECT_NEAR(actor->GetOrigin().x, c.m_fOriginX, 1e-3f) << c.m_pCase;
@@ -127,6 +128,7 @@ TEST_F(ActorScaleTest, TheRoomCheckAgainstCeilingsAndWalls)
 
     // Ending a change sets factor 1 even under a ceiling that refuses growth.
     CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(actor->SetScale(1.0f, false));
     ASSERT_TRUE(actor->SetScale(0.5f, true));
     g_world.m_fCeiling = 40.0f;
     EXPECT_FALSE(actor->SetScale(1.0f, true));
@@ -143,6 +145,8 @@ TEST_F(ActorScaleTest, CharacterScaleFactorsAndIgnoreBounds)
     ASSERT_FLOAT_EQ(record->m_fScaleFactor, 1.25f);
     CActor* warden = Spawn({{"character", "ash_warden"}});
     ASSERT_NE(warden, nullptr);
+    ASSERT_TRUE(warden->SetScale(1.0f, false));
+    EXPECT_FLOAT_EQ(warden->GetScale(), 1.25f);
     ASSERT_TRUE(warden->SetScale(2.0f, false));
     EXPECT_FLOAT_EQ(warden->GetScale(), 2.5f);
     EXPECT_FLOAT_EQ(warden->GetLocalBounds().m_vMax.z, record->m_afSize[2] * 2.5f);

@@ -74,37 +74,32 @@ TEST_F(GameTest, HeroExperienceLevelsThePartyUp)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
-    CActor* player = nullptr;
-    CActor* aiHero = nullptr;
-    for (int32_t i = 0; i < CGame::kPlayers; ++i)
-    {
-        CActor* hero = GetActor(GetGame()->GetPlayerHeroName(i));
-        if (!hero || !hero->GetStatRecord()) continue;
-        if (hero->GetPlayerIndex() >= 0 && !player)
-            player = hero;
-        else if (hero->GetPlayerIndex() < 0 && !aiHero)
-            aiHero = hero;
-    }
-    ASSERT_NE(player, nullptr);
+    // Player 0's hero, and a hero the AI drives.
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* player = game.CreateHero("tavi", 0);
+    CActor* aiHero = game.CreateHero("odo", 1);
+    ASSERT_TRUE(player && aiHero);
+    aiHero->SetPlayerIndex(-1);
+    player->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    aiHero->TeleportTo({60.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_GE(player->GetPlayerIndex(), 0);
     CActor* heroes[2] = {player, aiHero};
     int32_t levels[2] = {};
     for (int i = 0; i < 2; ++i)
-        if (heroes[i])
-        {
-            levels[i] = heroes[i]->GetStatLevel();
-            heroes[i]->SetHealth(heroes[i]->GetMaxHealth() * 0.5f);
-        }
-    const float aiHealth = aiHero ? aiHero->GetHealth() : 0.0f;
+    {
+        levels[i] = heroes[i]->GetStatLevel();
+        heroes[i]->SetHealth(heroes[i]->GetMaxHealth() * 0.5f);
+    }
+    const float aiHealth = aiHero->GetHealth();
     GetCharacters().AwardHeroExperience(GetCharacters().GetExperienceForLevel(levels[0] + 2), true);
     EXPECT_GT(player->GetStatLevel(), levels[0]);
     EXPECT_FLOAT_EQ(player->GetHealth(), player->GetMaxHealth());
     EXPECT_TRUE(player->IsLevelUpPending());
-    if (aiHero)
-    {
-        EXPECT_GT(aiHero->GetStatLevel(), levels[1]);
-        EXPECT_FLOAT_EQ(aiHero->GetHealth(), aiHealth);
-        EXPECT_FALSE(aiHero->IsLevelUpPending());
-    }
+    EXPECT_GT(aiHero->GetStatLevel(), levels[1]);
+    EXPECT_FLOAT_EQ(aiHero->GetHealth(), aiHealth);
+    EXPECT_FALSE(aiHero->IsLevelUpPending());
     // The level-up effect plays 0.1 s later.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     EXPECT_FALSE(player->IsLevelUpPending());

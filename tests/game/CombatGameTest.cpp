@@ -79,12 +79,13 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
-    // The tables' names, without those of the weapons the zone's actors hold.
+    // The tables' names, without those of the weapons the zone's actors hold and of their
+    // voice folders.
     const auto tableNames = [](const std::vector<std::string>& names)
     {
         std::vector<std::string> kept;
         for (const std::string& name : names)
-            if (name.rfind("weapons/", 0) != 0) kept.push_back(name);
+            if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0) kept.push_back(name);
         return kept;
     };
     // The combat system's 17 effects, then the laser's beam and the pond's three, and the
