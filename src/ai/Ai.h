@@ -214,7 +214,7 @@ class CAi final : public IAI
     float FindBrainThreat(AIBrainHandle brain) override;
     void SetBrainAggression(AIBrainHandle brain, uint32_t level) override;
     uint32_t GetBrainAggression(AIBrainHandle brain) override;
-    void RefreshAllBrains() override {}
+    void RefreshAllBrains() override { CActorAIDecision::AssignPartners(); }
     void SetBrainLongRange(AIBrainHandle brain, bool on) override;
     void SetBrainCanFly(AIBrainHandle brain, bool on) override;
     void SetBrainHomeHere(AIBrainHandle brain, float distance) override;

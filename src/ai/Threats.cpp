@@ -526,3 +526,36 @@ void CActorAIDecision::PostTeamHelp(bool fast)
         ai.AddTeamHelpRequest(team, 16u, self, 50, mTarget, 0.25f);
     }
 }
+
+void CActorAIDecision::ResetNodeRequest()
+{
+    if (!mActor) return;
+    IActorBrainQueries& queries = GetActorBrainQueries();
+    if (queries.GetNodeRequestState(mActor) != 3) return;
+    mActor->ChangeNode(mActor->FindNode("idle"), true, -1);
+    queries.SetNodeRequest(mActor, 0, mActor->FindNode(""));
+}
+
+void CActorAIDecision::AssignPartners()
+{
+    IWorld* world = GetWorld();
+    if (!world) return;
+    CActor* player = nullptr;
+    CActor* computer = nullptr;
+    for (int32_t i = 0; i < CWorld::kSlots && !(player && computer); ++i)
+    {
+        CActor* actor = AsActor(world->GetEntityByIndex(i));
+        if (!actor || actor->GetPlayerIndex() < 0) continue;
+        if (!actor->IsAiControlled())
+        {
+            if (!player) player = actor;
+        }
+        else if (!computer)
+            computer = actor;
+    }
+    if (!player || !computer || player->GetPlayerIndex() >= 4) return;
+    uint32_t& partner = AIPartners[player->GetPlayerIndex()];
+    if (partner && GetEntityChecked(partner)) return;
+    partner = computer->GetHandle();
+    AILeadPartner = partner;
+}
