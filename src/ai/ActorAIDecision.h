@@ -257,6 +257,11 @@ class CActorAIDecision
     void ClearCommands() { ResetOrders(); }
     void Pause(float seconds);
     void ResetTargets();
+    // Runs from the actor (8 flee steps; a time above 0 starts the flee timer) and keeps it
+    // as the command target.
+    void FleeFromEntity(uint32_t entity, float time);
+    // A fear powerup makes the brain flee its source, a confusion powerup pauses it.
+    void ApplyFearAndConfusion();
     void ClearCurrentThought()
     {
         mCurrentThought.m_fDueTime = -1.0f;

@@ -252,7 +252,10 @@ class CAi final : public IAI
     void QueueGuardByName(AIBrainHandle brain, const char* entity) override;
     CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
     CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }
-    void CommandBrainToEntity(AIBrainHandle, uint32_t, float) override {}
+    void CommandBrainToEntity(AIBrainHandle brain, uint32_t entity, float time) override
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->FleeFromEntity(entity, time);
+    }
     AITeamHandle JoinTeam(AIBrainHandle brain, uint32_t unused) override;
     void FreeTeam(AITeamHandle team) override;
     CAITeam* GetTeam(AITeamHandle team) override { return m_teams.Find(team); }

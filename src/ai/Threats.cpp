@@ -13,6 +13,8 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
 
 namespace
 {
@@ -558,4 +560,29 @@ void CActorAIDecision::AssignPartners()
     if (partner && GetEntityChecked(partner)) return;
     partner = computer->GetHandle();
     AILeadPartner = partner;
+}
+
+void CActorAIDecision::FleeFromEntity(uint32_t entity, float time)
+{
+    CActor* source = GetActor(entity);
+    if (!mActor || !source) return;
+    SVec3 point;
+    FleeFrom(source->GetOrigin(), point, 8, time > 0.0f);
+    mSpeedScale = mSpeedWanted = 1.2f;
+    mCommandTarget = entity;
+}
+
+void CActorAIDecision::ApplyFearAndConfusion()
+{
+    constexpr int32_t kAffectConfused = 85, kAffectFear = 86;
+    if (!mActor || (mFlagsH & (1u << 5)) || mDangerRating > 10.0f) return;
+    TAttachedRef found;
+    if (FindPowerupMatching(mActor, kAffectFear, found, nullptr) && found.IsValid())
+    {
+        const IAttachedPowerup* fear = found.Get();
+        FleeFromEntity(fear->GetSource(), mTimeNow - fear->GetStartTime());
+        // TODO(actors): the actor's fear-time field takes the powerup's elapsed time.
+        return;
+    }
+    if (FindPowerupMatching(mActor, kAffectConfused, found, nullptr) && found.IsValid()) Pause(found.Get()->GetLife());
 }

@@ -268,7 +268,10 @@ TEST_F(DecisionTest, FirstSightingPickUps)
         EXPECT_EQ(m_pEnemy->mState, c.state);
         EXPECT_EQ(m_pEnemy->mPickupTarget, c.thrown ? crate->GetHandle() : 0u);
         EXPECT_EQ(m_pEnemy->mWeaponPickup, c.weapon ? crate->GetHandle() : 0u);
-        if (c.state == 6u) EXPECT_FLOAT_EQ(m_pEnemy->mMoveGoal.x, at.x - 80.0f);
+        if (c.state == 6u)
+        {
+            EXPECT_FLOAT_EQ(m_pEnemy->mMoveGoal.x, at.x - 80.0f);
+        }
     }
     // Only the first sighting decides.
     m_pEnemy->SetState(1);

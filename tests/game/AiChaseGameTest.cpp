@@ -122,7 +122,10 @@ TEST_F(AiChase, TheBruteChasesTheHeroAndTakesUpTheChaseWhenItStepsAway)
         for (size_t i = chase + 1; i < frames.size(); ++i)
             EXPECT_LE(frames[i].m_fDistance, frames[i - 1].m_fDistance + 0.01f) << i;
         for (const SChaseFrame& frame : frames)
-            if (frame.m_uTarget) EXPECT_EQ(frame.m_uTarget, hero->GetHandle());
+            if (frame.m_uTarget)
+            {
+                EXPECT_EQ(frame.m_uTarget, hero->GetHandle());
+            }
     };
 
     ASSERT_TRUE(chaseUntilAttack(4.0f)) << "the brute attacks within four seconds";
