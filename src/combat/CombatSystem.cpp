@@ -69,6 +69,15 @@ int32_t CCombatSystem::AttackBeam(CEntity*, SAttackInfo&)
     return 0;
 }
 
+int32_t CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, const SBeamAttack& beam)
+{
+    // TODO(combat): the beam's aiming, pierce, deflection, split beams and effects; until
+    // then a beam sweeps along the attacker's facing and hits the first victim in reach.
+    if (!attacker) return 0;
+    AttackSweep(attacker, attack, 1.0f, beam.fRange, beam.fAngle, 0.0f, 0.0f, beam.bFriendlyFire, 0.0f);
+    return 1;
+}
+
 bool CCombatSystem::TeamCombo(CEntity*, CEntity*, SAttackInfo&)
 {
     return false;

@@ -42,6 +42,30 @@ struct SCombatNodeRef
     handle_str<3> style;
 };
 
+// What a beam attack hands the combat system besides its attack record.
+struct SBeamAttack
+{
+    CCombatNode* pNode = nullptr;
+    float fRange = 0.0f;
+    bool bFriendlyFire = false;
+    bool bPierce = false;
+    float fRadius = 12.0f;
+    SAttackOrigin bone;
+    uint32_t uEffect = 0;
+    uint32_t uHitEffect = 0;
+    uint32_t uEnemyHitEffect = 0;
+    uint32_t uFxLevel = 0;
+    float fPitch = 0.0f;
+    bool bUseBoltInfo = false;
+    bool bOnlyNoEnemyPitch = false;
+    uint32_t uSpawnEffect = 0;
+    float fAngle = 0.0f;
+    uint8_t uSplitCount = 0;
+    int32_t iSplitDamage = 0;
+    bool bFxRequiresHit = false;
+    bool bTargetable = true;
+};
+
 class ICombatSystem
 {
   public:
@@ -71,6 +95,8 @@ class ICombatSystem
     virtual int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) = 0;
     // A beam attack; the beams are not built yet.
     virtual int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) = 0;
+    // A beam event's beam: its range, radius, pierce, bone, effects, pitch and split.
+    virtual int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack, const SBeamAttack& beam) = 0;
     // Every entity around the attacker inside the arc, nearest first.
     virtual void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
                             bool friendlyFire, bool hitTiles, float yawOffset, int32_t ignored,
@@ -126,6 +152,7 @@ class CCombatSystem : public ICombatSystem
                      float height, float ignored, bool friendlyFire, float forwardOffset) override;
     int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) override;
     int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) override;
+    int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack, const SBeamAttack& beam) override;
     void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, bool friendlyFire,
                     bool hitTiles, float yawOffset, int32_t ignored, float verticalRange, float height,
                     float forwardOffset) override;

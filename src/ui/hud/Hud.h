@@ -68,6 +68,20 @@ class CHud
     void ShowReward(int32_t amount) { m_iRewardShown += amount; }
     int32_t GetRewardShown() const { return m_iRewardShown; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
+    // The floating damage number over an actor: recorded (the last amount and its flags).
+    void DrawActorIndicator(uint32_t actor, float amount, bool energy, bool critical, uint32_t reaction,
+                            bool rolling, bool big)
+    {
+        (void)reaction, (void)rolling;
+        m_uIndicatorActor = actor;
+        m_fIndicatorAmount = amount;
+        m_uIndicatorFlags = uint8_t((energy ? 1 : 0) | (critical ? 2 : 0) | (big ? 4 : 0));
+        ++m_iIndicators;
+    }
+    int32_t GetIndicatorCount() const { return m_iIndicators; }
+    float GetLastIndicatorAmount() const { return m_fIndicatorAmount; }
+    uint32_t GetLastIndicatorActor() const { return m_uIndicatorActor; }
+    uint8_t GetLastIndicatorFlags() const { return m_uIndicatorFlags; }
 
   private:
     quib::string_vs<256> m_message;
@@ -78,6 +92,10 @@ class CHud
     int32_t m_iFloatingTexts = 0;
     int32_t m_iMoneyShown = 0;
     int32_t m_iRewardShown = 0;
+    int32_t m_iIndicators = 0;
+    float m_fIndicatorAmount = 0.0f;
+    uint32_t m_uIndicatorActor = 0;
+    uint8_t m_uIndicatorFlags = 0;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
