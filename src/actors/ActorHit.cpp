@@ -33,7 +33,7 @@ FinisherPool* Finishers()
 
 CAffectableHarmEntity* HarmSourceOf(const SAttackInfo& attack)
 {
-    CEntity* entity = GetEntity(attack.hAttacker);
+    CEntity* entity = GetEntity(attack.hAttacker); // dbg
     if (!entity || std::strcmp(entity->GetTypeName(), "affectableharment") != 0) return nullptr;
     return static_cast<CAffectableHarmEntity*>(entity);
 }
@@ -77,7 +77,7 @@ SHitContext& CActor::BuildHitContext(SHitContext& context, CActor* victim, const
     context.attack.bZeroDamage = attack.bZeroDamage;
     context.attack.bNoAttackerSide = attack.bNoAttackerSide;
     context.pVictim = victim;
-    context.pAttackerEntity = GetEntity(attack.hAttacker);
+    context.pAttackerEntity = GetEntity(attack.hAttacker); // dbg
     context.pAttackerActor = AsActor(context.pAttackerEntity);
     uint8_t flags = 0;
     if (feedback && !(attack.uDamageMods & kModNoHitEffect)) flags |= SHitContext::kFeedback;

@@ -87,9 +87,9 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
             if (name.rfind("weapons/", 0) != 0) kept.push_back(name);
         return kept;
     };
-    // The combat system's 17 effects, then the laser's beam and the pond's three, and the
-    // effect of each of the three demo glow powerups.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 24u);
+    // The combat system's 17 effects, then the laser's beam and the pond's three, the
+    // effect of each of the three demo glow powerups and the demo beam power's.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 25u);
     // The zone's sounds and the inventory's seven item sounds.
     ASSERT_EQ(tableNames(m_sounds.m_names).size(), 36u);
     EXPECT_EQ(tableNames(m_sounds.m_names)[1], "common/melee/hit_normal");
