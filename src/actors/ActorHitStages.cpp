@@ -124,7 +124,8 @@ void CActor::HitBookkeeping(SHitContext& c)
             victim->IsAlive() && victim->Extras().m_uLastAttacker != attacker->GetHandle() &&
             victim->Extras().m_uComboState != 2 && c.attack.bFromPower && (a == 0.0f || now < a + 1.0f) &&
             (b == 0.0f || now < b + 1.0f))
-            CCombatSystem::TeamCombo(attacker, victim, c.attack);
+            CCombatSystem::TeamCombo(&c.attack, previous->GetHandle(), attacker->GetHandle(), victim->GetHandle(),
+                                     GetGameObject().IsVorkanActive() ? 1 : 0, nullptr);
     }
     if (attacker && attacker->GetCurrentNode() && HasMatching(attacker, kAffectCountOnly, c.attack))
     {
@@ -201,8 +202,7 @@ void CActor::RecordHitTimes(SHitContext& c)
     {
         victim->Extras().m_uComboState = 0;
         victim->Extras().m_fTeamComboTime = now;
-        // TODO(actors): the attacker's pending node name becomes the attack's node
-        // (CActor::UpdateCharacterNodeSet).
+        attacker->RememberComboNode(handle_str<3>::FromValue(c.attack.hNodeName));
     }
 }
 

@@ -152,7 +152,7 @@ void CActor::AwardKillRewards(SHitContext& c, float)
             const float leadership = GetTalentValues().GetNamedValue(hero->GetStatRecord(), CTalentValues::kLeadershipXp, nullptr);
             if (leadership > 0.0f) team *= leadership;
         }
-    const int32_t combo = victim->GetTeamComboPoints();
+    const int32_t combo = victim->GetTeamComboCount();
     uint32_t bonus = 0;
     if (combo != 0)
     {

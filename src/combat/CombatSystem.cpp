@@ -59,30 +59,6 @@ bool CCombatSystem::IsForceAttack(const SAttackInfo& attack) const
     return (attack.uDamageType & (0x80000u | 0x1000u | 0x100u)) != 0;
 }
 
-int32_t CCombatSystem::SpawnProjectiles(CEntity*, SAttackInfo&)
-{
-    return 0;
-}
-
-int32_t CCombatSystem::AttackBeam(CEntity*, SAttackInfo&)
-{
-    return 0;
-}
-
-int32_t CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, const SBeamAttack& beam)
-{
-    // TODO(combat): the beam's aiming, pierce, deflection, split beams and effects; until
-    // then a beam sweeps along the attacker's facing and hits the first victim in reach.
-    if (!attacker) return 0;
-    AttackSweep(attacker, attack, 1.0f, beam.fRange, beam.fAngle, 0.0f, 0.0f, beam.bFriendlyFire, 0.0f);
-    return 1;
-}
-
-bool CCombatSystem::TeamCombo(CEntity*, CEntity*, SAttackInfo&)
-{
-    return false;
-}
-
 CCombatNode* CCombatSystem::FindNodeByRef(const SCombatNodeRef& ref)
 {
     // The style named, or the default style when the reference names none.

@@ -117,30 +117,30 @@ bool CCEAtkBeam::Fire(SAttackRequest& request)
 {
     SAttackEventData* d = GetData();
     if (!d || !request.pActor || !request.pAttack) return false;
-    SBeamAttack beam;
-    beam.pNode = request.pActor->GetCurrentNode();
-    beam.fRange = request.fRange;
+    SBeamRequest beam;
+    beam.fLength = request.fRange;
+    beam.fRadius = float(m_uRadius);
     beam.bFriendlyFire = request.bFriendlyFire;
     beam.bPierce = m_bPierce || (request.pAttack->uDamageMods & kModPierce) != 0;
-    beam.fRadius = float(m_uRadius);
-    beam.bone = m_bone;
-    beam.uEffect = m_bNoAimFx ? 0u : m_uBeamEffect;
+    beam.origin = m_bone;
+    beam.uBeamEffect = m_bNoAimFx ? 0u : m_uBeamEffect;
     beam.uHitEffect = d->uHitEffect;
-    beam.uEnemyHitEffect = d->uEnemyHitEffect;
+    beam.uHitActorEffect = d->uEnemyHitEffect;
     const SCharacterRecord* record = GetCharacterRecordOf(request.pSponsor);
     int32_t high = 0;
     const int32_t low = ResolveTalentValueInt(m_uSplitDamage, record, 0.0f, &high);
-    beam.iSplitDamage = RandomBetween(low, high, true);
-    beam.uFxLevel = uint32_t(EvalTalentValueLevels(d->fxLevel, record, nullptr, GetChargeLevel(request.pSponsor), false));
-    beam.fPitch = m_fPitch;
-    beam.bUseBoltInfo = m_bUseBoltInfo;
-    beam.bOnlyNoEnemyPitch = m_bOnlyNoEnemyPitch;
+    beam.fSplitDamage = float(RandomBetween(low, high, true));
+    beam.uFxLevel =
+        uint8_t(EvalTalentValueLevels(d->fxLevel, record, nullptr, GetChargeLevel(request.pSponsor), false));
     beam.uSpawnEffect = m_uSpawnEffect;
-    beam.fAngle = d->fAngle;
-    beam.uSplitCount = m_uSplitCount;
+    beam.fPitch = m_fPitch;
+    beam.bOnlyNoEnemyPitch = m_bOnlyNoEnemyPitch;
+    beam.bUseBoltInfo = m_bUseBoltInfo;
+    beam.fYawOffset = d->fAngle;
+    beam.iSplitCount = m_uSplitCount;
     beam.bFxRequiresHit = m_bFxRequiresHit;
     beam.bTargetable = m_bTargetable;
-    GetCombatSystem().AttackBeam(request.pActor, *request.pAttack, beam);
+    GetCombatSystem().AttackBeam(request.pActor, *request.pAttack, request.pActor->GetCurrentNode(), beam);
     // Without its aim effect the beam shows its effect on the attacker's bone instead.
     if (m_bNoAimFx && m_uBeamEffect)
         CCombatNode::SpawnEffect(request.pActor, m_uBeamEffect, m_bone.iBone, nullptr, nullptr, nullptr,

@@ -82,6 +82,24 @@ class CHud
     float GetLastIndicatorAmount() const { return m_fIndicatorAmount; }
     uint32_t GetLastIndicatorActor() const { return m_uIndicatorActor; }
     uint8_t GetLastIndicatorFlags() const { return m_uIndicatorFlags; }
+    // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
+    void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
+    float GetOverlayLevel() const { return m_fOverlayLevel; }
+    // The team-combo counter: the two heroes, the kind (0 or 1), the bonus and the text
+    // (null: the heroes' remembered combo texts), for 2 s of game time. Until the HUD
+    // draws it, the latest one and a count are kept.
+    void ShowTeamCombo(uint32_t first, uint32_t second, int32_t kind, int32_t bonus, const char* text)
+    {
+        if (!first || !second || kind < 0 || kind > 1) return;
+        m_comboText.assign(text ? text : "");
+        m_iComboKind = kind;
+        m_iComboBonus = bonus;
+        ++m_iTeamCombos;
+    }
+    int32_t GetTeamComboCount() const { return m_iTeamCombos; }
+    int32_t GetTeamComboBonus() const { return m_iComboBonus; }
+    int32_t GetTeamComboKind() const { return m_iComboKind; }
+    const char* GetTeamComboText() const { return m_comboText.c_str(); }
 
   private:
     quib::string_vs<256> m_message;
@@ -96,6 +114,7 @@ class CHud
     float m_fIndicatorAmount = 0.0f;
     uint32_t m_uIndicatorActor = 0;
     uint8_t m_uIndicatorFlags = 0;
+    float m_fOverlayLevel = 0.0f;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
@@ -103,6 +122,10 @@ class CHud
     int32_t m_iDraws = 0;
     quib::string_vs<128> m_automap;
     int32_t m_iAutomapLoads = 0;
+    quib::string_vs<128> m_comboText;
+    int32_t m_iComboKind = 0;
+    int32_t m_iComboBonus = 0;
+    int32_t m_iTeamCombos = 0;
 };
 
 CHud& GetHud();
