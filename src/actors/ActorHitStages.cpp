@@ -297,7 +297,7 @@ void CActor::PlayHurtVoice(SHitContext& c)
     }
     if (CrossesLowHealth(c))
     {
-        // TODO(actors): the victim says "snd_lowhealth" (CActor::SayLowHealth).
+        victim->SayLowHealth();
     }
 }
 

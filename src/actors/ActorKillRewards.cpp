@@ -195,5 +195,6 @@ void CActor::AwardExperience(uint32_t amount)
     if (!m_pRecord || !m_pRecord->m_pStats || amount == 0) return;
     IStatsData* stats = m_pRecord->m_pStats;
     stats->SetExperience(stats->GetExperience() + amount);
-    // TODO(actors): the experience reaching a new level raises it (CActor::GainExperience).
+    // Experience that reaches a new level raises it.
+    ApplyLevelStats();
 }

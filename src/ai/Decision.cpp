@@ -146,7 +146,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31)
                 GetAiSystem().TeamForEach(mTeam, out, mActor->GetHandle());
             ResetNodeRequest();
-            // TODO(actors): the sighting line (CActor::SayISeeYou) for teams 30 and 31.
+            if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31) mActor->SayISeeYou();
             mFlagsE |= 1u << 7;
             return true;
         }
@@ -286,7 +286,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
     if (!(mFlagsE & (1u << 7)))
     {
         mFlagsE |= 1u << 7;
-        // TODO(actors): the sighting line (CActor::SayISeeYou) for teams 30 and 31.
+        if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31) mActor->SayISeeYou();
         mTarget = out;
         if (MayPickUpOnTheWay(team))
         {
