@@ -135,6 +135,18 @@ struct SCombatState
     // Targeting: the last search's choice and an AI actor's target-lock hold.
     uint32_t m_uAcquiredTarget = 0;
     float m_fTargetLockUntil = 0.0f;
+    // Override styles: the styles that layer 5 held before the current one, oldest first,
+    // and whether the current one was pushed as temporary.
+    struct SSavedStyle
+    {
+        handle_str<3> m_name;
+        uint32_t m_uKind = 0;
+        bool m_bTemporary = false;
+    };
+    static constexpr int32_t kSavedStyles = 2;
+    SSavedStyle m_aSavedStyles[kSavedStyles];
+    int32_t m_iSavedStyles = 0;
+    bool m_bOverrideTemporary = false;
 };
 
 // One candidate of a target search: how straight ahead (x-y dot) and how near (distance
@@ -743,8 +755,30 @@ class CActor : public CPhysicalEntity
     float GetChargeFraction() const { return m_fChargeFraction; }
     void SetChargeFraction(float fraction) { m_fChargeFraction = fraction; }
 
+    // Override fight styles (ActorOverrideStyles.cpp): style layer 5 and the two styles it
+    // held before, the weapon's style and temporary styles that idle drops.
+    void SetNodeSetName(uint32_t kind, handle_str<3> name, bool temporary);
+    void RemoveOverrideStyle(handle_str<3> name);
+    bool RestoreOverrideStyle();
+    void SetWeaponName(handle_str<3> name);
+    void ClearNodeSets();
+    // Drops what was chosen against the style set before a layer changed.
+    void ResetStyleNodeState();
+    // The rebuilt animation layers of the style set.
+    void RefreshAnimTables() { LoadAnimLayers(); }
+    bool IsWeaponStylePending() const { return TestState(kSWeaponStyle); }
+    bool IsOverrideTemporary() const { return m_pCombatState && m_pCombatState->m_bOverrideTemporary; }
+    int32_t GetSavedStyleCount() const { return m_pCombatState ? m_pCombatState->m_iSavedStyles : 0; }
+    const SCombatState::SSavedStyle* GetSavedStyle(int32_t i) const
+    {
+        return m_pCombatState && i >= 0 && i < m_pCombatState->m_iSavedStyles ? &m_pCombatState->m_aSavedStyles[i]
+                                                                              : nullptr;
+    }
+
   private:
-    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category);
+    // Enters "idle" again while it is current, so that a new style shows at once.
+    void ReenterIdle();
     void LoseWeapon();
     CBoltOn m_aBoltOns[kBoltOnSlots];
     handle_str<3> m_pickupClass;

@@ -166,7 +166,15 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
                 SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()));
         }
     }
-    // TODO(actors): a pending weapon style is removed here and the node found again.
+    // 4. A pending weapon style leaves layer 5; the node is found again in the new set.
+    if (TestState(kSWeaponStyle) && !m_bChangePending)
+    {
+        RemoveOverrideStyle(m_weaponStyle);
+        m_weaponStyle = handle_str<3>();
+        SetState(kSWeaponStyle, false);
+        node = FindNode(*node->GetName());
+        if (!node) return;
+    }
     bool turned = false;
     if (node != m_pNode)
     {
