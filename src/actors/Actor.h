@@ -67,6 +67,10 @@ struct EFirstReputation
 struct EFirstMomentum
 {
 };
+// The use search (ActorUse.cpp).
+struct EUseSearch
+{
+};
 
 // The node to enter (null: find one), the health fraction to come back with, and flag
 // bit 0, which asks the brain for a go-ahead.
@@ -147,6 +151,8 @@ struct SCombatState
     SSavedStyle m_aSavedStyles[kSavedStyles];
     int32_t m_iSavedStyles = 0;
     bool m_bOverrideTemporary = false;
+    // The usable entity the last use search chose.
+    uint32_t m_uUseTarget = 0;
 };
 
 // One candidate of a target search: how straight ahead (x-y dot) and how near (distance
@@ -774,6 +780,24 @@ class CActor : public CPhysicalEntity
         return m_pCombatState && i >= 0 && i < m_pCombatState->m_iSavedStyles ? &m_pCombatState->m_aSavedStyles[i]
                                                                               : nullptr;
     }
+
+    // Use search, use prompt and object use (ActorUse.cpp): the usable entity nearest the
+    // actor, the prompt that names it for a player's hero, and its use.
+    bool ScheduleUseSearch(float delay);
+    void OnEvent(const EUseSearch&) { RunUseSearch(); }
+    void RunUseSearch();
+    void UpdatePowerTriggerHint();
+    void UseSearch(bool doorsOnly);
+    void ShowUsePrompt(uint32_t target);
+    void UseObject();
+    void SayNoWork();
+    uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
+    void SetUseTarget(uint32_t target)
+    {
+        if (m_pCombatState) m_pCombatState->m_uUseTarget = target;
+    }
+    // Gravity on and nothing carrying the actor.
+    bool IsAirborne() const { return !TestFlag(2) && GetSupport() == 0; }
 
   private:
     void ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category);
