@@ -153,6 +153,15 @@ struct SCombatState
     bool m_bOverrideTemporary = false;
     // The usable entity the last use search chose.
     uint32_t m_uUseTarget = 0;
+    // Team combos and weapon timing (CActor's accessors): the remembered combo node, the
+    // team combos suffered, the gun's next-fire and warm-up end times, the grenade's extra
+    // name and the two control-flag bytes.
+    handle_str<3> m_comboNode;
+    uint16_t m_uTeamComboCount = 0;
+    float m_fNextFireTime = 0.0f;
+    float m_fWarmUpEnd = 0.0f;
+    handle_str<3> m_extraName;
+    uint8_t m_auControlFlags[2] = {0, 0x06};
 };
 
 // One candidate of a target search: how straight ahead (x-y dot) and how near (distance
@@ -367,7 +376,7 @@ class CActor : public CPhysicalEntity
     // Triggers reach only the attached powerups that take them, through the stat cache's
     // node list (src/powerups/ActorTriggers.cpp).
     void DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a, uint32_t b,
-                                uint32_t c) override;
+                                uint32_t c, const SPowerupTriggerArgs* args = nullptr) override;
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;
@@ -811,6 +820,56 @@ class CActor : public CPhysicalEntity
     float m_fBeamLength = 0.0f;
     float m_fChargeFraction = 0.0f;
     bool m_bWeaponBroken = false;
+
+    // Team combos and weapon timing: the remembered team-combo node, the team combos the
+    // actor suffered, the gun's next-fire and warm-up end times, the grenade's extra name
+    // and the mounted gun's control-flag bytes.
+  public:
+    // Clears the remembered node; a non-empty name is kept when the character counts for
+    // team combos, as the empty name when the actor's node of that name has no combo texts.
+    void RememberComboNode(handle_str<3> name);
+    handle_str<3> GetComboNodeName() const { return Extras().m_comboNode; }
+    uint16_t GetTeamComboCount() const { return Extras().m_uTeamComboCount; }
+    void AddTeamComboCount(uint16_t count)
+    {
+        Extras().m_uTeamComboCount = uint16_t(Extras().m_uTeamComboCount + count);
+    }
+    // The level of the actor's stat record, 0 without one.
+    int32_t GetStatLevel() const;
+    float GetNextFireTime() const { return Extras().m_fNextFireTime; }
+    void SetNextFireTime(float time) { Extras().m_fNextFireTime = time; }
+    // 0 while no warm-up runs.
+    float GetWarmUpEndTime() const { return Extras().m_fWarmUpEnd; }
+    void SetWarmUpEndTime(float time) { Extras().m_fWarmUpEnd = time; }
+    // The optional name that grenades spawn; null when empty.
+    const char* GetExtraName() const
+    {
+        return Extras().m_extraName.empty() ? nullptr : Extras().m_extraName.c_str();
+    }
+    void SetExtraName(const char* name) { Extras().m_extraName = handle_str<3>(name); }
+    // Bit 7 of the first byte is set while mounted; bits 1 and 2 of the second are set
+    // normally and cleared while mounted.
+    uint8_t GetControlFlags(int32_t byte) const { return Extras().m_auControlFlags[byte & 1]; }
+    void SetControlFlag(int32_t byte, uint8_t bits, bool on)
+    {
+        uint8_t& b = Extras().m_auControlFlags[byte & 1];
+        b = uint8_t(on ? (b | bits) : (b & ~bits));
+    }
+    void SetGravityModifier(float factor) { m_fGravityFactor = factor; }
+
+    // What powerups change on the actor: its finisher variant, the rate of its size
+    // changes and its skill level bonus.
+  public:
+    // 0..3, chosen at random on first use and kept for the actor's life.
+    int32_t GetRandomVariant();
+    void SetScaleRate(float rate) { m_fScaleRate = rate; }
+    float GetScaleRate() const { return m_fScaleRate; }
+    uint8_t GetSkillLevelBonus() const { return m_uSkillLevelBonus; }
+    void SetSkillLevelBonus(uint8_t bonus) { m_uSkillLevelBonus = bonus; }
+
+  private:
+    uint8_t m_uRandomVariant = 0; // bit 3 marks it chosen
+    uint8_t m_uSkillLevelBonus = 0;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
