@@ -30,6 +30,31 @@ int32_t RandomBetween(int32_t a, int32_t b, bool synced)
     return a <= b ? RandomInt(a, b, synced) : RandomInt(b, a, synced);
 }
 
+// The first thing a box sweep from `from` to `to` meets among the world and the entities
+// of the kind: false for nothing; the point is where it was met, an actor's origin for an
+// actor.
+bool FirstHit(IEntityFactory* kind, uint32_t excluded, const SVec3& from, const SVec3& to, float half, SVec3& point)
+{
+    if (!kind || !GetWorld()) return false;
+    CStaticQuery* query = CreateQueryOfType(kind, excluded);
+    if (!query) return false;
+    const uint32_t hit = query->TraceSegment(from, to, {half, half, half});
+    SCollisionHit* first = hit ? query->GetFirstHit() : nullptr;
+    if (first)
+    {
+        CActor* actor = CollisionHitIsEntity(first) ? AsActor(GetEntity(hit)) : nullptr;
+        point = actor ? actor->GetOrigin() : CollisionHitGetPosition(first);
+    }
+    ReleaseQuery(query);
+    return first != nullptr;
+}
+
+IEntityFactory* TileKind()
+{
+    static IEntityFactory* const s_tile = FindRegisteredFactory("tileent");
+    return s_tile;
+}
+
 void PlayAt(CEntity* entity, uint32_t effect, const SVec3& at, const SVec3* direction, uint32_t level, float size)
 {
     if (!entity || !effect) return;
@@ -277,10 +302,14 @@ bool CCEAtkBlast::Fire(SAttackRequest& request)
     SVec3 ahead = {0.0f, 0.0f, 0.0f};
     if (!firstTaken && !m_bCorpsesOnly && !m_bRandom)
     {
+        // The point the range ahead, stopped by what a small box meets on the way, else the
+        // ground under it; nothing when there is no ground within 1,200 units.
         SVec3 centre;
         actor->GetCenter(centre);
-        // TODO(collision): the box sweep toward the point and the ground search under it.
-        ahead = {centre.x + direction.x * range, centre.y + direction.y * range, centre.z};
+        const SVec3 far = {centre.x + direction.x * range, centre.y + direction.y * range, centre.z};
+        if (!FirstHit(&CGameEntity::s_factory, actor->GetHandle(), centre, far, 8.0f, ahead) &&
+            !FirstHit(&CGameEntity::s_factory, actor->GetHandle(), far, {far.x, far.y, far.z - 1200.0f}, 8.0f, ahead))
+            ahead = {0.0f, 0.0f, 0.0f};
     }
     if (!m_bForceRandom)
         for (int32_t i = 0; i < found && listed < count && listed < kMaxTargets; ++i)
@@ -320,8 +349,11 @@ bool CCEAtkBlast::Fire(SAttackRequest& request)
             const float distance = RandomFloatRange(0.4f, 1.0f, true) * range;
             const float yaw = RandomFloatRange(0.0f, 6.2831855f, true);
             position = {from.x + std::cos(yaw) * distance, from.y + std::sin(yaw) * distance, from.z};
-            // TODO(collision): the position is put on the ground (a trace from 100 above to
-            // 200 below against the world and the floor tiles).
+            // On the ground: the world or a floor tile from 100 above to 200 below.
+            SVec3 ground;
+            if (FirstHit(TileKind(), actor->GetHandle(), {position.x, position.y, position.z + 100.0f},
+                         {position.x, position.y, position.z - 200.0f}, 0.0f, ground))
+                position = ground;
         }
         BlastAt(request, position, target);
     }
