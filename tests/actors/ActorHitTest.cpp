@@ -10,6 +10,7 @@
 #include "actors/ActorHit.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/StatsData.h"
 #include "combat/CombatSystem.h"
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
@@ -373,4 +374,51 @@ TEST_F(ActorHitTest, AKillPaysTheHeroesOnlyWhenAHeroMadeIt)
     Hit(foe, instant);
     EXPECT_TRUE(foe->IsDead());
     EXPECT_EQ(record->m_pStats->GetExperience() - before, 31u);
+}
+
+TEST_F(ActorHitTest, ExperienceSharesAsATable)
+{
+    // Two heroes: the attacker, and an AI-driven teammate 400 units away that gets 80 %.
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    game.ChangeActivatingHero(1, handle_str<0>("sela"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    CActor* mate = game.CreateHero("sela", 1);
+    ASSERT_TRUE(hero && mate);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    mate->TeleportTo({-400.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    mate->SetAiControlled(true);
+    IStatsData* heroStats = hero->GetStatRecord()->m_pStats;
+    IStatsData* mateStats = mate->GetStatRecord()->m_pStats;
+    ASSERT_TRUE(heroStats && mateStats);
+
+    struct SCase
+    {
+        const char* m_name;
+        const char* m_character;
+        bool m_bLeader;
+        float m_fFactor;
+    };
+    // The bog lurker has no "xpaward": its base is the party level factor of its level.
+    const SCase cases[] = {{"plain", "bog_lurker", false, 1.0f}, {"leader", "bog_lurker", true, 3.0f}};
+    for (const SCase& c : cases)
+    {
+        CActor* foe = Spawn({{"character", c.m_character}, {"team", "enemy"}});
+        ASSERT_NE(foe, nullptr);
+        foe->TeleportTo({30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        if (c.m_bLeader) foe->MakeLeader();
+        int32_t factor = 0;
+        GetCharacters().GetPartyLevelFactor(&factor, int32_t(foe->GetStatRecord()->GetEffectiveLevel()));
+        ASSERT_GT(factor, 1) << c.m_name;
+        uint32_t base = ScaleExperience(uint32_t(factor), c.m_fFactor);
+        base = ScaleExperience(base < 1 ? 1 : base, 0.8f);
+        base = base < 1 ? 1 : base;
+        const uint32_t heroBefore = heroStats->GetExperience(), mateBefore = mateStats->GetExperience();
+        SAttackInfo blow = Blow(1000.0f);
+        blow.hAttacker = hero->GetHandle();
+        Hit(foe, blow);
+        ASSERT_TRUE(foe->IsDead()) << c.m_name;
+        EXPECT_EQ(heroStats->GetExperience() - heroBefore, base) << c.m_name;
+        EXPECT_EQ(mateStats->GetExperience() - mateBefore, ScaleExperience(base, 0.8f)) << c.m_name;
+    }
 }
