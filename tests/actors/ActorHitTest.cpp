@@ -49,7 +49,8 @@ class CReflectingPowerups final : public IPowerupSystem
     {
         return attribute == 71;
     }
-    bool GetAffectValue(const CGameEntity*, int32_t attribute, float& out, const SAttackInfo*, int32_t type) override
+    bool GetAffectValue(const CGameEntity*, int32_t attribute, float& out, const SAttackInfo*,
+                        int32_t type) override
     {
         if (attribute != 71) return false;
         out = type == AFFECT_SCALE ? 0.5f : 0.0f;
@@ -104,9 +105,9 @@ TEST_F(ActorHitTest, EntryRulesAndQueriesAsATable)
         uint32_t m_uType, m_uMods;
         bool m_bHits;
     };
-    const SCase lying[] = {{"standing punch", 0, 1, 0, true},          {"lying punch", 1, 1, 0, false},
-                           {"lying kick", 3, 2, 0, false},             {"lying punch 0x20000", 1, 1, 0x20000, true},
-                           {"lying blast", 1, 4, 0, true},             {"lying finisher", 1, 1, 0x200000, true}};
+    const SCase lying[] = {{"standing punch", 0, 1, 0, true}, {"lying punch", 1, 1, 0, false},
+                           {"lying kick", 3, 2, 0, false},    {"lying punch 0x20000", 1, 1, 0x20000, true},
+                           {"lying blast", 1, 4, 0, true},    {"lying finisher", 1, 1, 0x200000, true}};
     for (const SCase& c : lying)
     {
         foe->SetGroundPose(c.m_uPose);
@@ -213,7 +214,8 @@ TEST_F(ActorHitTest, ThreeFinishersGiveOneFourAndEightUnits)
     hero->SetPlayerIndex(0);
     hero->SetState(CActor::kSSpecialAllowed, true);
     const float unit = (float(GetCharacters().GetHighestHeroLevel()) + 10.0f) * 0.00033333333f;
-    const auto gain = [&](const char* node) {
+    const auto gain = [&](const char* node)
+    {
         hero->SetSpecialMeter(0.0f);
         hero->AdvanceFinisherChain(handle_str<3>(node));
         return hero->GetSpecialMeter();
@@ -294,16 +296,17 @@ TEST(ActorKillRewards, ExperienceFactorAsATable)
         uint32_t m_uExpected;
     };
     const SCase cases[] = {
-        {100, 0.8f, 79},                // 0.8 rounds down to 3276/4096
-        {25, 0.8f, 19},                 //
-        {1000, 1.0f, 1000},             //
-        {7, 3.0f, 21},                  //
+        {100, 0.8f, 79},                  // 0.8 rounds down to 3276/4096
+        {25, 0.8f, 19},                   //
+        {1000, 1.0f, 1000},               //
+        {7, 3.0f, 21},                    //
         {0xFFFF0000u, 2.0f, 0xFFFF0000u}, // too large to scale: kept as it was
-        {100, 0.0f, 0},                 // a factor of 0 or below gives 0
-        {100, -0.25f, 0},               //
+        {100, 0.0f, 0},                   // a factor of 0 or below gives 0
+        {100, -0.25f, 0},                 //
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(ScaleExperience(c.m_uAmount, c.m_fFactor), c.m_uExpected) << c.m_uAmount << " " << c.m_fFactor;
+        EXPECT_EQ(ScaleExperience(c.m_uAmount, c.m_fFactor), c.m_uExpected)
+            << c.m_uAmount << " " << c.m_fFactor;
 }
 
 TEST_F(ActorHitTest, KillKindsAsATable)
@@ -316,8 +319,11 @@ TEST_F(ActorHitTest, KillKindsAsATable)
         uint32_t m_uMods;
         int32_t m_iKind;
     };
-    const SCase cases[] = {{"attack1", 0, 0},           {"GrabSlam", 0, 1},          {"attack1", 0x40000, 2},
-                           {"grab_throw", 0x40000, 1}, {"grab_throw", 0x80000000u, 3}};
+    const SCase cases[] = {{"attack1", 0, 0},
+                           {"GrabSlam", 0, 1},
+                           {"attack1", 0x40000, 2},
+                           {"grab_throw", 0x40000, 1},
+                           {"grab_throw", 0x80000000u, 3}};
     for (const SCase& c : cases)
     {
         SAttackInfo attack = Blow(1.0f);

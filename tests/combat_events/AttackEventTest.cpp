@@ -54,12 +54,13 @@ class CAttackRecorder final : public CCombatSystem
         float m_fRange;
         uint32_t m_uEffect;
     };
-    void AttackSweep(CEntity*, SAttackInfo& attack, float, float range, float, float, float, bool, float) override
+    void AttackSweep(CEntity*, SAttackInfo& attack, float, float range, float, float, float, bool,
+                     float) override
     {
         m_calls.push_back({"cone", attack, {}, range, 0});
     }
-    void AttackArea(CEntity*, SAttackInfo& attack, float, float range, bool, bool, float, int32_t, float, float,
-                    float) override
+    void AttackArea(CEntity*, SAttackInfo& attack, float, float range, bool, bool, float, int32_t, float,
+                    float, float) override
     {
         m_calls.push_back({"area", attack, {}, range, 0});
     }
@@ -200,7 +201,8 @@ TEST_F(AttackEventTest, EventsOfOneIndexShareAnIdAndTheNextPlayTakesANewBlock)
     CCEAtk* first = Make("ce_atk_punch", "Index='2'");
     CCEAtk* second = Make("ce_atk_kick", "Index='2'");
     ASSERT_TRUE(first && second);
-    const auto id = [&](CCEAtk* event) {
+    const auto id = [&](CCEAtk* event)
+    {
         SAttackInfo attack;
         ClearAttackInfo(attack);
         RollBaseDamage(event->GetData()->attack, attack, m_pHero, m_pHero, event);
@@ -263,7 +265,8 @@ TEST_F(AttackEventTest, BeamAndBlastsAsATable)
     CActor* middle = Foe(60.0f, -460.0f);
     CActor* far = Foe(80.0f, -460.0f);
     ASSERT_TRUE(near && middle && far);
-    const auto sphereAt = [&](const CActor* foe) {
+    const auto sphereAt = [&](const CActor* foe)
+    {
         int32_t n = 0;
         for (const CAttackRecorder::SCall& call : m_combat.m_calls)
             n += call.m_kind == "sphere" && std::fabs(call.m_vAt.x - foe->GetOrigin().x) < 0.01f &&
