@@ -12,6 +12,7 @@
 #include "combat/events/CombatEventPool.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "fx/FxManager.h"
 #include "core/data/XmlbDocument.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -43,6 +44,23 @@ void Free(CCombatNodeEvent* event)
 }
 
 // Notes the attacks it is asked for and sends none.
+// Knows one effect, "beam_fx", and keeps the effects started.
+class CBeamEffects final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest& request) override
+    {
+        m_played.push_back(request);
+        return 1;
+    }
+    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        return name && std::string(name) == "beam_fx" ? 5u : 0u;
+    }
+    std::vector<SFxRequest> m_played;
+};
+
 class CAttackRecorder final : public CCombatSystem
 {
   public:
@@ -248,9 +266,15 @@ TEST_F(AttackEventTest, AnAttackEventMadeWithThePoolFullSendsAndCostsNothing)
 
 TEST_F(AttackEventTest, BeamAndBlastsAsATable)
 {
-    // The beam without its aim effect sends none to the combat system.
-    CCEAtk* beam = Make("ce_atk_beam", "MaxRange='200' noaimfx='true' pitch='90'");
+    // The beam without its aim effect sends none to the combat system and shows it on the
+    // attacker's head bone instead.
+    CBeamEffects effects;
+    IFxManager* previous = GetFxManager();
+    SetFxManager(&effects);
+    CCEAtk* beam = Make("ce_atk_beam", "MaxRange='200' noaimfx='true' pitch='90' beameffect='beam_fx'");
     ASSERT_NE(beam, nullptr);
+    EXPECT_TRUE(beam->Precache(false));
+    EXPECT_EQ(static_cast<CCEAtkBeam*>(beam)->GetBeamEffect(), 5u);
     EXPECT_FLOAT_EQ(static_cast<CCEAtkBeam*>(beam)->GetPitch(), 1.5707964f);
     EXPECT_EQ(static_cast<CCEAtkBeam*>(beam)->GetBone().iBone, 6) << "the head by default";
     m_combat.m_calls.clear();
@@ -259,6 +283,11 @@ TEST_F(AttackEventTest, BeamAndBlastsAsATable)
     EXPECT_EQ(m_combat.m_calls[0].m_kind, "beam");
     EXPECT_EQ(m_combat.m_calls[0].m_uEffect, 0u);
     EXPECT_FLOAT_EQ(m_combat.m_calls[0].m_fRange, 200.0f);
+    SetFxManager(previous);
+    ASSERT_EQ(effects.m_played.size(), 1u);
+    EXPECT_EQ(effects.m_played[0].m_uTemplateId, 5u);
+    EXPECT_EQ(effects.m_played[0].m_uValueA, 6u) << "at the head bone";
+    EXPECT_EQ(effects.m_played[0].m_uOwner, m_pHero->GetHandle());
 
     // Three foes ahead of the hero (which faces +x) at 40, 60 and 80 units.
     CActor* near = Foe(40.0f, -460.0f);
