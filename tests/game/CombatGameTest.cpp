@@ -87,7 +87,7 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
             if (name.rfind("weapons/", 0) != 0) kept.push_back(name);
         return kept;
     };
-    // The combat system's 17 effects, then the laser's beam and the pond's three, and the
+    // The combat system's 17 effects, then the laser's beam and the pond's three, the
     // effect of each of the three demo glow powerups, the cinder brand, the ember trail and
     // the demo beam power's.
     EXPECT_EQ(tableNames(m_effects.m_names).size(), 27u);

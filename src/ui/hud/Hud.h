@@ -68,6 +68,14 @@ class CHud
     void ShowReward(int32_t amount) { m_iRewardShown += amount; }
     int32_t GetRewardShown() const { return m_iRewardShown; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
+    // The sense-power display flag, and how often it was set.
+    void SetSenseMode(int32_t value)
+    {
+        m_iSenseMode = value;
+        ++m_iSenseModeSets;
+    }
+    int32_t GetSenseMode() const { return m_iSenseMode; }
+    int32_t GetSenseModeSets() const { return m_iSenseModeSets; }
     // The floating damage number over an actor: recorded (the last amount and its flags).
     void DrawActorIndicator(uint32_t actor, float amount, bool energy, bool critical, uint32_t reaction,
                             bool rolling, bool big)
@@ -82,14 +90,6 @@ class CHud
     float GetLastIndicatorAmount() const { return m_fIndicatorAmount; }
     uint32_t GetLastIndicatorActor() const { return m_uIndicatorActor; }
     uint8_t GetLastIndicatorFlags() const { return m_uIndicatorFlags; }
-    // The sense-power display flag, and how often it was set.
-    void SetSenseMode(int32_t value)
-    {
-        m_iSenseMode = value;
-        ++m_iSenseModeSets;
-    }
-    int32_t GetSenseMode() const { return m_iSenseMode; }
-    int32_t GetSenseModeSets() const { return m_iSenseModeSets; }
     // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
     void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
     float GetOverlayLevel() const { return m_fOverlayLevel; }
