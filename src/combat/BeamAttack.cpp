@@ -68,6 +68,25 @@ CEntity* BeamTarget(CEntity* attacker)
             if (actor->GetBrain()) target = GetAi().GetBrainTarget(actor->GetBrain());
     return target ? GetEntity(target) : nullptr;
 }
+
+// The start point when the way to it from the attacker's centre crosses the world's
+// geometry: 95 % of the way to the wall, so that the beam starts in front of it.
+SVec3 PullBeamStartInFront(const SVec3& centre, const SVec3& start)
+{
+    SVec3 out = start;
+    CStaticQuery* world = CreateQueryEmptyOrAll(false);
+    if (!world) return out;
+    world->CombineWorldEntity(kQueryAdd);
+    world->TraceSegment(centre, start, {0.0f, 0.0f, 0.0f});
+    if (world->HasWorldHit())
+    {
+        const SVec3 hit = CollisionHitGetPosition(world->GetWorldHit());
+        out = {centre.x + 0.95f * (hit.x - centre.x), centre.y + 0.95f * (hit.y - centre.y),
+               centre.z + 0.95f * (hit.z - centre.z)};
+    }
+    ReleaseQuery(world);
+    return out;
+}
 } // namespace
 
 void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNode* node,
@@ -142,23 +161,7 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
     else
         direction = AnglesToDirection({angles.x, angles.y, angles.z + request.fYawOffset});
 
-    // A start point inside the world's geometry is pulled back toward the attacker.
-    if (!request.bExplicit)
-    {
-        if (CStaticQuery* world = CreateQueryEmptyOrAll(false))
-        {
-            world->CombineWorldEntity(kQueryAdd);
-            world->TraceSegment(centre, start, {0.0f, 0.0f, 0.0f});
-            if (world->HasWorldHit())
-            {
-                // 95 % of the way from the centre to the wall, so the beam starts in front of it.
-                const SVec3 hit = CollisionHitGetPosition(world->GetWorldHit());
-                start = {centre.x + 0.95f * (hit.x - centre.x), centre.y + 0.95f * (hit.y - centre.y),
-                         centre.z + 0.95f * (hit.z - centre.z)};
-            }
-            ReleaseQuery(world);
-        }
-    }
+    if (!request.bExplicit) start = PullBeamStartInFront(centre, start);
 
     SVec3 end = Along(start, direction, request.fLength);
     CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, owner);
