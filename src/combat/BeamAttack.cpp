@@ -31,7 +31,8 @@ constexpr int32_t kSplitCandidates = 16;
 
 SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
 {
-    return {from.x + direction.x * distance, from.y + direction.y * distance, from.z + direction.z * distance};
+    return {from.x + direction.x * distance, from.y + direction.y * distance,
+            from.z + direction.z * distance};
 }
 SVec3 Unit(const SVec3& v)
 {
@@ -292,7 +293,7 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
     }
 
     if (request.uBeamEffect && (!request.bFxRequiresHit || haveFirstHit))
-        Play(request.uBeamEffect, start, {end.x - start.x, end.y - start.y, end.z - start.z}, request.uFxLevel,
-             owner);
+        Play(request.uBeamEffect, start, {end.x - start.x, end.y - start.y, end.z - start.z},
+             request.uFxLevel, owner);
     if (request.uSpawnEffect) Play(request.uSpawnEffect, start, direction, request.uFxLevel, owner);
 }

@@ -30,7 +30,8 @@ class ProjectileFan : public CombatFixture
         std::vector<CProjectileEntity*> out;
         for (int32_t i = 0; i < SEntitySet::kBits; ++i)
             if (CProjectileEntity* p = AsProjectileEntity(GetWorld()->GetEntityByIndex(i))) out.push_back(p);
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->GetOrigin().y > b->GetOrigin().y; });
+        std::sort(out.begin(), out.end(),
+                  [](auto* a, auto* b) { return a->GetOrigin().y > b->GetOrigin().y; });
         return out;
     }
     uint32_t Fire(const char* entity, uint8_t count, int16_t spread, SAttackInfo* attack = nullptr,
@@ -46,7 +47,10 @@ class ProjectileFan : public CombatFixture
         m_combat.SpawnProjectiles(out, m_pShooter, spawn, attack, nullptr, 0.0f, false);
         return out;
     }
-    static float Yaw(const CProjectileEntity* p) { return std::atan2(p->GetVelocity().y, p->GetVelocity().x); }
+    static float Yaw(const CProjectileEntity* p)
+    {
+        return std::atan2(p->GetVelocity().y, p->GetVelocity().x);
+    }
     static float Speed(const CProjectileEntity* p) { return VecLength(p->GetVelocity()); }
     CPhysicalEntity* m_pShooter = nullptr;
 };

@@ -63,8 +63,8 @@ class TeamCombo : public ActorTest
     {
         GetGameObject().SetGameTime(time);
         const int32_t before = GetHud().GetTeamComboCount();
-        CCombatSystem::TeamCombo(attack, m_pFirst->GetHandle(), m_pSecond->GetHandle(), m_pVictim->GetHandle(),
-                                 kind, text);
+        CCombatSystem::TeamCombo(attack, m_pFirst->GetHandle(), m_pSecond->GetHandle(),
+                                 m_pVictim->GetHandle(), kind, text);
         return GetHud().GetTeamComboCount() == before + 1;
     }
     CFightStyle* m_pStyle = nullptr;
@@ -166,8 +166,8 @@ TEST_F(TeamCombo, StatisticsCountTwoHeroesOnlyAndAVictimlessComboCountsNoVictim)
     // A partner of another team: shown, but no statistics.
     GetGameObject().SetGameTime(t + 1.0f);
     const int32_t shown = GetHud().GetTeamComboCount();
-    CCombatSystem::TeamCombo(nullptr, m_pFirst->GetHandle(), m_pVictim->GetHandle(), m_pVictim->GetHandle(), 0,
-                             "Odd");
+    CCombatSystem::TeamCombo(nullptr, m_pFirst->GetHandle(), m_pVictim->GetHandle(), m_pVictim->GetHandle(),
+                             0, "Odd");
     EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
     EXPECT_EQ(stats.GetCharacterStat(5, first), before + 1.0f);
 

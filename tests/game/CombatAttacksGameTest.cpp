@@ -103,7 +103,8 @@ TEST_F(CombatAttacksGame, TwoHeroesPowerHitsMakeATeamComboOncePerSecond)
     EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
     EXPECT_GT(first.fDamage, 20.0f);
     EXPECT_EQ(enemy->GetTeamComboCount(), 1u);
-    EXPECT_EQ(GetMap().GetZoneStats().GetCharacterStat(5, m_pHero->GetStatRecord()->m_uTableIndex), combos + 1);
+    EXPECT_EQ(GetMap().GetZoneStats().GetCharacterStat(5, m_pHero->GetStatRecord()->m_uTableIndex),
+              combos + 1);
 
     // Half a second later the cooldown refuses the next one.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
