@@ -29,11 +29,6 @@ constexpr float kSplitCosine = 0.7f;
 constexpr float kSplitYaw = 0.8f;
 constexpr int32_t kSplitCandidates = 16;
 
-SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
-{
-    return {from.x + direction.x * distance, from.y + direction.y * distance,
-            from.z + direction.z * distance};
-}
 SVec3 Unit(const SVec3& v)
 {
     const float length = std::sqrt(LengthSquared(v));

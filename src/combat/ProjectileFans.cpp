@@ -19,12 +19,6 @@ namespace
 {
 constexpr float kDegrees = kPi / 180.0f;
 
-SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
-{
-    return {from.x + direction.x * distance, from.y + direction.y * distance,
-            from.z + direction.z * distance};
-}
-
 // A talent-valued number of the spawner's character, the literal without a record.
 int32_t TalentNumber(const STalentNumber& field, const SCharacterRecord* record)
 {
