@@ -390,6 +390,11 @@ class CActorAIDecision
     // actor when null), else the last AI-controlled one within it in the hero list.
     CActor* FindNearestHero(CActor* from, float maxDistance) const;
     void MaybeTaunt(float chance);
+    // The boss hook of a boss-mode brain in a think in which it waits, and the beams the
+    // tactics play (three effects: along the full and the unit vector, and at the end).
+    void BossHook(SActorControl* control);
+    void PlayBeam(uint32_t from, uint32_t to, uint32_t effect);
+    void PlayBeamPoints(const SVec3& from, const SVec3& to, uint32_t effect);
     // The brain's attack pattern (patterns/): one step, entering the current node, and
     // whether the current node is unfinished; each does nothing without a pattern.
     void StepPattern();

@@ -89,7 +89,14 @@ class AiFight : public GameTest
             game.ChangeActivatingHero(i, handle_str<0>(party[i]));
         game.SpawnHeroes(true, false);
         for (int32_t i = 0; i < 4; ++i)
-            if (!game.CreateHero(party[i], i)) return fight;
+        {
+            CActor* hero = game.CreateHero(party[i], i);
+            if (!hero) return fight;
+            // A body in place of the model bounds the headless game has none of: the
+            // brains aim at a hero's centre, which on a hero settled on the floor would
+            // otherwise lie on the floor itself and block their line of fire.
+            hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 60.0f});
+        }
         if (game.PlaceHeroesAtStart("", "") != 4) return fight;
         // The camera carries over from an earlier load: it snaps to the party, so that
         // every run sees the same actors on screen from its first frame.

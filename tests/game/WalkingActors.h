@@ -20,6 +20,15 @@ class CWalkingActors final : public IActorBrainQueries
     void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
     bool IsMoveDone(const CActor* actor) override { return m_goals.count(actor->GetHandle()) == 0; }
     bool HasActivePath(const CActor* actor) override { return !IsMoveDone(actor); }
+    // With m_bChains every chain action has a node to chain to (the actor's own node
+    // queries are not installed in the game yet).
+    bool FindChainedNode(const CActor*, int32_t, bool, SAINodeInfo& out) override
+    {
+        out = SAINodeInfo();
+        out.m_uId = m_bChains ? 1u : 0u;
+        return m_bChains;
+    }
+    bool m_bChains = false;
     void Walk()
     {
         for (auto it = m_goals.begin(); it != m_goals.end();)
