@@ -80,36 +80,35 @@ TEST_F(CombatAttacksGame, TwoHeroesPowerHitsMakeATeamComboOncePerSecond)
     CActor* partner = game.CreateHero("sela", 1);
     CActor* enemy = AsActor(GetWorld()->FindEntityByName("grunt_1"));
     ASSERT_TRUE(partner && enemy);
+    enemy->SetMaxHealth(10000.0f);
+    enemy->SetHealth(10000.0f);
     const int32_t shown = GetHud().GetTeamComboCount();
-    const float combos = GetMap().GetZoneStats().GetCharacterStat(5, m_pHero->GetStatRecord()->m_uTableIndex);
+    const int32_t character = m_pHero->GetStatRecord()->m_uTableIndex;
+    const float combos = GetMap().GetZoneStats().GetCharacterStat(5, character);
 
-    // The hero's power hit lands first and is remembered; the partner's power follows.
-    m_pHero->RememberComboNode(handle_str<3>("ember_wave"));
-    ASSERT_EQ(m_pHero->GetComboNodeName(), handle_str<3>("ember_wave"));
-    auto PowerHit = [&]()
+    // A power hit of each hero on the enemy, the partner's right after the hero's.
+    auto PowerHit = [&](CActor* attacker, const char* node)
     {
         SAttackInfo hit;
-        hit.hAttacker = partner->GetHandle();
-        hit.hVictim = enemy->GetHandle();
+        hit.hAttacker = attacker->GetHandle();
         hit.fDamage = 20.0f;
         hit.bFromPower = 1;
-        hit.hNodeName = handle_str<3>("ember_guard").value();
-        // What the enemy's hit pipeline asks of the combat system for this hit.
-        CCombatSystem::TeamCombo(&hit, m_pHero->GetHandle(), partner->GetHandle(), enemy->GetHandle(), 0,
-                                 nullptr);
-        return hit;
+        hit.iAttackId = GetCombatSystem().NextAttackId();
+        hit.hNodeName = handle_str<3>(node).value();
+        return GetCombatSystem().HitVictim(attacker, enemy, hit, true);
     };
-    const SAttackInfo first = PowerHit();
+    ASSERT_TRUE(PowerHit(m_pHero, "ember_wave"));
+    EXPECT_EQ(m_pHero->GetComboNodeName(), handle_str<3>("ember_wave"));
+    ASSERT_TRUE(PowerHit(partner, "ember_guard"));
     EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
-    EXPECT_GT(first.fDamage, 20.0f);
+    EXPECT_GT(GetHud().GetTeamComboBonus(), 0);
     EXPECT_EQ(enemy->GetTeamComboCount(), 1u);
-    EXPECT_EQ(GetMap().GetZoneStats().GetCharacterStat(5, m_pHero->GetStatRecord()->m_uTableIndex),
-              combos + 1);
+    EXPECT_EQ(GetMap().GetZoneStats().GetCharacterStat(5, character), combos + 1);
 
-    // Half a second later the cooldown refuses the next one.
+    // Half a second later the same pair of hits is refused by the cooldown.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
-    const SAttackInfo second = PowerHit();
-    EXPECT_FLOAT_EQ(second.fDamage, 20.0f);
+    ASSERT_TRUE(PowerHit(m_pHero, "ember_wave"));
+    ASSERT_TRUE(PowerHit(partner, "ember_guard"));
     EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
     EXPECT_EQ(enemy->GetTeamComboCount(), 1u);
 }
