@@ -13,9 +13,9 @@ inline constexpr float kAutoSurfFast = 1260.0f, kAutoSurfSlow = 400.0f, kAutoSur
 inline constexpr float kAutoSurfSteer = 0.9f, kSurfSurfaceNudge = 90.0f;
 // The combat effect entry of an impact ("base/hit/hit_collide").
 inline constexpr int32_t kChargeCollideEffect = 8;
-// The names the automatic surfer turns around at: a "fakie" ramp and the board level's boss.
+// The names the automatic surfer turns around at: a "fakie" ramp and the demo zone's warden.
 inline constexpr const char* kSurfTurnName = "fakie";
-inline constexpr const char* kSurfBossName = "surf_warden";
+inline constexpr const char* kSurfBossName = "warden_1";
 
 class CCHChargeMove : public CCombatNodeHandler
 {
