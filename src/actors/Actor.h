@@ -17,6 +17,7 @@ class CCombatNodeEvent;
 class CFightStyle;
 class CModelActor;
 struct SActorControl;
+struct SCollisionHit;
 struct SCharacterRecord;
 struct SNodeStartParams;
 struct SStyleSet;
@@ -142,7 +143,51 @@ struct SCombatState
     float m_fEnergyReserve = 0.0f;
     int32_t m_iLayerCount = kLayers;
     uint32_t m_uOwner = 0;
+    // The physics step's state: the move-target slide, the knock and landing record, the
+    // fall and the stuck count.
+    SVec3 m_vMoveTargetOffset = {0.0f, 0.0f, 0.0f};
+    uint32_t m_uMoveTargetEntity = 0;
+    float m_fMoveTargetStop = 0.0f;
+    float m_fMoveTargetRange = 0.0f;
+    bool m_bMoveTargetNoGravity = false;
+    // Knock bits: 0 knocked by an impact, 1 landed hard on an actor, 2 and 3 knock-back
+    // states of the hit pipeline, 4 react to every impact.
+    uint8_t m_uKnockState = 0;
+    bool m_bThrownLanding = false;
+    bool m_bScreamPlayed = false;
+    float m_fKnockDamage = 0.0f;
+    uint32_t m_uThrower = 0;
+    float m_fLastBump = -1.0f;
+    float m_fAirStart = 0.0f;
+    int32_t m_iStuck = 0;
+    // Targeting: the last search's choice and an AI actor's target-lock hold.
+    uint32_t m_uAcquiredTarget = 0;
+    float m_fTargetLockUntil = 0.0f;
+    // Team combos and weapon timing (CActor's accessors): the remembered combo node, the
+    // team combos suffered, the gun's next-fire and warm-up end times, the grenade's extra
+    // name and the two control-flag bytes.
+    handle_str<3> m_comboNode;
+    uint16_t m_uTeamComboCount = 0;
+    float m_fNextFireTime = 0.0f;
+    float m_fWarmUpEnd = 0.0f;
+    handle_str<3> m_extraName;
+    uint8_t m_auControlFlags[2] = {0, 0x06};
 };
+
+// One candidate of a target search: how straight ahead (x-y dot) and how near (distance
+// less its size) it is; a wide candidate (a ready power trigger) widens the margin.
+struct STargetCandidate
+{
+    uint32_t m_uHandle = 0;
+    float m_fDot = 0.0f;
+    float m_fDistance = 0.0f;
+    bool m_bWide = false;
+};
+// The choice among candidates in walk order (the most straight-ahead first): the handle
+// chosen, 0 for none.
+uint32_t ChooseTarget(const STargetCandidate* candidates, int32_t count, uint32_t current);
+
+inline SVec3 Add3(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // The combat state that actors without one of their own (a full pool) read and write.
 SCombatState& ScratchCombatState();
@@ -191,6 +236,7 @@ class CActor : public CPhysicalEntity
         kSSpecialAllowed = 5 * 8 + 6,
         kSControlA = 6 * 8 + 1,
         kSControlB = 6 * 8 + 2,
+        kSOnGround = 6 * 8 + 3,
         // Set while a block holds; the hit pipeline reads it.
         kSBlocking = 6 * 8 + 6,
     };
@@ -262,7 +308,15 @@ class CActor : public CPhysicalEntity
     void SetNextIdleTime(float time) { m_fNextIdleTime = time; }
     float GetStatsTimeStamp() const { return m_fStatsTimeStamp; }
     uint32_t GetTarget() const { return m_uTarget; }
-    void SetTarget(uint32_t target) { m_uTarget = target; }
+    // Targeting (ActorTargeting.cpp). A player's actor shows the marker of a new target.
+    void SetTarget(uint32_t target);
+    void SetTargetHandle(uint32_t target) { m_uTarget = target; }
+    uint32_t GetAcquiredTarget() const { return m_pCombatState ? m_pCombatState->m_uAcquiredTarget : 0; }
+    // Chooses the acquired target among the combatants in a cone ahead (zero direction:
+    // the facing; zero origin: the actor's); an AI actor only when forced.
+    void AcquireTarget(float coneCos, float range, bool actorsOnly, bool force, const SVec3& direction,
+                       const SVec3& origin, bool defaultOnly);
+    static bool IsValidAttacker(CEntity* entity);
     uint32_t GetAttacker() const { return m_uAttacker; }
     int32_t GetDecal() const { return m_iDecal; }
     uint32_t GetMultipartSet() const { return m_uMultipartSet; }
@@ -520,10 +574,41 @@ class CActor : public CPhysicalEntity
     void ControlUnderwater(SActorControl& control);
     void ControlAirborne(SActorControl& control);
     void ControlSupported(SActorControl& control);
-    // TODO(actors): the physics step moves the actor by its velocity with collision.
+    // The physics step (ActorPhysics.cpp): velocity, root motion and a move-target slide
+    // become one swept move with step-up and wall slides, then the ground probe, falling
+    // and landing, gravity and keep-on-screen.
     void ExecuteControl(SActorControl& control, bool gravity);
-    // TODO(actors): the target upkeep keeps or drops the current target.
-    void UpdateTarget() {}
+    // Sweeps the actor's shape from start along move against what stops it (walking or
+    // flying); true on a hit, with the free part of the move and the hit record.
+    bool SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec3& allowed, SCollisionHit* hit);
+    bool SetMoveTarget(const SVec3& offset, float duration, uint32_t entity, float stopDistance, bool noGravity,
+                       bool unlimited);
+    bool IsMoveTargetRunning() const;
+    void StartFalling(float probeFree);
+    void LandOnGround(const SCollisionHit& hit, const SVec3& velocity);
+    void HandleLanding(uint32_t ground, const SCollisionHit& hit, const SVec3& velocity);
+    int16_t ComputeFallDamage(const SVec3& velocity) const;
+    void ApplyFallDamage(int16_t damage);
+    void CrashLand(const SCollisionHit* hit);
+    bool KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed);
+    void SlideOffActor(CActor& other);
+    bool CanBeShoved() const;
+    void AddVelocity(const SVec3& delta) { SetVelocity(Add3(GetVelocity(), delta)); }
+    // 99 when b lies behind a, 0 when the two agree beyond the threshold, else -1 when b
+    // lies to a's side and 1 when to the other.
+    static int32_t ClassifyTurn(SVec3 a, const SVec3& b, float threshold);
+    // The ground probe found ground in the last step.
+    bool IsOnGround() const { return TestState(kSOnGround); }
+    int32_t GetStuckCount() const { return m_pCombatState ? m_pCombatState->m_iStuck : 0; }
+    void SetThrownLanding(bool on, float knockDamage)
+    {
+        if (!m_pCombatState) return;
+        m_pCombatState->m_bThrownLanding = on;
+        m_pCombatState->m_fKnockDamage = knockDamage;
+    }
+    // The per-think target upkeep: a player's target is dropped 360 units away, an AI
+    // actor's follows its TARGET_LOCK.
+    void UpdateTarget(const SActorControl& control);
     void SetYaw(float yaw);
     void SetSlideFriction(float friction, float endTime)
     {
@@ -702,8 +787,10 @@ class CActor : public CPhysicalEntity
     bool IsTouchAttackLive() const;
     // Hands the live touch attack to a touched entity, once per attack id and entity.
     bool DeliverTouchAttack(CEntity* other);
-    // The collision's contact: the touch attack, then the current node's touch rule.
+    // The collision's contact: the entity's touch, the touch attack, then the current
+    // node's touch rule; a contact with the zone's geometry reaches only the node's rule.
     void OnContact(CEntity* other, const SCollisionHit* contact);
+    void OnContact(const SCollisionHit& wall);
     void OnTouch(CEntity* toucher) override;
     float GetGravityScale() const { return m_fGravityFactor; }
     void SetGravityScale(float scale) { m_fGravityFactor = scale; }
@@ -744,6 +831,43 @@ class CActor : public CPhysicalEntity
     float m_fBeamLength = 0.0f;
     float m_fChargeFraction = 0.0f;
     bool m_bWeaponBroken = false;
+
+    // Team combos and weapon timing: the remembered team-combo node, the team combos the
+    // actor suffered, the gun's next-fire and warm-up end times, the grenade's extra name
+    // and the mounted gun's control-flag bytes.
+  public:
+    // Clears the remembered node; a non-empty name is kept when the character counts for
+    // team combos, as the empty name when the actor's node of that name has no combo texts.
+    void RememberComboNode(handle_str<3> name);
+    handle_str<3> GetComboNodeName() const { return Extras().m_comboNode; }
+    uint16_t GetTeamComboCount() const { return Extras().m_uTeamComboCount; }
+    void AddTeamComboCount(uint16_t count)
+    {
+        Extras().m_uTeamComboCount = uint16_t(Extras().m_uTeamComboCount + count);
+    }
+    // The level of the actor's stat record, 0 without one.
+    int32_t GetStatLevel() const;
+    float GetNextFireTime() const { return Extras().m_fNextFireTime; }
+    void SetNextFireTime(float time) { Extras().m_fNextFireTime = time; }
+    // 0 while no warm-up runs.
+    float GetWarmUpEndTime() const { return Extras().m_fWarmUpEnd; }
+    void SetWarmUpEndTime(float time) { Extras().m_fWarmUpEnd = time; }
+    // The optional name that grenades spawn; null when empty.
+    const char* GetExtraName() const
+    {
+        return Extras().m_extraName.empty() ? nullptr : Extras().m_extraName.c_str();
+    }
+    void SetExtraName(const char* name) { Extras().m_extraName = handle_str<3>(name); }
+    // Bit 7 of the first byte is set while mounted; bits 1 and 2 of the second are set
+    // normally and cleared while mounted.
+    uint8_t GetControlFlags(int32_t byte) const { return Extras().m_auControlFlags[byte & 1]; }
+    void SetControlFlag(int32_t byte, uint8_t bits, bool on)
+    {
+        uint8_t& b = Extras().m_auControlFlags[byte & 1];
+        b = uint8_t(on ? (b | bits) : (b & ~bits));
+    }
+    void SetGravityModifier(float factor) { m_fGravityFactor = factor; }
+
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

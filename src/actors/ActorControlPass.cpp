@@ -287,11 +287,6 @@ void CActor::ApplyMoveFriction(SActorControl& control)
     SetVelocity({v.x / s * speed, v.y / s * speed, v.z / s * speed});
 }
 
-void CActor::ExecuteControl(SActorControl&, bool)
-{
-    // TODO(actors): the physics step (collision, step-up, sliding, ground probe).
-}
-
 void CActor::ControlAirborne(SActorControl& control)
 {
     if (control.m_fStick <= 1.0f) control.m_fStick *= 128.0f;

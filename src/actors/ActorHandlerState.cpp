@@ -43,13 +43,19 @@ bool CActor::DeliverTouchAttack(CEntity* other)
 
 void CActor::OnContact(CEntity* other, const SCollisionHit* contact)
 {
+    if (other) CPhysicalEntity::OnTouch(other);
     DeliverTouchAttack(other);
     if (m_pNode) m_pNode->OnTouch(this, other ? other->GetHandle() : 0u, contact);
 }
 
+void CActor::OnContact(const SCollisionHit& wall)
+{
+    // The zone's geometry touches nothing; the current node's rule still sees the wall.
+    if (m_pNode) m_pNode->OnTouch(this, wall.m_uEntity, &wall);
+}
+
 void CActor::OnTouch(CEntity* toucher)
 {
-    CPhysicalEntity::OnTouch(toucher);
     OnContact(toucher, nullptr);
 }
 

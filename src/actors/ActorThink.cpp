@@ -126,7 +126,7 @@ void CActor::Think()
     control.m_uPressed |= m_uBufferedPresses;
     UpdateNodeMotion();
     BlockControlInCinematic(control);
-    UpdateTarget();
+    UpdateTarget(control);
     if (!IsStunned())
     {
         ClassifyMoveIntent(control);

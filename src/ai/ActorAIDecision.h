@@ -308,13 +308,21 @@ class CActorAIDecision
     bool BeelineStep(SActorControl* control);
     bool MoveToPoint(const SVec3& point);
     float SampleOpenSpace();
-    // Movement routines the path states run; each keeps its "did nothing" form until the
-    // actor's path moves exist: no flight plan, no path set-up, no chase.
+    // Movement routines the path states run; the flight plan keeps its "did nothing" form.
     int32_t CheckJumpOver() { return 0; }
-    bool SetUpPathToTarget(uint32_t) { return false; }
+    // Pursuit (Pursuit.cpp): the path set-up of state 2, the chase step of state 4, the
+    // pursuit and chase toward mTarget, keeping weapon range, the move to an ally's
+    // formation place.
+    bool SetUpPathToTarget(uint32_t team);
+    bool ChaseStep(SActorControl* control);
+    bool PursueStep(SActorControl* control);
+    bool ChaseTarget();
+    bool KeepWeaponRange(uint32_t target);
+    bool MoveToActor(uint32_t entity);
+    // A player-controlled hero touching an "elev" entity calls its team to the elevator.
+    void OnElevatorContact(uint32_t entity);
     // Sends the actor to mMoveGoal (false for a target outside the confinement).
     bool WalkToGoal();
-    bool ChaseStep(SActorControl*) { return true; }
     // The actor flies now.
     bool CanFlyNow() const;
     // Combat positioning around the target; the weighted pick of a direction by scores.
@@ -382,6 +390,11 @@ class CActorAIDecision
     // actor when null), else the last AI-controlled one within it in the hero list.
     CActor* FindNearestHero(CActor* from, float maxDistance) const;
     void MaybeTaunt(float chance);
+    // The boss hook of a boss-mode brain in a think in which it waits, and the beams the
+    // tactics play (three effects: along the full and the unit vector, and at the end).
+    void BossHook(SActorControl* control);
+    void PlayBeam(uint32_t from, uint32_t to, uint32_t effect);
+    void PlayBeamPoints(const SVec3& from, const SVec3& to, uint32_t effect);
     // The brain's attack pattern (patterns/): one step, entering the current node, and
     // whether the current node is unfinished; each does nothing without a pattern.
     void StepPattern();

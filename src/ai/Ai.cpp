@@ -456,11 +456,10 @@ bool CAi::EnterBrainPickup(AIBrainHandle brain)
     return true;
 }
 
-bool CAi::MoveBrainToActor(AIBrainHandle brain, uint32_t)
+bool CAi::MoveBrainToActor(AIBrainHandle brain, uint32_t entity)
 {
-    // The path toward another actor comes with the movement code.
-    (void)brain;
-    return false;
+    CActorAIDecision* b = FindBrain(brain);
+    return b && b->MoveToActor(entity);
 }
 
 int32_t CAi::OnBrainPathFailed(AIBrainHandle brain)

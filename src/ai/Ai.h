@@ -180,7 +180,10 @@ class CAi final : public IAI
     const SVec3* GetBrainMoveGoal(AIBrainHandle brain) override;
     const SVec3* GetBrainHomePosition(AIBrainHandle brain) override;
     float GetBrainRangeB(AIBrainHandle brain) override;
-    void SetBrainElevator(AIBrainHandle, uint32_t) override {}
+    void SetBrainElevator(AIBrainHandle brain, uint32_t entity) override
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->OnElevatorContact(entity);
+    }
     bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
     // TODO(combat): the node's name, "aitype", "is_power" and first event time go to
     // NoteNodeStarted once combat nodes exist.

@@ -214,7 +214,7 @@ bool CActorAIDecision::PreStep(bool& result, SActorControl* control, uint32_t& t
     }
     if (TestBit(mFlagsD, 0))
     {
-        // TODO(ai/boss): the boss hook of a boss brain while it waits.
+        if (mFlagsH & (1u << 5)) BossHook(control);
         if (mTimeNow > mWaitUntil) SetBit(mFlagsD, 0, false);
         result = false;
         return true;

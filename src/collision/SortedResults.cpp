@@ -41,6 +41,7 @@ float CSortByDotProduct::GetKey(CEntity* entity) const
 {
     const SVec3& o = entity->GetOrigin();
     SVec3 d = {o.x - m_vPoint.x, o.y - m_vPoint.y, o.z - m_vPoint.z};
+    if (m_bFlatten) d = Masked(d, m_uAxes);
     const float l2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (l2 < 1e-10f)
         d = {1.0f, 0.0f, 0.0f};

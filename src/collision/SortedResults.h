@@ -48,6 +48,9 @@ class CSortByDotProduct : public CSortOrder
     SVec3 m_vPoint;
     SVec3 m_vDirection;
     uint32_t m_uAxes;
+    // Set: the offset is cut to the axes before it is normalized (the actors' ranking of
+    // what lies ahead on the ground plane); clear: normalized in full.
+    bool m_bFlatten = false;
 };
 
 // The fraction of the entity's hit record in the query, 0 without one.

@@ -9,6 +9,8 @@
 #include "combat/handlers/AirHandlers.h"
 #include "combat/handlers/FlyingHandlers.h"
 #include "combat/handlers/SwimHandlers.h"
+// Weapon, grenade and mounted-gun handlers.
+#include "combat/handlers/WeaponHandlers.h"
 
 namespace
 {
@@ -54,9 +56,9 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_surfing", &Construct<CCHSurfing>},
     {"ch_tavrin_surfing", &Construct<CCHTavrinSurfing>},
     {"ch_bumper_move", &Construct<CCHBumperMove>},
-    {"ch_bfg", &Construct<CCombatNodeHandler>},                          // CCHBFG
-    {"ch_bfgfire", &Construct<CCombatNodeHandler>},                      // CCHBFGFire
-    {"ch_bfgend", &Construct<CCombatNodeHandler>},                       // CCHBFGEnd
+    {"ch_bfg", &Construct<CCHBFG>},
+    {"ch_bfgfire", &Construct<CCHBFGFire>},
+    {"ch_bfgend", &Construct<CCHBFGEnd>},
     {"ch_charge_move", &Construct<CCHChargeMove>},
     {"ch_jump_attack", &Construct<CCHJumpAttack>},
     {"ch_fly_charge", &Construct<CCHFlyCharge>},
@@ -100,8 +102,8 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_vaskeldecide", &Construct<CCombatNodeHandler>},                 // CCHVaskelDecide
     {"ch_vaskelboltons", &Construct<CCombatNodeHandler>},                // CCHVaskelBoltOns
     {"ch_vaskelmovingboltons", &Construct<CCombatNodeHandler>},          // CCHVaskelMovingBoltOns
-    {"ch_weapon_semi_auto", &Construct<CCombatNodeHandler>},             // CCHWeaponSemiAuto
-    {"ch_grenade", &Construct<CCombatNodeHandler>},                      // CCHGrenade
+    {"ch_weapon_semi_auto", &Construct<CCHWeaponSemiAuto>},
+    {"ch_grenade", &Construct<CCHGrenade>},
     {"ch_block", &Construct<CCHBlock>},
     {"ch_pushpull", &Construct<CCombatNodeHandler>},                     // CCHPushPull
     {"ch_pushpull_begin", &Construct<CCombatNodeHandler>},               // CCHPushPullBegin

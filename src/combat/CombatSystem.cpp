@@ -59,21 +59,6 @@ bool CCombatSystem::IsForceAttack(const SAttackInfo& attack) const
     return (attack.uDamageType & (0x80000u | 0x1000u | 0x100u)) != 0;
 }
 
-int32_t CCombatSystem::SpawnProjectiles(CEntity*, SAttackInfo&)
-{
-    return 0;
-}
-
-int32_t CCombatSystem::AttackBeam(CEntity*, SAttackInfo&)
-{
-    return 0;
-}
-
-bool CCombatSystem::TeamCombo(CEntity*, CEntity*, SAttackInfo&)
-{
-    return false;
-}
-
 CCombatNode* CCombatSystem::FindNodeByRef(const SCombatNodeRef& ref)
 {
     // The style named, or the default style when the reference names none.

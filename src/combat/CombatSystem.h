@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "combat/AttackInfo.h"
+#include "combat/CombatRequests.h"
 #include "core/HandleStr.h"
 
 class CEntity;
@@ -67,10 +68,16 @@ class ICombatSystem
     virtual void AttackSweep(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
                              float yawOffset, float height, float ignored, bool friendlyFire,
                              float forwardOffset) = 0;
-    // A fan of projectiles; fired by the projectile fans, which are not built yet.
-    virtual int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) = 0;
-    // A beam attack; the beams are not built yet.
-    virtual int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) = 0;
+    // One shot or a fan of entities from an actor; first is the attack the entities carry
+    // (each projectile takes the next id), second a projectile's second attack; both may
+    // be null. out gets the last entity spawned, 0 for none.
+    virtual void SpawnProjectiles(uint32_t& out, CEntity* spawner, const SProjectileSpawnData& params,
+                                  SAttackInfo* first, SAttackInfo* second, float forwardOffset,
+                                  bool aimAtTarget) = 0;
+    // A beam from the attacker's hand or attack bone, hitting the first thing it meets (all
+    // of them when it pierces) and splitting at its first hit toward nearby enemies.
+    virtual void AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNode* node,
+                            const SBeamRequest& request) = 0;
     // Every entity around the attacker inside the arc, nearest first.
     virtual void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range,
                             bool friendlyFire, bool hitTiles, float yawOffset, int32_t ignored,
@@ -124,8 +131,10 @@ class CCombatSystem : public ICombatSystem
     uint32_t NextAttackId() override;
     void AttackSweep(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, float yawOffset,
                      float height, float ignored, bool friendlyFire, float forwardOffset) override;
-    int32_t SpawnProjectiles(CEntity* attacker, SAttackInfo& attack) override;
-    int32_t AttackBeam(CEntity* attacker, SAttackInfo& attack) override;
+    void SpawnProjectiles(uint32_t& out, CEntity* spawner, const SProjectileSpawnData& params, SAttackInfo* first,
+                          SAttackInfo* second, float forwardOffset, bool aimAtTarget) override;
+    void AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNode* node,
+                    const SBeamRequest& request) override;
     void AttackArea(CEntity* attacker, SAttackInfo& attack, float cosArc, float range, bool friendlyFire,
                     bool hitTiles, float yawOffset, int32_t ignored, float verticalRange, float height,
                     float forwardOffset) override;
@@ -161,8 +170,13 @@ class CCombatSystem : public ICombatSystem
     static CCombatNode* FindNodeByRef(const SCombatNodeRef& ref);
     // True once the game time has reached the time (a field of the caller's record).
     static bool HasTimePassed(float time);
-    // Team combo hits; they are not built yet.
-    static bool TeamCombo(CEntity* attacker, CEntity* victim, SAttackInfo& attack);
+    // A power hit of the second hero on a victim that the first hero hit shortly before:
+    // at most one per second of game time in the whole game, the bonus added to the
+    // record's damage, the victim's count, the HUD, the cue and the statistics. Kind 0 is
+    // the ordinary combo, 1 the one during a team special attack; a given text needs no
+    // record and skips the test of the heroes' remembered nodes.
+    static void TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t secondHero, uint32_t victim,
+                          int32_t kind, const char* text);
 
     int32_t ResolveHit(CEntity* attacker, CEntity* victim, SAttackInfo& attack);
     bool RollCritical(CEntity* attacker, CEntity* victim, const SAttackInfo& attack);
@@ -189,6 +203,9 @@ class CCombatSystem : public ICombatSystem
 // record and returned, never above 1,000,000.
 float ComputeAttackDamage(SAttackInfo& attack, CEntity* attacker, float minimum, float maximum, bool useMean,
                           bool skipAttackerStats);
+// The team combo's bonus for a hit of the damage by a hero of the level: a tenth of the
+// damage, at least of 0.7 x level + 10, rounded up.
+float TeamComboBonus(float damage, int32_t level);
 // A random float between the two numbers from the synchronised stream, or their mean.
 float RollInRange(int16_t a, int16_t b, bool useMean);
 

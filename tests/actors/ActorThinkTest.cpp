@@ -252,6 +252,8 @@ TEST_F(ActorThinkTest, TheTimeScaleBrakingTurnAndFriction)
     for (const auto& c : kFriction)
     {
         actor->SetNoGravity(!c.m_bAirborne);
+        // Off the floor the physics step put it on.
+        if (c.m_bAirborne) actor->SetSupport(0);
         actor->SetSlideFriction(0.0f, 0.0f);
         actor->SetSlowedUntil(0.0f);
         actor->SetVelocity({c.m_fSpeed, 0.0f, 0.0f});

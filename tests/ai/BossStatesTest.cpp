@@ -9,6 +9,7 @@
 #include "ai/AiTestSupport.h"
 #include "ai/states/BossRecord.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -51,7 +52,9 @@ TEST_F(BossStatesTest, EnteringABossStateNamesTheBossAndTheFirstUpdateLeavesForI
         uint32_t m_uState;
         int32_t m_iBoss;
         bool m_bStays;
-    } cases[] = {{43, 5, false}, {39, 9, false}, {35, 2, false}, {48, 15, false}, {34, 1, true}};
+    } cases[] = {{43, 5, false}, {39, 9, false}, {35, 2, false}, {48, 15, false}, {34, 1, true},
+                 {36, 3, true}, {37, 4, false}, {38, 6, false}, {42, 7, false}, {44, 8, false},
+                 {40, 11, false}, {47, 14, false}, {49, 16, false}, {46, 0, false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_uState);
@@ -138,6 +141,7 @@ TEST_F(BossStatesTest, TheRageMeterIsCappedAndSpentOnlyByItsPower)
     m_queries.Chain(8);
     EXPECT_FALSE(BossStep());
     EXPECT_FLOAT_EQ(GetBossFloat(3), 12.0f);
+    EXPECT_FLOAT_EQ(GetHud().GetOverlayLevel(), 0.6f) << "the meter shows rage x 0.05";
     SetBossFloat(3, 20.0f);
     EXPECT_TRUE(BossStep());
     EXPECT_EQ(m_control.m_uPressed, (1u << 7) | (1u << 6));

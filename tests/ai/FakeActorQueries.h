@@ -46,6 +46,8 @@ class CFakeBrainQueries final : public IActorBrainQueries
     bool HasActivePath(const CActor*) override { return !m_bMoveDone; }
     bool IsAirborne(const CActor*) override { return m_bAirborne; }
     void TryBlock(CActor*) override { ++m_iBlocks; }
+    bool HasKnownWeapon(const CActor*) override { return m_bWeapon; }
+    void StopPath(CActor*) override { m_bMoveDone = true; }
 
     // Chains the current node to a node of the id for the action.
     void Chain(int32_t action, uint32_t id = 100)
@@ -62,6 +64,7 @@ class CFakeBrainQueries final : public IActorBrainQueries
     bool m_bAlternate = false;
     bool m_bAirborne = false;
     bool m_bMoveDone = true;
+    bool m_bWeapon = false;
     float m_fAnimTime = 0.0f;
     SVec3 m_vAim = {0, 0, 0}, m_vAimVelocity = {0, 0, 0};
     float m_fAimTime = -1.0f;

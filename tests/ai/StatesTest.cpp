@@ -235,7 +235,13 @@ TEST_F(StatesTest, SimpleStateUpdates)
     EXPECT_EQ(m_pBrain->mBrainParam, 0u);
     EXPECT_FLOAT_EQ(m_pBrain->mNextSidestepTime, m_game.m_fTime + 0.3f);
 
-    // The path set-ups without a path give up: the brain is reset into Idle.
+    // The path set-up toward a live target goes on to the path check; a held brain
+    // gives up and is reset into Idle.
+    const uint32_t target = m_pBrain->mTarget;
+    m_pBrain->SetState(2);
+    Step();
+    EXPECT_EQ(m_pBrain->mState, target ? 3u : 1u);
+    m_pBrain->mFlagsI |= 2u;
     m_pBrain->SetState(2);
     Step();
     EXPECT_EQ(m_pBrain->mState, 1u);

@@ -38,10 +38,11 @@ class CAttackLog final : public CCombatSystem
         m_areas.push_back(attack);
         m_fRange = range;
     }
-    int32_t SpawnProjectiles(CEntity*, SAttackInfo& attack) override
+    void SpawnProjectiles(uint32_t& out, CEntity*, const SProjectileSpawnData&, SAttackInfo* attack,
+                          SAttackInfo*, float, bool) override
     {
-        m_projectiles.push_back(attack);
-        return 1;
+        if (attack) m_projectiles.push_back(*attack);
+        out = 0;
     }
     std::vector<SAttackInfo> m_hits, m_cones, m_areas, m_projectiles;
     float m_fRange = 0.0f;

@@ -169,7 +169,8 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_swim", "ch_move_swim", "ch_move_swim_land", "ch_swim_charge",
                                "ch_swim_hold_smash", "ch_strafe", "ch_lock_strafe", "ch_spin", "ch_hold_smash",
                                "ch_stuck", "ch_require_owner", "ch_team_vorkan",
-                               "ch_restore_visible_on_interrupt", "ch_abort_node"};
+                               "ch_restore_visible_on_interrupt", "ch_abort_node",
+                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -188,7 +189,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 44u);
+    EXPECT_EQ(tables.size(), 49u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)

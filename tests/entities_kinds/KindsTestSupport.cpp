@@ -32,7 +32,10 @@ CActor* KindsFixture::SpawnActor(SVec3 origin)
 {
     CActor* actor = AsActor(CreateEntityByClassName("actor", ("a" + std::to_string(m_iDefs++)).c_str(),
                                                     nullptr, origin, {0, 0, 0}));
-    if (actor) actor->Enable(true);
+    if (!actor) return nullptr;
+    actor->Enable(true);
+    // These worlds have no floor: the actors hang where they are placed.
+    actor->SetNoGravity(true);
     return actor;
 }
 

@@ -32,6 +32,13 @@ class RopeWeapon : public KindsFixture
         ClearNullScenes();
         KindsFixture::TearDown();
     }
+    // A hero in mid-leap: only a hero under gravity takes a rope.
+    CActor* Leaper(int32_t player, SVec3 origin, bool ai = false)
+    {
+        CActor* hero = SpawnHero(player, origin, ai);
+        if (hero) hero->SetNoGravity(false);
+        return hero;
+    }
     CRopeEntity* Rope(const char* model = "vine")
     {
         return Spawn<CRopeEntity>("ropeent",
@@ -52,7 +59,7 @@ TEST_F(RopeWeapon, AHeroWithin64UnitsGrabsTheRope)
     {
         CRopeEntity* rope = Rope();
         EXPECT_FALSE(rope->TestFlag(kFlagActOnUse));
-        CActor* hero = SpawnHero(0, {c.m_distance, 0, 100}, c.m_ai);
+        CActor* hero = Leaper(0, {c.m_distance, 0, 100}, c.m_ai);
         RunFor(0.02f);
         EXPECT_EQ(rope->GetOwner() == hero->GetHandle(), c.m_grabs) << c.m_distance;
         EXPECT_EQ(hero->GetHeldEntity() == rope->GetHandle(), c.m_grabs) << c.m_distance;
@@ -66,8 +73,8 @@ TEST_F(RopeWeapon, AHeroWithin64UnitsGrabsTheRope)
 TEST_F(RopeWeapon, OnlyTheFirstHeroInRangeGrabs)
 {
     CRopeEntity* rope = Rope();
-    CActor* first = SpawnHero(0, {10, 0, 100});
-    CActor* second = SpawnHero(1, {-10, 0, 100});
+    CActor* first = Leaper(0, {10, 0, 100});
+    CActor* second = Leaper(1, {-10, 0, 100});
     RunFor(0.05f);
     EXPECT_EQ(rope->GetOwner(), first->GetHandle());
     EXPECT_EQ(first->GetHeldEntity(), rope->GetHandle());
@@ -84,7 +91,7 @@ TEST_F(RopeWeapon, OnlyTheFirstHeroInRangeGrabs)
 TEST_F(RopeWeapon, ARopeWithoutItsMarkerTakesNoOne)
 {
     CRopeEntity* rope = Rope("bare_vine");
-    CActor* hero = SpawnHero(0, {0, 0, 0});
+    CActor* hero = Leaper(0, {0, 0, 0});
     RunFor(0.05f);
     EXPECT_EQ(rope->GetOwner(), 0u);
     EXPECT_EQ(hero->GetHeldEntity(), 0u);
@@ -93,7 +100,7 @@ TEST_F(RopeWeapon, ARopeWithoutItsMarkerTakesNoOne)
 TEST_F(RopeWeapon, TheHangingHeroMovesWithTheGrabPoint)
 {
     CRopeEntity* rope = Rope();
-    CActor* hero = SpawnHero(0, {20, 0, 100});
+    CActor* hero = Leaper(0, {20, 0, 100});
     m_hints.m_fFrameTime = 0.01f;
     RunFor(0.02f);
     ASSERT_EQ(hero->GetHeldEntity(), rope->GetHandle());

@@ -146,6 +146,8 @@ TEST_F(Water, TouchesSplashAndWake)
     CWaterEntity* water =
         Pool("splasheffect=\"spark\" wakeeffect=\"glow\"", {-500, -500, -50}, {500, 500, 0});
     CActor* diver = SpawnActor({10, 20, -10});
+    // The touches are the test's own: the actors do not think and move.
+    diver->CancelThink();
     diver->SetVelocity({0, 0, -150});
     const size_t effects = m_fxLog.m_played.size();
     const size_t sounds = m_soundLog.m_log.size();
@@ -162,6 +164,7 @@ TEST_F(Water, TouchesSplashAndWake)
     // Walking on a support slower than 10: no wake, the next-splash time moves 0.1 s on.
     CGameEntity* floor = SpawnWith("");
     CActor* walker = SpawnActor({0, 0, -40});
+    walker->CancelThink();
     walker->SetSupport(floor->GetHandle());
     walker->SetVelocity({5, 0, 0});
     water->OnTouch(walker);
@@ -169,6 +172,7 @@ TEST_F(Water, TouchesSplashAndWake)
     EXPECT_EQ(m_fxLog.m_played.size(), effects + 1);
     // Swimming without a support and not falling fast: nothing, the time stays.
     CActor* swimmer = SpawnActor({0, 0, -40});
+    swimmer->CancelThink();
     swimmer->SetVelocity({50, 0, 0});
     water->OnTouch(swimmer);
     EXPECT_EQ(swimmer->GetNextSplashTime(), 0.0f);

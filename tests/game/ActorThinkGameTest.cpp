@@ -67,6 +67,8 @@ class ActorThinkGameTest : public GameTest
         game.ChangeActivatingHero(0, handle_str<0>("tavi"));
         CActor* hero = game.CreateHero("tavi", 0);
         EXPECT_NE(hero, nullptr);
+        // Created heroes wait under the floor for their start: stand this one on the floor.
+        if (hero) hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
         return hero;
     }
     // One frame with A down, then released.

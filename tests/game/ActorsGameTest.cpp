@@ -73,6 +73,8 @@ TEST_F(GameTest, ThePlayersHeroInTheDemoZoneFillsItsSpecialMeterAndTheFoesDoNot)
     game.ChangeActivatingHero(0, handle_str<0>("tavi"));
     CActor* hero = game.CreateHero("tavi", 0);
     ASSERT_NE(hero, nullptr);
+    // Created heroes wait under the floor for their start: stand this one on the floor.
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     ASSERT_EQ(hero->GetPlayerIndex(), 0);
     CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
     ASSERT_NE(grunt, nullptr);

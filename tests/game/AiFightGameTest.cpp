@@ -16,6 +16,7 @@
 #include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
+#include "core/Clock.h"
 #include "core/Random.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
@@ -74,6 +75,12 @@ class AiFight : public GameTest
     {
         SFight fight;
         SeedRandom(20261219u, true);
+        // Every run starts at the same game time. Times are f32 seconds, so the same delay
+        // rounds differently later in the session: events due at one time then fire in
+        // another heap order (the two dropped crates land in another order, and the lift
+        // under one takes the blow or not), and the draws that follow differ.
+        GetClock().SetTime(30.0f, true);
+        GetClock().MarkLap();
         if (!Exec("loadmap demo_zone") || !RunUntil(GameSeconds() + 0.2f)) return fight;
         CGame& game = GetGameObject();
         game.ClearHeroes();
@@ -82,7 +89,14 @@ class AiFight : public GameTest
             game.ChangeActivatingHero(i, handle_str<0>(party[i]));
         game.SpawnHeroes(true, false);
         for (int32_t i = 0; i < 4; ++i)
-            if (!game.CreateHero(party[i], i)) return fight;
+        {
+            CActor* hero = game.CreateHero(party[i], i);
+            if (!hero) return fight;
+            // A body in place of the model bounds the headless game has none of: the
+            // brains aim at a hero's centre, which on a hero settled on the floor would
+            // otherwise lie on the floor itself and block their line of fire.
+            hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 60.0f});
+        }
         if (game.PlaceHeroesAtStart("", "") != 4) return fight;
         // The camera carries over from an earlier load: it snaps to the party, so that
         // every run sees the same actors on screen from its first frame.

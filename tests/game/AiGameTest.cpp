@@ -64,6 +64,9 @@ TEST_F(GameTest, DemoZoneActorsThinkThroughTheirBrains)
     // The wisp's glow keeps itself at the wisp.
     CEntity* glow = GetWorld()->FindEntityByName("wisp_glow_1");
     ASSERT_NE(glow, nullptr);
+    // Held in the air while it is moved: the glow is what is looked at.
+    FindActor("fen_wisp_1")->SetNoGravity(true);
+    FindActor("fen_wisp_1")->SetVelocity({0.0f, 0.0f, 0.0f});
     FindActor("fen_wisp_1")->TeleportTo({40.0f, 320.0f, 70.0f}, {0.0f, 0.0f, 0.0f});
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_FLOAT_EQ(glow->GetOrigin().x, 40.0f);

@@ -1,7 +1,8 @@
 // Attack patterns in the headless game: "loadmap demo_arena" reads the warden's pattern
 // file from the zone's packages and the adept's pattern from its character data; the
 // warden's pattern walks it to its first numbered waypoint, swings at the party, and its
-// time condition jumps to the sequence that enters the rage boss state; a load of
+// time condition jumps to the sequence that enters the rage boss state, whose gesture the
+// boss's tactic answers by pressing its guard power and setting off its magic prop; a load of
 // another zone releases every pattern and clears the boss record and the shared timers.
 #include <cmath>
 #include <map>
@@ -15,6 +16,7 @@
 #include "ai/patterns/PatternManager.h"
 #include "ai/states/BossRecord.h"
 #include "core/Random.h"
+#include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/WalkingActors.h"
@@ -112,7 +114,6 @@ TEST_F(AiPatternGame, TheArenaWardenRunsItsPatternAndAnotherZoneReleasesIt)
         closest = std::fmin(closest, std::hypot(at.x - wp.x, at.y - wp.y));
         if (jumpedAt < 0.0f && brain->mPatternSequence == 1) jumpedAt = GameSeconds() - start;
     }
-    SetActorBrainQueries(nullptr);
     EXPECT_LT(closest, 30.0f) << "walked to wp_arena01";
     EXPECT_GT(jumpedAt, 2.5f) << "the time condition waits its 3 s";
     EXPECT_LT(jumpedAt, 4.5f);
@@ -122,6 +123,27 @@ TEST_F(AiPatternGame, TheArenaWardenRunsItsPatternAndAnotherZoneReleasesIt)
     EXPECT_EQ(gBossId, 5);
     EXPECT_TRUE(brain->mFlagsH & (1u << 5));
     (void)swung; // the actor's own think now also takes the queued presses
+
+    // The "rage" sequence's gesture: once the warden's node chains to its guard power, the
+    // tactic presses "POWER" and "GUARD" at the party and sets off the magic prop.
+    CActionEntity* magic = AsActionEntity(GetWorld()->FindEntityByName("veskmagic"));
+    ASSERT_NE(magic, nullptr);
+    const uint8_t actsBefore = magic->GetActCount();
+    walking.m_bChains = true;
+    bool gestured = false;
+    const float gestureStart = GameSeconds();
+    while (!gestured && GameSeconds() < gestureStart + 3.0f && Frame())
+    {
+        SActorControl control;
+        GetAi().StepActorBrain(warden, &control);
+        gestured = (control.m_uPressed & ((1u << 7) | (1u << 8))) == ((1u << 7) | (1u << 8));
+        walking.Walk();
+    }
+    SetActorBrainQueries(nullptr);
+    EXPECT_TRUE(gestured);
+    EXPECT_EQ(gBossWords[0], 0u) << "the gesture is spent";
+    EXPECT_GT(magic->GetActCount(), actsBefore) << "the magic prop was set off by the boss";
+    EXPECT_EQ(gBossId, 5);
 
     // Another zone: the patterns go, and so do the boss record and the shared timers.
     gBossId = 5;

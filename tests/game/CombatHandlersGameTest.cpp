@@ -41,6 +41,8 @@ class CombatHandlersGameTest : public GameTest
         game.ChangeActivatingHero(0, handle_str<0>("tavi"));
         CActor* hero = game.CreateHero("tavi", 0);
         EXPECT_NE(hero, nullptr);
+        // Created heroes wait under the floor for their start: stand this one on the floor.
+        if (hero) hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
         return hero;
     }
     void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
@@ -91,9 +93,7 @@ TEST_F(CombatHandlersGameTest, TheDemoHeroGoesBoredRunsAndWalksThroughItsHandler
     Wait(0.5f);
     EXPECT_TRUE(NodeName(hero) == "idle" || NodeName(hero) == "boredloop") << NodeName(hero);
 
-    // A jump press takes off through the take-off handler, upward. (The headless hero rests
-    // on nothing until the physics step that moves actors by their velocity is built, so
-    // this counts as a second jump at 0.6 of the player's speed, and the landing waits.)
+    // A jump press takes off through the take-off handler, upward.
     Wait(1.0f);
     Pad()->setSignal(4, 1.0f);
     ASSERT_TRUE(Frame());

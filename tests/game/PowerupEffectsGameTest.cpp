@@ -122,6 +122,8 @@ class PowerupEffectsGame : public GameTest
         GetGameObject().ChangeActivatingHero(0, handle_str<0>("tavi"));
         m_pHero = GetGameObject().CreateHero("tavi", 0);
         ASSERT_NE(m_pHero, nullptr);
+        // Created heroes wait under the floor for their start: stand this one on the floor.
+        m_pHero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
         ASSERT_TRUE(Frame());
         CRecordingPowerup::s_log.clear();
     }

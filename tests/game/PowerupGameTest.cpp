@@ -104,6 +104,8 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     game.ChangeActivatingHero(0, handle_str<0>("tavi"));
     CActor* hero = game.CreateHero("tavi", 0);
     ASSERT_NE(hero, nullptr);
+    // Created heroes wait under the floor for their start: stand this one on the floor.
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     // Powerups rest while a menu is up: the loading screen has closed after the load.
     ASSERT_FALSE(GetMenuMgr().IsAnyMenuActive());
     ASSERT_TRUE(Frame());

@@ -20,6 +20,15 @@ class CWalkingActors final : public IActorBrainQueries
     void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
     bool IsMoveDone(const CActor* actor) override { return m_goals.count(actor->GetHandle()) == 0; }
     bool HasActivePath(const CActor* actor) override { return !IsMoveDone(actor); }
+    // With m_bChains every chain action has a node to chain to (the actor's own node
+    // queries are not installed in the game yet).
+    bool FindChainedNode(const CActor*, int32_t, bool, SAINodeInfo& out) override
+    {
+        out = SAINodeInfo();
+        out.m_uId = m_bChains ? 1u : 0u;
+        return m_bChains;
+    }
+    bool m_bChains = false;
     void Walk()
     {
         for (auto it = m_goals.begin(); it != m_goals.end();)
@@ -35,7 +44,14 @@ class CWalkingActors final : public IActorBrainQueries
             const float dx = goal.x - at.x, dy = goal.y - at.y;
             const float d = std::sqrt(dx * dx + dy * dy);
             const float step = 200.0f / 120.0f;
-            if (d <= it->second.second || d <= step)
+            // A follower stops once within its arrival distance: it never walks onto the
+            // actor or point it was sent to.
+            if (d <= it->second.second && d > step)
+            {
+                it = m_goals.erase(it);
+                continue;
+            }
+            if (d <= step)
             {
                 actor->TeleportTo({goal.x, goal.y, at.z}, actor->GetAngles());
                 it = m_goals.erase(it);

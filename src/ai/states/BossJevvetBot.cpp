@@ -5,6 +5,7 @@
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
 #include "ai/states/BossTactics.h"
+#include "ai/states/BossTacticSupport.h"
 
 namespace
 {
@@ -15,14 +16,9 @@ enum : int32_t
     kStageEnd = 2,
     kNextPower = 3,
 };
-
-void PressPower(SActorControl* control, int32_t action)
-{
-    const uint32_t bits = (1u << 7) | (1u << action);
-    control->m_uHeld |= bits;
-    control->m_uPressed |= bits;
-}
 } // namespace
+
+using bosstactic::PressPower;
 
 void EnterJevvetBotTactic(CActorAIDecision*)
 {

@@ -8,9 +8,11 @@
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
 #include "ai/states/BossTactics.h"
+#include "ai/states/BossTacticSupport.h"
 #include "ai/states/States.h"
 #include "core/Random.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "fx/FxManager.h"
 #include "game/session/Game.h"
 
 namespace
@@ -20,29 +22,53 @@ float Now()
     return GetGame()->GetGameTime();
 }
 
-// Enters boss mode and names the boss (0 names none).
+// Enters boss mode, names the boss (0 names none) and sets the words of its tactic.
 void EnterBoss(CActorAIDecision* brain, int32_t id)
 {
     brain->mFlagsH = uint8_t(brain->mFlagsH | (1u << 5));
-    if (id != 0) gBossId = id;
-    // TODO(ai/states): each boss's tactic sets its words on entering.
+    if (id == 0) return;
+    gBossId = id;
+    switch (id)
+    {
+    case 1: EnterBraskoTactic(brain); break;
+    case 2: EnterKrogathTactic(brain); break;
+    case 3: EnterSkellowTactic(brain); break;
+    case 4: EnterSylquineTactic(brain); break;
+    case 5: EnterVeskTactic(brain); break;
+    case 6: EnterHaldrunTactic(brain); break;
+    case 7: EnterNhollowTactic(brain); break;
+    case 8: EnterUmbrathTactic(brain); break;
+    case 9: EnterGhorratTactic(brain); break;
+    case 11: EnterThessiqTactic(brain); break;
+    case 14: EnterVantrokTactic(brain); break;
+    case 15: EnterJevvetBotTactic(brain); break;
+    case 16: EnterZarquilTactic(brain); break;
+    default: break;
+    }
 }
 } // namespace
 
 // The tactic of the running boss for this think; true when it drove the actor.
 bool RunBossTactic(CActorAIDecision* brain, int32_t id, SActorControl* control)
 {
+    if (!brain || !brain->mActor || !control) return false;
     switch (id)
     {
-    case 5:
-        return RunVeskTactic(brain, control);
-    case 15:
-        return RunJevvetBotTactic(brain, control);
-    default:
-        // TODO(ai/states): the tactics of bosses 1 to 4, 6 to 9, 11, 12, 14 and 16 (the
-        // circling fliers, the healer, the giants, the deck gun, the power sets, the shield
-        // beams and the sword); until they exist they drive nothing.
-        return false;
+    case 1: return RunBraskoTactic(brain, control);
+    case 2: return RunKrogathTactic(brain, control);
+    case 3: return RunSkellowTactic(brain, control);
+    case 4: return RunSylquineTactic(brain, control);
+    case 5: return RunVeskTactic(brain, control);
+    case 6: return RunHaldrunTactic(brain, control);
+    case 7: return RunNhollowTactic(brain, control);
+    case 8: return RunUmbrathTactic(brain, control);
+    case 9: return RunGhorratTactic(brain, control);
+    case 11: return RunThessiqTactic(brain, control);
+    case 12: return RunQuellanTactic(brain, control);
+    case 14: return RunVantrokTactic(brain, control);
+    case 15: return RunJevvetBotTactic(brain, control);
+    case 16: return RunZarquilTactic(brain, control);
+    default: return false;
     }
 }
 
@@ -50,22 +76,14 @@ void CStateBrasko::Enter() { EnterBoss(GetOwner(), 1); }
 void CStateKrogath::Enter() { EnterBoss(GetOwner(), 2); }
 void CStateSkellow::Enter() { EnterBoss(GetOwner(), 3); }
 void CStateSylquine::Enter() { EnterBoss(GetOwner(), 4); }
-void CStateVesk::Enter()
-{
-    EnterBoss(GetOwner(), 5);
-    EnterVeskTactic(GetOwner());
-}
+void CStateVesk::Enter() { EnterBoss(GetOwner(), 5); }
 void CStateHaldrun::Enter() { EnterBoss(GetOwner(), 6); }
 void CStateNhollow::Enter() { EnterBoss(GetOwner(), 7); }
 void CStateUmbrath::Enter() { EnterBoss(GetOwner(), 8); }
 void CStateGhorrat::Enter() { EnterBoss(GetOwner(), 9); }
 void CStateThessiq::Enter() { EnterBoss(GetOwner(), 11); }
 void CStateVantrok::Enter() { EnterBoss(GetOwner(), 14); }
-void CStateJevvetBot::Enter()
-{
-    EnterBoss(GetOwner(), 15);
-    EnterJevvetBotTactic(GetOwner());
-}
+void CStateJevvetBot::Enter() { EnterBoss(GetOwner(), 15); }
 void CStateZarquil::Enter() { EnterBoss(GetOwner(), 16); }
 void CStateOrrisa::Enter() { EnterBoss(GetOwner(), 0); }
 
@@ -104,7 +122,14 @@ bool CStateGhorrat::Update(SActorControl* c) { return TacticThenIdle(GetOwner(),
 bool CStateNhollow::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 7, c, 0); }
 bool CStateVesk::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 5, c, 0); }
 bool CStateHaldrun::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 6, c, 0); }
-bool CStateOrrisa::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 12, c, 0); }
+bool CStateOrrisa::Update(SActorControl* c)
+{
+    // Orrisa's routine is boss 12's copies' routine on its own actor, without a boss id.
+    CActorAIDecision* brain = GetOwner();
+    if (brain->mActor && c) RunQuellanCopy(brain, c);
+    brain->SetState(1);
+    return false;
+}
 bool CStateQuellan::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 12, c, 12); }
 bool CStateVantrok::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 14, c, 14); }
 bool CStateJevvetBot::Update(SActorControl* c) { return TacticThenIdle(GetOwner(), 15, c, 15); }
@@ -198,6 +223,56 @@ bool CActorAIDecision::BossStep(SActorControl* control)
     control->m_uHeld |= (1u << 7) | (1u << 5);
     control->m_uPressed |= (1u << 7) | (1u << 5);
     return true;
+}
+
+void CActorAIDecision::BossHook(SActorControl*)
+{
+    if (gBossId == 9)
+        RunGhorratDeckGunHook(this);
+    else if (gBossId == 1)
+        RunBraskoLaserHook(this);
+}
+
+namespace
+{
+void PlayEffectAt(uint32_t effect, uint32_t owner, const SVec3& at, const SVec3& direction)
+{
+    IFxManager* fx = GetFxManager();
+    if (!fx || effect == 0) return;
+    SFxRequest request = {};
+    request.m_uTemplateId = effect;
+    request.m_vPosition = at;
+    request.m_vDirection = direction;
+    request.m_uOwner = owner;
+    request.m_iAttachIndex = -1;
+    request.m_fUnset0 = -1.0f;
+    request.m_fScale = 1.0f;
+    request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+    fx->PlayEffect(request);
+}
+
+void PlayBeamBetween(uint32_t owner, const SVec3& from, const SVec3& to, uint32_t effect)
+{
+    const SVec3 full = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const float length = std::sqrt(full.x * full.x + full.y * full.y + full.z * full.z);
+    const SVec3 unit = length > 0.0f ? SVec3{full.x / length, full.y / length, full.z / length} : SVec3{0, 0, 0};
+    PlayEffectAt(effect, owner, from, full);
+    PlayEffectAt(effect, owner, from, unit);
+    PlayEffectAt(effect, owner, to, unit);
+}
+} // namespace
+
+void CActorAIDecision::PlayBeam(uint32_t from, uint32_t to, uint32_t effect)
+{
+    CEntity* source = GetEntityChecked(from);
+    CEntity* target = GetEntityChecked(to);
+    if (!source || !target) return;
+    PlayBeamBetween(from, source->GetOrigin(), target->GetOrigin(), effect);
+}
+
+void CActorAIDecision::PlayBeamPoints(const SVec3& from, const SVec3& to, uint32_t effect)
+{
+    PlayBeamBetween(mActor ? mActor->GetHandle() : 0u, from, to, effect);
 }
 
 void CActorAIDecision::MaybeTaunt(float chance)

@@ -6,8 +6,11 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
+#include "ai/states/BossTactics.h"
+#include "ai/states/BossTacticSupport.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -21,14 +24,9 @@ enum : int32_t
     kRageTime = 4,
 };
 constexpr float kRageFull = 20.0f;
-
-void PressPower(SActorControl* control, int32_t action)
-{
-    const uint32_t bits = (1u << 7) | (1u << action);
-    control->m_uHeld |= bits;
-    control->m_uPressed |= bits;
-}
 } // namespace
+
+using bosstactic::PressPower;
 
 void EnterVeskTactic(CActorAIDecision* brain)
 {
@@ -45,7 +43,7 @@ bool RunVeskTactic(CActorAIDecision* brain, SActorControl* control)
         SetBossFloat(kRageTime, brain->mTimeNow);
         const float rage = std::fmin(GetBossFloat(kRage), kRageFull);
         SetBossFloat(kRage, rage);
-        // TODO(hud): CHud::SetOverlayLevel shows rage x 0.05.
+        GetHud().SetOverlayLevel(rage * 0.05f);
         if (rage < kRageFull || !brain->HasChainedNode(8)) return false;
         PressPower(control, 6);
         brain->WaitFor(1.0f);

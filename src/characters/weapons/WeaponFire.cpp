@@ -380,10 +380,16 @@ void FireProjectile(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, con
                     const SVec3& dir)
 {
     PlayAt(entity, mode.GetMuzzleAccessoryEffect(), origin, dir);
-    // TODO(combat): the projectile request (origin, direction, whole speed and spread, the
-    // mode's count and projectile entity, no target filters while they are switched off)
-    // goes with the call once the projectile fans take one.
-    GetCombatSystem().SpawnProjectiles(entity, attack);
+    // The mode's shot from the muzzle along the aim: its entity, speed, spread and count.
+    SProjectileSpawnData spawn;
+    spawn.vPosition = origin;
+    spawn.vAngles = DirectionToAngles(dir);
+    spawn.entity = mode.GetProjectileEntity();
+    spawn.sSpeed = int16_t(mode.GetProjectileSpeed());
+    spawn.spread = {int16_t(mode.GetSpread()), 0};
+    spawn.uCount = mode.GetCount();
+    uint32_t last = 0;
+    GetCombatSystem().SpawnProjectiles(last, entity, spawn, &attack, nullptr, 0.0f, false);
 }
 
 void FireMelee(CWeaponMode& mode, SAttackInfo& attack, const SWeaponFireContext* context)

@@ -21,6 +21,9 @@ using namespace handlers;
 namespace
 {
 constexpr SVec3 kDown = {0.0f, 0.0f, -1.0f};
+constexpr SVec3 kZero = {0.0f, 0.0f, 0.0f};
+// The dash turns toward an actor ahead within this cone and range.
+constexpr float kDashConeAngle = 0.5235988f, kDashTargetRange = 120.0f;
 constexpr uint32_t kModTrip = 0x20u, kModAutoKnockback = 0x8u;
 constexpr uint32_t kRollDamageMods = 0x21000u;
 constexpr float kRollAttackLife = 0.5f;
@@ -197,8 +200,9 @@ void CCHDiveKick::OnEnter(CActor* actor, const SActorControl* control, SNodeStar
     actor->SetDiving(true);
     if (!actor->GetTarget())
     {
-        // TODO(actors): CActor::AcquireTarget (cone cos 0.9162979, range 120, not for AI
-        // actors); a valid auto-target becomes the target (CActor::SetTarget).
+        actor->AcquireTarget(std::cos(kDiveKickConeAngle), kDiveKickRange, false, false, kZero, kZero, false);
+        const uint32_t found = actor->GetAcquiredTarget();
+        if (found && IsEntityHandleValid(found)) actor->SetTarget(found);
     }
     const SVec3 v = actor->GetVelocity();
     if (CEntity* target = TargetOf(actor))
@@ -403,8 +407,12 @@ void CCHBounceDash::OnEnter(CActor* actor, const SActorControl* control, SNodeSt
         d = v;
     else
         d = AnglesToDirection(actor->GetAngles());
-    // TODO(actors): CActor::AcquireTarget (cone cos 0.5235988, range 120); an auto-target
-    // actor more than 0.1 away turns the dash toward its origin.
+    actor->AcquireTarget(std::cos(kDashConeAngle), kDashTargetRange, true, false, v, kZero, false);
+    if (CActor* target = GetActor(actor->GetAcquiredTarget()))
+    {
+        const SVec3 to = Sub(target->GetOrigin(), actor->GetOrigin());
+        if (Dot(to, to) > 0.01f) d = to;
+    }
     if (Dot(d, d) > 0.01f)
     {
         d = UnitOr(d, d);

@@ -144,16 +144,12 @@ bool CCHHoldSmash::ChooseNextNode(CActor* actor, const SActorControl* control)
 CCombatNode* CCHHoldSmash::GroundAttack(CActor* actor, const SActorControl*)
 {
     if (!actor || actor->IsAiControlled() || actor->GetCurrentWeapon() >= 0) return nullptr;
-    // TODO(actors): CActor::AcquireTarget (cone cos 52.5 deg, range 60) picks the actor
-    // ahead; until then the current target is tested against the same cone.
-    CActor* target = GetActor(actor->GetTarget());
+    const SVec3 zero = {0.0f, 0.0f, 0.0f};
+    actor->AcquireTarget(std::cos(kGroundSmashConeDegrees / kDegreesPerRadian), kGroundSmashRange, false, false, zero,
+                         zero, false);
+    // A knocked-down actor lies on its back or front.
+    CActor* target = GetActor(actor->GetAcquiredTarget());
     if (!target || !target->IsAlive() || target->GetGroundPose() == 0) return nullptr;
-    const SVec3 d = Sub(target->GetOrigin(), actor->GetOrigin());
-    const float distance = Length(d);
-    if (distance > kGroundSmashRange) return nullptr;
-    const SVec3 f = AnglesToDirection(actor->GetAngles());
-    if (distance > 0.0f && Dot(f, d) / distance < std::cos(kGroundSmashConeDegrees / kDegreesPerRadian))
-        return nullptr;
     CCombatNode* smash = actor->GetChainedNode(kChainGroundSmash);
     if (smash) FaceHorizontally(actor, target);
     return smash;

@@ -319,10 +319,21 @@ void CSentryEntity::Fire()
             SetAngles(DirectionToEuler(direction));
             d.m_spawn.m_vDirection = direction;
             d.m_spawn.m_vPosition = m_vOrigin;
-            // TODO(combat): the launcher takes the sentry's spawn block (projectile, position,
-            // direction, lifetime), the spread 30.0 and its final flag, and the projectile it
-            // answers gets the owner with its pending owner clearing cancelled.
-            combat.SpawnProjectiles(owner, attack);
+            // The sentry's spawn block: its projectile, position, direction and lifetime.
+            SProjectileSpawnData spawn;
+            spawn.vPosition = d.m_spawn.m_vPosition;
+            spawn.vAngles = DirectionToAngles(direction);
+            spawn.entity = d.m_spawn.m_projectile;
+            spawn.fLife = d.m_spawn.m_fLifetime;
+            spawn.spread = {30, 0};
+            uint32_t shot = 0;
+            combat.SpawnProjectiles(shot, owner, spawn, &attack, nullptr, 0.0f, false);
+            // The shot belongs to the sentry's owner for good.
+            if (CGameEntity* fired = ToGameEntity(GetEntity(shot)))
+            {
+                fired->SetOwner(owner->GetHandle());
+                fired->CancelClearOwner();
+            }
         }
         else
             combat.HitVictim(owner, target, attack, false);

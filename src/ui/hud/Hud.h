@@ -68,6 +68,24 @@ class CHud
     void ShowReward(int32_t amount) { m_iRewardShown += amount; }
     int32_t GetRewardShown() const { return m_iRewardShown; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
+    // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
+    void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
+    float GetOverlayLevel() const { return m_fOverlayLevel; }
+    // The team-combo counter: the two heroes, the kind (0 or 1), the bonus and the text
+    // (null: the heroes' remembered combo texts), for 2 s of game time. Until the HUD
+    // draws it, the latest one and a count are kept.
+    void ShowTeamCombo(uint32_t first, uint32_t second, int32_t kind, int32_t bonus, const char* text)
+    {
+        if (!first || !second || kind < 0 || kind > 1) return;
+        m_comboText.assign(text ? text : "");
+        m_iComboKind = kind;
+        m_iComboBonus = bonus;
+        ++m_iTeamCombos;
+    }
+    int32_t GetTeamComboCount() const { return m_iTeamCombos; }
+    int32_t GetTeamComboBonus() const { return m_iComboBonus; }
+    int32_t GetTeamComboKind() const { return m_iComboKind; }
+    const char* GetTeamComboText() const { return m_comboText.c_str(); }
 
   private:
     quib::string_vs<256> m_message;
@@ -78,6 +96,7 @@ class CHud
     int32_t m_iFloatingTexts = 0;
     int32_t m_iMoneyShown = 0;
     int32_t m_iRewardShown = 0;
+    float m_fOverlayLevel = 0.0f;
     bool m_bShown = false;
     int32_t m_iStarts = 0;
     float m_fFadeStart = 0.0f;
@@ -85,6 +104,10 @@ class CHud
     int32_t m_iDraws = 0;
     quib::string_vs<128> m_automap;
     int32_t m_iAutomapLoads = 0;
+    quib::string_vs<128> m_comboText;
+    int32_t m_iComboKind = 0;
+    int32_t m_iComboBonus = 0;
+    int32_t m_iTeamCombos = 0;
 };
 
 CHud& GetHud();

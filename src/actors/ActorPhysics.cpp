@@ -1,0 +1,586 @@
+// The actor's physics step: one swept move per control pass from its velocity, its root
+// motion and a running move-target slide, with a 14-unit step-up and slides along walls
+// and creases, then a ground probe of 200 units that starts falls and lands the actor.
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "collision/Query.h"
+#include "collision/pelox/VecOps.h"
+#include "combat/AttackInfo.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
+#include "entities/World.h"
+#include "game/camera/Camera.h"
+#include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
+
+using namespace Pelox;
+
+namespace
+{
+constexpr float kStepHeight = 14.0f;
+constexpr float kProbeDepth = 200.0f;
+constexpr float kNoGround = -100000.0f;
+constexpr float kProbeLift = 1.0f;
+// The sweeps stop one unit short of what they hit: a resting actor's feet are that far
+// below its origin.
+constexpr float kContactSkin = 1.0f;
+
+bool IsNodeNamed(const CCombatNode* node, const char* name)
+{
+    return node && *node->GetName() == handle_str<3>(name);
+}
+
+// The entity a hit names; 0 for the zone's static geometry, which nothing touches.
+uint32_t HitEntity(const SCollisionHit& hit)
+{
+    return !CollisionHitIsEntity(&hit) && IsEntityHandleValid(hit.m_uEntity) ? hit.m_uEntity : 0;
+}
+
+// What an actor stands on after a probe hit: the entity, or the zone's world entity for
+// its static geometry.
+uint32_t GroundEntity(const SCollisionHit& hit)
+{
+    if (CollisionHitIsEntity(&hit)) return hit.m_uEntity;
+    return HitEntity(hit);
+}
+
+bool IsWorldEntity(uint32_t handle)
+{
+    uint32_t world = 0;
+    GetWorld()->GetWorldEntityHandle(world);
+    return handle && handle == world;
+}
+
+SVec3 Horizontal(const SVec3& v) { return {v.x, v.y, 0.0f}; }
+
+SVec3 Unit(const SVec3& v)
+{
+    const float length = Length(v);
+    return length > 1e-6f ? Scale(v, 1.0f / length) : SVec3{0.0f, 0.0f, 0.0f};
+}
+} // namespace
+
+bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec3& allowed, SCollisionHit* hitOut)
+{
+    allowed = move;
+    CStaticQuery* query = CreateQueryAll(m_uHandle);
+    if (!query) return false;
+    query->CombineTypeBits(kQueryKeep, walking ? kFlagStopWalk : kFlagStopFly);
+    // The stop flag of the actor's side; a switched side swaps hero and enemy.
+    int32_t side = kFlagStopNpcNeutral;
+    const bool switched = TestFlag(kFlagTeamSwitched);
+    if (TestFlag(kFlagTeamHero))
+        side = switched ? kFlagStopNpcAltEnemy : kFlagStopHero;
+    else if (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy))
+        side = switched ? kFlagStopHero : TestFlag(kFlagTeamEnemy) ? kFlagStopNpcEnemy : kFlagStopNpcAltEnemy;
+    query->CombineTypeBits(kQueryKeep, side);
+    SVec3 centre;
+    GetCenter(centre);
+    const SVec3 from = Add(start, Sub(centre, m_vOrigin));
+    SCollisionHit* hit = nullptr;
+    // The support moves with the actor and is left out, but the zone's static geometry,
+    // which the world entity stands for, is always in the way.
+    const uint32_t support = IsWorldEntity(GetSupport()) ? 0 : GetSupport();
+    const bool found = RunQueryTrace(m_uHandle, support, from, move, hit, query) && hit;
+    SCollisionHit record = {};
+    if (found) record = *hit;
+    ReleaseQuery(query);
+    if (!found) return false;
+    allowed = Sub(record.m_vPosition, from);
+    if (hitOut) *hitOut = record;
+    return true;
+}
+
+bool CActor::SetMoveTarget(const SVec3& offset, float duration, uint32_t entity, float stopDistance, bool noGravity,
+                           bool unlimited)
+{
+    if (!m_pCombatState) return false;
+    SCombatState& state = *m_pCombatState;
+    state.m_vMoveTargetOffset = offset;
+    state.m_fMoveTargetEnd = GetGameTime() + duration;
+    state.m_bMoveTargetNoGravity = noGravity;
+    state.m_fMoveTargetStop = stopDistance;
+    state.m_uMoveTargetEntity = entity;
+    CEntity* target = GetEntityChecked(entity);
+    if (!target)
+        state.m_fMoveTargetRange = 0.0f;
+    else if (unlimited)
+        state.m_fMoveTargetRange = -1.0f;
+    else
+    {
+        SVec3 a, b;
+        GetCenter(a);
+        target->GetCenter(b);
+        state.m_fMoveTargetRange = 1.1f * Length(Sub(b, a));
+    }
+    return true;
+}
+
+bool CActor::IsMoveTargetRunning() const
+{
+    return m_pCombatState && m_pCombatState->m_fMoveTargetEnd > 0.0f &&
+           GetGameTime() <= m_pCombatState->m_fMoveTargetEnd;
+}
+
+int32_t CActor::ClassifyTurn(SVec3 a, const SVec3& b, float threshold)
+{
+    const float d = Dot(a, b);
+    if (d <= -0.707f) return 99;
+    if (d > threshold) return 0;
+    a = Unit(a);
+    SVec3 side, up;
+    BuildBasisFromForward(a, side, up);
+    return Dot(side, b) >= 0.0f ? -1 : 1;
+}
+
+void CActor::ExecuteControl(SActorControl& control, bool gravity)
+{
+    const float dt = control.m_fDt;
+    const float now = GetGameTime();
+    SVec3 position = m_vOrigin;
+    const SVec3 start = position;
+    SVec3 root = {0.0f, 0.0f, 0.0f};
+    if (m_bRootMotion)
+    {
+        GetRootMotionDelta(root);
+        if (std::fabs(root.z) > 0.001f) gravity = false;
+    }
+    SVec3 m = Scale(Add(root, Scale(GetVelocity(), dt)), GetScale());
+    // TODO(characters): a character whose scale is relative divides by its base scale.
+    const bool fallingFast = GetVelocity().z < -60.0f && m.z < -6.0f;
+
+    // The move-target slide.
+    if (IsMoveTargetRunning())
+    {
+        SCombatState& state = *m_pCombatState;
+        SVec3 offset = state.m_vMoveTargetOffset;
+        float distance = 0.0f;
+        if (CEntity* target = GetEntityChecked(state.m_uMoveTargetEntity))
+        {
+            offset = Sub(target->GetOrigin(), m_vOrigin);
+            distance = Length(offset);
+            const SVec3 unit = distance >= 0.1f ? Scale(offset, 1.0f / distance)
+                                                : AnglesToDirection({0.0f, 0.0f, m_vAngles.z});
+            offset = Sub(offset, Scale(unit, state.m_fMoveTargetStop));
+        }
+        const float remaining = state.m_fMoveTargetEnd - now;
+        float f = 1.0f;
+        if (remaining <= dt)
+            state.m_fMoveTargetEnd = 0.0f;
+        else
+            f = dt / remaining;
+        if (state.m_fMoveTargetRange >= 0.0f && state.m_fMoveTargetRange < distance)
+        {
+            // The entity got away.
+            f = 1.0f;
+            state.m_fMoveTargetEnd = 0.0f;
+            offset = {0.0f, 0.0f, 0.0f};
+        }
+        m = Add(m, Scale(offset, f));
+        state.m_vMoveTargetOffset = Scale(offset, 1.0f - f);
+        if (state.m_bMoveTargetNoGravity) gravity = false;
+    }
+
+    float gravityAmount = 0.0f;
+    bool moved = true;
+    SVec3 remainder = {0.0f, 0.0f, 0.0f};
+    bool ground = false;
+    if ((GetSupport() || TestFlag(kFlagNoGravity)) && Dot(m, m) <= 1e-6f)
+        moved = false;
+    else if (TestFlag(kFlagNoClip))
+        position = Add(position, m);
+    else
+    {
+        if (std::fabs(m.z) < 0.001f) m.z = 0.001f;
+        SVec3 allowed;
+        SCollisionHit hit = {};
+        bool hitSomething = SweepMove(position, m, gravity, allowed, &hit);
+        position = Add(position, allowed);
+        remainder = Sub(m, allowed);
+        float climbed = 0.0f;
+        bool stepped = false;
+        if (hitSomething)
+        {
+            CEntity* struck = GetEntityChecked(HitEntity(hit));
+            // TODO(ai): CAi::PlanBrainPath tells an AI actor's brain what it bumped.
+            if (struck && struck != this)
+            {
+                struck->OnTouch(this);
+                OnContact(struck, &hit);
+            }
+            else if (!struck)
+                OnContact(hit);
+            CActor* struckActor = struck ? AsActor(struck) : nullptr;
+            if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
+            // TODO(ai): CAi::RunBrainThought tells a struck actor's brain it was bumped.
+            // TODO(actors): a big or crushing actor shoves what it bumps (ShoveEntity).
+            if (now <= m_fSlowedUntil && m_pCombatState)
+            {
+                SCombatState& state = *m_pCombatState;
+                bool destroyed = false;
+                if (state.m_fLastBump + 0.5f < now &&
+                    KnockInto(HitEntity(hit), Add(GetVelocity(), root), &destroyed))
+                    state.m_fLastBump = now;
+                const SVec3 n = hit.m_vAway;
+                const bool wall = !struck || struck->TestFlag(kFlagNoPush) || !AsPhysicalEntity(struck);
+                if ((state.m_uKnockState & 0x0C) || (m_pNode && (m_pNode->GetFlagsC() & CCombatNode::kCRebound)))
+                {
+                    SVec3 v = GetVelocity();
+                    const float d = Dot(Unit(v), n);
+                    // TODO(combat): the wall and entity impact reactions play their nodes and
+                    // effects; until then the plain rebound of the knock applies.
+                    if (wall)
+                    {
+                        if (d < -0.85f)
+                        {
+                            v = {0.0f, 0.0f, 0.0f};
+                            m_fSlowedUntil = 0.0f;
+                            state.m_fSlideEnd = 0.0f;
+                        }
+                        else
+                        {
+                            v = Scale(Sub(v, Scale(n, Dot(v, n))), 0.5f);
+                            if (state.m_fSlideEnd > now) state.m_fSlideEnd = now + (state.m_fSlideEnd - now) * 0.5f;
+                        }
+                    }
+                    else
+                    {
+                        v = Scale(Add(v, Scale(n, -1.6f * Dot(n, v))), 0.5f);
+                        if (CGameEntity* other = AsPhysicalEntity(struck))
+                        {
+                            other->SetVelocity(Add(other->GetVelocity(), Scale(n, 0.4f * Dot(n, v))));
+                            other->TimedUpdate(-1.0f, false);
+                        }
+                        if (state.m_fSlideEnd > now && std::fabs(n.z) < 0.5f)
+                            state.m_fSlideEnd = now + (state.m_fSlideEnd - now) * 0.75f;
+                    }
+                    SetVelocity(v);
+                    remainder = {0.0f, 0.0f, 0.0f};
+                }
+            }
+            if (hit.m_vAway.z > 0.7f) ground = true;
+            // Step-up onto what is less than a step high.
+            const SVec3 flat = Horizontal(m);
+            if (!struckActor && m.z > 0.0f && Dot(flat, flat) > 1e-6f && hit.m_vPoint.z - (position.z - kContactSkin) < kStepHeight &&
+                Dot(remainder, remainder) > 1e-6f)
+            {
+                SVec3 up;
+                SweepMove(position, {0.0f, 0.0f, kStepHeight + kContactSkin}, gravity, up, nullptr);
+                climbed = up.z;
+                stepped = climbed > 0.0f;
+                position = Add(position, up);
+                hitSomething = SweepMove(position, remainder, gravity, allowed, &hit);
+                position = Add(position, allowed);
+                remainder = Sub(remainder, allowed);
+            }
+            // Slide along the wall, then along the crease of two walls.
+            if (hitSomething && Dot(remainder, remainder) > 1e-6f)
+            {
+                const SVec3 p = hit.m_vAway;
+                SVec3 along;
+                // Only in the air does the slide follow the surface; on the ground it
+                // stays level.
+                if (gravity && !GetSupport())
+                    along = Unit(Sub(remainder, Scale(hit.m_vNormal, Dot(remainder, hit.m_vNormal))));
+                else
+                    along = Unit(Horizontal(Cross({0.0f, 0.0f, -1.0f}, p)));
+                SVec3 slide = Scale(along, Dot(remainder, along));
+                if (fallingFast) slide = Add(slide, Scale(p, 0.25f));
+                SCollisionHit second = {};
+                if (SweepMove(position, slide, gravity, allowed, &second))
+                {
+                    position = Add(position, allowed);
+                    remainder = Sub(remainder, allowed);
+                    const SVec3 q = second.m_vAway;
+                    if (fallingFast)
+                    {
+                        const SVec3 sum = Add(p, q);
+                        SVec3 v = GetVelocity();
+                        v.x += sum.x * 20.0f;
+                        v.y += sum.y * 20.0f;
+                        SetVelocity(v);
+                    }
+                    const SVec3 crease = Unit(Cross(p, q));
+                    SVec3 move = Add(Scale(crease, Dot(remainder, crease)), Scale(Add(p, q), 0.25f));
+                    SweepMove(position, move, gravity, allowed, nullptr);
+                    position = Add(position, allowed);
+                }
+                else
+                {
+                    position = Add(position, allowed);
+                    remainder = Sub(remainder, allowed);
+                }
+            }
+        }
+
+        // The ground probe. It starts a unit up: a trace that starts in contact with the
+        // floor is stopped at once in every direction.
+        SVec3 probe;
+        SCollisionHit groundHit = {};
+        const SVec3 probeStart = {position.x, position.y, position.z + kProbeLift};
+        const bool found = SweepMove(probeStart, {0.0f, 0.0f, -kProbeDepth - kProbeLift}, true, probe, &groundHit);
+        // Ground within the lift lifts the actor onto the trace's contact skin.
+        probe.z += kProbeLift;
+        const float groundDistance = found ? probe.z : kNoGround;
+        bool airborne;
+        if (stepped)
+        {
+            airborne = -groundDistance > climbed + 0.001f;
+            if (airborne)
+                position.z -= climbed;
+            else
+                position = Add(position, probe);
+        }
+        else
+        {
+            airborne = -groundDistance > (ground ? 1.0f : 0.5f);
+            if (!airborne) position = Add(position, probe);
+        }
+        uint32_t groundEntity = 0;
+        if (airborne || (!ground && GetVelocity().z >= 10.0f))
+        {
+            StartFalling(groundDistance);
+            if (gravity && !TestFlag(kFlagNoGravity)) gravityAmount = GetGravityFactor() * dt;
+            // TODO(actors): a long fall (over 180 above the ground) plays the sound set's
+            // superdrop yell once per fall.
+            SetState(kSOnGround, false);
+        }
+        else
+        {
+            LandOnGround(groundHit, Add(GetVelocity(), root));
+            groundEntity = GroundEntity(groundHit);
+            SetState(kSOnGround, true);
+        }
+        if (groundEntity)
+        {
+            if (CActor* below = GetActor(groundEntity))
+            {
+                SlideOffActor(*below);
+                groundEntity = 0;
+            }
+            if (m_pCombatState)
+            {
+                m_pCombatState->m_fAirStart = 0.0f;
+                m_pCombatState->m_bScreamPlayed = false;
+            }
+        }
+        SetSupport(groundEntity);
+        const uint8_t surface = CollisionHitGetSurface(found ? &groundHit : nullptr);
+        SetGroundInfo(-groundDistance, groundHit.m_vNormal, &surface);
+        // TODO(actors): a blocked hero says it cannot go on (SayCantGo).
+    }
+
+    const SVec3 travelled = Sub(position, start);
+    // TODO(entities): the touch-on-walk entities swept by the move are touched both ways.
+    if (IsAiControlled() && m_pCombatState && control.m_fStick > 0.0f && Dot(remainder, remainder) > 1e-6f &&
+        Dot(travelled, travelled) < 0.008f)
+        ++m_pCombatState->m_iStuck;
+    const float dz = position.z - start.z;
+    if (!IsAiControlled())
+    {
+        GetMultiplayer().ClampMoveToSharedView(start, position);
+        const SVec3 kept = Sub(position, start);
+        moved = Dot(kept, kept) > 1e-6f;
+    }
+    if (gravityAmount > 0.0f)
+    {
+        if (fallingFast && m.z != 0.0f)
+        {
+            float ratio = dz / m.z;
+            ratio = ratio > 1.0f ? 1.0f : ratio;
+            gravityAmount = ratio < 0.1f ? 0.0f : gravityAmount * ratio;
+        }
+        if (gravityAmount > 0.0f)
+        {
+            const float* g = GetMap().GetGravityVector();
+            SetVelocity(Add(GetVelocity(), Scale({g[0], g[1], g[2]}, gravityAmount)));
+            if (!IsAiControlled()) SetState(kSOnGround, false);
+        }
+    }
+    if (moved) SetOrigin(position);
+    // TODO(game/automap): CAutoMap::RevealAt marks the current hero's surroundings explored.
+}
+
+void CActor::StartFalling(float probeFree)
+{
+    // TODO(game/map): an underwater zone falls from 6 units.
+    const float threshold = -48.0f;
+    if (!(probeFree < threshold) || !m_pNode) return;
+    const bool locomotion = IsNodeNamed(m_pNode, "idle") || IsNodeNamed(m_pNode, "walk") ||
+                            IsNodeNamed(m_pNode, "run") || IsNodeNamed(m_pNode, "sprint");
+    if (!locomotion) return;
+    CCombatNode* node = FindNode(m_bFlying ? "flying" : "jumploop");
+    if (!node) return;
+    if (m_pLockedNode && m_pLockedNode == m_pNode && m_pLockedNode != node) return;
+    ChangeNode(node, true, -1);
+}
+
+void CActor::LandOnGround(const SCollisionHit& hit, const SVec3& velocity)
+{
+    // TODO(ai): the ground entity's brain hears of the landing.
+    const uint32_t ground = HitEntity(hit);
+    if (!TestFlag(kFlagNoGravity) && !GetSupport())
+    {
+        HandleLanding(ground, hit, velocity);
+        const bool world = CollisionHitIsEntity(&hit);
+        const bool noSliding = world && m_pNode && (m_pNode->GetFlagsA() & CCombatNode::kANoSlidingAgainstWorld);
+        if (noSliding || (m_pCombatState && m_pCombatState->m_bThrownLanding && hit.m_fFraction != 1.0f))
+        {
+            CrashLand(&hit);
+            SetVelocity({0.0f, 0.0f, 0.0f});
+        }
+    }
+    SVec3 v = GetVelocity();
+    v.z = 0.0f;
+    SetVelocity(v);
+}
+
+void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& velocity)
+{
+    const float now = GetGameTime();
+    CEntity* below = GetEntityChecked(ground);
+    if (now <= m_fSlowedUntil && below && below != this)
+    {
+        CActor* actor = AsActor(below);
+        const bool ally = actor && !GetGameSwitches().bFriendlyFire && actor->GetTeam() == GetTeam();
+        if (!ally)
+        {
+            KnockInto(ground, velocity, nullptr);
+            return;
+        }
+    }
+    const int16_t damage = !m_pNode || m_pNode->TakesImpactDamage() ? ComputeFallDamage(velocity) : int16_t(0);
+    if (damage != 0) ApplyFallDamage(damage);
+    // TODO(sound): landings faster than 150 play the material's footstep or hit sound, and
+    // those below -600 the combat system's effect of kind 11.
+    // TODO(actors): a hard landing without damage plays the sound set's hard-landing sound.
+    if (damage != 0 && below && AsActor(below) && m_pCombatState)
+    {
+        m_pCombatState->m_uKnockState |= 0x03;
+        m_fSlowedUntil = now + 0.01f;
+        m_pCombatState->m_fKnockDamage = damage;
+        OnImpact(ground, velocity, m_pCombatState->m_uThrower);
+    }
+}
+
+int16_t CActor::ComputeFallDamage(const SVec3& velocity) const
+{
+    // A maximum of 0 leaves no fraction to judge the damage by: no fall damage.
+    if (!(m_fMaxHealth > 0.0f)) return 0;
+    const bool switched = TestFlag(kFlagTeamSwitched);
+    const bool hero = switched ? (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy)) : TestFlag(kFlagTeamHero);
+    const float x = std::fabs(velocity.z) / (hero ? 1017.5f : 550.0f);
+    const float damage = 7.5f * x * x * x;
+    if (damage / m_fMaxHealth < 0.15f) return 0;
+    return damage >= 32767.0f ? int16_t(32767) : int16_t(damage);
+}
+
+void CActor::ApplyFallDamage(int16_t damage)
+{
+    SAttackInfo attack;
+    attack.hAttacker = 0;
+    attack.iAttackType = 1;
+    attack.uDamageType = 128;
+    attack.fDamage = damage;
+    // TODO(actors): the actor's own ReceiveDamage takes the fall damage once it is built.
+    CPhysicalEntity::ReceiveDamage(attack, true, false, false);
+}
+
+void CActor::CrashLand(const SCollisionHit* hit)
+{
+    if (!m_pCombatState || !m_pCombatState->m_bThrownLanding) return;
+    SCombatState& state = *m_pCombatState;
+    // TODO(combat): the effect and sound of kind 2 at origin + facing x 24, sized 3 from a
+    // knock damage of 100, 2 above 34, else 1.
+    // TODO(combat): the global camera-shake switch of the hit reactions gates the shake.
+    if (!IsAiControlled()) GetCamera().Shake(4.0f, 0.6f, 1.0f);
+    CEntity* struck = hit ? GetEntityChecked(HitEntity(*hit)) : nullptr;
+    CPhysicalEntity* physical = struck && struck != this ? AsPhysicalEntity(struck) : nullptr;
+    if (physical)
+    {
+        m_fSlowedUntil = GetGameTime() + 1.5f;
+        // TODO(combat): the knock record takes the knock damage of knockback 200 and a new
+        // attack id.
+        state.m_uKnockState |= 0x01;
+        OnImpact(physical->GetHandle(), GetVelocity(), m_uHandle);
+    }
+    if (physical || m_bFlying)
+    {
+        struct SFollow
+        {
+            const char* from;
+            const char* to;
+            float factor;
+        };
+        static const SFollow kFollow[] = {
+            {"jumpattackloop", "jumpbounceloop", -0.4f}, {"divekick", "backflip", 1.0f}, {"flycharge", "jumploop", -0.4f}};
+        for (const SFollow& follow : kFollow)
+            if (IsNodeNamed(m_pNode, follow.from))
+            {
+                if (CCombatNode* node = FindNode(follow.to))
+                {
+                    ChangeNode(node, true, -1);
+                    SetVelocity(Scale(GetVelocity(), follow.factor));
+                }
+                break;
+            }
+    }
+    state.m_bThrownLanding = false;
+}
+
+bool CActor::KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed)
+{
+    if (destroyed) *destroyed = false;
+    CEntity* target = GetEntityChecked(entity);
+    if (!target || target == this || entity == m_uHeld) return false;
+    if (CActor* actor = AsActor(target))
+    {
+        if (actor->TestFlag(kFlagTeamNone)) return false;
+        if (m_pCombatState && (m_pCombatState->m_uKnockState & 1) && !GetGameSwitches().bFriendlyFire &&
+            actor->GetTeam() == GetTeam())
+            return false;
+    }
+    const uint32_t thrower = m_pCombatState ? m_pCombatState->m_uThrower : 0;
+    CPhysicalEntity* physical = AsPhysicalEntity(target);
+    if (!physical)
+    {
+        // TODO(actors): only a levitated actor knocks into what has no body.
+        return false;
+    }
+    OnImpact(entity, velocity, thrower);
+    if (destroyed) *destroyed = physical->GetHealth() <= 0.0f;
+    return true;
+}
+
+void CActor::SlideOffActor(CActor& other)
+{
+    if (m_bFlying) return;
+    SVec3 direction = Horizontal(Sub(m_vOrigin, other.GetOrigin()));
+    const float d = Length(direction);
+    float push;
+    if (d > 1e-4f)
+    {
+        direction = Scale(direction, 1.0f / d);
+        push = 20.0f - 15.0f * (d < 36.0f ? d : 36.0f) / 36.0f;
+    }
+    else
+    {
+        // Coinciding centres: slide off along this actor's facing.
+        direction = AnglesToDirection({0.0f, 0.0f, m_vAngles.z});
+        push = 15.0f;
+    }
+    if (CanBeShoved()) AddVelocity(Scale(direction, push));
+    if (other.CanBeShoved()) other.SetVelocity(Sub(other.GetVelocity(), Scale(direction, push * 1.5f)));
+}
+
+bool CActor::CanBeShoved() const
+{
+    if ((m_pNode && m_pNode->IsAINoPush()) || TestFlag(kFlagTeamNone) || TestFlag(kFlagNoPush)) return false;
+    // TODO(powerups): the two "def_knockback" affect values, or the character data's
+    // pushable mark, allow the shove.
+    return false;
+}

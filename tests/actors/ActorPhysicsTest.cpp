@@ -1,0 +1,185 @@
+// The physics step on the demo zone's hull (actors rest one unit above what carries them,
+// the sweeps' contact skin): kerbs, ground tolerance, wall slides, falls
+// and landings, fall damage and the move-target slide.
+#include <cmath>
+
+#include "actors/ActorControl.h"
+#include "actors/ActorTestSupport.h"
+#include "collision/CollisionHit.h"
+
+namespace
+{
+class ActorPhysicsTest : public ActorTest
+{
+  protected:
+    CActor* Actor(const char* character, const SVec3& at)
+    {
+        CActor* actor = Spawn({{"character", character}});
+        EXPECT_NE(actor, nullptr);
+        if (!actor) return nullptr;
+        actor->CancelThink();
+        // The hero's box; the test characters have none.
+        actor->SetLocalBox({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
+        actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
+        return actor;
+    }
+    // Steps the physics alone with the horizontal velocity held (gravity keeps its own),
+    // n passes of dt.
+    static void Step(CActor* actor, const SVec3& velocity, int32_t n, float dt = 0.05f)
+    {
+        for (int32_t i = 0; i < n; ++i)
+        {
+            actor->SetVelocity({velocity.x, velocity.y, actor->GetVelocity().z + velocity.z});
+            SActorControl control;
+            control.m_fDt = dt;
+            actor->ExecuteControl(control, true);
+        }
+    }
+};
+} // namespace
+
+TEST_F(ActorPhysicsTest, TheProbeFindsTheFloor)
+{
+    CActor* actor = Actor("ash_grunt", {-400.0f, -600.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    SVec3 allowed;
+    SCollisionHit hit = {};
+    EXPECT_TRUE(actor->SweepMove(actor->GetOrigin(), {0.0f, 0.0f, -200.0f}, true, allowed, &hit));
+    EXPECT_NEAR(allowed.z, 0.0f, 1.5f);
+    Step(actor, {0.0f, 0.0f, 0.0f}, 3);
+    EXPECT_TRUE(actor->IsOnGround());
+    EXPECT_NEAR(actor->GetOrigin().z, 0.0f, 1.5f);
+    // The zone's static geometry carries it as the world entity, and the sweeps still
+    // meet that geometry: walking on, it never sinks through the floor.
+    uint32_t world = 0;
+    GetWorld()->GetWorldEntityHandle(world);
+    ASSERT_NE(world, 0u);
+    EXPECT_EQ(actor->GetSupport(), world);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        Step(actor, {30.0f, 0.0f, 0.0f}, 1);
+        ASSERT_NEAR(actor->GetOrigin().z, 0.0f, 1.5f) << i;
+        ASSERT_EQ(actor->GetSupport(), world) << i;
+    }
+}
+
+TEST_F(ActorPhysicsTest, LocomotionOverKerbsWallsAndGround)
+{
+    // Walking east along the south wall: the 14-unit kerb is climbed, the 15-unit one is
+    // not; the actor ends on the floor between the two, stopped at the second.
+    CActor* walker = Actor("ash_grunt", {-700.0f, -930.0f, 0.0f});
+    ASSERT_NE(walker, nullptr);
+    float highest = 0.0f;
+    for (int32_t i = 0; i < 80; ++i)
+    {
+        Step(walker, {100.0f, 0.0f, 0.0f}, 1);
+        highest = std::max(highest, walker->GetOrigin().z);
+    }
+    EXPECT_NEAR(highest, 15.0f, 1.0f);
+    EXPECT_GT(walker->GetOrigin().x, -600.0f);
+    EXPECT_LT(walker->GetOrigin().x, -500.0f);
+    EXPECT_NEAR(walker->GetOrigin().z, 0.0f, 1.5f);
+    EXPECT_TRUE(walker->IsOnGround());
+
+    // An AI actor walking into the south wall at a shallow angle slides along it, and in
+    // the south-west corner it follows the crease of the two walls.
+    walker->TeleportTo({-800.0f, -950.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    walker->SetAiControlled(true);
+    const float y0 = walker->GetOrigin().y;
+    Step(walker, {-100.0f, -20.0f, 0.0f}, 10);
+    EXPECT_LT(walker->GetOrigin().x, -840.0f) << "slid along the wall";
+    EXPECT_NEAR(walker->GetOrigin().z, 0.0f, 1.5f);
+    Step(walker, {-100.0f, -100.0f, 0.0f}, 40);
+    const SVec3 corner = walker->GetOrigin();
+    Step(walker, {-100.0f, -100.0f, 0.0f}, 5);
+    EXPECT_NEAR(walker->GetOrigin().x, corner.x, 0.5f) << "held in the corner";
+    EXPECT_NEAR(walker->GetOrigin().y, corner.y, 0.5f);
+    EXPECT_LE(walker->GetOrigin().y, y0 + 0.5f);
+
+    // Off the ledge: airborne and falling, then landed on the floor below.
+    CActor* faller = Actor("ash_grunt", {-330.0f, -940.0f, 100.0f});
+    ASSERT_NE(faller, nullptr);
+    Step(faller, {0.0f, 0.0f, 0.0f}, 2);
+    EXPECT_TRUE(faller->IsOnGround());
+    EXPECT_NEAR(faller->GetOrigin().z, 100.0f, 1.5f);
+    bool airborne = false;
+    for (int32_t i = 0; i < 60 && !(airborne && faller->IsOnGround()); ++i)
+    {
+        Step(faller, {150.0f, 0.0f, 0.0f}, 1);
+        airborne = airborne || !faller->IsOnGround();
+    }
+    EXPECT_TRUE(airborne);
+    EXPECT_TRUE(faller->IsOnGround());
+    EXPECT_NEAR(faller->GetOrigin().z, 0.0f, 1.5f);
+    EXPECT_GT(faller->GetOrigin().x, -300.0f);
+}
+
+TEST_F(ActorPhysicsTest, FallDamageAndTurns)
+{
+    CActor* actor = Actor("ash_grunt", {-400.0f, -700.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    const struct
+    {
+        bool m_bHero;
+        float m_fMax, m_fSpeed;
+        int16_t m_iDamage;
+    } kCases[] = {
+        {true, 40.0f, -1000.0f, 7},   // 7.5 x 0.983^3 on a hero
+        {true, 47.0f, -1000.0f, 7},   // 15 % of 47 is 7.05: still taken
+        {true, 48.0f, -1000.0f, 0},   // below 15 % of the maximum
+        {false, 40.0f, -1000.0f, 45}, // the enemies' divisor of 550
+        {true, 0.0f, -1000.0f, 0},    // no maximum: no fraction to judge by
+        {true, 40.0f, -100.0f, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        SEntityFlags flags = actor->GetFlags();
+        flags.Assign(kFlagTeamHero, c.m_bHero);
+        flags.Assign(kFlagTeamEnemy, !c.m_bHero);
+        actor->SetFlagWords(flags);
+        actor->SetMaxHealth(c.m_fMax);
+        EXPECT_EQ(actor->ComputeFallDamage({0.0f, 0.0f, c.m_fSpeed}), c.m_iDamage) << c.m_fMax << " " << c.m_bHero;
+    }
+
+    const struct
+    {
+        SVec3 m_vA, m_vB;
+        int32_t m_iTurn;
+    } kTurns[] = {
+        {{1, 0, 0}, {-1, 0, 0}, 99},  {{1, 0, 0}, {1, 0, 0}, 0},
+        {{2, 0, 0}, {0, 1, 0}, CActor::ClassifyTurn({1, 0, 0}, {0, 1, 0}, 0.995f)},
+        {{1, 0, 0}, {0, -1, 0}, -CActor::ClassifyTurn({1, 0, 0}, {0, 1, 0}, 0.995f)},
+    };
+    for (const auto& c : kTurns)
+        EXPECT_EQ(CActor::ClassifyTurn(c.m_vA, c.m_vB, 0.995f), c.m_iTurn);
+    EXPECT_NE(CActor::ClassifyTurn({1, 0, 0}, {0, 1, 0}, 0.995f), 0);
+}
+
+TEST_F(ActorPhysicsTest, TheMoveTargetSlide)
+{
+    CActor* actor = Actor("ash_grunt", {-400.0f, -700.0f, 0.0f});
+    CActor* runner = Actor("ash_grunt", {-300.0f, -700.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(actor->GetCombatState(), nullptr);
+    // An offset slide spreads over its duration and ends with it.
+    ASSERT_TRUE(actor->SetMoveTarget({40.0f, 0.0f, 0.0f}, 0.2f, 0, 0.0f, false, false));
+    Step(actor, {0.0f, 0.0f, 0.0f}, 1, 0.1f);
+    EXPECT_NEAR(actor->GetOrigin().x, -380.0f, 1.0f);
+    EXPECT_TRUE(actor->IsMoveTargetRunning());
+    // The unlimited slide never cancels however far its entity runs; the limited one
+    // cancels when the entity goes beyond 1.1 times the first distance.
+    const struct
+    {
+        bool m_bUnlimited, m_bRunning;
+    } kCases[] = {{true, true}, {false, false}};
+    for (const auto& c : kCases)
+    {
+        actor->TeleportTo({-400.0f, -700.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        runner->TeleportTo({-300.0f, -700.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(actor->SetMoveTarget({0.0f, 0.0f, 0.0f}, 5.0f, runner->GetHandle(), 30.0f, false, c.m_bUnlimited));
+        runner->TeleportTo({400.0f, -700.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        Step(actor, {0.0f, 0.0f, 0.0f}, 1, 0.05f);
+        EXPECT_EQ(actor->IsMoveTargetRunning(), c.m_bRunning) << c.m_bUnlimited;
+    }
+}

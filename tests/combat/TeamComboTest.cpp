@@ -1,0 +1,148 @@
+// Team combo hits on actors of the headless demo zone: the game-wide cooldown, the kinds,
+// the heroes' remembered combo nodes, the bonus and who is shown and counted.
+#include <string>
+#include <vector>
+
+#include "DataTest.h"
+#include "actors/ActorTestSupport.h"
+#include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
+#include "core/data/XmlbDocument.h"
+#include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+const char* const kComboStyle = R"(<FightingStyle>
+  <FightMove Name="tc_start" ComboTextStarter="Rising"/>
+  <FightMove Name="tc_finish" ComboTextFinisher="Storm"/>
+  <FightMove Name="tc_fallback" Fallback="tc_start"/>
+  <FightMove Name="tc_plain"/>
+</FightingStyle>)";
+
+class TeamCombo : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        m_pStyle = GetCombatStyles().FindStyle("data/fightstyles/grubling");
+        ASSERT_NE(m_pStyle, nullptr);
+        const std::vector<char> bytes = datatest::Compile(kComboStyle);
+        XmlbDocument document;
+        ASSERT_TRUE(document.LoadFromMemory("t_combo", bytes.data(), int32_t(bytes.size())));
+        ASSERT_TRUE(ParseFightStyleDocument(m_pStyle, document));
+        m_pFirst = Spawn({{"character", "tavi"}});
+        m_pSecond = Spawn({{"character", "brannoc"}});
+        m_pVictim = Spawn({{"character", "ash_grunt"}});
+        ASSERT_TRUE(m_pFirst && m_pSecond && m_pVictim);
+        for (CActor* actor : {m_pFirst, m_pSecond, m_pVictim})
+        {
+            actor->CancelThink();
+            ASSERT_TRUE(actor->SetOverrideStyle(m_pStyle, true));
+        }
+        GetGameObject().SetAuxTime(0.0f);
+    }
+    // A power hit of the second hero with the node on the victim.
+    SAttackInfo PowerHit(const char* node, float damage)
+    {
+        SAttackInfo attack;
+        attack.hAttacker = m_pSecond->GetHandle();
+        attack.hVictim = m_pVictim->GetHandle();
+        attack.fDamage = damage;
+        attack.bFromPower = 1;
+        attack.hNodeName = handle_str<3>(node).value();
+        return attack;
+    }
+    // Runs the combo at the game time; whether the HUD was asked to show one.
+    bool Combo(float time, SAttackInfo* attack, int32_t kind, const char* text = nullptr)
+    {
+        GetGameObject().SetGameTime(time);
+        const int32_t before = GetHud().GetTeamComboCount();
+        CCombatSystem::TeamCombo(attack, m_pFirst->GetHandle(), m_pSecond->GetHandle(), m_pVictim->GetHandle(),
+                                 kind, text);
+        return GetHud().GetTeamComboCount() == before + 1;
+    }
+    CFightStyle* m_pStyle = nullptr;
+    CActor* m_pFirst = nullptr;
+    CActor* m_pSecond = nullptr;
+    CActor* m_pVictim = nullptr;
+};
+} // namespace
+
+TEST(TeamComboBonus, ATenthOfTheDamageAboveTheLevelFloorRoundedUp)
+{
+    const struct
+    {
+        float m_fDamage;
+        int32_t m_iLevel;
+        float m_fBonus;
+    } cases[] = {{3.0f, 10, 2.0f}, {250.0f, 1, 25.0f}, {0.0f, 0, 1.0f}, {171.0f, 1, 18.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(TeamComboBonus(c.m_fDamage, c.m_iLevel), c.m_fBonus) << c.m_fDamage;
+}
+
+TEST_F(TeamCombo, OneComboPerSecondAndTheCooldownRunsEvenForRefusals)
+{
+    // The heroes count for team combos: their remembered combo nodes stay.
+    m_pFirst->RememberComboNode(handle_str<3>("tc_start"));
+    ASSERT_EQ(m_pFirst->GetComboNodeName(), handle_str<3>("tc_start"));
+    const float t = GetGameObject().GetGameTime() + 10.0f;
+
+    SAttackInfo hit = PowerHit("tc_finish", 3.0f);
+    ASSERT_TRUE(Combo(t, &hit, 0));
+    EXPECT_EQ(m_pSecond->GetComboNodeName(), handle_str<3>("tc_finish"));
+    EXPECT_FLOAT_EQ(hit.fDamage, 3.0f + TeamComboBonus(3.0f, m_pSecond->GetStatLevel()));
+    EXPECT_EQ(GetHud().GetTeamComboBonus(), int32_t(hit.fDamage - 3.0f));
+    EXPECT_EQ(m_pVictim->GetTeamComboCount(), 1u);
+
+    // 0.5 s later: refused; 1.0 s after the accepted one: accepted.
+    SAttackInfo again = PowerHit("tc_finish", 3.0f);
+    EXPECT_FALSE(Combo(t + 0.5f, &again, 0));
+    EXPECT_FLOAT_EQ(again.fDamage, 3.0f);
+    EXPECT_TRUE(Combo(t + 1.0f, &again, 0));
+
+    // Kind 2 only restarts the cooldown.
+    EXPECT_FALSE(Combo(t + 2.0f, &again, 2));
+    EXPECT_FALSE(Combo(t + 2.5f, &again, 0));
+    EXPECT_EQ(GetGameObject().GetAuxTime(), t + 3.0f);
+    EXPECT_EQ(m_pVictim->GetTeamComboCount(), 2u);
+}
+
+TEST_F(TeamCombo, TheRememberedNodesDecideUnlessATextIsGiven)
+{
+    const float t = GetGameObject().GetGameTime() + 10.0f;
+    // A node without combo texts is remembered as no node: kind 0 is refused, and kind 1
+    // only needs the second hero's finisher.
+    m_pFirst->RememberComboNode(handle_str<3>("tc_plain"));
+    EXPECT_TRUE(m_pFirst->GetComboNodeName().empty());
+    SAttackInfo hit = PowerHit("tc_finish", 3.0f);
+    EXPECT_FALSE(Combo(t, &hit, 0));
+    EXPECT_EQ(m_pVictim->GetTeamComboCount(), 0u);
+    // A node with a pooled extra record but no starter key counts, with the empty text.
+    m_pFirst->RememberComboNode(handle_str<3>("tc_fallback"));
+    EXPECT_TRUE(Combo(t + 1.0f, &hit, 0));
+    EXPECT_STREQ(GetHud().GetTeamComboText(), "");
+    // Kind 1 counts three.
+    m_pFirst->RememberComboNode(handle_str<3>("tc_start"));
+    EXPECT_TRUE(Combo(t + 2.0f, &hit, 1));
+    EXPECT_EQ(m_pVictim->GetTeamComboCount(), 4u);
+    // A given text needs no record and tests no nodes.
+    m_pFirst->RememberComboNode(handle_str<3>());
+    EXPECT_TRUE(Combo(t + 3.0f, nullptr, 0, "Tandem"));
+    EXPECT_STREQ(GetHud().GetTeamComboText(), "Tandem");
+    EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
+}
+
+TEST_F(TeamCombo, AnInvulnerableVictimTakesNoBonusButTheComboCounts)
+{
+    m_pFirst->RememberComboNode(handle_str<3>("tc_start"));
+    m_pVictim->SetInvulnerable(100.0f);
+    const float t = GetGameObject().GetGameTime() + 1.0f;
+    SAttackInfo hit = PowerHit("tc_finish", 50.0f);
+    ASSERT_TRUE(Combo(t, &hit, 0));
+    EXPECT_FLOAT_EQ(hit.fDamage, 50.0f);
+    EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
+    EXPECT_EQ(m_pVictim->GetTeamComboCount(), 1u);
+}
