@@ -875,8 +875,8 @@ TEST_F(MoveHandlersTest, LockStrafeSpinHeldSmashAndTheTeamSpecial)
     ASSERT_NE(enemy, nullptr);
     enemy->CancelThink();
     ASSERT_TRUE(enemy->SetOverrideStyle(m_pStyle, true));
+    enemy->SetInvisible(true); // shown: only what is in view is a target
     Play("mv_down", enemy);
-    m_pActor->SetTarget(enemy->GetHandle());
     const SVec3 o = m_pActor->GetOrigin();
     const struct
     {
@@ -884,7 +884,7 @@ TEST_F(MoveHandlersTest, LockStrafeSpinHeldSmashAndTheTeamSpecial)
         const char* m_pszNext;
     } smashes[] = {{{40.0f, 20.0f, 0.0f}, "=mv_gsmash"},
                    {{40.0f, 50.0f, 0.0f}, "=mv_idle"},
-                   {{10.0f, 40.0f, 0.0f}, "=mv_idle"},
+                   {{-20.0f, 30.0f, 0.0f}, "=mv_idle"},
                    {{70.0f, 0.0f, 0.0f}, "=mv_idle"}};
     for (const auto& c : smashes)
     {

@@ -6,7 +6,6 @@
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
-#include "collision/CollisionHit.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/AirHandlers.h"
 #include "combat/nodes/CombatNode.h"
@@ -20,18 +19,6 @@ std::string NodeName(const CActor* actor)
 {
     const CCombatNode* node = actor->GetCurrentNode();
     return node ? node->GetName()->c_str() : "";
-}
-
-SCollisionHit Contact(const SVec3& point, uint32_t entity)
-{
-    SCollisionHit hit = {};
-    hit.m_vPoint = point;
-    hit.m_uEntity = entity;
-    hit.m_vAway = {-1.0f, 0.0f, 0.0f};
-    hit.m_vNormal = {-1.0f, 0.0f, 0.0f};
-    hit.m_uSurface = 2;
-    hit.m_fFraction = 0.5f;
-    return hit;
 }
 } // namespace
 
@@ -49,7 +36,12 @@ class MoveHandlersGameTest : public GameTest
         game.ChangeActivatingHero(0, handle_str<0>("tavi"));
         CActor* hero = game.CreateHero("tavi", 0);
         EXPECT_NE(hero, nullptr);
-        if (hero) EXPECT_TRUE(RunUntil(GameSeconds() + 0.5f));
+        if (!hero) return nullptr;
+        // Created heroes wait under the floor for their start: stand this one on the floor.
+        hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        // A body in place of the model bounds the headless game has none of.
+        hero->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
+        EXPECT_TRUE(RunUntil(GameSeconds() + 0.5f));
         return hero;
     }
     // Puts the hero facing east at the point and starts its charge.
@@ -58,11 +50,17 @@ class MoveHandlersGameTest : public GameTest
         hero->TeleportTo(at, {0.0f, 0.0f, 0.0f});
         CCombatNode* charge = hero->FindNode("charge");
         ASSERT_NE(charge, nullptr);
-        hero->ChangeNode(charge, true, -1);
-        ASSERT_EQ(NodeName(hero), "charge");
         ASSERT_EQ(charge->GetHandler(), GetCombatNodeHandler("ch_charge_move"));
-        ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+        hero->ChangeNode(charge, true, -1);
+        ASSERT_TRUE(Frame());
         ASSERT_EQ(NodeName(hero), "charge");
+    }
+    // Steps until the hero leaves the node, at most the seconds.
+    void RunWhileIn(CActor* hero, const char* name, float seconds)
+    {
+        const float start = GameSeconds();
+        while (NodeName(hero) == name && GameSeconds() - start < seconds)
+            if (!Frame()) break;
     }
 };
 
@@ -70,15 +68,14 @@ TEST_F(MoveHandlersGameTest, TheChargeStopsAtTheWallAndTheJumpPunchCapsItsDrift)
 {
     CActor* hero = StartHero();
     ASSERT_NE(hero, nullptr);
-    // The charge drives the hero east at its speed until the wall stops it head-on.
-    Charge(hero, {650.0f, -760.0f, 0.0f});
+    // The charge drives the hero east at its speed until the wall stops it head-on: once
+    // the wall has slowed it below half the charge speed, the contact ends it.
+    Charge(hero, {560.0f, -760.0f, 0.0f});
     EXPECT_NEAR(hero->GetVelocity().x, 320.0f, 1.0f);
-    uint32_t world = 0;
-    GetWorld()->GetWorldEntityHandle(world);
-    hero->SetMeasuredSpeed(100.0f);
-    const SCollisionHit wall = Contact({700.0f, -760.0f, 20.0f}, world);
-    hero->OnContact(GetEntity(world), &wall);
+    RunWhileIn(hero, "charge", 2.0f);
     EXPECT_EQ(NodeName(hero), "charge_stop");
+    EXPECT_GT(hero->GetOrigin().x, 670.0f) << "it ran up to the wall";
+    EXPECT_LT(hero->GetOrigin().x, 690.0f);
 
     // The jump punch: launched at 200 across, it floats at 80 in the same direction.
     hero->TeleportTo({0.0f, -400.0f, 150.0f}, {0.0f, 0.0f, 0.0f});
@@ -105,13 +102,15 @@ TEST_F(MoveHandlersGameTest, TheChargeCarriesAHurtEnemyIntoItsFollowUp)
     CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
     ASSERT_NE(grunt, nullptr);
     const SVec3 at = grunt->GetOrigin();
-    Charge(hero, {at.x - 50.0f, at.y, at.z});
-    hero->SetMeasuredSpeed(300.0f);
     const float health = grunt->GetHealth();
-    const SCollisionHit body = Contact({at.x - 16.0f, at.y, at.z + 30.0f}, grunt->GetHandle());
-    hero->OnContact(grunt, &body);
+    Charge(hero, {at.x - 60.0f, at.y, at.z});
+    RunWhileIn(hero, "charge", 1.0f);
     if (!(grunt->GetHealth() < health))
+    {
+        // Unhurt, the enemy stops the charge like a wall.
+        EXPECT_EQ(NodeName(hero), "charge_stop");
         GTEST_SKIP() << "the charge's tag-1 attack (ce_atk_kick) deals no damage until the attack events are built";
+    }
     EXPECT_EQ(NodeName(hero), "charge_blow");
     EXPECT_EQ(hero->GetVictim(), grunt->GetHandle());
     EXPECT_EQ(hero->GetLastChargeVictim(), grunt->GetHandle());
