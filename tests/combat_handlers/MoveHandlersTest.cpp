@@ -9,6 +9,7 @@
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
+#include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/TalentSystem.h"
@@ -585,6 +586,16 @@ TEST_F(MoveHandlersTest, SkatersStopWhenBlockedAndTheAutomaticSurferObeysTheButt
         EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, c.m_fClimb) << c.m_uHeld;
         EXPECT_NEAR(m_pActor->GetVelocity().x, 0.1f * c.m_fSpeed, 1e-3f) << c.m_uHeld;
     }
+    // It turns around at the zone's warden, not again within the second after.
+    CEntity* warden = GetWorld()->FindEntityByName(kSurfBossName);
+    ASSERT_NE(warden, nullptr);
+    GetAi().SetSurfTime(0.0f);
+    const float yaw = m_pActor->GetAngles().z;
+    surf->OnTouch(m_pActor, warden->GetHandle(), nullptr);
+    EXPECT_NEAR(m_pActor->GetAngles().z, yaw + kPi, 1e-4f);
+    EXPECT_FLOAT_EQ(GetAi().GetSurfTime(), GetGameTime() + 1.0f);
+    surf->OnTouch(m_pActor, warden->GetHandle(), nullptr);
+    EXPECT_NEAR(m_pActor->GetAngles().z, yaw + kPi, 1e-4f);
 }
 
 TEST_F(MoveHandlersTest, FlightEndsWithoutEnergyAndStartsByTheStick)

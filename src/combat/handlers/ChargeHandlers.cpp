@@ -236,9 +236,10 @@ void CCHSkating::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* con
 {
     if (!actor) return;
     CEntity* entity = GetEntity(other);
-    if (IsAutoSurf() && entity)
+    if (IsAutoSurf())
     {
-        const char* name = entity->GetName().c_str();
+        // The automatic surfer reacts only to what it turns at.
+        const char* name = entity ? entity->GetName().c_str() : nullptr;
         const bool turn = name && (strcasecmp(name, kSurfTurnName) == 0 || strcasecmp(name, kSurfBossName) == 0);
         IAI& ai = GetAi();
         const float now = GetGameTime();
