@@ -792,7 +792,9 @@ class CActor : public CPhysicalEntity
     void OnContact(CEntity* other, const SCollisionHit* contact);
     void OnContact(const SCollisionHit& wall);
     void OnTouch(CEntity* toucher) override;
-    float GetGravityScale() const { return m_fGravityFactor; }
+    // The gravity scale the moves set (1.0 normally); GetGravityFactor, which the physics
+    // reads, applies the stat cache and the live touch attack's cap to it.
+    float GetBaseGravityScale() const { return m_fGravityFactor; }
     void SetGravityScale(float scale) { m_fGravityFactor = scale; }
     float GetFrictionOverride() const { return m_pCombatState ? m_pCombatState->m_fSlideFriction : 0.0f; }
     void SetFrictionOverride(float friction) { SetSlideFriction(friction, 0.0f); }

@@ -268,12 +268,12 @@ TEST_F(MoveHandlersTest, AirMovesDriftSlamDiveAndRam)
         EXPECT_NEAR(m_pActor->GetVelocity().x, c.m_vOut.x, 1e-3f);
         EXPECT_NEAR(m_pActor->GetVelocity().y, c.m_vOut.y, 1e-3f);
         EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, c.m_vOut.z);
-        EXPECT_FLOAT_EQ(m_pActor->GetGravityScale(), kJumpPunchGravity);
+        EXPECT_FLOAT_EQ(m_pActor->GetBaseGravityScale(), kJumpPunchGravity);
     }
     Play("mv_punch");
     Land();
     EXPECT_EQ(Choose("ch_jump_punch", control), "=mv_land");
-    EXPECT_FLOAT_EQ(m_pActor->GetGravityScale(), 1.0f);
+    EXPECT_FLOAT_EQ(m_pActor->GetBaseGravityScale(), 1.0f);
 
     // The held smash: released at half its animation it slams and goes back to idle;
     // held to the end it is charged and its release lands in "special2".
@@ -281,7 +281,7 @@ TEST_F(MoveHandlersTest, AirMovesDriftSlamDiveAndRam)
     Play("mv_smash");
     const float length = m_pActor->GetMotionDuration(m_pActor->GetCurrentMotion());
     ASSERT_GT(length, 0.2f);
-    EXPECT_FLOAT_EQ(m_pActor->GetGravityScale(), kSmashHangGravity);
+    EXPECT_FLOAT_EQ(m_pActor->GetBaseGravityScale(), kSmashHangGravity);
     ASSERT_TRUE(RunFor(0.5f * length));
     EXPECT_EQ(Choose("ch_jump_smash", Control(kActSmash)), "no") << "held mid-way";
     EXPECT_EQ(Choose("ch_jump_smash", control), "=mv_idle");
@@ -743,7 +743,7 @@ TEST_F(MoveHandlersTest, SwimmersFloatSinkStrokeAndLeave)
         Play(c.m_pszNode);
         m_pActor->SetVelocity({0.0f, 0.0f, c.m_fVz});
         ApplySwimBuoyancy(m_pActor, Step(c.m_uHeld));
-        EXPECT_FLOAT_EQ(m_pActor->GetGravityScale(), c.m_fGravity) << c.m_pszNode << " " << c.m_uHeld;
+        EXPECT_FLOAT_EQ(m_pActor->GetBaseGravityScale(), c.m_fGravity) << c.m_pszNode << " " << c.m_uHeld;
     }
 
     // A stroke entered at a light stick adds its root motion; a strong one starts its

@@ -87,7 +87,7 @@ TEST_F(MoveHandlersGameTest, TheChargeStopsAtTheWallAndTheJumpPunchCapsItsDrift)
     // The hero's next think enters the node.
     ASSERT_TRUE(Frame());
     ASSERT_EQ(NodeName(hero), "jumppunch");
-    EXPECT_FLOAT_EQ(hero->GetGravityScale(), kJumpPunchGravity);
+    EXPECT_FLOAT_EQ(hero->GetBaseGravityScale(), kJumpPunchGravity);
     const SVec3 v = hero->GetVelocity();
     const float drift = std::sqrt(v.x * v.x + v.y * v.y);
     EXPECT_GT(drift, 70.0f);
