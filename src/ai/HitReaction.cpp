@@ -4,6 +4,7 @@
 // attack-target order.
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
@@ -13,6 +14,7 @@
 #include "ai/states/BossRecord.h"
 #include "combat/AttackInfo.h"
 #include "core/Random.h"
+#include "entities/World.h"
 #include "game/session/Game.h"
 
 void CAi::OnBrainHit(AIBrainHandle brain, const void* attack)
@@ -21,7 +23,7 @@ void CAi::OnBrainHit(AIBrainHandle brain, const void* attack)
     if (b && attack) b->OnHit(*static_cast<const SAttackInfo*>(attack));
 }
 
-void CAi::FeedBossHit(const SAttackInfo&)
+void CAi::FeedBossHit(const SAttackInfo& hit)
 {
     // Boss 5 counts its hits in word 3 (a float) while word 1 is 1, up to 20.
     if (gBossId == 5 && gBossWords[1] == 1)
@@ -31,8 +33,19 @@ void CAi::FeedBossHit(const SAttackInfo&)
         w3 = std::fmin(w3 + 0.5f, 20.0f);
         std::memcpy(&gBossWords[3], &w3, sizeof(w3));
     }
-    // TODO(ai/boss): boss 4 while it heals (byte 0 of word 3): its finisher node
-    // "popupattack2" sets byte 1 of word 3 and makes "Marrock" vulnerable and active.
+    // Boss 4 while it heals (byte 0 of word 3): its finisher node sets the finisher byte,
+    // and the partner becomes vulnerable and active again.
+    const char* node = handle_str<3>::FromValue(hit.hNodeName).c_str();
+    if (gBossId == 4 && GetBossByte(3, 0) != 0 && node && strcasecmp(node, "popupattack2") == 0)
+    {
+        SetBossByte(3, 1, 1);
+        IWorld* world = GetWorld();
+        if (CActor* partner = AsActor(world ? world->FindEntityByName("Marrock") : nullptr))
+        {
+            partner->SetInvulnerable(0.0f);
+            SetBrainActive(partner->GetBrain(), true);
+        }
+    }
 }
 
 void CActorAIDecision::TurnOnAttacker(uint32_t attacker)

@@ -12,6 +12,7 @@
 #include "ai/states/BossRecord.h"
 #include "ai/states/BossTactics.h"
 #include "characters/CharacterRecord.h"
+#include "combat/AttackInfo.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFactory.h"
 #include "fx/FxManager.h"
@@ -69,6 +70,7 @@ class BossTacticsTest : public WalkerBrainFixture
         ResetBossRecord();
         GetEntityDefinitions()->AddCharacterDef("prop", "actionent", "", 12, "none", true, nullptr);
         GetEntityDefinitions()->AddCharacterDef("wp", "waypointent", "", 12, "none", true, nullptr);
+        GetEntityDefinitions()->AddCharacterDef("body", "physent", "", 12, "none", true, nullptr);
         SetFxManager(&m_fx);
     }
     void TearDown() override
@@ -107,9 +109,9 @@ class BossTacticsTest : public WalkerBrainFixture
 struct SFlier
 {
     uint32_t m_uState;
-    int32_t m_iGoalZ;   // the word of the goal's height
-    float m_fAdd;       // the goal height over the hero
-    int32_t m_iCorner;  // the word of the corner index
+    int32_t m_iGoalZ;  // the word of the goal's height
+    float m_fAdd;      // the goal height over the hero
+    int32_t m_iCorner; // the word of the corner index
 };
 const SFlier kFliers[] = {{34, 15, 90.0f, 2}, {36, 15, 70.0f, 2}, {40, 31, 70.0f, 4}};
 } // namespace
@@ -340,8 +342,21 @@ TEST_F(BossTacticsTest, TheHealerStartsAtMostTenHealsAndAFinishingHitEndsOne)
     Think();
     EXPECT_EQ(m_fx.m_iPlays, 3u);
     EXPECT_FLOAT_EQ(partner->GetHealth(), 10.0f);
-    // A finishing hit ends the heal at once.
-    SetBossByte(3, 1, 1); // set by the hit reaction
+    // A finishing hit (its node name in any case) ends the heal at once: the hit reaction
+    // sets the finisher byte and frees the partner, and the next think ends the heal.
+    CActorAIDecision* partnerBrain = BrainOf(partner);
+    ASSERT_NE(partnerBrain, nullptr);
+    EXPECT_EQ(partnerBrain->mActivity, 2u) << "the partner's brain is off while it is healed";
+    SAttackInfo plain;
+    plain.hNodeName = handle_str<3>("power_smash").value();
+    GetAiSystem().FeedBossHit(plain);
+    EXPECT_EQ(GetBossByte(3, 1), 0u);
+    SAttackInfo finisher;
+    finisher.hNodeName = handle_str<3>("PopupAttack2").value();
+    GetAiSystem().FeedBossHit(finisher);
+    EXPECT_EQ(GetBossByte(3, 1), 1u);
+    EXPECT_EQ(partnerBrain->mActivity, 0u);
+    EXPECT_FALSE(partner->IsInvulnerable());
     EXPECT_TRUE(Think());
     EXPECT_EQ(GetBossByte(3, 0), 0u);
     EXPECT_EQ(GetBossByte(3, 1), 0u);
@@ -430,16 +445,23 @@ TEST_F(BossTacticsTest, ATacticWhosePropIsMissingSkipsThatStep)
         std::function<void()> m_check;
     } cases[] = {
         {"the challenge without its smash prop", 42, [] { gBossWords[1] = 1; },
-         [this] {
+         [this]
+         {
              EXPECT_EQ(m_control.m_uPressed, 0u);
              EXPECT_EQ(gBossWords[1], 1u);
          }},
         {"a shot without its blast prop", 44, [] { gBossWords[9] = 2; },
-         [this] {
+         [this]
+         {
              EXPECT_EQ(m_control.m_uPressed & (kAttack | kMove), 0u);
              EXPECT_EQ(gBossWords[9], 0u);
          }},
-        {"a destroy step without its target", 35, [] { gBossWords[0] = 2; gBossWords[1] = 4; },
+        {"a destroy step without its target", 35,
+         []
+         {
+             gBossWords[0] = 2;
+             gBossWords[1] = 4;
+         },
          [this] { EXPECT_EQ(m_control.m_uPressed, 0u); }},
         {"the shield's shock without its shield", 47, [] { SetBossFloat(14, 0.0f); },
          [] { EXPECT_FLOAT_EQ(GetBossFloat(14), 0.0f); }},
@@ -453,6 +475,69 @@ TEST_F(BossTacticsTest, ATacticWhosePropIsMissingSkipsThatStep)
         m_pBrain->GetMachine().GetState(int32_t(c.m_uState))->Update(&m_control);
         c.m_set();
         Think();
+        c.m_check();
+    }
+}
+
+TEST_F(BossTacticsTest, TacticsPressTheirPowersAtTheHero)
+{
+    CActor* hero = Player({400.0f, 100.0f, 0.0f}); // 300 ahead of the boss, which faces it
+    ASSERT_NE(hero, nullptr);
+    hero->SetMaxHealth(100.0f);
+    for (int32_t action = 5; action <= 8; ++action)
+        m_queries.Chain(action);
+    CEntity* target = SpawnEntity("body", "krogath_target01", {150, 100, 0}, {0, 0, 0}, -1);
+    CEntity* shield = SpawnEntity("prop", "vantrok_shield", {100, 100, 0}, {0, 0, 0}, -1);
+    CEntity* deck = SpawnEntity("prop", "wp_deckland", {0, 250, 30}, {0, 0, 1}, -1);
+    ASSERT_TRUE(target && shield && deck);
+    const struct
+    {
+        const char* m_pszName;
+        uint32_t m_uState;
+        std::function<void()> m_set;
+        uint32_t m_uPressed;
+        std::function<void()> m_check;
+    } cases[] = {
+        {"the leaping giant leaps at a hero out of its reach", 38,
+         [&]
+         {
+             hero->TeleportTo({600.0f, 100.0f, 0.0f}, {0, 0, 0});
+             SetBossFloat(4, 5.0f); // aimed
+         },
+         kPower | kGuard, [] { EXPECT_FLOAT_EQ(GetBossFloat(2), 25.0f) << "no second leap for 15 s"; }},
+        {"the turning giant sweeps after 8 s without facing", 42, [] { SetBossFloat(2, 1.0f); },
+         kPower | kAttack, [] { EXPECT_FLOAT_EQ(GetBossFloat(5), 25.0f); }},
+        {"the destroyer smashes the target it is sent to", 35,
+         []
+         {
+             gBossWords[0] = 2;
+             gBossWords[1] = 1;
+         },
+         kPower | kSmash, [&] { EXPECT_EQ(m_pBrain->mTarget, target->GetHandle()); }},
+        {"the deck flier lands on its deck", 39, [] { gBossWords[1] = 1; }, kPower | kMove,
+         [&]
+         {
+             EXPECT_FLOAT_EQ(m_pActor->GetOrigin().z, 30.0f);
+             EXPECT_EQ(gBossWords[0], 1u);
+         }},
+        {"the shield shocks a player's hero close by", 47,
+         [&] {
+             hero->TeleportTo({150.0f, 100.0f, 0.0f}, {0, 0, 0});
+         },
+         0u, [&] { EXPECT_FLOAT_EQ(GetBossFloat(14), 10.5f) << "the next shock"; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        ResetBossRecord();
+        At(10.0f);
+        m_pActor->TeleportTo({100.0f, 100.0f, 0.0f}, {0, 0, 0});
+        hero->TeleportTo({400.0f, 100.0f, 0.0f}, {0, 0, 0});
+        m_pBrain->SetState(1);
+        ASSERT_TRUE(m_pBrain->SetState(c.m_uState));
+        c.m_set();
+        Think();
+        EXPECT_EQ(m_control.m_uPressed, c.m_uPressed);
         c.m_check();
     }
 }

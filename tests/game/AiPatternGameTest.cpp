@@ -2,7 +2,8 @@
 // file from the zone's packages and the adept's pattern from its character data; the
 // warden's pattern walks it to its first numbered waypoint, swings at the party, and its
 // time condition jumps to the sequence that enters the rage boss state, whose gesture the
-// boss's tactic answers by pressing its guard power and setting off its magic prop; a load of
+// boss's tactic answers by pressing its guard power and setting off its magic prop, and a
+// later jump enters the charger's state, whose tactic turns to a hero and smashes; a load of
 // another zone releases every pattern and clears the boss record and the shared timers.
 #include <cmath>
 #include <map>
@@ -139,11 +140,29 @@ TEST_F(AiPatternGame, TheArenaWardenRunsItsPatternAndAnotherZoneReleasesIt)
         gestured = (control.m_uPressed & ((1u << 7) | (1u << 8))) == ((1u << 7) | (1u << 8));
         walking.Walk();
     }
-    SetActorBrainQueries(nullptr);
     EXPECT_TRUE(gestured);
     EXPECT_EQ(gBossWords[0], 0u) << "the gesture is spent";
     EXPECT_GT(magic->GetActCount(), actsBefore) << "the magic prop was set off by the boss";
     EXPECT_EQ(gBossId, 5);
+
+    // "charge" enters the charger's state: standing still ("bstill") the warden turns to
+    // the nearest hero and smashes at it.
+    bool smashed = false;
+    const float chargeStart = GameSeconds();
+    while (!smashed && GameSeconds() < chargeStart + 6.0f && Frame())
+    {
+        SActorControl control;
+        GetAi().StepActorBrain(warden, &control);
+        smashed = gBossId == 15 && (control.m_uPressed & ((1u << 7) | (1u << 5))) == ((1u << 7) | (1u << 5));
+        walking.Walk();
+    }
+    SetActorBrainQueries(nullptr);
+    EXPECT_TRUE(smashed);
+    EXPECT_EQ(brain->mPatternSequence, 2);
+    EXPECT_EQ(gBossWords[1], 2u) << "the charger's stand-still stage";
+    CActor* hero = brain->FindNearestHero(nullptr, 999999.0f);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(brain->TurnCheck(warden, hero, false, 0.96f), 0) << "it faces the hero it smashes at";
 
     // Another zone: the patterns go, and so do the boss record and the shared timers.
     gBossId = 5;

@@ -31,8 +31,9 @@ enum : int32_t
     kBeamFx = 17,
     kBeamEndFx = 18,
 };
-const SCirclingLayout kLayout = {kStep, kCornered, kCorner, kHopTime, kCorneredTime, {10, 11, 12}, {13, 14, 15},
-                                 kCirclingCorners200, 90.0f};
+const SCirclingLayout kLayout = {kStep,        kCornered,           kCorner,
+                                 kHopTime,     kCorneredTime,       {10, 11, 12},
+                                 {13, 14, 15}, kCirclingCorners200, 90.0f};
 } // namespace
 
 void EnterBraskoTactic(CActorAIDecision* brain)
@@ -46,7 +47,8 @@ void EnterBraskoTactic(CActorAIDecision* brain)
 
 void RunBraskoLaserHook(CActorAIDecision* brain)
 {
-    if (!brain || !brain->mActor || gBossWords[kWeak] != 1 || !(brain->mTimeNow > GetBossFloat(kNextBeam))) return;
+    if (!brain || !brain->mActor || gBossWords[kWeak] != 1 || !(brain->mTimeNow > GetBossFloat(kNextBeam)))
+        return;
     IFxManager* fx = GetFxManager();
     SetBossFloat(kNextBeam, brain->mTimeNow + (fx ? fx->GetLoopTime(gBossWords[kBeamFx], true) : 0.0f));
     if (CEntity* laser = FindProp("brasko_laser"))
@@ -82,8 +84,10 @@ bool RunBraskoTactic(CActorAIDecision* brain, SActorControl* control)
     }
     else if (now > GetBossFloat(kNextAttack) && brain->HasChainedNode(5))
     {
-        const bool heroFlies = hero->IsFlying() && hero->GetOrigin().z >= actor->GetOrigin().z - 10.0f && h > 60.0f;
-        if ((heroFlies || (s >= 0.45f && s <= 0.9f)) && brain->TurnCheck(actor, hero, false, kTurnCosine) == 0)
+        const bool heroFlies =
+            hero->IsFlying() && hero->GetOrigin().z >= actor->GetOrigin().z - 10.0f && h > 60.0f;
+        if ((heroFlies || (s >= 0.45f && s <= 0.9f)) &&
+            brain->TurnCheck(actor, hero, false, kTurnCosine) == 0)
         {
             SetBossFloat(kNextAttack, now + 2.0f);
             PressPower(control, kActAttack);

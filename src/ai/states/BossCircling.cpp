@@ -95,7 +95,8 @@ int32_t CirclingChooseCorner(CActorAIDecision* brain, const CActor* hero, const 
     return 3;
 }
 
-void CirclingFlyToGoal(CActorAIDecision* brain, SActorControl* control, const CActor* hero, const SCirclingLayout& l)
+void CirclingFlyToGoal(CActorAIDecision* brain, SActorControl* control, const CActor* hero,
+                       const SCirclingLayout& l)
 {
     CActor* actor = brain->mActor;
     if (!actor || !hero) return;

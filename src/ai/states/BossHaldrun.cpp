@@ -66,7 +66,8 @@ bool RunHaldrunTactic(CActorAIDecision* brain, SActorControl* control)
     if (!(now > GetBossFloat(kAim))) return true;
     const SVec3& a = actor->GetOrigin();
     const SVec3& h = hero->GetOrigin();
-    const float d = std::sqrt((h.x - a.x) * (h.x - a.x) + (h.y - a.y) * (h.y - a.y) + (h.z - a.z) * (h.z - a.z));
+    const float d =
+        std::sqrt((h.x - a.x) * (h.x - a.x) + (h.y - a.y) * (h.y - a.y) + (h.z - a.z) * (h.z - a.z));
     if (d >= 442.0f)
     {
         if (d < 640.0f && brain->HasChainedNode(7)) Leap(brain, control, now);

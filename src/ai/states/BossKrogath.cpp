@@ -52,7 +52,8 @@ bool RunKrogathTactic(CActorAIDecision* brain, SActorControl* control)
     {
         if (!prop) return false;
         const SVec3& at = prop->GetOrigin();
-        const bool far = Distance(actor->GetOrigin(), at) > 500.0f || (hero && Distance(hero->GetOrigin(), at) > 500.0f);
+        const bool far =
+            Distance(actor->GetOrigin(), at) > 500.0f || (hero && Distance(hero->GetOrigin(), at) > 500.0f);
         if (!far) return false;
         gBossWords[kStep] = 3;
         SetBossFloat(kStepTime, now + 3.0f);

@@ -105,7 +105,8 @@ bool RunNhollowTactic(CActorAIDecision* brain, SActorControl* control)
         brain->WaitFor(0.5f);
         PressPower(control, kActSmash);
     }
-    else if (now > GetBossFloat(kNextGrab) && brain->FindNearestHero(nullptr, 3540.0f) && brain->HasChainedNode(7))
+    else if (now > GetBossFloat(kNextGrab) && brain->FindNearestHero(nullptr, 3540.0f) &&
+             brain->HasChainedNode(7))
     {
         CActor* grabbed = brain->FindNearestHero(nullptr, 3540.0f);
         SetBossFloat(kNextGrab, now + 8.0f);

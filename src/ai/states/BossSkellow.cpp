@@ -26,8 +26,9 @@ enum : int32_t
     kNextDive = 8,
     kCorneredTime = 9,
 };
-const SCirclingLayout kLayout = {kStep, kCornered, kCorner, kHopTime, kCorneredTime, {10, 11, 12}, {13, 14, 15},
-                                 kCirclingCorners200, 70.0f};
+const SCirclingLayout kLayout = {kStep,        kCornered,           kCorner,
+                                 kHopTime,     kCorneredTime,       {10, 11, 12},
+                                 {13, 14, 15}, kCirclingCorners200, 70.0f};
 } // namespace
 
 void EnterSkellowTactic(CActorAIDecision* brain)
@@ -79,7 +80,8 @@ bool RunSkellowTactic(CActorAIDecision* brain, SActorControl* control)
     }
     else if (now > GetBossFloat(kNextAttack) && brain->HasChainedNode(5))
     {
-        const bool heroFlies = hero->IsFlying() && hero->GetOrigin().z >= actor->GetOrigin().z - 10.0f && h > 60.0f;
+        const bool heroFlies =
+            hero->IsFlying() && hero->GetOrigin().z >= actor->GetOrigin().z - 10.0f && h > 60.0f;
         if ((heroFlies || (s >= 0.75f && s <= 0.9f)) && facing)
         {
             SetBossFloat(kNextAttack, now + 2.0f);

@@ -22,29 +22,38 @@ float Now()
     return GetGame()->GetGameTime();
 }
 
+// Each boss's tactic: what it sets on entering its state and what it does in a think.
+struct SBossTactic
+{
+    int32_t m_iId;
+    void (*m_pEnter)(CActorAIDecision*);
+    bool (*m_pRun)(CActorAIDecision*, SActorControl*);
+};
+const SBossTactic kTactics[] = {
+    {1, EnterBraskoTactic, RunBraskoTactic},      {2, EnterKrogathTactic, RunKrogathTactic},
+    {3, EnterSkellowTactic, RunSkellowTactic},    {4, EnterSylquineTactic, RunSylquineTactic},
+    {5, EnterVeskTactic, RunVeskTactic},          {6, EnterHaldrunTactic, RunHaldrunTactic},
+    {7, EnterNhollowTactic, RunNhollowTactic},    {8, EnterUmbrathTactic, RunUmbrathTactic},
+    {9, EnterGhorratTactic, RunGhorratTactic},    {11, EnterThessiqTactic, RunThessiqTactic},
+    {12, nullptr, RunQuellanTactic},              {14, EnterVantrokTactic, RunVantrokTactic},
+    {15, EnterJevvetBotTactic, RunJevvetBotTactic}, {16, EnterZarquilTactic, RunZarquilTactic},
+};
+
+const SBossTactic* FindTactic(int32_t id)
+{
+    for (const SBossTactic& t : kTactics)
+        if (t.m_iId == id) return &t;
+    return nullptr;
+}
+
 // Enters boss mode, names the boss (0 names none) and sets the words of its tactic.
 void EnterBoss(CActorAIDecision* brain, int32_t id)
 {
     brain->mFlagsH = uint8_t(brain->mFlagsH | (1u << 5));
     if (id == 0) return;
     gBossId = id;
-    switch (id)
-    {
-    case 1: EnterBraskoTactic(brain); break;
-    case 2: EnterKrogathTactic(brain); break;
-    case 3: EnterSkellowTactic(brain); break;
-    case 4: EnterSylquineTactic(brain); break;
-    case 5: EnterVeskTactic(brain); break;
-    case 6: EnterHaldrunTactic(brain); break;
-    case 7: EnterNhollowTactic(brain); break;
-    case 8: EnterUmbrathTactic(brain); break;
-    case 9: EnterGhorratTactic(brain); break;
-    case 11: EnterThessiqTactic(brain); break;
-    case 14: EnterVantrokTactic(brain); break;
-    case 15: EnterJevvetBotTactic(brain); break;
-    case 16: EnterZarquilTactic(brain); break;
-    default: break;
-    }
+    const SBossTactic* tactic = FindTactic(id);
+    if (tactic && tactic->m_pEnter) tactic->m_pEnter(brain);
 }
 } // namespace
 
@@ -52,24 +61,8 @@ void EnterBoss(CActorAIDecision* brain, int32_t id)
 bool RunBossTactic(CActorAIDecision* brain, int32_t id, SActorControl* control)
 {
     if (!brain || !brain->mActor || !control) return false;
-    switch (id)
-    {
-    case 1: return RunBraskoTactic(brain, control);
-    case 2: return RunKrogathTactic(brain, control);
-    case 3: return RunSkellowTactic(brain, control);
-    case 4: return RunSylquineTactic(brain, control);
-    case 5: return RunVeskTactic(brain, control);
-    case 6: return RunHaldrunTactic(brain, control);
-    case 7: return RunNhollowTactic(brain, control);
-    case 8: return RunUmbrathTactic(brain, control);
-    case 9: return RunGhorratTactic(brain, control);
-    case 11: return RunThessiqTactic(brain, control);
-    case 12: return RunQuellanTactic(brain, control);
-    case 14: return RunVantrokTactic(brain, control);
-    case 15: return RunJevvetBotTactic(brain, control);
-    case 16: return RunZarquilTactic(brain, control);
-    default: return false;
-    }
+    const SBossTactic* tactic = FindTactic(id);
+    return tactic && tactic->m_pRun(brain, control);
 }
 
 void CStateBrasko::Enter() { EnterBoss(GetOwner(), 1); }

@@ -120,7 +120,8 @@ bool RunSylquineTactic(CActorAIDecision* brain, SActorControl* control)
         const char* const before[4] = {"", "power2", "power3", "power4"};
         const char* const after[4] = {"power1", "", "", ""};
         SetPowerNames(partner, early ? before : after);
-        if (CActorAIDecision* partnerBrain = GetActorAIDecision(partner->GetBrain())) partnerBrain->RefreshPowerInfo();
+        if (CActorAIDecision* partnerBrain = GetActorAIDecision(partner->GetBrain()))
+            partnerBrain->RefreshPowerInfo();
     }
     const bool healing = GetBossByte(kBytes, kHealing) != 0;
     CActor* hero = brain->FindNearestHero(nullptr, kAnyDistance);
@@ -136,6 +137,8 @@ bool RunSylquineTactic(CActorAIDecision* brain, SActorControl* control)
         }
         TargetHero(brain, hero);
         living->SetTarget(hero->GetHandle());
+        if (CActorAIDecision* partnerBrain = GetActorAIDecision(living->GetBrain()))
+            partnerBrain->mTarget = hero->GetHandle();
         brain->MoveActorToEntity(hero->GetHandle());
         if (FlatDistance(boss->GetOrigin(), hero->GetOrigin()) < 70.0f)
         {

@@ -40,7 +40,8 @@ void WriteMove(SActorControl* control, const SVec3& direction, float speed)
 {
     if (!control) return;
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    control->m_vMoveDir = length > 0.0f ? SVec3{direction.x / length, direction.y / length, 0.0f} : SVec3{0, 0, 0};
+    control->m_vMoveDir =
+        length > 0.0f ? SVec3{direction.x / length, direction.y / length, 0.0f} : SVec3{0, 0, 0};
     control->m_fStick = speed;
 }
 

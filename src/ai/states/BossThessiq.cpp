@@ -26,8 +26,8 @@ const float kCorners[2][4][2] = {
 
 SCirclingLayout LayoutOf(int32_t p)
 {
-    return {0 + p, 2 + p, 4 + p, 10 + p, 17 + p, {21 + p, 23 + p, 25 + p}, {27 + p, 29 + p, 31 + p}, kCorners[p],
-            70.0f};
+    return {0 + p,       2 + p, 4 + p, 10 + p, 17 + p, {21 + p, 23 + p, 25 + p}, {27 + p, 29 + p, 31 + p},
+            kCorners[p], 70.0f};
 }
 
 int32_t SlotOf(const CActor* actor)
@@ -102,7 +102,8 @@ bool RunThessiqTactic(CActorAIDecision* brain, SActorControl* control)
     CirclingSlope(actor, hero, h, s);
     if (p == 0)
     {
-        if (!brain->CanFlyNow() || s < 1.5f || s > 1.8f || brain->TurnCheck(actor, hero, false, kTurnCosine) != 0)
+        if (!brain->CanFlyNow() || s < 1.5f || s > 1.8f ||
+            brain->TurnCheck(actor, hero, false, kTurnCosine) != 0)
             return true;
     }
     else

@@ -178,7 +178,8 @@ void FightOn(CActorAIDecision* brain, SActorControl* control, float now)
     // stands for it.
     if (turn != 0)
     {
-        if ((turn == -1 || turn == 1) && brain->HasChainedNode(6) && !GetActorBrainQueries().IsInLockedMove(boss))
+        if ((turn == -1 || turn == 1) && brain->HasChainedNode(6) &&
+            !GetActorBrainQueries().IsInLockedMove(boss))
             EnterNamedNode(boss, turn == -1 ? "spinleft" : "spinright");
         brain->FaceEntity(hero->GetHandle());
         return;

@@ -147,7 +147,8 @@ void Collapse(CActor* boss)
     boss->PublishFlags();
     FireNodeTag(boss, "powerup_hero_big", 70, boss);
     for (int32_t slot = 0; slot < 4; ++slot)
-        if (CActor* hero = GetPlayerHero(slot); hero && hero->IsAlive()) FireNodeTag(boss, "powerup_hero_big", 70, hero);
+        if (CActor* hero = GetPlayerHero(slot); hero && hero->IsAlive())
+            FireNodeTag(boss, "powerup_hero_big", 70, hero);
 }
 
 // What stands under the bolt point, from a downward probe at height 480.
