@@ -1,6 +1,7 @@
-// The demo hero's air and charge moves in the running game: its charge stops at the demo
-// zone's wall, carries a demo enemy it hurts into the follow-up blow, and its jump punch
-// floats with its drift capped. The contacts are the ones the actor's collision reports.
+// The demo heroes' air, charge and flying moves in the running game: the charge stops at
+// the demo zone's wall and carries a demo enemy it hurts into the follow-up blow, the jump
+// punch floats with its drift capped, and the flying hero lands once its energy runs low.
+// The contacts are the ones the actor's physics step reports.
 #include <cmath>
 #include <string>
 
@@ -25,7 +26,7 @@ std::string NodeName(const CActor* actor)
 class MoveHandlersGameTest : public GameTest
 {
   protected:
-    CActor* StartHero()
+    CActor* StartHero(const char* character = "tavi")
     {
         EXPECT_TRUE(Frame());
         EXPECT_TRUE(Exec("loadmap demo_zone"));
@@ -33,8 +34,8 @@ class MoveHandlersGameTest : public GameTest
         CGame& game = GetGameObject();
         game.ClearControlLocks();
         GetMenuMgr().CloseAllMenus();
-        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-        CActor* hero = game.CreateHero("tavi", 0);
+        game.ChangeActivatingHero(0, handle_str<0>(character));
+        CActor* hero = game.CreateHero(character, 0);
         EXPECT_NE(hero, nullptr);
         if (!hero) return nullptr;
         // Created heroes wait under the floor for their start: stand this one on the floor.
@@ -114,4 +115,29 @@ TEST_F(MoveHandlersGameTest, TheChargeCarriesAHurtEnemyIntoItsFollowUp)
     EXPECT_EQ(NodeName(hero), "charge_blow");
     EXPECT_EQ(hero->GetVictim(), grunt->GetHandle());
     EXPECT_EQ(hero->GetLastChargeVictim(), grunt->GetHandle());
+}
+
+TEST_F(MoveHandlersGameTest, TheFlyingHeroLandsWhenItsEnergyRunsLow)
+{
+    // Odo has the flight talent, whose "flight_pwr" asks for 10 energy.
+    CActor* hero = StartHero("odo");
+    ASSERT_NE(hero, nullptr);
+    CCombatNode* flying = hero->FindNode("flying");
+    ASSERT_NE(flying, nullptr);
+    ASSERT_EQ(flying->GetHandler(), GetCombatNodeHandler("ch_flying"));
+    // Lifted off: up in the air and resting on nothing.
+    hero->TeleportTo({0.0f, -460.0f, 120.0f}, {0.0f, 0.0f, 0.0f});
+    hero->SetSupport(0);
+    hero->SetEnergy(hero->GetMaxEnergy());
+    ASSERT_GE(hero->GetEnergy(), 10.0f);
+    hero->ChangeNode(flying, true, -1);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(NodeName(hero), "flying");
+    EXPECT_TRUE(hero->IsFlying());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_EQ(NodeName(hero), "flying") << "enough energy keeps it up";
+    hero->SetEnergy(5.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_FALSE(hero->IsFlying());
+    EXPECT_NE(NodeName(hero), "flying");
 }
