@@ -37,6 +37,17 @@ function(qzt_test label)
   gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# qzt_serial_test(<folder label> <name> <files...>): a GoogleTest program whose tests run
+# alone (wall-clock limits), labelled with the folder's name.
+function(qzt_serial_test label name)
+  set(target test_${label}_${name})
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE qzt_game GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE QZT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QZT_DATA_DIR="${CMAKE_BINARY_DIR}/data")
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} RUN_SERIAL TRUE DISCOVERY_TIMEOUT 60)
+endfunction()
+
 # qzt_bench(<name> <files...>): one Google Benchmark program.
 function(qzt_bench name)
   add_executable(bench_${name} ${ARGN})

@@ -358,7 +358,7 @@ class CActor : public CPhysicalEntity
     // Triggers reach only the attached powerups that take them, through the stat cache's
     // node list (src/powerups/ActorTriggers.cpp).
     void DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a, uint32_t b,
-                                uint32_t c) override;
+                                uint32_t c, const SPowerupTriggerArgs* args = nullptr) override;
     float GetGravityFactor() const;
     float GetSizeFactor();
     float GetLeaderSizeFactor() const;
@@ -799,6 +799,19 @@ class CActor : public CPhysicalEntity
     }
     void SetGravityModifier(float factor) { m_fGravityFactor = factor; }
 
+    // What powerups change on the actor: its finisher variant, the rate of its size
+    // changes and its skill level bonus.
+  public:
+    // 0..3, chosen at random on first use and kept for the actor's life.
+    int32_t GetRandomVariant();
+    void SetScaleRate(float rate) { m_fScaleRate = rate; }
+    float GetScaleRate() const { return m_fScaleRate; }
+    uint8_t GetSkillLevelBonus() const { return m_uSkillLevelBonus; }
+    void SetSkillLevelBonus(uint8_t bonus) { m_uSkillLevelBonus = bonus; }
+
+  private:
+    uint8_t m_uRandomVariant = 0; // bit 3 marks it chosen
+    uint8_t m_uSkillLevelBonus = 0;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -65,7 +65,12 @@ void CActor::ReadPlayerControl(SActorControl& control)
     control.m_fStick = 0.0f;
     control.m_uHeld = pad->GetActionMask();
     control.m_uPressed = pad->GetPressedMask() | extra;
-    if (control.m_uPressed) DispatchPowerupTrigger(12, SPowerupHandle{}, 0, 0, 0);
+    if (control.m_uPressed)
+    {
+        SPowerupTriggerArgs args;
+        args.m_pControl = &control;
+        DispatchPowerupTrigger(12, SPowerupHandle{}, 0, 0, 0, &args);
+    }
     if (m_bInputOpen && control.m_uPressed) m_uBufferedPresses |= control.m_uPressed;
     // TODO(game/camera): a camera that holds or overrides movement stops here.
     if (x != 0.0f || y != 0.0f)

@@ -56,11 +56,14 @@ inline bool IsFighterAlive(const CPhysicalEntity* actor)
 {
     return Actors().StaysAlive(actor) || actor->GetHealth() > 0.0f;
 }
-// Raises a powerup trigger on the entity when it carries powerups.
-inline void RaiseTrigger(CEntity* entity, int32_t trigger, uint32_t handle)
+// Raises a powerup trigger on the entity when it carries powerups, with the attack record
+// of a hit trigger (or none).
+inline void RaiseTrigger(CEntity* entity, int32_t trigger, uint32_t handle, SAttackInfo* attack = nullptr)
 {
+    SPowerupTriggerArgs args;
+    args.m_pAttack = attack;
     if (CGameEntity* game = AsGame(entity))
-        game->DispatchPowerupTrigger(trigger, SPowerupHandle{}, handle, 0, 0);
+        game->DispatchPowerupTrigger(trigger, SPowerupHandle{}, handle, 0, 0, &args);
 }
 // The actor's stat cache brought up to date.
 inline const StatCache& Stats(const CPhysicalEntity* actor)

@@ -119,7 +119,7 @@ void CCombatSystem::AttackSweep(CEntity* attacker, SAttackInfo& attack, float, f
         }
         ReleaseOrder(order);
     }
-    if (!hitOne) RaiseTrigger(attacker, 3, 0);
+    if (!hitOne) RaiseTrigger(attacker, 3, 0, &attack);
 
     CPhysicalEntity* actor = AsFighter(attacker);
     if (query->HasWorldHit() && !(actor && Actors().HasWorldHitEffect(actor)))

@@ -64,7 +64,7 @@ bool CCombatSystem::HitVictim(CEntity* attacker, CEntity* victim, SAttackInfo& a
     else if (victimPhys && victimPhys->IgnoresDamage())
         attack.bNoDamage = 1;
 
-    RaiseTrigger(attacker, 3, attack.hVictim);
+    RaiseTrigger(attacker, 3, attack.hVictim, &attack);
 
     bool hit = true;
     CPhysicalEntity* attackerActor = AsFighter(attacker);

@@ -260,7 +260,7 @@ class CGameEntity : public CActionEntity
     virtual bool ScheduleDetachPowerup(const SPowerupHandle& attached, float delay);
     virtual int32_t ScheduleDetachPowerupsByName(const char* name, float delay);
     virtual void DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a,
-                                        uint32_t b, uint32_t c);
+                                        uint32_t b, uint32_t c, const SPowerupTriggerArgs* args = nullptr);
     virtual bool DescribePowerups(int32_t ignored, SPowerupDescriptionList& out);
     void ResetPowerupList();
     // Removes every attached powerup while the entity is still whole.

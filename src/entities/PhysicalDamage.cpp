@@ -83,9 +83,11 @@ void CPhysicalEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool,
         if (work.fDamage <= 0.0f && (work.uDamageMods & (kModEnvironment | kModExtinguish)))
             work.fDamage = 1.0f;
         if (attack.uVictimEventTag && actor) FireAttackEventTag(attack, actor);
-        DispatchPowerupTrigger(6, SPowerupHandle{}, m_uHandle, 0, 0);
-        DispatchPowerupTrigger(5, SPowerupHandle{}, m_uHandle, 0, 0);
-        if (actor) actor->DispatchPowerupTrigger(4, SPowerupHandle{}, m_uHandle, 0, 0);
+        SPowerupTriggerArgs hit;
+        hit.m_pAttack = &work;
+        DispatchPowerupTrigger(6, SPowerupHandle{}, m_uHandle, 0, 0, &hit);
+        DispatchPowerupTrigger(5, SPowerupHandle{}, m_uHandle, 0, 0, &hit);
+        if (actor) actor->DispatchPowerupTrigger(4, SPowerupHandle{}, m_uHandle, 0, 0, &hit);
     }
     if (work.iAttackId != 0 && work.iAttackId == GetLastAttackId()) return;
 
@@ -162,7 +164,9 @@ void CPhysicalEntity::RunDeathSequence(SAttackInfo& work, CEntity* attacker, CEn
 {
     if (!(m_uStateB & kBDeathFired))
     {
-        DispatchPowerupTrigger(2, SPowerupHandle{}, m_uHandle, 0, 0);
+        SPowerupTriggerArgs death;
+        death.m_pAttack = &work;
+        DispatchPowerupTrigger(2, SPowerupHandle{}, m_uHandle, 0, 0, &death);
         SetBitB(kBDeathFired, true);
     }
     // A kill by a player's hero counts as a destroyed object (actors are not counted).

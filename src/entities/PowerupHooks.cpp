@@ -64,7 +64,7 @@ int32_t CGameEntity::ScheduleDetachPowerupsByName(const char* name, float delay)
 }
 
 void CGameEntity::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a,
-                                         uint32_t b, uint32_t c)
+                                         uint32_t b, uint32_t c, const SPowerupTriggerArgs* args)
 {
     IPowerupSystem* powerups = GetPowerupSystem();
     SPowerupHandle at = powerups->GetFirstAttached(m_powerupList);
@@ -74,7 +74,7 @@ void CGameEntity::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& 
     {
         const SPowerupHandle definition = powerups->GetDefinitionOf(at);
         if (powerups->IsDefinitionValid(definition))
-            powerups->OnTrigger(definition, at, trigger, argument.m_uIndex, a, b, c);
+            powerups->OnTrigger(definition, at, trigger, argument.m_uIndex, a, b, c, args);
         at = powerups->GetNextAttached(at);
     }
 }

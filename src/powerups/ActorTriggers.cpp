@@ -20,7 +20,7 @@ constexpr int32_t kMaxNodeWalk = 192;
 }
 
 void CActor::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argument, uint32_t a, uint32_t b,
-                                    uint32_t c)
+                                    uint32_t c, const SPowerupTriggerArgs* args)
 {
     if (!GetAttachedHead(this).IsValid()) return;
     if ((GetState3() & kS3Charged) && trigger == kPowerupDeactivate) return;
@@ -28,10 +28,13 @@ void CActor::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argum
     // Without a cache of its own the actor walks its list as any entity does.
     if (!cache || cache == GetNeutralStatCache())
     {
-        CGameEntity::DispatchPowerupTrigger(trigger, argument, a, b, c);
+        CGameEntity::DispatchPowerupTrigger(trigger, argument, a, b, c, args);
         return;
     }
     if (trigger < 0 || trigger > 31 || !(cache->triggerMask >> trigger & 1u)) return;
+    SAttackInfo* attack = args ? args->m_pAttack : nullptr;
+    void* trail = args ? args->m_pTrail : nullptr;
+    void* control = args ? args->m_pControl : nullptr;
     const bool outer = !(cache->mightFlags & StatCache::kMightLock);
     cache->mightFlags |= StatCache::kMightLock;
     if (cache->mightFlags & StatCache::kMightNodesMissing)
@@ -44,7 +47,7 @@ void CActor::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argum
             const TAttachedRef next = at.Get()->GetNextLink();
             const TPowerupRef definition = at.Get()->GetDefinition();
             if (definition.IsValid() && definition.Get()->GetTriggerMask() && at.Get()->IsSourceValid())
-                definition.Get()->OnTrigger(at, trigger, a, nullptr, nullptr, nullptr);
+                definition.Get()->OnTrigger(at, trigger, a, attack, trail, control);
             at = next;
         }
     }
@@ -55,7 +58,7 @@ void CActor::DispatchPowerupTrigger(int32_t trigger, const SPowerupHandle& argum
         {
             const TAttachedRef target = node.Get()->GetTarget();
             if (target.IsValid() && target.Get()->GetDefinition().IsValid())
-                target.Get()->GetDefinition().Get()->OnTrigger(target, trigger, a, nullptr, nullptr, nullptr);
+                target.Get()->GetDefinition().Get()->OnTrigger(target, trigger, a, attack, trail, control);
             node = node.Get()->GetNext();
         }
     }

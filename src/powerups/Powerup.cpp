@@ -410,8 +410,8 @@ TFxCoreRef CPowerup::GetOrCreateEffect(int32_t use, int32_t customIndex)
     return effect;
 }
 
-bool CPowerup::OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity,
-                         const SAttackInfo* attack, void* argument5, void* argument6)
+bool CPowerup::OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity, SAttackInfo* attack,
+                         void* argument5, void* argument6)
 {
     IAttachedPowerup* carrierPowerup = attached.Get();
     const TAffecterRef scope = FindAffecter(kAttrPowerupScope);
@@ -434,7 +434,7 @@ bool CPowerup::OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t
         OnDeactivate(attached);
         return true;
     case kPowerupDeath:
-        OnDeath(attached, const_cast<SAttackInfo*>(attack));
+        OnDeath(attached, attack);
         return true;
     case kPowerupAttemptHit:
         if (!attack || !carrierPowerup->PassesScopes(kAttrPowerupScope, attack)) return false;

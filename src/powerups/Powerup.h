@@ -55,7 +55,8 @@ class IPowerup
     virtual void OnDamage(const TAttachedRef& attached, uint32_t other, const SAttackInfo* attack) = 0;
     virtual void OnAttemptHit(const TAttachedRef& attached, uint32_t other, const SAttackInfo* attack) = 0;
     virtual void OnHurt(const TAttachedRef& attached, const SAttackInfo* attack) = 0;
-    virtual void OnHurtAttempt(const TAttachedRef& attached, const SAttackInfo* attack) = 0;
+    // The hit about to land; the hook may change its damage.
+    virtual void OnHurtAttempt(const TAttachedRef& attached, SAttackInfo* attack) = 0;
     virtual void OnTouch(const TAttachedRef& attached, uint32_t other) = 0;
     virtual void OnChain(const TAttachedRef& attached) = 0;
     virtual void OnChangeWeapon(const TAttachedRef& attached) = 0;
@@ -63,8 +64,8 @@ class IPowerup
     virtual void OnCinematicStart(const TAttachedRef& attached) = 0;
     virtual void OnShared(const TAttachedRef& attached) = 0;
     // Runs the handler of a trigger id; false when a condition failed or no handler ran.
-    virtual bool OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity,
-                           const SAttackInfo* attack, void* argument5, void* argument6) = 0;
+    virtual bool OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity, SAttackInfo* attack,
+                           void* argument5, void* argument6) = 0;
     virtual void EnableTrigger(int32_t trigger) = 0;
     virtual bool IsTriggerEnabled(int32_t trigger) const = 0;
     virtual uint32_t GetTriggerMask() const = 0;
@@ -144,7 +145,34 @@ class IPowerup
     virtual void CopyFrom(IPowerup& other) = 0;
     virtual uint32_t GetStatusFlags() const = 0;
     virtual bool Equals(IPowerup& other) = 0;
+    // The definition as the class of the id (EPowerupClass) when it is of that class or
+    // derives from it; null otherwise. Classes that others test for answer here.
+    virtual void* CastTo(int32_t powerupClass) = 0;
 };
+
+// The definition classes that code tests a definition for (see IPowerup::CastTo).
+enum EPowerupClass : int32_t
+{
+    kClassTriggerEvents = 1,
+    kClassWeaponRequire,
+    kClassRemoveOnEvents,
+    kClassSecondary,
+    kClassVulnerableWhileAttacking,
+    kClassWeaponPowerup,
+    kClassSound,
+    kClassTimeBomb,
+    kClassTrailReplace,
+    kClassScaleActor,
+    kClassSense,
+    kClassSkillIncrease,
+    kClassResurrect,
+};
+
+// The definition as T (which names its id in kClassId), or null.
+template <class T> T* PowerupCast(IPowerup& definition)
+{
+    return static_cast<T*>(definition.CastTo(T::kClassId));
+}
 
 class CPowerup : public IPowerup
 {
@@ -175,14 +203,14 @@ class CPowerup : public IPowerup
     void OnDamage(const TAttachedRef&, uint32_t, const SAttackInfo*) override {}
     void OnAttemptHit(const TAttachedRef&, uint32_t, const SAttackInfo*) override {}
     void OnHurt(const TAttachedRef&, const SAttackInfo*) override {}
-    void OnHurtAttempt(const TAttachedRef&, const SAttackInfo*) override {}
+    void OnHurtAttempt(const TAttachedRef&, SAttackInfo*) override {}
     void OnTouch(const TAttachedRef&, uint32_t) override {}
     void OnChain(const TAttachedRef&) override {}
     void OnChangeWeapon(const TAttachedRef&) override {}
     void OnControlInput(const TAttachedRef&, void*) override {}
     void OnCinematicStart(const TAttachedRef&) override {}
     void OnShared(const TAttachedRef&) override {}
-    bool OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity, const SAttackInfo* attack,
+    bool OnTrigger(const TAttachedRef& attached, int32_t trigger, uint32_t entity, SAttackInfo* attack,
                    void* argument5, void* argument6) override final;
     void EnableTrigger(int32_t trigger) override
     {
@@ -268,6 +296,7 @@ class CPowerup : public IPowerup
     void CopyFrom(IPowerup& other) override;
     uint32_t GetStatusFlags() const override { return 0; }
     bool Equals(IPowerup& other) override;
+    void* CastTo(int32_t) override { return nullptr; }
 
   protected:
     static void SetBit(uint8_t& flags, uint8_t bit, bool on)

@@ -2,12 +2,18 @@
 // definition class, and the keywords whose definitions get an attached class of their
 // own. A class not built yet registers under its keyword with the behaviour of CPowerup
 // or CAttachedPowerup.
+#include <cstring>
 #include <new>
 
+#include "powerups/ActorChangePowerups.h"
+#include "powerups/EventPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/PowerupSystem.h"
+#include "powerups/RequirementPowerups.h"
+#include "powerups/SecondaryPowerups.h"
+#include "powerups/SoundPowerup.h"
 
 namespace
 {
@@ -42,6 +48,18 @@ template <class T> class CAttachedPowerupFactory final : public IAttachedPowerup
 };
 
 CPowerupFactory<CPowerup> g_powerupFactory;
+CPowerupFactory<CPUTriggerEvents> g_triggerEventsDefFactory;
+CPowerupFactory<CPUTimeBomb> g_timeBombFactory;
+CPowerupFactory<CPUWeaponRequire> g_requirementsFactory;
+CPowerupFactory<CPURemoveOnEvents> g_removeOnEventsFactory;
+CPowerupFactory<CPUVulnerableWhileAttacking> g_vulnerableFactory;
+CPowerupFactory<CPUWeaponPowerup> g_weaponPowerupFactory;
+CPowerupFactory<CPUSound> g_soundFactory;
+CPowerupFactory<CPUTrailReplace> g_trailReplaceFactory;
+CPowerupFactory<CPUScaleActor> g_scaleActorFactory;
+CPowerupFactory<CPUSense> g_senseFactory;
+CPowerupFactory<CPUSkillIncrease> g_skillIncreaseFactory;
+CPowerupFactory<CPUResurrect> g_resurrectFactory;
 CAttachedPowerupFactory<CAttachedPowerup> g_attachedFactory;
 CAttachedPowerupFactory<CAPTriggerEvents> g_triggerEventsFactory;
 
@@ -112,12 +130,40 @@ const SAttachedClass kAttachedClasses[] = {
     {"button_tap_cnt", &g_attachedFactory},  {"carry_actor_as_weapon", &g_attachedFactory},
 };
 static_assert(sizeof(kAttachedClasses) / sizeof(kAttachedClasses[0]) == 14);
+
+// The classes built so far, in place of the stand-in under their keyword.
+struct SDefinitionClass
+{
+    const char* m_pszKeyword;
+    IPowerupFactory* m_pFactory;
+};
+const SDefinitionClass kBuiltClasses[] = {
+    {"callevents", &g_triggerEventsDefFactory},
+    {"time_bomb", &g_timeBombFactory},
+    {"requirements", &g_requirementsFactory},
+    {"remove_on_events", &g_removeOnEventsFactory},
+    {"vulnerable_while_attacking", &g_vulnerableFactory},
+    {"weapon_powerup", &g_weaponPowerupFactory},
+    {"sound", &g_soundFactory},
+    {"trail_replace", &g_trailReplaceFactory},
+    {"scale_actor", &g_scaleActorFactory},
+    {"sense", &g_senseFactory},
+    {"skillincrease", &g_skillIncreaseFactory},
+    {"resurrect", &g_resurrectFactory},
+};
+
+IPowerupFactory* BuiltFactoryOf(const char* keyword)
+{
+    for (const SDefinitionClass& row : kBuiltClasses)
+        if (strcmp(row.m_pszKeyword, keyword) == 0) return row.m_pFactory;
+    return &g_powerupFactory;
+}
 } // namespace
 
 void CPowerupAllocation::RegisterPowerupClasses()
 {
     for (const char* keyword : kPowerupClasses)
-        m_powerupClasses.insert(handle_str<0>(keyword).value(), &g_powerupFactory);
+        m_powerupClasses.insert(handle_str<0>(keyword).value(), BuiltFactoryOf(keyword));
     for (const SAttachedClass& row : kAttachedClasses)
         m_attachedClasses.insert(handle_str<0>(row.m_pszKeyword).value(), row.m_pFactory);
     // Build the attached and node pools before play.

@@ -29,13 +29,12 @@ class CPowerupDefinitionSystem final : public IPowerupSystem
         return ref.IsValid() && name && strcasecmp(ref.Get()->GetName()->c_str(), name) == 0;
     }
     void OnTrigger(const SPowerupHandle& definition, const SPowerupHandle& attached, int32_t trigger,
-                   uint32_t, uint32_t entity, uint32_t, uint32_t) override
+                   uint32_t, uint32_t entity, uint32_t, uint32_t, const SPowerupTriggerArgs* args) override
     {
         const TPowerupRef ref = PowerupRefFromHandle(definition);
-        // TODO(powerups): the attack record and the trail and control arguments reach the
-        // definition once the trigger raisers pass them.
         if (ref.IsValid())
-            ref.Get()->OnTrigger(AttachedRefFromHandle(attached), trigger, entity, nullptr, nullptr, nullptr);
+            ref.Get()->OnTrigger(AttachedRefFromHandle(attached), trigger, entity, args ? args->m_pAttack : nullptr,
+                                 args ? args->m_pTrail : nullptr, args ? args->m_pControl : nullptr);
     }
     bool GetDescription(const SPowerupHandle& definition, const SPowerupHandle& attached, char* buffer,
                         int32_t size) override

@@ -26,6 +26,16 @@ struct SPowerupHandle
 };
 static_assert(sizeof(SPowerupHandle) == 16);
 
+// What a trigger passes besides its handles: the attack record of the hit triggers
+// (attempt_hit, damage, hurt, hurt_attempt, death), the event of a weapon trail and the
+// control record of a player's input. Any of them may be null.
+struct SPowerupTriggerArgs
+{
+    SAttackInfo* m_pAttack = nullptr;
+    void* m_pTrail = nullptr;
+    void* m_pControl = nullptr;
+};
+
 class IPowerupSystem
 {
   public:
@@ -40,7 +50,7 @@ class IPowerupSystem
     virtual SPowerupHandle GetDefinitionOf(const SPowerupHandle&) { return {}; }
     virtual bool DefinitionMatchesName(const SPowerupHandle&, const char*) { return false; }
     virtual void OnTrigger(const SPowerupHandle&, const SPowerupHandle&, int32_t, uint32_t, uint32_t,
-                           uint32_t, uint32_t)
+                           uint32_t, uint32_t, const SPowerupTriggerArgs*)
     {
     }
     // The definition's description of an attached powerup (at most 63 characters and a

@@ -105,7 +105,7 @@ class CCombatPowerups final : public IPowerupSystem
     SPowerupHandle GetNextAttached(const SPowerupHandle&) override { return {}; }
     SPowerupHandle GetDefinitionOf(const SPowerupHandle& h) override { return h; }
     void OnTrigger(const SPowerupHandle&, const SPowerupHandle& attached, int32_t trigger, uint32_t,
-                   uint32_t a, uint32_t, uint32_t) override
+                   uint32_t a, uint32_t, uint32_t, const SPowerupTriggerArgs*) override
     {
         m_triggers.push_back({attached.m_uIndex, trigger, a});
     }

@@ -65,7 +65,7 @@ class CFakePowerups final : public IPowerupSystem
     SPowerupHandle GetNextAttached(const SPowerupHandle& h) override { return {h.m_uIndex + 1, 7}; }
     SPowerupHandle GetDefinitionOf(const SPowerupHandle& h) override { return {h.m_uIndex + 100, 7}; }
     void OnTrigger(const SPowerupHandle&, const SPowerupHandle& attached, int32_t trigger, uint32_t, uint32_t,
-                   uint32_t, uint32_t) override
+                   uint32_t, uint32_t, const SPowerupTriggerArgs*) override
     {
         m_triggers.push_back({attached.m_uIndex, trigger});
     }

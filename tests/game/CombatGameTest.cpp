@@ -88,11 +88,13 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
         return kept;
     };
     // The combat system's 17 effects, then the laser's beam and the pond's three, and the
-    // effect of each of the three demo glow powerups.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 24u);
-    // The zone's sounds and the inventory's seven item sounds.
-    ASSERT_EQ(tableNames(m_sounds.m_names).size(), 36u);
-    EXPECT_EQ(tableNames(m_sounds.m_names)[1], "common/melee/hit_normal");
+    // effect of each of the three demo glow powerups, the cinder brand and the ember trail.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 26u);
+    // The zone's sounds, the inventory's seven item sounds and the humming aura's.
+    ASSERT_EQ(tableNames(m_sounds.m_names).size(), 37u);
+    // The humming aura's sound is asked for first, when the powerups are read.
+    EXPECT_EQ(tableNames(m_sounds.m_names)[0], "demo_hum");
+    EXPECT_EQ(tableNames(m_sounds.m_names)[2], "common/melee/hit_normal");
     EXPECT_NE(GetTextureCache().Find("textures/trail2.png", 3), nullptr);
     EXPECT_NE(GetTextureCache().Find("textures/trail_elem.png", 3), nullptr);
     EXPECT_STREQ(GetStrings().Get(169), "Evaded!");

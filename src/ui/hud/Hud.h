@@ -68,6 +68,14 @@ class CHud
     void ShowReward(int32_t amount) { m_iRewardShown += amount; }
     int32_t GetRewardShown() const { return m_iRewardShown; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
+    // The sense-power display flag, and how often it was set.
+    void SetSenseMode(int32_t value)
+    {
+        m_iSenseMode = value;
+        ++m_iSenseModeSets;
+    }
+    int32_t GetSenseMode() const { return m_iSenseMode; }
+    int32_t GetSenseModeSets() const { return m_iSenseModeSets; }
     // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
     void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
     float GetOverlayLevel() const { return m_fOverlayLevel; }
@@ -88,6 +96,8 @@ class CHud
     const char* GetTeamComboText() const { return m_comboText.c_str(); }
 
   private:
+    int32_t m_iSenseMode = 0;
+    int32_t m_iSenseModeSets = 0;
     quib::string_vs<256> m_message;
     int32_t m_iMessages = 0;
     quib::string_vs<128> m_floating;

@@ -1,0 +1,33 @@
+// Small parse helpers that the powerup classes share: keys are matched without regard to
+// case, and a boolean is true only for the text "true" in any case.
+#pragma once
+#include <strings.h>
+
+#include "core/data/XmlbDocument.h"
+
+namespace powerup_parse
+{
+inline bool IsTrue(const char* value)
+{
+    return value && strcasecmp(value, "true") == 0;
+}
+inline bool KeyIs(const char* key, const char* name)
+{
+    return key && strcasecmp(key, name) == 0;
+}
+// The key begins with the first n characters of the prefix (any case).
+inline bool KeyStarts(const char* key, const char* prefix, size_t n)
+{
+    return key && strncasecmp(key, prefix, n) == 0;
+}
+// The value of the element's attribute by name (any case), or null.
+inline const char* Attribute(const XmlbNode* element, const char* name)
+{
+    if (!element) return nullptr;
+    const XmlbAttribute* attributes = element->GetAttributes();
+    for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
+        if (attributes[i].m_pszName && strcasecmp(attributes[i].m_pszName, name) == 0)
+            return attributes[i].m_pszValue;
+    return nullptr;
+}
+} // namespace powerup_parse
