@@ -114,6 +114,8 @@ class PowerupClassesGame : public GameTest
         GetGameObject().ChangeActivatingHero(0, handle_str<0>("tavi"));
         m_pHero = GetGameObject().CreateHero("tavi", 0);
         ASSERT_NE(m_pHero, nullptr);
+        // Created heroes wait under the floor for their start: stand this one on the floor.
+        m_pHero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
         ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
         m_pFoe = AsActor(GetWorld()->FindEntityByName("grunt_1"));
         m_pNeighbour = AsActor(GetWorld()->FindEntityByName("grunt_2"));
