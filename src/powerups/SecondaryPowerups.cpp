@@ -77,21 +77,21 @@ void CSecondaryHolder::Remove(CGameEntity* entity) const
 }
 
 // ---------------------------------------------------------------------------------------
-// Base of the owners.
+// Owners.
 
-bool CPUSecondaryPowerup::ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra)
+bool CSecondaryOwner::ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra)
 {
     m_secondary.Parse(element, inheritFrom, extra);
     return CPowerup::ParseBlock(element, inheritFrom, extra);
 }
 
-void CPUSecondaryPowerup::Precache(int32_t category)
+void CSecondaryOwner::Precache(int32_t category)
 {
     m_secondary.Precache(category);
     CPowerup::Precache(category);
 }
 
-void CPUSecondaryPowerup::ClearAll()
+void CSecondaryOwner::ClearAll()
 {
     m_secondary.Release();
     CPowerup::ClearAll();
@@ -161,24 +161,6 @@ CPUWeaponPowerup::CPUWeaponPowerup()
     EnableTrigger(kPowerupActivate);
     EnableTrigger(kPowerupDeactivate);
     EnableTrigger(kPowerupChangeWeapon);
-}
-
-bool CPUWeaponPowerup::ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra)
-{
-    m_secondary.Parse(element, inheritFrom, extra);
-    return CPowerup::ParseBlock(element, inheritFrom, extra);
-}
-
-void CPUWeaponPowerup::Precache(int32_t category)
-{
-    m_secondary.Precache(category);
-    CPowerup::Precache(category);
-}
-
-void CPUWeaponPowerup::ClearAll()
-{
-    m_secondary.Release();
-    CPowerup::ClearAll();
 }
 
 void CPUWeaponPowerup::CopyFrom(IPowerup& other)

@@ -30,24 +30,31 @@ class CSecondaryHolder
     TPowerupRef m_secondary;
 };
 
-class CPUSecondaryPowerup : public CPowerup
+// What every owner of a secondary does with it: read it from the child element, precache
+// it first and give it back when cleared. Owners differ only in how they inherit.
+class CSecondaryOwner : public CPowerup
 {
   public:
-    static constexpr int32_t kClassId = kClassSecondary;
-
     TPowerupRef GetSecondaryPowerup() override { return m_secondary.Get(); }
     bool ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra) override;
     void Precache(int32_t category) override;
     void ClearAll() override;
+
+  protected:
+    CSecondaryHolder m_secondary;
+};
+
+class CPUSecondaryPowerup : public CSecondaryOwner
+{
+  public:
+    static constexpr int32_t kClassId = kClassSecondary;
+
     void CopyFrom(IPowerup& other) override;
-    void* CastTo(int32_t id) override { return id == kClassId ? this : CPowerup::CastTo(id); }
+    void* CastTo(int32_t id) override { return id == kClassId ? this : CSecondaryOwner::CastTo(id); }
 
     // The secondary put on the entity (null: the carrier of the attached powerup).
     void AttachSecondary(const TAttachedRef& attached, CGameEntity* entity);
     void RemoveSecondary(const TAttachedRef& attached);
-
-  protected:
-    CSecondaryHolder m_secondary;
 };
 
 class CPUVulnerableWhileAttacking : public CPUSecondaryPowerup
@@ -65,7 +72,8 @@ class CPUVulnerableWhileAttacking : public CPUSecondaryPowerup
     handle_str<0> m_detachNode;
 };
 
-class CPUWeaponPowerup : public CPowerup
+// Not a CPUSecondaryPowerup: it answers only for its own class.
+class CPUWeaponPowerup : public CSecondaryOwner
 {
   public:
     static constexpr int32_t kClassId = kClassWeaponPowerup;
@@ -74,17 +82,11 @@ class CPUWeaponPowerup : public CPowerup
     void OnActivate(const TAttachedRef& attached) override;
     void OnDeactivate(const TAttachedRef& attached) override;
     void OnChangeWeapon(const TAttachedRef& attached) override;
-    TPowerupRef GetSecondaryPowerup() override { return m_secondary.Get(); }
-    bool ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra) override;
-    void Precache(int32_t category) override;
-    void ClearAll() override;
     // An heir gets a secondary of its own, filled from the source's.
     void CopyFrom(IPowerup& other) override;
-    void* CastTo(int32_t id) override { return id == kClassId ? this : CPowerup::CastTo(id); }
+    void* CastTo(int32_t id) override { return id == kClassId ? this : CSecondaryOwner::CastTo(id); }
 
   private:
     void Attach(const TAttachedRef& attached);
     void Remove(const TAttachedRef& attached);
-
-    CSecondaryHolder m_secondary;
 };

@@ -21,6 +21,7 @@
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
+#include "game/session/Loot.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/EventPowerups.h"
@@ -66,6 +67,32 @@ class CSoundCount final : public ISoundSystem
     }
     void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_iPlays += id == 7; }
     int32_t m_iPlays = 0;
+};
+
+// The world's loot host, counting the orbs it is asked to spawn.
+class COrbCount final : public ILootHost
+{
+  public:
+    explicit COrbCount(ILootHost& world) : m_world(world) {}
+    bool GetEntityOrigin(uint32_t h, SVec3& out) override { return m_world.GetEntityOrigin(h, out); }
+    bool GetVictim(uint32_t h, SLootVictim& out) override { return m_world.GetVictim(h, out); }
+    int32_t CountEntitiesNear(const SVec3& p, float r) override { return m_world.CountEntitiesNear(p, r); }
+    int32_t GetHeroes(SLootHero* out, int32_t max) override { return m_world.GetHeroes(out, max); }
+    bool IsCourseActive() override { return m_world.IsCourseActive(); }
+    const char* GetComicCharacterName() override { return m_world.GetComicCharacterName(); }
+    int32_t CountPickups() override { return m_world.CountPickups(); }
+    uint32_t SpawnFromDefinition(const char* definition, const SVec3& origin, float yaw, uint32_t& kinds) override
+    {
+        const std::string name = definition;
+        m_iOrbs += name == "instanthealthorb" || name == "instantenergyorb";
+        return m_world.SpawnFromDefinition(definition, origin, yaw, kinds);
+    }
+    bool BindItem(uint32_t p, const SItemHandle& item, int32_t n) override { return m_world.BindItem(p, item, n); }
+    void SetGlow(uint32_t p, int32_t glow) override { m_world.SetGlow(p, glow); }
+    void ActivateEmpty(uint32_t p) override { m_world.ActivateEmpty(p); }
+    void Launch(uint32_t e, const SVec3& v, bool halve) override { m_world.Launch(e, v, halve); }
+    ILootHost& m_world;
+    int32_t m_iOrbs = 0;
 };
 
 // A record of a hit of the damage and type by the attacker.
@@ -251,9 +278,11 @@ TEST_F(PowerupClassesGame, ABombPlantedOnItselfOrOnACrateHurtsItsBearer)
 
 TEST_F(PowerupClassesGame, TheRetortCallsTheBrandMovesEventOnWhoeverHurtsItsBearer)
 {
+    m_pHero->SetEnergy(50.0f);
+    // "activate" names no third party: its event calls nothing.
     const TAttachedRef retort = Plant(m_pFoe, Demo("demo_ember_retort"));
     ASSERT_TRUE(retort.IsValid());
-    m_pHero->SetEnergy(50.0f);
+    EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), 50.0f);
     // The hero hurts the bearer: event 7 of the brand move makes the hero pay 4.
     SAttackInfo hit = Hit(m_pHero, 1.0f, kDmgPhysical);
     Raise(m_pFoe, kPowerupHurt, &hit);
@@ -270,7 +299,9 @@ TEST_F(PowerupClassesGame, TheRetortCallsTheBrandMovesEventOnWhoeverHurtsItsBear
     // Triggers the definition has no event for call nothing.
     Raise(m_pFoe, kPowerupHurtAttempt, &hit);
     EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), 46.0f);
-    RemovePowerupsBulk(m_pFoe, true, false);
+    // Its end runs the event on its sponsor, the hero that planted it.
+    RemovePowerup(m_pFoe, retort);
+    EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), 42.0f);
 }
 
 TEST_F(PowerupClassesGame, AFireHitShattersTheFrostMarkIntoAFinishingBlow)
@@ -290,9 +321,15 @@ TEST_F(PowerupClassesGame, AFireHitShattersTheFrostMarkIntoAFinishingBlow)
     EXPECT_FLOAT_EQ(blow.fDamage, 4.0f);
     EXPECT_TRUE(mark.IsValid());
 
-    // A fire hit does no damage itself; the mark goes and the blow lands 0.1 s later.
+    // A fire hit does no damage itself; the mark goes, 1 to 5 orbs are asked for and the
+    // blow lands 0.1 s later.
+    COrbCount orbs(GetLootHost());
+    SetLootHost(&orbs);
     SAttackInfo fire = Hit(m_pHero, 4.0f, 0x10000);
     Raise(m_pFoe, kPowerupHurtAttempt, &fire);
+    SetLootHost(nullptr);
+    EXPECT_GE(orbs.m_iOrbs, 1);
+    EXPECT_LE(orbs.m_iOrbs, 5);
     EXPECT_FLOAT_EQ(fire.fDamage, 0.0f);
     EXPECT_FLOAT_EQ(m_pFoe->GetHealth(), health);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));

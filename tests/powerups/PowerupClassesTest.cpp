@@ -43,7 +43,10 @@ TEST(CallEventsPowerup, FunctionEventChildrenFillTheTriggerTable)
     const uint32_t mask = calls->GetTriggerMask();
     for (int32_t trigger : {kPowerupActivate, kPowerupDeath, kPowerupThink, kPowerupAttemptHit})
     {
-        if (trigger != kPowerupDeath) EXPECT_FALSE(mask >> trigger & 1u) << trigger;
+        if (trigger != kPowerupDeath)
+        {
+            EXPECT_FALSE(mask >> trigger & 1u) << trigger;
+        }
         EXPECT_EQ(calls->GetEntry(trigger).uTag, 0) << trigger;
     }
     EXPECT_TRUE(mask >> kPowerupChain & 1u);
