@@ -117,7 +117,7 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
     else
     {
         // 4. A player's hero keeps the AI-wide alert flags.
-        // TODO(ai): fear and confusion of a player-controlled hero.
+        ApplyFearAndConfusion();
         if (mTimeNow > mOpenSpaceTime)
         {
             mOpenSpaceTime = mTimeNow + 0.5f;

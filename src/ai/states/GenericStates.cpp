@@ -46,11 +46,11 @@ bool CStateIdle::Update(SActorControl* control)
     return true;
 }
 
-bool CStateInitPathToCharacter::Update(SActorControl*)
+bool CStateInitPathToCharacter::Update(SActorControl* control)
 {
     CActorAIDecision* brain = GetOwner();
     if (brain->StopIfRiding()) return false;
-    if (brain->IsFlyingOrSwimming() && brain->CheckJumpOver() == 1)
+    if (brain->IsFlyingOrSwimming() && brain->CheckJumpOver(control) == 1)
     {
         brain->SetState(15);
         // TODO(actors): clear the actor's movement requests and queued node request.
@@ -82,11 +82,11 @@ bool CStatePathToEnemy::Update(SActorControl* control)
     return brain->ChaseStep(control);
 }
 
-bool CStateInitPathToPoint::Update(SActorControl*)
+bool CStateInitPathToPoint::Update(SActorControl* control)
 {
     CActorAIDecision* brain = GetOwner();
     if (brain->StopIfRiding()) return false;
-    if ((brain->IsFlyingOrSwimming() || brain->mFlyToGoal) && brain->CheckJumpOver() == 1)
+    if ((brain->IsFlyingOrSwimming() || brain->mFlyToGoal) && brain->CheckJumpOver(control) == 1)
     {
         brain->SetState(15);
         // TODO(actors): clear the actor's movement requests and queued node request.
