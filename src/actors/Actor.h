@@ -16,6 +16,8 @@ class CCombatNodeEvent;
 class CFightStyle;
 class CModelActor;
 struct SActorControl;
+struct SHitContext;
+struct SAttackOrigin;
 struct SCollisionHit;
 struct SCharacterRecord;
 struct SNodeStartParams;
@@ -103,6 +105,24 @@ struct SCombatState
     float m_fSlideFriction = 0.0f;
     float m_fSlideEnd = 0.0f;
     float m_fMoveTargetEnd = 0.0f;
+    // The hit pipeline's and the kill rewards' per-actor values (ActorHit.cpp): the last
+    // hit, the last actor that hit it and when, the team-combo stamp and state, the pain
+    // voice and lethal-hit rescue times, the last damage category, the finisher-chain
+    // handle, the health-orb drops done and the kill bits.
+    float m_fLastHitTime = 0.0f;
+    float m_fTimeHitByActor = 0.0f;
+    float m_fTeamComboTime = 0.0f;
+    float m_fLastPainSoundTime = 0.0f;
+    float m_fLastChanceTime = 0.0f;
+    uint32_t m_uLastAttacker = 0;
+    uint32_t m_uLastDamageCategory = 0;
+    uint32_t m_uFinisherChain = 0;
+    uint32_t m_uLastTeleportSequence = 0;
+    uint32_t m_uBestScoreVictim = 0;
+    float m_fBestScore = 0.0f;
+    uint16_t m_uComboState = 0;
+    uint8_t m_uOrbDrops = 0;
+    uint8_t m_uKillBits = 0;
     // Node and think values of the actor: the charge, the power start, the idle
     // reference, the node's attack id, the off-screen stamp, the average speed, the next
     // zone effect, the health bonus target and the energy reserve.
@@ -780,6 +800,56 @@ class CActor : public CPhysicalEntity
     float GetChargeFraction() const { return m_fChargeFraction; }
     void SetChargeFraction(float fraction) { m_fChargeFraction = fraction; }
 
+    // The hit pipeline, the actor queries of combat code and the kill rewards
+    // (ActorHit.cpp, ActorHitStages.cpp, ActorKillRewards.cpp).
+  public:
+    static constexpr uint8_t kKillProcessed = 1u << 0;
+    static constexpr uint8_t kDeathTriggerDone = 1u << 1;
+    static constexpr uint8_t kMutant = 1u << 2;
+    using CPhysicalEntity::ReceiveDamage;
+    void ReceiveDamage(SAttackInfo& attack, bool playEffects, bool flag, bool computeAttacker) override;
+    static SHitContext& BuildHitContext(SHitContext& context, CActor* victim, const SAttackInfo& attack,
+                                        bool feedback, bool reaction);
+    static void ApplyHit(SHitContext& context);
+    static void HitNotifyAndReflect(SHitContext& context);
+    static bool ResolveIncomingDamage(SHitContext& context);
+    static void HitBookkeeping(SHitContext& context);
+    static void RecordHitTimes(SHitContext& context);
+    static void RescueLethalHit(SHitContext& context);
+    static void AfterDamage(SHitContext& context, float healthBefore);
+    static void PlayHitFeedback(SHitContext& context);
+    static void PlayHurtVoice(SHitContext& context);
+    static void AwardKillRewards(SHitContext& context, float healthBefore);
+    static bool DecideHitReaction(SHitContext& context);
+    static void EnterHitReaction(SHitContext& context);
+    static void CheckDeathAfterHit(SHitContext& context);
+    static void ShowDamageNumber(CActor* victim, const SAttackInfo& attack, float amount, uint32_t reaction);
+    bool GrantLastChance();
+    void AdvanceFinisherChain(handle_str<3> node);
+    void ResetFinisherChain();
+    bool CanBeHitBy(const SAttackInfo& attack);
+    bool CanBeGrabbedBy(uint32_t grabber, bool groundCheck);
+    bool CanBeKnockedBack();
+    bool CanBeStunned();
+    bool CanBeFrozen(bool livingOnly);
+    bool CanLiftEntity(CEntity* other);
+    bool IsActionLocked() const;
+    bool IsTouchOfDeathVulnerable() const;
+    void GetGrenadeLaunch(SVec3& position, SVec3& direction, float& speed, const SAttackOrigin& origin);
+    // Experience a kill pays the actor (its character's record).
+    void AwardExperience(uint32_t amount);
+    bool IsHeroSideTeam() const { return IsHeroSide(); }
+    float GetLastHitTime() const { return Extras().m_fLastHitTime; }
+    uint32_t GetLastAttackerHandle() const { return Extras().m_uLastAttacker; }
+    float GetTimeHitByActor() const { return Extras().m_fTimeHitByActor; }
+    float GetLastChanceTime() const { return Extras().m_fLastChanceTime; }
+    uint8_t GetOrbDrops() const { return Extras().m_uOrbDrops; }
+    uint8_t GetKillBits() const { return Extras().m_uKillBits; }
+    void SetKillBit(uint8_t bit, bool on)
+    {
+        Extras().m_uKillBits = uint8_t(on ? Extras().m_uKillBits | bit : Extras().m_uKillBits & ~bit);
+    }
+    void SetGroundPose(uint8_t pose) { m_uGroundPose = uint8_t(pose & 3); }
     // Override fight styles (ActorOverrideStyles.cpp): style layer 5 and the two styles it
     // held before, the weapon's style and temporary styles that idle drops.
     void SetNodeSetName(uint32_t kind, handle_str<3> name, bool temporary);
