@@ -307,6 +307,8 @@ class CActorAIDecision
     bool TryStartTeamCombo();
     void RestartTeamCombo();
     bool FindComboApproach(CActor* target, uint32_t type, int32_t& slot) const;
+    // Nothing stands between the actor and the target for a combo approach.
+    bool IsComboWayClear(CActor* target) const;
     bool CheckHold(uint32_t entity);
     // The focus target's upkeep in the target search; the count of the AI heroes' attackers.
     int32_t UpdateFocusTarget(uint32_t team, int32_t aiCandidates, CActor* const* heroes, int32_t heroCount);

@@ -489,7 +489,8 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
     else
         route = mActor ? mActor->GetName().c_str() : "";
     mWaypointCount = 0;
-    // TODO(actors): clear the actor's movement requests.
+    // TODO(actors): clear the actor's movement requests and move-request word.
+    if (mActor) GetActorBrainQueries().SetNodeRequest(mActor, 0, nullptr);
     if (mActor) GetActorBrainQueries().StopPath(mActor);
     for (int32_t number = 1;; ++number)
     {

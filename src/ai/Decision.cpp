@@ -12,6 +12,7 @@
 #include "collision/SortedResults.h"
 #include "core/Random.h"
 #include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
@@ -321,11 +322,26 @@ bool CActorAIDecision::FindComboApproach(CActor* target, uint32_t type, int32_t&
         // The range is 4 bits of node data: one beyond the table counts as "null".
         const uint32_t range = mPowerComboRange[i] < 4 ? mPowerComboRange[i] : 0;
         if (!(d > kAIComboRanges[range][0] && d < kAIComboRanges[range][1])) continue;
-        // TODO(ai): a 24 x 24 sweep from the actor to the target must hit nothing (line test).
+        if (!IsComboWayClear(target)) continue;
         slot = i;
         return true;
     }
     return false;
+}
+
+bool CActorAIDecision::IsComboWayClear(CActor* target) const
+{
+    // A 24 x 24 box, 1 high, swept from the actor to the target, both 36 up, past bodies
+    // other than the two.
+    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, mActor->GetHandle());
+    if (!query) return false;
+    query->CombineEntity(kQueryRemove, target->GetHandle());
+    const SVec3& a = mActor->GetOrigin();
+    const SVec3& b = target->GetOrigin();
+    query->TraceSegment({a.x, a.y, a.z + 36.0f}, {b.x, b.y, b.z + 36.0f}, {12.0f, 12.0f, 0.5f});
+    const bool clear = query->GetFirstHit() == nullptr;
+    ReleaseQuery(query);
+    return clear;
 }
 
 int32_t CActorAIDecision::OnPathFailed()

@@ -114,6 +114,15 @@ TEST_F(DecisionTest, ComboRangesBeyondTheTableNeverMatch)
         EXPECT_EQ(slot, c.m_bFound ? 2 : -1);
     }
     EXPECT_FALSE(m_pEnemy->FindComboApproach(hero, 1, slot));
+    // A body in the way blocks the approach.
+    m_pEnemy->mPowerComboRange[2] = 1;
+    GetEntityDefinitions()->AddCharacterDef("post", "physent", "", 12, "none", true, nullptr);
+    const SVec3 at = m_pEnemy->mActor->GetOrigin();
+    CPhysicalEntity* post = AsPhysicalEntity(SpawnEntity("post", "post", {at.x + 25.0f, at.y, at.z}, {0, 0, 0}, -1));
+    ASSERT_NE(post, nullptr);
+    post->SetBounds({-8.0f, -8.0f, 0.0f}, {8.0f, 8.0f, 60.0f});
+    GetWorld()->Regrid(post->GetHandle());
+    EXPECT_FALSE(m_pEnemy->FindComboApproach(hero, 2, slot));
 }
 
 TEST_F(DecisionTest, ATeamComboNeedsAnAllyWithAnEndPowerInRange)
