@@ -927,7 +927,6 @@ class CActor : public CPhysicalEntity
     void UseSearch(bool doorsOnly);
     void ShowUsePrompt(uint32_t target);
     void UseObject();
-    void SayNoWork();
     uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
     void SetUseTarget(uint32_t target)
     {

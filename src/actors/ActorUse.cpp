@@ -263,9 +263,3 @@ void CActor::UseObject()
         SayNoWork();
     SetUseTarget(0);
 }
-
-void CActor::SayNoWork()
-{
-    // TODO(actors): category 14 "snd_nowork" of the actor's sound set plays once the
-    // sound tables are built.
-}
