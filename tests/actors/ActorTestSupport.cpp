@@ -73,7 +73,7 @@ void ActorTest::SetUp()
 
 CActor* ActorTest::SpawnNamed(const char* defName, std::map<std::string, std::string> keys)
 {
-    CTestDef def(std::move(keys), defName);
+    CTestDef def(defName, std::move(keys));
     return AsActor(CActor::s_factory.Create(defName, &def, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}));
 }
 

@@ -12,10 +12,8 @@
 class CTestDef final : public IEntityDef
 {
   public:
-    CTestDef(std::map<std::string, std::string> keys, std::string name = "test_actor")
-        : m_keys(std::move(keys)), m_name(std::move(name))
-    {
-    }
+    CTestDef(std::map<std::string, std::string> keys) : m_keys(std::move(keys)), m_name("test_actor") {}
+    CTestDef(const char* name, std::map<std::string, std::string> keys) : m_keys(std::move(keys)), m_name(name) {}
     bool IsValid() const override { return true; }
     const char* GetName() const override { return m_name.c_str(); }
     const char* GetString(const char* key, const char* def) const override;
