@@ -70,6 +70,10 @@ struct EFirstReputation
 struct EFirstMomentum
 {
 };
+// The use search (ActorUse.cpp).
+struct EUseSearch
+{
+};
 
 // The node to enter (null: find one), the health fraction to come back with, and flag
 // bit 0, which asks the brain for a go-ahead.
@@ -183,6 +187,20 @@ struct SCombatState
     // Targeting: the last search's choice and an AI actor's target-lock hold.
     uint32_t m_uAcquiredTarget = 0;
     float m_fTargetLockUntil = 0.0f;
+    // Override styles: the styles that layer 5 held before the current one, oldest first,
+    // and whether the current one was pushed as temporary.
+    struct SSavedStyle
+    {
+        handle_str<3> m_name;
+        uint32_t m_uKind = 0;
+        bool m_bTemporary = false;
+    };
+    static constexpr int32_t kSavedStyles = 2;
+    SSavedStyle m_aSavedStyles[kSavedStyles];
+    int32_t m_iSavedStyles = 0;
+    bool m_bOverrideTemporary = false;
+    // The usable entity the last use search chose.
+    uint32_t m_uUseTarget = 0;
     // Team combos and weapon timing (CActor's accessors): the remembered combo node, the
     // team combos suffered, the gun's next-fire and warm-up end times, the grenade's extra
     // name and the two control-flag bytes.
@@ -850,6 +868,43 @@ class CActor : public CPhysicalEntity
         Extras().m_uKillBits = uint8_t(on ? Extras().m_uKillBits | bit : Extras().m_uKillBits & ~bit);
     }
     void SetGroundPose(uint8_t pose) { m_uGroundPose = uint8_t(pose & 3); }
+    // Override fight styles (ActorOverrideStyles.cpp): style layer 5 and the two styles it
+    // held before, the weapon's style and temporary styles that idle drops.
+    void SetNodeSetName(uint32_t kind, handle_str<3> name, bool temporary);
+    void RemoveOverrideStyle(handle_str<3> name);
+    bool RestoreOverrideStyle();
+    void SetWeaponName(handle_str<3> name);
+    void ClearNodeSets();
+    // Drops what was chosen against the style set before a layer changed.
+    void ResetStyleNodeState();
+    // The rebuilt animation layers of the style set.
+    void RefreshAnimTables() { LoadAnimLayers(); }
+    bool IsWeaponStylePending() const { return TestState(kSWeaponStyle); }
+    bool IsOverrideTemporary() const { return m_pCombatState && m_pCombatState->m_bOverrideTemporary; }
+    int32_t GetSavedStyleCount() const { return m_pCombatState ? m_pCombatState->m_iSavedStyles : 0; }
+    const SCombatState::SSavedStyle* GetSavedStyle(int32_t i) const
+    {
+        return m_pCombatState && i >= 0 && i < m_pCombatState->m_iSavedStyles ? &m_pCombatState->m_aSavedStyles[i]
+                                                                              : nullptr;
+    }
+
+    // Use search, use prompt and object use (ActorUse.cpp): the usable entity nearest the
+    // actor, the prompt that names it for a player's hero, and its use.
+    bool ScheduleUseSearch(float delay);
+    void OnEvent(const EUseSearch&) { RunUseSearch(); }
+    void RunUseSearch();
+    void UpdatePowerTriggerHint();
+    void UseSearch(bool doorsOnly);
+    void ShowUsePrompt(uint32_t target);
+    void UseObject();
+    void SayNoWork();
+    uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
+    void SetUseTarget(uint32_t target)
+    {
+        if (m_pCombatState) m_pCombatState->m_uUseTarget = target;
+    }
+    // Gravity on and nothing carrying the actor.
+    bool IsAirborne() const { return !TestFlag(2) && GetSupport() == 0; }
     // Combat handlers' actor state (ActorHandlerState.cpp): the touch attack, the gravity
     // scale and friction override the physics reads, the dive, ball and smash-charged
     // marks, the victim, the charge value, the measured speed and the bumper's room test.
@@ -894,7 +949,9 @@ class CActor : public CPhysicalEntity
     }
 
   private:
-    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category);
+    // Enters "idle" again while it is current, so that a new style shows at once.
+    void ReenterIdle();
     void LoseWeapon();
     CBoltOn m_aBoltOns[kBoltOnSlots];
     handle_str<3> m_pickupClass;

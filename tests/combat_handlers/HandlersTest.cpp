@@ -170,7 +170,8 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_swim_hold_smash", "ch_strafe", "ch_lock_strafe", "ch_spin", "ch_hold_smash",
                                "ch_stuck", "ch_require_owner", "ch_team_vorkan",
                                "ch_restore_visible_on_interrupt", "ch_abort_node",
-                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend"};
+                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend",
+                               "ch_guard_decide"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -189,7 +190,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 49u);
+    EXPECT_EQ(tables.size(), 50u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)
