@@ -638,6 +638,9 @@ class CActor : public CPhysicalEntity
     void ShoveEntity(const SVec3& remainder, CEntity* entity);
     // A physical entity that comes to rest on the actor is pushed off.
     void PushAway(CEntity* other);
+    // The damage the actor deals for the two numbers of the tuning value of the index
+    // (talent descriptions): the first returned, the second stored when asked for.
+    float PreviewAttackDamage(int32_t index, const char* damageType, float* second);
     void OnContact(CEntity* other) override { PushAway(other); }
     void SlideOffActor(CActor& other);
     bool CanBeShoved() const;
