@@ -3,6 +3,7 @@
 // back, harming ticks and the burning punch, absorbing, invulnerability, invisibility,
 // the freeze with its after-effect and the charged bomb.
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -471,4 +472,105 @@ TEST_F(PowerupHitClassesGame, FreezeAndCharge)
     m_pFoe->SetInvulnerable(-1.0f);
     RemovePowerup(m_pFoe, ward);
     EXPECT_FALSE(m_pFoe->IsInvulnerable()) << "deactivate still runs on the carrier";
+}
+
+TEST_F(PowerupHitClassesGame, KillCategoriesFlickerCriticalsAndShares)
+{
+    // The kill ring records a category only when it differs from the newest two.
+    CPUBorgDefense::SRecentKillCategories& ring = CPUBorgDefense::RecentKillCategories();
+    const CPUBorgDefense::SRecentKillCategories saved = ring;
+    ring = {};
+    const TPowerupRef learner = Make("borg_defense", {{"num_resistances", "2"}, {"combat_node", "attack1"}});
+    for (uint32_t type : {kDmgFire, 0x8000u, kDmgFire, kDmgCold})
+    {
+        SAttackInfo kill = Hit(m_pHero, 5.0f, type);
+        learner.Get()->OnDeath(TAttachedRef{}, &kill);
+    }
+    // fire (3), energy (2); fire again is among the newest two, and cold (3) too.
+    EXPECT_EQ(ring.Newest(0), 2);
+    EXPECT_EQ(ring.Newest(1), 3);
+    SAttackInfo other = Hit(m_pHero, 5.0f, 0x4000000u);
+    learner.Get()->OnDeath(TAttachedRef{}, &other);
+    EXPECT_EQ(ring.Newest(0), 4);
+    ring = saved;
+
+    // The flicker: nothing until 1.9 s after the reference, faint until 2.5 s, then gone
+    // and a new reference up to 0.6 s ahead.
+    const TAttachedRef cloak = Put(m_pOther, Demo("demo_stalker_cloak"), m_pOther);
+    IPowerup* cloakDef = cloak.Get()->GetDefinition().Get();
+    struct SStep
+    {
+        float m_fAge, m_fLow, m_fHigh;
+    };
+    for (const SStep& step : {SStep{1.8f, 0.7f, 0.7f}, SStep{1.95f, 0.1f, 0.2f}, SStep{2.6f, 0.0f, 0.0f}})
+    {
+        m_pOther->SetAlpha(0.7f);
+        cloak.Get()->SetClassFloat(GetGameTime() - step.m_fAge);
+        cloakDef->Update(cloak);
+        EXPECT_GE(m_pOther->GetBaseAlpha(), step.m_fLow) << step.m_fAge;
+        EXPECT_LE(m_pOther->GetBaseAlpha(), step.m_fHigh) << step.m_fAge;
+    }
+    EXPECT_GE(cloak.Get()->GetClassFloat(), GetGameTime());
+    EXPECT_LE(cloak.Get()->GetClassFloat(), GetGameTime() + 0.6f);
+    RemovePowerup(m_pOther, cloak);
+
+    // "on_critical" gives its secondary on a critical hit only with the key set.
+    const TPowerupRef quiet = Demo("demo_critical_focus");
+    const TPowerupRef loud = Make("on_critical", {{"call_tags_on_damage_not_attack", "true"}});
+    loud.Get()->CopyFrom(*quiet.Get());
+    loud.Get()->ParseKey("call_tags_on_damage_not_attack", "true");
+    for (const auto& [definition, gives] : {std::pair{quiet, false}, std::pair{loud, true}})
+    {
+        const TAttachedRef focus = Put(m_pHero, definition, m_pHero);
+        SAttackInfo plain = Hit(m_pHero, 3.0f, kDmgPhysical);
+        Raise(m_pHero, kPowerupDamage, &plain, m_pFoe);
+        SAttackInfo critical = plain;
+        critical.uDamageMods = kModCritical;
+        Raise(m_pHero, kPowerupDamage, &critical, m_pFoe);
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.05f));
+        TAttachedRef found;
+        EXPECT_EQ(FindPowerupByName(m_pHero, "demo_critical_rush", &found), gives);
+        RemovePowerup(m_pHero, focus);
+        RemovePowerupsByName(m_pHero, "demo_critical_rush");
+    }
+
+    // "boost_when_shared" gives its extra only for its own powerup that shared this pass.
+    const TPowerupRef boost = Make("boost_when_shared", {{"life", "-"}, {"extra_powerup_shared_tag", "demo_absorb_shield"}});
+    const TAttachedRef mine = Put(m_pHero, boost, m_pHero);
+    const TAttachedRef given = Put(m_pHero, boost, m_pFoe);
+    for (const auto& [attached, shared, gives] :
+         {std::tuple{mine, false, false}, std::tuple{given, true, false}, std::tuple{mine, true, true}})
+    {
+        attached.Get()->SetSharedLastUpdate(shared);
+        boost.Get()->OnShared(attached);
+        TAttachedRef found;
+        EXPECT_EQ(FindPowerupByName(m_pHero, "demo_absorb_shield", &found), gives);
+        RemovePowerupsByName(m_pHero, "demo_absorb_shield");
+    }
+}
+
+TEST_F(PowerupHitClassesGame, ACriticalHitKillsAFrozenFoeAndAnEnemyTouchSetsTheChargeOff)
+{
+    Near(m_pFoe, 60.0f);
+    const TPowerupRef brittle = Make("freeze", {{"life", "4"}, {"die_on_critical", "true"}, {"no_shatter_on_damage", "true"}});
+    const TAttachedRef frozen = Put(m_pFoe, brittle, m_pHero);
+    ASSERT_TRUE(frozen.IsValid());
+    SAttackInfo plain = Hit(m_pHero, 1.0f, kDmgBlade);
+    Raise(m_pFoe, kPowerupHurt, &plain);
+    EXPECT_GT(m_pFoe->GetHealth(), 0.0f);
+    SAttackInfo critical = plain;
+    critical.uDamageMods = kModCritical;
+    Raise(m_pFoe, kPowerupHurt, &critical);
+    EXPECT_LE(m_pFoe->GetHealth(), 0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_FALSE(m_pFoe->IsFrozen()) << "a dead carrier shatters";
+
+    // An actor of another team than the source's touches the charged carrier: it goes off.
+    Near(m_pOther, 300.0f);
+    const TAttachedRef charged = Put(m_pOther, Demo("demo_charged_bomb"), m_pOther);
+    ASSERT_TRUE(charged.IsValid());
+    m_pOther->DispatchPowerupTrigger(kPowerupTouch, SPowerupHandle{}, m_pOther->GetHandle(), 0, 0);
+    EXPECT_FALSE(charged.Get()->GetClassFlag()) << "its own team";
+    m_pOther->DispatchPowerupTrigger(kPowerupTouch, SPowerupHandle{}, m_pHero->GetHandle(), 0, 0);
+    EXPECT_TRUE(charged.Get()->GetClassFlag());
 }
