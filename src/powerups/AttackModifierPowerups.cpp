@@ -52,6 +52,22 @@ void ApplyPlain(CGameEntity* target, const TPowerupRef& definition, uint32_t sou
     AddPowerup(target, definition, nullptr, from, 0, false, false, 0.0f);
 }
 
+// The keys of an added or answering hit's amount: a factor of the hit, a sum and a type.
+bool ParseAmountKey(const char* key, const char* value, STalentValueParam& percent, uint32_t& sum, uint32_t& type)
+{
+    using namespace powerup_parse;
+    const char* text = value ? value : "";
+    if (KeyIs(key, "damagePercent"))
+        ParseTalentValueParam(percent, text);
+    else if (KeyIs(key, "damageSum"))
+        sum = ParseTalentValueRange(text);
+    else if (KeyIs(key, "damageType"))
+        type = ParseDamageType(text);
+    else
+        return false;
+    return true;
+}
+
 float DistanceSquared(const SVec3& a, const SVec3& b)
 {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
@@ -65,17 +81,12 @@ float DistanceSquared(const SVec3& a, const SVec3& b)
 bool CPUAtkAdd::ParseKey(const char* key, const char* value)
 {
     using namespace powerup_parse;
-    const char* text = value ? value : "";
-    if (KeyIs(key, "damagePercent"))
-        ParseTalentValueParam(m_damagePercent, text);
-    else if (KeyIs(key, "damageSum"))
-        m_uDamageSum = ParseTalentValueRange(text);
-    else if (KeyIs(key, "damageType"))
-        m_uDamageType = ParseDamageType(text);
-    else if (KeyIs(key, "mirror"))
+    if (ParseAmountKey(key, value, m_damagePercent, m_uDamageSum, m_uDamageType))
+        return true;
+    if (KeyIs(key, "mirror"))
         m_bMirror = IsTrue(value);
     else if (KeyIs(key, "max_distance"))
-        m_uMaxDistance = ParseTalentValueRange(text);
+        m_uMaxDistance = ParseTalentValueRange(value ? value : "");
     else
         return CPUTrailReplace::ParseKey(key, value);
     return true;
@@ -329,14 +340,9 @@ bool CPUHurtAttacker::ParseBlock(const XmlbNode* element, const char* inheritFro
 bool CPUHurtAttacker::ParseKey(const char* key, const char* value)
 {
     using namespace powerup_parse;
-    const char* text = value ? value : "";
-    if (KeyIs(key, "damagePercent"))
-        ParseTalentValueParam(m_damagePercent, text);
-    else if (KeyIs(key, "damageSum"))
-        m_uDamageSum = ParseTalentValueRange(text);
-    else if (KeyIs(key, "damageType"))
-        m_uDamageType = ParseDamageType(text);
-    else if (KeyIs(key, "callOnHurt"))
+    if (ParseAmountKey(key, value, m_damagePercent, m_uDamageSum, m_uDamageType))
+        return true;
+    if (KeyIs(key, "callOnHurt"))
         m_bCallOnHurt = IsTrue(value);
     else if (KeyIs(key, "onlyHurtMelee"))
         m_bOnlyHurtMelee = IsTrue(value);
