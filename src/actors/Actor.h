@@ -16,6 +16,8 @@ class CCombatNodeEvent;
 class CFightStyle;
 class CModelActor;
 struct SActorControl;
+struct SHitContext;
+struct SAttackOrigin;
 struct SCollisionHit;
 struct SCharacterRecord;
 struct SNodeStartParams;
@@ -67,6 +69,10 @@ struct EFirstReputation
 struct EFirstMomentum
 {
 };
+// The use search (ActorUse.cpp).
+struct EUseSearch
+{
+};
 
 // The node to enter (null: find one), the health fraction to come back with, and flag
 // bit 0, which asks the brain for a go-ahead.
@@ -99,6 +105,24 @@ struct SCombatState
     float m_fSlideFriction = 0.0f;
     float m_fSlideEnd = 0.0f;
     float m_fMoveTargetEnd = 0.0f;
+    // The hit pipeline's and the kill rewards' per-actor values (ActorHit.cpp): the last
+    // hit, the last actor that hit it and when, the team-combo stamp and state, the pain
+    // voice and lethal-hit rescue times, the last damage category, the finisher-chain
+    // handle, the health-orb drops done and the kill bits.
+    float m_fLastHitTime = 0.0f;
+    float m_fTimeHitByActor = 0.0f;
+    float m_fTeamComboTime = 0.0f;
+    float m_fLastPainSoundTime = 0.0f;
+    float m_fLastChanceTime = 0.0f;
+    uint32_t m_uLastAttacker = 0;
+    uint32_t m_uLastDamageCategory = 0;
+    uint32_t m_uFinisherChain = 0;
+    uint32_t m_uLastTeleportSequence = 0;
+    uint32_t m_uBestScoreVictim = 0;
+    float m_fBestScore = 0.0f;
+    uint16_t m_uComboState = 0;
+    uint8_t m_uOrbDrops = 0;
+    uint8_t m_uKillBits = 0;
     // Node and think values of the actor: the charge, the power start, the idle
     // reference, the node's attack id, the off-screen stamp, the average speed, the next
     // zone effect, the health bonus target and the energy reserve.
@@ -135,6 +159,20 @@ struct SCombatState
     // Targeting: the last search's choice and an AI actor's target-lock hold.
     uint32_t m_uAcquiredTarget = 0;
     float m_fTargetLockUntil = 0.0f;
+    // Override styles: the styles that layer 5 held before the current one, oldest first,
+    // and whether the current one was pushed as temporary.
+    struct SSavedStyle
+    {
+        handle_str<3> m_name;
+        uint32_t m_uKind = 0;
+        bool m_bTemporary = false;
+    };
+    static constexpr int32_t kSavedStyles = 2;
+    SSavedStyle m_aSavedStyles[kSavedStyles];
+    int32_t m_iSavedStyles = 0;
+    bool m_bOverrideTemporary = false;
+    // The usable entity the last use search chose.
+    uint32_t m_uUseTarget = 0;
     // Team combos and weapon timing (CActor's accessors): the remembered combo node, the
     // team combos suffered, the gun's next-fire and warm-up end times, the grenade's extra
     // name and the two control-flag bytes.
@@ -755,8 +793,98 @@ class CActor : public CPhysicalEntity
     float GetChargeFraction() const { return m_fChargeFraction; }
     void SetChargeFraction(float fraction) { m_fChargeFraction = fraction; }
 
+    // The hit pipeline, the actor queries of combat code and the kill rewards
+    // (ActorHit.cpp, ActorHitStages.cpp, ActorKillRewards.cpp).
+  public:
+    static constexpr uint8_t kKillProcessed = 1u << 0;
+    static constexpr uint8_t kDeathTriggerDone = 1u << 1;
+    static constexpr uint8_t kMutant = 1u << 2;
+    using CPhysicalEntity::ReceiveDamage;
+    void ReceiveDamage(SAttackInfo& attack, bool playEffects, bool flag, bool computeAttacker) override;
+    static SHitContext& BuildHitContext(SHitContext& context, CActor* victim, const SAttackInfo& attack,
+                                        bool feedback, bool reaction);
+    static void ApplyHit(SHitContext& context);
+    static void HitNotifyAndReflect(SHitContext& context);
+    static bool ResolveIncomingDamage(SHitContext& context);
+    static void HitBookkeeping(SHitContext& context);
+    static void RecordHitTimes(SHitContext& context);
+    static void RescueLethalHit(SHitContext& context);
+    static void AfterDamage(SHitContext& context, float healthBefore);
+    static void PlayHitFeedback(SHitContext& context);
+    static void PlayHurtVoice(SHitContext& context);
+    static void AwardKillRewards(SHitContext& context, float healthBefore);
+    static bool DecideHitReaction(SHitContext& context);
+    static void EnterHitReaction(SHitContext& context);
+    static void CheckDeathAfterHit(SHitContext& context);
+    static void ShowDamageNumber(CActor* victim, const SAttackInfo& attack, float amount, uint32_t reaction);
+    bool GrantLastChance();
+    void AdvanceFinisherChain(handle_str<3> node);
+    void ResetFinisherChain();
+    bool CanBeHitBy(const SAttackInfo& attack);
+    bool CanBeGrabbedBy(uint32_t grabber, bool groundCheck);
+    bool CanBeKnockedBack();
+    bool CanBeStunned();
+    bool CanBeFrozen(bool livingOnly);
+    bool CanLiftEntity(CEntity* other);
+    bool IsActionLocked() const;
+    bool IsTouchOfDeathVulnerable() const;
+    void GetGrenadeLaunch(SVec3& position, SVec3& direction, float& speed, const SAttackOrigin& origin);
+    // Experience a kill pays the actor (its character's record).
+    void AwardExperience(uint32_t amount);
+    bool IsHeroSideTeam() const { return IsHeroSide(); }
+    float GetLastHitTime() const { return Extras().m_fLastHitTime; }
+    uint32_t GetLastAttackerHandle() const { return Extras().m_uLastAttacker; }
+    float GetTimeHitByActor() const { return Extras().m_fTimeHitByActor; }
+    float GetLastChanceTime() const { return Extras().m_fLastChanceTime; }
+    uint8_t GetOrbDrops() const { return Extras().m_uOrbDrops; }
+    uint8_t GetKillBits() const { return Extras().m_uKillBits; }
+    void SetKillBit(uint8_t bit, bool on)
+    {
+        Extras().m_uKillBits = uint8_t(on ? Extras().m_uKillBits | bit : Extras().m_uKillBits & ~bit);
+    }
+    void SetGroundPose(uint8_t pose) { m_uGroundPose = uint8_t(pose & 3); }
+    // Override fight styles (ActorOverrideStyles.cpp): style layer 5 and the two styles it
+    // held before, the weapon's style and temporary styles that idle drops.
+    void SetNodeSetName(uint32_t kind, handle_str<3> name, bool temporary);
+    void RemoveOverrideStyle(handle_str<3> name);
+    bool RestoreOverrideStyle();
+    void SetWeaponName(handle_str<3> name);
+    void ClearNodeSets();
+    // Drops what was chosen against the style set before a layer changed.
+    void ResetStyleNodeState();
+    // The rebuilt animation layers of the style set.
+    void RefreshAnimTables() { LoadAnimLayers(); }
+    bool IsWeaponStylePending() const { return TestState(kSWeaponStyle); }
+    bool IsOverrideTemporary() const { return m_pCombatState && m_pCombatState->m_bOverrideTemporary; }
+    int32_t GetSavedStyleCount() const { return m_pCombatState ? m_pCombatState->m_iSavedStyles : 0; }
+    const SCombatState::SSavedStyle* GetSavedStyle(int32_t i) const
+    {
+        return m_pCombatState && i >= 0 && i < m_pCombatState->m_iSavedStyles ? &m_pCombatState->m_aSavedStyles[i]
+                                                                              : nullptr;
+    }
+
+    // Use search, use prompt and object use (ActorUse.cpp): the usable entity nearest the
+    // actor, the prompt that names it for a player's hero, and its use.
+    bool ScheduleUseSearch(float delay);
+    void OnEvent(const EUseSearch&) { RunUseSearch(); }
+    void RunUseSearch();
+    void UpdatePowerTriggerHint();
+    void UseSearch(bool doorsOnly);
+    void ShowUsePrompt(uint32_t target);
+    void UseObject();
+    void SayNoWork();
+    uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
+    void SetUseTarget(uint32_t target)
+    {
+        if (m_pCombatState) m_pCombatState->m_uUseTarget = target;
+    }
+    // Gravity on and nothing carrying the actor.
+    bool IsAirborne() const { return !TestFlag(2) && GetSupport() == 0; }
+
   private:
-    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category);
+    // Enters "idle" again while it is current, so that a new style shows at once.
+    void ReenterIdle();
     void LoseWeapon();
     CBoltOn m_aBoltOns[kBoltOnSlots];
     handle_str<3> m_pickupClass;

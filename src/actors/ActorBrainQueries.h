@@ -8,6 +8,7 @@
 #include "core/MathUtils.h"
 
 class CActor;
+class CCombatNode;
 
 // Node keys a brain reads of a combat node.
 struct SAINodeInfo
@@ -83,6 +84,10 @@ class IActorBrainQueries
     virtual bool GetPathPointAhead(const CActor*, int32_t, SVec3&) { return false; }
     // No ground entity under the actor.
     virtual bool IsAirborne(const CActor*) { return false; }
+    // The actor's queued node request: its state (3 for a request the brain may take back,
+    // 0 for none) and the request's reset to a state and a requested node (null for none).
+    virtual int32_t GetNodeRequestState(const CActor*) { return 0; }
+    virtual void SetNodeRequest(CActor*, int32_t, CCombatNode*) {}
 };
 
 // The installed queries, the null ones unless another was installed.

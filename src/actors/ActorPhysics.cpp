@@ -484,8 +484,7 @@ void CActor::ApplyFallDamage(int16_t damage)
     attack.iAttackType = 1;
     attack.uDamageType = 128;
     attack.fDamage = damage;
-    // TODO(actors): the actor's own ReceiveDamage takes the fall damage once it is built.
-    CPhysicalEntity::ReceiveDamage(attack, true, false, false);
+    ReceiveDamage(attack, true, false, false);
 }
 
 void CActor::CrashLand(const SCollisionHit* hit)

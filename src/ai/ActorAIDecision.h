@@ -257,6 +257,11 @@ class CActorAIDecision
     void ClearCommands() { ResetOrders(); }
     void Pause(float seconds);
     void ResetTargets();
+    // Runs from the actor (8 flee steps; a time above 0 starts the flee timer) and keeps it
+    // as the command target.
+    void FleeFromEntity(uint32_t entity, float time);
+    // A fear powerup makes the brain flee its source, a confusion powerup pauses it.
+    void ApplyFearAndConfusion();
     void ClearCurrentThought()
     {
         mCurrentThought.m_fDueTime = -1.0f;
@@ -302,14 +307,28 @@ class CActorAIDecision
     bool TryStartTeamCombo();
     void RestartTeamCombo();
     bool FindComboApproach(CActor* target, uint32_t type, int32_t& slot) const;
+    // Nothing stands between the actor and the target for a combo approach.
+    bool IsComboWayClear(CActor* target) const;
     bool CheckHold(uint32_t entity);
+    // The focus target's upkeep in the target search; the count of the AI heroes' attackers.
+    int32_t UpdateFocusTarget(uint32_t team, int32_t aiCandidates, CActor* const* heroes, int32_t heroCount);
+    // Takes back the actor's pending node request (state 3) by entering "idle".
+    void ResetNodeRequest();
+    // The first player-controlled actor gets the first AI-driven actor with a player slot as
+    // partner when its partner entry is empty or stale.
+    static void AssignPartners();
+    // The pick-up decisions on the way to a target: whether the brain may take one, and the
+    // walk to it.
+    bool MayPickUpOnTheWay(uint32_t team) const;
+    void HeadForPickup(const SVec3& point);
 
     // Movement steps the states run.
     bool BeelineStep(SActorControl* control);
     bool MoveToPoint(const SVec3& point);
     float SampleOpenSpace();
-    // Movement routines the path states run; the flight plan keeps its "did nothing" form.
-    int32_t CheckJumpOver() { return 0; }
+    // The flight plan of the path states: 1 when the way to the goal is clear at the jump
+    // height (a brain that can fly takes off), 0 otherwise.
+    int32_t CheckJumpOver(SActorControl* control = nullptr);
     // Pursuit (Pursuit.cpp): the path set-up of state 2, the chase step of state 4, the
     // pursuit and chase toward mTarget, keeping weapon range, the move to an ally's
     // formation place.
@@ -646,6 +665,8 @@ extern uint32_t AIFormation[4];
 extern uint32_t AILeadHero;
 extern uint32_t AILeadPartner;
 extern uint32_t AIPartners[4];
+// The focus target the brains share while the AI prompt state is 2; the zone start clears it.
+extern uint32_t AIFocusTarget;
 // The facing quadrant of a yaw in degrees: 0 A (below 45 or from 315), 1 B, 2 C, 3 D.
 int32_t FormationQuadrant(float yawDegrees);
 

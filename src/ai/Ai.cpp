@@ -379,6 +379,7 @@ void CAi::ResetForZone()
     m_uAlertFlags = 0;
     m_fAlertHoldTime = 0.0f;
     gLeadHeroAttacker = 0;
+    AIFocusTarget = 0;
     m_iHeroRotation = 0;
     AIPackLeader = 0;
     AIPackQuarry = 0;

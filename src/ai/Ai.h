@@ -214,7 +214,7 @@ class CAi final : public IAI
     float FindBrainThreat(AIBrainHandle brain) override;
     void SetBrainAggression(AIBrainHandle brain, uint32_t level) override;
     uint32_t GetBrainAggression(AIBrainHandle brain) override;
-    void RefreshAllBrains() override {}
+    void RefreshAllBrains() override { CActorAIDecision::AssignPartners(); }
     void SetBrainLongRange(AIBrainHandle brain, bool on) override;
     void SetBrainCanFly(AIBrainHandle brain, bool on) override;
     void SetBrainHomeHere(AIBrainHandle brain, float distance) override;
@@ -252,7 +252,10 @@ class CAi final : public IAI
     void QueueGuardByName(AIBrainHandle brain, const char* entity) override;
     CActorAIDecision* GetBrainAlias(AIBrainHandle brain) override { return FindBrain(brain); }
     CActorAIDecision* GetBrainAlias2(AIBrainHandle brain) override { return FindBrain(brain); }
-    void CommandBrainToEntity(AIBrainHandle, uint32_t, float) override {}
+    void CommandBrainToEntity(AIBrainHandle brain, uint32_t entity, float time) override
+    {
+        if (CActorAIDecision* b = FindBrain(brain)) b->FleeFromEntity(entity, time);
+    }
     AITeamHandle JoinTeam(AIBrainHandle brain, uint32_t unused) override;
     void FreeTeam(AITeamHandle team) override;
     CAITeam* GetTeam(AITeamHandle team) override { return m_teams.Find(team); }

@@ -449,7 +449,7 @@ bool CActorAIDecision::StepPrelude(CActor* actor, SActorControl* control, bool& 
         result = false;
         return true;
     }
-    // TODO(powerups): fear and confusion (attached powerups of affect types 86 and 85).
+    ApplyFearAndConfusion();
     if ((mFlagsH & (1u << 5)) && BossStep(control))
     {
         result = true;

@@ -117,7 +117,7 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
     else
     {
         // 4. A player's hero keeps the AI-wide alert flags.
-        // TODO(ai): fear and confusion of a player-controlled hero.
+        ApplyFearAndConfusion();
         if (mTimeNow > mOpenSpaceTime)
         {
             mOpenSpaceTime = mTimeNow + 0.5f;
@@ -489,7 +489,8 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
     else
         route = mActor ? mActor->GetName().c_str() : "";
     mWaypointCount = 0;
-    // TODO(actors): clear the actor's movement requests.
+    // TODO(actors): clear the actor's movement requests and move-request word.
+    if (mActor) GetActorBrainQueries().SetNodeRequest(mActor, 0, nullptr);
     if (mActor) GetActorBrainQueries().StopPath(mActor);
     for (int32_t number = 1;; ++number)
     {

@@ -546,3 +546,59 @@ void CActorAIDecision::KeepHeight(SActorControl* control, float height)
     control->m_uHeld |= 1u << action;
     control->m_uPressed |= 1u << action;
 }
+
+int32_t CActorAIDecision::CheckJumpOver(SActorControl* control)
+{
+    if (!mActor) return 0;
+    const SVec3 at = mActor->GetOrigin();
+    // 1. The goal: the target in the path set-ups, else the move goal.
+    mLastGroundHeight = at.z - 1.0f;
+    if (mState == 2 || mState == 6)
+    {
+        CActor* target = GetActor(mTarget);
+        if (!target) return 0;
+        mMoveGoal = target->GetOrigin();
+    }
+    const SVec3 goal = mMoveGoal;
+    // 2. Near the goal and about level with it there is nothing to jump over.
+    float h = goal.z + 48.0f;
+    SetBit(mFlagsD, 6, false);
+    if (std::fabs(at.z - goal.z) < 84.0f && Distance3(at, goal) < 200.0f) return 0;
+    // 3. The height the way is swept at, and the height the flight aims for.
+    const float top = mActor->IsFlying() ? at.z : at.z + 72.0f;
+    if (top > h + 4.0f) h = top;
+    if (goal.z + 48.0f > at.z)
+    {
+        mJumpTargetHeight = goal.z + 48.0f;
+        SetBit(mFlagsD, 4, true);
+    }
+    else
+        SetBit(mFlagsD, 4, false);
+    if (mFlagsC & 1u)
+        if (CActor* lead = GetPlayerHero(GetPlayerIndex()); lead && lead->IsFlying())
+        {
+            mJumpTargetHeight = lead->GetOrigin().z;
+            SetBit(mFlagsD, 4, true);
+        }
+    // 4. A 24 x 24 x 12 box swept from the actor to the goal at that height.
+    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, mActor->GetHandle());
+    if (!query) return 0;
+    if (GetEntityChecked(mTarget)) query->CombineEntity(kQueryRemove, mTarget);
+    query->CombineTypeBits(kQueryRemove, EffectiveTeam(mActor));
+    query->CombineTypeBits(kQueryRemove, 1);
+    query->TraceSegment({at.x, at.y, h + 18.0f}, {goal.x, goal.y, h + 18.0f}, {12.0f, 12.0f, 6.0f});
+    const bool hit = query->GetFirstHit() != nullptr;
+    ReleaseQuery(query);
+    if (hit) return 0;
+    if (IsFlyingOrSwimming() && !mActor->IsFlying())
+    {
+        if (control)
+        {
+            control->m_uHeld |= 1u << 6; // "MOVE" takes off
+            control->m_uPressed |= 1u << 6;
+        }
+        QueuePressThought(6, 0, 0.2f, false, false);
+        mWaitUntil = mTimeNow + 0.25f;
+    }
+    return 1;
+}

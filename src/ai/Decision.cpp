@@ -4,13 +4,18 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
+#include "actors/ActorCombatQueries.h"
 #include "ai/Ai.h"
+#include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
+#include "core/Random.h"
 #include "entities/ActionEntity.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 
 namespace
@@ -42,7 +47,70 @@ int32_t SlotHeroes(CActor* (&out)[4])
         }
     return count;
 }
+// The camera shows the entity's centre, with the margin.
+bool IsShown(const CEntity* entity, float margin)
+{
+    if (!entity) return false;
+    SVec3 centre;
+    entity->GetCenter(centre);
+    return GetCamera().ProjectPoint(centre, margin, nullptr);
+}
+
+// A live actor that is no hero may be the focus target.
+CActor* FocusCandidate(uint32_t handle)
+{
+    CActor* actor = GetActor(handle);
+    // TODO(actors): nor one whose holder is in its carrying state.
+    return actor && actor->IsAlive() && actor->GetTeam() != 29 ? actor : nullptr;
+}
 } // namespace
+
+uint32_t AIFocusTarget = 0;
+
+int32_t CActorAIDecision::UpdateFocusTarget(uint32_t team, int32_t aiCandidates, CActor* const* heroes,
+                                            int32_t heroCount)
+{
+    if (GetAiSystem().GetPromptState() != 2)
+    {
+        AIFocusTarget = 0;
+        return 0;
+    }
+    if (!FocusCandidate(AIFocusTarget)) AIFocusTarget = 0;
+    const bool heroBrain = mActor->GetTeam() == 29;
+    int32_t counted = 0;
+    bool firstTaken = false;
+    for (int32_t i = 0; i < heroCount; ++i)
+    {
+        if (!heroes[i]->IsAiControlled()) continue;
+        const CActorAIDecision* brain = GetActorAIDecision(heroes[i]->GetBrain());
+        if (!brain) continue;
+        for (int32_t slot = 5; slot >= 0; --slot)
+        {
+            const uint32_t attacker = brain->mAttackers[slot].m_uEntity;
+            if (!attacker || !GetEntityChecked(attacker)) continue;
+            if (attacker != mActor->GetHandle())
+            {
+                ++counted;
+                const bool shown = IsShown(GetEntityChecked(attacker), 200.0f);
+                if (!heroBrain && !firstTaken)
+                {
+                    firstTaken = true;
+                    if (shown) AIFocusTarget = attacker;
+                }
+                else if (heroBrain && !shown)
+                {
+                    --counted;
+                    if (AIFocusTarget == attacker) AIFocusTarget = 0;
+                }
+            }
+            if (!GetEntityChecked(AIFocusTarget))
+                if (CActor* target = FocusCandidate(brain->mTarget); target && IsShown(target, 200.0f))
+                    AIFocusTarget = target->GetHandle();
+        }
+    }
+    if ((team != 29 && aiCandidates == 0) || gBossId != 0) AIFocusTarget = 0;
+    return counted;
+}
 
 bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
 {
@@ -77,7 +145,8 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             out = kept->GetHandle();
             if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31)
                 GetAiSystem().TeamForEach(mTeam, out, mActor->GetHandle());
-            // TODO(actors): reset the pending node request; the sighting line.
+            ResetNodeRequest();
+            // TODO(actors): the sighting line (CActor::SayISeeYou) for teams 30 and 31.
             mFlagsE |= 1u << 7;
             return true;
         }
@@ -108,6 +177,12 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         ReleaseOrder(order);
         ReleaseQuery(query);
     };
+    // The AI-driven living candidates.
+    int32_t aiCandidates = 0;
+    for (int32_t i = 0; i < order->GetCount(); ++i)
+        if (CActor* candidate = AsActor(order->GetEntity(i)); candidate && candidate->IsAlive() &&
+                                                               !IsPlayerControlled(candidate))
+            ++aiCandidates;
     // 4. The crowd test: more living heroes about than candidates makes the brain look wider.
     if (team != 29 && order->GetCount() > 0)
     {
@@ -133,17 +208,49 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             }
         }
     }
-    // TODO(ai): the focus target shared by the brains while the prompt state is 2, and the
-    // attacker due to strike an enemy first.
-    // 6c. The least-engaged candidate, nearest first.
+    // 5. The focus target shared by the brains while the prompt state is 2.
+    const int32_t heroAttackers = UpdateFocusTarget(team, aiCandidates, heroes, heroCount);
+    // 6a. TODO(actors): an actor that is no hero first takes the attacker due to strike it
+    // (CActor::PopDueAttacker) when that one is valid and alive.
     CActor* choice = nullptr;
+    // 6b. A hero takes the focus target.
+    if (mActor->GetTeam() == 29)
+        if (CActor* focus = GetActor(AIFocusTarget)) choice = focus;
+    // 6c. The least-engaged candidate, nearest first.
+    CActor* bestCandidate = nullptr;
     int32_t best = 7;
-    for (int32_t i = 0; i < order->GetCount(); ++i)
+    for (int32_t i = 0; i < order->GetCount() && !choice; ++i)
     {
         CActor* candidate = AsActor(order->GetEntity(i));
-        if (!candidate || !candidate->TestFlag(kFlagInView) || !candidate->IsAlive()) continue;
-        if (candidate->GetTeam() == mActor->GetTeam()) continue;
-        const CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
+        if (!candidate || !candidate->TestFlag(kFlagInView)) continue;
+        CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
+        if (GetActorCombatQueries().IsInvisible(candidate) && mTimeNow > mTargetGiveUpTime) continue;
+        if (brain && ((!brain->IsOnScreen(false) && candidate->GetTeam() != 29) || (brain->mFlagsF & (1u << 3))))
+            continue;
+        // TODO(actors): a stealthed candidate (stat-cache bit 292) as an invisible one, and one
+        // whose holder is in its carrying state.
+        if (CActor* protege = brain && brain->mAIType == 8 ? GetActor(brain->mProtectedEntity) : nullptr;
+            protege && protege->IsAlive())
+            continue;
+        // The focus rules.
+        if (AIFocusTarget == mActor->GetHandle())
+        {
+            if (IsPlayerControlled(candidate) && aiCandidates >= 1) continue;
+        }
+        else if (mActor->GetTeam() != 29 && !IsPlayerControlled(candidate) && heroAttackers >= 1)
+            continue;
+        // A candidate a player's hero has as target, or one fighting the AI, is decided at once.
+        if (IsTargetOfPlayerHero(candidate->GetHandle()) || (brain && brain->IsTargetFightingAI()))
+        {
+            if (heroAttackers == 0 && brain && brain->CountLiveAttackers() < 2)
+            {
+                brain->mTarget = mActor->GetHandle();
+                choice = candidate;
+            }
+            continue;
+        }
+        if (!candidate->IsAlive() || candidate->GetTeam() == mActor->GetTeam()) continue;
+        // TODO(actors): nor one flagged untargetable (actor state bit 4).
         if (!brain || (brain->mFlagsC & (1u << 6))) continue;
         if (!brain->IsOnScreen(false) && candidate->GetTeam() != 29) continue;
         int32_t k = brain->CountOtherAttackers(mActor->GetHandle());
@@ -152,10 +259,12 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         // TODO(ai): a hit-and-run or teleporting brain also needs a clear line (the line test).
         if (k < best)
         {
-            choice = candidate;
             best = k;
+            // The walk goes on past the best so far: it is taken at the end.
+            bestCandidate = candidate;
         }
     }
+    if (!choice) choice = bestCandidate;
     release();
     if (!choice) return false;
     // 7. Hold-off from a player's hero that others already attack.
@@ -173,11 +282,32 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
     mAlertScale = 1.0f;
     out = choice->GetHandle();
     if (mActor->GetTeam() == 30 || mActor->GetTeam() == 31) mModeFlags |= 1u << 2;
+    ResetNodeRequest();
     if (!(mFlagsE & (1u << 7)))
     {
         mFlagsE |= 1u << 7;
+        // TODO(actors): the sighting line (CActor::SayISeeYou) for teams 30 and 31.
         mTarget = out;
-        // TODO(ai): the first sighting's pick-up-and-throw and weapon pick-up decisions.
+        if (MayPickUpOnTheWay(team))
+        {
+            IActorBrainQueries& queries = GetActorBrainQueries();
+            SVec3 point = {0.0f, 0.0f, 0.0f};
+            uint32_t handle = 0;
+            // TODO(actors): a bolt-on attached also keeps the brain from picking up.
+            const bool free = !queries.HasKnownWeapon(mActor) && mCommands.m_uInUse == 0;
+            if (RandomFloat(true) < GetThrowChance() && free && FindPickup(point, handle, 400.0f, -1.0f))
+            {
+                HeadForPickup(point);
+                mPickupTarget = handle;
+                return true;
+            }
+            if (!(mFlagsI & (1u << 3)) && mWeaponPickup == 0 && RandomFloat(true) < mPickupWeaponChance && free &&
+                FindPickup(point, handle, 400.0f, -1.0f))
+            {
+                HeadForPickup(point);
+                mWeaponPickup = handle;
+            }
+        }
     }
     return true;
 }
@@ -192,11 +322,26 @@ bool CActorAIDecision::FindComboApproach(CActor* target, uint32_t type, int32_t&
         // The range is 4 bits of node data: one beyond the table counts as "null".
         const uint32_t range = mPowerComboRange[i] < 4 ? mPowerComboRange[i] : 0;
         if (!(d > kAIComboRanges[range][0] && d < kAIComboRanges[range][1])) continue;
-        // TODO(ai): a 24 x 24 sweep from the actor to the target must hit nothing (line test).
+        if (!IsComboWayClear(target)) continue;
         slot = i;
         return true;
     }
     return false;
+}
+
+bool CActorAIDecision::IsComboWayClear(CActor* target) const
+{
+    // A 24 x 24 box, 1 high, swept from the actor to the target, both 36 up, past bodies
+    // other than the two.
+    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, mActor->GetHandle());
+    if (!query) return false;
+    query->CombineEntity(kQueryRemove, target->GetHandle());
+    const SVec3& a = mActor->GetOrigin();
+    const SVec3& b = target->GetOrigin();
+    query->TraceSegment({a.x, a.y, a.z + 36.0f}, {b.x, b.y, b.z + 36.0f}, {12.0f, 12.0f, 0.5f});
+    const bool clear = query->GetFirstHit() == nullptr;
+    ReleaseQuery(query);
+    return clear;
 }
 
 int32_t CActorAIDecision::OnPathFailed()
@@ -411,7 +556,7 @@ uint32_t CActorAIDecision::PickLeastEngagedEnemy(bool nearLead)
     if (!choice) return 0;
     if (EffectiveTeam(mActor) == 30 || EffectiveTeam(mActor) == 31)
         GetAiSystem().TeamForEach(mTeam, choice->GetHandle(), mActor->GetHandle());
-    // TODO(actors): reset the actor's pending node request.
+    ResetNodeRequest();
     mForcedTarget = mTarget = choice->GetHandle();
     mForcedTargetUntil = mTimeNow + 30.0f;
     return choice->GetHandle();

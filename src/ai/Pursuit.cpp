@@ -45,6 +45,20 @@ bool CActorAIDecision::ChaseTarget()
     return true;
 }
 
+bool CActorAIDecision::MayPickUpOnTheWay(uint32_t team) const
+{
+    const SCharacterRecord* record = GetRecord();
+    const bool large = record && (record->m_uFlagsA & kFlagA_Large);
+    return mActor && !IsCarrying() && !large && (team == 30 || team == 31);
+}
+
+void CActorAIDecision::HeadForPickup(const SVec3& point)
+{
+    mMoveGoal = point;
+    mSpeedScale = mSpeedMax < 0.97f ? mSpeedMax : 0.97f;
+    SetState(6);
+}
+
 bool CActorAIDecision::SetUpPathToTarget(uint32_t team)
 {
     if (!mActor) return false;
@@ -52,9 +66,7 @@ bool CActorAIDecision::SetUpPathToTarget(uint32_t team)
         if (AsPhysicalEntity(target) && !IsWithinConfinement(target->GetOrigin())) return false;
     if (mFlagsI & (1u << 1)) return false;
 
-    const SCharacterRecord* record = GetRecord();
-    const bool large = record && (record->m_uFlagsA & kFlagA_Large);
-    if (!IsCarrying() && !large && (team == 30 || team == 31))
+    if (MayPickUpOnTheWay(team))
     {
         const float r = RandomFloat(true);
         SVec3 point = {0.0f, 0.0f, 0.0f};
@@ -63,9 +75,7 @@ bool CActorAIDecision::SetUpPathToTarget(uint32_t team)
         if (r < GetThrowChance() && !GetActorBrainQueries().HasKnownWeapon(mActor) &&
             mCommands.m_uInUse == 0 && FindPickup(point, handle, 400.0f, -1.0f))
         {
-            mMoveGoal = point;
-            mSpeedScale = mSpeedMax < 0.97f ? mSpeedMax : 0.97f;
-            SetState(6);
+            HeadForPickup(point);
             mPickupTarget = handle;
             mWaitUntil = mTimeNow;
             mCurrentThought.m_fDueTime = mTimeNow;
@@ -124,7 +134,7 @@ bool CActorAIDecision::ChaseStep(SActorControl* control)
     return true;
 }
 
-bool CActorAIDecision::PursueStep(SActorControl*)
+bool CActorAIDecision::PursueStep(SActorControl* control)
 {
     CPhysicalEntity* target = LivePhysical(mTarget);
     if (!mActor || !target) return false;
@@ -148,7 +158,7 @@ bool CActorAIDecision::PursueStep(SActorControl*)
     {
         if (DistanceSq3(p, mMoveGoal) >= 190.0f * 190.0f)
         {
-            if (IsFlyingOrSwimming() && CheckJumpOver() == 1) return true;
+            if (IsFlyingOrSwimming() && CheckJumpOver(control) == 1) return true;
             if (mModeFlags & 2u)
             {
                 if (lead) mTarget = lead->GetHandle();

@@ -13,6 +13,8 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
 
 namespace
 {
@@ -525,4 +527,62 @@ void CActorAIDecision::PostTeamHelp(bool fast)
         // 5.
         ai.AddTeamHelpRequest(team, 16u, self, 50, mTarget, 0.25f);
     }
+}
+
+void CActorAIDecision::ResetNodeRequest()
+{
+    if (!mActor) return;
+    IActorBrainQueries& queries = GetActorBrainQueries();
+    if (queries.GetNodeRequestState(mActor) != 3) return;
+    mActor->ChangeNode(mActor->FindNode("idle"), true, -1);
+    queries.SetNodeRequest(mActor, 0, mActor->FindNode(""));
+}
+
+void CActorAIDecision::AssignPartners()
+{
+    IWorld* world = GetWorld();
+    if (!world) return;
+    CActor* player = nullptr;
+    CActor* computer = nullptr;
+    for (int32_t i = 0; i < CWorld::kSlots && !(player && computer); ++i)
+    {
+        CActor* actor = AsActor(world->GetEntityByIndex(i));
+        if (!actor || actor->GetPlayerIndex() < 0) continue;
+        if (!actor->IsAiControlled())
+        {
+            if (!player) player = actor;
+        }
+        else if (!computer)
+            computer = actor;
+    }
+    if (!player || !computer || player->GetPlayerIndex() >= 4) return;
+    uint32_t& partner = AIPartners[player->GetPlayerIndex()];
+    if (partner && GetEntityChecked(partner)) return;
+    partner = computer->GetHandle();
+    AILeadPartner = partner;
+}
+
+void CActorAIDecision::FleeFromEntity(uint32_t entity, float time)
+{
+    CActor* source = GetActor(entity);
+    if (!mActor || !source) return;
+    SVec3 point;
+    FleeFrom(source->GetOrigin(), point, 8, time > 0.0f);
+    mSpeedScale = mSpeedWanted = 1.2f;
+    mCommandTarget = entity;
+}
+
+void CActorAIDecision::ApplyFearAndConfusion()
+{
+    constexpr int32_t kAffectConfused = 85, kAffectFear = 86;
+    if (!mActor || (mFlagsH & (1u << 5)) || mDangerRating > 10.0f) return;
+    TAttachedRef found;
+    if (FindPowerupMatching(mActor, kAffectFear, found, nullptr) && found.IsValid())
+    {
+        const IAttachedPowerup* fear = found.Get();
+        FleeFromEntity(fear->GetSource(), mTimeNow - fear->GetStartTime());
+        // TODO(actors): the actor's fear-time field takes the powerup's elapsed time.
+        return;
+    }
+    if (FindPowerupMatching(mActor, kAffectConfused, found, nullptr) && found.IsValid()) Pause(found.Get()->GetLife());
 }

@@ -2,6 +2,7 @@
 // origins from data.
 #include "combat/AttackInfo.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "characters/DamageTypes.h"
 #include "characters/TalentValues.h"
+#include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
 
 void ClearAttackInfo(SAttackInfo& info)
@@ -187,4 +189,141 @@ int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const SCharacterRe
     const uint16_t reference = uint16_t(CTalentValues::kReferenceBit | (uint16_t(field.sValue) & 0x7FFF));
     const float value = ResolveTalentValueRef(reference, record, 0.0f);
     return std::isfinite(value) ? static_cast<int32_t>(value) : 0;
+}
+
+namespace
+{
+// The id of a "%name" text (its first 19 characters), 0 when it is no reference or unknown.
+uint16_t TalentReferenceId(const char* text)
+{
+    if (!text || text[0] != '%') return 0;
+    char name[20] = {};
+    strncpy(name, text + 1, sizeof(name) - 1);
+    return GetTalentValues().FindValueId(name);
+}
+
+float TalentValueOf(uint16_t id, const SCharacterRecord* record, float charge, float* second)
+{
+    if (second) *second = 0.0f;
+    if (!record) return 0.0f;
+    const uint16_t masked = uint16_t(id & 0x7FFF);
+    const float value = GetTalentValues().GetValue(record, &masked, second, charge);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
+int32_t Truncated(float value)
+{
+    if (!std::isfinite(value)) return 0;
+    return value >= 2147483520.0f ? INT32_MAX : value <= -2147483520.0f ? INT32_MIN : int32_t(value);
+}
+
+float LiteralOf(const char* text, float* second)
+{
+    if (second) *second = 0.0f;
+    if (!text || text[0] == '%') return 0.0f;
+    return GetValues().GetByName(text, second);
+}
+
+uint16_t Literal15(float value)
+{
+    return uint16_t(Truncated(value < 0.0f ? 0.0f : value > 32767.0f ? 32767.0f : value));
+}
+} // namespace
+
+void ParseTalentValueParam16(uint16_t& field, const char* text)
+{
+    if (text && text[0] == '%')
+    {
+        const uint16_t id = TalentReferenceId(text);
+        field = id ? uint16_t(CTalentValues::kReferenceBit | (id & 0x7FFF)) : 0;
+        return;
+    }
+    field = Literal15(LiteralOf(text, nullptr));
+}
+
+void ParseTalentValueParamFloat(uint32_t& field, const char* text)
+{
+    if (text && text[0] == '%')
+    {
+        const uint16_t id = TalentReferenceId(text);
+        field = id ? (field & 0x7FFF0000u) | CTalentValues::kFloatReferenceBit | id : 0u;
+        return;
+    }
+    float value = LiteralOf(text, nullptr);
+    if (!(value >= 0.0f)) value = 0.0f;
+    memcpy(&field, &value, sizeof(field));
+}
+
+float EvalTalentValueFloat(uint32_t field, const SCharacterRecord* record, float charge)
+{
+    if (field & CTalentValues::kFloatReferenceBit)
+        return TalentValueOf(uint16_t(field & 0xFFFF), record, charge, nullptr);
+    float value = 0.0f;
+    memcpy(&value, &field, sizeof(value));
+    return value;
+}
+
+void ParseTalentValueLevels(STalentLevels& field, const char* text)
+{
+    field = {};
+    if (text && text[0] == '%')
+    {
+        const uint16_t id = TalentReferenceId(text);
+        if (!id) return;
+        const uint16_t word = uint16_t(CTalentValues::kReferenceBit | (id & 0x7FFF));
+        field.u[0] = uint8_t(word & 0xFF);
+        field.u[1] = uint8_t(word >> 8);
+        return;
+    }
+    float high = 0.0f;
+    const float low = LiteralOf(text, &high);
+    const auto level = [](float v) { return uint8_t(Truncated(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v)); };
+    field.u[0] = level(low);
+    field.u[2] = level(high);
+}
+
+int32_t EvalTalentValueLevels(const STalentLevels& field, const SCharacterRecord* record, int32_t* high,
+                              float charge, bool)
+{
+    const uint16_t word = uint16_t(field.u[0] | field.u[1] << 8);
+    if (!(word & CTalentValues::kReferenceBit))
+    {
+        if (high) *high = field.u[2];
+        return field.u[0];
+    }
+    float second = 0.0f;
+    const float low = TalentValueOf(word, record, charge, &second);
+    if (high) *high = Truncated(second);
+    return Truncated(low);
+}
+
+void ParseTalentValueParam(STalentFloatPair& field, const char* text)
+{
+    field = {};
+    if (text && text[0] == '%')
+    {
+        const uint16_t id = TalentReferenceId(text);
+        if (!id) return;
+        const uint32_t word = CTalentValues::kFloatReferenceBit | id;
+        memcpy(&field.fLow, &word, sizeof(word));
+        return;
+    }
+    float high = 0.0f;
+    float low = LiteralOf(text, &high);
+    if (!(low >= 0.0f)) low = 0.0f;
+    field.fLow = low;
+    field.fHigh = high;
+}
+
+float ResolveTalentValueFloat(const STalentFloatPair& field, const SCharacterRecord* record, float charge,
+                              float* high)
+{
+    uint32_t word = 0;
+    memcpy(&word, &field.fLow, sizeof(word));
+    if (!(word & CTalentValues::kFloatReferenceBit))
+    {
+        if (high) *high = field.fHigh;
+        return field.fLow;
+    }
+    return TalentValueOf(uint16_t(word & 0xFFFF), record, charge, high);
 }

@@ -152,3 +152,39 @@ struct STalentNumber
 // With flag bit 0 the number is a talent value id whose value for the acting character's
 // record (truncated) is the result, 0 without a record; else the literal number.
 int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const SCharacterRecord* record);
+
+// The talent-value number fields of the combat events: each holds a literal or, for a text
+// "%name", a talent value id evaluated for a character record and a charge level (0, or 0
+// and 0 for the pairs, without a record).
+//
+// 16-bit integer: a literal 0..32767 or bit 15 and the id; EvalTalentValueInt
+// (characters/CharacterStyles.h) evaluates it.
+void ParseTalentValueParam16(uint16_t& field, const char* text);
+// 32-bit float: a literal float that is not negative, or bit 31 and the id in bits 0..15
+// (bits 16..30 keep what they held).
+void ParseTalentValueParamFloat(uint32_t& field, const char* text);
+float EvalTalentValueFloat(uint32_t field, const SCharacterRecord* record, float charge);
+// 16-bit integer pair: ParseTalentValueRange and ResolveTalentValueInt
+// (characters/TalentValues.h) serve it, low half then high half.
+// 8-bit level pair: low level in byte 0, high in byte 2; or bit 15 of the first 16 bits
+// and the id.
+struct STalentLevels
+{
+    uint8_t u[3] = {0, 0, 0};
+};
+void ParseTalentValueLevels(STalentLevels& field, const char* text);
+// The low level; the high one goes to `high` when given.
+int32_t EvalTalentValueLevels(const STalentLevels& field, const SCharacterRecord* record, int32_t* high,
+                              float charge, bool flag);
+// Float pair: two floats, the low one not negative; or bit 31 of the first word and the id in
+// its low 16 bits.
+struct STalentFloatPair
+{
+    float fLow = 0.0f;
+    float fHigh = 0.0f;
+};
+void ParseTalentValueParam(STalentFloatPair& field, const char* text);
+float ResolveTalentValueFloat(const STalentFloatPair& field, const SCharacterRecord* record, float charge,
+                              float* high);
+// The flagged float pair is STalentValueParam (characters/TalentValues.h) with
+// ParseTalentValueParamFlagged and EvaluateTalentValueParamFlagged.

@@ -2,6 +2,7 @@
 // from interned keyword to handler object, and the lookup with its "%default%" fallback.
 #include "combat/CombatNodeHandlerRegistry.h"
 
+#include "combat/handlers/GuardDecideHandler.h"
 #include "combat/handlers/IdleHandlers.h"
 #include "combat/handlers/JumpHandlers.h"
 #include "combat/handlers/ReactionHandlers.h"
@@ -29,7 +30,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_idle", &Construct<CCHIdle>},
     {"ch_bored_loop", &Construct<CCHBoredLoop>},
     {"ch_bored_generic", &Construct<CCHBoredGeneric>},
-    {"ch_guard_decide", &Construct<CCombatNodeHandler>},                 // CCHGuardDecide
+    {"ch_guard_decide", &Construct<CCHGuardDecide>},
     {"ch_move", &Construct<CCHMoveStandard>},
     {"ch_jump", &Construct<CCHJump>},
     {"ch_move_jump", &Construct<CCHMoveJump>},

@@ -187,6 +187,44 @@ TEST_F(CombatMovementTest, NavigationJumpSpeeds)
     EXPECT_NE(m_pBrain->mAllowFlags & 1, 0);
 }
 
+TEST_F(CombatMovementTest, JumpOverChecksTheWayAtTheJumpHeight)
+{
+    const SVec3 at = m_pActor->GetOrigin();
+    m_pBrain->SetState(8);
+    SActorControl control;
+    // Near the goal and level with it: nothing to jump over.
+    m_pBrain->mMoveGoal = {at.x + 100.0f, at.y, at.z};
+    EXPECT_EQ(m_pBrain->CheckJumpOver(&control), 0);
+    EXPECT_FLOAT_EQ(m_pBrain->mLastGroundHeight, at.z - 1.0f);
+    // A clear way to a far goal: a brain that can fly takes off.
+    m_pBrain->mMoveGoal = {at.x + 240.0f, at.y, at.z};
+    m_pBrain->mFlagsD |= 1u << 2;
+    EXPECT_EQ(m_pBrain->CheckJumpOver(&control), 1);
+    EXPECT_NE(control.m_uPressed & (1u << 6), 0u);
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitUntil, 20.25f);
+    EXPECT_FLOAT_EQ(m_pBrain->mJumpTargetHeight, at.z + 48.0f);
+    EXPECT_NE(m_pBrain->mFlagsD & (1u << 4), 0u);
+    // One that cannot fly only learns that the way is clear.
+    control = SActorControl();
+    m_pBrain->mFlagsD = uint8_t(m_pBrain->mFlagsD & ~(1u << 2));
+    m_pBrain->mWaitUntil = 0.0f;
+    EXPECT_EQ(m_pBrain->CheckJumpOver(&control), 1);
+    EXPECT_EQ(control.m_uPressed, 0u);
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitUntil, 0.0f);
+    // Something in the way at that height (the actor's top, 72 above it, and 18 more).
+    GetEntityDefinitions()->AddCharacterDef("beam", "physent", "", 12, "none", true, nullptr);
+    CPhysicalEntity* beam =
+        AsPhysicalEntity(SpawnEntity("beam", "beam", {at.x + 120.0f, at.y, at.z + 84.0f}, {0, 0, 0}, -1));
+    ASSERT_NE(beam, nullptr);
+    beam->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 24.0f});
+    GetWorld()->Regrid(beam->GetHandle());
+    EXPECT_EQ(m_pBrain->CheckJumpOver(&control), 0);
+    // The path set-ups head for the target, and need one.
+    m_pBrain->SetState(2);
+    m_pBrain->mTarget = 0;
+    EXPECT_EQ(m_pBrain->CheckJumpOver(&control), 0);
+}
+
 TEST_F(CombatMovementTest, PowerButtonsAndSwitches)
 {
     m_pBrain->mPowerFlags[0] = 4;

@@ -114,6 +114,15 @@ TEST_F(DecisionTest, ComboRangesBeyondTheTableNeverMatch)
         EXPECT_EQ(slot, c.m_bFound ? 2 : -1);
     }
     EXPECT_FALSE(m_pEnemy->FindComboApproach(hero, 1, slot));
+    // A body in the way blocks the approach.
+    m_pEnemy->mPowerComboRange[2] = 1;
+    GetEntityDefinitions()->AddCharacterDef("post", "physent", "", 12, "none", true, nullptr);
+    const SVec3 at = m_pEnemy->mActor->GetOrigin();
+    CPhysicalEntity* post = AsPhysicalEntity(SpawnEntity("post", "post", {at.x + 25.0f, at.y, at.z}, {0, 0, 0}, -1));
+    ASSERT_NE(post, nullptr);
+    post->SetBounds({-8.0f, -8.0f, 0.0f}, {8.0f, 8.0f, 60.0f});
+    GetWorld()->Regrid(post->GetHandle());
+    EXPECT_FALSE(m_pEnemy->FindComboApproach(hero, 2, slot));
 }
 
 TEST_F(DecisionTest, ATeamComboNeedsAnAllyWithAnEndPowerInRange)
@@ -185,4 +194,142 @@ TEST_F(DecisionTest, TheLeastEngagedEnemy)
     // One that attacks the lead hero is taken first.
     BrainOf(player)->mAttackers[2] = {busy->mActor->GetHandle(), 99.0f};
     EXPECT_EQ(GetAi().PickLeastEngagedEnemy(companion->GetBrain(), true), busy->mActor->GetHandle());
+}
+
+TEST_F(DecisionTest, TheFocusTargetAndTheTargetsOfPlayers)
+{
+    const SVec3 at = m_pEnemy->mActor->GetOrigin();
+    CActor* player = Hero(0, {150.0f, 0.0f, 0.0f});
+    CActor* companion = Hero(1, {60.0f, 0.0f, 0.0f});
+    companion->SetAiControlled(true);
+    CActorAIDecision* helper = BrainOf(companion);
+    CActorAIDecision* other = BrainOf(Spawn("walker", "other", {at.x + 60.0f, at.y + 150.0f, at.z}));
+    ASSERT_TRUE(helper && other);
+    other->mActor->SetInvisible(true); // in view
+    m_pEnemy->mOnScreen = other->mOnScreen = 1;
+    uint32_t found = 0;
+
+    // A hero takes the shared focus target before a nearer enemy.
+    AIFocusTarget = other->mActor->GetHandle();
+    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    EXPECT_EQ(found, other->mActor->GetHandle());
+    // Outside prompt state 2 there is no focus target.
+    GetAiSystem().SetPromptState(0);
+    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
+    EXPECT_EQ(AIFocusTarget, 0u);
+    GetAiSystem().SetPromptState(2);
+
+    // While the computer hero has an attacker, the other enemies leave the AI-driven ones
+    // alone and go for the player's hero, though the companion stands nearer.
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(found, companion->GetHandle());
+    helper->mAttackers[3] = {other->mActor->GetHandle(), 99.0f};
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(found, player->GetHandle());
+    helper->mAttackers[3] = {0u, 0.0f};
+
+    // An enemy a player's hero has as target is taken by the computer hero at once, and
+    // turned on it; one that two already attack is left to them.
+    player->SetTarget(other->mActor->GetHandle());
+    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    EXPECT_EQ(found, other->mActor->GetHandle());
+    EXPECT_EQ(other->mTarget, companion->GetHandle());
+    other->mTarget = 0;
+    other->mAttackers[0] = {player->GetHandle(), 99.0f};
+    other->mAttackers[1] = {m_pEnemy->mActor->GetHandle(), 99.0f};
+    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
+    EXPECT_EQ(other->mTarget, 0u);
+}
+
+TEST_F(DecisionTest, FirstSightingPickUps)
+{
+    const SVec3 at = m_pEnemy->mActor->GetOrigin();
+    CActor* hero = Hero(0, {-200.0f, 0.0f, 0.0f});
+    GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+    CEntity* crate = SpawnEntity("crate", "box", {at.x - 80.0f, at.y, at.z}, {0, 0, 0}, -1);
+    ASSERT_NE(crate, nullptr);
+    m_pEnemy->mAlertRange = 400.0f;
+    const struct
+    {
+        float throwChance, weaponChance;
+        uint32_t state;
+        bool thrown, weapon;
+    } cases[] = {
+        {1.0f, 0.0f, 6u, true, false},  // pick up and throw
+        {0.0f, 1.0f, 6u, false, true},  // take it as a weapon
+        {0.0f, 0.0f, 1u, false, false}, // neither
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        m_pEnemy->SetState(1);
+        m_pEnemy->mFlagsE = uint8_t(m_pEnemy->mFlagsE & ~(1u << 7));
+        m_pEnemy->mNextPickupSearch = 0.0f;
+        m_pEnemy->mPickupTarget = m_pEnemy->mWeaponPickup = 0;
+        m_pEnemy->mPickupThrowChance = c.throwChance;
+        m_pEnemy->mPickupWeaponChance = c.weaponChance;
+        uint32_t found = 0;
+        ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+        EXPECT_EQ(found, hero->GetHandle());
+        EXPECT_EQ(m_pEnemy->mTarget, hero->GetHandle());
+        EXPECT_EQ(m_pEnemy->mState, c.state);
+        EXPECT_EQ(m_pEnemy->mPickupTarget, c.thrown ? crate->GetHandle() : 0u);
+        EXPECT_EQ(m_pEnemy->mWeaponPickup, c.weapon ? crate->GetHandle() : 0u);
+        if (c.state == 6u)
+        {
+            EXPECT_FLOAT_EQ(m_pEnemy->mMoveGoal.x, at.x - 80.0f);
+        }
+    }
+    // Only the first sighting decides.
+    m_pEnemy->SetState(1);
+    m_pEnemy->mNextPickupSearch = 0.0f;
+    m_pEnemy->mPickupThrowChance = 1.0f;
+    uint32_t found = 0;
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(m_pEnemy->mState, 1u);
+}
+
+TEST_F(DecisionTest, AFoundTargetTakesBackAPendingNodeRequest)
+{
+    CFakeBrainQueries queries;
+    SetActorBrainQueries(&queries);
+    Hero(0, {120.0f, 0.0f, 0.0f});
+    uint32_t found = 0;
+    // A request in another state stays.
+    queries.m_iNodeRequest = 1;
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(queries.m_iNodeRequestResets, 0);
+    queries.m_iNodeRequest = 3;
+    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    EXPECT_EQ(queries.m_iNodeRequestResets, 1);
+    EXPECT_EQ(queries.m_iNodeRequest, 0);
+    EXPECT_EQ(queries.m_pRequestedNode, nullptr);
+    SetActorBrainQueries(nullptr);
+}
+
+TEST_F(DecisionTest, PartnersGoToTheFirstPlayersComputerHero)
+{
+    CActor* player = Hero(0, {120.0f, 0.0f, 0.0f});
+    CActor* companion = Hero(1, {60.0f, 0.0f, 0.0f});
+    companion->SetAiControlled(true);
+    for (uint32_t& partner : AIPartners)
+        partner = 0;
+    AILeadPartner = 0;
+    GetAi().RefreshAllBrains();
+    EXPECT_EQ(AIPartners[0], companion->GetHandle());
+    EXPECT_EQ(AILeadPartner, companion->GetHandle());
+    // A live partner stays; a stale one is replaced.
+    AIPartners[0] = player->GetHandle();
+    CActorAIDecision::AssignPartners();
+    EXPECT_EQ(AIPartners[0], player->GetHandle());
+    AIPartners[0] = 0x7fff0u;
+    CActorAIDecision::AssignPartners();
+    EXPECT_EQ(AIPartners[0], companion->GetHandle());
+    // Without a computer hero nobody is paired.
+    companion->SetAiControlled(false);
+    AIPartners[0] = 0;
+    CActorAIDecision::AssignPartners();
+    EXPECT_EQ(AIPartners[0], 0u);
 }

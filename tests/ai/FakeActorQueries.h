@@ -48,6 +48,13 @@ class CFakeBrainQueries final : public IActorBrainQueries
     void TryBlock(CActor*) override { ++m_iBlocks; }
     bool HasKnownWeapon(const CActor*) override { return m_bWeapon; }
     void StopPath(CActor*) override { m_bMoveDone = true; }
+    int32_t GetNodeRequestState(const CActor*) override { return m_iNodeRequest; }
+    void SetNodeRequest(CActor*, int32_t state, CCombatNode* node) override
+    {
+        m_iNodeRequest = state;
+        m_pRequestedNode = node;
+        ++m_iNodeRequestResets;
+    }
 
     // Chains the current node to a node of the id for the action.
     void Chain(int32_t action, uint32_t id = 100)
@@ -72,6 +79,9 @@ class CFakeBrainQueries final : public IActorBrainQueries
     float m_fLockUntil = 0.0f;
     int m_iBlocks = 0;
     std::vector<SVec3> m_moves;
+    int32_t m_iNodeRequest = 0;
+    CCombatNode* m_pRequestedNode = nullptr;
+    int m_iNodeRequestResets = 0;
 };
 
 class CLyingQueries final : public IActorCombatQueries

@@ -192,3 +192,23 @@ TEST_F(PursuitTest, APlayerHeroOnAnElevatorCallsItsTeam)
     EXPECT_EQ(ab->mBehaviourKind, 4u);
     EXPECT_EQ(lb->mState, 1u);
 }
+
+TEST_F(PursuitTest, AFlyerTakesOffOverTheWayAndDropsItsQueuedNodeRequest)
+{
+    CActor* hero = PlayerHero(0, {340.0f, 100.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    m_pBrain->mTarget = hero->GetHandle();
+    m_pBrain->mFlagsD |= 1u << 2; // may fly
+    m_pBrain->SetState(2);
+    m_queries.m_iNodeRequest = 3;
+    CFSMState* state = m_pBrain->mStateMachine.GetState(2);
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->Update(&m_control));
+    EXPECT_EQ(m_pBrain->mState, 15u);
+    EXPECT_NE(m_control.m_uPressed & (1u << 6), 0u) << "MOVE takes off";
+    EXPECT_EQ(m_queries.m_iNodeRequest, 0);
+    // A route call drops it too.
+    m_queries.m_iNodeRequest = 3;
+    m_pBrain->SetWaypointPath("no_such_route", 0);
+    EXPECT_EQ(m_queries.m_iNodeRequest, 0);
+}

@@ -8,7 +8,13 @@
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
 #include "entities/EntityDefinitions.h"
+#include "core/data/XmlbDocument.h"
 #include "entities/World.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/Powerup.h"
+#include "powerups/PowerupAllocation.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -316,4 +322,69 @@ TEST_F(ThreatsTest, ACompanionLeavesItsPathForAThreatenedHero)
     EXPECT_EQ(companion->mState, 1u);
     EXPECT_EQ(companion->mFlagsC & 1u, 0u);
     EXPECT_FALSE(companion->LeavePathForThreatenedHero());
+}
+
+namespace
+{
+// A powerup definition with one affecter of the attribute, parsed from compiled XML.
+TPowerupRef AffecterPowerup(const char* attribute)
+{
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    if (manager.GetPowerupClassCount() == 0) manager.RegisterPowerupClasses();
+    const std::string xml = std::string("<powerup life=\"5\"><affecter attribute=\"") + attribute +
+                            "\" level=\"1\"/></powerup>";
+    std::vector<char> bytes;
+    std::string error;
+    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    EXPECT_TRUE(document.LoadFromMemory("fixture", bytes.data(), static_cast<int32_t>(bytes.size())));
+    TPowerupRef definition = manager.CreatePowerupDef(handle_str<0>("default"));
+    if (definition.IsValid()) definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0);
+    return definition;
+}
+} // namespace
+
+TEST_F(ThreatsTest, FearFleesTheSourceAndConfusionPauses)
+{
+    CActorAIDecision* enemy = Brain("walker", "enemy", At(3, 3));
+    CActor* hero = Spawn("hero", "hero", At(2, 3));
+    ASSERT_TRUE(enemy && hero);
+    enemy->mTimeNow = 10.0f;
+    enemy->mTarget = hero->GetHandle();
+    // The script's command: run from the entity.
+    GetAi().CommandBrainToEntity(enemy->mActor->GetBrain(), hero->GetHandle(), 1.0f);
+    EXPECT_EQ(enemy->mCommandTarget, hero->GetHandle());
+    EXPECT_FLOAT_EQ(enemy->mSpeedScale, 1.2f);
+    EXPECT_EQ(enemy->mState, 6u);
+    EXPECT_GT(enemy->mMoveGoal.x, enemy->mActor->GetOrigin().x) << "away from the hero";
+    EXPECT_FLOAT_EQ(enemy->mFleeUntil, 10.0f + enemy->mRunTime);
+
+    // A fear powerup from the hero makes it flee the hero; a strong enemy is not afraid.
+    TPowerupRef fear = AffecterPowerup("fear");
+    TPowerupRef confusion = AffecterPowerup("confused");
+    ASSERT_TRUE(fear.IsValid() && confusion.IsValid());
+    uint32_t source = hero->GetHandle();
+    TAttachedRef attached;
+    ASSERT_TRUE(AddPowerup(enemy->mActor, fear, &attached, source, 0, false, false, 0.0f));
+    enemy->SetState(1);
+    enemy->mCommandTarget = 0;
+    enemy->mDangerRating = 11.0f;
+    enemy->ApplyFearAndConfusion();
+    EXPECT_EQ(enemy->mCommandTarget, 0u);
+    enemy->mDangerRating = 5.0f;
+    enemy->ApplyFearAndConfusion();
+    EXPECT_EQ(enemy->mCommandTarget, hero->GetHandle());
+    EXPECT_EQ(enemy->mState, 6u);
+    RemovePowerup(enemy->mActor, attached);
+
+    // Confusion pauses the brain for the powerup's life.
+    ASSERT_TRUE(AddPowerup(enemy->mActor, confusion, &attached, source, 0, false, false, 0.0f));
+    enemy->SetState(5);
+    enemy->ApplyFearAndConfusion();
+    EXPECT_EQ(enemy->mState, 1u);
+    EXPECT_EQ(enemy->mTarget, 0u);
+    EXPECT_FLOAT_EQ(enemy->mWaitUntil, GetGameTime() + attached.Get()->GetLife());
+    RemovePowerup(enemy->mActor, attached);
+    GetPowerupAllocation().ReleasePowerupDef(fear);
+    GetPowerupAllocation().ReleasePowerupDef(confusion);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
 #include "core/data/XmlbDocument.h"
@@ -160,4 +161,88 @@ TEST(AttackInfo, BoneKeysAsATable)
     EXPECT_TRUE(ParseAttackBoneKey(huge, "attack_bone_angles", "1e30 0 0"));
     EXPECT_TRUE(huge.uFlags & SAttackOrigin::kExplicit);
     EXPECT_LE(huge.uAngles[0], 180);
+}
+
+// The talent-value number fields, one row per layout: a literal, a reference for a record
+// at a charge level (halfway between the plain value 40 and the charged 80), and the same
+// reference without a record.
+TEST(AttackInfo, TalentValueFieldsAsATable)
+{
+    CTalentValues& values = GetTalentValues();
+    ASSERT_TRUE(values.RegisterValue(65535, "field_test_val"));
+    const uint16_t id = values.FindValueId("field_test_val");
+    SCharacterRecord record;
+    record.m_uTableIndex = 5;
+    values.SetValue(&record, &id, 40.0f, 0);
+    values.SetValue(&record, &id, 44.0f, 1);
+    values.SetValue(&record, &id, 80.0f, 2);
+    values.SetValue(&record, &id, 88.0f, 3);
+    const char* ref = "%field_test_val";
+    struct SRow
+    {
+        const char* m_layout;
+        float m_aLiteral[2], m_aCharged[2], m_aNoRecord[2];
+        void (*m_pEval)(const char* text, const SCharacterRecord* record, float charge, float out[2]);
+    };
+    const SRow rows[] = {
+        {"16-bit", {7, 7}, {60, 60}, {0, 0},
+         [](const char* t, const SCharacterRecord* r, float c, float out[2]) {
+             uint16_t f = 0;
+             ParseTalentValueParam16(f, t);
+             out[0] = out[1] = float(EvalTalentValueInt(f, r, c));
+         }},
+        {"float", {7.5f, 7.5f}, {60, 60}, {0, 0},
+         [](const char* t, const SCharacterRecord* r, float c, float out[2]) {
+             uint32_t f = 0;
+             ParseTalentValueParamFloat(f, t);
+             out[0] = out[1] = EvalTalentValueFloat(f, r, c);
+         }},
+        {"int pair", {7, 9}, {60, 66}, {0, 0},
+         [](const char* t, const SCharacterRecord* r, float c, float out[2]) {
+             int32_t high = -1;
+             out[0] = float(ResolveTalentValueInt(ParseTalentValueRange(t), r, c, &high));
+             out[1] = float(high);
+         }},
+        {"levels", {7, 9}, {60, 66}, {0, 0},
+         [](const char* t, const SCharacterRecord* r, float c, float out[2]) {
+             STalentLevels f;
+             ParseTalentValueLevels(f, t);
+             int32_t high = -1;
+             out[0] = float(EvalTalentValueLevels(f, r, &high, c, true));
+             out[1] = float(high);
+         }},
+        {"float pair", {7.5f, 9.5f}, {60, 66}, {0, 0},
+         [](const char* t, const SCharacterRecord* r, float c, float out[2]) {
+             STalentFloatPair f;
+             ParseTalentValueParam(f, t);
+             out[0] = ResolveTalentValueFloat(f, r, c, &out[1]);
+         }},
+        {"flagged pair", {7.5f, 9.5f}, {60, 66}, {0, 0},
+         [](const char* t, const SCharacterRecord* r, float c, float out[2]) {
+             STalentValueParam f;
+             ParseTalentValueParamFlagged(f, t);
+             out[0] = EvaluateTalentValueParamFlagged(f, r, &out[1], c);
+         }},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.m_layout);
+        const bool whole = std::string(row.m_layout) == "16-bit" || std::string(row.m_layout) == "int pair" ||
+                           std::string(row.m_layout) == "levels";
+        float out[2] = {-1, -1};
+        row.m_pEval(whole ? "7 9" : "7.5 9.5", &record, 0.0f, out);
+        EXPECT_FLOAT_EQ(out[0], row.m_aLiteral[0]);
+        EXPECT_FLOAT_EQ(out[1], row.m_aLiteral[1]);
+        row.m_pEval(ref, &record, 0.5f, out);
+        EXPECT_FLOAT_EQ(out[0], row.m_aCharged[0]);
+        EXPECT_FLOAT_EQ(out[1], row.m_aCharged[1]);
+        row.m_pEval(ref, nullptr, 0.5f, out);
+        EXPECT_FLOAT_EQ(out[0], row.m_aNoRecord[0]);
+        EXPECT_FLOAT_EQ(out[1], row.m_aNoRecord[1]);
+        // An unknown name stores the literal 0.
+        row.m_pEval("%no_such_value", &record, 0.5f, out);
+        EXPECT_FLOAT_EQ(out[0], 0.0f);
+    }
+    values.ClearCharacter(&record);
+    values.UnregisterName("field_test_val");
 }

@@ -64,7 +64,8 @@ TEST(CombatEventPool, KeywordTable)
         CCombatNodeEvent* event = GetCombatEvent(pool, CreateCombatEvent(pool, keyword));
         ASSERT_NE(event, nullptr) << keyword;
         EXPECT_EQ(event->GetKind(), kind) << keyword;
-        EXPECT_EQ(event->GetAttackType(), 9) << keyword;
+        // Attack events carry the default attack type "punch"; the others have none.
+        EXPECT_EQ(event->GetAttackType(), event->IsA(EEventKind::CCEAtk) ? 1 : 9) << keyword;
     }
     struct SCase
     {

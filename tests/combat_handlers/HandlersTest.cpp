@@ -161,7 +161,8 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
     const char* const own[] = {"ch_idle",      "ch_bored_loop",     "ch_bored_generic",  "ch_move",
                                "ch_jump",      "ch_move_jump",      "ch_move_jump_land", "ch_move_tele_land",
                                "ch_tele_jump", "ch_pain",           "ch_trip",           "ch_block",
-                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend"};
+                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend",
+                               "ch_guard_decide"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -180,7 +181,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 17u);
+    EXPECT_EQ(tables.size(), 18u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)

@@ -1,6 +1,6 @@
 // The AI fights in the headless game: the demo zone's melee group notices the heroes by
-// the causeway start, its nearest brute attacks with combos and the lead hero's health
-// falls; the sentry (the rover below) patrols its plain route, acting each waypoint it
+// the causeway start, its nearest brute attacks with combos and the health of the heroes'
+// side (the party and the hedge knight that comes to its aid) falls; the sentry (the rover below) patrols its plain route, acting each waypoint it
 // reaches, and the blink imp (the watchman) keeps to its post; two runs from the same
 // seed match frame by frame.
 #include <cmath>
@@ -37,7 +37,7 @@ struct SFightFrame
 {
     uint32_t m_uBruteState;
     uint32_t m_uBrutePressed;
-    float m_fLeadHealth;
+    float m_fSideHealth; // the heroes and the knight together
     uint32_t m_uRoverState;
     float m_fRoverX, m_fRoverY;
 };
@@ -47,7 +47,7 @@ struct SFight
     std::vector<SFightFrame> m_frames;
     std::vector<int> m_actOrder; // the rover's waypoints in the order they were acted
     int m_iWatchActs = 0;
-    float m_fLeadStartHealth = 0.0f;
+    float m_fSideStartHealth = 0.0f;
     float m_fGrip = 0.0f; // the brutes' "grab_scale_dmg"
     bool m_bUp = false;
 };
@@ -106,9 +106,13 @@ class AiFight : public GameTest
         for (int32_t i = 0; i < game.GetHeroCount(); ++i)
             if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) actors.push_back(hero);
         CActor* lead = GetPlayerHero(0);
-        const char* const foes[] = {"marsh_brute_1", "marsh_brute_2", "grub_sentry_1", "blink_imp_1"};
-        for (const char* name : foes)
-            if (CActor* foe = FindActor(name)) actors.push_back(foe);
+        const size_t heroCount = actors.size();
+        // The hedge knight fights on the heroes' side: it takes brutes off the targets of
+        // the players' heroes.
+        const char* const others[] = {"marsh_brute_1", "marsh_brute_2", "grub_sentry_1", "blink_imp_1",
+                                    "hedge_knight_1"};
+        for (const char* name : others)
+            if (CActor* other = FindActor(name)) actors.push_back(other);
         CActor* brute = FindActor("marsh_brute_1");
         CActor* rover = FindActor("grub_sentry_1");
         CActionEntity* post = static_cast<CActionEntity*>(GetWorld()->FindEntityByName("wp_blink_imp_101"));
@@ -122,11 +126,18 @@ class AiFight : public GameTest
             if (!route[i]) return fight;
             acts[i] = route[i]->GetActCount();
         }
-        if (!lead || !brute || !rover || !post || actors.size() != 8) return fight;
+        if (!lead || !brute || !rover || !post || actors.size() != 9) return fight;
         // The actors' own thinks step their brains too: the test is the only stepper.
         for (CActor* actor : actors)
             actor->CancelThink();
-        fight.m_fLeadStartHealth = lead->GetHealth();
+        auto sideHealth = [&]()
+        {
+            float sum = actors.back()->GetHealth();
+            for (size_t i = 0; i < heroCount; ++i)
+                sum += actors[i]->GetHealth();
+            return sum;
+        };
+        fight.m_fSideStartHealth = sideHealth();
         const SCharacterRecord* record = GetCharacters().GetRecordByName("marsh_brute", -1);
         fight.m_fGrip =
             record ? GetTalentValues().GetNamedValue(record, CTalentValues::kGrabScaleDmg, nullptr) : 0.0f;
@@ -165,7 +176,7 @@ class AiFight : public GameTest
             walking.Walk();
             const CActorAIDecision* bruteBrain = GetActorAIDecision(brute->GetBrain());
             const CActorAIDecision* roverBrain = GetActorAIDecision(rover->GetBrain());
-            fight.m_frames.push_back({bruteBrain ? bruteBrain->mState : 0u, brutePressed, lead->GetHealth(),
+            fight.m_frames.push_back({bruteBrain ? bruteBrain->mState : 0u, brutePressed, sideHealth(),
                                       roverBrain ? roverBrain->mState : 0u, rover->GetOrigin().x,
                                       rover->GetOrigin().y});
             for (int i = 0; i < 3; ++i)
@@ -202,8 +213,8 @@ TEST_F(AiFight, TheMeleeGroupFightsAndTheRoverWalksItsRoute)
     EXPECT_LT(attacking, 360u) << "in state 5 within three seconds";
     EXPECT_GE(presses, 20u);
     EXPECT_GT(fight.m_fGrip, 0.0f) << "the brutes may grab";
-    // The lead hero takes the hits.
-    EXPECT_LT(fight.m_frames.back().m_fLeadHealth, fight.m_fLeadStartHealth);
+    // The heroes' side takes the hits.
+    EXPECT_LT(fight.m_frames.back().m_fSideHealth, fight.m_fSideStartHealth);
     // The rover decides in state 10 at each waypoint and walks between them; it acts its
     // waypoints in route order, round the loop.
     EXPECT_GE(patrolDecisions, 4u);
@@ -227,11 +238,11 @@ TEST_F(AiFight, TheMeleeGroupFightsAndTheRoverWalksItsRoute)
         const SFightFrame& y = b.m_frames[i];
         ASSERT_EQ(x.m_uBruteState, y.m_uBruteState);
         ASSERT_EQ(x.m_uBrutePressed, y.m_uBrutePressed);
-        ASSERT_EQ(x.m_fLeadHealth, y.m_fLeadHealth);
+        ASSERT_EQ(x.m_fSideHealth, y.m_fSideHealth);
         ASSERT_EQ(x.m_uRoverState, y.m_uRoverState);
         ASSERT_NEAR(x.m_fRoverX, y.m_fRoverX, 0.01f);
         ASSERT_NEAR(x.m_fRoverY, y.m_fRoverY, 0.01f);
     }
     EXPECT_EQ(a.m_actOrder, b.m_actOrder);
-    EXPECT_LT(a.m_frames.back().m_fLeadHealth, a.m_fLeadStartHealth);
+    EXPECT_LT(a.m_frames.back().m_fSideHealth, a.m_fSideStartHealth);
 }

@@ -87,9 +87,10 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
             if (name.rfind("weapons/", 0) != 0) kept.push_back(name);
         return kept;
     };
-    // The combat system's 17 effects, then the laser's beam and the pond's three, and the
-    // effect of each of the three demo glow powerups, the cinder brand and the ember trail.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 26u);
+    // The combat system's 17 effects, then the laser's beam and the pond's three, the
+    // effect of each of the three demo glow powerups, the cinder brand, the ember trail and
+    // the demo beam power's.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 27u);
     // The zone's sounds, the inventory's seven item sounds and the humming aura's.
     ASSERT_EQ(tableNames(m_sounds.m_names).size(), 37u);
     // The humming aura's sound is asked for first, when the powerups are read.

@@ -15,6 +15,7 @@ class CWalkingActors final : public IActorBrainQueries
   public:
     void MoveTo(CActor* actor, const SVec3& point, float radius) override
     {
+        if (m_pOnly && actor != m_pOnly) return;
         m_goals[actor->GetHandle()] = {point, radius};
     }
     void StopPath(CActor* actor) override { m_goals.erase(actor->GetHandle()); }
@@ -62,4 +63,6 @@ class CWalkingActors final : public IActorBrainQueries
         }
     }
     std::map<uint32_t, std::pair<SVec3, float>> m_goals;
+    // When set, the only actor that walks: the others stand where they are.
+    const CActor* m_pOnly = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/patterns/PatternManager.h"
@@ -46,14 +47,15 @@ bool CStateIdle::Update(SActorControl* control)
     return true;
 }
 
-bool CStateInitPathToCharacter::Update(SActorControl*)
+bool CStateInitPathToCharacter::Update(SActorControl* control)
 {
     CActorAIDecision* brain = GetOwner();
     if (brain->StopIfRiding()) return false;
-    if (brain->IsFlyingOrSwimming() && brain->CheckJumpOver() == 1)
+    if (brain->IsFlyingOrSwimming() && brain->CheckJumpOver(control) == 1)
     {
         brain->SetState(15);
-        // TODO(actors): clear the actor's movement requests and queued node request.
+        // TODO(actors): clear the actor's movement requests.
+        GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
         return false;
     }
     if (!brain->SetUpPathToTarget(brain->IdleTeam()))
@@ -82,14 +84,15 @@ bool CStatePathToEnemy::Update(SActorControl* control)
     return brain->ChaseStep(control);
 }
 
-bool CStateInitPathToPoint::Update(SActorControl*)
+bool CStateInitPathToPoint::Update(SActorControl* control)
 {
     CActorAIDecision* brain = GetOwner();
     if (brain->StopIfRiding()) return false;
-    if ((brain->IsFlyingOrSwimming() || brain->mFlyToGoal) && brain->CheckJumpOver() == 1)
+    if ((brain->IsFlyingOrSwimming() || brain->mFlyToGoal) && brain->CheckJumpOver(control) == 1)
     {
         brain->SetState(15);
-        // TODO(actors): clear the actor's movement requests and queued node request.
+        // TODO(actors): clear the actor's movement requests.
+        GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
         return false;
     }
     if (brain->WalkToGoal())
@@ -227,8 +230,8 @@ bool CStateHeroCombatPosturing::Update(SActorControl*)
 {
     CActorAIDecision* brain = GetOwner();
     brain->mPostureUntil = GetGame()->GetGameTime() + 4.0f;
-    // TODO(actors): stop the actor and clear its path-goal entity, movement requests and
-    // queued node request.
+    // TODO(actors): stop the actor and clear its path-goal entity and movement requests.
+    if (brain->mActor) GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
     brain->mTarget = 0;
     brain->mSpeedScale = 1.0f;
     brain->mSpeedWanted = 1.0f;

@@ -174,6 +174,8 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
     explicit TEventPlaceholder(EEventKind kind) : CCombatNodeEvent(kind) {}
 };
 
+#include "combat/events/AttackEventClasses.h"
+
 #define QZT_EVENT_CLASS(cls, base)                                                                           \
     class cls : public TEventPlaceholder<base>                                                               \
     {                                                                                                        \
@@ -194,7 +196,6 @@ QZT_EVENT_CLASS(CCESetChargeData, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESetConstantBeamData, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEVorkan, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEVorkanTeamMsg, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEAtk, CCEAction)
 QZT_EVENT_CLASS(CCEAtkSelf, CCEAtk)
 QZT_EVENT_CLASS(CCEAtkSpawn, CCEAtk)
 QZT_EVENT_CLASS(CCEAtkSpawnProjectile, CCEAtkSpawn)
@@ -204,9 +205,6 @@ QZT_EVENT_CLASS(CCESpawnMinion, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESpawnInventoryItem, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESpawnActor, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEAtkSpawnSentry, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkBeam, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkBlast, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkBlastObjects, CCEAtkBlast)
 QZT_EVENT_CLASS(CCEAtkWeapon, CCEAtk)
 QZT_EVENT_CLASS(CCEAtkSuspend, CCEAtk)
 QZT_EVENT_CLASS(CCEAtkTeleport, CCEAtk)
@@ -264,14 +262,10 @@ QZT_EVENT_CLASS(CCEEndInteraction, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEPowerButtonHint, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEPossession, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEScheduleEvent, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEAtkMelee, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkGrapple, CCEAtk)
 QZT_EVENT_CLASS(CCECamera, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEEffectBase, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEEffectFile, CCEEffectBase)
 QZT_EVENT_CLASS(CCEEffectSound, CCEEffectFile)
-QZT_EVENT_CLASS(CCEAtkMeleeKick, CCEAtkMelee)
-QZT_EVENT_CLASS(CCEAtkMeleePunch, CCEAtkMelee)
 QZT_EVENT_CLASS(CCEAtkGrab, CCEAtkGrapple)
 QZT_EVENT_CLASS(CCEAtkThrow, CCEAtkGrapple)
 QZT_EVENT_CLASS(CCEAtkPickup, CCEAtkGrapple)

@@ -76,6 +76,20 @@ class CHud
     }
     int32_t GetSenseMode() const { return m_iSenseMode; }
     int32_t GetSenseModeSets() const { return m_iSenseModeSets; }
+    // The floating damage number over an actor: recorded (the last amount and its flags).
+    void DrawActorIndicator(uint32_t actor, float amount, bool energy, bool critical, uint32_t reaction,
+                            bool rolling, bool big)
+    {
+        (void)reaction, (void)rolling;
+        m_uIndicatorActor = actor;
+        m_fIndicatorAmount = amount;
+        m_uIndicatorFlags = uint8_t((energy ? 1 : 0) | (critical ? 2 : 0) | (big ? 4 : 0));
+        ++m_iIndicators;
+    }
+    int32_t GetIndicatorCount() const { return m_iIndicators; }
+    float GetLastIndicatorAmount() const { return m_fIndicatorAmount; }
+    uint32_t GetLastIndicatorActor() const { return m_uIndicatorActor; }
+    uint8_t GetLastIndicatorFlags() const { return m_uIndicatorFlags; }
     // The level 0..1 of the overlay meter a boss fight shows; kept until the HUD draws it.
     void SetOverlayLevel(float level) { m_fOverlayLevel = level < 0.0f ? 0.0f : level > 1.0f ? 1.0f : level; }
     float GetOverlayLevel() const { return m_fOverlayLevel; }
@@ -120,6 +134,10 @@ class CHud
     int32_t m_iFloatingTexts = 0;
     int32_t m_iMoneyShown = 0;
     int32_t m_iRewardShown = 0;
+    int32_t m_iIndicators = 0;
+    float m_fIndicatorAmount = 0.0f;
+    uint32_t m_uIndicatorActor = 0;
+    uint8_t m_uIndicatorFlags = 0;
     float m_fOverlayLevel = 0.0f;
     bool m_bShown = false;
     int32_t m_iStarts = 0;

@@ -1,0 +1,325 @@
+// The attack event base: the pool of attack records, the attack keys, the preparation of
+// an attack record from the event, the actor and the sponsor's talent values, and the cone
+// or area attack it hands to the combat system.
+#include <cmath>
+#include <cstdio>
+#include <strings.h>
+
+#include "actors/Actor.h"
+#include "characters/CharacterStyles.h"
+#include "characters/DamageTypes.h"
+#include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/FightStyle.h"
+#include "core/Random.h"
+#include "core/data/XmlbDocument.h"
+#include "entities/World.h"
+#include "fx/FxManager.h"
+#include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
+#include "simulator/Simulator.h"
+
+namespace
+{
+// The pool of attack records: a used-bit set, the records and a ring of free indices. It
+// lives in static storage and is never destroyed, so that events released late in the
+// program's exit still find it.
+struct SAttackDataPool
+{
+    static constexpr int32_t kWords = (kAttackDataPoolSize + 31) / 32;
+    bool bReady = false;
+    uint32_t auUsed[kWords] = {};
+    SAttackEventData aRecords[kAttackDataPoolSize];
+    uint16_t auRing[kAttackDataPoolSize] = {};
+    int32_t iHead = 0;
+    int32_t iTail = 0;
+    int32_t iFree = 0;
+    int32_t iInUse = 0;
+};
+SAttackDataPool g_attackData;
+
+constexpr float kDegToRad = 0.017453292f;
+} // namespace
+
+bool InitAttackDataPool()
+{
+    SAttackDataPool& pool = g_attackData;
+    if (pool.bReady) return true;
+    for (int32_t i = 0; i < kAttackDataPoolSize; ++i)
+        pool.auRing[i] = uint16_t(i);
+    for (uint32_t& word : pool.auUsed)
+        word = 0;
+    pool.iHead = pool.iTail = pool.iInUse = 0;
+    pool.iFree = kAttackDataPoolSize;
+    pool.bReady = true;
+    return true;
+}
+
+SAttackEventData* TakeAttackData()
+{
+    InitAttackDataPool();
+    SAttackDataPool& pool = g_attackData;
+    if (pool.iFree == 0) return nullptr;
+    const int32_t index = pool.auRing[pool.iHead];
+    pool.iHead = pool.iHead + 1 == kAttackDataPoolSize ? 0 : pool.iHead + 1;
+    --pool.iFree;
+    ++pool.iInUse;
+    pool.auUsed[index / 32] |= 1u << (index % 32);
+    pool.aRecords[index] = SAttackEventData();
+    return &pool.aRecords[index];
+}
+
+void FreeAttackData(SAttackEventData* data)
+{
+    SAttackDataPool& pool = g_attackData;
+    if (!data || data < pool.aRecords || data >= pool.aRecords + kAttackDataPoolSize) return;
+    const int32_t index = int32_t(data - pool.aRecords);
+    const uint32_t bit = 1u << (index % 32);
+    if (!(pool.auUsed[index / 32] & bit)) return;
+    pool.auUsed[index / 32] &= ~bit;
+    pool.auRing[pool.iTail] = uint16_t(index);
+    pool.iTail = pool.iTail + 1 == kAttackDataPoolSize ? 0 : pool.iTail + 1;
+    ++pool.iFree;
+    --pool.iInUse;
+}
+
+int32_t GetAttackDataInUse()
+{
+    return g_attackData.iInUse;
+}
+
+float GetChargeLevel(const CActor* actor)
+{
+    return actor ? actor->GetChargeFraction() : 0.0f;
+}
+
+CCEAtk::CCEAtk(EEventKind kind) : CCEAction(kind), m_pData(TakeAttackData()) {}
+
+CCEAtk::~CCEAtk()
+{
+    FreeAttackData(m_pData);
+    m_pData = nullptr;
+}
+
+uint32_t CCEAtk::GetEventPoolId() const
+{
+    const CCombatNode* node = GetOwner();
+    const CFightStyle* style = node ? node->GetStyle() : nullptr;
+    return style ? style->GetPoolId() : 12u;
+}
+
+bool CCEAtk::ParseBlock(const XmlbNode* element)
+{
+    if (!m_pData) return false;
+    CCEAction::ParseBlock(element);
+    ParseDamageMods(m_pData->attack.uDamageMods, element, "");
+    return true;
+}
+
+bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const char* prefix)
+{
+    if (!key) return false;
+    if (!value) value = "";
+    const auto is = [&](const char* name)
+    {
+        char full[256];
+        snprintf(full, sizeof(full), "%s%s", prefix ? prefix : "", name);
+        return strcasecmp(key, full) == 0;
+    };
+    const bool reference = (data.uDamage & CTalentValues::kReferenceBit) != 0;
+    if (is("Damage"))
+        data.uDamage = ParseTalentValueRange(value);
+    else if (is("MinDamage"))
+    {
+        const uint32_t low = uint16_t(int32_t(ParseDecimalNumber(value)));
+        data.uDamage = reference ? low : (data.uDamage & 0xFFFF0000u) | low;
+    }
+    else if (is("MaxDamage"))
+    {
+        const uint32_t high = uint16_t(int32_t(ParseDecimalNumber(value)));
+        data.uDamage = reference ? high << 16 : (data.uDamage & 0xFFFFu) | high << 16;
+    }
+    else if (is("Knockback"))
+        ParseTalentValueParam16(data.uKnockback, value);
+    else if (is("DamageLevel"))
+        data.uDamageLevel = uint8_t(int32_t(ParseDecimalNumber(value)));
+    else if (is("AttackType"))
+        data.uAttackType = ParseAttackType(value);
+    else if (is("DamageType"))
+        data.uDamageType = ParseDamageType(value);
+    else if (is("DamageScale"))
+        data.uDamageScale = ParseDamageScale(value);
+    else if (is("SelfEventTag") || is("SelfEventTag1"))
+        data.uSelfEventTag = uint8_t(ParseLeadingInteger(value));
+    else if (is("VictimEventTag") || is("VictimEventTag1"))
+        data.uVictimEventTag = uint8_t(ParseLeadingInteger(value));
+    else if (is("damagemods_require_charge"))
+        data.bModsNeedCharge = IsTrueText(value) ? 1 : 0;
+    else if (is("PierceChance"))
+        ParseTalentValueParamFloat(data.uPierceChance, value);
+    else
+        return false;
+    return true;
+}
+
+bool CCEAtk::ParseKey(const char* key, const char* value)
+{
+    // Without a record every key is taken and dropped.
+    if (!m_pData) return true;
+    if (!key) return false;
+    if (!value) value = "";
+    SAttackEventData& d = *m_pData;
+    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    if (is("MaxRange"))
+        ParseTalentValueParam16(d.uMaxRange, value);
+    else if (is("Angle"))
+        d.fAngle = -(float(ParseDecimalNumber(value)) * kDegToRad);
+    else if (is("Arc"))
+        ParseTalentValueParamFloat(d.uArc, value);
+    else if (is("Height"))
+        d.sHeight = int16_t(int32_t(ParseDecimalNumber(value)));
+    else if (is("verticalrange"))
+        d.sVerticalRange = int16_t(int32_t(ParseDecimalNumber(value)));
+    else if (is("Index"))
+    {
+        // An index past the node's block of ids would share an id with a later play.
+        const int32_t index = ParseLeadingInteger(value) & 0xFF;
+        d.uIndex = uint8_t(index > SAttackEventData::kMaxIndex ? SAttackEventData::kMaxIndex : index);
+    }
+    else if (is("HitEffect"))
+        d.hitEffectName.Assign(value);
+    else if (is("HitEnemyEffect"))
+        d.enemyHitEffectName.Assign(value);
+    else if (is("fxLevel"))
+        ParseTalentValueLevels(d.fxLevel, value);
+    else if (is("ForceRetargeting"))
+        d.bForceRetargeting = IsTrueText(value);
+    else if (is("Tiles"))
+        d.bTiles = IsTrueText(value);
+    else if (is("offset"))
+        d.sOffset = int16_t(ParseLeadingInteger(value));
+    else if (!ParseAttackKey(d.attack, key, value, ""))
+        return CCEAction::ParseKey(key, value);
+    return true;
+}
+
+bool CCEAtk::Precache(bool skip)
+{
+    if (!m_pData) return false;
+    if (skip) return true;
+    IFxManager* fx = GetFxManager();
+    const uint32_t pool = GetEventPoolId();
+    if (fx && !m_pData->hitEffectName.empty())
+        m_pData->uHitEffect = fx->GetEffectId(m_pData->hitEffectName.c_str(), pool);
+    if (fx && !m_pData->enemyHitEffectName.empty())
+        m_pData->uEnemyHitEffect = fx->GetEffectId(m_pData->enemyHitEffectName.c_str(), pool);
+    if (m_pData->uEnemyHitEffect == 0) m_pData->uEnemyHitEffect = m_pData->uHitEffect;
+    return true;
+}
+
+void CCEAtk::CopyFrom(const CCombatNodeEvent* source)
+{
+    CCEAction::CopyFrom(source);
+    if (!source || !source->IsA(kKind)) return;
+    const CCEAtk* other = static_cast<const CCEAtk*>(source);
+    if (m_pData && other->m_pData) *m_pData = *other->m_pData;
+}
+
+bool RollBaseDamage(const SAttackData& data, SAttackInfo& attack, CActor* actor, CActor* sponsor,
+                    CCEAtk* event)
+{
+    if (!actor || !sponsor || !event) return false;
+    const SCharacterRecord* record = GetCharacterRecordOf(sponsor);
+    const float charge = GetChargeLevel(sponsor);
+    const CCombatNode* node = event->GetOwner();
+    const CFightStyle* style = node ? node->GetStyle() : nullptr;
+    attack.iAttackType = data.uAttackType;
+    attack.uDamageType = data.uDamageType;
+    attack.uDamageLevel = data.uDamageLevel;
+    if (!data.bModsNeedCharge || charge > 0.99f) attack.uDamageMods = data.uDamageMods;
+    attack.hStyleName = style ? style->GetPathName()->value() : 0;
+    attack.hNodeName = node ? node->GetName()->value() : 0;
+    const handle_str<3>* tag = node ? node->GetPowerupTag() : nullptr;
+    attack.hNodeKey = tag ? tag->value() : 0;
+    attack.uEventTag = event->GetTag();
+    attack.uSelfEventTag = data.uSelfEventTag;
+    attack.uVictimEventTag = data.uVictimEventTag;
+    attack.uDamageScale = uint8_t(data.uDamageScale & 0xF);
+    attack.bFinisher = node && node->IsFinisher() && (attack.uDamageMods & 0x78u) ? 1 : 0;
+    attack.bFromPower = node && node->IsPower() ? 1 : 0;
+    attack.hAttacker = actor->GetHandle();
+    const SAttackEventData* own = event->GetData();
+    attack.iAttackId = (own ? own->uIndex : 0u) + actor->GetNodeAttackId();
+    int32_t high = 0;
+    const int32_t low = ResolveTalentValueInt(data.uDamage, record, charge * charge, &high);
+    attack.fDamage = RollInRange(int16_t(low), int16_t(high), false);
+    attack.sKnockback = int16_t(EvalTalentValueInt(data.uKnockback, record, charge));
+    const float pierce = RandomFloatRange(0.0f, 1.0f, true);
+    if (pierce <= EvalTalentValueFloat(data.uPierceChance, record, charge)) attack.uDamageMods |= kModPierce;
+    return true;
+}
+
+bool PrepareAttack(CCEAtk* event, CActor* actor, CActor* sponsor, SAttackInfo& attack,
+                   SAttackRequest& request)
+{
+    if (!event || !event->GetData() || !actor || !sponsor || !actor->GetCurrentNode()) return false;
+    const SAttackEventData& d = *event->GetData();
+    RollBaseDamage(d.attack, attack, actor, sponsor, event);
+    const SCharacterRecord* record = GetCharacterRecordOf(sponsor);
+    const float charge = GetChargeLevel(sponsor);
+    attack.iHitEffect = d.uHitEffect;
+    attack.iHitEnemyEffect = d.uEnemyHitEffect;
+    attack.uFxLevel = uint8_t(EvalTalentValueLevels(d.fxLevel, record, nullptr, 0.0f, false) & 0xF);
+    const float arc = EvalTalentValueFloat(d.uArc, record, charge);
+    request.fCosArc = std::cos(arc * kDegToRad);
+    const int16_t range = int16_t(EvalTalentValueInt(d.uMaxRange, record, charge));
+    // TODO(simulator): a player's attack during a running course is told to the course
+    // (CSimulator::OnPlayerAttack with the actor's current node and the record).
+    request.pActor = actor;
+    request.pSponsor = sponsor;
+    request.pAttack = &attack;
+    request.fRange = float(range);
+    request.bFriendlyFire = GetGameSwitches().bFriendlyFire;
+    request.bTiles = d.bTiles;
+    return true;
+}
+
+void CCEAtk::Execute(CActor* owner, CActor* sponsor)
+{
+    // An event made while the pool was full sends nothing and so costs nothing.
+    if (!m_pData) return;
+    CCEAction::Execute(owner, sponsor);
+    SAttackInfo attack;
+    ClearAttackInfo(attack);
+    if (!owner) return;
+    SAttackRequest request;
+    if (!PrepareAttack(this, owner, sponsor, attack, request)) return;
+    if (IPowerupSystem* powerups = GetPowerupSystem())
+        powerups->ApplyAttackAffecters(owner, nullptr, &request.fRange, true);
+    Fire(request);
+}
+
+bool CCEAtk::Fire(SAttackRequest& request)
+{
+    if (!m_pData || !request.pActor || !request.pAttack) return false;
+    const SAttackEventData& d = *m_pData;
+    // TODO(combat/events): a range of 0 takes the reach the victim-model bolt event stored
+    // on the actor; no actor carries one yet, so it stays 0.
+    const float range = request.fRange;
+    const SCharacterRecord* record = GetCharacterRecordOf(request.pSponsor);
+    int32_t high = 0;
+    const int32_t low =
+        EvalTalentValueLevels(d.fxLevel, record, &high, GetChargeLevel(request.pSponsor), true);
+    request.pAttack->uFxLevel =
+        uint8_t(RandomInt(low < high ? low : high, low < high ? high : low, false) & 0xF);
+    ICombatSystem& combat = GetCombatSystem();
+    if (request.fCosArc >= 0.499f && range < 100.0f)
+        combat.AttackSweep(request.pActor, *request.pAttack, request.fCosArc, range, d.fAngle,
+                           float(d.sHeight), 0.0f, request.bFriendlyFire, float(d.sOffset));
+    else
+        combat.AttackArea(request.pActor, *request.pAttack, request.fCosArc, range, request.bFriendlyFire,
+                          request.bTiles, d.fAngle, int32_t(GetEventPoolId()), float(d.sVerticalRange),
+                          float(d.sHeight), float(d.sOffset));
+    return true;
+}
