@@ -177,7 +177,8 @@ void CPUAbsorb::React(const TAttachedRef& attached, const SAttackInfo* attack)
             recipient->SetEnergy(recipient->GetEnergy() + float(amount));
         else
             recipient->SetHealth(recipient->GetHealth() + float(amount));
-        GetHud().DrawActorIndicator(recipient->GetHandle(), attack->hAttacker, -amount, m_bEnergy);
+        GetHud().DrawActorIndicator(recipient->GetHandle(), -float(amount), m_bEnergy, false, attack->hAttacker,
+                                    false, false);
     }
 
     if (!m_uBeamEffectId) return;

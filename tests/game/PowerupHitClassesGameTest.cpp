@@ -12,6 +12,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/session/Game.h"
@@ -314,17 +315,19 @@ TEST_F(PowerupHitClassesGame, TheGruntsBurningPunchSetsTheHeroBurning)
     Near(m_pFoe, 40.0f);
     Put(m_pFoe, Demo("demo_burning_punch"), m_pFoe);
     const float health = m_pHero->GetHealth();
-    // TODO(actors): the actor hit pipeline raises the attacker's "damage" trigger on its
-    // hits; here the punch's trigger is raised as it will raise it.
+    // The grunt's punch lands through the combat system's hit on the hero.
     SAttackInfo punch = Hit(m_pFoe, 3.0f, kDmgPhysical);
     punch.iAttackType = 1;
-    Raise(m_pFoe, kPowerupDamage, &punch, m_pHero);
+    punch.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pFoe, m_pHero, punch, true);
     TAttachedRef burn;
     ASSERT_TRUE(FindPowerupByName(m_pHero, "demo_burn", &burn) && burn.IsValid());
     EXPECT_NE(m_pHero->UpdateModel(0, 0) & CPUHarming::kTintFire, 0u) << "the fire tint is on";
+    EXPECT_LT(m_pHero->GetHealth(), health) << "the punch itself";
     // Ticks 0.4 s apart over its 2 s life, deal its 6 damage in all.
+    const float punched = m_pHero->GetHealth();
     std::vector<float> ticks;
-    float last = health;
+    float last = punched;
     const float start = GameSeconds();
     while (GameSeconds() < start + 2.3f)
     {
@@ -337,7 +340,7 @@ TEST_F(PowerupHitClassesGame, TheGruntsBurningPunchSetsTheHeroBurning)
     }
     ASSERT_GE(ticks.size(), 4u);
     for (size_t i = 1; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] - ticks[i - 1], 0.4f, 0.051f) << i;
-    EXPECT_NEAR(health - m_pHero->GetHealth(), 6.0f, 1.5f);
+    EXPECT_NEAR(punched - m_pHero->GetHealth(), 6.0f, 1.5f);
     EXPECT_FALSE(burn.IsValid());
     EXPECT_EQ(m_pHero->UpdateModel(0, 0) & CPUHarming::kTintFire, 0u) << "the tint goes with it";
 }
@@ -420,7 +423,9 @@ TEST_F(PowerupHitClassesGame, FreezeAndCharge)
     EXPECT_TRUE(frozen.IsValid());
     // The hero's next blade hit shatters it; the numbness follows for user1's 2 s.
     SAttackInfo cut = Hit(m_pHero, 2.0f, kDmgBlade);
-    Raise(m_pFoe, kPowerupHurt, &cut);
+    SAttackInfo blow = cut;
+    blow.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pHero, m_pFoe, blow, true);
     EXPECT_FALSE(m_pFoe->IsFrozen());
     if (CModelActor* model = m_pFoe->GetModelActor())
     {

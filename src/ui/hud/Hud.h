@@ -108,20 +108,6 @@ class CHud
     int32_t GetTeamComboBonus() const { return m_iComboBonus; }
     int32_t GetTeamComboKind() const { return m_iComboKind; }
     const char* GetTeamComboText() const { return m_comboText.c_str(); }
-    // The number over an actor (energy: in the energy colour) a gain or loss shows, with
-    // the entity that caused it; until the HUD draws it, the latest one and a count.
-    void DrawActorIndicator(uint32_t actor, uint32_t cause, int32_t amount, bool energy)
-    {
-        (void)cause;
-        m_uIndicatorActor = actor;
-        m_iIndicatorAmount = amount;
-        m_bIndicatorEnergy = energy;
-        ++m_iIndicators;
-    }
-    int32_t GetIndicatorCount() const { return m_iIndicators; }
-    int32_t GetIndicatorAmount() const { return m_iIndicatorAmount; }
-    uint32_t GetIndicatorActor() const { return m_uIndicatorActor; }
-    bool IsIndicatorEnergy() const { return m_bIndicatorEnergy; }
 
   private:
     int32_t m_iSenseMode = 0;
@@ -150,10 +136,6 @@ class CHud
     int32_t m_iComboKind = 0;
     int32_t m_iComboBonus = 0;
     int32_t m_iTeamCombos = 0;
-    uint32_t m_uIndicatorActor = 0;
-    int32_t m_iIndicatorAmount = 0;
-    int32_t m_iIndicators = 0;
-    bool m_bIndicatorEnergy = false;
 };
 
 CHud& GetHud();
