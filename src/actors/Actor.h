@@ -6,6 +6,7 @@
 
 #include "actors/AnimTables.h"
 #include "actors/BoltOn.h"
+#include "collision/CollisionHit.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "powerups/StatCache.h"
@@ -83,6 +84,31 @@ struct CActorResurrectArgs
     uint8_t m_uFlags = 0;
 };
 
+// The combat handlers' state on an actor: the touch attack its collision delivers while
+// it is live (expiry in game seconds, a delivery counter, two flag bits), the dive, ball
+// and smash-charged marks, the held victim and the last charge victim with its time.
+struct STouchAttack
+{
+    SAttackInfo m_attack;
+    float m_fExpiry = 0.0f;
+    int32_t m_iCount = 0;
+    uint8_t m_uFlags = 0;
+    uint32_t m_uLastVictim = 0;
+    uint32_t m_uLastAttackId = 0;
+};
+struct SHandlerActorState
+{
+    STouchAttack m_touch;
+    float m_fSmashCharged = 0.0f;
+    bool m_bDive = false;
+    bool m_bBall = false;
+    uint32_t m_uVictim = 0;
+    uint32_t m_uLastChargeVictim = 0;
+    float m_fLastChargeTime = -1.0f;
+    float m_fVictimisedTime = -1.0f;
+    float m_fSkateTime = 0.0f;
+};
+
 // The actor's combat state: its six-layer style set (SStyleSet, held as raw storage so
 // that this header does not need the style registry's) and its owner.
 struct SCombatState
@@ -123,6 +149,8 @@ struct SCombatState
     uint16_t m_uComboState = 0;
     uint8_t m_uOrbDrops = 0;
     uint8_t m_uKillBits = 0;
+    // The combat handlers' per-actor state.
+    SHandlerActorState m_handler;
     // Node and think values of the actor: the charge, the power start, the idle
     // reference, the node's attack id, the off-screen stamp, the average speed, the next
     // zone effect, the health bonus target and the energy reserve.
@@ -877,6 +905,48 @@ class CActor : public CPhysicalEntity
     }
     // Gravity on and nothing carrying the actor.
     bool IsAirborne() const { return !TestFlag(2) && GetSupport() == 0; }
+    // Combat handlers' actor state (ActorHandlerState.cpp): the touch attack, the gravity
+    // scale and friction override the physics reads, the dive, ball and smash-charged
+    // marks, the victim, the charge value, the measured speed and the bumper's room test.
+    STouchAttack& GetTouchAttack() const { return Extras().m_handler.m_touch; }
+    bool IsTouchAttackLive() const;
+    // Hands the live touch attack to a touched entity, once per attack id and entity.
+    bool DeliverTouchAttack(CEntity* other);
+    // The collision's contact: the entity's touch, the touch attack, then the current
+    // node's touch rule; a contact with the zone's geometry reaches only the node's rule.
+    void OnContact(CEntity* other, const SCollisionHit* contact);
+    void OnContact(const SCollisionHit& wall);
+    void OnTouch(CEntity* toucher) override;
+    // The gravity scale the moves set (1.0 normally); GetGravityFactor, which the physics
+    // reads, applies the stat cache and the live touch attack's cap to it.
+    float GetBaseGravityScale() const { return m_fGravityFactor; }
+    void SetGravityScale(float scale) { m_fGravityFactor = scale; }
+    float GetFrictionOverride() const { return m_pCombatState ? m_pCombatState->m_fSlideFriction : 0.0f; }
+    void SetFrictionOverride(float friction) { SetSlideFriction(friction, 0.0f); }
+    bool IsDiving() const { return Extras().m_handler.m_bDive; }
+    void SetDiving(bool on) { Extras().m_handler.m_bDive = on; }
+    bool IsBallState() const { return Extras().m_handler.m_bBall; }
+    void SetBallState(bool on) { Extras().m_handler.m_bBall = on; }
+    float GetSmashCharged() const { return Extras().m_handler.m_fSmashCharged; }
+    void SetSmashCharged(float value) { Extras().m_handler.m_fSmashCharged = value; }
+    uint32_t GetVictim() const { return Extras().m_handler.m_uVictim; }
+    // Stores the victim; an actor victim records the time, this attacker and victim state
+    // 2, and becomes the last charge victim.
+    void SetVictim(uint32_t victim);
+    uint32_t GetLastChargeVictim() const { return Extras().m_handler.m_uLastChargeVictim; }
+    float GetLastChargeTime() const { return Extras().m_handler.m_fLastChargeTime; }
+    uint16_t GetVictimState() const { return m_uVictimState; }
+    void SetChargeProgress(float value) { Extras().m_fChargeProgress = value; }
+    float GetMeasuredSpeed() const { return Extras().m_fAverageSpeed; }
+    void SetMeasuredSpeed(float speed) { Extras().m_fAverageSpeed = speed; }
+    // Whether the actor's box grown by the factor in x and y fits where it stands.
+    bool FindCoverPoint(float factor, bool grow);
+    // Sets or clears an entity flag bit and publishes the flags.
+    void SetEntityFlag(int bit, bool on)
+    {
+        SetFlagBit(bit, on);
+        PublishFlags();
+    }
 
   private:
     void ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category);

@@ -210,8 +210,10 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if (struck && struck != this)
             {
                 struck->OnTouch(this);
-                OnTouch(struck);
+                OnContact(struck, &hit);
             }
+            else if (!struck)
+                OnContact(hit);
             CActor* struckActor = struck ? AsActor(struck) : nullptr;
             if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
             // TODO(ai): CAi::RunBrainThought tells a struck actor's brain it was bumped.
