@@ -38,6 +38,8 @@ class CSimulator
     int32_t GetBoundSlot() const { return m_iBoundSlot; }
     uint32_t GetBoundActor() const { return m_uBoundActor; }
     uint32_t GetGoneActor() const { return m_uGoneActor; }
+    // TODO(simulator): the text of the running course; none until courses are built.
+    const char* GetCourseText() const { return nullptr; }
     // A team combo during a course; the courses take no notice of it.
     void OnTeamCombo(int32_t) {}
 
