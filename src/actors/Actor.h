@@ -1170,11 +1170,8 @@ class CActor : public CPhysicalEntity
     // Becoming frozen leaves the current combat node.
     void SetFrozen(bool on);
     bool IsModelHidden() const { return TestState(kSModelHidden); }
-    void SetModelHidden(bool on) { SetState(kSModelHidden, on); }
     // Stands the actor still and drops what its AI was moving it to.
     void StopMovementAndAI();
-    // The actor's remark on sighting a hidden enemy.
-    void SaySight();
     // Whether a powerup may be put on the actor: a living one, or a dead one when allowed.
     bool CanBeAffectedByPowerup(bool allowDead) const { return allowDead || IsAlive(); }
 };

@@ -12,8 +12,3 @@ void CActor::StopMovementAndAI()
     SetVelocity({0.0f, 0.0f, 0.0f});
     // TODO(ai): the brain drops the goal it was moving the actor to.
 }
-
-void CActor::SaySight()
-{
-    // TODO(actors): the character's sight remark through the actor's speech.
-}
