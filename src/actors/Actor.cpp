@@ -289,7 +289,9 @@ void CActor::ReleaseStatCache()
 float CActor::GetGravityFactor() const
 {
     const StatCache* cache = m_pStatCache ? m_pStatCache : &NeutralStatCache();
-    return m_fGravityFactor * cache->gravityScale;
+    const float factor = m_fGravityFactor * cache->gravityScale;
+    // A live touch attack keeps the actor floating.
+    return IsTouchAttackLive() && factor > 0.5f ? 0.5f : factor;
 }
 
 float CActor::GetLeaderSizeFactor() const

@@ -6,6 +6,7 @@
 
 #include "actors/AnimTables.h"
 #include "actors/BoltOn.h"
+#include "collision/CollisionHit.h"
 #include "core/HandleStr.h"
 #include "entities/PhysicalEntity.h"
 #include "powerups/StatCache.h"
@@ -70,6 +71,10 @@ struct EFirstReputation
 struct EFirstMomentum
 {
 };
+// The use search (ActorUse.cpp).
+struct EUseSearch
+{
+};
 
 // The node to enter (null: find one), the health fraction to come back with, and flag
 // bit 0, which asks the brain for a go-ahead.
@@ -78,6 +83,31 @@ struct CActorResurrectArgs
     void* m_pNode = nullptr;
     float m_fFraction = 0.0f;
     uint8_t m_uFlags = 0;
+};
+
+// The combat handlers' state on an actor: the touch attack its collision delivers while
+// it is live (expiry in game seconds, a delivery counter, two flag bits), the dive, ball
+// and smash-charged marks, the held victim and the last charge victim with its time.
+struct STouchAttack
+{
+    SAttackInfo m_attack;
+    float m_fExpiry = 0.0f;
+    int32_t m_iCount = 0;
+    uint8_t m_uFlags = 0;
+    uint32_t m_uLastVictim = 0;
+    uint32_t m_uLastAttackId = 0;
+};
+struct SHandlerActorState
+{
+    STouchAttack m_touch;
+    float m_fSmashCharged = 0.0f;
+    bool m_bDive = false;
+    bool m_bBall = false;
+    uint32_t m_uVictim = 0;
+    uint32_t m_uLastChargeVictim = 0;
+    float m_fLastChargeTime = -1.0f;
+    float m_fVictimisedTime = -1.0f;
+    float m_fSkateTime = 0.0f;
 };
 
 // The actor's combat state: its six-layer style set (SStyleSet, held as raw storage so
@@ -120,6 +150,8 @@ struct SCombatState
     uint16_t m_uComboState = 0;
     uint8_t m_uOrbDrops = 0;
     uint8_t m_uKillBits = 0;
+    // The combat handlers' per-actor state.
+    SHandlerActorState m_handler;
     // Node and think values of the actor: the charge, the power start, the idle
     // reference, the node's attack id, the off-screen stamp, the average speed, the next
     // zone effect, the health bonus target and the energy reserve.
@@ -156,6 +188,20 @@ struct SCombatState
     // Targeting: the last search's choice and an AI actor's target-lock hold.
     uint32_t m_uAcquiredTarget = 0;
     float m_fTargetLockUntil = 0.0f;
+    // Override styles: the styles that layer 5 held before the current one, oldest first,
+    // and whether the current one was pushed as temporary.
+    struct SSavedStyle
+    {
+        handle_str<3> m_name;
+        uint32_t m_uKind = 0;
+        bool m_bTemporary = false;
+    };
+    static constexpr int32_t kSavedStyles = 2;
+    SSavedStyle m_aSavedStyles[kSavedStyles];
+    int32_t m_iSavedStyles = 0;
+    bool m_bOverrideTemporary = false;
+    // The usable entity the last use search chose.
+    uint32_t m_uUseTarget = 0;
     // Team combos and weapon timing (CActor's accessors): the remembered combo node, the
     // team combos suffered, the gun's next-fire and warm-up end times, the grenade's extra
     // name and the two control-flag bytes.
@@ -582,6 +628,16 @@ class CActor : public CPhysicalEntity
     void ApplyFallDamage(int16_t damage);
     void CrashLand(const SCollisionHit* hit);
     bool KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed);
+    // The knocked actor's reactions to a wall or floor and to a movable entity (contact
+    // normal, hit position, dot of the unit velocity with the normal, surface, speed class
+    // 0..3): true when a reaction node took over.
+    bool ReactToWallImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass);
+    bool ReactToEntityImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass);
+    // A big actor pushes what it bumps away, with the rest of its move.
+    void ShoveEntity(const SVec3& remainder, CEntity* entity);
+    // A physical entity that comes to rest on the actor is pushed off.
+    void PushAway(CEntity* other);
+    void OnContact(CEntity* other) override { PushAway(other); }
     void SlideOffActor(CActor& other);
     bool CanBeShoved() const;
     void AddVelocity(const SVec3& delta) { SetVelocity(Add3(GetVelocity(), delta)); }
@@ -821,9 +877,90 @@ class CActor : public CPhysicalEntity
         Extras().m_uKillBits = uint8_t(on ? Extras().m_uKillBits | bit : Extras().m_uKillBits & ~bit);
     }
     void SetGroundPose(uint8_t pose) { m_uGroundPose = uint8_t(pose & 3); }
+    // Override fight styles (ActorOverrideStyles.cpp): style layer 5 and the two styles it
+    // held before, the weapon's style and temporary styles that idle drops.
+    void SetNodeSetName(uint32_t kind, handle_str<3> name, bool temporary);
+    void RemoveOverrideStyle(handle_str<3> name);
+    bool RestoreOverrideStyle();
+    void SetWeaponName(handle_str<3> name);
+    void ClearNodeSets();
+    // Drops what was chosen against the style set before a layer changed.
+    void ResetStyleNodeState();
+    // The rebuilt animation layers of the style set.
+    void RefreshAnimTables() { LoadAnimLayers(); }
+    bool IsWeaponStylePending() const { return TestState(kSWeaponStyle); }
+    bool IsOverrideTemporary() const { return m_pCombatState && m_pCombatState->m_bOverrideTemporary; }
+    int32_t GetSavedStyleCount() const { return m_pCombatState ? m_pCombatState->m_iSavedStyles : 0; }
+    const SCombatState::SSavedStyle* GetSavedStyle(int32_t i) const
+    {
+        return m_pCombatState && i >= 0 && i < m_pCombatState->m_iSavedStyles ? &m_pCombatState->m_aSavedStyles[i]
+                                                                              : nullptr;
+    }
+
+    // Use search, use prompt and object use (ActorUse.cpp): the usable entity nearest the
+    // actor, the prompt that names it for a player's hero, and its use.
+    bool ScheduleUseSearch(float delay);
+    void OnEvent(const EUseSearch&) { RunUseSearch(); }
+    void RunUseSearch();
+    void UpdatePowerTriggerHint();
+    void UseSearch(bool doorsOnly);
+    void ShowUsePrompt(uint32_t target);
+    void UseObject();
+    void SayNoWork();
+    uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
+    void SetUseTarget(uint32_t target)
+    {
+        if (m_pCombatState) m_pCombatState->m_uUseTarget = target;
+    }
+    // Gravity on and nothing carrying the actor.
+    bool IsAirborne() const { return !TestFlag(2) && GetSupport() == 0; }
+    // Combat handlers' actor state (ActorHandlerState.cpp): the touch attack, the gravity
+    // scale and friction override the physics reads, the dive, ball and smash-charged
+    // marks, the victim, the charge value, the measured speed and the bumper's room test.
+    STouchAttack& GetTouchAttack() const { return Extras().m_handler.m_touch; }
+    bool IsTouchAttackLive() const;
+    // Hands the live touch attack to a touched entity, once per attack id and entity.
+    bool DeliverTouchAttack(CEntity* other);
+    // The collision's contact: the entity's touch, the touch attack, then the current
+    // node's touch rule; a contact with the zone's geometry reaches only the node's rule.
+    void OnContact(CEntity* other, const SCollisionHit* contact);
+    void OnContact(const SCollisionHit& wall);
+    void OnTouch(CEntity* toucher) override;
+    // The gravity scale the moves set (1.0 normally); GetGravityFactor, which the physics
+    // reads, applies the stat cache and the live touch attack's cap to it.
+    float GetBaseGravityScale() const { return m_fGravityFactor; }
+    void SetGravityScale(float scale) { m_fGravityFactor = scale; }
+    float GetFrictionOverride() const { return m_pCombatState ? m_pCombatState->m_fSlideFriction : 0.0f; }
+    void SetFrictionOverride(float friction) { SetSlideFriction(friction, 0.0f); }
+    bool IsDiving() const { return Extras().m_handler.m_bDive; }
+    void SetDiving(bool on) { Extras().m_handler.m_bDive = on; }
+    bool IsBallState() const { return Extras().m_handler.m_bBall; }
+    void SetBallState(bool on) { Extras().m_handler.m_bBall = on; }
+    float GetSmashCharged() const { return Extras().m_handler.m_fSmashCharged; }
+    void SetSmashCharged(float value) { Extras().m_handler.m_fSmashCharged = value; }
+    uint32_t GetVictim() const { return Extras().m_handler.m_uVictim; }
+    // Stores the victim; an actor victim records the time, this attacker and victim state
+    // 2, and becomes the last charge victim.
+    void SetVictim(uint32_t victim);
+    uint32_t GetLastChargeVictim() const { return Extras().m_handler.m_uLastChargeVictim; }
+    float GetLastChargeTime() const { return Extras().m_handler.m_fLastChargeTime; }
+    uint16_t GetVictimState() const { return m_uVictimState; }
+    void SetChargeProgress(float value) { Extras().m_fChargeProgress = value; }
+    float GetMeasuredSpeed() const { return Extras().m_fAverageSpeed; }
+    void SetMeasuredSpeed(float speed) { Extras().m_fAverageSpeed = speed; }
+    // Whether the actor's box grown by the factor in x and y fits where it stands.
+    bool FindCoverPoint(float factor, bool grow);
+    // Sets or clears an entity flag bit and publishes the flags.
+    void SetEntityFlag(int bit, bool on)
+    {
+        SetFlagBit(bit, on);
+        PublishFlags();
+    }
 
   private:
-    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle);
+    void ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category);
+    // Enters "idle" again while it is current, so that a new style shows at once.
+    void ReenterIdle();
     void LoseWeapon();
     CBoltOn m_aBoltOns[kBoltOnSlots];
     handle_str<3> m_pickupClass;

@@ -60,7 +60,8 @@ void CActor::ReceiveDamage(SAttackInfo& attack, bool playEffects, bool, bool)
         if (!silentCoop && !(harm && !harm->HasHarmFlag(SHarmRecord::kConversationOff))) return;
     }
     if (GetHud().IsCinematic()) return;
-    if (GetMap().IsCombatLocked() && !attack.bBaseFlagA && !(harm && harm->HasHarmFlag(SHarmRecord::kAllowCombatLocked)))
+    if (GetMap().IsCombatLocked() && !attack.bBaseFlagA &&
+        !(harm && harm->HasHarmFlag(SHarmRecord::kAllowCombatLocked)))
         return;
     if (GetTeam() == kFlagTeamNone) return;
     SHitContext context;
@@ -104,7 +105,8 @@ SHitContext& CActor::BuildHitContext(SHitContext& context, CActor* victim, const
     if (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f) d = {0.0f, 0.0f, 1.0f};
     const float inverse = 1.0f / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     context.vHitDirection = {d.x * inverse, d.y * inverse, d.z * inverse};
-    context.vReverseDirection = {-context.vHitDirection.x, -context.vHitDirection.y, -context.vHitDirection.z};
+    context.vReverseDirection = {-context.vHitDirection.x, -context.vHitDirection.y,
+                                 -context.vHitDirection.z};
     context.fDamage = 0.0f;
     context.sKnockback = 0;
     context.uReactionClass = 0;
@@ -229,7 +231,8 @@ bool CActor::CanBeHitBy(const SAttackInfo& attack)
     if (IsDead() && (GetGameTime() - m_fDeathTime > 2.0f || large)) return false;
     if (attack.uDamageMods & 0x40200000u) return true;
     if (attack.iAttackId != 0 && attack.iAttackId == GetLastAttackId()) return false;
-    if (IsAlive() && attack.uDamageLevel <= m_uStructure && attack.fDamage != kInstantKillDamage) return false;
+    if (IsAlive() && attack.uDamageLevel <= m_uStructure && attack.fDamage != kInstantKillDamage)
+        return false;
     if (m_uGroundPose != 0 && (attack.iAttackType == 1 || attack.iAttackType == 2) &&
         !(attack.uDamageMods & 0x20000u))
         return false;
@@ -270,7 +273,8 @@ bool CActor::CanBeFrozen(bool livingOnly)
     if (livingOnly && IsDead()) return false;
     const StatCache* cache = GetStatCache();
     if (m_pRecord && (m_pRecord->m_uFlagsA & kFlagA_Large)) return false;
-    if (cache && ((cache->statusFlags & StatCache::kStatusNoIceShell) || cache->stunFreezeDefScale <= 0.0f)) return false;
+    if (cache && ((cache->statusFlags & StatCache::kStatusNoIceShell) || cache->stunFreezeDefScale <= 0.0f))
+        return false;
     if (GetGameObject().IsVorkanActive() && GetTeam() == kFlagTeamHero) return false;
     return true;
 }

@@ -41,7 +41,8 @@ void Trigger(CActor* actor, int32_t trigger, uint32_t victim)
 float Affect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
 {
     float value = type == AFFECT_SCALE ? 1.0f : 0.0f;
-    if (IPowerupSystem* powerups = Powerups()) powerups->GetAffectValue(actor, attribute, value, attack, type);
+    if (IPowerupSystem* powerups = Powerups())
+        powerups->GetAffectValue(actor, attribute, value, attack, type);
     return value;
 }
 
@@ -124,8 +125,8 @@ void CActor::HitBookkeeping(SHitContext& c)
             victim->IsAlive() && victim->Extras().m_uLastAttacker != attacker->GetHandle() &&
             victim->Extras().m_uComboState != 2 && c.attack.bFromPower && (a == 0.0f || now < a + 1.0f) &&
             (b == 0.0f || now < b + 1.0f))
-            CCombatSystem::TeamCombo(&c.attack, previous->GetHandle(), attacker->GetHandle(), victim->GetHandle(),
-                                     GetGameObject().IsVorkanActive() ? 1 : 0, nullptr);
+            CCombatSystem::TeamCombo(&c.attack, previous->GetHandle(), attacker->GetHandle(),
+                                     victim->GetHandle(), GetGameObject().IsVorkanActive() ? 1 : 0, nullptr);
     }
     if (attacker && attacker->GetCurrentNode() && HasMatching(attacker, kAffectCountOnly, c.attack))
     {
@@ -212,7 +213,8 @@ void CActor::RescueLethalHit(SHitContext& c)
     if (!victim) return;
     const float left = victim->GetHealth() - c.fDamage;
     if (left <= 0.0f && left > -30000.0f && victim->GrantLastChance()) c.fDamage = 0.0f;
-    if (victim->TestFlag(kFlagTeamHero) && victim->IsAiControlled() && (c.attack.uDamageMods & kModNoDamageToAiHero))
+    if (victim->TestFlag(kFlagTeamHero) && victim->IsAiControlled() &&
+        (c.attack.uDamageMods & kModNoDamageToAiHero))
         c.fDamage = 0.0f;
 }
 
@@ -222,7 +224,8 @@ void CActor::AfterDamage(SHitContext& c, float healthBefore)
     if (!victim) return;
     const float change = victim->GetHealth() - healthBefore;
     float& target = victim->Extras().m_fHealthBonusTarget;
-    if (change < 0.0f && target > 0.0f && target > victim->GetHealth()) target = std::fmax(target + change, 0.0f);
+    if (change < 0.0f && target > 0.0f && target > victim->GetHealth())
+        target = std::fmax(target + change, 0.0f);
     // TODO(actors): a hit that hurts rumbles the victim's controller (CActor::Rumble 1, 0.35, 0.2).
     if (victim->IsDead() && c.attack.sKnockback >= 50) c.attack.uDamageMods |= kModAutoKnockback;
 

@@ -83,7 +83,8 @@ void CActor::AwardKillRewards(SHitContext& c, float)
     const SAttackInfo& attack = c.attack;
     const bool processed = (victim->GetKillBits() & kKillProcessed) != 0;
     const bool open = victim->IsAlive() || !processed;
-    if (!(attack.uDamageMods & kModNoDamageNumber) && open) ShowDamageNumber(victim, attack, c.fDamage, c.uReactionClass);
+    if (!(attack.uDamageMods & kModNoDamageNumber) && open)
+        ShowDamageNumber(victim, attack, c.fDamage, c.uReactionClass);
 
     IStatSystem& stats = GetStatSystem();
     if (attacker && c.fDamage < kInstantKillDamage && open)
@@ -114,10 +115,12 @@ void CActor::AwardKillRewards(SHitContext& c, float)
     {
         const StatCache* cache = attacker->GetStatCache();
         if (cache && cache->healthPerKill != 0)
-            attacker->SetHealth(std::fmin(attacker->GetHealth() + float(cache->healthPerKill), attacker->GetMaxHealth()));
+            attacker->SetHealth(
+                std::fmin(attacker->GetHealth() + float(cache->healthPerKill), attacker->GetMaxHealth()));
         if (cache && cache->energyPerKill != 0)
         {
-            attacker->SetEnergy(std::fmin(attacker->GetEnergy() + float(cache->energyPerKill), attacker->GetMaxEnergy()));
+            attacker->SetEnergy(
+                std::fmin(attacker->GetEnergy() + float(cache->energyPerKill), attacker->GetMaxEnergy()));
             ShowDamageNumber(victim, attack, -float(cache->energyPerKill), 0);
         }
         // TODO(actors): the pending health and energy past the maxima start the regeneration.
@@ -136,7 +139,8 @@ void CActor::AwardKillRewards(SHitContext& c, float)
         base = ScaleExperience(base, 2.0f);
     else if (victim->IsLeader())
         base = ScaleExperience(base, 3.0f);
-    if (record && record->m_pStats && record->m_pStats->GetXpAward() != 0) base = record->m_pStats->GetXpAward();
+    if (record && record->m_pStats && record->m_pStats->GetXpAward() != 0)
+        base = record->m_pStats->GetXpAward();
     // TODO(simulator): a running course scales the base by its experience factor.
     base = base < 1 ? 1 : base;
     base = ScaleExperience(base, 0.8f);
@@ -149,7 +153,8 @@ void CActor::AwardKillRewards(SHitContext& c, float)
     for (int32_t i = 0; i < count; ++i)
         if (const CActor* hero = GetActor(heroes[i]))
         {
-            const float leadership = GetTalentValues().GetNamedValue(hero->GetStatRecord(), CTalentValues::kLeadershipXp, nullptr);
+            const float leadership =
+                GetTalentValues().GetNamedValue(hero->GetStatRecord(), CTalentValues::kLeadershipXp, nullptr);
             if (leadership > 0.0f) team *= leadership;
         }
     const int32_t combo = victim->GetTeamComboCount();
@@ -171,8 +176,10 @@ void CActor::AwardKillRewards(SHitContext& c, float)
             const SVec3& h = hero->GetOrigin();
             const SVec3& v = victim->GetOrigin();
             const SVec3& a = attacker->GetOrigin();
-            const float toVictim = (h.x - v.x) * (h.x - v.x) + (h.y - v.y) * (h.y - v.y) + (h.z - v.z) * (h.z - v.z);
-            const float toAttacker = (h.x - a.x) * (h.x - a.x) + (h.y - a.y) * (h.y - a.y) + (h.z - a.z) * (h.z - a.z);
+            const float toVictim =
+                (h.x - v.x) * (h.x - v.x) + (h.y - v.y) * (h.y - v.y) + (h.z - v.z) * (h.z - v.z);
+            const float toAttacker =
+                (h.x - a.x) * (h.x - a.x) + (h.y - a.y) * (h.y - a.y) + (h.z - a.z) * (h.z - a.z);
             const float d2 = std::fmin(toVictim, toAttacker);
             m = d2 >= 90000.0f ? 0.8f : (1.0f - d2 * (1.0f / 90000.0f)) * 0.2f + 0.8f;
         }

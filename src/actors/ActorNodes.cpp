@@ -166,7 +166,15 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
                 SetPlayerRecordFloat(int32_t(slot), now + std::fabs(node->GetAIReuseTime()));
         }
     }
-    // TODO(actors): a pending weapon style is removed here and the node found again.
+    // 4. A pending weapon style leaves layer 5; the node is found again in the new set.
+    if (TestState(kSWeaponStyle) && !m_bChangePending)
+    {
+        RemoveOverrideStyle(m_weaponStyle);
+        m_weaponStyle = handle_str<3>();
+        SetState(kSWeaponStyle, false);
+        node = FindNode(*node->GetName());
+        if (!node) return;
+    }
     bool turned = false;
     if (node != m_pNode)
     {
@@ -284,8 +292,30 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
     if (!node->IsNonCombat())
     {
         if (control && m_iPlayerSlot >= 0 && !node->IsLockTransitionAngles()) FaceControlDirection(*control);
-        // TODO(actors): auto-aim: the cone target acquisition (cos 52.5 deg, range 60) and
-        // the turn toward the target for a player's actor.
+        // Auto-aim: a player's actor takes the target in a cone ahead and turns to it.
+        if (node->GetAIType() != 6)
+        {
+            const bool aim = m_iPlayerSlot >= 0 && !node->IsNoAutoAim();
+            CEntity* facing = GetEntityChecked(m_uTarget);
+            if (aim && node->GetAIType() <= 1)
+            {
+                AcquireTarget(0.6087614f, 60.0f, node->IsTargetOnlyActors(), false, {0.0f, 0.0f, 0.0f},
+                              {0.0f, 0.0f, 0.0f}, false);
+                const uint32_t acquired = GetAcquiredTarget();
+                SetTarget(IsEntityHandleValid(acquired) ? acquired : 0);
+                facing = GetEntityChecked(m_uTarget);
+            }
+            if (facing && aim && (AsActor(facing) || node->IsTargetOnlyActors()))
+            {
+                const SVec3& at = facing->GetOrigin();
+                if (at.x != m_vOrigin.x || at.y != m_vOrigin.y)
+                {
+                    SVec3 angles = GetAngles();
+                    angles.z = std::atan2(at.y - m_vOrigin.y, at.x - m_vOrigin.x);
+                    SetAngles(angles);
+                }
+            }
+        }
         m_fNextIdleTime = now + 30.0f + RandomFloat(true) * 10.0f + length;
         Extras().m_fIdleReference = now + length;
         // TODO(actors): the character "grivak" extends its claws (ScheduleExtendClaws 3, 0).

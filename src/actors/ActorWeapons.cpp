@@ -8,6 +8,9 @@
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "characters/weapons/Weapons.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/PickupWeaponEnt.h"
@@ -47,18 +50,34 @@ IModel* CActor::GetBoltOnModel(int32_t slot) const
     return slot >= 0 && slot < kBoltOnSlots ? m_aBoltOns[slot].GetModel() : nullptr;
 }
 
-void CActor::ApplyWeaponStyle(handle_str<3> style, bool keepStyle)
+void CActor::ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category)
 {
-    if (m_weaponStyle != style && !keepStyle)
+    SStyleSet* set = GetStyleSet();
+    CFightStyle* layer = set ? GetStyleLayer(*set, SCombatState::kLayers - 1) : nullptr;
+    const bool held = layer ? strcasecmp(layer->GetPathName()->c_str(), style.c_str()) == 0 : style.empty();
+    if (!held && !keepStyle)
     {
-        m_weaponStyle = style;
-        SetState(kSWeaponStyle, true);
-        // TODO(actors): CActor::SetNodeSetName loads the style into layer 5 (or, without
-        // one, CActor::SetWeaponName restores the old weapon's style), and an actor in
-        // "idle" enters "idle" again so that the new style shows at once.
+        if (!style.empty())
+            SetNodeSetName(category, style, false);
+        else
+        {
+            // Without a style of its own the old weapon's style goes at the next node start.
+            CWeaponInfo* old = GetWeapons().GetWeapon(m_iCurrentWeapon);
+            SetWeaponName(old ? old->GetFightStyle() : handle_str<3>());
+        }
+        ReenterIdle();
     }
     else if (m_weaponStyle == style)
+    {
+        m_weaponStyle = handle_str<3>();
         SetState(kSWeaponStyle, false);
+    }
+}
+
+void CActor::ReenterIdle()
+{
+    CCombatNode* idle = FindNode("idle");
+    if (idle && m_pNode && *m_pNode->GetName() == *idle->GetName()) ChangeNode(idle, true, -1);
 }
 
 void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keepStyle)
@@ -71,7 +90,9 @@ void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keep
     // entities it brings (its shells, the pickup it drops as) exist for the zone's actors;
     // only the style change waits for the zone.
     if (weapon != -1 && (!info || !info->Precache(uint32_t(info->GetIntFieldB())))) return;
-    if (!StyleChangesBlocked()) ApplyWeaponStyle(info ? info->GetFightStyle() : handle_str<3>(), keepStyle);
+    if (!StyleChangesBlocked())
+        ApplyWeaponStyle(info ? info->GetFightStyle() : handle_str<3>(), keepStyle,
+                         info ? uint32_t(info->GetIntFieldB()) : 0u);
     if (!skipBoltOns)
     {
         m_aBoltOns[kWeaponSlot].Detach();
@@ -103,15 +124,14 @@ void CActor::LoseWeapon()
 {
     SetWeaponDurability(0.0f);
     CWeaponInfo* info = GetWeapons().GetWeapon(m_iCurrentWeapon);
-    if (!StyleChangesBlocked() && !m_weaponStyle.empty())
+    SStyleSet* set = GetStyleSet();
+    if (!StyleChangesBlocked() && set && GetStyleLayer(*set, SCombatState::kLayers - 1))
     {
-        m_weaponStyle = handle_str<3>();
-        SetState(kSWeaponStyle, true);
-        // TODO(actors): CActor::SetWeaponName restores the old weapon's style and an actor
-        // in "idle" enters "idle" again.
-        (void)info;
+        // The weapon's style goes at the next node start.
+        SetWeaponName(info ? info->GetFightStyle() : handle_str<3>());
+        ReenterIdle();
     }
-    else
+    else if (m_weaponStyle.empty())
         SetState(kSWeaponStyle, false);
     m_aBoltOns[kWeaponSlot].Detach();
     m_iCurrentWeapon = -1;

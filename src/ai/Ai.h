@@ -314,6 +314,8 @@ class CAi final : public IAI
     bool CanBrainStrafe(AIBrainHandle brain) override;
     void SetPromptState(int32_t state) override;
     void NotifyBrainEmpty2(AIBrainHandle, uint32_t, uint32_t) override {}
+    float GetSurfTime() override { return m_fSurfTime; }
+    void SetSurfTime(float time) override { m_fSurfTime = time; }
 
     // Teams (AITeam.cpp, TeamTactics.cpp): the per-team update (false: dissolve), the team
     // step of a member, and the routines the update and the brains run.
@@ -385,6 +387,8 @@ class CAi final : public IAI
     STeamCombo m_teamCombo = {};
     bool m_bHeroNoTarget = false;
     bool m_bEnemiesNoTarget = false;
+    // The automatic surfer's turn time.
+    float m_fSurfTime = 0.0f;
 };
 
 // The AI system as its own code sees it.

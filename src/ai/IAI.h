@@ -210,6 +210,9 @@ class IAI
     virtual bool CanBrainStrafe(AIBrainHandle brain) = 0;
     virtual void SetPromptState(int32_t state) = 0;
     virtual void NotifyBrainEmpty2(AIBrainHandle brain, uint32_t a, uint32_t b) = 0;
+    // The global surf time in game seconds that the automatic surfing move reads and sets.
+    virtual float GetSurfTime() = 0;
+    virtual void SetSurfTime(float time) = 0;
 };
 
 IAI& GetAi();

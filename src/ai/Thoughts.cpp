@@ -9,7 +9,9 @@
 #include "actors/ActorControl.h"
 #include "actors/ActorCombatQueries.h"
 #include "ai/Ai.h"
+#include "entities/EntityFactory.h"
 #include "entities/PhysicalEntity.h"
+#include "entities/kinds/DoorEnt.h"
 #include "game/session/Game.h"
 
 namespace
@@ -158,11 +160,14 @@ void CActorAIDecision::CancelPressThoughts()
         if (thought.m_uKind == kThoughtPress && thought.m_fDueTime > 0.0f) thought.m_fDueTime = 0.0f;
 }
 
-bool CActorAIDecision::TryOpenDoor(SActorControl*)
+bool CActorAIDecision::TryOpenDoor(SActorControl* control)
 {
-    // TODO(actors): the actor's use search (CActor::UseSearch); a door entity ("doorent")
-    // found with its entity flag bit 22 set makes the brain press "GUARD" (0x100).
-    return false;
+    if (!mActor) return false;
+    mActor->UseSearch(true);
+    CEntity* found = GetEntityChecked(mActor->GetUseTarget());
+    if (!found || !IsEntityOfClass(found, CDoorEntity::s_factory) || !found->TestFlag(kFlagToggleState)) return false;
+    if (control) control->m_uPressed |= 0x100;
+    return true;
 }
 
 CActor* CActorAIDecision::FindNearestPlayerHero() const

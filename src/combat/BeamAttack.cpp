@@ -29,10 +29,6 @@ constexpr float kSplitCosine = 0.7f;
 constexpr float kSplitYaw = 0.8f;
 constexpr int32_t kSplitCandidates = 16;
 
-SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
-{
-    return {from.x + direction.x * distance, from.y + direction.y * distance, from.z + direction.z * distance};
-}
 SVec3 Unit(const SVec3& v)
 {
     const float length = std::sqrt(LengthSquared(v));
@@ -67,6 +63,25 @@ CEntity* BeamTarget(CEntity* attacker)
         if (CActor* actor = AsActor(attacker))
             if (actor->GetBrain()) target = GetAi().GetBrainTarget(actor->GetBrain());
     return target ? GetEntity(target) : nullptr;
+}
+
+// The start point when the way to it from the attacker's centre crosses the world's
+// geometry: 95 % of the way to the wall, so that the beam starts in front of it.
+SVec3 PullBeamStartInFront(const SVec3& centre, const SVec3& start)
+{
+    SVec3 out = start;
+    CStaticQuery* world = CreateQueryEmptyOrAll(false);
+    if (!world) return out;
+    world->CombineWorldEntity(kQueryAdd);
+    world->TraceSegment(centre, start, {0.0f, 0.0f, 0.0f});
+    if (world->HasWorldHit())
+    {
+        const SVec3 hit = CollisionHitGetPosition(world->GetWorldHit());
+        out = {centre.x + 0.95f * (hit.x - centre.x), centre.y + 0.95f * (hit.y - centre.y),
+               centre.z + 0.95f * (hit.z - centre.z)};
+    }
+    ReleaseQuery(world);
+    return out;
 }
 } // namespace
 
@@ -142,23 +157,7 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
     else
         direction = AnglesToDirection({angles.x, angles.y, angles.z + request.fYawOffset});
 
-    // A start point inside the world's geometry is pulled back toward the attacker.
-    if (!request.bExplicit)
-    {
-        if (CStaticQuery* world = CreateQueryEmptyOrAll(false))
-        {
-            world->CombineWorldEntity(kQueryAdd);
-            world->TraceSegment(centre, start, {0.0f, 0.0f, 0.0f});
-            if (world->HasWorldHit())
-            {
-                // 95 % of the way from the centre to the wall, so the beam starts in front of it.
-                const SVec3 hit = CollisionHitGetPosition(world->GetWorldHit());
-                start = {centre.x + 0.95f * (hit.x - centre.x), centre.y + 0.95f * (hit.y - centre.y),
-                         centre.z + 0.95f * (hit.z - centre.z)};
-            }
-            ReleaseQuery(world);
-        }
-    }
+    if (!request.bExplicit) start = PullBeamStartInFront(centre, start);
 
     SVec3 end = Along(start, direction, request.fLength);
     CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, owner);
@@ -289,7 +288,7 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
     }
 
     if (request.uBeamEffect && (!request.bFxRequiresHit || haveFirstHit))
-        Play(request.uBeamEffect, start, {end.x - start.x, end.y - start.y, end.z - start.z}, request.uFxLevel,
-             owner);
+        Play(request.uBeamEffect, start, {end.x - start.x, end.y - start.y, end.z - start.z},
+             request.uFxLevel, owner);
     if (request.uSpawnEffect) Play(request.uSpawnEffect, start, direction, request.uFxLevel, owner);
 }

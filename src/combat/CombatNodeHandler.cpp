@@ -10,6 +10,7 @@
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
+#include "collision/CollisionHit.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "game/map/Map.h"
@@ -156,11 +157,11 @@ CCombatNode* CCombatNodeHandler::GroundAttack(CActor* actor, const SActorControl
     return nullptr;
 }
 
-void CCombatNodeHandler::OnTouch(CActor* actor, uint32_t other, const SVec3* normal)
+void CCombatNodeHandler::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact)
 {
     if (!actor) return;
     // TODO(combat/nodes): only while the current node allows touching.
-    if (normal && (normal->z > 0.25f || normal->z < -0.25f)) return;
+    if (contact && (contact->m_vNormal.z > 0.25f || contact->m_vNormal.z < -0.25f)) return;
     CCombatNode* touch = actor->GetChainedNode(kChainTouch);
     if (!touch) return;
     if (CActor* victim = GetActor(other); victim && victim->IsDead())
@@ -168,7 +169,7 @@ void CCombatNodeHandler::OnTouch(CActor* actor, uint32_t other, const SVec3* nor
         actor->ChangeNode(touch, true, -1);
         return;
     }
-    // TODO(actors): a first victim: CActor::SetVictim(other) when the actor has none yet.
+    if (!actor->GetVictim() && other) actor->SetVictim(other);
     actor->ChangeNode(touch, true, -1);
 }
 

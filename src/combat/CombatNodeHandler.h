@@ -7,6 +7,7 @@ class CActor;
 class CCombatNode;
 class CEntity;
 struct SActorControl;
+struct SCollisionHit;
 struct SNodeStartParams;
 struct SVec3;
 
@@ -98,8 +99,9 @@ class CCombatNodeHandler
                                 CCombatNode** blocked);
     // Stores the chosen node as the actor's next node and answers true; false leaves it.
     virtual bool ChooseNextNode(CActor* actor, const SActorControl* control);
-    // Called from the actor's collision while the node plays. Base: the touch chain.
-    virtual void OnTouch(CActor* actor, uint32_t other, const SVec3* normal);
+    // Called from the actor's collision while the node plays, with the contact when the
+    // collision has one. Base: the touch chain.
+    virtual void OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact);
     // Whether a node with this handler may be offered to the entity of the handle.
     virtual bool CanUse(const uint32_t* entityHandle);
     // An answer for the node on whether a request of `priority` may interrupt it; false

@@ -2,9 +2,14 @@
 // from interned keyword to handler object, and the lookup with its "%default%" fallback.
 #include "combat/CombatNodeHandlerRegistry.h"
 
+#include "combat/handlers/GuardDecideHandler.h"
 #include "combat/handlers/IdleHandlers.h"
 #include "combat/handlers/JumpHandlers.h"
 #include "combat/handlers/ReactionHandlers.h"
+// The movement, air, charge, flying, swimming and small-rule families.
+#include "combat/handlers/AirHandlers.h"
+#include "combat/handlers/FlyingHandlers.h"
+#include "combat/handlers/SwimHandlers.h"
 // Weapon, grenade and mounted-gun handlers.
 #include "combat/handlers/WeaponHandlers.h"
 
@@ -29,49 +34,49 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_idle", &Construct<CCHIdle>},
     {"ch_bored_loop", &Construct<CCHBoredLoop>},
     {"ch_bored_generic", &Construct<CCHBoredGeneric>},
-    {"ch_guard_decide", &Construct<CCombatNodeHandler>},                 // CCHGuardDecide
+    {"ch_guard_decide", &Construct<CCHGuardDecide>},
     {"ch_move", &Construct<CCHMoveStandard>},
     {"ch_jump", &Construct<CCHJump>},
     {"ch_move_jump", &Construct<CCHMoveJump>},
     {"ch_move_jump_land", &Construct<CCHMoveJumpLand>},
     {"ch_tele_jump", &Construct<CCHTeleJump>},
-    {"ch_jump_punch", &Construct<CCombatNodeHandler>},                   // CCHJumpPunch
-    {"ch_jump_smash", &Construct<CCombatNodeHandler>},                   // CCHJumpHoldSmash
-    {"ch_jump_smash_release", &Construct<CCombatNodeHandler>},           // CCHJumpSmashRelease
-    {"ch_jump_lift_attack", &Construct<CCombatNodeHandler>},             // CCHJumpLiftAttack
-    {"ch_dive_kick_prep", &Construct<CCombatNodeHandler>},               // CCHDiveKickPrep
-    {"ch_dive_kick", &Construct<CCombatNodeHandler>},                    // CCHDiveKick
+    {"ch_jump_punch", &Construct<CCHJumpPunch>},
+    {"ch_jump_smash", &Construct<CCHJumpHoldSmash>},
+    {"ch_jump_smash_release", &Construct<CCHJumpSmashRelease>},
+    {"ch_jump_lift_attack", &Construct<CCHJumpLiftAttack>},
+    {"ch_dive_kick_prep", &Construct<CCHDiveKickPrep>},
+    {"ch_dive_kick", &Construct<CCHDiveKick>},
     {"ch_teleport_stomp", &Construct<CCombatNodeHandler>},               // CCHTeleportStomp
     {"ch_teleport_frenzy_dash", &Construct<CCombatNodeHandler>},         // CCHTeleportFrenzyDash
     {"ch_teleport_dash_start", &Construct<CCombatNodeHandler>},          // CCHTeleportDashStart
     {"ch_move_tele_land", &Construct<CCHMoveTeleLand>},
-    {"ch_strafe", &Construct<CCombatNodeHandler>},                       // CCHStrafe
-    {"ch_spin", &Construct<CCombatNodeHandler>},                         // CCHSpin
-    {"ch_flying", &Construct<CCombatNodeHandler>},                       // CCHFlying
-    {"ch_skating", &Construct<CCombatNodeHandler>},                      // CCHSkating
-    {"ch_surfing", &Construct<CCombatNodeHandler>},                      // CCHSurfing
-    {"ch_tavrin_surfing", &Construct<CCombatNodeHandler>},               // CCHTavrinSurfing
-    {"ch_bumper_move", &Construct<CCombatNodeHandler>},                  // CCHBumperMove
+    {"ch_strafe", &Construct<CCHStrafe>},
+    {"ch_spin", &Construct<CCHSpin>},
+    {"ch_flying", &Construct<CCHFlying>},
+    {"ch_skating", &Construct<CCHSkating>},
+    {"ch_surfing", &Construct<CCHSurfing>},
+    {"ch_tavrin_surfing", &Construct<CCHTavrinSurfing>},
+    {"ch_bumper_move", &Construct<CCHBumperMove>},
     {"ch_bfg", &Construct<CCHBFG>},
     {"ch_bfgfire", &Construct<CCHBFGFire>},
     {"ch_bfgend", &Construct<CCHBFGEnd>},
-    {"ch_charge_move", &Construct<CCombatNodeHandler>},                  // CCHChargeMove
-    {"ch_jump_attack", &Construct<CCombatNodeHandler>},                  // CCHJumpAttack
-    {"ch_fly_charge", &Construct<CCombatNodeHandler>},                   // CCHFlyCharge
-    {"ch_fly_move", &Construct<CCombatNodeHandler>},                     // CCHFlyMove
+    {"ch_charge_move", &Construct<CCHChargeMove>},
+    {"ch_jump_attack", &Construct<CCHJumpAttack>},
+    {"ch_fly_charge", &Construct<CCHFlyCharge>},
+    {"ch_fly_move", &Construct<CCHFlyMove>},
     {"ch_grab_hold_base", &Construct<CCombatNodeHandler>},               // CCHGrabHoldBase
     {"ch_grab_hold", &Construct<CCombatNodeHandler>},                    // CCHGrabHold
     {"ch_grab_throw_ally", &Construct<CCombatNodeHandler>},              // CCHGrabThrowAlly
-    {"ch_restore_visible_on_interrupt", &Construct<CCombatNodeHandler>}, // CCHRestoreVisibleOnInterrupt
-    {"ch_hold_smash", &Construct<CCombatNodeHandler>},                   // CCHHoldSmash
-    {"ch_swim", &Construct<CCombatNodeHandler>},                         // CCHSwim
-    {"ch_move_swim", &Construct<CCombatNodeHandler>},                    // CCHMoveSwim
-    {"ch_move_swim_land", &Construct<CCombatNodeHandler>},               // CCHMoveSwimLand
-    {"ch_swim_hold_smash", &Construct<CCombatNodeHandler>},              // CCHSwimHoldSmash
-    {"ch_swim_charge", &Construct<CCombatNodeHandler>},                  // CCHSwimCharge
-    {"ch_team_vorkan", &Construct<CCombatNodeHandler>},                  // CCHTeamVorkan
-    {"ch_lock_strafe", &Construct<CCombatNodeHandler>},                  // CCHLockStrafe
-    {"ch_require_owner", &Construct<CCombatNodeHandler>},                // CCHRequireOwner
+    {"ch_restore_visible_on_interrupt", &Construct<CCHRestoreVisibleOnInterrupt>},
+    {"ch_hold_smash", &Construct<CCHHoldSmash>},
+    {"ch_swim", &Construct<CCHSwim>},
+    {"ch_move_swim", &Construct<CCHMoveSwim>},
+    {"ch_move_swim_land", &Construct<CCHMoveSwimLand>},
+    {"ch_swim_hold_smash", &Construct<CCHSwimHoldSmash>},
+    {"ch_swim_charge", &Construct<CCHSwimCharge>},
+    {"ch_team_vorkan", &Construct<CCHTeamVorkan>},
+    {"ch_lock_strafe", &Construct<CCHLockStrafe>},
+    {"ch_require_owner", &Construct<CCHRequireOwner>},
     {"ch_grab_victim", &Construct<CCombatNodeHandler>},                  // CCHGrabVictim
     {"ch_grab_victim_no_break", &Construct<CCombatNodeHandler>},         // CCHGrabVictimNoBreak
     {"ch_thrown", &Construct<CCombatNodeHandler>},                       // CCHThrownLoop
@@ -124,13 +129,13 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_lunge", &Construct<CCombatNodeHandler>},                        // CCHLunge
     {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
     {"ch_returning_projectile", &Construct<CCombatNodeHandler>},         // CCHReturningProjectile
-    {"ch_stuck", &Construct<CCombatNodeHandler>},                        // CCHStuck
+    {"ch_stuck", &Construct<CCHStuck>},
     {"ch_cgidle", &Construct<CCombatNodeHandler>},                       // CCHRiderDecide
-    {"ch_bounce_roll", &Construct<CCombatNodeHandler>},                  // CCHBounceRoll
-    {"ch_bounce_dash", &Construct<CCombatNodeHandler>},                  // CCHBounceDash
-    {"ch_hold_leap", &Construct<CCombatNodeHandler>},                    // CCHHoldLeap
+    {"ch_bounce_roll", &Construct<CCHBounceRoll>},
+    {"ch_bounce_dash", &Construct<CCHBounceDash>},
+    {"ch_hold_leap", &Construct<CCHHoldLeap>},
     {"ch_morwick_spinning_top", &Construct<CCombatNodeHandler>},         // CCHMorwickSpinningTop
-    {"ch_abort_node", &Construct<CCombatNodeHandler>},                   // CCHAbortNode
+    {"ch_abort_node", &Construct<CCHAbortNode>},
     {kDefaultCombatNodeHandlerName, &Construct<CCombatNodeHandler>},
 };
 

@@ -19,11 +19,6 @@ namespace
 {
 constexpr float kDegrees = kPi / 180.0f;
 
-SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
-{
-    return {from.x + direction.x * distance, from.y + direction.y * distance, from.z + direction.z * distance};
-}
-
 // A talent-valued number of the spawner's character, the literal without a record.
 int32_t TalentNumber(const STalentNumber& field, const SCharacterRecord* record)
 {
@@ -154,8 +149,8 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
                     if (length > 0.0f) direction = {d.x / length, d.y / length, d.z / length};
                 }
             }
-            projectile->SetVelocity({direction.x * factor * speed, direction.y * factor * speed,
-                                     direction.z * factor * speed});
+            projectile->SetVelocity(
+                {direction.x * factor * speed, direction.y * factor * speed, direction.z * factor * speed});
             if (first)
             {
                 ++first->iAttackId;

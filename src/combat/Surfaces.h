@@ -33,6 +33,13 @@ inline float LengthSquared(const SVec3& v)
     return v.x * v.x + v.y * v.y + v.z * v.z;
 }
 
+// The point the distance along the direction from the start.
+inline SVec3 Along(const SVec3& from, const SVec3& direction, float distance)
+{
+    return {from.x + direction.x * distance, from.y + direction.y * distance,
+            from.z + direction.z * distance};
+}
+
 // An effect start at the position facing the direction with the level, owned by nobody.
 inline SFxRequest MakeFxRequest(uint32_t effect, const SVec3& position, const SVec3& direction,
                                 uint32_t level)

@@ -77,8 +77,9 @@ void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t 
             // TODO(combat/nodes): the finisher's flag-pair query with false (true for a
             // special node) keeps the finisher's own text; nodes answer false until then.
             const bool specialFinisher = false;
-            text = !specialFinisher && HasText(finisher->GetComboTextStarter()) ? starter->GetComboTextFinisher()
-                                                                                : finisher->GetComboTextFinisher();
+            text = !specialFinisher && HasText(finisher->GetComboTextStarter())
+                       ? starter->GetComboTextFinisher()
+                       : finisher->GetComboTextFinisher();
         }
     }
 

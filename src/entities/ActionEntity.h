@@ -98,6 +98,8 @@ class CActionEntity : public CEntity
     void SetParentName(handle_str<3> name) override { m_parentName = name; }
     void AttachToParent(CEntity* owner) override;
     void OnUse(CEntity* user) override;
+    // Whether the user may use the entity now (a kind may refuse some users).
+    virtual bool CanBeUsedBy(CEntity*) { return true; }
     void OnTouch(CEntity* toucher) override;
     void OnSupportMoved(CEntity*) override;
     // The attack record's first word is the attacker's handle.

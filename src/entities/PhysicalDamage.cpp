@@ -256,6 +256,8 @@ void CPhysicalEntity::OnContact(CEntity* other)
 
 void CPhysicalEntity::FireAttackEventTag(const SAttackInfo& attack, CEntity* attacker)
 {
+    // A record that skips the attacker's side fires no combat-node events either.
+    if (attack.bNoAttackerSide) return;
     SCombatNodeRef ref;
     ref.node = handle_str<3>::FromValue(attack.hNodeName);
     ref.style = handle_str<3>::FromValue(attack.hStyleName);

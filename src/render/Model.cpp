@@ -161,8 +161,13 @@ class CNullModel final : public IModel
     IRigidAnimCtrl* GetAnimCtrl() override { return m_bScene ? &m_anim : nullptr; }
     bool HasCollisionHull() const override { return m_bScene && m_scene.m_bHull; }
     uint32_t GetHullSurfaceFlags() const override { return HasCollisionHull() ? m_scene.m_uHullFlags : 0u; }
-    // Rigid models read their bounds from the scene; setting them does nothing.
-    void SetBounds(const SVec3&, const SVec3&) override {}
+    // Bounds set on the model (a growing actor) replace the scene's.
+    void SetBounds(const SVec3& minimum, const SVec3& maximum) override
+    {
+        m_vSetMin = minimum;
+        m_vSetMax = maximum;
+        m_bBoundsSet = true;
+    }
     void GetHullBounds(SVec3& minimum, SVec3& maximum) const override
     {
         if (HasCollisionHull())
@@ -175,6 +180,12 @@ class CNullModel final : public IModel
     }
     void GetBounds(SVec3& minimum, SVec3& maximum) const override
     {
+        if (m_bBoundsSet)
+        {
+            minimum = m_vSetMin;
+            maximum = m_vSetMax;
+            return;
+        }
         minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
         maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
     }
@@ -230,6 +241,9 @@ class CNullModel final : public IModel
     char m_szSceneName[kMaxSceneName] = {};
     CNullRigidAnimCtrl m_anim;
     bool m_bScene = false;
+    SVec3 m_vSetMin = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vSetMax = {0.0f, 0.0f, 0.0f};
+    bool m_bBoundsSet = false;
     std::unique_ptr<CModelActor> m_pActor;
     uint8_t m_uOnBone = 0;
     uint32_t m_uFxBits = 0;

@@ -7,6 +7,8 @@
 
 #include "CombatTestSupport.h"
 #include "entities/World.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/kinds/AffectableHarmEnt.h"
 #include "entities/kinds/ProjectileEnt.h"
 
 namespace
@@ -28,7 +30,8 @@ class ProjectileFan : public CombatFixture
         std::vector<CProjectileEntity*> out;
         for (int32_t i = 0; i < SEntitySet::kBits; ++i)
             if (CProjectileEntity* p = AsProjectileEntity(GetWorld()->GetEntityByIndex(i))) out.push_back(p);
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->GetOrigin().y > b->GetOrigin().y; });
+        std::sort(out.begin(), out.end(),
+                  [](auto* a, auto* b) { return a->GetOrigin().y > b->GetOrigin().y; });
         return out;
     }
     uint32_t Fire(const char* entity, uint8_t count, int16_t spread, SAttackInfo* attack = nullptr,
@@ -44,7 +47,10 @@ class ProjectileFan : public CombatFixture
         m_combat.SpawnProjectiles(out, m_pShooter, spawn, attack, nullptr, 0.0f, false);
         return out;
     }
-    static float Yaw(const CProjectileEntity* p) { return std::atan2(p->GetVelocity().y, p->GetVelocity().x); }
+    static float Yaw(const CProjectileEntity* p)
+    {
+        return std::atan2(p->GetVelocity().y, p->GetVelocity().x);
+    }
     static float Speed(const CProjectileEntity* p) { return VecLength(p->GetVelocity()); }
     CPhysicalEntity* m_pShooter = nullptr;
 };
@@ -135,4 +141,45 @@ TEST_F(ProjectileFan, OnlyAnActorFiresAndAnUnknownEntityGivesNone)
     EXPECT_TRUE(Shots().empty());
     // Every spawn of an unknown definition fails and is skipped.
     EXPECT_EQ(Fire("no_such_shot", 3, 10), 0u);
+}
+
+TEST_F(ProjectileFan, AFailedSpawnIsSkippedAndTheFanGoesOn)
+{
+    // Fill the world, then free one slot: of a fan of three only one can be spawned.
+    LoadDefinitionsXml("<entity name=\"fan_filler\" classname=\"actionent\"/>");
+    std::vector<CEntity*> fillers;
+    for (int32_t i = 0; i < 400; ++i)
+    {
+        CEntity* filler = SpawnEntity("fan_filler", "", {0.0f, 0.0f, -500.0f}, {0.0f, 0.0f, 0.0f}, 0);
+        if (!filler) break;
+        fillers.push_back(filler);
+    }
+    ASSERT_FALSE(fillers.empty());
+    ASSERT_EQ(SpawnEntity("fan_filler", "", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0), nullptr);
+    static_cast<CActionEntity*>(fillers.back())->Remove(nullptr, 0.0f, false);
+    Run(GetGameTime() + 0.1f);
+    SAttackInfo attack = Punch(m_pShooter, 10.0f, 60);
+    const uint32_t last = Fire("fan_shot", 3, 10, &attack);
+    const std::vector<CProjectileEntity*> shots = Shots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(last, shots[0]->GetHandle());
+    EXPECT_EQ(attack.iAttackId, 61u);
+}
+
+TEST_F(ProjectileFan, AHarmAreaTakesTheAttackOrKeepsItsOwn)
+{
+    LoadDefinitionsXml("<entity name=\"fan_harm\" classname=\"affectableharment\" damage=\"7\"/>");
+    SAttackInfo own;
+    // Without an attack the area keeps its own record.
+    CEntity* kept = GetEntity(Fire("fan_harm", 1, 10));
+    ASSERT_TRUE(kept && IsEntityOfClass(kept, CAffectableHarmEntity::s_factory));
+    static_cast<CAffectableHarmEntity*>(kept)->GetAttack(own);
+    EXPECT_FLOAT_EQ(own.fDamage, 7.0f);
+    // With one it takes the attack's base part.
+    SAttackInfo attack = Punch(m_pShooter, 30.0f, 90);
+    CEntity* taken = GetEntity(Fire("fan_harm", 1, 10, &attack));
+    ASSERT_NE(taken, nullptr);
+    static_cast<CAffectableHarmEntity*>(taken)->GetAttack(own);
+    EXPECT_FLOAT_EQ(own.fDamage, 30.0f);
+    EXPECT_EQ(own.hAttacker, m_pShooter->GetHandle());
 }

@@ -5,10 +5,13 @@
 
 #include "DataTest.h"
 #include "actors/ActorTestSupport.h"
+#include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/data/XmlbDocument.h"
+#include "game/map/Map.h"
+#include "game/map/ZoneStats.h"
 #include "game/session/GameObject.h"
 #include "ui/hud/Hud.h"
 
@@ -60,8 +63,8 @@ class TeamCombo : public ActorTest
     {
         GetGameObject().SetGameTime(time);
         const int32_t before = GetHud().GetTeamComboCount();
-        CCombatSystem::TeamCombo(attack, m_pFirst->GetHandle(), m_pSecond->GetHandle(), m_pVictim->GetHandle(),
-                                 kind, text);
+        CCombatSystem::TeamCombo(attack, m_pFirst->GetHandle(), m_pSecond->GetHandle(),
+                                 m_pVictim->GetHandle(), kind, text);
         return GetHud().GetTeamComboCount() == before + 1;
     }
     CFightStyle* m_pStyle = nullptr;
@@ -145,4 +148,34 @@ TEST_F(TeamCombo, AnInvulnerableVictimTakesNoBonusButTheComboCounts)
     EXPECT_FLOAT_EQ(hit.fDamage, 50.0f);
     EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), 1u);
+}
+
+TEST_F(TeamCombo, StatisticsCountTwoHeroesOnlyAndAVictimlessComboCountsNoVictim)
+{
+    CZoneStats& stats = GetMap().GetZoneStats();
+    const int32_t first = m_pFirst->GetStatRecord()->m_uTableIndex;
+    const int32_t second = m_pSecond->GetStatRecord()->m_uTableIndex;
+    const float before = stats.GetCharacterStat(5, first);
+    const float t = GetGameObject().GetGameTime() + 1.0f;
+
+    // Two heroes without player slots: both characters count, as player -1.
+    EXPECT_TRUE(Combo(t, nullptr, 0, "Pair"));
+    EXPECT_EQ(stats.GetCharacterStat(5, first), before + 1.0f);
+    EXPECT_EQ(stats.GetCharacterStat(5, second), before + 1.0f);
+
+    // A partner of another team: shown, but no statistics.
+    GetGameObject().SetGameTime(t + 1.0f);
+    const int32_t shown = GetHud().GetTeamComboCount();
+    CCombatSystem::TeamCombo(nullptr, m_pFirst->GetHandle(), m_pVictim->GetHandle(), m_pVictim->GetHandle(),
+                             0, "Odd");
+    EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 1);
+    EXPECT_EQ(stats.GetCharacterStat(5, first), before + 1.0f);
+
+    // No victim actor: no one's count changes, the rest goes on.
+    GetGameObject().SetGameTime(t + 2.0f);
+    const uint16_t count = m_pVictim->GetTeamComboCount();
+    CCombatSystem::TeamCombo(nullptr, m_pFirst->GetHandle(), m_pSecond->GetHandle(), 0, 0, "Nobody");
+    EXPECT_EQ(GetHud().GetTeamComboCount(), shown + 2);
+    EXPECT_EQ(m_pVictim->GetTeamComboCount(), count);
+    EXPECT_EQ(stats.GetCharacterStat(5, first), before + 2.0f);
 }

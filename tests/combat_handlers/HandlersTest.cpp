@@ -161,7 +161,17 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
     const char* const own[] = {"ch_idle",      "ch_bored_loop",     "ch_bored_generic",  "ch_move",
                                "ch_jump",      "ch_move_jump",      "ch_move_jump_land", "ch_move_tele_land",
                                "ch_tele_jump", "ch_pain",           "ch_trip",           "ch_block",
-                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend"};
+                               // The air, bounce, charge, flying, swimming and small-rule families.
+                               "ch_jump_punch", "ch_jump_smash", "ch_jump_smash_release", "ch_jump_lift_attack",
+                               "ch_jump_attack", "ch_dive_kick_prep", "ch_dive_kick", "ch_fly_charge",
+                               "ch_bounce_roll", "ch_bounce_dash", "ch_hold_leap", "ch_charge_move", "ch_skating",
+                               "ch_surfing", "ch_tavrin_surfing", "ch_flying", "ch_fly_move", "ch_bumper_move",
+                               "ch_swim", "ch_move_swim", "ch_move_swim_land", "ch_swim_charge",
+                               "ch_swim_hold_smash", "ch_strafe", "ch_lock_strafe", "ch_spin", "ch_hold_smash",
+                               "ch_stuck", "ch_require_owner", "ch_team_vorkan",
+                               "ch_restore_visible_on_interrupt", "ch_abort_node",
+                               "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend",
+                               "ch_guard_decide"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -180,7 +190,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 17u);
+    EXPECT_EQ(tables.size(), 50u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)

@@ -37,7 +37,8 @@ TEST_F(WeaponHandlers, WeaponNodesWaitForTheWarmUpAndTheRecoil)
     // Without a weapon a weapon node is never offered; a melee weapon always is.
     m_pActor->EquipWeapon(-1, true, false, false);
     EXPECT_FALSE(CanUse("ch_weapon_semi_auto"));
-    m_pActor->EquipWeapon(GetWeapons().LoadWeapon(handle_str<3>("demo_club"), handle_str<3>()), true, false, false);
+    m_pActor->EquipWeapon(GetWeapons().LoadWeapon(handle_str<3>("demo_club"), handle_str<3>()), true, false,
+                          false);
     EXPECT_TRUE(CanUse("ch_weapon_semi_auto"));
 
     // The demo gun warms up for 0.5 s and fires every 0.5 s.

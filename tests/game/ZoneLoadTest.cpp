@@ -90,7 +90,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "grub_spawner_smart",
         "demo_gunner",   "gun_crate",
         "wp_cover01", "wp_cover02", "wp_cover03",
-        "blast_crate_1", "blast_crate_2"};
+        "blast_crate_1", "blast_crate_2",
+        "use_lever_1", "use_door_1", "use_boulder_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

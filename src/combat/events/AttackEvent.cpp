@@ -121,7 +121,8 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [&](const char* name) {
+    const auto is = [&](const char* name)
+    {
         char full[256];
         snprintf(full, sizeof(full), "%s%s", prefix ? prefix : "", name);
         return strcasecmp(key, full) == 0;
@@ -225,7 +226,8 @@ void CCEAtk::CopyFrom(const CCombatNodeEvent* source)
     if (m_pData && other->m_pData) *m_pData = *other->m_pData;
 }
 
-bool RollBaseDamage(const SAttackData& data, SAttackInfo& attack, CActor* actor, CActor* sponsor, CCEAtk* event)
+bool RollBaseDamage(const SAttackData& data, SAttackInfo& attack, CActor* actor, CActor* sponsor,
+                    CCEAtk* event)
 {
     if (!actor || !sponsor || !event) return false;
     const SCharacterRecord* record = GetCharacterRecordOf(sponsor);
@@ -258,7 +260,8 @@ bool RollBaseDamage(const SAttackData& data, SAttackInfo& attack, CActor* actor,
     return true;
 }
 
-bool PrepareAttack(CCEAtk* event, CActor* actor, CActor* sponsor, SAttackInfo& attack, SAttackRequest& request)
+bool PrepareAttack(CCEAtk* event, CActor* actor, CActor* sponsor, SAttackInfo& attack,
+                   SAttackRequest& request)
 {
     if (!event || !event->GetData() || !actor || !sponsor || !actor->GetCurrentNode()) return false;
     const SAttackEventData& d = *event->GetData();
@@ -306,12 +309,14 @@ bool CCEAtk::Fire(SAttackRequest& request)
     const float range = request.fRange;
     const SCharacterRecord* record = GetCharacterRecordOf(request.pSponsor);
     int32_t high = 0;
-    const int32_t low = EvalTalentValueLevels(d.fxLevel, record, &high, GetChargeLevel(request.pSponsor), true);
-    request.pAttack->uFxLevel = uint8_t(RandomInt(low < high ? low : high, low < high ? high : low, false) & 0xF);
+    const int32_t low =
+        EvalTalentValueLevels(d.fxLevel, record, &high, GetChargeLevel(request.pSponsor), true);
+    request.pAttack->uFxLevel =
+        uint8_t(RandomInt(low < high ? low : high, low < high ? high : low, false) & 0xF);
     ICombatSystem& combat = GetCombatSystem();
     if (request.fCosArc >= 0.499f && range < 100.0f)
-        combat.AttackSweep(request.pActor, *request.pAttack, request.fCosArc, range, d.fAngle, float(d.sHeight),
-                           0.0f, request.bFriendlyFire, float(d.sOffset));
+        combat.AttackSweep(request.pActor, *request.pAttack, request.fCosArc, range, d.fAngle,
+                           float(d.sHeight), 0.0f, request.bFriendlyFire, float(d.sOffset));
     else
         combat.AttackArea(request.pActor, *request.pAttack, request.fCosArc, range, request.bFriendlyFire,
                           request.bTiles, d.fAngle, int32_t(GetEventPoolId()), float(d.sVerticalRange),

@@ -109,7 +109,8 @@ class CCEAtk : public CCEAction
 // The attack keys (after the prefix): true when the key was one.
 bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const char* prefix);
 // Fills the record and the request; false without a record, request, actor, sponsor or node.
-bool PrepareAttack(CCEAtk* event, CActor* actor, CActor* sponsor, SAttackInfo& attack, SAttackRequest& request);
+bool PrepareAttack(CCEAtk* event, CActor* actor, CActor* sponsor, SAttackInfo& attack,
+                   SAttackRequest& request);
 // The damage part of the record: types, mods, names, tags, attacker, id, rolled damage,
 // knockback and the pierce roll.
 bool RollBaseDamage(const SAttackData& data, SAttackInfo& attack, CActor* actor, CActor* sponsor,

@@ -30,7 +30,34 @@ int32_t RandomBetween(int32_t a, int32_t b, bool synced)
     return a <= b ? RandomInt(a, b, synced) : RandomInt(b, a, synced);
 }
 
-void PlayAt(CEntity* entity, uint32_t effect, const SVec3& at, const SVec3* direction, uint32_t level, float size)
+// The first thing a box sweep from `from` to `to` meets among the world and the entities
+// of the kind: false for nothing; the point is where it was met, an actor's origin for an
+// actor.
+bool FirstHit(IEntityFactory* kind, uint32_t excluded, const SVec3& from, const SVec3& to, float half,
+              SVec3& point)
+{
+    if (!kind || !GetWorld()) return false;
+    CStaticQuery* query = CreateQueryOfType(kind, excluded);
+    if (!query) return false;
+    const uint32_t hit = query->TraceSegment(from, to, {half, half, half});
+    SCollisionHit* first = hit ? query->GetFirstHit() : nullptr;
+    if (first)
+    {
+        CActor* actor = CollisionHitIsEntity(first) ? AsActor(GetEntity(hit)) : nullptr;
+        point = actor ? actor->GetOrigin() : CollisionHitGetPosition(first);
+    }
+    ReleaseQuery(query);
+    return first != nullptr;
+}
+
+IEntityFactory* TileKind()
+{
+    static IEntityFactory* const s_tile = FindRegisteredFactory("tileent");
+    return s_tile;
+}
+
+void PlayAt(CEntity* entity, uint32_t effect, const SVec3& at, const SVec3* direction, uint32_t level,
+            float size)
 {
     if (!entity || !effect) return;
     entity->PlayEffect(effect, 0, nullptr, &at, direction, level, nullptr, nullptr, -1, nullptr, size, 1.0f);
@@ -85,7 +112,8 @@ bool CCEAtkBeam::Precache(bool skip)
     const bool result = CCEAtk::Precache(skip);
     if (!result || skip) return result;
     IFxManager* fx = GetFxManager();
-    if (fx && !m_beamEffectName.empty()) m_uBeamEffect = fx->GetEffectId(m_beamEffectName.c_str(), GetEventPoolId());
+    if (fx && !m_beamEffectName.empty())
+        m_uBeamEffect = fx->GetEffectId(m_beamEffectName.c_str(), GetEventPoolId());
     if (fx && !m_spawnEffectName.empty())
         m_uSpawnEffect = fx->GetEffectId(m_spawnEffectName.c_str(), GetEventPoolId());
     return true;
@@ -212,14 +240,16 @@ namespace
 {
 // The actors around the attacker the blast may pick, nearest first (up to the caller's
 // capacity); those the attacker may not attack are left out.
-int32_t FindBlastCandidates(CActor* actor, float range, float cosArc, bool corpses, CEntity** out, int32_t capacity)
+int32_t FindBlastCandidates(CActor* actor, float range, float cosArc, bool corpses, CEntity** out,
+                            int32_t capacity)
 {
     CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, actor->GetHandle());
     if (!query) return 0;
     if (!corpses) query->CombineTypeBits(kQueryRemove, kFlagNoAttack);
     query->FilterSphere(actor->GetOrigin(), range, 0, false);
     if (cosArc < 1.0f)
-        query->FilterCone(actor->GetOrigin(), AnglesToDirection({0.0f, 0.0f, actor->GetAngles().z}), 1.0f, cosArc, 3);
+        query->FilterCone(actor->GetOrigin(), AnglesToDirection({0.0f, 0.0f, actor->GetAngles().z}), 1.0f,
+                          cosArc, 3);
     CCombatSystem::AddAttackTargetFilters(*query, actor);
     int32_t count = 0;
     if (CStaticOrder* order = CreateOrder(*query, CSortByCenterDistance(actor->GetOrigin(), 3)))
@@ -246,7 +276,8 @@ bool CCEAtkBlast::Fire(SAttackRequest& request)
     const float range = float(EvalTalentValueInt(d->uMaxRange, record, 0.0f));
     const SVec3 direction = AnglesToDirection({0.0f, 0.0f, actor->GetAngles().z + d->fAngle});
 
-    const auto qualifies = [this](CEntity* entity) {
+    const auto qualifies = [this](CEntity* entity)
+    {
         CPhysicalEntity* physical = AsPhysicalEntity(entity);
         if (!physical) return false;
         const bool alive = physical->GetHealth() > 0.0f || physical->IsUndying();
@@ -277,10 +308,15 @@ bool CCEAtkBlast::Fire(SAttackRequest& request)
     SVec3 ahead = {0.0f, 0.0f, 0.0f};
     if (!firstTaken && !m_bCorpsesOnly && !m_bRandom)
     {
+        // The point the range ahead, stopped by what a small box meets on the way, else the
+        // ground under it; nothing when there is no ground within 1,200 units.
         SVec3 centre;
         actor->GetCenter(centre);
-        // TODO(collision): the box sweep toward the point and the ground search under it.
-        ahead = {centre.x + direction.x * range, centre.y + direction.y * range, centre.z};
+        const SVec3 far = {centre.x + direction.x * range, centre.y + direction.y * range, centre.z};
+        if (!FirstHit(&CGameEntity::s_factory, actor->GetHandle(), centre, far, 8.0f, ahead) &&
+            !FirstHit(&CGameEntity::s_factory, actor->GetHandle(), far, {far.x, far.y, far.z - 1200.0f}, 8.0f,
+                      ahead))
+            ahead = {0.0f, 0.0f, 0.0f};
     }
     if (!m_bForceRandom)
         for (int32_t i = 0; i < found && listed < count && listed < kMaxTargets; ++i)
@@ -320,8 +356,11 @@ bool CCEAtkBlast::Fire(SAttackRequest& request)
             const float distance = RandomFloatRange(0.4f, 1.0f, true) * range;
             const float yaw = RandomFloatRange(0.0f, 6.2831855f, true);
             position = {from.x + std::cos(yaw) * distance, from.y + std::sin(yaw) * distance, from.z};
-            // TODO(collision): the position is put on the ground (a trace from 100 above to
-            // 200 below against the world and the floor tiles).
+            // On the ground: the world or a floor tile from 100 above to 200 below.
+            SVec3 ground;
+            if (FirstHit(TileKind(), actor->GetHandle(), {position.x, position.y, position.z + 100.0f},
+                         {position.x, position.y, position.z - 200.0f}, 0.0f, ground))
+                position = ground;
         }
         BlastAt(request, position, target);
     }

@@ -249,9 +249,9 @@ float CCEAction::GetPowerCost(CActor* actor)
     return float(EvalTalentValueInt(m_uPowerUsage, GetCharacterRecordOf(actor), 0.0f));
 }
 
-void CCEUse::Execute(CActor*, CActor*)
+void CCEUse::Execute(CActor* owner, CActor*)
 {
-    // TODO(actors): the owner uses the object its use search found (CActor::UseObject).
+    if (owner) owner->UseObject();
 }
 
 void CCEStopMovement::Execute(CActor*, CActor*)

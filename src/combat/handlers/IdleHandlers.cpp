@@ -98,8 +98,8 @@ void ApplyMoveAnimRate(CActor* actor, const SActorControl* control, SNodeStartPa
 void CCHIdle::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* params)
 {
     if (!actor) return;
-    // TODO(actors): CActor::ClearNodeSets, and the pending skill-increase mark moves to the
-    // character record's mark bit.
+    actor->ClearNodeSets();
+    // TODO(actors): the pending skill-increase mark moves to the character record's mark bit.
     if (actor->IsFlying())
     {
         if (params) params->m_iAnim = kAnimFlyIdle;

@@ -22,7 +22,8 @@ constexpr uint8_t kMoveBits = (1u << 1) | (1u << 2);
 
 IWeaponMode* ModeZero(CActor* actor)
 {
-    CWeaponInfo* weapon = actor->GetCurrentWeapon() < 0 ? nullptr : GetWeapons().GetWeapon(actor->GetCurrentWeapon());
+    CWeaponInfo* weapon =
+        actor->GetCurrentWeapon() < 0 ? nullptr : GetWeapons().GetWeapon(actor->GetCurrentWeapon());
     return weapon ? weapon->GetMode(0) : nullptr;
 }
 

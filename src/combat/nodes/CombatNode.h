@@ -15,6 +15,7 @@ class CEventTemplates;
 class CFightStyle;
 class XmlbNode;
 struct SActorControl;
+struct SCollisionHit;
 struct SCharacterRecord;
 struct SNodeStartParams;
 struct SVec3;
@@ -237,7 +238,7 @@ class CCombatNode
     bool CanAfford(CActor* actor) const;
     void Enter(CActor* actor, const SActorControl* source, SNodeStartParams* params);
     void Exit(CActor* actor);
-    void OnTouch(CActor* actor, uint32_t other, const SVec3* normal);
+    void OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact);
     void OnEndAction(CActor* actor);
     void OnMotionMark(CActor* actor);
     void UpdateChains(CActor* actor, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);

@@ -227,9 +227,9 @@ void CCombatNode::Exit(CActor* actor)
     FireCriticalEvents(actor, actor, true);
 }
 
-void CCombatNode::OnTouch(CActor* actor, uint32_t other, const SVec3* normal)
+void CCombatNode::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact)
 {
-    if (m_pHandler) m_pHandler->OnTouch(actor, other, normal);
+    if (m_pHandler) m_pHandler->OnTouch(actor, other, contact);
 }
 
 void CCombatNode::OnEndAction(CActor* actor)

@@ -319,7 +319,7 @@ bool CInteractEntity::BeginInteraction(uint32_t userHandle, int32_t nodeArg, boo
     SInteractionRecord& r = *m_pRecord;
     CFightStyle* style = GetCombatStyles().LoadStyle(GetPoolId(), r.m_interaction.c_str(), 0);
     if (!style) return true;
-    user->SetOverrideStyle(style, styleFlag);
+    user->SetNodeSetName(GetPoolId(), r.m_interaction, styleFlag);
     CCombatNode* node = style->FindNode(r.m_node);
     if (!node) return true;
     r.m_uUser = userHandle;

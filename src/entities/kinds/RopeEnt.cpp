@@ -24,8 +24,7 @@ CRopeEntity::CRopeEntity(uint32_t handle, const char* name, IEntityDef* def, con
 void CRopeEntity::ApplyStyle(CActor* user)
 {
     if (GetInteractionName().empty()) return;
-    if (CFightStyle* style = GetCombatStyles().LoadStyle(GetPoolId(), GetInteractionName().c_str(), 0))
-        user->SetOverrideStyle(style, true);
+    user->SetNodeSetName(GetPoolId(), GetInteractionName(), true);
 }
 
 void CRopeEntity::Grab(CActor* hero)

@@ -274,6 +274,9 @@ class CGame final : public IGame
     uint32_t GetVorkanChainLead(uint32_t defaultHandle) const;
     float GetVorkanChainStartTime() const { return m_chain.m_fStartTime; }
     const SVorkanChain& GetVorkanChain() const { return m_chain; }
+    // The actor leaves the start of the team special: it leaves the chain, and with no
+    // member left the mode ends when the actor's animation does.
+    void VorkanModeHelper(uint32_t actor);
     float GetVorkanModeEnd() const { return m_fVorkanEnd; }
     float GetFadeEnd() const { return m_fFadeEnd; }
     float GetFadeIntensity() const { return m_fFadeIntensity; }

@@ -396,3 +396,17 @@ void RegisterMissionTimerFunctions()
     command.Register("timerAdd", TimerAddFunction);
     command.Register("startButtonComboChallenge", ButtonComboFunction);
 }
+
+void CGame::VorkanModeHelper(uint32_t actor)
+{
+    RemoveFromVorkanChain(actor);
+    if (!IsStateFlag3() || GetVorkanChainStartTime() > 0.0f) return;
+    CActor* member = GetActor(actor);
+    const float length = member ? member->GetMotionDuration(member->GetCurrentMotion()) : 0.0f;
+    if (length > 0.0f)
+    {
+        m_fVorkanEnd = GetGameTime() + (1.0f - member->GetAnimTime(nullptr, true)) * length;
+        return;
+    }
+    EndVorkanMode();
+}

@@ -221,6 +221,8 @@ void CGame::AssignPlayerHero(CActor* actor, int32_t player)
     }
     else
         actor->SetPlayerIndex(GetInput().GetPrimaryController());
+    // A player's hero looks for what it can use from now on.
+    actor->ScheduleUseSearch(0.1f);
 }
 
 CActor* CGame::CreateHero(const char* character, int32_t player)

@@ -1,0 +1,356 @@
+// The attack events on actors of the demo zone: their keys and the cone-or-area choice as
+// one table, the damage and pierce rolls, the charge-gated damage mods, attack ids per
+// node play, the full record pool, and the beam and blasts as one table.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "actors/ActorTestSupport.h"
+#include "characters/TalentValues.h"
+#include "combat/CombatSystem.h"
+#include "combat/events/CombatEventPool.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
+#include "fx/FxManager.h"
+#include "core/data/XmlbDocument.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+CombatEventPool& Pool()
+{
+    return GetCombatStyles().GetEventPool();
+}
+
+CCEAtk* MakeAttack(const char* keyword, const std::string& attributes)
+{
+    const std::string xml = "<event " + attributes + "/>";
+    std::vector<char> bytes;
+    std::string error;
+    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    EXPECT_TRUE(document.LoadFromMemory("event", bytes.data(), int32_t(bytes.size())));
+    CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+    if (!event || !event->IsA(EEventKind::CCEAtk)) return nullptr;
+    event->ParseBlock(document.GetRootNode());
+    return static_cast<CCEAtk*>(event);
+}
+
+void Free(CCombatNodeEvent* event)
+{
+    const int32_t index = Pool().GetSlots().IndexOf(event);
+    FreeCombatEvent(Pool(), Pool().GetSlots().HandleAt(index));
+}
+
+// Notes the attacks it is asked for and sends none.
+// Knows one effect, "beam_fx", and keeps the effects started.
+class CBeamEffects final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest& request) override
+    {
+        m_played.push_back(request);
+        return 1;
+    }
+    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        return name && std::string(name) == "beam_fx" ? 5u : 0u;
+    }
+    std::vector<SFxRequest> m_played;
+};
+
+class CAttackRecorder final : public CCombatSystem
+{
+  public:
+    struct SCall
+    {
+        std::string m_kind;
+        SAttackInfo m_attack;
+        SVec3 m_vAt;
+        float m_fRange;
+        uint32_t m_uEffect;
+    };
+    void AttackSweep(CEntity*, SAttackInfo& attack, float, float range, float, float, float, bool,
+                     float) override
+    {
+        m_calls.push_back({"cone", attack, {}, range, 0});
+    }
+    void AttackArea(CEntity*, SAttackInfo& attack, float, float range, bool, bool, float, int32_t, float,
+                    float, float) override
+    {
+        m_calls.push_back({"area", attack, {}, range, 0});
+    }
+    void AttackBeam(CEntity*, SAttackInfo& attack, CCombatNode*, const SBeamRequest& request) override
+    {
+        m_calls.push_back({"beam", attack, {}, request.fLength, request.uBeamEffect});
+    }
+    int32_t AttackAreaAt(const SVec3& centre, float radius, SAttackInfo& attack, CEntity*) override
+    {
+        m_calls.push_back({"sphere", attack, centre, radius, 0});
+        return 0;
+    }
+    std::vector<SCall> m_calls;
+};
+} // namespace
+
+class AttackEventTest : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        SetCombatSystem(&m_combat);
+        m_pHero = Spawn({{"character", "tavi"}, {"team", "hero"}});
+        ASSERT_NE(m_pHero, nullptr);
+        m_pHero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        ASSERT_TRUE(RunFor(0.3f));
+        ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
+    }
+    void TearDown() override
+    {
+        SetCombatSystem(nullptr);
+        for (CCEAtk* event : m_events)
+            Free(event);
+        ActorTest::TearDown();
+    }
+    CCEAtk* Make(const char* keyword, const std::string& attributes)
+    {
+        CCEAtk* event = MakeAttack(keyword, attributes);
+        if (event)
+        {
+            event->SetOwner(m_pHero->GetCurrentNode());
+            m_events.push_back(event);
+        }
+        return event;
+    }
+    CActor* Foe(float x, float y)
+    {
+        CActor* foe = Spawn({{"character", "ash_grunt"}, {"team", "enemy"}});
+        if (foe) foe->TeleportTo({x, y, 0.0f}, {0.0f, 0.0f, 0.0f});
+        return foe;
+    }
+    CAttackRecorder m_combat;
+    CActor* m_pHero = nullptr;
+    std::vector<CCEAtk*> m_events;
+};
+
+TEST_F(AttackEventTest, KeysAndTheConeOrAreaChoiceAsATable)
+{
+    struct SCase
+    {
+        const char* m_attributes;
+        const char* m_kind;
+        int32_t m_iLow, m_iHigh;
+    };
+    const SCase cases[] = {
+        {"Arc='60' MaxRange='99' Damage='5 10'", "cone", 5, 10},
+        {"Arc='61' MaxRange='99' Damage='5 10'", "area", 5, 10},
+        {"Arc='60' MaxRange='100' Damage='5 10'", "area", 5, 10},
+        {"Arc='30' MaxRange='0' Damage='5 10' MaxDamage='20'", "cone", 5, 20},
+        {"Damage='%no_such_value' MinDamage='4'", "cone", 4, 0},
+    };
+    for (const SCase& c : cases)
+    {
+        CCEAtk* event = Make("ce_atk_punch", c.m_attributes);
+        ASSERT_NE(event, nullptr) << c.m_attributes;
+        m_combat.m_calls.clear();
+        event->Execute(m_pHero, m_pHero);
+        ASSERT_EQ(m_combat.m_calls.size(), 1u) << c.m_attributes;
+        EXPECT_EQ(m_combat.m_calls[0].m_kind, c.m_kind) << c.m_attributes;
+        const uint32_t range = event->GetData()->attack.uDamage;
+        EXPECT_EQ(int32_t(range & 0xFFFF), c.m_iLow) << c.m_attributes;
+        EXPECT_EQ(int32_t(range >> 16), c.m_iHigh) << c.m_attributes;
+        const float damage = m_combat.m_calls[0].m_attack.fDamage;
+        EXPECT_GE(damage, float(std::min(c.m_iLow, c.m_iHigh))) << c.m_attributes;
+        EXPECT_LE(damage, float(std::max(c.m_iLow, c.m_iHigh))) << c.m_attributes;
+    }
+    CCEAtk* angled = Make("ce_atk", "Angle='90' Index='31' DamageScale='sideways' fxLevel='2 3'");
+    ASSERT_NE(angled, nullptr);
+    EXPECT_FLOAT_EQ(angled->GetData()->fAngle, -1.5707963f);
+    EXPECT_EQ(angled->GetData()->uIndex, 29) << "an index keeps to the node's block of 30 ids";
+    EXPECT_EQ(angled->GetData()->attack.uDamageScale, 1u);
+    // The spawn attacks' explosion keys take their prefix.
+    SAttackData explosion;
+    EXPECT_TRUE(ParseAttackKey(explosion, "ExplodeDamage", "7", "Explode"));
+    EXPECT_EQ(explosion.uDamage, 7u | 7u << 16);
+    EXPECT_FALSE(ParseAttackKey(explosion, "ExplodeDamage", "7", ""));
+    EXPECT_FALSE(angled->ParseKey("NoSuchKey", "1"));
+}
+
+TEST_F(AttackEventTest, PierceAndChargeGatedModsAsATable)
+{
+    struct SCase
+    {
+        const char* m_attributes;
+        float m_fCharge;
+        bool m_bPierces, m_bMods;
+    };
+    const SCase cases[] = {
+        {"PierceChance='0'", 0.0f, false, true},
+        {"PierceChance='1'", 0.0f, true, true},
+        {"damageMods_require_charge='true'", 0.99f, false, false},
+        {"damagemods_require_charge='true'", 1.0f, false, true},
+        {"damagemods_require_charge='false'", 0.0f, false, true},
+    };
+    for (const SCase& c : cases)
+    {
+        CCEAtk* event = Make("ce_atk", c.m_attributes);
+        ASSERT_NE(event, nullptr);
+        event->GetData()->attack.uDamageMods = kModStun;
+        m_pHero->SetChargeFraction(c.m_fCharge);
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            SAttackInfo attack;
+            ClearAttackInfo(attack);
+            ASSERT_TRUE(RollBaseDamage(event->GetData()->attack, attack, m_pHero, m_pHero, event));
+            EXPECT_EQ((attack.uDamageMods & kModPierce) != 0, c.m_bPierces) << c.m_attributes;
+            EXPECT_EQ((attack.uDamageMods & kModStun) != 0, c.m_bMods) << c.m_attributes;
+        }
+    }
+    m_pHero->SetChargeFraction(0.0f);
+}
+
+TEST_F(AttackEventTest, EventsOfOneIndexShareAnIdAndTheNextPlayTakesANewBlock)
+{
+    // The game's own combat system numbers the node plays.
+    SetCombatSystem(nullptr);
+    CCEAtk* first = Make("ce_atk_punch", "Index='2'");
+    CCEAtk* second = Make("ce_atk_kick", "Index='2'");
+    ASSERT_TRUE(first && second);
+    const auto id = [&](CCEAtk* event)
+    {
+        SAttackInfo attack;
+        ClearAttackInfo(attack);
+        RollBaseDamage(event->GetData()->attack, attack, m_pHero, m_pHero, event);
+        return attack.iAttackId;
+    };
+    const uint32_t shared = id(first);
+    EXPECT_EQ(id(second), shared);
+    EXPECT_EQ(shared, m_pHero->GetNodeAttackId() + 2);
+    m_pHero->ChangeNode(m_pHero->GetCurrentNode(), true, -1);
+    ASSERT_TRUE(Frame());
+    // A new play takes a later block of 30 (other actors' plays may take blocks between).
+    const uint32_t next = id(first);
+    EXPECT_GT(next, shared);
+    EXPECT_EQ((next - shared) % 30, 0u);
+    EXPECT_EQ(next, m_pHero->GetNodeAttackId() + 2);
+}
+
+TEST_F(AttackEventTest, AnAttackEventMadeWithThePoolFullSendsAndCostsNothing)
+{
+    // Fill the attack record pool.
+    std::vector<CCombatNodeEvent*> filler;
+    while (GetAttackDataInUse() < kAttackDataPoolSize)
+    {
+        CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), "ce_atk"));
+        ASSERT_NE(event, nullptr);
+        filler.push_back(event);
+    }
+    CCEAtk* starved = Make("ce_atk_punch", "Damage='50' MaxRange='40' powerusage='10'");
+    ASSERT_NE(starved, nullptr);
+    EXPECT_EQ(starved->GetData(), nullptr);
+    EXPECT_TRUE(starved->ParseKey("Damage", "5")) << "keys are taken and dropped";
+    EXPECT_EQ(starved->GetAttackType(), 9);
+    EXPECT_FALSE(starved->Precache(false));
+    m_pHero->SetEnergy(m_pHero->GetMaxEnergy());
+    const float energy = m_pHero->GetEnergy();
+    m_combat.m_calls.clear();
+    starved->Execute(m_pHero, m_pHero);
+    EXPECT_TRUE(m_combat.m_calls.empty());
+    EXPECT_FLOAT_EQ(m_pHero->GetEnergy(), energy);
+    for (CCombatNodeEvent* event : filler)
+        Free(event);
+}
+
+TEST_F(AttackEventTest, BeamAndBlastsAsATable)
+{
+    // The beam without its aim effect sends none to the combat system and shows it on the
+    // attacker's head bone instead.
+    CBeamEffects effects;
+    IFxManager* previous = GetFxManager();
+    SetFxManager(&effects);
+    CCEAtk* beam = Make("ce_atk_beam", "MaxRange='200' noaimfx='true' pitch='90' beameffect='beam_fx'");
+    ASSERT_NE(beam, nullptr);
+    EXPECT_TRUE(beam->Precache(false));
+    EXPECT_EQ(static_cast<CCEAtkBeam*>(beam)->GetBeamEffect(), 5u);
+    EXPECT_FLOAT_EQ(static_cast<CCEAtkBeam*>(beam)->GetPitch(), 1.5707964f);
+    EXPECT_EQ(static_cast<CCEAtkBeam*>(beam)->GetBone().iBone, 6) << "the head by default";
+    m_combat.m_calls.clear();
+    beam->Execute(m_pHero, m_pHero);
+    ASSERT_EQ(m_combat.m_calls.size(), 1u);
+    EXPECT_EQ(m_combat.m_calls[0].m_kind, "beam");
+    EXPECT_EQ(m_combat.m_calls[0].m_uEffect, 0u);
+    EXPECT_FLOAT_EQ(m_combat.m_calls[0].m_fRange, 200.0f);
+    SetFxManager(previous);
+    ASSERT_EQ(effects.m_played.size(), 1u);
+    EXPECT_EQ(effects.m_played[0].m_uTemplateId, 5u);
+    EXPECT_EQ(effects.m_played[0].m_uValueA, 6u) << "at the head bone";
+    EXPECT_EQ(effects.m_played[0].m_uOwner, m_pHero->GetHandle());
+
+    // Three foes ahead of the hero (which faces +x) at 40, 60 and 80 units.
+    CActor* near = Foe(40.0f, -460.0f);
+    CActor* middle = Foe(60.0f, -460.0f);
+    CActor* far = Foe(80.0f, -460.0f);
+    ASSERT_TRUE(near && middle && far);
+    const auto sphereAt = [&](const CActor* foe)
+    {
+        int32_t n = 0;
+        for (const CAttackRecorder::SCall& call : m_combat.m_calls)
+            n += call.m_kind == "sphere" && std::fabs(call.m_vAt.x - foe->GetOrigin().x) < 0.01f &&
+                 std::fabs(call.m_vAt.y - foe->GetOrigin().y) < 0.01f;
+        return n;
+    };
+    struct SCase
+    {
+        const char* m_attributes;
+        size_t m_uBlasts;
+        int32_t m_aiOn[3];
+    };
+    const SCase cases[] = {
+        {"numblasts='0' MaxRange='50'", 1, {1, 0, 0}},
+        {"numblasts='3' random='true' MaxRange='50'", 3, {1, 0, 0}},
+        {"numblasts='3' force_random='true' MaxRange='100'", 3, {0, 0, 0}},
+        {"EnemyNumber='2' numblasts='1' MaxRange='100'", 1, {0, 0, 1}},
+        {"numblasts='3' MaxRange='100'", 3, {1, 1, 1}},
+    };
+    for (const SCase& c : cases)
+    {
+        CCEAtk* blast = Make("ce_atk_blast", c.m_attributes);
+        ASSERT_NE(blast, nullptr);
+        m_combat.m_calls.clear();
+        blast->Execute(m_pHero, m_pHero);
+        EXPECT_EQ(m_combat.m_calls.size(), c.m_uBlasts) << c.m_attributes;
+        EXPECT_EQ(sphereAt(near), c.m_aiOn[0]) << c.m_attributes;
+        EXPECT_EQ(sphereAt(middle), c.m_aiOn[1]) << c.m_attributes;
+        EXPECT_EQ(sphereAt(far), c.m_aiOn[2]) << c.m_attributes;
+    }
+
+    // "targethealthpct" 0.5 of a "healthmax" of 200 deals 100.
+    near->SetMaxHealth(200.0f);
+    CCEAtk* share = Make("ce_atk_blast", "targethealthpct='0.5' MaxRange='50' Damage='3'");
+    ASSERT_NE(share, nullptr);
+    m_combat.m_calls.clear();
+    share->Execute(m_pHero, m_pHero);
+    ASSERT_EQ(m_combat.m_calls.size(), 1u);
+    EXPECT_FLOAT_EQ(m_combat.m_calls[0].m_attack.fDamage, 100.0f);
+}
+
+TEST_F(AttackEventTest, BlastObjectsStopAtAnObjectTooStrongForThem)
+{
+    CTestDef iron({{"health", "100"}, {"structure", "2"}, {"smartent", "false"}});
+    CTestDef planks({{"health", "20"}, {"smartent", "false"}});
+    CEntity* strong = CPhysicalEntity::s_factory.Create("iron_crate", &iron, {30.0f, -460.0f, 0.0f}, {});
+    CEntity* weak = CPhysicalEntity::s_factory.Create("plank_crate", &planks, {70.0f, -460.0f, 0.0f}, {});
+    ASSERT_TRUE(strong && weak);
+    CCEAtk* blast = Make("ce_atk_blast_objects", "MaxRange='100' radius='20' DamageLevel='1'");
+    ASSERT_NE(blast, nullptr);
+    m_combat.m_calls.clear();
+    blast->Execute(m_pHero, m_pHero);
+    EXPECT_TRUE(m_combat.m_calls.empty()) << "the nearest object shields the weaker one behind it";
+    CCEAtk* strongBlast = Make("ce_atk_blast_objects", "MaxRange='100' radius='20' DamageLevel='2'");
+    ASSERT_NE(strongBlast, nullptr);
+    strongBlast->Execute(m_pHero, m_pHero);
+    EXPECT_GE(m_combat.m_calls.size(), 2u) << "both crates";
+}
