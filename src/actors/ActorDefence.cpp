@@ -140,7 +140,7 @@ void CActor::ScaleAiOnAiDamage(SHitContext& c)
     const float cap = 0.2f;
     CActor* reference = nullptr;
     float best = 99999.0f;
-    uint32_t heroes[CGameObject::kPlayers] = {};
+    uint32_t heroes[CGame::kPlayers] = {};
     const int32_t count = GetGameObject().GetHeroes(heroes, -1);
     for (int32_t i = 0; i < count; ++i)
     {
