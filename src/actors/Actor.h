@@ -629,6 +629,16 @@ class CActor : public CPhysicalEntity
     void ApplyFallDamage(int16_t damage);
     void CrashLand(const SCollisionHit* hit);
     bool KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed);
+    // The knocked actor's reactions to a wall or floor and to a movable entity (contact
+    // normal, hit position, dot of the unit velocity with the normal, surface, speed class
+    // 0..3): true when a reaction node took over.
+    bool ReactToWallImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass);
+    bool ReactToEntityImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass);
+    // A big actor pushes what it bumps away, with the rest of its move.
+    void ShoveEntity(const SVec3& remainder, CEntity* entity);
+    // A physical entity that comes to rest on the actor is pushed off.
+    void PushAway(CEntity* other);
+    void OnContact(CEntity* other) override { PushAway(other); }
     void SlideOffActor(CActor& other);
     bool CanBeShoved() const;
     void AddVelocity(const SVec3& delta) { SetVelocity(Add3(GetVelocity(), delta)); }

@@ -10,6 +10,8 @@
 #include "combat/AttackInfo.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "core/MathUtils.h"
+#include "core/Random.h"
 #include "entities/World.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -217,7 +219,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             CActor* struckActor = struck ? AsActor(struck) : nullptr;
             if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
             // TODO(ai): CAi::RunBrainThought tells a struck actor's brain it was bumped.
-            // TODO(actors): a big or crushing actor shoves what it bumps (ShoveEntity).
+            // A big actor shoves what it bumps.
+            // TODO(characters): the character data's big flag and base scale count too.
+            if (struck && struck != this && GetScale() >= 1.5f) ShoveEntity(remainder, struck);
             if (now <= m_fSlowedUntil && m_pCombatState)
             {
                 SCombatState& state = *m_pCombatState;
@@ -226,37 +230,61 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                     KnockInto(HitEntity(hit), Add(GetVelocity(), root), &destroyed))
                     state.m_fLastBump = now;
                 const SVec3 n = hit.m_vAway;
-                const bool wall = !struck || struck->TestFlag(kFlagNoPush) || !AsPhysicalEntity(struck);
-                if ((state.m_uKnockState & 0x0C) || (m_pNode && (m_pNode->GetFlagsC() & CCombatNode::kCRebound)))
+                // Nothing, or what cannot be pushed, counts as a wall.
+                const bool wall = !struck || struck->TestFlag(kFlagNoPush);
+                if (((state.m_uKnockState & 0x0C) || (m_pNode && (m_pNode->GetFlagsC() & CCombatNode::kCRebound))) &&
+                    (CollisionHitIsEntity(&hit) || !destroyed))
                 {
                     SVec3 v = GetVelocity();
+                    const float speed = Length(v);
+                    const int32_t speedClass = speed > 500.0f ? 3 : speed > 200.0f ? 2 : speed > 50.0f ? 1 : 0;
                     const float d = Dot(Unit(v), n);
-                    // TODO(combat): the wall and entity impact reactions play their nodes and
-                    // effects; until then the plain rebound of the knock applies.
-                    if (wall)
+                    const uint8_t surface = CollisionHitGetSurface(&hit);
+                    const bool took = wall ? ReactToWallImpact(n, hit.m_vPosition, d, surface, speedClass)
+                                           : ReactToEntityImpact(n, hit.m_vPosition, d, surface, speedClass);
+                    CGameEntity* other = wall ? nullptr : AsPhysicalEntity(struck);
+                    auto scaleSlide = [&state, now](float k)
                     {
-                        if (d < -0.85f)
-                        {
-                            v = {0.0f, 0.0f, 0.0f};
-                            m_fSlowedUntil = 0.0f;
-                            state.m_fSlideEnd = 0.0f;
-                        }
+                        if (state.m_fSlideEnd > now) state.m_fSlideEnd = now + (state.m_fSlideEnd - now) * k;
+                    };
+                    if (!took)
+                    {
+                        if (wall)
+                            v = Sub(v, Scale(n, Dot(v, n)));
                         else
                         {
-                            v = Scale(Sub(v, Scale(n, Dot(v, n))), 0.5f);
-                            if (state.m_fSlideEnd > now) state.m_fSlideEnd = now + (state.m_fSlideEnd - now) * 0.5f;
+                            v = Scale(Add(v, Scale(n, -1.6f * Dot(n, v))), 0.5f);
+                            if (other)
+                            {
+                                other->SetVelocity(Add(other->GetVelocity(), Scale(n, 0.4f * Dot(n, v))));
+                                other->TimedUpdate(-1.0f, false);
+                            }
                         }
+                        if (std::fabs(n.z) < 0.5f) scaleSlide(0.75f);
                     }
                     else
                     {
-                        v = Scale(Add(v, Scale(n, -1.6f * Dot(n, v))), 0.5f);
-                        if (CGameEntity* other = AsPhysicalEntity(struck))
+                        state.m_fLastBump = now;
+                        if (wall && d < -0.85f)
                         {
-                            other->SetVelocity(Add(other->GetVelocity(), Scale(n, 0.4f * Dot(n, v))));
-                            other->TimedUpdate(-1.0f, false);
+                            // Head-on: it stops dead.
+                            v = {0.0f, 0.0f, 0.0f};
+                            state.m_fSlideEnd = 0.0f;
+                            m_fSlowedUntil = 0.0f;
                         }
-                        if (state.m_fSlideEnd > now && std::fabs(n.z) < 0.5f)
-                            state.m_fSlideEnd = now + (state.m_fSlideEnd - now) * 0.75f;
+                        else if (wall)
+                        {
+                            v = Scale(Sub(v, Scale(n, Dot(v, n))), 0.5f);
+                            scaleSlide(0.5f);
+                        }
+                        else
+                        {
+                            v = Scale(Add(v, Scale(n, -1.6f * Dot(n, v))), 0.25f);
+                            // TODO(combat): the struck entity takes the impact damage (a quarter
+                            // of the speed, clamped to the tuning limit between teams) from the
+                            // knock's attacker.
+                            scaleSlide(0.5f);
+                        }
                     }
                     SetVelocity(v);
                     remainder = {0.0f, 0.0f, 0.0f};
@@ -582,4 +610,92 @@ bool CActor::CanBeShoved() const
     // TODO(powerups): the two "def_knockback" affect values, or the character data's
     // pushable mark, allow the shove.
     return false;
+}
+
+bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass)
+{
+    const bool everyImpact = m_pCombatState && (m_pCombatState->m_uKnockState & 0x10);
+    const bool floorLike = std::fabs(n.z) > 0.85f;
+    const bool glancing = d > -0.85f || std::fabs(GetVelocity().z) < 350.0f;
+    if ((!everyImpact && floorLike && glancing) || speedClass == 0 || d >= -0.5f) return false;
+    OnImpact(0, GetVelocity(), m_pCombatState ? m_pCombatState->m_uThrower : 0);
+    CCombatNode* chained = GetChainedNode(25);
+    if (floorLike)
+    {
+        CCombatNode* node = FindNode("thrownbackland");
+        if (!node || !TryEnterNode(node, -1, -1.0f, 0, false, false, 0)) return false;
+    }
+    else if (chained)
+        ChangeNode(chained, true, -1);
+    else
+    {
+        CCombatNode* node = FindNode("thrownbackhitwall");
+        if (!node || !TryEnterNode(node, -1, -1.0f, 0, false, false, 0)) return false;
+    }
+    // Its back to the wall, or its face for the moves that play the other way round.
+    SVec3 angles = DirectionToAngles(n);
+    const int32_t anim = m_pNode ? m_pNode->GetAnimId() : -1;
+    if (anim == 66 || anim == 59) angles.z = WrapAngle(angles.z + 3.14159265f);
+    // TODO(characters): a big character only turns its yaw.
+    SetAngles(angles);
+    // TODO(combat): the combat effect of kind 8 at the hit, sized by the speed class, and
+    // the material's hit sound at the position.
+    (void)position, (void)surface;
+    return true;
+}
+
+bool CActor::ReactToEntityImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass)
+{
+    const bool floorLike = std::fabs(n.z) > 0.85f;
+    const bool glancing = d > -0.85f || std::fabs(GetVelocity().z) < 350.0f;
+    if ((floorLike && glancing) || d >= -0.5f) return false;
+    OnImpact(0, GetVelocity(), m_pCombatState ? m_pCombatState->m_uThrower : 0);
+    CCombatNode* node = floorLike ? nullptr : GetChainedNode(25);
+    if (!node) node = FindNode(floorLike ? "groundbounce" : "thrownbackhitwall");
+    // Any node but the ground bounce gives way to what its idle chain names.
+    if (node && !IsNodeNamed(node, "groundbounce"))
+    {
+        SStyleSet* set = GetStyleSet();
+        node = set ? FindChainedNode(*set, node, 0, this) : nullptr;
+    }
+    if (!node || !TryEnterNode(node, -1, -1.0f, 0, false, false, 0)) return false;
+    SVec3 angles = GetAngles();
+    angles.z = DirectionToAngles(n).z;
+    if (m_pNode && m_pNode->GetAnimId() == 66) angles.z = WrapAngle(angles.z + 3.14159265f);
+    SetAngles(angles);
+    // TODO(combat): the combat effect of kind 9 and the material's hit sound when the speed
+    // class is above 0.
+    (void)position, (void)surface, (void)speedClass;
+    return true;
+}
+
+void CActor::ShoveEntity(const SVec3& remainder, CEntity* entity)
+{
+    CGameEntity* target = static_cast<CGameEntity*>(AsGameEntity(entity));
+    if (!target) return;
+    // TODO(actors): a crushing actor (the crusher bit, which nothing sets yet) smashes a
+    // breakable non-actor instead: health 1, then a hit of 9999 (type 0x10000000).
+    if (target->TestFlag(kFlagNoPush) || target->TestFlag(kFlagNoPickup)) return;
+    SVec3 a, b;
+    GetCenter(a);
+    target->GetCenter(b);
+    SVec3 direction = Horizontal(Sub(b, a));
+    const float length = Length(direction);
+    if (length > 1e-4f)
+        direction = Scale(direction, 1.0f / length);
+    else
+    {
+        const float yaw = RandomFloatRange(-3.14159265f, 3.14159265f, true);
+        direction = {std::cos(yaw), std::sin(yaw), 0.0f};
+    }
+    target->SetVelocity(Add(Scale(direction, 100.0f), remainder));
+    target->TimedUpdate(-1.0f, false);
+}
+
+void CActor::PushAway(CEntity* other)
+{
+    CPhysicalEntity* physical = AsPhysicalEntity(other);
+    if (!physical || physical == this) return;
+    const float r1 = RandomFloat(true), r2 = RandomFloat(true), r3 = RandomFloat(true);
+    physical->SetVelocity(Add(physical->GetVelocity(), {r3 * 50.0f, r2 * 50.0f, (r1 + 1.0f) * 50.0f}));
 }

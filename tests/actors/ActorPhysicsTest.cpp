@@ -2,10 +2,12 @@
 // the sweeps' contact skin): kerbs, ground tolerance, wall slides, falls
 // and landings, fall damage and the move-target slide.
 #include <cmath>
+#include <string>
 
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
 #include "collision/CollisionHit.h"
+#include "combat/nodes/CombatNode.h"
 
 namespace
 {
@@ -182,4 +184,40 @@ TEST_F(ActorPhysicsTest, TheMoveTargetSlide)
         Step(actor, {0.0f, 0.0f, 0.0f}, 1, 0.05f);
         EXPECT_EQ(actor->IsMoveTargetRunning(), c.m_bRunning) << c.m_bUnlimited;
     }
+}
+
+TEST_F(ActorPhysicsTest, AKnockedHeroStopsDeadHeadOnAndKeepsHalfAtAGlance)
+{
+    CActor* hero = Actor("ash_grunt", {-800.0f, -940.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetCombatState(), nullptr);
+    ASSERT_NE(hero->FindNode("thrownbackhitwall"), nullptr);
+    // Into the south wall (its face at y = -980, normal +y), knocked back.
+    const struct
+    {
+        SVec3 m_vVelocity, m_vAfter;
+    } kCases[] = {
+        {{0.0f, -600.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},     // head-on: stopped dead
+        {{400.0f, -300.0f, 0.0f}, {200.0f, 0.0f, 0.0f}}, // glancing: half of it along the wall
+    };
+    for (const auto& c : kCases)
+    {
+        // At its resting height: a resting actor does not sweep until it moves.
+        hero->TeleportTo({-800.0f, -960.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
+        hero->ChangeNode(hero->FindNode("idle"), true, -1);
+        hero->GetCombatState()->m_uKnockState = 0x04;
+        hero->SetSlowedUntil(GameSeconds() + 1.0f);
+        Step(hero, c.m_vVelocity, 1);
+        // (The box's contact normal leans a little off the wall's.)
+        const SVec3 v = hero->GetVelocity();
+        EXPECT_NEAR(std::hypot(v.x, v.y), std::hypot(c.m_vAfter.x, c.m_vAfter.y), 15.0f) << c.m_vVelocity.x;
+        EXPECT_NEAR(v.y, c.m_vAfter.y, 15.0f) << c.m_vVelocity.x;
+        EXPECT_EQ(std::string(hero->GetCurrentNode()->GetName()->c_str()), "thrownbackhitwall");
+    }
+    // Not knocked back, the wall only takes the part of the move into it.
+    hero->TeleportTo({-800.0f, -960.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
+    hero->GetCombatState()->m_uKnockState = 0;
+    hero->SetSlowedUntil(0.0f);
+    Step(hero, {400.0f, -300.0f, 0.0f}, 1);
+    EXPECT_GT(hero->GetOrigin().y, -980.0f);
 }
