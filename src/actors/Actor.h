@@ -210,6 +210,9 @@ struct SCombatState
     float m_fWarmUpEnd = 0.0f;
     handle_str<3> m_extraName;
     uint8_t m_auControlFlags[2] = {0, 0x06};
+    // Powerup states: the count of bleeding powerups on the actor and its frozen state.
+    int8_t m_iBleedCount = 0;
+    bool m_bFrozen = false;
 };
 
 // One candidate of a target search: how straight ahead (x-y dot) and how near (distance
@@ -638,6 +641,9 @@ class CActor : public CPhysicalEntity
     void ShoveEntity(const SVec3& remainder, CEntity* entity);
     // A physical entity that comes to rest on the actor is pushed off.
     void PushAway(CEntity* other);
+    // The damage the actor deals for the two numbers of the tuning value of the index
+    // (talent descriptions): the first returned, the second stored when asked for.
+    float PreviewAttackDamage(int32_t index, const char* damageType, float* second);
     void OnContact(CEntity* other) override { PushAway(other); }
     void SlideOffActor(CActor& other);
     bool CanBeShoved() const;
@@ -1025,6 +1031,23 @@ class CActor : public CPhysicalEntity
   private:
     uint8_t m_uRandomVariant = 0; // bit 3 marks it chosen
     uint8_t m_uSkillLevelBonus = 0;
+
+    // What the harming, freeze and invisible powerups change on the actor: the count of
+    // bleeding powerups on it, its frozen state and its hidden model.
+  public:
+    int8_t GetBleedCount() const { return Extras().m_iBleedCount; }
+    void AddBleedCount(int32_t delta) { Extras().m_iBleedCount = int8_t(Extras().m_iBleedCount + delta); }
+    bool IsFrozen() const { return Extras().m_bFrozen; }
+    // Becoming frozen leaves the current combat node.
+    void SetFrozen(bool on);
+    bool IsModelHidden() const { return TestState(kSModelHidden); }
+    void SetModelHidden(bool on) { SetState(kSModelHidden, on); }
+    // Stands the actor still and drops what its AI was moving it to.
+    void StopMovementAndAI();
+    // The actor's remark on sighting a hidden enemy.
+    void SaySight();
+    // Whether a powerup may be put on the actor: a living one, or a dead one when allowed.
+    bool CanBeAffectedByPowerup(bool allowDead) const { return allowDead || IsAlive(); }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -33,9 +33,12 @@ IPowerupSystem* Powerups()
     return GetPowerupSystem();
 }
 
-void Trigger(CActor* actor, int32_t trigger, uint32_t victim)
+// The hit's record goes with the trigger, so that the powerups can read and change it.
+void Trigger(CActor* actor, int32_t trigger, uint32_t victim, SAttackInfo* attack = nullptr)
 {
-    if (actor) actor->DispatchPowerupTrigger(trigger, SPowerupHandle{}, victim, 0, 0);
+    SPowerupTriggerArgs args;
+    args.m_pAttack = attack;
+    if (actor) actor->DispatchPowerupTrigger(trigger, SPowerupHandle{}, victim, 0, 0, &args);
 }
 
 float Affect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
@@ -73,7 +76,7 @@ void CActor::HitNotifyAndReflect(SHitContext& c)
         GetAi().OnBrainHit(victim->GetBrain(), &c.attack);
         if (c.pAttackerActor) GetAi().OnAttackerHit(c.pAttackerActor->GetBrain(), victim->GetHandle());
     }
-    if (victim->IsAlive()) Trigger(victim, 6, victim->GetHandle());
+    if (victim->IsAlive()) Trigger(victim, 6, victim->GetHandle(), &c.attack);
     CActor* attacker = c.pAttackerActor;
     if (!attacker || c.attack.bCounter || c.attack.bNoDamage) return;
     if (!HasMatching(victim, kAffectReflectDamage, c.attack) || victim->TestState(kSBlocking)) return;
@@ -102,8 +105,8 @@ void CActor::HitBookkeeping(SHitContext& c)
         // TODO(simulator): a player's hit during a course may become the course's finisher
         // (CSimulator::ApplyCourseFinisher).
     }
-    if (attacker && victim) Trigger(attacker, 4, victim->GetHandle());
-    if (victim && victim->IsAlive()) Trigger(victim, 5, victim->GetHandle());
+    if (attacker && victim) Trigger(attacker, 4, victim->GetHandle(), &c.attack);
+    if (victim && victim->IsAlive()) Trigger(victim, 5, victim->GetHandle(), &c.attack);
 
     if (victim && attacker)
     {

@@ -55,6 +55,8 @@ class CActorQueries final : public IActorCombatQueries
         return Actor(e) && !Actor(e)->IsAiControlled() && Actor(e)->GetPlayerIndex() >= 0;
     }
     bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
+    int32_t GetBleedCount(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetBleedCount() : 0; }
+    bool IsFrozen(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsFrozen(); }
     float GetSizeFactor(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetSizeFactor() : 1.0f; }
     float GetBaseSize(const CPhysicalEntity* e) override
     {

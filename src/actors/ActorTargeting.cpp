@@ -7,6 +7,10 @@
 #include "actors/ActorControl.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
+#include "characters/DamageTypes.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
+#include "core/data/Values.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
@@ -201,4 +205,21 @@ void CActor::UpdateTarget(const SActorControl& control)
     else if (!m_pCombatState || now > m_pCombatState->m_fTargetLockUntil)
         m_uTarget = 0;
     // TODO(actors): once the next idle time passes, "grivak" extends its claws.
+}
+
+float CActor::PreviewAttackDamage(int32_t index, const char* damageType, float* second)
+{
+    float b = 0.0f;
+    const float a = GetValues().GetByIndex(index, &b);
+    auto preview = [this, damageType](float value)
+    {
+        SAttackInfo attack;
+        attack.hAttacker = m_uHandle;
+        attack.uDamageType = damageType && damageType[0] ? ParseDamageType(damageType) : uint32_t(kDmgPhysical);
+        attack.sKnockback = 128;
+        const float whole = float(int32_t(value));
+        return ComputeAttackDamage(attack, this, whole, whole, true, false);
+    };
+    if (second) *second = preview(b);
+    return preview(a);
 }

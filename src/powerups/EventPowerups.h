@@ -69,9 +69,11 @@ class CPUTimeBomb : public CPowerup
 
     int32_t GetGroupToAffect() const { return m_iGroup; }
 
-  private:
+  protected:
     // Marks the bomb exploded, plays its custom effects and sets it off.
     void Detonate(const TAttachedRef& attached);
+
+  private:
     void Explode(const TAttachedRef& attached);
 
     uint32_t m_uDamage = 0;

@@ -166,6 +166,21 @@ enum EPowerupClass : int32_t
     kClassSense,
     kClassSkillIncrease,
     kClassResurrect,
+    kClassAtkAdd,
+    kClassAtkInstantPercent,
+    kClassOnCritical,
+    kClassBoostWhenShared,
+    kClassHurtAttacker,
+    kClassHarming,
+    kClassAddHarming,
+    kClassDelayedDamage,
+    kClassAbsorb,
+    kClassForceField,
+    kClassInvulnerable,
+    kClassBorgDefense,
+    kClassInvisible,
+    kClassFreeze,
+    kClassCharged,
 };
 
 // The definition as T (which names its id in kClassId), or null.

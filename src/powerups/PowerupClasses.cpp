@@ -6,7 +6,11 @@
 #include <new>
 
 #include "powerups/ActorChangePowerups.h"
+#include "powerups/AttackModifierPowerups.h"
+#include "powerups/DefensivePowerups.h"
 #include "powerups/EventPowerups.h"
+#include "powerups/FreezePowerups.h"
+#include "powerups/HarmingPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupObjects.h"
@@ -60,8 +64,25 @@ CPowerupFactory<CPUScaleActor> g_scaleActorFactory;
 CPowerupFactory<CPUSense> g_senseFactory;
 CPowerupFactory<CPUSkillIncrease> g_skillIncreaseFactory;
 CPowerupFactory<CPUResurrect> g_resurrectFactory;
+CPowerupFactory<CPUAtkAdd> g_atkAddFactory;
+CPowerupFactory<CPUAtkInstantPercent> g_atkInstantPercentFactory;
+CPowerupFactory<CPUOnCritical> g_onCriticalFactory;
+CPowerupFactory<CPUBoostWhenShared> g_boostWhenSharedFactory;
+CPowerupFactory<CPUHurtAttacker> g_hurtAttackerFactory;
+CPowerupFactory<CPUHarming> g_harmingFactory;
+CPowerupFactory<CPUAddHarming> g_addHarmingFactory;
+CPowerupFactory<CPUDelayedDamage> g_delayedDamageFactory;
+CPowerupFactory<CPUAbsorb> g_absorbFactory;
+CPowerupFactory<CPUForceField> g_forceFieldFactory;
+CPowerupFactory<CPUInvulnerable> g_invulnerableFactory;
+CPowerupFactory<CPUBorgDefense> g_borgDefenseFactory;
+CPowerupFactory<CPUInvisible> g_invisibleFactory;
+CPowerupFactory<CPUFreeze> g_freezeFactory;
+CPowerupFactory<CPUCharged> g_chargedFactory;
 CAttachedPowerupFactory<CAttachedPowerup> g_attachedFactory;
 CAttachedPowerupFactory<CAPTriggerEvents> g_triggerEventsFactory;
+CAttachedPowerupFactory<CAPHarming> g_harmingAttachedFactory;
+CAttachedPowerupFactory<CAPInvisible> g_invisibleAttachedFactory;
 
 // TODO(powerups): each class keyword gets the factory of its own class when its class
 // is built.
@@ -121,15 +142,18 @@ struct SAttachedClass
     IAttachedPowerupFactory* m_pFactory;
 };
 const SAttachedClass kAttachedClasses[] = {
-    {"default", &g_attachedFactory},         {"harming", &g_attachedFactory},
-    {"invisible", &g_attachedFactory},       {"callevents", &g_triggerEventsFactory},
+    {"default", &g_attachedFactory},         {"harming", &g_harmingAttachedFactory},
+    {"invisible", &g_invisibleAttachedFactory}, {"callevents", &g_triggerEventsFactory},
     {"tethered", &g_attachedFactory},        {"berserker_rage", &g_attachedFactory},
     {"health_trigger", &g_attachedFactory},  {"interaction", &g_attachedFactory},
     {"change_finisher", &g_attachedFactory}, {"apply_in_combat", &g_attachedFactory},
     {"time_bomb", &g_triggerEventsFactory},  {"orbiting_projectiles", &g_attachedFactory},
     {"button_tap_cnt", &g_attachedFactory},  {"carry_actor_as_weapon", &g_attachedFactory},
+    // The exploded mark of "charged" and the earlier invulnerability "invulnerable" notes
+    // are the class flag of their attached powerup.
+    {"charged", &g_triggerEventsFactory},    {"invulnerable", &g_triggerEventsFactory},
 };
-static_assert(sizeof(kAttachedClasses) / sizeof(kAttachedClasses[0]) == 14);
+static_assert(sizeof(kAttachedClasses) / sizeof(kAttachedClasses[0]) == 16);
 
 // The classes built so far, in place of the stand-in under their keyword.
 struct SDefinitionClass
@@ -150,6 +174,21 @@ const SDefinitionClass kBuiltClasses[] = {
     {"sense", &g_senseFactory},
     {"skillincrease", &g_skillIncreaseFactory},
     {"resurrect", &g_resurrectFactory},
+    {"add_attack", &g_atkAddFactory},
+    {"atk_instant_pct", &g_atkInstantPercentFactory},
+    {"on_critical", &g_onCriticalFactory},
+    {"boost_when_shared", &g_boostWhenSharedFactory},
+    {"hurt_attacker", &g_hurtAttackerFactory},
+    {"harming", &g_harmingFactory},
+    {"add_harming", &g_addHarmingFactory},
+    {"delayed_damage", &g_delayedDamageFactory},
+    {"absorb", &g_absorbFactory},
+    {"force_field", &g_forceFieldFactory},
+    {"invulnerable", &g_invulnerableFactory},
+    {"borg_defense", &g_borgDefenseFactory},
+    {"invisible", &g_invisibleFactory},
+    {"freeze", &g_freezeFactory},
+    {"charged", &g_chargedFactory},
 };
 
 IPowerupFactory* BuiltFactoryOf(const char* keyword)

@@ -42,12 +42,6 @@ template <class F> void ForEachRecord(const TPowerupRef& definition, F&& visit)
     }
 }
 
-bool HasPrimaryRecord(const TPowerupRef& definition)
-{
-    bool found = false;
-    ForEachRecord(definition, [&](const TFxCoreRef& r) { found = found || r.Get()->GetUse() == kEffectPrimary; });
-    return found;
-}
 } // namespace
 
 TPrimaryFxRef PrimaryFxRefFromHandle(const SPowerupHandle& handle)

@@ -22,6 +22,8 @@ class CSimulator
     bool IsCourseActive() const { return m_pCourseStats != nullptr; }
     ISimulatorStats* GetCurrentCourseRecord() const { return m_pCourseStats; }
     void BindCourseStats(ISimulatorStats* stats) { m_pCourseStats = stats; }
+    // TODO(simulator): the text of the running course; none until courses are built.
+    const char* GetCourseText() const { return nullptr; }
     // A team combo during a course; the courses take no notice of it.
     void OnTeamCombo(int32_t) {}
 

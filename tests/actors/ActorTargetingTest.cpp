@@ -4,6 +4,7 @@
 
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
+#include "core/data/Values.h"
 #include "collision/SortedResults.h"
 #include "game/session/GameObject.h"
 
@@ -163,4 +164,19 @@ TEST_F(ActorTargetingTest, TheSearchAheadFollowsTeamsAndVisibility)
     actor->AcquireTarget(0.6087614f, 60.0f, false, false, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false);
     EXPECT_EQ(actor->GetAcquiredTarget(), 0u);
     GetGameSwitches().bFriendlyFire = was;
+}
+
+TEST_F(ActorTargetingTest, TheDamagePreviewOfATuningValueTakesItsWholeNumbers)
+{
+    CActor* actor = Actor({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    const int32_t index = GetValues().FindIndex("DMGS2");
+    ASSERT_GE(index, 0);
+    float high = 0.0f;
+    const float low = actor->PreviewAttackDamage(index, "", &high);
+    // The same attack record for each number, from the actor: its damage scale applies
+    // to both alike, and the preview draws nothing from the synchronised stream.
+    ASSERT_GT(low, 0.0f);
+    EXPECT_NEAR(high / low, 12.0f / 8.0f, 0.01f);
+    EXPECT_EQ(actor->PreviewAttackDamage(index, "dmg_physical", nullptr), low);
 }

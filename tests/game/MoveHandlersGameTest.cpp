@@ -7,6 +7,7 @@
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/AirHandlers.h"
 #include "combat/nodes/CombatNode.h"
@@ -102,18 +103,30 @@ TEST_F(MoveHandlersGameTest, TheChargeCarriesAHurtEnemyIntoItsFollowUp)
     ASSERT_NE(hero, nullptr);
     CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
     ASSERT_NE(grunt, nullptr);
-    const SVec3 at = grunt->GetOrigin();
-    const float health = grunt->GetHealth();
-    Charge(hero, {at.x - 60.0f, at.y, at.z});
-    RunWhileIn(hero, "charge", 1.0f);
-    if (!(grunt->GetHealth() < health))
+    SCharacterRecord* record = grunt->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    const uint8_t flags = record->m_uFlagsA;
+    // A "large" enemy stops the charge like a wall; a pushable one it hurts is carried into
+    // the follow-up blow as the hero's victim.
+    const struct
     {
-        // Unhurt, the enemy stops the charge like a wall.
-        EXPECT_EQ(NodeName(hero), "charge_stop");
-        GTEST_SKIP() << "the charge's tag-1 attack (ce_atk_kick) deals no damage until the attack events are built";
+        bool m_bLarge;
+        const char* m_pszNode;
+    } cases[] = {{true, "charge_stop"}, {false, "charge_blow"}};
+    for (const auto& c : cases)
+    {
+        record->m_uFlagsA = c.m_bLarge ? uint8_t(flags | kFlagA_Large) : uint8_t(flags & ~kFlagA_Large);
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f)) << "past the same-victim interval";
+        const SVec3 at = grunt->GetOrigin();
+        const float health = grunt->GetHealth();
+        hero->SetVictim(0);
+        Charge(hero, {at.x - 60.0f, at.y, at.z});
+        RunWhileIn(hero, "charge", 1.0f);
+        EXPECT_LT(grunt->GetHealth(), health) << "the charge's tag-1 attack hit";
+        EXPECT_EQ(NodeName(hero), c.m_pszNode);
+        EXPECT_EQ(hero->GetVictim(), c.m_bLarge ? 0u : grunt->GetHandle());
     }
-    EXPECT_EQ(NodeName(hero), "charge_blow");
-    EXPECT_EQ(hero->GetVictim(), grunt->GetHandle());
+    record->m_uFlagsA = flags;
     EXPECT_EQ(hero->GetLastChargeVictim(), grunt->GetHandle());
 }
 

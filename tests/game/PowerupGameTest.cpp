@@ -45,7 +45,7 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     // The resistance lines read the demo's texts.
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 22, nullptr, nullptr), "Resists fire");
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
-    EXPECT_EQ(firstCount, 30);
+    EXPECT_EQ(firstCount, 42);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());

@@ -119,11 +119,17 @@ TEST(PowerupRegistries, HoldTheClassesAndChooseTheAttachedClass)
     CPowerupAllocation& manager = GetPowerupAllocation();
     manager.RegisterPowerupClasses();
     EXPECT_EQ(manager.GetPowerupClassCount(), 46);
-    EXPECT_EQ(manager.GetAttachedClassCount(), 14);
+    EXPECT_EQ(manager.GetAttachedClassCount(), 16);
     for (const char* keyword : {"default", "freeze", "time_bomb", "chance_of_new_powerup"})
         EXPECT_NE(manager.FindPowerupFactory(handle_str<0>(keyword)), nullptr) << keyword;
     EXPECT_EQ(manager.FindAttachedFactory(handle_str<0>("time_bomb")),
               manager.FindAttachedFactory(handle_str<0>("callevents")));
+    // The charged bomb's exploded mark and the invulnerability's earlier state are the
+    // same class flag.
+    for (const char* keyword : {"charged", "invulnerable"})
+        EXPECT_EQ(manager.FindAttachedFactory(handle_str<0>(keyword)),
+                  manager.FindAttachedFactory(handle_str<0>("time_bomb")))
+            << keyword;
     // Registration made one attached powerup and one node and gave them back.
     EXPECT_EQ(Used(GetAttachedPowerupPool()), 0);
     EXPECT_EQ(Used(GetVirtualFunctionNodePool()), 0);

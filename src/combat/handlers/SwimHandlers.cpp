@@ -6,7 +6,9 @@
 #include "combat/handlers/HandlerSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "entities/ActionEntity.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 
 using namespace handlers;
 
@@ -96,10 +98,13 @@ void CCHSwim::Update(CActor* actor, const SActorControl* control)
         if (!next) next = actor->GetChainedNode(kChainIdle);
         if (next) actor->ChangeNode(next, true, -1);
     }
-    if (WasActionPressed(control, kActGuard))
+    if (WasActionPressed(control, kActGuard) && !GetGameObject().IsStateFlag3())
     {
-        // TODO(actors): with a valid use-search handle, outside a team special, an
-        // inventory entity or a usable game entity there is used (CActor::UseObject).
+        // What the use search found: a pickup, or a game entity that acts on use.
+        CEntity* object = GetEntity(actor->GetUseTarget());
+        if (object && (IsEntityOfClass(object, "inventoryent") ||
+                       (AsGameEntity(object) && object->TestFlag(kFlagActOnUse))))
+            actor->UseObject();
     }
 }
 
