@@ -201,6 +201,7 @@ CActor::~CActor()
     m_iDecal = -1;
     if (m_uBrain) GetAi().FreeBrain(m_uBrain);
     m_uBrain = 0;
+    ReleasePathFollower();
     const int32_t index = CombatStates().IndexOfHandle(m_uCombatState);
     if (index >= 0) CombatStates().Release(index);
     m_pCombatState = nullptr;

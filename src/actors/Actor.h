@@ -16,6 +16,7 @@ class CCombatNode;
 class CCombatNodeEvent;
 class CFightStyle;
 class CModelActor;
+class CPath;
 struct SActorControl;
 struct SHitContext;
 struct SAttackOrigin;
@@ -373,8 +374,6 @@ class CActor : public CPhysicalEntity
     void SetFlying(bool on) { m_bFlying = on; }
     uint32_t GetHeldEntity() const { return m_uHeld; }
     void SetHeldEntity(uint32_t entity) { m_uHeld = entity; }
-    // TODO(collision): puts the actor on the nearest walkable cell of the path grid.
-    void SnapToPathGrid() {}
 
     // Health, energy, the special meter and death.
     void SetHealth(float value, bool flag) override;
@@ -1048,6 +1047,38 @@ class CActor : public CPhysicalEntity
     void SaySight();
     // Whether a powerup may be put on the actor: a living one, or a dead one when allowed.
     bool CanBeAffectedByPowerup(bool allowDead) const { return allowDead || IsAlive(); }
+
+    // Path following and facing (ActorPathFollow.cpp): the move request that AI and
+    // script code set, the path follower that walks it and the follow entity. The state
+    // lives in a side table by world slot (ActorPathFollow.h), not in the actor.
+  public:
+    // The path move request (arrival radius squared); the game entity's own move targets
+    // keep their names.
+    using CPhysicalEntity::MoveTo;
+    void MoveTo(const SVec3& position, handle_str<3> anim, float radiusSq);
+    bool HasArrived();
+    bool HasMoveRequest() const;
+    void ClearMoveRequest();
+    void TurnTowards(SActorControl& control);
+    void FaceDirection(const SVec3& angles);
+    void StopPath();
+    void SnapToPathGrid();
+    bool StepPathToward(const SVec3& target, float distanceSq, uint8_t priority);
+    float GetFollowDistance() const;
+    // Also clears the actor's target.
+    void SetTeamSwitched(bool on) override;
+    static void SetEntityYaw(CEntity* entity, float yaw);
+    // The path follower, taken from the grid's pool on the first move request; null while
+    // the pool is empty.
+    CPath* GetPathFollower() const;
+    CPath* EnsurePathFollower();
+    void ReleasePathFollower();
+    struct SActorPathState& PathState() const;
+
+  private:
+    void HaltHorizontal();
+    void LeavePath();
+    void WalkToWaypoint(SActorControl& control, int32_t status);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
@@ -1074,6 +1105,10 @@ IActorMotionLayer* GetActorMotionLayers();
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();
+// Installs the path moves of the brain queries: the actors' own path followers.
+void InstallActorPathQueries();
+// The path grid cell's position for a point; false when the point lies off the grid.
+bool SnapPointToPathGrid(const SVec3& point, SVec3& out);
 // The game's first-momentum-tip flag: set when a hero's meter first becomes ready.
 bool IsFirstMomentumTipShown();
 void SetFirstMomentumTipShown(bool shown);

@@ -113,11 +113,6 @@ void CActor::ReadPlayerControl(SActorControl& control)
     if (control.m_fStick > kMaxSpeedFactor) control.m_fStick = kMaxSpeedFactor;
 }
 
-void CActor::ReadAIControl(SActorControl& control)
-{
-    GetAi().StepActorBrain(this, &control);
-}
-
 void CActor::ApplyControl(SActorControl& control)
 {
     const float now = GetGameTime();

@@ -114,6 +114,7 @@ void InstallActorServices()
     static CActorQueries s_queries;
     SetActorPlayerSlots(&s_slots);
     SetActorCombatQueries(&s_queries);
+    InstallActorPathQueries();
 }
 
 int32_t CountLivingEnemies()

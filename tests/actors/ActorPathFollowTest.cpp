@@ -1,0 +1,168 @@
+// Path following on the demo zone's grid: the AI control step steers along the path
+// follower's waypoints, a player's hero under an AI-control deadline walks only until it,
+// turning creatures turn in place first, far targets are marked and the follow distance
+// depends on the team.
+#include <cmath>
+
+#include "ActorTestSupport.h"
+#include "actors/ActorBrainQueries.h"
+#include "actors/ActorControl.h"
+#include "actors/ActorPathFollow.h"
+#include "ai/IAI.h"
+#include "collision/Path.h"
+#include "collision/PathGrid.h"
+#include "game/session/Game.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+class ActorPathFollowTest : public ActorTest
+{
+  protected:
+    CActor* Walker(const SVec3& at)
+    {
+        CActor* actor = Spawn({{"character", "ash_grunt"}});
+        EXPECT_NE(actor, nullptr);
+        if (!actor) return nullptr;
+        actor->CancelThink();
+        actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
+        GetAi().SetBrainCanMove(actor->GetBrain(), true);
+        return actor;
+    }
+    // Steps the AI control until the path follower gives a direction; the last record.
+    SActorControl StepUntilMoving(CActor& actor, int frames)
+    {
+        SActorControl control;
+        for (int i = 0; i < frames; ++i)
+        {
+            control = SActorControl();
+            actor.ReadAIControl(control);
+            if (control.m_fStick > 0.0f) break;
+            EXPECT_TRUE(Frame());
+        }
+        return control;
+    }
+};
+} // namespace
+
+TEST_F(ActorPathFollowTest, AnAiActorSteersAtItsNextWaypoint)
+{
+    CPathGrid& grid = GetPathGrid();
+    ASSERT_GT(grid.GetWidth(), 0);
+    CActor* actor = Walker(grid.NodePosition(1));
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->GetBrain(), 0u);
+    actor->MoveTo(grid.NodePosition(7), handle_str<3>(), 900.0f);
+    ASSERT_NE(actor->GetPathFollower(), nullptr);
+    const SActorControl control = StepUntilMoving(*actor, 200);
+    ASSERT_GT(control.m_fStick, 0.0f);
+    const SVec3 next = actor->GetPathFollower()->GetNextWaypoint();
+    const SVec3& at = actor->GetOrigin();
+    const float dx = next.x - at.x, dy = next.y - at.y, d = std::sqrt(dx * dx + dy * dy);
+    ASSERT_GT(d, 0.0f);
+    EXPECT_NEAR(control.m_vMoveDir.x, dx / d, 1e-3f);
+    EXPECT_NEAR(control.m_vMoveDir.y, dy / d, 1e-3f);
+    EXPECT_EQ(control.m_vMoveDir.z, 0.0f);
+    EXPECT_TRUE(actor->HasMoveRequest());
+
+    // A stopped path keeps the request; cleared, the move is done.
+    GetActorBrainQueries().StopPath(actor);
+    EXPECT_FALSE(GetActorBrainQueries().IsMoveDone(actor));
+    actor->ClearMoveRequest();
+    EXPECT_TRUE(GetActorBrainQueries().IsMoveDone(actor));
+}
+
+TEST_F(ActorPathFollowTest, AHeroUnderAnAiDeadlineWalksOnlyUntilIt)
+{
+    CPathGrid& grid = GetPathGrid();
+    CActor* hero = Walker(grid.NodePosition(1));
+    ASSERT_NE(hero, nullptr);
+    hero->SetPlayerIndex(0);
+    SGameSwitches& switches = GetGameSwitches();
+    const bool was = switches.bAiActive;
+    switches.bAiActive = false;
+    const float start = GameSeconds();
+    hero->SetAutoControlTime(start + 5.0f);
+    hero->MoveTo(grid.NodePosition(7), handle_str<3>(), 900.0f);
+    bool walked = false;
+    while (GameSeconds() < start + 4.9f)
+    {
+        SActorControl control;
+        hero->ReadAIControl(control);
+        walked = walked || control.m_fStick > 0.0f;
+        ASSERT_TRUE(Frame());
+    }
+    EXPECT_TRUE(walked);
+    ASSERT_TRUE(RunUntil(start + 5.0f));
+    SActorControl control;
+    hero->ReadAIControl(control);
+    EXPECT_EQ(control.m_fStick, 0.0f);
+    EXPECT_TRUE(hero->HasMoveRequest());
+    switches.bAiActive = was;
+}
+
+TEST_F(ActorPathFollowTest, ATurningCreatureTurnsInPlaceTowardAWaypointBehindIt)
+{
+    CPathGrid& grid = GetPathGrid();
+    CActor* actor = Walker(grid.NodePosition(1));
+    ASSERT_NE(actor, nullptr);
+    actor->PathState().m_bTurnInPlace = true;
+    // No path yet: the next waypoint is the actor's own position, nearer than the root of
+    // 2, and the creature stands still.
+    SActorControl still;
+    actor->EnsurePathFollower();
+    actor->TurnTowards(still);
+    EXPECT_EQ(still.m_fStick, 0.0f);
+    EXPECT_EQ(still.m_vMoveDir.x, 0.0f);
+
+    // Facing +x with the goal straight behind: ClassifyTurn calls that 99, which turns as
+    // side 1, by one frame's step of the spin rate.
+    const SVec3 at = actor->GetOrigin();
+    actor->MoveTo({at.x - 200.0f, at.y, at.z}, handle_str<3>(), 900.0f);
+    CPath* path = actor->GetPathFollower();
+    ASSERT_NE(path, nullptr);
+    int32_t status = kPathIdle;
+    for (int i = 0; i < 100 && status != kPathFound && status != kPathPartial; ++i)
+        status = path->Step(actor->PathState().m_vTarget, 900.0f, 64, 0);
+    ASSERT_TRUE(status == kPathFound || status == kPathPartial) << status;
+    const SVec3 next = path->GetNextWaypoint();
+    ASSERT_LT(next.x, at.x - 2.0f);
+    ASSERT_EQ(CActor::ClassifyTurn({1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 0.995f), 99);
+    actor->PathState().m_fLastTurnTime = GetGameTime() - 1.0f / 60.0f;
+    SActorControl turn;
+    actor->TurnTowards(turn);
+    const float yaw = std::atan2(turn.m_vMoveDir.y, turn.m_vMoveDir.x);
+    EXPECT_GT(yaw, 0.05f);
+    EXPECT_LT(yaw, 1.0f);
+    EXPECT_TRUE(actor->PathState().m_bBrainTurning);
+}
+
+TEST_F(ActorPathFollowTest, FarTargetsAreMarkedAndTheFollowDistanceGoesByTeam)
+{
+    CPathGrid& grid = GetPathGrid();
+    CActor* actor = Walker(grid.NodePosition(1));
+    ASSERT_NE(actor, nullptr);
+    const SVec3 at = actor->GetOrigin();
+    actor->MoveTo({at.x + 20.0f, at.y, at.z}, handle_str<3>(), 100.0f);
+    EXPECT_FALSE(actor->PathState().m_bFarTarget);
+    actor->MoveTo({at.x + 5000.0f, at.y, at.z}, handle_str<3>(), 100.0f);
+    EXPECT_TRUE(actor->PathState().m_bFarTarget);
+    EXPECT_TRUE(actor->HasMoveRequest());
+    EXPECT_FLOAT_EQ(actor->PathState().m_vTarget.x, at.x + 5000.0f);
+
+    CActor* other = Walker({at.x + 100.0f, at.y, at.z});
+    ASSERT_NE(other, nullptr);
+    const struct
+    {
+        bool follow;
+        bool sameTeam;
+        float distance;
+    } cases[] = {{false, false, 70.0f}, {true, true, 84.0f}, {true, false, 70.0f}};
+    for (const auto& c : cases)
+    {
+        actor->SetTeam(kFlagTeamEnemy);
+        other->SetTeam(c.sameTeam ? kFlagTeamEnemy : kFlagTeamHero);
+        actor->PathState().m_uFollowEntity = c.follow ? other->GetHandle() : 0;
+        EXPECT_FLOAT_EQ(actor->GetFollowDistance(), c.distance) << c.follow << c.sameTeam;
+    }
+}
