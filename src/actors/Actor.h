@@ -866,6 +866,11 @@ class CActor : public CPhysicalEntity
     static void ApplyHit(SHitContext& context);
     static void HitNotifyAndReflect(SHitContext& context);
     static bool ResolveIncomingDamage(SHitContext& context);
+    // The summed resistance fraction of the victim for the attack's damage type.
+    static float GetResistFraction(CActor* victim, const SAttackInfo& attack, CActor* attacker);
+    static float ApplyDefenceChain(SHitContext& context, float working);
+    static void ResistSpecialEffects(SHitContext& context);
+    static void ScaleAiOnAiDamage(SHitContext& context);
     static void HitBookkeeping(SHitContext& context);
     static void RecordHitTimes(SHitContext& context);
     static void RescueLethalHit(SHitContext& context);

@@ -60,5 +60,8 @@ int32_t GetFinisherChainsInUse();
 uint32_t ScaleExperience(uint32_t amount, float factor);
 // The kill kind told to the statistics: 3 super drop, 1 grab or thrown, 2 weapon, 0 other.
 int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack);
+// The reaction class of a damage type's group: 128 physical, 2048 mental, 32768 energy,
+// 0x800000 elemental, 0x8000000 radiation, 128 for anything else.
+uint32_t GetDamageReactionClass(uint32_t damageType);
 // Whether this hit takes a hero across 35 % of its maximum health (the low-health voice).
 bool CrossesLowHealth(const SHitContext& context);

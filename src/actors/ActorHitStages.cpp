@@ -94,17 +94,6 @@ void CActor::HitNotifyAndReflect(SHitContext& c)
     GetCombatSystem().HitVictim(victim, attacker, copy, true);
 }
 
-bool CActor::ResolveIncomingDamage(SHitContext& c)
-{
-    CActor* victim = c.pVictim;
-    if (!victim || !victim->CanBeHitBy(c.attack)) return false;
-    // TODO(actors): the defence chain (blocks, reflected pain, resistances, the defence
-    // multiplier, knockback and reaction class); until then the damage is taken as rolled.
-    c.fDamage = (c.attack.uDamageMods & kModNoDamage) || c.attack.bZeroDamage ? 0.0f : c.attack.fDamage;
-    c.sKnockback = c.attack.sKnockback;
-    return true;
-}
-
 void CActor::HitBookkeeping(SHitContext& c)
 {
     CActor* victim = c.pVictim;

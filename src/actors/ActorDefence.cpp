@@ -1,0 +1,376 @@
+// The hit pipeline's incoming-damage stage: whether a hit lands, the attacker's own
+// stats, the victim's defence chain (absorption, damage scope and defence rating,
+// resistances by damage type, blocking), its resistance to the attack's special effects,
+// the scaling of fights between AI actors away from the players and energy damage.
+#include <algorithm>
+#include <cmath>
+
+#include "actors/Actor.h"
+#include "actors/ActorCombatQueries.h"
+#include "actors/ActorHit.h"
+#include "ai/IAI.h"
+#include "app/Cheats.h"
+#include "characters/CharacterRecord.h"
+#include "characters/DamageTypes.h"
+#include "combat/CombatSystem.h"
+#include "core/Random.h"
+#include "entities/World.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
+#include "powerups/StatCache.h"
+
+namespace
+{
+constexpr uint32_t kAttackTypeProjectile = 5;
+constexpr uint32_t kDmgBleed = 0x4u, kDmgFire = 0x10000u, kDmgElectricity = 0x20000u, kDmgCold = 0x40000u,
+                   kDmgRadiation = 0x8000000u;
+constexpr int32_t kCheatInvincible = 1;
+constexpr int32_t kAffectKnockback = 26;
+constexpr int32_t kAffectStunFreeze = 27;
+constexpr int32_t kAffectFinisher = 33;
+constexpr int32_t kAffectPopup = 34;
+constexpr int32_t kAffectTrip = 35;
+constexpr int32_t kAffectAbsorbDamage = 38;
+constexpr int32_t kAffectAbsorbEnergy = 39;
+constexpr int32_t kAffectDamageScope = 42;
+constexpr uint32_t kModSpecialEffects = 0x78u;
+constexpr uint32_t kModKnockPopTrip = 0x38u;
+constexpr uint32_t kModSupportOnly = 0x400u;
+constexpr uint32_t kModSkipDefence = 0x4000000u;
+constexpr uint32_t kModTouchOfDeath = 0x8000000u;
+constexpr uint32_t kModIgnoreDefenceA = 0x40000000u;
+constexpr uint32_t kModIgnoreDefenceB = 0x80000000u;
+constexpr uint32_t kModNoAiScaleA = 0x100000u;
+
+float Affect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
+{
+    float value = type == AFFECT_SCALE ? 1.0f : 0.0f;
+    if (IPowerupSystem* powerups = GetPowerupSystem())
+        powerups->GetAffectValue(actor, attribute, value, attack, type);
+    return value;
+}
+
+bool Carries(const CActor* actor, int32_t attribute, const SAttackInfo& attack)
+{
+    IPowerupSystem* powerups = GetPowerupSystem();
+    return powerups && powerups->HasPowerupMatching(actor, attribute, &attack);
+}
+
+// Tells the attacker's player that the target resisted (kept only while the victim is
+// its target).
+void ResistNotice(CActor* attacker, int32_t id)
+{
+    if (attacker) GetActorCombatQueries().SetPlayerTimingValue(attacker, id, GetGameTime());
+}
+
+float DangerRating(const CActor* actor)
+{
+    const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+    return record ? record->m_fDangerRating : 0.0f;
+}
+
+float Distance(const SVec3& a, const SVec3& b)
+{
+    const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
+    return std::sqrt(x * x + y * y + z * z);
+}
+
+// The resist byte groups by damage-type bits, in the order they add up.
+struct SResistGroup
+{
+    uint32_t uBits;
+    int32_t iByte;
+    int32_t iNotice;
+};
+constexpr SResistGroup kResistGroups[] = {
+    {0xffu, 0, 15},        {0xf00u, 1, 16},      {0xf000u, 2, 17},
+    {0xf000000u, 3, 18},   {0xff0000u, 4, 19},   {kDmgCold, 6, 21},
+    {kDmgFire, 7, 22},     {kDmgElectricity, 8, 23},
+};
+constexpr int32_t kResistLastHitByte = 5;
+} // namespace
+
+uint32_t GetDamageReactionClass(uint32_t damageType)
+{
+    if (damageType & 0xffu) return 128u;
+    if (damageType & 0xf00u) return 2048u;
+    if (damageType & 0xf000u) return 32768u;
+    if (damageType & 0xff0000u) return 0x800000u;
+    if (damageType & 0xf000000u) return 0x8000000u;
+    return 128u;
+}
+
+float CActor::GetResistFraction(CActor* victim, const SAttackInfo& attack, CActor* attacker)
+{
+    if (!victim) return 0.0f;
+    const StatCache& cache = victim->GetFreshStatCache();
+    // Percentages, capped as the stat cache caps them (75 for the hero-team roster, 85
+    // for others).
+    float sum = 0.0f;
+    for (const SResistGroup& group : kResistGroups)
+    {
+        if (!(attack.uDamageType & group.uBits)) continue;
+        const float term = float(cache.resistances[group.iByte]);
+        sum += term;
+        if (term != 0.0f) ResistNotice(attacker, group.iNotice);
+    }
+    if (int32_t(victim->Extras().m_uLastDamageCategory) == GetDamageCategory(attack.uDamageType))
+        sum += float(cache.resistances[kResistLastHitByte]);
+    return CapResistance(victim, sum) * 0.01f;
+}
+
+// Fights between AI actors far from every player do little or no damage, so that the
+// players find the fights still going when they arrive.
+void CActor::ScaleAiOnAiDamage(SHitContext& c)
+{
+    CActor* victim = c.pVictim;
+    CActor* attacker = GetActor(c.attack.hAttacker);
+    if (!victim || !attacker || !attacker->IsAiControlled() || !victim->IsAiControlled()) return;
+    if (GetGameObject().IsVorkanActive()) return;
+    const float bias = GetAi().GetAggressionBias();
+    if (bias >= 0.0f)
+    {
+        c.attack.fDamage *= bias;
+        return;
+    }
+    // TODO(actors): fighters on team 29 measure from the hero their player drives, with a
+    // cap of 1.0 (and half damage to such a victim).
+    CActor* near = victim;
+    const float cap = 0.2f;
+    CActor* reference = nullptr;
+    float best = 99999.0f;
+    uint32_t heroes[CGame::kPlayers] = {};
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CActor* hero = GetActor(heroes[i]);
+        if (!hero || !hero->IsAlive() || hero->IsAiControlled()) continue;
+        const float d = std::fmin(Distance(hero->GetOrigin(), victim->GetOrigin()),
+                                  Distance(hero->GetOrigin(), attacker->GetOrigin()));
+        if (d < best)
+        {
+            best = d;
+            reference = hero;
+        }
+    }
+    if (!reference || reference == victim || reference == near || std::fabs(DangerRating(near) - 255.0f) <= 1.0f)
+        return;
+    const float d = std::fmin(Distance(reference->GetOrigin(), victim->GetOrigin()),
+                              Distance(reference->GetOrigin(), attacker->GetOrigin()));
+    if (d > 240.0f)
+    {
+        c.attack.fDamage = 0.0f;
+        c.attack.uDamageLevel = 0;
+    }
+    else if (d > 48.0f)
+        c.attack.fDamage *= std::fmin(1.0f - (d - 48.0f) * 0.0052083335f, cap);
+    if (c.attack.fDamage <= 0.0f) return;
+    float m = 1.0f;
+    const float h = victim->GetMaxHealth() > 0.0f ? victim->GetHealth() / victim->GetMaxHealth() : 1.0f;
+    if (h < 0.5f) m = 2.0f * h;
+    const float s = DangerRating(victim);
+    if (s > 10.0f) m = m * GetAi().GetBrainDangerRating(victim->GetBrain()) / s;
+    if (m < 0.2f)
+    {
+        c.attack.fDamage = 0.0f;
+        c.attack.uDamageLevel = 0;
+    }
+    else if (m < 1.0f)
+        c.attack.fDamage *= m - 0.2f;
+}
+
+// The victim's absorption, damage scope, defence rating and resistances; the working
+// damage after them.
+float CActor::ApplyDefenceChain(SHitContext& c, float working)
+{
+    CActor* victim = c.pVictim;
+    SAttackInfo& a = c.attack;
+    const float damage = a.fDamage;
+    const float absorb = Affect(victim, kAffectAbsorbDamage, &a, AFFECT_ADD);
+    if (absorb > 0.0f)
+    {
+        const float heal = std::fmin(victim->GetMaxHealth() - victim->GetHealth(), absorb * working + 1.0f);
+        if (heal > 0.0f && victim->IsAlive())
+        {
+            victim->SetHealth(victim->GetHealth() + heal);
+            if (c.pAttackerActor) ShowDamageNumber(victim, a, -heal, 0);
+        }
+        working = 0.0f;
+    }
+    const float absorbEnergy = Affect(victim, kAffectAbsorbEnergy, &a, AFFECT_ADD);
+    if (absorbEnergy > 0.0f)
+    {
+        const float gain =
+            std::fmin(victim->GetMaxEnergy() - victim->GetEnergy(), absorbEnergy * working + 1.0f);
+        if (gain > 0.0f) victim->SetEnergy(victim->GetEnergy() + gain);
+        // TODO(ui/hud): the gain as an energy number on the victim.
+    }
+    float add = Affect(victim, kAffectDamageScope, &a, AFFECT_ADD) +
+                GetCombatSystem().GetDefenseRating(victim, nullptr, &a, false);
+    if (a.uDamageType & (kDmgBleed | kDmgRadiation)) add = 0.0f;
+    float mul = Affect(victim, kAffectDamageScope, &a, AFFECT_SCALE);
+    bool reduce = true;
+    if (a.uDamageMods & (kModIgnoreDefenceA | kModIgnoreDefenceB))
+    {
+        mul = 1.0f;
+        add = 0.0f;
+    }
+    else
+    {
+        mul *= victim->GetFreshStatCache().defDamageScale;
+        reduce = mul > 0.0f;
+    }
+    if ((reduce && damage == kInstantKillDamage) ||
+        (victim->IsTouchOfDeathVulnerable() && (a.uDamageMods & kModTouchOfDeath)))
+    {
+        mul = 1.0f;
+        add = 0.0f;
+        working = damage;
+    }
+    else
+        working = std::fmax(working - add, 1.0f) * mul;
+    const float r = GetResistFraction(victim, a, c.pAttackerActor);
+    if (r > 0.0f)
+    {
+        if (damage == kInstantKillDamage) return working;
+        working -= working * r;
+    }
+    if (damage != kInstantKillDamage && (add > 0.0f || mul < 1.0f || r > 0.0f))
+    {
+        c.uReactionClass = GetDamageReactionClass(a.uDamageType);
+        if (r > 0.7f) a.uDamageMods &= ~0xf8u;
+        if (mul == 0.0f) a.uVictimEventTag = 0;
+    }
+    return working;
+}
+
+// Which of the attack's special effects the victim resists.
+void CActor::ResistSpecialEffects(SHitContext& c)
+{
+    CActor* victim = c.pVictim;
+    CActor* attacker = c.pAttackerActor;
+    SAttackInfo& a = c.attack;
+    if ((a.uDamageMods & kModKnockPopTrip) && attacker && !victim->CanBeKnockedBack())
+    {
+        ResistNotice(attacker, kAffectKnockback);
+        c.uFlagsB |= SHitContext::kKnockbackResisted;
+    }
+    if (!(a.uDamageMods & kModSpecialEffects)) return;
+    struct SEffect
+    {
+        uint32_t uMod;
+        int32_t iAffect;
+        uint8_t* pFlags;
+        uint8_t uBit;
+    };
+    const SEffect effects[] = {
+        {kModPopup, kAffectPopup, &c.uFlagsA, SHitContext::kPopupResisted},
+        {kModTrip, kAffectTrip, &c.uFlagsA, SHitContext::kTripResisted},
+        {kModStun, kAffectStunFreeze, &c.uFlagsA, SHitContext::kStunResisted},
+        {kModAutoKnockback, kAffectKnockback, &c.uFlagsB, SHitContext::kKnockbackResisted},
+    };
+    const SEffect* first = nullptr;
+    for (const SEffect& effect : effects)
+        if (a.uDamageMods & effect.uMod)
+        {
+            first = &effect;
+            break;
+        }
+    const float roll = RandomFloatRange(0.0f, 1.0f, true);
+    if (roll >= victim->GetFreshStatCache().finisherDefScale)
+    {
+        *first->pFlags |= first->uBit;
+        a.uDamageMods &= ~kModSpecialEffects;
+        ResistNotice(attacker, kAffectFinisher);
+    }
+    else if (Carries(victim, first->iAffect, a))
+    {
+        *first->pFlags |= first->uBit;
+        a.uDamageMods &= ~first->uMod;
+        ResistNotice(attacker, first->iAffect);
+    }
+}
+
+bool CActor::ResolveIncomingDamage(SHitContext& c)
+{
+    CActor* victim = c.pVictim;
+    SAttackInfo& a = c.attack;
+    CActor* attacker = c.pAttackerActor;
+    if (a.bZeroDamage) a.fDamage = 0.0f;
+    if (!victim || !victim->CanBeHitBy(a)) return false;
+    if (a.uDamageMods & kModNoActors) return false;
+    if (GetMultiplayer().GetActivePlayerCount() > 1 && a.iAttackType == kAttackTypeProjectile) a.fDamage *= 0.5f;
+    if (attacker && !a.bCounter)
+    {
+        ComputeAttackDamage(a, attacker, a.fDamage, a.fDamage, true, a.bSilent != 0);
+        if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->ApplyAttackAffecters(attacker, &a, nullptr, false);
+    }
+    // TODO(combat/events): a teleport attack on a victim whose last teleport sequence is the
+    // attacker's mark sequence does half damage.
+    if (a.uDamageMods & kModSupportOnly)
+    {
+        // TODO(entities): lands only on a victim resting on a valid support entity.
+        return false;
+    }
+    if (!a.bAllowSelf && attacker == victim) return false;
+    if ((a.uDamageMods & kModKill) && !GetActorCombatQueries().IsDefaultTarget(victim) &&
+        DangerRating(victim) < 50.0f)
+    {
+        c.uFlagsA &= uint8_t(~SHitContext::kFeedback);
+        a.fDamage = kInstantKillDamage;
+    }
+    else
+        a.uDamageMods &= ~uint32_t(kModKill);
+
+    float working = a.fDamage;
+    if (!(a.uDamageMods & kModSkipDefence)) working = ApplyDefenceChain(c, working);
+    if (victim->GetFreshStatCache().statusFlags & StatCache::kStatusSlowImmune)
+        a.uDamageMods &= ~uint32_t(kModImmobilize);
+    // TODO(actors): the "spend_damage" shield and the "damage_counter" pool (their points).
+    if (victim->TestState(kSBlocking))
+    {
+        victim->PlayAnimById(38, 1, 1.0f, 0.0f, false);
+        if (!(a.uDamageMods & kModUnblockable))
+        {
+            a.uDamageMods &= ~0x1078u;
+            working = 0.0f;
+        }
+        // TODO(actors): a matching "reflect_block_damage" throws the blocked hit back.
+    }
+    if (a.uDamageMods & kModNoDamage) working = 0.0f;
+    if (GetCheats().IsCheatOn(kCheatInvincible, true) && victim->IsHeroSide() && !a.bBaseFlagB) working = 0.0f;
+    a.fDamage = working;
+
+    const int16_t k = a.sKnockback;
+    a.sKnockback = 0;
+    const float kAdd = Affect(victim, kAffectKnockback, &a, AFFECT_ADD);
+    const float kMul = Affect(victim, kAffectKnockback, &a, AFFECT_SCALE);
+    c.sKnockback = int16_t(std::trunc((float(k) - kAdd) * kMul));
+    if (attacker && kMul <= 0.0f) ResistNotice(attacker, kAffectKnockback);
+    // TODO(actors): a "def_reflect_pain" victim gives the attacker a pain reaction.
+    ResistSpecialEffects(c);
+    if (!(a.uDamageMods & (kModNoAiScaleA | kModKill))) ScaleAiOnAiDamage(c);
+    // TODO(actors): the attacker's vampire, vampire-energy and stun-victim ranges.
+    if (a.uDamageMods & kModDrain)
+    {
+        const float drained = a.fDamage;
+        a.fDamage = 0.0f;
+        victim->SetEnergy(std::clamp(victim->GetEnergy() - drained, 0.0f, victim->GetMaxEnergy()));
+        const float reserve = victim->Extras().m_fEnergyReserve;
+        victim->SetEnergyReserve(std::clamp(reserve - drained, 0.0f, reserve));
+        // TODO(actors): the attacker's energy feedback (CActor::AddEnergyReserve).
+    }
+    const float drainRate = victim->GetFreshStatCache().energyDrain;
+    if (a.fDamage > 0.0f && drainRate > 0.0f)
+    {
+        const float drain = drainRate * a.fDamage;
+        victim->SetEnergy(std::clamp(victim->GetEnergy() - drain, 0.0f, victim->GetMaxEnergy()));
+        const float reserve = victim->Extras().m_fEnergyReserve;
+        victim->SetEnergyReserve(std::clamp(reserve - drain, 0.0f, reserve));
+    }
+    // TODO(simulator): a course boss scales its damage (CSimulator::GetBossDamageScale).
+    // TODO(stats): a finishing move's hit is counted (CStatSystem::OnFinishingMove).
+    c.fDamage = a.fDamage;
+    return true;
+}

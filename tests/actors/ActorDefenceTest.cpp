@@ -1,0 +1,266 @@
+// The incoming-damage stage on actors of the demo zone: the defence chain, resistances and
+// their caps, special effects against "def_finisher", blocking, the invincibility cheat,
+// knockback defence and fights between AI actors far from the players.
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "ActorTestSupport.h"
+#include "actors/ActorHit.h"
+#include "app/Cheats.h"
+#include "combat/CombatSystem.h"
+#include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
+
+namespace
+{
+constexpr int32_t kDefKnockback = 26;
+constexpr int32_t kDefDamageScope = 42;
+
+// Affects by attribute: the additive part and the multiplicative part; the stat cache is
+// left as the test wrote it.
+class CAffectPowerups final : public IPowerupSystem
+{
+  public:
+    struct SAffect
+    {
+        float fAdd = 0.0f;
+        float fScale = 1.0f;
+    };
+    bool HasPowerupMatching(const CGameEntity*, int32_t attribute, const SAttackInfo*) override
+    {
+        return m_affects.count(attribute) != 0;
+    }
+    bool GetAffectValue(const CGameEntity*, int32_t attribute, float& out, const SAttackInfo*,
+                        int32_t type) override
+    {
+        out = type == AFFECT_SCALE ? 1.0f : 0.0f;
+        auto it = m_affects.find(attribute);
+        if (it == m_affects.end()) return false;
+        out = type == AFFECT_SCALE ? it->second.fScale : it->second.fAdd;
+        return true;
+    }
+    void RecomputeStatCacheFor(CGameEntity*, StatCache*) override {}
+    std::map<int32_t, SAffect> m_affects;
+};
+
+// Every victim has the same defence rating.
+class CRatedCombat final : public CCombatSystem
+{
+  public:
+    float GetDefenseRating(CEntity*, int32_t*, const SAttackInfo*, bool) override { return m_fRating; }
+    float m_fRating = 0.0f;
+};
+
+SAttackInfo Blow(float damage, uint32_t type = 0x80u, uint32_t mods = 0)
+{
+    SAttackInfo attack;
+    ClearAttackInfo(attack);
+    attack.fDamage = damage;
+    attack.uDamageType = type;
+    attack.uDamageMods = mods;
+    attack.uDamageLevel = 1;
+    return attack;
+}
+} // namespace
+
+class ActorDefenceTest : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        m_previous = GetPowerupSystem();
+        SetPowerupSystem(&m_powerups);
+        SetCombatSystem(&m_combat);
+    }
+    void TearDown() override
+    {
+        SetCombatSystem(nullptr);
+        SetPowerupSystem(m_previous);
+        ActorTest::TearDown();
+    }
+    CActor* Make(const char* character, const char* team, float x)
+    {
+        CActor* actor = Spawn({{"character", character}, {"team", team}});
+        if (actor) actor->TeleportTo({x, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        return actor;
+    }
+    // The victim's stat cache as the test sets it, not rebuilt behind it.
+    static StatCache& Cache(CActor* actor)
+    {
+        StatCache& cache = *actor->GetRawStatCache();
+        cache.statusFlags &= uint8_t(~(StatCache::kStatusDirty | StatCache::kStatusReset));
+        return cache;
+    }
+    static SHitContext Resolve(CActor* victim, const SAttackInfo& attack, bool* landed = nullptr)
+    {
+        SHitContext context;
+        CActor::BuildHitContext(context, victim, attack, true, true);
+        const bool ok = CActor::ResolveIncomingDamage(context);
+        if (landed) *landed = ok;
+        return context;
+    }
+
+    CAffectPowerups m_powerups;
+    CRatedCombat m_combat;
+    IPowerupSystem* m_previous = nullptr;
+};
+
+TEST_F(ActorDefenceTest, TheDefenceChainAsATable)
+{
+    CActor* foe = Make("ash_grunt", "enemy", 0.0f);
+    CActor* hero = Make("sela", "hero", 40.0f);
+    ASSERT_TRUE(foe && hero);
+    ASSERT_TRUE(foe->HasStatCacheSlot() && hero->HasStatCacheSlot());
+    struct SCase
+    {
+        const char* name;
+        bool bHero;
+        float fDamage;
+        uint32_t uType;
+        float fRating;
+        float fScopeScale;
+        int8_t resistElemental, resistFire;
+        float fExpected;
+    };
+    const SCase cases[] = {
+        {"rating lowers a plain blow", false, 10.0f, 0x80u, 4.0f, 1.0f, 0, 0, 6.0f},
+        {"bleed ignores the rating", false, 10.0f, 0x4u, 4.0f, 1.0f, 0, 0, 10.0f},
+        {"radiation ignores the rating", false, 10.0f, 0x8000000u, 4.0f, 1.0f, 0, 0, 10.0f},
+        {"a reduction never goes below 1 x mul", false, 0.0f, 0x80u, 0.0f, 1.0f, 0, 0, 1.0f},
+        {"the scope multiplier", false, 10.0f, 0x80u, 2.0f, 0.5f, 0, 0, 4.0f},
+        {"fire resistances add", false, 100.0f, 0x10000u, 0.0f, 1.0f, 30, 30, 40.0f},
+        {"capped at 0.85 for others", false, 100.0f, 0x10000u, 0.0f, 1.0f, 50, 50, 15.0f},
+        {"capped at 0.75 for the hero team", true, 100.0f, 0x10000u, 0.0f, 1.0f, 50, 50, 25.0f},
+        {"the instant kill ignores the resistance", false, kInstantKillDamage, 0x10000u, 5.0f, 1.0f, 50, 50,
+         kInstantKillDamage},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CActor* victim = c.bHero ? hero : foe;
+        m_combat.m_fRating = c.fRating;
+        m_powerups.m_affects.clear();
+        if (c.fScopeScale != 1.0f) m_powerups.m_affects[kDefDamageScope] = {0.0f, c.fScopeScale};
+        StatCache& cache = Cache(victim);
+        cache.resistances[4] = c.resistElemental;
+        cache.resistances[7] = c.resistFire;
+        bool landed = false;
+        const SHitContext context = Resolve(victim, Blow(c.fDamage, c.uType), &landed);
+        EXPECT_TRUE(landed);
+        EXPECT_FLOAT_EQ(context.attack.fDamage, c.fExpected);
+        EXPECT_FLOAT_EQ(context.fDamage, c.fExpected);
+        cache.resistances[4] = cache.resistances[7] = 0;
+    }
+    EXPECT_EQ(GetDamageReactionClass(0x10000u), 0x800000u);
+    EXPECT_EQ(GetDamageReactionClass(0x800u), 2048u);
+    EXPECT_EQ(GetDamageReactionClass(0), 128u);
+}
+
+TEST_F(ActorDefenceTest, ResistanceAndFinisherDefenceDecideTheSpecialEffects)
+{
+    CActor* foe = Make("ash_grunt", "enemy", 0.0f);
+    ASSERT_TRUE(foe && foe->HasStatCacheSlot());
+    StatCache& cache = Cache(foe);
+    const uint32_t effects = kModAutoKnockback | kModStun | kModImmobilize;
+
+    // A resistance above 0.7 cancels every effect and the slow, yet the hit still hurts.
+    cache.resistances[0] = 80;
+    SHitContext context = Resolve(foe, Blow(50.0f, 0x80u, effects));
+    EXPECT_EQ(context.attack.uDamageMods & 0xf8u, 0u);
+    EXPECT_NEAR(context.fDamage, 10.0f, 1e-3f);
+    EXPECT_EQ(context.uReactionClass, 128u);
+    cache.resistances[0] = 0;
+
+    // "def_finisher" 1.0 lets every effect through; 0 resists them all, first the stun.
+    cache.finisherDefScale = 1.0f;
+    context = Resolve(foe, Blow(5.0f, 0x80u, effects));
+    EXPECT_EQ(context.attack.uDamageMods & effects, effects);
+    EXPECT_EQ(context.uFlagsA & SHitContext::kStunResisted, 0);
+    cache.finisherDefScale = 0.0f;
+    context = Resolve(foe, Blow(5.0f, 0x80u, effects));
+    EXPECT_EQ(context.attack.uDamageMods & 0x78u, 0u);
+    EXPECT_NE(context.uFlagsA & SHitContext::kStunResisted, 0);
+    cache.finisherDefScale = 1.0f;
+
+    // Slow immunity drops the slow only.
+    cache.statusFlags |= StatCache::kStatusSlowImmune;
+    context = Resolve(foe, Blow(5.0f, 0x80u, effects));
+    EXPECT_EQ(context.attack.uDamageMods & effects, effects & ~uint32_t(kModImmobilize));
+    cache.statusFlags &= uint8_t(~StatCache::kStatusSlowImmune);
+}
+
+TEST_F(ActorDefenceTest, BlockingCheatKnockbackAndRefusedHits)
+{
+    CActor* foe = Make("ash_grunt", "enemy", 0.0f);
+    CActor* hero = Make("sela", "hero", 40.0f);
+    ASSERT_TRUE(foe && hero);
+
+    // Blocking zeroes a blockable hit and strips its effects; an unblockable one hurts.
+    foe->SetState(CActor::kSBlocking, true);
+    SHitContext context = Resolve(foe, Blow(20.0f, 0x80u, kModAutoKnockback));
+    EXPECT_FLOAT_EQ(context.fDamage, 0.0f);
+    EXPECT_EQ(context.attack.uDamageMods & kModAutoKnockback, 0u);
+    context = Resolve(foe, Blow(20.0f, 0x80u, kModUnblockable));
+    EXPECT_FLOAT_EQ(context.fDamage, 20.0f);
+    foe->SetState(CActor::kSBlocking, false);
+
+    // "def_knockback" takes its flat part off, then scales.
+    m_powerups.m_affects[kDefKnockback] = {5.0f, 0.5f};
+    SAttackInfo knock = Blow(1.0f);
+    knock.sKnockback = 25;
+    context = Resolve(foe, knock);
+    EXPECT_EQ(context.sKnockback, 10);
+    EXPECT_EQ(context.attack.sKnockback, 0);
+    m_powerups.m_affects.clear();
+
+    // The invincibility cheat spares heroes unless the record is unprotected.
+    GetCheats().SetCheatEnabled(1, true);
+    GetCheats().SetCheatActive(1, true);
+    EXPECT_FLOAT_EQ(Resolve(hero, Blow(20.0f)).fDamage, 0.0f);
+    SAttackInfo unprotected = Blow(20.0f);
+    unprotected.bBaseFlagB = 1;
+    EXPECT_FLOAT_EQ(Resolve(hero, unprotected).fDamage, 20.0f);
+    EXPECT_FLOAT_EQ(Resolve(foe, Blow(20.0f)).fDamage, 20.0f);
+    GetCheats().SetCheatEnabled(1, false);
+    GetCheats().SetCheatActive(1, false);
+
+    // A hit marked for no actors, or on its own attacker, does not land.
+    bool landed = true;
+    Resolve(foe, Blow(5.0f, 0x80u, kModNoActors), &landed);
+    EXPECT_FALSE(landed);
+    SAttackInfo own = Blow(5.0f);
+    own.hAttacker = foe->GetHandle();
+    own.bCounter = 1;
+    Resolve(foe, own, &landed);
+    EXPECT_FALSE(landed);
+    own.bAllowSelf = 1;
+    Resolve(foe, own, &landed);
+    EXPECT_TRUE(landed);
+}
+
+TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
+{
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    CActor* hero = game.CreateHero("sela", 0);
+    CActor* attacker = Make("ash_grunt", "enemy", 0.0f);
+    CActor* victim = Make("ash_grunt", "hero", 20.0f);
+    ASSERT_TRUE(hero && attacker && victim);
+    attacker->SetAiControlled(true);
+    victim->SetAiControlled(true);
+    hero->SetAiControlled(false);
+    SAttackInfo attack = Blow(50.0f);
+    attack.hAttacker = attacker->GetHandle();
+    // The record counts as the attacker's own copy: its damage is not rolled again.
+    attack.bCounter = 1;
+    hero->TeleportTo({20.0f, -460.0f + 300.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    SHitContext context = Resolve(victim, attack);
+    EXPECT_FLOAT_EQ(context.fDamage, 0.0f);
+    EXPECT_EQ(context.attack.uDamageLevel, 0);
+    hero->TeleportTo({20.0f, -460.0f + 100.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    context = Resolve(victim, attack);
+    EXPECT_GT(context.fDamage, 0.0f);
+    EXPECT_LE(context.fDamage, 50.0f * 0.2f);
+}
