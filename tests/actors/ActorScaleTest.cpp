@@ -119,7 +119,10 @@ TEST_F(ActorScaleTest, TheRoomCheckAgainstCeilingsAndWalls)
         const float height = actor->GetLocalBounds().m_vMax.z;
         EXPECT_FLOAT_EQ(height, c.m_bGrows ? 72.0f * c.m_fFactor : 72.0f) << c.m_pCase;
         EXPECT_FLOAT_EQ(actor->GetScale(), c.m_bGrows ? c.m_fFactor : 1.0f) << c.m_pCase;
-        if (c.m_fOriginX < 0.0f) EXPECT_NEAR(actor->GetOrigin().x + actor->GetLocalBounds().m_vMax.x, 20.0f, 1e-3f);
+        if (c.m_fOriginX < 0.0f)
+        {
+            EXPECT_NEAR(actor->GetOrigin().x + actor->GetLocalBounds().m_vMax.x, 20.0f, 1e-3f);
+        }
         SVec3 half;
         actor->GetHalfExtents(half);
         EXPECT_FLOAT_EQ(half.z, height * 0.5f) << c.m_pCase;

@@ -42,7 +42,7 @@ TEST_F(GameTest, EnemiesReturnFromTheirStateRecords)
         CActor* actor = Named(c.m_pName);
         ASSERT_NE(actor, nullptr) << c.m_pName;
         if (c.m_bMutant) actor->MakeMutant();
-        if (c.m_pLeaderPowerup) ASSERT_TRUE(actor->SetLeaderPowerup(c.m_pLeaderPowerup));
+        if (c.m_pLeaderPowerup) { ASSERT_TRUE(actor->SetLeaderPowerup(c.m_pLeaderPowerup)); }
         actor->SetHealth(c.m_fHealth);
         actor->SetAngles({0.0f, 0.0f, c.m_fYawDegrees * kDegrees});
         leaderBytes[i] = actor->GetLeaderByte();
