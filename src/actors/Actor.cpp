@@ -165,7 +165,8 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
         return;
     }
     KeepAlive();
-    // TODO(collision): CPathGrid::AllocPath gives the actor its path follower.
+    // The path follower comes from CPathGrid::AllocPath on the first move request
+    // (EnsurePathFollower), so actors that never walk a path hold none of the grid's pool.
     ResetState();
     ReadDefinition(def);
     if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
