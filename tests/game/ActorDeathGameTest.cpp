@@ -1,0 +1,124 @@
+// Hit reactions, death and the corpse limit in the running game on the demo zone: the
+// demo hero punches the seven removable grunts one after the other; each blow that does
+// not kill plays the pain node, the killing one knocks the body back into its death node,
+// the body fades to 0.6, the hero's kill count rises per kill, the grunts' own pain and
+// death sounds are heard, and after the seventh kill five bodies are left.
+#include <cstring>
+#include <string>
+
+#include "Engine/Sound/SoundSystem.h"
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "app/engine/InputContext.h"
+#include "combat/nodes/CombatNode.h"
+#include "entities/World.h"
+#include "game/session/GameObject.h"
+#include "online/ProfileInfo.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+constexpr int32_t kSignalA = 5;
+constexpr int32_t kKills = 9;
+
+CActor* Named(const char* name)
+{
+    return AsActor(GetWorld() ? GetWorld()->FindEntityByName(name) : nullptr);
+}
+
+// Whether the null sound layer played the named sound since the last clear.
+bool Played(const char* name)
+{
+    for (int32_t i = 0; i < kNullSoundPlays; ++i)
+    {
+        SNullSoundPlay play;
+        if (!GetNullSoundPlay(i, play)) break;
+        const char* played = GetNullSoundName(play.m_iId);
+        if (played && std::strcmp(played, name) == 0) return true;
+    }
+    return false;
+}
+
+const char* NodeName(const CActor* actor)
+{
+    return actor && actor->GetCurrentNode() ? actor->GetCurrentNode()->GetName()->c_str() : "";
+}
+} // namespace
+
+class ActorDeathGameTest : public GameTest
+{
+  protected:
+    void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
+    void Punch()
+    {
+        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+        pad->setSignal(kSignalA, 1.0f);
+        Wait(0.12f);
+        pad->setSignal(kSignalA, 0.0f);
+        Wait(0.2f);
+    }
+};
+
+TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ClearControlLocks();
+    GetMenuMgr().CloseAllMenus();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_TRUE(hero);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    Wait(0.6f);
+    CProfileInfo& profile = GetProfileInfo();
+    const float killsBefore = profile.GetPlayerFloat(0, kKills);
+    ClearNullSoundPlays();
+
+    int32_t kills = 0;
+    bool sawPain = false, sawKnock = false, sawDeathNode = false, sawFade = false;
+    for (int32_t n = 1; n <= 7; ++n)
+    {
+        SCOPED_TRACE(n);
+        CActor* husk = Named(("husk_" + std::to_string(n)).c_str());
+        ASSERT_TRUE(husk);
+        husk->SetAiControlled(false);
+        husk->SetHealth(12.0f);
+        for (int32_t blow = 0; blow < 6 && husk->IsAlive(); ++blow)
+        {
+            hero->SetVelocity({0.0f, 0.0f, 0.0f});
+            hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+            husk->SetVelocity({0.0f, 0.0f, 0.0f});
+            husk->TeleportTo({30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+            ASSERT_TRUE(Frame());
+            const float before = husk->GetHealth();
+            Punch();
+            if (husk->IsAlive() && husk->GetHealth() < before)
+                sawPain = sawPain || std::strcmp(NodeName(husk), "pain") == 0;
+        }
+        ASSERT_TRUE(husk->IsDead());
+        ++kills;
+        EXPECT_FLOAT_EQ(profile.GetPlayerFloat(0, kKills), killsBefore + float(kills));
+        sawKnock = sawKnock || husk->GetKnockRecord().hAttacker == hero->GetHandle();
+        sawDeathNode = sawDeathNode || std::strcmp(NodeName(husk), "death_crumple") == 0;
+        // Move the body out of the way and let its death node end.
+        husk->TeleportTo({-600.0f + 40.0f * float(n), 600.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        Wait(0.8f);
+        sawFade = sawFade || (husk->GetBaseAlpha() > 0.59f && husk->GetBaseAlpha() < 0.61f);
+    }
+    EXPECT_TRUE(sawPain);
+    EXPECT_TRUE(sawKnock);
+    EXPECT_TRUE(sawDeathNode);
+    EXPECT_TRUE(sawFade);
+    Wait(0.2f);
+    int32_t left = 0;
+    for (int32_t n = 1; n <= 7; ++n)
+    {
+        CActor* husk = Named(("husk_" + std::to_string(n)).c_str());
+        left += husk && !husk->IsRemovePending() ? 1 : 0;
+    }
+    EXPECT_EQ(left, 5);
+    EXPECT_TRUE(Played("char/ash_m/pain"));
+    EXPECT_TRUE(Played("char/ash_m/death"));
+}
