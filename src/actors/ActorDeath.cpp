@@ -200,7 +200,7 @@ bool CActor::LimitCorpses(bool removeOne, bool allowLiveSpare)
     {
         if (i != count - 1) KeepAlive();
         CActor* actor = AsActor(order->GetEntity(i));
-        if (!actor || actor->IsRemovePending()) continue;
+        if (!actor) continue;
         if (IsRemovableCorpse(actor))
         {
             if (actor->TestFlag(kFlagResurrectableCorpse))

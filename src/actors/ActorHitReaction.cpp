@@ -395,18 +395,21 @@ void CActor::EnterHitReaction(SHitContext& c)
     {
         SVec3 v = {c.vHitDirection.x, c.vHitDirection.y, 0.15f};
         int16_t knockback = c.sKnockback;
-        if (a.uDamageType == kDmgWind)
-        {
-            v.x *= 2.0f;
-            v.y *= 2.0f;
-            v.z = 0.3f;
-        }
         if (victim->GetTeam() == kFlagTeamHero)
         {
             knockback = int16_t(knockback / 2);
             v = {v.x * 0.5f, v.y * 0.5f, v.z * 0.5f};
         }
+        const SVec3 before = victim->GetVelocity();
         victim->ApplyKnockbackVelocity(v, uint16_t(knockback), a.hAttacker, (a.uDamageMods & kModAutoKnockback) != 0);
+        // Wind pushes twice as far sideways. Doubling the direction alone would change
+        // nothing once the push normalises it, so the horizontal part the push added is
+        // added once more.
+        if (a.uDamageType == kDmgWind)
+        {
+            const SVec3& after = victim->GetVelocity();
+            victim->SetVelocity({2.0f * after.x - before.x, 2.0f * after.y - before.y, after.z});
+        }
     }
 }
 

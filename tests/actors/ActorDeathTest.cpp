@@ -86,24 +86,26 @@ TEST_F(ActorDeathTest, BurstDeathNodeAndTheKillCountedOnce)
 TEST_F(ActorDeathTest, TheSixthRemovableCorpseRemovesTheEarliestDead)
 {
     ASSERT_TRUE(RunFor(1.5f));
-    std::vector<CActor*> corpses;
-    for (int32_t i = 0; i < 6; ++i)
+    std::vector<uint32_t> corpses;
+    for (int32_t i = 0; i < 7; ++i)
     {
         CActor* foe = Make("grub_scout", "enemy", 200.0f + 30.0f * float(i), true);
         ASSERT_TRUE(foe);
-        // The first to die is resurrectable: it goes last.
+        // The first to die is resurrectable: it goes only when no other counted corpse is left.
         if (i == 0) foe->SetEntityFlag(33, true);
         foe->SetHealth(-1.0f);
         foe->Die(0, false);
-        corpses.push_back(foe);
+        corpses.push_back(foe->GetHandle());
         ASSERT_TRUE(RunFor(0.1f));
     }
-    EXPECT_FALSE(corpses[0]->IsRemovePending());
-    EXPECT_TRUE(corpses[1]->IsRemovePending());
-    for (size_t i = 2; i < corpses.size(); ++i)
-        EXPECT_FALSE(corpses[i]->IsRemovePending()) << i;
-    // Asked to make room, the farthest removable corpse goes.
+    // The sixth death took the earliest-dead plain corpse, the seventh the next one.
+    const std::vector<bool> kept = {true, false, false, true, true, true, true};
+    for (size_t i = 0; i < corpses.size(); ++i)
+        EXPECT_EQ(GetActor(corpses[i]) != nullptr, kept[i]) << i;
+    // Asked to make room, a plain corpse goes before the resurrectable one.
     EXPECT_TRUE(CActor::LimitCorpses(true, false));
+    ASSERT_TRUE(RunFor(0.1f));
+    EXPECT_NE(GetActor(corpses[0]), nullptr);
 }
 
 TEST_F(ActorDeathTest, TheLastHerosDeathSchedulesTheGameOver)

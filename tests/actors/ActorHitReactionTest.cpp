@@ -138,12 +138,22 @@ TEST_F(ActorHitReactionTest, ReactionsAsATable)
         ASSERT_TRUE(victim->GetCurrentNode());
         const SHitContext context = React(victim, attacker, c.attack, 5.0f);
         if (c.node[0])
+        {
             EXPECT_STREQ(NodeName(victim), c.node);
+        }
         else
+        {
             EXPECT_STRNE(NodeName(victim), "pain");
+        }
         EXPECT_EQ(Horizontal(victim->GetVelocity()) > 1.0f, c.bPushed);
-        if (c.fYawAfter < 10.0f) EXPECT_NEAR(std::fabs(WrapAngle(victim->GetAngles().z - c.fYawAfter)), 0.0f, 1e-3f);
-        if (context.attack.uDamageMods & kModAutoKnockback) EXPECT_GE(context.sKnockback, int16_t(k2));
+        if (c.fYawAfter < 10.0f)
+        {
+            EXPECT_NEAR(std::fabs(WrapAngle(victim->GetAngles().z - c.fYawAfter)), 0.0f, 1e-3f);
+        }
+        if (context.attack.uDamageMods & kModAutoKnockback)
+        {
+            EXPECT_GE(context.sKnockback, int16_t(k2));
+        }
     }
 
     // The killing punch gets the knock-back bit and the push; one that does not kill none.

@@ -55,7 +55,7 @@ class ActorDeathGameTest : public GameTest
         pad->setSignal(kSignalA, 1.0f);
         Wait(0.12f);
         pad->setSignal(kSignalA, 0.0f);
-        Wait(0.2f);
+        Wait(0.45f);
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     ClearNullSoundPlays();
 
     int32_t kills = 0;
-    bool sawPain = false, sawKnock = false, sawDeathNode = false, sawFade = false;
+    bool sawFrontPain = false, sawBackPain = false, sawKnock = false, sawDeathNode = false, sawFade = false;
     for (int32_t n = 1; n <= 7; ++n)
     {
         SCOPED_TRACE(n);
@@ -85,29 +85,40 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
         ASSERT_TRUE(husk);
         husk->SetAiControlled(false);
         husk->SetHealth(12.0f);
-        for (int32_t blow = 0; blow < 6 && husk->IsAlive(); ++blow)
+        for (int32_t blow = 0; blow < 16 && husk->IsAlive(); ++blow)
         {
             hero->SetVelocity({0.0f, 0.0f, 0.0f});
             hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
             husk->SetVelocity({0.0f, 0.0f, 0.0f});
-            husk->TeleportTo({30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+            // Odd grunts face the hero, even ones turn their back to it.
+            const bool behind = n % 2 == 0;
+            husk->TeleportTo({30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, behind ? 0.0f : 3.1415927f});
             ASSERT_TRUE(Frame());
             const float before = husk->GetHealth();
             Punch();
-            if (husk->IsAlive() && husk->GetHealth() < before)
-                sawPain = sawPain || std::strcmp(NodeName(husk), "pain") == 0;
+            if (husk->IsAlive() && husk->GetHealth() < before && std::strcmp(NodeName(husk), "pain") == 0)
+            {
+                // The blow's hit zone picks the animation: 30 from behind, high or low (28,
+                // 29) from the front.
+                const int32_t anim = husk->GetLastAnimEnum();
+                if (behind)
+                    sawBackPain = sawBackPain || anim == 30;
+                else
+                    sawFrontPain = sawFrontPain || anim == 28 || anim == 29;
+            }
         }
         ASSERT_TRUE(husk->IsDead());
         ++kills;
         EXPECT_FLOAT_EQ(profile.GetPlayerFloat(0, kKills), killsBefore + float(kills));
         sawKnock = sawKnock || husk->GetKnockRecord().hAttacker == hero->GetHandle();
         sawDeathNode = sawDeathNode || std::strcmp(NodeName(husk), "death_crumple") == 0;
-        // Move the body out of the way and let its death node end.
+        // Move the body out of the way and let its death node (2 s) end.
         husk->TeleportTo({-600.0f + 40.0f * float(n), 600.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-        Wait(0.8f);
+        Wait(2.3f);
         sawFade = sawFade || (husk->GetBaseAlpha() > 0.59f && husk->GetBaseAlpha() < 0.61f);
     }
-    EXPECT_TRUE(sawPain);
+    EXPECT_TRUE(sawFrontPain);
+    EXPECT_TRUE(sawBackPain);
     EXPECT_TRUE(sawKnock);
     EXPECT_TRUE(sawDeathNode);
     EXPECT_TRUE(sawFade);
@@ -116,7 +127,7 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     for (int32_t n = 1; n <= 7; ++n)
     {
         CActor* husk = Named(("husk_" + std::to_string(n)).c_str());
-        left += husk && !husk->IsRemovePending() ? 1 : 0;
+        left += husk ? 1 : 0;
     }
     EXPECT_EQ(left, 5);
     EXPECT_TRUE(Played("char/ash_m/pain"));

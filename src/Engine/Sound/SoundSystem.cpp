@@ -21,12 +21,21 @@ class CNullSoundSystem final : public ISoundSystem
         for (int32_t& id : m_aiLimited)
             id = -1;
     }
+    // A character sound ("char/BANK/NAME") reads its bank the first time one is asked for.
     int32_t GetSoundId(const char* name, int32_t, int32_t) override
     {
         if (!name || !*name) return -1;
-        for (int32_t i = 0; i < m_iKnown; ++i)
-            if (m_aKnown[i].m_szName[0] && strcasecmp(m_aKnown[i].m_szName, name) == 0) return i;
-        return -1;
+        const int32_t known = Find(name);
+        if (known >= 0 || strncasecmp(name, "char/", 5) != 0) return known;
+        const char* slash = std::strchr(name + 5, '/');
+        char bank[kBankLength];
+        const size_t length = slash ? size_t(slash - (name + 5)) : 0;
+        if (length == 0 || length >= sizeof(bank)) return -1;
+        std::memcpy(bank, name + 5, length);
+        bank[length] = 0;
+        if (!MarkTried(bank)) return -1;
+        LoadBank(bank);
+        return Find(name);
     }
     bool HasSound(const char* name) override { return GetSoundId(name, 0, 0) >= 0; }
     void Play3D(int32_t id, const SVec3& position, float, float, float, float) override { Record(id, position); }
@@ -37,7 +46,8 @@ class CNullSoundSystem final : public ISoundSystem
     // damaged bank adds nothing; a full table keeps the names it has.
     bool LoadBank(const char* bank) override
     {
-        if (!bank || !*bank || std::strlen(bank) > 64) return false;
+        if (!bank || !*bank || std::strlen(bank) >= size_t(kBankLength)) return false;
+        MarkTried(bank);
         char path[96];
         std::snprintf(path, sizeof(path), "data/sounds/%s.xmlb", bank);
         XmlbDocument document;
@@ -50,7 +60,7 @@ class CNullSoundSystem final : public ISoundSystem
             if (!name || !*name) continue;
             char full[kNameLength];
             const int written = std::snprintf(full, sizeof(full), "char/%s/%s", bank, name);
-            if (written <= 0 || written >= int(sizeof(full)) || GetSoundId(full, 0, 0) >= 0) continue;
+            if (written <= 0 || written >= int(sizeof(full)) || Find(full) >= 0) continue;
             if (m_iKnown >= kKnownSounds) break;
             std::memcpy(m_aKnown[m_iKnown++].m_szName, full, size_t(written) + 1);
         }
@@ -66,7 +76,7 @@ class CNullSoundSystem final : public ISoundSystem
         for (int32_t i = 0; i < m_iKnown; ++i)
             if (strncasecmp(m_aKnown[i].m_szName, prefix, size_t(written)) == 0) m_aKnown[i].m_szName[0] = 0;
     }
-    const char* GetName(int32_t id) const { return id >= 0 && id < m_iKnown ? m_aKnown[id].m_szName : nullptr; }
+    const char* GetName(int32_t id) const { return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_szName : nullptr; }
     int32_t CountPlays() const { return m_iPlays; }
     bool GetPlay(int32_t index, SNullSoundPlay& out) const
     {
@@ -101,6 +111,26 @@ class CNullSoundSystem final : public ISoundSystem
     }
 
   private:
+    // Ids start at 1: callers take 0 for no sound.
+    int32_t Find(const char* name) const
+    {
+        for (int32_t i = 0; i < m_iKnown; ++i)
+            if (m_aKnown[i].m_szName[0] && strcasecmp(m_aKnown[i].m_szName, name) == 0) return i + 1;
+        return -1;
+    }
+    // False when the bank was tried before (or no room is left to note it).
+    bool MarkTried(const char* bank)
+    {
+        for (int32_t i = 0; i < m_iTried; ++i)
+            if (strcasecmp(m_aszTried[i], bank) == 0) return false;
+        if (m_iTried >= kTriedBanks) return false;
+        std::snprintf(m_aszTried[m_iTried++], kBankLength, "%s", bank);
+        return true;
+    }
+    static constexpr int32_t kTriedBanks = 32;
+    static constexpr int32_t kBankLength = 65;
+    char m_aszTried[kTriedBanks][kBankLength] = {};
+    int32_t m_iTried = 0;
     static constexpr int32_t kKnownSounds = 256;
     static constexpr int32_t kNameLength = 96;
     struct SKnown
