@@ -212,6 +212,8 @@ bool CActor::LimitCorpses(bool removeOne, bool allowLiveSpare)
             if (removeOne && oldest)
             {
                 RemoveCorpse(oldest);
+                ReleaseOrder(order);
+                ReleaseQuery(query);
                 return true;
             }
             if (!removeOne && ++corpses >= kMaxCorpses + 1)
@@ -231,6 +233,8 @@ bool CActor::LimitCorpses(bool removeOne, bool allowLiveSpare)
         else if (actor->IsAlive() && actor->TestFlag(kFlagSmartEnt))
             spare = actor;
     }
+    ReleaseOrder(order);
+    ReleaseQuery(query);
     if (!removeOne) return false;
     if (kept)
     {
@@ -275,6 +279,8 @@ bool CActor::ResurrectNearbyDead(bool checkOnly, uint32_t argument)
             ++brought;
         }
     }
+    ReleaseOrder(order);
+    ReleaseQuery(query);
     return count > 0;
 }
 

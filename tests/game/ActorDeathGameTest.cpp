@@ -1,15 +1,18 @@
 // Hit reactions, death and the corpse limit in the running game on the demo zone: the
-// demo hero punches the seven removable grunts one after the other; each blow that does
+// zone's gate lets out seven grunts whose bodies stay, and the demo hero punches them one
+// after the other; each blow that does
 // not kill plays the pain node, the killing one knocks the body back into its death node,
 // the body fades to 0.6, the hero's kill count rises per kill, the grunts' own pain and
 // death sounds are heard, and after the seventh kill five bodies are left.
 #include <cstring>
-#include <string>
+#include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "app/engine/InputContext.h"
+#include "collision/Query.h"
+#include "collision/SortedResults.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
@@ -20,11 +23,6 @@ namespace
 {
 constexpr int32_t kSignalA = 5;
 constexpr int32_t kKills = 9;
-
-CActor* Named(const char* name)
-{
-    return AsActor(GetWorld() ? GetWorld()->FindEntityByName(name) : nullptr);
-}
 
 // Whether the null sound layer played the named sound since the last clear.
 bool Played(const char* name)
@@ -37,6 +35,21 @@ bool Played(const char* name)
         if (played && std::strcmp(played, name) == 0) return true;
     }
     return false;
+}
+
+// The grunts the gate let out, by handle.
+std::vector<uint32_t> Husks()
+{
+    std::vector<uint32_t> out;
+    CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, 0);
+    const CSortOrder inSlotOrder;
+    CStaticOrder* order = query ? CreateOrder(*query, inSlotOrder) : nullptr;
+    for (int32_t i = 0; order && i < order->GetCount(); ++i)
+        if (CEntity* e = order->GetEntity(i); e && std::strcmp(e->GetName().c_str(), "ash_husk_foe") == 0)
+            out.push_back(e->GetHandle());
+    ReleaseOrder(order);
+    ReleaseQuery(query);
+    return out;
 }
 
 const char* NodeName(const CActor* actor)
@@ -72,6 +85,12 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     ASSERT_TRUE(hero);
     hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     Wait(0.6f);
+    CEntity* gate = GetWorld()->FindEntityByName("husk_gate");
+    ASSERT_TRUE(gate);
+    gate->OnActivate(nullptr, false, nullptr);
+    ASSERT_TRUE(Frame());
+    const std::vector<uint32_t> husks = Husks();
+    ASSERT_EQ(husks.size(), 7u);
     CProfileInfo& profile = GetProfileInfo();
     const float killsBefore = profile.GetPlayerFloat(0, kKills);
     ClearNullSoundPlays();
@@ -81,9 +100,10 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     for (int32_t n = 1; n <= 7; ++n)
     {
         SCOPED_TRACE(n);
-        CActor* husk = Named(("husk_" + std::to_string(n)).c_str());
+        CActor* husk = GetActor(husks[size_t(n - 1)]);
         ASSERT_TRUE(husk);
         husk->SetAiControlled(false);
+        husk->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
         husk->SetHealth(12.0f);
         for (int32_t blow = 0; blow < 16 && husk->IsAlive(); ++blow)
         {
@@ -124,11 +144,8 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     EXPECT_TRUE(sawFade);
     Wait(0.2f);
     int32_t left = 0;
-    for (int32_t n = 1; n <= 7; ++n)
-    {
-        CActor* husk = Named(("husk_" + std::to_string(n)).c_str());
-        left += husk ? 1 : 0;
-    }
+    for (uint32_t handle : husks)
+        left += GetActor(handle) ? 1 : 0;
     EXPECT_EQ(left, 5);
     EXPECT_TRUE(Played("char/ash_m/pain"));
     EXPECT_TRUE(Played("char/ash_m/death"));
