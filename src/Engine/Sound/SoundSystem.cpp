@@ -46,7 +46,10 @@ class CNullSoundSystem final : public ISoundSystem
     // damaged bank adds nothing; a full table keeps the names it has.
     bool LoadBank(const char* bank) override
     {
-        if (!bank || !*bank || std::strlen(bank) >= size_t(kBankLength)) return false;
+        // The name comes from character data: it names a bank, never a path.
+        if (!bank || !*bank || std::strlen(bank) >= size_t(kBankLength) || std::strpbrk(bank, "/\\:") ||
+            std::strstr(bank, ".."))
+            return false;
         MarkTried(bank);
         char path[96];
         std::snprintf(path, sizeof(path), "data/sounds/%s.xmlb", bank);
