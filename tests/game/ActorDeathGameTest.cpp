@@ -110,9 +110,10 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
             hero->SetVelocity({0.0f, 0.0f, 0.0f});
             hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
             husk->SetVelocity({0.0f, 0.0f, 0.0f});
-            // Odd grunts face the hero, even ones turn their back to it.
+            // 36 units ahead, clear of the hero's box. Odd grunts face the hero, even ones
+            // turn their back to it.
             const bool behind = n % 2 == 0;
-            husk->TeleportTo({30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, behind ? 0.0f : 3.1415927f});
+            husk->TeleportTo({36.0f, -460.0f, 0.0f}, {0.0f, 0.0f, behind ? 0.0f : 3.1415927f});
             ASSERT_TRUE(Frame());
             const float before = husk->GetHealth();
             Punch();

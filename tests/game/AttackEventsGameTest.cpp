@@ -9,6 +9,7 @@
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
+#include "powerups/StatCache.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
@@ -93,6 +94,11 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     scout->SetAiControlled(false);
     pack->SetAiControlled(false);
     Wait(0.6f);
+    // The two scouts stand close: the nearer one resists knockback, so that the blows'
+    // push does not shove it onto the other.
+    scout->GetStatCache();
+    ASSERT_NE(scout->GetRawStatCache(), nullptr);
+    scout->GetRawStatCache()->knockbackDefScale = 0.0f;
     Line(hero, scout, pack);
     ASSERT_TRUE(Frame());
     const float scoutHealth = scout->GetHealth();
