@@ -9,11 +9,11 @@
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
-#include "powerups/StatCache.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "powerups/StatCache.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
