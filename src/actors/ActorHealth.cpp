@@ -105,6 +105,8 @@ float CActor::GetEnergy() const
 
 void CActor::Die(uint32_t, bool)
 {
+    // A body the actor holds is let go from the hand.
+    ReleaseHeldActor();
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
     if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);

@@ -11,6 +11,7 @@
 #include "ai/Ai.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
@@ -162,6 +163,8 @@ CChallengeEntity::~CChallengeEntity()
     // A challenge cut short by the entity going away (removed, or the zone changing) ends
     // as a loss would, so that no lock, isolation or hidden actor outlives it.
     if (IsRunning()) Finish(false, true);
+    // No button-tap record may keep pointing at the sequence that goes with the record.
+    if (m_pChallenge) ForgetButtonSequence(&m_pChallenge->m_sequence);
     if (m_uChallengeHandle) ChallengeRecordPool::Release(m_uChallengeHandle);
     m_pChallenge = nullptr;
     m_uChallengeHandle = 0;
