@@ -1246,6 +1246,15 @@ class CActor : public CPhysicalEntity
   public:
     void BlendStoredPosition(bool withAngles) override { UpdateDisplayedFacing(withAngles); }
     void UpdateDisplayedFacing(bool turn);
+    // Grab, hold and throw (ActorGrab.cpp): the hold link's test, the throw of a held
+    // body, the release from the hand and the telekinetic fling.
+  public:
+    bool IsHoldingValid();
+    static void ThrowVictim(uint32_t victim, uint32_t thrower, int16_t impactDamage, SVec3 direction, float speed,
+                            uint8_t damageScale, handle_str<3> throwNode, bool faceAway, bool reactToEveryImpact,
+                            float extraUp, float aimRange, float ownerTime);
+    void ReleaseHeldActor();
+    void FlingHeldVictim(SVec3 velocity, float yaw, int16_t level, bool launch, bool dealDamage);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -143,7 +143,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
         SetBitB(kBDeathFired, true);
         if (m_pStatCache) MarkPowerupStatsDirty(this);
     }
-    // TODO(actors): CActor::ReleaseHeldActor lets go of the actor this one holds.
+    // A body the actor holds is let go from the hand.
+    ReleaseHeldActor();
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
@@ -287,7 +288,8 @@ bool CActor::ResurrectNearbyDead(bool checkOnly, uint32_t argument)
 void CActor::AbortActions()
 {
     ExitCurrentNode();
-    // TODO(actors): CActor::ReleaseHeldActor lets go of the actor this one holds.
+    // A body the actor holds is let go from the hand.
+    ReleaseHeldActor();
     SetFlying(false);
     SetState(kSGunMode, false);
 }
