@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "powerups/EntityPowerups.h"
@@ -105,6 +106,7 @@ float CActor::GetEnergy() const
 
 void CActor::Die(uint32_t, bool)
 {
+    OnActorDiesForEvents(this);
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
     if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);
