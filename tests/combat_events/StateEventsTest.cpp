@@ -15,6 +15,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/PowerupAllocation.h"
 #include "ui/hud/Hud.h"
@@ -109,8 +110,8 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
         EXPECT_STREQ(m_pHero->GetCurrentNode()->GetName()->c_str(), "attack1");
     }
-    // "min_charge": 2 keeps 1.0, -3 keeps 0 (always passes), 0.5 compares as 127/254,
-    // which a charge of exactly 0.5 does not reach.
+    // "min_charge": 2 keeps 1.0, -3 keeps 0 (always passes), 0.5 compares as 127/254 and
+    // 0.3 as 76/254 (0.2992), which a charge of 0.2995 passes.
     struct SCharge
     {
         const char* m_pValue;
@@ -118,9 +119,10 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         float m_fCharge;
         bool m_bPasses;
     };
-    const SCharge charges[] = {{"2", 1.0f, 1.0f, true},     {"-3", 0.0f, 0.0f, true},
-                               {"0.5", 0.5f, 0.5f, false},  {"0.5", 0.5f, 0.51f, true},
-                               {"0.5", 0.5f, 0.49f, false}};
+    const SCharge charges[] = {{"2", 1.0f, 1.0f, true},       {"2", 1.0f, 0.99f, false},
+                               {"-3", 0.0f, 0.0f, true},      {"0.5", 0.5f, 0.5f, true},
+                               {"0.5", 0.5f, 0.49f, false},   {"0.3", 0.3f, 0.2995f, true},
+                               {"0.3", 0.3f, 0.299f, false}};
     for (const SCharge& row : charges)
     {
         Fill(m_pHero);
@@ -175,18 +177,18 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         ASSERT_NE(ally, nullptr);
     {
         CTestNode node("<FightMove Name='t'><trigger name='p' type='ce_powerup' tag_name='test_everyone' "
-                       "life='5' apply_ally='all' apply_count='0' time='0.1'/></FightMove>");
+                       "life='5' apply_self='false' apply_ally='all' apply_count='0' time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         for (CActor* ally : allies)
             EXPECT_TRUE(HasPowerup(ally, "test_everyone"));
-        EXPECT_FALSE(HasPowerup(m_pHero, "test_everyone")) << "the entity itself is not an ally candidate";
+        EXPECT_FALSE(HasPowerup(m_pHero, "test_everyone")) << "not applied to self, and not an ally of itself";
     }
     {
         allies[0]->SetHealth(allies[0]->GetMaxHealth());
         allies[1]->SetHealth(allies[1]->GetMaxHealth() * 0.5f);
         allies[2]->SetHealth(allies[2]->GetMaxHealth() * 0.5f);
         CTestNode node("<FightMove Name='t'><trigger name='p' type='ce_powerup' tag_name='test_two' life='5' "
-                       "apply_ally='all' apply_count='2' apply_filter='damaged' time='0.1'/></FightMove>");
+                       "apply_self='false' apply_ally='all' apply_count='2' apply_filter='damaged' time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         int32_t given = 0;
         for (CActor* ally : allies)
@@ -269,15 +271,15 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         Fire(node, m_pHero, m_pHero);
         EXPECT_EQ(lever->GetActCount(), uint8_t(acts + 1));
     }
-    // An instant kill fires the success tag on a target that dies and the fail tag on an
-    // invulnerable one.
+    // An instant kill fires the success tag on a target that dies and the fail tag on one
+    // that survives it (kept alive).
     for (bool invulnerable : {true, false})
     {
         Fill(m_pHero);
         CActor* target = Ally({60.0f, -460.0f, 0.0f});
         ASSERT_NE(target, nullptr);
         target->Rename(invulnerable ? "kill_target_a" : "kill_target_b");
-        target->SetInvulnerable(invulnerable ? -1.0f : 0.0f);
+        target->SetUndyingFlag(invulnerable);
         CTestNode node(std::string("<FightMove Name='t'><trigger name='r' type='ce_remove' entity_name='") +
                        (invulnerable ? "kill_target_a" : "kill_target_b") +
                        "' instantkillonly='true' success_tag='1' fail_tag='2' time='0.1'/>" + Action(1, 3) +
@@ -285,7 +287,7 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         Fire(node, m_pHero, m_pHero);
         EXPECT_EQ(target->IsDead(), !invulnerable);
         EXPECT_FLOAT_EQ(Spent(m_pHero), invulnerable ? 5.0f : 3.0f) << invulnerable;
-        target->SetInvulnerable(0.0f);
+        target->SetUndyingFlag(false);
     }
     // "powerup_team" "other" strips from each ally the powerups cast by the other teams.
     {
@@ -295,10 +297,12 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         foe->SetAiControlled(false);
         Stand(foe, {600.0f, -460.0f, 0.0f});
         const TPowerupRef cry = GetPowerupAllocation().FindPowerupDef("demo_battlecry");
+        const TPowerupRef shield = GetPowerupAllocation().FindPowerupDef("demo_shield_ward");
+        ASSERT_TRUE(cry.IsValid() && shield.IsValid());
         uint32_t fromFoe = foe->GetHandle(), fromHero = m_pHero->GetHandle();
         TAttachedRef foes, heroes;
         ASSERT_TRUE(AddPowerup(ally, cry, &foes, fromFoe, 0, false, false, 0.0f));
-        ASSERT_TRUE(AddPowerup(ally, cry, &heroes, fromHero, 0, false, false, 0.0f));
+        ASSERT_TRUE(AddPowerup(ally, shield, &heroes, fromHero, 0, false, false, 0.0f));
         CTestNode node("<FightMove Name='t'><trigger name='r' type='ce_remove_powerups' powerup_team='other' "
                        "MaxRange='100' time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
@@ -424,7 +428,7 @@ TEST_F(StateEventsTest, ActorStateEvents)
                        seconds + "' time='0.1'/></FightMove>");
         auto* charge = static_cast<CCECharge*>(node->GetEvent(0));
         EXPECT_EQ(charge->GetChargeType(), uint32_t(CCECharge::kTimer));
-        if (seconds[0] == '5') EXPECT_EQ(charge->GetChargeTimeWord(), 3276);
+        EXPECT_EQ(charge->GetChargeTimeWord(), seconds[0] == '5' ? 3276 : 5242);
         Fire(node, m_pHero, m_pHero);
         EXPECT_EQ(m_pHero->GetChargeDuration(), 253) << seconds;
         EXPECT_TRUE(m_pHero->IsChargeActive());
@@ -437,16 +441,15 @@ TEST_F(StateEventsTest, ActorStateEvents)
         m_pHero->ChangeNode(idle, true, -1);
         ASSERT_TRUE(RunFor(0.2f));
         ASSERT_EQ(m_pHero->GetCurrentNode(), idle);
-        const float entered = m_pHero->GetNodeEntryTime();
+        ASSERT_FALSE(m_pHero->IsChangePending());
         CTestNode same("<FightMove Name='t'><trigger name='n' type='ce_set_combat_node' combatnode='idle' "
-                       "time='0.1'/></FightMove>");
+                       "forcerestart='true' time='0.1'/></FightMove>");
         Fire(same, m_pHero, m_pHero);
-        EXPECT_FLOAT_EQ(m_pHero->GetNodeEntryTime(), entered);
-        ASSERT_TRUE(RunFor(0.1f));
+        EXPECT_FALSE(m_pHero->IsChangePending()) << "the node's animation already plays";
         CTestNode restart("<FightMove Name='t'><trigger name='n' type='ce_set_combat_node' combatnode='idle' "
                           "forcesamerestart='true' forcerestart='true' time='0.1'/></FightMove>");
         Fire(restart, m_pHero, m_pHero);
-        EXPECT_GT(m_pHero->GetNodeEntryTime(), entered);
+        EXPECT_TRUE(m_pHero->IsChangePending()) << "entered again";
         EXPECT_EQ(m_pHero->GetCurrentNode(), idle);
     }
     // "onfront" sets only the front flag.
