@@ -9,6 +9,7 @@
 #include "actors/Actor.h"
 #include "app/ClientObject.h"
 #include "combat/nodes/CombatNode.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
@@ -77,7 +78,8 @@ class StateEventsGameTest : public GameTest
 
 TEST_F(StateEventsGameTest, TheBrawlerBitesTheHeroFromStandingWithoutItsBrain)
 {
-    CActor* brawler = AsActor(GetWorld()->FindEntityByName("grub_brawler_1"));
+    CActor* brawler =
+        AsActor(SpawnEntity("grub_brawler", "brawler_1", {30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
     ASSERT_NE(brawler, nullptr);
     brawler->SetAiControlled(false);
     Place(brawler, {30.0f, -460.0f, 0.0f}, 3.1415927f);
