@@ -79,10 +79,11 @@ class StateEventsGameTest : public GameTest
 TEST_F(StateEventsGameTest, TheBrawlerBitesTheHeroFromStandingWithoutItsBrain)
 {
     CActor* brawler =
-        AsActor(SpawnEntity("grub_brawler", "brawler_1", {30.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
+        AsActor(SpawnEntity("grub_brawler", "brawler_1", {45.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
     ASSERT_NE(brawler, nullptr);
     brawler->SetAiControlled(false);
-    Place(brawler, {30.0f, -460.0f, 0.0f}, 3.1415927f);
+    // Facing the hero, clear of its body and within the bite's reach of 60.
+    Place(brawler, {45.0f, -460.0f, 0.0f}, 3.1415927f);
     ASSERT_TRUE(Frame());
     const float health = m_pHero->GetHealth();
     bool attacked = false;
