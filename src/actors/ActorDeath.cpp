@@ -11,6 +11,7 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
@@ -98,6 +99,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
         SetState(kSResurrectPending, false);
         // TODO(actors): the pending resurrection's value is cleared with the bit.
     }
+    // The events of the node the actor was in let go of it.
+    OnActorDiesForEvents(this);
     // A body can be hit for 2 s after its death and every hit comes back here: the kill,
     // the weapon drop, the brain's notice and the hand-over belong to the first death only.
     const bool first = m_fDeathTime < 1.0f;
