@@ -54,6 +54,8 @@ class StateEventsTest : public ActorTest
         ActorTest::SetUp();
         m_pHero = Spawn({{"character", "tavi"}, {"team", "hero"}});
         ASSERT_NE(m_pHero, nullptr);
+        // Without a brain's go-ahead, an actor that entered its node under AI pays no costs.
+        m_pHero->SetAiControlled(false);
         Stand(m_pHero, {0.0f, -460.0f, 0.0f});
         ASSERT_TRUE(RunFor(0.3f));
         ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
@@ -207,6 +209,16 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         Fire(node, m_pHero, m_pHero);
         EXPECT_FLOAT_EQ(Spent(m_pHero), 0.0f);
         EXPECT_FALSE(ActorHasLeader(m_pHero));
+        // With a live owner, the owner leads the sponsor and both tags fire: the victim's
+        // on the sponsor, the attacker's on the owner.
+        CActor* possessor = Ally({-60.0f, -460.0f, 0.0f});
+        ASSERT_NE(possessor, nullptr);
+        m_pHero->SetOwner(possessor->GetHandle());
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_TRUE(ActorHasLeader(m_pHero));
+        EXPECT_FLOAT_EQ(Spent(m_pHero), 3.0f);
+        EXPECT_FLOAT_EQ(Spent(possessor), 5.0f);
+        m_pHero->SetOwner(0);
     }
 
     // The beam loop sound stops on a "setbeam" "false" and when the actor leaves the node
