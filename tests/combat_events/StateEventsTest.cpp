@@ -321,6 +321,16 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         EXPECT_FALSE(foes.IsValid()) << "cast by the enemy team";
         EXPECT_TRUE(heroes.IsValid()) << "cast by the ally's own team";
     }
+    // The health price: a tenth of 105, rounded up, taken as direct damage.
+    {
+        m_pHero->SetMaxHealth(105.0f);
+        m_pHero->SetHealth(100.0f);
+        CTestNode node("<FightMove Name='t'><trigger name='r' type='ce_remove_powerups' healthpct='0.1' "
+                       "time='0.1'/></FightMove>");
+        EXPECT_FLOAT_EQ(node->GetEvent(0)->GetHealthCost(m_pHero), 10.5f);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(m_pHero->GetHealth(), 89.0f);
+    }
 }
 
 TEST_F(StateEventsTest, SetupAllyResurrectCountsAndRange)
@@ -463,6 +473,18 @@ TEST_F(StateEventsTest, ActorStateEvents)
         Fire(restart, m_pHero, m_pHero);
         EXPECT_TRUE(m_pHero->IsChangePending()) << "entered again";
         EXPECT_EQ(m_pHero->GetCurrentNode(), idle);
+    }
+    // The game speed for life x speed seconds.
+    {
+        CTestNode node("<FightMove Name='t'><trigger name='s' type='ce_game_speed' speed='0.5' life='2' "
+                       "time='0.1'/></FightMove>");
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
+        // A game second at half speed passes in two of the frames' seconds.
+        ASSERT_TRUE(RunFor(0.9f));
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
+        ASSERT_TRUE(RunFor(1.3f));
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 1.0f) << "over after 2 x 0.5 game seconds";
     }
     // "onfront" sets only the front flag.
     {
