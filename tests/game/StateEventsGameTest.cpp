@@ -1,5 +1,6 @@
 // The state, heal, powerup and team-special events in the running game on the demo zone:
-// the brawler, with its brain off, falls from standing into its bite and hurts the hero;
+// the brawler, with its brain off, falls from standing into its bite and hurts the hero,
+// and its rally raises a fallen grub;
 // the hero's mending restores health, its ward applies its inline powerup, and its team
 // special slows the world until its end, or until a hit cuts it short.
 #include <cmath>
@@ -8,11 +9,15 @@
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "app/ClientObject.h"
+#include "combat/events/CombatEventPool.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -98,6 +103,21 @@ TEST_F(StateEventsGameTest, TheBrawlerBitesTheHeroFromStandingWithoutItsBrain)
     EXPECT_LT(m_pHero->GetHealth(), health) << "the bite hurt the hero";
     // TODO(actors): the bite's hit reaction takes the hero into its "pain" node
     // (CActor::EnterHitReaction); until hit reactions play, only the damage shows.
+
+    // Its rally finds the fallen grub beside it and raises it at half health.
+    CActor* grub =
+        AsActor(SpawnEntity("grub_guard", "fallen_grub", {45.0f, -400.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
+    ASSERT_NE(grub, nullptr);
+    grub->SetAiControlled(false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    grub->SetHealth(-5.0f);
+    // Headless actors are never placed in the scene: the rally looks for visible bodies.
+    grub->SetEntityFlag(kFlagInView, true);
+    CCombatNode* rally = brawler->FindNode("grub_rally");
+    ASSERT_NE(rally, nullptr);
+    brawler->ChangeNode(rally, true, -1);
+    EXPECT_TRUE(RunUntilTrue(2.0f, [&] { return grub->GetHealth() > 0.0f; })) << "the fallen grub rose";
+    EXPECT_NEAR(grub->GetHealth(), grub->GetMaxHealth() * 0.5f, 1.0f);
 }
 
 TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
@@ -115,8 +135,33 @@ TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
     ASSERT_TRUE(Play("ashblade_ward"));
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return FindPowerupByName(m_pHero, "ashblade_ward", nullptr); }));
 
-    // The team special slows the world while it runs; its "end" ends it.
+    // Out of the mode, a named team special of level 0 shows the "descname" of the hero's
+    // talent named like its node; an ending one shows none.
     CGame& game = GetGameObject();
+    CCombatNode* special = m_pHero->FindNode("ashblade_vorkan");
+    ASSERT_NE(special, nullptr);
+    for (bool ending : {true, false})
+    {
+        CombatEventPool& pool = GetCombatStyles().GetEventPool();
+        const uint32_t handle = CreateCombatEvent(pool, "ce_vorkan");
+        CCombatNodeEvent* named = GetCombatEvent(pool, handle);
+        ASSERT_NE(named, nullptr);
+        named->SetOwner(special);
+        named->ParseKey("displayname", "true");
+        named->ParseKey("life", "1");
+        if (ending) named->ParseKey("end", "true");
+        const int32_t shown = GetHud().GetVorkanMessageCount();
+        named->Execute(m_pHero, m_pHero);
+        EXPECT_EQ(GetHud().GetVorkanMessageCount(), ending ? shown : shown + 1);
+        if (!ending)
+        {
+            EXPECT_STREQ(GetHud().GetVorkanTitle(), "Ember Storm");
+        }
+        FreeCombatEvent(pool, handle);
+    }
+    ASSERT_TRUE(RunUntilTrue(3.0f, [&] { return !game.IsStateFlag3(); }));
+
+    // The team special slows the world while it runs; its "end" ends it.
     ASSERT_TRUE(Play("ashblade_vorkan"));
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
     EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 0.25f);

@@ -72,8 +72,7 @@ bool CCESetFlags::ParseKey(const char* key, const char* value)
     if (strcasecmp(key, "nofindsafelocation") == 0 || strcasecmp(key, "resetflags") == 0)
     {
         const uint8_t bit = strcasecmp(key, "resetflags") == 0 ? kResetFlags : kNoFindSafeLocation;
-        m_uOptions = IsTrueText(value) ? uint8_t(m_uOptions | bit) : uint8_t(m_uOptions & ~bit);
-        return true;
+        return SetFlagFromText(m_uOptions, bit, value);
     }
     return ParseCommonKey(key, value);
 }
@@ -170,8 +169,7 @@ bool CCESetLyingOnGround::ParseKey(const char* key, const char* value)
     if (key && (strcasecmp(key, "onground") == 0 || strcasecmp(key, "onfront") == 0))
     {
         const uint8_t bit = strcasecmp(key, "onground") == 0 ? 1 : 2;
-        m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-        return true;
+        return SetFlagFromText(m_uFlags, bit, value);
     }
     return ParseCommonKey(key, value);
 }
@@ -354,9 +352,7 @@ bool CCESetCombatNode::ParseKey(const char* key, const char* value)
     for (int32_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kFlags[i]) == 0)
         {
-            const uint8_t bit = uint8_t(1u << i);
-            m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-            return true;
+            return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
     return ParseCommonKey(key, value);
 }
