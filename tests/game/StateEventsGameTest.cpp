@@ -1,8 +1,8 @@
 // The state, heal, powerup and team-special events in the running game on the demo zone:
 // the brawler, with its brain off, falls from standing into its bite, which hurts the hero
-// into its pain node, and its rally raises a fallen grub; the hero's mending restores health, its ward applies its inline powerup, and its team
-// special slows the world until its end, or until another move or a killing hit cuts it
-// short.
+// into its pain node, and its rally raises a fallen grub; the hero's mending restores
+// health, its ward applies its inline powerup, and its team special slows the world until
+// its end, or until another move or a killing hit cuts it short.
 #include <cmath>
 #include <string>
 
