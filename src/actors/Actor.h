@@ -1247,6 +1247,33 @@ class CActor : public CPhysicalEntity
     void HaltHorizontal();
     void LeavePath();
     void WalkToWaypoint(SActorControl& control, int32_t status);
+
+    // The drawn model's facing: a player's hero shows its facing at once, other actors
+    // turn their drawn model toward it.
+  public:
+    void BlendStoredPosition(bool withAngles) override { UpdateDisplayedFacing(withAngles); }
+    void UpdateDisplayedFacing(bool turn);
+    // Grab, hold and throw (ActorGrab.cpp): the hold link's test, the throw of a held
+    // body, the release from the hand and the telekinetic fling.
+  public:
+    bool IsHoldingValid();
+    static void ThrowVictim(uint32_t victim, uint32_t thrower, int16_t impactDamage, SVec3 direction, float speed,
+                            uint8_t damageScale, handle_str<3> throwNode, bool faceAway, bool reactToEveryImpact,
+                            float extraUp, float aimRange, float ownerTime);
+    void ReleaseHeldActor();
+    void FlingHeldVictim(SVec3 velocity, float yaw, int16_t level, bool launch, bool dealDamage);
+    // Node state the combat-node state events write: the charge duration byte (seconds x
+    // 50.8; exactly 5 s and longer give 253), the node counter and the chain lock.
+  public:
+    void SetChargeDuration(float seconds)
+    {
+        Extras().m_uChargeDuration = seconds >= 5.0f ? 253 : seconds > 0.0f ? uint8_t(seconds * 50.8f) : 0;
+    }
+    uint8_t GetChargeDuration() const { return Extras().m_uChargeDuration; }
+    bool IsChargeActive() const { return Extras().m_uChargeActive != 0; }
+    CCombatNodeEvent* GetChargeEvent() const { return Extras().m_pChargeEvent; }
+    void SetCounter(int32_t value) { m_iCounter = value; }
+    void SetChainLocked(bool on) { m_bChainLocked = on; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

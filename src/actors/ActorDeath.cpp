@@ -11,6 +11,7 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/Scheduler.h"
@@ -115,6 +116,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
         SetState(kSResurrectPending, false);
         // TODO(actors): the pending resurrection's value is cleared with the bit.
     }
+    // The events of the node the actor was in let go of it.
+    OnActorDiesForEvents(this);
     // A body can be hit for 2 s after its death and every hit comes back here: the kill,
     // the weapon drop, the brain's notice and the hand-over belong to the first death only.
     const bool first = m_fDeathTime < 1.0f;
@@ -160,7 +163,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
         SetBitB(kBDeathFired, true);
         if (m_pStatCache) MarkPowerupStatsDirty(this);
     }
-    // TODO(actors): CActor::ReleaseHeldActor lets go of the actor this one holds.
+    // A body the actor holds is let go from the hand.
+    ReleaseHeldActor();
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
@@ -304,7 +308,8 @@ bool CActor::ResurrectNearbyDead(bool checkOnly, uint32_t argument)
 void CActor::AbortActions()
 {
     ExitCurrentNode();
-    // TODO(actors): CActor::ReleaseHeldActor lets go of the actor this one holds.
+    // A body the actor holds is let go from the hand.
+    ReleaseHeldActor();
     SetFlying(false);
     SetState(kSGunMode, false);
 }
