@@ -105,14 +105,14 @@ float CActor::GetEnergy() const
 
 void CActor::Die(uint32_t, bool)
 {
-    // A body the actor holds is let go from the hand.
-    ReleaseHeldActor();
     // TODO(actors): the death sequence of the damage code (death node, effects, removal).
     if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
     SetBitB(kBDeathFired, true);
     // What the powerups give may change with death: the cache is summed again (after the
     // trigger walk when one is running).
     if (m_pStatCache) MarkPowerupStatsDirty(this);
+    // A body the actor holds is let go from the hand.
+    ReleaseHeldActor();
 }
 
 void CActor::Settle(int32_t reason)
