@@ -129,8 +129,30 @@ class CHud
     int32_t GetLastHintId() const { return m_iHintId; }
     float GetLastHintDuration() const { return m_fHintDuration; }
     uint32_t GetLastHintActor() const { return m_uHintActor; }
+    // The team-special display: the actor's title and description. Until the HUD draws
+    // it, the latest one and a count are kept; clearing empties it.
+    void ShowVorkanMessage(uint32_t actor, const char* title, const char* description)
+    {
+        m_uVorkanActor = actor;
+        m_vorkanTitle.assign(title ? title : "");
+        m_vorkanDescription.assign(description ? description : "");
+        ++m_iVorkanMessages;
+    }
+    void ClearVorkanMessage()
+    {
+        m_uVorkanActor = 0;
+        m_vorkanTitle.assign("");
+        m_vorkanDescription.assign("");
+    }
+    const char* GetVorkanTitle() const { return m_vorkanTitle.c_str(); }
+    const char* GetVorkanDescription() const { return m_vorkanDescription.c_str(); }
+    int32_t GetVorkanMessageCount() const { return m_iVorkanMessages; }
 
   private:
+    uint32_t m_uVorkanActor = 0;
+    quib::string_vs<257> m_vorkanTitle;
+    quib::string_vs<257> m_vorkanDescription;
+    int32_t m_iVorkanMessages = 0;
     int32_t m_iSenseMode = 0;
     int32_t m_iSenseModeSets = 0;
     quib::string_vs<256> m_message;
