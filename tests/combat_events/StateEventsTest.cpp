@@ -9,6 +9,7 @@
 #include "NodeTestSupport.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
+#include "combat/events/CombatEventPool.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -17,6 +18,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
+#include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "ui/hud/Hud.h"
 
@@ -622,4 +624,29 @@ TEST_F(StateEventsTest, FourHeroesJoinTheTeamSpecial)
         EXPECT_STREQ(heroes[i]->GetCurrentNode()->GetName()->c_str(), "boredloop") << names[i];
     }
     EndSpecial();
+}
+
+TEST_F(StateEventsTest, APowerupEventOwnsItsDefinitionAndACopyOwnsAnother)
+{
+    CombatEventPool& pool = GetCombatStyles().GetEventPool();
+    const int32_t definitions = GetPowerupDefPool()->GetPool().GetUsedCount();
+    CTestDocument block("<event tag_name='test_owned' class='freeze' life='3'/>");
+    const uint32_t first = CreateCombatEvent(pool, "ce_powerup");
+    const uint32_t second = CreateCombatEvent(pool, "ce_powerup");
+    auto* source = static_cast<CCEPowerup*>(GetCombatEvent(pool, first));
+    auto* copy = static_cast<CCEPowerup*>(GetCombatEvent(pool, second));
+    ASSERT_TRUE(source && copy);
+    ASSERT_TRUE(source->ParseBlock(block.Root()));
+    ASSERT_TRUE(source->GetDefinition().IsValid());
+    EXPECT_STREQ(source->GetDefinition().Get()->GetClassName()->c_str(), "freeze");
+    copy->CopyFrom(source);
+    ASSERT_TRUE(copy->GetDefinition().IsValid());
+    EXPECT_FALSE(SameRef(copy->GetDefinition(), source->GetDefinition())) << "a definition of its own";
+    EXPECT_STREQ(copy->GetDefinition().Get()->GetClassName()->c_str(), "freeze");
+    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), definitions + 2);
+    FreeCombatEvent(pool, first);
+    ASSERT_TRUE(copy->GetDefinition().IsValid()) << "freeing the source leaves the copy's";
+    EXPECT_STREQ(copy->GetDefinition().Get()->GetName()->c_str(), "test_owned");
+    FreeCombatEvent(pool, second);
+    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), definitions) << "each event released its own";
 }
