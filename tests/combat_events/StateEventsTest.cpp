@@ -286,22 +286,35 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         EXPECT_EQ(lever->GetActCount(), uint8_t(acts + 1));
     }
     // An instant kill fires the success tag on a target that dies and the fail tag on one
-    // that survives it (kept alive).
-    for (bool invulnerable : {true, false})
+    // that survives it: an undying one, or an invulnerable one unless "noprotection".
+    struct SKill
+    {
+        const char* m_pName;
+        bool m_bUndying;
+        bool m_bInvulnerable;
+        const char* m_pKeys;
+        bool m_bDies;
+    };
+    const SKill kills[] = {{"kill_plain", false, false, "", true},
+                           {"kill_undying", true, false, "", false},
+                           {"kill_guarded", false, true, "", false},
+                           {"kill_unguarded", false, true, "noprotection='true'", true}};
+    for (const SKill& row : kills)
     {
         Fill(m_pHero);
         CActor* target = Ally({60.0f, -460.0f, 0.0f});
         ASSERT_NE(target, nullptr);
-        target->Rename(invulnerable ? "kill_target_a" : "kill_target_b");
-        target->SetUndyingFlag(invulnerable);
+        target->Rename(row.m_pName);
+        target->SetUndyingFlag(row.m_bUndying);
+        target->SetInvulnerable(row.m_bInvulnerable ? -1.0f : 0.0f);
         CTestNode node(std::string("<FightMove Name='t'><trigger name='r' type='ce_remove' entity_name='") +
-                       (invulnerable ? "kill_target_a" : "kill_target_b") +
-                       "' instantkillonly='true' success_tag='1' fail_tag='2' time='0.1'/>" + Action(1, 3) +
-                       Action(2, 5) + "</FightMove>");
+                       row.m_pName + "' instantkillonly='true' success_tag='1' fail_tag='2' " + row.m_pKeys +
+                       " time='0.1'/>" + Action(1, 3) + Action(2, 5) + "</FightMove>");
         Fire(node, m_pHero, m_pHero);
-        EXPECT_EQ(target->IsDead(), !invulnerable);
-        EXPECT_FLOAT_EQ(Spent(m_pHero), invulnerable ? 5.0f : 3.0f) << invulnerable;
+        EXPECT_EQ(target->IsDead(), row.m_bDies) << row.m_pName;
+        EXPECT_FLOAT_EQ(Spent(m_pHero), row.m_bDies ? 3.0f : 5.0f) << row.m_pName;
         target->SetUndyingFlag(false);
+        target->SetInvulnerable(0.0f);
     }
     // "powerup_team" "other" strips from each ally the powerups cast by the other teams.
     {

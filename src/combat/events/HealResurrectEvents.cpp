@@ -197,7 +197,9 @@ void CCERemove::Execute(CActor* owner, CActor* sponsor)
     attack.fDamage = 1000000.0f;
     attack.hAttacker = !(m_uFlags & kNoSponsor) && sponsor ? sponsor->GetHandle() : 0;
     if (m_uFlags & kNoProtection) attack.uDamageMods |= 0x40200000u;
-    victim->ReceiveDamage(attack, false, false, false);
+    // The actor's damage entry does not itself refuse a protected victim (the combat
+    // system does, before it): without "noprotection" an invulnerable target survives.
+    if ((m_uFlags & kNoProtection) || !victim->IgnoresDamage()) victim->ReceiveDamage(attack, false, false, false);
     const bool dead = IsActorDead(victim);
     if (dead) victim->SetInvisible(false);
     const uint8_t tag = dead ? m_uSuccessTag : m_uFailTag;
