@@ -8,6 +8,7 @@
 
 #include "NodeTestSupport.h"
 #include "actors/ActorTestSupport.h"
+#include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
 #include "combat/events/CombatEventPool.h"
 #include "combat/events/CombatNodeEvent.h"
@@ -511,6 +512,28 @@ TEST_F(StateEventsTest, ActorStateEvents)
         EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
         ASSERT_TRUE(RunFor(1.3f));
         EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 1.0f) << "over after 2 x 0.5 game seconds";
+    }
+    // A hot spot at the actor with its radius, life and behaviour code ("block" 3); none
+    // for an AI-controlled hero.
+    {
+        auto Spots = [this]()
+        {
+            int32_t n = 0;
+            const CAi::SThreatEvent* threats = GetAiSystem().GetThreatEvents();
+            for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
+                n += threats[i].m_uSource == m_pHero->GetHandle() && threats[i].m_uKind == 3 &&
+                     threats[i].m_fExpiry > GetGameObject().GetGameTime();
+            return n;
+        };
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='h' type='ce_hotspot' radius='80' life='3' block='true' "
+            "time='0.1'/></FightMove>");
+        m_pHero->SetAiControlled(true);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_EQ(Spots(), 0);
+        m_pHero->SetAiControlled(false);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_EQ(Spots(), 1);
     }
     // "onfront" sets only the front flag.
     {

@@ -5,7 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/AnimIds.h"
-#include "ai/IAI.h"
+#include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "combat/events/CombatNodeEvent.h"
@@ -665,9 +665,9 @@ void CCEAIHotSpot::CopyFrom(const CCombatNodeEvent* source)
 void CCEAIHotSpot::Execute(CActor* owner, CActor*)
 {
     if (!owner || (owner->IsAiControlled() && owner->GetTeam() == 29)) return;
-    // TODO(ai): the hot spot's position, team and behaviour code reach the AI once its
-    // threat registration takes them (CAi::RegisterThreat).
-    GetAi().RegisterThreat(owner->GetHandle(), m_fRadius, m_fLife);
+    // A hot spot at the actor that AI actors react to with its behaviour code.
+    GetAiSystem().AddThreat(owner->GetOrigin(), uint32_t(owner->GetTeam()), m_fRadius, m_fLife,
+                            owner->GetHandle(), m_uBehaviour);
 }
 
 void CCEDestroyPersonalProjectile::Execute(CActor* owner, CActor*)
