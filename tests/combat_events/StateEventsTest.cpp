@@ -535,6 +535,21 @@ TEST_F(StateEventsTest, ActorStateEvents)
         Fire(node, m_pHero, m_pHero);
         EXPECT_EQ(Spots(), 1);
     }
+    // The chain-lightning data: two targets by default, the low value of a pair, 0 for a
+    // talent value without a record; and the both-hands flag.
+    {
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='a' type='ce_lightning_data' time='-1'/>"
+            "<trigger name='b' type='ce_lightning_data' numtargets='4 6' usebothhands='true' time='-1'/>"
+            "</FightMove>");
+        auto* plain = static_cast<CCELightningData*>(node->GetEvent(0));
+        auto* pair = static_cast<CCELightningData*>(node->GetEvent(1));
+        ASSERT_TRUE(plain && pair);
+        EXPECT_EQ(plain->GetNumTargets(m_pHero->GetStatRecord()), 2);
+        EXPECT_FALSE(plain->UsesBothHands());
+        EXPECT_EQ(pair->GetNumTargets(nullptr), 4);
+        EXPECT_TRUE(pair->UsesBothHands());
+    }
     // "onfront" sets only the front flag.
     {
         CTestNode node("<FightMove Name='t'><trigger name='g' type='ce_on_ground' onfront='true' "
