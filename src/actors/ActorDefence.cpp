@@ -311,11 +311,8 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
     }
     // TODO(combat/events): a teleport attack on a victim whose last teleport sequence is the
     // attacker's mark sequence does half damage.
-    if (a.uDamageMods & kModSupportOnly)
-    {
-        // TODO(entities): lands only on a victim resting on a valid support entity.
-        return false;
-    }
+    // Lands only on a victim resting on a live support entity.
+    if ((a.uDamageMods & kModSupportOnly) && !GetEntity(victim->GetSupport())) return false;
     if (!a.bAllowSelf && attacker == victim) return false;
     if ((a.uDamageMods & kModKill) && !GetActorCombatQueries().IsDefaultTarget(victim) &&
         DangerRating(victim) < 50.0f)

@@ -286,6 +286,14 @@ TEST_F(ActorDefenceTest, BlockingCheatKnockbackAndRefusedHits)
     own.bAllowSelf = 1;
     Resolve(foe, own, &landed);
     EXPECT_TRUE(landed);
+    // A hit for victims resting on something lands only on one that rests on a live entity.
+    foe->SetSupport(0);
+    Resolve(foe, Blow(5.0f, 0x80u, 0x400u), &landed);
+    EXPECT_FALSE(landed);
+    foe->SetSupport(hero->GetHandle());
+    Resolve(foe, Blow(5.0f, 0x80u, 0x400u), &landed);
+    EXPECT_TRUE(landed);
+    foe->SetSupport(0);
 }
 
 TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
