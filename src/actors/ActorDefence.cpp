@@ -12,7 +12,9 @@
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/DamageTypes.h"
+#include "characters/StatSystem.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
@@ -391,7 +393,14 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         victim->SetEnergyReserve(std::clamp(reserve - drain, 0.0f, reserve));
     }
     // TODO(simulator): a course boss scales its damage (CSimulator::GetBossDamageScale).
-    // TODO(stats): a finishing move's hit is counted (CStatSystem::OnFinishingMove).
+    if ((a.uDamageMods & kModSpecialEffects) && attacker && attacker->GetStatRecord())
+    {
+        SCombatNodeRef ref;
+        ref.node = handle_str<3>::FromValue(a.hNodeName);
+        ref.style = handle_str<3>::FromValue(a.hStyleName);
+        const CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
+        if (node && node->IsFinisher()) GetStatSystem().OnFinishingMove(attacker, attacker->GetPlayerIndex());
+    }
     c.fDamage = a.fDamage;
     return true;
 }
