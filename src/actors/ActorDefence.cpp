@@ -139,14 +139,31 @@ void CActor::ScaleAiOnAiDamage(SHitContext& c)
         c.attack.fDamage *= bias;
         return;
     }
-    // TODO(actors): fighters on team 29 measure from the hero their player drives, with a
-    // cap of 1.0 (and half damage to such a victim).
+    // A fighter on the hero team measures from the hero its player drives.
+    auto drivenHero = [](const CActor* fighter) -> CActor*
+    {
+        const int32_t slot = fighter->GetPlayerIndex();
+        return slot >= 0 ? GetActor(GetGame()->GetPlayerHeroName(slot)) : nullptr;
+    };
     CActor* near = victim;
-    const float cap = 0.2f;
+    float cap = 0.2f;
     CActor* reference = nullptr;
     float best = 99999.0f;
     uint32_t heroes[CGame::kPlayers] = {};
-    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    const bool heroFighter = attacker->GetTeam() == kFlagTeamHero || victim->GetTeam() == kFlagTeamHero;
+    if (attacker->GetTeam() == kFlagTeamHero)
+    {
+        near = attacker;
+        reference = drivenHero(attacker);
+        cap = 1.0f;
+    }
+    else if (victim->GetTeam() == kFlagTeamHero)
+    {
+        reference = drivenHero(victim);
+        cap = 1.0f;
+        c.attack.fDamage *= 0.5f;
+    }
+    const int32_t count = heroFighter ? 0 : GetGameObject().GetHeroes(heroes, -1);
     for (int32_t i = 0; i < count; ++i)
     {
         CActor* hero = GetActor(heroes[i]);
