@@ -301,6 +301,10 @@ class CActor : public CPhysicalEntity
         kSOnGround = 6 * 8 + 3,
         // Set while a block holds; the hit pipeline reads it.
         kSBlocking = 6 * 8 + 6,
+        // A hero left behind the team (its player may regroup it) and one that no player
+        // hand-over may take or give.
+        kSStranded = 4 * 8 + 5,
+        kSNoHandOver = 4 * 8 + 6,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
