@@ -1242,6 +1242,20 @@ class CActor : public CPhysicalEntity
     bool CanStartUseSearch() const;
     // Back on its feet beside the first living hero, with full health and energy.
     void Resurrect(bool withEffects);
+    // Mouse control of the mouse player's hero, once per client frame.
+    void UpdateMouseControl();
+    void MouseHoverTarget();
+    void MouseClickMove();
+    void MouseAttackTarget();
+    void MousePickTarget();
+    void MouseUpdateCamera();
+    void SetMouseTarget(bool lock, uint32_t handle, int32_t kind);
+    void CancelMouseMove(bool hideIndicator);
+    // Takes damage, has health left and collides.
+    static bool IsLivingTarget(CEntity* entity);
+    // 3 when the actor stands within reach of the entity's nearest box face (the goal
+    // becomes that point), else 2.
+    int32_t MouseApproachPoint(CEntity* entity);
 
   private:
     void HaltHorizontal();
