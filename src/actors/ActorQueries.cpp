@@ -61,10 +61,12 @@ float ViewerAffectTime(const CActor& viewer, int32_t k)
 }
 } // namespace
 
-bool CActor::TimedUpdate(float, bool force)
+bool CActor::TimedUpdate(float delay, bool force)
 {
-    // An actor moves by its own think; the game entity's move steps never run for it.
     SetState(kSTimedUpdate, force);
+    // The interactions walk their user to its place through the game entity's move
+    // steps, so the actor still runs them.
+    CGameEntity::TimedUpdate(delay, force);
     return true;
 }
 
