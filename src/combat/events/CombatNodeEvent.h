@@ -226,6 +226,10 @@ QZT_EVENT_CLASS(CCECameraOverride, CCECamera)
 QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
 #undef QZT_EVENT_CLASS
 
+// The grab, victim, button-tap, hint and routing events.
+#include "combat/events/VictimEventClasses.h"
+// The filter, powerup, heal, state and team-special events.
+#include "combat/events/StateEventClasses.h"
 
 // Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the
 // chain-lightning handler's.
