@@ -13,6 +13,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/DamageTypes.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
@@ -306,8 +307,8 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         ComputeAttackDamage(a, attacker, a.fDamage, a.fDamage, true, a.bSilent != 0);
         if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->ApplyAttackAffecters(attacker, &a, nullptr, false);
     }
-    // TODO(combat/events): a teleport attack on a victim whose last teleport sequence is the
-    // attacker's mark sequence does half damage.
+    // A teleport sequence's repeated hit on one victim does half damage.
+    if (IsRepeatedTeleportHit(victim, attacker, a)) a.fDamage *= 0.5f;
     if (a.uDamageMods & kModSupportOnly)
     {
         // TODO(entities): lands only on a victim resting on a valid support entity.
