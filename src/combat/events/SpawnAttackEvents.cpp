@@ -234,6 +234,8 @@ bool CCEAtkSpawn::Precache(bool skip)
     if (skip) return true;
     char path[128] = "data/entities/";
     const char* name = m_pSpawn->entity.c_str();
+    // The name picks a file inside the entity folder, never one outside it.
+    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
     if (std::strlen(path) + std::strlen(name) < sizeof(path)) std::strcat(path, name);
     // A hero's own skin picks the skin's variant of the file.
     char skin[32] = "";

@@ -76,7 +76,10 @@ bool CCEAtkWeapon::ParseKey(const char* key, const char* value)
     if (!value) value = "";
     const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
     if (is("weapon"))
+    {
+        m_weaponName.Assign(value);
         m_iWeapon = GetWeapons().FindWeapon(value);
+    }
     else if (is("boltonslot"))
     {
         // A name the table lacks leaves the slot as it was.
@@ -104,6 +107,7 @@ bool CCEAtkWeapon::Precache(bool skip)
     const bool base = CCEAtk::Precache(skip);
     if (!GetData()) return false;
     if (skip) return base;
+    if (m_iWeapon == -1 && !m_weaponName.empty()) m_iWeapon = GetWeapons().FindWeapon(m_weaponName.c_str());
     if (CWeaponInfo* weapon = m_iWeapon != -1 ? GetWeapons().GetWeapon(m_iWeapon) : nullptr)
         weapon->Precache(GetEventPoolId());
     return base;
@@ -116,6 +120,7 @@ void CCEAtkWeapon::CopyFrom(const CCombatNodeEvent* source)
     if (!source || !source->IsA(kKind)) return;
     const CCEAtkWeapon* o = static_cast<const CCEAtkWeapon*>(source);
     m_iWeapon = o->m_iWeapon;
+    m_weaponName = o->m_weaponName;
     m_uBoltOnSlot = o->m_uBoltOnSlot;
     m_bone = o->m_bone;
     m_uMode = o->m_uMode;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "combat/AttackInfo.h"
+#include "core/HandleStr.h"
 #include "core/MathUtils.h"
 
 class CActor;
@@ -224,6 +225,8 @@ class CCEAtkWeapon : public CCEAtk
 
   private:
     int32_t m_iWeapon = -1;
+    // The name, looked up again at precache when the weapon loaded after the style.
+    handle_str<3> m_weaponName;
     uint8_t m_uBoltOnSlot = 1;
     SAttackOrigin m_bone;
     uint8_t m_uMode = 0;

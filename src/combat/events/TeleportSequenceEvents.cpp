@@ -206,6 +206,10 @@ bool CCEAtkTeleportDashPrep::Fire(SAttackRequest& request)
     int32_t n = EvalTalentValueInt32(m_uMaxTargets, actor->GetStatRecord(), 0.0f);
     n = n < 0 ? 0 : n > STeleportMark::kTargets ? STeleportMark::kTargets : n;
     STeleportMark& mark = GetTeleportMark(actor);
+    // The dashes start one past the last target collected: slots an earlier preparation
+    // filled must not hand them a target of another sequence.
+    for (uint32_t& slot : mark.auTargets)
+        slot = 0;
     int32_t count = CollectTargets(request, mark.auTargets, n);
     if (n > 0 && count > n) count = n;
     mark.uTargetCount = uint16_t(count);
