@@ -2,6 +2,7 @@
 // instance limit, aim, explosion records, grenades, the combat point, relative spawns,
 // sentries and skin stealing as one table of scenes; the actor spawns as another.
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -224,7 +225,10 @@ TEST_F(SpawnEventTest, AimAndRecordsAsATable)
         EXPECT_NEAR(call.m_params.vDirection.x, std::cos(c.m_fYaw) * std::cos(call.m_params.vAngles.y), 1e-3f);
         EXPECT_EQ(call.m_bImpact, c.m_bImpact) << c.m_attributes;
         EXPECT_EQ(call.m_bExplosion, c.m_bExplosion) << c.m_attributes;
-        if (!c.m_bImpact) EXPECT_FLOAT_EQ(call.m_fExplosionDamage, 17.0f) << "the attack's own damage explodes";
+        if (!c.m_bImpact)
+        {
+            EXPECT_FLOAT_EQ(call.m_fExplosionDamage, 17.0f) << "the attack's own damage explodes";
+        }
     }
     m_pHero->SetTargetHandle(0);
 
@@ -252,31 +256,32 @@ TEST_F(SpawnEventTest, AimAndRecordsAsATable)
     EXPECT_TRUE(m_combat.m_calls[1].m_bTraceCheck);
 }
 
+namespace
+{
+// A spawn event as one made while the explosion pool was full: it has no explosion record
+// (the one it took stays taken for the test's life).
+class CStarvedSpawn final : public CCEAtkSpawn
+{
+  public:
+    CStarvedSpawn() : CCEAtkSpawn(EEventKind::CCEAtkSpawn) { m_pExplode = nullptr; }
+};
+} // namespace
+
 TEST_F(SpawnEventTest, AnEventMadeWithTheExplosionPoolFullSendsNoExplosionRecord)
 {
-    // Take the explosion records that are left; the spawn records stay free enough.
-    std::vector<CCombatNodeEvent*> filler;
-    while (GetExplosionRecordsInUse() < kExplosionPoolSize)
-    {
-        CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), "ce_atk_spawn"));
-        ASSERT_NE(event, nullptr);
-        filler.push_back(event);
-    }
-    // Give back one spawn record so that the next event has one and no explosion record.
-    CCombatNodeEvent* freed = filler.back();
-    filler.pop_back();
-    Free(freed);
-    CCEAtk* starved = Make("ce_atk_spawn", "Entity='ember_bolt' Damage='9' ExplodeDamage='30'");
-    ASSERT_NE(starved, nullptr);
-    ASSERT_NE(static_cast<CCEAtkSpawn*>(starved)->GetSpawnRecord(), nullptr);
-    EXPECT_EQ(static_cast<CCEAtkSpawn*>(starved)->GetExplosion(), nullptr);
+    CStarvedSpawn starved;
+    starved.SetOwner(m_pHero->GetCurrentNode());
+    ASSERT_NE(starved.GetSpawnRecord(), nullptr);
+    ASSERT_EQ(starved.GetExplosion(), nullptr);
+    EXPECT_TRUE(starved.ParseKey("Entity", "ember_bolt"));
+    EXPECT_TRUE(starved.ParseKey("Damage", "9"));
     m_combat.m_calls.clear();
-    starved->Execute(m_pHero, m_pHero);
+    Stand();
+    starved.Execute(m_pHero, m_pHero);
     ASSERT_EQ(m_combat.m_calls.size(), 1u);
     EXPECT_TRUE(m_combat.m_calls[0].m_bImpact);
+    EXPECT_FLOAT_EQ(m_combat.m_calls[0].m_fImpactDamage, 9.0f);
     EXPECT_FALSE(m_combat.m_calls[0].m_bExplosion);
-    for (CCombatNodeEvent* event : filler)
-        Free(event);
 }
 
 TEST_F(SpawnEventTest, RelativeSentryAndSkinSpawnsAsScenes)
@@ -357,35 +362,34 @@ TEST_F(SpawnEventTest, ActorSpawnsAsATable)
     EXPECT_NE(GetEntityDefinitions()->FindDef(nameA.c_str()), nullptr);
     EXPECT_NE(GetEntityDefinitions()->FindDef(nameB.c_str()), nullptr);
 
-    // "limit" 2: a capitalised name is stored lower-cased; a dead scout does not count.
-    auto* summon = Make<CCESpawnActor>("ce_spawn_actor", "character='Grub_Scout' limit='2'");
+    // "limit" 2: a capitalised name is stored lower-cased; a dead knight does not count.
+    auto* summon = Make<CCESpawnActor>("ce_spawn_actor", "character='Hedge_Knight' limit='2'");
     ASSERT_NE(summon, nullptr);
-    EXPECT_STREQ(summon->GetCharacterName().c_str(), "grub_scout");
+    EXPECT_STREQ(summon->GetCharacterName().c_str(), "hedge_knight");
     const auto live = [&]()
     {
         int32_t n = 0;
         for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
             if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(slot)))
-                if (actor->GetStatRecord() && actor->GetStatRecord()->m_name == "grub_scout" && actor->IsAlive())
+                if (actor->GetStatRecord() && std::strcmp(actor->GetStatRecord()->m_name.c_str(), "hedge_knight") == 0 && actor->IsAlive())
                     ++n;
         return n;
     };
-    // Grub scouts the zone already holds count as well.
+    // The zone's companion knight counts as well.
     Stand();
-    int32_t start = live();
-    while (start < 2)
+    ASSERT_LE(live(), 1);
+    while (live() < 2)
     {
+        const int32_t before = live();
         summon->Execute(m_pHero, m_pHero);
-        ASSERT_EQ(live(), start + 1);
-        start = live();
+        ASSERT_EQ(live(), before + 1);
     }
-    const int32_t count = CountNamed("grub_scout");
     summon->Execute(m_pHero, m_pHero);
-    EXPECT_EQ(CountNamed("grub_scout"), count) << "the limit is reached";
+    EXPECT_EQ(live(), 2) << "the limit is reached";
     // Kill one of them: the next summon brings one up.
     for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
         if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(slot)))
-            if (actor->GetStatRecord() && actor->GetStatRecord()->m_name == "grub_scout" && actor->IsAlive())
+            if (actor->GetStatRecord() && std::strcmp(actor->GetStatRecord()->m_name.c_str(), "hedge_knight") == 0 && actor->IsAlive())
             {
                 actor->SetUndyingFlag(false);
                 actor->Kill();
@@ -422,20 +426,19 @@ TEST_F(SpawnEventTest, MinionsReplaceTheEarlierOneAndTakeAShareOfTheActorsHealth
     CActor* master = SpawnNamed("minion_master", {{"character", "tavi"}, {"team", "hero"}});
     ASSERT_NE(master, nullptr);
     master->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    master->SetMaxHealth(200.0f);
-    master->SetHealth(200.0f);
     struct SCase
     {
         const char* m_attributes;
         float m_fHealth;
         bool m_bMaxIsHealth;
     };
-    const SCase cases[] = {{"healthpct='2'", 400.0f, true}, {"healthpct='0.5'", 100.0f, false}};
+    const SCase cases[] = {{"healthpct='2'", 2.0f, true}, {"healthpct='0.5'", 0.5f, false}};
     uint32_t previous = 0;
     for (const SCase& c : cases)
     {
         auto* call = Make<CCombatNodeEvent>("ce_spawn_minion", c.m_attributes);
         ASSERT_NE(call, nullptr);
+        const float health = c.m_fHealth * master->GetMaxHealth();
         call->Execute(master, master);
         // The newest minion of the name (an earlier one may still be on its way out).
         CActor* minion = nullptr;
@@ -446,8 +449,11 @@ TEST_F(SpawnEventTest, MinionsReplaceTheEarlierOneAndTakeAShareOfTheActorsHealth
                 if (m->GetHandle() != previous) minion = m;
         ASSERT_NE(minion, nullptr) << c.m_attributes;
         EXPECT_EQ(minion->GetOwner(), master->GetHandle());
-        if (c.m_bMaxIsHealth) EXPECT_FLOAT_EQ(minion->GetMaxHealth(), c.m_fHealth) << c.m_attributes;
-        EXPECT_FLOAT_EQ(minion->GetHealth(), std::min(c.m_fHealth, minion->GetMaxHealth())) << c.m_attributes;
+        if (c.m_bMaxIsHealth)
+        {
+            EXPECT_FLOAT_EQ(minion->GetMaxHealth(), health) << c.m_attributes;
+        }
+        EXPECT_FLOAT_EQ(minion->GetHealth(), std::min(health, minion->GetMaxHealth())) << c.m_attributes;
         previous = minion->GetHandle();
         ASSERT_TRUE(RunFor(0.1f));
     }

@@ -127,6 +127,7 @@ class TeleportEventTest : public ActorTest
             foe->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 60.0f});
             foe->TeleportTo(at, {0.0f, 0.0f, 0.0f});
             foe->SetAiControlled(false);
+            foe->SetInvisible(true); // shown, as a spawn act would
         }
         return foe;
     }
@@ -170,8 +171,9 @@ TEST_F(TeleportEventTest, StrikesAndTriesAroundATargetAsATable)
     ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
     EXPECT_STREQ(m_pHero->GetCurrentNode()->GetName()->c_str(), "postteleport");
 
-    // Beside a foe 100 ahead that faces +x: "ForceDistance" makes its one try at 50 behind
-    // it; without, the first of the five tries is at 36.
+    // Beside a foe 200 ahead that faces +x: "ForceDistance" 80 makes its one try at 80
+    // behind it; without, the first of the five tries is at 36. The hero lands on the path
+    // grid's cell (40 units) of the spot.
     CActor* foe = Foe({100.0f, -460.0f, 0.0f});
     ASSERT_NE(foe, nullptr);
     struct SCase
@@ -179,19 +181,19 @@ TEST_F(TeleportEventTest, StrikesAndTriesAroundATargetAsATable)
         const char* m_mark;
         float m_fX;
     };
-    const SCase cases[] = {{"MaxRange='200' NoStomp='true' ForceDistance='50'", 50.0f},
+    const SCase cases[] = {{"MaxRange='200' NoStomp='true' ForceDistance='80'", 20.0f},
                            {"MaxRange='200' NoStomp='true'", 64.0f}};
     for (const SCase& c : cases)
     {
-        Stand();
+        Stand({-100.0f, -460.0f, 0.0f});
         CCEAtk* marking = Make("ce_atk_teleport_mark_start", c.m_mark);
         CCEAtk* striking = Make("ce_atk_teleport_strike", "MaxRange='200'");
         ASSERT_TRUE(marking && striking);
         ASSERT_TRUE(Fire(marking));
         m_pHero->SetTargetHandle(foe->GetHandle());
         EXPECT_TRUE(Fire(striking)) << c.m_mark;
-        EXPECT_NEAR(m_pHero->GetOrigin().x, c.m_fX, 0.01f) << c.m_mark;
-        EXPECT_NEAR(m_pHero->GetOrigin().y, -460.0f, 0.01f) << c.m_mark;
+        EXPECT_NEAR(m_pHero->GetOrigin().x, c.m_fX, 20.0f) << c.m_mark;
+        EXPECT_NEAR(m_pHero->GetOrigin().y, -460.0f, 20.0f) << c.m_mark;
         EXPECT_NEAR(m_pHero->GetAngles().z, 0.0f, 1e-3f) << "it faces the foe: " << c.m_mark;
         EXPECT_GT(m_pHero->GetInvulnerableUntil(), 0.0f);
     }
@@ -199,12 +201,19 @@ TEST_F(TeleportEventTest, StrikesAndTriesAroundATargetAsATable)
     CCEAtk* back = Make("ce_atk_teleport_return", "");
     ASSERT_NE(back, nullptr);
     EXPECT_TRUE(Fire(back));
-    EXPECT_NEAR(m_pHero->GetOrigin().x, 0.0f, 0.01f);
+    EXPECT_NEAR(m_pHero->GetOrigin().x, -100.0f, 20.0f);
 }
 
 TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
 {
-    // Twelve foes in a ring 80 around the hero.
+    // The zone's own actors nearby step aside; twelve foes stand in a ring 80 around the hero.
+    for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+        if (CActor* other = AsActor(GetWorld()->GetEntityByIndex(slot)))
+            if (other != m_pHero && Distance2D(other->GetOrigin(), m_pHero->GetOrigin()) < 400.0f)
+            {
+                other->SetAiControlled(false);
+                other->TeleportTo({3000.0f, 3000.0f, 0.0f}, other->GetAngles());
+            }
     std::vector<CActor*> foes;
     for (int32_t i = 0; i < 12; ++i)
     {
@@ -213,6 +222,14 @@ TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
         ASSERT_NE(foe, nullptr);
         foes.push_back(foe);
     }
+    // A new actor can be attacked once it has come into view.
+    ASSERT_TRUE(RunFor(0.3f));
+    for (int32_t i = 0; i < 12; ++i)
+    {
+        const float a = float(i) * 0.5235988f;
+        foes[size_t(i)]->TeleportTo({std::cos(a) * 80.0f, -460.0f + std::sin(a) * 80.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    }
+    Stand();
     CCEAtk* mark = Make("ce_atk_teleport_mark_start", "MaxRange='150'");
     ASSERT_TRUE(mark && Fire(mark));
     struct SCase
@@ -233,7 +250,7 @@ TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
     }
 
     // A foe struck in this sequence is not collected again until a new mark.
-    CCEAtk* collector = Make<CCEAtk>("ce_atk_teleport_strike", "");
+    CCEAtk* collector = Make<CCEAtk>("ce_atk_teleport_strike", "TargetActorsOnly='true'");
     ASSERT_NE(collector, nullptr);
     auto* teleport = static_cast<CCEAtkTeleport*>(collector);
     SAttackInfo attack;

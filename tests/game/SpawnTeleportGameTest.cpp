@@ -1,7 +1,7 @@
 // Spawn and teleport moves in the running game on the demo zone: the demo hero's ember
 // bolts fly forward and hurt a grub scout, at most three stay alive; its blink sets it
 // down beside the scout, strikes it and brings it back to its mark; its summoning brings
-// up hedge knights up to its limit and its potion move drops a potion.
+// up hedge knights up to its limit and its potion move drops a potion (an orb).
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +12,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/MenuMgr.h"
@@ -33,7 +34,7 @@ int32_t CountOf(const char* defName, const char* character)
         if (!entity) continue;
         if (defName && std::strcmp(entity->GetDefName().c_str(), defName) == 0) ++n;
         if (CActor* actor = character ? AsActor(entity) : nullptr)
-            if (actor->IsAlive() && actor->GetStatRecord() && actor->GetStatRecord()->m_name == character) ++n;
+            if (actor->IsAlive() && actor->GetStatRecord() && std::strcmp(actor->GetStatRecord()->m_name.c_str(), character) == 0) ++n;
     }
     return n;
 }
@@ -81,6 +82,18 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     CActor* scout = Named("grub_scout_1");
     ASSERT_NE(scout, nullptr);
     scout->SetAiControlled(false);
+    // The zone's other actors near the causeway step aside, so that the scout is the one
+    // foe in reach.
+    for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+        if (CActor* other = AsActor(GetWorld()->GetEntityByIndex(slot)))
+            if (other != hero && other != scout && Distance2D(other->GetOrigin(), {0.0f, -460.0f, 0.0f}) < 500.0f)
+            {
+                other->SetAiControlled(false);
+                other->TeleportTo({3000.0f, 3000.0f, 0.0f}, other->GetAngles());
+            }
+    // Headless actors have no model bounds: both get a body.
+    hero->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
+    scout->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 50.0f});
     Wait(0.6f);
     Place(hero, {0.0f, -460.0f, 0.0f}, 0.0f);
     Place(scout, {150.0f, -460.0f, 0.0f}, 3.1415927f);
@@ -92,24 +105,46 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     const float health = scout->GetHealth();
     ASSERT_EQ(CountOf("ember_bolt", nullptr), 0);
     hero->ChangeNode(bolts, true, -1);
-    Wait(0.4f);
+    for (int32_t i = 0; i < 40 && CountOf("ember_bolt", nullptr) == 0; ++i)
+        Wait(0.05f);
     ASSERT_EQ(CountOf("ember_bolt", nullptr), 1) << "the power spawned its bolt";
-    float ahead = 0.0f;
-    for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-        if (CEntity* e = GetWorld()->GetEntityByIndex(slot))
-            if (e->GetDefName() == "ember_bolt") ahead = e->GetOrigin().x;
-    EXPECT_GT(ahead, 5.0f) << "it flies along the hero's facing";
-    Wait(0.8f);
+    const auto boltX = []()
+    {
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(slot))
+                if (std::strcmp(e->GetDefName().c_str(), "ember_bolt") == 0) return e->GetOrigin().x;
+        return -1.0f;
+    };
+    const float x0 = boltX();
+    Wait(0.1f);
+    EXPECT_GT(boltX(), x0 + 10.0f) << "it flies along the hero's facing";
+    for (int32_t i = 0; i < 60 && scout->GetHealth() >= health; ++i)
+        Wait(0.05f);
     EXPECT_LT(scout->GetHealth(), health) << "the bolt hurts the scout";
+    hero->ChangeNode(hero->FindNode("idle"), true, -1);
+    Wait(0.2f);
 
     // Four firings with the scout out of the way leave three bolts alive.
     Place(scout, {0.0f, -200.0f, 0.0f}, 0.0f);
     scout->SetHealth(scout->GetMaxHealth());
+    const auto newest = []()
+    {
+        float t = 0.0f;
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(slot))
+                if (std::strcmp(e->GetDefName().c_str(), "ember_bolt") == 0) t = std::max(t, GetEntitySpawnTime(e));
+        return t;
+    };
     for (int32_t i = 0; i < 4; ++i)
     {
         Place(hero, {0.0f, -460.0f, 0.0f}, 3.1415927f);
+        const float last = newest();
         hero->ChangeNode(bolts, true, -1);
-        Wait(0.6f);
+        for (int32_t k = 0; k < 40 && newest() <= last; ++k)
+            Wait(0.05f);
+        ASSERT_GT(newest(), last) << "firing " << i + 1;
+        hero->ChangeNode(hero->FindNode("idle"), true, -1);
+        Wait(0.1f);
     }
     EXPECT_EQ(CountOf("ember_bolt", nullptr), 3);
 
@@ -118,12 +153,12 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     CCombatNode* blink = Power("ember_blink");
     ASSERT_NE(blink, nullptr);
     Place(hero, {0.0f, -460.0f, 0.0f}, 0.0f);
-    Place(scout, {150.0f, -460.0f, 0.0f}, 3.1415927f);
+    Place(scout, {170.0f, -460.0f, 0.0f}, 3.1415927f);
     scout->SetHealth(scout->GetMaxHealth());
     hero->SetTarget(scout->GetHandle());
     ASSERT_TRUE(Frame());
     const SVec3 mark = hero->GetOrigin();
-    const float before = scout->GetHealth();
+    const float struck = scout->GetHealth();
     hero->ChangeNode(blink, true, -1);
     float nearest = 1e9f;
     for (int32_t i = 0; i < 60 && nearest > 60.0f; ++i)
@@ -133,8 +168,9 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     }
     EXPECT_LE(nearest, 60.0f) << "the strike sets the hero beside the scout";
     Wait(1.5f);
-    EXPECT_LT(scout->GetHealth(), before) << "the punch after the teleport hits";
-    EXPECT_LT(Distance2D(hero->GetOrigin(), mark), 5.0f) << "the return brings the hero to its mark";
+    EXPECT_LT(scout->GetHealth(), struck) << "the punch after the teleport hits";
+    // Teleports land on the path grid's cells (40 units).
+    EXPECT_LE(Distance2D(hero->GetOrigin(), mark), 21.0f) << "the return brings the hero to its mark";
 
     // Summoning brings up hedge knights, two at most.
     CCombatNode* summon = Power("ember_summon");
@@ -144,15 +180,23 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     {
         Place(hero, {0.0f, -460.0f, 0.0f}, 0.0f);
         hero->ChangeNode(summon, true, -1);
-        Wait(0.8f);
+        // The summoning's event comes about half a second into the move.
+        for (int32_t k = 0; k < 30 && CountOf(nullptr, "hedge_knight") < std::min(i + 1, 2); ++k)
+            Wait(0.05f);
+        if (i == 2) Wait(1.0f);
         EXPECT_EQ(CountOf(nullptr, "hedge_knight"), std::min(i + 1, 2)) << "after summon " << i + 1;
+        hero->ChangeNode(hero->FindNode("idle"), true, -1);
+        Wait(0.1f);
     }
 
-    // The potion move puts a potion on the ground by the hero.
+    // The potion move puts a potion on the ground by the hero: a health or energy orb.
     CCombatNode* potion = Power("ember_potion");
     ASSERT_NE(potion, nullptr);
-    const int32_t pickups = CountOf("gen_inventory_touch", nullptr);
+    const auto orbs = []() { return CountOf("instanthealthorb", nullptr) + CountOf("instantenergyorb", nullptr); };
+    const int32_t before = orbs();
+    Place(hero, {0.0f, -460.0f, 0.0f}, 0.0f);
     hero->ChangeNode(potion, true, -1);
-    Wait(0.8f);
-    EXPECT_EQ(CountOf("gen_inventory_touch", nullptr), pickups + 1);
+    for (int32_t k = 0; k < 30 && orbs() == before; ++k)
+        Wait(0.05f);
+    EXPECT_EQ(orbs(), before + 1);
 }

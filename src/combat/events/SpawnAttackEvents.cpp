@@ -348,7 +348,8 @@ bool CCEAtkSpawn::Fire(SAttackRequest& request)
                 d = {d.x / length, d.y / length, d.z / length};
             }
             const SVec3 aim = DirectionToAngles(d);
-            if (m_uSpawnFlags & kTargetable) angles.y = aim.y;
+            // Full targeting corrects the pitch too, and the yaw only near the facing.
+            if (m_uSpawnFlags & (kTargetable | kFullTargeting)) angles.y = aim.y;
             if (m_uSpawnFlags & kFullTargeting)
             {
                 SVec3 centre;

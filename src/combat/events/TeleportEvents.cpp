@@ -331,7 +331,8 @@ bool CCEAtkTeleport::TryTeleportTo(SVec3& point, SAttackRequest& request, uint32
     SVec3 cell;
     if (SnapPointToPathGrid(point, cell))
     {
-        // The spot needs level ground under the actor's box at the cell.
+        // The spot needs level ground under the actor's box at the cell; the actor stands
+        // on the cell at the ground height found below the point.
         SVec3 half;
         actor->GetHalfExtents(half);
         CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, self);
@@ -343,7 +344,7 @@ bool CCEAtkTeleport::TryTeleportTo(SVec3& point, SAttackRequest& request, uint32
             if (hit && CollisionHitGetNormal(hit).z > 0.9f)
             {
                 usable = true;
-                g = CollisionHitGetPosition(hit);
+                g = {cell.x, cell.y, point.z};
             }
             ReleaseQuery(query);
         }

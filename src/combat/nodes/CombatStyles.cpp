@@ -7,6 +7,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "combat/CombatStyles.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Memory.h"
 #include "core/Text.h"
@@ -240,7 +241,9 @@ void CCombatStyles::UnloadAllStyles()
         DestroyAt(at);
         at = next;
     }
-    // TODO(combat/nodes): the node runtime's two class-wide combat points are zeroed here.
+    // The two class-wide combat points of the spawn and blast-objects attacks.
+    SetSpawnAttackPoint({0.0f, 0.0f, 0.0f});
+    SetBlastObjectsPoint({0.0f, 0.0f, 0.0f});
 }
 
 handle_str<3> CCombatStyles::GetDefaultPowerNodeName(int32_t action) const
