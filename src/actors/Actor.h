@@ -1210,6 +1210,12 @@ class CActor : public CPhysicalEntity
     void HaltHorizontal();
     void LeavePath();
     void WalkToWaypoint(SActorControl& control, int32_t status);
+
+    // The drawn model's facing: a player's hero shows its facing at once, other actors
+    // turn their drawn model toward it.
+  public:
+    void BlendStoredPosition(bool withAngles) override { UpdateDisplayedFacing(withAngles); }
+    void UpdateDisplayedFacing(bool turn);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
