@@ -176,8 +176,8 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
             }
             projectile->SetVelocity(
                 {direction.x * factor * speed, direction.y * factor * speed, direction.z * factor * speed});
-            // The flight starts at once, as it does for a speed from the definition.
-            projectile->TimedUpdate(-1.0f, false);
+            // A launched shot starts its flight at once, as one with a speed of its own does.
+            if (speed > 0.0f) projectile->TimedUpdate(-1.0f, false);
             if (first)
             {
                 ++first->iAttackId;

@@ -17,6 +17,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
+#include "game/session/Loot.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -78,6 +79,29 @@ class CFanRecorder final : public CCombatSystem
     }
     std::vector<SCall> m_calls;
 };
+// Keeps where the drops would spawn, and spawns nothing.
+class CSpawnPoints final : public ILootHost
+{
+  public:
+    bool GetEntityOrigin(uint32_t, SVec3&) override { return false; }
+    bool GetVictim(uint32_t, SLootVictim&) override { return false; }
+    int32_t CountEntitiesNear(const SVec3&, float) override { return 0; }
+    int32_t GetHeroes(SLootHero*, int32_t) override { return 0; }
+    bool IsCourseActive() override { return false; }
+    const char* GetComicCharacterName() override { return ""; }
+    int32_t CountPickups() override { return 0; }
+    uint32_t SpawnFromDefinition(const char*, const SVec3& origin, float, uint32_t& kinds) override
+    {
+        kinds = 0;
+        m_spawns.push_back(origin);
+        return 0;
+    }
+    bool BindItem(uint32_t, const SItemHandle&, int32_t) override { return false; }
+    void SetGlow(uint32_t, int32_t) override {}
+    void ActivateEmpty(uint32_t) override {}
+    void Launch(uint32_t, const SVec3&, bool) override {}
+    std::vector<SVec3> m_spawns;
+};
 } // namespace
 
 class SpawnEventTest : public ActorTest
@@ -136,9 +160,11 @@ TEST_F(SpawnEventTest, InstanceLimitOldestGoFirstAndUnstampedEntitiesNeitherCoun
         bool m_bFirstRemoved;
     };
     const SCase cases[] = {
-        {"Entity='ember_bolt' MaxInstances='3' Count='1' Speed='0' tracecheck='false'", 3, true},
-        {"Entity='ember_bolt' Count='1' Speed='0' tracecheck='false'", 4, false},
+        {"Entity='ember_bolt' MaxInstances='3' Count='1' Speed='0' center='true' offset='60 0 0' tracecheck='false'", 3, true},
+        {"Entity='ember_bolt' Count='1' Speed='0' center='true' offset='60 0 0' tracecheck='false'", 4, false},
     };
+    // Bolts without speed, 60 ahead of the hero's centre (clear of its body), stay put.
+    m_pHero->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
     for (const SCase& c : cases)
     {
         CCEAtk* spawn = Make("ce_atk_spawn_proj", c.m_attributes);
@@ -417,6 +443,24 @@ TEST_F(SpawnEventTest, ActorSpawnsAsATable)
     EXPECT_EQ(static_cast<CCESpawnInventoryItem*>(potion)->GetItemKind(), CCESpawnInventoryItem::kItemPotion);
     EXPECT_TRUE(potion->ParseKey("item", "gold"));
     EXPECT_EQ(static_cast<CCESpawnInventoryItem*>(potion)->GetItemKind(), CCESpawnInventoryItem::kItemPotion);
+    CSpawnPoints points;
+    SetLootHost(&points);
+    m_pHero->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
+    for (const float yaw : {0.0f, 2.0f})
+    {
+        Stand();
+        m_pHero->SetYaw(yaw);
+        points.m_spawns.clear();
+        potion->Execute(m_pHero, m_pHero);
+        SVec3 centre;
+        m_pHero->GetCenter(centre);
+        ASSERT_EQ(points.m_spawns.size(), 1u) << "a potion drop becomes one orb";
+        // The drop rises 12 above the point it is given.
+        EXPECT_NEAR(points.m_spawns[0].x, centre.x, 0.01f) << yaw;
+        EXPECT_NEAR(points.m_spawns[0].y, centre.y, 0.01f) << yaw;
+        EXPECT_NEAR(points.m_spawns[0].z, centre.z + 50.0f + 12.0f, 0.01f) << yaw;
+    }
+    SetLootHost(nullptr);
 }
 
 TEST_F(SpawnEventTest, MinionsReplaceTheEarlierOneAndTakeAShareOfTheActorsHealth)

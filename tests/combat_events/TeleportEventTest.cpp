@@ -102,6 +102,14 @@ class TeleportEventTest : public ActorTest
         Stand();
         ASSERT_TRUE(RunFor(0.3f));
         ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
+        // The zone's own actors nearby step aside: the scenes place their own.
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CActor* other = AsActor(GetWorld()->GetEntityByIndex(slot)))
+                if (other != m_pHero && Distance2D(other->GetOrigin(), {0.0f, -460.0f, 0.0f}) < 500.0f)
+                {
+                    other->SetAiControlled(false);
+                    other->TeleportTo({3000.0f, 3000.0f, 0.0f}, other->GetAngles());
+                }
         Stand();
     }
     void TearDown() override
@@ -206,14 +214,7 @@ TEST_F(TeleportEventTest, StrikesAndTriesAroundATargetAsATable)
 
 TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
 {
-    // The zone's own actors nearby step aside; twelve foes stand in a ring 80 around the hero.
-    for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-        if (CActor* other = AsActor(GetWorld()->GetEntityByIndex(slot)))
-            if (other != m_pHero && Distance2D(other->GetOrigin(), m_pHero->GetOrigin()) < 400.0f)
-            {
-                other->SetAiControlled(false);
-                other->TeleportTo({3000.0f, 3000.0f, 0.0f}, other->GetAngles());
-            }
+    // Twelve foes stand in a ring 80 around the hero.
     std::vector<CActor*> foes;
     for (int32_t i = 0; i < 12; ++i)
     {
@@ -317,6 +318,33 @@ TEST_F(TeleportEventTest, CollectionAndDashesAsATable)
     GetTeleportDashIndex(m_pHero) = 1;
     ASSERT_TRUE(Fire(dash));
     EXPECT_NEAR(m_pHero->GetOrigin().x, 100.0f, 0.01f);
+}
+
+TEST_F(TeleportEventTest, RepeatedHitsOfOneSequenceAsATable)
+{
+    // A teleport attack's hit records the attacker's sequence on the victim; the next hit
+    // of that sequence is a repeat (halved by the hit pipeline) unless the mark was a team
+    // special's, and other damage types neither record nor repeat.
+    CActor* victim = Foe({40.0f, -460.0f, 0.0f});
+    ASSERT_NE(victim, nullptr);
+    struct SCase
+    {
+        const char* m_mark;
+        uint32_t m_uDamageType;
+        bool m_bRepeat;
+    };
+    const SCase cases[] = {{"", kDmgTeleport, true}, {"IsVorkan='true'", kDmgTeleport, false}, {"", kDmgPhysical, false}};
+    for (const SCase& c : cases)
+    {
+        CCEAtk* mark = Make("ce_atk_teleport_mark_start", c.m_mark);
+        ASSERT_TRUE(mark && Fire(mark));
+        SAttackInfo attack;
+        ClearAttackInfo(attack);
+        attack.uDamageType = c.m_uDamageType;
+        EXPECT_FALSE(IsRepeatedTeleportHit(victim, m_pHero, attack)) << "a new mark starts a new sequence";
+        RecordTeleportHit(victim, m_pHero, attack);
+        EXPECT_EQ(IsRepeatedTeleportHit(victim, m_pHero, attack), c.m_bRepeat) << c.m_mark << " " << c.m_uDamageType;
+    }
 }
 
 TEST_F(TeleportEventTest, AHidingMarkEndsWithALaterMarkOrTheActorsDeath)
