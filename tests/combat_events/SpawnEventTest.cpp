@@ -7,45 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "EventTestSupport.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
-#include "combat/events/CombatEventPool.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
-#include "core/data/XmlbDocument.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "game/session/Loot.h"
-#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
-CombatEventPool& Pool()
-{
-    return GetCombatStyles().GetEventPool();
-}
-
-CCombatNodeEvent* MakeEvent(const char* keyword, const std::string& attributes)
-{
-    const std::string xml = "<event " + attributes + "/>";
-    std::vector<char> bytes;
-    std::string error;
-    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-    XmlbDocument document;
-    EXPECT_TRUE(document.LoadFromMemory("event", bytes.data(), int32_t(bytes.size())));
-    CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
-    if (event) event->ParseBlock(document.GetRootNode());
-    return event;
-}
-
-void Free(CCombatNodeEvent* event)
-{
-    const int32_t index = Pool().GetSlots().IndexOf(event);
-    FreeCombatEvent(Pool(), Pool().GetSlots().HandleAt(index));
-}
-
 int32_t CountNamed(const char* name)
 {
     SEntitySet set;
@@ -122,12 +96,12 @@ class SpawnEventTest : public ActorTest
         SetCombatSystem(nullptr);
         SetSpawnAttackPoint({0.0f, 0.0f, 0.0f});
         for (CCombatNodeEvent* event : m_events)
-            Free(event);
+            FreeTestEvent(event);
         ActorTest::TearDown();
     }
     template <class T = CCEAtk> T* Make(const char* keyword, const std::string& attributes)
     {
-        CCombatNodeEvent* event = MakeEvent(keyword, attributes);
+        CCombatNodeEvent* event = MakeTestEvent(keyword, attributes);
         if (!event) return nullptr;
         event->SetOwner(m_pHero->GetCurrentNode());
         m_events.push_back(event);

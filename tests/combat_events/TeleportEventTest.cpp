@@ -6,45 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "EventTestSupport.h"
 #include "actors/ActorTestSupport.h"
 #include "combat/CombatSystem.h"
-#include "combat/events/CombatEventPool.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
-#include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
 #include "game/players/SharedView.h"
 #include "input/Input.h"
-#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
-CombatEventPool& Pool()
-{
-    return GetCombatStyles().GetEventPool();
-}
-
-CCEAtk* MakeAttack(const char* keyword, const std::string& attributes)
-{
-    const std::string xml = "<event " + attributes + "/>";
-    std::vector<char> bytes;
-    std::string error;
-    EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-    XmlbDocument document;
-    EXPECT_TRUE(document.LoadFromMemory("event", bytes.data(), int32_t(bytes.size())));
-    CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
-    if (!event || !event->IsA(EEventKind::CCEAtk)) return nullptr;
-    event->ParseBlock(document.GetRootNode());
-    return static_cast<CCEAtk*>(event);
-}
-
-void Free(CCombatNodeEvent* event)
-{
-    const int32_t index = Pool().GetSlots().IndexOf(event);
-    FreeCombatEvent(Pool(), Pool().GetSlots().HandleAt(index));
-}
-
 float Distance2D(const SVec3& a, const SVec3& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
@@ -116,12 +89,14 @@ class TeleportEventTest : public ActorTest
     {
         SetCombatSystem(nullptr);
         for (CCEAtk* event : m_events)
-            Free(event);
+            FreeTestEvent(event);
         ActorTest::TearDown();
     }
     template <class T = CCEAtk> T* Make(const char* keyword, const std::string& attributes)
     {
-        CCEAtk* event = MakeAttack(keyword, attributes);
+        CCombatNodeEvent* made = MakeTestEvent(keyword, attributes);
+        if (made && !made->IsA(EEventKind::CCEAtk)) FreeTestEvent(made);
+        CCEAtk* event = made && made->IsA(EEventKind::CCEAtk) ? static_cast<CCEAtk*>(made) : nullptr;
         if (!event) return nullptr;
         event->SetOwner(m_pHero->GetCurrentNode());
         m_events.push_back(event);

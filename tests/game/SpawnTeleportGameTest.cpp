@@ -189,7 +189,14 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
         Wait(0.1f);
     }
 
-    // The potion move puts a potion on the ground by the hero: a health or energy orb.
+    // The potion move puts a potion on the ground by the hero: a health or energy orb (the
+    // demo data defines no orbs, so that the zone's kills drop none; the test does).
+    for (const char* orb : {"instanthealthorb", "instantenergyorb"})
+    {
+        GetEntityDefinitions()->AddCharacterDef(orb, "orbent", "", 12, "none", false, nullptr);
+        ASSERT_NE(GetEntityDefinitions()->FindDef(orb), nullptr);
+        ASSERT_TRUE(GetEntityDefinitions()->SetValue(orb, "orbtype", orb[7] == 'h' ? "health" : "energy"));
+    }
     CCombatNode* potion = Power("ember_potion");
     ASSERT_NE(potion, nullptr);
     const auto orbs = []() { return CountOf("instanthealthorb", nullptr) + CountOf("instantenergyorb", nullptr); };
