@@ -3,7 +3,6 @@
 #include "actors/Actor.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
-#include "combat/events/CombatNodeEvent.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "powerups/EntityPowerups.h"
@@ -102,18 +101,6 @@ float CActor::GetEnergy() const
     // The team follows the team switch: a switched enemy is on the hero side.
     if (GetTeam() == kFlagTeamHero && GetCheats().IsCheatOn(1, true)) return GetMaxEnergy();
     return CPhysicalEntity::GetEnergy();
-}
-
-void CActor::Die(uint32_t, bool)
-{
-    // TODO(actors): the death sequence of the damage code (death node, effects, removal).
-    if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
-    // A teleport mark's hiding ends with the actor's death.
-    ReleaseTeleportHiding(this);
-    SetBitB(kBDeathFired, true);
-    // What the powerups give may change with death: the cache is summed again (after the
-    // trigger walk when one is running).
-    if (m_pStatCache) MarkPowerupStatsDirty(this);
 }
 
 void CActor::Settle(int32_t reason)

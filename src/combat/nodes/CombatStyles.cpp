@@ -6,6 +6,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
+#include "combat/CombatHandlerData.h"
 #include "combat/CombatStyles.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
@@ -241,6 +242,8 @@ void CCombatStyles::UnloadAllStyles()
         DestroyAt(at);
         at = next;
     }
+    // The button-tap records point at sequences of the events just destroyed.
+    g_buttonTapData.Clear();
     // The two class-wide combat points of the spawn and blast-objects attacks.
     SetSpawnAttackPoint({0.0f, 0.0f, 0.0f});
     SetBlastObjectsPoint({0.0f, 0.0f, 0.0f});
