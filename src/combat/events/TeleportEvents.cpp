@@ -307,7 +307,12 @@ bool CCEAtkTeleport::TryTeleportTo(SVec3& point, SAttackRequest& request, uint32
     if (!actor || !d) return false;
     const STeleportMark& mark = GetTeleportMark(actor);
     CActor* passenger = nullptr;
-    if (mark.uFlags & kTeleportWithVictim) passenger = AsActor(GetEntity(actor->GetHeldEntity()));
+    // The held body: the hold link's victim, or what the actor carries otherwise.
+    if (mark.uFlags & kTeleportWithVictim)
+    {
+        passenger = AsActor(GetEntity(actor->GetVictim()));
+        if (!passenger) passenger = AsActor(GetEntity(actor->GetHeldEntity()));
+    }
     const SVec3 p0 = actor->GetOrigin();
     const SVec3 passengerP0 = passenger ? passenger->GetOrigin() : SVec3{0.0f, 0.0f, 0.0f};
     SVec3 c0;
