@@ -1226,6 +1226,11 @@ class CActor : public CPhysicalEntity
     // The reach the victim-model bolt stored (2 x the bolted body's largest half extent + 30).
     float GetBoltedReach() const;
     void SetBoltedReach(float reach);
+    // The entity whose model the actor holds; 0 when none or when that entity was removed.
+    uint32_t GetHeldWeaponEntity() const;
+    void SetHeldWeaponEntity(uint32_t handle);
+    // The effect id of the character's "footstepfx" (0 for none).
+    int32_t GetFootstepFx() const { return m_iFootstepFx; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

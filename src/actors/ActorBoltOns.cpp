@@ -18,6 +18,7 @@ struct SActorBoltOnState
     uint32_t m_uOwner = 0;
     CBoltOn m_aSlots[CBoltOn::kSlots];
     float m_fBoltedReach = 0.0f;
+    uint32_t m_uHeldWeaponEntity = 0;
     bool m_bActorAsWeapon = false;
 };
 SActorBoltOnState g_aBoltOnStates[CWorld::kSlots];
@@ -30,6 +31,7 @@ SActorBoltOnState& StateOf(const CActor* actor)
         CBoltOn::DetachAll(state.m_aSlots);
         state.m_uOwner = actor->GetHandle();
         state.m_fBoltedReach = 0.0f;
+        state.m_uHeldWeaponEntity = 0;
         state.m_bActorAsWeapon = false;
     }
     return state;
@@ -59,6 +61,16 @@ float CActor::GetBoltedReach() const
 void CActor::SetBoltedReach(float reach)
 {
     StateOf(this).m_fBoltedReach = reach;
+}
+
+uint32_t CActor::GetHeldWeaponEntity() const
+{
+    return StateOf(this).m_uHeldWeaponEntity;
+}
+
+void CActor::SetHeldWeaponEntity(uint32_t handle)
+{
+    StateOf(this).m_uHeldWeaponEntity = handle;
 }
 
 void CActor::RemoveMultipart()

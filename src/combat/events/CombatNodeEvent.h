@@ -175,6 +175,7 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 };
 
 #include "combat/events/AttackEventClasses.h"
+#include "combat/events/AppearanceEventClasses.h"
 
 #define QZT_EVENT_CLASS(cls, base)                                                                           \
     class cls : public TEventPlaceholder<base>                                                               \
@@ -186,11 +187,7 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
       protected:                                                                                             \
         explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
     };
-QZT_EVENT_CLASS(CCEBoltOn, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCERemove, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESound, CCEAction)
-QZT_EVENT_CLASS(CCECharacterSound, CCESound)
-QZT_EVENT_CLASS(CCEFootStep, CCESound)
 QZT_EVENT_CLASS(CCEPowerup, CCEAction)
 QZT_EVENT_CLASS(CCESetChargeData, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESetConstantBeamData, CCombatNodeEvent)
@@ -233,8 +230,6 @@ QZT_EVENT_CLASS(CCEForceInvisible, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEStealSkin, CCEAtk)
 QZT_EVENT_CLASS(CCESetVelocity, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCERotate, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESkinSegment, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESetSkin, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEOtherEvent, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESetCombatNode, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCERandomEvent, CCombatNodeEvent)
@@ -244,13 +239,6 @@ QZT_EVENT_CLASS(CCEFilterEvent, CCEAction)
 QZT_EVENT_CLASS(CCELightningData, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEHeal, CCEAction)
 QZT_EVENT_CLASS(CCETapSequenceData, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEBoltVictimModel, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEDemonLeaperBolt, CCEBoltVictimModel)
-QZT_EVENT_CLASS(CCEDemonLeaperUnbolt, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEReturnVictimModel, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEDropPickupWeapon, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEStealWeapon, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESetWeaponVisible, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESetFlags, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEGameSpeed, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCECharge, CCEAction)
@@ -262,17 +250,10 @@ QZT_EVENT_CLASS(CCEEndInteraction, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEPowerButtonHint, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEPossession, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEScheduleEvent, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCECamera, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEEffectBase, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEEffectFile, CCEEffectBase)
-QZT_EVENT_CLASS(CCEEffectSound, CCEEffectFile)
 QZT_EVENT_CLASS(CCEAtkGrab, CCEAtkGrapple)
 QZT_EVENT_CLASS(CCEAtkThrow, CCEAtkGrapple)
 QZT_EVENT_CLASS(CCEAtkPickup, CCEAtkGrapple)
 QZT_EVENT_CLASS(CCEAtkPickupThrow, CCEAtkGrapple)
-QZT_EVENT_CLASS(CCECameraShake, CCECamera)
-QZT_EVENT_CLASS(CCECameraOverride, CCECamera)
-QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
 #undef QZT_EVENT_CLASS
 
 // Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the
