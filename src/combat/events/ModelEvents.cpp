@@ -11,6 +11,7 @@
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
 #include "characters/TalentValues.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
@@ -140,6 +141,7 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
     const float scale = bolted->GetScale();
     const float half = std::fmax(std::fmax(hi.x - lo.x, hi.y - lo.y), hi.z - lo.z) * 0.5f * scale;
     holder->SetBoltedReach(2.0f * half + 30.0f);
+    const bool remove = (m_uVictimFlags & kRemoveVictimEnt) != 0;
     if (CPickupWeaponEntity* pickup = AsPickupWeapon(bolted))
     {
         // TODO(combat/handlers): the combat sound of kind 25 at the actor (CCombatSystem::PlayCombatSound).
@@ -147,15 +149,29 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
         if (IModel* model = pickup->GetModel())
         {
             // The holder's "scale_factor" of 0 or less counts as 1: the weapon keeps its own scale.
-            holder->AttachWeaponBoltOn(model, CActor::kWeaponSlot, pickup->GetScale() / holder->GetCharacterScaleFactor());
-            if (CModelActor* component = model->GetActor()) component->ShowAllSegments();
+            const float scale = pickup->GetScale() / holder->GetCharacterScaleFactor();
+            IModel* shown = model;
+            if (remove)
+            {
+                // The model moves to the holder's weapon slot, which owns it from now on.
+                holder->AttachWeaponBoltOn(pickup->TakeModelInstance(), CActor::kWeaponSlot, scale);
+                // Refused, the slot released it.
+                shown = holder->GetBoltOnModel(CActor::kWeaponSlot);
+            }
+            else if (CWeaponInfo* info = GetWeapons().GetWeapon(holder->GetCurrentWeapon()); info && holder->GetModel())
+            {
+                // A kept entity still owns its model: it hangs on the holder's bone until the
+                // return event puts it back, and no slot takes it (two owners would free it twice).
+                model->Detach();
+                if (model->IsPlaced()) RemoveModelFromMainPlayfield(model);
+                holder->GetModel()->AttachToBone(info->GetActorBolt(), model, nullptr);
+            }
+            if (CModelActor* component = shown ? shown->GetActor() : nullptr) component->ShowAllSegments();
         }
         // TODO(actors): the weapon's remaining and maximum uses and its loop effect pass to the holder.
     }
-    if (m_uVictimFlags & kRemoveVictimEnt)
+    if (remove)
     {
-        // The model now lives on the holder; the entity lets go of it and is used up.
-        if (AsPickupWeapon(bolted)) bolted->SetModelInstance(nullptr);
         bolted->TryAct(nullptr, 0.0f, false, nullptr);
         holder->SetHeldWeaponEntity(0);
     }
