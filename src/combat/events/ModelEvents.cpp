@@ -19,6 +19,7 @@
 #include "entities/World.h"
 #include "entities/kinds/PickupWeaponEnt.h"
 #include "game/session/GameObject.h"
+#include "powerups/EntityPowerups.h"
 #include "render/ActorMotion.h"
 #include "render/AttachmentBones.h"
 #include "render/Model.h"
@@ -129,20 +130,28 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
     }
     if (!(m_uVictimFlags & kAsWeapon))
     {
-        // TODO(entities): CGameEntity::AttachToEntity (the holder's handle, the bolt bone, the
-        // offset, the rotation in radians) hangs the bolted entity on the holder; until it
-        // exists the attachment is refused, which ends the event quietly.
-        return;
+        constexpr float kDegrees = 3.14159265f / 180.0f;
+        const SVec3 offset = {float(m_aiOffset[0]), float(m_aiOffset[1]), float(m_aiOffset[2])};
+        const SVec3 rotation = {float(m_aiRotation[0]) * kDegrees, float(m_aiRotation[1]) * kDegrees,
+                                float(m_aiRotation[2]) * kDegrees};
+        // A refused attachment ends the event without the failure step.
+        if (!bolted->AttachModelToEntity(holder->GetHandle(), int32_t(m_uBone), offset, rotation, nullptr, false))
+            return;
+        // TODO(actors): a bolted actor's attached-to-another-entity state bit is set.
     }
     if (m_uVictimFlags & kActorAsWeapon) holder->SetActorAsWeapon(true);
-    if (toOwner) return;
-    SVec3 lo, hi;
-    bolted->GetModel()->GetBounds(lo, hi);
-    const float scale = bolted->GetScale();
-    const float half = std::fmax(std::fmax(hi.x - lo.x, hi.y - lo.y), hi.z - lo.z) * 0.5f * scale;
-    holder->SetBoltedReach(2.0f * half + 30.0f);
+    const bool asWeapon = (m_uVictimFlags & kAsWeapon) != 0;
+    if (asWeapon && toOwner) return;
+    if (asWeapon)
+    {
+        SVec3 lo, hi;
+        bolted->GetModel()->GetBounds(lo, hi);
+        const float scale = bolted->GetScale();
+        const float half = std::fmax(std::fmax(hi.x - lo.x, hi.y - lo.y), hi.z - lo.z) * 0.5f * scale;
+        holder->SetBoltedReach(2.0f * half + 30.0f);
+    }
     const bool remove = (m_uVictimFlags & kRemoveVictimEnt) != 0;
-    if (CPickupWeaponEntity* pickup = AsPickupWeapon(bolted))
+    if (CPickupWeaponEntity* pickup = asWeapon ? AsPickupWeapon(bolted) : nullptr)
     {
         // TODO(combat/handlers): the combat sound of kind 25 at the actor (CCombatSystem::PlayCombatSound).
         holder->EquipWeapon(pickup->GetWeapon(), false, true, false);
@@ -189,8 +198,7 @@ void CCEReturnVictimModel::Execute(CActor* owner, CActor*)
     if (m_uReturnFlags & 2u) owner->SetActorAsWeapon(false);
     if (!released) return;
     released->AttachModelToPlayfield();
-    // TODO(entities): the released actor's attached-to-another-entity flag is cleared with
-    // CGameEntity::AttachToEntity's detach.
+    // TODO(actors): a released actor's attached-to-another-entity state bit is cleared.
 }
 
 bool CCEReturnVictimModel::ParseKey(const char* key, const char* value)
@@ -247,11 +255,60 @@ void CCEDemonLeaperBolt::CopyFrom(const CCombatNodeEvent* source)
     m_iSelfAttachTag = other->m_iSelfAttachTag;
 }
 
-void CCEDemonLeaperBolt::Execute(CActor*, CActor*)
+void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
 {
-    // TODO(entities): the leaper fastens itself to the first fitting hero within 24 units
-    // in its facing cone (fewer than 3 leapers on it, GetLeaperAttachAngle for its place)
-    // through CGameEntity::AttachToEntity, which does not exist yet.
+    if (!owner || !sponsor || !sponsor->GetStatRecord() || !sponsor->IsAlive() || GetGame()->IsVorkanActive())
+        return;
+    // The heroes within 24 units in the quarter-turn cone ahead. The hero list holds every
+    // actor the test below can take (player-controlled heroes).
+    // TODO(collision): the sphere-and-cone actor query in its base order.
+    const SVec3& at = owner->GetOrigin();
+    const SVec3 facing = AnglesToDirection(owner->GetAngles());
+    const float cosHalf = std::cos(1.5707964f * 0.5f);
+    uint32_t heroes[CGame::kPlayers] = {};
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    CActor* candidate = nullptr;
+    int32_t index = 0;
+    for (int32_t i = 0; i < count && !candidate; ++i)
+    {
+        CActor* hero = GetActor(heroes[i]);
+        if (!hero || hero == owner || hero->IsAiControlled() || hero->GetTeam() != 29) continue;
+        const SVec3& o = hero->GetOrigin();
+        const SVec3 d = {o.x - at.x, o.y - at.y, o.z - at.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 24.0f) continue;
+        if (length > 0.0f && (d.x * facing.x + d.y * facing.y + d.z * facing.z) / length < cosHalf) continue;
+        if (GetEntity(hero->GetVictim()) || hero->GetCurrentWeapon() != -1) continue;
+        // TODO(actors): a hero with a leader (CActor::HasLeader) or with state bit 2 is skipped.
+        if (CActor* heroOwner = GetActor(hero->GetOwner()))
+            if (heroOwner->GetStatRecord() &&
+                strcasecmp(heroOwner->GetStatRecord()->m_name.c_str(), sponsor->GetStatRecord()->m_name.c_str()) != 0)
+                continue;
+        int32_t leapers = 0;
+        RunVictimPowerups(hero, &leapers, m_powerupTag.c_str(), "", false, false, nullptr, nullptr);
+        if (leapers >= 3) continue;
+        candidate = hero;
+        index = leapers;
+    }
+    if (!candidate || !owner->GetModel() || !candidate->GetModel()) return;
+    float angle = GetLeaperAttachAngle(index) * 3.14159265f / 180.0f;
+    if (angle > 3.14159265f) angle -= 2.0f * 3.14159265f;
+    const SVec3 offset = {float(m_aiOffset[0]), float(m_aiOffset[1]), float(m_aiOffset[2])};
+    if (!owner->AttachModelToEntity(candidate->GetHandle(), int32_t(m_uBone), offset, {angle, 0.0f, 0.0f}, nullptr,
+                                    false))
+        return;
+    // TODO(actors): the attached-to-another-entity state bit and the attach-angle field.
+    owner->SetEntityFlag(1, true);
+    owner->MoveAttached();
+    owner->SetDecalHidden(true);
+    if (CCombatNode* node = GetOwner())
+    {
+        // Tag 0 names no event.
+        if (m_iVictimAttachTag) node->FireTaggedEvent(uint8_t(m_iVictimAttachTag), candidate, owner);
+        if (m_iSelfAttachTag) node->FireTaggedEvent(uint8_t(m_iSelfAttachTag), owner, owner);
+    }
+    candidate->SetTarget(0);
+    if (CCombatNode* loop = owner->FindNode(m_loopNode)) owner->TryEnterNode(loop, -1, -1.0f, 0, false, false, 0);
 }
 
 bool CCEDemonLeaperUnbolt::ParseKey(const char* key, const char* value)
