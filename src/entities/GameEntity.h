@@ -182,6 +182,13 @@ class CGameEntity : public CActionEntity
     bool LoadModel(const char* name, uint32_t pool);
     virtual bool ApplySkin(const char* name, uint32_t pool);
     void SetModelInstance(IModel* model);
+    // Gives the model up to the caller without releasing it; the entity holds none after.
+    IModel* TakeModelInstance()
+    {
+        IModel* model = m_pModel;
+        m_pModel = nullptr;
+        return model;
+    }
     virtual void ReleaseModelInstance();
     // A model exists, is valid and has a scene.
     virtual bool HasModel() const;

@@ -106,9 +106,7 @@ void StopBeamLoop(SEventActorState& state)
 int32_t GetResolvedSoundId(const CCombatNodeEvent* event)
 {
     if (!event || !event->IsA(EEventKind::CCESound)) return -1;
-    // TODO(combat/events): the sound id that CCESound's Precache resolved from its
-    // "sound" key, once the sound events keep their sound record.
-    return -1;
+    return static_cast<const CCESound*>(event)->GetSoundId();
 }
 
 void StopEventBeamLoop(CActor* actor, const CCombatNode* node)
