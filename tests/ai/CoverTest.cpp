@@ -1,6 +1,6 @@
 // Cover, flight and line tests: the cover table from the zone's cover waypoints, forced and
-// held points with their reservations, the arrival at cover, the shared line-test budget
-// and the flight search.
+// held points with their reservations, object cover by the object's height, the arrival
+// at cover, the shared line-test budget and the flight search.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include "ai/AiTestSupport.h"
 #include "ai/CoverPoints.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityFactory.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/kinds/WaypointEnt.h"
 
 namespace
@@ -199,4 +201,64 @@ TEST_F(CoverTest, AFlightThatCannotGetAwayChangesNothing)
     EXPECT_EQ(m_pBrain->mState, state);
     EXPECT_FLOAT_EQ(out.x, 1.0f);
     EXPECT_FLOAT_EQ(m_pBrain->mFleeUntil, 0.0f);
+}
+
+// Object cover behind a crate (flag 25) between the brain and its target: a crate lower than
+// 36 is used from straight behind and the brain crouches, one of 36 to 60 from behind
+// standing, and one taller than 60 only from a side whose muzzle line reaches the target.
+TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
+{
+    LinkEntityFactories();
+    GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+    CActor* hero = PlayerHero(0, At(6, 7));
+    CActorAIDecision* b = Walker(At(1, 7));
+    ASSERT_TRUE(hero && b);
+    b->mTarget = hero->GetHandle();
+    const SVec3 o = At(3, 7);
+    CPhysicalEntity* crate = AsPhysicalEntity(SpawnEntity("crate", "crate_1", o, {0, 0, 0}, -1));
+    ASSERT_NE(crate, nullptr);
+    SEntityFlags flags = crate->GetFlags();
+    flags.Set(25);
+    crate->SetFlagWords(flags);
+    const struct
+    {
+        float m_fHeight;
+        bool m_bCrouch;
+    } behind[] = {{30.0f, true}, {35.9f, true}, {36.0f, false}, {60.0f, false}};
+    for (const auto& c : behind)
+    {
+        SCOPED_TRACE(c.m_fHeight);
+        crate->SetBounds({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, c.m_fHeight});
+        GetWorld()->Regrid(crate->GetHandle());
+        b->mCoverState = 0;
+        SVec3 out = {};
+        ASSERT_TRUE(b->FindCover(out, -1));
+        EXPECT_EQ(b->mCoverState, crate->GetHandle());
+        EXPECT_LT(out.x, o.x) << "behind the crate, away from the target";
+        EXPECT_NEAR(out.y, o.y, 1.0f);
+        EXPECT_EQ((b->mFlagsH >> 4) & 1u, c.m_bCrouch ? 1u : 0u);
+    }
+    // Taller than 60: a side point, the first side (+y) while its muzzle line is clear...
+    crate->SetBounds({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 80.0f});
+    GetWorld()->Regrid(crate->GetHandle());
+    b->mCoverState = 0;
+    b->mCoverSide = 0;
+    SVec3 out = {};
+    AITraceBudget = SAITraceBudget{};
+    ASSERT_TRUE(b->FindCover(out, -1));
+    EXPECT_GT(out.y, o.y);
+    EXPECT_EQ((b->mFlagsH >> 4) & 1u, 0u);
+    // ...and the other side once a wall stops the line from the target to that muzzle.
+    CPhysicalEntity* wall = AsPhysicalEntity(SpawnEntity("crate", "wall_1", At(5, 7), {0, 0, 0}, -1));
+    ASSERT_NE(wall, nullptr);
+    wall->SetBounds({-4.0f, 4.0f, 0.0f}, {4.0f, 60.0f, 100.0f});
+    SEntityFlags stops = wall->GetFlags();
+    stops.Set(kFlagStopProjectile);
+    wall->SetFlagWords(stops);
+    GetWorld()->Regrid(wall->GetHandle());
+    b->mCoverState = 0;
+    b->mCoverSide = 0;
+    b->mTimeNow += 1.0f;
+    ASSERT_TRUE(b->FindCover(out, -1));
+    EXPECT_LT(out.y, o.y);
 }
