@@ -210,7 +210,7 @@ TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
 {
     LinkEntityFactories();
     GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
-    CActor* hero = PlayerHero(0, At(6, 7));
+    CActor* hero = PlayerHero(0, At(7, 7));
     CActorAIDecision* b = Walker(At(1, 7));
     ASSERT_TRUE(hero && b);
     b->mTarget = hero->GetHandle();
@@ -238,27 +238,31 @@ TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
         EXPECT_NEAR(out.y, o.y, 1.0f);
         EXPECT_EQ((b->mFlagsH >> 4) & 1u, c.m_bCrouch ? 1u : 0u);
     }
-    // Taller than 60: a side point, the first side (+y) while its muzzle line is clear...
+    // Taller than 60: only a side point whose muzzle line reaches the target. The +y side
+    // lies off the grid, the -y side sees the target, from straight behind the crate
+    // itself stops the line and the +x side is nearer the target than the crate.
     crate->SetBounds({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 80.0f});
+    SEntityFlags stops = crate->GetFlags();
+    stops.Set(kFlagStopProjectile);
+    crate->SetFlagWords(stops);
     GetWorld()->Regrid(crate->GetHandle());
     b->mCoverState = 0;
     b->mCoverSide = 0;
     SVec3 out = {};
     AITraceBudget = SAITraceBudget{};
     ASSERT_TRUE(b->FindCover(out, -1));
-    EXPECT_GT(out.y, o.y);
+    EXPECT_LT(out.y, o.y);
+    EXPECT_NEAR(out.x, o.x, 1.0f);
     EXPECT_EQ((b->mFlagsH >> 4) & 1u, 0u);
-    // ...and the other side once a wall stops the line from the target to that muzzle.
-    CPhysicalEntity* wall = AsPhysicalEntity(SpawnEntity("crate", "wall_1", At(5, 7), {0, 0, 0}, -1));
+    // A wall between the target and the -y side's muzzle leaves no side: no object cover.
+    CPhysicalEntity* wall = AsPhysicalEntity(SpawnEntity("crate", "wall_1", At(6, 7), {0, 0, 0}, -1));
     ASSERT_NE(wall, nullptr);
-    wall->SetBounds({-4.0f, 4.0f, 0.0f}, {4.0f, 60.0f, 100.0f});
-    SEntityFlags stops = wall->GetFlags();
-    stops.Set(kFlagStopProjectile);
+    wall->SetBounds({-4.0f, -60.0f, 0.0f}, {4.0f, -4.0f, 100.0f});
     wall->SetFlagWords(stops);
     GetWorld()->Regrid(wall->GetHandle());
     b->mCoverState = 0;
     b->mCoverSide = 0;
     b->mTimeNow += 1.0f;
-    ASSERT_TRUE(b->FindCover(out, -1));
-    EXPECT_LT(out.y, o.y);
+    EXPECT_FALSE(b->FindCover(out, -1));
+    EXPECT_NE(b->mCoverSide, 0) << "the next search starts from another side";
 }
