@@ -14,6 +14,7 @@
 #include "characters/DamageTypes.h"
 #include "characters/StatSystem.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
@@ -328,8 +329,8 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         ComputeAttackDamage(a, attacker, a.fDamage, a.fDamage, true, a.bSilent != 0);
         if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->ApplyAttackAffecters(attacker, &a, nullptr, false);
     }
-    // TODO(combat/events): a teleport attack on a victim whose last teleport sequence is the
-    // attacker's mark sequence does half damage.
+    // A teleport sequence's repeated hit on one victim does half damage.
+    if (IsRepeatedTeleportHit(victim, attacker, a)) a.fDamage *= 0.5f;
     // Lands only on a victim resting on a live support entity.
     if ((a.uDamageMods & kModSupportOnly) && !GetEntity(victim->GetSupport())) return false;
     if (!a.bAllowSelf && attacker == victim) return false;

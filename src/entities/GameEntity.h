@@ -286,6 +286,14 @@ class CGameEntity : public CActionEntity
     float GetAnimStartTime() const { return m_fAnimStartTime; }
     float GetNavHeightAdjustment() const { return m_fNavZAdjust; }
     uint8_t GetMaterial() const { return m_uMaterial; }
+    // The byte of the entity's material and its attacker handle (the shared none handle;
+    // actors answer their own).
+    virtual const uint8_t* GetMaterialRef() const { return &m_uMaterial; }
+    virtual const uint32_t* GetAttackerRef() const
+    {
+        static const uint32_t s_uNone = 0;
+        return &s_uNone;
+    }
 
     // Event executors.
     void OnEvent(const EClearOwner&);

@@ -175,6 +175,8 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 };
 
 #include "combat/events/AttackEventClasses.h"
+#include "combat/events/SpawnEventClasses.h"
+#include "combat/events/TeleportEventClasses.h"
 
 #define QZT_EVENT_CLASS(cls, base)                                                                           \
     class cls : public TEventPlaceholder<base>                                                               \
@@ -190,24 +192,6 @@ QZT_EVENT_CLASS(CCEBoltOn, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESound, CCEAction)
 QZT_EVENT_CLASS(CCECharacterSound, CCESound)
 QZT_EVENT_CLASS(CCEFootStep, CCESound)
-QZT_EVENT_CLASS(CCEAtkSpawn, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkSpawnProjectile, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkSpawnRelative, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkSpawnGrenade, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCESpawnMinion, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESpawnInventoryItem, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESpawnActor, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEAtkSpawnSentry, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkWeapon, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkSuspend, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkTeleport, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkTeleportStrike, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportReturn, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkPostTeleportPunch, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportDash, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportDashPrep, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportMarkStart, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEStealSkin, CCEAtk)
 QZT_EVENT_CLASS(CCESkinSegment, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCESetSkin, CCombatNodeEvent)
 QZT_EVENT_CLASS(CCEBoltVictimModel, CCombatNodeEvent)
