@@ -135,6 +135,9 @@ class CGameEntity : public CActionEntity
     virtual float Move(const SVec3& offset, const SVec3& angles, CStaticQuery* query);
     virtual float MoveBy(const SVec3& offset, CStaticQuery* query);
     virtual float TestMove(const SVec3& delta);
+    // Trial moves take the entity out of the other's bounds (GameEntityClearance.cpp);
+    // false when no trial was free.
+    bool MoveClearOf(CEntity* other);
     // One step's mover; answers the away direction of what the sweep hit (zero for none).
     virtual SVec3 MoveWithGravity(const SVec3& offset, const SVec3& angles, float seconds);
     // True when a step of the offset only turns the entity where it rests on its support.

@@ -1,8 +1,8 @@
 // The state, heal, powerup and team-special events in the running game on the demo zone:
-// the brawler, with its brain off, falls from standing into its bite and hurts the hero,
-// and its rally raises a fallen grub;
-// the hero's mending restores health, its ward applies its inline powerup, and its team
-// special slows the world until its end, or until a hit cuts it short.
+// the brawler, with its brain off, falls from standing into its bite, which hurts the hero
+// into its pain node, and its rally raises a fallen grub; the hero's mending restores
+// health, its ward applies its inline powerup, and its team special slows the world until
+// its end, or until another move or a killing hit cuts it short.
 #include <cmath>
 #include <string>
 
@@ -101,8 +101,7 @@ TEST_F(StateEventsGameTest, TheBrawlerBitesTheHeroFromStandingWithoutItsBrain)
         << "the brawler went from " << NodeName(brawler);
     EXPECT_TRUE(attacked) << "the idle node's event took it into its bite";
     EXPECT_LT(m_pHero->GetHealth(), health) << "the bite hurt the hero";
-    // TODO(actors): the bite's hit reaction takes the hero into its "pain" node
-    // (CActor::EnterHitReaction); until hit reactions play, only the damage shows.
+    EXPECT_TRUE(RunUntilTrue(0.3f, [&] { return NodeName(m_pHero) == "pain"; })) << NodeName(m_pHero);
 
     // Its rally finds the fallen grub beside it and raises it at half health.
     CActor* grub =
@@ -170,23 +169,26 @@ TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
     EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return !game.IsStateFlag3(); }));
 
-    // Cut short by a hit, the special ends at once.
+    // Left for another move before its "end", the special ends at once.
+    ASSERT_TRUE(Play("ashblade_vorkan"));
+    ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
+    ASSERT_TRUE(Play("ashblade_heal"));
+    EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 1.0f);
+    EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
+    ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return !game.IsStateFlag3(); }));
+
+    // Cut short by a killing hit (the special's node takes no hit reactions), the special
+    // ends at once.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     ASSERT_TRUE(Play("ashblade_vorkan"));
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
     ASSERT_EQ(NodeName(m_pHero), "ashblade_vorkan");
     const float health = m_pHero->GetHealth();
     SAttackInfo blow;
-    blow.fDamage = 5.0f;
+    blow.fDamage = health + 10.0f;
     blow.iAttackType = 1;
     m_pHero->ReceiveDamage(blow, false, false, true);
-    EXPECT_LT(m_pHero->GetHealth(), health);
-    // TODO(actors): the hit's reaction switches the hero into "pain" on its own once hit
-    // reactions play (CActor::EnterHitReaction); here the test makes that switch.
-    if (NodeName(m_pHero) == "ashblade_vorkan")
-    {
-        ASSERT_TRUE(Play("pain"));
-    }
+    ASSERT_TRUE(RunUntilTrue(0.5f, [&] { return m_pHero->IsDead(); }));
     EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 1.0f);
     EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
 }

@@ -18,7 +18,6 @@
 #include "entities/World.h"
 #include "entities/kinds/Percent16.h"
 #include "game/session/GameObject.h"
-#include "input/Input.h"
 
 namespace
 {
@@ -585,11 +584,10 @@ void CCERumble::CopyFrom(const CCombatNodeEvent* source)
 
 void CCERumble::Execute(CActor* owner, CActor* sponsor)
 {
-    if (!owner || owner->GetPlayerIndex() < 0) return;
+    if (!owner) return;
     const float strength =
         EvaluateTalentValueParamFlagged(m_vibration, RecordOf(sponsor), nullptr, ChargeOf(sponsor));
-    // Only a player's actor has a controller to shake (motor 1).
-    GetInput().Rumble(owner->GetPlayerIndex(), 1, strength, m_fLife);
+    owner->Rumble(1, strength, m_fLife);
 }
 
 bool CCERenderFX::ParseKey(const char* key, const char* value)

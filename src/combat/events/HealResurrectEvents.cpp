@@ -400,9 +400,7 @@ void CCEResurrect::Execute(CActor* owner, CActor* sponsor)
     const int32_t sound = GetResolvedSoundId(this);
     if (!m_bSelf)
     {
-        // TODO(actors): CActor::ResurrectNearbyDead (check only false, the sound id) brings
-        // back up to two resurrectable corpses within 480 units.
-        (void)node;
+        owner->ResurrectNearbyDead(false, uint32_t(sound));
         return;
     }
     if (!sponsor) return;
