@@ -245,8 +245,7 @@ void CActor::PlayHitFeedback(SHitContext& c)
     CActor* victim = c.pVictim;
     if (!victim || !(c.uFlagsA & SHitContext::kFeedback)) return;
     GetCombatSystem().PlayHitReaction(c.attack, victim->GetHandle(), false, true, false);
-    // TODO(entities): the "pain1" render effect while "displayflash" is on, unless large.
-    victim->StartDamageFlash(0.05f);
+    victim->StartHitFlash(0.05f);
 }
 
 bool CrossesLowHealth(const SHitContext& c)

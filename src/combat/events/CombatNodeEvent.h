@@ -177,6 +177,7 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 #include "combat/events/AttackEventClasses.h"
 #include "combat/events/SpawnEventClasses.h"
 #include "combat/events/TeleportEventClasses.h"
+#include "combat/events/AppearanceEventClasses.h"
 
 #define QZT_EVENT_CLASS(cls, base)                                                                           \
     class cls : public TEventPlaceholder<base>                                                               \
@@ -188,26 +189,6 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
       protected:                                                                                             \
         explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
     };
-QZT_EVENT_CLASS(CCEBoltOn, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESound, CCEAction)
-QZT_EVENT_CLASS(CCECharacterSound, CCESound)
-QZT_EVENT_CLASS(CCEFootStep, CCESound)
-QZT_EVENT_CLASS(CCESkinSegment, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESetSkin, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEBoltVictimModel, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEDemonLeaperBolt, CCEBoltVictimModel)
-QZT_EVENT_CLASS(CCEDemonLeaperUnbolt, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEReturnVictimModel, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEDropPickupWeapon, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEStealWeapon, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESetWeaponVisible, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCECamera, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEEffectBase, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEEffectFile, CCEEffectBase)
-QZT_EVENT_CLASS(CCEEffectSound, CCEEffectFile)
-QZT_EVENT_CLASS(CCECameraShake, CCECamera)
-QZT_EVENT_CLASS(CCECameraOverride, CCECamera)
-QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
 #undef QZT_EVENT_CLASS
 
 // The grab, victim, button-tap, hint and routing events.
