@@ -266,3 +266,31 @@ TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
     EXPECT_FALSE(b->FindCover(out, -1));
     EXPECT_NE(b->mCoverSide, 0) << "the next search starts from another side";
 }
+
+// The point behind the crate lies on a ledge 50 above it, so the crate is used from a side:
+// each side point's own height decides, and the level one beside the crate is taken.
+TEST_F(CoverTest, ASidePointBesideACrateIsTakenWhenTheGroundBehindItIsRaised)
+{
+    LoadGrid("ledge");
+    LinkEntityFactories();
+    GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+    CActor* hero = PlayerHero(0, At(7, 6));
+    CActorAIDecision* b = Walker(At(0, 6));
+    ASSERT_TRUE(hero && b);
+    b->mTarget = hero->GetHandle();
+    const SVec3 o = At(3, 6);
+    CPhysicalEntity* crate = AsPhysicalEntity(SpawnEntity("crate", "crate_1", o, {0, 0, 0}, -1));
+    ASSERT_NE(crate, nullptr);
+    SEntityFlags flags = crate->GetFlags();
+    flags.Set(25);
+    crate->SetFlagWords(flags);
+    crate->SetBounds({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 40.0f});
+    GetWorld()->Regrid(crate->GetHandle());
+    b->mCoverSide = 0;
+    SVec3 out = {};
+    ASSERT_TRUE(b->FindCover(out, -1));
+    EXPECT_EQ(b->mCoverState, crate->GetHandle());
+    EXPECT_NEAR(out.x, o.x, 1.0f) << "beside the crate, not on the ledge behind it";
+    EXPECT_NEAR(out.z, o.z, 1.0f);
+    EXPECT_EQ((b->mFlagsH >> 4) & 1u, 0u);
+}
