@@ -35,6 +35,18 @@ class CoverTest : public WalkerBrainFixture
             ASSERT_NE(SpawnEntity("wp", p.name, At(p.x, p.y), {0, 0, 0}, -1), nullptr);
         CActorAIDecision::BuildCoverPoints();
     }
+    // A physical object marked for object cover (flag 25), of the "crate" definition.
+    CPhysicalEntity* Crate(const char* name, SVec3 at)
+    {
+        LinkEntityFactories();
+        GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+        CPhysicalEntity* crate = AsPhysicalEntity(SpawnEntity("crate", name, at, {0, 0, 0}, -1));
+        if (!crate) return nullptr;
+        SEntityFlags flags = crate->GetFlags();
+        flags.Set(25);
+        crate->SetFlagWords(flags);
+        return crate;
+    }
     CActorAIDecision* Walker(SVec3 at)
     {
         CActorAIDecision* b = BrainOf(Spawn("walker", "", at));
@@ -208,18 +220,13 @@ TEST_F(CoverTest, AFlightThatCannotGetAwayChangesNothing)
 // standing, and one taller than 60 only from a side whose muzzle line reaches the target.
 TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
 {
-    LinkEntityFactories();
-    GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
     CActor* hero = PlayerHero(0, At(7, 7));
     CActorAIDecision* b = Walker(At(1, 7));
     ASSERT_TRUE(hero && b);
     b->mTarget = hero->GetHandle();
     const SVec3 o = At(3, 7);
-    CPhysicalEntity* crate = AsPhysicalEntity(SpawnEntity("crate", "crate_1", o, {0, 0, 0}, -1));
+    CPhysicalEntity* crate = Crate("crate_1", o);
     ASSERT_NE(crate, nullptr);
-    SEntityFlags flags = crate->GetFlags();
-    flags.Set(25);
-    crate->SetFlagWords(flags);
     const struct
     {
         float m_fHeight;
@@ -272,18 +279,13 @@ TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
 TEST_F(CoverTest, ASidePointBesideACrateIsTakenWhenTheGroundBehindItIsRaised)
 {
     LoadGrid("ledge");
-    LinkEntityFactories();
-    GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
     CActor* hero = PlayerHero(0, At(7, 6));
     CActorAIDecision* b = Walker(At(0, 6));
     ASSERT_TRUE(hero && b);
     b->mTarget = hero->GetHandle();
     const SVec3 o = At(3, 6);
-    CPhysicalEntity* crate = AsPhysicalEntity(SpawnEntity("crate", "crate_1", o, {0, 0, 0}, -1));
+    CPhysicalEntity* crate = Crate("crate_1", o);
     ASSERT_NE(crate, nullptr);
-    SEntityFlags flags = crate->GetFlags();
-    flags.Set(25);
-    crate->SetFlagWords(flags);
     crate->SetBounds({-10.0f, -10.0f, 0.0f}, {10.0f, 10.0f, 40.0f});
     GetWorld()->Regrid(crate->GetHandle());
     b->mCoverSide = 0;

@@ -13,11 +13,11 @@
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
-#include "game/GameFixture.h"
+#include "game/AiPartyFixture.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
-class AiPackGame : public GameTest
+class AiPackGame : public AiPartyGame
 {
   protected:
     // Moves the actor to the point in steps of at most 5 units, a frame each, as a walk does.
@@ -41,29 +41,9 @@ bool AiPackGame::WalkTo(CActor* actor, const SVec3& to)
 
 TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
 {
-    ASSERT_TRUE(Frame());
-    SeedRandom(20261219u, true);
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    CGame& game = GetGameObject();
-    game.ClearHeroes();
-    const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
-    for (int32_t i = 0; i < 4; ++i)
-        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
-    game.SpawnHeroes(true, false);
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_TRUE(game.CreateHero(party[i], i));
-    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 4);
-    GetCamera().RequestSnap();
-    ASSERT_TRUE(Frame());
-    CActor* lead = GetPlayerHero(0);
-    ASSERT_NE(lead, nullptr);
-    std::vector<CActor*> heroes;
-    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-        if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) heroes.push_back(hero);
-    ASSERT_EQ(heroes.size(), 4u);
-    for (CActor* hero : heroes)
-        hero->SetAiControlled(hero != lead);
+    ASSERT_NO_FATAL_FAILURE(StartParty());
+    CActor* lead = m_pLead;
+    const std::vector<CActor*>& heroes = m_heroes;
     CAi& ai = GetAiSystem();
     // Every brain is stepped once a frame, and the team update run from the lead hero's.
     auto step = [&](const std::vector<CActor*>& actors) {

@@ -13,11 +13,11 @@
 #include "ai/Ai.h"
 #include "core/Random.h"
 #include "entities/World.h"
-#include "game/GameFixture.h"
+#include "game/AiPartyFixture.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
-class AiTeamsGame : public GameTest
+class AiTeamsGame : public AiPartyGame
 {
 };
 
@@ -26,34 +26,13 @@ class AiTeamsGame : public GameTest
 // team update from the lead hero's brain, as the actor code will.
 TEST_F(AiTeamsGame, EnemiesTakeTurnsAndCompanionsKeepTheirPlaces)
 {
-    ASSERT_TRUE(Frame());
-    SeedRandom(20261219u, true);
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    CGame& game = GetGameObject();
-    game.ClearHeroes();
-    const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
-    for (int32_t i = 0; i < 4; ++i)
-        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
-    game.SpawnHeroes(true, false);
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_TRUE(game.CreateHero(party[i], i));
-    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 4);
-    GetCamera().RequestSnap();
-    ASSERT_TRUE(Frame());
-    CActor* lead = GetPlayerHero(0);
-    ASSERT_NE(lead, nullptr);
-    std::vector<CActor*> heroes, enemies;
-    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-        if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) heroes.push_back(hero);
+    ASSERT_NO_FATAL_FAILURE(StartParty());
+    CActor* lead = m_pLead;
+    std::vector<CActor*>& heroes = m_heroes;
+    std::vector<CActor*> enemies;
     for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
         if (CActor* foe = AsActor(GetWorld()->FindEntityByName(name))) enemies.push_back(foe);
-    ASSERT_EQ(heroes.size(), 4u);
     ASSERT_EQ(enemies.size(), 2u);
-    // The player drives the lead hero; its companions are the AI's (nothing in the game
-    // hands them to the AI yet: that comes with the player take-over code).
-    for (CActor* hero : heroes)
-        hero->SetAiControlled(hero != lead);
 
     CAi& ai = GetAiSystem();
     int32_t engagedFrames = 0, mostActive = 0;

@@ -1,0 +1,45 @@
+// The AI game tests' start: the demo zone loaded with a fixed seed and the four-hero party
+// at its start, the lead hero player slot 0's and its companions the AI's.
+#pragma once
+#include <vector>
+
+#include "actors/Actor.h"
+#include "core/Random.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+
+class AiPartyGame : public GameTest
+{
+  protected:
+    void StartParty()
+    {
+        ASSERT_TRUE(Frame());
+        SeedRandom(20261219u, true);
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+        CGame& game = GetGameObject();
+        game.ClearHeroes();
+        const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
+        for (int32_t i = 0; i < 4; ++i)
+            game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+        game.SpawnHeroes(true, false);
+        for (int32_t i = 0; i < 4; ++i)
+            ASSERT_TRUE(game.CreateHero(party[i], i));
+        ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 4);
+        GetCamera().RequestSnap();
+        ASSERT_TRUE(Frame());
+        m_pLead = GetPlayerHero(0);
+        ASSERT_NE(m_pLead, nullptr);
+        for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+            if (CActor* hero = AsActor(GetEntity(game.GetHero(i)))) m_heroes.push_back(hero);
+        ASSERT_EQ(m_heroes.size(), 4u);
+        // The player drives the lead hero; its companions are the AI's (nothing in the game
+        // hands them to the AI yet: that comes with the player take-over code).
+        for (CActor* hero : m_heroes)
+            hero->SetAiControlled(hero != m_pLead);
+    }
+
+    CActor* m_pLead = nullptr;
+    std::vector<CActor*> m_heroes;
+};
