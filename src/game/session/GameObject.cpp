@@ -2,6 +2,7 @@
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "powerups/StatCache.h"
 #include "game/session/GameCheats.h"
 
@@ -559,8 +560,9 @@ bool CGame::RecallToExtraction(const CEntity* actor)
 
 bool CGame::PrepareZoneLoad()
 {
-    // The network session, the player actor table and the HUD goal are halted and cleared
-    // by their owners once they exist; nothing here holds zone state of its own.
+    // TODO(online): halt the play session; TODO(ui/hud): clear the HUD goal.
+    ResetPlayerActorTable();
+    ResetTargetLabelTable();
     return true;
 }
 
