@@ -222,6 +222,8 @@ struct SCombatState
     // Powerup states: the count of bleeding powerups on the actor and its frozen state.
     int8_t m_iBleedCount = 0;
     bool m_bFrozen = false;
+    // The game time an announced flight began.
+    float m_fFlightStart = 0.0f;
 };
 
 // The actor's speech event and its request: a speech category 0..56 and a priority (1
@@ -1231,6 +1233,21 @@ class CActor : public CPhysicalEntity
     uint32_t GetPossessionPartner() const;
     bool IsPossessed() const;
     float GetPossessionStartHealth() const;
+
+    // Team rules and AI switches (ActorTeam.cpp).
+  public:
+    // Whether the actor's attacks may harm the other entity by their teams.
+    bool CanHarm(const CEntity* other) const;
+    // Keeps the handle of the highest score.
+    void SetBestScore(uint32_t handle, float score);
+    uint32_t GetBestScoreHandle() const { return Extras().m_uBestScoreVictim; }
+    // Holds the brain still (on) or lets it target again; the brain stays active.
+    void SetNoTarget(bool on);
+    // A player's actor announces the change with a sound and stamps the flight's start.
+    void SetFlying(bool on, bool announce);
+    float GetFlightStart() const { return Extras().m_fFlightStart; }
+    // Applies the record to the game's hero of the character and restores its state.
+    void RestoreFromRecord();
 
     // Placement, facing and timed moves (ActorPlacement.cpp).
   public:

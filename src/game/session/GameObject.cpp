@@ -3,6 +3,7 @@
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
 #include "powerups/StatCache.h"
 #include "game/session/GameCheats.h"
 
@@ -1260,6 +1261,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
                          zone ? zone : "", "", difficulty ? difficulty : "");
     stream.m_sDescription.assign(description);
     const char* text = stream.m_sDescription.c_str();
+    UpdatePartyRecords(false, false);
 
     // A roster of more than 27 heroes marks the save as one with added characters.
     if (GetCharacters().GetHeroCount() > 27)
