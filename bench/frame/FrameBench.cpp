@@ -96,6 +96,13 @@ bool SpawnUpTo(const char* definition, std::vector<CEntity*>& spawned, size_t to
     return true;
 }
 
+bool AllAlive(const std::vector<CEntity*>& spawned)
+{
+    for (CEntity* entity : spawned)
+        if (!IsEntityHandleValid(entity->GetHandle())) return false;
+    return true;
+}
+
 void RemoveAll(std::vector<CEntity*>& spawned)
 {
     for (CEntity* entity : spawned)
@@ -142,8 +149,9 @@ int main()
         const size_t counts[2] = {50, size_t(std::clamp(room, 51, 200))};
         for (int c = 0; c < 2; ++c)
         {
-            if (!SpawnUpTo(kKinds[k].m_pszDefinition, spawned, counts[c]) ||
-                LiveEntities() != baseEntities + int(counts[c]))
+            // Every entity spawned must still be there; the zone's own may come and go (its
+            // actors fight and die while the frames run).
+            if (!SpawnUpTo(kKinds[k].m_pszDefinition, spawned, counts[c]) || !AllAlive(spawned))
             {
                 fprintf(stderr, "bench_frame: %zu \"%s\" entities could not be spawned (%d live, %d free)\n",
                         counts[c], kKinds[k].m_pszDefinition, LiveEntities(),

@@ -47,6 +47,20 @@ const char* const kZoneFiles[] = {
     "data/shared_nodes.xmlb",
     "data/shared_nodes_combat.xmlb",
     "data/powerups/demo_powerups.xmlb",
+    "data/entities/demo_gun_ents.xmlb",
+    "data/shared_sounds.xmlb",
+    "data/weapons/demo_gun.xmlb",
+};
+
+// The models the zone places and the actors' shared model: each is read twice on the
+// first load.
+const char* const kZoneModels[] = {
+    "actors/common.igb",
+    "models/props/swamp_vine.igb",
+    "models/tiles/mossstone_AAA_F_A0.igb",
+    "models/tiles/mossstone_AAC_W_A0.igb",
+    "models/tiles/mossstone_AAC_W_B0.igb",
+    "models/tiles/mossstone_ACA_F_A1.igb",
 };
 
 // The bytes and read calls of the process so far (the kernel's count): both sides must
@@ -118,6 +132,8 @@ bool ReadZoneFiles()
         if (!ReadFile(name)) return false;
     // Files the first load reads twice: the walk-target marker's, when the marker is made
     // and again when it is set up for the zone; and the zone's scene.
+    for (const char* name : kZoneModels)
+        if (!ReadFile(name) || !ReadFile(name)) return false;
     return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("maps/demo_zone.igb");
 }
 

@@ -12,6 +12,7 @@
 #include "app/Client.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/TalentValues.h"
 #include "core/HandlePool.h"
 #include "core/Random.h"
 #include "core/Text.h"
@@ -170,9 +171,10 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     ResetState();
     ReadDefinition(def);
     if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
-    // TODO(actors): unless "hero_skin_val" is 1.0, SetScale(GetLeaderSizeFactor(), false)
-    // sizes the box from the character; the physics step and the AI fights are tuned to the
-    // zone's boxes for now (every actor boxed from its character changes who reaches whom).
+    // The box comes from the character's size; a character that borrows a hero's skin takes
+    // its box with the skin instead.
+    if (!m_pRecord || GetTalentValues().GetNamedValue(m_pRecord, CTalentValues::kHeroSkinVal, nullptr) != 1.0f)
+        SetScale(GetLeaderSizeFactor(), false);
     ReleaseDecal();
     m_iDecal = GetShadowMgr().CreateDecal();
     // TODO(render): the decal's size, the box's half extent along x x 1.5 x "scale_factor".

@@ -226,6 +226,11 @@ struct SCombatState
     float m_fFlightStart = 0.0f;
 };
 
+// The game-over event of the last hero's death (its argument the code).
+struct EGameOver
+{
+};
+
 // The actor's speech event and its request: a speech category 0..56 and a priority (1
 // normal, 2 important, 3 highest).
 struct ESpeech
@@ -1175,6 +1180,38 @@ class CActor : public CPhysicalEntity
     // Whether a powerup may be put on the actor: a living one, or a dead one when allowed.
     bool CanBeAffectedByPowerup(bool allowDead) const { return allowDead || IsAlive(); }
 
+    // Hit reactions, knockback and grants (ActorHitReaction.cpp); death, corpses and the
+    // revival of fallen allies (ActorDeath.cpp).
+  public:
+    static bool HeroFlinches(const SHitContext& context);
+    // The current node is a power node that costs energy, re-entered more than 2 s after
+    // the power started.
+    bool IsPowerNodeOverdue() const;
+    // The pain node and animation of a blow; nothing without the node the actor was in.
+    void EnterPainReaction(CCombatNode* nodeAtHit, const SAttackInfo& attack);
+    // 0 from behind, 1 and 2 the sides, 3 high, 4 middle, 5 low.
+    int32_t GetHitZone(const SAttackInfo& attack) const;
+    // Pushes the actor along the direction (normalised in place); with knock set the knock
+    // record is written. Always true.
+    bool ApplyKnockbackVelocity(SVec3& direction, uint16_t strength, uint32_t attacker, bool knock);
+    float KnockImpactDamage(uint32_t attacker, float strength);
+    void Rumble(int32_t motor, float strength, float duration);
+    // Energy and health that regeneration then delivers, with their feedback at the actor.
+    void AddEnergyReserve(float amount, uint8_t level);
+    void AddHealthBonus(float amount, uint8_t level);
+    float GetLastPainTime() const;
+    // The knock that last moved the actor.
+    const SAttackInfo& GetKnockRecord() const;
+    // Keeps at most five removable corpses; true when it removed one on request or the
+    // live spare.
+    static bool LimitCorpses(bool removeOne, bool allowLiveSpare);
+    // Brings up to two resurrectable corpses within 480 units back; true when any is near.
+    bool ResurrectNearbyDead(bool checkOnly, uint32_t argument);
+    void AbortActions();
+    // The game over (the code handed to the game) after the delay; nothing in a course.
+    void ScheduleGameOver(float delay, int32_t code);
+    void OnEvent(const EGameOver&, int32_t code);
+
     // Path following and facing (ActorPathFollow.cpp): the move request that AI and
     // script code set, the path follower that walks it and the follow entity. The state
     // lives in a side table by world slot (ActorPathFollow.h), not in the actor.
@@ -1206,6 +1243,33 @@ class CActor : public CPhysicalEntity
     void HaltHorizontal();
     void LeavePath();
     void WalkToWaypoint(SActorControl& control, int32_t status);
+
+    // The drawn model's facing: a player's hero shows its facing at once, other actors
+    // turn their drawn model toward it.
+  public:
+    void BlendStoredPosition(bool withAngles) override { UpdateDisplayedFacing(withAngles); }
+    void UpdateDisplayedFacing(bool turn);
+    // Grab, hold and throw (ActorGrab.cpp): the hold link's test, the throw of a held
+    // body, the release from the hand and the telekinetic fling.
+  public:
+    bool IsHoldingValid();
+    static void ThrowVictim(uint32_t victim, uint32_t thrower, int16_t impactDamage, SVec3 direction, float speed,
+                            uint8_t damageScale, handle_str<3> throwNode, bool faceAway, bool reactToEveryImpact,
+                            float extraUp, float aimRange, float ownerTime);
+    void ReleaseHeldActor();
+    void FlingHeldVictim(SVec3 velocity, float yaw, int16_t level, bool launch, bool dealDamage);
+    // Node state the combat-node state events write: the charge duration byte (seconds x
+    // 50.8; exactly 5 s and longer give 253), the node counter and the chain lock.
+  public:
+    void SetChargeDuration(float seconds)
+    {
+        Extras().m_uChargeDuration = seconds >= 5.0f ? 253 : seconds > 0.0f ? uint8_t(seconds * 50.8f) : 0;
+    }
+    uint8_t GetChargeDuration() const { return Extras().m_uChargeDuration; }
+    bool IsChargeActive() const { return Extras().m_uChargeActive != 0; }
+    CCombatNodeEvent* GetChargeEvent() const { return Extras().m_pChargeEvent; }
+    void SetCounter(int32_t value) { m_iCounter = value; }
+    void SetChainLocked(bool on) { m_bChainLocked = on; }
 
     // Player control (ActorPlayerControl.cpp, ActorHandOver.cpp): the player-control
     // record from the pool of four, the player slot and the hand-over between a player and
@@ -1286,6 +1350,9 @@ CActor* GetActor(uint32_t handle);
 CEntity* GetEntityChecked(uint32_t handle);
 CEntity* AsPickupWeaponEntity(CEntity* entity);
 CEntity* AsTileEntity(CEntity* entity);
+
+// The game over that the last hero's death scheduled: its due game time (0: none) and code.
+float GetScheduledGameOverTime(int32_t* code);
 
 // The pools' test access: combat states and stat caches in use, and the shared neutral
 // stat cache handed out while the pool is full.

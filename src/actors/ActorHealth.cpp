@@ -103,16 +103,6 @@ float CActor::GetEnergy() const
     return CPhysicalEntity::GetEnergy();
 }
 
-void CActor::Die(uint32_t, bool)
-{
-    // TODO(actors): the death sequence of the damage code (death node, effects, removal).
-    if (!(GetStateB() & kBDeathFired)) m_fDeathTime = GetGameTime();
-    SetBitB(kBDeathFired, true);
-    // What the powerups give may change with death: the cache is summed again (after the
-    // trigger walk when one is running).
-    if (m_pStatCache) MarkPowerupStatsDirty(this);
-}
-
 void CActor::Settle(int32_t reason)
 {
     if (!IsDead())

@@ -152,13 +152,9 @@ void CActor::CheckDeathAfterHit(SHitContext& context)
     {
         // TODO(game/session): the game's hero-lost state bit is set (CGame::SetStateBit).
     }
-    // The entity layer's death sequence has run; the death time is stamped here when the
-    // actor's death has not done it yet.
-    if (victim->GetDeathTime() <= 0.0f) victim->SetDeathTime(GetGameTime());
     victim->Die(context.pAttackerActor ? context.pAttackerActor->GetHandle() : 0,
                 context.fDamage != kInstantKillDamage);
-    // TODO(actors): CActor::Die plays the death node, the burst and the corpse; until then
-    // the dead actor is handed to its dead think.
+    // The next think would hand over to the dead think; a body goes to it at once.
     victim->ScheduleDeadThink(0.001f);
 }
 

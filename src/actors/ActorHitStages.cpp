@@ -27,6 +27,7 @@ constexpr int32_t kAffectDeflectDamage = 75;
 constexpr int32_t kAffectCountOnly = 1;
 constexpr uint32_t kModReflected = 0x80000u;
 constexpr uint32_t kModNoDamageToAiHero = 0x1000000u;
+constexpr int32_t kSoundPain = 0, kSoundDeath = 7, kSoundSuperDropYell = 9;
 
 IPowerupSystem* Powerups()
 {
@@ -218,7 +219,7 @@ void CActor::AfterDamage(SHitContext& c, float healthBefore)
     float& target = victim->Extras().m_fHealthBonusTarget;
     if (change < 0.0f && target > 0.0f && target > victim->GetHealth())
         target = std::fmax(target + change, 0.0f);
-    // TODO(actors): a hit that hurts rumbles the victim's controller (CActor::Rumble 1, 0.35, 0.2).
+    if (c.fDamage > 0.0f) victim->Rumble(1, 0.35f, 0.2f);
     if (victim->IsDead() && c.attack.sKnockback >= 50) c.attack.uDamageMods |= kModAutoKnockback;
 
     // Weapon wear: the health the hit took wears the attacker's weapon.
@@ -263,15 +264,26 @@ void CActor::PlayHurtVoice(SHitContext& c)
     const SCharacterRecord* record = victim->GetStatRecord();
     const float range = record && record->m_pStats ? record->m_pStats->GetPainPitchRange() : 0.0f;
     const float pitch = RandomFloatRange(-range, range, false);
-    (void)pitch;
+    auto play = [victim, pitch](int32_t category)
+    {
+        const int32_t id = victim->GetCategorySound(category);
+        if (id >= 0) victim->PlaySound(id, pitch);
+    };
     const float now = GetGameTime();
     if (victim->IsDead() && victim->GetDeathTime() < 1.0f)
     {
-        // TODO(actors): the death cry of the victim's sound set ("snd_death", or the super
-        // drop yell for 0x80000000), then the victory or epitaph line below.
+        if ((c.attack.uDamageMods & 0x80000000u) && victim->HasCategorySound(kSoundSuperDropYell))
+            victim->SaySuperDropYell(true);
+        else
+            play(kSoundDeath);
         const float r1 = RandomFloatRange(0.0f, 1.0f, true);
         const int32_t coin = RandomInt(0, 1, true);
-        (void)r1, (void)coin;
+        if (victim->GetTeam() != kFlagTeamHero && !GetActorCombatQueries().IsDefaultTarget(victim) && r1 >= 0.1f)
+        {
+            if (c.pAttackerActor && coin == 1) c.pAttackerActor->SayVictory(false);
+        }
+        else
+            victim->SayEpitaph();
     }
     else if (c.fDamage > 0.0f && !victim->IsStunned())
     {
@@ -285,8 +297,11 @@ void CActor::PlayHurtVoice(SHitContext& c)
         if (victim->GetDeathTime() > 0.0f) allowed = false;
         if (allowed)
         {
-            // TODO(actors): "snd_pain" of the victim's sound set at the pitch (the
-            // "pitfall" mode's own sound instead).
+            const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
+            if (!pitfall.empty() && GetGameObject().GetSpecialModeName() == pitfall.value())
+                victim->PlaySoundByName("zone_shared/vallomire/pitfall_damage", 0, pitch);
+            else
+                play(kSoundPain);
             victim->Extras().m_fLastPainSoundTime = now;
         }
     }
@@ -294,17 +309,4 @@ void CActor::PlayHurtVoice(SHitContext& c)
     {
         victim->SayLowHealth();
     }
-}
-
-bool CActor::DecideHitReaction(SHitContext&)
-{
-    // TODO(actors): whether the victim reacts (CActor::DecideHitReaction); until then no
-    // reaction plays and the chain goes on to the death check.
-    return true;
-}
-
-void CActor::EnterHitReaction(SHitContext&)
-{
-    // TODO(actors): the reaction: tagged node events, pop-up, knock-back, trip, stun, death
-    // node or pain, the hit powerup, the turn and the knock-back velocity.
 }

@@ -329,6 +329,7 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
 
 void CActor::ExitCurrentNode()
 {
+    if (m_pNode && !m_bNodeExited) OnActorLeavesEventNode(this, m_pNode);
     if (m_pNode && !m_bNodeExited) m_pNode->Exit(this);
     m_bNodeExited = true;
     // Every bit marked: a later critical pass of this play fires nothing again, and a

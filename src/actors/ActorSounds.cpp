@@ -160,7 +160,8 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
         char path[256];
         std::memcpy(path, c >= 8 ? voice : effects, sizeof(path));
         Append(path, g_aSharedNames[c].c_str());
-        set.m_aiSounds[c] = GetSoundSystem()->GetSoundId(path, 0, 0);
+        ISoundSystem* sound = GetSoundSystem();
+        set.m_aiSounds[c] = sound->HasSound(path) ? sound->GetSoundId(path, 0, 0) : -1;
         GetClient()->RenderFrame(0);
     }
     return true;
@@ -180,7 +181,15 @@ void ReleaseActorSoundSet(int32_t index)
 
 const SActorSoundSet& GetActorSoundSet(const SCharacterRecord*, int32_t index)
 {
-    return g_aSets[index >= 0 && index < kSoundSets ? index : 0];
+    // An actor whose set could not be had (no folder, or every set serving another) is
+    // silent rather than speaking with another character's voice.
+    static SActorSoundSet s_silent = []
+    {
+        SActorSoundSet set;
+        ResetSet(set);
+        return set;
+    }();
+    return index >= 0 && index < kSoundSets ? g_aSets[index] : s_silent;
 }
 
 bool GetSoundSetEntry(const SActorSoundSet& set, int32_t category, int32_t* out)

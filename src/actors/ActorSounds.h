@@ -34,7 +34,7 @@ int32_t FindSoundCategory(const char* name);
 int32_t GetBanterCategory(const char* name);
 bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index);
 void ReleaseActorSoundSet(int32_t index);
-// The set of the index; an index outside 0..15 gives set 0.
+// The set of the index; an index outside 0..15 gives a silent set (every id -1).
 const SActorSoundSet& GetActorSoundSet(const SCharacterRecord* record, int32_t index);
 bool GetSoundSetEntry(const SActorSoundSet& set, int32_t category, int32_t* out);
 int32_t GetActorSoundSetCount();

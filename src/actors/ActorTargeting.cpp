@@ -99,7 +99,8 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
     if (!GetGameSwitches().bFriendlyFire)
         for (int32_t team = kFlagTeamNone + 1; team <= kFlagTeamAltEnemy; ++team)
             if (TestFlag(team)) query->CombineTypeBits(kQueryRemove, team);
-    query->FilterSphere(o, range, 0, true);
+    // Entities whose bounds touch the sphere.
+    query->FilterSphere(o, range, 0, false);
     const SVec3 apex = {o.x - 32.0f * d.x, o.y - 32.0f * d.y, o.z - 32.0f * d.z};
     query->FilterCone(apex, d, 1.0f, coneCos, 3u);
     CSortByDotProduct sort(o, d, 3u);

@@ -204,8 +204,17 @@ void CActor::DeadThink()
     const float t = GetAnimTime(nullptr, true);
     if (m_pNode && m_pNode->IsDeath() && (m_iCurrentMotion < 0 || t > 0.99f))
     {
-        // TODO(actors): pattern values 1 and 2 mark a resurrectable corpse (flag 33); others
-        // above alpha 0.6 lose "pain1" and "pain2" and fade to 0.6 unless "nofadeondeath".
+        const uint32_t pattern = m_pRecord && m_pRecord->m_pStats ? m_pRecord->m_pStats->GetAiPattern() : 0;
+        if (pattern == 1 || pattern == 2)
+        {
+            m_flags.Set(33);
+            PublishFlags();
+        }
+        else if (GetBaseAlpha() > 0.6f)
+        {
+            UpdateModel(0, 3);
+            if (GetTeam() != kFlagTeamHero && !(GetStateB() & kBNoFadeOnDeath)) SetAlpha(0.6f);
+        }
     }
     if (m_pNode && m_pNode->GetHandler() && m_pNode == FindNode(GetStandardNodeName(kNodePain)))
         m_pNode->Update(this, nullptr);

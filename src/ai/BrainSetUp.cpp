@@ -243,11 +243,17 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
         RefreshPowerInfo();
     }
 
-    if (IsEnemySide() && mDangerRating <= 12.0f && GetGameSwitches().bAiActive && actor)
+    // A weak enemy stays hidden until a player's hero sees it (the reveal check), unless it
+    // was made visible for good.
+    if (IsEnemySide() && mDangerRating <= 12.0f && GetGameSwitches().bAiActive && actor &&
+        !(actor->GetState3() & CGameEntity::kS3NoDistanceCull))
     {
         // TODO(simulator): no hiding while a simulator course runs.
-        // A weak enemy stays hidden until the reveal check of the threat code shows it.
-        actor->SetInvisible(false);
+        SEntityFlags flags = actor->GetFlags();
+        flags.Clear(kFlagDistanceCull);
+        actor->SetFlagWords(flags);
+        actor->SetVisible(false);
+        RevealCheck(50);
     }
     if (actor) mHomePosition = actor->GetOrigin();
     if ((actor && actor->GetTeam() == kFlagTeamNone) || mFleeMode == 1) SetBit(mFlagsE, 6, false);

@@ -10,6 +10,7 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "collision/PathGrid.h"
+#include "combat/nodes/CombatNode.h"
 #include "collision/Query.h"
 #include "core/Report.h"
 #include "entities/World.h"
@@ -527,10 +528,11 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
 
 namespace
 {
-bool AnglesLocked(const CActor*)
+// The current combat node's "lockangles" keeps the actor's angles.
+bool AnglesLocked(const CActor* actor)
 {
-    // TODO(combat): the current combat node's "lockangles" keeps the actor's angles.
-    return false;
+    const CCombatNode* node = actor->GetCurrentNode();
+    return node && node->IsLockAngles();
 }
 } // namespace
 

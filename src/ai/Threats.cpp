@@ -445,10 +445,10 @@ bool CActorAIDecision::LeavePathForThreatenedHero()
 
 void CActorAIDecision::RevealCheck(int32_t priority)
 {
-    // Flag 15 is the shown flag of an enemy that the set-up may hide until it is seen.
-    constexpr int kShown = 15;
-    if (!mActor || mActor->TestFlag(kShown)) return;
-    // TODO(actors): nothing while the script has hidden the actor (its state bit).
+    // Flag 15 is the shown flag of an enemy that the set-up may hide until it is seen; an
+    // actor the script has hidden stays hidden.
+    constexpr int kShown = kFlagDistanceCull;
+    if (!mActor || mActor->TestFlag(kShown) || mActor->TestState(CActor::kSInvisible)) return;
     CActor* hero = nullptr;
     for (int32_t step = 0; step < 4 && !hero; ++step)
     {
@@ -471,9 +471,11 @@ void CActorAIDecision::RevealCheck(int32_t priority)
     bool clear = false;
     if (!TraceLine(from, to, priority - int32_t(d * 0.1f - 100.0f), clear)) return;
     mFlagsH ^= uint8_t(1u << 1);
-    // TODO(entities): a clear line, while the actor's set-visible state bit is clear, sets the
-    // shown flag, publishes the flags and shows the actor; no line test runs yet.
-    (void)clear;
+    if (!clear || (mActor->GetState3() & CGameEntity::kS3NoDistanceCull)) return;
+    SEntityFlags flags = mActor->GetFlags();
+    flags.Set(kShown);
+    mActor->SetFlagWords(flags);
+    mActor->SetVisible(true);
 }
 
 void CActorAIDecision::PostTeamHelp(bool fast)

@@ -287,13 +287,18 @@ struct SHeuristicTable
     }
 };
 const SHeuristicTable s_heuristic;
+
+// The heuristic of a cell by its offsets from the goal.
+inline uint8_t HeuristicOf(int32_t dc, int32_t dr, int32_t dl)
+{
+    const int32_t squares = dc * dc + dr * dr + dl * dl;
+    return squares < kNearSquares ? s_heuristic.m_auValue[squares] : uint8_t(255);
+}
 } // namespace
 
 inline uint8_t CPath::Heuristic(int32_t column, int32_t row, int32_t level) const
 {
-    const int32_t dc = column - m_auGoal[0], dr = row - m_auGoal[1], dl = level - m_auGoal[2];
-    const int32_t squares = dc * dc + dr * dr + dl * dl;
-    return squares < kNearSquares ? s_heuristic.m_auValue[squares] : uint8_t(255);
+    return HeuristicOf(column - m_auGoal[0], row - m_auGoal[1], level - m_auGoal[2]);
 }
 
 bool CPath::PlanLocal(const SVec3& target)
@@ -331,22 +336,31 @@ bool CPath::PlanLocal(const SVec3& target)
     m_vPlanTarget = target;
     m_fReplanTime = m_fStepTime + 15.0f;
     // Every plan's costs start at 0.
-    Push(m_auEntityCell[0], m_auEntityCell[1], m_auEntityCell[2], 0, 0);
+    Push((m_auEntityCell[0] - m_uWindowMinX) + (m_auEntityCell[1] - m_uWindowMinY) * kWindowSide,
+         m_auEntityCell[0], m_auEntityCell[1], m_auEntityCell[2], 0, 0,
+         Heuristic(m_auEntityCell[0], m_auEntityCell[1], m_auEntityCell[2]));
     return true;
 }
 
-inline void CPath::Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g)
+inline void CPath::Push(int32_t slot, uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g,
+                        uint8_t h)
 {
-    const uint8_t record = uint8_t(m_iRecordCount);
-    m_auWindow[(column - m_uWindowMinX) + (row - m_uWindowMinY) * kWindowSide] = record;
-    m_aRecords[m_iRecordCount++] = {column, row, level, parent};
+    PushCounted(m_iRecordCount, m_iOpenCount, slot, column, row, level, parent, g, h);
+}
+
+inline void CPath::PushCounted(int32_t& records, int32_t& open, int32_t slot, uint8_t column, uint8_t row,
+                               uint8_t level, uint8_t parent, uint8_t g, uint8_t h)
+{
+    const uint8_t record = uint8_t(records);
+    m_auWindow[slot] = record;
+    m_aRecords[records++] = {column, row, level, parent};
     // The heap moves the entries it passes over into the hole and writes the new one once.
-    int32_t at = m_iOpenCount++;
-    const SOpen entry = {uint16_t(g + Heuristic(column, row, level)), record, g};
+    int32_t at = open++;
+    const SOpen entry = SOpen::Make(uint16_t(g + h), record, g);
     while (at > 0)
     {
-        const int32_t above = (at - 1) / 2;
-        if (!(m_aOpen[above].m_uF > entry.m_uF)) break;
+        const int32_t above = int32_t(uint32_t(at - 1) / 2);
+        if (!(m_aOpen[above].F() > entry.F())) break;
         m_aOpen[at] = m_aOpen[above];
         at = above;
     }
@@ -370,12 +384,127 @@ inline void CPath::PopRoot()
         // Without a branch: the entry past the heap's end (still inside the array, as
         // left < count < kRecordCount) is read and masked out.
         const int32_t child =
-            left + int32_t((right < count) & (m_aOpen[right].m_uF <= m_aOpen[left].m_uF));
-        if (!(entry.m_uF > m_aOpen[child].m_uF)) break;
+            left + int32_t((right < count) & (m_aOpen[right].F() <= m_aOpen[left].F()));
+        if (!(entry.F() > m_aOpen[child].F())) break;
         m_aOpen[at] = m_aOpen[child];
         at = child;
     }
     m_aOpen[at] = entry;
+}
+
+// Pushes the cells the search may step to from the record just taken from the open list:
+// the eight around it, then the far end of the zone link that starts in its cell. With
+// kInterior the cell and its eight neighbours lie inside the grid and inside the window,
+// and the tables have room for every push, so those checks are left out. With a centre (a
+// cell away from its block's edge) the neighbours are read by their place in the block. False when the tables filled before every neighbour was weighed.
+template <bool kInterior>
+inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRecord& current, SPathCell* centre)
+{
+    // Byte stores into the records may alias anything, so what the neighbour loop
+    // compares against is read once, here, and the table counts are kept here until the end.
+    int32_t records = m_iRecordCount, open = m_iOpenCount;
+    auto full = [&] { return open >= kRecordCount || records >= kRecordCount; };
+    auto done = [&](bool result)
+    {
+        m_iRecordCount = records;
+        m_iOpenCount = open;
+        return result;
+    };
+    const int32_t width = grid.GetWidth(), height = grid.GetHeight();
+    const uint8_t entityX = m_auEntityCell[0], entityY = m_auEntityCell[1];
+    const uint8_t goalX = m_auGoal[0], goalY = m_auGoal[1], goalLevel = m_auGoal[2];
+    const int32_t windowMinX = m_uWindowMinX, windowMinY = m_uWindowMinY;
+    const uint32_t windowSpanX = uint32_t(m_uWindowMaxX - windowMinX);
+    const uint32_t windowSpanY = uint32_t(m_uWindowMaxY - windowMinY);
+    const int32_t here = (current.m_uColumn - windowMinX) + (current.m_uRow - windowMinY) * kWindowSide;
+    // With room for a push in every direction, the loop need not look for a full table.
+    const bool roomy = kInterior || (open <= kRecordCount - 9 && records <= kRecordCount - 9);
+    // Unrolled, each direction's steps and corner sides are constants.
+#pragma GCC unroll 9
+    for (int32_t d = 0; d <= 8; ++d)
+    {
+        if (!roomy && full()) return done(false);
+        uint8_t nx, ny, nl;
+        int32_t cost;
+        int32_t slot;  // the neighbour's place in the window
+        bool inside;   // in the window (and, being there, not reached yet)
+        if (d < 8)
+        {
+            nx = uint8_t(current.m_uColumn + kDirections[d].m_iDx);
+            ny = uint8_t(current.m_uRow + kDirections[d].m_iDy);
+            if (!kInterior && (nx >= width || ny >= height)) continue;
+            // A cell already reached is passed over whatever it holds, so it is not read.
+            if (kInterior)
+            {
+                inside = true;
+                slot = here + kDirections[d].m_iDx + kDirections[d].m_iDy * kWindowSide;
+                if (m_auWindow[slot] != 0) continue;
+            }
+            else
+            {
+                const uint32_t wx = uint32_t(nx - windowMinX), wy = uint32_t(ny - windowMinY);
+                inside = (wx < windowSpanX) & (wy < windowSpanY);
+                slot = inside ? int32_t(wx + wy * kWindowSide) : 0;
+                if (inside & (m_auWindow[slot] != 0)) continue;
+            }
+            SPathCell* cell =
+                centre ? centre + CPathGrid::NeighbourStep(kDirections[d].m_iDx, kDirections[d].m_iDy)
+                       : grid.ReadCell(nx, ny);
+            nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
+            // No floor, or one more than 4 levels from this one.
+            if ((nl == 255) | (uint32_t(int32_t(nl) - int32_t(current.m_uLevel) + 4) > 8u)) continue;
+            const uint8_t flags = grid.GetCellFlags(cell, nx, ny, nl);
+            cost = kDirections[d].m_uCost;
+            const bool ends = (nx == entityX && ny == entityY) || (nx == goalX && ny == goalY);
+            if (!ends)
+            {
+                if (flags & (kCellBlocked | kCellActor)) continue;
+                cost += ((flags & kCellCramped) ? 1 : 0) + ((flags & kCellLookAhead) ? 10 : 0);
+            }
+            if ((d & 1) && !(flags & kCellOpen))
+            {
+                // No cutting past the corner of a blocked or missing cell.
+                bool clear = true;
+                for (int32_t side : {(d + 7) % 8, (d + 1) % 8})
+                {
+                    const int32_t sx = current.m_uColumn + kDirections[side].m_iDx;
+                    const int32_t sy = current.m_uRow + kDirections[side].m_iDy;
+                    if (!kInterior && !grid.IsInsideColumnRow(sx, sy)) clear = false;
+                    if (!clear) break;
+                    SPathCell* sc = centre ? centre + CPathGrid::NeighbourStep(kDirections[side].m_iDx,
+                                                                               kDirections[side].m_iDy)
+                                           : grid.ReadCell(sx, sy);
+                    if (sc->m_uFlagsA == 0 || (grid.GetCellFlags(sc, sx, sy, nl) & kCellBlocked))
+                        clear = false;
+                }
+                if (!clear) continue;
+            }
+        }
+        else
+        {
+            const SPathCell& at = centre ? *centre : grid.PeekCell(current.m_uColumn, current.m_uRow);
+            const SPathLink& link = grid.GetLink(at.m_uLink);
+            if (at.m_uLink == 0 || link.m_uSourceLevel == 255 ||
+                std::abs(int32_t(link.m_uSourceLevel) - int32_t(current.m_uLevel)) > 3)
+                continue;
+            nx = link.m_uDestColumn;
+            ny = link.m_uDestRow;
+            nl = link.m_uDestLevel;
+            cost = 0;
+            inside = InWindow(nx, ny);
+            slot = inside ? (nx - m_uWindowMinX) + (ny - m_uWindowMinY) * kWindowSide : 0;
+            if (inside && m_auWindow[slot] != 0) continue;
+        }
+        if (!inside)
+        {
+            m_uWindowEdge = 1;
+            continue;
+        }
+        // Costs saturate: a wrapped sum would make an expensive route look cheap.
+        PushCounted(records, open, slot, nx, ny, nl, root.Record(), AddCost(root.G(), cost),
+                    HeuristicOf(nx - goalX, ny - goalY, nl - goalLevel));
+    }
+    return done(true);
 }
 
 int32_t CPath::SearchLocal(int32_t expansions)
@@ -404,109 +533,35 @@ int32_t CPath::SearchLocal(int32_t expansions)
         if (full() || m_iOpenCount == 0) return partial();
 
         const SOpen root = m_aOpen[0];
-        m_uCurrentG = root.m_uG;
-        const uint8_t rootH = uint8_t(root.m_uF - root.m_uG);
+        m_uCurrentG = root.G();
+        const uint8_t rootH = uint8_t(root.F() - root.G());
         if (m_uBestH == 0 || rootH < m_uBestH)
         {
             m_uBestH = rootH;
-            m_uBest = root.m_uRecord;
+            m_uBest = root.Record();
         }
         PopRoot();
-        const SRecord current = m_aRecords[root.m_uRecord];
+        const SRecord current = m_aRecords[root.Record()];
         if (current.m_uColumn == m_auGoal[0] && current.m_uRow == m_auGoal[1] &&
             std::abs(int32_t(current.m_uLevel) - int32_t(m_auGoal[2])) < 8)
         {
             m_iStatus = kPathFound;
-            m_uBest = root.m_uRecord;
+            m_uBest = root.Record();
             BuildWaypoints();
             return m_iStatus;
         }
 
-        // Byte stores into the records may alias anything, so what the neighbour loop
-        // compares against is read once, here.
-        const int32_t width = grid.GetWidth(), height = grid.GetHeight();
-        const uint8_t entityX = m_auEntityCell[0], entityY = m_auEntityCell[1];
-        const uint8_t goalX = m_auGoal[0], goalY = m_auGoal[1];
-        const int32_t windowMinX = m_uWindowMinX, windowMinY = m_uWindowMinY;
-        const uint32_t windowSpanX = uint32_t(m_uWindowMaxX - windowMinX);
-        const uint32_t windowSpanY = uint32_t(m_uWindowMaxY - windowMinY);
-        // With room for a push in every direction, the loop need not look for a full table.
-        const bool roomy = m_iOpenCount <= kRecordCount - 9 && m_iRecordCount <= kRecordCount - 9;
-        // Away from its block's edge, the cell's neighbours are read by their place in the block.
+        // Away from the grid's and the window's edges, with room in the tables for a push in
+        // every direction, the neighbours are weighed without those checks.
         SPathCell* const centre = grid.InteriorCell(current.m_uColumn, current.m_uRow);
-        // Unrolled, each direction's steps and corner sides are constants.
-#pragma GCC unroll 9
-        for (int32_t d = 0; d <= 8; ++d)
-        {
-            if (!roomy && full()) return partial();
-            uint8_t nx, ny, nl;
-            int32_t cost;
-            bool inside; // in the window (and, being there, not reached yet)
-            if (d < 8)
-            {
-                nx = uint8_t(current.m_uColumn + kDirections[d].m_iDx);
-                ny = uint8_t(current.m_uRow + kDirections[d].m_iDy);
-                if (nx >= width || ny >= height) continue;
-                // A cell already reached is passed over whatever it holds, so it is not read.
-                const uint32_t wx = uint32_t(nx - windowMinX), wy = uint32_t(ny - windowMinY);
-                inside = (wx < windowSpanX) & (wy < windowSpanY);
-                if (inside & (m_auWindow[inside ? wx + wy * kWindowSide : 0] != 0)) continue;
-                SPathCell* cell =
-                    centre ? centre + CPathGrid::NeighbourStep(kDirections[d].m_iDx, kDirections[d].m_iDy)
-                           : grid.ReadCell(nx, ny);
-                nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
-                if (nl == 255 || std::abs(int32_t(nl) - int32_t(current.m_uLevel)) > 4) continue;
-                const uint8_t flags = grid.GetCellFlags(cell, nx, ny, nl);
-                cost = kDirections[d].m_uCost;
-                const bool ends = (nx == entityX && ny == entityY) || (nx == goalX && ny == goalY);
-                if (!ends)
-                {
-                    if (flags & (kCellBlocked | kCellActor)) continue;
-                    if (flags & kCellCramped) cost += 1;
-                    if (flags & kCellLookAhead) cost += 10;
-                }
-                if ((d & 1) && !(flags & kCellOpen))
-                {
-                    // No cutting past the corner of a blocked or missing cell.
-                    bool clear = true;
-                    for (int32_t side : {(d + 7) % 8, (d + 1) % 8})
-                    {
-                        const int32_t sx = current.m_uColumn + kDirections[side].m_iDx;
-                        const int32_t sy = current.m_uRow + kDirections[side].m_iDy;
-                        if (!grid.IsInsideColumnRow(sx, sy)) clear = false;
-                        if (!clear) break;
-                        SPathCell* sc = centre ? centre + CPathGrid::NeighbourStep(kDirections[side].m_iDx,
-                                                                                   kDirections[side].m_iDy)
-                                               : grid.ReadCell(sx, sy);
-                        if (sc->m_uFlagsA == 0 || (grid.GetCellFlags(sc, sx, sy, nl) & kCellBlocked))
-                            clear = false;
-                    }
-                    if (!clear) continue;
-                }
-            }
-            else
-            {
-                const SPathCell& here = centre ? *centre : grid.PeekCell(current.m_uColumn, current.m_uRow);
-                const SPathLink& link = grid.GetLink(here.m_uLink);
-                if (here.m_uLink == 0 || link.m_uSourceLevel == 255 ||
-                    std::abs(int32_t(link.m_uSourceLevel) - int32_t(current.m_uLevel)) > 3)
-                    continue;
-                nx = link.m_uDestColumn;
-                ny = link.m_uDestRow;
-                nl = link.m_uDestLevel;
-                cost = 0;
-                inside = InWindow(nx, ny);
-                if (inside && m_auWindow[(nx - m_uWindowMinX) + (ny - m_uWindowMinY) * kWindowSide] != 0)
-                    continue;
-            }
-            if (!inside)
-            {
-                m_uWindowEdge = 1;
-                continue;
-            }
-            // Costs saturate: a wrapped sum would make an expensive route look cheap.
-            Push(nx, ny, nl, root.m_uRecord, AddCost(root.m_uG, cost));
-        }
+        const int32_t column = current.m_uColumn, row = current.m_uRow;
+        const bool interior = column >= 1 && row >= 1 && column + 1 < grid.GetWidth() &&
+                              row + 1 < grid.GetHeight() && column > m_uWindowMinX &&
+                              column + 1 < m_uWindowMaxX && row > m_uWindowMinY && row + 1 < m_uWindowMaxY &&
+                              m_iOpenCount <= kRecordCount - 9 && m_iRecordCount <= kRecordCount - 9;
+        if (!(interior ? PushNeighbours<true>(grid, root, current, centre)
+                       : PushNeighbours<false>(grid, root, current, centre)))
+            return partial();
     }
     m_iStatus = kPathSearching;
     BuildWaypoints();

@@ -6,6 +6,9 @@
 
 #include "core/MathUtils.h"
 
+class CPathGrid;
+struct SPathCell;
+
 enum EPathStatus : int32_t
 {
     kPathFailed = 0,
@@ -72,11 +75,20 @@ class CPath final : public IPath
     {
         uint8_t m_uColumn, m_uRow, m_uLevel, m_uParent;
     };
-    // An open record with its cost so far and its estimated total (the heap's key).
+    // An open record with its cost so far and its estimated total (the heap's key), in one
+    // word that is written whole: a word read back soon after being written in parts
+    // waits for the parts to reach the cache.
     struct SOpen
     {
-        uint16_t m_uF;
-        uint8_t m_uRecord, m_uG;
+        uint32_t m_uBits; // estimated total in bits 0-15, record in 16-23, cost so far in 24-31
+
+        static SOpen Make(uint16_t f, uint8_t record, uint8_t g)
+        {
+            return {uint32_t(f) | uint32_t(record) << 16 | uint32_t(g) << 24};
+        }
+        uint16_t F() const { return uint16_t(m_uBits); }
+        uint8_t Record() const { return uint8_t(m_uBits >> 16); }
+        uint8_t G() const { return uint8_t(m_uBits >> 24); }
     };
 
     bool FindGraphRoute(const SVec3& target);
@@ -86,7 +98,14 @@ class CPath final : public IPath
     void AdvanceGraphRoute(SVec3& work, const SVec3& target);
     void SetGraphTarget(const SVec3& point);
     SVec3 GraphTargetPoint() const;
-    void Push(uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g);
+    // Opens the cell at `slot` of the window (its place there) as a new record, with its cost
+    // so far and its heuristic.
+    void Push(int32_t slot, uint8_t column, uint8_t row, uint8_t level, uint8_t parent, uint8_t g, uint8_t h);
+    // Push with the table counts held by the caller.
+    void PushCounted(int32_t& records, int32_t& open, int32_t slot, uint8_t column, uint8_t row, uint8_t level,
+                     uint8_t parent, uint8_t g, uint8_t h);
+    template <bool kInterior>
+    bool PushNeighbours(CPathGrid& grid, const SOpen& root, const SRecord& current, SPathCell* centre);
     void PopRoot();
     void PullReplanTime(float delay);
     bool InWindow(int32_t column, int32_t row) const;

@@ -101,6 +101,13 @@ template <class T, int N> class TCombatHandlerData final : public CCombatHandler
         }
     }
 
+    // Calls fn(record) for every record held, in table order.
+    template <class F> void ForEach(F fn)
+    {
+        for (int32_t i = 0; i < m_entries.size(); ++i)
+            fn(m_entries[i].m_record);
+    }
+
   private:
     struct SEntry
     {
@@ -121,11 +128,39 @@ template <class T, int N> class TCombatHandlerData final : public CCombatHandler
 };
 
 // The records of the handler families; each family adds its own fields.
+struct SButtonSequence;
+// What the button-tap handler plays out for one actor: two words of handler state, the
+// tap value and its scale, the challenge entity, seven handler flag bits, a handler field
+// (30, no button, at first) and the sequence of the event or of the challenge entity that
+// filled it. The sequence is not owned: a zone's style unload clears the table, and an
+// event or challenge entity that goes drops its own from every record.
 struct CButtonTapData
 {
+    uint32_t auHandlerState[2] = {0, 0};
+    float fTapValue = 0.0f;
+    float fValueScale = 1.0f;
+    uint32_t uChallengeEntity = 0;
+    uint8_t uHandlerFlags = 0;
+    uint32_t uHandlerField = 30;
+    const SButtonSequence* pSequence = nullptr;
 };
+// What the grab handlers keep per attacker: a flag, 16 bytes of their own, the forward
+// and side offsets, the vertical offset, the attacker's animation time and four flag bits
+// (fake bolting, motion-track offset, victim faces the attacker, victim faces away), which
+// the victim event fills.
 struct CGrappleAttackerData
 {
+    static constexpr uint8_t kUseFakeBolting = 1u << 0;
+    static constexpr uint8_t kMotionTrackOffset = 1u << 1;
+    static constexpr uint8_t kVictimFace = 1u << 2;
+    static constexpr uint8_t kVictimFacesAway = 1u << 3;
+    bool bHandlerFlag = false;
+    uint8_t auHandlerBytes[16] = {};
+    int16_t sForward = -1;
+    int16_t sSide = 0;
+    int32_t iVertical = 0;
+    float fAnimTime = 0.0f;
+    uint8_t uFlags = kMotionTrackOffset;
 };
 struct CPushPullData
 {

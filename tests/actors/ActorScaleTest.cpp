@@ -141,6 +141,26 @@ TEST_F(ActorScaleTest, TheRoomCheckAgainstCeilingsAndWalls)
     EXPECT_FLOAT_EQ(actor->GetScaleTarget(), 1.0f);
 }
 
+TEST_F(ActorScaleTest, ANewActorTakesItsBoxFromItsCharacter)
+{
+    // Made by the factory, and spawned by the zone (whose collected box serves only
+    // entities without a model of their own; a headless actor has no scene to size it).
+    CActor* made = Spawn({{"character", "ash_warden"}});
+    CActor* spawned = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_TRUE(made && spawned);
+    for (CActor* actor : {made, spawned})
+    {
+        const SCharacterRecord* record = actor->GetStatRecord();
+        ASSERT_NE(record, nullptr);
+        const float s = record->m_fScaleFactor;
+        const SBox box = actor->GetLocalBounds();
+        EXPECT_FLOAT_EQ(box.m_vMax.x, 0.5f * record->m_afSize[0] * s) << record->m_name.c_str();
+        EXPECT_FLOAT_EQ(box.m_vMin.y, -0.5f * record->m_afSize[1] * s) << record->m_name.c_str();
+        EXPECT_FLOAT_EQ(box.m_vMin.z, 0.0f) << record->m_name.c_str();
+        EXPECT_FLOAT_EQ(box.m_vMax.z, record->m_afSize[2] * s) << record->m_name.c_str();
+    }
+}
+
 TEST_F(ActorScaleTest, CharacterScaleFactorsAndIgnoreBounds)
 {
     SCharacterRecord* record = GetCharacters().GetRecordByName("ash_warden", -1);

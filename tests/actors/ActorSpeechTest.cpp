@@ -8,6 +8,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/ActorSounds.h"
 #include "characters/CharacterRecord.h"
+#include "game/map/Map.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -182,4 +183,46 @@ TEST_F(ActorSpeechTest, BanterNeedsAPlayableSpeakerAndAPartner)
     // Only dead partners: none.
     odo->Kill();
     EXPECT_FALSE(speaker->SayBanter());
+}
+
+TEST_F(ActorSpeechTest, SetsAreSharedRestrictedAndSilentWithoutOne)
+{
+    // Two actors of one folder hold one set; it outlives the first of them.
+    CActor* a = Spawn({{"character", "ash_grunt"}});
+    CActor* b = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(a && b);
+    const int32_t index = a->GetSoundSet();
+    ASSERT_GE(index, 0);
+    const uint8_t uses = GetActorSoundSet(nullptr, index).m_uUseCount;
+    EXPECT_GE(uses, 2);
+    const uint32_t gone = a->GetHandle();
+    a->Remove(nullptr, 0.0f, true);
+    ASSERT_TRUE(RunFor(0.1f));
+    ASSERT_EQ(GetActor(gone), nullptr);
+    EXPECT_EQ(GetActorSoundSet(nullptr, index).m_uUseCount, uses - 1);
+    EXPECT_NE(b->GetCategorySound(0), -1);
+
+    // A zone that restricts character sounds loads four categories of a new folder only.
+    GetMap().LockCombat(true);
+    ASSERT_TRUE(GetMap().IsCombatLocked());
+    CActor* hero = Spawn({{"character", "odo"}});
+    GetMap().LockCombat(false);
+    ASSERT_TRUE(hero && hero->GetSoundSet() >= 0);
+    ASSERT_EQ(GetActorSoundSet(nullptr, hero->GetSoundSet()).m_uUseCount, 1);
+    // (The demo's shared table names no "snd_resp_affirm".)
+    for (int32_t category = 0; category < 33; ++category)
+    {
+        const bool kept = category == 14 || category == 27 || category == 32;
+        EXPECT_EQ(hero->GetCategorySound(category) != -1, kept) << category;
+    }
+
+    // Without a set (index -1, as for a 17th folder) an actor is silent, not set 0's voice.
+    const SActorSoundSet& none = GetActorSoundSet(nullptr, -1);
+    for (int32_t category = 0; category < kSoundCategories; ++category)
+    {
+        int32_t id = 0;
+        ASSERT_TRUE(GetSoundSetEntry(none, category, &id));
+        EXPECT_EQ(id, -1);
+    }
+    EXPECT_EQ(&GetActorSoundSet(nullptr, kSoundSets), &none);
 }

@@ -107,10 +107,10 @@ TEST_F(ActorTest, TheDecalLiesUnderWalkersAndAtTheFeetOfFliers)
 TEST_F(ActorTest, TheTargetRingMarksHostileAndFriendlyTargets)
 {
     CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
-    // Weak enemies start hidden (the AI's reveal): a strong one for the ring, a weak one
-    // for an invisible target.
+    // A strong enemy for the ring, a hidden one for an invisible target.
     CActor* enemy = Spawn({{"character", "marsh_brute"}});
     CActor* hidden = Spawn({{"character", "ash_grunt"}});
+    if (hidden) hidden->SetActorVisible(false);
     CActor* mate = Spawn({{"character", "brannoc"}, {"team", "hero"}});
     CActor* neutral = Spawn({{"character", "ash_grunt"}, {"team", "none"}});
     CActor* dead = Spawn({{"character", "marsh_brute"}});

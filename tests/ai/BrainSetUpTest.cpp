@@ -130,24 +130,59 @@ TEST_F(BrainSetUpTest, StatisticsAndKeysReachTheBrain)
     EXPECT_EQ(GetActorAIDecision(handle), nullptr);
 }
 
-TEST_F(BrainSetUpTest, WeakEnemiesStartHiddenStrongOnesShown)
+TEST_F(BrainSetUpTest, WeakEnemiesStartHiddenUntilAPlayersHeroSeesThem)
 {
+    // Flag 15 is the shown flag; an entity out of distance culling ("alwaysvisible") is
+    // never hidden.
     Record("weak_grub")->m_fDangerRating = 12.0f;
-    Define("weak", "weak_grub", "enemy", {{"alwaysvisible", "true"}});
-    Define("weak_friend", "weak_grub", "hero", {{"alwaysvisible", "true"}});
-    Define("strong", "plain_grunt", "enemy", {{"alwaysvisible", "true"}});
+    Define("weak", "weak_grub", "enemy");
+    Define("weak_seen", "weak_grub", "enemy", {{"alwaysvisible", "true"}});
+    Define("weak_friend", "weak_grub", "hero");
+    Define("strong", "plain_grunt", "enemy");
     CActor* hidden = Spawn("weak", "weak_1");
-    CActor* friendly = Spawn("weak_friend", "weak_2");
+    CActor* seen = Spawn("weak_seen", "weak_2");
+    CActor* friendly = Spawn("weak_friend", "weak_3");
     CActor* shown = Spawn("strong", "strong_1");
-    ASSERT_TRUE(hidden && friendly && shown);
+    ASSERT_TRUE(hidden && seen && friendly && shown);
+    EXPECT_FALSE(hidden->TestFlag(kFlagDistanceCull));
     EXPECT_FALSE(hidden->TestFlag(kFlagInView));
-    EXPECT_TRUE(friendly->TestFlag(kFlagInView));
-    EXPECT_TRUE(shown->TestFlag(kFlagInView));
+    EXPECT_TRUE(seen->TestFlag(kFlagInView));
+    EXPECT_TRUE(friendly->TestFlag(kFlagDistanceCull));
+    EXPECT_TRUE(shown->TestFlag(kFlagDistanceCull));
     // Hidden is not removed: the weak enemy is still in the zone.
     EXPECT_EQ(GetEntity(hidden->GetHandle()), hidden);
     GetGameSwitches().bAiActive = false;
-    CActor* inactive = Spawn("weak", "weak_3");
-    EXPECT_TRUE(inactive->TestFlag(kFlagInView));
+    CActor* inactive = Spawn("weak", "weak_4");
+    EXPECT_TRUE(inactive->TestFlag(kFlagDistanceCull));
+    GetGameSwitches().bAiActive = true;
+
+    // A player's hero with a clear line shows it; one 1,000 away or more does not, and a
+    // script's hide stays.
+    CTestPlayerSlots slots;
+    SetActorPlayerSlots(&slots);
+    Record("hero_char");
+    Define("hero", "hero_char", "hero");
+    CActor* hero = Spawn("hero", "hero_1", {1000.0f, 0.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    hero->SetPlayerIndex(0);
+    hero->SetHealth(100.0f);
+    slots.m_auHero[0] = hero->GetHandle();
+    CActorAIDecision* brain = BrainOf(hidden);
+    ASSERT_NE(brain, nullptr);
+    m_game.m_fTime += 1.0f;
+    brain->RevealCheck(50);
+    EXPECT_FALSE(hidden->TestFlag(kFlagDistanceCull)) << "too far";
+    hero->TeleportTo({300.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    hidden->SetState(CActor::kSInvisible, true);
+    m_game.m_fTime += 1.0f;
+    brain->RevealCheck(50);
+    EXPECT_FALSE(hidden->TestFlag(kFlagDistanceCull)) << "hidden by the script";
+    hidden->SetState(CActor::kSInvisible, false);
+    m_game.m_fTime += 1.0f;
+    brain->RevealCheck(50);
+    EXPECT_TRUE(hidden->TestFlag(kFlagDistanceCull));
+    EXPECT_TRUE(hidden->TestFlag(kFlagInView));
+    SetActorPlayerSlots(nullptr);
 }
 
 TEST_F(BrainSetUpTest, AggressionLevels)

@@ -289,10 +289,11 @@ TEST_F(AttackEventTest, BeamAndBlastsAsATable)
     EXPECT_EQ(effects.m_played[0].m_uValueA, 6u) << "at the head bone";
     EXPECT_EQ(effects.m_played[0].m_uOwner, m_pHero->GetHandle());
 
-    // Three foes ahead of the hero (which faces +x) at 40, 60 and 80 units.
+    // Three foes ahead of the hero (which faces +x) at 40, 75 and 110 units: the near sides
+    // of their boxes lie 16 units closer.
     CActor* near = Foe(40.0f, -460.0f);
-    CActor* middle = Foe(60.0f, -460.0f);
-    CActor* far = Foe(80.0f, -460.0f);
+    CActor* middle = Foe(75.0f, -460.0f);
+    CActor* far = Foe(110.0f, -460.0f);
     ASSERT_TRUE(near && middle && far);
     const auto sphereAt = [&](const CActor* foe)
     {

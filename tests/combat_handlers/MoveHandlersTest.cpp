@@ -676,6 +676,8 @@ TEST_F(MoveHandlersTest, TheBumperRollsGrowsShovesAndAttacksOnce)
 
     // The ball grows threefold across where there is room, on the actor and its model,
     // and shrinks back on leaving.
+    // Open floor, clear of the pickups south of the causeway.
+    m_pActor->TeleportTo({0.0f, -530.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     const SBox before = m_pActor->GetLocalBounds();
     SNodeStartParams params;
     bumper->OnEnter(m_pActor, nullptr, &params);
@@ -894,9 +896,11 @@ TEST_F(MoveHandlersTest, LockStrafeSpinHeldSmashAndTheTeamSpecial)
         SVec3 m_vAt;
         const char* m_pszNext;
     } smashes[] = {{{40.0f, 20.0f, 0.0f}, "=mv_gsmash"},
-                   {{40.0f, 50.0f, 0.0f}, "=mv_idle"},
+                   // 57 degrees off the axis seen from the cone's apex, 32 units behind.
+                   {{0.0f, 50.0f, 0.0f}, "=mv_idle"},
                    {{-20.0f, 30.0f, 0.0f}, "=mv_idle"},
-                   {{70.0f, 0.0f, 0.0f}, "=mv_idle"}};
+                   // The near side of its box lies beyond the range.
+                   {{90.0f, 0.0f, 0.0f}, "=mv_idle"}};
     for (const auto& c : smashes)
     {
         Play("mv_holdsmash");

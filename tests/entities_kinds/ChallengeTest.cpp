@@ -50,24 +50,24 @@ TEST_F(Challenge, ButtonTextsAsOneTable)
         SStep m_expect[3];
         float m_sequenceTime;
     } cases[] = {
-        {"A_0.5_1.2_B_2_3", STapSequence::kSequence, 2, {{4, 0.5f, 1.2f}, {5, 2.0f, 3.0f}}, 3.5f},
-        {"A B X", STapSequence::kSequence, 3, {{4, 0.3f, 1.3f}, {5, 1.6f, 2.6f}, {8, 2.9f, 3.9f}}, 3.5f},
-        {"X_4", STapSequence::kTap, 1, {{8, 0.3f, 1.3f}}, 4.0f},
-        {"b-y", STapSequence::kLoop, 2, {{5, 0.3f, 1.3f}, {6, 1.6f, 2.6f}}, 3.5f},
-        {"Y_2.5", STapSequence::kLoop, 1, {{6, 0.3f, 1.3f}}, 2.5f},
-        {"A B X", STapSequence::kHold, 1, {{4, 0.0f, 0.0f}}, 3.5f},
-        {"R", STapSequence::kSequence, 1, {{12, 0.3f, 1.3f}}, 3.5f},
-        {"A B Q X", STapSequence::kSequence, 2, {{4, 0.3f, 1.3f}, {5, 1.6f, 2.6f}}, 3.5f},
-        {"A B X Y A B", STapSequence::kSequence, 5, {{4, 0.3f, 1.3f}}, 3.5f},
-        {longText.c_str(), STapSequence::kSequence, 5, {{4, 1.0f, 2.0f}}, 3.5f},
-        {"", STapSequence::kSequence, 0, {}, 3.5f},
+        {"A_0.5_1.2_B_2_3", SButtonSequence::kSequence, 2, {{4, 0.5f, 1.2f}, {5, 2.0f, 3.0f}}, 3.5f},
+        {"A B X", SButtonSequence::kSequence, 3, {{4, 0.3f, 1.3f}, {5, 1.6f, 2.6f}, {8, 2.9f, 3.9f}}, 3.5f},
+        {"X_4", SButtonSequence::kTap, 1, {{8, 0.3f, 1.3f}}, 4.0f},
+        {"b-y", SButtonSequence::kLoop, 2, {{5, 0.3f, 1.3f}, {6, 1.6f, 2.6f}}, 3.5f},
+        {"Y_2.5", SButtonSequence::kLoop, 1, {{6, 0.3f, 1.3f}}, 2.5f},
+        {"A B X", SButtonSequence::kHold, 1, {{4, 0.0f, 0.0f}}, 3.5f},
+        {"R", SButtonSequence::kSequence, 1, {{12, 0.3f, 1.3f}}, 3.5f},
+        {"A B Q X", SButtonSequence::kSequence, 2, {{4, 0.3f, 1.3f}, {5, 1.6f, 2.6f}}, 3.5f},
+        {"A B X Y A B", SButtonSequence::kSequence, 5, {{4, 0.3f, 1.3f}}, 3.5f},
+        {longText.c_str(), SButtonSequence::kSequence, 5, {{4, 1.0f, 2.0f}}, 3.5f},
+        {"", SButtonSequence::kSequence, 0, {}, 3.5f},
     };
     for (const auto& c : cases)
     {
-        STapSequence seq;
+        SButtonSequence seq;
         ParseButtonSequence(c.m_text, seq, c.m_type);
         int32_t steps = 0;
-        while (steps < STapSequence::kSteps && seq.m_aButtons[steps].m_uAction != STapSequence::kNoButton)
+        while (steps < SButtonSequence::kSteps && seq.m_aButtons[steps].m_uAction != SButtonSequence::kNoButton)
             ++steps;
         EXPECT_EQ(steps, c.m_steps) << c.m_text;
         for (int32_t i = 0; i < c.m_steps && i < 3 && c.m_expect[i].m_uAction; ++i)
@@ -79,8 +79,8 @@ TEST_F(Challenge, ButtonTextsAsOneTable)
         EXPECT_NEAR(UnpackPercent16(seq.m_uSequenceTime), c.m_sequenceTime, 2e-3f) << c.m_text;
     }
     // The sixth button of "A B X Y A B" is ignored: the fifth is the last.
-    STapSequence six;
-    ParseButtonSequence("A B X Y A B", six, STapSequence::kSequence);
+    SButtonSequence six;
+    ParseButtonSequence("A B X Y A B", six, SButtonSequence::kSequence);
     EXPECT_EQ(six.m_aButtons[4].m_uAction, 4u);
     EXPECT_NEAR(UnpackPercent16(six.m_aButtons[4].m_uStart), 0.3f + 1.3f * 4, 2e-3f);
 }
@@ -89,8 +89,8 @@ TEST_F(Challenge, TimingKeysAndTheirCodes)
 {
     CChallengeEntity* tap = Make("challengetype=\"tap\" starttime=\"1\" failtime=\"5\" buttonseq=\"X_4\"");
     ASSERT_NE(tap->GetChallenge(), nullptr);
-    const STapSequence& seq = tap->GetChallenge()->m_sequence;
-    EXPECT_EQ(seq.m_uType, STapSequence::kTap);
+    const SButtonSequence& seq = tap->GetChallenge()->m_sequence;
+    EXPECT_EQ(seq.m_uType, SButtonSequence::kTap);
     EXPECT_EQ(seq.m_uFailTime, 458);
     EXPECT_EQ(seq.m_uStartTime, 655);
     EXPECT_EQ(seq.m_uWinTime, 1310);
@@ -105,7 +105,7 @@ TEST_F(Challenge, TimingKeysAndTheirCodes)
     CChallengeEntity* named = Make("heroanim=\"no_such_anim\" failanim=\"nor_this\" challengetype=\"mash\"");
     EXPECT_EQ(named->GetChallenge()->m_iHeroAnim, -1);
     EXPECT_EQ(named->GetChallenge()->m_uFailAnim, 0xFFFFFFFFu);
-    EXPECT_EQ(named->GetChallenge()->m_sequence.m_uType, STapSequence::kSequence);
+    EXPECT_EQ(named->GetChallenge()->m_sequence.m_uType, SButtonSequence::kSequence);
     // Usable only when the definition asks for it.
     EXPECT_FALSE(named->TestFlag(kFlagActOnUse));
     EXPECT_TRUE(Make("actonuse=\"true\"")->TestFlag(kFlagActOnUse));

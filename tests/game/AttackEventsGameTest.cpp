@@ -13,6 +13,7 @@
 #include "combat/nodes/FightStyle.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "powerups/StatCache.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -93,6 +94,11 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     scout->SetAiControlled(false);
     pack->SetAiControlled(false);
     Wait(0.6f);
+    // The two scouts stand close: the nearer one resists knockback, so that the blows'
+    // push does not shove it onto the other.
+    scout->GetStatCache();
+    ASSERT_NE(scout->GetRawStatCache(), nullptr);
+    scout->GetRawStatCache()->knockbackDefScale = 0.0f;
     Line(hero, scout, pack);
     ASSERT_TRUE(Frame());
     const float scoutHealth = scout->GetHealth();

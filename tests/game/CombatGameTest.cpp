@@ -90,8 +90,8 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     };
     // The combat system's 17 effects, then the laser's beam and the pond's three, the
     // effect of each of the three demo glow powerups, the cinder brand, the ember trail and
-    // the demo beam power's.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 27u);
+    // the demo beam power's, and the brand move's own copy of the brand.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 28u);
     // The zone's sounds, the inventory's seven item sounds and the humming aura's.
     ASSERT_EQ(tableNames(m_sounds.m_names).size(), 37u);
     // The humming aura's sound is asked for first, when the powerups are read.

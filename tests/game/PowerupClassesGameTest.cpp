@@ -189,8 +189,9 @@ class PowerupClassesGame : public GameTest
 
 TEST_F(PowerupClassesGame, TheCinderBrandBlastsTheFoesAroundItsBearerThenTheBearerOnce)
 {
-    // TODO(combat/events): the brand move's "ce_powerup" event plants it once that event is
-    // built; here the move's node is the applying node, as the event will give it.
+    // Planted as the brand move's "ce_powerup" event plants it (the move's node is the
+    // applying node), but on the chosen foe with a life of 1 s and without the event's
+    // apply chance.
     const TAttachedRef bomb = Plant(m_pFoe, Demo("demo_cinder_brand"), 1.0f);
     ASSERT_TRUE(bomb.IsValid());
     const float planted = GameSeconds();

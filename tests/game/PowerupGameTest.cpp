@@ -44,13 +44,17 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     EXPECT_TRUE(ward.Get()->FindAffecter(22).IsValid());
     // The resistance lines read the demo's texts.
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 22, nullptr, nullptr), "Resists fire");
+    // The file's 42 definitions, and the three that the demo moves' "ce_powerup" events
+    // own (the battle cry's and the brand's copies of shared ones, and the ward's own).
+    const int32_t fileCount = 42;
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
-    EXPECT_EQ(firstCount, 42);
+    EXPECT_EQ(firstCount, fileCount + 3);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(manager.ArePowerupsLoaded());
-    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), firstCount);
+    // The second zone fights with no demo moves: only the file's definitions again.
+    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), fileCount);
     EXPECT_TRUE(manager.GetSharedPowerup(9).IsValid());
     // The definitions of the first load are gone; the new ones answer by the same names.
     EXPECT_FALSE(ward.IsValid());
@@ -115,13 +119,18 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     const int32_t cachesBefore = GetStatCachesInUse();
     const float health = hero->GetMaxHealth();
 
-    // The battle cry's powerup (TODO(combat/events): applied by the buff move's
-    // "ce_powerup" event once that event is built).
     const TPowerupRef cry = GetPowerupAllocation().FindPowerupDef("demo_battlecry");
     ASSERT_TRUE(cry.IsValid());
     uint32_t source = hero->GetHandle();
+    // The battle cry's powerup, applied by the buff move's "ce_powerup" event at 0.2 of
+    // its play.
+    CCombatNode* battleCry = hero->FindNode("ashblade_battlecry");
+    ASSERT_NE(battleCry, nullptr);
+    hero->ChangeNode(battleCry, true, -1);
     TAttachedRef buff;
-    ASSERT_TRUE(AddPowerup(hero, cry, &buff, source, 0, false, false, 0.0f));
+    for (int32_t frames = 0; frames < 200 && !FindPowerupByName(hero, "demo_battlecry", &buff); ++frames)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(buff.IsValid()) << "the move's event applied the battle cry";
     const StatCache* cache = hero->GetStatCache();
     EXPECT_FLOAT_EQ(cache->maxHealthScale, 1.5f);
     EXPECT_FLOAT_EQ(cache->moveScale, 1.2f);

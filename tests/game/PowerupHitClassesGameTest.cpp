@@ -312,6 +312,8 @@ TEST_F(PowerupHitClassesGame, HarmingTicks)
 
 TEST_F(PowerupHitClassesGame, TheGruntsBurningPunchSetsTheHeroBurning)
 {
+    // Its AI off, so that only the burn hurts the hero after the punch.
+    m_pFoe->SetAiControlled(false);
     Near(m_pFoe, 40.0f);
     Put(m_pFoe, Demo("demo_burning_punch"), m_pFoe);
     const float health = m_pHero->GetHealth();

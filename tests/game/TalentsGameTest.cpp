@@ -198,6 +198,8 @@ TEST_F(GameTest, APlayerWhoGoesBackToAnEarlierHeroGetsItsTalentsAgain)
         const ITalent* talent = talents.GetTalentById(talents.FindTalentByName(strike.c_str()));
         ASSERT_NE(talent, nullptr) << hero;
         EXPECT_EQ(talent->GetCategory(), 8u) << hero;
-        EXPECT_EQ(talents.CountCategoryTalents(8), 3) << "only " << hero << "'s talents";
+        // Tavi's fourth talent names the team-special move.
+        const int32_t own = std::string(hero) == "tavi" ? 4 : 3;
+        EXPECT_EQ(talents.CountCategoryTalents(8), own) << "only " << hero << "'s talents";
     }
 }

@@ -12,6 +12,8 @@ class ISoundSystem
     virtual ~ISoundSystem() = default;
     // The sound id of a name, -1 when none.
     virtual int32_t GetSoundId(const char* name, int32_t loop, int32_t reserved) = 0;
+    // Whether a loaded bank holds the sound of the name.
+    virtual bool HasSound(const char* name) { return GetSoundId(name, 0, 0) >= 0; }
     // Plays the sound in 3D on the effects group; the start value is not used.
     virtual void Play3D(int32_t id, const SVec3& position, float volume, float startValue, float maxDistance,
                         float minDistance) = 0;
@@ -63,3 +65,17 @@ void SetSoundSystem(ISoundSystem* system);
 constexpr int32_t kMaxLimitedSoundInstances = 25;
 ISoundSystem* GetNullSoundSystem();
 int32_t CountNullSoundLimitedInstances();
+
+// The null sound system's record of plays (the last kNullSoundPlays of them, oldest first)
+// and the names of the sounds its banks hold.
+struct SNullSoundPlay
+{
+    int32_t m_iId = -1;
+    SVec3 m_vPosition = {0.0f, 0.0f, 0.0f};
+};
+constexpr int32_t kNullSoundPlays = 128;
+const char* GetNullSoundName(int32_t id);
+// Every play since the last clear, also those no longer kept.
+int32_t CountNullSoundPlays();
+bool GetNullSoundPlay(int32_t index, SNullSoundPlay& out);
+void ClearNullSoundPlays();

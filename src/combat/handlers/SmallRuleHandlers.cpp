@@ -199,9 +199,12 @@ bool CCHTeamVorkan::ChooseNextNode(CActor* actor, const SActorControl* control)
     if (lead != actor->GetHandle() || !special) return CCombatNodeHandler::ChooseNextNode(actor, control);
     actor->SetNextNode(special);
     // TODO(actors): CActor::SayVorkan(false), the leader's call-out.
-    // TODO(combat/events): each "ce_vorkan" event among the first 30 of the current node
-    // sets the game speed to its world speed for 999 s (CGame::SetGameSpeed); the events
-    // do not read their world speed yet.
+    // Each team-special event among the first 30 of the current node sets the world speed
+    // for 999 s.
+    if (CCombatNode* current = actor->GetCurrentNode())
+        for (int32_t i = 0; i < 30 && i < current->GetEventCount(); ++i)
+            if (CCombatNodeEvent* event = current->GetEvent(i); event && event->IsA(EEventKind::CCEVorkan))
+                GetGameObject().SetGameSpeed(static_cast<CCEVorkan*>(event)->GetWorldSpeed(), 999.0f);
     return true;
 }
 

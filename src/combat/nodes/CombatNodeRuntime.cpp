@@ -305,7 +305,7 @@ uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bo
 {
     if (!entity) return 0;
     CActor* actor = AsActor(entity);
-    // TODO(combat/events): an actor whose "no_actor_vfx" flag is set spawns nothing.
+    if (actor && !ActorFxEnabled(actor)) return 0;
     if (scale == -1.0f && actor) scale = actor->GetScale();
     SFxRequest request = {};
     request.m_uTemplateId = effectId;

@@ -6,6 +6,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
+#include "combat/CombatHandlerData.h"
 #include "combat/CombatStyles.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Memory.h"
@@ -240,6 +241,8 @@ void CCombatStyles::UnloadAllStyles()
         DestroyAt(at);
         at = next;
     }
+    // The button-tap records point at sequences of the events just destroyed.
+    g_buttonTapData.Clear();
     // TODO(combat/nodes): the node runtime's two class-wide combat points are zeroed here.
 }
 

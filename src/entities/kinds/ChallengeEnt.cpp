@@ -11,6 +11,7 @@
 #include "ai/Ai.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "core/Clock.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
@@ -58,15 +59,15 @@ bool IsHeroSide(CActor* actor)
 
 // --- The tap sequence ------------------------------------------------------------------
 
-float STapSequence::GetStartTime() const
+float SButtonSequence::GetStartTime() const
 {
     return UnpackPercent16(m_uStartTime);
 }
-float STapSequence::GetWinTime() const
+float SButtonSequence::GetWinTime() const
 {
     return UnpackPercent16(m_uWinTime);
 }
-float STapSequence::GetFailTime() const
+float SButtonSequence::GetFailTime() const
 {
     return UnpackPercent16(m_uFailTime);
 }
@@ -76,10 +77,10 @@ uint32_t ChallengeTypeFromName(const char* name)
     static constexpr const char* kNames[] = {"hold", "tap", "loop", "sequence"};
     for (uint32_t i = 0; i < 4; ++i)
         if (name && strcasecmp(name, kNames[i]) == 0) return i;
-    return STapSequence::kSequence;
+    return SButtonSequence::kSequence;
 }
 
-void ParseButtonSequence(const char* text, STapSequence& sequence, uint32_t type)
+void ParseButtonSequence(const char* text, SButtonSequence& sequence, uint32_t type)
 {
     // A bounded copy: a longer text is cut, and steps past the fifth are ignored anyway.
     char buffer[184];
@@ -105,10 +106,10 @@ void ParseButtonSequence(const char* text, STapSequence& sequence, uint32_t type
         if (expect == kButton)
         {
             uint32_t action = 0;
-            if (step >= STapSequence::kSteps || !ButtonAction(token, action)) return;
-            STapSequence::SButton& button = sequence.m_aButtons[step];
+            if (step >= SButtonSequence::kSteps || !ButtonAction(token, action)) return;
+            SButtonSequence::SButton& button = sequence.m_aButtons[step];
             button.m_uAction = action;
-            if (type == STapSequence::kHold) return;
+            if (type == SButtonSequence::kHold) return;
             const float start = 0.3f + 1.3f * float(step);
             button.m_uStart = PackPercent16(start);
             button.m_uEnd = PackPercent16(start + 1.0f);
@@ -116,10 +117,10 @@ void ParseButtonSequence(const char* text, STapSequence& sequence, uint32_t type
             continue;
         }
         const float number = float(std::atof(token));
-        STapSequence::SButton& button = sequence.m_aButtons[step];
+        SButtonSequence::SButton& button = sequence.m_aButtons[step];
         if (expect == kFirst)
         {
-            if (type == STapSequence::kTap || type == STapSequence::kLoop)
+            if (type == SButtonSequence::kTap || type == SButtonSequence::kLoop)
             {
                 sequence.m_uSequenceTime = PackPercent16(number);
                 return;
@@ -153,7 +154,7 @@ CChallengeEntity::CChallengeEntity(uint32_t handle, const char* name, IEntityDef
     m_pChallenge = ChallengeRecordPool::Acquire(m_uHandle, m_uChallengeHandle);
     if (!m_pChallenge) return;
     m_pChallenge->m_iHeroAnim = -1;
-    m_pChallenge->m_sequence.m_uFlags &= uint8_t(~STapSequence::kNoMightScale);
+    m_pChallenge->m_sequence.m_uFlags &= uint8_t(~SButtonSequence::kNoMightScale);
     if (def) ReadChallengeKeys(def);
 }
 
@@ -162,6 +163,8 @@ CChallengeEntity::~CChallengeEntity()
     // A challenge cut short by the entity going away (removed, or the zone changing) ends
     // as a loss would, so that no lock, isolation or hidden actor outlives it.
     if (IsRunning()) Finish(false, true);
+    // No button-tap record may keep pointing at the sequence that goes with the record.
+    if (m_pChallenge) ForgetButtonSequence(&m_pChallenge->m_sequence);
     if (m_uChallengeHandle) ChallengeRecordPool::Release(m_uChallengeHandle);
     m_pChallenge = nullptr;
     m_uChallengeHandle = 0;
@@ -180,13 +183,13 @@ void CChallengeEntity::ReadChallengeKeys(IEntityDef* def)
     if (const char* targets = def->GetString("failtargets", nullptr)) r.m_failTargets.Assign(targets);
     if (failTaken) EntityFxRecord::ReadKeys(r.m_uWinRecord, "win", def, GetPoolId());
     if (const char* targets = def->GetString("wintargets", nullptr)) r.m_winTargets.Assign(targets);
-    STapSequence& seq = r.m_sequence;
+    SButtonSequence& seq = r.m_sequence;
     if (const char* type = def->GetString("challengetype", nullptr)) seq.m_uType = ChallengeTypeFromName(type);
-    const bool noMight = def->GetBoolDefault("nomightscale", (seq.m_uFlags & STapSequence::kNoMightScale) != 0);
-    seq.m_uFlags = uint8_t(noMight ? (seq.m_uFlags | STapSequence::kNoMightScale)
-                                   : (seq.m_uFlags & ~STapSequence::kNoMightScale));
+    const bool noMight = def->GetBoolDefault("nomightscale", (seq.m_uFlags & SButtonSequence::kNoMightScale) != 0);
+    seq.m_uFlags = uint8_t(noMight ? (seq.m_uFlags | SButtonSequence::kNoMightScale)
+                                   : (seq.m_uFlags & ~SButtonSequence::kNoMightScale));
     if (const char* buttons = def->GetString("buttonseq", nullptr)) ParseButtonSequence(buttons, seq, seq.m_uType);
-    float start = seq.m_uType == STapSequence::kSequence ? 0.0f : seq.GetStartTime();
+    float start = seq.m_uType == SButtonSequence::kSequence ? 0.0f : seq.GetStartTime();
     def->GetFloat("starttime", start);
     seq.m_uStartTime = PackPercent16(start);
     float win = seq.GetWinTime();
@@ -194,7 +197,7 @@ void CChallengeEntity::ReadChallengeKeys(IEntityDef* def)
     seq.m_uWinTime = PackPercent16(win);
     float fail = seq.GetFailTime();
     def->GetFloat("failtime", fail);
-    if (seq.m_uType != STapSequence::kSequence)
+    if (seq.m_uType != SButtonSequence::kSequence)
     {
         const float top = start - 0.3f;
         fail = fail > top ? top : fail;

@@ -6,52 +6,19 @@
 #pragma once
 #include <cstdint>
 
+#include "entities/kinds/ButtonSequence.h"
 #include "entities/kinds/InteractEnt.h"
-
-// The timing block of a button challenge; times are in the 16-bit percentage code.
-struct STapSequence
-{
-    static constexpr int32_t kSteps = 5;
-    static constexpr uint32_t kNoButton = 30;
-    static constexpr uint8_t kCentreHint = 1u << 0;
-    static constexpr uint8_t kNoMightScale = 1u << 1;
-    enum EType : uint32_t
-    {
-        kHold = 0,
-        kTap = 1,
-        kLoop = 2,
-        kSequence = 3,
-    };
-    struct SButton
-    {
-        uint32_t m_uAction = kNoButton;
-        uint16_t m_uStart = 0;
-        uint16_t m_uEnd = 0;
-    };
-
-    uint16_t m_uStartTime = 655;
-    uint16_t m_uWinTime = 1310;
-    uint16_t m_uFailTime = 327;
-    uint16_t m_uSequenceTime = 0;
-    uint8_t m_uFlags = 0;
-    SButton m_aButtons[kSteps];
-    uint32_t m_uType = kSequence;
-
-    float GetStartTime() const;
-    float GetWinTime() const;
-    float GetFailTime() const;
-};
 
 // Cuts the button text into steps for the challenge type; a text beyond 183 characters is
 // cut there.
-void ParseButtonSequence(const char* text, STapSequence& sequence, uint32_t type);
+void ParseButtonSequence(const char* text, SButtonSequence& sequence, uint32_t type);
 // The challenge type of a name (any case); 3 (sequence) for an unknown name.
 uint32_t ChallengeTypeFromName(const char* name);
 
 struct SChallengeRecord
 {
     int16_t m_iHeroAnim = -1;
-    STapSequence m_sequence;
+    SButtonSequence m_sequence;
     uint32_t m_uFailAnim = 0xFFFFFFFFu;
     uint32_t m_uChallenger = 0;
     uint32_t m_uFailRecord = 0;

@@ -85,7 +85,8 @@ void CProjectileTornadoEntity::ThrowStuff()
         CGameEntity* game = static_cast<CGameEntity*>(entity);
         if (CActor* actor = AsActor(entity))
         {
-            // TODO(actors): CActor::IsHoldingValid spares an actor that holds or is held by another.
+            // An actor that holds or is held by another is spared.
+            if (actor->IsHoldingValid()) continue;
             if (wind && actor->IsAlive())
             {
                 const SVec3& v = actor->GetVelocity();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/Actor.h"
 #include "actors/ActorTeam.h"
 #include "actors/AnimTables.h"
 #include "actors/ActorSounds.h"
@@ -765,7 +766,10 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
         if (IsEntityOfClass(entity, CGameEntity::s_factory))
         {
             auto* gameEntity = static_cast<CGameEntity*>(entity);
-            if (!gameEntity->HasModel()) gameEntity->SetBounds(boxMin, boxMax);
+            // An actor's box comes from its character even where no scene of its model is
+            // loaded (as in the headless game).
+            if (!gameEntity->HasModel() && !IsEntityOfClass(entity, CActor::s_factory))
+                gameEntity->SetBounds(boxMin, boxMax);
         }
 
         // "resetstate" entities start as the zone file places them on every visit.

@@ -118,8 +118,51 @@ class CHud
     int32_t GetTeamComboBonus() const { return m_iComboBonus; }
     int32_t GetTeamComboKind() const { return m_iComboKind; }
     const char* GetTeamComboText() const { return m_comboText.c_str(); }
+    // Button hints: shown with a kind, a duration and five parameter words (the first the
+    // actor's handle), answering the hint's id; an update with duration 0 removes it.
+    // Until the HUD draws them, the live hints are counted and the latest one is kept.
+    int32_t ShowButtonHint(int32_t kind, float duration, const uint32_t (&params)[5])
+    {
+        m_iHintKind = kind;
+        m_fHintDuration = duration;
+        m_uHintActor = params[0];
+        ++m_iLiveHints;
+        return m_iHintId = ++m_iHintsShown;
+    }
+    void UpdateButtonHint(int32_t id, float duration, const uint32_t* params)
+    {
+        (void)params;
+        if (id != 0 && duration == 0.0f && m_iLiveHints > 0) --m_iLiveHints;
+    }
+    int32_t GetLiveHintCount() const { return m_iLiveHints; }
+    int32_t GetHintsShown() const { return m_iHintsShown; }
+    int32_t GetLastHintId() const { return m_iHintId; }
+    float GetLastHintDuration() const { return m_fHintDuration; }
+    uint32_t GetLastHintActor() const { return m_uHintActor; }
+    // The team-special display: the actor's title and description. Until the HUD draws
+    // it, the latest one and a count are kept; clearing empties it.
+    void ShowVorkanMessage(uint32_t actor, const char* title, const char* description)
+    {
+        m_uVorkanActor = actor;
+        m_vorkanTitle.assign(title ? title : "");
+        m_vorkanDescription.assign(description ? description : "");
+        ++m_iVorkanMessages;
+    }
+    void ClearVorkanMessage()
+    {
+        m_uVorkanActor = 0;
+        m_vorkanTitle.assign("");
+        m_vorkanDescription.assign("");
+    }
+    const char* GetVorkanTitle() const { return m_vorkanTitle.c_str(); }
+    const char* GetVorkanDescription() const { return m_vorkanDescription.c_str(); }
+    int32_t GetVorkanMessageCount() const { return m_iVorkanMessages; }
 
   private:
+    uint32_t m_uVorkanActor = 0;
+    quib::string_vs<257> m_vorkanTitle;
+    quib::string_vs<257> m_vorkanDescription;
+    int32_t m_iVorkanMessages = 0;
     int32_t m_iSenseMode = 0;
     int32_t m_iSenseModeSets = 0;
     quib::string_vs<256> m_message;
@@ -148,6 +191,12 @@ class CHud
     int32_t m_iComboKind = 0;
     int32_t m_iComboBonus = 0;
     int32_t m_iTeamCombos = 0;
+    int32_t m_iLiveHints = 0;
+    int32_t m_iHintsShown = 0;
+    int32_t m_iHintId = 0;
+    int32_t m_iHintKind = 0;
+    float m_fHintDuration = 0.0f;
+    uint32_t m_uHintActor = 0;
 };
 
 CHud& GetHud();

@@ -1,0 +1,128 @@
+// Actor death on actors of the demo zone: the burst of a badly beaten enemy, the death
+// node, the kill counted once however often a body is hit, the corpse limit and the game
+// over that the last hero's death schedules.
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "ActorTestSupport.h"
+#include "combat/nodes/CombatNode.h"
+#include "game/session/GameObject.h"
+#include "online/ProfileInfo.h"
+
+namespace
+{
+constexpr int32_t kKills = 9;
+}
+
+class ActorDeathTest : public ActorTest
+{
+  protected:
+    CActor* Make(const char* character, const char* team, float x, bool removable = false)
+    {
+        std::map<std::string, std::string> keys = {{"character", character}, {"team", team}};
+        if (removable) keys["removeondeath"] = "true";
+        CActor* actor = Spawn(keys);
+        if (actor) actor->TeleportTo({x, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        return actor;
+    }
+};
+
+TEST_F(ActorDeathTest, BurstDeathNodeAndTheKillCountedOnce)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    CActor* hero = Make("sela", "hero", 0.0f);
+    ASSERT_TRUE(hero);
+    hero->SetPlayerIndex(0);
+    struct SCase
+    {
+        const char* name;
+        const char* character;
+        float fBelowMax;
+        bool bBurst;
+    };
+    const SCase cases[] = {
+        {"exactly -max health does not burst", "grub_scout", 0.0f, false},
+        {"one point more bursts", "grub_scout", 1.0f, true},
+        {"a death node never bursts", "ash_grunt", 50.0f, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CActor* foe = Make(c.character, "enemy", 60.0f);
+        ASSERT_TRUE(foe);
+        foe->SetHealth(-foe->GetMaxHealth() - c.fBelowMax);
+        foe->Die(hero->GetHandle(), true);
+        EXPECT_EQ(foe->IsRemovePending(), c.bBurst);
+    }
+    CActor* grunt = Make("ash_grunt", "enemy", 80.0f);
+    ASSERT_TRUE(grunt);
+    grunt->SetHealth(-1.0f);
+    grunt->Die(hero->GetHandle(), true);
+    ASSERT_TRUE(grunt->GetCurrentNode());
+    EXPECT_STREQ(grunt->GetCurrentNode()->GetName()->c_str(), "death_crumple");
+
+    // Every hit on a body within its 2 s comes back to Die: the kill counts once.
+    CProfileInfo& profile = GetProfileInfo();
+    profile.SetPlayerFloat(0, kKills, 0.0f);
+    CActor* foe = Make("grub_scout", "enemy", 100.0f);
+    ASSERT_TRUE(foe);
+    foe->SetHealth(-1.0f);
+    foe->Die(hero->GetHandle(), true);
+    const float stamped = foe->GetDeathTime();
+    ASSERT_TRUE(RunFor(0.5f));
+    foe->Die(hero->GetHandle(), true);
+    foe->Die(hero->GetHandle(), true);
+    EXPECT_FLOAT_EQ(profile.GetPlayerFloat(0, kKills), 1.0f);
+    EXPECT_FLOAT_EQ(foe->GetDeathTime(), stamped);
+    // An AI hero's kill is not a player's.
+    hero->SetPlayerIndex(-1);
+    CActor* other = Make("grub_scout", "enemy", 120.0f);
+    ASSERT_TRUE(other);
+    other->SetHealth(-1.0f);
+    other->Die(hero->GetHandle(), true);
+    EXPECT_FLOAT_EQ(profile.GetPlayerFloat(0, kKills), 1.0f);
+}
+
+TEST_F(ActorDeathTest, TheSixthRemovableCorpseRemovesTheEarliestDead)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    std::vector<uint32_t> corpses;
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        CActor* foe = Make("grub_scout", "enemy", 200.0f + 30.0f * float(i), true);
+        ASSERT_TRUE(foe);
+        // The first to die is resurrectable: it goes only when no other counted corpse is left.
+        if (i == 0) foe->SetEntityFlag(33, true);
+        foe->SetHealth(-1.0f);
+        foe->Die(0, false);
+        corpses.push_back(foe->GetHandle());
+        ASSERT_TRUE(RunFor(0.1f));
+    }
+    // The sixth death took the earliest-dead plain corpse, the seventh the next one.
+    const std::vector<bool> kept = {true, false, false, true, true, true, true};
+    for (size_t i = 0; i < corpses.size(); ++i)
+        EXPECT_EQ(GetActor(corpses[i]) != nullptr, kept[i]) << i;
+    // Asked to make room, a plain corpse goes before the resurrectable one.
+    EXPECT_TRUE(CActor::LimitCorpses(true, false));
+    ASSERT_TRUE(RunFor(0.1f));
+    EXPECT_NE(GetActor(corpses[0]), nullptr);
+}
+
+TEST_F(ActorDeathTest, TheLastHerosDeathSchedulesTheGameOver)
+{
+    CGame& game = GetGameObject();
+    CActor* hero = game.CreateHero("sela", 0);
+    ASSERT_TRUE(hero);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(game.GetPlayerHeroName(0), hero->GetHandle());
+    hero->SetHealth(-1.0f);
+    const float now = GetGameTime();
+    hero->Die(0, true);
+    int32_t code = -1;
+    EXPECT_NEAR(GetScheduledGameOverTime(&code), now + 3.0f, 1e-3f);
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(RunFor(2.5f));
+    EXPECT_FALSE(game.GetStateFlag0());
+    ASSERT_TRUE(RunFor(0.7f));
+    EXPECT_TRUE(game.GetStateFlag0()) << "the game over ran";
+}
