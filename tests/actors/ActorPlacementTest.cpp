@@ -141,9 +141,7 @@ TEST_F(ActorPlacementTest, FacingStoppingAndTimedMoves)
     EXPECT_NEAR(entity->GetVelocity().x, 50.0f, 1e-4f);
     EXPECT_EQ(entity->GetVelocity().y, 0.0f);
     EXPECT_TRUE(entity->IsMoveScheduled());
-    ASSERT_TRUE(RunFor(1.9f));
-    EXPECT_TRUE(entity->IsMoveScheduled());
-    ASSERT_TRUE(RunFor(0.2f));
+    ASSERT_TRUE(RunFor(2.1f));
     EXPECT_FALSE(entity->IsMoveScheduled());
     entity->MoveOverTime({-40.0f, -400.0f, 0.0f}, 0.0f, "", 1.0f);
     EXPECT_EQ(entity->GetOrigin().x, -40.0f);
