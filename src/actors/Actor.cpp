@@ -1,6 +1,7 @@
 // The actor's construction and destruction, its record pools, its stat cache and the
 // casts by which the rest of the game reaches actors.
 #include "actors/Actor.h"
+#include "actors/MultipartManager.h"
 
 #include "actors/ActorSounds.h"
 
@@ -181,11 +182,11 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     KeepAlive();
     m_uBrain = GetAi().CreateBrain(this, def);
     GetAi().ReadBrainKeys(m_uBrain, def);
-    // TODO(actors): the record's multipart set is created and applied to the model.
+    DressMultipartSkin();
     KeepAlive();
     AcquireActorSoundSet(m_pRecord, m_iSoundSet);
     KeepAlive();
-    // TODO(actors): the record's bolt-ons are spawned into the bolt-on slots.
+    CBoltOn::Spawn(BoltOnSlots(), m_pRecord, GetModel(), GetPoolId(), false);
     KeepAlive();
     // TODO(collision): CPathGrid::Update (true).
     KeepAlive();
@@ -207,6 +208,9 @@ CActor::~CActor()
         StatCache* cache = GetRawStatCache();
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
+    CBoltOn::DetachAll(BoltOnSlots());
+    GetMultipartManager().FreePart(m_uMultipartSet);
+    m_uMultipartSet = 0;
     ReleaseModelInstance();
     ReleaseDecal();
     ReleaseActorSoundSet(m_iSoundSet);
@@ -260,20 +264,6 @@ StatCache* CActor::GetStatCacheRebuilt()
     if (cache && cache->IsDirty() && cache != &NeutralStatCache())
         if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RecomputeStatCacheFor(this, cache);
     return cache;
-}
-
-void CActor::OnStatsChanged(int32_t)
-{
-    // Maximum health and energy follow the cache; they are computed again only when a
-    // field they are made of changed.
-    const StatCache* c = m_pStatCache;
-    if (!c || !m_pRecord || IsUndying()) return;
-    const float inputs[10] = {c->maxHealthBonus, c->maxHealthScale, c->maxEnergyBonus, c->maxEnergyScale,
-                              c->bodyBonus,      c->bodyScale,      c->mindBonus,      c->mindScale,
-                              c->traitsBonus,    c->traitsScale};
-    if (std::memcmp(inputs, m_afLimitInputs, sizeof(inputs)) == 0) return;
-    std::memcpy(m_afLimitInputs, inputs, sizeof(inputs));
-    RefreshHealthEnergyLimits();
 }
 
 StatCache* CActor::GetRawStatCache()

@@ -307,6 +307,10 @@ class CActor : public CPhysicalEntity
         kSOnGround = 6 * 8 + 3,
         // Set while a block holds; the hit pipeline reads it.
         kSBlocking = 6 * 8 + 6,
+        // A hero left behind the team (its player may regroup it) and one that no player
+        // hand-over may take or give.
+        kSStranded = 4 * 8 + 5,
+        kSNoHandOver = 4 * 8 + 6,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -822,7 +826,7 @@ class CActor : public CPhysicalEntity
     // Weapons: equipping, dropping and stealing them, their bolt-on models, the gun
     // stance and what firing keeps per actor.
   public:
-    static constexpr int32_t kBoltOnSlots = 4;
+    static constexpr int32_t kBoltOnSlots = CBoltOn::kSlots;
     static constexpr int32_t kWeaponSlot = 1;
     static constexpr int32_t kAccessorySlot = 3;
     void EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keepStyle);
@@ -839,7 +843,7 @@ class CActor : public CPhysicalEntity
     bool CanUseGunMode() const { return false; }
     bool IsGunMode() const { return TestState(kSGunMode); }
     IModel* GetBoltOnModel(int32_t slot) const;
-    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &m_aBoltOns[slot] : nullptr; }
+    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &BoltOnSlots()[slot] : nullptr; }
     float GetWeaponDurability() const { return m_afWeaponValues[0]; }
     void SetWeaponDurability(float value) { m_afWeaponValues[0] = m_afWeaponValues[1] = value; }
     bool IsWeaponBroken() const { return m_bWeaponBroken; }
@@ -993,7 +997,6 @@ class CActor : public CPhysicalEntity
     // Enters "idle" again while it is current, so that a new style shows at once.
     void ReenterIdle();
     void LoseWeapon();
-    CBoltOn m_aBoltOns[kBoltOnSlots];
     handle_str<3> m_pickupClass;
     handle_str<3> m_weaponStyle;
     float m_fLastTraceTime = -1.0f;
@@ -1163,7 +1166,6 @@ class CActor : public CPhysicalEntity
     void SetSkillLevelBonus(uint8_t bonus) { m_uSkillLevelBonus = bonus; }
 
   private:
-    uint8_t m_uRandomVariant = 0; // bit 3 marks it chosen
     uint8_t m_uSkillLevelBonus = 0;
 
     // What the harming, freeze and invisible powerups change on the actor: the count of
@@ -1239,11 +1241,80 @@ class CActor : public CPhysicalEntity
     void ReleasePathFollower();
     struct SActorPathState& PathState() const;
 
+    // Reactions for combat and powerup code, the short queries and overrides, revival and
+    // the mouse control of a player's hero (ActorReactions.cpp, ActorQueries.cpp,
+    // ActorRevival.cpp, ActorMouse.cpp).
+  public:
+    // The pale hit tint while "displayflash" is on (not for a large character), then the
+    // damage flash after the delay in effective time.
+    void StartHitFlash(float delay);
+    void ShowDamageNumber(const SAttackInfo& attack, float amount, int32_t kind);
+    bool TryStartNodeForButton(class CCombatNodeHandler* handler, int32_t button, int32_t action);
+    void TurnToFaceEntity(uint32_t handle);
+    // The first axis of the entity's orientation.
+    static SVec3& GetFacingVector(const CEntity* entity, SVec3& out);
+    void ReleaseFromCarrier(CEntity* carrier);
+    void ApplyLeaperPowerups();
+    float GetSecondaryScale() const { return 0.0f; }
+    int32_t GetModelClass() const { return 3; }
+    bool TimedUpdate(float delay, bool force) override;
+    // The viewer is an entity handle (0: none).
+    bool DescribePowerups(int32_t viewer, SPowerupDescriptionList& out) override;
+    bool DescribePowerups(CEntity* viewer, SPowerupDescriptionList& out);
+    bool UpdateTeamSwitch() override;
+    const uint32_t* GetAttackerRef() const override { return &m_uAttacker; }
+    const uint8_t* GetMaterialRef() const override;
+    // The sound set's entry of a category name or index; -1 outside 0..56 or for none.
+    int32_t GetSoundIdByName(const char* name) const;
+    int32_t GetSoundId(int32_t category) const { return GetCategorySound(category); }
+    float GetNodeScale();
+    bool HasWeaponAccessory() const;
+    bool IsFlag15() const { return TestFlag(15); }
+    bool IsEventReady() const { return TestState(kSEventReady); }
+    bool CanStartUseSearch() const;
+    // Back on its feet beside the first living hero, with full health and energy.
+    void Resurrect(bool withEffects);
+    // Mouse control of the mouse player's hero, once per client frame.
+    void UpdateMouseControl();
+    void MouseHoverTarget();
+    void MouseClickMove();
+    void MouseAttackTarget();
+    void MousePickTarget();
+    void MouseUpdateCamera();
+    void SetMouseTarget(bool lock, uint32_t handle, int32_t kind);
+    void CancelMouseMove(bool hideIndicator);
+    // Takes damage, has health left and collides.
+    static bool IsLivingTarget(CEntity* entity);
+    // 3 when the actor stands within reach of the entity's nearest box face (the goal
+    // becomes that point), else 2.
+    int32_t MouseApproachPoint(CEntity* entity);
+
   private:
     void HaltHorizontal();
     void LeavePath();
     void WalkToWaypoint(SActorControl& control, int32_t status);
 
+    // Bolt-ons and the multi-part skin (ActorBoltOns.cpp): the seven bolt-on slots live in a
+    // side table by world slot, not in the actor.
+  public:
+    CBoltOn* BoltOnSlots() const;
+    // The weapon parts of the multi-part set switched off (RefreshMultipartSkin: on).
+    void RemoveMultipart();
+    // The record's multi-part set copied for the actor and applied to its model.
+    void DressMultipartSkin();
+    // The animated bolt-ons follow the actor's current motion ("death" first when dead).
+    void PlayBoltOnAnims();
+    // The actor holds a victim's model as its weapon ("actor_as_weapon").
+    bool IsActorAsWeapon() const;
+    void SetActorAsWeapon(bool on);
+    // The reach the victim-model bolt stored (2 x the bolted body's largest half extent + 30).
+    float GetBoltedReach() const;
+    void SetBoltedReach(float reach);
+    // The entity whose model the actor holds; 0 when none or when that entity was removed.
+    uint32_t GetHeldWeaponEntity() const;
+    void SetHeldWeaponEntity(uint32_t handle);
+    // The effect id of the character's "footstepfx" (0 for none).
+    int32_t GetFootstepFx() const { return m_iFootstepFx; }
     // The drawn model's facing: a player's hero shows its facing at once, other actors
     // turn their drawn model toward it.
   public:

@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorTeam.h"
+#include "actors/PlayerButtons.h"
 #include "powerups/StatCache.h"
 #include "game/session/GameCheats.h"
 
@@ -197,6 +198,7 @@ void CGame::Init()
     LinkEntityFactories();
     m_pMap->Init();
     GetWeapons().Init();
+    LoadBoltOnActorAnims();
     GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
@@ -251,7 +253,7 @@ void CGame::Shutdown()
     GetMissionMgr().Shutdown();
     GetConversationSystem().EndConversation();
     GetHud().Shutdown();
-    // TODO(actors): ResetBoltOnAnimMap, the bolt-on animation map is cleared.
+    ResetBoltOnAnimMap();
     UpdateSelectionRings();
     if (this == &GetGameObject()) GetCharacters().Shutdown();
     // TODO(simulator): CSimulator::Shutdown.
@@ -426,6 +428,12 @@ void CGame::LockControls(float duration, int32_t player)
         m_fLockAll = until;
     else if (player >= 0 && player < kPlayers)
         m_afLockPlayer[player] = until;
+}
+
+void CGame::PlayerJoinTimer(int32_t i)
+{
+    if (i >= 0 && i < kPlayers)
+        m_afJoinTimers[i] = m_fGameTime + 5.0f + 5.0f * float(GetMultiplayer().GetActivePlayerCount());
 }
 
 bool CGame::LogEntities(int32_t player)
@@ -1095,8 +1103,8 @@ void CGame::Update()
     // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
     // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
-    // TODO(actors): UpdatePlayerButtons1 to 4 for each controller whose player's controls
-    // are not locked while the clock runs.
+    Trace("PlayerButtons");
+    RunPlayerButtons();
     Trace("CameraInput");
     RunCameraInput(g_cameraInput);
     Trace("PlayfieldCamera");
