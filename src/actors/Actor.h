@@ -225,6 +225,11 @@ struct SCombatState
     bool m_bFrozen = false;
 };
 
+// The game-over event of the last hero's death (its argument the code).
+struct EGameOver
+{
+};
+
 // The actor's speech event and its request: a speech category 0..56 and a priority (1
 // normal, 2 important, 3 highest).
 struct ESpeech
@@ -1210,7 +1215,9 @@ class CActor : public CPhysicalEntity
     // Brings up to two resurrectable corpses within 480 units back; true when any is near.
     bool ResurrectNearbyDead(bool checkOnly, uint32_t argument);
     void AbortActions();
+    // The game over (the code handed to the game) after the delay; nothing in a course.
     void ScheduleGameOver(float delay, int32_t code);
+    void OnEvent(const EGameOver&, int32_t code);
 
     // Path following and facing (ActorPathFollow.cpp): the move request that AI and
     // script code set, the path follower that walks it and the follow entity. The state

@@ -34,6 +34,9 @@ constexpr int32_t kAffectTrip = 35;
 constexpr int32_t kAffectAbsorbDamage = 38;
 constexpr int32_t kAffectAbsorbEnergy = 39;
 constexpr int32_t kAffectDamageScope = 42;
+constexpr int32_t kAffectReflectPain = 32;
+constexpr int32_t kAffectReflectBlock = 73;
+constexpr int32_t kAffectReflectChance = 74;
 constexpr uint32_t kModSpecialEffects = 0x78u;
 constexpr uint32_t kModKnockPopTrip = 0x38u;
 constexpr uint32_t kModSupportOnly = 0x400u;
@@ -336,7 +339,24 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
             a.uDamageMods &= ~0x1078u;
             working = 0.0f;
         }
-        // TODO(actors): a matching "reflect_block_damage" throws the blocked hit back.
+        if (!a.bCounter && attacker && Carries(victim, kAffectReflectBlock, a))
+        {
+            const float chance = Affect(victim, kAffectReflectChance, &a, AFFECT_SCALE);
+            if (RandomFloatRange(0.0f, 1.0f, true) <= chance)
+            {
+                SAttackInfo copy;
+                copy.Assign(a);
+                copy.bCounter = 1;
+                copy.fDamage = a.fDamage * Affect(victim, kAffectReflectBlock, &a, AFFECT_SCALE) +
+                               Affect(victim, kAffectReflectBlock, &a, AFFECT_ADD);
+                copy.hAttacker = victim->GetHandle();
+                copy.hVictim = attacker->GetHandle();
+                copy.uDamageMods &= ~0x10f8u;
+                copy.sKnockback = 0;
+                // TODO(combat): the copy's hit-powerup name is emptied once the record has one.
+                GetCombatSystem().HitVictim(victim, attacker, copy, true);
+            }
+        }
     }
     if (a.uDamageMods & kModNoDamage) working = 0.0f;
     if (GetCheats().IsCheatOn(kCheatInvincible, true) && victim->IsHeroSide() && !a.bBaseFlagB) working = 0.0f;
@@ -348,7 +368,11 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
     const float kMul = Affect(victim, kAffectKnockback, &a, AFFECT_SCALE);
     c.sKnockback = int16_t(std::trunc((float(k) - kAdd) * kMul));
     if (attacker && kMul <= 0.0f) ResistNotice(attacker, kAffectKnockback);
-    // TODO(actors): a "def_reflect_pain" victim gives the attacker a pain reaction.
+    if (attacker && Carries(victim, kAffectReflectPain, a))
+    {
+        ResistNotice(attacker, kAffectReflectPain);
+        attacker->EnterPainReaction(attacker->GetCurrentNode(), a);
+    }
     ResistSpecialEffects(c);
     if (!(a.uDamageMods & (kModNoAiScaleA | kModKill))) ScaleAiOnAiDamage(c);
     // TODO(actors): the attacker's vampire, vampire-energy and stun-victim ranges.
@@ -359,7 +383,7 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         victim->SetEnergy(std::clamp(victim->GetEnergy() - drained, 0.0f, victim->GetMaxEnergy()));
         const float reserve = victim->Extras().m_fEnergyReserve;
         victim->SetEnergyReserve(std::clamp(reserve - drained, 0.0f, reserve));
-        // TODO(actors): the attacker's energy feedback (CActor::AddEnergyReserve).
+        if (attacker) attacker->AddEnergyReserve(std::clamp(drained, 0.0f, std::max(attacker->GetMaxEnergy(), 0.0f)), 0);
     }
     const float drainRate = victim->GetFreshStatCache().energyDrain;
     if (a.fDamage > 0.0f && drainRate > 0.0f)

@@ -121,4 +121,8 @@ TEST_F(ActorDeathTest, TheLastHerosDeathSchedulesTheGameOver)
     int32_t code = -1;
     EXPECT_NEAR(GetScheduledGameOverTime(&code), now + 3.0f, 1e-3f);
     EXPECT_EQ(code, 0);
+    ASSERT_TRUE(RunFor(2.5f));
+    EXPECT_FALSE(game.GetStateFlag0());
+    ASSERT_TRUE(RunFor(0.7f));
+    EXPECT_TRUE(game.GetStateFlag0()) << "the game over ran";
 }

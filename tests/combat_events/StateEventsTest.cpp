@@ -54,6 +54,8 @@ class StateEventsTest : public ActorTest
         ActorTest::SetUp();
         m_pHero = Spawn({{"character", "tavi"}, {"team", "hero"}});
         ASSERT_NE(m_pHero, nullptr);
+        // Without a brain's go-ahead, an actor that entered its node under AI pays no costs.
+        m_pHero->SetAiControlled(false);
         Stand(m_pHero, {0.0f, -460.0f, 0.0f});
         ASSERT_TRUE(RunFor(0.3f));
         ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
@@ -207,6 +209,16 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         Fire(node, m_pHero, m_pHero);
         EXPECT_FLOAT_EQ(Spent(m_pHero), 0.0f);
         EXPECT_FALSE(ActorHasLeader(m_pHero));
+        // With a live owner, the owner leads the sponsor and both tags fire: the victim's
+        // on the sponsor, the attacker's on the owner.
+        CActor* possessor = Ally({-60.0f, -460.0f, 0.0f});
+        ASSERT_NE(possessor, nullptr);
+        m_pHero->SetOwner(possessor->GetHandle());
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_TRUE(ActorHasLeader(m_pHero));
+        EXPECT_FLOAT_EQ(Spent(m_pHero), 3.0f);
+        EXPECT_FLOAT_EQ(Spent(possessor), 5.0f);
+        m_pHero->SetOwner(0);
     }
 
     // The beam loop sound stops on a "setbeam" "false" and when the actor leaves the node
@@ -308,6 +320,16 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         Fire(node, m_pHero, m_pHero);
         EXPECT_FALSE(foes.IsValid()) << "cast by the enemy team";
         EXPECT_TRUE(heroes.IsValid()) << "cast by the ally's own team";
+    }
+    // The health price: a tenth of 105, rounded up, taken as direct damage.
+    {
+        m_pHero->SetMaxHealth(105.0f);
+        m_pHero->SetHealth(100.0f);
+        CTestNode node("<FightMove Name='t'><trigger name='r' type='ce_remove_powerups' healthpct='0.1' "
+                       "time='0.1'/></FightMove>");
+        EXPECT_FLOAT_EQ(node->GetEvent(0)->GetHealthCost(m_pHero), 10.5f);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(m_pHero->GetHealth(), 89.0f);
     }
 }
 
@@ -451,6 +473,18 @@ TEST_F(StateEventsTest, ActorStateEvents)
         Fire(restart, m_pHero, m_pHero);
         EXPECT_TRUE(m_pHero->IsChangePending()) << "entered again";
         EXPECT_EQ(m_pHero->GetCurrentNode(), idle);
+    }
+    // The game speed for life x speed seconds.
+    {
+        CTestNode node("<FightMove Name='t'><trigger name='s' type='ce_game_speed' speed='0.5' life='2' "
+                       "time='0.1'/></FightMove>");
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
+        // A game second at half speed passes in two of the frames' seconds.
+        ASSERT_TRUE(RunFor(0.9f));
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
+        ASSERT_TRUE(RunFor(1.3f));
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 1.0f) << "over after 2 x 0.5 game seconds";
     }
     // "onfront" sets only the front flag.
     {

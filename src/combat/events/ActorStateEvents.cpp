@@ -18,7 +18,6 @@
 #include "entities/World.h"
 #include "entities/kinds/Percent16.h"
 #include "game/session/GameObject.h"
-#include "input/Input.h"
 
 namespace
 {
@@ -72,8 +71,7 @@ bool CCESetFlags::ParseKey(const char* key, const char* value)
     if (strcasecmp(key, "nofindsafelocation") == 0 || strcasecmp(key, "resetflags") == 0)
     {
         const uint8_t bit = strcasecmp(key, "resetflags") == 0 ? kResetFlags : kNoFindSafeLocation;
-        m_uOptions = IsTrueText(value) ? uint8_t(m_uOptions | bit) : uint8_t(m_uOptions & ~bit);
-        return true;
+        return SetFlagFromText(m_uOptions, bit, value);
     }
     return ParseCommonKey(key, value);
 }
@@ -170,8 +168,7 @@ bool CCESetLyingOnGround::ParseKey(const char* key, const char* value)
     if (key && (strcasecmp(key, "onground") == 0 || strcasecmp(key, "onfront") == 0))
     {
         const uint8_t bit = strcasecmp(key, "onground") == 0 ? 1 : 2;
-        m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-        return true;
+        return SetFlagFromText(m_uFlags, bit, value);
     }
     return ParseCommonKey(key, value);
 }
@@ -354,9 +351,7 @@ bool CCESetCombatNode::ParseKey(const char* key, const char* value)
     for (int32_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kFlags[i]) == 0)
         {
-            const uint8_t bit = uint8_t(1u << i);
-            m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-            return true;
+            return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
     return ParseCommonKey(key, value);
 }
@@ -589,11 +584,10 @@ void CCERumble::CopyFrom(const CCombatNodeEvent* source)
 
 void CCERumble::Execute(CActor* owner, CActor* sponsor)
 {
-    if (!owner || owner->GetPlayerIndex() < 0) return;
+    if (!owner) return;
     const float strength =
         EvaluateTalentValueParamFlagged(m_vibration, RecordOf(sponsor), nullptr, ChargeOf(sponsor));
-    // Only a player's actor has a controller to shake (motor 1).
-    GetInput().Rumble(owner->GetPlayerIndex(), 1, strength, m_fLife);
+    owner->Rumble(1, strength, m_fLife);
 }
 
 bool CCERenderFX::ParseKey(const char* key, const char* value)

@@ -228,7 +228,7 @@ QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
 
 // The grab, victim, button-tap, hint and routing events.
 #include "combat/events/VictimEventClasses.h"
-// The filter, powerup, heal, state and team-special events.
+// The filter, powerup, heal, resurrection, actor-state and team-special events.
 #include "combat/events/StateEventClasses.h"
 
 // Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the

@@ -30,12 +30,6 @@ SEventActorState g_aEventStates[CWorld::kSlots];
 // The longest walk over an attached list, so that a damaged list cannot loop.
 constexpr int32_t kMaxAttachedWalk = 4096;
 
-bool SetFlagBit(uint8_t& flags, uint8_t bit, const char* value)
-{
-    flags = IsTrueText(value) ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
-    return true;
-}
-
 // True when an attached powerup of the entity is of the definition class.
 bool HasPowerupOfClass(CEntity* entity, const char* className)
 {
@@ -185,10 +179,10 @@ bool CCEFilterEvent::ParseKey(const char* key, const char* value)
                                           "can_be_grabbed", "is_alive",  "is_flying", "no_possessed"};
     for (uint8_t i = 0; i < 8; ++i)
     {
-        if (strcasecmp(key, kFlagsA[i]) == 0) return SetFlagBit(m_uFlagsA, uint8_t(1u << i), value);
-        if (strcasecmp(key, kFlagsB[i]) == 0) return SetFlagBit(m_uFlagsB, uint8_t(1u << i), value);
+        if (strcasecmp(key, kFlagsA[i]) == 0) return SetFlagFromText(m_uFlagsA, uint8_t(1u << i), value);
+        if (strcasecmp(key, kFlagsB[i]) == 0) return SetFlagFromText(m_uFlagsB, uint8_t(1u << i), value);
     }
-    if (strcasecmp(key, "has_weapon") == 0) return SetFlagBit(m_uFlagsC, 1, value);
+    if (strcasecmp(key, "has_weapon") == 0) return SetFlagFromText(m_uFlagsC, 1, value);
     return CCEAction::ParseKey(key, value);
 }
 

@@ -146,9 +146,7 @@ bool CCERemove::ParseKey(const char* key, const char* value)
     for (int32_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kFlags[i]) == 0)
         {
-            const uint8_t bit = uint8_t(1u << i);
-            m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-            return true;
+            return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
     if (strcasecmp(key, "success_tag") == 0)
     {
@@ -402,9 +400,7 @@ void CCEResurrect::Execute(CActor* owner, CActor* sponsor)
     const int32_t sound = GetResolvedSoundId(this);
     if (!m_bSelf)
     {
-        // TODO(actors): CActor::ResurrectNearbyDead (check only false, the sound id) brings
-        // back up to two resurrectable corpses within 480 units.
-        (void)node;
+        owner->ResurrectNearbyDead(false, uint32_t(sound));
         return;
     }
     if (!sponsor) return;
