@@ -1,6 +1,7 @@
 // The actor's construction and destruction, its record pools, its stat cache and the
 // casts by which the rest of the game reaches actors.
 #include "actors/Actor.h"
+#include "actors/MultipartManager.h"
 
 #include "actors/ActorSounds.h"
 
@@ -181,11 +182,11 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     KeepAlive();
     m_uBrain = GetAi().CreateBrain(this, def);
     GetAi().ReadBrainKeys(m_uBrain, def);
-    // TODO(actors): the record's multipart set is created and applied to the model.
+    DressMultipartSkin();
     KeepAlive();
     AcquireActorSoundSet(m_pRecord, m_iSoundSet);
     KeepAlive();
-    // TODO(actors): the record's bolt-ons are spawned into the bolt-on slots.
+    CBoltOn::Spawn(BoltOnSlots(), m_pRecord, GetModel(), GetPoolId(), false);
     KeepAlive();
     // TODO(collision): CPathGrid::Update (true).
     KeepAlive();
@@ -207,6 +208,9 @@ CActor::~CActor()
         StatCache* cache = GetRawStatCache();
         if (m_pStatCache) powerups->RecomputeStatCacheFor(this, cache);
     }
+    CBoltOn::DetachAll(BoltOnSlots());
+    GetMultipartManager().FreePart(m_uMultipartSet);
+    m_uMultipartSet = 0;
     ReleaseModelInstance();
     ReleaseDecal();
     ReleaseActorSoundSet(m_iSoundSet);

@@ -830,7 +830,7 @@ class CActor : public CPhysicalEntity
     // Weapons: equipping, dropping and stealing them, their bolt-on models, the gun
     // stance and what firing keeps per actor.
   public:
-    static constexpr int32_t kBoltOnSlots = 4;
+    static constexpr int32_t kBoltOnSlots = CBoltOn::kSlots;
     static constexpr int32_t kWeaponSlot = 1;
     static constexpr int32_t kAccessorySlot = 3;
     void EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keepStyle);
@@ -847,7 +847,7 @@ class CActor : public CPhysicalEntity
     bool CanUseGunMode() const { return false; }
     bool IsGunMode() const { return TestState(kSGunMode); }
     IModel* GetBoltOnModel(int32_t slot) const;
-    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &m_aBoltOns[slot] : nullptr; }
+    CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &BoltOnSlots()[slot] : nullptr; }
     float GetWeaponDurability() const { return m_afWeaponValues[0]; }
     void SetWeaponDurability(float value) { m_afWeaponValues[0] = m_afWeaponValues[1] = value; }
     bool IsWeaponBroken() const { return m_bWeaponBroken; }
@@ -1001,7 +1001,6 @@ class CActor : public CPhysicalEntity
     // Enters "idle" again while it is current, so that a new style shows at once.
     void ReenterIdle();
     void LoseWeapon();
-    CBoltOn m_aBoltOns[kBoltOnSlots];
     handle_str<3> m_pickupClass;
     handle_str<3> m_weaponStyle;
     float m_fLastTraceTime = -1.0f;
@@ -1299,6 +1298,27 @@ class CActor : public CPhysicalEntity
     void LeavePath();
     void WalkToWaypoint(SActorControl& control, int32_t status);
 
+    // Bolt-ons and the multi-part skin (ActorBoltOns.cpp): the seven bolt-on slots live in a
+    // side table by world slot, not in the actor.
+  public:
+    CBoltOn* BoltOnSlots() const;
+    // The weapon parts of the multi-part set switched off (RefreshMultipartSkin: on).
+    void RemoveMultipart();
+    // The record's multi-part set copied for the actor and applied to its model.
+    void DressMultipartSkin();
+    // The animated bolt-ons follow the actor's current motion ("death" first when dead).
+    void PlayBoltOnAnims();
+    // The actor holds a victim's model as its weapon ("actor_as_weapon").
+    bool IsActorAsWeapon() const;
+    void SetActorAsWeapon(bool on);
+    // The reach the victim-model bolt stored (2 x the bolted body's largest half extent + 30).
+    float GetBoltedReach() const;
+    void SetBoltedReach(float reach);
+    // The entity whose model the actor holds; 0 when none or when that entity was removed.
+    uint32_t GetHeldWeaponEntity() const;
+    void SetHeldWeaponEntity(uint32_t handle);
+    // The effect id of the character's "footstepfx" (0 for none).
+    int32_t GetFootstepFx() const { return m_iFootstepFx; }
     // The drawn model's facing: a player's hero shows its facing at once, other actors
     // turn their drawn model toward it.
   public:

@@ -118,6 +118,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     }
     // The events of the node the actor was in let go of it.
     OnActorDiesForEvents(this);
+    // A teleport mark's hiding ends with the actor's death.
+    ReleaseTeleportHiding(this);
     // A body can be hit for 2 s after its death and every hit comes back here: the kill,
     // the weapon drop, the brain's notice and the hand-over belong to the first death only.
     const bool first = m_fDeathTime < 1.0f;

@@ -12,7 +12,10 @@
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/DamageTypes.h"
+#include "characters/StatSystem.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
@@ -137,14 +140,31 @@ void CActor::ScaleAiOnAiDamage(SHitContext& c)
         c.attack.fDamage *= bias;
         return;
     }
-    // TODO(actors): fighters on team 29 measure from the hero their player drives, with a
-    // cap of 1.0 (and half damage to such a victim).
+    // A fighter on the hero team measures from the hero its player drives.
+    auto drivenHero = [](const CActor* fighter) -> CActor*
+    {
+        const int32_t slot = fighter->GetPlayerIndex();
+        return slot >= 0 ? GetActor(GetGame()->GetPlayerHeroName(slot)) : nullptr;
+    };
     CActor* near = victim;
-    const float cap = 0.2f;
+    float cap = 0.2f;
     CActor* reference = nullptr;
     float best = 99999.0f;
     uint32_t heroes[CGame::kPlayers] = {};
-    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    const bool heroFighter = attacker->GetTeam() == kFlagTeamHero || victim->GetTeam() == kFlagTeamHero;
+    if (attacker->GetTeam() == kFlagTeamHero)
+    {
+        near = attacker;
+        reference = drivenHero(attacker);
+        cap = 1.0f;
+    }
+    else if (victim->GetTeam() == kFlagTeamHero)
+    {
+        reference = drivenHero(victim);
+        cap = 1.0f;
+        c.attack.fDamage *= 0.5f;
+    }
+    const int32_t count = heroFighter ? 0 : GetGameObject().GetHeroes(heroes, -1);
     for (int32_t i = 0; i < count; ++i)
     {
         CActor* hero = GetActor(heroes[i]);
@@ -309,13 +329,10 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         ComputeAttackDamage(a, attacker, a.fDamage, a.fDamage, true, a.bSilent != 0);
         if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->ApplyAttackAffecters(attacker, &a, nullptr, false);
     }
-    // TODO(combat/events): a teleport attack on a victim whose last teleport sequence is the
-    // attacker's mark sequence does half damage.
-    if (a.uDamageMods & kModSupportOnly)
-    {
-        // TODO(entities): lands only on a victim resting on a valid support entity.
-        return false;
-    }
+    // A teleport sequence's repeated hit on one victim does half damage.
+    if (IsRepeatedTeleportHit(victim, attacker, a)) a.fDamage *= 0.5f;
+    // Lands only on a victim resting on a live support entity.
+    if ((a.uDamageMods & kModSupportOnly) && !GetEntity(victim->GetSupport())) return false;
     if (!a.bAllowSelf && attacker == victim) return false;
     if ((a.uDamageMods & kModKill) && !GetActorCombatQueries().IsDefaultTarget(victim) &&
         DangerRating(victim) < 50.0f)
@@ -394,7 +411,14 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         victim->SetEnergyReserve(std::clamp(reserve - drain, 0.0f, reserve));
     }
     // TODO(simulator): a course boss scales its damage (CSimulator::GetBossDamageScale).
-    // TODO(stats): a finishing move's hit is counted (CStatSystem::OnFinishingMove).
+    if ((a.uDamageMods & kModSpecialEffects) && attacker && attacker->GetStatRecord())
+    {
+        SCombatNodeRef ref;
+        ref.node = handle_str<3>::FromValue(a.hNodeName);
+        ref.style = handle_str<3>::FromValue(a.hStyleName);
+        const CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
+        if (node && node->IsFinisher()) GetStatSystem().OnFinishingMove(attacker, attacker->GetPlayerIndex());
+    }
     c.fDamage = a.fDamage;
     return true;
 }

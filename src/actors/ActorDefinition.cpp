@@ -158,6 +158,7 @@ void CActor::ReadWeapon(IEntityDef* def)
 
 void CActor::CreateSkinModel(int32_t skinIndex, const char* skin)
 {
+    CBoltOn::DetachAll(BoltOnSlots());
     ReleaseModelInstance();
     IModel* model = CreateModel(GetActorModelPolicy());
     SetModelInstance(model);
@@ -177,6 +178,12 @@ void CActor::CreateSkinModel(int32_t skinIndex, const char* skin)
     SetOriginAndAngles(GetOrigin(), GetAngles());
     m_pPreviousNode = m_pNode;
     StartSkinEffect();
+    // A rebuilt model is dressed again; construction dresses the first one itself.
+    if (TestState(kSConstructed))
+    {
+        DressMultipartSkin();
+        CBoltOn::Spawn(BoltOnSlots(), m_pRecord, GetModel(), GetPoolId(), false);
+    }
 }
 
 bool CActor::SetLeaderPowerup(const char* name)

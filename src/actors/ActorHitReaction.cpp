@@ -285,7 +285,8 @@ void CActor::EnterHitReaction(SHitContext& c)
                 CCombatNode* current = victim->m_pNode;
                 if (!current || current->AllowsInterruption(bonus + chosen->GetPriorityOverride(), victim))
                 {
-                    SVec3 velocity = {0.0f, 0.0f, 0.0f};
+                    // Without a horizontal direction the launch presets 30 upwards.
+                    SVec3 velocity = {0.0f, 0.0f, 30.0f};
                     if (c.pAttackerEntity)
                     {
                         SVec3 from, to;
@@ -296,11 +297,8 @@ void CActor::EnterHitReaction(SHitContext& c)
                         if (lengthSq >= 0.01f)
                         {
                             const float inverse = 30.0f / std::sqrt(lengthSq);
-                            velocity.x = x * inverse;
-                            velocity.y = y * inverse;
+                            velocity = {x * inverse, y * inverse, 0.0f};
                         }
-                        else
-                            velocity.z = 30.0f;
                     }
                     victim->SetSupport(0);
                     float up = 0.0f;

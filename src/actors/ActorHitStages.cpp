@@ -12,6 +12,7 @@
 #include "characters/Characters.h"
 #include "characters/DamageTypes.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
@@ -125,8 +126,7 @@ void CActor::HitBookkeeping(SHitContext& c)
     {
         // TODO(powerups): the matching attached powerup counts one use.
     }
-    // TODO(combat/events): a teleport attack's hit stores the attacker's teleport mark
-    // sequence as the victim's last teleport sequence.
+    RecordTeleportHit(victim, attacker, c.attack);
 
     if (attacker && victim && !c.attack.bCounter && HasMatching(victim, kAffectDeflectDamage, c.attack))
     {

@@ -75,7 +75,7 @@ bool CActor::PlayMotion(int32_t motion, uint32_t flags, float rate, float blend,
     m_iCurrentMotion = int16_t(motion);
     if (flags & 2u) m_fAnimHold = 1.0f;
     m_fLastAnimTime = 0.0f;
-    // TODO(actors): the bolt-ons of the seven slots play "death" or the motion's name.
+    PlayBoltOnAnims();
     return true;
 }
 

@@ -47,7 +47,7 @@ float CActor::GetDroppedWeaponDurability() const
 
 IModel* CActor::GetBoltOnModel(int32_t slot) const
 {
-    return slot >= 0 && slot < kBoltOnSlots ? m_aBoltOns[slot].GetModel() : nullptr;
+    return slot >= 0 && slot < kBoltOnSlots ? BoltOnSlots()[slot].GetModel() : nullptr;
 }
 
 void CActor::ApplyWeaponStyle(handle_str<3> style, bool keepStyle, uint32_t category)
@@ -95,20 +95,20 @@ void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keep
                          info ? uint32_t(info->GetIntFieldB()) : 0u);
     if (!skipBoltOns)
     {
-        m_aBoltOns[kWeaponSlot].Detach();
+        BoltOnSlots()[kWeaponSlot].Detach();
         if (info && info->GetModelName()[0])
         {
-            CBoltOn& bolt = m_aBoltOns[kWeaponSlot];
+            CBoltOn& bolt = BoltOnSlots()[kWeaponSlot];
             if (!bolt.Attach(info->GetModelName(), uint32_t(info->GetIntFieldB())) ||
-                !bolt.PlayAnim(GetModel(), info->GetActorBolt()))
+                !bolt.AttachToBone(GetModel(), uint32_t(info->GetActorBolt()), nullptr))
                 bolt.Detach();
         }
         const bool noAccessory = m_pRecord && (m_pRecord->m_uFlagsC & kFlagC_WeaponNoAcc);
         if (info && info->GetTextField2()[0] && !noAccessory)
         {
-            CBoltOn& bolt = m_aBoltOns[kAccessorySlot];
+            CBoltOn& bolt = BoltOnSlots()[kAccessorySlot];
             if (!bolt.Attach(info->GetTextField2(), uint32_t(info->GetIntFieldB())) ||
-                !bolt.PlayAnim(GetModel(), info->GetAccessoryBolt()))
+                !bolt.AttachToBone(GetModel(), uint32_t(info->GetAccessoryBolt()), nullptr))
                 bolt.Detach();
         }
     }
@@ -133,7 +133,7 @@ void CActor::LoseWeapon()
     }
     else if (m_weaponStyle.empty())
         SetState(kSWeaponStyle, false);
-    m_aBoltOns[kWeaponSlot].Detach();
+    BoltOnSlots()[kWeaponSlot].Detach();
     m_iCurrentWeapon = -1;
     m_weaponDisplayName = "";
     DispatchPowerupTrigger(kWeaponChangeTrigger, SPowerupHandle{}, GetHandle(), 0, 0);
@@ -172,7 +172,7 @@ CEntity* CActor::DropWeapon(const SVec3& position, const SVec3& velocity, bool n
 CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const SVec3& velocity, bool noSpawn,
                                     bool noThrow)
 {
-    if (m_iCurrentWeapon == -1 || slot < 0 || slot >= kBoltOnSlots || !m_aBoltOns[slot].IsAttached())
+    if (m_iCurrentWeapon == -1 || slot < 0 || slot >= kBoltOnSlots || !BoltOnSlots()[slot].IsAttached())
         return nullptr;
     const char* className = m_pickupClass.empty() ? "dummy_pickupweapon" : m_pickupClass.c_str();
     SVec3 angles = GetAngles();
@@ -180,7 +180,7 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
     if (noSpawn) return nullptr;
     CPhysicalEntity* pickup = AsPhysicalEntity(SpawnEntity(className, "", position, angles, -1));
     if (!pickup) return nullptr;
-    IModel* model = m_aBoltOns[slot].TakeModel();
+    IModel* model = BoltOnSlots()[slot].TakeModel();
     if (model)
     {
         AddModelToMainPlayfield(model);
@@ -291,11 +291,11 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
         const float own = victim->m_pRecord ? victim->m_pRecord->m_fScaleFactor : 1.0f;
         // A thief's scale factor of 0 leaves the model's scale as it is.
         const float scale = thief > 0.0f ? own / thief : 0.0f;
-        if (IModel* model = victim->m_aBoltOns[kWeaponSlot].TakeModel())
+        if (IModel* model = victim->BoltOnSlots()[kWeaponSlot].TakeModel())
             AttachWeaponBoltOn(model, kWeaponSlot, scale);
         if (info->IsAccessoryStealable())
         {
-            if (IModel* model = victim->m_aBoltOns[kAccessorySlot].TakeModel())
+            if (IModel* model = victim->BoltOnSlots()[kAccessorySlot].TakeModel())
                 AttachWeaponBoltOn(model, kAccessorySlot, scale);
         }
         else
@@ -318,10 +318,12 @@ void CActor::AttachWeaponBoltOn(IModel* model, int32_t slot, float scale)
         if (model) ReleaseModel(model);
         return;
     }
-    CBoltOn& bolt = m_aBoltOns[slot];
-    bolt.Bind(model);
+    CBoltOn& bolt = BoltOnSlots()[slot];
+    bolt.SetModel(model);
+    // Hung again from where it is.
+    bolt.DetachModel();
     const int32_t bone = slot == kAccessorySlot ? info->GetAccessoryBolt() : info->GetActorBolt();
-    if (!bolt.PlayAnim(GetModel(), bone))
+    if (!bolt.AttachToBone(GetModel(), uint32_t(bone), nullptr))
     {
         bolt.Detach();
         return;

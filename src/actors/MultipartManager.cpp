@@ -1,10 +1,14 @@
 // The multi-part set pool and the reading of "Multipart" elements.
 #include "actors/MultipartManager.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
+#include "entities/Entity.h"
+#include "render/ActorMotion.h"
+#include "render/Model.h"
 
 CMultipartManager::CMultipartManager()
 {
@@ -21,7 +25,7 @@ bool CMultipartManager::IsValid(uint32_t handle) const
     return handle && i < uint32_t(kSets) && m_abUsed[i] && m_auHandles[i] == handle;
 }
 
-uint32_t CMultipartManager::CreateEmpty(handle_str<0> name)
+uint32_t CMultipartManager::TakeRecord()
 {
     if (m_iUsed >= kSets) return 0;
     const uint8_t i = m_auRing[m_iHead];
@@ -29,8 +33,30 @@ uint32_t CMultipartManager::CreateEmpty(handle_str<0> name)
     ++m_iUsed;
     m_abUsed[i] = true;
     m_aSets[i] = SSet();
-    m_aSets[i].m_name = name;
     return m_auHandles[i];
+}
+
+uint32_t CMultipartManager::CreateEmpty(handle_str<0> name)
+{
+    const uint32_t handle = TakeRecord();
+    if (handle) m_aSets[handle & 31u].m_name = name;
+    return handle;
+}
+
+uint32_t CMultipartManager::CreatePart(uint32_t source, const CEntity* owner)
+{
+    if (!IsValid(source) || !owner) return 0;
+    const uint32_t handle = TakeRecord();
+    if (!handle) return 0;
+    const SSet& from = m_aSets[source & 31u];
+    SSet& copy = m_aSets[handle & 31u];
+    copy.m_uOwner = owner->GetHandle();
+    const char* name = owner->GetName().c_str();
+    copy.m_name = name[0] ? handle_str<0>(name) : handle_str<0>();
+    copy.m_iCount = from.m_iCount;
+    for (int32_t p = 0; p < from.m_iCount; ++p)
+        copy.m_aParts[p] = from.m_aParts[p];
+    return handle;
 }
 
 void CMultipartManager::FreePart(uint32_t handle)
@@ -91,6 +117,53 @@ uint32_t CMultipartManager::ParseDefinition(const XmlbNode* element, handle_str<
     }
     ++set.m_iCount;
     return handle;
+}
+
+void CMultipartManager::SwitchPair(CModelActor* component, handle_str<0> hide, handle_str<0> show)
+{
+    // Names are cut to 99 characters; one with room for "_outline" switches its outline too.
+    constexpr int32_t kNameBuffer = 100;
+    static constexpr const char kOutline[] = "_outline";
+    auto apply = [component](handle_str<0> name, bool shown)
+    {
+        if (name.empty()) return;
+        char buffer[kNameBuffer];
+        strcpy_Safe(buffer, name.c_str(), kNameBuffer);
+        const size_t length = strlen(buffer);
+        shown ? component->ShowSegment(buffer) : component->HideSegment(buffer);
+        if (length + sizeof(kOutline) - 1 < size_t(kNameBuffer))
+            strcat(buffer, kOutline);
+        shown ? component->ShowSegment(buffer) : component->HideSegment(buffer);
+    };
+    apply(hide, false);
+    apply(show, true);
+}
+
+void CMultipartManager::ApplyToModel(uint32_t handle, IModel* model, bool menu) const
+{
+    CModelActor* component = IsValid(handle) && model ? model->GetActor() : nullptr;
+    if (!component) return;
+    const SSet& set = m_aSets[handle & 31u];
+    for (const SPart& part : set.m_aParts)
+    {
+        if (part.m_bWeaponEvent || (part.m_bNonMenuOnly && menu) || (part.m_bMenuOnly && !menu)) continue;
+        for (int32_t k = 0; k < 2; ++k)
+            SwitchPair(model->GetActor(), part.m_aHide[k], part.m_aShow[k]);
+    }
+}
+
+void CMultipartManager::RefreshModel(uint32_t handle, IModel* model, bool on) const
+{
+    CModelActor* component = IsValid(handle) && model ? model->GetActor() : nullptr;
+    if (!component) return;
+    const SSet& set = m_aSets[handle & 31u];
+    for (const SPart& part : set.m_aParts)
+    {
+        if (!part.m_bWeaponEvent) continue;
+        for (int32_t k = 0; k < 2; ++k)
+            SwitchPair(model->GetActor(), on ? part.m_aHide[k] : part.m_aShow[k],
+                       on ? part.m_aShow[k] : part.m_aHide[k]);
+    }
 }
 
 CMultipartManager& GetMultipartManager()

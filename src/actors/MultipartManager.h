@@ -8,6 +8,8 @@
 
 class XmlbNode;
 class IModel;
+class CEntity;
+class CModelActor;
 
 class CMultipartManager
 {
@@ -24,15 +26,21 @@ class CMultipartManager
     // the set's handle, or 0 for no element, a full pool or a set of six parts.
     uint32_t ParseDefinition(const XmlbNode* element, handle_str<0> name, bool hero);
     void OnSkinChanged(uint32_t, int32_t) {}
-    // Dresses a model with a set (true when both are there); refreshing does it again with
-    // the weapon-event parts shown or not.
-    // TODO(render): the parts' named nodes are hidden and shown once models have parts.
-    bool ApplyToModel(uint32_t handle, IModel* model, bool) const { return model && IsValid(handle); }
-    bool RefreshModel(uint32_t handle, IModel* model, bool) const { return model && IsValid(handle); }
+    // A copy of a set for an entity (its handle and instance name); 0 for an invalid
+    // source or a full pool.
+    uint32_t CreatePart(uint32_t source, const CEntity* owner);
+    // Dresses a model with a set: hides and shows the parts' segments (with their
+    // "_outline" companions) except the weapon parts and those of the other kind of model.
+    void ApplyToModel(uint32_t handle, IModel* model, bool menu) const;
+    // Switches the weapon parts on (hide names hidden, show names shown) or off.
+    void RefreshModel(uint32_t handle, IModel* model, bool on) const;
     uint32_t FindByName(handle_str<0> name) const;
     bool IsValid(uint32_t handle) const;
     int32_t GetPartCount(uint32_t handle) const;
     int32_t GetUsedCount() const { return m_iUsed; }
+
+    // Switches one hide and one show name on the component.
+    static void SwitchPair(CModelActor* component, handle_str<0> hide, handle_str<0> show);
 
   private:
     struct SPart
@@ -46,10 +54,13 @@ class CMultipartManager
     struct SSet
     {
         handle_str<0> m_name;
+        uint32_t m_uOwner = 0;
         SPart m_aParts[kParts];
         int32_t m_iCount = 0;
         bool m_bHero = false;
     };
+
+    uint32_t TakeRecord();
 
     SSet m_aSets[kSets];
     uint32_t m_auHandles[kSets];

@@ -135,6 +135,9 @@ class CGameEntity : public CActionEntity
     virtual float Move(const SVec3& offset, const SVec3& angles, CStaticQuery* query);
     virtual float MoveBy(const SVec3& offset, CStaticQuery* query);
     virtual float TestMove(const SVec3& delta);
+    // Trial moves take the entity out of the other's bounds (GameEntityClearance.cpp);
+    // false when no trial was free.
+    bool MoveClearOf(CEntity* other);
     // One step's mover; answers the away direction of what the sweep hit (zero for none).
     virtual SVec3 MoveWithGravity(const SVec3& offset, const SVec3& angles, float seconds);
     // True when a step of the offset only turns the entity where it rests on its support.
@@ -179,6 +182,13 @@ class CGameEntity : public CActionEntity
     bool LoadModel(const char* name, uint32_t pool);
     virtual bool ApplySkin(const char* name, uint32_t pool);
     void SetModelInstance(IModel* model);
+    // Gives the model up to the caller without releasing it; the entity holds none after.
+    IModel* TakeModelInstance()
+    {
+        IModel* model = m_pModel;
+        m_pModel = nullptr;
+        return model;
+    }
     virtual void ReleaseModelInstance();
     // A model exists, is valid and has a scene.
     virtual bool HasModel() const;

@@ -78,8 +78,9 @@ void CPUTrailReplace::OnTrail(const TAttachedRef& attached, void* trail)
     request.m_uTemplateId = templateId;
     request.m_vPosition = carrier->GetOrigin();
     request.m_uOwner = carrier->GetHandle();
-    // TODO(combat/events): the trail event's bolt and its effect level resolved for the
-    // carrier, once the effect event family keeps them.
+    const CCEEffectTrail* trailEvent = static_cast<const CCEEffectTrail*>(event);
+    request.m_uValueA = uint32_t(int32_t(int16_t(trailEvent->GetBone())));
+    request.m_uValueB = EvalEffectLevel(trailEvent, carrier);
     request.m_iAttachIndex = -1;
     request.m_fUnset0 = -1.0f;
     request.m_fScale = carrier->GetAnimTimeScale();

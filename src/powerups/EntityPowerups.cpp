@@ -417,7 +417,7 @@ void AttachPendingBoltOns(CGameEntity* entity, const TAttachedRef& attached)
             {
                 CBoltOn& record = made.Get()->GetRecord();
                 if (record.Attach(boltOn->GetModel(), attached.Get()->GetAssetPoolId()) &&
-                    record.PlayAnim(entity->GetModel(), int32_t(boltOn->GetBoltIndex())))
+                    record.AttachToBone(entity->GetModel(), boltOn->GetBoltIndex(), nullptr))
                     attached.Get()->AddBoltOn(made);
                 else
                     GetPowerupAllocation().FreeAttachedBoltOn(made);

@@ -295,11 +295,7 @@ uint32_t ResolveEffectEntity(CGameEntity* carrier, const char* name)
     if (!name || !name[0]) return 0;
     if (CActor* actor = carrier ? AsActor(carrier) : nullptr)
     {
-        if (strcasecmp(name, "victim") == 0)
-        {
-            // TODO(actors): the actor's current victim handle.
-            return 0;
-        }
+        if (strcasecmp(name, "victim") == 0) return actor->GetVictim();
         if (strcasecmp(name, "target") == 0) return actor->GetTarget();
     }
     CStaticQuery* query = CreateQueryAll(0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "actors/AnimTables.h"
+#include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "gap/Animation.h"
 #include "quib/string.h"
@@ -107,6 +108,16 @@ class CModelActor
     float GetLastBlend() const { return m_fLastBlend; }
     Gap::Sg::igAnimation* GetAnimationById(int32_t id) const;
 
+    // Named segments of the skin, shown unless hidden: the null model keeps the names it
+    // was told to hide (at most kMaxHiddenSegments; a further hide is dropped).
+    static constexpr int32_t kMaxHiddenSegments = 24;
+    void HideSegment(const char* name);
+    void ShowSegment(const char* name);
+    void ShowAllSegments();
+    bool IsSegmentHidden(const char* name) const;
+    // How many hide and show calls the component took (tests).
+    int32_t GetSegmentCalls() const { return m_iSegmentCalls; }
+
   private:
     const Gap::Sg::igAnimation* StartBlend(float now, Gap::Sg::igAnimation* animation, int32_t combine,
                                            int32_t transition, float speed, float ratioStart,
@@ -120,4 +131,6 @@ class CModelActor
     float m_fStartOffset = 0.0f;
     float m_fLastBlend = 0.0f;
     int16_t m_iCurrentId = 0;
+    handle_str<0> m_aHiddenSegments[kMaxHiddenSegments];
+    int32_t m_iSegmentCalls = 0;
 };

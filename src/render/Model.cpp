@@ -201,13 +201,15 @@ class CNullModel final : public IModel
         minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
         maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
     }
-    bool AttachToBone(int32_t bone, IModel* child, const char*) override
+    bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) override
     {
         if (m_pPolicy->m_eKind != SModelPolicyBase::kActor || SlotOf(child) < 0 || bone < 0 || bone > 28)
             return false;
         CNullModel* other = static_cast<CNullModel*>(child);
         other->m_bPlaced = true;
         other->m_uOnBone = 1;
+        other->m_iBone = bone;
+        std::snprintf(other->m_szAttachNode, sizeof(other->m_szAttachNode), "%s", nodeName ? nodeName : "");
         Gap::Math::igMatrix44f identity;
         identity.makeIdentity();
         other->m_matrix = identity;
@@ -218,6 +220,8 @@ class CNullModel final : public IModel
     {
         if (!m_uOnBone) return false;
         m_uOnBone = 0;
+        m_iBone = -1;
+        m_szAttachNode[0] = 0;
         m_bPlaced = false;
         return true;
     }
@@ -240,6 +244,8 @@ class CNullModel final : public IModel
         out.m_uFxBits = m_uFxBits;
         for (int i = 0; i < 4; ++i)
             out.m_afRGBA[i] = m_afRGBA[i];
+        out.m_iBone = m_iBone;
+        std::memcpy(out.m_szAttachNode, m_szAttachNode, sizeof(out.m_szAttachNode));
     }
 
     bool m_bPlaced = false;
@@ -259,6 +265,8 @@ class CNullModel final : public IModel
     bool m_bBoundsSet = false;
     std::unique_ptr<CModelActor> m_pActor;
     uint8_t m_uOnBone = 0;
+    int32_t m_iBone = -1;
+    char m_szAttachNode[32] = {};
     uint32_t m_uFxBits = 0;
     float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };

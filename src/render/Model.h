@@ -153,5 +153,8 @@ struct SNullModelState
     SVec3 m_vBoxMax;
     uint32_t m_uFxBits;
     float m_afRGBA[4];
+    // The bone the model hangs on (-1: none) and the attach node it was given ("" none).
+    int32_t m_iBone;
+    char m_szAttachNode[32];
 };
 bool GetNullModelState(const IModel* model, SNullModelState& out);

@@ -286,6 +286,14 @@ TEST_F(ActorDefenceTest, BlockingCheatKnockbackAndRefusedHits)
     own.bAllowSelf = 1;
     Resolve(foe, own, &landed);
     EXPECT_TRUE(landed);
+    // A hit for victims resting on something lands only on one that rests on a live entity.
+    foe->SetSupport(0);
+    Resolve(foe, Blow(5.0f, 0x80u, 0x400u), &landed);
+    EXPECT_FALSE(landed);
+    foe->SetSupport(hero->GetHandle());
+    Resolve(foe, Blow(5.0f, 0x80u, 0x400u), &landed);
+    EXPECT_TRUE(landed);
+    foe->SetSupport(0);
 }
 
 TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
@@ -294,8 +302,10 @@ TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
     game.ClearHeroes();
     CActor* hero = game.CreateHero("sela", 0);
     CActor* attacker = Make("ash_grunt", "enemy", 0.0f);
-    CActor* victim = Make("ash_grunt", "hero", 20.0f);
-    ASSERT_TRUE(hero && attacker && victim);
+    CActor* victim = Make("ash_grunt", "altenemy", 20.0f);
+    CActor* companion = Make("ash_grunt", "hero", 40.0f);
+    ASSERT_TRUE(hero && attacker && victim && companion);
+    companion->SetAiControlled(true);
     attacker->SetAiControlled(true);
     victim->SetAiControlled(true);
     hero->SetAiControlled(false);
@@ -311,4 +321,9 @@ TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
     context = Resolve(victim, attack);
     EXPECT_GT(context.fDamage, 0.0f);
     EXPECT_LE(context.fDamage, 50.0f * 0.2f);
+    // A hero-team fighter measures from the hero its player drives; an AI companion that no
+    // player drives takes half damage wherever the players are.
+    hero->TeleportTo({20.0f, -460.0f + 300.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    context = Resolve(companion, attack);
+    EXPECT_FLOAT_EQ(context.fDamage, 25.0f);
 }

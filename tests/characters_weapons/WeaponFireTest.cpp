@@ -292,7 +292,7 @@ TEST_F(WeaponFireTest, ModeOneLooksForItsGunNode)
     CActor* shooter = Shooter("ash_grunt", {-800.0f, -600.0f, 0.0f});
     ASSERT_NE(shooter, nullptr);
     CNodeModel model;
-    shooter->GetBoltOn(CActor::kWeaponSlot)->Bind(&model);
+    shooter->GetBoltOn(CActor::kWeaponSlot)->SetModel(&model);
     SVec3 origin, aim, forward;
     ASSERT_TRUE(Gun()->ComputeFireOrigin(shooter, 1, origin, aim, forward, CActor::kWeaponSlot, nullptr));
     ASSERT_FALSE(model.m_asked.empty());

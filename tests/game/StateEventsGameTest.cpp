@@ -165,7 +165,8 @@ TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
     EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 0.25f);
     EXPECT_TRUE(game.IsStateFlag3());
-    EXPECT_TRUE(RunUntilTrue(6.0f, [&] { return game.GetSlowMotionFactor() == 1.0f; })) << "the end event ended it";
+    EXPECT_TRUE(RunUntilTrue(6.0f, [&] { return game.GetSlowMotionFactor() == 1.0f; }))
+        << "the end event ended it";
     EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return !game.IsStateFlag3(); }));
 

@@ -9,11 +9,24 @@
 class CGameSound
 {
   public:
-    void Update() {}
+    // Ends the entity sounds whose time is up or whose entity is gone; repeats the
+    // one-shots of the manual loops.
+    void Update();
     // The zone's music; only noted until music plays.
     void PlayMusic(const char* name) { m_music.assign(name ? name : ""); }
     void StopMusic() { m_music.assign(""); }
-    void StopAll() {}
+    void StopAll();
+    // Entity sounds, kept by entity handle and sound id (at most kMaxEntitySounds): a start
+    // plays the sound lasting at the entity (or, with a manual loop timer above 0, as a
+    // one-shot repeated at that interval) until the game time + the timeout; a start or an
+    // extend of a running one only moves its end; a stop ends it at once.
+    static constexpr int32_t kMaxEntitySounds = 15;
+    void StartEntitySound(uint32_t entity, int32_t id, float timeout, float manualTimer);
+    void ExtendEntitySound(uint32_t entity, int32_t id, float timeout);
+    void StopEntitySound(uint32_t entity, int32_t id);
+    bool IsEntitySoundPlaying(uint32_t entity, int32_t id) const;
+    float GetEntitySoundEnd(uint32_t entity, int32_t id) const;
+    int32_t CountEntitySounds() const;
     void PauseMusic(bool) {}
     const char* GetMusic() const { return m_music.c_str(); }
     // An entity's voice line: the sound id at the entity with its priority (1 normal to 3
@@ -43,6 +56,19 @@ class CGameSound
     }
 
   private:
+    struct SEntitySound
+    {
+        uint32_t m_uEntity = 0;
+        int32_t m_iId = -1;
+        int32_t m_iInstance = -1;
+        float m_fEnd = 0.0f;
+        float m_fInterval = 0.0f;
+        float m_fNextShot = 0.0f;
+    };
+    SEntitySound* FindEntitySound(uint32_t entity, int32_t id);
+    const SEntitySound* FindEntitySound(uint32_t entity, int32_t id) const;
+    void EndEntitySound(SEntitySound& sound);
+    SEntitySound m_aEntitySounds[kMaxEntitySounds];
     quib::string_vs<128> m_music;
     int32_t m_iLastEntitySound = -1;
     uint32_t m_uLastEntity = 0;

@@ -304,9 +304,8 @@ bool CCEAtk::Fire(SAttackRequest& request)
 {
     if (!m_pData || !request.pActor || !request.pAttack) return false;
     const SAttackEventData& d = *m_pData;
-    // TODO(combat/events): a range of 0 takes the reach the victim-model bolt event stored
-    // on the actor; no actor carries one yet, so it stays 0.
-    const float range = request.fRange;
+    // A range of 0 takes the reach the victim-model bolt stored on the actor.
+    const float range = request.fRange == 0.0f ? request.pActor->GetBoltedReach() : request.fRange;
     const SCharacterRecord* record = GetCharacterRecordOf(request.pSponsor);
     int32_t high = 0;
     const int32_t low =

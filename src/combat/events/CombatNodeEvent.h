@@ -175,6 +175,9 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 };
 
 #include "combat/events/AttackEventClasses.h"
+#include "combat/events/SpawnEventClasses.h"
+#include "combat/events/TeleportEventClasses.h"
+#include "combat/events/AppearanceEventClasses.h"
 
 #define QZT_EVENT_CLASS(cls, base)                                                                           \
     class cls : public TEventPlaceholder<base>                                                               \
@@ -186,44 +189,6 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
       protected:                                                                                             \
         explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
     };
-QZT_EVENT_CLASS(CCEBoltOn, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESound, CCEAction)
-QZT_EVENT_CLASS(CCECharacterSound, CCESound)
-QZT_EVENT_CLASS(CCEFootStep, CCESound)
-QZT_EVENT_CLASS(CCEAtkSpawn, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkSpawnProjectile, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkSpawnRelative, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkSpawnGrenade, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCESpawnMinion, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESpawnInventoryItem, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESpawnActor, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEAtkSpawnSentry, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkWeapon, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkSuspend, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkTeleport, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkTeleportStrike, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportReturn, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkPostTeleportPunch, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportDash, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportDashPrep, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportMarkStart, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEStealSkin, CCEAtk)
-QZT_EVENT_CLASS(CCESkinSegment, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESetSkin, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEBoltVictimModel, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEDemonLeaperBolt, CCEBoltVictimModel)
-QZT_EVENT_CLASS(CCEDemonLeaperUnbolt, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEReturnVictimModel, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEDropPickupWeapon, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEStealWeapon, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESetWeaponVisible, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCECamera, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEEffectBase, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEEffectFile, CCEEffectBase)
-QZT_EVENT_CLASS(CCEEffectSound, CCEEffectFile)
-QZT_EVENT_CLASS(CCECameraShake, CCECamera)
-QZT_EVENT_CLASS(CCECameraOverride, CCECamera)
-QZT_EVENT_CLASS(CCEEffectTrail, CCEEffectFile)
 #undef QZT_EVENT_CLASS
 
 // The grab, victim, button-tap, hint and routing events.

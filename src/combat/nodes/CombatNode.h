@@ -252,7 +252,7 @@ class CCombatNode
     void Precache(bool release);
     // Spawns an effect for one of the node's events; 0 when none started.
     static uint32_t SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
-                                const SVec3* position, const SVec3* direction, uint32_t value, uint32_t number1,
+                                const SVec3* position, const SVec3* direction, uint32_t value, float number1,
                                 uint32_t target, int32_t targetBone, const char* targetName, float number2,
                                 float scale);
 

@@ -185,7 +185,7 @@ bool CCombatNode::CanAfford(CActor* actor) const
     if (IsPower() && actor->GetPlayerIndex() != -1)
     {
         if (actor->GetCurrentWeapon() >= 0) return false;
-        // TODO(combat/events): refuse while a victim's model is bolted to the actor.
+        if (actor->IsActorAsWeapon()) return false;
     }
     if (actor->GetPlayerRecordFloat(0) > 0.0f && own)
     {
@@ -300,7 +300,7 @@ void CCombatNode::Precache(bool release)
 
 uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
                                   const SVec3* position, const SVec3* direction, uint32_t value,
-                                  uint32_t number1, uint32_t target, int32_t targetBone,
+                                  float number1, uint32_t target, int32_t targetBone,
                                   const char* targetName, float number2, float scale)
 {
     if (!entity) return 0;
@@ -329,7 +329,7 @@ uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bo
         request.m_attachName.Assign(targetName);
     }
     request.m_uValueB = value;
-    request.m_fUnset0 = float(number1);
+    request.m_fUnset0 = number1;
     request.m_fScale = scale;
     request.m_fValueC = number2;
     request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;

@@ -16,7 +16,6 @@ constexpr SFinisher kFinisherTable[CExtrnalCombatNodeInterface::kFinishers] = {
     {"attacktrip2", 802},
     {"popupattack2", 803},
 };
-uint32_t g_uTrailOverride = 0;
 } // namespace
 
 const char* CExtrnalCombatNodeInterface::GetFinisherNodeName(int32_t i)
@@ -32,10 +31,7 @@ uint16_t CExtrnalCombatNodeInterface::GetFinisherValue(int32_t i)
 void CExtrnalCombatNodeInterface::ReplaceTrailEffect(uint32_t effect, CCombatNodeEvent* event)
 {
     if (!event || !event->IsA(EEventKind::CCEEffectTrail)) return;
-    // TODO(combat/events): the effect events play the override in place of their own
-    // effect (TakeTrailEffectOverride) and the trail event raises trigger 8 before it
-    // plays, once the effect event family is built.
-    g_uTrailOverride = effect;
+    static_cast<CCEEffectTrail*>(event)->OverrideEffect(effect);
 }
 
 IExtrnalCombatNodeInterface& GetExtrnalCombatNodeInterface()
@@ -46,12 +42,12 @@ IExtrnalCombatNodeInterface& GetExtrnalCombatNodeInterface()
 
 uint32_t PeekTrailEffectOverride()
 {
-    return g_uTrailOverride;
+    return PeekEffectOverride();
 }
 
 uint32_t TakeTrailEffectOverride()
 {
-    const uint32_t effect = g_uTrailOverride;
-    g_uTrailOverride = 0;
+    const uint32_t effect = PeekEffectOverride();
+    ClearEffectOverride();
     return effect;
 }

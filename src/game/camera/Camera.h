@@ -306,6 +306,12 @@ class CZephraCamera final : public ICamera
     float GetCurrentPitch() const { return m_fPitch; }
     float GetDesiredPitch() const { return m_fDesiredPitch; }
     const SVec3& GetShakeOffset() const { return m_vShakeOffset; }
+    // The larger amplitude of the two shake channels as last started (tests).
+    float GetShakeAmplitude() const
+    {
+        return m_aShakes[0].m_fAmplitude > m_aShakes[1].m_fAmplitude ? m_aShakes[0].m_fAmplitude
+                                                                     : m_aShakes[1].m_fAmplitude;
+    }
     const SVec3& GetEyeVelocity() const { return m_vEyeVelocity; }
     uint32_t GetZoomState() const { return m_uZoomState; }
     float GetMagnetWeight() const { return m_magnet.weight; }

@@ -196,6 +196,7 @@ void CGame::Init()
     LinkEntityFactories();
     m_pMap->Init();
     GetWeapons().Init();
+    LoadBoltOnActorAnims();
     GetCombatStyles().Init();
     // The game's script functions; the interpreter also takes over the entities' hook.
     GetPythonGameInterface().RegisterFunctions();
@@ -250,7 +251,7 @@ void CGame::Shutdown()
     GetMissionMgr().Shutdown();
     GetConversationSystem().EndConversation();
     GetHud().Shutdown();
-    // TODO(actors): ResetBoltOnAnimMap, the bolt-on animation map is cleared.
+    ResetBoltOnAnimMap();
     UpdateSelectionRings();
     if (this == &GetGameObject()) GetCharacters().Shutdown();
     // TODO(simulator): CSimulator::Shutdown.

@@ -1,0 +1,101 @@
+// The actor's bolt-on slots and multi-part skin: the side table the seven slots live in,
+// the animated bolt-ons following the actor's motions, the weapon parts switched with the
+// weapon, and what the victim-model bolt keeps on the holder.
+#include "actors/Actor.h"
+#include "actors/MultipartManager.h"
+#include "characters/CharacterRecord.h"
+#include "entities/World.h"
+#include "game/session/Game.h"
+#include "render/ActorMotion.h"
+#include "render/Model.h"
+
+namespace
+{
+// One record per world slot, claimed by the actor whose handle it carries. An actor
+// detaches its slots before it goes, so a record that changes hands is empty.
+struct SActorBoltOnState
+{
+    uint32_t m_uOwner = 0;
+    CBoltOn m_aSlots[CBoltOn::kSlots];
+    float m_fBoltedReach = 0.0f;
+    uint32_t m_uHeldWeaponEntity = 0;
+    bool m_bActorAsWeapon = false;
+};
+SActorBoltOnState g_aBoltOnStates[CWorld::kSlots];
+
+SActorBoltOnState& StateOf(const CActor* actor)
+{
+    SActorBoltOnState& state = g_aBoltOnStates[actor->GetHandle() & CWorld::kIndexMask];
+    if (state.m_uOwner != actor->GetHandle())
+    {
+        CBoltOn::DetachAll(state.m_aSlots);
+        state.m_uOwner = actor->GetHandle();
+        state.m_fBoltedReach = 0.0f;
+        state.m_uHeldWeaponEntity = 0;
+        state.m_bActorAsWeapon = false;
+    }
+    return state;
+}
+} // namespace
+
+CBoltOn* CActor::BoltOnSlots() const
+{
+    return StateOf(this).m_aSlots;
+}
+
+bool CActor::IsActorAsWeapon() const
+{
+    return StateOf(this).m_bActorAsWeapon;
+}
+
+void CActor::SetActorAsWeapon(bool on)
+{
+    StateOf(this).m_bActorAsWeapon = on;
+}
+
+float CActor::GetBoltedReach() const
+{
+    return StateOf(this).m_fBoltedReach;
+}
+
+void CActor::SetBoltedReach(float reach)
+{
+    StateOf(this).m_fBoltedReach = reach;
+}
+
+uint32_t CActor::GetHeldWeaponEntity() const
+{
+    return StateOf(this).m_uHeldWeaponEntity;
+}
+
+void CActor::SetHeldWeaponEntity(uint32_t handle)
+{
+    StateOf(this).m_uHeldWeaponEntity = handle;
+}
+
+void CActor::RemoveMultipart()
+{
+    GetMultipartManager().RefreshModel(m_uMultipartSet, GetModel(), false);
+}
+
+void CActor::DressMultipartSkin()
+{
+    if (!m_uMultipartSet && m_pRecord && m_pRecord->m_uMultipartHandle)
+        m_uMultipartSet = GetMultipartManager().CreatePart(m_pRecord->m_uMultipartHandle, this);
+    if (m_uMultipartSet) GetMultipartManager().ApplyToModel(m_uMultipartSet, GetModel(), false);
+}
+
+void CActor::PlayBoltOnAnims()
+{
+    CModelActor* model = GetModelActor();
+    const Gap::Sg::igAnimation* current = model ? model->GetAnimationById(model->GetCurrentAnimId()) : nullptr;
+    const char* name = current ? current->getName() : "";
+    const float now = GetGameTime();
+    CBoltOn* slots = BoltOnSlots();
+    for (int32_t i = 0; i < CBoltOn::kSlots; ++i)
+    {
+        if (!slots[i].HasAnim()) continue;
+        if (IsDead() && slots[i].PlayAnimByName("death", now, false, 1.0f)) continue;
+        slots[i].PlayAnimByName(name, now, false, 1.0f);
+    }
+}
