@@ -43,15 +43,11 @@ TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
 {
     ASSERT_NO_FATAL_FAILURE(StartParty());
     CActor* lead = m_pLead;
-    const std::vector<CActor*>& heroes = m_heroes;
     CAi& ai = GetAiSystem();
-    // Every brain is stepped once a frame, and the team update run from the lead hero's.
-    auto step = [&](const std::vector<CActor*>& actors) {
-        for (CActor* actor : actors)
-        {
-            SActorControl control;
-            ai.StepActorBrain(actor, &control);
-        }
+    // The test steps the brains once a frame (see AiTeamsGameTest.cpp).
+    auto step = [&](CActor* actor) {
+        SActorControl control;
+        ai.StepActorBrain(actor, &control);
     };
 
     // The pack of three: the two placed brutes and a third beside them, on the lead hero.
@@ -63,27 +59,7 @@ TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
     ASSERT_NE(third, nullptr);
     pack.push_back(third);
     int32_t engagedFrames = 0, mostActive = 0;
-    const float end = GameSeconds() + 5.0f;
-    while (GameSeconds() < end && Frame())
-    {
-        step(heroes);
-        step(pack);
-        // The first brute to see the lead hero shares it with its pack.
-        const CActorAIDecision* first = GetActorAIDecision(pack[0]->GetBrain());
-        if (first && first->mTarget == lead->GetHandle())
-            ai.TeamForEach(first->mTeam, lead->GetHandle(), pack[0]->GetHandle());
-        ai.RunTeamUpdate(lead->GetBrain());
-        int32_t active = 0, engaged = 0;
-        for (CActor* foe : pack)
-        {
-            const CActorAIDecision* b = GetActorAIDecision(foe->GetBrain());
-            if (!b || b->mTarget != lead->GetHandle() || !b->GetAttackHandler()) continue;
-            ++engaged;
-            active += b->GetAttackHandler()->IsWaiting() ? 0 : 1;
-        }
-        if (engaged > 1) ++engagedFrames;
-        if (engaged > 1 && active > mostActive) mostActive = active;
-    }
+    RunPackOnLead(pack, 5.0f, engagedFrames, mostActive);
     CAITeam* team = ai.GetBrainTeam(pack[0]->GetBrain());
     ASSERT_NE(team, nullptr);
     for (CActor* foe : pack)
@@ -101,7 +77,7 @@ TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
     ASSERT_NE(grubBrain, nullptr);
     const float hidden = GameSeconds() + 1.0f;
     while (GameSeconds() < hidden && Frame())
-        step({grub});
+        step(grub);
     EXPECT_FALSE(grub->TestFlag(kFlagDistanceCull)) << "the wall hides it";
     // Its own sight of the hero is blocked by the wall too (a fresh line budget, so the
     // other brains' traces this frame do not refuse it).
@@ -109,12 +85,12 @@ TEST_F(AiPackGame, HiddenGrubIsShownPastTheWallAndThePackTakesTurns)
     EXPECT_FALSE(grubBrain->CanSeeEntity(lead->GetHandle()));
     // North, still behind the wall; then east past it: the line is clear and it shows.
     ASSERT_TRUE(WalkTo(lead, {500.0f, -600.0f, 0.0f}));
-    step({grub});
+    step(grub);
     EXPECT_FALSE(grub->TestFlag(kFlagDistanceCull)) << "still behind the wall";
     ASSERT_TRUE(WalkTo(lead, {780.0f, -600.0f, 0.0f}));
     const float seen = GameSeconds() + 0.5f;
     while (GameSeconds() < seen && Frame())
-        step({grub});
+        step(grub);
     EXPECT_TRUE(grub->TestFlag(kFlagDistanceCull)) << "seen past the wall";
     AITraceBudget = SAITraceBudget{};
     EXPECT_TRUE(grubBrain->CanSeeEntity(lead->GetHandle()));

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "actors/ActorControl.h"
+#include "ai/Ai.h"
 #include "core/Random.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
@@ -38,6 +40,41 @@ class AiPartyGame : public GameTest
         // hands them to the AI yet: that comes with the player take-over code).
         for (CActor* hero : m_heroes)
             hero->SetAiControlled(hero != m_pLead);
+    }
+
+    // Runs the game for the time, stepping every hero's and enemy's brain once a frame and
+    // the team update from the lead hero's, the first enemy sharing its sighting of the
+    // lead hero with its pack as a hunter's does; counts the frames with more than one
+    // enemy on the lead hero and the most of them pressing home (not waiting) in one.
+    void RunPackOnLead(const std::vector<CActor*>& enemies, float seconds, int32_t& engagedFrames,
+                       int32_t& mostActive)
+    {
+        CAi& ai = GetAiSystem();
+        const float end = GameSeconds() + seconds;
+        while (GameSeconds() < end && Frame())
+        {
+            const std::vector<CActor*>* groups[] = {&m_heroes, &enemies};
+            for (const std::vector<CActor*>* group : groups)
+                for (CActor* actor : *group)
+                {
+                    SActorControl control;
+                    ai.StepActorBrain(actor, &control);
+                }
+            const CActorAIDecision* first = GetActorAIDecision(enemies[0]->GetBrain());
+            if (first && first->mTarget == m_pLead->GetHandle())
+                ai.TeamForEach(first->mTeam, m_pLead->GetHandle(), enemies[0]->GetHandle());
+            ai.RunTeamUpdate(m_pLead->GetBrain());
+            int32_t active = 0, engaged = 0;
+            for (CActor* foe : enemies)
+            {
+                const CActorAIDecision* b = GetActorAIDecision(foe->GetBrain());
+                if (!b || b->mTarget != m_pLead->GetHandle() || !b->GetAttackHandler()) continue;
+                ++engaged;
+                active += b->GetAttackHandler()->IsWaiting() ? 0 : 1;
+            }
+            if (engaged > 1) ++engagedFrames;
+            if (engaged > 1 && active > mostActive) mostActive = active;
+        }
     }
 
     CActor* m_pLead = nullptr;

@@ -36,37 +36,7 @@ TEST_F(AiTeamsGame, EnemiesTakeTurnsAndCompanionsKeepTheirPlaces)
 
     CAi& ai = GetAiSystem();
     int32_t engagedFrames = 0, mostActive = 0;
-    const float end = GameSeconds() + 5.0f;
-    while (GameSeconds() < end && Frame())
-    {
-        for (CActor* actor : heroes)
-        {
-            SActorControl control;
-            ai.StepActorBrain(actor, &control);
-        }
-        for (CActor* actor : enemies)
-        {
-            SActorControl control;
-            ai.StepActorBrain(actor, &control);
-        }
-        // The first brute to see the lead hero shares it with its pack, as a sighting by
-        // the hunters does.
-        const CActorAIDecision* first = GetActorAIDecision(enemies[0]->GetBrain());
-        if (first && first->mTarget == lead->GetHandle())
-            ai.TeamForEach(first->mTeam, lead->GetHandle(), enemies[0]->GetHandle());
-        ai.RunTeamUpdate(lead->GetBrain());
-        // The enemies on the lead hero: how many press home, how many wait.
-        int32_t active = 0, engaged = 0;
-        for (CActor* foe : enemies)
-        {
-            const CActorAIDecision* b = GetActorAIDecision(foe->GetBrain());
-            if (!b || b->mTarget != lead->GetHandle() || !b->GetAttackHandler()) continue;
-            ++engaged;
-            active += b->GetAttackHandler()->IsWaiting() ? 0 : 1;
-        }
-        if (engaged > 1) ++engagedFrames;
-        if (engaged > 1 && active > mostActive) mostActive = active;
-    }
+    RunPackOnLead(enemies, 5.0f, engagedFrames, mostActive);
     // The heroes share one team, the enemies another.
     CAITeam* heroTeam = ai.GetBrainTeam(lead->GetBrain());
     ASSERT_NE(heroTeam, nullptr);
