@@ -366,6 +366,22 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     EXPECT_EQ(GetLeaperAttachAngle(0), 0.0f);
     EXPECT_EQ(GetLeaperAttachAngle(1), 90.0f);
     EXPECT_EQ(GetLeaperAttachAngle(2), 270.0f);
+    // A leaper in front of the hero fastens itself to it; one out of reach does nothing.
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    CActor* far = Grunt({-100.0f, -460.0f, 0.0f});
+    CActor* near = Grunt({-10.0f, -460.0f, 0.0f});
+    ASSERT_TRUE(far && near);
+    hero->SetTargetHandle(far->GetHandle());
+    CCEDemonLeaperBolt* leap = Make<CCEDemonLeaperBolt>("ce_bolt_demon_leaper", R"(bolt="Bip01 Spine2")");
+    leap->Execute(far, far);
+    EXPECT_FALSE(far->GetState3() & CGameEntity::kS3ModelAttached);
+    leap->Execute(near, near);
+    EXPECT_TRUE(near->GetState3() & CGameEntity::kS3ModelAttached);
+    EXPECT_TRUE(near->TestFlag(1)) << "nocollide";
+    EXPECT_EQ(hero->GetTarget(), 0u) << "the hero's target is cleared";
+    Make<CCEReturnVictimModel>("ce_return_victim_model", R"(unbolt_self="true")")->Execute(near, near);
+    EXPECT_FALSE(near->GetState3() & CGameEntity::kS3ModelAttached) << "back in the world";
     EXPECT_EQ(PickTeamMemberIndex(2, 1, 3, 4), 0) << "the last of four picks the first";
     EXPECT_EQ(PickTeamMemberIndex(2, 0, 3, 4), 2) << "no offset: the member index";
 
