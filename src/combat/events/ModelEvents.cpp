@@ -10,7 +10,10 @@
 #include "actors/Actor.h"
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/TalentValues.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "characters/weapons/Weapons.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
@@ -344,10 +347,47 @@ void CCEDemonLeaperUnbolt::CopyFrom(const CCombatNodeEvent* source)
     m_iDetachTag = other->m_iDetachTag;
 }
 
-void CCEDemonLeaperUnbolt::Execute(CActor*, CActor*)
+void CCEDemonLeaperUnbolt::Execute(CActor* owner, CActor* sponsor)
 {
-    // TODO(entities): the leapers fastened by CCEDemonLeaperBolt are thrown off with their
-    // detach attack once CGameEntity::AttachToEntity can fasten them.
+    if (!owner) return;
+    CActor* target = nullptr;
+    bool found = false;
+    const SCharacterRecord* own = owner->GetStatRecord();
+    if (sponsor != owner && own && own->m_pStats)
+        target = owner;
+    else
+    {
+        // The last hero that carries the sponsor's leaper powerup.
+        uint32_t heroes[CGame::kPlayers] = {};
+        const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            CActor* hero = GetActor(heroes[i]);
+            int32_t carried = 0;
+            if (hero) RunVictimPowerups(hero, &carried, m_powerupTag.c_str(), "", false, false, nullptr, sponsor);
+            if (carried > 0)
+            {
+                target = hero;
+                found = true;
+            }
+        }
+    }
+    if (!target) return;
+    const SCharacterRecord* record = sponsor ? sponsor->GetStatRecord() : nullptr;
+    SAttackInfo attack;
+    ClearAttackInfo(attack);
+    attack.hAttacker = target->GetHandle();
+    int32_t high = 0;
+    const int32_t low = ResolveTalentValueInt(m_uDamage, record, 0.0f, &high);
+    attack.fDamage = RandomFloatRange(float(low), float(high), true);
+    attack.sKnockback = int16_t(EvalTalentValueInt(m_uKnockback, record, 0.0f));
+    attack.iAttackType = 0;
+    attack.uDamageType = 0x10000000u;
+    attack.uDamageMods = found ? 0x200008u : 8u;
+    attack.iAttackId = GetCombatSystem().NextAttackId();
+    int32_t out = 0;
+    RunVictimPowerups(target, &out, m_powerupTag.c_str(), m_powerupTag2.c_str(), false, true, &attack, nullptr);
+    if (found && m_iDetachTag && GetOwner()) GetOwner()->FireTaggedEvent(uint8_t(m_iDetachTag), target, sponsor);
 }
 
 // ---------------------------------------------------------------------------------------
