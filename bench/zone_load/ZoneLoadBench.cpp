@@ -50,6 +50,8 @@ const char* const kZoneFiles[] = {
     "data/entities/demo_gun_ents.xmlb",
     "data/shared_sounds.xmlb",
     "data/weapons/demo_gun.xmlb",
+    "data/sounds/ash_m.xmlb",
+    "data/sounds/ash_v.xmlb",
 };
 
 // The models the zone places and the actors' shared model: each is read twice on the

@@ -48,6 +48,12 @@ class igFileContext
     // The disk path of a game path; forRead also resolves case differences. False when
     // the result does not fit.
     bool mapToDisk(const char* path, bool forRead, char* out, size_t size) const;
+    // False when the first folder (or the file) of a game path below the base folder is
+    // not in the base folder in any case, so that neither the path nor a spelling of it
+    // that differs in case is on the disk; true otherwise, and whenever that cannot be
+    // told (absolute paths, names that do not fit). One look at the base folder instead of
+    // one for each folder of the path.
+    bool mayExistOnDisk(const char* path) const;
 
     void setOpenHook(igFileOpenHook hook) { m_openHook = hook; }
     igFileOpenHook getOpenHook() const { return m_openHook; }

@@ -265,20 +265,6 @@ StatCache* CActor::GetStatCacheRebuilt()
     return cache;
 }
 
-void CActor::OnStatsChanged(int32_t)
-{
-    // Maximum health and energy follow the cache; they are computed again only when a
-    // field they are made of changed.
-    const StatCache* c = m_pStatCache;
-    if (!c || !m_pRecord || IsUndying()) return;
-    const float inputs[10] = {c->maxHealthBonus, c->maxHealthScale, c->maxEnergyBonus, c->maxEnergyScale,
-                              c->bodyBonus,      c->bodyScale,      c->mindBonus,      c->mindScale,
-                              c->traitsBonus,    c->traitsScale};
-    if (std::memcmp(inputs, m_afLimitInputs, sizeof(inputs)) == 0) return;
-    std::memcpy(m_afLimitInputs, inputs, sizeof(inputs));
-    RefreshHealthEnergyLimits();
-}
-
 StatCache* CActor::GetRawStatCache()
 {
     if (m_pStatCache) return m_pStatCache;

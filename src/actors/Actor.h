@@ -225,6 +225,11 @@ struct SCombatState
     bool m_bFrozen = false;
 };
 
+// The game-over event of the last hero's death (its argument the code).
+struct EGameOver
+{
+};
+
 // The actor's speech event and its request: a speech category 0..56 and a priority (1
 // normal, 2 important, 3 highest).
 struct ESpeech
@@ -301,6 +306,10 @@ class CActor : public CPhysicalEntity
         kSOnGround = 6 * 8 + 3,
         // Set while a block holds; the hit pipeline reads it.
         kSBlocking = 6 * 8 + 6,
+        // A hero left behind the team (its player may regroup it) and one that no player
+        // hand-over may take or give.
+        kSStranded = 4 * 8 + 5,
+        kSNoHandOver = 4 * 8 + 6,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -1161,7 +1170,6 @@ class CActor : public CPhysicalEntity
     void SetSkillLevelBonus(uint8_t bonus) { m_uSkillLevelBonus = bonus; }
 
   private:
-    uint8_t m_uRandomVariant = 0; // bit 3 marks it chosen
     uint8_t m_uSkillLevelBonus = 0;
 
     // What the harming, freeze and invisible powerups change on the actor: the count of
@@ -1206,7 +1214,9 @@ class CActor : public CPhysicalEntity
     // Brings up to two resurrectable corpses within 480 units back; true when any is near.
     bool ResurrectNearbyDead(bool checkOnly, uint32_t argument);
     void AbortActions();
+    // The game over (the code handed to the game) after the delay; nothing in a course.
     void ScheduleGameOver(float delay, int32_t code);
+    void OnEvent(const EGameOver&, int32_t code);
 
     // Path following and facing (ActorPathFollow.cpp): the move request that AI and
     // script code set, the path follower that walks it and the follow entity. The state
@@ -1234,6 +1244,54 @@ class CActor : public CPhysicalEntity
     CPath* EnsurePathFollower();
     void ReleasePathFollower();
     struct SActorPathState& PathState() const;
+
+    // Reactions for combat and powerup code, the short queries and overrides, revival and
+    // the mouse control of a player's hero (ActorReactions.cpp, ActorQueries.cpp,
+    // ActorRevival.cpp, ActorMouse.cpp).
+  public:
+    // The pale hit tint while "displayflash" is on (not for a large character), then the
+    // damage flash after the delay in effective time.
+    void StartHitFlash(float delay);
+    void ShowDamageNumber(const SAttackInfo& attack, float amount, int32_t kind);
+    bool TryStartNodeForButton(class CCombatNodeHandler* handler, int32_t button, int32_t action);
+    void TurnToFaceEntity(uint32_t handle);
+    // The first axis of the entity's orientation.
+    static SVec3& GetFacingVector(const CEntity* entity, SVec3& out);
+    void ReleaseFromCarrier(CEntity* carrier);
+    void ApplyLeaperPowerups();
+    float GetSecondaryScale() const { return 0.0f; }
+    int32_t GetModelClass() const { return 3; }
+    bool TimedUpdate(float delay, bool force) override;
+    // The viewer is an entity handle (0: none).
+    bool DescribePowerups(int32_t viewer, SPowerupDescriptionList& out) override;
+    bool DescribePowerups(CEntity* viewer, SPowerupDescriptionList& out);
+    bool UpdateTeamSwitch() override;
+    const uint32_t* GetAttackerRef() const override { return &m_uAttacker; }
+    const uint8_t* GetMaterialRef() const override;
+    // The sound set's entry of a category name or index; -1 outside 0..56 or for none.
+    int32_t GetSoundIdByName(const char* name) const;
+    int32_t GetSoundId(int32_t category) const { return GetCategorySound(category); }
+    float GetNodeScale();
+    bool HasWeaponAccessory() const;
+    bool IsFlag15() const { return TestFlag(15); }
+    bool IsEventReady() const { return TestState(kSEventReady); }
+    bool CanStartUseSearch() const;
+    // Back on its feet beside the first living hero, with full health and energy.
+    void Resurrect(bool withEffects);
+    // Mouse control of the mouse player's hero, once per client frame.
+    void UpdateMouseControl();
+    void MouseHoverTarget();
+    void MouseClickMove();
+    void MouseAttackTarget();
+    void MousePickTarget();
+    void MouseUpdateCamera();
+    void SetMouseTarget(bool lock, uint32_t handle, int32_t kind);
+    void CancelMouseMove(bool hideIndicator);
+    // Takes damage, has health left and collides.
+    static bool IsLivingTarget(CEntity* entity);
+    // 3 when the actor stands within reach of the entity's nearest box face (the goal
+    // becomes that point), else 2.
+    int32_t MouseApproachPoint(CEntity* entity);
 
   private:
     void HaltHorizontal();

@@ -49,6 +49,8 @@ void Normalise2(float& x, float& y)
 void CActor::ReadPlayerControl(SActorControl& control)
 {
     if (m_iPlayerSlot < 0 || GetGame()->LogEntities(m_iPlayerSlot)) return;
+    // An actor whose input is ignored (hidden by a teleport mark) reads no pad.
+    if (TestState(kSInputIgnored)) return;
     IController* pad = GetInput().GetController(m_iPlayerSlot);
     if (!pad) return;
     float x = pad->GetAxis(0), y = pad->GetAxis(1);

@@ -14,6 +14,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
+#include "entities/Scheduler.h"
 #include "entities/World.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -22,6 +23,7 @@
 #include "online/ProfileInfo.h"
 #include "powerups/EntityPowerups.h"
 #include "simulator/Simulator.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -32,12 +34,10 @@ constexpr float kReviveRadius = 480.0f;
 constexpr int32_t kBurstSound = 24;
 constexpr int32_t kBurstEffect = 7;
 
-// The game over the last hero's death asked for: when it is due and its code.
-struct SScheduledGameOver
-{
-    float m_fDue = 0.0f;
-    int32_t m_iCode = 0;
-} g_gameOver;
+// The game over the last hero's death asked for: one proxy for the whole game, with the
+// time it is due (for tests) and the code.
+CEventArgs<CActor, EGameOver, int32_t> g_gameOver;
+float g_fGameOverDue = 0.0f;
 
 bool IsHostileToHeroes(const CActor& actor)
 {
@@ -76,19 +76,36 @@ void RemoveCorpse(CActor* corpse)
 
 float GetScheduledGameOverTime(int32_t* code)
 {
-    if (code) *code = g_gameOver.m_iCode;
-    return g_gameOver.m_fDue;
+    if (code) *code = g_gameOver.m_value;
+    return g_fGameOverDue;
 }
 
 void CActor::ScheduleGameOver(float delay, int32_t code)
 {
     if (GetSimulator().IsCourseActive()) return;
-    g_gameOver.m_fDue = GetGameTime() + delay;
-    g_gameOver.m_iCode = code;
     // TODO(ui/hud): the HUD's game-over countdown starts with 0.75 x delay
     // (CHud::SetGameOverCountdown).
-    // TODO(game/session): the queued game-over event ends the game (CGame::GameOver with the
-    // code) when it is due, and the game's state flag 1 is set.
+    g_gameOver.m_value = code;
+    g_fGameOverDue = GetGameTime() + delay;
+    ScheduleEvent(&g_gameOver, delay);
+    GetGameObject().SetStateFlag1(true);
+}
+
+void CActor::OnEvent(const EGameOver&, int32_t code)
+{
+    CGame& game = GetGameObject();
+    if (game.GetStateFlag0()) return;
+    game.SetStateFlag0(true);
+    if (GetSimulator().IsCourseActive()) return;
+    // An open popup goes first: the game over waits a second more.
+    if (!GetPopupDialog().IsOpen())
+    {
+        g_fGameOverDue = 0.0f;
+        game.GameOver(code);
+        return;
+    }
+    game.SetStateFlag0(false);
+    ScheduleGameOver(1.0f, code);
 }
 
 void CActor::Die(uint32_t killer, bool mayBurst)
@@ -101,6 +118,8 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     }
     // The events of the node the actor was in let go of it.
     OnActorDiesForEvents(this);
+    // A teleport mark's hiding ends with the actor's death.
+    ReleaseTeleportHiding(this);
     // A body can be hit for 2 s after its death and every hit comes back here: the kill,
     // the weapon drop, the brain's notice and the hand-over belong to the first death only.
     const bool first = m_fDeathTime < 1.0f;

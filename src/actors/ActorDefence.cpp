@@ -12,7 +12,10 @@
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/DamageTypes.h"
+#include "characters/StatSystem.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
@@ -34,6 +37,9 @@ constexpr int32_t kAffectTrip = 35;
 constexpr int32_t kAffectAbsorbDamage = 38;
 constexpr int32_t kAffectAbsorbEnergy = 39;
 constexpr int32_t kAffectDamageScope = 42;
+constexpr int32_t kAffectReflectPain = 32;
+constexpr int32_t kAffectReflectBlock = 73;
+constexpr int32_t kAffectReflectChance = 74;
 constexpr uint32_t kModSpecialEffects = 0x78u;
 constexpr uint32_t kModKnockPopTrip = 0x38u;
 constexpr uint32_t kModSupportOnly = 0x400u;
@@ -134,14 +140,31 @@ void CActor::ScaleAiOnAiDamage(SHitContext& c)
         c.attack.fDamage *= bias;
         return;
     }
-    // TODO(actors): fighters on team 29 measure from the hero their player drives, with a
-    // cap of 1.0 (and half damage to such a victim).
+    // A fighter on the hero team measures from the hero its player drives.
+    auto drivenHero = [](const CActor* fighter) -> CActor*
+    {
+        const int32_t slot = fighter->GetPlayerIndex();
+        return slot >= 0 ? GetActor(GetGame()->GetPlayerHeroName(slot)) : nullptr;
+    };
     CActor* near = victim;
-    const float cap = 0.2f;
+    float cap = 0.2f;
     CActor* reference = nullptr;
     float best = 99999.0f;
     uint32_t heroes[CGame::kPlayers] = {};
-    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    const bool heroFighter = attacker->GetTeam() == kFlagTeamHero || victim->GetTeam() == kFlagTeamHero;
+    if (attacker->GetTeam() == kFlagTeamHero)
+    {
+        near = attacker;
+        reference = drivenHero(attacker);
+        cap = 1.0f;
+    }
+    else if (victim->GetTeam() == kFlagTeamHero)
+    {
+        reference = drivenHero(victim);
+        cap = 1.0f;
+        c.attack.fDamage *= 0.5f;
+    }
+    const int32_t count = heroFighter ? 0 : GetGameObject().GetHeroes(heroes, -1);
     for (int32_t i = 0; i < count; ++i)
     {
         CActor* hero = GetActor(heroes[i]);
@@ -306,13 +329,10 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         ComputeAttackDamage(a, attacker, a.fDamage, a.fDamage, true, a.bSilent != 0);
         if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->ApplyAttackAffecters(attacker, &a, nullptr, false);
     }
-    // TODO(combat/events): a teleport attack on a victim whose last teleport sequence is the
-    // attacker's mark sequence does half damage.
-    if (a.uDamageMods & kModSupportOnly)
-    {
-        // TODO(entities): lands only on a victim resting on a valid support entity.
-        return false;
-    }
+    // A teleport sequence's repeated hit on one victim does half damage.
+    if (IsRepeatedTeleportHit(victim, attacker, a)) a.fDamage *= 0.5f;
+    // Lands only on a victim resting on a live support entity.
+    if ((a.uDamageMods & kModSupportOnly) && !GetEntity(victim->GetSupport())) return false;
     if (!a.bAllowSelf && attacker == victim) return false;
     if ((a.uDamageMods & kModKill) && !GetActorCombatQueries().IsDefaultTarget(victim) &&
         DangerRating(victim) < 50.0f)
@@ -336,7 +356,24 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
             a.uDamageMods &= ~0x1078u;
             working = 0.0f;
         }
-        // TODO(actors): a matching "reflect_block_damage" throws the blocked hit back.
+        if (!a.bCounter && attacker && Carries(victim, kAffectReflectBlock, a))
+        {
+            const float chance = Affect(victim, kAffectReflectChance, &a, AFFECT_SCALE);
+            if (RandomFloatRange(0.0f, 1.0f, true) <= chance)
+            {
+                SAttackInfo copy;
+                copy.Assign(a);
+                copy.bCounter = 1;
+                copy.fDamage = a.fDamage * Affect(victim, kAffectReflectBlock, &a, AFFECT_SCALE) +
+                               Affect(victim, kAffectReflectBlock, &a, AFFECT_ADD);
+                copy.hAttacker = victim->GetHandle();
+                copy.hVictim = attacker->GetHandle();
+                copy.uDamageMods &= ~0x10f8u;
+                copy.sKnockback = 0;
+                // TODO(combat): the copy's hit-powerup name is emptied once the record has one.
+                GetCombatSystem().HitVictim(victim, attacker, copy, true);
+            }
+        }
     }
     if (a.uDamageMods & kModNoDamage) working = 0.0f;
     if (GetCheats().IsCheatOn(kCheatInvincible, true) && victim->IsHeroSide() && !a.bBaseFlagB) working = 0.0f;
@@ -348,7 +385,11 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
     const float kMul = Affect(victim, kAffectKnockback, &a, AFFECT_SCALE);
     c.sKnockback = int16_t(std::trunc((float(k) - kAdd) * kMul));
     if (attacker && kMul <= 0.0f) ResistNotice(attacker, kAffectKnockback);
-    // TODO(actors): a "def_reflect_pain" victim gives the attacker a pain reaction.
+    if (attacker && Carries(victim, kAffectReflectPain, a))
+    {
+        ResistNotice(attacker, kAffectReflectPain);
+        attacker->EnterPainReaction(attacker->GetCurrentNode(), a);
+    }
     ResistSpecialEffects(c);
     if (!(a.uDamageMods & (kModNoAiScaleA | kModKill))) ScaleAiOnAiDamage(c);
     // TODO(actors): the attacker's vampire, vampire-energy and stun-victim ranges.
@@ -359,7 +400,7 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         victim->SetEnergy(std::clamp(victim->GetEnergy() - drained, 0.0f, victim->GetMaxEnergy()));
         const float reserve = victim->Extras().m_fEnergyReserve;
         victim->SetEnergyReserve(std::clamp(reserve - drained, 0.0f, reserve));
-        // TODO(actors): the attacker's energy feedback (CActor::AddEnergyReserve).
+        if (attacker) attacker->AddEnergyReserve(std::clamp(drained, 0.0f, std::max(attacker->GetMaxEnergy(), 0.0f)), 0);
     }
     const float drainRate = victim->GetFreshStatCache().energyDrain;
     if (a.fDamage > 0.0f && drainRate > 0.0f)
@@ -370,7 +411,14 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
         victim->SetEnergyReserve(std::clamp(reserve - drain, 0.0f, reserve));
     }
     // TODO(simulator): a course boss scales its damage (CSimulator::GetBossDamageScale).
-    // TODO(stats): a finishing move's hit is counted (CStatSystem::OnFinishingMove).
+    if ((a.uDamageMods & kModSpecialEffects) && attacker && attacker->GetStatRecord())
+    {
+        SCombatNodeRef ref;
+        ref.node = handle_str<3>::FromValue(a.hNodeName);
+        ref.style = handle_str<3>::FromValue(a.hStyleName);
+        const CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
+        if (node && node->IsFinisher()) GetStatSystem().OnFinishingMove(attacker, attacker->GetPlayerIndex());
+    }
     c.fDamage = a.fDamage;
     return true;
 }

@@ -198,7 +198,7 @@ bool CActor::SetLeaderPowerup(const char* name)
         index = kLeaderPowerupNone;
     else if ((index = FindLeaderPowerup(name)) < 0)
         return false;
-    m_uLeaderByte = uint8_t(index);
+    m_uLeaderByte = uint8_t((m_uLeaderByte & 0xF0u) | uint32_t(index));
     return true;
 }
 

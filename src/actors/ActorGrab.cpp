@@ -9,10 +9,13 @@
 #include "characters/CharacterRecord.h"
 #include "characters/TalentValues.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/GrabSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/data/Values.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+
+using namespace grab;
 
 namespace
 {
@@ -22,17 +25,6 @@ struct SGrabRecord
     uint8_t m_uBits = 0;
 };
 SGrabRecord g_aGrabRecords[CWorld::kSlots];
-
-SVec3 Add(const SVec3& a, const SVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-SVec3 Sub(const SVec3& a, const SVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-SVec3 Scale(const SVec3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const SVec3& a, const SVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const SVec3& a) { return std::sqrt(Dot(a, a)); }
-SVec3 Unit(const SVec3& a)
-{
-    const float l = Length(a);
-    return l > 1e-6f ? Scale(a, 1.0f / l) : SVec3{0.0f, 0.0f, 0.0f};
-}
 
 CGameEntity* AsGame(CEntity* entity)
 {

@@ -9,6 +9,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/HandlePool.h"
 #include "gap/Math.h"
@@ -138,6 +139,8 @@ void CActor::ApplyHit(SHitContext& context)
     AwardKillRewards(context, healthBefore);
     if (victim) victim->Extras().m_fLastHitTime = GetGameTime();
     if (!DecideHitReaction(context)) return;
+    // A hit reaction interrupts the move: a teleport mark's hiding ends with it.
+    ReleaseTeleportHiding(victim);
     EnterHitReaction(context);
     CheckDeathAfterHit(context);
 }

@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorCombatQueries.h"
+#include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
@@ -95,6 +96,11 @@ const char* DeathNodeName(const CActor* actor)
     return record && record->m_pStats ? record->m_pStats->GetDeathNode() : "";
 }
 
+bool IsLevitated(const CActor* actor)
+{
+    return (GetGrabBits(actor->GetHandle()) & grab_state::kLevitated) != 0;
+}
+
 float PainScale(CActor* actor)
 {
     return actor->GetFreshStatCache().painDefScale;
@@ -168,8 +174,7 @@ bool CActor::DecideHitReaction(SHitContext& c)
 {
     CActor* victim = c.pVictim;
     if (!victim) return false;
-    // TODO(actors): a levitated victim that is alive stops the pipeline here (the
-    // levitation control mode).
+    if (IsLevitated(victim) && victim->IsAlive()) return false;
     victim->m_pEnteringNode = victim->m_pNode;
     c.uFlagsA = uint8_t((c.uFlagsA & ~SHitContext::kLaunched) | SHitContext::kReact);
     SAttackInfo& a = c.attack;
@@ -218,8 +223,14 @@ bool CActor::DecideHitReaction(SHitContext& c)
         noReaction();
     }
     if (current && current->TestMarks(false)) noReaction();
-    // TODO(actors): a held body (CActor::IsHoldingValid) reacts only to its carrier; a blow
-    // of anyone else leaves it unmoved and strips knockback, pop-up, trip and stun.
+    // A held body reacts only to its carrier, and a holder not at all: another's blow
+    // leaves either unmoved and without knockback, pop-up, trip or stun.
+    if (victim->IsHoldingValid() && c.pAttackerEntity && c.pAttackerEntity->GetHandle() != victim->GetOwner())
+    {
+        noReaction();
+        c.sKnockback = 0;
+        a.uDamageMods &= ~uint32_t(kModKnockPopTrip | kModStun);
+    }
     return true;
 }
 
@@ -274,7 +285,8 @@ void CActor::EnterHitReaction(SHitContext& c)
                 CCombatNode* current = victim->m_pNode;
                 if (!current || current->AllowsInterruption(bonus + chosen->GetPriorityOverride(), victim))
                 {
-                    SVec3 velocity = {0.0f, 0.0f, 0.0f};
+                    // Without a horizontal direction the launch presets 30 upwards.
+                    SVec3 velocity = {0.0f, 0.0f, 30.0f};
                     if (c.pAttackerEntity)
                     {
                         SVec3 from, to;
@@ -285,11 +297,8 @@ void CActor::EnterHitReaction(SHitContext& c)
                         if (lengthSq >= 0.01f)
                         {
                             const float inverse = 30.0f / std::sqrt(lengthSq);
-                            velocity.x = x * inverse;
-                            velocity.y = y * inverse;
+                            velocity = {x * inverse, y * inverse, 0.0f};
                         }
-                        else
-                            velocity.z = 30.0f;
                     }
                     victim->SetSupport(0);
                     float up = 0.0f;
@@ -347,8 +356,7 @@ void CActor::EnterHitReaction(SHitContext& c)
         }
         else if (victim->IsDead())
         {
-            // TODO(actors): a levitated body spins in the air like a flying one.
-            if (victim->IsFlying())
+            if (victim->IsFlying() || IsLevitated(victim))
                 chosen = victim->FindNode("airspin");
             else if (!victim->m_pNode || !(victim->m_pNode->IsDeath() || victim->m_pNode->IsSequenced()))
                 chosen = victim->FindNode(GetStandardNodeName(kNodeDeathGen));
@@ -367,7 +375,7 @@ void CActor::EnterHitReaction(SHitContext& c)
 
         if (chosen)
         {
-            if (victim->IsDead() && !victim->IsFlying())
+            if (victim->IsDead() && !victim->IsFlying() && !IsLevitated(victim))
             {
                 if (!(current && current->GetPriority() >= 7 && settled))
                 {

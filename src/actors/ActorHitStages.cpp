@@ -12,6 +12,7 @@
 #include "characters/Characters.h"
 #include "characters/DamageTypes.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/World.h"
@@ -125,8 +126,7 @@ void CActor::HitBookkeeping(SHitContext& c)
     {
         // TODO(powerups): the matching attached powerup counts one use.
     }
-    // TODO(combat/events): a teleport attack's hit stores the attacker's teleport mark
-    // sequence as the victim's last teleport sequence.
+    RecordTeleportHit(victim, attacker, c.attack);
 
     if (attacker && victim && !c.attack.bCounter && HasMatching(victim, kAffectDeflectDamage, c.attack))
     {
@@ -245,8 +245,7 @@ void CActor::PlayHitFeedback(SHitContext& c)
     CActor* victim = c.pVictim;
     if (!victim || !(c.uFlagsA & SHitContext::kFeedback)) return;
     GetCombatSystem().PlayHitReaction(c.attack, victim->GetHandle(), false, true, false);
-    // TODO(entities): the "pain1" render effect while "displayflash" is on, unless large.
-    victim->StartDamageFlash(0.05f);
+    victim->StartHitFlash(0.05f);
 }
 
 bool CrossesLowHealth(const SHitContext& c)

@@ -69,10 +69,7 @@ int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack)
 
 void CActor::ShowDamageNumber(CActor* victim, const SAttackInfo& attack, float amount, uint32_t reaction)
 {
-    if (!victim || amount == 0.0f) return;
-    GetHud().DrawActorIndicator(victim->GetHandle(), amount, (attack.uDamageMods & kModDrain) != 0,
-                                (attack.uDamageMods & kModCritical) != 0, reaction, attack.bSilent != 0,
-                                (attack.uDamageMods & kModKill) != 0 || amount == kInstantKillDamage);
+    if (victim) victim->ShowDamageNumber(attack, amount, int32_t(reaction));
 }
 
 void CActor::AwardKillRewards(SHitContext& c, float)

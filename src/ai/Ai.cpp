@@ -631,6 +631,14 @@ int32_t CAi::ThinkForActor(CActor* actor, bool checkOnly)
     return 1;
 }
 
+void CAi::SetTeamOrder(CActor* actor, uint8_t code)
+{
+    CAITeam* team = actor ? GetBrainTeam(actor->GetBrain()) : nullptr;
+    if (!team) return;
+    team->mOrderKind = code;
+    team->mOrderUntil = GetGameTime() + 20.0f;
+}
+
 void CAi::QueueAttackByName(AIBrainHandle brain, const char* entity, bool flag)
 {
     if (CActorAIDecision* b = FindBrain(brain)) b->QueueAttackByName(entity, flag);

@@ -223,6 +223,7 @@ class CAi final : public IAI
     void NotifyBrain(uint32_t attacker, uint32_t victim, float distance) override;
     bool ConsumeBrainEvent(AIBrainHandle brain) override;
     int32_t ThinkForActor(CActor* actor, bool checkOnly) override;
+    void SetTeamOrder(CActor* actor, uint8_t code) override;
     bool GetTeamOrderFlag(CActor* actor, uint8_t& out) override;
     bool StepActorBrain(CActor* actor, SActorControl* control) override;
     bool FollowPlayerTrail(AIBrainHandle brain, bool force) override

@@ -142,6 +142,8 @@ class IAI
     virtual bool ConsumeBrainEvent(AIBrainHandle brain) = 0;
     virtual int32_t ThinkForActor(CActor* actor, bool flag) = 0;
     virtual bool GetTeamOrderFlag(CActor* actor, uint8_t& out) = 0;
+    // A player's order to the team of the actor's brain: the code, for 20 s of game time.
+    virtual void SetTeamOrder(CActor* actor, uint8_t code) = 0;
     virtual bool StepActorBrain(CActor* actor, SActorControl* control) = 0;
     virtual bool FollowPlayerTrail(AIBrainHandle brain, bool on) = 0;
     virtual void OnActorDied(AIBrainHandle brain, uint32_t killer) = 0;

@@ -10,7 +10,9 @@
 #include "app/Display.h"
 #include "app/FramePacing.h"
 #include "app/LoadThread.h"
+#include "actors/Actor.h"
 #include "characters/AutoSpend.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharInfoSystem.h"
 #include "characters/TalentSystem.h"
 #include "combat/CombatNodeTemplates.h"
@@ -382,7 +384,14 @@ bool CClient::Update()
     if (mousePlayer != -1 && GetProfileInfo().IsSignedIn(mousePlayer) &&
         GetProfileInfo().HasController(mousePlayer))
     {
-        // Following the mouse needs the actors; the HUD's action values reach the controller.
+        // The heroes the mouse's player controls follow the mouse; then the HUD's action
+        // values reach the controller.
+        for (int32_t i = 0; i < CGame::kPlayers; ++i)
+        {
+            CActor* hero = GetActor(GetGameObject().GetPlayerHeroName(i));
+            const SCharacterRecord* record = hero ? hero->GetStatRecord() : nullptr;
+            if (record && record->GetControllingPlayer(true) == mousePlayer) hero->UpdateMouseControl();
+        }
         if (IController* controller = input.GetController(mousePlayer))
             for (int32_t action = 0; action < kMouseActions; ++action)
                 if (GetHud().GetPlayerValue(action) > 0.0f) controller->SetAction(action, true);

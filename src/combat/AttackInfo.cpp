@@ -327,3 +327,33 @@ float ResolveTalentValueFloat(const STalentFloatPair& field, const SCharacterRec
     }
     return TalentValueOf(uint16_t(word & 0xFFFF), record, charge, high);
 }
+
+void ParseTalentValueIntFlagged(STalentNumber& field, const char* text)
+{
+    if (const uint16_t id = TalentReferenceId(text))
+    {
+        field.sValue = int16_t(id);
+        field.uFlags = 1;
+        return;
+    }
+    field.sValue = int16_t(uint16_t(uint32_t(int64_t(Truncated(LiteralOf(text, nullptr))))));
+    field.uFlags = 0;
+}
+
+void ParseTalentValueFloatFlagged(STalentFloatFlagged& field, const char* text)
+{
+    if (const uint16_t id = TalentReferenceId(text))
+    {
+        field.uId = id;
+        field.uFlags = 1;
+        return;
+    }
+    field.fValue = LiteralOf(text, nullptr);
+    field.uFlags = 0;
+}
+
+float EvalTalentValueFloatFlagged(const STalentFloatFlagged& field, const SCharacterRecord* record, float charge)
+{
+    if (!(field.uFlags & 1u)) return field.fValue;
+    return TalentValueOf(field.uId, record, charge, nullptr);
+}

@@ -22,6 +22,7 @@ enum EDamageType : uint32_t
 {
     kDmgCrushing = 0x1,
     kDmgBlade = 0x2,
+    kDmgTeleport = 0x8,
     kDmgPhysical = 0x80,
     kDmgTelekinesis = 0x100,
     kDmgMental = 0x800,
@@ -152,6 +153,21 @@ struct STalentNumber
 // With flag bit 0 the number is a talent value id whose value for the acting character's
 // record (truncated) is the result, 0 without a record; else the literal number.
 int32_t EvalTalentValueIntFlagged(const STalentNumber& field, const SCharacterRecord* record);
+// A known "%name" sets the flag with its id; anything else is the first number, its low 16
+// bits kept (so 65535 reads back as -1).
+void ParseTalentValueIntFlagged(STalentNumber& field, const char* text);
+
+// A float number field followed by its flag byte: with flag bit 0 the id (in uId) of a
+// talent value, else the literal.
+struct STalentFloatFlagged
+{
+    float fValue = 0.0f;
+    uint16_t uId = 0;
+    uint8_t uFlags = 0;
+};
+void ParseTalentValueFloatFlagged(STalentFloatFlagged& field, const char* text);
+// The literal, or the talent value for the record and charge (0 without a record).
+float EvalTalentValueFloatFlagged(const STalentFloatFlagged& field, const SCharacterRecord* record, float charge);
 
 // The talent-value number fields of the combat events: each holds a literal or, for a text
 // "%name", a talent value id evaluated for a character record and a charge level (0, or 0

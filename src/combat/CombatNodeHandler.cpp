@@ -147,6 +147,16 @@ void CCombatNodeHandler::ResetPowerErrorSound()
     g_fLastPowerError = -1.0f;
 }
 
+bool CCombatNodeHandler::OnButton(int32_t, CActor*)
+{
+    return false;
+}
+
+const char* CCombatNodeHandler::GetChainNodeName(int32_t)
+{
+    return nullptr;
+}
+
 CCombatNode* CCombatNodeHandler::GroundAttack(CActor* actor, const SActorControl* control)
 {
     if (!actor || !control || actor->GetPlayerIndex() < 0) return nullptr;

@@ -115,6 +115,11 @@ class CCombatNodeHandler
     virtual bool IsGuardDecision();
     // The ground attack on a target lying in reach, or null.
     virtual CCombatNode* GroundAttack(CActor* actor, const SActorControl* control);
+    // The handler's reaction to a button pressed for the actor; true when it handled it.
+    // Base: false.
+    virtual bool OnButton(int32_t button, CActor* actor);
+    // The name of the node the handler starts for a chain action; null for none (base).
+    virtual const char* GetChainNodeName(int32_t action);
 
     // Shared helpers of the handler families.
     static bool IsActionHeld(const SActorControl* control, uint32_t bit);

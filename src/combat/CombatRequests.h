@@ -7,6 +7,8 @@
 #include "combat/AttackInfo.h"
 #include "core/HandleStr.h"
 
+class CEntity;
+
 struct SProjectileSpawnData
 {
     // Flag bits.
@@ -35,7 +37,30 @@ struct SProjectileSpawnData
     // "randomvelocity": up to this much speed is added to a moving entity.
     uint8_t uRandomVelocity = 0;
     uint8_t uFlags = 0;
+
+    // The spawn events' own part: the unit launch direction, the stored "Filename", the
+    // evaluated explosion radius, size and effect level, the talent fields they are
+    // evaluated from ("life", "Speed", "Count", "fxlevel", "exploderadius", "scale"), the
+    // orbit axis the orbiting powerup reads and "replacemodelwithbolton".
+    SVec3 vDirection = {0.0f, 0.0f, 0.0f};
+    handle_str<3> fileName;
+    uint16_t uExplodeRadius = 0xFFFF;
+    float fScale = 1.0f;
+    uint8_t uFxLevel = 0;
+    STalentFloatFlagged lifeField = {-1.0f, 0, 0};
+    uint16_t uSpeedField = 0;
+    uint16_t uCountField = 1;
+    uint16_t uFxLevelField = 0;
+    uint16_t uExplodeRadiusField = 0;
+    uint32_t uScaleField = 0x3F800000u; // 1.0f
+    SVec3 vOrbitAxis = {0.0f, 0.0f, 0.0f};
+    bool bReplaceModelWithBoltOn = false;
 };
+
+// The spawn time of a physical entity that a spawn attack or the projectile fan made (the
+// game time then), 0 for any other entity. Kept beside the entity by its world slot.
+void SetEntitySpawnTime(const CEntity* entity, float time);
+float GetEntitySpawnTime(const CEntity* entity);
 
 // The fan step of shot i of count: 0 for one shot, else centred on 0 (3 shots give -1, 0,
 // 1 and 4 give -1.5, -0.5, 0.5, 1.5).

@@ -11,12 +11,21 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/AffectableHarmEnt.h"
 #include "entities/kinds/ProjectileEnt.h"
+#include "entities/World.h"
 #include "game/session/Game.h"
 
 using namespace combat;
 
 namespace
 {
+// Spawn times by world slot, with the handle they belong to.
+struct SSpawnTime
+{
+    uint32_t uHandle = 0;
+    float fTime = 0.0f;
+};
+SSpawnTime g_aSpawnTimes[CWorld::kSlots];
+
 constexpr float kDegrees = kPi / 180.0f;
 
 // A talent-valued number of the spawner's character, the literal without a record.
@@ -68,6 +77,21 @@ void TakeTeam(CEntity* entity, const CEntity* spawner)
 }
 } // namespace
 
+void SetEntitySpawnTime(const CEntity* entity, float time)
+{
+    if (!entity) return;
+    SSpawnTime& slot = g_aSpawnTimes[entity->GetHandle() & CWorld::kIndexMask];
+    slot.uHandle = entity->GetHandle();
+    slot.fTime = time;
+}
+
+float GetEntitySpawnTime(const CEntity* entity)
+{
+    if (!entity) return 0.0f;
+    const SSpawnTime& slot = g_aSpawnTimes[entity->GetHandle() & CWorld::kIndexMask];
+    return slot.uHandle == entity->GetHandle() ? slot.fTime : 0.0f;
+}
+
 void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SProjectileSpawnData& params,
                                      SAttackInfo* first, SAttackInfo* second, float forwardOffset,
                                      bool aimAtTarget)
@@ -101,6 +125,7 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
         CPhysicalEntity* physical = AsPhysical(entity);
         if (physical)
         {
+            SetEntitySpawnTime(entity, GetGameTime());
             if (projectile) projectile->SetLaunchTime(GetGameTime());
             if (spawner->TestFlag(kFlagNoGravity)) SetFlag(entity, kFlagNoGravity, true);
         }
@@ -151,6 +176,8 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
             }
             projectile->SetVelocity(
                 {direction.x * factor * speed, direction.y * factor * speed, direction.z * factor * speed});
+            // A launched shot starts its flight at once, as one with a speed of its own does.
+            if (speed > 0.0f) projectile->TimedUpdate(-1.0f, false);
             if (first)
             {
                 ++first->iAttackId;

@@ -178,6 +178,12 @@ class CEntity
     bool IsRegistered() const { return (m_uState & kStateRegistered) != 0; }
     int16_t GetStateSlot() const { return m_iStateSlot; }
     void SetStateSlot(int16_t slot) { m_iStateSlot = slot; }
+    // The definition's "persistent": whether a save keeps the entity's state.
+    void SetPersistent(bool on)
+    {
+        m_uState = uint8_t(on ? (m_uState | kStatePersistent) : (m_uState & ~kStatePersistent));
+    }
+    bool IsPersistent() const { return (m_uState & kStatePersistent) != 0; }
 
   protected:
     void ParseKeys(IEntityDef* def);

@@ -135,6 +135,9 @@ class CGameEntity : public CActionEntity
     virtual float Move(const SVec3& offset, const SVec3& angles, CStaticQuery* query);
     virtual float MoveBy(const SVec3& offset, CStaticQuery* query);
     virtual float TestMove(const SVec3& delta);
+    // Trial moves take the entity out of the other's bounds (GameEntityClearance.cpp);
+    // false when no trial was free.
+    bool MoveClearOf(CEntity* other);
     // One step's mover; answers the away direction of what the sweep hit (zero for none).
     virtual SVec3 MoveWithGravity(const SVec3& offset, const SVec3& angles, float seconds);
     // True when a step of the offset only turns the entity where it rests on its support.
@@ -290,6 +293,14 @@ class CGameEntity : public CActionEntity
     float GetAnimStartTime() const { return m_fAnimStartTime; }
     float GetNavHeightAdjustment() const { return m_fNavZAdjust; }
     uint8_t GetMaterial() const { return m_uMaterial; }
+    // The byte of the entity's material and its attacker handle (the shared none handle;
+    // actors answer their own).
+    virtual const uint8_t* GetMaterialRef() const { return &m_uMaterial; }
+    virtual const uint32_t* GetAttackerRef() const
+    {
+        static const uint32_t s_uNone = 0;
+        return &s_uNone;
+    }
 
     // Event executors.
     void OnEvent(const EClearOwner&);

@@ -123,6 +123,8 @@ class CPhysicalEntity : public CGameEntity
     bool IsDead() const;
     void RecoverNow();
     void SetNoMoveDamage(bool on) { SetBitA(kANoMoveDamage, on); }
+    // The maximum health a spawner gives the entity (a sentry's "Health").
+    void SetMaxHealth(float value) { m_fMaxHealth = value; }
 
     float GetHealth() const { return m_fHealth; }
     float GetMaxHealth() const { return m_fMaxHealth; }

@@ -95,6 +95,8 @@ bool CGameEntity::DescribePowerups(int32_t, SPowerupDescriptionList& out)
             entry.m_szText[SPowerupDescriptionList::kTextSize - 1] = '\0';
             entry.m_afColor[0] = entry.m_afColor[1] = entry.m_afColor[2] = 1.0f;
             entry.m_fAlpha = 1.0f;
+            entry.m_fPulse = 0.0f;
+            entry.m_uFlags = 0;
             ++out.m_iCount;
         }
         at = powerups->GetNextAttached(at);

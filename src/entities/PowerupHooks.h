@@ -55,6 +55,9 @@ struct SPowerupDescriptionList
         char m_szText[kTextSize];
         float m_afColor[3];
         float m_fAlpha;
+        // The HUD's highlight: 4 x the seconds since the event for 0.25 s, else 0.
+        float m_fPulse;
+        uint8_t m_uFlags;
     };
     SEntry m_aEntries[kMax];
     int32_t m_iCount;

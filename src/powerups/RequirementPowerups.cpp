@@ -37,12 +37,6 @@ bool HasCharacter(CActor* actor)
 }
 } // namespace
 
-int32_t CActor::GetRandomVariant()
-{
-    if (!(m_uRandomVariant & 0x8u)) m_uRandomVariant = uint8_t(0x8u | (RandomInt(0, 3, true) & 0x3));
-    return m_uRandomVariant & 0x3;
-}
-
 // ---------------------------------------------------------------------------------------
 // Requirement gate.
 

@@ -2,8 +2,10 @@
 #include "render/ActorMotion.h"
 
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
+#include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
 #include "render/scenelib/ZipFile.h"
 
@@ -59,11 +61,20 @@ CAnimMotion* CMotionSets::Find(const char* name)
     if (!name || !name[0]) return nullptr;
     for (int32_t i = 0; i < m_iCount; ++i)
         if (strcasecmp(m_apSets[i]->GetName(), name) == 0) return m_apSets[i];
+    for (int32_t i = 0; i < m_iMissing; ++i)
+        if (strcasecmp(m_aMissing[i].c_str(), name) == 0) return nullptr;
     if (m_iCount >= kMaxSets) return nullptr;
     char path[160];
     if (std::snprintf(path, sizeof(path), "actors/%s.igb", name) >= int(sizeof(path))) return nullptr;
     Gap::Core::igSceneFile scene;
-    if (!Tolan::SceneLib::LoadEngineScene(scene, path, nullptr)) return nullptr;
+    if (!Tolan::SceneLib::LoadEngineScene(scene, path, nullptr))
+    {
+        // Only a file that is not there is remembered: a present file that failed to load
+        // is tried again.
+        if (m_iMissing < kMaxMissing && std::strlen(name) < 64 && !GetFileMgr().FileExists(path))
+            m_aMissing[m_iMissing++].assign(name);
+        return nullptr;
+    }
     CAnimMotion* set = nullptr;
     for (int32_t i = 0; i < scene.getObjectCount(); ++i)
     {
@@ -80,6 +91,7 @@ void CMotionSets::Clear()
     for (int32_t i = 0; i < m_iCount; ++i)
         delete m_apSets[i];
     m_iCount = 0;
+    m_iMissing = 0;
     for (const CAnimMotion*& bound : m_apBound)
         bound = nullptr;
 }

@@ -56,6 +56,11 @@ class CMotionSets final : public IActorMotionLayer
     CAnimMotion* m_apSets[kMaxSets] = {};
     int32_t m_iCount = 0;
     const CAnimMotion* m_apBound[8] = {};
+    // Sets whose file is not there: every actor of a character with a missing set asks for
+    // it again, and each miss searches the archives and the disk. Forgotten by Clear.
+    static constexpr int32_t kMaxMissing = 8;
+    quib::string_vs<64> m_aMissing[kMaxMissing];
+    int32_t m_iMissing = 0;
 };
 CMotionSets& GetMotionSets();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ActorTestSupport.h"
+#include "app/Client.h"
 #include "combat/nodes/CombatNode.h"
 #include "game/session/GameObject.h"
 #include "online/ProfileInfo.h"
@@ -102,6 +103,18 @@ TEST_F(ActorDeathTest, TheSixthRemovableCorpseRemovesTheEarliestDead)
     const std::vector<bool> kept = {true, false, false, true, true, true, true};
     for (size_t i = 0; i < corpses.size(); ++i)
         EXPECT_EQ(GetActor(corpses[i]) != nullptr, kept[i]) << i;
+    // Inside the game frame's update the walk draws no keep-alive frame (only loads do).
+    class CFrameCount final : public IClient
+    {
+      public:
+        void RenderFrame(int) override { ++m_iFrames; }
+        int32_t m_iFrames = 0;
+    } client;
+    IClient* previous = client_detail::InstalledClient();
+    SetClient(&client);
+    CActor::LimitCorpses(false, false);
+    SetClient(previous);
+    EXPECT_EQ(client.m_iFrames, 0);
     // Asked to make room, a plain corpse goes before the resurrectable one.
     EXPECT_TRUE(CActor::LimitCorpses(true, false));
     ASSERT_TRUE(RunFor(0.1f));
@@ -121,4 +134,8 @@ TEST_F(ActorDeathTest, TheLastHerosDeathSchedulesTheGameOver)
     int32_t code = -1;
     EXPECT_NEAR(GetScheduledGameOverTime(&code), now + 3.0f, 1e-3f);
     EXPECT_EQ(code, 0);
+    ASSERT_TRUE(RunFor(2.5f));
+    EXPECT_FALSE(game.GetStateFlag0());
+    ASSERT_TRUE(RunFor(0.7f));
+    EXPECT_TRUE(game.GetStateFlag0()) << "the game over ran";
 }

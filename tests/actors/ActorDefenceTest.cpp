@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 #include "ActorTestSupport.h"
 #include "actors/ActorHit.h"
@@ -16,6 +17,8 @@ namespace
 {
 constexpr int32_t kDefKnockback = 26;
 constexpr int32_t kDefDamageScope = 42;
+constexpr int32_t kReflectPain = 32;
+constexpr int32_t kReflectBlock = 73;
 
 // Affects by attribute: the additive part and the multiplicative part; the stat cache is
 // left as the test wrote it.
@@ -49,7 +52,14 @@ class CRatedCombat final : public CCombatSystem
 {
   public:
     float GetDefenseRating(CEntity*, int32_t*, const SAttackInfo*, bool) override { return m_fRating; }
+    // The hits sent back, as asked for (not delivered).
+    bool HitVictim(CEntity*, CEntity*, SAttackInfo& attack, bool) override
+    {
+        m_returned.push_back(attack);
+        return true;
+    }
     float m_fRating = 0.0f;
+    std::vector<SAttackInfo> m_returned;
 };
 
 SAttackInfo Blow(float damage, uint32_t type = 0x80u, uint32_t mods = 0)
@@ -204,7 +214,45 @@ TEST_F(ActorDefenceTest, BlockingCheatKnockbackAndRefusedHits)
     EXPECT_EQ(context.attack.uDamageMods & kModAutoKnockback, 0u);
     context = Resolve(foe, Blow(20.0f, 0x80u, kModUnblockable));
     EXPECT_FLOAT_EQ(context.fDamage, 20.0f);
+    // "reflect_block_damage" throws the blocked hit back at its attacker, scaled, once.
+    m_powerups.m_affects[kReflectBlock] = {2.0f, 0.5f};
+    m_combat.m_returned.clear();
+    SAttackInfo blocked = Blow(20.0f, 0x80u, kModAutoKnockback);
+    blocked.hAttacker = hero->GetHandle();
+    blocked.sKnockback = 40;
+    context = Resolve(foe, blocked);
+    EXPECT_FLOAT_EQ(context.fDamage, 0.0f);
+    ASSERT_EQ(m_combat.m_returned.size(), 1u);
+    const SAttackInfo& back = m_combat.m_returned[0];
+    EXPECT_EQ(back.hAttacker, foe->GetHandle());
+    EXPECT_EQ(back.hVictim, hero->GetHandle());
+    EXPECT_FLOAT_EQ(back.fDamage, 12.0f);
+    EXPECT_EQ(back.sKnockback, 0);
+    EXPECT_EQ(back.uDamageMods & 0x10f8u, 0u);
+    EXPECT_TRUE(back.bCounter);
+    blocked.bCounter = 1;
+    Resolve(foe, blocked);
+    EXPECT_EQ(m_combat.m_returned.size(), 1u) << "a copy is never thrown back again";
+    m_powerups.m_affects.clear();
     foe->SetState(CActor::kSBlocking, false);
+
+    // "def_reflect_pain": the attacker suffers the pain reaction.
+    m_powerups.m_affects[kReflectPain] = {};
+    SAttackInfo pained = Blow(5.0f);
+    pained.hAttacker = hero->GetHandle();
+    hero->SetCurrentNode(nullptr);
+    const float before = GetGameTime();
+    Resolve(foe, pained);
+    EXPECT_GE(hero->GetLastPainTime(), before);
+    EXPECT_GT(hero->GetLastPainTime(), 0.0f);
+    m_powerups.m_affects.clear();
+
+    // Energy damage drains the victim and feeds the attacker's energy reserve.
+    hero->SetEnergyReserve(0.0f);
+    SAttackInfo drain = Blow(10.0f, 0x80u, kModDrain);
+    drain.hAttacker = hero->GetHandle();
+    EXPECT_FLOAT_EQ(Resolve(foe, drain).fDamage, 0.0f);
+    EXPECT_GT(hero->Extras().m_fEnergyReserve, 0.0f);
 
     // "def_knockback" takes its flat part off, then scales.
     m_powerups.m_affects[kDefKnockback] = {5.0f, 0.5f};
@@ -238,6 +286,14 @@ TEST_F(ActorDefenceTest, BlockingCheatKnockbackAndRefusedHits)
     own.bAllowSelf = 1;
     Resolve(foe, own, &landed);
     EXPECT_TRUE(landed);
+    // A hit for victims resting on something lands only on one that rests on a live entity.
+    foe->SetSupport(0);
+    Resolve(foe, Blow(5.0f, 0x80u, 0x400u), &landed);
+    EXPECT_FALSE(landed);
+    foe->SetSupport(hero->GetHandle());
+    Resolve(foe, Blow(5.0f, 0x80u, 0x400u), &landed);
+    EXPECT_TRUE(landed);
+    foe->SetSupport(0);
 }
 
 TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
@@ -246,8 +302,10 @@ TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
     game.ClearHeroes();
     CActor* hero = game.CreateHero("sela", 0);
     CActor* attacker = Make("ash_grunt", "enemy", 0.0f);
-    CActor* victim = Make("ash_grunt", "hero", 20.0f);
-    ASSERT_TRUE(hero && attacker && victim);
+    CActor* victim = Make("ash_grunt", "altenemy", 20.0f);
+    CActor* companion = Make("ash_grunt", "hero", 40.0f);
+    ASSERT_TRUE(hero && attacker && victim && companion);
+    companion->SetAiControlled(true);
     attacker->SetAiControlled(true);
     victim->SetAiControlled(true);
     hero->SetAiControlled(false);
@@ -263,4 +321,9 @@ TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
     context = Resolve(victim, attack);
     EXPECT_GT(context.fDamage, 0.0f);
     EXPECT_LE(context.fDamage, 50.0f * 0.2f);
+    // A hero-team fighter measures from the hero its player drives; an AI companion that no
+    // player drives takes half damage wherever the players are.
+    hero->TeleportTo({20.0f, -460.0f + 300.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    context = Resolve(companion, attack);
+    EXPECT_FLOAT_EQ(context.fDamage, 25.0f);
 }

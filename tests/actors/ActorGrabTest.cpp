@@ -138,3 +138,16 @@ TEST_F(ActorGrabTest, ATelekineticLaunchOfATinyVelocityGoesAlongTheFacingAtFiveH
     EXPECT_EQ(held->GetThrownAttack().m_attack.hAttacker, m_pHero->GetHandle());
     EXPECT_EQ(m_pHero->GetVictim(), 0u);
 }
+
+TEST_F(ActorGrabTest, TheHoldersDeathLetsTheBodyGo)
+{
+    CActor* held = Foe(0.0f, -790.0f);
+    ASSERT_NE(held, nullptr);
+    m_pHero->SetVictim(held->GetHandle());
+    held->SetOwner(m_pHero->GetHandle());
+    m_pHero->Kill();
+    m_pHero->Die(0, true);
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    EXPECT_NEAR(Len(held->GetVelocity()), 200.0f, 0.5f);
+    EXPECT_EQ(held->GetThrownAttack().m_attack.hAttacker, m_pHero->GetHandle());
+}

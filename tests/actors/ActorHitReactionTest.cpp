@@ -8,6 +8,7 @@
 #include "ActorTestSupport.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/ActorCombatQueries.h"
+#include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
@@ -282,4 +283,35 @@ TEST_F(ActorHitReactionTest, GrantsPlayTheirFeedbackAtTheActor)
     EXPECT_LE(hero->Extras().m_fEnergyReserve, hero->GetMaxEnergy());
     SetCombatSystem(nullptr);
     SetSoundSystem(nullptr);
+}
+
+TEST_F(ActorHitReactionTest, HeldAndLevitatedBodies)
+{
+    CActor* carrier = Make("ash_grunt", "enemy", {0.0f, -460.0f, 0.0f}, 0.0f);
+    CActor* other = Make("ash_grunt", "enemy", {0.0f, -400.0f, 0.0f}, 0.0f);
+    CActor* held = Make("grub_scout", "enemy", {30.0f, -460.0f, 0.0f}, 3.1415927f);
+    ASSERT_TRUE(carrier && other && held);
+    SetGrabBits(held->GetHandle(), grab_state::kGrabbed, true);
+    held->SetOwner(carrier->GetHandle());
+    // Another attacker's blow: no reaction, no knockback, no special effects.
+    Reset(held, {30.0f, -460.0f, 0.0f}, 3.1415927f, 100.0f);
+    SHitContext context = React(held, other, Blow(kPunch, 100, kModAutoKnockback | kModStun), 5.0f);
+    EXPECT_EQ(context.uFlagsA & SHitContext::kReact, 0);
+    EXPECT_EQ(context.sKnockback, 0);
+    EXPECT_EQ(context.attack.uDamageMods & (kModAutoKnockback | kModStun), 0u);
+    // The carrier's own blow makes it react.
+    Reset(held, {30.0f, -460.0f, 0.0f}, 3.1415927f, 100.0f);
+    context = React(held, carrier, Blow(kPunch, 0), 5.0f);
+    EXPECT_STREQ(NodeName(held), "pain");
+    SetGrabBits(held->GetHandle(), grab_state::kGrabbed, false);
+    held->SetOwner(0);
+
+    // A levitated victim that is alive stops the pipeline.
+    SetGrabBits(held->GetHandle(), grab_state::kLevitated, true);
+    SHitContext lifted;
+    SAttackInfo blow = Blow(kPunch, 0);
+    blow.hAttacker = other->GetHandle();
+    CActor::BuildHitContext(lifted, held, blow, false, true);
+    EXPECT_FALSE(CActor::DecideHitReaction(lifted));
+    SetGrabBits(held->GetHandle(), grab_state::kLevitated, false);
 }

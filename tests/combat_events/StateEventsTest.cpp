@@ -8,7 +8,9 @@
 
 #include "NodeTestSupport.h"
 #include "actors/ActorTestSupport.h"
+#include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
+#include "combat/events/CombatEventPool.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -17,6 +19,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
+#include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "ui/hud/Hud.h"
 
@@ -36,8 +39,8 @@ class CStopLog final : public ISoundSystem
 
 std::string Action(int tag, int cost)
 {
-    return "<trigger name='cost" + std::to_string(tag) + "' type='ce_action' powerusage='" + std::to_string(cost) +
-           "' tag='" + std::to_string(tag) + "' time='-1'/>";
+    return "<trigger name='cost" + std::to_string(tag) + "' type='ce_action' powerusage='" +
+           std::to_string(cost) + "' tag='" + std::to_string(tag) + "' time='-1'/>";
 }
 
 bool HasPowerup(CActor* actor, const char* name)
@@ -54,6 +57,8 @@ class StateEventsTest : public ActorTest
         ActorTest::SetUp();
         m_pHero = Spawn({{"character", "tavi"}, {"team", "hero"}});
         ASSERT_NE(m_pHero, nullptr);
+        // Without a brain's go-ahead, an actor that entered its node under AI pays no costs.
+        m_pHero->SetAiControlled(false);
         Stand(m_pHero, {0.0f, -460.0f, 0.0f});
         ASSERT_TRUE(RunFor(0.3f));
         ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
@@ -119,21 +124,23 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         float m_fCharge;
         bool m_bPasses;
     };
-    const SCharge charges[] = {{"2", 1.0f, 1.0f, true},       {"2", 1.0f, 0.99f, false},
-                               {"-3", 0.0f, 0.0f, true},      {"0.5", 0.5f, 0.5f, true},
-                               {"0.5", 0.5f, 0.49f, false},   {"0.3", 0.3f, 0.2995f, true},
+    const SCharge charges[] = {{"2", 1.0f, 1.0f, true},     {"2", 1.0f, 0.99f, false},
+                               {"-3", 0.0f, 0.0f, true},    {"0.5", 0.5f, 0.5f, true},
+                               {"0.5", 0.5f, 0.49f, false}, {"0.3", 0.3f, 0.2995f, true},
                                {"0.3", 0.3f, 0.299f, false}};
     for (const SCharge& row : charges)
     {
         Fill(m_pHero);
-        CTestNode node(std::string("<FightMove Name='t'><trigger name='f' type='ce_filter_event' min_charge='") +
-                       row.m_pValue + "' passtag='1' failtag='2' time='0.1'/>" + Action(1, 3) + Action(2, 5) +
-                       "</FightMove>");
+        CTestNode node(
+            std::string("<FightMove Name='t'><trigger name='f' type='ce_filter_event' min_charge='") +
+            row.m_pValue + "' passtag='1' failtag='2' time='0.1'/>" + Action(1, 3) + Action(2, 5) +
+            "</FightMove>");
         auto* filter = static_cast<CCEFilterEvent*>(node->GetEvent(0));
         EXPECT_FLOAT_EQ(filter->GetMinCharge(), row.m_fStored) << row.m_pValue;
         m_pHero->SetChargeFraction(row.m_fCharge);
         Fire(node, m_pHero, m_pHero);
-        EXPECT_FLOAT_EQ(Spent(m_pHero), row.m_bPasses ? 3.0f : 5.0f) << row.m_pValue << " at " << row.m_fCharge;
+        EXPECT_FLOAT_EQ(Spent(m_pHero), row.m_bPasses ? 3.0f : 5.0f)
+            << row.m_pValue << " at " << row.m_fCharge;
     }
     m_pHero->SetChargeFraction(0.0f);
     // "maxdangerrating" 0 passes only a rating of 0 or less.
@@ -172,23 +179,27 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
 
     // "apply_count" 0 with "apply_ally" gives every ally the powerup; 2 gives it to the
     // first two that pass "apply_filter".
-    CActor* allies[3] = {Ally({40.0f, -460.0f, 0.0f}), Ally({-40.0f, -460.0f, 0.0f}), Ally({0.0f, -420.0f, 0.0f})};
+    CActor* allies[3] = {Ally({40.0f, -460.0f, 0.0f}), Ally({-40.0f, -460.0f, 0.0f}),
+                         Ally({0.0f, -420.0f, 0.0f})};
     for (CActor* ally : allies)
         ASSERT_NE(ally, nullptr);
     {
-        CTestNode node("<FightMove Name='t'><trigger name='p' type='ce_powerup' tag_name='test_everyone' "
-                       "life='5' apply_self='false' apply_ally='all' apply_count='0' time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='p' type='ce_powerup' tag_name='test_everyone' "
+            "life='5' apply_self='false' apply_ally='all' apply_count='0' time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         for (CActor* ally : allies)
             EXPECT_TRUE(HasPowerup(ally, "test_everyone"));
-        EXPECT_FALSE(HasPowerup(m_pHero, "test_everyone")) << "not applied to self, and not an ally of itself";
+        EXPECT_FALSE(HasPowerup(m_pHero, "test_everyone"))
+            << "not applied to self, and not an ally of itself";
     }
     {
         allies[0]->SetHealth(allies[0]->GetMaxHealth());
         allies[1]->SetHealth(allies[1]->GetMaxHealth() * 0.5f);
         allies[2]->SetHealth(allies[2]->GetMaxHealth() * 0.5f);
         CTestNode node("<FightMove Name='t'><trigger name='p' type='ce_powerup' tag_name='test_two' life='5' "
-                       "apply_self='false' apply_ally='all' apply_count='2' apply_filter='damaged' time='0.1'/></FightMove>");
+                       "apply_self='false' apply_ally='all' apply_count='2' apply_filter='damaged' "
+                       "time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         int32_t given = 0;
         for (CActor* ally : allies)
@@ -207,6 +218,16 @@ TEST_F(StateEventsTest, FiltersAndPowerups)
         Fire(node, m_pHero, m_pHero);
         EXPECT_FLOAT_EQ(Spent(m_pHero), 0.0f);
         EXPECT_FALSE(ActorHasLeader(m_pHero));
+        // With a live owner, the owner leads the sponsor and both tags fire: the victim's
+        // on the sponsor, the attacker's on the owner.
+        CActor* possessor = Ally({-60.0f, -460.0f, 0.0f});
+        ASSERT_NE(possessor, nullptr);
+        m_pHero->SetOwner(possessor->GetHandle());
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_TRUE(ActorHasLeader(m_pHero));
+        EXPECT_FLOAT_EQ(Spent(m_pHero), 3.0f);
+        EXPECT_FLOAT_EQ(Spent(possessor), 5.0f);
+        m_pHero->SetOwner(0);
     }
 
     // The beam loop sound stops on a "setbeam" "false" and when the actor leaves the node
@@ -272,22 +293,35 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         EXPECT_EQ(lever->GetActCount(), uint8_t(acts + 1));
     }
     // An instant kill fires the success tag on a target that dies and the fail tag on one
-    // that survives it (kept alive).
-    for (bool invulnerable : {true, false})
+    // that survives it: an undying one, or an invulnerable one unless "noprotection".
+    struct SKill
+    {
+        const char* m_pName;
+        bool m_bUndying;
+        bool m_bInvulnerable;
+        const char* m_pKeys;
+        bool m_bDies;
+    };
+    const SKill kills[] = {{"kill_plain", false, false, "", true},
+                           {"kill_undying", true, false, "", false},
+                           {"kill_guarded", false, true, "", false},
+                           {"kill_unguarded", false, true, "noprotection='true'", true}};
+    for (const SKill& row : kills)
     {
         Fill(m_pHero);
         CActor* target = Ally({60.0f, -460.0f, 0.0f});
         ASSERT_NE(target, nullptr);
-        target->Rename(invulnerable ? "kill_target_a" : "kill_target_b");
-        target->SetUndyingFlag(invulnerable);
+        target->Rename(row.m_pName);
+        target->SetUndyingFlag(row.m_bUndying);
+        target->SetInvulnerable(row.m_bInvulnerable ? -1.0f : 0.0f);
         CTestNode node(std::string("<FightMove Name='t'><trigger name='r' type='ce_remove' entity_name='") +
-                       (invulnerable ? "kill_target_a" : "kill_target_b") +
-                       "' instantkillonly='true' success_tag='1' fail_tag='2' time='0.1'/>" + Action(1, 3) +
-                       Action(2, 5) + "</FightMove>");
+                       row.m_pName + "' instantkillonly='true' success_tag='1' fail_tag='2' " + row.m_pKeys +
+                       " time='0.1'/>" + Action(1, 3) + Action(2, 5) + "</FightMove>");
         Fire(node, m_pHero, m_pHero);
-        EXPECT_EQ(target->IsDead(), !invulnerable);
-        EXPECT_FLOAT_EQ(Spent(m_pHero), invulnerable ? 5.0f : 3.0f) << invulnerable;
+        EXPECT_EQ(target->IsDead(), row.m_bDies) << row.m_pName;
+        EXPECT_FLOAT_EQ(Spent(m_pHero), row.m_bDies ? 3.0f : 5.0f) << row.m_pName;
         target->SetUndyingFlag(false);
+        target->SetInvulnerable(0.0f);
     }
     // "powerup_team" "other" strips from each ally the powerups cast by the other teams.
     {
@@ -309,13 +343,23 @@ TEST_F(StateEventsTest, HealRemovalAndResurrection)
         EXPECT_FALSE(foes.IsValid()) << "cast by the enemy team";
         EXPECT_TRUE(heroes.IsValid()) << "cast by the ally's own team";
     }
+    // The health price: a tenth of 105, rounded up, taken as direct damage.
+    {
+        m_pHero->SetMaxHealth(105.0f);
+        m_pHero->SetHealth(100.0f);
+        CTestNode node("<FightMove Name='t'><trigger name='r' type='ce_remove_powerups' healthpct='0.1' "
+                       "time='0.1'/></FightMove>");
+        EXPECT_FLOAT_EQ(node->GetEvent(0)->GetHealthCost(m_pHero), 10.5f);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(m_pHero->GetHealth(), 89.0f);
+    }
 }
 
 TEST_F(StateEventsTest, SetupAllyResurrectCountsAndRange)
 {
     // Three fallen allies near the hero and one far off; each found one pays 2 energy.
-    CActor* dead[4] = {Ally({30.0f, -460.0f, 0.0f}), Ally({-30.0f, -460.0f, 0.0f}), Ally({0.0f, -430.0f, 0.0f}),
-                       Ally({0.0f, 300.0f, 0.0f})};
+    CActor* dead[4] = {Ally({30.0f, -460.0f, 0.0f}), Ally({-30.0f, -460.0f, 0.0f}),
+                       Ally({0.0f, -430.0f, 0.0f}), Ally({0.0f, 300.0f, 0.0f})};
     auto Lay = [&]()
     {
         for (CActor* actor : dead)
@@ -371,8 +415,9 @@ TEST_F(StateEventsTest, ActorStateEvents)
     // Reset of "noclip" clears it; "movement_stuck" alone changes no entity bit.
     {
         m_pHero->SetEntityFlag(kFlagNoClip, true);
-        CTestNode node("<FightMove Name='t'><trigger name='s' type='ce_set_flags' flag='noclip' resetflags='true' "
-                       "time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='s' type='ce_set_flags' flag='noclip' resetflags='true' "
+            "time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         EXPECT_FALSE(m_pHero->TestFlag(kFlagNoClip));
         const SEntityFlags before = m_pHero->GetFlags();
@@ -386,8 +431,9 @@ TEST_F(StateEventsTest, ActorStateEvents)
     // "absolute" "horizontal" keeps the horizontal speed and replaces the vertical.
     {
         m_pHero->SetVelocity({10.0f, 20.0f, 30.0f});
-        CTestNode node("<FightMove Name='t'><trigger name='v' type='ce_velocity' up='50' absolute='horizontal' "
-                       "time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='v' type='ce_velocity' up='50' absolute='horizontal' "
+            "time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         const SVec3 v = m_pHero->GetVelocity();
         EXPECT_FLOAT_EQ(v.x, 10.0f);
@@ -397,7 +443,8 @@ TEST_F(StateEventsTest, ActorStateEvents)
     // A turn of 270 degrees from yaw 0 leaves -90 degrees.
     {
         m_pHero->SetAngles({0.0f, 0.0f, 0.0f});
-        CTestNode node("<FightMove Name='t'><trigger name='r' type='ce_rotate' angle='270' time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='r' type='ce_rotate' angle='270' time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         EXPECT_NEAR(m_pHero->GetAngles().z, -1.5707964f, 1e-4f);
     }
@@ -406,17 +453,19 @@ TEST_F(StateEventsTest, ActorStateEvents)
     // reaching 1.0 fires the charged event once; "charge_time" 5 stores 3276 and a
     // duration byte of 253, and 8 is held to 253.
     {
-        CTestNode node("<FightMove Name='t'><trigger name='c' type='ce_charge' charge_type='subtract' charge='0.2' "
-                       "time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='c' type='ce_charge' charge_type='subtract' charge='0.2' "
+            "time='0.1'/></FightMove>");
         m_pHero->SetChargeProgress(0.5f);
         Fire(node, m_pHero, m_pHero);
         EXPECT_NEAR(m_pHero->GetChargeProgress(), 0.3f, 1e-6f);
     }
     {
         Fill(m_pHero);
-        CTestNode node("<FightMove Name='t'><trigger name='c' type='ce_charge' charge_type='add' charge='0.5' "
-                       "charged_eventtag='1' time='0.1'/>" +
-                       Action(1, 7) + "</FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='c' type='ce_charge' charge_type='add' charge='0.5' "
+            "charged_eventtag='1' time='0.1'/>" +
+            Action(1, 7) + "</FightMove>");
         m_pHero->SetChargeProgress(0.6f);
         Fire(node, m_pHero, m_pHero);
         EXPECT_FLOAT_EQ(m_pHero->GetChargeProgress(), 1.0f);
@@ -452,6 +501,55 @@ TEST_F(StateEventsTest, ActorStateEvents)
         EXPECT_TRUE(m_pHero->IsChangePending()) << "entered again";
         EXPECT_EQ(m_pHero->GetCurrentNode(), idle);
     }
+    // The game speed for life x speed seconds.
+    {
+        CTestNode node("<FightMove Name='t'><trigger name='s' type='ce_game_speed' speed='0.5' life='2' "
+                       "time='0.1'/></FightMove>");
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
+        // A game second at half speed passes in two of the frames' seconds.
+        ASSERT_TRUE(RunFor(0.9f));
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 0.5f);
+        ASSERT_TRUE(RunFor(1.3f));
+        EXPECT_FLOAT_EQ(GetGameObject().GetSlowMotionFactor(), 1.0f) << "over after 2 x 0.5 game seconds";
+    }
+    // A hot spot at the actor with its radius, life and behaviour code ("block" 3); none
+    // for an AI-controlled hero.
+    {
+        auto Spots = [this]()
+        {
+            int32_t n = 0;
+            const CAi::SThreatEvent* threats = GetAiSystem().GetThreatEvents();
+            for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
+                n += threats[i].m_uSource == m_pHero->GetHandle() && threats[i].m_uKind == 3 &&
+                     threats[i].m_fExpiry > GetGameObject().GetGameTime();
+            return n;
+        };
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='h' type='ce_hotspot' radius='80' life='3' block='true' "
+            "time='0.1'/></FightMove>");
+        m_pHero->SetAiControlled(true);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_EQ(Spots(), 0);
+        m_pHero->SetAiControlled(false);
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_EQ(Spots(), 1);
+    }
+    // The chain-lightning data: two targets by default, the low value of a pair, 0 for a
+    // talent value without a record; and the both-hands flag.
+    {
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='a' type='ce_lightning_data' time='-1'/>"
+            "<trigger name='b' type='ce_lightning_data' numtargets='4 6' usebothhands='true' time='-1'/>"
+            "</FightMove>");
+        auto* plain = static_cast<CCELightningData*>(node->GetEvent(0));
+        auto* pair = static_cast<CCELightningData*>(node->GetEvent(1));
+        ASSERT_TRUE(plain && pair);
+        EXPECT_EQ(plain->GetNumTargets(m_pHero->GetStatRecord()), 2);
+        EXPECT_FALSE(plain->UsesBothHands());
+        EXPECT_EQ(pair->GetNumTargets(nullptr), 4);
+        EXPECT_TRUE(pair->UsesBothHands());
+    }
     // "onfront" sets only the front flag.
     {
         CTestNode node("<FightMove Name='t'><trigger name='g' type='ce_on_ground' onfront='true' "
@@ -462,8 +560,9 @@ TEST_F(StateEventsTest, ActorStateEvents)
     // Visibility follows the key, and the decal with it.
     for (bool visible : {false, true})
     {
-        CTestNode node(std::string("<FightMove Name='t'><trigger name='v' type='ce_force_visibility' visible='") +
-                       (visible ? "true" : "false") + "' time='0.1'/></FightMove>");
+        CTestNode node(
+            std::string("<FightMove Name='t'><trigger name='v' type='ce_force_visibility' visible='") +
+            (visible ? "true" : "false") + "' time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         EXPECT_EQ(m_pHero->TestFlag(kFlagInView), visible);
         EXPECT_EQ(m_pHero->TestState(CActor::kSDecalHidden), !visible);
@@ -487,15 +586,17 @@ TEST_F(StateEventsTest, TeamSpecial)
     // "end" with "displayname" shows no name; a world speed of 1.0 keeps the node's blend
     // time, another speed clears it.
     {
-        CTestNode node("<FightMove Name='t' BlendTime='0.2'><trigger name='v' type='ce_vorkan' displayname='true' "
-                       "end='true' worldspeed='1.0' time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t' BlendTime='0.2'><trigger name='v' type='ce_vorkan' displayname='true' "
+            "end='true' worldspeed='1.0' time='0.1'/></FightMove>");
         auto* vorkan = static_cast<CCEVorkan*>(node->GetEvent(0));
         EXPECT_EQ(vorkan->GetVorkanFlags() & CCEVorkan::kDisplayName, 0);
         EXPECT_TRUE(vorkan->GetVorkanFlags() & CCEVorkan::kEnd);
         vorkan->Precache(false);
         EXPECT_NEAR(node->GetBlendTime(), 0.2f, 0.01f);
-        CTestNode slow("<FightMove Name='t' BlendTime='0.2'><trigger name='v' type='ce_vorkan' worldspeed='0.5' "
-                       "time='0.1'/></FightMove>");
+        CTestNode slow(
+            "<FightMove Name='t' BlendTime='0.2'><trigger name='v' type='ce_vorkan' worldspeed='0.5' "
+            "time='0.1'/></FightMove>");
         slow->GetEvent(0)->Precache(false);
         EXPECT_FLOAT_EQ(slow->GetBlendTime(), 0.0f);
     }
@@ -522,8 +623,9 @@ TEST_F(StateEventsTest, TeamSpecial)
         game.StartVorkanMode(0.2f, 10.0f);
         ASSERT_TRUE(game.IsStateFlag3());
         const float end = game.GetVorkanModeEnd();
-        CTestNode node("<FightMove Name='t'><trigger name='v' type='ce_vorkan' team_vorkan='2' worldspeed='0.1' "
-                       "time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='v' type='ce_vorkan' team_vorkan='2' worldspeed='0.1' "
+            "time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         EXPECT_EQ(game.GetVorkanChainCount(), 1);
         EXPECT_EQ(game.GetVorkanChainLead(0), m_pHero->GetHandle());
@@ -532,8 +634,9 @@ TEST_F(StateEventsTest, TeamSpecial)
     }
     // A starter killed in its special node ends the mode at once.
     {
-        CTestNode node("<FightMove Name='t'><trigger name='v' type='ce_vorkan' team_vorkan='1' worldspeed='0.25' "
-                       "time='0.1'/></FightMove>");
+        CTestNode node(
+            "<FightMove Name='t'><trigger name='v' type='ce_vorkan' team_vorkan='1' worldspeed='0.25' "
+            "time='0.1'/></FightMove>");
         Fire(node, m_pHero, m_pHero);
         ASSERT_TRUE(game.IsStateFlag3());
         EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 0.25f);
@@ -588,4 +691,29 @@ TEST_F(StateEventsTest, FourHeroesJoinTheTeamSpecial)
         EXPECT_STREQ(heroes[i]->GetCurrentNode()->GetName()->c_str(), "boredloop") << names[i];
     }
     EndSpecial();
+}
+
+TEST_F(StateEventsTest, APowerupEventOwnsItsDefinitionAndACopyOwnsAnother)
+{
+    CombatEventPool& pool = GetCombatStyles().GetEventPool();
+    const int32_t definitions = GetPowerupDefPool()->GetPool().GetUsedCount();
+    CTestDocument block("<event tag_name='test_owned' class='freeze' life='3'/>");
+    const uint32_t first = CreateCombatEvent(pool, "ce_powerup");
+    const uint32_t second = CreateCombatEvent(pool, "ce_powerup");
+    auto* source = static_cast<CCEPowerup*>(GetCombatEvent(pool, first));
+    auto* copy = static_cast<CCEPowerup*>(GetCombatEvent(pool, second));
+    ASSERT_TRUE(source && copy);
+    ASSERT_TRUE(source->ParseBlock(block.Root()));
+    ASSERT_TRUE(source->GetDefinition().IsValid());
+    EXPECT_STREQ(source->GetDefinition().Get()->GetClassName()->c_str(), "freeze");
+    copy->CopyFrom(source);
+    ASSERT_TRUE(copy->GetDefinition().IsValid());
+    EXPECT_FALSE(SameRef(copy->GetDefinition(), source->GetDefinition())) << "a definition of its own";
+    EXPECT_STREQ(copy->GetDefinition().Get()->GetClassName()->c_str(), "freeze");
+    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), definitions + 2);
+    FreeCombatEvent(pool, first);
+    ASSERT_TRUE(copy->GetDefinition().IsValid()) << "freeing the source leaves the copy's";
+    EXPECT_STREQ(copy->GetDefinition().Get()->GetName()->c_str(), "test_owned");
+    FreeCombatEvent(pool, second);
+    EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), definitions) << "each event released its own";
 }

@@ -224,3 +224,24 @@ TEST_F(GameEntityMove, TurningInPlaceSkipsTheSweepAndTheGroundProbe)
         EXPECT_EQ(e->GetSupport() != 0, !c.m_bRemoveFloor);
     }
 }
+
+TEST_F(GameEntityMove, SteppingClearOfAnotherEntitysBounds)
+{
+    CGameEntity* other = SpawnWith("nogravity=\"true\" nostep=\"true\"", {0.0f, 0.0f, 50.0f});
+    CGameEntity* mover = SpawnWith("nogravity=\"true\" nostep=\"true\"", {6.0f, 0.0f, 50.0f});
+    other->SetLocalBox({-10, -10, 0}, {10, 10, 20});
+    mover->SetLocalBox({-5, -5, 0}, {5, 5, 10});
+    ASSERT_TRUE(mover->MoveClearOf(other));
+    const SBox& a = *mover->GetBounds();
+    const SBox& b = *other->GetBounds();
+    EXPECT_TRUE(a.m_vMin.x >= b.m_vMax.x || a.m_vMax.x <= b.m_vMin.x || a.m_vMin.y >= b.m_vMax.y ||
+                a.m_vMax.y <= b.m_vMin.y)
+        << "no longer overlapping";
+    EXPECT_GT(mover->GetOrigin().x, 6.0f) << "straight away from the other";
+    EXPECT_FLOAT_EQ(mover->GetOrigin().z, 50.0f);
+    // Already clear: nothing moves.
+    const SVec3 at = mover->GetOrigin();
+    EXPECT_TRUE(mover->MoveClearOf(other));
+    EXPECT_FLOAT_EQ(mover->GetOrigin().x, at.x);
+    EXPECT_FALSE(mover->MoveClearOf(mover));
+}

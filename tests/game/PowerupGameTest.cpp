@@ -135,7 +135,6 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_FLOAT_EQ(cache->maxHealthScale, 1.5f);
     EXPECT_FLOAT_EQ(cache->moveScale, 1.2f);
     EXPECT_EQ(cache->resistances[7], 25);
-    EXPECT_NEAR(hero->GetMaxHealth(), std::ceil(health * 1.5f), 1.0f);
     EXPECT_TRUE(hero->GetPowerupTickEvent()->IsPending());
     const float due = hero->GetPowerupTickEvent()->GetPendingTime();
     // The hero's talent powerups keep the 0.1 s tick running already.
@@ -143,6 +142,8 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     EXPECT_LE(due - GameSeconds(), 0.1f + 1e-3f);
     ASSERT_TRUE(RunUntil(due + 0.02f));
     EXPECT_NEAR(hero->GetPowerupTickEvent()->GetPendingTime() - due, 0.1f, 0.02f);
+    // The limits follow at the health check that the stat change schedules.
+    EXPECT_NEAR(hero->GetMaxHealth(), std::ceil(health * 1.5f), 1.0f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
     EXPECT_TRUE(buff.IsValid());
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.7f));

@@ -324,7 +324,8 @@ TEST_F(PowerupHitClassesGame, TheGruntsBurningPunchSetsTheHeroBurning)
     GetCombatSystem().HitVictim(m_pFoe, m_pHero, punch, true);
     TAttachedRef burn;
     ASSERT_TRUE(FindPowerupByName(m_pHero, "demo_burn", &burn) && burn.IsValid());
-    EXPECT_NE(m_pHero->UpdateModel(0, 0) & CPUHarming::kTintFire, 0u) << "the fire tint is on";
+    // (The hit's pale flash shows over it for the moment.)
+    EXPECT_NE(m_pHero->GetRenderEffects() & CPUHarming::kTintFire, 0u) << "the fire tint is on";
     EXPECT_LT(m_pHero->GetHealth(), health) << "the punch itself";
     // Ticks 0.4 s apart over its 2 s life, deal its 6 damage in all.
     const float punched = m_pHero->GetHealth();

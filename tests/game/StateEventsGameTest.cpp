@@ -1,18 +1,23 @@
 // The state, heal, powerup and team-special events in the running game on the demo zone:
-// the brawler, with its brain off, falls from standing into its bite and hurts the hero;
-// the hero's mending restores health, its ward applies its inline powerup, and its team
-// special slows the world until its end, or until a hit cuts it short.
+// the brawler, with its brain off, falls from standing into its bite, which hurts the hero
+// into its pain node, and its rally raises a fallen grub; the hero's mending restores
+// health, its ward applies its inline powerup, and its team special slows the world until
+// its end, or until another move or a killing hit cuts it short.
 #include <cmath>
 #include <string>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "app/ClientObject.h"
+#include "combat/events/CombatEventPool.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "combat/nodes/CombatStyles.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -96,8 +101,22 @@ TEST_F(StateEventsGameTest, TheBrawlerBitesTheHeroFromStandingWithoutItsBrain)
         << "the brawler went from " << NodeName(brawler);
     EXPECT_TRUE(attacked) << "the idle node's event took it into its bite";
     EXPECT_LT(m_pHero->GetHealth(), health) << "the bite hurt the hero";
-    // TODO(actors): the bite's hit reaction takes the hero into its "pain" node
-    // (CActor::EnterHitReaction); until hit reactions play, only the damage shows.
+    EXPECT_TRUE(RunUntilTrue(0.3f, [&] { return NodeName(m_pHero) == "pain"; })) << NodeName(m_pHero);
+
+    // Its rally finds the fallen grub beside it and raises it at half health.
+    CActor* grub =
+        AsActor(SpawnEntity("grub_guard", "fallen_grub", {45.0f, -400.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1));
+    ASSERT_NE(grub, nullptr);
+    grub->SetAiControlled(false);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    grub->SetHealth(-5.0f);
+    // Headless actors are never placed in the scene: the rally looks for visible bodies.
+    grub->SetEntityFlag(kFlagInView, true);
+    CCombatNode* rally = brawler->FindNode("grub_rally");
+    ASSERT_NE(rally, nullptr);
+    brawler->ChangeNode(rally, true, -1);
+    EXPECT_TRUE(RunUntilTrue(2.0f, [&] { return grub->GetHealth() > 0.0f; })) << "the fallen grub rose";
+    EXPECT_NEAR(grub->GetHealth(), grub->GetMaxHealth() * 0.5f, 1.0f);
 }
 
 TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
@@ -115,33 +134,62 @@ TEST_F(StateEventsGameTest, TheHeroMendsWardsAndSlowsTheWorldWithItsTeamSpecial)
     ASSERT_TRUE(Play("ashblade_ward"));
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return FindPowerupByName(m_pHero, "ashblade_ward", nullptr); }));
 
-    // The team special slows the world while it runs; its "end" ends it.
+    // Out of the mode, a named team special of level 0 shows the "descname" of the hero's
+    // talent named like its node; an ending one shows none.
     CGame& game = GetGameObject();
+    CCombatNode* special = m_pHero->FindNode("ashblade_vorkan");
+    ASSERT_NE(special, nullptr);
+    for (bool ending : {true, false})
+    {
+        CombatEventPool& pool = GetCombatStyles().GetEventPool();
+        const uint32_t handle = CreateCombatEvent(pool, "ce_vorkan");
+        CCombatNodeEvent* named = GetCombatEvent(pool, handle);
+        ASSERT_NE(named, nullptr);
+        named->SetOwner(special);
+        named->ParseKey("displayname", "true");
+        named->ParseKey("life", "1");
+        if (ending) named->ParseKey("end", "true");
+        const int32_t shown = GetHud().GetVorkanMessageCount();
+        named->Execute(m_pHero, m_pHero);
+        EXPECT_EQ(GetHud().GetVorkanMessageCount(), ending ? shown : shown + 1);
+        if (!ending)
+        {
+            EXPECT_STREQ(GetHud().GetVorkanTitle(), "Ember Storm");
+        }
+        FreeCombatEvent(pool, handle);
+    }
+    ASSERT_TRUE(RunUntilTrue(3.0f, [&] { return !game.IsStateFlag3(); }));
+
+    // The team special slows the world while it runs; its "end" ends it.
     ASSERT_TRUE(Play("ashblade_vorkan"));
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
     EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 0.25f);
     EXPECT_TRUE(game.IsStateFlag3());
-    EXPECT_TRUE(RunUntilTrue(6.0f, [&] { return game.GetSlowMotionFactor() == 1.0f; })) << "the end event ended it";
+    EXPECT_TRUE(RunUntilTrue(6.0f, [&] { return game.GetSlowMotionFactor() == 1.0f; }))
+        << "the end event ended it";
     EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return !game.IsStateFlag3(); }));
 
-    // Cut short by a hit, the special ends at once.
+    // Left for another move before its "end", the special ends at once.
+    ASSERT_TRUE(Play("ashblade_vorkan"));
+    ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
+    ASSERT_TRUE(Play("ashblade_heal"));
+    EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 1.0f);
+    EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
+    ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return !game.IsStateFlag3(); }));
+
+    // Cut short by a killing hit (the special's node takes no hit reactions), the special
+    // ends at once.
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     ASSERT_TRUE(Play("ashblade_vorkan"));
     ASSERT_TRUE(RunUntilTrue(1.0f, [&] { return game.GetSlowMotionFactor() < 1.0f; }));
     ASSERT_EQ(NodeName(m_pHero), "ashblade_vorkan");
     const float health = m_pHero->GetHealth();
     SAttackInfo blow;
-    blow.fDamage = 5.0f;
+    blow.fDamage = health + 10.0f;
     blow.iAttackType = 1;
     m_pHero->ReceiveDamage(blow, false, false, true);
-    EXPECT_LT(m_pHero->GetHealth(), health);
-    // TODO(actors): the hit's reaction switches the hero into "pain" on its own once hit
-    // reactions play (CActor::EnterHitReaction); here the test makes that switch.
-    if (NodeName(m_pHero) == "ashblade_vorkan")
-    {
-        ASSERT_TRUE(Play("pain"));
-    }
+    ASSERT_TRUE(RunUntilTrue(0.5f, [&] { return m_pHero->IsDead(); }));
     EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 1.0f);
     EXPECT_LT(game.GetVorkanModeEnd(), 0.0f);
 }

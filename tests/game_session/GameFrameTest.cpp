@@ -126,6 +126,7 @@ TEST_F(GameFrame, TheStepsRunInOrderAndTheWorldSystemsOnlyWhileTheZoneRuns)
                                              "CCombatSystem::BeginFrame",
                                              "CGame::UpdateHintMarkers",
                                              "AutoSpend",
+                                             "PlayerButtons",
                                              "CameraInput",
                                              "PlayfieldCamera",
                                              "CSmartEntMgr::Update",

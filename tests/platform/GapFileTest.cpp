@@ -102,6 +102,36 @@ TEST_F(GapFileTest, ReadsSeeEntriesAddedAndRemovedAfterAMiss)
     EXPECT_EQ(std::string(disk), m_folder + "/Maps/zone.txt");
 }
 
+TEST_F(GapFileTest, PathsBelowAFolderTheBaseLacksInEveryCaseCannotExist)
+{
+    igFileContext& context = igFileContext::get();
+    Write("Maps/Zone.txt", "zone");
+    Write("top.txt", "top");
+    struct
+    {
+        const char* m_path;
+        bool m_bMay;
+    } cases[] = {
+        {"maps/zone.txt", true},       // the folder in another case
+        {"MAPS/missing.txt", true},    // the folder is there, so the file cannot be ruled out
+        {"Top.TXT", true},             // a file right in the base folder, in another case
+        {"data/zone.txt", false},      // no such folder in any case
+        {"update:maps/zone.txt", false},
+        {"nothing.txt", false},
+        {"/tmp", true},                // not below the base folder: cannot be told
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(context.mayExistOnDisk(c.m_path), c.m_bMay) << c.m_path;
+
+    // A folder made afterwards is seen at once; opens and reads agree with the answer.
+    Write("Data/Late.txt", "late");
+    EXPECT_TRUE(context.mayExistOnDisk("data/late.txt"));
+    igSmartPointer<igStandardFile> file = NewFile();
+    ASSERT_TRUE(file->open("data/late.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "late");
+    EXPECT_FALSE(NewFile()->open("missing/late.txt", "rb"));
+}
+
 TEST_F(GapFileTest, OpenWalksTheSearchPath)
 {
     igFileContext& context = igFileContext::get();

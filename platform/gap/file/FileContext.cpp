@@ -281,6 +281,40 @@ bool igFileContext::mapToDisk(const char* path, bool forRead, char* out, size_t 
     return true;
 }
 
+bool igFileContext::mayExistOnDisk(const char* path) const
+{
+    if (!path || path[0] == '/' || path[0] == '\\') return true;
+    char disk[kPathSize];
+    if (!mapToDisk(path, false, disk, sizeof(disk))) return true;
+    // The mapped path starts with the base folder and a separator (nothing when there is
+    // no base folder), as mapToDisk writes it.
+    const size_t baseLength = strlen(m_baseFolder);
+    size_t start = 0;
+    if (baseLength > 0)
+    {
+        if (strncmp(disk, m_baseFolder, baseLength) != 0) return true;
+        start = baseLength;
+    }
+    while (disk[start] == '/')
+        ++start;
+    size_t end = start;
+    while (disk[end] && disk[end] != '/')
+        ++end;
+    if (end == start) return true;
+    char folder[kPathSize];
+    if (start == 0)
+        strcpy(folder, ".");
+    else
+    {
+        memcpy(folder, disk, start);
+        folder[start] = 0;
+    }
+    char name[kPathSize];
+    memcpy(name, disk + start, end - start);
+    name[end - start] = 0;
+    return FindSpelling(folder, name, end - start);
+}
+
 igFile* igFileContext::instantiateFile(igMemoryPool* pool) const
 {
     if (m_instantiate) return m_instantiate(pool);

@@ -53,6 +53,8 @@ bool igStandardFile::openCandidate(const char* path, const char* mode, bool read
             }
         }
     }
+    // A file to read below a folder that is not on the disk in any case is not opened.
+    if (reading && !context.mayExistOnDisk(path)) return false;
     char disk[igFileContext::kPathSize];
     if (!context.mapToDisk(path, reading, disk, sizeof(disk))) return false;
     // Always binary: game files are read and written byte for byte.

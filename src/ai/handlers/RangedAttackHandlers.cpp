@@ -9,6 +9,7 @@
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
@@ -557,7 +558,8 @@ bool CAITeleporterAttackHandler::Think(uint32_t* actor, SActorControl* control)
                 }
             }
         }
-        // TODO(actors): the actor's teleport destination takes the point for its teleport move.
+        // The teleport move's strike goes to the point ("AINoAttack" marks).
+        GetTeleportMark(acting).vAiDestination = mDestination;
     }
     return CAIStandardAttackHandler::Think(actor, control);
 }

@@ -5,7 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/AnimIds.h"
-#include "ai/IAI.h"
+#include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "combat/events/CombatNodeEvent.h"
@@ -18,7 +18,6 @@
 #include "entities/World.h"
 #include "entities/kinds/Percent16.h"
 #include "game/session/GameObject.h"
-#include "input/Input.h"
 
 namespace
 {
@@ -72,8 +71,7 @@ bool CCESetFlags::ParseKey(const char* key, const char* value)
     if (strcasecmp(key, "nofindsafelocation") == 0 || strcasecmp(key, "resetflags") == 0)
     {
         const uint8_t bit = strcasecmp(key, "resetflags") == 0 ? kResetFlags : kNoFindSafeLocation;
-        m_uOptions = IsTrueText(value) ? uint8_t(m_uOptions | bit) : uint8_t(m_uOptions & ~bit);
-        return true;
+        return SetFlagFromText(m_uOptions, bit, value);
     }
     return ParseCommonKey(key, value);
 }
@@ -170,8 +168,7 @@ bool CCESetLyingOnGround::ParseKey(const char* key, const char* value)
     if (key && (strcasecmp(key, "onground") == 0 || strcasecmp(key, "onfront") == 0))
     {
         const uint8_t bit = strcasecmp(key, "onground") == 0 ? 1 : 2;
-        m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-        return true;
+        return SetFlagFromText(m_uFlags, bit, value);
     }
     return ParseCommonKey(key, value);
 }
@@ -196,7 +193,7 @@ bool CCESetVelocity::ParseKey(const char* key, const char* value)
     struct SKey
     {
         const char* m_pKey;
-        STalentValueParam CCESetVelocity::* m_pField;
+        STalentValueParam CCESetVelocity::*m_pField;
     };
     static const SKey kKeys[] = {{"forward", &CCESetVelocity::m_forward},
                                  {"right", &CCESetVelocity::m_right},
@@ -323,7 +320,8 @@ bool CCESetChainingLocked::ParseKey(const char* key, const char* value)
 void CCESetChainingLocked::CopyFrom(const CCombatNodeEvent* source)
 {
     CCEAction::CopyFrom(source);
-    if (const CCESetChainingLocked* other = SameKind<CCESetChainingLocked>(source)) m_bLocked = other->m_bLocked;
+    if (const CCESetChainingLocked* other = SameKind<CCESetChainingLocked>(source))
+        m_bLocked = other->m_bLocked;
 }
 
 void CCESetChainingLocked::Execute(CActor* owner, CActor*)
@@ -354,9 +352,7 @@ bool CCESetCombatNode::ParseKey(const char* key, const char* value)
     for (int32_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kFlags[i]) == 0)
         {
-            const uint8_t bit = uint8_t(1u << i);
-            m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-            return true;
+            return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
     return ParseCommonKey(key, value);
 }
@@ -378,7 +374,8 @@ void CCESetCombatNode::Execute(CActor* owner, CActor* sponsor)
     if (!owner || !sponsor || m_node.empty()) return;
     int32_t anim = m_iAnim;
     const SCharacterRecord* record = owner->GetStatRecord();
-    if (record && (record->m_uFlagsB & kFlagB_NonHumanoid) && m_iNonHumanoidAnim != -1) anim = m_iNonHumanoidAnim;
+    if (record && (record->m_uFlagsB & kFlagB_NonHumanoid) && m_iNonHumanoidAnim != -1)
+        anim = m_iNonHumanoidAnim;
     CCombatNode* node = (m_uFlags & kFromSponsor) ? sponsor->FindNode(m_node) : owner->FindNode(m_node);
     if (!node) return;
     if (!(m_uFlags & kForceSameRestart) && node == owner->GetCurrentNode() &&
@@ -398,7 +395,8 @@ bool CCECharge::ParseKey(const char* key, const char* value)
     if (!value) value = "";
     if (strcasecmp(key, "charge_type") == 0)
     {
-        static const char* const kTypes[] = {"anim", "timer", "anim_stop", "stop", "set", "add", "subtract", "scale"};
+        static const char* const kTypes[] = {"anim", "timer", "anim_stop", "stop",
+                                             "set",  "add",   "subtract",  "scale"};
         static const uint32_t kValues[] = {kAnim, kTimer, kStop, kStop, kSet, kAdd, kSubtract, kScale};
         m_uType = kAnim;
         for (int32_t i = 0; i < 8; ++i)
@@ -470,19 +468,29 @@ void CCECharge::Execute(CActor* owner, CActor* sponsor)
         owner->SetChargeDuration(0.0f);
         owner->SetChargeActive(false);
         return;
-    default: break;
+    default:
+        break;
     }
     owner->SetChargeDuration(0.0f);
     owner->SetChargeActive(false);
     float next = progress;
     switch (m_uType)
     {
-    case kSet: next = charge; break;
-    case kAdd: next = Clamp01f(charge + progress); break;
+    case kSet:
+        next = charge;
+        break;
+    case kAdd:
+        next = Clamp01f(charge + progress);
+        break;
     // Subtracting takes the event's value off the progress.
-    case kSubtract: next = Clamp01f(progress - charge); break;
-    case kScale: next = Clamp01f(charge * progress); break;
-    default: break;
+    case kSubtract:
+        next = Clamp01f(progress - charge);
+        break;
+    case kScale:
+        next = Clamp01f(charge * progress);
+        break;
+    default:
+        break;
     }
     owner->SetChargeProgress(next);
     if (m_uType != kSubtract && next >= 1.0f && owner->GetChargeEvent()) owner->NotifyOwnerObject();
@@ -549,7 +557,8 @@ void CCEGameSpeed::CopyFrom(const CCombatNodeEvent* source)
 
 void CCEGameSpeed::Execute(CActor* owner, CActor* sponsor)
 {
-    const float speed = EvaluateTalentValueParamFlagged(m_speed, RecordOf(sponsor), nullptr, ChargeOf(sponsor));
+    const float speed =
+        EvaluateTalentValueParamFlagged(m_speed, RecordOf(sponsor), nullptr, ChargeOf(sponsor));
     const float life = EvaluateTalentValueParamFlagged(m_life, RecordOf(sponsor), nullptr, ChargeOf(sponsor));
     float duration = life * speed;
     if (life < 0.0f) duration = GetRemainingAnimTime(owner, RecordOf(sponsor), speed) + life * speed + 1.0f;
@@ -589,11 +598,10 @@ void CCERumble::CopyFrom(const CCombatNodeEvent* source)
 
 void CCERumble::Execute(CActor* owner, CActor* sponsor)
 {
-    if (!owner || owner->GetPlayerIndex() < 0) return;
+    if (!owner) return;
     const float strength =
         EvaluateTalentValueParamFlagged(m_vibration, RecordOf(sponsor), nullptr, ChargeOf(sponsor));
-    // Only a player's actor has a controller to shake (motor 1).
-    GetInput().Rumble(owner->GetPlayerIndex(), 1, strength, m_fLife);
+    owner->Rumble(1, strength, m_fLife);
 }
 
 bool CCERenderFX::ParseKey(const char* key, const char* value)
@@ -602,7 +610,8 @@ bool CCERenderFX::ParseKey(const char* key, const char* value)
     if (add || (key && strcasecmp(key, "remove") == 0))
     {
         bool found = false;
-        const uint32_t bit = strcasecmp(value ? value : "", "none") == 0 ? 0 : RenderEffectFromName(value, found);
+        const uint32_t bit =
+            strcasecmp(value ? value : "", "none") == 0 ? 0 : RenderEffectFromName(value, found);
         if (found && bit <= 0xFFFFu) (add ? m_uAdd : m_uRemove) |= uint16_t(bit);
         return true;
     }
@@ -656,14 +665,15 @@ void CCEAIHotSpot::CopyFrom(const CCombatNodeEvent* source)
 void CCEAIHotSpot::Execute(CActor* owner, CActor*)
 {
     if (!owner || (owner->IsAiControlled() && owner->GetTeam() == 29)) return;
-    // TODO(ai): the hot spot's position, team and behaviour code reach the AI once its
-    // threat registration takes them (CAi::RegisterThreat).
-    GetAi().RegisterThreat(owner->GetHandle(), m_fRadius, m_fLife);
+    // A hot spot at the actor that AI actors react to with its behaviour code.
+    GetAiSystem().AddThreat(owner->GetOrigin(), uint32_t(owner->GetTeam()), m_fRadius, m_fLife,
+                            owner->GetHandle(), m_uBehaviour);
 }
 
 void CCEDestroyPersonalProjectile::Execute(CActor* owner, CActor*)
 {
     SEventActorState* state = GetEventActorState(owner);
     if (!state || !state->m_uPersonalProjectile) return;
-    if (CEntity* projectile = GetEntity(state->m_uPersonalProjectile)) projectile->OnActivate(nullptr, false, nullptr);
+    if (CEntity* projectile = GetEntity(state->m_uPersonalProjectile))
+        projectile->OnActivate(nullptr, false, nullptr);
 }

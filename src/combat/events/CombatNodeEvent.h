@@ -175,6 +175,8 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 };
 
 #include "combat/events/AttackEventClasses.h"
+#include "combat/events/SpawnEventClasses.h"
+#include "combat/events/TeleportEventClasses.h"
 #include "combat/events/AppearanceEventClasses.h"
 
 #define QZT_EVENT_CLASS(cls, base)                                                                           \
@@ -187,29 +189,11 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
       protected:                                                                                             \
         explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
     };
-QZT_EVENT_CLASS(CCEAtkSpawn, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkSpawnProjectile, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkSpawnRelative, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkSpawnGrenade, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCESpawnMinion, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESpawnInventoryItem, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCESpawnActor, CCombatNodeEvent)
-QZT_EVENT_CLASS(CCEAtkSpawnSentry, CCEAtkSpawn)
-QZT_EVENT_CLASS(CCEAtkWeapon, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkSuspend, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkTeleport, CCEAtk)
-QZT_EVENT_CLASS(CCEAtkTeleportStrike, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportReturn, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkPostTeleportPunch, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportDash, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportDashPrep, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEAtkTeleportMarkStart, CCEAtkTeleport)
-QZT_EVENT_CLASS(CCEStealSkin, CCEAtk)
 #undef QZT_EVENT_CLASS
 
 // The grab, victim, button-tap, hint and routing events.
 #include "combat/events/VictimEventClasses.h"
-// The filter, powerup, heal, state and team-special events.
+// The filter, powerup, heal, resurrection, actor-state and team-special events.
 #include "combat/events/StateEventClasses.h"
 
 // Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the

@@ -30,12 +30,6 @@ SEventActorState g_aEventStates[CWorld::kSlots];
 // The longest walk over an attached list, so that a damaged list cannot loop.
 constexpr int32_t kMaxAttachedWalk = 4096;
 
-bool SetFlagBit(uint8_t& flags, uint8_t bit, const char* value)
-{
-    flags = IsTrueText(value) ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
-    return true;
-}
-
 // True when an attached powerup of the entity is of the definition class.
 bool HasPowerupOfClass(CEntity* entity, const char* className)
 {
@@ -89,7 +83,8 @@ bool ActorHasLeader(const CActor* actor)
 
 void SetActorLeader(CActor* leader, CActor* follower)
 {
-    if (SEventActorState* state = GetEventActorState(follower)) state->m_uLeader = leader ? leader->GetHandle() : 0;
+    if (SEventActorState* state = GetEventActorState(follower))
+        state->m_uLeader = leader ? leader->GetHandle() : 0;
 }
 
 bool ActorFxEnabled(const CActor* actor)
@@ -148,7 +143,7 @@ bool CCEFilterEvent::ParseKey(const char* key, const char* value)
     struct STagKey
     {
         const char* m_pKey;
-        uint8_t CCEFilterEvent::* m_pField;
+        uint8_t CCEFilterEvent::*m_pField;
     };
     static const STagKey kTags[] = {{"passtag", &CCEFilterEvent::m_uPassTag},
                                     {"passtag_sponsor", &CCEFilterEvent::m_uSponsorPassTag},
@@ -174,19 +169,21 @@ bool CCEFilterEvent::ParseKey(const char* key, const char* value)
         if (strcasecmp(value, "sponsor") == 0) who = kSponsor;
         if (strcasecmp(value, "victim") == 0) who = kVictim;
         if (who >= 0)
-            m_uTargets = filterTarget ? uint8_t((m_uTargets & 0xF0) | who) : uint8_t((m_uTargets & 0x0F) | (who << 4));
+            m_uTargets =
+                filterTarget ? uint8_t((m_uTargets & 0xF0) | who) : uint8_t((m_uTargets & 0x0F) | (who << 4));
         return true;
     }
-    static const char* const kFlagsA[] = {"noboss",   "filterhumanoid",           "filteractor",    "noactor",
-                                          "noai",     "sponsor_cant_have_victim", "require_victim", "require_owner"};
+    static const char* const kFlagsA[] = {"noboss",         "filterhumanoid", "filteractor",
+                                          "noactor",        "noai",           "sponsor_cant_have_victim",
+                                          "require_victim", "require_owner"};
     static const char* const kFlagsB[] = {"is_stunned",     "is_frozen", "is_slowed", "is_popped_up",
                                           "can_be_grabbed", "is_alive",  "is_flying", "no_possessed"};
     for (uint8_t i = 0; i < 8; ++i)
     {
-        if (strcasecmp(key, kFlagsA[i]) == 0) return SetFlagBit(m_uFlagsA, uint8_t(1u << i), value);
-        if (strcasecmp(key, kFlagsB[i]) == 0) return SetFlagBit(m_uFlagsB, uint8_t(1u << i), value);
+        if (strcasecmp(key, kFlagsA[i]) == 0) return SetFlagFromText(m_uFlagsA, uint8_t(1u << i), value);
+        if (strcasecmp(key, kFlagsB[i]) == 0) return SetFlagFromText(m_uFlagsB, uint8_t(1u << i), value);
     }
-    if (strcasecmp(key, "has_weapon") == 0) return SetFlagBit(m_uFlagsC, 1, value);
+    if (strcasecmp(key, "has_weapon") == 0) return SetFlagFromText(m_uFlagsC, 1, value);
     return CCEAction::ParseKey(key, value);
 }
 
@@ -223,12 +220,17 @@ bool CCEFilterEvent::Resolve(CEntity* entity, CActor* sponsor, bool passed)
     CEntity* tagOwner = nullptr;
     switch (m_uTargets >> 4)
     {
-    case kSelf: tagOwner = entity; break;
-    case kSponsor: tagOwner = sponsor; break;
+    case kSelf:
+        tagOwner = entity;
+        break;
+    case kSponsor:
+        tagOwner = sponsor;
+        break;
     case kVictim:
         if (CActor* actor = AsActor(entity)) tagOwner = GetEntity(actor->GetVictim());
         break;
-    default: break;
+    default:
+        break;
     }
     if (passed)
     {
@@ -292,9 +294,9 @@ void CCEFilterEvent::Execute(CActor* owner, CActor* sponsor)
         // Quantized like a time mark.
         const uint8_t mark = m_fMinCharge == 1.0f ? 254 : uint8_t(m_fMinCharge * 254.0f);
         const float needed = m_fMinCharge == 1.0f ? 1.0f
-                             : mark == 255    ? 0.0f
-                             : mark == 253    ? 1.0f
-                                              : float(mark) * 0.003937008f;
+                             : mark == 255        ? 0.0f
+                             : mark == 253        ? 1.0f
+                                                  : float(mark) * 0.003937008f;
         if (needed > GetChargeLevel(sponsor)) passed = false;
     }
     float health = EvaluateTalentValueParamFlagged(m_minHealth, sponsor->GetStatRecord(), nullptr, 0.0f);
@@ -369,7 +371,8 @@ bool CCEPowerup::ParseBlock(const XmlbNode* element)
         keyword.Assign(className && className[0] ? className : "default");
         m_definition = powerups.CreatePowerupDef(keyword);
     }
-    else if (className && className[0] && IsDefaultClass(m_definition) && strcasecmp(className, "default") != 0)
+    else if (className && className[0] && IsDefaultClass(m_definition) &&
+             strcasecmp(className, "default") != 0)
     {
         handle_str<0> keyword;
         keyword.Assign(className);
@@ -432,7 +435,8 @@ void CCEPowerup::CopyFrom(const CCombatNodeEvent* source)
     if (other->m_definition.IsValid())
     {
         if (!m_definition.IsValid())
-            m_definition = GetPowerupAllocation().CreatePowerupDef(*other->m_definition.Get()->GetClassName());
+            m_definition =
+                GetPowerupAllocation().CreatePowerupDef(*other->m_definition.Get()->GetClassName());
         if (m_definition.IsValid()) m_definition.Get()->CopyFrom(*other->m_definition.Get());
     }
     m_removeName = other->m_removeName;
@@ -453,11 +457,16 @@ bool PassesApplyFilter(int32_t filter, CActor* candidate)
     const float max = candidate->GetMaxHealth();
     switch (filter)
     {
-    case kApplyFilterDamaged: return health < max;
-    case kApplyFilterHealthy: return health == max;
-    case kApplyFilterDead: return !candidate->IsUndying() && health <= 0.0f;
-    case kApplyFilterAlive: return candidate->IsUndying() || health > 0.0f;
-    default: return true;
+    case kApplyFilterDamaged:
+        return health < max;
+    case kApplyFilterHealthy:
+        return health == max;
+    case kApplyFilterDead:
+        return !candidate->IsUndying() && health <= 0.0f;
+    case kApplyFilterAlive:
+        return candidate->IsUndying() || health > 0.0f;
+    default:
+        return true;
     }
 }
 } // namespace
@@ -509,9 +518,11 @@ bool CCEPowerup::ExecuteOnEntity(CEntity* entity, CActor* sponsor)
             const int32_t other = candidate->GetTeam();
             bool inRange = false;
             if (other == team)
-                inRange = allyRange != kRangeNone && powerups.IsInApplyRange(allyRange, source, candidate, false);
+                inRange =
+                    allyRange != kRangeNone && powerups.IsInApplyRange(allyRange, source, candidate, false);
             else if (other != 28)
-                inRange = enemyRange != kRangeNone && powerups.IsInApplyRange(enemyRange, source, candidate, true);
+                inRange =
+                    enemyRange != kRangeNone && powerups.IsInApplyRange(enemyRange, source, candidate, true);
             if (!inRange || !PassesApplyFilter(definition->GetApplyFilter(), candidate)) continue;
             ApplyEventPowerup(this, candidate, sponsor);
             --count;
@@ -536,12 +547,12 @@ void ApplyEventPowerup(CCEPowerup* event, CEntity* target, CActor* sponsor)
     CCombatNode* node = event->GetOwner();
     CPhysicalEntity* physical = combat::AsPhysical(target);
     const bool targetCounts = AsActor(target) || (physical && physical->IsUndying());
-    const bool talent = sponsor && targetCounts && sponsor->GetTeam() == 29 && target->GetTeam() == 29 && node &&
-                        (node->GetFlagsC() & CCombatNode::kCTalentType3);
+    const bool talent = sponsor && targetCounts && sponsor->GetTeam() == 29 && target->GetTeam() == 29 &&
+                        node && (node->GetFlagsC() & CCombatNode::kCTalentType3);
     uint32_t source = sponsor ? sponsor->GetHandle() : 0;
     if (event->GetDelay() > 0.0f)
-        game->ScheduleAttachPowerup(PowerupHandleFromRef(definition), source, uint64_t(uintptr_t(node)), talent,
-                                    event->GetDelay());
+        game->ScheduleAttachPowerup(PowerupHandleFromRef(definition), source, uint64_t(uintptr_t(node)),
+                                    talent, event->GetDelay());
     else
         AddPowerup(game, definition, nullptr, source, uintptr_t(node), false, talent, 0.0f);
 }
@@ -597,7 +608,8 @@ bool CCEAICombo::ParseKey(const char* key, const char* value)
 void CCEAICombo::CopyFrom(const CCombatNodeEvent* source)
 {
     CCombatNodeEvent::CopyFrom(source);
-    if (source && source->GetKind() == kKind) m_uTriggerType = static_cast<const CCEAICombo*>(source)->m_uTriggerType;
+    if (source && source->GetKind() == kKind)
+        m_uTriggerType = static_cast<const CCEAICombo*>(source)->m_uTriggerType;
 }
 
 void CCEAICombo::Execute(CActor* owner, CActor*)
@@ -646,7 +658,7 @@ bool CCESetChargeData::ParseKey(const char* key, const char* value)
     struct SIntKey
     {
         const char* m_pKey;
-        int16_t CCESetChargeData::* m_pField;
+        int16_t CCESetChargeData::*m_pField;
     };
     static const SIntKey kKeys[] = {{"knockback", &CCESetChargeData::m_sKnockback},
                                     {"damage", &CCESetChargeData::m_sDamage},
@@ -655,7 +667,9 @@ bool CCESetChargeData::ParseKey(const char* key, const char* value)
         if (strcasecmp(key, entry.m_pKey) == 0)
         {
             const float number = ValueOf(value);
-            this->*entry.m_pField = int16_t(number > 32767.0f ? 32767 : number < -32768.0f ? -32768 : int32_t(number));
+            this->*entry.m_pField = int16_t(number > 32767.0f    ? 32767
+                                            : number < -32768.0f ? -32768
+                                                                 : int32_t(number));
             return true;
         }
     return ParseCommonKey(key, value);
@@ -731,7 +745,7 @@ void CCESetConstantBeamData::Execute(CActor* owner, CActor*)
     const int32_t id = GetResolvedSoundId(sound);
     if (id == -1) return;
     // The loop keeps its instance so that leaving the node or dying can stop it.
-    state->m_iBeamLoopSound = GetSoundSystem()->PlayAtLimited(id, owner->GetOrigin(), 1.0f, 0.0f, 1300.0f,
-                                                              150.0f, false);
+    state->m_iBeamLoopSound =
+        GetSoundSystem()->PlayAtLimited(id, owner->GetOrigin(), 1.0f, 0.0f, 1300.0f, 150.0f, false);
     state->m_pBeamNode = node;
 }

@@ -146,8 +146,7 @@ bool CCEAtkPickupThrow::Fire(SAttackRequest& request)
     for (int bit : {kFlagNoCollide, kFlagNoGravity, kFlagNoClip})
         SetFlagPublished(object, bit, false);
     SetGrabBits(object->GetHandle(), grab_state::kThrownObject, true);
-    // TODO(entities): trial moves take the object clear of the actor's bounds
-    // (CGameEntity::MoveClearOf).
+    object->MoveClearOf(actor);
     CActor::ThrowVictim(object->GetHandle(), actor->GetHandle(), int16_t(int32_t(request.pAttack->fDamage)),
                         direction, 600.0f, request.pAttack->uDamageScale, handle_str<3>(), false, false, 0.0f, 360.0f,
                         0.1f);

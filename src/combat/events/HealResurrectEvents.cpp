@@ -146,9 +146,7 @@ bool CCERemove::ParseKey(const char* key, const char* value)
     for (int32_t i = 0; i < 3; ++i)
         if (strcasecmp(key, kFlags[i]) == 0)
         {
-            const uint8_t bit = uint8_t(1u << i);
-            m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
-            return true;
+            return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
     if (strcasecmp(key, "success_tag") == 0)
     {
@@ -182,7 +180,8 @@ void CCERemove::CopyFrom(const CCombatNodeEvent* source)
 void CCERemove::Execute(CActor* owner, CActor* sponsor)
 {
     CEntity* target = owner;
-    if (!m_entityName.empty()) target = GetWorld() ? GetWorld()->FindEntityByName(m_entityName.c_str()) : nullptr;
+    if (!m_entityName.empty())
+        target = GetWorld() ? GetWorld()->FindEntityByName(m_entityName.c_str()) : nullptr;
     if (!target) return;
     if (!(m_uFlags & kInstantKillOnly))
     {
@@ -199,7 +198,10 @@ void CCERemove::Execute(CActor* owner, CActor* sponsor)
     attack.fDamage = 1000000.0f;
     attack.hAttacker = !(m_uFlags & kNoSponsor) && sponsor ? sponsor->GetHandle() : 0;
     if (m_uFlags & kNoProtection) attack.uDamageMods |= 0x40200000u;
-    victim->ReceiveDamage(attack, false, false, false);
+    // The actor's damage entry does not itself refuse a protected victim (the combat
+    // system does, before it): without "noprotection" an invulnerable target survives.
+    if ((m_uFlags & kNoProtection) || !victim->IgnoresDamage())
+        victim->ReceiveDamage(attack, false, false, false);
     const bool dead = IsActorDead(victim);
     if (dead) victim->SetInvisible(false);
     const uint8_t tag = dead ? m_uSuccessTag : m_uFailTag;
@@ -215,7 +217,7 @@ bool CCERemovePowerups::ParseKey(const char* key, const char* value)
     struct SNameKey
     {
         const char* m_pKey;
-        handle_str<3> CCERemovePowerups::* m_pField;
+        handle_str<3> CCERemovePowerups::*m_pField;
     };
     static const SNameKey kNames[] = {{"beameffect", &CCERemovePowerups::m_beamEffectName},
                                       {"powerup_tag", &CCERemovePowerups::m_powerupName},
@@ -265,9 +267,9 @@ bool CCERemovePowerups::Precache(bool skip)
     if (skip) return true;
     const CCombatNode* node = GetOwner();
     const CFightStyle* style = node ? node->GetStyle() : nullptr;
-    m_uBeamEffect = m_beamEffectName.empty()
-                        ? 0
-                        : GetFxManager()->GetEffectId(m_beamEffectName.c_str(), style ? style->GetPoolId() : 12u);
+    m_uBeamEffect = m_beamEffectName.empty() ? 0
+                                             : GetFxManager()->GetEffectId(m_beamEffectName.c_str(),
+                                                                           style ? style->GetPoolId() : 12u);
     return true;
 }
 
@@ -396,21 +398,21 @@ void CCEResurrect::Execute(CActor* owner, CActor* sponsor)
     if (!owner) return;
     const SCharacterRecord* ownRecord = owner->GetStatRecord();
     handle_str<3> name = m_node;
-    if (!m_node.empty() && ownRecord && (ownRecord->m_uFlagsB & kFlagB_NonHumanoid) && !m_nonHumanoidNode.empty())
+    if (!m_node.empty() && ownRecord && (ownRecord->m_uFlagsB & kFlagB_NonHumanoid) &&
+        !m_nonHumanoidNode.empty())
         name = m_nonHumanoidNode;
     CCombatNode* node = sponsor && !name.empty() ? sponsor->FindNode(name) : nullptr;
     const int32_t sound = GetResolvedSoundId(this);
     if (!m_bSelf)
     {
-        // TODO(actors): CActor::ResurrectNearbyDead (check only false, the sound id) brings
-        // back up to two resurrectable corpses within 480 units.
-        (void)node;
+        owner->ResurrectNearbyDead(false, uint32_t(sound));
         return;
     }
     if (!sponsor) return;
     const SCharacterRecord* record = sponsor->GetStatRecord();
     const float fraction = EvaluateTalentValueParamFlagged(m_healthFraction, record, nullptr, 0.0f);
-    const float delay = EvaluateTalentValueParamFlagged(m_delay, record, nullptr, sponsor->GetChargeProgress());
+    const float delay =
+        EvaluateTalentValueParamFlagged(m_delay, record, nullptr, sponsor->GetChargeProgress());
     owner->ScheduleResurrection(delay, sound, fraction, 0, node, false);
     owner->SetAlpha(1.0f);
 }

@@ -13,6 +13,14 @@
 class CGameEntity;
 struct SCharacterRecord;
 
+// Sets the bit of the flags for the value "true" and clears it for any other; true (the
+// key was known).
+inline bool SetFlagFromText(uint8_t& flags, uint8_t bit, const char* value)
+{
+    flags = IsTrueText(value) ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
+    return true;
+}
+
 // ---- Per-actor values -------------------------------------------------------------
 
 struct SEventActorState

@@ -84,13 +84,17 @@ bool CCEVorkan::ParseKey(const char* key, const char* value)
         const char* m_pKey;
         uint8_t m_uBit;
     };
-    static const SFlagKey kFlags[] = {
-        {"end", kEnd}, {"displayname", kDisplayName}, {"finisher", kFinisher}, {"spend", kSpend}, {"alternate", kAlternate}};
+    static const SFlagKey kFlags[] = {{"end", kEnd},
+                                      {"displayname", kDisplayName},
+                                      {"finisher", kFinisher},
+                                      {"spend", kSpend},
+                                      {"alternate", kAlternate}};
     for (const SFlagKey& flag : kFlags)
         if (strcasecmp(key, flag.m_pKey) == 0)
         {
             const bool on = IsTrueText(value);
-            m_uVorkanFlags = on ? uint8_t(m_uVorkanFlags | flag.m_uBit) : uint8_t(m_uVorkanFlags & ~flag.m_uBit);
+            m_uVorkanFlags =
+                on ? uint8_t(m_uVorkanFlags | flag.m_uBit) : uint8_t(m_uVorkanFlags & ~flag.m_uBit);
             // The "end" key also clears the name display.
             if (flag.m_uBit == kEnd) m_uVorkanFlags = uint8_t(m_uVorkanFlags & ~kDisplayName);
             return true;

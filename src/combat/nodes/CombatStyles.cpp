@@ -8,6 +8,7 @@
 #include "characters/CharacterStyles.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatStyles.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Memory.h"
 #include "core/Text.h"
@@ -243,7 +244,9 @@ void CCombatStyles::UnloadAllStyles()
     }
     // The button-tap records point at sequences of the events just destroyed.
     g_buttonTapData.Clear();
-    // TODO(combat/nodes): the node runtime's two class-wide combat points are zeroed here.
+    // The two class-wide combat points of the spawn and blast-objects attacks.
+    SetSpawnAttackPoint({0.0f, 0.0f, 0.0f});
+    SetBlastObjectsPoint({0.0f, 0.0f, 0.0f});
 }
 
 handle_str<3> CCombatStyles::GetDefaultPowerNodeName(int32_t action) const

@@ -74,6 +74,9 @@ int64_t CandidateSize(const char* path)
     // The path as spelled first; only when that misses, the spelling that differs in case
     // (which is not worth a second look when it comes out the same).
     igFileContext& context = igFileContext::get();
+    // Most candidates lie below a folder that is not on the disk at all (the data comes in
+    // archives): one look at the base folder answers for them.
+    if (!context.mayExistOnDisk(path)) return -1;
     char exact[igFileContext::kPathSize];
     char resolved[igFileContext::kPathSize];
     struct stat info;

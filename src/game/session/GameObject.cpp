@@ -2,6 +2,7 @@
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
+#include "actors/PlayerButtons.h"
 #include "powerups/StatCache.h"
 #include "game/session/GameCheats.h"
 
@@ -425,6 +426,12 @@ void CGame::LockControls(float duration, int32_t player)
         m_fLockAll = until;
     else if (player >= 0 && player < kPlayers)
         m_afLockPlayer[player] = until;
+}
+
+void CGame::PlayerJoinTimer(int32_t i)
+{
+    if (i >= 0 && i < kPlayers)
+        m_afJoinTimers[i] = m_fGameTime + 5.0f + 5.0f * float(GetMultiplayer().GetActivePlayerCount());
 }
 
 bool CGame::LogEntities(int32_t player)
@@ -1093,8 +1100,8 @@ void CGame::Update()
     // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
     // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
-    // TODO(actors): UpdatePlayerButtons1 to 4 for each controller whose player's controls
-    // are not locked while the clock runs.
+    Trace("PlayerButtons");
+    RunPlayerButtons();
     Trace("CameraInput");
     RunCameraInput(g_cameraInput);
     Trace("PlayfieldCamera");

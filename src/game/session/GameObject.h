@@ -342,6 +342,10 @@ class CGame final : public IGame
     void ClearHeroes() { m_iHeroCount = 0; }
     // The valid hero actors of the player (-1: every player) in list order; the count.
     int32_t GetHeroes(uint32_t (&out)[kPlayers], int32_t player) const;
+    // The join timers: the game time from which player i's downed hero may be revived;
+    // PlayerJoinTimer starts it at 5 s plus 5 s for each active player.
+    float GetPlayerFloat(int32_t i) const { return i >= 0 && i < kPlayers ? m_afJoinTimers[i] : 0.0f; }
+    void PlayerJoinTimer(int32_t i);
     // Heroes, controllers and characters of the player slots.
     void ChangeActivatingHero(int32_t player, handle_str<0> character);
     int32_t FindPlayerByName(const char* name) const override;

@@ -164,3 +164,14 @@ void InstallGameNavWorld(bool on)
 {
     SetNavWorld(on ? &g_world : nullptr);
 }
+
+bool CGameNavWorld::ShowsHealthBar(CEntity& entity)
+{
+    const CPhysicalEntity* physical = AsPhysicalEntity(&entity);
+    return physical && physical->HasShowHealthBar();
+}
+
+bool CGameNavWorld::IsLivingTarget(CEntity& entity)
+{
+    return CActor::IsLivingTarget(&entity);
+}

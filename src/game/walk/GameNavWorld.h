@@ -15,6 +15,8 @@ class CGameNavWorld final : public INavWorld
     int32_t GetActivePlayerCount() override;
     bool GetViewDirection(SVec3& out) override;
     bool GetMouseCastView(SMouseCastView& out) override;
+    bool ShowsHealthBar(CEntity& entity) override;
+    bool IsLivingTarget(CEntity& entity) override;
 };
 
 // Installs the game's navigation world (InstallGameNavWorld(false) restores the null one).

@@ -148,6 +148,31 @@ class CHud
     const char* GetVorkanDescription() const { return m_vorkanDescription.c_str(); }
     int32_t GetVorkanMessageCount() const { return m_iVorkanMessages; }
 
+    // Whether gameplay input reaches the heroes; always until the HUD takes input itself.
+    bool IsPlayInputAllowed() const { return true; }
+    // The team-order prompt over a player's hero (kind: the order code + 3) and the
+    // power-slot prompt (the slot and the power now in it). Until the HUD draws them, the
+    // latest of each and counts are kept.
+    void SetPlayerButtons(int32_t kind, uint32_t actor)
+    {
+        m_iButtonsKind = kind;
+        m_uButtonsActor = actor;
+        ++m_iButtonsShown;
+    }
+    void SetPlayerButtonsAlt(int32_t slot, const char* power, uint32_t actor)
+    {
+        m_iPowerSlotShown = slot;
+        m_powerShown.assign(power ? power : "");
+        m_uButtonsActor = actor;
+        ++m_iPowerSlotsShown;
+    }
+    int32_t GetButtonsKind() const { return m_iButtonsKind; }
+    int32_t GetButtonsShownCount() const { return m_iButtonsShown; }
+    uint32_t GetButtonsActor() const { return m_uButtonsActor; }
+    int32_t GetPowerSlotShown() const { return m_iPowerSlotShown; }
+    const char* GetPowerShown() const { return m_powerShown.c_str(); }
+    int32_t GetPowerSlotsShownCount() const { return m_iPowerSlotsShown; }
+
   private:
     uint32_t m_uVorkanActor = 0;
     quib::string_vs<257> m_vorkanTitle;
@@ -185,6 +210,12 @@ class CHud
     int32_t m_iHintKind = 0;
     float m_fHintDuration = 0.0f;
     uint32_t m_uHintActor = 0;
+    int32_t m_iButtonsKind = 0;
+    int32_t m_iButtonsShown = 0;
+    uint32_t m_uButtonsActor = 0;
+    int32_t m_iPowerSlotShown = -1;
+    quib::string_vs<20> m_powerShown;
+    int32_t m_iPowerSlotsShown = 0;
 };
 
 CHud& GetHud();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "actors/ActorSounds.h"
 #include "characters/CharInfoSystem.h"
 #include "combat/CombatHandlerData.h"
 #include "core/Command.h"
@@ -30,6 +31,7 @@ void ResetGameCommand(const char**)
     GetMissionMgr().Load();
     GetCharInfoSystem().ApplyToRoster();
     GetCombatHandlerDataSystem().ClearAll();
+    ResetSoundThrottle();
 }
 void SaveDefaultOptionsCommand(const char**)
 {

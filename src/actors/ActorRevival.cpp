@@ -1,0 +1,119 @@
+// Bringing a downed actor back beside the first living hero, and the actor's reaction
+// to changed stats: its health and energy limits and its animation's playback speed.
+#include <cmath>
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
+#include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
+#include "game/session/GameObject.h"
+#include "render/ActorMotion.h"
+#include "render/Model.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+constexpr int32_t kRevivalEffect = 13;
+constexpr int32_t kRevivalSound = 15;
+
+// The first hero of the list that is a living actor; null when there is none.
+CActor* FirstLivingHero()
+{
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+        if (CActor* hero = GetActor(heroes[i]); hero && hero->IsAlive()) return hero;
+    return nullptr;
+}
+} // namespace
+
+void CActor::Resurrect(bool withEffects)
+{
+    CActor* hero = FirstLivingHero();
+    if (!hero) return;
+    if (m_pNode) ExitCurrentNode();
+    m_pNextNode = FindNode("");
+    m_iNodeArg = 0;
+
+    SetHealth(m_pRecord ? m_pRecord->ComputeMaxHealth(false, this, nullptr) : GetMaxHealth(), true);
+    SetEnergy(m_pRecord ? m_pRecord->ComputeMaxEnergy(false, this, nullptr) : GetMaxEnergy());
+
+    SetBitB(kBDeathFired, false);
+    SetEntityFlag(kFlagNoClip, false);
+    MoveAttached();
+    SetEntityFlag(kFlagNoCollide, false);
+    MoveAttached();
+    SetEntityFlag(2, false);
+    SetEntityFlag(15, true);
+    SetEntityFlag(16, true);
+    ApplyVisible(true);
+    StartSkinEffect();
+    m_fDeathTime = 0.0f;
+
+    SVec3 snapped;
+    if (SnapPointToPathGrid(hero->GetOrigin(), snapped))
+    {
+        SetOrigin(snapped);
+        SetOrigin({snapped.x, snapped.y, std::fmax(hero->GetOrigin().z, GetOrigin().z)});
+        // TODO(actors): clear the actor's standing field.
+        Settle(0);
+    }
+
+    const char* nodeName = "idle";
+    if (withEffects)
+    {
+        ICombatSystem& combat = GetCombatSystem();
+        const SVec3 at = GetOrigin();
+        PlayEffect(combat.GetEffectId(kRevivalEffect), 0, nullptr, &at, nullptr, 0, nullptr, nullptr, -1, nullptr,
+                   0.0f, 1.0f);
+        PlaySound(combat.GetSoundId(kRevivalSound), 1.0f);
+        nodeName = FindNode("resurrect_v") ? "resurrect_v" : "getuponfront";
+    }
+    ChangeNode(FindNode(nodeName), true, -1);
+
+    ScheduleTeamPowerupUpdate(0.0f);
+    SetState(kSResurrectPending, false);
+    if (m_pRecord && m_pRecord->m_pStats)
+    {
+        m_pRecord->m_pStats->ClearStoredState(false);
+        m_pRecord->m_pStats->SetReviveCountdown(0.0f);
+    }
+}
+
+void CActor::OnStatsChanged(int32_t reason)
+{
+    // Reason 0: the stat cache was summed again; any other reason (a record applied to
+    // its actors) refreshes the limits at once.
+    const bool force = reason != 0;
+    const StatCache* c = m_pStatCache;
+    if (m_pRecord && !IsUndying())
+    {
+        if (!GetMenuMgr().IsAnyMenuActive() && !force)
+        {
+            // Maximum health and energy follow the cache; the check is scheduled only
+            // when a field they are made of changed.
+            bool changed = c != nullptr;
+            if (c)
+            {
+                const float inputs[10] = {c->maxHealthBonus, c->maxHealthScale, c->maxEnergyBonus,
+                                          c->maxEnergyScale, c->bodyBonus,      c->bodyScale,
+                                          c->mindBonus,      c->mindScale,      c->traitsBonus,
+                                          c->traitsScale};
+                changed = std::memcmp(inputs, m_afLimitInputs, sizeof(inputs)) != 0;
+                std::memcpy(m_afLimitInputs, inputs, sizeof(inputs));
+            }
+            if (changed) ScheduleHealthEnergyCheck(0.0f);
+        }
+        else
+            RefreshHealthEnergyLimits();
+    }
+    if (IsUndying() || !m_pNode) return;
+    const float speed = GetNodePlaySpeed(m_pNode);
+    const float now = GetGameTime();
+    if (CModelActor* model = GetModelActor()) model->SetSpeed(speed, now);
+    CActor* linked = GetActor(Extras().m_uLinkedActor);
+    if (CModelActor* model = linked && linked != this ? linked->GetModelActor() : nullptr)
+        model->SetSpeed(speed, now);
+}

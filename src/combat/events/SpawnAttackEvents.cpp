@@ -1,0 +1,531 @@
+// The projectile and grenade spawn attacks: their record pools, keys and precache, the
+// spawn point and aim, the limit on live instances and the hand-over to the combat
+// system's projectile fan.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "actors/Actor.h"
+#include "ai/IAI.h"
+#include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
+#include "characters/TalentValues.h"
+#include "collision/Query.h"
+#include "combat/CombatSystem.h"
+#include "combat/Surfaces.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/FightStyle.h"
+#include "core/data/XmlbDocument.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/World.h"
+#include "entities/kinds/TornadoEnt.h"
+#include "game/session/Game.h"
+#include "gap/Math.h"
+#include "render/AttachmentBones.h"
+
+using combat::LengthSquared;
+
+namespace
+{
+// A fixed pool of records: a used bit per record and a ring of free indices, in static
+// storage that outlives late releases at exit.
+template <class T, int32_t N> struct TSpawnPool
+{
+    bool bReady = false;
+    bool abUsed[N] = {};
+    T aRecords[N];
+    int32_t aiRing[N] = {};
+    int32_t iHead = 0, iTail = 0, iFree = 0;
+
+    T* Take()
+    {
+        if (!bReady)
+        {
+            for (int32_t i = 0; i < N; ++i)
+                aiRing[i] = i;
+            iFree = N;
+            bReady = true;
+        }
+        if (iFree == 0) return nullptr;
+        const int32_t index = aiRing[iHead];
+        iHead = (iHead + 1) % N;
+        --iFree;
+        abUsed[index] = true;
+        aRecords[index] = T();
+        return &aRecords[index];
+    }
+    void Free(T* record)
+    {
+        if (!record || record < aRecords || record >= aRecords + N) return;
+        const int32_t index = int32_t(record - aRecords);
+        if (!abUsed[index]) return;
+        abUsed[index] = false;
+        aiRing[iTail] = index;
+        iTail = (iTail + 1) % N;
+        ++iFree;
+    }
+    int32_t InUse() const { return bReady ? N - iFree : 0; }
+};
+TSpawnPool<SProjectileSpawnData, kSpawnRecordPoolSize> g_spawnRecords;
+TSpawnPool<SAttackData, kExplosionPoolSize> g_explosions;
+SVec3 g_spawnPoint = {0.0f, 0.0f, 0.0f};
+
+constexpr float kDegToRad = 3.1415927f * 0.0055555557f;
+
+bool IsZero(const SVec3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// The actor's target, or an AI actor's brain target; only a physical entity counts.
+CPhysicalEntity* SpawnTarget(CActor* actor)
+{
+    uint32_t handle = actor->GetTarget();
+    if (!handle && actor->IsAiControlled() && actor->GetBrain()) handle = GetAi().GetBrainTarget(actor->GetBrain());
+    return AsPhysicalEntity(GetEntity(handle));
+}
+
+void SetFlag(uint8_t& flags, uint8_t bit, const char* value)
+{
+    flags = IsTrueText(value) ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
+}
+} // namespace
+
+int32_t GetSpawnRecordsInUse()
+{
+    return g_spawnRecords.InUse();
+}
+int32_t GetExplosionRecordsInUse()
+{
+    return g_explosions.InUse();
+}
+
+void SetSpawnAttackPoint(const SVec3& point)
+{
+    g_spawnPoint = point;
+}
+const SVec3& GetSpawnAttackPoint()
+{
+    return g_spawnPoint;
+}
+
+bool CCEAtkSpawn::TakeSpawnAttackPoint(SVec3& point)
+{
+    if (IsZero(g_spawnPoint)) return false;
+    point = g_spawnPoint;
+    g_spawnPoint = {0.0f, 0.0f, 0.0f};
+    return true;
+}
+
+CCEAtkSpawn::CCEAtkSpawn(EEventKind kind)
+    : CCEAtk(kind), m_pSpawn(g_spawnRecords.Take()), m_pExplode(g_explosions.Take())
+{
+}
+
+CCEAtkSpawn::~CCEAtkSpawn()
+{
+    g_spawnRecords.Free(m_pSpawn);
+    g_explosions.Free(m_pExplode);
+    m_pSpawn = nullptr;
+    m_pExplode = nullptr;
+}
+
+bool CCEAtkSpawn::ParseBlock(const XmlbNode* element)
+{
+    CCEAtk::ParseBlock(element);
+    if (m_pExplode) ParseDamageMods(m_pExplode->uDamageMods, element, "Explode");
+    return true;
+}
+
+bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
+{
+    if (!m_pSpawn || !key) return false;
+    if (!value) value = "";
+    if (m_pExplode && strncasecmp(key, "Explode", 7) == 0 && ParseAttackKey(*m_pExplode, key, value, "Explode"))
+        return true;
+    SProjectileSpawnData& s = *m_pSpawn;
+    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    if (is("Count"))
+        s.uCountField = ParseTalentValueRef(value);
+    else if (is("MaxInstances"))
+        ParseTalentValueIntFlagged(m_maxInstances, value);
+    else if (is("NumBounces"))
+        ParseTalentValueIntFlagged(s.bounces, value);
+    else if (is("Filename"))
+        s.fileName.Assign(value);
+    else if (is("Entity"))
+        s.entity.Assign(value);
+    else if (is("Speed"))
+        ParseTalentValueParam16(s.uSpeedField, value);
+    else if (is("Spread"))
+        ParseTalentValueIntFlagged(s.spread, value);
+    else if (is("pierce"))
+        s.uFlags = IsTrueText(value) ? uint8_t(s.uFlags | SProjectileSpawnData::kPierce)
+                                     : uint8_t(s.uFlags & ~SProjectileSpawnData::kPierce);
+    else if (is("Targetable"))
+        SetFlag(m_uSpawnFlags, kTargetable, value);
+    else if (is("lobattarget"))
+        SetFlag(m_uSpawnFlags, kLobAtTarget, value);
+    else if (is("fulltargeting"))
+        SetFlag(m_uSpawnFlags, kFullTargeting, value);
+    else if (is("center"))
+        SetFlag(m_uSpawnFlags, kCenter, value);
+    else if (is("aimatorigin"))
+        SetFlag(m_uSpawnFlags, kAimAtOrigin, value);
+    else if (is("usedamageasexplodeonly"))
+        SetFlag(m_uSpawnFlags, kDamageAsExplodeOnly, value);
+    else if (is("useboltangles"))
+        SetFlag(m_uSpawnFlags, kUseBoltAngles, value);
+    else if (is("tracecheck"))
+        SetFlag(m_uSpawnFlags, kTraceCheck, value);
+    else if (is("replacemodelwithbolton"))
+        s.bReplaceModelWithBoltOn = IsTrueText(value);
+    else if (is("angoffset"))
+    {
+        float r = 0.0f, p = 0.0f, y = 0.0f;
+        std::sscanf(value, "%f %f %f", &r, &p, &y);
+        m_vAngleOffset = {r * kDegToRad, p * kDegToRad, y * kDegToRad};
+    }
+    else if (is("actorbolt"))
+    {
+        bool found = false;
+        const uint32_t bone = GetBoneIndex(value, &found);
+        if (found)
+            m_bone.iBone = int32_t(bone);
+        else
+            m_bone = SAttackOrigin();
+    }
+    else if (is("offset"))
+    {
+        int x = 0, y = 0, z = 0;
+        std::sscanf(value, "%d %d %d", &x, &y, &z);
+        m_asOffset[0] = int16_t(x);
+        m_asOffset[1] = int16_t(y);
+        m_asOffset[2] = int16_t(z);
+    }
+    else if (is("life"))
+        ParseTalentValueFloatFlagged(s.lifeField, value);
+    else if (is("fxlevel"))
+        s.uFxLevelField = ParseTalentValueRef(value);
+    else if (is("randomvelocity"))
+        s.uRandomVelocity = uint8_t(ParseLeadingInteger(value));
+    else if (ParseAttackBoneKey(m_bone, key, value))
+        return true;
+    else if (is("exploderadius"))
+        ParseTalentValueParam16(s.uExplodeRadiusField, value);
+    else if (is("scale"))
+        ParseTalentValueParamFloat(s.uScaleField, value);
+    else if (is("OrbitAxis"))
+    {
+        SVec3 axis = {0.0f, 0.0f, 0.0f};
+        std::sscanf(value, "%f %f %f", &axis.x, &axis.y, &axis.z);
+        s.vOrbitAxis = axis;
+    }
+    else
+        return CCEAtk::ParseKey(key, value);
+    return true;
+}
+
+bool CCEAtkSpawn::Precache(bool skip)
+{
+    if (!m_pSpawn || !GetData() || !CCEAtk::Precache(skip)) return false;
+    if (skip) return true;
+    char path[128] = "data/entities/";
+    const char* name = m_pSpawn->entity.c_str();
+    // The name picks a file inside the entity folder, never one outside it.
+    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
+    if (std::strlen(path) + std::strlen(name) < sizeof(path)) std::strcat(path, name);
+    // A hero's own skin picks the skin's variant of the file.
+    char skin[32] = "";
+    const CCombatNode* node = GetOwner();
+    const CFightStyle* style = node ? node->GetStyle() : nullptr;
+    if (const SCharacterRecord* hero = style ? style->GetCharacter() : nullptr)
+    {
+        hero->FormatSkinName(skin, int32_t(sizeof(skin)), hero->m_uSkinIndex, false);
+        if (char* mark = std::strstr(path, "[skin]"))
+            std::snprintf(mark, sizeof(path) - size_t(mark - path), "%s", skin);
+    }
+    XmlbDocument document;
+    const uint32_t pool = GetEventPoolId();
+    if (!document.Load(path, true, pool, true) && !document.Load(path, true, 4, true)) return false;
+    if (IEntityDefinitions* defs = GetEntityDefinitions())
+        if (const XmlbNode* root = document.GetRootNode())
+            defs->LoadDocument(document, root, pool, false, 0, skin[0] ? skin : nullptr);
+    document.Release();
+    return true;
+}
+
+void CCEAtkSpawn::CopyFrom(const CCombatNodeEvent* source)
+{
+    CCEAtk::CopyFrom(source);
+    if (!source || !source->IsA(kKind)) return;
+    const CCEAtkSpawn* o = static_cast<const CCEAtkSpawn*>(source);
+    m_bone = o->m_bone;
+    m_vAngleOffset = o->m_vAngleOffset;
+    std::memcpy(m_asOffset, o->m_asOffset, sizeof(m_asOffset));
+    m_maxInstances = o->m_maxInstances;
+    m_uSpawnFlags = o->m_uSpawnFlags;
+    if (m_pSpawn && o->m_pSpawn) *m_pSpawn = *o->m_pSpawn;
+    if (m_pExplode && o->m_pExplode) *m_pExplode = *o->m_pExplode;
+}
+
+bool CCEAtkSpawn::ComputeSpawnPoint(CActor* actor, SVec3& point, SVec3& angles, bool boltAngles) const
+{
+    bool atOrigin = false;
+    if (m_bone.iBone < 0)
+    {
+        if (m_uSpawnFlags & kCenter)
+            actor->GetCenter(point);
+        else
+        {
+            point = actor->GetOrigin();
+            atOrigin = true;
+        }
+    }
+    else
+    {
+        Gap::Math::igMatrix44f m;
+        m.makeIdentity();
+        m.m[3][3] = 0.0f;
+        GetAttackOrigin(m_bone, actor, m);
+        if (m.m[3][3] != 0.0f)
+        {
+            const auto t = m.getTranslation();
+            point = {t.x, t.y, t.z};
+            if (boltAngles)
+            {
+                const auto f = m.getRow(0);
+                angles = DirectionToAngles({f.x, f.y, f.z});
+            }
+        }
+        else
+            actor->GetCenter(point);
+    }
+    const SVec3 offset = {float(m_asOffset[0]), float(m_asOffset[1]), float(m_asOffset[2])};
+    if (!IsZero(offset)) point = Add3(point, RotateByAngles(offset, angles));
+    return atOrigin;
+}
+
+int32_t CCEAtkSpawn::EvalMaximum(const SAttackRequest& request) const
+{
+    CActor* who = request.pSponsor ? request.pSponsor : request.pActor;
+    return EvalTalentValueIntFlagged(m_maxInstances, who ? GetCharacterRecordOf(who) : nullptr);
+}
+
+bool CCEAtkSpawn::Fire(SAttackRequest& request)
+{
+    CActor* actor = request.pActor;
+    if (!m_pSpawn || !GetData() || !actor || !request.pAttack) return false;
+    SProjectileSpawnData& s = *m_pSpawn;
+    s.uFlags = request.bFriendlyFire ? uint8_t(s.uFlags | SProjectileSpawnData::kFriendlyFire)
+                                     : uint8_t(s.uFlags & ~SProjectileSpawnData::kFriendlyFire);
+    SVec3 angles = actor->GetAngles();
+    SVec3 point;
+    bool atOrigin = ComputeSpawnPoint(actor, point, angles, (m_uSpawnFlags & kUseBoltAngles) != 0);
+
+    CPhysicalEntity* target = SpawnTarget(actor);
+    if (target && (m_uSpawnFlags & (kTargetable | kLobAtTarget | kFullTargeting)))
+    {
+        SVec3 at;
+        if (m_uSpawnFlags & kAimAtOrigin)
+            at = target->GetOrigin();
+        else
+            target->GetCenter(at);
+        if (!(m_uSpawnFlags & kLobAtTarget))
+        {
+            SVec3 d = {at.x - point.x, at.y - point.y, at.z - point.z};
+            // A target that stands lower but reaches above the spawn point is shot level.
+            const float top = target->GetOrigin().z + target->GetLocalBounds().m_vMax.z;
+            if (target->GetOrigin().z < point.z && top > point.z) d.z = 0.0f;
+            const float lengthSq = LengthSquared(d);
+            if (lengthSq <= 0.001f)
+                d = {1.0f, 0.0f, 0.0f};
+            else
+            {
+                const float length = std::sqrt(lengthSq);
+                d = {d.x / length, d.y / length, d.z / length};
+            }
+            const SVec3 aim = DirectionToAngles(d);
+            // Full targeting corrects the pitch too, and the yaw only near the facing.
+            if (m_uSpawnFlags & (kTargetable | kFullTargeting)) angles.y = aim.y;
+            if (m_uSpawnFlags & kFullTargeting)
+            {
+                SVec3 centre;
+                actor->GetCenter(centre);
+                SVec3 flat = {at.x - centre.x, at.y - centre.y, 0.0f};
+                const float flatLength = std::sqrt(LengthSquared(flat));
+                const SVec3 facing = AnglesToDirection({0.0f, 0.0f, actor->GetAngles().z});
+                const float dot = flatLength > 0.0f ? (flat.x * facing.x + flat.y * facing.y) / flatLength : 0.0f;
+                if (dot > 0.93f)
+                {
+                    angles.x = aim.x;
+                    angles.z = aim.z;
+                }
+            }
+        }
+        else
+            angles.z = DirectionToAngles({at.x - point.x, at.y - point.y, 0.0f}).z;
+    }
+    angles = {angles.x + m_vAngleOffset.x, angles.y + m_vAngleOffset.y, angles.z + m_vAngleOffset.z};
+    s.vAngles = angles;
+    s.vDirection = AnglesToDirection(angles);
+    s.vPosition = point;
+
+    // The blast's own record; an event made while the explosion pool was full sends none.
+    SAttackInfo explosion;
+    SAttackInfo* explode = nullptr;
+    SAttackInfo* impact = request.pAttack;
+    if (m_uSpawnFlags & kDamageAsExplodeOnly)
+    {
+        explode = request.pAttack;
+        impact = nullptr;
+    }
+    else if (m_pExplode)
+    {
+        ClearAttackInfo(explosion);
+        RollBaseDamage(*m_pExplode, explosion, actor, request.pSponsor ? request.pSponsor : actor, this);
+        explode = &explosion;
+    }
+
+    if (const SCharacterRecord* own = actor->GetStatRecord())
+    {
+        const float charge = GetChargeLevel(actor);
+        s.uCount = uint8_t(int32_t(ResolveTalentValueRef(s.uCountField, own, charge)) & 0xFF);
+        s.fLife = EvalTalentValueFloatFlagged(s.lifeField, own, charge);
+        s.uFxLevel = uint8_t(int32_t(ResolveTalentValueRef(s.uFxLevelField, own, charge)) & 0xFF);
+        const StatCache* cache = actor->GetStatCache();
+        const float factor = cache ? cache->GetSpeedFactor() : 1.0f;
+        s.sSpeed = int16_t(float(EvalTalentValueInt(s.uSpeedField, own, charge)) * factor);
+        s.uExplodeRadius = uint16_t(EvalTalentValueInt(s.uExplodeRadiusField, own, charge));
+        s.fScale = EvalTalentValueFloat(s.uScaleField, own, charge);
+    }
+    else
+    {
+        s.uCount = uint8_t(s.uCountField & 0xFF);
+        s.fLife = s.lifeField.uFlags ? 0.0f : s.lifeField.fValue;
+        s.sSpeed = int16_t(EvalTalentValueInt(s.uSpeedField, nullptr, 0.0f));
+    }
+    const int32_t maximum = EvalMaximum(request);
+
+    bool traceCheck = (m_uSpawnFlags & kTraceCheck) != 0;
+    if (TakeSpawnAttackPoint(s.vPosition))
+    {
+        traceCheck = false;
+        atOrigin = false;
+    }
+    LimitInstances(s.uCount, maximum);
+    uint32_t handle = 0;
+    GetCombatSystem().SpawnProjectiles(handle, actor, s, impact, explode, 0.0f, traceCheck);
+
+    CEntity* spawned = GetEntity(handle);
+    if (spawned && atOrigin)
+    {
+        if (CGameEntity* game = ToGameEntity(spawned))
+        {
+            if (AsPhysicalEntity(spawned)) game->TimedUpdate(-1.0f, false);
+            // TODO(entities/kinds): a tornado whose "sticktoowneruntilreleased" is set becomes
+            // the actor's victim, once the tornado carries that key.
+            const float bottom = spawned->GetBounds()->m_vMin.z;
+            if (bottom < actor->GetOrigin().z + 0.1f)
+            {
+                SVec3 at = spawned->GetOrigin();
+                at.z += actor->GetOrigin().z + 0.2f - bottom;
+                game->SetOrigin(at);
+            }
+        }
+    }
+    // TODO(actors): "replacemodelwithbolton" hands the weapon bolt-on's model to the
+    // spawned entity (and a thrown weapon its pickup data) once bolt-on models detach.
+    return true;
+}
+
+void CCEAtkSpawn::LimitInstances(int32_t count, int32_t maximum)
+{
+    if (!m_pSpawn || maximum < 0 || m_pSpawn->entity.empty()) return;
+    CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, 0);
+    if (!query) return;
+    query->CombineNamed(kQueryKeep, m_pSpawn->entity, 0);
+    constexpr int32_t kMax = 64;
+    CPhysicalEntity* found[kMax];
+    int32_t n = 0;
+    for (int32_t slot = 0; slot < CWorld::kSlots && n < kMax; ++slot)
+        if (query->GetSet().Test(slot))
+            if (CPhysicalEntity* e = AsPhysicalEntity(GetWorld() ? GetWorld()->GetEntityByIndex(slot) : nullptr))
+                found[n++] = e;
+    ReleaseQuery(query);
+    int32_t excess = n - maximum + count;
+    for (int32_t i = 0; i < n; ++i)
+        if (GetEntitySpawnTime(found[i]) == 0.0f) --excess;
+    const float now = GetGameTime();
+    for (; excess > 0; --excess)
+    {
+        CPhysicalEntity* oldest = nullptr;
+        float best = 0.0f;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float t = GetEntitySpawnTime(found[i]);
+            if (t > 0.0f && t <= now && (!oldest || t <= best))
+            {
+                oldest = found[i];
+                best = t;
+            }
+        }
+        if (!oldest) break;
+        SetEntitySpawnTime(oldest, 0.0f);
+        oldest->TryAct(nullptr, 0.0f, false, nullptr);
+        oldest->Remove(nullptr, 0.0f, false);
+    }
+}
+
+bool CCEAtkSpawnGrenade::Fire(SAttackRequest& request)
+{
+    CActor* actor = request.pActor;
+    if (!m_pSpawn || !GetData() || !actor || !request.pAttack) return false;
+    SProjectileSpawnData& s = *m_pSpawn;
+    s.uFlags = request.bFriendlyFire ? uint8_t(s.uFlags | SProjectileSpawnData::kFriendlyFire)
+                                     : uint8_t(s.uFlags & ~SProjectileSpawnData::kFriendlyFire);
+    if (const char* extra = actor->GetExtraName()) s.entity.Assign(extra);
+    if (CActor* target = AsActor(GetEntity(actor->GetTarget())))
+        if (target->IsAiControlled() && target->GetTeam() == kFlagTeamHero) target->SayIncoming();
+    SAttackOrigin hand = m_bone;
+    if (hand.iBone < 0) hand.iBone = 7; // "Bip01 L Hand"
+    float speed = 450.0f;
+    actor->GetGrenadeLaunch(s.vPosition, s.vDirection, speed, hand);
+    s.vAngles = DirectionToAngles(s.vDirection);
+    // The launch is fixed: "Speed" does not count, only the animation's pace.
+    const float rate = actor->HasAnimatedModel() ? actor->GetAnimRate() : 1.0f;
+    s.sSpeed = int16_t(std::ceil(450.0f * rate));
+    int32_t maximum = 10;
+    CActor* who = request.pSponsor ? request.pSponsor : actor;
+    if (const SCharacterRecord* record = GetCharacterRecordOf(who))
+    {
+        s.uCount = uint8_t(int32_t(ResolveTalentValueRef(s.uCountField, record, 0.0f)) & 0xFF);
+        s.fLife = EvalTalentValueFloatFlagged(s.lifeField, record, 0.0f);
+        maximum = EvalTalentValueIntFlagged(m_maxInstances, record);
+    }
+    TakeSpawnAttackPoint(s.vPosition);
+    LimitInstances(s.uCount, maximum);
+    uint32_t handle = 0;
+    GetCombatSystem().SpawnProjectiles(handle, actor, s, nullptr, nullptr, 30.0f, false);
+    if (CGameEntity* game = ToGameEntity(GetEntity(handle)))
+        if (AsPhysicalEntity(game)) game->TimedUpdate(-1.0f, false);
+    return true;
+}
+
+SVec3 GetSpawnOrbitAxis(const CCombatNodeEvent* event)
+{
+    if (!event || !event->IsA(EEventKind::CCEAtkSpawn)) return {0.0f, 0.0f, 0.0f};
+    const SProjectileSpawnData* s = static_cast<const CCEAtkSpawn*>(event)->GetSpawnRecord();
+    return s ? s->vOrbitAxis : SVec3{0.0f, 0.0f, 0.0f};
+}
+
+float GetSpawnSpeedFor(const CCombatNodeEvent* event, CActor* actor)
+{
+    if (!event || !event->IsA(EEventKind::CCEAtkSpawn)) return 0.0f;
+    const SProjectileSpawnData* s = static_cast<const CCEAtkSpawn*>(event)->GetSpawnRecord();
+    if (!s) return 0.0f;
+    return float(EvalTalentValueInt(s->uSpeedField, actor ? actor->GetStatRecord() : nullptr,
+                                    actor ? GetChargeLevel(actor) : 0.0f));
+}

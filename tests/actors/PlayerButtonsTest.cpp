@@ -1,0 +1,172 @@
+// The team buttons of a player, pressed on player 0's null gamepad and read by the game
+// frame's player step: team orders under PANIC, hero switches, power slots, regroup and
+// revival.
+#include "actors/ActorTestSupport.h"
+#include "actors/PlayerButtons.h"
+#include "ai/IAI.h"
+#include "app/engine/InputContext.h"
+#include "characters/CharacterRecord.h"
+#include "collision/PathGrid.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+// The pad signals of the actions (the PC button table).
+constexpr uint32_t kSigAttack = 5, kSigPower = 11, kSigBlock = 8, kSigPanic = 9;
+constexpr uint32_t kSigUp = 0, kSigDown = 1, kSigLeft = 2, kSigRight = 3;
+
+class PlayerButtonsTest : public ActorTest
+{
+  protected:
+    void SetUp() override
+    {
+        ActorTest::SetUp();
+        GetInput().SetControllerCount(1);
+        m_pPad = Gap::Display::igGetNullInputBackend().getPad(0);
+        ASSERT_NE(m_pPad, nullptr);
+        CGame& game = GetGameObject();
+        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+        m_pHero = game.CreateHero("tavi", 0);
+        m_pMate = game.CreateHero("odo", 1);
+        ASSERT_TRUE(m_pHero && m_pMate);
+        m_pHero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        m_pMate->TeleportTo({80.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        // The team-mate keeps its slot under the AI, as the party's other heroes do.
+        m_pMate->SetAiControlled(true);
+        ASSERT_TRUE(RunFor(0.2f));
+        ASSERT_EQ(GetPlayerSlotActor(0), m_pHero);
+    }
+    void TearDown() override
+    {
+        for (uint32_t signal = 0; signal < 20; ++signal)
+            m_pPad->setSignal(signal, 0.0f);
+        ActorTest::TearDown();
+    }
+    // Sets the signals, then one frame.
+    void Press(std::initializer_list<uint32_t> on, std::initializer_list<uint32_t> off = {})
+    {
+        for (uint32_t s : on)
+            m_pPad->setSignal(s, 1.0f);
+        for (uint32_t s : off)
+            m_pPad->setSignal(s, 0.0f);
+        ASSERT_TRUE(Frame());
+    }
+    Gap::Display::igInputDevice* m_pPad = nullptr;
+    CActor* m_pHero = nullptr;
+    CActor* m_pMate = nullptr;
+};
+} // namespace
+
+TEST_F(PlayerButtonsTest, PanicOrdersTheTeamOnceASecondAndThinksEveryFrame)
+{
+    CHud& hud = GetHud();
+    Press({kSigPanic});
+    const int32_t thinks = GetPlayerButtonThinks(0);
+    Press({kSigLeft});
+    // The per-frame think of PANIC and the order's think of team slot 2.
+    EXPECT_EQ(GetPlayerButtonThinks(0), thinks + 2);
+    const float cooldown = GetTeamOrderCooldown(0);
+    EXPECT_NEAR(cooldown, GameSeconds() + 1.0f, 0.1f);
+    Press({}, {kSigLeft});
+    const int32_t orders = hud.GetButtonsShownCount();
+    const struct
+    {
+        const char* m_sWhat;
+        uint32_t m_uSignal;
+        int32_t m_iThinks, m_iOrders;
+    } kCases[] = {
+        {"slot 2 again within the second: PANIC's own think only", kSigLeft, 1, 0},
+        {"slot 0 within the second: no order", kSigUp, 1, 0},
+    };
+    for (const auto& c : kCases)
+    {
+        const int32_t before = GetPlayerButtonThinks(0);
+        Press({c.m_uSignal});
+        EXPECT_EQ(GetPlayerButtonThinks(0) - before, c.m_iThinks) << c.m_sWhat;
+        EXPECT_EQ(hud.GetButtonsShownCount() - orders, c.m_iOrders) << c.m_sWhat;
+        EXPECT_FLOAT_EQ(GetTeamOrderCooldown(0), cooldown) << c.m_sWhat;
+        Press({}, {c.m_uSignal});
+    }
+    // After the second, team slot 0 orders code 3 and shows it (3 + 3).
+    ASSERT_TRUE(RunFor(1.0f));
+    Press({kSigUp});
+    EXPECT_EQ(hud.GetButtonsShownCount(), orders + 1);
+    EXPECT_EQ(hud.GetButtonsKind(), 6);
+    EXPECT_EQ(hud.GetButtonsActor(), m_pHero->GetHandle());
+    uint8_t order = 0;
+    if (GetAi().GetTeamOrderFlag(m_pHero, order))
+    {
+        EXPECT_EQ(order, 3u);
+    }
+    Press({}, {kSigUp, kSigPanic});
+}
+
+TEST_F(PlayerButtonsTest, TheDpadSwitchesOnlyToALivingAiTeamMate)
+{
+    const struct
+    {
+        const char* m_sWhat;
+        bool m_bMateDead, m_bMatePlayer, m_bTwoButtons, m_bSwitches;
+    } kCases[] = {
+        {"two d-pad actions do nothing", false, false, true, false},
+        {"a dead team-mate", true, false, false, false},
+        {"a team-mate another player controls", false, true, false, false},
+        {"a living AI team-mate", false, false, false, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_sWhat);
+        m_pMate->SetHealth(c.m_bMateDead ? 0.0f : m_pMate->GetMaxHealth());
+        m_pMate->SetPlayerIndex(1);
+        m_pMate->SetAiControlled(!c.m_bMatePlayer);
+        if (c.m_bTwoButtons)
+            Press({kSigRight, kSigUp});
+        else
+            Press({kSigRight});
+        EXPECT_EQ(m_pMate->GetPlayerIndex(), c.m_bSwitches ? 0 : 1);
+        EXPECT_EQ(m_pMate->IsAiControlled(), c.m_bSwitches ? false : !c.m_bMatePlayer);
+        EXPECT_EQ(m_pHero->IsAiControlled(), c.m_bSwitches);
+        Press({}, {kSigRight, kSigUp});
+    }
+}
+
+TEST_F(PlayerButtonsTest, PowerAndTheDpadCycleAPowerSlot)
+{
+    SCharacterRecord* record = m_pHero->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    SPowerList list;
+    ASSERT_GE(record->ListAssignablePowers(list, 0), 1) << "the demo hero has a power for slot 0";
+    record->SetPowerName(0, "");
+    const int32_t shown = GetHud().GetPowerSlotsShownCount();
+    Press({kSigPower});
+    Press({kSigDown});
+    EXPECT_STREQ(record->GetPowerName(0), list.m_aNames[0].c_str());
+    EXPECT_EQ(GetHud().GetPowerSlotsShownCount(), shown + 1);
+    EXPECT_EQ(GetHud().GetPowerSlotShown(), 0);
+    EXPECT_STREQ(GetHud().GetPowerShown(), list.m_aNames[0].c_str());
+    // Without POWER the d-pad switches heroes instead and the slot stays.
+    Press({}, {kSigDown, kSigPower});
+    EXPECT_STREQ(record->GetPowerName(0), list.m_aNames[0].c_str());
+}
+
+TEST_F(PlayerButtonsTest, ARegroupWithoutTeamMatesGoesToTheCamera)
+{
+    // The only other hero is under the AI: the camera's position is the point. The
+    // camera is brought close, so that its position lies over the path grid.
+    m_pHero->SetState(CActor::kSStranded, true);
+    GetCamera().SetDistanceLimits(40.0f, 60.0f);
+    GetCamera().SetDistance(50.0f);
+    GetCamera().SetPitch(5.0f);
+    ASSERT_TRUE(RunFor(2.0f));
+    const SVec3* eye = GetCamera().GetEye();
+    ASSERT_NE(eye, nullptr);
+    SVec3 expected;
+    ASSERT_TRUE(SnapPointToPathGrid(*eye, expected)) << "the near camera stands over the grid";
+    Press({kSigBlock});
+    EXPECT_FALSE(m_pHero->TestState(CActor::kSStranded));
+    EXPECT_NEAR(m_pHero->GetOrigin().x, expected.x, 1.0f);
+    EXPECT_NEAR(m_pHero->GetOrigin().y, expected.y, 1.0f);
+}
