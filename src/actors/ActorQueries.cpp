@@ -157,7 +157,7 @@ float CActor::GetNodeScale()
 
 bool CActor::HasWeaponAccessory() const
 {
-    return m_iCurrentWeapon != -1 && m_aBoltOns[kAccessorySlot].IsAttached();
+    return m_iCurrentWeapon != -1 && BoltOnSlots()[kAccessorySlot].IsAttached();
 }
 
 bool CActor::CanStartUseSearch() const
