@@ -2,6 +2,7 @@
 // ally, and what a press with nothing to grab leaves behind.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
-#include "core/xmlb/Xmlb.h"
-#include "game/session/Game.h"
+#include "NodeTestSupport.h"
+#include "combat/handlers/GuardDecideHandler.h"
+#include "entities/ActionEntity.h"
+#include "entities/World.h"
+#include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -28,6 +33,7 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="gd_lift"/>
   <FightMove Name="gd_push"/>
   <FightMove Name="throwally"/>
+  <FightMove Name="gd_busy" priority="9"/>
 </FightingStyle>)";
 
 class GuardDecideTest : public ActorTest
@@ -125,4 +131,55 @@ TEST_F(GuardDecideTest, AFlyingHeroNeitherGrabsNorLifts)
     m_pHero->SetFlying(false);
     record->m_uFlagsA = flagsA;
     record->m_uFlagsB = flagsB;
+}
+
+TEST_F(GuardDecideTest, ATooHeavyBodySaysSoAndIsNotLifted)
+{
+    // The barrel of the demo zone (heaviness 2) is more than the hero can lift: the grey
+    // text replaces the one before it, and nothing is lifted.
+    CGameEntity* barrel = static_cast<CGameEntity*>(AsGameEntity(GetWorld()->FindEntityByName("demo_barrel")));
+    ASSERT_NE(barrel, nullptr);
+    barrel->SetBounds({-14.0f, -14.0f, 0.0f}, {14.0f, 14.0f, 40.0f});
+    const SVec3 b = barrel->GetOrigin();
+    m_pAlly->TeleportTo({b.x, b.y + 400.0f, b.z}, {0.0f, 0.0f, 0.0f});
+    m_pHero->TeleportTo({b.x - 30.0f, b.y, b.z}, {0.0f, 0.0f, 0.0f});
+    ASSERT_FALSE(m_pHero->CanLiftEntity(barrel));
+    EXPECT_EQ(Press(), "gd_idle");
+    EXPECT_STREQ(GetHud().GetFloatingText(), "Too heavy to lift");
+    const int32_t first = GetTooHeavyTextId();
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(Press(), "gd_idle");
+    EXPECT_NE(GetTooHeavyTextId(), first);
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    EXPECT_EQ(m_pHero->GetBufferedPresses(), 0u);
+}
+
+TEST_F(GuardDecideTest, AnEnemyThatMayBeInterruptedIsGrabbedAndOneThatMayNotIsPushed)
+{
+    CActor* enemy = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(enemy, nullptr);
+    enemy->CancelThink();
+    ASSERT_TRUE(enemy->SetOverrideStyle(m_pStyle, true));
+    m_pAlly->TeleportTo({0.0f, -130.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    const struct
+    {
+        const char* m_pszVictimNode;
+        const char* m_pszNode;
+        bool m_bVictim, m_bStepBack;
+    } cases[] = {{"gd_idle", "gd_grab", true, false}, {"gd_busy", "gd_push", false, true}};
+    for (const auto& c : cases)
+    {
+        // The enemy stands a little to the side: the push turns the hero toward it.
+        enemy->TeleportTo({30.0f, -525.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        Play(enemy, c.m_pszVictimNode);
+        m_pHero->TeleportTo({0.0f, -530.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        m_pHero->SetVictim(0);
+        EXPECT_EQ(Press(), c.m_pszNode) << c.m_pszVictimNode;
+        EXPECT_EQ(m_pHero->GetVictim(), c.m_bVictim ? enemy->GetHandle() : 0u) << c.m_pszVictimNode;
+        EXPECT_EQ(m_pHero->IsMoveTargetRunning(), c.m_bStepBack) << c.m_pszVictimNode;
+        if (c.m_bStepBack)
+        {
+            EXPECT_NEAR(m_pHero->GetAngles().z, std::atan2(5.0f, 30.0f), 1e-3f);
+        }
+    }
 }

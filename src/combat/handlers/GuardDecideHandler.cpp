@@ -8,6 +8,8 @@
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "characters/CharacterRecord.h"
+#include "characters/TalentValues.h"
+#include "characters/weapons/Weapons.h"
 #include "collision/Query.h"
 #include "combat/CombatSystem.h"
 #include "combat/handlers/HandlerSupport.h"
@@ -23,6 +25,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -41,6 +44,7 @@ constexpr uint16_t kTooHeavyString = 137;
 constexpr uint32_t kTooHeavyColour = 0xffccccccu; // (0.8, 0.8, 0.8, 1.0)
 constexpr float kTooHeavyLife = 0.75f;
 constexpr int32_t kHeliInstallPart = 2;
+constexpr float kStealRelease = 0.5f;
 
 int32_t g_iTooHeavyText = 0;
 
@@ -116,12 +120,37 @@ void ShowTooHeavy(CActor* actor)
     actor->SayTooHeavy();
 }
 
+// A victim's weapon that may be stolen is taken through its "steal_node": the victim is
+// held by the actor and let go 0.5 s later.
+bool StealWeapon(CActor* actor, CCombatNode* decision, CActor* victim)
+{
+    const int32_t handle = victim->GetCurrentWeapon();
+    IWeaponInfo* weapon = handle >= 0 ? GetWeapons().GetWeapon(handle) : nullptr;
+    if (!weapon) return false;
+    // TODO(actors): a weapon that drops only when stolen may also be taken while the
+    // victim's weapon timer runs (CActor::HasActiveNodeTimer).
+    if (weapon->GetFlag4()) return false;
+    const char* name = weapon->GetTextField6Raw();
+    CCombatNode* steal = name && name[0] ? victim->FindNode(name) : nullptr;
+    if (!steal) return false;
+    const uint32_t holder = victim->GetOwner();
+    if (holder && holder != actor->GetHandle() && IsEntityHandleValid(holder)) return false;
+    DropWieldedActor(actor, decision, false);
+    victim->SetOwner(actor->GetHandle());
+    victim->ClearOwnerAfter(kStealRelease);
+    victim->ChangeNode(steal, true, -1);
+    ClearPresses(actor);
+    return true;
+}
+
 // The guard press facing an actor.
 void FaceVictim(CActor* actor, CCombatNode* decision, CActor* victim, bool allyThrow)
 {
     allyThrow = allyThrow || victim->IsBallState();
-    // TODO(simulator): in a simulator course an enemy-team player without the talent
-    // special value "grab_scale_dmg" cannot grab (CSimulator::IsCourseActive, GetTalentValues).
+    // In a simulator course a player on the enemy team grabs only with "grab_scale_dmg".
+    if (GetSimulator().IsCourseActive() && actor->GetTeam() == kFlagTeamEnemy && !actor->IsAiControlled() &&
+        !(GetTalentValues().GetNamedValue(actor->GetStatRecord(), CTalentValues::kGrabScaleDmg, nullptr) > 0.0f))
+        return;
     const bool throwable = victim->IsBallState() || HasCharacterFlagA(victim, kFlagA_CanBeAllyThrown);
     const bool sameTeam = victim->GetTeam() == actor->GetTeam();
     if (sameTeam && !(allyThrow && throwable))
@@ -131,11 +160,8 @@ void FaceVictim(CActor* actor, CCombatNode* decision, CActor* victim, bool allyT
     }
     CCombatNode* current = victim->GetCurrentNode();
     const bool interruptible = !current || current->AllowsInterruption(kInterruptPriority, victim);
-    // TODO(characters/weapons): a stealable weapon of the victim ("steal_node",
-    // "drop_accessory_only_when_stolen") is taken through its steal node, the victim's
-    // holder link set to the actor and its owner cleared after 0.5 s.
-    // TODO(actors): the victim must also be able to act (CActor::CanStartAction).
-    if (interruptible)
+    if (StealWeapon(actor, decision, victim)) return;
+    if (victim->CanBeGrabbedBy(actor->GetHandle(), true) && interruptible)
     {
         if (allyThrow && sameTeam)
         {
@@ -214,10 +240,8 @@ void CCHGuardDecide::OnEnter(CActor* actor, const SActorControl*, SNodeStartPara
     query->CombineClassName(kQueryRemove, "attachent");
     SVec3 centre;
     actor->GetCenter(centre);
-    const SVec3 facing = AnglesToDirection(actor->GetAngles());
     const float half = actor->IsAiControlled() ? kProbeHalfAi : kProbeHalf;
-    query->SweepEntities(centre, handlers::Add(centre, handlers::Scale(facing, kProbeLength)), {half, half, half},
-                         actor);
+    query->TraceRay(centre, actor->GetAngles(), kProbeLength, {half, half, half});
     CEntity* hit = CollisionHitGetEntity(query->GetFirstHit());
     CPhysicalEntity* body = hit ? AsPhysicalEntity(hit) : nullptr;
     ReleaseQuery(query);
