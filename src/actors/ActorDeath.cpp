@@ -310,6 +310,8 @@ bool CActor::ResurrectNearbyDead(bool checkOnly, uint32_t argument)
 void CActor::AbortActions()
 {
     ExitCurrentNode();
+    // An interrupted move gives back what a teleport mark's hiding took.
+    ReleaseTeleportHiding(this);
     // A body the actor holds is let go from the hand.
     ReleaseHeldActor();
     SetFlying(false);

@@ -140,7 +140,7 @@ void CActor::ApplyHit(SHitContext& context)
     if (victim) victim->Extras().m_fLastHitTime = GetGameTime();
     if (!DecideHitReaction(context)) return;
     // A hit reaction interrupts the move: a teleport mark's hiding ends with it.
-    ReleaseTeleportHiding(victim);
+    if (context.uFlagsA & SHitContext::kReact) ReleaseTeleportHiding(victim);
     EnterHitReaction(context);
     CheckDeathAfterHit(context);
 }

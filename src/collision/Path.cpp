@@ -450,10 +450,21 @@ inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRec
             SPathCell* cell =
                 centre ? centre + CPathGrid::NeighbourStep(kDirections[d].m_iDx, kDirections[d].m_iDy)
                        : grid.ReadCell(nx, ny);
-            nl = CPathGrid::ChooseFloor(*cell, current.m_uLevel);
+            // Most cells have one floor: its level and flags without choosing between two.
+            const bool oneFloor = cell->m_uFloorB == 255;
+            nl = oneFloor ? cell->m_uFloorA : CPathGrid::ChooseFloor(*cell, current.m_uLevel);
             // No floor, or one more than 4 levels from this one.
             if ((nl == 255) | (uint32_t(int32_t(nl) - int32_t(current.m_uLevel) + 4) > 8u)) continue;
-            const uint8_t flags = grid.GetCellFlags(cell, nx, ny, nl);
+            // As GetCellFlags gives them; for one floor, its flags are the first byte.
+            uint8_t flags;
+            if (!oneFloor)
+                flags = grid.GetCellFlags(cell, nx, ny, nl);
+            else if (cell->m_uFlagsA == 0)
+                flags = 0;
+            else if (grid.GetStamp() >= cell->m_uStamp)
+                flags = grid.ComputeCellFlags(nx, ny, nl);
+            else
+                flags = cell->m_uFlagsA;
             cost = kDirections[d].m_uCost;
             const bool ends = (nx == entityX && ny == entityY) || (nx == goalX && ny == goalY);
             if (!ends)
@@ -474,8 +485,16 @@ inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRec
                     SPathCell* sc = centre ? centre + CPathGrid::NeighbourStep(kDirections[side].m_iDx,
                                                                                kDirections[side].m_iDy)
                                            : grid.ReadCell(sx, sy);
-                    if (sc->m_uFlagsA == 0 || (grid.GetCellFlags(sc, sx, sy, nl) & kCellBlocked))
+                    if (sc->m_uFlagsA == 0)
                         clear = false;
+                    else
+                    {
+                        // A cell of one floor whose flags are current holds them in its first byte.
+                        const uint8_t side = sc->m_uFloorB == 255 && grid.GetStamp() < sc->m_uStamp
+                                                 ? sc->m_uFlagsA
+                                                 : grid.GetCellFlags(sc, sx, sy, nl);
+                        if (side & kCellBlocked) clear = false;
+                    }
                 }
                 if (!clear) continue;
             }

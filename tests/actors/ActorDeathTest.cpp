@@ -139,3 +139,36 @@ TEST_F(ActorDeathTest, TheLastHerosDeathSchedulesTheGameOver)
     ASSERT_TRUE(RunFor(0.7f));
     EXPECT_TRUE(game.GetStateFlag0()) << "the game over ran";
 }
+
+TEST_F(ActorDeathTest, NearbyResurrectableCorpsesAreBroughtBack)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    CActor* caller = Make("ash_grunt", "enemy", 0.0f);
+    ASSERT_TRUE(caller);
+    EXPECT_FALSE(caller->ResurrectNearbyDead(true, 0)) << "no corpse near";
+    // Corpses that stay 30 s: one dead 3 s, one just dead, one dead 3 s but too far.
+    auto corpse = [this](float x)
+    {
+        CActor* actor = Spawn({{"character", "grub_scout"}, {"team", "enemy"}, {"removedelay", "30"}});
+        if (!actor) return actor;
+        actor->TeleportTo({x, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        actor->SetHealth(-1.0f);
+        actor->Die(0, false);
+        actor->SetEntityFlag(33, true);
+        return actor;
+    };
+    CActor* old = corpse(100.0f);
+    CActor* far = corpse(700.0f);
+    ASSERT_TRUE(old && far);
+    ASSERT_TRUE(RunFor(3.0f));
+    CActor* fresh = corpse(140.0f);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(caller->ResurrectNearbyDead(true, 0));
+    EXPECT_TRUE(old->IsDead()) << "a check brings nobody back";
+    EXPECT_TRUE(caller->ResurrectNearbyDead(false, uint32_t(-1)));
+    ASSERT_TRUE(RunFor(1.0f));
+    EXPECT_TRUE(old->IsAlive());
+    EXPECT_NEAR(old->GetHealth(), 0.5f * old->GetMaxHealth(), 1.0f);
+    EXPECT_TRUE(fresh->IsDead()) << "dead less than 2.5 s";
+    EXPECT_TRUE(far->IsDead()) << "beyond 480 units";
+}

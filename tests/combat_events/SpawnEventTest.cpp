@@ -232,6 +232,15 @@ TEST_F(SpawnEventTest, AimAndRecordsAsATable)
     }
     m_pHero->SetTargetHandle(0);
 
+    // The entity name picks a file inside the entity folder only: a way out of it, even
+    // one that leads back to a file there, is refused.
+    CCEAtk* outside = Make("ce_atk_spawn", "Entity='../entities/ember_bolt'");
+    ASSERT_NE(outside, nullptr);
+    EXPECT_FALSE(outside->Precache(false));
+    CCEAtk* inside = Make("ce_atk_spawn", "Entity='ember_bolt'");
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(inside->Precache(false));
+
     // A grenade flies at 450 whatever its "Speed" (no model: the playback rate is 1).
     CCEAtk* grenade = Make("ce_atk_spawn_grenade", "Entity='ember_grenade' Speed='900'");
     ASSERT_NE(grenade, nullptr);

@@ -322,7 +322,7 @@ TEST_F(TeleportEventTest, RepeatedHitsOfOneSequenceAsATable)
     }
 }
 
-TEST_F(TeleportEventTest, AHidingMarkEndsWithALaterMarkOrTheActorsDeath)
+TEST_F(TeleportEventTest, AHidingMarkEndsWithALaterMarkAnInterruptionOrTheActorsDeath)
 {
     CCEAtk* hide = Make("ce_atk_teleport_mark_start", "set_visible='false'");
     CCEAtk* show = Make("ce_atk_teleport_mark_start", "set_visible='true'");
@@ -331,6 +331,13 @@ TEST_F(TeleportEventTest, AHidingMarkEndsWithALaterMarkOrTheActorsDeath)
     EXPECT_TRUE(m_pHero->IsModelHidden());
     EXPECT_TRUE(m_pHero->TestState(CActor::kSInputIgnored));
     ASSERT_TRUE(Fire(show));
+    EXPECT_FALSE(m_pHero->IsModelHidden());
+    EXPECT_FALSE(m_pHero->TestState(CActor::kSInputIgnored));
+
+    // Hidden and then interrupted (as a hit reaction does): the model and the input come back.
+    ASSERT_TRUE(Fire(hide));
+    ASSERT_TRUE(m_pHero->IsModelHidden());
+    m_pHero->AbortActions();
     EXPECT_FALSE(m_pHero->IsModelHidden());
     EXPECT_FALSE(m_pHero->TestState(CActor::kSInputIgnored));
 
