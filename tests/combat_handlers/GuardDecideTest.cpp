@@ -10,6 +10,7 @@
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
@@ -182,4 +183,15 @@ TEST_F(GuardDecideTest, AnEnemyThatMayBeInterruptedIsGrabbedAndOneThatMayNotIsPu
             EXPECT_NEAR(m_pHero->GetAngles().z, std::atan2(5.0f, 30.0f), 1e-3f);
         }
     }
+}
+
+TEST_F(GuardDecideTest, AnArmedHeroWithNothingAheadDropsTheWeapon)
+{
+    m_pAlly->TeleportTo({0.0f, -130.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    m_pHero->EquipWeapon(GetWeapons().LoadWeapon(handle_str<3>("demo_club"), handle_str<3>()), true, false, false);
+    ASSERT_GE(m_pHero->GetCurrentWeapon(), 0);
+    EXPECT_EQ(Press(), "gd_idle");
+    EXPECT_EQ(m_pHero->GetCurrentWeapon(), -1);
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    EXPECT_EQ(m_pHero->GetBufferedPresses(), 0u);
 }
