@@ -52,6 +52,10 @@ const char* const kZoneFiles[] = {
     "data/weapons/demo_gun.xmlb",
     "data/sounds/ash_m.xmlb",
     "data/sounds/ash_v.xmlb",
+    "data/entities/ember_bolt.xmlb",
+    "data/entities/ember_grenade.xmlb",
+    "data/entities/ember_scorch.xmlb",
+    "data/entities/ember_sentry.xmlb",
 };
 
 // The models the zone places and the actors' shared model: each is read twice on the

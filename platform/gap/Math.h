@@ -34,6 +34,10 @@ class igMatrix44f
     static void multiply(igMatrix44f& out, const igMatrix44f& a, const igMatrix44f& b);
     // The inverse in out; false (out untouched) for a singular matrix.
     bool invert(igMatrix44f& out) const;
+    // The scale (the lengths of rows 0..2), the Euler angles of makeEulerRotation (x roll,
+    // y pitch, z yaw) of the rows divided by their scale, and the translation. A row of
+    // zero length gives angles that are not finite.
+    void decompose(igVec3f& scale, igVec3f& angles, igVec3f& translation) const;
 
     // p M with w = 1, and v M without the translation.
     igVec3f transformPoint(const igVec3f& p) const;

@@ -218,6 +218,7 @@ CActor::~CActor()
     if (m_uBrain) GetAi().FreeBrain(m_uBrain);
     m_uBrain = 0;
     ReleasePathFollower();
+    ReleasePlayerControlRecord();
     const int32_t index = CombatStates().IndexOfHandle(m_uCombatState);
     if (index >= 0) CombatStates().Release(index);
     m_pCombatState = nullptr;

@@ -122,10 +122,9 @@ struct SCombatState
     CCombatNodeEvent* m_apTimelineEvents[kTimelineEvents] = {};
     float m_afTimelineMarks[kTimelineEvents] = {};
     int32_t m_iTimelineEvents = 0;
-    // Per-actor values kept here to keep the actor within its entity slot: the player's
-    // power cooldown ends, the weapon's mode effect and loop effect, the timed slide
+    // Per-actor values kept here to keep the actor within its entity slot: the weapon's
+    // mode effect and loop effect, the timed slide
     // friction and the end of a move-target slide.
-    float m_afPlayerRecord[4] = {};
     float m_fWeaponEffectEnd = 0.0f;
     uint32_t m_uWeaponLoopFx = 0;
     uint32_t m_uWeaponLoopHandle = 0;
@@ -223,6 +222,8 @@ struct SCombatState
     // Powerup states: the count of bleeding powerups on the actor and its frozen state.
     int8_t m_iBleedCount = 0;
     bool m_bFrozen = false;
+    // The game time an announced flight began.
+    float m_fFlightStart = 0.0f;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -566,15 +567,10 @@ class CActor : public CPhysicalEntity
     float GetPlaySpeedFactor() const { return m_fPlaySpeedFactor; }
     void SetPlaySpeedFactor(float factor) { m_fPlaySpeedFactor = factor; }
     float GetIdleReferenceTime() const { return Extras().m_fIdleReference; }
-    // The per-player power values 0..3 of a player's actor (cooldown ends).
-    float GetPlayerRecordFloat(int32_t i) const
-    {
-        return m_pCombatState && i >= 0 && i < 4 ? m_pCombatState->m_afPlayerRecord[i] : 0.0f;
-    }
-    void SetPlayerRecordFloat(int32_t i, float value)
-    {
-        if (m_pCombatState && i >= 0 && i < 4) m_pCombatState->m_afPlayerRecord[i] = value;
-    }
+    // The node-timing values 0..3 of a player's actor (its player-control record; 0.0
+    // without one).
+    float GetPlayerRecordFloat(int32_t i) const;
+    void SetPlayerRecordFloat(int32_t i, float value);
     bool IsStunned() const { return TestState(kSStunned); }
     // Becoming stunned leaves the current node first.
     void SetStunned(bool on);
@@ -1345,6 +1341,78 @@ class CActor : public CPhysicalEntity
     CCombatNodeEvent* GetChargeEvent() const { return Extras().m_pChargeEvent; }
     void SetCounter(int32_t value) { m_iCounter = value; }
     void SetChainLocked(bool on) { m_bChainLocked = on; }
+
+    // Player control (ActorPlayerControl.cpp, ActorHandOver.cpp): the player-control
+    // record from the pool of four, the player slot and the hand-over between a player and
+    // the AI, and the possession swap.
+  public:
+    // Null for an AI actor without a player slot; taken on first use otherwise.
+    struct SPlayerControlRecord* GetPlayerControlRecord() const;
+    void ReleasePlayerControlRecord();
+    uint32_t GetPlayerControlHandle() const { return m_uPlayerControl; }
+    void SetPlayerRecordFloats(float value);
+    int32_t GetButtonHintStyle() const;
+    int32_t GetButtonHintButton() const;
+    uint32_t GetButtonHintHandle() const;
+    void SetButtonHintStyle(int32_t style);
+    void SetButtonHintButton(int32_t button);
+    void SetButtonHintHandle(uint32_t handle);
+    float GetPlayerTimingValue(int32_t affect) const;
+    void SetPlayerTimingValue(const CEntity* entity, int32_t affect, float time);
+    // Stores the slot only; the AI bit stays as it is.
+    void SetPlayerSlot(int32_t slot);
+    void TakePlayerControl(uint32_t faceTarget);
+    void ReturnToAI();
+    bool SwapPossession(CActor* other);
+    void TransferPlayerControl(CActor* to, bool ending);
+    uint32_t GetPossessionPartner() const;
+    bool IsPossessed() const;
+    float GetPossessionStartHealth() const;
+
+    // Team rules and AI switches (ActorTeam.cpp).
+  public:
+    // Whether the actor's attacks may harm the other entity by their teams.
+    bool CanHarm(const CEntity* other) const;
+    // Keeps the handle of the highest score.
+    void SetBestScore(uint32_t handle, float score);
+    uint32_t GetBestScoreHandle() const { return Extras().m_uBestScoreVictim; }
+    // Holds the brain still (on) or lets it target again; the brain stays active.
+    void SetNoTarget(bool on);
+    // A player's actor announces the change with a sound and stamps the flight's start.
+    void SetFlying(bool on, bool announce);
+    float GetFlightStart() const { return Extras().m_fFlightStart; }
+    // Applies the record to the game's hero of the character and restores its state.
+    void RestoreFromRecord();
+
+    // Placement, facing and timed moves (ActorPlacement.cpp).
+  public:
+    // The actor's facing setter: as the game entity's, but in the "pitfall" mode actors
+    // face only along +y or -y.
+    void SetAngles(const SVec3& angles) override;
+    void StopMotion();
+    void MoveToFacing(const SVec3& position, const SVec3& angles, handle_str<3> anim, float radiusSq,
+                      float faceTolerance);
+    bool AttachToCarrier(uint32_t carrier, int32_t index, const SVec3& offset, const SVec3& angles,
+                         const char* nodeName, bool flag);
+    void DetachFromCarrier();
+    uint32_t GetCarrier() const;
+    int32_t GetCarrierIndex() const;
+    uint32_t GetModelPoolId() const;
+    uint32_t PlayEffect(uint32_t templateId, uint32_t valueA, const char* name, const SVec3* position,
+                        const SVec3* direction, uint32_t valueB, uint32_t* handleOut, const uint32_t* attachEntity,
+                        int32_t attachIndex, const char* attachName, float valueC, float scale) override;
+
+    // Bone positions (ActorPlacement.cpp): the world position of an attachment bone of the
+    // actor's model, with its angles or its direction; a hidden actor answers its origin.
+  public:
+    bool GetBonePosition(int32_t bone, SVec3& position, bool flagA, bool flagB) const;
+    bool GetBonePositionAlt(int32_t bone, SVec3& position, SVec3& angles, bool flagA, bool flagB) const;
+    bool GetBonePositionAndDirection(int32_t bone, SVec3& position, SVec3& direction, bool flagA,
+                                     bool flagB) const;
+    bool GetCarrierTransform(Gap::Math::igMatrix44f& out, bool flagA, bool flagB) const;
+
+  private:
+    bool GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out, bool flagA, bool flagB) const;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -88,7 +88,8 @@ void CActor::DressMultipartSkin()
 void CActor::PlayBoltOnAnims()
 {
     CModelActor* model = GetModelActor();
-    const Gap::Sg::igAnimation* current = model ? model->GetAnimationById(model->GetCurrentAnimId()) : nullptr;
+    const Gap::Sg::igAnimation* current =
+        model ? model->GetAnimationById(model->GetCurrentAnimId()) : nullptr;
     const char* name = current ? current->getName() : "";
     const float now = GetGameTime();
     CBoltOn* slots = BoltOnSlots();

@@ -1,6 +1,7 @@
 // The actor's events: the three ways of scheduling, the scheduling operations and the
 // handlers that belong to the actor itself.
 #include "actors/Actor.h"
+#include "actors/ActorTeam.h"
 #include "combat/nodes/CombatNode.h"
 #include "characters/CharacterRecord.h"
 #include "entities/RenderEffects.h"
@@ -20,17 +21,6 @@ uint32_t g_uTeamUpdates = 0;
 // Model tint states of the damage flash.
 constexpr uint32_t kTintPale = 1;
 constexpr uint32_t kTintRed = 2;
-
-// The party's heroes in list order (entries that are not actors stay null), applied
-// together so that they share their powerups.
-void CollectPartyActorsAndApply()
-{
-    constexpr int32_t kParty = 4;
-    CActor* party[kParty] = {};
-    for (int32_t i = 0; i < kParty; ++i)
-        party[i] = GetActor(GetGame()->GetPlayerHeroName(i));
-    SCharacterRecord::ApplyToParty(party, kParty);
-}
 } // namespace
 
 bool CActor::IsTeamUpdatePending()
@@ -178,7 +168,7 @@ void CActor::OnEvent(const EUpdatePermanentPowerupsSelf&)
 void CActor::OnEvent(const EUpdatePermanentPowerupsTeam&)
 {
     ++g_uTeamUpdates;
-    CollectPartyActorsAndApply();
+    CollectPartyActors();
 }
 
 void CActor::OnEvent(const EFirstReputation&)

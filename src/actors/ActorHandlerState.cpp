@@ -69,6 +69,7 @@ void CActor::SetVictim(uint32_t victim)
     other->Extras().m_handler.m_fVictimisedTime = now;
     other->m_uAttacker = GetHandle();
     other->m_uVictimState = 2;
+    SetBestScore(victim, now);
     state.m_uLastChargeVictim = victim;
     state.m_fLastChargeTime = now;
 }

@@ -145,6 +145,8 @@ float CActor::GetAnimTimeLooped(bool clamp)
 
 float CActor::GetAnimRate()
 {
+    // A stunned actor's animation reports the plain rate.
+    if (IsStunned()) return 1.0f;
     CModelActor* model = GetModelActor();
     return model && m_iCurrentMotion >= 0 ? model->GetSpeed() : 1.0f;
 }

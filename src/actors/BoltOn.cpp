@@ -30,8 +30,8 @@ struct SSlotName
     int32_t m_iSlot;
 };
 constexpr SSlotName kSlotNames[] = {
-    {"ebolton_clawright", 0}, {"ebolton_weapon", 1}, {"ebolton_clawleft", 2},
-    {"ebolton_altweapon", 3}, {"ebolton_cape", 4},   {"ebolton_tail", 4},
+    {"ebolton_clawright", 0}, {"ebolton_weapon", 1},   {"ebolton_clawleft", 2},
+    {"ebolton_altweapon", 3}, {"ebolton_cape", 4},     {"ebolton_tail", 4},
     {"ebolton_wings", 4},     {"ebolton_autoanim", 5}, {"ebolton_autoanim2", 6}};
 
 void PoolKey(char* out, int32_t size, uint32_t pool, const char* name)
@@ -241,7 +241,8 @@ bool CBoltOn::Spawn(CBoltOn* slots, const SCharacterRecord* record, IModel* owne
         const char* node = nullptr;
         const char* animSet = nullptr;
         bool menuOnly = false;
-        if (!record->GetBoltOn(position, group, &slot, &bone, &model, &node, &animSet, &menuOnly)) return false;
+        if (!record->GetBoltOn(position, group, &slot, &bone, &model, &node, &animSet, &menuOnly))
+            return false;
         // TODO(characters): the entry's requirements are evaluated for the record.
         if ((menuOnly && !menu) || slot > 6) return true;
         CBoltOn& target = slots[slot];

@@ -51,7 +51,8 @@ class CBoltOn
 
     // Creates every bolt-on of the character into the seven slots (menu: a menu model,
     // which also takes the menu-only entries); true.
-    static bool Spawn(CBoltOn* slots, const SCharacterRecord* record, IModel* owner, uint32_t pool, bool menu);
+    static bool Spawn(CBoltOn* slots, const SCharacterRecord* record, IModel* owner, uint32_t pool,
+                      bool menu);
     static void DetachAll(CBoltOn* slots);
     // The first slot hung on the bone, else a read-only empty record (no model, no bone).
     static const CBoltOn& FindSlot(const CBoltOn* slots, uint32_t bone);

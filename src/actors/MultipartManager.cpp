@@ -131,8 +131,7 @@ void CMultipartManager::SwitchPair(CModelActor* component, handle_str<0> hide, h
         strcpy_Safe(buffer, name.c_str(), kNameBuffer);
         const size_t length = strlen(buffer);
         shown ? component->ShowSegment(buffer) : component->HideSegment(buffer);
-        if (length + sizeof(kOutline) - 1 < size_t(kNameBuffer))
-            strcat(buffer, kOutline);
+        if (length + sizeof(kOutline) - 1 < size_t(kNameBuffer)) strcat(buffer, kOutline);
         shown ? component->ShowSegment(buffer) : component->HideSegment(buffer);
     };
     apply(hide, false);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "characters/Characters.h"
 #include "characters/TalentValues.h"
 #include "characters/items/InventorySystem.h"
@@ -102,8 +103,9 @@ bool CStatsHero::RestoreActorState(CActor* actor) const
         {
             if (GetMultiplayer().IsControllerActive(player) && !GetMap().IsRestoredFromSave())
             {
-                // TODO(actors): the player is handed the null entity and then this actor.
-                actor->SetPlayerIndex(player);
+                actor->SetPlayerSlot(player);
+                SetPlayerActor(player, 0);
+                SetPlayerActor(player, actor->GetHandle());
                 keepValues = GetGameObject().IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() > 1;
             }
         }

@@ -42,6 +42,14 @@ class CSimulator
     const char* GetCourseText() const { return nullptr; }
     // A team combo during a course; the courses take no notice of it.
     void OnTeamCombo(int32_t) {}
+    // The per-hero timers of a course as heroes change hands, and whether the course keeps
+    // the camera where it is. Until the courses exist the timers started and stopped are
+    // counted and the camera is never kept.
+    void StartEntityTimer(const char*) { ++m_iTimersStarted; }
+    void StopEntityTimer(const char*) { ++m_iTimersStopped; }
+    bool CourseSuppressesCameraSnap() const { return false; }
+    int32_t GetTimersStarted() const { return m_iTimersStarted; }
+    int32_t GetTimersStopped() const { return m_iTimersStopped; }
 
   private:
     ISimulatorStats* m_pCourseStats = nullptr;
@@ -49,6 +57,8 @@ class CSimulator
     uint32_t m_uBoundActor = 0;
     int32_t m_iGoneCharacter = -1;
     uint32_t m_uGoneActor = 0;
+    int32_t m_iTimersStarted = 0;
+    int32_t m_iTimersStopped = 0;
 };
 
 CSimulator& GetSimulator();

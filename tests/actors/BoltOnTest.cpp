@@ -63,8 +63,8 @@ TEST_F(BoltOnTest, SpawnTakesTheFirstOfEachGroupUntilOneIsMissingThenTheUngroupe
     const SEntry entries[] = {{0, 1, false}, {1, 1, false}, {2, 2, false},
                               {3, 4, false}, {4, 0, false}, {5, 0, true}};
     for (int32_t i = 0; i < 6; ++i)
-        ASSERT_TRUE(m_record.AddBoltOn(i, entries[i].m_uSlot, 8, "models/props/claw_r", "", "", entries[i].m_uGroup,
-                                       entries[i].m_bMenuOnly));
+        ASSERT_TRUE(m_record.AddBoltOn(i, entries[i].m_uSlot, 8, "models/props/claw_r", "", "",
+                                       entries[i].m_uGroup, entries[i].m_bMenuOnly));
     EXPECT_TRUE(CBoltOn::Spawn(m_aSlots, &m_record, Owner(), 12, false));
     const bool inWorld[CBoltOn::kSlots] = {true, false, true, false, true, false, false};
     for (int32_t i = 0; i < CBoltOn::kSlots; ++i)
@@ -142,9 +142,12 @@ TEST_F(BoltOnTest, PartsSwitchSegmentsByTheirMenuAndWeaponFlags)
 {
     CMultipartManager manager;
     XmlbDocument documents[7];
-    const char* parts[] = {R"(hideSkin="plain" showSkin="fancy")", R"(MenuOnly="TRUE" NonMenuOnly="true" hideSkin="both")",
-                           R"(weaponevent="true" hideSkin="full" showSkin="empty")", R"(MenuOnly="yes" hideSkin="menu")",
-                           "", ""};
+    const char* parts[] = {R"(hideSkin="plain" showSkin="fancy")",
+                           R"(MenuOnly="TRUE" NonMenuOnly="true" hideSkin="both")",
+                           R"(weaponevent="true" hideSkin="full" showSkin="empty")",
+                           R"(MenuOnly="yes" hideSkin="menu")",
+                           "",
+                           ""};
     const handle_str<0> name("hero");
     uint32_t handle = 0;
     for (int32_t i = 0; i < 6; ++i)
@@ -204,7 +207,8 @@ TEST_F(BoltOnTest, AnActorTakesItsOwnCopyOfItsCharactersSet)
     const uint32_t copy = hero->GetMultipartSet();
     ASSERT_NE(copy, 0u);
     EXPECT_NE(copy, record->m_uMultipartHandle);
-    EXPECT_EQ(GetMultipartManager().GetPartCount(copy), GetMultipartManager().GetPartCount(record->m_uMultipartHandle));
+    EXPECT_EQ(GetMultipartManager().GetPartCount(copy),
+              GetMultipartManager().GetPartCount(record->m_uMultipartHandle));
     CModelActor* segments = hero->GetModelActor();
     ASSERT_NE(segments, nullptr);
     EXPECT_TRUE(segments->IsSegmentHidden("coat_torn"));

@@ -81,7 +81,10 @@ class CSounds final : public ISoundSystem
         m_steps.push_back(material);
         m_fStepVolume = volume;
     }
-    void PlayFootstepEffect(uint8_t material, const SVec3&, const SVec3&) override { m_stepFx.push_back(material); }
+    void PlayFootstepEffect(uint8_t material, const SVec3&, const SVec3&) override
+    {
+        m_stepFx.push_back(material);
+    }
     void PlayLiquidHitSound(const SVec3&, float, float) override { ++m_iSplashes; }
     std::vector<std::string> m_names;
     std::vector<int32_t> m_oneShots, m_loops, m_stops;
@@ -112,7 +115,8 @@ class AppearanceEventsTest : public ActorTest
     }
     // An event of the keyword parsed from the attributes, belonging to the node when one
     // is given, and precached.
-    template <class T> T* Make(const char* keyword, const std::string& attributes, CCombatNode* node = nullptr)
+    template <class T>
+    T* Make(const char* keyword, const std::string& attributes, CCombatNode* node = nullptr)
     {
         const std::string xml = "<event " + attributes + "/>";
         std::vector<char> bytes;
@@ -192,11 +196,13 @@ TEST_F(AppearanceEventsTest, BoltOnCameraAndEffectEvents)
     SNullModelState state;
     ASSERT_TRUE(GetNullModelState(wings, state));
     EXPECT_EQ(state.m_iBone, 4);
-    Make<CCEBoltOn>("ce_bolton", R"(boltslot="ebolton_cape" actorskin="models/props/cape" bolt="Bip01 Spine2")")
+    Make<CCEBoltOn>("ce_bolton",
+                    R"(boltslot="ebolton_cape" actorskin="models/props/cape" bolt="Bip01 Spine2")")
         ->Execute(grunt, grunt);
     EXPECT_EQ(grunt->GetBoltOnModel(4), wings) << "the slot is full";
-    Make<CCEBoltOn>("ce_bolton",
-                    R"(boltslot="ebolton_cape" actorskin="models/props/cape" bolt="Bip01 Spine2" replacecurrent="true")")
+    Make<CCEBoltOn>(
+        "ce_bolton",
+        R"(boltslot="ebolton_cape" actorskin="models/props/cape" bolt="Bip01 Spine2" replacecurrent="true")")
         ->Execute(grunt, grunt);
     ASSERT_NE(grunt->GetBoltOnModel(4), nullptr);
     EXPECT_STREQ(grunt->GetBoltOnModel(4)->GetSceneName(), "models/props/cape") << "replaced";
@@ -258,7 +264,8 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     EXPECT_EQ(Make<CCEFootStep>("ce_footstep", R"(volume="0.5")", node)->GetVolume(), 127);
     EXPECT_EQ(Make<CCEFootStep>("ce_footstep", R"(volume="1")", node)->GetVolume(), 255);
     EXPECT_EQ(Make<CCEFootStep>("ce_footstep", R"(foot="middle")", node)->GetFoot(), 0);
-    EXPECT_EQ(Make<CCESound>("ce_sound", R"(sound="s/one")")->GetSoundId(), -1) << "no node: nothing resolved";
+    EXPECT_EQ(Make<CCESound>("ce_sound", R"(sound="s/one")")->GetSoundId(), -1)
+        << "no node: nothing resolved";
 
     // Loops: an update without a loop plays nothing; a second start only moves the end.
     CCESound* update = Make<CCESound>("ce_sound", R"(sound="s/hum" loop_type="update")", node);
@@ -269,8 +276,8 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     start->Execute(grunt, grunt);
     start->Execute(grunt, grunt);
     EXPECT_EQ(m_sounds.m_loops.size(), 1u);
-    EXPECT_NEAR(GetGameSound().GetEntitySoundEnd(grunt->GetHandle(), start->GetSoundId()) - GetGameTime(), 0.99948f,
-                1e-4f);
+    EXPECT_NEAR(GetGameSound().GetEntitySoundEnd(grunt->GetHandle(), start->GetSoundId()) - GetGameTime(),
+                0.99948f, 1e-4f);
     stop->Execute(grunt, grunt);
     EXPECT_FALSE(GetGameSound().IsEntitySoundPlaying(grunt->GetHandle(), start->GetSoundId()));
     EXPECT_EQ(m_sounds.m_stops.size(), 1u);
@@ -346,7 +353,8 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     EXPECT_TRUE(holder->IsActorAsWeapon());
     EXPECT_EQ(holder->GetBoltedReach(), 0.0f);
     EXPECT_EQ(holder->GetHeldWeaponEntity(), 0u);
-    Make<CCEReturnVictimModel>("ce_return_victim_model", R"(clear_actor_as_weapon="true")")->Execute(holder, holder);
+    Make<CCEReturnVictimModel>("ce_return_victim_model", R"(clear_actor_as_weapon="true")")
+        ->Execute(holder, holder);
     EXPECT_FALSE(holder->IsActorAsWeapon());
 
     // Skin segments with their outlines.
@@ -356,7 +364,8 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
         ->Execute(grunt, grunt);
     for (const char* name : {"arm", "arm_outline", "leg", "leg_outline"})
         EXPECT_TRUE(segments->IsSegmentHidden(name)) << name;
-    Make<CCESkinSegment>("ce_skinsegment", R"(skinsegment="arm" skinsegment2="leg" show="false" show2="true")")
+    Make<CCESkinSegment>("ce_skinsegment",
+                         R"(skinsegment="arm" skinsegment2="leg" show="false" show2="true")")
         ->Execute(grunt, grunt);
     EXPECT_TRUE(segments->IsSegmentHidden("arm"));
     EXPECT_FALSE(segments->IsSegmentHidden("leg"));
@@ -366,6 +375,22 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     EXPECT_EQ(GetLeaperAttachAngle(0), 0.0f);
     EXPECT_EQ(GetLeaperAttachAngle(1), 90.0f);
     EXPECT_EQ(GetLeaperAttachAngle(2), 270.0f);
+    // A leaper in front of the hero fastens itself to it; one out of reach does nothing.
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    CActor* far = Grunt({-100.0f, -460.0f, 0.0f});
+    CActor* near = Grunt({-10.0f, -460.0f, 0.0f});
+    ASSERT_TRUE(far && near);
+    hero->SetTargetHandle(far->GetHandle());
+    CCEDemonLeaperBolt* leap = Make<CCEDemonLeaperBolt>("ce_bolt_demon_leaper", R"(bolt="Bip01 Spine2")");
+    leap->Execute(far, far);
+    EXPECT_FALSE(far->GetState3() & CGameEntity::kS3ModelAttached);
+    leap->Execute(near, near);
+    EXPECT_TRUE(near->GetState3() & CGameEntity::kS3ModelAttached);
+    EXPECT_TRUE(near->TestFlag(1)) << "nocollide";
+    EXPECT_EQ(hero->GetTarget(), 0u) << "the hero's target is cleared";
+    Make<CCEReturnVictimModel>("ce_return_victim_model", R"(unbolt_self="true")")->Execute(near, near);
+    EXPECT_FALSE(near->GetState3() & CGameEntity::kS3ModelAttached) << "back in the world";
     EXPECT_EQ(PickTeamMemberIndex(2, 1, 3, 4), 0) << "the last of four picks the first";
     EXPECT_EQ(PickTeamMemberIndex(2, 0, 3, 4), 2) << "no offset: the member index";
 

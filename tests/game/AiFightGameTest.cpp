@@ -23,6 +23,7 @@
 #include "game/GameFixture.h"
 #include "game/WalkingActors.h"
 #include "game/camera/Camera.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -87,6 +88,9 @@ class AiFight : public GameTest
         const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
         for (int32_t i = 0; i < 4; ++i)
             game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+        // Four players, one for each hero: the camera frames the whole party.
+        for (int32_t i = 1; i < 4; ++i)
+            GetMultiplayer().CommitPlayer(i, -1, -1);
         game.SpawnHeroes(true, false);
         for (int32_t i = 0; i < 4; ++i)
         {

@@ -74,14 +74,20 @@ class CSounds final : public ISoundSystem
         m_names.emplace_back(name);
         return int32_t(100 + m_names.size() - 1);
     }
-    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_oneShots.push_back(Name(id)); }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override
+    {
+        m_oneShots.push_back(Name(id));
+    }
     int32_t PlayAtLimited(int32_t id, const SVec3&, float, float, float, float, bool) override
     {
         m_loops.push_back(Name(id));
         return int32_t(m_loops.size());
     }
     void StopInstance(int32_t) override { ++m_iStops; }
-    void PlayFootstepSound(uint8_t material, const SVec3&, float, float) override { m_steps.push_back(material); }
+    void PlayFootstepSound(uint8_t material, const SVec3&, float, float) override
+    {
+        m_steps.push_back(material);
+    }
     std::string Name(int32_t id) const
     {
         return id >= 100 && size_t(id - 100) < m_names.size() ? m_names[size_t(id - 100)] : "";

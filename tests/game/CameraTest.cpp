@@ -2,6 +2,7 @@
 // loads, it follows the hero when the hero is moved and settles behind it again.
 #include <cmath>
 
+#include "actors/ActorPlayerControl.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
 #include "game/GameFixture.h"
@@ -32,6 +33,8 @@ TEST_F(GameTest, CameraFollowsAMovedHeroAndSettles)
         ASSERT_NE(hero, nullptr);
         ASSERT_TRUE(game.AddHero(hero->GetHandle()));
     }
+    // The camera follows the player's actor.
+    SetPlayerActor(0, hero->GetHandle());
     CZephraCamera& camera = GetCamera();
     if (camera.IsSuspended()) camera.PlaceBehindEntity(hero);
     ASSERT_FALSE(camera.IsSuspended());

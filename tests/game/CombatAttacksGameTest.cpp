@@ -80,6 +80,8 @@ TEST_F(CombatAttacksGame, TwoHeroesPowerHitsMakeATeamComboOncePerSecond)
     CActor* partner = game.CreateHero("sela", 1);
     CActor* enemy = AsActor(GetWorld()->FindEntityByName("grunt_1"));
     ASSERT_TRUE(partner && enemy);
+    // Player 1 has no controller of its own: the partner is handed to a player here.
+    partner->TakePlayerControl(0);
     enemy->SetMaxHealth(10000.0f);
     enemy->SetHealth(10000.0f);
     const int32_t shown = GetHud().GetTeamComboCount();

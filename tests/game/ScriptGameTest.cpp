@@ -134,6 +134,8 @@ TEST_F(GameTest, EntityArgumentsResolveAgainstTheWorld)
     CActor* tavi = game.CreateHero("tavi", 0);
     CActor* brannoc = game.CreateHero("brannoc", 1);
     ASSERT_TRUE(tavi && brannoc);
+    // Only player 0 has a controller: brannoc is handed to a player here.
+    brannoc->TakePlayerControl(0);
     game.PlaceHeroesAtStart("", "");
     uint32_t heroes[CGame::kPlayers] = {};
     ASSERT_EQ(game.GetHeroes(heroes, -1), 2);

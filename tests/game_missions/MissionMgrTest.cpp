@@ -11,6 +11,7 @@
 #include "game/missions/MissionMgr.h"
 #include "game/session/GameObject.h"
 #include "support/SessionTestSupport.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -126,9 +127,11 @@ TEST_F(MissionTest, CommandsReportWhatChangedAndTheQueueKeepsTheNewestFour)
     EXPECT_EQ(ScriptGetObjective("nobody", "COUNT"), 0);
 
     GetGameObject().SetDifficulty(2);
+    const int32_t shownBefore = GetHud().GetRewardShown();
     m.GetObjectiveText("b", kObjComplete);
     EXPECT_EQ(Experience(), 250);
-    EXPECT_EQ(GetPartyRewards().GetLastShown(), 100);
+    // The HUD's hero frames show the objective's own experience.
+    EXPECT_EQ(GetHud().GetRewardShown() - shownBefore, 100);
 }
 
 TEST_F(MissionTest, AnUnreadableMissionKeepsTheListsAlignedAndNumberingGoesOn)

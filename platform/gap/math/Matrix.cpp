@@ -62,6 +62,32 @@ void igMatrix44f::multiply(igMatrix44f& out, const igMatrix44f& a, const igMatri
     out = r;
 }
 
+void igMatrix44f::decompose(igVec3f& scale, igVec3f& angles, igVec3f& translation) const
+{
+    float r[3][3];
+    float s[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        s[i] = std::sqrt(m[i][0] * m[i][0] + m[i][1] * m[i][1] + m[i][2] * m[i][2]);
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = m[i][j] / s[i];
+    }
+    scale = {s[0], s[1], s[2]};
+    translation = getTranslation();
+    // Row 0 is (cp cy, cp sy, -sp), row 1 z is sr cp and row 2 z is cr cp.
+    float sp = -r[0][2];
+    if (sp > 1.0f) sp = 1.0f;
+    if (sp < -1.0f) sp = -1.0f;
+    const float pitch = std::asin(sp);
+    if (std::fabs(sp) < 0.99999f)
+    {
+        angles = {std::atan2(r[1][2], r[2][2]), pitch, std::atan2(r[0][1], r[0][0])};
+        return;
+    }
+    // Facing straight up or down: the yaw is taken as 0, and row 1 is (sr sp, cr, 0).
+    angles = {std::atan2(r[1][0] * sp, r[1][1]), pitch, 0.0f};
+}
+
 bool igMatrix44f::invert(igMatrix44f& out) const
 {
     // Gauss-Jordan elimination with partial pivoting, in double precision.

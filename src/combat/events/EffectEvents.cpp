@@ -110,7 +110,8 @@ bool AttachActorBoltOn(CActor* actor, const char* model, int32_t bone, int32_t s
     const float rate = ActorAnimRate(actor);
     if (!record->HasAnim())
     {
-        if (IRigidAnimCtrl* control = record->GetModel()->GetAnimCtrl()) control->PlayForward(now, now, 0.0f, rate);
+        if (IRigidAnimCtrl* control = record->GetModel()->GetAnimCtrl())
+            control->PlayForward(now, now, 0.0f, rate);
     }
     else if (anim && anim[0])
         record->PlayAnimByName(anim, now, ignoreAnimMap, rate);
@@ -124,8 +125,8 @@ bool AttachActorBoltOnAtBone(CActor* actor, const char* model, const char* bone,
     bool known = false;
     const uint32_t index = GetBoneIndex(bone, &known);
     if (!known) return false;
-    return AttachActorBoltOn(actor, model, int32_t(index), weaponSlot ? 1 : 3, attachPoint, nullptr, nullptr, 12,
-                             false, false);
+    return AttachActorBoltOn(actor, model, int32_t(index), weaponSlot ? 1 : 3, attachPoint, nullptr, nullptr,
+                             12, false, false);
 }
 
 void DetachActorBoltOnSlot(CActor* actor, bool weaponSlot)
@@ -151,9 +152,7 @@ void CCEBoltOn::Execute(CActor* owner, CActor*)
 bool CCEBoltOn::ParseKey(const char* key, const char* value)
 {
     auto flag = [&](uint8_t bit)
-    {
-        m_uBoltFlags = IsTrueText(value) ? uint8_t(m_uBoltFlags | bit) : uint8_t(m_uBoltFlags & ~bit);
-    };
+    { m_uBoltFlags = IsTrueText(value) ? uint8_t(m_uBoltFlags | bit) : uint8_t(m_uBoltFlags & ~bit); };
     if (KeyIs(key, "model"))
         m_model = Name(value);
     else if (KeyIs(key, "actorskin"))
@@ -250,10 +249,18 @@ void CCECameraOverride::Execute(CActor* owner, CActor* sponsor)
     uint32_t focus = 0;
     switch (m_uFocus)
     {
-    case 0: focus = owner->GetHandle(); break;
-    case 1: focus = sponsor ? sponsor->GetHandle() : 0; break;
-    case 2: focus = owner->GetTarget(); break;
-    default: focus = owner->GetVictim(); break;
+    case 0:
+        focus = owner->GetHandle();
+        break;
+    case 1:
+        focus = sponsor ? sponsor->GetHandle() : 0;
+        break;
+    case 2:
+        focus = owner->GetTarget();
+        break;
+    default:
+        focus = owner->GetVictim();
+        break;
     }
     if (!AppliesTo(owner, sponsor) || !focus || !GetEntity(focus)) return;
     GetCamera().OverrideFocusToEntity(focus, GetLife());
@@ -321,7 +328,8 @@ uint8_t EvalEffectLevel(const CCEEffectBase* event, CActor* sponsor)
     if (!event) return 0;
     const uint16_t field = event->GetFxLevelField();
     if (!sponsor) return (field & 0x8000u) ? 0 : uint8_t(field & 0xFFu);
-    return uint8_t(int32_t(ResolveTalentValueRef(field, GetCharacterRecordOf(sponsor), GetChargeLevel(sponsor))));
+    return uint8_t(
+        int32_t(ResolveTalentValueRef(field, GetCharacterRecordOf(sponsor), GetChargeLevel(sponsor))));
 }
 
 void CCEEffectFile::OverrideEffect(uint32_t effect)
@@ -344,11 +352,11 @@ void CCEEffectFile::Execute(CActor* owner, CActor* sponsor)
     const SCharacterRecord* record = sponsor ? GetCharacterRecordOf(sponsor) : nullptr;
     const float size = sponsor ? EvalTalentValueFloat(m_uSize, record, GetChargeLevel(sponsor))
                        : (m_uSize & 0x80000000u) ? 0.0f
-                                                  : EvalTalentValueFloat(m_uSize, nullptr, 0.0f);
+                                                 : EvalTalentValueFloat(m_uSize, nullptr, 0.0f);
     const uint8_t level = EvalEffectLevel(this, sponsor);
-    CCombatNode::SpawnEffect(entity, effect, int32_t(int16_t(m_uBone)), m_point.c_str(), nullptr, nullptr, level,
-                             GetLife(), anchor2, int32_t(int16_t(m_uBone2)), m_point2.c_str(),
-                             size, -1.0f);
+    CCombatNode::SpawnEffect(entity, effect, int32_t(int16_t(m_uBone)), m_point.c_str(), nullptr, nullptr,
+                             level, GetLife(), anchor2, int32_t(int16_t(m_uBone2)), m_point2.c_str(), size,
+                             -1.0f);
 }
 
 bool CCEEffectFile::ParseKey(const char* key, const char* value)
@@ -362,7 +370,8 @@ bool CCEEffectFile::Precache(bool release)
 {
     if (release || !GetOwner()) return true;
     if (IsEventSilenced(this)) return true;
-    m_uEffectId = m_effect.empty() ? 0u : GetFxManager()->GetEffectId(m_effect.c_str(), GetEventPoolIdOf(this));
+    m_uEffectId =
+        m_effect.empty() ? 0u : GetFxManager()->GetEffectId(m_effect.c_str(), GetEventPoolIdOf(this));
     return true;
 }
 
@@ -421,5 +430,6 @@ bool CCEEffectSound::Precache(bool release)
 void CCEEffectSound::CopyFrom(const CCombatNodeEvent* source)
 {
     CCEEffectFile::CopyFrom(source);
-    if (source && source->IsA(kKind)) CopySoundData(m_sound, static_cast<const CCEEffectSound*>(source)->m_sound);
+    if (source && source->IsA(kKind))
+        CopySoundData(m_sound, static_cast<const CCEEffectSound*>(source)->m_sound);
 }

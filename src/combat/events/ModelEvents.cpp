@@ -10,7 +10,10 @@
 #include "actors/Actor.h"
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/TalentValues.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "characters/weapons/Weapons.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
@@ -135,7 +138,8 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
         const SVec3 rotation = {float(m_aiRotation[0]) * kDegrees, float(m_aiRotation[1]) * kDegrees,
                                 float(m_aiRotation[2]) * kDegrees};
         // A refused attachment ends the event without the failure step.
-        if (!bolted->AttachModelToEntity(holder->GetHandle(), int32_t(m_uBone), offset, rotation, nullptr, false))
+        if (!bolted->AttachModelToEntity(holder->GetHandle(), int32_t(m_uBone), offset, rotation, nullptr,
+                                         false))
             return;
         // TODO(actors): a bolted actor's attached-to-another-entity state bit is set.
     }
@@ -167,7 +171,8 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
                 // Refused, the slot released it.
                 shown = holder->GetBoltOnModel(CActor::kWeaponSlot);
             }
-            else if (CWeaponInfo* info = GetWeapons().GetWeapon(holder->GetCurrentWeapon()); info && holder->GetModel())
+            else if (CWeaponInfo* info = GetWeapons().GetWeapon(holder->GetCurrentWeapon());
+                     info && holder->GetModel())
             {
                 // A kept entity still owns its model: it hangs on the holder's bone until the
                 // return event puts it back, and no slot takes it (two owners would free it twice).
@@ -215,7 +220,8 @@ bool CCEReturnVictimModel::ParseKey(const char* key, const char* value)
 void CCEReturnVictimModel::CopyFrom(const CCombatNodeEvent* source)
 {
     CCombatNodeEvent::CopyFrom(source);
-    if (source && source->IsA(kKind)) m_uReturnFlags = static_cast<const CCEReturnVictimModel*>(source)->m_uReturnFlags;
+    if (source && source->IsA(kKind))
+        m_uReturnFlags = static_cast<const CCEReturnVictimModel*>(source)->m_uReturnFlags;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -281,8 +287,8 @@ void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
         if (GetEntity(hero->GetVictim()) || hero->GetCurrentWeapon() != -1) continue;
         // TODO(actors): a hero with a leader (CActor::HasLeader) or with state bit 2 is skipped.
         if (CActor* heroOwner = GetActor(hero->GetOwner()))
-            if (heroOwner->GetStatRecord() &&
-                strcasecmp(heroOwner->GetStatRecord()->m_name.c_str(), sponsor->GetStatRecord()->m_name.c_str()) != 0)
+            if (heroOwner->GetStatRecord() && strcasecmp(heroOwner->GetStatRecord()->m_name.c_str(),
+                                                         sponsor->GetStatRecord()->m_name.c_str()) != 0)
                 continue;
         int32_t leapers = 0;
         RunVictimPowerups(hero, &leapers, m_powerupTag.c_str(), "", false, false, nullptr, nullptr);
@@ -294,8 +300,8 @@ void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
     float angle = GetLeaperAttachAngle(index) * 3.14159265f / 180.0f;
     if (angle > 3.14159265f) angle -= 2.0f * 3.14159265f;
     const SVec3 offset = {float(m_aiOffset[0]), float(m_aiOffset[1]), float(m_aiOffset[2])};
-    if (!owner->AttachModelToEntity(candidate->GetHandle(), int32_t(m_uBone), offset, {angle, 0.0f, 0.0f}, nullptr,
-                                    false))
+    if (!owner->AttachModelToEntity(candidate->GetHandle(), int32_t(m_uBone), offset, {angle, 0.0f, 0.0f},
+                                    nullptr, false))
         return;
     // TODO(actors): the attached-to-another-entity state bit and the attach-angle field.
     owner->SetEntityFlag(1, true);
@@ -308,7 +314,8 @@ void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
         if (m_iSelfAttachTag) node->FireTaggedEvent(uint8_t(m_iSelfAttachTag), owner, owner);
     }
     candidate->SetTarget(0);
-    if (CCombatNode* loop = owner->FindNode(m_loopNode)) owner->TryEnterNode(loop, -1, -1.0f, 0, false, false, 0);
+    if (CCombatNode* loop = owner->FindNode(m_loopNode))
+        owner->TryEnterNode(loop, -1, -1.0f, 0, false, false, 0);
 }
 
 bool CCEDemonLeaperUnbolt::ParseKey(const char* key, const char* value)
@@ -344,10 +351,50 @@ void CCEDemonLeaperUnbolt::CopyFrom(const CCombatNodeEvent* source)
     m_iDetachTag = other->m_iDetachTag;
 }
 
-void CCEDemonLeaperUnbolt::Execute(CActor*, CActor*)
+void CCEDemonLeaperUnbolt::Execute(CActor* owner, CActor* sponsor)
 {
-    // TODO(entities): the leapers fastened by CCEDemonLeaperBolt are thrown off with their
-    // detach attack once CGameEntity::AttachToEntity can fasten them.
+    if (!owner) return;
+    CActor* target = nullptr;
+    bool found = false;
+    const SCharacterRecord* own = owner->GetStatRecord();
+    if (sponsor != owner && own && own->m_pStats)
+        target = owner;
+    else
+    {
+        // The last hero that carries the sponsor's leaper powerup.
+        uint32_t heroes[CGame::kPlayers] = {};
+        const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            CActor* hero = GetActor(heroes[i]);
+            int32_t carried = 0;
+            if (hero)
+                RunVictimPowerups(hero, &carried, m_powerupTag.c_str(), "", false, false, nullptr, sponsor);
+            if (carried > 0)
+            {
+                target = hero;
+                found = true;
+            }
+        }
+    }
+    if (!target) return;
+    const SCharacterRecord* record = sponsor ? sponsor->GetStatRecord() : nullptr;
+    SAttackInfo attack;
+    ClearAttackInfo(attack);
+    attack.hAttacker = target->GetHandle();
+    int32_t high = 0;
+    const int32_t low = ResolveTalentValueInt(m_uDamage, record, 0.0f, &high);
+    attack.fDamage = RandomFloatRange(float(low), float(high), true);
+    attack.sKnockback = int16_t(EvalTalentValueInt(m_uKnockback, record, 0.0f));
+    attack.iAttackType = 0;
+    attack.uDamageType = 0x10000000u;
+    attack.uDamageMods = found ? 0x200008u : 8u;
+    attack.iAttackId = GetCombatSystem().NextAttackId();
+    int32_t out = 0;
+    RunVictimPowerups(target, &out, m_powerupTag.c_str(), m_powerupTag2.c_str(), false, true, &attack,
+                      nullptr);
+    if (found && m_iDetachTag && GetOwner())
+        GetOwner()->FireTaggedEvent(uint8_t(m_iDetachTag), target, sponsor);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -472,7 +519,8 @@ bool CCEStealWeapon::ParseKey(const char* key, const char* value)
 void CCEStealWeapon::CopyFrom(const CCombatNodeEvent* source)
 {
     CCombatNodeEvent::CopyFrom(source);
-    if (source && source->IsA(kKind)) m_uStealFlags = static_cast<const CCEStealWeapon*>(source)->m_uStealFlags;
+    if (source && source->IsA(kKind))
+        m_uStealFlags = static_cast<const CCEStealWeapon*>(source)->m_uStealFlags;
 }
 
 void CCEStealWeapon::Execute(CActor* owner, CActor*)
@@ -526,8 +574,9 @@ void CCEDropPickupWeapon::Execute(CActor* owner, CActor*)
     // The actor's transform: its facing yaw about z and its origin.
     const float yaw = owner->GetAngles().z * 3.14159265f / 180.0f;
     const float c = std::cos(yaw), s = std::sin(yaw);
-    auto turn = [&](const int16_t (&v)[3])
-    { return SVec3{float(v[0]) * c - float(v[1]) * s, float(v[0]) * s + float(v[1]) * c, float(v[2])}; };
+    auto turn = [&](const int16_t(&v)[3]) {
+        return SVec3{float(v[0]) * c - float(v[1]) * s, float(v[0]) * s + float(v[1]) * c, float(v[2])};
+    };
     const bool zeroVel = !m_aiVelocity[0] && !m_aiVelocity[1] && !m_aiVelocity[2];
     const bool zeroPos = !m_aiPosition[0] && !m_aiPosition[1] && !m_aiPosition[2];
     SVec3 velocity = zeroVel ? SVec3{0.0f, 0.0f, (m_uDropFlags & 4u) ? 1.0f : 0.0f} : turn(m_aiVelocity);
@@ -553,7 +602,8 @@ bool CCESetWeaponVisible::ParseKey(const char* key, const char* value)
 void CCESetWeaponVisible::CopyFrom(const CCombatNodeEvent* source)
 {
     CCombatNodeEvent::CopyFrom(source);
-    if (source && source->IsA(kKind)) m_bVisible = static_cast<const CCESetWeaponVisible*>(source)->m_bVisible;
+    if (source && source->IsA(kKind))
+        m_bVisible = static_cast<const CCESetWeaponVisible*>(source)->m_bVisible;
 }
 
 void CCESetWeaponVisible::Execute(CActor* owner, CActor*)

@@ -68,7 +68,9 @@ bool ParseSoundDataKey(SSoundData& data, const char* key, const char* value)
     else if (KeyIs(key, "pitch_range"))
     {
         const float fraction = float(ParseDecimalNumber(value)) * (1.0f / 1200.0f);
-        data.uPitchRange = fraction == 1.0f ? 253 : fraction == 0.0f ? 0 : uint8_t(int32_t(fraction * 254.0f));
+        data.uPitchRange = fraction == 1.0f   ? 253
+                           : fraction == 0.0f ? 0
+                                              : uint8_t(int32_t(fraction * 254.0f));
     }
     else
         return false;
@@ -123,7 +125,9 @@ void PlaySoundData(const SSoundData& data, CEntity* owner, CActor*)
     case SSoundData::kLoopUpdate:
         game.ExtendEntitySound(owner->GetHandle(), data.iSoundId, DecodePercent16(data.uLoopTimeout));
         break;
-    default: game.StopEntitySound(owner->GetHandle(), data.iSoundId); break;
+    default:
+        game.StopEntitySound(owner->GetHandle(), data.iSoundId);
+        break;
     }
 }
 
@@ -179,7 +183,8 @@ bool CCECharacterSound::Precache(bool)
 void CCECharacterSound::CopyFrom(const CCombatNodeEvent* source)
 {
     CCESound::CopyFrom(source);
-    if (source && source->IsA(kKind)) m_uCharFlags = static_cast<const CCECharacterSound*>(source)->m_uCharFlags;
+    if (source && source->IsA(kKind))
+        m_uCharFlags = static_cast<const CCECharacterSound*>(source)->m_uCharFlags;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -270,7 +275,7 @@ void CCEFootStep::Execute(CActor* owner, CActor*)
     if (m_sound.iSoundId > 0)
         eventSound();
     else
-        sound->PlayFootstepSound(owner->GetGroundMaterial(), owner->GetOrigin(), float(m_uVolume) * (1.0f / 255.0f),
-                                 1300.0f);
+        sound->PlayFootstepSound(owner->GetGroundMaterial(), owner->GetOrigin(),
+                                 float(m_uVolume) * (1.0f / 255.0f), 1300.0f);
     sound->PlayFootstepEffect(owner->GetGroundMaterial(), foot, direction);
 }

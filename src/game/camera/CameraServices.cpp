@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "actors/ActorPlayerControl.h"
 #include "app/Display.h"
 #include "core/Clock.h"
 #include "entities/Entity.h"
@@ -37,8 +38,8 @@ class CGameCameraServices final : public ICameraServices
     bool IsVorkanMode() override { return GetGameObject().IsStateFlag3(); }
     bool IsZoneActive() override { return GetMap().IsZoneActive(); }
 
-    // The party view point: the mean of the live heroes' positions raised to eye height,
-    // facing the first hero's yaw.
+    // The party view point: the mean of the players' actors' positions raised to eye
+    // height, facing the first one's yaw.
     int32_t UpdateSharedCamera(SVec3& point, float& yaw, bool, bool, bool) override
     {
         point = {0, 0, 0};
@@ -78,7 +79,7 @@ class CGameCameraServices final : public ICameraServices
         return false;
     }
 
-    uint32_t GetPlayerActor(int32_t slot) override { return GetGameObject().GetHero(slot); }
+    uint32_t GetPlayerActor(int32_t slot) override { return ::GetPlayerActor(slot); }
     uint32_t GetDefaultTarget() override { return 0; }
     bool IsActor(const CEntity* entity) override
     {

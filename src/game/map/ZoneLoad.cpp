@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorTeam.h"
 #include "actors/AnimTables.h"
 #include "actors/ActorSounds.h"
 #include "characters/items/InventorySystem.h"
@@ -216,8 +217,11 @@ bool CMap::OnZoneChange(const char* name)
     LoadingStep(nullptr, false, 0, -1.0f);
     if (!CanLoadZone(name)) return RefuseZoneLoad(false);
     // Leaving a zone in play (not one a save names) counts for co-op completions.
-    if (!(m_uState & kRestored)) AdvanceCoopCompletions();
-    // TODO(actors): unless restored, UpdatePartyRecords(false, false).
+    if (!(m_uState & kRestored))
+    {
+        AdvanceCoopCompletions();
+        UpdatePartyRecords(false, false);
+    }
     SetZoneToLoad(name);
     SetStateBit(kFreshStart, false);
     SetStateBit(kLoadPending, true);
@@ -361,7 +365,8 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     Frame();
 
     ResetSoundThrottle();
-    // TODO(actors): ResetAttackQueue and the shared player-slot record.
+    ResetAttackQueue();
+    // TODO(actors): the shared player-slot record.
     GetWeapons().ReleaseAllPrecache();
     // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();
@@ -717,7 +722,7 @@ void CMap::PrecacheZone(bool fresh, const float*)
         if (character.value()) game.CreateHero(character.c_str(), player);
     }
     Frame();
-    // TODO(actors): CollectPartyActors, the party actors are collected.
+    CollectPartyActors();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     GetCombatSystem().Init(true);
@@ -784,9 +789,10 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     }
 }
 
-void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneScript)
+void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript)
 {
     CGame& game = GetGameObject();
+    ResetTeamOrderCooldowns();
     // TODO(game/players): CMultiplayer::SetZoneStartTime(clock time + 1.5 s).
     // TODO(characters): the team record ("team_character") takes the experience of level
     // GetEffectiveLevel() / 3 when bit 4 of its flag byte is set.
@@ -814,7 +820,7 @@ void CMap::FinishZoneLoad(bool /*fresh*/, const float* origin, const char* zoneS
     LoadingStep(nullptr, false, 0, -1.0f);
     game.PlaceHeroesAtStart(m_sPreviousZone.c_str(), m_sLinkName.c_str());
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(actors): UpdatePartyRecords(true, fresh).
+    UpdatePartyRecords(true, fresh);
     GetPathGrid().LoadWaypointGraphFor(GetZoneName());
     m_sCurrentZone.assign(GetZoneName());
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/ActorTeam.h"
 #include "characters/Characters.h"
 #include "characters/PartyRewards.h"
 #include "core/Report.h"
@@ -342,7 +343,7 @@ void CMissionMgr::PayRewards(const SObjective& record)
         const float multiplier = game.GetDifficulty() >= 2 ? 2.5f : 1.0f;
         // Every hero of the roster gains it, those with a living actor too.
         GetCharacters().AwardHeroExperience(int32_t(float(record.iXp) * multiplier), true);
-        rewards.ShowHudReward(record.iXp);
+        ShowHudReward(record.iXp, 0, 0);
     }
     // Reputation needs the team's reputation bit and the party in the team roster.
     const SGameState* state = game.GetSavedState();

@@ -2,6 +2,9 @@
 // controller order, the shared-view limits and player tags.
 #include "game/players/Multiplayer.h"
 
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "entities/Entity.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/SafeFormat.h"
@@ -155,6 +158,7 @@ void CMultiplayer::CommitPlayer(int32_t slot, int32_t mode, int32_t)
     {
         ClearActions(slot);
         JoinStep(slot);
+        StartPlayerControl(kFlagTeamHero, slot);
     }
     m_abHoldJoinButton[slot] = true;
     if (mode != -1)
@@ -162,6 +166,10 @@ void CMultiplayer::CommitPlayer(int32_t slot, int32_t mode, int32_t)
         GetGameObject().SetCoopMode(mode != 0);
         m_bCoopChosen = true;
     }
+    // TODO(game/players): competitive co-op binds the chosen hero or offers the choice.
+    if (GetGameObject().IsRuntimeFlag11()) return;
+    StartPlayerControl(kFlagTeamHero, slot);
+    // TODO(fx): "common/game/start" plays in 2D.
 }
 
 bool CMultiplayer::IsMenuController(int32_t slot) const
@@ -225,6 +233,18 @@ void CMultiplayer::UpdatePlayerSlots()
             ClearActions(i);
             LeaveStep(i);
             if (i == GetInput().GetPrimaryController()) GetInput().SetPrimaryController(main);
+            // The leaving player's heroes go back to the AI under the primary controller.
+            const int32_t primary = GetInput().GetPrimaryController();
+            uint32_t heroes[CGame::kPlayers];
+            const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+            for (int32_t h = 0; h < count; ++h)
+            {
+                CActor* hero = GetActor(heroes[h]);
+                if (!hero || hero->GetPlayerIndex() != i) continue;
+                hero->SetPlayerSlot(primary < 0 ? 0 : primary);
+                SetPlayerActor(i, 0);
+                hero->ReturnToAI();
+            }
         }
     }
 }
@@ -401,10 +421,24 @@ void CMultiplayer::ResetToMainPlayer()
         ClearActions(i);
         m_abJoined[i] = m_abJoinRequested[i] = m_abLeaveRequested[i] = m_abHoldJoinButton[i] = false;
     }
+    // Every hero not of the main player goes back to the AI under it.
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    for (int32_t h = 0; h < count; ++h)
+    {
+        CActor* hero = GetActor(heroes[h]);
+        if (!hero || hero->GetPlayerIndex() == main) continue;
+        hero->SetPlayerSlot(main);
+        hero->ReturnToAI();
+    }
+    for (int32_t i = 0; i < kSlots; ++i)
+        if (i != main) SetPlayerActor(i, 0);
     if (main >= 0 && main < kSlots)
     {
         ClearActions(main);
         m_abJoined[main] = m_abHoldJoinButton[main] = true;
+        const CActor* current = GetActor(GetPlayerActor(main));
+        if (!current || current->IsDead() || current->IsAiControlled()) StartPlayerControl(kFlagTeamHero, main);
     }
 }
 

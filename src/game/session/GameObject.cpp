@@ -2,6 +2,8 @@
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
 #include "actors/PlayerButtons.h"
 #include "powerups/StatCache.h"
 #include "game/session/GameCheats.h"
@@ -567,8 +569,9 @@ bool CGame::RecallToExtraction(const CEntity* actor)
 
 bool CGame::PrepareZoneLoad()
 {
-    // The network session, the player actor table and the HUD goal are halted and cleared
-    // by their owners once they exist; nothing here holds zone state of its own.
+    // TODO(online): halt the play session; TODO(ui/hud): clear the HUD goal.
+    ResetPlayerActorTable();
+    ResetTargetLabelTable();
     return true;
 }
 
@@ -1266,6 +1269,7 @@ bool CGame::WriteSaveGame(CSaveGameStream& stream)
                          zone ? zone : "", "", difficulty ? difficulty : "");
     stream.m_sDescription.assign(description);
     const char* text = stream.m_sDescription.c_str();
+    UpdatePartyRecords(false, false);
 
     // A roster of more than 27 heroes marks the save as one with added characters.
     if (GetCharacters().GetHeroCount() > 27)

@@ -363,6 +363,9 @@ class CGame final : public IGame
         if (slot >= 0 && slot < kPlayers) m_aiSlotPlayers[slot] = player;
     }
     void SpawnHeroes(bool keep, bool rejoin);
+    // The hero the game last assigned to a player (the lead hero); 0 for none.
+    uint32_t GetLeadHero() const { return m_uLastAssignedHero; }
+    void SetLeadHero(uint32_t handle) { m_uLastAssignedHero = handle; }
     void AssignPlayerHero(CActor* actor, int32_t player);
     CActor* CreateHero(const char* character, int32_t player);
     // Places the heroes that have no place yet at the zone's player starts; the number

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "entities/kinds/PlayerStart.h"
 #include "app/Client.h"
 #include "characters/CharacterRecord.h"
@@ -216,11 +217,14 @@ void CGame::AssignPlayerHero(CActor* actor, int32_t player)
     if (!actor) return;
     if (IsSlot(player) && m_auPlayerHuman[player])
     {
-        actor->SetPlayerIndex(m_aiPlayerControllers[player]);
+        const int32_t controller = m_aiPlayerControllers[player];
+        actor->SetPlayerSlot(controller);
+        SetPlayerActor(controller, 0);
+        SetPlayerActor(controller, actor->GetHandle());
         m_uLastAssignedHero = actor->GetHandle();
     }
     else
-        actor->SetPlayerIndex(GetInput().GetPrimaryController());
+        actor->SetPlayerSlot(GetInput().GetPrimaryController());
     // A player's hero looks for what it can use from now on.
     actor->ScheduleUseSearch(0.1f);
 }

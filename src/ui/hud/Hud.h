@@ -67,6 +67,16 @@ class CHud
     // The experience reward in the hero frames.
     void ShowReward(int32_t amount) { m_iRewardShown += amount; }
     int32_t GetRewardShown() const { return m_iRewardShown; }
+    // The reward of an amount for an actor (0: for no particular one): the latest is kept.
+    void ShowReward(int32_t amount, uint32_t entity)
+    {
+        ShowReward(amount);
+        m_uRewardEntity = entity;
+    }
+    uint32_t GetRewardEntity() const { return m_uRewardEntity; }
+    // The hero frames' time stamp of the last change of a player's hero.
+    void MarkFrameTime(float time) { m_fFrameTime = time; }
+    float GetFrameTime() const { return m_fFrameTime; }
     int32_t GetFloatingTextCount() const { return m_iFloatingTexts; }
     // The sense-power display flag, and how often it was set.
     void SetSenseMode(int32_t value)
@@ -188,6 +198,8 @@ class CHud
     int32_t m_iFloatingTexts = 0;
     int32_t m_iMoneyShown = 0;
     int32_t m_iRewardShown = 0;
+    uint32_t m_uRewardEntity = 0;
+    float m_fFrameTime = -1.0f;
     int32_t m_iIndicators = 0;
     float m_fIndicatorAmount = 0.0f;
     uint32_t m_uIndicatorActor = 0;

@@ -1,0 +1,194 @@
+// The actor's team rules and small switches: the harm test, the best score, holding the
+// AI still, announced flight; the taunt queue and the team-order cooldowns; the party's
+// record refresh around zone changes; the reputation and reward texts.
+#include <cstdio>
+
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
+#include "ai/IAI.h"
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
+#include "core/Text.h"
+#include "core/data/Strings.h"
+#include "entities/World.h"
+#include "game/map/Map.h"
+#include "game/options/Options.h"
+#include "game/session/GameObject.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+constexpr uint16_t kReputationText = 111;
+constexpr uint32_t kReputationColour = 69;
+
+// The taunt queue: at most three entries from the oldest to the newest.
+struct STaunt
+{
+    uint32_t m_uEntity = 0;
+    float m_fExpiry = 0.0f;
+};
+STaunt g_aTaunts[kTauntQueueSize];
+int32_t g_iTaunts = 0;
+
+float g_afTeamOrderCooldowns[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+int32_t g_iReputationText = 0;
+
+void DropOldestTaunt()
+{
+    for (int32_t i = 1; i < g_iTaunts; ++i)
+        g_aTaunts[i - 1] = g_aTaunts[i];
+    --g_iTaunts;
+}
+} // namespace
+
+void QueueAttacker(uint32_t entity, float duration)
+{
+    if (g_iTaunts == kTauntQueueSize) DropOldestTaunt();
+    if (g_iTaunts == 0 || g_aTaunts[g_iTaunts - 1].m_uEntity != entity) g_aTaunts[g_iTaunts++] = {entity, 0.0f};
+    g_aTaunts[g_iTaunts - 1].m_fExpiry = GetGameTime() + duration;
+}
+
+uint32_t GetCurrentTaunter()
+{
+    while (g_iTaunts > 0)
+    {
+        const STaunt& newest = g_aTaunts[g_iTaunts - 1];
+        const CPhysicalEntity* entity = AsPhysicalEntity(GetEntity(newest.m_uEntity));
+        const bool living = entity && (entity->GetHealth() > 0.0f || entity->IsUndying());
+        if (living && !(GetGameTime() > newest.m_fExpiry)) return newest.m_uEntity;
+        --g_iTaunts;
+    }
+    return 0;
+}
+
+int32_t GetTauntCount()
+{
+    return g_iTaunts;
+}
+
+void ResetAttackQueue()
+{
+    g_iTaunts = 0;
+}
+
+void ResetTeamOrderCooldowns()
+{
+    for (float& cooldown : g_afTeamOrderCooldowns)
+        cooldown = -1.0f;
+}
+
+float& TeamOrderCooldown(int32_t slot)
+{
+    return g_afTeamOrderCooldowns[slot & 3];
+}
+
+bool CActor::CanHarm(const CEntity* other) const
+{
+    if (!other) return false;
+    const int32_t own = GetTeam(), theirs = other->GetTeam();
+    if (own == kFlagTeamNone) return false;
+    if (own != theirs)
+    {
+        const CActor* actor = AsActor(const_cast<CEntity*>(other));
+        return !(actor && theirs == kFlagTeamNone);
+    }
+    return GetGameSwitches().bFriendlyFire;
+}
+
+void CActor::SetBestScore(uint32_t handle, float score)
+{
+    if (!(score > Extras().m_fBestScore)) return;
+    Extras().m_fBestScore = score;
+    Extras().m_uBestScoreVictim = handle;
+}
+
+void CActor::SetNoTarget(bool on)
+{
+    if (IsDead()) return;
+    IAI& ai = GetAi();
+    // The brain's may-target bit; off drops its target.
+    ai.SetBrainCanTarget(m_uBrain, !on);
+    // TODO(ai): CAi::SetBrainHoldFlagged also sets the brain's second hold flag.
+    StopMovementAndAI();
+    ai.SetBrainActive(m_uBrain, true);
+}
+
+void CActor::SetFlying(bool on, bool announce)
+{
+    if (!IsAiControlled() && announce && on != m_bFlying && m_pRecord)
+    {
+        char sound[128];
+        FormatToStringBuffer(sound, int32_t(sizeof(sound)), on ? "char/%s/flybegin" : "char/%s/flyend",
+                             m_pRecord->m_soundDir.c_str());
+        PlaySoundByName(sound, 0, 1.0f);
+        if (on) Extras().m_fFlightStart = GetGameTime();
+    }
+    m_bFlying = on;
+}
+
+void CActor::RestoreFromRecord()
+{
+    if (!m_pRecord) return;
+    const int32_t player = GetGame()->FindPlayerByName(m_character.c_str());
+    if (player >= 0 && GetGame()->GetPlayerHeroName(player) == GetHandle()) m_pRecord->ApplyToActor(this, nullptr);
+    if (m_pRecord->m_pStats) m_pRecord->m_pStats->RestoreActorState(this);
+}
+
+void CollectPartyActors()
+{
+    CActor* party[CGame::kPlayers] = {};
+    for (int32_t i = 0; i < CGame::kPlayers; ++i)
+        party[i] = GetActor(GetGame()->GetPlayerHeroName(i));
+    SCharacterRecord::ApplyToParty(party, CGame::kPlayers);
+}
+
+void UpdatePartyRecords(bool restore, bool force)
+{
+    // TODO(simulator): nothing while the simulator's party-update test blocks it.
+    CGame& game = GetGameObject();
+    CMap& map = GetMap();
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = game.GetHeroes(heroes, -1);
+    CActor* party[CGame::kPlayers] = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CActor* actor = GetActor(heroes[i]);
+        party[i] = actor;
+        if (!actor) continue;
+        if (!restore)
+        {
+            if (SCharacterRecord* record = actor->GetStatRecord())
+                if (record->m_pStats) record->m_pStats->CaptureActorState(actor);
+            continue;
+        }
+        actor->RestoreFromRecord();
+        // The map blocks while no zone is in play.
+        const bool blocking = (map.GetState() & CMap::kZoneActive) == 0;
+        if (!force && !blocking) continue;
+        if (SCharacterRecord* record = actor->GetStatRecord())
+            if (record->m_pStats) record->m_pStats->SetRageFraction(0.0f);
+    }
+    if (!restore) return;
+    const bool sectionsRead = map.IsRestoredFromSave();
+    // TODO(game/session): CGame::SetPlayerSlotActive(0) when the zone's sections were read.
+    game.SpawnHeroes(force, sectionsRead);
+    for (int32_t i = 0; i < count; ++i)
+        if (party[i]) game.AssignPlayerHero(party[i], i);
+    game.ResetPlayerSlots();
+    if (sectionsRead) SeatPartyPlayers();
+}
+
+void ShowReputationGain(int32_t amount)
+{
+    if (!GetOptions().GetSwitch(COptions::kDisplayDamage)) return;
+    const char* name = GetStrings().Get(kReputationText);
+    char text[81];
+    FormatToStringBuffer(text, int32_t(sizeof(text)), amount > 0 ? "+%d %s" : "%d %s", amount, name ? name : "");
+    g_iReputationText = GetHud().AddFloatingText(g_iReputationText, text, kReputationColour, 3.0f);
+}
+
+void ShowHudReward(int32_t amount, int32_t, uint32_t entity)
+{
+    GetHud().ShowReward(amount, entity);
+}

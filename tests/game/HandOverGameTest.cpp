@@ -1,0 +1,56 @@
+// Control hand-over in the running game: on the demo zone one player with three heroes
+// holds the first; each hand-over gives the next living AI-driven hero, snaps the camera
+// to it and hands the one left back to its brain.
+#include <cmath>
+
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "entities/Entity.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+
+TEST_F(GameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    const char* const party[] = {"tavi", "brannoc", "sela"};
+    CActor* heroes[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+        heroes[i] = game.CreateHero(party[i], i);
+        ASSERT_NE(heroes[i], nullptr);
+        // Heroes wait below the floor: these stand on it, apart, in world slot order.
+        heroes[i]->TeleportTo({-200.0f + 150.0f * float(i), -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        ASSERT_EQ(heroes[i]->GetPlayerIndex(), 0) << "the one player's hero";
+    }
+    ASSERT_LT(heroes[0]->GetHandle() & 255u, heroes[1]->GetHandle() & 255u);
+    ASSERT_LT(heroes[1]->GetHandle() & 255u, heroes[2]->GetHandle() & 255u);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    // Player 0 holds the first hero; the others are driven by their brains.
+    EXPECT_EQ(GetPlayerActor(0), heroes[0]->GetHandle());
+    EXPECT_FALSE(heroes[0]->IsAiControlled());
+    EXPECT_TRUE(heroes[1]->IsAiControlled());
+    EXPECT_TRUE(heroes[2]->IsAiControlled());
+
+    for (int32_t step = 1; step <= 3; ++step)
+    {
+        SCOPED_TRACE(step);
+        CActor* before = GetActor(GetPlayerActor(0));
+        CActor* next = heroes[step % 3];
+        ASSERT_EQ(StartPlayerControl(kFlagTeamHero, 0), next->GetHandle());
+        EXPECT_EQ(GetPlayerActor(0), next->GetHandle());
+        EXPECT_FALSE(next->IsAiControlled());
+        ASSERT_NE(before, nullptr);
+        EXPECT_TRUE(before->IsAiControlled()) << "the former hero's brain runs again";
+        // The camera snapped to the new hero: it looks at it on the next frame.
+        ASSERT_TRUE(Frame());
+        const SVec3* look = GetCamera().GetLookAt();
+        ASSERT_NE(look, nullptr);
+        EXPECT_LT(std::hypot(look->x - next->GetOrigin().x, look->y - next->GetOrigin().y), 60.0f);
+    }
+}
