@@ -139,8 +139,8 @@ TEST_F(ActorLocomotionGame, TheStickWalksTheHeroOverKerbsOffTheLedgeAndToTheLeve
     Wait(1.0f);
     EXPECT_NE(NodeName(hero), "jumploop");
 
-    // By the east lever the prompt names it; GUARD plays the guard decision, whose use
-    // event pulls the lever.
+    // By the east lever the prompt names it; GUARD enters the guard decision, which pulls
+    // the lever.
     CActionEntity* lever = AsActionEntity(GetWorld()->FindEntityByName("use_lever_1"));
     ASSERT_NE(lever, nullptr);
     hero->TeleportTo({765.0f, -200.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
