@@ -179,18 +179,6 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 #include "combat/events/TeleportEventClasses.h"
 #include "combat/events/AppearanceEventClasses.h"
 
-#define QZT_EVENT_CLASS(cls, base)                                                                           \
-    class cls : public TEventPlaceholder<base>                                                               \
-    {                                                                                                        \
-      public:                                                                                                \
-        static constexpr EEventKind kKind = EEventKind::cls;                                                 \
-        cls() : TEventPlaceholder<base>(kKind) {}                                                            \
-                                                                                                             \
-      protected:                                                                                             \
-        explicit cls(EEventKind kind) : TEventPlaceholder<base>(kind) {}                                     \
-    };
-#undef QZT_EVENT_CLASS
-
 // The grab, victim, button-tap, hint and routing events.
 #include "combat/events/VictimEventClasses.h"
 // The filter, powerup, heal, resurrection, actor-state and team-special events.
