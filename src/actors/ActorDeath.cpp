@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
 #include "ai/IAI.h"
 #include "app/Client.h"
 #include "characters/CharacterRecord.h"
@@ -170,9 +171,10 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
-        // TODO(actors): StartPlayerControl (hero team, the player slot) gives the player
-        // another living hero; its handle becomes the lead hero and, when that is the AI's
-        // remembered lead, the brains are refreshed.
+        // The player takes another living hero, which becomes the lead hero.
+        // TODO(ai): when the new lead is the AI's remembered lead, the brains are refreshed.
+        if (const uint32_t next = StartPlayerControl(kFlagTeamHero, m_iPlayerSlot))
+            GetGameObject().SetLeadHero(next);
         if (!AnyHeroAlive())
         {
             CInput& input = GetInput();

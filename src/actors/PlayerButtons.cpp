@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
@@ -36,7 +38,6 @@ constexpr uint8_t kOrderCodes[4] = {3, 2, 2, 1};
 constexpr int32_t kRegroupEffect = 12, kRegroupSound = 15;
 constexpr int32_t kAffirmCategory = 19;
 
-float g_afCooldown[kPlayers] = {-1.0f, -1.0f, -1.0f, -1.0f};
 int32_t g_aiThinks[kPlayers] = {};
 
 bool IsPlayer(int32_t p)
@@ -83,8 +84,9 @@ bool HasLivingAiHero()
 CActor* GetPlayerSlotActor(int32_t player)
 {
     if (!IsPlayer(player)) return nullptr;
-    // TODO(actors): entry `player` of the player actor table, once the hand-over code keeps
-    // it; until then the hero that holds the slot, a player-controlled one first.
+    // The player actor table's entry; without one, the hero that holds the slot, a
+    // player-controlled one first.
+    if (CActor* table = GetActor(GetPlayerActor(player)); table && table->GetPlayerIndex() == player) return table;
     uint32_t heroes[CGame::kPlayers];
     const int32_t count = Heroes(heroes);
     CActor* holder = nullptr;
@@ -100,14 +102,12 @@ CActor* GetPlayerSlotActor(int32_t player)
 
 float GetTeamOrderCooldown(int32_t player)
 {
-    return IsPlayer(player) ? g_afCooldown[player] : -1.0f;
+    return IsPlayer(player) ? TeamOrderCooldown(player) : -1.0f;
 }
 
 void ResetPlayerButtonCooldowns()
 {
-    // TODO(actors): ResetTeamOrderCooldowns of the actor helpers owns these once built.
-    for (float& cooldown : g_afCooldown)
-        cooldown = -1.0f;
+    ResetTeamOrderCooldowns();
 }
 
 int32_t GetPlayerButtonThinks(int32_t player)
@@ -123,8 +123,9 @@ bool HandPlayerToTeammate(CActor* actor, int32_t player, const uint32_t* team, i
         return false;
     if (mate->TestState(CActor::kSNoHandOver) || actor->TestState(CActor::kSNoHandOver)) return false;
     mate->SetPlayerIndex(player);
-    // TODO(actors): SetPlayerActor(player, mate): the hand-over's camera, HUD, presence and
-    // control records. Until it is built the previous hero only goes back to its AI.
+    // TODO(actors): SetPlayerActor(player, mate) gives the hand-over's camera, HUD, presence
+    // and control records; it refuses a slot whose controller is not active, which the
+    // buttons' own hand-over does not ask, so the previous hero only goes back to its AI.
     actor->SetAiControlled(true);
     if (!mate->IsAiControlled()) mate->SayCategoryForced(kAffirmCategory, 0.0f);
     return true;
@@ -152,15 +153,15 @@ void UpdatePlayerButtons1(int32_t p)
 
     if (held & kPanic)
         Think(actor, p, true);
-    else if ((c->GetReleasedMask() & kPanic) && now >= g_afCooldown[p] && !stranded)
+    else if ((c->GetReleasedMask() & kPanic) && now >= TeamOrderCooldown(p) && !stranded)
         Think(actor, p, false);
 
     const int32_t slot = SingleDpadSlot(*c, kTeamSlotActions);
     if (slot < 0) return;
     if (held & kPanic)
     {
-        if (now < g_afCooldown[p]) return;
-        g_afCooldown[p] = now + 1.0f;
+        if (now < TeamOrderCooldown(p)) return;
+        TeamOrderCooldown(p) = now + 1.0f;
         if (slot == 2)
             Think(actor, p, false);
         else

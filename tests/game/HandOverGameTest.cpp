@@ -53,4 +53,16 @@ TEST_F(GameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
         ASSERT_NE(look, nullptr);
         EXPECT_LT(std::hypot(look->x - next->GetOrigin().x, look->y - next->GetOrigin().y), 60.0f);
     }
+    // The player's hero dies: the player takes another living hero, now the lead hero.
+    CActor* held = GetActor(GetPlayerActor(0));
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(game.GetPlayerHeroName(0), held->GetHandle());
+    held->SetHealth(-1.0f);
+    held->Die(0, true);
+    CActor* taken = GetActor(GetPlayerActor(0));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_NE(taken, held);
+    EXPECT_TRUE(taken->IsAlive());
+    EXPECT_FALSE(taken->IsAiControlled());
+    EXPECT_EQ(game.GetLeadHero(), taken->GetHandle());
 }
