@@ -99,12 +99,8 @@ constexpr int32_t kResistLastHitByte = 5;
 
 uint32_t GetDamageReactionClass(uint32_t damageType)
 {
-    if (damageType & 0xffu) return 128u;
-    if (damageType & 0xf00u) return 2048u;
-    if (damageType & 0xf000u) return 32768u;
-    if (damageType & 0xff0000u) return 0x800000u;
-    if (damageType & 0xf000000u) return 0x8000000u;
-    return 128u;
+    // The reaction class is the flag of the damage type's category.
+    return GetDamageCategoryFlag(damageType);
 }
 
 float CActor::GetResistFraction(CActor* victim, const SAttackInfo& attack, CActor* attacker)

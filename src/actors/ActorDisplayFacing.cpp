@@ -20,8 +20,7 @@ void CActor::UpdateDisplayedFacing(bool turn)
     CGameEntity::BlendStoredPosition(false);
     // TODO(characters): a big character turns its drawn model like an AI actor, at one turn
     // a second.
-    const bool big = false;
-    if (!IsAiControlled() && !big)
+    if (!IsAiControlled())
     {
         m_vModelAngles = {0.0f, m_vAngles.y, m_vAngles.z};
         return;
@@ -31,15 +30,12 @@ void CActor::UpdateDisplayedFacing(bool turn)
     if (side == 0) return;
     if (side == 99) side = 1;
     float rate = kTurnsPerSecond;
-    if (m_pNode && m_pNode->GetTurnRate() > 0.0f)
-        rate = m_pNode->GetTurnRate();
-    else if (big)
-        rate = 1.0f;
+    if (m_pNode && m_pNode->GetTurnRate() > 0.0f) rate = m_pNode->GetTurnRate();
     // A held actor turns at its holder's speed: the grab made the holder its attacker.
-    const CActor* paced = this;
-    if (const CActor* holder = GetActor(m_uAttacker))
+    CActor* paced = this;
+    if (CActor* holder = GetActor(m_uAttacker))
         if (holder->GetHeldEntity() == m_uHandle && m_uHeld == 0) paced = holder;
-    const StatCache* cache = const_cast<CActor*>(paced)->GetStatCache();
+    const StatCache* cache = paced->GetStatCache();
     const float speed = cache ? cache->GetSpeedFactor() : 1.0f;
     const float difference = std::fabs(WrapAngle(m_vAngles.z - m_vModelAngles.z));
     float step = (GetGameTime() - m_fLastControlTime) * rate * kTwoPi * speed;

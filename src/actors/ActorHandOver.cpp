@@ -277,13 +277,7 @@ void CActor::TransferPlayerControl(CActor* to, bool ending)
     const int32_t slot = m_iPlayerSlot;
     to->m_iPlayerSlot = slot;
     m_iPlayerSlot = -1;
-    if (!IsAiControlled())
-    {
-        SetTarget(0);
-        SetAiControlled(true);
-        ReleasePlayerControlRecord();
-        GetAi().StartBrain(m_uBrain);
-    }
+    ReturnToAI();
     to->TakePlayerControl(0);
     PossessionOf(*this).m_bPossessed = !ending;
     PossessionOf(*to).m_bPossessed = !ending;

@@ -163,6 +163,7 @@ void CBoltOn::Detach()
 {
     if (DetachModel()) ReleaseModel(m_pModel);
     m_pModel = nullptr;
+    m_pAnimMap = nullptr;
 }
 
 void CBoltOn::SetModel(IModel* model)
@@ -247,7 +248,6 @@ bool CBoltOn::Spawn(CBoltOn* slots, const SCharacterRecord* record, IModel* owne
         if ((menuOnly && !menu) || slot > 6) return true;
         CBoltOn& target = slots[slot];
         target.Detach();
-        if (target.IsAttached()) return true;
         if (!animSet || !animSet[0])
             target.Attach(model, pool);
         else if (target.AttachModel(model, animSet, pool))

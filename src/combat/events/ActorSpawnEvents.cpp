@@ -164,9 +164,8 @@ void CCESpawnActor::Execute(CActor* spawner, CActor*)
     const SVec3 origin = spawner->GetOrigin();
     const SVec3 spawnerAngles = spawner->GetAngles();
     if (m_uLimit != 0 && FindLiveActors(m_character.c_str(), false, nullptr, 0) >= m_uLimit) return;
-    char definition[64];
-    std::snprintf(definition, sizeof(definition), "%s", GetSpawnActorDefName(this));
-    if (std::strstr(m_character.c_str(), "murkhallow")) std::snprintf(definition, sizeof(definition), "shadehack");
+    const char* definition =
+        std::strstr(m_character.c_str(), "murkhallow") ? "shadehack" : GetSpawnActorDefName(this);
     CActor* actor = AsActor(SpawnEntity(definition, m_character.c_str(), origin, spawnerAngles, 0));
     if (!actor) return;
     if (spawner->TestFlag(kFlagInView)) actor->SetVisibleFlag(true, true);

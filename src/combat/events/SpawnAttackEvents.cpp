@@ -236,7 +236,8 @@ bool CCEAtkSpawn::Precache(bool skip)
     const char* name = m_pSpawn->entity.c_str();
     // The name picks a file inside the entity folder, never one outside it.
     if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
-    if (std::strlen(path) + std::strlen(name) < sizeof(path)) std::strcat(path, name);
+    if (std::strlen(path) + std::strlen(name) >= sizeof(path)) return false;
+    std::strcat(path, name);
     // A hero's own skin picks the skin's variant of the file.
     char skin[32] = "";
     const CCombatNode* node = GetOwner();
@@ -245,7 +246,11 @@ bool CCEAtkSpawn::Precache(bool skip)
     {
         hero->FormatSkinName(skin, int32_t(sizeof(skin)), hero->m_uSkinIndex, false);
         if (char* mark = std::strstr(path, "[skin]"))
-            std::snprintf(mark, sizeof(path) - size_t(mark - path), "%s", skin);
+        {
+            char tail[sizeof(path)];
+            std::snprintf(tail, sizeof(tail), "%s", mark + 6);
+            std::snprintf(mark, sizeof(path) - size_t(mark - path), "%s%s", skin, tail);
+        }
     }
     XmlbDocument document;
     const uint32_t pool = GetEventPoolId();

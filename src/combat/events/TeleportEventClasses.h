@@ -39,6 +39,7 @@ int32_t& GetTeleportDashIndex(const CActor* actor);
 // input that a mark with "set_visible" "false" took; a later mark restores as before.
 void ReleaseTeleportHiding(CActor* actor);
 // The target of the node interface's teleport leap (0: none).
+// TODO(combat/nodes): the node interface's teleport-leap decision records its target here.
 void SetTeleportLeapTarget(uint32_t handle);
 uint32_t GetTeleportLeapTarget();
 
