@@ -40,3 +40,9 @@ struct SNodeStartParams
     float m_fBlend = 0.0f;
     uint8_t m_uFlags = 0;
 };
+
+// The camera's forward and right axes on the ground plane, each of unit length, through
+// which a player's stick steers: a camera looking down steers by its up axis, and a
+// degenerate axis falls back to x. The stick's reader and the mouse that writes the stick
+// use the same frame.
+void GetCameraGroundAxes(float& fx, float& fy, float& rx, float& ry);

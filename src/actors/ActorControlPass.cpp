@@ -46,6 +46,29 @@ void Normalise2(float& x, float& y)
 }
 } // namespace
 
+void GetCameraGroundAxes(float& fx, float& fy, float& rx, float& ry)
+{
+    SVec3 f, r, u;
+    GetCamera().GetPosition(f, r, u);
+    fx = f.x;
+    fy = f.y;
+    if (f.z < -0.01f)
+    {
+        fx = u.x;
+        fy = u.y;
+    }
+    else if (fx * fx + fy * fy < 0.01f)
+    {
+        fx = 1.0f;
+        fy = 0.0f;
+    }
+    rx = r.x;
+    ry = r.y;
+    if (rx * rx + ry * ry < 0.01f) rx = 1.0f;
+    Normalise2(fx, fy);
+    Normalise2(rx, ry);
+}
+
 void CActor::ReadPlayerControl(SActorControl& control)
 {
     if (m_iPlayerSlot < 0 || GetGame()->LogEntities(m_iPlayerSlot)) return;
@@ -77,23 +100,8 @@ void CActor::ReadPlayerControl(SActorControl& control)
     // TODO(game/camera): a camera that holds or overrides movement stops here.
     if (x != 0.0f || y != 0.0f)
     {
-        SVec3 f, r, u;
-        GetCamera().GetPosition(f, r, u);
-        float fx = f.x, fy = f.y;
-        if (f.z < -0.01f)
-        {
-            fx = u.x;
-            fy = u.y;
-        }
-        else if (fx * fx + fy * fy < 0.01f)
-        {
-            fx = 1.0f;
-            fy = 0.0f;
-        }
-        float rx = r.x, ry = r.y;
-        if (rx * rx + ry * ry < 0.01f) rx = 1.0f;
-        Normalise2(fx, fy);
-        Normalise2(rx, ry);
+        float fx, fy, rx, ry;
+        GetCameraGroundAxes(fx, fy, rx, ry);
         SVec3 d = {rx * x + fx * y, ry * x + fy * y, 0.0f};
         if (Length2(d) < 0.0001f)
         {

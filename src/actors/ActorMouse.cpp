@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "actors/ActorControl.h"
 #include "actors/ActorPathFollow.h"
 #include "collision/MouseCast.h"
 #include "entities/GameEntity.h"
@@ -464,25 +465,9 @@ void CActor::MouseUpdateCamera()
     S& m = GetActorMouseState(*this);
     IController* pad = MouseController(*this);
     if (!pad || m.m_iState == S::kIdle) return;
-    SVec3 f, r, u;
-    GetCamera().GetPosition(f, r, u);
-    float fx = f.x, fy = f.y;
-    if (f.z < -0.01f)
-    {
-        fx = u.x;
-        fy = u.y;
-    }
-    float rx = r.x, ry = r.y;
-    const float fl = std::sqrt(fx * fx + fy * fy), rl = std::sqrt(rx * rx + ry * ry);
-    if (fl < 0.1f || rl < 0.1f)
-    {
-        // A degenerate view: the camera's x axis.
-        rx = 1.0f, ry = 0.0f, fx = 0.0f, fy = 1.0f;
-    }
-    else
-    {
-        fx /= fl, fy /= fl, rx /= rl, ry /= rl;
-    }
+    // The frame the stick's reader turns the stick back into a direction with.
+    float fx, fy, rx, ry;
+    GetCameraGroundAxes(fx, fy, rx, ry);
 
     SVec3 toward = m.m_vGoal;
     float magnitude = 0.0f;
