@@ -49,20 +49,6 @@ constexpr uint32_t kModIgnoreDefenceA = 0x40000000u;
 constexpr uint32_t kModIgnoreDefenceB = 0x80000000u;
 constexpr uint32_t kModNoAiScaleA = 0x100000u;
 
-float Affect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
-{
-    float value = type == AFFECT_SCALE ? 1.0f : 0.0f;
-    if (IPowerupSystem* powerups = GetPowerupSystem())
-        powerups->GetAffectValue(actor, attribute, value, attack, type);
-    return value;
-}
-
-bool Carries(const CActor* actor, int32_t attribute, const SAttackInfo& attack)
-{
-    IPowerupSystem* powerups = GetPowerupSystem();
-    return powerups && powerups->HasPowerupMatching(actor, attribute, &attack);
-}
-
 // Tells the attacker's player that the target resisted (kept only while the victim is
 // its target).
 void ResistNotice(CActor* attacker, int32_t id)
@@ -96,6 +82,20 @@ constexpr SResistGroup kResistGroups[] = {
 };
 constexpr int32_t kResistLastHitByte = 5;
 } // namespace
+
+float GetActorAffect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
+{
+    float value = type == AFFECT_SCALE ? 1.0f : 0.0f;
+    if (IPowerupSystem* powerups = GetPowerupSystem())
+        powerups->GetAffectValue(actor, attribute, value, attack, type);
+    return value;
+}
+
+bool HasMatchingPowerup(const CActor* actor, int32_t attribute, const SAttackInfo& attack)
+{
+    IPowerupSystem* powerups = GetPowerupSystem();
+    return powerups && powerups->HasPowerupMatching(actor, attribute, &attack);
+}
 
 uint32_t GetDamageReactionClass(uint32_t damageType)
 {
@@ -206,7 +206,7 @@ float CActor::ApplyDefenceChain(SHitContext& c, float working)
     CActor* victim = c.pVictim;
     SAttackInfo& a = c.attack;
     const float damage = a.fDamage;
-    const float absorb = Affect(victim, kAffectAbsorbDamage, &a, AFFECT_ADD);
+    const float absorb = GetActorAffect(victim, kAffectAbsorbDamage, &a, AFFECT_ADD);
     if (absorb > 0.0f)
     {
         const float heal = std::fmin(victim->GetMaxHealth() - victim->GetHealth(), absorb * working + 1.0f);
@@ -217,7 +217,7 @@ float CActor::ApplyDefenceChain(SHitContext& c, float working)
         }
         working = 0.0f;
     }
-    const float absorbEnergy = Affect(victim, kAffectAbsorbEnergy, &a, AFFECT_ADD);
+    const float absorbEnergy = GetActorAffect(victim, kAffectAbsorbEnergy, &a, AFFECT_ADD);
     if (absorbEnergy > 0.0f)
     {
         const float gain =
@@ -225,10 +225,10 @@ float CActor::ApplyDefenceChain(SHitContext& c, float working)
         if (gain > 0.0f) victim->SetEnergy(victim->GetEnergy() + gain);
         // TODO(ui/hud): the gain as an energy number on the victim.
     }
-    float add = Affect(victim, kAffectDamageScope, &a, AFFECT_ADD) +
+    float add = GetActorAffect(victim, kAffectDamageScope, &a, AFFECT_ADD) +
                 GetCombatSystem().GetDefenseRating(victim, nullptr, &a, false);
     if (a.uDamageType & (kDmgBleed | kDmgRadiation)) add = 0.0f;
-    float mul = Affect(victim, kAffectDamageScope, &a, AFFECT_SCALE);
+    float mul = GetActorAffect(victim, kAffectDamageScope, &a, AFFECT_SCALE);
     bool reduce = true;
     if (a.uDamageMods & (kModIgnoreDefenceA | kModIgnoreDefenceB))
     {
@@ -303,7 +303,7 @@ void CActor::ResistSpecialEffects(SHitContext& c)
         a.uDamageMods &= ~kModSpecialEffects;
         ResistNotice(attacker, kAffectFinisher);
     }
-    else if (Carries(victim, first->iAffect, a))
+    else if (HasMatchingPowerup(victim, first->iAffect, a))
     {
         *first->pFlags |= first->uBit;
         a.uDamageMods &= ~first->uMod;
@@ -352,16 +352,16 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
             a.uDamageMods &= ~0x1078u;
             working = 0.0f;
         }
-        if (!a.bCounter && attacker && Carries(victim, kAffectReflectBlock, a))
+        if (!a.bCounter && attacker && HasMatchingPowerup(victim, kAffectReflectBlock, a))
         {
-            const float chance = Affect(victim, kAffectReflectChance, &a, AFFECT_SCALE);
+            const float chance = GetActorAffect(victim, kAffectReflectChance, &a, AFFECT_SCALE);
             if (RandomFloatRange(0.0f, 1.0f, true) <= chance)
             {
                 SAttackInfo copy;
                 copy.Assign(a);
                 copy.bCounter = 1;
-                copy.fDamage = a.fDamage * Affect(victim, kAffectReflectBlock, &a, AFFECT_SCALE) +
-                               Affect(victim, kAffectReflectBlock, &a, AFFECT_ADD);
+                copy.fDamage = a.fDamage * GetActorAffect(victim, kAffectReflectBlock, &a, AFFECT_SCALE) +
+                               GetActorAffect(victim, kAffectReflectBlock, &a, AFFECT_ADD);
                 copy.hAttacker = victim->GetHandle();
                 copy.hVictim = attacker->GetHandle();
                 copy.uDamageMods &= ~0x10f8u;
@@ -377,11 +377,11 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
 
     const int16_t k = a.sKnockback;
     a.sKnockback = 0;
-    const float kAdd = Affect(victim, kAffectKnockback, &a, AFFECT_ADD);
-    const float kMul = Affect(victim, kAffectKnockback, &a, AFFECT_SCALE);
+    const float kAdd = GetActorAffect(victim, kAffectKnockback, &a, AFFECT_ADD);
+    const float kMul = GetActorAffect(victim, kAffectKnockback, &a, AFFECT_SCALE);
     c.sKnockback = int16_t(std::trunc((float(k) - kAdd) * kMul));
     if (attacker && kMul <= 0.0f) ResistNotice(attacker, kAffectKnockback);
-    if (attacker && Carries(victim, kAffectReflectPain, a))
+    if (attacker && HasMatchingPowerup(victim, kAffectReflectPain, a))
     {
         ResistNotice(attacker, kAffectReflectPain);
         attacker->EnterPainReaction(attacker->GetCurrentNode(), a);

@@ -63,5 +63,9 @@ int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack);
 // The reaction class of a damage type's group: 128 physical, 2048 mental, 32768 energy,
 // 0x800000 elemental, 0x8000000 radiation, 128 for anything else.
 uint32_t GetDamageReactionClass(uint32_t damageType);
+// The actor's affect sum of the attribute for the attack record (identity without a
+// powerup system), and whether one of its powerups of the attribute matches the record.
+float GetActorAffect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type);
+bool HasMatchingPowerup(const CActor* actor, int32_t attribute, const SAttackInfo& attack);
 // Whether this hit takes a hero across 35 % of its maximum health (the low-health voice).
 bool CrossesLowHealth(const SHitContext& context);

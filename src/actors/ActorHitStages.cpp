@@ -30,25 +30,12 @@ constexpr uint32_t kModReflected = 0x80000u;
 constexpr uint32_t kModNoDamageToAiHero = 0x1000000u;
 constexpr int32_t kSoundPain = 0, kSoundDeath = 7, kSoundSuperDropYell = 9;
 
-IPowerupSystem* Powerups()
-{
-    return GetPowerupSystem();
-}
-
 // The hit's record goes with the trigger, so that the powerups can read and change it.
 void Trigger(CActor* actor, int32_t trigger, uint32_t victim, SAttackInfo* attack = nullptr)
 {
     SPowerupTriggerArgs args;
     args.m_pAttack = attack;
     if (actor) actor->DispatchPowerupTrigger(trigger, SPowerupHandle{}, victim, 0, 0, &args);
-}
-
-float Affect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
-{
-    float value = type == AFFECT_SCALE ? 1.0f : 0.0f;
-    if (IPowerupSystem* powerups = Powerups())
-        powerups->GetAffectValue(actor, attribute, value, attack, type);
-    return value;
 }
 
 // The record's flag byte: bit 0 marks an attack rolled on the attacker's side, bit 2 a
@@ -60,12 +47,6 @@ bool IsRolling(const SAttackInfo& attack)
 bool IsSilent(const SAttackInfo& attack)
 {
     return attack.bBaseFlagA != 0;
-}
-
-bool HasMatching(const CActor* actor, int32_t attribute, const SAttackInfo& attack)
-{
-    IPowerupSystem* powerups = Powerups();
-    return powerups && powerups->HasPowerupMatching(actor, attribute, &attack);
 }
 } // namespace
 
@@ -81,9 +62,9 @@ void CActor::HitNotifyAndReflect(SHitContext& c)
     if (victim->IsAlive()) Trigger(victim, 6, victim->GetHandle(), &c.attack);
     CActor* attacker = c.pAttackerActor;
     if (!attacker || c.attack.bCounter || c.attack.bNoDamage) return;
-    if (!HasMatching(victim, kAffectReflectDamage, c.attack) || victim->TestState(kSBlocking)) return;
-    const float add = Affect(victim, kAffectReflectDamage, &c.attack, AFFECT_ADD);
-    const float mul = Affect(victim, kAffectReflectDamage, &c.attack, AFFECT_SCALE);
+    if (!HasMatchingPowerup(victim, kAffectReflectDamage, c.attack) || victim->TestState(kSBlocking)) return;
+    const float add = GetActorAffect(victim, kAffectReflectDamage, &c.attack, AFFECT_ADD);
+    const float mul = GetActorAffect(victim, kAffectReflectDamage, &c.attack, AFFECT_SCALE);
     SAttackInfo copy;
     copy.Assign(c.attack);
     // The copy is marked so that it is never reflected again.
@@ -122,15 +103,15 @@ void CActor::HitBookkeeping(SHitContext& c)
             CCombatSystem::TeamCombo(&c.attack, previous->GetHandle(), attacker->GetHandle(),
                                      victim->GetHandle(), GetGameObject().IsVorkanActive() ? 1 : 0, nullptr);
     }
-    if (attacker && attacker->GetCurrentNode() && HasMatching(attacker, kAffectCountOnly, c.attack))
+    if (attacker && attacker->GetCurrentNode() && HasMatchingPowerup(attacker, kAffectCountOnly, c.attack))
     {
         // TODO(powerups): the matching attached powerup counts one use.
     }
     RecordTeleportHit(victim, attacker, c.attack);
 
-    if (attacker && victim && !c.attack.bCounter && HasMatching(victim, kAffectDeflectDamage, c.attack))
+    if (attacker && victim && !c.attack.bCounter && HasMatchingPowerup(victim, kAffectDeflectDamage, c.attack))
     {
-        const float chance = Affect(victim, kAffectDeflectDamage, &c.attack, AFFECT_ADD);
+        const float chance = GetActorAffect(victim, kAffectDeflectDamage, &c.attack, AFFECT_ADD);
         if (RandomFloatRange(0.0f, 1.0f, true) <= chance)
         {
             SAttackInfo copy;
