@@ -116,23 +116,23 @@ TEST_F(AiTeamsGame, TheFarPairTeamsApartAndTheLowerClassCompanionLeads)
     EXPECT_NE(farTeam, packTeam);
 
     // The companions' classes come from their names: the knight fights (class 0), the
-    // mender (spawned from its definition in the zone) supports (class 3).
+    // mortar on the heroes' side (spawned from its definition in the zone) shells (class 1).
     CActor* knight = AsActor(GetWorld()->FindEntityByName("hedge_knight_1"));
-    CActor* mender = AsActor(SpawnEntity("moss_mender", "moss_mender_1", {-850.0f, -150.0f, 0.0f}, {0, 0, 0}, -1));
-    ASSERT_TRUE(knight && mender);
+    CActor* mortar = AsActor(SpawnEntity("mortar_ally", "mortar_ally_1", {-850.0f, -150.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_TRUE(knight && mortar);
     ASSERT_TRUE(Frame());
     ASSERT_EQ(ai.GetBrainAIClass(knight->GetBrain()), 0u);
-    ASSERT_EQ(ai.GetBrainAIClass(mender->GetBrain()), 3u);
+    ASSERT_EQ(ai.GetBrainAIClass(mortar->GetBrain()), 1u);
     CGame& game = GetGameObject();
     game.ClearHeroes();
     const int32_t controller = GetMultiplayer().GetPrimaryController();
-    for (CActor* companion : {mender, knight})
+    for (CActor* companion : {mortar, knight})
     {
         companion->SetPlayerIndex(controller);
         ASSERT_TRUE(game.AddHero(companion->GetHandle()));
     }
     EXPECT_EQ(ai.ChooseLeadHero(), knight);
     EXPECT_EQ(AILeadHero, knight->GetHandle());
-    EXPECT_EQ(AILeadPartner, mender->GetHandle());
+    EXPECT_EQ(AILeadPartner, mortar->GetHandle());
     EXPECT_STREQ(ai.GetLeadHeroName(), "hedge_knight_1");
 }
