@@ -125,7 +125,8 @@ int32_t MightStep(int32_t level, int32_t type, float v)
 // way a sum reaches the same limit; a value that is not a number gives none.
 int32_t ResistancePoints(float points)
 {
-    return int32_t(points > 512.0f ? 512.0f : (points < -512.0f ? -512.0f : (points == points ? points : 0.0f)));
+    return int32_t(points > 512.0f ? 512.0f
+                                   : (points < -512.0f ? -512.0f : (points == points ? points : 0.0f)));
 }
 
 // Adds points to a resistance, held to -127..127 and the cap.
@@ -140,6 +141,7 @@ int8_t AddResistancePoints(int32_t cap, int8_t current, int32_t points)
 // until then); an owner that is not an actor has none.
 constexpr int32_t kCapUnknown = -1000;
 constexpr int32_t kNoCap = 1000;
+static_assert(kResistLast == kResistFirst + 8, "the rebuild's switch names each resistance");
 
 // What the affecters of one attachment apply with: the cache and its owner, the
 // attachment's definition and level, its source entity (e, as an actor a) and whether it
@@ -156,28 +158,6 @@ struct SApply
     bool s = false, o = false;
     int32_t cap = kCapUnknown;
 };
-// One affecter as it applies: its attribute, type and value.
-// One affecter as it applies: its attribute, type and value (and for a resistance the
-// value in whole points).
-struct SAffect
-{
-    CAffecter* affecter;
-    float v;
-    int32_t points;
-    uint8_t attribute, type;
-};
-SAffect AffectOf(const SApply& x, CAffecter& affecter)
-{
-    const float v = affecter.GetValueFast(x.e, x.level);
-    const int32_t attribute = affecter.CAffecter::GetAttribute();
-    // "resist_all" rounds its points up, a single resistance cuts them off.
-    const int32_t points = attribute == kResistAll ? ResistancePoints(std::ceil(100.0f * v))
-                           : attribute >= kResistFirst && attribute <= kResistLast ? ResistancePoints(100.0f * v)
-                                                                                   : 0;
-    return {&affecter, v, points, uint8_t(attribute), uint8_t(affecter.CAffecter::GetAffectType())};
-}
-void ApplyOne(SApply& x, const SAffect& f);
-
 // The cap of an actor's resistances (75 with table flag 6 of its character, else 85).
 float ActorResistanceCap(CActor* actor)
 {
@@ -185,6 +165,130 @@ float ActorResistanceCap(CActor* actor)
         actor->GetStatRecord() ? actor->GetStatRecord() : GetCharacterRecordOf(actor);
     return record && GetCharacters().GetEntryFlag6(int16_t(record->m_uTableIndex)) ? 75.0f : 85.0f;
 }
+
+// How an affecter changes the cache: most attributes add to, multiply or set one field
+// (or do nothing with their affect type); the rest (kOpOther) take the full switch.
+constexpr uint8_t kOpNone = 0, kOpAdd = 1, kOpMul = 2, kOpSet = 3, kOpOther = 4;
+
+uint8_t PlainOp(StatCache& c, int32_t attribute, int32_t type, float v, float*& field)
+{
+    const bool add = type == AFFECT_ADD, scale = type == AFFECT_SCALE;
+    auto addOrScale = [&](float& bonus, float& factor)
+    {
+        field = add ? &bonus : &factor;
+        return add ? kOpAdd : (scale ? kOpMul : kOpNone);
+    };
+    auto when = [&](bool on, float& target, uint8_t op)
+    {
+        field = &target;
+        return on ? op : kOpNone;
+    };
+    // A scale of 0 or below leaves physics and movement alone.
+    const bool positiveScale = !scale || v > 0.0f;
+    switch (attribute)
+    {
+    case kStrength:
+        return addOrScale(c.strengthBonus, c.strengthScale);
+    case kBody:
+        return addOrScale(c.bodyBonus, c.bodyScale);
+    case kMind:
+        return addOrScale(c.mindBonus, c.mindScale);
+    case kTraits:
+        return addOrScale(c.traitsBonus, c.traitsScale);
+    case kPhysics:
+        return positiveScale ? addOrScale(c.physicsBonus, c.physicsScale) : kOpNone;
+    case kMove:
+        if (type == AFFECT_MAX) return when(true, c.moveLimit, kOpSet);
+        return positiveScale ? addOrScale(c.moveBonus, c.moveScale) : kOpNone;
+    case kMoveAttack:
+        if (type == AFFECT_MAX) return when(true, c.moveLimit, kOpSet);
+        return addOrScale(c.moveAttackBonus, c.moveAttackScale);
+    case kMoveAttackMelee:
+        return when(scale, c.moveAttackMeleeScale, kOpMul);
+    case kGameSpeed:
+        return add ? when(true, c.gameSpeed, kOpAdd) : when(scale && v > 0.0f, c.gameSpeed, kOpMul);
+    case kHealthRegen:
+        if (add || scale) return addOrScale(c.healthRegen, c.healthRegenScale);
+        return type == AFFECT_MAX ? kOpOther : kOpNone;
+    case kEnergyRegen:
+        if (add) return when(true, c.energyRegen, kOpAdd);
+        if (scale && v >= 0.0f) return when(true, c.energyRegenScale, kOpMul);
+        return scale && v < 0.0f ? kOpOther : kOpNone;
+    case kMaxHealth:
+        return addOrScale(c.maxHealthBonus, c.maxHealthScale);
+    case kMaxEnergy:
+        return addOrScale(c.maxEnergyBonus, c.maxEnergyScale);
+    case kPowerCost:
+        return when(scale, c.powerCostScale, kOpMul);
+    case kMinDamage:
+        return when(true, c.minDamageBonus, kOpAdd);
+    case kMaxDamage:
+        return when(true, c.maxDamageBonus, kOpAdd);
+    case kDamageLevel:
+        return when(true, c.damageLevel, kOpAdd);
+    case kDefMindControl:
+        return addOrScale(c.mindControlBonus, c.mindControlScale);
+    // The defence scales multiply whatever the affect type.
+    case kDefKnockback:
+        return when(true, c.knockbackDefScale, kOpMul);
+    case kDefStunFreeze:
+        return when(true, c.stunFreezeDefScale, kOpMul);
+    case kDefPain:
+        return when(true, c.painDefScale, kOpMul);
+    case kDefCritical:
+        return when(true, c.criticalDefScale, kOpMul);
+    case kJump:
+        return addOrScale(c.jumpBonus, c.jumpScale);
+    case kDrainTime:
+        return addOrScale(c.drainTimeBonus, c.drainTimeScale);
+    case kExtraPotions:
+        return when(scale, c.extraPotionsScale, kOpMul);
+    case kExtraMoney:
+        return when(scale, c.extraMoneyScale, kOpMul);
+    case kGravity:
+        return when(scale, c.gravityScale, kOpMul);
+    case kCritical:
+        return addOrScale(c.criticalBonus, c.criticalScale);
+    case kScaleFactor:
+        return addOrScale(c.scaleFactor, c.scaleFactor);
+    case kDefFinisher:
+        return when(scale, c.finisherDefScale, kOpMul);
+    case kMomentum:
+        return addOrScale(c.momentumBonus, c.momentumScale);
+    default:
+        return kOpOther;
+    }
+}
+
+// One affecter as it applies: its attribute, type and value.
+// One affecter as it applies: its attribute, type and value (and for a resistance the
+// value in whole points).
+struct SAffect
+{
+    CAffecter* affecter;
+    float* field;
+    float v;
+    int32_t points;
+    uint8_t attribute, type, op;
+};
+SAffect AffectOf(SApply& x, CAffecter& affecter)
+{
+    const float v = affecter.GetValueFast(x.e, x.level);
+    const int32_t attribute = affecter.CAffecter::GetAttribute();
+    if (attribute >= kResistFirst && attribute <= kResistAll && x.cap == kCapUnknown)
+        x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
+    // "resist_all" rounds its points up, a single resistance cuts them off.
+    const int32_t points = attribute == kResistAll ? ResistancePoints(std::ceil(100.0f * v))
+                           : attribute >= kResistFirst && attribute <= kResistLast
+                               ? ResistancePoints(100.0f * v)
+                               : 0;
+    const int32_t type = affecter.CAffecter::GetAffectType();
+    float* field = nullptr;
+    const uint8_t op = PlainOp(x.c, attribute, type, v, field);
+    return {&affecter, field, v, points, uint8_t(attribute), uint8_t(type), op};
+}
+void ApplyOne(SApply& x, const SAffect& f);
+
 } // namespace
 
 float CapResistance(CGameEntity* entity, float value)
@@ -243,7 +347,8 @@ void CopyDefaults(StatCache* cache)
 #pragma GCC unroll 32
     for (size_t i = 0; i < kPieces; ++i)
         reinterpret_cast<TPiece*>(to)[i] = reinterpret_cast<const TPiece*>(from)[i];
-    std::memcpy(to + kPieces * sizeof(TPiece), from + kPieces * sizeof(TPiece), sizeof(StatCache) % sizeof(TPiece));
+    std::memcpy(to + kPieces * sizeof(TPiece), from + kPieces * sizeof(TPiece),
+                sizeof(StatCache) % sizeof(TPiece));
 }
 
 void ResetFields(StatCache* cache, CGameEntity* entity)
@@ -314,83 +419,56 @@ namespace
 
 [[gnu::always_inline]] inline void ApplyOne(SApply& x, const SAffect& f)
 {
+    switch (f.op)
+    {
+    case kOpAdd:
+        *f.field += f.v;
+        return;
+    case kOpMul:
+        *f.field *= f.v;
+        return;
+    case kOpSet:
+        *f.field = f.v;
+        return;
+    case kOpNone:
+        return;
+    default:
+        break;
+    }
     StatCache& c = x.c;
     CGameEntity* const owner = x.owner;
     CActor* const a = x.a;
-    int32_t& cap = x.cap;
     const float v = f.v;
     const int32_t type = f.type;
     const int32_t attribute = f.attribute;
-    const bool positiveScale = type != AFFECT_SCALE || v > 0.0f;
+    const int32_t cap = x.cap;
     auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
-    if ((attribute >= kResistFirst && attribute <= kResistAll) && cap == kCapUnknown)
-        cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
-    if (attribute >= kResistFirst && attribute <= kResistLast)
+    // What PlainOp does not turn into one field operation.
+    switch (attribute)
     {
+    case kResistFirst:
+    case kResistFirst + 1:
+    case kResistFirst + 2:
+    case kResistFirst + 3:
+    case kResistFirst + 4:
+    case kResistFirst + 5:
+    case kResistFirst + 6:
+    case kResistFirst + 7:
+    case kResistLast:
         if (type == AFFECT_ADD)
         {
             int8_t& r = c.resistances[attribute - kResistFirst];
             r = AddResistancePoints(cap, r, f.points);
         }
-        return;
-    }
-    switch (attribute)
-    {
-    case kStrength:
-        AddOrScale(c.strengthBonus, c.strengthScale, type, v);
-        break;
-    case kBody:
-        AddOrScale(c.bodyBonus, c.bodyScale, type, v);
-        break;
-    case kMind:
-        AddOrScale(c.mindBonus, c.mindScale, type, v);
-        break;
-    case kTraits:
-        AddOrScale(c.traitsBonus, c.traitsScale, type, v);
-        break;
-    case kPhysics:
-        if (positiveScale) AddOrScale(c.physicsBonus, c.physicsScale, type, v);
-        break;
-    case kMove:
-        if (type == AFFECT_MAX)
-            c.moveLimit = v;
-        else if (positiveScale)
-            AddOrScale(c.moveBonus, c.moveScale, type, v);
-        break;
-    case kMoveAttack:
-        if (type == AFFECT_MAX)
-            c.moveLimit = v;
-        else
-            AddOrScale(c.moveAttackBonus, c.moveAttackScale, type, v);
-        break;
-    case kMoveAttackMelee:
-        if (type == AFFECT_SCALE) c.moveAttackMeleeScale *= v;
-        break;
-    case kGameSpeed:
-        if (type == AFFECT_ADD) c.gameSpeed += v;
-        if (type == AFFECT_SCALE && v > 0.0f) c.gameSpeed *= v;
         break;
     case kHealthRegen:
-        if (type == AFFECT_ADD) c.healthRegen += v;
-        if (type == AFFECT_SCALE) c.healthRegenScale *= v;
         if (type == AFFECT_MAX && v < c.healthRegenCap) c.healthRegenCap = v;
         break;
     case kHealthRegenPct:
         if (a) c.healthRegen += v * a->GetMaxHealth();
         break;
     case kEnergyRegen:
-        if (type == AFFECT_ADD) c.energyRegen += v;
-        if (type == AFFECT_SCALE && v >= 0.0f) c.energyRegenScale *= v;
         if (type == AFFECT_SCALE && v < 0.0f && v < c.energyRegenFloor) c.energyRegenFloor = v;
-        break;
-    case kMaxHealth:
-        AddOrScale(c.maxHealthBonus, c.maxHealthScale, type, v);
-        break;
-    case kMaxEnergy:
-        AddOrScale(c.maxEnergyBonus, c.maxEnergyScale, type, v);
-        break;
-    case kPowerCost:
-        if (type == AFFECT_SCALE) c.powerCostScale *= v;
         break;
     case kHealthPerKill:
         c.healthPerKill = int16_t(c.healthPerKill + int16_t(std::trunc(v)));
@@ -403,8 +481,7 @@ namespace
         break;
     case kDefDamage:
         AddOrScale(c.defDamageBonus, c.defDamageScale, type, v);
-        if (type == AFFECT_ADD && !x.definition->IsStdEnhancement())
-            c.defDamageBonusNonStd += v;
+        if (type == AFFECT_ADD && !x.definition->IsStdEnhancement()) c.defDamageBonusNonStd += v;
         break;
     case kDefenseRatingScale:
         if (type == AFFECT_SCALE)
@@ -413,30 +490,6 @@ namespace
             if (!x.definition->IsStdEnhancement()) c.defenseRatingScaleNonStd *= v;
         }
         break;
-    case kMinDamage:
-        c.minDamageBonus += v;
-        break;
-    case kMaxDamage:
-        c.maxDamageBonus += v;
-        break;
-    case kDefMindControl:
-        AddOrScale(c.mindControlBonus, c.mindControlScale, type, v);
-        break;
-    case kDefKnockback:
-        c.knockbackDefScale *= v;
-        break;
-    case kDefStunFreeze:
-        c.stunFreezeDefScale *= v;
-        break;
-    case kDefPain:
-        c.painDefScale *= v;
-        break;
-    case kDefCritical:
-        c.criticalDefScale *= v;
-        break;
-    case kDamageLevel:
-        c.damageLevel += v;
-        break;
     case kXp:
         if (type == AFFECT_ADD) c.xpBonus += int32_t(std::trunc(v));
         if (type == AFFECT_SCALE) c.xpScale *= v;
@@ -444,12 +497,6 @@ namespace
     case kComboXp:
         if (type == AFFECT_ADD) c.comboXpBonus += int32_t(std::trunc(v));
         if (type == AFFECT_SCALE) c.comboXpScale *= v;
-        break;
-    case kJump:
-        AddOrScale(c.jumpBonus, c.jumpScale, type, v);
-        break;
-    case kDrainTime:
-        AddOrScale(c.drainTimeBonus, c.drainTimeScale, type, v);
         break;
     case kEnergyDrain:
         if (type == AFFECT_SCALE && v > c.energyDrain) c.energyDrain = v;
@@ -461,28 +508,6 @@ namespace
             for (int32_t i = 0; i < 5; ++i)
                 c.resistances[i] = AddResistancePoints(cap, c.resistances[i], f.points);
         }
-        break;
-    case kExtraPotions:
-        if (type == AFFECT_SCALE) c.extraPotionsScale *= v;
-        break;
-    case kExtraMoney:
-        if (type == AFFECT_SCALE) c.extraMoneyScale *= v;
-        break;
-    case kGravity:
-        if (type == AFFECT_SCALE) c.gravityScale *= v;
-        break;
-    case kCritical:
-        AddOrScale(c.criticalBonus, c.criticalScale, type, v);
-        break;
-    case kScaleFactor:
-        if (type == AFFECT_ADD) c.scaleFactor += v;
-        if (type == AFFECT_SCALE) c.scaleFactor *= v;
-        break;
-    case kDefFinisher:
-        if (type == AFFECT_SCALE) c.finisherDefScale *= v;
-        break;
-    case kMomentum:
-        AddOrScale(c.momentumBonus, c.momentumScale, type, v);
         break;
     case kInvisible:
         setState(StatCache::kStateInvisible);
@@ -545,7 +570,7 @@ template <class Pool, class I> auto* FromPool(Pool* pool, const pool_handle_temp
 {
     using TObject = std::remove_pointer_t<decltype(pool->GetPool().Find(0u))>;
     return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool) ? pool->GetPool().Find(ref.m_uHandle)
-                                                                         : static_cast<TObject*>(nullptr);
+                                                                        : static_cast<TObject*>(nullptr);
 }
 
 // The node list rebuilt in the order AddTriggerNode gives it (the last attachment first),
@@ -607,8 +632,8 @@ struct SAffectList
 
     void Apply(SApply& x, TAffecterPool* pool, const TAffecterRef& head)
     {
-        if (m_bKept && SameRef(head, m_head) && m_pSource == x.e && m_fLevel == x.level && m_bOwnerCopy == x.o &&
-            m_bSharing == x.s)
+        if (m_bKept && SameRef(head, m_head) && m_pSource == x.e && m_fLevel == x.level &&
+            m_bOwnerCopy == x.o && m_bSharing == x.s)
         {
             for (int32_t i = 0; i < m_iCount; ++i)
                 ApplyOne(x, m_affects[i]);
@@ -621,7 +646,8 @@ struct SAffectList
             m_iCount = 0;
             for (; m < powerup_chain::kMaxWalk && affecter && m_iCount < kCapacity; ++m)
             {
-                if (affecter->CAffecter::PassesShareFilter(x.s, x.o)) m_affects[m_iCount++] = AffectOf(x, *affecter);
+                if (affecter->CAffecter::PassesShareFilter(x.s, x.o))
+                    m_affects[m_iCount++] = AffectOf(x, *affecter);
                 affecter = FromPool(pool, *affecter->CAffecter::GetNext());
             }
             for (int32_t i = 0; i < m_iCount; ++i)
@@ -663,13 +689,23 @@ void RecomputeStatCache(StatCache* cache)
     // entity is looked up once.
     uint32_t lastSource = 0, lastTarget = 0;
     bool haveLast = false;
+    TPowerupRef lastDefinitionRef;
+    CPowerup* lastDefinition = nullptr;
+    bool applied = false;
     // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
     // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
     TAttachedRef at = GetAttachedHead(owner);
     CAttachedPowerup* powerup = FromPool(attachedPool, at);
     for (int32_t n = 0; n < 128 && powerup; ++n)
     {
-        CPowerup* definition = FromPool(definitionPool, powerup->CAttachedPowerup::GetDefinition());
+        // A stack names one definition: it is looked up once.
+        const TPowerupRef definitionRef = powerup->CAttachedPowerup::GetDefinition();
+        if (!SameRef(definitionRef, lastDefinitionRef))
+        {
+            lastDefinition = FromPool(definitionPool, definitionRef);
+            lastDefinitionRef = definitionRef;
+        }
+        CPowerup* definition = lastDefinition;
         if (definition)
         {
             const uint32_t source = powerup->CAttachedPowerup::GetSource();
@@ -691,9 +727,7 @@ void RecomputeStatCache(StatCache* cache)
             x.s = definition->CPowerup::GetShareRadius() > 0.0f;
             x.o = !powerup->CAttachedPowerup::IsSharedCopy();
             list.Apply(x, affecterPool, definition->CPowerup::GetAffecters());
-            const bool invulnerable = cache->defDamageScale == 0.0f || cache->structure >= 2.0f;
-            cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
-                                              : uint8_t(cache->statusFlags & ~StatCache::kStatusInvulnerable);
+            applied = true;
             nodes.Add(*cache, at, definition->CPowerup::GetTriggerMask());
             if (powerup->CAttachedPowerup::IsExclusive()) cache->statusFlags |= StatCache::kStatusExclusive;
         }
@@ -701,6 +735,10 @@ void RecomputeStatCache(StatCache* cache)
         powerup = FromPool(attachedPool, at);
     }
     nodes.FreeRest();
+    // Invulnerable by the sums of all that applied (nothing applied: not invulnerable).
+    const bool invulnerable = applied && (cache->defDamageScale == 0.0f || cache->structure >= 2.0f);
+    cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
+                                      : uint8_t(cache->statusFlags & ~StatCache::kStatusInvulnerable);
     cache->statusFlags &= uint8_t(~StatCache::kStatusDirty);
     g_bRecomputing = false;
     if (ownerActor) ownerActor->OnStatsChanged(0);

@@ -554,6 +554,23 @@ TEST_F(AttachedPowerups, StatCacheFields)
          [](const StatCache& c) { return c.healthRegenCap == 0.5f; }},
         {"invisible sets its state bit", affecter("invisible", "add", "1"),
          [](const StatCache& c) { return (c.stateFlags & StatCache::kStateInvisible) != 0; }},
+        {"def_pain multiplies whatever the type",
+         affecter("def_pain", "min", "0.5") + affecter("def_pain", "add", "0.5"),
+         [](const StatCache& c) { return c.painDefScale == 0.25f; }},
+        {"move scale 0 is ignored, move add adds",
+         affecter("move", "scale", "0") + affecter("move", "add", "0.5"),
+         [](const StatCache& c) { return c.moveScale == 1.0f && c.moveBonus == 0.5f; }},
+        {"energy_regen below 0 lowers the floor, not the scale",
+         affecter("energy_regen", "scale", "-0.5") + affecter("energy_regen", "scale", "2"),
+         [](const StatCache& c) { return c.energyRegenFloor == -0.5f && c.energyRegenScale == 2.0f; }},
+        {"health_regen add, scale and max",
+         affecter("health_regen", "add", "3") + affecter("health_regen", "scale", "2") +
+             affecter("health_regen", "max", "0.5"),
+         [](const StatCache& c)
+         { return c.healthRegen == 3.0f && c.healthRegenScale == 2.0f && c.healthRegenCap == 0.5f; }},
+        {"scale_factor add then scale",
+         affecter("scale_factor", "add", "0.5") + affecter("scale_factor", "scale", "2"),
+         [](const StatCache& c) { return c.scaleFactor == 3.0f; }},
     };
     for (const SCase& c : cases)
     {
