@@ -34,6 +34,8 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="gr_walk"/>
   <FightMove Name="gr_escape"/>
   <FightMove Name="grabbreak"/>
+  <FightMove Name="gr_throwally" Handler="ch_grab_throw_ally" lockchaining="false"/>
+  <FightMove Name="throwallyvictim"/>
 </FightingStyle>)";
 
 class GrabHandlersTest : public ActorTest
@@ -199,5 +201,28 @@ TEST_F(GrabHandlersTest, TheHolderLetsGoOfAVictimItCannotHoldOrThatSlipped)
     Grab();
     m_pVictim->SetOwner(0);
     EXPECT_FALSE(Hold(0));
+    EXPECT_EQ(Name(m_pHolder->GetCurrentNode()), "idle");
+}
+
+TEST_F(GrabHandlersTest, AnAllyThrowGluesTheAllyToTheThrower)
+{
+    // The ally takes its victim node at the thrower's place and facing, linked both ways;
+    // while the throw plays the thrower keeps to the ally.
+    m_pVictim->SetPlayerIndex(-1);
+    m_pHolder->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    m_pHolder->SetVictim(m_pVictim->GetHandle());
+    Play(m_pHolder, "gr_throwally");
+    EXPECT_EQ(Name(m_pVictim->GetCurrentNode()), "throwallyvictim");
+    EXPECT_EQ(m_pVictim->GetOwner(), m_pHolder->GetHandle());
+    EXPECT_EQ(m_pHolder->GetOwner(), m_pVictim->GetHandle());
+    EXPECT_NEAR(m_pVictim->GetOrigin().x, 0.0f, 0.01f);
+    EXPECT_NEAR(m_pVictim->GetAngles().z, 1.0f, 1e-4f);
+    m_pVictim->TeleportTo({25.0f, -460.0f, 0.0f}, m_pVictim->GetAngles());
+    GetCombatNodeHandler("ch_grab_throw_ally")->Update(m_pHolder, nullptr);
+    EXPECT_NEAR(m_pHolder->GetOrigin().x, 25.0f, 0.01f);
+
+    // Without an ally the thrower goes back to idle.
+    m_pHolder->SetVictim(0);
+    m_pHolder->EnterNode(nullptr, Node("gr_throwally"), -1, -1.0f, 0, false, true, -1.0f);
     EXPECT_EQ(Name(m_pHolder->GetCurrentNode()), "idle");
 }
