@@ -108,6 +108,12 @@ struct SHandlerActorState
     float m_fLastChargeTime = -1.0f;
     float m_fVictimisedTime = -1.0f;
     float m_fSkateTime = 0.0f;
+    // The grab's struggle counter (presses of a held victim) and the knocked-down bits 6
+    // and 7 of the node state that the thrown, landing and get-up nodes keep.
+    uint32_t m_uStruggleCount = 0;
+    uint8_t m_uKnockedDown = 0;
+    // The game time of the next slide effect of a landed, sliding actor.
+    float m_fSlideEffectTime = 0.0f;
 };
 
 // The actor's combat state: its six-layer style set (SStyleSet, held as raw storage so

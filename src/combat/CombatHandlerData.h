@@ -88,6 +88,14 @@ template <class T, int N> class TCombatHandlerData final : public CCombatHandler
         return &m_entries[m_entries.size() - 1].m_record;
     }
 
+    // The actor's record when it has one; nothing is made and no stamp changes.
+    T* Find(uint32_t actor)
+    {
+        for (int32_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].m_uActor == actor) return &m_entries[i].m_record;
+        return nullptr;
+    }
+
     // Drops the actor's record; nothing when it holds none.
     void Remove(uint32_t actor)
     {
@@ -144,18 +152,22 @@ struct CButtonTapData
     uint32_t uHandlerField = 30;
     const SButtonSequence* pSequence = nullptr;
 };
-// What the grab handlers keep per attacker: a flag, 16 bytes of their own, the forward
-// and side offsets, the vertical offset, the attacker's animation time and four flag bits
-// (fake bolting, motion-track offset, victim faces the attacker, victim faces away), which
-// the victim event fills.
+// What the grab handlers keep per attacker: whether the hold began, a count, the game
+// times at which the victim breaks free unless refreshed, the deadline and the second
+// deadline; then the forward and side offsets, the vertical offset, the attacker's
+// animation time and four flag bits (fake bolting, motion-track offset, victim faces the
+// attacker, victim faces away), which the victim event fills.
 struct CGrappleAttackerData
 {
     static constexpr uint8_t kUseFakeBolting = 1u << 0;
     static constexpr uint8_t kMotionTrackOffset = 1u << 1;
     static constexpr uint8_t kVictimFace = 1u << 2;
     static constexpr uint8_t kVictimFacesAway = 1u << 3;
-    bool bHandlerFlag = false;
-    uint8_t auHandlerBytes[16] = {};
+    bool bStarted = false;
+    uint32_t uCount = 0;
+    float fRefreshUntil = 0.0f;
+    float fDeadline = 0.0f;
+    float fSecondDeadline = 0.0f;
     int16_t sForward = -1;
     int16_t sSide = 0;
     int32_t iVertical = 0;
