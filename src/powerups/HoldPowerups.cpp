@@ -302,7 +302,7 @@ void CPUCarryActorAsWeapon::Drop(const TAttachedRef& attached)
         return;
     }
     CCombatNode* drop = carrier->FindNode("DropActorAsWeapon");
-    if (drop && carrier->TestState(CActor::kSButtonInput)) drop->FireTaggedEvent(kDropEventTag, carrier, carrier);
+    if (drop && !carrier->TestState(CActor::kSInputIgnored)) drop->FireTaggedEvent(kDropEventTag, carrier, carrier);
 }
 
 void CPUCarryActorAsWeapon::Release(const TAttachedRef& attached)

@@ -19,6 +19,9 @@
 #include "powerups/EntityPowerups.h"
 #include "powerups/HoldPowerups.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupSystem.h"
+#include "actors/ActorControl.h"
+#include "combat/CombatNodeHandler.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
@@ -113,6 +116,41 @@ class ChallengeGameTest : public GameTest
         Pad()->setSignal(kSignalA, 0.0f);
     }
 
+    // A demo brawler beside the hero, without its brain.
+    CActor* Brawler(const char* name, float dx = 40.0f)
+    {
+        const SVec3 at = m_pHero->GetOrigin();
+        CActor* brawler = AsActor(SpawnEntity("grub_brawler", name, {at.x + dx, at.y, 0.0f}, {0, 0, 0}, -1));
+        EXPECT_NE(brawler, nullptr);
+        if (brawler) brawler->SetAiControlled(false);
+        return brawler;
+    }
+    TAttachedRef Put(CGameEntity* carrier, const TPowerupRef& definition, CGameEntity* source, float life = 0.0f)
+    {
+        TAttachedRef out;
+        uint32_t from = source->GetHandle();
+        EXPECT_TRUE(AddPowerup(carrier, definition, &out, from, 0, false, false, life));
+        return out;
+    }
+    // A press of the buttons as the player's control reading hands it to the powerups;
+    // answers what is left pressed.
+    static uint32_t Press(CGameEntity* carrier, uint32_t buttons)
+    {
+        SActorControl control;
+        control.m_uPressed = buttons;
+        SPowerupTriggerArgs args;
+        args.m_pControl = &control;
+        carrier->DispatchPowerupTrigger(kPowerupControlInput, SPowerupHandle{}, 0, 0, 0, &args);
+        return control.m_uPressed;
+    }
+    // The escapes the brawler's tag-100 event has counted, a few frames on.
+    int32_t Breaks()
+    {
+        EXPECT_TRUE(RunUntil(GameSeconds() + 0.1f));
+        const int32_t breaks = GameVar("demo_breaks");
+        return breaks < 0 ? 0 : breaks;
+    }
+
     CActor* m_pHero = nullptr;
 };
 
@@ -164,3 +202,140 @@ TEST_F(ChallengeGameTest, TheValveIsTurnedByTappingAndSlipsBackWhenTheTapsStop)
     EXPECT_FLOAT_EQ(m_pHero->GetHealth(), 21.0f) << "no second turn";
 }
 
+
+TEST_F(ChallengeGameTest, TheLeapHoldBreaksOnTheSixthTapAndFiresOnce)
+{
+    CActor* brawler = Brawler("brawler_hold");
+    ASSERT_NE(brawler, nullptr);
+    const TPowerupRef taps = GetPowerupAllocation().FindPowerupDef("demo_leap_taps");
+    ASSERT_TRUE(taps.IsValid());
+    CPUButtonTapCount* hold = PowerupCast<CPUButtonTapCount>(*taps.Get());
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->GetHitsNeeded(), 5);
+    EXPECT_EQ(hold->GetButton(), 4u);
+    const int32_t before = Breaks();
+
+    // The hero carries the hold, the brawler holds it: six presses break free, the rest
+    // only count; another button is neither counted nor used up.
+    TAttachedRef attached = Put(m_pHero, taps, brawler);
+    ASSERT_TRUE(attached.IsValid());
+    CAPButtonTapCount* counted = static_cast<CAPButtonTapCount*>(attached.Get());
+    EXPECT_EQ(Press(m_pHero, kActSmash), uint32_t(kActSmash));
+    EXPECT_EQ(counted->GetTapCount(), 0);
+    for (int32_t press = 1; press <= 7; ++press)
+    {
+        EXPECT_EQ(Press(m_pHero, kActAttack | kActSmash), uint32_t(kActSmash)) << "the press is used up";
+        EXPECT_EQ(counted->GetTapCount(), press);
+        EXPECT_EQ(counted->IsFired(), press >= 6) << press;
+        EXPECT_EQ(Breaks(), before + (press >= 6 ? 1 : 0)) << press;
+    }
+    // Every think renews the hero's hint and pins the brawler on the hero.
+    const int32_t hints = GetHud().GetHintsShown();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_GT(GetHud().GetHintsShown(), hints);
+    EXPECT_NEAR(brawler->GetOrigin().x, m_pHero->GetOrigin().x, 0.01f);
+    // Removing a hold whose event fired fires nothing more; one that has not fired, fires.
+    EXPECT_TRUE(RemovePowerup(m_pHero, attached));
+    EXPECT_EQ(Breaks(), before + 1);
+    attached = Put(m_pHero, taps, brawler);
+    EXPECT_TRUE(RemovePowerup(m_pHero, attached));
+    EXPECT_EQ(Breaks(), before + 2);
+
+    // A timed hold with 1.5 s left fires at its next think, without a press.
+    attached = Put(m_pHero, taps, brawler, 1.5f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.25f));
+    EXPECT_TRUE(static_cast<CAPButtonTapCount*>(attached.Get())->IsFired());
+    EXPECT_EQ(Breaks(), before + 3);
+    RemovePowerup(m_pHero, attached);
+
+    // Putting on a hold resets the taps of every hold of its name on the carrier.
+    TAttachedRef first = Put(m_pHero, taps, brawler);
+    static_cast<CAPButtonTapCount*>(first.Get())->SetTapCount(3);
+    TAttachedRef second = Put(m_pHero, taps, brawler);
+    EXPECT_EQ(static_cast<CAPButtonTapCount*>(first.Get())->GetTapCount(), 0);
+    RemovePowerup(m_pHero, second);
+    RemovePowerup(m_pHero, first);
+
+    // With both tags 100 a cinematic start fires event 100 once and marks the hold.
+    const int32_t breaks = Breaks();
+    TPowerupRef cinematic = GetPowerupAllocation().CreatePowerupDef(handle_str<0>("button_tap_cnt"));
+    ASSERT_TRUE(cinematic.IsValid());
+    cinematic.Get()->ParseKey("combat_node", "leap_hold");
+    attached = Put(m_pHero, cinematic, brawler);
+    m_pHero->DispatchPowerupTrigger(kPowerupCinematicStart, SPowerupHandle{}, 0, 0, 0, nullptr);
+    EXPECT_TRUE(static_cast<CAPButtonTapCount*>(attached.Get())->IsFired());
+    EXPECT_EQ(Breaks(), breaks + 1);
+    m_pHero->DispatchPowerupTrigger(kPowerupCinematicStart, SPowerupHandle{}, 0, 0, 0, nullptr);
+    RemovePowerup(m_pHero, attached);
+    EXPECT_EQ(Breaks(), breaks + 1);
+    GetPowerupAllocation().ReleasePowerupDef(cinematic);
+}
+
+TEST_F(ChallengeGameTest, TheBrawlersClubIsWornDownThrownOrDropped)
+{
+    CActor* brawler = Brawler("brawler_club");
+    CActor* club = Brawler("brawler_clubbed", 80.0f);
+    ASSERT_TRUE(brawler && club);
+    const TPowerupRef carry = GetPowerupAllocation().FindPowerupDef("demo_carried_club");
+    ASSERT_TRUE(carry.IsValid());
+    ASSERT_NE(PowerupCast<CPUCarryActorAsWeapon>(*carry.Get()), nullptr);
+
+    // Picked up at 1.0 health, the club is raised to 2.0, stops colliding and shows.
+    brawler->SetHeldEntity(club->GetHandle());
+    club->SetHealth(1.0f);
+    club->SetVisibleFlag(false, false);
+    const bool smart = club->TestFlag(kFlagSmartEnt);
+    TAttachedRef attached = Put(brawler, carry, brawler);
+    ASSERT_TRUE(attached.IsValid());
+    EXPECT_FLOAT_EQ(club->GetHealth(), 2.0f);
+    EXPECT_TRUE(club->TestFlag(kFlagNoCollide));
+    EXPECT_FALSE(club->TestFlag(kFlagDistanceCull)) << "shown";
+    EXPECT_FLOAT_EQ(brawler->GetWieldedWeaponHealth(), 2.0f);
+    club->SetHealth(10.0f);
+
+    // Only the blow of the brawler's current attack id wears it down, once for all victims.
+    CPUCarryActorAsWeapon* weapon = PowerupCast<CPUCarryActorAsWeapon>(*carry.Get());
+    SAttackInfo blow;
+    ClearAttackInfo(blow);
+    blow.fDamage = 3.0f;
+    blow.iAttackId = brawler->GetNodeAttackId() + 1;
+    weapon->OnDamage(attached, m_pHero->GetHandle(), &blow);
+    EXPECT_FLOAT_EQ(club->GetHealth(), 10.0f) << "another attack's id";
+    brawler->StampCombatTick();
+    blow.iAttackId = brawler->GetNodeAttackId();
+    weapon->OnDamage(attached, m_pHero->GetHandle(), &blow);
+    weapon->OnDamage(attached, club->GetHandle(), &blow);
+    EXPECT_FLOAT_EQ(club->GetHealth(), 7.0f) << "one blow, two victims";
+    EXPECT_FLOAT_EQ(brawler->GetWieldedWeaponHealth(), 7.0f);
+
+    // A blow that would spend it while "special5" chains to "throw_guy" leaves it at 1.0;
+    // the next think throws it.
+    CCombatNode* swing = brawler->FindNode("club_swing");
+    ASSERT_NE(swing, nullptr);
+    brawler->ChangeNode(swing, true, -1);
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(NodeName(brawler), "club_swing");
+    ASSERT_NE(weapon->FindThrowNode(attached), nullptr);
+    brawler->StampCombatTick();
+    blow.iAttackId = brawler->GetNodeAttackId();
+    blow.fDamage = 50.0f;
+    weapon->OnDamage(attached, m_pHero->GetHandle(), &blow);
+    EXPECT_FLOAT_EQ(club->GetHealth(), 1.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_EQ(NodeName(brawler), "throw_guy");
+    // The release gives the club back its flags, its hidden state and its place.
+    EXPECT_FALSE(club->TestFlag(kFlagNoCollide));
+    EXPECT_EQ(club->TestFlag(kFlagSmartEnt), smart);
+    EXPECT_TRUE(club->TestFlag(kFlagDistanceCull)) << "hidden again";
+    EXPECT_FLOAT_EQ(brawler->GetWieldedWeaponHealth(), 0.0f);
+    EXPECT_FALSE(FindPowerupByName(brawler, "demo_carried_club", nullptr));
+
+    // An AI carrier lets go at its first think, through "DropActorAsWeapon".
+    const int32_t drops = GameVar("club_drops");
+    club->SetHealth(10.0f);
+    brawler->SetAiControlled(true);
+    attached = Put(brawler, carry, brawler);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_FALSE(FindPowerupByName(brawler, "demo_carried_club", nullptr));
+    EXPECT_EQ(GameVar("club_drops"), drops < 0 ? 1 : drops + 1);
+}
