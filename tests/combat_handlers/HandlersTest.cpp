@@ -171,7 +171,9 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_stuck", "ch_require_owner", "ch_team_vorkan",
                                "ch_restore_visible_on_interrupt", "ch_abort_node",
                                "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend",
-                               "ch_guard_decide"};
+                               "ch_guard_decide",
+                               "ch_button_tap_sequence", "ch_climbing", "ch_morwick_spinning_top", "ch_pellora_stick",
+                               "ch_repeat_attack", "ch_twirl_stick_loop", "ch_twirl_stick_loop2"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -190,7 +192,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 50u);
+    EXPECT_EQ(tables.size(), 57u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)

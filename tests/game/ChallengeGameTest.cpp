@@ -2,6 +2,7 @@
 // tapping ATTACK at the rate it asks, and lets it slip back when the taps stop; the demo
 // brawler's leap hold that a hero breaks by tapping, and the brawler's club made of a
 // grabbed actor.
+#include <cmath>
 #include <string>
 
 #include "GameFixture.h"
@@ -13,6 +14,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "entities/kinds/ChallengeEnt.h"
+#include "entities/kinds/InteractEnt.h"
 #include "app/engine/InputContext.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
@@ -338,4 +340,52 @@ TEST_F(ChallengeGameTest, TheBrawlersClubIsWornDownThrownOrDropped)
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     EXPECT_FALSE(FindPowerupByName(brawler, "demo_carried_club", nullptr));
     EXPECT_EQ(GameVar("club_drops"), drops < 0 ? 1 : drops + 1);
+}
+
+TEST_F(ChallengeGameTest, TheHeroHangsOnTheStoneWallClimbsOverAndSpinsAsATop)
+{
+    // The climbing wall hangs the hero on the stone wall (x 700..720, 120 high) in its
+    // climbing style; the hanging node holds it against the wall, facing it, gravity off.
+    CInteractEntity* wall = Spawn<CInteractEntity>("climb_wall", {700.0f, -760.0f, 0.0f});
+    ASSERT_NE(wall, nullptr);
+    m_pHero->TeleportTo({680.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 0.5f});
+    ASSERT_TRUE(wall->BeginInteraction(m_pHero->GetHandle(), -1, true));
+    CCombatNode* hang = m_pHero->FindNode("climb_hang");
+    ASSERT_NE(hang, nullptr) << "the climbing style is on";
+    m_pHero->ChangeNode(hang, true, -1);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_EQ(NodeName(m_pHero), "climb_hang");
+    EXPECT_TRUE(m_pHero->TestFlag(2)) << "held on the wall";
+    EXPECT_NEAR(std::remainder(m_pHero->GetAngles().z, 6.2831853f), 0.0f, 0.05f) << "facing the wall";
+    EXPECT_GT(m_pHero->GetOrigin().x, 682.0f) << "pressed against it";
+
+    // Near the top (the upper probe clear, the lower one on the wall) it climbs over.
+    const SVec3 at = m_pHero->GetOrigin();
+    m_pHero->TeleportTo({at.x, at.y, 60.0f}, m_pHero->GetAngles());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_EQ(NodeName(m_pHero), "climb_over");
+    EXPECT_FALSE(m_pHero->TestFlag(2));
+    m_pHero->SetHeldEntity(0);
+
+    // Spun by the brawler holding it, the hero slides as a top at 500 for 2.5 s, its hits
+    // the brawler's, then goes on to "idle".
+    CActor* brawler = Brawler("brawler_spin", -60.0f);
+    ASSERT_NE(brawler, nullptr);
+    m_pHero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    m_pHero->SetOwner(brawler->GetHandle());
+    CCombatNode* top = m_pHero->FindNode("spin_top");
+    ASSERT_NE(top, nullptr);
+    // Entered as a chosen node is (a node changed to is current before its entry, and
+    // would keep spinning as it was).
+    m_pHero->EnterNode(nullptr, top, -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_EQ(NodeName(m_pHero), "spin_top");
+    const SVec3 v = m_pHero->GetVelocity();
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y), 500.0f, 1.0f);
+    EXPECT_GT(v.x, 0.0f) << "away from its facing";
+    EXPECT_EQ(m_pHero->GetTouchAttack().m_attack.hAttacker, brawler->GetHandle());
+    EXPECT_TRUE(m_pHero->IsTouchAttackLive());
+    m_pHero->SetOwner(0);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
+    EXPECT_EQ(NodeName(m_pHero), "idle");
 }

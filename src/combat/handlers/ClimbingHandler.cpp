@@ -1,15 +1,12 @@
 // The climbing handler.
 #include "combat/handlers/ClimbingHandler.h"
 
-#include <strings.h>
-
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "collision/CollisionHit.h"
 #include "collision/Query.h"
 #include "combat/handlers/HandlerSupport.h"
 #include "combat/nodes/CombatNode.h"
-#include "combat/nodes/FightStyle.h"
 #include "core/MathUtils.h"
 #include "game/session/Game.h"
 
@@ -67,9 +64,8 @@ void LeaveClimb(CActor* actor)
     actor->SetEntityFlag(kFlagHanging, false);
     actor->SetVelocity({0.0f, 0.0f, kClimbLetGoVelocity});
     actor->SetEntityFlag(kFlagHangingStill, false);
-    // The climbing nodes go with the wall: the style is taken off the override layer.
-    const CFightStyle* style = actor->GetOverrideStyle();
-    if (style && strcasecmp(style->GetPathName()->c_str(), kClimbingStyle) == 0) actor->SetOverrideStyle(nullptr, true);
+    // The climbing nodes go with the wall: the style leaves the override layer.
+    actor->RemoveOverrideStyle(handle_str<3>(kClimbingStyle));
 }
 
 void CCHClimbing::OnExit(CActor* actor)
