@@ -314,6 +314,19 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     // An AI actor without an effect takes no step; nobody steps under water.
     step->Execute(grunt, grunt);
     EXPECT_EQ(m_sounds.m_steps.size(), 1u);
+    // One whose character names a "footstepfx" steps with that effect alone.
+    SCharacterRecord* gruntRecord = grunt->GetStatRecord();
+    ASSERT_NE(gruntRecord, nullptr);
+    gruntRecord->m_footstepFx.assign("fx/grunt_dust");
+    CActor* dusty = Grunt({-760.0f, -600.0f, 0.0f});
+    gruntRecord->m_footstepFx.assign("");
+    ASSERT_NE(dusty, nullptr);
+    ASSERT_NE(dusty->GetFootstepFx(), 0);
+    const size_t dust = m_effects.m_played.size();
+    step->Execute(dusty, dusty);
+    ASSERT_EQ(m_effects.m_played.size(), dust + 1);
+    EXPECT_EQ(m_effects.m_played.back().m_uTemplateId, uint32_t(dusty->GetFootstepFx()));
+    EXPECT_EQ(m_sounds.m_steps.size(), 1u);
     GetMap().SetUnderwater(true);
     step->Execute(hero, hero);
     EXPECT_EQ(m_sounds.m_steps.size(), 1u);
