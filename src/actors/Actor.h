@@ -1413,6 +1413,13 @@ class CActor : public CPhysicalEntity
 
   private:
     bool GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out, bool flagA, bool flagB) const;
+
+  public:
+    // The lunge, telekinesis and thrown-weapon handlers: whether the actor can be seized
+    // (not stunned, not large, a counter value above 0, "nopush" clear), and a yaw sent to
+    // the actor, which turns it.
+    bool CanCounter() const;
+    void SendFloatMessage(float yaw);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
