@@ -105,6 +105,21 @@ class LockOnHandlersTest : public ActorTest
         actor->SetEnergy(100000.0f);
         return actor;
     }
+    // The zone's own actors stop and stand aside in the south-west corner, so that nothing
+    // but the test's fighters is there to home on.
+    void ClearZoneActors()
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        {
+            CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
+            if (!actor || actor == m_pHero) continue;
+            actor->CancelThink();
+            actor->SetOriginAndAngles({-900.0f + 30.0f * float(n % 10), -900.0f + 30.0f * float(n / 10), 0.0f}, {});
+            actor->CommitOrigin();
+            ++n;
+        }
+    }
     CCombatNode* Node(const char* name) { return m_pStyle->FindNode(handle_str<3>(name)); }
     void Play(const char* name, CActor* actor = nullptr)
     {
@@ -263,12 +278,14 @@ TEST_F(LockOnHandlersTest, ALungeSeizesAFoeOrStopsAtWhatItCannotSeize)
 
 TEST_F(LockOnHandlersTest, TheThrowerSteersItsNewestProjectileAndCatchesItsReturn)
 {
+    ClearZoneActors();
     CActor* other = Fighter("hero", {150.0f, 550.0f, 0.0f});
     ASSERT_NE(other, nullptr);
+    // They fly north and are steered west, where nothing stands to home on.
     const float now = GameSeconds();
-    CReturningProjectileEntity* older = Projectile(m_pHero, now - 0.5f, {250.0f, 650.0f, 30.0f}, {400, 0, 0});
-    CReturningProjectileEntity* newer = Projectile(m_pHero, now - 0.2f, {200.0f, 650.0f, 30.0f}, {400, 0, 0});
-    CReturningProjectileEntity* theirs = Projectile(other, now, {150.0f, 600.0f, 30.0f}, {400, 0, 0});
+    CReturningProjectileEntity* older = Projectile(m_pHero, now - 0.5f, {200.0f, 700.0f, 30.0f}, {0, 400, 0});
+    CReturningProjectileEntity* newer = Projectile(m_pHero, now - 0.2f, {150.0f, 680.0f, 30.0f}, {0, 400, 0});
+    CReturningProjectileEntity* theirs = Projectile(other, now, {100.0f, 700.0f, 30.0f}, {0, 400, 0});
     ASSERT_TRUE(older && newer && theirs);
     CReturningProjectileData record;
     ASSERT_TRUE(FindOwnProjectile(m_pHero, &record));
@@ -283,21 +300,26 @@ TEST_F(LockOnHandlersTest, TheThrowerSteersItsNewestProjectileAndCatchesItsRetur
     // The stick steers the newest one (3000 a second squared along it).
     Play("lo_throw");
     CCombatNodeHandler* handler = GetCombatNodeHandler("ch_returning_projectile");
-    const SActorControl north = Stick(1.0f, 0.0f, 1.0f);
-    handler->Update(m_pHero, &north);
-    EXPECT_NEAR(newer->GetVelocity().y, 3000.0f / 60.0f, 0.5f);
-    EXPECT_FLOAT_EQ(older->GetVelocity().y, 0.0f);
+    const SActorControl west = Stick(1.0f, -1.0f, 0.0f);
+    handler->Update(m_pHero, &west);
+    EXPECT_NEAR(newer->GetVelocity().x, -3000.0f / 60.0f, 0.5f);
+    EXPECT_FLOAT_EQ(older->GetVelocity().x, 0.0f);
+    EXPECT_FLOAT_EQ(theirs->GetVelocity().x, 0.0f);
 
-    // A slow bounce: for 0.15 s the stick is ignored and it keeps its own way.
-    newer->SetVelocity({100.0f, 0.0f, 0.0f});
+    // A slow bounce: from the next update on, for 0.15 s, the stick is ignored and it
+    // keeps its own way.
+    newer->SetVelocity({0.0f, 100.0f, 0.0f});
     newer->GetData()->Set(3, SProjectileData::kTouched, true);
-    handler->Update(m_pHero, &north);
+    handler->Update(m_pHero, &west);
     EXPECT_FALSE(newer->GetData()->Test(3, SProjectileData::kTouched));
-    EXPECT_NEAR(newer->GetVelocity().y, 0.0f, 1e-3f);
-    EXPECT_GT(newer->GetVelocity().x, 100.0f);
+    newer->SetVelocity({0.0f, 100.0f, 0.0f});
+    handler->Update(m_pHero, &west);
+    EXPECT_NEAR(newer->GetVelocity().x, 0.0f, 1e-3f);
+    EXPECT_GT(newer->GetVelocity().y, 100.0f);
     ASSERT_TRUE(RunFor(0.2f));
-    handler->Update(m_pHero, &north);
-    EXPECT_GT(newer->GetVelocity().y, 10.0f);
+    newer->SetVelocity({0.0f, 100.0f, 0.0f});
+    handler->Update(m_pHero, &west);
+    EXPECT_LT(newer->GetVelocity().x, -10.0f);
 
     // The catch: returning and less than 0.1 s away at its speed.
     newer->GetData()->Set(3, SProjectileData::kReturning, true);
@@ -315,6 +337,7 @@ TEST_F(LockOnHandlersTest, TheThrowerSteersItsNewestProjectileAndCatchesItsRetur
 
 TEST_F(LockOnHandlersTest, AVisibleFoeAheadPullsTheProjectileOntoIt)
 {
+    ClearZoneActors();
     CActor* foe = Fighter("enemy", {450.0f, 700.0f, 0.0f});
     ASSERT_NE(foe, nullptr);
     SEntityFlags flags = foe->GetFlags();

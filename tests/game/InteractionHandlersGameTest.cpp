@@ -89,8 +89,12 @@ TEST_F(InteractionHandlersGame, TheHeroPushesTheBlockAndThrowsTheCrateByTelekine
     ASSERT_EQ(hero->GetHeldEntity(), block->GetHandle());
     Pad()->setSignal(kSignalGuard, 1.0f);
     hero->ChangeNode(hero->FindNode("pushpull_begin"), true, -1);
-    Wait(0.3f);
-    EXPECT_EQ(NodeName(hero), "pushpull_hold");
+    // It steps to the block's face first.
+    const float until = GameSeconds() + 2.0f;
+    while (NodeName(hero) != "pushpull_hold" && GameSeconds() < until)
+        ASSERT_TRUE(Frame());
+    ASSERT_EQ(NodeName(hero), "pushpull_hold");
+    Wait(0.1f);
     const float gap = block->GetOrigin().x - hero->GetOrigin().x;
 
     // The stick pushes the couple along +x at 40 a second; the block leads.
@@ -114,14 +118,16 @@ TEST_F(InteractionHandlersGame, TheHeroPushesTheBlockAndThrowsTheCrateByTelekine
     EXPECT_FLOAT_EQ(block->GetOrigin().x, rested);
     hero->SetHeldEntity(0);
 
-    // Telekinesis: facing the light crate, POWER and SMASH held, the hero lifts it.
+    // Telekinesis: facing the light crate, POWER and SMASH held (its power slot "power_smash"), the hero lifts it.
     CPhysicalEntity* crate = GetPhysicalEntity(GetWorld()->FindEntityByName("tk_crate")->GetHandle());
     ASSERT_NE(crate, nullptr);
+    // A body for the crate, which has no model bounds here.
+    crate->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 32.0f});
     hero->TeleportTo({520.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 1.5707963f});
     Wait(0.1f);
     Pad()->setSignal(kSignalPower, 1.0f);
     Pad()->setSignal(kSignalSmash, 1.0f);
-    hero->ChangeNode(hero->FindNode("psy_lift"), true, -1);
+    hero->ChangeNode(hero->FindNode("power_smash_lift"), true, -1);
     Wait(0.5f);
     EXPECT_EQ(hero->GetVictim(), crate->GetHandle());
     EXPECT_TRUE(crate->TestFlag(kFlagNoGravity));

@@ -73,11 +73,6 @@ bool ChainTo(CActor* actor, int32_t action)
 }
 
 // The horizontal move in the object's own frame, normalized.
-SVec3 Flat(const SVec3& v)
-{
-    return {v.x, v.y, 0.0f};
-}
-
 SVec3 IntoObjectFrame(CEntity* object, const SVec3& move)
 {
     const float yaw = object->GetAngles().z;
@@ -141,9 +136,12 @@ int32_t ChoosePushPullAction(CActor* actor, const SActorControl* control, EPushP
 
     // The actor faces the object along the nearest world axis.
     const SVec3 axis = SnapToAxisDirection(Sub(object->GetOrigin(), actor->GetOrigin()));
-    if (mode != EPushPullMode::kReversed) actor->SetAngles(DirectionToAngles(axis));
+    actor->SetAngles(DirectionToAngles(axis));
 
-    const SVec3 forward = UnitOr(Flat(GetModelForward(actor)), axis);
+    Gap::Math::igMatrix44f transform;
+    actor->GetTransform(transform);
+    const Gap::Math::igVec3f row = transform.getRow(0);
+    const SVec3 forward = UnitOr({row.x, row.y, 0.0f}, axis);
     const SVec3 side = {-forward.y, forward.x, 0.0f};
     const float f = Dot(control->m_vMoveDir, forward);
     const float s = Dot(control->m_vMoveDir, side);
@@ -182,6 +180,8 @@ int32_t ChoosePushPullAction(CActor* actor, const SActorControl* control, EPushP
     }
     move = Scale(move, SpeedFactor(actor));
 
+    // The reach of the block's face holds for an actor at the block; a telekinesis slide
+    // moves it from afar.
     CInteractEntity* interact = AsInteractEntity(object);
     SVec3 anchor, anchorDir;
     if (interact && mode != EPushPullMode::kReversed &&

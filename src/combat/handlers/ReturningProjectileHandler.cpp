@@ -77,7 +77,10 @@ void CCHReturningProjectile::Update(CActor* actor, const SActorControl* control)
     CReturningProjectileData* record = actor ? g_returningProjectileData.Get(actor->GetHandle()) : nullptr;
     if (!record || !control) return;
     const SHandlerActorSideState* state = GetHandlerSideState(actor);
-    if (!state->m_uProjectile || !IsEntityHandleValid(state->m_uProjectile)) FindOwnProjectile(actor, record);
+    // A fresh record (a new throw, or the old record given to another actor) knows no
+    // speed yet: steering with it would stop the projectile dead.
+    if (!state->m_uProjectile || !IsEntityHandleValid(state->m_uProjectile) || !(record->m_fMaxSpeed > 0.0f))
+        FindOwnProjectile(actor, record);
     CReturningProjectileEntity* projectile = OwnProjectile(actor);
     if (!projectile) return;
     SProjectileData& data = Data(projectile);

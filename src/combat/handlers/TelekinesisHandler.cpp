@@ -47,6 +47,7 @@ constexpr float kDropSpeed = 5.0f;
 constexpr float kCarriedUpdate = 1.0f / 60.0f;
 constexpr float kOffscreenMargin = 40.0f;
 constexpr int16_t kDefaultLevel = 10;
+constexpr float kLiftStart = 1.0f;
 
 bool IsLive(CEntity* entity)
 {
@@ -118,7 +119,13 @@ void ArmImpact(CPhysicalEntity* object, CActor* actor, float damage, bool heavyK
     attack.uDamageType = kDmgPhysical;
     if (heavyKnock) attack.uDamageMods = kModAutoKnockback;
     thrown.m_fUntil = GetGameTime() + 1.0f;
-    SetGrabBits(object->GetHandle(), grab_state::kThrownObject, true);
+    // As a thrown object: the team rule holds, and an object does not break on what it
+    // hits (a lifted actor takes its own impacts).
+    thrown.m_uFlags |= SThrownAttack::kTeamRule;
+    if (AsActor(object))
+        thrown.m_uFlags &= uint8_t(~SThrownAttack::kNoSelfDamage);
+    else
+        thrown.m_uFlags |= SThrownAttack::kNoSelfDamage;
 }
 } // namespace
 
@@ -267,6 +274,7 @@ void CCHTelekinesis::OnEnter(CActor* actor, const SActorControl*, SNodeStartPara
         return;
     }
     actor->SetVictim(target->GetHandle());
+    const SVec3 at = target->GetOrigin();
     CActor* lifted = AsActor(target);
     if (lifted && !interact)
     {
@@ -281,11 +289,16 @@ void CCHTelekinesis::OnEnter(CActor* actor, const SActorControl*, SNodeStartPara
         physical->SetVelocity({0.0f, 0.0f, 0.0f});
         if (!lifted)
         {
+            // Off the ground by a step: a sweep that starts in contact with the floor is
+            // refused at once (even away from it), so an object resting on it would never
+            // rise.
+            physical->SetOrigin(Add(physical->GetOrigin(), {0.0f, 0.0f, kLiftStart}));
+            physical->CommitOrigin();
             // TODO(entities): CGameEntity::StartShake, direction (-0.3, 0.3, 1.0), amplitude 1.0, 2.0 s.
             physical->SetStepInterval(kCarriedUpdate);
         }
     }
-    record->m_vLiftTarget = Add(target->GetOrigin(), {0.0f, 0.0f, kLiftHeight});
+    record->m_vLiftTarget = Add(at, {0.0f, 0.0f, kLiftHeight});
     record->m_vPreviousPosition = target->GetOrigin();
     SetFlag(target, kFlagCarried, true);
     SetHolding(actor, true);
@@ -425,6 +438,8 @@ void CCHTelekinesis::OnExit(CActor* actor)
         actor->SetNextNode(idle);
     }
     actor->FlingHeldVictim(v, yaw, level, false, false);
+    // A dead or vanished object is let go of too.
+    actor->SetVictim(0);
     SetHolding(actor, false);
 }
 
