@@ -171,7 +171,12 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_stuck", "ch_require_owner", "ch_team_vorkan",
                                "ch_restore_visible_on_interrupt", "ch_abort_node",
                                "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend",
-                               "ch_guard_decide"};
+                               "ch_guard_decide",
+                               // Push and pull, telekinesis, lock-on, beam, lunge, returning projectile.
+                               "ch_pushpull", "ch_pushpull_begin", "ch_pushpull_lockon", "ch_pushpull_moving",
+                               "ch_pushpullbreakout_moving", "ch_push_moving", "ch_pushpull_end",
+                               "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
+                               "ch_returning_projectile"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -190,7 +195,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 50u);
+    EXPECT_EQ(tables.size(), 63u);
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)

@@ -13,12 +13,14 @@
 #include "actors/ActorTestSupport.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatNodeHandlerRegistry.h"
+#include "combat/handlers/HandlerActorState.h"
 #include "combat/handlers/PushPullHandlers.h"
 #include "combat/handlers/TelekinesisHandler.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
 #include "entities/kinds/InteractEnt.h"
+#include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
 
@@ -168,6 +170,37 @@ TEST_F(InteractionHandlersTest, TheStickChoosesPushPullOrSlideInEachMode)
     // Without a held physical object there is nothing to move.
     m_pHero->SetHeldEntity(0);
     EXPECT_EQ(ChoosePushPullAction(m_pHero, &push, EPushPullMode::kNormal), kChainSpecial);
+}
+
+TEST_F(InteractionHandlersTest, AFifthActorAtLockOnTakesTheOldestRecord)
+{
+    CPhysicalEntity* crate = Box({190.0f, 650.0f, 0.0f}, 16.0f, 32.0f, 2);
+    ASSERT_NE(crate, nullptr);
+    // Five actors lock on in turn, each from its own distance west of the crate.
+    std::vector<CActor*> actors = {m_pHero};
+    for (int i = 1; i < 5; ++i)
+    {
+        CActor* actor = Spawn({{"character", "tavi"}});
+        ASSERT_NE(actor, nullptr);
+        actor->CancelThink();
+        actors.push_back(actor);
+    }
+    for (int i = 0; i < 5; ++i)
+    {
+        Place(actors[size_t(i)], {150.0f - 10.0f * float(i), 650.0f, 0.0f}, 0.0f);
+        actors[size_t(i)]->SetHeldEntity(crate->GetHandle());
+        SActorControl control;
+        GetCombatNodeHandler("ch_pushpull_lockon")->OnEnter(actors[size_t(i)], &control, nullptr);
+        ASSERT_TRUE(Frame());
+    }
+    std::set<int> offsets;
+    g_pushPullData.ForEach([&](const CPushPullData& r) { offsets.insert(int(std::lround(r.m_vLockOffset.x))); });
+    EXPECT_EQ(offsets, (std::set<int>{-50, -60, -70, -80}));
+    // The exit drops the actor's record and its locks.
+    EXPECT_TRUE(actors[4]->TestFlag(kFlagNoPush));
+    GetCombatNodeHandler("ch_pushpull_end")->OnExit(actors[4]);
+    EXPECT_EQ(g_pushPullData.GetCount(), 3);
+    EXPECT_FALSE(actors[4]->TestFlag(kFlagNoPush));
 }
 
 TEST_F(InteractionHandlersTest, TheCoupleStepsUpLittleAndComesApartAtAnObstacle)
@@ -322,4 +355,39 @@ TEST_F(InteractionHandlersTest, TelekinesisPressesAReadySwitchInsteadOfLiftingIt
     ASSERT_TRUE(RunFor(0.1f));
     EXPECT_EQ(action->GetActCount(), acts + 1);
     EXPECT_EQ(m_pHero->GetVictim(), 0u);
+}
+
+TEST_F(InteractionHandlersTest, ACrateOffScreenIsSteeredAtHalfSpeed)
+{
+    CPhysicalEntity* crate = Box({150.0f, 720.0f, 0.0f}, 16.0f, 32.0f, 1);
+    ASSERT_NE(crate, nullptr);
+    Place(m_pHero, kHeroAt, 1.5707963f);
+    SActorControl hold = Stick(0.0f, 0.0f, 0.0f, kSamePower);
+    m_pHero->EnterNode(&hold, Node("power_smash_tk"), -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_EQ(m_pHero->GetVictim(), crate->GetHandle());
+    CTelekinesisData* record = g_telekinesisData.Get(m_pHero->GetHandle());
+    ASSERT_NE(record, nullptr);
+    // The camera looks north over the crate from 270 south of it.
+    GetCamera().ShowLocation({150.0f, 450.0f, 150.0f}, {150.0f, 720.0f, 30.0f}, 30.0f);
+    ASSERT_TRUE(RunFor(0.1f));
+    // The steering of one update, as a share of the full rate (650 a second).
+    const auto share = [&](const SVec3& at) {
+        Place(crate, at, 0.0f);
+        crate->SetVelocity({0.0f, 0.0f, 0.0f});
+        EXPECT_TRUE(Frame());
+        record->m_vLiftTarget = crate->GetOrigin();
+        const float before = record->m_vLiftTarget.x;
+        const float dt = GameSeconds() - GetHandlerSideState(m_pHero)->m_fLastTelekinesisTime;
+        const SActorControl east = Stick(1.0f, 1.0f, 0.0f, kSamePower);
+        GetCombatNodeHandler("ch_telekinesis")->Update(m_pHero, &east);
+        return (record->m_vLiftTarget.x - before) / (dt * 650.0f);
+    };
+    const SVec3 seen = {150.0f, 720.0f, 20.0f};
+    const SVec3 behind = {150.0f, 200.0f, 20.0f};
+    SVec3 centre = {seen.x, seen.y, seen.z + 16.0f};
+    ASSERT_TRUE(GetCamera().ProjectPoint(centre, 40.0f, nullptr));
+    centre = {behind.x, behind.y, behind.z + 16.0f};
+    ASSERT_FALSE(GetCamera().ProjectPoint(centre, 40.0f, nullptr));
+    EXPECT_NEAR(share(seen), 1.0f, 1e-3f);
+    EXPECT_NEAR(share(behind), 0.5f, 1e-3f);
 }

@@ -78,7 +78,7 @@ class InteractionHandlersGame : public GameTest
 
 TEST_F(InteractionHandlersGame, TheHeroPushesTheBlockAndThrowsTheCrateByTelekinesis)
 {
-    CActor* hero = StartHero({560.0f, 700.0f, 0.0f}, 0.0f);
+    CActor* hero = StartHero({-140.0f, 650.0f, 0.0f}, 0.0f);
     ASSERT_NE(hero, nullptr);
     CInteractEntity* block = AsInteractEntity(GetWorld()->FindEntityByName("push_block"));
     ASSERT_NE(block, nullptr);
@@ -123,7 +123,7 @@ TEST_F(InteractionHandlersGame, TheHeroPushesTheBlockAndThrowsTheCrateByTelekine
     ASSERT_NE(crate, nullptr);
     // A body for the crate, which has no model bounds here.
     crate->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 32.0f});
-    hero->TeleportTo({520.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 1.5707963f});
+    hero->TeleportTo({-180.0f, 650.0f, 0.0f}, {0.0f, 0.0f, 1.5707963f});
     Wait(0.1f);
     Pad()->setSignal(kSignalPower, 1.0f);
     Pad()->setSignal(kSignalSmash, 1.0f);
