@@ -1476,6 +1476,12 @@ class CActor : public CPhysicalEntity
         m_fEndAction = mark;
     }
     float GetEndActionMark() const { return m_fEndAction; }
+  public:
+    // The lunge, telekinesis and thrown-weapon handlers: whether the actor can be seized
+    // (not stunned, not large, a counter value above 0, "nopush" clear), and a yaw sent to
+    // the actor, which turns it.
+    bool CanCounter() const;
+    void SendFloatMessage(float yaw);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
