@@ -2,15 +2,18 @@
 // families share.
 #include "combat/CombatNodeHandler.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorGrab.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "collision/CollisionHit.h"
+#include "core/MathUtils.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "game/map/Map.h"
@@ -161,16 +164,32 @@ CCombatNode* CCombatNodeHandler::GroundAttack(CActor* actor, const SActorControl
 {
     if (!actor || !control || actor->GetPlayerIndex() < 0) return nullptr;
     if ((control->m_uHeld & kActPower) || !(control->m_uPressed & kActAttack)) return nullptr;
-    // TODO(actors): with the grab state empty, CActor::AcquireTarget (angle limit 60) and
-    // the auto-target: a live actor lying on the ground and a groundattack chain turn the
-    // actor toward it and give that node.
-    return nullptr;
+    // Not while holding or held.
+    if (actor->GetHeldEntity() || (GetGrabBits(actor->GetHandle()) & grab_state::kGrabbed)) return nullptr;
+    return ChooseGroundTargetNode(actor, kChainGroundAttack);
+}
+
+CCombatNode* CCombatNodeHandler::ChooseGroundTargetNode(CActor* actor, int32_t chainAction)
+{
+    constexpr float kConeDegrees = 52.5f, kRange = 60.0f;
+    const SVec3 zero = {0.0f, 0.0f, 0.0f};
+    actor->AcquireTarget(std::cos(kConeDegrees * kPi / 180.0f), kRange, false, false, zero, zero, false);
+    // Lying on its back or front.
+    CActor* target = GetActor(actor->GetAcquiredTarget());
+    if (!target || !target->IsAlive() || target->GetGroundPose() == 0) return nullptr;
+    CCombatNode* node = actor->GetChainedNode(chainAction);
+    if (!node) return nullptr;
+    const SVec3 to = target->GetOrigin(), from = actor->GetOrigin();
+    SVec3 angles = actor->GetAngles();
+    angles.z = DirectionToAngles({to.x - from.x, to.y - from.y, 0.0f}).z;
+    actor->SetAngles(angles);
+    return node;
 }
 
 void CCombatNodeHandler::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* contact)
 {
-    if (!actor) return;
-    // TODO(combat/nodes): only while the current node allows touching.
+    CCombatNode* current = actor ? actor->GetCurrentNode() : nullptr;
+    if (!current || !current->HasTouchChain()) return;
     if (contact && (contact->m_vNormal.z > 0.25f || contact->m_vNormal.z < -0.25f)) return;
     CCombatNode* touch = actor->GetChainedNode(kChainTouch);
     if (!touch) return;

@@ -137,6 +137,9 @@ class CCombatNodeHandler
     static void PlayPowerErrorSound();
     // Forgets when the error sound last played (a new session).
     static void ResetPowerErrorSound();
+    // Acquires a target within 60 units and 52.5 degrees ahead; when it is a live actor
+    // lying on the ground and the chain is given, turns toward it and returns that node.
+    static CCombatNode* ChooseGroundTargetNode(CActor* actor, int32_t chainAction);
 };
 
 // Handlers change the control record they are handed (the stick magnitude, the request

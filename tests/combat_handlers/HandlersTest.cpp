@@ -1,6 +1,7 @@
 // The handler base and the idle, bored and move handlers on an actor playing a small test
 // style: the next-node choice by buttons, stick and speed, the power helpers and error
 // sound, boredom and its fidgets, and the move animation rate.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
+#include "collision/CollisionHit.h"
 #include "combat/nodes/FightStyle.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/IdleHandlers.h"
@@ -70,6 +72,11 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="special" result="boredloop"/>
     <chain action="power_attack" result="t_power0"/>
     <chain action="power_smash" result="t_power1"/>
+    <chain action="groundattack" result="t_gattack"/>
+  </FightMove>
+  <FightMove Name="t_gattack"/>
+  <FightMove Name="t_touchy">
+    <chain action="touch" result="t_smash"/>
   </FightMove>
   <FightMove Name="t_power0"/>
   <FightMove Name="t_beam" energypersecond="4" endactiontime="0">
@@ -632,4 +639,69 @@ TEST_F(HandlersTest, ReleasingBlockStepsOnlyWithAStrongQuickPush)
     EXPECT_TRUE(m_pActor->TestState(CActor::kSBlocking));
     block->OnExit(m_pActor);
     EXPECT_FALSE(m_pActor->TestState(CActor::kSBlocking));
+}
+
+TEST_F(HandlersTest, AnAttackPressOnALyingFoeInReachIsTheGroundAttack)
+{
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    hero->SetAiControlled(false);
+    hero->SetPlayerIndex(0);
+    ASSERT_TRUE(hero->SetOverrideStyle(m_pStyle, true));
+    hero->EnterNode(nullptr, Node("t_idle"), -1, -1.0f, 0, false, true, -1.0f);
+    m_pActor->SetInvisible(true); // shown: only what is in view is a target
+    const SVec3 o = hero->GetOrigin();
+    m_pActor->TeleportTo({o.x + 30.0f, o.y + 30.0f, o.z}, {0.0f, 0.0f, 0.0f});
+    const struct
+    {
+        uint8_t m_uPose;
+        uint32_t m_uHeld;
+        bool m_bHolding, m_bAi;
+        const char* m_pszNode;
+    } cases[] = {
+        {1, 0, false, false, "t_gattack"},
+        {2, 0, false, false, "t_gattack"},
+        // Standing, with POWER held, holding something or under the AI: the plain choice.
+        {0, 0, false, false, "t_attack"},
+        {1, kActPower, false, false, "t_power0"},
+        {1, 0, true, false, "t_attack"},
+        {1, 0, false, true, "t_attack"},
+    };
+    for (const auto& c : cases)
+    {
+        m_pActor->SetGroundPose(c.m_uPose);
+        hero->SetHeldEntity(c.m_bHolding ? hero->GetHandle() : 0u);
+        hero->SetPlayerIndex(c.m_bAi ? -1 : 0);
+        hero->SetAngles({0.0f, 0.0f, 0.6f});
+        SActorControl control;
+        control.m_uPressed = kActAttack;
+        control.m_uHeld = c.m_uHeld;
+        hero->SetNextNode(nullptr);
+        ASSERT_TRUE(GetCombatNodeHandler("%default%")->ChooseNextNode(hero, &control));
+        ASSERT_NE(hero->GetNextNode(), nullptr);
+        EXPECT_STREQ(hero->GetNextNode()->GetName()->c_str(), c.m_pszNode) << int(c.m_uPose) << " " << c.m_uHeld;
+        // The ground attack turns the hero to the foe, 45 degrees off the x axis.
+        const float yaw = std::strcmp(c.m_pszNode, "t_gattack") == 0 ? 0.25f * 3.14159265f : 0.6f;
+        EXPECT_NEAR(hero->GetAngles().z, yaw, 1e-4f) << c.m_pszNode;
+    }
+    hero->SetHeldEntity(0u);
+}
+
+TEST_F(HandlersTest, ATouchChangesNodeOnlyFromANodeThatAllowsTouching)
+{
+    CActor* other = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(other, nullptr);
+    other->CancelThink();
+    CCombatNodeHandler* base = GetCombatNodeHandler("%default%");
+    base->OnTouch(m_pActor, other->GetHandle(), nullptr);
+    EXPECT_EQ(m_pActor->GetCurrentNode(), Node("t_idle"));
+    Play("t_touchy");
+    SCollisionHit floor;
+    floor.m_vNormal = {0.0f, 0.0f, 1.0f};
+    base->OnTouch(m_pActor, other->GetHandle(), &floor);
+    EXPECT_EQ(m_pActor->GetCurrentNode(), Node("t_touchy"));
+    base->OnTouch(m_pActor, other->GetHandle(), nullptr);
+    EXPECT_EQ(m_pActor->GetCurrentNode(), Node("t_smash"));
+    EXPECT_EQ(m_pActor->GetVictim(), other->GetHandle());
 }

@@ -144,15 +144,7 @@ bool CCHHoldSmash::ChooseNextNode(CActor* actor, const SActorControl* control)
 CCombatNode* CCHHoldSmash::GroundAttack(CActor* actor, const SActorControl*)
 {
     if (!actor || actor->IsAiControlled() || actor->GetCurrentWeapon() >= 0) return nullptr;
-    const SVec3 zero = {0.0f, 0.0f, 0.0f};
-    actor->AcquireTarget(std::cos(kGroundSmashConeDegrees / kDegreesPerRadian), kGroundSmashRange, false, false, zero,
-                         zero, false);
-    // A knocked-down actor lies on its back or front.
-    CActor* target = GetActor(actor->GetAcquiredTarget());
-    if (!target || !target->IsAlive() || target->GetGroundPose() == 0) return nullptr;
-    CCombatNode* smash = actor->GetChainedNode(kChainGroundSmash);
-    if (smash) FaceHorizontally(actor, target);
-    return smash;
+    return ChooseGroundTargetNode(actor, kChainGroundSmash);
 }
 
 // --- Small rules.

@@ -6,7 +6,6 @@
 #include "combat/CombatNodeHandler.h"
 
 inline constexpr float kLockStrafeStick = 0.2f;
-inline constexpr float kGroundSmashConeDegrees = 52.5f, kGroundSmashRange = 60.0f;
 inline constexpr float kTeamSpecialSpeedSeconds = 999.0f;
 inline constexpr int32_t kTeamSpecialEvents = 30;
 
