@@ -12,7 +12,9 @@
 #include "app/engine/MouseInputDevice.h"
 #include "combat/nodes/CombatStyles.h"
 #include "entities/GameEntity.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "input/Controller.h"
@@ -283,4 +285,39 @@ TEST_F(ActorThinkTest, ANonCombatNodeWaitsForTheChainWindowToClose)
     hero->SetNextNode(next.Node());
     hero->StartNextNode(control);
     EXPECT_EQ(hero->GetCurrentNode(), next.Node());
+}
+
+TEST_F(ActorThinkTest, APlayersHeroIsOffScreenASecondAfterLeavingItWithTwoPlayers)
+{
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    const bool firstJoined = GetMultiplayer().IsControllerActive(0);
+    const SVec3 far = {50000.0f, 50000.0f, 50000.0f};
+    // Kept out of view across the frames that pass the time.
+    auto check = [&](float after) {
+        EXPECT_TRUE(RunFor(after));
+        hero->TeleportTo(far, {0.0f, 0.0f, 0.0f});
+        EXPECT_FALSE(GetCamera().ProjectPoint(far, 0.0f, nullptr));
+        hero->UpdateOffscreenTimer();
+        return hero->IsOffscreen();
+    };
+    // One player: never.
+    ASSERT_LE(GetMultiplayer().GetActivePlayerCount(), 1);
+    EXPECT_FALSE(check(0.0f));
+    EXPECT_FALSE(check(1.2f));
+    GetMultiplayer().CommitPlayer(0);
+    GetMultiplayer().CommitPlayer(1);
+    ASSERT_EQ(GetMultiplayer().GetActivePlayerCount(), 2);
+    EXPECT_FALSE(check(0.0f));
+    EXPECT_FALSE(check(0.6f));
+    EXPECT_TRUE(check(0.5f));
+    // Under "pitfall" the check is off and the timer starts again.
+    GetGameObject().SetSpecialMode(handle_str<3>("pitfall").value());
+    EXPECT_FALSE(check(0.0f));
+    GetGameObject().SetSpecialMode(0);
+    EXPECT_FALSE(check(0.0f));
+    EXPECT_FALSE(check(0.6f));
+    EXPECT_TRUE(check(0.5f));
+    GetMultiplayer().CancelPlayer(1);
+    if (!firstJoined) GetMultiplayer().CancelPlayer(0);
 }
