@@ -1,6 +1,7 @@
 // The hit reaction: fleeing brains ignore hits, a low player's hero calls its team, an
 // enemy walking to cover turns by distance, an idle enemy turns at once, and hits from the
-// brain's own side never turn it; the attack-target order and the bump reaction.
+// brain's own side or an unseen attacker never turn it; the attack-target order and the
+// bump reaction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -262,4 +263,21 @@ TEST_F(HitReactionTest, FrightenedBrainsRunFromTheirAttackerOrTheKiller)
     EXPECT_FLOAT_EQ(mate->mFleeUntil, 12.0f);
     EXPECT_EQ(mate->mCommandTarget, hero->mActor->GetHandle());
     SetActorBrainQueries(nullptr);
+}
+
+// An unseen attacker: the brain does not turn on it and gives up its target in 5 s.
+TEST_F(HitReactionTest, AnInvisibleAttackerIsNotTurnedOn)
+{
+    CActorAIDecision* enemy = Brain("walker", At(1, 1));
+    CActorAIDecision* hero = Brain("hero", At(2, 2));
+    ASSERT_TRUE(enemy && hero);
+    hero->mActor->SetInvisible(false); // unseen
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 1u);
+    EXPECT_EQ(enemy->mTarget, 0u);
+    EXPECT_FLOAT_EQ(enemy->mTargetGiveUpTime, m_game.m_fTime + 5.0f);
+    hero->mActor->SetInvisible(true); // seen again
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 5u);
+    EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
 }
