@@ -190,6 +190,7 @@ TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
     } pushes[] = {{10.0f, 0},  {10.05f, 0}, {10.3f, 0},  {10.35f, 0}, {10.4f, 0}, {10.45f, 0},
                   {10.5f, 0},  {10.55f, 0}, {10.6f, 0},  {10.65f, 0}, {10.7f, 0}, {10.75f, 0},
                   {10.78f, 0}, {10.82f, 1}};
+    enemy->mActor->MoveTo(At(5, 5), handle_str<3>(), 400.0f);
     for (const auto& p : pushes)
     {
         m_game.m_fTime = p.time;
@@ -197,6 +198,7 @@ TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
         EXPECT_EQ(enemy->OnBumped(hero->mActor->GetHandle()), p.reacts) << p.time;
     }
     EXPECT_EQ(enemy->mState, 9u);
+    EXPECT_FALSE(enemy->mActor->HasMoveRequest()) << "the side-step drops the walk it was on";
     // A pusher without a brain counts as flags clear: its first push starts the timer.
     enemy->SetState(1);
     enemy->mBumper = 0;
