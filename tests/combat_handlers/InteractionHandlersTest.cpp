@@ -16,6 +16,7 @@
 #include "combat/handlers/HandlerActorState.h"
 #include "combat/handlers/PushPullHandlers.h"
 #include "combat/handlers/TelekinesisHandler.h"
+#include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
@@ -390,4 +391,32 @@ TEST_F(InteractionHandlersTest, ACrateOffScreenIsSteeredAtHalfSpeed)
     ASSERT_FALSE(GetCamera().ProjectPoint(centre, 40.0f, nullptr));
     EXPECT_NEAR(share(seen), 1.0f, 1e-3f);
     EXPECT_NEAR(share(behind), 0.5f, 1e-3f);
+}
+
+TEST_F(InteractionHandlersTest, TelekinesisSlidesThePushBlockFromAfar)
+{
+    CInteractEntity* block = AsInteractEntity(GetWorld()->FindEntityByName("push_block"));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(GetCombatStyles().LoadStyle(block->GetPoolId(), block->GetInteractionName().c_str(), 0), nullptr);
+    const SVec3 at = block->GetOrigin();
+    // Eighty south of the block, facing it, the hero takes it by the power (a usable
+    // object is taken only within 100).
+    const SVec3 from = {at.x, at.y - 80.0f, 0.0f};
+    Place(m_pHero, from, 1.5707963f);
+    SActorControl hold = Stick(0.0f, 0.0f, 0.0f, kSamePower);
+    m_pHero->EnterNode(&hold, Node("power_smash_tk"), -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_EQ(m_pHero->GetVictim(), block->GetHandle());
+    // The stick slides the block alone along +y; the hero stays where it is.
+    ASSERT_TRUE(Frame());
+    const SActorControl push = Stick(1.0f, 0.0f, 1.0f, kSamePower);
+    GetCombatNodeHandler("ch_telekinesis")->Update(m_pHero, &push);
+    EXPECT_NEAR(block->GetOrigin().y - at.y, 40.0f * GetGame()->GetFrameTime(), 0.02f);
+    EXPECT_NEAR(block->GetOrigin().x, at.x, 0.02f);
+    EXPECT_FLOAT_EQ(m_pHero->GetOrigin().y, from.y);
+    EXPECT_EQ(m_pHero->GetVictim(), block->GetHandle());
+    // Letting go of the power drops it.
+    const SActorControl none = Stick(0.0f, 0.0f, 0.0f, 0);
+    GetCombatNodeHandler("ch_telekinesis")->Update(m_pHero, &none);
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    Place(block, at, 0.0f);
 }
