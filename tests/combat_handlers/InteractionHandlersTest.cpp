@@ -77,9 +77,11 @@ class InteractionHandlersTest : public ActorTest
     // A box of the half size resting on the floor.
     CPhysicalEntity* Box(const SVec3& at, float half, float height, int heaviness)
     {
-        CTestDef def("ih_box", {{"heaviness", std::to_string(heaviness)}, {"health", "40"}, {"team", "none"}});
+        CTestDef def("ih_box",
+                     {{"heaviness", std::to_string(heaviness)}, {"health", "40"}, {"team", "none"}});
         const std::string name = "ih_box_" + std::to_string(++m_iBoxes);
-        CPhysicalEntity* box = AsPhysicalEntity(CreateEntityByClassName("physent", name.c_str(), &def, at, {}));
+        CPhysicalEntity* box =
+            AsPhysicalEntity(CreateEntityByClassName("physent", name.c_str(), &def, at, {}));
         EXPECT_NE(box, nullptr);
         if (box) box->SetBounds({-half, -half, 0.0f}, {half, half, height});
         return box;
@@ -145,8 +147,8 @@ TEST_F(InteractionHandlersTest, TheStickChoosesPushPullOrSlideInEachMode)
         LockOn(crate);
         const SActorControl control = Stick(c.stick, c.x, c.y);
         const int32_t action = ChoosePushPullAction(m_pHero, &control, c.mode);
-        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " stick " << c.stick << " (" << c.x << ", "
-                                          << c.y << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << int(c.mode) << " stick " << c.stick << " (" << c.x << ", " << c.y << ")");
         EXPECT_EQ(action, c.action);
         // The hero turned to face the crate along +x; both moved by the same step.
         EXPECT_NEAR(m_pHero->GetAngles().z, 0.0f, 1e-4f);
@@ -195,7 +197,8 @@ TEST_F(InteractionHandlersTest, AFifthActorAtLockOnTakesTheOldestRecord)
         ASSERT_TRUE(Frame());
     }
     std::set<int> offsets;
-    g_pushPullData.ForEach([&](const CPushPullData& r) { offsets.insert(int(std::lround(r.m_vLockOffset.x))); });
+    g_pushPullData.ForEach([&](const CPushPullData& r)
+                           { offsets.insert(int(std::lround(r.m_vLockOffset.x))); });
     EXPECT_EQ(offsets, (std::set<int>{-50, -60, -70, -80}));
     // The exit drops the actor's record and its locks.
     EXPECT_TRUE(actors[4]->TestFlag(kFlagNoPush));
@@ -372,7 +375,8 @@ TEST_F(InteractionHandlersTest, ACrateOffScreenIsSteeredAtHalfSpeed)
     GetCamera().ShowLocation({150.0f, 450.0f, 150.0f}, {150.0f, 720.0f, 30.0f}, 30.0f);
     ASSERT_TRUE(RunFor(0.1f));
     // The steering of one update, as a share of the full rate (650 a second).
-    const auto share = [&](const SVec3& at) {
+    const auto share = [&](const SVec3& at)
+    {
         Place(crate, at, 0.0f);
         crate->SetVelocity({0.0f, 0.0f, 0.0f});
         EXPECT_TRUE(Frame());
@@ -397,7 +401,8 @@ TEST_F(InteractionHandlersTest, TelekinesisSlidesThePushBlockFromAfar)
 {
     CInteractEntity* block = AsInteractEntity(GetWorld()->FindEntityByName("push_block"));
     ASSERT_NE(block, nullptr);
-    ASSERT_NE(GetCombatStyles().LoadStyle(block->GetPoolId(), block->GetInteractionName().c_str(), 0), nullptr);
+    ASSERT_NE(GetCombatStyles().LoadStyle(block->GetPoolId(), block->GetInteractionName().c_str(), 0),
+              nullptr);
     const SVec3 at = block->GetOrigin();
     // Eighty south of the block, facing it, the hero takes it by the power (a usable
     // object is taken only within 100).

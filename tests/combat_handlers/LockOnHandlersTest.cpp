@@ -116,7 +116,8 @@ class LockOnHandlersTest : public ActorTest
             CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
             if (!actor || actor == m_pHero) continue;
             actor->CancelThink();
-            actor->SetOriginAndAngles({-900.0f + 30.0f * float(n % 10), -900.0f + 30.0f * float(n / 10), 0.0f}, {});
+            actor->SetOriginAndAngles(
+                {-900.0f + 30.0f * float(n % 10), -900.0f + 30.0f * float(n / 10), 0.0f}, {});
             actor->CommitOrigin();
             ++n;
         }
@@ -133,7 +134,8 @@ class LockOnHandlersTest : public ActorTest
         const CCombatNode* node = (actor ? actor : m_pHero)->GetCurrentNode();
         return node ? node->GetName()->c_str() : "";
     }
-    CReturningProjectileEntity* Projectile(CActor* owner, float launch, const SVec3& at, const SVec3& velocity)
+    CReturningProjectileEntity* Projectile(CActor* owner, float launch, const SVec3& at,
+                                           const SVec3& velocity)
     {
         IEntityDef* def = GetEntityDefinitions()->FindDef("demo_boomerang");
         const std::string name = "lo_boomerang_" + std::to_string(++m_iProjectiles);
