@@ -12,11 +12,6 @@
 #include "combat/handlers/SwimHandlers.h"
 // Weapon, grenade and mounted-gun handlers.
 #include "combat/handlers/WeaponHandlers.h"
-// Push and pull, telekinesis, lock-on, beam, lunge and the returning projectile.
-#include "combat/handlers/LockOnHandlers.h"
-#include "combat/handlers/PushPullHandlers.h"
-#include "combat/handlers/ReturningProjectileHandler.h"
-#include "combat/handlers/TelekinesisHandler.h"
 // Grab, hold and ally throw.
 #include "combat/handlers/GrabHandlers.h"
 // Thrown, fastball and pop-up handlers.
@@ -28,6 +23,11 @@
 #include "combat/handlers/ButtonTapHandler.h"
 #include "combat/handlers/ClimbingHandler.h"
 #include "combat/handlers/StickHandlers.h"
+// Push and pull, telekinesis, lock-on, beam, lunge and the returning projectile.
+#include "combat/handlers/LockOnHandlers.h"
+#include "combat/handlers/PushPullHandlers.h"
+#include "combat/handlers/ReturningProjectileHandler.h"
+#include "combat/handlers/TelekinesisHandler.h"
 
 namespace
 {
