@@ -2,6 +2,7 @@
 // style: the next-node choice by buttons, stick and speed, the power helpers and error
 // sound, boredom and its fidgets, and the move animation rate.
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -704,4 +705,24 @@ TEST_F(HandlersTest, ATouchChangesNodeOnlyFromANodeThatAllowsTouching)
     base->OnTouch(m_pActor, other->GetHandle(), nullptr);
     EXPECT_EQ(m_pActor->GetCurrentNode(), Node("t_smash"));
     EXPECT_EQ(m_pActor->GetVictim(), other->GetHandle());
+}
+
+TEST_F(HandlersTest, VaskelLandsFromATeleportWithOneOfItsPowerMotions)
+{
+    CCombatNodeHandler* land = GetCombatNodeHandler("ch_move_tele_land");
+    const int32_t before = m_pActor->GetLastAnimEnum();
+    land->OnEnter(m_pActor, nullptr, nullptr);
+    EXPECT_EQ(m_pActor->GetLastAnimEnum(), before) << "anyone else keeps the node's motion";
+    CActor* vaskel = SpawnNamed("vaskel", {{"character", "ash_grunt"}});
+    ASSERT_NE(vaskel, nullptr);
+    vaskel->CancelThink();
+    ASSERT_TRUE(vaskel->SetAnimLayer(6, "common", 24));
+    std::set<int32_t> seen;
+    for (int32_t i = 0; i < 30; ++i)
+    {
+        land->OnEnter(vaskel, nullptr, nullptr);
+        seen.insert(vaskel->GetLastAnimEnum());
+    }
+    for (int32_t id : seen) EXPECT_TRUE(id == 121 || id == 123 || id == 124) << id;
+    EXPECT_GE(seen.size(), 2u);
 }

@@ -1,9 +1,12 @@
 // The take-off, the airborne node and the landings.
 #include "combat/handlers/JumpHandlers.h"
 
+#include <strings.h>
+
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "core/Random.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/SharedConstants.h"
@@ -140,8 +143,10 @@ bool CCHMoveJumpLand::ChooseNextNode(CActor* actor, const SActorControl* control
 void CCHMoveTeleLand::OnEnter(CActor* actor, const SActorControl* control, SNodeStartParams* params)
 {
     CCombatNodeHandler::OnEnter(actor, control, params);
-    // TODO(actors): the character "vaskel" plays one of "ea_power5", "ea_power6" or
-    // "ea_power7" (RandomInt 0..2) through CActor::PlayAnimById (flags 12, speed 1.0).
+    // "vaskel" lands with one of its three power motions.
+    if (!actor || strcasecmp(actor->GetName().c_str(), "vaskel") != 0) return;
+    static constexpr int32_t kLandings[] = {121, 123, 124}; // "ea_power5", "ea_power6", "ea_power7"
+    actor->PlayAnimById(kLandings[RandomInt(0, 2, true)], 12, 1.0f, 0.0f, false);
 }
 
 void CCHMoveTeleLand::OnExit(CActor* actor)
