@@ -1,6 +1,7 @@
 // The actor's combat-node control: finding nodes through its style set, starting a node
 // (EnterNode) with its motion and timeline, changing and leaving nodes, the timeline step
 // that fires the node's events at their time marks, and the energy cost of its actions.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <strings.h>
@@ -23,6 +24,7 @@
 #include "game/session/Game.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
+#include "render/ActorMotion.h"
 
 static_assert(sizeof(SStyleSet) <= sizeof(SCombatState::m_styleSet), "the combat state holds a style set");
 static_assert(alignof(SStyleSet) <= 8, "the combat state's style set storage is aligned to 8");
@@ -383,7 +385,12 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
 float CActor::GetNodePlaySpeed(CCombatNode* node)
 {
     if (IsStunned()) return 0.001f;
-    // TODO(actors): a held actor plays at its holder's model rate.
+    // A held actor keeps time with its holder, unless it holds a live body itself.
+    CActor* holder = GetActor(GetOwner());
+    CActor* mine = GetActor(GetVictim());
+    const bool holding = mine && mine->GetOwner() == m_uHandle && mine->IsAlive();
+    if (holder && holder != this && holder->GetVictim() == m_uHandle && !holding)
+        if (CModelActor* model = holder->GetModelActor()) return std::max(model->GetSpeed(), 0.001f);
     const StatCache& cache = GetFreshStatCache();
     float speed = GetGame()->IsVorkanActive() ? 1.0f : StatSpeedFactor(cache);
     if (node)

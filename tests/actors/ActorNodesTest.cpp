@@ -1,7 +1,8 @@
 // The actor's node control and motion playback on the demo hero's motions: the timeline
 // fires events at their marks (never on a wrapping step), ChangeNode restarts the motion
 // and a repeated start does not, stuns, dead actors, the exit mask, the "large" blend,
-// phase keeping, the rate-only repeat, the hold and the pain animation.
+// phase keeping, the rate-only repeat, the hold, the pain animation and the held actor's
+// rate.
 #include <string>
 
 #include "ActorTestSupport.h"
@@ -280,4 +281,33 @@ TEST_F(ActorNodesTest, TheAnimRateIsTheModelsRateOverTheNodesTiming)
     EXPECT_TRUE(hero->ModelHasAnim("idle"));
     EXPECT_FALSE(hero->ModelHasAnim(""));
     EXPECT_FALSE(hero->IsPushable());
+}
+
+TEST_F(ActorNodesTest, AHeldActorPlaysAtItsHoldersRate)
+{
+    CActor* holder = Hero();
+    CActor* held = Hero("tavi");
+    ASSERT_TRUE(holder && held);
+    const float own = held->GetNodePlaySpeed(nullptr);
+    holder->GetModelActor()->SetSpeed(0.4f, GetGameTime());
+    // Only a full hold link counts: the holder's victim and the held body's owner.
+    held->SetOwner(holder->GetHandle());
+    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), own);
+    holder->SetVictim(held->GetHandle());
+    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), 0.4f);
+    // Holding a live body of its own, the held actor keeps its own speed.
+    CActor* third = Hero("tavi");
+    ASSERT_NE(third, nullptr);
+    third->SetOwner(held->GetHandle());
+    held->SetVictim(third->GetHandle());
+    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), own);
+    third->SetHealth(0.0f);
+    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), 0.4f);
+    held->SetStunned(true);
+    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), 0.001f);
+    held->SetStunned(false);
+    holder->SetVictim(0);
+    held->SetVictim(0);
+    held->SetOwner(0);
+    third->SetOwner(0);
 }
