@@ -308,8 +308,8 @@ void CActor::UpdateRegeneration()
     const StatCache& cache = GetFreshStatCache();
     float health = cache.healthRegen * cache.healthRegenScale;
     float energy = cache.energyRegen;
-    // TODO(actors): a switched-side enemy regenerates as its new side.
-    if (GetTeam() == kFlagTeamEnemy)
+    // An enemy that switched sides regenerates as its new side does.
+    if (GetTeam() == kFlagTeamEnemy && !TestFlag(kFlagTeamSwitched))
         energy += 15.0f;
     else if (cache.energyRegenScale != 0.0f && m_fEnergy < m_fMaxEnergy && GetGameTime() > m_fLastEnergyUse)
     {

@@ -119,6 +119,11 @@ TEST_F(ActorThinkTest, RegenerationByTeamAndByTheButtonsHeld)
     enemy->SetLastEnergyUse(GetGameTime() + 10.0f);
     enemy->UpdateRegeneration();
     EXPECT_FLOAT_EQ(enemy->GetEnergyRegenRate(), 15.0f);
+    // Once it switched sides it waits for its energy use like the heroes.
+    enemy->SetTeamSwitched(true);
+    enemy->UpdateRegeneration();
+    EXPECT_FLOAT_EQ(enemy->GetEnergyRegenRate(), 0.0f);
+    enemy->SetTeamSwitched(false);
     // A player's hero below its maximum regains max / 60 per second...
     hero->SetMaxEnergy(120.0f);
     hero->SetEnergy(10.0f);
