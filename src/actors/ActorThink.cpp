@@ -20,6 +20,8 @@
 #include "game/session/Game.h"
 #include "input/Controller.h"
 #include "input/Input.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "render/AttachmentBones.h"
@@ -357,7 +359,13 @@ void CActor::UpdateRegeneration()
 void CActor::UpdateSpecialMeterPowerup()
 {
     if (!IsSpecialMeterReady()) return;
-    // TODO(powerups): shared powerup 1 is applied when the actor does not carry it yet.
+    // The meter-full powerup, once.
+    CPowerupAllocation& allocation = GetPowerupAllocation();
+    const TPowerupRef full = allocation.GetSharedPowerup(1);
+    const char* name = allocation.GetSharedPowerupName(1);
+    if (!full.IsValid() || !name || FindPowerupByName(this, name, nullptr)) return;
+    uint32_t source = 0;
+    AddPowerup(this, full, nullptr, source, 0, false, false, 0.0f);
 }
 
 void CActor::UpdateWeaponMode()

@@ -2,6 +2,9 @@
 // power reads.
 #include "ActorTestSupport.h"
 #include "app/Cheats.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/StatCache.h"
 
 TEST_F(ActorTest, MomentumReachesOnlyAPlayersHeroAndFollowsTheStatCache)
@@ -124,4 +127,24 @@ TEST_F(ActorTest, CheatOneGivesHeroesTheirMaximumEnergyAndLeavesEnemiesReal)
     hero->SetEnergy(20.0f);
     EXPECT_FLOAT_EQ(hero->GetEnergy(), 20.0f);
     cheats.SetCheatActive(1, false);
+}
+
+TEST_F(ActorTest, AReadyMeterCarriesTheMeterFullPowerupOnce)
+{
+    const char* name = GetPowerupAllocation().GetSharedPowerupName(1);
+    ASSERT_NE(name, nullptr);
+    CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
+    ASSERT_NE(hero, nullptr);
+    hero->SetPlayerIndex(0);
+    hero->SetState(CActor::kSSpecialAllowed, true);
+    hero->SetSpecialMeter(0.9f);
+    hero->UpdateSpecialMeterPowerup();
+    EXPECT_FALSE(FindPowerupByName(hero, name, nullptr)) << "not before the meter is full";
+    hero->SetSpecialMeter(1.0f);
+    hero->UpdateSpecialMeterPowerup();
+    hero->UpdateSpecialMeterPowerup();
+    int32_t carried = 0;
+    for (TAttachedRef at = GetAttachedHead(hero); at.IsValid() && carried < 8; at = at.Get()->GetNextLink())
+        if (at.Get()->GetDefinition().Get() == GetPowerupAllocation().GetSharedPowerup(1).Get()) ++carried;
+    EXPECT_EQ(carried, 1);
 }
