@@ -54,6 +54,15 @@ class CTaggedEventTriggers final : public ICombatNodeTriggers
 CTaggedEventTriggers g_taggedTriggers;
 } // namespace
 
+bool ScheduleNodeEvent(CGameEntity* entity, CCombatNode* node, uint8_t tag, uint32_t actor, float delay)
+{
+    if (!entity || !node) return false;
+    g_taggedTriggers.m_pNode = node;
+    const bool scheduled = entity->PostCombatNodeTrigger(&g_taggedTriggers, int32_t(tag), actor, delay);
+    g_taggedTriggers.m_pNode = nullptr;
+    return scheduled;
+}
+
 // --- Other event ------------------------------------------------------------------------
 
 bool CCEOtherEvent::ParseKey(const char* key, const char* value)
@@ -178,9 +187,7 @@ void CCEScheduleEvent::Execute(CActor* owner, CActor* sponsor)
 {
     if (!owner || !sponsor || !GetOwner()) return;
     if (!(m_fDelay >= 0.0f && m_fDelay < 1800.0f)) return;
-    g_taggedTriggers.m_pNode = GetOwner();
-    owner->PostCombatNodeTrigger(&g_taggedTriggers, int32_t(m_uEvent & 0xFF), sponsor->GetHandle(), m_fDelay);
-    g_taggedTriggers.m_pNode = nullptr;
+    ScheduleNodeEvent(owner, GetOwner(), uint8_t(m_uEvent & 0xFF), sponsor->GetHandle(), m_fDelay);
 }
 
 // --- Script event -----------------------------------------------------------------------
