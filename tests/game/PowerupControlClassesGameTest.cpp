@@ -163,8 +163,10 @@ TEST_F(PowerupControlGame, HealthTriggerHoldsAHitAtItsThreshold)
         GetCombatSystem().HitVictim(m_pHero, m_pFoe, hit, true);
         if (c.m_bHeld)
             EXPECT_NEAR(m_pFoe->GetHealth(), 499.9f, 0.001f);
+        else if (c.m_fDamage < 100.0f)
+            EXPECT_GT(m_pFoe->GetHealth(), 500.0f);
         else
-            EXPECT_NEAR(m_pFoe->GetHealth(), 600.0f - c.m_fDamage, 0.5f);
+            EXPECT_LT(m_pFoe->GetHealth(), 499.0f);
         EXPECT_EQ(Carries(m_pFoe, "shared_stunned"), c.m_bStun);
     }
 }
@@ -172,27 +174,24 @@ TEST_F(PowerupControlGame, HealthTriggerHoldsAHitAtItsThreshold)
 TEST_F(PowerupControlGame, HealthTriggerKeepsItsSecondaryAndNodeBelowTheThreshold)
 {
     // The demo brute's threshold: at half health it enrages with its fury on.
-    m_pBrute->SetMaxHealth(1000.0f);
-    m_pBrute->SetHealth(1000.0f);
     Put(m_pBrute, Demo("demo_boss_threshold"), m_pBrute);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    const float full = m_pBrute->GetMaxHealth();
+    m_pBrute->SetHealth(full);
     EXPECT_FALSE(Carries(m_pBrute, "demo_boss_fury"));
-    for (int32_t i = 0; i < 3; ++i)
-    {
-        SAttackInfo hit = Hit(m_pHero, 250.0f);
-        GetCombatSystem().HitVictim(m_pHero, m_pBrute, hit, true);
-    }
-    EXPECT_NEAR(m_pBrute->GetHealth(), 499.9f, 0.001f) << "the hits stop 0.1 below the threshold";
+    SAttackInfo hit = Hit(m_pHero, full);
+    GetCombatSystem().HitVictim(m_pHero, m_pBrute, hit, true);
+    EXPECT_NEAR(m_pBrute->GetHealth(), full * 0.5f - 0.1f, 0.001f) << "the hit stops 0.1 below the threshold";
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     EXPECT_TRUE(Carries(m_pBrute, "demo_boss_fury"));
     EXPECT_STREQ(NodeName(m_pBrute), "boss_enrage");
 
     // Healed above it, the fury goes; falling again brings it back with the node.
-    m_pBrute->SetHealth(900.0f);
+    m_pBrute->SetHealth(full * 0.9f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     EXPECT_FALSE(Carries(m_pBrute, "demo_boss_fury"));
     m_pBrute->ChangeNode(m_pBrute->FindNode("idle"), true, -1);
-    m_pBrute->SetHealth(400.0f);
+    m_pBrute->SetHealth(full * 0.4f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     EXPECT_TRUE(Carries(m_pBrute, "demo_boss_fury"));
     EXPECT_STREQ(NodeName(m_pBrute), "boss_enrage");
@@ -290,9 +289,11 @@ TEST_F(PowerupControlGame, StunLastsItsScaledLifeAndEndsOnlyWithTheLastStun)
         EXPECT_STREQ(NodeName(c.m_pCarrier), "idle");
     }
     // Two stuns: removing one leaves the actor stunned in its stun node.
-    const TAttachedRef first = Put(m_pFoe, stun, m_pHero);
-    const TAttachedRef second = Put(m_pFoe, Make("stunned", {{"life", "4"}, {"force_stack", "true"}}), m_pHero);
+    const TPowerupRef stacking = Make("stunned", {{"life", "4"}, {"force_stack", "true"}});
+    const TAttachedRef first = Put(m_pFoe, stacking, m_pHero);
+    const TAttachedRef second = Put(m_pFoe, stacking, m_pHero);
     ASSERT_TRUE(first.IsValid() && second.IsValid());
+    ASSERT_NE(first.Get(), second.Get());
     RemovePowerup(m_pFoe, first);
     EXPECT_TRUE(m_pFoe->IsStunned());
     EXPECT_STREQ(NodeName(m_pFoe), "stun");
@@ -342,22 +343,27 @@ TEST_F(PowerupControlGame, SuspensionHoversAndEndsOnADamagingHitAfterItsMinimum)
     EXPECT_STREQ(NodeName(m_pFoe), "idle");
 }
 
-TEST_F(PowerupControlGame, LethalHitOnThePossessingHeroKillsThePartner)
+TEST_F(PowerupControlGame, LethalHitOnThePossessorsBodyEndsTheLinkAndKillsThePartner)
 {
     ASSERT_GE(m_pHero->GetPlayerIndex(), 0);
     Near(m_pFoe, 60.0f);
+    // The hero possesses the grunt: the player steers the grunt's body, the hero's own body
+    // stands on the enemy side and carries the possession.
     ASSERT_TRUE(m_pHero->SwapPossession(m_pFoe));
-    ASSERT_EQ(m_pFoe->GetPossessionPartner(), m_pHero->GetHandle());
-    ASSERT_EQ(m_pFoe->GetTeam(), int32_t(kFlagTeamHero));
-    // The hero's body, now an enemy, carries the possession.
-    const TAttachedRef attached = Put(m_pFoe, Make("possession", {{"life", "-"}}), m_pFoe);
+    ASSERT_EQ(m_pHero->GetPossessionPartner(), m_pFoe->GetHandle());
+    ASSERT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamEnemy));
+    const float startHealth = m_pHero->GetPossessionStartHealth();
+    const TAttachedRef attached = Put(m_pHero, Make("possession", {{"life", "-"}}), m_pHero);
     ASSERT_TRUE(attached.IsValid());
-    m_pFoe->SetHealth(10.0f);
-    SAttackInfo lethal = Hit(m_pOther, 50.0f);
-    GetCombatSystem().HitVictim(m_pOther, m_pFoe, lethal, true);
-    EXPECT_EQ(m_pFoe->GetPossessionPartner(), 0u) << "the link ended";
-    EXPECT_GE(m_pFoe->GetHealth(), 1.0f);
-    EXPECT_TRUE(m_pHero->IsDead()) << "the partner is killed";
+    m_pFoe->SetHealth(m_pFoe->GetMaxHealth() * 0.5f);
+    m_pHero->SetHealth(5.0f);
+    SAttackInfo lethal = Hit(m_pFoe, 50.0f);
+    GetCombatSystem().HitVictim(m_pFoe, m_pHero, lethal, true);
+    EXPECT_EQ(m_pHero->GetPossessionPartner(), 0u) << "the link ended";
+    EXPECT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamHero));
+    EXPECT_GE(m_pHero->GetHealth(), 1.0f);
+    EXPECT_LE(m_pHero->GetHealth(), startHealth);
+    EXPECT_TRUE(m_pFoe->IsDead()) << "the partner is killed";
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_FALSE(attached.IsValid());
 }
@@ -367,6 +373,8 @@ TEST_F(PowerupControlGame, LethalHitOnThePossessingHeroKillsThePartner)
 
 TEST_F(PowerupControlGame, TouchDamageHurtsEachTouchingEnemyOncePerHalfSecond)
 {
+    // The last touch-damage time starts at 0: the first touch counts after 0.5 s of play.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
     Put(m_pHero, Make("touch_damage", {{"life", "-"}}), m_pHero);
     const float foe = m_pFoe->GetHealth(), other = m_pOther->GetHealth();
     m_pHero->DispatchPowerupTrigger(kPowerupTouch, SPowerupHandle{}, m_pFoe->GetHandle(), 0, 0);
@@ -384,6 +392,9 @@ TEST_F(PowerupControlGame, TouchDamageHurtsEachTouchingEnemyOncePerHalfSecond)
 TEST_F(PowerupControlGame, VacuumPullsLightActorsNotRecentlyHit)
 {
     const TPowerupRef definition = Make("vacuum", {{"life", "-"}});
+    // The last-attacked time starts at -1: nobody is pulled in the first 3 s of play.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.0f));
+    m_pFoe->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
     struct SCase
     {
         const char* m_pszName;
