@@ -19,6 +19,8 @@
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "collision/Query.h"
+#include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "powerups/AttachedPowerup.h"
@@ -26,7 +28,10 @@
 #include "powerups/OrbitPowerup.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/RagePowerups.h"
 #include "powerups/TriggerPowerups.h"
+#include "powerups/CombatApplyPowerups.h"
+#include "entities/kinds/ProjectileEnt.h"
 #include "powerups/StatCache.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -425,4 +430,294 @@ TEST_F(PowerupControlGame, VacuumPullsLightActorsNotRecentlyHit)
         EXPECT_EQ(std::string(NodeName(m_pFoe)) == "thrownfwdloop", c.m_bPulled && m_pFoe->FindNode("thrownfwdloop"));
         RunUntil(GameSeconds() + 3.1f);
     }
+}
+
+TEST_F(PowerupControlGame, DemoStunHitHoldsAnEnemyInItsStunForTheScaledTime)
+{
+    m_pFoe->ChangeNode(m_pFoe->FindNode("idle"), true, -1);
+    SAttackInfo hit = Hit(m_pHero, 1.0f, kDmgPhysical);
+    hit.uDamageMods |= kModStun;
+    GetCombatSystem().HitVictim(m_pHero, m_pFoe, hit, true);
+    TAttachedRef stun;
+    ASSERT_TRUE(FindPowerupByName(m_pFoe, "shared_stunned", &stun));
+    // "shared_stunned" lasts 2 s; an enemy's stun defence of 1.0 keeps it whole.
+    EXPECT_FLOAT_EQ(stun.Get()->GetLife(), 2.0f);
+    const float start = stun.Get()->GetStartTime();
+    ASSERT_TRUE(RunUntil(start + 1.8f));
+    EXPECT_TRUE(m_pFoe->IsStunned());
+    EXPECT_STREQ(NodeName(m_pFoe), "stun");
+    ASSERT_TRUE(RunUntil(start + 2.3f));
+    EXPECT_FALSE(m_pFoe->IsStunned());
+    EXPECT_STREQ(NodeName(m_pFoe), "idle");
+}
+
+// ---------------------------------------------------------------------------------------
+// Orbiting projectiles.
+
+TEST_F(PowerupControlGame, OrbitingBoltsLaunchOneAtATimeAtTheNearestFoe)
+{
+    CCombatNode* cast = m_pHero->FindNode("ember_orbit");
+    ASSERT_NE(cast, nullptr);
+    const TPowerupRef definition = Demo("demo_orbit");
+    CPUOrbitingProjectiles* orbit = PowerupCast<CPUOrbitingProjectiles>(*definition.Get());
+    ASSERT_NE(orbit, nullptr);
+    EXPECT_EQ(orbit->GetSpawnEventCount(), 2);
+    const int32_t free = CountFreeOrbitRecords();
+    Near(m_pFoe, 1000.0f);
+    Near(m_pOther, 1100.0f);
+    Near(m_pBrute, -1000.0f);
+    // The bolts circle the hero's centre: give it a body.
+    m_pHero->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
+    // "NumEventsToCall" 3 with two spawn children fires the two.
+    const TAttachedRef attached = Put(m_pHero, definition, m_pHero, 0.0f, reinterpret_cast<uintptr_t>(cast));
+    ASSERT_TRUE(attached.IsValid());
+    EXPECT_EQ(CountFreeOrbitRecords(), free - 1);
+    SOrbitRecord* record = GetOrbitRecord(int32_t(attached.Get()->GetClassByte()) - 1);
+    ASSERT_NE(record, nullptr);
+    auto held = [record]()
+    {
+        int32_t n = 0;
+        for (uint32_t handle : record->m_auProjectiles) n += handle != 0;
+        return n;
+    };
+    EXPECT_EQ(held(), 2);
+    // No foe in range, or one out of sight below the floor: nothing is launched.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_FLOAT_EQ(record->m_fLastLaunch, -1.0f);
+    m_pFoe->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
+    m_pFoe->SetNoGravity(true);
+    Near(m_pFoe, 0.0f, 0.0f);
+    const SVec3 below = m_pFoe->GetOrigin();
+    m_pFoe->TeleportTo({below.x + 20.0f, below.y, below.z - 200.0f}, m_pFoe->GetAngles());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_FLOAT_EQ(record->m_fLastLaunch, -1.0f);
+    EXPECT_EQ(held(), 2);
+    // A foe in sight: one bolt goes whenever it has a clear line, never two within "MinTime".
+    m_pFoe->SetNoGravity(false);
+    Near(m_pFoe, 150.0f);
+    float launches[2] = {-1.0f, -1.0f};
+    const float until = GameSeconds() + 6.0f;
+    while (held() > 0 && GameSeconds() < until)
+    {
+        const int32_t before = held();
+        ASSERT_TRUE(Frame());
+        if (held() < before) launches[2 - before] = record->m_fLastLaunch;
+    }
+    ASSERT_EQ(held(), 0);
+    EXPECT_GE(launches[0], 0.0f);
+    EXPECT_GE(launches[1] - launches[0], 0.5f - 0.001f);
+    // Every slot empty: the powerup ends on the first think past "MinTime" that finds a
+    // target, and its record goes back.
+    Near(m_pFoe, 150.0f);
+    ASSERT_TRUE(RunUntil(launches[1] + 0.8f));
+    EXPECT_FALSE(attached.IsValid());
+    EXPECT_EQ(CountFreeOrbitRecords(), free);
+}
+
+TEST_F(PowerupControlGame, OrbitRecordsAreFourAndComeBackOnEveryRelease)
+{
+    CCombatNode* cast = m_pHero->FindNode("ember_orbit");
+    ASSERT_NE(cast, nullptr);
+    const TPowerupRef definition = Demo("demo_orbit");
+    ASSERT_EQ(CountFreeOrbitRecords(), kOrbitRecords);
+    CActor* carriers[] = {m_pHero, m_pFoe, m_pOther, m_pBrute,
+                          AsActor(GetWorld()->FindEntityByName("marsh_brute_2"))};
+    ASSERT_NE(carriers[4], nullptr);
+    TAttachedRef attached[5];
+    for (int32_t i = 0; i < 5; ++i) attached[i] = Put(carriers[i], definition, carriers[i], 0.0f,
+                                                      i == 0 ? reinterpret_cast<uintptr_t>(cast) : 0);
+    EXPECT_EQ(CountFreeOrbitRecords(), 0);
+    EXPECT_EQ(attached[4].Get()->GetClassByte(), 0) << "a fifth carrier gets no record";
+
+    // A removal that skips "deactivate" still gives the record back.
+    m_pFoe->SetState3Bit(CGameEntity::kS3Charged, true);
+    RemovePowerup(m_pFoe, attached[1]);
+    m_pFoe->SetState3Bit(CGameEntity::kS3Charged, false);
+    EXPECT_EQ(CountFreeOrbitRecords(), 1);
+    // An early end sets the hero's orbiting bolts off where they are.
+    SOrbitRecord* record = GetOrbitRecord(int32_t(attached[0].Get()->GetClassByte()) - 1);
+    ASSERT_NE(record, nullptr);
+    uint32_t bolts[SOrbitRecord::kSlots];
+    for (int32_t i = 0; i < SOrbitRecord::kSlots; ++i) bolts[i] = record->m_auProjectiles[i];
+    ASSERT_NE(bolts[0], 0u);
+    RemovePowerup(m_pHero, attached[0]);
+    EXPECT_EQ(CountFreeOrbitRecords(), 2);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    for (uint32_t bolt : bolts) EXPECT_FALSE(bolt && IsEntityHandleValid(bolt)) << "a bolt still orbits";
+
+    // The others found a target with no bolt to throw and ended by themselves.
+    for (int32_t i = 2; i < 5; ++i) RemovePowerup(carriers[i], attached[i]);
+    EXPECT_EQ(CountFreeOrbitRecords(), kOrbitRecords);
+}
+
+TEST_F(PowerupControlGame, AnOrbitingBoltThatCeasedToExistIsNeverLaunched)
+{
+    CCombatNode* cast = m_pHero->FindNode("ember_orbit");
+    ASSERT_NE(cast, nullptr);
+    Near(m_pFoe, 1000.0f);
+    Near(m_pOther, 1100.0f);
+    Near(m_pBrute, -1000.0f);
+    m_pHero->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
+    const TAttachedRef attached = Put(m_pHero, Demo("demo_orbit"), m_pHero, 0.0f, reinterpret_cast<uintptr_t>(cast));
+    SOrbitRecord* record = GetOrbitRecord(int32_t(attached.Get()->GetClassByte()) - 1);
+    ASSERT_NE(record, nullptr);
+    const uint32_t gone = record->m_auProjectiles[0];
+    ASSERT_NE(gone, 0u);
+    GetWorld()->RemoveEntity(gone);
+    ASSERT_TRUE(Frame());
+    ASSERT_FALSE(IsEntityHandleValid(gone));
+    Near(m_pFoe, 150.0f);
+    m_pFoe->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.15f));
+    // The live bolt went; the removed one's slot was found empty.
+    EXPECT_EQ(record->m_auProjectiles[0], 0u);
+    EXPECT_EQ(record->m_auProjectiles[1], 0u);
+    EXPECT_GE(record->m_fLastLaunch, 0.0f);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rage.
+
+TEST_F(PowerupControlGame, BerserkerRageFillsOnCuttingHitsAndLastsItsRageTime)
+{
+    const TPowerupRef definition = Demo("demo_berserker");
+    IStatsData* stats = m_pHero->GetStatRecord() ? m_pHero->GetStatRecord()->m_pStats : nullptr;
+    ASSERT_NE(stats, nullptr);
+    const TAttachedRef attached = Put(m_pHero, definition, m_pHero);
+    ASSERT_TRUE(attached.IsValid());
+    EXPECT_EQ(attached.Get()->GetClassPair(), 5);
+    struct SCase
+    {
+        const char* m_pszName;
+        uint32_t m_uType;
+        bool m_bDeadVictim;
+        float m_fGain;
+    };
+    const SCase cases[] = {
+        {"fire", 0x10000, false, 0.0f},
+        {"blade", kDmgBlade, false, 0.25f},
+        {"physical", kDmgPhysical, false, 0.25f},
+        {"dead victim", kDmgBlade, true, 0.0f},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        stats->SetRageFraction(0.2f);
+        m_pFoe->SetHealth(c.m_bDeadVictim ? 0.0f : m_pFoe->GetMaxHealth());
+        SAttackInfo hit = Hit(m_pHero, 1.0f, c.m_uType);
+        Raise(m_pHero, kPowerupDamage, &hit, m_pFoe);
+        EXPECT_NEAR(stats->GetRageFraction(), 0.2f + c.m_fGain, 0.01f);
+    }
+    m_pFoe->SetHealth(m_pFoe->GetMaxHealth());
+
+    // From 0.9 a gain of 0.25 stores 1.0 and starts the rage at once: the roar's event
+    // gives the battle cry, and the meter empties 5 s later.
+    stats->SetRageFraction(0.9f);
+    SAttackInfo hit = Hit(m_pHero, 1.0f, kDmgBlade);
+    Raise(m_pHero, kPowerupDamage, &hit, m_pFoe);
+    EXPECT_FLOAT_EQ(stats->GetRageFraction(), 1.0f);
+    const float start = GameSeconds();
+    EXPECT_FLOAT_EQ(m_pHero->GetRageEndTime(), start + 5.0f);
+    ASSERT_TRUE(RunUntil(start + 0.2f));
+    EXPECT_TRUE(Carries(m_pHero, "demo_battlecry"));
+    ASSERT_TRUE(RunUntil(start + 4.8f));
+    EXPECT_FLOAT_EQ(stats->GetRageFraction(), 1.0f);
+    ASSERT_TRUE(RunUntil(start + 5.15f));
+    EXPECT_FLOAT_EQ(stats->GetRageFraction(), 0.0f);
+
+    // The definition keeps its rage time for every later carrier; an enemy never rages.
+    EXPECT_EQ(PowerupCast<CPUBerserkerRage>(*definition.Get())->GetRageTime(), 5);
+    const TAttachedRef enemy = Put(m_pFoe, definition, m_pFoe);
+    EXPECT_EQ(enemy.Get()->GetClassPair(), 5);
+    Raise(m_pFoe, kPowerupDamage, &hit, m_pHero);
+    IStatsData* foeStats = m_pFoe->GetStatRecord() ? m_pFoe->GetStatRecord()->m_pStats : nullptr;
+    EXPECT_FLOAT_EQ(foeStats ? foeStats->GetRageFraction() : 0.0f, 0.0f);
+}
+
+// ---------------------------------------------------------------------------------------
+// Apply in combat.
+
+TEST_F(PowerupControlGame, ApplyInCombatWaitsForAFightAndActsOnlyStandingAndInView)
+{
+    // The brute stands 250 from the hero, beyond its 200 reach.
+    Near(m_pBrute, 250.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_NE(m_pBrute->GetSupport(), 0u) << "the brute stands on the floor";
+    m_pBrute->SetHealth(m_pBrute->GetMaxHealth());
+    const TAttachedRef attached = Put(m_pBrute, Demo("demo_brute_cry"), m_pBrute);
+    ASSERT_TRUE(attached.IsValid());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    EXPECT_FLOAT_EQ(attached.Get()->GetClassFloat(), 0.0f) << "unhurt with no hero near: no timer";
+    // A hit starts it: the cry comes after 0.8 to 1.2 s.
+    SAttackInfo hit = Hit(m_pHero, 1.0f);
+    GetCombatSystem().HitVictim(m_pHero, m_pBrute, hit, true);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    const float armed = attached.Get()->GetClassFloat();
+    EXPECT_GT(armed, GameSeconds() + 0.5f);
+    // Carried, nothing is applied however long the timer has run.
+    m_pBrute->SetOwner(m_pHero->GetHandle());
+    ASSERT_TRUE(RunUntil(armed + 0.5f));
+    EXPECT_FALSE(Carries(m_pBrute, "demo_battlecry"));
+    m_pBrute->SetOwner(0);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.25f));
+    EXPECT_TRUE(Carries(m_pBrute, "demo_battlecry"));
+    // While the cry lasts each think pushes the next time 6 s on.
+    EXPECT_GT(attached.Get()->GetClassFloat(), GameSeconds() + 5.5f);
+
+    // A dead carrier loses the powerup on its next think.
+    m_pBrute->SetHealth(0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.25f));
+    EXPECT_FALSE(Carries(m_pBrute, "demo_brute_cry"));
+}
+
+TEST_F(PowerupControlGame, ApplyInCombatNeverRegivesAPermanentPowerupOrActsOffScreen)
+{
+    const TPowerupRef forever = Demo("demo_glow_steady");
+    const TPowerupRef apply = Make("apply_in_combat", {{"life", "-"}, {"initial_delay", "0.1"},
+                                                       {"powerup_tag_name", "demo_glow_steady"}});
+    m_pFoe->SetHealth(m_pFoe->GetMaxHealth() - 1.0f);
+    // Off screen nothing happens.
+    m_pFoe->TeleportTo({700.0f, 200.0f, 0.0f}, m_pFoe->GetAngles());
+    ASSERT_TRUE(Frame());
+    SVec3 screen;
+    ASSERT_FALSE(GetCamera().ProjectPoint(m_pFoe->GetOrigin(), 0.0f, &screen));
+    const TAttachedRef away = Put(m_pFoe, apply, m_pFoe);
+    ASSERT_TRUE(away.IsValid());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_FLOAT_EQ(away.Get()->GetClassFloat(), 0.0f);
+    EXPECT_FALSE(Carries(m_pFoe, "demo_glow_steady"));
+    // In view it applies once; the permanent powerup keeps pushing the next time on.
+    Near(m_pFoe, 80.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    TAttachedRef given;
+    ASSERT_TRUE(FindPowerupByName(m_pFoe, "demo_glow_steady", &given));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    int32_t copies = 0;
+    for (TAttachedRef at = GetAttachedHead(m_pFoe); at.IsValid(); at = at.Get()->GetNextLink())
+        copies += at.Get()->GetDefinition().Get() == forever.Get();
+    EXPECT_EQ(copies, 1);
+}
+
+TEST_F(PowerupControlGame, ChangeFinisherSharesOneVariantAmongNeighbours)
+{
+    const TPowerupRef change = Make("change_finisher", {{"life", "-"}, {"powerup_tag_name", "demo_battlecry"}});
+    CPUChangeFinisher* finisher = PowerupCast<CPUChangeFinisher>(*change.Get());
+    ASSERT_NE(finisher, nullptr);
+    CActor* group[] = {m_pFoe, m_pOther, m_pBrute};
+    TAttachedRef attached[3];
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Near(group[i], 100.0f + 40.0f * float(i));
+        attached[i] = Put(group[i], change, group[i]);
+        ASSERT_TRUE(attached[i].IsValid());
+    }
+    const int32_t before = m_pFoe->GetRandomVariant();
+    finisher->ApplyInCombat(attached[0], m_pFoe);
+    const int32_t chosen = m_pFoe->GetRandomVariant();
+    EXPECT_NE(chosen, before) << "the first picks a new variant";
+    EXPECT_TRUE(Carries(m_pFoe, "demo_battlecry"));
+    finisher->ApplyInCombat(attached[1], m_pOther);
+    finisher->ApplyInCombat(attached[2], m_pBrute);
+    EXPECT_EQ(m_pOther->GetRandomVariant(), chosen);
+    EXPECT_EQ(m_pBrute->GetRandomVariant(), chosen);
 }
