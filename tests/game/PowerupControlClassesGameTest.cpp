@@ -17,6 +17,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Random.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "collision/Query.h"
@@ -178,28 +179,31 @@ TEST_F(PowerupControlGame, HealthTriggerHoldsAHitAtItsThreshold)
 
 TEST_F(PowerupControlGame, HealthTriggerKeepsItsSecondaryAndNodeBelowTheThreshold)
 {
-    // The demo brute's threshold: at half health it enrages with its fury on.
-    Put(m_pBrute, Demo("demo_boss_threshold"), m_pBrute);
+    // The demo's bog tyrant: its talent's threshold stops hits at half its health, where
+    // it enrages with its fury on.
+    CActor* tyrant = AsActor(SpawnEntity("bog_tyrant", "bog_tyrant_1", {-700.0f, 700.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_NE(tyrant, nullptr);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    const float full = m_pBrute->GetMaxHealth();
-    m_pBrute->SetHealth(full);
-    EXPECT_FALSE(Carries(m_pBrute, "demo_boss_fury"));
+    ASSERT_TRUE(Carries(tyrant, "demo_boss_threshold"));
+    const float full = tyrant->GetMaxHealth();
+    tyrant->SetHealth(full);
+    EXPECT_FALSE(Carries(tyrant, "demo_boss_fury"));
     SAttackInfo hit = Hit(m_pHero, full);
-    GetCombatSystem().HitVictim(m_pHero, m_pBrute, hit, true);
-    EXPECT_NEAR(m_pBrute->GetHealth(), full * 0.5f - 0.1f, 0.001f) << "the hit stops 0.1 below the threshold";
+    GetCombatSystem().HitVictim(m_pHero, tyrant, hit, true);
+    EXPECT_NEAR(tyrant->GetHealth(), full * 0.5f - 0.1f, 0.001f) << "the hit stops 0.1 below the threshold";
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_TRUE(Carries(m_pBrute, "demo_boss_fury"));
-    EXPECT_STREQ(NodeName(m_pBrute), "boss_enrage");
+    EXPECT_TRUE(Carries(tyrant, "demo_boss_fury"));
+    EXPECT_STREQ(NodeName(tyrant), "boss_enrage");
 
     // Healed above it, the fury goes; falling again brings it back with the node.
-    m_pBrute->SetHealth(full * 0.9f);
+    tyrant->SetHealth(full * 0.9f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_FALSE(Carries(m_pBrute, "demo_boss_fury"));
-    m_pBrute->ChangeNode(m_pBrute->FindNode("idle"), true, -1);
-    m_pBrute->SetHealth(full * 0.4f);
+    EXPECT_FALSE(Carries(tyrant, "demo_boss_fury"));
+    tyrant->ChangeNode(tyrant->FindNode("idle"), true, -1);
+    tyrant->SetHealth(full * 0.4f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_TRUE(Carries(m_pBrute, "demo_boss_fury"));
-    EXPECT_STREQ(NodeName(m_pBrute), "boss_enrage");
+    EXPECT_TRUE(Carries(tyrant, "demo_boss_fury"));
+    EXPECT_STREQ(NodeName(tyrant), "boss_enrage");
 }
 
 TEST_F(PowerupControlGame, InteractionEventNamesAndRecords)
