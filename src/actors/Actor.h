@@ -1257,6 +1257,10 @@ class CActor : public CPhysicalEntity
     void ApplyLeaperPowerups();
     float GetSecondaryScale() const { return 0.0f; }
     int32_t GetModelClass() const { return 3; }
+    bool IsPushable() const override { return false; }
+    // The animation id the model's controller plays (-1 without a model).
+    int32_t GetModelAnimId();
+    bool ModelHasAnim(const char* name) { return HasModelAnim(name); }
     bool TimedUpdate(float delay, bool force) override;
     // The viewer is an entity handle (0: none).
     bool DescribePowerups(int32_t viewer, SPowerupDescriptionList& out) override;

@@ -111,6 +111,11 @@ uint32_t GetPreviousHero(int32_t slot)
     return slot >= 0 && slot < 4 ? g_auPreviousHeroes[slot] : 0;
 }
 
+void ClearPreviousHero(int32_t slot)
+{
+    if (slot >= 0 && slot < 4) g_auPreviousHeroes[slot] = 0;
+}
+
 void ResetPlayerActorTable()
 {
     for (int32_t i = 0; i < 4; ++i)

@@ -6,6 +6,8 @@
 #include "actors/Actor.h"
 #include "actors/AnimIds.h"
 #include "characters/CharacterRecord.h"
+#include "combat/AttackInfo.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
@@ -148,7 +150,21 @@ float CActor::GetAnimRate()
     // A stunned actor's animation reports the plain rate.
     if (IsStunned()) return 1.0f;
     CModelActor* model = GetModelActor();
-    return model && m_iCurrentMotion >= 0 ? model->GetSpeed() : 1.0f;
+    float rate = model && m_iCurrentMotion >= 0 ? model->GetSpeed() : 1.0f;
+    // The node plays at its own timing value: what is left is the actor's own rate. A node
+    // timing of 0 or less (or none that is finite) leaves the model's rate as it is.
+    if (m_pNode)
+    {
+        const float timing = EvalTalentValueFloat(m_pNode->GetPlaySpeedField(), GetStatRecord(), GetSecondaryScale());
+        if (timing > 0.0f && std::isfinite(timing)) rate /= timing;
+    }
+    return rate;
+}
+
+int32_t CActor::GetModelAnimId()
+{
+    const CModelActor* model = GetModelActor();
+    return model ? model->GetCurrentAnimId() : -1;
 }
 
 void CActor::GetRootMotionDelta(SVec3& out)

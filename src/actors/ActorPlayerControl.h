@@ -29,6 +29,7 @@ void ResetPlayerControlRecords();
 // none (another index reads none). The previous hero is the quick-swap target, 0 for none.
 uint32_t GetPlayerActor(int32_t slot);
 uint32_t GetPreviousHero(int32_t slot);
+void ClearPreviousHero(int32_t slot);
 // Clears both tables without handing any actor over (a zone load starts them anew).
 void ResetPlayerActorTable();
 // Gives the slot's player the actor (the empty handle clears the slot), handing the old

@@ -123,10 +123,7 @@ bool HandPlayerToTeammate(CActor* actor, int32_t player, const uint32_t* team, i
         return false;
     if (mate->TestState(CActor::kSNoHandOver) || actor->TestState(CActor::kSNoHandOver)) return false;
     mate->SetPlayerIndex(player);
-    // TODO(actors): SetPlayerActor(player, mate) gives the hand-over's camera, HUD, presence
-    // and control records; it refuses a slot whose controller is not active, which the
-    // buttons' own hand-over does not ask, so the previous hero only goes back to its AI.
-    actor->SetAiControlled(true);
+    SetPlayerActor(player, mate->GetHandle());
     if (!mate->IsAiControlled()) mate->SayCategoryForced(kAffirmCategory, 0.0f);
     return true;
 }
@@ -138,8 +135,13 @@ void UpdatePlayerButtons1(int32_t p)
     CGame& game = GetGameObject();
     if (game.IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() > 1) return;
     // TODO(game/session): nothing while the hand-over lock is set (CGame::IsHandOverLocked).
-    // TODO(actors): a dead previous hero of slot p is cleared and every brain refreshed
-    // (CAi::RefreshAllBrains), once the hand-over code keeps the previous-hero table.
+    // A dead quick-swap hero is forgotten, and the brains choose their roles anew.
+    if (const uint32_t previous = GetPreviousHero(p))
+        if (const CActor* hero = GetActor(previous); !hero || hero->IsDead())
+        {
+            ClearPreviousHero(p);
+            GetAi().RefreshAllBrains();
+        }
     if (game.LogEntities(p)) return;
     CActor* actor = GetPlayerSlotActor(p);
     if (!actor || actor->GetPlayerIndex() < 0) return;

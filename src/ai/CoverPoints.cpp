@@ -225,6 +225,9 @@ bool CActorAIDecision::FindObjectCover(SVec3& out, CActor* target)
         if (!object) continue;
         const SBox& box = *object->GetBounds();
         const float h = box.m_vMax.z - box.m_vMin.z;
+        // Flag 25 also marks action entities without a body (waypoints, markers), which
+        // carry it by default: an entity with no height hides nothing.
+        if (!(h > 0.0f)) continue;
         const float w = 0.5f * (box.m_vMax.x - box.m_vMin.x) + grid.GetCellSize();
         const SVec3 o = object->GetOrigin();
         const float toObject = Distance3(aim, o);

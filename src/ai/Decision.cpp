@@ -256,8 +256,10 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         int32_t k = brain->CountOtherAttackers(mActor->GetHandle());
         if (ai.GetDebugModeB() == 2 && IsPlayerControlled(candidate) && k >= 1) continue;
         if (!IsInGuardArea(candidate)) ++k;
-        // TODO(ai): a hit-and-run or teleporting brain also needs a clear line (the line test).
-        if (k < best)
+        // A hit-and-run or teleporting brain also needs a clear line to the candidate, unless
+        // mode bit 2 waives it (a refused line test counts as blocked).
+        const bool needsLine = !(mModeFlags & (1u << 2)) && (mFlagsE & (1u << 1));
+        if (k < best && (!needsLine || CanSeeEntity(candidate->GetHandle())))
         {
             best = k;
             // The walk goes on past the best so far: it is taken at the end.

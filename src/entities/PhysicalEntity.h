@@ -115,6 +115,8 @@ class CPhysicalEntity : public CGameEntity
     // An actor answers true; the damage path treats actors apart.
     virtual bool IsActor() const { return false; }
     virtual bool IsTile() const { return false; }
+    // Whether a push moves the entity (actors answer false).
+    virtual bool IsPushable() const { return true; }
 
     void SetUndyingFlag(bool on) { SetBitA(kAUndying, on); }
     void SetInvulnerable(float seconds);

@@ -252,3 +252,32 @@ TEST_F(ActorNodesTest, UnloadingAStyleClearsTheNodesOfItThatActorsHold)
     Start(hero, own.Node());
     EXPECT_EQ(hero->GetCurrentNode(), own.Node());
 }
+
+TEST_F(ActorNodesTest, TheAnimRateIsTheModelsRateOverTheNodesTiming)
+{
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    CModelActor* model = hero->GetModelActor();
+    CTestNode fast("<FightMove Name='t_fast' animenum='ea_idle1' PlaySpeed='2'/>");
+    CTestNode still("<FightMove Name='t_still' animenum='ea_idle1' PlaySpeed='0'/>");
+    const struct
+    {
+        CCombatNode* m_pNode;
+        float m_fModelRate, m_fRate;
+    } kCases[] = {
+        {fast.Node(), 2.0f, 1.0f},  // the node's own timing: the actor's rate is 1
+        {fast.Node(), 1.0f, 0.5f},  // slowed to half the node's timing
+        {still.Node(), 0.5f, 0.5f}, // a timing of 0 divides nothing
+    };
+    for (const auto& c : kCases)
+    {
+        Start(hero, c.m_pNode);
+        ASSERT_EQ(hero->GetCurrentNode(), c.m_pNode);
+        model->SetSpeed(c.m_fModelRate, GetGameTime());
+        EXPECT_FLOAT_EQ(hero->GetAnimRate(), c.m_fRate) << c.m_fModelRate;
+    }
+    EXPECT_EQ(hero->GetModelAnimId(), model->GetCurrentAnimId());
+    EXPECT_TRUE(hero->ModelHasAnim("idle"));
+    EXPECT_FALSE(hero->ModelHasAnim(""));
+    EXPECT_FALSE(hero->IsPushable());
+}

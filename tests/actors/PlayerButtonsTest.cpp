@@ -2,6 +2,7 @@
 // frame's player step: team orders under PANIC, hero switches, power slots, regroup and
 // revival.
 #include "actors/ActorTestSupport.h"
+#include "actors/ActorPlayerControl.h"
 #include "actors/PlayerButtons.h"
 #include "ai/IAI.h"
 #include "app/engine/InputContext.h"
@@ -129,6 +130,8 @@ TEST_F(PlayerButtonsTest, TheDpadSwitchesOnlyToALivingAiTeamMate)
         EXPECT_EQ(m_pMate->GetPlayerIndex(), c.m_bSwitches ? 0 : 1);
         EXPECT_EQ(m_pMate->IsAiControlled(), c.m_bSwitches ? false : !c.m_bMatePlayer);
         EXPECT_EQ(m_pHero->IsAiControlled(), c.m_bSwitches);
+        // The hand-over goes through the player actor table, which names the new hero.
+        EXPECT_EQ(GetPlayerActor(0), (c.m_bSwitches ? m_pMate : m_pHero)->GetHandle());
         Press({}, {kSigRight, kSigUp});
     }
 }

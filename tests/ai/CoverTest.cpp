@@ -217,7 +217,8 @@ TEST_F(CoverTest, AFlightThatCannotGetAwayChangesNothing)
 
 // Object cover behind a crate (flag 25) between the brain and its target: a crate lower than
 // 36 is used from straight behind and the brain crouches, one of 36 to 60 from behind
-// standing, and one taller than 60 only from a side whose muzzle line reaches the target.
+// standing, and one taller than 60 only from a side whose muzzle line reaches the target;
+// a marked entity without height, nearer to the brain, is passed over.
 TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
 {
     CActor* hero = PlayerHero(0, At(7, 7));
@@ -232,6 +233,11 @@ TEST_F(CoverTest, ObjectCoverDependsOnTheObjectsHeight)
         float m_fHeight;
         bool m_bCrouch;
     } behind[] = {{30.0f, true}, {35.9f, true}, {36.0f, false}, {60.0f, false}};
+    // A flag-25 entity without height (as a waypoint is) nearer to the brain hides nothing.
+    CPhysicalEntity* marker = Crate("marker_1", At(2, 7));
+    ASSERT_NE(marker, nullptr);
+    marker->SetBounds({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    GetWorld()->Regrid(marker->GetHandle());
     for (const auto& c : behind)
     {
         SCOPED_TRACE(c.m_fHeight);

@@ -1,10 +1,14 @@
 // Target acquisition: the script switches, the hunter's pick of the farthest hero, the
-// crowd test that widens the search, and the combo ranges of the team-combo approach.
+// crowd test that widens the search, the clear line a hit-and-run brain needs, and the
+// combo ranges of the team-combo approach.
 #include <gtest/gtest.h>
 
 #include "ai/AiTestSupport.h"
 #include "entities/ActionEntity.h"
+#include "ai/CoverPoints.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
 
 namespace
 {
@@ -208,37 +212,43 @@ TEST_F(DecisionTest, TheFocusTargetAndTheTargetsOfPlayers)
     other->mActor->SetInvisible(true); // in view
     m_pEnemy->mOnScreen = other->mOnScreen = 1;
     uint32_t found = 0;
+    // Each search on a line test budget of its own: the brains think at one game time here.
+    auto find = [&found](CActorAIDecision* brain, uint32_t team)
+    {
+        AITraceBudget = SAITraceBudget{};
+        return brain->FindAttackTarget(team, found);
+    };
 
     // A hero takes the shared focus target before a nearer enemy.
     AIFocusTarget = other->mActor->GetHandle();
-    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    ASSERT_TRUE(find(helper, 29));
     EXPECT_EQ(found, other->mActor->GetHandle());
     // Outside prompt state 2 there is no focus target.
     GetAiSystem().SetPromptState(0);
-    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    ASSERT_TRUE(find(helper, 29));
     EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
     EXPECT_EQ(AIFocusTarget, 0u);
     GetAiSystem().SetPromptState(2);
 
     // While the computer hero has an attacker, the other enemies leave the AI-driven ones
     // alone and go for the player's hero, though the companion stands nearer.
-    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    ASSERT_TRUE(find(m_pEnemy, 30));
     EXPECT_EQ(found, companion->GetHandle());
     helper->mAttackers[3] = {other->mActor->GetHandle(), 99.0f};
-    ASSERT_TRUE(m_pEnemy->FindAttackTarget(30, found));
+    ASSERT_TRUE(find(m_pEnemy, 30));
     EXPECT_EQ(found, player->GetHandle());
     helper->mAttackers[3] = {0u, 0.0f};
 
     // An enemy a player's hero has as target is taken by the computer hero at once, and
     // turned on it; one that two already attack is left to them.
     player->SetTarget(other->mActor->GetHandle());
-    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    ASSERT_TRUE(find(helper, 29));
     EXPECT_EQ(found, other->mActor->GetHandle());
     EXPECT_EQ(other->mTarget, companion->GetHandle());
     other->mTarget = 0;
     other->mAttackers[0] = {player->GetHandle(), 99.0f};
     other->mAttackers[1] = {m_pEnemy->mActor->GetHandle(), 99.0f};
-    ASSERT_TRUE(helper->FindAttackTarget(29, found));
+    ASSERT_TRUE(find(helper, 29));
     EXPECT_EQ(found, m_pEnemy->mActor->GetHandle());
     EXPECT_EQ(other->mTarget, 0u);
 }
@@ -332,4 +342,54 @@ TEST_F(DecisionTest, PartnersGoToTheFirstPlayersComputerHero)
     AIPartners[0] = 0;
     CActorAIDecision::AssignPartners();
     EXPECT_EQ(AIPartners[0], 0u);
+}
+
+// A hit-and-run or teleporting brain takes a target only along a clear line: a line test the
+// shared budget refuses keeps the hero from it, as does a tile wall between; mode bit 2
+// waives the line, and a plain brain never asks for it.
+TEST_F(DecisionTest, AHitAndRunBrainNeedsAClearLineToItsTarget)
+{
+    CActor* hero = Hero(0, {150.0f, 0.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    m_pEnemy->mOnScreen = 1;
+    BrainOf(hero)->mOnScreen = 1;
+    const struct
+    {
+        const char* m_pszName;
+        uint8_t m_uFlagsE;
+        uint8_t m_uModeFlags;
+        bool m_bWall;
+        bool m_bBudgetSpent;
+        bool m_bFound;
+    } cases[] = {
+        {"hit-and-run, clear line", 2, 1, false, false, true},
+        {"hit-and-run, line test refused", 2, 1, false, true, false},
+        {"plain brain behind the wall", 0, 1, true, false, true},
+        {"hit-and-run behind the wall", 2, 1, true, false, false},
+        {"hit-and-run behind the wall, mode bit 2", 2, 1 | 4, true, false, true},
+    };
+    GetEntityDefinitions()->AddCharacterDef("tile", "tileent", "", 12, "none", true, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        if (c.m_bWall && !GetWorld()->FindEntityByName("wall_1"))
+        {
+            CPhysicalEntity* wall = AsPhysicalEntity(SpawnEntity("tile", "wall_1", {320.0f, 240.0f, 0.0f}, {0, 0, 0}, -1));
+            ASSERT_NE(wall, nullptr);
+            wall->SetBounds({-4.0f, -60.0f, 0.0f}, {4.0f, 60.0f, 100.0f});
+            SEntityFlags flags = wall->GetFlags();
+            flags.Set(kFlagStopProjectile);
+            wall->SetFlagWords(flags);
+            GetWorld()->Regrid(wall->GetHandle());
+        }
+        m_pEnemy->mFlagsE = c.m_uFlagsE;
+        m_pEnemy->mModeFlags = c.m_uModeFlags;
+        m_pEnemy->mTimeNow += 1.0f;
+        m_pEnemy->mTracePriority = 0;
+        AITraceBudget = SAITraceBudget{};
+        if (c.m_bBudgetSpent) AITraceBudget = SAITraceBudget{m_pEnemy->mTimeNow, 2, 0, 0, 0, false};
+        uint32_t found = 0;
+        const bool any = m_pEnemy->FindAttackTarget(30, found);
+        EXPECT_EQ(any && found == hero->GetHandle(), c.m_bFound);
+    }
 }

@@ -261,3 +261,39 @@ TEST_F(IdleAndStatesTest, TheComboLeaderFiresBeforeItsJoinedMembers)
     Update(30);
     EXPECT_EQ(m_pBrain->mState, 1u);
 }
+
+// A walk to a computed cover position: another actor within 90 of the goal (its body
+// touching that sphere) has taken it, so the brain leaves the cover and goes idle; one
+// farther off, or the brain's own actor already near its goal, leaves the walk alone.
+TEST_F(IdleAndStatesTest, AWalkToATakenCoverPositionIsGivenUp)
+{
+    const SVec3 goal = {260.0f, 100.0f, 0.0f};
+    const struct
+    {
+        const char* m_pszName;
+        SVec3 m_vOther;
+        SVec3 m_vSelf;
+        bool m_bGivenUp;
+    } cases[] = {
+        {"another actor 60 from the goal", {320.0f, 100.0f, 0.0f}, {100.0f, 100.0f, 0.0f}, true},
+        {"another actor 150 from the goal", {410.0f, 100.0f, 0.0f}, {100.0f, 100.0f, 0.0f}, false},
+        {"only the brain's own actor near", {600.0f, 100.0f, 0.0f}, {230.0f, 100.0f, 0.0f}, false},
+    };
+    CActor* other = Spawn("walker", "walker_2", cases[0].m_vOther);
+    ASSERT_NE(other, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        other->TeleportTo(c.m_vOther, {0, 0, 0});
+        m_pActor->TeleportTo(c.m_vSelf, {0, 0, 0});
+        m_pBrain->SetState(8);
+        m_pBrain->mCoverPoint = GetAiSystem().GetCoverPointCount();
+        m_pBrain->mMoveGoal = goal;
+        Update(8);
+        EXPECT_EQ(m_pBrain->mCoverPoint, c.m_bGivenUp ? -1 : GetAiSystem().GetCoverPointCount());
+        if (c.m_bGivenUp)
+        {
+            EXPECT_EQ(m_pBrain->mState, 1u);
+        }
+    }
+}

@@ -1,12 +1,16 @@
 // Cover in the headless game: the demo zone's cover waypoints fill the cover table at the
 // zone start, a ranged enemy sent for cover takes a free one and reserves it, a second
-// enemy is sent elsewhere, and the shared line test answers for the zone's open ground.
+// enemy is sent elsewhere, and the shared line test answers for the zone's open ground;
+// the far pair's cover group takes its one waypoint while the crate it names stands, and
+// behind the other low crate once that one is gone.
 #include "actors/Actor.h"
 #include "ai/Ai.h"
 #include "ai/CoverPoints.h"
 #include "core/Random.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
+#include "game/AiPartyFixture.h"
 #include "game/GameFixture.h"
 
 class AiCoverGame : public GameTest
@@ -20,9 +24,9 @@ TEST_F(AiCoverGame, RangedEnemiesTakeTheZonesCoverWaypoints)
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
     CAi& ai = GetAiSystem();
-    ASSERT_EQ(ai.GetCoverPointCount(), 3);
-    const char* names[] = {"wp_cover01", "wp_cover02", "wp_cover03"};
-    for (int32_t i = 0; i < 3; ++i)
+    ASSERT_EQ(ai.GetCoverPointCount(), 4);
+    const char* names[] = {"wp_cover01", "wp_cover02", "wp_cover03", "wp_cover04"};
+    for (int32_t i = 0; i < 4; ++i)
     {
         CWaypointEntity* w = CActorAIDecision::GetCoverWaypoint(i);
         ASSERT_NE(w, nullptr);
@@ -58,4 +62,48 @@ TEST_F(AiCoverGame, RangedEnemiesTakeTheZonesCoverWaypoints)
     AITraceBudget = SAITraceBudget{};
     EXPECT_TRUE(first->TraceLine(a, b, {2, 2, 2}, hit, 1, blocked, true, 0));
     EXPECT_TRUE(second->TraceLine(a, b, {2, 2, 2}, hit, 1, blocked, true, 0));
+}
+
+class AiFarCoverGame : public AiPartyGame
+{
+};
+
+TEST_F(AiFarCoverGame, TheCrateWaypointServesWhileItsCrateStandsThenTheOtherCrateHides)
+{
+    ASSERT_NO_FATAL_FAILURE(StartParty());
+    CAi& ai = GetAiSystem();
+    ASSERT_EQ(ai.GetCoverPointCount(), 4);
+    // One of the far pair, north of the crates; the lead hero south of them.
+    CActor* brute = AsActor(SpawnEntity("far_brute", "far_brute_1", {700.0f, 720.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_NE(brute, nullptr);
+    m_pLead->TeleportTo({770.0f, 420.0f, 0.0f}, m_pLead->GetAngles());
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(brute->GetCoverGroup(), 1);
+    CActorAIDecision* b = GetActorAIDecision(brute->GetBrain());
+    ASSERT_NE(b, nullptr);
+    CEntity* crate = GetWorld()->FindEntityByName("cover_crate_1");
+    CEntity* other = GetWorld()->FindEntityByName("cover_crate_2");
+    ASSERT_TRUE(crate && other);
+    b->mTarget = m_pLead->GetHandle();
+    b->mAggressionFlags = uint8_t(b->mAggressionFlags & ~((1u << 2) | (1u << 5) | (1u << 6)));
+    b->mTimeNow = GameSeconds();
+    SVec3 out;
+    ASSERT_TRUE(b->FindCover(out, -1));
+    EXPECT_EQ(b->mCoverPoint, 3) << "the group's one waypoint";
+    EXPECT_FLOAT_EQ(out.x, 700.0f);
+    EXPECT_FLOAT_EQ(out.y, 660.0f);
+
+    // The crate goes: its waypoint is no cover any more, and the pair takes the other low
+    // crate, crouching behind it on the side away from the hero.
+    crate->Remove(nullptr, 0.0f, false);
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(GetWorld()->FindEntityByName("cover_crate_1"), nullptr);
+    b->mTimeNow = GameSeconds() + 5.0f;
+    b->mCoverPoint = -1;
+    b->mCoverState = 0;
+    ASSERT_TRUE(b->FindCover(out, -1));
+    EXPECT_EQ(b->mCoverPoint, ai.GetCoverPointCount()) << "object cover";
+    EXPECT_EQ(b->mCoverState, other->GetHandle()) << (GetEntity(b->mCoverState) ? GetEntity(b->mCoverState)->GetName().c_str() : "-");
+    EXPECT_GT(out.y, 620.0f);
+    EXPECT_NE(b->mFlagsH & (1u << 4), 0u) << "a crate of 30 makes the brute crouch";
 }

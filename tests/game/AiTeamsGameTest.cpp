@@ -2,7 +2,9 @@
 // another; once the first brute shares its sighting of the lead hero with its pack, the
 // brutes take turns at it (at every frame at most one of them presses home while the other
 // waits), and when the test walks the lead hero 300 units the companions hold three
-// different places behind it.
+// different places behind it. The far pair in the north-east, more than 550 from the
+// pack, forms a team of its own; and of the zone's two companions, given to the first
+// player, the one of the lower AI class becomes the lead hero and the other its partner.
 #include <cmath>
 #include <set>
 #include <vector>
@@ -11,10 +13,13 @@
 #include "actors/ActorControl.h"
 #include "ai/AITeam.h"
 #include "ai/Ai.h"
+#include "ai/handlers/AttackHandlerSupport.h"
 #include "core/Random.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/AiPartyFixture.h"
 #include "game/camera/Camera.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 
 class AiTeamsGame : public AiPartyGame
@@ -73,4 +78,61 @@ TEST_F(AiTeamsGame, EnemiesTakeTurnsAndCompanionsKeepTheirPlaces)
         EXPECT_LT(d, 150.0f) << "place " << place;
     }
     EXPECT_EQ(places, (std::set<int32_t>{1, 2, 3}));
+}
+
+TEST_F(AiTeamsGame, TheFarPairTeamsApartAndTheLowerClassCompanionLeads)
+{
+    ASSERT_NO_FATAL_FAILURE(StartParty());
+    std::vector<CActor*> pack, far;
+    for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
+        if (CActor* foe = AsActor(GetWorld()->FindEntityByName(name))) pack.push_back(foe);
+    // The far pair in the north, beside the guard's group and more than 550 from the pack.
+    const struct
+    {
+        const char* name;
+        SVec3 at;
+    } pair[] = {{"far_brute_1", {-200.0f, 780.0f, 0.0f}}, {"far_brute_2", {-130.0f, 840.0f, 0.0f}}};
+    for (const auto& p : pair)
+        if (CActor* foe = AsActor(SpawnEntity("far_brute", p.name, p.at, {0, 0, 0}, -1))) far.push_back(foe);
+    ASSERT_EQ(pack.size(), 2u);
+    ASSERT_EQ(far.size(), 2u);
+    for (CActor* a : pack)
+        for (CActor* f : far)
+            ASSERT_GT(aihandler::Distance3(a->GetOrigin(), f->GetOrigin()), 550.0f);
+    CAi& ai = GetAiSystem();
+    const float end = GameSeconds() + 1.0f;
+    while (GameSeconds() < end && Frame())
+        for (const std::vector<CActor*>* group : {&pack, &far})
+            for (CActor* actor : *group)
+            {
+                SActorControl control;
+                ai.StepActorBrain(actor, &control);
+            }
+    CAITeam* packTeam = ai.GetBrainTeam(pack[0]->GetBrain());
+    CAITeam* farTeam = ai.GetBrainTeam(far[0]->GetBrain());
+    ASSERT_TRUE(packTeam && farTeam);
+    EXPECT_EQ(ai.GetBrainTeam(pack[1]->GetBrain()), packTeam);
+    EXPECT_EQ(ai.GetBrainTeam(far[1]->GetBrain()), farTeam);
+    EXPECT_NE(farTeam, packTeam);
+
+    // The companions' classes come from their names: the knight fights (class 0), the
+    // mortar on the heroes' side (spawned from its definition in the zone) shells (class 1).
+    CActor* knight = AsActor(GetWorld()->FindEntityByName("hedge_knight_1"));
+    CActor* mortar = AsActor(SpawnEntity("mortar_ally", "mortar_ally_1", {-850.0f, -150.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_TRUE(knight && mortar);
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(ai.GetBrainAIClass(knight->GetBrain()), 0u);
+    ASSERT_EQ(ai.GetBrainAIClass(mortar->GetBrain()), 1u);
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    const int32_t controller = GetMultiplayer().GetPrimaryController();
+    for (CActor* companion : {mortar, knight})
+    {
+        companion->SetPlayerIndex(controller);
+        ASSERT_TRUE(game.AddHero(companion->GetHandle()));
+    }
+    EXPECT_EQ(ai.ChooseLeadHero(), knight);
+    EXPECT_EQ(AILeadHero, knight->GetHandle());
+    EXPECT_EQ(AILeadPartner, mortar->GetHandle());
+    EXPECT_STREQ(ai.GetLeadHeroName(), "hedge_knight_1");
 }

@@ -92,7 +92,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "wp_cover01", "wp_cover02", "wp_cover03",
         "blast_crate_1", "blast_crate_2",
         "use_lever_1", "use_door_1", "use_boulder_1",
-        "husk_gate"};
+        "husk_gate",
+        "cover_crate_1", "cover_crate_2", "wp_cover04"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

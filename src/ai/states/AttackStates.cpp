@@ -10,6 +10,7 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "collision/PathGrid.h"
+#include "collision/Query.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/kinds/WaypointEnt.h"
@@ -398,7 +399,19 @@ bool CStatePathToPoint::Update(SActorControl* control)
     // 4.
     if (b->ReactToThreats(actor->GetOrigin(), control)) return true;
     GetActorBrainQueries().SetGunMode(actor, false);
-    // 5. TODO(ai): a computed cover position already taken by another of the AI's kind.
+    // 5. A computed cover position that another actor already stands near is given up.
+    if (b->mCoverPoint == GetAiSystem().GetCoverPointCount())
+        if (CStaticQuery* near = CreateQueryOfType(&CActor::s_factory, actor->GetHandle()))
+        {
+            const bool taken = near->FilterSphere(b->mMoveGoal, 90.0f, 0, false) > 0 && !near->IsEmpty();
+            ReleaseQuery(near);
+            if (taken)
+            {
+                if (IAIAttackHandler* handler = b->GetAttackHandler()) handler->LeaveCover();
+                b->SetState(1);
+                return true;
+            }
+        }
     // 6.
     if (CActor* target = GetActor(b->mTarget))
         if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
