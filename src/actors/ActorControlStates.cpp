@@ -44,14 +44,38 @@ void CActor::SetSuspended(bool on)
     state.m_bSuspendedAi = on;
 }
 
-float CActor::GetHoverHeight() const { return StateOf(*this).m_fHoverHeight; }
-void CActor::SetHoverHeight(float height) { StateOf(*this).m_fHoverHeight = height; }
-float CActor::GetMovementFactor() const { return StateOf(*this).m_fMovementFactor; }
-void CActor::SetMovementFactor(float factor) { StateOf(*this).m_fMovementFactor = factor; }
-float CActor::GetLastTouchDamageTime() const { return StateOf(*this).m_fLastTouchDamage; }
-void CActor::SetLastTouchDamageTime(float time) { StateOf(*this).m_fLastTouchDamage = time; }
-float CActor::GetRageEndTime() const { return StateOf(*this).m_fRageEnd; }
-void CActor::SetRageEndTime(float time) { StateOf(*this).m_fRageEnd = time; }
+float CActor::GetHoverHeight() const
+{
+    return StateOf(*this).m_fHoverHeight;
+}
+void CActor::SetHoverHeight(float height)
+{
+    StateOf(*this).m_fHoverHeight = height;
+}
+float CActor::GetMovementFactor() const
+{
+    return StateOf(*this).m_fMovementFactor;
+}
+void CActor::SetMovementFactor(float factor)
+{
+    StateOf(*this).m_fMovementFactor = factor;
+}
+float CActor::GetLastTouchDamageTime() const
+{
+    return StateOf(*this).m_fLastTouchDamage;
+}
+void CActor::SetLastTouchDamageTime(float time)
+{
+    StateOf(*this).m_fLastTouchDamage = time;
+}
+float CActor::GetRageEndTime() const
+{
+    return StateOf(*this).m_fRageEnd;
+}
+void CActor::SetRageEndTime(float time)
+{
+    StateOf(*this).m_fRageEnd = time;
+}
 
 void CActor::SetRandomVariant(int32_t value)
 {

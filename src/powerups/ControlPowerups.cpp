@@ -182,7 +182,8 @@ void CPUSuspend::Update(const TAttachedRef& attached)
         carrier->SetVelocity({0.0f, 0.0f, -kHoverSpeed});
     // A carrier without a current node has left the suspension's node too.
     CCombatNode* current = carrier->GetCurrentNode();
-    if (!current || *current->GetName() != m_combatNode) carrier->ScheduleDetachPowerup(Handle(attached), 0.01f);
+    if (!current || *current->GetName() != m_combatNode)
+        carrier->ScheduleDetachPowerup(Handle(attached), 0.01f);
 }
 
 void CPUSuspend::OnHurt(const TAttachedRef& attached, const SAttackInfo* attack)
@@ -262,7 +263,8 @@ void CPUPossession::OnHurt(const TAttachedRef& attached, const SAttackInfo* atta
         !(attack->uDamageMods & kModKeepPossession))
     {
         const float maximum = carrier->GetMaxHealth();
-        float health = partner->GetMaxHealth() > 0.0f ? partner->GetHealth() / partner->GetMaxHealth() * maximum : 0.0f;
+        float health =
+            partner->GetMaxHealth() > 0.0f ? partner->GetHealth() / partner->GetMaxHealth() * maximum : 0.0f;
         if (health > carrier->GetPossessionStartHealth()) health = carrier->GetPossessionStartHealth();
         if (health > maximum) health = maximum;
         if (health < 1.0f) health = 1.0f;

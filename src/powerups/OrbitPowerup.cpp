@@ -125,8 +125,8 @@ CPUOrbitingProjectiles::CPUOrbitingProjectiles()
 bool CPUOrbitingProjectiles::ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra)
 {
     using namespace powerup_parse;
-    for (const XmlbNode* child = element ? element->GetFirstChild() : nullptr; child && m_uSpawnEvents < kSpawnEvents;
-         child = child->GetNextSibling())
+    for (const XmlbNode* child = element ? element->GetFirstChild() : nullptr;
+         child && m_uSpawnEvents < kSpawnEvents; child = child->GetNextSibling())
     {
         if (!child->GetName() || strcasecmp(child->GetName(), "SpawnProjectileAndOrbit") != 0) continue;
         const char* tag = Attribute(child, "Event");
@@ -144,7 +144,9 @@ bool CPUOrbitingProjectiles::ParseKey(const char* key, const char* value)
     else if (KeyIs(key, "MinTime"))
     {
         const double seconds = strtod(text, nullptr);
-        m_fMinTime = !(seconds > 0.0) ? 0.0f : seconds > 3.4028234663852886e38 ? 3.4028235e38f : float(seconds);
+        m_fMinTime = !(seconds > 0.0)                  ? 0.0f
+                     : seconds > 3.4028234663852886e38 ? 3.4028235e38f
+                                                       : float(seconds);
     }
     else if (KeyIs(key, "NumEventsToCall"))
         m_uEventsToCall = ParseTalentValueRef(text);
@@ -181,7 +183,8 @@ void CPUOrbitingProjectiles::OnActivate(const TAttachedRef& attached)
     CActor* source = SourceActor(attached);
     // The count needs the source's record and the carrier's charge: both must be actors.
     if (!record || !node || !carrier || !source) return;
-    const int32_t count = int32_t(ResolveTalentValueRef(m_uEventsToCall, RecordOf(source), ChargeOf(carrier)));
+    const int32_t count =
+        int32_t(ResolveTalentValueRef(m_uEventsToCall, RecordOf(source), ChargeOf(carrier)));
     if (count > kSpawnEvents) return;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -210,7 +213,8 @@ void CPUOrbitingProjectiles::OnActivate(const TAttachedRef& attached)
             const SVec3& offset = record->m_avOffsets[n];
             const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
             if (length > 0.0f)
-                projectile->GetData()->m_vOrbitAxis = {offset.x / length, offset.y / length, offset.z / length};
+                projectile->GetData()->m_vOrbitAxis = {offset.x / length, offset.y / length,
+                                                       offset.z / length};
             ++n;
         }
         ReleaseOrder(order);
@@ -236,7 +240,8 @@ void CPUOrbitingProjectiles::Update(const TAttachedRef& attached)
     CEntity* target = nullptr;
     if (CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(origin, kAllAxes)))
     {
-        for (int32_t i = 0; i < order->GetCount() && i < kMaxTargets && !target; ++i) target = order->GetEntity(i);
+        for (int32_t i = 0; i < order->GetCount() && i < kMaxTargets && !target; ++i)
+            target = order->GetEntity(i);
         ReleaseOrder(order);
     }
     ReleaseQuery(query);
@@ -298,8 +303,8 @@ void CPUOrbitingProjectiles::OnDeactivate(const TAttachedRef& attached)
         SVec3 centre;
         projectile->GetCenter(centre);
         const SVec3 facing = projectile->GetAngles();
-        projectile->PlayEffect(data->m_uExplodeFx, 0, nullptr, &centre, &facing, 0, nullptr, nullptr, -1, nullptr,
-                               -1.0f, 1.0f);
+        projectile->PlayEffect(data->m_uExplodeFx, 0, nullptr, &centre, &facing, 0, nullptr, nullptr, -1,
+                               nullptr, -1.0f, 1.0f);
     }
     ReturnOrbitRecord(int32_t(attached.Get()->GetClassByte()) - 1);
     attached.Get()->SetClassByte(0);

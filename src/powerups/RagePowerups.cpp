@@ -91,7 +91,8 @@ void CPUBerserkerRage::OnDamage(const TAttachedRef& attached, uint32_t other, co
     if (!nodeActor) nodeActor = carrier;
     if (CCombatNode* node = m_rageNode.empty() ? nullptr : nodeActor->FindNode(m_rageNode))
         ScheduleNodeEvent(carrier, node, uint8_t(m_uRageTag & 0xFF), nodeActor->GetHandle(), 0.01f);
-    const float seconds = float(int32_t(ResolveTalentValueRef(powerup->GetClassPair(), SourceRecord(attached), 0.0f)));
+    const float seconds =
+        float(int32_t(ResolveTalentValueRef(powerup->GetClassPair(), SourceRecord(attached), 0.0f)));
     carrier->SetRageEndTime(GetGameTime() + seconds);
 }
 

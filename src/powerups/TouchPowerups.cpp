@@ -140,7 +140,8 @@ void CPUVacuum::Update(const TAttachedRef& attached)
         const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         const float scale = distance > 0.0f ? kPull / distance : kPull;
         SVec3 pull = {d.x * scale, d.y * scale, d.z * scale};
-        if (candidate->GetLocalBounds().m_vMin.z + candidate->GetHeightAboveGround() < kLowAboveGround) pull.z = kPull;
+        if (candidate->GetLocalBounds().m_vMin.z + candidate->GetHeightAboveGround() < kLowAboveGround)
+            pull.z = kPull;
         PullActor(attached, actor, pull, distance, source);
     }
     ReleaseOrder(order);

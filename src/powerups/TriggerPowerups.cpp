@@ -50,8 +50,8 @@ int32_t ParseTriggerName(const char* text)
     // The hurt-attempt event was first written "OnHurtAttemt"; files that use that spelling
     // keep working, and the correct spelling fires the same event.
     static const SName kNames[] = {
-        {"OnActivate", 1},   {"OnDeactivate", 2},  {"OnDeath", 3},        {"OnDamage", 4},
-        {"OnAttemptHit", 5}, {"OnHurtAttemt", 6},  {"OnHurtAttempt", 6},  {"OnHurt", 7},
+        {"OnActivate", 1},     {"OnDeactivate", 2},      {"OnDeath", 3},       {"OnDamage", 4},
+        {"OnAttemptHit", 5},   {"OnHurtAttemt", 6},      {"OnHurtAttempt", 6}, {"OnHurt", 7},
         {"OnHurtCritical", 8}, {"OnHurtNonCritical", 9},
     };
     if (!text) return 0;
@@ -142,7 +142,8 @@ void CPUHealthTrigger::OnDeactivate(const TAttachedRef& attached)
 
 CPUInteraction::CPUInteraction()
 {
-    for (int32_t trigger = kPowerupActivate; trigger <= kPowerupHurtAttempt; ++trigger) EnableTrigger(trigger);
+    for (int32_t trigger = kPowerupActivate; trigger <= kPowerupHurtAttempt; ++trigger)
+        EnableTrigger(trigger);
 }
 
 bool CPUInteraction::ParseBlock(const XmlbNode* element, const char* inheritFrom, int32_t extra)
@@ -191,7 +192,8 @@ void CPUInteraction::CopyFrom(IPowerup& other)
 {
     if (CPUInteraction* source = PowerupCast<CPUInteraction>(other); source && source != this)
     {
-        for (int32_t i = 0; i < kRecords; ++i) m_aRecords[i] = source->m_aRecords[i];
+        for (int32_t i = 0; i < kRecords; ++i)
+            m_aRecords[i] = source->m_aRecords[i];
         m_uRecords = source->m_uRecords;
         m_uFlags = source->m_uFlags;
     }
@@ -201,7 +203,8 @@ void CPUInteraction::CopyFrom(IPowerup& other)
 void CPUInteraction::SetSearchLayer(CActor* carrier, bool layerOnly)
 {
     if (!carrier || !Has(kSearchInteractionLayerOnly)) return;
-    if (SStyleSet* set = carrier->GetStyleSet()) SetStopLayer(*set, layerOnly ? kStopInteractionLayer : kStopAllLayers);
+    if (SStyleSet* set = carrier->GetStyleSet())
+        SetStopLayer(*set, layerOnly ? kStopInteractionLayer : kStopAllLayers);
 }
 
 void CPUInteraction::ClearToIdle(CActor* carrier)
@@ -215,7 +218,8 @@ void CPUInteraction::StartRecord(const TAttachedRef& attached, CActor* carrier, 
     if (record.m_interaction.empty()) return;
     const uint32_t source = attached.Get()->GetSource();
     CEntity* sourceEntity = source && source != kNoneEntityHandle ? GetEntityChecked(source) : nullptr;
-    carrier->SetNodeSetName(sourceEntity ? sourceEntity->GetPoolId() : kZonePool, record.m_interaction, false);
+    carrier->SetNodeSetName(sourceEntity ? sourceEntity->GetPoolId() : kZonePool, record.m_interaction,
+                            false);
     SetSearchLayer(carrier, layerOnly);
     if (record.m_node.empty()) return;
     if (CCombatNode* node = carrier->FindNode(record.m_node)) carrier->ChangeNode(node, true, -1);

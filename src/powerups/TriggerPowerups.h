@@ -88,7 +88,8 @@ class CPUInteraction : public CPowerup
   private:
     bool Has(uint8_t flag) const { return (m_uFlags & flag) != 0; }
     void RunEvent(const TAttachedRef& attached, int32_t event, bool layerOnly);
-    void StartRecord(const TAttachedRef& attached, CActor* carrier, const SEventRecord& record, bool layerOnly);
+    void StartRecord(const TAttachedRef& attached, CActor* carrier, const SEventRecord& record,
+                     bool layerOnly);
     void SetSearchLayer(CActor* carrier, bool layerOnly);
     void ClearToIdle(CActor* carrier);
 

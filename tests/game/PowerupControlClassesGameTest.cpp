@@ -17,7 +17,6 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Random.h"
-#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "collision/Query.h"
@@ -55,8 +54,8 @@ void Raise(CGameEntity* entity, int32_t trigger, SAttackInfo* attack, CEntity* o
 {
     SPowerupTriggerArgs args;
     args.m_pAttack = attack;
-    entity->DispatchPowerupTrigger(trigger, SPowerupHandle{}, other ? other->GetHandle() : entity->GetHandle(), 0,
-                                   0, &args);
+    entity->DispatchPowerupTrigger(trigger, SPowerupHandle{},
+                                   other ? other->GetHandle() : entity->GetHandle(), 0, 0, &args);
 }
 
 const char* NodeName(CActor* actor)
@@ -89,7 +88,8 @@ class PowerupControlGame : public GameTest
     {
         GetCheats().SetCheatActive(3, false);
         GetCheats().SetCheatEnabled(3, false);
-        for (TPowerupRef& made : m_made) GetPowerupAllocation().ReleasePowerupDef(made);
+        for (TPowerupRef& made : m_made)
+            GetPowerupAllocation().ReleasePowerupDef(made);
         GetPopupDialog().CloseAll();
         GameTest::TearDown();
     }
@@ -98,7 +98,8 @@ class PowerupControlGame : public GameTest
         TPowerupRef made = GetPowerupAllocation().CreatePowerupDef(handle_str<0>(keyword));
         EXPECT_TRUE(made.IsValid()) << keyword;
         if (!made.IsValid()) return made;
-        for (const auto& [key, value] : keys) made.Get()->ParseKey(key, value);
+        for (const auto& [key, value] : keys)
+            made.Get()->ParseKey(key, value);
         m_made.push_back(made);
         return made;
     }
@@ -108,8 +109,8 @@ class PowerupControlGame : public GameTest
         EXPECT_TRUE(definition.IsValid()) << name;
         return definition;
     }
-    TAttachedRef Put(CGameEntity* carrier, const TPowerupRef& definition, CGameEntity* source, float life = 0.0f,
-                     uintptr_t node = 0)
+    TAttachedRef Put(CGameEntity* carrier, const TPowerupRef& definition, CGameEntity* source,
+                     float life = 0.0f, uintptr_t node = 0)
     {
         TAttachedRef out;
         uint32_t from = source ? source->GetHandle() : kNoneEntityHandle;
@@ -179,31 +180,32 @@ TEST_F(PowerupControlGame, HealthTriggerHoldsAHitAtItsThreshold)
 
 TEST_F(PowerupControlGame, HealthTriggerKeepsItsSecondaryAndNodeBelowTheThreshold)
 {
-    // The demo's bog tyrant: its talent's threshold stops hits at half its health, where
-    // it enrages with its fury on.
-    CActor* tyrant = AsActor(SpawnEntity("bog_tyrant", "bog_tyrant_1", {-700.0f, 700.0f, 0.0f}, {0, 0, 0}, -1));
-    ASSERT_NE(tyrant, nullptr);
+    // The demo zone's warden with its last stand: hits stop at half its health, where it
+    // enrages with its fury on.
+    CActor* warden = AsActor(GetWorld()->FindEntityByName("warden_1"));
+    ASSERT_NE(warden, nullptr);
+    Put(warden, Demo("demo_boss_threshold"), warden);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    ASSERT_TRUE(Carries(tyrant, "demo_boss_threshold"));
-    const float full = tyrant->GetMaxHealth();
-    tyrant->SetHealth(full);
-    EXPECT_FALSE(Carries(tyrant, "demo_boss_fury"));
+    ASSERT_TRUE(Carries(warden, "demo_boss_threshold"));
+    const float full = warden->GetMaxHealth();
+    warden->SetHealth(full);
+    EXPECT_FALSE(Carries(warden, "demo_boss_fury"));
     SAttackInfo hit = Hit(m_pHero, full);
-    GetCombatSystem().HitVictim(m_pHero, tyrant, hit, true);
-    EXPECT_NEAR(tyrant->GetHealth(), full * 0.5f - 0.1f, 0.001f) << "the hit stops 0.1 below the threshold";
+    GetCombatSystem().HitVictim(m_pHero, warden, hit, true);
+    EXPECT_NEAR(warden->GetHealth(), full * 0.5f - 0.1f, 0.001f) << "the hit stops 0.1 below the threshold";
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_TRUE(Carries(tyrant, "demo_boss_fury"));
-    EXPECT_STREQ(NodeName(tyrant), "boss_enrage");
+    EXPECT_TRUE(Carries(warden, "demo_boss_fury"));
+    EXPECT_STREQ(NodeName(warden), "boss_enrage");
 
     // Healed above it, the fury goes; falling again brings it back with the node.
-    tyrant->SetHealth(full * 0.9f);
+    warden->SetHealth(full * 0.9f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_FALSE(Carries(tyrant, "demo_boss_fury"));
-    tyrant->ChangeNode(tyrant->FindNode("idle"), true, -1);
-    tyrant->SetHealth(full * 0.4f);
+    EXPECT_FALSE(Carries(warden, "demo_boss_fury"));
+    warden->ChangeNode(warden->FindNode("idle"), true, -1);
+    warden->SetHealth(full * 0.4f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    EXPECT_TRUE(Carries(tyrant, "demo_boss_fury"));
-    EXPECT_STREQ(NodeName(tyrant), "boss_enrage");
+    EXPECT_TRUE(Carries(warden, "demo_boss_fury"));
+    EXPECT_STREQ(NodeName(warden), "boss_enrage");
 }
 
 TEST_F(PowerupControlGame, InteractionEventNamesAndRecords)
@@ -214,10 +216,12 @@ TEST_F(PowerupControlGame, InteractionEventNamesAndRecords)
         int32_t m_iEvent;
     };
     // The misspelt hurt-attempt name of existing files and the right one fire the same event.
-    const SName names[] = {{"OnActivate", 1},   {"ondeactivate", 2}, {"OnDeath", 3},          {"OnDamage", 4},
-                           {"OnAttemptHit", 5}, {"OnHurtAttemt", 6}, {"OnHurtAttempt", 6},     {"OnHurt", 7},
-                           {"OnHurtCritical", 8}, {"OnHurtNonCritical", 9}, {"OnNothing", 0}, {"", 0}};
-    for (const SName& name : names) EXPECT_EQ(ParseTriggerName(name.m_pszText), name.m_iEvent) << name.m_pszText;
+    const SName names[] = {{"OnActivate", 1},        {"ondeactivate", 2}, {"OnDeath", 3},
+                           {"OnDamage", 4},          {"OnAttemptHit", 5}, {"OnHurtAttemt", 6},
+                           {"OnHurtAttempt", 6},     {"OnHurt", 7},       {"OnHurtCritical", 8},
+                           {"OnHurtNonCritical", 9}, {"OnNothing", 0},    {"", 0}};
+    for (const SName& name : names)
+        EXPECT_EQ(ParseTriggerName(name.m_pszText), name.m_iEvent) << name.m_pszText;
     EXPECT_EQ(ParseTriggerName(nullptr), 0);
 
     // The snare's fourth record is ignored; a hurt attempt hangs its bearer in the
@@ -431,7 +435,8 @@ TEST_F(PowerupControlGame, VacuumPullsLightActorsNotRecentlyHit)
         definition.Get()->Update(attached);
         const SVec3& v = m_pFoe->GetVelocity();
         EXPECT_EQ(v.x < -100.0f, c.m_bPulled) << v.x;
-        EXPECT_EQ(std::string(NodeName(m_pFoe)) == "thrownfwdloop", c.m_bPulled && m_pFoe->FindNode("thrownfwdloop"));
+        EXPECT_EQ(std::string(NodeName(m_pFoe)) == "thrownfwdloop",
+                  c.m_bPulled && m_pFoe->FindNode("thrownfwdloop"));
         RunUntil(GameSeconds() + 3.1f);
     }
 }
@@ -481,7 +486,8 @@ TEST_F(PowerupControlGame, OrbitingBoltsLaunchOneAtATimeAtTheNearestFoe)
     auto held = [record]()
     {
         int32_t n = 0;
-        for (uint32_t handle : record->m_auProjectiles) n += handle != 0;
+        for (uint32_t handle : record->m_auProjectiles)
+            n += handle != 0;
         return n;
     };
     EXPECT_EQ(held(), 2);
@@ -528,8 +534,9 @@ TEST_F(PowerupControlGame, OrbitRecordsAreFourAndComeBackOnEveryRelease)
                           AsActor(GetWorld()->FindEntityByName("marsh_brute_2"))};
     ASSERT_NE(carriers[4], nullptr);
     TAttachedRef attached[5];
-    for (int32_t i = 0; i < 5; ++i) attached[i] = Put(carriers[i], definition, carriers[i], 0.0f,
-                                                      i == 0 ? reinterpret_cast<uintptr_t>(cast) : 0);
+    for (int32_t i = 0; i < 5; ++i)
+        attached[i] =
+            Put(carriers[i], definition, carriers[i], 0.0f, i == 0 ? reinterpret_cast<uintptr_t>(cast) : 0);
     EXPECT_EQ(CountFreeOrbitRecords(), 0);
     EXPECT_EQ(attached[4].Get()->GetClassByte(), 0) << "a fifth carrier gets no record";
 
@@ -542,15 +549,18 @@ TEST_F(PowerupControlGame, OrbitRecordsAreFourAndComeBackOnEveryRelease)
     SOrbitRecord* record = GetOrbitRecord(int32_t(attached[0].Get()->GetClassByte()) - 1);
     ASSERT_NE(record, nullptr);
     uint32_t bolts[SOrbitRecord::kSlots];
-    for (int32_t i = 0; i < SOrbitRecord::kSlots; ++i) bolts[i] = record->m_auProjectiles[i];
+    for (int32_t i = 0; i < SOrbitRecord::kSlots; ++i)
+        bolts[i] = record->m_auProjectiles[i];
     ASSERT_NE(bolts[0], 0u);
     RemovePowerup(m_pHero, attached[0]);
     EXPECT_EQ(CountFreeOrbitRecords(), 2);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    for (uint32_t bolt : bolts) EXPECT_FALSE(bolt && IsEntityHandleValid(bolt)) << "a bolt still orbits";
+    for (uint32_t bolt : bolts)
+        EXPECT_FALSE(bolt && IsEntityHandleValid(bolt)) << "a bolt still orbits";
 
     // The others found a target with no bolt to throw and ended by themselves.
-    for (int32_t i = 2; i < 5; ++i) RemovePowerup(carriers[i], attached[i]);
+    for (int32_t i = 2; i < 5; ++i)
+        RemovePowerup(carriers[i], attached[i]);
     EXPECT_EQ(CountFreeOrbitRecords(), kOrbitRecords);
 }
 
@@ -562,7 +572,8 @@ TEST_F(PowerupControlGame, AnOrbitingBoltThatCeasedToExistIsNeverLaunched)
     Near(m_pOther, 1100.0f);
     Near(m_pBrute, -1000.0f);
     m_pHero->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
-    const TAttachedRef attached = Put(m_pHero, Demo("demo_orbit"), m_pHero, 0.0f, reinterpret_cast<uintptr_t>(cast));
+    const TAttachedRef attached =
+        Put(m_pHero, Demo("demo_orbit"), m_pHero, 0.0f, reinterpret_cast<uintptr_t>(cast));
     SOrbitRecord* record = GetOrbitRecord(int32_t(attached.Get()->GetClassByte()) - 1);
     ASSERT_NE(record, nullptr);
     const uint32_t gone = record->m_auProjectiles[0];
@@ -677,8 +688,9 @@ TEST_F(PowerupControlGame, ApplyInCombatWaitsForAFightAndActsOnlyStandingAndInVi
 TEST_F(PowerupControlGame, ApplyInCombatNeverRegivesAPermanentPowerupOrActsOffScreen)
 {
     const TPowerupRef forever = Demo("demo_glow_steady");
-    const TPowerupRef apply = Make("apply_in_combat", {{"life", "-"}, {"initial_delay", "0.1"},
-                                                       {"powerup_tag_name", "demo_glow_steady"}});
+    const TPowerupRef apply =
+        Make("apply_in_combat",
+             {{"life", "-"}, {"initial_delay", "0.1"}, {"powerup_tag_name", "demo_glow_steady"}});
     m_pFoe->SetHealth(m_pFoe->GetMaxHealth() - 1.0f);
     // Off screen nothing happens.
     m_pFoe->TeleportTo({700.0f, 200.0f, 0.0f}, m_pFoe->GetAngles());
@@ -704,7 +716,8 @@ TEST_F(PowerupControlGame, ApplyInCombatNeverRegivesAPermanentPowerupOrActsOffSc
 
 TEST_F(PowerupControlGame, ChangeFinisherSharesOneVariantAmongNeighbours)
 {
-    const TPowerupRef change = Make("change_finisher", {{"life", "-"}, {"powerup_tag_name", "demo_battlecry"}});
+    const TPowerupRef change =
+        Make("change_finisher", {{"life", "-"}, {"powerup_tag_name", "demo_battlecry"}});
     CPUChangeFinisher* finisher = PowerupCast<CPUChangeFinisher>(*change.Get());
     ASSERT_NE(finisher, nullptr);
     CActor* group[] = {m_pFoe, m_pOther, m_pBrute};

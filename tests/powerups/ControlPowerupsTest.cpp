@@ -25,12 +25,13 @@ void Release(TPowerupRef& definition)
 
 TEST(ControlPowerups, InteractionKeepsThreeRecordsAndItsFlags)
 {
-    TPowerupRef definition = MakeDefinition("Reset_Search_OnDeath=\"false\" ClearToIdleOnActivate=\"TRUE\"", R"(
+    TPowerupRef definition =
+        MakeDefinition("Reset_Search_OnDeath=\"false\" ClearToIdleOnActivate=\"TRUE\"", R"(
         <InteractionEvent Event="OnHurtAttemt" Interaction="style_a" NodeName="node_a" ForceKillPowerup="true"/>
         <InteractionEvent Event="OnHurtAttempt" ClearInteractionLayer="true"/>
         <InteractionEvent Event="OnWhatever" Interaction="style_c"/>
         <InteractionEvent Event="OnDamage" Interaction="style_d"/>)",
-                                            "interaction");
+                       "interaction");
     ASSERT_TRUE(definition.IsValid());
     CPUInteraction* interaction = PowerupCast<CPUInteraction>(*definition.Get());
     ASSERT_NE(interaction, nullptr);
@@ -41,7 +42,8 @@ TEST(ControlPowerups, InteractionKeepsThreeRecordsAndItsFlags)
     EXPECT_EQ(interaction->GetRecord(1).m_iEvent, 6);
     EXPECT_EQ(interaction->GetRecord(1).m_uBits, CPUInteraction::kClearInteractionLayer);
     EXPECT_EQ(interaction->GetRecord(2).m_iEvent, 0) << "an unknown name never fires";
-    EXPECT_EQ(interaction->GetFlags(), CPUInteraction::kClearToIdleOnActivate | CPUInteraction::kResetSearchOnDeactivate);
+    EXPECT_EQ(interaction->GetFlags(),
+              CPUInteraction::kClearToIdleOnActivate | CPUInteraction::kResetSearchOnDeactivate);
     for (int32_t trigger = kPowerupActivate; trigger <= kPowerupHurtAttempt; ++trigger)
         EXPECT_TRUE(definition.Get()->IsTriggerEnabled(trigger)) << trigger;
 
@@ -67,7 +69,8 @@ TEST(ControlPowerups, OrbitReadsSixSpawnChildrenAndBoundsItsKeys)
     ASSERT_NE(orbit, nullptr);
     ASSERT_EQ(orbit->GetSpawnEventCount(), 6);
     const uint8_t expected[] = {4, 0, uint8_t(300), 5, 6, 7};
-    for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(orbit->GetSpawnEvent(i), expected[i]) << i;
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(orbit->GetSpawnEvent(i), expected[i]) << i;
     EXPECT_FLOAT_EQ(orbit->GetRange(), 250.0f);
     EXPECT_FLOAT_EQ(orbit->GetMinTime(), 0.0f);
     orbit->ParseKey("MinTime", "1e300");
@@ -88,7 +91,8 @@ TEST(ControlPowerups, OrbitReadsSixSpawnChildrenAndBoundsItsKeys)
 TEST(ControlPowerups, CopiesCarryWhatEachClassNames)
 {
     // The threshold's copy drops "stun"; apply-in-combat's keeps its initial delay its own.
-    TPowerupRef threshold = MakeDefinition("health=\"0.25\" stun=\"no\" combat_node=\"rage\"", "", "health_trigger");
+    TPowerupRef threshold =
+        MakeDefinition("health=\"0.25\" stun=\"no\" combat_node=\"rage\"", "", "health_trigger");
     CPUHealthTrigger* source = PowerupCast<CPUHealthTrigger>(*threshold.Get());
     ASSERT_NE(source, nullptr);
     EXPECT_TRUE(source->Stuns()) << "any value sets it";
@@ -100,7 +104,8 @@ TEST(ControlPowerups, CopiesCarryWhatEachClassNames)
     Release(heir);
     Release(threshold);
 
-    TPowerupRef rage = MakeDefinition("RageTime=\"7\" ragenode=\"roar\" ragetag=\"259\"", "", "berserker_rage");
+    TPowerupRef rage =
+        MakeDefinition("RageTime=\"7\" ragenode=\"roar\" ragetag=\"259\"", "", "berserker_rage");
     CPUBerserkerRage* berserker = PowerupCast<CPUBerserkerRage>(*rage.Get());
     ASSERT_NE(berserker, nullptr);
     EXPECT_EQ(berserker->GetRageTime(), 7);
@@ -115,7 +120,8 @@ TEST(ControlPowerups, CopiesCarryWhatEachClassNames)
     EXPECT_TRUE(touch.Get()->IsTriggerEnabled(kPowerupTouch));
     Release(touch);
 
-    TPowerupRef suspend = MakeDefinition("minsuspendtime=\"1.5\" combatnode=\"hang\" endvictimtag=\"12\"", "", "suspend");
+    TPowerupRef suspend =
+        MakeDefinition("minsuspendtime=\"1.5\" combatnode=\"hang\" endvictimtag=\"12\"", "", "suspend");
     TPowerupRef suspendHeir = MakeDefinition("", "", "suspend");
     suspendHeir.Get()->CopyFrom(*suspend.Get());
     CPUSuspend* hang = PowerupCast<CPUSuspend>(*suspendHeir.Get());
