@@ -181,6 +181,8 @@ enum EPowerupClass : int32_t
     kClassInvisible,
     kClassFreeze,
     kClassCharged,
+    kClassButtonTapCount,
+    kClassCarryActorAsWeapon,
     // The trigger, control, touch, orbit, rage and apply-in-combat classes.
     kClassHealthTrigger,
     kClassInteraction,

@@ -13,6 +13,7 @@
 #include "powerups/EventPowerups.h"
 #include "powerups/FreezePowerups.h"
 #include "powerups/HarmingPowerups.h"
+#include "powerups/HoldPowerups.h"
 #include "powerups/OrbitPowerup.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
@@ -89,6 +90,11 @@ CAttachedPowerupFactory<CAttachedPowerup> g_attachedFactory;
 CAttachedPowerupFactory<CAPTriggerEvents> g_triggerEventsFactory;
 CAttachedPowerupFactory<CAPHarming> g_harmingAttachedFactory;
 CAttachedPowerupFactory<CAPInvisible> g_invisibleAttachedFactory;
+// The button-tap hold and the carried-actor weapon.
+CPowerupFactory<CPUButtonTapCount> g_buttonTapCountFactory;
+CPowerupFactory<CPUCarryActorAsWeapon> g_carryActorFactory;
+CAttachedPowerupFactory<CAPButtonTapCount> g_buttonTapAttachedFactory;
+CAttachedPowerupFactory<CAPCarryingActorAsWeapon> g_carryingAttachedFactory;
 // The trigger, control, touch, orbit, rage and apply-in-combat classes.
 CPowerupFactory<CPUHealthTrigger> g_healthTriggerFactory;
 CPowerupFactory<CPUInteraction> g_interactionFactory;
@@ -174,7 +180,7 @@ const SAttachedClass kAttachedClasses[] = {
     {"health_trigger", &g_healthTriggerAttachedFactory},  {"interaction", &g_interactionAttachedFactory},
     {"change_finisher", &g_changeFinisherAttachedFactory}, {"apply_in_combat", &g_applyInCombatAttachedFactory},
     {"time_bomb", &g_triggerEventsFactory},  {"orbiting_projectiles", &g_orbitingProjectilesAttachedFactory},
-    {"button_tap_cnt", &g_attachedFactory},  {"carry_actor_as_weapon", &g_attachedFactory},
+    {"button_tap_cnt", &g_buttonTapAttachedFactory},  {"carry_actor_as_weapon", &g_carryingAttachedFactory},
     // The exploded mark of "charged" and the earlier invulnerability "invulnerable" notes
     // are the class flag of their attached powerup.
     {"charged", &g_triggerEventsFactory},    {"invulnerable", &g_triggerEventsFactory},
@@ -215,6 +221,9 @@ const SDefinitionClass kBuiltClasses[] = {
     {"invisible", &g_invisibleFactory},
     {"freeze", &g_freezeFactory},
     {"charged", &g_chargedFactory},
+    // The button-tap hold and the carried-actor weapon.
+    {"button_tap_cnt", &g_buttonTapCountFactory},
+    {"carry_actor_as_weapon", &g_carryActorFactory},
     // The trigger, control, touch, orbit, rage and apply-in-combat classes.
     {"health_trigger", &g_healthTriggerFactory},
     {"interaction", &g_interactionFactory},

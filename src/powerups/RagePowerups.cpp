@@ -5,7 +5,7 @@
 #include "characters/StatsData.h"
 #include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
-#include "combat/CombatNodeTriggers.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "game/session/Game.h"
 #include "powerups/EntityPowerups.h"
@@ -90,7 +90,7 @@ void CPUBerserkerRage::OnDamage(const TAttachedRef& attached, uint32_t other, co
     CActor* nodeActor = SourceActor(attached);
     if (!nodeActor) nodeActor = carrier;
     if (CCombatNode* node = m_rageNode.empty() ? nullptr : nodeActor->FindNode(m_rageNode))
-        ScheduleNodeEvent(carrier, node, uint8_t(m_uRageTag & 0xFF), nodeActor->GetHandle(), 0.01f);
+        ScheduleNodeEvent(*carrier, node, int32_t(m_uRageTag & 0xFF), nodeActor->GetHandle(), 0.01f);
     const float seconds =
         float(int32_t(ResolveTalentValueRef(powerup->GetClassPair(), SourceRecord(attached), 0.0f)));
     carrier->SetRageEndTime(GetGameTime() + seconds);

@@ -89,7 +89,7 @@ namespace
 {
 void PullActor(const TAttachedRef& attached, CActor* actor, const SVec3& pull, float distance, CActor* source)
 {
-    if (GetGameTime() - actor->GetLastVictimisedTime() < CPUVacuum::kRecentlyHit || actor->IsHoldingValid())
+    if (GetGameTime() - actor->GetVictimisedTime() < CPUVacuum::kRecentlyHit || actor->IsHoldingValid())
         return;
     if (distance >= CPUVacuum::kCloseDistance)
     {

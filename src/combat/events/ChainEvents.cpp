@@ -54,11 +54,11 @@ class CTaggedEventTriggers final : public ICombatNodeTriggers
 CTaggedEventTriggers g_taggedTriggers;
 } // namespace
 
-bool ScheduleNodeEvent(CGameEntity* entity, CCombatNode* node, uint8_t tag, uint32_t actor, float delay)
+bool ScheduleNodeEvent(CGameEntity& entity, CCombatNode* node, int32_t tag, uint32_t target, float delay)
 {
-    if (!entity || !node) return false;
+    if (!node) return false;
     g_taggedTriggers.m_pNode = node;
-    const bool scheduled = entity->PostCombatNodeTrigger(&g_taggedTriggers, int32_t(tag), actor, delay);
+    const bool scheduled = entity.PostCombatNodeTrigger(&g_taggedTriggers, tag, target, delay);
     g_taggedTriggers.m_pNode = nullptr;
     return scheduled;
 }
@@ -187,7 +187,7 @@ void CCEScheduleEvent::Execute(CActor* owner, CActor* sponsor)
 {
     if (!owner || !sponsor || !GetOwner()) return;
     if (!(m_fDelay >= 0.0f && m_fDelay < 1800.0f)) return;
-    ScheduleNodeEvent(owner, GetOwner(), uint8_t(m_uEvent & 0xFF), sponsor->GetHandle(), m_fDelay);
+    ScheduleNodeEvent(*owner, GetOwner(), int32_t(m_uEvent & 0xFF), sponsor->GetHandle(), m_fDelay);
 }
 
 // --- Script event -----------------------------------------------------------------------
