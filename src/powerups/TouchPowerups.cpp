@@ -96,7 +96,7 @@ void PullActor(const TAttachedRef& attached, CActor* actor, const SVec3& pull, f
         const SVec3& v = actor->GetVelocity();
         const SVec3 velocity = {(pull.x + v.x) * 0.5f, (pull.y + v.y) * 0.5f, (pull.z + v.z) * 0.5f};
         actor->SetVelocity(velocity);
-        actor->SetYaw(DirectionToEuler(velocity).z);
+        actor->SendFloatMessage(DirectionToEuler(velocity).z);
         CCombatNode* flight = actor->FindNode("thrownfwdloop");
         if (flight && flight != actor->GetCurrentNode())
         {
