@@ -20,6 +20,7 @@
 #include "entities/World.h"
 #include "entities/kinds/Percent16.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -44,6 +45,7 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="straferight" result="mv_right"/>
   </FightMove>
   <FightMove Name="mv_over"/>
+  <FightMove Name="jump"/>
   <FightMove Name="mv_letgo"/>
   <FightMove Name="mv_up"/>
   <FightMove Name="mv_down"/>
@@ -412,8 +414,22 @@ TEST_F(ChallengeHandlersTest, ClimbingAtTheWall)
     EXPECT_GT(m_pActor->GetOrigin().y, before.y);
     SetActorSweep(nullptr);
 
+    // In the "pitfall" mode the climber never climbs over; at the top a side push lets go
+    // into the jump.
+    // Actors there face only along y: the climber hangs on the wall's south face.
+    GetGameObject().SetSpecialMode(handle_str<3>("pitfall").value());
+    const auto south = [&] { m_pActor->TeleportTo({710.0f, -836.0f, 60.0f}, {0.0f, 0.0f, 1.5707964f}); };
+    south();
+    EXPECT_EQ(Choose("ch_climbing", Control()), "no");
+    south();
+    EXPECT_EQ(Choose("ch_climbing", Control(0, 0, {-1.0f, 0.0f, 0.0f}, 1.0f)), "=jump");
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, kClimbLetGoVelocity);
+    GetGameObject().SetSpecialMode(0);
+    Play("mv_climb");
+
     // Away from any wall a sideways request changes the node but does not move.
     m_pActor->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RunFor(0.05f)) << "the model takes the facing";
     const SVec3 open = m_pActor->GetOrigin();
     EXPECT_EQ(Choose("ch_climbing", Control(0, 0, left, 1.0f)), "=mv_left");
     EXPECT_FLOAT_EQ(m_pActor->GetOrigin().y, open.y);
