@@ -1438,7 +1438,6 @@ class CActor : public CPhysicalEntity
         m_fChainStart = mark;
         m_fEndAction = mark;
     }
-    float GetEndActionMark() const { return m_fEndAction; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
