@@ -156,18 +156,22 @@ struct CButtonTapData
     uint32_t uButton = 30;
     const SButtonSequence* pRecord = nullptr;
 };
-// What the grab handlers keep per attacker: a flag, 16 bytes of their own, the forward
-// and side offsets, the vertical offset, the attacker's animation time and four flag bits
-// (fake bolting, motion-track offset, victim faces the attacker, victim faces away), which
-// the victim event fills.
+// What the grab handlers keep per attacker: whether the hold began, a count, the game
+// times at which the victim breaks free unless refreshed, the deadline and the second
+// deadline; then the forward and side offsets, the vertical offset, the attacker's
+// animation time and four flag bits (fake bolting, motion-track offset, victim faces the
+// attacker, victim faces away), which the victim event fills.
 struct CGrappleAttackerData
 {
     static constexpr uint8_t kUseFakeBolting = 1u << 0;
     static constexpr uint8_t kMotionTrackOffset = 1u << 1;
     static constexpr uint8_t kVictimFace = 1u << 2;
     static constexpr uint8_t kVictimFacesAway = 1u << 3;
-    bool bHandlerFlag = false;
-    uint8_t auHandlerBytes[16] = {};
+    bool bStarted = false;
+    uint32_t uCount = 0;
+    float fRefreshUntil = 0.0f;
+    float fDeadline = 0.0f;
+    float fSecondDeadline = 0.0f;
     int16_t sForward = -1;
     int16_t sSide = 0;
     int32_t iVertical = 0;

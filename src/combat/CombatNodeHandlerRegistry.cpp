@@ -12,6 +12,12 @@
 #include "combat/handlers/SwimHandlers.h"
 // Weapon, grenade and mounted-gun handlers.
 #include "combat/handlers/WeaponHandlers.h"
+// Grab, hold and ally throw.
+#include "combat/handlers/GrabHandlers.h"
+// Thrown, fastball and pop-up handlers.
+#include "combat/handlers/ThrownHandlers.h"
+// Pickup and carry handlers.
+#include "combat/handlers/PickupHandlers.h"
 // The button-tap challenge, climbing, the spinning top, stick press, repeat attack and
 // twirl loops.
 #include "combat/handlers/ButtonTapHandler.h"
@@ -69,9 +75,9 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_jump_attack", &Construct<CCHJumpAttack>},
     {"ch_fly_charge", &Construct<CCHFlyCharge>},
     {"ch_fly_move", &Construct<CCHFlyMove>},
-    {"ch_grab_hold_base", &Construct<CCombatNodeHandler>},               // CCHGrabHoldBase
-    {"ch_grab_hold", &Construct<CCombatNodeHandler>},                    // CCHGrabHold
-    {"ch_grab_throw_ally", &Construct<CCombatNodeHandler>},              // CCHGrabThrowAlly
+    {"ch_grab_hold_base", &Construct<CCHGrabHoldBase>},
+    {"ch_grab_hold", &Construct<CCHGrabHold>},
+    {"ch_grab_throw_ally", &Construct<CCHGrabThrowAlly>},
     {"ch_restore_visible_on_interrupt", &Construct<CCHRestoreVisibleOnInterrupt>},
     {"ch_hold_smash", &Construct<CCHHoldSmash>},
     {"ch_swim", &Construct<CCHSwim>},
@@ -82,23 +88,23 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_team_vorkan", &Construct<CCHTeamVorkan>},
     {"ch_lock_strafe", &Construct<CCHLockStrafe>},
     {"ch_require_owner", &Construct<CCHRequireOwner>},
-    {"ch_grab_victim", &Construct<CCombatNodeHandler>},                  // CCHGrabVictim
-    {"ch_grab_victim_no_break", &Construct<CCombatNodeHandler>},         // CCHGrabVictimNoBreak
-    {"ch_thrown", &Construct<CCombatNodeHandler>},                       // CCHThrownLoop
-    {"ch_thrown_land", &Construct<CCombatNodeHandler>},                  // CCHThrownLand
-    {"ch_thrown_getup", &Construct<CCombatNodeHandler>},                 // CCHThrownGetup
-    {"ch_thrown_hit_wall", &Construct<CCombatNodeHandler>},              // CCHThrownHitWall
-    {"ch_fastball", &Construct<CCombatNodeHandler>},                     // CCHFastball
-    {"ch_wall_lunge", &Construct<CCombatNodeHandler>},                   // CCHWallLunge
-    {"ch_pickup_grab", &Construct<CCombatNodeHandler>},                  // CCHPickupStart
-    {"ch_pickup", &Construct<CCombatNodeHandler>},                       // CCHPickupEasy
-    {"ch_pickup_idle", &Construct<CCombatNodeHandler>},                  // CCHPickupIdle
-    {"ch_pickup_walk", &Construct<CCombatNodeHandler>},                  // CCHPickupWalk
-    {"ch_pickup_throw", &Construct<CCombatNodeHandler>},                 // CCHPickupThrow
-    {"ch_popup", &Construct<CCombatNodeHandler>},                        // CCHPopupBase
-    {"ch_popup_land", &Construct<CCombatNodeHandler>},                   // CCHPopupLand
-    {"ch_air_spin", &Construct<CCombatNodeHandler>},                     // CCHAirSpin
-    {"ch_popup_attack", &Construct<CCombatNodeHandler>},                 // CCHPopupAttack
+    {"ch_grab_victim", &Construct<CCHGrabVictim>},
+    {"ch_grab_victim_no_break", &Construct<CCHGrabVictimNoBreak>},
+    {"ch_thrown", &Construct<CCHThrownLoop>},
+    {"ch_thrown_land", &Construct<CCHThrownLand>},
+    {"ch_thrown_getup", &Construct<CCHThrownGetup>},
+    {"ch_thrown_hit_wall", &Construct<CCHThrownHitWall>},
+    {"ch_fastball", &Construct<CCHFastball>},
+    {"ch_wall_lunge", &Construct<CCHWallLunge>},
+    {"ch_pickup_grab", &Construct<CCHPickupStart>},
+    {"ch_pickup", &Construct<CCHPickupEasy>},
+    {"ch_pickup_idle", &Construct<CCHPickupIdle>},
+    {"ch_pickup_walk", &Construct<CCHPickupWalk>},
+    {"ch_pickup_throw", &Construct<CCHPickupThrow>},
+    {"ch_popup", &Construct<CCHPopupBase>},
+    {"ch_popup_land", &Construct<CCHPopupLand>},
+    {"ch_air_spin", &Construct<CCHAirSpin>},
+    {"ch_popup_attack", &Construct<CCHPopupAttack>},
     {"ch_pain", &Construct<CCHPain>},
     {"ch_trip", &Construct<CCHTrip>},
     {"ch_telekinesis", &Construct<CCombatNodeHandler>},                  // CCHTelekinesis
