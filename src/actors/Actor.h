@@ -230,6 +230,14 @@ struct SCombatState
     bool m_bFrozen = false;
     // The game time an announced flight began.
     float m_fFlightStart = 0.0f;
+    // Node and conversation stamps and a thrown actor's flight sample (ActorTeam.cpp).
+    float m_fNodeStartTime = 0.0f;
+    float m_fConversationStart = 0.0f;
+    int32_t m_iConversationCount = 0;
+    SVec3 m_vThrownStart{};
+    SVec3 m_vThrownVelocity{};
+    float m_fThrownTime = 0.0f;
+    bool m_bThrownHit = false;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -1131,7 +1139,7 @@ class CActor : public CPhysicalEntity
   public:
     // Clears the remembered node; a non-empty name is kept when the character counts for
     // team combos, as the empty name when the actor's node of that name has no combo texts.
-    void RememberComboNode(handle_str<3> name);
+    void UpdateCharacterNodeSet(handle_str<3> name);
     handle_str<3> GetComboNodeName() const { return Extras().m_comboNode; }
     uint16_t GetTeamComboCount() const { return Extras().m_uTeamComboCount; }
     void AddTeamComboCount(uint16_t count)
@@ -1194,7 +1202,7 @@ class CActor : public CPhysicalEntity
     static bool HeroFlinches(const SHitContext& context);
     // The current node is a power node that costs energy, re-entered more than 2 s after
     // the power started.
-    bool IsPowerNodeOverdue() const;
+    bool IsNodeHeldTooLong() const;
     // The pain node and animation of a blow; nothing without the node the actor was in.
     void EnterPainReaction(CCombatNode* nodeAtHit, const SAttackInfo& attack);
     // 0 from behind, 1 and 2 the sides, 3 high, 4 middle, 5 low.
@@ -1423,10 +1431,46 @@ class CActor : public CPhysicalEntity
 
   private:
     bool GetBoneMatrix(int32_t bone, Gap::Math::igMatrix44f& out, bool flagA, bool flagB) const;
+
+    // Node stamps, the conversation node and the thrown actor's predicted position
+    // (ActorTeam.cpp).
+  public:
+    float GetNodeStartTime() const { return Extras().m_fNodeStartTime; }
+    // The "idle" node's conversation chain (or "idle" itself) entered for a conversation.
+    void StartConversationNode();
+    float GetConversationStart() const { return Extras().m_fConversationStart; }
+    int32_t GetConversationCount() const { return Extras().m_iConversationCount; }
+    // A throw stores where and when the flight began; the next hit test takes it once.
+    void SetThrownFlight(const SVec3& start, const SVec3& velocity);
+    bool ConsumeHitFlag(SVec3& position);
+    // Button-tap, climbing and repeat-attack moves and actors wielded as weapons:
+    // the wielded-weapon health pair, a fresh combat tick and the time the actor was last
+    // made a victim.
+  public:
+    void SetWieldedWeaponHealth(float current, float maximum)
+    {
+        m_afWeaponValues[0] = current;
+        m_afWeaponValues[1] = maximum;
+    }
+    float GetWieldedWeaponHealth() const { return m_afWeaponValues[0]; }
+    float GetWieldedWeaponMaxHealth() const { return m_afWeaponValues[1]; }
+    // The actor's next attacks count as new: a fresh attack id for its node's events.
+    void StampCombatTick() { RenewAttackId(); }
+    float GetVictimisedTime() const { return Extras().m_handler.m_fVictimisedTime; }
+    // The first and third node time marks (the chain start and the end action), -1 off.
+    void SetFirstAndThirdTimeMarks(float mark)
+    {
+        m_fChainStart = mark;
+        m_fEndAction = mark;
+    }
+    float GetEndActionMark() const { return m_fEndAction; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
 CActor* AsActor(CEntity* entity);
+class CDoorEntity;
+CDoorEntity* AsDoorEntity(CEntity* entity);
+CDoorEntity* AsDoorEntityByHandle(uint32_t handle);
 CActor* GetActor(uint32_t handle);
 CEntity* GetEntityChecked(uint32_t handle);
 CEntity* AsPickupWeaponEntity(CEntity* entity);

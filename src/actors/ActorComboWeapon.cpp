@@ -5,7 +5,7 @@
 #include "characters/Characters.h"
 #include "combat/nodes/CombatNode.h"
 
-void CActor::RememberComboNode(handle_str<3> name)
+void CActor::UpdateCharacterNodeSet(handle_str<3> name)
 {
     Extras().m_comboNode = handle_str<3>();
     if (name.empty() || !m_pRecord) return;

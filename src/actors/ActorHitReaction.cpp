@@ -140,7 +140,7 @@ bool HeroReacts(SHitContext& c)
 }
 } // namespace
 
-bool CActor::IsPowerNodeOverdue() const
+bool CActor::IsNodeHeldTooLong() const
 {
     return m_pNode && m_pNode->IsPower() && (m_pNode->GetFlagsD() & CCombatNode::kDCostsEnergy) &&
            Extras().m_fPowerStartTime > 0.0f && m_bReEntered && GetGameTime() - Extras().m_fPowerStartTime > 2.0f;
@@ -167,7 +167,7 @@ bool CActor::HeroFlinches(const SHitContext& c)
     const float dot = (forward.x * c.vHitDirection.x + forward.y * c.vHitDirection.y +
                        forward.z * c.vHitDirection.z) * scale;
     if (speed > 0.75f * victim->GetAnimTableParam(1) && dot > 0.7f) return true;
-    return victim->IsPowerNodeOverdue();
+    return victim->IsNodeHeldTooLong();
 }
 
 bool CActor::DecideHitReaction(SHitContext& c)
@@ -204,7 +204,7 @@ bool CActor::DecideHitReaction(SHitContext& c)
     if (victim->GetGroundPose() != 0 && victim->GetTeam() == kFlagTeamHero) noReaction();
     // TODO(actors): a tethered victim does not react (the tether control mode).
     CCombatNode* current = victim->m_pNode;
-    if (current && !victim->IsPowerNodeOverdue() && !current->AllowsInterruption(4, victim)) noReaction();
+    if (current && !victim->IsNodeHeldTooLong() && !current->AllowsInterruption(4, victim)) noReaction();
 
     CActor* attacker = c.pAttackerActor;
     SActorHitState& state = HitState(victim);

@@ -177,7 +177,7 @@ void CActor::RecordHitTimes(SHitContext& c)
     {
         victim->Extras().m_uComboState = 0;
         victim->Extras().m_fTeamComboTime = now;
-        attacker->RememberComboNode(handle_str<3>::FromValue(c.attack.hNodeName));
+        attacker->UpdateCharacterNodeSet(handle_str<3>::FromValue(c.attack.hNodeName));
     }
 }
 

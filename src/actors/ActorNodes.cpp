@@ -109,7 +109,10 @@ CCombatNode* CActor::GetChainedNode(int32_t action)
 void CActor::SetCurrentNode(CCombatNode* node)
 {
     if (!node) node = FindNode(GetStandardNodeName(kNodeIdle));
+    // Without an "idle" node the current node stays as it is.
+    if (!node) return;
     m_pNode = node;
+    Extras().m_fNodeStartTime = GetGameTime();
     // The old play's events are not the new node's: the timeline waits for its start.
     if (m_pCombatState) m_pCombatState->m_iTimelineEvents = 0;
     // TODO(simulator): the simulator hears of the node change.

@@ -1,7 +1,6 @@
 // Path following and facing: an AI-controlled actor's move request walked by its path
 // follower, the turn-in-place step, arrival, facing, stopping and snapping to the grid.
 #include <cmath>
-#include <cstring>
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
@@ -300,10 +299,12 @@ void CActor::ReadAIControl(SActorControl& control)
         WalkToWaypoint(control, status);
     if (PathState().m_iLastWaypointCode == 1)
     {
-        // TODO(actors): the use search for usable entities nearby (CActor::UseSearch).
-        CEntity* door = GetEntityChecked(PathState().m_uDoorEntity);
-        if (door && std::strcmp(door->GetTypeName(), "doorent") == 0 && door->TestFlag(kFlagActOnUse) &&
-            !static_cast<CDoorEntity*>(door)->IsOpen())
+        // A use link: the use search looks for what is usable nearby, and a door it finds
+        // is the one the actor is heading for.
+        UseSearch(false);
+        if (CDoorEntity* found = AsDoorEntityByHandle(GetUseTarget())) PathState().m_uDoorEntity = found->GetHandle();
+        CDoorEntity* door = AsDoorEntityByHandle(PathState().m_uDoorEntity);
+        if (door && door->IsReadyToAct(0.0f) && door->TestFlag(kFlagActOnUse) && !door->IsOpen())
         {
             control.m_uHeld |= kButtonUse;
             control.m_uPressed |= kButtonUse;

@@ -197,7 +197,7 @@ void SeatPartyPlayers()
         if (!hero->IsDead()) continue;
         if (seated && GetPlayerControlHost().IsControllerActive(slot))
         {
-            // TODO(actors): CActor::Resurrect with no node, once the revival code has it.
+            hero->Resurrect(false);
             continue;
         }
         const IStatsData* stats = hero->GetStatRecord() ? hero->GetStatRecord()->m_pStats : nullptr;
@@ -217,7 +217,7 @@ void SeatPartyPlayers()
         CActor* hero = unseated[k];
         hero->SetPlayerSlot(freeSlots[k]);
         SetPlayerActor(freeSlots[k], hero->GetHandle());
-        // TODO(actors): a dead hero comes back through CActor::Resurrect with no node.
+        if (hero->IsDead()) hero->Resurrect(false);
     }
 }
 

@@ -8,13 +8,18 @@
 #include "actors/ActorTeam.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/StatsData.h"
+#include "combat/CombatNodeHandler.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "entities/World.h"
+#include "entities/kinds/DoorEnt.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "powerups/StatCache.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -191,4 +196,81 @@ void ShowReputationGain(int32_t amount)
 void ShowHudReward(int32_t amount, int32_t, uint32_t entity)
 {
     GetHud().ShowReward(amount, entity);
+}
+
+bool FindStealthSeers(CActor*& aiSeer)
+{
+    IWorld* world = GetWorld();
+    if (!world) return false;
+    bool playerSees = false;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+    {
+        CActor* actor = AsActor(world->GetEntityByIndex(i));
+        if (!actor || !actor->TestFlag(kFlagTeamHero)) continue;
+        const SCharacterRecord* record = actor->GetStatRecord();
+        const StatCache* cache = actor->GetStatCache();
+        const bool sees = (record && (record->m_uFlagsA & kFlagA_SeeStealthed)) ||
+                          (cache && (cache->statusFlags & StatCache::kStatusRevealHidden));
+        if (!sees) continue;
+        if (actor->IsAiControlled())
+            aiSeer = actor;
+        else
+            playerSees = true;
+    }
+    return playerSees;
+}
+
+bool IsPlayableRecord(const SCharacterRecord* record)
+{
+    if (!record) return false;
+    ICharacters& characters = GetCharacters();
+    return characters.IsPlayable(characters.FindCharacter(record->m_name.c_str(), -1));
+}
+
+void CopyText20(char (&destination)[20], const char* source)
+{
+    int32_t n = 0;
+    for (; source && source[n] && n < 19; ++n)
+        destination[n] = source[n];
+    destination[n] = '\0';
+}
+
+CDoorEntity* AsDoorEntity(CEntity* entity)
+{
+    return entity && IsEntityOfClass(entity, CDoorEntity::s_factory) ? static_cast<CDoorEntity*>(entity) : nullptr;
+}
+
+CDoorEntity* AsDoorEntityByHandle(uint32_t handle)
+{
+    return handle ? AsDoorEntity(GetEntity(handle)) : nullptr;
+}
+
+void CActor::StartConversationNode()
+{
+    CCombatNode* idle = FindNode(GetStandardNodeName(kNodeIdle));
+    SStyleSet* set = GetStyleSet();
+    CCombatNode* node = idle && set ? FindChainedNode(*set, idle, kChainSpecial, this) : nullptr;
+    if (!node) node = idle;
+    if (node) TryEnterNode(node, -1, -1.0f, 0, false, false, 0);
+    Extras().m_iConversationCount = 0;
+    Extras().m_fConversationStart = GetGameTime();
+}
+
+void CActor::SetThrownFlight(const SVec3& start, const SVec3& velocity)
+{
+    Extras().m_vThrownStart = start;
+    Extras().m_vThrownVelocity = velocity;
+    Extras().m_fThrownTime = GetGameTime();
+    Extras().m_bThrownHit = true;
+}
+
+bool CActor::ConsumeHitFlag(SVec3& position)
+{
+    SCombatState& s = Extras();
+    if (!s.m_bThrownHit) return false;
+    s.m_bThrownHit = false;
+    const float t = GetGameTime() - s.m_fThrownTime;
+    position = {s.m_vThrownStart.x + t * s.m_vThrownVelocity.x, s.m_vThrownStart.y + t * s.m_vThrownVelocity.y,
+                s.m_vThrownStart.z + t * s.m_vThrownVelocity.z};
+    return true;
 }

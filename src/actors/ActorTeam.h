@@ -27,3 +27,14 @@ void UpdatePartyRecords(bool restore, bool force);
 void ShowReputationGain(int32_t amount);
 // A reward in the HUD's hero frames for an actor (0: for no particular one).
 void ShowHudReward(int32_t amount, int32_t unused, uint32_t entity);
+
+class CActor;
+struct SCharacterRecord;
+// The hero-team actors that see stealthed entities (the record's "canSeeStealthed" or the
+// summed "reveal_hidden" effect): true when a player-controlled one does; the last
+// AI-controlled one found goes to aiSeer, which otherwise keeps what the caller set.
+bool FindStealthSeers(CActor*& aiSeer);
+// The roster's playable flag of the record's character.
+bool IsPlayableRecord(const SCharacterRecord* record);
+// Copies at most 19 characters and the terminator into the 20-character buffer.
+void CopyText20(char (&destination)[20], const char* source);

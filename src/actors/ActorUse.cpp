@@ -176,7 +176,7 @@ void CActor::UpdatePowerTriggerHint()
     CStaticQuery* query = CreateQueryOfType(&CPowerTriggerEntity::s_factory, m_uHandle);
     if (!query) return;
     query->CombineTypeBits(kQueryKeep, kFlagEnabled);
-    query->FilterSphere(m_vOrigin, kPowerTriggerRadius, 0, true);
+    query->FilterSphere(m_vOrigin, kPowerTriggerRadius, 0, false);
     CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(m_vOrigin, 7u));
     const int32_t count = order ? order->GetCount() : 0;
     SetUseTarget(0);
@@ -201,7 +201,7 @@ void CActor::UseSearch(bool doorsOnly)
     CStaticQuery* query = CreateQueryOfType(&CActionEntity::s_factory, m_uHandle);
     if (!query) return;
     query->CombineTypeBits(kQueryKeep, kFlagActOnUse);
-    query->FilterSphere(m_vOrigin, kUseRadius, 0, true);
+    query->FilterSphere(m_vOrigin, kUseRadius, 0, false);
     if (doorsOnly) query->CombineType(kQueryKeep, &CDoorEntity::s_factory);
     CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(m_vOrigin, 7u));
     const int32_t count = order ? order->GetCount() : 0;

@@ -18,6 +18,11 @@
 #include "combat/handlers/ThrownHandlers.h"
 // Pickup and carry handlers.
 #include "combat/handlers/PickupHandlers.h"
+// The button-tap challenge, climbing, the spinning top, stick press, repeat attack and
+// twirl loops.
+#include "combat/handlers/ButtonTapHandler.h"
+#include "combat/handlers/ClimbingHandler.h"
+#include "combat/handlers/StickHandlers.h"
 
 namespace
 {
@@ -123,15 +128,15 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_grivak_lunge", &Construct<CCombatNodeHandler>},                 // CCHGrivakLunge
     {"ch_ombral_fury", &Construct<CCombatNodeHandler>},                  // CCHOmbralFury
     {"ch_calvane_chain_lightning", &Construct<CCombatNodeHandler>},      // CCHCalvaneChainLightning
-    {"ch_button_tap_sequence", &Construct<CCombatNodeHandler>},          // CCHButtonTapSequence
+    {"ch_button_tap_sequence", &Construct<CCHButtonTapSequence>},
     {"ch_arlox_sling_forward", &Construct<CCombatNodeHandler>},          // CCHArloxSlingForward
     {"ch_arlox_move_jump", &Construct<CCombatNodeHandler>},              // CCHArloxMoveJump
     {"ch_arlox_web_zip", &Construct<CCombatNodeHandler>},                // CCHArloxWebZip
-    {"ch_pellora_stick", &Construct<CCombatNodeHandler>},                // CCHPelloraStickPress
-    {"ch_twirl_stick_loop", &Construct<CCombatNodeHandler>},             // CCHTwirlStickLoop
-    {"ch_twirl_stick_loop2", &Construct<CCombatNodeHandler>},            // CCHTwirlStickLoop2
-    {"ch_repeat_attack", &Construct<CCombatNodeHandler>},                // CCHRepeatAttack
-    {"ch_climbing", &Construct<CCombatNodeHandler>},                     // CCHClimbing
+    {"ch_pellora_stick", &Construct<CCHPelloraStickPress>},
+    {"ch_twirl_stick_loop", &Construct<CCHTwirlStickLoop>},
+    {"ch_twirl_stick_loop2", &Construct<CCHTwirlStickLoop2>},
+    {"ch_repeat_attack", &Construct<CCHRepeatAttack>},
+    {"ch_climbing", &Construct<CCHClimbing>},
     {"ch_lunge", &Construct<CCombatNodeHandler>},                        // CCHLunge
     {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
     {"ch_returning_projectile", &Construct<CCombatNodeHandler>},         // CCHReturningProjectile
@@ -140,7 +145,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_bounce_roll", &Construct<CCHBounceRoll>},
     {"ch_bounce_dash", &Construct<CCHBounceDash>},
     {"ch_hold_leap", &Construct<CCHHoldLeap>},
-    {"ch_morwick_spinning_top", &Construct<CCombatNodeHandler>},         // CCHMorwickSpinningTop
+    {"ch_morwick_spinning_top", &Construct<CCHMorwickSpinningTop>},
     {"ch_abort_node", &Construct<CCHAbortNode>},
     {kDefaultCombatNodeHandlerName, &Construct<CCombatNodeHandler>},
 };

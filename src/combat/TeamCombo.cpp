@@ -67,7 +67,7 @@ void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t 
     if (!text)
     {
         if (!attack) return;
-        if (attack->bFromPower) second->RememberComboNode(handle_str<3>::FromValue(attack->hNodeName));
+        if (attack->bFromPower) second->UpdateCharacterNodeSet(handle_str<3>::FromValue(attack->hNodeName));
         CCombatNode* starter = first->FindNode(first->GetComboNodeName());
         CCombatNode* finisher = second->FindNode(second->GetComboNodeName());
         if (!starter || (!HasText(starter->GetComboTextStarter()) && kind != 1)) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "actors/ActorTeam.h"
 #include "characters/CharacterRecord.h"
 #include "characters/DamageTypes.h"
 #include "combat/AttackInfo.h"
@@ -50,24 +51,6 @@ SVec3 CenterOf(const CGameEntity* entity)
     SVec3 centre;
     entity->GetCenter(centre);
     return centre;
-}
-
-// A hero who sees stealthed entities: on the hero team, with the record's flag or the
-// summed "reveal_hidden" effect, and controlled as asked.
-CActor* StealthSeer(bool aiControlled)
-{
-    uint32_t heroes[CGame::kPlayers] = {};
-    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        CActor* hero = ActorOf(heroes[i]);
-        if (!hero || hero->GetTeam() != kTeamHero || hero->IsAiControlled() != aiControlled) continue;
-        const SCharacterRecord* record = hero->GetStatRecord();
-        const bool flag = record && (record->m_uFlagsA & kFlagA_SeeStealthed);
-        const StatCache* cache = hero->GetStatCache();
-        if (flag || (cache && (cache->statusFlags & StatCache::kStatusRevealHidden))) return hero;
-    }
-    return nullptr;
 }
 } // namespace
 
@@ -429,7 +412,8 @@ void CPUInvisible::Update(const TAttachedRef& attached)
 {
     CGameEntity* carrier = CarrierGame(attached);
     if (!carrier || m_bNoThink) return;
-    if (StealthSeer(false))
+    CActor* aiSeer = nullptr;
+    if (FindStealthSeers(aiSeer))
     {
         carrier->SetAlpha(RandomFloatRange(0.25f, 0.5f, true));
         attached.Get()->PlayEffectsFor(kCustomEffects, 2, 0, 0);
@@ -447,5 +431,5 @@ void CPUInvisible::Update(const TAttachedRef& attached)
         carrier->SetAlpha(RandomFloatRange(0.1f, 0.2f, true));
     const int32_t team = carrier->GetTeam();
     if (AsActor(carrier) && (team == kTeamEnemy || team == kTeamAltEnemy))
-        if (CActor* seer = StealthSeer(true)) seer->SaySight();
+        if (aiSeer) aiSeer->SaySight();
 }

@@ -5,10 +5,12 @@
 
 #include "ActorTestSupport.h"
 #include "actors/ActorTeam.h"
+#include "characters/CharacterRecord.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/IAI.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
+#include "entities/kinds/DoorEnt.h"
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "gap/Math.h"
@@ -371,4 +373,65 @@ TEST_F(ActorPlacementTest, ReputationAndRewardTexts)
     ShowHudReward(40, 0, 9);
     EXPECT_EQ(GetHud().GetRewardShown(), shown + 40);
     EXPECT_EQ(GetHud().GetRewardEntity(), 9u);
+}
+
+TEST_F(ActorPlacementTest, NodeStampsThrownHitsStealthSeersAndSmallHelpers)
+{
+    CActor* grunt = Grunt({0.0f, -460.0f, 0.0f});
+    ASSERT_NE(grunt, nullptr);
+    CCombatNode* idle = grunt->FindNode("idle");
+    ASSERT_NE(idle, nullptr);
+    // A null node means "idle", stamped with the game time.
+    ASSERT_TRUE(RunFor(0.2f));
+    grunt->SetCurrentNode(nullptr);
+    EXPECT_EQ(grunt->GetCurrentNode(), idle);
+    EXPECT_EQ(grunt->GetNodeStartTime(), GameSeconds());
+    ASSERT_TRUE(RunFor(0.2f));
+    grunt->StartConversationNode();
+    EXPECT_EQ(grunt->GetConversationStart(), GameSeconds());
+    EXPECT_EQ(grunt->GetConversationCount(), 0);
+
+    // The thrown actor's position is predicted from its flight sample, once.
+    SVec3 at = {1.0f, 2.0f, 3.0f};
+    EXPECT_FALSE(grunt->ConsumeHitFlag(at));
+    EXPECT_EQ(at.x, 1.0f);
+    grunt->SetThrownFlight({0.0f, -460.0f, 10.0f}, {100.0f, 0.0f, -20.0f});
+    ASSERT_TRUE(RunFor(0.5f));
+    ASSERT_TRUE(grunt->ConsumeHitFlag(at));
+    const float t = 0.5f;
+    EXPECT_NEAR(at.x, 100.0f * t, 2.0f);
+    EXPECT_NEAR(at.z, 10.0f - 20.0f * t, 0.5f);
+    EXPECT_FALSE(grunt->ConsumeHitFlag(at));
+
+    // Stealth seers: an AI hero is handed out, a player's hero makes the answer true.
+    CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
+    ASSERT_NE(hero, nullptr);
+    SCharacterRecord* record = hero->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    const uint32_t flags = record->m_uFlagsA;
+    CActor* seer = nullptr;
+    EXPECT_FALSE(FindStealthSeers(seer));
+    EXPECT_EQ(seer, nullptr);
+    record->m_uFlagsA |= kFlagA_SeeStealthed;
+    EXPECT_FALSE(FindStealthSeers(seer));
+    EXPECT_EQ(seer, hero);
+    hero->TakePlayerControl(0);
+    seer = nullptr;
+    EXPECT_TRUE(FindStealthSeers(seer));
+    EXPECT_EQ(seer, nullptr);
+    record->m_uFlagsA = flags;
+
+    EXPECT_TRUE(IsPlayableRecord(record));
+    EXPECT_FALSE(IsPlayableRecord(grunt->GetStatRecord()));
+    EXPECT_FALSE(IsPlayableRecord(nullptr));
+    CEntity* door = GetWorld()->FindEntityByName("use_door_1");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(static_cast<CEntity*>(AsDoorEntityByHandle(door->GetHandle())), door);
+    EXPECT_EQ(AsDoorEntity(grunt), nullptr);
+    EXPECT_EQ(AsDoorEntityByHandle(0), nullptr);
+    char text[20];
+    CopyText20(text, "a name of twenty-five ch");
+    EXPECT_STREQ(text, "a name of twenty-fi");
+    CopyText20(text, nullptr);
+    EXPECT_STREQ(text, "");
 }

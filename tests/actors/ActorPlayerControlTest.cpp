@@ -278,3 +278,29 @@ TEST_F(ActorPlayerControlTest, APossessionSwapNeedsOneHeroSideActorThatAPlayerHo
     EXPECT_FALSE(hero->IsPossessed());
     EXPECT_EQ(enemy->GetPossessionPartner(), 0u);
 }
+
+TEST_F(ActorPlayerControlTest, SeatingThePartyRevivesSeatedHeroesAndSeatsFreePlayers)
+{
+    // H1 holds player 0's seat; H2 and H3 hold none, and player 1's seat is free.
+    CActor* h1 = Hero(0.0f);
+    CActor* h2 = Hero(40.0f);
+    CActor* h3 = Hero(80.0f);
+    ASSERT_TRUE(h1 && h2 && h3);
+    CGame& game = GetGameObject();
+    for (CActor* hero : {h1, h2, h3})
+        ASSERT_TRUE(game.AddHero(hero->GetHandle()));
+    SetPlayerActor(0, h1->GetHandle());
+    h2->SetPlayerSlot(1);
+    h1->Kill();
+    h2->Kill();
+    ASSERT_TRUE(h1->IsDead() && h2->IsDead());
+    SeatPartyPlayers();
+    // The seated dead hero comes back; the first unseated one takes the free seat and
+    // comes back too; the third stays under the AI.
+    EXPECT_FALSE(h1->IsDead());
+    EXPECT_EQ(GetPlayerActor(0), h1->GetHandle());
+    EXPECT_FALSE(h2->IsDead());
+    EXPECT_EQ(GetPlayerActor(1), h2->GetHandle());
+    EXPECT_FALSE(h2->IsAiControlled());
+    EXPECT_TRUE(h3->IsAiControlled());
+}

@@ -89,6 +89,10 @@ TEST_F(ActorUseTest, TheSearchPrefersANearPickupAndInTheAirOnlyQuickUse)
     hero->SetSupport(m_uWorld);
     hero->UseSearch(true);
     EXPECT_EQ(hero->GetUseTarget(), door->GetHandle()) << "the doors-only search finds it too";
+    // The search keeps what touches its sphere: a door taller than the reach is found.
+    static_cast<CGameEntity*>(door)->SetLocalBox({-30.0f, -5.0f, 0.0f}, {30.0f, 5.0f, 120.0f});
+    hero->UseSearch(false);
+    EXPECT_EQ(hero->GetUseTarget(), door->GetHandle()) << "a door of 120 units";
     Remove(door);
     // A dead actor finds nothing.
     CEntity* lever = Place("use_lever", "t_lever", 20.0f);

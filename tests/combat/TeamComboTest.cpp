@@ -89,7 +89,7 @@ TEST(TeamComboBonus, ATenthOfTheDamageAboveTheLevelFloorRoundedUp)
 TEST_F(TeamCombo, OneComboPerSecondAndTheCooldownRunsEvenForRefusals)
 {
     // The heroes count for team combos: their remembered combo nodes stay.
-    m_pFirst->RememberComboNode(handle_str<3>("tc_start"));
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_start"));
     ASSERT_EQ(m_pFirst->GetComboNodeName(), handle_str<3>("tc_start"));
     const float t = GetGameObject().GetGameTime() + 10.0f;
 
@@ -118,21 +118,21 @@ TEST_F(TeamCombo, TheRememberedNodesDecideUnlessATextIsGiven)
     const float t = GetGameObject().GetGameTime() + 10.0f;
     // A node without combo texts is remembered as no node: kind 0 is refused, and kind 1
     // only needs the second hero's finisher.
-    m_pFirst->RememberComboNode(handle_str<3>("tc_plain"));
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_plain"));
     EXPECT_TRUE(m_pFirst->GetComboNodeName().empty());
     SAttackInfo hit = PowerHit("tc_finish", 3.0f);
     EXPECT_FALSE(Combo(t, &hit, 0));
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), 0u);
     // A node with a pooled extra record but no starter key counts, with the empty text.
-    m_pFirst->RememberComboNode(handle_str<3>("tc_fallback"));
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_fallback"));
     EXPECT_TRUE(Combo(t + 1.0f, &hit, 0));
     EXPECT_STREQ(GetHud().GetTeamComboText(), "");
     // Kind 1 counts three.
-    m_pFirst->RememberComboNode(handle_str<3>("tc_start"));
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_start"));
     EXPECT_TRUE(Combo(t + 2.0f, &hit, 1));
     EXPECT_EQ(m_pVictim->GetTeamComboCount(), 4u);
     // A given text needs no record and tests no nodes.
-    m_pFirst->RememberComboNode(handle_str<3>());
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>());
     EXPECT_TRUE(Combo(t + 3.0f, nullptr, 0, "Tandem"));
     EXPECT_STREQ(GetHud().GetTeamComboText(), "Tandem");
     EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
@@ -140,7 +140,7 @@ TEST_F(TeamCombo, TheRememberedNodesDecideUnlessATextIsGiven)
 
 TEST_F(TeamCombo, AnInvulnerableVictimTakesNoBonusButTheComboCounts)
 {
-    m_pFirst->RememberComboNode(handle_str<3>("tc_start"));
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_start"));
     m_pVictim->SetInvulnerable(100.0f);
     const float t = GetGameObject().GetGameTime() + 1.0f;
     SAttackInfo hit = PowerHit("tc_finish", 50.0f);

@@ -178,7 +178,9 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_grab_victim_no_break", "ch_thrown", "ch_thrown_land", "ch_thrown_getup",
                                "ch_thrown_hit_wall", "ch_fastball", "ch_wall_lunge", "ch_popup", "ch_popup_land",
                                "ch_air_spin", "ch_popup_attack", "ch_pickup_grab", "ch_pickup", "ch_pickup_idle",
-                               "ch_pickup_walk", "ch_pickup_throw"};
+                               "ch_pickup_walk", "ch_pickup_throw",
+                               "ch_button_tap_sequence", "ch_climbing", "ch_morwick_spinning_top", "ch_pellora_stick",
+                               "ch_repeat_attack", "ch_twirl_stick_loop", "ch_twirl_stick_loop2"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
