@@ -108,6 +108,12 @@ struct SHandlerActorState
     float m_fLastChargeTime = -1.0f;
     float m_fVictimisedTime = -1.0f;
     float m_fSkateTime = 0.0f;
+    // The grab's struggle counter (presses of a held victim) and the knocked-down bits 6
+    // and 7 of the node state that the thrown, landing and get-up nodes keep.
+    uint32_t m_uStruggleCount = 0;
+    uint8_t m_uKnockedDown = 0;
+    // The game time of the next slide effect of a landed, sliding actor.
+    float m_fSlideEffectTime = 0.0f;
 };
 
 // The actor's combat state: its six-layer style set (SStyleSet, held as raw storage so
@@ -1439,6 +1445,27 @@ class CActor : public CPhysicalEntity
     // A throw stores where and when the flight began; the next hit test takes it once.
     void SetThrownFlight(const SVec3& start, const SVec3& velocity);
     bool ConsumeHitFlag(SVec3& position);
+    // Button-tap, climbing and repeat-attack moves and actors wielded as weapons:
+    // the wielded-weapon health pair, a fresh combat tick and the time the actor was last
+    // made a victim.
+  public:
+    void SetWieldedWeaponHealth(float current, float maximum)
+    {
+        m_afWeaponValues[0] = current;
+        m_afWeaponValues[1] = maximum;
+    }
+    float GetWieldedWeaponHealth() const { return m_afWeaponValues[0]; }
+    float GetWieldedWeaponMaxHealth() const { return m_afWeaponValues[1]; }
+    // The actor's next attacks count as new: a fresh attack id for its node's events.
+    void StampCombatTick() { RenewAttackId(); }
+    float GetVictimisedTime() const { return Extras().m_handler.m_fVictimisedTime; }
+    // The first and third node time marks (the chain start and the end action), -1 off.
+    void SetFirstAndThirdTimeMarks(float mark)
+    {
+        m_fChainStart = mark;
+        m_fEndAction = mark;
+    }
+    float GetEndActionMark() const { return m_fEndAction; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

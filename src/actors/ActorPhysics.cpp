@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "ai/IAI.h"
 #include "collision/Query.h"
 #include "collision/pelox/VecOps.h"
 #include "combat/AttackInfo.h"
@@ -218,7 +219,8 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                 OnContact(hit);
             CActor* struckActor = struck ? AsActor(struck) : nullptr;
             if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
-            // TODO(ai): CAi::RunBrainThought tells a struck actor's brain it was bumped.
+            // A struck actor's brain hears which actor bumped it.
+            if (struckActor && struckActor != this) GetAi().OnBrainBumped(struckActor->GetBrain(), m_uHandle);
             // A big actor shoves what it bumps.
             // TODO(characters): the character data's big flag and base scale count too.
             if (struck && struck != this && GetScale() >= 1.5f) ShoveEntity(remainder, struck);

@@ -277,9 +277,10 @@ class CActorAIDecision
     // The throttled line test; false when it cannot run this think (the answer is not known).
     bool TraceLine(const SVec3& from, const SVec3& to, int32_t priority, bool& clear);
     // Cover, flight and line tests (CoverPoints.cpp). The full line test sweeps the box in
-    // sight mode (tiles, doors, the world) or body mode (bodies but the ignored one).
+    // sight mode (tiles, doors, the world) or body mode (bodies but the ignored one); a
+    // test that ran gives the entity it struck (0 for none, or a hit without one).
     bool TraceLine(const SVec3& from, const SVec3& to, const SVec3& box, SVec3& hit, int32_t priority,
-                   uint8_t& blocked, bool sight, uint32_t ignore);
+                   uint8_t& blocked, bool sight, uint32_t ignore, uint32_t* struck = nullptr);
     bool CanSeeEntity(uint32_t entity);
     static void BuildCoverPoints();
     static CWaypointEntity* GetCoverWaypoint(int32_t index);

@@ -471,14 +471,16 @@ bool CActorAIDecision::HasLineOfFire(bool& blocked)
     const SVec3 muzzle = {at.x + mMuzzleOffset.x, at.y + mMuzzleOffset.y, at.z + mMuzzleOffset.z};
     if (FlatDistance(at, target->GetOrigin()) <= 0.0f) return false;
     if (Distance3(muzzle, aim) >= 600.0f) return true;
-    bool clear = false;
-    if (!TraceLine(muzzle, aim, mTracePriority, clear))
+    // A 15 x 15 x 15 box: only a struck entity other than the target blocks.
+    SVec3 hit;
+    uint8_t struckAny = 0;
+    uint32_t struck = 0;
+    if (!TraceLine(muzzle, aim, {15.0f, 15.0f, 15.0f}, hit, mTracePriority, struckAny, true, 0, &struck))
     {
         blocked = true;
         return false;
     }
-    // TODO(collision): a 15 x 15 x 15 sweep; a hit on an entity other than the target blocks.
-    return clear;
+    return !struckAny || struck == 0 || struck == target->GetHandle();
 }
 
 bool CActorAIDecision::GetFollowPosition(SVec3& out)

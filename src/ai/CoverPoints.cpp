@@ -333,7 +333,7 @@ void CActorAIDecision::ArriveAtCover()
 }
 
 bool CActorAIDecision::TraceLine(const SVec3& from, const SVec3& to, const SVec3& box, SVec3& hit, int32_t priority,
-                                 uint8_t& blocked, bool sight, uint32_t ignore)
+                                 uint8_t& blocked, bool sight, uint32_t ignore, uint32_t* struck)
 {
     if (!mActor) return false;
     SAITraceBudget& budget = AITraceBudget;
@@ -365,6 +365,7 @@ bool CActorAIDecision::TraceLine(const SVec3& from, const SVec3& to, const SVec3
         budget.m_uLastTraced = self;
         CStaticQuery* query = CreateQueryOfType(&CPhysicalEntity::s_factory, self);
         bool isBlocked = false;
+        if (struck) *struck = 0;
         if (query)
         {
             if (sight)
@@ -391,6 +392,8 @@ bool CActorAIDecision::TraceLine(const SVec3& from, const SVec3& to, const SVec3
             {
                 hit = CollisionHitGetPosition(first);
                 isBlocked = true;
+                if (struck)
+                    if (CEntity* entity = CollisionHitGetEntity(first)) *struck = entity->GetHandle();
             }
             ReleaseQuery(query);
         }

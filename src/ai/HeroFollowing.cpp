@@ -167,8 +167,9 @@ void CActorAIDecision::HaltInPlace()
     {
         mMoveGoal = mActor->GetOrigin();
         GetActorBrainQueries().StopPath(mActor);
+        mActor->ClearMoveRequest();
     }
-    // TODO(actors): the actor's stop, its six movement values unset and its move request cleared.
+    // TODO(actors): the actor's stop operation halts its movement.
     SetState(1);
     // TODO(game/map): with the zone's halt flag the brain also waits 2 s (mFlagsD bit 0).
 }
@@ -222,8 +223,11 @@ void CActorAIDecision::SetFollowingHero(bool on, CActor* hero)
     mModeFlags = uint8_t(mModeFlags & ~(1u << 1));
     mFlagsC = uint8_t(mFlagsC & ~1u);
     mTarget = 0;
-    // TODO(actors): clear the actor's six move inputs to their unset marker and its move request.
-    if (mActor) GetActorBrainQueries().StopPath(mActor);
+    if (mActor)
+    {
+        mActor->ClearMoveRequest();
+        GetActorBrainQueries().StopPath(mActor);
+    }
 }
 
 CActor* CAi::ChooseLeadHero()

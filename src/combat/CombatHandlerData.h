@@ -88,6 +88,14 @@ template <class T, int N> class TCombatHandlerData final : public CCombatHandler
         return &m_entries[m_entries.size() - 1].m_record;
     }
 
+    // The actor's record when the table holds one, else null; nothing is made or stamped.
+    T* Find(uint32_t actor)
+    {
+        for (int32_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].m_uActor == actor) return &m_entries[i].m_record;
+        return nullptr;
+    }
+
     // Drops the actor's record; nothing when it holds none.
     void Remove(uint32_t actor)
     {
@@ -129,33 +137,41 @@ template <class T, int N> class TCombatHandlerData final : public CCombatHandler
 
 // The records of the handler families; each family adds its own fields.
 struct SButtonSequence;
-// What the button-tap handler plays out for one actor: two words of handler state, the
-// tap value and its scale, the challenge entity, seven handler flag bits, a handler field
-// (30, no button, at first) and the sequence of the event or of the challenge entity that
-// filled it. The sequence is not owned: a zone's style unload clears the table, and an
-// event or challenge entity that goes drops its own from every record.
+// What the button-tap handler keeps for one actor: when the node was entered, the clock
+// seconds of the last counted tap, the tap meter and its ratio to the needed rate, the
+// challenge entity taking part, the step index and state bits, the button drawn at random
+// for the current step (30, none, otherwise) and the challenge it plays. The challenge is
+// not owned: a zone's style unload clears the table, and an event or challenge entity that
+// goes drops its own from every record.
 struct CButtonTapData
 {
-    uint32_t auHandlerState[2] = {0, 0};
-    float fTapValue = 0.0f;
-    float fValueScale = 1.0f;
+    static constexpr uint8_t kStepMask = 0x0F, kDone = 1u << 4, kStarted = 1u << 5, kPromptShown = 1u << 6,
+                             kHasPartner = 1u << 7;
+    float fStartTime = 0.0f;
+    float fLastTapTime = 0.0f;
+    float fMeter = 0.0f;
+    float fRatio = 1.0f;
     uint32_t uChallengeEntity = 0;
-    uint8_t uHandlerFlags = 0;
-    uint32_t uHandlerField = 30;
-    const SButtonSequence* pSequence = nullptr;
+    uint8_t uFlags = 0;
+    uint32_t uButton = 30;
+    const SButtonSequence* pRecord = nullptr;
 };
-// What the grab handlers keep per attacker: a flag, 16 bytes of their own, the forward
-// and side offsets, the vertical offset, the attacker's animation time and four flag bits
-// (fake bolting, motion-track offset, victim faces the attacker, victim faces away), which
-// the victim event fills.
+// What the grab handlers keep per attacker: whether the hold began, a count, the game
+// times at which the victim breaks free unless refreshed, the deadline and the second
+// deadline; then the forward and side offsets, the vertical offset, the attacker's
+// animation time and four flag bits (fake bolting, motion-track offset, victim faces the
+// attacker, victim faces away), which the victim event fills.
 struct CGrappleAttackerData
 {
     static constexpr uint8_t kUseFakeBolting = 1u << 0;
     static constexpr uint8_t kMotionTrackOffset = 1u << 1;
     static constexpr uint8_t kVictimFace = 1u << 2;
     static constexpr uint8_t kVictimFacesAway = 1u << 3;
-    bool bHandlerFlag = false;
-    uint8_t auHandlerBytes[16] = {};
+    bool bStarted = false;
+    uint32_t uCount = 0;
+    float fRefreshUntil = 0.0f;
+    float fDeadline = 0.0f;
+    float fSecondDeadline = 0.0f;
     int16_t sForward = -1;
     int16_t sSide = 0;
     int32_t iVertical = 0;
@@ -177,8 +193,13 @@ struct CTelekinesisData
 struct CBrannocChainLightningData
 {
 };
+// The twirl loop's last stick direction accepted as a turn and the time the stick has
+// been still since.
 struct CTwirlStateData
 {
+    float fPreviousX = 0.0f;
+    float fPreviousY = 0.0f;
+    float fStillTime = 0.0f;
 };
 
 // The families' tables, registered in this order before the program's entry.

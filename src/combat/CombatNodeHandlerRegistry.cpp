@@ -12,6 +12,17 @@
 #include "combat/handlers/SwimHandlers.h"
 // Weapon, grenade and mounted-gun handlers.
 #include "combat/handlers/WeaponHandlers.h"
+// Grab, hold and ally throw.
+#include "combat/handlers/GrabHandlers.h"
+// Thrown, fastball and pop-up handlers.
+#include "combat/handlers/ThrownHandlers.h"
+// Pickup and carry handlers.
+#include "combat/handlers/PickupHandlers.h"
+// The button-tap challenge, climbing, the spinning top, stick press, repeat attack and
+// twirl loops.
+#include "combat/handlers/ButtonTapHandler.h"
+#include "combat/handlers/ClimbingHandler.h"
+#include "combat/handlers/StickHandlers.h"
 
 namespace
 {
@@ -64,9 +75,9 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_jump_attack", &Construct<CCHJumpAttack>},
     {"ch_fly_charge", &Construct<CCHFlyCharge>},
     {"ch_fly_move", &Construct<CCHFlyMove>},
-    {"ch_grab_hold_base", &Construct<CCombatNodeHandler>},               // CCHGrabHoldBase
-    {"ch_grab_hold", &Construct<CCombatNodeHandler>},                    // CCHGrabHold
-    {"ch_grab_throw_ally", &Construct<CCombatNodeHandler>},              // CCHGrabThrowAlly
+    {"ch_grab_hold_base", &Construct<CCHGrabHoldBase>},
+    {"ch_grab_hold", &Construct<CCHGrabHold>},
+    {"ch_grab_throw_ally", &Construct<CCHGrabThrowAlly>},
     {"ch_restore_visible_on_interrupt", &Construct<CCHRestoreVisibleOnInterrupt>},
     {"ch_hold_smash", &Construct<CCHHoldSmash>},
     {"ch_swim", &Construct<CCHSwim>},
@@ -77,23 +88,23 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_team_vorkan", &Construct<CCHTeamVorkan>},
     {"ch_lock_strafe", &Construct<CCHLockStrafe>},
     {"ch_require_owner", &Construct<CCHRequireOwner>},
-    {"ch_grab_victim", &Construct<CCombatNodeHandler>},                  // CCHGrabVictim
-    {"ch_grab_victim_no_break", &Construct<CCombatNodeHandler>},         // CCHGrabVictimNoBreak
-    {"ch_thrown", &Construct<CCombatNodeHandler>},                       // CCHThrownLoop
-    {"ch_thrown_land", &Construct<CCombatNodeHandler>},                  // CCHThrownLand
-    {"ch_thrown_getup", &Construct<CCombatNodeHandler>},                 // CCHThrownGetup
-    {"ch_thrown_hit_wall", &Construct<CCombatNodeHandler>},              // CCHThrownHitWall
-    {"ch_fastball", &Construct<CCombatNodeHandler>},                     // CCHFastball
-    {"ch_wall_lunge", &Construct<CCombatNodeHandler>},                   // CCHWallLunge
-    {"ch_pickup_grab", &Construct<CCombatNodeHandler>},                  // CCHPickupStart
-    {"ch_pickup", &Construct<CCombatNodeHandler>},                       // CCHPickupEasy
-    {"ch_pickup_idle", &Construct<CCombatNodeHandler>},                  // CCHPickupIdle
-    {"ch_pickup_walk", &Construct<CCombatNodeHandler>},                  // CCHPickupWalk
-    {"ch_pickup_throw", &Construct<CCombatNodeHandler>},                 // CCHPickupThrow
-    {"ch_popup", &Construct<CCombatNodeHandler>},                        // CCHPopupBase
-    {"ch_popup_land", &Construct<CCombatNodeHandler>},                   // CCHPopupLand
-    {"ch_air_spin", &Construct<CCombatNodeHandler>},                     // CCHAirSpin
-    {"ch_popup_attack", &Construct<CCombatNodeHandler>},                 // CCHPopupAttack
+    {"ch_grab_victim", &Construct<CCHGrabVictim>},
+    {"ch_grab_victim_no_break", &Construct<CCHGrabVictimNoBreak>},
+    {"ch_thrown", &Construct<CCHThrownLoop>},
+    {"ch_thrown_land", &Construct<CCHThrownLand>},
+    {"ch_thrown_getup", &Construct<CCHThrownGetup>},
+    {"ch_thrown_hit_wall", &Construct<CCHThrownHitWall>},
+    {"ch_fastball", &Construct<CCHFastball>},
+    {"ch_wall_lunge", &Construct<CCHWallLunge>},
+    {"ch_pickup_grab", &Construct<CCHPickupStart>},
+    {"ch_pickup", &Construct<CCHPickupEasy>},
+    {"ch_pickup_idle", &Construct<CCHPickupIdle>},
+    {"ch_pickup_walk", &Construct<CCHPickupWalk>},
+    {"ch_pickup_throw", &Construct<CCHPickupThrow>},
+    {"ch_popup", &Construct<CCHPopupBase>},
+    {"ch_popup_land", &Construct<CCHPopupLand>},
+    {"ch_air_spin", &Construct<CCHAirSpin>},
+    {"ch_popup_attack", &Construct<CCHPopupAttack>},
     {"ch_pain", &Construct<CCHPain>},
     {"ch_trip", &Construct<CCHTrip>},
     {"ch_telekinesis", &Construct<CCombatNodeHandler>},                  // CCHTelekinesis
@@ -117,15 +128,15 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_grivak_lunge", &Construct<CCombatNodeHandler>},                 // CCHGrivakLunge
     {"ch_ombral_fury", &Construct<CCombatNodeHandler>},                  // CCHOmbralFury
     {"ch_calvane_chain_lightning", &Construct<CCombatNodeHandler>},      // CCHCalvaneChainLightning
-    {"ch_button_tap_sequence", &Construct<CCombatNodeHandler>},          // CCHButtonTapSequence
+    {"ch_button_tap_sequence", &Construct<CCHButtonTapSequence>},
     {"ch_arlox_sling_forward", &Construct<CCombatNodeHandler>},          // CCHArloxSlingForward
     {"ch_arlox_move_jump", &Construct<CCombatNodeHandler>},              // CCHArloxMoveJump
     {"ch_arlox_web_zip", &Construct<CCombatNodeHandler>},                // CCHArloxWebZip
-    {"ch_pellora_stick", &Construct<CCombatNodeHandler>},                // CCHPelloraStickPress
-    {"ch_twirl_stick_loop", &Construct<CCombatNodeHandler>},             // CCHTwirlStickLoop
-    {"ch_twirl_stick_loop2", &Construct<CCombatNodeHandler>},            // CCHTwirlStickLoop2
-    {"ch_repeat_attack", &Construct<CCombatNodeHandler>},                // CCHRepeatAttack
-    {"ch_climbing", &Construct<CCombatNodeHandler>},                     // CCHClimbing
+    {"ch_pellora_stick", &Construct<CCHPelloraStickPress>},
+    {"ch_twirl_stick_loop", &Construct<CCHTwirlStickLoop>},
+    {"ch_twirl_stick_loop2", &Construct<CCHTwirlStickLoop2>},
+    {"ch_repeat_attack", &Construct<CCHRepeatAttack>},
+    {"ch_climbing", &Construct<CCHClimbing>},
     {"ch_lunge", &Construct<CCombatNodeHandler>},                        // CCHLunge
     {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
     {"ch_returning_projectile", &Construct<CCombatNodeHandler>},         // CCHReturningProjectile
@@ -134,7 +145,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_bounce_roll", &Construct<CCHBounceRoll>},
     {"ch_bounce_dash", &Construct<CCHBounceDash>},
     {"ch_hold_leap", &Construct<CCHHoldLeap>},
-    {"ch_morwick_spinning_top", &Construct<CCombatNodeHandler>},         // CCHMorwickSpinningTop
+    {"ch_morwick_spinning_top", &Construct<CCHMorwickSpinningTop>},
     {"ch_abort_node", &Construct<CCHAbortNode>},
     {kDefaultCombatNodeHandlerName, &Construct<CCombatNodeHandler>},
 };

@@ -10,6 +10,7 @@
 #include "entities/PowerupHooks.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
+#include "powerups/HoldPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/StatCache.h"
@@ -95,10 +96,16 @@ void RunVictimPowerups(CGameEntity* entity, int32_t* count, const char* name, co
             continue;
         }
         ++matches;
-        // TODO(powerups): a button-tap hold (CAPButtonTapCount) has its tap counter reset
-        // with resetTaps, and with release is marked released and its definition
-        // (CPUButtonTapCount) runs its release step, once that class is built.
-        (void)resetTaps;
+        if (CPUButtonTapCount* tapHold = PowerupCast<CPUButtonTapCount>(*definition.Get()))
+        {
+            CAPButtonTapCount* taps = static_cast<CAPButtonTapCount*>(hold);
+            if (resetTaps) taps->SetTapCount(0);
+            if (release)
+            {
+                taps->SetFired(true);
+                tapHold->Release(at);
+            }
+        }
         if (source && source->IsAlive())
         {
             if (release)

@@ -241,14 +241,6 @@ float CAffecter::GetValueRange(const CGameEntity* context, float levelOverride, 
     return EvaluateTalentValueParamFlagged(m_level, record, second, 0.0f);
 }
 
-bool CAffecter::PassesShareFilter(bool sharing, bool ownerCopy) const
-{
-    if (!sharing) return true;
-    if (m_uShareFilter & kShareOwner) return ownerCopy;
-    if (m_uShareFilter & kShareShared) return !ownerCopy;
-    return true;
-}
-
 bool CAffecter::AppliesTo(const SAttackInfo* attack, bool sharing, bool ownerCopy)
 {
     if (!PassesShareFilter(sharing, ownerCopy)) return false;

@@ -98,7 +98,13 @@ class CAffecter : public IAffecter
     int32_t GetAffectType() const override { return m_uAffectType; }
     TScopeRef GetScope() const override { return m_scope; }
     bool AppliesTo(const SAttackInfo* attack, bool sharing, bool ownerCopy) override;
-    bool PassesShareFilter(bool sharing, bool ownerCopy) const override;
+    bool PassesShareFilter(bool sharing, bool ownerCopy) const override
+    {
+        if (!sharing) return true;
+        if (m_uShareFilter & kShareOwner) return ownerCopy;
+        if (m_uShareFilter & kShareShared) return !ownerCopy;
+        return true;
+    }
     int32_t GetShareFilter() const override;
     void SetShareFilter(int32_t filter) override;
 

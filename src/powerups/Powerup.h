@@ -181,6 +181,8 @@ enum EPowerupClass : int32_t
     kClassInvisible,
     kClassFreeze,
     kClassCharged,
+    kClassButtonTapCount,
+    kClassCarryActorAsWeapon,
 };
 
 // The definition as T (which names its id in kClassId), or null.

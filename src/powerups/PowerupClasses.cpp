@@ -11,6 +11,7 @@
 #include "powerups/EventPowerups.h"
 #include "powerups/FreezePowerups.h"
 #include "powerups/HarmingPowerups.h"
+#include "powerups/HoldPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupObjects.h"
@@ -83,6 +84,11 @@ CAttachedPowerupFactory<CAttachedPowerup> g_attachedFactory;
 CAttachedPowerupFactory<CAPTriggerEvents> g_triggerEventsFactory;
 CAttachedPowerupFactory<CAPHarming> g_harmingAttachedFactory;
 CAttachedPowerupFactory<CAPInvisible> g_invisibleAttachedFactory;
+// The button-tap hold and the carried-actor weapon.
+CPowerupFactory<CPUButtonTapCount> g_buttonTapCountFactory;
+CPowerupFactory<CPUCarryActorAsWeapon> g_carryActorFactory;
+CAttachedPowerupFactory<CAPButtonTapCount> g_buttonTapAttachedFactory;
+CAttachedPowerupFactory<CAPCarryingActorAsWeapon> g_carryingAttachedFactory;
 
 // TODO(powerups): each class keyword gets the factory of its own class when its class
 // is built.
@@ -148,7 +154,7 @@ const SAttachedClass kAttachedClasses[] = {
     {"health_trigger", &g_attachedFactory},  {"interaction", &g_attachedFactory},
     {"change_finisher", &g_attachedFactory}, {"apply_in_combat", &g_attachedFactory},
     {"time_bomb", &g_triggerEventsFactory},  {"orbiting_projectiles", &g_attachedFactory},
-    {"button_tap_cnt", &g_attachedFactory},  {"carry_actor_as_weapon", &g_attachedFactory},
+    {"button_tap_cnt", &g_buttonTapAttachedFactory},  {"carry_actor_as_weapon", &g_carryingAttachedFactory},
     // The exploded mark of "charged" and the earlier invulnerability "invulnerable" notes
     // are the class flag of their attached powerup.
     {"charged", &g_triggerEventsFactory},    {"invulnerable", &g_triggerEventsFactory},
@@ -189,6 +195,9 @@ const SDefinitionClass kBuiltClasses[] = {
     {"invisible", &g_invisibleFactory},
     {"freeze", &g_freezeFactory},
     {"charged", &g_chargedFactory},
+    // The button-tap hold and the carried-actor weapon.
+    {"button_tap_cnt", &g_buttonTapCountFactory},
+    {"carry_actor_as_weapon", &g_carryActorFactory},
 };
 
 IPowerupFactory* BuiltFactoryOf(const char* keyword)

@@ -2,6 +2,8 @@
 // owner's attached powerups and their affecters, each affecter feeding its field by its
 // attribute and affect type.
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
@@ -119,34 +121,181 @@ int32_t MightStep(int32_t level, int32_t type, float v)
     return level;
 }
 
-// Adds whole percent points, held to -127..127 and the cap (cap < 0: none, the owner is
-// not an actor).
-int8_t AddResistancePoints(float cap, int8_t current, float points)
+// Whole percent points of a resistance affect (the fraction cut off). Beyond 512 either
+// way a sum reaches the same limit; a value that is not a number gives none.
+int32_t ResistancePoints(float points)
 {
-    float r = float(current) + points;
-    r = r < -127.0f ? -127.0f : (r > 127.0f ? 127.0f : r);
-    if (cap >= 0.0f && r > cap) r = cap;
-    return int8_t(std::trunc(r));
+    return int32_t(points > 512.0f ? 512.0f
+                                   : (points < -512.0f ? -512.0f : (points == points ? points : 0.0f)));
 }
 
-float ResistanceCap(CGameEntity* owner)
+// Adds points to a resistance, held to -127..127 and the cap.
+int8_t AddResistancePoints(int32_t cap, int8_t current, int32_t points)
 {
-    return owner && AsActor(owner) ? CapResistance(owner, 1000.0f) : -1.0f;
+    int32_t r = int32_t(current) + points;
+    r = r < -127 ? -127 : (r > 127 ? 127 : r);
+    return int8_t(r > cap ? cap : r);
 }
 
-// The cap is looked up when the first resistance needs it (kCapUnknown until then).
-constexpr float kCapUnknown = -2.0f;
-void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerup, IAffecter& affecter,
-              CGameEntity* e, CActor* a, bool s, bool o, float& cap);
+// The cap in whole points is looked up when the first resistance needs it (kCapUnknown
+// until then); an owner that is not an actor has none.
+constexpr int32_t kCapUnknown = -1000;
+constexpr int32_t kNoCap = 1000;
+static_assert(kResistLast == kResistFirst + 8, "the rebuild's switch names each resistance");
+
+// What the affecters of one attachment apply with: the cache and its owner, the
+// attachment's definition and level, its source entity (e, as an actor a) and whether it
+// shares to others (s) and is the owner's copy (o).
+struct SApply
+{
+    StatCache& c;
+    CGameEntity* owner;
+    CActor* ownerActor = nullptr;
+    IPowerup* definition = nullptr;
+    float level = 0.0f;
+    CGameEntity* e = nullptr;
+    CActor* a = nullptr;
+    bool s = false, o = false;
+    int32_t cap = kCapUnknown;
+};
+// The cap of an actor's resistances (75 with table flag 6 of its character, else 85).
+float ActorResistanceCap(CActor* actor)
+{
+    const SCharacterRecord* record =
+        actor->GetStatRecord() ? actor->GetStatRecord() : GetCharacterRecordOf(actor);
+    return record && GetCharacters().GetEntryFlag6(int16_t(record->m_uTableIndex)) ? 75.0f : 85.0f;
+}
+
+// How an affecter changes the cache: most attributes add to, multiply or set one field
+// (or do nothing with their affect type); the rest (kOpOther) take the full switch.
+constexpr uint8_t kOpNone = 0, kOpAdd = 1, kOpMul = 2, kOpSet = 3, kOpOther = 4;
+
+uint8_t PlainOp(StatCache& c, int32_t attribute, int32_t type, float v, float*& field)
+{
+    const bool add = type == AFFECT_ADD, scale = type == AFFECT_SCALE;
+    auto addOrScale = [&](float& bonus, float& factor)
+    {
+        field = add ? &bonus : &factor;
+        return add ? kOpAdd : (scale ? kOpMul : kOpNone);
+    };
+    auto when = [&](bool on, float& target, uint8_t op)
+    {
+        field = &target;
+        return on ? op : kOpNone;
+    };
+    // A scale of 0 or below leaves physics and movement alone.
+    const bool positiveScale = !scale || v > 0.0f;
+    switch (attribute)
+    {
+    case kStrength:
+        return addOrScale(c.strengthBonus, c.strengthScale);
+    case kBody:
+        return addOrScale(c.bodyBonus, c.bodyScale);
+    case kMind:
+        return addOrScale(c.mindBonus, c.mindScale);
+    case kTraits:
+        return addOrScale(c.traitsBonus, c.traitsScale);
+    case kPhysics:
+        return positiveScale ? addOrScale(c.physicsBonus, c.physicsScale) : kOpNone;
+    case kMove:
+        if (type == AFFECT_MAX) return when(true, c.moveLimit, kOpSet);
+        return positiveScale ? addOrScale(c.moveBonus, c.moveScale) : kOpNone;
+    case kMoveAttack:
+        if (type == AFFECT_MAX) return when(true, c.moveLimit, kOpSet);
+        return addOrScale(c.moveAttackBonus, c.moveAttackScale);
+    case kMoveAttackMelee:
+        return when(scale, c.moveAttackMeleeScale, kOpMul);
+    case kGameSpeed:
+        return add ? when(true, c.gameSpeed, kOpAdd) : when(scale && v > 0.0f, c.gameSpeed, kOpMul);
+    case kHealthRegen:
+        if (add || scale) return addOrScale(c.healthRegen, c.healthRegenScale);
+        return type == AFFECT_MAX ? kOpOther : kOpNone;
+    case kEnergyRegen:
+        if (add) return when(true, c.energyRegen, kOpAdd);
+        if (scale && v >= 0.0f) return when(true, c.energyRegenScale, kOpMul);
+        return scale && v < 0.0f ? kOpOther : kOpNone;
+    case kMaxHealth:
+        return addOrScale(c.maxHealthBonus, c.maxHealthScale);
+    case kMaxEnergy:
+        return addOrScale(c.maxEnergyBonus, c.maxEnergyScale);
+    case kPowerCost:
+        return when(scale, c.powerCostScale, kOpMul);
+    case kMinDamage:
+        return when(true, c.minDamageBonus, kOpAdd);
+    case kMaxDamage:
+        return when(true, c.maxDamageBonus, kOpAdd);
+    case kDamageLevel:
+        return when(true, c.damageLevel, kOpAdd);
+    case kDefMindControl:
+        return addOrScale(c.mindControlBonus, c.mindControlScale);
+    // The defence scales multiply whatever the affect type.
+    case kDefKnockback:
+        return when(true, c.knockbackDefScale, kOpMul);
+    case kDefStunFreeze:
+        return when(true, c.stunFreezeDefScale, kOpMul);
+    case kDefPain:
+        return when(true, c.painDefScale, kOpMul);
+    case kDefCritical:
+        return when(true, c.criticalDefScale, kOpMul);
+    case kJump:
+        return addOrScale(c.jumpBonus, c.jumpScale);
+    case kDrainTime:
+        return addOrScale(c.drainTimeBonus, c.drainTimeScale);
+    case kExtraPotions:
+        return when(scale, c.extraPotionsScale, kOpMul);
+    case kExtraMoney:
+        return when(scale, c.extraMoneyScale, kOpMul);
+    case kGravity:
+        return when(scale, c.gravityScale, kOpMul);
+    case kCritical:
+        return addOrScale(c.criticalBonus, c.criticalScale);
+    case kScaleFactor:
+        return addOrScale(c.scaleFactor, c.scaleFactor);
+    case kDefFinisher:
+        return when(scale, c.finisherDefScale, kOpMul);
+    case kMomentum:
+        return addOrScale(c.momentumBonus, c.momentumScale);
+    default:
+        return kOpOther;
+    }
+}
+
+// One affecter as it applies: its attribute, type and value.
+// One affecter as it applies: its attribute, type and value (and for a resistance the
+// value in whole points).
+struct SAffect
+{
+    CAffecter* affecter;
+    float* field;
+    float v;
+    int32_t points;
+    uint8_t attribute, type, op;
+};
+SAffect AffectOf(SApply& x, CAffecter& affecter)
+{
+    const float v = affecter.GetValueFast(x.e, x.level);
+    const int32_t attribute = affecter.CAffecter::GetAttribute();
+    if (attribute >= kResistFirst && attribute <= kResistAll && x.cap == kCapUnknown)
+        x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
+    // "resist_all" rounds its points up, a single resistance cuts them off.
+    const int32_t points = attribute == kResistAll ? ResistancePoints(std::ceil(100.0f * v))
+                           : attribute >= kResistFirst && attribute <= kResistLast
+                               ? ResistancePoints(100.0f * v)
+                               : 0;
+    const int32_t type = affecter.CAffecter::GetAffectType();
+    float* field = nullptr;
+    const uint8_t op = PlainOp(x.c, attribute, type, v, field);
+    return {&affecter, field, v, points, uint8_t(attribute), uint8_t(type), op};
+}
+void ApplyOne(SApply& x, const SAffect& f);
+
 } // namespace
 
 float CapResistance(CGameEntity* entity, float value)
 {
     CActor* actor = entity ? AsActor(entity) : nullptr;
     if (!actor) return value;
-    const SCharacterRecord* record =
-        actor->GetStatRecord() ? actor->GetStatRecord() : GetCharacterRecordOf(actor);
-    const float cap = record && GetCharacters().GetEntryFlag6(int16_t(record->m_uTableIndex)) ? 75.0f : 85.0f;
+    const float cap = ActorResistanceCap(actor);
     return value < cap ? value : cap;
 }
 
@@ -182,17 +331,43 @@ void AddTriggerNode(StatCache* cache, const TAttachedRef& attached)
     cache->triggerNodes = node;
 }
 
-void ResetStatCache(StatCache* cache, CGameEntity* entity)
+namespace
 {
-    if (!cache || !OwnerUsable(entity)) return;
+const StatCache kDefaultStatCache{};
+
+// The defaults copied in 16-byte pieces: the block copy the compiler picks for this size
+// is a string move whose start costs more than the whole copy.
+void CopyDefaults(StatCache* cache)
+{
+    static_assert(std::is_trivially_copyable_v<StatCache>);
+    using TPiece = unsigned char __attribute__((vector_size(16), may_alias, aligned(1)));
+    constexpr size_t kPieces = sizeof(StatCache) / sizeof(TPiece);
+    unsigned char* to = reinterpret_cast<unsigned char*>(cache);
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(&kDefaultStatCache);
+#pragma GCC unroll 32
+    for (size_t i = 0; i < kPieces; ++i)
+        reinterpret_cast<TPiece*>(to)[i] = reinterpret_cast<const TPiece*>(from)[i];
+    std::memcpy(to + kPieces * sizeof(TPiece), from + kPieces * sizeof(TPiece),
+                sizeof(StatCache) % sizeof(TPiece));
+}
+
+void ResetFields(StatCache* cache, CGameEntity* entity)
+{
     const bool hadNoPickup = cache->stateFlags & StatCache::kStateNoPickup;
-    ReleaseTriggerNodes(cache);
-    *cache = StatCache{};
+    if (cache->triggerNodes.m_pPool) ReleaseTriggerNodes(cache);
+    CopyDefaults(cache);
     cache->owner = entity;
     if (hadNoPickup)
     {
         SetOwnerFlag(entity, false);
     }
+}
+} // namespace
+
+void ResetStatCache(StatCache* cache, CGameEntity* entity)
+{
+    if (!cache || !OwnerUsable(entity)) return;
+    ResetFields(cache, entity);
 }
 
 void ResetStatCacheFor(StatCache* cache, CGameEntity* entity)
@@ -205,93 +380,95 @@ void ApplyAffecterToStatCache(StatCache* cache, CGameEntity* owner, const TAttac
                               const TAffecterRef& affecterRef, bool s, bool o)
 {
     if (!cache || !attached.IsValid() || !affecterRef.IsValid()) return;
-    CGameEntity* e = GetPowerupSourceEntity(owner, attached);
-    float cap = kCapUnknown;
-    ApplyOne(*cache, owner, *attached.Get(), *affecterRef.Get(), e, e ? AsActor(e) : nullptr, s, o, cap);
+    IAttachedPowerup* powerup = attached.Get();
+    SApply x{*cache, owner};
+    x.definition = powerup->GetDefinition().Get();
+    if (!x.definition) return;
+    x.level = powerup->GetLevel();
+    x.e = GetPowerupSourceEntity(owner, *powerup);
+    x.a = x.e ? AsActor(x.e) : nullptr;
+    x.s = s;
+    x.o = o;
+    x.ownerActor = owner ? AsActor(owner) : nullptr;
+    // Every affecter is a CAffecter (its pool holds no other class).
+    ApplyOne(x, AffectOf(x, *static_cast<CAffecter*>(affecterRef.Get())));
 }
 
 namespace
 {
-void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IAffecter& affecterRef,
-              CGameEntity* e, CActor* a, bool s, bool o, float& cap)
+// The rarer attributes that need more than a field: kept out of line so that the common
+// ones run without their stack frame.
+[[gnu::noinline]] void ApplyStructure(SApply& x, float v)
 {
-    IAffecter* affecter = &affecterRef;
-    IAttachedPowerup* powerup = &powerupRef;
-    // Every affecter is a CAffecter (its pool holds no other class).
-    CAffecter* plain = static_cast<CAffecter*>(affecter);
-    const float v = plain->GetValueFast(e, powerup->GetLevel());
-    const int32_t type = plain->CAffecter::GetAffectType();
-    const int32_t attribute = plain->CAffecter::GetAttribute();
-    const bool positiveScale = type != AFFECT_SCALE || v > 0.0f;
-    auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
-    if ((attribute >= kResistFirst && attribute <= kResistAll) && cap == kCapUnknown)
-        cap = ResistanceCap(owner);
-    if (attribute >= kResistFirst && attribute <= kResistLast)
+    int32_t total = int32_t(std::floor(v + 0.5f));
+    // TODO(characters): plus the base structure byte of the owner's character record.
+    if (total > 2) total = 2;
+    // A negative total leaves the carrier as frail as it comes, never the sturdiest.
+    if (x.ownerActor) x.ownerActor->SetDamageClass(uint8_t(total < 0 ? 0 : total));
+    x.c.structure = float(total);
+}
+
+[[gnu::noinline]] void ApplyFear(SApply& x, CAffecter& affecter)
+{
+    // A scoped fear can ask for states of its own carrier.
+    SAttackInfo probe;
+    ClearAttackInfo(probe);
+    probe.hVictim = x.owner ? x.owner->GetHandle() : 0;
+    if (affecter.CAffecter::AppliesTo(&probe, x.s, x.o)) x.c.stateFlags |= StatCache::kStateFear;
+}
+
+[[gnu::always_inline]] inline void ApplyOne(SApply& x, const SAffect& f)
+{
+    switch (f.op)
     {
+    case kOpAdd:
+        *f.field += f.v;
+        return;
+    case kOpMul:
+        *f.field *= f.v;
+        return;
+    case kOpSet:
+        *f.field = f.v;
+        return;
+    case kOpNone:
+        return;
+    default:
+        break;
+    }
+    StatCache& c = x.c;
+    CGameEntity* const owner = x.owner;
+    CActor* const a = x.a;
+    const float v = f.v;
+    const int32_t type = f.type;
+    const int32_t attribute = f.attribute;
+    const int32_t cap = x.cap;
+    auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
+    // What PlainOp does not turn into one field operation.
+    switch (attribute)
+    {
+    case kResistFirst:
+    case kResistFirst + 1:
+    case kResistFirst + 2:
+    case kResistFirst + 3:
+    case kResistFirst + 4:
+    case kResistFirst + 5:
+    case kResistFirst + 6:
+    case kResistFirst + 7:
+    case kResistLast:
         if (type == AFFECT_ADD)
         {
             int8_t& r = c.resistances[attribute - kResistFirst];
-            r = AddResistancePoints(cap, r, std::trunc(100.0f * v));
+            r = AddResistancePoints(cap, r, f.points);
         }
-        return;
-    }
-    switch (attribute)
-    {
-    case kStrength:
-        AddOrScale(c.strengthBonus, c.strengthScale, type, v);
-        break;
-    case kBody:
-        AddOrScale(c.bodyBonus, c.bodyScale, type, v);
-        break;
-    case kMind:
-        AddOrScale(c.mindBonus, c.mindScale, type, v);
-        break;
-    case kTraits:
-        AddOrScale(c.traitsBonus, c.traitsScale, type, v);
-        break;
-    case kPhysics:
-        if (positiveScale) AddOrScale(c.physicsBonus, c.physicsScale, type, v);
-        break;
-    case kMove:
-        if (type == AFFECT_MAX)
-            c.moveLimit = v;
-        else if (positiveScale)
-            AddOrScale(c.moveBonus, c.moveScale, type, v);
-        break;
-    case kMoveAttack:
-        if (type == AFFECT_MAX)
-            c.moveLimit = v;
-        else
-            AddOrScale(c.moveAttackBonus, c.moveAttackScale, type, v);
-        break;
-    case kMoveAttackMelee:
-        if (type == AFFECT_SCALE) c.moveAttackMeleeScale *= v;
-        break;
-    case kGameSpeed:
-        if (type == AFFECT_ADD) c.gameSpeed += v;
-        if (type == AFFECT_SCALE && v > 0.0f) c.gameSpeed *= v;
         break;
     case kHealthRegen:
-        if (type == AFFECT_ADD) c.healthRegen += v;
-        if (type == AFFECT_SCALE) c.healthRegenScale *= v;
         if (type == AFFECT_MAX && v < c.healthRegenCap) c.healthRegenCap = v;
         break;
     case kHealthRegenPct:
         if (a) c.healthRegen += v * a->GetMaxHealth();
         break;
     case kEnergyRegen:
-        if (type == AFFECT_ADD) c.energyRegen += v;
-        if (type == AFFECT_SCALE && v >= 0.0f) c.energyRegenScale *= v;
         if (type == AFFECT_SCALE && v < 0.0f && v < c.energyRegenFloor) c.energyRegenFloor = v;
-        break;
-    case kMaxHealth:
-        AddOrScale(c.maxHealthBonus, c.maxHealthScale, type, v);
-        break;
-    case kMaxEnergy:
-        AddOrScale(c.maxEnergyBonus, c.maxEnergyScale, type, v);
-        break;
-    case kPowerCost:
-        if (type == AFFECT_SCALE) c.powerCostScale *= v;
         break;
     case kHealthPerKill:
         c.healthPerKill = int16_t(c.healthPerKill + int16_t(std::trunc(v)));
@@ -300,51 +477,18 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         c.energyPerKill = int16_t(c.energyPerKill + int16_t(std::trunc(v)));
         break;
     case kStructure:
-    {
-        int32_t total = int32_t(std::floor(v + 0.5f));
-        // TODO(characters): plus the base structure byte of the owner's character record.
-        if (total > 2) total = 2;
-        // A negative total leaves the carrier as frail as it comes, never the sturdiest.
-        if (CActor* ownerActor = owner ? AsActor(owner) : nullptr)
-            ownerActor->SetDamageClass(uint8_t(total < 0 ? 0 : total));
-        c.structure = float(total);
+        ApplyStructure(x, v);
         break;
-    }
     case kDefDamage:
         AddOrScale(c.defDamageBonus, c.defDamageScale, type, v);
-        if (type == AFFECT_ADD && !powerup->GetDefinition().Get()->IsStdEnhancement())
-            c.defDamageBonusNonStd += v;
+        if (type == AFFECT_ADD && !x.definition->IsStdEnhancement()) c.defDamageBonusNonStd += v;
         break;
     case kDefenseRatingScale:
         if (type == AFFECT_SCALE)
         {
             c.defenseRatingScale *= v;
-            if (!powerup->GetDefinition().Get()->IsStdEnhancement()) c.defenseRatingScaleNonStd *= v;
+            if (!x.definition->IsStdEnhancement()) c.defenseRatingScaleNonStd *= v;
         }
-        break;
-    case kMinDamage:
-        c.minDamageBonus += v;
-        break;
-    case kMaxDamage:
-        c.maxDamageBonus += v;
-        break;
-    case kDefMindControl:
-        AddOrScale(c.mindControlBonus, c.mindControlScale, type, v);
-        break;
-    case kDefKnockback:
-        c.knockbackDefScale *= v;
-        break;
-    case kDefStunFreeze:
-        c.stunFreezeDefScale *= v;
-        break;
-    case kDefPain:
-        c.painDefScale *= v;
-        break;
-    case kDefCritical:
-        c.criticalDefScale *= v;
-        break;
-    case kDamageLevel:
-        c.damageLevel += v;
         break;
     case kXp:
         if (type == AFFECT_ADD) c.xpBonus += int32_t(std::trunc(v));
@@ -354,12 +498,6 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         if (type == AFFECT_ADD) c.comboXpBonus += int32_t(std::trunc(v));
         if (type == AFFECT_SCALE) c.comboXpScale *= v;
         break;
-    case kJump:
-        AddOrScale(c.jumpBonus, c.jumpScale, type, v);
-        break;
-    case kDrainTime:
-        AddOrScale(c.drainTimeBonus, c.drainTimeScale, type, v);
-        break;
     case kEnergyDrain:
         if (type == AFFECT_SCALE && v > c.energyDrain) c.energyDrain = v;
         break;
@@ -367,32 +505,9 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         if (type == AFFECT_ADD)
         {
             // Limited and capped as a single resistance is, so large values cannot wrap.
-            const float n = std::ceil(100.0f * v);
             for (int32_t i = 0; i < 5; ++i)
-                c.resistances[i] = AddResistancePoints(cap, c.resistances[i], n);
+                c.resistances[i] = AddResistancePoints(cap, c.resistances[i], f.points);
         }
-        break;
-    case kExtraPotions:
-        if (type == AFFECT_SCALE) c.extraPotionsScale *= v;
-        break;
-    case kExtraMoney:
-        if (type == AFFECT_SCALE) c.extraMoneyScale *= v;
-        break;
-    case kGravity:
-        if (type == AFFECT_SCALE) c.gravityScale *= v;
-        break;
-    case kCritical:
-        AddOrScale(c.criticalBonus, c.criticalScale, type, v);
-        break;
-    case kScaleFactor:
-        if (type == AFFECT_ADD) c.scaleFactor += v;
-        if (type == AFFECT_SCALE) c.scaleFactor *= v;
-        break;
-    case kDefFinisher:
-        if (type == AFFECT_SCALE) c.finisherDefScale *= v;
-        break;
-    case kMomentum:
-        AddOrScale(c.momentumBonus, c.momentumScale, type, v);
         break;
     case kInvisible:
         setState(StatCache::kStateInvisible);
@@ -414,14 +529,8 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
         setState(StatCache::kStateConfused);
         break;
     case kFear:
-    {
-        // A scoped fear can ask for states of its own carrier.
-        SAttackInfo probe;
-        ClearAttackInfo(probe);
-        probe.hVictim = owner ? owner->GetHandle() : 0;
-        if (affecter->AppliesTo(&probe, s, o)) setState(StatCache::kStateFear);
+        ApplyFear(x, *f.affecter);
         break;
-    }
     case kTeamSwitch:
         setState(StatCache::kStateTeamSwitch);
         break;
@@ -453,45 +562,184 @@ void ApplyOne(StatCache& c, CGameEntity* owner, IAttachedPowerup& powerupRef, IA
 }
 } // namespace
 
+namespace
+{
+// The object behind a reference, straight from the pool that issued it (every powerup
+// object comes from the powerup pools); null for an empty or stale reference.
+template <class Pool, class I> auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
+{
+    using TObject = std::remove_pointer_t<decltype(pool->GetPool().Find(0u))>;
+    return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool) ? pool->GetPool().Find(ref.m_uHandle)
+                                                                        : static_cast<TObject*>(nullptr);
+}
+
+// The node list rebuilt in the order AddTriggerNode gives it (the last attachment first),
+// with the nodes of the previous list taken again before new ones are drawn.
+struct STriggerNodes
+{
+    TNodePool* pool = GetVirtualFunctionNodePool();
+    TNodeRef spare;
+
+    void Add(StatCache& cache, const TAttachedRef& attached, uint32_t mask)
+    {
+        cache.triggerMask |= mask;
+        if (!mask) return;
+        TNodeRef node = spare;
+        CVirtualFunctionNode* object = FromPool(pool, spare);
+        if (object)
+            spare = object->CVirtualFunctionNode::GetNext();
+        else
+        {
+            spare = {};
+            node = GetPowerupAllocation().NewVirtualFunctionNode();
+            object = FromPool(pool, node);
+            if (!object)
+            {
+                cache.mightFlags |= StatCache::kMightNodesMissing;
+                return;
+            }
+        }
+        object->CVirtualFunctionNode::SetNext(cache.triggerNodes);
+        object->CVirtualFunctionNode::SetTarget(attached);
+        cache.triggerNodes = node;
+    }
+    // Frees the nodes no attachment took.
+    void FreeRest()
+    {
+        CPowerupAllocation& manager = GetPowerupAllocation();
+        for (int32_t n = 0; n < kMaxTriggerNodes && spare.IsValid(); ++n)
+        {
+            const TNodeRef next = spare.Get()->GetNext();
+            manager.FreeVirtualFunctionNode(spare);
+            spare = next;
+        }
+    }
+};
+// The affecters of one definition that pass the share filter, as they apply for one
+// source, level and copy. Consecutive attachments of the same definition (a stack) apply
+// the same list; a longer chain is applied in parts and not kept.
+struct SAffectList
+{
+    static constexpr int32_t kCapacity = 32;
+    SAffect m_affects[kCapacity];
+    int32_t m_iCount = 0;
+    bool m_bKept = false;
+    TAffecterRef m_head;
+    const CGameEntity* m_pSource = nullptr;
+    float m_fLevel = 0.0f;
+    bool m_bOwnerCopy = false;
+    bool m_bSharing = false;
+
+    void Apply(SApply& x, TAffecterPool* pool, const TAffecterRef& head)
+    {
+        if (m_bKept && SameRef(head, m_head) && m_pSource == x.e && m_fLevel == x.level &&
+            m_bOwnerCopy == x.o && m_bSharing == x.s)
+        {
+            for (int32_t i = 0; i < m_iCount; ++i)
+                ApplyOne(x, m_affects[i]);
+            return;
+        }
+        CAffecter* affecter = FromPool(pool, head);
+        int32_t m = 0, parts = 0;
+        do
+        {
+            m_iCount = 0;
+            for (; m < powerup_chain::kMaxWalk && affecter && m_iCount < kCapacity; ++m)
+            {
+                if (affecter->CAffecter::PassesShareFilter(x.s, x.o))
+                    m_affects[m_iCount++] = AffectOf(x, *affecter);
+                affecter = FromPool(pool, *affecter->CAffecter::GetNext());
+            }
+            for (int32_t i = 0; i < m_iCount; ++i)
+                ApplyOne(x, m_affects[i]);
+            ++parts;
+        } while (affecter && m < powerup_chain::kMaxWalk);
+        m_bKept = parts == 1 && !affecter;
+        m_head = head;
+        m_bSharing = x.s;
+        m_pSource = x.e;
+        m_fLevel = x.level;
+        m_bOwnerCopy = x.o;
+    }
+};
+} // namespace
+
 void RecomputeStatCache(StatCache* cache)
 {
     if (!cache || g_bRecomputing) return;
     CGameEntity* owner = cache->owner;
-    if (!OwnerUsable(owner)) return;
+    if (!owner) return;
+    CActor* ownerActor = AsActor(owner);
+    if (!ownerActor && !IsEntityHandleValid(owner->GetHandle())) return;
     g_bRecomputing = true;
-    ResetStatCache(cache, owner);
-    float cap = kCapUnknown;
-    // One lookup per reference: a pool's Get answers null for a stale handle.
+    STriggerNodes nodes;
+    // The old list's nodes serve the new one, unless a dispatch is walking them.
+    if (!(cache->mightFlags & StatCache::kMightLock))
+    {
+        nodes.spare = cache->triggerNodes;
+        cache->triggerNodes = {};
+    }
+    ResetFields(cache, owner);
+    TAttachedPowerupPool* attachedPool = GetAttachedPowerupPool();
+    TPowerupDefPool* definitionPool = GetPowerupDefPool();
+    TAffecterPool* affecterPool = GetAffecterPool();
+    SApply x{*cache, owner, ownerActor};
+    SAffectList list;
+    // Consecutive attachments mostly name the same source and target: their source
+    // entity is looked up once.
+    uint32_t lastSource = 0, lastTarget = 0;
+    bool haveLast = false;
+    TPowerupRef lastDefinitionRef;
+    CPowerup* lastDefinition = nullptr;
+    bool applied = false;
+    // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
+    // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
     TAttachedRef at = GetAttachedHead(owner);
-    IAttachedPowerup* powerup = at.Get();
+    CAttachedPowerup* powerup = FromPool(attachedPool, at);
     for (int32_t n = 0; n < 128 && powerup; ++n)
     {
-        IPowerup* definition = powerup->GetDefinition().Get();
-        // Null when the source is not valid; else the source, the target or the owner.
-        CGameEntity* e = definition ? GetPowerupSourceEntity(owner, *powerup) : nullptr;
-        if (e)
+        // A stack names one definition: it is looked up once.
+        const TPowerupRef definitionRef = powerup->CAttachedPowerup::GetDefinition();
+        if (!SameRef(definitionRef, lastDefinitionRef))
         {
-            const bool s = definition->GetShareRadius() > 0.0f;
-            const bool o = !powerup->IsSharedCopy();
-            CActor* a = AsActor(e);
-            // Every affecter is a CAffecter (its pool holds no other class).
-            CAffecter* affecter = static_cast<CAffecter*>(definition->GetAffecters().Get());
-            for (int32_t m = 0; m < powerup_chain::kMaxWalk && affecter; ++m)
-            {
-                if (affecter->CAffecter::PassesShareFilter(s, o))
-                    ApplyOne(*cache, owner, *powerup, *affecter, e, a, s, o, cap);
-                affecter = static_cast<CAffecter*>(affecter->CAffecter::GetNext()->Get());
-            }
-            const bool invulnerable = cache->defDamageScale == 0.0f || cache->structure >= 2.0f;
-            cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
-                                              : uint8_t(cache->statusFlags & ~StatCache::kStatusInvulnerable);
-            AddTriggerNode(cache, at);
-            if (powerup->IsExclusive()) cache->statusFlags |= StatCache::kStatusExclusive;
+            lastDefinition = FromPool(definitionPool, definitionRef);
+            lastDefinitionRef = definitionRef;
         }
-        at = powerup->GetNextLink();
-        powerup = at.Get();
+        CPowerup* definition = lastDefinition;
+        if (definition)
+        {
+            const uint32_t source = powerup->CAttachedPowerup::GetSource();
+            const uint32_t target = powerup->CAttachedPowerup::GetTarget();
+            if (!haveLast || source != lastSource || target != lastTarget)
+            {
+                // Null when the source is not valid; else the source, the target or the owner.
+                x.e = GetPowerupSourceEntity(owner, *powerup);
+                x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
+                lastSource = source;
+                lastTarget = target;
+                haveLast = true;
+            }
+        }
+        if (definition && x.e)
+        {
+            x.definition = definition;
+            x.level = powerup->CAttachedPowerup::GetLevel();
+            x.s = definition->CPowerup::GetShareRadius() > 0.0f;
+            x.o = !powerup->CAttachedPowerup::IsSharedCopy();
+            list.Apply(x, affecterPool, definition->CPowerup::GetAffecters());
+            applied = true;
+            nodes.Add(*cache, at, definition->CPowerup::GetTriggerMask());
+            if (powerup->CAttachedPowerup::IsExclusive()) cache->statusFlags |= StatCache::kStatusExclusive;
+        }
+        at = powerup->CAttachedPowerup::GetNextLink();
+        powerup = FromPool(attachedPool, at);
     }
+    nodes.FreeRest();
+    // Invulnerable by the sums of all that applied (nothing applied: not invulnerable).
+    const bool invulnerable = applied && (cache->defDamageScale == 0.0f || cache->structure >= 2.0f);
+    cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
+                                      : uint8_t(cache->statusFlags & ~StatCache::kStatusInvulnerable);
     cache->statusFlags &= uint8_t(~StatCache::kStatusDirty);
     g_bRecomputing = false;
-    if (CActor* actor = AsActor(owner)) actor->OnStatsChanged(0);
+    if (ownerActor) ownerActor->OnStatsChanged(0);
 }

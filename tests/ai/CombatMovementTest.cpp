@@ -1,12 +1,14 @@
 // Combat movement: positioning around the target, the weighted direction pick, moves to a
-// point, the throwable search and the navigation jump speeds.
+// point, the throwable search, the navigation jump speeds and the line of fire.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
+#include "ai/CoverPoints.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
 
@@ -246,4 +248,43 @@ TEST_F(CombatMovementTest, PowerButtonsAndSwitches)
     EXPECT_FALSE(m_pBrain->IsBusy());
     m_pBrain->SetReturningHome(true);
     EXPECT_TRUE(m_pBrain->IsBusy());
+}
+
+// The line of fire sweeps a 15 x 15 x 15 box from the muzzle to the target's centre: a tile
+// 10 off the line (beyond a thin sweep) blocks it, the target itself struck does not, and
+// a refused line test is reported as blocked.
+TEST_F(CombatMovementTest, TheLineOfFireSweepsAWideBoxAndPassesTheTarget)
+{
+    GetEntityDefinitions()->AddCharacterDef("tile", "tileent", "", 12, "none", true, nullptr);
+    auto tile = [](const char* name, SVec3 at)
+    {
+        CPhysicalEntity* t = AsPhysicalEntity(SpawnEntity("tile", name, at, {0, 0, 0}, -1));
+        if (!t) return t;
+        t->SetBounds({-4.0f, -4.0f, 0.0f}, {4.0f, 4.0f, 100.0f});
+        SEntityFlags flags = t->GetFlags();
+        flags.Set(kFlagStopProjectile);
+        t->SetFlagWords(flags);
+        GetWorld()->Regrid(t->GetHandle());
+        return t;
+    };
+    const SVec3 at = m_pActor->GetOrigin();
+    m_pBrain->mMuzzleOffset = {0.0f, 0.0f, 46.0f};
+    // The target: a tile 200 ahead, its centre level with the muzzle.
+    CPhysicalEntity* target = tile("target", {at.x + 200.0f, at.y, at.z - 4.0f});
+    ASSERT_NE(target, nullptr);
+    m_pBrain->mTarget = target->GetHandle();
+    bool blocked = true;
+    AITraceBudget = SAITraceBudget{};
+    EXPECT_TRUE(m_pBrain->HasLineOfFire(blocked)) << "the sweep strikes only the target";
+    EXPECT_FALSE(blocked);
+    // A tile halfway, 10 to the side of the line.
+    ASSERT_NE(tile("post", {at.x + 100.0f, at.y + 10.0f, at.z}), nullptr);
+    m_pBrain->mTimeNow += 1.0f;
+    EXPECT_FALSE(m_pBrain->HasLineOfFire(blocked));
+    EXPECT_FALSE(blocked);
+    // Two line tests ran this game time already: not known, counted as blocked.
+    m_pBrain->mTimeNow += 1.0f;
+    AITraceBudget = SAITraceBudget{m_pBrain->mTimeNow, 2, 0, 0, 0, false};
+    EXPECT_FALSE(m_pBrain->HasLineOfFire(blocked));
+    EXPECT_TRUE(blocked);
 }

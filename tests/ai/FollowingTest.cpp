@@ -1,4 +1,5 @@
-// Hero following: the facing quadrants, the formation places and the follow points.
+// Hero following: the facing quadrants, the formation places, the follow points, the switch
+// that drops targets and move requests, the halt in place and the lead-hero choice.
 #include <gtest/gtest.h>
 
 #include "ai/AiTestSupport.h"
@@ -113,11 +114,19 @@ TEST_F(FollowingTest, FollowingAHeroDropsTargetsAndEndingItGivesThemBack)
     // The own actor is no hero to follow.
     b->SetFollowingHero(true, mate);
     EXPECT_NE(b->mTarget, mate->GetHandle());
+    // Ending it also drops the actor's move request; so does a halt in place.
+    mate->MoveTo(At(5, 5), handle_str<3>(), 400.0f);
+    ASSERT_TRUE(mate->HasMoveRequest());
     b->SetFollowingHero(false, nullptr);
+    EXPECT_FALSE(mate->HasMoveRequest());
     EXPECT_EQ(b->mAllowFlags, 0xff);
     EXPECT_EQ(b->mModeFlags & 3u, 1u);
     EXPECT_EQ(b->mFlagsH & 5u, 0u);
     EXPECT_EQ(b->mTarget, 0u);
+    mate->MoveTo(At(5, 5), handle_str<3>(), 400.0f);
+    b->HaltInPlace();
+    EXPECT_FALSE(mate->HasMoveRequest());
+    EXPECT_EQ(b->mState, 1u);
 }
 
 TEST_F(FollowingTest, TheLeadHeroIsTheOneWithTheLowestAIClass)

@@ -9,6 +9,8 @@
 #include "ai/CoverPoints.h"
 #include "ai/FakeActorQueries.h"
 #include "core/Random.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/kinds/WaypointEnt.h"
 
 namespace
 {
@@ -271,4 +273,30 @@ TEST_F(RangedHandlersTest, PendingPowerShotByChance)
     EXPECT_FALSE(handler.TryPendingPowerShot(&m_control));
     EXPECT_EQ(m_pBrain->mSpecialMove, 0);
     EXPECT_FALSE(handler.IsPowerShotArmed());
+}
+
+// A brain at a cover waypoint of kind 2 (its preferred action key 3) leaves its powers be:
+// the power use, which otherwise sets the next think time, is not tried there.
+TEST_F(RangedHandlersTest, ACoverWaypointOfKindTwoSkipsThePowerUse)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    defs->AddCharacterDef("wp_kind2", "waypointent", "", 12, "none", true, nullptr);
+    ASSERT_TRUE(defs->SetValue("wp_kind2", "prefferedaction", "3"));
+    ASSERT_NE(SpawnEntity("wp_kind2", "wp_cover01", {100.0f, 100.0f, 0.0f}, {0, 0, 0}, -1), nullptr);
+    CActorAIDecision::BuildCoverPoints();
+    ASSERT_EQ(AICoverPoints.m_iCount, 1);
+    ASSERT_EQ(CActorAIDecision::GetCoverWaypoint(0)->GetPreferredAction(), 2);
+    CAIRangedAttackHandler handler;
+    handler.SetBrain(m_pBrain);
+    SetTime(20.0f);
+    PlaceHero(60.0f);
+    for (int32_t held : {0, -1})
+    {
+        SCOPED_TRACE(held);
+        m_pBrain->mCoverPoint = held;
+        m_pBrain->mNextThinkTime = 0.0f;
+        m_pBrain->mSpecialMove = 0;
+        Think(handler);
+        EXPECT_FLOAT_EQ(m_pBrain->mNextThinkTime, held == 0 ? 0.0f : 20.3f);
+    }
 }

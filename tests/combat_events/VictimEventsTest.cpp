@@ -336,21 +336,21 @@ TEST_F(VictimEventsTest, TapsAndHintsAsATable)
     own->Execute(m_pHero, m_pHero);
     CButtonTapData* record = GetButtonTapData(g_buttonTapData, m_pHero->GetHandle());
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->pSequence, &own->GetSequence());
-    EXPECT_NEAR(record->fTapValue, 20.0f, 0.01f);
+    EXPECT_EQ(record->pRecord, &own->GetSequence());
+    EXPECT_NEAR(record->fMeter, 20.0f, 0.01f);
     Free(own);
     m_events.erase(std::find(m_events.begin(), m_events.end(), own));
-    EXPECT_EQ(record->pSequence, nullptr);
+    EXPECT_EQ(record->pRecord, nullptr);
 
     // A fifth actor evicts the record looked up longest ago.
     for (uint32_t actor = 201; actor <= 204; ++actor)
     {
         ASSERT_TRUE(RunFor(0.05f));
-        GetButtonTapData(g_buttonTapData, actor)->fValueScale = 3.0f;
+        GetButtonTapData(g_buttonTapData, actor)->fRatio = 3.0f;
     }
     EXPECT_EQ(g_buttonTapData.GetCount(), 4);
-    EXPECT_EQ(GetButtonTapData(g_buttonTapData, 201)->fValueScale, 3.0f);
-    EXPECT_EQ(GetButtonTapData(g_buttonTapData, m_pHero->GetHandle())->fValueScale, 1.0f) << "made afresh";
+    EXPECT_EQ(GetButtonTapData(g_buttonTapData, 201)->fRatio, 3.0f);
+    EXPECT_EQ(GetButtonTapData(g_buttonTapData, m_pHero->GetHandle())->fRatio, 1.0f) << "made afresh";
     g_buttonTapData.Clear();
 
     // Power buttons: the hero's one power names slot 0; the empty slots match nothing.

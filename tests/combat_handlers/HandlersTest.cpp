@@ -171,7 +171,15 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_stuck", "ch_require_owner", "ch_team_vorkan",
                                "ch_restore_visible_on_interrupt", "ch_abort_node",
                                "ch_weapon_semi_auto", "ch_grenade", "ch_bfg", "ch_bfgfire", "ch_bfgend",
-                               "ch_guard_decide"};
+                               "ch_guard_decide",
+                               // Grab, hold and ally throw; thrown, fastball and pop-ups; pickup and carry.
+                               "ch_grab_hold_base", "ch_grab_hold", "ch_grab_throw_ally", "ch_grab_victim",
+                               "ch_grab_victim_no_break", "ch_thrown", "ch_thrown_land", "ch_thrown_getup",
+                               "ch_thrown_hit_wall", "ch_fastball", "ch_wall_lunge", "ch_popup", "ch_popup_land",
+                               "ch_air_spin", "ch_popup_attack", "ch_pickup_grab", "ch_pickup", "ch_pickup_idle",
+                               "ch_pickup_walk", "ch_pickup_throw",
+                               "ch_button_tap_sequence", "ch_climbing", "ch_morwick_spinning_top", "ch_pellora_stick",
+                               "ch_repeat_attack", "ch_twirl_stick_loop", "ch_twirl_stick_loop2"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -190,7 +198,7 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
         else
             EXPECT_EQ(table, base) << name;
     }
-    EXPECT_EQ(tables.size(), 50u);
+    EXPECT_EQ(tables.size(), std::size(own));
 }
 
 TEST_F(HandlersTest, TheBaseChoiceOrdersButtonsHoldsStickAndTurns)

@@ -172,8 +172,8 @@ TEST_F(GrabGameTest, TheSwingRunsTheDemoScriptAndTheTrialMoveStartsTheStonesChal
     CButtonTapData* record = g_buttonTapData.Get(hero->GetHandle());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->uChallengeEntity, stone->GetHandle());
-    EXPECT_EQ(record->pSequence, &stone->GetChallenge()->m_sequence);
-    EXPECT_EQ(record->pSequence->m_aButtons[0].m_uAction, 4u) << "A";
+    EXPECT_EQ(record->pRecord, &stone->GetChallenge()->m_sequence);
+    EXPECT_EQ(record->pRecord->m_aButtons[0].m_uAction, 4u) << "A";
     EXPECT_TRUE(stone->IsRunning());
     EXPECT_EQ(GetHud().GetHintsShown(), hints + 1) << "the attack button's hint";
 
@@ -181,6 +181,6 @@ TEST_F(GrabGameTest, TheSwingRunsTheDemoScriptAndTheTrialMoveStartsTheStonesChal
     EXPECT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
     bool stale = false;
-    g_buttonTapData.ForEach([&](CButtonTapData& r) { stale |= r.pSequence != nullptr; });
+    g_buttonTapData.ForEach([&](CButtonTapData& r) { stale |= r.pRecord != nullptr; });
     EXPECT_FALSE(stale);
 }

@@ -44,11 +44,12 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     EXPECT_TRUE(ward.Get()->FindAffecter(22).IsValid());
     // The resistance lines read the demo's texts.
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 22, nullptr, nullptr), "Resists fire");
-    // The file's 42 definitions, and the three that the demo moves' "ce_powerup" events
-    // own (the battle cry's and the brand's copies of shared ones, and the ward's own).
-    const int32_t fileCount = 42;
+    // The file's 44 definitions, and the four that the demo moves' "ce_powerup" events
+    // own (the battle cry's, the brand's and the brawler leap's copies of shared ones, and
+    // the ward's own).
+    const int32_t fileCount = 44;
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
-    EXPECT_EQ(firstCount, fileCount + 3);
+    EXPECT_EQ(firstCount, fileCount + 4);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());

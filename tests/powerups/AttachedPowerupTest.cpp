@@ -554,6 +554,23 @@ TEST_F(AttachedPowerups, StatCacheFields)
          [](const StatCache& c) { return c.healthRegenCap == 0.5f; }},
         {"invisible sets its state bit", affecter("invisible", "add", "1"),
          [](const StatCache& c) { return (c.stateFlags & StatCache::kStateInvisible) != 0; }},
+        {"def_pain multiplies whatever the type",
+         affecter("def_pain", "min", "0.5") + affecter("def_pain", "add", "0.5"),
+         [](const StatCache& c) { return c.painDefScale == 0.25f; }},
+        {"move scale 0 is ignored, move add adds",
+         affecter("move", "scale", "0") + affecter("move", "add", "0.5"),
+         [](const StatCache& c) { return c.moveScale == 1.0f && c.moveBonus == 0.5f; }},
+        {"energy_regen below 0 lowers the floor, not the scale",
+         affecter("energy_regen", "scale", "-0.5") + affecter("energy_regen", "scale", "2"),
+         [](const StatCache& c) { return c.energyRegenFloor == -0.5f && c.energyRegenScale == 2.0f; }},
+        {"health_regen add, scale and max",
+         affecter("health_regen", "add", "3") + affecter("health_regen", "scale", "2") +
+             affecter("health_regen", "max", "0.5"),
+         [](const StatCache& c)
+         { return c.healthRegen == 3.0f && c.healthRegenScale == 2.0f && c.healthRegenCap == 0.5f; }},
+        {"scale_factor add then scale",
+         affecter("scale_factor", "add", "0.5") + affecter("scale_factor", "scale", "2"),
+         [](const StatCache& c) { return c.scaleFactor == 3.0f; }},
     };
     for (const SCase& c : cases)
     {
@@ -564,6 +581,59 @@ TEST_F(AttachedPowerups, StatCacheFields)
         RemovePowerupsBulk(m_pCarrier, true, false);
         GetPowerupAllocation().ReleasePowerupDef(definition);
     }
+}
+
+// Rebuilds take the nodes of the previous list again: one node per attachment, the last
+// attached first, and a node no attachment takes goes back to its pool. While a dispatch
+// walks the list the rebuild leaves its nodes stale instead.
+TEST_F(AttachedPowerups, RebuildsKeepOneTriggerNodePerAttachmentLastFirst)
+{
+    auto nodesInUse = [] { return GetVirtualFunctionNodePool()->GetPool().GetUsedCount(); };
+    auto targets = [this]
+    {
+        std::vector<uint32_t> handles;
+        for (TNodeRef node = m_cache.triggerNodes; node.IsValid(); node = node.Get()->GetNext())
+            handles.push_back(node.Get()->GetTarget().m_uHandle);
+        return handles;
+    };
+    auto attachedLastFirst = [this]
+    {
+        std::vector<uint32_t> handles;
+        for (TAttachedRef at = GetAttachedHead(m_pCarrier); at.IsValid(); at = at.Get()->GetNextLink())
+            handles.insert(handles.begin(), at.m_uHandle);
+        return handles;
+    };
+    const int32_t nodesBefore = nodesInUse();
+    TPowerupRef definition =
+        Def("life=\"-1\"", "<affecter attribute=\"maxhealth\" affect_type=\"add\" level=\"10\"/>");
+    const TAttachedRef first = Add(m_pCarrier, definition);
+    Add(m_pCarrier, definition);
+    Add(m_pCarrier, definition);
+    ASSERT_NE(definition.Get()->GetTriggerMask(), 0u);
+    Cache(m_pCarrier);
+    for (int i = 0; i < 3; ++i)
+        RecomputeStatCache(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore + 3);
+    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 30.0f);
+
+    EXPECT_TRUE(RemovePowerup(m_pCarrier, first));
+    RecomputeStatCache(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
+    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 20.0f);
+
+    const TNodeRef walked = m_cache.triggerNodes;
+    m_cache.mightFlags |= StatCache::kMightLock;
+    RecomputeStatCache(&m_cache);
+    EXPECT_FALSE(walked.IsValid());
+    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
+
+    ReleaseTriggerNodes(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(definition);
 }
 
 TEST_F(AttachedPowerups, AScopedFearFollowsTheCarriersState)

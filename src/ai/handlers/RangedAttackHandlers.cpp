@@ -13,6 +13,7 @@
 #include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
+#include "entities/kinds/WaypointEnt.h"
 #include "game/session/Game.h"
 
 using namespace aihandler;
@@ -641,8 +642,9 @@ bool CAIRangedAttackHandler::Think(uint32_t* actor, SActorControl* control)
         b->WaitFor(0.6f);
         return true;
     }
-    // TODO(ai): a cover point whose waypoint is of kind 2 skips the power use.
-    if (TryPower(actor, control))
+    // A cover point whose waypoint is of kind 2 (its preferred action) skips the power use.
+    const CWaypointEntity* cover = CActorAIDecision::GetCoverWaypoint(b->mCoverPoint);
+    if (!(cover && cover->GetPreferredAction() == 2) && TryPower(actor, control))
     {
         if (GetAttackRequest() == -1) control->m_fStick = 0.0f;
         return true;

@@ -54,6 +54,15 @@ class CTaggedEventTriggers final : public ICombatNodeTriggers
 CTaggedEventTriggers g_taggedTriggers;
 } // namespace
 
+bool ScheduleNodeEvent(CGameEntity& entity, CCombatNode* node, int32_t tag, uint32_t target, float delay)
+{
+    if (!node) return false;
+    g_taggedTriggers.m_pNode = node;
+    const bool scheduled = entity.PostCombatNodeTrigger(&g_taggedTriggers, tag, target, delay);
+    g_taggedTriggers.m_pNode = nullptr;
+    return scheduled;
+}
+
 // --- Other event ------------------------------------------------------------------------
 
 bool CCEOtherEvent::ParseKey(const char* key, const char* value)

@@ -42,7 +42,7 @@ void ForgetButtonSequence(const SButtonSequence* sequence)
     g_buttonTapData.ForEach(
         [sequence](CButtonTapData& record)
         {
-            if (record.pSequence == sequence) record.pSequence = nullptr;
+            if (record.pRecord == sequence) record.pRecord = nullptr;
         });
 }
 
@@ -113,17 +113,17 @@ void CCETapSequenceData::Execute(CActor* owner, CActor*)
     if (!record) return;
     if (m_challenge.empty())
     {
-        record->fTapValue = ReadButtonTapPercent(&m_sequence);
-        record->fValueScale = 1.0f;
-        record->pSequence = &m_sequence;
+        record->fMeter = ReadButtonTapPercent(&m_sequence);
+        record->fRatio = 1.0f;
+        record->pRecord = &m_sequence;
         return;
     }
     CChallengeEntity* challenge = AsChallenge(GetWorld() ? GetWorld()->FindEntityByName(m_challenge.c_str()) : nullptr);
     if (!challenge) return;
     const SChallengeRecord* data = challenge->GetChallenge();
     record->uChallengeEntity = challenge->GetHandle();
-    record->pSequence = data ? &data->m_sequence : nullptr;
-    record->fTapValue = ReadButtonTapPercent(record->pSequence);
+    record->pRecord = data ? &data->m_sequence : nullptr;
+    record->fMeter = ReadButtonTapPercent(record->pRecord);
     challenge->TryAct(owner, 0.0f, false, nullptr);
 }
 

@@ -360,6 +360,11 @@ class CCERandomEvent : public CCombatNodeEvent
     uint8_t m_auTags[5] = {};
 };
 
+class CGameEntity;
+// Schedules the node's event of the tag on the entity, fired after the delay with the
+// target as its actor; false when the node has no such event or the scheduler refuses.
+bool ScheduleNodeEvent(CGameEntity& entity, CCombatNode* node, int32_t tag, uint32_t target, float delay);
+
 class CCEScheduleEvent : public CCombatNodeEvent
 {
   public:

@@ -89,19 +89,24 @@ bool CCHBlock::ChooseNextNode(CActor* actor, const SActorControl* control)
     return false;
 }
 
-void CCHPain::Update(CActor* actor, const SActorControl*)
+bool PlaySlideDust(CActor* actor, float& nextTime)
 {
-    if (!actor) return;
     const float now = GetGameTime();
     const SVec3& v = actor->GetVelocity();
     const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const uint32_t support = actor->GetSupport();
-    if (!(now < actor->GetNodeEntryTime()) && support && IsEntityHandleValid(support) && speed > kPainSlideSpeed)
-    {
-        if (const uint32_t effect = GetCombatSystem().GetEffectId(kPainSlideEffect))
-            actor->PlayEffect(effect, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
-        actor->SetNodeEntryTime(now + 10.0f / speed);
-    }
+    if (now < nextTime || !support || !IsEntityHandleValid(support) || !(speed > kPainSlideSpeed)) return false;
+    if (const uint32_t effect = GetCombatSystem().GetEffectId(kPainSlideEffect))
+        actor->PlayEffect(effect, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
+    nextTime = now + 10.0f / speed;
+    return true;
+}
+
+void CCHPain::Update(CActor* actor, const SActorControl*)
+{
+    if (!actor) return;
+    float next = actor->GetNodeEntryTime();
+    if (PlaySlideDust(actor, next)) actor->SetNodeEntryTime(next);
     if (actor->IsDead())
         if (CCombatNode* fall = actor->FindNode("thrownbackhitwall")) actor->ChangeNode(fall, true, -1);
 }

@@ -13,6 +13,9 @@ inline constexpr int32_t kPainSlideEffect = 6;
 inline constexpr float kBlockStepStick = 0.5f, kBlockStepWindow = 0.3f;
 
 void SetBlocking(CActor* actor, bool on);
+// The slide dust of an actor sliding on something faster than kPainSlideSpeed, once the
+// game time reaches nextTime, which then moves 10 / speed seconds on; whether it played.
+bool PlaySlideDust(CActor* actor, float& nextTime);
 
 class CCHBlock : public CCombatNodeHandler
 {

@@ -182,6 +182,24 @@ class CHud
     int32_t GetPowerSlotShown() const { return m_iPowerSlotShown; }
     const char* GetPowerShown() const { return m_powerShown.c_str(); }
     int32_t GetPowerSlotsShownCount() const { return m_iPowerSlotsShown; }
+    // The button prompt over a hero (the caller leaves out AI-controlled actors): the
+    // actor, the button, the prompt style, the rate and a progress value. Until the HUD
+    // draws it, the latest one and a count are kept.
+    void ShowActorPrompt(uint32_t actor, uint32_t button, int32_t style, float rate, float progress)
+    {
+        m_uPromptActor = actor;
+        m_uPromptButton = button;
+        m_iPromptStyle = style;
+        m_fPromptRate = rate;
+        m_fPromptProgress = progress;
+        ++m_iPromptsShown;
+    }
+    int32_t GetActorPromptCount() const { return m_iPromptsShown; }
+    uint32_t GetPromptActor() const { return m_uPromptActor; }
+    uint32_t GetPromptButton() const { return m_uPromptButton; }
+    int32_t GetPromptStyle() const { return m_iPromptStyle; }
+    float GetPromptRate() const { return m_fPromptRate; }
+    float GetPromptProgress() const { return m_fPromptProgress; }
 
   private:
     uint32_t m_uVorkanActor = 0;
@@ -228,6 +246,12 @@ class CHud
     int32_t m_iPowerSlotShown = -1;
     quib::string_vs<20> m_powerShown;
     int32_t m_iPowerSlotsShown = 0;
+    uint32_t m_uPromptActor = 0;
+    uint32_t m_uPromptButton = 0;
+    int32_t m_iPromptStyle = 0;
+    float m_fPromptRate = 0.0f;
+    float m_fPromptProgress = 0.0f;
+    int32_t m_iPromptsShown = 0;
 };
 
 CHud& GetHud();

@@ -81,8 +81,16 @@ class CMenuMgr final : public IMenuMgr
     // The actions newly pressed on a controller (-1 player: all controllers) as a mask of
     // action bits; no menu input is read yet, so nothing is pressed.
     uint32_t PollMenuActions(int32_t, int32_t) { return 0; }
-    // Plays a user-interface sound by index (4 cheat matched, 6 cheat accepted).
-    void PlayUISound(int32_t) {}
+    // Plays a user-interface sound by index (0 "menu/menu_flip", 4 cheat matched, 6
+    // cheat accepted and "menu/menu_accept", 7 "menu/menu_select"). Until the sound rows
+    // are built the latest index and a count are kept.
+    void PlayUISound(int32_t index)
+    {
+        m_iLastUISound = index;
+        ++m_iUISounds;
+    }
+    int32_t GetLastUISound() const { return m_iLastUISound; }
+    int32_t GetUISoundCount() const { return m_iUISounds; }
 
     // The zone a zone link asked for; the loading menu continues the change to it.
     void SetPendingZone(const char* zone);
@@ -120,6 +128,8 @@ class CMenuMgr final : public IMenuMgr
     float m_fMenuTime = 0.0f;
     float m_fAdvanced = 0.0f;
     bool m_bFadeHold = false;
+    int32_t m_iLastUISound = -1;
+    int32_t m_iUISounds = 0;
     bool m_bDebugMenus = false;
     char m_szViewImage[kNameSize] = {};
     int32_t m_iViewWidth = 0;

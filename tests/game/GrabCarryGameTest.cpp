@@ -1,0 +1,151 @@
+// The guard button's grabs and carries in the headless game on the demo zone: GUARD facing
+// the demo crate lifts it, the hero walks with it overhead and throws it with ATTACK, and
+// the crate breaks on the south-east wall; GUARD facing a grub scout holds it, and with no
+// further presses the scout breaks free a second later.
+#include <cmath>
+#include <string>
+
+#include "actors/Actor.h"
+#include "actors/ActorGrab.h"
+#include "app/engine/InputContext.h"
+#include "combat/nodes/CombatNode.h"
+#include "entities/GameEntity.h"
+#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+std::string NodeName(const CActor* actor)
+{
+    const CCombatNode* node = actor->GetCurrentNode();
+    return node ? node->GetName()->c_str() : "";
+}
+
+Gap::Display::igInputDevice* Pad()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+
+constexpr int32_t kSignalAttack = 5, kSignalGuard = 6;
+
+class GrabCarryGame : public GameTest
+{
+  protected:
+    CActor* StartHero(const SVec3& at, float yaw)
+    {
+        EXPECT_TRUE(Frame());
+        EXPECT_TRUE(Exec("loadmap demo_zone"));
+        EXPECT_TRUE(Frame());
+        CGame& game = GetGameObject();
+        game.ClearControlLocks();
+        GetMenuMgr().CloseAllMenus();
+        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+        CActor* hero = game.CreateHero("tavi", 0);
+        EXPECT_NE(hero, nullptr);
+        if (!hero) return nullptr;
+        // A body in place of the model bounds the headless game has none of.
+        hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
+        hero->TeleportTo(at, {0.0f, 0.0f, yaw});
+        return hero;
+    }
+    void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
+    void Press(int32_t signal)
+    {
+        Pad()->setSignal(signal, 1.0f);
+        Frame();
+        Pad()->setSignal(signal, 0.0f);
+    }
+    // Waits until the actor plays the node, at most the seconds; whether it did.
+    bool WaitForNode(const CActor* actor, const char* name, float seconds)
+    {
+        const float end = GameSeconds() + seconds;
+        while (GameSeconds() < end)
+        {
+            if (NodeName(actor) == name) return true;
+            if (!Frame()) return false;
+        }
+        return NodeName(actor) == name;
+    }
+};
+} // namespace
+
+TEST_F(GrabCarryGame, TheHeroLiftsTheCrateWalksWithItAndThrowsItAgainstTheWall)
+{
+    // The hero stands beside the crate, facing it.
+    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    CGameEntity* crate = static_cast<CGameEntity*>(AsGameEntity(GetWorld()->FindEntityByName("demo_crate")));
+    ASSERT_NE(crate, nullptr);
+    crate->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 32.0f});
+    const SVec3 at = crate->GetOrigin();
+    hero->TeleportTo({at.x - 32.0f, at.y, at.z}, {0.0f, 0.0f, 0.0f});
+    const uint32_t handle = crate->GetHandle();
+    Wait(0.5f);
+    ASSERT_EQ(NodeName(hero), "idle");
+
+    Press(kSignalGuard);
+    ASSERT_TRUE(WaitForNode(hero, "pickup_idle", 2.0f)) << NodeName(hero);
+    EXPECT_EQ(hero->GetVictim(), handle);
+    EXPECT_TRUE(GetGrabBits(handle) & grab_state::kCarried);
+    SVec3 centre;
+    crate->GetCenter(centre);
+    EXPECT_GT(centre.z, hero->GetOrigin().z + 65.0f) << "overhead";
+
+    // The stick walks the hero; the crate stays above it.
+    const SVec3 start = hero->GetOrigin();
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
+    EXPECT_TRUE(WaitForNode(hero, "pickup_walk", 0.5f)) << NodeName(hero);
+    Wait(0.4f);
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
+    const SVec3 walked = hero->GetOrigin();
+    EXPECT_GT(std::hypot(walked.x - start.x, walked.y - start.y), 20.0f);
+    crate->GetCenter(centre);
+    EXPECT_LT(std::hypot(centre.x - walked.x, centre.y - walked.y), 40.0f);
+    EXPECT_TRUE(WaitForNode(hero, "pickup_idle", 1.0f)) << NodeName(hero);
+
+    // Back before the wall, ATTACK throws the crate into it, and it breaks.
+    hero->TeleportTo({560.0f, -760.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    Wait(0.1f);
+    Press(kSignalAttack);
+    ASSERT_TRUE(WaitForNode(hero, "pickup_throw", 0.5f)) << NodeName(hero);
+    const float end = GameSeconds() + 2.0f;
+    auto broken = [&] {
+        CPhysicalEntity* body = GetPhysicalEntity(handle);
+        return !body || body->IsDead();
+    };
+    while (GameSeconds() < end && !broken())
+        ASSERT_TRUE(Frame());
+    EXPECT_TRUE(broken()) << "the crate breaks on the wall";
+    EXPECT_EQ(hero->GetVictim(), 0u);
+}
+
+TEST_F(GrabCarryGame, TheHeroGrabsAScoutThatBreaksFreeASecondAfterTheLastPress)
+{
+    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(scout, nullptr);
+    // The two meet on the open causeway.
+    const SVec3 at = {36.0f, -460.0f, 0.0f};
+    scout->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 40.0f});
+    scout->TeleportTo(at, {0.0f, 0.0f, 3.14159f});
+    Wait(0.5f);
+    ASSERT_EQ(NodeName(hero), "idle");
+
+    Press(kSignalGuard);
+    ASSERT_TRUE(WaitForNode(hero, "grab", 0.5f)) << NodeName(hero);
+    ASSERT_TRUE(WaitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
+    const float grabbed = GameSeconds();
+    // The scout's own think takes up the node it was put in.
+    Wait(0.1f);
+    EXPECT_EQ(scout->GetOwner(), hero->GetHandle());
+    EXPECT_TRUE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
+
+    ASSERT_TRUE(WaitForNode(scout, "grab_escape", 2.0f)) << NodeName(scout);
+    EXPECT_NEAR(GameSeconds() - grabbed, 1.0f, 0.15f);
+    EXPECT_EQ(NodeName(hero), "grabbreak");
+    EXPECT_FALSE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
+}
