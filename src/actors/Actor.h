@@ -954,6 +954,8 @@ class CActor : public CPhysicalEntity
     void RunUseSearch();
     void UpdatePowerTriggerHint();
     void UseSearch(bool doorsOnly);
+    // Whether the actor can use the usable entity now, by the use search's own rules.
+    bool CanUseEntity(CEntity* entity);
     void ShowUsePrompt(uint32_t target);
     void UseObject();
     uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
@@ -1475,13 +1477,30 @@ class CActor : public CPhysicalEntity
         m_fChainStart = mark;
         m_fEndAction = mark;
     }
-    float GetEndActionMark() const { return m_fEndAction; }
   public:
     // The lunge, telekinesis and thrown-weapon handlers: whether the actor can be seized
     // (not stunned, not large, a counter value above 0, "nopush" clear), and a yaw sent to
     // the actor, which turns it.
     bool CanCounter() const;
     void SendFloatMessage(float yaw);
+
+    // What the control, touch and rage powerups keep on the actor (ActorControlStates.cpp):
+    // the suspension (its AI and state marks together), the hover height, the movement
+    // factor (1.0 normally), the last touch-damage time and the rage end time.
+  public:
+    bool IsSuspended() const;
+    void SetSuspended(bool on);
+    float GetHoverHeight() const;
+    void SetHoverHeight(float height);
+    float GetMovementFactor() const;
+    void SetMovementFactor(float factor);
+    float GetLastTouchDamageTime() const;
+    void SetLastTouchDamageTime(float time);
+    float GetRageEndTime() const;
+    void SetRageEndTime(float time);
+    // The finisher variant: whether it is chosen yet, and a chosen value 0..7 stored.
+    bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
+    void SetRandomVariant(int32_t value);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
