@@ -47,6 +47,7 @@ const char* const kZoneFiles[] = {
     "data/shared_nodes.xmlb",
     "data/shared_nodes_combat.xmlb",
     "data/powerups/demo_powerups.xmlb",
+    "data/powerups/demo_combat_powerups.xmlb",
     "data/entities/demo_gun_ents.xmlb",
     "data/shared_sounds.xmlb",
     "data/weapons/demo_gun.xmlb",
