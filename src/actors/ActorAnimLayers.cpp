@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
+#include "render/ActorMotion.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ IActorMotionLayer* GetActorMotionLayers()
     return g_pMotionLayers;
 }
 
-bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t)
+bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode)
 {
     if (layer < 0 || layer >= kAnimLayers) return false;
     m_auAnimLayers[layer] = kNoAnimLayer;
@@ -48,8 +49,29 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
     if (!set || !set[0]) return true;
     if (!GetModel() && !g_pMotionLayers) return false;
     if (category == 24) category = LayerCategory(layer);
-    // TODO(render): modes 0 and 2 prefer the set's character variants the motion cache
-    // holds, and the model's motion layer is bound to the key.
+    // Modes 0 and 2 prefer the set's variant for the character ("<set>_4_<anims>"), then
+    // for its class, when the motion cache holds it; mode 2 loads nothing without one.
+    char variant[128];
+    if (mode == 0 || mode == 2)
+    {
+        const char* chosen = nullptr;
+        if (m_pRecord)
+        {
+            for (const char* anims : {m_pRecord->m_animSet.c_str(), m_pRecord->m_animClass.c_str()})
+            {
+                if (!anims[0]) continue;
+                FormatToStringBuffer(variant, int32_t(sizeof(variant)), "%s_4_%s", set, anims);
+                if (GetMotionSets().IsLoaded(variant))
+                {
+                    chosen = variant;
+                    break;
+                }
+            }
+        }
+        if (chosen) set = chosen;
+        else if (mode == 2) return true;
+    }
+    // TODO(render): the model's motion layer is bound to the chosen set here.
     char key[160];
     FormatToStringBuffer(key, int32_t(sizeof(key)), "%i:%s", category, set);
     m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers, layer, key);
