@@ -159,6 +159,23 @@ TEST_F(ActorTest, LayerModesPreferTheCharactersVariantOfASet)
     record.m_animClass.assign("");
     EXPECT_TRUE(a->SetAnimLayer(4, "style_a", 3, 2));
     EXPECT_EQ(a->GetAnimLayer(4), 255);
+    // Layer 3 chooses the character's category: an enemy in no player slot is the zone's.
+    EXPECT_TRUE(a->SetAnimLayer(3, "style_c", 24, 1));
+    ASSERT_TRUE(GetAnimTableRecord(a->GetAnimLayer(3)));
+    EXPECT_STREQ(GetAnimTableRecord(a->GetAnimLayer(3))->m_key.c_str(), "12:style_c");
+    // Filling the layers: the character's own set in layer 3 once the cache holds it, and
+    // its combat set in layer 2 once that is held too.
+    a->LoadAnimLayers();
+    EXPECT_EQ(a->GetAnimLayer(3), 255);
+    ASSERT_TRUE(GetMotionSets().AddSet("modetest_own"));
+    a->LoadAnimLayers();
+    ASSERT_TRUE(GetAnimTableRecord(a->GetAnimLayer(3)));
+    EXPECT_STREQ(GetAnimTableRecord(a->GetAnimLayer(3))->m_key.c_str(), "12:modetest_own");
+    EXPECT_EQ(a->GetAnimLayer(2), 255);
+    ASSERT_TRUE(GetMotionSets().AddSet("modetest_own_4_combat"));
+    a->LoadAnimLayers();
+    ASSERT_TRUE(GetAnimTableRecord(a->GetAnimLayer(2)));
+    EXPECT_STREQ(GetAnimTableRecord(a->GetAnimLayer(2))->m_key.c_str(), "12:modetest_own_4_combat");
     record.m_animSet.assign(savedSet.c_str());
     record.m_animClass.assign(savedClass.c_str());
     SetActorMotionLayers(nullptr);
