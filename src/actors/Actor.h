@@ -1475,7 +1475,6 @@ class CActor : public CPhysicalEntity
         m_fChainStart = mark;
         m_fEndAction = mark;
     }
-    float GetEndActionMark() const { return m_fEndAction; }
   public:
     // The lunge, telekinesis and thrown-weapon handlers: whether the actor can be seized
     // (not stunned, not large, a counter value above 0, "nopush" clear), and a yaw sent to

@@ -257,6 +257,7 @@ class CGameEntity : public CActionEntity
     void ClearOwnerAfter(float delay);
     // Cancels a pending clearing of the owner.
     void CancelClearOwner() { m_clearOwnerEvent.Cancel(); }
+    bool IsClearOwnerPending() const { return m_clearOwnerEvent.IsPending(); }
     void SetHintType(uint8_t type);
     void RegisterHint();
     void WithdrawHint();

@@ -3,20 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "DataTest.h"
-#include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorGrab.h"
-#include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/GrabSupport.h"
 #include "combat/handlers/GrabHandlers.h"
-#include "combat/nodes/CombatStyles.h"
-#include "combat/nodes/FightStyle.h"
+#include "HandlerStyleTest.h"
 #include "game/session/GameObject.h"
 #include "powerups/StatCache.h"
 
@@ -38,22 +33,17 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="throwallyvictim"/>
 </FightingStyle>)";
 
-class GrabHandlersTest : public ActorTest
+class GrabHandlersTest : public HandlerStyleTest
 {
   protected:
     void SetUp() override
     {
-        ActorTest::SetUp();
-        m_pStyle = GetCombatStyles().FindStyle("data/fightstyles/grubling");
-        ASSERT_NE(m_pStyle, nullptr);
-        const std::vector<char> bytes = datatest::Compile(kStyle);
-        XmlbDocument document;
-        ASSERT_TRUE(document.LoadFromMemory("t_grab", bytes.data(), int32_t(bytes.size())));
-        ASSERT_TRUE(ParseFightStyleDocument(m_pStyle, document));
+        HandlerStyleTest::SetUp();
+        ASSERT_TRUE(LoadStyle("t_grab", kStyle));
         // Past the start-up commands, whose game reset empties the grapple records.
         ASSERT_TRUE(RunUntil(6.0f));
-        m_pHolder = Hero("tavi", {0.0f, -460.0f, 0.0f});
-        m_pVictim = Hero("brannoc", {40.0f, -460.0f, 0.0f});
+        m_pHolder = StyledHero("tavi", {0.0f, -460.0f, 0.0f});
+        m_pVictim = StyledHero("brannoc", {40.0f, -460.0f, 0.0f});
         ASSERT_TRUE(m_pHolder && m_pVictim);
         m_uDifficulty = GetGameObject().GetDifficulty();
         g_grappleAttackerData.Clear();
@@ -62,25 +52,8 @@ class GrabHandlersTest : public ActorTest
     {
         GetGameObject().SetDifficulty(m_uDifficulty);
         g_grappleAttackerData.Clear();
-        ActorTest::TearDown();
+        HandlerStyleTest::TearDown();
     }
-    CActor* Hero(const char* character, const SVec3& at)
-    {
-        CActor* actor = Spawn({{"character", character}});
-        if (!actor) return nullptr;
-        actor->CancelThink();
-        actor->SetPlayerIndex(0);
-        actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
-        EXPECT_TRUE(actor->SetOverrideStyle(m_pStyle, true));
-        return actor;
-    }
-    CCombatNode* Node(const char* name) { return m_pStyle->FindNode(handle_str<3>(name)); }
-    void Play(CActor* actor, const char* name)
-    {
-        actor->EnterNode(nullptr, Node(name), -1, -1.0f, 0, false, true, -1.0f);
-        ASSERT_EQ(actor->GetCurrentNode(), Node(name)) << name;
-    }
-    static std::string Name(const CCombatNode* node) { return node ? node->GetName()->c_str() : ""; }
     // The pair linked as the victim event links it, each in its grab node.
     void Grab()
     {
@@ -117,7 +90,6 @@ class GrabHandlersTest : public ActorTest
     }
     void SetLevel(CActor* actor, int32_t level) { actor->GetStatRecord()->m_attributes.SetLevel(uint8_t(level)); }
 
-    CFightStyle* m_pStyle = nullptr;
     CActor* m_pHolder = nullptr;
     CActor* m_pVictim = nullptr;
     uint32_t m_uDifficulty = 1;
@@ -225,4 +197,24 @@ TEST_F(GrabHandlersTest, AnAllyThrowGluesTheAllyToTheThrower)
     m_pHolder->SetVictim(0);
     m_pHolder->EnterNode(nullptr, Node("gr_throwally"), -1, -1.0f, 0, false, true, -1.0f);
     EXPECT_EQ(Name(m_pHolder->GetCurrentNode()), "idle");
+}
+
+TEST_F(GrabHandlersTest, AVictimWhoseHolderLetGoIsFreedOnceTheLinkClears)
+{
+    // The victim's think runs every frame while the holder no longer holds it: the link
+    // clears 0.6 s after the holder let go, and the victim goes back to idle, however
+    // often its think asks for the clear.
+    Grab();
+    m_pHolder->SetVictim(0);
+    CCombatNodeHandler* victim = GetCombatNodeHandler("ch_grab_victim");
+    const float start = GetGameTime();
+    while (GetGameTime() - start < 1.0f && Name(m_pVictim->GetCurrentNode()) == "gr_victim")
+    {
+        victim->Update(m_pVictim, nullptr);
+        ASSERT_TRUE(RunFor(1.0f / 60.0f));
+    }
+    EXPECT_EQ(m_pVictim->GetOwner(), 0u);
+    EXPECT_EQ(Name(m_pVictim->GetCurrentNode()), "idle");
+    EXPECT_NEAR(GetGameTime() - start, 0.6f, 0.05f);
+    EXPECT_FALSE(GetGrabBits(m_pVictim->GetHandle()) & grab_state::kGrabbed);
 }

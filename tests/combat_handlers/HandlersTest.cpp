@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
+#include "HandlerStyleTest.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
@@ -475,32 +476,13 @@ TEST_F(HandlersTest, JumpsTakeOffBufferEarlyPressesAndLand)
     EXPECT_FALSE(land->ChooseNextNode(m_pActor, &control)) << "before the end of action";
 }
 
-namespace
-{
-// Knows the slide dust and counts the effects started.
-class CCountingFx final : public IFxManager
-{
-  public:
-    uint32_t PlayEffect(const SFxRequest& request) override
-    {
-        if (request.m_uTemplateId == 88) ++m_iDust;
-        return 1;
-    }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
-    uint32_t GetEffectId(const char* name, uint32_t) override
-    {
-        return std::string(name) == "base/hit/hit_skid" ? 88 : 0;
-    }
-    int32_t m_iDust = 0;
-};
-} // namespace
 
 TEST_F(HandlersTest, PainThrowsUpDustWhileSlidingAndDyingFallsIntoTheWall)
 {
-    CCountingFx fx;
+    CSlideDustFx fx;
     SetFxManager(&fx);
     GetDefaultCombatSystem().Init(false);
-    ASSERT_EQ(GetCombatSystem().GetEffectId(kPainSlideEffect), 88u);
+    ASSERT_EQ(GetCombatSystem().GetEffectId(kPainSlideEffect), CSlideDustFx::kDust);
     CCombatNodeHandler* pain = GetCombatNodeHandler("ch_pain");
     const struct
     {

@@ -5,17 +5,12 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
-#include "DataTest.h"
-#include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorGrab.h"
-#include "actors/ActorTestSupport.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/handlers/PickupHandlers.h"
-#include "combat/nodes/CombatStyles.h"
-#include "combat/nodes/FightStyle.h"
+#include "HandlerStyleTest.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 
@@ -33,45 +28,23 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="pk_drop"/>
 </FightingStyle>)";
 
-class PickupHandlersTest : public ActorTest
+class PickupHandlersTest : public HandlerStyleTest
 {
   protected:
     void SetUp() override
     {
-        ActorTest::SetUp();
-        m_pStyle = GetCombatStyles().FindStyle("data/fightstyles/grubling");
-        ASSERT_NE(m_pStyle, nullptr);
-        const std::vector<char> bytes = datatest::Compile(kStyle);
-        XmlbDocument document;
-        ASSERT_TRUE(document.LoadFromMemory("t_pickup", bytes.data(), int32_t(bytes.size())));
-        ASSERT_TRUE(ParseFightStyleDocument(m_pStyle, document));
+        HandlerStyleTest::SetUp();
+        ASSERT_TRUE(LoadStyle("t_pickup", kStyle));
         m_pCrate = static_cast<CGameEntity*>(AsGameEntity(GetWorld()->FindEntityByName("demo_crate")));
         ASSERT_NE(m_pCrate, nullptr);
         // A body in place of the model bounds the headless game has none of.
         m_pCrate->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 32.0f});
         const SVec3 c = m_pCrate->GetOrigin();
-        m_pHero = Hero({c.x - 30.0f, c.y, c.z});
-        m_pOther = Hero({c.x + 30.0f, c.y, c.z});
+        m_pHero = StyledHero("tavi", {c.x - 30.0f, c.y, c.z});
+        m_pOther = StyledHero("tavi", {c.x + 30.0f, c.y, c.z});
         ASSERT_TRUE(m_pHero && m_pOther);
         ASSERT_TRUE(RunFor(0.5f));
     }
-    CActor* Hero(const SVec3& at)
-    {
-        CActor* actor = Spawn({{"character", "tavi"}});
-        if (!actor) return nullptr;
-        actor->CancelThink();
-        actor->SetPlayerIndex(0);
-        actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
-        EXPECT_TRUE(actor->SetOverrideStyle(m_pStyle, true));
-        return actor;
-    }
-    CCombatNode* Node(const char* name) { return m_pStyle->FindNode(handle_str<3>(name)); }
-    void Play(CActor* actor, const char* name)
-    {
-        actor->EnterNode(nullptr, Node(name), -1, -1.0f, 0, false, true, -1.0f);
-        ASSERT_EQ(actor->GetCurrentNode(), Node(name)) << name;
-    }
-    static std::string Name(const CCombatNode* node) { return node ? node->GetName()->c_str() : ""; }
     // The grab entered for the actor by hand, as a node start does: whether its motion plays.
     bool Grab(CActor* actor)
     {
@@ -93,7 +66,6 @@ class PickupHandlersTest : public ActorTest
         return chose ? Name(m_pHero->GetNextNode()) : "no";
     }
 
-    CFightStyle* m_pStyle = nullptr;
     CGameEntity* m_pCrate = nullptr;
     CActor* m_pHero = nullptr;
     CActor* m_pOther = nullptr;

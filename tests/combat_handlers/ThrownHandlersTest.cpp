@@ -5,19 +5,13 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
-#include "DataTest.h"
-#include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
-#include "actors/ActorTestSupport.h"
 #include "collision/CollisionHit.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/CombatSystem.h"
 #include "combat/handlers/ThrownHandlers.h"
-#include "combat/nodes/CombatStyles.h"
-#include "combat/nodes/FightStyle.h"
-#include "fx/FxManager.h"
+#include "HandlerStyleTest.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 
@@ -55,40 +49,15 @@ const char* const kStyle = R"(<FightingStyle>
 
 constexpr float kStep = 1.0f / 60.0f;
 
-// Knows the slide dust and counts the effects started.
-class CDustFx final : public IFxManager
-{
-  public:
-    uint32_t PlayEffect(const SFxRequest& request) override
-    {
-        if (request.m_uTemplateId == 88) ++m_iDust;
-        return 1;
-    }
-    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
-    uint32_t GetEffectId(const char* name, uint32_t) override
-    {
-        return std::string(name) == "base/hit/hit_skid" ? 88 : 0;
-    }
-    int32_t m_iDust = 0;
-};
-
-class ThrownHandlersTest : public ActorTest
+class ThrownHandlersTest : public HandlerStyleTest
 {
   protected:
     void SetUp() override
     {
-        ActorTest::SetUp();
-        m_pStyle = GetCombatStyles().FindStyle("data/fightstyles/grubling");
-        ASSERT_NE(m_pStyle, nullptr);
-        const std::vector<char> bytes = datatest::Compile(kStyle);
-        XmlbDocument document;
-        ASSERT_TRUE(document.LoadFromMemory("t_thrown", bytes.data(), int32_t(bytes.size())));
-        ASSERT_TRUE(ParseFightStyleDocument(m_pStyle, document));
-        m_pActor = Spawn({{"character", "tavi"}});
+        HandlerStyleTest::SetUp();
+        ASSERT_TRUE(LoadStyle("t_thrown", kStyle));
+        m_pActor = StyledHero("tavi", {0.0f, -460.0f, 0.0f});
         ASSERT_NE(m_pActor, nullptr);
-        m_pActor->CancelThink();
-        m_pActor->SetPlayerIndex(0);
-        ASSERT_TRUE(m_pActor->SetOverrideStyle(m_pStyle, true));
         ASSERT_TRUE(RunFor(1.0f));
         m_uDifficulty = GetGameObject().GetDifficulty();
     }
@@ -97,15 +66,9 @@ class ThrownHandlersTest : public ActorTest
         GetGameObject().SetDifficulty(m_uDifficulty);
         GetMap().SetUnderwater(false);
         SetFxManager(nullptr);
-        ActorTest::TearDown();
+        HandlerStyleTest::TearDown();
     }
-    CCombatNode* Node(const char* name) { return m_pStyle->FindNode(handle_str<3>(name)); }
-    void Play(const char* name)
-    {
-        m_pActor->EnterNode(nullptr, Node(name), -1, -1.0f, 0, false, true, -1.0f);
-        ASSERT_EQ(m_pActor->GetCurrentNode(), Node(name)) << name;
-    }
-    static std::string Name(const CCombatNode* node) { return node ? node->GetName()->c_str() : ""; }
+    void Play(const char* name) { HandlerStyleTest::Play(m_pActor, name); }
     // The current node's handler's choice: "no", or "=" and the next node's name.
     std::string Choose(uint32_t held = 0, uint32_t pressed = 0)
     {
@@ -119,7 +82,6 @@ class ThrownHandlersTest : public ActorTest
     }
     void Airborne(bool on) { m_pActor->SetSupport(on ? 0 : m_pActor->GetHandle()); }
 
-    CFightStyle* m_pStyle = nullptr;
     CActor* m_pActor = nullptr;
     uint32_t m_uDifficulty = 1;
 };
@@ -192,7 +154,7 @@ TEST_F(ThrownHandlersTest, ALandedVictimGetsUpAfterItsDelayAtOnceToAttackAndNeve
 
 TEST_F(ThrownHandlersTest, ASlidingVictimThrowsUpDustEveryTenOverSpeedSeconds)
 {
-    CDustFx fx;
+    CSlideDustFx fx;
     SetFxManager(&fx);
     GetDefaultCombatSystem().Init(false);
     Play("th_land");

@@ -1,13 +1,15 @@
 // The guard button's grabs and carries in the headless game on the demo zone: GUARD facing
 // the demo crate lifts it, the hero walks with it overhead and throws it with ATTACK, and
 // the crate breaks on the south-east wall; GUARD facing a grub scout holds it, and with no
-// further presses the scout breaks free a second later.
+// further presses the scout breaks free a second later, while ATTACK throws it, and it
+// lands, lies knocked down and gets up.
 #include <cmath>
 #include <string>
 
 #include "actors/Actor.h"
 #include "actors/ActorGrab.h"
 #include "app/engine/InputContext.h"
+#include "combat/handlers/ThrownHandlers.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/GameEntity.h"
 #include "entities/PhysicalEntity.h"
@@ -148,4 +150,32 @@ TEST_F(GrabCarryGame, TheHeroGrabsAScoutThatBreaksFreeASecondAfterTheLastPress)
     EXPECT_NEAR(GameSeconds() - grabbed, 1.0f, 0.15f);
     EXPECT_EQ(NodeName(hero), "grabbreak");
     EXPECT_FALSE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
+}
+
+TEST_F(GrabCarryGame, AThrownScoutFliesLandsLiesDownAndGetsUp)
+{
+    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(scout, nullptr);
+    scout->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 40.0f});
+    scout->TeleportTo({36.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.14159f});
+    Wait(0.5f);
+    Press(kSignalGuard);
+    ASSERT_TRUE(WaitForNode(scout, "grabbed", 0.5f)) << NodeName(scout);
+    Wait(0.1f);
+
+    // ATTACK during the hold throws the scout: it flies, lands knocked down and, an AI
+    // actor, gets up 1.5 s after landing.
+    Press(kSignalAttack);
+    ASSERT_TRUE(WaitForNode(hero, "grab_throw", 0.3f)) << NodeName(hero);
+    ASSERT_TRUE(WaitForNode(scout, "thrownbackland", 1.0f)) << NodeName(scout);
+    const float landed = GameSeconds();
+    EXPECT_FALSE(GetGrabBits(scout->GetHandle()) & grab_state::kGrabbed);
+    EXPECT_EQ(GetKnockedDownBits(scout), kKnockedDown);
+    ASSERT_TRUE(WaitForNode(scout, "thrownget", 3.0f)) << NodeName(scout);
+    EXPECT_GT(GameSeconds() - landed, 1.5f);
+    EXPECT_LT(GameSeconds() - landed, 2.2f);
+    ASSERT_TRUE(WaitForNode(scout, "idle", 3.0f)) << NodeName(scout);
+    EXPECT_EQ(GetKnockedDownBits(scout), 0);
 }

@@ -320,6 +320,8 @@ bool CCHGrabHold::ChooseNextNode(CActor* actor, const SActorControl* control)
     {
         actor->SetNextNode(IdleNode(actor));
         if (CCombatNode* current = actor->GetCurrentNode()) current->Exit(actor);
+        // The exit removed the record; the checks below go on without it.
+        record = g_grappleAttackerData.Find(actor->GetHandle());
     }
     const StatCache* cache = victim->GetStatCache();
     if (cache && (cache->stateFlags & StatCache::kStateNoGrab))
@@ -347,7 +349,7 @@ bool CCHGrabHold::ChooseNextNode(CActor* actor, const SActorControl* control)
         RemoveRecord(actor);
         return true;
     }
-    record->fRefreshUntil = GetGameTime() + kGrabRefresh;
+    if (record) record->fRefreshUntil = GetGameTime() + kGrabRefresh;
     if (!CCHGrabHoldBase::ChooseNextNode(actor, control)) return false;
     if (done) return true;
     CCombatNode* next = actor->GetNextNode();
@@ -370,10 +372,13 @@ void CCHGrabVictim::Update(CActor* actor, const SActorControl*)
     if (!actor || (GetGrabBits(actor->GetHandle()) & grab_state::kLevitated)) return;
     if (CActor* holder = Holder(actor))
     {
+        // A holder that let go unlinks the pair 0.6 s later. The clear is scheduled once:
+        // scheduling it again every think would push it back for ever and leave the
+        // victim held by nobody.
         if (holder->GetVictim() != actor->GetHandle() || !holder->GetCurrentNode())
         {
-            holder->ClearOwnerAfter(kVictimReleaseDelay);
-            actor->ClearOwnerAfter(kVictimReleaseDelay);
+            if (!holder->IsClearOwnerPending()) holder->ClearOwnerAfter(kVictimReleaseDelay);
+            if (!actor->IsClearOwnerPending()) actor->ClearOwnerAfter(kVictimReleaseDelay);
         }
         return;
     }
