@@ -954,6 +954,8 @@ class CActor : public CPhysicalEntity
     void RunUseSearch();
     void UpdatePowerTriggerHint();
     void UseSearch(bool doorsOnly);
+    // Whether the actor can use the usable entity now, by the use search's own rules.
+    bool CanUseEntity(CEntity* entity);
     void ShowUsePrompt(uint32_t target);
     void UseObject();
     uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
