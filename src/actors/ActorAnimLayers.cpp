@@ -6,13 +6,15 @@
 #include "core/Text.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
+#include "render/ActorMotion.h"
 
 namespace
 {
 IActorMotionLayer* g_pMotionLayers = nullptr;
 
-// The category that category 24 stands for in each layer.
-int32_t LayerCategory(int32_t layer)
+// The category that category 24 stands for in each layer; layer 3 takes the category of
+// the character (a hero in a player slot, the permanent team character or the zone's).
+int32_t LayerCategory(int32_t layer, const SCharacterRecord* record)
 {
     switch (layer)
     {
@@ -20,13 +22,25 @@ int32_t LayerCategory(int32_t layer)
     case 1:
         return 2;
     case 3:
-        // TODO(game): CGame::ClassifyName of the record's name gives the character's category.
-        return 3;
+        return record && GetGame() ? GetGame()->ClassifyName(record->m_name.c_str()) : 3;
     case 7:
         return 12;
     default:
         return 3;
     }
+}
+// The character's own motion set in layer 3 and its "_4_combat" set in layer 2, each only
+// when the motion cache holds it (the combat set not in a non-combat zone).
+bool LoadCharacterAnimLayers(CActor& actor, const SCharacterRecord& record)
+{
+    const char* set = record.m_animSet.c_str();
+    if (!set[0] || !GetMotionSets().IsLoaded(set)) return false;
+    const int32_t category = GetGame() ? GetGame()->ClassifyName(record.m_name.c_str()) : 3;
+    const bool own = actor.SetAnimLayer(3, set, category, 0);
+    char combat[128];
+    FormatToStringBuffer(combat, int32_t(sizeof(combat)), "%s_4_combat", set);
+    if (!GetMotionSets().IsLoaded(combat) || GetMap().IsNonCombatZone()) return own;
+    return own && actor.SetAnimLayer(2, combat, category, 0);
 }
 } // namespace
 
@@ -40,16 +54,37 @@ IActorMotionLayer* GetActorMotionLayers()
     return g_pMotionLayers;
 }
 
-bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t)
+bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode)
 {
     if (layer < 0 || layer >= kAnimLayers) return false;
     m_auAnimLayers[layer] = kNoAnimLayer;
     m_uResolvedGeneration = 0;
     if (!set || !set[0]) return true;
     if (!GetModel() && !g_pMotionLayers) return false;
-    if (category == 24) category = LayerCategory(layer);
-    // TODO(render): modes 0 and 2 prefer the set's character variants the motion cache
-    // holds, and the model's motion layer is bound to the key.
+    if (category == 24) category = LayerCategory(layer, m_pRecord);
+    // Modes 0 and 2 prefer the set's variant for the character ("<set>_4_<anims>"), then
+    // for its class, when the motion cache holds it; mode 2 loads nothing without one.
+    char variant[128];
+    if (mode == 0 || mode == 2)
+    {
+        const char* chosen = nullptr;
+        if (m_pRecord)
+        {
+            for (const char* anims : {m_pRecord->m_animSet.c_str(), m_pRecord->m_animClass.c_str()})
+            {
+                if (!anims[0]) continue;
+                FormatToStringBuffer(variant, int32_t(sizeof(variant)), "%s_4_%s", set, anims);
+                if (GetMotionSets().IsLoaded(variant))
+                {
+                    chosen = variant;
+                    break;
+                }
+            }
+        }
+        if (chosen) set = chosen;
+        else if (mode == 2) return true;
+    }
+    // TODO(render): the model's motion layer is bound to the chosen set here.
     char key[160];
     FormatToStringBuffer(key, int32_t(sizeof(key)), "%i:%s", category, set);
     m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers, layer, key);
@@ -67,10 +102,7 @@ void CActor::ClearAnimLayers()
 void CActor::LoadAnimLayers()
 {
     ClearAnimLayers();
-    if (m_pRecord && m_pRecord->m_pStats)
-    {
-        // TODO(characters): the stat data's "characteranims" set loads layers 3 and 2.
-    }
+    if (m_pRecord) LoadCharacterAnimLayers(*this, *m_pRecord);
     // TODO(combat/nodes): fight-style layers 2 and 5 load layers 4, 1 and 0.
     SetAnimLayer(6, "common", 24, 0);
     if (!GetMap().IsNonCombatZone()) SetAnimLayer(5, "common_combat", 3, 0);

@@ -4,7 +4,9 @@
 
 #include "ActorTestSupport.h"
 #include "actors/AnimTables.h"
+#include "characters/CharacterRecord.h"
 #include "core/HandleStr.h"
+#include "render/ActorMotion.h"
 
 namespace
 {
@@ -113,4 +115,68 @@ TEST_F(ActorTest, LayersShareTablesAndTheFirstLayerWithAMotionWins)
     SetActorMotionLayers(nullptr);
     EXPECT_EQ(GetAnimTableCount(), 0);
     EXPECT_EQ(GetAnimTableRecord(0), nullptr);
+}
+
+TEST_F(ActorTest, LayerModesPreferTheCharactersVariantOfASet)
+{
+    CFakeMotions motions;
+    ClearAnimTables();
+    SetActorMotionLayers(&motions);
+    CActor* a = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(a && a->GetStatRecord());
+    SCharacterRecord& record = *a->GetStatRecord();
+    const std::string savedSet = record.m_animSet.c_str(), savedClass = record.m_animClass.c_str();
+    record.m_animSet.assign("modetest_own");
+    record.m_animClass.assign("modetest_class");
+    // The cache holds the class variant of "style_a" and both variants of "style_b".
+    ASSERT_TRUE(GetMotionSets().AddSet("style_a_4_modetest_class"));
+    ASSERT_TRUE(GetMotionSets().AddSet("style_b_4_modetest_own"));
+    ASSERT_TRUE(GetMotionSets().AddSet("style_b_4_modetest_class"));
+    const struct
+    {
+        const char* m_set;
+        int32_t m_iMode;
+        const char* m_key; // null: the layer stays empty
+    } cases[] = {
+        {"style_b", 0, "3:style_b_4_modetest_own"},  {"style_a", 0, "3:style_a_4_modetest_class"},
+        {"style_c", 0, "3:style_c"},                 {"style_b", 1, "3:style_b"},
+        {"style_a", 2, "3:style_a_4_modetest_class"}, {"style_c", 2, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.m_set) + " mode " + std::to_string(c.m_iMode));
+        EXPECT_TRUE(a->SetAnimLayer(4, c.m_set, 3, c.m_iMode));
+        const AnimTableRecord* table = GetAnimTableRecord(a->GetAnimLayer(4));
+        if (!c.m_key)
+        {
+            EXPECT_EQ(a->GetAnimLayer(4), 255);
+            continue;
+        }
+        ASSERT_TRUE(table);
+        EXPECT_STREQ(table->m_key.c_str(), c.m_key);
+    }
+    // Without a class name only the character's own variant is tried.
+    record.m_animClass.assign("");
+    EXPECT_TRUE(a->SetAnimLayer(4, "style_a", 3, 2));
+    EXPECT_EQ(a->GetAnimLayer(4), 255);
+    // Layer 3 chooses the character's category: an enemy in no player slot is the zone's.
+    EXPECT_TRUE(a->SetAnimLayer(3, "style_c", 24, 1));
+    ASSERT_TRUE(GetAnimTableRecord(a->GetAnimLayer(3)));
+    EXPECT_STREQ(GetAnimTableRecord(a->GetAnimLayer(3))->m_key.c_str(), "12:style_c");
+    // Filling the layers: the character's own set in layer 3 once the cache holds it, and
+    // its combat set in layer 2 once that is held too.
+    a->LoadAnimLayers();
+    EXPECT_EQ(a->GetAnimLayer(3), 255);
+    ASSERT_TRUE(GetMotionSets().AddSet("modetest_own"));
+    a->LoadAnimLayers();
+    ASSERT_TRUE(GetAnimTableRecord(a->GetAnimLayer(3)));
+    EXPECT_STREQ(GetAnimTableRecord(a->GetAnimLayer(3))->m_key.c_str(), "12:modetest_own");
+    EXPECT_EQ(a->GetAnimLayer(2), 255);
+    ASSERT_TRUE(GetMotionSets().AddSet("modetest_own_4_combat"));
+    a->LoadAnimLayers();
+    ASSERT_TRUE(GetAnimTableRecord(a->GetAnimLayer(2)));
+    EXPECT_STREQ(GetAnimTableRecord(a->GetAnimLayer(2))->m_key.c_str(), "12:modetest_own_4_combat");
+    record.m_animSet.assign(savedSet.c_str());
+    record.m_animClass.assign(savedClass.c_str());
+    SetActorMotionLayers(nullptr);
 }

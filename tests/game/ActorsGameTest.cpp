@@ -45,6 +45,11 @@ TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
         EXPECT_EQ(actor->IsLeader(), c.m_bLeader) << c.m_pName;
         EXPECT_TRUE(actor->IsAiControlled());
         EXPECT_NE(actor->GetModel(), nullptr);
+        // The foes have no motion set of their own: their idle comes from "common".
+        uint16_t motion = 0;
+        EXPECT_EQ(actor->FindAnimInTables(0, &motion), actor->GetAnimLayer(6)) << c.m_pName;
+        EXPECT_NE(actor->GetAnimLayer(6), 255) << c.m_pName;
+        EXPECT_EQ(motion / 175, 6) << c.m_pName;
         thinks[i] = actor->GetThinkCount();
     }
     const int32_t enemies = CountLivingEnemies();
