@@ -1331,6 +1331,18 @@ class CActor : public CPhysicalEntity
     // The entity whose model the actor holds; 0 when none or when that entity was removed.
     uint32_t GetHeldWeaponEntity() const;
     void SetHeldWeaponEntity(uint32_t handle);
+    // The actor's model hangs on another entity (a bolted victim, a leaper), and the angle
+    // in degrees a leaper sits at round its hero.
+    bool IsAttachedToEntity() const;
+    void SetAttachedToEntity(bool on);
+    float GetAttachAngle() const;
+    void SetAttachAngle(float degrees);
+    // Set once the actor's character record has been applied to it; powerup effects of
+    // such an actor replay while the clock is paused.
+    bool IsCharacterApplied() const;
+    void SetCharacterApplied();
+    // False while a combat node has switched the actor's effects off ("no_actor_vfx").
+    bool AreEffectsAllowed() const;
     // The effect id of the character's "footstepfx" (0 for none).
     int32_t GetFootstepFx() const { return m_iFootstepFx; }
     // The drawn model's facing: a player's hero shows its facing at once, other actors
@@ -1464,6 +1476,12 @@ class CActor : public CPhysicalEntity
         m_fEndAction = mark;
     }
     float GetEndActionMark() const { return m_fEndAction; }
+  public:
+    // The lunge, telekinesis and thrown-weapon handlers: whether the actor can be seized
+    // (not stunned, not large, a counter value above 0, "nopush" clear), and a yaw sent to
+    // the actor, which turns it.
+    bool CanCounter() const;
+    void SendFloatMessage(float yaw);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -4,6 +4,8 @@
 #include "actors/Actor.h"
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/StateEventClasses.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
 #include "render/ActorMotion.h"
@@ -19,7 +21,10 @@ struct SActorBoltOnState
     CBoltOn m_aSlots[CBoltOn::kSlots];
     float m_fBoltedReach = 0.0f;
     uint32_t m_uHeldWeaponEntity = 0;
+    float m_fAttachAngle = 0.0f;
     bool m_bActorAsWeapon = false;
+    bool m_bAttachedToEntity = false;
+    bool m_bCharacterApplied = false;
 };
 SActorBoltOnState g_aBoltOnStates[CWorld::kSlots];
 
@@ -32,7 +37,10 @@ SActorBoltOnState& StateOf(const CActor* actor)
         state.m_uOwner = actor->GetHandle();
         state.m_fBoltedReach = 0.0f;
         state.m_uHeldWeaponEntity = 0;
+        state.m_fAttachAngle = 0.0f;
         state.m_bActorAsWeapon = false;
+        state.m_bAttachedToEntity = false;
+        state.m_bCharacterApplied = false;
     }
     return state;
 }
@@ -71,6 +79,41 @@ uint32_t CActor::GetHeldWeaponEntity() const
 void CActor::SetHeldWeaponEntity(uint32_t handle)
 {
     StateOf(this).m_uHeldWeaponEntity = handle;
+}
+
+bool CActor::IsAttachedToEntity() const
+{
+    return StateOf(this).m_bAttachedToEntity;
+}
+
+void CActor::SetAttachedToEntity(bool on)
+{
+    StateOf(this).m_bAttachedToEntity = on;
+}
+
+float CActor::GetAttachAngle() const
+{
+    return StateOf(this).m_fAttachAngle;
+}
+
+void CActor::SetAttachAngle(float degrees)
+{
+    StateOf(this).m_fAttachAngle = degrees;
+}
+
+bool CActor::IsCharacterApplied() const
+{
+    return StateOf(this).m_bCharacterApplied;
+}
+
+void CActor::SetCharacterApplied()
+{
+    StateOf(this).m_bCharacterApplied = true;
+}
+
+bool CActor::AreEffectsAllowed() const
+{
+    return ActorFxEnabled(this);
 }
 
 void CActor::RemoveMultipart()

@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "core/Text.h"
 #include "entities/EntityDefinitions.h"
+#include "fx/FxManager.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
@@ -97,7 +98,11 @@ void CActor::ReadDefinition(IEntityDef* def)
     {
         if ((m_pRecord->m_uFlagsA & kFlagA_Large) && m_uHeaviness < 2) m_uHeaviness = 2;
         m_iCounter = m_pRecord->m_iCounter;
-        // TODO(fx): the record's "flying" stat effects and "footstepfx" become effect ids.
+        // TODO(fx): the record's "flying" stat effects become effect ids.
+        m_iFootstepFx =
+            m_pRecord->m_footstepFx.empty()
+                ? 0
+                : int32_t(GetFxManager()->GetEffectId(m_pRecord->m_footstepFx.c_str(), GetPoolId()));
     }
     ScheduleTeamPowerupUpdate(0.0f);
     SetFlagBit(kFlagTargetLockable, true);

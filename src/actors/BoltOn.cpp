@@ -242,10 +242,12 @@ bool CBoltOn::Spawn(CBoltOn* slots, const SCharacterRecord* record, IModel* owne
         const char* node = nullptr;
         const char* animSet = nullptr;
         bool menuOnly = false;
-        if (!record->GetBoltOn(position, group, &slot, &bone, &model, &node, &animSet, &menuOnly))
+        const CRequirements* requirements = nullptr;
+        if (!record->GetBoltOn(position, group, &slot, &bone, &model, &node, &animSet, &menuOnly,
+                               &requirements))
             return false;
-        // TODO(characters): the entry's requirements are evaluated for the record.
         if ((menuOnly && !menu) || slot > 6) return true;
+        if (requirements && !requirements->Evaluate(record, 0)) return true;
         CBoltOn& target = slots[slot];
         target.Detach();
         if (!animSet || !animSet[0])

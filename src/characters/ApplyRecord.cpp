@@ -236,6 +236,8 @@ void SCharacterRecord::ApplyToActor(CActor* actor, SActorList* given)
     for (int32_t i = 0; i < list.m_iCount; ++i)
     {
         CActor* a = list.m_apActors[i];
+        // A player's character is applied to its heroes.
+        if (IsPlayersCharacter(*this)) a->SetCharacterApplied();
         ApplyGrantedPowerups(a);
         a->SetMaxEnergy(ComputeMaxEnergy(false, nullptr, nullptr));
         a->SetMaxHealth(ComputeMaxHealth(false, nullptr, nullptr));

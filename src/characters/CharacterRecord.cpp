@@ -125,7 +125,8 @@ void SCharacterRecord::ReleaseStats()
 }
 
 bool SCharacterRecord::AddBoltOn(int32_t position, uint32_t slot, uint32_t boneIndex, const char* model,
-                                 const char* modelBolt, const char* anim, uint8_t group, bool menuOnly)
+                                 const char* modelBolt, const char* anim, uint8_t group, bool menuOnly,
+                                 const XmlbNode* requirements)
 {
     // Positions past the record's seven, and elements that find the pool full, are dropped.
     if (position < 0 || position >= kBoltOns) return false;
@@ -139,12 +140,14 @@ bool SCharacterRecord::AddBoltOn(int32_t position, uint32_t slot, uint32_t boneI
     entry->m_uSlot = slot;
     entry->m_uGroup = group;
     entry->m_uMenuOnly = menuOnly ? 1 : 0;
+    entry->m_requirements.Clear();
+    if (requirements) entry->m_requirements.Load(requirements);
     return true;
 }
 
 bool SCharacterRecord::GetBoltOn(int32_t position, uint8_t group, uint32_t* outSlot, uint32_t* outBone,
                                  const char** outModel, const char** outModelBolt, const char** outAnim,
-                                 bool* outMenuOnly) const
+                                 bool* outMenuOnly, const CRequirements** outRequirements) const
 {
     const SBoltOnRecord* entry = nullptr;
     if (group == 0)
@@ -168,6 +171,7 @@ bool SCharacterRecord::GetBoltOn(int32_t position, uint8_t group, uint32_t* outS
     if (outBone) *outBone = entry->m_uBoneIndex;
     if (outSlot) *outSlot = entry->m_uSlot;
     if (outMenuOnly) *outMenuOnly = entry->m_uMenuOnly != 0;
+    if (outRequirements) *outRequirements = &entry->m_requirements;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "characters/Attributes.h"
 #include "characters/ItemRecord.h"
+#include "characters/Requirements.h"
 #include "characters/StatsData.h"
 #include "core/HandleStr.h"
 #include "powerups/PowerupPools.h"
@@ -42,7 +43,8 @@ struct SBoltOnRecord
     quib::string_vs<32> m_anim;
     uint32_t m_uBoneIndex = 0;
     uint32_t m_uSlot = 0;
-    // TODO(characters): the requirement set under which the bolt-on is shown (requirements).
+    // The conditions under which the bolt-on is shown.
+    CRequirements m_requirements;
     uint8_t m_uGroup = 0;
     uint8_t m_uMenuOnly = 0;
 };
@@ -191,10 +193,11 @@ struct SCharacterRecord
 
     // Bolt-ons and stat effects.
     bool AddBoltOn(int32_t position, uint32_t slot, uint32_t boneIndex, const char* model,
-                   const char* modelBolt, const char* anim, uint8_t group, bool menuOnly);
+                   const char* modelBolt, const char* anim, uint8_t group, bool menuOnly,
+                   const XmlbNode* requirements = nullptr);
     bool GetBoltOn(int32_t position, uint8_t group, uint32_t* outSlot, uint32_t* outBone,
-                   const char** outModel, const char** outModelBolt, const char** outAnim,
-                   bool* outMenuOnly) const;
+                   const char** outModel, const char** outModelBolt, const char** outAnim, bool* outMenuOnly,
+                   const CRequirements** outRequirements = nullptr) const;
     void ReleaseBoltOns();
     void AddStatEffect(const char* effect, const char* anim, uint32_t boneIndex, int32_t skin,
                        uint8_t fxLevel, const char* boltPoint, bool menuOnly, bool zoneOnly);

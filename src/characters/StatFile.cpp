@@ -400,9 +400,8 @@ void ApplyStatChildren(SCharacterRecord& record, const XmlbNode& stats, bool her
         if (!modelBolt) modelBolt = node->FindAttribute("bolt_point");
         const char* bolt = node->FindAttribute("bolt");
         const uint32_t bone = GetBoneIndex(bolt ? bolt : "none", nullptr);
-        // TODO(characters): the element's requirement attributes (requirements).
         record.AddBoltOn(position++, slot, bone, model, modelBolt, node->FindAttribute("anim"),
-                         uint8_t(it.GetInt("group", 0)), Bool(node->FindAttribute("MenuOnly")));
+                         uint8_t(it.GetInt("group", 0)), Bool(node->FindAttribute("MenuOnly")), node);
     }
 
     it.InitChild(&stats, "StatEffect");

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/MathUtils.h"
 #include "game/session/Game.h"
 #include "quib/vector.h"
 
@@ -178,17 +179,33 @@ struct CGrappleAttackerData
     float fAnimTime = 0.0f;
     uint8_t uFlags = kMotionTrackOffset;
 };
+// The push-pull couple's offset: the actor's position minus the object's at lock-on.
 struct CPushPullData
 {
+    SVec3 m_vLockOffset = {0.0f, 0.0f, 0.0f};
 };
+// The steered returning projectile's maximum speed (its definition's "speed") and the
+// game time before which the stick is ignored.
 struct CReturningProjectileData
 {
+    float m_fMaxSpeed = 0.0f;
+    float m_fSteerPauseEnd = 0.0f;
 };
 struct CChainLightningData
 {
 };
+// What the telekinesis hold keeps per actor: the suspend event's impact damage,
+// heaviness limit and level, the point the object is steered to, the object's position at
+// the last update and its yaw when lifted.
 struct CTelekinesisData
 {
+    int16_t m_sImpactDamage = 0;
+    uint8_t m_uHeavinessLimit = 0;
+    int8_t m_iLevel = 0;
+    uint8_t m_auReserved[4] = {};
+    SVec3 m_vLiftTarget = {0.0f, 0.0f, 0.0f};
+    SVec3 m_vPreviousPosition = {0.0f, 0.0f, 0.0f};
+    float m_fGrabYaw = 0.0f;
 };
 struct CBrannocChainLightningData
 {

@@ -23,6 +23,11 @@
 #include "combat/handlers/ButtonTapHandler.h"
 #include "combat/handlers/ClimbingHandler.h"
 #include "combat/handlers/StickHandlers.h"
+// Push and pull, telekinesis, lock-on, beam, lunge and the returning projectile.
+#include "combat/handlers/LockOnHandlers.h"
+#include "combat/handlers/PushPullHandlers.h"
+#include "combat/handlers/ReturningProjectileHandler.h"
+#include "combat/handlers/TelekinesisHandler.h"
 
 namespace
 {
@@ -107,23 +112,23 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_popup_attack", &Construct<CCHPopupAttack>},
     {"ch_pain", &Construct<CCHPain>},
     {"ch_trip", &Construct<CCHTrip>},
-    {"ch_telekinesis", &Construct<CCombatNodeHandler>},                  // CCHTelekinesis
-    {"ch_lockon", &Construct<CCombatNodeHandler>},                       // CCHLockOn
-    {"ch_lockedon", &Construct<CCombatNodeHandler>},                     // CCHLockedOn
-    {"ch_constantbeam", &Construct<CCombatNodeHandler>},                 // CCHConstantBeam
+    {"ch_telekinesis", &Construct<CCHTelekinesis>},
+    {"ch_lockon", &Construct<CCHLockOn>},
+    {"ch_lockedon", &Construct<CCHLockedOn>},
+    {"ch_constantbeam", &Construct<CCHConstantBeam>},
     {"ch_vaskeldecide", &Construct<CCombatNodeHandler>},                 // CCHVaskelDecide
     {"ch_vaskelboltons", &Construct<CCombatNodeHandler>},                // CCHVaskelBoltOns
     {"ch_vaskelmovingboltons", &Construct<CCombatNodeHandler>},          // CCHVaskelMovingBoltOns
     {"ch_weapon_semi_auto", &Construct<CCHWeaponSemiAuto>},
     {"ch_grenade", &Construct<CCHGrenade>},
     {"ch_block", &Construct<CCHBlock>},
-    {"ch_pushpull", &Construct<CCombatNodeHandler>},                     // CCHPushPull
-    {"ch_pushpull_begin", &Construct<CCombatNodeHandler>},               // CCHPushPullBegin
-    {"ch_pushpull_lockon", &Construct<CCombatNodeHandler>},              // CCHPushPullLockon
-    {"ch_pushpull_moving", &Construct<CCombatNodeHandler>},              // CCHPushPullMoving
-    {"ch_pushpull_end", &Construct<CCombatNodeHandler>},                 // CCHPushPullEnd
-    {"ch_pushpullbreakout_moving", &Construct<CCombatNodeHandler>},      // CCHPushPullBreakoutMoving
-    {"ch_push_moving", &Construct<CCombatNodeHandler>},                  // CCHPushMoving
+    {"ch_pushpull", &Construct<CCHPushPull>},
+    {"ch_pushpull_begin", &Construct<CCHPushPullBegin>},
+    {"ch_pushpull_lockon", &Construct<CCHPushPullLockon>},
+    {"ch_pushpull_moving", &Construct<CCHPushPullMoving>},
+    {"ch_pushpull_end", &Construct<CCHPushPullEnd>},
+    {"ch_pushpullbreakout_moving", &Construct<CCHPushPullBreakoutMoving>},
+    {"ch_push_moving", &Construct<CCHPushMoving>},
     {"ch_grivak_frenzy", &Construct<CCombatNodeHandler>},                // CCHGrivakFrenzy
     {"ch_grivak_lunge", &Construct<CCombatNodeHandler>},                 // CCHGrivakLunge
     {"ch_ombral_fury", &Construct<CCombatNodeHandler>},                  // CCHOmbralFury
@@ -137,9 +142,9 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_twirl_stick_loop2", &Construct<CCHTwirlStickLoop2>},
     {"ch_repeat_attack", &Construct<CCHRepeatAttack>},
     {"ch_climbing", &Construct<CCHClimbing>},
-    {"ch_lunge", &Construct<CCombatNodeHandler>},                        // CCHLunge
+    {"ch_lunge", &Construct<CCHLunge>},
     {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
-    {"ch_returning_projectile", &Construct<CCombatNodeHandler>},         // CCHReturningProjectile
+    {"ch_returning_projectile", &Construct<CCHReturningProjectile>},
     {"ch_stuck", &Construct<CCHStuck>},
     {"ch_cgidle", &Construct<CCombatNodeHandler>},                       // CCHRiderDecide
     {"ch_bounce_roll", &Construct<CCHBounceRoll>},

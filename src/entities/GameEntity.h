@@ -151,6 +151,12 @@ class CGameEntity : public CActionEntity
     virtual uint32_t* GetCreditRef();
     virtual void OnFellOut(bool) {}
     bool ProbeGround();
+    // Refreshes the physics state after the entity was put somewhere: its ground and its
+    // place in the world grid.
+    void UpdatePhysics();
+    // The interval of the timed update (a carried object updates every frame).
+    void SetStepInterval(float seconds) { m_fStepInterval = seconds; }
+    float GetStepInterval() const { return m_fStepInterval; }
     void SetGroundInfo(float height, const SVec3& normal, const uint8_t* surface);
     void KillByFall();
     void RaiseBoxTop();

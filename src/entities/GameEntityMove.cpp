@@ -607,3 +607,9 @@ void CGameEntity::LowerBoxTop()
     SetOrigin(Add(start, allowed));
     ProbeGround();
 }
+
+void CGameEntity::UpdatePhysics()
+{
+    ProbeGround();
+    CommitOrigin();
+}

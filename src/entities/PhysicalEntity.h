@@ -154,6 +154,10 @@ class CPhysicalEntity : public CGameEntity
     // Test and tool access to the delayed-damage pool.
     static int32_t CountDelayedInUse();
 
+    // The push, pull and telekinesis moves: one collision move step by the vector over
+    // the time step; the fraction of the vector moved.
+    float PhysicsMove(const SVec3& move, float seconds);
+
     void OnEvent(const ERecover&);
     void OnEvent(const EDelayedDamage&);
     void OnEvent(const EPlayTelekinesisEffectEvent&, const CTelekinesisEffectArgs& args);

@@ -240,3 +240,8 @@ void CPhysicalEntity::OnImpact(uint32_t otherHandle, const SVec3& velocity, uint
     else
         o->ReceiveDamage(a, false, false, true);
 }
+
+float CPhysicalEntity::PhysicsMove(const SVec3& move, float)
+{
+    return Move(move, {0.0f, 0.0f, 0.0f}, nullptr);
+}

@@ -89,14 +89,17 @@ bool CGameEntity::DescribePowerups(int32_t, SPowerupDescriptionList& out)
     {
         const SPowerupHandle definition = powerups->GetDefinitionOf(at);
         SPowerupDescriptionList::SEntry& entry = out.m_aEntries[out.m_iCount];
+        bool flag = false;
         if (out.m_iCount >= 0 && powerups->IsDefinitionValid(definition) &&
-            powerups->GetDescription(definition, at, entry.m_szText, SPowerupDescriptionList::kTextSize))
+            powerups->GetDescription(definition, at, entry.m_szText, SPowerupDescriptionList::kTextSize,
+                                     &flag))
         {
             entry.m_szText[SPowerupDescriptionList::kTextSize - 1] = '\0';
             entry.m_afColor[0] = entry.m_afColor[1] = entry.m_afColor[2] = 1.0f;
             entry.m_fAlpha = 1.0f;
             entry.m_fPulse = 0.0f;
-            entry.m_uFlags = 0;
+            // Bit 0 carries the definition's flag.
+            entry.m_uFlags = flag ? 1 : 0;
             ++out.m_iCount;
         }
         at = powerups->GetNextAttached(at);

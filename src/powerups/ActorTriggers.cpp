@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "core/MathUtils.h"
 #include "entities/PowerupHooks.h"
 #include "powerups/AttachedPowerup.h"
@@ -126,8 +127,8 @@ void RunVictimPowerups(CGameEntity* entity, int32_t* count, const char* name, co
                     yaw = std::remainder(yaw, kTwoPi);
                     attack->vDirection = AnglesToDirection({0.0f, 0.0f, yaw});
                 }
-                // TODO(combat): the source strikes itself with the record on its own
-                // behalf (HitVictim [source, source, attack, react set]).
+                // The source strikes itself with the record, on its own behalf.
+                GetCombatSystem().HitVictim(source, source, *attack, true);
             }
         }
         at = next;

@@ -364,9 +364,9 @@ void CAttachedPowerup::ShareAura(const TAttachedRef& self, CGameEntity* target)
                 if (!other) continue;
                 CActor* otherActor = AsActor(other);
                 if (otherActor && other->GetTeam() == kFlagTeamNone && physents && enemies) continue;
-                // TODO(actors): skip an actor when both it and the carrier have the
-                // character-applied state bit.
-                (void)targetActor;
+                if (otherActor && targetActor && otherActor->IsCharacterApplied() &&
+                    targetActor->IsCharacterApplied())
+                    continue;
                 CPhysicalEntity* otherPhysical = AsPhysicalEntity(other);
                 if (otherPhysical && otherPhysical->IsDead()) continue;
                 uint32_t source = m_uSource;

@@ -37,12 +37,12 @@ class CPowerupDefinitionSystem final : public IPowerupSystem
                                  args ? args->m_pTrail : nullptr, args ? args->m_pControl : nullptr);
     }
     bool GetDescription(const SPowerupHandle& definition, const SPowerupHandle& attached, char* buffer,
-                        int32_t size) override
+                        int32_t size, bool* outFlag) override
     {
+        if (outFlag) *outFlag = false;
         const TPowerupRef ref = PowerupRefFromHandle(definition);
         if (!ref.IsValid()) return false;
-        bool flag = false;
-        return ref.Get()->GetDescription(AttachedRefFromHandle(attached), buffer, size, &flag) > 0;
+        return ref.Get()->GetDescription(AttachedRefFromHandle(attached), buffer, size, outFlag) > 0;
     }
     bool IsAttachedValid(const SPowerupHandle& attached) override
     {

@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
@@ -78,23 +79,42 @@ int32_t FxSlotOf(const TPowerupRef& definition, const TFxCoreRef& record)
     return definition.IsValid() && definition.Get()->IsCenterBolt() ? kFxSlotCenter : kFxSlotNone;
 }
 
-uint32_t CAttachedPowerup::PlayEffect(IFxCoreData& effect, uint32_t, uint32_t)
+uint32_t CAttachedPowerup::PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t)
 {
     CGameEntity* target = LiveTarget(m_uTarget);
     if (!target || !IsSourceValid() || !m_definition.IsValid()) return 0;
     if (AsActor(target) && (target->GetState3() & CGameEntity::kS3PowerupFxDisplay)) return 0;
     const CFxCoreData& record = static_cast<const CFxCoreData&>(effect);
-    if (!record.GetEffectId() && !record.GetEffectName()[0]) return 0;
-    // TODO(powerups): the record's level, bolt points, second bolt and entity and its
-    // sound reach the effect once the effect manager takes them.
+    if (!record.PassesShareFilter(SharesToOthers(), !IsSharedCopy())) return 0;
+    IPowerup* definition = m_definition.Get();
+    // The size and level follow the source's character and its current charge.
+    const CActor* source = GetActor(m_uSource);
+    const SCharacterRecord* sourceRecord = source ? source->GetStatRecord() : nullptr;
+    const float charge = source ? source->GetChargeProgress() : 0.0f;
+    const float size = definition->IsFxChargeable() ? 1.0f : definition->GetFxSizeScale(sourceRecord, charge);
+    const uint32_t level = record.GetFxLevel(sourceRecord, charge);
     const int32_t bolt = record.GetBolt();
     const uint32_t carrier = target->GetHandle();
     uint32_t instance = 0;
+    uint32_t played = 0;
     // A primary record runs until stopped: it is a primitive that Stop frees.
     const bool running = record.GetUse() == kEffectPrimary;
-    const uint32_t played = target->PlayEffect(record.GetEffectId(), 0, record.GetEffectName(), &target->GetOrigin(),
-                                               nullptr, 0, running ? &instance : nullptr,
-                                               bolt >= 0 ? &carrier : nullptr, bolt, nullptr, 0.0f, 1.0f);
+    // TODO(render): an actor whose model lacks a bone the record names plays nothing, once
+    // models answer which bones they have.
+    if (record.GetEffectId() || record.GetEffectName()[0])
+    {
+        const bool attach = bolt >= 0 && !(definition->IsCenterBolt() && bolt == kFxSlotNone);
+        const char* point = record.GetBoltPoint()[0] ? record.GetBoltPoint() : nullptr;
+        // TODO(fx): the second bolt, its point and the second entity reach the effect once
+        // a request carries a second anchor.
+        played = target->PlayEffect(record.GetEffectId(), a, record.GetEffectName(), &target->GetOrigin(),
+                                    nullptr, level, running ? &instance : nullptr,
+                                    attach ? &carrier : nullptr, bolt, point, 0.0f, size);
+    }
+    if (record.GetSound()[0])
+        if (ISoundSystem* sound = GetSoundSystem())
+            sound->Play3D(sound->GetSoundId(record.GetSound(), -1, 0), target->GetOrigin(), 1.0f, 0.0f,
+                          1300.0f, 150.0f);
     return running ? instance : played;
 }
 
@@ -282,11 +302,15 @@ void StartAttachedEffect(CGameEntity* entity, const SPowerupHandle& handle)
     if (!listed) return;
     const float expiry = attached.Get()->GetExpiryTime();
     if (expiry > 0.0f && expiry <= GetGameTime()) return;
-    // TODO(actors): while paused an actor target with the character-applied state bit
-    // still replays.
-    if (GetClock().IsPaused()) return;
-    // TODO(actors): an actor whose effects are off (CActor::AreEffectsAllowed false)
-    // re-posts the replay forced (SchedulePowerupEffect with force) and plays nothing.
+    // While paused only an actor whose character record is applied replays.
+    const CActor* actor = AsActor(entity);
+    if (GetClock().IsPaused() && !(actor && actor->IsCharacterApplied())) return;
+    // An actor whose effects are off plays nothing now and asks again, forced.
+    if (actor && !actor->AreEffectsAllowed())
+    {
+        entity->SchedulePowerupEffect(handle, true);
+        return;
+    }
     fx.Get()->Start(entity, fx);
 }
 

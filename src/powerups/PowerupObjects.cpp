@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "actors/Actor.h"
 #include "combat/AttackInfo.h"
 #include "core/Report.h"
 #include "core/data/XmlbDocument.h"
@@ -196,9 +197,9 @@ void CAttachedPrimaryFx::Start(CGameEntity* carrier, const TPrimaryFxRef& self)
     m_uInstance = m_attached.Get()->PlayEffect(*m_record.Get(), 0, 0);
     if (m_uInstance && carrier)
     {
-        // TODO(actors): force when the target is an actor whose character-applied state
-        // bit is set (the effect then replays while the clock is paused).
-        carrier->SchedulePowerupEffect(PrimaryFxHandleFromRef(self), false);
+        // Forced for an actor whose character record is applied: it replays while paused.
+        const CActor* target = AsActor(GetEntity(m_attached.Get()->GetTarget()));
+        carrier->SchedulePowerupEffect(PrimaryFxHandleFromRef(self), target && target->IsCharacterApplied());
     }
 }
 

@@ -192,9 +192,8 @@ class IAttachedBoltOn
 class CAttachedBoltOn : public IAttachedBoltOn
 {
   public:
-    // A bolt-on for the same definition bolt-on.
-    // TODO(actors): the clone's record takes a copy of this one's model once bolt-on
-    // records can be copied.
+    // A bolt-on for the same definition bolt-on. Its record starts empty: a model belongs
+    // to one record, which releases it, so the clone never shares this one's.
     TAttachedBoltOnRef Clone() override;
     // Equal when made from the same definition bolt-on.
     bool Equals(IAttachedBoltOn& other) override;

@@ -54,9 +54,10 @@ class IPowerupSystem
     {
     }
     // The definition's description of an attached powerup (at most 63 characters and a
-    // 0); false when it has none.
-    virtual bool GetDescription(const SPowerupHandle&, const SPowerupHandle&, char*, int32_t)
+    // 0) and the flag the definition gives with it; false when it has none.
+    virtual bool GetDescription(const SPowerupHandle&, const SPowerupHandle&, char*, int32_t, bool* outFlag)
     {
+        if (outFlag) *outFlag = false;
         return false;
     }
     // The attached effect's loop time and whether the powerup side lets it be scheduled.

@@ -11,6 +11,7 @@
 #include "actors/BoltOn.h"
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Requirements.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/Game.h"
 #include "render/ActorMotion.h"
@@ -76,6 +77,28 @@ TEST_F(BoltOnTest, SpawnTakesTheFirstOfEachGroupUntilOneIsMissingThenTheUngroupe
     CBoltOn::DetachAll(m_aSlots);
     EXPECT_TRUE(CBoltOn::Spawn(m_aSlots, &m_record, Owner(), 12, true));
     EXPECT_TRUE(m_aSlots[5].IsAttached()) << "a menu model takes the menu-only entry";
+}
+
+TEST_F(BoltOnTest, AnEntryWhoseRequirementsFailIsNotSpawned)
+{
+    XmlbDocument document;
+    const std::string xml = R"(<BoltOn><require cat="level" level="50"/></BoltOn>)";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    ASSERT_TRUE(document.LoadFromMemory("bolton", bytes.data(), int32_t(bytes.size())));
+    const int32_t requirements = GetRequirePoolUsed();
+    ASSERT_TRUE(m_record.AddBoltOn(0, 0, 8, "models/props/claw_r", "", "", 0, false, document.GetRootNode()));
+    ASSERT_TRUE(m_record.AddBoltOn(1, 2, 9, "models/props/claw_l", "", "", 0, false));
+    EXPECT_EQ(GetRequirePoolUsed(), requirements + 1);
+    EXPECT_TRUE(CBoltOn::Spawn(m_aSlots, &m_record, Owner(), 12, false));
+    EXPECT_FALSE(m_aSlots[0].IsAttached()) << "a level-50 entry on a new record";
+    EXPECT_TRUE(m_aSlots[2].IsAttached()) << "an entry without requirements";
+    // A re-read entry replaces its requirements, and releasing the record returns them.
+    ASSERT_TRUE(m_record.AddBoltOn(0, 0, 8, "models/props/claw_r", "", "", 0, false, document.GetRootNode()));
+    EXPECT_EQ(GetRequirePoolUsed(), requirements + 1);
+    m_record.ReleaseBoltOns();
+    EXPECT_EQ(GetRequirePoolUsed(), requirements);
 }
 
 TEST_F(BoltOnTest, AnAnimatedBoltOnFollowsItsMapAndPlaysIdleForAMiss)

@@ -10,6 +10,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/ActorTestSupport.h"
 #include "combat/events/CombatEventPool.h"
+#include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/data/XmlbDocument.h"
@@ -18,6 +19,8 @@
 #include "entities/World.h"
 #include "entities/kinds/PickupWeaponEnt.h"
 #include "fx/FxManager.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -311,6 +314,19 @@ TEST_F(AppearanceEventsTest, SoundAndFootstepEvents)
     // An AI actor without an effect takes no step; nobody steps under water.
     step->Execute(grunt, grunt);
     EXPECT_EQ(m_sounds.m_steps.size(), 1u);
+    // One whose character names a "footstepfx" steps with that effect alone.
+    SCharacterRecord* gruntRecord = grunt->GetStatRecord();
+    ASSERT_NE(gruntRecord, nullptr);
+    gruntRecord->m_footstepFx.assign("fx/grunt_dust");
+    CActor* dusty = Grunt({-760.0f, -600.0f, 0.0f});
+    gruntRecord->m_footstepFx.assign("");
+    ASSERT_NE(dusty, nullptr);
+    ASSERT_NE(dusty->GetFootstepFx(), 0);
+    const size_t dust = m_effects.m_played.size();
+    step->Execute(dusty, dusty);
+    ASSERT_EQ(m_effects.m_played.size(), dust + 1);
+    EXPECT_EQ(m_effects.m_played.back().m_uTemplateId, uint32_t(dusty->GetFootstepFx()));
+    EXPECT_EQ(m_sounds.m_steps.size(), 1u);
     GetMap().SetUnderwater(true);
     step->Execute(hero, hero);
     EXPECT_EQ(m_sounds.m_steps.size(), 1u);
@@ -391,6 +407,50 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     EXPECT_EQ(hero->GetTarget(), 0u) << "the hero's target is cleared";
     Make<CCEReturnVictimModel>("ce_return_victim_model", R"(unbolt_self="true")")->Execute(near, near);
     EXPECT_FALSE(near->GetState3() & CGameEntity::kS3ModelAttached) << "back in the world";
+    EXPECT_FALSE(near->IsAttachedToEntity());
+
+    // Each lasting mark of the powerup tag on the hero counts as a leaper already there:
+    // the second and third sit at 90 and 270 degrees, and a hero carrying three is skipped.
+    const TPowerupRef mark = GetPowerupAllocation().FindPowerupDef("demo_glow_steady");
+    ASSERT_TRUE(mark.IsValid());
+    CCEDemonLeaperBolt* counted = Make<CCEDemonLeaperBolt>(
+        "ce_bolt_demon_leaper", R"(bolt="Bip01 Spine2" powerup_tag="demo_glow_steady")");
+    const float angles[2] = {90.0f, 270.0f};
+    for (int32_t carried = 1; carried <= 3; ++carried)
+    {
+        uint32_t source = far->GetHandle();
+        ASSERT_TRUE(AddPowerup(hero, mark, nullptr, source, 0, false, false, 0.0f));
+        CActor* leaper = Grunt({-10.0f, -460.0f, 0.0f});
+        ASSERT_NE(leaper, nullptr);
+        counted->Execute(leaper, leaper);
+        EXPECT_EQ(leaper->IsAttachedToEntity(), carried < 3) << carried << " carried";
+        if (carried < 3)
+        {
+            EXPECT_EQ(leaper->GetAttachAngle(), angles[carried - 1]);
+        }
+        Make<CCEReturnVictimModel>("ce_return_victim_model", R"(unbolt_self="true")")
+            ->Execute(leaper, leaper);
+    }
+    // A hero following a leader is not leapt on.
+    SetActorLeader(far, hero);
+    counted->Execute(near, near);
+    EXPECT_FALSE(near->IsAttachedToEntity());
+    SetActorLeader(nullptr, hero);
+
+    // The unbolt finds the hero carrying the leaper's mark, releases every mark of the tag
+    // 0.25 s later and strikes the leaper with its own damage.
+    const float health = far->GetHealth();
+    Make<CCEDemonLeaperUnbolt>("ce_unbolt_demon_leaper", R"(powerup_tag="demo_glow_steady" damage="5 5")")
+        ->Execute(far, far);
+    EXPECT_TRUE(FindPowerupByName(hero, "demo_glow_steady", nullptr));
+    EXPECT_LT(far->GetHealth(), health) << "the source strikes itself";
+    ASSERT_TRUE(RunFor(0.35f));
+    EXPECT_FALSE(FindPowerupByName(hero, "demo_glow_steady", nullptr));
+    // With no hero carrying the mark nothing is struck.
+    const float after = far->GetHealth();
+    Make<CCEDemonLeaperUnbolt>("ce_unbolt_demon_leaper", R"(powerup_tag="demo_glow_steady" damage="5 5")")
+        ->Execute(far, far);
+    EXPECT_EQ(far->GetHealth(), after);
     EXPECT_EQ(PickTeamMemberIndex(2, 1, 3, 4), 0) << "the last of four picks the first";
     EXPECT_EQ(PickTeamMemberIndex(2, 0, 3, 4), 2) << "no offset: the member index";
 

@@ -1,6 +1,7 @@
 // The filter, powerup, heal, removal, resurrection, actor-state and team-special events on
 // actors of the demo zone. Each test's node holds the event under test and tagged
 // "ce_action" events whose energy costs tell which of them fired.
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -34,6 +35,11 @@ class CStopLog final : public ISoundSystem
     int32_t GetSoundId(const char*, int32_t, int32_t) override { return -1; }
     void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
     void StopInstance(int32_t instance) override { m_stopped.push_back(instance); }
+    // Every instance not yet stopped still plays.
+    bool IsPlaying(int32_t instance) override
+    {
+        return instance >= 0 && std::find(m_stopped.begin(), m_stopped.end(), instance) == m_stopped.end();
+    }
     std::vector<int32_t> m_stopped;
 };
 

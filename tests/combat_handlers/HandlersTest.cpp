@@ -180,7 +180,12 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_air_spin", "ch_popup_attack", "ch_pickup_grab", "ch_pickup", "ch_pickup_idle",
                                "ch_pickup_walk", "ch_pickup_throw",
                                "ch_button_tap_sequence", "ch_climbing", "ch_morwick_spinning_top", "ch_pellora_stick",
-                               "ch_repeat_attack", "ch_twirl_stick_loop", "ch_twirl_stick_loop2"};
+                               "ch_repeat_attack", "ch_twirl_stick_loop", "ch_twirl_stick_loop2",
+                               // Push and pull, telekinesis, lock-on, beam, lunge, returning projectile.
+                               "ch_pushpull", "ch_pushpull_begin", "ch_pushpull_lockon", "ch_pushpull_moving",
+                               "ch_pushpullbreakout_moving", "ch_push_moving", "ch_pushpull_end",
+                               "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
+                               "ch_returning_projectile"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {

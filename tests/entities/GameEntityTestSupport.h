@@ -49,6 +49,7 @@ class CFakePowerups final : public IPowerupSystem
     {
         std::string m_text;
         bool m_bLive = true;
+        bool m_bFlag = false;
     };
     struct STrigger
     {
@@ -69,9 +70,10 @@ class CFakePowerups final : public IPowerupSystem
     {
         m_triggers.push_back({attached.m_uIndex, trigger});
     }
-    bool GetDescription(const SPowerupHandle&, const SPowerupHandle& attached, char* out,
-                        int32_t size) override
+    bool GetDescription(const SPowerupHandle&, const SPowerupHandle& attached, char* out, int32_t size,
+                        bool* outFlag) override
     {
+        if (outFlag) *outFlag = m_powerups[attached.m_uIndex - 1].m_bFlag;
         const std::string& text = m_powerups[attached.m_uIndex - 1].m_text;
         if (text.empty()) return false;
         std::snprintf(out, static_cast<size_t>(size), "%s", text.c_str());

@@ -50,6 +50,7 @@ TEST_F(PowerupHooks, DescriptionsStopAtFour)
 {
     CGameEntity* entity = WithPowerups(6);
     m_powerups.m_powerups[1].m_text.clear(); // one without a description is skipped
+    m_powerups.m_powerups[2].m_bFlag = true;
     SPowerupDescriptionList list = {};
     EXPECT_TRUE(entity->DescribePowerups(0, list));
     ASSERT_EQ(list.m_iCount, 4);
@@ -57,6 +58,10 @@ TEST_F(PowerupHooks, DescriptionsStopAtFour)
     EXPECT_STREQ(list.m_aEntries[1].m_szText, "p3");
     EXPECT_STREQ(list.m_aEntries[3].m_szText, "p5");
     EXPECT_FLOAT_EQ(list.m_aEntries[3].m_fAlpha, 1.0f);
+    // The definition's flag reaches bit 0 of its line only; powerup lines never fade.
+    EXPECT_EQ(list.m_aEntries[1].m_uFlags, 1u);
+    EXPECT_EQ(list.m_aEntries[0].m_uFlags, 0u);
+    EXPECT_EQ(list.m_aEntries[1].m_fPulse, 0.0f);
 }
 
 TEST_F(PowerupHooks, DetachingAPowerupGoneBeforeTheEventDoesNothing)

@@ -66,6 +66,8 @@ TEST_F(AiBumpGame, AHeroWalkingIntoABruteIsHeardByItsBrain)
     ASSERT_NE(brute, nullptr);
     brute->SetBounds({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
     brute->TeleportTo({-720.0f, -100.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    // The brute picks no target, so that it does not grab the hero walking into it.
+    GetAiSystem().SetBrainCanTarget(brute->GetBrain(), false);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
     CActorAIDecision* b = GetActorAIDecision(brute->GetBrain());
     ASSERT_NE(b, nullptr);

@@ -8,8 +8,12 @@
 
 #include "actors/Actor.h"
 #include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/StateEventClasses.h"
 #include "core/Clock.h"
 #include "core/MathUtils.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "entities/PowerupHooks.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
@@ -48,6 +52,15 @@ class CFxRecorder final : public IFxManager
     uint32_t m_uNext = 100;
 };
 
+// Knows every sound as id 7 and keeps the 3D plays.
+class CSoundRecorder final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char*, int32_t, int32_t) override { return 7; }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_plays.push_back(id); }
+    std::vector<int32_t> m_plays;
+};
+
 // A definition that records which triggers reach its handlers.
 class CRecordingPowerup final : public CPowerup
 {
@@ -68,6 +81,19 @@ class CRecordingPowerup final : public CPowerup
         }
     }
     void OnChain(const TAttachedRef& attached) override { Note(attached, kPowerupChain); }
+    void OnAttemptHit(const TAttachedRef& attached, uint32_t, const SAttackInfo*) override
+    {
+        Note(attached, kPowerupAttemptHit);
+    }
+    void OnDamage(const TAttachedRef& attached, uint32_t, const SAttackInfo*) override
+    {
+        Note(attached, kPowerupDamage);
+    }
+    void OnHurt(const TAttachedRef& attached, const SAttackInfo*) override { Note(attached, kPowerupHurt); }
+    void OnHurtAttempt(const TAttachedRef& attached, SAttackInfo*) override
+    {
+        Note(attached, kPowerupHurtAttempt);
+    }
 
     void Note(const TAttachedRef&, int32_t trigger) { s_log += std::string(m_tag) + std::to_string(trigger) + ";"; }
     const char* m_tag = "";
@@ -87,6 +113,26 @@ TPowerupRef MakeRecording(const char* tag, bool death, std::initializer_list<int
     definition->SetRemoveOnDeath(death);
     for (int32_t trigger : triggers) definition->EnableTrigger(trigger);
     return {pool->HandleAt(index), pool};
+}
+
+// The running effect of an attached powerup, as the replay event names it.
+TPrimaryFxRef RunningFxOf(const TAttachedRef& attached)
+{
+    TPrimaryFxPool* pool = GetPrimaryFxPool();
+    for (int32_t i = 0; i < 128; ++i)
+    {
+        const TPrimaryFxRef candidate{pool->HandleAt(i), pool};
+        if (candidate.IsValid() && SameRef(candidate.Get()->GetAttached(), attached)) return candidate;
+    }
+    return {};
+}
+
+// The carrier's attachment of the definition.
+TAttachedRef FindAttached(CGameEntity* carrier, const TPowerupRef& definition)
+{
+    for (TAttachedRef at = GetAttachedHead(carrier); at.IsValid(); at = at.Get()->GetNextLink())
+        if (SameRef(at.Get()->GetDefinition(), definition)) return at;
+    return {};
 }
 
 void Release(std::initializer_list<TPowerupRef*> definitions)
@@ -228,6 +274,57 @@ TEST_F(PowerupEffectsGame, TheActorsTriggerListHoldsOnlyThePowerupsThatTakeTrigg
     Release({&think, &none, &death, &chain, &toucher});
 }
 
+TEST_F(PowerupEffectsGame, HitTriggersNeedTheirAttackRecordAndTheDamageChecks)
+{
+    CActor* hero = m_pHero;
+    RemovePowerupsBulk(hero, true, false);
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    CEntity* crate = GetWorld()->FindEntityByName("demo_crate");
+    ASSERT_TRUE(grunt && crate);
+    TPowerupRef hits =
+        MakeRecording("hit", false, {kPowerupAttemptHit, kPowerupDamage, kPowerupHurt, kPowerupHurtAttempt});
+    TPowerupRef physents = MakeRecording("phys", false, {kPowerupDamage});
+    physents.Get()->ParseKey("ondamage_4_physents", "true");
+    Attach(hero, hits);
+    Attach(hero, physents);
+    SAttackInfo plain;
+    SAttackInfo noOnDamage;
+    noOnDamage.uDamageMods = 0x10000000u; // "dmgmod_no_on_damage"
+    struct SCase
+    {
+        int32_t m_iTrigger;
+        SAttackInfo* m_pAttack;
+        uint32_t m_uOther;
+        const char* m_pszHeard;
+    } cases[] = {
+        {kPowerupAttemptHit, nullptr, grunt->GetHandle(), ""},
+        {kPowerupDamage, nullptr, grunt->GetHandle(), ""},
+        {kPowerupHurt, nullptr, grunt->GetHandle(), ""},
+        {kPowerupHurtAttempt, nullptr, grunt->GetHandle(), ""},
+        {kPowerupAttemptHit, &plain, grunt->GetHandle(), "hit3;phys3;"},
+        {kPowerupDamage, &plain, grunt->GetHandle(), "hit4;phys4;"},
+        {kPowerupHurt, &plain, grunt->GetHandle(), "hit5;phys5;"},
+        {kPowerupHurtAttempt, &plain, grunt->GetHandle(), "hit6;phys6;"},
+        {kPowerupDamage, &noOnDamage, grunt->GetHandle(), ""},
+        // Damage to a physical entity reaches only a definition with "ondamage_4_physents".
+        // (Every listed powerup hears the triggers of the list's mask; its definition decides.)
+        {kPowerupDamage, &plain, crate->GetHandle(), "phys4;"},
+    };
+    for (const SCase& c : cases)
+    {
+        CRecordingPowerup::s_log.clear();
+        SPowerupTriggerArgs args;
+        args.m_pAttack = c.m_pAttack;
+        hero->DispatchPowerupTrigger(c.m_iTrigger, SPowerupHandle{}, c.m_uOther, 0, 0, &args);
+        EXPECT_EQ(CRecordingPowerup::s_log, c.m_pszHeard)
+            << "trigger " << c.m_iTrigger << (c.m_pAttack ? " with a record" : " without") << " on "
+            << (c.m_uOther == crate->GetHandle() ? "the crate" : "the grunt");
+    }
+    CRecordingPowerup::s_log.clear();
+    RemovePowerupsBulk(hero, true, false);
+    Release({&hits, &physents});
+}
+
 TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
 {
     CActor* hero = m_pHero;
@@ -241,10 +338,17 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
     EXPECT_TRUE(a.Get()->HasSlotEffects(kHandBolt));
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     // B attaches second and, never having shown, takes the bolt at once.
+    CSoundRecorder sounds;
+    SetSoundSystem(&sounds);
     const TAttachedRef b = Attach(hero, frost);
+    SetSoundSystem(nullptr);
     EXPECT_TRUE(b.Get()->HasSlotEffects(kHandBolt));
     EXPECT_FALSE(a.Get()->HasSlotEffects(kHandBolt));
     EXPECT_EQ(HandPlays(), 2);
+    // The frost glow plays at its level with its hum.
+    EXPECT_EQ(m_fx.m_played.back().m_uValueB, 2u);
+    EXPECT_EQ(m_fx.m_played.front().m_uValueB, 0u);
+    EXPECT_EQ(sounds.m_plays, std::vector<int32_t>{7});
     EXPECT_EQ(m_fx.m_freed.size(), 1u);
     // Then they alternate on every cycle of 1.1 s.
     bool aShows = false;
@@ -290,16 +394,7 @@ TEST_F(PowerupEffectsGame, ARunningEffectReplaysAfterItsLoopTimeUnlessPausedOrEx
     ASSERT_TRUE(ember.IsValid());
     const TAttachedRef a = Attach(hero, ember);
     ASSERT_TRUE(a.Get()->HasSlotEffects(kHandBolt));
-    // The running effect of the slot, as the replay event names it.
-    TPrimaryFxRef fx;
-    {
-        TPrimaryFxPool* pool = GetPrimaryFxPool();
-        for (int32_t i = 0; i < 128 && !fx.IsValid(); ++i)
-        {
-            const TPrimaryFxRef candidate{pool->HandleAt(i), pool};
-            if (candidate.IsValid() && SameRef(candidate.Get()->GetAttached(), a)) fx = candidate;
-        }
-    }
+    const TPrimaryFxRef fx = RunningFxOf(a);
     ASSERT_TRUE(fx.IsValid());
     const SPowerupHandle handle = PrimaryFxHandleFromRef(fx);
     const size_t played = m_fx.m_played.size();
@@ -308,22 +403,44 @@ TEST_F(PowerupEffectsGame, ARunningEffectReplaysAfterItsLoopTimeUnlessPausedOrEx
     EXPECT_EQ(m_fx.m_played.size(), played + 1);
     EXPECT_EQ(m_fx.m_freed.size(), freed + 1) << "the earlier instance is freed, not leaked";
 
-    // While the clock is paused no replay is posted unless forced.
+    // While the clock is paused no replay is posted unless forced, and only a player's
+    // hero (its character record applied) replays.
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_NE(grunt, nullptr);
+    EXPECT_TRUE(hero->IsCharacterApplied());
+    EXPECT_FALSE(grunt->IsCharacterApplied());
+    Attach(grunt, ember);
+    const SPowerupHandle gruntHandle = PrimaryFxHandleFromRef(RunningFxOf(FindAttached(grunt, ember)));
     GetClock().Pause();
     EXPECT_FALSE(hero->SchedulePowerupEffect(handle, false));
     EXPECT_TRUE(hero->SchedulePowerupEffect(handle, true));
+    StartAttachedEffect(grunt, gruntHandle);
+    EXPECT_EQ(m_fx.m_played.size(), played + 2) << "nothing plays on the grunt while paused";
     StartAttachedEffect(hero, handle);
-    EXPECT_EQ(m_fx.m_played.size(), played + 1) << "nothing plays while paused";
+    EXPECT_EQ(m_fx.m_played.size(), played + 3) << "the hero replays while paused";
     GetClock().TogglePause();
     ASSERT_FALSE(GetClock().IsPaused());
+    RemovePowerupsBulk(grunt, true, false);
+
+    // While a move has switched the hero's effects off nothing plays; the replay is asked
+    // for again.
+    SEventActorState* state = GetEventActorState(hero);
+    ASSERT_NE(state, nullptr);
+    state->m_bActorFxDisabled = true;
+    StartAttachedEffect(hero, handle);
+    EXPECT_EQ(m_fx.m_played.size(), played + 3);
+    state->m_bActorFxDisabled = false;
+    StartAttachedEffect(hero, handle);
+    EXPECT_EQ(m_fx.m_played.size(), played + 4);
 
     // A replay for a powerup that has expired does nothing.
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     a.Get()->SetLife(0.5f);
     a.Get()->SetStartTime(GetGameTime() - 0.6f);
     ASSERT_GT(a.Get()->GetExpiryTime(), 0.0f);
+    const size_t before = m_fx.m_played.size();
     StartAttachedEffect(hero, handle);
-    EXPECT_EQ(m_fx.m_played.size(), played + 1);
+    EXPECT_EQ(m_fx.m_played.size(), before);
     RemovePowerupsBulk(hero, true, false);
 }
 
@@ -374,9 +491,12 @@ TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEn
     const TAttachedRef glow = Attach(first, ember);
     ASSERT_TRUE(glow.Get()->HasSlotEffects(kHandBolt));
     const size_t freed = m_fx.m_freed.size();
-    // TODO(actors): raised by the actor's death processing once it is built.
-    first->DispatchPowerupTrigger(kPowerupDeath, SPowerupHandle{}, first->GetHandle(), 0, 0);
-    EXPECT_TRUE(glow.IsValid());
+    SAttackInfo lethal;
+    lethal.hAttacker = victim->GetHandle();
+    lethal.fDamage = 100000.0f;
+    lethal.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(victim, first, lethal, true);
+    ASSERT_TRUE(first->IsDead());
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.05f));
     EXPECT_FALSE(glow.IsValid());
     EXPECT_EQ(m_fx.m_freed.size(), freed + 1);

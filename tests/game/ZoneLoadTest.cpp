@@ -93,6 +93,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "blast_crate_1", "blast_crate_2",
         "use_lever_1", "use_door_1", "use_boulder_1",
         "husk_gate",
+        "push_block", "tk_crate", "tk_heavy_crate", "tk_switch",
         "cover_crate_1", "cover_crate_2", "wp_cover04"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);

@@ -8,6 +8,7 @@
 #include "core/Report.h"
 #include "powerups/PowerupEffects.h"
 #include "render/AttachmentBones.h"
+#include "render/Model.h"
 
 using namespace poweruptest;
 
@@ -170,7 +171,15 @@ TEST(BoltOns, KeysCopiesAndEquality)
     ASSERT_TRUE(a.IsValid() && b.IsValid() && c.IsValid());
     EXPECT_TRUE(a.Get()->Equals(*b.Get()));
     EXPECT_FALSE(a.Get()->Equals(*c.Get()));
-    for (TAttachedBoltOnRef* ref : {&a, &b, &c}) manager.FreeAttachedBoltOn(*ref);
+    // A clone comes from the same definition bolt-on but never shares the model.
+    a.Get()->GetRecord().SetModel(CreateModel(GetRigidModelPolicy()));
+    ASSERT_TRUE(a.Get()->GetRecord().IsAttached());
+    TAttachedBoltOnRef d = a.Get()->Clone();
+    ASSERT_TRUE(d.IsValid());
+    EXPECT_TRUE(d.Get()->Equals(*a.Get()));
+    EXPECT_FALSE(d.Get()->GetRecord().IsAttached());
+    for (TAttachedBoltOnRef* ref : {&a, &b, &c, &d})
+        manager.FreeAttachedBoltOn(*ref);
     for (TBoltOnRef at = clone; at.IsValid();)
     {
         TBoltOnRef next = *at.Get()->GetNext();

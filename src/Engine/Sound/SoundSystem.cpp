@@ -101,6 +101,10 @@ class CNullSoundSystem final : public ISoundSystem
             }
         return -1;
     }
+    bool IsPlaying(int32_t instance) override
+    {
+        return instance >= 0 && instance < kMaxLimitedSoundInstances && m_aiLimited[instance] >= 0;
+    }
     void StopInstance(int32_t instance) override
     {
         if (instance >= 0 && instance < kMaxLimitedSoundInstances) m_aiLimited[instance] = -1;

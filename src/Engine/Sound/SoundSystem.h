@@ -29,6 +29,10 @@ class ISoundSystem
     virtual bool UsesPlayAt(int32_t) { return false; }
     virtual void MoveInstance(int32_t, const SVec3&) {}
     virtual void StopInstance(int32_t) {}
+    // Whether the instance still plays.
+    virtual bool IsPlaying(int32_t) { return false; }
+    // Hands a playing instance a new position; the sound does not follow it (no effect).
+    virtual void SetInstancePosition(int32_t, const SVec3&) {}
     // A surface material's hit sound (by material id, the first byte of a surface
     // record) for the damage type at a position, and its companion, the material's hit
     // effect facing a direction.

@@ -11,6 +11,7 @@
 #include "characters/CharacterRecord.h"
 #include "combat/CombatActors.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/handlers/LockOnHandlers.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/Random.h"
@@ -734,18 +735,9 @@ void CCESetConstantBeamData::Execute(CActor* owner, CActor*)
     state->m_bBeam = m_bBeam;
     state->m_fBeamInterval = m_fInterval;
     state->m_fBeamIntervalRandom = m_fIntervalRandom;
-    if (!m_bBeam)
-    {
-        StopBeamLoop(*state);
-        return;
-    }
-    if (state->m_iBeamLoopSound != -1) return;
-    CCombatNode* node = owner->GetCurrentNode();
-    CCombatNodeEvent* sound = node ? node->FindEventByTag(kLoopSoundTag) : nullptr;
-    const int32_t id = GetResolvedSoundId(sound);
-    if (id == -1) return;
     // The loop keeps its instance so that leaving the node or dying can stop it.
-    state->m_iBeamLoopSound =
-        GetSoundSystem()->PlayAtLimited(id, owner->GetOrigin(), 1.0f, 0.0f, 1300.0f, 150.0f, false);
-    state->m_pBeamNode = node;
+    if (m_bBeam)
+        StartLockOnLoopSound(owner, false);
+    else
+        StopLockOnLoopSound(owner);
 }

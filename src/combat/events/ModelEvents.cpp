@@ -12,10 +12,12 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/TalentValues.h"
+#include "collision/Query.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "characters/weapons/Weapons.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
@@ -141,7 +143,7 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
         if (!bolted->AttachModelToEntity(holder->GetHandle(), int32_t(m_uBone), offset, rotation, nullptr,
                                          false))
             return;
-        // TODO(actors): a bolted actor's attached-to-another-entity state bit is set.
+        if (CActor* actor = AsActor(bolted)) actor->SetAttachedToEntity(true);
     }
     if (m_uVictimFlags & kActorAsWeapon) holder->SetActorAsWeapon(true);
     const bool asWeapon = (m_uVictimFlags & kAsWeapon) != 0;
@@ -203,7 +205,7 @@ void CCEReturnVictimModel::Execute(CActor* owner, CActor*)
     if (m_uReturnFlags & 2u) owner->SetActorAsWeapon(false);
     if (!released) return;
     released->AttachModelToPlayfield();
-    // TODO(actors): a released actor's attached-to-another-entity state bit is cleared.
+    if (CActor* actor = AsActor(released)) actor->SetAttachedToEntity(false);
 }
 
 bool CCEReturnVictimModel::ParseKey(const char* key, const char* value)
@@ -265,27 +267,26 @@ void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
 {
     if (!owner || !sponsor || !sponsor->GetStatRecord() || !sponsor->IsAlive() || GetGame()->IsVorkanActive())
         return;
-    // The heroes within 24 units in the quarter-turn cone ahead. The hero list holds every
-    // actor the test below can take (player-controlled heroes).
-    // TODO(collision): the sphere-and-cone actor query in its base order.
-    const SVec3& at = owner->GetOrigin();
-    const SVec3 facing = AnglesToDirection(owner->GetAngles());
-    const float cosHalf = std::cos(1.5707964f * 0.5f);
-    uint32_t heroes[CGame::kPlayers] = {};
-    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    // The actors within 24 units in the quarter-turn cone ahead, in slot order.
+    SEntitySet found = {};
+    if (CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, owner->GetHandle()))
+    {
+        SVec3 facing;
+        CActor::GetFacingVector(owner, facing);
+        query->FilterSphere(owner->GetOrigin(), 24.0f, 0, false);
+        query->FilterCone(owner->GetOrigin(), facing, 1.0f, std::cos(1.5707964f * 0.5f), 7);
+        query->ApplyToSet(kQueryAdd, found);
+        ReleaseQuery(query);
+    }
     CActor* candidate = nullptr;
     int32_t index = 0;
-    for (int32_t i = 0; i < count && !candidate; ++i)
+    for (int32_t slot = 0; slot < SEntitySet::kBits && !candidate; ++slot)
     {
-        CActor* hero = GetActor(heroes[i]);
+        CActor* hero = found.Test(slot) ? AsActor(GetWorld()->GetEntityByIndex(slot)) : nullptr;
         if (!hero || hero == owner || hero->IsAiControlled() || hero->GetTeam() != 29) continue;
-        const SVec3& o = hero->GetOrigin();
-        const SVec3 d = {o.x - at.x, o.y - at.y, o.z - at.z};
-        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (length > 24.0f) continue;
-        if (length > 0.0f && (d.x * facing.x + d.y * facing.y + d.z * facing.z) / length < cosHalf) continue;
-        if (GetEntity(hero->GetVictim()) || hero->GetCurrentWeapon() != -1) continue;
-        // TODO(actors): a hero with a leader (CActor::HasLeader) or with state bit 2 is skipped.
+        if (ActorHasLeader(hero) || GetEntity(hero->GetVictim()) || hero->GetCurrentWeapon() != -1) continue;
+        // A hero in flight is not leapt on.
+        if (hero->IsFlying()) continue;
         if (CActor* heroOwner = GetActor(hero->GetOwner()))
             if (heroOwner->GetStatRecord() && strcasecmp(heroOwner->GetStatRecord()->m_name.c_str(),
                                                          sponsor->GetStatRecord()->m_name.c_str()) != 0)
@@ -303,10 +304,11 @@ void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
     if (!owner->AttachModelToEntity(candidate->GetHandle(), int32_t(m_uBone), offset, {angle, 0.0f, 0.0f},
                                     nullptr, false))
         return;
-    // TODO(actors): the attached-to-another-entity state bit and the attach-angle field.
+    owner->SetAttachedToEntity(true);
     owner->SetEntityFlag(1, true);
     owner->MoveAttached();
     owner->SetDecalHidden(true);
+    owner->SetAttachAngle(GetLeaperAttachAngle(index));
     if (CCombatNode* node = GetOwner())
     {
         // Tag 0 names no event.

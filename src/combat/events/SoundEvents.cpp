@@ -2,6 +2,7 @@
 // character sound event and the footstep event.
 #include <strings.h>
 
+#include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
@@ -13,6 +14,7 @@
 #include "game/session/Game.h"
 #include "gap/Math.h"
 #include "render/Model.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -231,9 +233,9 @@ void CCEFootStep::Execute(CActor* owner, CActor*)
 {
     if (!owner || GetMap().IsUnderwater()) return;
     const uint32_t ownFx = uint32_t(owner->GetFootstepFx());
-    // TODO(ui/hud): gameplay input held by a menu, cinematic, cut scene or popup
-    // (CHud::IsPlayInputAllowed false) lets AI-controlled actors step as players do.
-    const bool playInputAllowed = true;
+    // Gameplay input held by a menu, cinematic, cut scene or popup lets AI-controlled
+    // actors step as players do.
+    const bool playInputAllowed = GetHud().IsPlayInputAllowed();
     ISoundSystem* sound = GetSoundSystem();
     if (owner->IsAiControlled() && playInputAllowed)
     {

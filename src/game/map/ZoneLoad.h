@@ -19,7 +19,7 @@ void MendSpawnBox(SVec3& minimum, SVec3& maximum);
 struct SZoneLoadRecord
 {
     static constexpr int kMaxPackages = 8;
-    static constexpr int kMaxSpawned = 128;
+    static constexpr int kMaxSpawned = 256;
 
     struct SPackage
     {
