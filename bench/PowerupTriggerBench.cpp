@@ -8,9 +8,11 @@
 #include "actors/Actor.h"
 #include "core/Command.h"
 #include "entities/World.h"
+#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupObjects.h"
 #include "powerups/PowerupTrigger.h"
 #include "powerups/StatCache.h"
 #include "ui/menus/MenuMgr.h"
@@ -41,13 +43,19 @@ struct SScene
             TPowerupRef definition = manager.CreatePowerupDef(handle_str<0>("default"));
             if (!definition.IsValid()) return;
             definition.Get()->ParseKey("life", "-");
+            // Removal on death would make every definition take the death trigger.
+            definition.Get()->ParseKey("remove_on_death", "false");
             if (i < kListening) definition.Get()->EnableTrigger(kPowerupTouch);
             uint32_t source = m_pCarrier->GetHandle();
             if (!AddPowerup(m_pCarrier, definition, nullptr, source, 0, false, false, 0.0f)) return;
         }
-        // The stat cache (and with it the node list) is brought up to date before timing.
-        m_pCarrier->GetStatCache();
-        m_bReady = true;
+        // The stat cache (and with it the node list) is brought up to date before timing;
+        // it must list the two listeners only.
+        const StatCache* cache = m_pCarrier->GetStatCache();
+        int32_t nodes = 0;
+        for (TNodeRef n = cache->triggerNodes; n.IsValid() && nodes < 400; n = n.Get()->GetNext())
+            ++nodes;
+        m_bReady = nodes == kListening && !(cache->mightFlags & StatCache::kMightNodesMissing);
     }
     int32_t CountAttached() const
     {
@@ -72,7 +80,7 @@ void NodeDispatch(benchmark::State& state)
     SScene& scene = Scene();
     if (!scene.m_bReady)
     {
-        state.SkipWithError("no carrier");
+        state.SkipWithError("no carrier with two listening powerups");
         return;
     }
     bench::SWork& work = bench::WorkOf("actor trigger nodes");
@@ -90,7 +98,7 @@ void EntityWalk(benchmark::State& state)
     SScene& scene = Scene();
     if (!scene.m_bReady)
     {
-        state.SkipWithError("no carrier");
+        state.SkipWithError("no carrier with two listening powerups");
         return;
     }
     bench::SWork& work = bench::WorkOf("entity attached walk");

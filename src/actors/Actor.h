@@ -1482,6 +1482,24 @@ class CActor : public CPhysicalEntity
     // the actor, which turns it.
     bool CanCounter() const;
     void SendFloatMessage(float yaw);
+
+    // What the control, touch and rage powerups keep on the actor (ActorControlStates.cpp):
+    // the suspension (its AI and state marks together), the hover height, the movement
+    // factor (1.0 normally), the last touch-damage time and the rage end time.
+  public:
+    bool IsSuspended() const;
+    void SetSuspended(bool on);
+    float GetHoverHeight() const;
+    void SetHoverHeight(float height);
+    float GetMovementFactor() const;
+    void SetMovementFactor(float factor);
+    float GetLastTouchDamageTime() const;
+    void SetLastTouchDamageTime(float time);
+    float GetRageEndTime() const;
+    void SetRageEndTime(float time);
+    // The finisher variant: whether it is chosen yet, and a chosen value 0..7 stored.
+    bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
+    void SetRandomVariant(int32_t value);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -89,7 +89,12 @@ void CActor::HitBookkeeping(SHitContext& c)
         // (CSimulator::ApplyCourseFinisher).
     }
     if (attacker && victim) Trigger(attacker, 4, victim->GetHandle(), &c.attack);
-    if (victim && victim->IsAlive()) Trigger(victim, 5, victim->GetHandle(), &c.attack);
+    if (victim && victim->IsAlive())
+    {
+        Trigger(victim, 5, victim->GetHandle(), &c.attack);
+        // A hurt-stage powerup may hold the hit (a health threshold): its record is what lands.
+        c.fDamage = c.attack.fDamage;
+    }
 
     if (victim && attacker)
     {

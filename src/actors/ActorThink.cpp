@@ -126,6 +126,8 @@ void CActor::Think()
     control.m_uPressed |= m_uBufferedPresses;
     UpdateNodeMotion();
     BlockControlInCinematic(control);
+    // The movement factor (0 while suspended) scales the controlled movement.
+    control.m_fStick *= GetMovementFactor();
     UpdateTarget(control);
     if (!IsStunned())
     {

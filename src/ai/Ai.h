@@ -185,9 +185,9 @@ class CAi final : public IAI
         if (CActorAIDecision* b = FindBrain(brain)) b->OnElevatorContact(entity);
     }
     bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) override;
-    // TODO(combat): the node's name, "aitype", "is_power" and first event time go to
-    // NoteNodeStarted once combat nodes exist.
-    void OnBrainNodeStarted(AIBrainHandle, const CCombatNode*) override {}
+    // The node's name, "aitype", "is_power" and first attack event time (in seconds at the
+    // actor's play speed) go to NoteNodeStarted.
+    void OnBrainNodeStarted(AIBrainHandle brain, const CCombatNode* node) override;
     void NoteNodeStarted(AIBrainHandle brain, const SAINodeStart& node)
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->OnNodeStarted(&node);

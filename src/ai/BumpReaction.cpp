@@ -112,7 +112,8 @@ int32_t CActorAIDecision::OnBumped(uint32_t entity)
     // 10.
     ClearCurrentThought();
     queries.StopPath(a);
-    // TODO(actors): the actor's move entity and move request are cancelled too.
+    a->ClearMoveRequest();
+    // TODO(actors): the actor's move entity is cancelled too.
     // 11.
     const int32_t side = GetBumpSide(x, a, true, 0.995f);
     float y = x->GetAngles().z * 57.29578f;

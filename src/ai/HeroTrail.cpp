@@ -116,7 +116,7 @@ bool FindTrailPoint(SHeroTrail& trail, SVec3& out, CActor* actor, const SVec3& f
     }
     if (query.m_bMoveThere)
     {
-        // TODO(actors): zero the hero's velocity when it is placed.
+        actor->SetVelocity({0.0f, 0.0f, 0.0f});
         actor->TeleportTo({point.x, point.y, point.z + kPlaceRaise}, actor->GetAngles());
     }
     out = point;

@@ -82,7 +82,12 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
     const float now = aihandler::Now();
     if (const CAITeam* team = ai.GetTeam(mTeam))
         if (now < team->mOrderUntil || now < team->mRegroupUntil) return;
-    // 6. TODO(actors): an invisible attacker makes the brain give up its target in 5 s.
+    // 6. An invisible attacker is not turned on: the brain gives up its target in 5 s.
+    if (x && x->TestState(CActor::kSInvisible))
+    {
+        mTargetGiveUpTime = mTimeNow + 5.0f;
+        return;
+    }
     // 7. A frightened brain runs from its attacker.
     if (mAIType == 4 && x)
     {

@@ -10,6 +10,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "game/session/Game.h"
 
@@ -23,6 +24,15 @@ bool HasNoStrafeFlag(const CActor* actor)
 }
 
 constexpr uint32_t kActBlock = 12, kActRollLeft = 25, kActRollRight = 26, kActNone = 30;
+// The attacked actor breaks off into its "idle" node, unless its current node keeps a hero's
+// push off.
+void BreakToIdle(CActor* victim)
+{
+    CCombatNode* idle = victim->FindNode("idle");
+    const CCombatNode* current = victim->GetCurrentNode();
+    if (!idle || (current && (current->GetFlagsD() & CCombatNode::kDNoHeroPush))) return;
+    victim->ChangeNode(idle, true, -1);
+}
 } // namespace
 
 void RecordNodeUse(SNodeUseHistory& history, uint32_t name, float now)
@@ -81,6 +91,23 @@ void CActorAIDecision::AddReactionThought(uint32_t action, uint32_t source)
     AddThought(0.0f, kThoughtPress, source, payload, 1, aihandler::Now() + 0.45f);
 }
 
+void CAi::OnBrainNodeStarted(AIBrainHandle brain, const CCombatNode* node)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    if (!b || !node) return;
+    SAINodeStart start;
+    start.m_uName = node->GetName()->value();
+    start.m_iAIType = node->GetAIType();
+    start.m_bIsPower = node->IsPower();
+    float seconds = 0.0f;
+    if (node->FindEventOfKind(b->mActor, &seconds, 9))
+    {
+        start.m_bHasEvent = true;
+        start.m_fFirstEvent = seconds;
+    }
+    b->OnNodeStarted(&start);
+}
+
 void CActorAIDecision::OnNodeStarted(const SAINodeStart* node)
 {
     if (!node || !mActor) return;
@@ -105,8 +132,7 @@ void CActorAIDecision::OnNodeStarted(const SAINodeStart* node)
             if (r > 0.9f && vb->FindDodgeSide(mActor, side))
             {
                 vb->AddReactionThought(side < 0 ? kActRollLeft : kActRollRight, mActor->GetHandle());
-                // TODO(actors): with a node notice or prompt state 1 the victim's "idle" node
-                // becomes current unless its node is "no_hero_push".
+                if (noticeA || noticeB || prompt) BreakToIdle(victim);
             }
             if (node->m_iAIType >= 1 && node->m_iAIType <= 6) vb->mPatternInterrupt = 2;
         }
@@ -130,8 +156,7 @@ void CActorAIDecision::OnNodeStarted(const SAINodeStart* node)
                     t = node->m_bHasEvent ? std::fmax(node->m_fFirstEvent - 0.14f, 0.05f) : 0.05f;
                 vb->AddReactionThought(action, mActor->GetHandle());
                 vb->RegisterThreat(v, uint32_t(victim->GetTeam()), 20.0f, t + 0.1f, mActor->GetHandle(), 2);
-                // TODO(actors): with a node notice the victim's "idle" node becomes current
-                // unless its node is "no_hero_push".
+                if (noticeA || noticeB) BreakToIdle(victim);
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "entities/PhysicalEntity.h"
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -390,6 +391,15 @@ int32_t CAi::CountAttackers(const CActorAIDecision& brain)
     return count;
 }
 
+namespace
+{
+// The member who answers a team call: the first one, then each later one at even odds.
+CActor* ChooseResponder(CActor* current, CActor* member)
+{
+    return !current || RandomFloat(true) < 0.5f ? member : current;
+}
+} // namespace
+
 void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
 {
     if (!caller) return;
@@ -419,8 +429,12 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     {
         if (checkOnly) return;
         team.mRegroupUntil = now + 5.0f;
-        // TODO(actors): unless quiet the caller says sound category 18.
-        // TODO(ui/hud): unless quiet, button prompt 1 for the caller (SetPlayerButtons).
+        if (!quiet)
+        {
+            caller->SayCategory(18);
+            GetHud().SetPlayerButtons(1, caller->GetHandle());
+        }
+        CActor* responder = nullptr;
         for (int32_t i = 0; i < team.mMemberCount; ++i)
         {
             CActorAIDecision* b = FindBrain(team.mMembers[i]);
@@ -430,16 +444,16 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
             if (!m || m == caller || !IsAliveActor(m) || m->GetPlayerIndex() < 0) continue;
             b->mTarget = 0;
             MoveBrainToActor(team.mMembers[i], caller->GetHandle());
-            // TODO(actors): the responder (the first, then each later one at even odds) says
-            // sound category 19 unless quiet.
+            if (!quiet) responder = ChooseResponder(responder, m);
         }
+        if (responder) responder->SayCategoryPriority1(19);
         return;
     }
     // 6. Attack.
     team.mOrderUntil = now + 5.0f;
     if (!checkOnly)
     {
-        // TODO(ui/hud): unless quiet, button prompt 2 for the caller (SetPlayerButtons).
+        if (!quiet) GetHud().SetPlayerButtons(2, caller->GetHandle());
         team.AddHelpRequest(119, caller->GetHandle(), 1000, t, 5.0f, now);
     }
     // 7.
@@ -447,6 +461,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     if (checkOnly) return;
     // 8. Every member other than the caller takes the target.
     target = GetActor(t);
+    CActor* responder = nullptr;
     for (int32_t i = 0; i < team.mMemberCount; ++i)
     {
         CActorAIDecision* b = FindBrain(team.mMembers[i]);
@@ -473,9 +488,15 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
             else if (b->mFlagsC & 1u)
                 ForceBrainTarget(team.mMembers[i], t, true);
             m->SetTarget(t);
+            if (!quiet) responder = ChooseResponder(responder, m);
         }
         DelayBrainAttack(team.mMembers[i], 5.0f);
     }
-    // 9. TODO(actors): unless quiet, the caller says category 16 (a target) or 17 and the
-    // responder category 19; a started power use runs SayNoPower instead.
+    // 9. The caller names the target (or that there is none) and the responder answers.
+    // TODO(ai): a started power use (step 8) runs the caller's SayNoPower instead.
+    if (!quiet && responder)
+    {
+        caller->SayCategory(GetEntityChecked(t) ? 16 : 17);
+        responder->SayCategoryPriority1(19);
+    }
 }

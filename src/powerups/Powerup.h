@@ -183,6 +183,20 @@ enum EPowerupClass : int32_t
     kClassCharged,
     kClassButtonTapCount,
     kClassCarryActorAsWeapon,
+    // The trigger, control, touch, orbit, rage and apply-in-combat classes.
+    kClassHealthTrigger,
+    kClassInteraction,
+    kClassChanceOfNewPowerup,
+    kClassStunned,
+    kClassSuspend,
+    kClassPossession,
+    kClassTouchDamage,
+    kClassVacuum,
+    kClassOrbitingProjectiles,
+    kClassBerserkerRage,
+    kClassFeralRage,
+    kClassApplyInCombat,
+    kClassChangeFinisher,
 };
 
 // The definition as T (which names its id in kClassId), or null.

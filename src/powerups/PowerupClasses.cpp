@@ -7,18 +7,24 @@
 
 #include "powerups/ActorChangePowerups.h"
 #include "powerups/AttackModifierPowerups.h"
+#include "powerups/CombatApplyPowerups.h"
+#include "powerups/ControlPowerups.h"
 #include "powerups/DefensivePowerups.h"
 #include "powerups/EventPowerups.h"
 #include "powerups/FreezePowerups.h"
 #include "powerups/HarmingPowerups.h"
 #include "powerups/HoldPowerups.h"
+#include "powerups/OrbitPowerup.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/PowerupSystem.h"
+#include "powerups/RagePowerups.h"
 #include "powerups/RequirementPowerups.h"
 #include "powerups/SecondaryPowerups.h"
 #include "powerups/SoundPowerup.h"
+#include "powerups/TouchPowerups.h"
+#include "powerups/TriggerPowerups.h"
 
 namespace
 {
@@ -89,6 +95,26 @@ CPowerupFactory<CPUButtonTapCount> g_buttonTapCountFactory;
 CPowerupFactory<CPUCarryActorAsWeapon> g_carryActorFactory;
 CAttachedPowerupFactory<CAPButtonTapCount> g_buttonTapAttachedFactory;
 CAttachedPowerupFactory<CAPCarryingActorAsWeapon> g_carryingAttachedFactory;
+// The trigger, control, touch, orbit, rage and apply-in-combat classes.
+CPowerupFactory<CPUHealthTrigger> g_healthTriggerFactory;
+CPowerupFactory<CPUInteraction> g_interactionFactory;
+CPowerupFactory<CPUChanceOfNewPowerup> g_chanceOfNewPowerupFactory;
+CPowerupFactory<CPUStunned> g_stunnedFactory;
+CPowerupFactory<CPUSuspend> g_suspendFactory;
+CPowerupFactory<CPUPossession> g_possessionFactory;
+CPowerupFactory<CPUTouchDamage> g_touchDamageFactory;
+CPowerupFactory<CPUVacuum> g_vacuumFactory;
+CPowerupFactory<CPUOrbitingProjectiles> g_orbitingProjectilesFactory;
+CPowerupFactory<CPUBerserkerRage> g_berserkerRageFactory;
+CPowerupFactory<CPUFeralRage> g_feralRageFactory;
+CPowerupFactory<CPUApplyInCombat> g_applyInCombatFactory;
+CPowerupFactory<CPUChangeFinisher> g_changeFinisherFactory;
+CAttachedPowerupFactory<CAPHealthTrigger> g_healthTriggerAttachedFactory;
+CAttachedPowerupFactory<CAPInteraction> g_interactionAttachedFactory;
+CAttachedPowerupFactory<CAPOrbitingProjectiles> g_orbitingProjectilesAttachedFactory;
+CAttachedPowerupFactory<CAPBerserkerRage> g_berserkerRageAttachedFactory;
+CAttachedPowerupFactory<CAPApplyInCombat> g_applyInCombatAttachedFactory;
+CAttachedPowerupFactory<CAPChangeFinisher> g_changeFinisherAttachedFactory;
 
 // TODO(powerups): each class keyword gets the factory of its own class when its class
 // is built.
@@ -150,10 +176,10 @@ struct SAttachedClass
 const SAttachedClass kAttachedClasses[] = {
     {"default", &g_attachedFactory},         {"harming", &g_harmingAttachedFactory},
     {"invisible", &g_invisibleAttachedFactory}, {"callevents", &g_triggerEventsFactory},
-    {"tethered", &g_attachedFactory},        {"berserker_rage", &g_attachedFactory},
-    {"health_trigger", &g_attachedFactory},  {"interaction", &g_attachedFactory},
-    {"change_finisher", &g_attachedFactory}, {"apply_in_combat", &g_attachedFactory},
-    {"time_bomb", &g_triggerEventsFactory},  {"orbiting_projectiles", &g_attachedFactory},
+    {"tethered", &g_attachedFactory},        {"berserker_rage", &g_berserkerRageAttachedFactory},
+    {"health_trigger", &g_healthTriggerAttachedFactory},  {"interaction", &g_interactionAttachedFactory},
+    {"change_finisher", &g_changeFinisherAttachedFactory}, {"apply_in_combat", &g_applyInCombatAttachedFactory},
+    {"time_bomb", &g_triggerEventsFactory},  {"orbiting_projectiles", &g_orbitingProjectilesAttachedFactory},
     {"button_tap_cnt", &g_buttonTapAttachedFactory},  {"carry_actor_as_weapon", &g_carryingAttachedFactory},
     // The exploded mark of "charged" and the earlier invulnerability "invulnerable" notes
     // are the class flag of their attached powerup.
@@ -198,6 +224,20 @@ const SDefinitionClass kBuiltClasses[] = {
     // The button-tap hold and the carried-actor weapon.
     {"button_tap_cnt", &g_buttonTapCountFactory},
     {"carry_actor_as_weapon", &g_carryActorFactory},
+    // The trigger, control, touch, orbit, rage and apply-in-combat classes.
+    {"health_trigger", &g_healthTriggerFactory},
+    {"interaction", &g_interactionFactory},
+    {"chance_of_new_powerup", &g_chanceOfNewPowerupFactory},
+    {"stunned", &g_stunnedFactory},
+    {"suspend", &g_suspendFactory},
+    {"possession", &g_possessionFactory},
+    {"touch_damage", &g_touchDamageFactory},
+    {"vacuum", &g_vacuumFactory},
+    {"orbiting_projectiles", &g_orbitingProjectilesFactory},
+    {"berserker_rage", &g_berserkerRageFactory},
+    {"feral_rage", &g_feralRageFactory},
+    {"apply_in_combat", &g_applyInCombatFactory},
+    {"change_finisher", &g_changeFinisherFactory},
 };
 
 IPowerupFactory* BuiltFactoryOf(const char* keyword)

@@ -80,8 +80,10 @@ TEST_F(HeroTrailTest, FindSkipsAndInvalidatesUnwalkableSamples)
     // The hero stays where it is unless asked to move there.
     EXPECT_EQ(m_pHero->GetOrigin().x, At(6, 6).x);
     query.m_bMoveThere = true;
+    m_pHero->SetVelocity({300.0f, 0.0f, 0.0f});
     ASSERT_TRUE(FindTrailPoint(m_trail, found, m_pHero, At(0, 0), query));
     EXPECT_NEAR(m_pHero->GetOrigin().z, found.z + 24.0f, 0.01f);
+    EXPECT_EQ(m_pHero->GetVelocity().x, 0.0f) << "placed at rest";
 
     // Nothing is nearer the point than a hero standing on it.
     m_pHero->TeleportTo(At(0, 0), {0, 0, 0});

@@ -1,6 +1,7 @@
 // The hit reaction: fleeing brains ignore hits, a low player's hero calls its team, an
 // enemy walking to cover turns by distance, an idle enemy turns at once, and hits from the
-// brain's own side never turn it; the attack-target order and the bump reaction.
+// brain's own side or an unseen attacker never turn it; the attack-target order and the
+// bump reaction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +190,7 @@ TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
     } pushes[] = {{10.0f, 0},  {10.05f, 0}, {10.3f, 0},  {10.35f, 0}, {10.4f, 0}, {10.45f, 0},
                   {10.5f, 0},  {10.55f, 0}, {10.6f, 0},  {10.65f, 0}, {10.7f, 0}, {10.75f, 0},
                   {10.78f, 0}, {10.82f, 1}};
+    enemy->mActor->MoveTo(At(5, 5), handle_str<3>(), 400.0f);
     for (const auto& p : pushes)
     {
         m_game.m_fTime = p.time;
@@ -196,6 +198,7 @@ TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
         EXPECT_EQ(enemy->OnBumped(hero->mActor->GetHandle()), p.reacts) << p.time;
     }
     EXPECT_EQ(enemy->mState, 9u);
+    EXPECT_FALSE(enemy->mActor->HasMoveRequest()) << "the side-step drops the walk it was on";
     // A pusher without a brain counts as flags clear: its first push starts the timer.
     enemy->SetState(1);
     enemy->mBumper = 0;
@@ -262,4 +265,21 @@ TEST_F(HitReactionTest, FrightenedBrainsRunFromTheirAttackerOrTheKiller)
     EXPECT_FLOAT_EQ(mate->mFleeUntil, 12.0f);
     EXPECT_EQ(mate->mCommandTarget, hero->mActor->GetHandle());
     SetActorBrainQueries(nullptr);
+}
+
+// An unseen attacker: the brain does not turn on it and gives up its target in 5 s.
+TEST_F(HitReactionTest, AnInvisibleAttackerIsNotTurnedOn)
+{
+    CActorAIDecision* enemy = Brain("walker", At(1, 1));
+    CActorAIDecision* hero = Brain("hero", At(2, 2));
+    ASSERT_TRUE(enemy && hero);
+    hero->mActor->SetInvisible(false); // unseen
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 1u);
+    EXPECT_EQ(enemy->mTarget, 0u);
+    EXPECT_FLOAT_EQ(enemy->mTargetGiveUpTime, m_game.m_fTime + 5.0f);
+    hero->mActor->SetInvisible(true); // seen again
+    enemy->OnHit(From(hero));
+    EXPECT_EQ(enemy->mState, 5u);
+    EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
 }

@@ -7,6 +7,7 @@
 #include "ai/AiTestSupport.h"
 #include "ai/handlers/AttackHandlers.h"
 #include "entities/World.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -326,7 +327,9 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     enemy->mDangerRating = 5.0f;
     lead->mTarget = enemy->mActor->GetHandle();
     lead->mActor->SetTarget(enemy->mActor->GetHandle());
+    const int32_t shown = GetHud().GetButtonsShownCount();
     EXPECT_EQ(Ai().ThinkForActor(lead->mActor, true), 1);
+    EXPECT_EQ(GetHud().GetButtonsShownCount(), shown) << "a check shows no prompt";
     CAITeam* t = Ai().GetTeam(team);
     EXPECT_FLOAT_EQ(t->mOrderUntil, 15.0f);
     int32_t index = -1;
@@ -339,9 +342,17 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->m_iPriority, 1000);
     EXPECT_EQ(buddy->mTarget, enemy->mActor->GetHandle());
+    EXPECT_EQ(GetHud().GetButtonsKind(), 2) << "the attack prompt over the caller";
+    EXPECT_EQ(GetHud().GetButtonsShownCount(), shown + 1);
     uint8_t kind = 9;
     EXPECT_TRUE(Ai().GetTeamOrderFlag(lead->mActor, kind));
     EXPECT_EQ(kind, 0u);
+    // Without a target the call regroups the team at the caller, with prompt 1.
+    lead->mTarget = 0;
+    lead->mActor->SetTarget(0);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_GT(t->mRegroupUntil, 10.0f);
+    EXPECT_EQ(GetHud().GetButtonsKind(), 1);
     // An actor outside every team has no call.
     EXPECT_EQ(Ai().ThinkForActor(enemy->mActor, true), 0);
 }

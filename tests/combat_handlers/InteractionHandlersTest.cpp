@@ -16,6 +16,7 @@
 #include "combat/handlers/HandlerActorState.h"
 #include "combat/handlers/PushPullHandlers.h"
 #include "combat/handlers/TelekinesisHandler.h"
+#include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
@@ -76,9 +77,11 @@ class InteractionHandlersTest : public ActorTest
     // A box of the half size resting on the floor.
     CPhysicalEntity* Box(const SVec3& at, float half, float height, int heaviness)
     {
-        CTestDef def("ih_box", {{"heaviness", std::to_string(heaviness)}, {"health", "40"}, {"team", "none"}});
+        CTestDef def("ih_box",
+                     {{"heaviness", std::to_string(heaviness)}, {"health", "40"}, {"team", "none"}});
         const std::string name = "ih_box_" + std::to_string(++m_iBoxes);
-        CPhysicalEntity* box = AsPhysicalEntity(CreateEntityByClassName("physent", name.c_str(), &def, at, {}));
+        CPhysicalEntity* box =
+            AsPhysicalEntity(CreateEntityByClassName("physent", name.c_str(), &def, at, {}));
         EXPECT_NE(box, nullptr);
         if (box) box->SetBounds({-half, -half, 0.0f}, {half, half, height});
         return box;
@@ -144,8 +147,8 @@ TEST_F(InteractionHandlersTest, TheStickChoosesPushPullOrSlideInEachMode)
         LockOn(crate);
         const SActorControl control = Stick(c.stick, c.x, c.y);
         const int32_t action = ChoosePushPullAction(m_pHero, &control, c.mode);
-        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << " stick " << c.stick << " (" << c.x << ", "
-                                          << c.y << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "mode " << int(c.mode) << " stick " << c.stick << " (" << c.x << ", " << c.y << ")");
         EXPECT_EQ(action, c.action);
         // The hero turned to face the crate along +x; both moved by the same step.
         EXPECT_NEAR(m_pHero->GetAngles().z, 0.0f, 1e-4f);
@@ -194,7 +197,8 @@ TEST_F(InteractionHandlersTest, AFifthActorAtLockOnTakesTheOldestRecord)
         ASSERT_TRUE(Frame());
     }
     std::set<int> offsets;
-    g_pushPullData.ForEach([&](const CPushPullData& r) { offsets.insert(int(std::lround(r.m_vLockOffset.x))); });
+    g_pushPullData.ForEach([&](const CPushPullData& r)
+                           { offsets.insert(int(std::lround(r.m_vLockOffset.x))); });
     EXPECT_EQ(offsets, (std::set<int>{-50, -60, -70, -80}));
     // The exit drops the actor's record and its locks.
     EXPECT_TRUE(actors[4]->TestFlag(kFlagNoPush));
@@ -371,7 +375,8 @@ TEST_F(InteractionHandlersTest, ACrateOffScreenIsSteeredAtHalfSpeed)
     GetCamera().ShowLocation({150.0f, 450.0f, 150.0f}, {150.0f, 720.0f, 30.0f}, 30.0f);
     ASSERT_TRUE(RunFor(0.1f));
     // The steering of one update, as a share of the full rate (650 a second).
-    const auto share = [&](const SVec3& at) {
+    const auto share = [&](const SVec3& at)
+    {
         Place(crate, at, 0.0f);
         crate->SetVelocity({0.0f, 0.0f, 0.0f});
         EXPECT_TRUE(Frame());
@@ -390,4 +395,33 @@ TEST_F(InteractionHandlersTest, ACrateOffScreenIsSteeredAtHalfSpeed)
     ASSERT_FALSE(GetCamera().ProjectPoint(centre, 40.0f, nullptr));
     EXPECT_NEAR(share(seen), 1.0f, 1e-3f);
     EXPECT_NEAR(share(behind), 0.5f, 1e-3f);
+}
+
+TEST_F(InteractionHandlersTest, TelekinesisSlidesThePushBlockFromAfar)
+{
+    CInteractEntity* block = AsInteractEntity(GetWorld()->FindEntityByName("push_block"));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(GetCombatStyles().LoadStyle(block->GetPoolId(), block->GetInteractionName().c_str(), 0),
+              nullptr);
+    const SVec3 at = block->GetOrigin();
+    // Eighty south of the block, facing it, the hero takes it by the power (a usable
+    // object is taken only within 100).
+    const SVec3 from = {at.x, at.y - 80.0f, 0.0f};
+    Place(m_pHero, from, 1.5707963f);
+    SActorControl hold = Stick(0.0f, 0.0f, 0.0f, kSamePower);
+    m_pHero->EnterNode(&hold, Node("power_smash_tk"), -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_EQ(m_pHero->GetVictim(), block->GetHandle());
+    // The stick slides the block alone along +y; the hero stays where it is.
+    ASSERT_TRUE(Frame());
+    const SActorControl push = Stick(1.0f, 0.0f, 1.0f, kSamePower);
+    GetCombatNodeHandler("ch_telekinesis")->Update(m_pHero, &push);
+    EXPECT_NEAR(block->GetOrigin().y - at.y, 40.0f * GetGame()->GetFrameTime(), 0.02f);
+    EXPECT_NEAR(block->GetOrigin().x, at.x, 0.02f);
+    EXPECT_FLOAT_EQ(m_pHero->GetOrigin().y, from.y);
+    EXPECT_EQ(m_pHero->GetVictim(), block->GetHandle());
+    // Letting go of the power drops it.
+    const SActorControl none = Stick(0.0f, 0.0f, 0.0f, 0);
+    GetCombatNodeHandler("ch_telekinesis")->Update(m_pHero, &none);
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    Place(block, at, 0.0f);
 }

@@ -41,6 +41,7 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="idle" result="lo_stop"/>
   </FightMove>
   <FightMove Name="lo_seized"/>
+  <FightMove Name="lo_locked" Handler="ch_lockedon" lockchaining="false"/>
   <FightMove Name="lo_stop"/>
   <FightMove Name="lo_throw" Handler="ch_returning_projectile" lockchaining="false">
     <chain action="special" result="lo_catch"/>
@@ -115,7 +116,8 @@ class LockOnHandlersTest : public ActorTest
             CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
             if (!actor || actor == m_pHero) continue;
             actor->CancelThink();
-            actor->SetOriginAndAngles({-900.0f + 30.0f * float(n % 10), -900.0f + 30.0f * float(n / 10), 0.0f}, {});
+            actor->SetOriginAndAngles(
+                {-900.0f + 30.0f * float(n % 10), -900.0f + 30.0f * float(n / 10), 0.0f}, {});
             actor->CommitOrigin();
             ++n;
         }
@@ -132,7 +134,8 @@ class LockOnHandlersTest : public ActorTest
         const CCombatNode* node = (actor ? actor : m_pHero)->GetCurrentNode();
         return node ? node->GetName()->c_str() : "";
     }
-    CReturningProjectileEntity* Projectile(CActor* owner, float launch, const SVec3& at, const SVec3& velocity)
+    CReturningProjectileEntity* Projectile(CActor* owner, float launch, const SVec3& at,
+                                           const SVec3& velocity)
     {
         IEntityDef* def = GetEntityDefinitions()->FindDef("demo_boomerang");
         const std::string name = "lo_boomerang_" + std::to_string(++m_iProjectiles);
@@ -355,4 +358,22 @@ TEST_F(LockOnHandlersTest, AVisibleFoeAheadPullsTheProjectileOntoIt)
     EXPECT_GT(v.y, 50.0f);
     // The hero turned toward it.
     EXPECT_NEAR(m_pHero->GetAngles().z, 0.0f, 0.05f);
+}
+
+TEST_F(LockOnHandlersTest, ALockedOnNodeHoldsWhileItsVictimLives)
+{
+    CActor* foe = Fighter("enemy", {190.0f, 650.0f, 0.0f});
+    ASSERT_NE(foe, nullptr);
+    CCombatNodeHandler* locked = GetCombatNodeHandler("ch_lockedon");
+    Play("lo_locked");
+    m_pHero->SetVictim(foe->GetHandle());
+    locked->Update(m_pHero, nullptr);
+    EXPECT_EQ(Current(), "lo_locked");
+    // Its end mark lets the victim go; without one the node gives way to "idle".
+    locked->OnMotionMark(m_pHero);
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    m_pHero->SetVictim(foe->GetHandle());
+    foe->Kill();
+    locked->Update(m_pHero, nullptr);
+    EXPECT_EQ(Current(), "idle");
 }

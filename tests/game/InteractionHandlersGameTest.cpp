@@ -111,14 +111,16 @@ TEST_F(InteractionHandlersGame, TheHeroPushesTheBlockAndThrowsTheCrateByTelekine
     Stick(0.0f, 0.0f, 0.0f);
     Pad()->setSignal(kSignalGuard, 0.0f);
     Wait(0.3f);
-    for (const char* moving : {"pushpull_hold", "pushpull_push", "pushpull_pull", "pushpull_left", "pushpull_right"})
+    for (const char* moving :
+         {"pushpull_hold", "pushpull_push", "pushpull_pull", "pushpull_left", "pushpull_right"})
         EXPECT_NE(NodeName(hero), moving);
     const float rested = block->GetOrigin().x;
     Wait(0.5f);
     EXPECT_FLOAT_EQ(block->GetOrigin().x, rested);
     hero->SetHeldEntity(0);
 
-    // Telekinesis: facing the light crate, POWER and SMASH held (its power slot "power_smash"), the hero lifts it.
+    // Telekinesis: facing the light crate, POWER and SMASH held (its power slot "power_smash"), the hero
+    // lifts it.
     CPhysicalEntity* crate = GetPhysicalEntity(GetWorld()->FindEntityByName("tk_crate")->GetHandle());
     ASSERT_NE(crate, nullptr);
     // A body for the crate, which has no model bounds here.

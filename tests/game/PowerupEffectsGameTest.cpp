@@ -483,6 +483,27 @@ TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEn
     EXPECT_NEAR(attack.vDirection.y, -facing.y, 1e-4f);
     RunVictimPowerups(victim, &count, "dl_victim_powerup", nullptr, false, false, nullptr, second);
     EXPECT_EQ(count, 0) << "another source is filtered out";
+    // The second and third holds' strikes come from the right and the left (270 and 90
+    // degrees); each match overwrites the record, so the last one's turn remains.
+    CActor* third = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(third, nullptr);
+    const float yaw = victim->GetAngles().z;
+    struct STurn
+    {
+        CActor* m_pSource;
+        float m_fTurn;
+    };
+    for (const STurn& turn : {STurn{second, 1.5f * kPi}, STurn{third, 0.5f * kPi}})
+    {
+        source = turn.m_pSource->GetHandle();
+        ASSERT_TRUE(AddPowerup(victim, hold, nullptr, source, 0, false, false, 0.0f));
+        SAttackInfo strike;
+        RunVictimPowerups(victim, &count, "dl_victim_powerup", nullptr, false, false, &strike, nullptr);
+        const SVec3 expected = AnglesToDirection({0.0f, 0.0f, yaw + turn.m_fTurn});
+        EXPECT_NEAR(strike.vDirection.x, expected.x, 1e-4f) << count << " holds";
+        EXPECT_NEAR(strike.vDirection.y, expected.y, 1e-4f) << count << " holds";
+    }
+    EXPECT_EQ(count, 3);
     RemovePowerupsBulk(victim, true, false);
 
     // A foe carrying a glow: its death (trigger 2) removes the powerup 0.01 s later and

@@ -49,7 +49,9 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     // the ward's own).
     const int32_t fileCount = 44;
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
-    EXPECT_EQ(firstCount, fileCount + 4);
+    // The demo zone also reads the combat powerup file's 13 (two secondaries among them),
+    // and two more events own copies (the rage roar's battle cry and the orbit cast's).
+    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());

@@ -187,9 +187,7 @@ void CCEScheduleEvent::Execute(CActor* owner, CActor* sponsor)
 {
     if (!owner || !sponsor || !GetOwner()) return;
     if (!(m_fDelay >= 0.0f && m_fDelay < 1800.0f)) return;
-    g_taggedTriggers.m_pNode = GetOwner();
-    owner->PostCombatNodeTrigger(&g_taggedTriggers, int32_t(m_uEvent & 0xFF), sponsor->GetHandle(), m_fDelay);
-    g_taggedTriggers.m_pNode = nullptr;
+    ScheduleNodeEvent(*owner, GetOwner(), int32_t(m_uEvent & 0xFF), sponsor->GetHandle(), m_fDelay);
 }
 
 // --- Script event -----------------------------------------------------------------------

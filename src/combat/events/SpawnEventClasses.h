@@ -78,6 +78,8 @@ class CCEAtkSpawn : public CCEAtk
     uint8_t GetSpawnFlags() const { return m_uSpawnFlags; }
     const SVec3& GetAngleOffset() const { return m_vAngleOffset; }
     const STalentNumber& GetMaxInstances() const { return m_maxInstances; }
+    // The spawn offset (the zero vector when none was given).
+    SVec3 GetSpawnOffset() const { return {float(m_asOffset[0]), float(m_asOffset[1]), float(m_asOffset[2])}; }
 
   protected:
     explicit CCEAtkSpawn(EEventKind kind);

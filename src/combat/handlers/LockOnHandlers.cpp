@@ -68,8 +68,8 @@ void StartLockOnLoopSound(CActor* actor, bool fromEnteredNode)
     if (!event || state->m_iBeamLoopSound != -1) return;
     const int32_t id = GetResolvedSoundId(event);
     if (id == -1) return;
-    state->m_iBeamLoopSound = GetSoundSystem()->PlayAtLimited(id, actor->GetOrigin(), 1.0f, 0.0f, kLoopMaxDistance,
-                                                             kLoopMinDistance, false);
+    state->m_iBeamLoopSound = GetSoundSystem()->PlayAtLimited(id, actor->GetOrigin(), 1.0f, 0.0f,
+                                                              kLoopMaxDistance, kLoopMinDistance, false);
     state->m_pBeamNode = node;
 }
 
@@ -110,7 +110,8 @@ void CCHLockOn::Update(CActor* actor, const SActorControl*)
 {
     if (!actor) return;
     const int32_t loop = GetLockOnLoopSound(actor);
-    if (loop != -1 && GetSoundSystem()->IsPlaying(loop)) GetSoundSystem()->SetInstancePosition(loop, actor->GetOrigin());
+    if (loop != -1 && GetSoundSystem()->IsPlaying(loop))
+        GetSoundSystem()->SetInstancePosition(loop, actor->GetOrigin());
 
     SVec3 bone, angles;
     if (!actor->GetBonePositionAlt(kRayBone, bone, angles, true, true)) return;
@@ -122,7 +123,8 @@ void CCHLockOn::Update(CActor* actor, const SActorControl*)
     const SVec3 direction = AnglesToDirection(angles);
     SCollisionHit* hit = nullptr;
     const SVec3 end = Add(start, Scale(direction, kRayLength));
-    if (!TraceOneShot(actor->GetHandle(), start, end, {kRayHalfSize, kRayHalfSize, kRayHalfSize}, hit)) return;
+    if (!TraceOneShot(actor->GetHandle(), start, end, {kRayHalfSize, kRayHalfSize, kRayHalfSize}, hit))
+        return;
     CActor* victim = AsActor(CollisionHitGetEntity(hit));
     if (!victim) return;
     if (victim->GetTeam() == actor->GetTeam() && !FriendlyFire()) return;
@@ -209,7 +211,8 @@ void CCHLunge::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* conta
             if (foe->CanCounter() && !nonHumanoid)
             {
                 actor->SetNextNode(ChainNode(actor, kChainSpecial));
-                if (CCombatNode* node = actor->GetCurrentNode()) node->FireTaggedEvent(kSeizeEventTag, foe, actor);
+                if (CCombatNode* node = actor->GetCurrentNode())
+                    node->FireTaggedEvent(kSeizeEventTag, foe, actor);
                 seized = true;
             }
             else

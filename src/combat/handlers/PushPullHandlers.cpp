@@ -129,8 +129,8 @@ bool DragPair(const SVec3& move, const SVec3& offset, CPhysicalEntity* leader, C
 int32_t ChoosePushPullAction(CActor* actor, const SActorControl* control, EPushPullMode mode)
 {
     // The telekinesis slide moves the actor's victim; the couple the object it holds.
-    CPhysicalEntity* object = mode == EPushPullMode::kReversed && actor ? GetPhysicalEntity(actor->GetVictim())
-                                                                        : HeldObject(actor);
+    CPhysicalEntity* object =
+        mode == EPushPullMode::kReversed && actor ? GetPhysicalEntity(actor->GetVictim()) : HeldObject(actor);
     CPushPullData* record = object ? g_pushPullData.Get(actor->GetHandle()) : nullptr;
     if (!object || !record || !control) return kChainSpecial;
 
@@ -237,7 +237,8 @@ void CCHPushPull::OnExit(CActor* actor)
     actor->SetVictim(0);
     actor->SetEntityFlag(kFlagNoPush, false);
     g_pushPullData.Remove(actor->GetHandle());
-    if (CInteractEntity* interact = AsInteractEntity(GetEntity(actor->GetHeldEntity()))) interact->StopLoopSound();
+    if (CInteractEntity* interact = AsInteractEntity(GetEntity(actor->GetHeldEntity())))
+        interact->StopLoopSound();
     SetBrainFollow(actor, true);
 }
 

@@ -66,7 +66,8 @@ bool FindOwnProjectile(CActor* actor, CReturningProjectileData* record)
     ReleaseOrder(order);
     ReleaseQuery(query);
     if (!newest) return false;
-    if (SHandlerActorSideState* state = GetHandlerSideState(actor)) state->m_uProjectile = newest->GetHandle();
+    if (SHandlerActorSideState* state = GetHandlerSideState(actor))
+        state->m_uProjectile = newest->GetHandle();
     actor->SetVictim(newest->GetHandle());
     record->m_fMaxSpeed = newest->GetReturnSpeed();
     return true;
@@ -90,7 +91,8 @@ void CCHReturningProjectile::Update(CActor* actor, const SActorControl* control)
     const SVec3 velocity = projectile->GetVelocity();
     SVec3 direction = Scale(control->m_vMoveDir, control->m_fStick);
     float acceleration = kSteerAcceleration;
-    if ((control->m_fStick < kStickSteer || now < record->m_fSteerPauseEnd) && Dot(velocity, velocity) > 0.01f)
+    if ((control->m_fStick < kStickSteer || now < record->m_fSteerPauseEnd) &&
+        Dot(velocity, velocity) > 0.01f)
         direction = Scale(velocity, 1.0f / Length(velocity));
 
     if (data.Test(3, SProjectileData::kTouched))

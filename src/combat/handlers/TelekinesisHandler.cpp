@@ -99,9 +99,10 @@ SVec3 Centre(const CEntity* entity)
 // Whether the node's handler is one of the push-pull family.
 bool IsPushPullHandler(const CCombatNodeHandler* handler)
 {
-    static const char* const kNames[] = {"ch_pushpull",     "ch_pushpull_begin",          "ch_pushpull_lockon",
-                                         "ch_pushpull_moving", "ch_pushpullbreakout_moving", "ch_push_moving",
-                                         "ch_pushpull_end"};
+    static const char* const kNames[] = {
+        "ch_pushpull",        "ch_pushpull_begin",          "ch_pushpull_lockon",
+        "ch_pushpull_moving", "ch_pushpullbreakout_moving", "ch_push_moving",
+        "ch_pushpull_end"};
     for (const char* name : kNames)
         if (handler && handler == GetCombatNodeHandler(name)) return true;
     return false;
@@ -165,13 +166,15 @@ uint32_t FindTelekinesisTarget(CActor* actor, const CTelekinesisData* record, ui
     for (int32_t i = 0; order && i < order->GetCount() && !taken; ++i)
     {
         CEntity* e = order->GetEntity(i);
-        if (!IsTelekinesisCandidate(e, actor, record) || std::fabs(e->GetOrigin().z - origin.z) > kSearchHeight)
+        if (!IsTelekinesisCandidate(e, actor, record) ||
+            std::fabs(e->GetOrigin().z - origin.z) > kSearchHeight)
             continue;
         if (IsReadyActivatable(e))
         {
             if (!fallback) fallback = e->GetHandle();
             const SVec3 d = Sub(Centre(e), centre);
-            if (d.x * d.x + d.y * d.y <= kSwitchReach * kSwitchReach && facing.x * d.x + facing.y * d.y > 0.0f)
+            if (d.x * d.x + d.y * d.y <= kSwitchReach * kSwitchReach &&
+                facing.x * d.x + facing.y * d.y > 0.0f)
                 taken = e->GetHandle();
             continue;
         }
@@ -186,8 +189,8 @@ uint32_t FindTelekinesisTarget(CActor* actor, const CTelekinesisData* record, ui
     if (!target) return 0;
     // What the search found must be in sight.
     SCollisionHit* hit = nullptr;
-    if (TraceOneShot(actor->GetHandle(), centre, Centre(target), {kSightHalfSize, kSightHalfSize, kSightHalfSize},
-                     hit))
+    if (TraceOneShot(actor->GetHandle(), centre, Centre(target),
+                     {kSightHalfSize, kSightHalfSize, kSightHalfSize}, hit))
     {
         CEntity* blocker = CollisionHitGetEntity(hit);
         if (blocker != target) return 0;
@@ -205,7 +208,8 @@ void PlayTelekinesisEffects(CEntity* entity, CActor* actor, bool both)
         if (tag == kFlashEffectTag2 && !both) break;
         CCombatNodeEvent* event = node->FindEventByTag(tag);
         if (!event || !event->IsA(EEventKind::CCEEffectFile)) continue;
-        physical->PlayTelekinesisEffect({static_cast<CCEEffectFile*>(event)->GetEffectId(), actor->GetHandle()});
+        physical->PlayTelekinesisEffect(
+            {static_cast<CCEEffectFile*>(event)->GetEffectId(), actor->GetHandle()});
     }
 }
 
@@ -320,7 +324,8 @@ void CCHTelekinesis::Update(CActor* actor, const SActorControl* control)
     SHandlerActorSideState& side = Side(actor);
     const float dt = now - side.m_fLastTelekinesisTime;
     CCombatNode* node = actor->GetCurrentNode();
-    const bool stillHolding = node && node->MeetsRequirements(actor, false) && IsSamePowerHeld(actor, control);
+    const bool stillHolding =
+        node && node->MeetsRequirements(actor, false) && IsSamePowerHeld(actor, control);
 
     if (CInteractEntity* interact = AsInteractEntity(object))
     {
@@ -353,7 +358,8 @@ void CCHTelekinesis::Update(CActor* actor, const SActorControl* control)
             record->m_vLiftTarget.y += control->m_vMoveDir.y * steer;
         }
         const SVec3 toObject = Sub(object->GetOrigin(), actor->GetOrigin());
-        if (toObject.x != 0.0f || toObject.y != 0.0f) actor->SendFloatMessage(std::atan2(toObject.y, toObject.x));
+        if (toObject.x != 0.0f || toObject.y != 0.0f)
+            actor->SendFloatMessage(std::atan2(toObject.y, toObject.x));
 
         const SVec3 position = object->GetOrigin();
         SVec3 velocity = Scale(Sub(position, record->m_vPreviousPosition), 0.98f);
@@ -374,7 +380,8 @@ void CCHTelekinesis::Update(CActor* actor, const SActorControl* control)
         const float pullLimit = dt * kPullSpeed;
         if (Length(pull) > pullLimit && Length(pull) > 0.0f) pull = Scale(pull, pullLimit / Length(pull));
         velocity = Add(velocity, pull);
-        if (Length(velocity) > maxSpeed && Length(velocity) > 0.0f) velocity = Scale(velocity, maxSpeed / Length(velocity));
+        if (Length(velocity) > maxSpeed && Length(velocity) > 0.0f)
+            velocity = Scale(velocity, maxSpeed / Length(velocity));
         SVec3 result = {0.0f, 0.0f, 0.0f};
         if (Length(velocity) >= 0.01f && dt > 0.001f)
         {
@@ -413,7 +420,8 @@ void CCHTelekinesis::Update(CActor* actor, const SActorControl* control)
     // TODO(entities): CGameEntity::StopShake (at once) on the thrown object.
     ArmImpact(object, actor, float(record->m_sImpactDamage), false);
     object->SetVelocity(throwVelocity);
-    actor->FlingHeldVictim(throwVelocity, record->m_fGrabYaw, record->m_iLevel, false, record->m_sImpactDamage > 0);
+    actor->FlingHeldVictim(throwVelocity, record->m_fGrabYaw, record->m_iLevel, false,
+                           record->m_sImpactDamage > 0);
     SetHolding(actor, false);
     CCHTelekinesis::ChooseNextNode(actor, control);
 }
@@ -450,7 +458,8 @@ bool CCHTelekinesis::ChooseNextNode(CActor* actor, const SActorControl* control)
     {
         CCombatNode* special = actor->GetChainedNode(kChainSpecial);
         CCombatNode* current = actor->GetCurrentNode();
-        if (IsSamePowerHeld(actor, control) && special && current && special->GetHandler() == current->GetHandler())
+        if (IsSamePowerHeld(actor, control) && special && current &&
+            special->GetHandler() == current->GetHandler())
         {
             actor->SetNextNode(special);
             return true;
