@@ -954,6 +954,8 @@ class CActor : public CPhysicalEntity
     void RunUseSearch();
     void UpdatePowerTriggerHint();
     void UseSearch(bool doorsOnly);
+    // Whether the actor can use the usable entity now, by the use search's own rules.
+    bool CanUseEntity(CEntity* entity);
     void ShowUsePrompt(uint32_t target);
     void UseObject();
     uint32_t GetUseTarget() const { return m_pCombatState ? m_pCombatState->m_uUseTarget : 0; }
@@ -1475,7 +1477,6 @@ class CActor : public CPhysicalEntity
         m_fChainStart = mark;
         m_fEndAction = mark;
     }
-    float GetEndActionMark() const { return m_fEndAction; }
   public:
     // The lunge, telekinesis and thrown-weapon handlers: whether the actor can be seized
     // (not stunned, not large, a counter value above 0, "nopush" clear), and a yaw sent to

@@ -372,8 +372,8 @@ void CActor::MouseClickMove()
     case S::kWalkToUse:
     {
         CEntity* target = GetEntityChecked(m.m_uTarget);
-        // TODO(actors): CActor::CanUseEntity of the use code reaches the object as well.
-        if (m.m_uTarget == PathState().m_uDoorEntity || MouseApproachPoint(target) == 3) m.m_iState = S::kUse;
+        if (m.m_uTarget == PathState().m_uDoorEntity || CanUseEntity(target) || MouseApproachPoint(target) == 3)
+            m.m_iState = S::kUse;
         break;
     }
     default:
@@ -401,8 +401,7 @@ void CActor::MousePickTarget()
     SVec3 goal = target->GetOrigin();
     if (boxPoint) NearestBoxPoint(*this, goal, *target);
     const float distSq = HorizontalDistSq(GetOrigin(), goal);
-    // TODO(actors): state 10 is also close while CActor::CanUseEntity allows the target.
-    const bool close = distSq <= kCloseSq;
+    const bool close = distSq <= kCloseSq || (m.m_iState == S::kUse && CanUseEntity(target));
     SVec3 facing;
     GetFacingVector(this, facing);
     SVec3 d = {goal.x - GetOrigin().x, goal.y - GetOrigin().y, 0.0f};

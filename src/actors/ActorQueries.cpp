@@ -51,14 +51,6 @@ const char* RecordDisplayName(const SCharacterRecord& record, bool leader)
     if (leader && record.m_pStats) return record.m_pStats->GetLeaderName();
     return record.m_alternateName.empty() ? record.m_displayName.c_str() : record.m_alternateName.c_str();
 }
-
-// The time the viewer's affect k last worked on its target; 0 while unknown.
-float ViewerAffectTime(const CActor& viewer, int32_t k)
-{
-    (void)viewer, (void)k;
-    // TODO(actors): CActor::GetPlayerTimingValue of the viewer's player-control record.
-    return 0.0f;
-}
 } // namespace
 
 bool CActor::TimedUpdate(float delay, bool force)
@@ -113,7 +105,7 @@ bool CActor::DescribePowerups(CEntity* viewer, SPowerupDescriptionList& out)
             std::snprintf(affect.m_szText, sizeof(affect.m_szText), "%s", text);
             SetColour(affect, colour[0], colour[1], colour[2], colour[3]);
             if (const CActor* viewerActor = AsActor(viewer))
-                affect.m_fPulse = PulseSince(k > 41 ? 0.0f : ViewerAffectTime(*viewerActor, k));
+                affect.m_fPulse = PulseSince(k > 41 ? 0.0f : viewerActor->GetPlayerTimingValue(k));
             Append(out, affect);
         }
     return CGameEntity::DescribePowerups(0, out);

@@ -60,8 +60,7 @@ void CActor::TurnToFaceEntity(uint32_t handle)
     const float length = std::sqrt(d.x * d.x + d.y * d.y);
     if (!(length > kSmallestNormal)) return;
     d = {d.x / length, d.y / length, 0.0f};
-    // TODO(actors): CActor::SetFacing, the placement code's facing setter, once it is built.
-    FaceDirection(DirectionToAngles(d));
+    SetAngles(DirectionToAngles(d));
 }
 
 SVec3& CActor::GetFacingVector(const CEntity* entity, SVec3& out)

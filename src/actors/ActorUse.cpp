@@ -54,6 +54,15 @@ bool IsAliveOrUndying(CEntity* entity)
     return !physical || physical->IsUndying() || physical->GetHealth() > 0.0f;
 }
 
+// The use search's test of one candidate: ready to act, alive (when physical) and willing.
+CActionEntity* QualifiesForUse(CActor& actor, CEntity* entity)
+{
+    CActionEntity* usable = AsActionEntity(entity);
+    if (!usable || !usable->IsReadyToAct(0.0f) || !IsAliveOrUndying(entity) || !usable->CanBeUsedBy(&actor))
+        return nullptr;
+    return usable;
+}
+
 float DistanceSquared(const SVec3& a, const SVec3& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -196,6 +205,21 @@ void CActor::UpdatePowerTriggerHint()
     ReleaseQuery(query);
 }
 
+bool CActor::CanUseEntity(CEntity* entity)
+{
+    if (!entity || entity == this || !entity->TestFlag(kFlagActOnUse) || !(IsAlive() || IsUndying())) return false;
+    if (!QualifiesForUse(*this, entity)) return false;
+    // Within the search's reach: the entity's bounds touch the box of its sphere.
+    const SBox& box = entity->GetSecondBox();
+    const SVec3& o = m_vOrigin;
+    if (box.m_vMin.x > o.x + kUseRadius || box.m_vMax.x < o.x - kUseRadius || box.m_vMin.y > o.y + kUseRadius ||
+        box.m_vMax.y < o.y - kUseRadius || box.m_vMin.z > o.z + kUseRadius || box.m_vMax.z < o.z - kUseRadius)
+        return false;
+    // In the air only pickups and quick-use entities can be used.
+    const bool grounded = !m_bFlying && (GetSupport() != 0 || TestFlag(2));
+    return grounded || IsInventory(entity) || IsQuickUse(entity);
+}
+
 void CActor::UseSearch(bool doorsOnly)
 {
     CStaticQuery* query = CreateQueryOfType(&CActionEntity::s_factory, m_uHandle);
@@ -213,9 +237,7 @@ void CActor::UseSearch(bool doorsOnly)
         for (int32_t i = 0; i < count; ++i)
         {
             CEntity* e = order->GetEntity(i);
-            CActionEntity* usable = AsActionEntity(e);
-            if (!usable || !usable->IsReadyToAct(0.0f) || !IsAliveOrUndying(e) || !usable->CanBeUsedBy(this))
-                continue;
+            if (!QualifiesForUse(*this, e)) continue;
             if (nearest < 0.0f) nearest = DistanceSquared(e->GetOrigin(), m_vOrigin);
             // A chosen target gives way only when it is a pickup that is not this near.
             CEntity* chosen = GetEntityChecked(GetUseTarget());

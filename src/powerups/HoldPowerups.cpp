@@ -233,7 +233,8 @@ void CPUCarryActorAsWeapon::OnActivate(const TAttachedRef& attached)
         uint8_t saved = 0;
         if (held->TestFlag(kFlagSmartEnt)) saved |= CAPCarryingActorAsWeapon::kSavedSmart;
         if (held->TestFlag(kFlagDistanceCull)) saved |= CAPCarryingActorAsWeapon::kSavedHidden;
-        if (held->GetState3() & CGameEntity::kS3NoDistanceCull) saved |= CAPCarryingActorAsWeapon::kSavedVisible;
+        if (held->GetState3() & CGameEntity::kS3NoDistanceCull)
+            saved |= CAPCarryingActorAsWeapon::kSavedVisible;
         carrying->SetSavedBits(saved);
         held->SetDecalHidden(true);
         SetFlagAndMove(held, kFlagNoCollide, true);
@@ -302,7 +303,8 @@ void CPUCarryActorAsWeapon::Drop(const TAttachedRef& attached)
         return;
     }
     CCombatNode* drop = carrier->FindNode("DropActorAsWeapon");
-    if (drop && !carrier->TestState(CActor::kSInputIgnored)) drop->FireTaggedEvent(kDropEventTag, carrier, carrier);
+    if (drop && !carrier->TestState(CActor::kSInputIgnored))
+        drop->FireTaggedEvent(kDropEventTag, carrier, carrier);
 }
 
 void CPUCarryActorAsWeapon::Release(const TAttachedRef& attached)

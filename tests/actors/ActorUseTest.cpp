@@ -217,3 +217,37 @@ TEST(UsePromptName, OnlyALoneNamePlaceholderIsReplaced)
     EXPECT_EQ(InsertPromptName(small, 8, "Use %s now", "the east lever"), 7);
     EXPECT_STREQ(small, "Use the");
 }
+
+TEST_F(ActorUseTest, CanUseEntityFollowsTheSearchsRules)
+{
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    const struct
+    {
+        const char* m_sWhat;
+        const char* m_sDef;
+        float m_fAt;
+        bool m_bAirborne, m_bUses;
+    } kCases[] = {
+        {"a lever within reach", "use_lever", 40.0f, false, true},
+        {"a lever beyond the reach of 72", "use_lever", 80.0f, false, false},
+        {"a door on the ground", "swing_door", 30.0f, false, true},
+        {"a door from the air", "swing_door", 30.0f, true, false},
+        {"a quick-use lever from the air", "use_lever", 40.0f, true, true},
+    };
+    for (const auto& c : kCases)
+    {
+        CEntity* e = Place(c.m_sDef, "t_usable", c.m_fAt);
+        ASSERT_NE(e, nullptr) << c.m_sWhat;
+        hero->SetSupport(c.m_bAirborne ? 0u : m_uWorld);
+        EXPECT_EQ(hero->CanUseEntity(e), c.m_bUses) << c.m_sWhat;
+        Remove(e);
+    }
+    hero->SetSupport(m_uWorld);
+    EXPECT_FALSE(hero->CanUseEntity(nullptr));
+    EXPECT_FALSE(hero->CanUseEntity(hero)) << "not usable itself";
+    CEntity* lever = Place("use_lever", "t_lever", 20.0f);
+    hero->SetHealth(0.0f);
+    EXPECT_FALSE(hero->CanUseEntity(lever)) << "a dead actor";
+    Remove(lever);
+}

@@ -20,6 +20,7 @@
 #include "entities/World.h"
 #include "entities/kinds/Percent16.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -44,6 +45,7 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="straferight" result="mv_right"/>
   </FightMove>
   <FightMove Name="mv_over"/>
+  <FightMove Name="jump"/>
   <FightMove Name="mv_letgo"/>
   <FightMove Name="mv_up"/>
   <FightMove Name="mv_down"/>
@@ -86,7 +88,8 @@ SButtonSequence Record(uint32_t type, float start, float win, float fail, float 
     record.m_uSequenceTime = PackPercent16(rate);
     record.m_uFlags = flags;
     for (size_t i = 0; i < steps.size() && i < 5; ++i)
-        record.m_aButtons[i] = {steps[i].m_uButton, PackPercent16(steps[i].m_fStart), PackPercent16(steps[i].m_fEnd)};
+        record.m_aButtons[i] = {steps[i].m_uButton, PackPercent16(steps[i].m_fStart),
+                                PackPercent16(steps[i].m_fEnd)};
     return record;
 }
 
@@ -133,7 +136,8 @@ class ChallengeHandlersTest : public ActorTest
     static std::string Name(const CCombatNode* node) { return node ? node->GetName()->c_str() : ""; }
     std::string Current() const { return Name(m_pActor->GetCurrentNode()); }
     std::string Next() const { return Name(m_pActor->GetNextNode()); }
-    static SActorControl Control(uint32_t held = 0, uint32_t pressed = 0, SVec3 move = {0, 0, 0}, float stick = 0)
+    static SActorControl Control(uint32_t held = 0, uint32_t pressed = 0, SVec3 move = {0, 0, 0},
+                                 float stick = 0)
     {
         SActorControl control;
         control.m_uHeld = held;
@@ -151,7 +155,10 @@ class ChallengeHandlersTest : public ActorTest
     }
 
     // --- The tap challenge.
-    CCHButtonTapSequence* Tap() { return static_cast<CCHButtonTapSequence*>(GetCombatNodeHandler("ch_button_tap_sequence")); }
+    CCHButtonTapSequence* Tap()
+    {
+        return static_cast<CCHButtonTapSequence*>(GetCombatNodeHandler("ch_button_tap_sequence"));
+    }
     // Starts the challenge node with the record; the actor is low on health so that the
     // outcome events show in it (1 for a win, 10 for a loss).
     CButtonTapData* StartTap(const SButtonSequence& record)
@@ -201,7 +208,8 @@ TEST_F(ChallengeHandlersTest, TheNeededTapRateAndTheMeter)
         {3.5f, 1, 0, false, 0.5f, 3.875f},        {0.0f, 1, 0, false, 0.0f, 0.01f},
     };
     for (const SCase& c : cases)
-        EXPECT_NEAR(NeededTapRate(c.m_fRate, c.m_uDifficulty, c.m_iMight, c.m_bNoMight, c.m_fProgress), c.m_fNeed, 1e-4f)
+        EXPECT_NEAR(NeededTapRate(c.m_fRate, c.m_uDifficulty, c.m_iMight, c.m_bNoMight, c.m_fProgress),
+                    c.m_fNeed, 1e-4f)
             << c.m_fRate << " " << c.m_uDifficulty << " " << c.m_fProgress;
     // Taps 0.005 s apart count as 0.01 s; the meter keeps a twentieth of itself and never
     // goes above twice the need.
@@ -225,7 +233,8 @@ TEST_F(ChallengeHandlersTest, AHoldPlaysBackwardWhenReleasedAndFailsAtTheFailTim
     Think(Control());
     EXPECT_FLOAT_EQ(m_pActor->GetAnimRate(), -2.0f);
     int32_t thinks = 0;
-    while (Think(Control()) && thinks < 120) ++thinks;
+    while (Think(Control()) && thinks < 120)
+        ++thinks;
     EXPECT_LT(thinks, 120);
     EXPECT_TRUE(data->uFlags & CButtonTapData::kDone);
     EXPECT_FLOAT_EQ(Healed(), 10.0f) << "the fail event, not the win";
@@ -257,8 +266,8 @@ TEST_F(ChallengeHandlersTest, ATapChallengeWonByTapping)
 
 TEST_F(ChallengeHandlersTest, TheCentreHintHasNoTimeLimitAndNoPrompt)
 {
-    CButtonTapData* data =
-        StartTap(Record(SButtonSequence::kLoop, 0.3f, 1.5f, 0.1f, 3.5f, {{5, 0, 0}}, SButtonSequence::kCentreHint));
+    CButtonTapData* data = StartTap(
+        Record(SButtonSequence::kLoop, 0.3f, 1.5f, 0.1f, 3.5f, {{5, 0, 0}}, SButtonSequence::kCentreHint));
     ASSERT_NE(data, nullptr);
     // Entered long ago: without the centre hint the time limit would fail it at once.
     data->fStartTime = GetGameTime() - 100.0f;
@@ -280,9 +289,9 @@ TEST_F(ChallengeHandlersTest, TheCentreHintHasNoTimeLimitAndNoPrompt)
 TEST_F(ChallengeHandlersTest, ASequenceOfFiveStepsWithItsWindows)
 {
     // Five steps of 0.3 s each; the fourth asks for a random face button.
-    CButtonTapData* data = StartTap(Record(SButtonSequence::kSequence, 0.0f, 1.9f, 0.0f, 0.0f,
-                                           {{4, 0.1f, 0.4f}, {5, 0.4f, 0.7f}, {8, 0.7f, 1.0f}, {12, 1.0f, 1.3f},
-                                            {6, 1.3f, 1.6f}}));
+    CButtonTapData* data = StartTap(
+        Record(SButtonSequence::kSequence, 0.0f, 1.9f, 0.0f, 0.0f,
+               {{4, 0.1f, 0.4f}, {5, 0.4f, 0.7f}, {8, 0.7f, 1.0f}, {12, 1.0f, 1.3f}, {6, 1.3f, 1.6f}}));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(Tap()->GetPromptKind(m_pActor), 3);
     // A press before the first window opens is dropped.
@@ -294,7 +303,8 @@ TEST_F(ChallengeHandlersTest, ASequenceOfFiveStepsWithItsWindows)
     for (int32_t step = 0; step < 5; ++step)
     {
         const float opens = 0.1f + 0.3f * float(step) + 0.05f;
-        while (m_pActor->GetAnimTimeLooped(true) < opens) ASSERT_TRUE(Think(Control()));
+        while (m_pActor->GetAnimTimeLooped(true) < opens)
+            ASSERT_TRUE(Think(Control()));
         uint32_t button = m_record.m_aButtons[step].m_uAction;
         if (button == 12)
         {
@@ -313,14 +323,16 @@ TEST_F(ChallengeHandlersTest, ASequenceOfFiveStepsWithItsWindows)
     EXPECT_NE(random, 30u);
     // Past the fifth step there is no step button: the sequence is won at the win time.
     int32_t thinks = 0;
-    while (Think(Control()) && thinks < 60) ++thinks;
+    while (Think(Control()) && thinks < 60)
+        ++thinks;
     EXPECT_TRUE(data->uFlags & CButtonTapData::kDone);
     EXPECT_FLOAT_EQ(Healed(), 1.0f);
     EXPECT_EQ(Tap()->GetPromptKind(m_pActor), 3);
 
     // A wrong face button inside a window fails.
     data = StartTap(Record(SButtonSequence::kSequence, 0.0f, 1.9f, 0.0f, 0.0f, {{4, 0.1f, 0.6f}}));
-    while (m_pActor->GetAnimTimeLooped(true) < 0.2f) ASSERT_TRUE(Think(Control()));
+    while (m_pActor->GetAnimTimeLooped(true) < 0.2f)
+        ASSERT_TRUE(Think(Control()));
     EXPECT_FALSE(Think(Control(0, kActSmash)));
     EXPECT_TRUE(data->uFlags & CButtonTapData::kDone);
     EXPECT_FLOAT_EQ(Healed(), 10.0f);
@@ -389,7 +401,8 @@ TEST_F(ChallengeHandlersTest, ClimbingAtTheWall)
         at(c.m_fZ);
         m_pActor->SetAiControlled(c.m_bAi);
         if (c.m_bHitRecently) attacker->SetVictim(m_pActor->GetHandle());
-        EXPECT_EQ(Choose("ch_climbing", Control(0, c.m_uPressed, c.m_vMove, c.m_fStick)), c.m_pszChoice) << c.m_pszWhat;
+        EXPECT_EQ(Choose("ch_climbing", Control(0, c.m_uPressed, c.m_vMove, c.m_fStick)), c.m_pszChoice)
+            << c.m_pszWhat;
         if (c.m_fZ > 0.0f)
         {
             EXPECT_FLOAT_EQ(m_pActor->GetOrigin().z, c.m_fZ) << "no climbing move at the ledge";
@@ -408,12 +421,27 @@ TEST_F(ChallengeHandlersTest, ClimbingAtTheWall)
     at(0.0f);
     const SVec3 before = m_pActor->GetOrigin();
     EXPECT_EQ(Choose("ch_climbing", Control(0, 0, left, 1.0f)), "=mv_left");
-    EXPECT_NEAR(m_pActor->GetOrigin().y - before.y, 0.25f * kClimbSideSpeed * GetGame()->GetFrameTime(), 1e-3f);
+    EXPECT_NEAR(m_pActor->GetOrigin().y - before.y, 0.25f * kClimbSideSpeed * GetGame()->GetFrameTime(),
+                1e-3f);
     EXPECT_GT(m_pActor->GetOrigin().y, before.y);
     SetActorSweep(nullptr);
 
+    // In the "pitfall" mode the climber never climbs over; at the top a side push lets go
+    // into the jump.
+    // Actors there face only along y: the climber hangs on the wall's south face.
+    GetGameObject().SetSpecialMode(handle_str<3>("pitfall").value());
+    const auto south = [&] { m_pActor->TeleportTo({710.0f, -836.0f, 60.0f}, {0.0f, 0.0f, 1.5707964f}); };
+    south();
+    EXPECT_EQ(Choose("ch_climbing", Control()), "no");
+    south();
+    EXPECT_EQ(Choose("ch_climbing", Control(0, 0, {-1.0f, 0.0f, 0.0f}, 1.0f)), "=jump");
+    EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, kClimbLetGoVelocity);
+    GetGameObject().SetSpecialMode(0);
+    Play("mv_climb");
+
     // Away from any wall a sideways request changes the node but does not move.
     m_pActor->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RunFor(0.05f)) << "the model takes the facing";
     const SVec3 open = m_pActor->GetOrigin();
     EXPECT_EQ(Choose("ch_climbing", Control(0, 0, left, 1.0f)), "=mv_left");
     EXPECT_FLOAT_EQ(m_pActor->GetOrigin().y, open.y);
@@ -505,7 +533,8 @@ TEST_F(ChallengeHandlersTest, TheStickPressAndTheRepeatAttack)
     {
         Play("mv_stick");
         ASSERT_TRUE(RunFor(1.1f));
-        EXPECT_EQ(Choose("ch_pellora_stick", Control(0, 0, c.m_vMove, c.m_fStick)), c.m_pszChoice) << c.m_vMove.x;
+        EXPECT_EQ(Choose("ch_pellora_stick", Control(0, 0, c.m_vMove, c.m_fStick)), c.m_pszChoice)
+            << c.m_vMove.x;
     }
 
     // Two presses of the power within 0.1 s: one fresh combat tick; the second is buffered.
@@ -564,7 +593,8 @@ TEST_F(ChallengeHandlersTest, TwirlLoops)
     SActorControl held = Control(0, 0, {1, 0, 0}, 1.0f);
     held.m_fDt = 0.1f;
     int32_t thinks = 0;
-    while (UpdateTwirlState(still, held, false) && thinks < 20) ++thinks;
+    while (UpdateTwirlState(still, held, false) && thinks < 20)
+        ++thinks;
     EXPECT_EQ(thinks, 6) << "the first think moves, five more add 0.5 s, the sixth passes it";
 
     // The handler: a stick below half deflection ends the loop in "idle" at once and drops

@@ -2,6 +2,8 @@
 // open under every spelling of a path, loose fallbacks, damaged archives and entries,
 // and entry reads from several threads.
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <cstring>
 #include <sys/wait.h>
 #include <thread>
@@ -164,6 +166,30 @@ TEST_F(FolderArchiveTest, PathsOutsideTheTableAndWritesAreNeverArchived)
     EXPECT_EQ(file->puts("on disk"), 0);
     file->close();
     EXPECT_EQ(Read("data/strings.xmlb"), ToBytes("on disk"));
+}
+
+// Names are found ignoring case among many entries; of two names that differ only in
+// case the first entry answers.
+TEST_F(FolderArchiveTest, FindEntryAmongManyIgnoresCaseAndTakesTheFirst)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 300; ++i)
+        names.push_back("dir" + std::to_string(i % 7) + "/file_" + std::to_string(i) + ".xmlb");
+    names.push_back("DIR1/FILE_8.XMLB");
+    std::vector<SFolderArchiveInput> inputs;
+    for (const std::string& name : names)
+        inputs.push_back({name.c_str(), nullptr, 0});
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs.data(), int32_t(inputs.size()), 0, archive));
+    Write("many.bin", archive);
+    CFolderArchive reader;
+    ASSERT_EQ(reader.Open(Path("many.bin").c_str()), kFolderArchiveOk);
+    EXPECT_EQ(reader.FindEntry("dir3/file_129.xmlb"), 129);
+    EXPECT_EQ(reader.FindEntry("Dir0/File_0.XMLB"), 0);
+    EXPECT_EQ(reader.FindEntry("dir1/file_8.xmlb"), 8);
+    EXPECT_EQ(reader.FindEntry("dir1/file_300.xmlb"), -1);
+    EXPECT_EQ(reader.FindEntry("dir1/file_8.xml"), -1);
+    EXPECT_EQ(reader.FindEntry(""), -1);
 }
 
 TEST_F(FolderArchiveTest, EveryFlagCombinationRoundTrips)

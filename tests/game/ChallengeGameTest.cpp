@@ -127,7 +127,8 @@ class ChallengeGameTest : public GameTest
         if (brawler) brawler->SetAiControlled(false);
         return brawler;
     }
-    TAttachedRef Put(CGameEntity* carrier, const TPowerupRef& definition, CGameEntity* source, float life = 0.0f)
+    TAttachedRef Put(CGameEntity* carrier, const TPowerupRef& definition, CGameEntity* source,
+                     float life = 0.0f)
     {
         TAttachedRef out;
         uint32_t from = source->GetHandle();
@@ -203,7 +204,6 @@ TEST_F(ChallengeGameTest, TheValveIsTurnedByTappingAndSlipsBackWhenTheTapsStop)
     EXPECT_EQ(sluice->GetActCount(), 1);
     EXPECT_FLOAT_EQ(m_pHero->GetHealth(), 21.0f) << "no second turn";
 }
-
 
 TEST_F(ChallengeGameTest, TheLeapHoldBreaksOnTheSixthTapAndFiresOnce)
 {

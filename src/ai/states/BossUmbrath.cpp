@@ -53,9 +53,13 @@ void EyeBeams(CActorAIDecision* brain)
     {
         CActor* hero = GetPlayerHero(slot);
         if (!hero || !(hero->IsFlying() || GetActorBrainQueries().IsAirborne(hero))) continue;
-        // TODO(actors): the beams start at the boss's bones 26 and 27 (CActor::GetBonePosition).
+        // The beams start at the boss's eye bones 26 and 27 (its origin without them).
         for (int32_t eye = 0; eye < 2; ++eye)
-            brain->PlayBeamPoints(boss->GetOrigin(), hero->GetOrigin(), gBossWords[kBeamFx]);
+        {
+            SVec3 from = boss->GetOrigin();
+            boss->GetBonePosition(26 + eye, from, false, false);
+            brain->PlayBeamPoints(from, hero->GetOrigin(), gBossWords[kBeamFx]);
+        }
         Stun(hero);
         EnterNamedNode(hero, "idle");
         return;

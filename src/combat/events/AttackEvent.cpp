@@ -121,12 +121,11 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [&](const char* name)
-    {
-        char full[256];
-        snprintf(full, sizeof(full), "%s%s", prefix ? prefix : "", name);
-        return strcasecmp(key, full) == 0;
-    };
+    // The key is the prefix and then the name, both ignoring case.
+    const size_t prefixLength = prefix ? strlen(prefix) : 0;
+    const bool prefixed = prefixLength == 0 || strncasecmp(key, prefix, prefixLength) == 0;
+    const char* const rest = key + (prefixed ? prefixLength : 0);
+    const auto is = [&](const char* name) { return prefixed && strcasecmp(rest, name) == 0; };
     const bool reference = (data.uDamage & CTalentValues::kReferenceBit) != 0;
     if (is("Damage"))
         data.uDamage = ParseTalentValueRange(value);

@@ -84,8 +84,9 @@ float NodeSpeed(CActor* actor)
 CChallengeEntity* ChallengeOf(uint32_t handle)
 {
     CEntity* entity = handle ? GetEntityChecked(handle) : nullptr;
-    return entity && IsEntityOfClass(entity, CChallengeEntity::s_factory) ? static_cast<CChallengeEntity*>(entity)
-                                                                           : nullptr;
+    return entity && IsEntityOfClass(entity, CChallengeEntity::s_factory)
+               ? static_cast<CChallengeEntity*>(entity)
+               : nullptr;
 }
 
 // The victim when it is an actor, else the holder when it is one.
@@ -103,7 +104,8 @@ bool IsGone(const CActor* partner)
 // The prompt over a hero; AI-controlled actors show none.
 void ShowPrompt(CActor* actor, uint32_t button, uint32_t type, float rate, float progress)
 {
-    if (!actor->IsAiControlled()) GetHud().ShowActorPrompt(actor->GetHandle(), button, int32_t(type), rate, progress);
+    if (!actor->IsAiControlled())
+        GetHud().ShowActorPrompt(actor->GetHandle(), button, int32_t(type), rate, progress);
 }
 
 // The fail animation of the challenge entity whose record it is; none otherwise.
@@ -249,9 +251,11 @@ bool CCHButtonTapSequence::ChooseNextNode(CActor* actor, const SActorControl* co
         }
         else
         {
-            const float limit = std::max((record.GetWinTime() - record.GetStartTime()) * TapRate(record), 5.0f);
+            const float limit =
+                std::max((record.GetWinTime() - record.GetStartTime()) * TapRate(record), 5.0f);
             if (GetGameTime() - data->fStartTime > limit) return fail();
-            if (t > record.GetStartTime() - 0.5f) ShowPrompt(actor, b, record.m_uType, TapRate(record), progress);
+            if (t > record.GetStartTime() - 0.5f)
+                ShowPrompt(actor, b, record.m_uType, TapRate(record), progress);
         }
         data->uFlags |= CButtonTapData::kPromptShown;
     }
@@ -276,7 +280,8 @@ bool CCHButtonTapSequence::ChooseNextNode(CActor* actor, const SActorControl* co
         {
             stepActive = true;
             const SButtonSequence::SButton& window = record.m_aButtons[StepIndex(*data)];
-            const float windowStart = UnpackPercent16(window.m_uStart), windowEnd = UnpackPercent16(window.m_uEnd);
+            const float windowStart = UnpackPercent16(window.m_uStart),
+                        windowEnd = UnpackPercent16(window.m_uEnd);
             const float end = 0.99f * NodeSpeed(actor) * actor->GetMotionDuration(actor->GetCurrentMotion());
             if (t < windowStart)
             {
@@ -311,8 +316,7 @@ bool CCHButtonTapSequence::ChooseNextNode(CActor* actor, const SActorControl* co
         UpdateTapMeter(actor, control, progress);
 
     bool gone = false;
-    if (data->uFlags & CButtonTapData::kHasPartner)
-        gone = IsGone(PartnerOf(actor));
+    if (data->uFlags & CButtonTapData::kHasPartner) gone = IsGone(PartnerOf(actor));
     if (!gone)
     {
         if (stepActive) return false;

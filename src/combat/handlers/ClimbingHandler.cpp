@@ -89,8 +89,8 @@ void CCHClimbing::Update(CActor* actor, const SActorControl*)
             const SVec3 d = UnitOr({-hit.m_vNormal.x, -hit.m_vNormal.y, 0.0f}, {0.0f, 0.0f, 0.0f});
             const SVec3 target = DirectionToAngles(d);
             const SVec3 origin = actor->GetOrigin();
-            actor->Move({hit.m_vPoint.x - origin.x, hit.m_vPoint.y - origin.y, 0.0f}, Sub(target, actor->GetAngles()),
-                        nullptr);
+            actor->Move({hit.m_vPoint.x - origin.x, hit.m_vPoint.y - origin.y, 0.0f},
+                        Sub(target, actor->GetAngles()), nullptr);
         }
     }
     if (IsPitfallMode()) actor->SetAngles({0.0f, 0.0f, 3.14159f});

@@ -115,7 +115,9 @@ bool CCHPelloraStickPress::ChooseNextNode(CActor* actor, const SActorControl* co
     if (actor->GetNextNode() != idle || !(control->m_fStick > kStickDeadZone)) return chose;
     const SVec3 forward = UnitOr(Flat(GetModelForward(actor)), {0.0f, 0.0f, 0.0f});
     const float p = Dot(forward, Flat(control->m_vMoveDir));
-    const int32_t action = p > kStickPressDot ? kChainSpecial : p < -kStickPressDot ? kChainSpecial2 : kChainIdle;
+    const int32_t action = p > kStickPressDot    ? kChainSpecial
+                           : p < -kStickPressDot ? kChainSpecial2
+                                                 : kChainIdle;
     actor->SetNextNode(actor->GetChainedNode(action));
     return true;
 }
@@ -133,7 +135,8 @@ bool CCHRepeatAttack::ChooseNextNode(CActor* actor, const SActorControl* control
             actor->SetBufferedPresses(0);
             actor->SetNodeEntryTime(now + kRepeatAttackInterval);
             actor->StampCombatTick();
-            if (CCombatNode* node = actor->GetCurrentNode()) node->FireTaggedEvent(kRepeatEvent, actor, actor);
+            if (CCombatNode* node = actor->GetCurrentNode())
+                node->FireTaggedEvent(kRepeatEvent, actor, actor);
         }
         else
             actor->SetBufferedPresses(actor->GetBufferedPresses() | control->m_uPressed);
@@ -165,7 +168,8 @@ bool CCHTwirlStickLoop::ChooseTwirl(CActor* actor, const SActorControl* control,
 {
     if (!actor || !control) return false;
     CTwirlStateData* record = g_twirlStateData.Get(actor->GetHandle());
-    if (record && UpdateTwirlState(*record, *control, clockwise) && PassesUseTest(actor->GetCurrentNode(), actor))
+    if (record && UpdateTwirlState(*record, *control, clockwise) &&
+        PassesUseTest(actor->GetCurrentNode(), actor))
         return CCombatNodeHandler::ChooseNextNode(actor, control);
     // The loop ends; the next loop starts from a fresh record.
     g_twirlStateData.Remove(actor->GetHandle());

@@ -212,6 +212,7 @@ EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
                 m_uDataSize = fileSize - m_uDataStart;
                 m_bLoaded = true;
                 result = kFolderArchiveOk;
+                BuildIndex();
             }
         }
     }
@@ -224,8 +225,11 @@ void CFolderArchive::Close()
 {
     PoolFree(m_pTable, kPoolPermanentAlias);
     PoolFree(m_pNames, kPoolPermanentAlias);
+    PoolFree(m_pIndex, kPoolPermanentAlias);
     m_pTable = nullptr;
     m_pNames = nullptr;
+    m_pIndex = nullptr;
+    m_uIndexMask = 0;
     m_bLoaded = false;
     m_iEntryCount = 0;
     m_uDataStart = 0;
@@ -241,9 +245,53 @@ const char* CFolderArchive::GetEntryName(int32_t index) const
     return m_pNames + offset;
 }
 
+namespace
+{
+// A hash of the name that ignores ASCII case, as strcasecmp compares.
+uint32_t NameHash(const char* name)
+{
+    uint32_t h = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+        h = (h ^ uint32_t(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c)) * 16777619u;
+    return h;
+}
+} // namespace
+
+void CFolderArchive::BuildIndex()
+{
+    uint32_t slots = 16;
+    while (slots < 0x40000000u && slots < 2 * uint32_t(m_iEntryCount))
+        slots *= 2;
+    m_pIndex =
+        static_cast<int32_t*>(PoolAllocZeroed(slots * sizeof(int32_t), kPoolPermanentAlias, "archive index"));
+    if (!m_pIndex) return;
+    memset(m_pIndex, 0xFF, slots * sizeof(int32_t));
+    m_uIndexMask = slots - 1;
+    for (int32_t i = 0; i < m_iEntryCount; ++i)
+    {
+        const char* entryName = GetEntryName(i);
+        if (!entryName) continue;
+        for (uint32_t at = NameHash(entryName) & m_uIndexMask;; at = (at + 1) & m_uIndexMask)
+        {
+            if (m_pIndex[at] < 0)
+            {
+                m_pIndex[at] = i;
+                break;
+            }
+            if (strcasecmp(GetEntryName(m_pIndex[at]), entryName) == 0) break;
+        }
+    }
+}
+
 int32_t CFolderArchive::FindEntry(const char* name) const
 {
     if (!name) return -1;
+    if (m_pIndex)
+    {
+        for (uint32_t at = NameHash(name) & m_uIndexMask; m_pIndex[at] >= 0; at = (at + 1) & m_uIndexMask)
+            if (strcasecmp(GetEntryName(m_pIndex[at]), name) == 0) return m_pIndex[at];
+        return -1;
+    }
     for (int32_t i = 0; i < GetEntryCount(); ++i)
     {
         const char* entryName = GetEntryName(i);

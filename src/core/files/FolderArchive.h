@@ -91,6 +91,8 @@ class CFolderArchive
         int32_t m_iLargestStored;
     };
     bool ReadBlock(int fd, uint64_t offset, uint32_t stored, uint8_t* out, uint32_t expanded) const;
+    // Builds the name index; without the memory for it, FindEntry scans the directory.
+    void BuildIndex();
     const uint8_t* Entry(int32_t index) const
     {
         return m_pTable + uint64_t(index) * FolderArchiveFormat::kEntrySize;
@@ -101,6 +103,10 @@ class CFolderArchive
     int32_t m_iEntryCount = 0;
     uint8_t* m_pTable = nullptr;
     char* m_pNames = nullptr; // expanded names and one terminating 0 after them
+    // Entry indices by the hash of their names ignoring case (-1: empty), a power of two
+    // long; each name's first entry only.
+    int32_t* m_pIndex = nullptr;
+    uint32_t m_uIndexMask = 0;
     bool m_bLoaded = false;
     uint64_t m_uDataStart = 0;
     uint64_t m_uDataSize = 0;
