@@ -72,8 +72,6 @@ TEST_F(AiBumpGame, AHeroWalkingIntoABruteIsHeardByItsBrain)
     CActorAIDecision* b = GetActorAIDecision(brute->GetBrain());
     ASSERT_NE(b, nullptr);
     ASSERT_NE(b->mBumper, hero->GetHandle());
-    // The brute only bumps here: its guard press would grab the hero walking into it.
-    GetAi().SetBrainGrabChance(brute->GetBrain(), 0.0f);
 
     // East into the brute until its brain has heard the push.
     float firstPush = -1.0f;
