@@ -28,6 +28,8 @@
 #include "combat/handlers/PushPullHandlers.h"
 #include "combat/handlers/ReturningProjectileHandler.h"
 #include "combat/handlers/TelekinesisHandler.h"
+// The teleporting hero's dash start, frenzy dash and stomp.
+#include "combat/handlers/TeleportHandlers.h"
 
 namespace
 {
@@ -62,9 +64,9 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_jump_lift_attack", &Construct<CCHJumpLiftAttack>},
     {"ch_dive_kick_prep", &Construct<CCHDiveKickPrep>},
     {"ch_dive_kick", &Construct<CCHDiveKick>},
-    {"ch_teleport_stomp", &Construct<CCombatNodeHandler>},               // CCHTeleportStomp
-    {"ch_teleport_frenzy_dash", &Construct<CCombatNodeHandler>},         // CCHTeleportFrenzyDash
-    {"ch_teleport_dash_start", &Construct<CCombatNodeHandler>},          // CCHTeleportDashStart
+    {"ch_teleport_stomp", &Construct<CCHTeleportStomp>},
+    {"ch_teleport_frenzy_dash", &Construct<CCHTeleportFrenzyDash>},
+    {"ch_teleport_dash_start", &Construct<CCHTeleportDashStart>},
     {"ch_move_tele_land", &Construct<CCHMoveTeleLand>},
     {"ch_strafe", &Construct<CCHStrafe>},
     {"ch_spin", &Construct<CCHSpin>},
