@@ -193,7 +193,9 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_pushpull", "ch_pushpull_begin", "ch_pushpull_lockon", "ch_pushpull_moving",
                                "ch_pushpullbreakout_moving", "ch_push_moving", "ch_pushpull_end",
                                "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
-                               "ch_returning_projectile"};
+                               "ch_returning_projectile",
+                               // The teleporting hero's dash start, frenzy dash and stomp.
+                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
