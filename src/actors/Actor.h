@@ -325,6 +325,8 @@ class CActor : public CPhysicalEntity
         // hand-over may take or give.
         kSStranded = 4 * 8 + 5,
         kSNoHandOver = 4 * 8 + 6,
+        // Set while a tether of length 0 roots the actor.
+        kSTethered = 1 * 8 + 0,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);

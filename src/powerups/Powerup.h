@@ -197,6 +197,8 @@ enum EPowerupClass : int32_t
     kClassFeralRage,
     kClassApplyInCombat,
     kClassChangeFinisher,
+    // The tether.
+    kClassTethered,
 };
 
 // The definition as T (which names its id in kClassId), or null.

@@ -23,6 +23,7 @@
 #include "powerups/RequirementPowerups.h"
 #include "powerups/SecondaryPowerups.h"
 #include "powerups/SoundPowerup.h"
+#include "powerups/TetherPowerup.h"
 #include "powerups/TouchPowerups.h"
 #include "powerups/TriggerPowerups.h"
 
@@ -108,6 +109,9 @@ CPowerupFactory<CPUOrbitingProjectiles> g_orbitingProjectilesFactory;
 CPowerupFactory<CPUBerserkerRage> g_berserkerRageFactory;
 CPowerupFactory<CPUFeralRage> g_feralRageFactory;
 CPowerupFactory<CPUApplyInCombat> g_applyInCombatFactory;
+// The tether.
+CPowerupFactory<CPUTethered> g_tetheredFactory;
+CAttachedPowerupFactory<CAPTethered> g_tetheredAttachedFactory;
 CPowerupFactory<CPUChangeFinisher> g_changeFinisherFactory;
 CAttachedPowerupFactory<CAPHealthTrigger> g_healthTriggerAttachedFactory;
 CAttachedPowerupFactory<CAPInteraction> g_interactionAttachedFactory;
@@ -176,7 +180,7 @@ struct SAttachedClass
 const SAttachedClass kAttachedClasses[] = {
     {"default", &g_attachedFactory},         {"harming", &g_harmingAttachedFactory},
     {"invisible", &g_invisibleAttachedFactory}, {"callevents", &g_triggerEventsFactory},
-    {"tethered", &g_attachedFactory},        {"berserker_rage", &g_berserkerRageAttachedFactory},
+    {"tethered", &g_tetheredAttachedFactory}, {"berserker_rage", &g_berserkerRageAttachedFactory},
     {"health_trigger", &g_healthTriggerAttachedFactory},  {"interaction", &g_interactionAttachedFactory},
     {"change_finisher", &g_changeFinisherAttachedFactory}, {"apply_in_combat", &g_applyInCombatAttachedFactory},
     {"time_bomb", &g_triggerEventsFactory},  {"orbiting_projectiles", &g_orbitingProjectilesAttachedFactory},
@@ -238,6 +242,8 @@ const SDefinitionClass kBuiltClasses[] = {
     {"feral_rage", &g_feralRageFactory},
     {"apply_in_combat", &g_applyInCombatFactory},
     {"change_finisher", &g_changeFinisherFactory},
+    // The tether.
+    {"tethered", &g_tetheredFactory},
 };
 
 IPowerupFactory* BuiltFactoryOf(const char* keyword)
