@@ -238,6 +238,10 @@ struct SCombatState
     SVec3 m_vThrownVelocity{};
     float m_fThrownTime = 0.0f;
     bool m_bThrownHit = false;
+    // The carrier release's yaw offset in degrees and the standing field (non-zero: the
+    // mouse walks no moves; a revival clears it).
+    float m_fYawOffset = 0.0f;
+    int32_t m_iStanding = 0;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -1503,6 +1507,26 @@ class CActor : public CPhysicalEntity
     // The finisher variant: whether it is chosen yet, and a chosen value 0..7 stored.
     bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
     void SetRandomVariant(int32_t value);
+
+    // The actor factory's definition hooks and the placement at spawn (ActorTeam.cpp,
+    // ActorPathFollow.cpp): a definition naming a character takes a use of its record (and
+    // loads its "aipattern"); unloading ends the use.
+  public:
+    static bool PreloadDefinition(IEntityDef* def);
+    static bool UnloadDefinition(IEntityDef* def);
+    // Unless "spawnexactlocation" is set the actor stands on the path grid; one with a
+    // spawn record thinks at once. Run when a carrier lets the actor go.
+    // TODO(actors): also the actor's spawn placement (OnSpawned) once the no-snap and
+    // spawn bits it tests are settled; snapping every spawned actor to its cell centre
+    // moves the demo zone's actors off the places their game tests rely on.
+    void PlaceInWorld();
+    float GetYawOffset() const { return Extras().m_fYawOffset; }
+    void SetYawOffset(float degrees) { Extras().m_fYawOffset = degrees; }
+    int32_t GetStanding() const { return Extras().m_iStanding; }
+    void SetStanding(int32_t value) { Extras().m_iStanding = value; }
+    // The fall timer (the time the current fall began; 0 for none).
+    void ClearFallTimer() { Extras().m_fAirStart = 0.0f; }
+    float GetFallTimer() const { return Extras().m_fAirStart; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -1,14 +1,20 @@
 // Control hand-over in the running game: on the demo zone one player with three heroes
 // holds the first; each hand-over gives the next living AI-driven hero, snaps the camera
-// to it and hands the one left back to its brain.
+// to it and hands the one left back to its brain. A competitive join offers the AI heroes
+// and binds the chosen one.
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "entities/Entity.h"
 #include "game/camera/Camera.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
+#include "ui/menus/PopupDialog.h"
 
 TEST_F(GameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
 {
@@ -65,4 +71,83 @@ TEST_F(GameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
     EXPECT_TRUE(taken->IsAlive());
     EXPECT_FALSE(taken->IsAiControlled());
     EXPECT_EQ(game.GetLeadHero(), taken->GetHandle());
+}
+
+namespace
+{
+// Knows the start sound only, and counts its 2D plays.
+class CStartSound final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        return name && std::strcmp(name, "common/game/start") == 0 ? 3 : -1;
+    }
+    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
+    void PlaySfx2D(int32_t id) override { m_iPlays += id == 3; }
+    int32_t m_iPlays = 0;
+};
+} // namespace
+
+TEST_F(GameTest, ACompetitiveJoinOffersTheAiHeroesAndTakesTheChosenOne)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    const char* const party[] = {"tavi", "brannoc", "sela"};
+    CActor* heroes[3] = {};
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+        heroes[i] = game.CreateHero(party[i], i);
+        ASSERT_NE(heroes[i], nullptr);
+        heroes[i]->TeleportTo({-200.0f + 150.0f * float(i), -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    }
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    ASSERT_EQ(GetPlayerActor(0), heroes[0]->GetHandle());
+
+    ISoundSystem* sound = GetSoundSystem();
+    CStartSound start;
+    SetSoundSystem(&start);
+    CMultiplayer& players = GetMultiplayer();
+    CPopupDialog& popup = GetPopupDialog();
+    popup.CloseAll();
+    // Competitive co-op without a chosen hero: the dialog names every AI-driven hero, and
+    // nothing else happens yet.
+    players.CommitPlayer(1, 1, -1);
+    ASSERT_TRUE(game.IsRuntimeFlag11());
+    int32_t offered = 0;
+    for (int32_t h = 0; h < 3; ++h)
+    {
+        if (!heroes[h]->IsAiControlled()) continue;
+        char command[64];
+        std::snprintf(command, sizeof(command), "multiplayerCommitPlayer(1,-1,%d)", h);
+        ASSERT_LT(offered, popup.GetOptionCount());
+        EXPECT_STREQ(popup.GetOptionCommand(offered), command);
+        ++offered;
+    }
+    EXPECT_GE(offered, 1);
+    EXPECT_EQ(popup.GetOptionCount(), offered);
+    EXPECT_EQ(start.m_iPlays, 0);
+    // The answer: the hero of index 2 becomes player 1's, stands still and plays the start
+    // sound once.
+    popup.CloseAll();
+    heroes[2]->MoveTo({300.0f, -460.0f, 0.0f}, handle_str<3>(), 100.0f);
+    ASSERT_TRUE(heroes[2]->HasMoveRequest());
+    players.CommitPlayer(1, -1, 2);
+    EXPECT_EQ(GetPlayerActor(1), heroes[2]->GetHandle());
+    EXPECT_EQ(heroes[2]->GetPlayerIndex(), 1);
+    EXPECT_FALSE(heroes[2]->IsAiControlled());
+    EXPECT_FALSE(heroes[2]->HasMoveRequest());
+    EXPECT_EQ(start.m_iPlays, 1);
+    EXPECT_FALSE(popup.IsOpen());
+    // A hero index that is taken binds nothing, and the sound still plays.
+    players.CommitPlayer(1, -1, 0);
+    EXPECT_EQ(GetPlayerActor(0), heroes[0]->GetHandle());
+    EXPECT_EQ(start.m_iPlays, 2);
+    SetSoundSystem(sound);
+    game.SetCoopMode(false);
+    players.CancelPlayer(1);
 }
