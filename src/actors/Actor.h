@@ -1508,9 +1508,10 @@ class CActor : public CPhysicalEntity
     bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
     void SetRandomVariant(int32_t value);
 
-    // The actor factory's definition hooks and the placement at spawn (ActorTeam.cpp,
-    // ActorPathFollow.cpp): a definition naming a character takes a use of its record (and
-    // loads its "aipattern"); unloading ends the use.
+    // The actor factory's definition hooks and the actor's placement (ActorSpawn.cpp): a
+    // definition naming a character takes a use of its record (and loads its
+    // "aipattern"); unloading ends the use. Then the carrier release's yaw offset, the
+    // standing field and the fall timer.
   public:
     static bool PreloadDefinition(IEntityDef* def);
     static bool UnloadDefinition(IEntityDef* def);
