@@ -195,7 +195,11 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
                                "ch_returning_projectile",
                                // The teleporting hero's dash start, frenzy dash and stomp.
-                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp"};
+                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp",
+                               // Single heroes' special moves and the rider decision.
+                               "ch_vaskeldecide", "ch_vaskelboltons", "ch_vaskelmovingboltons", "ch_ombral_fury",
+                               "ch_cgidle", "ch_arlox_move_jump", "ch_arlox_web_zip", "ch_arlox_sling_forward",
+                               "ch_grivak_frenzy", "ch_grivak_lunge"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
