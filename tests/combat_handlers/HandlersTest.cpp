@@ -45,17 +45,6 @@ class CSpeedMotions final : public IActorMotionLayer
     float m_afSpeeds[3] = {100.0f, 300.0f, 300.0f};
 };
 
-class CRecordingSound final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        return std::string(name) == kPowerErrorSound ? 41 : -1;
-    }
-    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
-    std::vector<int32_t> m_played;
-};
 
 const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="t_idle" noncombat="true" lockchaining="false" endactiontime="0">

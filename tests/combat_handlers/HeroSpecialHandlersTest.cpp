@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Sound/SoundSystem.h"
 #include "HandlerStyleTest.h"
 #include "actors/ActorControl.h"
 #include "characters/CharacterRecord.h"
@@ -64,18 +63,6 @@ const char* const kStyle = R"(<FightingStyle>
   </FightMove>
   <FightMove Name="hs_lunge" Handler="ch_grivak_lunge" lockchaining="false"/>
 </FightingStyle>)";
-
-class CErrorSound final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        return std::string(name) == kPowerErrorSound ? 41 : -1;
-    }
-    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
-    std::vector<int32_t> m_played;
-};
 
 class HeroSpecialHandlersTest : public HandlerStyleTest
 {
@@ -189,7 +176,7 @@ TEST_F(HeroSpecialHandlersTest, TheDecisionTakesAHeldObjectOrAFriendlyPlayerAlon
 
     // A solo move that is missing or refuses the hero: the no-power line and the error
     // sound, the motion and the chain lock dropped, the node left as it is.
-    CErrorSound sound;
+    CRecordingSound sound;
     SetSoundSystem(&sound);
     other->TeleportTo({200.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     m_pHero->SetEnergy(0.0f);
