@@ -2,7 +2,8 @@
 // 0's pad: holding the storm power (POWER and SMASH) links the demo zone's two grunts and
 // its warden one at a time every quarter second, each tick marking the head foe with the
 // node's event tagged 100 and the others with the event tagged 101 (counters of 1 and
-// 100); releasing the power forgets the chain.
+// 100); releasing the power forgets the chain. The arc power (POWER and GUARD) strikes its
+// first foe as it starts, and each tap of GUARD adds a foe and strikes every linked one.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 
 namespace
 {
-constexpr int32_t kSignalSmash = 7, kSignalPower = 11;
+constexpr int32_t kSignalGuard = 6, kSignalSmash = 7, kSignalPower = 11;
 const SVec3 kHeroAt = {400.0f, 900.0f, 0.0f};
 
 Gap::Display::igInputDevice* Pad()
@@ -38,6 +39,12 @@ int32_t Links(const CActor* hero)
     return record ? record->m_chain.GetCount() : -1;
 }
 
+int32_t TapLinks(const CActor* hero)
+{
+    const CBrannocChainLightningData* record = g_brannocChainLightningData.Find(hero->GetHandle());
+    return record ? record->m_chain.GetCount() : -1;
+}
+
 class ChainLightningGame : public GameTest
 {
   protected:
@@ -45,6 +52,7 @@ class ChainLightningGame : public GameTest
     {
         Pad()->setSignal(kSignalPower, 0.0f);
         Pad()->setSignal(kSignalSmash, 0.0f);
+        Pad()->setSignal(kSignalGuard, 0.0f);
         GameTest::TearDown();
     }
     CActor* StartHero()
@@ -65,14 +73,14 @@ class ChainLightningGame : public GameTest
         return hero;
     }
     // The zone's foe, held still in a line ahead of the hero.
-    CActor* Foe(const char* name, float ahead)
+    CActor* Foe(const char* name, float ahead, float aside = 0.0f)
     {
         CActor* foe = AsActor(GetWorld()->FindEntityByName(name));
         EXPECT_NE(foe, nullptr) << name;
         if (!foe) return nullptr;
         foe->CancelThink();
         foe->SetVelocity({0.0f, 0.0f, 0.0f});
-        foe->TeleportTo({kHeroAt.x + ahead, kHeroAt.y, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+        foe->TeleportTo({kHeroAt.x + ahead, kHeroAt.y + aside, 0.0f}, {0.0f, 0.0f, 3.1415927f});
         foe->SetCounter(0);
         return foe;
     }
@@ -127,4 +135,42 @@ TEST_F(ChainLightningGame, HoldingTheStormLinksOneFoeATickAndReleasingForgetsThe
         EXPECT_EQ(g_chainLightningData.Find(hero->GetHandle()), nullptr) << i;
     }
     EXPECT_EQ(foes[0]->GetCounter(), 5) << "no tick after the release";
+}
+
+TEST_F(ChainLightningGame, TappingTheArcAddsAFoeAndStrikesTheChainAtEachPress)
+{
+    CActor* hero = StartHero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    // The taps take the best-aligned foe next: the warden stands off the line.
+    CActor* foes[3] = {Foe("grunt_1", 60.0f), Foe("grunt_2", 110.0f), Foe("warden_1", 150.0f, 60.0f)};
+    for (CActor* foe : foes)
+        ASSERT_NE(foe, nullptr);
+    ASSERT_TRUE(Frame());
+
+    Pad()->setSignal(kSignalPower, 1.0f);
+    CCombatNode* arc = hero->FindNode("power_boost_arc");
+    ASSERT_NE(arc, nullptr);
+    hero->ChangeNode(arc, true, -1);
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Frame());
+    ASSERT_EQ(NodeName(hero), "power_boost_arc");
+    ASSERT_EQ(TapLinks(hero), 1);
+    EXPECT_EQ(foes[0]->GetCounter(), 1) << "the start event strikes the nearest foe ahead";
+
+    // Three taps a fifth of a second apart: "numtargets" 2 allows three links; each tap
+    // strikes every foe linked by then.
+    for (int32_t tap = 1; tap <= 3; ++tap)
+    {
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+        Pad()->setSignal(kSignalGuard, 1.0f);
+        ASSERT_TRUE(Frame());
+        Pad()->setSignal(kSignalGuard, 0.0f);
+        ASSERT_TRUE(Frame());
+        ASSERT_EQ(NodeName(hero), "power_boost_arc") << tap;
+        EXPECT_EQ(TapLinks(hero), tap < 2 ? tap + 1 : 3) << tap;
+    }
+    EXPECT_EQ(foes[0]->GetCounter(), 1 + 300);
+    EXPECT_EQ(foes[1]->GetCounter(), 300);
+    EXPECT_EQ(foes[2]->GetCounter(), 200);
 }
