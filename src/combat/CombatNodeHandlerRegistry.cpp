@@ -32,6 +32,8 @@
 #include "combat/handlers/TeleportHandlers.h"
 // Single heroes' special moves and the rider decision.
 #include "combat/handlers/HeroSpecialHandlers.h"
+// The channelled and the tapped chain lightning.
+#include "combat/handlers/ChainLightningHandlers.h"
 
 namespace
 {
@@ -136,7 +138,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_grivak_frenzy", &Construct<CCHGrivakFrenzy>},
     {"ch_grivak_lunge", &Construct<CCHGrivakLunge>},
     {"ch_ombral_fury", &Construct<CCHOmbralFury>},
-    {"ch_calvane_chain_lightning", &Construct<CCombatNodeHandler>},      // CCHCalvaneChainLightning
+    {"ch_calvane_chain_lightning", &Construct<CCHCalvaneChainLightning>},
     {"ch_button_tap_sequence", &Construct<CCHButtonTapSequence>},
     {"ch_arlox_sling_forward", &Construct<CCHArloxSlingForward>},
     {"ch_arlox_move_jump", &Construct<CCHArloxMoveJump>},
@@ -147,7 +149,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_repeat_attack", &Construct<CCHRepeatAttack>},
     {"ch_climbing", &Construct<CCHClimbing>},
     {"ch_lunge", &Construct<CCHLunge>},
-    {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
+    {"ch_brannoc_lightning", &Construct<CCHBrannocChainLightning>},
     {"ch_returning_projectile", &Construct<CCHReturningProjectile>},
     {"ch_stuck", &Construct<CCHStuck>},
     {"ch_cgidle", &Construct<CCHRiderDecide>},

@@ -188,7 +188,9 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                // Single heroes' special moves and the rider decision.
                                "ch_vaskeldecide", "ch_vaskelboltons", "ch_vaskelmovingboltons", "ch_ombral_fury",
                                "ch_cgidle", "ch_arlox_move_jump", "ch_arlox_web_zip", "ch_arlox_sling_forward",
-                               "ch_grivak_frenzy", "ch_grivak_lunge"};
+                               "ch_grivak_frenzy", "ch_grivak_lunge",
+                               // The channelled and the tapped chain lightning.
+                               "ch_calvane_chain_lightning", "ch_brannoc_lightning"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
