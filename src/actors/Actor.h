@@ -613,8 +613,6 @@ class CActor : public CPhysicalEntity
     bool IsRootMotion() const { return m_bRootMotion; }
     // The length of a motion on the actor's model, 0 without one.
     float GetMotionDuration(int32_t motion);
-    // Binds the actor's motion sets and animation tables from its record.
-    void LoadMotionSets();
 
     // Think (ActorThink.cpp).
     void Think();
@@ -720,11 +718,12 @@ class CActor : public CPhysicalEntity
     {
         return layer >= 0 && layer < kAnimLayers ? m_auAnimLayers[layer] : kNoAnimLayer;
     }
-    // Binds the layer to the animation table of the set under the category (24: the
-    // layer's own); an empty set leaves the layer empty. False for a layer outside 0..7.
+    // Binds the model's layer to the set and the layer to the set's animation table under
+    // the category (24: the layer's own); an empty set leaves the layer empty. False for a
+    // layer outside 0..7, without a model, or when the motion cache cannot give the set.
     bool SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode = 1);
     void ClearAnimLayers();
-    // The layers from the character and the shared "common" sets.
+    // The layers from the character, its fight styles, the shared "common" sets and the zone.
     void LoadAnimLayers();
     // The first bound layer's motion for the id and that layer's table index; 255 when no
     // layer has one (the output then 65535, or 0 when no table was consulted).
@@ -1529,7 +1528,8 @@ int32_t FindLeaderPowerup(const char* name);
 const char* GetLeaderPowerupName(int32_t index);
 
 class IActorMotionLayer;
-// The model side's motion layers that animation tables are built from (null: none).
+// A source that answers the animation tables' motion lookups in place of the sets bound
+// to the actor's model (tests; null: the model's own).
 void SetActorMotionLayers(IActorMotionLayer* layers);
 IActorMotionLayer* GetActorMotionLayers();
 
