@@ -238,6 +238,9 @@ struct SCombatState
     SVec3 m_vThrownVelocity{};
     float m_fThrownTime = 0.0f;
     bool m_bThrownHit = false;
+    // The actor's standing field: while non-zero a held SMASH still walks the mouse's
+    // ground moves; a revival clears it.
+    uint8_t m_uStanding = 0;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -1502,6 +1505,10 @@ class CActor : public CPhysicalEntity
     // The finisher variant: whether it is chosen yet, and a chosen value 0..7 stored.
     bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
     void SetRandomVariant(int32_t value);
+
+    // The actor entity's long field table: the standing field (held with the combat state).
+    uint8_t GetStanding() const { return Extras().m_uStanding; }
+    void SetStanding(uint8_t value) { Extras().m_uStanding = value; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
