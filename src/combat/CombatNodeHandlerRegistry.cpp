@@ -30,6 +30,8 @@
 #include "combat/handlers/TelekinesisHandler.h"
 // The teleporting hero's dash start, frenzy dash and stomp.
 #include "combat/handlers/TeleportHandlers.h"
+// The channelled and the tapped chain lightning.
+#include "combat/handlers/ChainLightningHandlers.h"
 
 namespace
 {
@@ -134,7 +136,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_grivak_frenzy", &Construct<CCombatNodeHandler>},                // CCHGrivakFrenzy
     {"ch_grivak_lunge", &Construct<CCombatNodeHandler>},                 // CCHGrivakLunge
     {"ch_ombral_fury", &Construct<CCombatNodeHandler>},                  // CCHOmbralFury
-    {"ch_calvane_chain_lightning", &Construct<CCombatNodeHandler>},      // CCHCalvaneChainLightning
+    {"ch_calvane_chain_lightning", &Construct<CCHCalvaneChainLightning>},
     {"ch_button_tap_sequence", &Construct<CCHButtonTapSequence>},
     {"ch_arlox_sling_forward", &Construct<CCombatNodeHandler>},          // CCHArloxSlingForward
     {"ch_arlox_move_jump", &Construct<CCombatNodeHandler>},              // CCHArloxMoveJump
@@ -145,7 +147,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_repeat_attack", &Construct<CCHRepeatAttack>},
     {"ch_climbing", &Construct<CCHClimbing>},
     {"ch_lunge", &Construct<CCHLunge>},
-    {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
+    {"ch_brannoc_lightning", &Construct<CCHBrannocChainLightning>},
     {"ch_returning_projectile", &Construct<CCHReturningProjectile>},
     {"ch_stuck", &Construct<CCHStuck>},
     {"ch_cgidle", &Construct<CCombatNodeHandler>},                       // CCHRiderDecide

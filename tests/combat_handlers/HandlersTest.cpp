@@ -195,7 +195,9 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
                                "ch_returning_projectile",
                                // The teleporting hero's dash start, frenzy dash and stomp.
-                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp"};
+                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp",
+                               // The channelled and the tapped chain lightning.
+                               "ch_calvane_chain_lightning", "ch_brannoc_lightning"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
