@@ -1503,6 +1503,14 @@ class CActor : public CPhysicalEntity
     // The finisher variant: whether it is chosen yet, and a chosen value 0..7 stored.
     bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
     void SetRandomVariant(int32_t value);
+
+    // The AI's movement services (ActorAiServices.cpp): the follow entity (the move
+    // request's entity, 0 for none) and the path-state tests.
+  public:
+    uint32_t GetFollowEntity() const;
+    void SetFollowEntity(uint32_t entity);
+    bool HasValidFollowEntity() const;
+    bool HasPathFollower() const;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
