@@ -1509,6 +1509,13 @@ class CActor : public CPhysicalEntity
     // The actor entity's long field table: the standing field (held with the combat state).
     uint8_t GetStanding() const { return Extras().m_uStanding; }
     void SetStanding(uint8_t value) { Extras().m_uStanding = value; }
+    // The AI's movement services (ActorAiServices.cpp): the follow entity (the move
+    // request's entity, 0 for none) and the path-state tests.
+  public:
+    uint32_t GetFollowEntity() const;
+    void SetFollowEntity(uint32_t entity);
+    bool HasValidFollowEntity() const;
+    bool HasPathFollower() const;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
