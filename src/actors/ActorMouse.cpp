@@ -242,6 +242,8 @@ void CActor::MouseAttackTarget()
     const float now = GetGameTime();
     const int32_t kind = cast.GetKind();
     CEntity* entity = CastEntity(cast);
+    // Without a held SMASH the mouse walks; so it does for an actor whose standing field
+    // or entity flag bit 2 is set.
     if (!(mouse & Bit(kSmash)) || GetStanding() != 0 || TestFlag(2))
     {
         if (kind == SMouseCastResult::kGround && hasPoint && ((pressed & Bit(kAttack)) || clickUnderway))

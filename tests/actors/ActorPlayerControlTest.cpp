@@ -64,6 +64,18 @@ class ActorPlayerControlTest : public ActorTest
         EXPECT_TRUE(hero->IsAiControlled());
         return hero;
     }
+    // Three heroes of the party: H1 player 0's hero, H2 with player slot 1.
+    void Party(CActor*& h1, CActor*& h2, CActor*& h3)
+    {
+        h1 = Hero(0.0f);
+        h2 = Hero(40.0f);
+        h3 = Hero(80.0f);
+        ASSERT_TRUE(h1 && h2 && h3);
+        for (CActor* hero : {h1, h2, h3})
+            ASSERT_TRUE(GetGameObject().AddHero(hero->GetHandle()));
+        SetPlayerActor(0, h1->GetHandle());
+        h2->SetPlayerSlot(1);
+    }
     CRecordingHost m_host;
 };
 } // namespace
@@ -285,15 +297,8 @@ TEST_F(ActorPlayerControlTest, APossessionSwapNeedsOneHeroSideActorThatAPlayerHo
 TEST_F(ActorPlayerControlTest, SeatingThePartyRevivesSeatedHeroesAndSeatsFreePlayers)
 {
     // H1 holds player 0's seat; H2 and H3 hold none, and player 1's seat is free.
-    CActor* h1 = Hero(0.0f);
-    CActor* h2 = Hero(40.0f);
-    CActor* h3 = Hero(80.0f);
-    ASSERT_TRUE(h1 && h2 && h3);
-    CGame& game = GetGameObject();
-    for (CActor* hero : {h1, h2, h3})
-        ASSERT_TRUE(game.AddHero(hero->GetHandle()));
-    SetPlayerActor(0, h1->GetHandle());
-    h2->SetPlayerSlot(1);
+    CActor *h1 = nullptr, *h2 = nullptr, *h3 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Party(h1, h2, h3));
     h1->Kill();
     h2->Kill();
     ASSERT_TRUE(h1->IsDead() && h2->IsDead());
@@ -311,15 +316,9 @@ TEST_F(ActorPlayerControlTest, SeatingThePartyRevivesSeatedHeroesAndSeatsFreePla
 TEST_F(ActorPlayerControlTest, TheSlotPlayersAreTheTableHeroesPlayersAndADeadOneKeepsNone)
 {
     // H1 is player 0's hero, H2 player 1's; H3 has player slot 0 but the table names H1.
-    CActor* h1 = Hero(0.0f);
-    CActor* h2 = Hero(40.0f);
-    CActor* h3 = Hero(80.0f);
-    ASSERT_TRUE(h1 && h2 && h3);
+    CActor *h1 = nullptr, *h2 = nullptr, *h3 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Party(h1, h2, h3));
     CGame& game = GetGameObject();
-    for (CActor* hero : {h1, h2, h3})
-        ASSERT_TRUE(game.AddHero(hero->GetHandle()));
-    SetPlayerActor(0, h1->GetHandle());
-    h2->SetPlayerSlot(1);
     SetPlayerActor(1, h2->GetHandle());
     ASSERT_LT(GetMultiplayer().GetActivePlayerCount(), 4);
     h2->SetHealth(0.0f);

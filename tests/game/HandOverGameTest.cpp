@@ -16,38 +16,52 @@
 #include "game/session/GameObject.h"
 #include "ui/menus/PopupDialog.h"
 
-TEST_F(GameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
+namespace
 {
-    ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(Frame());
-    CGame& game = GetGameObject();
-    game.ClearHeroes();
-    const char* const party[] = {"tavi", "brannoc", "sela"};
-    CActor* heroes[3] = {};
-    for (int32_t i = 0; i < 3; ++i)
+class HandOverGameTest : public GameTest
+{
+  protected:
+    // The demo zone with one player's three heroes standing on the floor, apart, in world
+    // slot order (heroes wait below the floor until placed).
+    void LoadPartyOfThree()
     {
-        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
-        heroes[i] = game.CreateHero(party[i], i);
-        ASSERT_NE(heroes[i], nullptr);
-        // Heroes wait below the floor: these stand on it, apart, in world slot order.
-        heroes[i]->TeleportTo({-200.0f + 150.0f * float(i), -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-        ASSERT_EQ(heroes[i]->GetPlayerIndex(), 0) << "the one player's hero";
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(Frame());
+        CGame& game = GetGameObject();
+        game.ClearHeroes();
+        const char* const party[] = {"tavi", "brannoc", "sela"};
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            game.ChangeActivatingHero(i, handle_str<0>(party[i]));
+            m_apHeroes[i] = game.CreateHero(party[i], i);
+            ASSERT_NE(m_apHeroes[i], nullptr);
+            m_apHeroes[i]->TeleportTo({-200.0f + 150.0f * float(i), -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+            ASSERT_EQ(m_apHeroes[i]->GetPlayerIndex(), 0) << "the one player's hero";
+        }
     }
-    ASSERT_LT(heroes[0]->GetHandle() & 255u, heroes[1]->GetHandle() & 255u);
-    ASSERT_LT(heroes[1]->GetHandle() & 255u, heroes[2]->GetHandle() & 255u);
+    CActor* m_apHeroes[3] = {};
+};
+} // namespace
+
+TEST_F(HandOverGameTest, StartPlayerControlCyclesOnePlayersThreeHeroes)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadPartyOfThree());
+    CGame& game = GetGameObject();
+    ASSERT_LT(m_apHeroes[0]->GetHandle() & 255u, m_apHeroes[1]->GetHandle() & 255u);
+    ASSERT_LT(m_apHeroes[1]->GetHandle() & 255u, m_apHeroes[2]->GetHandle() & 255u);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     // Player 0 holds the first hero; the others are driven by their brains.
-    EXPECT_EQ(GetPlayerActor(0), heroes[0]->GetHandle());
-    EXPECT_FALSE(heroes[0]->IsAiControlled());
-    EXPECT_TRUE(heroes[1]->IsAiControlled());
-    EXPECT_TRUE(heroes[2]->IsAiControlled());
+    EXPECT_EQ(GetPlayerActor(0), m_apHeroes[0]->GetHandle());
+    EXPECT_FALSE(m_apHeroes[0]->IsAiControlled());
+    EXPECT_TRUE(m_apHeroes[1]->IsAiControlled());
+    EXPECT_TRUE(m_apHeroes[2]->IsAiControlled());
 
     for (int32_t step = 1; step <= 3; ++step)
     {
         SCOPED_TRACE(step);
         CActor* before = GetActor(GetPlayerActor(0));
-        CActor* next = heroes[step % 3];
+        CActor* next = m_apHeroes[step % 3];
         ASSERT_EQ(StartPlayerControl(kFlagTeamHero, 0), next->GetHandle());
         EXPECT_EQ(GetPlayerActor(0), next->GetHandle());
         EXPECT_FALSE(next->IsAiControlled());
@@ -89,24 +103,12 @@ class CStartSound final : public ISoundSystem
 };
 } // namespace
 
-TEST_F(GameTest, ACompetitiveJoinOffersTheAiHeroesAndTakesTheChosenOne)
+TEST_F(HandOverGameTest, ACompetitiveJoinOffersTheAiHeroesAndTakesTheChosenOne)
 {
-    ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(Frame());
+    ASSERT_NO_FATAL_FAILURE(LoadPartyOfThree());
     CGame& game = GetGameObject();
-    game.ClearHeroes();
-    const char* const party[] = {"tavi", "brannoc", "sela"};
-    CActor* heroes[3] = {};
-    for (int32_t i = 0; i < 3; ++i)
-    {
-        game.ChangeActivatingHero(i, handle_str<0>(party[i]));
-        heroes[i] = game.CreateHero(party[i], i);
-        ASSERT_NE(heroes[i], nullptr);
-        heroes[i]->TeleportTo({-200.0f + 150.0f * float(i), -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    }
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
-    ASSERT_EQ(GetPlayerActor(0), heroes[0]->GetHandle());
+    ASSERT_EQ(GetPlayerActor(0), m_apHeroes[0]->GetHandle());
 
     ISoundSystem* sound = GetSoundSystem();
     CStartSound start;
@@ -121,7 +123,7 @@ TEST_F(GameTest, ACompetitiveJoinOffersTheAiHeroesAndTakesTheChosenOne)
     int32_t offered = 0;
     for (int32_t h = 0; h < 3; ++h)
     {
-        if (!heroes[h]->IsAiControlled()) continue;
+        if (!m_apHeroes[h]->IsAiControlled()) continue;
         char command[64];
         std::snprintf(command, sizeof(command), "multiplayerCommitPlayer(1,-1,%d)", h);
         ASSERT_LT(offered, popup.GetOptionCount());
@@ -134,18 +136,18 @@ TEST_F(GameTest, ACompetitiveJoinOffersTheAiHeroesAndTakesTheChosenOne)
     // The answer: the hero of index 2 becomes player 1's, stands still and plays the start
     // sound once.
     popup.CloseAll();
-    heroes[2]->MoveTo({300.0f, -460.0f, 0.0f}, handle_str<3>(), 100.0f);
-    ASSERT_TRUE(heroes[2]->HasMoveRequest());
+    m_apHeroes[2]->MoveTo({300.0f, -460.0f, 0.0f}, handle_str<3>(), 100.0f);
+    ASSERT_TRUE(m_apHeroes[2]->HasMoveRequest());
     players.CommitPlayer(1, -1, 2);
-    EXPECT_EQ(GetPlayerActor(1), heroes[2]->GetHandle());
-    EXPECT_EQ(heroes[2]->GetPlayerIndex(), 1);
-    EXPECT_FALSE(heroes[2]->IsAiControlled());
-    EXPECT_FALSE(heroes[2]->HasMoveRequest());
+    EXPECT_EQ(GetPlayerActor(1), m_apHeroes[2]->GetHandle());
+    EXPECT_EQ(m_apHeroes[2]->GetPlayerIndex(), 1);
+    EXPECT_FALSE(m_apHeroes[2]->IsAiControlled());
+    EXPECT_FALSE(m_apHeroes[2]->HasMoveRequest());
     EXPECT_EQ(start.m_iPlays, 1);
     EXPECT_FALSE(popup.IsOpen());
     // A hero index that is taken binds nothing, and the sound still plays.
     players.CommitPlayer(1, -1, 0);
-    EXPECT_EQ(GetPlayerActor(0), heroes[0]->GetHandle());
+    EXPECT_EQ(GetPlayerActor(0), m_apHeroes[0]->GetHandle());
     EXPECT_EQ(start.m_iPlays, 2);
     SetSoundSystem(sound);
     game.SetCoopMode(false);
