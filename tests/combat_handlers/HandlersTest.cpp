@@ -811,3 +811,56 @@ TEST_F(HandlersTest, LeavingATeleportLandingGivesBackInputAndUnlinksTheHeldActor
     EXPECT_EQ(held->GetOwner(), 0u);
     m_pActor->SetHeldEntity(0u);
 }
+
+namespace
+{
+// Gives every name an id and records what plays in the world and in 2D.
+class CNamedSounds final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name) return int32_t(i) + 1;
+        m_names.emplace_back(name);
+        return int32_t(m_names.size());
+    }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
+    void PlaySfx2D(int32_t id) override { m_played2D.push_back(id); }
+    std::string Name(int32_t id) const { return id >= 1 && size_t(id) <= m_names.size() ? m_names[size_t(id) - 1] : ""; }
+    std::vector<std::string> m_names;
+    std::vector<int32_t> m_played, m_played2D;
+};
+} // namespace
+
+TEST_F(HandlersTest, APlayersTakeOffPlaysItsJumpSoundAndUnderPitfallTheZonesOne)
+{
+    CNamedSounds sounds;
+    SetSoundSystem(&sounds);
+    // The hero's sound set is read with this sound system in place.
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    CCombatNodeHandler* takeOff = GetCombatNodeHandler("ch_move_jump");
+    SActorControl control;
+    SNodeStartParams params;
+    const struct
+    {
+        int32_t m_iPlayer;
+        bool m_bPitfall;
+        const char* m_psz3D;
+        const char* m_psz2D;
+    } cases[] = {{0, false, "char/tavi_m/jump", ""}, {-1, false, "", ""}, {0, true, "", kPitfallJumpSound}};
+    for (const auto& c : cases)
+    {
+        hero->SetPlayerIndex(c.m_iPlayer);
+        GetGameObject().SetSpecialMode(c.m_bPitfall ? s_hPitfall.value() : 0u);
+        sounds.m_played.clear();
+        sounds.m_played2D.clear();
+        takeOff->OnEnter(hero, &control, &params);
+        EXPECT_EQ(sounds.m_played.empty() ? "" : sounds.Name(sounds.m_played.back()), c.m_psz3D) << c.m_iPlayer;
+        EXPECT_EQ(sounds.m_played2D.empty() ? "" : sounds.Name(sounds.m_played2D.back()), c.m_psz2D) << c.m_iPlayer;
+    }
+    GetGameObject().SetSpecialMode(0);
+    hero->SetPlayerIndex(-1);
+}

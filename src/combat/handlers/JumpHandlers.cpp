@@ -6,6 +6,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorSounds.h"
 #include "core/Random.h"
 #include "combat/events/GrabSupport.h"
 #include "combat/handlers/HandlerSupport.h"
@@ -20,6 +21,8 @@ namespace
 {
 // Request bits of a chained node start from the air.
 constexpr uint32_t kRequestFromAir = (1u << 2) | (1u << 3);
+// The "snd_jump" category of the actors' sound sets.
+constexpr int32_t kJumpSoundCategory = 1;
 
 bool IsPitfall()
 {
@@ -79,7 +82,10 @@ void CCHMoveJump::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*
     }
     else
     {
-        // TODO(Engine/Sound): the jump entry (3) of the actor's sound set plays on the actor.
+        // The jump sound of the actor's sound set, at the actor.
+        const SActorSoundSet& set = GetActorSoundSet(actor->GetStatRecord(), actor->GetSoundSet());
+        int32_t id = -1;
+        if (GetSoundSetEntry(set, kJumpSoundCategory, &id) && id >= 0) actor->PlaySound(id, 0.0f);
     }
 }
 
