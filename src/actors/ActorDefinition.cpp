@@ -112,7 +112,7 @@ void CActor::ReadDefinition(IEntityDef* def)
     def->GetInt("coverGroup", m_iCoverGroup);
     SetState(kSSpawnExactLocation, def->GetBoolDefault("spawnexactlocation", false));
     SetState(kSNoAiDisable, def->GetBoolDefault("noaidisable", false));
-    // TODO(actors): the character "grivak" retracts its claws at once (claw events).
+    if (IsGrivak()) ScheduleRetractClaws(3, 0.0f);
     if (def->GetBoolDefault("leader", false))
     {
         char name[64];

@@ -8,6 +8,7 @@
 #include "ActorTestSupport.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
+#include "characters/CharacterRecord.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/MouseInputDevice.h"
 #include "combat/nodes/CombatStyles.h"
@@ -440,4 +441,16 @@ TEST_F(ActorThinkTest, KnocksTethersTheInvertedStickAndTheDefaultTargetShapeTheC
         EXPECT_EQ(std::fabs(actor->GetAngles().z - 1.5707964f) < 1e-3f, c.m_bTurns) << c.m_bDefault << c.m_uHeld;
     }
     GetGameObject().SetDefaultTarget(0);
+}
+
+TEST_F(ActorThinkTest, AThinkRecomputesStaleTalentValues)
+{
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    SCharacterRecord* record = hero->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    record->m_uFlagsB = uint8_t(record->m_uFlagsB | kFlagB_TalentValuesStale);
+    hero->Think();
+    EXPECT_FALSE(record->m_uFlagsB & kFlagB_TalentValuesStale);
+    hero->CancelThink();
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "HandlerStyleTest.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
@@ -863,4 +865,42 @@ TEST_F(HandlersTest, APlayersTakeOffPlaysItsJumpSoundAndUnderPitfallTheZonesOne)
     }
     GetGameObject().SetSpecialMode(0);
     hero->SetPlayerIndex(-1);
+}
+
+TEST_F(HandlersTest, AnUnpaidPowerOfAnUnlockedSlotSaysTheNoPowerLine)
+{
+    CNamedSounds sounds;
+    SetSoundSystem(&sounds);
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    hero->SetAiControlled(false);
+    ASSERT_TRUE(hero->SetOverrideStyle(m_pStyle, true));
+    hero->EnterNode(nullptr, Node("t_idle"), -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_EQ(hero->GetCurrentNode(), Node("t_idle"));
+    hero->SetMaxEnergy(100.0f);
+    hero->SetEnergy(100.0f);
+    SCharacterRecord* record = GetCharacterRecordOf(hero);
+    ASSERT_NE(record, nullptr);
+    // POWER with SMASH asks for the second power, which costs more than the hero has.
+    SActorControl control;
+    control.m_uHeld = kActPower;
+    control.m_uPressed = kActSmash;
+    // The line is kept 2 s apart from the start of the game clock.
+    ASSERT_TRUE(RunFor(2.1f));
+    for (const bool locked : {false, true})
+    {
+        record->m_aPowers[1].m_uFlags = locked ? 1u : 0u;
+        record->m_aPowers[1].m_name.assign("");
+        ResetSoundThrottle();
+        CCombatNodeHandler::ResetPowerErrorSound();
+        const int32_t lines = GetGameSound().GetEntitySoundCount();
+        hero->SetNextNode(nullptr);
+        GetCombatNodeHandler("%default%")->ChooseNextNode(hero, &control);
+        ASSERT_TRUE(RunFor(0.3f));
+        EXPECT_EQ(sounds.m_played2D.empty() ? "" : sounds.Name(sounds.m_played2D.back()), kPowerErrorSound);
+        sounds.m_played2D.clear();
+        EXPECT_EQ(GetGameSound().GetEntitySoundCount() - lines, locked ? 0 : 1) << locked;
+        if (!locked) EXPECT_EQ(sounds.Name(GetGameSound().GetLastEntitySound()), "char/tavi_v/no_power");
+    }
 }
