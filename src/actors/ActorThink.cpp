@@ -383,8 +383,23 @@ void CActor::UpdateWeaponMode()
 void CActor::PlaySkinEffects()
 {
     if (TestState(kSModelHidden) || !IsAlive() || !m_pRecord) return;
-    // TODO(characters): the character's bolt-on effect records of the skin and game mode
-    // (SCharacterRecord::NextBoltOn) play at their bones and reschedule after the loop time.
+    // The character's stat effects of its skin and game mode that belong to no animation
+    // play at their bones; the event comes back after the last one's loop.
+    IFxManager* fx = GetFxManager();
+    float loop = 0.0f;
+    for (int32_t n = 0; fx; ++n)
+    {
+        uint32_t bone = 0xFFFFFFFFu;
+        uint8_t level = 0;
+        const char* boltPoint = nullptr;
+        const SStatEffectRecord* effect = m_pRecord->NextStatEffect(nullptr, n, &bone, &level, &boltPoint);
+        if (!effect) break;
+        const uint32_t id = effect->m_effect.empty() ? 0 : fx->GetEffectId(effect->m_effect.c_str(), GetPoolId());
+        if (id == 0) continue;
+        PlayEffect(id, bone, boltPoint, nullptr, nullptr, level, nullptr, nullptr, -1, nullptr, 0.0f, -1.0f);
+        loop = fx->GetLoopTime(id, true);
+    }
+    if (loop > 0.0f) ScheduleEntityEvent(this, &m_skinEffectEvent, loop);
 }
 
 bool CActor::ScheduleWeaponLoopFx(float delay)
