@@ -86,6 +86,16 @@ TEST_F(ActorThinkTest, TheCadenceFollowsTheSceneAndDeath)
         }
         actor->CancelThink();
     }
+    // Out of view, a pending move request keeps the fast cadence.
+    actor->SetHealth(actor->GetMaxHealth());
+    actor->SetInvisible(false);
+    actor->MoveTo({500.0f, 0.0f, 0.0f}, handle_str<3>(), 100.0f);
+    ASSERT_TRUE(actor->HasMoveRequest());
+    const float now = GetGameTime();
+    actor->Think();
+    EXPECT_NEAR(actor->GetThinkTime() - now, 0.001f, 1e-4f);
+    actor->ClearMoveRequest();
+    actor->CancelThink();
 }
 
 TEST_F(ActorThinkTest, AutoControlChoosesBetweenThePadAndTheBrain)

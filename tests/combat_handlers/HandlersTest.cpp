@@ -28,6 +28,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
+#include "render/ActorMotion.h"
 #include "combat/events/GrabSupport.h"
 #include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
@@ -896,6 +897,37 @@ TEST_F(HandlersTest, AnUnpaidPowerOfAnUnlockedSlotSaysTheNoPowerLine)
         EXPECT_EQ(sounds.m_played2D.empty() ? "" : sounds.Name(sounds.m_played2D.back()), kPowerErrorSound);
         sounds.m_played2D.clear();
         EXPECT_EQ(GetGameSound().GetEntitySoundCount() - lines, locked ? 0 : 1) << locked;
-        if (!locked) EXPECT_EQ(sounds.Name(GetGameSound().GetLastEntitySound()), "char/tavi_v/no_power");
+        if (!locked)
+        {
+            EXPECT_EQ(sounds.Name(GetGameSound().GetLastEntitySound()), "char/tavi_v/no_power");
+        }
+    }
+}
+
+TEST_F(HandlersTest, TheAirborneNodeCarriesTheRootSpeedOfTheMotionThatWasPlaying)
+{
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    CModelActor* model = hero->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    int16_t idle = 0, lunge = 0;
+    ASSERT_TRUE(model->FindAnim("idle", &idle));
+    ASSERT_TRUE(model->FindAnim("attack2", &lunge));
+    ASSERT_GT(GetGame()->GetFrameTime(), 0.001f);
+    // The second blow's root runs 40 units along the model's x in 1.2 s; the stance has no root.
+    const struct
+    {
+        int16_t m_iMotion;
+        float m_fSpeed;
+    } cases[] = {{lunge, 40.0f / 1.2f}, {idle, 0.0f}};
+    for (const auto& c : cases)
+    {
+        hero->SetYaw(0.0f);
+        ASSERT_TRUE(hero->PlayMotion(c.m_iMotion, 8 | 4, 1.0f, 0.0f, false));
+        hero->SetVelocity({0.0f, 0.0f, 0.0f});
+        GetCombatNodeHandler("ch_jump")->OnEnter(hero, nullptr, nullptr);
+        EXPECT_NEAR(hero->GetVelocity().x, c.m_fSpeed, 0.5f) << c.m_iMotion;
+        EXPECT_NEAR(hero->GetVelocity().y, 0.0f, 0.5f) << c.m_iMotion;
     }
 }
