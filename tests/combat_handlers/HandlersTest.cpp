@@ -45,17 +45,6 @@ class CSpeedMotions final : public IActorMotionLayer
     float m_afSpeeds[3] = {100.0f, 300.0f, 300.0f};
 };
 
-class CRecordingSound final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        return std::string(name) == kPowerErrorSound ? 41 : -1;
-    }
-    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
-    std::vector<int32_t> m_played;
-};
 
 const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="t_idle" noncombat="true" lockchaining="false" endactiontime="0">
@@ -195,7 +184,13 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
                                "ch_returning_projectile",
                                // The teleporting hero's dash start, frenzy dash and stomp.
-                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp"};
+                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp",
+                               // Single heroes' special moves and the rider decision.
+                               "ch_vaskeldecide", "ch_vaskelboltons", "ch_vaskelmovingboltons", "ch_ombral_fury",
+                               "ch_cgidle", "ch_arlox_move_jump", "ch_arlox_web_zip", "ch_arlox_sling_forward",
+                               "ch_grivak_frenzy", "ch_grivak_lunge",
+                               // The channelled and the tapped chain lightning.
+                               "ch_calvane_chain_lightning", "ch_brannoc_lightning"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
