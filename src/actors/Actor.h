@@ -330,6 +330,10 @@ class CActor : public CPhysicalEntity
         kSNoHandOver = 4 * 8 + 6,
         // Set while a tether of length 0 roots the actor.
         kSTethered = 1 * 8 + 0,
+        // The control pass: a tethered actor with the tether-stop bit drops its control
+        // direction; the inverted-stick bit negates both stick axes.
+        kSTetherStop = 1 * 8 + 1,
+        kSInvertStick = 1 * 8 + 5,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -1509,7 +1513,10 @@ class CActor : public CPhysicalEntity
     // The actor entity's long field table: the standing field (held with the combat state).
     uint8_t GetStanding() const { return Extras().m_uStanding; }
     void SetStanding(uint8_t value) { Extras().m_uStanding = value; }
+<<<<<<< HEAD
 
+=======
+>>>>>>> main
     // The AI's movement services (ActorAiServices.cpp): the follow entity (the move
     // request's entity, 0 for none) and the path-state tests.
   public:
@@ -1517,6 +1524,14 @@ class CActor : public CPhysicalEntity
     void SetFollowEntity(uint32_t entity);
     bool HasValidFollowEntity() const;
     bool HasPathFollower() const;
+<<<<<<< HEAD
+=======
+    // Think and control-pass upkeep (ActorThink.cpp, ActorControlPass.cpp): a knock-back
+    // of the hit pipeline still runs while knock bit 2 or 3 is set and the slowed-until
+    // time has not passed.
+  public:
+    bool IsKnockRunning() const;
+>>>>>>> main
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
