@@ -1513,10 +1513,6 @@ class CActor : public CPhysicalEntity
     // The actor entity's long field table: the standing field (held with the combat state).
     uint8_t GetStanding() const { return Extras().m_uStanding; }
     void SetStanding(uint8_t value) { Extras().m_uStanding = value; }
-<<<<<<< HEAD
-
-=======
->>>>>>> main
     // The AI's movement services (ActorAiServices.cpp): the follow entity (the move
     // request's entity, 0 for none) and the path-state tests.
   public:
@@ -1524,14 +1520,11 @@ class CActor : public CPhysicalEntity
     void SetFollowEntity(uint32_t entity);
     bool HasValidFollowEntity() const;
     bool HasPathFollower() const;
-<<<<<<< HEAD
-=======
     // Think and control-pass upkeep (ActorThink.cpp, ActorControlPass.cpp): a knock-back
     // of the hit pipeline still runs while knock bit 2 or 3 is set and the slowed-until
     // time has not passed.
   public:
     bool IsKnockRunning() const;
->>>>>>> main
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
