@@ -1578,7 +1578,6 @@ class IActorMotionLayer;
 // A source that answers the animation tables' motion lookups in place of the sets bound
 // to the actor's model (tests; null: the model's own).
 void SetActorMotionLayers(IActorMotionLayer* layers);
-IActorMotionLayer* GetActorMotionLayers();
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();
