@@ -1349,6 +1349,20 @@ class CActor : public CPhysicalEntity
     bool AreEffectsAllowed() const;
     // The effect id of the character's "footstepfx" (0 for none).
     int32_t GetFootstepFx() const { return m_iFootstepFx; }
+    // Weapons taken from others: the weapon's looping effect template (0: none), its
+    // remaining and maximum uses, the pick-up of another actor's weapon (its own is
+    // dropped first) and the knock-down a released hold puts the actor into.
+    uint32_t GetWeaponLoopFx() const;
+    void SetWeaponLoopFx(uint32_t templateId);
+    void SetWeaponUses(float remaining, float maximum)
+    {
+        m_afWeaponValues[0] = remaining;
+        m_afWeaponValues[1] = maximum;
+    }
+    float GetWeaponMaxUses() const { return m_afWeaponValues[1]; }
+    void SetWeaponBroken(bool on) { m_bWeaponBroken = on; }
+    void PickUpWeapon(CActor* source, bool ignoreInteraction);
+    void KnockDown(CActor* attacker);
     // The drawn model's facing: a player's hero shows its facing at once, other actors
     // turn their drawn model toward it.
   public:

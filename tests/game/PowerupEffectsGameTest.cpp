@@ -11,6 +11,7 @@
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/StateEventClasses.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Clock.h"
 #include "core/MathUtils.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -464,6 +465,13 @@ TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEn
     int32_t count = 0;
     RunVictimPowerups(victim, &count, "dl_victim_powerup", "leaper_powerup", false, true, nullptr, nullptr);
     EXPECT_EQ(count, 2);
+    // Both sources are thrown down, the victim kept as their attacker.
+    for (CActor* attacker : {first, second})
+    {
+        ASSERT_NE(attacker->GetCurrentNode(), nullptr);
+        EXPECT_STREQ(attacker->GetCurrentNode()->GetName()->c_str(), "knockbackstart");
+        EXPECT_EQ(attacker->GetLastAttackerHandle(), victim->GetHandle());
+    }
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_FALSE(FindPowerupByName(first, "leaper_powerup", nullptr)) << "the partner goes at once";
     EXPECT_FALSE(FindPowerupByName(second, "leaper_powerup", nullptr));
