@@ -1363,6 +1363,12 @@ class CActor : public CPhysicalEntity
     void SetWeaponBroken(bool on) { m_bWeaponBroken = on; }
     void PickUpWeapon(CActor* source, bool ignoreInteraction);
     void KnockDown(CActor* attacker);
+    // A powerup's effect at a bolt of the actor's model (and its named point), reaching to
+    // a second anchor: an entity (0 = none) at its second bolt and point. Nothing while
+    // the actor's effects are off.
+    uint32_t PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const char* name, int32_t bolt,
+                              const char* point, uint32_t secondEntity, int32_t secondBolt, const char* secondPoint,
+                              uint32_t level, uint32_t* handleOut, float scale);
     // The drawn model's facing: a player's hero shows its facing at once, other actors
     // turn their drawn model toward it.
   public:

@@ -14,6 +14,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "core/Clock.h"
 #include "core/MathUtils.h"
+#include "core/data/XmlbDocument.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "entities/PowerupHooks.h"
 #include "entities/World.h"
@@ -28,7 +29,9 @@
 #include "powerups/PowerupEffects.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/StatCache.h"
+#include "render/AttachmentBones.h"
 #include "render/Model.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -565,4 +568,50 @@ TEST_F(PowerupEffectsGame, TheShieldHangsOnItsBoneWhileItsPowerupLasts)
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
     EXPECT_FALSE(a.IsValid());
     EXPECT_EQ(GetAttachedBoltOnPool()->GetPool().GetUsedCount(), 0);
+}
+
+TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone)
+{
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_NE(grunt, nullptr);
+    m_pHero->SetVictim(grunt->GetHandle());
+    const int32_t leftHand = GetBoneIndex("Bip01 L Hand", nullptr);
+    struct SCase
+    {
+        const char* m_pszKeys;
+        uint32_t m_uSecond;
+        int32_t m_iSecondBone;
+        const char* m_pszPoint;
+    };
+    const SCase cases[] = {
+        {R"(bolt2="Bip01 L Hand" bolt2_point="tip" bolt2ent="victim")", grunt->GetHandle(), leftHand, "tip"},
+        {R"(bolt2="Bip01 L Hand")", m_pHero->GetHandle(), leftHand, ""},
+        {R"(bolt2="Bip01 L Hand" bolt2ent="no_such_entity")", 0u, -1, ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKeys);
+        const std::string xml = std::string(R"(<powerup life="-"><special_fx effect="demo_glow" bolt="Bip01 R Hand" )") +
+                                c.m_pszKeys + "/></powerup>";
+        std::vector<char> bytes;
+        std::string error;
+        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        XmlbDocument document;
+        ASSERT_TRUE(document.LoadFromMemory("beam", bytes.data(), int32_t(bytes.size())));
+        TPowerupRef definition = GetPowerupAllocation().CreatePowerupDef(handle_str<0>("default"));
+        ASSERT_TRUE(definition.IsValid());
+        ASSERT_TRUE(definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0));
+        definition.Get()->GetEffects().Get()->ResolveEffect(0);
+        const size_t before = m_fx.m_played.size();
+        Attach(m_pHero, definition);
+        ASSERT_EQ(m_fx.m_played.size(), before + 1);
+        const SFxRequest& played = m_fx.m_played.back();
+        EXPECT_EQ(played.m_uAttachTo, m_pHero->GetHandle());
+        EXPECT_EQ(played.m_iAttachIndex, kHandBolt);
+        EXPECT_EQ(played.m_uSecondEntity, c.m_uSecond);
+        EXPECT_EQ(played.m_iSecondBone, c.m_iSecondBone);
+        EXPECT_STREQ(played.m_secondNode.c_str(), c.m_pszPoint);
+        RemovePowerupsBulk(m_pHero, true, false);
+        GetPowerupAllocation().ReleasePowerupDef(definition);
+    }
 }
