@@ -1365,7 +1365,7 @@ class CActor : public CPhysicalEntity
     void KnockDown(CActor* attacker);
     // A powerup's effect at a bolt of the actor's model (and its named point), reaching to
     // a second anchor: an entity (0 = none) at its second bolt and point. Nothing while
-    // the actor's effects are off.
+    // the actor's effects are off or when its skeleton lacks either bolt.
     uint32_t PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const char* name, int32_t bolt,
                               const char* point, uint32_t secondEntity, int32_t secondBolt, const char* secondPoint,
                               uint32_t level, uint32_t* handleOut, float scale);

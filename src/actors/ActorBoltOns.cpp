@@ -151,6 +151,9 @@ uint32_t CActor::PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const ch
 {
     if (handleOut) *handleOut = 0;
     if (!TestState(kSEventReady)) return 0;
+    // A bolt the skeleton lacks shows nothing rather than an effect at the feet.
+    if (IModel* model = GetModel())
+        if ((bolt != -1 && !model->HasBone(bolt)) || (secondBolt != -1 && !model->HasBone(secondBolt))) return 0;
     SVec3 at = m_vOrigin;
     SVec3 towards = AnglesToDirection(m_vAngles);
     if (bolt != -1) GetBonePositionAndDirection(bolt, at, towards, false, false);

@@ -99,8 +99,6 @@ uint32_t CAttachedPowerup::PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t)
     uint32_t played = 0;
     // A primary record runs until stopped: it is a primitive that Stop frees.
     const bool running = record.GetUse() == kEffectPrimary;
-    // TODO(render): an actor whose model lacks a bone the record names plays nothing, once
-    // models answer which bones they have.
     if (record.GetEffectId() || record.GetEffectName()[0])
     {
         const bool centred = definition->IsCenterBolt() && bolt == kFxSlotNone;

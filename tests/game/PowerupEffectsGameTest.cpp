@@ -570,7 +570,7 @@ TEST_F(PowerupEffectsGame, TheShieldHangsOnItsBoneWhileItsPowerupLasts)
     EXPECT_EQ(GetAttachedBoltOnPool()->GetPool().GetUsedCount(), 0);
 }
 
-TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone)
+TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBoneIfTheSkeletonHasThem)
 {
     CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
     ASSERT_NE(grunt, nullptr);
@@ -582,12 +582,17 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         uint32_t m_uSecond;
         int32_t m_iSecondBone;
         const char* m_pszPoint;
+        uint32_t m_uMissingBones;
     };
+    // A skeleton without a bone the record names shows nothing.
     const SCase cases[] = {
-        {R"(bolt2="Bip01 L Hand" bolt2_point="tip" bolt2ent="victim")", grunt->GetHandle(), leftHand, "tip"},
-        {R"(bolt2="Bip01 L Hand")", m_pHero->GetHandle(), leftHand, ""},
-        {R"(bolt2="Bip01 L Hand" bolt2ent="no_such_entity")", 0u, -1, ""},
+        {R"(bolt2="Bip01 L Hand" bolt2_point="tip" bolt2ent="victim")", grunt->GetHandle(), leftHand, "tip", 0u},
+        {R"(bolt2="Bip01 L Hand")", m_pHero->GetHandle(), leftHand, "", 0u},
+        {R"(bolt2="Bip01 L Hand" bolt2ent="no_such_entity")", 0u, -1, "", 0u},
+        {R"(bolt2="Bip01 L Hand")", 0u, -1, "", 1u << leftHand},
+        {"", 0u, -1, "", 1u << kHandBolt},
     };
+    const std::string skin = m_pHero->GetModel()->GetSceneName();
     for (const SCase& c : cases)
     {
         SCOPED_TRACE(c.m_pszKeys);
@@ -603,7 +608,16 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         ASSERT_TRUE(definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0));
         definition.Get()->GetEffects().Get()->ResolveEffect(0);
         const size_t before = m_fx.m_played.size();
+        ASSERT_TRUE(DescribeNullSkeleton(skin.c_str(), c.m_uMissingBones));
         Attach(m_pHero, definition);
+        ASSERT_TRUE(DescribeNullSkeleton(skin.c_str(), 0u));
+        if (c.m_uMissingBones)
+        {
+            EXPECT_EQ(m_fx.m_played.size(), before);
+            RemovePowerupsBulk(m_pHero, true, false);
+            GetPowerupAllocation().ReleasePowerupDef(definition);
+            continue;
+        }
         ASSERT_EQ(m_fx.m_played.size(), before + 1);
         const SFxRequest& played = m_fx.m_played.back();
         EXPECT_EQ(played.m_uAttachTo, m_pHero->GetHandle());
