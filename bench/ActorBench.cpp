@@ -12,6 +12,7 @@
 #include "actors/AnimTables.h"
 #include "core/Command.h"
 #include "entities/EntityDefinitions.h"
+#include "render/ActorMotion.h"
 
 namespace
 {
@@ -39,8 +40,13 @@ struct SLayers
         SetActorMotionLayers(&motions);
         m_pActor = AsActor(SpawnEntity("ash_grunt_foe", "bench_grunt", {0, 0, 0}, {0, 0, 0}, -1));
         if (!m_pActor) return;
+        // The layers bind sets that the motion cache holds; the lookups above answer for them.
         for (int32_t layer = 0; layer < CActor::kAnimLayers; ++layer)
-            m_pActor->SetAnimLayer(layer, ("bench_set_" + std::to_string(layer)).c_str(), 3);
+        {
+            const std::string set = "bench_set_" + std::to_string(layer);
+            GetMotionSets().AddSet(set.c_str());
+            m_pActor->SetAnimLayer(layer, set.c_str(), 3);
+        }
         for (int32_t id = 0; id < kAnimIdCount; ++id)
         {
             uint16_t motion = 0;

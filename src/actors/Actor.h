@@ -238,6 +238,9 @@ struct SCombatState
     SVec3 m_vThrownVelocity{};
     float m_fThrownTime = 0.0f;
     bool m_bThrownHit = false;
+    // The actor's standing field: while non-zero a held SMASH still walks the mouse's
+    // ground moves; a revival clears it.
+    uint8_t m_uStanding = 0;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -327,6 +330,10 @@ class CActor : public CPhysicalEntity
         kSNoHandOver = 4 * 8 + 6,
         // Set while a tether of length 0 roots the actor.
         kSTethered = 1 * 8 + 0,
+        // The control pass: a tethered actor with the tether-stop bit drops its control
+        // direction; the inverted-stick bit negates both stick axes.
+        kSTetherStop = 1 * 8 + 1,
+        kSInvertStick = 1 * 8 + 5,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -613,8 +620,6 @@ class CActor : public CPhysicalEntity
     bool IsRootMotion() const { return m_bRootMotion; }
     // The length of a motion on the actor's model, 0 without one.
     float GetMotionDuration(int32_t motion);
-    // Binds the actor's motion sets and animation tables from its record.
-    void LoadMotionSets();
 
     // Think (ActorThink.cpp).
     void Think();
@@ -720,11 +725,12 @@ class CActor : public CPhysicalEntity
     {
         return layer >= 0 && layer < kAnimLayers ? m_auAnimLayers[layer] : kNoAnimLayer;
     }
-    // Binds the layer to the animation table of the set under the category (24: the
-    // layer's own); an empty set leaves the layer empty. False for a layer outside 0..7.
+    // Binds the model's layer to the set and the layer to the set's animation table under
+    // the category (24: the layer's own); an empty set leaves the layer empty. False for a
+    // layer outside 0..7, without a model, or when the motion cache cannot give the set.
     bool SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode = 1);
     void ClearAnimLayers();
-    // The layers from the character and the shared "common" sets.
+    // The layers from the character, its fight styles, the shared "common" sets and the zone.
     void LoadAnimLayers();
     // The first bound layer's motion for the id and that layer's table index; 255 when no
     // layer has one (the output then 65535, or 0 when no table was consulted).
@@ -1523,6 +1529,22 @@ class CActor : public CPhysicalEntity
     // The finisher variant: whether it is chosen yet, and a chosen value 0..7 stored.
     bool IsRandomVariantChosen() const { return (m_uLeaderByte & 0x80u) != 0; }
     void SetRandomVariant(int32_t value);
+
+    // The actor entity's long field table: the standing field (held with the combat state).
+    uint8_t GetStanding() const { return Extras().m_uStanding; }
+    void SetStanding(uint8_t value) { Extras().m_uStanding = value; }
+    // The AI's movement services (ActorAiServices.cpp): the follow entity (the move
+    // request's entity, 0 for none) and the path-state tests.
+  public:
+    uint32_t GetFollowEntity() const;
+    void SetFollowEntity(uint32_t entity);
+    bool HasValidFollowEntity() const;
+    bool HasPathFollower() const;
+    // Think and control-pass upkeep (ActorThink.cpp, ActorControlPass.cpp): a knock-back
+    // of the hit pipeline still runs while knock bit 2 or 3 is set and the slowed-until
+    // time has not passed.
+  public:
+    bool IsKnockRunning() const;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
@@ -1549,7 +1571,8 @@ int32_t FindLeaderPowerup(const char* name);
 const char* GetLeaderPowerupName(int32_t index);
 
 class IActorMotionLayer;
-// The model side's motion layers that animation tables are built from (null: none).
+// A source that answers the animation tables' motion lookups in place of the sets bound
+// to the actor's model (tests; null: the model's own).
 void SetActorMotionLayers(IActorMotionLayer* layers);
 IActorMotionLayer* GetActorMotionLayers();
 

@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
@@ -11,6 +12,27 @@
 namespace
 {
 IActorMotionLayer* g_pMotionLayers = nullptr;
+
+// The tables' motion lookups answered by the sets bound to one model's layers.
+class CModelMotionLayers final : public IActorMotionLayer
+{
+  public:
+    explicit CModelMotionLayers(const CModelActor& model) : m_model(model) {}
+    uint16_t FindMotion(int32_t layer, const char* motion) override
+    {
+        int16_t id = 0;
+        return m_model.FindAnimInSet(layer, motion, &id) ? uint16_t(id) : kNoMotion;
+    }
+    float GetMotionSpeed(int32_t layer, int32_t position) override
+    {
+        const CAnimMotion* set = m_model.GetMotionSet(layer);
+        const Gap::Sg::igAnimation* motion = set ? set->Get(position) : nullptr;
+        return motion ? motion->getSpeed() : 0.0f;
+    }
+
+  private:
+    const CModelActor& m_model;
+};
 
 // The category that category 24 stands for in each layer; layer 3 takes the category of
 // the character (a hero in a player slot, the permanent team character or the zone's).
@@ -59,8 +81,10 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
     if (layer < 0 || layer >= kAnimLayers) return false;
     m_auAnimLayers[layer] = kNoAnimLayer;
     m_uResolvedGeneration = 0;
+    CModelActor* model = GetModelActor();
+    if (!model) return false;
+    model->SetMotionSet(layer, nullptr);
     if (!set || !set[0]) return true;
-    if (!GetModel() && !g_pMotionLayers) return false;
     if (category == 24) category = LayerCategory(layer, m_pRecord);
     // Modes 0 and 2 prefer the set's variant for the character ("<set>_4_<anims>"), then
     // for its class, when the motion cache holds it; mode 2 loads nothing without one.
@@ -84,10 +108,12 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
         if (chosen) set = chosen;
         else if (mode == 2) return true;
     }
-    // TODO(render): the model's motion layer is bound to the chosen set here.
+    // A set the motion cache cannot give leaves the layer empty.
+    if (!model->SetMotionSet(layer, set)) return false;
     char key[160];
     FormatToStringBuffer(key, int32_t(sizeof(key)), "%i:%s", category, set);
-    m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers, layer, key);
+    CModelMotionLayers own(*model);
+    m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers ? g_pMotionLayers : &own, layer, key);
     return true;
 }
 
@@ -103,10 +129,25 @@ void CActor::LoadAnimLayers()
 {
     ClearAnimLayers();
     if (m_pRecord) LoadCharacterAnimLayers(*this, *m_pRecord);
-    // TODO(combat/nodes): fight-style layers 2 and 5 load layers 4, 1 and 0.
+    // The fight styles' sets: the talents' style (style layer 2) in layer 4, the override
+    // (style layer 5) plain in layer 1 and as the character's variant only in layer 0.
+    SStyleSet* styles = GetStyleSet();
+    const CFightStyle* talents = styles ? GetStyleLayer(*styles, 2) : nullptr;
+    if (talents && !talents->GetAnimationSet()->empty())
+        SetAnimLayer(4, talents->GetAnimationSet()->c_str(), int32_t(talents->GetPoolId()), 0);
+    const CFightStyle* overriding = styles ? GetStyleLayer(*styles, 5) : nullptr;
+    if (overriding && !overriding->GetAnimationSet()->empty())
+    {
+        const int32_t category = int32_t(overriding->GetPoolId());
+        SetAnimLayer(1, overriding->GetAnimationSet()->c_str(), category, 1);
+        SetAnimLayer(0, overriding->GetAnimationSet()->c_str(), category, 2);
+    }
     SetAnimLayer(6, "common", 24, 0);
-    if (!GetMap().IsNonCombatZone()) SetAnimLayer(5, "common_combat", 3, 0);
-    // TODO(game): the zone's animation set (CMap::GetZoneTitle) loads layer 7.
+    // The shared combat motions serve actors that fight with the shared combat nodes.
+    if (styles && GetStyleLayer(*styles, 1) && !GetMap().IsNonCombatZone()) SetAnimLayer(5, "common_combat", 3, 0);
+    // The zone's own set, kept by the zone load only when its packages cached it.
+    const char* zone = GetMap().GetZoneMotionKey();
+    if (zone && zone[0]) SetAnimLayer(7, zone, 12, 0);
 }
 
 uint8_t CActor::FindAnimInTablesSlow(int32_t animId, uint16_t* out) const

@@ -11,6 +11,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "entities/World.h"
+#include "game/SharedConstants.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
@@ -78,14 +79,17 @@ void CActor::ReadPlayerControl(SActorControl& control)
     if (!pad) return;
     float x = pad->GetAxis(0), y = pad->GetAxis(1);
     uint32_t extra = 0;
-    const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-    if (!pitfall.empty() && GetGame()->GetSpecialModeName() == pitfall.value() && !TestFlag(2))
+    if (GetGame()->GetSpecialModeName() == s_hPitfall.value() && !TestFlag(2))
     {
         if (y > 0.3f && std::fabs(x) <= 0.3f) extra = kBitGuard;
-        // TODO(actors): the physics-pass-requested control bit is set.
+        SetState(kSTimedUpdate, true);
         y = 0.0f;
     }
-    // TODO(input): the inverted-stick bit negates both axes.
+    if (TestState(kSInvertStick))
+    {
+        x = -x;
+        y = -y;
+    }
     control.m_vMoveDir = {0.0f, 0.0f, 0.0f};
     control.m_fStick = 0.0f;
     control.m_uHeld = pad->GetActionMask();
@@ -127,7 +131,12 @@ void CActor::ApplyControl(SActorControl& control)
 {
     const float now = GetGameTime();
     if (m_fLastControlTime <= 0.0f) m_fLastControlTime = now;
-    // TODO(actors): a tethered actor with the tether-stop bit drops its control direction.
+    if (TestState(kSTethered) && TestState(kSTetherStop) && Length2(control.m_vMoveDir) > 0.001f)
+    {
+        control.m_vMoveDir = {0.0f, 0.0f, 0.0f};
+        control.m_fStick = 0.0f;
+        SetVelocity({0.0f, 0.0f, 0.0f});
+    }
     control.m_fDt = now - m_fLastControlTime;
     m_fLastControlTime = now;
     const StatCache& cache = GetFreshStatCache();
@@ -165,10 +174,11 @@ void CActor::UpdateFacing(SActorControl& control)
 {
     if (m_pNode && m_pNode->IsLockAngles()) return;
     const SVec3 angles = GetAngles();
-    if (IsAiControlled() && m_uTarget && IsEntityHandleValid(m_uTarget) && !GetAi().IsBrainWaiting(m_uBrain))
+    // The script's default target faces its target only while TARGET_LOCK is held.
+    const bool faceTarget = !IsScriptedDefaultTarget() || (control.m_uHeld & kBitTargetLock);
+    if (IsAiControlled() && m_uTarget && IsEntityHandleValid(m_uTarget) && !GetAi().IsBrainWaiting(m_uBrain) &&
+        faceTarget)
     {
-        // TODO(actors): the facing-target bit limits this to while TARGET_LOCK is held.
-        (void)kBitTargetLock;
         if (CEntity* target = GetEntity(m_uTarget))
         {
             const SVec3& at = target->GetOrigin();
@@ -300,8 +310,7 @@ void CActor::ApplyMoveFriction(SActorControl& control)
 void CActor::ControlAirborne(SActorControl& control)
 {
     if (control.m_fStick <= 1.0f) control.m_fStick *= 128.0f;
-    // TODO(actors): a running knock-back takes the control speed away.
-    if (GetGravityFactor() < 1.0f) control.m_fStick = 0.0f;
+    if (IsKnockRunning() || GetGravityFactor() < 1.0f) control.m_fStick = 0.0f;
     ControlAccelerate(control, control.m_vMoveDir, control.m_fStick, 4.0f);
     ExecuteControl(control, !TestFlag(2));
     ApplyMoveFriction(control);
@@ -321,10 +330,7 @@ void CActor::ControlSupported(SActorControl& control)
     ControlAccelerate(control, direction, control.m_fStick, 12.0f);
     ExecuteControl(control, !TestFlag(2));
     ApplyMoveFriction(control);
-    if (m_fSlowedUntil + 0.25f < GetGameTime())
-    {
-        // TODO(actors): knock state bits 2 and 3 are cleared.
-    }
+    if (m_fSlowedUntil + 0.25f < GetGameTime() && m_pCombatState) m_pCombatState->m_uKnockState &= uint8_t(~0x0Cu);
 }
 
 void CActor::ControlFly(SActorControl& control)
@@ -333,7 +339,8 @@ void CActor::ControlFly(SActorControl& control)
     const StatCache& cache = GetFreshStatCache();
     float factor = (cache.physicsBonus + 1.0f) * cache.physicsScale;
     factor = factor < 0.0f ? 0.0f : factor > 2.0f ? 2.0f : factor;
-    const float k = GetGame()->GetFrameTime() * 30.0f * factor;
+    // The script's default target climbs and sinks four times as fast.
+    const float k = (IsScriptedDefaultTarget() ? 4.0f : 1.0f) * GetGame()->GetFrameTime() * 30.0f * factor;
     SVec3 v = GetVelocity();
     const bool power = (control.m_uHeld & (1u << 7)) != 0;
     if ((control.m_uHeld & (1u << 6)) && !power && v.z < 375.0f * k) v.z += 75.0f * k;

@@ -179,7 +179,6 @@ void CActor::CreateSkinModel(int32_t skinIndex, const char* skin)
     }
     InitStyleSet();
     LoadAnimLayers();
-    LoadMotionSets();
     SetOriginAndAngles(GetOrigin(), GetAngles());
     m_pPreviousNode = m_pNode;
     StartSkinEffect();

@@ -242,8 +242,9 @@ void CActor::MouseAttackTarget()
     const float now = GetGameTime();
     const int32_t kind = cast.GetKind();
     CEntity* entity = CastEntity(cast);
-    // TODO(actors): an actor whose standing field is set walks no mouse moves either.
-    if (!(mouse & Bit(kSmash)) || TestFlag(2))
+    // Without a held SMASH the mouse walks; so it does for an actor whose standing field
+    // or entity flag bit 2 is set.
+    if (!(mouse & Bit(kSmash)) || GetStanding() != 0 || TestFlag(2))
     {
         if (kind == SMouseCastResult::kGround && hasPoint && ((pressed & Bit(kAttack)) || clickUnderway))
         {

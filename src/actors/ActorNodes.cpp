@@ -290,8 +290,12 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
     SetCurrentNode(node);
     m_pPreviousNode = previous;
     m_bChainLocked = node->IsLockChaining() && !(params.m_uFlags & SNodeStartParams::kNoChainLock);
-    // TODO(entities): a "makemetaller" node raises the collision height by 30 when there is
-    // room (CGameEntity::MakeTaller), any other node restores it.
+    // A "makemetaller" node raises the box top by 30 when there is room; any other node
+    // lowers a raised top again.
+    if (!node->IsMakeMeTaller())
+        LowerBoxTop();
+    else if (!(GetState2() & kS2BoxRaised))
+        RaiseBoxTop();
     m_uGroundPose = node->IsOnGroundBack() ? 1 : node->IsOnGroundFront() ? 3 : 0;
     StartNodeTimeline(params);
     if (!node->IsNonCombat())
@@ -542,9 +546,8 @@ float CActor::NextRandomTime() const
 void CActor::TryBlockNode()
 {
     if (TestState(kSGunMode)) return;
-    // TODO(entities): only below 36 units above the ground (the physics update's ground
-    // distance plus the bottom offset).
-    TryEnterNode(FindNode(GetStandardNodeName(kNodeBlock)), -1, -1.0f, 0, false, false, 0);
+    if (GetHeightAboveGround() + GetLocalBounds().m_vMin.z < 36.0f)
+        TryEnterNode(FindNode(GetStandardNodeName(kNodeBlock)), -1, -1.0f, 0, false, false, 0);
     m_fNextIdleTime = NextIdleTime() + GetMotionDuration(m_iCurrentMotion);
     Extras().m_fIdleReference = GetGameTime();
 }

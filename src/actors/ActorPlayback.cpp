@@ -198,25 +198,3 @@ bool CActor::ReleaseAnimHold(float level)
     m_fAnimHold = 0.0f;
     return true;
 }
-
-void CActor::LoadMotionSets()
-{
-    CModelActor* model = GetModelActor();
-    if (!model || !m_pRecord) return;
-    // The character's own motions in set 3 and the shared ones in set 6; the animation
-    // tables of those layers are built from them.
-    static constexpr struct
-    {
-        int32_t m_iLayer;
-        bool m_bOwn;
-    } kSets[] = {{3, true}, {6, false}};
-    for (const auto& entry : kSets)
-    {
-        const char* name = entry.m_bOwn ? m_pRecord->m_animSet.c_str() : "common";
-        if (!name[0] || !model->SetMotionSet(entry.m_iLayer, name)) continue;
-        GetMotionSets().Bind(entry.m_iLayer, model->GetMotionSet(entry.m_iLayer));
-        // The motion sets answer the tables' lookups unless another source was installed.
-        if (!GetActorMotionLayers()) SetActorMotionLayers(&GetMotionSets());
-        SetAnimLayer(entry.m_iLayer, name, 24, 0);
-    }
-}

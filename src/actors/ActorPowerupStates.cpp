@@ -1,5 +1,6 @@
 // The actor states that powerups set: frozen, standing still, and the sight remark.
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 
 void CActor::SetFrozen(bool on)
 {
@@ -9,6 +10,10 @@ void CActor::SetFrozen(bool on)
 
 void CActor::StopMovementAndAI()
 {
-    SetVelocity({0.0f, 0.0f, 0.0f});
-    // TODO(ai): the brain drops the goal it was moving the actor to.
+    SetFollowEntity(0);
+    ClearMoveRequest();
+    StopPath();
+    StopMotion();
+    CancelMouseMove(true);
+    GetAi().ResetBrainState(m_uBrain);
 }

@@ -57,7 +57,7 @@ void CActor::Resurrect(bool withEffects)
     {
         SetOrigin(snapped);
         SetOrigin({snapped.x, snapped.y, std::fmax(hero->GetOrigin().z, GetOrigin().z)});
-        // TODO(actors): clear the actor's standing field.
+        SetStanding(0);
         Settle(0);
     }
 

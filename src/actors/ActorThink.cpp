@@ -16,6 +16,7 @@
 #include "fx/FxManager.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/SharedConstants.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "input/Controller.h"
@@ -113,8 +114,8 @@ void CActor::Think()
             ReadPlayerControl(control);
             GetAi().UpdateBrain(m_uBrain, &control);
         }
-        // TODO(actors): while a knock-back runs (knock bits 2 or 3 and the knock record's
-        // time ahead) only the brain is updated and the record stays empty.
+        else if (IsKnockRunning())
+            GetAi().UpdateBrain(m_uBrain, &control);
         else
         {
             ReadAIControl(control);
@@ -179,9 +180,13 @@ void CActor::Think()
             }
         }
     }
-    // TODO(actors): a pending move request (the two move-request timers) keeps the fast cadence.
-    const bool fast = TestFlag(kFlagInView) || (IsHeroTeam(*this) && GetGame()->IsVorkanActive());
+    const bool fast = TestFlag(kFlagInView) || HasMoveRequest() || (IsHeroTeam(*this) && GetGame()->IsVorkanActive());
     ScheduleThink(NextPassDelay(fast ? 0.001f : 0.1f));
+}
+
+bool CActor::IsKnockRunning() const
+{
+    return m_pCombatState && (m_pCombatState->m_uKnockState & 0x0Cu) && m_fSlowedUntil >= GetGameTime();
 }
 
 void CActor::DeadThink()
@@ -198,7 +203,7 @@ void CActor::DeadThink()
         GetAi().SetBrainTeamPlayer(m_uBrain, IsHeroTeam(*this));
     }
     const float now = GetGameTime();
-    // TODO(actors): the knock bits are cleared 0.5 s after the knock time.
+    if (m_pCombatState && m_fSlowedUntil + 0.5f < now) m_pCombatState->m_uKnockState &= uint8_t(~0x0Cu);
     if (m_pNode && !m_pNode->IsSequenced() && m_fDeathTime + 0.1f < now && !TestFlag(1))
     {
         m_flags.Set(1);
@@ -253,8 +258,7 @@ void CActor::DeadThink()
 void CActor::UpdateOffscreenTimer()
 {
     m_bOffscreen = false;
-    const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-    const bool pitfallMode = !pitfall.empty() && GetGame()->GetSpecialModeName() == pitfall.value();
+    const bool pitfallMode = GetGame()->GetSpecialModeName() == s_hPitfall.value();
     // TODO(simulator): a course of the shared-camera kind suppresses the check.
     SVec3 projected;
     if (!pitfallMode && IsAlive() && m_iPlayerSlot >= 0 && MoreThanOnePlayer() && IsPlayInputAllowed() &&

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "actors/Actor.h"
+#include "actors/ActorBrainQueries.h"
 #include "ai/Ai.h"
 #include "core/Random.h"
 #include "core/UIHandler.h"
@@ -86,7 +87,11 @@ bool CActorAIDecision::SetState(uint32_t id)
     case 5:
         mPostureSet = 0;
         mPostureDir = -1;
-        // TODO(actors): clear the actor's target and switch its gun stance off.
+        if (mActor)
+        {
+            mActor->SetTarget(0);
+            mActor->SetGunMode(false);
+        }
         break;
     case 8:
         SetBit(mFlagsE, 4, mActor && mActor->GetPlayerIndex() < 0 && IsLongRanged());
@@ -105,7 +110,13 @@ bool CActorAIDecision::SetState(uint32_t id)
     {
         mPostureSet = 0;
         mPostureTime = 0.0f;
-        // TODO(actors): clear the actor's target, path-goal entity, movement requests and queued node.
+        if (mActor)
+        {
+            mActor->SetTarget(0);
+            mActor->SetFollowEntity(0);
+            mActor->ClearMoveRequest();
+            GetActorBrainQueries().SetNodeRequest(mActor, 0, nullptr);
+        }
         if (mState != 5 && mAttackHandler)
             if (CEntity* target = mTarget ? GetEntity(mTarget) : nullptr)
             {

@@ -192,7 +192,12 @@ bool CAi::TestAllow(AIBrainHandle brain, int bit)
 void CAi::SetBrainCanMove(AIBrainHandle brain, bool on)
 {
     SetAllow(brain, 0, on);
-    // TODO(actors): switching movement off also clears the actor's move request and stops its path.
+    if (CActorAIDecision* b = on ? nullptr : FindBrain(brain))
+        if (b->mActor)
+        {
+            b->mActor->ClearMoveRequest();
+            b->mActor->StopPath();
+        }
 }
 
 void CAi::SetBrainCanTarget(AIBrainHandle brain, bool on)

@@ -183,8 +183,7 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
             if (def->GetBool("rangedholdpos", on)) SetBit(mAggressionFlags, 6, on);
         }
         mAttackHandler = nullptr;
-        // TODO(actors): the actor's weapon id chooses the handler; the placeholder carries none.
-        ChooseAttackHandler(-1);
+        ChooseAttackHandler(mActor ? mActor->GetCurrentWeapon() : -1);
         if (IsHeroSide())
         {
             switch (mAIClass)

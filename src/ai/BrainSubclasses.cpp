@@ -80,7 +80,7 @@ bool CAIPackHunt::MemberStep()
     {
         if (LiveActor(lb->mTarget))
         {
-            // TODO(actors): clear the actor's move inputs.
+            mActor->ClearMoveRequest();
             GetActorBrainQueries().MoveTo(mActor, lb->mMoveGoal, 3.0f);
             const SVec3& at = mActor->GetOrigin();
             const SVec3& goal = lb->mMoveGoal;

@@ -271,7 +271,7 @@ bool CActorAIDecision::OnCollide(uint32_t entity)
 
 bool CActorAIDecision::ApproachTarget(SVec3& direction, SActorControl* control)
 {
-    // TODO(actors): the actor's own target becomes mTarget.
+    if (mActor) mActor->SetTarget(mTarget);
     CActor* target = GetActor(mTarget);
     if (!mActor || !target) return false;
     mSpeedScale = 1.0f;
@@ -311,9 +311,11 @@ bool CActorAIDecision::ApproachTarget(SVec3& direction, SActorControl* control)
 
 bool CActorAIDecision::IsCarrying() const
 {
-    // TODO(actors): an actor whose stat value 9 is 1.0 carries nothing, and the current
-    // combat node "pickupidle" counts as carrying.
-    return mActor && LiveEntity(mActor->GetHeldEntity()) != nullptr;
+    if (!mActor) return false;
+    // TODO(actors): an actor whose stat value 9 is 1.0 holds nothing this way.
+    if (LiveEntity(mActor->GetHeldEntity())) return true;
+    const CCombatNode* node = mActor->GetCurrentNode();
+    return node && std::strcmp(node->GetName()->c_str(), "pickupidle") == 0;
 }
 
 void CActorAIDecision::OnActorDied(CEntity* killer)
@@ -490,7 +492,7 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
     else
         route = mActor ? mActor->GetName().c_str() : "";
     mWaypointCount = 0;
-    // TODO(actors): clear the actor's movement requests and move-request word.
+    if (mActor) mActor->ClearMoveRequest();
     if (mActor) GetActorBrainQueries().SetNodeRequest(mActor, 0, nullptr);
     if (mActor) GetActorBrainQueries().StopPath(mActor);
     for (int32_t number = 1;; ++number)
@@ -582,22 +584,14 @@ void CActorAIDecision::FaceEntity(uint32_t entity)
 int32_t CActorAIDecision::TurnCheck(CActor* actor, CEntity* target, bool allowStateChange, float cosine)
 {
     if (!actor || !target) return 0;
-    // TODO(actors): CActor::ClassifyTurn; the same classification of the flat direction
-    // against the facing is made here until the actor has it.
     SVec3 to = {target->GetOrigin().x - actor->GetOrigin().x, target->GetOrigin().y - actor->GetOrigin().y, 0.0f};
     const float length = std::sqrt(to.x * to.x + to.y * to.y);
     if (length <= 0.0f) return 0;
     to = {to.x / length, to.y / length, 0.0f};
     const float yaw = actor->GetAngles().z;
-    const SVec3 facing = {std::cos(yaw), std::sin(yaw), 0.0f};
-    const float dot = facing.x * to.x + facing.y * to.y;
-    if (dot >= cosine) return 0;
-    if (dot < 0.0f)
-    {
-        if (allowStateChange) SetState(1);
-        return 99;
-    }
-    return facing.x * to.y - facing.y * to.x > 0.0f ? 1 : -1;
+    const int32_t side = CActor::ClassifyTurn({std::cos(yaw), std::sin(yaw), 0.0f}, to, cosine);
+    if (side == 99 && allowStateChange) SetState(1);
+    return side;
 }
 
 // ----- movement steps -----

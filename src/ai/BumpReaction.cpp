@@ -10,6 +10,7 @@
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
 #include "collision/PathGrid.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 
 namespace
@@ -33,9 +34,9 @@ int32_t CActorAIDecision::GetBumpSide(CActor* pusher, CActor* pushed, bool idleW
 int32_t CActorAIDecision::OnBumped(uint32_t entity)
 {
     CActor* a = mActor;
-    // 1. TODO(actors): an owner link to a live entity or the on-ground mark also refuse.
-    if (!a || (mFlagsI & 2u) || !(mAllowFlags & 1u) || (mFlagsH & (1u << 5)) ||
-        GetActorCombatQueries().IsDefaultTarget(a))
+    // 1. TODO(actors): the on-ground mark also refuses.
+    if (!a || (mFlagsI & 2u) || !(mAllowFlags & 1u) || (a->GetOwner() && GetEntityChecked(a->GetOwner())) ||
+        (mFlagsH & (1u << 5)) || GetActorCombatQueries().IsDefaultTarget(a))
         return 0;
     // 2.
     CActor* lead = GetPlayerHero(GetPlayerIndex());
@@ -113,7 +114,7 @@ int32_t CActorAIDecision::OnBumped(uint32_t entity)
     ClearCurrentThought();
     queries.StopPath(a);
     a->ClearMoveRequest();
-    // TODO(actors): the actor's move entity is cancelled too.
+    a->SetFollowEntity(0);
     // 11.
     const int32_t side = GetBumpSide(x, a, true, 0.995f);
     float y = x->GetAngles().z * 57.29578f;
@@ -158,7 +159,12 @@ int32_t CActorAIDecision::OnBumped(uint32_t entity)
         if (at == 28) return 0;
         const float yaw = y * 0.017453292f;
         mSidestepDir = {std::cos(yaw), std::sin(yaw), 0.0f};
-        // TODO(actors): the actor's "idle" node becomes current below priority 7.
+        // A side-stepper leaves a low-priority fighting node for "idle" (boss brains and the
+        // default target returned at step 1).
+        const CCombatNode* current = a->GetCurrentNode();
+        if (current && !current->IsNonCombat() && !(current->GetFlagsD() & CCombatNode::kDNoHeroPush) &&
+            current->GetPriority() < 7)
+            if (CCombatNode* idle = a->FindNode("idle")) a->ChangeNode(idle, true, -1);
     }
     mSpeedScale = 1.0f;
     mSpeedWanted = 1.0f;

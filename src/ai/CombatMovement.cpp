@@ -75,7 +75,7 @@ int32_t CActorAIDecision::PickWeightedDirection(const int32_t (&scores)[4], int3
 
 bool CActorAIDecision::CombatPosition(SVec3& direction, SActorControl* control, bool& attack)
 {
-    // TODO(actors): the actor's target handle becomes mTarget.
+    if (mActor) mActor->SetTargetHandle(mTarget);
     CActor* target = GetActor(mTarget);
     if (!mActor || !target) return false;
     const SVec3& at = mActor->GetOrigin();
@@ -344,7 +344,11 @@ bool CActorAIDecision::StartNavJumpToward(const SVec3& q, int32_t code, float ma
         return true;
     }
     mRangeB = std::fmin(speed, maximum);
-    // TODO(actors): with mAllowFlags bit 0 set, cancel the actor's move and stop its path.
+    if ((mAllowFlags & 1u) && mActor)
+    {
+        mActor->ClearMoveRequest();
+        mActor->StopPath();
+    }
     SetState(20);
     return true;
 }
@@ -408,7 +412,11 @@ int32_t CActorAIDecision::GetPowerButton(uint32_t capability) const
 void CActorAIDecision::SetCanMove(bool on)
 {
     SetBit(mAllowFlags, 0, on);
-    // TODO(actors): on false, cancel the actor's move and stop its path.
+    if (!on && mActor)
+    {
+        mActor->ClearMoveRequest();
+        mActor->StopPath();
+    }
 }
 
 void CActorAIDecision::SetHold(bool on, float distance)
@@ -528,7 +536,8 @@ bool CActorAIDecision::WalkToGoal()
     if (CEntity* target = GetEntityChecked(mTarget))
         if (AsPhysicalEntity(target) && !IsWithinConfinement(target->GetOrigin())) return false;
     GetActorBrainQueries().MoveTo(mActor, mMoveGoal, 20.0f);
-    // TODO(actors): the actor's move entity and its AI think time go to 0.
+    mActor->SetFollowEntity(0);
+    // TODO(actors): the actor's AI think time goes to 0.
     mMovePoint = mMoveGoal;
     GetActorBrainQueries().SetGunMode(mActor, false);
     return true;

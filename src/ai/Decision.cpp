@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorCombatQueries.h"
+#include "actors/ActorTeam.h"
 #include "ai/Ai.h"
 #include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
@@ -17,6 +18,7 @@
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/session/GameObject.h"
 
 namespace
 {
@@ -33,18 +35,22 @@ bool IsPlayerControlled(const CActor* actor)
     return actor && actor->GetPlayerIndex() >= 0 && !actor->IsAiControlled();
 }
 
-// The heroes of the players' slots.
+// The game's hero list in its order, then any hero of a player's slot it lacks.
 int32_t SlotHeroes(CActor* (&out)[4])
 {
     int32_t count = 0;
+    auto add = [&](CActor* hero)
+    {
+        bool seen = false;
+        for (int32_t i = 0; i < count; ++i)
+            seen = seen || out[i] == hero;
+        if (hero && !seen && count < 4) out[count++] = hero;
+    };
+    const CGame& game = GetGameObject();
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+        add(GetActor(game.GetHero(i)));
     for (int32_t slot = 0; slot < 4; ++slot)
-        if (CActor* hero = GetPlayerHero(slot))
-        {
-            bool seen = false;
-            for (int32_t i = 0; i < count; ++i)
-                seen = seen || out[i] == hero;
-            if (!seen) out[count++] = hero;
-        }
+        add(GetPlayerHero(slot));
     return count;
 }
 // The camera shows the entity's centre, with the margin.
@@ -120,7 +126,6 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         !(mAllowFlags & 2u) || mActor->GetTeam() == 28 || mFleeMode == 1 || GetMap().IsAIPaused() ||
         !MayHeroAttack() || (team == 29 && ai.GetPromptState() == 1))
         return false;
-    // TODO(actors): the game's hero list; the heroes of the players' slots stand in for it.
     CActor* heroes[4] = {};
     const int32_t heroCount = SlotHeroes(heroes);
     // 2. The hunter goes for the farthest player-controlled hero of its guard area.
@@ -210,9 +215,9 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
     }
     // 5. The focus target shared by the brains while the prompt state is 2.
     const int32_t heroAttackers = UpdateFocusTarget(team, aiCandidates, heroes, heroCount);
-    // 6a. TODO(actors): an actor that is no hero first takes the attacker due to strike it
-    // (CActor::PopDueAttacker) when that one is valid and alive.
-    CActor* choice = nullptr;
+    // 6a. An actor that is no hero first takes the attacker due to strike it (the newest
+    // living taunter).
+    CActor* choice = mActor->GetTeam() != 29 ? GetActor(GetCurrentTaunter()) : nullptr;
     // 6b. A hero takes the focus target.
     if (mActor->GetTeam() == 29)
         if (CActor* focus = GetActor(AIFocusTarget)) choice = focus;
@@ -295,8 +300,8 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             IActorBrainQueries& queries = GetActorBrainQueries();
             SVec3 point = {0.0f, 0.0f, 0.0f};
             uint32_t handle = 0;
-            // TODO(actors): a bolt-on attached also keeps the brain from picking up.
-            const bool free = !queries.HasKnownWeapon(mActor) && mCommands.m_uInUse == 0;
+            const bool free = !queries.HasKnownWeapon(mActor) && !mActor->GetBoltOnModel(CActor::kWeaponSlot) &&
+                              mCommands.m_uInUse == 0;
             if (RandomFloat(true) < GetThrowChance() && free && FindPickup(point, handle, 400.0f, -1.0f))
             {
                 HeadForPickup(point);
@@ -381,7 +386,7 @@ int32_t CActorAIDecision::OnPathFailed()
     if (target && (mState == 4 || mState == 1) && mAttackHandler && mAttackHandler->IsRanged() == 1 && !teleports &&
         DistanceSq(target->GetOrigin(), mActor->GetOrigin()) < 250.0f * 250.0f)
     {
-        // TODO(actors): clear the actor's movement requests.
+        mActor->ClearMoveRequest();
         mLastTargetSeen.m_uFlag = 1;
         mLastTargetSeen.m_fExpiry = mTimeNow + 3.0f;
         mLastTargetSeen.m_vPosition = target->GetOrigin();
@@ -427,7 +432,7 @@ bool CActorAIDecision::AcquireTarget(uint32_t team, float heroDelay, float other
     if (!FindAttackTarget(team, found)) return false;
     CActor* lead = GetPlayerHero(mActor->GetPlayerIndex() >= 0 ? mActor->GetPlayerIndex() : 0);
     if (mIdleHandler && mIdleHandler->ShouldIgnoreTarget(team, found, lead)) return false;
-    // TODO(actors): clear the actor's movement requests.
+    mActor->ClearMoveRequest();
     GetActorBrainQueries().StopPath(mActor);
     CActor* other = GetActor(found);
     CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;

@@ -168,8 +168,8 @@ void CActorAIDecision::HaltInPlace()
         mMoveGoal = mActor->GetOrigin();
         GetActorBrainQueries().StopPath(mActor);
         mActor->ClearMoveRequest();
+        mActor->StopMotion();
     }
-    // TODO(actors): the actor's stop operation halts its movement.
     SetState(1);
     // TODO(game/map): with the zone's halt flag the brain also waits 2 s (mFlagsD bit 0).
 }

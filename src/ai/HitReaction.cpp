@@ -8,6 +8,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
+#include "actors/ActorTeam.h"
 #include "ai/AITeam.h"
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
@@ -130,7 +131,8 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
     }
     // TODO(characters): the held weapon; until it is read every actor counts as holding one.
     if (mActor->GetPlayerIndex() >= 0 && !(mDangerRating == 50.0f && playerAttacker)) return;
-    // TODO(actors): the actor code's next due attacker; until it exists there is none.
+    // The attacker due to strike an enemy (the taunt queue) keeps it on that one.
+    if (mActor->GetTeam() != 29 && GetCurrentTaunter() != 0) return;
     // A hit from the brain's own side (a team mate's splash) never turns it.
     if (otherTeam) TurnOnAttacker(h);
 }
@@ -148,8 +150,8 @@ void CActorAIDecision::OnAttackObstructed(uint32_t entity)
 {
     if (!mActor || entity == mTarget || GetActor(entity)) return;
     // TODO(characters/items): a held weapon whose first firing mode is "bullet" ignores it.
-    // TODO(actors): an actor in gun mode goes Idle as a cover holder does.
-    if (mCoverPoint == -1)
+    // An actor in gun mode goes Idle as a cover holder does.
+    if (mCoverPoint == -1 && !mActor->IsGunMode())
     {
         const bool bossFight8 = (mFlagsH & (1u << 5)) && GetAiSystem().GetBossId() == 8;
         if (bossFight8 || mState == 4) return;
@@ -173,7 +175,7 @@ void CActorAIDecision::MoveActorToEntity(uint32_t entity)
 {
     CEntity* target = entity ? GetEntityChecked(entity) : nullptr;
     if (!mActor || !target || !(mAllowFlags & 1u)) return;
-    // TODO(actors): the actor's move entity becomes the entity.
+    mActor->SetFollowEntity(entity);
     const float arrival = target->GetTeam() == mActor->GetTeam() ? 84.0f : 70.0f;
     GetActorBrainQueries().MoveTo(mActor, target->GetOrigin(), arrival);
 }

@@ -71,9 +71,8 @@ bool CActorAIDecision::SetUpPathToTarget(uint32_t team)
         const float r = RandomFloat(true);
         SVec3 point = {0.0f, 0.0f, 0.0f};
         uint32_t handle = 0;
-        // TODO(actors): a weapon bolt-on also keeps the brain from picking up.
         if (r < GetThrowChance() && !GetActorBrainQueries().HasKnownWeapon(mActor) &&
-            mCommands.m_uInUse == 0 && FindPickup(point, handle, 400.0f, -1.0f))
+            !mActor->GetBoltOnModel(CActor::kWeaponSlot) && mCommands.m_uInUse == 0 && FindPickup(point, handle, 400.0f, -1.0f))
         {
             HeadForPickup(point);
             mPickupTarget = handle;
@@ -203,7 +202,7 @@ bool CActorAIDecision::PursueStep(SActorControl* control)
     if (!lead) return false;
     SVec3 point;
     if (GetFollowPoint(lead, TakeFormationPlace(lead, mActor), point)) mMoveGoal = point;
-    // TODO(actors): the actor's move entity goes to 0.
+    mActor->SetFollowEntity(0);
     return true;
 }
 
@@ -224,7 +223,7 @@ bool CActorAIDecision::KeepWeaponRange(uint32_t handle)
     if (!grid.IsWalkable(q) || grid.CanWalkStraight(at, q, nullptr) != 0) return false;
     mMoveGoal = q;
     GetActorBrainQueries().MoveTo(mActor, q, 20.0f);
-    // TODO(actors): the actor's move entity goes to 0.
+    mActor->SetFollowEntity(0);
     mMovePoint = q;
     mSpeedScale = 0.8f;
     return true;

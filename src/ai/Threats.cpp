@@ -416,7 +416,7 @@ bool CActorAIDecision::FindPickup(SVec3& position, uint32_t& handle, float radiu
             // TODO(entities_kinds): weapon pick-ups ("pickupweaponent") are looked at whatever
             // their flag 18, and taken by the weapon rule.
             if (!e || e->TestFlag(18) || std::fabs(e->GetOrigin().z - at.z) > tol) continue;
-            // TODO(actors): the actor must be able to lift it (its stat-cache level).
+            if (!mActor->CanLiftEntity(e)) continue;
             const float toActor = distance(e->GetOrigin(), at);
             const float toTarget = distance(e->GetOrigin(), target->GetOrigin());
             if (toActor < 144.0f || (toTarget < d && toActor < toTarget)) found = e;

@@ -191,8 +191,95 @@ struct CReturningProjectileData
     float m_fMaxSpeed = 0.0f;
     float m_fSteerPauseEnd = 0.0f;
 };
+// The targets of a lightning chain in order: a fixed pool of N nodes linked both ways
+// (head, tail, a used bit per node) with a ring of the free node indices. Appending takes
+// a node from the ring and links it at the tail; removing unlinks it and gives its index
+// back to the ring.
+template <int N> struct TLightningChain
+{
+    static_assert(N >= 1 && N <= 16, "the used bits are one 16-bit word");
+    static constexpr int8_t kNone = -1;
+
+    uint32_t m_auTarget[N] = {};
+    int8_t m_aiPrev[N] = {};
+    int8_t m_aiNext[N] = {};
+    int8_t m_iHead = kNone, m_iTail = kNone;
+    uint16_t m_uUsed = 0;
+    uint8_t m_auFree[N] = {};
+    uint8_t m_uFreeRead = 0, m_uFreeWrite = 0, m_uFreeCount = N;
+    uint8_t m_uCount = 0;
+
+    TLightningChain() { Clear(); }
+    void Clear()
+    {
+        for (int32_t i = 0; i < N; ++i)
+            m_auFree[i] = uint8_t(i);
+        m_uFreeRead = m_uFreeWrite = 0;
+        m_uFreeCount = N;
+        m_iHead = m_iTail = kNone;
+        m_uUsed = 0;
+        m_uCount = 0;
+    }
+    bool IsFull() const { return m_uFreeCount == 0; }
+    int32_t GetCount() const { return m_uCount; }
+    // Node walk from the head; kNone past the tail.
+    int32_t First() const { return m_iHead; }
+    int32_t Next(int32_t node) const { return node >= 0 && node < N ? m_aiNext[node] : kNone; }
+    uint32_t TargetAt(int32_t node) const { return node >= 0 && node < N ? m_auTarget[node] : 0; }
+    bool Contains(uint32_t target) const
+    {
+        for (int32_t i = m_iHead; i != kNone; i = m_aiNext[i])
+            if (m_auTarget[i] == target) return true;
+        return false;
+    }
+    // False when every node is taken.
+    bool Append(uint32_t target)
+    {
+        if (m_uFreeCount == 0) return false;
+        const int8_t node = int8_t(m_auFree[m_uFreeRead]);
+        m_uFreeRead = uint8_t((m_uFreeRead + 1) % N);
+        --m_uFreeCount;
+        m_auTarget[node] = target;
+        m_aiPrev[node] = m_iTail;
+        m_aiNext[node] = kNone;
+        if (m_iTail != kNone)
+            m_aiNext[m_iTail] = node;
+        else
+            m_iHead = node;
+        m_iTail = node;
+        m_uUsed = uint16_t(m_uUsed | (1u << node));
+        ++m_uCount;
+        return true;
+    }
+    // The node after the removed one; a node not in use changes nothing.
+    int32_t Remove(int32_t node)
+    {
+        if (node < 0 || node >= N || !(m_uUsed & (1u << node))) return kNone;
+        const int8_t prev = m_aiPrev[node], next = m_aiNext[node];
+        if (prev != kNone)
+            m_aiNext[prev] = next;
+        else
+            m_iHead = next;
+        if (next != kNone)
+            m_aiPrev[next] = prev;
+        else
+            m_iTail = prev;
+        m_uUsed = uint16_t(m_uUsed & ~(1u << node));
+        m_auFree[m_uFreeWrite] = uint8_t(node);
+        m_uFreeWrite = uint8_t((m_uFreeWrite + 1) % N);
+        ++m_uFreeCount;
+        --m_uCount;
+        return next;
+    }
+};
+
+// The channelled lightning's chain of at most 9 targets and whether its first tick came.
 struct CChainLightningData
 {
+    static constexpr int32_t kMaxLinks = 9;
+    static constexpr uint8_t kStarted = 1u << 0;
+    TLightningChain<kMaxLinks> m_chain;
+    uint8_t m_uFlags = 0;
 };
 // What the telekinesis hold keeps per actor: the suspend event's impact damage,
 // heaviness limit and level, the point the object is steered to, the object's position at
@@ -207,8 +294,15 @@ struct CTelekinesisData
     SVec3 m_vPreviousPosition = {0.0f, 0.0f, 0.0f};
     float m_fGrabYaw = 0.0f;
 };
+// The tapped lightning's chain of at most 10 victims, the number of links its start event
+// allows, the game time the looping effect is drawn again and whether only actors count.
 struct CBrannocChainLightningData
 {
+    static constexpr int32_t kMaxLinks = 10;
+    TLightningChain<kMaxLinks> m_chain;
+    uint16_t m_uMaxLinks = 0;
+    float m_fNextEffectTime = 0.0f;
+    uint8_t m_uTargetActorsOnly = 0;
 };
 // The twirl loop's last stick direction accepted as a turn and the time the stick has
 // been still since.

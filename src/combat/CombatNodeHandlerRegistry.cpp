@@ -30,6 +30,10 @@
 #include "combat/handlers/TelekinesisHandler.h"
 // The teleporting hero's dash start, frenzy dash and stomp.
 #include "combat/handlers/TeleportHandlers.h"
+// Single heroes' special moves and the rider decision.
+#include "combat/handlers/HeroSpecialHandlers.h"
+// The channelled and the tapped chain lightning.
+#include "combat/handlers/ChainLightningHandlers.h"
 
 namespace
 {
@@ -118,9 +122,9 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_lockon", &Construct<CCHLockOn>},
     {"ch_lockedon", &Construct<CCHLockedOn>},
     {"ch_constantbeam", &Construct<CCHConstantBeam>},
-    {"ch_vaskeldecide", &Construct<CCombatNodeHandler>},                 // CCHVaskelDecide
-    {"ch_vaskelboltons", &Construct<CCombatNodeHandler>},                // CCHVaskelBoltOns
-    {"ch_vaskelmovingboltons", &Construct<CCombatNodeHandler>},          // CCHVaskelMovingBoltOns
+    {"ch_vaskeldecide", &Construct<CCHVaskelDecide>},
+    {"ch_vaskelboltons", &Construct<CCHVaskelBoltOns>},
+    {"ch_vaskelmovingboltons", &Construct<CCHVaskelMovingBoltOns>},
     {"ch_weapon_semi_auto", &Construct<CCHWeaponSemiAuto>},
     {"ch_grenade", &Construct<CCHGrenade>},
     {"ch_block", &Construct<CCHBlock>},
@@ -131,24 +135,24 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_pushpull_end", &Construct<CCHPushPullEnd>},
     {"ch_pushpullbreakout_moving", &Construct<CCHPushPullBreakoutMoving>},
     {"ch_push_moving", &Construct<CCHPushMoving>},
-    {"ch_grivak_frenzy", &Construct<CCombatNodeHandler>},                // CCHGrivakFrenzy
-    {"ch_grivak_lunge", &Construct<CCombatNodeHandler>},                 // CCHGrivakLunge
-    {"ch_ombral_fury", &Construct<CCombatNodeHandler>},                  // CCHOmbralFury
-    {"ch_calvane_chain_lightning", &Construct<CCombatNodeHandler>},      // CCHCalvaneChainLightning
+    {"ch_grivak_frenzy", &Construct<CCHGrivakFrenzy>},
+    {"ch_grivak_lunge", &Construct<CCHGrivakLunge>},
+    {"ch_ombral_fury", &Construct<CCHOmbralFury>},
+    {"ch_calvane_chain_lightning", &Construct<CCHCalvaneChainLightning>},
     {"ch_button_tap_sequence", &Construct<CCHButtonTapSequence>},
-    {"ch_arlox_sling_forward", &Construct<CCombatNodeHandler>},          // CCHArloxSlingForward
-    {"ch_arlox_move_jump", &Construct<CCombatNodeHandler>},              // CCHArloxMoveJump
-    {"ch_arlox_web_zip", &Construct<CCombatNodeHandler>},                // CCHArloxWebZip
+    {"ch_arlox_sling_forward", &Construct<CCHArloxSlingForward>},
+    {"ch_arlox_move_jump", &Construct<CCHArloxMoveJump>},
+    {"ch_arlox_web_zip", &Construct<CCHArloxWebZip>},
     {"ch_pellora_stick", &Construct<CCHPelloraStickPress>},
     {"ch_twirl_stick_loop", &Construct<CCHTwirlStickLoop>},
     {"ch_twirl_stick_loop2", &Construct<CCHTwirlStickLoop2>},
     {"ch_repeat_attack", &Construct<CCHRepeatAttack>},
     {"ch_climbing", &Construct<CCHClimbing>},
     {"ch_lunge", &Construct<CCHLunge>},
-    {"ch_brannoc_lightning", &Construct<CCombatNodeHandler>},            // CCHBrannocChainLightning
+    {"ch_brannoc_lightning", &Construct<CCHBrannocChainLightning>},
     {"ch_returning_projectile", &Construct<CCHReturningProjectile>},
     {"ch_stuck", &Construct<CCHStuck>},
-    {"ch_cgidle", &Construct<CCombatNodeHandler>},                       // CCHRiderDecide
+    {"ch_cgidle", &Construct<CCHRiderDecide>},
     {"ch_bounce_roll", &Construct<CCHBounceRoll>},
     {"ch_bounce_dash", &Construct<CCHBounceDash>},
     {"ch_hold_leap", &Construct<CCHHoldLeap>},

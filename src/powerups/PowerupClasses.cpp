@@ -21,6 +21,7 @@
 #include "powerups/PowerupSystem.h"
 #include "powerups/RagePowerups.h"
 #include "powerups/RequirementPowerups.h"
+#include "powerups/RiderPowerups.h"
 #include "powerups/SecondaryPowerups.h"
 #include "powerups/SoundPowerup.h"
 #include "powerups/TetherPowerup.h"
@@ -112,6 +113,9 @@ CPowerupFactory<CPUApplyInCombat> g_applyInCombatFactory;
 // The tether.
 CPowerupFactory<CPUTethered> g_tetheredFactory;
 CAttachedPowerupFactory<CAPTethered> g_tetheredAttachedFactory;
+// The rider pair.
+CPowerupFactory<CPURiderTop> g_riderTopFactory;
+CPowerupFactory<CPURiderBottom> g_riderBottomFactory;
 CPowerupFactory<CPUChangeFinisher> g_changeFinisherFactory;
 CAttachedPowerupFactory<CAPHealthTrigger> g_healthTriggerAttachedFactory;
 CAttachedPowerupFactory<CAPInteraction> g_interactionAttachedFactory;
@@ -244,6 +248,9 @@ const SDefinitionClass kBuiltClasses[] = {
     {"change_finisher", &g_changeFinisherFactory},
     // The tether.
     {"tethered", &g_tetheredFactory},
+    // The rider pair.
+    {"rider_top", &g_riderTopFactory},
+    {"rider_bottom", &g_riderBottomFactory},
 };
 
 IPowerupFactory* BuiltFactoryOf(const char* keyword)

@@ -92,27 +92,6 @@ void CMotionSets::Clear()
         delete m_apSets[i];
     m_iCount = 0;
     m_iMissing = 0;
-    for (const CAnimMotion*& bound : m_apBound)
-        bound = nullptr;
-}
-
-void CMotionSets::Bind(int32_t layer, const CAnimMotion* set)
-{
-    if (layer >= 0 && layer < 8) m_apBound[layer] = set;
-}
-
-uint16_t CMotionSets::FindMotion(int32_t layer, const char* motion)
-{
-    const CAnimMotion* set = layer >= 0 && layer < 8 ? m_apBound[layer] : nullptr;
-    const int32_t at = set ? set->Find(motion) : -1;
-    return at < 0 ? kNoMotion : uint16_t(layer * CAnimMotion::kMaxMotions + at);
-}
-
-float CMotionSets::GetMotionSpeed(int32_t layer, int32_t position)
-{
-    const CAnimMotion* set = layer >= 0 && layer < 8 ? m_apBound[layer] : nullptr;
-    const igAnimation* animation = set ? set->Get(position) : nullptr;
-    return animation ? animation->getSpeed() : 0.0f;
 }
 
 CModelActor::CModelActor() : m_pCombiner(Gap::Sg::igAnimationCombiner::instantiateFromPool(nullptr))

@@ -35,9 +35,8 @@ class CAnimMotion
 };
 
 // The motion objects behind the motion cache's records (CAnimMotionCache): each set is
-// read from "actors/<name>.igb" on first use. It also answers the animation tables'
-// motion lookups for the set last bound to each layer.
-class CMotionSets final : public IActorMotionLayer
+// read from "actors/<name>.igb" on first use.
+class CMotionSets final
 {
   public:
     static constexpr int32_t kMaxSets = 32;
@@ -47,15 +46,10 @@ class CMotionSets final : public IActorMotionLayer
     // Adds a set made in memory (tests, tools); false when the cache is full.
     CAnimMotion* AddSet(const char* name);
     void Clear();
-    void Bind(int32_t layer, const CAnimMotion* set);
-
-    uint16_t FindMotion(int32_t layer, const char* motion) override;
-    float GetMotionSpeed(int32_t layer, int32_t position) override;
 
   private:
     CAnimMotion* m_apSets[kMaxSets] = {};
     int32_t m_iCount = 0;
-    const CAnimMotion* m_apBound[8] = {};
     // Sets whose file is not there: every actor of a character with a missing set asks for
     // it again, and each miss searches the archives and the disk. Forgotten by Clear.
     static constexpr int32_t kMaxMissing = 8;

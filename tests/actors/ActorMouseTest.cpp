@@ -236,3 +236,24 @@ TEST_F(ActorMouseTest, LivingTargetsAndTheNearestBoxFace)
     m_pHero->TeleportTo({174.0f, 700.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     EXPECT_EQ(m_pHero->MouseApproachPoint(enemy), 3);
 }
+
+TEST_F(ActorMouseTest, AHeldSmashWalksToTheGroundOnlyForAnActorThatStands)
+{
+    Cast(SMouseCastResult::kGround, nullptr, {100.0f, 800.0f, 0.0f});
+    GetWalkTargetIndicator()->Hide();
+    Mouse()->handleMessage(Gap::Display::kMsgRButtonDown, 0, Gap::Display::igMakePointParam(10, 10));
+    Poll();
+    ASSERT_NE(GetInput().GetMouseActionMask() & (1u << 5), 0u) << "the right button holds SMASH";
+    for (const uint8_t standing : {0, 1})
+    {
+        SCOPED_TRACE(int(standing));
+        m_pHero->SetStanding(standing);
+        Button(true);
+        Step(0.0f);
+        Button(false);
+        Step(0.05f);
+        EXPECT_EQ(State().m_iState, standing ? S::kWalkToGoal : S::kIdle);
+    }
+    Mouse()->handleMessage(Gap::Display::kMsgRButtonUp, 0, Gap::Display::igMakePointParam(10, 10));
+    m_pHero->SetStanding(0);
+}

@@ -311,3 +311,35 @@ TEST_F(ActorNodesTest, AHeldActorPlaysAtItsHoldersRate)
     held->SetOwner(0);
     third->SetOwner(0);
 }
+
+TEST_F(ActorNodesTest, TheBlockNeedsTheGroundAndATallNodeRaisesTheBoxOnce)
+{
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    hero->SetLocalBox({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
+    CCombatNode* block = hero->FindNode("block");
+    ASSERT_NE(block, nullptr);
+    // The height above the ground counts from the bottom of the box: 31 + 5 is too high,
+    // 30 + 5 is low enough.
+    hero->SetLocalBox({-15.0f, -15.0f, 5.0f}, {15.0f, 15.0f, 70.0f});
+    for (const float height : {31.0f, 30.0f})
+    {
+        Start(hero, hero->FindNode("idle"));
+        hero->SetGroundInfo(height, {0.0f, 0.0f, 1.0f}, nullptr);
+        hero->TryBlockNode();
+        EXPECT_EQ(hero->GetCurrentNode() == block, height < 31.0f) << height;
+    }
+    hero->SetLocalBox({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 70.0f});
+
+    // Clear of the floor with room above: "makemetaller" raises the top by 30 once, a restart of it does not raise it again,
+    // and any other node lowers it.
+    hero->TeleportTo({0.0f, -460.0f, 20.0f}, {0.0f, 0.0f, 0.0f});
+    CTestNode tall("<FightMove Name='t_tall' animenum='ea_attack_light1' makemetaller='true'/>");
+    CTestNode plain("<FightMove Name='t_plain' animenum='ea_attack_light2'/>");
+    Start(hero, tall.Node());
+    EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
+    Start(hero, tall.Node());
+    EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
+    Start(hero, plain.Node());
+    EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 70.0f);
+}

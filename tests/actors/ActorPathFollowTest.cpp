@@ -8,6 +8,7 @@
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorPathFollow.h"
+#include "ai/ActorAIDecision.h"
 #include "ai/IAI.h"
 #include "collision/Path.h"
 #include "collision/PathGrid.h"
@@ -27,6 +28,9 @@ class ActorPathFollowTest : public ActorTest
         actor->CancelThink();
         actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
         GetAi().SetBrainCanMove(actor->GetBrain(), true);
+        // The brain's first step restarts it, which drops any move request: it comes first.
+        SActorControl control;
+        actor->ReadAIControl(control);
         return actor;
     }
     // Steps the AI control until the path follower gives a direction; the last record.
@@ -165,4 +169,30 @@ TEST_F(ActorPathFollowTest, FarTargetsAreMarkedAndTheFollowDistanceGoesByTeam)
         actor->PathState().m_uFollowEntity = c.follow ? other->GetHandle() : 0;
         EXPECT_FLOAT_EQ(actor->GetFollowDistance(), c.distance) << c.follow << c.sameTeam;
     }
+}
+
+TEST_F(ActorPathFollowTest, StoppingMovementAndAiDropsTheWholeMoveAndResetsTheBrain)
+{
+    CPathGrid& grid = GetPathGrid();
+    CActor* actor = Walker(grid.NodePosition(1));
+    CActor* other = Walker(grid.NodePosition(7));
+    ASSERT_TRUE(actor && other);
+    actor->SetFollowEntity(other->GetHandle());
+    actor->MoveTo(grid.NodePosition(7), handle_str<3>(), 900.0f);
+    actor->SetVelocity({30.0f, 10.0f, -5.0f});
+    CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    brain->SetState(4);
+    brain->mTarget = other->GetHandle();
+
+    actor->StopMovementAndAI();
+    EXPECT_EQ(actor->GetFollowEntity(), 0u);
+    EXPECT_FALSE(actor->HasMoveRequest());
+    EXPECT_TRUE(GetActorBrainQueries().IsMoveDone(actor));
+    // A falling actor keeps falling.
+    EXPECT_FLOAT_EQ(actor->GetVelocity().x, 0.0f);
+    EXPECT_FLOAT_EQ(actor->GetVelocity().y, 0.0f);
+    EXPECT_FLOAT_EQ(actor->GetVelocity().z, -5.0f);
+    EXPECT_EQ(brain->mState, 1u);
+    EXPECT_EQ(brain->mTarget, 0u);
 }

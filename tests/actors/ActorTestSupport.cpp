@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "entities/World.h"
+#include "render/ActorMotion.h"
 
 const char* CTestDef::GetString(const char* key, const char* def) const
 {
@@ -69,6 +70,9 @@ void ActorTest::SetUp()
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
+    // The heroes' motion set, which a hero's own package caches when the game makes the
+    // hero; the heroes spawned here come straight from a definition.
+    ASSERT_NE(GetMotionSets().Find("hero_light"), nullptr);
 }
 
 CActor* ActorTest::SpawnNamed(const char* defName, std::map<std::string, std::string> keys)

@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "entities/GameEntity.h"
 #include "game/camera/Camera.h"
+#include "game/SharedConstants.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
@@ -317,7 +318,7 @@ TEST_F(ActorThinkTest, APlayersHeroIsOffScreenASecondAfterLeavingItWithTwoPlayer
     EXPECT_FALSE(check(0.6f));
     EXPECT_TRUE(check(0.5f));
     // Under "pitfall" the check is off and the timer starts again.
-    GetGameObject().SetSpecialMode(handle_str<3>("pitfall").value());
+    GetGameObject().SetSpecialMode(s_hPitfall.value());
     EXPECT_FALSE(check(0.0f));
     GetGameObject().SetSpecialMode(0);
     EXPECT_FALSE(check(0.0f));
@@ -325,4 +326,118 @@ TEST_F(ActorThinkTest, APlayersHeroIsOffScreenASecondAfterLeavingItWithTwoPlayer
     EXPECT_TRUE(check(0.5f));
     GetMultiplayer().CancelPlayer(1);
     if (!firstJoined) GetMultiplayer().CancelPlayer(0);
+}
+
+TEST_F(ActorThinkTest, KnocksTethersTheInvertedStickAndTheDefaultTargetShapeTheControlPass)
+{
+    CActor* actor = Actor("ash_grunt", false);
+    ASSERT_NE(actor, nullptr);
+    SCombatState* state = actor->GetCombatState();
+    ASSERT_NE(state, nullptr);
+    // A running knock-back (bit 2 or 3 with the slowed-until time ahead) takes the airborne
+    // control speed away; once the time has passed the stick steers again.
+    const struct
+    {
+        uint8_t m_uBits;
+        float m_fSlowedFor;
+        bool m_bSteers;
+    } kKnocks[] = {{0x04, 1.0f, false}, {0x08, 1.0f, false}, {0x00, 1.0f, true}, {0x04, -1.0f, true}};
+    for (const auto& c : kKnocks)
+    {
+        state->m_uKnockState = c.m_uBits;
+        actor->SetSlowedUntil(GetGameTime() + c.m_fSlowedFor);
+        EXPECT_EQ(actor->IsKnockRunning(), !c.m_bSteers && c.m_uBits) << int(c.m_uBits) << " " << c.m_fSlowedFor;
+        actor->SetNoGravity(false);
+        actor->SetSupport(0);
+        actor->SetVelocity({0.0f, 0.0f, 0.0f});
+        SActorControl control;
+        control.m_fStick = 1.0f;
+        control.m_vMoveDir = {1.0f, 0.0f, 0.0f};
+        control.m_fDt = 0.05f;
+        actor->ControlAirborne(control);
+        EXPECT_EQ(actor->GetVelocity().x > 1.0f, c.m_bSteers) << int(c.m_uBits) << " " << c.m_fSlowedFor;
+    }
+    // On a support the knock bits go 0.25 s after the slowed-until time, not before; the
+    // dead think clears them 0.5 s after it.
+    actor->SetNoGravity(true);
+    for (const float slowedAgo : {0.1f, 0.3f})
+    {
+        state->m_uKnockState = 0x0D;
+        actor->SetSlowedUntil(GetGameTime() - slowedAgo);
+        SActorControl control;
+        actor->ControlSupported(control);
+        EXPECT_EQ(state->m_uKnockState, slowedAgo > 0.25f ? 0x01 : 0x0D) << slowedAgo;
+    }
+    state->m_uKnockState = 0x0C;
+    actor->SetSlowedUntil(GetGameTime() - 0.6f);
+    actor->SetHealth(0.0f);
+    actor->DeadThink();
+    EXPECT_EQ(state->m_uKnockState, 0);
+    actor->SetHealth(actor->GetMaxHealth());
+
+    // A tethered actor with the tether-stop bit drops its direction and stops; either bit
+    // alone leaves the record alone.
+    for (const int bits : {0, 1, 2, 3})
+    {
+        actor->SetState(CActor::kSTethered, bits & 1);
+        actor->SetState(CActor::kSTetherStop, bits & 2);
+        actor->SetVelocity({50.0f, 0.0f, 0.0f});
+        SActorControl control;
+        control.m_fStick = 1.0f;
+        control.m_vMoveDir = {0.0f, 1.0f, 0.0f};
+        actor->ApplyControl(control);
+        EXPECT_EQ(control.m_fStick == 0.0f, bits == 3) << bits;
+        EXPECT_EQ(control.m_vMoveDir.y == 0.0f, bits == 3) << bits;
+    }
+    actor->SetState(CActor::kSTethered, false);
+    actor->SetState(CActor::kSTetherStop, false);
+
+    // The inverted-stick bit turns the stick's direction round.
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    Pad()->setSignal(igInputDevice::kSignalLeftStickX, 1.0f);
+    ASSERT_TRUE(Frame());
+    SActorControl plain, inverted;
+    hero->ReadPlayerControl(plain);
+    hero->SetState(CActor::kSInvertStick, true);
+    hero->ReadPlayerControl(inverted);
+    hero->SetState(CActor::kSInvertStick, false);
+    Pad()->setSignal(igInputDevice::kSignalLeftStickX, 0.0f);
+    ASSERT_GT(plain.m_fStick, 0.0f);
+    EXPECT_NEAR(inverted.m_vMoveDir.x, -plain.m_vMoveDir.x, 1e-5f);
+    EXPECT_NEAR(inverted.m_vMoveDir.y, -plain.m_vMoveDir.y, 1e-5f);
+    // Under "pitfall" the stick pushed forward presses GUARD and does not move the hero.
+    Pad()->setSignal(igInputDevice::kSignalLeftStickY, 1.0f);
+    ASSERT_TRUE(Frame());
+    GetGameObject().SetSpecialMode(s_hPitfall.value());
+    SActorControl pitfall;
+    hero->ReadPlayerControl(pitfall);
+    GetGameObject().SetSpecialMode(0);
+    Pad()->setSignal(igInputDevice::kSignalLeftStickY, 0.0f);
+    EXPECT_TRUE(pitfall.m_uPressed & (1u << 8));
+    EXPECT_EQ(pitfall.m_fStick, 0.0f);
+
+    // An AI actor turns to its target, but the script's default target only while it holds
+    // TARGET_LOCK.
+    CActor* target = Actor("ash_grunt", false);
+    ASSERT_NE(target, nullptr);
+    target->TeleportTo({actor->GetOrigin().x, actor->GetOrigin().y + 200.0f, actor->GetOrigin().z},
+                       {0.0f, 0.0f, 0.0f});
+    actor->SetTargetHandle(target->GetHandle());
+    const struct
+    {
+        bool m_bDefault;
+        uint32_t m_uHeld;
+        bool m_bTurns;
+    } kFacing[] = {{false, 0, true}, {true, 0, false}, {true, 1u << 11, true}};
+    for (const auto& c : kFacing)
+    {
+        GetGameObject().SetDefaultTarget(c.m_bDefault ? actor->GetHandle() : 0);
+        actor->SetYaw(0.0f);
+        SActorControl control;
+        control.m_uHeld = c.m_uHeld;
+        actor->UpdateFacing(control);
+        EXPECT_EQ(std::fabs(actor->GetAngles().z - 1.5707964f) < 1e-3f, c.m_bTurns) << c.m_bDefault << c.m_uHeld;
+    }
+    GetGameObject().SetDefaultTarget(0);
 }

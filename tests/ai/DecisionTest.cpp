@@ -257,7 +257,9 @@ TEST_F(DecisionTest, FirstSightingPickUps)
 {
     const SVec3 at = m_pEnemy->mActor->GetOrigin();
     CActor* hero = Hero(0, {-200.0f, 0.0f, 0.0f});
+    // A light crate: a walker without super strength lifts nothing heavier.
     GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+    ASSERT_TRUE(GetEntityDefinitions()->SetValue("crate", "heaviness", "0"));
     CEntity* crate = SpawnEntity("crate", "box", {at.x - 80.0f, at.y, at.z}, {0, 0, 0}, -1);
     ASSERT_NE(crate, nullptr);
     m_pEnemy->mAlertRange = 400.0f;

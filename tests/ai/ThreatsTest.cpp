@@ -281,8 +281,12 @@ TEST_F(ThreatsTest, PickUpSearchWaitsAfterAFind)
     ASSERT_TRUE(enemy && hero);
     IEntityDefinitions* defs = GetEntityDefinitions();
     defs->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
-    // Too high to reach, then one on the way to the target.
+    ASSERT_TRUE(defs->SetValue("crate", "heaviness", "0"));
+    defs->AddCharacterDef("heavy_crate", "physent", "", 12, "none", true, nullptr);
+    // Too high to reach, and one too heavy for the walker's strength (level 0), then a light
+    // one on the way to the target.
     SpawnEntity("crate", "shelf", {At(2, 1).x, At(2, 1).y, At(2, 1).z + 30.0f}, {0, 0, 0}, -1);
+    SpawnEntity("heavy_crate", "anvil", At(2, 1), {0, 0, 0}, -1);
     enemy->mTarget = hero->GetHandle();
     enemy->mTimeNow = 10.0f;
     SVec3 where;

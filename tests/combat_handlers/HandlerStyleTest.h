@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "DataTest.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "actors/ActorTestSupport.h"
+#include "combat/CombatNodeHandler.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
@@ -67,4 +69,17 @@ class CSlideDustFx final : public IFxManager
         return std::string(name) == "base/hit/hit_skid" ? kDust : 0;
     }
     int32_t m_iDust = 0;
+};
+
+// Knows the power error sound (id 41) and records the interface sounds played.
+class CRecordingSound final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        return std::string(name) == kPowerErrorSound ? 41 : -1;
+    }
+    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
+    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
+    std::vector<int32_t> m_played;
 };

@@ -22,9 +22,13 @@
 #include "combat/handlers/ReactionHandlers.h"
 #include "combat/CombatSystem.h"
 #include "fx/FxManager.h"
+#include "game/SharedConstants.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
+#include "combat/events/GrabSupport.h"
+#include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -45,17 +49,6 @@ class CSpeedMotions final : public IActorMotionLayer
     float m_afSpeeds[3] = {100.0f, 300.0f, 300.0f};
 };
 
-class CRecordingSound final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        return std::string(name) == kPowerErrorSound ? 41 : -1;
-    }
-    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
-    std::vector<int32_t> m_played;
-};
 
 const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="t_idle" noncombat="true" lockchaining="false" endactiontime="0">
@@ -195,7 +188,13 @@ TEST(CombatHandlersRegistry, TheBuiltFamiliesHaveTheirOwnClassesAndTheRestTheBas
                                "ch_telekinesis", "ch_lockon", "ch_constantbeam", "ch_lockedon", "ch_lunge",
                                "ch_returning_projectile",
                                // The teleporting hero's dash start, frenzy dash and stomp.
-                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp"};
+                               "ch_teleport_dash_start", "ch_teleport_frenzy_dash", "ch_teleport_stomp",
+                               // Single heroes' special moves and the rider decision.
+                               "ch_vaskeldecide", "ch_vaskelboltons", "ch_vaskelmovingboltons", "ch_ombral_fury",
+                               "ch_cgidle", "ch_arlox_move_jump", "ch_arlox_web_zip", "ch_arlox_sling_forward",
+                               "ch_grivak_frenzy", "ch_grivak_lunge",
+                               // The channelled and the tapped chain lightning.
+                               "ch_calvane_chain_lightning", "ch_brannoc_lightning"};
     std::vector<const void*> tables;
     for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
     {
@@ -709,4 +708,101 @@ TEST_F(HandlersTest, VaskelLandsFromATeleportWithOneOfItsPowerMotions)
     }
     for (int32_t id : seen) EXPECT_TRUE(id == 121 || id == 123 || id == 124) << id;
     EXPECT_GE(seen.size(), 2u);
+}
+
+namespace
+{
+struct SNoCourseStats final : ISimulatorStats
+{
+    void AddDamageDealt(uint16_t, uint32_t, float) override {}
+    void AddDamageTaken(uint16_t, uint32_t, float) override {}
+    void AddEnemyDefeated(uint16_t, uint32_t) override {}
+    void AddEnemyTeamEvent(uint16_t, uint32_t) override {}
+};
+} // namespace
+
+TEST_F(HandlersTest, ABlockedHitRestartsTheBlockAndACourseEnemyDoesNotBlock)
+{
+    CCombatNodeHandler* block = GetCombatNodeHandler("ch_block");
+    Play("t_block");
+    SActorControl held;
+    held.m_uHeld = kActBlock;
+    // A blocked-hit motion plays over the block: it restarts only once that motion is
+    // past 0.99.
+    ASSERT_TRUE(m_pActor->PlayAnimById(121, 12, 1.0f, 0.0f, false));
+    const float length = m_pActor->GetMotionDuration(m_pActor->GetCurrentMotion());
+    ASSERT_GT(length, 0.0f);
+    m_pActor->SetNextNode(nullptr);
+    EXPECT_FALSE(block->ChooseNextNode(m_pActor, &held));
+    ASSERT_TRUE(RunFor(length + 0.1f));
+    EXPECT_TRUE(block->ChooseNextNode(m_pActor, &held));
+    EXPECT_EQ(m_pActor->GetNextNode(), Node("t_block"));
+
+    // In a simulator course an enemy skips the block's motion and does not block, unless
+    // it has switched sides.
+    SNoCourseStats course;
+    GetSimulator().BindCourseStats(&course);
+    ASSERT_EQ(m_pActor->GetTeam(), int32_t(kFlagTeamEnemy));
+    for (const bool switched : {false, true})
+    {
+        m_pActor->SetTeamSwitched(switched);
+        SetBlocking(m_pActor, false);
+        SNodeStartParams params;
+        block->OnEnter(m_pActor, &held, &params);
+        EXPECT_EQ((params.m_uFlags & SNodeStartParams::kNoMotion) != 0, !switched);
+        EXPECT_EQ(m_pActor->TestState(CActor::kSBlocking), switched);
+    }
+    GetSimulator().BindCourseStats(nullptr);
+    m_pActor->SetTeamSwitched(false);
+}
+
+TEST_F(HandlersTest, InTheAirGuardUsesTheSearchedObjectAndPitfallLeavesMoveAlone)
+{
+    CCombatNodeHandler* air = GetCombatNodeHandler("ch_jump");
+    // Late enough in the airborne motion for presses to act.
+    ASSERT_TRUE(m_pActor->PlayAnimById(121, 12, 1.0f, 0.0f, false));
+    ASSERT_TRUE(RunFor(0.5f * m_pActor->GetMotionDuration(m_pActor->GetCurrentMotion())));
+    m_pActor->SetSupport(0);
+    m_pActor->SetNoGravity(false);
+    ASSERT_GE(m_pActor->GetAnimTime(nullptr, false), kJumpInputDelay);
+    SActorControl control;
+    control.m_uPressed = kActMove;
+    EXPECT_EQ(Choose(control), "t_move");
+    m_pActor->SetNextNode(nullptr);
+    EXPECT_TRUE(air->ChooseNextNode(m_pActor, &control));
+    GetGameObject().SetSpecialMode(s_hPitfall.value());
+    m_pActor->SetNextNode(nullptr);
+    EXPECT_FALSE(air->ChooseNextNode(m_pActor, &control)) << "MOVE does nothing in the air under pitfall";
+    GetGameObject().SetSpecialMode(0);
+
+    // GUARD uses what the search found, a usable entity, and only that.
+    CActor* lever = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(lever, nullptr);
+    lever->CancelThink();
+    control.m_uPressed = kActGuard;
+    for (const bool usable : {false, true})
+    {
+        lever->SetEntityFlag(kFlagActOnUse, usable);
+        m_pActor->SetUseTarget(lever->GetHandle());
+        m_pActor->SetNextNode(nullptr);
+        air->ChooseNextNode(m_pActor, &control);
+        EXPECT_EQ(m_pActor->GetUseTarget() == 0u, usable) << "a use clears the search's find";
+    }
+}
+
+TEST_F(HandlersTest, LeavingATeleportLandingGivesBackInputAndUnlinksTheHeldActor)
+{
+    CActor* held = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(held, nullptr);
+    held->CancelThink();
+    m_pActor->SetHeldEntity(held->GetHandle());
+    grab::LinkOwners(m_pActor, held);
+    ASSERT_EQ(held->GetOwner(), m_pActor->GetHandle());
+    m_pActor->SetState(CActor::kSInputIgnored, true);
+    m_pActor->SetModelHidden(true);
+    GetCombatNodeHandler("ch_move_tele_land")->OnExit(m_pActor);
+    EXPECT_FALSE(m_pActor->TestState(CActor::kSInputIgnored));
+    EXPECT_EQ(m_pActor->GetOwner(), 0u);
+    EXPECT_EQ(held->GetOwner(), 0u);
+    m_pActor->SetHeldEntity(0u);
 }

@@ -8,6 +8,7 @@
 #include "characters/Characters.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "render/ActorMotion.h"
 
 TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
 {
@@ -50,10 +51,26 @@ TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
         EXPECT_EQ(actor->FindAnimInTables(0, &motion), actor->GetAnimLayer(6)) << c.m_pName;
         EXPECT_NE(actor->GetAnimLayer(6), 255) << c.m_pName;
         EXPECT_EQ(motion / 175, 6) << c.m_pName;
+        // Their first light blow is the shared combat set's (layer 5), the zone's fixture
+        // motion the zone's own set's (layer 7); the model holds each set in its layer.
+        EXPECT_EQ(actor->FindAnimInTables(167, &motion), actor->GetAnimLayer(5)) << c.m_pName;
+        EXPECT_EQ(motion / 175, 5) << c.m_pName;
+        EXPECT_EQ(actor->FindAnimInTables(192, &motion), actor->GetAnimLayer(7)) << c.m_pName;
+        EXPECT_EQ(motion / 175, 7) << c.m_pName;
+        ASSERT_NE(actor->GetModelActor(), nullptr);
+        ASSERT_NE(actor->GetModelActor()->GetMotionSet(7), nullptr);
+        EXPECT_STREQ(actor->GetModelActor()->GetMotionSet(7)->GetName(), "zone_demo_zone");
         thinks[i] = actor->GetThinkCount();
     }
     const int32_t enemies = CountLivingEnemies();
     EXPECT_GE(enemies, 3);
+    // A hero's package caches its motion set: its blows come from its own set (layer 3).
+    CActor* hero = GetGameObject().CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    uint16_t blow = 0;
+    EXPECT_EQ(hero->FindAnimInTables(167, &blow), hero->GetAnimLayer(3));
+    EXPECT_EQ(blow / 175, 3);
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(AsActor(GetWorld()->FindEntityByName(cases[i].m_pName))->GetThinkCount(), thinks[i] + 4);

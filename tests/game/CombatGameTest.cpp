@@ -91,8 +91,9 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     // The combat system's 17 effects, then the laser's beam and the pond's three, the
     // effect of each of the three demo glow powerups, the cinder brand, the ember trail and
     // the demo beam power's, the brand move's own copy of the brand, and the blade's trail
-    // and spark, precached with each of the three styles that take the blade's attack.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 34u);
+    // and spark, precached with each of the three styles that take the blade's attack; and
+    // the bolts of the two chain-lightning powers.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 36u);
     // The zone's sounds, the inventory's seven item sounds, the humming aura's and the
     // blade's hum.
     ASSERT_EQ(tableNames(m_sounds.m_names).size(), 38u);

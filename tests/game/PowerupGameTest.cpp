@@ -44,10 +44,10 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     EXPECT_TRUE(ward.Get()->FindAffecter(22).IsValid());
     // The resistance lines read the demo's texts.
     EXPECT_STREQ(manager.DescribeResistance(nullptr, 22, nullptr, nullptr), "Resists fire");
-    // The file's 46 definitions, and the four that the demo moves' "ce_powerup" events
+    // The file's 48 definitions, and the four that the demo moves' "ce_powerup" events
     // own (the battle cry's, the brand's and the brawler leap's copies of shared ones, and
     // the ward's own).
-    const int32_t fileCount = 46;
+    const int32_t fileCount = 48;
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
     // The demo zone also reads the combat powerup file's 13 (two secondaries among them),
     // and two more events own copies (the rage roar's battle cry and the orbit cast's).

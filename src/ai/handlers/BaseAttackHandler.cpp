@@ -246,7 +246,7 @@ bool CAIBaseAttackHandler::TryReturnToFollowPoint()
     b->mMoveGoal = p;
     b->mSpeedScale = std::fmin(0.9f, b->mSpeedMax);
     b->mPickupTarget = 0;
-    // TODO(actors): clear the actor's move-request value.
+    if (b->mActor) b->mActor->ClearMoveRequest();
     b->SetState(6);
     b->mFlagsC = uint8_t(b->mFlagsC & ~1u);
     b->mReturningToFollow = 1;

@@ -82,8 +82,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
 {
     // 1. A fresh start: nothing wanted, nothing pressed.
     mSpeedWanted = 0.0f;
+    // The control record holds the actor's stick values and button words.
     if (control) *control = SActorControl();
-    // TODO(actors): reset the actor's six stick values.
     if (mActor) GetActorBrainQueries().StopPath(mActor);
     mReturningToFollow = 0;
     // 2. The pattern, with an empty queue and no route.

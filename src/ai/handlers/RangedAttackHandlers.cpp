@@ -13,6 +13,7 @@
 #include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
+#include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
 #include "game/session/Game.h"
 
@@ -63,11 +64,13 @@ bool TargetOutOfReach(CActor* acting, CActor* target, float height, bool eitherW
     const float dz = target->GetOrigin().z - acting->GetOrigin().z;
     const bool far = eitherWay ? std::fabs(dz) > height : dz > height;
     if (!far) return false;
-    // TODO(actors): a target standing on another entity counts as well as one flagged so.
-    if (!target->TestFlag(2)) return false;
-    // TODO(actors): compare the target's next node with the node its current node chains
-    // to for chain action 4; until the actor reports its next node, it is not that node.
-    return true;
+    uint32_t world = 0;
+    if (GetWorld()) GetWorld()->GetWorldEntityHandle(world);
+    const bool onEntity = target->GetSupport() != 0 && target->GetSupport() != world;
+    if (!target->TestFlag(2) && !onEntity) return false;
+    // Nor is one whose next node is the one its current node chains to for action 4.
+    const CCombatNode* next = target->GetNextNode();
+    return !next || next != target->GetChainedNode(4);
 }
 
 // The line of fire, the navigation cell and the engage test that every shooter's gate asks.

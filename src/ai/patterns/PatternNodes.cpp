@@ -66,7 +66,7 @@ void StopActor(CActorAIDecision* brain)
 {
     if (!brain->mActor) return;
     GetActorBrainQueries().StopPath(brain->mActor);
-    // TODO(actors): clear the actor's movement requests.
+    brain->mActor->ClearMoveRequest();
 }
 } // namespace
 

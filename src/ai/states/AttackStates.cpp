@@ -469,7 +469,7 @@ bool RouteTargeting(CActorAIDecision* b, uint32_t team)
     uint32_t found = 0;
     if (!b->FindAttackTarget(team, found)) return false;
     CActor* actor = b->mActor;
-    // TODO(actors): clear the actor's movement requests.
+    actor->ClearMoveRequest();
     GetActorBrainQueries().StopPath(actor);
     if (CActor* target = GetActor(found))
         if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
@@ -511,7 +511,7 @@ void SendTo(CActorAIDecision* b, CWaypointEntity* waypoint)
 {
     b->mMoveGoal = waypoint->GetOrigin();
     GetActorBrainQueries().MoveTo(b->mActor, b->mMoveGoal, 20.0f);
-    // TODO(actors): clear the actor's path-goal entity.
+    b->mActor->SetFollowEntity(0);
     b->mMovePoint = b->mMoveGoal;
 }
 } // namespace
@@ -706,7 +706,7 @@ bool CStateNavJumping::Update(SActorControl* control)
     if (Bit(b->mAllowFlags, 0) && GetEntityChecked(b->mGoalEntity))
     {
         b->MoveToEntity(GetEntityChecked(b->mGoalEntity)->GetName().c_str());
-        // TODO(actors): MoveActorToEntity for the goal entity.
+        b->MoveActorToEntity(b->mGoalEntity);
         b->mGoalEntity = 0;
         return true;
     }

@@ -38,7 +38,8 @@ bool RunJevvetBotTactic(CActorAIDecision* brain, SActorControl* control)
         gBossWords[kStage] = 2;
         SetBossFloat(kStageEnd, now + 10.0f);
         GetActorBrainQueries().StopPath(brain->mActor);
-        // TODO(actors): clear the actor's movement requests and its queued node request.
+        brain->mActor->ClearMoveRequest();
+        GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
         return true;
     case 2:
         brain->FaceEntity(hero->GetHandle());

@@ -66,7 +66,8 @@ void StopActor(CActorAIDecision* brain)
 {
     if (!brain || !brain->mActor) return;
     GetActorBrainQueries().StopPath(brain->mActor);
-    // TODO(actors): clear the actor's six movement-request floats and its queued node request.
+    brain->mActor->ClearMoveRequest();
+    GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
 }
 
 void TargetHero(CActorAIDecision* brain, const CEntity* hero)

@@ -10,6 +10,9 @@
 #include "ai/patterns/PatternManager.h"
 #include "core/Random.h"
 #include "entities/Entity.h"
+#include "entities/EntityFactory.h"
+#include "entities/World.h"
+#include "entities/kinds/MoverEnt.h"
 #include "game/session/Game.h"
 
 namespace
@@ -25,10 +28,18 @@ inline void ClearBit(uint8_t& bits, int bit)
 
 bool CActorAIDecision::StopIfRiding()
 {
-    // TODO(actors): the actor's ground entity; a valid one that is not the world entity, is
-    // a mover and moves (squared velocity above 5e-7) sends the brain to Idle and stops the
-    // actor (CActor::StopMovementAndAI). Without ground entities no actor rides.
-    return false;
+    // A rider of a moving mover waits, standing, until the ride ends.
+    if (!mActor) return false;
+    const uint32_t ground = mActor->GetSupport();
+    uint32_t world = 0;
+    if (!ground || (GetWorld() && GetWorld()->GetWorldEntityHandle(world) == ground)) return false;
+    CEntity* entity = GetEntityChecked(ground);
+    if (!entity || !IsEntityOfClass(entity, CMoverEntity::s_factory)) return false;
+    const SVec3& v = static_cast<CMoverEntity*>(entity)->GetVelocity();
+    if (!(v.x * v.x + v.y * v.y + v.z * v.z > 5e-7f)) return false;
+    SetState(1);
+    mActor->StopMovementAndAI();
+    return true;
 }
 
 uint32_t CActorAIDecision::IdleTeam() const
@@ -54,7 +65,7 @@ bool CStateInitPathToCharacter::Update(SActorControl* control)
     if (brain->IsFlyingOrSwimming() && brain->CheckJumpOver(control) == 1)
     {
         brain->SetState(15);
-        // TODO(actors): clear the actor's movement requests.
+        brain->mActor->ClearMoveRequest();
         GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
         return false;
     }
@@ -70,9 +81,11 @@ bool CStateCheckPathToChar::Update(SActorControl*)
 {
     CActorAIDecision* brain = GetOwner();
     if (brain->StopIfRiding()) return false;
-    // TODO(actors): a valid path-goal entity of the actor goes straight to state 4.
-    brain->SetState(1);
-    brain->mWaitUntil = brain->mTimeNow + 1.5f + 0.3f * RandomFloat(true);
+    if (!brain->mActor || !brain->mActor->HasValidFollowEntity())
+    {
+        brain->SetState(1);
+        brain->mWaitUntil = brain->mTimeNow + 1.5f + 0.3f * RandomFloat(true);
+    }
     brain->SetState(4);
     return true;
 }
@@ -91,7 +104,7 @@ bool CStateInitPathToPoint::Update(SActorControl* control)
     if ((brain->IsFlyingOrSwimming() || brain->mFlyToGoal) && brain->CheckJumpOver(control) == 1)
     {
         brain->SetState(15);
-        // TODO(actors): clear the actor's movement requests.
+        brain->mActor->ClearMoveRequest();
         GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
         return false;
     }
@@ -230,8 +243,13 @@ bool CStateHeroCombatPosturing::Update(SActorControl*)
 {
     CActorAIDecision* brain = GetOwner();
     brain->mPostureUntil = GetGame()->GetGameTime() + 4.0f;
-    // TODO(actors): stop the actor and clear its path-goal entity and movement requests.
-    if (brain->mActor) GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
+    if (brain->mActor)
+    {
+        brain->mActor->StopMovementAndAI();
+        brain->mActor->SetFollowEntity(0);
+        brain->mActor->ClearMoveRequest();
+        GetActorBrainQueries().SetNodeRequest(brain->mActor, 0, nullptr);
+    }
     brain->mTarget = 0;
     brain->mSpeedScale = 1.0f;
     brain->mSpeedWanted = 1.0f;

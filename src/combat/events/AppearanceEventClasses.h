@@ -144,6 +144,10 @@ class CCEEffectBase : public CCombatNodeEvent
     virtual float GetLife() { return -1.0f; }
     uint16_t GetBone() const { return m_uBone; }
     uint16_t GetFxLevelField() const { return m_uFxLevel; }
+    // The second bone and the two point names, for handlers that start the effect themselves.
+    uint16_t GetBone2() const { return m_uBone2; }
+    const char* GetPointName() const { return m_point.c_str(); }
+    const char* GetPoint2Name() const { return m_point2.c_str(); }
 
   protected:
     explicit CCEEffectBase(EEventKind kind) : CCombatNodeEvent(kind) {}

@@ -184,13 +184,15 @@ template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
 // The filter, powerup, heal, resurrection, actor-state and team-special events.
 #include "combat/events/StateEventClasses.h"
 
-// Sets up a chain lightning; its one flag limits the targets to actors. Firing it is the
-// chain-lightning handler's.
-class CCEBrannocLightningInit : public TEventPlaceholder<CCELightningData>
+// Starts the tapped chain lightning: the owner's chain is emptied, allowed "numtargets"
+// + 1 links, takes its first victim and fires the node's event tagged 50 on it; its one
+// flag limits the victims to actors. Its Execute lives with the tapped-lightning handler.
+class CCEBrannocLightningInit : public CCELightningData
 {
   public:
     static constexpr EEventKind kKind = EEventKind::CCEBrannocLightningInit;
-    CCEBrannocLightningInit() : TEventPlaceholder<CCELightningData>(kKind) {}
+    CCEBrannocLightningInit() : CCELightningData(kKind) {}
+    void Execute(CActor* owner, CActor* sponsor) override;
 
     // "targetactorsonly", then the keys of its base.
     bool ParseKey(const char* key, const char* value) override;

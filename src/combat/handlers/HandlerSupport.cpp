@@ -7,7 +7,10 @@
 #include "combat/handlers/JumpHandlers.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
+#include "entities/ActionEntity.h"
+#include "entities/World.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "gap/Math.h"
 
 namespace
@@ -37,6 +40,17 @@ bool IsEntityOfClass(const CEntity* entity, const char* type)
 {
     IEntityFactory* factory = entity ? FindRegisteredFactory(type) : nullptr;
     return factory && factory->GetIsABit() >= 0 && entity->TestFlag(factory->GetIsABit());
+}
+
+bool UseSearchedObject(CActor* actor)
+{
+    if (!actor || GetGameObject().IsStateFlag3()) return false;
+    CEntity* object = GetEntity(actor->GetUseTarget());
+    if (!object ||
+        !(IsEntityOfClass(object, "inventoryent") || (AsGameEntity(object) && object->TestFlag(kFlagActOnUse))))
+        return false;
+    actor->UseObject();
+    return true;
 }
 
 void ArmTouchAttack(CActor* actor)

@@ -29,6 +29,9 @@ bool HasLanded(CActor* actor);
 SVec3 GetModelForward(CActor* actor);
 // Whether the entity's factory class (or one it derives from) is the named one.
 bool IsEntityOfClass(const CEntity* entity, const char* type);
+// GUARD's use of what the actor's use search found: a pickup, or a game entity that acts
+// on use, unless the game is in its state flag 3. True when the actor used it.
+bool UseSearchedObject(CActor* actor);
 // Arms the actor's touch attack: a "kick" of the "DMGS3" damage range with knockback 250,
 // the ground and auto-knockback modifiers and a fresh attack id, live for 1.0 s.
 void ArmTouchAttack(CActor* actor);

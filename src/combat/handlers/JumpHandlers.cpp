@@ -7,6 +7,8 @@
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "core/Random.h"
+#include "combat/events/GrabSupport.h"
+#include "combat/handlers/HandlerSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/SharedConstants.h"
@@ -104,9 +106,8 @@ bool CCHJump::ChooseNextNode(CActor* actor, const SActorControl* control)
     else if (pressed & kActGuard)
     {
         next = actor->GetChainedNode(kChainGuard);
-        // TODO(actors): with a valid use-search handle and no team special running, an
-        // inventory entity or a usable game entity there is used (CActor::UseObject), even
-        // without a guard chain.
+        // What the use search found is used even without a guard chain.
+        UseSearchedObject(actor);
     }
     else if (pressed & kActMove)
     {
@@ -152,12 +153,14 @@ void CCHMoveTeleLand::OnEnter(CActor* actor, const SActorControl* control, SNode
 void CCHMoveTeleLand::OnExit(CActor* actor)
 {
     CCHTeleJump().OnExit(actor);
-    // TODO(actors): a held actor and this one both drop their partner link.
+    // A held actor and this one both drop their owner link.
+    if (!actor) return;
+    if (CActor* held = AsActor(GetEntityChecked(actor->GetHeldEntity()))) grab::ClearOwners(actor, held, 0.0f);
 }
 
 void CCHTeleJump::OnExit(CActor* actor)
 {
     if (!actor || !actor->TestState(CActor::kSInputIgnored)) return;
     actor->SetModelHidden(false);
-    // TODO(actors): CActor::SetNoInput(false).
+    actor->SetState(CActor::kSInputIgnored, false);
 }

@@ -9,6 +9,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -24,9 +25,12 @@ void SetBlocking(CActor* actor, bool on)
 void CCHBlock::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* params)
 {
     if (!actor) return;
-    // TODO(simulator): during a simulator course (CSimulator::IsCourseActive) an actor of
-    // the enemy team without the switch bit skips the block animation and stops here.
-    (void)params;
+    // In a simulator course an enemy that has not switched sides does not block.
+    if (GetSimulator().IsCourseActive() && actor->GetTeam() == kFlagTeamEnemy && !actor->TestFlag(kFlagTeamSwitched))
+    {
+        if (params) params->m_uFlags |= SNodeStartParams::kNoMotion;
+        return;
+    }
     SetBlocking(actor, true);
     CCombatNode* current = actor->GetCurrentNode();
     if (!current || current->GetHandler() != this) actor->SetNodeEntryTime(GetGameTime());
@@ -82,9 +86,13 @@ bool CCHBlock::ChooseNextNode(CActor* actor, const SActorControl* control)
         SetBlocking(actor, false);
         return true;
     }
-    // TODO(actors): while another animation than the node's own plays (a blocked hit), the
-    // block restarts once its clamped normalized time passes 0.99; the actor does not keep
-    // its current animation id yet, so the node's own is assumed.
+    // Another animation than the node's own (a blocked hit) restarts the block once it has
+    // played to 0.99.
+    if (current && actor->GetLastAnimEnum() != current->GetAnimId() && actor->GetAnimTime(nullptr, true) > 0.99f)
+    {
+        actor->SetNextNode(current);
+        return true;
+    }
     actor->SetNextNode(nullptr);
     return false;
 }

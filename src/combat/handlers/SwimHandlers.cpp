@@ -98,14 +98,7 @@ void CCHSwim::Update(CActor* actor, const SActorControl* control)
         if (!next) next = actor->GetChainedNode(kChainIdle);
         if (next) actor->ChangeNode(next, true, -1);
     }
-    if (WasActionPressed(control, kActGuard) && !GetGameObject().IsStateFlag3())
-    {
-        // What the use search found: a pickup, or a game entity that acts on use.
-        CEntity* object = GetEntity(actor->GetUseTarget());
-        if (object && (IsEntityOfClass(object, "inventoryent") ||
-                       (AsGameEntity(object) && object->TestFlag(kFlagActOnUse))))
-            actor->UseObject();
-    }
+    if (WasActionPressed(control, kActGuard)) UseSearchedObject(actor);
 }
 
 bool CCHSwim::ChooseNextNode(CActor* actor, const SActorControl* control)
