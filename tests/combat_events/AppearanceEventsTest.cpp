@@ -519,4 +519,22 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     const uint32_t loop = glowing->GetLoopFxTemplate();
     EXPECT_TRUE(std::any_of(m_effects.m_played.begin() + std::ptrdiff_t(played), m_effects.m_played.end(),
                             [&](const SFxRequest& r) { return r.m_uTemplateId == loop && r.m_uOwner == bearer->GetHandle(); }));
+
+    // The steal takes the victim's weapon, or without a victim the owner's; the taker's
+    // own weapon is dropped first.
+    const int32_t torch = GetWeapons().LoadWeapon(handle_str<3>("demo_torch"), handle_str<3>());
+    ASSERT_NE(torch, -1);
+    CActor* armed = Grunt({-700.0f, -560.0f, 0.0f});
+    ASSERT_NE(armed, nullptr);
+    armed->EquipWeapon(torch, false, false, false);
+    CCEStealWeapon* steal = Make<CCEStealWeapon>("ce_steal_weapon", R"(ignore_interaction="true")");
+    bearer->SetVictim(0);
+    bearer->SetOwner(armed->GetHandle());
+    steal->Execute(bearer, bearer);
+    EXPECT_EQ(bearer->GetCurrentWeapon(), torch);
+    EXPECT_EQ(armed->GetCurrentWeapon(), -1);
+    EXPECT_EQ(bearer->GetWeaponLoopFx(), 0u) << "the glowing club's loop went with it";
+    bearer->SetOwner(0);
+    steal->Execute(bearer, bearer);
+    EXPECT_EQ(bearer->GetCurrentWeapon(), torch) << "nobody to take from";
 }
