@@ -75,6 +75,16 @@ struct EFirstMomentum
 struct EUseSearch
 {
 };
+// The claw events of the "grivak" hero (ActorEvents.cpp), shared by all actors.
+struct EExtendClaws
+{
+};
+struct ERetractClaws
+{
+};
+struct ERemoveClaws
+{
+};
 
 // The node to enter (null: find one), the health fraction to come back with, and flag
 // bit 0, which asks the brain for a go-ahead.
@@ -1540,11 +1550,25 @@ class CActor : public CPhysicalEntity
     void SetFollowEntity(uint32_t entity);
     bool HasValidFollowEntity() const;
     bool HasPathFollower() const;
+
     // Think and control-pass upkeep (ActorThink.cpp, ActorControlPass.cpp): a knock-back
     // of the hit pipeline still runs while knock bit 2 or 3 is set and the slowed-until
     // time has not passed.
   public:
     bool IsKnockRunning() const;
+
+    // The claws of the "grivak" hero (ActorEvents.cpp): mask bit 1 selects bolt-on slot 0,
+    // bit 0 slot 2. Each event has one proxy for all actors, so at most one of a kind is
+    // pending; true when the call queued it.
+  public:
+    bool ScheduleExtendClaws(uint16_t mask, float delay);
+    bool ScheduleRetractClaws(uint16_t mask, float delay);
+    bool ScheduleRemoveClaws(uint16_t mask, float delay);
+    void OnEvent(const EExtendClaws&, uint16_t mask);
+    void OnEvent(const ERetractClaws&, uint16_t mask);
+    void OnEvent(const ERemoveClaws&, uint16_t mask);
+    // Whether the character is "grivak", the hero whose claws these are.
+    bool IsGrivak() const;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.
@@ -1574,7 +1598,6 @@ class IActorMotionLayer;
 // A source that answers the animation tables' motion lookups in place of the sets bound
 // to the actor's model (tests; null: the model's own).
 void SetActorMotionLayers(IActorMotionLayer* layers);
-IActorMotionLayer* GetActorMotionLayers();
 
 // Installs the actors' answers to the player-slot and combat queries (done at start-up).
 void InstallActorServices();

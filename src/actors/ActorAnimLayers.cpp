@@ -71,11 +71,6 @@ void SetActorMotionLayers(IActorMotionLayer* layers)
     g_pMotionLayers = layers;
 }
 
-IActorMotionLayer* GetActorMotionLayers()
-{
-    return g_pMotionLayers;
-}
-
 bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int32_t mode)
 {
     if (layer < 0 || layer >= kAnimLayers) return false;

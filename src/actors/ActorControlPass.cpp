@@ -6,6 +6,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorStatFactors.h"
+#include "fx/FxManager.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
@@ -43,6 +44,34 @@ void Normalise2(float& x, float& y)
     {
         x /= l;
         y /= l;
+    }
+}
+
+// When each of an actor's flying effects last started, by world slot.
+struct SFlyingFxStarts
+{
+    uint32_t m_uOwner = 0;
+    float m_afStart[3] = {};
+};
+SFlyingFxStarts g_aFlyingFxStarts[CWorld::kSlots];
+
+// A flying actor's effects start again at their bones once each loop has run.
+void ReplayFlyingEffects(CActor& actor, const int32_t* effects)
+{
+    SFlyingFxStarts& starts = g_aFlyingFxStarts[actor.GetHandle() & CWorld::kIndexMask];
+    if (starts.m_uOwner != actor.GetHandle()) starts = {actor.GetHandle(), {}};
+    const SCharacterRecord* record = actor.GetStatRecord();
+    IFxManager* fx = GetFxManager();
+    const float now = GetGameTime();
+    for (int32_t i = 0; i < 3 && record && fx; ++i)
+    {
+        const uint32_t id = uint32_t(effects[i]);
+        if (id == 0 || now - starts.m_afStart[i] < fx->GetLoopTime(id, true)) continue;
+        uint32_t bone = 0xFFFFFFFFu;
+        const char* boltPoint = nullptr;
+        if (!record->NextStatEffect("flying", i, &bone, nullptr, &boltPoint)) continue;
+        actor.PlayEffect(id, bone, boltPoint, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, -1.0f);
+        starts.m_afStart[i] = now;
     }
 }
 } // namespace
@@ -335,7 +364,7 @@ void CActor::ControlSupported(SActorControl& control)
 
 void CActor::ControlFly(SActorControl& control)
 {
-    // TODO(actors): the flying-effect slots replay their bolt-on effects after each loop.
+    ReplayFlyingEffects(*this, m_aiFlyingFx);
     const StatCache& cache = GetFreshStatCache();
     float factor = (cache.physicsBonus + 1.0f) * cache.physicsScale;
     factor = factor < 0.0f ? 0.0f : factor > 2.0f ? 2.0f : factor;

@@ -98,7 +98,15 @@ void CActor::ReadDefinition(IEntityDef* def)
     {
         if ((m_pRecord->m_uFlagsA & kFlagA_Large) && m_uHeaviness < 2) m_uHeaviness = 2;
         m_iCounter = m_pRecord->m_iCounter;
-        // TODO(fx): the record's "flying" stat effects become effect ids.
+        // The record's first three "flying" stat effects, with their effect levels.
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            uint8_t level = 0;
+            const SStatEffectRecord* effect = m_pRecord->NextStatEffect("flying", i, nullptr, &level, nullptr);
+            const bool named = effect && !effect->m_effect.empty();
+            m_aiFlyingFx[i] = named ? int32_t(GetFxManager()->GetEffectId(effect->m_effect.c_str(), GetPoolId())) : 0;
+            m_auFlyingFxLevels[i] = named ? level : 0;
+        }
         m_iFootstepFx =
             m_pRecord->m_footstepFx.empty()
                 ? 0
@@ -112,7 +120,7 @@ void CActor::ReadDefinition(IEntityDef* def)
     def->GetInt("coverGroup", m_iCoverGroup);
     SetState(kSSpawnExactLocation, def->GetBoolDefault("spawnexactlocation", false));
     SetState(kSNoAiDisable, def->GetBoolDefault("noaidisable", false));
-    // TODO(actors): the character "grivak" retracts its claws at once (claw events).
+    if (IsGrivak()) ScheduleRetractClaws(3, 0.0f);
     if (def->GetBoolDefault("leader", false))
     {
         char name[64];

@@ -1,12 +1,19 @@
 // The actor's events: the three ways of scheduling, the scheduling operations and the
 // handlers that belong to the actor itself.
+#include <strings.h>
+
 #include "actors/Actor.h"
 #include "actors/ActorTeam.h"
+#include "actors/BoltOn.h"
 #include "combat/nodes/CombatNode.h"
 #include "characters/CharacterRecord.h"
 #include "entities/RenderEffects.h"
 #include "game/session/Game.h"
 #include "powerups/PowerupSystem.h"
+#include "render/Model.h"
+#include "render/RigidAnim.h"
+#include "script/ConversationSystem.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -17,6 +24,43 @@ CEvent<CActor, EUpdatePermanentPowerupsSelf> g_ownPowerups;
 COnlyOneEvent<CActor, EUpdatePermanentPowerupsTeam> g_teamPowerups;
 CEvent<CActor, EFirstReputation> g_firstReputation;
 uint32_t g_uTeamUpdates = 0;
+COnlyOneEventArgs<CActor, EExtendClaws, uint16_t> g_extendClaws;
+COnlyOneEventArgs<CActor, ERetractClaws, uint16_t> g_retractClaws;
+COnlyOneEventArgs<CActor, ERemoveClaws, uint16_t> g_removeClaws;
+// The last claw sounds, one stamp each for all actors.
+float g_fLastClawOut = -1.0e9f;
+float g_fLastClawIn = -1.0e9f;
+constexpr float kClawOutSpacing = 0.33f, kClawInSpacing = 25.0f, kClawRemoveDelay = 0.3f;
+
+// The claw slots of a mask: bit 1 the right claw (bolt-on slot 0, attached at bone 8),
+// bit 0 the left (slot 2, bone 7).
+struct SClawSlot
+{
+    uint16_t m_uBit;
+    int32_t m_iSlot;
+    uint32_t m_uBone;
+};
+constexpr SClawSlot kClawSlots[] = {{2u, 0, 8u}, {1u, 2, 7u}};
+
+// The claw's animation track, null when its slot holds no animated model.
+IRigidAnimCtrl* ClawTrack(CBoltOn* bolt)
+{
+    IModel* model = bolt && bolt->IsAttached() ? bolt->GetModel() : nullptr;
+    return model ? model->GetAnimCtrl() : nullptr;
+}
+
+float NormalisedTrackTime(const IRigidAnimCtrl& track, float now)
+{
+    const float duration = track.GetDuration();
+    return duration > 0.0f ? track.GetElapsed(now) / duration : 0.0f;
+}
+
+// The claw sounds wait while a conversation runs or the HUD holds play input.
+bool ClawSoundsAllowed()
+{
+    // TODO(game/map): nor while the zone is held (CMap::IsZoneHeld).
+    return !GetConversationSystem().IsActive() && GetHud().IsPlayInputAllowed();
+}
 
 // Model tint states of the damage flash.
 constexpr uint32_t kTintPale = 1;
@@ -179,4 +223,86 @@ void CActor::OnEvent(const EFirstReputation&)
 void CActor::OnEvent(const EFirstMomentum&)
 {
     // TODO(ui): the first-momentum tip in a timed popup.
+}
+
+bool CActor::IsGrivak() const
+{
+    const char* name = m_pRecord ? m_pRecord->m_name.c_str() : GetCharacter().c_str();
+    return strcasecmp(name, "grivak") == 0;
+}
+
+bool CActor::ScheduleExtendClaws(uint16_t mask, float delay)
+{
+    // TODO(game/map): not while the zone is held (CMap::IsZoneHeld).
+    if (m_iCurrentWeapon != -1) return false;
+    g_extendClaws.SetValue(mask);
+    return ScheduleEntityEvent(this, &g_extendClaws, delay);
+}
+
+bool CActor::ScheduleRetractClaws(uint16_t mask, float delay)
+{
+    g_retractClaws.SetValue(mask);
+    return ScheduleEntityEvent(this, &g_retractClaws, delay);
+}
+
+bool CActor::ScheduleRemoveClaws(uint16_t mask, float delay)
+{
+    g_removeClaws.SetValue(mask);
+    return ScheduleEntityEvent(this, &g_removeClaws, delay);
+}
+
+void CActor::OnEvent(const EExtendClaws&, uint16_t mask)
+{
+    const float now = GetGameTime();
+    bool started = false;
+    for (const SClawSlot& claw : kClawSlots)
+    {
+        if (!(mask & claw.m_uBit)) continue;
+        CBoltOn* bolt = GetBoltOn(claw.m_iSlot);
+        if (!bolt || !bolt->IsAttached()) continue;
+        // A claw taken off its bone goes back onto the hand.
+        if (!bolt->GetModel()->IsOnBone()) bolt->AttachToBone(GetModel(), claw.m_uBone, nullptr);
+        IRigidAnimCtrl* track = ClawTrack(bolt);
+        if (track && NormalisedTrackTime(*track, now) < 0.001f)
+        {
+            track->PlayForward(now, now, 0.0f, 1.0f);
+            started = true;
+        }
+    }
+    g_retractClaws.Cancel();
+    g_removeClaws.Cancel();
+    if (started && ClawSoundsAllowed() && now - g_fLastClawOut > kClawOutSpacing)
+    {
+        PlaySoundByName("char/grivak_m/claw_out", 0, 0.0f);
+        g_fLastClawOut = now;
+    }
+}
+
+void CActor::OnEvent(const ERetractClaws&, uint16_t mask)
+{
+    const float now = GetGameTime();
+    bool reversed = false;
+    for (const SClawSlot& claw : kClawSlots)
+    {
+        if (!(mask & claw.m_uBit)) continue;
+        IRigidAnimCtrl* track = ClawTrack(GetBoltOn(claw.m_iSlot));
+        if (!track || !(NormalisedTrackTime(*track, now) > 0.99f)) continue;
+        track->PlayBackward(now, now, track->GetDuration(), 1.0f);
+        reversed = true;
+    }
+    if (!reversed) return;
+    ScheduleRemoveClaws(mask, kClawRemoveDelay);
+    if (ClawSoundsAllowed() && now - g_fLastClawIn > kClawInSpacing)
+    {
+        PlaySoundByName("char/grivak_m/claw_in", 0, 0.0f);
+        g_fLastClawIn = now;
+    }
+}
+
+void CActor::OnEvent(const ERemoveClaws&, uint16_t mask)
+{
+    // The claws come off their bones; the slots keep the models for the next extend.
+    for (const SClawSlot& claw : kClawSlots)
+        if (mask & claw.m_uBit)
+            if (CBoltOn* bolt = GetBoltOn(claw.m_iSlot); bolt && bolt->IsAttached()) bolt->DetachModel();
 }

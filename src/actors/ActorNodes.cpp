@@ -327,7 +327,7 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
         }
         m_fNextIdleTime = now + 30.0f + RandomFloat(true) * 10.0f + length;
         Extras().m_fIdleReference = now + length;
-        // TODO(actors): the character "grivak" extends its claws (ScheduleExtendClaws 3, 0).
+        if (IsGrivak()) ScheduleExtendClaws(3, 0.0f);
     }
     m_uBufferedPresses = 0;
     Extras().m_uNodeAttackId = GetCombatSystem().NextAttackId();

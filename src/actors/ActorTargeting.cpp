@@ -10,8 +10,10 @@
 #include "characters/DamageTypes.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
+#include "core/Random.h"
 #include "core/data/Values.h"
 #include "combat/nodes/CombatNode.h"
+#include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
@@ -205,7 +207,13 @@ void CActor::UpdateTarget(const SActorControl& control)
     }
     else if (!m_pCombatState || now > m_pCombatState->m_fTargetLockUntil)
         m_uTarget = 0;
-    // TODO(actors): once the next idle time passes, "grivak" extends its claws.
+    // With a game entity for a target, once the next idle time has passed "grivak" puts
+    // its claws out and a new idle time is drawn.
+    if (AsGameEntity(GetEntityChecked(m_uTarget)) && now > m_fNextIdleTime)
+    {
+        if (IsGrivak()) ScheduleExtendClaws(3, 0.0f);
+        m_fNextIdleTime = now + 30.0f + RandomFloat(true) * 10.0f;
+    }
 }
 
 float CActor::PreviewAttackDamage(int32_t index, const char* damageType, float* second)

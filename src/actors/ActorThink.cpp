@@ -26,6 +26,7 @@
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 #include "render/AttachmentBones.h"
+#include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -55,11 +56,9 @@ float NextPassDelay(float delay)
     return now + delay < pass ? pass - now + delay : delay;
 }
 
-// TODO(ui/hud): gameplay input is allowed (CHud::IsPlayInputAllowed); until the HUD
-// answers it, always.
 bool IsPlayInputAllowed()
 {
-    return true;
+    return GetHud().IsPlayInputAllowed();
 }
 } // namespace
 
@@ -98,7 +97,7 @@ void CActor::Think()
         m_bChangePending = m_pNode != nullptr;
     }
     if (m_iPlayerSlot >= 0 && MoreThanOnePlayer()) UpdateOffscreenTimer();
-    // TODO(characters): the record's talent-recompute flag recomputes its talent values.
+    if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_TalentValuesStale)) m_pRecord->RecomputeTalentValues(this);
     const SVec3 before = GetOrigin();
     if (UpdateTeamSwitch())
     {
@@ -274,9 +273,9 @@ void CActor::UpdateOffscreenTimer()
 
 void CActor::BlockControlInCinematic(SActorControl& control)
 {
-    // TODO(script): a running conversation blocks a player's actor whose auto-control
-    // time lies in the past.
-    if (GetHud().IsCinematic())
+    const bool conversation = GetConversationSystem().IsActive() && !IsAiControlled() && m_fAutoControlTime >= 0.0f &&
+                              m_fAutoControlTime < GetGameTime();
+    if (GetHud().IsCinematic() || conversation)
     {
         control.m_fStick = 0.0f;
         control.m_vMoveDir = {0.0f, 0.0f, 0.0f};
@@ -384,8 +383,23 @@ void CActor::UpdateWeaponMode()
 void CActor::PlaySkinEffects()
 {
     if (TestState(kSModelHidden) || !IsAlive() || !m_pRecord) return;
-    // TODO(characters): the character's bolt-on effect records of the skin and game mode
-    // (SCharacterRecord::NextBoltOn) play at their bones and reschedule after the loop time.
+    // The character's stat effects of its skin and game mode that belong to no animation
+    // play at their bones; the event comes back after the last one's loop.
+    IFxManager* fx = GetFxManager();
+    float loop = 0.0f;
+    for (int32_t n = 0; fx; ++n)
+    {
+        uint32_t bone = 0xFFFFFFFFu;
+        uint8_t level = 0;
+        const char* boltPoint = nullptr;
+        const SStatEffectRecord* effect = m_pRecord->NextStatEffect(nullptr, n, &bone, &level, &boltPoint);
+        if (!effect) break;
+        const uint32_t id = effect->m_effect.empty() ? 0 : fx->GetEffectId(effect->m_effect.c_str(), GetPoolId());
+        if (id == 0) continue;
+        PlayEffect(id, bone, boltPoint, nullptr, nullptr, level, nullptr, nullptr, -1, nullptr, 0.0f, -1.0f);
+        loop = fx->GetLoopTime(id, true);
+    }
+    if (loop > 0.0f) ScheduleEntityEvent(this, &m_skinEffectEvent, loop);
 }
 
 bool CActor::ScheduleWeaponLoopFx(float delay)

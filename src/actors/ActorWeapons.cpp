@@ -33,10 +33,6 @@ bool StyleChangesBlocked()
 {
     return !GetMap().IsZoneActive();
 }
-bool IsGrivak(const CActor& actor)
-{
-    return strcasecmp(actor.GetCharacter().c_str(), "grivak") == 0;
-}
 } // namespace
 
 float CActor::GetDroppedWeaponDurability() const
@@ -114,9 +110,11 @@ void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keep
     }
     m_iCurrentWeapon = info ? weapon : -1;
     m_weaponDisplayName = info ? info->GetTextField3() : "";
-    // TODO(actors): the "grivak" hero retracts its claws with a weapon and extends them
-    // without one (CActor::ScheduleRetractClaws / ScheduleExtendClaws, 3, no delay).
-    (void)IsGrivak;
+    // The "grivak" hero's claws go in for a weapon and come out without one.
+    if (IsGrivak() && info)
+        ScheduleRetractClaws(3, 0.0f);
+    else if (IsGrivak())
+        ScheduleExtendClaws(3, 0.0f);
     DispatchPowerupTrigger(kWeaponChangeTrigger, SPowerupHandle{}, GetHandle(), 0, 0);
 }
 
@@ -136,6 +134,7 @@ void CActor::LoseWeapon()
     BoltOnSlots()[kWeaponSlot].Detach();
     m_iCurrentWeapon = -1;
     m_weaponDisplayName = "";
+    if (IsGrivak()) ScheduleExtendClaws(3, 0.0f);
     DispatchPowerupTrigger(kWeaponChangeTrigger, SPowerupHandle{}, GetHandle(), 0, 0);
     if (m_uBrain) GetAi().ChooseAttackHandler(m_uBrain, -1);
 }

@@ -1,6 +1,13 @@
 // The actor's events: reschedule and unless-pending proxies, the shared team update, the
-// damage flash and the resurrection of a player's hero.
+// damage flash, the resurrection of a player's hero and the claw events.
+#include <string>
+#include <vector>
+
 #include "ActorTestSupport.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "entities/World.h"
+#include "render/Model.h"
+#include "render/RigidAnim.h"
 #include "core/HandleStr.h"
 #include "entities/Scheduler.h"
 #include "game/session/Game.h"
@@ -114,4 +121,95 @@ TEST_F(ActorTest, APlayersHeroFarBelowZeroIsResurrectedOnlyWhenForced)
     EXPECT_FALSE(hero->TestState(CActor::kSResurrectPending));
     EXPECT_FLOAT_EQ(hero->GetHealth(), hero->GetMaxHealth() * 0.5f);
     EXPECT_FLOAT_EQ(enemy->GetHealth(), enemy->GetMaxHealth() * 0.5f);
+}
+
+namespace
+{
+// Gives every sound name an id and counts the world sounds played by name.
+class CClawSounds final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name) return int32_t(i) + 1;
+        m_names.emplace_back(name);
+        return int32_t(m_names.size());
+    }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
+    int32_t Count(const char* name) const
+    {
+        int32_t n = 0;
+        for (int32_t id : m_played) n += m_names[size_t(id) - 1] == name;
+        return n;
+    }
+    std::vector<std::string> m_names;
+    std::vector<int32_t> m_played;
+};
+
+CNullRigidAnimCtrl* ClawTrack(CActor* actor, int32_t slot)
+{
+    IModel* model = actor->GetBoltOnModel(slot);
+    return model ? static_cast<CNullRigidAnimCtrl*>(model->GetAnimCtrl()) : nullptr;
+}
+} // namespace
+
+TEST_F(ActorTest, ClawsComeOutGoBackInAndComeOffTheirBonesThroughTheSharedEvents)
+{
+    CClawSounds sounds;
+    SetSoundSystem(&sounds);
+    SNullSceneDesc claw = {};
+    claw.m_vMax = {5.0f, 5.0f, 5.0f};
+    claw.m_fAnimDuration = 0.5f;
+    ASSERT_TRUE(DescribeNullScene("models/test_claw", claw));
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(actor, nullptr);
+    actor->CancelThink();
+    // Slot 0 (mask bit 1) and slot 2 (bit 0) hold the claws; slot 0 is off its bone.
+    for (const int32_t slot : {0, 2})
+        ASSERT_TRUE(actor->GetBoltOn(slot)->Attach("models/test_claw", 12));
+    ASSERT_TRUE(ClawTrack(actor, 0) && ClawTrack(actor, 2));
+
+    // Out: one pending extend for all actors; both tracks play forward, one sound.
+    EXPECT_TRUE(actor->ScheduleExtendClaws(3, 0.0f));
+    EXPECT_FALSE(actor->ScheduleExtendClaws(3, 0.0f));
+    ASSERT_TRUE(RunFor(0.05f));
+    for (const int32_t slot : {0, 2})
+    {
+        EXPECT_TRUE(ClawTrack(actor, slot)->IsPlaying()) << slot;
+        EXPECT_GT(ClawTrack(actor, slot)->GetRate(), 0.0f) << slot;
+    }
+    EXPECT_EQ(sounds.Count("char/grivak_m/claw_out"), 1);
+
+    // In: nothing before the track is out (past 0.99), then both play back with a sound
+    // and come off their bones 0.3 s later.
+    EXPECT_TRUE(actor->ScheduleRetractClaws(3, 0.0f));
+    ASSERT_TRUE(RunFor(0.05f));
+    EXPECT_GT(ClawTrack(actor, 0)->GetRate(), 0.0f) << "not out yet";
+    ASSERT_TRUE(RunFor(0.6f));
+    EXPECT_TRUE(actor->ScheduleRetractClaws(3, 0.0f));
+    ASSERT_TRUE(RunFor(0.05f));
+    EXPECT_LT(ClawTrack(actor, 0)->GetRate(), 0.0f);
+    EXPECT_LT(ClawTrack(actor, 2)->GetRate(), 0.0f);
+    EXPECT_EQ(sounds.Count("char/grivak_m/claw_in"), 1);
+    ASSERT_TRUE(RunFor(0.35f));
+    EXPECT_TRUE(actor->GetBoltOn(0)->IsAttached()) << "the slot keeps its claw";
+    ASSERT_TRUE(RunFor(0.2f)); // both tracks are back at their start
+
+    // An extend puts them back on and cancels a pending retract; only one selected slot
+    // moves, and a second sound within 0.33 s stays silent.
+    EXPECT_TRUE(actor->ScheduleRetractClaws(3, 5.0f));
+    EXPECT_TRUE(actor->ScheduleExtendClaws(2, 0.0f));
+    ASSERT_TRUE(RunFor(0.05f));
+    EXPECT_GT(ClawTrack(actor, 0)->GetRate(), 0.0f);
+    EXPECT_LT(ClawTrack(actor, 2)->GetRate(), 0.0f);
+    EXPECT_TRUE(actor->ScheduleRetractClaws(3, 5.0f)) << "the extend cleared the retract";
+    EXPECT_EQ(sounds.Count("char/grivak_m/claw_out"), 2);
+
+    // An actor that holds a weapon never extends its claws.
+    CActor* gunner = AsActor(GetWorld()->FindEntityByName("demo_gunner"));
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_NE(gunner->GetCurrentWeapon(), -1);
+    EXPECT_FALSE(gunner->ScheduleExtendClaws(3, 0.0f));
+    SetSoundSystem(nullptr);
 }

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "ActorTestSupport.h"
+#include "NodeTestSupport.h"
+#include "combat/nodes/CombatNode.h"
+#include "fx/FxManager.h"
 #include "actors/ActorTeam.h"
 #include "characters/CharacterRecord.h"
 #include "ai/ActorAIDecision.h"
@@ -434,4 +437,59 @@ TEST_F(ActorPlacementTest, NodeStampsThrownHitsStealthSeersAndSmallHelpers)
     EXPECT_STREQ(text, "a name of twenty-fi");
     CopyText20(text, nullptr);
     EXPECT_STREQ(text, "");
+}
+
+namespace
+{
+class CLastEffect final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest& request) override
+    {
+        m_last = request;
+        return 1;
+    }
+    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    SFxRequest m_last = {};
+};
+} // namespace
+
+TEST_F(ActorPlacementTest, ANodesEffectAtABoneStartsThereAndFacesAlongIt)
+{
+    CActor* actor = Grunt({10.0f, -460.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    actor->SetEntityFlag(kFlagInView, true);
+    CBoneModel model;
+    IModel* const before = actor->GetModel();
+    *actor->GetModelRef() = &model;
+    model.m_matrix.makeTranslation({100.0f, 0.0f, 0.0f});
+    model.m_bone.makeEulerRotation(0.0f, 0.0f, kPi / 2);
+    model.m_bone.setTranslation({0.0f, 0.0f, 50.0f});
+    CLastEffect fx;
+    SetFxManager(&fx);
+    CTestNode node("<FightMove Name='t_fx' animenum='ea_idle1'/>");
+    const SVec3 given = {1.0f, 2.0f, 3.0f};
+    const struct
+    {
+        int32_t m_iBone;
+        const SVec3* m_pPosition;
+        SVec3 m_vAt, m_vTowards;
+    } cases[] = {
+        {3, nullptr, {100.0f, 0.0f, 50.0f}, {0.0f, 1.0f, 0.0f}},
+        {-1, nullptr, {10.0f, -460.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+        {3, &given, given, {0.0f, 1.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        actor->SetAngles({0.0f, 0.0f, 0.0f});
+        ASSERT_EQ(node.Node()->SpawnEffect(actor, 5, c.m_iBone, nullptr, c.m_pPosition, nullptr, 0, 0.0f, 0, -1,
+                                           nullptr, 0.0f, 1.0f),
+                  1u);
+        EXPECT_NEAR(fx.m_last.m_vPosition.x, c.m_vAt.x, 1e-3f) << c.m_iBone;
+        EXPECT_NEAR(fx.m_last.m_vPosition.z, c.m_vAt.z, 1e-3f) << c.m_iBone;
+        EXPECT_NEAR(fx.m_last.m_vDirection.x, c.m_vTowards.x, 1e-4f) << c.m_iBone;
+        EXPECT_NEAR(fx.m_last.m_vDirection.y, c.m_vTowards.y, 1e-4f) << c.m_iBone;
+    }
+    SetFxManager(nullptr);
+    *actor->GetModelRef() = before;
 }

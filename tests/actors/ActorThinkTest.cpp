@@ -8,10 +8,12 @@
 #include "ActorTestSupport.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
+#include "characters/CharacterRecord.h"
 #include "app/engine/InputContext.h"
 #include "app/engine/MouseInputDevice.h"
 #include "combat/nodes/CombatStyles.h"
 #include "entities/GameEntity.h"
+#include "fx/FxManager.h"
 #include "game/camera/Camera.h"
 #include "game/SharedConstants.h"
 #include "game/map/Map.h"
@@ -84,6 +86,16 @@ TEST_F(ActorThinkTest, TheCadenceFollowsTheSceneAndDeath)
         }
         actor->CancelThink();
     }
+    // Out of view, a pending move request keeps the fast cadence.
+    actor->SetHealth(actor->GetMaxHealth());
+    actor->SetInvisible(false);
+    actor->MoveTo({500.0f, 0.0f, 0.0f}, handle_str<3>(), 100.0f);
+    ASSERT_TRUE(actor->HasMoveRequest());
+    const float now = GetGameTime();
+    actor->Think();
+    EXPECT_NEAR(actor->GetThinkTime() - now, 0.001f, 1e-4f);
+    actor->ClearMoveRequest();
+    actor->CancelThink();
 }
 
 TEST_F(ActorThinkTest, AutoControlChoosesBetweenThePadAndTheBrain)
@@ -440,4 +452,80 @@ TEST_F(ActorThinkTest, KnocksTethersTheInvertedStickAndTheDefaultTargetShapeTheC
         EXPECT_EQ(std::fabs(actor->GetAngles().z - 1.5707964f) < 1e-3f, c.m_bTurns) << c.m_bDefault << c.m_uHeld;
     }
     GetGameObject().SetDefaultTarget(0);
+}
+
+TEST_F(ActorThinkTest, AThinkRecomputesStaleTalentValues)
+{
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    SCharacterRecord* record = hero->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    record->m_uFlagsB = uint8_t(record->m_uFlagsB | kFlagB_TalentValuesStale);
+    hero->Think();
+    EXPECT_FALSE(record->m_uFlagsB & kFlagB_TalentValuesStale);
+    hero->CancelThink();
+}
+
+namespace
+{
+// Effect ids for two test effects, each looping for half a second; counts what plays.
+class CStatEffectFx final : public IFxManager
+{
+  public:
+    static constexpr uint32_t kGlow = 71, kWings = 72;
+    uint32_t PlayEffect(const SFxRequest& request) override
+    {
+        ++m_aiPlayed[request.m_uTemplateId == kGlow ? 0 : request.m_uTemplateId == kWings ? 1 : 2];
+        return 1;
+    }
+    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        const std::string n(name);
+        return n == "fx/t_glow" ? kGlow : n == "fx/t_wings" ? kWings : 0;
+    }
+    float GetLoopTime(uint32_t, bool) override { return 0.5f; }
+    int32_t m_aiPlayed[3] = {};
+};
+} // namespace
+
+TEST_F(ActorThinkTest, SkinAndFlyingEffectsPlayAndComeBackAfterTheirLoop)
+{
+    CStatEffectFx fx;
+    SetFxManager(&fx);
+    CActor* first = Actor("tavi", true);
+    ASSERT_NE(first, nullptr);
+    SCharacterRecord* record = first->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    record->ReleaseStatEffects();
+    record->AddStatEffect("fx/t_glow", "", 6, -1, 1, nullptr, false, false);
+    record->AddStatEffect("fx/t_wings", "flying", 6, -1, 2, nullptr, false, false);
+    // The definition reading takes the "flying" effect.
+    CActor* hero = Actor("tavi", true);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(hero->GetStatRecord(), record);
+    hero->SetInvisible(true);
+
+    // The skin effect plays now and again after its loop; the flying one is not a skin effect.
+    hero->StartSkinEffect();
+    ASSERT_TRUE(RunFor(0.1f));
+    const int32_t glows = fx.m_aiPlayed[0];
+    EXPECT_GE(glows, 1);
+    ASSERT_TRUE(RunFor(0.5f));
+    EXPECT_GT(fx.m_aiPlayed[0], glows);
+    EXPECT_EQ(fx.m_aiPlayed[1], 0);
+
+    // Flying, each control pass replays the wings once their loop has run.
+    hero->SetFlying(true);
+    SActorControl control;
+    hero->ControlFly(control);
+    EXPECT_EQ(fx.m_aiPlayed[1], 1);
+    hero->ControlFly(control);
+    EXPECT_EQ(fx.m_aiPlayed[1], 1) << "the loop is still running";
+    ASSERT_TRUE(RunFor(0.55f));
+    hero->ControlFly(control);
+    EXPECT_EQ(fx.m_aiPlayed[1], 2);
+    hero->SetFlying(false);
+    record->ReleaseStatEffects();
+    SetFxManager(nullptr);
 }

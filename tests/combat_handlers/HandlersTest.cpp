@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "HandlerStyleTest.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
@@ -26,6 +28,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
+#include "render/ActorMotion.h"
 #include "combat/events/GrabSupport.h"
 #include "game/session/GameObject.h"
 #include "simulator/Simulator.h"
@@ -805,4 +808,126 @@ TEST_F(HandlersTest, LeavingATeleportLandingGivesBackInputAndUnlinksTheHeldActor
     EXPECT_EQ(m_pActor->GetOwner(), 0u);
     EXPECT_EQ(held->GetOwner(), 0u);
     m_pActor->SetHeldEntity(0u);
+}
+
+namespace
+{
+// Gives every name an id and records what plays in the world and in 2D.
+class CNamedSounds final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name) return int32_t(i) + 1;
+        m_names.emplace_back(name);
+        return int32_t(m_names.size());
+    }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
+    void PlaySfx2D(int32_t id) override { m_played2D.push_back(id); }
+    std::string Name(int32_t id) const { return id >= 1 && size_t(id) <= m_names.size() ? m_names[size_t(id) - 1] : ""; }
+    std::vector<std::string> m_names;
+    std::vector<int32_t> m_played, m_played2D;
+};
+} // namespace
+
+TEST_F(HandlersTest, APlayersTakeOffPlaysItsJumpSoundAndUnderPitfallTheZonesOne)
+{
+    CNamedSounds sounds;
+    SetSoundSystem(&sounds);
+    // The hero's sound set is read with this sound system in place.
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    CCombatNodeHandler* takeOff = GetCombatNodeHandler("ch_move_jump");
+    SActorControl control;
+    SNodeStartParams params;
+    const struct
+    {
+        int32_t m_iPlayer;
+        bool m_bPitfall;
+        const char* m_psz3D;
+        const char* m_psz2D;
+    } cases[] = {{0, false, "char/tavi_m/jump", ""}, {-1, false, "", ""}, {0, true, "", kPitfallJumpSound}};
+    for (const auto& c : cases)
+    {
+        hero->SetPlayerIndex(c.m_iPlayer);
+        GetGameObject().SetSpecialMode(c.m_bPitfall ? s_hPitfall.value() : 0u);
+        sounds.m_played.clear();
+        sounds.m_played2D.clear();
+        takeOff->OnEnter(hero, &control, &params);
+        EXPECT_EQ(sounds.m_played.empty() ? "" : sounds.Name(sounds.m_played.back()), c.m_psz3D) << c.m_iPlayer;
+        EXPECT_EQ(sounds.m_played2D.empty() ? "" : sounds.Name(sounds.m_played2D.back()), c.m_psz2D) << c.m_iPlayer;
+    }
+    GetGameObject().SetSpecialMode(0);
+    hero->SetPlayerIndex(-1);
+}
+
+TEST_F(HandlersTest, AnUnpaidPowerOfAnUnlockedSlotSaysTheNoPowerLine)
+{
+    CNamedSounds sounds;
+    SetSoundSystem(&sounds);
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    hero->SetAiControlled(false);
+    ASSERT_TRUE(hero->SetOverrideStyle(m_pStyle, true));
+    hero->EnterNode(nullptr, Node("t_idle"), -1, -1.0f, 0, false, true, -1.0f);
+    ASSERT_EQ(hero->GetCurrentNode(), Node("t_idle"));
+    hero->SetMaxEnergy(100.0f);
+    hero->SetEnergy(100.0f);
+    SCharacterRecord* record = GetCharacterRecordOf(hero);
+    ASSERT_NE(record, nullptr);
+    // POWER with SMASH asks for the second power, which costs more than the hero has.
+    SActorControl control;
+    control.m_uHeld = kActPower;
+    control.m_uPressed = kActSmash;
+    // The line is kept 2 s apart from the start of the game clock.
+    ASSERT_TRUE(RunFor(2.1f));
+    for (const bool locked : {false, true})
+    {
+        record->m_aPowers[1].m_uFlags = locked ? 1u : 0u;
+        record->m_aPowers[1].m_name.assign("");
+        ResetSoundThrottle();
+        CCombatNodeHandler::ResetPowerErrorSound();
+        const int32_t lines = GetGameSound().GetEntitySoundCount();
+        hero->SetNextNode(nullptr);
+        GetCombatNodeHandler("%default%")->ChooseNextNode(hero, &control);
+        ASSERT_TRUE(RunFor(0.3f));
+        EXPECT_EQ(sounds.m_played2D.empty() ? "" : sounds.Name(sounds.m_played2D.back()), kPowerErrorSound);
+        sounds.m_played2D.clear();
+        EXPECT_EQ(GetGameSound().GetEntitySoundCount() - lines, locked ? 0 : 1) << locked;
+        if (!locked)
+        {
+            EXPECT_EQ(sounds.Name(GetGameSound().GetLastEntitySound()), "char/tavi_v/no_power");
+        }
+    }
+}
+
+TEST_F(HandlersTest, TheAirborneNodeCarriesTheRootSpeedOfTheMotionThatWasPlaying)
+{
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    hero->CancelThink();
+    CModelActor* model = hero->GetModelActor();
+    ASSERT_NE(model, nullptr);
+    int16_t idle = 0, lunge = 0;
+    ASSERT_TRUE(model->FindAnim("idle", &idle));
+    ASSERT_TRUE(model->FindAnim("attack2", &lunge));
+    ASSERT_GT(GetGame()->GetFrameTime(), 0.001f);
+    // The second blow's root runs 40 units along the model's x in 1.2 s; the stance has no root.
+    const struct
+    {
+        int16_t m_iMotion;
+        float m_fSpeed;
+    } cases[] = {{lunge, 40.0f / 1.2f}, {idle, 0.0f}};
+    for (const auto& c : cases)
+    {
+        hero->SetYaw(0.0f);
+        ASSERT_TRUE(hero->PlayMotion(c.m_iMotion, 8 | 4, 1.0f, 0.0f, false));
+        hero->SetVelocity({0.0f, 0.0f, 0.0f});
+        GetCombatNodeHandler("ch_jump")->OnEnter(hero, nullptr, nullptr);
+        EXPECT_NEAR(hero->GetVelocity().x, c.m_fSpeed, 0.5f) << c.m_iMotion;
+        EXPECT_NEAR(hero->GetVelocity().y, 0.0f, 0.5f) << c.m_iMotion;
+    }
 }

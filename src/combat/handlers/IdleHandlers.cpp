@@ -41,11 +41,6 @@ const SCharacterRecord* RecordOf(CActor* actor)
     return GetCharacterRecordOf(actor);
 }
 
-bool IsGrivak(CActor* actor)
-{
-    const SCharacterRecord* record = RecordOf(actor);
-    return record && strcasecmp(record->m_name.c_str(), "grivak") == 0;
-}
 } // namespace
 
 int32_t ChooseFidget(float boredSeconds, float r)
@@ -132,10 +127,7 @@ void CCHIdle::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* par
             return;
         }
     }
-    if (IsGrivak(actor))
-    {
-        // TODO(actors): CActor::ScheduleExtendClaws(3, 0.0), the claws come out.
-    }
+    if (actor->IsGrivak()) actor->ScheduleExtendClaws(3, 0.0f);
     actor->SetNextIdleTime(actor->NextIdleTime());
 }
 
@@ -176,10 +168,7 @@ void CCHBoredLoop::OnEnter(CActor* actor, const SActorControl* control, SNodeSta
     // The node-entry time serves as the fidget timer.
     actor->SetNodeEntryTime(actor->NextRandomTime());
     if (!CanGetBored(actor) && control && control->m_uPressed != 0) ChangeTo(actor, "idle");
-    if (!CombatLocked() && IsGrivak(actor))
-    {
-        // TODO(actors): CActor::ScheduleRetractClaws(3, 0.5), the claws go back in.
-    }
+    if (!CombatLocked() && actor->IsGrivak()) actor->ScheduleRetractClaws(3, 0.5f);
 }
 
 void CCHBoredLoop::Update(CActor* actor, const SActorControl*)

@@ -6,11 +6,15 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorSounds.h"
 #include "core/Random.h"
 #include "combat/events/GrabSupport.h"
 #include "combat/handlers/HandlerSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "game/session/Game.h"
+#include "render/ActorMotion.h"
+#include "render/Model.h"
 #include "game/SharedConstants.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -20,6 +24,8 @@ namespace
 {
 // Request bits of a chained node start from the air.
 constexpr uint32_t kRequestFromAir = (1u << 2) | (1u << 3);
+// The "snd_jump" category of the actors' sound sets.
+constexpr int32_t kJumpSoundCategory = 1;
 
 bool IsPitfall()
 {
@@ -36,8 +42,26 @@ void CCHJump::OnEnter(CActor* actor, const SActorControl* control, SNodeStartPar
 {
     CCombatNodeHandler::OnEnter(actor, control, params);
     if (!actor) return;
-    // TODO(render): the root speed at the end of the animation that was playing (two root
-    // samples of the animation player dt apart), rotated into the world, joins the velocity.
+    // The root speed at the end of the motion that was playing carries into the jump.
+    CModelActor* model = actor->GetModelActor();
+    IModel* placed = actor->GetModel();
+    const float dt = GetGame()->GetFrameTime();
+    const int32_t id = model ? model->GetCurrentAnimId() : -1;
+    const float length = id >= 0 ? model->GetAnimDuration(id) : 0.0f;
+    SVec3 end, before;
+    if (placed && length > dt && dt > 0.001f && model->SampleRootMotion(id, length, end) &&
+        model->SampleRootMotion(id, length - dt, before))
+    {
+        const SVec3 m = {(end.x - before.x) / dt, (end.y - before.y) / dt, (end.z - before.z) / dt};
+        if (m.x * m.x + m.y * m.y + m.z * m.z > 1.0f)
+        {
+            const Gap::Math::igMatrix44f& w = placed->GetMatrix();
+            const SVec3& v = actor->GetVelocity();
+            actor->SetVelocity({v.x + m.x * w.m[0][0] + m.y * w.m[1][0] + m.z * w.m[2][0],
+                                v.y + m.x * w.m[0][1] + m.y * w.m[1][1] + m.z * w.m[2][1],
+                                v.z + m.x * w.m[0][2] + m.y * w.m[1][2] + m.z * w.m[2][2]});
+        }
+    }
     actor->SetFlying(false);
 }
 
@@ -79,7 +103,10 @@ void CCHMoveJump::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*
     }
     else
     {
-        // TODO(Engine/Sound): the jump entry (3) of the actor's sound set plays on the actor.
+        // The jump sound of the actor's sound set, at the actor.
+        const SActorSoundSet& set = GetActorSoundSet(actor->GetStatRecord(), actor->GetSoundSet());
+        int32_t id = -1;
+        if (GetSoundSetEntry(set, kJumpSoundCategory, &id) && id >= 0) actor->PlaySound(id, 0.0f);
     }
 }
 

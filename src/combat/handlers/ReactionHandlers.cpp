@@ -87,8 +87,9 @@ bool CCHBlock::ChooseNextNode(CActor* actor, const SActorControl* control)
         return true;
     }
     // Another animation than the node's own (a blocked hit) restarts the block once it has
-    // played to 0.99.
-    if (current && actor->GetLastAnimEnum() != current->GetAnimId() && actor->GetAnimTime(nullptr, true) > 0.99f)
+    // played to 0.99. A node without an animation starts animation 0.
+    const int32_t own = current && current->GetAnimId() >= 0 ? current->GetAnimId() : 0;
+    if (current && actor->GetLastAnimEnum() != own && actor->GetAnimTime(nullptr, true) > 0.99f)
     {
         actor->SetNextNode(current);
         return true;

@@ -1,6 +1,7 @@
 // The combat node while an actor plays it: firing its events by time, tag and critical
 // mode, the per-think update with its energy per second, entering and leaving, the
 // handler forwarders, the use and cost tests, the effect spawn and the precache pass.
+#include <cmath>
 #include <cstring>
 
 #include "actors/Actor.h"
@@ -309,9 +310,17 @@ uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bo
     if (scale == -1.0f && actor) scale = actor->GetScale();
     SFxRequest request = {};
     request.m_uTemplateId = effectId;
-    request.m_vPosition = position ? *position : entity->GetOrigin();
-    // TODO(render): a bone other than -1 gives the bone's position and direction.
-    request.m_vDirection = direction ? *direction : AnglesToDirection(entity->GetAngles());
+    // An actor's bone gives the position and direction; given ones replace them.
+    SVec3 at = entity->GetOrigin(), towards = AnglesToDirection(entity->GetAngles());
+    if (actor && bone != -1)
+    {
+        SVec3 boneDirection = towards;
+        actor->GetBonePositionAndDirection(bone, at, boneDirection, false, false);
+        if (std::isfinite(boneDirection.x) && std::isfinite(boneDirection.y) && std::isfinite(boneDirection.z))
+            towards = boneDirection;
+    }
+    request.m_vPosition = position ? *position : at;
+    request.m_vDirection = direction ? *direction : towards;
     request.m_uOwner = entity->GetHandle();
     request.m_uValueA = uint32_t(bone);
     request.m_name.Assign(sourceName);
