@@ -549,12 +549,10 @@ bool CAi::MoveBrainToPoint(AIBrainHandle brain, const SVec3& point)
     return b ? b->MoveToPoint(point) : false;
 }
 
-int32_t CAi::OnBrainPathLink(AIBrainHandle brain, int32_t code, float)
+int32_t CAi::OnBrainPathLink(AIBrainHandle brain, int32_t code, float value)
 {
     CActorAIDecision* b = FindBrain(brain);
-    if (!b || code != 4) return 0;
-    b->SetState(20);
-    return 1;
+    return b && b->StartNavJump(code, value) ? 1 : 0;
 }
 
 bool CAi::IsBrainWaiting(AIBrainHandle brain)

@@ -8,6 +8,7 @@
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
 #include "characters/CharacterRecord.h"
+#include "collision/Path.h"
 #include "collision/PathGrid.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
@@ -301,11 +302,13 @@ bool CActorAIDecision::FindThrowable(uint32_t& out) const
     return out != 0;
 }
 
-bool CActorAIDecision::StartNavJump(int32_t, float)
+bool CActorAIDecision::StartNavJump(int32_t code, float maximum)
 {
-    // TODO(actors): the actor's path follower gives the point the jump goes to; without
-    // one there is no jump.
-    return false;
+    // The jump goes to the path follower's current point.
+    CPath* path = mActor ? mActor->GetPathFollower() : nullptr;
+    if (!path) return false;
+    const SVec3 q = path->GetNextWaypoint();
+    return StartNavJumpToward(q, code, maximum);
 }
 
 bool CActorAIDecision::StartNavJumpToward(const SVec3& q, int32_t code, float maximum)

@@ -142,13 +142,20 @@ bool FindString(const HandleStrPool<S, T>& pool, uint32_t start, const char* tex
     return false;
 }
 
+// As FindStringHandle, for a caller that has the text's hash (HashString over S slots).
+template <uint32_t S, uint32_t T>
+uint32_t FindStringHandleHashed(const HandleStrPool<S, T>* pool, const char* text, int32_t length, uint32_t hash)
+{
+    uint32_t slot = 0;
+    if (!pool || !text || !FindString(*pool, hash, text, length, slot)) return 0;
+    return ((pool->m_uGeneration & 0x7Fu) << 24) | slot;
+}
+
 // The handle of a text already in the pool, or 0; stores nothing.
 template <uint32_t S, uint32_t T>
 uint32_t FindStringHandle(const HandleStrPool<S, T>* pool, const char* text, int32_t length)
 {
-    uint32_t slot = 0;
-    if (!pool || !text || !FindString(*pool, HashString(text, length, S), text, length, slot)) return 0;
-    return ((pool->m_uGeneration & 0x7Fu) << 24) | slot;
+    return text ? FindStringHandleHashed(pool, text, length, HashString(text, length, S)) : 0u;
 }
 
 // Returns the handle of the text (`length` = its length plus one, the terminating zero

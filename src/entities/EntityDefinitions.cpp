@@ -49,20 +49,60 @@ void ReleaseDefinitions()
     g_pDefinitions = nullptr;
 }
 
+// Up to `count` numbers separated by white space, as sscanf with "%f %f ..." reads them:
+// the numbers before the first that does not parse are stored, the rest keep their values.
+void ParseFloats(const char* text, float* out, int count)
+{
+    for (int i = 0; text && i < count; ++i)
+    {
+        char* end = nullptr;
+        const float value = std::strtof(text, &end);
+        if (end == text) return;
+        out[i] = value;
+        text = end;
+    }
+}
+
 void ParseVec3(const char* text, SVec3& v)
 {
-    if (text) std::sscanf(text, "%f %f %f", &v.x, &v.y, &v.z);
+    float xyz[3] = {v.x, v.y, v.z};
+    ParseFloats(text, xyz, 3);
+    v = {xyz[0], xyz[1], xyz[2]};
 }
 } // namespace
 
 // ---- key reader ----
 
-const char* CEntityDef::Found(const char* key) const
+const char* IEntityDef::GetRawValue(const char* key) const
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
-    if (!defs || !key) return nullptr;
-    const char* value = defs->GetValue(m_name, handle_str<3>::Find(key));
+    if (!defs || !IsValid()) return nullptr;
+    const handle_str<3> keyName = handle_str<3>::Find(key);
+    if (keyName.empty()) return nullptr;
+    return defs->GetValue(handle_str<3>::Find(GetName()), keyName);
+}
+
+const char* CEntityDef::GetRawValue(const char* key) const
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (!defs || !key || !key[0]) return nullptr;
+    // Most keys an entity asks for are not in its definition: the filter answers those
+    // without a name lookup.
+    const uint32_t length = StrLen(key);
+    if (!MayHaveKey(KeyFilterBit(key, length))) return nullptr;
+    return defs->GetValue(m_name, handle_str<3>::Find(key));
+}
+
+const char* CEntityDef::Found(const char* key) const
+{
+    const char* value = GetRawValue(key);
     return value && value[0] ? value : nullptr;
+}
+
+void CEntityDef::FillKeyFilter()
+{
+    for (uint64_t& word : m_auKeyFilter)
+        word = ~0ull;
 }
 
 const char* CEntityDef::GetString(const char* key, const char* def) const
@@ -157,8 +197,16 @@ bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const ch
         return true;
     }
     // A full value map refuses the value rather than losing it silently elsewhere.
-    if (m_values.full()) return false;
-    return m_values.insert({def, key}, stored) != quib::null_index;
+    if (m_values.full() || m_values.insert({def, key}, stored) == quib::null_index) return false;
+    const uint32_t owner = m_defs.find(def);
+    if (owner == quib::null_index)
+        m_bValuesWithoutDef = true;
+    else
+    {
+        const char* text = key.c_str();
+        m_defs.value(owner).AddToKeyFilter(CEntityDef::KeyFilterBit(text, StrLen(text)));
+    }
+    return true;
 }
 
 bool CEntityDefinitions::SetValue(const char* def, const char* key, const char* value)
@@ -175,12 +223,16 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
     const handle_str<3> key = MakeHandleStr3(lower);
     if (key.empty() || m_defs.full() || m_defs.find(key) != quib::null_index) return nullptr;
     const uint32_t at = m_defs.insert(key, key, poolId);
-    return at == quib::null_index ? nullptr : &m_defs.value(at);
+    if (at == quib::null_index) return nullptr;
+    CEntityDef* def = &m_defs.value(at);
+    if (m_bValuesWithoutDef) def->FillKeyFilter();
+    return def;
 }
 
 void CEntityDefinitions::RemoveDef(CEntityDef* def)
 {
-    if (def) m_defs.erase(def->GetNameHandle());
+    // Its values stay in the map, for a definition of the same name made later.
+    if (def && m_defs.erase(def->GetNameHandle())) m_bValuesWithoutDef = true;
 }
 
 CEntityDef* CEntityDefinitions::FindDef(const char* name)
@@ -197,6 +249,7 @@ void CEntityDefinitions::Clear()
 {
     m_defs.clear();
     m_values.clear();
+    m_bValuesWithoutDef = false;
 }
 
 bool CEntityDefinitions::ValidateDef(CEntityDef* def)
@@ -255,11 +308,71 @@ bool CEntityDefinitions::ReadEntityKeys(const char* tag, CEntityDef* def, const 
     return false;
 }
 
+void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* element,
+                                         const XmlbNode* const* enclosing, int enclosingCount)
+{
+    const XmlbAttribute* attributes = element->GetAttributes();
+    for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
+        SetValue(def->GetNameHandle(), MakeHandleStr3(attributes[i].m_pszName), attributes[i].m_pszValue);
+    for (int level = enclosingCount - 1; level >= 0; --level)
+    {
+        const XmlbNode* outer = enclosing[level];
+        const XmlbAttribute* defaults = outer->GetAttributes();
+        for (uint32_t i = 0; i < outer->GetAttributeCount(); ++i)
+        {
+            const handle_str<3> key = MakeHandleStr3(defaults[i].m_pszName);
+            if (!GetValue(def->GetNameHandle(), key)) SetValue(def->GetNameHandle(), key, defaults[i].m_pszValue);
+        }
+    }
+}
+
+namespace
+{
+// Entity elements nested deeper than this are loaded by searching from the root.
+constexpr int kMaxEnclosing = 32;
+} // namespace
+
+void CEntityDefinitions::LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId,
+                                  bool validate, uint8_t ignored, const XmlbNode** enclosing, int enclosingCount)
+{
+    for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+    {
+        const bool tagged = EqualNoCase(child->GetName(), "entity");
+        if (tagged)
+            if (const char* name = FindAttribute(child, "name"))
+                // The first element of a name in document order makes its definition;
+                // the search from the root would find this same element.
+                if (CEntityDef* def = AddDef(name, poolId))
+                {
+                    ReadElementKeys(def, child, enclosing, enclosingCount);
+                    if (validate) ValidateDef(def);
+                }
+        if (!child->GetFirstChild()) continue;
+        if (!tagged)
+            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount);
+        else if (enclosingCount < kMaxEnclosing)
+        {
+            enclosing[enclosingCount] = child;
+            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount + 1);
+        }
+        else
+            LoadDocument(document, child, poolId, validate, ignored, nullptr);
+    }
+}
+
 void CEntityDefinitions::LoadDocument(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId,
                                       bool validate, uint8_t ignored, const char* skinFilter)
 {
     if (!element) return;
     const bool filtered = skinFilter && skinFilter[0];
+    if (element == document.GetRootNode() && !filtered)
+    {
+        // The whole document without a skin filter: one walk instead of a search from the
+        // root for every definition.
+        const XmlbNode* enclosing[kMaxEnclosing];
+        LoadTree(document, element, poolId, validate, ignored, enclosing, 0);
+        return;
+    }
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
         if (EqualNoCase(child->GetName(), "entity"))
@@ -298,9 +411,7 @@ void CEntityDefinitions::ReadInstances(const XmlbDocument& document, const XmlbN
                 const int32_t i = out.m_iCount++;
                 out.m_aTypes[i] = MakeHandleStr3(lower);
                 float extents[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                if (const char* text = FindAttribute(inst, "extents"))
-                    std::sscanf(text, "%f %f %f %f %f %f", &extents[0], &extents[1], &extents[2], &extents[3],
-                                &extents[4], &extents[5]);
+                ParseFloats(FindAttribute(inst, "extents"), extents, 6);
                 out.m_avExtentsMin[i] = {extents[0], extents[1], extents[2]};
                 out.m_avExtentsMax[i] = {extents[3], extents[4], extents[5]};
                 // Without "pos" the position keeps the first extents corner.
@@ -394,21 +505,24 @@ void CEntityDefinitions::AddCharacterDef(const char* name, const char* className
                                             "fxlevel",
                                             "randompickups",
                                             "smartoutreplacementscript"};
-        char monsterKey[160];
-        for (const char* key : kKeys)
+        // "monster_" and the key, built in place (every name here is short).
+        char monsterKey[64] = "monster_";
+        constexpr size_t kPrefix = 8;
+        char* const key = monsterKey + kPrefix;
+        for (const char* name : kKeys)
         {
-            std::snprintf(monsterKey, sizeof(monsterKey), "monster_%s", key);
+            std::memcpy(key, name, StrLen(name) + 1);
             if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
         }
         static const char* const kEvents[] = {"act", "spawn", "death", "xdeath", "pain"};
         static const char* const kSuffixes[] = {"script",      "soundloop",   "sound",
                                                 "soundradius", "soundvolume", "effect"};
-        char key[128];
         for (const char* event : kEvents)
             for (const char* suffix : kSuffixes)
             {
-                std::snprintf(key, sizeof(key), "%s%s", event, suffix);
-                std::snprintf(monsterKey, sizeof(monsterKey), "monster_%s", key);
+                const size_t eventLength = StrLen(event);
+                std::memcpy(key, event, eventLength);
+                std::memcpy(key + eventLength, suffix, StrLen(suffix) + 1);
                 if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
             }
     }

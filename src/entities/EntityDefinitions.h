@@ -35,6 +35,8 @@ class IEntityDef
     // Sets the bit when the value is "true" (ignoring case), clears it otherwise.
     virtual bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const = 0;
     virtual uint32_t GetPoolId() const = 0;
+    // The stored value, "" when it is empty; null when the key is absent.
+    virtual const char* GetRawValue(const char* key) const;
 };
 
 class CEntityDef final : public IEntityDef
@@ -53,16 +55,35 @@ class CEntityDef final : public IEntityDef
     bool GetVec3(const char* key, float& x, float& y, float& z) const override;
     bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const override;
     uint32_t GetPoolId() const override { return m_uPoolId; }
+    const char* GetRawValue(const char* key) const override;
     // Stores a value under this definition's name; false when the value map is full.
     bool SetValue(const char* key, const char* value);
     handle_str<3> GetNameHandle() const { return m_name; }
 
+    // The key filter: one bit per stored key, picked by a cheap hash of the key text (its
+    // length and three of its bytes). A clear bit proves the key absent without a lookup;
+    // a set bit may be another key's.
+    static uint32_t KeyFilterBit(const char* key, uint32_t length)
+    {
+        const uint32_t bytes = uint32_t(uint8_t(key[0])) | uint32_t(uint8_t(key[length / 2])) << 8 |
+                               uint32_t(uint8_t(key[length - 1])) << 16;
+        return ((bytes ^ length << 24) * 0x9E3779B1u) >> (32 - kKeyFilterShift);
+    }
+    void AddToKeyFilter(uint32_t bit) { m_auKeyFilter[bit >> 6] |= 1ull << (bit & 63); }
+    // Every bit set: for a definition whose values may predate it.
+    void FillKeyFilter();
+
   private:
+    static constexpr uint32_t kKeyFilterShift = 8;
+    static constexpr uint32_t kKeyFilterBits = 1u << kKeyFilterShift;
+
     // The value text when present and not empty, else null.
     const char* Found(const char* key) const;
+    bool MayHaveKey(uint32_t bit) const { return (m_auKeyFilter[bit >> 6] >> (bit & 63)) & 1u; }
 
     handle_str<3> m_name;
     uint32_t m_uPoolId;
+    uint64_t m_auKeyFilter[kKeyFilterBits / 64] = {};
 };
 
 // Key of the value map: definition name, then key name.
@@ -140,9 +161,20 @@ class CEntityDefinitions final : public IEntityDefinitions
     bool ReadEntityKeys(const char* tag, CEntityDef* def, const char* name, const XmlbNode* element,
                         const char* skinFilter);
     bool SetValue(handle_str<3> def, handle_str<3> key, const char* value);
+    // Reads an entity element's keys, then the defaults of its enclosing entity elements
+    // (innermost first), as a search from the root that met this element first would.
+    void ReadElementKeys(CEntityDef* def, const XmlbNode* element, const XmlbNode* const* enclosing,
+                         int enclosingCount);
+    // Loads the definitions below `element` in one walk; `enclosing` holds the entity
+    // elements around it.
+    void LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
+                  uint8_t ignored, const XmlbNode** enclosing, int enclosingCount);
 
     quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
     quib::map_vs<SEStringPair, handle_str<3>, kMaxValues> m_values;
+    // Set once a value is stored for a name with no definition (or a definition is
+    // removed with its values kept): a definition added later cannot trust its key filter.
+    bool m_bValuesWithoutDef = false;
 };
 
 // The definitions, built on first use in game memory; null when that memory is missing.

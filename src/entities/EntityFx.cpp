@@ -56,12 +56,7 @@ void MakeKey(char (&key)[256], const char* prefix, const char* suffix)
 // The value of a present key ("" when it is present and empty), null when absent.
 const char* RawValue(const IEntityDef* def, const char* key)
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    if (!defs || !def || !def->IsValid()) return nullptr;
-    const handle_str<3> defName = handle_str<3>::Find(def->GetName());
-    const handle_str<3> keyName = handle_str<3>::Find(key);
-    if (!keyName.c_str()[0]) return nullptr;
-    return defs->GetValue(defName, keyName);
+    return def ? def->GetRawValue(key) : nullptr;
 }
 
 void SetScriptText(EntityFxRecord& record, const char* name)

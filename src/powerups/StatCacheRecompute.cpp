@@ -271,7 +271,9 @@ struct SAffect
     int32_t points;
     uint8_t attribute, type, op;
 };
-SAffect AffectOf(SApply& x, CAffecter& affecter)
+// Written field by field where it is kept: a returned record copied in wider pieces
+// would wait for the narrower stores that made it.
+void AffectOf(SApply& x, CAffecter& affecter, SAffect& out)
 {
     const float v = affecter.GetValueFast(x.e, x.level);
     const int32_t attribute = affecter.CAffecter::GetAttribute();
@@ -285,7 +287,13 @@ SAffect AffectOf(SApply& x, CAffecter& affecter)
     const int32_t type = affecter.CAffecter::GetAffectType();
     float* field = nullptr;
     const uint8_t op = PlainOp(x.c, attribute, type, v, field);
-    return {&affecter, field, v, points, uint8_t(attribute), uint8_t(type), op};
+    out.affecter = &affecter;
+    out.field = field;
+    out.v = v;
+    out.points = points;
+    out.attribute = uint8_t(attribute);
+    out.type = uint8_t(type);
+    out.op = op;
 }
 void ApplyOne(SApply& x, const SAffect& f);
 
@@ -391,7 +399,9 @@ void ApplyAffecterToStatCache(StatCache* cache, CGameEntity* owner, const TAttac
     x.o = o;
     x.ownerActor = owner ? AsActor(owner) : nullptr;
     // Every affecter is a CAffecter (its pool holds no other class).
-    ApplyOne(x, AffectOf(x, *static_cast<CAffecter*>(affecterRef.Get())));
+    SAffect affect;
+    AffectOf(x, *static_cast<CAffecter*>(affecterRef.Get()), affect);
+    ApplyOne(x, affect);
 }
 
 namespace
@@ -629,16 +639,27 @@ struct SAffectList
     float m_fLevel = 0.0f;
     bool m_bOwnerCopy = false;
     bool m_bSharing = false;
+    // A kept list of plain field operations and single resistances, each on a field no
+    // other entry of the list touches: its further copies are counted and then applied
+    // per field in one go, in the same order of operations on each field.
+    bool m_bFusable = false;
+    int32_t m_iPending = 0;
 
     void Apply(SApply& x, TAffecterPool* pool, const TAffecterRef& head)
     {
         if (m_bKept && SameRef(head, m_head) && m_pSource == x.e && m_fLevel == x.level &&
             m_bOwnerCopy == x.o && m_bSharing == x.s)
         {
+            if (m_bFusable)
+            {
+                ++m_iPending;
+                return;
+            }
             for (int32_t i = 0; i < m_iCount; ++i)
                 ApplyOne(x, m_affects[i]);
             return;
         }
+        Flush(x);
         CAffecter* affecter = FromPool(pool, head);
         int32_t m = 0, parts = 0;
         do
@@ -647,7 +668,7 @@ struct SAffectList
             for (; m < powerup_chain::kMaxWalk && affecter && m_iCount < kCapacity; ++m)
             {
                 if (affecter->CAffecter::PassesShareFilter(x.s, x.o))
-                    m_affects[m_iCount++] = AffectOf(x, *affecter);
+                    AffectOf(x, *affecter, m_affects[m_iCount++]);
                 affecter = FromPool(pool, *affecter->CAffecter::GetNext());
             }
             for (int32_t i = 0; i < m_iCount; ++i)
@@ -655,11 +676,78 @@ struct SAffectList
             ++parts;
         } while (affecter && m < powerup_chain::kMaxWalk);
         m_bKept = parts == 1 && !affecter;
+        m_bFusable = m_bKept && Fusable();
         m_head = head;
         m_bSharing = x.s;
         m_pSource = x.e;
         m_fLevel = x.level;
         m_bOwnerCopy = x.o;
+    }
+
+    // Applies the counted copies: what applying the list that many more times does.
+    void Flush(SApply& x)
+    {
+        const int32_t rounds = m_iPending;
+        if (rounds <= 0) return;
+        m_iPending = 0;
+        for (int32_t i = 0; i < m_iCount; ++i)
+        {
+            const SAffect& f = m_affects[i];
+            switch (f.op)
+            {
+            case kOpAdd:
+            {
+                float t = *f.field;
+                for (int32_t r = 0; r < rounds; ++r)
+                    t += f.v;
+                *f.field = t;
+                break;
+            }
+            case kOpMul:
+            {
+                float t = *f.field;
+                for (int32_t r = 0; r < rounds; ++r)
+                    t *= f.v;
+                *f.field = t;
+                break;
+            }
+            case kOpSet:
+                *f.field = f.v;
+                break;
+            case kOpOther:
+                if (f.type == AFFECT_ADD)
+                {
+                    int8_t& field = x.c.resistances[f.attribute - kResistFirst];
+                    int8_t t = field;
+                    for (int32_t r = 0; r < rounds; ++r)
+                        t = AddResistancePoints(x.cap, t, f.points);
+                    field = t;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+  private:
+    static bool IsResistance(const SAffect& f) { return f.attribute >= kResistFirst && f.attribute <= kResistLast; }
+    bool Fusable() const
+    {
+        for (int32_t i = 0; i < m_iCount; ++i)
+        {
+            const SAffect& f = m_affects[i];
+            if (f.op == kOpOther && !IsResistance(f)) return false;
+            for (int32_t j = 0; j < i; ++j)
+            {
+                const SAffect& g = m_affects[j];
+                const bool resistances = f.op == kOpOther && g.op == kOpOther;
+                if (resistances ? f.attribute == g.attribute
+                                : (f.op != kOpOther && g.op != kOpOther && f.field == g.field))
+                    return false;
+            }
+        }
+        return true;
     }
 };
 } // namespace
@@ -734,6 +822,7 @@ void RecomputeStatCache(StatCache* cache)
         at = powerup->CAttachedPowerup::GetNextLink();
         powerup = FromPool(attachedPool, at);
     }
+    list.Flush(x);
     nodes.FreeRest();
     // Invulnerable by the sums of all that applied (nothing applied: not invulnerable).
     const bool invulnerable = applied && (cache->defDamageScale == 0.0f || cache->structure >= 2.0f);

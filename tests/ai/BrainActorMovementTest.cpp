@@ -7,6 +7,7 @@
 
 #include "actors/ActorTeam.h"
 #include "ai/AiTestSupport.h"
+#include "collision/Path.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 
@@ -151,4 +152,35 @@ TEST_F(BrainActorMovementTest, ARiderOfAMovingMoverStandsAndWaits)
     EXPECT_EQ(m_pBrain->mState, 1u);
     EXPECT_FALSE(m_pActor->HasMoveRequest());
     EXPECT_FLOAT_EQ(m_pActor->GetVelocity().x, 0.0f);
+}
+
+TEST_F(BrainActorMovementTest, AJumpLinkJumpsAtThePathsCurrentPoint)
+{
+    const AIBrainHandle brain = m_pActor->GetBrain();
+    m_pBrain->SetState(4);
+    // No path follower, no jump.
+    EXPECT_EQ(GetAi().OnBrainPathLink(brain, 4, 2000.0f), 0);
+    EXPECT_EQ(m_pBrain->mState, 4u);
+
+    const SVec3 goal = At(6, 7);
+    m_pActor->TeleportTo(At(0, 0), {0.0f, 0.0f, 0.0f});
+    m_nav.AddActor(m_pActor->GetHandle(), At(0, 0), 30);
+    m_pActor->MoveTo(goal, handle_str<3>(), 900.0f);
+    CPath* path = m_pActor->GetPathFollower();
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(m_pActor->StepPathToward(goal, 900.0f, 100));
+    ASSERT_EQ(path->GetStatus(), kPathFound);
+    const SVec3 q = path->GetNextWaypoint();
+    const SVec3& at = m_pActor->GetOrigin();
+    const float flat = std::hypot(q.x - at.x, q.y - at.y);
+    ASSERT_GT(flat, 0.0f);
+
+    // Other link codes change nothing.
+    EXPECT_EQ(GetAi().OnBrainPathLink(brain, 5, 2000.0f), 1);
+    EXPECT_EQ(m_pBrain->mState, 4u);
+    EXPECT_EQ(GetAi().OnBrainPathLink(brain, 4, 2000.0f), 1);
+    EXPECT_EQ(m_pBrain->mState, 20u);
+    EXPECT_NEAR(m_pBrain->mNavJumpDir.x, (q.x - at.x) / flat, 1e-4f);
+    EXPECT_NEAR(m_pBrain->mNavJumpDir.y, (q.y - at.y) / flat, 1e-4f);
+    EXPECT_EQ(m_pBrain->mNavJumpStep, 0);
 }

@@ -283,3 +283,21 @@ TEST_F(HitReactionTest, AnInvisibleAttackerIsNotTurnedOn)
     EXPECT_EQ(enemy->mState, 5u);
     EXPECT_EQ(enemy->mTarget, hero->mActor->GetHandle());
 }
+
+TEST_F(HitReactionTest, AnObstructedAttackLooksForAWayRoundUnlessInGunMode)
+{
+    CActorAIDecision* enemy = Brain("walker", {100.0f, 100.0f, 0.0f});
+    ASSERT_NE(enemy, nullptr);
+    GetEntityDefinitions()->AddCharacterDef("crate", "physent", "", 12, "none", true, nullptr);
+    CEntity* crate = SpawnEntity("crate", "box", {140.0f, 100.0f, 0.0f}, {0, 0, 0}, -1);
+    ASSERT_NE(crate, nullptr);
+    // A blocked attack sets up a path to the target again; in gun mode the brain goes Idle
+    // as one holding a cover point does.
+    for (bool gunMode : {false, true})
+    {
+        enemy->mActor->SetState(CActor::kSGunMode, gunMode);
+        enemy->SetState(5);
+        enemy->OnAttackObstructed(crate->GetHandle());
+        EXPECT_EQ(enemy->mState, gunMode ? 1u : 2u) << gunMode;
+    }
+}

@@ -53,7 +53,41 @@ TEST_F(Definitions, TheFirstDefinitionOfANameWins)
     EXPECT_STREQ(Value("dup", "color"), "red");
     EXPECT_STREQ(Value("dup", "classname"), "test_probe");
     EXPECT_STREQ(Value("skinned", "look"), "snow");
-    EXPECT_EQ(static_cast<CEntityDefinitions*>(m_defs)->GetDefCount(), 5);
+    EXPECT_EQ(static_cast<CEntityDefinitions*>(m_defs)->GetDefCount(), 8);
+}
+
+TEST_F(Definitions, DeeperNestingTakesDefaultsFromTheInnermostEnclosingFirst)
+{
+    Load();
+    EXPECT_STREQ(Value("inner", "leaf"), "yes");
+    EXPECT_STREQ(Value("inner", "tier"), "mid");
+    EXPECT_STREQ(Value("inner", "depth"), "1");
+    EXPECT_STREQ(Value("inner", "classname"), "test_probe");
+    EXPECT_STREQ(Value("mid", "tier"), "mid");
+    EXPECT_STREQ(Value("mid", "leaf"), "(absent)");
+    EXPECT_STREQ(Value("outer", "tier"), "outer");
+}
+
+TEST_F(Definitions, EveryStoredKeyIsReadAndAbsentOnesAreNot)
+{
+    // Values stored for a name before its definition exists are read through it.
+    m_defs->SetValue("outer", "early", "kept");
+    Load();
+    EXPECT_STREQ(Value("outer", "early"), "kept");
+    // Many keys on one definition; present-but-empty and absent stay apart.
+    m_defs->AddCharacterDef("wide", "ent", "", 12, "none", false, nullptr);
+    CEntityDef* wide = m_defs->FindDef("wide");
+    ASSERT_NE(wide, nullptr);
+    for (int k = 0; k < 300; ++k)
+        ASSERT_TRUE(wide->SetValue(("wk" + std::to_string(k)).c_str(), std::to_string(k).c_str()));
+    for (int k = 0; k < 300; ++k)
+        EXPECT_STREQ(Value("wide", ("wk" + std::to_string(k)).c_str()), std::to_string(k).c_str());
+    EXPECT_STREQ(Value("wide", "wk300"), "(absent)");
+    EXPECT_STREQ(Value("barrel_small", "wk1"), "(absent)");
+    CEntityDef* mixed = m_defs->FindDef("mixed");
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_STREQ(mixed->GetRawValue("empty"), "");
+    EXPECT_EQ(mixed->GetRawValue("missing"), nullptr);
 }
 
 TEST_F(Definitions, SkinFilterSkipsElementsOfOtherSkins)

@@ -12,17 +12,13 @@
 #include "ai/Ai.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/LoneHeroGame.h"
 #include "game/WalkingActors.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
 namespace
 {
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 struct SChaseFrame
 {
     uint32_t m_uState;
@@ -31,13 +27,13 @@ struct SChaseFrame
 };
 } // namespace
 
-class AiChase : public GameTest
+class AiChase : public LoneHeroGame
 {
   protected:
     void TearDown() override
     {
         SetActorBrainQueries(nullptr);
-        GameTest::TearDown();
+        LoneHeroGame::TearDown();
     }
     // Steps the hero's brain and the brute's a frame and walks the brute with the stand-in
     // path follower; the hero stands where it is.
@@ -57,33 +53,9 @@ class AiChase : public GameTest
 
 TEST_F(AiChase, TheBruteChasesTheHeroAndTakesUpTheChaseWhenItStepsAway)
 {
-    ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    // A party of one at the causeway start.
-    CGame& game = GetGameObject();
-    game.ClearHeroes();
-    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-    game.SpawnHeroes(true, false);
-    ASSERT_TRUE(game.CreateHero("tavi", 0));
-    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 1);
-    GetCamera().RequestSnap();
-    ASSERT_TRUE(Frame());
-    CActor* brute = AsActor(GetWorld()->FindEntityByName("marsh_brute_1"));
-    CActor* hero = AsActor(GetEntity(game.GetHero(0)));
-    CActor* knight = AsActor(GetWorld()->FindEntityByName("hedge_knight_1"));
-    ASSERT_TRUE(brute && hero && knight);
-    // The hedge knight, on the heroes' side, goes out of the way; the brute stands by the
-    // causeway start and steps 120 units further off first.
-    knight->TeleportTo({900.0f, 900.0f, 0.0f}, knight->GetAngles());
-    const SVec3 start = hero->GetOrigin();
-    {
-        const SVec3 b = brute->GetOrigin();
-        const float d = FlatDistance(b, start);
-        ASSERT_GT(d, 0.0f);
-        brute->TeleportTo({b.x + (b.x - start.x) / d * 120.0f, b.y + (b.y - start.y) / d * 120.0f, b.z},
-                          brute->GetAngles());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartByTheBrute());
+    CActor* brute = m_pBrute;
+    CActor* hero = m_pHero;
     // Only the hero's brain and the brute's run, stepped here.
     for (int32_t i = 0; i < CWorld::kSlots; ++i)
         if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i))) actor->CancelThink();

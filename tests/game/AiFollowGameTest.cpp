@@ -3,7 +3,7 @@
 // after the hero moves away, before its brain plans anew.
 #include <cmath>
 
-#include "GameFixture.h"
+#include "game/LoneHeroGame.h"
 #include "actors/Actor.h"
 #include "actors/ActorPathFollow.h"
 #include "ai/Ai.h"
@@ -11,40 +11,11 @@
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
-namespace
+TEST_F(LoneHeroGame, AChasingBruteKeepsItsMoveRequestOnTheHero)
 {
-float FlatDistance(const SVec3& a, const SVec3& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-} // namespace
-
-TEST_F(GameTest, AChasingBruteKeepsItsMoveRequestOnTheHero)
-{
-    ASSERT_TRUE(Frame());
-    ASSERT_TRUE(Exec("loadmap demo_zone"));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    CGame& game = GetGameObject();
-    game.ClearHeroes();
-    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-    game.SpawnHeroes(true, false);
-    ASSERT_TRUE(game.CreateHero("tavi", 0));
-    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 1);
-    GetCamera().RequestSnap();
-    ASSERT_TRUE(Frame());
-    CActor* brute = AsActor(GetWorld()->FindEntityByName("marsh_brute_1"));
-    CActor* hero = AsActor(GetEntity(game.GetHero(0)));
-    CActor* knight = AsActor(GetWorld()->FindEntityByName("hedge_knight_1"));
-    ASSERT_TRUE(brute && hero && knight);
-    knight->TeleportTo({900.0f, 900.0f, 0.0f}, knight->GetAngles());
-    const SVec3 start = hero->GetOrigin();
-    {
-        const SVec3 b = brute->GetOrigin();
-        const float d = FlatDistance(b, start);
-        ASSERT_GT(d, 0.0f);
-        brute->TeleportTo({b.x + (b.x - start.x) / d * 120.0f, b.y + (b.y - start.y) / d * 120.0f, b.z},
-                          brute->GetAngles());
-    }
+    ASSERT_NO_FATAL_FAILURE(StartByTheBrute());
+    CActor* brute = m_pBrute;
+    CActor* hero = m_pHero;
 
     // Runs until the brute follows the hero with a move request on it.
     auto followsTheHero = [&]()

@@ -583,6 +583,57 @@ TEST_F(AttachedPowerups, StatCacheFields)
     }
 }
 
+// Copies of one definition (a stack) sum one copy at a time, in the list's order: the
+// same float results as adding or multiplying once per copy, also where two affecters of
+// the stack share a field and where another definition's copies lie between them.
+TEST_F(AttachedPowerups, StackedCopiesSumOneCopyAtATime)
+{
+    auto affecter = [](const char* attribute, const char* type, const char* level)
+    {
+        return std::string("<affecter attribute=\"") + attribute + "\" affect_type=\"" + type +
+               "\" level=\"" + level + "\"/>";
+    };
+    TPowerupRef stack = Def("life=\"-1\"", affecter("maxhealth", "scale", "1.1") + affecter("move", "add", "0.1") +
+                                               affecter("resist_fire", "add", "0.1"));
+    for (int i = 0; i < 8; ++i)
+        Add(m_pCarrier, stack);
+    float scale = 1.0f, move = 0.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        scale *= 1.1f;
+        move += 0.1f;
+    }
+    const StatCache& summed = Cache(m_pCarrier);
+    EXPECT_EQ(summed.maxHealthScale, scale);
+    EXPECT_EQ(summed.moveBonus, move);
+    EXPECT_EQ(summed.resistances[7], 80);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(stack);
+
+    TPowerupRef shared = Def("life=\"-1\"", affecter("maxhealth", "scale", "1.1") + affecter("maxhealth", "scale", "0.7"));
+    for (int i = 0; i < 8; ++i)
+        Add(m_pCarrier, shared);
+    scale = 1.0f;
+    for (int i = 0; i < 8; ++i)
+    {
+        scale *= 1.1f;
+        scale *= 0.7f;
+    }
+    EXPECT_EQ(Cache(m_pCarrier).maxHealthScale, scale);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(shared);
+
+    // Two copies, one of another definition, two more: 1 + 0.5 + 0.5, times 2, + 0.5 + 0.5.
+    TPowerupRef adds = Def("life=\"-1\"", affecter("game_speed", "add", "0.5"));
+    TPowerupRef doubles = Def("life=\"-1\"", affecter("game_speed", "scale", "2"));
+    for (const TPowerupRef& definition : {adds, adds, doubles, adds, adds})
+        Add(m_pCarrier, definition);
+    EXPECT_EQ(Cache(m_pCarrier).gameSpeed, 5.0f);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(adds);
+    GetPowerupAllocation().ReleasePowerupDef(doubles);
+}
+
 // Rebuilds take the nodes of the previous list again: one node per attachment, the last
 // attached first, and a node no attachment takes goes back to its pool. While a dispatch
 // walks the list the rebuild leaves its nodes stale instead.

@@ -402,9 +402,11 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     if (b->mMeleeMode != 0 && actor->GetTeam() == 29 && target && !target->TestFlag(18) &&
         target->IsAlive() && !Bit(b->mFlagsC, 6) && !GetAiSystem().GetHeroNoTarget())
     {
-        // TODO(actors): a pending spawn record, a held target and its holder.
+        // TODO(actors): a target held by an actor in its holding state (3) makes a brain of
+        // the two named characters queue its special move 4 or 3.
         // TODO(powerups): a target carrying a powerup of affect type 102 is not a good one.
-        const bool good = target->GetMaxHealth() >= 100.0f && target->GetHealthFraction() <= 0.8f;
+        const bool good = target->GetSpawnRecord() == 0 && !GetActorBrainQueries().IsHeldByGrab(target) &&
+                          target->GetMaxHealth() >= 100.0f && target->GetHealthFraction() <= 0.8f;
         if (good && std::fabs(target->GetOrigin().z - actor->GetOrigin().z) <= 36.0f)
         {
             b->mTarget = target->GetHandle();
