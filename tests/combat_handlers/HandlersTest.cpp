@@ -127,6 +127,9 @@ class HandlersTest : public ActorTest
         ASSERT_NE(m_pActor, nullptr);
         m_pActor->CancelThink();
         ASSERT_TRUE(m_pActor->SetOverrideStyle(m_pStyle, true));
+        // The fake answers every motion of every layer: only "common" is bound, so that the
+        // motions played are the model's "common" ones.
+        m_pActor->ClearAnimLayers();
         ASSERT_TRUE(m_pActor->SetAnimLayer(6, "common", 24));
         Play("t_idle");
     }
