@@ -8,6 +8,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "characters/CharacterRecord.h"
 #include "entities/RenderEffects.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/PowerupSystem.h"
 #include "render/Model.h"
@@ -55,11 +56,11 @@ float NormalisedTrackTime(const IRigidAnimCtrl& track, float now)
     return duration > 0.0f ? track.GetElapsed(now) / duration : 0.0f;
 }
 
-// The claw sounds wait while a conversation runs or the HUD holds play input.
+// The claw sounds wait while a conversation runs, the HUD holds play input or the zone
+// holds gameplay (combat locked by a script or the "pitfall" mode).
 bool ClawSoundsAllowed()
 {
-    // TODO(game/map): nor while the zone is held (CMap::IsZoneHeld).
-    return !GetConversationSystem().IsActive() && GetHud().IsPlayInputAllowed();
+    return !GetConversationSystem().IsActive() && GetHud().IsPlayInputAllowed() && !GetMap().IsCombatLocked();
 }
 
 // Model tint states of the damage flash.
@@ -233,8 +234,8 @@ bool CActor::IsGrivak() const
 
 bool CActor::ScheduleExtendClaws(uint16_t mask, float delay)
 {
-    // TODO(game/map): not while the zone is held (CMap::IsZoneHeld).
-    if (m_iCurrentWeapon != -1) return false;
+    // Not while the zone holds gameplay.
+    if (GetMap().IsCombatLocked() || m_iCurrentWeapon != -1) return false;
     g_extendClaws.SetValue(mask);
     return ScheduleEntityEvent(this, &g_extendClaws, delay);
 }

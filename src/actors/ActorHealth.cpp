@@ -4,6 +4,7 @@
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "entities/World.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/PowerupSystem.h"
@@ -86,7 +87,8 @@ float CActor::AddSpecialMeter(float amount)
 bool CActor::IsSpecialMeterReady() const
 {
     if (IsDead() || !TestState(kSSpecialAllowed) || m_fSpecialMeter < 1.0f) return false;
-    // TODO(game/map): not while the zone is held (CMap::IsZoneHeld).
+    // Not while the zone holds gameplay.
+    if (GetMap().IsCombatLocked()) return false;
     // TODO(game/session): not while the game's state flag 4 is set, nor while a player
     // controlling an actor of the party list is busy (CGame::IsPlayerBusy).
     // TODO(combat): with a current combat node, only when the node allows interruption

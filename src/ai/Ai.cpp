@@ -291,6 +291,12 @@ QZT_AI_GETTER(GetBrainTeamHandle, AITeamHandle, mTeam, 0u)
 #undef QZT_AI_SETTER
 #undef QZT_AI_GETTER
 
+// The navigation jump and the jump handler share the brain's second range as its jump speed.
+float CAi::GetBrainJumpSpeed(const CActor* actor)
+{
+    return actor ? GetBrainRangeB(actor->GetBrain()) : 0.0f;
+}
+
 void CAi::SetBrainActive(AIBrainHandle brain, bool on)
 {
     CActorAIDecision* b = FindBrain(brain);

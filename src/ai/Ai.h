@@ -180,6 +180,7 @@ class CAi final : public IAI
     const SVec3* GetBrainMoveGoal(AIBrainHandle brain) override;
     const SVec3* GetBrainHomePosition(AIBrainHandle brain) override;
     float GetBrainRangeB(AIBrainHandle brain) override;
+    float GetBrainJumpSpeed(const CActor* actor) override;
     void SetBrainElevator(AIBrainHandle brain, uint32_t entity) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->OnElevatorContact(entity);

@@ -109,6 +109,8 @@ class IAI
     virtual const SVec3* GetBrainMoveGoal(AIBrainHandle brain) = 0;
     virtual const SVec3* GetBrainHomePosition(AIBrainHandle brain) = 0;
     virtual float GetBrainRangeB(AIBrainHandle brain) = 0;
+    // The jump speed of the actor's brain (its second range); 0 without an actor or brain.
+    virtual float GetBrainJumpSpeed(const CActor* actor) = 0;
     virtual void SetBrainElevator(AIBrainHandle brain, uint32_t entity) = 0;
     virtual bool MoveBrainToPoint(AIBrainHandle brain, const SVec3& point) = 0;
     virtual void OnBrainNodeStarted(AIBrainHandle brain, const CCombatNode* node) = 0;

@@ -7,6 +7,8 @@
 #include "render/RigidAnim.h"
 #include "core/HandleStr.h"
 #include "entities/Scheduler.h"
+#include "game/SharedConstants.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 
@@ -186,5 +188,47 @@ TEST_F(ActorTest, ClawsComeOutGoBackInAndComeOffTheirBonesThroughTheSharedEvents
     ASSERT_NE(gunner, nullptr);
     ASSERT_NE(gunner->GetCurrentWeapon(), -1);
     EXPECT_FALSE(gunner->ScheduleExtendClaws(3, 0.0f));
+    SetSoundSystem(nullptr);
+}
+
+// While the zone holds gameplay (combat locked by a script, or the "pitfall" mode) claws
+// do not come out, a claw event already due plays silently and the special meter is shut.
+TEST_F(ActorTest, AHeldZoneKeepsClawsInAndSilentAndTheSpecialMeterShut)
+{
+    CNamedSounds sounds;
+    SetSoundSystem(&sounds);
+    SNullSceneDesc claw = {};
+    claw.m_vMax = {5.0f, 5.0f, 5.0f};
+    claw.m_fAnimDuration = 0.5f;
+    ASSERT_TRUE(DescribeNullScene("models/test_claw", claw));
+    const struct
+    {
+        bool m_bLocked, m_bPitfall, m_bHeld;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        CActor* actor = Spawn({{"character", "ash_grunt"}});
+        ASSERT_NE(actor, nullptr);
+        actor->CancelThink();
+        ASSERT_TRUE(actor->GetBoltOn(2)->Attach("models/test_claw", 12));
+        CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
+        ASSERT_NE(hero, nullptr);
+        hero->SetState(CActor::kSSpecialAllowed, true);
+        hero->SetSpecialMeter(1.0f);
+        // An extend queued before the hold still runs, without its sound.
+        ASSERT_TRUE(actor->ScheduleExtendClaws(1, 0.02f));
+        GetMap().LockCombat(c.m_bLocked);
+        GetGameObject().SetSpecialMode(c.m_bPitfall ? s_hPitfall.value() : 0u);
+        EXPECT_EQ(GetMap().IsCombatLocked(), c.m_bHeld);
+        sounds.m_played.clear();
+        ASSERT_TRUE(RunFor(0.4f));
+        EXPECT_TRUE(ClawTrack(actor, 2)->IsPlaying()) << c.m_bLocked << c.m_bPitfall;
+        EXPECT_EQ(sounds.Count("char/grivak_m/claw_out"), c.m_bHeld ? 0 : 1) << c.m_bLocked << c.m_bPitfall;
+        EXPECT_EQ(actor->ScheduleExtendClaws(1, 0.0f), !c.m_bHeld) << c.m_bLocked << c.m_bPitfall;
+        EXPECT_EQ(hero->IsSpecialMeterReady(), !c.m_bHeld) << c.m_bLocked << c.m_bPitfall;
+        GetMap().LockCombat(false);
+        GetGameObject().SetSpecialMode(0u);
+        ASSERT_TRUE(RunFor(0.6f)); // the next case's sound comes more than 0.33 s later
+    }
     SetSoundSystem(nullptr);
 }

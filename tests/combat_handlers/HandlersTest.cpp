@@ -11,7 +11,10 @@
 #include "HandlerStyleTest.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorPlayerControl.h"
 #include "actors/ActorSounds.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/Ai.h"
 #include "actors/ActorTestSupport.h"
 #include "actors/SoundTestSupport.h"
 #include "actors/AnimTables.h"
@@ -814,6 +817,43 @@ TEST_F(HandlersTest, LeavingATeleportLandingGivesBackInputAndUnlinksTheHeldActor
     m_pActor->SetHeldEntity(0u);
 }
 
+
+// The take-off speed: the actor its player slot names jumps at 450, any other actor at
+// its brain's jump speed, and one without a brain not at all.
+TEST_F(HandlersTest, TheTakeOffSpeedIsThePlayersOrTheBrains)
+{
+    CCombatNodeHandler* takeOff = GetCombatNodeHandler("ch_move_jump");
+    SActorControl control;
+    SNodeStartParams params;
+    const uint32_t brain = m_pActor->GetBrain();
+    CActorAIDecision* decision = static_cast<CAi&>(GetAi()).FindBrain(brain);
+    ASSERT_NE(decision, nullptr);
+    decision->mRangeB = 300.0f;
+    const struct
+    {
+        bool m_bSeated;
+        int32_t m_iSlot;
+        bool m_bBrain;
+        float m_fJump;
+    } cases[] = {{true, 0, true, 450.0f},  {false, 0, true, 300.0f}, {false, -1, true, 300.0f},
+                 {false, -1, false, 0.0f}, {true, 0, false, 450.0f}};
+    for (const auto& c : cases)
+    {
+        ResetPlayerActorTable();
+        m_pActor->SetPlayerIndex(c.m_iSlot);
+        if (c.m_bSeated) SetPlayerActor(c.m_iSlot, m_pActor->GetHandle());
+        m_pActor->SetPlayerIndex(c.m_iSlot);
+        m_pActor->SetBrain(c.m_bBrain ? brain : 0u);
+        m_pActor->SetSupport(m_pActor->GetHandle());
+        m_pActor->SetVelocity({0.0f, 0.0f, 0.0f});
+        takeOff->OnEnter(m_pActor, &control, &params);
+        EXPECT_FLOAT_EQ(m_pActor->GetVelocity().z, c.m_fJump) << c.m_bSeated << c.m_iSlot << c.m_bBrain;
+    }
+    ResetPlayerActorTable();
+    m_pActor->SetPlayerIndex(-1);
+    m_pActor->SetBrain(brain);
+    EXPECT_EQ(GetAi().GetBrainJumpSpeed(nullptr), 0.0f);
+}
 
 TEST_F(HandlersTest, APlayersTakeOffPlaysItsJumpSoundAndUnderPitfallTheZonesOne)
 {

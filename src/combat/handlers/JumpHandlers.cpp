@@ -6,8 +6,10 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorPlayerControl.h"
 #include "actors/ActorSounds.h"
 #include "core/Random.h"
+#include "ai/IAI.h"
 #include "combat/events/GrabSupport.h"
 #include "combat/handlers/HandlerSupport.h"
 #include "combat/nodes/CombatNode.h"
@@ -69,8 +71,10 @@ void CCHMoveJump::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*
 {
     if (!actor) return;
     SVec3 v = actor->GetVelocity();
-    // TODO(ai): an AI actor jumps at its brain's jump speed (CAi::GetBrainJumpSpeed).
-    float jump = kPlayerJumpSpeed;
+    // The actor its player slot names jumps at the player speed, any other at its brain's.
+    const int32_t slot = actor->GetPlayerIndex();
+    const bool player = slot >= 0 && slot < 4 && GetPlayerActor(slot) == actor->GetHandle();
+    float jump = player ? kPlayerJumpSpeed : GetAi().GetBrainJumpSpeed(actor);
     const StatCache* cache = actor->GetStatCache();
     const float bonus = cache ? cache->jumpBonus : 0.0f, factor = cache ? cache->jumpScale : 1.0f;
     const uint32_t support = actor->GetSupport();
