@@ -1,6 +1,7 @@
 // Powerup triggers and effects on the demo zone's actors: the stat cache's list of the
 // powerups that take triggers, the actor's locked dispatch, and the effects that powerups
 // sharing a bolt show in turn every 1.1 s (seen through a recording effect manager).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ class CFxRecorder final : public IFxManager
         m_played.push_back(request);
         return ++m_uNext;
     }
-    uint32_t GetEffectId(const char* name, uint32_t) override { return std::string(name) == "demo_glow" ? 40 : 0; }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        const std::string n = name;
+        return n == "demo_glow" ? 40 : n == "demo_warden_glow" ? 41 : 0;
+    }
     float GetLoopTime(uint32_t, bool) override { return 100.0f; }
     void FreePrimitive(uint32_t handle) override { m_freed.push_back(handle); }
 
@@ -332,6 +337,9 @@ TEST_F(PowerupEffectsGame, HitTriggersNeedTheirAttackRecordAndTheDamageChecks)
 TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
 {
     CActor* hero = m_pHero;
+    // What runs on others (the warden's glow) before the hero carries anything.
+    const size_t running = m_fx.m_played.size() - m_fx.m_freed.size();
+    const int32_t runningFx = GetPrimaryFxPool()->GetPool().GetUsedCount();
     const TPowerupRef ember = GetPowerupAllocation().FindPowerupDef("demo_glow_ember");
     const TPowerupRef frost = GetPowerupAllocation().FindPowerupDef("demo_glow_frost");
     const TPowerupRef steady = GetPowerupAllocation().FindPowerupDef("demo_glow_steady");
@@ -351,7 +359,7 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
     EXPECT_EQ(HandPlays(), 2);
     // The frost glow plays at its level with its hum.
     EXPECT_EQ(m_fx.m_played.back().m_uValueB, 2u);
-    EXPECT_EQ(m_fx.m_played.front().m_uValueB, 0u);
+    EXPECT_EQ(m_fx.m_played[running].m_uValueB, 0u) << "the ember glow, the hero's first";
     EXPECT_EQ(sounds.m_plays, std::vector<int32_t>{7});
     EXPECT_EQ(m_fx.m_freed.size(), 1u);
     // Then they alternate on every cycle of 1.1 s.
@@ -379,7 +387,7 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
     SetPowerupFxHidden(hero, true);
     EXPECT_FALSE(a.Get()->HasSlotEffects(kHandBolt) || b.Get()->HasSlotEffects(kHandBolt) ||
                  s.Get()->HasSlotEffects(kHandBolt));
-    EXPECT_EQ(m_fx.m_freed.size(), m_fx.m_played.size());
+    EXPECT_EQ(m_fx.m_freed.size() + running, m_fx.m_played.size());
     SetPowerupFxHidden(hero, false);
     EXPECT_FALSE(s.Get()->HasSlotEffects(kHandBolt)) << "not at once";
     ASSERT_TRUE(RunUntil(hero->GetPowerupCycleEvent()->GetPendingTime() + 0.02f));
@@ -387,8 +395,8 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
 
     // Removing the powerups stops their effects: every primitive started is freed.
     RemovePowerupsBulk(hero, true, false);
-    EXPECT_EQ(m_fx.m_freed.size(), m_fx.m_played.size());
-    EXPECT_EQ(GetPrimaryFxPool()->GetPool().GetUsedCount(), 0);
+    EXPECT_EQ(m_fx.m_freed.size() + running, m_fx.m_played.size());
+    EXPECT_EQ(GetPrimaryFxPool()->GetPool().GetUsedCount(), runningFx);
 }
 
 TEST_F(PowerupEffectsGame, ARunningEffectReplaysAfterItsLoopTimeUnlessPausedOrExpired)
@@ -628,4 +636,31 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         RemovePowerupsBulk(m_pHero, true, false);
         GetPowerupAllocation().ReleasePowerupDef(definition);
     }
+}
+
+TEST_F(PowerupEffectsGame, TheWardenWearsItsTalentsGlowUntilItDies)
+{
+    CActor* warden = AsActor(GetWorld()->FindEntityByName("warden_1"));
+    ASSERT_NE(warden, nullptr);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    constexpr int32_t kLeftHand = 7;
+    // The glow its character's talent grants shows on its left hand from the zone's start.
+    uint32_t instance = 0;
+    for (size_t i = 0; i < m_fx.m_played.size(); ++i)
+        if (m_fx.m_played[i].m_uAttachTo == warden->GetHandle() && m_fx.m_played[i].m_iAttachIndex == kLeftHand)
+            instance = uint32_t(101 + i);
+    ASSERT_NE(instance, 0u);
+    ASSERT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) == m_fx.m_freed.end());
+    // Its death (trigger 2) takes the powerup off 0.01 s later and the glow stops.
+    SAttackInfo lethal;
+    lethal.hAttacker = m_pHero->GetHandle();
+    lethal.fDamage = 100000.0f;
+    lethal.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pHero, warden, lethal, true);
+    ASSERT_TRUE(warden->IsDead());
+    const TAttachedRef glow = GetAttachedHead(warden);
+    EXPECT_TRUE(glow.IsValid()) << "not at once";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.05f));
+    EXPECT_FALSE(glow.IsValid());
+    EXPECT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) != m_fx.m_freed.end());
 }
