@@ -17,6 +17,7 @@
 #include "core/MathUtils.h"
 #include "core/data/XmlbDocument.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/PowerupHooks.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
@@ -51,7 +52,7 @@ class CFxRecorder final : public IFxManager
     uint32_t GetEffectId(const char* name, uint32_t) override
     {
         const std::string n = name;
-        return n == "demo_glow" ? 40 : n == "demo_warden_glow" ? 41 : 0;
+        return n == "demo_glow" ? 40 : n == "demo_skulker_glow" ? 41 : 0;
     }
     float GetLoopTime(uint32_t, bool) override { return 100.0f; }
     void FreePrimitive(uint32_t handle) override { m_freed.push_back(handle); }
@@ -337,9 +338,6 @@ TEST_F(PowerupEffectsGame, HitTriggersNeedTheirAttackRecordAndTheDamageChecks)
 TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
 {
     CActor* hero = m_pHero;
-    // What runs on others (the warden's glow) before the hero carries anything.
-    const size_t running = m_fx.m_played.size() - m_fx.m_freed.size();
-    const int32_t runningFx = GetPrimaryFxPool()->GetPool().GetUsedCount();
     const TPowerupRef ember = GetPowerupAllocation().FindPowerupDef("demo_glow_ember");
     const TPowerupRef frost = GetPowerupAllocation().FindPowerupDef("demo_glow_frost");
     const TPowerupRef steady = GetPowerupAllocation().FindPowerupDef("demo_glow_steady");
@@ -359,7 +357,7 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
     EXPECT_EQ(HandPlays(), 2);
     // The frost glow plays at its level with its hum.
     EXPECT_EQ(m_fx.m_played.back().m_uValueB, 2u);
-    EXPECT_EQ(m_fx.m_played[running].m_uValueB, 0u) << "the ember glow, the hero's first";
+    EXPECT_EQ(m_fx.m_played.front().m_uValueB, 0u);
     EXPECT_EQ(sounds.m_plays, std::vector<int32_t>{7});
     EXPECT_EQ(m_fx.m_freed.size(), 1u);
     // Then they alternate on every cycle of 1.1 s.
@@ -387,7 +385,7 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
     SetPowerupFxHidden(hero, true);
     EXPECT_FALSE(a.Get()->HasSlotEffects(kHandBolt) || b.Get()->HasSlotEffects(kHandBolt) ||
                  s.Get()->HasSlotEffects(kHandBolt));
-    EXPECT_EQ(m_fx.m_freed.size() + running, m_fx.m_played.size());
+    EXPECT_EQ(m_fx.m_freed.size(), m_fx.m_played.size());
     SetPowerupFxHidden(hero, false);
     EXPECT_FALSE(s.Get()->HasSlotEffects(kHandBolt)) << "not at once";
     ASSERT_TRUE(RunUntil(hero->GetPowerupCycleEvent()->GetPendingTime() + 0.02f));
@@ -395,8 +393,8 @@ TEST_F(PowerupEffectsGame, PowerupsSharingAHandBoltShowInTurnEveryCycle)
 
     // Removing the powerups stops their effects: every primitive started is freed.
     RemovePowerupsBulk(hero, true, false);
-    EXPECT_EQ(m_fx.m_freed.size() + running, m_fx.m_played.size());
-    EXPECT_EQ(GetPrimaryFxPool()->GetPool().GetUsedCount(), runningFx);
+    EXPECT_EQ(m_fx.m_freed.size(), m_fx.m_played.size());
+    EXPECT_EQ(GetPrimaryFxPool()->GetPool().GetUsedCount(), 0);
 }
 
 TEST_F(PowerupEffectsGame, ARunningEffectReplaysAfterItsLoopTimeUnlessPausedOrExpired)
@@ -638,16 +636,16 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
     }
 }
 
-TEST_F(PowerupEffectsGame, TheWardenWearsItsTalentsGlowUntilItDies)
+TEST_F(PowerupEffectsGame, TheSkulkerWearsItsTalentsGlowUntilItDies)
 {
-    CActor* warden = AsActor(GetWorld()->FindEntityByName("warden_1"));
-    ASSERT_NE(warden, nullptr);
+    CActor* skulker = AsActor(SpawnEntity("grub_skulker", "grub_skulker_1", {780.0f, -760.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_NE(skulker, nullptr);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     constexpr int32_t kLeftHand = 7;
-    // The glow its character's talent grants shows on its left hand from the zone's start.
+    // The glow its character's talent grants shows on its left hand once it is in the world.
     uint32_t instance = 0;
     for (size_t i = 0; i < m_fx.m_played.size(); ++i)
-        if (m_fx.m_played[i].m_uAttachTo == warden->GetHandle() && m_fx.m_played[i].m_iAttachIndex == kLeftHand)
+        if (m_fx.m_played[i].m_uAttachTo == skulker->GetHandle() && m_fx.m_played[i].m_iAttachIndex == kLeftHand)
             instance = uint32_t(101 + i);
     ASSERT_NE(instance, 0u);
     ASSERT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) == m_fx.m_freed.end());
@@ -656,9 +654,9 @@ TEST_F(PowerupEffectsGame, TheWardenWearsItsTalentsGlowUntilItDies)
     lethal.hAttacker = m_pHero->GetHandle();
     lethal.fDamage = 100000.0f;
     lethal.iAttackId = GetCombatSystem().NextAttackId();
-    GetCombatSystem().HitVictim(m_pHero, warden, lethal, true);
-    ASSERT_TRUE(warden->IsDead());
-    const TAttachedRef glow = GetAttachedHead(warden);
+    GetCombatSystem().HitVictim(m_pHero, skulker, lethal, true);
+    ASSERT_TRUE(skulker->IsDead());
+    const TAttachedRef glow = GetAttachedHead(skulker);
     EXPECT_TRUE(glow.IsValid()) << "not at once";
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.05f));
     EXPECT_FALSE(glow.IsValid());

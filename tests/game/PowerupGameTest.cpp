@@ -51,8 +51,7 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
     // The demo zone also reads the combat powerup file's 13 (two secondaries among them),
     // and two more events own copies (the rage roar's battle cry and the orbit cast's).
-    // The warden's talent grants its glow, one definition more.
-    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2 + 1);
+    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
