@@ -128,8 +128,9 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
     bool forced = false;
     if (def && def->GetBool("aiforceranged", forced)) SetBit(mFlagsG, 4, forced);
     // An "aipattern" key gives the brain an instance of its character's pattern.
-    // TODO(actors): the factory's validation of the definition loads the pattern file; until
-    // it does, the set-up loads it (a pattern already read is not read again).
+    // The factory's preload reads the file under the file's name; the brain's instance is
+    // of its character's pattern, read here under the character's name (a pattern already
+    // read is not read again).
     if (const char* file = def ? def->GetString("aipattern", nullptr) : nullptr; file && file[0])
     {
         GetAiSystem().LoadPattern(file, character);
