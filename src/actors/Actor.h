@@ -251,6 +251,8 @@ struct SCombatState
     // The actor's standing field: while non-zero a held SMASH still walks the mouse's
     // ground moves; a revival clears it.
     uint8_t m_uStanding = 0;
+    // The carrier release's yaw offset in degrees (0 unless set).
+    float m_fYawOffset = 0.0f;
 };
 
 // The game-over event of the last hero's death (its argument the code).
@@ -1549,6 +1551,24 @@ class CActor : public CPhysicalEntity
     void OnEvent(const ERemoveClaws&, uint16_t mask);
     // Whether the character is "grivak", the hero whose claws these are.
     bool IsGrivak() const;
+    // The actor factory's definition hooks and the actor's placement (ActorSpawn.cpp): a
+    // definition naming a character takes a use of its record (and loads its
+    // "aipattern"); unloading ends the use. Then the carrier release's yaw offset and the
+    // fall timer.
+  public:
+    static bool PreloadDefinition(IEntityDef* def);
+    static bool UnloadDefinition(IEntityDef* def);
+    // Unless "spawnexactlocation" is set the actor stands on the path grid; one with a
+    // spawn record thinks at once. Run when a carrier lets the actor go.
+    // TODO(actors): also the actor's spawn placement (OnSpawned) once the no-snap and
+    // spawn bits it tests are settled; snapping every spawned actor to its cell centre
+    // moves the demo zone's actors off the places their game tests rely on.
+    void PlaceInWorld();
+    float GetYawOffset() const { return Extras().m_fYawOffset; }
+    void SetYawOffset(float degrees) { Extras().m_fYawOffset = degrees; }
+    // The fall timer (the time the current fall began; 0 for none).
+    void ClearFallTimer() { Extras().m_fAirStart = 0.0f; }
+    float GetFallTimer() const { return Extras().m_fAirStart; }
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

@@ -90,8 +90,7 @@ void CActor::ReleaseFromCarrier(CEntity* carrier)
                           carrier->GetOrigin().z - GetOrigin().z + 48.0f};
     SVec3 turn = {carrier->GetAngles().x - GetAngles().x, carrier->GetAngles().y - GetAngles().y,
                   carrier->GetAngles().z - GetAngles().z};
-    // TODO(actors): the actor's yaw offset in degrees (the placement code's; 0 until it
-    // turns one) converted to radians and added to turn.z.
+    turn.z += GetYawOffset() * (kPi / 180.0f);
     turn = WrapEulerAngles(turn);
     // The release is swept: an actor let go inside a wall ends where the way out allows,
     // and the carrier takes the rest below.
@@ -105,8 +104,8 @@ void CActor::ReleaseFromCarrier(CEntity* carrier)
         ChangeNode(idle, true, -1);
 
     SetVictim(0);
+    // The game entity's owner is its handle alone: clearing it clears the owner.
     SetOwner(0);
-    // TODO(entities): the game entity's owner value beside the owner handle, cleared to 0.
     CGameEntity* carrierEntity = static_cast<CGameEntity*>(AsGameEntity(carrier));
     if (carrierEntity && carrierEntity->GetOwner() == m_uHandle) carrierEntity->SetOwner(0);
     CActor* carrierActor = AsActor(carrier);
@@ -117,7 +116,7 @@ void CActor::ReleaseFromCarrier(CEntity* carrier)
         const float rest = 1.0f - done;
         carrierEntity->MoveBy({-rest * offset.x, -rest * offset.y, -rest * offset.z}, nullptr);
     }
-    // TODO(actors): the actor's placement hook with itself (the placement code's).
+    PlaceInWorld();
 }
 
 void CActor::ApplyLeaperPowerups()

@@ -20,6 +20,7 @@
 #include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "powerups/StatCache.h"
+#include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -112,9 +113,10 @@ void CActor::SetNoTarget(bool on)
 {
     if (IsDead()) return;
     IAI& ai = GetAi();
-    // The brain's may-target bit; off drops its target.
+    // The brain's may-target bit (off drops its target), then the flagged form, which
+    // also sets the brain's mode bit.
     ai.SetBrainCanTarget(m_uBrain, !on);
-    // TODO(ai): CAi::SetBrainHoldFlagged also sets the brain's second hold flag.
+    ai.SetBrainCanEngage(m_uBrain, !on);
     StopMovementAndAI();
     ai.SetBrainActive(m_uBrain, true);
 }
@@ -150,7 +152,7 @@ void CollectPartyActors()
 
 void UpdatePartyRecords(bool restore, bool force)
 {
-    // TODO(simulator): nothing while the simulator's party-update test blocks it.
+    if (GetSimulator().IsPartyUpdateBlocked()) return;
     CGame& game = GetGameObject();
     CMap& map = GetMap();
     uint32_t heroes[CGame::kPlayers];
@@ -176,7 +178,7 @@ void UpdatePartyRecords(bool restore, bool force)
     }
     if (!restore) return;
     const bool sectionsRead = map.IsRestoredFromSave();
-    // TODO(game/session): CGame::SetPlayerSlotActive(0) when the zone's sections were read.
+    if (sectionsRead) game.SetPlayerSlotActive(false);
     game.SpawnHeroes(force, sectionsRead);
     for (int32_t i = 0; i < count; ++i)
         if (party[i]) game.AssignPlayerHero(party[i], i);

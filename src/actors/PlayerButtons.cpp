@@ -14,10 +14,10 @@
 #include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "game/camera/Camera.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
-#include "online/NetPlayManager.h"
 #include "script/ConversationSystem.h"
 #include "simulator/Simulator.h"
 #include "ui/hud/Hud.h"
@@ -131,10 +131,10 @@ bool HandPlayerToTeammate(CActor* actor, int32_t player, const uint32_t* team, i
 void UpdatePlayerButtons1(int32_t p)
 {
     if (!IsPlayer(p) || GetConversationSystem().IsActive() || GetHud().IsCinematic()) return;
-    // TODO(simulator): nothing while a running course blocks slot p.
+    if (GetSimulator().IsCourseActive() && GetSimulator().HandleTakeOverInput(p)) return;
     CGame& game = GetGameObject();
     if (game.IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() > 1) return;
-    // TODO(game/session): nothing while the hand-over lock is set (CGame::IsHandOverLocked).
+    if (game.IsHandOverLocked()) return;
     // A dead quick-swap hero is forgotten, and the brains choose their roles anew.
     if (const uint32_t previous = GetPreviousHero(p))
         if (const CActor* hero = GetActor(previous); !hero || hero->IsDead())
@@ -206,9 +206,7 @@ void UpdatePlayerButtons3(int32_t p)
     const int32_t mode = GetCamera().GetMode();
     if ((mode != 0 && mode != 9) || !GetHud().IsPlayInputAllowed() || !actor->TestState(CActor::kSStranded)) return;
     const IController* c = GetInput().GetController(p);
-    // TODO(game/options): COptions::GetOptionFlag6, the option bit of a regroup without a
-    // button; until it is built only the network menu flow's half of it.
-    const bool noButton = GetNetPlayManager().HasState(4);
+    const bool noButton = GetOptions().GetOptionFlag6();
     if (!noButton && !(c && (c->GetPressedMask() & kBlock))) return;
 
     uint32_t heroes[CGame::kPlayers];
@@ -230,7 +228,7 @@ void UpdatePlayerButtons3(int32_t p)
     SVec3 snapped;
     if (!SnapPointToPathGrid(point, snapped)) return;
     actor->SetState(CActor::kSStranded, false);
-    // TODO(actors): clear the actor's fall timer.
+    actor->ClearFallTimer();
     actor->ChangeNode(actor->FindNode("postteleport"), true, -1);
     actor->SetOrigin(snapped);
     const SVec3 at = actor->GetOrigin();

@@ -99,4 +99,20 @@ template <class T, class Parent> class CEntityFactory final : public IEntityFact
     {
         return static_cast<uint32_t>(sizeof(T));
     }
+    // A class with definition hooks of its own (PreloadDefinition, UnloadDefinition) has
+    // them run here; every other class accepts the definition as it is.
+    bool Validate(IEntityDef* def) override
+    {
+        if constexpr (requires { T::PreloadDefinition(def); })
+            return T::PreloadDefinition(def);
+        else
+            return true;
+    }
+    bool PrepareDef(IEntityDef* def) override
+    {
+        if constexpr (requires { T::UnloadDefinition(def); })
+            return T::UnloadDefinition(def);
+        else
+            return true;
+    }
 };

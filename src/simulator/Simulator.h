@@ -50,6 +50,17 @@ class CSimulator
     bool CourseSuppressesCameraSnap() const { return false; }
     int32_t GetTimersStarted() const { return m_iTimersStarted; }
     int32_t GetTimersStopped() const { return m_iTimersStopped; }
+    // Whether the running course has a hero of its own. TODO(simulator): the course's
+    // hero; no course has one until the courses are built.
+    bool HasCourseHero() const { return false; }
+    // A player's take-over buttons during a course: true when the player's other button
+    // reactions are skipped this frame. Only a course with a hero takes them over.
+    // TODO(simulator): with a course hero, the take-over of an enemy near it.
+    bool HandleTakeOverInput(int32_t) const { return false; }
+    // The simulator's state bit that keeps the party's records as they are (a course
+    // being set up). TODO(simulator): set and cleared by the course set-up.
+    bool IsPartyUpdateBlocked() const { return m_bPartyUpdateBlocked; }
+    void SetPartyUpdateBlocked(bool on) { m_bPartyUpdateBlocked = on; }
 
   private:
     ISimulatorStats* m_pCourseStats = nullptr;
@@ -59,6 +70,7 @@ class CSimulator
     uint32_t m_uGoneActor = 0;
     int32_t m_iTimersStarted = 0;
     int32_t m_iTimersStopped = 0;
+    bool m_bPartyUpdateBlocked = false;
 };
 
 CSimulator& GetSimulator();

@@ -340,6 +340,13 @@ TEST_F(ActorPlacementTest, TeamRulesAndAiSwitches)
     GetAi().SetBrainActive(enemy->GetBrain(), false);
     enemy->SetNoTarget(true);
     EXPECT_EQ(GetActorAIDecision(enemy->GetBrain())->mActivity, 0u);
+    // Both the may-target bit and the flagged form's mode bit follow the switch.
+    for (const bool on : {false, true})
+    {
+        enemy->SetNoTarget(on);
+        EXPECT_EQ(GetAi().CanBrainTarget(enemy->GetBrain()), !on);
+        EXPECT_EQ((GetActorAIDecision(enemy->GetBrain())->mModeFlags & 1u) != 0, !on);
+    }
     neutral->Kill();
     neutral->SetVelocity({5.0f, 0.0f, 0.0f});
     neutral->SetNoTarget(true);

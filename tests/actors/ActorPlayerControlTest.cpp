@@ -6,8 +6,11 @@
 
 #include "ActorTestSupport.h"
 #include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
 #include "entities/World.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -60,6 +63,18 @@ class ActorPlayerControlTest : public ActorTest
         hero->SetPlayerSlot(0);
         EXPECT_TRUE(hero->IsAiControlled());
         return hero;
+    }
+    // Three heroes of the party: H1 player 0's hero, H2 with player slot 1.
+    void Party(CActor*& h1, CActor*& h2, CActor*& h3)
+    {
+        h1 = Hero(0.0f);
+        h2 = Hero(40.0f);
+        h3 = Hero(80.0f);
+        ASSERT_TRUE(h1 && h2 && h3);
+        for (CActor* hero : {h1, h2, h3})
+            ASSERT_TRUE(GetGameObject().AddHero(hero->GetHandle()));
+        SetPlayerActor(0, h1->GetHandle());
+        h2->SetPlayerSlot(1);
     }
     CRecordingHost m_host;
 };
@@ -282,15 +297,8 @@ TEST_F(ActorPlayerControlTest, APossessionSwapNeedsOneHeroSideActorThatAPlayerHo
 TEST_F(ActorPlayerControlTest, SeatingThePartyRevivesSeatedHeroesAndSeatsFreePlayers)
 {
     // H1 holds player 0's seat; H2 and H3 hold none, and player 1's seat is free.
-    CActor* h1 = Hero(0.0f);
-    CActor* h2 = Hero(40.0f);
-    CActor* h3 = Hero(80.0f);
-    ASSERT_TRUE(h1 && h2 && h3);
-    CGame& game = GetGameObject();
-    for (CActor* hero : {h1, h2, h3})
-        ASSERT_TRUE(game.AddHero(hero->GetHandle()));
-    SetPlayerActor(0, h1->GetHandle());
-    h2->SetPlayerSlot(1);
+    CActor *h1 = nullptr, *h2 = nullptr, *h3 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Party(h1, h2, h3));
     h1->Kill();
     h2->Kill();
     ASSERT_TRUE(h1->IsDead() && h2->IsDead());
@@ -303,4 +311,49 @@ TEST_F(ActorPlayerControlTest, SeatingThePartyRevivesSeatedHeroesAndSeatsFreePla
     EXPECT_EQ(GetPlayerActor(1), h2->GetHandle());
     EXPECT_FALSE(h2->IsAiControlled());
     EXPECT_TRUE(h3->IsAiControlled());
+}
+
+TEST_F(ActorPlayerControlTest, TheSlotPlayersAreTheTableHeroesPlayersAndADeadOneKeepsNone)
+{
+    // H1 is player 0's hero, H2 player 1's; H3 has player slot 0 but the table names H1.
+    CActor *h1 = nullptr, *h2 = nullptr, *h3 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Party(h1, h2, h3));
+    CGame& game = GetGameObject();
+    SetPlayerActor(1, h2->GetHandle());
+    ASSERT_LT(GetMultiplayer().GetActivePlayerCount(), 4);
+    h2->SetHealth(0.0f);
+    ASSERT_TRUE(h2->IsDead());
+    const struct
+    {
+        bool m_bKeep;
+        int32_t m_aiPlayers[4];
+    } kCases[] = {
+        {false, {0, 1, -1, -1}},
+        // Keeping the controllers with fewer than four players: the dead hero keeps none.
+        {true, {0, -1, -1, -1}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_bKeep);
+        game.SetPlayerSlotActive(c.m_bKeep);
+        EXPECT_EQ(game.GetKeepControllers(), c.m_bKeep);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(game.GetSlotPlayer(k), c.m_aiPlayers[k]) << k;
+    }
+}
+
+TEST_F(ActorPlayerControlTest, TheSimulatorCanHoldThePartyRecordsAsTheyAre)
+{
+    CGame& game = GetGameObject();
+    CSimulator& simulator = GetSimulator();
+    // Restoring ends with the slot fields reset; while the simulator blocks the refresh
+    // nothing of it runs.
+    for (const bool blocked : {true, false})
+    {
+        SCOPED_TRACE(blocked);
+        game.SetSlotPlayer(0, 2);
+        simulator.SetPartyUpdateBlocked(blocked);
+        UpdatePartyRecords(true, false);
+        EXPECT_EQ(game.GetSlotPlayer(0), blocked ? 2 : -1);
+    }
 }

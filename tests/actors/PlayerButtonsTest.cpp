@@ -9,6 +9,7 @@
 #include "characters/CharacterRecord.h"
 #include "collision/PathGrid.h"
 #include "game/camera/Camera.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "ui/hud/Hud.h"
@@ -158,7 +159,10 @@ TEST_F(PlayerButtonsTest, PowerAndTheDpadCycleAPowerSlot)
 TEST_F(PlayerButtonsTest, ARegroupWithoutTeamMatesGoesToTheCamera)
 {
     // The only other hero is under the AI: the camera's position is the point. The
-    // camera is brought close, so that its position lies over the path grid.
+    // camera is brought close, so that its position lies over the path grid. The regroup
+    // waits for BLOCK: automatic regrouping is off.
+    const bool automatic = GetOptions().GetSwitch(COptions::kAutoRegroup);
+    GetOptions().SetSwitch(COptions::kAutoRegroup, false);
     m_pHero->SetState(CActor::kSStranded, true);
     GetCamera().SetDistanceLimits(40.0f, 60.0f);
     GetCamera().SetDistance(50.0f);
@@ -172,4 +176,63 @@ TEST_F(PlayerButtonsTest, ARegroupWithoutTeamMatesGoesToTheCamera)
     EXPECT_FALSE(m_pHero->TestState(CActor::kSStranded));
     EXPECT_NEAR(m_pHero->GetOrigin().x, expected.x, 1.0f);
     EXPECT_NEAR(m_pHero->GetOrigin().y, expected.y, 1.0f);
+    GetOptions().SetSwitch(COptions::kAutoRegroup, automatic);
+}
+
+TEST_F(PlayerButtonsTest, NoSwitchWhileTheHandOverIsLockedOrRefused)
+{
+    const struct
+    {
+        const char* m_sWhat;
+        bool m_bLocked, m_bMateRefuses, m_bHeroRefuses, m_bSwitches;
+    } kCases[] = {
+        {"the game's hand-over lock", true, false, false, false},
+        {"a team-mate no hand-over may take", false, true, false, false},
+        {"a hero no hand-over may give", false, false, true, false},
+        {"nothing in the way", false, false, false, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_sWhat);
+        SetPlayerActor(0, m_pHero->GetHandle());
+        m_pMate->SetPlayerIndex(1);
+        m_pMate->SetAiControlled(true);
+        GetGameObject().SetHandOverLocked(c.m_bLocked);
+        m_pMate->SetState(CActor::kSNoHandOver, c.m_bMateRefuses);
+        m_pHero->SetState(CActor::kSNoHandOver, c.m_bHeroRefuses);
+        Press({kSigRight});
+        EXPECT_EQ(GetPlayerActor(0), (c.m_bSwitches ? m_pMate : m_pHero)->GetHandle());
+        Press({}, {kSigRight});
+    }
+    GetGameObject().SetHandOverLocked(false);
+    m_pMate->SetState(CActor::kSNoHandOver, false);
+    m_pHero->SetState(CActor::kSNoHandOver, false);
+}
+
+TEST_F(PlayerButtonsTest, AStrandedHeroRegroupsOnBlockOrAtOnceWithAutomaticRegrouping)
+{
+    // The team-mate is another player's living hero: the regroup point is its place.
+    m_pMate->SetAiControlled(false);
+    SVec3 expected;
+    ASSERT_TRUE(SnapPointToPathGrid(m_pMate->GetOrigin(), expected));
+    COptions& options = GetOptions();
+    const bool automatic = options.GetSwitch(COptions::kAutoRegroup);
+    for (const bool on : {false, true})
+    {
+        SCOPED_TRACE(on ? "automatic regrouping" : "regrouping on BLOCK");
+        options.SetSwitch(COptions::kAutoRegroup, on);
+        ASSERT_EQ(options.GetOptionFlag6(), on);
+        m_pHero->TeleportTo({-200.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        m_pHero->SetState(CActor::kSStranded, true);
+        m_pHero->Extras().m_fAirStart = GameSeconds();
+        Press({});
+        EXPECT_EQ(m_pHero->TestState(CActor::kSStranded), !on);
+        if (!on) Press({kSigBlock});
+        EXPECT_FALSE(m_pHero->TestState(CActor::kSStranded));
+        EXPECT_EQ(m_pHero->GetFallTimer(), 0.0f);
+        EXPECT_NEAR(m_pHero->GetOrigin().x, expected.x, 1.0f);
+        EXPECT_NEAR(m_pHero->GetOrigin().y, expected.y, 1.0f);
+        Press({}, {kSigBlock});
+    }
+    options.SetSwitch(COptions::kAutoRegroup, automatic);
 }

@@ -31,7 +31,9 @@ void AiFixture::Define(const char* def, const char* character, const char* team,
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
     ASSERT_NE(defs, nullptr);
-    defs->AddCharacterDef(def, "actor", character, 12, team, true, nullptr);
+    // Not validated: the actor factory's check would take a use of the character's
+    // record, whose first use asks the game object and so brings it up.
+    defs->AddCharacterDef(def, "actor", character, 12, team, false, nullptr);
     for (const auto& key : keys)
         ASSERT_TRUE(defs->SetValue(def, key.first, key.second));
 }

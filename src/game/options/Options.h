@@ -135,6 +135,9 @@ class COptions
     bool GetSwitch(ESwitch which) const;
     void SetSwitch(ESwitch which, bool on);
     bool GetLoadingTips(bool flowReadsOn) const;
+    // Whether a stranded hero regroups without a button: automatic regrouping, always on
+    // during the network menu flow.
+    bool GetOptionFlag6() const { return GetSwitch(kAutoRegroup); }
     bool GetViewShake() const;
     void SetViewShake(bool on);
     bool GetMouseMove() const { return m_live.GetBit(4, 0); }

@@ -4,6 +4,9 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "actors/ActorTeam.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "characters/CharacterRecord.h"
 #include "entities/Entity.h"
 #include "core/Clock.h"
 #include "core/Command.h"
@@ -151,7 +154,7 @@ void CMultiplayer::RequestLeave(int32_t slot)
     m_abJoinRequested[slot] = false;
 }
 
-void CMultiplayer::CommitPlayer(int32_t slot, int32_t mode, int32_t)
+void CMultiplayer::CommitPlayer(int32_t slot, int32_t mode, int32_t hero)
 {
     if (!IsSlot(slot)) return;
     if (!m_abJoined[slot])
@@ -166,10 +169,78 @@ void CMultiplayer::CommitPlayer(int32_t slot, int32_t mode, int32_t)
         GetGameObject().SetCoopMode(mode != 0);
         m_bCoopChosen = true;
     }
-    // TODO(game/players): competitive co-op binds the chosen hero or offers the choice.
-    if (GetGameObject().IsRuntimeFlag11()) return;
+    if (GetGameObject().IsRuntimeFlag11())
+    {
+        if (hero >= 0)
+        {
+            TakeChosenHero(slot, hero);
+            return;
+        }
+        if (IsOnline() || OfferHeroChoice(slot)) return;
+    }
     StartPlayerControl(kFlagTeamHero, slot);
-    // TODO(fx): "common/game/start" plays in 2D.
+    PlayStartSound();
+}
+
+void CMultiplayer::TakeChosenHero(int32_t slot, int32_t hero)
+{
+    if (CActor* actor = ChoosableHero(hero))
+    {
+        actor->SetPlayerIndex(slot);
+        SetPlayerActor(slot, actor->GetHandle());
+        actor->ClearMoveRequest();
+        actor->StopPath();
+        actor->Resurrect(false);
+    }
+    PlayStartSound();
+    UpdatePartyRecords(false, false);
+    // TODO(characters): the roster copies the hero record of each flagged party member.
+}
+
+bool CMultiplayer::OfferHeroChoice(int32_t slot)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    if (popup.IsOpen()) popup.Close(4);
+    popup.Begin(0);
+    popup.SetText(Text(1238));
+    char command[kCommandSize];
+    int32_t options = 0;
+    for (int32_t h = 0; h < kSlots; ++h)
+    {
+        const CActor* actor = ChoosableHero(h);
+        const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+        if (!actor) continue;
+        // TODO(characters): SCharacterRecord::GetDisplayName (a leader's name); heroes
+        // are not leaders, so the alternate name or else the display name.
+        const char* name = !record                          ? ""
+                           : !record->m_alternateName.empty() ? record->m_alternateName.c_str()
+                                                              : record->m_displayName.c_str();
+        FormatToStringBuffer(command, kCommandSize, "multiplayerCommitPlayer(%d,-1,%d)", slot, h);
+        popup.AddOption(name, command, "", true, false, false);
+        ++options;
+    }
+    if (options == 0) return false;
+    GetMenuMgr().PlayUISound(6);
+    FormatToStringBuffer(command, kCommandSize, "multiplayerCancelPlayer(%d)", slot);
+    popup.SetScriptCancel(command);
+    popup.SetLayerStyle(slot, 0);
+    popup.Show();
+    return true;
+}
+
+CActor* CMultiplayer::ChoosableHero(int32_t hero)
+{
+    uint32_t heroes[CGame::kPlayers];
+    const int32_t count = GetGameObject().GetHeroes(heroes, -1);
+    CActor* actor = hero >= 0 && hero < count ? GetActor(heroes[hero]) : nullptr;
+    return actor && actor->IsAiControlled() ? actor : nullptr;
+}
+
+void CMultiplayer::PlayStartSound()
+{
+    ISoundSystem* sound = GetSoundSystem();
+    const int32_t id = sound ? sound->GetSoundId("common/game/start", 0, 0) : -1;
+    if (id >= 0) sound->PlaySfx2D(id);
 }
 
 bool CMultiplayer::IsMenuController(int32_t slot) const

@@ -9,6 +9,8 @@
 
 class ISharedViewCamera;
 
+class CActor;
+
 class CMultiplayer
 {
   public:
@@ -93,6 +95,13 @@ class CMultiplayer
     int32_t GetPlayerTag(char* buffer, int32_t size, int32_t player) const;
 
   private:
+    // Competitive co-op's hero choice: the chosen hero index bound to the player, or the
+    // dialog offering the AI heroes (false when it offered none); the hero of an index
+    // when it is AI-controlled; the 2D start sound of a joining player.
+    void TakeChosenHero(int32_t slot, int32_t hero);
+    bool OfferHeroChoice(int32_t slot);
+    static CActor* ChoosableHero(int32_t hero);
+    static void PlayStartSound();
     enum : uint8_t
     {
         kFlagPromptShown = 1u << 0,

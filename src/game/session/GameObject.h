@@ -53,7 +53,8 @@ class CGame final : public IGame
         kRt1Flag1 = 1u << 1,
         kRt1PushedEpilogue = 1u << 2,
         kRt1Coop = 1u << 3,
-        kRt1Flag4 = 1u << 4
+        kRt1Flag4 = 1u << 4,
+        kRt1HandOverLock = 1u << 5
     };
 
     struct SColor
@@ -351,6 +352,15 @@ class CGame final : public IGame
     int32_t FindPlayerByName(const char* name) const override;
     int32_t ClassifyName(const char* name) const override;
     void ResetPlayerSlots();
+    // Records which player drives each of the first four heroes (the player actor table's
+    // hero of its player slot), -1 for the others; with keep set, and fewer than four
+    // players active, a dead hero keeps no player. Keep is stored as the
+    // keep-controllers flag.
+    void SetPlayerSlotActive(bool keep);
+    bool GetKeepControllers() const { return m_bKeepControllers != 0; }
+    // The game state bit that blocks the players' hero switches.
+    bool IsHandOverLocked() const { return (m_uRuntime1 & kRt1HandOverLock) != 0; }
+    void SetHandOverLocked(bool on) { SetBits(m_uRuntime1, kRt1HandOverLock, on); }
     // Moves the characters down over empty slots (their slot players with them), then
     // gives empty slots' players to characters that have none.
     void BuildTeam();

@@ -105,6 +105,23 @@ void CGame::ResetPlayerSlots()
         player = -1;
 }
 
+void CGame::SetPlayerSlotActive(bool keep)
+{
+    m_bKeepControllers = keep ? 1 : 0;
+    uint32_t heroes[kPlayers];
+    const int32_t count = GetHeroes(heroes, -1);
+    const bool fewPlayers = GetMultiplayer().GetActivePlayerCount() < kPlayers;
+    for (int32_t k = 0; k < kPlayers; ++k)
+    {
+        m_aiSlotPlayers[k] = -1;
+        const CActor* hero = k < count ? GetActor(heroes[k]) : nullptr;
+        const int32_t p = hero ? hero->GetPlayerIndex() : -1;
+        if (p < 0 || GetPlayerActor(p) != hero->GetHandle()) continue;
+        if (keep && fewPlayers && hero->IsDead()) continue;
+        m_aiSlotPlayers[k] = p;
+    }
+}
+
 void CGame::BuildTeam()
 {
     for (int32_t i = 0; i < kPlayers - 1; ++i)
@@ -243,12 +260,9 @@ CActor* CGame::CreateHero(const char* character, int32_t player)
     GetClient()->RenderFrame(0);
     if (!defs->FindDef(instance))
     {
+        // Validated as it is added: the actor factory takes a use of the character's record,
+        // whose first use loads the hero's skin package and talents for the player's category.
         defs->AddCharacterDef(instance, "actor", character, kZonePool, "hero", true, nullptr);
-        // A new definition naming a character takes a use of its record, whose first use
-        // loads the hero's skin package and talents for the player's category.
-        // TODO(entities): the actor factory's preload and unload of definitions take and end
-        // the uses of every definition's character.
-        GetCharacters().UseCharacter(character, -1);
     }
     // A character already in use whose skin package is not the one loaded for the player
     // (the player had another hero since) loads it again.

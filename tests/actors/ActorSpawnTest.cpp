@@ -1,0 +1,87 @@
+// The actor factory's definition hooks, the actor's placement and the turn a carrier's
+// release gives.
+#include <cmath>
+
+#include "actors/ActorTestSupport.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "entities/GameEntity.h"
+#include "entities/World.h"
+
+namespace
+{
+class ActorSpawnTest : public ActorTest
+{
+  protected:
+    CActor* Grunt(std::map<std::string, std::string> keys, const SVec3& at)
+    {
+        keys["character"] = "ash_grunt";
+        CActor* actor = Spawn(std::move(keys));
+        EXPECT_NE(actor, nullptr);
+        if (!actor) return nullptr;
+        actor->CancelThink();
+        actor->SetLocalBox({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
+        actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
+        return actor;
+    }
+};
+} // namespace
+
+TEST_F(ActorSpawnTest, ADefinitionNamingACharacterTakesAUseAndUnloadingEndsIt)
+{
+    CCharacters& roster = GetCharacters();
+    SCharacterRecord* record = roster.GetRecord(roster.FindCharacter("sela", -1));
+    ASSERT_NE(record, nullptr);
+    const uint32_t uses = record->GetUseCount();
+    CTestDef named("hero_def", {{"classname", "actor"}, {"character", "sela"}});
+    CTestDef plain("plain_def", {{"classname", "actor"}});
+    EXPECT_TRUE(CActor::s_factory.Validate(&plain));
+    EXPECT_TRUE(CGameEntity::s_factory.Validate(&named)) << "only the actor's factory takes uses";
+    EXPECT_EQ(record->GetUseCount(), uses);
+    EXPECT_TRUE(CActor::s_factory.Validate(&named));
+    EXPECT_TRUE(CActor::s_factory.Validate(&named));
+    EXPECT_EQ(record->GetUseCount(), uses + 2);
+    EXPECT_TRUE(CActor::s_factory.PrepareDef(&plain));
+    EXPECT_EQ(record->GetUseCount(), uses + 2);
+    // The end of the character's use releases every use of its record.
+    EXPECT_TRUE(CActor::s_factory.PrepareDef(&named));
+    EXPECT_EQ(record->GetUseCount(), 0u);
+}
+
+TEST_F(ActorSpawnTest, APlacedActorStandsOnThePathGridUnlessItKeepsItsExactLocation)
+{
+    // A point off its cell's centre: the snap moves it there.
+    const SVec3 at = {13.0f, -447.0f, 2.0f};
+    SVec3 cell;
+    ASSERT_TRUE(SnapPointToPathGrid(at, cell));
+    ASSERT_GT(std::fabs(cell.x - at.x) + std::fabs(cell.y - at.y), 0.5f) << "the point lies off the cell centre";
+    CActor* snapped = Grunt({}, at);
+    CActor* exact = Grunt({{"spawnexactlocation", "true"}}, at);
+    ASSERT_TRUE(snapped && exact);
+    snapped->PlaceInWorld();
+    exact->PlaceInWorld();
+    EXPECT_NEAR(snapped->GetOrigin().x, cell.x, 0.01f);
+    EXPECT_NEAR(snapped->GetOrigin().y, cell.y, 0.01f);
+    EXPECT_FLOAT_EQ(exact->GetOrigin().x, at.x);
+    EXPECT_FLOAT_EQ(exact->GetOrigin().y, at.y);
+}
+
+TEST_F(ActorSpawnTest, AReleasedActorTurnsByItsYawOffsetAndIsPlacedOnTheGrid)
+{
+    for (const float degrees : {0.0f, 90.0f})
+    {
+        SCOPED_TRACE(degrees);
+        CActor* carrier = Grunt({}, {0.0f, -460.0f, 2.0f});
+        CActor* carried = Grunt({}, {0.0f, -460.0f, 50.0f});
+        ASSERT_TRUE(carrier && carried);
+        carried->SetYawOffset(degrees);
+        carried->ReleaseFromCarrier(carrier);
+        EXPECT_NEAR(carried->GetAngles().z, degrees * 3.14159265f / 180.0f, 1e-4f);
+        SVec3 cell;
+        ASSERT_TRUE(SnapPointToPathGrid(carried->GetOrigin(), cell));
+        EXPECT_NEAR(carried->GetOrigin().x, cell.x, 0.01f) << "placed again as it was let go";
+        EXPECT_NEAR(carried->GetOrigin().y, cell.y, 0.01f);
+        GetWorld()->RemoveEntity(carrier->GetHandle());
+        GetWorld()->RemoveEntity(carried->GetHandle());
+    }
+}
