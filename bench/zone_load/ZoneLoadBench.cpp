@@ -59,10 +59,12 @@ const char* const kZoneFiles[] = {
     "data/entities/ember_sentry.xmlb",
 };
 
-// The models the zone places and the actors' shared model: each is read twice on the
-// first load.
+// The models the zone places and the actors' shared, combat and zone models: each is read
+// twice on the first load.
 const char* const kZoneModels[] = {
     "actors/common.igb",
+    "actors/common_combat.igb",
+    "actors/zone_demo_zone.igb",
     "models/props/swamp_vine.igb",
     "models/tiles/mossstone_AAA_F_A0.igb",
     "models/tiles/mossstone_AAC_W_A0.igb",

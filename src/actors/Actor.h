@@ -1367,6 +1367,26 @@ class CActor : public CPhysicalEntity
     bool AreEffectsAllowed() const;
     // The effect id of the character's "footstepfx" (0 for none).
     int32_t GetFootstepFx() const { return m_iFootstepFx; }
+    // Weapons taken from others: the weapon's looping effect template (0: none), its
+    // remaining and maximum uses, the pick-up of another actor's weapon (its own is
+    // dropped first) and the knock-down a released hold puts the actor into.
+    uint32_t GetWeaponLoopFx() const;
+    void SetWeaponLoopFx(uint32_t templateId);
+    void SetWeaponUses(float remaining, float maximum)
+    {
+        m_afWeaponValues[0] = remaining;
+        m_afWeaponValues[1] = maximum;
+    }
+    float GetWeaponMaxUses() const { return m_afWeaponValues[1]; }
+    void SetWeaponBroken(bool on) { m_bWeaponBroken = on; }
+    void PickUpWeapon(CActor* source, bool ignoreInteraction);
+    void KnockDown(CActor* attacker);
+    // A powerup's effect at a bolt of the actor's model (and its named point), reaching to
+    // a second anchor: an entity (0 = none) at its second bolt and point. Nothing while
+    // the actor's effects are off or when its skeleton lacks either bolt.
+    uint32_t PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const char* name, int32_t bolt,
+                              const char* point, uint32_t secondEntity, int32_t secondBolt, const char* secondPoint,
+                              uint32_t level, uint32_t* handleOut, float scale);
     // The drawn model's facing: a player's hero shows its facing at once, other actors
     // turn their drawn model toward it.
   public:

@@ -7,6 +7,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/StateEventClasses.h"
 #include "entities/World.h"
+#include "fx/FxManager.h"
 #include "game/session/Game.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
@@ -142,4 +143,29 @@ void CActor::PlayBoltOnAnims()
         if (IsDead() && slots[i].PlayAnimByName("death", now, false, 1.0f)) continue;
         slots[i].PlayAnimByName(name, now, false, 1.0f);
     }
+}
+
+uint32_t CActor::PlayBoltedEffect(uint32_t templateId, uint32_t valueA, const char* name, int32_t bolt,
+                                  const char* point, uint32_t secondEntity, int32_t secondBolt,
+                                  const char* secondPoint, uint32_t level, uint32_t* handleOut, float scale)
+{
+    if (handleOut) *handleOut = 0;
+    if (!TestState(kSEventReady)) return 0;
+    // A bolt the skeleton lacks shows nothing rather than an effect at the feet.
+    if (IModel* model = GetModel())
+        if ((bolt != -1 && !model->HasBone(bolt)) || (secondBolt != -1 && !model->HasBone(secondBolt))) return 0;
+    SVec3 at = m_vOrigin;
+    SVec3 towards = AnglesToDirection(m_vAngles);
+    if (bolt != -1) GetBonePositionAndDirection(bolt, at, towards, false, false);
+    const uint32_t self = m_uHandle;
+    SFxRequest request;
+    FillEffectRequest(request, templateId, valueA, name, &at, &towards, level, bolt >= 0 ? &self : nullptr, bolt,
+                      point, 0.0f, scale);
+    if (secondEntity && IsEntityHandleValid(secondEntity))
+    {
+        request.m_uSecondEntity = secondEntity;
+        request.m_iSecondBone = secondBolt;
+        request.m_secondNode = MakeHandleStr3(secondPoint);
+    }
+    return SendEffectRequest(request, handleOut);
 }

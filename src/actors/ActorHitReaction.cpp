@@ -577,3 +577,11 @@ void CActor::AddHealthBonus(float amount, uint8_t level)
     const float target = std::max(Extras().m_fHealthBonusTarget, GetHealth()) + amount;
     SetHealthBonusTarget(std::clamp(target, 0.0f, std::max(GetMaxHealth(), 0.0f)));
 }
+
+// A released hold throws the actor back onto the ground: the knock-down node, entered
+// whatever the current node, and the attacker kept as the last actor that hit it.
+void CActor::KnockDown(CActor* attacker)
+{
+    if (attacker && attacker != this) Extras().m_uLastAttacker = attacker->GetHandle();
+    if (CCombatNode* node = FindNode("knockbackstart")) ChangeNode(node, true, -1);
+}

@@ -156,7 +156,8 @@ CEntity* CActor::DropWeapon(const SVec3& position, const SVec3& velocity, bool n
                           speed.y + RandomFloatRange(-100.0f, 100.0f, true),
                           speed.z + RandomFloatRange(-100.0f, 100.0f, true)};
     SpawnDroppedBoltOn(kAccessorySlot, at, spread, false, false);
-    m_weaponLoopEvent.Cancel();
+    StopWeaponLoopFx();
+    SetWeaponLoopFx(0);
     m_bWeaponBroken = false;
     if (CPickupWeaponEntity* weaponPickup = AsPickupWeapon(pickup))
     {
@@ -275,7 +276,7 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
         victim->DispatchPowerupTrigger(kWeaponChangeTrigger, SPowerupHandle{}, victim->GetHandle(), 0, 0);
         return;
     }
-    victim->m_weaponLoopEvent.Cancel();
+    victim->StopWeaponLoopFx();
     if (info->IsHeroUsable())
     {
         const int32_t weapon = victim->m_iCurrentWeapon;
@@ -300,13 +301,33 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
         else
             knockAccessory();
         victim->LoseWeapon();
-        // TODO(actors): the thief takes the victim's weapon loop effect and schedules it.
+        SetWeaponLoopFx(victim->GetWeaponLoopFx());
+        victim->SetWeaponLoopFx(0);
+        if (GetWeaponLoopFx()) ScheduleWeaponLoopFx(0.0f);
         return;
     }
     if (CPickupWeaponEntity* pickup = AsPickupWeapon(victim->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
                                                                          false, false)))
         pickup->Discard();
     m_weaponStyle = handle_str<3>();
+}
+
+uint32_t CActor::GetWeaponLoopFx() const
+{
+    return m_pCombatState ? m_pCombatState->m_uWeaponLoopFx : 0u;
+}
+
+void CActor::SetWeaponLoopFx(uint32_t templateId)
+{
+    if (m_pCombatState) m_pCombatState->m_uWeaponLoopFx = templateId;
+}
+
+// The weapon's interaction is its fight style: ignoring it keeps the taker's own style.
+void CActor::PickUpWeapon(CActor* source, bool ignoreInteraction)
+{
+    if (!source || source == this || source->m_iCurrentWeapon == -1) return;
+    if (m_iCurrentWeapon != -1) DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
+    StealWeapon(source, ignoreInteraction);
 }
 
 void CActor::AttachWeaponBoltOn(IModel* model, int32_t slot, float scale)

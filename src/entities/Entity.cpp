@@ -276,6 +276,23 @@ uint32_t CEntity::PlayEffect(uint32_t templateId, uint32_t valueA, const char* n
                              float valueC, float scale)
 {
     SFxRequest request = {};
+    FillEffectRequest(request, templateId, valueA, name, position, direction, valueB, attachEntity, attachIndex,
+                      attachName, valueC, scale);
+    return SendEffectRequest(request, handleOut);
+}
+
+uint32_t CEntity::SendEffectRequest(const SFxRequest& request, uint32_t* handleOut)
+{
+    if (handleOut) return *handleOut = GetFxManager()->AllocPrimitive(request);
+    return GetFxManager()->PlayEffect(request);
+}
+
+void CEntity::FillEffectRequest(SFxRequest& request, uint32_t templateId, uint32_t valueA, const char* name,
+                                const SVec3* position, const SVec3* direction, uint32_t valueB,
+                                const uint32_t* attachEntity, int32_t attachIndex, const char* attachName,
+                                float valueC, float scale) const
+{
+    request = {};
     request.m_uTemplateId = templateId;
     request.m_vPosition = position ? *position : m_vOrigin;
     request.m_vDirection = direction ? *direction : AnglesToDirection(m_vAngles);
@@ -306,8 +323,6 @@ uint32_t CEntity::PlayEffect(uint32_t templateId, uint32_t valueA, const char* n
         request.m_iAttachIndex = -1;
         request.m_attachName = {};
     }
-    if (handleOut) return *handleOut = GetFxManager()->AllocPrimitive(request);
-    return GetFxManager()->PlayEffect(request);
 }
 
 void CEntity::GetCollisionTransform(Gap::Math::igMatrix44f& out) const

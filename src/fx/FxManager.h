@@ -24,6 +24,11 @@ struct SFxRequest
     float m_fValueC;    // caller float
     float m_afUnset[3]; // -1.0 each
     uint8_t m_uOptions; // the three low bits are cleared by callers
+    // The second attachment, the far end of lines and beams: an entity (0 = none), its
+    // bone (-1 = none) and a named node of its model.
+    uint32_t m_uSecondEntity = 0;
+    int32_t m_iSecondBone = -1;
+    handle_str<3> m_secondNode;
 };
 
 class IFxManager

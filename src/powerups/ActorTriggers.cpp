@@ -111,8 +111,7 @@ void RunVictimPowerups(CGameEntity* entity, int32_t* count, const char* name, co
         {
             if (release)
             {
-                // TODO(actors): knock the source down with the entity as the attacker
-                // (CActor::KnockDown).
+                source->KnockDown(AsActor(entity));
                 entity->ScheduleDetachPowerup(AttachedHandleFromRef(at), 0.25f);
                 TAttachedRef partnerHold;
                 if (partner && FindPowerupByName(source, partner, &partnerHold))

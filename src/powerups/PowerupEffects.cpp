@@ -99,17 +99,26 @@ uint32_t CAttachedPowerup::PlayEffect(IFxCoreData& effect, uint32_t a, uint32_t)
     uint32_t played = 0;
     // A primary record runs until stopped: it is a primitive that Stop frees.
     const bool running = record.GetUse() == kEffectPrimary;
-    // TODO(render): an actor whose model lacks a bone the record names plays nothing, once
-    // models answer which bones they have.
     if (record.GetEffectId() || record.GetEffectName()[0])
     {
-        const bool attach = bolt >= 0 && !(definition->IsCenterBolt() && bolt == kFxSlotNone);
+        const bool centred = definition->IsCenterBolt() && bolt == kFxSlotNone;
+        const bool attach = bolt >= 0 && !centred;
         const char* point = record.GetBoltPoint()[0] ? record.GetBoltPoint() : nullptr;
-        // TODO(fx): the second bolt, its point and the second entity reach the effect once
-        // a request carries a second anchor.
-        played = target->PlayEffect(record.GetEffectId(), a, record.GetEffectName(), &target->GetOrigin(),
-                                    nullptr, level, running ? &instance : nullptr,
-                                    attach ? &carrier : nullptr, bolt, point, 0.0f, size);
+        CActor* actor = centred ? nullptr : AsActor(target);
+        if (actor)
+        {
+            // The far end: the named second entity, or the actor itself at its second bolt.
+            const char* far = record.GetBolt2Entity();
+            const int32_t bolt2 = record.GetBolt2();
+            const uint32_t second = far[0] ? ResolveEffectEntity(target, far) : bolt2 != -1 ? carrier : 0u;
+            played = actor->PlayBoltedEffect(record.GetEffectId(), a, record.GetEffectName(), bolt, point, second,
+                                             bolt2, record.GetBolt2Point()[0] ? record.GetBolt2Point() : nullptr,
+                                             level, running ? &instance : nullptr, size);
+        }
+        else
+            played = target->PlayEffect(record.GetEffectId(), a, record.GetEffectName(), &target->GetOrigin(),
+                                        nullptr, level, running ? &instance : nullptr,
+                                        attach ? &carrier : nullptr, bolt, point, 0.0f, size);
     }
     if (record.GetSound()[0])
         if (ISoundSystem* sound = GetSoundSystem())

@@ -12,6 +12,8 @@
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
 #include "powerups/Affecter.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
 
@@ -284,6 +286,12 @@ bool CPowerupScope::TestAffecter(uint32_t victimHandle)
     for (int32_t walked = 0; walked < 128 && powerups->IsAttachedValid(at); ++walked)
     {
         const TPowerupRef definition = PowerupRefFromHandle(powerups->GetDefinitionOf(at));
+        // The value as this attachment applies it: for its source entity and its level (an
+        // attachment outside the attached pool reads as the victim's own at level 0).
+        const TAttachedRef attached = AttachedRefFromHandle(at);
+        IAttachedPowerup* carried = attached.IsValid() ? attached.Get() : nullptr;
+        CGameEntity* const source = carried ? GetPowerupSourceEntity(victim, *carried) : victim;
+        const float level = carried ? carried->GetLevel() : 0.0f;
         at = powerups->GetNextAttached(at);
         if (!definition.IsValid()) continue;
         TAffecterRef affecter = definition.Get()->GetAffecters();
@@ -293,9 +301,7 @@ bool CPowerupScope::TestAffecter(uint32_t victimHandle)
             affecter = *object->GetNext();
             if (object->GetAttribute() != m_iAffecterAttribute) continue;
             if (m_fAffecterValue < 0.0f) return true;
-            // TODO(powerups): the attachment's source entity and level once attached
-            // powerups carry them.
-            const float v = object->GetValue(victim, 0.0f);
+            const float v = object->GetValue(source, level);
             if (IsAffecterReverse() ? v >= m_fAffecterValue : v <= m_fAffecterValue) return true;
         }
     }

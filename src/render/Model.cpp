@@ -42,6 +42,22 @@ struct SMarkerEntry
 SMarkerEntry g_aMarkers[kMaxMarkers];
 int g_iMarkerCount = 0;
 
+constexpr int kMaxSkeletons = 16;
+struct SSkeletonEntry
+{
+    char m_szSkin[kMaxSceneName];
+    uint32_t m_uMissing;
+};
+SSkeletonEntry g_aSkeletons[kMaxSkeletons];
+int g_iSkeletonCount = 0;
+
+uint32_t MissingBonesOf(const char* skin)
+{
+    for (int i = 0; i < g_iSkeletonCount; ++i)
+        if (std::strcmp(g_aSkeletons[i].m_szSkin, skin) == 0) return g_aSkeletons[i].m_uMissing;
+    return 0;
+}
+
 const SMarkerEntry* FindMarkerEntry(const char* scene, const char* name)
 {
     for (int i = 0; i < g_iMarkerCount; ++i)
@@ -161,6 +177,11 @@ class CNullModel final : public IModel
         if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return nullptr;
         if (!m_pActor) m_pActor.reset(new CModelActor());
         return m_pActor.get();
+    }
+    bool HasBone(int32_t bone) const override
+    {
+        return m_pPolicy->m_eKind == SModelPolicyBase::kActor && bone >= 0 && bone <= 28 &&
+               !(MissingBonesOf(m_szSceneName) & (1u << bone));
     }
     // Null scenes do not animate their markers: the time does not matter.
     bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
@@ -343,6 +364,23 @@ void ClearNullScenes()
 {
     g_iSceneCount = 0;
     g_iMarkerCount = 0;
+    g_iSkeletonCount = 0;
+}
+
+bool DescribeNullSkeleton(const char* skin, uint32_t missingBones)
+{
+    if (!skin || std::strlen(skin) >= size_t(kMaxSceneName)) return false;
+    for (int i = 0; i < g_iSkeletonCount; ++i)
+        if (std::strcmp(g_aSkeletons[i].m_szSkin, skin) == 0)
+        {
+            g_aSkeletons[i].m_uMissing = missingBones;
+            return true;
+        }
+    if (g_iSkeletonCount >= kMaxSkeletons) return false;
+    SSkeletonEntry& entry = g_aSkeletons[g_iSkeletonCount++];
+    std::strcpy(entry.m_szSkin, skin);
+    entry.m_uMissing = missingBones;
+    return true;
 }
 
 bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform)

@@ -79,6 +79,9 @@ class IModel
     virtual bool GetBoneTransform(int32_t, Gap::Math::igMatrix44f&) const { return false; }
     // The skinned-actor component of an actor-policy model; null for other models.
     virtual CModelActor* GetActor() { return nullptr; }
+    // Whether the skeleton has the attachment bone (0 to 28); false for a model without a
+    // skeleton and for other indices.
+    virtual bool HasBone(int32_t) const { return false; }
     // The matrix of a named node of the model's scene graph (a gun's "Gun1" muzzle); false
     // when the scene has no such node.
     virtual bool GetNodeMatrix(const char*, Gap::Math::igMatrix44f&) const { return false; }
@@ -129,6 +132,10 @@ void ClearNullScenes();
 // when not described yet); false when the marker table of 64 is full or a name is too
 // long. A marker of the same name is replaced. ClearNullScenes empties it too.
 bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::Math::igMatrix44f& transform);
+// The attachment bones (bit n for bone n) that the skeleton of an actor skin lacks; a skin
+// not described has all 29. False when the table of 16 is full or the name is too long.
+// ClearNullScenes empties it too.
+bool DescribeNullSkeleton(const char* skin, uint32_t missingBones);
 
 // The model manager over a pool of kModelCapacity models.
 constexpr int32_t kModelCapacity = 1024;

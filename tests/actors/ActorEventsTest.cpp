@@ -1,10 +1,7 @@
 // The actor's events: reschedule and unless-pending proxies, the shared team update, the
 // damage flash, the resurrection of a player's hero and the claw events.
-#include <string>
-#include <vector>
-
 #include "ActorTestSupport.h"
-#include "Engine/Sound/SoundSystem.h"
+#include "SoundTestSupport.h"
 #include "entities/World.h"
 #include "render/Model.h"
 #include "render/RigidAnim.h"
@@ -125,28 +122,6 @@ TEST_F(ActorTest, APlayersHeroFarBelowZeroIsResurrectedOnlyWhenForced)
 
 namespace
 {
-// Gives every sound name an id and counts the world sounds played by name.
-class CClawSounds final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        for (size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == name) return int32_t(i) + 1;
-        m_names.emplace_back(name);
-        return int32_t(m_names.size());
-    }
-    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
-    int32_t Count(const char* name) const
-    {
-        int32_t n = 0;
-        for (int32_t id : m_played) n += m_names[size_t(id) - 1] == name;
-        return n;
-    }
-    std::vector<std::string> m_names;
-    std::vector<int32_t> m_played;
-};
-
 CNullRigidAnimCtrl* ClawTrack(CActor* actor, int32_t slot)
 {
     IModel* model = actor->GetBoltOnModel(slot);
@@ -156,7 +131,7 @@ CNullRigidAnimCtrl* ClawTrack(CActor* actor, int32_t slot)
 
 TEST_F(ActorTest, ClawsComeOutGoBackInAndComeOffTheirBonesThroughTheSharedEvents)
 {
-    CClawSounds sounds;
+    CNamedSounds sounds;
     SetSoundSystem(&sounds);
     SNullSceneDesc claw = {};
     claw.m_vMax = {5.0f, 5.0f, 5.0f};

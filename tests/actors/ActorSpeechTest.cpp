@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ActorTestSupport.h"
+#include "SoundTestSupport.h"
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/ActorSounds.h"
@@ -13,23 +14,6 @@
 
 namespace
 {
-// Knows every sound: a name's id is its place in the list of names asked for.
-class CVoices final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        for (size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == name) return int32_t(i) + 1;
-        m_names.emplace_back(name);
-        return int32_t(m_names.size());
-    }
-    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
-    void PlaySfx2D(int32_t id) override { m_played2D.push_back(id); }
-    std::vector<std::string> m_names;
-    std::vector<int32_t> m_played, m_played2D;
-};
-
 class ActorSpeechTest : public ActorTest
 {
   protected:
@@ -46,7 +30,7 @@ class ActorSpeechTest : public ActorTest
     }
     // The entity voice lines played so far.
     static int32_t Lines() { return GetGameSound().GetEntitySoundCount(); }
-    CVoices m_voices;
+    CNamedSounds m_voices;
 };
 } // namespace
 

@@ -1,7 +1,9 @@
 // Actor weapons on the headless demo zone: equipping again, dropping as a pickup that
 // flies off and goes 30 s later, the durability a drop carries, stealing and the gun
 // stance.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "render/Model.h"
 
@@ -10,9 +12,24 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "entities/kinds/PickupWeaponEnt.h"
+#include "fx/FxManager.h"
 
 namespace
 {
+// Keeps the templates of the primitives started and the handles freed.
+class CLoopFx final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest&) override { return 0; }
+    uint32_t AllocPrimitive(const SFxRequest& request) override
+    {
+        m_started.push_back(request.m_uTemplateId);
+        return 41;
+    }
+    void FreePrimitive(uint32_t handle) override { m_freed.push_back(handle); }
+    std::vector<uint32_t> m_started, m_freed;
+};
+
 class ActorWeaponsTest : public ActorTest
 {
   protected:
@@ -159,4 +176,36 @@ TEST_F(ActorWeaponsTest, ATakenModelKeepsItsScaleForAScaleOfZero)
     actor->AttachWeaponBoltOn(model, CActor::kWeaponSlot, 0.5f);
     EXPECT_FLOAT_EQ(model->GetMatrix().m[0][0], 0.5f);
     EXPECT_FLOAT_EQ(model->GetMatrix().m[2][2], 0.5f);
+}
+
+TEST_F(ActorWeaponsTest, APickUpDropsTheOldWeaponAndTakesTheLoopEffect)
+{
+    const int32_t torch = GetWeapons().LoadWeapon(handle_str<3>("demo_torch"), handle_str<3>());
+    ASSERT_NE(torch, -1);
+    CActor* taker = Armed("sela", m_iClub, {-800.0f, -600.0f, 0.0f});
+    CActor* holder = Armed("ash_grunt", torch, {-740.0f, -600.0f, 0.0f});
+    ASSERT_TRUE(taker && holder);
+    ASSERT_NE(taker->GetBoltOnModel(CActor::kAccessorySlot), nullptr);
+    CLoopFx fx;
+    SetFxManager(&fx);
+    holder->SetWeaponLoopFx(71);
+    taker->PickUpWeapon(holder, false);
+    EXPECT_EQ(taker->GetCurrentWeapon(), torch);
+    EXPECT_NE(taker->GetBoltOnModel(CActor::kWeaponSlot), nullptr) << "the torch model moved over";
+    EXPECT_EQ(taker->GetBoltOnModel(CActor::kAccessorySlot), nullptr) << "the club went with its accessory";
+    EXPECT_EQ(holder->GetCurrentWeapon(), -1);
+    EXPECT_EQ(taker->GetWeaponLoopFx(), 71u);
+    EXPECT_EQ(holder->GetWeaponLoopFx(), 0u);
+    ASSERT_TRUE(RunFor(0.05f));
+    EXPECT_EQ(std::count(fx.m_started.begin(), fx.m_started.end(), 71u), 1) << "scheduled at once";
+    // Nothing to take, or the taker itself: nothing changes.
+    taker->PickUpWeapon(holder, false);
+    taker->PickUpWeapon(taker, true);
+    taker->PickUpWeapon(nullptr, true);
+    EXPECT_EQ(taker->GetCurrentWeapon(), torch);
+    // Dropping stops the running loop effect and forgets it.
+    taker->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
+    EXPECT_EQ(std::count(fx.m_freed.begin(), fx.m_freed.end(), 41u), 1);
+    EXPECT_EQ(taker->GetWeaponLoopFx(), 0u);
+    SetFxManager(nullptr);
 }

@@ -3,12 +3,14 @@
 // table of its edge cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/ActorTestSupport.h"
+#include "combat/CombatSystem.h"
 #include "combat/events/CombatEventPool.h"
 #include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
@@ -470,6 +472,13 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     const float factor = record->m_fScaleFactor;
     record->m_fScaleFactor = 0.0f;
     holder->SetVictim(dropped->GetHandle());
+    // A pickup with no uses left that does not keep them gives a fresh supply by the
+    // zone level; the pick-up sound plays.
+    pickup->SetWear(0.0f, 0.0f);
+    GetCombatSystem().Init(true);
+    GetCombatSystem().BeginFrame();
+    const int32_t pickUpSound = GetCombatSystem().GetSoundId(25);
+    ASSERT_GE(pickUpSound, 100);
     Make<CCEBoltVictimModel>("ce_bolt_victim_model", "")->Execute(holder, holder);
     record->m_fScaleFactor = factor;
     ASSERT_EQ(holder->GetBoltOnModel(CActor::kWeaponSlot), clubModel);
@@ -477,4 +486,55 @@ TEST_F(AppearanceEventsTest, VictimModelSkinAndWeaponEvents)
     EXPECT_EQ(holder->GetHeldWeaponEntity(), 0u) << "the pickup is used up";
     EXPECT_EQ(static_cast<CGameEntity*>(dropped)->GetModel(), nullptr) << "its model lives on the holder";
     EXPECT_GT(holder->GetBoltedReach(), 30.0f - 1e-3f);
+    EXPECT_EQ(std::count(m_sounds.m_oneShots.begin(), m_sounds.m_oneShots.end(), pickUpSound), 1);
+    const float supply = 3.0f * GetMap().GetLevelScaledValue();
+    EXPECT_GT(supply, 0.0f);
+    EXPECT_FLOAT_EQ(holder->GetWeaponDurability(), supply);
+    EXPECT_FLOAT_EQ(holder->GetWeaponMaxUses(), supply);
+    EXPECT_FALSE(holder->IsWeaponBroken());
+    EXPECT_EQ(holder->GetWeaponLoopFx(), 0u);
+    EXPECT_STREQ(holder->GetPickupClass().c_str(), "dummy_pickupweapon");
+
+    // A pickup that keeps its uses hands them over as they are, and its loop effect
+    // starts on the holder at once.
+    grunt->EquipWeapon(club, false, false, false);
+    grunt->SetPickupClass(handle_str<3>("demo_glowing_pickup"));
+    CPickupWeaponEntity* glowing =
+        AsPickupWeapon(grunt->DropWeapon({-800.0f, -560.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, true));
+    ASSERT_NE(glowing, nullptr);
+    glowing->SetWeapon(club);
+    glowing->SetWear(7.0f, 9.0f);
+    ASSERT_NE(glowing->GetLoopFxTemplate(), 0u);
+    CActor* bearer = Grunt({-760.0f, -560.0f, 0.0f});
+    ASSERT_NE(bearer, nullptr);
+    bearer->SetVictim(glowing->GetHandle());
+    Make<CCEBoltVictimModel>("ce_bolt_victim_model", "")->Execute(bearer, bearer);
+    EXPECT_EQ(bearer->GetCurrentWeapon(), club);
+    EXPECT_FLOAT_EQ(bearer->GetWeaponDurability(), 7.0f);
+    EXPECT_FLOAT_EQ(bearer->GetWeaponMaxUses(), 9.0f);
+    EXPECT_TRUE(bearer->IsWeaponBroken()) << "keeps its uses";
+    EXPECT_EQ(bearer->GetWeaponLoopFx(), glowing->GetLoopFxTemplate());
+    const size_t played = m_effects.m_played.size();
+    ASSERT_TRUE(RunFor(0.05f));
+    const uint32_t loop = glowing->GetLoopFxTemplate();
+    EXPECT_TRUE(std::any_of(m_effects.m_played.begin() + std::ptrdiff_t(played), m_effects.m_played.end(),
+                            [&](const SFxRequest& r) { return r.m_uTemplateId == loop && r.m_uOwner == bearer->GetHandle(); }));
+
+    // The steal takes the victim's weapon, or without a victim the owner's; the taker's
+    // own weapon is dropped first.
+    const int32_t torch = GetWeapons().LoadWeapon(handle_str<3>("demo_torch"), handle_str<3>());
+    ASSERT_NE(torch, -1);
+    CActor* armed = Grunt({-700.0f, -560.0f, 0.0f});
+    ASSERT_NE(armed, nullptr);
+    armed->EquipWeapon(torch, false, false, false);
+    CCEStealWeapon* steal = Make<CCEStealWeapon>("ce_steal_weapon", R"(ignore_interaction="true")");
+    bearer->SetVictim(0);
+    bearer->SetOwner(armed->GetHandle());
+    steal->Execute(bearer, bearer);
+    EXPECT_EQ(bearer->GetCurrentWeapon(), torch);
+    EXPECT_EQ(armed->GetCurrentWeapon(), -1);
+    EXPECT_EQ(bearer->GetWeaponLoopFx(), 0u) << "the glowing club's loop went with it";
+    bearer->SetOwner(0);
+    steal->Execute(bearer, bearer);
+    EXPECT_EQ(bearer->GetCurrentWeapon(), torch) << "nobody to take from";
 }

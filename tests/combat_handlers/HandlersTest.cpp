@@ -13,6 +13,7 @@
 #include "actors/ActorControl.h"
 #include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
+#include "actors/SoundTestSupport.h"
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
@@ -813,26 +814,6 @@ TEST_F(HandlersTest, LeavingATeleportLandingGivesBackInputAndUnlinksTheHeldActor
     m_pActor->SetHeldEntity(0u);
 }
 
-namespace
-{
-// Gives every name an id and records what plays in the world and in 2D.
-class CNamedSounds final : public ISoundSystem
-{
-  public:
-    int32_t GetSoundId(const char* name, int32_t, int32_t) override
-    {
-        for (size_t i = 0; i < m_names.size(); ++i)
-            if (m_names[i] == name) return int32_t(i) + 1;
-        m_names.emplace_back(name);
-        return int32_t(m_names.size());
-    }
-    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
-    void PlaySfx2D(int32_t id) override { m_played2D.push_back(id); }
-    std::string Name(int32_t id) const { return id >= 1 && size_t(id) <= m_names.size() ? m_names[size_t(id) - 1] : ""; }
-    std::vector<std::string> m_names;
-    std::vector<int32_t> m_played, m_played2D;
-};
-} // namespace
 
 TEST_F(HandlersTest, APlayersTakeOffPlaysItsJumpSoundAndUnderPitfallTheZonesOne)
 {

@@ -924,3 +924,19 @@ TEST_F(MoveHandlersTest, LockStrafeSpinHeldSmashAndTheTeamSpecial)
     GetCombatNodeHandler("ch_team_vorkan")->OnExit(m_pActor);
     EXPECT_EQ(game.GetVorkanChainCount(), 0);
 }
+
+TEST_F(MoveHandlersTest, TakingOffStopsTheWalkButFlyingOnKeepsIt)
+{
+    CCombatNodeHandler* flyMove = GetCombatNodeHandler("ch_fly_move");
+    ASSERT_NE(flyMove, nullptr);
+    const SVec3 at = m_pActor->GetOrigin();
+    for (bool flying : {false, true})
+    {
+        m_pActor->SetFlying(flying);
+        m_pActor->MoveTo({at.x + 200.0f, at.y, at.z}, handle_str<3>(), 400.0f);
+        SNodeStartParams params;
+        flyMove->OnEnter(m_pActor, nullptr, &params);
+        EXPECT_TRUE(m_pActor->IsFlying());
+        EXPECT_EQ(m_pActor->HasMoveRequest(), flying) << flying;
+    }
+}

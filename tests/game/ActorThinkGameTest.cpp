@@ -1,6 +1,7 @@
 // Actors thinking in the running game: the demo hero stands in "idle" with its motion
 // playing, attacks and chains its second blow from player 0's pad, pays its action event
-// once, goes back to idle and regenerates, walks by the stick, and breathes in the cold.
+// once, goes back to idle and regenerates, walks by the stick, breathes in the cold and
+// stands still under "pitfall".
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "actors/Actor.h"
 #include "combat/nodes/CombatNode.h"
 #include "fx/FxManager.h"
+#include "game/SharedConstants.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "app/engine/InputContext.h"
@@ -146,4 +148,31 @@ TEST_F(ActorThinkGameTest, InTheColdZoneTheHerosBreathPlaysAtItsHead)
         }
     EXPECT_GE(breaths, 1);
     SetFxManager(nullptr);
+}
+
+TEST_F(ActorThinkGameTest, UnderPitfallTheStickForwardDoesNotWalkTheHeroAndCombatIsLocked)
+{
+    CActor* hero = StartHero("demo_zone");
+    ASSERT_NE(hero, nullptr);
+    Wait(0.6f);
+    ASSERT_EQ(NodeName(hero), "idle");
+    auto push = [&](float seconds) {
+        const SVec3 from = hero->GetOrigin();
+        Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
+        Wait(seconds);
+        Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
+        const SVec3& to = hero->GetOrigin();
+        return (to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y);
+    };
+    // The stick pushed forward runs the hero.
+    EXPECT_GT(push(0.5f), 100.0f);
+    Wait(1.0f);
+    // One handle for the mode: the map, the handlers and the pad reading all see it. The
+    // same push now only presses GUARD.
+    GetGameObject().SetSpecialMode(s_hPitfall.value());
+    EXPECT_TRUE(GetMap().IsCombatLocked());
+    EXPECT_LT(push(0.5f), 25.0f) << NodeName(hero);
+    EXPECT_NE(NodeName(hero), "walk");
+    EXPECT_NE(NodeName(hero), "run");
+    GetGameObject().SetSpecialMode(0);
 }

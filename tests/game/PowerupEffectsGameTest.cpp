@@ -11,8 +11,10 @@
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/StateEventClasses.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Clock.h"
 #include "core/MathUtils.h"
+#include "core/data/XmlbDocument.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "entities/PowerupHooks.h"
 #include "entities/World.h"
@@ -27,7 +29,9 @@
 #include "powerups/PowerupEffects.h"
 #include "powerups/PowerupObjects.h"
 #include "powerups/StatCache.h"
+#include "render/AttachmentBones.h"
 #include "render/Model.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -464,6 +468,13 @@ TEST_F(PowerupEffectsGame, ReleasingHoldsDetachesThemAndTheirPartnersAndADeathEn
     int32_t count = 0;
     RunVictimPowerups(victim, &count, "dl_victim_powerup", "leaper_powerup", false, true, nullptr, nullptr);
     EXPECT_EQ(count, 2);
+    // Both sources are thrown down, the victim kept as their attacker.
+    for (CActor* attacker : {first, second})
+    {
+        ASSERT_NE(attacker->GetCurrentNode(), nullptr);
+        EXPECT_STREQ(attacker->GetCurrentNode()->GetName()->c_str(), "knockbackstart");
+        EXPECT_EQ(attacker->GetLastAttackerHandle(), victim->GetHandle());
+    }
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_FALSE(FindPowerupByName(first, "leaper_powerup", nullptr)) << "the partner goes at once";
     EXPECT_FALSE(FindPowerupByName(second, "leaper_powerup", nullptr));
@@ -557,4 +568,64 @@ TEST_F(PowerupEffectsGame, TheShieldHangsOnItsBoneWhileItsPowerupLasts)
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
     EXPECT_FALSE(a.IsValid());
     EXPECT_EQ(GetAttachedBoltOnPool()->GetPool().GetUsedCount(), 0);
+}
+
+TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBoneIfTheSkeletonHasThem)
+{
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_NE(grunt, nullptr);
+    m_pHero->SetVictim(grunt->GetHandle());
+    const int32_t leftHand = GetBoneIndex("Bip01 L Hand", nullptr);
+    struct SCase
+    {
+        const char* m_pszKeys;
+        uint32_t m_uSecond;
+        int32_t m_iSecondBone;
+        const char* m_pszPoint;
+        uint32_t m_uMissingBones;
+    };
+    // A skeleton without a bone the record names shows nothing.
+    const SCase cases[] = {
+        {R"(bolt2="Bip01 L Hand" bolt2_point="tip" bolt2ent="victim")", grunt->GetHandle(), leftHand, "tip", 0u},
+        {R"(bolt2="Bip01 L Hand")", m_pHero->GetHandle(), leftHand, "", 0u},
+        {R"(bolt2="Bip01 L Hand" bolt2ent="no_such_entity")", 0u, -1, "", 0u},
+        {R"(bolt2="Bip01 L Hand")", 0u, -1, "", 1u << leftHand},
+        {"", 0u, -1, "", 1u << kHandBolt},
+    };
+    const std::string skin = m_pHero->GetModel()->GetSceneName();
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszKeys);
+        const std::string xml = std::string(R"(<powerup life="-"><special_fx effect="demo_glow" bolt="Bip01 R Hand" )") +
+                                c.m_pszKeys + "/></powerup>";
+        std::vector<char> bytes;
+        std::string error;
+        ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        XmlbDocument document;
+        ASSERT_TRUE(document.LoadFromMemory("beam", bytes.data(), int32_t(bytes.size())));
+        TPowerupRef definition = GetPowerupAllocation().CreatePowerupDef(handle_str<0>("default"));
+        ASSERT_TRUE(definition.IsValid());
+        ASSERT_TRUE(definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0));
+        definition.Get()->GetEffects().Get()->ResolveEffect(0);
+        const size_t before = m_fx.m_played.size();
+        ASSERT_TRUE(DescribeNullSkeleton(skin.c_str(), c.m_uMissingBones));
+        Attach(m_pHero, definition);
+        ASSERT_TRUE(DescribeNullSkeleton(skin.c_str(), 0u));
+        if (c.m_uMissingBones)
+        {
+            EXPECT_EQ(m_fx.m_played.size(), before);
+            RemovePowerupsBulk(m_pHero, true, false);
+            GetPowerupAllocation().ReleasePowerupDef(definition);
+            continue;
+        }
+        ASSERT_EQ(m_fx.m_played.size(), before + 1);
+        const SFxRequest& played = m_fx.m_played.back();
+        EXPECT_EQ(played.m_uAttachTo, m_pHero->GetHandle());
+        EXPECT_EQ(played.m_iAttachIndex, kHandBolt);
+        EXPECT_EQ(played.m_uSecondEntity, c.m_uSecond);
+        EXPECT_EQ(played.m_iSecondBone, c.m_iSecondBone);
+        EXPECT_STREQ(played.m_secondNode.c_str(), c.m_pszPoint);
+        RemovePowerupsBulk(m_pHero, true, false);
+        GetPowerupAllocation().ReleasePowerupDef(definition);
+    }
 }

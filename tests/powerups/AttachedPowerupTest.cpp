@@ -634,6 +634,25 @@ TEST_F(AttachedPowerups, StackedCopiesSumOneCopyAtATime)
     GetPowerupAllocation().ReleasePowerupDef(doubles);
 }
 
+// A scope's affecter test weighs each affecter as its attachment applies it: a level on
+// the attachment stands in for the affecter's own.
+TEST_F(AttachedPowerups, AScopesAffecterTestReadsTheAttachmentsLevel)
+{
+    TPowerupRef rage = Def("life=\"-1\"", "<affecter attribute=\"rage\" level=\"12\"/>");
+    TAttachedRef attached = Add(m_pCarrier, rage);
+    ASSERT_TRUE(attached.IsValid());
+    TScopeRef scope = GetPowerupAllocation().NewScope();
+    ASSERT_TRUE(scope.IsValid());
+    scope.Get()->ParseKey("scope_affecter", "rage");
+    scope.Get()->ParseKey("scope_affecter_val", "10");
+    EXPECT_FALSE(scope.Get()->TestAffecter(m_pCarrier->GetHandle()));
+    attached.Get()->SetLevel(4.0f);
+    EXPECT_TRUE(scope.Get()->TestAffecter(m_pCarrier->GetHandle()));
+    GetPowerupAllocation().FreeScope(scope);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(rage);
+}
+
 // Rebuilds take the nodes of the previous list again: one node per attachment, the last
 // attached first, and a node no attachment takes goes back to its pool. While a dispatch
 // walks the list the rebuild leaves its nodes stale instead.

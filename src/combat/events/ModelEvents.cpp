@@ -23,6 +23,7 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/PickupWeaponEnt.h"
+#include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
 #include "render/ActorMotion.h"
@@ -31,6 +32,9 @@
 
 namespace
 {
+// The combat system's "pick up weapon" sound.
+constexpr int32_t kPickUpWeaponSound = 25;
+
 bool KeyIs(const char* key, const char* name)
 {
     return key && strcasecmp(key, name) == 0;
@@ -155,11 +159,12 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
         const float scale = bolted->GetScale();
         const float half = std::fmax(std::fmax(hi.x - lo.x, hi.y - lo.y), hi.z - lo.z) * 0.5f * scale;
         holder->SetBoltedReach(2.0f * half + 30.0f);
+        holder->SetPickupClass(bolted->GetDefName());
     }
     const bool remove = (m_uVictimFlags & kRemoveVictimEnt) != 0;
     if (CPickupWeaponEntity* pickup = asWeapon ? AsPickupWeapon(bolted) : nullptr)
     {
-        // TODO(combat/handlers): the combat sound of kind 25 at the actor (CCombatSystem::PlayCombatSound).
+        GetCombatSystem().PlayHitSound(kPickUpWeaponSound, nullptr, owner->GetOrigin(), 0.0f, 1.0f);
         holder->EquipWeapon(pickup->GetWeapon(), false, true, false);
         if (IModel* model = pickup->GetModel())
         {
@@ -184,7 +189,21 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
             }
             if (CModelActor* component = shown ? shown->GetActor() : nullptr) component->ShowAllSegments();
         }
-        // TODO(actors): the weapon's remaining and maximum uses and its loop effect pass to the holder.
+        // The pickup's uses, and whether it keeps them, pass to the holder; a weapon that
+        // does not keep its uses and has none left gets a fresh supply by the zone level.
+        const bool keepsUses = (pickup->GetWeaponFlags() & CPickupWeaponEntity::kPuzzleCritical) != 0;
+        holder->SetWeaponUses(pickup->GetWear(0), pickup->GetWear(1));
+        holder->SetWeaponBroken(keepsUses);
+        if (const uint32_t loop = pickup->GetLoopFxTemplate())
+        {
+            holder->SetWeaponLoopFx(loop);
+            holder->ScheduleWeaponLoopFx(0.0f);
+        }
+        if (!keepsUses && pickup->GetWear(0) == 0.0f && GetWeapons().GetWeapon(holder->GetCurrentWeapon()))
+        {
+            const float uses = 3.0f * GetMap().GetLevelScaledValue();
+            holder->SetWeaponUses(uses, uses);
+        }
     }
     if (remove)
     {
@@ -531,9 +550,7 @@ void CCEStealWeapon::Execute(CActor* owner, CActor*)
     CActor* source = GetActor(owner->GetVictim());
     if (!source) source = GetActor(owner->GetOwner());
     if (!source) return;
-    // TODO(actors): CActor::PickUpWeapon with "ignore_interaction"; the steal takes the
-    // source's weapon the same way, without the interaction test.
-    owner->StealWeapon(source, false);
+    owner->PickUpWeapon(source, (m_uStealFlags & 1u) != 0);
 }
 
 bool CCEDropPickupWeapon::ParseKey(const char* key, const char* value)

@@ -108,10 +108,7 @@ bool CCHFlying::ChooseNextNode(CActor* actor, const SActorControl* control)
 void CCHFlyMove::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams*)
 {
     if (!actor) return;
-    if (!actor->IsFlying())
-    {
-        // TODO(actors): CActor::StopMovementAndAI, the move requests and the path end.
-    }
+    if (!actor->IsFlying()) actor->StopMovementAndAI();
     actor->SetFlying(true);
 }
 

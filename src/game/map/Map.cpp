@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Text.h"
+#include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
 #include "game/SharedConstants.h"
 #include "game/session/GameObject.h"
@@ -62,6 +63,14 @@ int32_t CMap::GetEffectiveLevel(int32_t* out) const
     // No simulator course runs in this build, so the zone level always applies.
     *out = m_iLevel;
     return *out;
+}
+
+float CMap::GetLevelScaledValue() const
+{
+    float t = float(m_iLevel);
+    if (t < 0.0f || t > 99.0f) t = 49.5f;
+    const float f = t * (1.0f / 99.0f);
+    return (1.0f - f) * GetValues().GetByIndex(6, nullptr) + f * GetValues().GetByIndex(7, nullptr);
 }
 
 void CMap::SetZoneCombatLocked(bool on)

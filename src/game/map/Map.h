@@ -116,6 +116,8 @@ class CMap final : public IMap
     bool IsCombatLocked() const override;
     // The zone was declared without combat (its package's "combat_is" is not "on").
     bool IsNonCombatZone() const { return IsZoneCombatLocked(); }
+    // Tuning values 6 and 7 blended by the zone level (49.5 outside 0..99).
+    float GetLevelScaledValue() const;
     void LockCombat(bool on) override { SetStateBit(kCombatLocked, on); }
     const char* GetCurrentZoneName() const override { return m_sCurrentZone.c_str(); }
     const char* GetZoneName() const override { return m_hZoneName.c_str(); }

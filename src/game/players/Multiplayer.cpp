@@ -7,6 +7,7 @@
 #include "actors/ActorTeam.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "entities/Entity.h"
 #include "core/Clock.h"
 #include "core/Command.h"
@@ -194,7 +195,8 @@ void CMultiplayer::TakeChosenHero(int32_t slot, int32_t hero)
     }
     PlayStartSound();
     UpdatePartyRecords(false, false);
-    // TODO(characters): the roster copies the hero record of each flagged party member.
+    // The heroes' saved snapshot follows the players who now hold them.
+    GetCharacters().UpdateSnapshotLinks();
 }
 
 bool CMultiplayer::OfferHeroChoice(int32_t slot)
