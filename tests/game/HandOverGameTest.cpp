@@ -149,6 +149,12 @@ TEST_F(HandOverGameTest, ACompetitiveJoinOffersTheAiHeroesAndTakesTheChosenOne)
     players.CommitPlayer(1, -1, 0);
     EXPECT_EQ(GetPlayerActor(0), m_apHeroes[0]->GetHandle());
     EXPECT_EQ(start.m_iPlays, 2);
+    // With no AI hero left to offer there is no dialog: the join goes on as a
+    // co-operative one, with the start sound.
+    m_apHeroes[1]->SetAiControlled(false);
+    players.CommitPlayer(1, -1, -1);
+    EXPECT_FALSE(popup.IsOpen());
+    EXPECT_EQ(start.m_iPlays, 3);
     SetSoundSystem(sound);
     game.SetCoopMode(false);
     players.CancelPlayer(1);

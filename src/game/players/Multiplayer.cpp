@@ -201,12 +201,16 @@ void CMultiplayer::TakeChosenHero(int32_t slot, int32_t hero)
 
 bool CMultiplayer::OfferHeroChoice(int32_t slot)
 {
+    // Without an AI hero to offer, no dialog is begun.
+    bool any = false;
+    for (int32_t h = 0; h < kSlots && !any; ++h)
+        any = ChoosableHero(h) != nullptr;
+    if (!any) return false;
     CPopupDialog& popup = GetPopupDialog();
     if (popup.IsOpen()) popup.Close(4);
     popup.Begin(0);
     popup.SetText(Text(1238));
     char command[kCommandSize];
-    int32_t options = 0;
     for (int32_t h = 0; h < kSlots; ++h)
     {
         const CActor* actor = ChoosableHero(h);
@@ -219,9 +223,7 @@ bool CMultiplayer::OfferHeroChoice(int32_t slot)
                                                               : record->m_displayName.c_str();
         FormatToStringBuffer(command, kCommandSize, "multiplayerCommitPlayer(%d,-1,%d)", slot, h);
         popup.AddOption(name, command, "", true, false, false);
-        ++options;
     }
-    if (options == 0) return false;
     GetMenuMgr().PlayUISound(6);
     FormatToStringBuffer(command, kCommandSize, "multiplayerCancelPlayer(%d)", slot);
     popup.SetScriptCancel(command);
