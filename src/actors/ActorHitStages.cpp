@@ -17,6 +17,7 @@
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "game/SharedConstants.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/PowerupSystem.h"
 #include "simulator/Simulator.h"
@@ -282,8 +283,7 @@ void CActor::PlayHurtVoice(SHitContext& c)
         if (victim->GetDeathTime() > 0.0f) allowed = false;
         if (allowed)
         {
-            const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-            if (!pitfall.empty() && GetGameObject().GetSpecialModeName() == pitfall.value())
+            if (GetGameObject().GetSpecialModeName() == s_hPitfall.value())
                 victim->PlaySoundByName("zone_shared/vallomire/pitfall_damage", 0, pitch);
             else
                 play(kSoundPain);

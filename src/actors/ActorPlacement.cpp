@@ -8,6 +8,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
+#include "game/SharedConstants.h"
 #include "gap/Math.h"
 #include "render/AttachmentBones.h"
 #include "render/Model.h"
@@ -39,8 +40,7 @@ bool IsFinite3(const SVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 bool IsPitfallMode()
 {
-    const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-    return !pitfall.empty() && GetGame()->GetSpecialModeName() == pitfall.value();
+    return GetGame()->GetSpecialModeName() == s_hPitfall.value();
 }
 } // namespace
 

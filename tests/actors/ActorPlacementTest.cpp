@@ -3,6 +3,7 @@
 // team rules and AI switches of actors.
 #include <cmath>
 
+#include "game/SharedConstants.h"
 #include "ActorTestSupport.h"
 #include "NodeTestSupport.h"
 #include "combat/nodes/CombatNode.h"
@@ -101,14 +102,14 @@ TEST_F(ActorPlacementTest, FacingStoppingAndTimedMoves)
     };
     for (const SCase& c : cases)
     {
-        game.SetSpecialMode(c.m_bPitfall ? handle_str<3>("pitfall").value() : 0u);
+        game.SetSpecialMode(c.m_bPitfall ? s_hPitfall.value() : 0u);
         actor->SetAngles(DirectionToAngles(c.m_vFace));
         const SVec3 d = Facing(*actor);
         EXPECT_NEAR(d.x, c.m_vFaced.x, 1e-4f) << c.m_bPitfall;
         EXPECT_NEAR(d.y, c.m_vFaced.y, 1e-4f) << c.m_bPitfall;
     }
     // The "pitfall" snap leaves an actor with entity flag 2 alone.
-    game.SetSpecialMode(handle_str<3>("pitfall").value());
+    game.SetSpecialMode(s_hPitfall.value());
     actor->SetNoGravity(true);
     actor->SetAngles(DirectionToAngles({1.0f, 0.2f, 0.0f}));
     EXPECT_NEAR(Facing(*actor).x, 0.98058f, 1e-4f);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/SharedConstants.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
@@ -429,7 +430,7 @@ TEST_F(ChallengeHandlersTest, ClimbingAtTheWall)
     // In the "pitfall" mode the climber never climbs over; at the top a side push lets go
     // into the jump.
     // Actors there face only along y: the climber hangs on the wall's south face.
-    GetGameObject().SetSpecialMode(handle_str<3>("pitfall").value());
+    GetGameObject().SetSpecialMode(s_hPitfall.value());
     const auto south = [&] { m_pActor->TeleportTo({710.0f, -836.0f, 60.0f}, {0.0f, 0.0f, 1.5707964f}); };
     south();
     EXPECT_EQ(Choose("ch_climbing", Control()), "no");

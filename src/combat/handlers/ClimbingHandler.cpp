@@ -9,6 +9,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "core/MathUtils.h"
 #include "game/session/Game.h"
+#include "game/SharedConstants.h"
 
 using namespace handlers;
 
@@ -28,8 +29,7 @@ void SetHanging(CActor* actor, bool on)
 
 bool IsPitfallMode()
 {
-    const handle_str<3> pitfall = handle_str<3>::Find("pitfall");
-    return !pitfall.empty() && GetGame()->GetSpecialModeName() == pitfall.value();
+    return GetGame()->GetSpecialModeName() == s_hPitfall.value();
 }
 
 // A sweep of a point from start to end that ignores the actor; the hit, if any, is copied.
