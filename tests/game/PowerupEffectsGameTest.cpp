@@ -1,6 +1,7 @@
 // Powerup triggers and effects on the demo zone's actors: the stat cache's list of the
 // powerups that take triggers, the actor's locked dispatch, and the effects that powerups
 // sharing a bolt show in turn every 1.1 s (seen through a recording effect manager).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/MathUtils.h"
 #include "core/data/XmlbDocument.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/PowerupHooks.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
@@ -47,7 +49,11 @@ class CFxRecorder final : public IFxManager
         m_played.push_back(request);
         return ++m_uNext;
     }
-    uint32_t GetEffectId(const char* name, uint32_t) override { return std::string(name) == "demo_glow" ? 40 : 0; }
+    uint32_t GetEffectId(const char* name, uint32_t) override
+    {
+        const std::string n = name;
+        return n == "demo_glow" ? 40 : n == "demo_skulker_glow" ? 41 : 0;
+    }
     float GetLoopTime(uint32_t, bool) override { return 100.0f; }
     void FreePrimitive(uint32_t handle) override { m_freed.push_back(handle); }
 
@@ -628,4 +634,31 @@ TEST_F(PowerupEffectsGame, ASecondBoltReachesTheNamedEntityOrTheBearersOtherBone
         RemovePowerupsBulk(m_pHero, true, false);
         GetPowerupAllocation().ReleasePowerupDef(definition);
     }
+}
+
+TEST_F(PowerupEffectsGame, TheSkulkerWearsItsTalentsGlowUntilItDies)
+{
+    CActor* skulker = AsActor(SpawnEntity("grub_skulker", "grub_skulker_1", {780.0f, -760.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_NE(skulker, nullptr);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    constexpr int32_t kLeftHand = 7;
+    // The glow its character's talent grants shows on its left hand once it is in the world.
+    uint32_t instance = 0;
+    for (size_t i = 0; i < m_fx.m_played.size(); ++i)
+        if (m_fx.m_played[i].m_uAttachTo == skulker->GetHandle() && m_fx.m_played[i].m_iAttachIndex == kLeftHand)
+            instance = uint32_t(101 + i);
+    ASSERT_NE(instance, 0u);
+    ASSERT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) == m_fx.m_freed.end());
+    // Its death (trigger 2) takes the powerup off 0.01 s later and the glow stops.
+    SAttackInfo lethal;
+    lethal.hAttacker = m_pHero->GetHandle();
+    lethal.fDamage = 100000.0f;
+    lethal.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pHero, skulker, lethal, true);
+    ASSERT_TRUE(skulker->IsDead());
+    const TAttachedRef glow = GetAttachedHead(skulker);
+    EXPECT_TRUE(glow.IsValid()) << "not at once";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.05f));
+    EXPECT_FALSE(glow.IsValid());
+    EXPECT_TRUE(std::find(m_fx.m_freed.begin(), m_fx.m_freed.end(), instance) != m_fx.m_freed.end());
 }
