@@ -5,6 +5,8 @@
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
 
+#include <cctype>
+#include <cstring>
 #include <memory>
 
 TEST(CombatNode, DefaultsOfAnEmptyBlock)
@@ -85,6 +87,46 @@ TEST(CombatNode, Keys)
     EXPECT_FLOAT_EQ(times->GetBlendTime(), 100.0f);
     EXPECT_STREQ(times->GetFallback()->c_str(), "idle");
     EXPECT_STREQ(times->GetComboTextStarter(), "go");
+}
+
+// Every node key is known whole in any case; prefixes, longer keys and strangers are not.
+TEST(CombatNode, KnownKeysInAnyCase)
+{
+    static const char* const kKnown[] = {
+        "lockchaining", "noncombat", "lockangles", "locktransitionangles", "sequenced",
+        "noslidingagainstworld", "noblendanim", "noautoaim", "nodamage", "lockspeed", "makemetaller",
+        "ongroundfront", "ongroundback", "death", "rebound", "storepowerbuttons", "always_target",
+        "target_only_actors", "no_hero_push", "is_power", "switch_dir_on_end", "NoFlying", "aicanuse",
+        "takeimpactdamage", "startchaintime", "endchaintime", "endactiontime", "StartInputTime", "turnrate",
+        "Name", "Handler", "Description", "inherit", "Fallback", "ComboTextStarter", "ComboTextFinisher",
+        "powerup_tag", "AirborneMovement", "AINoPush", "icon", "PlaySpeed", "BlendTime", "animenum",
+        "priority", "priority_override", "aireusetime", "aitype", "aicombotype", "aicomborange",
+        "energypersecond", "abort_time"};
+    for (const char* key : kKnown)
+    {
+        std::string upper = key, lower = key;
+        for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+        for (char& c : lower) c = char(tolower(static_cast<unsigned char>(c)));
+        for (const std::string& spelling : {std::string(key), upper, lower})
+        {
+            CTestNode node("<FightMove/>");
+            EXPECT_TRUE(node->ParseNodeKey(spelling.c_str(), "1")) << spelling;
+        }
+        CTestNode node("<FightMove/>");
+        EXPECT_FALSE(node->ParseNodeKey((std::string(key) + "x").c_str(), "1")) << key;
+        EXPECT_FALSE(node->ParseNodeKey(std::string(key).substr(0, strlen(key) - 1).c_str(), "1")) << key;
+    }
+    CTestNode node("<FightMove/>");
+    EXPECT_FALSE(node->ParseNodeKey("", "1"));
+    EXPECT_FALSE(node->ParseNodeKey(nullptr, "1"));
+    EXPECT_FALSE(node->ParseNodeKey("type", "1"));
+    // A mixed-case key sets what its own spelling does.
+    EXPECT_TRUE(node->ParseNodeKey("LOCKCHAINING", "true"));
+    EXPECT_TRUE(node->ParseNodeKey("aInOpUsH", "true"));
+    EXPECT_TRUE(node->ParseNodeKey("TURNRATE", "0.5"));
+    EXPECT_EQ(node->GetFlagsA() & CCombatNode::kALockChaining, CCombatNode::kALockChaining);
+    EXPECT_TRUE(node->IsAINoPush());
+    EXPECT_FALSE(node->IsAirborneMovement());
 }
 
 TEST(CombatNode, UntaggedEventsCountDownBelowTheHighestTag)

@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/HandlePool.h"
+#include "core/KeyIndex.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
@@ -562,17 +563,6 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         {"NoFlying", &CCombatNode::m_uFlagsD, kDNoFlying},
         {"aicanuse", &CCombatNode::m_uFlagsD, kDAICanUse},
     };
-    for (const SFlagKey& flag : kFlagKeys)
-    {
-        if (strcasecmp(key, flag.m_pKey) != 0) continue;
-        SetBit(this->*flag.m_pFlags, flag.m_uBit, IsTrueText(value));
-        return true;
-    }
-    if (strcasecmp(key, "takeimpactdamage") == 0)
-    {
-        SetBit(m_uFlagsA, kATakesImpactDamage, strcasecmp(value, "false") != 0);
-        return true;
-    }
     struct STimeKey
     {
         const char* m_pKey;
@@ -583,24 +573,6 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
                                          {"endactiontime", &CCombatNode::m_uEndActionTime},
                                          {"StartInputTime", &CCombatNode::m_uStartInputTime},
                                          {"turnrate", &CCombatNode::m_uTurnRate}};
-    for (const STimeKey& time : kTimeKeys)
-    {
-        if (strcasecmp(key, time.m_pKey) != 0) continue;
-        this->*time.m_pByte = EncodeTimeByte(ParseDecimalNumber(value));
-        return true;
-    }
-    if (strcasecmp(key, "Name") == 0)
-    {
-        m_name.Assign(value);
-        if (IsFinisherName(value)) m_uFlagsD |= kDFinisher;
-        return true;
-    }
-    if (strcasecmp(key, "Handler") == 0)
-    {
-        m_pHandler = GetCombatNodeHandler(value);
-        return true;
-    }
-    if (strcasecmp(key, "Description") == 0 || strcasecmp(key, "inherit") == 0) return true;
     struct SNameKey
     {
         const char* m_pKey;
@@ -610,84 +582,152 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
                                          {"ComboTextStarter", &CCombatNodeExtra::m_comboTextStarter},
                                          {"ComboTextFinisher", &CCombatNodeExtra::m_comboTextFinisher},
                                          {"powerup_tag", &CCombatNodeExtra::m_powerupTag}};
-    for (const SNameKey& name : kNameKeys)
+    constexpr int32_t kFlagCount = int32_t(sizeof(kFlagKeys) / sizeof(kFlagKeys[0]));
+    constexpr int32_t kTimeCount = int32_t(sizeof(kTimeKeys) / sizeof(kTimeKeys[0]));
+    constexpr int32_t kNameCount = int32_t(sizeof(kNameKeys) / sizeof(kNameKeys[0]));
+    // Rows of the key index: the three tables, then the keys of their own.
+    enum : int32_t
     {
-        if (strcasecmp(key, name.m_pKey) != 0) continue;
-        if (CCombatNodeExtra* extra = MakeExtra()) (extra->*name.m_pName).Assign(value);
+        kRowFlags = 0,
+        kRowTimes = kRowFlags + kFlagCount,
+        kRowNames = kRowTimes + kTimeCount,
+        kRowImpact = kRowNames + kNameCount,
+        kRowName,
+        kRowHandler,
+        kRowDescription,
+        kRowInherit,
+        kRowAirborne,
+        kRowAINoPush,
+        kRowIcon,
+        kRowPlaySpeed,
+        kRowBlendTime,
+        kRowAnim,
+        kRowPriority,
+        kRowPriorityOverride,
+        kRowAIReuse,
+        kRowAIType,
+        kRowAICombo,
+        kRowAIComboRange,
+        kRowEnergy,
+        kRowAbort,
+        kRowCount
+    };
+    static const CKeyIndex s_index = [] {
+        const char* keys[kRowCount] = {};
+        for (int32_t i = 0; i < kFlagCount; ++i) keys[kRowFlags + i] = kFlagKeys[i].m_pKey;
+        for (int32_t i = 0; i < kTimeCount; ++i) keys[kRowTimes + i] = kTimeKeys[i].m_pKey;
+        for (int32_t i = 0; i < kNameCount; ++i) keys[kRowNames + i] = kNameKeys[i].m_pKey;
+        keys[kRowImpact] = "takeimpactdamage";
+        keys[kRowName] = "Name";
+        keys[kRowHandler] = "Handler";
+        keys[kRowDescription] = "Description";
+        keys[kRowInherit] = "inherit";
+        keys[kRowAirborne] = "AirborneMovement";
+        keys[kRowAINoPush] = "AINoPush";
+        keys[kRowIcon] = "icon";
+        keys[kRowPlaySpeed] = "PlaySpeed";
+        keys[kRowBlendTime] = "BlendTime";
+        keys[kRowAnim] = "animenum";
+        keys[kRowPriority] = "priority";
+        keys[kRowPriorityOverride] = "priority_override";
+        keys[kRowAIReuse] = "aireusetime";
+        keys[kRowAIType] = "aitype";
+        keys[kRowAICombo] = "aicombotype";
+        keys[kRowAIComboRange] = "aicomborange";
+        keys[kRowEnergy] = "energypersecond";
+        keys[kRowAbort] = "abort_time";
+        CKeyIndex index;
+        index.Build(keys, kRowCount);
+        return index;
+    }();
+    const int32_t row = s_index.Find(key);
+    if (row < 0) return false;
+    if (row < kRowTimes)
+    {
+        const SFlagKey& flag = kFlagKeys[row - kRowFlags];
+        SetBit(this->*flag.m_pFlags, flag.m_uBit, IsTrueText(value));
         return true;
     }
-    if (strcasecmp(key, "AirborneMovement") == 0 || strcasecmp(key, "AINoPush") == 0)
+    if (row < kRowNames)
     {
-        const uint8_t bit = strcasecmp(key, "AINoPush") == 0 ? 2 : 1;
-        if (CCombatNodeExtra* extra = MakeExtra()) SetBit(extra->m_uFlags, bit, IsTrueText(value));
+        this->*kTimeKeys[row - kRowTimes].m_pByte = EncodeTimeByte(ParseDecimalNumber(value));
         return true;
     }
-    if (strcasecmp(key, "icon") == 0)
+    if (row < kRowImpact)
     {
+        if (CCombatNodeExtra* extra = MakeExtra()) (extra->*kNameKeys[row - kRowNames].m_pName).Assign(value);
+        return true;
+    }
+    switch (row)
+    {
+    case kRowImpact:
+        SetBit(m_uFlagsA, kATakesImpactDamage, strcasecmp(value, "false") != 0);
+        return true;
+    case kRowName:
+        m_name.Assign(value);
+        if (IsFinisherName(value)) m_uFlagsD |= kDFinisher;
+        return true;
+    case kRowHandler:
+        m_pHandler = GetCombatNodeHandler(value);
+        return true;
+    case kRowDescription:
+    case kRowInherit:
+        return true;
+    case kRowAirborne:
+    case kRowAINoPush:
+        if (CCombatNodeExtra* extra = MakeExtra())
+            SetBit(extra->m_uFlags, row == kRowAINoPush ? 2 : 1, IsTrueText(value));
+        return true;
+    case kRowIcon:
         m_uIcon = uint8_t(ParseLeadingInteger(value));
         return true;
-    }
-    if (strcasecmp(key, "PlaySpeed") == 0)
-    {
+    case kRowPlaySpeed:
         m_uPlaySpeed = ParseTalentValueParamFloat(value);
         return true;
-    }
-    if (strcasecmp(key, "BlendTime") == 0)
-    {
+    case kRowBlendTime:
         m_uBlendTime = EncodeBlendTime(ParseDecimalNumber(value));
         return true;
-    }
-    if (strcasecmp(key, "animenum") == 0)
-    {
+    case kRowAnim:
         m_iAnimId = -1;
         LookupAnimId(value, m_iAnimId);
         return true;
-    }
-    if (strcasecmp(key, "priority") == 0)
-    {
+    case kRowPriority:
         m_iPriority = ParsePriority(value);
         return true;
-    }
-    if (strcasecmp(key, "priority_override") == 0)
-    {
+    case kRowPriorityOverride:
         m_iPriorityOverride = ParsePriority(value);
         return true;
-    }
-    if (strcasecmp(key, "aireusetime") == 0)
-    {
+    case kRowAIReuse:
         m_uAIReuseTime = uint8_t(int32_t(ParseDecimalNumber(value)));
         return true;
-    }
-    if (strcasecmp(key, "aitype") == 0)
+    case kRowAIType:
     {
         const int32_t index = IndexOfExact(kAITypes, value);
         if (index >= 0) m_uAIType = uint8_t(index);
         return true;
     }
-    if (strcasecmp(key, "aicombotype") == 0)
+    case kRowAICombo:
     {
         const int32_t index = IndexOfExact(kAIComboTypes, value);
         if (index > 0) m_uAICombo = uint8_t(m_uAICombo | index);
         return true;
     }
-    if (strcasecmp(key, "aicomborange") == 0)
+    case kRowAIComboRange:
     {
         const int32_t index = IndexOfExact(kAIComboRanges, value);
         if (index > 0) m_uAICombo = uint8_t(m_uAICombo | (index * 16));
         return true;
     }
-    if (strcasecmp(key, "energypersecond") == 0)
-    {
+    case kRowEnergy:
         ParseTalentValueRange(m_auEnergyPerSecond, value);
         m_uFlagsC |= kCEnergyPerSecond;
         return true;
-    }
-    if (strcasecmp(key, "abort_time") == 0)
-    {
+    case kRowAbort:
         m_uAbortTime = EncodeAbortTime(ParseDecimalNumber(value));
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 // ---------------------------------------------------------------------------------
