@@ -8,6 +8,7 @@
 
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
+#include "core/KeyIndex.h"
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
@@ -180,36 +181,87 @@ bool CPowerup::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    constexpr int32_t kFlagCount = int32_t(sizeof(kFlagKeys) / sizeof(kFlagKeys[0]));
+    constexpr int32_t kEffectCount = int32_t(sizeof(kEffectKeys) / sizeof(kEffectKeys[0]));
+    // Rows of the key index: the flag and effect tables, then the keys of their own.
+    enum : int32_t
+    {
+        kRowFlags = 0,
+        kRowEffects = kRowFlags + kFlagCount,
+        kRowTagName = kRowEffects + kEffectCount,
+        kRowSpecialDescription,
+        kRowLife,
+        kRowCount,
+        kRowApplyEnemy,
+        kRowApplyAlly,
+        kRowApplyFilter,
+        kRowApplyCount,
+        kRowApplyEnemyChance,
+        kRowApplyChance,
+        kRowFxSizeScale,
+        kRowShareRadius,
+        kRowShareLife,
+        kRowSkin,
+        kRowRemoveOnDeath,
+        kRowSharePhysents,
+        kRowEnd
+    };
+    static const CKeyIndex s_index = [] {
+        const char* keys[kRowEnd] = {};
+        for (int32_t i = 0; i < kFlagCount; ++i) keys[kRowFlags + i] = kFlagKeys[i].m_pszKey;
+        for (int32_t i = 0; i < kEffectCount; ++i) keys[kRowEffects + i] = kEffectKeys[i].m_pszKey;
+        keys[kRowTagName] = "tag_name";
+        keys[kRowSpecialDescription] = "special_description";
+        keys[kRowLife] = "life";
+        keys[kRowCount] = "count";
+        keys[kRowApplyEnemy] = "apply_enemy";
+        keys[kRowApplyAlly] = "apply_ally";
+        keys[kRowApplyFilter] = "apply_filter";
+        keys[kRowApplyCount] = "apply_count";
+        keys[kRowApplyEnemyChance] = "apply_enemy_chance";
+        keys[kRowApplyChance] = "apply_chance";
+        keys[kRowFxSizeScale] = "fx_size_scale";
+        keys[kRowShareRadius] = "share_radius";
+        keys[kRowShareLife] = "share_life";
+        keys[kRowSkin] = "skin";
+        keys[kRowRemoveOnDeath] = "remove_on_death";
+        keys[kRowSharePhysents] = "share_physents";
+        CKeyIndex index;
+        index.Build(keys, kRowEnd);
+        return index;
+    }();
+    const int32_t row = s_index.Find(key);
+    auto is = [row](int32_t wanted) { return row == wanted; };
     uint8_t* flags[4] = {&m_uFlagsA, &m_uFlagsB, &m_uFlagsC, &m_uFlagsD};
-    for (const SFlagKey& row : kFlagKeys)
+    if (row >= kRowFlags && row < kRowEffects)
     {
-        if (!is(row.m_pszKey)) continue;
-        SetBit(*flags[row.m_iByte], row.m_uBit, IsTrue(value));
+        const SFlagKey& flag = kFlagKeys[row - kRowFlags];
+        SetBit(*flags[flag.m_iByte], flag.m_uBit, IsTrue(value));
         return true;
     }
-    for (const SEffectKey& row : kEffectKeys)
+    if (row >= kRowEffects && row < kRowTagName)
     {
-        if (!is(row.m_pszKey)) continue;
-        const TFxCoreRef effect = GetOrCreateEffect(row.m_iUse, row.m_iIndex);
-        if (effect.IsValid()) effect.Get()->ParseKey(row.m_pszRecordKey, value);
+        const SEffectKey& entry = kEffectKeys[row - kRowEffects];
+        const TFxCoreRef effect = GetOrCreateEffect(entry.m_iUse, entry.m_iIndex);
+        if (effect.IsValid()) effect.Get()->ParseKey(entry.m_pszRecordKey, value);
         return true;
     }
+    // Any key that starts with "renderfx" names one render effect (no keyed row does).
     if (strncasecmp(key, "renderfx", 8) == 0)
     {
-        for (const SRenderFxName* row = g_aRenderFxNames; row->m_pszName[0]; ++row)
-            if (strcasecmp(row->m_pszName, value) == 0)
+        for (const SRenderFxName* entry = g_aRenderFxNames; entry->m_pszName[0]; ++entry)
+            if (strcasecmp(entry->m_pszName, value) == 0)
             {
-                m_uRenderFx |= row->m_uFlag;
+                m_uRenderFx |= entry->m_uFlag;
                 break;
             }
         return true;
     }
-    if (is("tag_name"))
+    if (is(kRowTagName))
         m_name.Assign(value);
-    else if (is("special_description"))
+    else if (is(kRowSpecialDescription))
         m_uSpecialDescription = uint16_t(strtol(value, nullptr, 10));
-    else if (is("life"))
+    else if (is(kRowLife))
     {
         m_uFlagsA &= uint8_t(~kPermanent);
         char* end = nullptr;
@@ -227,46 +279,46 @@ bool CPowerup::ParseKey(const char* key, const char* value)
             m_life.fMin = m_life.fMax = 0.01f;
         }
     }
-    else if (is("count"))
+    else if (is(kRowCount))
     {
         const float number = TuningNumber(value);
         m_uCount = uint8_t(number > -2147483648.0f && number < 2147483648.0f ? int32_t(number) : 0);
     }
-    else if (is("apply_enemy"))
+    else if (is(kRowApplyEnemy))
     {
         const int32_t code = RangeCode(value, false);
         if (code >= 0) m_iApplyEnemy = code;
     }
-    else if (is("apply_ally"))
+    else if (is(kRowApplyAlly))
     {
         const int32_t code = RangeCode(value, true);
         if (code >= 0) m_iApplyAlly = code;
     }
-    else if (is("apply_filter"))
+    else if (is(kRowApplyFilter))
     {
         static constexpr const char* kFilters[] = {"damaged", "healthy", "dead", "alive"};
         for (int32_t i = 0; i < 4; ++i)
             if (strcasecmp(value, kFilters[i]) == 0) m_iApplyFilter = i + 1;
     }
-    else if (is("apply_count"))
+    else if (is(kRowApplyCount))
         ParseTalentValueRange(m_applyCount, value);
-    else if (is("apply_enemy_chance") || is("apply_chance"))
+    else if (is(kRowApplyEnemyChance) || is(kRowApplyChance))
         ParseTalentValueParamFlagged(m_applyChance, value);
-    else if (is("fx_size_scale"))
+    else if (is(kRowFxSizeScale))
         ParseTalentValueParam(m_fxSizeScale, value);
-    else if (is("share_radius"))
+    else if (is(kRowShareRadius))
         m_fShareRadius = TuningNumber(value);
-    else if (is("share_life"))
+    else if (is(kRowShareLife))
         m_fShareLife = TuningNumber(value);
-    else if (is("skin"))
+    else if (is(kRowSkin))
     {
         char skin[6] = {};
         strncpy(skin, value, 5);
         m_skin.assign(skin);
     }
-    else if (is("remove_on_death"))
+    else if (is(kRowRemoveOnDeath))
         SetRemoveOnDeath(IsTrue(value));
-    else if (is("share_physents"))
+    else if (is(kRowSharePhysents))
     {
         const bool on = IsTrue(value);
         SetBit(m_uFlagsB, kSharePhysents, on);

@@ -1,5 +1,6 @@
 // Powerup definitions: the common keys, the trigger mask and dispatch, descriptions, and
 // copying one definition into another.
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -129,6 +130,46 @@ TEST(PowerupKeys, DefaultsAndTheRemoveOnDeathTrigger)
     EXPECT_EQ(plain.GetTriggerMask(), 1u << kPowerupThink);
     EXPECT_EQ(FindPowerupTriggerByName("HURT_ATTEMPT"), kPowerupHurtAttempt);
     EXPECT_EQ(FindPowerupTriggerByName("control"), -1);
+}
+
+// Every common key is known whole in any case, and so is any key that starts with
+// "renderfx"; prefixes and longer spellings of the other keys are left to the classes.
+TEST(PowerupKeys, KnownKeysInAnyCase)
+{
+    static const char* const kKnown[] = {
+        "apply_self", "allow_non_actors", "apply_held", "allow_actors", "no_stack", "no_stack_use_new",
+        "force_stack", "fx_chargeable", "kill_fx_on_death", "ondamage_4_physents", "skin_swap",
+        "skin_swap_in_default", "skin_has_diff_skel", "remove_skin_on_exit", "no_shadow",
+        "shared_not_apply_to_owner", "share_enemies", "remove_on_node_end", "attach_to_dead",
+        "std_enhancement", "from_equipment", "center_bolt", "effect", "fx_bolt", "bolt", "effect_deact",
+        "fx_bolt_deact", "effect_cust1", "fx_bolt_cust1", "effect_cust2", "fx_bolt_cust2", "effect_cust3",
+        "fx_bolt_cust3", "tag_name", "special_description", "life", "count", "apply_enemy", "apply_ally",
+        "apply_filter", "apply_count", "apply_enemy_chance", "apply_chance", "fx_size_scale", "share_radius",
+        "share_life", "skin", "remove_on_death", "share_physents"};
+    TPowerupRef definition = MakeDefinition("");
+    ASSERT_TRUE(definition.IsValid());
+    IPowerup& powerup = *definition.Get();
+    for (const char* key : kKnown)
+    {
+        std::string upper = key;
+        for (char& c : upper) c = char(toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(powerup.ParseKey(key, "1")) << key;
+        EXPECT_TRUE(powerup.ParseKey(upper.c_str(), "1")) << upper;
+        EXPECT_FALSE(powerup.ParseKey((std::string(key) + "x").c_str(), "1")) << key;
+        EXPECT_FALSE(powerup.ParseKey(std::string(key).substr(0, std::string(key).size() - 1).c_str(), "1"))
+            << key;
+    }
+    EXPECT_TRUE(powerup.ParseKey("renderfx", "x"));
+    EXPECT_TRUE(powerup.ParseKey("RenderFX_2", "x"));
+    EXPECT_FALSE(powerup.ParseKey("renderf", "x"));
+    EXPECT_FALSE(powerup.ParseKey("", "x"));
+    EXPECT_FALSE(powerup.ParseKey(nullptr, "x"));
+    // A key in capitals sets what its own spelling does.
+    EXPECT_TRUE(powerup.ParseKey("NO_SHADOW", "TRUE"));
+    EXPECT_TRUE(powerup.ParseKey("APPLY_SELF", "false"));
+    EXPECT_FALSE(powerup.IsApplySelf());
+    GetPowerupAllocation().ReleasePowerupDef(definition);
+    EXPECT_EQ(Used(GetFxCoreDataPool()), 0);
 }
 
 namespace
