@@ -7,6 +7,7 @@
 
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
+#include "render/ResourceCaches.h"
 #include "render/scenelib/ZipFile.h"
 
 using Gap::Sg::igAnimation;
@@ -32,6 +33,12 @@ int32_t CAnimMotion::Find(const char* name) const
     for (int32_t i = 0; i < m_iCount; ++i)
         if (strcasecmp(m_apAnimations[i]->getName(), name) == 0) return i;
     return -1;
+}
+
+void CAnimMotion::DropUser(const CAnimMotion* set)
+{
+    if (!set || set->m_iUsers <= 0) return;
+    if (--set->m_iUsers == 0 && set->m_bOrphaned) delete set;
 }
 
 CMotionSets& GetMotionSets()
@@ -86,11 +93,38 @@ CAnimMotion* CMotionSets::Find(const char* name)
     return set;
 }
 
+void CMotionSets::MarkFiled(CAnimMotion* set)
+{
+    if (set) set->m_bFiled = true;
+}
+
+void CMotionSets::DropAt(int32_t index)
+{
+    CAnimMotion* set = m_apSets[index];
+    m_apSets[index] = m_apSets[--m_iCount];
+    m_apSets[m_iCount] = nullptr;
+    if (set->m_iUsers > 0)
+        set->m_bOrphaned = true;
+    else
+        delete set;
+}
+
+void CMotionSets::ReleaseUnheld(const CAnimMotionCache& cache)
+{
+    for (int32_t i = m_iCount - 1; i >= 0; --i)
+    {
+        const CAnimMotion* set = m_apSets[i];
+        const bool drop = set->m_bFiled ? !cache.HoldsMotionSet(set->GetName()) : set->m_iUsers == 0;
+        if (drop) DropAt(i);
+    }
+    // A file that was missing may come with the next zone's packages.
+    m_iMissing = 0;
+}
+
 void CMotionSets::Clear()
 {
-    for (int32_t i = 0; i < m_iCount; ++i)
-        delete m_apSets[i];
-    m_iCount = 0;
+    while (m_iCount > 0)
+        DropAt(m_iCount - 1);
     m_iMissing = 0;
 }
 
@@ -101,6 +135,11 @@ CModelActor::CModelActor() : m_pCombiner(Gap::Sg::igAnimationCombiner::instantia
 
 CModelActor::~CModelActor()
 {
+    for (const CAnimMotion*& set : m_apSets)
+    {
+        CAnimMotion::DropUser(set);
+        set = nullptr;
+    }
     if (m_pCombiner) m_pCombiner->release();
 }
 
@@ -143,9 +182,11 @@ bool CModelActor::IsSegmentHidden(const char* name) const
 bool CModelActor::SetMotionSet(int32_t set, const char* name)
 {
     if (set < 0 || set >= kSets) return false;
+    CAnimMotion::DropUser(m_apSets[set]);
     m_apSets[set] = nullptr;
     if (!name || !name[0]) return true;
     m_apSets[set] = GetMotionSets().Find(name);
+    if (m_apSets[set]) m_apSets[set]->AddUser();
     return m_apSets[set] != nullptr;
 }
 

@@ -28,7 +28,18 @@ class CAnimMotion
     // Case-insensitive; -1 when absent.
     int32_t Find(const char* name) const;
 
+    // Models that point at the set. A set the cache let go of while models still use it
+    // lives on, out of the cache, until the last of them lets go.
+    void AddUser() const { ++m_iUsers; }
+    static void DropUser(const CAnimMotion* set);
+    int32_t GetUsers() const { return m_iUsers; }
+
   private:
+    friend class CMotionSets;
+    mutable int32_t m_iUsers = 0;
+    bool m_bOrphaned = false;
+    // Held by a package group of the motion cache (not only loaded on a miss).
+    bool m_bFiled = false;
     quib::string_vs<64> m_name;
     Gap::Sg::igAnimation* m_apAnimations[kMaxMotions] = {};
     int32_t m_iCount = 0;
@@ -45,9 +56,18 @@ class CMotionSets final
     bool IsLoaded(const char* name) const;
     // Adds a set made in memory (tests, tools); false when the cache is full.
     CAnimMotion* AddSet(const char* name);
+    // Marks the set as held by a package group of the motion cache.
+    void MarkFiled(CAnimMotion* set);
+    // After a group was released: drops every set held by a group that no group holds
+    // any more (as for a set that no package held, once no model uses it). A dropped set
+    // that models still use goes when the last of them lets go.
+    void ReleaseUnheld(const class CAnimMotionCache& cache);
+    int32_t GetCount() const { return m_iCount; }
     void Clear();
 
   private:
+    void DropAt(int32_t index);
+
     CAnimMotion* m_apSets[kMaxSets] = {};
     int32_t m_iCount = 0;
     // Sets whose file is not there: every actor of a character with a missing set asks for

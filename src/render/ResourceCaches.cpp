@@ -54,6 +54,13 @@ const CResourceRecordCache::SRecord* CResourceRecordCache::Find(const char* name
     return nullptr;
 }
 
+const CResourceRecordCache::SRecord* CResourceRecordCache::FindInAnyGroup(const char* name) const
+{
+    for (int32_t i = 0; name && i < m_iCapacity; ++i)
+        if (m_pRecords[i].m_uHandle && strcasecmp(m_pRecords[i].m_name.c_str(), name) == 0) return &m_pRecords[i];
+    return nullptr;
+}
+
 int32_t CResourceRecordCache::GetCount(int64_t poolId) const
 {
     int32_t count = 0;
@@ -133,8 +140,21 @@ uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolI
 uint32_t CAnimMotionCache::Load(const char* name, uint32_t poolId)
 {
     // The set's motions are read once; the record keeps the name under the group.
-    GetMotionSets().Find(name);
-    return Hold(MakeResourcePath("actors/", name, ".igb"), poolId, 0);
+    CAnimMotion* set = GetMotionSets().Find(name);
+    const uint32_t handle = Hold(MakeResourcePath("actors/", name, ".igb"), poolId, 0);
+    if (handle) GetMotionSets().MarkFiled(set);
+    return handle;
+}
+
+bool CAnimMotionCache::HoldsMotionSet(const char* name) const
+{
+    return FindInAnyGroup(MakeResourcePath("actors/", name, ".igb")) != nullptr;
+}
+
+void CAnimMotionCache::ReleaseGroup(uint32_t poolId)
+{
+    CResourceRecordCache::ReleaseGroup(poolId);
+    GetMotionSets().ReleaseUnheld(*this);
 }
 
 bool CAnimMotionCache::HasMotionSet(const char* name, uint32_t poolId) const

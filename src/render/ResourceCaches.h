@@ -33,6 +33,8 @@ class CResourceRecordCache : public ICacheBase
 
     // The entry held under the group or under the permanent group 3, or null.
     const SRecord* Find(const char* name, uint32_t poolId) const;
+    // The entry of the name under any group, or null.
+    const SRecord* FindInAnyGroup(const char* name) const;
     // How many entries the group holds (every group for a negative id).
     int32_t GetCount(int64_t poolId = -1) const;
 
@@ -101,6 +103,10 @@ class CAnimMotionCache : public CResourceRecords<60>
     uint32_t Load(const char* name, uint32_t poolId);
     // True when a motion set of that name is held for the pool (or the permanent one).
     bool HasMotionSet(const char* name, uint32_t poolId) const;
+    // True when any group holds the set.
+    bool HoldsMotionSet(const char* name) const;
+    // Releases the group's entries, then the motion sets that no group holds any more.
+    void ReleaseGroup(uint32_t poolId) override;
     // Empties the motion objects' object lists; the entries stay loaded.
     void FreeAll() { ++m_iFreeAllCount; }
     int32_t GetFreeAllCount() const { return m_iFreeAllCount; }

@@ -13,6 +13,7 @@
 #include "game/map/Map.h"
 #include "game/map/ZoneLoad.h"
 #include "game/session/GameObject.h"
+#include "render/ActorMotion.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
@@ -204,6 +205,7 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     const int32_t firstCount = record.m_iSpawned;
     for (int32_t i = 0; i < firstCount && i < 16; ++i)
         firstZone[i] = record.m_aSpawned[i].m_uHandle;
+    EXPECT_TRUE(GetMotionSets().IsLoaded("zone_demo_zone"));
     ASSERT_TRUE(Frame());
 
     // A zone change keeping zone states, as an extraction point makes it.
@@ -233,6 +235,8 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     EXPECT_FALSE(GetXmlCache().IsLoaded("maps/demo_zone.xmlb", 12));
     EXPECT_FALSE(GetXmlCache().IsLoaded("maps/demo_zone_dlc.xmlb", 12));
     EXPECT_TRUE(GetXmlCache().IsLoaded("maps/demo_zone2.xmlb", 12));
+    // So did its motion set, once its actors' models were gone.
+    EXPECT_FALSE(GetMotionSets().IsLoaded("zone_demo_zone"));
 
     // The zone's own definitions are the second zone's; the shared ones are read again.
     CEntityDef* worldDef = GetEntityDefinitions()->FindDef("world");
