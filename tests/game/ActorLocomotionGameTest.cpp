@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
+#include "PadHeroGame.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 #include "game/camera/Camera.h"
@@ -21,46 +22,11 @@
 
 namespace
 {
-std::string NodeName(const CActor* hero)
-{
-    const CCombatNode* node = hero->GetCurrentNode();
-    return node ? node->GetName()->c_str() : "";
-}
-
-Gap::Display::igInputDevice* Pad()
-{
-    return Gap::Display::igGetNullInputBackend().getPad(0);
-}
-
 constexpr int32_t kSignalAttack = 5, kSignalGuard = 6;
 
-class ActorLocomotionGame : public GameTest
+class ActorLocomotionGame : public PadHeroGame
 {
   protected:
-    CActor* StartHero(const SVec3& at, float yaw)
-    {
-        EXPECT_TRUE(Frame());
-        EXPECT_TRUE(Exec("loadmap demo_zone"));
-        EXPECT_TRUE(Frame());
-        CGame& game = GetGameObject();
-        game.ClearControlLocks();
-        GetMenuMgr().CloseAllMenus();
-        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-        CActor* hero = game.CreateHero("tavi", 0);
-        EXPECT_NE(hero, nullptr);
-        if (!hero) return nullptr;
-        // A body in place of the model bounds the headless game has none of.
-        hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
-        hero->TeleportTo(at, {0.0f, 0.0f, yaw});
-        return hero;
-    }
-    void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
-    void Press(int32_t signal)
-    {
-        Pad()->setSignal(signal, 1.0f);
-        Frame();
-        Pad()->setSignal(signal, 0.0f);
-    }
     // Holds the stick so that the hero heads along the world direction (x, y), as a player
     // steers by the camera's view, for the seconds; calls the check after every frame.
     template <class F> void Walk(float x, float y, float magnitude, float seconds, F&& check)

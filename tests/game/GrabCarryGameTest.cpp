@@ -14,52 +14,18 @@
 #include "entities/GameEntity.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
+#include "PadHeroGame.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
 {
-std::string NodeName(const CActor* actor)
-{
-    const CCombatNode* node = actor->GetCurrentNode();
-    return node ? node->GetName()->c_str() : "";
-}
-
-Gap::Display::igInputDevice* Pad()
-{
-    return Gap::Display::igGetNullInputBackend().getPad(0);
-}
-
 constexpr int32_t kSignalAttack = 5, kSignalGuard = 6;
 
-class GrabCarryGame : public GameTest
+class GrabCarryGame : public PadHeroGame
 {
   protected:
-    CActor* StartHero(const SVec3& at, float yaw)
-    {
-        EXPECT_TRUE(Frame());
-        EXPECT_TRUE(Exec("loadmap demo_zone"));
-        EXPECT_TRUE(Frame());
-        CGame& game = GetGameObject();
-        game.ClearControlLocks();
-        GetMenuMgr().CloseAllMenus();
-        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-        CActor* hero = game.CreateHero("tavi", 0);
-        EXPECT_NE(hero, nullptr);
-        if (!hero) return nullptr;
-        // A body in place of the model bounds the headless game has none of.
-        hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
-        hero->TeleportTo(at, {0.0f, 0.0f, yaw});
-        return hero;
-    }
-    void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
-    void Press(int32_t signal)
-    {
-        Pad()->setSignal(signal, 1.0f);
-        Frame();
-        Pad()->setSignal(signal, 0.0f);
-    }
     // Waits until the actor plays the node, at most the seconds; whether it did.
     bool WaitForNode(const CActor* actor, const char* name, float seconds)
     {

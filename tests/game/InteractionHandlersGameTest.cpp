@@ -11,6 +11,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "entities/kinds/InteractEnt.h"
+#include "PadHeroGame.h"
 #include "game/GameFixture.h"
 #include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
@@ -20,36 +21,9 @@ namespace
 {
 constexpr int32_t kSignalGuard = 6, kSignalSmash = 7, kSignalPower = 11;
 
-Gap::Display::igInputDevice* Pad()
-{
-    return Gap::Display::igGetNullInputBackend().getPad(0);
-}
-
-std::string NodeName(const CActor* hero)
-{
-    const CCombatNode* node = hero->GetCurrentNode();
-    return node ? node->GetName()->c_str() : "";
-}
-
-class InteractionHandlersGame : public GameTest
+class InteractionHandlersGame : public PadHeroGame
 {
   protected:
-    CActor* StartHero(const SVec3& at, float yaw)
-    {
-        EXPECT_TRUE(Frame());
-        EXPECT_TRUE(Exec("loadmap demo_zone"));
-        EXPECT_TRUE(Frame());
-        CGame& game = GetGameObject();
-        game.ClearControlLocks();
-        GetMenuMgr().CloseAllMenus();
-        game.ChangeActivatingHero(0, handle_str<0>("tavi"));
-        CActor* hero = game.CreateHero("tavi", 0);
-        EXPECT_NE(hero, nullptr);
-        if (!hero) return nullptr;
-        hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
-        hero->TeleportTo(at, {0.0f, 0.0f, yaw});
-        return hero;
-    }
     // The stick along the world direction (x, y) at the magnitude, as the camera steers it.
     static void Stick(float x, float y, float magnitude)
     {
@@ -72,7 +46,6 @@ class InteractionHandlersGame : public GameTest
         Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, sx);
         Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, sy);
     }
-    void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }
 };
 } // namespace
 
