@@ -436,7 +436,10 @@ TEST_F(DecisionTest, UntargetableStealthedAndCarriedHeroesAreNoCandidates)
         uint32_t found = 0;
         AITraceBudget = SAITraceBudget{};
         EXPECT_EQ(m_pEnemy->FindAttackTarget(30, found), c.found) << int(c.mark);
-        if (c.found) EXPECT_EQ(found, hero->GetHandle());
+        if (c.found)
+        {
+            EXPECT_EQ(found, hero->GetHandle());
+        }
     }
     // A stealthed hero is still seen until the give-up time has passed.
     hero->SetOwner(0u);
