@@ -33,8 +33,7 @@ CActorNodes::~CActorNodes()
 bool CActorNodes::SetSkin(const char* name)
 {
     igAppearance* appearance = GetAppearance();
-    if (!appearance || !name || !name[0] || std::strlen(name) > size_t(igSkin::kMaxName))
-        return false;
+    if (!appearance || !name || !name[0] || std::strlen(name) > size_t(igSkin::kMaxName)) return false;
     igSkin* skin = igSkin::instantiateFromPool(nullptr);
     if (!skin) return false;
     skin->setName(name);
@@ -58,7 +57,8 @@ igModelViewMatrixBoneSelect* CActorNodes::GetAttachmentNode(int32_t bone)
     if (bone < 0 || bone >= kBones) return nullptr;
     if (m_apAttach[bone]) return m_apAttach[bone];
     igAppearance* appearance = GetAppearance();
-    igModelViewMatrixBoneSelect* node = appearance ? igModelViewMatrixBoneSelect::instantiateFromPool(nullptr) : nullptr;
+    igModelViewMatrixBoneSelect* node =
+        appearance ? igModelViewMatrixBoneSelect::instantiateFromPool(nullptr) : nullptr;
     if (!node) return nullptr;
     node->addRef();
     // The null skeleton's bones are the attachment bones in table order.

@@ -164,7 +164,8 @@ class CNullModel final : public IModel
     }
     const Gap::Math::igMatrix44f& GetMatrix() const override
     {
-        static const Gap::Math::igMatrix44f s_identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+        static const Gap::Math::igMatrix44f s_identity = {
+            {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
         return m_pTop ? m_pTop->getMatrix() : s_identity;
     }
     void SetTransformBox(const SVec3& minimum, const SVec3& maximum) override
@@ -297,7 +298,10 @@ class CNullModel final : public IModel
     {
         if (m_pFx) m_pFx->m_uShaderFxBits = 0;
     }
-    bool HasShaderFx(int32_t id) const override { return m_pFx && ((m_pFx->m_uShaderFxBits >> FxBit(id)) & 1u); }
+    bool HasShaderFx(int32_t id) const override
+    {
+        return m_pFx && ((m_pFx->m_uShaderFxBits >> FxBit(id)) & 1u);
+    }
     void SetColor(float red, float green, float blue) override
     {
         if (!m_pFx) return;

@@ -257,7 +257,8 @@ TEST_F(BoltOnTest, AMenuModelOfTheHeroWearsTheMenuOnlyBoltOnAndParts)
     ASSERT_TRUE(m_aSlots[5].IsAttached()) << "the banner is for the menu model";
     const Gap::Sg::igTransform* banner = GetModelNode(m_aSlots[5].GetModel());
     ASSERT_NE(banner, nullptr);
-    EXPECT_EQ(banner->getParent(), menu->GetActor()->GetNodes().FindAttachmentNode(4)) << "on the upper spine";
+    EXPECT_EQ(banner->getParent(), menu->GetActor()->GetNodes().FindAttachmentNode(4))
+        << "on the upper spine";
     for (int32_t slot : {0, 1, 2, 4})
         EXPECT_TRUE(m_aSlots[slot].IsAttached()) << "slot " << slot;
     EXPECT_EQ(hero->GetBoltOnModel(5), nullptr) << "the world's hero goes without";
@@ -267,6 +268,7 @@ TEST_F(BoltOnTest, AMenuModelOfTheHeroWearsTheMenuOnlyBoltOnAndParts)
     ASSERT_NE(appearance, nullptr);
     EXPECT_NE(appearance->findSegmentOverride("hood"), nullptr) << "a menu part";
     EXPECT_NE(appearance->findSegmentOverride("coat_torn"), nullptr) << "a part of both models";
-    EXPECT_EQ(appearance->findSegmentOverride("sheath_full"), nullptr) << "the weapon part waits for the weapon";
+    EXPECT_EQ(appearance->findSegmentOverride("sheath_full"), nullptr)
+        << "the weapon part waits for the weapon";
     EXPECT_FALSE(hero->GetModelActor()->IsSegmentHidden("hood"));
 }

@@ -76,15 +76,16 @@ TEST(GapSgTest, AnAppearanceKeepsItsSegmentOverridesLowerCasedSortedAndWithinIts
     EXPECT_FALSE(appearance->addSegmentOverride("hood", nullptr));
     EXPECT_FALSE(appearance->addSegmentOverride(std::string(igAppearance::kMaxSegmentName + 1, 'a').c_str(),
                                                 empty.get()));
-    EXPECT_TRUE(appearance->addSegmentOverride(std::string(igAppearance::kMaxSegmentName, 'a').c_str(),
-                                               empty.get()));
+    EXPECT_TRUE(
+        appearance->addSegmentOverride(std::string(igAppearance::kMaxSegmentName, 'a').c_str(), empty.get()));
     while (appearance->getSegmentOverrideCount() < igAppearance::kMaxSegmentOverrides)
         ASSERT_TRUE(appearance->addSegmentOverride(
             ("s" + std::to_string(appearance->getSegmentOverrideCount())).c_str(), empty.get()));
     EXPECT_FALSE(appearance->addSegmentOverride("one_more", empty.get())) << "full";
     EXPECT_TRUE(appearance->addSegmentOverride("coat", empty.get())) << "a known name still replaces";
     for (int i = 1; i < appearance->getSegmentOverrideCount(); ++i)
-        EXPECT_LT(std::string(appearance->getSegmentOverrideName(i - 1)), appearance->getSegmentOverrideName(i));
+        EXPECT_LT(std::string(appearance->getSegmentOverrideName(i - 1)),
+                  appearance->getSegmentOverrideName(i));
 
     EXPECT_TRUE(appearance->removeSegmentOverride("Coat"));
     EXPECT_FALSE(appearance->removeSegmentOverride("coat"));

@@ -9,17 +9,20 @@
 namespace Gap::Sg
 {
 Core::igMetaObject igNode::s_meta("igNode", &Core::igNamedObject::s_meta, sizeof(igNode), nullptr);
-Core::igMetaObject igGroup::s_meta("igGroup", &igNode::s_meta, sizeof(igGroup), Core::igCreateMetaInstance<igGroup>);
+Core::igMetaObject igGroup::s_meta("igGroup", &igNode::s_meta, sizeof(igGroup),
+                                   Core::igCreateMetaInstance<igGroup>);
 Core::igMetaObject igTransform::s_meta("igTransform", &igGroup::s_meta, sizeof(igTransform),
                                        Core::igCreateMetaInstance<igTransform>);
-Core::igMetaObject igModelViewMatrixBoneSelect::s_meta("igModelViewMatrixBoneSelect", &igGroup::s_meta,
-                                                       sizeof(igModelViewMatrixBoneSelect),
-                                                       Core::igCreateMetaInstance<igModelViewMatrixBoneSelect>);
+Core::igMetaObject
+    igModelViewMatrixBoneSelect::s_meta("igModelViewMatrixBoneSelect", &igGroup::s_meta,
+                                        sizeof(igModelViewMatrixBoneSelect),
+                                        Core::igCreateMetaInstance<igModelViewMatrixBoneSelect>);
 Core::igMetaObject igSkin::s_meta("igSkin", &Core::igNamedObject::s_meta, sizeof(igSkin),
                                   Core::igCreateMetaInstance<igSkin>);
 Core::igMetaObject igAppearance::s_meta("igAppearance", nullptr, sizeof(igAppearance),
                                         Core::igCreateMetaInstance<igAppearance>);
-Core::igMetaObject igActor::s_meta("igActor", &igGroup::s_meta, sizeof(igActor), Core::igCreateMetaInstance<igActor>);
+Core::igMetaObject igActor::s_meta("igActor", &igGroup::s_meta, sizeof(igActor),
+                                   Core::igCreateMetaInstance<igActor>);
 
 igGroup* igGroup::instantiateFromPool(Core::igMemoryPool* pool)
 {

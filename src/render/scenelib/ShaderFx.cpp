@@ -3,7 +3,8 @@
 
 namespace Tolan::SceneLib
 {
-Gap::Core::igMetaObject tolanShaderFx::s_meta("tolanShaderFx", &Gap::Sg::igGroup::s_meta, sizeof(tolanShaderFx),
+Gap::Core::igMetaObject tolanShaderFx::s_meta("tolanShaderFx", &Gap::Sg::igGroup::s_meta,
+                                              sizeof(tolanShaderFx),
                                               Gap::Core::igCreateMetaInstance<tolanShaderFx>);
 
 tolanShaderFx* CreateShaderFxNode(Gap::Core::igMemoryPool* pool)
