@@ -271,9 +271,12 @@ class CNullModel final : public IModel
         Gap::Sg::igModelViewMatrixBoneSelect* node =
             HasBone(bone) ? m_pActor->GetNodes().GetAttachmentNode(bone) : nullptr;
         if (!node || !other->m_pTop) return false;
-        Gap::Math::igMatrix44f identity;
-        identity.makeIdentity();
-        other->m_pTop->setMatrix(identity);
+        // A named node of the child's scene (a grip) is put on the bone: the child is
+        // placed by that node's inverse.
+        Gap::Math::igMatrix44f matrix, named;
+        matrix.makeIdentity();
+        if (nodeName && nodeName[0] && other->FindMarker(nodeName, 0.0f, named)) named.invert(matrix);
+        other->m_pTop->setMatrix(matrix);
         node->appendChild(other->m_pTop);
         other->m_uOnBone = 1;
         std::snprintf(other->m_szAttachNode, sizeof(other->m_szAttachNode), "%s", nodeName ? nodeName : "");

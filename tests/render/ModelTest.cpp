@@ -88,6 +88,11 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     igGroup* zone = GetScene().GetZonePlayfield().GetDrawGroup();
     ASSERT_NE(zone, nullptr);
 
+    // The blade's grip marker is what sits on the bone.
+    Gap::Math::igMatrix44f grip;
+    grip.makeTranslation({0.0f, 0.0f, 12.0f});
+    ASSERT_TRUE(DescribeNullSceneMarker("test_blade", "blade_grip", grip));
+    ASSERT_TRUE(blade->LoadScene("12:test_blade"));
     ASSERT_TRUE(AddModelToMainPlayfield(claw));
     EXPECT_EQ(GetModelNode(claw)->getParent(), zone);
     EXPECT_FALSE(AddModelToMainPlayfield(claw)) << "placed already";
@@ -109,6 +114,8 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     ASSERT_TRUE(GetNullModelState(blade, state));
     EXPECT_EQ(state.m_iBone, 8);
     EXPECT_STREQ(state.m_szAttachNode, "blade_grip");
+    EXPECT_EQ(blade->GetMatrix().getTranslation().z, -12.0f);
+    EXPECT_TRUE(claw->GetMatrix().isIdentity());
 
     // A rigid model has no bones; a skeleton without the left hand refuses it, and the
     // child is then out of the scene.
