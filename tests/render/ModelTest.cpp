@@ -1,7 +1,7 @@
 // Null models in the scene graph: the node chain a model builds, placement in the zone
-// playfield's draw group, models hung under an owner's attachment nodes (and refused for a
-// bone the skeleton lacks), the owner's release letting them go, and the skin and effect
-// state kept in the nodes.
+// playfield's draw group, models hung under an owner's attachment nodes (by a named grip,
+// refused for a bone the skeleton lacks or below themselves), the owner's release letting
+// them go, and the skin, segment and effect state kept in the nodes.
 #include <gtest/gtest.h>
 
 #include "gap/Sg.h"
@@ -29,7 +29,7 @@ class ModelTest : public ::testing::Test
             if (!model) return model = CreateModel(policy);
         return nullptr;
     }
-    IModel* m_apModels[4] = {};
+    IModel* m_apModels[5] = {};
 };
 
 igModelViewMatrixBoneSelect* BoneNodeOf(const IModel* model)
@@ -126,6 +126,14 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_FALSE(claw->IsPlaced());
     EXPECT_EQ(claw->IsOnBone(), 0);
     EXPECT_EQ(hand->getChildCount(), 1);
+
+    // A bolt-on cannot carry its owner.
+    IModel* cape = Make(GetActorModelPolicy());
+    ASSERT_TRUE(owner->AttachToBone(4, cape, nullptr));
+    ASSERT_TRUE(AddModelToMainPlayfield(owner));
+    EXPECT_FALSE(cape->AttachToBone(4, owner, nullptr));
+    EXPECT_FALSE(owner->AttachToBone(4, owner, nullptr));
+    EXPECT_EQ(GetModelNode(owner)->getParent(), zone) << "refused before it moves";
 
     // Taking one off; releasing the owner lets the other go.
     ASSERT_TRUE(owner->AttachToBone(28, claw, nullptr));
