@@ -273,7 +273,7 @@ struct SAffect
 };
 // Written field by field where it is kept: a returned record copied in wider pieces
 // would wait for the narrower stores that made it.
-void AffectOf(SApply& x, CAffecter& affecter, SAffect& out)
+[[gnu::always_inline]] inline void AffectOf(SApply& x, CAffecter& affecter, SAffect& out)
 {
     const float v = affecter.GetValueFast(x.e, x.level);
     const int32_t attribute = affecter.CAffecter::GetAttribute();
@@ -576,7 +576,7 @@ namespace
 {
 // The object behind a reference, straight from the pool that issued it (every powerup
 // object comes from the powerup pools); null for an empty or stale reference.
-template <class Pool, class I> auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
+template <class Pool, class I> [[gnu::always_inline]] inline auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
 {
     using TObject = std::remove_pointer_t<decltype(pool->GetPool().Find(0u))>;
     return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool) ? pool->GetPool().Find(ref.m_uHandle)
@@ -590,28 +590,33 @@ struct STriggerNodes
     TNodePool* pool = GetVirtualFunctionNodePool();
     TNodeRef spare;
 
-    void Add(StatCache& cache, const TAttachedRef& attached, uint32_t mask)
+    // One node per attachment named (handles in the attached pool, in list order), each
+    // new node becoming the head.
+    void Link(StatCache& cache, TAttachedPowerupPool* attachedPool, const uint32_t* handles, int32_t count)
     {
-        cache.triggerMask |= mask;
-        if (!mask) return;
-        TNodeRef node = spare;
-        CVirtualFunctionNode* object = FromPool(pool, spare);
-        if (object)
-            spare = object->CVirtualFunctionNode::GetNext();
-        else
+        TNodeRef head = cache.triggerNodes;
+        for (int32_t i = 0; i < count; ++i)
         {
-            spare = {};
-            node = GetPowerupAllocation().NewVirtualFunctionNode();
-            object = FromPool(pool, node);
-            if (!object)
+            TNodeRef node = spare;
+            CVirtualFunctionNode* object = FromPool(pool, spare);
+            if (object)
+                spare = object->CVirtualFunctionNode::GetNext();
+            else
             {
-                cache.mightFlags |= StatCache::kMightNodesMissing;
-                return;
+                spare = {};
+                node = GetPowerupAllocation().NewVirtualFunctionNode();
+                object = FromPool(pool, node);
+                if (!object)
+                {
+                    cache.mightFlags |= StatCache::kMightNodesMissing;
+                    continue;
+                }
             }
+            object->CVirtualFunctionNode::SetNext(head);
+            object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
+            head = node;
         }
-        object->CVirtualFunctionNode::SetNext(cache.triggerNodes);
-        object->CVirtualFunctionNode::SetTarget(attached);
-        cache.triggerNodes = node;
+        cache.triggerNodes = head;
     }
     // Frees the nodes no attachment took.
     void FreeRest()
@@ -684,6 +689,25 @@ struct SAffectList
         m_bOwnerCopy = x.o;
     }
 
+    // Applies the list again for each further copy of the attachment that last applied it.
+    void Repeat(SApply& x, TAffecterPool* pool, const TAffecterRef& head, int32_t copies)
+    {
+        if (!m_bKept)
+        {
+            for (int32_t r = 0; r < copies; ++r)
+                Apply(x, pool, head);
+            return;
+        }
+        if (m_bFusable)
+        {
+            m_iPending += copies;
+            return;
+        }
+        for (int32_t r = 0; r < copies; ++r)
+            for (int32_t i = 0; i < m_iCount; ++i)
+                ApplyOne(x, m_affects[i]);
+    }
+
     // Applies the counted copies: what applying the list that many more times does.
     void Flush(SApply& x)
     {
@@ -698,6 +722,7 @@ struct SAffectList
             case kOpAdd:
             {
                 float t = *f.field;
+#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t += f.v;
                 *f.field = t;
@@ -706,6 +731,7 @@ struct SAffectList
             case kOpMul:
             {
                 float t = *f.field;
+#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t *= f.v;
                 *f.field = t;
@@ -734,18 +760,17 @@ struct SAffectList
     static bool IsResistance(const SAffect& f) { return f.attribute >= kResistFirst && f.attribute <= kResistLast; }
     bool Fusable() const
     {
+        // Each entry's key: its field, or for a resistance its attribute (a small number
+        // no field's address can be).
+        uintptr_t keys[kCapacity];
         for (int32_t i = 0; i < m_iCount; ++i)
         {
             const SAffect& f = m_affects[i];
             if (f.op == kOpOther && !IsResistance(f)) return false;
+            const uintptr_t key = f.op == kOpOther ? uintptr_t(f.attribute) : reinterpret_cast<uintptr_t>(f.field);
             for (int32_t j = 0; j < i; ++j)
-            {
-                const SAffect& g = m_affects[j];
-                const bool resistances = f.op == kOpOther && g.op == kOpOther;
-                if (resistances ? f.attribute == g.attribute
-                                : (f.op != kOpOther && g.op != kOpOther && f.field == g.field))
-                    return false;
-            }
+                if (keys[j] == key) return false;
+            keys[i] = key;
         }
         return true;
     }
@@ -773,56 +798,93 @@ void RecomputeStatCache(StatCache* cache)
     TAffecterPool* affecterPool = GetAffecterPool();
     SApply x{*cache, owner, ownerActor};
     SAffectList list;
-    // Consecutive attachments mostly name the same source and target: their source
-    // entity is looked up once.
-    uint32_t lastSource = 0, lastTarget = 0;
-    bool haveLast = false;
+    const uint32_t ownerHandle = owner->GetHandle();
+    // The definition of the last run, looked up once for the runs that share it.
     TPowerupRef lastDefinitionRef;
     CPowerup* lastDefinition = nullptr;
+    // The source entity of the last (source, target) pair looked up.
+    uint32_t sourceKey = 0, targetKey = 0;
+    bool haveSource = false;
     bool applied = false;
+    uint32_t triggerMask = 0;
+    uint8_t exclusive = 0;
+    // The counted attachments whose definitions carry trigger bits, linked after the walk.
+    uint32_t triggered[128];
+    int32_t triggeredCount = 0;
     // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
     // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
     TAttachedRef at = GetAttachedHead(owner);
     CAttachedPowerup* powerup = FromPool(attachedPool, at);
-    for (int32_t n = 0; n < 128 && powerup; ++n)
+    int32_t n = 0;
+    while (n < 128 && powerup)
     {
-        // A stack names one definition: it is looked up once.
+        // The first attachment of a run: the further copies of a stack (the same
+        // definition, source, target, level and copy flag) follow it and count as it does.
         const TPowerupRef definitionRef = powerup->CAttachedPowerup::GetDefinition();
-        if (!SameRef(definitionRef, lastDefinitionRef))
-        {
+        const uint32_t source = powerup->CAttachedPowerup::GetSource();
+        const uint32_t target = powerup->CAttachedPowerup::GetTarget();
+        const float level = powerup->CAttachedPowerup::GetLevel();
+        const bool copy = powerup->CAttachedPowerup::IsSharedCopy();
+        if (n == 0 || !SameRef(definitionRef, lastDefinitionRef))
             lastDefinition = FromPool(definitionPool, definitionRef);
-            lastDefinitionRef = definitionRef;
-        }
+        lastDefinitionRef = definitionRef;
         CPowerup* definition = lastDefinition;
-        if (definition)
+        if (definition && (!haveSource || source != sourceKey || target != targetKey))
         {
-            const uint32_t source = powerup->CAttachedPowerup::GetSource();
-            const uint32_t target = powerup->CAttachedPowerup::GetTarget();
-            if (!haveLast || source != lastSource || target != lastTarget)
-            {
-                // Null when the source is not valid; else the source, the target or the owner.
+            // Null when the source is not valid; else the source, the target or the owner.
+            // The owner's own powerup has the owner as its source while its handle is live.
+            if (source == ownerHandle && source != 0 && source != kNoneEntityHandle)
+                x.e = GetEntity(source) ? owner : nullptr;
+            else
                 x.e = GetPowerupSourceEntity(owner, *powerup);
-                x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
-                lastSource = source;
-                lastTarget = target;
-                haveLast = true;
-            }
+            x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
+            sourceKey = source;
+            targetKey = target;
+            haveSource = true;
         }
-        if (definition && x.e)
+        const bool counted = definition && x.e;
+        uint32_t mask = 0;
+        TAffecterRef affecters;
+        if (counted)
         {
             x.definition = definition;
-            x.level = powerup->CAttachedPowerup::GetLevel();
+            x.level = level;
             x.s = definition->CPowerup::GetShareRadius() > 0.0f;
-            x.o = !powerup->CAttachedPowerup::IsSharedCopy();
-            list.Apply(x, affecterPool, definition->CPowerup::GetAffecters());
-            applied = true;
-            nodes.Add(*cache, at, definition->CPowerup::GetTriggerMask());
-            if (powerup->CAttachedPowerup::IsExclusive()) cache->statusFlags |= StatCache::kStatusExclusive;
+            x.o = !copy;
+            affecters = definition->CPowerup::GetAffecters();
+            mask = definition->CPowerup::GetTriggerMask();
+            list.Apply(x, affecterPool, affecters);
         }
-        at = powerup->CAttachedPowerup::GetNextLink();
-        powerup = FromPool(attachedPool, at);
+        int32_t repeats = 0;
+        for (;;)
+        {
+            if (counted)
+            {
+                if (mask) triggered[triggeredCount++] = at.m_uHandle;
+                exclusive |= powerup->CAttachedPowerup::IsExclusive();
+            }
+            at = powerup->CAttachedPowerup::GetNextLink();
+            powerup = FromPool(attachedPool, at);
+            if (++n >= 128 || !powerup) break;
+            if (!SameRef(powerup->CAttachedPowerup::GetDefinition(), definitionRef) ||
+                powerup->CAttachedPowerup::GetSource() != source ||
+                powerup->CAttachedPowerup::GetTarget() != target ||
+                !(powerup->CAttachedPowerup::GetLevel() == level) ||
+                powerup->CAttachedPowerup::IsSharedCopy() != copy)
+                break;
+            ++repeats;
+        }
+        if (counted)
+        {
+            applied = true;
+            triggerMask |= mask;
+            if (repeats) list.Repeat(x, affecterPool, affecters, repeats);
+        }
     }
+    if (exclusive) cache->statusFlags |= StatCache::kStatusExclusive;
     list.Flush(x);
+    cache->triggerMask |= triggerMask;
+    nodes.Link(*cache, attachedPool, triggered, triggeredCount);
     nodes.FreeRest();
     // Invulnerable by the sums of all that applied (nothing applied: not invulnerable).
     const bool invulnerable = applied && (cache->defDamageScale == 0.0f || cache->structure >= 2.0f);
