@@ -170,7 +170,7 @@ float ActorResistanceCap(CActor* actor)
 // (or do nothing with their affect type); the rest (kOpOther) take the full switch.
 constexpr uint8_t kOpNone = 0, kOpAdd = 1, kOpMul = 2, kOpSet = 3, kOpOther = 4;
 
-uint8_t PlainOp(StatCache& c, int32_t attribute, int32_t type, float v, float*& field)
+[[gnu::always_inline]] inline uint8_t PlainOp(StatCache& c, int32_t attribute, int32_t type, float v, float*& field)
 {
     const bool add = type == AFFECT_ADD, scale = type == AFFECT_SCALE;
     auto addOrScale = [&](float& bonus, float& factor)
@@ -681,7 +681,7 @@ struct SAffectList
             ++parts;
         } while (affecter && m < powerup_chain::kMaxWalk);
         m_bKept = parts == 1 && !affecter;
-        m_bFusable = m_bKept && Fusable();
+        m_bFusable = m_bKept && Fusable(x.c);
         m_head = head;
         m_bSharing = x.s;
         m_pSource = x.e;
@@ -744,6 +744,15 @@ struct SAffectList
                 if (f.type == AFFECT_ADD)
                 {
                     int8_t& field = x.c.resistances[f.attribute - kResistFirst];
+                    // From a value within -127 and the upper limit, the additions one at
+                    // a time, each held to the limits, end where their sum held to them does.
+                    const int32_t high = x.cap < 127 ? x.cap : 127;
+                    if (field >= -127 && field <= high)
+                    {
+                        const int32_t sum = field + rounds * f.points;
+                        field = int8_t(sum < -127 ? -127 : (sum > high ? high : sum));
+                        break;
+                    }
                     int8_t t = field;
                     for (int32_t r = 0; r < rounds; ++r)
                         t = AddResistancePoints(x.cap, t, f.points);
@@ -758,21 +767,85 @@ struct SAffectList
 
   private:
     static bool IsResistance(const SAffect& f) { return f.attribute >= kResistFirst && f.attribute <= kResistLast; }
-    bool Fusable() const
+    bool Fusable(const StatCache& c) const
     {
-        // Each entry's key: its field, or for a resistance its attribute (a small number
-        // no field's address can be).
-        uintptr_t keys[kCapacity];
+        // One bit per float of the cache and one per resistance; an entry that does
+        // nothing takes none.
+        constexpr uint32_t kFloats = sizeof(StatCache) / sizeof(float);
+        uint64_t taken[(kFloats + StatCache::kResistances + 63) / 64] = {};
+        const uintptr_t base = reinterpret_cast<uintptr_t>(&c);
         for (int32_t i = 0; i < m_iCount; ++i)
         {
             const SAffect& f = m_affects[i];
-            if (f.op == kOpOther && !IsResistance(f)) return false;
-            const uintptr_t key = f.op == kOpOther ? uintptr_t(f.attribute) : reinterpret_cast<uintptr_t>(f.field);
-            for (int32_t j = 0; j < i; ++j)
-                if (keys[j] == key) return false;
-            keys[i] = key;
+            uint32_t bit;
+            if (f.op == kOpNone) continue;
+            if (f.op == kOpOther)
+            {
+                if (!IsResistance(f)) return false;
+                bit = kFloats + uint32_t(f.attribute - kResistFirst);
+            }
+            else
+            {
+                const uintptr_t offset = reinterpret_cast<uintptr_t>(f.field) - base;
+                if (offset >= kFloats * sizeof(float)) return false;
+                bit = uint32_t(offset / sizeof(float));
+            }
+            const uint64_t m = uint64_t(1) << (bit & 63);
+            if (taken[bit >> 6] & m) return false;
+            taken[bit >> 6] |= m;
         }
         return true;
+    }
+};
+
+// The walk over the owner's attachments, from the first of a run on over the further
+// copies of its stack (the same definition, source, target, level and copy flag); it
+// notes the counted attachments that need a trigger node and whether one is exclusive.
+struct SCopyWalk
+{
+    TAttachedPowerupPool* pool = nullptr;
+    TAttachedRef at;
+    CAttachedPowerup* powerup = nullptr;
+    int32_t n = 0;
+    int32_t triggeredCount = 0;
+    bool exclusive = false;
+    // The counted attachments whose definitions carry trigger bits, in list order.
+    uint32_t triggered[128];
+
+    // Steps past the current attachment and its copies; answers how many copies there were.
+    [[gnu::noinline]] int32_t Run(bool counted, bool triggers)
+    {
+        CAttachedPowerup* p = powerup;
+        const TPowerupRef definition = p->CAttachedPowerup::GetDefinition();
+        const uint32_t source = p->CAttachedPowerup::GetSource();
+        const uint32_t target = p->CAttachedPowerup::GetTarget();
+        const float level = p->CAttachedPowerup::GetLevel();
+        const bool copy = p->CAttachedPowerup::IsSharedCopy();
+        uint32_t handle = at.m_uHandle;
+        int32_t count = triggeredCount, walked = n, repeats = -1;
+        bool anyExclusive = false;
+        for (;;)
+        {
+            ++repeats;
+            if (counted)
+            {
+                if (triggers) triggered[count++] = handle;
+                anyExclusive |= p->CAttachedPowerup::IsExclusive();
+            }
+            at = p->CAttachedPowerup::GetNextLink();
+            handle = at.m_uHandle;
+            p = FromPool(pool, at);
+            if (++walked >= 128 || !p) break;
+            if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) ||
+                p->CAttachedPowerup::GetSource() != source || p->CAttachedPowerup::GetTarget() != target ||
+                !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
+                break;
+        }
+        powerup = p;
+        n = walked;
+        triggeredCount = count;
+        exclusive |= anyExclusive;
+        return repeats;
     }
 };
 } // namespace
@@ -807,16 +880,14 @@ void RecomputeStatCache(StatCache* cache)
     bool haveSource = false;
     bool applied = false;
     uint32_t triggerMask = 0;
-    uint8_t exclusive = 0;
-    // The counted attachments whose definitions carry trigger bits, linked after the walk.
-    uint32_t triggered[128];
-    int32_t triggeredCount = 0;
+    SCopyWalk walk;
+    walk.pool = attachedPool;
     // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
     // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
-    TAttachedRef at = GetAttachedHead(owner);
-    CAttachedPowerup* powerup = FromPool(attachedPool, at);
-    int32_t n = 0;
-    while (n < 128 && powerup)
+    walk.at = GetAttachedHead(owner);
+    walk.powerup = FromPool(attachedPool, walk.at);
+    CAttachedPowerup*& powerup = walk.powerup;
+    while (walk.n < 128 && powerup)
     {
         // The first attachment of a run: the further copies of a stack (the same
         // definition, source, target, level and copy flag) follow it and count as it does.
@@ -825,7 +896,7 @@ void RecomputeStatCache(StatCache* cache)
         const uint32_t target = powerup->CAttachedPowerup::GetTarget();
         const float level = powerup->CAttachedPowerup::GetLevel();
         const bool copy = powerup->CAttachedPowerup::IsSharedCopy();
-        if (n == 0 || !SameRef(definitionRef, lastDefinitionRef))
+        if (walk.n == 0 || !SameRef(definitionRef, lastDefinitionRef))
             lastDefinition = FromPool(definitionPool, definitionRef);
         lastDefinitionRef = definitionRef;
         CPowerup* definition = lastDefinition;
@@ -855,25 +926,7 @@ void RecomputeStatCache(StatCache* cache)
             mask = definition->CPowerup::GetTriggerMask();
             list.Apply(x, affecterPool, affecters);
         }
-        int32_t repeats = 0;
-        for (;;)
-        {
-            if (counted)
-            {
-                if (mask) triggered[triggeredCount++] = at.m_uHandle;
-                exclusive |= powerup->CAttachedPowerup::IsExclusive();
-            }
-            at = powerup->CAttachedPowerup::GetNextLink();
-            powerup = FromPool(attachedPool, at);
-            if (++n >= 128 || !powerup) break;
-            if (!SameRef(powerup->CAttachedPowerup::GetDefinition(), definitionRef) ||
-                powerup->CAttachedPowerup::GetSource() != source ||
-                powerup->CAttachedPowerup::GetTarget() != target ||
-                !(powerup->CAttachedPowerup::GetLevel() == level) ||
-                powerup->CAttachedPowerup::IsSharedCopy() != copy)
-                break;
-            ++repeats;
-        }
+        const int32_t repeats = walk.Run(counted, mask != 0);
         if (counted)
         {
             applied = true;
@@ -881,10 +934,10 @@ void RecomputeStatCache(StatCache* cache)
             if (repeats) list.Repeat(x, affecterPool, affecters, repeats);
         }
     }
-    if (exclusive) cache->statusFlags |= StatCache::kStatusExclusive;
+    if (walk.exclusive) cache->statusFlags |= StatCache::kStatusExclusive;
     list.Flush(x);
     cache->triggerMask |= triggerMask;
-    nodes.Link(*cache, attachedPool, triggered, triggeredCount);
+    nodes.Link(*cache, attachedPool, walk.triggered, walk.triggeredCount);
     nodes.FreeRest();
     // Invulnerable by the sums of all that applied (nothing applied: not invulnerable).
     const bool invulnerable = applied && (cache->defDamageScale == 0.0f || cache->structure >= 2.0f);
