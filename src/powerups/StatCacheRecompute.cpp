@@ -594,6 +594,32 @@ struct STriggerNodes
     // new node becoming the head.
     void Link(StatCache& cache, TAttachedPowerupPool* attachedPool, const uint32_t* handles, int32_t count)
     {
+        // Mostly the previous list serves as it stands: from its head on, its nodes take
+        // the attachments from the last back, and only their targets are written.
+        if (!cache.triggerNodes.m_pPool)
+        {
+            TNodeRef at = spare;
+            CVirtualFunctionNode* tail = nullptr;
+            int32_t i = count - 1;
+            for (; i >= 0; --i)
+            {
+                CVirtualFunctionNode* object = FromPool(pool, at);
+                if (!object) break;
+                object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
+                tail = object;
+                at = object->CVirtualFunctionNode::GetNext();
+            }
+            if (i < 0)
+            {
+                if (!tail) return;
+                cache.triggerNodes = spare;
+                spare = at;
+                tail->CVirtualFunctionNode::SetNext({});
+                return;
+            }
+            // Too few: the nodes are taken one at a time from the head (their links are
+            // as they were), new ones drawn after them.
+        }
         TNodeRef head = cache.triggerNodes;
         for (int32_t i = 0; i < count; ++i)
         {

@@ -704,6 +704,17 @@ TEST_F(AttachedPowerups, RebuildsKeepOneTriggerNodePerAttachmentLastFirst)
     EXPECT_EQ(nodesInUse(), nodesBefore + 2);
     EXPECT_EQ(targets(), attachedLastFirst());
     EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 20.0f);
+    // One more than the old list holds: a new node is drawn.
+    Add(m_pCarrier, definition);
+    Add(m_pCarrier, definition);
+    RecomputeStatCache(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore + 4);
+    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_TRUE(RemovePowerup(m_pCarrier, GetAttachedHead(m_pCarrier)));
+    EXPECT_TRUE(RemovePowerup(m_pCarrier, GetAttachedHead(m_pCarrier)));
+    RecomputeStatCache(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
+    EXPECT_EQ(targets(), attachedLastFirst());
 
     const TNodeRef walked = m_cache.triggerNodes;
     m_cache.mightFlags |= StatCache::kMightLock;
