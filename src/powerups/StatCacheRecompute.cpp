@@ -847,26 +847,30 @@ struct SCopyWalk
         const uint32_t target = p->CAttachedPowerup::GetTarget();
         const float level = p->CAttachedPowerup::GetLevel();
         const bool copy = p->CAttachedPowerup::IsSharedCopy();
-        uint32_t handle = at.m_uHandle;
+        // A handle is written for every attachment and kept (the count moves on) only for
+        // those that need a node; fewer than 128 are walked, so the slot is always there.
+        const int32_t step = counted && triggers ? 1 : 0;
+        bool any = false;
+        TAttachedPowerupPool* const from = pool;
+        uint32_t* const out = triggered;
+        TAttachedRef next = at;
         int32_t count = triggeredCount, walked = n, repeats = -1;
-        bool anyExclusive = false;
         for (;;)
         {
             ++repeats;
-            if (counted)
-            {
-                if (triggers) triggered[count++] = handle;
-                anyExclusive |= p->CAttachedPowerup::IsExclusive();
-            }
-            at = p->CAttachedPowerup::GetNextLink();
-            handle = at.m_uHandle;
-            p = FromPool(pool, at);
+            out[count] = next.m_uHandle;
+            count += step;
+            any |= p->CAttachedPowerup::IsExclusive();
+            next = p->CAttachedPowerup::GetNextLink();
+            p = FromPool(from, next);
             if (++walked >= 128 || !p) break;
             if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) ||
                 p->CAttachedPowerup::GetSource() != source || p->CAttachedPowerup::GetTarget() != target ||
                 !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
                 break;
         }
+        at = next;
+        const bool anyExclusive = counted && any;
         powerup = p;
         n = walked;
         triggeredCount = count;
