@@ -80,7 +80,8 @@ uint32_t ResolveMotionGroup(const char* name, uint32_t group)
     base = base ? base + 1 : name;
     if (!(IsDigit(base[0]) && IsDigit(base[1]) && IsDigit(base[2]) && IsDigit(base[3]))) return group;
     const char fifth = base[4];
-    const bool numbered = fifth == '\0' || fifth == '.' || (IsDigit(fifth) && (base[5] == '\0' || base[5] == '.'));
+    const bool numbered =
+        fifth == '\0' || fifth == '.' || (IsDigit(fifth) && (base[5] == '\0' || base[5] == '.'));
     return numbered ? GetMemory().MapPoolAlias(group) : group;
 }
 
@@ -153,7 +154,7 @@ bool CAnimMotionCache::IsMissing(const char* path) const
     return false;
 }
 
-CAnimMotion* CAnimMotionCache::TakeSlot(const char* name, const char* path, uint32_t group)
+CAnimMotion* CAnimMotionCache::TakeSlot(const char* path, uint32_t group)
 {
     CCacheHandleMap* index = GetCacheHandles();
     if (m_iFreeCount <= 0 || !index || IsCacheHandleMapFull(index)) return nullptr;
@@ -170,10 +171,10 @@ CAnimMotion* CAnimMotionCache::TakeSlot(const char* name, const char* path, uint
     motion.m_uGroup = group;
     motion.m_iUsers = 0;
     motion.m_bReleased = false;
-    // The motion keeps its bare name: what the models and the tests ask for.
-    const char* base = std::strrchr(name, '/');
+    // The motion keeps its bare name: the path's last part without the extension.
+    const char* base = std::strrchr(path, '/');
     char bare[64];
-    std::snprintf(bare, sizeof(bare), "%s", base ? base + 1 : name);
+    std::snprintf(bare, sizeof(bare), "%s", base ? base + 1 : path);
     if (char* dot = std::strstr(bare, ".igb")) *dot = '\0';
     motion.m_name.assign(bare);
     motion.m_path.assign(path);
@@ -204,7 +205,7 @@ CAnimMotion* CAnimMotionCache::AddMotion(const char* name, uint32_t group)
     MotionPath(name, path);
     const uint32_t g = ResolveMotionGroup(path, group);
     if (FindFiled(g, path) || FindFiled(kPermanentGroup, path)) return nullptr;
-    return TakeSlot(name, path, g);
+    return TakeSlot(path, g);
 }
 
 CAnimMotion* CAnimMotionCache::Load(const char* name, uint32_t group)
@@ -232,12 +233,13 @@ CAnimMotion* CAnimMotionCache::Load(const char* name, uint32_t group)
     }
     // A file without motions is no motion.
     if (animations == 0) return nullptr;
-    CAnimMotion* motion = TakeSlot(name, path, g);
+    CAnimMotion* motion = TakeSlot(path, g);
     if (!motion) return nullptr;
     for (int32_t i = 0; i < scene.getObjectCount(); ++i)
     {
         const Gap::Core::igMetaObject* meta = scene.getMeta(i);
-        if (meta && meta->isOfType(&igAnimation::s_meta)) motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
+        if (meta && meta->isOfType(&igAnimation::s_meta))
+            motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
     }
     return motion;
 }
@@ -279,7 +281,8 @@ int32_t CAnimMotionCache::GetCount(int64_t group) const
     for (int32_t i = 0; i < kSlots; ++i)
     {
         const CAnimMotion& motion = Motion(i);
-        if ((m_uUsedBits & (uint64_t(1) << i)) && !motion.m_bReleased && (group < 0 || motion.m_uGroup == uint64_t(group)))
+        if ((m_uUsedBits & (uint64_t(1) << i)) && !motion.m_bReleased &&
+            (group < 0 || motion.m_uGroup == uint64_t(group)))
             ++count;
     }
     return count;

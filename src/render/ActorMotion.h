@@ -114,11 +114,14 @@ class CAnimMotionCache final : public IAnimMotionCache
   private:
     friend class CAnimMotion;
     CAnimMotion* FindFiled(uint32_t group, const char* path) const;
-    CAnimMotion* TakeSlot(const char* name, const char* path, uint32_t group);
+    CAnimMotion* TakeSlot(const char* path, uint32_t group);
     void FreeSlot(int32_t slot);
     bool IsMissing(const char* path) const;
 
-    CAnimMotion& Motion(int32_t slot) { return *std::launder(reinterpret_cast<CAnimMotion*>(m_aStorage[slot])); }
+    CAnimMotion& Motion(int32_t slot)
+    {
+        return *std::launder(reinterpret_cast<CAnimMotion*>(m_aStorage[slot]));
+    }
     const CAnimMotion& Motion(int32_t slot) const
     {
         return *std::launder(reinterpret_cast<const CAnimMotion*>(m_aStorage[slot]));

@@ -228,6 +228,7 @@ TEST_F(MotionSetLifetimeTest, NumberedFilesMapAnAliasGroupAndPathsAreFormedOnce)
     EXPECT_FALSE(Loaded(""));
     EXPECT_TRUE(Loaded("8:actors/0101.igb"));
     EXPECT_FALSE(Loaded("12:0101"));
+    EXPECT_STREQ(GetAnimMotionCache().Find("12:actors/sub/thing.igb")->GetName(), "thing");
 }
 
 } // namespace
