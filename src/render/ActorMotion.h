@@ -1,6 +1,7 @@
 // The actor model's motions: a motion set (the named motions of one actor scene file),
-// the motion cache that loads each set once, and the skinned-actor component of a model
-// that plays a set's motions on a clock, with blends, rates and root tracks.
+// the motion cache that keeps the sets in a pool of 60 filed by group, and the
+// skinned-actor component of a model that plays a set's motions on a clock, with blends,
+// rates and root tracks.
 #pragma once
 #include <cstdint>
 #include <new>
