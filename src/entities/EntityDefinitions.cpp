@@ -90,7 +90,9 @@ const char* CEntityDef::GetRawValue(const char* key) const
     // without a name lookup.
     const uint32_t length = StrLen(key);
     if (!MayHaveKey(KeyFilterBit(key, length))) return nullptr;
-    return defs->GetValue(m_name, handle_str<3>::Find(key));
+    // handle_str<3>::Find with the length already measured.
+    const uint32_t handle = FindStringHandle(GetStringPool<3>(), key, int32_t(length + 1));
+    return defs->GetValue(m_name, handle_str<3>::FromValue(handle));
 }
 
 const char* CEntityDef::Found(const char* key) const
@@ -536,7 +538,9 @@ IEntityDefinitions* GetEntityDefinitions()
         void* memory =
             PoolAllocAlignedZeroed(sizeof(CEntityDefinitions), 16, kPoolPermanentAlias, "EntityDefinitions");
         if (!memory) return nullptr;
-        g_pDefinitions = new (memory) CEntityDefinitions();
+        // Default-initialised on the zeroed block: the containers set up their own
+        // bookkeeping and value slots are written only when used.
+        g_pDefinitions = new (memory) CEntityDefinitions;
         RegisterShutdownCallback(ReleaseDefinitions);
     }
     return g_pDefinitions;
