@@ -156,10 +156,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     PublishFlags();
 
     const int32_t room = GetModelRoom(GetActorModelPolicy());
-    if (room <= kRefreshModelRoom)
-    {
-        // TODO(actors): ProcessAllActors (true, room == 1) refreshes the actors near the camera.
-    }
+    if (room <= kRefreshModelRoom) ProcessAllActors(true, room == 1);
     if (room <= kGiveUpModelRoom)
     {
         TryAct(nullptr, 0.0f, false, nullptr);

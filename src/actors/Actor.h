@@ -346,6 +346,8 @@ class CActor : public CPhysicalEntity
         // direction; the inverted-stick bit negates both stick axes.
         kSTetherStop = 1 * 8 + 1,
         kSInvertStick = 1 * 8 + 5,
+        // Set, a change of the stats leaves the health and energy limits as they are.
+        kSLimitRefreshOff = 5 * 8 + 7,
     };
 
     CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles);
@@ -1588,6 +1590,11 @@ class CActor : public CPhysicalEntity
     // The fall timer (the time the current fall began; 0 for none).
     void ClearFallTimer() { Extras().m_fAirStart = 0.0f; }
     float GetFallTimer() const { return Extras().m_fAirStart; }
+    // The limit-refresh bit and the refresh of the actors near the camera that a new actor
+    // runs when few actor models still fit (ActorRefresh.cpp).
+  public:
+    bool IsLimitRefreshOff() const { return TestState(kSLimitRefreshOff); }
+    static void ProcessAllActors(bool nearCameraOnly, bool urgent);
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

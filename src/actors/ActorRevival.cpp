@@ -88,7 +88,7 @@ void CActor::OnStatsChanged(int32_t reason)
     // its actors) refreshes the limits at once.
     const bool force = reason != 0;
     const StatCache* c = m_pStatCache;
-    if (m_pRecord && !IsUndying())
+    if (m_pRecord && !IsUndying() && !IsLimitRefreshOff())
     {
         if (!GetMenuMgr().IsAnyMenuActive() && !force)
         {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "actors/Actor.h"
 #include "app/Client.h"
 #include "core/Memory.h"
 #include "core/Shutdown.h"
@@ -568,7 +569,7 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
         // spawn (a minion) was asked for.
         if (GetModelRoom(GetActorModelPolicy()) <= 9 && !g_bForceActorSpawn)
         {
-            // TODO(actors): CActor::ProcessAllActors (false, false) refreshes the actors.
+            CActor::ProcessAllActors(false, false);
             return nullptr;
         }
         g_bForceActorSpawn = false;

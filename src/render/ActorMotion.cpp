@@ -143,42 +143,6 @@ CModelActor::~CModelActor()
     if (m_pCombiner) m_pCombiner->release();
 }
 
-void CModelActor::HideSegment(const char* name)
-{
-    ++m_iSegmentCalls;
-    if (!name || !name[0] || IsSegmentHidden(name)) return;
-    for (handle_str<0>& slot : m_aHiddenSegments)
-        if (slot.empty())
-        {
-            slot.Assign(name);
-            return;
-        }
-}
-
-void CModelActor::ShowSegment(const char* name)
-{
-    ++m_iSegmentCalls;
-    const handle_str<0> key = handle_str<0>::Find(name);
-    if (key.empty()) return;
-    for (handle_str<0>& slot : m_aHiddenSegments)
-        if (slot == key) slot = handle_str<0>();
-}
-
-void CModelActor::ShowAllSegments()
-{
-    for (handle_str<0>& slot : m_aHiddenSegments)
-        slot = handle_str<0>();
-}
-
-bool CModelActor::IsSegmentHidden(const char* name) const
-{
-    const handle_str<0> key = handle_str<0>::Find(name);
-    if (key.empty()) return false;
-    for (const handle_str<0>& slot : m_aHiddenSegments)
-        if (slot == key) return true;
-    return false;
-}
-
 bool CModelActor::SetMotionSet(int32_t set, const char* name)
 {
     if (set < 0 || set >= kSets) return false;

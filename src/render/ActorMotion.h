@@ -9,6 +9,7 @@
 #include "core/MathUtils.h"
 #include "gap/Animation.h"
 #include "quib/string.h"
+#include "render/ActorNodes.h"
 
 // The motions of one scene file, in file order (at most kMaxMotions).
 class CAnimMotion
@@ -122,15 +123,18 @@ class CModelActor
     float GetLastBlend() const { return m_fLastBlend; }
     Gap::Sg::igAnimation* GetAnimationById(int32_t id) const;
 
-    // Named segments of the skin, shown unless hidden: the null model keeps the names it
-    // was told to hide (at most kMaxHiddenSegments; a further hide is dropped).
-    static constexpr int32_t kMaxHiddenSegments = 24;
+    // Named segments of the skin, shown unless hidden: a hidden one is a segment override
+    // of the actor node's appearance (names compare without case; a hide past the
+    // appearance's room is dropped).
     void HideSegment(const char* name);
     void ShowSegment(const char* name);
     void ShowAllSegments();
     bool IsSegmentHidden(const char* name) const;
     // How many hide and show calls the component took (tests).
     int32_t GetSegmentCalls() const { return m_iSegmentCalls; }
+    // The component's scene-graph nodes: its top node, the actor node and the attachment nodes.
+    CActorNodes& GetNodes() { return m_nodes; }
+    const CActorNodes& GetNodes() const { return m_nodes; }
 
   private:
     const Gap::Sg::igAnimation* StartBlend(float now, Gap::Sg::igAnimation* animation, int32_t combine,
@@ -145,6 +149,6 @@ class CModelActor
     float m_fStartOffset = 0.0f;
     float m_fLastBlend = 0.0f;
     int16_t m_iCurrentId = 0;
-    handle_str<0> m_aHiddenSegments[kMaxHiddenSegments];
     int32_t m_iSegmentCalls = 0;
+    CActorNodes m_nodes;
 };

@@ -17,6 +17,8 @@
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
 #include "gap/Sg.h"
+#include "render/Scene.h"
+#include "render/scenelib/ShaderFx.h"
 
 namespace
 {
@@ -130,13 +132,42 @@ int32_t FxBit(int32_t id)
 class CNullModel final : public IModel
 {
   public:
-    explicit CNullModel(const SModelPolicyBase& policy) : m_pPolicy(&policy) { m_matrix.makeIdentity(); }
+    explicit CNullModel(const SModelPolicyBase& policy) : m_pPolicy(&policy)
+    {
+        // The chain: transform, shader effects, then the actor component's top node.
+        m_pTop = Gap::Sg::igTransform::instantiateFromPool(nullptr);
+        m_pFx = Tolan::SceneLib::CreateShaderFxNode(nullptr);
+        if (m_pTop) m_pTop->addRef();
+        if (m_pFx) m_pFx->addRef();
+        if (m_pTop && m_pFx) m_pTop->appendChild(m_pFx);
+        if (policy.m_eKind == SModelPolicyBase::kActor)
+        {
+            m_pActor.reset(new CModelActor());
+            if (m_pFx) m_pFx->appendChild(m_pActor->GetNodes().GetTop());
+        }
+    }
+    ~CNullModel() override
+    {
+        DetachFromGroup();
+        m_pActor.reset();
+        if (m_pSceneRoot) m_pSceneRoot->release();
+        if (m_pFx) m_pFx->release();
+        if (m_pTop) m_pTop->release();
+    }
 
-    bool IsPlaced() const override { return m_bPlaced; }
+    bool IsPlaced() const override { return m_pTop && m_pTop->getParent(); }
     const SModelPolicyBase& GetPolicy() const override { return *m_pPolicy; }
     bool HasTransform() const override { return true; }
-    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override { m_matrix = matrix; }
-    const Gap::Math::igMatrix44f& GetMatrix() const override { return m_matrix; }
+    void SetMatrix(const Gap::Math::igMatrix44f& matrix) override
+    {
+        if (m_pTop) m_pTop->setMatrix(matrix);
+    }
+    const Gap::Math::igMatrix44f& GetMatrix() const override
+    {
+        static const Gap::Math::igMatrix44f s_identity = {
+            {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+        return m_pTop ? m_pTop->getMatrix() : s_identity;
+    }
     void SetTransformBox(const SVec3& minimum, const SVec3& maximum) override
     {
         m_vBoxMin = minimum;
@@ -157,31 +188,38 @@ class CNullModel final : public IModel
         m_szSceneName[sizeof(m_szSceneName) - 1] = 0;
         m_anim.Setup(m_scene.m_fAnimDuration, m_scene.m_bAnimLoops);
         m_bScene = true;
+        // The scene's root takes the place of the one loaded before.
+        if (m_pSceneRoot)
+        {
+            if (m_pFx) m_pFx->removeChild(m_pSceneRoot);
+            m_pSceneRoot->release();
+        }
+        m_pSceneRoot = Gap::Sg::igGroup::instantiateFromPool(nullptr);
+        if (m_pSceneRoot)
+        {
+            m_pSceneRoot->addRef();
+            m_pSceneRoot->setName(name);
+            if (m_pFx) m_pFx->appendChild(m_pSceneRoot);
+        }
         return true;
     }
     bool HasScene() const override { return m_bScene; }
-    const char* GetSceneName() const override { return m_bScene || m_bSkin ? m_szSceneName : ""; }
+    const char* GetSceneName() const override
+    {
+        if (m_pActor) return m_pActor->GetNodes().GetSkinName();
+        return m_bScene ? m_szSceneName : "";
+    }
     bool ApplySkinKey(const char* key) override
     {
-        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return LoadScene(key);
+        if (!m_pActor) return LoadScene(key);
         const char* colon = key ? std::strchr(key, ':') : nullptr;
         const char* name = colon ? colon + 1 : key;
-        if (!name || !*name) return false;
-        std::strncpy(m_szSceneName, name, sizeof(m_szSceneName) - 1);
-        m_szSceneName[sizeof(m_szSceneName) - 1] = 0;
-        m_bSkin = true;
-        return true;
+        return m_pActor->GetNodes().SetSkin(name);
     }
-    CModelActor* GetActor() override
-    {
-        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor) return nullptr;
-        if (!m_pActor) m_pActor.reset(new CModelActor());
-        return m_pActor.get();
-    }
+    CModelActor* GetActor() override { return m_pActor.get(); }
     bool HasBone(int32_t bone) const override
     {
-        return m_pPolicy->m_eKind == SModelPolicyBase::kActor && bone >= 0 && bone <= 28 &&
-               !(MissingBonesOf(m_szSceneName) & (1u << bone));
+        return m_pActor && bone >= 0 && bone <= 28 && !(MissingBonesOf(GetSceneName()) & (1u << bone));
     }
     // Null scenes do not animate their markers: the time does not matter.
     bool FindMarker(const char* name, float, Gap::Math::igMatrix44f& out) const override
@@ -222,74 +260,106 @@ class CNullModel final : public IModel
         minimum = m_bScene ? m_scene.m_vMin : SVec3{0.0f, 0.0f, 0.0f};
         maximum = m_bScene ? m_scene.m_vMax : SVec3{0.0f, 0.0f, 0.0f};
     }
+    // The child leaves wherever it was and hangs under this model's attachment node of the
+    // bone; refused without an actor component or when the skeleton lacks the bone (the
+    // child then stays out of the scene).
     bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) override
     {
-        if (m_pPolicy->m_eKind != SModelPolicyBase::kActor || SlotOf(child) < 0 || bone < 0 || bone > 28)
-            return false;
+        if (!m_pActor || SlotOf(child) < 0 || child == this) return false;
         CNullModel* other = static_cast<CNullModel*>(child);
-        other->m_bPlaced = true;
-        other->m_uOnBone = 1;
-        other->m_iBone = bone;
-        std::snprintf(other->m_szAttachNode, sizeof(other->m_szAttachNode), "%s", nodeName ? nodeName : "");
+        other->DetachFromGroup();
+        Gap::Sg::igModelViewMatrixBoneSelect* node =
+            HasBone(bone) ? m_pActor->GetNodes().GetAttachmentNode(bone) : nullptr;
+        if (!node || !other->m_pTop) return false;
         Gap::Math::igMatrix44f identity;
         identity.makeIdentity();
-        other->m_matrix = identity;
+        other->m_pTop->setMatrix(identity);
+        node->appendChild(other->m_pTop);
+        other->m_uOnBone = 1;
+        std::snprintf(other->m_szAttachNode, sizeof(other->m_szAttachNode), "%s", nodeName ? nodeName : "");
         return true;
     }
     uint8_t IsOnBone() const override { return m_uOnBone; }
     bool Detach() override
     {
         if (!m_uOnBone) return false;
-        m_uOnBone = 0;
-        m_iBone = -1;
-        m_szAttachNode[0] = 0;
-        m_bPlaced = false;
+        DetachFromGroup();
         return true;
     }
-    void SetShaderFx(int32_t id) override { m_uFxBits |= 1u << FxBit(id); }
-    void ClearShaderFx(int32_t id) override { m_uFxBits &= ~(1u << FxBit(id)); }
-    void ClearAllShaderFx() override { m_uFxBits = 0; }
-    bool HasShaderFx(int32_t id) const override { return (m_uFxBits >> FxBit(id)) & 1u; }
+    void SetShaderFx(int32_t id) override
+    {
+        if (m_pFx) m_pFx->m_uShaderFxBits |= 1u << FxBit(id);
+    }
+    void ClearShaderFx(int32_t id) override
+    {
+        if (m_pFx) m_pFx->m_uShaderFxBits &= ~(1u << FxBit(id));
+    }
+    void ClearAllShaderFx() override
+    {
+        if (m_pFx) m_pFx->m_uShaderFxBits = 0;
+    }
+    bool HasShaderFx(int32_t id) const override
+    {
+        return m_pFx && ((m_pFx->m_uShaderFxBits >> FxBit(id)) & 1u);
+    }
     void SetColor(float red, float green, float blue) override
     {
-        m_afRGBA[0] = red;
-        m_afRGBA[1] = green;
-        m_afRGBA[2] = blue;
+        if (!m_pFx) return;
+        m_pFx->m_afRGBA[0] = red;
+        m_pFx->m_afRGBA[1] = green;
+        m_pFx->m_afRGBA[2] = blue;
     }
-    void SetAlpha(float alpha) override { m_afRGBA[3] = alpha; }
+    void SetAlpha(float alpha) override
+    {
+        if (m_pFx) m_pFx->m_afRGBA[3] = alpha;
+    }
+
+    // Hangs the top node under the group; false when it hangs somewhere already.
+    bool AttachToGroup(Gap::Sg::igGroup* group)
+    {
+        return group && m_pTop && !m_pTop->getParent() && group->appendChild(m_pTop);
+    }
+    // Takes the top node out of its group and ends the hanging on a bone.
+    bool DetachFromGroup()
+    {
+        Gap::Sg::igGroup* parent = m_pTop ? m_pTop->getParent() : nullptr;
+        m_uOnBone = 0;
+        m_szAttachNode[0] = 0;
+        return parent && parent->removeChild(m_pTop);
+    }
+    Gap::Sg::igTransform* GetTop() const { return m_pTop; }
 
     void GetState(SNullModelState& out) const
     {
         out.m_vBoxMin = m_vBoxMin;
         out.m_vBoxMax = m_vBoxMax;
-        out.m_uFxBits = m_uFxBits;
+        out.m_uFxBits = m_pFx ? m_pFx->m_uShaderFxBits : 0u;
         for (int i = 0; i < 4; ++i)
-            out.m_afRGBA[i] = m_afRGBA[i];
-        out.m_iBone = m_iBone;
+            out.m_afRGBA[i] = m_pFx ? m_pFx->m_afRGBA[i] : 1.0f;
+        const Gap::Sg::igGroup* parent = m_pTop ? m_pTop->getParent() : nullptr;
+        out.m_iBone = parent && parent->isOfType(&Gap::Sg::igModelViewMatrixBoneSelect::s_meta)
+                          ? static_cast<const Gap::Sg::igModelViewMatrixBoneSelect*>(parent)->getBoneIndex()
+                          : -1;
         std::memcpy(out.m_szAttachNode, m_szAttachNode, sizeof(out.m_szAttachNode));
     }
 
-    bool m_bPlaced = false;
-
   private:
     const SModelPolicyBase* m_pPolicy;
-    Gap::Math::igMatrix44f m_matrix;
+    Gap::Sg::igTransform* m_pTop = nullptr;
+    Tolan::SceneLib::tolanShaderFx* m_pFx = nullptr;
+    Gap::Sg::igGroup* m_pSceneRoot = nullptr;
     SVec3 m_vBoxMin = {0.0f, 0.0f, 0.0f};
     SVec3 m_vBoxMax = {0.0f, 0.0f, 0.0f};
     SNullSceneDesc m_scene = {};
     char m_szSceneName[kMaxSceneName] = {};
     CNullRigidAnimCtrl m_anim;
     bool m_bScene = false;
-    bool m_bSkin = false;
     SVec3 m_vSetMin = {0.0f, 0.0f, 0.0f};
     SVec3 m_vSetMax = {0.0f, 0.0f, 0.0f};
     bool m_bBoundsSet = false;
     std::unique_ptr<CModelActor> m_pActor;
     uint8_t m_uOnBone = 0;
-    int32_t m_iBone = -1;
     char m_szAttachNode[32] = {};
-    uint32_t m_uFxBits = 0;
-    float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct SModelPool
@@ -333,16 +403,27 @@ const SModelPolicyBase& GetActorModelPolicy()
 
 bool AddModelToMainPlayfield(IModel* model)
 {
-    if (SlotOf(model) < 0 || model->IsPlaced()) return false;
-    static_cast<CNullModel*>(model)->m_bPlaced = true;
-    return true;
+    return GetScene().GetZonePlayfield().AttachModel(model);
 }
 
 bool RemoveModelFromMainPlayfield(IModel* model)
 {
-    if (SlotOf(model) < 0 || !model->IsPlaced()) return false;
-    static_cast<CNullModel*>(model)->m_bPlaced = false;
-    return true;
+    return GetScene().GetZonePlayfield().DetachModel(model);
+}
+
+bool AttachModelToGroup(IModel* model, Gap::Sg::igGroup* group)
+{
+    return SlotOf(model) >= 0 && static_cast<CNullModel*>(model)->AttachToGroup(group);
+}
+
+bool DetachModelFromGroup(IModel* model)
+{
+    return SlotOf(model) >= 0 && static_cast<CNullModel*>(model)->DetachFromGroup();
+}
+
+Gap::Sg::igTransform* GetModelNode(const IModel* model)
+{
+    return SlotOf(model) >= 0 ? static_cast<const CNullModel*>(model)->GetTop() : nullptr;
 }
 
 bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)

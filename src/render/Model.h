@@ -1,7 +1,9 @@
 // Models: the drawable unit the game places, moves, tints and animates. `IModel` is what
 // other subsystems hold; the model manager hands models out of a fixed pool and takes
-// them back. This build's models are null models that keep what they were told (matrix,
-// bounds, colour, alpha, shader-effect flags, placement, scene) so that tests can see it.
+// them back. This build's models are null models: each builds its chain of scene-graph
+// nodes (transform, shader effects, then the actor component's nodes or the scene's root),
+// which keep its matrix, effect flags, colour, placement, bone, skin and segments; what
+// the null scenes do not hold (bounds, the attach node's name) the model keeps itself.
 #pragma once
 #include <cstdint>
 
@@ -10,6 +12,11 @@
 
 class IRigidAnimCtrl;
 class CModelActor;
+namespace Gap::Sg
+{
+class igGroup;
+class igTransform;
+} // namespace Gap::Sg
 
 // Shader-effect ids; the flags are the bits 1 << id. Any other id is taken as kFxInvalid.
 enum EShaderFxID : int32_t
@@ -106,6 +113,13 @@ class IModel
 // model is already placed (adding) or not placed (removing).
 bool AddModelToMainPlayfield(IModel* model);
 bool RemoveModelFromMainPlayfield(IModel* model);
+// Hangs the model's top node under the group; false for no group, no live model or a
+// model already placed. Taking it out of the group that holds it (a playfield's or a
+// bone's) also ends its hanging on a bone; false when it is in none.
+bool AttachModelToGroup(IModel* model, Gap::Sg::igGroup* group);
+bool DetachModelFromGroup(IModel* model);
+// The model's top node (its transform), null for an address that is no live model.
+Gap::Sg::igTransform* GetModelNode(const IModel* model);
 
 // What a null scene of a name holds: its render bounds, a collision hull with its
 // surface flags and box, and an animation. A name without a description loads the scene
@@ -153,14 +167,16 @@ void ReleaseModel(IModel*& model);
 int32_t GetModelsInUse();
 
 // What a null model was last told, for tests: the transform box, the shader-effect flag
-// bits and the colour with alpha. False for an address that is no live model.
+// bits and the colour with alpha (read from its shader-effects node), and where it hangs.
+// False for an address that is no live model.
 struct SNullModelState
 {
     SVec3 m_vBoxMin;
     SVec3 m_vBoxMax;
     uint32_t m_uFxBits;
     float m_afRGBA[4];
-    // The bone the model hangs on (-1: none) and the attach node it was given ("" none).
+    // The bone of the attachment node the model's top node hangs under (-1: none) and the
+    // attach node name it was given ("" none).
     int32_t m_iBone;
     char m_szAttachNode[32];
 };

@@ -7,7 +7,10 @@
 void CScene::Init()
 {
     for (int32_t i = 0; i < kPlayfieldCount; ++i)
-        m_playfields[i] = CPlayfield(kDrawOrders[i]);
+    {
+        m_playfields[i].SetDrawOrder(kDrawOrders[i]);
+        m_playfields[i].Disable();
+    }
     m_playfields[0].Enable();
     m_bInitialised = true;
 }
@@ -29,6 +32,11 @@ void CScene::Render(bool)
     display.EndFrame();
     ++m_uRenders;
     if (m_pfnPostRender) m_pfnPostRender();
+}
+
+CPlayfield& CScene::GetZonePlayfield()
+{
+    return m_playfields[0];
 }
 
 IPlayfield* CScene::GetPlayfield(int32_t index)

@@ -22,6 +22,8 @@ class CScene
     void SetPostRenderCallback(PostRenderCallbackFn callback) { m_pfnPostRender = callback; }
     // The playfield with that index, null outside 0..5 or before Init.
     IPlayfield* GetPlayfield(int32_t index);
+    // The zone playfield (0), also before Init: models are placed in it from the start.
+    CPlayfield& GetZonePlayfield();
 
     bool IsInitialised() const { return m_bInitialised; }
     uint32_t GetRenderCount() const { return m_uRenders; }

@@ -6,6 +6,7 @@
 #include "ActorTestSupport.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
+#include "game/camera/Camera.h"
 #include "game/session/Game.h"
 #include "powerups/StatCache.h"
 #include "render/Model.h"
@@ -68,8 +69,38 @@ TEST_F(ActorTest, ThePoolsOf32LeaveTheThirtyThirdWithoutACombatStateAndWithTheNe
         EXPECT_EQ(actors[i]->GetCombatState(), states[i]);
 }
 
+namespace
+{
+// Gives a model a colour its entity did not ask for, as a model that missed updates has.
+void MoveModelAway(CActor* actor)
+{
+    actor->GetModel()->SetColor(0.1f, 0.2f, 0.3f);
+}
+// The model shows what its entity asks: no effect and no tint, so plain white.
+bool ModelFollowsEntity(const CActor* actor)
+{
+    SNullModelState state;
+    if (!GetNullModelState(actor->GetModel(), state)) return false;
+    for (int c = 0; c < 3; ++c)
+        if (state.m_afRGBA[c] != 1.0f) return false;
+    return true;
+}
+} // namespace
+
 TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
 {
+    // One actor near the camera and one far from it, both with stale models.
+    Gap::Math::igMatrix44f view;
+    GetCamera().GetViewMatrix(view);
+    const SVec3 eye = {view.m[3][0], view.m[3][1], view.m[3][2]};
+    CActor* nearby = Spawn({{"character", "ash_grunt"}});
+    CActor* far = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(nearby && far && nearby->GetModel() && far->GetModel());
+    nearby->SetOriginNow(eye);
+    far->SetOriginNow({eye.x + 5000.0f, eye.y, eye.z});
+    MoveModelAway(nearby);
+    MoveModelAway(far);
+
     const int32_t used = kActorModelCapacity - GetModelRoom(GetActorModelPolicy());
     SetActorModelCapacity(used + 9);
     CActor* built = Spawn({{"character", "ash_grunt"}});
@@ -77,6 +108,9 @@ TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
     EXPECT_TRUE(built->IsConstructed());
     EXPECT_NE(built->GetModel(), nullptr);
     EXPECT_TRUE(built->IsThinkPending());
+    // Building it refreshed the actor near the camera only.
+    EXPECT_TRUE(ModelFollowsEntity(nearby));
+    EXPECT_FALSE(ModelFollowsEntity(far));
 
     // One model fewer fits now: the next actor stops after the model-room test.
     ASSERT_EQ(GetModelRoom(GetActorModelPolicy()), 8);
@@ -89,7 +123,17 @@ TEST_F(ActorTest, AnActorGivesUpWhenEightOrFewerActorModelsFit)
     EXPECT_STREQ(gaveUp->GetCharacter().c_str(), "default");
 
     // The zone's spawn refuses actors unless more than 9 models fit, or once when forced.
+    // A refused spawn refreshes every actor, the far one too.
     EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    EXPECT_FALSE(ModelFollowsEntity(far)); // once per instant
+    const float before = GetGameTime();
+    ASSERT_TRUE(RunFor(0.05f));
+    ASSERT_GT(GetGameTime(), before);
+    MoveModelAway(nearby);
+    MoveModelAway(far);
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    EXPECT_TRUE(ModelFollowsEntity(nearby));
+    EXPECT_TRUE(ModelFollowsEntity(far));
     SetForceActorSpawn(true);
     EXPECT_NE(AsActor(SpawnEntity("ash_grunt_foe", "minion", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1)), nullptr);
     EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);

@@ -174,3 +174,31 @@ TEST_F(ActorTest, FourPlayersRaiseANonHerosHealthByThreeQuarters)
         GetMultiplayer().CancelPlayer(slot);
     r.ReleaseStats();
 }
+
+TEST_F(ActorTest, TheLimitRefreshBitKeepsLimitsThroughAChangeOfStats)
+{
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(actor, nullptr);
+    for (const bool off : {true, false})
+    {
+        actor->SetState(CActor::kSLimitRefreshOff, off);
+        EXPECT_EQ(actor->IsLimitRefreshOff(), off);
+        actor->SetMaxHealth(1e6f);
+        actor->SetHealth(5000.0f);
+        actor->OnStatsChanged(1); // a record applied: the limits at once
+        if (off)
+            EXPECT_FLOAT_EQ(actor->GetHealth(), 5000.0f);
+        else
+            EXPECT_LT(actor->GetHealth(), 5000.0f);
+    }
+    // A summed cache with the bit set schedules no check either.
+    actor->SetState(CActor::kSLimitRefreshOff, true);
+    actor->SetState(CActor::kSHealthCheckPending, false);
+    if (StatCache* cache = actor->GetStatCache()) cache->maxHealthScale = 1.5f;
+    actor->OnStatsChanged(0);
+    EXPECT_FALSE(actor->TestState(CActor::kSHealthCheckPending));
+    actor->SetState(CActor::kSLimitRefreshOff, false);
+    if (StatCache* cache = actor->GetStatCache()) cache->maxHealthScale = 1.7f;
+    actor->OnStatsChanged(0);
+    EXPECT_TRUE(actor->TestState(CActor::kSHealthCheckPending));
+}

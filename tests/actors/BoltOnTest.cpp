@@ -14,6 +14,7 @@
 #include "characters/Requirements.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/Game.h"
+#include "gap/Sg.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -242,4 +243,32 @@ TEST_F(BoltOnTest, AnActorTakesItsOwnCopyOfItsCharactersSet)
     EXPECT_EQ(hero->GetBoltOnModel(5), nullptr);
     GetWorld()->RemoveEntity(hero->GetHandle());
     EXPECT_FALSE(GetMultipartManager().IsValid(copy)) << "the actor's copy goes with it";
+}
+
+TEST_F(BoltOnTest, AMenuModelOfTheHeroWearsTheMenuOnlyBoltOnAndParts)
+{
+    CActor* hero = Spawn({{"character", "tavi"}});
+    ASSERT_NE(hero, nullptr);
+    const SCharacterRecord* record = hero->GetStatRecord();
+    ASSERT_TRUE(record && record->m_uMultipartHandle);
+    // The character stage's model: dressed from the record with the menu flag.
+    IModel* menu = Owner();
+    EXPECT_TRUE(CBoltOn::Spawn(m_aSlots, record, menu, 8, true));
+    ASSERT_TRUE(m_aSlots[5].IsAttached()) << "the banner is for the menu model";
+    const Gap::Sg::igTransform* banner = GetModelNode(m_aSlots[5].GetModel());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->getParent(), menu->GetActor()->GetNodes().FindAttachmentNode(4))
+        << "on the upper spine";
+    for (int32_t slot : {0, 1, 2, 4})
+        EXPECT_TRUE(m_aSlots[slot].IsAttached()) << "slot " << slot;
+    EXPECT_EQ(hero->GetBoltOnModel(5), nullptr) << "the world's hero goes without";
+
+    GetMultipartManager().ApplyToModel(record->m_uMultipartHandle, menu, true);
+    const Gap::Sg::igAppearance* appearance = menu->GetActor()->GetNodes().GetAppearance();
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_NE(appearance->findSegmentOverride("hood"), nullptr) << "a menu part";
+    EXPECT_NE(appearance->findSegmentOverride("coat_torn"), nullptr) << "a part of both models";
+    EXPECT_EQ(appearance->findSegmentOverride("sheath_full"), nullptr)
+        << "the weapon part waits for the weapon";
+    EXPECT_FALSE(hero->GetModelActor()->IsSegmentHidden("hood"));
 }

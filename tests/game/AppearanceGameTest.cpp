@@ -16,6 +16,7 @@
 #include "game/session/GameObject.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "render/Scene.h"
 #include "ui/menus/MenuMgr.h"
 
 namespace
@@ -31,6 +32,24 @@ std::string NodeName(const CActor* actor)
 {
     const CCombatNode* node = actor->GetCurrentNode();
     return node ? node->GetName()->c_str() : "";
+}
+
+// Whether the model's top node hangs under the owner's attachment node of the bone, as the
+// scene graph records it.
+bool HangsOn(const IModel* model, CActor* owner, int32_t bone)
+{
+    const Gap::Sg::igTransform* node = GetModelNode(model);
+    CModelActor* component = owner->GetModelActor();
+    return node && component && node->getParent() &&
+           node->getParent() == component->GetNodes().FindAttachmentNode(bone);
+}
+
+// Whether the appearance of the actor's node holds an override (a hidden segment) of the name.
+bool Hidden(CActor* actor, const char* segment)
+{
+    const Gap::Sg::igAppearance* appearance =
+        actor->GetModelActor() ? actor->GetModelActor()->GetNodes().GetAppearance() : nullptr;
+    return appearance && appearance->findSegmentOverride(segment);
 }
 
 // Knows every effect by the order of asking and keeps the names of those that play.
@@ -145,28 +164,28 @@ TEST_F(AppearanceGameTest, TheHeroWearsItsBoltOnsWalksOnStoneAndItsBladeAttackSh
         int32_t m_iSlot;
         int32_t m_iBone;
     };
+    EXPECT_EQ(GetModelNode(hero->GetModel())->getParent(), GetScene().GetZonePlayfield().GetDrawGroup());
     for (const SBolt& c : {SBolt{0, 8}, SBolt{1, 8}, SBolt{2, 7}, SBolt{4, 4}})
-    {
-        SNullModelState state;
-        ASSERT_TRUE(GetNullModelState(hero->GetBoltOnModel(c.m_iSlot), state)) << "slot " << c.m_iSlot;
-        EXPECT_EQ(state.m_iBone, c.m_iBone) << "slot " << c.m_iSlot;
-    }
+        EXPECT_TRUE(HangsOn(hero->GetBoltOnModel(c.m_iSlot), hero, c.m_iBone)) << "slot " << c.m_iSlot;
     SNullModelState blade;
     ASSERT_TRUE(GetNullModelState(hero->GetBoltOnModel(1), blade));
     EXPECT_STREQ(blade.m_szAttachNode, "blade_grip");
     EXPECT_EQ(hero->GetBoltOnModel(5), nullptr);
-    CModelActor* segments = hero->GetModelActor();
-    ASSERT_NE(segments, nullptr);
-    EXPECT_TRUE(segments->IsSegmentHidden("coat_torn"));
-    EXPECT_TRUE(segments->IsSegmentHidden("coat_torn_outline"));
-    EXPECT_FALSE(segments->IsSegmentHidden("coat"));
-    EXPECT_FALSE(segments->IsSegmentHidden("hood")) << "a menu-only part";
-    EXPECT_FALSE(segments->IsSegmentHidden("sheath_full")) << "the weapon part waits for the weapon";
+    ASSERT_NE(hero->GetModelActor(), nullptr);
+    EXPECT_TRUE(Hidden(hero, "coat_torn"));
+    EXPECT_TRUE(Hidden(hero, "coat_torn_outline"));
+    EXPECT_FALSE(Hidden(hero, "coat"));
+    EXPECT_FALSE(Hidden(hero, "hood")) << "a menu-only part";
+    EXPECT_FALSE(Hidden(hero, "sheath_full")) << "the weapon part waits for the weapon";
 
     // Running: the cape plays its own run, and the steps sound on the floor's stone.
     CModelActor* cape = hero->GetBoltOn(4)->HasAnim();
     ASSERT_NE(cape, nullptr);
     EXPECT_EQ(cape->GetCurrentAnimId(), cape->GetAnimId("cape_idle"));
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.35f);
+    Wait(0.6f);
+    EXPECT_EQ(NodeName(hero), "walk");
+    EXPECT_EQ(cape->GetCurrentAnimId(), cape->GetAnimId("cape_walk"));
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
     Wait(1.2f);
     EXPECT_EQ(NodeName(hero), "run");
@@ -182,8 +201,8 @@ TEST_F(AppearanceGameTest, TheHeroWearsItsBoltOnsWalksOnStoneAndItsBladeAttackSh
     Wait(0.12f);
     Pad()->setSignal(kSignalA, 0.0f);
     ASSERT_EQ(NodeName(hero), "attack1");
-    EXPECT_TRUE(segments->IsSegmentHidden("sheath_empty")) << "sheathed at the start of the swing";
-    EXPECT_FALSE(segments->IsSegmentHidden("sheath_full"));
+    EXPECT_TRUE(Hidden(hero, "sheath_empty")) << "sheathed at the start of the swing";
+    EXPECT_FALSE(Hidden(hero, "sheath_full"));
     Wait(0.3f);
     EXPECT_EQ(m_effects.Count("effects/ash_trail"), 1);
     EXPECT_EQ(m_effects.Count("effects/ash_spark"), 1);
@@ -192,8 +211,8 @@ TEST_F(AppearanceGameTest, TheHeroWearsItsBoltOnsWalksOnStoneAndItsBladeAttackSh
     EXPECT_EQ(m_sounds.m_loops[0], "ashblade_hum");
     EXPECT_GT(m_sounds.m_oneShots.size(), oneShots) << "the swing and the shout";
     Wait(0.4f);
-    EXPECT_TRUE(segments->IsSegmentHidden("sheath_full")) << "drawn again";
-    EXPECT_FALSE(segments->IsSegmentHidden("sheath_empty"));
+    EXPECT_TRUE(Hidden(hero, "sheath_full")) << "drawn again";
+    EXPECT_FALSE(Hidden(hero, "sheath_empty"));
     Wait(0.4f);
     EXPECT_EQ(m_sounds.m_iStops, 1) << "the hum stops at the end of the swing";
     EXPECT_EQ(GetGameSound().CountEntitySounds(), 0);

@@ -1,0 +1,229 @@
+// The reflected node types of the scene graph: groups with their children, transforms,
+// bone-select nodes, skins, appearances with their segment overrides and attached graphs,
+// and skinned-actor nodes.
+#include <cctype>
+#include <cstring>
+
+#include "gap/Sg.h"
+
+namespace Gap::Sg
+{
+Core::igMetaObject igNode::s_meta("igNode", &Core::igNamedObject::s_meta, sizeof(igNode), nullptr);
+Core::igMetaObject igGroup::s_meta("igGroup", &igNode::s_meta, sizeof(igGroup),
+                                   Core::igCreateMetaInstance<igGroup>);
+Core::igMetaObject igTransform::s_meta("igTransform", &igGroup::s_meta, sizeof(igTransform),
+                                       Core::igCreateMetaInstance<igTransform>);
+Core::igMetaObject
+    igModelViewMatrixBoneSelect::s_meta("igModelViewMatrixBoneSelect", &igGroup::s_meta,
+                                        sizeof(igModelViewMatrixBoneSelect),
+                                        Core::igCreateMetaInstance<igModelViewMatrixBoneSelect>);
+Core::igMetaObject igSkin::s_meta("igSkin", &Core::igNamedObject::s_meta, sizeof(igSkin),
+                                  Core::igCreateMetaInstance<igSkin>);
+Core::igMetaObject igAppearance::s_meta("igAppearance", nullptr, sizeof(igAppearance),
+                                        Core::igCreateMetaInstance<igAppearance>);
+Core::igMetaObject igActor::s_meta("igActor", &igGroup::s_meta, sizeof(igActor),
+                                   Core::igCreateMetaInstance<igActor>);
+
+igGroup* igGroup::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igGroup>(pool);
+}
+
+igTransform* igTransform::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTransform>(pool);
+}
+
+igModelViewMatrixBoneSelect* igModelViewMatrixBoneSelect::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igModelViewMatrixBoneSelect>(pool);
+}
+
+igSkin* igSkin::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igSkin>(pool);
+}
+
+igAppearance* igAppearance::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igAppearance>(pool);
+}
+
+igActor* igActor::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igActor>(pool);
+}
+
+// ---------------------------------------------------------------------------------
+// Groups
+
+igGroup::~igGroup()
+{
+    removeAllChildren();
+}
+
+bool igGroup::appendChild(igNode* child)
+{
+    if (!child || child->m_parent) return false;
+    for (const igNode* above = this; above; above = above->m_parent)
+        if (above == child) return false;
+    child->addRef();
+    child->m_parent = this;
+    child->m_prev = m_last;
+    child->m_next = nullptr;
+    if (m_last)
+        m_last->m_next = child;
+    else
+        m_first = child;
+    m_last = child;
+    ++m_count;
+    return true;
+}
+
+bool igGroup::removeChild(igNode* child)
+{
+    if (!child || child->m_parent != this) return false;
+    if (child->m_prev)
+        child->m_prev->m_next = child->m_next;
+    else
+        m_first = child->m_next;
+    if (child->m_next)
+        child->m_next->m_prev = child->m_prev;
+    else
+        m_last = child->m_prev;
+    child->m_parent = nullptr;
+    child->m_prev = child->m_next = nullptr;
+    --m_count;
+    child->release();
+    return true;
+}
+
+void igGroup::removeAllChildren()
+{
+    while (m_first)
+        removeChild(m_first);
+}
+
+igNode* igGroup::getChild(int index) const
+{
+    if (index < 0 || index >= m_count) return nullptr;
+    igNode* node = m_first;
+    while (index-- > 0)
+        node = node->m_next;
+    return node;
+}
+
+// ---------------------------------------------------------------------------------
+// Appearances
+
+namespace
+{
+// The lower-cased name in out; false for a null, empty or overlong name.
+bool LowerName(const char* name, char (&out)[igAppearance::kMaxSegmentName + 1])
+{
+    if (!name || !name[0] || std::strlen(name) > size_t(igAppearance::kMaxSegmentName)) return false;
+    size_t i = 0;
+    for (; name[i]; ++i)
+        out[i] = char(std::tolower(static_cast<unsigned char>(name[i])));
+    out[i] = 0;
+    return true;
+}
+} // namespace
+
+igAppearance::~igAppearance()
+{
+    for (int i = 0; i < m_overrideCount; ++i)
+        m_overrides[i].m_graph->release();
+    for (int i = 0; i < m_graphCount; ++i)
+        m_graphs[i]->release();
+}
+
+int igAppearance::findOverride(const char* lowered) const
+{
+    for (int i = 0; i < m_overrideCount; ++i)
+        if (std::strcmp(m_overrides[i].m_name, lowered) == 0) return i;
+    return -1;
+}
+
+bool igAppearance::addSegmentOverride(const char* name, igNode* graph)
+{
+    char lowered[kMaxSegmentName + 1];
+    if (!graph || !LowerName(name, lowered)) return false;
+    graph->addRef();
+    if (const int at = findOverride(lowered); at >= 0)
+    {
+        m_overrides[at].m_graph->release();
+        m_overrides[at].m_graph = graph;
+        return true;
+    }
+    if (m_overrideCount >= kMaxSegmentOverrides)
+    {
+        graph->release();
+        return false;
+    }
+    // Kept in name order: shift the later names up by one.
+    int at = m_overrideCount;
+    while (at > 0 && std::strcmp(m_overrides[at - 1].m_name, lowered) > 0)
+    {
+        m_overrides[at] = m_overrides[at - 1];
+        --at;
+    }
+    std::memcpy(m_overrides[at].m_name, lowered, sizeof(lowered));
+    m_overrides[at].m_graph = graph;
+    ++m_overrideCount;
+    return true;
+}
+
+bool igAppearance::removeSegmentOverride(const char* name)
+{
+    char lowered[kMaxSegmentName + 1];
+    const int at = LowerName(name, lowered) ? findOverride(lowered) : -1;
+    if (at < 0) return false;
+    m_overrides[at].m_graph->release();
+    for (int i = at; i + 1 < m_overrideCount; ++i)
+        m_overrides[i] = m_overrides[i + 1];
+    --m_overrideCount;
+    return true;
+}
+
+igNode* igAppearance::findSegmentOverride(const char* name) const
+{
+    char lowered[kMaxSegmentName + 1];
+    const int at = LowerName(name, lowered) ? findOverride(lowered) : -1;
+    return at >= 0 ? m_overrides[at].m_graph : nullptr;
+}
+
+const char* igAppearance::getSegmentOverrideName(int index) const
+{
+    return index >= 0 && index < m_overrideCount ? m_overrides[index].m_name : nullptr;
+}
+
+bool igAppearance::addAttachedGraph(igNode* graph)
+{
+    if (!graph || m_graphCount >= kMaxAttachedGraphs) return false;
+    for (int i = 0; i < m_graphCount; ++i)
+        if (m_graphs[i] == graph) return false;
+    graph->addRef();
+    m_graphs[m_graphCount++] = graph;
+    return true;
+}
+
+bool igAppearance::removeAttachedGraph(igNode* graph)
+{
+    for (int i = 0; graph && i < m_graphCount; ++i)
+        if (m_graphs[i] == graph)
+        {
+            for (int j = i; j + 1 < m_graphCount; ++j)
+                m_graphs[j] = m_graphs[j + 1];
+            --m_graphCount;
+            graph->release();
+            return true;
+        }
+    return false;
+}
+
+igNode* igAppearance::getAttachedGraph(int index) const
+{
+    return index >= 0 && index < m_graphCount ? m_graphs[index] : nullptr;
+}
+} // namespace Gap::Sg

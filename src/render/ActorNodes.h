@@ -1,0 +1,43 @@
+// The scene-graph nodes of an actor model's skinned component: its top group over the
+// engine actor node, the appearance with the skin and the segment overrides, and the
+// attachment nodes (one per attachment bone, made on first use) that bolted models hang on.
+#pragma once
+#include <cstdint>
+
+#include "gap/Sg.h"
+
+class CActorNodes
+{
+  public:
+    static constexpr int32_t kBones = 29;
+    CActorNodes();
+    ~CActorNodes();
+    CActorNodes(const CActorNodes&) = delete;
+    CActorNodes& operator=(const CActorNodes&) = delete;
+
+    Gap::Sg::igGroup* GetTop() const { return m_pTop; }
+    Gap::Sg::igActor* GetActorNode() const { return m_pActor; }
+    Gap::Sg::igAppearance* GetAppearance() const { return m_pActor ? m_pActor->getAppearance() : nullptr; }
+
+    // Gives the appearance a skin of the name; false for an empty name or one longer than
+    // an engine name holds. "" while there is no skin.
+    bool SetSkin(const char* name);
+    const char* GetSkinName() const;
+
+    // The attachment node of a bone (0 to 28), made on first use and attached to the
+    // appearance; null for another index or when it cannot be made.
+    Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone);
+    // The node if it was made, else null.
+    Gap::Sg::igModelViewMatrixBoneSelect* FindAttachmentNode(int32_t bone) const;
+
+    // Segment overrides: a hidden segment is drawn as an empty group.
+    bool HideSegment(const char* name);
+    bool ShowSegment(const char* name);
+    void ShowAllSegments();
+    bool IsSegmentHidden(const char* name) const;
+
+  private:
+    Gap::Sg::igGroup* m_pTop = nullptr;
+    Gap::Sg::igActor* m_pActor = nullptr;
+    Gap::Sg::igModelViewMatrixBoneSelect* m_apAttach[kBones] = {};
+};

@@ -1,0 +1,23 @@
+// The scene library's shader-effects node: a group whose subtree is drawn with the
+// effect flags (one bit per effect id) and the tint colour with alpha that the model
+// above it was given.
+#pragma once
+#include <cstdint>
+
+#include "gap/Sg.h"
+
+namespace Tolan::SceneLib
+{
+class tolanShaderFx : public Gap::Sg::igGroup
+{
+  public:
+    static Gap::Core::igMetaObject s_meta;
+    const Gap::Core::igMetaObject* getMeta() const override { return &s_meta; }
+
+    uint32_t m_uShaderFxBits = 0;
+    float m_afRGBA[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// A new node made in the pool (no reference held), or null.
+tolanShaderFx* CreateShaderFxNode(Gap::Core::igMemoryPool* pool);
+} // namespace Tolan::SceneLib

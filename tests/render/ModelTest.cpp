@@ -1,0 +1,133 @@
+// Null models in the scene graph: the node chain a model builds, placement in the zone
+// playfield's draw group, models hung under an owner's attachment nodes (and refused for a
+// bone the skeleton lacks), the owner's release letting them go, and the skin and effect
+// state kept in the nodes.
+#include <gtest/gtest.h>
+
+#include "gap/Sg.h"
+#include "render/ActorMotion.h"
+#include "render/Model.h"
+#include "render/Scene.h"
+#include "render/scenelib/ShaderFx.h"
+
+using namespace Gap::Sg;
+
+namespace
+{
+class ModelTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        for (IModel*& model : m_apModels)
+            ReleaseModel(model);
+        ClearNullScenes();
+    }
+    IModel* Make(const SModelPolicyBase& policy)
+    {
+        for (IModel*& model : m_apModels)
+            if (!model) return model = CreateModel(policy);
+        return nullptr;
+    }
+    IModel* m_apModels[4] = {};
+};
+
+igModelViewMatrixBoneSelect* BoneNodeOf(const IModel* model)
+{
+    igGroup* parent = GetModelNode(model) ? GetModelNode(model)->getParent() : nullptr;
+    return parent && parent->isOfType(&igModelViewMatrixBoneSelect::s_meta)
+               ? static_cast<igModelViewMatrixBoneSelect*>(parent)
+               : nullptr;
+}
+} // namespace
+
+TEST_F(ModelTest, AModelsChainIsTransformShaderEffectsThenTheActorNodes)
+{
+    IModel* actor = Make(GetActorModelPolicy());
+    IModel* rigid = Make(GetRigidModelPolicy());
+    ASSERT_TRUE(actor && rigid);
+    for (IModel* model : {actor, rigid})
+    {
+        igTransform* top = GetModelNode(model);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->getChildCount(), 1);
+        ASSERT_TRUE(top->getFirstChild()->isOfType(&Tolan::SceneLib::tolanShaderFx::s_meta));
+    }
+    auto* fx = static_cast<Tolan::SceneLib::tolanShaderFx*>(GetModelNode(actor)->getFirstChild());
+    CModelActor* component = actor->GetActor();
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(fx->getFirstChild(), component->GetNodes().GetTop());
+    EXPECT_EQ(component->GetNodes().GetTop()->getFirstChild(), component->GetNodes().GetActorNode());
+
+    actor->SetShaderFx(9);
+    actor->SetShaderFx(kFxTint);
+    actor->SetColor(0.5f, 0.25f, 0.0f);
+    actor->SetAlpha(0.75f);
+    EXPECT_EQ(fx->m_uShaderFxBits, (1u << kFxInvalid) | (1u << kFxTint));
+    EXPECT_EQ(fx->m_afRGBA[1], 0.25f);
+    EXPECT_EQ(fx->m_afRGBA[3], 0.75f);
+
+    // The skin is the appearance's.
+    EXPECT_TRUE(actor->ApplySkinKey("12:tavi_skin"));
+    igAppearance* appearance = component->GetNodes().GetAppearance();
+    ASSERT_TRUE(appearance && appearance->getSkin());
+    EXPECT_STREQ(appearance->getSkin()->getName(), "tavi_skin");
+    EXPECT_STREQ(actor->GetSceneName(), "tavi_skin");
+    EXPECT_FALSE(actor->ApplySkinKey("12:"));
+    component->HideSegment("Coat_Torn");
+    EXPECT_NE(appearance->findSegmentOverride("coat_torn"), nullptr);
+    EXPECT_TRUE(component->IsSegmentHidden("coat_torn"));
+}
+
+TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
+{
+    IModel* owner = Make(GetActorModelPolicy());
+    IModel* claw = Make(GetRigidModelPolicy());
+    IModel* blade = Make(GetRigidModelPolicy());
+    ASSERT_TRUE(owner && claw && blade);
+    igGroup* zone = GetScene().GetZonePlayfield().GetDrawGroup();
+    ASSERT_NE(zone, nullptr);
+
+    ASSERT_TRUE(AddModelToMainPlayfield(claw));
+    EXPECT_EQ(GetModelNode(claw)->getParent(), zone);
+    EXPECT_FALSE(AddModelToMainPlayfield(claw)) << "placed already";
+    EXPECT_FALSE(claw->Detach()) << "not on a bone";
+    EXPECT_TRUE(claw->IsPlaced());
+
+    // Hanging moves the model out of the playfield; two on one bone share its node.
+    ASSERT_TRUE(owner->AttachToBone(8, claw, nullptr));
+    ASSERT_TRUE(owner->AttachToBone(8, blade, "blade_grip"));
+    igModelViewMatrixBoneSelect* hand = owner->GetActor()->GetNodes().FindAttachmentNode(8);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(hand->getBoneIndex(), 8);
+    EXPECT_EQ(BoneNodeOf(claw), hand);
+    EXPECT_EQ(BoneNodeOf(blade), hand);
+    EXPECT_EQ(hand->getChildCount(), 2);
+    EXPECT_EQ(owner->GetActor()->GetNodes().GetAppearance()->getAttachedGraphCount(), 1);
+    EXPECT_EQ(claw->IsOnBone(), 1);
+    SNullModelState state;
+    ASSERT_TRUE(GetNullModelState(blade, state));
+    EXPECT_EQ(state.m_iBone, 8);
+    EXPECT_STREQ(state.m_szAttachNode, "blade_grip");
+
+    // A rigid model has no bones; a skeleton without the left hand refuses it, and the
+    // child is then out of the scene.
+    EXPECT_FALSE(claw->AttachToBone(8, blade, nullptr));
+    ASSERT_TRUE(DescribeNullSkeleton("lefty", 1u << 7));
+    ASSERT_TRUE(owner->ApplySkinKey("12:lefty"));
+    EXPECT_FALSE(owner->AttachToBone(7, claw, nullptr));
+    EXPECT_FALSE(claw->IsPlaced());
+    EXPECT_EQ(claw->IsOnBone(), 0);
+    EXPECT_EQ(hand->getChildCount(), 1);
+
+    // Taking one off; releasing the owner lets the other go.
+    ASSERT_TRUE(owner->AttachToBone(28, claw, nullptr));
+    EXPECT_TRUE(claw->Detach());
+    EXPECT_FALSE(claw->IsPlaced());
+    ReleaseModel(m_apModels[0]);
+    EXPECT_FALSE(blade->IsPlaced());
+    EXPECT_TRUE(blade->Detach()) << "it still counted as on a bone";
+    EXPECT_EQ(blade->IsOnBone(), 0);
+    ASSERT_TRUE(GetNullModelState(blade, state));
+    EXPECT_EQ(state.m_iBone, -1);
+}
