@@ -30,6 +30,10 @@ class CFxManager final : public IFxManager
     {
         return GetFxTemplateManager().FindOrLoad(name, group);
     }
+    bool IsEffectLoaded(const char* name, uint32_t group) override
+    {
+        return GetFxTemplateManager().IsLoaded(name, group);
+    }
     float GetLoopTime(uint32_t id, bool synchronised) override
     {
         return GetFxTemplateManager().GetLoopTime(id, synchronised);

@@ -1,5 +1,5 @@
 // The demo hero's moves through the game's own effect manager and sound system in the
-// headless game on the demo zone: running steps sound on the floor's material, and the
+// headless game on the demo zone: running steps sound and puff on the floor's material, and the
 // blade attack's trail and spark resolve to the templates of their effect files and play,
 // while its hum loops in the sound library until the swing ends (recorded by the null
 // backends).
@@ -59,11 +59,16 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     Wait(0.6f);
 
     FMOD::Null::ClearPlays();
+    ClearFxPlays();
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
     Wait(1.2f);
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
     EXPECT_EQ(NodeName(hero), "run");
     EXPECT_GT(CountSoundPlays("sounds/material/footstep/fs_solid_metal.fsb"), 0) << "the floor's material";
+    uint32_t step = 0;
+    EXPECT_GT(CountEffectPlays(kFxSprite, &step), 0) << "the material's step effect";
+    EXPECT_TRUE(GetFxTemplateManager().IsLoaded("base/material/footstep/fs_solid_metal", 12))
+        << "the zone's package loaded it";
     Wait(0.5f);
 
     FMOD::Null::ClearPlays();

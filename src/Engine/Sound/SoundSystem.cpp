@@ -9,6 +9,7 @@
 
 #include "core/data/XmlbDocument.h"
 #include "fmodex/Fmod.h"
+#include "fx/FxManager.h"
 
 namespace
 {
@@ -102,6 +103,24 @@ class CSoundSystem final : public ISoundSystem
     void PlayFootstepSound(uint8_t material, const SVec3& position, float volume, float maxDistance) override
     {
         Play3D(MaterialSound("material/footstep/fs_", material), position, volume, 0.0f, maxDistance, 150.0f);
+    }
+    // The material's step effect ("base/material/footstep/fs_" and its name) when the zone
+    // loaded it, else material 0's.
+    void PlayFootstepEffect(uint8_t material, const SVec3& position, const SVec3& direction) override
+    {
+        IFxManager* fx = GetFxManager();
+        const uint32_t id = fx ? MaterialEffect(*fx, material) : 0;
+        if (!id) return;
+        SFxRequest request = {};
+        request.m_uTemplateId = id;
+        request.m_vPosition = position;
+        request.m_vDirection = direction;
+        request.m_iAttachIndex = -1;
+        request.m_fUnset0 = -1.0f;
+        request.m_fScale = 1.0f;
+        request.m_fValueC = 1.0f;
+        request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+        fx->PlayEffect(request);
     }
     void PlayLiquidHitSound(const SVec3& position, float volume, float maxDistance) override
     {
@@ -271,6 +290,14 @@ class CSoundSystem final : public ISoundSystem
         std::snprintf(name, sizeof(name), "%s%s", prefix, GetMaterialName(material));
         const int32_t id = HasSound(name) ? GetSoundId(name, 0, 0) : -1;
         return id >= 0 || material == 0 ? id : MaterialSound(prefix, 0);
+    }
+    static uint32_t MaterialEffect(IFxManager& fx, uint8_t material)
+    {
+        constexpr uint32_t kZoneGroup = 12;
+        char name[64];
+        std::snprintf(name, sizeof(name), "base/material/footstep/fs_%s", GetMaterialName(material));
+        if (fx.IsEffectLoaded(name, kZoneGroup)) return fx.GetEffectId(name, kZoneGroup);
+        return material == 0 ? 0u : MaterialEffect(fx, 0);
     }
     // Starts the sound on a free channel of its group at the position; distances are set
     // unless the minimum is -1 or the maximum exactly 1. Null when nothing plays.
