@@ -507,9 +507,8 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
     }
 }
 
-uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
+void CFxTemplateManager::Prepare()
 {
-    if (!name || !*name) return 0;
     if (!m_bHandlesSet)
     {
         for (int32_t i = 0; i < kTemplates; ++i)
@@ -519,12 +518,29 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     // The defaults files are read by the first load that finds them.
     LoadDefaultQuads();
     LoadDefaultVectors();
+}
+
+uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
+{
+    if (!name || !*name) return 0;
+    Prepare();
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
     if (const uint32_t found = Find(path, group)) return found;
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
+    return LoadDocument(name, group, document);
+}
+
+uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
+{
+    if (!name || !*name) return 0;
+    Prepare();
+    char path[256];
+    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    if (const uint32_t found = Find(path, group)) return found;
+    if (m_iRecords >= kTemplates) return 0;
     const XmlbNode* root = document.GetRoot("Effect");
     if (!root || !root->GetFirstChild())
     {
