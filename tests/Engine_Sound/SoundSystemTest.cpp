@@ -27,7 +27,9 @@ class CBankFolder : public CDataFolderEnvironment
             <sound name="hum" loop="true"/><sound name="clang"/>
             <sound name="material/footstep/fs_default"/><sound name="material/footstep/fs_wood"/>
             <sound name="material/hit/hit_liquid"/></SOUNDBANK>)");
-        Write("data/sounds/odd_m.xmlb", R"(<SOUNDBANK><sound name="pain"/><sound/></SOUNDBANK>)");
+        Write("data/sounds/odd_m.xmlb", R"(<SOUNDBANK><sound name="pain"/><sound/>
+            <sound name="../../../etc/x"/><sound name="a\b"/></SOUNDBANK>)");
+        Write("data/sounds/out_m.xmlb", R"(<SOUNDBANK folder="../"><sound name="x"/></SOUNDBANK>)");
         Write("data/sounds/bad_m.xmlb", "not a document");
     }
     void Write(const std::string& path, const std::string& xml)
@@ -65,6 +67,11 @@ TEST_F(SoundSystemTest, KnowsTheSoundsOfItsBanksOnly)
     EXPECT_EQ(m_sound->GetSoundId("char/nobody_m/pain", 0, 0), -1);
     EXPECT_GE(m_sound->GetSoundId("char/odd_m/pain", 0, 0), 1) << "a character bank is read on first ask";
     EXPECT_EQ(m_sound->GetSoundId("char/bad_m/pain", 0, 0), -1) << "a damaged bank adds nothing";
+    // Names and folders that would lead the sound's file out of the sounds are refused.
+    EXPECT_EQ(m_sound->GetSoundId("char/odd_m/../../../etc/x", 0, 0), -1);
+    EXPECT_EQ(m_sound->GetSoundId("char/odd_m/a\\b", 0, 0), -1);
+    EXPECT_FALSE(m_sound->LoadBank("out_m"));
+    EXPECT_EQ(m_sound->GetSoundId("../x", 0, 0), -1);
     EXPECT_FALSE(m_sound->LoadBank("../outside"));
     EXPECT_FALSE(m_sound->LoadBank("a/b"));
     EXPECT_STREQ(GetDefaultSoundName(m_sound->GetSoundId("clang", 0, 0)), "clang");

@@ -13,8 +13,21 @@
 
 namespace
 {
-CDataFolderEnvironment* const g_pFolder = static_cast<CDataFolderEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-fx")));
+void WriteEffect(const std::string& name, const std::string& xml);
+
+// The scratch data folder with the two defaults files, each with one shared value.
+class CEffectFolder : public CDataFolderEnvironment
+{
+  public:
+    CEffectFolder() : CDataFolderEnvironment("qzt-fx") {}
+    void SetUp() override
+    {
+        CDataFolderEnvironment::SetUp();
+        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/></quads>)");
+        WriteEffect("defaultVectors", R"(<vectors><v v="0 0 1 0 0 2"/></vectors>)");
+    }
+};
+CEffectFolder* const g_pFolder = static_cast<CEffectFolder*>(::testing::AddGlobalTestEnvironment(new CEffectFolder));
 
 void WriteEffect(const std::string& name, const std::string& xml)
 {
@@ -106,6 +119,20 @@ TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
     EXPECT_FLOAT_EQ(length.c, 2.0f);
     EXPECT_FLOAT_EQ(length.max, 10000.0f) << "a seventh number alone is not a clamp";
     EXPECT_EQ(model->next, nullptr) << "unknown and attribute-less elements are left out";
+}
+
+TEST_F(FxTemplatesTest, ValuesOfTheDefaultsFilesShareTheirSlots)
+{
+    WriteEffect("shared", R"(<Effect><Sprite size="0 0 5 0 0 5.0004" origin="0 0 1 0 0 2"/>
+        <Sprite size="0 0 5 0 0 6" origin="0 0 1 0 0 3"/></Effect>)");
+    const SFxElement* first = First(m_store.FindOrLoad("shared", 12));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->size, 1) << "within 0.001 of the first default curve";
+    EXPECT_EQ(first->origin, 1);
+    EXPECT_GE(first->next->size, CFxQuadTable::kDefaults) << "a slot of its own";
+    EXPECT_GE(first->next->origin, CFxVectorTable::kDefaults);
+    EXPECT_FLOAT_EQ(GetFxQuadTable().Get(first->next->size).dc, 1.0f);
 }
 
 TEST_F(FxTemplatesTest, PlatKeepsOnlyElementsWithBit8)

@@ -152,11 +152,14 @@ class CSoundSystem final : public ISoundSystem
         const char* given = root->FindAttribute("folder");
         const int folderLength = given ? std::snprintf(folder, sizeof(folder), "%s", given)
                                        : std::snprintf(folder, sizeof(folder), "char/%s/", bank);
-        if (folderLength < 0 || folderLength >= int(sizeof(folder))) return false;
+        if (folderLength < 0 || folderLength >= int(sizeof(folder)) || *folder == '/' ||
+            std::strpbrk(folder, "\\:") || std::strstr(folder, ".."))
+            return false;
         for (const XmlbNode* sound = root->GetFirstChild(); sound; sound = sound->GetNextSibling())
         {
             const char* name = sound->FindAttribute("name");
-            if (!name || !*name) continue;
+            // A sound's name becomes the path of its file: it stays inside the sounds.
+            if (!name || !*name || *name == '/' || std::strpbrk(name, "\\:") || std::strstr(name, "..")) continue;
             char full[kNameLength];
             const int written = std::snprintf(full, sizeof(full), "%s%s", folder, name);
             if (written <= 0 || written >= int(sizeof(full)) || Find(full) >= 0) continue;
