@@ -152,7 +152,8 @@ class CFxTemplateManager
     void FreeTemplate(int32_t slot);
     SFxElement* AllocElement();
     void FreeElement(SFxElement* element);
-    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId, uint32_t group);
+    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId,
+                     uint32_t group);
 
     SRecord m_aRecords[kTemplates] = {};
     int32_t m_iRecords = 0;

@@ -36,8 +36,10 @@ class CBankFolder : public CDataFolderEnvironment
     {
         std::vector<char> bytes;
         std::string error;
-        if (xml.front() == '<') ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-        else bytes.assign(xml.begin(), xml.end());
+        if (xml.front() == '<')
+            ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        else
+            bytes.assign(xml.begin(), xml.end());
         ASSERT_TRUE(m_scratch.Write(path, std::string(bytes.begin(), bytes.end())));
     }
 };
@@ -182,7 +184,10 @@ class CStepEffects final : public IFxManager
     {
         return m_bLoaded && group == 12 && std::string(name) == "base/material/footstep/fs_default";
     }
-    uint32_t GetEffectId(const char* name, uint32_t group) override { return IsEffectLoaded(name, group) ? 77 : 0; }
+    uint32_t GetEffectId(const char* name, uint32_t group) override
+    {
+        return IsEffectLoaded(name, group) ? 77 : 0;
+    }
     std::vector<SFxRequest> m_played;
     bool m_bLoaded = true;
 };

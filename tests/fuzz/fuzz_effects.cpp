@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const SFxTemplate* effect = store.GetTemplate(id))
         for (const SFxElement* element = effect->elements; element; element = element->next)
         {
-            if (++elements > CFxTemplateManager::kElements || element->type < 1 || element->type > 15) abort();
+            if (++elements > CFxTemplateManager::kElements || element->type < 1 || element->type > 15)
+                abort();
             GetFxQuadTable().Get(element->size);
             GetFxVectorTable().Get(element->velocity);
         }

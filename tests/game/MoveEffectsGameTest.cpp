@@ -82,7 +82,8 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     EXPECT_EQ(CountEffectPlays(kFxTrail, &trail), 1);
     EXPECT_EQ(CountEffectPlays(kFxSpark, &spark), 1);
     ASSERT_NE(trail, 0u);
-    EXPECT_TRUE(GetFxTemplateManager().IsLoaded("effects/ash_trail", GetFxTemplateManager().GetTemplate(trail)->group));
+    EXPECT_TRUE(GetFxTemplateManager().IsLoaded("effects/ash_trail",
+                                                GetFxTemplateManager().GetTemplate(trail)->group));
     const SFxTemplate* sparkTemplate = GetFxTemplateManager().GetTemplate(spark);
     ASSERT_NE(sparkTemplate, nullptr);
     ASSERT_NE(sparkTemplate->elements->next, nullptr);

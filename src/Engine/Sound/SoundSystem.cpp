@@ -51,14 +51,19 @@ class CSoundSystem final : public ISoundSystem
             std::snprintf(path, sizeof(path), "sounds/%s.fsb", sound.m_szName);
             FMOD_CREATESOUNDEXINFO info = {};
             info.cbsize = int32_t(sizeof(info));
-            const FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | (sound.m_bLoop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
+            const FMOD_MODE mode =
+                FMOD_SOFTWARE | FMOD_3D | (sound.m_bLoop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
             if (m_pFmod->createSound(path, mode, &info, &sound.m_pSound) != FMOD_OK) sound.m_pSound = nullptr;
         }
         return known;
     }
-    bool HasSound(const char* name) override { return name && *name && Ready() && (Find(name) >= 0 || GetSoundId(name, 0, 0) >= 0); }
+    bool HasSound(const char* name) override
+    {
+        return name && *name && Ready() && (Find(name) >= 0 || GetSoundId(name, 0, 0) >= 0);
+    }
 
-    void Play3D(int32_t id, const SVec3& position, float volume, float, float maxDistance, float minDistance) override
+    void Play3D(int32_t id, const SVec3& position, float volume, float, float maxDistance,
+                float minDistance) override
     {
         const FMOD_VECTOR at = ToFmod(position);
         PlayChannel(id, &at, volume, maxDistance, minDistance, false);
@@ -76,13 +81,13 @@ class CSoundSystem final : public ISoundSystem
         const FMOD_VECTOR at = ToFmod(position);
         return AddInstance(id, PlayChannel(id, &at, volume, maxDistance, minDistance, false), true);
     }
-    // The music track: the current one stops, the new one plays on the music group (a
-    // limited instance when the flag is set).
+    // The music track: the current one stops, the new one plays on the music group (counted
+    // among the limited instances when the flag is set, though never refused for them).
     int32_t PlayMusic(int32_t id, bool limited) override
     {
         if (m_iMusic >= 0) StopInstance(m_iMusic);
         m_iMusic = -1;
-        if (SoundOf(id) && HasRoom() && (!limited || m_iLimited < kMaxLimitedSoundInstances))
+        if (SoundOf(id) && HasRoom())
             m_iMusic = AddInstance(id, PlayChannel(id, &m_vListener, 1.0f, 1.0f, -1.0f, true), limited);
         return m_iMusic;
     }
@@ -159,7 +164,8 @@ class CSoundSystem final : public ISoundSystem
         {
             const char* name = sound->FindAttribute("name");
             // A sound's name becomes the path of its file: it stays inside the sounds.
-            if (!name || !*name || *name == '/' || std::strpbrk(name, "\\:") || std::strstr(name, "..")) continue;
+            if (!name || !*name || *name == '/' || std::strpbrk(name, "\\:") || std::strstr(name, ".."))
+                continue;
             char full[kNameLength];
             const int written = std::snprintf(full, sizeof(full), "%s%s", folder, name);
             if (written <= 0 || written >= int(sizeof(full)) || Find(full) >= 0) continue;
@@ -219,7 +225,10 @@ class CSoundSystem final : public ISoundSystem
     }
 
     int32_t CountLimited() const { return m_iLimited; }
-    const char* GetName(int32_t id) const { return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_szName : nullptr; }
+    const char* GetName(int32_t id) const
+    {
+        return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_szName : nullptr;
+    }
 
   private:
     static constexpr int32_t kInstances = 89;
@@ -277,7 +286,10 @@ class CSoundSystem final : public ISoundSystem
             if (m_aKnown[i].m_szName[0] && strcasecmp(m_aKnown[i].m_szName, name) == 0) return i + 1;
         return -1;
     }
-    FMOD::Sound* SoundOf(int32_t id) const { return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_pSound : nullptr; }
+    FMOD::Sound* SoundOf(int32_t id) const
+    {
+        return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_pSound : nullptr;
+    }
     // False when the bank was tried before (or no room is left to note it).
     bool MarkTried(const char* bank)
     {
@@ -304,8 +316,8 @@ class CSoundSystem final : public ISoundSystem
     }
     // Starts the sound on a free channel of its group at the position; distances are set
     // unless the minimum is -1 or the maximum exactly 1. Null when nothing plays.
-    FMOD::Channel* PlayChannel(int32_t id, const FMOD_VECTOR* at, float volume, float maxDistance, float minDistance,
-                               bool music)
+    FMOD::Channel* PlayChannel(int32_t id, const FMOD_VECTOR* at, float volume, float maxDistance,
+                               float minDistance, bool music)
     {
         FMOD::Sound* sound = SoundOf(id);
         FMOD::Channel* channel = nullptr;
@@ -315,7 +327,8 @@ class CSoundSystem final : public ISoundSystem
         channel->setVolume(volume);
         if (at) channel->set3DAttributes(at, nullptr);
         if (minDistance != -1.0f && maxDistance != 1.0f)
-            channel->set3DMinMaxDistance(minDistance > 0.0f ? minDistance : 0.0f, maxDistance > 0.0f ? maxDistance : 0.0f);
+            channel->set3DMinMaxDistance(minDistance > 0.0f ? minDistance : 0.0f,
+                                         maxDistance > 0.0f ? maxDistance : 0.0f);
         channel->setPaused(false);
         return channel;
     }
