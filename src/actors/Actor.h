@@ -1581,11 +1581,10 @@ class CActor : public CPhysicalEntity
     static bool PreloadDefinition(IEntityDef* def);
     static bool UnloadDefinition(IEntityDef* def);
     // Unless "spawnexactlocation" is set the actor stands on the path grid; one with a
-    // spawn record thinks at once. Run when a carrier lets the actor go.
-    // TODO(actors): also the actor's spawn placement (OnSpawned) once the no-snap and
-    // spawn bits it tests are settled; snapping every spawned actor to its cell centre
-    // moves the demo zone's actors off the places their game tests rely on.
+    // spawn record thinks at once. The actor's spawn placement (in place of the game
+    // entity's floor laying) and run when a carrier lets the actor go.
     void PlaceInWorld();
+    void OnSpawned() override { PlaceInWorld(); }
     float GetYawOffset() const { return Extras().m_fYawOffset; }
     void SetYawOffset(float degrees) { Extras().m_fYawOffset = degrees; }
     // The fall timer (the time the current fall began; 0 for none).
