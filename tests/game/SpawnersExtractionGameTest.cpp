@@ -71,8 +71,14 @@ TEST_F(GameTest, SpawnersOfTheDemoZone)
     auto* facing = static_cast<CMonsterSpawnerEntity*>(GetWorld()->FindEntityByName("grub_spawner_facing"));
     ASSERT_NE(facing, nullptr);
     ASSERT_TRUE(facing->Act(nullptr, false, nullptr));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    CActor* grub = AsActor(GetWorld()->FindEntityByName("_ms_grub_spawner_facing"));
+    // Checked as it appears: from its first thinks on, its brain may turn it (a side-step
+    // away from the hero).
+    CActor* grub = nullptr;
+    for (const float end = GameSeconds() + 0.2f; !grub && GameSeconds() < end;)
+    {
+        ASSERT_TRUE(Frame());
+        grub = AsActor(GetWorld()->FindEntityByName("_ms_grub_spawner_facing"));
+    }
     ASSERT_NE(grub, nullptr);
     const SVec3 toward = DirectionToAngles({0, 300, 0});
     EXPECT_NEAR(grub->GetAngles().z, toward.z, 0.05f);
