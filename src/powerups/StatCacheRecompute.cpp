@@ -926,7 +926,7 @@ void RecomputeStatCache(StatCache* cache)
     walk.pool = attachedPool;
     // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
     // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
-    walk.at = GetAttachedHead(owner);
+    walk.at = GetAttachedHead(owner, attachedPool);
     walk.powerup = FromPool(attachedPool, walk.at);
     CAttachedPowerup*& powerup = walk.powerup;
     while (walk.n < 128 && powerup)
