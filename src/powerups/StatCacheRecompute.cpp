@@ -736,18 +736,20 @@ struct SAffectList
         claims.m_uBase = reinterpret_cast<uintptr_t>(&x.c);
         do
         {
-            m_iCount = 0;
-            for (; m < powerup_chain::kMaxWalk && affecter && m_iCount < kCapacity; ++m)
+            // Counted in a local: the entries' stores cannot change it.
+            int32_t count = 0;
+            for (; m < powerup_chain::kMaxWalk && affecter && count < kCapacity; ++m)
             {
                 if (affecter->CAffecter::PassesShareFilter(x.s, x.o))
                 {
-                    SAffect& f = m_affects[m_iCount++];
+                    SAffect& f = m_affects[count++];
                     AffectOf(x, *affecter, f);
                     ApplyOne(x, f);
                     claims.Claim(f);
                 }
                 affecter = FromPool(pool, *affecter->CAffecter::GetNext());
             }
+            m_iCount = count;
             ++parts;
         } while (affecter && m < powerup_chain::kMaxWalk);
         m_bKept = parts == 1 && !affecter;
