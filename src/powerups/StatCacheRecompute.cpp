@@ -794,7 +794,6 @@ struct SAffectList
             case kOpAdd:
             {
                 float t = *f.field;
-#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t += f.v;
                 *f.field = t;
@@ -803,7 +802,6 @@ struct SAffectList
             case kOpMul:
             {
                 float t = *f.field;
-#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t *= f.v;
                 *f.field = t;
@@ -947,11 +945,12 @@ void RecomputeStatCache(StatCache* cache)
         if (definition && (!haveSource || source != sourceKey || target != targetKey))
         {
             // Null when the source is not valid; else the source, the target or the owner.
-            // The owner's own powerup has the owner as its source while its handle is live.
-            if (source == ownerHandle && source != 0 && source != kNoneEntityHandle)
-                x.e = GetEntity(source) ? owner : nullptr;
-            else
-                x.e = GetPowerupSourceEntity(owner, *powerup);
+            // The owner's own powerup, while the owner's handle names the owner itself, has
+            // the owner as its source (a record that is no live entity is looked up whole).
+            CEntity* own = source == ownerHandle && source != 0 && source != kNoneEntityHandle
+                               ? GetEntity(source)
+                               : nullptr;
+            x.e = own == owner ? owner : GetPowerupSourceEntity(owner, *powerup);
             x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
             sourceKey = source;
             targetKey = target;
