@@ -249,7 +249,8 @@ FMOD_RESULT ChannelGroup::getVolume(float* volume)
 FMOD_RESULT ChannelGroup::addGroup(ChannelGroup* group)
 {
     const int32_t g = IndexOf(g_groups, this), child = IndexOf(g_groups, group);
-    if (g < 0 || child < 0 || !g_groupState[g].m_bUsed || !g_groupState[child].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
+    if (g < 0 || child < 0 || !g_groupState[g].m_bUsed || !g_groupState[child].m_bUsed)
+        return FMOD_ERR_INVALID_HANDLE;
     return FMOD_OK;
 }
 

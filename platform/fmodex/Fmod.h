@@ -59,8 +59,9 @@ class System
     FMOD_RESULT setStreamBufferSize(uint32_t size, FMOD_TIMEUNIT unit);
     // Advances the mix: every playing channel of a sound that does not loop ends.
     FMOD_RESULT update();
-    FMOD_RESULT set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
-                                        const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
+    FMOD_RESULT set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position,
+                                        const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
+                                        const FMOD_VECTOR* up);
     // A sound of the name (a path; the null backend reads no file) and mode.
     FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
     // Starts the sound on a free channel (FMOD_CHANNEL_FREE), paused or not.

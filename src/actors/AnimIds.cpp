@@ -1,6 +1,7 @@
 // The animation name table.
 #include "actors/AnimIds.h"
 
+#include "core/KeyIndex.h"
 #include "core/Text.h"
 
 namespace
@@ -240,5 +241,6 @@ bool LookupAnimId(const char* name, int32_t& id)
 {
     char copy[64];
     SafeStrNCopy(copy, name ? name : "", int32_t(sizeof(copy)));
-    return LookupValueByName(kAnimNames, copy, id);
+    static const CNameValueIndex s_index(kAnimNames);
+    return s_index.Find(copy, id);
 }

@@ -338,7 +338,10 @@ template <class P> class CPoolSingleton
         {
             void* block = PoolAllocZeroed(sizeof(P), kPoolPermanentAlias, "handle pool");
             if (!block) return nullptr;
-            s_pPool = new (block) P();
+            // Default-initialised: the block is already zero, and the pool cores' own
+            // constructors set their bookkeeping, so the slots of a large pool are not
+            // written (and their pages not touched) until objects are built in them.
+            s_pPool = new (block) P;
             RegisterShutdownCallback(&Destroy);
         }
         return s_pPool;

@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include "core/Text.h"
+
 // FNV-1a over the lower-cased bytes: keys that compare equal ignoring case hash alike.
-uint32_t CKeyIndex::Hash(const char* key)
+template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
 {
     uint32_t hash = 2166136261u;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p)
@@ -14,7 +16,7 @@ uint32_t CKeyIndex::Hash(const char* key)
     return hash;
 }
 
-bool CKeyIndex::Build(const char* const* keys, int32_t count)
+template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys, int32_t count)
 {
     for (int32_t i = 0; i < kSlots; ++i) m_apKeys[i] = nullptr;
     // At most half full, so that a search ends quickly at an empty slot.
@@ -36,10 +38,37 @@ bool CKeyIndex::Build(const char* const* keys, int32_t count)
     return true;
 }
 
-int32_t CKeyIndex::Find(const char* key) const
+template <int32_t Slots> int32_t CKeyIndexOf<Slots>::Find(const char* key) const
 {
     if (!key) return -1;
     for (uint32_t slot = Hash(key) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
         if (strcasecmp(m_apKeys[slot], key) == 0) return m_aiRows[slot];
     return -1;
+}
+
+template class CKeyIndexOf<256>;
+template class CKeyIndexOf<512>;
+
+CNameValueIndex::CNameValueIndex(const SNameValue* table) : m_pTable(table)
+{
+    const char* keys[kMaxRows];
+    int32_t count = 0;
+    for (; table && table[count].m_pName && table[count].m_pName[0]; ++count)
+        if (count == kMaxRows)
+        {
+            m_pTable = nullptr;
+            return;
+        }
+        else
+            keys[count] = table[count].m_pName;
+    if (!m_index.Build(keys, count)) m_pTable = nullptr;
+}
+
+bool CNameValueIndex::Find(const char* name, int32_t& value) const
+{
+    if (!m_pTable || !name) return false;
+    const int32_t row = m_index.Find(name);
+    if (row < 0) return false;
+    value = m_pTable[row].m_iValue;
+    return true;
 }

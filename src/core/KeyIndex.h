@@ -4,10 +4,14 @@
 #pragma once
 #include <cstdint>
 
-class CKeyIndex
+struct SNameValue;
+
+template <int32_t Slots> class CKeyIndexOf
 {
+    static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0 && Slots <= 32768, "a power of two of rows");
+
   public:
-    static constexpr int32_t kSlots = 256;
+    static constexpr int32_t kSlots = Slots;
 
     // Indexes the first count keys; a key listed twice keeps its first row, as a chain of
     // compares in list order would. False when the list does not fit (nothing is found).
@@ -20,4 +24,22 @@ class CKeyIndex
 
     const char* m_apKeys[kSlots] = {};
     int16_t m_aiRows[kSlots] = {};
+};
+
+using CKeyIndex = CKeyIndexOf<256>;
+
+// A name-to-value table (rows up to the first null or empty name) searched as
+// LookupValueByName searches it, through a key index built once: the first row of a name
+// in any case gives its value. A table with more rows than fit finds nothing.
+class CNameValueIndex
+{
+  public:
+    static constexpr int32_t kMaxRows = 256;
+
+    explicit CNameValueIndex(const SNameValue* table);
+    bool Find(const char* name, int32_t& value) const;
+
+  private:
+    const SNameValue* m_pTable;
+    CKeyIndexOf<512> m_index;
 };

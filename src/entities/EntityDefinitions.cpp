@@ -85,13 +85,16 @@ const char* IEntityDef::GetRawValue(const char* key) const
 
 const char* CEntityDef::GetRawValue(const char* key) const
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    if (!defs || !key || !key[0]) return nullptr;
+    if (!key || !key[0]) return nullptr;
     // Most keys an entity asks for are not in its definition: the filter answers those
     // without a name lookup.
     const uint32_t length = StrLen(key);
     if (!MayHaveKey(KeyFilterBit(key, length))) return nullptr;
-    return defs->GetValue(m_name, handle_str<3>::Find(key));
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (!defs) return nullptr;
+    // handle_str<3>::Find with the length already measured.
+    const uint32_t handle = FindStringHandle(GetStringPool<3>(), key, int32_t(length + 1));
+    return defs->GetValue(m_name, handle_str<3>::FromValue(handle));
 }
 
 const char* CEntityDef::Found(const char* key) const
@@ -191,14 +194,16 @@ bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const ch
 {
     if (def.empty() || key.empty()) return false;
     const handle_str<3> stored = MakeHandleStr3(value);
-    const uint32_t at = m_values.find({def, key});
-    if (at != quib::null_index)
+    // Most values are new: insert first (one search), and only when the pair is already
+    // there (or the map is full) look it up to overwrite it.
+    if (m_values.insert({def, key}, stored) == quib::null_index)
     {
+        const uint32_t at = m_values.find({def, key});
+        // A full value map refuses the value rather than losing it silently elsewhere.
+        if (at == quib::null_index) return false;
         m_values.value(at) = stored;
         return true;
     }
-    // A full value map refuses the value rather than losing it silently elsewhere.
-    if (m_values.full() || m_values.insert({def, key}, stored) == quib::null_index) return false;
     const uint32_t owner = m_defs.find(def);
     if (owner == quib::null_index)
         m_bValuesWithoutDef = true;
@@ -537,7 +542,9 @@ IEntityDefinitions* GetEntityDefinitions()
         void* memory =
             PoolAllocAlignedZeroed(sizeof(CEntityDefinitions), 16, kPoolPermanentAlias, "EntityDefinitions");
         if (!memory) return nullptr;
-        g_pDefinitions = new (memory) CEntityDefinitions();
+        // Default-initialised on the zeroed block: the containers set up their own
+        // bookkeeping and value slots are written only when used.
+        g_pDefinitions = new (memory) CEntityDefinitions;
         RegisterShutdownCallback(ReleaseDefinitions);
     }
     return g_pDefinitions;

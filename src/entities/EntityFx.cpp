@@ -41,17 +41,31 @@ EntityFxRecord* LookupOrTake(uint32_t& field)
 }
 
 // prefix + suffix while both stay below 256 characters, else the prefix alone.
-void MakeKey(char (&key)[256], const char* prefix, const char* suffix)
+// The keys of one prefix: the prefix is measured and copied once, and each key is the
+// prefix with a suffix after it; a key that would not fit is the prefix alone, cut to
+// the buffer.
+class CPrefixedKey
 {
-    const size_t p = std::strlen(prefix), s = std::strlen(suffix);
-    if (p + s < sizeof(key))
+  public:
+    explicit CPrefixedKey(const char* prefix) : m_pPrefix(prefix), m_uPrefix(std::strlen(prefix))
     {
-        std::memcpy(key, prefix, p);
-        std::memcpy(key + p, suffix, s + 1);
+        if (m_uPrefix < sizeof(m_acKey)) std::memcpy(m_acKey, prefix, m_uPrefix);
     }
-    else
-        strcpy_Safe(key, prefix, static_cast<int32_t>(sizeof(key)));
-}
+    const char* With(const char* suffix)
+    {
+        const size_t s = std::strlen(suffix);
+        if (m_uPrefix + s < sizeof(m_acKey))
+            std::memcpy(m_acKey + m_uPrefix, suffix, s + 1);
+        else
+            strcpy_Safe(m_acKey, m_pPrefix, static_cast<int32_t>(sizeof(m_acKey)));
+        return m_acKey;
+    }
+
+  private:
+    const char* m_pPrefix;
+    size_t m_uPrefix;
+    char m_acKey[256];
+};
 
 // The value of a present key ("" when it is present and empty), null when absent.
 const char* RawValue(const IEntityDef* def, const char* key)
@@ -155,27 +169,21 @@ bool EntityFxRecord::ReadKeys(uint32_t& field, const char* prefix, const IEntity
     EntityFxRecord* record = Lookup(field);
     if (!record) return false;
     if (!prefix) prefix = "";
-    char key[256];
-    MakeKey(key, prefix, "script");
-    if (const char* script = RawValue(def, key)) SetScriptText(*record, script);
-    MakeKey(key, prefix, "soundloop");
-    if (const char* loop = RawValue(def, key))
+    CPrefixedKey key(prefix);
+    if (const char* script = RawValue(def, key.With("script"))) SetScriptText(*record, script);
+    if (const char* loop = RawValue(def, key.With("soundloop")))
         SetSound(*record, loop, true);
     else
     {
-        MakeKey(key, prefix, "sound");
-        if (const char* sound = RawValue(def, key)) SetSound(*record, sound, false);
+        if (const char* sound = RawValue(def, key.With("sound"))) SetSound(*record, sound, false);
     }
     float value = record->m_uSoundRadius;
-    MakeKey(key, prefix, "soundradius");
-    if (def) def->GetFloat(key, value);
+    if (def) def->GetFloat(key.With("soundradius"), value);
     record->m_uSoundRadius = static_cast<uint16_t>(std::clamp(value, 0.0f, 65535.0f));
     value = 1.0f;
-    MakeKey(key, prefix, "soundvolume");
-    if (def) def->GetFloat(key, value);
+    if (def) def->GetFloat(key.With("soundvolume"), value);
     record->m_uSoundVolume = static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
-    MakeKey(key, prefix, "effect");
-    if (const char* effect = RawValue(def, key)) SetEffect(*record, effect, effectPoolId);
+    if (const char* effect = RawValue(def, key.With("effect"))) SetEffect(*record, effect, effectPoolId);
     if (record->IsEmpty()) Release(field);
     return true;
 }

@@ -30,6 +30,10 @@ class CFxManager final : public IFxManager
     {
         return GetFxTemplateManager().FindOrLoad(name, group);
     }
+    bool IsEffectLoaded(const char* name, uint32_t group) override
+    {
+        return GetFxTemplateManager().IsLoaded(name, group);
+    }
     float GetLoopTime(uint32_t id, bool synchronised) override
     {
         return GetFxTemplateManager().GetLoopTime(id, synchronised);
@@ -41,10 +45,14 @@ class CFxManager final : public IFxManager
         const SFxTemplate* effect = GetFxTemplateManager().GetTemplate(id);
         if (!effect) return false;
         for (const SFxElement* element = effect->elements; element; element = element->next)
-            if (element->type == kFxWeatherEffect || (element->spawnFlags & ((1u << 27) | (1u << 28)))) return true;
+            if (element->type == kFxWeatherEffect || (element->spawnFlags & ((1u << 27) | (1u << 28))))
+                return true;
         return false;
     }
-    void LoadEffectFile(const char* name, uint32_t group) override { GetFxTemplateManager().LoadFile(name, group); }
+    void LoadEffectFile(const char* name, uint32_t group) override
+    {
+        GetFxTemplateManager().LoadFile(name, group);
+    }
     // TODO(fx): stop the group's live effects first (the live list).
     void UnloadEffectGroup(uint32_t group) override { GetFxTemplateManager().UnloadGroup(group); }
 

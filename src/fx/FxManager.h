@@ -42,6 +42,9 @@ class IFxManager
     virtual uint32_t AllocPrimitive(const SFxRequest& request) = 0;
     // The template id of a name, loaded into the memory pool when not yet known; 0 when none.
     virtual uint32_t GetEffectId(const char*, uint32_t) { return 0; }
+    // Whether the name's template is loaded under the memory pool (or the permanent one),
+    // without loading it.
+    virtual bool IsEffectLoaded(const char*, uint32_t) { return false; }
     // The template's loop time plus a random share of its random loop time.
     virtual float GetLoopTime(uint32_t, bool) { return 0.3f; }
     virtual bool IsPersistLoop(uint32_t) { return false; }

@@ -37,7 +37,8 @@ bool Same(const SFxQuad& x, const SFxQuad& y)
 bool Same(const SFxVectorRange& p, const SFxVectorRange& q)
 {
     const float base = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
-    const float spread = (p.dx - q.dx) * (p.dx - q.dx) + (p.dy - q.dy) * (p.dy - q.dy) + (p.dz - q.dz) * (p.dz - q.dz);
+    const float spread =
+        (p.dx - q.dx) * (p.dx - q.dx) + (p.dy - q.dy) * (p.dy - q.dy) + (p.dz - q.dz) * (p.dz - q.dz);
     return base <= 0.001f && spread <= 0.001f;
 }
 
@@ -102,7 +103,10 @@ struct SKey
     size_t m_uOffset;
 };
 
-#define QZT_FX_KEY(name, syntax, field) {name, syntax, offsetof(SFxElement, field)}
+#define QZT_FX_KEY(name, syntax, field)                                                                      \
+    {                                                                                                        \
+        name, syntax, offsetof(SFxElement, field)                                                            \
+    }
 const SKey kKeys[] = {
     {"name", kIgnore, 0},
     {"plat", kPlat, 0},
@@ -176,20 +180,27 @@ const SKey kKeys[] = {
 
 // The curve and vector fields of an element, whose slots it owns.
 constexpr size_t kCurveFields[] = {
-    offsetof(SFxElement, size),     offsetof(SFxElement, alpha),          offsetof(SFxElement, length),
-    offsetof(SFxElement, offset),   offsetof(SFxElement, rotation),       offsetof(SFxElement, rotationRadius),
-    offsetof(SFxElement, chaos),    offsetof(SFxElement, attenuation),    offsetof(SFxElement, startarc),
-    offsetof(SFxElement, endarc),   offsetof(SFxElement, size2),          offsetof(SFxElement, uvscroll),
+    offsetof(SFxElement, size),   offsetof(SFxElement, alpha),       offsetof(SFxElement, length),
+    offsetof(SFxElement, offset), offsetof(SFxElement, rotation),    offsetof(SFxElement, rotationRadius),
+    offsetof(SFxElement, chaos),  offsetof(SFxElement, attenuation), offsetof(SFxElement, startarc),
+    offsetof(SFxElement, endarc), offsetof(SFxElement, size2),       offsetof(SFxElement, uvscroll),
     offsetof(SFxElement, uvscale)};
-constexpr size_t kVectorFields[] = {
-    offsetof(SFxElement, origin),        offsetof(SFxElement, velocity),     offsetof(SFxElement, acceleration),
-    offsetof(SFxElement, rotationAxis),  offsetof(SFxElement, orientAxis),   offsetof(SFxElement, origin2),
-    offsetof(SFxElement, velocity2),     offsetof(SFxElement, acceleration2), offsetof(SFxElement, transformRotation),
-    offsetof(SFxElement, startVec),      offsetof(SFxElement, endVec)};
+constexpr size_t kVectorFields[] = {offsetof(SFxElement, origin),
+                                    offsetof(SFxElement, velocity),
+                                    offsetof(SFxElement, acceleration),
+                                    offsetof(SFxElement, rotationAxis),
+                                    offsetof(SFxElement, orientAxis),
+                                    offsetof(SFxElement, origin2),
+                                    offsetof(SFxElement, velocity2),
+                                    offsetof(SFxElement, acceleration2),
+                                    offsetof(SFxElement, transformRotation),
+                                    offsetof(SFxElement, startVec),
+                                    offsetof(SFxElement, endVec)};
 
-const char* const kElementNames[] = {"Empty",     "ParticleCloud", "Sprite", "WeatherEffect", "OrientedSprite",
-                                     "Spark",     "Line",          "Lightning", "Cylinder",   "Model",
-                                     "Light",     "ScreenFlash",   "CameraShake", "Trail",    "BezierCurve"};
+const char* const kElementNames[] = {"Empty",          "ParticleCloud", "Sprite",     "WeatherEffect",
+                                     "OrientedSprite", "Spark",         "Line",       "Lightning",
+                                     "Cylinder",       "Model",         "Light",      "ScreenFlash",
+                                     "CameraShake",    "Trail",         "BezierCurve"};
 
 uint32_t ElementType(const char* name)
 {
@@ -243,7 +254,8 @@ void SetDefaults(SFxElement& element, uint32_t type)
 }
 
 // Reads a defaults file's children, the first attribute of each as a number list.
-template <class Table, class Make> bool LoadDefaults(const char* path, const char* rootName, Table& table, Make make)
+template <class Table, class Make>
+bool LoadDefaults(const char* path, const char* rootName, Table& table, Make make)
 {
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return false;
@@ -326,8 +338,11 @@ void LoadDefaultQuads()
 {
     if (!g_bQuadsPending) return;
     auto make = [](const float* v, int32_t n)
-    { return SFxQuad{v[0], v[1], v[2], n >= 7 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f,
-                     v[3] - v[0], v[4] - v[1], v[5] - v[2]}; };
+    {
+        return SFxQuad{
+            v[0],        v[1],        v[2],       n >= 7 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f,
+            v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    };
     if (LoadDefaults("effects/defaultQuads.xmlb", "quads", GetFxQuadTable(), make)) g_bQuadsPending = false;
 }
 
@@ -336,7 +351,8 @@ void LoadDefaultVectors()
     if (!g_bVectorsPending) return;
     auto make = [](const float* v, int32_t)
     { return SFxVectorRange{v[0], v[1], v[2], v[3] - v[0], v[4] - v[1], v[5] - v[2]}; };
-    if (LoadDefaults("effects/defaultVectors.xmlb", "vectors", GetFxVectorTable(), make)) g_bVectorsPending = false;
+    if (LoadDefaults("effects/defaultVectors.xmlb", "vectors", GetFxVectorTable(), make))
+        g_bVectorsPending = false;
 }
 
 CFxTemplateManager& GetFxTemplateManager()
@@ -426,8 +442,8 @@ void CFxTemplateManager::FreeTemplate(int32_t slot)
     if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
 }
 
-void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId,
-                                     uint32_t group)
+void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName,
+                                     uint32_t ownId, uint32_t group)
 {
     const uint32_t attributes = node.GetAttributeCount();
     const uint32_t type = ElementType(node.GetName());
@@ -450,7 +466,8 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
         float v[8] = {};
         switch (key->m_eSyntax)
         {
-        case kIgnore: break;
+        case kIgnore:
+            break;
         case kPlat:
         {
             uint32_t plat = 0;
@@ -460,23 +477,32 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             FreeElement(element);
             return;
         }
-        case kFloat: Field<float>(*element, key->m_uOffset) = float(std::atof(value)); break;
-        case kInt: Field<int32_t>(*element, key->m_uOffset) = std::atoi(value); break;
-        case kInt16: Field<int16_t>(*element, key->m_uOffset) = int16_t(std::atoi(value)); break;
+        case kFloat:
+            Field<float>(*element, key->m_uOffset) = float(std::atof(value));
+            break;
+        case kInt:
+            Field<int32_t>(*element, key->m_uOffset) = std::atoi(value);
+            break;
+        case kInt16:
+            Field<int16_t>(*element, key->m_uOffset) = int16_t(std::atoi(value));
+            break;
         case kUnsigned:
         case kColour:
         {
             uint32_t number = 0;
             std::sscanf(value, "%u", &number);
-            Field<uint32_t>(*element, key->m_uOffset) = key->m_eSyntax == kColour ? number & 0xFFFFFFu : number;
+            Field<uint32_t>(*element, key->m_uOffset) =
+                key->m_eSyntax == kColour ? number & 0xFFFFFFu : number;
             break;
         }
         case kRange:
-            if (ReadNumbers(value, v, 8) >= 2) Field<SFxRange>(*element, key->m_uOffset) = {v[0], v[1] - v[0]};
+            if (ReadNumbers(value, v, 8) >= 2)
+                Field<SFxRange>(*element, key->m_uOffset) = {v[0], v[1] - v[0]};
             break;
         case kVector:
             if (ReadNumbers(value, v, 8) >= 6)
-                SetVector(*element, key->m_uOffset, {v[0], v[1], v[2], v[3] - v[0], v[4] - v[1], v[5] - v[2]});
+                SetVector(*element, key->m_uOffset,
+                          {v[0], v[1], v[2], v[3] - v[0], v[4] - v[1], v[5] - v[2]});
             break;
         case kCurve:
         {
@@ -490,15 +516,19 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
         case kText:
             if (!*value) break;
             [[fallthrough]];
-        case kTextOrEmpty: strcpy_Safe(&Field<char>(*element, key->m_uOffset), value, 64); break;
+        case kTextOrEmpty:
+            strcpy_Safe(&Field<char>(*element, key->m_uOffset), value, 64);
+            break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
             Field<uint32_t>(*element, key->m_uOffset) =
-                strcasecmp(value, ownName) == 0 ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
+                strcasecmp(value, ownName) == 0 ? ownId
+                                                : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
         case kBlend:
         {
-            static const char* const kBlends[] = {"alpha", "additive", "subtractive", "alphaadditive", "source"};
+            static const char* const kBlends[] = {"alpha", "additive", "subtractive", "alphaadditive",
+                                                  "source"};
             for (uint32_t b = 0; b < 5; ++b)
                 if (strcasecmp(value, kBlends[b]) == 0) element->blend = b;
             break;
@@ -507,9 +537,8 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
     }
 }
 
-uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
+void CFxTemplateManager::Prepare()
 {
-    if (!name || !*name) return 0;
     if (!m_bHandlesSet)
     {
         for (int32_t i = 0; i < kTemplates; ++i)
@@ -519,16 +548,34 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     // The defaults files are read by the first load that finds them.
     LoadDefaultQuads();
     LoadDefaultVectors();
+}
+
+uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
+{
+    if (!name || !*name) return 0;
+    Prepare();
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
     if (const uint32_t found = Find(path, group)) return found;
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
+    return LoadDocument(name, group, document);
+}
+
+uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
+{
+    if (!name || !*name) return 0;
+    Prepare();
+    char path[256];
+    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    if (const uint32_t found = Find(path, group)) return found;
+    if (m_iRecords >= kTemplates) return 0;
     const XmlbNode* root = document.GetRoot("Effect");
     if (!root || !root->GetFirstChild())
     {
-        ReportError("effect file %s refused: %s\n", path, root ? "no elements" : "its root is not \"Effect\"");
+        ReportError("effect file %s refused: %s\n", path,
+                    root ? "no elements" : "its root is not \"Effect\"");
         return 0;
     }
     int32_t slot = -1;
@@ -544,9 +591,12 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     {
         const char* key = list[a].m_pszName ? list[a].m_pszName : "";
         const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
-        if (strcasecmp(key, "LoopTime") == 0) effect.LoopTime = float(std::atof(value));
-        else if (strcasecmp(key, "RandLoopTime") == 0) effect.RandLoopTime = float(std::atof(value));
-        else if (strcasecmp(key, "PersistLoop") == 0) effect.PersistLoop = std::atoi(value) != 0;
+        if (strcasecmp(key, "LoopTime") == 0)
+            effect.LoopTime = float(std::atof(value));
+        else if (strcasecmp(key, "RandLoopTime") == 0)
+            effect.RandLoopTime = float(std::atof(value));
+        else if (strcasecmp(key, "PersistLoop") == 0)
+            effect.PersistLoop = std::atoi(value) != 0;
     }
     char ownName[256];
     strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class XmlbDocument;
 class XmlbNode;
 
 struct SFxRange
@@ -126,6 +127,9 @@ class CFxTemplateManager
     // "Effect" with elements, or the store is full.
     uint32_t LoadFile(const char* name, uint32_t group);
     uint32_t FindOrLoad(const char* name, uint32_t group);
+    // The template of an effect file already read, kept under the name's record (for
+    // LoadFile, tools and tests); the same refusals as LoadFile.
+    uint32_t LoadDocument(const char* name, uint32_t group, const XmlbDocument& document);
     bool IsLoaded(const char* name, uint32_t group);
     float GetLoopTime(uint32_t id, bool synchronised) const;
     bool IsPersistLoop(uint32_t id) const;
@@ -141,13 +145,15 @@ class CFxTemplateManager
         char m_szKey[64];
         uint32_t m_uId;
     };
+    void Prepare();
     uint32_t Find(const char* path, uint32_t group) const;
     int32_t FindRecord(const char* key) const;
     int32_t SlotOf(uint32_t id) const;
     void FreeTemplate(int32_t slot);
     SFxElement* AllocElement();
     void FreeElement(SFxElement* element);
-    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId, uint32_t group);
+    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId,
+                     uint32_t group);
 
     SRecord m_aRecords[kTemplates] = {};
     int32_t m_iRecords = 0;

@@ -1,13 +1,15 @@
 // The game's sound system over the sound library's null backend: sounds known from banks,
 // plays that reach the library with their positions, instances kept under handles that are
 // never reused, at most 25 limited ones, loops that last until stopped and one-shots that
-// end at the next update, and the surface materials' footstep and liquid sounds.
+// end at the next update, and the surface materials' footstep and liquid sounds and
+// their step effects.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "fmodex/Fmod.h"
+#include "fx/FxManager.h"
 #include "support/DataFolder.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -25,15 +27,19 @@ class CBankFolder : public CDataFolderEnvironment
             <sound name="hum" loop="true"/><sound name="clang"/>
             <sound name="material/footstep/fs_default"/><sound name="material/footstep/fs_wood"/>
             <sound name="material/hit/hit_liquid"/></SOUNDBANK>)");
-        Write("data/sounds/odd_m.xmlb", R"(<SOUNDBANK><sound name="pain"/><sound/></SOUNDBANK>)");
+        Write("data/sounds/odd_m.xmlb", R"(<SOUNDBANK><sound name="pain"/><sound/>
+            <sound name="../../../etc/x"/><sound name="a\b"/></SOUNDBANK>)");
+        Write("data/sounds/out_m.xmlb", R"(<SOUNDBANK folder="../"><sound name="x"/></SOUNDBANK>)");
         Write("data/sounds/bad_m.xmlb", "not a document");
     }
     void Write(const std::string& path, const std::string& xml)
     {
         std::vector<char> bytes;
         std::string error;
-        if (xml.front() == '<') ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-        else bytes.assign(xml.begin(), xml.end());
+        if (xml.front() == '<')
+            ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        else
+            bytes.assign(xml.begin(), xml.end());
         ASSERT_TRUE(m_scratch.Write(path, std::string(bytes.begin(), bytes.end())));
     }
 };
@@ -63,6 +69,11 @@ TEST_F(SoundSystemTest, KnowsTheSoundsOfItsBanksOnly)
     EXPECT_EQ(m_sound->GetSoundId("char/nobody_m/pain", 0, 0), -1);
     EXPECT_GE(m_sound->GetSoundId("char/odd_m/pain", 0, 0), 1) << "a character bank is read on first ask";
     EXPECT_EQ(m_sound->GetSoundId("char/bad_m/pain", 0, 0), -1) << "a damaged bank adds nothing";
+    // Names and folders that would lead the sound's file out of the sounds are refused.
+    EXPECT_EQ(m_sound->GetSoundId("char/odd_m/../../../etc/x", 0, 0), -1);
+    EXPECT_EQ(m_sound->GetSoundId("char/odd_m/a\\b", 0, 0), -1);
+    EXPECT_FALSE(m_sound->LoadBank("out_m"));
+    EXPECT_EQ(m_sound->GetSoundId("../x", 0, 0), -1);
     EXPECT_FALSE(m_sound->LoadBank("../outside"));
     EXPECT_FALSE(m_sound->LoadBank("a/b"));
     EXPECT_STREQ(GetDefaultSoundName(m_sound->GetSoundId("clang", 0, 0)), "clang");
@@ -157,4 +168,42 @@ TEST_F(SoundSystemTest, FootstepsAndSplashesTakeTheMaterialsSounds)
     m_sound->PlayLiquidHitSound({0, 0, 0}, 1.0f, 1300.0f);
     ASSERT_EQ(Plays().size(), 1u);
     EXPECT_STREQ(Plays()[0].m_szSound, "sounds/material/hit/hit_liquid.fsb");
+}
+
+// Knows one loaded step effect, "fs_default", and keeps what plays.
+class CStepEffects final : public IFxManager
+{
+  public:
+    uint32_t PlayEffect(const SFxRequest& request) override
+    {
+        m_played.push_back(request);
+        return 0;
+    }
+    uint32_t AllocPrimitive(const SFxRequest& request) override { return PlayEffect(request); }
+    bool IsEffectLoaded(const char* name, uint32_t group) override
+    {
+        return m_bLoaded && group == 12 && std::string(name) == "base/material/footstep/fs_default";
+    }
+    uint32_t GetEffectId(const char* name, uint32_t group) override
+    {
+        return IsEffectLoaded(name, group) ? 77 : 0;
+    }
+    std::vector<SFxRequest> m_played;
+    bool m_bLoaded = true;
+};
+
+TEST_F(SoundSystemTest, AStepEffectIsTheMaterialsOrMaterialZerosWhenTheZoneLoadedIt)
+{
+    CStepEffects effects;
+    SetFxManager(&effects);
+    m_sound->PlayFootstepEffect(3, {1, 2, 3}, {0, 1, 0});
+    ASSERT_EQ(effects.m_played.size(), 1u) << "wood has none of its own";
+    EXPECT_EQ(effects.m_played[0].m_uTemplateId, 77u);
+    EXPECT_FLOAT_EQ(effects.m_played[0].m_vPosition.z, 3.0f);
+    EXPECT_FLOAT_EQ(effects.m_played[0].m_vDirection.y, 1.0f);
+    effects.m_bLoaded = false;
+    m_sound->PlayFootstepEffect(0, {1, 2, 3}, {0, 1, 0});
+    m_sound->PlayFootstepEffect(3, {1, 2, 3}, {0, 1, 0});
+    EXPECT_EQ(effects.m_played.size(), 1u) << "nothing loaded, nothing plays";
+    SetFxManager(nullptr);
 }

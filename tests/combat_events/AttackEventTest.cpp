@@ -2,6 +2,9 @@
 // one table, the damage and pierce rolls, the charge-gated damage mods, attack ids per
 // node play, the full record pool, and the beam and blasts as one table.
 #include <cmath>
+#include <cstring>
+#include <strings.h>
+
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -177,6 +180,77 @@ TEST_F(AttackEventTest, KeysAndTheConeOrAreaChoiceAsATable)
     EXPECT_EQ(explosion.uDamage, 7u | 7u << 16);
     EXPECT_FALSE(ParseAttackKey(explosion, "ExplodeDamage", "7", ""));
     EXPECT_FALSE(angled->ParseKey("NoSuchKey", "1"));
+}
+
+TEST_F(AttackEventTest, AttackKeysInAnySpellingOfCase)
+{
+    // Every attack key of the shared list, spelled oddly, with and without a prefix: it sets
+    // its own field; a letter more or one less finds nothing unless that is a key too.
+    struct SCase
+    {
+        const char* m_key;
+        const char* m_value;
+        bool (*m_check)(const SAttackData&);
+    };
+    const SCase cases[] = {
+        {"dAMAGE", "3 4", [](const SAttackData& d) { return d.uDamage == (3u | 4u << 16); }},
+        {"MINDAMAGE", "6", [](const SAttackData& d) { return d.uDamage == 6u; }},
+        {"maxdamage", "9", [](const SAttackData& d) { return d.uDamage == 9u << 16; }},
+        {"KnockBack", "12", [](const SAttackData& d) { return d.uKnockback != 0; }},
+        {"damagelevel", "4", [](const SAttackData& d) { return d.uDamageLevel == 4; }},
+        {"ATTACKTYPE", "kick", [](const SAttackData& d) { return d.uAttackType != 1; }},
+        {"damagetype", "dmg_fire", [](const SAttackData& d) { return d.uDamageType == 0x10000; }},
+        {"DamageSCALE", "sideways", [](const SAttackData& d) { return d.uDamageScale == 1; }},
+        {"selfeventtag", "5", [](const SAttackData& d) { return d.uSelfEventTag == 5; }},
+        {"SELFEVENTTAG1", "6", [](const SAttackData& d) { return d.uSelfEventTag == 6; }},
+        {"victimEventTag", "7", [](const SAttackData& d) { return d.uVictimEventTag == 7; }},
+        {"VictimEventTag1", "8", [](const SAttackData& d) { return d.uVictimEventTag == 8; }},
+        {"DAMAGEMODS_REQUIRE_CHARGE", "true", [](const SAttackData& d) { return d.bModsNeedCharge == 1; }},
+        {"piercechance", "0.5", [](const SAttackData& d) { return d.uPierceChance != 0; }},
+    };
+    const auto known = [&](const std::string& key) {
+        for (const SCase& c : cases)
+            if (strcasecmp(c.m_key, key.c_str()) == 0) return true;
+        return false;
+    };
+    for (const SCase& c : cases)
+    {
+        SAttackData plain, prefixed;
+        EXPECT_TRUE(ParseAttackKey(plain, c.m_key, c.m_value, "")) << c.m_key;
+        EXPECT_TRUE(c.m_check(plain)) << c.m_key;
+        EXPECT_TRUE(ParseAttackKey(prefixed, (std::string("explode") + c.m_key).c_str(), c.m_value, "Explode"))
+            << c.m_key;
+        EXPECT_TRUE(c.m_check(prefixed)) << c.m_key;
+        const std::string longer = std::string(c.m_key) + "s", shorter(c.m_key, strlen(c.m_key) - 1);
+        SAttackData other;
+        EXPECT_EQ(ParseAttackKey(other, longer.c_str(), c.m_value, ""), known(longer)) << longer;
+        EXPECT_EQ(ParseAttackKey(other, shorter.c_str(), c.m_value, ""), known(shorter)) << shorter;
+        EXPECT_FALSE(ParseAttackKey(other, c.m_key, c.m_value, "Explode")) << "the prefix is required";
+    }
+    SAttackData none;
+    EXPECT_FALSE(ParseAttackKey(none, "Explode", "1", "Explode"));
+    EXPECT_FALSE(ParseAttackKey(none, nullptr, "1", ""));
+
+    // The attack event's own keys in odd case, and its fall-through to the attack keys.
+    CCEAtk* event = Make("ce_atk", "MAXRANGE='40' angle='90' ARC='20' HEIGHT='7' VerticalRange='8' "
+                                   "index='3' HITEFFECT='spark' hitenemyeffect='smoke' FXLEVEL='2 3' "
+                                   "forceretargeting='true' TILES='true' Offset='-5' damage='2 3'");
+    ASSERT_NE(event, nullptr);
+    const SAttackEventData& d = *event->GetData();
+    EXPECT_NE(d.uMaxRange, 0);
+    EXPECT_FLOAT_EQ(d.fAngle, -1.5707963f);
+    EXPECT_NE(d.uArc, 0u);
+    EXPECT_EQ(d.sHeight, 7);
+    EXPECT_EQ(d.sVerticalRange, 8);
+    EXPECT_EQ(d.uIndex, 3);
+    EXPECT_STREQ(d.hitEffectName.c_str(), "spark");
+    EXPECT_STREQ(d.enemyHitEffectName.c_str(), "smoke");
+    EXPECT_TRUE(d.bForceRetargeting);
+    EXPECT_TRUE(d.bTiles);
+    EXPECT_EQ(d.sOffset, -5);
+    EXPECT_EQ(d.attack.uDamage, 2u | 3u << 16);
+    for (const char* unknown : {"MaxRanges", "Angl", "Tile", "offsets", "HitEffects"})
+        EXPECT_FALSE(event->ParseKey(unknown, "1")) << unknown;
 }
 
 TEST_F(AttackEventTest, PierceAndChargeGatedModsAsATable)

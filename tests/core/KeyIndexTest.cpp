@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/KeyIndex.h"
+#include "core/Text.h"
 
 TEST(KeyIndex, FindsWholeKeysIgnoringCase)
 {
@@ -38,4 +39,44 @@ TEST(KeyIndex, RefusesAListThatDoesNotFit)
     EXPECT_FALSE(index.Build(keys, CKeyIndex::kSlots / 2 + 1));
     EXPECT_EQ(index.Find("key0"), -1) << "a refused list finds nothing";
     EXPECT_FALSE(index.Build(nullptr, 1));
+}
+
+TEST(KeyIndex, NameValueTablesAnswerAsTheirLinearSearch)
+{
+    static const SNameValue kTable[] = {{"walk", 1}, {"Run", 2}, {"WALK", 3}, {"jump", 4}, {"", 5}, {"after", 6},
+                                        {nullptr, 0}};
+    const CNameValueIndex index(kTable);
+    const struct
+    {
+        const char* m_pName;
+        bool m_bFound;
+        int32_t m_iValue;
+    } cases[] = {{"walk", true, 1}, {"Walk", true, 1}, {"run", true, 2}, {"JUMP", true, 4},
+                 {"", false, -1},   {"after", false, -1}, {"wal", false, -1}, {"walks", false, -1}};
+    for (const auto& c : cases)
+    {
+        int32_t value = -1, linear = -1;
+        EXPECT_EQ(index.Find(c.m_pName, value), c.m_bFound) << c.m_pName;
+        EXPECT_EQ(value, c.m_iValue) << c.m_pName;
+        EXPECT_EQ(LookupValueByName(kTable, c.m_pName, linear), c.m_bFound) << c.m_pName;
+        EXPECT_EQ(linear, value) << c.m_pName;
+    }
+    int32_t value = -1;
+    EXPECT_FALSE(index.Find(nullptr, value));
+    EXPECT_FALSE(CNameValueIndex(nullptr).Find("walk", value));
+
+    // A table longer than the index holds finds nothing rather than a part of it.
+    static std::string s_names[CNameValueIndex::kMaxRows + 1];
+    static SNameValue s_rows[CNameValueIndex::kMaxRows + 2];
+    for (int32_t i = 0; i <= CNameValueIndex::kMaxRows; ++i)
+    {
+        s_names[i] = "row" + std::to_string(i);
+        s_rows[i] = {s_names[i].c_str(), i};
+    }
+    s_rows[CNameValueIndex::kMaxRows + 1] = {nullptr, 0};
+    EXPECT_FALSE(CNameValueIndex(s_rows).Find("row0", value));
+    s_rows[CNameValueIndex::kMaxRows] = {nullptr, 0};
+    const CNameValueIndex full(s_rows);
+    EXPECT_TRUE(full.Find("ROW255", value));
+    EXPECT_EQ(value, 255);
 }

@@ -1,5 +1,7 @@
 // The named handle cache: keys compared without case and cut to 67 characters, the first
 // registration kept, the capacity, releases by owner and group, and the key functions.
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -100,6 +102,21 @@ TEST(CacheKeys, FormatAndSplit)
     const char* first = FormatPoolKeyStatic(12, "maps/x");
     EXPECT_STREQ(first, "12:maps/x");
     EXPECT_EQ(FormatPoolKeyStatic(3, "y"), first); // one buffer, overwritten
+
+    // The key is exactly what "%i:%s" prints, cut to the buffer, -1 when it does not fit.
+    const std::string fits(kPoolKeyBufferSize - 3, 'n'), over(kPoolKeyBufferSize - 2, 'o');
+    const std::pair<uint32_t, const char*> keys[] = {
+        {0, ""},          {7, "a"},          {12, "maps/x"},   {1000000, "b"},  {0xFFFFFFFFu, "neg"},
+        {0x80000000u, "min"}, {9, fits.c_str()}, {10, fits.c_str()}, {9, over.c_str()}, {3, nullptr}};
+    for (const auto& [pool, name] : keys)
+    {
+        char expected[kPoolKeyBufferSize];
+        const int printed = snprintf(expected, sizeof expected, "%i:%s", int(pool), name ? name : "");
+        char formatted[kPoolKeyBufferSize];
+        memset(formatted, 'x', sizeof formatted);
+        EXPECT_EQ(FormatPoolKey(pool, name, formatted), printed < kPoolKeyBufferSize ? printed : -1) << pool;
+        EXPECT_STREQ(formatted, expected) << pool;
+    }
 
     struct SCase
     {

@@ -180,6 +180,12 @@ TEST_F(Definitions, CharacterDefinitionsCopyTheSourcesMonsterKeys)
 TEST_F(Definitions, AFullValueMapRefusesNewValues)
 {
     CEntityDefinitions* defs = static_cast<CEntityDefinitions*>(m_defs);
+    // Setting a pair again replaces its text and adds no value.
+    ASSERT_TRUE(defs->SetValue("vd0", "vk0", "first"));
+    const int32_t once = defs->GetValueCount();
+    ASSERT_TRUE(defs->SetValue("vd0", "vk0", "1"));
+    EXPECT_EQ(defs->GetValueCount(), once);
+    EXPECT_STREQ(defs->GetValue(handle_str<3>::Find("vd0"), handle_str<3>::Find("vk0")), "1");
     for (int d = 0; d < 70; ++d)
         for (int k = 0; k < 50; ++k)
             ASSERT_TRUE(

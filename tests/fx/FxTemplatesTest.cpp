@@ -13,15 +13,30 @@
 
 namespace
 {
-CDataFolderEnvironment* const g_pFolder = static_cast<CDataFolderEnvironment*>(
-    ::testing::AddGlobalTestEnvironment(new CDataFolderEnvironment("qzt-fx")));
+void WriteEffect(const std::string& name, const std::string& xml);
+
+// The scratch data folder with the two defaults files, each with one shared value.
+class CEffectFolder : public CDataFolderEnvironment
+{
+  public:
+    CEffectFolder() : CDataFolderEnvironment("qzt-fx") {}
+    void SetUp() override
+    {
+        CDataFolderEnvironment::SetUp();
+        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/></quads>)");
+        WriteEffect("defaultVectors", R"(<vectors><v v="0 0 1 0 0 2"/></vectors>)");
+    }
+};
+CEffectFolder* const g_pFolder =
+    static_cast<CEffectFolder*>(::testing::AddGlobalTestEnvironment(new CEffectFolder));
 
 void WriteEffect(const std::string& name, const std::string& xml)
 {
     std::vector<char> bytes;
     std::string error;
     ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
-    ASSERT_TRUE(g_pFolder->m_scratch.Write("effects/" + name + ".xmlb", std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(
+        g_pFolder->m_scratch.Write("effects/" + name + ".xmlb", std::string(bytes.begin(), bytes.end())));
 }
 
 class FxTemplatesTest : public ::testing::Test
@@ -108,6 +123,20 @@ TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
     EXPECT_EQ(model->next, nullptr) << "unknown and attribute-less elements are left out";
 }
 
+TEST_F(FxTemplatesTest, ValuesOfTheDefaultsFilesShareTheirSlots)
+{
+    WriteEffect("shared", R"(<Effect><Sprite size="0 0 5 0 0 5.0004" origin="0 0 1 0 0 2"/>
+        <Sprite size="0 0 5 0 0 6" origin="0 0 1 0 0 3"/></Effect>)");
+    const SFxElement* first = First(m_store.FindOrLoad("shared", 12));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->size, 1) << "within 0.001 of the first default curve";
+    EXPECT_EQ(first->origin, 1);
+    EXPECT_GE(first->next->size, CFxQuadTable::kDefaults) << "a slot of its own";
+    EXPECT_GE(first->next->origin, CFxVectorTable::kDefaults);
+    EXPECT_FLOAT_EQ(GetFxQuadTable().Get(first->next->size).dc, 1.0f);
+}
+
 TEST_F(FxTemplatesTest, PlatKeepsOnlyElementsWithBit8)
 {
     std::string xml = "<Effect>";
@@ -124,7 +153,8 @@ TEST_F(FxTemplatesTest, PlatKeepsOnlyElementsWithBit8)
 
 TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
 {
-    WriteEffect("self", R"(<Effect><Sprite DeathFxFile="effects/self" IntervalFxFile="spark_child"/></Effect>)");
+    WriteEffect("self",
+                R"(<Effect><Sprite DeathFxFile="effects/self" IntervalFxFile="spark_child"/></Effect>)");
     WriteEffect("spark_child", R"(<Effect><Spark/></Effect>)");
     WriteEffect("ping", R"(<Effect><Sprite DeathFxFile="pong"/></Effect>)");
     WriteEffect("pong", R"(<Effect><Sprite DeathFxFile="ping"/></Effect>)");
@@ -144,7 +174,8 @@ TEST_F(FxTemplatesTest, RefusedFilesLeaveNothingBehind)
     WriteEffect("no_root", R"(<Effects><Sprite life="1 1"/></Effects>)");
     WriteEffect("no_elements", R"(<Effect LoopTime="1"/>)");
     WriteEffect("unlisted", R"(<Effect><Glitter life="1 1"/></Effect>)");
-    ASSERT_TRUE(g_pFolder->m_scratch.Write("effects/damaged.xmlb", std::string("\xB1\x11\0\0\1\0\0\0garbage", 15)));
+    ASSERT_TRUE(
+        g_pFolder->m_scratch.Write("effects/damaged.xmlb", std::string("\xB1\x11\0\0\1\0\0\0garbage", 15)));
     for (const char* name : {"no_root", "no_elements", "damaged", "missing", ""})
         EXPECT_EQ(m_store.FindOrLoad(name, 12), 0u) << name;
     EXPECT_EQ(m_store.FindOrLoad(nullptr, 12), 0u);
@@ -159,7 +190,8 @@ TEST_F(FxTemplatesTest, TheStoreHoldsAtMost220Files)
     const int32_t elements = m_store.CountElements();
     const int32_t curves = GetFxQuadTable().CountUsed();
     for (int32_t i = 0; i <= CFxTemplateManager::kTemplates; ++i)
-        WriteEffect("many" + std::to_string(i), "<Effect><Sprite size=\"0 0 " + std::to_string(i + 10) + " 0 0 1\"/></Effect>");
+        WriteEffect("many" + std::to_string(i),
+                    "<Effect><Sprite size=\"0 0 " + std::to_string(i + 10) + " 0 0 1\"/></Effect>");
     for (int32_t i = 0; i < CFxTemplateManager::kTemplates; ++i)
         ASSERT_NE(m_store.FindOrLoad(("many" + std::to_string(i)).c_str(), 12), 0u) << i;
     EXPECT_EQ(m_store.FindOrLoad("many220", 12), 0u);

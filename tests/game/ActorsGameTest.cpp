@@ -151,3 +151,35 @@ TEST_F(GameTest, AZoneShortOfActorModelsBuildsWhatFitsAndRefreshesTheBuiltActors
     }
     SetActorModelCapacity(kActorModelCapacity);
 }
+
+TEST_F(GameTest, LoadmapStandsTheDemoActorsOnTheirPathCellsUnlessTheyKeepTheirExactPlace)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    // Where the zone file puts them; the route runner's definition keeps its exact place.
+    const struct
+    {
+        const char* m_pName;
+        SVec3 m_vWritten;
+        bool m_bExact;
+    } cases[] = {
+        {"marsh_brute_1", {-110.0f, -360.0f, 0.0f}, false},
+        {"marsh_brute_2", {-300.0f, -200.0f, 0.0f}, false},
+        {"grub_guard_1", {-350.0f, 250.0f, 0.0f}, false},
+        {"grub_runner_1", {-300.0f, -600.0f, 0.0f}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CActor* actor = AsActor(GetWorld()->FindEntityByName(c.m_pName));
+        ASSERT_NE(actor, nullptr);
+        SVec3 expected = c.m_vWritten;
+        if (!c.m_bExact)
+        {
+            ASSERT_TRUE(SnapPointToPathGrid(c.m_vWritten, expected));
+        }
+        EXPECT_NEAR(actor->GetOrigin().x, expected.x, 0.01f);
+        EXPECT_NEAR(actor->GetOrigin().y, expected.y, 0.01f);
+        EXPECT_EQ(actor->TestState(CActor::kSSpawnExactLocation), c.m_bExact);
+    }
+}

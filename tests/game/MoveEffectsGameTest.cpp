@@ -1,5 +1,5 @@
 // The demo hero's moves through the game's own effect manager and sound system in the
-// headless game on the demo zone: running steps sound on the floor's material, and the
+// headless game on the demo zone: running steps sound and puff on the floor's material, and the
 // blade attack's trail and spark resolve to the templates of their effect files and play,
 // while its hum loops in the sound library until the swing ends (recorded by the null
 // backends).
@@ -30,8 +30,8 @@ int32_t CountSoundPlays(const char* file, FMOD::Null::SPlay* last = nullptr)
     return n;
 }
 
-// The plays of effects whose template's first element is of the type.
-int32_t CountEffectPlays(uint32_t type, uint32_t* id = nullptr)
+// The plays of effects whose template's first element is of the type, and the last one.
+int32_t CountEffectPlays(uint32_t type, SFxPlay* last = nullptr)
 {
     int32_t n = 0;
     SFxPlay play;
@@ -41,7 +41,7 @@ int32_t CountEffectPlays(uint32_t type, uint32_t* id = nullptr)
         if (effect && effect->elements && effect->elements->type == type)
         {
             ++n;
-            if (id) *id = play.m_uTemplateId;
+            if (last) *last = play;
         }
     }
     return n;
@@ -59,11 +59,15 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     Wait(0.6f);
 
     FMOD::Null::ClearPlays();
+    ClearFxPlays();
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
     Wait(1.2f);
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
     EXPECT_EQ(NodeName(hero), "run");
     EXPECT_GT(CountSoundPlays("sounds/material/footstep/fs_solid_metal.fsb"), 0) << "the floor's material";
+    EXPECT_GT(CountEffectPlays(kFxSprite), 0) << "the material's step effect";
+    EXPECT_TRUE(GetFxTemplateManager().IsLoaded("base/material/footstep/fs_solid_metal", 12))
+        << "the zone's package loaded it";
     Wait(0.5f);
 
     FMOD::Null::ClearPlays();
@@ -73,12 +77,19 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     Pad()->setSignal(kSignalA, 0.0f);
     ASSERT_EQ(NodeName(hero), "attack1");
     Wait(0.3f);
-    uint32_t trail = 0, spark = 0;
+    SFxPlay trail, spark;
     EXPECT_EQ(CountEffectPlays(kFxTrail, &trail), 1);
     EXPECT_EQ(CountEffectPlays(kFxSpark, &spark), 1);
-    ASSERT_NE(trail, 0u);
-    EXPECT_TRUE(GetFxTemplateManager().IsLoaded("effects/ash_trail", GetFxTemplateManager().GetTemplate(trail)->group));
-    const SFxTemplate* sparkTemplate = GetFxTemplateManager().GetTemplate(spark);
+    ASSERT_NE(trail.m_uTemplateId, 0u);
+    EXPECT_TRUE(GetFxTemplateManager().IsLoaded(
+        "effects/ash_trail", GetFxTemplateManager().GetTemplate(trail.m_uTemplateId)->group));
+    // The trail stretches from the hand to the forearm of the hero.
+    EXPECT_EQ(trail.m_uOwner, hero->GetHandle());
+    EXPECT_EQ(trail.m_uSecondEntity, hero->GetHandle());
+    EXPECT_NE(trail.m_iBone, -1);
+    EXPECT_NE(trail.m_iSecondBone, -1);
+    EXPECT_NE(trail.m_iSecondBone, trail.m_iBone);
+    const SFxTemplate* sparkTemplate = GetFxTemplateManager().GetTemplate(spark.m_uTemplateId);
     ASSERT_NE(sparkTemplate, nullptr);
     ASSERT_NE(sparkTemplate->elements->next, nullptr);
     EXPECT_EQ(sparkTemplate->elements->next->type, uint32_t(kFxLight));

@@ -9,6 +9,7 @@
 
 #include "core/data/XmlbDocument.h"
 #include "fmodex/Fmod.h"
+#include "fx/FxManager.h"
 
 namespace
 {
@@ -50,14 +51,19 @@ class CSoundSystem final : public ISoundSystem
             std::snprintf(path, sizeof(path), "sounds/%s.fsb", sound.m_szName);
             FMOD_CREATESOUNDEXINFO info = {};
             info.cbsize = int32_t(sizeof(info));
-            const FMOD_MODE mode = FMOD_SOFTWARE | FMOD_3D | (sound.m_bLoop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
+            const FMOD_MODE mode =
+                FMOD_SOFTWARE | FMOD_3D | (sound.m_bLoop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF);
             if (m_pFmod->createSound(path, mode, &info, &sound.m_pSound) != FMOD_OK) sound.m_pSound = nullptr;
         }
         return known;
     }
-    bool HasSound(const char* name) override { return name && *name && Ready() && (Find(name) >= 0 || GetSoundId(name, 0, 0) >= 0); }
+    bool HasSound(const char* name) override
+    {
+        return name && *name && Ready() && (Find(name) >= 0 || GetSoundId(name, 0, 0) >= 0);
+    }
 
-    void Play3D(int32_t id, const SVec3& position, float volume, float, float maxDistance, float minDistance) override
+    void Play3D(int32_t id, const SVec3& position, float volume, float, float maxDistance,
+                float minDistance) override
     {
         const FMOD_VECTOR at = ToFmod(position);
         PlayChannel(id, &at, volume, maxDistance, minDistance, false);
@@ -75,13 +81,13 @@ class CSoundSystem final : public ISoundSystem
         const FMOD_VECTOR at = ToFmod(position);
         return AddInstance(id, PlayChannel(id, &at, volume, maxDistance, minDistance, false), true);
     }
-    // The music track: the current one stops, the new one plays on the music group (a
-    // limited instance when the flag is set).
+    // The music track: the current one stops, the new one plays on the music group (counted
+    // among the limited instances when the flag is set, though never refused for them).
     int32_t PlayMusic(int32_t id, bool limited) override
     {
         if (m_iMusic >= 0) StopInstance(m_iMusic);
         m_iMusic = -1;
-        if (SoundOf(id) && HasRoom() && (!limited || m_iLimited < kMaxLimitedSoundInstances))
+        if (SoundOf(id) && HasRoom())
             m_iMusic = AddInstance(id, PlayChannel(id, &m_vListener, 1.0f, 1.0f, -1.0f, true), limited);
         return m_iMusic;
     }
@@ -102,6 +108,24 @@ class CSoundSystem final : public ISoundSystem
     void PlayFootstepSound(uint8_t material, const SVec3& position, float volume, float maxDistance) override
     {
         Play3D(MaterialSound("material/footstep/fs_", material), position, volume, 0.0f, maxDistance, 150.0f);
+    }
+    // The material's step effect ("base/material/footstep/fs_" and its name) when the zone
+    // loaded it, else material 0's.
+    void PlayFootstepEffect(uint8_t material, const SVec3& position, const SVec3& direction) override
+    {
+        IFxManager* fx = GetFxManager();
+        const uint32_t id = fx ? MaterialEffect(*fx, material) : 0;
+        if (!id) return;
+        SFxRequest request = {};
+        request.m_uTemplateId = id;
+        request.m_vPosition = position;
+        request.m_vDirection = direction;
+        request.m_iAttachIndex = -1;
+        request.m_fUnset0 = -1.0f;
+        request.m_fScale = 1.0f;
+        request.m_fValueC = 1.0f;
+        request.m_afUnset[0] = request.m_afUnset[1] = request.m_afUnset[2] = -1.0f;
+        fx->PlayEffect(request);
     }
     void PlayLiquidHitSound(const SVec3& position, float volume, float maxDistance) override
     {
@@ -133,11 +157,15 @@ class CSoundSystem final : public ISoundSystem
         const char* given = root->FindAttribute("folder");
         const int folderLength = given ? std::snprintf(folder, sizeof(folder), "%s", given)
                                        : std::snprintf(folder, sizeof(folder), "char/%s/", bank);
-        if (folderLength < 0 || folderLength >= int(sizeof(folder))) return false;
+        if (folderLength < 0 || folderLength >= int(sizeof(folder)) || *folder == '/' ||
+            std::strpbrk(folder, "\\:") || std::strstr(folder, ".."))
+            return false;
         for (const XmlbNode* sound = root->GetFirstChild(); sound; sound = sound->GetNextSibling())
         {
             const char* name = sound->FindAttribute("name");
-            if (!name || !*name) continue;
+            // A sound's name becomes the path of its file: it stays inside the sounds.
+            if (!name || !*name || *name == '/' || std::strpbrk(name, "\\:") || std::strstr(name, ".."))
+                continue;
             char full[kNameLength];
             const int written = std::snprintf(full, sizeof(full), "%s%s", folder, name);
             if (written <= 0 || written >= int(sizeof(full)) || Find(full) >= 0) continue;
@@ -197,7 +225,10 @@ class CSoundSystem final : public ISoundSystem
     }
 
     int32_t CountLimited() const { return m_iLimited; }
-    const char* GetName(int32_t id) const { return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_szName : nullptr; }
+    const char* GetName(int32_t id) const
+    {
+        return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_szName : nullptr;
+    }
 
   private:
     static constexpr int32_t kInstances = 89;
@@ -255,7 +286,10 @@ class CSoundSystem final : public ISoundSystem
             if (m_aKnown[i].m_szName[0] && strcasecmp(m_aKnown[i].m_szName, name) == 0) return i + 1;
         return -1;
     }
-    FMOD::Sound* SoundOf(int32_t id) const { return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_pSound : nullptr; }
+    FMOD::Sound* SoundOf(int32_t id) const
+    {
+        return id >= 1 && id <= m_iKnown ? m_aKnown[id - 1].m_pSound : nullptr;
+    }
     // False when the bank was tried before (or no room is left to note it).
     bool MarkTried(const char* bank)
     {
@@ -272,10 +306,18 @@ class CSoundSystem final : public ISoundSystem
         const int32_t id = HasSound(name) ? GetSoundId(name, 0, 0) : -1;
         return id >= 0 || material == 0 ? id : MaterialSound(prefix, 0);
     }
+    static uint32_t MaterialEffect(IFxManager& fx, uint8_t material)
+    {
+        constexpr uint32_t kZoneGroup = 12;
+        char name[64];
+        std::snprintf(name, sizeof(name), "base/material/footstep/fs_%s", GetMaterialName(material));
+        if (fx.IsEffectLoaded(name, kZoneGroup)) return fx.GetEffectId(name, kZoneGroup);
+        return material == 0 ? 0u : MaterialEffect(fx, 0);
+    }
     // Starts the sound on a free channel of its group at the position; distances are set
     // unless the minimum is -1 or the maximum exactly 1. Null when nothing plays.
-    FMOD::Channel* PlayChannel(int32_t id, const FMOD_VECTOR* at, float volume, float maxDistance, float minDistance,
-                               bool music)
+    FMOD::Channel* PlayChannel(int32_t id, const FMOD_VECTOR* at, float volume, float maxDistance,
+                               float minDistance, bool music)
     {
         FMOD::Sound* sound = SoundOf(id);
         FMOD::Channel* channel = nullptr;
@@ -285,7 +327,8 @@ class CSoundSystem final : public ISoundSystem
         channel->setVolume(volume);
         if (at) channel->set3DAttributes(at, nullptr);
         if (minDistance != -1.0f && maxDistance != 1.0f)
-            channel->set3DMinMaxDistance(minDistance > 0.0f ? minDistance : 0.0f, maxDistance > 0.0f ? maxDistance : 0.0f);
+            channel->set3DMinMaxDistance(minDistance > 0.0f ? minDistance : 0.0f,
+                                         maxDistance > 0.0f ? maxDistance : 0.0f);
         channel->setPaused(false);
         return channel;
     }

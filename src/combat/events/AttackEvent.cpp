@@ -12,6 +12,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
@@ -123,42 +124,84 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
     if (!value) value = "";
     // The key is the prefix and then the name, both ignoring case.
     const size_t prefixLength = prefix ? strlen(prefix) : 0;
-    const bool prefixed = prefixLength == 0 || strncasecmp(key, prefix, prefixLength) == 0;
-    const char* const rest = key + (prefixed ? prefixLength : 0);
-    const auto is = [&](const char* name) { return prefixed && strcasecmp(rest, name) == 0; };
+    if (prefixLength != 0 && strncasecmp(key, prefix, prefixLength) != 0) return false;
+    enum EAttackKey : int32_t
+    {
+        kDamage,
+        kMinDamage,
+        kMaxDamage,
+        kKnockback,
+        kDamageLevel,
+        kAttackType,
+        kDamageType,
+        kDamageScale,
+        kSelfEventTag,
+        kSelfEventTag1,
+        kVictimEventTag,
+        kVictimEventTag1,
+        kModsNeedCharge,
+        kPierceChance,
+        kAttackKeyCount
+    };
+    static const CKeyIndex s_index = [] {
+        static const char* const kKeys[kAttackKeyCount] = {
+            "Damage",        "MinDamage",     "MaxDamage",      "Knockback",       "DamageLevel",
+            "AttackType",    "DamageType",    "DamageScale",    "SelfEventTag",    "SelfEventTag1",
+            "VictimEventTag", "VictimEventTag1", "damagemods_require_charge", "PierceChance"};
+        CKeyIndex index;
+        index.Build(kKeys, kAttackKeyCount);
+        return index;
+    }();
     const bool reference = (data.uDamage & CTalentValues::kReferenceBit) != 0;
-    if (is("Damage"))
+    switch (s_index.Find(key + prefixLength))
+    {
+    case kDamage:
         data.uDamage = ParseTalentValueRange(value);
-    else if (is("MinDamage"))
+        break;
+    case kMinDamage:
     {
         const uint32_t low = uint16_t(int32_t(ParseDecimalNumber(value)));
         data.uDamage = reference ? low : (data.uDamage & 0xFFFF0000u) | low;
+        break;
     }
-    else if (is("MaxDamage"))
+    case kMaxDamage:
     {
         const uint32_t high = uint16_t(int32_t(ParseDecimalNumber(value)));
         data.uDamage = reference ? high << 16 : (data.uDamage & 0xFFFFu) | high << 16;
+        break;
     }
-    else if (is("Knockback"))
+    case kKnockback:
         ParseTalentValueParam16(data.uKnockback, value);
-    else if (is("DamageLevel"))
+        break;
+    case kDamageLevel:
         data.uDamageLevel = uint8_t(int32_t(ParseDecimalNumber(value)));
-    else if (is("AttackType"))
+        break;
+    case kAttackType:
         data.uAttackType = ParseAttackType(value);
-    else if (is("DamageType"))
+        break;
+    case kDamageType:
         data.uDamageType = ParseDamageType(value);
-    else if (is("DamageScale"))
+        break;
+    case kDamageScale:
         data.uDamageScale = ParseDamageScale(value);
-    else if (is("SelfEventTag") || is("SelfEventTag1"))
+        break;
+    case kSelfEventTag:
+    case kSelfEventTag1:
         data.uSelfEventTag = uint8_t(ParseLeadingInteger(value));
-    else if (is("VictimEventTag") || is("VictimEventTag1"))
+        break;
+    case kVictimEventTag:
+    case kVictimEventTag1:
         data.uVictimEventTag = uint8_t(ParseLeadingInteger(value));
-    else if (is("damagemods_require_charge"))
+        break;
+    case kModsNeedCharge:
         data.bModsNeedCharge = IsTrueText(value) ? 1 : 0;
-    else if (is("PierceChance"))
+        break;
+    case kPierceChance:
         ParseTalentValueParamFloat(data.uPierceChance, value);
-    else
+        break;
+    default:
         return false;
+    }
     return true;
 }
 
@@ -169,37 +212,75 @@ bool CCEAtk::ParseKey(const char* key, const char* value)
     if (!key) return false;
     if (!value) value = "";
     SAttackEventData& d = *m_pData;
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
-    if (is("MaxRange"))
+    enum EAtkKey : int32_t
+    {
+        kMaxRange,
+        kAngle,
+        kArc,
+        kHeight,
+        kVerticalRange,
+        kIndex,
+        kHitEffect,
+        kHitEnemyEffect,
+        kFxLevel,
+        kForceRetargeting,
+        kTiles,
+        kOffset,
+        kAtkKeyCount
+    };
+    static const CKeyIndex s_index = [] {
+        static const char* const kKeys[kAtkKeyCount] = {
+            "MaxRange",  "Angle",          "Arc",     "Height",           "verticalrange", "Index",
+            "HitEffect", "HitEnemyEffect", "fxLevel", "ForceRetargeting", "Tiles",         "offset"};
+        CKeyIndex index;
+        index.Build(kKeys, kAtkKeyCount);
+        return index;
+    }();
+    switch (s_index.Find(key))
+    {
+    case kMaxRange:
         ParseTalentValueParam16(d.uMaxRange, value);
-    else if (is("Angle"))
+        break;
+    case kAngle:
         d.fAngle = -(float(ParseDecimalNumber(value)) * kDegToRad);
-    else if (is("Arc"))
+        break;
+    case kArc:
         ParseTalentValueParamFloat(d.uArc, value);
-    else if (is("Height"))
+        break;
+    case kHeight:
         d.sHeight = int16_t(int32_t(ParseDecimalNumber(value)));
-    else if (is("verticalrange"))
+        break;
+    case kVerticalRange:
         d.sVerticalRange = int16_t(int32_t(ParseDecimalNumber(value)));
-    else if (is("Index"))
+        break;
+    case kIndex:
     {
         // An index past the node's block of ids would share an id with a later play.
         const int32_t index = ParseLeadingInteger(value) & 0xFF;
         d.uIndex = uint8_t(index > SAttackEventData::kMaxIndex ? SAttackEventData::kMaxIndex : index);
+        break;
     }
-    else if (is("HitEffect"))
+    case kHitEffect:
         d.hitEffectName.Assign(value);
-    else if (is("HitEnemyEffect"))
+        break;
+    case kHitEnemyEffect:
         d.enemyHitEffectName.Assign(value);
-    else if (is("fxLevel"))
+        break;
+    case kFxLevel:
         ParseTalentValueLevels(d.fxLevel, value);
-    else if (is("ForceRetargeting"))
+        break;
+    case kForceRetargeting:
         d.bForceRetargeting = IsTrueText(value);
-    else if (is("Tiles"))
+        break;
+    case kTiles:
         d.bTiles = IsTrueText(value);
-    else if (is("offset"))
+        break;
+    case kOffset:
         d.sOffset = int16_t(ParseLeadingInteger(value));
-    else if (!ParseAttackKey(d.attack, key, value, ""))
-        return CCEAction::ParseKey(key, value);
+        break;
+    default:
+        if (!ParseAttackKey(d.attack, key, value, "")) return CCEAction::ParseKey(key, value);
+    }
     return true;
 }
 

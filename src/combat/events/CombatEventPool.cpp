@@ -3,9 +3,9 @@
 #include "combat/events/CombatEventPool.h"
 
 #include <new>
-#include <strings.h>
 
 #include "core/HandlePool.h"
+#include "core/KeyIndex.h"
 
 namespace
 {
@@ -33,10 +33,15 @@ static_assert(sizeof(kAllRows) / sizeof(kAllRows[0]) == size_t(kEventKindCount -
 
 const SKeywordRow* FindRow(const char* keyword)
 {
-    if (!keyword) return nullptr;
-    for (int32_t i = 0; i < kEventKeywordCount; ++i)
-        if (strcasecmp(kAllRows[i].m_pKeyword, keyword) == 0) return &kAllRows[i];
-    return nullptr;
+    static const CKeyIndex s_index = [] {
+        const char* keys[kEventKeywordCount];
+        for (int32_t i = 0; i < kEventKeywordCount; ++i) keys[i] = kAllRows[i].m_pKeyword;
+        CKeyIndex index;
+        index.Build(keys, kEventKeywordCount);
+        return index;
+    }();
+    const int32_t row = s_index.Find(keyword);
+    return row < 0 ? nullptr : &kAllRows[row];
 }
 } // namespace
 

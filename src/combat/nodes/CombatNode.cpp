@@ -158,7 +158,8 @@ float DecodeBlendTime(uint16_t w)
 
 bool LookupChainAction(const char* name, int32_t& action)
 {
-    return LookupValueByName(kChainActionTable, name, action);
+    static const CNameValueIndex s_index(kChainActionTable);
+    return s_index.Find(name, action);
 }
 
 bool IsFinisherName(const char* name)

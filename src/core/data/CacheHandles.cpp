@@ -98,7 +98,28 @@ bool IsCacheHandleMapFull(const CCacheHandleMap* index)
 
 int32_t FormatPoolKey(uint32_t poolId, const char* name, char (&out)[kPoolKeyBufferSize])
 {
-    return FormatToStringBuffer(out, kPoolKeyBufferSize, "%i:%s", int(poolId), name ? name : "");
+    // "<pool id>:<name>" as "%i:%s" prints it (the id as a signed int), written directly:
+    // every cached file, model and motion forms its key this way. A key that does not fit
+    // is cut to the buffer and gives -1.
+    char number[16];
+    int32_t digits = 0;
+    const int64_t signedId = int32_t(poolId);
+    for (uint64_t left = uint64_t(signedId < 0 ? -signedId : signedId);; left /= 10)
+    {
+        number[digits++] = char('0' + left % 10);
+        if (left < 10) break;
+    }
+    if (signedId < 0) number[digits++] = '-';
+    int32_t length = 0;
+    const auto put = [&](char c) {
+        if (length < kPoolKeyBufferSize - 1) out[length] = c;
+        ++length;
+    };
+    while (digits > 0) put(number[--digits]);
+    put(':');
+    for (const char* p = name ? name : ""; *p; ++p) put(*p);
+    out[length < kPoolKeyBufferSize ? length : kPoolKeyBufferSize - 1] = 0;
+    return length < kPoolKeyBufferSize ? length : -1;
 }
 
 const char* FormatPoolKeyStatic(uint32_t poolId, const char* name)
