@@ -71,10 +71,10 @@ TEST_F(GameTest, SpawnersOfTheDemoZone)
     auto* facing = static_cast<CMonsterSpawnerEntity*>(GetWorld()->FindEntityByName("grub_spawner_facing"));
     ASSERT_NE(facing, nullptr);
     ASSERT_TRUE(facing->Act(nullptr, false, nullptr));
-    // Checked as it appears: from its first thinks on, its brain may turn it (a side-step
-    // away from the hero).
+    // Looked at as soon as it stands in the world: its own brain may turn it afterwards.
     CActor* grub = nullptr;
-    for (const float end = GameSeconds() + 0.2f; !grub && GameSeconds() < end;)
+    const float until = GameSeconds() + 0.2f;
+    while (!grub && GameSeconds() < until)
     {
         ASSERT_TRUE(Frame());
         grub = AsActor(GetWorld()->FindEntityByName("_ms_grub_spawner_facing"));
