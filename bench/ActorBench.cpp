@@ -44,7 +44,7 @@ struct SLayers
         for (int32_t layer = 0; layer < CActor::kAnimLayers; ++layer)
         {
             const std::string set = "bench_set_" + std::to_string(layer);
-            GetMotionSets().AddSet(set.c_str());
+            GetAnimMotionCache().AddMotion(set.c_str(), CAnimMotionCache::kPermanentGroup);
             m_pActor->SetAnimLayer(layer, set.c_str(), 3);
         }
         for (int32_t id = 0; id < kAnimIdCount; ++id)

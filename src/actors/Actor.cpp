@@ -239,6 +239,7 @@ void CActor::ResetState()
     SetState(kSInputIgnored, false);
     m_uStateByteField = 16;
     m_pNode = nullptr;
+    ClearAiFields();
     if (m_uBrain) GetAi().ResetBrain(m_uBrain);
 }
 

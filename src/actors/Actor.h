@@ -1581,16 +1581,76 @@ class CActor : public CPhysicalEntity
     static bool PreloadDefinition(IEntityDef* def);
     static bool UnloadDefinition(IEntityDef* def);
     // Unless "spawnexactlocation" is set the actor stands on the path grid; one with a
-    // spawn record thinks at once. Run when a carrier lets the actor go.
-    // TODO(actors): also the actor's spawn placement (OnSpawned) once the no-snap and
-    // spawn bits it tests are settled; snapping every spawned actor to its cell centre
-    // moves the demo zone's actors off the places their game tests rely on.
+    // spawn record thinks at once. The actor's spawn placement (in place of the game
+    // entity's floor laying) and run when a carrier lets the actor go.
     void PlaceInWorld();
+    void OnSpawned() override { PlaceInWorld(); }
     float GetYawOffset() const { return Extras().m_fYawOffset; }
     void SetYawOffset(float degrees) { Extras().m_fYawOffset = degrees; }
     // The fall timer (the time the current fall began; 0 for none).
     void ClearFallTimer() { Extras().m_fAirStart = 0.0f; }
     float GetFallTimer() const { return Extras().m_fAirStart; }
+    // What the brain alone keeps on the actor (ActorAiFields.cpp, a side table by world
+    // slot): the AI bits, think time, fear time, effect marker, node mode, holder state and
+    // the look-at, dash and camera-goal requests; all zero until set and at the reset.
+  public:
+    enum EAiBit : uint16_t
+    {
+        kAiTrailFollow = 1u << 0,
+        kAiKeepHeading = 1u << 1,
+        kAiComputerHero = 1u << 2,
+        // Not a target of the target search, and not of a team combo.
+        kAiUntargetable = 1u << 3,
+        kAiNoTeamCombo = 1u << 4,
+        kAiPickUp = 1u << 5,
+        // A held actor that its hero holder throws as it does an object.
+        kAiHeldRelease = 1u << 6,
+        kAiLock = 1u << 7,
+        kAiOnGroundMark = 1u << 8,
+        kAiFinisherGuard = 1u << 9,
+        // A holder carrying what it holds.
+        kAiCarrying = 1u << 10,
+        kAiControllable = 1u << 11,
+    };
+    // The holder state of an actor holding another in its hands.
+    static constexpr uint8_t kHoldStateHolding = 3;
+    bool TestAiBit(EAiBit bit) const;
+    void SetAiBit(EAiBit bit, bool on);
+    void ClearAiFields();
+    float GetAiThinkTime() const;
+    void SetAiThinkTime(float time);
+    float GetFearTime() const;
+    void SetFearTime(float seconds);
+    uint32_t GetEffectMarker() const;
+    void SetEffectMarker(uint32_t handle);
+    bool HasValidEffectMarker() const;
+    uint8_t GetNodeMode() const;
+    void SetNodeMode(uint8_t mode);
+    uint8_t GetHoldState() const;
+    void SetHoldState(uint8_t state);
+    bool GetLookAtRequest(SVec3& out) const;
+    void SetLookAtRequest(const SVec3& point);
+    bool GetDashRequest(SVec3& out) const;
+    void SetDashRequest(const SVec3& point);
+    void ClearDashRequest();
+    // The walk goal the brain tells the camera of, with its radius.
+    void NotifyCamera(const SVec3& goal, float radius);
+    bool GetCameraGoal(SVec3& goal, float& radius) const;
+    bool IsControllable() const { return TestAiBit(kAiControllable); }
+    // Stat value 9 is the named talent value "spawnsecond_val".
+    bool IsStat9One() const { return HasSpawnSecond(); }
+    int32_t GetPatternStat() const;
+    // Raises the resurrectable corpses near the actor; with checkOnly only whether any lies
+    // near.
+    bool AlertNearbyActors(bool checkOnly);
+    // Stealthed: the stat cache's invisible state.
+    bool HasStatCacheBit292();
+    // The speed the physics step measures.
+    float GetMovementSpeed() const;
+    // The actor's holder (its owner actor) is carrying it.
+    bool IsHeldByCarrier() const;
+    static void SetThrownVictimSwitch(bool on);
+    static bool GetThrownVictimSwitch();
     // The limit-refresh bit and the refresh of the actors near the camera that a new actor
     // runs when few actor models still fit (ActorRefresh.cpp).
   public:

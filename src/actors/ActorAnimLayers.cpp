@@ -56,12 +56,12 @@ int32_t LayerCategory(int32_t layer, const SCharacterRecord* record)
 bool LoadCharacterAnimLayers(CActor& actor, const SCharacterRecord& record)
 {
     const char* set = record.m_animSet.c_str();
-    if (!set[0] || !GetMotionSets().IsLoaded(set)) return false;
     const int32_t category = GetGame() ? GetGame()->ClassifyName(record.m_name.c_str()) : 3;
+    if (!set[0] || !GetAnimMotionCache().HasMotionSet(set, uint32_t(category))) return false;
     const bool own = actor.SetAnimLayer(3, set, category, 0);
     char combat[128];
     FormatToStringBuffer(combat, int32_t(sizeof(combat)), "%s_4_combat", set);
-    if (!GetMotionSets().IsLoaded(combat) || GetMap().IsNonCombatZone()) return own;
+    if (!GetAnimMotionCache().HasMotionSet(combat, uint32_t(category)) || GetMap().IsNonCombatZone()) return own;
     return own && actor.SetAnimLayer(2, combat, category, 0);
 }
 } // namespace
@@ -93,7 +93,7 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
             {
                 if (!anims[0]) continue;
                 FormatToStringBuffer(variant, int32_t(sizeof(variant)), "%s_4_%s", set, anims);
-                if (GetMotionSets().IsLoaded(variant))
+                if (GetAnimMotionCache().HasMotionSet(variant, uint32_t(category)))
                 {
                     chosen = variant;
                     break;
@@ -103,10 +103,10 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
         if (chosen) set = chosen;
         else if (mode == 2) return true;
     }
-    // A set the motion cache cannot give leaves the layer empty.
-    if (!model->SetMotionSet(layer, set)) return false;
+    // The motion cache's key; a set the cache cannot give leaves the layer empty.
     char key[160];
     FormatToStringBuffer(key, int32_t(sizeof(key)), "%i:%s", category, set);
+    if (!model->SetMotionSet(layer, key)) return false;
     CModelMotionLayers own(*model);
     m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers ? g_pMotionLayers : &own, layer, key);
     return true;

@@ -77,6 +77,7 @@ class CActorPathQueries final : public IActorBrainQueries
         if (actor) actor->StopPath();
     }
     bool IsMoveDone(const CActor* actor) override { return !actor || !actor->HasMoveRequest(); }
+    bool FindAllyToRaise(CActor* actor) override { return actor && actor->AlertNearbyActors(true); }
     bool HasActivePath(const CActor* actor) override
     {
         return actor && (actor->HasMoveRequest() || actor->PathState().m_uFollowEntity != 0);

@@ -16,6 +16,7 @@
 class CEntity;
 class CActor;
 class CWaypointEntity;
+class CCombatNode;
 class IEntityDef;
 struct SActorControl;
 struct SCharacterRecord;
@@ -680,3 +681,7 @@ extern const char kFlyingCreatureFragment[];
 // Shuffles the first two of `count` candidates, each swapped with a candidate drawn from
 // the synchronised stream; positions at or past the count stay.
 void ShuffleHeroPowerCandidates(const char** candidates, int32_t count);
+// What the power summary and the hero power assignment read of a power's combat node (an
+// empty record for none), and whether the assignment may give the power to a hero.
+SAIPowerNode DescribePowerNode(const CCombatNode* node, const SCharacterRecord* record);
+bool IsAssignablePowerNode(const SAIPowerNode& node);

@@ -373,7 +373,7 @@ void CAi::ResetForZone()
     // 3. The AI's script switches: heroes and enemies have targets.
     // TODO(script): all AI active again.
     SetNoTargetSwitches(false, false);
-    // TODO(actors): the actor code's thrown-victim switch goes off.
+    CActor::SetThrownVictimSwitch(false);
     // 4. Every team goes, and every team handle a brain holds is stale from now on.
     m_teams.FreeAll();
     // 5. Values shared by every handler of one kind.

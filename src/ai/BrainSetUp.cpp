@@ -9,6 +9,7 @@
 #include "ai/patterns/PatternManager.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "game/session/Game.h"
@@ -59,6 +60,9 @@ const struct
 const char* const kGunFragments[2] = {"gunner", "musket"};
 // Named characters whose handler fights in their own style variant.
 const char* const kStyleFragments[2] = {"captain", "chieftain"};
+
+// The chain action of power slot 0; slots 1 to 3 follow it.
+constexpr int32_t kPowerChainAction = 5;
 
 bool NameHas(const char* name, const char* const (&fragments)[2])
 {
@@ -378,10 +382,13 @@ void CActorAIDecision::ChooseAttackHandler(int32_t weapon)
 
 void CActorAIDecision::RefreshPowerInfo()
 {
-    // TODO(actors): the actor's current combat node lists its four power chain entries;
-    // the placeholder actor has no node, so every slot is empty.
-    const SAIPowerNode none[4] = {};
-    ApplyPowerSummary(none);
+    // The actor's current combat node chains to its four powers (chain actions 5..8);
+    // without a current node all four are empty.
+    SAIPowerNode nodes[4] = {};
+    if (mActor && mActor->GetCurrentNode())
+        for (int32_t slot = 0; slot < 4; ++slot)
+            nodes[slot] = DescribePowerNode(mActor->GetChainedNode(kPowerChainAction + slot), GetRecord());
+    ApplyPowerSummary(nodes);
 }
 
 void CActorAIDecision::ApplyPowerSummary(const SAIPowerNode (&nodes)[4])
@@ -472,6 +479,25 @@ bool CActorAIDecision::Step(CActor* actor, SActorControl* control)
     return true;
 }
 
+SAIPowerNode DescribePowerNode(const CCombatNode* node, const SCharacterRecord* record)
+{
+    SAIPowerNode out;
+    if (!node) return out;
+    out.m_bExists = true;
+    out.m_bCanUse = node->IsAICanUse();
+    out.m_uKind = node->GetAIType();
+    out.m_iReuseTime = int32_t(node->GetAIReuseTime());
+    out.m_uCombo = node->GetAICombo();
+    out.m_bAcceptsRecord = node->MeetsCharacterRequirements(record);
+    return out;
+}
+
+bool IsAssignablePowerNode(const SAIPowerNode& node)
+{
+    return node.m_bExists && !node.m_bBlocking && node.m_uKind != 0 && node.m_uKind != 9 && node.m_uKind != 13 &&
+           node.m_bCanUse && node.m_bAcceptsRecord;
+}
+
 void ShuffleHeroPowerCandidates(const char** candidates, int32_t count)
 {
     for (int32_t position = 0; position < 2 && position < count; ++position)
@@ -494,21 +520,23 @@ void CActorAIDecision::AssignHeroPowers()
     constexpr int32_t kAssignable = 9;
     const char* listed[kAssignable] = {};
     const int32_t count = 0;
-    // TODO(actors): a candidate counts only when the actor's node of that power exists, is
-    // not blocking, has a kind other than 0, 9 and 13, "aicanuse", and accepts the record;
-    // and a current power is usable only when its node is. Without nodes none counts.
+    // A power counts when the actor's node of that name may be used by the AI.
+    auto usableNode = [this, record](const char* name)
+    {
+        return mActor && name && name[0] && IsAssignablePowerNode(DescribePowerNode(mActor->FindNode(name), record));
+    };
     const char* candidates[kAssignable] = {};
     int32_t usable = 0;
     for (int32_t i = 0; i < count; ++i)
     {
-        const bool nodeCounts = false;
-        if (nodeCounts && std::strcmp(listed[i], record->m_aPowers[0].m_name.c_str()) != 0 &&
+        if (usableNode(listed[i]) && std::strcmp(listed[i], record->m_aPowers[0].m_name.c_str()) != 0 &&
             std::strcmp(listed[i], record->m_aPowers[1].m_name.c_str()) != 0)
             candidates[usable++] = listed[i];
     }
     if (usable == 0) return;
     ShuffleHeroPowerCandidates(candidates, usable);
-    const bool slot0Usable = false, slot1Usable = false;
+    const bool slot0Usable = usableNode(record->m_aPowers[0].m_name.c_str());
+    const bool slot1Usable = usableNode(record->m_aPowers[1].m_name.c_str());
     const int32_t first = slot0Usable ? 1 : 0;
     const int32_t end = slot1Usable ? 1 : 2;
     int32_t next = 0;

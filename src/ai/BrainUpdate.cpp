@@ -236,7 +236,11 @@ void CActorAIDecision::Restart()
     if (!GetAiSystem().GetTeam(mTeam)) mTeam = GetAiSystem().JoinTeam(mActor ? mActor->GetBrain() : 0, 0);
     if (CActor* lead = GetPlayerHero(GetPlayerIndex())) mLeaderLastPos = lead->GetOrigin();
     EnterPatternNode();
-    // TODO(actors): an actor with its keep-heading bit set turns to yaw 0.
+    if (mActor && mActor->TestAiBit(CActor::kAiKeepHeading) && mActor->GetAngles().z != 0.0f)
+    {
+        const SVec3& angles = mActor->GetAngles();
+        mActor->SetAngles({angles.x, angles.y, 0.0f});
+    }
 }
 
 void CActorAIDecision::WaitFor(float seconds)
@@ -312,8 +316,7 @@ bool CActorAIDecision::ApproachTarget(SVec3& direction, SActorControl* control)
 bool CActorAIDecision::IsCarrying() const
 {
     if (!mActor) return false;
-    // TODO(actors): an actor whose stat value 9 is 1.0 holds nothing this way.
-    if (LiveEntity(mActor->GetHeldEntity())) return true;
+    if (LiveEntity(mActor->GetHeldEntity()) && !mActor->IsStat9One()) return true;
     const CCombatNode* node = mActor->GetCurrentNode();
     return node && std::strcmp(node->GetName()->c_str(), "pickupidle") == 0;
 }
@@ -517,7 +520,11 @@ float CActorAIDecision::SetWaypointPath(const char* route, int32_t start)
     const float distance = Distance(mActor->GetOrigin(), first->GetOrigin());
     if (first->IsBeeline())
     {
-        // TODO(actors): an actor in node mode 3 goes back to its standard node.
+        if (mActor->GetNodeMode() == 3)
+        {
+            mActor->SetCurrentNode(nullptr);
+            mActor->SetNodeMode(0);
+        }
         mCurrentThought.m_uTarget = 0;
         mTarget = 0;
         SetState(27);

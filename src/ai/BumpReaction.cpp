@@ -34,8 +34,9 @@ int32_t CActorAIDecision::GetBumpSide(CActor* pusher, CActor* pushed, bool idleW
 int32_t CActorAIDecision::OnBumped(uint32_t entity)
 {
     CActor* a = mActor;
-    // 1. TODO(actors): the on-ground mark also refuses.
+    // 1.
     if (!a || (mFlagsI & 2u) || !(mAllowFlags & 1u) || (a->GetOwner() && GetEntityChecked(a->GetOwner())) ||
+        a->TestAiBit(CActor::kAiOnGroundMark) ||
         (mFlagsH & (1u << 5)) || GetActorCombatQueries().IsDefaultTarget(a))
         return 0;
     // 2.

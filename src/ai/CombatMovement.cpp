@@ -540,7 +540,7 @@ bool CActorAIDecision::WalkToGoal()
         if (AsPhysicalEntity(target) && !IsWithinConfinement(target->GetOrigin())) return false;
     GetActorBrainQueries().MoveTo(mActor, mMoveGoal, 20.0f);
     mActor->SetFollowEntity(0);
-    // TODO(actors): the actor's AI think time goes to 0.
+    mActor->SetAiThinkTime(0.0f);
     mMovePoint = mMoveGoal;
     GetActorBrainQueries().SetGunMode(mActor, false);
     return true;

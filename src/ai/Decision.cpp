@@ -7,6 +7,7 @@
 #include "actors/ActorCombatQueries.h"
 #include "actors/ActorTeam.h"
 #include "ai/Ai.h"
+#include "ai/HeroTrail.h"
 #include "ai/states/BossRecord.h"
 #include "characters/CharacterRecord.h"
 #include "collision/Query.h"
@@ -66,8 +67,7 @@ bool IsShown(const CEntity* entity, float margin)
 CActor* FocusCandidate(uint32_t handle)
 {
     CActor* actor = GetActor(handle);
-    // TODO(actors): nor one whose holder is in its carrying state.
-    return actor && actor->IsAlive() && actor->GetTeam() != 29 ? actor : nullptr;
+    return actor && actor->IsAlive() && actor->GetTeam() != 29 && !actor->IsHeldByCarrier() ? actor : nullptr;
 }
 } // namespace
 
@@ -229,11 +229,12 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         CActor* candidate = AsActor(order->GetEntity(i));
         if (!candidate || !candidate->TestFlag(kFlagInView)) continue;
         CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
-        if (GetActorCombatQueries().IsInvisible(candidate) && mTimeNow > mTargetGiveUpTime) continue;
+        if ((GetActorCombatQueries().IsInvisible(candidate) || candidate->HasStatCacheBit292()) &&
+            mTimeNow > mTargetGiveUpTime)
+            continue;
         if (brain && ((!brain->IsOnScreen(false) && candidate->GetTeam() != 29) || (brain->mFlagsF & (1u << 3))))
             continue;
-        // TODO(actors): a stealthed candidate (stat-cache bit 292) as an invisible one, and one
-        // whose holder is in its carrying state.
+        if (candidate->IsHeldByCarrier()) continue;
         if (CActor* protege = brain && brain->mAIType == 8 ? GetActor(brain->mProtectedEntity) : nullptr;
             protege && protege->IsAlive())
             continue;
@@ -255,8 +256,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             continue;
         }
         if (!candidate->IsAlive() || candidate->GetTeam() == mActor->GetTeam()) continue;
-        // TODO(actors): nor one flagged untargetable (actor state bit 4).
-        if (!brain || (brain->mFlagsC & (1u << 6))) continue;
+        if (!brain || candidate->TestAiBit(CActor::kAiUntargetable) || (brain->mFlagsC & (1u << 6))) continue;
         if (!brain->IsOnScreen(false) && candidate->GetTeam() != 29) continue;
         int32_t k = brain->CountOtherAttackers(mActor->GetHandle());
         if (ai.GetDebugModeB() == 2 && IsPlayerControlled(candidate) && k >= 1) continue;
@@ -365,8 +365,7 @@ int32_t CActorAIDecision::OnPathFailed()
             {
                 mBrainParam = 0;
                 SetState(1);
-                // TODO(actors): mWaitUntil takes the actor's AI think time.
-                mWaitUntil = mTimeNow;
+                mWaitUntil = mActor->GetAiThinkTime();
                 mCoverPoint = -1;
                 mCoverState = 0;
                 mFlagsC = uint8_t(mFlagsC & ~(1u << 7));
@@ -396,11 +395,39 @@ int32_t CActorAIDecision::OnPathFailed()
     }
     const uint32_t noted = mState;
     SetState(1);
-    // TODO(actors): the actor's AI think time; a player's hero waits a hundredth of a second.
-    mWaitUntil = mActor->GetPlayerIndex() >= 0 ? mTimeNow + 0.01f : mTimeNow;
-    // TODO(actors): an actor whose trail-follow bit is set re-joins its leader along the hero
-    // trail (count the failure, up to 3; give up on screen; mTrailTime = now + 8; on a found
-    // trail point, move there and wait until now + 0.1).
+    if (IsPlayerControlled(mActor) && mActor->GetAiThinkTime() > mTimeNow) mActor->SetAiThinkTime(0.0f);
+    if (mActor->GetPlayerIndex() >= 0)
+    {
+        mWaitUntil = mTimeNow + 0.01f;
+        mActor->SetAiThinkTime(mWaitUntil);
+    }
+    else
+        mWaitUntil = mActor->GetAiThinkTime();
+    const bool playerTarget = (teleports || (mFlagsH & 1u)) && target && target->GetPlayerIndex() >= 0;
+    // A trail follower may re-join its leader along the hero trail.
+    if (mActor->TestAiBit(CActor::kAiTrailFollow))
+    {
+        if (mActor->GetPlayerIndex() < 0 &&
+            !((mActor->GetTeam() == 28 && (mModeFlags & (1u << 1))) || playerTarget))
+            return 0;
+        if (mBrainParam < 3) ++mBrainParam;
+        CActor* lead = GetPlayerHero(mActor->GetPlayerIndex() >= 0 ? mActor->GetPlayerIndex() : 0);
+        SVec3 point;
+        STrailQuery query;
+        query.m_bMoveThere = true;
+        const int32_t index = mTrailIndex < 0 ? 0 : (mTrailIndex > 3 ? 3 : mTrailIndex);
+        if (!IsOnScreen(true) && lead)
+        {
+            mTrailTime = mTimeNow + 8.0f;
+            if (FindTrailPoint(GetAiSystem().GetTrail(index), point, mActor, lead->GetOrigin(), query))
+            {
+                mWaitUntil = mTimeNow + 0.1f;
+                return 1;
+            }
+        }
+        if (noted == 8) mFlagsE |= 1u << 2;
+        return 0;
+    }
     if (mActor->GetPlayerIndex() < 0 || !IsOnScreen(false)) return 0;
     if (noted == 8) mFlagsE |= 1u << 2;
     return 0;
@@ -449,8 +476,9 @@ bool CActorAIDecision::AcquireTarget(uint32_t team, float heroDelay, float other
 bool CActorAIDecision::TryStartTeamCombo()
 {
     CActor* target = GetActor(mTarget);
-    // TODO(actors): a target flagged untargetable (actor state bit 6) starts no combo.
-    if (!mActor || !(mFlagsI & 1u) || mTimeNow < mComboReadyTime || !IsPlayerControlled(target)) return false;
+    if (!mActor || !(mFlagsI & 1u) || mTimeNow < mComboReadyTime || !IsPlayerControlled(target) ||
+        target->TestAiBit(CActor::kAiNoTeamCombo))
+        return false;
     int32_t own = -1;
     if (!FindComboApproach(target, 1, own)) return false;
     CAi::STeamCombo& combo = GetAiSystem().GetTeamCombo();

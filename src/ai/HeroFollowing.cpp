@@ -137,8 +137,7 @@ bool CActorAIDecision::GetFollowPoint(CActor* lead, int32_t place, SVec3& out) c
 bool CActorAIDecision::FollowPlayerTrail(bool force)
 {
     if (!mActor) return false;
-    // TODO(actors): the actor's trail-follow bit; until it exists only a forced catch-up runs.
-    if (!force) return false;
+    if (!force && !(mActor->TestAiBit(CActor::kAiTrailFollow) && mOnScreen == 0)) return false;
     CActor* hero = GetPlayerHero(GetPlayerIndex());
     if (!hero) return false;
     mTrailTime = mTimeNow + 8.0f;
@@ -184,8 +183,7 @@ bool CActorAIDecision::IsOffScreen() const
 
 bool CActorAIDecision::CanFlyNow() const
 {
-    // TODO(actors): also while the actor is controllable.
-    return mActor && mActor->IsFlying();
+    return mActor && (mActor->IsFlying() || mActor->IsControllable());
 }
 
 void CActorAIDecision::SetFollowingHero(bool on, CActor* hero)

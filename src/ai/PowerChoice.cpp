@@ -101,8 +101,14 @@ void CActorAIDecision::AimPowerShot(uint32_t target, int32_t button, SActorContr
     const int32_t chain = button == 5 ? 6 : button == 6 ? 8 : button == 8 ? 7 : 5;
     CPhysicalEntity* entity = AsPhysicalEntity(GetEntityChecked(target));
     if (!entity) return;
-    // TODO(actors): a velocity above 10 (squared) is scaled to the target's movement speed.
-    const SVec3 velocity = entity->GetVelocity();
+    // A moving actor is led by its movement speed along its velocity.
+    SVec3 velocity = entity->GetVelocity();
+    const float speedSq = velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z;
+    if (const CActor* actor = AsActor(entity); actor && speedSq > 10.0f)
+    {
+        const float scale = actor->GetMovementSpeed() / std::sqrt(speedSq);
+        velocity = {velocity.x * scale, velocity.y * scale, velocity.z * scale};
+    }
     SVec3 centre;
     entity->GetCenter(centre);
     float lead = -1.0f;

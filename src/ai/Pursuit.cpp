@@ -41,7 +41,7 @@ bool CActorAIDecision::ChaseTarget()
     MoveActorToEntity(mTarget);
     mMovePoint = target->GetOrigin();
     mSpeedScale = mSpeedMax < 1.0f ? mSpeedMax : 1.0f;
-    // TODO(actors): the actor's AI think time goes to 0.
+    mActor->SetAiThinkTime(0.0f);
     return true;
 }
 

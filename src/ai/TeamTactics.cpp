@@ -481,7 +481,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
                 GetActorBrainQueries().StopPath(m);
             }
             // TODO(ai): the brain's power use on the target when its energy is above a quarter.
-            // TODO(actors): a dash request to the target's position.
+            if (const CEntity* dashTo = GetEntityChecked(t)) m->SetDashRequest(dashTo->GetOrigin());
             SetBrainBehaviourKind(team.mMembers[i], 2);
             if (EffectiveTeam(caller) == 29)
                 SetBrainTarget(team.mMembers[i], t, true);

@@ -108,8 +108,7 @@ bool CActorAIDecision::ReactToThreats(const SVec3& position, SActorControl* cont
             if (mActor->GetTeam() != 29) return false;
             const uint32_t payload[9] = {0, 30};
             AddThought(0.0f, kThoughtPress, mActor->GetHandle(), payload, 0, 0.0f);
-            // TODO(actors): change the actor to its default node (CActor::FindNode with the
-            // empty name, CActor::ChangeNode).
+            mActor->ChangeNode(mActor->FindNode(""), true, -1);
             return true;
         }
         // Step away from the source, or from the event's place.
@@ -480,8 +479,7 @@ void CActorAIDecision::RevealCheck(int32_t priority)
 
 void CActorAIDecision::PostTeamHelp(bool fast)
 {
-    // TODO(actors): the computer-hero bit also makes an actor post.
-    if (!mActor || mActor->GetTeam() != 29) return;
+    if (!mActor || (mActor->GetTeam() != 29 && !mActor->TestAiBit(CActor::kAiComputerHero))) return;
     CAi& ai = GetAiSystem();
     const AITeamHandle team = mTeam;
     if (!ai.GetTeam(team) || !(mTimeNow > mNextHelpTime)) return;
@@ -498,8 +496,7 @@ void CActorAIDecision::PostTeamHelp(bool fast)
     // 2.
     const float d = GetDistress();
     const int32_t p = 100 * int32_t(d);
-    // TODO(actors): the actor's effect marker; until it exists none is valid.
-    const bool marker = false;
+    const bool marker = mActor->HasValidEffectMarker();
     if (fast)
     {
         // 3.
@@ -583,7 +580,7 @@ void CActorAIDecision::ApplyFearAndConfusion()
     {
         const IAttachedPowerup* fear = found.Get();
         FleeFromEntity(fear->GetSource(), mTimeNow - fear->GetStartTime());
-        // TODO(actors): the actor's fear-time field takes the powerup's elapsed time.
+        mActor->SetFearTime(mTimeNow - fear->GetStartTime());
         return;
     }
     if (FindPowerupMatching(mActor, kAffectConfused, found, nullptr) && found.IsValid()) Pause(found.Get()->GetLife());

@@ -1,5 +1,6 @@
-// The effect manager's interface and its effect request record. Until the effect manager
-// exists a null manager starts nothing; a test may install its own to see requests.
+// The effect manager's interface and its effect request record. The game's manager finds
+// effect templates in effect files (fx/FxTemplates.h) and keeps a record of the effects it
+// played; a test may install its own manager to see requests.
 #pragma once
 #include <cstdint>
 
@@ -41,6 +42,9 @@ class IFxManager
     virtual uint32_t AllocPrimitive(const SFxRequest& request) = 0;
     // The template id of a name, loaded into the memory pool when not yet known; 0 when none.
     virtual uint32_t GetEffectId(const char*, uint32_t) { return 0; }
+    // Whether the name's template is loaded under the memory pool (or the permanent one),
+    // without loading it.
+    virtual bool IsEffectLoaded(const char*, uint32_t) { return false; }
     // The template's loop time plus a random share of its random loop time.
     virtual float GetLoopTime(uint32_t, bool) { return 0.3f; }
     virtual bool IsPersistLoop(uint32_t) { return false; }
@@ -57,9 +61,27 @@ class IFxManager
     virtual void UnloadEffectGroup(uint32_t) {}
 };
 
-// The installed effect manager, or the null one.
+// The installed effect manager, or the game's own.
 IFxManager* GetFxManager();
-// Installs the effect manager (null restores the null one).
+// Installs the effect manager (null restores the game's own).
 void SetFxManager(IFxManager* manager);
 // Frees the effect-template storage at shut-down.
 void ShutdownFxTemplates();
+
+// The game's own manager's record of the effects it played (the last kFxPlays of them,
+// oldest first): the template, where and on whom.
+struct SFxPlay
+{
+    uint32_t m_uTemplateId = 0;
+    SVec3 m_vPosition = {0.0f, 0.0f, 0.0f};
+    uint32_t m_uOwner = 0;
+    int32_t m_iBone = -1;
+    uint32_t m_uSecondEntity = 0;
+    int32_t m_iSecondBone = -1;
+};
+constexpr int32_t kFxPlays = 64;
+IFxManager* GetDefaultFxManager();
+// Every play since the last clear, also those no longer kept.
+int32_t CountFxPlays();
+bool GetFxPlay(int32_t index, SFxPlay& out);
+void ClearFxPlays();

@@ -49,6 +49,10 @@ class CNetPlayManager
         ++m_iEndCount;
     }
     int32_t GetEndCount() const { return m_iEndCount; }
+    // The started-game byte: set while a game started from the menus runs.
+    // TODO(ui): the menu-started game sets it.
+    bool IsGameStartedFromMenus() const { return m_uStartedGame != 0; }
+    void SetGameStartedFromMenus(bool on) { m_uStartedGame = on ? 1 : 0; }
 
   private:
     struct SPlayer
@@ -64,6 +68,7 @@ class CNetPlayManager
     int32_t m_iEndCount = 0;
     int32_t m_iHostPlayerId = -1;
     int32_t m_iLocalPlayerId = 0;
+    uint8_t m_uStartedGame = 0;
 };
 
 CNetPlayManager& GetNetPlayManager();

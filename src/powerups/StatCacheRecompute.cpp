@@ -170,7 +170,7 @@ float ActorResistanceCap(CActor* actor)
 // (or do nothing with their affect type); the rest (kOpOther) take the full switch.
 constexpr uint8_t kOpNone = 0, kOpAdd = 1, kOpMul = 2, kOpSet = 3, kOpOther = 4;
 
-uint8_t PlainOp(StatCache& c, int32_t attribute, int32_t type, float v, float*& field)
+[[gnu::always_inline]] inline uint8_t PlainOp(StatCache& c, int32_t attribute, int32_t type, float v, float*& field)
 {
     const bool add = type == AFFECT_ADD, scale = type == AFFECT_SCALE;
     auto addOrScale = [&](float& bonus, float& factor)
@@ -273,7 +273,7 @@ struct SAffect
 };
 // Written field by field where it is kept: a returned record copied in wider pieces
 // would wait for the narrower stores that made it.
-void AffectOf(SApply& x, CAffecter& affecter, SAffect& out)
+[[gnu::always_inline]] inline void AffectOf(SApply& x, CAffecter& affecter, SAffect& out)
 {
     const float v = affecter.GetValueFast(x.e, x.level);
     const int32_t attribute = affecter.CAffecter::GetAttribute();
@@ -576,7 +576,7 @@ namespace
 {
 // The object behind a reference, straight from the pool that issued it (every powerup
 // object comes from the powerup pools); null for an empty or stale reference.
-template <class Pool, class I> auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
+template <class Pool, class I> [[gnu::always_inline]] inline auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
 {
     using TObject = std::remove_pointer_t<decltype(pool->GetPool().Find(0u))>;
     return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool) ? pool->GetPool().Find(ref.m_uHandle)
@@ -590,28 +590,59 @@ struct STriggerNodes
     TNodePool* pool = GetVirtualFunctionNodePool();
     TNodeRef spare;
 
-    void Add(StatCache& cache, const TAttachedRef& attached, uint32_t mask)
+    // One node per attachment named (handles in the attached pool, in list order), each
+    // new node becoming the head.
+    void Link(StatCache& cache, TAttachedPowerupPool* attachedPool, const uint32_t* handles, int32_t count)
     {
-        cache.triggerMask |= mask;
-        if (!mask) return;
-        TNodeRef node = spare;
-        CVirtualFunctionNode* object = FromPool(pool, spare);
-        if (object)
-            spare = object->CVirtualFunctionNode::GetNext();
-        else
+        // Mostly the previous list serves as it stands: from its head on, its nodes take
+        // the attachments from the last back, and only their targets are written.
+        if (!cache.triggerNodes.m_pPool)
         {
-            spare = {};
-            node = GetPowerupAllocation().NewVirtualFunctionNode();
-            object = FromPool(pool, node);
-            if (!object)
+            TNodeRef at = spare;
+            CVirtualFunctionNode* tail = nullptr;
+            int32_t i = count - 1;
+            for (; i >= 0; --i)
             {
-                cache.mightFlags |= StatCache::kMightNodesMissing;
+                CVirtualFunctionNode* object = FromPool(pool, at);
+                if (!object) break;
+                object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
+                tail = object;
+                at = object->CVirtualFunctionNode::GetNext();
+            }
+            if (i < 0)
+            {
+                if (!tail) return;
+                cache.triggerNodes = spare;
+                spare = at;
+                tail->CVirtualFunctionNode::SetNext({});
                 return;
             }
+            // Too few: the nodes are taken one at a time from the head (their links are
+            // as they were), new ones drawn after them.
         }
-        object->CVirtualFunctionNode::SetNext(cache.triggerNodes);
-        object->CVirtualFunctionNode::SetTarget(attached);
-        cache.triggerNodes = node;
+        TNodeRef head = cache.triggerNodes;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            TNodeRef node = spare;
+            CVirtualFunctionNode* object = FromPool(pool, spare);
+            if (object)
+                spare = object->CVirtualFunctionNode::GetNext();
+            else
+            {
+                spare = {};
+                node = GetPowerupAllocation().NewVirtualFunctionNode();
+                object = FromPool(pool, node);
+                if (!object)
+                {
+                    cache.mightFlags |= StatCache::kMightNodesMissing;
+                    continue;
+                }
+            }
+            object->CVirtualFunctionNode::SetNext(head);
+            object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
+            head = node;
+        }
+        cache.triggerNodes = head;
     }
     // Frees the nodes no attachment took.
     void FreeRest()
@@ -676,12 +707,31 @@ struct SAffectList
             ++parts;
         } while (affecter && m < powerup_chain::kMaxWalk);
         m_bKept = parts == 1 && !affecter;
-        m_bFusable = m_bKept && Fusable();
+        m_bFusable = m_bKept && Fusable(x.c);
         m_head = head;
         m_bSharing = x.s;
         m_pSource = x.e;
         m_fLevel = x.level;
         m_bOwnerCopy = x.o;
+    }
+
+    // Applies the list again for each further copy of the attachment that last applied it.
+    void Repeat(SApply& x, TAffecterPool* pool, const TAffecterRef& head, int32_t copies)
+    {
+        if (!m_bKept)
+        {
+            for (int32_t r = 0; r < copies; ++r)
+                Apply(x, pool, head);
+            return;
+        }
+        if (m_bFusable)
+        {
+            m_iPending += copies;
+            return;
+        }
+        for (int32_t r = 0; r < copies; ++r)
+            for (int32_t i = 0; i < m_iCount; ++i)
+                ApplyOne(x, m_affects[i]);
     }
 
     // Applies the counted copies: what applying the list that many more times does.
@@ -698,6 +748,7 @@ struct SAffectList
             case kOpAdd:
             {
                 float t = *f.field;
+#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t += f.v;
                 *f.field = t;
@@ -706,6 +757,7 @@ struct SAffectList
             case kOpMul:
             {
                 float t = *f.field;
+#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t *= f.v;
                 *f.field = t;
@@ -718,6 +770,15 @@ struct SAffectList
                 if (f.type == AFFECT_ADD)
                 {
                     int8_t& field = x.c.resistances[f.attribute - kResistFirst];
+                    // From a value within -127 and the upper limit, the additions one at
+                    // a time, each held to the limits, end where their sum held to them does.
+                    const int32_t high = x.cap < 127 ? x.cap : 127;
+                    if (field >= -127 && field <= high)
+                    {
+                        const int32_t sum = field + rounds * f.points;
+                        field = int8_t(sum < -127 ? -127 : (sum > high ? high : sum));
+                        break;
+                    }
                     int8_t t = field;
                     for (int32_t r = 0; r < rounds; ++r)
                         t = AddResistancePoints(x.cap, t, f.points);
@@ -732,22 +793,89 @@ struct SAffectList
 
   private:
     static bool IsResistance(const SAffect& f) { return f.attribute >= kResistFirst && f.attribute <= kResistLast; }
-    bool Fusable() const
+    bool Fusable(const StatCache& c) const
     {
+        // One bit per float of the cache and one per resistance; an entry that does
+        // nothing takes none.
+        constexpr uint32_t kFloats = sizeof(StatCache) / sizeof(float);
+        uint64_t taken[(kFloats + StatCache::kResistances + 63) / 64] = {};
+        const uintptr_t base = reinterpret_cast<uintptr_t>(&c);
         for (int32_t i = 0; i < m_iCount; ++i)
         {
             const SAffect& f = m_affects[i];
-            if (f.op == kOpOther && !IsResistance(f)) return false;
-            for (int32_t j = 0; j < i; ++j)
+            uint32_t bit;
+            if (f.op == kOpNone) continue;
+            if (f.op == kOpOther)
             {
-                const SAffect& g = m_affects[j];
-                const bool resistances = f.op == kOpOther && g.op == kOpOther;
-                if (resistances ? f.attribute == g.attribute
-                                : (f.op != kOpOther && g.op != kOpOther && f.field == g.field))
-                    return false;
+                if (!IsResistance(f)) return false;
+                bit = kFloats + uint32_t(f.attribute - kResistFirst);
             }
+            else
+            {
+                const uintptr_t offset = reinterpret_cast<uintptr_t>(f.field) - base;
+                if (offset >= kFloats * sizeof(float)) return false;
+                bit = uint32_t(offset / sizeof(float));
+            }
+            const uint64_t m = uint64_t(1) << (bit & 63);
+            if (taken[bit >> 6] & m) return false;
+            taken[bit >> 6] |= m;
         }
         return true;
+    }
+};
+
+// The walk over the owner's attachments, from the first of a run on over the further
+// copies of its stack (the same definition, source, target, level and copy flag); it
+// notes the counted attachments that need a trigger node and whether one is exclusive.
+struct SCopyWalk
+{
+    TAttachedPowerupPool* pool = nullptr;
+    TAttachedRef at;
+    CAttachedPowerup* powerup = nullptr;
+    int32_t n = 0;
+    int32_t triggeredCount = 0;
+    bool exclusive = false;
+    // The counted attachments whose definitions carry trigger bits, in list order.
+    uint32_t triggered[128];
+
+    // Steps past the current attachment and its copies; answers how many copies there were.
+    [[gnu::noinline]] int32_t Run(bool counted, bool triggers)
+    {
+        CAttachedPowerup* p = powerup;
+        const TPowerupRef definition = p->CAttachedPowerup::GetDefinition();
+        const uint32_t source = p->CAttachedPowerup::GetSource();
+        const uint32_t target = p->CAttachedPowerup::GetTarget();
+        const float level = p->CAttachedPowerup::GetLevel();
+        const bool copy = p->CAttachedPowerup::IsSharedCopy();
+        // A handle is written for every attachment and kept (the count moves on) only for
+        // those that need a node; fewer than 128 are walked, so the slot is always there.
+        const int32_t step = counted && triggers ? 1 : 0;
+        bool any = false;
+        TAttachedPowerupPool* const from = pool;
+        uint32_t* const out = triggered;
+        TAttachedRef next = at;
+        int32_t count = triggeredCount, walked = n, repeats = -1;
+        for (;;)
+        {
+            ++repeats;
+            out[count] = next.m_uHandle;
+            count += step;
+            any |= p->CAttachedPowerup::IsExclusive();
+            next = p->CAttachedPowerup::GetNextLink();
+            p = FromPool(from, next);
+            if (++walked >= 128 || !p) break;
+            if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) ||
+                p->CAttachedPowerup::GetSource() != source || p->CAttachedPowerup::GetTarget() != target ||
+                !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
+                break;
+        }
+        at = next;
+        const bool anyExclusive = counted && any;
+        powerup = p;
+        n = walked;
+        triggeredCount = count;
+        exclusive |= anyExclusive;
+        return repeats;
     }
 };
 } // namespace
@@ -773,56 +901,73 @@ void RecomputeStatCache(StatCache* cache)
     TAffecterPool* affecterPool = GetAffecterPool();
     SApply x{*cache, owner, ownerActor};
     SAffectList list;
-    // Consecutive attachments mostly name the same source and target: their source
-    // entity is looked up once.
-    uint32_t lastSource = 0, lastTarget = 0;
-    bool haveLast = false;
+    const uint32_t ownerHandle = owner->GetHandle();
+    // The definition of the last run, looked up once for the runs that share it.
     TPowerupRef lastDefinitionRef;
     CPowerup* lastDefinition = nullptr;
+    // The source entity of the last (source, target) pair looked up.
+    uint32_t sourceKey = 0, targetKey = 0;
+    bool haveSource = false;
     bool applied = false;
+    uint32_t triggerMask = 0;
+    SCopyWalk walk;
+    walk.pool = attachedPool;
     // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
     // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
-    TAttachedRef at = GetAttachedHead(owner);
-    CAttachedPowerup* powerup = FromPool(attachedPool, at);
-    for (int32_t n = 0; n < 128 && powerup; ++n)
+    walk.at = GetAttachedHead(owner);
+    walk.powerup = FromPool(attachedPool, walk.at);
+    CAttachedPowerup*& powerup = walk.powerup;
+    while (walk.n < 128 && powerup)
     {
-        // A stack names one definition: it is looked up once.
+        // The first attachment of a run: the further copies of a stack (the same
+        // definition, source, target, level and copy flag) follow it and count as it does.
         const TPowerupRef definitionRef = powerup->CAttachedPowerup::GetDefinition();
-        if (!SameRef(definitionRef, lastDefinitionRef))
-        {
+        const uint32_t source = powerup->CAttachedPowerup::GetSource();
+        const uint32_t target = powerup->CAttachedPowerup::GetTarget();
+        const float level = powerup->CAttachedPowerup::GetLevel();
+        const bool copy = powerup->CAttachedPowerup::IsSharedCopy();
+        if (walk.n == 0 || !SameRef(definitionRef, lastDefinitionRef))
             lastDefinition = FromPool(definitionPool, definitionRef);
-            lastDefinitionRef = definitionRef;
-        }
+        lastDefinitionRef = definitionRef;
         CPowerup* definition = lastDefinition;
-        if (definition)
+        if (definition && (!haveSource || source != sourceKey || target != targetKey))
         {
-            const uint32_t source = powerup->CAttachedPowerup::GetSource();
-            const uint32_t target = powerup->CAttachedPowerup::GetTarget();
-            if (!haveLast || source != lastSource || target != lastTarget)
-            {
-                // Null when the source is not valid; else the source, the target or the owner.
+            // Null when the source is not valid; else the source, the target or the owner.
+            // The owner's own powerup has the owner as its source while its handle is live.
+            if (source == ownerHandle && source != 0 && source != kNoneEntityHandle)
+                x.e = GetEntity(source) ? owner : nullptr;
+            else
                 x.e = GetPowerupSourceEntity(owner, *powerup);
-                x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
-                lastSource = source;
-                lastTarget = target;
-                haveLast = true;
-            }
+            x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
+            sourceKey = source;
+            targetKey = target;
+            haveSource = true;
         }
-        if (definition && x.e)
+        const bool counted = definition && x.e;
+        uint32_t mask = 0;
+        TAffecterRef affecters;
+        if (counted)
         {
             x.definition = definition;
-            x.level = powerup->CAttachedPowerup::GetLevel();
+            x.level = level;
             x.s = definition->CPowerup::GetShareRadius() > 0.0f;
-            x.o = !powerup->CAttachedPowerup::IsSharedCopy();
-            list.Apply(x, affecterPool, definition->CPowerup::GetAffecters());
-            applied = true;
-            nodes.Add(*cache, at, definition->CPowerup::GetTriggerMask());
-            if (powerup->CAttachedPowerup::IsExclusive()) cache->statusFlags |= StatCache::kStatusExclusive;
+            x.o = !copy;
+            affecters = definition->CPowerup::GetAffecters();
+            mask = definition->CPowerup::GetTriggerMask();
+            list.Apply(x, affecterPool, affecters);
         }
-        at = powerup->CAttachedPowerup::GetNextLink();
-        powerup = FromPool(attachedPool, at);
+        const int32_t repeats = walk.Run(counted, mask != 0);
+        if (counted)
+        {
+            applied = true;
+            triggerMask |= mask;
+            if (repeats) list.Repeat(x, affecterPool, affecters, repeats);
+        }
     }
+    if (walk.exclusive) cache->statusFlags |= StatCache::kStatusExclusive;
     list.Flush(x);
+    cache->triggerMask |= triggerMask;
+    nodes.Link(*cache, attachedPool, walk.triggered, walk.triggeredCount);
     nodes.FreeRest();
     // Invulnerable by the sums of all that applied (nothing applied: not invulnerable).
     const bool invulnerable = applied && (cache->defDamageScale == 0.0f || cache->structure >= 2.0f);

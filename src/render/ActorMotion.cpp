@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/Memory.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
 #include "render/ResourceCaches.h"
@@ -35,96 +36,262 @@ int32_t CAnimMotion::Find(const char* name) const
     return -1;
 }
 
-void CAnimMotion::DropUser(const CAnimMotion* set)
+void CAnimMotion::DropUser(const CAnimMotion* motion)
 {
-    if (!set || set->m_iUsers <= 0) return;
-    if (--set->m_iUsers == 0 && set->m_bOrphaned) delete set;
+    if (!motion || motion->m_iUsers <= 0) return;
+    if (--motion->m_iUsers == 0 && motion->m_bReleased && motion->m_pCache)
+        motion->m_pCache->FreeSlot(int32_t(motion->m_uHandle & CAnimMotionCache::kSlotMask));
 }
 
-CMotionSets& GetMotionSets()
+// ---------------------------------------------------------------------------------------
+// The motion cache
+
+namespace
 {
-    static CMotionSets s_cache;
+// The name of a look-up split into its group prefix (0 without one, or for one of 24 or
+// more) and the name after it.
+const char* SplitGroup(const char* name, uint32_t& group)
+{
+    group = 0;
+    const char* colon = std::strchr(name, ':');
+    if (!colon) return name;
+    ParsePoolPrefix(name, group);
+    return colon + 1;
+}
+
+// The motion file's path: "actors/" and ".igb" each added unless the name holds them, cut
+// to 255 characters.
+void MotionPath(const char* name, char (&out)[256])
+{
+    std::snprintf(out, sizeof(out), "%s", MakeResourcePath("actors/", name, ".igb"));
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+} // namespace
+
+uint32_t ResolveMotionGroup(const char* name, uint32_t group)
+{
+    if (!name) return group;
+    const char* base = std::strrchr(name, '/');
+    if (!base) base = std::strrchr(name, '\\');
+    base = base ? base + 1 : name;
+    if (!(IsDigit(base[0]) && IsDigit(base[1]) && IsDigit(base[2]) && IsDigit(base[3]))) return group;
+    const char fifth = base[4];
+    const bool numbered =
+        fifth == '\0' || fifth == '.' || (IsDigit(fifth) && (base[5] == '\0' || base[5] == '.'));
+    return numbered ? GetMemory().MapPoolAlias(group) : group;
+}
+
+CAnimMotionCache& GetAnimMotionCache()
+{
+    static CAnimMotionCache s_cache;
     return s_cache;
 }
 
-bool CMotionSets::IsLoaded(const char* name) const
+CAnimMotionCache::CAnimMotionCache()
 {
-    for (int32_t i = 0; name && i < m_iCount; ++i)
-        if (strcasecmp(m_apSets[i]->GetName(), name) == 0) return true;
+    for (int32_t i = 0; i < kSlots; ++i)
+    {
+        new (m_aStorage[i]) CAnimMotion();
+        m_auHandles[i] = kGenerationStep | uint32_t(i);
+        m_aiFreeRing[i] = i;
+    }
+    m_iFreeCount = kSlots;
+}
+
+CAnimMotion* CAnimMotionCache::GetMotion(uint32_t handle) const
+{
+    const uint32_t slot = handle & kSlotMask;
+    if (!handle || slot >= uint32_t(kSlots) || !(m_uUsedBits & (uint64_t(1) << slot))) return nullptr;
+    if (m_auHandles[slot] != handle) return nullptr;
+    return const_cast<CAnimMotion*>(&Motion(int32_t(slot)));
+}
+
+CAnimMotion* CAnimMotionCache::FindFiled(uint32_t group, const char* path) const
+{
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(group, path, key);
+    const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), key);
+    return entry && entry->m_pOwner == this ? GetMotion(entry->m_uHandle) : nullptr;
+}
+
+bool CAnimMotionCache::IsLoaded(const char* name) const
+{
+    if (!name || !name[0]) return false;
+    uint32_t group = 0;
+    const char* bare = SplitGroup(name, group);
+    char path[256];
+    MotionPath(bare, path);
+    return FindFiled(ResolveMotionGroup(path, group), path) || FindFiled(kPermanentGroup, path);
+}
+
+bool CAnimMotionCache::HasMotionSet(const char* name, uint32_t group) const
+{
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(group, name ? name : "", key);
+    return IsLoaded(key);
+}
+
+CAnimMotion* CAnimMotionCache::Find(const char* name)
+{
+    if (!name || !name[0]) return nullptr;
+    uint32_t group = 0;
+    const char* bare = SplitGroup(name, group);
+    char path[256];
+    MotionPath(bare, path);
+    if (CAnimMotion* motion = FindFiled(ResolveMotionGroup(path, group), path)) return motion;
+    if (CAnimMotion* motion = FindFiled(kPermanentGroup, path)) return motion;
+    return Load(path, kMissGroup);
+}
+
+bool CAnimMotionCache::IsMissing(const char* path) const
+{
+    for (int32_t i = 0; i < m_iMissing; ++i)
+        if (strcasecmp(m_aMissing[i].c_str(), path) == 0) return true;
     return false;
 }
 
-CAnimMotion* CMotionSets::AddSet(const char* name)
+CAnimMotion* CAnimMotionCache::TakeSlot(const char* path, uint32_t group)
 {
-    if (!name || !name[0] || m_iCount >= kMaxSets) return nullptr;
-    CAnimMotion* set = new CAnimMotion();
-    set->SetName(name);
-    m_apSets[m_iCount++] = set;
-    return set;
+    CCacheHandleMap* index = GetCacheHandles();
+    if (m_iFreeCount <= 0 || !index || IsCacheHandleMapFull(index)) return nullptr;
+    const int32_t slot = m_aiFreeRing[m_iFreeHead];
+    if (!AddCacheHandle(index, path, group, this, m_auHandles[slot])) return nullptr;
+    m_iFreeHead = (m_iFreeHead + 1) % kSlots;
+    --m_iFreeCount;
+    m_uUsedBits |= uint64_t(1) << slot;
+    ++m_iUsed;
+    CAnimMotion& motion = Motion(slot);
+    motion.Clear();
+    motion.m_pCache = this;
+    motion.m_uHandle = m_auHandles[slot];
+    motion.m_uGroup = group;
+    motion.m_iUsers = 0;
+    motion.m_bReleased = false;
+    // The motion keeps its bare name: the path's last part without the extension.
+    const char* base = std::strrchr(path, '/');
+    char bare[64];
+    std::snprintf(bare, sizeof(bare), "%s", base ? base + 1 : path);
+    if (char* dot = std::strstr(bare, ".igb")) *dot = '\0';
+    motion.m_name.assign(bare);
+    motion.m_path.assign(path);
+    return &motion;
 }
 
-CAnimMotion* CMotionSets::Find(const char* name)
+void CAnimMotionCache::FreeSlot(int32_t slot)
+{
+    if (slot < 0 || slot >= kSlots || !(m_uUsedBits & (uint64_t(1) << slot))) return;
+    CAnimMotion& motion = Motion(slot);
+    motion.Clear();
+    motion.m_bReleased = false;
+    motion.m_iUsers = 0;
+    m_uUsedBits &= ~(uint64_t(1) << slot);
+    --m_iUsed;
+    // The next generation; one that would turn the handle negative starts again at 1.
+    uint32_t next = m_auHandles[slot] + kGenerationStep;
+    if (next & 0x80000000u) next = kGenerationStep | uint32_t(slot);
+    m_auHandles[slot] = next;
+    m_aiFreeRing[(m_iFreeHead + m_iFreeCount) % kSlots] = slot;
+    ++m_iFreeCount;
+}
+
+CAnimMotion* CAnimMotionCache::AddMotion(const char* name, uint32_t group)
 {
     if (!name || !name[0]) return nullptr;
-    for (int32_t i = 0; i < m_iCount; ++i)
-        if (strcasecmp(m_apSets[i]->GetName(), name) == 0) return m_apSets[i];
-    for (int32_t i = 0; i < m_iMissing; ++i)
-        if (strcasecmp(m_aMissing[i].c_str(), name) == 0) return nullptr;
-    if (m_iCount >= kMaxSets) return nullptr;
-    char path[160];
-    if (std::snprintf(path, sizeof(path), "actors/%s.igb", name) >= int(sizeof(path))) return nullptr;
+    char path[256];
+    MotionPath(name, path);
+    const uint32_t g = ResolveMotionGroup(path, group);
+    if (FindFiled(g, path) || FindFiled(kPermanentGroup, path)) return nullptr;
+    return TakeSlot(path, g);
+}
+
+CAnimMotion* CAnimMotionCache::Load(const char* name, uint32_t group)
+{
+    if (!name || !name[0]) return nullptr;
+    char path[256];
+    MotionPath(name, path);
+    const uint32_t g = ResolveMotionGroup(path, group);
+    if (CAnimMotion* motion = FindFiled(g, path)) return motion;
+    if (CAnimMotion* motion = FindFiled(kPermanentGroup, path)) return motion;
+    if (m_iFreeCount <= 0 || IsCacheHandleMapFull(GetCacheHandles()) || IsMissing(path)) return nullptr;
     Gap::Core::igSceneFile scene;
     if (!Tolan::SceneLib::LoadEngineScene(scene, path, nullptr))
     {
         // Only a file that is not there is remembered: a present file that failed to load
         // is tried again.
-        if (m_iMissing < kMaxMissing && std::strlen(name) < 64 && !GetFileMgr().FileExists(path))
-            m_aMissing[m_iMissing++].assign(name);
+        if (m_iMissing < kMaxMissing && !GetFileMgr().FileExists(path)) m_aMissing[m_iMissing++].assign(path);
         return nullptr;
     }
-    CAnimMotion* set = nullptr;
+    int32_t animations = 0;
     for (int32_t i = 0; i < scene.getObjectCount(); ++i)
     {
         const Gap::Core::igMetaObject* meta = scene.getMeta(i);
-        if (!meta || !meta->isOfType(&igAnimation::s_meta)) continue;
-        if (!set && !(set = AddSet(name))) return nullptr;
-        set->Add(static_cast<igAnimation*>(scene.getObject(i)));
+        animations += meta && meta->isOfType(&igAnimation::s_meta);
     }
-    return set;
-}
-
-void CMotionSets::MarkFiled(CAnimMotion* set)
-{
-    if (set) set->m_bFiled = true;
-}
-
-void CMotionSets::DropAt(int32_t index)
-{
-    CAnimMotion* set = m_apSets[index];
-    m_apSets[index] = m_apSets[--m_iCount];
-    m_apSets[m_iCount] = nullptr;
-    if (set->m_iUsers > 0)
-        set->m_bOrphaned = true;
-    else
-        delete set;
-}
-
-void CMotionSets::ReleaseUnheld(const CAnimMotionCache& cache)
-{
-    for (int32_t i = m_iCount - 1; i >= 0; --i)
+    // A file without motions is no motion.
+    if (animations == 0) return nullptr;
+    CAnimMotion* motion = TakeSlot(path, g);
+    if (!motion) return nullptr;
+    for (int32_t i = 0; i < scene.getObjectCount(); ++i)
     {
-        const CAnimMotion* set = m_apSets[i];
-        const bool drop = set->m_bFiled ? !cache.HoldsMotionSet(set->GetName()) : set->m_iUsers == 0;
-        if (drop) DropAt(i);
+        const Gap::Core::igMetaObject* meta = scene.getMeta(i);
+        if (meta && meta->isOfType(&igAnimation::s_meta))
+            motion->Add(static_cast<igAnimation*>(scene.getObject(i)));
     }
+    return motion;
+}
+
+void CAnimMotionCache::ReleaseHandle(uint32_t handle, uint32_t)
+{
+    const int32_t slot = int32_t(handle & kSlotMask);
+    if (slot >= kSlots || !(m_uUsedBits & (uint64_t(1) << slot))) return;
+    CAnimMotion& motion = Motion(slot);
+    if (motion.m_iUsers > 0)
+        motion.m_bReleased = true;
+    else
+        FreeSlot(slot);
+}
+
+void CAnimMotionCache::ReleaseGroup(uint32_t group)
+{
+    CCacheHandleMap* index = GetCacheHandles();
+    ReleaseCacheHandles(index, group, this);
+    if (group != kMissGroup)
+        for (int32_t i = 0; i < kSlots; ++i)
+        {
+            const CAnimMotion& motion = Motion(i);
+            if ((m_uUsedBits & (uint64_t(1) << i)) && !motion.m_bReleased && motion.m_uGroup == kMissGroup &&
+                motion.m_iUsers == 0)
+            {
+                char path[256];
+                std::snprintf(path, sizeof(path), "%s", motion.m_path.c_str());
+                RemoveCacheHandle(index, path, kMissGroup, this);
+            }
+        }
     // A file that was missing may come with the next zone's packages.
     m_iMissing = 0;
 }
 
-void CMotionSets::Clear()
+int32_t CAnimMotionCache::GetCount(int64_t group) const
 {
-    while (m_iCount > 0)
-        DropAt(m_iCount - 1);
+    int32_t count = 0;
+    for (int32_t i = 0; i < kSlots; ++i)
+    {
+        const CAnimMotion& motion = Motion(i);
+        if ((m_uUsedBits & (uint64_t(1) << i)) && !motion.m_bReleased &&
+            (group < 0 || motion.m_uGroup == uint64_t(group)))
+            ++count;
+    }
+    return count;
+}
+
+void CAnimMotionCache::Clear()
+{
+    for (uint32_t group = 0; group < kPoolPrefixLimit; ++group)
+        ReleaseCacheHandles(GetCacheHandles(), group, this);
     m_iMissing = 0;
 }
 
@@ -149,7 +316,7 @@ bool CModelActor::SetMotionSet(int32_t set, const char* name)
     CAnimMotion::DropUser(m_apSets[set]);
     m_apSets[set] = nullptr;
     if (!name || !name[0]) return true;
-    m_apSets[set] = GetMotionSets().Find(name);
+    m_apSets[set] = GetAnimMotionCache().Find(name);
     if (m_apSets[set]) m_apSets[set]->AddUser();
     return m_apSets[set] != nullptr;
 }

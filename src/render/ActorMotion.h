@@ -1,17 +1,21 @@
 // The actor model's motions: a motion set (the named motions of one actor scene file),
-// the motion cache that loads each set once, and the skinned-actor component of a model
-// that plays a set's motions on a clock, with blends, rates and root tracks.
+// the motion cache that keeps the sets in a pool of 60 filed by group, and the
+// skinned-actor component of a model that plays a set's motions on a clock, with blends,
+// rates and root tracks.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "actors/AnimTables.h"
 #include "core/HandleStr.h"
+#include "core/data/CacheHandles.h"
 #include "core/MathUtils.h"
 #include "gap/Animation.h"
 #include "quib/string.h"
 #include "render/ActorNodes.h"
 
-// The motions of one scene file, in file order (at most kMaxMotions).
+// The motions of one scene file, in file order (at most kMaxMotions): one slot of the
+// motion cache's pool.
 class CAnimMotion
 {
   public:
@@ -19,6 +23,7 @@ class CAnimMotion
     ~CAnimMotion() { Clear(); }
     void Clear();
     bool Add(Gap::Sg::igAnimation* animation);
+    // The name the motion was asked for, without folder, extension or group.
     const char* GetName() const { return m_name.c_str(); }
     void SetName(const char* name) { m_name.assign(name); }
     int32_t GetCount() const { return m_iCount; }
@@ -28,56 +33,121 @@ class CAnimMotion
     }
     // Case-insensitive; -1 when absent.
     int32_t Find(const char* name) const;
+    // The motion's handle in its cache (slot and generation).
+    uint32_t GetHandle() const { return m_uHandle; }
 
-    // Models that point at the set. A set the cache let go of while models still use it
-    // lives on, out of the cache, until the last of them lets go.
+    // Models that point at the motion. One the cache released while models still use it
+    // keeps its slot, found by no look-up, until the last of them lets go.
     void AddUser() const { ++m_iUsers; }
-    static void DropUser(const CAnimMotion* set);
+    static void DropUser(const CAnimMotion* motion);
     int32_t GetUsers() const { return m_iUsers; }
 
   private:
-    friend class CMotionSets;
+    friend class CAnimMotionCache;
+    class CAnimMotionCache* m_pCache = nullptr;
+    uint32_t m_uHandle = 0;
+    uint32_t m_uGroup = 0;
     mutable int32_t m_iUsers = 0;
-    bool m_bOrphaned = false;
-    // Held by a package group of the motion cache (not only loaded on a miss).
-    bool m_bFiled = false;
+    bool m_bReleased = false;
     quib::string_vs<64> m_name;
+    quib::string_vs<256> m_path;
     Gap::Sg::igAnimation* m_apAnimations[kMaxMotions] = {};
     int32_t m_iCount = 0;
 };
 
-// The motion objects behind the motion cache's records (CAnimMotionCache): each set is
-// read from "actors/<name>.igb" on first use.
-class CMotionSets final
+// The motion caches' interface: the resource cache operations, then the motion look-ups.
+class IAnimMotionCache : public ICacheBase
 {
   public:
-    static constexpr int32_t kMaxSets = 32;
-    // The set of the name (loaded on a miss); null when it cannot be loaded.
-    CAnimMotion* Find(const char* name);
-    bool IsLoaded(const char* name) const;
-    // Adds a set made in memory (tests, tools); false when the cache is full.
-    CAnimMotion* AddSet(const char* name);
-    // Marks the set as held by a package group of the motion cache.
-    void MarkFiled(CAnimMotion* set);
-    // After a group was released: drops every set held by a group that no group holds
-    // any more (as for a set that no package held, once no model uses it). A dropped set
-    // that models still use goes when the last of them lets go.
-    void ReleaseUnheld(const class CAnimMotionCache& cache);
-    int32_t GetCount() const { return m_iCount; }
+    virtual bool IsLoaded(const char* name) const = 0;
+    virtual CAnimMotion* Find(const char* name) = 0;
+    virtual CAnimMotion* Load(const char* name, uint32_t group) = 0;
+    virtual void FreeAll() = 0;
+};
+
+// The actor motion cache: a pool of 60 motions read from "actors/<name>.igb", each filed
+// in the shared name index under "<group>:<path>". A name may carry its own group prefix
+// ("12:zone_arena"); a look-up tries that group, then the permanent group 3, and a miss
+// loads the motion under group 2. Handles are the slot (low 6 bits) with a generation
+// above it that grows each time the slot is freed.
+class CAnimMotionCache final : public IAnimMotionCache
+{
+  public:
+    static constexpr int32_t kSlots = 60;
+    static constexpr uint32_t kSlotMask = 63;
+    static constexpr uint32_t kGenerationStep = 64;
+    static constexpr uint32_t kPermanentGroup = 3;
+    static constexpr uint32_t kMissGroup = 2;
+
+    CAnimMotionCache();
+    // Leaves the motions as they are: the shared cache lives until the process ends, and
+    // a cache of a test's own is cleared first.
+    ~CAnimMotionCache() override = default;
+    CAnimMotionCache(const CAnimMotionCache&) = delete;
+    CAnimMotionCache& operator=(const CAnimMotionCache&) = delete;
+
+    // Frees the slot (the generation is not compared); a motion that models still use is
+    // only marked, and its slot frees when the last of them lets go.
+    void ReleaseHandle(uint32_t handle, uint32_t group) override;
+    // Releases the group's motions; then, as nothing unloads group 2, also the motions a
+    // miss loaded that no model uses, and the memory of missing files.
+    void ReleaseGroup(uint32_t group) override;
+    bool IsLoaded(const char* name) const override;
+    CAnimMotion* Find(const char* name) override;
+    CAnimMotion* Load(const char* name, uint32_t group) override;
+    // Drops the motions' engine bindings; the motions stay loaded.
+    void FreeAll() override { ++m_iFreeAllCount; }
+    int32_t GetFreeAllCount() const { return m_iFreeAllCount; }
+
+    // Files a motion made in memory (tests, tools) under the group; null when the pool or
+    // the name index is full or the name is already filed there or under group 3.
+    CAnimMotion* AddMotion(const char* name, uint32_t group);
+    // The motion of a handle; null for a free slot or a stale generation.
+    CAnimMotion* GetMotion(uint32_t handle) const;
+    // True when the name (without prefix) is filed under the group or group 3.
+    bool HasMotionSet(const char* name, uint32_t group) const;
+    // Motions filed under the group (every group for a negative id); used slots.
+    int32_t GetCount(int64_t group = -1) const;
+    int32_t GetUsedSlots() const { return m_iUsed; }
+    // Releases every group (tests).
     void Clear();
 
   private:
-    void DropAt(int32_t index);
+    friend class CAnimMotion;
+    CAnimMotion* FindFiled(uint32_t group, const char* path) const;
+    CAnimMotion* TakeSlot(const char* path, uint32_t group);
+    void FreeSlot(int32_t slot);
+    bool IsMissing(const char* path) const;
 
-    CAnimMotion* m_apSets[kMaxSets] = {};
-    int32_t m_iCount = 0;
-    // Sets whose file is not there: every actor of a character with a missing set asks for
-    // it again, and each miss searches the archives and the disk. Forgotten by Clear.
+    CAnimMotion& Motion(int32_t slot)
+    {
+        return *std::launder(reinterpret_cast<CAnimMotion*>(m_aStorage[slot]));
+    }
+    const CAnimMotion& Motion(int32_t slot) const
+    {
+        return *std::launder(reinterpret_cast<const CAnimMotion*>(m_aStorage[slot]));
+    }
+
+    // The motions, built in place once.
+    alignas(CAnimMotion) unsigned char m_aStorage[kSlots][sizeof(CAnimMotion)];
+    uint32_t m_auHandles[kSlots] = {};
+    uint64_t m_uUsedBits = 0;
+    int32_t m_aiFreeRing[kSlots] = {};
+    int32_t m_iFreeHead = 0;
+    int32_t m_iFreeCount = 0;
+    int32_t m_iUsed = 0;
+    int32_t m_iFreeAllCount = 0;
+    // Motion files that are not there: every actor of a character with a missing set asks
+    // for it again, and each miss searches the archives and the disk.
     static constexpr int32_t kMaxMissing = 8;
-    quib::string_vs<64> m_aMissing[kMaxMissing];
+    quib::string_vs<256> m_aMissing[kMaxMissing];
     int32_t m_iMissing = 0;
 };
-CMotionSets& GetMotionSets();
+CAnimMotionCache& GetAnimMotionCache();
+
+// The group a motion is filed under: a numbered actor file (four or five digits, then the
+// end or a '.') maps an alias group onto its pool; any other name keeps the group.
+uint32_t ResolveMotionGroup(const char* name, uint32_t group);
 
 // The skinned-actor component of a model: eight motion sets (an animation id is set x
 // 175 + index), the current motion with its speed, start time and start offset, and the

@@ -63,8 +63,11 @@ igModelViewMatrixBoneSelect* CActorNodes::GetAttachmentNode(int32_t bone)
     node->addRef();
     // The null skeleton's bones are the attachment bones in table order.
     node->setBoneIndex(bone);
-    if (!appearance->addAttachedGraph(node))
+    // Drawn through the appearance; hung under the actor node as well, so that the graph
+    // knows what a bolted model hangs below (a model cannot hang below itself).
+    if (!appearance->addAttachedGraph(node) || !m_pActor->appendChild(node))
     {
+        appearance->removeAttachedGraph(node);
         node->release();
         return nullptr;
     }

@@ -24,8 +24,9 @@ class CActorNodes
     bool SetSkin(const char* name);
     const char* GetSkinName() const;
 
-    // The attachment node of a bone (0 to 28), made on first use and attached to the
-    // appearance; null for another index or when it cannot be made.
+    // The attachment node of a bone (0 to 28), made on first use, attached to the
+    // appearance and hung under the actor node; null for another index or when it cannot
+    // be made.
     Gap::Sg::igModelViewMatrixBoneSelect* GetAttachmentNode(int32_t bone);
     // The node if it was made, else null.
     Gap::Sg::igModelViewMatrixBoneSelect* FindAttachmentNode(int32_t bone) const;

@@ -265,16 +265,23 @@ class CNullModel final : public IModel
     // child then stays out of the scene).
     bool AttachToBone(int32_t bone, IModel* child, const char* nodeName) override
     {
-        if (!m_pActor || SlotOf(child) < 0 || child == this) return false;
+        if (!m_pActor || SlotOf(child) < 0) return false;
         CNullModel* other = static_cast<CNullModel*>(child);
+        // A model cannot hang below itself: this one may not hang (even through others) on
+        // the child. Refused before the child leaves its place.
+        for (const Gap::Sg::igNode* above = m_pTop; above; above = above->getParent())
+            if (above == other->m_pTop) return false;
         other->DetachFromGroup();
         Gap::Sg::igModelViewMatrixBoneSelect* node =
             HasBone(bone) ? m_pActor->GetNodes().GetAttachmentNode(bone) : nullptr;
         if (!node || !other->m_pTop) return false;
-        Gap::Math::igMatrix44f identity;
-        identity.makeIdentity();
-        other->m_pTop->setMatrix(identity);
-        node->appendChild(other->m_pTop);
+        // A named node of the child's scene (a grip) is put on the bone: the child is
+        // placed by that node's inverse.
+        Gap::Math::igMatrix44f matrix, named;
+        matrix.makeIdentity();
+        if (nodeName && nodeName[0] && other->FindMarker(nodeName, 0.0f, named)) named.invert(matrix);
+        other->m_pTop->setMatrix(matrix);
+        if (!node->appendChild(other->m_pTop)) return false;
         other->m_uOnBone = 1;
         std::snprintf(other->m_szAttachNode, sizeof(other->m_szAttachNode), "%s", nodeName ? nodeName : "");
         return true;

@@ -1,8 +1,6 @@
 // The resource caches' tables: holding, finding and releasing entries by group.
 #include "render/ResourceCaches.h"
 
-#include "render/ActorMotion.h"
-
 #include <cstring>
 #include <strings.h>
 
@@ -137,31 +135,6 @@ uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolI
     return Hold(MakeResourcePath(prefix, name, ""), poolId, 0);
 }
 
-uint32_t CAnimMotionCache::Load(const char* name, uint32_t poolId)
-{
-    // The set's motions are read once; the record keeps the name under the group.
-    CAnimMotion* set = GetMotionSets().Find(name);
-    const uint32_t handle = Hold(MakeResourcePath("actors/", name, ".igb"), poolId, 0);
-    if (handle) GetMotionSets().MarkFiled(set);
-    return handle;
-}
-
-bool CAnimMotionCache::HoldsMotionSet(const char* name) const
-{
-    return FindInAnyGroup(MakeResourcePath("actors/", name, ".igb")) != nullptr;
-}
-
-void CAnimMotionCache::ReleaseGroup(uint32_t poolId)
-{
-    CResourceRecordCache::ReleaseGroup(poolId);
-    GetMotionSets().ReleaseUnheld(*this);
-}
-
-bool CAnimMotionCache::HasMotionSet(const char* name, uint32_t poolId) const
-{
-    return Find(MakeResourcePath("actors/", name, ".igb"), poolId) != nullptr;
-}
-
 CIGBInfoCache2& GetIGBInfoCache()
 {
     static CIGBInfoCache2 s_cache;
@@ -180,10 +153,5 @@ CTextureCache& GetTextureCache()
 CShaderCache& GetShaderCache()
 {
     static CShaderCache s_cache;
-    return s_cache;
-}
-CAnimMotionCache& GetAnimMotionCache()
-{
-    static CAnimMotionCache s_cache;
     return s_cache;
 }

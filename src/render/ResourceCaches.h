@@ -1,12 +1,13 @@
 // The resource caches that package loads fill: scene files with their zone information,
-// scene sharing records, textures, shaders and actor animation sets. Each keeps a fixed
-// table of what it holds per precache group (a memory pool id), so that a group can be
-// dropped at once and a test can see what a load made resident.
+// scene sharing records, textures and shaders (the actor motion cache is in ActorMotion.h).
+// Each keeps a fixed table of what it holds per precache group (a memory pool id), so that
+// a group can be dropped at once and a test can see what a load made resident.
 #pragma once
 #include <cstdint>
 
 #include "core/data/CacheHandles.h"
 #include "quib/string.h"
+#include "render/ActorMotion.h"
 
 // prefix + name + suffix in a static buffer that the next call overwrites: the prefix only
 // when the name does not begin with it, the suffix only when it does not end with it (both
@@ -96,27 +97,7 @@ class CShaderCache : public CResourceRecords<64>
     uint32_t Load(const char* name, const char* prefix, uint32_t poolId);
 };
 
-// Actor animation sets: "actors/" + name + ".igb".
-class CAnimMotionCache : public CResourceRecords<60>
-{
-  public:
-    uint32_t Load(const char* name, uint32_t poolId);
-    // True when a motion set of that name is held for the pool (or the permanent one).
-    bool HasMotionSet(const char* name, uint32_t poolId) const;
-    // True when any group holds the set.
-    bool HoldsMotionSet(const char* name) const;
-    // Releases the group's entries, then the motion sets that no group holds any more.
-    void ReleaseGroup(uint32_t poolId) override;
-    // Empties the motion objects' object lists; the entries stay loaded.
-    void FreeAll() { ++m_iFreeAllCount; }
-    int32_t GetFreeAllCount() const { return m_iFreeAllCount; }
-
-  private:
-    int32_t m_iFreeAllCount = 0;
-};
-
 CIGBInfoCache2& GetIGBInfoCache();
 CIGBSharingCache& GetIGBSharingCache();
 CTextureCache& GetTextureCache();
 CShaderCache& GetShaderCache();
-CAnimMotionCache& GetAnimMotionCache();

@@ -10,7 +10,10 @@
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "online/NetPlayManager.h"
 #include "simulator/Simulator.h"
+#include "ui/menus/MenuMgr.h"
 
 namespace
 {
@@ -356,4 +359,44 @@ TEST_F(ActorPlayerControlTest, TheSimulatorCanHoldThePartyRecordsAsTheyAre)
         UpdatePartyRecords(true, false);
         EXPECT_EQ(game.GetSlotPlayer(0), blocked ? 2 : -1);
     }
+}
+
+TEST_F(ActorPlayerControlTest, BackToOnePlayerOnTheTeamMenuOfAMenuStartedGameRecordsTheSlotPlayers)
+{
+    CActor *h1 = nullptr, *h2 = nullptr, *h3 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Party(h1, h2, h3));
+    CGame& game = GetGameObject();
+    CMenuMgr& menus = GetMenuMgr();
+    CNetPlayManager& net = GetNetPlayManager();
+    GetInput().SetSecondaryController(0);
+    const struct
+    {
+        bool m_bStarted;
+        const char* m_pszMenu;
+        bool m_bRecorded;
+    } kCases[] = {
+        {true, "team", true},
+        {true, "TEAM", true},
+        {false, "team", false},
+        {true, "teams", false},
+        {true, "", false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszMenu);
+        SCOPED_TRACE(c.m_bStarted);
+        game.ResetPlayerSlots();
+        game.SetSlotPlayer(0, 2);
+        net.SetGameStartedFromMenus(c.m_bStarted);
+        menus.CloseAllMenus();
+        menus.RequestMenu(c.m_pszMenu, nullptr);
+        menus.ProcessPendingMenu();
+        GetMultiplayer().ResetToMainPlayer();
+        // Reset and recorded anew with the controllers kept: H1 is player 0's hero.
+        EXPECT_EQ(game.GetKeepControllers(), c.m_bRecorded);
+        EXPECT_EQ(game.GetSlotPlayer(0), c.m_bRecorded ? 0 : 2);
+        EXPECT_EQ(game.GetSlotPlayer(1), -1);
+    }
+    net.SetGameStartedFromMenus(false);
+    menus.CloseAllMenus();
 }

@@ -1,10 +1,11 @@
-// The actor factory's definition hooks, the actor's placement and the turn a carrier's
-// release gives.
+// The actor factory's definition hooks, the actor's placement (placed or spawned) and the
+// turn a carrier's release gives.
 #include <cmath>
 
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 
@@ -64,6 +65,32 @@ TEST_F(ActorSpawnTest, APlacedActorStandsOnThePathGridUnlessItKeepsItsExactLocat
     EXPECT_NEAR(snapped->GetOrigin().y, cell.y, 0.01f);
     EXPECT_FLOAT_EQ(exact->GetOrigin().x, at.x);
     EXPECT_FLOAT_EQ(exact->GetOrigin().y, at.y);
+}
+
+TEST_F(ActorSpawnTest, ASpawnedActorStandsOnItsCellsCentreUnlessItKeepsItsExactLocation)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    ASSERT_NE(defs, nullptr);
+    defs->AddCharacterDef("placed_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
+    defs->AddCharacterDef("exact_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
+    ASSERT_TRUE(defs->SetValue("exact_grunt", "spawnexactlocation", "true"));
+    const SVec3 at = {13.0f, -447.0f, 0.0f};
+    SVec3 cell;
+    ASSERT_TRUE(SnapPointToPathGrid(at, cell));
+    const struct
+    {
+        const char* m_pszDef;
+        SVec3 m_vExpected;
+    } kCases[] = {{"placed_grunt", cell}, {"exact_grunt", at}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_pszDef);
+        CActor* actor = AsActor(SpawnEntity(c.m_pszDef, "", at, {0.0f, 0.0f, 0.0f}, -1));
+        ASSERT_NE(actor, nullptr);
+        EXPECT_NEAR(actor->GetOrigin().x, c.m_vExpected.x, 0.01f);
+        EXPECT_NEAR(actor->GetOrigin().y, c.m_vExpected.y, 0.01f);
+        GetWorld()->RemoveEntity(actor->GetHandle());
+    }
 }
 
 TEST_F(ActorSpawnTest, AReleasedActorTurnsByItsYawOffsetAndIsPlacedOnTheGrid)

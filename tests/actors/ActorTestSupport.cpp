@@ -72,7 +72,7 @@ void ActorTest::SetUp()
     ASSERT_TRUE(Frame());
     // The heroes' motion set, which a hero's own package caches when the game makes the
     // hero; the heroes spawned here come straight from a definition.
-    ASSERT_NE(GetMotionSets().Find("hero_light"), nullptr);
+    ASSERT_NE(GetAnimMotionCache().Load("hero_light", CAnimMotionCache::kPermanentGroup), nullptr);
 }
 
 CActor* ActorTest::SpawnNamed(const char* defName, std::map<std::string, std::string> keys)

@@ -18,7 +18,7 @@ namespace
 // A motion set made in the motion cache: one-second motions with their travel speeds.
 CAnimMotion* MakeSet(const char* name, std::initializer_list<std::pair<const char*, float>> motions)
 {
-    CAnimMotion* set = GetMotionSets().AddSet(name);
+    CAnimMotion* set = GetAnimMotionCache().AddMotion(name, CAnimMotionCache::kPermanentGroup);
     for (const auto& [motion, speed] : motions)
     {
         Gap::Sg::igAnimation* animation = Gap::Sg::igAnimation::instantiateFromPool(nullptr);

@@ -34,6 +34,8 @@ void AiFixture::Define(const char* def, const char* character, const char* team,
     // Not validated: the actor factory's check would take a use of the character's
     // record, whose first use asks the game object and so brings it up.
     defs->AddCharacterDef(def, "actor", character, 12, team, false, nullptr);
+    // The tests place their actors where they mean them, off the path grid's cell centres.
+    ASSERT_TRUE(defs->SetValue(def, "spawnexactlocation", "true"));
     for (const auto& key : keys)
         ASSERT_TRUE(defs->SetValue(def, key.first, key.second));
 }

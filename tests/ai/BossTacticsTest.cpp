@@ -335,6 +335,7 @@ TEST_F(BossTacticsTest, TheHealerStartsAtMostTenHealsAndAFinishingHitEndsOne)
     // The step k is 1 at the least, so the tenth charge, which needs k below 1, stays.
     EXPECT_EQ(heals, 9);
     EXPECT_EQ(gBossWords[2], 1u);
+    EXPECT_TRUE(m_pActor->TestAiBit(CActor::kAiFinisherGuard)) << "guarded while it heals";
     // A heal in progress: the beam links boss and partner and the partner gains health.
     SetBossByte(3, 0, 1);
     m_fx.m_iPlays = 0;
@@ -360,6 +361,7 @@ TEST_F(BossTacticsTest, TheHealerStartsAtMostTenHealsAndAFinishingHitEndsOne)
     EXPECT_TRUE(Think());
     EXPECT_EQ(GetBossByte(3, 0), 0u);
     EXPECT_EQ(GetBossByte(3, 1), 0u);
+    EXPECT_FALSE(m_pActor->TestAiBit(CActor::kAiFinisherGuard));
     EXPECT_FLOAT_EQ(m_pBrain->mWaitUntil, 12.0f);
 }
 

@@ -9,6 +9,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
+#include "powerups/StatCache.h"
 
 namespace
 {
@@ -146,6 +147,10 @@ TEST_F(DecisionTest, ATeamComboNeedsAnAllyWithAnEndPowerInRange)
     EXPECT_FALSE(m_pEnemy->TryStartTeamCombo());
     EXPECT_EQ(m_pEnemy->mState, 1u);
     ally->mPowerComboRange[3] = 2; // medium, 90 to 400
+    // A hero flagged against team combos is spared.
+    hero->SetAiBit(CActor::kAiNoTeamCombo, true);
+    EXPECT_FALSE(m_pEnemy->TryStartTeamCombo());
+    hero->SetAiBit(CActor::kAiNoTeamCombo, false);
     ASSERT_TRUE(m_pEnemy->TryStartTeamCombo());
     EXPECT_EQ(m_pEnemy->mState, 30u);
     EXPECT_EQ(ally->mState, 30u);
@@ -394,4 +399,54 @@ TEST_F(DecisionTest, AHitAndRunBrainNeedsAClearLineToItsTarget)
         const bool any = m_pEnemy->FindAttackTarget(30, found);
         EXPECT_EQ(any && found == hero->GetHandle(), c.m_bFound);
     }
+}
+
+TEST_F(DecisionTest, UntargetableStealthedAndCarriedHeroesAreNoCandidates)
+{
+    CActor* hero = Hero(0, {120.0f, 0.0f, 0.0f});
+    CActor* holder = Spawn("walker", "holder", {240.0f, 400.0f, 0.0f});
+    ASSERT_TRUE(hero && holder);
+    m_pEnemy->mOnScreen = 1;
+    m_pEnemy->mTimeNow = 10.0f;
+    m_pEnemy->mTargetGiveUpTime = 5.0f;
+    enum EMark
+    {
+        kNone,
+        kUntargetable,
+        kStealthed,
+        kCarried,
+        kHeldNotCarried
+    };
+    const struct
+    {
+        EMark mark;
+        bool found;
+    } cases[] = {{kNone, true}, {kUntargetable, false}, {kStealthed, false}, {kCarried, false}, {kHeldNotCarried, true}};
+    for (const auto& c : cases)
+    {
+        hero->SetAiBit(CActor::kAiUntargetable, c.mark == kUntargetable);
+        StatCache* cache = hero->GetStatCache();
+        ASSERT_NE(cache, nullptr);
+        cache->stateFlags = uint8_t(c.mark == kStealthed ? cache->stateFlags | StatCache::kStateInvisible
+                                                         : cache->stateFlags & ~StatCache::kStateInvisible);
+        const bool held = c.mark == kCarried || c.mark == kHeldNotCarried;
+        hero->SetOwner(held ? holder->GetHandle() : 0u);
+        holder->SetHeldEntity(held ? hero->GetHandle() : 0u);
+        holder->SetAiBit(CActor::kAiCarrying, c.mark == kCarried);
+        uint32_t found = 0;
+        AITraceBudget = SAITraceBudget{};
+        EXPECT_EQ(m_pEnemy->FindAttackTarget(30, found), c.found) << int(c.mark);
+        if (c.found)
+        {
+            EXPECT_EQ(found, hero->GetHandle());
+        }
+    }
+    // A stealthed hero is still seen until the give-up time has passed.
+    hero->SetOwner(0u);
+    holder->SetHeldEntity(0u);
+    hero->GetStatCache()->stateFlags |= StatCache::kStateInvisible;
+    m_pEnemy->mTargetGiveUpTime = 20.0f;
+    uint32_t found = 0;
+    AITraceBudget = SAITraceBudget{};
+    EXPECT_TRUE(m_pEnemy->FindAttackTarget(30, found));
 }

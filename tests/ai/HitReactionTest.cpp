@@ -177,6 +177,9 @@ TEST_F(HitReactionTest, BumpsMakeBrainsStepAsideOnlyAfterSteadyContact)
     // Two enemies without player slots: nothing unless one already side-steps.
     EXPECT_EQ(enemy->OnBumped(other->mActor->GetHandle()), 0);
     other->mFlagsC |= 2u;
+    enemy->mActor->SetAiBit(CActor::kAiOnGroundMark, true);
+    EXPECT_EQ(enemy->OnBumped(other->mActor->GetHandle()), 0) << "the on-ground mark refuses";
+    enemy->mActor->SetAiBit(CActor::kAiOnGroundMark, false);
     EXPECT_EQ(enemy->OnBumped(other->mActor->GetHandle()), 1);
     EXPECT_EQ(enemy->mState, 9u);
     enemy->SetState(1);

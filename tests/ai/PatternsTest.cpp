@@ -276,6 +276,13 @@ TEST_F(PatternsTest, AttackNodesChooseTheirHero)
     EXPECT_EQ(player.ChooseHero(m_pBrain), farPlayer->GetHandle());
     EXPECT_EQ(any.ChooseHero(m_pBrain), nearAi->GetHandle());
     EXPECT_EQ(shortRange.ChooseHero(m_pBrain), 0u);
+    // Attacking, the actor looks at the chosen hero.
+    SVec3 lookAt;
+    EXPECT_FALSE(m_pActor->GetLookAtRequest(lookAt));
+    const SPatternContext context = {m_pBrain, 0, nullptr};
+    EXPECT_TRUE(player.Run(context));
+    ASSERT_TRUE(m_pActor->GetLookAtRequest(lookAt));
+    EXPECT_FLOAT_EQ(lookAt.x, 250.0f);
 }
 
 TEST_F(PatternsTest, MoveToTakesTheLowestWalkableNumberedWaypoint)

@@ -263,10 +263,13 @@ TEST_F(StatesTest, BeelineWalksTheRouteAndActsEachWaypoint)
         SpawnEntity("wp", "wp_walker_102", {start.x + 100.0f, start.y + 100.0f, 0}, {0, 0, 0}, -1));
     ASSERT_TRUE(w1 && w2);
 
-    // The restart reads the route of the actor's own name: its first waypoint is a beeline.
+    // The restart reads the route of the actor's own name: its first waypoint is a beeline,
+    // which also ends the actor's node mode 3.
+    m_pActor->SetNodeMode(3);
     Step();
     EXPECT_EQ(m_pBrain->mWaypointCount, 2);
     EXPECT_EQ(m_pBrain->mState, 27u);
+    EXPECT_EQ(m_pActor->GetNodeMode(), 0u);
     Step();
     EXPECT_NEAR(m_control.m_vMoveDir.x, 1.0f, 1e-5f);
     EXPECT_FLOAT_EQ(m_control.m_fStick, 0.8f);

@@ -342,6 +342,10 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->m_iPriority, 1000);
     EXPECT_EQ(buddy->mTarget, enemy->mActor->GetHandle());
+    SVec3 dash;
+    ASSERT_TRUE(buddy->mActor->GetDashRequest(dash)) << "the companion dashes at the target";
+    EXPECT_FLOAT_EQ(dash.x, enemy->mActor->GetOrigin().x);
+    EXPECT_FLOAT_EQ(dash.y, enemy->mActor->GetOrigin().y);
     EXPECT_EQ(GetHud().GetButtonsKind(), 2) << "the attack prompt over the caller";
     EXPECT_EQ(GetHud().GetButtonsShownCount(), shown + 1);
     uint8_t kind = 9;
@@ -392,4 +396,47 @@ TEST_F(TeamsTest, PathPointsConflictOnlyWhenCloseOnBothAxes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PathPointsConflict(c.a, c.b), c.conflict) << c.b.x << " " << c.b.y;
+}
+
+TEST_F(TeamsTest, TheEffectMarkerHoldsBackTheDebuffAndTheComputerHeroBitLetsAnEnemyPost)
+{
+    CActorAIDecision* hero = Hero(0, At(1, 1), true);
+    CActorAIDecision* enemy = Walker(At(1, 3));
+    ASSERT_TRUE(hero && enemy);
+    DropAllTeams();
+    const AITeamHandle team = Join(hero);
+    // Half health: distress 1/3, above the fast requests' threshold.
+    hero->mActor->SetHealth(50.0f);
+    hero->mActor->SetTargetHandle(enemy->mActor->GetHandle());
+    auto posted = [&](uint32_t mask)
+    {
+        for (const SAITeamHelpRequest& entry : Ai().GetTeam(team)->mHelpRequests)
+            if (entry.m_uKindMask == mask && entry.m_uRequester == hero->mActor->GetHandle()) return true;
+        return false;
+    };
+    for (bool marker : {false, true})
+    {
+        for (SAITeamHelpRequest& entry : Ai().GetTeam(team)->mHelpRequests)
+            entry = {};
+        hero->mActor->SetEffectMarker(marker ? enemy->mActor->GetHandle() : 0u);
+        hero->mNextHelpTime = 0.0f;
+        hero->PostTeamHelp(true);
+        EXPECT_EQ(posted(64u), !marker) << marker;
+        EXPECT_TRUE(posted(16u)) << marker;
+    }
+    // A marker naming no entity is no marker.
+    hero->mActor->SetEffectMarker(0x7FFFFFu);
+    EXPECT_FALSE(hero->mActor->HasValidEffectMarker());
+
+    // An enemy posts only with the computer-hero bit.
+    const AITeamHandle own = Join(enemy);
+    enemy->mActor->SetHealth(10.0f);
+    for (bool computer : {false, true})
+    {
+        Ai().GetTeam(own)->mHelpRequests[0] = {};
+        enemy->mActor->SetAiBit(CActor::kAiComputerHero, computer);
+        enemy->mNextHelpTime = 0.0f;
+        enemy->PostTeamHelp(false);
+        EXPECT_EQ(Ai().GetTeam(own)->mHelpRequests[0].m_uRequester != 0u, computer) << computer;
+    }
 }

@@ -241,6 +241,12 @@ TEST_F(ThoughtsTest, AShotLeadsAMovingTargetByItsFlightTime)
     EXPECT_FLOAT_EQ(m_queries.m_fAimTime, 10.0f);
     EXPECT_TRUE(m_pBrain->mFlagsD & 1u);
     EXPECT_FLOAT_EQ(m_pBrain->mWaitUntil, 10.1f);
+    // A faster velocity is led at the actor's measured movement speed, along it.
+    hero->SetVelocity({0.0f, 20.0f, 0.0f});
+    hero->SetMeasuredSpeed(5.0f);
+    m_pBrain->AimPowerShot(hero->GetHandle(), 5, nullptr);
+    EXPECT_FLOAT_EQ(m_queries.m_vAimVelocity.y, 5.0f);
+    EXPECT_FLOAT_EQ(m_queries.m_vAimVelocity.x, 0.0f);
 }
 
 TEST_F(ThoughtsTest, PackHuntersThatBumpAttackHalfASecondLater)

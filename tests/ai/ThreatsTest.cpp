@@ -375,9 +375,13 @@ TEST_F(ThreatsTest, FearFleesTheSourceAndConfusionPauses)
     enemy->mDangerRating = 11.0f;
     enemy->ApplyFearAndConfusion();
     EXPECT_EQ(enemy->mCommandTarget, 0u);
+    EXPECT_EQ(enemy->mActor->GetFearTime(), 0.0f);
     enemy->mDangerRating = 5.0f;
+    enemy->mTimeNow = attached.Get()->GetStartTime() + 1.5f;
     enemy->ApplyFearAndConfusion();
     EXPECT_EQ(enemy->mCommandTarget, hero->GetHandle());
+    EXPECT_FLOAT_EQ(enemy->mActor->GetFearTime(), 1.5f) << "the time the fear has run";
+    enemy->mTimeNow = 10.0f;
     EXPECT_EQ(enemy->mState, 6u);
     RemovePowerup(enemy->mActor, attached);
 

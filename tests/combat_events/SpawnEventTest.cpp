@@ -300,6 +300,10 @@ TEST_F(SpawnEventTest, RelativeSentryAndSkinSpawnsAsScenes)
     CActor* a = Foe({60.0f, -460.0f, 0.0f});
     CActor* b = Foe({0.0f, -400.0f, 0.0f});
     ASSERT_TRUE(a && b);
+    // The zone's nearest enemy stands at the edge of the range: it is sent off, so that only
+    // the two are in reach and the third spawn is the random one.
+    CActor* brute = AsActor(GetWorld()->FindEntityByName("marsh_brute_1"));
+    if (brute) brute->TeleportTo({-900.0f, -100.0f, 0.0f}, brute->GetAngles());
     auto* relative = Make<CCEAtkSpawnRelative>("ce_atk_spawn_relative",
                                                "Entity='ember_scorch' relative='target' Count='3' MaxRange='150'");
     ASSERT_NE(relative, nullptr);

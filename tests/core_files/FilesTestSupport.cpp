@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <zlib.h>
+
+#include "gap/SceneFile.h"
 
 #include "core/files/FolderArchive.h"
 #include "gap/File.h"
@@ -215,4 +218,24 @@ Bytes ReadEngineFile(const char* path, bool* archived)
         out.insert(out.end(), chunk, chunk + count);
     file->close();
     return out;
+}
+
+Bytes MotionSceneFile(const std::vector<const char*>& names)
+{
+    Gap::Core::igSceneWriter writer;
+    for (const char* name : names)
+    {
+        writer.beginObject("igAnimation");
+        writer.addBytes("_name", name, uint32_t(std::strlen(name)));
+        writer.addFloat("_duration", 1.0f);
+        writer.addInt("_loop", 1);
+        writer.addFloat("_speed", 0.0f);
+        writer.addFloat("_rootX", 0.0f);
+        writer.addFloat("_rootY", 0.0f);
+        writer.addFloat("_rootZ", 0.0f);
+        writer.addInt("_root", 0);
+        writer.endObject();
+    }
+    const std::vector<uint8_t> bytes = writer.finish();
+    return Bytes(bytes.begin(), bytes.end());
 }

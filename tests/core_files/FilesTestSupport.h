@@ -48,3 +48,7 @@ Bytes TypicalExtraField();
 
 // Reads a whole file through the engine's standard file, or fails the test.
 Bytes ReadEngineFile(const char* path, bool* archived = nullptr);
+
+// A scene file of one-second looping motions of the names, as an actor's motion set is
+// written by the scene-file tool (no names: a file of no objects).
+Bytes MotionSceneFile(const std::vector<const char*>& names);

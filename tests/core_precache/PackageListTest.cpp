@@ -17,6 +17,7 @@
 #include "game/map/Map.h"
 #include "render/MotionPathCache.h"
 #include "render/ResourceCaches.h"
+#include "render/scenelib/ZipFile.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
@@ -27,7 +28,12 @@ namespace
 class PackageListTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { UsePrecacheFixture(); }
+    void SetUp() override
+    {
+        UsePrecacheFixture();
+        // Scene files in the fixture's archive are read as the game reads them.
+        Tolan::SceneLib::RegisterZipFile();
+    }
 };
 
 bool HasModel(const char* name, uint32_t pool)
@@ -106,7 +112,7 @@ TEST_F(PackageListTest, EveryEntryReachesItsCacheOrSystem)
         {"shared talents loaded",
          [] { return GetTalentSystem().FindTalentByName("shared_guard") == 0; }},
         {"combat_is off locks zone combat", [] { return GetMap().IsZoneCombatLocked(); }},
-        {"actorskin", [] { return GetAnimMotionCache().Find("actors/hero_a.igb", kPoolZone) != nullptr; }},
+        {"actorskin", [] { return GetAnimMotionCache().HasMotionSet("hero_a", kPoolZone); }},
         {"shaders", [] { return GetShaderCache().Find("water", kPoolZone) != nullptr; }},
         {"zam", [] { return strcmp(GetHud().GetAutomapPath(), "maps/demo.zam") == 0; }},
         {"characters: the listed character gets its record",

@@ -108,6 +108,7 @@ std::vector<SZipEntrySpec> FixtureFiles()
              Xmlb(R"(<packagedef><model filename="prefixed_model"/></packagedef>)")),
         File("packages/t/menu.pkgb", Xmlb(R"(<packagedef><model filename="menu_model"/>
             <xml_resident filename="data/menu.xmlb"/></packagedef>)")),
+        File("actors/hero_a.igb", MotionSceneFile({"hero_a_idle"})),
         File("data/shared.xmlb", Xmlb("<shared/>")),
         File("data/resident.xmlb", Xmlb("<resident/>")),
         File("data/menu.xmlb", Xmlb("<menu/>")),

@@ -5,12 +5,14 @@
 // the body fades to 0.6, the hero's kill count rises per kill, the grunts' own pain and
 // death sounds are heard, and after the seventh kill five bodies are left.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "app/engine/InputContext.h"
+#include "fmodex/Fmod.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/nodes/CombatNode.h"
@@ -24,15 +26,15 @@ namespace
 constexpr int32_t kSignalA = 5;
 constexpr int32_t kKills = 9;
 
-// Whether the null sound layer played the named sound since the last clear.
+// Whether the sound library's null backend played the named sound since the last clear.
 bool Played(const char* name)
 {
-    for (int32_t i = 0; i < kNullSoundPlays; ++i)
+    const std::string file = std::string("sounds/") + name + ".fsb";
+    for (int32_t i = 0; i < FMOD::Null::kPlays; ++i)
     {
-        SNullSoundPlay play;
-        if (!GetNullSoundPlay(i, play)) break;
-        const char* played = GetNullSoundName(play.m_iId);
-        if (played && std::strcmp(played, name) == 0) return true;
+        FMOD::Null::SPlay play;
+        if (!FMOD::Null::GetPlay(i, play)) break;
+        if (file == play.m_szSound) return true;
     }
     return false;
 }
@@ -93,7 +95,7 @@ TEST_F(ActorDeathGameTest, PunchedGruntsReactDieAndTheCorpseLimitKeepsFive)
     ASSERT_EQ(husks.size(), 7u);
     CProfileInfo& profile = GetProfileInfo();
     const float killsBefore = profile.GetPlayerFloat(0, kKills);
-    ClearNullSoundPlays();
+    FMOD::Null::ClearPlays();
 
     int32_t kills = 0;
     bool sawFrontPain = false, sawBackPain = false, sawKnock = false, sawDeathNode = false, sawFade = false;

@@ -1,14 +1,17 @@
 // The demo zone's foes: "loadmap" spawns them as actors with their characters' records,
 // maxima, teams and leader state; they think on the scheduler and die at their settle.
 #include <cstring>
+#include <vector>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "render/ActorMotion.h"
+#include "render/Model.h"
 
 TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
 {
@@ -119,4 +122,64 @@ TEST_F(GameTest, ThePlayersHeroInTheDemoZoneFillsItsSpecialMeterAndTheFoesDoNot)
     EXPECT_FLOAT_EQ(grunt->GetSpecialMeter(), 0.0f);
     EXPECT_FALSE(grunt->IsSpecialMeterReady());
     SetFirstMomentumTipShown(false);
+}
+
+// With few actor models left the zone builds its actors only while more than nine fit (its
+// load ends with nine left); a refused spawn then refreshes the built actors' models.
+TEST_F(GameTest, AZoneShortOfActorModelsBuildsWhatFitsAndRefreshesTheBuiltActors)
+{
+    ASSERT_TRUE(Frame());
+    SetActorModelCapacity(kActorModelCapacity - GetModelRoom(GetActorModelPolicy()) + 12);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(GetModelRoom(GetActorModelPolicy()), 9);
+    std::vector<CActor*> built;
+    for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i)); actor && actor->GetModel())
+            built.push_back(actor);
+    ASSERT_FALSE(built.empty());
+
+    for (CActor* actor : built)
+        actor->GetModel()->SetColor(0.1f, 0.2f, 0.3f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_EQ(SpawnEntity("ash_grunt_foe", "late_grunt", {0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1), nullptr);
+    for (CActor* actor : built)
+    {
+        SNullModelState state;
+        ASSERT_TRUE(GetNullModelState(actor->GetModel(), state));
+        EXPECT_FLOAT_EQ(state.m_afRGBA[0], 1.0f) << actor->GetName().c_str();
+    }
+    SetActorModelCapacity(kActorModelCapacity);
+}
+
+TEST_F(GameTest, LoadmapStandsTheDemoActorsOnTheirPathCellsUnlessTheyKeepTheirExactPlace)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    // Where the zone file puts them; the route runner's definition keeps its exact place.
+    const struct
+    {
+        const char* m_pName;
+        SVec3 m_vWritten;
+        bool m_bExact;
+    } cases[] = {
+        {"marsh_brute_1", {-110.0f, -360.0f, 0.0f}, false},
+        {"marsh_brute_2", {-300.0f, -200.0f, 0.0f}, false},
+        {"grub_guard_1", {-350.0f, 250.0f, 0.0f}, false},
+        {"grub_runner_1", {-300.0f, -600.0f, 0.0f}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        CActor* actor = AsActor(GetWorld()->FindEntityByName(c.m_pName));
+        ASSERT_NE(actor, nullptr);
+        SVec3 expected = c.m_vWritten;
+        if (!c.m_bExact)
+        {
+            ASSERT_TRUE(SnapPointToPathGrid(c.m_vWritten, expected));
+        }
+        EXPECT_NEAR(actor->GetOrigin().x, expected.x, 0.01f);
+        EXPECT_NEAR(actor->GetOrigin().y, expected.y, 0.01f);
+        EXPECT_EQ(actor->TestState(CActor::kSSpawnExactLocation), c.m_bExact);
+    }
 }

@@ -86,12 +86,15 @@ TEST_F(AiTeamsGame, TheFarPairTeamsApartAndTheLowerClassCompanionLeads)
     std::vector<CActor*> pack, far;
     for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
         if (CActor* foe = AsActor(GetWorld()->FindEntityByName(name))) pack.push_back(foe);
-    // The far pair in the north, beside the guard's group and more than 550 from the pack.
+    // The far pair in the north-east, by the gunner's group, at cell centres and more than
+    // 550 from every member of the pack's team: a team takes anyone within 550 of any
+    // member, so the pack's team reaches the guard's group in the north-west through its
+    // members in between.
     const struct
     {
         const char* name;
         SVec3 at;
-    } pair[] = {{"far_brute_1", {-200.0f, 780.0f, 0.0f}}, {"far_brute_2", {-130.0f, 840.0f, 0.0f}}};
+    } pair[] = {{"far_brute_1", {700.0f, 700.0f, 0.0f}}, {"far_brute_2", {740.0f, 740.0f, 0.0f}}};
     for (const auto& p : pair)
         if (CActor* foe = AsActor(SpawnEntity("far_brute", p.name, p.at, {0, 0, 0}, -1))) far.push_back(foe);
     ASSERT_EQ(pack.size(), 2u);

@@ -1,6 +1,6 @@
 // The chase game tests' start: the demo zone with a party of one (player 0's "tavi") at the
 // causeway start, the hedge knight on the heroes' side out of the way and the nearest
-// brute stepped 120 units further off.
+// brute stepped 120 units further off from its place in the zone file.
 #pragma once
 #include <cmath>
 
@@ -34,7 +34,9 @@ class LoneHeroGame : public GameTest
         ASSERT_TRUE(m_pBrute && m_pHero && knight);
         knight->TeleportTo({900.0f, 900.0f, 0.0f}, knight->GetAngles());
         const SVec3 start = m_pHero->GetOrigin();
-        const SVec3 b = m_pBrute->GetOrigin();
+        // From the brute's place in the zone file, not its spawned one (the centre of its path
+        // grid cell): the step off then keeps the hero ahead of the brute, within its sight.
+        const SVec3 b = {-110.0f, -360.0f, m_pBrute->GetOrigin().z};
         const float d = FlatDistance(b, start);
         ASSERT_GT(d, 0.0f);
         m_pBrute->TeleportTo({b.x + (b.x - start.x) / d * 120.0f, b.y + (b.y - start.y) / d * 120.0f, b.z},

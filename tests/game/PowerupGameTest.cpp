@@ -232,6 +232,19 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
     ASSERT_NE(record, nullptr);
     const int32_t cap = GetCharacters().GetEntryFlag6(int16_t(record->m_uTableIndex)) ? 75 : 85;
     EXPECT_EQ(nearGrunt->GetStatCache()->resistances[7], cap);
+    // Stacked copies of one resistance stop at the cap as well.
+    TPowerupRef layer = MakeDef({{"life", "-"}}, {{"resist_fire", "add", "0.3"}});
+    const SCharacterRecord* farRecord = GetCharacterRecordOf(farGrunt);
+    ASSERT_NE(farRecord, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        source = 0;
+        ASSERT_TRUE(AddPowerup(farGrunt, layer, nullptr, source, 0, false, false, 0.0f));
+    }
+    EXPECT_EQ(farGrunt->GetStatCache()->resistances[7],
+              GetCharacters().GetEntryFlag6(int16_t(farRecord->m_uTableIndex)) ? 75 : 85);
+    RemovePowerupsBulk(farGrunt, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(layer);
     // A slow-immune actor refuses a slowing powerup and takes another.
     const TPowerupRef immune = MakeDef({{"life", "-"}}, {{"slow_immune", "add", "1"}});
     const TPowerupRef slow = MakeDef({{"life", "5"}}, {{"move", "scale", "0.6"}});

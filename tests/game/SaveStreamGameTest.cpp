@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
 #include "entities/kinds/PlayerStart.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -144,4 +146,35 @@ TEST_F(GameTest, ASaveWrittenWhileARestoredZoneWaitsReadsBack)
     ASSERT_TRUE(Frame());
     EXPECT_STREQ(GetMap().GetZoneName(), "demo_zone");
     EXPECT_FALSE(GetMap().IsRestoredFromSave());
+}
+
+// The heroes' saved state (health and the rest the party refresh captures) comes from the
+// save, not from the heroes still standing in the zone the load replaces.
+TEST_F(GameTest, ReadingASaveKeepsTheSavedHeroStateOverTheLiveHeroes)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    game.SpawnHeroes(true, false);
+    CActor* tavi = game.CreateHero("tavi", 0);
+    ASSERT_NE(tavi, nullptr);
+    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 1);
+    const float max = tavi->GetMaxHealth();
+    ASSERT_GT(max, 0.0f);
+    tavi->SetHealth(0.5f * max);
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    CSaveGameStream stream;
+    stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
+    ASSERT_TRUE(game.WriteSaveGame(stream));
+    const int32_t used = stream.GetUsed();
+
+    tavi->SetHealth(0.1f * max);
+    stream.BeginRead(buffer.data(), used);
+    ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    SCharacterRecord* record = tavi->GetStatRecord();
+    ASSERT_TRUE(record && record->m_pStats);
+    ASSERT_TRUE(record->m_pStats->RestoreActorState(tavi));
+    EXPECT_FLOAT_EQ(tavi->GetHealth(), 0.5f * max);
 }

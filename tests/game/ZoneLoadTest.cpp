@@ -205,7 +205,7 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     const int32_t firstCount = record.m_iSpawned;
     for (int32_t i = 0; i < firstCount && i < 16; ++i)
         firstZone[i] = record.m_aSpawned[i].m_uHandle;
-    EXPECT_TRUE(GetMotionSets().IsLoaded("zone_demo_zone"));
+    EXPECT_TRUE(GetAnimMotionCache().IsLoaded("12:zone_demo_zone"));
     ASSERT_TRUE(Frame());
 
     // A zone change keeping zone states, as an extraction point makes it.
@@ -236,7 +236,7 @@ TEST_F(GameTest, ASecondZoneLeavesNothingOfTheFirst)
     EXPECT_FALSE(GetXmlCache().IsLoaded("maps/demo_zone_dlc.xmlb", 12));
     EXPECT_TRUE(GetXmlCache().IsLoaded("maps/demo_zone2.xmlb", 12));
     // So did its motion set, once its actors' models were gone.
-    EXPECT_FALSE(GetMotionSets().IsLoaded("zone_demo_zone"));
+    EXPECT_FALSE(GetAnimMotionCache().IsLoaded("12:zone_demo_zone"));
 
     // The zone's own definitions are the second zone's; the shared ones are read again.
     CEntityDef* worldDef = GetEntityDefinitions()->FindDef("world");

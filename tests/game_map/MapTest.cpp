@@ -194,7 +194,7 @@ TEST_F(MapKeys, ZoneNameForms)
     EXPECT_STREQ(map.GetZoneDisplayName(), "Arena");
 
     // The motion key stays only when the zone's motion set is cached.
-    GetAnimMotionCache().Load("zone_arena", 12);
+    GetAnimMotionCache().AddMotion("zone_arena", 12);
     map.DeriveZoneNames("arena");
     EXPECT_STREQ(map.GetZoneMotionKey(), "zone_arena");
     GetAnimMotionCache().ReleaseGroup(12);

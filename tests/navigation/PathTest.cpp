@@ -204,3 +204,87 @@ TEST_F(PathTest, ThePoolHoldsFortyPaths)
     Grid().FreeAllPaths();
     EXPECT_EQ(Grid().AllocPath(&handle), paths[0]);
 }
+
+// Where the search breaks ties between equally good cells decides the route it finds, so
+// the exact outcome of many searches is folded into one number: every status, cost, route
+// length and waypoint cell, step by step, with few expansions per step (so that the order
+// in which cells are taken shows) and with tables that fill. Any change to the open list's
+// order, the neighbour rules or the waypoint choice changes it.
+TEST_F(PathTest, SearchOutcomesStayTheSame)
+{
+    struct SCase
+    {
+        const char* zone; // "" for the demo zone
+        int startX, startY;
+        int span;  // targets within this many cells of the start, every other cell
+        bool crowd; // a crate and a second actor beside the start
+        uint64_t expected;
+    } cases[] = {
+        {"", 25, 25, 14, false, 0x3d4c738830c5f521ull},
+        {"", 25, 25, 14, true, 0x15950f7e04e29337ull},
+        {"", 12, 40, 14, false, 0xf1eae603f3d9f5d9ull},
+        {"grid", 3, 3, 9, false, 0x3c0f024403df605aull},
+        {"grid", 1, 1, 9, true, 0xda49579e005ae3f4ull},
+        {"corridor", 1, 12, 14, false, 0x483ff057974ffdaeull},
+    };
+    for (const SCase& c : cases)
+    {
+        GetWorld()->Clear();
+        m_nav.m_actors.clear();
+        m_nav.m_blockers.clear();
+        Grid().FreeAllPaths();
+        if (!c.zone[0])
+            LoadDemoZone();
+        else if (std::string(c.zone) == "corridor")
+        {
+            GetEntityGrid()->Setup({0.0f, 0.0f, -100.0f}, {960.0f, 960.0f, 100.0f}, {120.0f, 120.0f, 120.0f});
+            m_nav.m_zone = NavMap("corridor");
+            Grid().LoadNavGrid(0.0f, 100.0f);
+        }
+        else
+            LoadGrid(c.zone);
+        if (c.crowd)
+        {
+            m_nav.m_blockers["crate"] = INavWorld::kBlockerObject;
+            ASSERT_NE(MakeProbe("crate", At(c.startX + 2, c.startY + 1)), nullptr);
+            m_nav.AddActor(301, At(c.startX - 1, c.startY + 2));
+        }
+        CPath* path = NewPath(300, At(c.startX, c.startY));
+        ASSERT_NE(path, nullptr);
+        uint64_t hash = 14695981039346656037ull;
+        auto fold = [&hash](int64_t v)
+        {
+            for (int i = 0; i < 8; ++i, v >>= 8)
+                hash = (hash ^ uint64_t(v & 0xff)) * 1099511628211ull;
+        };
+        int found = 0;
+        for (int dx = -c.span; dx <= c.span; dx += 2)
+            for (int dy = -c.span; dy <= c.span; dy += 2)
+            {
+                const int x = c.startX + dx, y = c.startY + dy;
+                if (!Grid().IsInsideColumnRow(x, y)) continue;
+                for (int step = 0; step < 40; ++step)
+                {
+                    m_nav.m_fTime += 0.25f;
+                    const int32_t status = path->Step(At(x, y), 100.0f, 7, 1);
+                    fold(status);
+                    fold(path->GetCurrentCost());
+                    fold(path->GetRouteLength());
+                    fold(path->GetWaypointCount());
+                    for (int32_t i = 0; i < path->GetWaypointCount(); ++i)
+                    {
+                        int column = 0, row = 0;
+                        path->GetWaypointCell(i, column, row);
+                        fold(column << 8 | row);
+                    }
+                    if (status != kPathSearching)
+                    {
+                        found += status == kPathFound;
+                        break;
+                    }
+                }
+            }
+        EXPECT_GT(found, 10) << c.zone << " " << c.startX << " " << c.startY;
+        EXPECT_EQ(hash, c.expected) << c.zone << " " << c.startX << " " << c.startY;
+    }
+}

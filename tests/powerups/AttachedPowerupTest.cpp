@@ -610,6 +610,18 @@ TEST_F(AttachedPowerups, StackedCopiesSumOneCopyAtATime)
     RemovePowerupsBulk(m_pCarrier, true, false);
     GetPowerupAllocation().ReleasePowerupDef(stack);
 
+    // A stacked resistance stops at 127 going up (a carrier that is no actor has no cap)
+    // and at -127 going down, as one copy at a time does.
+    for (const auto& [level, expected] : {std::pair{"0.3", 127}, std::pair{"-0.3", -127}, std::pair{"-0.05", -40}})
+    {
+        TPowerupRef resist = Def("life=\"-1\"", affecter("resist_fire", "add", level));
+        for (int i = 0; i < 8; ++i)
+            Add(m_pCarrier, resist);
+        EXPECT_EQ(Cache(m_pCarrier).resistances[7], expected) << level;
+        RemovePowerupsBulk(m_pCarrier, true, false);
+        GetPowerupAllocation().ReleasePowerupDef(resist);
+    }
+
     TPowerupRef shared = Def("life=\"-1\"", affecter("maxhealth", "scale", "1.1") + affecter("maxhealth", "scale", "0.7"));
     for (int i = 0; i < 8; ++i)
         Add(m_pCarrier, shared);
@@ -692,6 +704,17 @@ TEST_F(AttachedPowerups, RebuildsKeepOneTriggerNodePerAttachmentLastFirst)
     EXPECT_EQ(nodesInUse(), nodesBefore + 2);
     EXPECT_EQ(targets(), attachedLastFirst());
     EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 20.0f);
+    // One more than the old list holds: a new node is drawn.
+    Add(m_pCarrier, definition);
+    Add(m_pCarrier, definition);
+    RecomputeStatCache(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore + 4);
+    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_TRUE(RemovePowerup(m_pCarrier, GetAttachedHead(m_pCarrier)));
+    EXPECT_TRUE(RemovePowerup(m_pCarrier, GetAttachedHead(m_pCarrier)));
+    RecomputeStatCache(&m_cache);
+    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
+    EXPECT_EQ(targets(), attachedLastFirst());
 
     const TNodeRef walked = m_cache.triggerNodes;
     m_cache.mightFlags |= StatCache::kMightLock;

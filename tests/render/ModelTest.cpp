@@ -1,7 +1,7 @@
 // Null models in the scene graph: the node chain a model builds, placement in the zone
-// playfield's draw group, models hung under an owner's attachment nodes (and refused for a
-// bone the skeleton lacks), the owner's release letting them go, and the skin and effect
-// state kept in the nodes.
+// playfield's draw group, models hung under an owner's attachment nodes (by a named grip,
+// refused for a bone the skeleton lacks or below themselves), the owner's release letting
+// them go, and the skin, segment and effect state kept in the nodes.
 #include <gtest/gtest.h>
 
 #include "gap/Sg.h"
@@ -29,7 +29,7 @@ class ModelTest : public ::testing::Test
             if (!model) return model = CreateModel(policy);
         return nullptr;
     }
-    IModel* m_apModels[4] = {};
+    IModel* m_apModels[5] = {};
 };
 
 igModelViewMatrixBoneSelect* BoneNodeOf(const IModel* model)
@@ -88,6 +88,11 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     igGroup* zone = GetScene().GetZonePlayfield().GetDrawGroup();
     ASSERT_NE(zone, nullptr);
 
+    // The blade's grip marker is what sits on the bone.
+    Gap::Math::igMatrix44f grip;
+    grip.makeTranslation({0.0f, 0.0f, 12.0f});
+    ASSERT_TRUE(DescribeNullSceneMarker("test_blade", "blade_grip", grip));
+    ASSERT_TRUE(blade->LoadScene("12:test_blade"));
     ASSERT_TRUE(AddModelToMainPlayfield(claw));
     EXPECT_EQ(GetModelNode(claw)->getParent(), zone);
     EXPECT_FALSE(AddModelToMainPlayfield(claw)) << "placed already";
@@ -109,6 +114,8 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     ASSERT_TRUE(GetNullModelState(blade, state));
     EXPECT_EQ(state.m_iBone, 8);
     EXPECT_STREQ(state.m_szAttachNode, "blade_grip");
+    EXPECT_EQ(blade->GetMatrix().getTranslation().z, -12.0f);
+    EXPECT_TRUE(claw->GetMatrix().isIdentity());
 
     // A rigid model has no bones; a skeleton without the left hand refuses it, and the
     // child is then out of the scene.
@@ -119,6 +126,14 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_FALSE(claw->IsPlaced());
     EXPECT_EQ(claw->IsOnBone(), 0);
     EXPECT_EQ(hand->getChildCount(), 1);
+
+    // A bolt-on cannot carry its owner.
+    IModel* cape = Make(GetActorModelPolicy());
+    ASSERT_TRUE(owner->AttachToBone(4, cape, nullptr));
+    ASSERT_TRUE(AddModelToMainPlayfield(owner));
+    EXPECT_FALSE(cape->AttachToBone(4, owner, nullptr));
+    EXPECT_FALSE(owner->AttachToBone(4, owner, nullptr));
+    EXPECT_EQ(GetModelNode(owner)->getParent(), zone) << "refused before it moves";
 
     // Taking one off; releasing the owner lets the other go.
     ASSERT_TRUE(owner->AttachToBone(28, claw, nullptr));

@@ -1,5 +1,6 @@
-// The motion set cache: a set whose file is not there is looked for once, not again by
-// every actor that asks for it; a set made in memory is found by name in any case.
+// The motion cache: a motion whose file is not there is looked for once, not again by
+// every actor that asks for it; a motion made in memory is found by its name; groups,
+// generation-tested handles, the pool of 60 and the lifetime across a zone change.
 #include "FilesTestSupport.h"
 #include "gap/File.h"
 #include "render/ActorMotion.h"
@@ -35,7 +36,7 @@ class MotionSetsTest : public CScratchFolderTest
         m_sets.Clear();
         CScratchFolderTest::TearDown();
     }
-    CMotionSets m_sets;
+    CAnimMotionCache m_sets;
 };
 
 TEST_F(MotionSetsTest, AMissingSetIsSearchedForOnceUntilTheCacheIsCleared)
@@ -58,10 +59,36 @@ TEST_F(MotionSetsTest, AMissingSetIsSearchedForOnceUntilTheCacheIsCleared)
 
 TEST_F(MotionSetsTest, ASetMadeInMemoryIsFoundWithoutTheFiles)
 {
-    CAnimMotion* made = m_sets.AddSet("made_set");
+    CAnimMotion* made = m_sets.AddMotion("made_set", CAnimMotionCache::kMissGroup);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(m_sets.Find("MADE_SET"), made);
+    EXPECT_EQ(m_sets.Find("2:actors/made_set.igb"), made);
     EXPECT_EQ(g_iOpens, 0);
+}
+
+// A motion nothing filed is looked for under group 2 and filed there once its file is
+// read; a file without motions is no motion.
+TEST_F(MotionSetsTest, AMissLoadsTheFileUnderGroupTwo)
+{
+    Write("actors/common.igb", MotionSceneFile({"idle", "walk"}));
+    Write("actors/no_motions.igb", MotionSceneFile({}));
+
+    CAnimMotion* common = m_sets.Find("12:common");
+    ASSERT_NE(common, nullptr);
+    EXPECT_EQ(common->GetCount(), 2);
+    EXPECT_TRUE(m_sets.IsLoaded("2:common"));
+    EXPECT_FALSE(m_sets.IsLoaded("12:common"));
+    EXPECT_EQ(m_sets.GetCount(CAnimMotionCache::kMissGroup), 1);
+    // Asked again under any group: the same motion, no second copy.
+    EXPECT_EQ(m_sets.Find("8:common"), common);
+    EXPECT_EQ(m_sets.GetUsedSlots(), 1);
+    EXPECT_EQ(m_sets.Find("no_motions"), nullptr);
+    EXPECT_EQ(m_sets.GetUsedSlots(), 1);
+    // A package's load files it under the package's group instead.
+    CAnimMotion* zone = m_sets.Load("common", 12);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_NE(zone, common);
+    EXPECT_TRUE(m_sets.IsLoaded("12:common"));
 }
 
 // More missing names than the cache remembers: each is still reported missing.
@@ -75,58 +102,50 @@ TEST_F(MotionSetsTest, MissingNamesPastTheListAreStillMissing)
         }
 }
 
-// The shared cache across a zone change: the departing zone's sets go with its group,
-// the permanent package's stay, and a model that still points at a released set keeps it
-// alive until it lets go (the sanitizer build reports any read of a freed set).
+// The shared cache across a zone change: the departing zone's motions go with its group,
+// the permanent package's stay, and a model that still points at a released motion keeps
+// it alive until it lets go (the sanitizer build reports any read of a freed motion).
 class MotionSetLifetimeTest : public ::testing::Test
 {
   protected:
-    static constexpr uint32_t kPermanent = 3, kZone = 12;
-    void SetUp() override
-    {
-        GetAnimMotionCache().ReleaseGroup(kZone);
-        GetMotionSets().Clear();
-    }
-    void TearDown() override
-    {
-        GetAnimMotionCache().ReleaseGroup(kZone);
-        GetAnimMotionCache().ReleaseGroup(kPermanent);
-        GetMotionSets().Clear();
-    }
+    static constexpr uint32_t kPermanent = 3, kMiss = 2, kZone = 12;
+    void SetUp() override { GetAnimMotionCache().Clear(); }
+    void TearDown() override { GetAnimMotionCache().Clear(); }
     static void Bring(const char* name, uint32_t group)
     {
-        ASSERT_NE(GetMotionSets().AddSet(name), nullptr);
-        ASSERT_NE(GetAnimMotionCache().Load(name, group), 0u);
+        ASSERT_NE(GetAnimMotionCache().AddMotion(name, group), nullptr) << name;
     }
+    static bool Loaded(const char* key) { return GetAnimMotionCache().IsLoaded(key); }
 };
 
 TEST_F(MotionSetLifetimeTest, AZoneTearDownReleasesOnlyTheSetsNoGroupHolds)
 {
     Bring("zone1_enemy", kZone);
     Bring("common_test", kPermanent);
-    GetMotionSets().AddSet("loose_unused");
-    GetMotionSets().AddSet("loose_used");
+    Bring("loose_unused", kMiss);
+    Bring("loose_used", kMiss);
     auto model = std::make_unique<CModelActor>();
     ASSERT_TRUE(model->SetMotionSet(0, "loose_used"));
-    ASSERT_TRUE(model->SetMotionSet(1, "common_test"));
+    ASSERT_TRUE(model->SetMotionSet(1, "12:common_test"));
 
     GetAnimMotionCache().ReleaseGroup(kZone); // the first zone's tear-down
     Bring("zone2_enemy", kZone);              // the second zone's load
 
     const struct
     {
-        const char* name;
+        const char* key;
         bool kept;
     } cases[] = {
-        {"zone1_enemy", false}, // its group went
-        {"common_test", true},  // the permanent group stays
-        {"loose_unused", false},
-        {"loose_used", true}, // loaded outside a package, still on a model
-        {"zone2_enemy", true},
+        {"12:zone1_enemy", false}, // its group went
+        {"12:common_test", true},  // the permanent group answers every group
+        {"2:loose_unused", false}, // loaded on a miss, used by no model
+        {"2:loose_used", true},    // loaded on a miss, still on a model
+        {"12:zone2_enemy", true},
+        {"zone2_enemy", false}, // no prefix: group 0, then the permanent group
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GetMotionSets().IsLoaded(c.name), c.kept) << c.name;
-    EXPECT_EQ(model->GetMotionSet(1), GetMotionSets().Find("common_test"));
+        EXPECT_EQ(Loaded(c.key), c.kept) << c.key;
+    EXPECT_EQ(model->GetMotionSet(1), GetAnimMotionCache().Find("common_test"));
 }
 
 TEST_F(MotionSetLifetimeTest, AModelKeepsAReleasedSetUntilItLetsGo)
@@ -134,27 +153,82 @@ TEST_F(MotionSetLifetimeTest, AModelKeepsAReleasedSetUntilItLetsGo)
     Bring("zone1_boss", kZone);
     auto first = std::make_unique<CModelActor>();
     auto second = std::make_unique<CModelActor>();
-    ASSERT_TRUE(first->SetMotionSet(0, "zone1_boss"));
-    ASSERT_TRUE(second->SetMotionSet(3, "zone1_boss"));
+    ASSERT_TRUE(first->SetMotionSet(0, "12:zone1_boss"));
+    ASSERT_TRUE(second->SetMotionSet(3, "12:zone1_boss"));
     const CAnimMotion* held = first->GetMotionSet(0);
     EXPECT_EQ(held->GetUsers(), 2);
+    const uint32_t handle = held->GetHandle();
+    EXPECT_EQ(GetAnimMotionCache().GetMotion(handle), held);
 
     GetAnimMotionCache().ReleaseGroup(kZone);
-    EXPECT_FALSE(GetMotionSets().IsLoaded("zone1_boss"));
+    EXPECT_FALSE(Loaded("12:zone1_boss"));
     // Out of the cache, still whole for the models that use it.
     EXPECT_STREQ(first->GetMotionSet(0)->GetName(), "zone1_boss");
     first.reset();
     EXPECT_STREQ(second->GetMotionSet(3)->GetName(), "zone1_boss");
-    // Re-pointing drops the last use: the set is freed (a leak or double free shows here).
+    EXPECT_EQ(GetAnimMotionCache().GetUsedSlots(), 1);
+    // Re-pointing drops the last use: the slot frees and the old handle goes stale.
     ASSERT_TRUE(second->SetMotionSet(3, ""));
     EXPECT_EQ(second->GetMotionSet(3), nullptr);
+    EXPECT_EQ(GetAnimMotionCache().GetUsedSlots(), 0);
+    EXPECT_EQ(GetAnimMotionCache().GetMotion(handle), nullptr);
 
-    // A cache full of one zone's sets empties with its tear-down, so the next zone fits.
-    for (int i = 0; i < CMotionSets::kMaxSets; ++i)
+    // A pool full of one zone's motions empties with its tear-down, so the next zone fits.
+    for (int i = 0; i < CAnimMotionCache::kSlots; ++i)
         Bring(("zone_set_" + std::to_string(i)).c_str(), kZone);
-    EXPECT_EQ(GetMotionSets().AddSet("one_more"), nullptr);
+    EXPECT_EQ(GetAnimMotionCache().AddMotion("one_more", kZone), nullptr);
+    EXPECT_EQ(GetAnimMotionCache().Load("one_more", kZone), nullptr);
     GetAnimMotionCache().ReleaseGroup(kZone);
-    EXPECT_EQ(GetMotionSets().GetCount(), 0);
+    EXPECT_EQ(GetAnimMotionCache().GetCount(), 0);
     Bring("next_zone_set", kZone);
 }
+
+TEST_F(MotionSetLifetimeTest, HandlesCarryASlotAndAGenerationThatFreeingAdvances)
+{
+    CAnimMotion* a = GetAnimMotionCache().AddMotion("gen_a", kZone);
+    ASSERT_NE(a, nullptr);
+    const uint32_t first = a->GetHandle();
+    EXPECT_EQ(first / CAnimMotionCache::kGenerationStep, 1u); // free slots start at generation 1
+    GetAnimMotionCache().ReleaseGroup(kZone);
+    // Freed slots are used again first-freed, first-used: the other 59 come before it.
+    uint32_t again = 0;
+    for (int i = 0; i < CAnimMotionCache::kSlots; ++i)
+    {
+        CAnimMotion* m = GetAnimMotionCache().AddMotion(("gen_" + std::to_string(i)).c_str(), kZone);
+        ASSERT_NE(m, nullptr);
+        if ((m->GetHandle() & CAnimMotionCache::kSlotMask) == (first & CAnimMotionCache::kSlotMask))
+        {
+            EXPECT_EQ(i, CAnimMotionCache::kSlots - 1);
+            again = m->GetHandle();
+        }
+    }
+    EXPECT_EQ(again, first + CAnimMotionCache::kGenerationStep);
+    EXPECT_EQ(GetAnimMotionCache().GetMotion(first), nullptr);
+}
+
+TEST_F(MotionSetLifetimeTest, NumberedFilesMapAnAliasGroupAndPathsAreFormedOnce)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t group;
+        const char* key; // where it is then found
+    } cases[] = {
+        {"0101", 17, "8:0101"},          // a numbered file: alias 17 is the hero pool 8
+        {"01234.igb", 21, "12:01234"},   // five digits with the extension
+        {"boss_a", 17, "17:boss_a"},     // any other name keeps the group
+        {"012345", 17, "17:012345"},     // six digits are no number
+        {"actors\\sub\\thing", 12, "12:actors/sub/thing.igb"}, // no second prefix, slashes
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_NE(GetAnimMotionCache().AddMotion(c.name, c.group), nullptr) << c.name;
+        EXPECT_TRUE(Loaded(c.key)) << c.name;
+    }
+    EXPECT_FALSE(Loaded(""));
+    EXPECT_TRUE(Loaded("8:actors/0101.igb"));
+    EXPECT_FALSE(Loaded("12:0101"));
+    EXPECT_STREQ(GetAnimMotionCache().Find("12:actors/sub/thing.igb")->GetName(), "thing");
+}
+
 } // namespace

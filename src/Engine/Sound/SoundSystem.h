@@ -1,6 +1,6 @@
 // The sound system's interface: sound ids by name and 3D playback as entities use it,
-// and the lifecycle, per-frame step and fades the application shell calls. Until the
-// sound system exists a null one knows no sound; a test may install its own.
+// and the lifecycle, per-frame step and fades the application shell calls. The game's own
+// sound system plays through the sound library layer (fmodex); a test may install its own.
 #pragma once
 #include <cstdint>
 
@@ -66,26 +66,14 @@ class ISoundSystem
     virtual void SetMusicVolume(float) {}
 };
 
-// The installed sound system, or the null one.
+// The installed sound system, or the game's own.
 ISoundSystem* GetSoundSystem();
-// Installs the sound system (null restores the null one).
+// Installs the sound system (null restores the game's own).
 void SetSoundSystem(ISoundSystem* system);
-// The null sound system, and how many limited instances it keeps playing (at most
-// kMaxLimitedSoundInstances; a start beyond them is refused with -1).
+// The game's own sound system, how many limited instances it keeps playing (at most
+// kMaxLimitedSoundInstances; a start beyond them is refused with -1), and the name of a
+// sound id it gave out (null for none).
 constexpr int32_t kMaxLimitedSoundInstances = 25;
-ISoundSystem* GetNullSoundSystem();
-int32_t CountNullSoundLimitedInstances();
-
-// The null sound system's record of plays (the last kNullSoundPlays of them, oldest first)
-// and the names of the sounds its banks hold.
-struct SNullSoundPlay
-{
-    int32_t m_iId = -1;
-    SVec3 m_vPosition = {0.0f, 0.0f, 0.0f};
-};
-constexpr int32_t kNullSoundPlays = 128;
-const char* GetNullSoundName(int32_t id);
-// Every play since the last clear, also those no longer kept.
-int32_t CountNullSoundPlays();
-bool GetNullSoundPlay(int32_t index, SNullSoundPlay& out);
-void ClearNullSoundPlays();
+ISoundSystem* GetDefaultSoundSystem();
+int32_t CountLimitedSoundInstances();
+const char* GetDefaultSoundName(int32_t id);

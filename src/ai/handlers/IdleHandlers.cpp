@@ -3,6 +3,7 @@
 // forced and new targets), the heroes' follow routine, the answers to team help and the
 // per-class handlers.
 #include <cmath>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
@@ -27,6 +28,18 @@ inline bool Bit(uint8_t bits, int bit)
 inline void ClearBit(uint8_t& bits, int bit)
 {
     bits = uint8_t(bits & ~(1u << bit));
+}
+
+// Roster data: heroes whose names hold these fragments strike a target another actor holds
+// with special move 4 and 3; a holder whose name holds the third becomes the target.
+const char* const kHeldTargetFragments[2] = {"wrestler", "grappler"};
+const char kHolderTargetFragment[] = "jailer";
+
+// The actor that holds the actor (its owner, holding it), or null.
+CActor* HolderOf(CActor* actor)
+{
+    CActor* owner = GetActor(actor->GetOwner());
+    return owner && owner != actor && owner->GetHeldEntity() == actor->GetHandle() ? owner : nullptr;
 }
 
 void RemoveCommand(CActorAIDecision* b)
@@ -107,8 +120,8 @@ bool CActorAIDecision::IdleThink(uint32_t team, SActorControl* control)
     if (mActor->GetTeam() == 29 && mActor->GetHeldEntity())
     {
         CEntity* held = GetEntityChecked(mActor->GetHeldEntity());
-        // TODO(actors): an actor held with its held-release bit set is thrown too.
-        if (held && !AsActor(held))
+        const CActor* heldActor = AsActor(held);
+        if (held && (!heldActor || heldActor->TestAiBit(CActor::kAiHeldRelease)))
         {
             if (control) control->m_uPressed |= 0x10;
             return false;
@@ -218,8 +231,11 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
     b->mWaitUntil =
         actor->GetPlayerIndex() < 0 ? now + 0.2f + 0.1f * RandomFloat(true) : now + 0.25f * RandomFloat(true);
     // 6. Fidget.
-    // TODO(actors): with the actor's pattern statistic above 1 and mNextFidgetTime passed,
-    // mNextFidgetTime = now + 10 and the actor alerts the actors near it.
+    if (actor->GetPatternStat() > 1 && now > b->mNextFidgetTime)
+    {
+        b->mNextFidgetTime = now + 10.0f;
+        actor->AlertNearbyActors(false);
+    }
     // 7. A pending ambush.
     if (Bit(b->mFlagsF, 0))
     {
@@ -402,10 +418,28 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     if (b->mMeleeMode != 0 && actor->GetTeam() == 29 && target && !target->TestFlag(18) &&
         target->IsAlive() && !Bit(b->mFlagsC, 6) && !GetAiSystem().GetHeroNoTarget())
     {
-        // TODO(actors): a target held by an actor in its holding state (3) makes a brain of
-        // the two named characters queue its special move 4 or 3.
+        // A target in another actor's hands: its holder is the actor it is attached to.
+        CActor* holder = HolderOf(target);
+        if (holder && holder->GetHoldState() == CActor::kHoldStateHolding)
+        {
+            const char* name = actor->GetCharacter().c_str();
+            const uint32_t special = std::strstr(name, kHeldTargetFragments[0])   ? 4u
+                                     : std::strstr(name, kHeldTargetFragments[1]) ? 3u
+                                                                                  : 0u;
+            if (special != 0)
+            {
+                b->ResetOrders();
+                b->QueueAttack(target->GetHandle(), special, false);
+                return;
+            }
+        }
+        if (holder && std::strstr(holder->GetCharacter().c_str(), kHolderTargetFragment))
+        {
+            target = holder;
+            holder = HolderOf(target);
+        }
         // TODO(powerups): a target carrying a powerup of affect type 102 is not a good one.
-        const bool good = target->GetSpawnRecord() == 0 && !GetActorBrainQueries().IsHeldByGrab(target) &&
+        const bool good = target->GetSpawnRecord() == 0 && !holder && !GetActorBrainQueries().IsHeldByGrab(target) &&
                           target->GetMaxHealth() >= 100.0f && target->GetHealthFraction() <= 0.8f;
         if (good && std::fabs(target->GetOrigin().z - actor->GetOrigin().z) <= 36.0f)
         {

@@ -704,7 +704,7 @@ bool CAIRangedAttackHandler::Think(uint32_t* actor, SActorControl* control)
     uint32_t pickup = 0;
     if (!b->FindPickup(at, pickup, 80.0f, 0.0f))
     {
-        // TODO(actors): clear the actor's pick-up bit.
+        acting->SetAiBit(CActor::kAiPickUp, false);
         return true;
     }
     FaceFlat(b, at);

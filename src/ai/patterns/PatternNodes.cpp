@@ -227,7 +227,7 @@ bool CPatternNodeAttack::Run(const SPatternContext& c)
     CActorAIDecision* b = c.m_pBrain;
     CActor* hero = GetActor(ChooseHero(b));
     if (!hero) return true;
-    // TODO(actors): the actor's look-at request takes the hero's position.
+    b->mActor->SetLookAtRequest(hero->GetOrigin());
     const SVec3& at = b->mActor->GetOrigin();
     const SVec3& p = hero->GetOrigin();
     if (p.x != at.x || p.y != at.y)

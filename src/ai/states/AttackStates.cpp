@@ -198,10 +198,10 @@ bool CStateAttack::Update(SActorControl* control)
     // 11. Self powers of enemies; heroes off screen take their player's target.
     if (actor->GetPlayerIndex() < 0)
     {
-        // TODO(entities): only while the actor's effect marker is not valid.
         int32_t slot = -1;
         uint32_t kind = 0;
-        if (b->ChoosePower(512, slot, kind, Distance3(actor->GetOrigin(), target->GetOrigin()), true))
+        if (!actor->HasValidEffectMarker() &&
+            b->ChoosePower(512, slot, kind, Distance3(actor->GetOrigin(), target->GetOrigin()), true))
         {
             PressHold(control, 7);
             PressHold(control, slot == 3 ? 8u : uint32_t(slot + 4));
@@ -245,7 +245,7 @@ bool CStateAttack::Update(SActorControl* control)
     }
     else
     {
-        // TODO(actors): clear the actor's lock bit.
+        actor->SetAiBit(CActor::kAiLock, false);
         b->HoldBackWhenCramped();
         if (!(b->mAggressionFlags & 1u) && Bit(b->mAllowFlags, 0) && b->mCoverPoint == -1 &&
             GetGame()->GetGameTime() > b->mCoverRetryTime && !handler->IsComboActive() &&
@@ -358,7 +358,8 @@ bool FollowPath(CActorAIDecision* b)
                                                              (goal.z - at.z) * (goal.z - at.z) >
                                                          40000.0f))
                 b->SetState(6);
-            // TODO(actors): otherwise the actor tells the camera of its goal (radius 39).
+            else
+                actor->NotifyCamera(b->mMoveGoal, 39.0f);
             return false;
         }
     }
@@ -604,8 +605,7 @@ bool FlightStep(CActorAIDecision* b, SActorControl* control)
 {
     CActor* actor = b->mActor;
     IActorBrainQueries& queries = GetActorBrainQueries();
-    // TODO(actors): a controllable actor can fly too.
-    if (!actor->IsFlying()) return true;
+    if (!actor->IsFlying() && !actor->IsControllable()) return true;
     if (Bit(b->mFlagsC, 0))
     {
         CActor* hero = GetPlayerHero(actor->GetPlayerIndex());
@@ -641,8 +641,7 @@ bool FlightStep(CActorAIDecision* b, SActorControl* control)
             Write(control, {(b->mMoveGoal.x - at.x) / l, (b->mMoveGoal.y - at.y) / l, 0.0f}, b->mSpeedScale);
         if (b->mSpeedScale <= 0.5f)
         {
-            // TODO(actors): only a controllable actor lands this way.
-            if (l < 80.0f && control) control->m_uPressed |= kGuardBit;
+            if (actor->IsControllable() && l < 80.0f && control) control->m_uPressed |= kGuardBit;
         }
         // TODO(ai): at a higher speed the flight steering runs and may set the speed again.
     }

@@ -64,7 +64,7 @@ void SetFirstPower(CActor* actor, const char* name)
 void EndHeal(CActorAIDecision* brain, CActor* partner)
 {
     CActor* boss = brain->mActor;
-    // TODO(actors): clear the boss's finisher-guard bit (bit 6 of its state byte).
+    if (boss) boss->SetAiBit(CActor::kAiFinisherGuard, false);
     SetBossByte(kBytes, kHealing, 0);
     if (partner)
     {
@@ -100,7 +100,7 @@ bool RunSylquineTactic(CActorAIDecision* brain, SActorControl* control)
     {
         SetBossByte(kBytes, kHealing, 0);
         SetBossByte(kBytes, kFinisherHit, 0);
-        // TODO(actors): clear the boss's finisher-guard bit (bit 6 of its state byte).
+        boss->SetAiBit(CActor::kAiFinisherGuard, false);
         AddNamedPowerup(boss, "shared_nofinisher");
         SetBrainOn(partner, true);
         EnterNamedNode(boss, "idle");
@@ -193,7 +193,7 @@ bool RunSylquineTactic(CActorAIDecision* brain, SActorControl* control)
             partner->SetInvulnerable(1.0f);
             SetBrainOn(partner, false);
         }
-        // TODO(actors): set the boss's finisher-guard bit (bit 6 of its state byte).
+        boss->SetAiBit(CActor::kAiFinisherGuard, true);
     }
     return true;
 }

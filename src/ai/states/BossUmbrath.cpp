@@ -18,6 +18,9 @@ using namespace bosstactic;
 
 namespace
 {
+// The effect the boss's grab plays at its hand (roster data).
+const char kGrabEffect[] = "char/umbrath/grab";
+
 // W0 grab step, W1 stage (2 end, 3 after a pound, 4 ally, 5 pound), W2 bytes (1 grab
 // allowed, 2 hold, 3 leap allowed), W3 byte 0 fight, W4 eye-beam effect, W5 next grab,
 // W6 next leap, W7 next spin power, W9 shot 1..5.
@@ -111,7 +114,11 @@ void FightOff(CActorAIDecision* brain, SActorControl* control, float now)
     const float anim = GetActorBrainQueries().GetAnimTime(boss);
     if (gBossWords[kGrab] == 1)
     {
-        // TODO(actors): the grab effect plays at the boss's bone 6.
+        // The grab effect at the boss's bone 6 (the origin without a skeleton).
+        SVec3 at = boss->GetOrigin();
+        boss->GetBonePosition(6, at, false, false);
+        if (const uint32_t effect = EffectIdOf(kGrabEffect))
+            boss->PlayEffect(effect, 0, nullptr, &at, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, 1.0f);
         Stun(hero);
         gBossWords[kGrab] = 3;
         return;

@@ -515,6 +515,13 @@ void CMultiplayer::ResetToMainPlayer()
         const CActor* current = GetActor(GetPlayerActor(main));
         if (!current || current->IsDead() || current->IsAiControlled()) StartPlayerControl(kFlagTeamHero, main);
     }
+    // A menu-started game back on the team menu records its slot players anew.
+    if (GetNetPlayManager().IsGameStartedFromMenus() && StrNCmpNoCase(GetMenuMgr().GetLiveMenuName(), "team", 5) == 0)
+    {
+        CGame& game = GetGameObject();
+        game.ResetPlayerSlots();
+        game.SetPlayerSlotActive(true);
+    }
 }
 
 int32_t CMultiplayer::DeviceOfPlayer(int32_t controller) const

@@ -1,0 +1,140 @@
+// The sound library layer: one system with channel groups, sounds created by name and
+// played on channels, 3D placement and the listener. The null backend makes no sound: a
+// sound is a name and a mode, a looping sound's channel plays until it is stopped and any
+// other channel ends at the next system update. What was played and stopped is recorded
+// (FMOD::Null) so that tests can follow it.
+#pragma once
+#include <cstdint>
+
+enum FMOD_RESULT
+{
+    FMOD_OK = 0,
+    FMOD_ERR_INVALID_PARAM,
+    FMOD_ERR_INVALID_HANDLE,
+    FMOD_ERR_CHANNEL_ALLOC,
+    FMOD_ERR_MEMORY,
+    FMOD_ERR_UNINITIALIZED,
+};
+
+typedef uint32_t FMOD_MODE;
+constexpr FMOD_MODE FMOD_DEFAULT = 0x0;
+constexpr FMOD_MODE FMOD_LOOP_OFF = 0x1;
+constexpr FMOD_MODE FMOD_LOOP_NORMAL = 0x2;
+constexpr FMOD_MODE FMOD_3D = 0x10;
+constexpr FMOD_MODE FMOD_SOFTWARE = 0x40;
+constexpr FMOD_MODE FMOD_CREATESTREAM = 0x80;
+
+typedef uint32_t FMOD_TIMEUNIT;
+constexpr FMOD_TIMEUNIT FMOD_TIMEUNIT_RAWBYTES = 8;
+
+typedef int32_t FMOD_CHANNELINDEX;
+constexpr FMOD_CHANNELINDEX FMOD_CHANNEL_FREE = -1;
+
+struct FMOD_VECTOR
+{
+    float x, y, z;
+};
+
+// The extended creation record: the caller zeroes it and sets its size.
+struct FMOD_CREATESOUNDEXINFO
+{
+    int32_t cbsize;
+    uint8_t reserved[212];
+};
+
+FMOD_RESULT FMOD_Debug_SetLevel(uint32_t level);
+
+namespace FMOD
+{
+class Channel;
+class ChannelGroup;
+class Sound;
+
+class System
+{
+  public:
+    FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
+    // The master group, which the created groups are added to.
+    FMOD_RESULT getMasterChannelGroup(ChannelGroup** group);
+    FMOD_RESULT setStreamBufferSize(uint32_t size, FMOD_TIMEUNIT unit);
+    // Advances the mix: every playing channel of a sound that does not loop ends.
+    FMOD_RESULT update();
+    FMOD_RESULT set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position,
+                                        const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
+                                        const FMOD_VECTOR* up);
+    // A sound of the name (a path; the null backend reads no file) and mode.
+    FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
+    // Starts the sound on a free channel (FMOD_CHANNEL_FREE), paused or not.
+    FMOD_RESULT playSound(FMOD_CHANNELINDEX index, Sound* sound, bool paused, Channel** channel);
+    // Stops every channel and releases every sound and group.
+    FMOD_RESULT release();
+};
+
+// The one system of the process, made on the first call (stands for the engine's audio
+// context, which owns it).
+FMOD_RESULT System_Create(System** system);
+
+class ChannelGroup
+{
+  public:
+    FMOD_RESULT setVolume(float volume);
+    FMOD_RESULT getVolume(float* volume);
+    FMOD_RESULT addGroup(ChannelGroup* group);
+    FMOD_RESULT release();
+};
+
+class Sound
+{
+  public:
+    FMOD_RESULT getNumSubSounds(int32_t* count);
+    // A sound of one file is its own only sub-sound.
+    FMOD_RESULT getSubSound(int32_t index, Sound** sub);
+    FMOD_RESULT getLength(uint32_t* length, FMOD_TIMEUNIT unit);
+    FMOD_RESULT getMode(FMOD_MODE* mode);
+    FMOD_RESULT release();
+};
+
+// A channel is valid from its play until it ends or is stopped; after that every call on
+// it answers FMOD_ERR_INVALID_HANDLE (a freed channel is reused only after all others).
+class Channel
+{
+  public:
+    FMOD_RESULT setChannelGroup(ChannelGroup* group);
+    FMOD_RESULT setVolume(float volume);
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity);
+    FMOD_RESULT set3DMinMaxDistance(float minDistance, float maxDistance);
+    FMOD_RESULT setPaused(bool paused);
+    FMOD_RESULT isPlaying(bool* playing);
+    FMOD_RESULT stop();
+    FMOD_RESULT setInputChannelMix(float* levels, int32_t count);
+};
+
+namespace Null
+{
+// One start of a channel as the null backend saw it, with what the player set on it
+// afterwards and how it ended.
+struct SPlay
+{
+    char m_szSound[96];
+    FMOD_VECTOR m_vPosition;
+    float m_fVolume;
+    float m_fMinDistance;
+    float m_fMaxDistance;
+    bool m_bLooping;
+    bool m_bMusic;   // on the group named "music"
+    bool m_bStopped; // stopped by a caller (not ended by itself)
+    bool m_bPlaying;
+};
+constexpr int32_t kPlays = 128;
+// Every play since the last clear, also those no longer kept.
+int32_t CountPlays();
+// The index-th of the last kPlays plays, oldest first.
+bool GetPlay(int32_t index, SPlay& out);
+void ClearPlays();
+// Channels playing now, and how many of them are looping.
+int32_t CountPlayingChannels();
+int32_t CountLoopingChannels();
+// Stops by a caller since the last clear.
+int32_t CountStops();
+} // namespace Null
+} // namespace FMOD

@@ -1,0 +1,673 @@
+// The effect template store: effect files read into templates and element records, the
+// shared curve and vector tables and their defaults files.
+#include "fx/FxTemplates.h"
+#include "fx/FxManager.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "core/Memory.h"
+#include "core/Random.h"
+#include "core/Report.h"
+#include "core/Text.h"
+#include "core/data/XmlbDocument.h"
+#include "render/ResourceCaches.h"
+
+namespace
+{
+constexpr uint32_t kPermanentGroup = 3;
+constexpr uint32_t kSlotMask = 0xFF;
+constexpr uint32_t kGenerationStep = 256;
+// Effect references that lead back to a file still loading end at this depth.
+constexpr int32_t kMaxDepth = 8;
+
+bool Near(float a, float b)
+{
+    return std::fabs(a - b) <= 0.001f;
+}
+bool Same(const SFxQuad& x, const SFxQuad& y)
+{
+    return Near(x.a, y.a) && Near(x.b, y.b) && Near(x.c, y.c) && Near(x.max, y.max) && Near(x.min, y.min) &&
+           Near(x.da, y.da) && Near(x.db, y.db) && Near(x.dc, y.dc);
+}
+bool Same(const SFxVectorRange& p, const SFxVectorRange& q)
+{
+    const float base = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z);
+    const float spread =
+        (p.dx - q.dx) * (p.dx - q.dx) + (p.dy - q.dy) * (p.dy - q.dy) + (p.dz - q.dz) * (p.dz - q.dz);
+    return base <= 0.001f && spread <= 0.001f;
+}
+
+// The value text cut to 127 characters and split at spaces; the count of numbers read.
+int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
+{
+    char copy[128];
+    strcpy_Safe(copy, text ? text : "", int32_t(sizeof(copy)));
+    int32_t n = 0;
+    for (char* token = copy; *token && n < capacity;)
+    {
+        while (*token == ' ')
+            ++token;
+        if (!*token) break;
+        char* end = token;
+        while (*end && *end != ' ')
+            ++end;
+        const bool last = !*end;
+        *end = 0;
+        out[n++] = float(std::atof(token));
+        if (last) break;
+        token = end + 1;
+    }
+    return n;
+}
+
+// The record key "group:path", cut to 63 characters.
+void MakeKey(char (&key)[64], uint32_t group, const char* path)
+{
+    char full[300];
+    std::snprintf(full, sizeof(full), "%u:%s", group, path);
+    strcpy_Safe(key, full, int32_t(sizeof(key)));
+}
+
+SFxQuad Curve(float a, float b, float c)
+{
+    return {a, b, c, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
+}
+
+enum ESyntax : uint8_t
+{
+    kIgnore,
+    kPlat,
+    kFloat,
+    kInt,
+    kInt16,
+    kUnsigned,
+    kColour,
+    kRange,
+    kVector,
+    kCurve,
+    kText,        // an empty value keeps what is there
+    kTextOrEmpty, // an empty value is stored
+    kEffectRef,
+    kBlend,
+};
+
+struct SKey
+{
+    const char* m_pszName;
+    ESyntax m_eSyntax;
+    size_t m_uOffset;
+};
+
+#define QZT_FX_KEY(name, syntax, field)                                                                      \
+    {                                                                                                        \
+        name, syntax, offsetof(SFxElement, field)                                                            \
+    }
+const SKey kKeys[] = {
+    {"name", kIgnore, 0},
+    {"plat", kPlat, 0},
+    QZT_FX_KEY("transformRotation", kVector, transformRotation),
+    QZT_FX_KEY("pLife", kFloat, pLife),
+    QZT_FX_KEY("count", kRange, count),
+    QZT_FX_KEY("life", kRange, life),
+    QZT_FX_KEY("delay", kRange, delay),
+    QZT_FX_KEY("origin", kVector, origin),
+    QZT_FX_KEY("velocity", kVector, velocity),
+    QZT_FX_KEY("acceleration", kVector, acceleration),
+    QZT_FX_KEY("gravity", kRange, gravity),
+    QZT_FX_KEY("drag", kRange, drag),
+    QZT_FX_KEY("viewoffset", kFloat, viewoffset),
+    QZT_FX_KEY("origin2", kVector, origin2),
+    QZT_FX_KEY("velocity2", kVector, velocity2),
+    QZT_FX_KEY("acceleration2", kVector, acceleration2),
+    QZT_FX_KEY("gravity2", kRange, gravity2),
+    QZT_FX_KEY("drag2", kRange, drag2),
+    QZT_FX_KEY("ptravel", kRange, ptravel),
+    QZT_FX_KEY("pspawn", kRange, pspawn),
+    QZT_FX_KEY("startVec", kVector, startVec),
+    QZT_FX_KEY("endVec", kVector, endVec),
+    QZT_FX_KEY("radius", kRange, radius),
+    QZT_FX_KEY("radius2", kRange, radius2),
+    QZT_FX_KEY("height", kRange, height),
+    QZT_FX_KEY("startColor1", kColour, colors[0]),
+    QZT_FX_KEY("midColor1", kColour, colors[1]),
+    QZT_FX_KEY("endColor1", kColour, colors[2]),
+    QZT_FX_KEY("startColor2", kColour, colors[3]),
+    QZT_FX_KEY("midColor2", kColour, colors[4]),
+    QZT_FX_KEY("endColor2", kColour, colors[5]),
+    QZT_FX_KEY("alpha", kCurve, alpha),
+    QZT_FX_KEY("size", kCurve, size),
+    QZT_FX_KEY("size2", kCurve, size2),
+    QZT_FX_KEY("length", kCurve, length),
+    QZT_FX_KEY("offset", kCurve, offset),
+    QZT_FX_KEY("rotation", kCurve, rotation),
+    QZT_FX_KEY("rotationRadius", kCurve, rotationRadius),
+    QZT_FX_KEY("rotationAxis", kVector, rotationAxis),
+    QZT_FX_KEY("orientAxis", kVector, orientAxis),
+    QZT_FX_KEY("chaos", kCurve, chaos),
+    QZT_FX_KEY("attenuation", kCurve, attenuation),
+    QZT_FX_KEY("startarc", kCurve, startarc),
+    QZT_FX_KEY("endarc", kCurve, endarc),
+    QZT_FX_KEY("primitiveFlags", kUnsigned, primitiveFlags),
+    QZT_FX_KEY("primitiveFlags2", kUnsigned, primitiveFlags2),
+    QZT_FX_KEY("spawnFlags", kUnsigned, spawnFlags),
+    QZT_FX_KEY("DeathFxFile", kEffectRef, deathFx),
+    QZT_FX_KEY("IntervalFxFile", kEffectRef, intervalFx),
+    QZT_FX_KEY("Interval", kFloat, interval),
+    QZT_FX_KEY("texture", kText, texture),
+    QZT_FX_KEY("shadertexture0", kText, shadertexture[0]),
+    QZT_FX_KEY("shadertexture1", kText, shadertexture[1]),
+    QZT_FX_KEY("shadertexture2", kText, shadertexture[2]),
+    QZT_FX_KEY("shadertexture3", kText, shadertexture[3]),
+    QZT_FX_KEY("shadertexture4", kText, shadertexture[4]),
+    QZT_FX_KEY("shadertexture5", kText, shadertexture[5]),
+    QZT_FX_KEY("shader", kText, shader),
+    QZT_FX_KEY("shaderFlags", kUnsigned, shaderFlags),
+    QZT_FX_KEY("modelName", kTextOrEmpty, texture),
+    QZT_FX_KEY("blend", kBlend, blend),
+    QZT_FX_KEY("uvscroll", kCurve, uvscroll),
+    QZT_FX_KEY("uvscale", kCurve, uvscale),
+    QZT_FX_KEY("shaketype", kInt, shaketype),
+    QZT_FX_KEY("shakescale", kFloat, shakescale),
+    QZT_FX_KEY("shakespeed", kFloat, shakespeed),
+    QZT_FX_KEY("numsegments", kInt16, numsegments),
+};
+#undef QZT_FX_KEY
+
+// The curve and vector fields of an element, whose slots it owns.
+constexpr size_t kCurveFields[] = {
+    offsetof(SFxElement, size),   offsetof(SFxElement, alpha),       offsetof(SFxElement, length),
+    offsetof(SFxElement, offset), offsetof(SFxElement, rotation),    offsetof(SFxElement, rotationRadius),
+    offsetof(SFxElement, chaos),  offsetof(SFxElement, attenuation), offsetof(SFxElement, startarc),
+    offsetof(SFxElement, endarc), offsetof(SFxElement, size2),       offsetof(SFxElement, uvscroll),
+    offsetof(SFxElement, uvscale)};
+constexpr size_t kVectorFields[] = {offsetof(SFxElement, origin),
+                                    offsetof(SFxElement, velocity),
+                                    offsetof(SFxElement, acceleration),
+                                    offsetof(SFxElement, rotationAxis),
+                                    offsetof(SFxElement, orientAxis),
+                                    offsetof(SFxElement, origin2),
+                                    offsetof(SFxElement, velocity2),
+                                    offsetof(SFxElement, acceleration2),
+                                    offsetof(SFxElement, transformRotation),
+                                    offsetof(SFxElement, startVec),
+                                    offsetof(SFxElement, endVec)};
+
+const char* const kElementNames[] = {"Empty",          "ParticleCloud", "Sprite",     "WeatherEffect",
+                                     "OrientedSprite", "Spark",         "Line",       "Lightning",
+                                     "Cylinder",       "Model",         "Light",      "ScreenFlash",
+                                     "CameraShake",    "Trail",         "BezierCurve"};
+
+uint32_t ElementType(const char* name)
+{
+    for (uint32_t i = 0; i < sizeof(kElementNames) / sizeof(kElementNames[0]); ++i)
+        if (name && strcasecmp(name, kElementNames[i]) == 0) return i + 1;
+    return 0;
+}
+
+template <class T> T& Field(SFxElement& element, size_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&element) + offset);
+}
+
+void SetCurve(SFxElement& element, size_t offset, const SFxQuad& curve)
+{
+    uint16_t& index = Field<uint16_t>(element, offset);
+    const uint16_t fresh = GetFxQuadTable().Intern(curve);
+    GetFxQuadTable().Release(index);
+    index = fresh;
+}
+
+void SetVector(SFxElement& element, size_t offset, const SFxVectorRange& vector)
+{
+    uint16_t& index = Field<uint16_t>(element, offset);
+    const uint16_t fresh = GetFxVectorTable().Intern(vector);
+    GetFxVectorTable().Release(index);
+    index = fresh;
+}
+
+void SetDefaults(SFxElement& element, uint32_t type)
+{
+    std::memset(&element, 0, sizeof(element));
+    element.type = type;
+    element.count = {1.0f, 0.0f};
+    element.life = {1.0f, 0.0f};
+    element.pLife = 1.0f;
+    for (uint32_t& colour : element.colors)
+        colour = 0xFFFFFF;
+    element.blend = 1;
+    element.shaketype = 1;
+    element.shakescale = 1.0f;
+    element.shakespeed = 1.0f;
+    strcpy_Safe(element.texture, "textures/default.png", int32_t(sizeof(element.texture)));
+    // The zero curve and vector are slot 0 of their tables.
+    SetCurve(element, offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f));
+    SetCurve(element, offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f));
+    SetCurve(element, offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f));
+    SetCurve(element, offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f));
+    SetCurve(element, offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f));
+    SetCurve(element, offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f));
+}
+
+// Reads a defaults file's children, the first attribute of each as a number list.
+template <class Table, class Make>
+bool LoadDefaults(const char* path, const char* rootName, Table& table, Make make)
+{
+    XmlbDocument document;
+    if (!document.Load(path, false, 0, false)) return false;
+    const XmlbNode* root = document.GetRoot(rootName);
+    if (!root) return false;
+    for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
+    {
+        if (child->GetAttributeCount() == 0) continue;
+        float numbers[8] = {};
+        const int32_t n = ReadNumbers(child->GetAttributes()[0].m_pszValue, numbers, 8);
+        if (!table.AddDefault(make(numbers, n))) break;
+    }
+    return true;
+}
+bool g_bQuadsPending = true;
+bool g_bVectorsPending = true;
+} // namespace
+
+template <class T, int32_t N, int32_t D> CFxValueTable<T, N, D>::CFxValueTable()
+{
+    std::memset(m_aSlots, 0, sizeof(m_aSlots));
+    for (int32_t i = 0; i < N; ++i)
+        m_abUsed[i] = i < D;
+    m_iUsed = D;
+    if constexpr (sizeof(T) == sizeof(SFxQuad))
+        for (int32_t i = 0; i < D; ++i)
+            m_aSlots[i] = Curve(0.0f, 0.0f, 0.0f);
+}
+
+template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern(const T& record)
+{
+    for (int32_t i = 0; i < D; ++i)
+        if (Same(m_aSlots[i], record)) return uint16_t(i);
+    for (int32_t i = D; i < N; ++i)
+        if (!m_abUsed[i])
+        {
+            m_abUsed[i] = true;
+            m_aSlots[i] = record;
+            ++m_iUsed;
+            return uint16_t(i);
+        }
+    return 0;
+}
+
+template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Get(uint16_t index) const
+{
+    return index < N && m_abUsed[index] ? m_aSlots[index] : m_aSlots[0];
+}
+
+template <class T, int32_t N, int32_t D> void CFxValueTable<T, N, D>::Release(uint16_t index)
+{
+    if (index < D || index >= N || !m_abUsed[index]) return;
+    m_abUsed[index] = false;
+    --m_iUsed;
+}
+
+template <class T, int32_t N, int32_t D> bool CFxValueTable<T, N, D>::AddDefault(const T& record)
+{
+    if (m_iDefaultCount >= D) return false;
+    m_aSlots[m_iDefaultCount++] = record;
+    return true;
+}
+
+template class CFxValueTable<SFxQuad, 1900, 151>;
+template class CFxValueTable<SFxVectorRange, 1500, 86>;
+
+CFxQuadTable& GetFxQuadTable()
+{
+    static CFxQuadTable s_table;
+    return s_table;
+}
+
+CFxVectorTable& GetFxVectorTable()
+{
+    static CFxVectorTable s_table;
+    return s_table;
+}
+
+void LoadDefaultQuads()
+{
+    if (!g_bQuadsPending) return;
+    auto make = [](const float* v, int32_t n)
+    {
+        return SFxQuad{
+            v[0],        v[1],        v[2],       n >= 7 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f,
+            v[3] - v[0], v[4] - v[1], v[5] - v[2]};
+    };
+    if (LoadDefaults("effects/defaultQuads.xmlb", "quads", GetFxQuadTable(), make)) g_bQuadsPending = false;
+}
+
+void LoadDefaultVectors()
+{
+    if (!g_bVectorsPending) return;
+    auto make = [](const float* v, int32_t)
+    { return SFxVectorRange{v[0], v[1], v[2], v[3] - v[0], v[4] - v[1], v[5] - v[2]}; };
+    if (LoadDefaults("effects/defaultVectors.xmlb", "vectors", GetFxVectorTable(), make))
+        g_bVectorsPending = false;
+}
+
+CFxTemplateManager& GetFxTemplateManager()
+{
+    static CFxTemplateManager s_store;
+    return s_store;
+}
+
+int32_t CFxTemplateManager::SlotOf(uint32_t id) const
+{
+    const uint32_t slot = id & kSlotMask;
+    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || m_auHandles[slot] != id) return -1;
+    return int32_t(slot);
+}
+
+const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
+{
+    const int32_t slot = SlotOf(id);
+    return slot < 0 ? nullptr : &m_aTemplates[slot];
+}
+
+int32_t CFxTemplateManager::FindRecord(const char* key) const
+{
+    for (int32_t i = 0; i < m_iRecords; ++i)
+        if (strcasecmp(m_aRecords[i].m_szKey, key) == 0) return i;
+    return -1;
+}
+
+// The template of the path under the group, else under the permanent group.
+uint32_t CFxTemplateManager::Find(const char* path, uint32_t group) const
+{
+    for (const uint32_t asked : {group, kPermanentGroup})
+    {
+        char key[64];
+        MakeKey(key, asked, path);
+        const int32_t record = FindRecord(key);
+        if (record < 0) continue;
+        const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
+        if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+    }
+    return 0;
+}
+
+SFxElement* CFxTemplateManager::AllocElement()
+{
+    if (!m_pElements)
+    {
+        m_pElements = static_cast<SFxElement*>(MemAllocZeroed(uint32_t(sizeof(SFxElement) * kElements)));
+        if (!m_pElements) return nullptr;
+    }
+    for (int32_t i = 0; i < kElements; ++i)
+        if (!m_abElementUsed[i])
+        {
+            m_abElementUsed[i] = true;
+            ++m_iElementsUsed;
+            return &m_pElements[i];
+        }
+    return nullptr;
+}
+
+void CFxTemplateManager::FreeElement(SFxElement* element)
+{
+    if (!element || !m_pElements) return;
+    const ptrdiff_t i = element - m_pElements;
+    if (i < 0 || i >= kElements || !m_abElementUsed[i]) return;
+    for (size_t offset : kCurveFields)
+        GetFxQuadTable().Release(Field<uint16_t>(*element, offset));
+    for (size_t offset : kVectorFields)
+        GetFxVectorTable().Release(Field<uint16_t>(*element, offset));
+    std::memset(element, 0, sizeof(*element));
+    m_abElementUsed[i] = false;
+    --m_iElementsUsed;
+}
+
+void CFxTemplateManager::FreeTemplate(int32_t slot)
+{
+    SFxTemplate& effect = m_aTemplates[slot];
+    for (SFxElement* element = effect.elements; element;)
+    {
+        SFxElement* next = element->next;
+        FreeElement(element);
+        element = next;
+    }
+    effect = SFxTemplate();
+    m_abUsed[slot] = false;
+    m_auHandles[slot] += kGenerationStep;
+    if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
+}
+
+void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName,
+                                     uint32_t ownId, uint32_t group)
+{
+    const uint32_t attributes = node.GetAttributeCount();
+    const uint32_t type = ElementType(node.GetName());
+    if (attributes == 0 || type == 0) return;
+    SFxElement* element = AllocElement();
+    if (!element) return;
+    SetDefaults(*element, type);
+    SFxElement** tail = &effect.elements;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = element;
+    const XmlbAttribute* list = node.GetAttributes();
+    for (uint32_t a = 0; a < attributes; ++a)
+    {
+        const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
+        const SKey* key = nullptr;
+        for (const SKey& k : kKeys)
+            if (list[a].m_pszName && strcasecmp(list[a].m_pszName, k.m_pszName) == 0) key = &k;
+        if (!key) continue;
+        float v[8] = {};
+        switch (key->m_eSyntax)
+        {
+        case kIgnore:
+            break;
+        case kPlat:
+        {
+            uint32_t plat = 0;
+            std::sscanf(value, "%u", &plat);
+            if (plat & 8u) break;
+            *tail = nullptr;
+            FreeElement(element);
+            return;
+        }
+        case kFloat:
+            Field<float>(*element, key->m_uOffset) = float(std::atof(value));
+            break;
+        case kInt:
+            Field<int32_t>(*element, key->m_uOffset) = std::atoi(value);
+            break;
+        case kInt16:
+            Field<int16_t>(*element, key->m_uOffset) = int16_t(std::atoi(value));
+            break;
+        case kUnsigned:
+        case kColour:
+        {
+            uint32_t number = 0;
+            std::sscanf(value, "%u", &number);
+            Field<uint32_t>(*element, key->m_uOffset) =
+                key->m_eSyntax == kColour ? number & 0xFFFFFFu : number;
+            break;
+        }
+        case kRange:
+            if (ReadNumbers(value, v, 8) >= 2)
+                Field<SFxRange>(*element, key->m_uOffset) = {v[0], v[1] - v[0]};
+            break;
+        case kVector:
+            if (ReadNumbers(value, v, 8) >= 6)
+                SetVector(*element, key->m_uOffset,
+                          {v[0], v[1], v[2], v[3] - v[0], v[4] - v[1], v[5] - v[2]});
+            break;
+        case kCurve:
+        {
+            const int32_t n = ReadNumbers(value, v, 8);
+            if (n >= 6)
+                SetCurve(*element, key->m_uOffset,
+                         {v[0], v[1], v[2], n >= 8 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f, v[3] - v[0],
+                          v[4] - v[1], v[5] - v[2]});
+            break;
+        }
+        case kText:
+            if (!*value) break;
+            [[fallthrough]];
+        case kTextOrEmpty:
+            strcpy_Safe(&Field<char>(*element, key->m_uOffset), value, 64);
+            break;
+        case kEffectRef:
+            // The file's own name gives its own id; another is loaded now, under the group.
+            Field<uint32_t>(*element, key->m_uOffset) =
+                strcasecmp(value, ownName) == 0 ? ownId
+                                                : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
+            break;
+        case kBlend:
+        {
+            static const char* const kBlends[] = {"alpha", "additive", "subtractive", "alphaadditive",
+                                                  "source"};
+            for (uint32_t b = 0; b < 5; ++b)
+                if (strcasecmp(value, kBlends[b]) == 0) element->blend = b;
+            break;
+        }
+        }
+    }
+}
+
+void CFxTemplateManager::Prepare()
+{
+    if (!m_bHandlesSet)
+    {
+        for (int32_t i = 0; i < kTemplates; ++i)
+            m_auHandles[i] = kGenerationStep + uint32_t(i);
+        m_bHandlesSet = true;
+    }
+    // The defaults files are read by the first load that finds them.
+    LoadDefaultQuads();
+    LoadDefaultVectors();
+}
+
+uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
+{
+    if (!name || !*name) return 0;
+    Prepare();
+    char path[256];
+    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    if (const uint32_t found = Find(path, group)) return found;
+    if (m_iRecords >= kTemplates) return 0;
+    XmlbDocument document;
+    if (!document.Load(path, false, 0, false)) return 0;
+    return LoadDocument(name, group, document);
+}
+
+uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
+{
+    if (!name || !*name) return 0;
+    Prepare();
+    char path[256];
+    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    if (const uint32_t found = Find(path, group)) return found;
+    if (m_iRecords >= kTemplates) return 0;
+    const XmlbNode* root = document.GetRoot("Effect");
+    if (!root || !root->GetFirstChild())
+    {
+        ReportError("effect file %s refused: %s\n", path,
+                    root ? "no elements" : "its root is not \"Effect\"");
+        return 0;
+    }
+    int32_t slot = -1;
+    for (int32_t i = 0; i < kTemplates && slot < 0; ++i)
+        if (!m_abUsed[i]) slot = i;
+    if (slot < 0) return 0;
+    m_abUsed[slot] = true;
+    const uint32_t id = m_auHandles[slot];
+    SFxTemplate& effect = m_aTemplates[slot];
+    effect = SFxTemplate{nullptr, 0.3f, 0.0f, false, kPermanentGroup};
+    const XmlbAttribute* list = root->GetAttributes();
+    for (uint32_t a = 0; a < root->GetAttributeCount(); ++a)
+    {
+        const char* key = list[a].m_pszName ? list[a].m_pszName : "";
+        const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
+        if (strcasecmp(key, "LoopTime") == 0)
+            effect.LoopTime = float(std::atof(value));
+        else if (strcasecmp(key, "RandLoopTime") == 0)
+            effect.RandLoopTime = float(std::atof(value));
+        else if (strcasecmp(key, "PersistLoop") == 0)
+            effect.PersistLoop = std::atoi(value) != 0;
+    }
+    char ownName[256];
+    strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));
+    ++m_iDepth;
+    for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
+        ReadElement(effect, *child, ownName, id, group);
+    --m_iDepth;
+    // A nested load may have filled the records meanwhile.
+    if (m_iRecords >= kTemplates)
+    {
+        FreeTemplate(slot);
+        return 0;
+    }
+    SRecord& record = m_aRecords[m_iRecords++];
+    MakeKey(record.m_szKey, group, path);
+    record.m_uId = id;
+    effect.group = group;
+    return id;
+}
+
+uint32_t CFxTemplateManager::FindOrLoad(const char* name, uint32_t group)
+{
+    return LoadFile(name, group);
+}
+
+bool CFxTemplateManager::IsLoaded(const char* name, uint32_t group)
+{
+    if (!name || !*name) return false;
+    char path[256];
+    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    return Find(path, group) != 0;
+}
+
+float CFxTemplateManager::GetLoopTime(uint32_t id, bool synchronised) const
+{
+    const SFxTemplate* effect = GetTemplate(id);
+    return effect ? effect->LoopTime + RandomFloat(synchronised) * effect->RandLoopTime : 0.3f;
+}
+
+bool CFxTemplateManager::IsPersistLoop(uint32_t id) const
+{
+    const SFxTemplate* effect = GetTemplate(id);
+    return effect && effect->PersistLoop;
+}
+
+void CFxTemplateManager::UnloadGroup(uint32_t group)
+{
+    for (int32_t i = 0; i < m_iRecords;)
+    {
+        const int32_t slot = SlotOf(m_aRecords[i].m_uId);
+        if (slot >= 0 && m_aTemplates[slot].group != group)
+        {
+            ++i;
+            continue;
+        }
+        if (slot >= 0) FreeTemplate(slot);
+        m_aRecords[i] = m_aRecords[--m_iRecords];
+    }
+}
+
+void CFxTemplateManager::Clear()
+{
+    for (int32_t i = 0; i < kTemplates; ++i)
+        if (m_abUsed[i]) FreeTemplate(i);
+    m_iRecords = 0;
+}
+
+void ShutdownFxTemplates()
+{
+    CFxTemplateManager& store = GetFxTemplateManager();
+    store.Clear();
+    MemFree(store.m_pElements);
+    store.m_pElements = nullptr;
+}

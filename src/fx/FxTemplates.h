@@ -1,0 +1,171 @@
+// Effect templates: effect files ("effects/NAME.xmlb", root "Effect") loaded once into
+// templates of element records under generation-checked template ids, found again by name
+// and precache group; element curves and vectors live in two shared tables.
+#pragma once
+#include <cstdint>
+
+class XmlbDocument;
+class XmlbNode;
+
+struct SFxRange
+{
+    float base, spread;
+};
+
+// (a·t + b)·t + c over the life fraction, clamped to [min, max]; da, db, dc their spread.
+struct SFxQuad
+{
+    float a, b, c, max, min, da, db, dc;
+};
+
+struct SFxVectorRange
+{
+    float x, y, z, dx, dy, dz;
+};
+
+// The element types by their ids, as the element names of an effect file give them.
+enum EFxElementType : uint32_t
+{
+    kFxEmpty = 1,
+    kFxParticleCloud,
+    kFxSprite,
+    kFxWeatherEffect,
+    kFxOrientedSprite,
+    kFxSpark,
+    kFxLine,
+    kFxLightning,
+    kFxCylinder,
+    kFxModel,
+    kFxLight,
+    kFxScreenFlash,
+    kFxCameraShake,
+    kFxTrail,
+    kFxBezierCurve,
+};
+
+// One primitive to spawn; curves and vectors are indexes into the shared tables.
+struct SFxElement
+{
+    SFxElement* next;
+    uint32_t type;
+    SFxRange delay, count, life, drag, gravity;
+    uint32_t primitiveFlags, primitiveFlags2, spawnFlags;
+    uint32_t deathFx, intervalFx;
+    float interval, viewoffset;
+    SFxRange radius, radius2, height;
+    uint32_t colors[6]; // start, mid, end of set 1, then of set 2
+    uint32_t blend;
+    SFxRange drag2, gravity2;
+    float pLife;
+    SFxRange ptravel, pspawn;
+    float shakespeed, shakescale;
+    int32_t shaketype;
+    uint16_t origin, velocity, acceleration;
+    uint16_t size, alpha, length, offset, rotation, rotationRadius;
+    uint16_t rotationAxis, orientAxis;
+    uint16_t chaos, attenuation, startarc, endarc, size2;
+    uint16_t origin2, velocity2, acceleration2;
+    uint16_t uvscroll, uvscale;
+    int16_t numsegments;
+    uint16_t transformRotation, startVec, endVec;
+    char shadertexture[6][64];
+    char shader[64];
+    uint32_t shaderFlags;
+    char texture[64]; // the texture, or a model's name
+};
+
+struct SFxTemplate
+{
+    SFxElement* elements;
+    float LoopTime;
+    float RandLoopTime;
+    bool PersistLoop;
+    uint32_t group;
+};
+
+// A shared table of records: default slots (filled from a defaults file, searched by
+// interning) and slots of their own for every other value.
+template <class T, int32_t N, int32_t Defaults> class CFxValueTable
+{
+  public:
+    CFxValueTable();
+    // The index of a record equal to a default slot, else of a slot of its own; 0 (the zero
+    // value) when the table is full.
+    uint16_t Intern(const T& record);
+    // A slot not in use reads slot 0.
+    const T& Get(uint16_t index) const;
+    // Gives a slot of its own back; default slots stay.
+    void Release(uint16_t index);
+    // Fills the next default slot (slot 0 keeps the zero value); false when they are full.
+    bool AddDefault(const T& record);
+    int32_t CountUsed() const { return m_iUsed; }
+    static constexpr int32_t kCapacity = N;
+    static constexpr int32_t kDefaults = Defaults;
+
+  private:
+    T m_aSlots[N];
+    bool m_abUsed[N];
+    int32_t m_iDefaultCount = 1;
+    int32_t m_iUsed = 0;
+};
+using CFxQuadTable = CFxValueTable<SFxQuad, 1900, 151>;
+using CFxVectorTable = CFxValueTable<SFxVectorRange, 1500, 86>;
+CFxQuadTable& GetFxQuadTable();
+CFxVectorTable& GetFxVectorTable();
+// Read "effects/defaultQuads.xmlb" (root "quads") and "effects/defaultVectors.xmlb" (root
+// "vectors") into the default slots, once per run that finds them.
+void LoadDefaultQuads();
+void LoadDefaultVectors();
+
+class CFxTemplateManager
+{
+  public:
+    static constexpr int32_t kTemplates = 220;
+    static constexpr int32_t kElements = 1100;
+    // A name with or without "effects/" and ".xmlb"; a group is a precache group (3
+    // permanent, found from every group). 0 when the file is missing, damaged, not an
+    // "Effect" with elements, or the store is full.
+    uint32_t LoadFile(const char* name, uint32_t group);
+    uint32_t FindOrLoad(const char* name, uint32_t group);
+    // The template of an effect file already read, kept under the name's record (for
+    // LoadFile, tools and tests); the same refusals as LoadFile.
+    uint32_t LoadDocument(const char* name, uint32_t group, const XmlbDocument& document);
+    bool IsLoaded(const char* name, uint32_t group);
+    float GetLoopTime(uint32_t id, bool synchronised) const;
+    bool IsPersistLoop(uint32_t id) const;
+    void UnloadGroup(uint32_t group);
+    void Clear();
+    const SFxTemplate* GetTemplate(uint32_t id) const;
+    int32_t CountTemplates() const { return m_iRecords; }
+    int32_t CountElements() const { return m_iElementsUsed; }
+
+  private:
+    struct SRecord
+    {
+        char m_szKey[64];
+        uint32_t m_uId;
+    };
+    void Prepare();
+    uint32_t Find(const char* path, uint32_t group) const;
+    int32_t FindRecord(const char* key) const;
+    int32_t SlotOf(uint32_t id) const;
+    void FreeTemplate(int32_t slot);
+    SFxElement* AllocElement();
+    void FreeElement(SFxElement* element);
+    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId,
+                     uint32_t group);
+
+    SRecord m_aRecords[kTemplates] = {};
+    int32_t m_iRecords = 0;
+    SFxTemplate m_aTemplates[kTemplates] = {};
+    uint32_t m_auHandles[kTemplates] = {};
+    bool m_abUsed[kTemplates] = {};
+    bool m_bHandlesSet = false;
+    SFxElement* m_pElements = nullptr; // the element pool, made on first use
+    bool m_abElementUsed[kElements] = {};
+    int32_t m_iElementsUsed = 0;
+    int32_t m_iDepth = 0; // nested loads through effect references
+    friend void ShutdownFxTemplates();
+};
+
+CFxTemplateManager& GetFxTemplateManager();

@@ -1,0 +1,175 @@
+// What the brain keeps on its actor beyond the actor's own state: the AI think time that
+// a failed path waits on, the trail-follow bit that lets a lost companion re-join its
+// leader, the keep-heading bit, flight for controllable actors, the held actors a hero
+// throws, the held target that some heroes strike with a special move, and the fidget
+// of a reviving character.
+#include <gtest/gtest.h>
+
+#include "ai/AiTestSupport.h"
+#include "ai/HeroTrail.h"
+#include "ai/handlers/IdleHandlers.h"
+#include "characters/StatsData.h"
+#include "entities/World.h"
+
+namespace
+{
+class BrainActorFieldsTest : public WalkerBrainFixture
+{
+  protected:
+    // An AI-driven hero of the player's slot, thinking at the fixture's time.
+    CActorAIDecision* Companion(int32_t slot, SVec3 at)
+    {
+        CActor* actor = PlayerHero(slot, at);
+        if (!actor) return nullptr;
+        m_slots.m_auHero[slot] = 0;
+        actor->SetAiControlled(true);
+        CActorAIDecision* brain = BrainOf(actor);
+        if (brain) brain->mTimeNow = 10.0f;
+        return brain;
+    }
+};
+} // namespace
+
+TEST_F(BrainActorFieldsTest, TheAiThinkTimeIsClearedByAWalkAndIsWhatAFailedPathWaitsFor)
+{
+    CActor* hero = PlayerHero(0, {300.0f, 100.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    // A chase and a walk to a goal both let the actor think at once.
+    m_pActor->SetAiThinkTime(42.0f);
+    m_pBrain->mTarget = hero->GetHandle();
+    ASSERT_TRUE(m_pBrain->ChaseTarget());
+    EXPECT_EQ(m_pActor->GetAiThinkTime(), 0.0f);
+    m_pActor->SetAiThinkTime(42.0f);
+    m_pBrain->mTarget = 0;
+    m_pBrain->mMoveGoal = {200.0f, 200.0f, 0.0f};
+    ASSERT_TRUE(m_pBrain->WalkToGoal());
+    EXPECT_EQ(m_pActor->GetAiThinkTime(), 0.0f);
+
+    // An enemy whose path failed waits for its think time.
+    m_pActor->SetAiThinkTime(12.5f);
+    m_pBrain->SetState(4);
+    EXPECT_EQ(m_pBrain->OnPathFailed(), 0);
+    EXPECT_EQ(m_pBrain->mState, 1u);
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitUntil, 12.5f);
+
+    // An actor of a player's slot waits a hundredth of a second, and so does its think time:
+    // a player's own hero drops a think time ahead of it first.
+    CActorAIDecision* companion = Companion(1, {200.0f, 100.0f, 0.0f});
+    ASSERT_NE(companion, nullptr);
+    for (bool player : {false, true})
+    {
+        companion->mActor->SetAiControlled(!player);
+        companion->mActor->SetAiThinkTime(99.0f);
+        EXPECT_EQ(companion->OnPathFailed(), 0);
+        EXPECT_FLOAT_EQ(companion->mWaitUntil, 10.01f);
+        EXPECT_FLOAT_EQ(companion->mActor->GetAiThinkTime(), 10.01f);
+    }
+}
+
+TEST_F(BrainActorFieldsTest, ALostTrailFollowerRejoinsItsLeaderAlongTheHeroTrail)
+{
+    // An enemy with the bit but no player slot is not sent along a trail.
+    m_pActor->SetAiBit(CActor::kAiTrailFollow, true);
+    EXPECT_EQ(m_pBrain->OnPathFailed(), 0);
+    EXPECT_EQ(m_pBrain->mBrainParam, 0u);
+
+    CActor* lead = PlayerHero(0, At(2, 2));
+    CActorAIDecision* companion = Companion(0, At(6, 6));
+    ASSERT_TRUE(lead && companion);
+    m_slots.m_auHero[0] = lead->GetHandle();
+    CActor* actor = companion->mActor;
+    SHeroTrail& trail = GetAiSystem().GetTrail(0);
+    ResetTrail(trail);
+    // Without the bit a companion off screen just goes idle.
+    EXPECT_EQ(companion->OnPathFailed(), 0);
+    EXPECT_EQ(companion->mBrainParam, 0u);
+    EXPECT_FALSE(companion->FollowPlayerTrail(false));
+
+    actor->SetAiBit(CActor::kAiTrailFollow, true);
+    // On screen it gives up; the failure still counts.
+    companion->mOnScreen = 1;
+    EXPECT_EQ(companion->OnPathFailed(), 0);
+    EXPECT_EQ(companion->mBrainParam, 1u);
+    // Off screen with an empty trail it searches and finds nothing.
+    companion->mOnScreen = 0;
+    EXPECT_EQ(companion->OnPathFailed(), 0);
+    EXPECT_EQ(companion->mBrainParam, 2u);
+    EXPECT_FLOAT_EQ(companion->mTrailTime, 18.0f);
+
+    // With the leader's trail behind it, the companion is put on its newest point and
+    // waits briefly.
+    for (SVec3 at : {At(3, 3), At(3, 4)})
+    {
+        lead->TeleportTo(at, {0, 0, 0});
+        m_game.m_fTime += 0.6f;
+        SampleTrail(trail, lead);
+    }
+    lead->TeleportTo(At(1, 1), {0, 0, 0});
+    companion->mTimeNow = m_game.m_fTime;
+    EXPECT_EQ(companion->OnPathFailed(), 1);
+    EXPECT_FLOAT_EQ(companion->mWaitUntil, companion->mTimeNow + 0.1f);
+    EXPECT_EQ(companion->mBrainParam, 3u);
+    EXPECT_NEAR(actor->GetOrigin().x, At(3, 4).x, 0.01f);
+    EXPECT_NEAR(actor->GetOrigin().y, At(3, 4).y, 0.01f);
+    actor->TeleportTo(At(6, 6), {0, 0, 0});
+    // The count stops at 3; the unforced catch-up runs too while off screen.
+    EXPECT_EQ(companion->OnPathFailed(), 1);
+    EXPECT_EQ(companion->mBrainParam, 3u);
+    EXPECT_TRUE(companion->FollowPlayerTrail(false));
+    companion->mOnScreen = 1;
+    EXPECT_FALSE(companion->FollowPlayerTrail(false));
+}
+
+TEST_F(BrainActorFieldsTest, ARestartTurnsAKeepHeadingActorToYawZero)
+{
+    for (bool keep : {false, true})
+    {
+        m_pActor->SetAngles({0.25f, 0.0f, 1.5f});
+        m_pActor->SetAiBit(CActor::kAiKeepHeading, keep);
+        m_pBrain->Restart();
+        EXPECT_FLOAT_EQ(m_pActor->GetAngles().z, keep ? 0.0f : 1.5f);
+        EXPECT_FLOAT_EQ(m_pActor->GetAngles().x, 0.25f);
+    }
+}
+
+TEST_F(BrainActorFieldsTest, AControllableActorCanFlyWithoutItsFlyingBit)
+{
+    EXPECT_FALSE(m_pBrain->CanFlyNow());
+    m_pActor->SetAiBit(CActor::kAiControllable, true);
+    EXPECT_TRUE(m_pActor->IsControllable());
+    EXPECT_TRUE(m_pBrain->CanFlyNow());
+}
+
+TEST_F(BrainActorFieldsTest, AHeroThrowsObjectsAndHeldActorsWithTheReleaseBit)
+{
+    CActorAIDecision* hero = Companion(1, {160.0f, 100.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    hero->mActor->SetHeldEntity(m_pActor->GetHandle());
+    for (bool release : {false, true})
+    {
+        m_pActor->SetAiBit(CActor::kAiHeldRelease, release);
+        SActorControl control;
+        hero->IdleThink(29, &control);
+        EXPECT_EQ((control.m_uPressed & 0x10u) != 0, release) << release;
+    }
+}
+
+TEST_F(BrainActorFieldsTest, AReviverFidgetsByRaisingTheDeadAroundItEveryTenSeconds)
+{
+    SCharacterRecord* record = m_pActor->GetStatRecord();
+    ASSERT_TRUE(record && record->m_pStats);
+    record->m_pStats->SetAiPattern(2);
+    EXPECT_EQ(m_pActor->GetPatternStat(), 2);
+    m_pBrain->mNextFidgetTime = 0.0f;
+    m_pBrain->mWaitUntil = 0.0f;
+    uint32_t handle = m_pActor->GetHandle();
+    ASSERT_NE(m_pBrain->GetIdleHandler(), nullptr);
+    m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
+    EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 20.0f);
+    // A plain character does not fidget.
+    record->m_pStats->SetAiPattern(1);
+    m_pBrain->mNextFidgetTime = 0.0f;
+    m_pBrain->mWaitUntil = 0.0f;
+    m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
+    EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 0.0f);
+}

@@ -1,0 +1,233 @@
+// Effect files in a scratch data folder: one file by every form of its name, per group
+// with the permanent group found from all, element records with their keys and defaults,
+// "plat", effect references (also circular ones), refused files, the store's limit, and
+// the effect manager's plays of loaded templates only.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
+#include "support/DataFolder.h"
+#include "xmlbc/XmlbCompiler.h"
+
+namespace
+{
+void WriteEffect(const std::string& name, const std::string& xml);
+
+// The scratch data folder with the two defaults files, each with one shared value.
+class CEffectFolder : public CDataFolderEnvironment
+{
+  public:
+    CEffectFolder() : CDataFolderEnvironment("qzt-fx") {}
+    void SetUp() override
+    {
+        CDataFolderEnvironment::SetUp();
+        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/></quads>)");
+        WriteEffect("defaultVectors", R"(<vectors><v v="0 0 1 0 0 2"/></vectors>)");
+    }
+};
+CEffectFolder* const g_pFolder =
+    static_cast<CEffectFolder*>(::testing::AddGlobalTestEnvironment(new CEffectFolder));
+
+void WriteEffect(const std::string& name, const std::string& xml)
+{
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    ASSERT_TRUE(
+        g_pFolder->m_scratch.Write("effects/" + name + ".xmlb", std::string(bytes.begin(), bytes.end())));
+}
+
+class FxTemplatesTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override { m_store.Clear(); }
+    const SFxElement* First(uint32_t id) const
+    {
+        const SFxTemplate* effect = m_store.GetTemplate(id);
+        return effect ? effect->elements : nullptr;
+    }
+    CFxTemplateManager& m_store = GetFxTemplateManager();
+};
+} // namespace
+
+TEST_F(FxTemplatesTest, OneFileByEveryFormOfItsNamePerGroup)
+{
+    WriteEffect("fire", R"(<Effect LoopTime="0.5" PersistLoop="1"><Sprite life="1 2"/></Effect>)");
+    const uint32_t id = m_store.FindOrLoad("fire", 12);
+    ASSERT_NE(id, 0u);
+    for (const char* name : {"effects/fire", "fire.xmlb", "effects/fire.xmlb", "effects\\fire.xmlb", "FIRE"})
+        EXPECT_EQ(m_store.FindOrLoad(name, 12), id) << name;
+    EXPECT_EQ(m_store.CountTemplates(), 1);
+    const uint32_t menu = m_store.FindOrLoad("fire", 14);
+    EXPECT_NE(menu, id) << "another group, another template";
+    EXPECT_TRUE(m_store.IsLoaded("fire", 14));
+    EXPECT_FALSE(m_store.IsLoaded("fire", 7));
+    EXPECT_FLOAT_EQ(m_store.GetLoopTime(id, false), 0.5f);
+    EXPECT_TRUE(m_store.IsPersistLoop(id));
+
+    m_store.UnloadGroup(12);
+    EXPECT_EQ(m_store.GetTemplate(id), nullptr);
+    EXPECT_FLOAT_EQ(m_store.GetLoopTime(id, false), 0.3f) << "a stale id";
+    EXPECT_FALSE(m_store.IsPersistLoop(id));
+    EXPECT_NE(m_store.GetTemplate(menu), nullptr) << "other groups stay";
+
+    m_store.Clear();
+    const uint32_t permanent = m_store.FindOrLoad("fire", 3);
+    EXPECT_EQ(m_store.FindOrLoad("fire", 12), permanent);
+    EXPECT_EQ(m_store.FindOrLoad("fire", 14), permanent);
+    EXPECT_EQ(m_store.CountTemplates(), 1);
+    EXPECT_NE(permanent, id) << "a freed slot comes back under a new id";
+}
+
+TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
+{
+    WriteEffect("keys", R"(<Effect>
+        <Spark count="3 7" life="9" size="0 0 1 0 0 3 2 0.5" alpha="1 2 3 4 5" startColor1="255"
+               blend="Additive" texture="" numsegments="70000" velocity="1 2 3 4 6 8"/>
+        <Model modelName="" blend="screen" length="0 0 2 0 0 2 9"/>
+        <Unheard count="1 1"/>
+        <Trail/>
+        </Effect>)");
+    const uint32_t id = m_store.FindOrLoad("keys", 12);
+    const SFxElement* spark = First(id);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->type, uint32_t(kFxSpark));
+    EXPECT_FLOAT_EQ(spark->count.base, 3.0f);
+    EXPECT_FLOAT_EQ(spark->count.spread, 4.0f);
+    EXPECT_FLOAT_EQ(spark->life.base, 1.0f) << "a range of one number is ignored";
+    const SFxQuad& size = GetFxQuadTable().Get(spark->size);
+    EXPECT_FLOAT_EQ(size.c, 1.0f);
+    EXPECT_FLOAT_EQ(size.dc, 2.0f);
+    EXPECT_FLOAT_EQ(size.max, 2.0f);
+    EXPECT_FLOAT_EQ(size.min, 0.5f);
+    const SFxQuad& alpha = GetFxQuadTable().Get(spark->alpha);
+    EXPECT_FLOAT_EQ(alpha.c, 1.0f) << "five numbers keep the constant 1";
+    EXPECT_EQ(spark->colors[0], 255u);
+    EXPECT_EQ(spark->colors[1], 0xFFFFFFu);
+    EXPECT_EQ(spark->blend, 1u);
+    EXPECT_STREQ(spark->texture, "textures/default.png");
+    const SFxVectorRange& velocity = GetFxVectorTable().Get(spark->velocity);
+    EXPECT_FLOAT_EQ(velocity.z, 3.0f);
+    EXPECT_FLOAT_EQ(velocity.dz, 5.0f);
+
+    const SFxElement* model = spark->next;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->type, uint32_t(kFxModel));
+    EXPECT_STREQ(model->texture, "") << "an empty model name is stored";
+    EXPECT_EQ(model->blend, 1u) << "an unknown blend word keeps additive";
+    const SFxQuad& length = GetFxQuadTable().Get(model->length);
+    EXPECT_FLOAT_EQ(length.c, 2.0f);
+    EXPECT_FLOAT_EQ(length.max, 10000.0f) << "a seventh number alone is not a clamp";
+    EXPECT_EQ(model->next, nullptr) << "unknown and attribute-less elements are left out";
+}
+
+TEST_F(FxTemplatesTest, ValuesOfTheDefaultsFilesShareTheirSlots)
+{
+    WriteEffect("shared", R"(<Effect><Sprite size="0 0 5 0 0 5.0004" origin="0 0 1 0 0 2"/>
+        <Sprite size="0 0 5 0 0 6" origin="0 0 1 0 0 3"/></Effect>)");
+    const SFxElement* first = First(m_store.FindOrLoad("shared", 12));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->size, 1) << "within 0.001 of the first default curve";
+    EXPECT_EQ(first->origin, 1);
+    EXPECT_GE(first->next->size, CFxQuadTable::kDefaults) << "a slot of its own";
+    EXPECT_GE(first->next->origin, CFxVectorTable::kDefaults);
+    EXPECT_FLOAT_EQ(GetFxQuadTable().Get(first->next->size).dc, 1.0f);
+}
+
+TEST_F(FxTemplatesTest, PlatKeepsOnlyElementsWithBit8)
+{
+    std::string xml = "<Effect>";
+    const int plats[] = {8, 9, 15, 0, 1, 2, 4, 7};
+    for (int plat : plats)
+        xml += "<Sprite plat=\"" + std::to_string(plat) + "\" Interval=\"" + std::to_string(plat) + "\"/>";
+    xml += "<Sprite Interval=\"99\"/></Effect>";
+    WriteEffect("plat", xml);
+    std::vector<float> kept;
+    for (const SFxElement* e = First(m_store.FindOrLoad("plat", 12)); e; e = e->next)
+        kept.push_back(e->interval);
+    EXPECT_EQ(kept, (std::vector<float>{8, 9, 15, 99}));
+}
+
+TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
+{
+    WriteEffect("self",
+                R"(<Effect><Sprite DeathFxFile="effects/self" IntervalFxFile="spark_child"/></Effect>)");
+    WriteEffect("spark_child", R"(<Effect><Spark/></Effect>)");
+    WriteEffect("ping", R"(<Effect><Sprite DeathFxFile="pong"/></Effect>)");
+    WriteEffect("pong", R"(<Effect><Sprite DeathFxFile="ping"/></Effect>)");
+    const uint32_t self = m_store.FindOrLoad("self", 12);
+    const SFxElement* element = First(self);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->deathFx, self);
+    EXPECT_EQ(element->intervalFx, m_store.FindOrLoad("spark_child", 12));
+    EXPECT_EQ(m_store.CountTemplates(), 2);
+    // Two files that name each other: the chain ends and both load.
+    EXPECT_NE(m_store.FindOrLoad("ping", 12), 0u);
+    EXPECT_NE(m_store.FindOrLoad("pong", 12), 0u);
+}
+
+TEST_F(FxTemplatesTest, RefusedFilesLeaveNothingBehind)
+{
+    WriteEffect("no_root", R"(<Effects><Sprite life="1 1"/></Effects>)");
+    WriteEffect("no_elements", R"(<Effect LoopTime="1"/>)");
+    WriteEffect("unlisted", R"(<Effect><Glitter life="1 1"/></Effect>)");
+    ASSERT_TRUE(
+        g_pFolder->m_scratch.Write("effects/damaged.xmlb", std::string("\xB1\x11\0\0\1\0\0\0garbage", 15)));
+    for (const char* name : {"no_root", "no_elements", "damaged", "missing", ""})
+        EXPECT_EQ(m_store.FindOrLoad(name, 12), 0u) << name;
+    EXPECT_EQ(m_store.FindOrLoad(nullptr, 12), 0u);
+    EXPECT_EQ(m_store.CountTemplates(), 0);
+    const uint32_t unlisted = m_store.FindOrLoad("unlisted", 12);
+    ASSERT_NE(unlisted, 0u) << "an unlisted element name still makes a template";
+    EXPECT_EQ(First(unlisted), nullptr);
+}
+
+TEST_F(FxTemplatesTest, TheStoreHoldsAtMost220Files)
+{
+    const int32_t elements = m_store.CountElements();
+    const int32_t curves = GetFxQuadTable().CountUsed();
+    for (int32_t i = 0; i <= CFxTemplateManager::kTemplates; ++i)
+        WriteEffect("many" + std::to_string(i),
+                    "<Effect><Sprite size=\"0 0 " + std::to_string(i + 10) + " 0 0 1\"/></Effect>");
+    for (int32_t i = 0; i < CFxTemplateManager::kTemplates; ++i)
+        ASSERT_NE(m_store.FindOrLoad(("many" + std::to_string(i)).c_str(), 12), 0u) << i;
+    EXPECT_EQ(m_store.FindOrLoad("many220", 12), 0u);
+    EXPECT_GT(GetFxQuadTable().CountUsed(), curves + CFxTemplateManager::kTemplates);
+    m_store.UnloadGroup(12);
+    EXPECT_EQ(m_store.CountElements(), elements);
+    EXPECT_EQ(GetFxQuadTable().CountUsed(), curves) << "curves given back";
+    EXPECT_NE(m_store.FindOrLoad("many220", 12), 0u);
+}
+
+TEST_F(FxTemplatesTest, TheManagerPlaysLoadedTemplatesOnly)
+{
+    WriteEffect("flash", R"(<Effect><Light life="1 1"/></Effect>)");
+    WriteEffect("hollow", R"(<Effect><Glitter life="1 1"/></Effect>)");
+    IFxManager* fx = GetDefaultFxManager();
+    const uint32_t flash = fx->GetEffectId("flash", 12);
+    ASSERT_NE(flash, 0u);
+    ClearFxPlays();
+    SFxRequest request = {};
+    request.m_vPosition = {1, 2, 3};
+    request.m_uOwner = 42;
+    request.m_uValueA = 7;
+    request.m_iAttachIndex = -1;
+    for (uint32_t id : {0u, flash + 256u, fx->GetEffectId("hollow", 12), flash})
+    {
+        request.m_uTemplateId = id;
+        fx->PlayEffect(request);
+    }
+    ASSERT_EQ(CountFxPlays(), 1);
+    SFxPlay play;
+    ASSERT_TRUE(GetFxPlay(0, play));
+    EXPECT_EQ(play.m_uTemplateId, flash);
+    EXPECT_FLOAT_EQ(play.m_vPosition.z, 3.0f);
+    EXPECT_EQ(play.m_uOwner, 42u);
+    EXPECT_EQ(play.m_iBone, 7);
+    fx->UnloadEffectGroup(12);
+    fx->PlayEffect(request);
+    EXPECT_EQ(CountFxPlays(), 1) << "an unloaded template plays no more";
+}

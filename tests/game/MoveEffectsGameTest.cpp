@@ -1,0 +1,107 @@
+// The demo hero's moves through the game's own effect manager and sound system in the
+// headless game on the demo zone: running steps sound and puff on the floor's material, and the
+// blade attack's trail and spark resolve to the templates of their effect files and play,
+// while its hum loops in the sound library until the swing ends (recorded by the null
+// backends).
+#include <string>
+
+#include "Engine/Sound/GameSound.h"
+#include "app/engine/InputContext.h"
+#include "PadHeroGame.h"
+#include "fmodex/Fmod.h"
+#include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
+
+namespace
+{
+constexpr int32_t kSignalA = 5;
+
+// The plays of the named sound file since the last clear.
+int32_t CountSoundPlays(const char* file, FMOD::Null::SPlay* last = nullptr)
+{
+    int32_t n = 0;
+    FMOD::Null::SPlay play;
+    for (int32_t i = 0; FMOD::Null::GetPlay(i, play); ++i)
+        if (play.m_szSound == std::string(file))
+        {
+            ++n;
+            if (last) *last = play;
+        }
+    return n;
+}
+
+// The plays of effects whose template's first element is of the type, and the last one.
+int32_t CountEffectPlays(uint32_t type, SFxPlay* last = nullptr)
+{
+    int32_t n = 0;
+    SFxPlay play;
+    for (int32_t i = 0; GetFxPlay(i, play); ++i)
+    {
+        const SFxTemplate* effect = GetFxTemplateManager().GetTemplate(play.m_uTemplateId);
+        if (effect && effect->elements && effect->elements->type == type)
+        {
+            ++n;
+            if (last) *last = play;
+        }
+    }
+    return n;
+}
+} // namespace
+
+class MoveEffectsGameTest : public PadHeroGame
+{
+};
+
+TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectFilesAndHum)
+{
+    CActor* hero = StartHero({0.0f, -460.0f, 0.0f}, 0.0f);
+    ASSERT_NE(hero, nullptr);
+    Wait(0.6f);
+
+    FMOD::Null::ClearPlays();
+    ClearFxPlays();
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 1.0f);
+    Wait(1.2f);
+    Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
+    EXPECT_EQ(NodeName(hero), "run");
+    EXPECT_GT(CountSoundPlays("sounds/material/footstep/fs_solid_metal.fsb"), 0) << "the floor's material";
+    EXPECT_GT(CountEffectPlays(kFxSprite), 0) << "the material's step effect";
+    EXPECT_TRUE(GetFxTemplateManager().IsLoaded("base/material/footstep/fs_solid_metal", 12))
+        << "the zone's package loaded it";
+    Wait(0.5f);
+
+    FMOD::Null::ClearPlays();
+    ClearFxPlays();
+    Pad()->setSignal(kSignalA, 1.0f);
+    Wait(0.12f);
+    Pad()->setSignal(kSignalA, 0.0f);
+    ASSERT_EQ(NodeName(hero), "attack1");
+    Wait(0.3f);
+    SFxPlay trail, spark;
+    EXPECT_EQ(CountEffectPlays(kFxTrail, &trail), 1);
+    EXPECT_EQ(CountEffectPlays(kFxSpark, &spark), 1);
+    ASSERT_NE(trail.m_uTemplateId, 0u);
+    EXPECT_TRUE(GetFxTemplateManager().IsLoaded(
+        "effects/ash_trail", GetFxTemplateManager().GetTemplate(trail.m_uTemplateId)->group));
+    // The trail stretches from the hand to the forearm of the hero.
+    EXPECT_EQ(trail.m_uOwner, hero->GetHandle());
+    EXPECT_EQ(trail.m_uSecondEntity, hero->GetHandle());
+    EXPECT_NE(trail.m_iBone, -1);
+    EXPECT_NE(trail.m_iSecondBone, -1);
+    EXPECT_NE(trail.m_iSecondBone, trail.m_iBone);
+    const SFxTemplate* sparkTemplate = GetFxTemplateManager().GetTemplate(spark.m_uTemplateId);
+    ASSERT_NE(sparkTemplate, nullptr);
+    ASSERT_NE(sparkTemplate->elements->next, nullptr);
+    EXPECT_EQ(sparkTemplate->elements->next->type, uint32_t(kFxLight));
+    EXPECT_EQ(sparkTemplate->elements->next->next, nullptr) << "the sprite is for another platform";
+
+    FMOD::Null::SPlay hum = {};
+    EXPECT_EQ(CountSoundPlays("sounds/ashblade_hum.fsb", &hum), 1);
+    EXPECT_TRUE(hum.m_bLooping);
+    EXPECT_TRUE(hum.m_bPlaying) << "the hum lasts through the swing";
+    Wait(0.8f);
+    EXPECT_EQ(CountSoundPlays("sounds/ashblade_hum.fsb", &hum), 1);
+    EXPECT_TRUE(hum.m_bStopped) << "the hum stops at the end of the swing";
+    EXPECT_EQ(GetGameSound().CountEntitySounds(), 0);
+    EXPECT_EQ(FMOD::Null::CountLoopingChannels(), 0);
+}
