@@ -1,6 +1,7 @@
 // The loading-screen thread during zone loads in the headless game: it draws from the
 // step the load names until the load ends, and a refused load leaves it ended.
 #include "app/LoadThread.h"
+#include "gap/Thread.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -31,11 +32,22 @@ class CWatchedLoadScreen final : public ILoadScreen
     int m_iEnds = 0;
     bool m_bActiveAfterBegin = false;
 };
+
+// The thread is scheduled on its own time: on a busy machine it may not have set running
+// yet when the game has come up, and until it has, it reports itself inactive.
+bool WaitUntilLoadThreadRuns()
+{
+    for (int i = 0; i < 500 && !GetLoadThread().IsRunning(); ++i)
+        Gap::Core::igSleepNanoseconds(10000000);
+    return GetLoadThread().IsRunning();
+}
 } // namespace
 
 TEST_F(GameTest, TheLoadingScreenDrawsDuringAZoneLoadAndEndsWithIt)
 {
     ASSERT_TRUE(Frame());
+    ASSERT_TRUE(WaitUntilLoadThreadRuns());
+    EXPECT_FALSE(GetLoadThread().IsActive());
     CWatchedLoadScreen watched;
     SetLoadScreen(&watched);
 

@@ -71,8 +71,14 @@ TEST_F(GameTest, SpawnersOfTheDemoZone)
     auto* facing = static_cast<CMonsterSpawnerEntity*>(GetWorld()->FindEntityByName("grub_spawner_facing"));
     ASSERT_NE(facing, nullptr);
     ASSERT_TRUE(facing->Act(nullptr, false, nullptr));
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
-    CActor* grub = AsActor(GetWorld()->FindEntityByName("_ms_grub_spawner_facing"));
+    // Looked at as soon as it stands in the world: its own brain may turn it afterwards.
+    CActor* grub = nullptr;
+    const float until = GameSeconds() + 0.2f;
+    while (!grub && GameSeconds() < until)
+    {
+        ASSERT_TRUE(Frame());
+        grub = AsActor(GetWorld()->FindEntityByName("_ms_grub_spawner_facing"));
+    }
     ASSERT_NE(grub, nullptr);
     const SVec3 toward = DirectionToAngles({0, 300, 0});
     EXPECT_NEAR(grub->GetAngles().z, toward.z, 0.05f);
