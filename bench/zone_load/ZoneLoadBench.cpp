@@ -57,6 +57,12 @@ const char* const kZoneFiles[] = {
     "data/entities/ember_grenade.xmlb",
     "data/entities/ember_scorch.xmlb",
     "data/entities/ember_sentry.xmlb",
+    // The effect files the zone's effects and the effect defaults name.
+    "effects/defaultQuads.xmlb",
+    "effects/defaultVectors.xmlb",
+    "effects/ash_spark.xmlb",
+    "effects/ash_trail.xmlb",
+    "effects/base/material/footstep/fs_solid_metal.xmlb",
 };
 
 // The models the zone places and the actors' shared, combat and zone models: each is read
