@@ -216,8 +216,7 @@ void CActor::SpawnLinkedSecond()
     second->SetFlagBit(kFlagNoCollide, true);
     second->PublishFlags();
     second->SetDamageClass(2);
-    // TODO(actors): CActor::AttachToCarrier puts the second on this actor at attachment
-    // point 1 with zero offsets.
+    second->AttachToCarrier(m_uHandle, 1, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nullptr, false);
     second->m_uState = uint8_t(second->m_uState & ~kStatePersistent);
     for (CActor* actor : {this, second})
     {
