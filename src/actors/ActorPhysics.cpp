@@ -205,8 +205,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         bool hitSomething = SweepMove(position, m, gravity, allowed, &hit);
         position = Add(position, allowed);
         remainder = Sub(m, allowed);
-        // How far above the actor the first sweep was stopped, and whether by an actor.
-        const float blockedRise = hitSomething ? hit.m_vPoint.z - (position.z - kContactSkin) : 1e30f;
+        // How far above the swept box's centre the first sweep was stopped (a wall meets it
+        // level, a ceiling above), and whether by an actor.
+        const float blockedRise = hitSomething ? hit.m_vPoint.z - hit.m_vPosition.z : 1e30f;
         bool hitActor = false;
         float climbed = 0.0f;
         bool stepped = false;
