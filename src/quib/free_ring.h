@@ -17,11 +17,13 @@ template <int N> class free_ring
 
     free_ring() { reset(); }
 
-    // Every index free again, in ascending order.
+    // Every index free again, in ascending order. Indices never handed out come from a
+    // counter, in ascending order before any released one (as a ring holding 0..N-1 would
+    // hand them out), so the ring is written only by releases and its untouched pages stay
+    // unbacked.
     void reset()
     {
-        for (int32_t i = 0; i < N; ++i)
-            m_ring[i] = i;
+        m_fresh = 0;
         m_take = m_give = 0;
         m_free = N;
         m_used = 0;
@@ -32,8 +34,14 @@ template <int N> class free_ring
     int32_t take()
     {
         if (m_free <= 0) return -1;
-        const int32_t index = m_ring[m_take];
-        m_take = (m_take + 1) % N;
+        int32_t index;
+        if (m_fresh < N)
+            index = m_fresh++;
+        else
+        {
+            index = m_ring[m_take];
+            m_take = (m_take + 1) % N;
+        }
         --m_free;
         ++m_used;
         m_inUse[index >> 5] |= 1u << (index & 31);
@@ -62,6 +70,7 @@ template <int N> class free_ring
 
   private:
     int32_t m_ring[N];
+    int32_t m_fresh; // indices below it have been handed out since the last reset
     int32_t m_take;
     int32_t m_give;
     int32_t m_free;

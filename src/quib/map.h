@@ -17,11 +17,11 @@ namespace quib
 namespace storage
 {
 
-// Plain copies, default-constructed with the map.
+// Plain copies, written on insert (other types default-constructed with the map).
 template <class T, int N> struct value_semantics
 {
     static constexpr bool destroys = false;
-    T slot[N];
+    cells<T, N> slot;
 
     T& get(uint32_t i) { return slot[i]; }
     const T& get(uint32_t i) const { return slot[i]; }

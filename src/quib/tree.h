@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <type_traits>
 
 #include "quib/key.h"
 
@@ -56,6 +58,27 @@ class tree_shared
 namespace storage
 {
 
+// N cells of T. A type that can be copied as bytes and needs no destructor lies in raw
+// storage that nothing writes before a cell is assigned, so a large table's pages are
+// touched only as its cells are used; any other type is a plain default-built array.
+template <class T, int N, bool Raw = std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>>
+struct cells
+{
+    T item[N];
+
+    T& operator[](uint32_t i) { return item[i]; }
+    const T& operator[](uint32_t i) const { return item[i]; }
+};
+
+template <class T, int N> struct cells<T, N, true>
+{
+    cells() {}
+    alignas(T) unsigned char raw[N][sizeof(T)];
+
+    T& operator[](uint32_t i) { return *std::launder(reinterpret_cast<T*>(raw[i])); }
+    const T& operator[](uint32_t i) const { return *std::launder(reinterpret_cast<const T*>(raw[i])); }
+};
+
 // Node slots of a tree: node[N] (link record and key each); the free ring of indices (index[N],
 // write position, read position, free count); the in-use bits; the used count.
 template <class Key, int N> struct value_semantics_node
@@ -69,8 +92,9 @@ template <class Key, int N> struct value_semantics_node
         Key key;
     };
 
-    slot node[N];
+    cells<slot, N> node;
     int32_t index[N];
+    int32_t fresh; // indices below it have been handed out since the last reset
     int32_t write_pos;
     int32_t read_pos;
     int32_t free_count;
@@ -79,14 +103,12 @@ template <class Key, int N> struct value_semantics_node
 
     value_semantics_node() { reset(); }
 
-    // Every index free, handed out in ascending order.
+    // Every index free, handed out in ascending order: indices never handed out come from
+    // a counter before any released one (as a ring holding 0..N-1 would hand them out), and
+    // a node's link is set when it is taken, so reset touches neither array.
     void reset()
     {
-        for (int i = 0; i < N; ++i)
-        {
-            node[i].link = {tree_node::fresh_parent, null_index, null_index};
-            index[i] = i;
-        }
+        fresh = 0;
         write_pos = 0;
         read_pos = 0;
         free_count = N;
@@ -99,8 +121,14 @@ template <class Key, int N> struct value_semantics_node
     uint32_t take()
     {
         if (free_count == 0) return null_index;
-        const uint32_t i = static_cast<uint32_t>(index[read_pos]);
-        read_pos = read_pos + 1 == N ? 0 : read_pos + 1;
+        uint32_t i;
+        if (fresh < N)
+            i = static_cast<uint32_t>(fresh++);
+        else
+        {
+            i = static_cast<uint32_t>(index[read_pos]);
+            read_pos = read_pos + 1 == N ? 0 : read_pos + 1;
+        }
         --free_count;
         ++used;
         bits[i >> 5] |= 1u << (i & 31);

@@ -2,6 +2,8 @@
 #include "gap/Core.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <string>
 
 using namespace Gap::Core;
@@ -74,6 +76,34 @@ TEST(GapMemoryPool, CountsAndRefusesPastItsSize)
     pool.free(nullptr);
     igMemoryPool::setAllocationFailureCallback(nullptr);
     // b is released with the pool.
+}
+
+// Large zeroed blocks are mapped from the system rather than cleared: each is zero however
+// the one before it was written, aligned as asked, counted as any block, and given back.
+TEST(GapMemoryPool, LargeZeroedBlocksAreZeroAlignedAndCounted)
+{
+    igDougLeaMemoryPool pool("large", 0, 4);
+    pool.activate();
+    for (size_t size : {size_t(64 * 1024), size_t(300 * 1024 + 5)})
+    {
+        SCOPED_TRACE(size);
+        for (int round = 0; round < 2; ++round)
+        {
+            auto* block = static_cast<unsigned char*>(pool.allocateAlignedZeroed(size, 16));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+            EXPECT_EQ(pool.getBytesInUse(), size);
+            for (size_t i = 0; i < size; i += 997)
+                ASSERT_EQ(block[i], 0) << i;
+            ASSERT_EQ(block[size - 1], 0);
+            memset(block, 0x5A, size);
+            pool.free(block);
+            EXPECT_EQ(pool.getBytesInUse(), 0u);
+            EXPECT_EQ(pool.getBytesInUseWithOverhead(), 0u);
+        }
+    }
+    // One left in use goes back with the pool.
+    EXPECT_NE(pool.allocateAlignedZeroed(128 * 1024, 16), nullptr);
 }
 
 TEST(GapMemoryPool, InactivePoolRefuses)

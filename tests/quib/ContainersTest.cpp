@@ -183,6 +183,18 @@ TEST(QuibTree, MapMatchesStdMapUnderRandomOperations)
     RunAgainstStd(map, 20240611, 400, 100000);
 }
 
+// Maps are built in blocks that are not cleared first: node and value slots are not
+// written until used, so nothing may read a slot before it is.
+TEST(QuibTree, MapBuiltOnUnclearedMemoryMatchesStdMap)
+{
+    using Map = quib::map_vs<int, int, 300>;
+    alignas(Map) unsigned char block[sizeof(Map)];
+    memset(block, 0xA5, sizeof block);
+    Map* map = new (block) Map;
+    RunAgainstStd(*map, 99, 400, 20000);
+    map->~Map();
+}
+
 TEST(QuibTree, SetMatchesStdSetUnderRandomOperations)
 {
     quib::set_vs<int, 64> set;

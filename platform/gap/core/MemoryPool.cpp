@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace Gap::Core
 {
@@ -13,18 +14,42 @@ namespace
 {
 struct BlockHeader
 {
-    void* system; // what malloc returned
+    // What malloc returned, or what mmap returned plus one for a mapped block (both are
+    // aligned, so bit 0 is free; the header's size keeps user blocks 16-byte aligned).
+    uintptr_t system;
     size_t size;  // bytes requested
     size_t total; // bytes taken from the system
     igMemoryPool* pool;
     BlockHeader* prev;
     BlockHeader* next;
 };
+static_assert(sizeof(BlockHeader) % 16 == 0, "blocks after the header keep the system's 16-byte alignment");
 
 igAllocationFailureCallback g_failureCallback = nullptr;
 uint32_t g_defaultFlags = 0;
 int g_nextPoolIndex = 0;
 constexpr int kMaxAttempts = 4;
+
+// Zeroed blocks of this size or more are mapped from the system, whose fresh pages are
+// zero already: calloc clears heap memory it reuses, which backs every page of a large
+// table at once, while a mapped page is backed only when it is first touched.
+constexpr size_t kMappedZeroedMin = 64 * 1024;
+
+void* TakeSystem(size_t total, bool zeroed, bool& mapped)
+{
+    mapped = zeroed && total >= kMappedZeroedMin;
+    if (!mapped) return zeroed ? calloc(1, total) : malloc(total);
+    void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void GiveSystem(const BlockHeader* header)
+{
+    if (header->system & 1u)
+        munmap(reinterpret_cast<void*>(header->system - 1u), header->total);
+    else
+        ::free(reinterpret_cast<void*>(header->system));
+}
 } // namespace
 
 igMemoryPool::igMemoryPool(const char* name, size_t size, unsigned alignment)
@@ -40,7 +65,7 @@ igMemoryPool::~igMemoryPool()
     {
         BlockHeader* next = block->next;
         block->pool = nullptr;
-        ::free(block->system);
+        GiveSystem(block);
         block = next;
     }
 }
@@ -78,9 +103,10 @@ void* igMemoryPool::allocateBlock(size_t size, unsigned alignment, bool zeroed)
             reason = size > m_size ? kAllocationFailureMaxSizeExceeded : kAllocationFailurePoolExhausted;
         void* system = nullptr;
         size_t total = size + alignment + sizeof(BlockHeader);
+        bool mapped = false;
         if (reason < 0)
         {
-            system = zeroed ? calloc(1, total) : malloc(total);
+            system = TakeSystem(total, zeroed, mapped);
             if (!system)
                 reason = kAllocationFailureSystemMemoryExhausted;
         }
@@ -89,7 +115,7 @@ void* igMemoryPool::allocateBlock(size_t size, unsigned alignment, bool zeroed)
             uintptr_t start = reinterpret_cast<uintptr_t>(system) + sizeof(BlockHeader);
             uintptr_t user = (start + alignment - 1) & ~uintptr_t(alignment - 1);
             BlockHeader* header = reinterpret_cast<BlockHeader*>(user) - 1;
-            header->system = system;
+            header->system = reinterpret_cast<uintptr_t>(system) + (mapped ? 1u : 0u);
             header->size = size;
             header->total = total;
             header->pool = this;
@@ -139,7 +165,7 @@ void igMemoryPool::free(void* block)
     if (header->next)
         header->next->prev = header->prev;
     header->pool = nullptr;
-    ::free(header->system);
+    GiveSystem(header);
 }
 
 // ---------------------------------------------------------------------------------
