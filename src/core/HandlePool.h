@@ -57,8 +57,22 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     int32_t Take()
     {
         if (m_iUsed >= int32_t(N)) return -1;
-        int32_t index = m_ring[m_iRead];
-        m_iRead = m_iRead + 1 == int32_t(N) ? 0 : m_iRead + 1;
+        int32_t index;
+        if (m_iFresh < int32_t(N))
+        {
+            // Never taken since the pool was built or refilled: the ring would hold it next.
+            index = m_iFresh++;
+            if (index >= m_iHandlesSet)
+            {
+                m_handles[index] = kGenerationStep | uint32_t(index);
+                m_iHandlesSet = index + 1;
+            }
+        }
+        else
+        {
+            index = m_ring[m_iRead];
+            m_iRead = m_iRead + 1 == int32_t(N) ? 0 : m_iRead + 1;
+        }
         --m_iFree;
         ++m_iUsed;
         m_inUse[index / 32] |= 1u << (index % 32);
@@ -105,11 +119,15 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     int32_t IndexOfHandle(uint32_t handle) const
     {
         uint32_t index = handle & kMask;
-        if (handle == 0 || index >= N || m_handles[index] != handle || !IsInUse(int32_t(index))) return -1;
+        if (handle == 0 || !IsInUse(int32_t(index)) || m_handles[index] != handle) return -1;
         return int32_t(index);
     }
 
-    uint32_t HandleAt(int32_t index) const { return index >= 0 && index < int32_t(N) ? m_handles[index] : 0; }
+    uint32_t HandleAt(int32_t index) const
+    {
+        if (index < 0 || index >= int32_t(N)) return 0;
+        return index < m_iHandlesSet ? m_handles[index] : kGenerationStep | uint32_t(index);
+    }
 
     // The slot of a pointer anywhere inside it, or -1 for a pointer outside the slots.
     int32_t IndexOf(const void* pointer) const
@@ -136,6 +154,7 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     {
         DestroyAll();
         Refill();
+        SetAllHandles();
         for (uint32_t i = 0; i < N; ++i)
             Advance(i);
     }
@@ -167,21 +186,29 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
         alignas(SlotAlign) unsigned char m_bytes[SlotSize];
     };
 
+    // Every slot at generation 1 and free in ascending order. The ring and the handles are
+    // written only as slots are used (slots never taken come from a counter, in the order
+    // a ring holding 0..N-1 gives them; a handle not yet written is generation 1), so the
+    // bookkeeping of a large pool backs no pages it does not use.
     void Init()
     {
         memset(m_inUse, 0, sizeof(m_inUse));
+        m_iHandlesSet = 0;
         Refill();
-        for (uint32_t i = 0; i < N; ++i)
-            m_handles[i] = kGenerationStep | i;
     }
     void Refill()
     {
         m_iWrite = 0;
         m_iRead = 0;
         m_iUsed = 0;
-        for (uint32_t i = 0; i < N; ++i)
-            m_ring[i] = int32_t(i);
+        m_iFresh = 0;
         m_iFree = int32_t(N);
+    }
+    void SetAllHandles()
+    {
+        for (int32_t i = m_iHandlesSet; i < int32_t(N); ++i)
+            m_handles[i] = kGenerationStep | uint32_t(i);
+        m_iHandlesSet = int32_t(N);
     }
     // The next generation; past bit 30 it restarts at 1.
     void Advance(uint32_t index)
@@ -197,6 +224,8 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     int32_t m_iRead;
     int32_t m_iFree;
     int32_t m_iUsed;
+    int32_t m_iFresh;      // slots below it have been taken since the last refill
+    int32_t m_iHandlesSet; // m_handles holds the slots below it; the others are generation 1
     uint32_t m_handles[N];
 };
 
