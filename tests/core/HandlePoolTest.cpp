@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 namespace
 {
 int g_alive = 0;
@@ -125,6 +128,35 @@ TEST(HandlePool, ClearAndFreeAllMakeEveryHandleStale)
         EXPECT_EQ(pool.Take(), 0);
         EXPECT_EQ(pool.Find(before[0]), nullptr);
     }
+}
+
+// Pools are built in blocks that are not cleared: the ring and the handles of slots never
+// taken are not written, yet they read as generation 1 and keep their order; FreeAll
+// advances them too, and Reset brings generation 1 back.
+TEST(HandlePool, UntakenSlotsOnUnclearedMemoryKeepTheirGenerationAndOrder)
+{
+    using Pool = CHandlePool<int, 8>;
+    constexpr uint32_t kStep = Pool::kGenerationStep;
+    alignas(Pool) unsigned char block[sizeof(Pool)];
+    memset(block, 0xA5, sizeof block);
+    Pool& pool = *new (block) Pool;
+    EXPECT_EQ(pool.HandleAt(6), kStep | 6u);
+    EXPECT_EQ(pool.Find(kStep | 6u), nullptr);
+    EXPECT_EQ(pool.Take(), 0);
+    pool.FreeAll();
+    EXPECT_EQ(pool.HandleAt(6), 2 * kStep | 6u);
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(pool.Take(), i);
+    EXPECT_EQ(pool.HandleAt(6), 2 * kStep | 6u);
+    EXPECT_NE(pool.Find(2 * kStep | 6u), nullptr);
+    pool.Release(6);
+    EXPECT_EQ(pool.Take(), 7);
+    EXPECT_EQ(pool.Take(), 6);
+    EXPECT_EQ(pool.HandleAt(6), 3 * kStep | 6u);
+    pool.Reset();
+    EXPECT_EQ(pool.HandleAt(6), kStep | 6u);
+    EXPECT_EQ(pool.Take(), 0);
+    pool.~Pool();
 }
 
 TEST(HandlePool, PoolInterfaceAllocatesValidatesAndReleases)
