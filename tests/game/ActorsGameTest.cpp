@@ -7,9 +7,12 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "online/ProfileInfo.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
 
@@ -182,4 +185,36 @@ TEST_F(GameTest, LoadmapStandsTheDemoActorsOnTheirPathCellsUnlessTheyKeepTheirEx
         EXPECT_NEAR(actor->GetOrigin().y, expected.y, 0.01f);
         EXPECT_EQ(actor->TestState(CActor::kSSpawnExactLocation), c.m_bExact);
     }
+}
+
+TEST_F(GameTest, APlayersHeroUnderAttackAddsToItsTimeUnderAttack)
+{
+    constexpr int32_t kTimeUnderAttack = 10;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(hero->GetPlayerIndex(), 0);
+    CProfileInfo& profile = GetProfileInfo();
+    profile.SetPlayerFloat(0, kTimeUnderAttack, 0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_FLOAT_EQ(profile.GetPlayerFloat(0, kTimeUnderAttack), 0.0f) << "never hit";
+
+    // A landed hit counts for the second after it, frame by frame.
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_NE(grunt, nullptr);
+    SAttackInfo blow;
+    ClearAttackInfo(blow);
+    blow.hAttacker = grunt->GetHandle();
+    blow.fDamage = 1.0f;
+    blow.iAttackType = 1;
+    blow.iAttackId = GetCombatSystem().NextAttackId();
+    hero->ReceiveDamage(blow, false, false, true);
+    ASSERT_GT(hero->GetLastHitTime(), 0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_NEAR(profile.GetPlayerFloat(0, kTimeUnderAttack), 1.0f, 0.1f);
 }
