@@ -1,20 +1,24 @@
 // The demo zone's foes: "loadmap" spawns them as actors with their characters' records,
 // maxima, teams and leader state; they think on the scheduler and die at their settle.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/Requirements.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
+#include "core/data/XmlbDocument.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "online/ProfileInfo.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "xmlbc/XmlbCompiler.h"
 
 TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
 {
@@ -217,4 +221,35 @@ TEST_F(GameTest, APlayersHeroUnderAttackAddsToItsTimeUnderAttack)
     ASSERT_GT(hero->GetLastHitTime(), 0.0f);
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
     EXPECT_NEAR(profile.GetPlayerFloat(0, kTimeUnderAttack), 1.0f, 0.1f);
+}
+
+TEST_F(GameTest, RequirementsScoreTheActorsCounterAndHeldWeapon)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CActor* gunner = AsActor(GetWorld()->FindEntityByName("demo_gunner"));
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_TRUE(gunner && grunt);
+    auto met = [](CActor* actor, const char* children)
+    {
+        const std::string xml = std::string("<FightMove>") + children + "</FightMove>";
+        std::vector<char> bytes;
+        std::string error;
+        EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        XmlbDocument document;
+        EXPECT_TRUE(document.LoadFromMemory("test", bytes.data(), int32_t(bytes.size())));
+        CRequirements set;
+        set.Load(document.GetRootNode());
+        return set.EvaluateForActor(actor, 0, false);
+    };
+    const char* const counter = "<require cat='counter' level='2'/>";
+    const char* const gun = "<require cat='weapon' item='demo_gun'/>";
+    EXPECT_FALSE(met(grunt, counter));
+    grunt->SetCounter(2);
+    EXPECT_TRUE(met(grunt, counter));
+    grunt->SetCounter(0);
+    EXPECT_TRUE(met(gunner, gun));
+    EXPECT_FALSE(met(grunt, gun)) << "unarmed";
+    EXPECT_FALSE(met(grunt, "<require cat='stacked_top'/>")) << "nothing stacked";
 }
