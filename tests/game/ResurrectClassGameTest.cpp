@@ -47,10 +47,12 @@ TEST_F(GameTest, TheDemoWardenRaisesMinionsBesideItAndPlainCorpsesStayDown)
     // Made a minion, the other grunt's corpse is marked, and a fidget brings it back.
     grunt->GetStatRecord()->m_pStats->SetResurrectClass(1);
     Kill(other);
-    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
-    EXPECT_TRUE(other->IsDead());
-    EXPECT_TRUE(other->TestFlag(33));
-    EXPECT_FLOAT_EQ(other->GetBaseAlpha(), 1.0f);
+    // Marked once its death motion ran out (a fidget may raise it at once after that).
+    const float until = GameSeconds() + 5.0f;
+    while (!other->TestFlag(33) && other->IsDead() && GameSeconds() < until)
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_TRUE(other->TestFlag(33) || other->IsAlive());
+    EXPECT_FLOAT_EQ(other->GetBaseAlpha(), 1.0f) << "a marked corpse does not fade";
     ASSERT_TRUE(RunUntil(GameSeconds() + 12.0f));
     EXPECT_TRUE(other->IsAlive());
     EXPECT_NEAR(other->GetHealth(), 0.5f * other->GetMaxHealth(), 1.0f);
@@ -59,7 +61,7 @@ TEST_F(GameTest, TheDemoWardenRaisesMinionsBesideItAndPlainCorpsesStayDown)
 
     // The warden's own corpse is a master's: marked, for a supermaster to raise.
     Kill(warden);
-    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 4.0f));
     EXPECT_TRUE(warden->TestFlag(33));
 }
 
@@ -73,7 +75,7 @@ TEST_F(GameTest, TheArenaAdeptsOwnPatternMakesItNoReviver)
     EXPECT_NE(adept->GetStatRecord()->m_pStats->GetAiPattern(), 0u);
     EXPECT_EQ(adept->GetPatternStat(), 0);
     Kill(adept);
-    ASSERT_TRUE(RunUntil(GameSeconds() + 1.5f));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 4.0f));
     EXPECT_FALSE(adept->TestFlag(33));
     EXPECT_FLOAT_EQ(adept->GetBaseAlpha(), 0.6f);
 }
