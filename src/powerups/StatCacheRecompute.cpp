@@ -695,6 +695,47 @@ struct SFieldClaims
     }
 };
 
+// Affect lists kept from one rebuild to the next (for any cache): the entries of one
+// affecter chain under one share filter and level, while no affecter has changed since.
+// Only lists whose values do not read the source are kept (a talent-value level at level
+// 0 follows the source's character); fields are kept as offsets into the cache.
+struct SKeptAffect
+{
+    CAffecter* affecter;
+    uint32_t offset;
+    float v;
+    int32_t points;
+    uint8_t attribute, type, op;
+};
+struct SKeptList
+{
+    static constexpr int32_t kCapacity = 32;
+    uint64_t generation = 0;
+    TAffecterRef head;
+    float level = 0.0f;
+    bool valid = false, sharing = false, ownerCopy = false, fusable = false, needsCap = false;
+    int32_t count = 0;
+    SKeptAffect affects[kCapacity];
+
+    bool Matches(const TAffecterRef& chain, const SApply& x) const
+    {
+        return valid && generation == CAffecter::s_uGeneration && SameRef(head, chain) && level == x.level &&
+               sharing == x.s && ownerCopy == x.o;
+    }
+};
+// A few chains at once, by the slot of their first affecter.
+SKeptList g_aKeptLists[8];
+
+SKeptList& KeptListFor(const TAffecterRef& head)
+{
+    return g_aKeptLists[head.m_uHandle & 7u];
+}
+
+bool IsFieldOp(uint8_t op)
+{
+    return op == kOpAdd || op == kOpMul || op == kOpSet;
+}
+
 // The affecters of one definition that pass the share filter, as they apply for one
 // source, level and copy. Consecutive attachments of the same definition (a stack) apply
 // the same list; a longer chain is applied in parts and not kept.
@@ -730,8 +771,16 @@ struct SAffectList
             return;
         }
         Flush(x);
+        SKeptList& kept = KeptListFor(head);
+        if (kept.Matches(head, x))
+        {
+            ApplyKept(x, kept, head);
+            return;
+        }
         CAffecter* affecter = FromPool(pool, head);
         int32_t m = 0, parts = 0;
+        // Whether every value came from the affecter and the level alone.
+        bool sourceFree = true;
         SFieldClaims claims;
         claims.m_uBase = reinterpret_cast<uintptr_t>(&x.c);
         do
@@ -743,6 +792,7 @@ struct SAffectList
                 if (affecter->CAffecter::PassesShareFilter(x.s, x.o))
                 {
                     SAffect& f = m_affects[count++];
+                    sourceFree &= x.level != 0.0f || !affecter->GetLevel().IsTalentValue();
                     AffectOf(x, *affecter, f);
                     ApplyOne(x, f);
                     claims.Claim(f);
@@ -754,6 +804,60 @@ struct SAffectList
         } while (affecter && m < powerup_chain::kMaxWalk);
         m_bKept = parts == 1 && !affecter;
         m_bFusable = m_bKept && claims.m_bApart;
+        m_head = head;
+        m_bSharing = x.s;
+        m_pSource = x.e;
+        m_fLevel = x.level;
+        m_bOwnerCopy = x.o;
+        if (m_bKept && sourceFree) Keep(x, kept, head);
+    }
+
+    // Notes the list just built for the rebuilds to come.
+    void Keep(const SApply& x, SKeptList& kept, const TAffecterRef& head) const
+    {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(&x.c);
+        bool needsCap = false;
+        for (int32_t i = 0; i < m_iCount; ++i)
+        {
+            const SAffect& f = m_affects[i];
+            kept.affects[i] = {f.affecter, IsFieldOp(f.op) ? uint32_t(reinterpret_cast<uintptr_t>(f.field) - base) : 0u,
+                               f.v, f.points, f.attribute, f.type, f.op};
+            needsCap |= f.attribute >= kResistFirst && f.attribute <= kResistAll;
+        }
+        kept.generation = CAffecter::s_uGeneration;
+        kept.head = head;
+        kept.level = x.level;
+        kept.sharing = x.s;
+        kept.ownerCopy = x.o;
+        kept.fusable = m_bFusable;
+        kept.needsCap = needsCap;
+        kept.count = m_iCount;
+        kept.valid = true;
+    }
+
+    // Applies a kept list as building it again would: the same entries in the same order.
+    void ApplyKept(SApply& x, const SKeptList& kept, const TAffecterRef& head)
+    {
+        if (kept.needsCap && x.cap == kCapUnknown)
+            x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
+        unsigned char* const base = reinterpret_cast<unsigned char*>(&x.c);
+        const int32_t count = kept.count;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const SKeptAffect& k = kept.affects[i];
+            SAffect& f = m_affects[i];
+            f.affecter = k.affecter;
+            f.field = IsFieldOp(k.op) ? reinterpret_cast<float*>(base + k.offset) : nullptr;
+            f.v = k.v;
+            f.points = k.points;
+            f.attribute = k.attribute;
+            f.type = k.type;
+            f.op = k.op;
+            ApplyOne(x, f);
+        }
+        m_iCount = count;
+        m_bKept = true;
+        m_bFusable = kept.fusable;
         m_head = head;
         m_bSharing = x.s;
         m_pSource = x.e;

@@ -2,7 +2,8 @@
 // across the zone behind the middle wall has its control record point at its path
 // follower's next waypoint on each think whose path step walks on; one sent through the
 // east door presses use on the way and the door opens. A demo brute that notices the hero
-// walks its own path toward it in its walk and run nodes.
+// walks its own path toward it in its walk and run nodes. The zone's foes stand 2 above
+// the floor as soon as "loadmap" has placed them.
 #include <cmath>
 
 #include "GameFixture.h"
@@ -12,6 +13,7 @@
 #include "ai/IAI.h"
 #include "collision/Path.h"
 #include "collision/PathGrid.h"
+#include "collision/Query.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "entities/kinds/DoorEnt.h"
@@ -146,4 +148,26 @@ TEST_F(BruteWalk, TheBruteWalksItsPathTowardTheHeroInItsWalkOrRunNode)
     EXPECT_TRUE(followed) << "its path follower found a path";
     EXPECT_TRUE(walked || ran);
     EXPECT_LE(previous, 126.0f) << "it reached the hero within four seconds";
+}
+
+TEST_F(GameTest, LoadmapStandsTheZonesFoesOnTheFloor)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    CPathGrid& grid = GetPathGrid();
+    for (const char* name : {"grunt_1", "grunt_2", "warden_1"})
+    {
+        CActor* actor = AsActor(GetWorld()->FindEntityByName(name));
+        ASSERT_NE(actor, nullptr) << name;
+        const SVec3 at = actor->GetOrigin();
+        SVec3 cell;
+        ASSERT_TRUE(grid.SnapToGrid(at, cell, 0, false)) << name;
+        EXPECT_FLOAT_EQ(at.x, cell.x) << name;
+        EXPECT_FLOAT_EQ(at.y, cell.y) << name;
+        SCollisionHit* hit = nullptr;
+        ASSERT_TRUE(TraceOneShot(actor->GetHandle(), {at.x, at.y, at.z + 30.0f}, {at.x, at.y, at.z - 200.0f},
+                                 {0.0f, 0.0f, 0.0f}, hit))
+            << name;
+        EXPECT_NEAR(at.z, hit->m_vPoint.z + 2.0f, 0.01f) << name;
+    }
 }
