@@ -160,7 +160,7 @@ TEST_F(BrainActorFieldsTest, AReviverFidgetsByRaisingTheDeadAroundItEveryTenSeco
 {
     SCharacterRecord* record = m_pActor->GetStatRecord();
     ASSERT_TRUE(record && record->m_pStats);
-    record->m_pStats->SetAiPattern(2);
+    record->m_pStats->SetResurrectClass(2);
     EXPECT_EQ(m_pActor->GetPatternStat(), 2);
     m_pBrain->mNextFidgetTime = 0.0f;
     m_pBrain->mWaitUntil = 0.0f;
@@ -168,12 +168,17 @@ TEST_F(BrainActorFieldsTest, AReviverFidgetsByRaisingTheDeadAroundItEveryTenSeco
     ASSERT_NE(m_pBrain->GetIdleHandler(), nullptr);
     m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
     EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 20.0f);
-    // A plain character does not fidget.
-    record->m_pStats->SetAiPattern(1);
-    m_pBrain->mNextFidgetTime = 0.0f;
-    m_pBrain->mWaitUntil = 0.0f;
-    m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
-    EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 0.0f);
+    // A minion does not fidget, nor does a character that only runs an attack pattern.
+    for (const uint32_t patternHandle : {0u, 2u})
+    {
+        record->m_pStats->SetResurrectClass(patternHandle ? 0 : 1);
+        record->m_pStats->SetAiPattern(patternHandle);
+        m_pBrain->mNextFidgetTime = 0.0f;
+        m_pBrain->mWaitUntil = 0.0f;
+        m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
+        EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 0.0f) << patternHandle;
+    }
+    record->m_pStats->SetAiPattern(0);
 }
 
 TEST_F(BrainActorFieldsTest, AFollowerWalkingAfterItsHeroTellsTheCameraOfItsGoal)
