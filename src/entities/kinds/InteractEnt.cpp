@@ -325,8 +325,7 @@ bool CInteractEntity::BeginInteraction(uint32_t userHandle, int32_t nodeArg, boo
     r.m_uUser = userHandle;
     user->SetVelocity({0.0f, 0.0f, 0.0f});
     user->SetHeldEntity(m_uHandle);
-    // TODO(actors): CActor::ChangeNode (node, leave current, nodeArg) makes the node current.
-    (void)nodeArg;
+    user->ChangeNode(node, true, nodeArg);
     SVec3 point, direction;
     GetInteractionPoint(point, direction, userHandle);
     const SVec3 move = Sub(point, user->GetOrigin());
