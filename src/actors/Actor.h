@@ -1664,6 +1664,9 @@ class CActor : public CPhysicalEntity
     // Moves to the other's origin and back with collision: the actor ends at the nearest
     // free place on the way back. Nothing for null or while the actor is frozen.
     void SettleAgainst(CEntity* other);
+    // SweepMove with the one entity left out of the way (ActorPhysics.cpp).
+    bool SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
+                           SCollisionHit* hit);
     // The classification of the character's name that fight styles load with.
     uint32_t GetStyleKind() const;
     // The handle of the entity that last knocked the actor; 0 clears it.

@@ -18,9 +18,10 @@ void CActor::SettleAgainst(CEntity* other)
     const SVec3 at = other->GetOrigin();
     SetOrigin(at);
     // Back toward the old origin with collision; a hit stops at the free part of the way.
+    // The other is what the actor comes out of, so it is not in the way.
     const SVec3 back = {old.x - at.x, old.y - at.y, old.z - at.z};
     SVec3 allowed = back;
-    if (!SweepMove(at, back, false, allowed, nullptr)) allowed = back;
+    if (!SweepMoveIgnoring(at, back, false, other == this ? 0 : other->GetHandle(), allowed, nullptr)) allowed = back;
     SetOrigin(Add3(at, allowed));
 }
 

@@ -23,7 +23,7 @@ class ActorWaitingCallsTest : public ActorTest
 
 TEST_F(ActorWaitingCallsTest, StopMovementKeepsTheFallOnlyOnTheGround)
 {
-    CActor* actor = Grunt({-400.0f, -600.0f, 0.0f});
+    CActor* actor = Grunt({-640.0f, -600.0f, 0.0f});
     ASSERT_NE(actor, nullptr);
     actor->SetState(CActor::kSOnGround, true);
     actor->SetVelocity({120.0f, -40.0f, -30.0f});
@@ -40,28 +40,31 @@ TEST_F(ActorWaitingCallsTest, StopMovementKeepsTheFallOnlyOnTheGround)
 
 TEST_F(ActorWaitingCallsTest, SettleAgainstComesBackToTheFreePlaceOnTheWay)
 {
-    CActor* actor = Grunt({-400.0f, -600.0f, 10.0f});
-    CActor* other = Grunt({-300.0f, -600.0f, 10.0f});
+    CActor* actor = Grunt({-640.0f, -700.0f, 10.0f});
+    CActor* other = Grunt({-540.0f, -700.0f, 10.0f});
     ASSERT_TRUE(actor && other);
     // Null or frozen: nothing moves.
     actor->SettleAgainst(nullptr);
-    EXPECT_EQ(actor->GetOrigin().x, -400.0f);
+    EXPECT_EQ(actor->GetOrigin().x, -640.0f);
     actor->SetFrozen(true);
     actor->SettleAgainst(other);
-    EXPECT_EQ(actor->GetOrigin().x, -400.0f);
+    EXPECT_EQ(actor->GetOrigin().x, -640.0f);
     actor->SetFrozen(false);
-    // The way back from the other's origin passes through the other's own box: the actor
-    // stops where it leaves it, not back at its old place and not inside the other.
+    // The other is not in its own way: a free way back ends at the old place.
     actor->SettleAgainst(other);
-    const float x = actor->GetOrigin().x;
-    EXPECT_LT(x, -300.0f);
-    EXPECT_GE(x, -400.0f);
-    EXPECT_EQ(actor->GetOrigin().y, -600.0f);
+    EXPECT_NEAR(actor->GetOrigin().x, -640.0f, 1e-3f);
+    EXPECT_NEAR(actor->GetOrigin().y, -700.0f, 1e-3f);
+    // Something between the two stops the way back at its near side.
+    CActor* between = Grunt({-590.0f, -700.0f, 10.0f});
+    ASSERT_NE(between, nullptr);
+    actor->SettleAgainst(other);
+    EXPECT_GT(actor->GetOrigin().x, -590.0f);
+    EXPECT_LT(actor->GetOrigin().x, -540.0f);
 }
 
 TEST_F(ActorWaitingCallsTest, VictimTimeAndLastKnockedBy)
 {
-    CActor* actor = Grunt({-400.0f, -600.0f, 0.0f});
+    CActor* actor = Grunt({-640.0f, -600.0f, 0.0f});
     CActor* victim = Grunt({-340.0f, -600.0f, 0.0f});
     ASSERT_TRUE(actor && victim);
     EXPECT_FALSE(victim->WasVictimisedWithin(10.0f)) << "never a victim";

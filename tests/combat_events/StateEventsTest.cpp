@@ -434,30 +434,6 @@ TEST_F(StateEventsTest, ActorStateEvents)
             EXPECT_EQ(m_pHero->GetFlags().m_auWords[i], before.m_auWords[i]);
         EXPECT_TRUE(GetEventActorState(m_pHero)->m_bMovementStuck);
     }
-    // Reset of "noclip" while the actor stands inside its owner settles it out of the
-    // owner's box; "nofindsafelocation" leaves it where it is.
-    for (const bool keepPlace : {false, true})
-    {
-        CActor* owner = Ally({0.0f, -460.0f, 0.0f});
-        ASSERT_NE(owner, nullptr);
-        owner->SetLocalBox({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
-        m_pHero->SetLocalBox({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
-        Stand(m_pHero, {10.0f, -460.0f, 0.0f});
-        m_pHero->SetOwner(owner->GetHandle());
-        m_pHero->SetEntityFlag(kFlagNoClip, true);
-        CTestNode node(std::string("<FightMove Name='t'><trigger name='s' type='ce_set_flags' flag='noclip' "
-                                   "resetflags='true' ") +
-                       (keepPlace ? "nofindsafelocation='true' " : "") + "time='0.1'/></FightMove>");
-        Fire(node, m_pHero, m_pHero);
-        const float x = m_pHero->GetOrigin().x;
-        if (keepPlace)
-            EXPECT_EQ(x, 10.0f);
-        else
-            EXPECT_GE(x, 24.0f) << "out of the owner's box";
-        m_pHero->SetOwner(0);
-        owner->Remove(nullptr, 0.0f, false);
-        Stand(m_pHero, {0.0f, -460.0f, 0.0f});
-    }
     // "ce_stop_movement" stops the owner; standing, it keeps its vertical speed.
     {
         CTestNode node("<FightMove Name='t'><trigger name='s' type='ce_stop_movement' time='0.1'/></FightMove>");

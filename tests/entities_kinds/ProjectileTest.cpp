@@ -273,7 +273,10 @@ TEST_F(Projectile, HomingPicksTheOwnersTargetOrTheActorItHolds)
         EXPECT_EQ(d->m_uHomingTarget, c.m_uHoming) << c.m_keys;
         EXPECT_EQ(d->Test(1, SProjectileData::kHomeTarget), c.m_bHomeTargetKept) << c.m_keys;
         // The shot turns toward what it homes on: the target lies at +y, the held actor at -y.
-        if (c.m_uHoming) EXPECT_EQ(shot->GetVelocity().y > 0.0f, c.m_uHoming == target->GetHandle()) << c.m_keys;
+        if (c.m_uHoming)
+        {
+            EXPECT_EQ(shot->GetVelocity().y > 0.0f, c.m_uHoming == target->GetHandle()) << c.m_keys;
+        }
         shot->Remove(nullptr, 0.0f, true);
     }
     owner->SetHeldEntity(0);

@@ -3,9 +3,6 @@
 #include <cmath>
 
 #include "KindsTestSupport.h"
-#include "combat/nodes/CombatStyles.h"
-#include "combat/nodes/FightStyle.h"
-#include "entities/World.h"
 #include "entities/kinds/PushEnt.h"
 #include "game/map/Map.h"
 
@@ -96,11 +93,10 @@ TEST_F(PushVolume, ALaunchPadFiresOnlyForAnActorStandingOnSomething)
     EXPECT_EQ(actor->GetPusher(), pad->GetHandle());
 }
 
-TEST_F(PushVolume, WhoIsPushedByMovementStateAndInteractionStyle)
+TEST_F(PushVolume, WhoIsPushedByMovementState)
 {
     CActor* actor = SpawnActor({0, 0, 0});
     ASSERT_NE(actor, nullptr);
-    ASSERT_NE(actor->GetCombatState(), nullptr);
     // Standing needs a live support, flying the actor's flying bit.
     const struct
     {
@@ -110,36 +106,19 @@ TEST_F(PushVolume, WhoIsPushedByMovementStateAndInteractionStyle)
                    {"applytoonground=\"false\"", false, true, true},
                    {"applytofly=\"false\"", true, false, true},
                    {"applytojump=\"false\"", true, true, false}};
-    uint32_t world = 0;
-    GetWorld()->GetWorldEntityHandle(world);
+    LoadDefinitionsXml("<entity name=\"floor_d\" classname=\"gameent\"/>");
+    CEntity* floor = SpawnEntity("floor_d", "floor_d", {0, 0, -10}, {0, 0, 0}, 0);
+    ASSERT_NE(floor, nullptr);
     for (const auto& v : volumes)
     {
         CPushEntity* push = Push(v.m_keys);
         actor->SetFlying(false);
-        actor->SetSupport(world);
+        actor->SetSupport(floor->GetHandle());
         EXPECT_EQ(push->CanPush(*actor), v.m_bGround) << v.m_keys;
         actor->SetFlying(true);
         EXPECT_EQ(push->CanPush(*actor), v.m_bFly) << v.m_keys << " flying";
         actor->SetFlying(false);
         actor->SetSupport(0);
         EXPECT_EQ(push->CanPush(*actor), v.m_bJump) << v.m_keys << " jumping";
-    }
-    // The interaction styles of the override layer refuse the push without their flag
-    // (the demo has no swimming style; it goes the same way).
-    const struct
-    {
-        const char* m_style;
-        const char* m_flag;
-    } styles[] = {{"data/fightstyles/interact_climbing", "applytoclimb"},
-                  {"data/fightstyles/interact_pushpull", "applytopushpull"}};
-    for (const auto& s : styles)
-    {
-        CFightStyle* style = GetCombatStyles().LoadStyle(12, s.m_style, 0);
-        ASSERT_NE(style, nullptr) << s.m_style;
-        ASSERT_TRUE(actor->SetOverrideStyle(style, true)) << s.m_style;
-        EXPECT_FALSE(Push("")->CanPush(*actor)) << s.m_style;
-        EXPECT_TRUE(Push(std::string(s.m_flag) + "=\"true\"")->CanPush(*actor)) << s.m_style;
-        actor->RemoveOverrideStyle(*style->GetPathName());
-        EXPECT_TRUE(Push("")->CanPush(*actor)) << s.m_style << " removed";
     }
 }

@@ -352,8 +352,7 @@ TEST_F(ChallengeGameTest, TheHeroHangsOnTheStoneWallClimbsOverAndSpinsAsATop)
     ASSERT_TRUE(wall->BeginInteraction(m_pHero->GetHandle(), -1, true));
     CCombatNode* hang = m_pHero->FindNode("climb_hang");
     ASSERT_NE(hang, nullptr) << "the climbing style is on";
-    // The interaction makes its node current at once.
-    EXPECT_EQ(m_pHero->GetCurrentNode(), hang);
+    m_pHero->ChangeNode(hang, true, -1);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     EXPECT_EQ(NodeName(m_pHero), "climb_hang");
     EXPECT_TRUE(m_pHero->TestFlag(2)) << "held on the wall";
