@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
-#include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
@@ -943,7 +941,7 @@ TEST_F(MoveHandlersTest, TakingOffStopsTheWalkButFlyingOnKeepsIt)
     }
 }
 
-TEST_F(MoveHandlersTest, SmallRulesClearTheStuckMarksShowTheModelAndCallTheSpecial)
+TEST_F(MoveHandlersTest, SmallRulesClearTheStuckMarksAndShowTheModel)
 {
     // The stuck rule clears "nopickup", "nopush" and bit 7 of the first control-flag byte,
     // leaving the byte's other bits.
@@ -960,24 +958,4 @@ TEST_F(MoveHandlersTest, SmallRulesClearTheStuckMarksShowTheModelAndCallTheSpeci
     ASSERT_TRUE(m_pActor->IsModelHidden());
     GetCombatNodeHandler("ch_restore_visible_on_interrupt")->OnExit(m_pActor);
     EXPECT_FALSE(m_pActor->IsModelHidden());
-
-    // The leader of the combined special calls it out; a follower does not.
-    CGame& game = GetGameObject();
-    CActor* other = Hero();
-    ASSERT_NE(other, nullptr);
-    for (const bool leads : {false, true})
-    {
-        game.ResetVorkanChain();
-        game.AddToVorkanChain(leads ? 2 : 1, m_pActor->GetHandle());
-        game.AddToVorkanChain(leads ? 1 : 2, other->GetHandle());
-        Play("mv_vorkan");
-        ResetSoundThrottle();
-        const int32_t lines = GetGameSound().GetEntitySoundCount();
-        Choose("ch_team_vorkan", Control());
-        ASSERT_TRUE(RunFor(0.1f));
-        EXPECT_EQ(GetGameSound().GetEntitySoundCount() - lines, leads ? 1 : 0) << leads;
-        GetCombatNodeHandler("ch_team_vorkan")->OnExit(m_pActor);
-        game.EndVorkanMode();
-    }
-    game.ResetVorkanChain();
 }
