@@ -57,6 +57,11 @@ const char* const kZoneFiles[] = {
     "data/entities/ember_grenade.xmlb",
     "data/entities/ember_scorch.xmlb",
     "data/entities/ember_sentry.xmlb",
+    "effects/ash_spark.xmlb",
+    "effects/ash_trail.xmlb",
+    "effects/base/material/footstep/fs_solid_metal.xmlb",
+    "effects/defaultQuads.xmlb",
+    "effects/defaultVectors.xmlb",
 };
 
 // The models the zone places and the actors' shared, combat and zone models: each is read
@@ -65,6 +70,7 @@ const char* const kZoneModels[] = {
     "actors/common.igb",
     "actors/common_combat.igb",
     "actors/zone_demo_zone.igb",
+    "actors/brute_heavy.igb",
     "models/props/swamp_vine.igb",
     "models/tiles/mossstone_AAA_F_A0.igb",
     "models/tiles/mossstone_AAC_W_A0.igb",

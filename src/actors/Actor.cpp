@@ -14,6 +14,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/TalentValues.h"
+#include "collision/PathGrid.h"
 #include "core/HandlePool.h"
 #include "core/Random.h"
 #include "core/Text.h"
@@ -185,7 +186,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     KeepAlive();
     CBoltOn::Spawn(BoltOnSlots(), m_pRecord, GetModel(), GetPoolId(), false);
     KeepAlive();
-    // TODO(collision): CPathGrid::Update (true).
+    GetPathGrid().Update(true);
     KeepAlive();
     m_flags.Clear(kFlagSpinnable);
     PublishFlags();

@@ -114,8 +114,9 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     if (TestState(kSResurrectPending))
     {
         if (m_fHealth > -30000.0f) return;
+        // A forced death cancels the pending resurrection: its value and bit are cleared.
         SetState(kSResurrectPending, false);
-        // TODO(actors): the pending resurrection's value is cleared with the bit.
+        m_resurrectEvent.SetValue(CActorResurrectArgs{});
     }
     // The events of the node the actor was in let go of it.
     OnActorDiesForEvents(this);

@@ -20,6 +20,8 @@
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 
@@ -38,6 +40,8 @@ constexpr int32_t kAffectAbsorbDamage = 38;
 constexpr int32_t kAffectAbsorbEnergy = 39;
 constexpr int32_t kAffectDamageScope = 42;
 constexpr int32_t kAffectReflectPain = 32;
+constexpr int32_t kAffectSpendDamage = 63;
+constexpr int32_t kAffectDamageCounter = 64;
 constexpr int32_t kAffectReflectBlock = 73;
 constexpr int32_t kAffectReflectChance = 74;
 constexpr uint32_t kModSpecialEffects = 0x78u;
@@ -89,6 +93,31 @@ float GetActorAffect(const CActor* actor, int32_t attribute, const SAttackInfo* 
     if (IPowerupSystem* powerups = GetPowerupSystem())
         powerups->GetAffectValue(actor, attribute, value, attack, type);
     return value;
+}
+
+// The points of a damage shield ("spend_damage") absorb the working damage until they run
+// out; a damage counter's ("damage_counter") points count the damage down without taking
+// any. A pool used up removes its powerup.
+static void SpendDamagePoints(CActor* victim, const SAttackInfo& attack, float& working)
+{
+    for (const int32_t attribute : {kAffectSpendDamage, kAffectDamageCounter})
+    {
+        TAttachedRef found;
+        if (!FindPowerupMatching(victim, attribute, found, &attack) || !found.IsValid()) continue;
+        IAttachedPowerup* pool = found.Get();
+        const float points = float(pool->GetAmount());
+        if (!(points > 0.0f)) continue;
+        const bool shield = attribute == kAffectSpendDamage;
+        if (shield ? working >= points : !(points > working))
+        {
+            if (shield) working -= points;
+            pool->SetAmount(0.0f);
+            RemovePowerup(victim, found);
+            continue;
+        }
+        pool->SetAmount(std::trunc(points - working));
+        if (shield) working = 0.0f;
+    }
 }
 
 bool HasMatchingPowerup(const CActor* actor, int32_t attribute, const SAttackInfo& attack)
@@ -343,7 +372,7 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
     if (!(a.uDamageMods & kModSkipDefence)) working = ApplyDefenceChain(c, working);
     if (victim->GetFreshStatCache().statusFlags & StatCache::kStatusSlowImmune)
         a.uDamageMods &= ~uint32_t(kModImmobilize);
-    // TODO(actors): the "spend_damage" shield and the "damage_counter" pool (their points).
+    SpendDamagePoints(victim, a, working);
     if (victim->TestState(kSBlocking))
     {
         victim->PlayAnimById(38, 1, 1.0f, 0.0f, false);

@@ -200,10 +200,10 @@ void CActor::ReleaseHeldActor()
     const SVec3 f = AnglesToDirection(m_vAngles);
     SVec3 side, up;
     BuildBasisFromForward(f, side, up);
-    // TODO(actors): the hand's position (CActor::GetBonePosition of bone 8); the actor's
-    // centre stands in for it.
+    // The hand bone; a model without it leaves the actor's centre.
     SVec3 hand;
     GetCenter(hand);
+    GetBonePosition(8, hand, false, false);
     body->SetOriginAndAngles({hand.x, hand.y, hand.z + 20.0f}, m_vAngles);
     const bool actor = body->IsActor();
     const SVec3 direction = actor ? Add(Scale(f, 4.0f), Scale(up, 0.5f)) : Add(Scale(f, 2.0f), up);

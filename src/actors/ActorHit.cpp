@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -238,12 +239,21 @@ bool CActor::CanBeHitBy(const SAttackInfo& attack)
     return true;
 }
 
+bool IsFlyingFromThrow(const CActor& actor)
+{
+    const SCombatState* state = actor.GetCombatState();
+    return state && (state->m_uKnockState & 0x08u) && actor.IsKnockRunning();
+}
+
 bool CActor::CanBeGrabbedBy(uint32_t grabber, bool groundCheck)
 {
     if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_NonHumanoid)) return false;
     if (IsStunned()) return false;
-    // TODO(actors): a body still flying from a throw (its knock record) is not grabbed
-    // unless the stun powerup holds it; nor one seized or without input.
+    // A body still flying from a throw, one already seized as a grab victim, or one whose
+    // input is cut off.
+    if (IsFlyingFromThrow(*this)) return false;
+    if (GetGrabBits(m_uHandle) & grab_state::kGrabbed) return false;
+    if (TestState(kSInputIgnored)) return false;
     if (m_uHeld && GetEntity(m_uHeld)) return false;
     const uint32_t holder = GetOwner();
     if (holder && GetEntity(holder) && holder != grabber) return false;

@@ -58,6 +58,8 @@ int32_t GetFinisherChainsInUse();
 // multiple of 1/4096); an amount too large to scale stays as it was, and a factor of 0 or
 // below gives 0.
 uint32_t ScaleExperience(uint32_t amount, float factor);
+// Still flying from a throw: knock state bit 3 is set and the knock still runs.
+bool IsFlyingFromThrow(const CActor& actor);
 // The kill kind told to the statistics: 3 super drop, 1 grab or thrown, 2 weapon, 0 other.
 int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack);
 // The reaction class of a damage type's group: 128 physical, 2048 mental, 32768 energy,

@@ -202,7 +202,7 @@ bool CActor::DecideHitReaction(SHitContext& c)
     if (a.uDamageMods & kModSkipReaction) noReaction();
     if (!alive) noReaction();
     if (victim->GetGroundPose() != 0 && victim->GetTeam() == kFlagTeamHero) noReaction();
-    // TODO(actors): a tethered victim does not react (the tether control mode).
+    if (victim->TestState(CActor::kSTethered)) noReaction();
     CCombatNode* current = victim->m_pNode;
     if (current && !victim->IsNodeHeldTooLong() && !current->AllowsInterruption(4, victim)) noReaction();
 

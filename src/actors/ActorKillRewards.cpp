@@ -59,10 +59,11 @@ int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack)
     if (attack.uDamageMods & kModSuperDrop) return 3;
     const char* node = handle_str<3>::FromValue(attack.hNodeName).c_str();
     const bool grab = strncasecmp(node, "grab", 4) == 0;
-    // TODO(actors): a victim still flying from a throw (its knock record and knock state
-    // bit 3) counts as kind 1 too, unless either record carries the power flag.
-    (void)victim;
-    if (grab) return 1;
+    // A victim still flying from a throw counts as a grab kill unless a power threw or
+    // killed it.
+    const bool thrown = victim && IsFlyingFromThrow(*victim) && !attack.bFromPower &&
+                        !victim->GetKnockRecord().bFromPower;
+    if (grab || thrown) return 1;
     if (attack.uDamageMods & kModWeapon) return 2;
     return 0;
 }

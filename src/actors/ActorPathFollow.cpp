@@ -10,6 +10,7 @@
 #include "ai/IAI.h"
 #include "collision/Path.h"
 #include "collision/PathGrid.h"
+#include "collision/Query.h"
 #include "collision/pelox/VecOps.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/ActionEntity.h"
@@ -165,8 +166,8 @@ void CActor::ClearMoveRequest()
 bool CActor::HasArrived()
 {
     if (PathState().m_fRadiusSq <= 0.0f) return true;
-    // TODO(collision): true at once, with the request kept, while the actor stands in the
-    // cell at which its path currently is (CPath::IsOnPathCell).
+    // Standing in the cell the path leads to counts as arrived; the request stays.
+    if (CPath* path = GetPathFollower(); path && path->IsInGoalCell()) return true;
     if (HorizontalDistanceSq(GetOrigin(), PathState().m_vTarget) < PathState().m_fRadiusSq) PathState().m_fRadiusSq = 0.0f;
     if (PathState().m_fRadiusSq > 0.0f)
     {
@@ -194,8 +195,18 @@ void CActor::SnapToPathGrid()
     SVec3 point = GetOrigin();
     SVec3 snapped;
     if (grid.SnapToGrid(point, snapped, 0, false)) point = snapped;
-    // TODO(collision): a ray over the world's collision from 24 units above to 24 below
-    // the point with the actor's half extents; on a hit the height becomes the hit's + 2.
+    // Down onto the zone's geometry: a box of the actor's half extents from 24 above the
+    // point to 24 below; the actor stands 2 above what it meets.
+    if (CStaticQuery* query = CreateQueryAll(m_uHandle))
+    {
+        query->CombineWorldEntity(kQueryKeep);
+        query->SetTraceOption1(1);
+        SVec3 extents;
+        GetHalfExtents(extents);
+        query->TraceSegment({point.x, point.y, point.z + 24.0f}, {point.x, point.y, point.z - 24.0f}, extents);
+        if (const SCollisionHit* hit = query->GetFirstHit()) point.z = hit->m_vPoint.z + 2.0f;
+        ReleaseQuery(query);
+    }
     SetOrigin(point);
 }
 

@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "actors/ActorGrab.h"
 #include "ai/IAI.h"
 #include "collision/Query.h"
 #include "collision/pelox/VecOps.h"
@@ -209,6 +210,10 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         bool hitSomething = SweepMove(position, m, gravity, allowed, &hit);
         position = Add(position, allowed);
         remainder = Sub(m, allowed);
+        // How far above the swept box's centre the first sweep was stopped (a wall meets it
+        // level, a ceiling above), and whether by an actor.
+        const float blockedRise = hitSomething ? hit.m_vPoint.z - hit.m_vPosition.z : 1e30f;
+        bool hitActor = false;
         float climbed = 0.0f;
         bool stepped = false;
         if (hitSomething)
@@ -223,6 +228,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             else if (!struck)
                 OnContact(hit);
             CActor* struckActor = struck ? AsActor(struck) : nullptr;
+            hitActor = struckActor && struckActor != this;
             if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
             // A struck actor's brain hears which actor bumped it.
             if (struckActor && struckActor != this) GetAi().OnBrainBumped(struckActor->GetBrain(), m_uHandle);
@@ -380,8 +386,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         {
             StartFalling(groundDistance);
             if (gravity && !TestFlag(kFlagNoGravity)) gravityAmount = GetGravityFactor() * dt;
-            // TODO(actors): a long fall (over 180 above the ground) plays the sound set's
-            // superdrop yell once per fall.
+            // A long fall starts the superdrop yell (its "said" bit keeps it to one line).
+            if (gravityAmount > 0.0f && !m_bFlying && -groundDistance > 180.0f && GetCategorySound(9) != -1)
+                SaySuperDropYell(false);
             SetState(kSOnGround, false);
         }
         else
@@ -406,7 +413,11 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         SetSupport(groundEntity);
         const uint8_t surface = CollisionHitGetSurface(found ? &groundHit : nullptr);
         SetGroundInfo(-groundDistance, groundHit.m_vNormal, &surface);
-        // TODO(actors): a blocked hero says it cannot go on (SayCantGo).
+        // A hero pushing against what stops it (not an actor, not a step) complains.
+        const SVec3 went = Sub(position, start);
+        if (blockedRise < kStepHeight && !hitActor && !IsAiControlled() && IsHeroSide() &&
+            2.0f * Dot(went, went) < Dot(m, m))
+            SayCantGo();
     }
 
     const SVec3 travelled = Sub(position, start);
@@ -492,7 +503,11 @@ void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& v
     if (damage != 0) ApplyFallDamage(damage);
     // TODO(sound): landings faster than 150 play the material's footstep or hit sound, and
     // those below -600 the combat system's effect of kind 11.
-    // TODO(actors): a hard landing without damage plays the sound set's hard-landing sound.
+    if (damage == 0 && velocity.z < -600.0f)
+    {
+        const int32_t land = GetCategorySound(2);
+        if (land != -1) PlaySound(land, 1.0f);
+    }
     if (damage != 0 && below && AsActor(below) && m_pCombatState)
     {
         m_pCombatState->m_uKnockState |= 0x03;
@@ -582,8 +597,10 @@ bool CActor::KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed)
     CPhysicalEntity* physical = AsPhysicalEntity(target);
     if (!physical)
     {
-        // TODO(actors): only a levitated actor knocks into what has no body.
-        return false;
+        // Only a levitated actor knocks into what has no body, with no struck entity.
+        if (!(GetGrabBits(m_uHandle) & grab_state::kLevitated)) return false;
+        OnImpact(0, velocity, thrower);
+        return true;
     }
     OnImpact(entity, velocity, thrower);
     if (destroyed) *destroyed = physical->GetHealth() <= 0.0f;

@@ -64,8 +64,7 @@ bool CActor::SaveState(EntityStateRecord& record)
 {
     // An enemy left hanging over a drop is counted as fallen.
     const bool enemy = TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy);
-    // TODO(actors): an actor with a pending spawn record is not checked.
-    if (!TestFlag(kFlagNoGravity) && m_fHeightAboveGround + m_localBox.m_vMin.z > 60.0f &&
+    if (GetSpawnRecord() == 0 && !TestFlag(kFlagNoGravity) && m_fHeightAboveGround + m_localBox.m_vMin.z > 60.0f &&
         !GetMap().IsUnderwater() && enemy && !IsScriptedDefaultTarget() && IsAiControlled() && IsAlive())
         KillByFall();
     const bool result = CPhysicalEntity::SaveState(record);
@@ -216,8 +215,7 @@ void CActor::SpawnLinkedSecond()
     second->SetFlagBit(kFlagNoCollide, true);
     second->PublishFlags();
     second->SetDamageClass(2);
-    // TODO(actors): CActor::AttachToCarrier puts the second on this actor at attachment
-    // point 1 with zero offsets.
+    second->AttachToCarrier(m_uHandle, 1, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nullptr, false);
     second->m_uState = uint8_t(second->m_uState & ~kStatePersistent);
     for (CActor* actor : {this, second})
     {

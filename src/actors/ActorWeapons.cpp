@@ -365,12 +365,9 @@ void CActor::SetGunMode(bool on)
     if (on)
     {
         if (!CanUseGunMode()) return;
-        // TODO(actors): CActor::ChangeNode to "crouchstart" (forced, argument -1) when
-        // the stance is not on yet.
+        if (!IsGunMode()) ChangeNode(FindNode("crouchstart"), true, -1);
     }
     else if (IsGunMode())
-    {
-        // TODO(actors): CActor::ChangeNode to "crouchend" (forced, argument -1).
-    }
+        ChangeNode(FindNode("crouchend"), true, -1);
     SetState(kSGunMode, on);
 }

@@ -376,10 +376,32 @@ inline void CPath::PopRoot()
     }
     const int32_t count = m_iOpenCount;
     const SOpen entry = m_aOpen[count];
+    const uint16_t f = entry.F();
     int32_t at = 0;
     for (;;)
     {
         const int32_t left = 2 * at + 1, right = left + 1;
+        // Two levels at a time while the children and all four grandchildren are in the
+        // heap: the six entries are read together, so that the second level's choice does
+        // not wait for a read that depends on the first's.
+        if (4 * at + 6 < count)
+        {
+            const SOpen l = m_aOpen[left], r = m_aOpen[right];
+            const SOpen ll = m_aOpen[2 * left + 1], lr = m_aOpen[2 * left + 2];
+            const SOpen rl = m_aOpen[2 * right + 1], rr = m_aOpen[2 * right + 2];
+            const bool toRight = r.F() <= l.F();
+            const SOpen child = toRight ? r : l;
+            if (!(f > child.F())) break;
+            m_aOpen[at] = child;
+            at = left + int32_t(toRight);
+            const SOpen gl = toRight ? rl : ll, gr = toRight ? rr : lr;
+            const bool toRightG = gr.F() <= gl.F();
+            const SOpen grandchild = toRightG ? gr : gl;
+            if (!(f > grandchild.F())) break;
+            m_aOpen[at] = grandchild;
+            at = 2 * at + 1 + int32_t(toRightG);
+            continue;
+        }
         if (left >= count) break;
         // Without a branch: the entry past the heap's end (still inside the array, as
         // left < count < kRecordCount) is read and masked out.

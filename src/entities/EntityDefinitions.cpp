@@ -192,6 +192,11 @@ const char* CEntityDefinitions::GetValue(handle_str<3> def, handle_str<3> key) c
 
 bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const char* value)
 {
+    return StoreValue(def, key, value, nullptr);
+}
+
+bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner)
+{
     if (def.empty() || key.empty()) return false;
     const handle_str<3> stored = MakeHandleStr3(value);
     // Most values are new: insert first (one search), and only when the pair is already
@@ -204,13 +209,17 @@ bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const ch
         m_values.value(at) = stored;
         return true;
     }
-    const uint32_t owner = m_defs.find(def);
-    if (owner == quib::null_index)
+    if (!owner)
+    {
+        const uint32_t at = m_defs.find(def);
+        if (at != quib::null_index) owner = &m_defs.value(at);
+    }
+    if (!owner)
         m_bValuesWithoutDef = true;
     else
     {
         const char* text = key.c_str();
-        m_defs.value(owner).AddToKeyFilter(CEntityDef::KeyFilterBit(text, StrLen(text)));
+        owner->AddToKeyFilter(CEntityDef::KeyFilterBit(text, StrLen(text)));
     }
     return true;
 }
@@ -319,7 +328,7 @@ void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* elemen
 {
     const XmlbAttribute* attributes = element->GetAttributes();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
-        SetValue(def->GetNameHandle(), MakeHandleStr3(attributes[i].m_pszName), attributes[i].m_pszValue);
+        StoreValue(def->GetNameHandle(), MakeHandleStr3(attributes[i].m_pszName), attributes[i].m_pszValue, def);
     for (int level = enclosingCount - 1; level >= 0; --level)
     {
         const XmlbNode* outer = enclosing[level];
@@ -327,7 +336,8 @@ void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* elemen
         for (uint32_t i = 0; i < outer->GetAttributeCount(); ++i)
         {
             const handle_str<3> key = MakeHandleStr3(defaults[i].m_pszName);
-            if (!GetValue(def->GetNameHandle(), key)) SetValue(def->GetNameHandle(), key, defaults[i].m_pszValue);
+            if (!GetValue(def->GetNameHandle(), key))
+                StoreValue(def->GetNameHandle(), key, defaults[i].m_pszValue, def);
         }
     }
 }

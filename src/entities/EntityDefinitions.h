@@ -161,6 +161,8 @@ class CEntityDefinitions final : public IEntityDefinitions
     bool ReadEntityKeys(const char* tag, CEntityDef* def, const char* name, const XmlbNode* element,
                         const char* skinFilter);
     bool SetValue(handle_str<3> def, handle_str<3> key, const char* value);
+    // SetValue for a caller that holds the definition named def (null: it is looked up).
+    bool StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner);
     // Reads an entity element's keys, then the defaults of its enclosing entity elements
     // (innermost first), as a search from the root that met this element first would.
     void ReadElementKeys(CEntityDef* def, const XmlbNode* element, const XmlbNode* const* enclosing,

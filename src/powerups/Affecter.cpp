@@ -133,6 +133,7 @@ int32_t FindAffectAttribute(const char* name)
 
 void CAffecter::Reset()
 {
+    ++s_uGeneration;
     m_level = {};
     m_uAttribute = 0;
     m_uAffectType = AFFECT_ADD;
@@ -146,6 +147,7 @@ TAffecterRef CAffecter::Clone()
     TAffecterRef copy = GetPowerupAllocation().NewAffecter();
     if (!copy.IsValid()) return copy;
     CAffecter* other = static_cast<CAffecter*>(copy.Get());
+    ++s_uGeneration;
     other->m_level = m_level;
     other->m_uAttribute = m_uAttribute;
     other->m_uAffectType = m_uAffectType;
@@ -173,6 +175,7 @@ bool CAffecter::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
+    ++s_uGeneration;
     if (strcasecmp(key, "attribute") == 0)
     {
         m_uAttribute = uint8_t(GetPowerupAllocation().FindAttribute(value));
@@ -260,6 +263,7 @@ int32_t CAffecter::GetShareFilter() const
 
 void CAffecter::SetShareFilter(int32_t filter)
 {
+    ++s_uGeneration;
     m_uShareFilter = filter == 1 ? kShareOwner : filter == 2 ? kShareShared : 0;
 }
 

@@ -70,7 +70,11 @@ class CAffecter : public IAffecter
     static constexpr uint8_t kShareShared = 1u << 1;
 
     CAffecter() { Reset(); }
-    ~CAffecter() override = default;
+    ~CAffecter() override { ++s_uGeneration; }
+
+    // Advanced by every change to any affecter (made, freed, parsed, relinked): a list
+    // built from affecters serves again only while it has not moved.
+    static inline uint64_t s_uGeneration = 0;
 
     void Reset() override;
     TAffecterRef Clone() override;
@@ -86,7 +90,11 @@ class CAffecter : public IAffecter
         powerup_chain::Remove<IAffecter>(this, head, item);
     }
     TAffecterRef* GetNext() override { return &m_next; }
-    void SetNext(const TAffecterRef& next) override { m_next = next; }
+    void SetNext(const TAffecterRef& next) override
+    {
+        ++s_uGeneration;
+        m_next = next;
+    }
     void OnAttach(CGameEntity* entity) override { OnCarrierChange(entity, false); }
     void OnDetach(CGameEntity* entity) override { OnCarrierChange(entity, true); }
     int32_t GetAttribute() const override { return m_uAttribute; }

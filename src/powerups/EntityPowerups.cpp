@@ -85,13 +85,20 @@ bool NameMatches(const TPowerupRef& definition, const char* name)
 }
 } // namespace
 
-TAttachedRef AttachedRefFromHandle(const SPowerupHandle& handle)
+namespace
 {
-    TAttachedPowerupPool* pool = GetAttachedPowerupPool();
+TAttachedRef AttachedRefIn(TAttachedPowerupPool* pool, const SPowerupHandle& handle)
+{
     if (!pool || handle.m_uPool != uint64_t(reinterpret_cast<uintptr_t>(
                                        static_cast<IPoolInterface<IAttachedPowerup>*>(pool))))
         return {};
     return {handle.m_uIndex, pool};
+}
+} // namespace
+
+TAttachedRef AttachedRefFromHandle(const SPowerupHandle& handle)
+{
+    return AttachedRefIn(GetAttachedPowerupPool(), handle);
 }
 
 SPowerupHandle AttachedHandleFromRef(const TAttachedRef& ref)
@@ -103,6 +110,11 @@ SPowerupHandle AttachedHandleFromRef(const TAttachedRef& ref)
 TAttachedRef GetAttachedHead(const CGameEntity* entity)
 {
     return entity ? AttachedRefFromHandle(entity->GetPowerupListRef()) : TAttachedRef{};
+}
+
+TAttachedRef GetAttachedHead(const CGameEntity* entity, TAttachedPowerupPool* pool)
+{
+    return entity ? AttachedRefIn(pool, entity->GetPowerupListRef()) : TAttachedRef{};
 }
 
 bool IsActorEntity(const CGameEntity* entity)

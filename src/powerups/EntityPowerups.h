@@ -21,8 +21,9 @@ struct SPowerupHandle;
 // The entity side's form of an attached reference and back.
 TAttachedRef AttachedRefFromHandle(const SPowerupHandle& handle);
 SPowerupHandle AttachedHandleFromRef(const TAttachedRef& ref);
-// The head of the entity's attached list.
+// The head of the entity's attached list (with the attached pool at hand, the same).
 TAttachedRef GetAttachedHead(const CGameEntity* entity);
+TAttachedRef GetAttachedHead(const CGameEntity* entity, TAttachedPowerupPool* pool);
 
 // An actor record that is not a live entity (a menu screen's preview of a hero).
 bool IsDetachedActorRecord(const CGameEntity* entity);

@@ -656,6 +656,86 @@ struct STriggerNodes
         }
     }
 };
+// Whether the entries of a list each change a field (or a resistance) that no other entry
+// changes: one bit per float of the cache and one per resistance; an entry that does
+// nothing takes none, an entry of another kind makes the list not apart.
+struct SFieldClaims
+{
+    static constexpr uint32_t kFloats = sizeof(StatCache) / sizeof(float);
+    uintptr_t m_uBase = 0;
+    uint64_t m_auTaken[(kFloats + StatCache::kResistances + 63) / 64] = {};
+    bool m_bApart = true;
+
+    void Claim(const SAffect& f)
+    {
+        uint32_t bit;
+        if (f.op == kOpNone) return;
+        if (f.op == kOpOther)
+        {
+            if (f.attribute < kResistFirst || f.attribute > kResistLast)
+            {
+                m_bApart = false;
+                return;
+            }
+            bit = kFloats + uint32_t(f.attribute - kResistFirst);
+        }
+        else
+        {
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(f.field) - m_uBase;
+            if (offset >= kFloats * sizeof(float))
+            {
+                m_bApart = false;
+                return;
+            }
+            bit = uint32_t(offset / sizeof(float));
+        }
+        const uint64_t m = uint64_t(1) << (bit & 63);
+        if (m_auTaken[bit >> 6] & m) m_bApart = false;
+        m_auTaken[bit >> 6] |= m;
+    }
+};
+
+// Affect lists kept from one rebuild to the next (for any cache): the entries of one
+// affecter chain under one share filter and level, while no affecter has changed since.
+// Only lists whose values do not read the source are kept (a talent-value level at level
+// 0 follows the source's character); fields are kept as offsets into the cache.
+struct SKeptAffect
+{
+    CAffecter* affecter;
+    uint32_t offset;
+    float v;
+    int32_t points;
+    uint8_t attribute, type, op;
+};
+struct SKeptList
+{
+    static constexpr int32_t kCapacity = 32;
+    uint64_t generation = 0;
+    TAffecterRef head;
+    float level = 0.0f;
+    bool valid = false, sharing = false, ownerCopy = false, fusable = false, needsCap = false;
+    int32_t count = 0;
+    SKeptAffect affects[kCapacity];
+
+    bool Matches(const TAffecterRef& chain, const SApply& x) const
+    {
+        return valid && generation == CAffecter::s_uGeneration && SameRef(head, chain) && level == x.level &&
+               sharing == x.s && ownerCopy == x.o;
+    }
+};
+// A few chains at once, by the slot of their first affecter.
+SKeptList g_aKeptLists[8];
+
+SKeptList& KeptListFor(const TAffecterRef& head)
+{
+    return g_aKeptLists[head.m_uHandle & 7u];
+}
+
+bool IsFieldOp(uint8_t op)
+{
+    return op == kOpAdd || op == kOpMul || op == kOpSet;
+}
+
 // The affecters of one definition that pass the share filter, as they apply for one
 // source, level and copy. Consecutive attachments of the same definition (a stack) apply
 // the same list; a longer chain is applied in parts and not kept.
@@ -691,23 +771,93 @@ struct SAffectList
             return;
         }
         Flush(x);
+        SKeptList& kept = KeptListFor(head);
+        if (kept.Matches(head, x))
+        {
+            ApplyKept(x, kept, head);
+            return;
+        }
         CAffecter* affecter = FromPool(pool, head);
         int32_t m = 0, parts = 0;
+        // Whether every value came from the affecter and the level alone.
+        bool sourceFree = true;
+        SFieldClaims claims;
+        claims.m_uBase = reinterpret_cast<uintptr_t>(&x.c);
         do
         {
-            m_iCount = 0;
-            for (; m < powerup_chain::kMaxWalk && affecter && m_iCount < kCapacity; ++m)
+            // Counted in a local: the entries' stores cannot change it.
+            int32_t count = 0;
+            for (; m < powerup_chain::kMaxWalk && affecter && count < kCapacity; ++m)
             {
                 if (affecter->CAffecter::PassesShareFilter(x.s, x.o))
-                    AffectOf(x, *affecter, m_affects[m_iCount++]);
+                {
+                    SAffect& f = m_affects[count++];
+                    sourceFree &= x.level != 0.0f || !affecter->GetLevel().IsTalentValue();
+                    AffectOf(x, *affecter, f);
+                    ApplyOne(x, f);
+                    claims.Claim(f);
+                }
                 affecter = FromPool(pool, *affecter->CAffecter::GetNext());
             }
-            for (int32_t i = 0; i < m_iCount; ++i)
-                ApplyOne(x, m_affects[i]);
+            m_iCount = count;
             ++parts;
         } while (affecter && m < powerup_chain::kMaxWalk);
         m_bKept = parts == 1 && !affecter;
-        m_bFusable = m_bKept && Fusable(x.c);
+        m_bFusable = m_bKept && claims.m_bApart;
+        m_head = head;
+        m_bSharing = x.s;
+        m_pSource = x.e;
+        m_fLevel = x.level;
+        m_bOwnerCopy = x.o;
+        if (m_bKept && sourceFree) Keep(x, kept, head);
+    }
+
+    // Notes the list just built for the rebuilds to come.
+    void Keep(const SApply& x, SKeptList& kept, const TAffecterRef& head) const
+    {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(&x.c);
+        bool needsCap = false;
+        for (int32_t i = 0; i < m_iCount; ++i)
+        {
+            const SAffect& f = m_affects[i];
+            kept.affects[i] = {f.affecter, IsFieldOp(f.op) ? uint32_t(reinterpret_cast<uintptr_t>(f.field) - base) : 0u,
+                               f.v, f.points, f.attribute, f.type, f.op};
+            needsCap |= f.attribute >= kResistFirst && f.attribute <= kResistAll;
+        }
+        kept.generation = CAffecter::s_uGeneration;
+        kept.head = head;
+        kept.level = x.level;
+        kept.sharing = x.s;
+        kept.ownerCopy = x.o;
+        kept.fusable = m_bFusable;
+        kept.needsCap = needsCap;
+        kept.count = m_iCount;
+        kept.valid = true;
+    }
+
+    // Applies a kept list as building it again would: the same entries in the same order.
+    void ApplyKept(SApply& x, const SKeptList& kept, const TAffecterRef& head)
+    {
+        if (kept.needsCap && x.cap == kCapUnknown)
+            x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
+        unsigned char* const base = reinterpret_cast<unsigned char*>(&x.c);
+        const int32_t count = kept.count;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const SKeptAffect& k = kept.affects[i];
+            SAffect& f = m_affects[i];
+            f.affecter = k.affecter;
+            f.field = IsFieldOp(k.op) ? reinterpret_cast<float*>(base + k.offset) : nullptr;
+            f.v = k.v;
+            f.points = k.points;
+            f.attribute = k.attribute;
+            f.type = k.type;
+            f.op = k.op;
+            ApplyOne(x, f);
+        }
+        m_iCount = count;
+        m_bKept = true;
+        m_bFusable = kept.fusable;
         m_head = head;
         m_bSharing = x.s;
         m_pSource = x.e;
@@ -748,7 +898,6 @@ struct SAffectList
             case kOpAdd:
             {
                 float t = *f.field;
-#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t += f.v;
                 *f.field = t;
@@ -757,7 +906,6 @@ struct SAffectList
             case kOpMul:
             {
                 float t = *f.field;
-#pragma GCC unroll 4
                 for (int32_t r = 0; r < rounds; ++r)
                     t *= f.v;
                 *f.field = t;
@@ -789,38 +937,6 @@ struct SAffectList
                 break;
             }
         }
-    }
-
-  private:
-    static bool IsResistance(const SAffect& f) { return f.attribute >= kResistFirst && f.attribute <= kResistLast; }
-    bool Fusable(const StatCache& c) const
-    {
-        // One bit per float of the cache and one per resistance; an entry that does
-        // nothing takes none.
-        constexpr uint32_t kFloats = sizeof(StatCache) / sizeof(float);
-        uint64_t taken[(kFloats + StatCache::kResistances + 63) / 64] = {};
-        const uintptr_t base = reinterpret_cast<uintptr_t>(&c);
-        for (int32_t i = 0; i < m_iCount; ++i)
-        {
-            const SAffect& f = m_affects[i];
-            uint32_t bit;
-            if (f.op == kOpNone) continue;
-            if (f.op == kOpOther)
-            {
-                if (!IsResistance(f)) return false;
-                bit = kFloats + uint32_t(f.attribute - kResistFirst);
-            }
-            else
-            {
-                const uintptr_t offset = reinterpret_cast<uintptr_t>(f.field) - base;
-                if (offset >= kFloats * sizeof(float)) return false;
-                bit = uint32_t(offset / sizeof(float));
-            }
-            const uint64_t m = uint64_t(1) << (bit & 63);
-            if (taken[bit >> 6] & m) return false;
-            taken[bit >> 6] |= m;
-        }
-        return true;
     }
 };
 
@@ -914,7 +1030,7 @@ void RecomputeStatCache(StatCache* cache)
     walk.pool = attachedPool;
     // Every attachment is a CAttachedPowerup, every definition a CPowerup and every
     // affecter a CAffecter (their pools hold no other bases), none overriding the reads.
-    walk.at = GetAttachedHead(owner);
+    walk.at = GetAttachedHead(owner, attachedPool);
     walk.powerup = FromPool(attachedPool, walk.at);
     CAttachedPowerup*& powerup = walk.powerup;
     while (walk.n < 128 && powerup)
@@ -933,11 +1049,12 @@ void RecomputeStatCache(StatCache* cache)
         if (definition && (!haveSource || source != sourceKey || target != targetKey))
         {
             // Null when the source is not valid; else the source, the target or the owner.
-            // The owner's own powerup has the owner as its source while its handle is live.
-            if (source == ownerHandle && source != 0 && source != kNoneEntityHandle)
-                x.e = GetEntity(source) ? owner : nullptr;
-            else
-                x.e = GetPowerupSourceEntity(owner, *powerup);
+            // The owner's own powerup, while the owner's handle names the owner itself, has
+            // the owner as its source (a record that is no live entity is looked up whole).
+            CEntity* own = source == ownerHandle && source != 0 && source != kNoneEntityHandle
+                               ? GetEntity(source)
+                               : nullptr;
+            x.e = own == owner ? owner : GetPowerupSourceEntity(owner, *powerup);
             x.a = x.e == owner ? ownerActor : (x.e ? AsActor(x.e) : nullptr);
             sourceKey = source;
             targetKey = target;

@@ -172,3 +172,22 @@ TEST_F(ActorDeathTest, NearbyResurrectableCorpsesAreBroughtBack)
     EXPECT_TRUE(fresh->IsDead()) << "dead less than 2.5 s";
     EXPECT_TRUE(far->IsDead()) << "beyond 480 units";
 }
+
+TEST_F(ActorDeathTest, OnlyAForcedDeathEndsAPendingResurrection)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    // A player-controlled hero down with a resurrection scheduled: an ordinary death waits
+    // for it; one below -30000 ends the wait and the hero dies.
+    CActor* hero = Make("sela", "hero", 0.0f);
+    ASSERT_TRUE(hero);
+    hero->SetPlayerIndex(0);
+    hero->SetHealth(-1.0f);
+    ASSERT_TRUE(hero->ScheduleResurrection(5.0f, -1, 0.5f, 0, nullptr, false));
+    hero->Die(0, false);
+    EXPECT_TRUE(hero->TestState(CActor::kSResurrectPending));
+    EXPECT_FLOAT_EQ(hero->GetDeathTime(), 0.0f) << "the death waited";
+    hero->SetHealth(-30001.0f);
+    hero->Die(0, false);
+    EXPECT_FALSE(hero->TestState(CActor::kSResurrectPending));
+    EXPECT_GT(hero->GetDeathTime(), 0.0f);
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "ActorTestSupport.h"
@@ -11,7 +12,13 @@
 #include "app/Cheats.h"
 #include "combat/CombatSystem.h"
 #include "game/session/GameObject.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
+#include "powerups/Powerup.h"
 #include "powerups/PowerupSystem.h"
+#include "../core_data/DataTest.h"
+#include "core/data/XmlbDocument.h"
 
 namespace
 {
@@ -326,4 +333,55 @@ TEST_F(ActorDefenceTest, AiFightsFarFromThePlayersDoLittleOrNoDamage)
     hero->TeleportTo({20.0f, -460.0f + 300.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     context = Resolve(companion, attack);
     EXPECT_FLOAT_EQ(context.fDamage, 25.0f);
+}
+
+TEST_F(ActorDefenceTest, ADamageShieldAbsorbsAndADamageCounterCountsDown)
+{
+    CActor* foe = Make("ash_grunt", "enemy", 0.0f);
+    ASSERT_TRUE(foe);
+    // A permanent powerup whose one affecter gives its point pool.
+    auto pool = [](const char* attribute, int32_t points)
+    {
+        const std::vector<char> bytes = datatest::Compile(std::string("<powerup life=\"-\"><affecter attribute=\"") +
+                                                          attribute + "\" level=\"" + std::to_string(points) +
+                                                          "\"/></powerup>");
+        XmlbDocument document;
+        TPowerupRef definition = GetPowerupAllocation().CreatePowerupDef(handle_str<0>("default"));
+        if (document.LoadFromMemory("fixture", bytes.data(), int32_t(bytes.size())) && definition.IsValid())
+            definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0);
+        return definition;
+    };
+    const TPowerupRef shield = pool("spend_damage", 50), counter = pool("damage_counter", 100);
+    ASSERT_TRUE(shield.IsValid() && counter.IsValid());
+    const struct
+    {
+        const char* m_name;
+        const TPowerupRef& m_definition;
+        float m_fPoints, m_fDamage, m_fLetThrough;
+        int32_t m_iPointsLeft; // -1: the powerup is gone
+    } cases[] = {
+        {"a shield of 50 lets 30 of 80 through and goes", shield, 50.0f, 80.0f, 30.0f, -1},
+        {"a shield of 50 takes all of 20", shield, 50.0f, 20.0f, 0.0f, 30},
+        {"exactly its points spend the shield", shield, 50.0f, 50.0f, 0.0f, -1},
+        {"a counter counts 30 down and takes nothing", counter, 100.0f, 30.0f, 30.0f, 70},
+        {"a counter reaching 0 goes", counter, 100.0f, 100.0f, 100.0f, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_name);
+        TAttachedRef attached;
+        uint32_t source = foe->GetHandle();
+        ASSERT_TRUE(AddPowerup(foe, c.m_definition, &attached, source, 0, false, false, 0.0f));
+        ASSERT_TRUE(attached.IsValid());
+        ASSERT_GT(attached.Get()->GetAmount(), 0);
+        attached.Get()->SetAmount(c.m_fPoints);
+        const SHitContext context = Resolve(foe, Blow(c.m_fDamage));
+        EXPECT_FLOAT_EQ(context.attack.fDamage, c.m_fLetThrough);
+        EXPECT_EQ(attached.IsValid(), c.m_iPointsLeft >= 0);
+        if (!attached.IsValid()) continue;
+        EXPECT_EQ(attached.Get()->GetAmount(), c.m_iPointsLeft);
+        RemovePowerup(foe, attached);
+    }
+    for (TPowerupRef definition : {shield, counter})
+        GetPowerupAllocation().ReleasePowerupDef(definition);
 }

@@ -157,6 +157,13 @@ TEST_F(ActorHitReactionTest, ReactionsAsATable)
         }
     }
 
+    // A tethered victim does not react: the punch that pains it above leaves its node.
+    Reset(foe, {40.0f, -460.0f, 0.0f}, 3.1415927f, foe->GetMaxHealth());
+    foe->SetState(CActor::kSTethered, true);
+    React(foe, attacker, Blow(kPunch, 0), 5.0f);
+    EXPECT_STRNE(NodeName(foe), "pain");
+    foe->SetState(CActor::kSTethered, false);
+
     // The killing punch gets the knock-back bit and the push; one that does not kill none.
     Reset(foe, {40.0f, -460.0f, 0.0f}, 3.1415927f, -1.0f);
     SHitContext killing = React(foe, attacker, Blow(kPunch, 100), 5.0f);

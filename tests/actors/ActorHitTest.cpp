@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ActorTestSupport.h"
+#include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -330,6 +331,61 @@ TEST_F(ActorHitTest, KillKindsAsATable)
         attack.hNodeName = handle_str<3>(c.m_node).value();
         attack.uDamageMods = c.m_uMods;
         EXPECT_EQ(GetKillKind(foe, attack), c.m_iKind) << c.m_node;
+    }
+
+    // A victim still flying from a throw: a grab kill, even by a weapon, unless a power
+    // threw or killed it, and only while the knock runs.
+    ASSERT_NE(foe->GetCombatState(), nullptr);
+    foe->GetCombatState()->m_uKnockState = 0x08;
+    const struct
+    {
+        const char* m_name;
+        uint32_t m_uMods;
+        bool m_bPower;
+        float m_fKnockLeft;
+        int32_t m_iKind;
+    } thrown[] = {{"thrown", 0, false, 1.0f, 1},
+                  {"thrown, by a weapon", 0x40000, false, 1.0f, 1},
+                  {"thrown, killed by a power", 0, true, 1.0f, 0},
+                  {"the knock is over", 0, false, -1.0f, 0}};
+    for (const auto& c : thrown)
+    {
+        foe->SetSlowedUntil(GameSeconds() + c.m_fKnockLeft);
+        SAttackInfo attack = Blow(1.0f);
+        attack.hNodeName = handle_str<3>("attack1").value();
+        attack.uDamageMods = c.m_uMods;
+        attack.bFromPower = c.m_bPower;
+        EXPECT_EQ(GetKillKind(foe, attack), c.m_iKind) << c.m_name;
+    }
+    foe->GetCombatState()->m_uKnockState = 0;
+}
+
+TEST_F(ActorHitTest, NoGrabOfAThrownSeizedOrInputlessBody)
+{
+    CActor* foe = Foe(0.0f);
+    ASSERT_NE(foe, nullptr);
+    ASSERT_NE(foe->GetCombatState(), nullptr);
+    ASSERT_TRUE(foe->CanBeGrabbedBy(0, false));
+    const struct
+    {
+        const char* m_name;
+        void (*m_pSet)(CActor*, bool);
+    } cases[] = {
+        {"flying from a throw",
+         [](CActor* a, bool on) {
+             a->GetCombatState()->m_uKnockState = on ? 0x08 : 0;
+             a->SetSlowedUntil(on ? GetGameTime() + 1.0f : 0.0f);
+         }},
+        {"seized as a grab victim",
+         [](CActor* a, bool on) { SetGrabBits(a->GetHandle(), grab_state::kGrabbed, on); }},
+        {"its input cut off", [](CActor* a, bool on) { a->SetState(CActor::kSInputIgnored, on); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.m_pSet(foe, true);
+        EXPECT_FALSE(foe->CanBeGrabbedBy(0, false)) << c.m_name;
+        c.m_pSet(foe, false);
+        EXPECT_TRUE(foe->CanBeGrabbedBy(0, false)) << c.m_name;
     }
 }
 

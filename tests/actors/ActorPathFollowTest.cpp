@@ -1,7 +1,8 @@
 // Path following on the demo zone's grid: the AI control step steers along the path
 // follower's waypoints, a player's hero under an AI-control deadline walks only until it,
 // turning creatures turn in place first, far targets are marked and the follow distance
-// depends on the team.
+// depends on the team; snapping stands an actor on the floor under its grid cell, and
+// standing in the path's goal cell counts as arrived.
 #include <cmath>
 
 #include "ActorTestSupport.h"
@@ -12,6 +13,7 @@
 #include "ai/IAI.h"
 #include "collision/Path.h"
 #include "collision/PathGrid.h"
+#include "collision/Query.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 
@@ -195,4 +197,84 @@ TEST_F(ActorPathFollowTest, StoppingMovementAndAiDropsTheWholeMoveAndResetsTheBr
     EXPECT_FLOAT_EQ(actor->GetVelocity().z, -5.0f);
     EXPECT_EQ(brain->mState, 1u);
     EXPECT_EQ(brain->mTarget, 0u);
+}
+
+namespace
+{
+// The height of the zone's geometry under a point, from a thin ray from far above.
+bool FloorUnder(const SVec3& at, float& z)
+{
+    SCollisionHit* hit = nullptr;
+    if (!TraceOneShot(0, {at.x, at.y, at.z + 400.0f}, {at.x, at.y, at.z - 400.0f}, {0.0f, 0.0f, 0.0f}, hit))
+        return false;
+    z = hit->m_vPoint.z;
+    return true;
+}
+} // namespace
+
+TEST_F(ActorPathFollowTest, SnappingStandsTheActorOnTheFloorUnderItsGridCell)
+{
+    CPathGrid& grid = GetPathGrid();
+    const SVec3 node = grid.NodePosition(1);
+    SVec3 cell;
+    ASSERT_TRUE(grid.SnapToGrid(node, cell, 0, false));
+    float floor = 0.0f;
+    ASSERT_TRUE(FloorUnder(cell, floor));
+    ASSERT_GT(std::fabs(cell.z - floor - 2.0f), 0.5f) << "the grid's level is not the floor + 2";
+    // Wherever above the cell it starts, with or without a body, it ends 2 above the floor.
+    const struct
+    {
+        float m_fHeight;
+        bool m_bBody;
+    } cases[] = {{0.0f, false}, {150.0f, false}, {0.0f, true}, {150.0f, true}};
+    for (const auto& c : cases)
+    {
+        CActor* actor = Walker({node.x, node.y, node.z + c.m_fHeight});
+        ASSERT_NE(actor, nullptr);
+        if (c.m_bBody) actor->SetLocalBox({-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f});
+        actor->SnapToPathGrid();
+        const SVec3& at = actor->GetOrigin();
+        EXPECT_FLOAT_EQ(at.x, cell.x) << c.m_fHeight << c.m_bBody;
+        EXPECT_FLOAT_EQ(at.y, cell.y) << c.m_fHeight << c.m_bBody;
+        EXPECT_NEAR(at.z, floor + 2.0f, 0.01f) << c.m_fHeight << c.m_bBody;
+    }
+    // Off the grid with nothing within 24 below, the actor stays where it was.
+    const SVec3 off = {-30000.0f, -30000.0f, 5000.0f};
+    SVec3 unused;
+    ASSERT_FALSE(grid.SnapToGrid(off, unused, 0, false));
+    CActor* stray = Walker(off);
+    ASSERT_NE(stray, nullptr);
+    stray->SnapToPathGrid();
+    EXPECT_FLOAT_EQ(stray->GetOrigin().x, off.x);
+    EXPECT_FLOAT_EQ(stray->GetOrigin().z, off.z);
+}
+
+TEST_F(ActorPathFollowTest, StandingInThePathsGoalCellCountsAsArrivedAndKeepsTheRequest)
+{
+    CPathGrid& grid = GetPathGrid();
+    SVec3 at;
+    ASSERT_TRUE(grid.SnapToGrid(grid.NodePosition(1), at, 0, false));
+    CActor* actor = Walker(at);
+    CActor* far = Walker({at.x, at.y + 40.0f, at.z});
+    ASSERT_TRUE(actor && far);
+    // A target 3 units off in the actor's own cell: the path is there, the request stays.
+    actor->MoveTo({at.x + 3.0f, at.y, at.z}, handle_str<3>(), 1.0f);
+    CPath* path = actor->GetPathFollower();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->Step(actor->PathState().m_vTarget, 1.0f, 64, 0), kPathArrived);
+    EXPECT_TRUE(actor->HasArrived());
+    EXPECT_FLOAT_EQ(actor->PathState().m_fRadiusSq, 1.0f);
+    EXPECT_TRUE(actor->HasMoveRequest());
+    // A far target's path does not lead to the actor's own cell.
+    far->MoveTo(grid.NodePosition(7), handle_str<3>(), 1.0f);
+    ASSERT_NE(far->GetPathFollower(), nullptr);
+    far->GetPathFollower()->Step(far->PathState().m_vTarget, 1.0f, 64, 0);
+    EXPECT_FALSE(far->HasArrived());
+    EXPECT_FLOAT_EQ(far->PathState().m_fRadiusSq, 1.0f);
+    // Without a path follower, only the radius counts: within it the request ends.
+    actor->MoveTo({at.x + 0.5f, at.y, at.z}, handle_str<3>(), 1.0f);
+    actor->ReleasePathFollower();
+    ASSERT_EQ(actor->GetPathFollower(), nullptr);
+    EXPECT_TRUE(actor->HasArrived());
+    EXPECT_EQ(actor->PathState().m_fRadiusSq, 0.0f);
 }

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "actors/ActorControl.h"
+#include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
 #include "collision/CollisionHit.h"
 #include "combat/nodes/CombatNode.h"
+#include "SoundTestSupport.h"
 
 namespace
 {
@@ -220,4 +222,98 @@ TEST_F(ActorPhysicsTest, AKnockedHeroStopsDeadHeadOnAndKeepsHalfAtAGlance)
     hero->SetSlowedUntil(0.0f);
     Step(hero, {400.0f, -300.0f, 0.0f}, 1);
     EXPECT_GT(hero->GetOrigin().y, -980.0f);
+}
+
+namespace
+{
+// The physics step with a sound system that names what plays.
+class ActorPhysicsSoundTest : public ActorPhysicsTest
+{
+  protected:
+    void SetUp() override
+    {
+        SetSoundSystem(&m_sounds);
+        ActorPhysicsTest::SetUp();
+        ResetSoundThrottle();
+    }
+    void TearDown() override
+    {
+        ActorPhysicsTest::TearDown();
+        SetSoundSystem(nullptr);
+    }
+    int32_t Played(const CActor* actor, int32_t category) const
+    {
+        return m_sounds.Count(m_sounds.Name(actor->GetCategorySound(category)).c_str());
+    }
+    CNamedSounds m_sounds;
+};
+} // namespace
+
+TEST_F(ActorPhysicsSoundTest, ALongFallYellsOnceAndAHardLandingThuds)
+{
+    constexpr int32_t kLand = 2, kYell = 9;
+    // High above the floor the fall starts the yell; it is said once 0.35 s have passed.
+    CActor* faller = Actor("ash_grunt", {-400.0f, -700.0f, 1500.0f});
+    ASSERT_NE(faller, nullptr);
+    const int32_t yells = Played(faller, kYell);
+    Step(faller, {0.0f, 0.0f, 0.0f}, 1);
+    EXPECT_EQ(Played(faller, kYell), yells);
+    ASSERT_TRUE(RunFor(0.4f));
+    faller->TeleportTo({-400.0f, -700.0f, 1500.0f}, {0.0f, 0.0f, 0.0f});
+    Step(faller, {0.0f, 0.0f, 0.0f}, 3);
+    EXPECT_EQ(Played(faller, kYell), yells + 1);
+
+    // Landings without damage: only one faster than 600 plays the land sound.
+    const struct
+    {
+        float m_fSpeed;
+        int32_t m_iThuds;
+    } kCases[] = {{-700.0f, 1}, {-500.0f, 0}};
+    float x = -300.0f;
+    for (const auto& c : kCases)
+    {
+        CActor* lander = Actor("ash_grunt", {x += 60.0f, -700.0f, 20.0f});
+        ASSERT_NE(lander, nullptr);
+        // So large a maximum leaves the fall harmless.
+        lander->SetMaxHealth(1e6f);
+        lander->SetHealth(1e6f);
+        const int32_t thuds = Played(lander, kLand), yelled = Played(lander, kYell);
+        lander->SetVelocity({0.0f, 0.0f, c.m_fSpeed});
+        SActorControl control;
+        control.m_fDt = 0.05f;
+        lander->ExecuteControl(control, true);
+        EXPECT_TRUE(lander->IsOnGround()) << c.m_fSpeed;
+        EXPECT_EQ(Played(lander, kLand), thuds + c.m_iThuds) << c.m_fSpeed;
+        EXPECT_EQ(Played(lander, kYell), yelled) << "a short drop does not yell";
+    }
+}
+
+TEST_F(ActorPhysicsSoundTest, OnlyAPlayersHeroPushingAWallCountsAsBlocked)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    // Against the south wall (its face at y = -980) or walking free on the open floor.
+    const struct
+    {
+        const char* m_pszTeam;
+        bool m_bAi;
+        SVec3 m_vAt, m_vVelocity;
+        bool m_bCounted;
+    } kCases[] = {
+        {"hero", false, {-800.0f, -960.0f, 1.0f}, {0.0f, -200.0f, 0.0f}, true},  // into the wall
+        {"hero", true, {-740.0f, -960.0f, 1.0f}, {0.0f, -200.0f, 0.0f}, false},  // the brain steers it
+        {"enemy", false, {-680.0f, -960.0f, 1.0f}, {0.0f, -200.0f, 0.0f}, false}, // not on the heroes' side
+        {"hero", false, {-400.0f, -700.0f, 1.0f}, {200.0f, 0.0f, 0.0f}, false},   // free
+    };
+    for (const auto& c : kCases)
+    {
+        CActor* actor = Spawn({{"character", "ash_grunt"}, {"team", c.m_pszTeam}});
+        ASSERT_NE(actor, nullptr);
+        actor->CancelThink();
+        actor->SetLocalBox({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
+        actor->TeleportTo(c.m_vAt, {0.0f, 0.0f, 0.0f});
+        actor->SetAiControlled(c.m_bAi);
+        ResetSoundThrottle();
+        Step(actor, c.m_vVelocity, 4);
+        EXPECT_EQ(GetCantGoCount() > 0, c.m_bCounted) << c.m_pszTeam << " " << c.m_bAi << " " << c.m_vAt.x;
+    }
 }

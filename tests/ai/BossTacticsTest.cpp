@@ -543,3 +543,18 @@ TEST_F(BossTacticsTest, TacticsPressTheirPowersAtTheHero)
         c.m_check();
     }
 }
+
+TEST_F(BossTacticsTest, TheGrabbersFirstGrabStepPlaysItsEffectAtItsHand)
+{
+    CActor* hero = Player({400.0f, 100.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(m_pBrain->SetState(44));
+    gBossWords[0] = 1; // grab step 1
+    m_fx.m_iPlays = 0;
+    Think();
+    EXPECT_EQ(gBossWords[0], 3u);
+    ASSERT_EQ(m_fx.m_iPlays, 1u);
+    // A headless boss has no skeleton: its bone is its origin.
+    EXPECT_FLOAT_EQ(m_fx.m_last.m_vPosition.x, m_pActor->GetOrigin().x);
+    EXPECT_FLOAT_EQ(m_fx.m_last.m_vPosition.y, m_pActor->GetOrigin().y);
+}

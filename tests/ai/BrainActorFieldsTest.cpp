@@ -1,8 +1,8 @@
 // What the brain keeps on its actor beyond the actor's own state: the AI think time that
 // a failed path waits on, the trail-follow bit that lets a lost companion re-join its
 // leader, the keep-heading bit, flight for controllable actors, the held actors a hero
-// throws, the held target that some heroes strike with a special move, and the fidget
-// of a reviving character.
+// throws, the held target that some heroes strike with a special move, the fidget of a
+// reviving character and the walk goal a hero's follower tells the camera of.
 #include <gtest/gtest.h>
 
 #include "ai/AiTestSupport.h"
@@ -172,4 +172,96 @@ TEST_F(BrainActorFieldsTest, AReviverFidgetsByRaisingTheDeadAroundItEveryTenSeco
     m_pBrain->mWaitUntil = 0.0f;
     m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
     EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 0.0f);
+}
+
+TEST_F(BrainActorFieldsTest, AFollowerWalkingAfterItsHeroTellsTheCameraOfItsGoal)
+{
+    CActor* lead = PlayerHero(1, At(1, 1));
+    CActorAIDecision* follower = Companion(1, At(5, 5));
+    ASSERT_TRUE(lead && follower);
+    m_slots.m_auHero[1] = lead->GetHandle();
+    CActor* actor = follower->mActor;
+    follower->mFlagsC |= 1u;
+    follower->mMoveGoal = At(7, 7);
+    m_queries.m_bMoveDone = false;
+    CStatePathToPoint state(follower);
+    SActorControl control;
+    state.Update(&control);
+    SVec3 goal;
+    float radius = 0.0f;
+    ASSERT_TRUE(actor->GetCameraGoal(goal, radius));
+    EXPECT_FLOAT_EQ(radius, 39.0f);
+    EXPECT_FLOAT_EQ(goal.x, follower->mMoveGoal.x);
+    EXPECT_FLOAT_EQ(goal.y, follower->mMoveGoal.y);
+}
+
+namespace
+{
+// The hero idle handler's follow routine, reached directly.
+class HeroIdleProbe final : public CAIHeroIdleHandler
+{
+  public:
+    using CAIHeroIdleHandler::FollowLeadHero;
+};
+} // namespace
+
+TEST_F(BrainActorFieldsTest, SomeHeroesStrikeATargetInAnotherActorsHoldWithASpecialMove)
+{
+    Record("wrestler_char");
+    Define("wrestler", "wrestler_char", "hero");
+    Record("jailer_char");
+    Define("jailer", "jailer_char", "enemy");
+    CActor* lead = PlayerHero(1, {100.0f, 300.0f, 0.0f});
+    CActorAIDecision* plain = Companion(2, {140.0f, 300.0f, 0.0f});
+    CActor* wrestler = Spawn("wrestler", "", {160.0f, 300.0f, 0.0f});
+    CActor* holder = Spawn("walker", "", {120.0f, 100.0f, 0.0f});
+    ASSERT_TRUE(lead && plain && wrestler && holder);
+    wrestler->SetPlayerIndex(1);
+    wrestler->SetAiControlled(true);
+    plain->mActor->SetPlayerIndex(1);
+    m_slots.m_auHero[1] = lead->GetHandle();
+    // The lead hero's target is held by another actor in its holding state.
+    m_pActor->SetMaxHealth(200.0f);
+    m_pActor->SetHealth(100.0f);
+    lead->SetTargetHandle(m_pActor->GetHandle());
+    m_pActor->SetOwner(holder->GetHandle());
+    holder->SetHeldEntity(m_pActor->GetHandle());
+    holder->SetHoldState(CActor::kHoldStateHolding);
+    auto follow = [](CActorAIDecision* brain)
+    {
+        brain->mMeleeMode = 1;
+        brain->mFollowDelay = 0;
+        brain->ResetOrders();
+        brain->mTarget = 0;
+        HeroIdleProbe probe;
+        probe.SetBrain(brain);
+        probe.FollowLeadHero(brain->mActor);
+    };
+    // A hero of the named kind queues an attack with its special move.
+    CActorAIDecision* grappling = BrainOf(wrestler);
+    ASSERT_NE(grappling, nullptr);
+    follow(grappling);
+    const SAIOrderQueue::SEntry& order = grappling->mCommands.m_aEntries[grappling->mCommands.m_uRead];
+    ASSERT_NE(grappling->mCommands.m_uInUse, 0u);
+    EXPECT_EQ(order.m_uKind, 5u);
+    EXPECT_EQ(order.m_uEntity, m_pActor->GetHandle());
+    EXPECT_EQ(order.m_uValue, 4u);
+    // Another finds the held target no good one.
+    follow(plain);
+    EXPECT_NE(plain->mTarget, m_pActor->GetHandle()) << "it follows its lead hero instead";
+    // A holder of the third kind becomes the target itself.
+    CActor* jailer = Spawn("jailer", "", {120.0f, 140.0f, 0.0f});
+    ASSERT_NE(jailer, nullptr);
+    jailer->SetMaxHealth(200.0f);
+    jailer->SetHealth(100.0f);
+    holder->SetHeldEntity(0u);
+    m_pActor->SetOwner(jailer->GetHandle());
+    jailer->SetHeldEntity(m_pActor->GetHandle());
+    follow(plain);
+    EXPECT_EQ(plain->mTarget, jailer->GetHandle());
+    // Once free, the target is a good one for it.
+    m_pActor->SetOwner(0u);
+    jailer->SetHeldEntity(0u);
+    follow(plain);
+    EXPECT_EQ(plain->mTarget, m_pActor->GetHandle());
 }

@@ -1,13 +1,16 @@
 // The ranged and special attack handlers: the shooters' and the artillery's firing bands
-// and gates, the robot enemy's turning and its pause, the hit-and-run attackers' shared
-// smash timer and their flight, the teleporter's destinations, the shade wings and the
-// hero side's armed power shot.
+// and gates (artillery run by the AI holds fire while its path leads through a door), the
+// robot enemy's turning and its pause, the hit-and-run attackers' shared smash timer and
+// their flight, the teleporter's destinations, the shade wings and the hero side's armed
+// power shot.
 #include <gtest/gtest.h>
 
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
 #include "ai/CoverPoints.h"
 #include "ai/FakeActorQueries.h"
+#include "collision/Path.h"
+#include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/WaypointEnt.h"
@@ -299,4 +302,40 @@ TEST_F(RangedHandlersTest, ACoverWaypointOfKindTwoSkipsThePowerUse)
         Think(handler);
         EXPECT_FLOAT_EQ(m_pBrain->mNextThinkTime, held == 0 ? 0.0f : 20.3f);
     }
+}
+
+TEST_F(RangedHandlersTest, ArtilleryRunByTheAiHoldsFireWhileItsPathLeadsThroughADoor)
+{
+    CAIArtilleryAttackHandler handler;
+    handler.SetBrain(m_pBrain);
+    m_pBrain->mAttackRange = 500.0f;
+    m_pBrain->mPowerKind[0] = 2; // reaches 100 to 500
+    m_pBrain->mPowerFlags[0] = 1;
+    m_pActor->SetMaxEnergy(100.0f);
+    m_pActor->SetEnergy(100.0f);
+    m_pActor->TeleportTo(At(1, 3), {0, 0, 0});
+    m_pHero->TeleportTo(At(7, 3), {0, 0, 0});
+    ASSERT_TRUE(m_pActor->IsAiControlled());
+    ASSERT_TRUE(Gate(handler)) << "no path: it fires";
+    m_pBrain->SetState(1);
+
+    // A wall of doors across column 4 stands between the actor and the hero.
+    m_nav.m_blockers["door"] = INavWorld::kBlockerDoor;
+    for (int y = 0; y < 8; ++y)
+        ASSERT_NE(MakeProbe("door", At(4, y)), nullptr);
+    m_nav.m_actors.push_back({m_pActor->GetHandle(), m_pActor->GetOrigin(), {0, 0, 0}, m_pActor->GetTeam(), true, false});
+    m_pActor->MoveTo(At(6, 3), handle_str<3>(), 900.0f);
+    CPath* path = m_pActor->GetPathFollower();
+    ASSERT_NE(path, nullptr);
+    int32_t status = kPathSearching;
+    for (int i = 0; i < 20 && status == kPathSearching; ++i)
+        status = path->Step(At(6, 3), 900.0f, 64, 1);
+    ASSERT_EQ(status, kPathFound);
+    ASSERT_NE(path->FindMoveCodeAhead(kMoveDoor, kMoveCramped, 5), 0);
+    EXPECT_FALSE(Gate(handler));
+    EXPECT_NE(m_pBrain->mState, 5u);
+    // Driven by its player, the same actor fires.
+    m_pActor->SetAiControlled(false);
+    EXPECT_TRUE(Gate(handler));
+    EXPECT_EQ(m_pBrain->mState, 5u);
 }

@@ -61,6 +61,8 @@ TEST(CombatNodeEvent, CommonKeys)
         {"critical='ON_INTERRUPT'", 0, 0, 0, 1},
         {"critical='on_exit'", 0, 0, 0, 2},
         {"critical='sometimes'", 0, 0, 0, 0},
+        // Key names in any case.
+        {"TIME='0.5' Tag='3' NEXT_EVENTTAG='4' Critical='on_exit'", 127, 3, 4, 2},
     };
     for (const SCase& c : cases)
     {
@@ -76,6 +78,13 @@ TEST(CombatNodeEvent, CommonKeys)
     CCombatNodeEvent* event = MakeEvent("ce_sound", "animbased='no' only_looped='TRUE' only_non_looped='1'");
     EXPECT_EQ(event->GetFlags(), CCombatNodeEvent::kFlagOnlyLooped);
     EXPECT_NEAR(event->GetTime(), 0.0f, 1e-6f);
+    EXPECT_TRUE(event->ParseCommonKey("AnimBased", "true"));
+    EXPECT_TRUE(event->ParseCommonKey("ONLY_LOOPED", "false"));
+    EXPECT_EQ(event->GetFlags(), CCombatNodeEvent::kFlagAnimBased);
+    EXPECT_TRUE(event->ParseCommonKey("Type", "anything"));
+    for (const char* unknown : {"times", "tim", "tags", "critica", "only_loop", "", "animbased_"})
+        EXPECT_FALSE(event->ParseCommonKey(unknown, "1")) << unknown;
+    EXPECT_FALSE(event->ParseCommonKey(nullptr, "1"));
     Free(event);
 }
 

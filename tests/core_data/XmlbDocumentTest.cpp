@@ -179,6 +179,30 @@ TEST(XmlbDocument, IteratorVisitsOnlyTheFilteredChildren)
 }
 
 // The attribute rules in one table, over a file whose attributes the compiler sorted.
+TEST(XmlbDocument, NamesCompareWithLettersFoldedAndBytesUnsigned)
+{
+    const struct
+    {
+        const char* m_a;
+        const char* m_b;
+        int m_iSign;
+    } cases[] = {
+        {"name", "name", 0},     {"NAME", "name", 0},    {"NaMe", "nAmE", 0},    {"", "", 0},
+        {nullptr, "", 0},        {"", nullptr, 0},       {nullptr, nullptr, 0},  {"a", "b", -1},
+        {"B", "a", 1},           {"abc", "ABCD", -1},    {"abcd", "ABC", 1},     {"", "a", -1},
+        {"Z", "_", 1},           {"z", "_", 1},          {"[", "a", -1},         {"[", "A", -1},
+        {"\xE9", "e", 1},       {"\xC9", "\xE9", -1}, {"a\x80", "A\x7F", 1}, {nullptr, "x", -1},
+    };
+    for (const auto& c : cases)
+    {
+        const int order = xmlb::CompareNames(c.m_a, c.m_b);
+        EXPECT_EQ((order > 0) - (order < 0), c.m_iSign) << (c.m_a ? c.m_a : "(null)") << " : "
+                                                        << (c.m_b ? c.m_b : "(null)");
+        const int reverse = xmlb::CompareNames(c.m_b, c.m_a);
+        EXPECT_EQ((reverse > 0) - (reverse < 0), -c.m_iSign);
+    }
+}
+
 TEST(XmlbDocument, AttributeRules)
 {
     XmlbDocument document;

@@ -1,7 +1,8 @@
 // A chase in the headless game: with a hero at the causeway start, the demo zone's nearest
-// brute notices it, sets up its path, chases it through the stand-in path follower (the
-// actor's own path following is not built) and attacks once near; when the hero steps well
-// away it takes up the chase again.
+// brute notices it, sets up its path, chases it through the stand-in path follower (a
+// fixed pace, one step a frame, with the brute's own think stopped; tests/game/
+// PathFollowGameTest.cpp shows it walking its own path) and attacks once near; when the
+// hero steps well away it takes up the chase again.
 #include <cmath>
 #include <cstdio>
 #include <vector>

@@ -6,6 +6,7 @@
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
@@ -93,6 +94,9 @@ TEST_F(AttackEventsGameTest, TheHerosBlowsHurtTheNearerScoutPayExperienceAndABla
     ASSERT_TRUE(scout && pack);
     scout->SetAiControlled(false);
     pack->SetAiControlled(false);
+    // The brutes by the causeway start would walk over to the hero: they stay where they are.
+    for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
+        if (CActor* brute = Named(name)) GetAi().SetBrainCanMove(brute->GetBrain(), false);
     Wait(0.6f);
     // The two scouts stand close: the nearer one resists knockback, so that the blows'
     // push does not shove it onto the other.

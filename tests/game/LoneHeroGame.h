@@ -35,7 +35,8 @@ class LoneHeroGame : public GameTest
         knight->TeleportTo({900.0f, 900.0f, 0.0f}, knight->GetAngles());
         const SVec3 start = m_pHero->GetOrigin();
         // From the brute's place in the zone file, not its spawned one (the centre of its path
-        // grid cell): the step off then keeps the hero ahead of the brute, within its sight.
+        // grid cell): stepped off from there the brute ends with the hero 44 degrees to its
+        // side and takes no target, where from the written place the hero lies 22 degrees off.
         const SVec3 b = {-110.0f, -360.0f, m_pBrute->GetOrigin().z};
         const float d = FlatDistance(b, start);
         ASSERT_GT(d, 0.0f);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
 #include "characters/StatsData.h"
@@ -654,8 +655,10 @@ TEST_F(PowerupControlGame, BerserkerRageFillsOnCuttingHitsAndLastsItsRageTime)
 
 TEST_F(PowerupControlGame, ApplyInCombatWaitsForAFightAndActsOnlyStandingAndInView)
 {
-    // The brute stands 250 from the hero, beyond its 200 reach.
+    // The brute stands 250 from the hero, beyond its 200 reach: its brain may not walk it
+    // closer.
     Near(m_pBrute, 250.0f);
+    GetAi().SetBrainCanMove(m_pBrute->GetBrain(), false);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
     ASSERT_NE(m_pBrute->GetSupport(), 0u) << "the brute stands on the floor";
     m_pBrute->SetHealth(m_pBrute->GetMaxHealth());

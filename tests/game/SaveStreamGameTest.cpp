@@ -178,3 +178,40 @@ TEST_F(GameTest, ReadingASaveKeepsTheSavedHeroStateOverTheLiveHeroes)
     ASSERT_TRUE(record->m_pStats->RestoreActorState(tavi));
     EXPECT_FLOAT_EQ(tavi->GetHealth(), 0.5f * max);
 }
+
+// Reading a save's zone sections first keeps the live heroes' state in their records, as
+// leaving a zone does; while a restored zone waits, its records are that save's and stay.
+TEST_F(GameTest, ReadingTheZoneSectionsRefreshesThePartyRecordsUnlessARestoredZoneWaits)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    CGame& game = GetGameObject();
+    game.ClearHeroes();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    game.SpawnHeroes(true, false);
+    CActor* tavi = game.CreateHero("tavi", 0);
+    ASSERT_NE(tavi, nullptr);
+    ASSERT_EQ(game.PlaceHeroesAtStart("", ""), 1);
+    SCharacterRecord* record = tavi->GetStatRecord();
+    ASSERT_TRUE(record && record->m_pStats);
+    const float max = tavi->GetMaxHealth();
+    std::vector<uint8_t> buffer(CSaveGameStream::kCapacity);
+    for (const bool restored : {false, true})
+    {
+        SCOPED_TRACE(restored);
+        tavi->SetHealth(0.5f * max);
+        ASSERT_TRUE(record->m_pStats->CaptureActorState(tavi));
+        CSaveGameStream stream;
+        stream.BeginWrite(buffer.data(), int32_t(buffer.size()));
+        ZoneSections::Write(stream, &GetZoneStore());
+        const int32_t used = stream.GetUsed();
+        tavi->SetHealth(0.2f * max);
+        GetMap().SetState(CMap::kRestored, restored);
+        stream.BeginRead(buffer.data(), used);
+        static SZoneSections s_sections;
+        ASSERT_TRUE(ZoneSections::Read(stream, s_sections));
+        GetMap().SetState(CMap::kRestored, false);
+        ASSERT_TRUE(record->m_pStats->RestoreActorState(tavi));
+        EXPECT_FLOAT_EQ(tavi->GetHealth(), (restored ? 0.5f : 0.2f) * max);
+    }
+}

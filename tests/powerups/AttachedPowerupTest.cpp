@@ -646,6 +646,79 @@ TEST_F(AttachedPowerups, StackedCopiesSumOneCopyAtATime)
     GetPowerupAllocation().ReleasePowerupDef(doubles);
 }
 
+// Rebuild after rebuild the cache follows its affecters as they stand: a changed level,
+// attribute or share filter, an affecter added or taken out of the chain, the
+// attachments' own level, and a second cache summing the same definition.
+TEST_F(AttachedPowerups, ARebuildFollowsChangesToTheAffectersAndLevels)
+{
+    TPowerupRef definition = Def("life=\"-1\"", "<affecter attribute=\"maxhealth\" affect_type=\"scale\" "
+                                                  "level=\"1.5\"/><affecter attribute=\"move\" level=\"0.5\"/>");
+    const TAttachedRef first = Add(m_pCarrier, definition);
+    const TAttachedRef second = Add(m_pCarrier, definition);
+    ASSERT_TRUE(first.IsValid() && second.IsValid());
+    CAffecter* scale = static_cast<CAffecter*>(definition.Get()->GetAffecters().Get());
+    ASSERT_TRUE(scale && scale->GetNext()->IsValid());
+    TAffecterRef moveRef = *scale->GetNext();
+    CAffecter* move = static_cast<CAffecter*>(moveRef.Get());
+    auto rebuild = [&]() -> const StatCache&
+    {
+        RecomputeStatCache(&m_cache);
+        return m_cache;
+    };
+    EXPECT_EQ(Cache(m_pCarrier).maxHealthScale, 2.25f);
+    EXPECT_EQ(rebuild().maxHealthScale, 2.25f);
+    EXPECT_EQ(m_cache.moveBonus, 1.0f);
+
+    scale->ParseKey("level", "2");
+    EXPECT_EQ(rebuild().maxHealthScale, 4.0f);
+    move->ParseKey("attribute", "jump");
+    EXPECT_EQ(rebuild().moveBonus, 0.0f);
+    EXPECT_EQ(m_cache.jumpBonus, 1.0f);
+
+    TAffecterRef extra = GetPowerupAllocation().NewAffecter();
+    ASSERT_TRUE(extra.IsValid());
+    static_cast<CAffecter*>(extra.Get())->ParseKey("attribute", "maxhealth");
+    static_cast<CAffecter*>(extra.Get())->ParseKey("level", "10");
+    definition.Get()->AddAffecter(extra);
+    EXPECT_EQ(rebuild().maxHealthBonus, 20.0f);
+    TAffecterRef head = definition.Get()->GetAffecters();
+    scale->Remove(head, moveRef);
+    GetPowerupAllocation().FreeAffecter(moveRef);
+    EXPECT_EQ(rebuild().jumpBonus, 0.0f);
+    EXPECT_EQ(m_cache.maxHealthBonus, 20.0f);
+    EXPECT_EQ(m_cache.maxHealthScale, 4.0f);
+
+    // An aura's owner copy applies only affecters that are not filtered to shared copies.
+    definition.Get()->ParseKey("share_radius", "5");
+    static_cast<CAffecter*>(extra.Get())->ParseKey("share_filter", "shared");
+    EXPECT_EQ(rebuild().maxHealthBonus, 0.0f);
+    definition.Get()->ParseKey("share_radius", "0");
+
+    // A level on the attachment stands for every affecter's own.
+    first.Get()->SetLevel(3.0f);
+    second.Get()->SetLevel(3.0f);
+    EXPECT_EQ(rebuild().maxHealthScale, 9.0f);
+    EXPECT_EQ(m_cache.maxHealthBonus, 6.0f);
+    first.Get()->SetLevel(0.0f);
+    second.Get()->SetLevel(0.0f);
+    EXPECT_EQ(rebuild().maxHealthScale, 4.0f);
+
+    // Another carrier's cache, at another address, sums the same definition into its own
+    // fields.
+    CPhysicalEntity* other = Carrier("hero", {10.0f, 0.0f, 0.0f});
+    Add(other, definition);
+    StatCache otherCache;
+    ResetStatCacheFor(&otherCache, other);
+    RecomputeStatCache(&otherCache);
+    EXPECT_EQ(otherCache.maxHealthScale, 2.0f);
+    EXPECT_EQ(otherCache.maxHealthBonus, 10.0f);
+    EXPECT_EQ(rebuild().maxHealthScale, 4.0f);
+    EXPECT_EQ(m_cache.maxHealthBonus, 20.0f);
+    RemovePowerupsBulk(other, true, false);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(definition);
+}
+
 // A scope's affecter test weighs each affecter as its attachment applies it: a level on
 // the attachment stands in for the affecter's own.
 TEST_F(AttachedPowerups, AScopesAffecterTestReadsTheAttachmentsLevel)

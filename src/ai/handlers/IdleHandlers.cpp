@@ -10,6 +10,7 @@
 #include "actors/ActorCombatQueries.h"
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
+#include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "core/Report.h"
 #include "entities/kinds/WaypointEnt.h"
@@ -465,8 +466,7 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     if (leadMoved > 40.1f) ClearBit(b->mFlagsE, 2);
     float yaw = std::fmod(lead->GetAngles().z, kTwoPi);
     if (yaw < 0.0f) yaw += kTwoPi;
-    // TODO(collision): 105 when the grid's cell size exceeds 41.
-    const float far = 90.0f;
+    const float far = GetPathGrid().GetCellSize() > 41.0f ? 105.0f : 90.0f;
     // TODO(entities): a lead hero that rests on no entity must be flying or controllable.
     // An on-screen follower moves only while the camera is in mode 9.
     if (b->IsOnScreen(false) && GetCamera().GetMode() != 9) return;

@@ -10,6 +10,7 @@
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "collision/Path.h"
 #include "collision/PathGrid.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
@@ -160,8 +161,10 @@ bool CAIArtilleryAttackHandler::TryPowerWhenDue(uint32_t* actor, SActorControl* 
     const bool hero = acting->GetTeam() == 29;
     if (hero && ai && !CanSpendEnergy(acting)) return false;
     if (b->mSpecialMove == 0 && acting->GetEnergy() < 0.75f * acting->GetMaxEnergy()) return false;
-    // TODO(collision): an AI-controlled actor whose path follower answers its query
-    // (1, 3, 5) with non-zero does not fire.
+    // An AI-controlled actor with a door or cramped step among its next five
+    // waypoints keeps walking rather than firing.
+    if (ai)
+        if (CPath* path = acting->GetPathFollower(); path && path->FindMoveCodeAhead(1, 3, 5) != 0) return false;
     if (IsRanged() == 0 || !InFiringBand(d, b->mAttackRange, hero, b->mMeleeMode != 0)) return false;
     StopMoving(control);
     GetActorBrainQueries().StopPath(acting);

@@ -10,6 +10,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 
 namespace
@@ -144,38 +145,54 @@ bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "time") == 0)
+    enum ECommonKey : int32_t
+    {
+        kTime,
+        kType,
+        kAnimBased,
+        kOnlyNonLooped,
+        kOnlyLooped,
+        kTag,
+        kNextEventTag,
+        kCritical,
+        kCommonKeyCount
+    };
+    static const CKeyIndex s_index = [] {
+        static const char* const kKeys[kCommonKeyCount] = {
+            "time", "type", "animbased", "only_non_looped", "only_looped", "tag", "next_eventtag", "critical"};
+        CKeyIndex index;
+        index.Build(kKeys, kCommonKeyCount);
+        return index;
+    }();
+    const auto setFlag = [&](uint8_t bit) {
+        m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
+    };
+    switch (s_index.Find(key))
+    {
+    case kTime:
     {
         const float t = float(ParseDecimalNumber(value));
         m_uTimeMark = t >= 0.0f && t <= 1.0f ? uint8_t(t * 254.0f) : kNoTime;
         return true;
     }
-    if (strcasecmp(key, "type") == 0) return true;
-    struct SFlagKey
-    {
-        const char* m_pKey;
-        uint8_t m_uBit;
-    };
-    static const SFlagKey kFlagKeys[] = {{"animbased", kFlagAnimBased},
-                                         {"only_non_looped", kFlagOnlyNonLooped},
-                                         {"only_looped", kFlagOnlyLooped}};
-    for (const SFlagKey& flag : kFlagKeys)
-    {
-        if (strcasecmp(key, flag.m_pKey) != 0) continue;
-        m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | flag.m_uBit) : uint8_t(m_uFlags & ~flag.m_uBit);
+    case kType:
         return true;
-    }
-    if (strcasecmp(key, "tag") == 0)
-    {
+    case kAnimBased:
+        setFlag(kFlagAnimBased);
+        return true;
+    case kOnlyNonLooped:
+        setFlag(kFlagOnlyNonLooped);
+        return true;
+    case kOnlyLooped:
+        setFlag(kFlagOnlyLooped);
+        return true;
+    case kTag:
         m_uTag = uint8_t(ParseLeadingInteger(value));
         return true;
-    }
-    if (strcasecmp(key, "next_eventtag") == 0)
-    {
+    case kNextEventTag:
         m_uNextEventTag = uint8_t(ParseLeadingInteger(value));
         return true;
-    }
-    if (strcasecmp(key, "critical") == 0)
+    case kCritical:
     {
         int32_t mode = GetCriticalMode();
         if (strcasecmp(value, "true") == 0 || strcasecmp(value, "on_interrupt") == 0)
@@ -188,7 +205,9 @@ bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
         if (mode != 0 && m_pOwner) m_pOwner->SetHasCriticalEvents(true);
         return true;
     }
-    return false;
+    default:
+        return false;
+    }
 }
 
 void CCEAction::Execute(CActor* owner, CActor* sponsor)

@@ -10,8 +10,23 @@
 
 int xmlb::CompareNames(const char* a, const char* b)
 {
-    // StrNCmpNoCase answers 1 when b is the greater; turn it into the usual sign.
-    return -StrNCmpNoCase(a, b, INT32_MAX);
+    // Bytes compared as unsigned, 'A'-'Z' folded to 'a'-'z' (a null name reads as empty);
+    // equal bytes, the usual case, go on without folding. Every attribute and child
+    // lookup of the binary documents comes here.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const unsigned char* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+    for (;; ++p, ++q)
+    {
+        unsigned ca = *p, cb = *q;
+        if (ca == cb)
+        {
+            if (ca == 0) return 0;
+            continue;
+        }
+        if (ca - 'A' < 26u) ca += 'a' - 'A';
+        if (cb - 'A' < 26u) cb += 'a' - 'A';
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
 }
 
 namespace

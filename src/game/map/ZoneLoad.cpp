@@ -840,7 +840,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     game.ResetCameraTracking();
     LoadingStep(nullptr, false, 0, -1.0f);
     GetAi().ResetForZone();
-    // TODO(actors): ResetQueuedAttackers, the actors' attack queue.
+    ResetAttackQueue();
     // A network wait that starts soon after the load shows the wait notice.
     GetClient()->ArmNetWaitNotice(32);
     LoadingStep(nullptr, false, 0, -1.0f);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "actors/ActorTeam.h"
 #include "core/HandleStr.h"
 #include "core/Text.h"
 #include "entities/EntityState.h"
@@ -155,7 +156,11 @@ bool ZoneSections::Read(CSaveGameStream& stream, SZoneSections& out)
     if (count > uint32_t(EntityStateStore::kZones)) return false;
     if (!stream.ExpectMarker("[MAP: MISSION STATE]")) return false;
     if (!stream.ReadBytes(&out.m_missionState, int32_t(sizeof(out.m_missionState)))) return false;
-    return out.m_missionState.Sanitise();
+    if (!out.m_missionState.Sanitise()) return false;
+    // The heroes in play keep their state in their records before the save's replace them,
+    // as a zone change does; not while a restored zone waits, whose records are a save's.
+    if (!(GetMap().GetState() & CMap::kRestored)) UpdatePartyRecords(false, false);
+    return true;
 }
 
 bool ZoneSections::Check(const SZoneSections& sections)
