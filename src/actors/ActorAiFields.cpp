@@ -168,9 +168,11 @@ bool CActor::GetCameraGoal(SVec3& goal, float& radius) const
     return fields.m_bCameraGoal;
 }
 
+// The character's resurrect class (1 minion, 2 master, 3 supermaster, 0 none), not the
+// handle of its attack pattern template: it decides who raises whom and which corpses stay.
 int32_t CActor::GetPatternStat() const
 {
-    return m_pRecord && m_pRecord->m_pStats ? int32_t(m_pRecord->m_pStats->GetAiPattern()) : 0;
+    return m_pRecord && m_pRecord->m_pStats ? int32_t(m_pRecord->m_pStats->GetResurrectClass()) : 0;
 }
 
 bool CActor::AlertNearbyActors(bool checkOnly)

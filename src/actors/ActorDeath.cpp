@@ -280,7 +280,7 @@ bool CActor::LimitCorpses(bool removeOne, bool allowLiveSpare)
 bool CActor::ResurrectNearbyDead(bool checkOnly, uint32_t argument)
 {
     const int32_t limit = RandomInt(0, 1, true);
-    const int32_t pattern = m_pRecord && m_pRecord->m_pStats ? m_pRecord->m_pStats->GetAiPattern() : 0;
+    const int32_t pattern = GetPatternStat();
     CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, m_uHandle);
     if (!query) return false;
     query->CombineTypeBits(kQueryKeep, kFlagResurrectableCorpse);
@@ -296,8 +296,7 @@ bool CActor::ResurrectNearbyDead(bool checkOnly, uint32_t argument)
         {
             CActor* corpse = AsActor(order->GetEntity(i));
             if (!corpse || corpse == this) continue;
-            const SCharacterRecord* record = corpse->GetStatRecord();
-            const int32_t theirs = record && record->m_pStats ? record->m_pStats->GetAiPattern() : 0;
+            const int32_t theirs = corpse->GetPatternStat();
             const bool qualifies = (pattern != 2 && pattern != 3) || (pattern == 3 && theirs == 2) || theirs == 1;
             const float dead = now - corpse->GetDeathTime();
             if (!qualifies || dead < 2.5f || dead > float(corpse->GetRemoveDelay()) - 0.6f) continue;

@@ -212,7 +212,7 @@ void CActor::DeadThink()
     const float t = GetAnimTime(nullptr, true);
     if (m_pNode && m_pNode->IsDeath() && (m_iCurrentMotion < 0 || t > 0.99f))
     {
-        const uint32_t pattern = m_pRecord && m_pRecord->m_pStats ? m_pRecord->m_pStats->GetAiPattern() : 0;
+        const int32_t pattern = GetPatternStat();
         if (pattern == 1 || pattern == 2)
         {
             m_flags.Set(33);

@@ -4,6 +4,7 @@
 #include <new>
 #include <strings.h>
 
+#include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
@@ -14,6 +15,7 @@
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "powerups/PowerupSystem.h"
 
 namespace
 {
@@ -153,8 +155,34 @@ float CRequire::EvaluateForActor(CActor* actor, uint32_t degreeLimit, bool loope
     const float score = EvaluateForRecord(GetCharacterRecordOf(actor), degreeLimit, includePending);
     if (score < 0.0f) return score;
     if ((looped && (m_uFlags & 1)) || (!looped && (m_uFlags & 2))) return 0.0f;
-    // TODO(actors): counters, held weapons and affecters score against the actor.
-    return score;
+    const float need = float(EvalTalentValueInt(m_uLevelRef, GetCharacterRecordOf(actor), 0.0f));
+    switch (m_uKind)
+    {
+    case kCounter:
+        return RequirementScore(float(actor->GetCounter()), need);
+    case kWeapon:
+    {
+        // An amount above 1 asks for the weapon's accessory too.
+        const bool held = actor->GetCurrentWeapon() == int32_t(m_uItemValue);
+        return held && (need <= 1.0f || actor->HasWeaponAccessory()) ? 0.0f : -1.0f;
+    }
+    case kAffecter:
+    {
+        IPowerupSystem* powerups = GetPowerupSystem();
+        const int32_t have = powerups ? powerups->GetAffectValueRounded(actor, int32_t(m_uItemValue)) : 0;
+        return RequirementScore(float(have), need);
+    }
+    // The top of a stack rides its owner; an unstacked one has neither owner nor load.
+    case kStackedTop:
+        return actor->HasSpawnSecond() && IsEntityHandleValid(actor->GetOwner()) ? 0.0f : -1.0f;
+    case kNonStacked:
+        return actor->HasSpawnSecond() && !IsEntityHandleValid(actor->GetOwner()) &&
+                       !IsEntityHandleValid(actor->GetHeldEntity())
+                   ? 0.0f
+                   : -1.0f;
+    default:
+        return score;
+    }
 }
 
 int32_t CRequire::FormatText(char* buffer, int32_t size, const SCharacterRecord* record) const

@@ -6,6 +6,8 @@
 
 #include "ActorTestSupport.h"
 #include "app/Client.h"
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
 #include "combat/nodes/CombatNode.h"
 #include "game/session/GameObject.h"
 #include "online/ProfileInfo.h"
@@ -190,4 +192,94 @@ TEST_F(ActorDeathTest, OnlyAForcedDeathEndsAPendingResurrection)
     hero->Die(0, false);
     EXPECT_FALSE(hero->TestState(CActor::kSResurrectPending));
     EXPECT_GT(hero->GetDeathTime(), 0.0f);
+}
+
+// The character's resurrect class, not its attack pattern, decides which corpses stay to be
+// raised: minions and masters are marked, the rest fade to 0.6 alpha.
+TEST_F(ActorDeathTest, TheDeadThinkMarksMinionAndMasterCorpsesAsResurrectable)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    SCharacterRecord* record = nullptr;
+    struct SCase
+    {
+        uint8_t uClass;
+        uint32_t uPatternTemplate;
+        bool bMarked;
+    };
+    const SCase cases[] = {
+        {0, 0, false}, {1, 0, true}, {2, 0, true}, {3, 0, false},
+        {0, 1, false}, {0, 2, false},  // a pattern template's handle alone is no class
+    };
+    float x = 100.0f;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "class " << int(c.uClass) << " template " << c.uPatternTemplate);
+        CActor* foe = Make("grub_scout", "enemy", x += 40.0f);
+        ASSERT_TRUE(foe);
+        record = foe->GetStatRecord();
+        ASSERT_TRUE(record && record->m_pStats);
+        record->m_pStats->SetResurrectClass(c.uClass);
+        record->m_pStats->SetAiPattern(c.uPatternTemplate);
+        EXPECT_EQ(foe->GetPatternStat(), int32_t(c.uClass));
+        foe->SetHealth(-1.0f);
+        foe->Die(0, false);
+        // The dead think enters the death node; a pass after its motion ran out marks or fades.
+        ASSERT_TRUE(RunFor(4.0f));
+        ASSERT_TRUE(foe->IsDead());
+        EXPECT_EQ(foe->TestFlag(33), c.bMarked);
+        EXPECT_FLOAT_EQ(foe->GetBaseAlpha(), c.bMarked ? 1.0f : 0.6f);
+    }
+    record->m_pStats->SetResurrectClass(0);
+    record->m_pStats->SetAiPattern(0);
+}
+
+// Who raises whom: a master (2) raises only minions (1), a supermaster (3) masters and
+// minions, and any other caller every resurrectable corpse.
+TEST_F(ActorDeathTest, AReviverRaisesOnlyTheCorpsesItsClassAllows)
+{
+    ASSERT_TRUE(RunFor(1.5f));
+    CActor* caller = Make("ash_grunt", "enemy", 0.0f);
+    ASSERT_TRUE(caller);
+    SCharacterRecord* own = caller->GetStatRecord();
+    ASSERT_TRUE(own && own->m_pStats);
+    // One corpse for each corpse class; only the one asked about carries the mark at a call.
+    CActor* corpses[4] = {};
+    for (int32_t c = 0; c < 4; ++c)
+    {
+        corpses[c] = Spawn({{"character", "grub_scout"}, {"team", "enemy"}, {"removedelay", "30"}});
+        ASSERT_TRUE(corpses[c]);
+        corpses[c]->TeleportTo({40.0f + 40.0f * float(c), -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    }
+    SCharacterRecord* theirs = corpses[0]->GetStatRecord();
+    ASSERT_TRUE(theirs && theirs->m_pStats);
+    const bool raised[4][4] = {
+        // corpse class 0, 1, 2, 3
+        {true, true, true, true},     // caller class 0
+        {true, true, true, true},     // 1, a minion
+        {false, true, false, false},  // 2, a master
+        {false, true, true, false},   // 3, a supermaster
+    };
+    for (int32_t p = 0; p < 4; ++p)
+    {
+        for (CActor* corpse : corpses)
+        {
+            corpse->SetHealth(-1.0f);
+            corpse->Die(0, false);
+            corpse->SetEntityFlag(33, false);
+        }
+        ASSERT_TRUE(RunFor(3.0f));
+        own->m_pStats->SetResurrectClass(uint8_t(p));
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            theirs->m_pStats->SetResurrectClass(uint8_t(c));
+            corpses[c]->SetEntityFlag(33, true);
+            EXPECT_TRUE(caller->ResurrectNearbyDead(false, uint32_t(-1)));
+            corpses[c]->SetEntityFlag(33, false);
+        }
+        theirs->m_pStats->SetResurrectClass(0);
+        ASSERT_TRUE(RunFor(1.0f));
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(corpses[c]->IsAlive(), raised[p][c]) << "caller " << p << " corpse " << c;
+    }
+    own->m_pStats->SetResurrectClass(0);
 }

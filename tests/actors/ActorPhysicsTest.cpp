@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actors/ActorControl.h"
+#include "actors/ActorGrab.h"
 #include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
 #include "collision/CollisionHit.h"
@@ -316,4 +317,21 @@ TEST_F(ActorPhysicsSoundTest, OnlyAPlayersHeroPushingAWallCountsAsBlocked)
         Step(actor, c.m_vVelocity, 4);
         EXPECT_EQ(GetCantGoCount() > 0, c.m_bCounted) << c.m_pszTeam << " " << c.m_bAi << " " << c.m_vAt.x;
     }
+}
+
+TEST_F(ActorPhysicsTest, OnlyALevitatedActorKnocksIntoWhatHasNoBody)
+{
+    CActor* actor = Actor("ash_grunt", {-400.0f, -700.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    // Any entity of the zone that is not a physical one (a trigger, a spawner).
+    uint32_t bodiless = 0;
+    for (int32_t i = 0; i < CWorld::kSlots && !bodiless; ++i)
+        if (CEntity* entity = GetWorld()->GetEntityByIndex(i); entity && !AsPhysicalEntity(entity))
+            bodiless = entity->GetHandle();
+    ASSERT_NE(bodiless, 0u);
+    const SVec3 velocity = {300.0f, 0.0f, 0.0f};
+    EXPECT_FALSE(actor->KnockInto(bodiless, velocity, nullptr));
+    SetGrabBits(actor->GetHandle(), grab_state::kLevitated, true);
+    EXPECT_TRUE(actor->KnockInto(bodiless, velocity, nullptr));
+    SetGrabBits(actor->GetHandle(), grab_state::kLevitated, false);
 }

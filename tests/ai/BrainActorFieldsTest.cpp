@@ -2,7 +2,8 @@
 // a failed path waits on, the trail-follow bit that lets a lost companion re-join its
 // leader, the keep-heading bit, flight for controllable actors, the held actors a hero
 // throws, the held target that some heroes strike with a special move, the fidget of a
-// reviving character and the walk goal a hero's follower tells the camera of.
+// reviving character, the walk goal a hero's follower tells the camera of and the
+// distance at which an on-screen follower keeps up.
 #include <gtest/gtest.h>
 
 #include "ai/AiTestSupport.h"
@@ -10,6 +11,7 @@
 #include "ai/handlers/IdleHandlers.h"
 #include "characters/StatsData.h"
 #include "entities/World.h"
+#include "game_camera/CameraTestSupport.h"
 
 namespace
 {
@@ -158,7 +160,7 @@ TEST_F(BrainActorFieldsTest, AReviverFidgetsByRaisingTheDeadAroundItEveryTenSeco
 {
     SCharacterRecord* record = m_pActor->GetStatRecord();
     ASSERT_TRUE(record && record->m_pStats);
-    record->m_pStats->SetAiPattern(2);
+    record->m_pStats->SetResurrectClass(2);
     EXPECT_EQ(m_pActor->GetPatternStat(), 2);
     m_pBrain->mNextFidgetTime = 0.0f;
     m_pBrain->mWaitUntil = 0.0f;
@@ -166,12 +168,17 @@ TEST_F(BrainActorFieldsTest, AReviverFidgetsByRaisingTheDeadAroundItEveryTenSeco
     ASSERT_NE(m_pBrain->GetIdleHandler(), nullptr);
     m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
     EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 20.0f);
-    // A plain character does not fidget.
-    record->m_pStats->SetAiPattern(1);
-    m_pBrain->mNextFidgetTime = 0.0f;
-    m_pBrain->mWaitUntil = 0.0f;
-    m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
-    EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 0.0f);
+    // A minion does not fidget, nor does a character that only runs an attack pattern.
+    for (const uint32_t patternHandle : {0u, 2u})
+    {
+        record->m_pStats->SetResurrectClass(patternHandle ? 0 : 1);
+        record->m_pStats->SetAiPattern(patternHandle);
+        m_pBrain->mNextFidgetTime = 0.0f;
+        m_pBrain->mWaitUntil = 0.0f;
+        m_pBrain->GetIdleHandler()->Think(&handle, &m_control, 30);
+        EXPECT_FLOAT_EQ(m_pBrain->mNextFidgetTime, 0.0f) << patternHandle;
+    }
+    record->m_pStats->SetAiPattern(0);
 }
 
 TEST_F(BrainActorFieldsTest, AFollowerWalkingAfterItsHeroTellsTheCameraOfItsGoal)
@@ -264,4 +271,77 @@ TEST_F(BrainActorFieldsTest, SomeHeroesStrikeATargetInAnotherActorsHoldWithASpec
     jailer->SetHeldEntity(0u);
     follow(plain);
     EXPECT_EQ(plain->mTarget, m_pActor->GetHandle());
+}
+
+TEST_F(BrainActorFieldsTest, AnOnScreenFollowerKeepsUpBeyond90UnitsOrBeyond105OnCoarseCells)
+{
+    // The camera in its magnet mode lets on-screen followers move. The camera runs only
+    // in a world with a world entity.
+    CProbeEntity* world = MakeProbe("world");
+    ASSERT_NE(world, nullptr);
+    GetWorld()->SetWorldEntityHandle(world->GetHandle());
+    CTestCameraServices services;
+    SetCameraServices(&services);
+    CZephraCamera& camera = GetCamera();
+    camera.RegisterOptions();
+    // Whatever the outcome, the camera leaves with its magnet and these services.
+    struct SRestore
+    {
+        CZephraCamera& m_camera;
+        ~SRestore()
+        {
+            m_camera.EndScriptMode();
+            m_camera.ClearMagnets();
+            m_camera.RegisterOptions();
+            SetCameraServices(nullptr);
+            GetWorld()->SetWorldEntityHandle(0);
+        }
+    } restore{camera};
+    CActor* magnet = Spawn("walker", "follow_magnet", {200.0f, 200.0f, 0.0f});
+    ASSERT_NE(MakeProbe("follow_magnet_target", {200.0f, 200.0f, 300.0f}), nullptr);
+    ASSERT_NE(magnet, nullptr);
+    magnet->SetLocalBox({-1000.0f, -1000.0f, -1000.0f}, {1000.0f, 1000.0f, 1000.0f});
+    SEntityFlags flags = magnet->GetFlags();
+    flags.Set(20);
+    magnet->SetFlagWords(flags);
+    SCameraMagnetData data;
+    data.m_iKind = 3;
+    data.m_hTargetName = handle_str<3>("follow_magnet_target");
+    services.m_magnets[magnet->GetHandle()] = data;
+    ASSERT_TRUE(camera.AddMagnet(magnet->GetHandle()));
+    services.m_vParty = {200.0f, 200.0f, 0.0f};
+    camera.Place({200.0f, -100.0f, 300.0f}, services.m_vParty);
+    for (int i = 0; i < 30; ++i)
+    {
+        services.m_fNow += services.m_fFrame;
+        camera.SetGoalPoint(services.m_vParty);
+        camera.Update(0.0f, 0.0f, 0, 0, 0, 0, 0);
+    }
+    ASSERT_EQ(camera.GetMode(), 9);
+
+    // 97 units from its follow point, the follower sets off on 40-unit cells, not on 48.
+    for (const auto& [grid, moves] : {std::pair{"grid", true}, std::pair{"coarse", false}})
+    {
+        LoadGrid(grid);
+        CActor* lead = PlayerHero(1, At(3, 3));
+        CActorAIDecision* follower = Companion(1, At(3, 5));
+        ASSERT_TRUE(lead && follower) << grid;
+        m_slots.m_auHero[1] = lead->GetHandle();
+        follower->mOnScreen = 1;
+        follower->mFollowDelay = 0;
+        follower->mMeleeMode = 0;
+        follower->mFlagsC = 0;
+        follower->mFlagsE = 0;
+        follower->mFollowYaw = 0.0f;
+        follower->mLeaderLastPos = lead->GetOrigin();
+        follower->SetState(1);
+        SVec3 point;
+        ASSERT_TRUE(follower->GetFollowPoint(lead, follower->TakeFormationPlace(lead, follower->mActor), point))
+            << grid;
+        follower->mActor->TeleportTo({point.x, point.y + 97.0f, point.z}, {0, 0, 0});
+        HeroIdleProbe probe;
+        probe.SetBrain(follower);
+        probe.FollowLeadHero(follower->mActor);
+        EXPECT_EQ(follower->mState == 6u, moves) << grid;
+    }
 }

@@ -1,17 +1,24 @@
 // The demo zone's foes: "loadmap" spawns them as actors with their characters' records,
 // maxima, teams and leader state; they think on the scheduler and die at their settle.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/Requirements.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
+#include "core/data/XmlbDocument.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "online/ProfileInfo.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
+#include "xmlbc/XmlbCompiler.h"
 
 TEST_F(GameTest, LoadmapSpawnsTheDemoZonesActors)
 {
@@ -182,4 +189,67 @@ TEST_F(GameTest, LoadmapStandsTheDemoActorsOnTheirPathCellsUnlessTheyKeepTheirEx
         EXPECT_NEAR(actor->GetOrigin().y, expected.y, 0.01f);
         EXPECT_EQ(actor->TestState(CActor::kSSpawnExactLocation), c.m_bExact);
     }
+}
+
+TEST_F(GameTest, APlayersHeroUnderAttackAddsToItsTimeUnderAttack)
+{
+    constexpr int32_t kTimeUnderAttack = 10;
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CGame& game = GetGameObject();
+    game.ChangeActivatingHero(0, handle_str<0>("tavi"));
+    CActor* hero = game.CreateHero("tavi", 0);
+    ASSERT_NE(hero, nullptr);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(hero->GetPlayerIndex(), 0);
+    CProfileInfo& profile = GetProfileInfo();
+    profile.SetPlayerFloat(0, kTimeUnderAttack, 0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_FLOAT_EQ(profile.GetPlayerFloat(0, kTimeUnderAttack), 0.0f) << "never hit";
+
+    // A landed hit counts for the second after it, frame by frame.
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_NE(grunt, nullptr);
+    SAttackInfo blow;
+    ClearAttackInfo(blow);
+    blow.hAttacker = grunt->GetHandle();
+    blow.fDamage = 1.0f;
+    blow.iAttackType = 1;
+    blow.iAttackId = GetCombatSystem().NextAttackId();
+    hero->ReceiveDamage(blow, false, false, true);
+    ASSERT_GT(hero->GetLastHitTime(), 0.0f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_NEAR(profile.GetPlayerFloat(0, kTimeUnderAttack), 1.0f, 0.1f);
+}
+
+TEST_F(GameTest, RequirementsScoreTheActorsCounterAndHeldWeapon)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CActor* gunner = AsActor(GetWorld()->FindEntityByName("demo_gunner"));
+    CActor* grunt = AsActor(GetWorld()->FindEntityByName("grunt_1"));
+    ASSERT_TRUE(gunner && grunt);
+    auto met = [](CActor* actor, const char* children)
+    {
+        const std::string xml = std::string("<FightMove>") + children + "</FightMove>";
+        std::vector<char> bytes;
+        std::string error;
+        EXPECT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+        XmlbDocument document;
+        EXPECT_TRUE(document.LoadFromMemory("test", bytes.data(), int32_t(bytes.size())));
+        CRequirements set;
+        set.Load(document.GetRootNode());
+        return set.EvaluateForActor(actor, 0, false);
+    };
+    const char* const counter = "<require cat='counter' level='2'/>";
+    const char* const gun = "<require cat='weapon' item='demo_gun'/>";
+    EXPECT_FALSE(met(grunt, counter));
+    grunt->SetCounter(2);
+    EXPECT_TRUE(met(grunt, counter));
+    grunt->SetCounter(0);
+    EXPECT_TRUE(met(gunner, gun));
+    EXPECT_FALSE(met(grunt, gun)) << "unarmed";
+    EXPECT_FALSE(met(grunt, "<require cat='stacked_top'/>")) << "nothing stacked";
 }

@@ -3,6 +3,7 @@
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
+#include "actors/ActorPlayerStats.h"
 #include "actors/ActorTeam.h"
 #include "actors/PlayerButtons.h"
 #include "powerups/StatCache.h"
@@ -1097,8 +1098,7 @@ void CGame::Update()
         }
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
-    // TODO(actors): profile statistic 10 grows by the frame time for each player hero
-    // damaged within the last second, unless a menu is active.
+    AddTimeUnderAttack(m_fFrameTime);
     // TODO(render): CPlayfield::SelectView(0) on the main playfield.
     // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
