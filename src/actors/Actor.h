@@ -1656,6 +1656,23 @@ class CActor : public CPhysicalEntity
   public:
     bool IsLimitRefreshOff() const { return TestState(kSLimitRefreshOff); }
     static void ProcessAllActors(bool nearCameraOnly, bool urgent);
+    // Calls that combat events, handlers and entity kinds make of the actor
+    // (ActorWaitingCalls.cpp).
+  public:
+    // Velocity zero, keeping the vertical speed while the actor stands on the ground.
+    void StopMovement();
+    // Moves to the other's origin and back with collision: the actor ends at the nearest
+    // free place on the way back. Nothing for null or while the actor is frozen.
+    void SettleAgainst(CEntity* other);
+    // SweepMove with the one entity left out of the way (ActorPhysics.cpp).
+    bool SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
+                           SCollisionHit* hit);
+    // The classification of the character's name that fight styles load with.
+    uint32_t GetStyleKind() const;
+    // The handle of the entity that last knocked the actor; 0 clears it.
+    void SetLastKnockedBy(uint32_t handle);
+    // Made a victim (CActor::SetVictim) within the last seconds.
+    bool WasVictimisedWithin(float seconds) const;
 };
 
 // The actor an entity is, or null; the casts test the class bits of the entity's factory.

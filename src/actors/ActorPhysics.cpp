@@ -70,6 +70,14 @@ SVec3 Unit(const SVec3& v)
 
 bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec3& allowed, SCollisionHit* hitOut)
 {
+    // The support moves with the actor and is left out, but the zone's static geometry,
+    // which the world entity stands for, is always in the way.
+    return SweepMoveIgnoring(start, move, walking, IsWorldEntity(GetSupport()) ? 0 : GetSupport(), allowed, hitOut);
+}
+
+bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
+                               SCollisionHit* hitOut)
+{
     allowed = move;
     CStaticQuery* query = CreateQueryAll(m_uHandle);
     if (!query) return false;
@@ -86,10 +94,7 @@ bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec
     GetCenter(centre);
     const SVec3 from = Add(start, Sub(centre, m_vOrigin));
     SCollisionHit* hit = nullptr;
-    // The support moves with the actor and is left out, but the zone's static geometry,
-    // which the world entity stands for, is always in the way.
-    const uint32_t support = IsWorldEntity(GetSupport()) ? 0 : GetSupport();
-    const bool found = RunQueryTrace(m_uHandle, support, from, move, hit, query) && hit;
+    const bool found = RunQueryTrace(m_uHandle, ignored, from, move, hit, query) && hit;
     SCollisionHit record = {};
     if (found) record = *hit;
     ReleaseQuery(query);

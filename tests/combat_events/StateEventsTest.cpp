@@ -434,6 +434,16 @@ TEST_F(StateEventsTest, ActorStateEvents)
             EXPECT_EQ(m_pHero->GetFlags().m_auWords[i], before.m_auWords[i]);
         EXPECT_TRUE(GetEventActorState(m_pHero)->m_bMovementStuck);
     }
+    // "ce_stop_movement" stops the owner; standing, it keeps its vertical speed.
+    {
+        CTestNode node("<FightMove Name='t'><trigger name='s' type='ce_stop_movement' time='0.1'/></FightMove>");
+        m_pHero->SetState(CActor::kSOnGround, true);
+        m_pHero->SetVelocity({80.0f, -60.0f, -5.0f});
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_EQ(m_pHero->GetVelocity().x, 0.0f);
+        EXPECT_EQ(m_pHero->GetVelocity().y, 0.0f);
+        EXPECT_EQ(m_pHero->GetVelocity().z, -5.0f);
+    }
     // "absolute" "horizontal" keeps the horizontal speed and replaces the vertical.
     {
         m_pHero->SetVelocity({10.0f, 20.0f, 30.0f});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorTeam.h"
 #include "actors/ActorTestSupport.h"
 #include "ai/IAI.h"
 #include "combat/CombatSystem.h"
@@ -269,11 +270,16 @@ TEST_F(VictimEventsTest, GrabFamilyAttacks)
     CActor* ahead = Foe(0.0f, -520.0f);
     CActor* behind = Foe(0.0f, -400.0f);
     ASSERT_TRUE(ahead && behind && ahead->GetBrain() && behind->GetBrain());
+    ResetAttackQueue();
     Make<CCEAtk>("ce_atk_taunt", "MaxRange='150' Arc='45'")->Execute(m_pHero, m_pHero);
     EXPECT_EQ(GetAi().GetBrainTarget(ahead->GetBrain()), m_pHero->GetHandle());
     EXPECT_NE(GetAi().GetBrainTarget(behind->GetBrain()), m_pHero->GetHandle());
+    EXPECT_EQ(GetCurrentTaunter(), 0u) << "no life, no place in the attacker queue";
     Make<CCEAtk>("ce_atk_taunt", "MaxRange='150' Arc='45' life='5'")->Execute(m_pHero, m_pHero);
     EXPECT_EQ(GetAi().GetBrainTarget(behind->GetBrain()), m_pHero->GetHandle());
+    // With a life the taunter leads the attacker queue for that long.
+    EXPECT_EQ(GetCurrentTaunter(), m_pHero->GetHandle());
+    ResetAttackQueue();
 
     // The self attack toward a share of health: 200 goes to 50; one already below half
     // dies outright with the kill mod; never less than 1.

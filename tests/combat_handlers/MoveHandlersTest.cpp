@@ -940,3 +940,22 @@ TEST_F(MoveHandlersTest, TakingOffStopsTheWalkButFlyingOnKeepsIt)
         EXPECT_EQ(m_pActor->HasMoveRequest(), flying) << flying;
     }
 }
+
+TEST_F(MoveHandlersTest, SmallRulesClearTheStuckMarksAndShowTheModel)
+{
+    // The stuck rule clears "nopickup", "nopush" and bit 7 of the first control-flag byte,
+    // leaving the byte's other bits.
+    m_pActor->SetEntityFlag(kFlagNoPickup, true);
+    m_pActor->SetEntityFlag(kFlagNoPush, true);
+    m_pActor->SetControlFlag(0, uint8_t(0x80 | 0x08), true);
+    GetCombatNodeHandler("ch_stuck")->OnExit(m_pActor);
+    EXPECT_FALSE(m_pActor->TestFlag(kFlagNoPickup));
+    EXPECT_FALSE(m_pActor->TestFlag(kFlagNoPush));
+    EXPECT_EQ(m_pActor->GetControlFlags(0), 0x08);
+
+    // An interrupted hiding node shows the model again.
+    m_pActor->SetModelHidden(true);
+    ASSERT_TRUE(m_pActor->IsModelHidden());
+    GetCombatNodeHandler("ch_restore_visible_on_interrupt")->OnExit(m_pActor);
+    EXPECT_FALSE(m_pActor->IsModelHidden());
+}

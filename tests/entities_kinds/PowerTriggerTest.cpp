@@ -80,6 +80,7 @@ TEST_F(PowerTrigger, EachKindActsOnlyOnItsOwnPower)
         {"special", kDmgSpecial, 0},
     };
     CActor* hero = SpawnHero(0, {300, 0, 0});
+    uint32_t last = 0;
     for (const SPower& trigger : powers)
         for (const SPower& power : powers)
         {
@@ -92,7 +93,10 @@ TEST_F(PowerTrigger, EachKindActsOnlyOnItsOwnPower)
             t->ReceiveDamage(attack, false, true, false);
             RunFor(0.02f);
             EXPECT_EQ(m_script.Count("acted()") - before, &trigger == &power ? 1 : 0);
+            last = t->GetHandle();
         }
+    // Each hit trigger became the hero's latest power target, the last one hit last.
+    EXPECT_EQ(hero->GetBestScoreHandle(), last);
 }
 
 TEST_F(PowerTrigger, BridgesFormFromTheAttack)

@@ -242,6 +242,46 @@ TEST_F(Projectile, HomingAndTheLobbedDirection)
     EXPECT_NEAR(VecLength(direction), 1.0f, 1e-4);
 }
 
+TEST_F(Projectile, HomingPicksTheOwnersTargetOrTheActorItHolds)
+{
+    CActor* owner = SpawnActor({0, -200, 0});
+    CActor* target = SpawnActor({400, 200, 0});
+    CActor* held = SpawnActor({400, -200, 0});
+    ASSERT_TRUE(owner && target && held);
+    const struct
+    {
+        const char* m_keys;
+        uint32_t m_uTarget, m_uHeld;
+        uint32_t m_uHoming;
+        bool m_bHomeTargetKept;
+    } cases[] = {{"hometarget=\"true\"", target->GetHandle(), 0, target->GetHandle(), true},
+                 // A target that names nothing clears "hometarget".
+                 {"hometarget=\"true\"", 0x7FFF0000u, 0, 0, false},
+                 {"homing=\"true\"", target->GetHandle(), held->GetHandle(), held->GetHandle(), false},
+                 {"homing=\"true\"", 0, 0, 0, false},
+                 {"", target->GetHandle(), held->GetHandle(), 0, false}};
+    for (const auto& c : cases)
+    {
+        owner->SetTargetHandle(c.m_uTarget);
+        owner->SetHeldEntity(c.m_uHeld);
+        CProjectileEntity* shot = Shot(c.m_keys, {200, 0, 0});
+        ASSERT_NE(shot, nullptr);
+        shot->SetOwner(owner->GetHandle());
+        shot->MoveWithGravity({0, 0, 0}, {0, 0, 0}, 0.02f);
+        SProjectileData* d = shot->GetData();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->m_uHomingTarget, c.m_uHoming) << c.m_keys;
+        EXPECT_EQ(d->Test(1, SProjectileData::kHomeTarget), c.m_bHomeTargetKept) << c.m_keys;
+        // The shot turns toward what it homes on: the target lies at +y, the held actor at -y.
+        if (c.m_uHoming)
+        {
+            EXPECT_EQ(shot->GetVelocity().y > 0.0f, c.m_uHoming == target->GetHandle()) << c.m_keys;
+        }
+        shot->Remove(nullptr, 0.0f, true);
+    }
+    owner->SetHeldEntity(0);
+}
+
 TEST_F(Projectile, TheExplosionHitsTheContactVictimAgainOnlyWhenAskedTo)
 {
     struct SCase

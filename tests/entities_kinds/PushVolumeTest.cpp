@@ -92,3 +92,33 @@ TEST_F(PushVolume, ALaunchPadFiresOnlyForAnActorStandingOnSomething)
     EXPECT_EQ(actor->GetSupport(), 0u);
     EXPECT_EQ(actor->GetPusher(), pad->GetHandle());
 }
+
+TEST_F(PushVolume, WhoIsPushedByMovementState)
+{
+    CActor* actor = SpawnActor({0, 0, 0});
+    ASSERT_NE(actor, nullptr);
+    // Standing needs a live support, flying the actor's flying bit.
+    const struct
+    {
+        const char* m_keys;
+        bool m_bGround, m_bFly, m_bJump;
+    } volumes[] = {{"", true, true, true},
+                   {"applytoonground=\"false\"", false, true, true},
+                   {"applytofly=\"false\"", true, false, true},
+                   {"applytojump=\"false\"", true, true, false}};
+    LoadDefinitionsXml("<entity name=\"floor_d\" classname=\"gameent\"/>");
+    CEntity* floor = SpawnEntity("floor_d", "floor_d", {0, 0, -10}, {0, 0, 0}, 0);
+    ASSERT_NE(floor, nullptr);
+    for (const auto& v : volumes)
+    {
+        CPushEntity* push = Push(v.m_keys);
+        actor->SetFlying(false);
+        actor->SetSupport(floor->GetHandle());
+        EXPECT_EQ(push->CanPush(*actor), v.m_bGround) << v.m_keys;
+        actor->SetFlying(true);
+        EXPECT_EQ(push->CanPush(*actor), v.m_bFly) << v.m_keys << " flying";
+        actor->SetFlying(false);
+        actor->SetSupport(0);
+        EXPECT_EQ(push->CanPush(*actor), v.m_bJump) << v.m_keys << " jumping";
+    }
+}

@@ -67,3 +67,29 @@ TEST_F(Tornado, ItPullsEveryTenthOfASecond)
     EXPECT_NEAR(crate->GetVelocity().z, 450.0f, 150.0f);
     EXPECT_GE(crate->GetVelocity().z, 150.0f);
 }
+
+TEST_F(Tornado, AFreshVictimIsNotHitAgainWithinAThirdOfASecond)
+{
+    CProjectileTornadoEntity* tornado = Make("");
+    CActor* attacker = SpawnActor({-300, 0, 0});
+    CActor* victim = SpawnActor({30, 0, 0});
+    ASSERT_TRUE(tornado && attacker && victim);
+    attacker->SetTeam(kFlagTeamHero);
+    victim->SetTeam(kFlagTeamEnemy);
+    victim->SetMaxHealth(100.0f);
+    victim->SetHealth(100.0f);
+    SAttackInfo attack = {};
+    attack.hAttacker = attacker->GetHandle();
+    attack.fDamage = 30.0f;
+    tornado->SetAttackInfo(attack);
+    // Made a victim just now: spared.
+    attacker->SetVictim(victim->GetHandle());
+    tornado->ThrowStuff();
+    EXPECT_EQ(victim->GetHealth(), 100.0f);
+    // A third of a second later it is hit.
+    RunFor(0.35f);
+    attacker->SetVictim(0);
+    const float before = victim->GetHealth();
+    tornado->ThrowStuff();
+    EXPECT_LT(victim->GetHealth(), before);
+}

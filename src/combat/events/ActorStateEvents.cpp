@@ -99,10 +99,8 @@ void CCESetFlags::Execute(CActor* owner, CActor*)
     for (int32_t i = 0; i < 4; ++i)
         flags.m_auWords[i] = reset ? flags.m_auWords[i] & ~m_auMask[i] : flags.m_auWords[i] | m_auMask[i];
     owner->SetFlagWords(flags);
-    if (reset && (m_auMask[0] & 1u) && !(m_uOptions & kNoFindSafeLocation) && GetEntity(owner->GetOwner()))
-    {
-        // TODO(actors): CActor::SettleAgainst (the owner) moves the actor out of its owner.
-    }
+    if (reset && (m_auMask[0] & 1u) && !(m_uOptions & kNoFindSafeLocation))
+        owner->SettleAgainst(GetEntity(owner->GetOwner()));
 }
 
 // ---- Visibility, invulnerability, lying on the ground ------------------------------

@@ -273,9 +273,9 @@ void CCEUse::Execute(CActor* owner, CActor*)
     if (owner) owner->UseObject();
 }
 
-void CCEStopMovement::Execute(CActor*, CActor*)
+void CCEStopMovement::Execute(CActor* owner, CActor*)
 {
-    // TODO(actors): the owner's movement stops (CActor::StopMovement).
+    if (owner) owner->StopMovement();
 }
 
 bool CCEBrannocLightningInit::ParseKey(const char* key, const char* value)

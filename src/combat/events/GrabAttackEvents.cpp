@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorGrab.h"
+#include "actors/ActorTeam.h"
 #include "ai/IAI.h"
 #include "characters/CharacterStyles.h"
 #include "collision/CollisionHit.h"
@@ -288,7 +289,7 @@ bool CCEAtkTaunt::Fire(SAttackRequest& request)
     CActor* actor = request.pActor;
     if (!GetData() || !actor) return false;
     const float life = ResolveTalentValueFloat(m_life, GetCharacterRecordOf(actor), GetChargeLevel(actor), nullptr);
-    // TODO(actors): the actor joins the attacker queue for the life (QueueAttacker).
+    if (life > 0.0f) QueueAttacker(actor->GetHandle(), life);
     const bool result = CCEAtk::Fire(request);
     CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, actor->GetHandle());
     if (!query) return result;

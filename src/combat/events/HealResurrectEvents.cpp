@@ -538,7 +538,7 @@ void CCESetupAllyResurrect::Execute(CActor* owner, CActor* sponsor)
             ClearBodyFlags(candidate, false);
             if (!moveNext)
             {
-                // TODO(actors): CActor::SettleAgainst (the candidate itself) settles it.
+                candidate->SettleAgainst(candidate);
                 found = true;
             }
             else

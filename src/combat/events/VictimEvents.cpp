@@ -290,8 +290,7 @@ void CCEVictim::Execute(CActor* owner, CActor* sponsor)
     }
     const bool nonHumanoid = IsNonHumanoid(victim);
     if (!m_f.interaction.empty() && (m_f.nonHumanoidNodeName.empty() || !nonHumanoid))
-        // TODO(actors): the style kind of the sponsor's character (CActor::GetStyleKind).
-        victim->SetNodeSetName(0, m_f.interaction, (m_f.uFlags2 & kEndInteractionOnIdle) != 0);
+        victim->SetNodeSetName(sponsor->GetStyleKind(), m_f.interaction, (m_f.uFlags2 & kEndInteractionOnIdle) != 0);
 
     CCombatNode* node = nullptr;
     const int32_t victimTeam = victim->GetTeam();
@@ -347,8 +346,8 @@ void CCEVictim::Execute(CActor* owner, CActor* sponsor)
     else if (m_f.uFlags & kVictimFacesAway)
         victim->SetAngles(attacker->GetAngles());
     if (slideMove || m_f.sForward == -1) return;
-    // TODO(actors): the facing vector of the actor's model (CActor::GetFacingVector).
-    const SVec3 f = Unit(AnglesToDirection(attacker->GetAngles()));
+    SVec3 facing;
+    const SVec3 f = Unit(CActor::GetFacingVector(attacker, facing));
     const SVec3 s = Unit(Cross(f, {0.0f, 0.0f, 1.0f}));
     const SVec3 place = Add(Add(attacker->GetOrigin(), Scale(f, float(m_f.sForward))),
                             Add(Scale(s, float(m_f.sSide)), {0.0f, 0.0f, float(m_f.sVertical)}));

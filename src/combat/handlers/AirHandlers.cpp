@@ -314,7 +314,7 @@ void ArmRollAttack(CActor* actor, bool airborne)
             attack.uDamageMods = (attack.uDamageMods | kModTrip) & ~kModAutoKnockback;
     }
     attack.iAttackId = GetCombatSystem().NextAttackId();
-    // TODO(actors): the actor's last-knocked-by handle becomes none.
+    actor->SetLastKnockedBy(0);
 }
 } // namespace
 

@@ -154,7 +154,7 @@ void CCHStuck::OnMotionMark(CActor* actor)
     if (!actor) return;
     actor->SetEntityFlag(kFlagNoPickup, false);
     actor->SetEntityFlag(kFlagNoPush, false);
-    // TODO(actors): control-flag bit 7 of the actor is cleared.
+    actor->SetControlFlag(0, uint8_t(1u << 7), false);
 }
 
 void CCHStuck::OnExit(CActor* actor)
@@ -190,7 +190,7 @@ bool CCHTeamVorkan::ChooseNextNode(CActor* actor, const SActorControl* control)
     const uint32_t lead = GetGameObject().GetVorkanChainLead(actor->GetHandle());
     if (lead != actor->GetHandle() || !special) return CCombatNodeHandler::ChooseNextNode(actor, control);
     actor->SetNextNode(special);
-    // TODO(actors): CActor::SayVorkan(false), the leader's call-out.
+    actor->SayVorkan(false);
     // Each team-special event among the first 30 of the current node sets the world speed
     // for 999 s.
     if (CCombatNode* current = actor->GetCurrentNode())
@@ -205,9 +205,9 @@ void CCHTeamVorkan::OnExit(CActor* actor)
     if (actor) GetGameObject().VorkanModeHelper(actor->GetHandle());
 }
 
-void CCHRestoreVisibleOnInterrupt::OnExit(CActor*)
+void CCHRestoreVisibleOnInterrupt::OnExit(CActor* actor)
 {
-    // TODO(actors): CActor::SetModelHidden(false) shows the model and its decal again.
+    if (actor) actor->SetModelHidden(false);
 }
 
 void CCHAbortNode::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* params)

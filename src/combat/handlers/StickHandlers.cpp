@@ -62,7 +62,7 @@ void CCHMorwickSpinningTop::OnEnter(CActor* actor, const SActorControl* control,
     const SVec3 facing = AnglesToDirection(actor->GetAngles());
     SetSpinHeading(actor, {-facing.x, -facing.y, -facing.z});
     actor->SetNodeEntryTime(GetGameTime());
-    // TODO(actors): the actor's last-knocked-by handle becomes none.
+    actor->SetLastKnockedBy(0);
 }
 
 void CCHMorwickSpinningTop::Update(CActor* actor, const SActorControl*)

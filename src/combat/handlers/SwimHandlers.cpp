@@ -141,7 +141,7 @@ bool CCHMoveSwim::ChooseNextNode(CActor* actor, const SActorControl* control)
             MutableControl(control)->m_uPlayFlags |= kRequestReEnter;
             return true;
         }
-        // TODO(actors): CActor::SayNoPower, the no-power voice line.
+        actor->SayNoPower();
         PlayPowerErrorSound();
         return false;
     }

@@ -44,7 +44,7 @@ void EndFlightFactors(CActor* actor)
 
 void ClearThrower(CActor* actor)
 {
-    if (SCombatState* state = actor->GetCombatState()) state->m_uThrower = 0;
+    actor->SetLastKnockedBy(0);
 }
 
 bool Choose(CActor* actor, int32_t action)

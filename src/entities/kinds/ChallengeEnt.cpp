@@ -280,7 +280,7 @@ void CChallengeEntity::Isolate(bool on, CActor* challenger)
             flags.Assign(kFlagNoCollide, on);
             actor->SetFlagWords(flags);
             actor->MoveAttached();
-            // TODO(actors): CActor::SetNoTarget (on) holds or releases the actor's brain.
+            actor->SetNoTarget(on);
         }
         ReleaseOrder(order);
     }

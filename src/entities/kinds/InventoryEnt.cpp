@@ -243,14 +243,15 @@ CActor* CInventoryEntity::ChooseReceiver(CEntity* activator) const
 bool CInventoryEntity::RaiseSpecialMeter(CActor* receiver)
 {
     CActor* meterHero = receiver;
-    // TODO(actors): the special meter's ready test and whether an actor can hold one.
-    if (meterHero->GetSpecialMeter() >= 1.0f)
+    if (meterHero->IsSpecialMeterReady())
     {
         meterHero = nullptr;
         for (int32_t i = 0; i < kHeroes; ++i)
         {
             CActor* hero = Hero(i);
-            if (!hero || hero == receiver || hero->IsDead() || hero->GetSpecialMeter() >= 1.0f) continue;
+            if (!hero || hero == receiver || hero->IsDead() || hero->IsSpecialMeterReady() ||
+                !hero->TestState(CActor::kSSpecialAllowed))
+                continue;
             meterHero = hero;
             if (!hero->IsAiControlled()) break;
         }
@@ -289,7 +290,7 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
         {
             g_iFullText = GetHud().AddFloatingText(g_iFullText, GetStrings().Get(kInventoryFullText),
                                                    0xFFCCCCCCu, 0.75f);
-            // TODO(actors): the receiver complains (its no-work line).
+            receiver->SayNoWork();
             GetMenuMgr().PlayUISound(7);
         }
         if (automatic) ReleaseWorldItem(m_uSlot);

@@ -74,8 +74,8 @@ bool CPickupWeaponEntity::BeginInteraction(uint32_t userHandle, int32_t, bool)
     {
         actor->SetOwner(m_uHandle);
         actor->CancelClearOwner();
-        // TODO(actors): an actor that already holds a weapon (its weapon handle is not -1)
-        // drops it first with CActor::DropWeapon (zero vectors, no flags).
+        // A weapon already held is dropped first.
+        if (actor->GetCurrentWeapon() != -1) actor->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
     }
     ScheduleEntityEvent(this, &m_checkOwnerEvent, 0.0f);
     ClearOwnerAfter(10.0f);

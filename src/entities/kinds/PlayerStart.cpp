@@ -85,7 +85,7 @@ bool CPlayerStartEntity::PlaceHero(CEntity* hero, int32_t slot, handle_str<3>& p
         if (previousZone.empty()) previousZone = m_previousZone;
         if (previousLink.empty()) previousLink = m_previousLink;
     }
-    // TODO(actors): an actor hero gets its timed update with the flag set and 0.1.
+    if (CActor* actor = AsActor(hero)) actor->TimedUpdate(0.1f, true);
     TryAct(hero, 0.0f, false, nullptr);
     return true;
 }

@@ -167,8 +167,8 @@ void CPowerTriggerEntity::ReceiveDamage(SAttackInfo& attack, bool playEffects, b
     FireAttackEventTag(attack, attacker);
     if (m_iReactPower == kReactPush || m_iReactPower == kReactAcrobat) return;
     if ((attacker && attacker->IsAiControlled()) || IsLinkedTo(attack.hAttacker) || m_fHealth <= 0.0f) return;
-    // TODO(actors): the attacker records the trigger as its latest power target
-    // (CActor::SetBestScore with the trigger's handle and the game time).
+    // The attacker records the trigger as its latest power target.
+    if (attacker) attacker->SetBestScore(m_uHandle, GetGameTime());
 
     const int32_t level = PowerLevel(m_iReactPower, attack);
     if (m_iReactPower == kReactBridge)

@@ -361,8 +361,10 @@ void CProjectileEntity::OnContact(CEntity* touched, const SCollisionHit* hit)
                 GetCombatSystem().HitVictim(attacker, touched, attack, false))
             {
                 d.m_uLastVictim = touched->GetHandle();
-                // TODO(actors): put a live victim into the attacker's node named by the
-                // contact node (CActor::FindNode, CActor::TryEnterNode).
+                // A live victim is put into the attacker's node named by the contact node.
+                if (touchedActor && touchedActor->IsAlive() && !d.m_contactNode.empty())
+                    if (CCombatNode* node = attacker->FindNode(d.m_contactNode))
+                        touchedActor->TryEnterNode(node, -1, -1.0f, 0, false, false, 0);
             }
         }
         else if (CPhysicalEntity* body = AsPhysicalEntity(touched))
@@ -396,8 +398,7 @@ void CProjectileEntity::OnContact(CEntity* touched, const SCollisionHit* hit)
     if (d.m_fBounce != 0.0f && !touchedActor) return;
     if (touched->GetHandle() == d.m_uHomingTarget)
     {
-        // TODO(actors): go on only while the actor was made a victim within 0.5 s.
-        if (!touchedActor) return;
+        if (!touchedActor || !touchedActor->WasVictimisedWithin(kRepeatVictimTime)) return;
     }
     d.m_uHomingTarget = touched->GetHandle();
 }
@@ -429,7 +430,8 @@ void CProjectileEntity::Detonate(const SCollisionHit* hit)
                 body->SetVelocity({0.0f, 0.0f, 0.0f});
                 body->TimedUpdate(-1.0f, false);
             }
-            // TODO(actors): a spawned actor enters its "spawn_in" combat node when it has one.
+            if (CActor* actor = AsActor(spawned))
+                if (CCombatNode* node = actor->FindNode("spawn_in")) actor->ChangeNode(node, true, -1);
         }
     }
     SAttackInfo area;

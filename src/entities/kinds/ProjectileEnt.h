@@ -149,6 +149,8 @@ class CProjectileEntity : public CPhysicalEntity
   public:
     static CEntityFactory<CProjectileEntity, CPhysicalEntity> s_factory;
     static constexpr float kStepInterval = 0.0167f;
+    // A victim made so within this many seconds still counts as the same contact.
+    static constexpr float kRepeatVictimTime = 0.5f;
 
     CProjectileEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                       const SVec3& angles);

@@ -55,9 +55,18 @@ void CProjectileEntity::Home()
     if (!d.m_uHomingTarget &&
         (d.Test(1, SProjectileData::kHomeTarget) || d.Test(1, SProjectileData::kHoming)) && AsActor(owner))
     {
-        // TODO(actors): the owner's target (CActor::SetTarget) with "hometarget", the actor
-        // the owner holds with "homing"; until actors keep targets there is none.
-        d.Set(1, SProjectileData::kHomeTarget, false);
+        // "hometarget" follows the owner's target while it lives; "homing" the actor the
+        // owner holds.
+        const CActor* shooter = AsActor(owner);
+        if (d.Test(1, SProjectileData::kHomeTarget))
+        {
+            if (GetEntity(shooter->GetTarget()))
+                d.m_uHomingTarget = shooter->GetTarget();
+            else
+                d.Set(1, SProjectileData::kHomeTarget, false);
+        }
+        if (!d.m_uHomingTarget && d.Test(1, SProjectileData::kHoming) && AsActor(GetEntity(shooter->GetHeldEntity())))
+            d.m_uHomingTarget = shooter->GetHeldEntity();
     }
     CEntity* target = d.m_uHomingTarget ? GetEntity(d.m_uHomingTarget) : nullptr;
     if (!target || d.Test(0, SProjectileData::kPierce)) return;

@@ -3,9 +3,11 @@
 #include "entities/kinds/PushEnt.h"
 
 #include <cmath>
+#include <strings.h>
 
 #include "actors/Actor.h"
 #include "ai/IAI.h"
+#include "combat/nodes/FightStyle.h"
 #include "core/Clock.h"
 #include "entities/EntityDefinitions.h"
 #include "game/map/Map.h"
@@ -20,10 +22,9 @@ bool IsOnGround(const CActor& actor)
 {
     return actor.GetSupport() && GetEntity(actor.GetSupport()) != nullptr;
 }
-// TODO(actors): the actor's flying state bit; until actors fly, none does.
-bool IsFlying(const CActor&)
+bool IsFlying(const CActor& actor)
 {
-    return false;
+    return actor.IsFlying();
 }
 } // namespace
 
@@ -81,8 +82,13 @@ bool CPushEntity::CanPush(const CActor& actor) const
     if (!(m_uPushFlags & kApplyOnGround) && onGround) return false;
     if (!(m_uPushFlags & kApplyFly) && flying) return false;
     if (!(m_uPushFlags & kApplyJump) && !onGround && !flying) return false;
-    // TODO(actors): the climbing, swimming and push-pull fight styles of layer 5 of the
-    // actor's combat state, refused without "applytoclimb", "applytoswim", "applytopushpull".
+    // The interaction style of the actor's override layer: climbing, swimming and
+    // push-pull refuse the push without their own flags.
+    const CFightStyle* style = actor.GetOverrideStyle();
+    const char* name = style ? style->GetPathName()->c_str() : "";
+    if (!(m_uPushFlags & kApplyClimb) && strcasecmp(name, "data/fightstyles/interact_climbing") == 0) return false;
+    if (!(m_uPushFlags & kApplySwim) && strcasecmp(name, "data/fightstyles/interact_swimming") == 0) return false;
+    if (!(m_uPushFlags2 & kApplyPushPull) && strcasecmp(name, "data/fightstyles/interact_pushpull") == 0) return false;
     return true;
 }
 

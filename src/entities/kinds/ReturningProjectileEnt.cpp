@@ -137,10 +137,11 @@ void CReturningProjectileEntity::OnContact(CEntity* touched, const SCollisionHit
     if (m_pData)
     {
         m_pData->Set(3, SProjectileData::kTouched, true);
-        // A new actor is a new attack.
-        // TODO(actors): an actor still within 0.5 s of its victim time (CActor::SetVictim)
-        // counts as the same contact; until then only the last victim does.
-        if (AsActor(touched) && touched->GetHandle() != m_pData->m_uLastVictim) ++m_pData->m_direct.iAttackId;
+        // A new actor is a new attack; the last victim still within 0.5 s of its victim
+        // time is the same contact.
+        if (CActor* actor = AsActor(touched))
+            if (touched->GetHandle() != m_pData->m_uLastVictim || !actor->WasVictimisedWithin(kRepeatVictimTime))
+                ++m_pData->m_direct.iAttackId;
     }
     CProjectileEntity::OnContact(touched, hit);
 }

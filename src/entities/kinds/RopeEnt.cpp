@@ -27,6 +27,12 @@ void CRopeEntity::ApplyStyle(CActor* user)
     user->SetNodeSetName(GetPoolId(), GetInteractionName(), true);
 }
 
+CCombatNode* CRopeEntity::FindRopeNode(CActor* user) const
+{
+    const SInteractionRecord* record = GetRecord();
+    return record && !record->m_node.empty() ? user->FindNode(record->m_node) : nullptr;
+}
+
 void CRopeEntity::Grab(CActor* hero)
 {
     hero->SetOwner(m_uHandle);
@@ -36,7 +42,7 @@ void CRopeEntity::Grab(CActor* hero)
     CancelClearOwner();
     // TODO(entities): CGameEntity::ComputeAttachPoint attaches the hero at the "grab1" marker.
     ApplyStyle(hero);
-    // TODO(actors): CActor::EnterNode enters the rope's interaction node at once.
+    if (CCombatNode* node = FindRopeNode(hero)) hero->EnterNode(nullptr, node, -1, -1.0f, 0, false, false, -1.0f);
     const SVec3 rope = AnglesToDirection(m_vAngles);
     const SVec3 facing = AnglesToDirection(hero->GetAngles());
     const bool reversed = rope.x * facing.x + rope.y * facing.y + rope.z * facing.z < 0.0f;
@@ -78,7 +84,8 @@ void CRopeEntity::CheckPotentialUsers()
         else
         {
             if (user->GetCombatState() && !user->GetOverrideStyle()) ApplyStyle(user);
-            // TODO(actors): CActor::ChangeNode to the rope's interaction node when it is not current.
+            if (CCombatNode* node = FindRopeNode(user); node && node != user->GetCurrentNode())
+                user->ChangeNode(node, true, -1);
             const float dt = GetGame()->GetFrameTime();
             const bool moved = grab.x != m_vLastGrab.x || grab.y != m_vLastGrab.y || grab.z != m_vLastGrab.z;
             if (dt > 0.0f && moved)

@@ -34,6 +34,8 @@ class CRopeEntity final : public CInteractEntity
     void Grab(CActor* hero);
     // The rope's interaction style on the user's override layer.
     void ApplyStyle(CActor* user);
+    // The node of the rope's interaction record in the user's styles, or null.
+    class CCombatNode* FindRopeNode(CActor* user) const;
 
     COnlyOneEvent<CRopeEntity, ECheckPotentialUsers> m_checkEvent;
     SVec3 m_vLastGrab;

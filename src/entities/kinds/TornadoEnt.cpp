@@ -18,6 +18,9 @@ CEntityFactory<CProjectileTornadoEntity, CProjectileEntity> CProjectileTornadoEn
 
 namespace
 {
+// An actor made a victim more recently than this is not hit again.
+constexpr float kRehitTime = 0.33f;
+
 float Dot(const SVec3& a, const SVec3& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
@@ -91,12 +94,15 @@ void CProjectileTornadoEntity::ThrowStuff()
             {
                 const SVec3& v = actor->GetVelocity();
                 actor->SetVelocity({v.x + 50.0f * fling.x, v.y + 50.0f * fling.y, v.z + 200.0f});
-                // TODO(actors): an actor with an "airspin" node that is not current loses its
-                // support and enters it (CActor::TryEnterNode).
+                if (CCombatNode* spin = actor->FindNode("airspin"); spin && spin != actor->GetCurrentNode())
+                {
+                    actor->SetSupport(0);
+                    actor->TryEnterNode(spin, -1, -1.0f, 0, false, false, 0);
+                }
             }
-            if (AsActor(attacker))
+            // A victim is hit again once its victim time is 0.33 s old.
+            if (AsActor(attacker) && !actor->WasVictimisedWithin(kRehitTime))
             {
-                // TODO(actors): only a victim whose victim time is at least 0.33 s old is hit again.
                 attack.iAttackId = GetCombatSystem().NextAttackId();
                 hit = GetCombatSystem().HitVictim(attacker, actor, attack, true) || hit;
             }
