@@ -2,14 +2,19 @@
 // meter only while power slot 3 names a move of the hero's style that accepts the hero,
 // and the hero's damaging hits on a foe then fill it.
 #include <string>
+#include <vector>
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/TalentSystem.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
+#include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -54,7 +59,22 @@ TEST_F(SpecialMeterGame, SlotThreeAllowsTheMeterOnlyForAMoveOfTheStyleThatAccept
         const char* text;
         bool allowed;
     };
+    // A move whose requirement refuses the hero and that names no fallback, on the hero's
+    // override layer.
+    const std::string xml = "<FightingStyle><FightMove Name=\"t_refused_special\">"
+                            "<require cat=\"character\" item=\"nobody_yet\"/></FightMove></FightingStyle>";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("t_refused", bytes.data(), int32_t(bytes.size())));
+    CFightStyle* layer = GetCombatStyles().FindStyle("data/fightstyles/grubling");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(ParseFightStyleDocument(layer, document));
+    ASSERT_NE(layer->FindNode(handle_str<3>("t_refused_special")), nullptr);
+    ASSERT_TRUE(m_pHero->SetOverrideStyle(layer, true));
     const Case cases[] = {
+        {"t_refused_special", false}, // refused, with nothing to fall back to
         {"ashblade_vorkan", true},    // a move of the style with no requirement
         {"ashblade_finisher", true},  // refused, it falls back to a move that accepts
         {"no_such_move", false},      // no move of that name
