@@ -246,8 +246,9 @@ void CActor::UpdateFacing(SActorControl& control)
         else
             SetYaw(desired);
     }
-    // TODO(actors): with no stick a player's actor sets its yaw again (ending a turn the
-    // physics step would otherwise carry on) once the physics step turns actors.
+    // With no stick (or after a braking reversal) an actor not under AI control sets its yaw
+    // again, which keeps it wrapped into [-pi, pi].
+    if (control.m_fStick == 0.0f && !IsAiControlled()) SetYaw(GetAngles().z);
 }
 
 void CActor::StartNextNode(SActorControl& control)

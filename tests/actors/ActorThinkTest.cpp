@@ -260,6 +260,25 @@ TEST_F(ActorThinkTest, TheTimeScaleBrakingTurnAndFriction)
         EXPECT_EQ(std::fabs(hero->GetAngles().z) > 3.0f, c.m_bTurns) << c.m_fSpeed;
     }
 
+    // With no stick a hero the player steers sets its yaw again, wrapped into [-pi, pi] and
+    // facing the same way; an AI actor without a target leaves its yaw alone.
+    CActor* brute = Actor("ash_grunt", false);
+    ASSERT_NE(brute, nullptr);
+    brute->SetAiControlled(true);
+    const struct
+    {
+        CActor* m_pActor;
+        float m_fYaw, m_fAfter;
+    } kIdle[] = {{hero, 7.0f, 7.0f - 2.0f * 3.1415927f}, {hero, -1.0f, -1.0f}, {brute, 7.0f, 7.0f}};
+    for (const auto& c : kIdle)
+    {
+        c.m_pActor->SetAngles({0.0f, 0.0f, c.m_fYaw});
+        SActorControl control;
+        control.m_fDt = 0.01f;
+        c.m_pActor->UpdateFacing(control);
+        EXPECT_NEAR(c.m_pActor->GetAngles().z, c.m_fAfter, 1e-4f) << c.m_fYaw;
+    }
+
     // Friction: 8 on a support, the zone's air friction in the air, the 50 floor, the stop.
     const float air = 3.0f;
     GetMap().SetAirFriction(&air);

@@ -93,7 +93,16 @@ TEST_F(GameTest, DemoZoneActorsThinkThroughTheirBrains)
         const float dy = hero->GetOrigin().y - start->GetOrigin().y;
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), 60.0f, 0.5f);
         EXPECT_NEAR(hero->GetOrigin().z, start->GetOrigin().z + 6.0f, 0.5f);
+        EXPECT_FLOAT_EQ(hero->GetAngles().z, start->GetAngles().z) << "facing as the start does";
     }
+    // The start faces north. The lead hero, left without a stick, sets its yaw again each
+    // control pass: a turn given a full extra circle comes back into [-pi, pi], still north.
+    EXPECT_NEAR(start->GetAngles().z, 1.5707964f, 1e-6f);
+    CActor* lead = AsActor(GetEntity(game.GetHero(0)));
+    ASSERT_NE(lead, nullptr);
+    lead->SetAngles({0.0f, 0.0f, 1.5707964f + 6.2831853f});
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    EXPECT_NEAR(lead->GetAngles().z, 1.5707964f, 1e-4f);
 
     uint32_t worldHandle = 0;
     CEntity* world = GetWorld()->GetEntity(GetWorld()->GetWorldEntityHandle(worldHandle));

@@ -118,7 +118,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
     EXPECT_STREQ(GetWorld()->FindEntityByName("gate_lever_1")->GetTypeName(), "actionent");
     const CEntity* waystone = GetWorld()->FindEntityByName("waystone_west");
     EXPECT_FLOAT_EQ(waystone->GetOrigin().x, -600.0f);
-    EXPECT_FLOAT_EQ(waystone->GetAngles().z, 90.0f);
+    EXPECT_FLOAT_EQ(waystone->GetAngles().z, 1.5707964f);
 
     // The inverted box is swapped, the flat one given a thickness.
     const SZoneLoadRecord::SSpawned* lantern = FindSpawned("lantern_east");
