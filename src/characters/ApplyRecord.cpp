@@ -10,6 +10,7 @@
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
 #include "characters/items/ItemInstance.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Clock.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
@@ -250,8 +251,10 @@ void SCharacterRecord::ApplyToActor(CActor* actor, SActorList* given)
     if (m_pStats) m_pStats->SetItemListDirty(false);
     FillDefaultPowers();
     if (!keep) return;
-    // TODO(actors): the special-meter-allowed bit follows whether power slot 3's text
-    // names a combat node of the actor that accepts it (CActor::FindNode).
+    // The special meter is allowed only while power slot 3 names a combat node of the
+    // actor's styles that accepts the actor.
+    const CCombatNode* special = actor->FindNode(GetPowerName(3));
+    actor->SetState(CActor::kSSpecialAllowed, special && special->MeetsRequirements(actor, false));
     if (actor->IsSpecialMeterReady() && GetPowerupAllocation().ArePowerupsLoaded() && !GetClock().IsPaused())
         AttachSourceless(actor, GetPowerupAllocation().GetSharedPowerup(1));
     if (actor->IsUndying()) return;

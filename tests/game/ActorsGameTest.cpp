@@ -112,10 +112,10 @@ TEST_F(GameTest, ThePlayersHeroInTheDemoZoneFillsItsSpecialMeterAndTheFoesDoNot)
     ASSERT_NE(grunt, nullptr);
     SetFirstMomentumTipShown(false);
 
-    // The meter is allowed once the record's special power is applied.
-    EXPECT_FLOAT_EQ(hero->AddSpecialMeter(0.5f), 0.0f);
-    EXPECT_FLOAT_EQ(hero->GetSpecialMeter(), 0.0f);
-    hero->SetState(CActor::kSSpecialAllowed, true);
+    // The record the running game applies allows the hero's meter through its slot 3
+    // special; the foe's is forced on to show that its team alone keeps it empty.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_TRUE(hero->TestState(CActor::kSSpecialAllowed));
     grunt->SetState(CActor::kSSpecialAllowed, true);
     for (int32_t hit = 0; hit < 6; ++hit)
     {

@@ -25,11 +25,18 @@ TEST_F(LoneHeroGame, AnAiDrivenHeroReadsItsPowersFromTheMovesItsNodeChainsTo)
     ASSERT_NE(attack, nullptr);
     hero->SetCurrentNode(attack);
 
-    // The demo record's first power has no move of its own: no slot counts.
+    // The demo record's slot 3 special is a move of the style the AI may use, of no AI
+    // kind: it counts, with no capability.
+    brain->RefreshPowerInfo();
+    EXPECT_EQ(brain->mPowerFlags[3], 0u);
+    EXPECT_FALSE(brain->mFlagsH & (1u << 6)) << "the special counts";
+    // The first power has no move of its own: with slot 3 emptied no slot counts.
+    record->SetPowerName(3, "");
     brain->RefreshPowerInfo();
     for (int32_t slot = 0; slot < 4; ++slot)
         EXPECT_EQ(brain->mPowerFlags[slot], 0u) << slot;
     EXPECT_TRUE(brain->mFlagsH & (1u << 6)) << "no power counts";
+    record->SetPowerName(3, "ashblade_vorkan");
 
     // "ember_wave": an area power the AI may use, six seconds apart.
     record->SetPowerName(0, "ember_wave");
