@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorTeam.h"
 #include "actors/BoltOn.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "characters/CharacterRecord.h"
 #include "entities/RenderEffects.h"
@@ -140,8 +141,7 @@ bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, 
     m_flags.Clear(33);
     PublishFlags();
     // TODO(entities): cancel a pending activation and clear the game entity's two timers.
-    // TODO(fx): a sound id other than -1 plays as a 3D sound at the actor.
-    (void)soundId;
+    if (soundId != -1) GetSoundSystem()->Play3D(soundId, GetOrigin(), 1.0f, 0.0f, 1300.0f, 150.0f);
     CActorResurrectArgs args;
     args.m_pNode = node;
     args.m_fFraction = fraction;

@@ -122,6 +122,22 @@ TEST_F(ActorTest, APlayersHeroFarBelowZeroIsResurrectedOnlyWhenForced)
     EXPECT_FLOAT_EQ(enemy->GetHealth(), enemy->GetMaxHealth() * 0.5f);
 }
 
+// A resurrection given a sound plays it at the actor as it is scheduled; -1 plays nothing.
+TEST_F(ActorTest, AResurrectionWithASoundPlaysItAtTheActor)
+{
+    CNamedSounds sounds;
+    SetSoundSystem(&sounds);
+    CActor* enemy = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetHealth(-1.0f);
+    EXPECT_TRUE(enemy->ScheduleResurrection(0.1f, -1, 0.5f, 0, nullptr, false));
+    EXPECT_TRUE(sounds.m_played.empty());
+    const int32_t rise = sounds.GetSoundId("rise", 0, 0);
+    EXPECT_TRUE(enemy->ScheduleResurrection(0.1f, rise, 0.5f, 0, nullptr, false));
+    EXPECT_EQ(sounds.Count("rise"), 1);
+    SetSoundSystem(nullptr);
+}
+
 namespace
 {
 CNullRigidAnimCtrl* ClawTrack(CActor* actor, int32_t slot)
