@@ -591,12 +591,15 @@ int32_t CFileMgr::FileLoadMalloc(const char* name, void** buffer)
     }
     if (!name[0]) return -1;
     // A packed archive entry expands straight into the new buffer; anything else, and an
-    // entry that does not read, goes through an open.
+    // entry that does not read, goes through an open. The buffer is not cleared first:
+    // the entry fills all of it but the terminator, and an entry that does not read gives
+    // the buffer back.
     SFolderArchiveEntry entry;
     if (buffer && FindArchivedEntry(name, entry))
     {
         const int64_t size = FolderArchiveEntrySize(entry);
-        auto* data = size >= 0 ? static_cast<uint8_t*>(MemAllocZeroed(uint32_t(size) + 1)) : nullptr;
+        Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
+        auto* data = size >= 0 && pool ? static_cast<uint8_t*>(pool->allocate(size_t(size) + 1)) : nullptr;
         if (data && FolderArchiveReadInto(entry, data, uint32_t(size)))
         {
             data[size] = 0;
