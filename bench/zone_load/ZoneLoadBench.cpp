@@ -68,7 +68,6 @@ const char* const kZoneFiles[] = {
     "effects/ember_lance_beam.xmlb",
     "effects/weapons/demo_gun_impact.xmlb",
     "effects/weapons/demo_gun_muzzle.xmlb",
-    "effects/fx/laser_beam.xmlb",
     "effects/fx/water_ripple.xmlb",
     "effects/fx/water_splash.xmlb",
     "effects/fx/water_wake.xmlb",
