@@ -1,19 +1,44 @@
 #include "core/KeyIndex.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "core/Text.h"
 
-// FNV-1a over the lower-cased bytes: keys that compare equal ignoring case hash alike.
+namespace
+{
+// Eight bytes with 'A'-'Z' turned to 'a'-'z' and every other byte as it was.
+inline uint64_t FoldCase(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = bytes & ~kHigh;
+    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = atLeastA & ~aboveZ & ~bytes & kHigh;
+    return bytes | upper >> 2;
+}
+} // namespace
+
+// A multiplicative hash over the case-folded text, eight bytes at a time: keys that compare
+// equal ignoring case hash alike.
 template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
 {
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p)
+    const size_t length = strlen(key);
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
     {
-        const unsigned char c = (*p >= 'A' && *p <= 'Z') ? uint8_t(*p + ('a' - 'A')) : *p;
-        hash = (hash ^ c) * 16777619u;
+        uint64_t bytes;
+        memcpy(&bytes, key + at, 8);
+        hash = (hash ^ FoldCase(bytes)) * 0xFF51AFD7ED558CCDull;
     }
-    return hash;
+    if (at < length)
+    {
+        uint64_t bytes = 0;
+        memcpy(&bytes, key + at, length - at);
+        hash = (hash ^ FoldCase(bytes)) * 0xFF51AFD7ED558CCDull;
+    }
+    return uint32_t(hash >> 32) ^ uint32_t(hash >> 7);
 }
 
 template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys, int32_t count)
@@ -33,6 +58,7 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
         }
         if (repeated) continue;
         m_apKeys[slot] = keys[row];
+        m_auHashes[slot] = Hash(keys[row]);
         m_aiRows[slot] = int16_t(row);
     }
     return true;
@@ -41,8 +67,9 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
 template <int32_t Slots> int32_t CKeyIndexOf<Slots>::Find(const char* key) const
 {
     if (!key) return -1;
-    for (uint32_t slot = Hash(key) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
-        if (strcasecmp(m_apKeys[slot], key) == 0) return m_aiRows[slot];
+    const uint32_t hash = Hash(key);
+    for (uint32_t slot = hash & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
+        if (m_auHashes[slot] == hash && EqualsNoCase(m_apKeys[slot], key)) return m_aiRows[slot];
     return -1;
 }
 

@@ -2,23 +2,46 @@
 // prefixes, longer keys and unknown keys nothing.
 #include <gtest/gtest.h>
 #include <string>
+#include <strings.h>
 
 #include "core/KeyIndex.h"
 #include "core/Text.h"
 
 TEST(KeyIndex, FindsWholeKeysIgnoringCase)
 {
-    static const char* const kKeys[] = {"Name", "name_tag", "abort_time", "NAME", "icon", "", "i"};
+    static const char* const kKeys[] = {"Name",        "name_tag", "abort_time", "NAME",
+                                        "icon",        "",         "i",          "noslidingagainstworld",
+                                        "caf\xc3\xa9", "Z@[`{"};
     CKeyIndex index;
-    ASSERT_TRUE(index.Build(kKeys, 7));
+    ASSERT_TRUE(index.Build(kKeys, 10));
     const struct
     {
         const char* m_pKey;
         int32_t m_iRow;
     } cases[] = {
-        {"name", 0},      {"NaMe", 0},  {"NAME_TAG", 1}, {"abort_time", 2}, {"ICON", 4}, {"", 5},
-        {"i", 6},         {"nam", -1},  {"names", -1},   {"name_", -1},     {"abort", -1},
-        {"icons", -1},    {"xyz", -1},  {"abort-time", -1},
+        {"name", 0},
+        {"NaMe", 0},
+        {"NAME_TAG", 1},
+        {"abort_time", 2},
+        {"ICON", 4},
+        {"", 5},
+        {"i", 6},
+        {"nam", -1},
+        {"names", -1},
+        {"name_", -1},
+        {"abort", -1},
+        {"icons", -1},
+        {"xyz", -1},
+        {"abort-time", -1},
+        {"NoSlidingAgainstWorld", 7},
+        {"noslidingagainstworl", -1},
+        {"noslidingagainstworldx", -1},
+        {"NAME_TAG_", -1},
+        {"CAF\xc3\xa9", 8},
+        {"caf\xc3\x89", -1},
+        {"z@[`{", 9},
+        {"Z`[`{", -1},
+        {"Z@{`{", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(index.Find(c.m_pKey), c.m_iRow) << c.m_pKey;
     EXPECT_EQ(index.Find(nullptr), -1);
@@ -79,4 +102,16 @@ TEST(KeyIndex, NameValueTablesAnswerAsTheirLinearSearch)
     const CNameValueIndex full(s_rows);
     EXPECT_TRUE(full.Find("ROW255", value));
     EXPECT_EQ(value, 255);
+}
+
+// The inline compare answers as strcasecmp does in the C locale, over letters, the bytes
+// beside them, bytes above 127, prefixes and empty texts.
+TEST(KeyIndex, EqualsNoCaseAnswersAsStrcasecmp)
+{
+    const char* const texts[] = {"",     "a",    "A",     "ab",  "AB",    "aB",      "abc",      "b",
+                                 "@",    "`",    "[",     "{",   "Z",     "z",       "\xc3\xa9", "\xc3\x89",
+                                 "name", "NAME", "names", "nam", "na me", "Name\x80"};
+    for (const char* a : texts)
+        for (const char* b : texts)
+            EXPECT_EQ(EqualsNoCase(a, b), strcasecmp(a, b) == 0) << a << " / " << b;
 }
