@@ -14,31 +14,41 @@ inline uint64_t FoldCase(uint64_t bytes)
     const uint64_t low = bytes & ~kHigh;
     const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
     const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
-    const uint64_t upper = atLeastA & ~aboveZ & ~bytes & kHigh;
-    return bytes | upper >> 2;
+    return bytes | (atLeastA & ~aboveZ & ~bytes & kHigh) >> 2;
+}
+
+template <class T> inline uint64_t Load(const char* p)
+{
+    T value;
+    memcpy(&value, p, sizeof(T));
+    return value;
 }
 } // namespace
 
-// A multiplicative hash over the case-folded text, eight bytes at a time: keys that compare
-// equal ignoring case hash alike.
+// The length and the case-folded first and last eight bytes (fewer in a shorter key), mixed:
+// keys that compare equal ignoring case hash alike, in the same few steps whatever their
+// length. Keys alike at both ends and of one length share a probe sequence; the compare
+// tells them apart.
 template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
 {
     const size_t length = strlen(key);
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8)
+    uint64_t head = 0, tail = 0;
+    if (length >= 8)
     {
-        uint64_t bytes;
-        memcpy(&bytes, key + at, 8);
-        hash = (hash ^ FoldCase(bytes)) * 0xFF51AFD7ED558CCDull;
+        head = Load<uint64_t>(key);
+        tail = Load<uint64_t>(key + length - 8);
     }
-    if (at < length)
+    else if (length >= 4)
     {
-        uint64_t bytes = 0;
-        memcpy(&bytes, key + at, length - at);
-        hash = (hash ^ FoldCase(bytes)) * 0xFF51AFD7ED558CCDull;
+        head = Load<uint32_t>(key);
+        tail = Load<uint32_t>(key + length - 4);
     }
-    return uint32_t(hash >> 32) ^ uint32_t(hash >> 7);
+    else
+        for (size_t i = 0; i < length; ++i)
+            head |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+    uint64_t hash = (FoldCase(head) ^ length) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ (hash >> 29) ^ FoldCase(tail)) * 0xFF51AFD7ED558CCDull;
+    return uint32_t(hash >> 32);
 }
 
 template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys, int32_t count)
@@ -58,7 +68,6 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
         }
         if (repeated) continue;
         m_apKeys[slot] = keys[row];
-        m_auHashes[slot] = Hash(keys[row]);
         m_aiRows[slot] = int16_t(row);
     }
     return true;
@@ -67,9 +76,8 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
 template <int32_t Slots> int32_t CKeyIndexOf<Slots>::Find(const char* key) const
 {
     if (!key) return -1;
-    const uint32_t hash = Hash(key);
-    for (uint32_t slot = hash & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
-        if (m_auHashes[slot] == hash && EqualsNoCase(m_apKeys[slot], key)) return m_aiRows[slot];
+    for (uint32_t slot = Hash(key) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
+        if (strcasecmp(m_apKeys[slot], key) == 0) return m_aiRows[slot];
     return -1;
 }
 

@@ -40,8 +40,6 @@ template <int32_t Slots> class CKeyIndexOf
     static uint32_t Hash(const char* key);
 
     const char* m_apKeys[kSlots] = {};
-    // Each slot's full hash: a probe compares texts only where the hashes agree.
-    uint32_t m_auHashes[kSlots] = {};
     int16_t m_aiRows[kSlots] = {};
 };
 

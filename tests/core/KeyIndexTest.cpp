@@ -45,6 +45,39 @@ TEST(KeyIndex, FindsWholeKeysIgnoringCase)
     };
     for (const auto& c : cases) EXPECT_EQ(index.Find(c.m_pKey), c.m_iRow) << c.m_pKey;
     EXPECT_EQ(index.Find(nullptr), -1);
+
+    // Keys past 65535 bytes are compared whole too.
+    static const std::string s_long(70000, 'k'), s_longer = s_long + "k";
+    const std::string upper(70000, 'K'), differs = std::string(69999, 'k') + "j";
+    const char* const longKeys[] = {s_long.c_str(), s_longer.c_str()};
+    ASSERT_TRUE(index.Build(longKeys, 2));
+    EXPECT_EQ(index.Find(upper.c_str()), 0);
+    EXPECT_EQ(index.Find((upper + "K").c_str()), 1);
+    EXPECT_EQ(index.Find(differs.c_str()), -1);
+    EXPECT_EQ(index.Find((s_longer + "k").c_str()), -1);
+}
+
+TEST(KeyIndex, KeysAlikeAtBothEndsAreToldApart)
+{
+    // One length, the same first and last eight bytes: only the middle tells them apart.
+    static std::string s_names[100];
+    const char* keys[100];
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        s_names[i] = "SameHead" + std::to_string(1000 + i) + "SameTail";
+        keys[i] = s_names[i].c_str();
+    }
+    CKeyIndex index;
+    ASSERT_TRUE(index.Build(keys, 100));
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        std::string lower = s_names[i];
+        for (char& c : lower)
+            c = char(tolower(c));
+        EXPECT_EQ(index.Find(lower.c_str()), i) << lower;
+    }
+    EXPECT_EQ(index.Find("SameHead0999SameTail"), -1);
+    EXPECT_EQ(index.Find("SameHead1100SameTail"), -1);
 }
 
 TEST(KeyIndex, RefusesAListThatDoesNotFit)
