@@ -2,6 +2,12 @@
 // name, the index lookups and the highlighting of references.
 #include "DataTest.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/data/Values.h"
 #include "core/data/XmlCache.h"
 
@@ -76,6 +82,107 @@ TEST_F(ValuesTest, NumberFieldsHoldLiteralsOrNames)
     EXPECT_FLOAT_EQ(max, 0.0f);
     EXPECT_EQ(m_values.FindIndex("m_hlth99"), 7);
     EXPECT_EQ(m_values.FindIndex("nope"), 8);
+}
+
+// Number fields read bit for bit as the scan with "%f" (and "%f %f" where a space follows)
+// reads them, whether the short path for plain decimals takes them or not.
+TEST_F(ValuesTest, NumberFieldsReadAsTheScanReadsThem)
+{
+    const auto scan = [](const char* text, float& second)
+    {
+        const auto sane = [](float v, bool read)
+        { return read && v >= -1e29f && std::isfinite(v) ? v : 0.0f; };
+        float first = 0.0f;
+        second = 0.0f;
+        int read;
+        if (strchr(text, ' '))
+            read = sscanf(text, "%f %f", &first, &second);
+        else
+        {
+            read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
+            second = first;
+        }
+        second = sane(second, read >= 2);
+        return sane(first, read >= 1);
+    };
+    std::vector<std::string> cases = {"0",
+                                      "-0",
+                                      "1",
+                                      "-1",
+                                      "0.5",
+                                      ".5",
+                                      "-.5",
+                                      "5.",
+                                      "0.1",
+                                      "0.3",
+                                      "16777216",
+                                      "16777217",
+                                      "1234567",
+                                      "12345678",
+                                      "0.0000000001",
+                                      "0.00000000001",
+                                      "3.4028235",
+                                      "1e3",
+                                      "1E-2",
+                                      "0x10",
+                                      "1x",
+                                      "-inf",
+                                      "-nan",
+                                      ".",
+                                      "-.",
+                                      "1..2",
+                                      "2.5.1",
+                                      "00012",
+                                      "-00.0100",
+                                      "1e",
+                                      "7.0f",
+                                      "1.5abc",
+                                      "1 2",
+                                      "1  2",
+                                      "1\t2",
+                                      "1 \t 2",
+                                      "0.25 -0.75",
+                                      "1 2 3",
+                                      "1 2e1",
+                                      "1 x",
+                                      "1 ",
+                                      "1,2 3",
+                                      "1abc 2",
+                                      "2 .",
+                                      "3 -",
+                                      "1e3 4",
+                                      "99999999 1",
+                                      "1 99999999",
+                                      "4 0x2",
+                                      "5\n6",
+                                      "6\t7 8"};
+    uint64_t seed = 99;
+    for (int32_t i = 0; i < 3000; ++i)
+    {
+        std::string text;
+        for (int32_t part = 0; part < 1 + int32_t(i % 2); ++part)
+        {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const int32_t length = 1 + int32_t((seed >> 33) % 11);
+            const int32_t point = int32_t((seed >> 40) % uint64_t(length + 2)) - 1;
+            if (part) text += ' ';
+            if ((seed >> 60) & 1) text += '-';
+            for (int32_t d = 0; d < length; ++d)
+            {
+                if (d == point) text += '.';
+                text += char('0' + (seed >> (d * 3 % 50)) % 10);
+            }
+        }
+        cases.push_back(text);
+    }
+    for (const std::string& text : cases)
+    {
+        float max = -1, wantMax = -1;
+        const float got = m_values.GetByName(text.c_str(), &max), want = scan(text.c_str(), wantMax);
+        EXPECT_EQ(memcmp(&got, &want, sizeof(got)), 0) << '"' << text << "\": " << got << " against " << want;
+        EXPECT_EQ(memcmp(&max, &wantMax, sizeof(max)), 0)
+            << '"' << text << "\": " << max << " against " << wantMax;
+    }
 }
 
 TEST_F(ValuesTest, FormatTextMarksReferences)
