@@ -78,13 +78,31 @@ void FreeCharacters()
     DestroyCharacters();
 }
 
-// The lower-cased interned name of a lookup: at most 255 characters.
+// The lower-cased interned name of a character: at most 255 characters.
 handle_str<0> LowerKey(const char* name)
 {
     char lower[256];
     strcpy_Safe(lower, name, int32_t(sizeof(lower)));
     StrLower(lower);
     return handle_str<0>(lower);
+}
+
+// The handle LowerKey gives a name when its text is already in the pool, or 0: a lookup
+// stores nothing. A name of up to 255 bytes with no capital and no byte above 127 is its
+// own key and is looked up without a copy.
+handle_str<0> FindLowerKey(const char* name)
+{
+    int32_t n = 0;
+    for (; n < 255 && name[n]; ++n)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[n]);
+        if ((c >= 'A' && c <= 'Z') || c > 127) break;
+    }
+    if (!name[n]) return handle_str<0>::Find(name);
+    char lower[256];
+    strcpy_Safe(lower, name, int32_t(sizeof(lower)));
+    StrLower(lower);
+    return handle_str<0>::Find(lower);
 }
 } // namespace
 
@@ -278,7 +296,7 @@ int16_t CCharacters::FindCharacter(const char* name, int8_t variant) const
 {
     if (!name || !name[0]) return 0;
     SCharacterKey key;
-    key.m_name = LowerKey(name);
+    key.m_name = FindLowerKey(name);
     key.m_iVariant = variant;
     const uint32_t at = m_index.find(key);
     return at == quib::null_index ? 0 : int16_t(m_index.value(at));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/Memory.h"
@@ -89,12 +90,39 @@ float CValues::GetByName(const char* text, float* outMax)
     float first = 0.0f;
     float second = 0.0f;
     int read;
-    if (strchr(text, ' '))
-        read = sscanf(text, "%f %f", &first, &second);
+    const bool pair = strchr(text, ' ') != nullptr;
+    // A decimal number is read with strtof, which gives the value "%f" gives. The forms
+    // where the two take different lengths of text (hexadecimal, infinities and NaNs, an
+    // exponent letter without digits before a second number) are read by the format.
+    const bool plain = !strpbrk(text, "xXiInN");
+    char* end = nullptr;
+    if (plain) first = std::strtof(text, &end);
+    if (plain && end == text)
+    {
+        first = 0.0f;
+        read = 0;
+    }
+    else if (plain && !pair)
+    {
+        second = first;
+        read = 2;
+    }
+    else if (plain && *end != 'e' && *end != 'E')
+    {
+        char* last = nullptr;
+        second = std::strtof(end, &last);
+        read = last == end ? 1 : 2;
+    }
     else
     {
-        read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
-        second = first;
+        first = 0.0f;
+        if (pair)
+            read = sscanf(text, "%f %f", &first, &second);
+        else
+        {
+            read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
+            second = first;
+        }
     }
     first = Sane(first, read >= 1);
     second = Sane(second, read >= 2);
