@@ -90,6 +90,13 @@ TEST_F(RosterTest, LookupsFoldOnlyAsciiCapitalsCutAt255BytesAndStoreNoName)
     EXPECT_EQ(Roster().FindCharacter("z\xc3\x89LIA", -1), zelia);
     EXPECT_EQ(Roster().FindCharacter("z\xc3\xa9lia", -1), 0);
 
+    // A name held as a handle finds what its text finds.
+    for (const char* name : {"tavi", "Tavi", "TAVI", "grunt", "team_character", "nobody", "",
+                             longName.c_str(), lower.c_str(), accented})
+        EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>(name), -1), Record(name)) << name;
+    EXPECT_NE(Roster().GetRecordByHandle(handle_str<0>("tavi"), -1), nullptr);
+    EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>("tavi"), 3), nullptr);
+
     // Looking a name up adds it nowhere.
     EXPECT_EQ(Roster().FindCharacter("Never_Listed_Name", -1), 0);
     EXPECT_EQ(Roster().FindCharacter("never_listed_name", -1), 0);
