@@ -1,6 +1,9 @@
 // Tuning values: loading with the unset marker, number fields that hold a literal or a
-// name, the index lookups and the highlighting of references.
+// name (read as the scan reads them), the index lookups and the highlighting of references.
 #include "DataTest.h"
+
+#include <cmath>
+#include <cstdio>
 
 #include "core/data/Values.h"
 #include "core/data/XmlCache.h"
@@ -110,4 +113,56 @@ TEST_F(ValuesTest, FormatTextMarksReferences)
     EXPECT_EQ(m_values.FormatText(nullptr, out, 4), 0);
     EXPECT_EQ(m_values.FormatText("x", nullptr, 4), 0);
     EXPECT_EQ(m_values.FormatText("x", out, 0), 0);
+}
+
+// Numbers are read directly when plain and by the scan otherwise; either way each text
+// gives the very floats the scan of "%f %f" (with a space) or "%f" gives.
+TEST_F(ValuesTest, NumberFieldsReadAsTheScanDoes)
+{
+    auto scanned = [](const char* text, float& max)
+    {
+        while (*text == ' ' || (*text >= '\t' && *text <= '\r') || static_cast<unsigned char>(*text) == 0xA0)
+            ++text;
+        float first = 0.0f, second = 0.0f;
+        int read;
+        if (strchr(text, ' '))
+            read = sscanf(text, "%f %f", &first, &second);
+        else
+        {
+            read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
+            second = first;
+        }
+        auto sane = [](float v, bool ok) { return ok && v >= -1e29f && std::isfinite(v) ? v : 0.0f; };
+        max = sane(second, read >= 2);
+        return sane(first, read >= 1);
+    };
+    std::vector<std::string> texts = {
+        "0", "-0", "7", "0.1", "-0.1", ".5", "-.5", "5.", "-5.", "00012.50", "16777216", "16777217",
+        "-16777217", "0.30000001", "3.4028235", "1234567.89", "0.0000000001", "0.00000000001",
+        "123456789012345678901234567890", "0.1234567890123456789012", "1e3", "1e", "1.5e-3", "0x10",
+        "0x1p3", "1.5abc", "1,5", "1..5", "--1", "-", ".", "-.", "-inf", "-nan", "12\t", "5 6", "5  -6.25",
+        "5\t6 7", "5 ", "5 x", "5 6e2", "5 0x1p3", "5 .", "5 +6", "5 -", "1,5 2", "-1e30 4", "4 -1e30",
+        "99999999 0.33333334", "-0 -0", "1.17549435 2.5",
+    };
+    // Short and long decimals of many magnitudes, as data files write them.
+    uint32_t seed = 12345;
+    for (int i = 0; i < 2000; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const double value = double(int32_t(seed)) / double(1u << (seed % 31));
+        char text[64];
+        snprintf(text, sizeof(text), "%.*f", int(seed >> 28) % 12, value);
+        texts.push_back(text);
+        snprintf(text + strlen(text), 24, " %.*f", int(seed >> 24) % 9, -value / 7.0);
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts)
+    {
+        float max = -1.0f, expectedMax = -1.0f;
+        const float min = m_values.GetByName(text.c_str(), &max);
+        const float expected = scanned(text.c_str(), expectedMax);
+        EXPECT_EQ(memcmp(&min, &expected, sizeof(min)), 0) << '"' << text << "\": " << min << " against " << expected;
+        EXPECT_EQ(memcmp(&max, &expectedMax, sizeof(max)), 0)
+            << '"' << text << "\": " << max << " against " << expectedMax;
+    }
 }
