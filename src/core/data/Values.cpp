@@ -3,12 +3,11 @@
 #include "core/data/Values.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/Memory.h"
+#include "core/PlainDecimal.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 
@@ -28,74 +27,6 @@ bool IsAlphaNumeric(char c)
 float Sane(float value, bool read)
 {
     return read && value >= -1e29f && std::isfinite(value) ? value : 0.0f;
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// What the scan format's white space skips.
-bool IsScanSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// A plain decimal number at p: an optional '-', then digits with at most one '.', at
-// least one digit, ended by white space or the end of the text. Its end and its value,
-// the one "%f" reads; null for any other form (exponents, hex, inf, nan, a sign '+',
-// other characters), which the scan itself reads.
-const char* ReadPlainNumber(const char* p, float& value)
-{
-    const char* s = p + (*p == '-');
-    uint64_t mantissa = 0;
-    int32_t digits = 0, fraction = 0;
-    bool exact = true;
-    for (bool point = false;; ++s)
-    {
-        if (IsDigit(*s))
-        {
-            ++digits;
-            fraction += point;
-            if (mantissa <= (UINT64_MAX - 9) / 10)
-                mantissa = mantissa * 10 + uint64_t(*s - '0');
-            else
-                exact = false;
-        }
-        else if (*s == '.' && !point)
-            point = true;
-        else
-            break;
-    }
-    if (digits == 0 || (*s && !IsScanSpace(*s))) return nullptr;
-    // A mantissa below 2^24 and a power of ten up to 10^10 are both exact in a float, so
-    // their one division rounds as the full conversion does; anything larger is converted.
-    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    if (exact && mantissa <= (uint64_t(1) << 24) && fraction <= 10)
-    {
-        const float magnitude = float(mantissa) / kPowers[fraction];
-        value = *p == '-' ? -magnitude : magnitude;
-    }
-    else
-        value = strtof(p, nullptr);
-    return s;
-}
-
-// The numbers of "%f %f" (two) or "%f" (one, given as both) when the text is made of plain
-// numbers; -1 when the scan must read it.
-int ReadPlainPair(const char* text, bool pair, float& first, float& second)
-{
-    const char* end = ReadPlainNumber(text, first);
-    if (!end) return -1;
-    if (!pair)
-    {
-        second = first;
-        return 2;
-    }
-    while (IsScanSpace(*end))
-        ++end;
-    if (!*end) return 1;
-    return ReadPlainNumber(end, second) ? 2 : -1;
 }
 } // namespace
 
@@ -158,18 +89,28 @@ float CValues::GetByName(const char* text, float* outMax)
         return GetByIndex(FindIndex(text), outMax);
     float first = 0.0f;
     float second = 0.0f;
-    const bool pair = strchr(text, ' ') != nullptr;
-    int read = ReadPlainPair(text, pair, first, second);
-    if (read < 0)
+    int read;
+    // One or two plain decimals, the usual values, are read as the scan below reads them.
+    const char* end = nullptr;
+    if (ParsePlainDecimal(text, first, &end))
     {
-        first = second = 0.0f;
-        if (pair)
-            read = sscanf(text, "%f %f", &first, &second);
-        else
+        const char* next = end;
+        while (*next == ' ' || (*next >= '\t' && *next <= '\r'))
+            ++next;
+        const bool single = !strchr(end, ' ');
+        if (single || (next != end && ParsePlainDecimal(next, second)))
         {
-            read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
-            second = first;
+            if (single) second = first;
+            if (outMax) *outMax = Sane(second, true);
+            return Sane(first, true);
         }
+    }
+    if (strchr(text, ' '))
+        read = sscanf(text, "%f %f", &first, &second);
+    else
+    {
+        read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
+        second = first;
     }
     first = Sane(first, read >= 1);
     second = Sane(second, read >= 2);
