@@ -182,6 +182,9 @@ TEST_F(ValuesTest, NumberFieldsReadAsTheScanReadsThem)
         EXPECT_EQ(memcmp(&got, &want, sizeof(got)), 0) << '"' << text << "\": " << got << " against " << want;
         EXPECT_EQ(memcmp(&max, &wantMax, sizeof(max)), 0)
             << '"' << text << "\": " << max << " against " << wantMax;
+    }
+}
+
 TEST_F(ValuesTest, NumbersReadBitForBitAsTheScanfFormsReadThem)
 {
     // The reference: "%f %f" when the text holds a space, else "%f" taken twice; a value
