@@ -8,6 +8,7 @@
 
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
+#include "core/FloatText.h"
 #include "core/KeyIndex.h"
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
@@ -265,7 +266,7 @@ bool CPowerup::ParseKey(const char* key, const char* value)
     {
         m_uFlagsA &= uint8_t(~kPermanent);
         char* end = nullptr;
-        const float number = strtof(value, &end);
+        const float number = ParseFloatText(value, &end);
         if (value[0] == '-' || (value[0] == '0' && end != value && number == 0.0f))
         {
             m_uFlagsA |= kPermanent;

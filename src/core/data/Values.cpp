@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Memory.h"
+#include "core/FloatText.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 
@@ -96,7 +97,7 @@ float CValues::GetByName(const char* text, float* outMax)
     // exponent letter without digits before a second number) are read by the format.
     const bool plain = !strpbrk(text, "xXiInN");
     char* end = nullptr;
-    if (plain) first = std::strtof(text, &end);
+    if (plain) first = ParseFloatText(text, &end);
     if (plain && end == text)
     {
         first = 0.0f;
@@ -110,7 +111,7 @@ float CValues::GetByName(const char* text, float* outMax)
     else if (plain && *end != 'e' && *end != 'E')
     {
         char* last = nullptr;
-        second = std::strtof(end, &last);
+        second = ParseFloatText(end, &last);
         read = last == end ? 1 : 2;
     }
     else
