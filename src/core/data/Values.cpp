@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/Memory.h"
-#include "core/FloatText.h"
+#include "core/PlainDecimal.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 
@@ -91,39 +90,27 @@ float CValues::GetByName(const char* text, float* outMax)
     float first = 0.0f;
     float second = 0.0f;
     int read;
-    const bool pair = strchr(text, ' ') != nullptr;
-    // A decimal number is read with strtof, which gives the value "%f" gives. The forms
-    // where the two take different lengths of text (hexadecimal, infinities and NaNs, an
-    // exponent letter without digits before a second number) are read by the format.
-    const bool plain = !strpbrk(text, "xXiInN");
-    char* end = nullptr;
-    if (plain) first = ParseFloatText(text, &end);
-    if (plain && end == text)
+    // One or two plain decimals, the usual values, are read as the scan below reads them.
+    const char* end = nullptr;
+    if (ParsePlainDecimal(text, first, &end))
     {
-        first = 0.0f;
-        read = 0;
+        const char* next = end;
+        while (*next == ' ' || (*next >= '\t' && *next <= '\r'))
+            ++next;
+        const bool single = !strchr(end, ' ');
+        if (single || (next != end && ParsePlainDecimal(next, second)))
+        {
+            if (single) second = first;
+            if (outMax) *outMax = Sane(second, true);
+            return Sane(first, true);
+        }
     }
-    else if (plain && !pair)
-    {
-        second = first;
-        read = 2;
-    }
-    else if (plain && *end != 'e' && *end != 'E')
-    {
-        char* last = nullptr;
-        second = ParseFloatText(end, &last);
-        read = last == end ? 1 : 2;
-    }
+    if (strchr(text, ' '))
+        read = sscanf(text, "%f %f", &first, &second);
     else
     {
-        first = 0.0f;
-        if (pair)
-            read = sscanf(text, "%f %f", &first, &second);
-        else
-        {
-            read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
-            second = first;
-        }
+        read = sscanf(text, "%f", &first) == 1 ? 2 : 0;
+        second = first;
     }
     first = Sane(first, read >= 1);
     second = Sane(second, read >= 2);

@@ -1,4 +1,4 @@
-// The direct float reader against strtof: the same bits and the same end over odd texts
+// The plain-decimal float reader against strtof: the same bits and the same end over odd texts
 // and many generated decimal numbers.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "core/FloatText.h"
+#include "core/PlainDecimal.h"
 
 namespace
 {
@@ -16,14 +16,14 @@ void ExpectAsStrtof(const char* text)
     char* expectedEnd = nullptr;
     char* end = nullptr;
     const float expected = std::strtof(text, &expectedEnd);
-    const float got = ParseFloatText(text, &end);
+    const float got = PlainDecimalOrStrtof(text, &end);
     EXPECT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
         << '"' << text << "\" " << got << " " << expected;
     EXPECT_EQ(end - text, expectedEnd - text) << '"' << text << '"';
 }
 } // namespace
 
-TEST(FloatText, OddTextsReadAsStrtofReadsThem)
+TEST(PlainDecimal, OddTextsReadAsStrtofReadsThem)
 {
     const char* const cases[] = {"",
                                  "0",
@@ -83,10 +83,10 @@ TEST(FloatText, OddTextsReadAsStrtofReadsThem)
                                  "-+1"};
     for (const char* text : cases)
         ExpectAsStrtof(text);
-    EXPECT_EQ(ParseFloatText("2.5", nullptr), 2.5f);
+    EXPECT_EQ(PlainDecimalOrStrtof("2.5", nullptr), 2.5f);
 }
 
-TEST(FloatText, GeneratedDecimalsReadAsStrtofReadsThem)
+TEST(PlainDecimal, GeneratedDecimalsReadAsStrtofReadsThem)
 {
     std::mt19937 random(25);
     const char* const tails[] = {"", " ", "x", ".", "e", "e7", "-", "5"};
