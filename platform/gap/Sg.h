@@ -170,11 +170,14 @@ class igAppearance : public Core::igObject
     };
     int findOverride(const char* lowered) const;
 
+    // The counts and the small list first and the large override list last, left
+    // uninitialised (only entries below the count are read), so that a new appearance
+    // writes one page, not the whole list.
     igSmartPointer<igSkin> m_skin;
-    Override m_overrides[kMaxSegmentOverrides] = {};
     int m_overrideCount = 0;
-    igNode* m_graphs[kMaxAttachedGraphs] = {};
     int m_graphCount = 0;
+    igNode* m_graphs[kMaxAttachedGraphs] = {};
+    Override m_overrides[kMaxSegmentOverrides];
 };
 
 // A skinned, animated actor: drawn through its appearance.

@@ -204,6 +204,80 @@ TEST(GapScene, DamagedFilesAreRefused)
     ASSERT_TRUE(scene->readFromMemory(good.data(), good.size())) << scene->getError();
 }
 
+// The first field's name is matched in place against the type's field: a malformed name
+// (empty, overlong, holding a zero byte, cut short) is a bad header, a well-formed other
+// name or kind a mismatch, both at the field's first byte.
+TEST(GapScene, FieldNamesAreMatchedExactly)
+{
+    struct SCase
+    {
+        std::string m_name; // '@' stands for a zero byte
+        bool m_float;       // written as a float instead of an int
+        const char* m_error;
+    };
+    const char* kBad = "scene file refused: bad field header (at byte 31)";
+    const char* kOther = "scene file refused: field does not match the object type (at byte 31)";
+    const SCase cases[] = {
+        {"_count", false, nullptr},
+        {"_count", true, kOther},
+        {"_Count", false, kOther},
+        {"_counts", false, kOther},
+        {"_coun", false, kOther},
+        {"_scale", false, kOther},
+        {"", false, kBad},
+        {"_co@nt", false, kBad},
+        {"_count@", false, kBad},
+        {"@", false, kBad},
+        {std::string(63, 'x'), false, kOther},
+        {std::string(64, 'x'), false, kBad},
+    };
+    for (const SCase& c : cases)
+    {
+        std::string written = c.m_name;
+        for (char& ch : written)
+            if (ch == '@') ch = '#';
+        igSceneWriter w;
+        w.beginObject("igProbeInfo");
+        if (c.m_float)
+            w.addFloat(written.c_str(), 1.0f);
+        else
+            w.addInt(written.c_str(), 5);
+        w.addFloat("_scale", 2.5f);
+        w.addRef("_list", 0);
+        w.addBytes("_bytes", "abc", 3);
+        w.endObject();
+        std::vector<uint8_t> file = w.finish();
+        for (size_t i = 0; i < c.m_name.size(); ++i)
+            if (c.m_name[i] == '@') file[31 + 2 + i] = 0;
+        auto scene = std::make_unique<igSceneFile>();
+        const bool ok = scene->readFromMemory(file.data(), file.size());
+        EXPECT_EQ(ok, c.m_error == nullptr) << c.m_name;
+        if (c.m_error)
+            EXPECT_STREQ(scene->getError(), c.m_error) << c.m_name;
+        else
+            EXPECT_EQ(static_cast<igProbeInfo*>(scene->getObject(0))->m_iCount, 5);
+    }
+    // Cut short inside the name and before the kind byte.
+    igSceneWriter w;
+    w.beginObject("igProbeInfo");
+    w.addInt("_count", 5);
+    w.addFloat("_scale", 2.5f);
+    w.addRef("_list", 0);
+    w.addBytes("_bytes", "abc", 3);
+    w.endObject();
+    const std::vector<uint8_t> whole = w.finish();
+    for (size_t keep : {size_t(31 + 2 + 3), size_t(31 + 2 + 6)})
+    {
+        std::vector<uint8_t> cut(whole.begin(), whole.begin() + keep);
+        const uint32_t body = static_cast<uint32_t>(cut.size() - 16);
+        for (int i = 0; i < 4; ++i)
+            cut[12 + i] = static_cast<uint8_t>(body >> (8 * i));
+        auto scene = std::make_unique<igSceneFile>();
+        EXPECT_FALSE(scene->readFromMemory(cut.data(), cut.size()));
+        EXPECT_STREQ(scene->getError(), kBad) << keep;
+    }
+}
+
 TEST(GapMath, EulerRowsAndInverse)
 {
     const SVec3 angleSets[] = {{0, 0, 0}, {0.3f, -0.7f, 2.1f}, {-1.2f, 0.4f, -2.9f}};

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace Gap::Core
 {
@@ -49,6 +51,20 @@ struct SCursor
         out[n] = 0;
         m_at += n;
         return std::strlen(out) == n;
+    }
+    // Skips a name the checking pass has already read and matched.
+    void SkipName() { m_at += 2 + (m_data[m_at] | (m_data[m_at + 1] << 8)); }
+    // Reads a field name and compares it with the expected one in place: 1 when it
+    // matches, 0 when it is a well-formed other name, -1 when it is malformed (empty,
+    // too long, cut short or holding a zero byte), as Name() would refuse it.
+    int MatchName(const char* expected, size_t expectedLength)
+    {
+        uint16_t n = 0;
+        if (!U16(n) || n == 0 || n > igMetaObject::kMaxNameLength || !Has(n)) return -1;
+        const uint8_t* at = m_data + m_at;
+        m_at += n;
+        if (n == expectedLength && std::memcmp(at, expected, n) == 0) return 1;
+        return std::memchr(at, 0, n) ? -1 : 0;
     }
 };
 } // namespace
@@ -114,15 +130,23 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
     for (uint32_t i = 0; i < count; ++i)
     {
         const size_t objectAt = in.m_at;
-        if (!in.Name(name)) return fail("bad object type name", objectAt);
-        const igMetaObject* meta = igMetaObject::find(name);
-        if (!meta) return fail("object type is not registered", objectAt);
+        const igMetaObject* meta = nullptr;
         uint16_t fields = 0;
-        if (!in.U16(fields)) return fail("object cut short", in.m_at);
-        if (fields != meta->getFieldCount())
-            return fail("field count does not match the object type", in.m_at);
-        if (!fill)
+        if (fill)
         {
+            // The checking pass read and matched the type name and the field count.
+            in.SkipName();
+            meta = m_metas[i];
+            in.U16(fields);
+        }
+        else
+        {
+            if (!in.Name(name)) return fail("bad object type name", objectAt);
+            meta = igMetaObject::find(name);
+            if (!meta) return fail("object type is not registered", objectAt);
+            if (!in.U16(fields)) return fail("object cut short", in.m_at);
+            if (fields != meta->getFieldCount())
+                return fail("field count does not match the object type", in.m_at);
             igObject* object = meta->create(pool);
             if (!object) return fail("object type cannot be created", objectAt);
             object->addRef();
@@ -135,10 +159,19 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
         {
             const igMetaField& field = *meta->getField(f);
             const size_t fieldAt = in.m_at;
-            uint8_t kind = 0;
-            if (!in.Name(name) || !in.U8(kind)) return fail("bad field header", fieldAt);
-            if (std::strcmp(name, field.m_name) != 0 || kind != field.m_kind)
-                return fail("field does not match the object type", fieldAt);
+            if (fill)
+            {
+                in.SkipName(); // the name and the kind, matched by the checking pass
+                ++in.m_at;
+            }
+            else
+            {
+                const int named = in.MatchName(field.m_name, std::strlen(field.m_name));
+                uint8_t kind = 0;
+                if (named < 0 || !in.U8(kind)) return fail("bad field header", fieldAt);
+                if (!named || kind != field.m_kind)
+                    return fail("field does not match the object type", fieldAt);
+            }
             uint32_t value = 0;
             switch (field.m_kind)
             {
@@ -192,19 +225,26 @@ bool igSceneFile::readFromFile(const char* path, igMemoryPool* pool)
     // size: the file is read in order, never sought.
     igSmartPointer<igFile> file(path ? igFileContext::get().instantiateFile(pool) : nullptr);
     if (!file || !file->open(path, "rb")) return fail("cannot open the file", 0);
-    std::vector<uint8_t> bytes(kHeaderSize);
-    bool ok = file->read(bytes.data(), 1, kHeaderSize) == int64_t(kHeaderSize);
+    uint8_t header[kHeaderSize];
+    bool ok = file->read(header, 1, kHeaderSize) == int64_t(kHeaderSize);
     uint32_t body = 0;
     if (ok)
     {
-        body = uint32_t(bytes[12]) | uint32_t(bytes[13]) << 8 | uint32_t(bytes[14]) << 16 |
-               uint32_t(bytes[15]) << 24;
+        body = uint32_t(header[12]) | uint32_t(header[13]) << 8 | uint32_t(header[14]) << 16 |
+               uint32_t(header[15]) << 24;
         ok = body <= kMaxFileSize - kHeaderSize;
+    }
+    // One allocation of the whole image, left uninitialised: the read fills it.
+    std::unique_ptr<uint8_t[]> bytes;
+    if (ok)
+    {
+        bytes.reset(new (std::nothrow) uint8_t[kHeaderSize + body]);
+        ok = bytes != nullptr;
     }
     if (ok)
     {
-        bytes.resize(kHeaderSize + body);
-        ok = body == 0 || file->read(bytes.data() + kHeaderSize, 1, body) == int64_t(body);
+        std::memcpy(bytes.get(), header, kHeaderSize);
+        ok = body == 0 || file->read(bytes.get() + kHeaderSize, 1, body) == int64_t(body);
     }
     // A file longer than its header says is damaged; a file class without a position of
     // its own answers -1 here as at the end.
@@ -212,7 +252,7 @@ bool igSceneFile::readFromFile(const char* path, igMemoryPool* pool)
     file->close();
     if (!ok) return fail("cannot read the file, or it is too large", 0);
     if (longer) return fail("body size does not match the file size", 12);
-    return readFromMemory(bytes.data(), bytes.size(), pool);
+    return readFromMemory(bytes.get(), kHeaderSize + body, pool);
 }
 
 void igSceneWriter::putU16(uint16_t v)
