@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 #include "core/Memory.h"
@@ -11,7 +12,35 @@
 
 namespace
 {
-using CacheKey = quib::string_vs<kCacheKeySize>;
+using CacheKey = CacheHandleKey;
+
+// A hash of the key, eight bytes at a time, with bit 5 of every byte set: keys that differ
+// only in the case of ASCII letters hash alike (as they compare alike), and a few other
+// bytes fold together too, which only makes more keys share a hash.
+uint32_t KeyHash(const CacheKey& key)
+{
+    constexpr uint64_t kFold = 0x2020202020202020ull;
+    constexpr uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    const char* text = key.c_str();
+    const size_t length = strlen(text);
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+    {
+        uint64_t word;
+        memcpy(&word, text + at, 8);
+        h = (h ^ (word | kFold)) * kMix;
+        h ^= h >> 29;
+    }
+    if (at < length)
+    {
+        uint64_t word = 0;
+        memcpy(&word, text + at, length - at);
+        h = (h ^ (word | kFold)) * kMix;
+        h ^= h >> 29;
+    }
+    return uint32_t(h ^ (h >> 32));
+}
 
 CCacheHandleMap* g_pIndex = nullptr;
 
@@ -32,6 +61,47 @@ void CopyPart(char* out, int32_t outSize, const char* text, size_t length)
     out[length] = 0;
 }
 } // namespace
+
+uint32_t CCacheHandleMap::Probe(const CacheKey& key) const
+{
+    uint32_t at = KeyHash(key) & (kSlots - 1);
+    while (m_slots[at] != 0 && strcasecmp(Tree::key(m_slots[at] - 1u).c_str(), key.c_str()) != 0)
+        at = (at + 1) & (kSlots - 1);
+    return at;
+}
+
+uint32_t CCacheHandleMap::find(const CacheKey& key) const
+{
+    const uint32_t slot = m_slots[Probe(key)];
+    return slot != 0 ? slot - 1u : quib::null_index;
+}
+
+uint32_t CCacheHandleMap::insert(const CacheKey& key, const SCacheHandle& value)
+{
+    const uint32_t at = Tree::insert(key, value);
+    if (at != quib::null_index) m_slots[Probe(key)] = uint16_t(at + 1);
+    return at;
+}
+
+bool CCacheHandleMap::erase(const CacheKey& key)
+{
+    uint32_t hole = Probe(key);
+    if (m_slots[hole] == 0) return false;
+    Tree::erase_at(m_slots[hole] - 1u);
+    m_slots[hole] = 0;
+    // Entries after the hole whose probe passes over it move into it, so that no probe
+    // stops at the hole before reaching them.
+    for (uint32_t at = (hole + 1) & (kSlots - 1); m_slots[at] != 0; at = (at + 1) & (kSlots - 1))
+    {
+        const uint32_t home = KeyHash(Tree::key(m_slots[at] - 1u)) & (kSlots - 1);
+        const bool passes = hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
+        if (!passes) continue;
+        m_slots[hole] = m_slots[at];
+        m_slots[at] = 0;
+        hole = at;
+    }
+    return true;
+}
 
 CCacheHandleMap* GetCacheHandles()
 {
