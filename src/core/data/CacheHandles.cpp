@@ -14,32 +14,11 @@ namespace
 {
 using CacheKey = CacheHandleKey;
 
-// A hash of the key, eight bytes at a time, with bit 5 of every byte set: keys that differ
-// only in the case of ASCII letters hash alike (as they compare alike), and a few other
-// bytes fold together too, which only makes more keys share a hash.
+// Keys that compare alike (ASCII case folded) hash alike.
 uint32_t KeyHash(const CacheKey& key)
 {
-    constexpr uint64_t kFold = 0x2020202020202020ull;
-    constexpr uint64_t kMix = 0xFF51AFD7ED558CCDull;
     const char* text = key.c_str();
-    const size_t length = strlen(text);
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8)
-    {
-        uint64_t word;
-        memcpy(&word, text + at, 8);
-        h = (h ^ (word | kFold)) * kMix;
-        h ^= h >> 29;
-    }
-    if (at < length)
-    {
-        uint64_t word = 0;
-        memcpy(&word, text + at, length - at);
-        h = (h ^ (word | kFold)) * kMix;
-        h ^= h >> 29;
-    }
-    return uint32_t(h ^ (h >> 32));
+    return CaseFoldedHash(text, strlen(text));
 }
 
 CCacheHandleMap* g_pIndex = nullptr;
