@@ -185,6 +185,108 @@ TEST_F(ValuesTest, NumberFieldsReadAsTheScanReadsThem)
     }
 }
 
+TEST_F(ValuesTest, NumbersReadBitForBitAsTheScanfFormsReadThem)
+{
+    // The reference: "%f %f" when the text holds a space, else "%f" taken twice; a value
+    // not read, out of range or not finite is 0.
+    const auto reference = [](const char* text, float& max)
+    {
+        while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
+               *text == '\f' || static_cast<unsigned char>(*text) == 0xA0)
+            ++text;
+        float first = 0.0f, second = 0.0f;
+        int read;
+        if (std::strchr(text, ' '))
+            read = std::sscanf(text, "%f %f", &first, &second);
+        else
+        {
+            read = std::sscanf(text, "%f", &first) == 1 ? 2 : 0;
+            second = first;
+        }
+        const auto sane = [](float v, bool ok) { return ok && v >= -1e29f && std::isfinite(v) ? v : 0.0f; };
+        max = sane(second, read >= 2);
+        return sane(first, read >= 1);
+    };
+    const char* const cases[] = {"1",
+                                 "1.",
+                                 ".5",
+                                 "-.5",
+                                 "-0",
+                                 "1e3",
+                                 "1e",
+                                 "1e+",
+                                 "1E5x",
+                                 "-",
+                                 "-.",
+                                 ".",
+                                 "1.5.5",
+                                 "1,5",
+                                 "3 4",
+                                 "3  4",
+                                 "3\t4",
+                                 "3 \t4",
+                                 "1 x",
+                                 "1 ",
+                                 "1 2 3",
+                                 "1e40",
+                                 "-1e40",
+                                 "1e-50",
+                                 "1e-40",
+                                 "00012",
+                                 "-nan",
+                                 "-inf",
+                                 "-infin",
+                                 "5 .",
+                                 "5 -",
+                                 "5 1e",
+                                 "5 -infin",
+                                 "0.1",
+                                 "16777217",
+                                 "-0 -0",
+                                 "2 nan",
+                                 ".e1",
+                                 "1 \v2",
+                                 "1 \xa0"
+                                 "2",
+                                 "4 - 5",
+                                 "-1e29",
+                                 "-1.1e29",
+                                 "3.4028235e38",
+                                 "3.4028236e38",
+                                 "0x10",
+                                 "0x",
+                                 "-0x",
+                                 "5 -0x",
+                                 "0x1p3",
+                                 "7 -0x1.8p1",
+                                 "-0X1 2",
+                                 "12345678901234567890",
+                                 "9e99999999999",
+                                 "0.000000000000000000000000000000000000000000001",
+                                 "1e 5",
+                                 "1e+ 5",
+                                 "1.e 5",
+                                 "0.5e 2",
+                                 "1e5e 3",
+                                 "1ee 3",
+                                 "1e+- 3",
+                                 "-infi 3",
+                                 "-info 3",
+                                 "-infinity5 3",
+                                 "-nan(12) 3",
+                                 "5 1e 3",
+                                 "- 5"};
+    for (const char* text : cases)
+    {
+        float expectedMax = 0.0f, max = -1.0f;
+        const float expected = reference(text, expectedMax);
+        const float got = m_values.GetByName(text, &max);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+            << '"' << text << "\" " << got << " " << expected;
+        EXPECT_EQ(std::memcmp(&max, &expectedMax, sizeof(float)), 0) << '"' << text << "\" " << max;
+    }
+}
+
 TEST_F(ValuesTest, FormatTextMarksReferences)
 {
     struct SCase
