@@ -287,19 +287,11 @@ constexpr SStatKeyRow kStatKeys[] = {
     {"menulocation", EStatKey::MenuLocation},
     {"force_falling_push_response", EStatKey::ForceFallingPush},
 };
-constexpr int32_t kStatKeyCount = int32_t(sizeof(kStatKeys) / sizeof(kStatKeys[0]));
 
 const CKeyIndex& StatKeyIndex()
 {
-    static const CKeyIndex s_index = []
-    {
-        const char* keys[kStatKeyCount];
-        for (int32_t i = 0; i < kStatKeyCount; ++i)
-            keys[i] = kStatKeys[i].m_pszKey;
-        CKeyIndex index;
-        index.Build(keys, kStatKeyCount);
-        return index;
-    }();
+    static const CKeyIndex s_index =
+        IndexTableRows(kStatKeys, [](const SStatKeyRow& row) { return row.m_pszKey; });
     return s_index;
 }
 

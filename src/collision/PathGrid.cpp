@@ -140,9 +140,8 @@ int32_t CPathGrid::ReadInts(const char* text, int32_t* out, int32_t count)
     return n;
 }
 
-SPathCell* CPathGrid::WriteCell(int32_t x, int32_t y)
+SPathCell* CPathGrid::AllocateCell(int32_t x, int32_t y)
 {
-    m_scratchCell = {255, 255, 0, 0, 0, 0, 0};
     if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
         return &m_scratchCell;
     // Past the bounds test both are non-negative: unsigned division is the cheaper one.

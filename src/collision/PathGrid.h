@@ -205,7 +205,14 @@ class CPathGrid final : public IPathGrid
         m_emptyCell = {255, 255, 0, 0, 0, 0, 0};
         return &m_emptyCell;
     }
-    SPathCell* WriteCell(int32_t x, int32_t y);
+    SPathCell* WriteCell(int32_t x, int32_t y)
+    {
+        // A cell of an allocated block inline (the nav file's cells and the flag updates
+        // write there); the rest allocates.
+        m_scratchCell = {255, 255, 0, 0, 0, 0, 0};
+        if (SPathCell* cell = StoredCell(x, y)) return cell;
+        return AllocateCell(x, y);
+    }
     // The stored cell when all eight of its neighbours lie in the same block, so that the
     // neighbour (dx, dy) is the cell plus NeighbourStep(dx, dy); else null. The search reads
     // a cell's neighbours this way without a block lookup for each.
@@ -270,6 +277,8 @@ class CPathGrid final : public IPathGrid
     };
 
     void ResetCells();
+    // WriteCell for a cell outside the grid or of a block not yet allocated.
+    SPathCell* AllocateCell(int32_t x, int32_t y);
     void SetCellSize(float size);
     void BuildOffsets();
     // The cell of an allocated block, or null.

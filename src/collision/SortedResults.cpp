@@ -2,6 +2,7 @@
 #include "collision/SortedResults.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "entities/Entity.h"
@@ -138,15 +139,30 @@ void SortOrderEntries(CStaticOrder& order)
     }
 }
 
+CStaticOrder& SQueryPool::Order(int32_t i)
+{
+    CStaticOrder* order = reinterpret_cast<CStaticOrder*>(m_aauOrders[i]);
+    if (!m_auOrderBuilt[i])
+    {
+        new (order) CStaticOrder();
+        m_auOrderBuilt[i] = 1;
+    }
+    return *order;
+}
+
 CStaticOrder* CreateOrder(const CStaticQuery& query, const CSortOrder& sort)
 {
-    for (CStaticOrder& order : GetQueryPool().m_aOrders)
+    SQueryPool& pool = GetQueryPool();
+    for (int32_t i = 0; i < SQueryPool::kQueries; ++i)
+    {
+        CStaticOrder& order = pool.Order(i);
         if (!order.m_bInUse)
         {
             order.m_bInUse = 1;
             FillOrder(order, query, sort);
             return &order;
         }
+    }
     return nullptr;
 }
 

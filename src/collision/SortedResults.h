@@ -90,20 +90,24 @@ class CStaticOrder final : public IOrder
         return index >= 0 && index < m_iCount ? m_aEntries[index].m_fKey : 0.0f;
     }
 
-    // Only the first m_iCount entries are ever read, so they are left uncleared (the pool's
-    // orders live in static storage, zero from the start).
+    // Only the first m_iCount entries are ever read, so building an order does not clear them.
     SEntry m_aEntries[kMaxEntries];
     int32_t m_iCount = 0;
     const CStaticQuery* m_pSource = nullptr;
     uint8_t m_bInUse = 0;
 };
 
-// The static pool: 8 queries, then 8 sorted results.
+// The static pool: 8 queries, then 8 sorted results. A result (a page of entries) is built
+// in its slot when the pool first hands it out, so that results a run never needs are not
+// written to.
 struct SQueryPool
 {
     static constexpr int32_t kQueries = 8;
     CStaticQuery m_aQueries[kQueries];
-    CStaticOrder m_aOrders[kQueries];
+    alignas(CStaticOrder) unsigned char m_aauOrders[kQueries][sizeof(CStaticOrder)];
+    uint8_t m_auOrderBuilt[kQueries] = {};
+    // The result of a slot, built on first call.
+    CStaticOrder& Order(int32_t i);
 };
 SQueryPool& GetQueryPool();
 

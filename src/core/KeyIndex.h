@@ -60,3 +60,16 @@ class CNameValueIndex
     const SNameValue* m_pTable;
     CKeyIndexOf<512> m_index;
 };
+
+// The index of a fixed table's rows by their keys (key(row) gives a row's key; a null key
+// is left out and keeps its row number), built at once for a table that fits.
+template <class Row, int32_t N, class KeyOf> CKeyIndex IndexTableRows(const Row (&rows)[N], KeyOf key)
+{
+    static_assert(N <= CKeyIndex::kSlots / 2, "the rows fit the index");
+    const char* keys[N];
+    for (int32_t i = 0; i < N; ++i)
+        keys[i] = key(rows[i]);
+    CKeyIndex index;
+    index.Build(keys, N);
+    return index;
+}

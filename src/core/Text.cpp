@@ -199,3 +199,29 @@ uint32_t Crc32Raw(const void* bytes, int32_t length)
         crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
+
+uint32_t CaseFoldedHash(const char* text, size_t length)
+{
+    constexpr uint64_t kFold = 0x2020202020202020ull;
+    constexpr uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+    const auto mix = [&](uint64_t word)
+    {
+        h = (h ^ (word | kFold)) * kMix;
+        h ^= h >> 29;
+    };
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+    {
+        uint64_t word;
+        memcpy(&word, text + at, 8);
+        mix(word);
+    }
+    if (at < length)
+    {
+        uint64_t word = 0;
+        memcpy(&word, text + at, length - at);
+        mix(word);
+    }
+    return uint32_t(h ^ (h >> 32));
+}

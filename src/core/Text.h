@@ -70,3 +70,9 @@ const char* LookupNameByValue(const SNameValue* table, int32_t value);
 // The reflected CRC-32 (polynomial 0xEDB88320, register starting at 0xFFFFFFFF) without
 // the final inversion; a null pointer or a length below 1 gives 0.
 uint32_t Crc32Raw(const void* bytes, int32_t length);
+
+// A hash of length bytes of text, taken eight bytes at a time with bit 5 of every byte
+// set: texts that differ only in the case of ASCII letters hash alike (as they compare
+// alike without case), and a few other bytes fold together too, which only makes more
+// texts share a hash. For the tables of names that are looked up ignoring case.
+uint32_t CaseFoldedHash(const char* text, size_t length);

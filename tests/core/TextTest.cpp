@@ -195,4 +195,37 @@ TEST_F(TextTest, Crc32RawOmitsFinalInversion)
     EXPECT_EQ(Crc32Raw(nullptr, 4), 0u);
     EXPECT_EQ(Crc32Raw("a", 1), ~0xE8B7BE43u);
 }
+
+// Texts that compare alike ignoring case hash alike, at every length around the eight-byte
+// steps; texts that differ elsewhere spread over the low bits that tables use.
+TEST(CaseFoldedHash, AgreesWithCaseInsensitiveEquality)
+{
+    for (const std::string& text :
+         {std::string(""), std::string("a"), std::string("Data/X"), std::string("data/abc"),
+          std::string("4:data/values.XMLB"), std::string("12:MAPS/demo_zone.navb"), std::string(17, 'Q'),
+          std::string("\xC0\xE9z\x01~_[")})
+    {
+        std::string lower = text, upper = text;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            lower[i] = char(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + 32 : text[i]);
+            upper[i] = char(text[i] >= 'a' && text[i] <= 'z' ? text[i] - 32 : text[i]);
+        }
+        EXPECT_EQ(CaseFoldedHash(lower.data(), lower.size()), CaseFoldedHash(upper.data(), upper.size()))
+            << text;
+        // Only the bytes counted are hashed.
+        const std::string longer = text + "tail";
+        EXPECT_EQ(CaseFoldedHash(longer.data(), text.size()), CaseFoldedHash(text.data(), text.size())) << text;
+    }
+    std::vector<int> used(1024, 0);
+    for (int i = 0; i < 512; ++i)
+    {
+        const std::string name = "4:data/item" + std::to_string(i) + ".xmlb";
+        ++used[CaseFoldedHash(name.data(), name.size()) & 1023];
+    }
+    int crowded = 0;
+    for (int count : used)
+        crowded += count > 3 ? 1 : 0;
+    EXPECT_LE(crowded, 8) << "similar names spread over a table's slots";
+}
 } // namespace

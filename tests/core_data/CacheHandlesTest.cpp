@@ -1,7 +1,9 @@
 // The named handle cache: keys compared without case and cut to 67 characters, the first
 // registration kept, the capacity, releases by owner and group, and the key functions.
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -143,4 +145,99 @@ TEST(CacheKeys, FormatAndSplit)
         EXPECT_EQ(CopyPoolPrefix(c.m_pszKey, text, sizeof(text)), c.m_bPrefixed) << c.m_pszKey;
         EXPECT_STREQ(text, c.m_pszPrefix);
     }
+}
+
+// The index answers as an ordered map of keys folded to lower case and cut to 67
+// characters would, through many registrations and removals that fill it to capacity
+// (so that probes collide and removals move entries), in any spelling of case.
+TEST_F(CacheHandles, LookupsAgreeWithAnOrderedMapThroughFillsAndRemovals)
+{
+    CCacheHandleMap* index = m_index.get();
+    std::map<std::string, uint32_t> model; // "<group>:<name>" folded and cut -> handle
+    const auto folded = [](std::string key)
+    {
+        key = key.substr(0, kCacheKeySize - 1);
+        for (char& c : key)
+            c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return key;
+    };
+    const std::string longStem(70, 'L');
+    const auto nameOf = [&](uint32_t n)
+    {
+        switch (n % 5)
+        {
+        case 0: return "data/Item" + std::to_string(n) + ".xmlb";
+        case 1: return "DATA/item" + std::to_string(n % 40) + ".XMLB"; // repeats in other spellings
+        case 2: return longStem + std::to_string(n);                   // differs after the cut only
+        case 3: return std::string(n % 7, 'x');                        // short, and once empty
+        default: return "maps/z" + std::to_string(n * 7919u % 1000);
+        }
+    };
+    uint32_t state = 12345;
+    bool filled = false;
+    const auto random = [&]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int step = 0; step < 8000; ++step)
+    {
+        const uint32_t n = random() % 900;
+        const uint32_t group = random() % 3 + 3;
+        const std::string name = nameOf(n);
+        const std::string key = std::to_string(group) + ":" + name;
+        switch (random() % 8)
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        {
+            const bool added = AddCacheHandle(index, name.c_str(), group, &m_xml, uint32_t(step));
+            const bool fits = model.size() < size_t(kCacheHandleCapacity);
+            const bool fresh = fits && model.emplace(folded(key), uint32_t(step)).second;
+            ASSERT_EQ(added, fresh) << key;
+            break;
+        }
+        case 5:
+        case 6:
+            RemoveCacheHandle(index, name.c_str(), group, &m_xml);
+            model.erase(folded(key));
+            break;
+        default:
+            if (random() % 400 == 0)
+            {
+                ReleaseCacheHandles(index, group, &m_xml);
+                const std::string prefix = std::to_string(group) + ":";
+                for (auto at = model.begin(); at != model.end();)
+                    at = at->first.compare(0, prefix.size(), prefix) == 0 ? model.erase(at) : std::next(at);
+            }
+            break;
+        }
+        std::string probe = key;
+        for (char& c : probe)
+            c = char(random() % 2 ? toupper(c) : c);
+        const SCacheHandle* entry = FindCacheHandle(index, probe.c_str());
+        const auto expected = model.find(folded(key));
+        ASSERT_EQ(entry != nullptr, expected != model.end()) << probe;
+        if (entry)
+        {
+            ASSERT_EQ(entry->m_uHandle, expected->second) << probe;
+        }
+        ASSERT_EQ(size_t(index->size()), model.size());
+        filled = filled || model.size() == size_t(kCacheHandleCapacity);
+    }
+    EXPECT_TRUE(filled) << "the run reaches the capacity; ends at " << model.size();
+    // Every key the model holds is found, and the walk is in the model's order.
+    std::vector<std::string> walked;
+    for (uint32_t at = index->begin(); at != quib::null_index; at = index->next(at))
+    {
+        walked.push_back(folded(index->key(at).c_str()));
+        EXPECT_EQ(FindCacheHandle(index, index->key(at).c_str()), &index->value(at));
+    }
+    std::vector<std::string> keys;
+    for (const auto& [key, handle] : model)
+        keys.push_back(key);
+    EXPECT_EQ(walked, keys);
 }

@@ -154,21 +154,13 @@ constexpr SModeKeyRow kModeKeys[] = {
     {"rapidfire", EModeKey::RapidFire},
     {"hero_knockback", EModeKey::HeroKnockback},
 };
-constexpr int32_t kModeKeyCount = int32_t(sizeof(kModeKeys) / sizeof(kModeKeys[0]));
 } // namespace
 
 bool CWeaponMode::ReadKey(const char* name, const char* value)
 {
     // The keys found at once, without regard to case.
-    static const CKeyIndex s_index = []
-    {
-        const char* keys[kModeKeyCount];
-        for (int32_t i = 0; i < kModeKeyCount; ++i)
-            keys[i] = kModeKeys[i].m_pszKey;
-        CKeyIndex index;
-        index.Build(keys, kModeKeyCount);
-        return index;
-    }();
+    static const CKeyIndex s_index =
+        IndexTableRows(kModeKeys, [](const SModeKeyRow& row) { return row.m_pszKey; });
     const int32_t row = name ? s_index.Find(name) : -1;
     if (row < 0) return false;
     uint8_t bit = 0;
@@ -339,22 +331,14 @@ constexpr SWeaponKeyRow kWeaponKeys[] = {
     {"accessory_stealable", EWeaponKey::AccessoryStealable},
     {"drop_accessory_only_when_stolen", EWeaponKey::DropAccessoryOnlyWhenStolen},
 };
-constexpr int32_t kWeaponKeyCount = int32_t(sizeof(kWeaponKeys) / sizeof(kWeaponKeys[0]));
 } // namespace
 
 void CWeaponInfo::ReadKeys(const XmlbNode* element)
 {
     // The weapon keys found at once, without regard to case; every key but "actorbolt" is
     // offered to the attack bone keys first.
-    static const CKeyIndex s_index = []
-    {
-        const char* keys[kWeaponKeyCount];
-        for (int32_t i = 0; i < kWeaponKeyCount; ++i)
-            keys[i] = kWeaponKeys[i].m_pszKey;
-        CKeyIndex index;
-        index.Build(keys, kWeaponKeyCount);
-        return index;
-    }();
+    static const CKeyIndex s_index =
+        IndexTableRows(kWeaponKeys, [](const SWeaponKeyRow& row) { return row.m_pszKey; });
     const XmlbAttribute* attributes = element->GetAttributes();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
     {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 #include "core/Memory.h"
@@ -11,7 +12,14 @@
 
 namespace
 {
-using CacheKey = quib::string_vs<kCacheKeySize>;
+using CacheKey = CacheHandleKey;
+
+// Keys that compare alike (ASCII case folded) hash alike.
+uint32_t KeyHash(const CacheKey& key)
+{
+    const char* text = key.c_str();
+    return CaseFoldedHash(text, strlen(text));
+}
 
 CCacheHandleMap* g_pIndex = nullptr;
 
@@ -32,6 +40,47 @@ void CopyPart(char* out, int32_t outSize, const char* text, size_t length)
     out[length] = 0;
 }
 } // namespace
+
+uint32_t CCacheHandleMap::Probe(const CacheKey& key) const
+{
+    uint32_t at = KeyHash(key) & (kSlots - 1);
+    while (m_slots[at] != 0 && strcasecmp(Tree::key(m_slots[at] - 1u).c_str(), key.c_str()) != 0)
+        at = (at + 1) & (kSlots - 1);
+    return at;
+}
+
+uint32_t CCacheHandleMap::find(const CacheKey& key) const
+{
+    const uint32_t slot = m_slots[Probe(key)];
+    return slot != 0 ? slot - 1u : quib::null_index;
+}
+
+uint32_t CCacheHandleMap::insert(const CacheKey& key, const SCacheHandle& value)
+{
+    const uint32_t at = Tree::insert(key, value);
+    if (at != quib::null_index) m_slots[Probe(key)] = uint16_t(at + 1);
+    return at;
+}
+
+bool CCacheHandleMap::erase(const CacheKey& key)
+{
+    uint32_t hole = Probe(key);
+    if (m_slots[hole] == 0) return false;
+    Tree::erase_at(m_slots[hole] - 1u);
+    m_slots[hole] = 0;
+    // Entries after the hole whose probe passes over it move into it, so that no probe
+    // stops at the hole before reaching them.
+    for (uint32_t at = (hole + 1) & (kSlots - 1); m_slots[at] != 0; at = (at + 1) & (kSlots - 1))
+    {
+        const uint32_t home = KeyHash(Tree::key(m_slots[at] - 1u)) & (kSlots - 1);
+        const bool passes = hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
+        if (!passes) continue;
+        m_slots[hole] = m_slots[at];
+        m_slots[at] = 0;
+        hole = at;
+    }
+    return true;
+}
 
 CCacheHandleMap* GetCacheHandles()
 {

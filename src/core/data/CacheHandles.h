@@ -31,7 +31,37 @@ constexpr int kCacheKeySize = 68; // keys are kept and compared cut to 67 charac
 constexpr int kPoolKeyBufferSize = 256;
 constexpr uint32_t kPoolPrefixLimit = 24; // a key's group is below this
 
-using CCacheHandleMap = quib::map_os<quib::string_vs<kCacheKeySize>, SCacheHandle, kCacheHandleCapacity>;
+using CacheHandleKey = quib::string_vs<kCacheKeySize>;
+
+// The index: an ordered map of the keys (releases walk it in key order) and a table of its
+// entries by the hash of their keys ignoring case, so that a lookup compares about one key
+// instead of one for each level of the tree. Entries change only through insert and erase,
+// which keep the two together.
+class CCacheHandleMap : private quib::map_os<CacheHandleKey, SCacheHandle, kCacheHandleCapacity>
+{
+    using Tree = quib::map_os<CacheHandleKey, SCacheHandle, kCacheHandleCapacity>;
+
+  public:
+    using Tree::begin;
+    using Tree::full;
+    using Tree::key;
+    using Tree::next;
+    using Tree::size;
+    using Tree::value;
+
+    // The entry of the key (compared ignoring case), or quib::null_index.
+    uint32_t find(const CacheHandleKey& key) const;
+    // The new entry's index; quib::null_index (nothing changed) when full or present.
+    uint32_t insert(const CacheHandleKey& key, const SCacheHandle& value);
+    // False when the key has no entry.
+    bool erase(const CacheHandleKey& key);
+
+  private:
+    static constexpr uint32_t kSlots = 1024; // a power of two above twice the capacity
+    // The slot where the key's probe finds its entry, or where an empty slot ends it.
+    uint32_t Probe(const CacheHandleKey& key) const;
+    uint16_t m_slots[kSlots] = {}; // an entry's index + 1; 0 for an empty slot
+};
 
 // The shared index, made on first use in game pool 15 and destroyed by a shut-down
 // callback; null when it cannot be allocated.

@@ -287,13 +287,10 @@ const char* CFolderArchive::GetEntryName(int32_t index) const
 
 namespace
 {
-// A hash of the name that ignores ASCII case, as strcasecmp compares.
+// Names that strcasecmp finds equal hash alike.
 uint32_t NameHash(const char* name)
 {
-    uint32_t h = 2166136261u;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
-        h = (h ^ uint32_t(*c >= 'A' && *c <= 'Z' ? *c + 32 : *c)) * 16777619u;
-    return h;
+    return CaseFoldedHash(name, strlen(name));
 }
 } // namespace
 

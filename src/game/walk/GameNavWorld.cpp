@@ -49,9 +49,9 @@ bool IsOfKind(const CEntity& entity, const IEntityFactory* kind)
     return kind && IsEntityOfClass(&entity, *kind);
 }
 
-bool FillActor(CEntity* entity, SNavActor& out)
+// The answer for an entity known to be an actor.
+void FillKnownActor(CEntity* entity, SNavActor& out)
 {
-    if (!entity || !IsOfKind(*entity, Kinds().m_pActor)) return false;
     const auto* actor = static_cast<const CActor*>(entity);
     out.m_uHandle = entity->GetHandle();
     out.m_vOrigin = entity->GetOrigin();
@@ -60,6 +60,12 @@ bool FillActor(CEntity* entity, SNavActor& out)
     out.m_iTeam = entity->GetTeam();
     out.m_bAiControlled = actor->IsAiControlled();
     out.m_bFlies = false;
+}
+
+bool FillActor(CEntity* entity, SNavActor& out)
+{
+    if (!entity || !IsOfKind(*entity, Kinds().m_pActor)) return false;
+    FillKnownActor(entity, out);
     return true;
 }
 
@@ -108,11 +114,18 @@ int32_t CGameNavWorld::GetActors(SNavActor* out, int32_t capacity)
 {
     IWorld* world = GetWorld();
     if (!world || !out) return 0;
+    // The actor kind's is-a bit, looked up once for the walk over every slot (as
+    // IsEntityOfClass tests it); without an actor kind no entity is an actor.
+    const IEntityFactory* actorKind = Kinds().m_pActor;
+    const int32_t actorBit = actorKind ? actorKind->GetIsABit() : -1;
+    if (actorBit < 0) return 0;
     int32_t count = 0;
     for (int32_t slot = 0; slot < CWorld::kSlots && count < capacity; ++slot)
     {
         CEntity* entity = world->GetEntityByIndex(slot);
-        if (entity && !entity->TestFlag(kFlagNoCollide) && FillActor(entity, out[count])) ++count;
+        if (!entity || entity->TestFlag(kFlagNoCollide) || !entity->GetFactory()->GetIsAMask().Test(actorBit))
+            continue;
+        FillKnownActor(entity, out[count++]);
     }
     return count;
 }
