@@ -74,33 +74,24 @@ void ParseVec3(const char* text, SVec3& v)
 
 // ---- key reader ----
 
-const char* IEntityDef::GetRawValue(const char* key) const
+const char* IEntityDef::GetRawValue(SDefKey key) const
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs || !IsValid()) return nullptr;
-    const handle_str<3> keyName = handle_str<3>::Find(key);
+    const handle_str<3> keyName = handle_str<3>::Find(key.c_str());
     if (keyName.empty()) return nullptr;
     return defs->GetValue(handle_str<3>::Find(GetName()), keyName);
 }
 
-const char* CEntityDef::GetRawValue(const char* key) const
+const char* CEntityDef::LookUpValue(SDefKey key) const
 {
-    if (!key || !key[0]) return nullptr;
-    // Most keys an entity asks for are not in its definition: the filter answers those
-    // without a name lookup.
-    const uint32_t length = StrLen(key);
-    if (!MayHaveKey(KeyFilterBit(key, length))) return nullptr;
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs) return nullptr;
-    // handle_str<3>::Find with the length already measured.
-    const uint32_t handle = FindStringHandle(GetStringPool<3>(), key, int32_t(length + 1));
-    return defs->GetValue(m_name, handle_str<3>::FromValue(handle));
-}
-
-const char* CEntityDef::Found(const char* key) const
-{
-    const char* value = GetRawValue(key);
-    return value && value[0] ? value : nullptr;
+    // handle_str<3>::Find with the key's length and hash as measured.
+    const uint32_t handle =
+        FindStringHandleHashed(GetStringPool<3>(), key.c_str(), int32_t(key.length() + 1), key.PoolHash());
+    // A name never stored is no definition's key.
+    return handle ? defs->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
 }
 
 void CEntityDef::FillKeyFilter()
@@ -109,13 +100,13 @@ void CEntityDef::FillKeyFilter()
         word = ~0ull;
 }
 
-const char* CEntityDef::GetString(const char* key, const char* def) const
+const char* CEntityDef::GetString(SDefKey key, const char* def) const
 {
     const char* value = Found(key);
     return value ? value : def;
 }
 
-bool CEntityDef::GetInt(const char* key, int32_t& out) const
+bool CEntityDef::GetInt(SDefKey key, int32_t& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -124,7 +115,7 @@ bool CEntityDef::GetInt(const char* key, int32_t& out) const
     return true;
 }
 
-bool CEntityDef::GetShort(const char* key, int16_t& out) const
+bool CEntityDef::GetShort(SDefKey key, int16_t& out) const
 {
     int32_t n = 0;
     if (!GetInt(key, n)) return false;
@@ -132,7 +123,7 @@ bool CEntityDef::GetShort(const char* key, int16_t& out) const
     return true;
 }
 
-bool CEntityDef::GetFloat(const char* key, float& out) const
+bool CEntityDef::GetFloat(SDefKey key, float& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -140,7 +131,7 @@ bool CEntityDef::GetFloat(const char* key, float& out) const
     return true;
 }
 
-bool CEntityDef::GetBool(const char* key, bool& out) const
+bool CEntityDef::GetBool(SDefKey key, bool& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -148,14 +139,14 @@ bool CEntityDef::GetBool(const char* key, bool& out) const
     return true;
 }
 
-bool CEntityDef::GetBoolDefault(const char* key, bool def) const
+bool CEntityDef::GetBoolDefault(SDefKey key, bool def) const
 {
     bool value = def;
     GetBool(key, value);
     return value;
 }
 
-bool CEntityDef::GetVec3(const char* key, float& x, float& y, float& z) const
+bool CEntityDef::GetVec3(SDefKey key, float& x, float& y, float& z) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -167,7 +158,7 @@ bool CEntityDef::GetVec3(const char* key, float& x, float& y, float& z) const
     return true;
 }
 
-bool CEntityDef::GetFlagBit(const char* key, int bit, SEntityFlags& flags) const
+bool CEntityDef::GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 {
     bool on = false;
     if (!GetBool(key, on)) return false;
@@ -457,90 +448,45 @@ void CEntityDefinitions::AddCharacterDef(const char* name, const char* className
     if (!source || !source->GetString("monster_team", nullptr)) def->SetValue("team", team);
     if (source)
     {
-        static const char* const kKeys[] = {"weapon",
-                                            "grenade",
-                                            "team",
-                                            "undying",
-                                            "bossundying",
-                                            "deathspawn",
-                                            "deathtargets",
-                                            "actspawn",
-                                            "acttargets",
-                                            "actdelay",
-                                            "actinactivedelay",
-                                            "actrescheduledelay",
-                                            "actrescheduledelaymin",
-                                            "actcountremove",
-                                            "actcountdisable",
-                                            "actcountact",
-                                            "actonuse",
-                                            "actontouch",
-                                            "actondamage",
-                                            "actonrecover",
-                                            "actondeath",
-                                            "actonremove",
-                                            "actmustface",
-                                            "startenabled",
-                                            "toggleonact",
-                                            "togglestarton",
-                                            "actmatchteam",
-                                            "actleader",
-                                            "firstact",
-                                            "aggression",
-                                            "covergroup",
-                                            "guarddistance",
-                                            "aipattern",
-                                            "covergoto",
-                                            "fleedistance",
-                                            "willflee",
-                                            "noaidisable",
-                                            "skinindex",
-                                            "hinttype",
-                                            "spawnexactlocation",
-                                            "skin",
-                                            "aiforceranged",
-                                            "nopickup",
-                                            "nodistancecull",
-                                            "description",
-                                            "removeondeath",
-                                            "aitype",
-                                            "aitype_runtime",
-                                            "aitype_patrolspeed",
-                                            "leader",
-                                            "leaderpowerup",
-                                            "aialertrange",
-                                            "nomutate",
-                                            "forcemutate",
-                                            "persistent",
-                                            "removedelay",
-                                            "nofadeondeath",
-                                            "nokillz",
-                                            "nopush",
-                                            "rangedfreemove",
-                                            "rangedholdpos",
-                                            "fxlevel",
-                                            "randompickups",
-                                            "smartoutreplacementscript"};
-        // "monster_" and the key, built in place (every name here is short).
-        char monsterKey[64] = "monster_";
-        constexpr size_t kPrefix = 8;
-        char* const key = monsterKey + kPrefix;
-        for (const char* name : kKeys)
+        // The source's "monster_" keys, each stored without the prefix.
+        struct SMonsterKey
         {
-            std::memcpy(key, name, StrLen(name) + 1);
-            if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
-        }
-        static const char* const kEvents[] = {"act", "spawn", "death", "xdeath", "pain"};
-        static const char* const kSuffixes[] = {"script",      "soundloop",   "sound",
-                                                "soundradius", "soundvolume", "effect"};
-        for (const char* event : kEvents)
-            for (const char* suffix : kSuffixes)
-            {
-                const size_t eventLength = StrLen(event);
-                std::memcpy(key, event, eventLength);
-                std::memcpy(key + eventLength, suffix, StrLen(suffix) + 1);
-                if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
-            }
+            SDefKey m_source;
+            const char* m_key;
+        };
+#define MONSTER_KEY(key) {"monster_" key, key}
+#define MONSTER_EVENT_KEYS(event)                                                                 \
+    MONSTER_KEY(event "script"), MONSTER_KEY(event "soundloop"), MONSTER_KEY(event "sound"),              \
+        MONSTER_KEY(event "soundradius"), MONSTER_KEY(event "soundvolume"), MONSTER_KEY(event "effect")
+        static constexpr SMonsterKey kKeys[] = {
+            MONSTER_KEY("weapon"), MONSTER_KEY("grenade"), MONSTER_KEY("team"), MONSTER_KEY("undying"),
+            MONSTER_KEY("bossundying"), MONSTER_KEY("deathspawn"), MONSTER_KEY("deathtargets"),
+            MONSTER_KEY("actspawn"), MONSTER_KEY("acttargets"), MONSTER_KEY("actdelay"),
+            MONSTER_KEY("actinactivedelay"), MONSTER_KEY("actrescheduledelay"),
+            MONSTER_KEY("actrescheduledelaymin"), MONSTER_KEY("actcountremove"),
+            MONSTER_KEY("actcountdisable"), MONSTER_KEY("actcountact"), MONSTER_KEY("actonuse"),
+            MONSTER_KEY("actontouch"), MONSTER_KEY("actondamage"), MONSTER_KEY("actonrecover"),
+            MONSTER_KEY("actondeath"), MONSTER_KEY("actonremove"), MONSTER_KEY("actmustface"),
+            MONSTER_KEY("startenabled"), MONSTER_KEY("toggleonact"), MONSTER_KEY("togglestarton"),
+            MONSTER_KEY("actmatchteam"), MONSTER_KEY("actleader"), MONSTER_KEY("firstact"),
+            MONSTER_KEY("aggression"), MONSTER_KEY("covergroup"), MONSTER_KEY("guarddistance"),
+            MONSTER_KEY("aipattern"), MONSTER_KEY("covergoto"), MONSTER_KEY("fleedistance"),
+            MONSTER_KEY("willflee"), MONSTER_KEY("noaidisable"), MONSTER_KEY("skinindex"),
+            MONSTER_KEY("hinttype"), MONSTER_KEY("spawnexactlocation"), MONSTER_KEY("skin"),
+            MONSTER_KEY("aiforceranged"), MONSTER_KEY("nopickup"), MONSTER_KEY("nodistancecull"),
+            MONSTER_KEY("description"), MONSTER_KEY("removeondeath"), MONSTER_KEY("aitype"),
+            MONSTER_KEY("aitype_runtime"), MONSTER_KEY("aitype_patrolspeed"), MONSTER_KEY("leader"),
+            MONSTER_KEY("leaderpowerup"), MONSTER_KEY("aialertrange"), MONSTER_KEY("nomutate"),
+            MONSTER_KEY("forcemutate"), MONSTER_KEY("persistent"), MONSTER_KEY("removedelay"),
+            MONSTER_KEY("nofadeondeath"), MONSTER_KEY("nokillz"), MONSTER_KEY("nopush"),
+            MONSTER_KEY("rangedfreemove"), MONSTER_KEY("rangedholdpos"), MONSTER_KEY("fxlevel"),
+            MONSTER_KEY("randompickups"), MONSTER_KEY("smartoutreplacementscript"), MONSTER_EVENT_KEYS("act"),
+            MONSTER_EVENT_KEYS("spawn"), MONSTER_EVENT_KEYS("death"), MONSTER_EVENT_KEYS("xdeath"),
+            MONSTER_EVENT_KEYS("pain")};
+#undef MONSTER_EVENT_KEYS
+#undef MONSTER_KEY
+        for (const SMonsterKey& key : kKeys)
+            if (const char* value = source->GetString(key.m_source, nullptr)) def->SetValue(key.m_key, value);
     }
     if (validate) ValidateDef(def);
 }
