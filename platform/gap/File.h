@@ -23,6 +23,18 @@ using igFileOpenHook = bool (*)(const char* path, void** data, uint32_t* size);
 // Creates the engine's file objects in place of igStandardFile while installed.
 using igFileInstantiateFn = igFile* (*)(igMemoryPool* pool);
 
+// What one walk over a name's candidate paths has seen of the base folder: the walk's
+// first look reads the folder's state and the walk's later candidates reuse it, so that a
+// name that is on no disk costs one look at the folder, not one for each candidate. Make
+// one for each walk (an open, a size lookup); it must not outlive it.
+struct igDiskLook
+{
+    bool m_bLooked = false;
+    bool m_bFolder = false; // the base folder was there
+    int64_t m_modifiedSeconds = 0;
+    int64_t m_modifiedNanoseconds = 0;
+};
+
 // Where game paths lead. A path from the game uses '/' (or '\') between folders and is
 // relative to the base folder; a leading "name:" (a search-path entry) is the folder
 // "name" below the base folder; a path that begins with '/' is taken as it is. Reads
@@ -52,8 +64,9 @@ class igFileContext
     // not in the base folder in any case, so that neither the path nor a spelling of it
     // that differs in case is on the disk; true otherwise, and whenever that cannot be
     // told (absolute paths, names that do not fit). One look at the base folder instead of
-    // one for each folder of the path.
-    bool mayExistOnDisk(const char* path) const;
+    // one for each folder of the path. With a look, the base folder's state is read once
+    // for the walk that the look belongs to.
+    bool mayExistOnDisk(const char* path, igDiskLook* look = nullptr) const;
 
     void setOpenHook(igFileOpenHook hook) { m_openHook = hook; }
     igFileOpenHook getOpenHook() const { return m_openHook; }
@@ -71,7 +84,9 @@ class igFileContext
   private:
     igFileContext();
     char m_baseFolder[kPathSize] = {};
+    size_t m_baseLength = 0;
     char m_searchPath[kSearchPathSize] = {};
+    size_t m_searchPathLength = 0;
     igFileOpenHook m_openHook = nullptr;
     igFileInstantiateFn m_instantiate = nullptr;
 };
@@ -193,7 +208,7 @@ class igStandardFile : public igFile
     int puts(const char* text) override;
 
   private:
-    bool openCandidate(const char* path, const char* mode, bool reading);
+    bool openCandidate(const char* path, const char* mode, bool reading, igDiskLook& look);
     void* m_file = nullptr; // the stdio stream of a disk file
     bool m_archived = false;
     void* m_buffer = nullptr;

@@ -428,11 +428,22 @@ class igBaseInputDevice : public Core::igObject
     bool setSignal(int32_t signal, float value);
     // Per-frame poll of the device; the base keeps its values.
     virtual void update() {}
+    // A number that changes whenever a signal may have changed, never 0 and never the
+    // same for two devices, so that what was computed from the signals at one stamp
+    // holds while the stamp stays.
+    uint64_t getSignalStamp() const { return m_signalStamp; }
+
+  protected:
+    // A subclass whose getSignal reads its own state calls this when that state changes.
+    void touchSignals() { m_signalStamp = nextSignalStamp(); }
 
   private:
+    static uint64_t nextSignalStamp();
+
     int32_t m_id = 0;
     int32_t m_signalCount = 0;
     float m_signals[kMaxSignals] = {};
+    uint64_t m_signalStamp = nextSignalStamp();
 };
 
 // The engine's mouse: cursor position signals and named cursors. The base versions

@@ -1,5 +1,7 @@
 // The actor's eight animation layers: binding each to a shared animation table, and the
 // lookup of an animation id through them.
+#include <cstring>
+
 #include "actors/Actor.h"
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
@@ -12,6 +14,19 @@
 namespace
 {
 IActorMotionLayer* g_pMotionLayers = nullptr;
+
+// first + second + third, cut to the buffer as "%s%s%s" would be.
+template <size_t N> void Join(char (&out)[N], const char* first, const char* second, const char* third = "")
+{
+    size_t length = 0;
+    for (const char* piece : {first, second, third})
+    {
+        const size_t n = strnlen(piece, N - 1 - length);
+        std::memcpy(out + length, piece, n);
+        length += n;
+    }
+    out[length] = 0;
+}
 
 // The tables' motion lookups answered by the sets bound to one model's layers.
 class CModelMotionLayers final : public IActorMotionLayer
@@ -60,7 +75,7 @@ bool LoadCharacterAnimLayers(CActor& actor, const SCharacterRecord& record)
     if (!set[0] || !GetAnimMotionCache().HasMotionSet(set, uint32_t(category))) return false;
     const bool own = actor.SetAnimLayer(3, set, category, 0);
     char combat[128];
-    FormatToStringBuffer(combat, int32_t(sizeof(combat)), "%s_4_combat", set);
+    Join(combat, set, "_4_combat");
     if (!GetAnimMotionCache().HasMotionSet(combat, uint32_t(category)) || GetMap().IsNonCombatZone()) return own;
     return own && actor.SetAnimLayer(2, combat, category, 0);
 }
@@ -92,7 +107,7 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
             for (const char* anims : {m_pRecord->m_animSet.c_str(), m_pRecord->m_animClass.c_str()})
             {
                 if (!anims[0]) continue;
-                FormatToStringBuffer(variant, int32_t(sizeof(variant)), "%s_4_%s", set, anims);
+                Join(variant, set, "_4_", anims);
                 if (GetAnimMotionCache().HasMotionSet(variant, uint32_t(category)))
                 {
                     chosen = variant;
@@ -104,8 +119,9 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
         else if (mode == 2) return true;
     }
     // The motion cache's key; a set the cache cannot give leaves the layer empty.
-    char key[160];
-    FormatToStringBuffer(key, int32_t(sizeof(key)), "%i:%s", category, set);
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(uint32_t(category), set, key);
+    key[159] = 0; // cut to 159 characters
     if (!model->SetMotionSet(layer, key)) return false;
     CModelMotionLayers own(*model);
     m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers ? g_pMotionLayers : &own, layer, key);

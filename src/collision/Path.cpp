@@ -367,14 +367,14 @@ inline void CPath::PushCounted(int32_t& records, int32_t& open, int32_t slot, ui
     m_aOpen[at] = entry;
 }
 
-inline void CPath::PopRoot()
+[[gnu::always_inline]] inline void CPath::PopRoot(int32_t& open)
 {
-    if (--m_iOpenCount <= 0)
+    if (--open <= 0)
     {
-        m_iOpenCount = 0;
+        open = 0;
         return;
     }
-    const int32_t count = m_iOpenCount;
+    const int32_t count = open;
     const SOpen entry = m_aOpen[count];
     const uint16_t f = entry.F();
     int32_t at = 0;
@@ -420,32 +420,26 @@ inline void CPath::PopRoot()
 // and the tables have room for every push, so those checks are left out. With a centre (a
 // cell away from its block's edge) the neighbours are read by their place in the block. False when the tables filled before every neighbour was weighed.
 template <bool kInterior>
-inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRecord& current, SPathCell* centre)
+[[gnu::always_inline]] inline bool CPath::PushNeighbours(CPathGrid& grid, const SSearchView& view, const SOpen& root,
+                                                         const SRecord& current, SPathCell* centre,
+                                                         int32_t& records, int32_t& open)
 {
-    // Byte stores into the records may alias anything, so what the neighbour loop
-    // compares against is read once, here, and the table counts are kept here until the end.
-    int32_t records = m_iRecordCount, open = m_iOpenCount;
     auto full = [&] { return open >= kRecordCount || records >= kRecordCount; };
-    auto done = [&](bool result)
-    {
-        m_iRecordCount = records;
-        m_iOpenCount = open;
-        return result;
-    };
-    const int32_t width = grid.GetWidth(), height = grid.GetHeight();
-    const uint8_t entityX = m_auEntityCell[0], entityY = m_auEntityCell[1];
-    const uint8_t goalX = m_auGoal[0], goalY = m_auGoal[1], goalLevel = m_auGoal[2];
-    const int32_t windowMinX = m_uWindowMinX, windowMinY = m_uWindowMinY;
-    const uint32_t windowSpanX = uint32_t(m_uWindowMaxX - windowMinX);
-    const uint32_t windowSpanY = uint32_t(m_uWindowMaxY - windowMinY);
+    const int32_t width = view.m_iWidth, height = view.m_iHeight;
+    const uint8_t entityX = view.m_uEntityX, entityY = view.m_uEntityY;
+    const uint8_t goalX = view.m_uGoalX, goalY = view.m_uGoalY, goalLevel = view.m_uGoalLevel;
+    const int32_t windowMinX = view.m_iWindowMinX, windowMinY = view.m_iWindowMinY;
+    const uint32_t windowSpanX = view.m_uWindowSpanX, windowSpanY = view.m_uWindowSpanY;
     const int32_t here = (current.m_uColumn - windowMinX) + (current.m_uRow - windowMinY) * kWindowSide;
     // With room for a push in every direction, the loop need not look for a full table.
     const bool roomy = kInterior || (open <= kRecordCount - 9 && records <= kRecordCount - 9);
+    auto neighbour = [&](int32_t dx, int32_t dy, uint32_t x, uint32_t y)
+    { return centre ? centre + CPathGrid::NeighbourStep(dx, dy) : grid.ReadCell(int32_t(x), int32_t(y)); };
     // Unrolled, each direction's steps and corner sides are constants.
 #pragma GCC unroll 9
     for (int32_t d = 0; d <= 8; ++d)
     {
-        if (!roomy && full()) return done(false);
+        if (!roomy && full()) return false;
         uint8_t nx, ny, nl;
         int32_t cost;
         int32_t slot;  // the neighbour's place in the window
@@ -469,9 +463,7 @@ inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRec
                 slot = inside ? int32_t(wx + wy * kWindowSide) : 0;
                 if (inside & (m_auWindow[slot] != 0)) continue;
             }
-            SPathCell* cell =
-                centre ? centre + CPathGrid::NeighbourStep(kDirections[d].m_iDx, kDirections[d].m_iDy)
-                       : grid.ReadCell(nx, ny);
+            SPathCell* cell = neighbour(kDirections[d].m_iDx, kDirections[d].m_iDy, nx, ny);
             // Most cells have one floor: its level and flags without choosing between two.
             const bool oneFloor = cell->m_uFloorB == 255;
             nl = oneFloor ? cell->m_uFloorA : CPathGrid::ChooseFloor(*cell, current.m_uLevel);
@@ -504,9 +496,8 @@ inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRec
                     const int32_t sy = current.m_uRow + kDirections[side].m_iDy;
                     if (!kInterior && !grid.IsInsideColumnRow(sx, sy)) clear = false;
                     if (!clear) break;
-                    SPathCell* sc = centre ? centre + CPathGrid::NeighbourStep(kDirections[side].m_iDx,
-                                                                               kDirections[side].m_iDy)
-                                           : grid.ReadCell(sx, sy);
+                    SPathCell* sc =
+                        neighbour(kDirections[side].m_iDx, kDirections[side].m_iDy, uint32_t(sx), uint32_t(sy));
                     if (sc->m_uFlagsA == 0)
                         clear = false;
                     else
@@ -532,8 +523,9 @@ inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRec
             ny = link.m_uDestRow;
             nl = link.m_uDestLevel;
             cost = 0;
-            inside = InWindow(nx, ny);
-            slot = inside ? (nx - m_uWindowMinX) + (ny - m_uWindowMinY) * kWindowSide : 0;
+            const uint32_t wx = uint32_t(nx - windowMinX), wy = uint32_t(ny - windowMinY);
+            inside = (wx < windowSpanX) & (wy < windowSpanY);
+            slot = inside ? int32_t(wx + wy * kWindowSide) : 0;
             if (inside && m_auWindow[slot] != 0) continue;
         }
         if (!inside)
@@ -545,7 +537,32 @@ inline bool CPath::PushNeighbours(CPathGrid& grid, const SOpen& root, const SRec
         PushCounted(records, open, slot, nx, ny, nl, root.Record(), AddCost(root.G(), cost),
                     HeuristicOf(nx - goalX, ny - goalY, nl - goalLevel));
     }
-    return done(true);
+    return true;
+}
+
+CPath::SSearchView CPath::MakeSearchView(const CPathGrid& grid) const
+{
+    SSearchView view;
+    view.m_iWidth = grid.GetWidth();
+    view.m_iHeight = grid.GetHeight();
+    view.m_iWindowMinX = m_uWindowMinX;
+    view.m_iWindowMinY = m_uWindowMinY;
+    view.m_uWindowSpanX = uint32_t(m_uWindowMaxX - m_uWindowMinX);
+    view.m_uWindowSpanY = uint32_t(m_uWindowMaxY - m_uWindowMinY);
+    // column >= 1, column > the window's first, column + 1 below the grid's width and the
+    // window's end; rows the same.
+    auto larger = [](int32_t a, int32_t b) { return a > b ? a : b; };
+    auto smaller = [](int32_t a, int32_t b) { return a < b ? a : b; };
+    view.m_iInnerMinX = larger(1, m_uWindowMinX + 1);
+    view.m_iInnerEndX = smaller(view.m_iWidth, m_uWindowMaxX) - 1;
+    view.m_iInnerMinY = larger(1, m_uWindowMinY + 1);
+    view.m_iInnerEndY = smaller(view.m_iHeight, m_uWindowMaxY) - 1;
+    view.m_uEntityX = m_auEntityCell[0];
+    view.m_uEntityY = m_auEntityCell[1];
+    view.m_uGoalX = m_auGoal[0];
+    view.m_uGoalY = m_auGoal[1];
+    view.m_uGoalLevel = m_auGoal[2];
+    return view;
 }
 
 int32_t CPath::SearchLocal(int32_t expansions)
@@ -557,21 +574,27 @@ int32_t CPath::SearchLocal(int32_t expansions)
         BuildWaypoints();
         return m_iStatus;
     }
-    auto full = [this] { return m_iOpenCount >= kRecordCount || m_iRecordCount >= kRecordCount; };
-    auto partial = [this]
+    // The table counts are kept here and stored back before anything else reads them.
+    const SSearchView view = MakeSearchView(grid);
+    int32_t records = m_iRecordCount, open = m_iOpenCount;
+    auto finish = [&](int32_t status)
     {
-        m_iStatus = kPathPartial;
+        m_iRecordCount = records;
+        m_iOpenCount = open;
+        m_iStatus = status;
         BuildWaypoints();
         return m_iStatus;
     };
     for (int32_t n = 0; n < expansions; ++n)
     {
-        if (!m_uWindowEdge && m_iOpenCount == 0)
+        if (!m_uWindowEdge && open == 0)
         {
+            m_iRecordCount = records;
+            m_iOpenCount = open;
             PullReplanTime(1.5f);
             return m_iStatus = kPathFailed;
         }
-        if (full() || m_iOpenCount == 0) return partial();
+        if (open >= kRecordCount || records >= kRecordCount || open == 0) return finish(kPathPartial);
 
         const SOpen root = m_aOpen[0];
         m_uCurrentG = root.G();
@@ -581,32 +604,27 @@ int32_t CPath::SearchLocal(int32_t expansions)
             m_uBestH = rootH;
             m_uBest = root.Record();
         }
-        PopRoot();
+        PopRoot(open);
         const SRecord current = m_aRecords[root.Record()];
-        if (current.m_uColumn == m_auGoal[0] && current.m_uRow == m_auGoal[1] &&
-            std::abs(int32_t(current.m_uLevel) - int32_t(m_auGoal[2])) < 8)
+        if (current.m_uColumn == view.m_uGoalX && current.m_uRow == view.m_uGoalY &&
+            std::abs(int32_t(current.m_uLevel) - int32_t(view.m_uGoalLevel)) < 8)
         {
-            m_iStatus = kPathFound;
             m_uBest = root.Record();
-            BuildWaypoints();
-            return m_iStatus;
+            return finish(kPathFound);
         }
 
         // Away from the grid's and the window's edges, with room in the tables for a push in
         // every direction, the neighbours are weighed without those checks.
         SPathCell* const centre = grid.InteriorCell(current.m_uColumn, current.m_uRow);
         const int32_t column = current.m_uColumn, row = current.m_uRow;
-        const bool interior = column >= 1 && row >= 1 && column + 1 < grid.GetWidth() &&
-                              row + 1 < grid.GetHeight() && column > m_uWindowMinX &&
-                              column + 1 < m_uWindowMaxX && row > m_uWindowMinY && row + 1 < m_uWindowMaxY &&
-                              m_iOpenCount <= kRecordCount - 9 && m_iRecordCount <= kRecordCount - 9;
-        if (!(interior ? PushNeighbours<true>(grid, root, current, centre)
-                       : PushNeighbours<false>(grid, root, current, centre)))
-            return partial();
+        const bool interior = column >= view.m_iInnerMinX && column < view.m_iInnerEndX &&
+                              row >= view.m_iInnerMinY && row < view.m_iInnerEndY &&
+                              open <= kRecordCount - 9 && records <= kRecordCount - 9;
+        if (!(interior ? PushNeighbours<true>(grid, view, root, current, centre, records, open)
+                       : PushNeighbours<false>(grid, view, root, current, centre, records, open)))
+            return finish(kPathPartial);
     }
-    m_iStatus = kPathSearching;
-    BuildWaypoints();
-    return m_iStatus;
+    return finish(kPathSearching);
 }
 
 void CPath::BuildWaypoints()

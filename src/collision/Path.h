@@ -104,9 +104,25 @@ class CPath final : public IPath
     // Push with the table counts held by the caller.
     void PushCounted(int32_t& records, int32_t& open, int32_t slot, uint8_t column, uint8_t row, uint8_t level,
                      uint8_t parent, uint8_t g, uint8_t h);
+    // What the search compares against, read once for each call of SearchLocal: byte stores
+    // into the records and the window may alias any member, which would then be read again
+    // after every push.
+    struct SSearchView
+    {
+        int32_t m_iWidth, m_iHeight;
+        int32_t m_iWindowMinX, m_iWindowMinY;
+        uint32_t m_uWindowSpanX, m_uWindowSpanY;
+        // Cells whose eight neighbours all lie inside the grid and the window: columns in
+        // [m_iInnerMinX, m_iInnerEndX), rows in [m_iInnerMinY, m_iInnerEndY).
+        int32_t m_iInnerMinX, m_iInnerEndX, m_iInnerMinY, m_iInnerEndY;
+        uint8_t m_uEntityX, m_uEntityY, m_uGoalX, m_uGoalY, m_uGoalLevel;
+    };
+    SSearchView MakeSearchView(const CPathGrid& grid) const;
     template <bool kInterior>
-    bool PushNeighbours(CPathGrid& grid, const SOpen& root, const SRecord& current, SPathCell* centre);
-    void PopRoot();
+    bool PushNeighbours(CPathGrid& grid, const SSearchView& view, const SOpen& root, const SRecord& current,
+                        SPathCell* centre, int32_t& records, int32_t& open);
+    // Takes the root off the open heap of `open` entries.
+    void PopRoot(int32_t& open);
     void PullReplanTime(float delay);
     bool InWindow(int32_t column, int32_t row) const;
     uint8_t Heuristic(int32_t column, int32_t row, int32_t level) const;

@@ -25,30 +25,6 @@ int32_t Trunc(float v)
     return int32_t(v);
 }
 
-// Up to count whitespace-separated decimal integers; the number read.
-int32_t ReadInts(const char* text, int32_t* out, int32_t count)
-{
-    int32_t n = 0;
-    // As strtol in base 10 (white space, a sign, digits), held at the 32-bit limits; by
-    // hand, since nav files hold many thousands of numbers.
-    while (text && n < count)
-    {
-        const char* p = text;
-        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-            ++p;
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        if (*p < '0' || *p > '9') break;
-        int64_t v = 0;
-        for (; *p >= '0' && *p <= '9'; ++p)
-            if (v <= INT64_C(1) << 32) v = v * 10 + (*p - '0');
-        if (negative) v = -v;
-        out[n++] = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
-        text = p;
-    }
-    return n;
-}
-
 const char* FindAttr(const XmlbNode* node, const char* name)
 {
     return node->FindAttribute(name);
@@ -62,6 +38,12 @@ bool IsNamed(const XmlbNode* node, const char* lowerName)
     for (; *lowerName; ++name, ++lowerName)
         if ((*name | 0x20) != *lowerName) return false;
     return !*name;
+}
+
+// A name of one letter against a lower-case letter, ignoring case as the attribute search does.
+bool IsOneLetter(const char* name, char lower)
+{
+    return name && (name[0] | 0x20) == lower && name[1] == 0;
 }
 
 // The zone's package has usually put its nav and waypoint files in the data-file cache
@@ -132,23 +114,52 @@ void CPathGrid::ResetCells()
     m_scratchCell = m_emptyCell;
 }
 
+int32_t CPathGrid::ReadInts(const char* text, int32_t* out, int32_t count)
+{
+    if (!text) return 0;
+    // As strtol in base 10 (white space, a sign, digits), held at the 32-bit limits; by
+    // hand, since nav files hold many thousands of numbers. A magnitude stops growing once
+    // past 2^32, which is beyond either limit.
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    int32_t n = 0;
+    for (; n < count; ++n)
+    {
+        unsigned c = *p;
+        while (c == ' ' || c - '\t' < 5u)
+            c = *++p;
+        const bool negative = c == '-';
+        if (negative || c == '+') c = *++p;
+        unsigned digit = c - '0';
+        if (digit > 9) break;
+        uint64_t v = digit;
+        while ((digit = unsigned(*++p) - '0') <= 9)
+            v = v <= UINT64_C(1) << 32 ? v * 10 + digit : v;
+        const int64_t s = negative ? -int64_t(v) : int64_t(v);
+        out[n] = s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : int32_t(s);
+    }
+    return n;
+}
+
 SPathCell* CPathGrid::WriteCell(int32_t x, int32_t y)
 {
     m_scratchCell = {255, 255, 0, 0, 0, 0, 0};
     if (x < 0 || y < 0 || x >= kBlockMapSide * kBlockSide || y >= kBlockMapSide * kBlockSide)
         return &m_scratchCell;
-    uint8_t& block = m_auBlockMap[(x / kBlockSide) + (y / kBlockSide) * kBlockMapSide];
+    // Past the bounds test both are non-negative: unsigned division is the cheaper one.
+    const uint32_t ux = uint32_t(x), uy = uint32_t(y);
+    uint8_t& block = m_auBlockMap[(ux / kBlockSide) + (uy / kBlockSide) * kBlockMapSide];
     if (block == 255)
     {
         if (m_iBlocksInUse >= kBlockCount) return &m_scratchCell;
         block = m_auFreeRing[m_iRingTake];
-        m_iRingTake = (m_iRingTake + 1) % kBlockCount;
+        m_iRingTake = m_iRingTake + 1 < kBlockCount ? m_iRingTake + 1 : 0;
         ++m_iBlocksInUse;
         m_auBlockInUse[block >> 5] |= 1u << (block & 31);
+        const SPathCell empty = {255, 255, 0, 0, 0, 0, 0};
         for (SPathCell& cell : m_aBlocks[block].m_aCells)
-            cell = {255, 255, 0, 0, 0, 0, 0};
+            cell = empty;
     }
-    return &m_aBlocks[block].m_aCells[(x % kBlockSide) * kBlockSide + (y % kBlockSide)];
+    return &m_aBlocks[block].m_aCells[(ux % kBlockSide) * kBlockSide + (uy % kBlockSide)];
 }
 
 CPathGrid::SCellPos CPathGrid::CellOf(const SVec3& p) const
@@ -305,8 +316,24 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
             if (!firstLink && IsNamed(c, "link")) firstLink = c;
             continue;
         }
+        // A cell element usually holds only "p": its one pair is matched by name, as the
+        // search over the sorted pairs would match it.
+        const char* position;
+        const char* typeText;
+        if (c->GetAttributeCount() == 1)
+        {
+            const XmlbAttribute& only = c->GetAttributes()[0];
+            const bool isP = IsOneLetter(only.m_pszName, 'p');
+            position = isP ? only.m_pszValue : nullptr;
+            typeText = !isP && IsOneLetter(only.m_pszName, 't') ? only.m_pszValue : nullptr;
+        }
+        else
+        {
+            position = FindAttr(c, "p");
+            typeText = FindAttr(c, "t");
+        }
         int32_t v[3];
-        if (ReadInts(FindAttr(c, "p"), v, 3) != 3) continue;
+        if (ReadInts(position, v, 3) != 3) continue;
         const SCellPos pos = {v[0] - m_iOriginX, v[1] - m_iOriginY, LevelOf(float(v[2]))};
         if (!IsInside(pos)) continue;
         SPathCell& cell = *WriteCell(pos.x, pos.y);
@@ -326,7 +353,7 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
                 cell.m_uFloorB = level;
         }
         int32_t type = 0;
-        if (ReadInts(FindAttr(c, "t"), &type, 1) == 1) cell.m_uType = uint8_t(type);
+        if (ReadInts(typeText, &type, 1) == 1) cell.m_uType = uint8_t(type);
     }
 
     for (const XmlbNode* l = firstLink; l; l = l->FindNextSibling("link"))

@@ -166,6 +166,11 @@ class CPathGrid final : public IPathGrid
     // false when it does not fit.
     static bool BuildFileName(const char* zoneName, const char* extension, char* out, int32_t size);
 
+    // Up to count decimal integers, each as strtol reads one in base 10 (leading white space,
+    // a sign, digits) held at the 32-bit limits; reading stops at anything else. The number
+    // read (0 for null text).
+    static int32_t ReadInts(const char* text, int32_t* out, int32_t count);
+
     // Ray over the floors (mouse cast): true with the first loaded floor met.
     bool CastRay(const SVec3& start, const SVec3& end, SVec3& out) const;
 

@@ -90,7 +90,9 @@ class CStaticOrder final : public IOrder
         return index >= 0 && index < m_iCount ? m_aEntries[index].m_fKey : 0.0f;
     }
 
-    SEntry m_aEntries[kMaxEntries] = {};
+    // Only the first m_iCount entries are ever read, so they are left uncleared (the pool's
+    // orders live in static storage, zero from the start).
+    SEntry m_aEntries[kMaxEntries];
     int32_t m_iCount = 0;
     const CStaticQuery* m_pSource = nullptr;
     uint8_t m_bInUse = 0;

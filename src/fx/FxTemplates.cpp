@@ -10,10 +10,12 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/KeyIndex.h"
 #include "core/Memory.h"
 #include "core/Random.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
 #include "render/ResourceCaches.h"
 
@@ -68,9 +70,10 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
 // The record key "group:path", cut to 63 characters.
 void MakeKey(char (&key)[64], uint32_t group, const char* path)
 {
-    char full[300];
-    std::snprintf(full, sizeof(full), "%u:%s", group, path);
-    strcpy_Safe(key, full, int32_t(sizeof(key)));
+    char full[kPoolKeyBufferSize];
+    FormatPoolKey(group, path, full);
+    std::memcpy(key, full, sizeof(key) - 1);
+    key[sizeof(key) - 1] = 0;
 }
 
 SFxQuad Curve(float a, float b, float c)
@@ -177,6 +180,22 @@ const SKey kKeys[] = {
     QZT_FX_KEY("numsegments", kInt16, numsegments),
 };
 #undef QZT_FX_KEY
+constexpr int32_t kKeyCount = int32_t(sizeof(kKeys) / sizeof(kKeys[0]));
+
+// The key table's row of an attribute name (any case), -1 for an unknown or null name.
+int32_t FindKeyRow(const char* name)
+{
+    static const CKeyIndex s_index = []
+    {
+        const char* names[kKeyCount];
+        for (int32_t i = 0; i < kKeyCount; ++i)
+            names[i] = kKeys[i].m_pszName;
+        CKeyIndex index;
+        index.Build(names, kKeyCount);
+        return index;
+    }();
+    return s_index.Find(name);
+}
 
 // The curve and vector fields of an element, whose slots it owns.
 constexpr size_t kCurveFields[] = {
@@ -274,15 +293,20 @@ bool g_bQuadsPending = true;
 bool g_bVectorsPending = true;
 } // namespace
 
+// Only the default slots get their zero value: a slot of its own is written when it is
+// taken and read only while in use, so the rest of the table is left untouched.
 template <class T, int32_t N, int32_t D> CFxValueTable<T, N, D>::CFxValueTable()
 {
-    std::memset(m_aSlots, 0, sizeof(m_aSlots));
-    for (int32_t i = 0; i < N; ++i)
-        m_abUsed[i] = i < D;
-    m_iUsed = D;
-    if constexpr (sizeof(T) == sizeof(SFxQuad))
-        for (int32_t i = 0; i < D; ++i)
+    std::memset(m_abUsed, 0, sizeof(m_abUsed));
+    for (int32_t i = 0; i < D; ++i)
+    {
+        m_abUsed[i] = true;
+        if constexpr (sizeof(T) == sizeof(SFxQuad))
             m_aSlots[i] = Curve(0.0f, 0.0f, 0.0f);
+        else
+            m_aSlots[i] = T{};
+    }
+    m_iUsed = D;
 }
 
 template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern(const T& record)
@@ -459,10 +483,9 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
     for (uint32_t a = 0; a < attributes; ++a)
     {
         const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
-        const SKey* key = nullptr;
-        for (const SKey& k : kKeys)
-            if (list[a].m_pszName && strcasecmp(list[a].m_pszName, k.m_pszName) == 0) key = &k;
-        if (!key) continue;
+        const int32_t row = FindKeyRow(list[a].m_pszName);
+        if (row < 0) continue;
+        const SKey* key = &kKeys[row];
         float v[8] = {};
         switch (key->m_eSyntax)
         {

@@ -2,6 +2,8 @@
 // and the rumble bookkeeping.
 #include "input/Controller.h"
 
+#include <cstring>
+
 #include "app/engine/MouseInputDevice.h"
 #include "core/Clock.h"
 #include "input/Input.h"
@@ -149,10 +151,12 @@ void CController::SetActionInputs(int32_t action, const int32_t* signals, int32_
         inputs.m_aiSignal[inputs.m_iCount++] = signals[i];
     m_afThreshold[action] = threshold;
     m_uInvert = invert ? (m_uInvert | (1u << action)) : (m_uInvert & ~(1u << action));
+    ForgetComputed();
 }
 
 void CController::LoadMapping(const char* platform)
 {
+    ForgetComputed();
     m_uInvert = 0;
     const SGamepadTables tables = SelectGamepadTables(platform);
     if (!tables.m_pActionToName || !tables.m_pNameToButton) return;
@@ -175,6 +179,7 @@ void CController::LoadMapping(const char* platform)
 bool CController::SwapActions(int32_t a, int32_t b)
 {
     if (!IsAction(a) || !IsAction(b)) return true;
+    ForgetComputed();
     SwapAt(m_aInputs, a, b);
     SwapAt(m_afThreshold, a, b);
     SwapAt(m_auIcon, a, b);
@@ -185,6 +190,16 @@ bool CController::SwapActions(int32_t a, int32_t b)
 
 void CController::Compute(const Gap::Display::igBaseInputDevice* device, uint32_t& mask, float* axes) const
 {
+    // A device whose signals are as they were when this mapping last read them gives
+    // what it gave then: the poll runs every frame and every loading step, and the
+    // signals seldom change between two.
+    const uint64_t stamp = device ? device->getSignalStamp() : 0;
+    if (stamp != 0 && stamp == m_uComputedStamp)
+    {
+        mask = m_uComputedMask;
+        memcpy(axes, m_afComputedAxes, sizeof(m_afComputedAxes));
+        return;
+    }
     mask = 0;
     for (int32_t a = 0; a < kActions; ++a)
     {
@@ -198,6 +213,10 @@ void CController::Compute(const Gap::Display::igBaseInputDevice* device, uint32_
         if (m_uInvert & (1u << a)) sum = -sum;
         axes[a] = sum;
     }
+    if (stamp == 0) return;
+    m_uComputedStamp = stamp;
+    m_uComputedMask = mask;
+    memcpy(m_afComputedAxes, axes, sizeof(m_afComputedAxes));
 }
 
 void CController::FinishFrame(bool device)
@@ -212,9 +231,10 @@ void CController::FinishFrame(bool device)
 void CController::UpdateFromDevice(const Gap::Display::igBaseInputDevice* device)
 {
     BeginUpdate();
-    for (float& axis : m_afAxes)
-        axis = 0.0f;
-    if (device) Compute(device, m_uCurrent, m_afAxes);
+    if (device)
+        Compute(device, m_uCurrent, m_afAxes); // writes every axis
+    else
+        ClearAxes();
     FinishFrame(device != nullptr);
 }
 

@@ -114,7 +114,9 @@ class CController final : public CControllerBase
     bool SwapActions(int32_t a, int32_t b) override;
     uint32_t GetActionIcon(int32_t action) const override;
 
-    // The mapping alone: the mask and 30 axes the device's signals give.
+    // The mapping alone: the mask and 30 axes the device's signals give. The last result
+    // is kept with the device's signal stamp and given again while neither the signals
+    // nor the mapping changed.
     void Compute(const Gap::Display::igBaseInputDevice* device, uint32_t& mask, float* axes) const;
     // A frame from a device (null: idle), and from given values.
     void UpdateFromDevice(const Gap::Display::igBaseInputDevice* device);
@@ -152,6 +154,8 @@ class CController final : public CControllerBase
         int32_t m_iCount;
     };
     void FinishFrame(bool device);
+    // The mapping changed: the kept result no longer holds.
+    void ForgetComputed() { m_uComputedStamp = 0; }
 
     SInputs m_aInputs[kActions] = {};
     uint32_t m_uInvert = 0;
@@ -166,4 +170,8 @@ class CController final : public CControllerBase
     float m_afMotorEnd[2] = {};
     bool m_abMotorRunning[2] = {};
     bool m_bRumbleArmed = false;
+    // The last Compute: the device's signal stamp (0: none) and its mask and axes.
+    mutable uint64_t m_uComputedStamp = 0;
+    mutable uint32_t m_uComputedMask = 0;
+    mutable float m_afComputedAxes[kAxes] = {};
 };

@@ -46,6 +46,7 @@ uint32_t CMouseController::GetActionIcon(int32_t action) const
 bool CMouseController::SwapActions(int32_t a, int32_t b)
 {
     if (!IsAction(a) || !IsAction(b)) return true;
+    m_uQuietStamp = 0;
     SwapAt(m_aInputs, a, b);
     SwapAt(m_auIcon, a, b);
     return true;
@@ -53,6 +54,7 @@ bool CMouseController::SwapActions(int32_t a, int32_t b)
 
 void CMouseController::LoadMapping(const char* platform)
 {
+    m_uQuietStamp = 0;
     const SMouseTables tables = SelectMouseTables(platform);
     if (!tables.m_pActionToInput || !tables.m_pInputToSignal) return;
     for (int32_t a = 0; a < kActions; ++a)
@@ -108,13 +110,18 @@ void CMouseController::Update(const Gap::Display::igBaseInputDevice* device, CIn
     const int32_t dy = m_aiSamplesY[m_iCountY - 1] - m_iPreviousY;
     const bool locked = pad->IsActionDown(kActionTargetLock);
 
-    for (int32_t a = 0; device && a < kActions; ++a)
+    // An entry is live when its signal is not 0 and its modifier, if any, is held. With
+    // none live the entries do nothing, and they stay so while the signals stay.
+    const uint64_t stamp = device ? device->getSignalStamp() : 0;
+    bool live = false;
+    for (int32_t a = 0; device && stamp != m_uQuietStamp && a < kActions; ++a)
         for (uint32_t e = 0; e < m_aInputs[a].m_uCount; ++e)
         {
             const SEntry& entry = m_aInputs[a].m_aEntries[e];
             float v = device->getSignal(int32_t(entry.m_uSignal)) * float(entry.m_iScale);
             if (entry.m_uModifier != 0 && device->getSignal(int32_t(entry.m_uModifier)) == 0.0f) continue;
             if (v == 0.0f) continue;
+            live = true;
             if (locked)
             {
                 if ((a != 2 && a != 4) || (dx == 0 && dy == 0)) continue;
@@ -147,5 +154,6 @@ void CMouseController::Update(const Gap::Display::igBaseInputDevice* device, CIn
             else
                 m_uCurrent |= 1u << a;
         }
+    if (device) m_uQuietStamp = live ? 0 : stamp;
     EndUpdate(GetClock().GetSeconds(true));
 }

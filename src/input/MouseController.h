@@ -66,4 +66,7 @@ class CMouseController final : public CControllerBase
     int32_t m_iCountX = 0;
     int32_t m_iCountY = 0;
     bool m_bPrimed = false;
+    // The device's signal stamp when no entry of the mapping was live (0: none): while it
+    // holds, the entries have nothing to do.
+    uint64_t m_uQuietStamp = 0;
 };

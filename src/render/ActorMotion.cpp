@@ -60,10 +60,23 @@ const char* SplitGroup(const char* name, uint32_t& group)
 }
 
 // The motion file's path: "actors/" and ".igb" each added unless the name holds them, cut
-// to 255 characters.
+// to 255 characters (a path made so is its own path).
 void MotionPath(const char* name, char (&out)[256])
 {
-    std::snprintf(out, sizeof(out), "%s", MakeResourcePath("actors/", name, ".igb"));
+    const char* path = MakeResourcePath("actors/", name, ".igb");
+    const size_t length = strnlen(path, sizeof(out) - 1);
+    std::memcpy(out, path, length);
+    out[length] = 0;
+}
+
+// The characters "%i:" prints for the group.
+size_t PrefixLength(uint32_t group)
+{
+    const int64_t id = int32_t(group);
+    size_t length = id < 0 ? 2 : 1;
+    for (uint64_t left = uint64_t(id < 0 ? -id : id); left >= 10; left /= 10)
+        ++length;
+    return length + 1;
 }
 
 bool IsDigit(char c)
@@ -123,16 +136,30 @@ bool CAnimMotionCache::IsLoaded(const char* name) const
     if (!name || !name[0]) return false;
     uint32_t group = 0;
     const char* bare = SplitGroup(name, group);
+    return IsFiled(bare, group);
+}
+
+bool CAnimMotionCache::IsFiled(const char* bare, uint32_t group) const
+{
     char path[256];
     MotionPath(bare, path);
     return FindFiled(ResolveMotionGroup(path, group), path) || FindFiled(kPermanentGroup, path);
 }
 
+// As IsLoaded of the key "<group>:<name>" (cut to 255 characters), without making the key
+// and reading its group back: a group outside 0 to 23 counts as group 0.
 bool CAnimMotionCache::HasMotionSet(const char* name, uint32_t group) const
 {
-    char key[kPoolKeyBufferSize];
-    FormatPoolKey(group, name ? name : "", key);
-    return IsLoaded(key);
+    if (!name) name = "";
+    const size_t room = kPoolKeyBufferSize - 1 - PrefixLength(group);
+    char cut[kPoolKeyBufferSize];
+    if (strnlen(name, room + 1) > room)
+    {
+        std::memcpy(cut, name, room);
+        cut[room] = 0;
+        name = cut;
+    }
+    return IsFiled(name, int32_t(group) >= 0 && group < kPoolPrefixLimit ? group : 0);
 }
 
 CAnimMotion* CAnimMotionCache::Find(const char* name)
@@ -142,9 +169,11 @@ CAnimMotion* CAnimMotionCache::Find(const char* name)
     const char* bare = SplitGroup(name, group);
     char path[256];
     MotionPath(bare, path);
-    if (CAnimMotion* motion = FindFiled(ResolveMotionGroup(path, group), path)) return motion;
+    const uint32_t filed = ResolveMotionGroup(path, group);
+    if (CAnimMotion* motion = FindFiled(filed, path)) return motion;
     if (CAnimMotion* motion = FindFiled(kPermanentGroup, path)) return motion;
-    return Load(path, kMissGroup);
+    // The path is its own motion path, and group 3 was searched just now.
+    return LoadPath(path, kMissGroup, filed);
 }
 
 bool CAnimMotionCache::IsMissing(const char* path) const
@@ -213,9 +242,21 @@ CAnimMotion* CAnimMotionCache::Load(const char* name, uint32_t group)
     if (!name || !name[0]) return nullptr;
     char path[256];
     MotionPath(name, path);
+    return LoadPath(path, group, kNoSearchedGroup);
+}
+
+CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32_t searched)
+{
     const uint32_t g = ResolveMotionGroup(path, group);
-    if (CAnimMotion* motion = FindFiled(g, path)) return motion;
-    if (CAnimMotion* motion = FindFiled(kPermanentGroup, path)) return motion;
+    if (searched == kNoSearchedGroup)
+    {
+        if (CAnimMotion* motion = FindFiled(g, path)) return motion;
+        if (CAnimMotion* motion = FindFiled(kPermanentGroup, path)) return motion;
+    }
+    else if (g != searched && g != kPermanentGroup)
+    {
+        if (CAnimMotion* motion = FindFiled(g, path)) return motion;
+    }
     if (m_iFreeCount <= 0 || IsCacheHandleMapFull(GetCacheHandles()) || IsMissing(path)) return nullptr;
     Gap::Core::igSceneFile scene;
     if (!Tolan::SceneLib::LoadEngineScene(scene, path, nullptr))

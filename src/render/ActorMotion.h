@@ -115,6 +115,12 @@ class CAnimMotionCache final : public IAnimMotionCache
   private:
     friend class CAnimMotion;
     CAnimMotion* FindFiled(uint32_t group, const char* path) const;
+    // The name without a group prefix filed under the group or group 3.
+    bool IsFiled(const char* bare, uint32_t group) const;
+    // Load of a motion path; searched is a group whose look-up (with group 3's) just
+    // missed, or kNoSearchedGroup.
+    static constexpr uint32_t kNoSearchedGroup = 0xFFFFFFFFu;
+    CAnimMotion* LoadPath(const char* path, uint32_t group, uint32_t searched);
     CAnimMotion* TakeSlot(const char* path, uint32_t group);
     void FreeSlot(int32_t slot);
     bool IsMissing(const char* path) const;

@@ -18,22 +18,30 @@ const char* MakeResourcePath(const char* prefix, const char* name, const char* s
     if (!prefix) prefix = "";
     if (!name) name = "";
     if (!suffix) suffix = "";
-    size_t length = 0;
-    auto append = [&](const char* piece)
+    const auto slash = [](char* text, size_t length)
     {
-        for (; *piece && length + 1 < sizeof(s_path); ++piece)
-            s_path[length++] = *piece == '\\' ? '/' : *piece;
+        for (char* p = static_cast<char*>(std::memchr(text, '\\', length)); p;
+             p = static_cast<char*>(std::memchr(p + 1, '\\', size_t(text + length - p - 1))))
+            *p = '/';
+    };
+    size_t length = 0;
+    const auto append = [&](const char* piece)
+    {
+        const size_t n = strnlen(piece, sizeof(s_path) - 1 - length);
+        std::memcpy(s_path + length, piece, n);
+        length += n;
     };
     // The name is looked at with its backslashes as slashes, as the path will hold it.
     char slashed[256];
-    size_t n = 0;
-    for (; name[n] && n + 1 < sizeof(slashed); ++n)
-        slashed[n] = name[n] == '\\' ? '/' : name[n];
+    const size_t n = strnlen(name, sizeof(slashed) - 1);
+    std::memcpy(slashed, name, n);
     slashed[n] = 0;
+    slash(slashed, n);
     if (!strstr(slashed, prefix)) append(prefix);
     append(slashed);
     if (!strstr(slashed, suffix)) append(suffix);
     s_path[length] = 0;
+    slash(s_path, length);
     return s_path;
 }
 

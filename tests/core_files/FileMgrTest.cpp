@@ -412,3 +412,77 @@ TEST_F(FileMgrTest, SizesOfZipEntriesComeFromTheDirectory)
     EXPECT_EQ(manager.FileSize("data/deflated.bin"), int32_t(content.size()));
     manager.FileClose(handle);
 }
+
+namespace
+{
+// What an open and a read of the whole file give: what the whole-file loads must match.
+std::string OpenAndRead(CFileMgr& manager, const char* name)
+{
+    int32_t handle = 0;
+    const int32_t size = manager.FileOpen(name, handle);
+    if (size < 0) return "<-1>";
+    std::string text(size_t(size), '\0');
+    const int32_t read = size > 0 ? manager.FileRead(text.data(), size, handle) : 0;
+    manager.FileClose(handle);
+    return read == size ? text : "<short read>";
+}
+} // namespace
+
+TEST_F(FileMgrTest, WholeFileLoadsReadWhatAnOpenReadsWhereverTheFileLies)
+{
+    const Bytes packed = MixedBytes(70000, 5);
+    const Bytes bad = MixedBytes(3000, 6);
+    SFolderArchiveInput inputs[] = {{"packed.bin", packed.data(), uint32_t(packed.size())},
+                                    {"both.txt", reinterpret_cast<const uint8_t*>("archived"), 8},
+                                    {"empty.txt", nullptr, 0},
+                                    {"bad.bin", bad.data(), uint32_t(bad.size())}};
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 4, FolderArchiveFormat::kFlagCompressed |
+                                                  FolderArchiveFormat::kFlagScrambled, archive));
+    archive.back() ^= 0x5A; // the last entry's check value: that entry no longer reads
+    Write("data.bin", archive);
+    Write("data/both.txt", "the disk copy");
+    Write("data/bad.bin", "the disk copy of a damaged entry");
+    Write("update/data/patch.txt", "from the update folder");
+    Write("data/folder/inner.txt", "x");
+    MountFolderArchives(".");
+    CFileMgr manager;
+
+    const auto expectLoadsMatch = [&](const char* name)
+    {
+        const std::string expected = OpenAndRead(manager, name);
+        EXPECT_EQ(Load(manager, name), expected) << name;
+        std::vector<char> buffer(80000, '#');
+        const int32_t size = manager.FileLoad(name, buffer.data(), int32_t(buffer.size()));
+        EXPECT_EQ(size < 0 ? "<-1>" : std::string(buffer.data(), size_t(size)), expected) << name;
+        if (expected.empty() || expected == "<-1>") return;
+        // One byte short of the file: refused, the destination untouched.
+        std::vector<char> small(expected.size() - 1, '#');
+        EXPECT_EQ(manager.FileLoad(name, small.data(), int32_t(small.size())), -1) << name;
+        EXPECT_EQ(std::string(small.data(), small.size()), std::string(small.size(), '#')) << name;
+    };
+    for (const char* name : {"data/packed.bin", "DATA\\Packed.BIN", "./data/packed.bin", "data/both.txt",
+                             "data/empty.txt", "data/bad.bin", "data/patch.txt",
+                             "update:data/patch.txt", "data/missing.txt", "data/folder", "missing/packed.bin",
+                             "../data/both.txt", "/data/both.txt", "data:packed.bin"})
+        expectLoadsMatch(name);
+    EXPECT_EQ(Load(manager, "data/both.txt"), "archived") << "the archived copy comes before the disk";
+    EXPECT_EQ(Load(manager, "data/bad.bin"), "the disk copy of a damaged entry");
+
+    // A file written while the game runs is found by the next load, after a miss.
+    EXPECT_EQ(Load(manager, "data/late.txt"), "<-1>");
+    EXPECT_EQ(Load(manager, "update:data/late.txt"), "<-1>");
+    Write("update/data/late.txt", "written late");
+    expectLoadsMatch("data/late.txt");
+    EXPECT_EQ(Load(manager, "data/late.txt"), "written late");
+
+    // With every handle taken a load fails as an open does.
+    std::vector<int32_t> handles;
+    for (int32_t handle = 0; manager.FileOpen("data/both.txt", handle) >= 0;)
+        handles.push_back(handle);
+    EXPECT_EQ(handles.size(), size_t(CFileMgr::kHandleCount - 1));
+    EXPECT_EQ(Load(manager, "data/packed.bin"), "<-1>");
+    for (int32_t handle : handles)
+        manager.FileClose(handle);
+    EXPECT_EQ(Load(manager, "data/packed.bin"), std::string(packed.begin(), packed.end()));
+}

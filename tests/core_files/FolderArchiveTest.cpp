@@ -154,9 +154,13 @@ TEST_F(FolderArchiveTest, PathsOutsideTheTableAndWritesAreNeverArchived)
     Write("data/other.txt", "");
     MountFolderArchives(".");
     SFolderArchiveEntry entry;
-    EXPECT_TRUE(FolderArchiveLookup("data/strings.xmlb", entry));
+    for (const char* path : {"data/strings.xmlb", "./data/strings.xmlb", ".\\DATA\\Strings.XMLB", "Data\\strings.xmlb"})
+        EXPECT_TRUE(FolderArchiveLookup(path, entry)) << path;
+    const std::string overlong = "data/" + std::string(300, 's');
     for (const char* path : {"strings.xmlb", "z/assetsfb.wad", "/elsewhere/data/strings.xmlb",
-                             "c:/data/strings.xmlb", "data/", "/data/strings.xmlb", "data:strings.xmlb", ""})
+                             "c:/data/strings.xmlb", "data/", "/data/strings.xmlb", "data:strings.xmlb", "",
+                             "./", "./data", "\\data\\strings.xmlb", "dat/strings.xmlb", "datas/strings.xmlb",
+                             "d:ta/strings.xmlb", "update:data/strings.xmlb", overlong.c_str()})
         EXPECT_FALSE(FolderArchiveLookup(path, entry)) << path;
 
     Gap::igSmartPointer<Gap::Core::igStandardFile> file(

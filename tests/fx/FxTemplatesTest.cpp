@@ -2,7 +2,9 @@
 // with the permanent group found from all, element records with their keys and defaults,
 // "plat", effect references (also circular ones), refused files, the store's limit, and
 // the effect manager's plays of loaded templates only.
+#include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,60 @@ TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
     EXPECT_FLOAT_EQ(length.c, 2.0f);
     EXPECT_FLOAT_EQ(length.max, 10000.0f) << "a seventh number alone is not a clamp";
     EXPECT_EQ(model->next, nullptr) << "unknown and attribute-less elements are left out";
+}
+
+// Keys match whole and in any case; a prefix, a longer name or an unknown one is ignored.
+TEST_F(FxTemplatesTest, KeysMatchWholeInAnyCase)
+{
+    WriteEffect("key_case", R"(<Effect><Sprite COUNT="2 5" Interval2="7" interva="8" SHADERTEXTURE3="t3"
+        shaderflags="9" ModelNAME="m" NumSegments="12" dEaThFxFiLe="effects/key_case" Name="x" bogus="1"/>
+        </Effect>)");
+    const uint32_t id = m_store.FindOrLoad("key_case", 12);
+    const SFxElement* e = First(id);
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->count.base, 2.0f);
+    EXPECT_FLOAT_EQ(e->count.spread, 3.0f);
+    EXPECT_FLOAT_EQ(e->interval, 0.0f) << "neither a longer nor a shorter name is Interval";
+    EXPECT_STREQ(e->shadertexture[3], "t3");
+    EXPECT_EQ(e->shaderFlags, 9u);
+    EXPECT_STREQ(e->texture, "m");
+    EXPECT_EQ(e->numsegments, 12);
+    EXPECT_EQ(e->deathFx, id);
+}
+
+// A table built on memory that is not zero reads and takes its slots as a cleared one.
+TEST(FxValueTable, BuiltOnUnclearedMemoryActsAsCleared)
+{
+    alignas(CFxQuadTable) static unsigned char storage[sizeof(CFxQuadTable)];
+    std::memset(storage, 0xA5, sizeof(storage));
+    CFxQuadTable& table = *new (storage) CFxQuadTable();
+    EXPECT_EQ(table.CountUsed(), CFxQuadTable::kDefaults);
+    for (uint16_t index : {uint16_t(0), uint16_t(150), uint16_t(151), uint16_t(1899), uint16_t(1900)})
+    {
+        const SFxQuad& q = table.Get(index);
+        EXPECT_EQ(q.a, 0.0f) << index;
+        EXPECT_EQ(q.c, 0.0f) << index;
+        EXPECT_EQ(q.max, 10000.0f) << index;
+        EXPECT_EQ(q.min, -10000.0f) << index;
+        EXPECT_EQ(q.dc, 0.0f) << index;
+    }
+    EXPECT_EQ(table.Intern({0, 0, 0, 10000, -10000, 0, 0, 0}), 0) << "the zero curve is slot 0";
+    const uint16_t own = table.Intern({1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_EQ(own, CFxQuadTable::kDefaults) << "the first slot past the defaults";
+    EXPECT_EQ(table.Get(own).c, 3.0f);
+    table.Release(own);
+    EXPECT_EQ(table.Get(own).max, 10000.0f) << "a released slot reads slot 0";
+    EXPECT_EQ(table.CountUsed(), CFxQuadTable::kDefaults);
+    table.~CFxQuadTable();
+
+    alignas(CFxVectorTable) static unsigned char vectors[sizeof(CFxVectorTable)];
+    std::memset(vectors, 0xA5, sizeof(vectors));
+    CFxVectorTable& v = *new (vectors) CFxVectorTable();
+    for (uint16_t index : {uint16_t(0), uint16_t(85), uint16_t(86), uint16_t(1499)})
+        EXPECT_EQ(v.Get(index).x + v.Get(index).dz, 0.0f) << index;
+    EXPECT_EQ(v.Intern({0, 0, 0, 0, 0, 0}), 0);
+    EXPECT_EQ(v.Intern({1, 0, 0, 0, 0, 0}), CFxVectorTable::kDefaults);
+    v.~CFxVectorTable();
 }
 
 TEST_F(FxTemplatesTest, ValuesOfTheDefaultsFilesShareTheirSlots)

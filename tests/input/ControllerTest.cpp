@@ -2,6 +2,11 @@
 // injected presses, rumble bookkeeping, indexes out of range, and the Steam words.
 #include "input/Controller.h"
 
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "core/Clock.h"
 #include "input/InputFixture.h"
 #include "online/SteamWrapper.h"
@@ -192,3 +197,105 @@ TEST_F(InputTest, OtherPlatformsGiveAPadWithoutInputs)
     EXPECT_TRUE(pad.IsActionDown(4));
 }
 } // namespace
+
+// A pad polled again and again keeps its last computed mask and axes while its device's
+// signals and its mapping stay; each poll must still read as a fresh computation over
+// the same signals would, with the edges and the previous mask moving on every poll.
+TEST_F(InputTest, PollsWithoutChangesMatchAFreshComputation)
+{
+    struct SMapping
+    {
+        int32_t m_iAction;
+        int32_t m_aiSignals[CController::kMaxInputs];
+        int32_t m_iCount;
+        float m_fThreshold;
+        bool m_bInvert;
+    };
+    std::vector<SMapping> mapping = {
+        {0, {kSignalLeftStickX}, 1, 0.15f, false},          {1, {13, 14}, 2, 0.15f, true},
+        {4, {kSignalA}, 1, 0.15f, false},                   {6, {0, 1, 2}, 3, 0.3f, true},
+        {7, {kSignalRightTrigger}, 1, 0.5f, false},         {9, {31, 40, -3}, 3, 0.1f, false},
+        {12, {kSignalA, kSignalA}, 2, 1.5f, false},         {20, {65, 66}, 2, 0.5f, false},
+    };
+    auto build = [&mapping](CController& pad)
+    {
+        for (const SMapping& m : mapping)
+            pad.SetActionInputs(m.m_iAction, m.m_aiSignals, m.m_iCount, m.m_fThreshold, m.m_bInvert);
+    };
+    CController kept(0);
+    build(kept);
+    igInputDevice* first = Pad(0);
+    igInputDevice* second = Pad(1);
+    first->setCurrentSignals(nullptr, 0);
+    second->setCurrentSignals(nullptr, 0);
+    const Gap::Display::igBaseInputDevice* device = first;
+
+    const float someSignals[] = {0.2f, 0.2f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.7f, -0.6f};
+    const struct
+    {
+        const char* m_pszWhat;
+        std::function<void()> m_change;
+    } kSteps[] = {
+        {"idle", [] {}},
+        {"a button", [&] { first->setSignal(kSignalA, 1.0f); }},
+        {"the same value set again", [&] { first->setSignal(kSignalA, 1.0f); }},
+        {"a stick past half", [&] { first->setSignal(kSignalLeftStickX, -0.51f); }},
+        {"many signals at once", [&] { first->setCurrentSignals(someSignals, 13); }},
+        {"two actions swapped",
+         [&]
+         {
+             kept.SwapActions(0, 4);
+             std::swap(mapping[0].m_iAction, mapping[2].m_iAction);
+         }},
+        {"fewer signals: the rest read 0", [&] { first->setCurrentSignals(someSignals, 3); }},
+        {"a threshold raised",
+         [&]
+         {
+             mapping[4].m_fThreshold = 0.8f;
+             build(kept);
+         }},
+        {"the other pad, idle", [&] { device = second; }},
+        {"the other pad's button", [&] { second->setSignal(kSignalA, 1.0f); }},
+        {"back to the first pad", [&] { device = first; }},
+        {"the first pad changed while unread", [&] { first->setSignal(kSignalRightTrigger, 0.9f); }},
+        {"the keyboard, a key down",
+         [&]
+         {
+             device = Keyboard();
+             Keyboard()->setKey(65, true);
+         }},
+        {"the keyboard, every key up", [&] { Keyboard()->releaseAllKeys(); }},
+        {"an action's inputs replaced",
+         [&]
+         {
+             mapping[5] = {9, {kSignalRightTrigger}, 1, 0.1f, true};
+             build(kept);
+             device = first;
+         }},
+    };
+    uint32_t previous = 0;
+    for (const auto& step : kSteps)
+    {
+        SCOPED_TRACE(step.m_pszWhat);
+        step.m_change();
+        CController fresh(0);
+        build(fresh);
+        uint32_t mask = 0;
+        float axes[IController::kAxes] = {};
+        fresh.Compute(device, mask, axes);
+        for (int poll = 0; poll < 3; ++poll)
+        {
+            kept.UpdateFromDevice(device);
+            EXPECT_EQ(kept.GetActionMask(), mask) << "poll " << poll;
+            EXPECT_EQ(kept.GetPreviousMask(), poll == 0 ? previous : mask);
+            for (int32_t a = 0; a < IController::kAxes; ++a)
+                EXPECT_EQ(kept.GetAxis(a), axes[a]) << "axis " << a << ", poll " << poll;
+            uint32_t direct = 0;
+            float directAxes[IController::kAxes] = {};
+            kept.Compute(device, direct, directAxes);
+            EXPECT_EQ(direct, mask);
+            EXPECT_EQ(memcmp(directAxes, axes, sizeof(axes)), 0);
+        }
+        previous = mask;
+    }
+}

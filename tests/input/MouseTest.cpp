@@ -93,6 +93,31 @@ TEST_F(MouseTest, ButtonsSetTheMouseMaskOnly)
     EXPECT_EQ(input.GetPressedMouseButton(), 3);
 }
 
+// Polls of a still mouse skip its entries; a button or a new mapping after them counts.
+TEST_F(MouseTest, AStillMouseSeesTheNextButtonAndMapping)
+{
+    CInput& input = GetInput();
+    CMouseController& mouse = input.GetMouseController();
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(input.GetMouseActionMask(), 0u);
+    Button(Gap::Display::kMsgLButtonDown);
+    Frame();
+    EXPECT_TRUE(input.GetMousePressedMask() & (1u << 4));
+    Frame(); // held without a new message
+    EXPECT_TRUE(input.GetMouseActionMask() & (1u << 4));
+    EXPECT_FALSE(input.GetMousePressedMask() & (1u << 4));
+    Button(Gap::Display::kMsgLButtonUp);
+    Frame();
+    Frame();
+    EXPECT_EQ(input.GetMouseActionMask(), 0u);
+    mouse.SwapActions(4, 5);
+    Button(Gap::Display::kMsgLButtonDown);
+    Frame();
+    EXPECT_EQ(input.GetMouseActionMask() & ((1u << 4) | (1u << 5)), 1u << 5);
+    mouse.SwapActions(4, 5);
+}
+
 TEST_F(MouseTest, HideReasonsCombine)
 {
     CInput& input = GetInput();

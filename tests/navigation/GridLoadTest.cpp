@@ -1,5 +1,7 @@
 // Loading the navigation grid: floors, links, the cell size, geometry limits and the
 // temporary floors of resting objects.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -190,4 +192,59 @@ TEST_F(GridLoadTest, AZoneWithoutAFloorHeightLoadsAndAnswersSoundly)
     EXPECT_EQ(Grid().GetWidth(), 12);
     EXPECT_FALSE(Grid().IsWalkable({20.0f, 20.0f, 6.0f}));
     EXPECT_EQ(Grid().LevelOf(1.0e30f), 1000000);
+}
+
+// The grid's number reader against strtol in base 10 held at the 32-bit limits, over
+// signs, white space, overflow, junk and cut-short text.
+TEST(GridNumbers, ReadAsStrtolHeldAt32Bits)
+{
+    auto reference = [](const char* text, int32_t* out, int32_t count)
+    {
+        int32_t n = 0;
+        while (n < count)
+        {
+            char* end = nullptr;
+            const long long v = std::strtoll(text, &end, 10);
+            if (end == text) break;
+            out[n++] = v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+            text = end;
+        }
+        return n;
+    };
+    const char* cases[] = {"",
+                           "   ",
+                           "0",
+                           "-0",
+                           "+7",
+                           "12 34 5",
+                           "-24 -23 0",
+                           " \t\n\v\f\r9  8",
+                           "2147483647 2147483648 -2147483648 -2147483649",
+                           "99999999999999999999999999 -99999999999999999999999999 4",
+                           "4294967296 4294967297 -4294967296",
+                           "5x 5 0",
+                           "1,2,3",
+                           "- 5",
+                           "+-5",
+                           "--5",
+                           "3 +",
+                           "7\x80 8",
+                           "\xa0"
+                           "1",
+                           "0001 010",
+                           "1 2 3 4 5 6 7 8 9 10 11 12"};
+    for (const char* text : cases)
+        for (int32_t count : {0, 1, 3, 11})
+        {
+            int32_t got[12], want[12];
+            std::fill(got, got + 12, -7);
+            std::fill(want, want + 12, -7);
+            const int32_t n = CPathGrid::ReadInts(text, got, count);
+            ASSERT_EQ(n, reference(text, want, count)) << '"' << text << "\" count " << count;
+            for (int32_t i = 0; i < 12; ++i)
+                EXPECT_EQ(got[i], want[i]) << '"' << text << "\" value " << i;
+        }
+    int32_t v = -7;
+    EXPECT_EQ(CPathGrid::ReadInts(nullptr, &v, 1), 0);
+    EXPECT_EQ(v, -7);
 }

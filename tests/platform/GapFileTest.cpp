@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -216,4 +217,56 @@ TEST_F(GapFileTest, RenameAndRemoveWorkOnGamePaths)
     EXPECT_TRUE(std::filesystem::exists(m_folder + "/b.txt"));
     EXPECT_TRUE(context.removeFile("b.txt"));
     EXPECT_FALSE(context.removeFile("b.txt"));
+}
+
+namespace
+{
+// The answer as the mapped disk path gives it: the first component below the base folder
+// (as mapToDisk writes the path) looked for in the base folder's listing in any case.
+bool MayExistByMapping(const std::string& base, const char* path)
+{
+    if (path[0] == '/' || path[0] == '\\') return true;
+    char disk[1024];
+    if (!igFileContext::get().mapToDisk(path, false, disk, sizeof(disk))) return true;
+    std::string rest = std::string(disk).substr(base.size() + 1);
+    const std::string first = rest.substr(0, rest.find('/'));
+    if (first.empty()) return true;
+    if (first == "." || first == "..") return true;
+    for (const auto& item : std::filesystem::directory_iterator(base))
+        if (strcasecmp(item.path().filename().c_str(), first.c_str()) == 0) return true;
+    return false;
+}
+} // namespace
+
+TEST_F(GapFileTest, FirstComponentsAreTheOnesTheMappedPathHas)
+{
+    igFileContext& context = igFileContext::get();
+    Write("Maps/Zone.txt", "zone");
+    Write("top.txt", "top");
+    Write("a/b.txt", "b");
+    const std::string overlong(1100, 'm');
+    const char* const paths[] = {
+        "maps/zone.txt", "MAPS\\zone.txt", "maps",          "Maps:zone.txt", "maps:\\zone.txt", "update:maps/x",
+        ":maps/zone.txt", "a:b:c/d",      "data:a/b.txt",  "a\\b:c",         "top.txt",          "TOP.TXT",
+        "top.txt:x",      "nothing.txt",  "",              "./maps/x",       "../x",             "/tmp",
+        "\\tmp",          "m:",           overlong.c_str()};
+    for (const char* path : paths)
+    {
+        EXPECT_EQ(context.mayExistOnDisk(path), MayExistByMapping(m_folder, path)) << path;
+        igDiskLook look;
+        EXPECT_EQ(context.mayExistOnDisk(path, &look), MayExistByMapping(m_folder, path)) << path;
+    }
+    // One look serves a walk's candidates with the answers each would have alone; the
+    // next walk's look sees a folder made in between.
+    igDiskLook walk;
+    EXPECT_FALSE(context.mayExistOnDisk("data/late.txt", &walk));
+    EXPECT_TRUE(context.mayExistOnDisk("maps/late.txt", &walk));
+    EXPECT_FALSE(context.mayExistOnDisk("update:data/late.txt", &walk));
+    Write("update/data/late.txt", "late");
+    igDiskLook next;
+    EXPECT_TRUE(context.mayExistOnDisk("update:data/late.txt", &next));
+    igSmartPointer<igStandardFile> file = NewFile();
+    ASSERT_TRUE(context.setSearchPath("./,update:"));
+    ASSERT_TRUE(file->open("data/late.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "late");
 }

@@ -231,4 +231,30 @@ TEST_F(MotionSetLifetimeTest, NumberedFilesMapAnAliasGroupAndPathsAreFormedOnce)
     EXPECT_STREQ(GetAnimMotionCache().Find("12:actors/sub/thing.igb")->GetName(), "thing");
 }
 
+// HasMotionSet answers as IsLoaded of the key "<group>:<name>" that FormatPoolKey makes.
+TEST_F(MotionSetLifetimeTest, HasMotionSetAnswersAsTheLoadedTestOfItsKey)
+{
+    const std::string longName(300, 'q');
+    Bring("has_zone", kZone);
+    Bring("has_permanent", kPermanent);
+    Bring("has_miss", kMiss);
+    Bring("0202", 17);
+    Bring(longName.c_str(), kZone);
+    Bring(longName.substr(0, 240).c_str(), 0);
+    const char* names[] = {"has_zone", "HAS_ZONE", "actors/has_zone.igb", "has_zone.igb", "has_zon",
+                           "has_zone2", "has_permanent", "has_miss", "0202", "", "unknown", "3:has_zone",
+                           longName.c_str(), nullptr};
+    const uint32_t groups[] = {0, 2, 3, 8, 12, 17, 23, 24, 100, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    for (const char* name : names)
+        for (uint32_t group : groups)
+        {
+            char key[kPoolKeyBufferSize];
+            FormatPoolKey(group, name ? name : "", key);
+            EXPECT_EQ(GetAnimMotionCache().HasMotionSet(name, group), Loaded(key))
+                << (name ? name : "(null)") << " in " << group;
+        }
+    EXPECT_TRUE(GetAnimMotionCache().HasMotionSet("has_zone", kZone));
+    EXPECT_TRUE(GetAnimMotionCache().HasMotionSet(longName.c_str(), kZone)) << "cut as its key is";
+}
+
 } // namespace

@@ -45,7 +45,10 @@ struct SFolderListing
     static constexpr size_t kNamesBytes = 8192;
     char m_path[igFileContext::kPathSize];
     struct timespec m_modified;
-    char m_names[kNamesBytes]; // zero-terminated names, one after another
+    // The names one after another, each as its length (a byte: names are at most 255
+    // bytes long), its bytes and a terminating 0, so that a search skips names of other
+    // lengths without reading them.
+    char m_names[kNamesBytes];
     size_t m_used;
     uint32_t m_stamp;
     bool m_valid;
@@ -73,14 +76,15 @@ bool FillListing(SFolderListing& listing, const char* folder, const struct times
     bool fits = true;
     while (dirent* item = readdir(dir))
     {
-        const size_t length = strlen(item->d_name) + 1;
-        if (used + length > SFolderListing::kNamesBytes)
+        const size_t length = strlen(item->d_name);
+        if (length > 255 || used + length + 2 > SFolderListing::kNamesBytes)
         {
             fits = false;
             break;
         }
-        memcpy(listing.m_names + used, item->d_name, length);
-        used += length;
+        listing.m_names[used] = char(uint8_t(length));
+        memcpy(listing.m_names + used + 1, item->d_name, length + 1);
+        used += length + 2;
     }
     closedir(dir);
     if (!fits || strlen(folder) >= sizeof(listing.m_path)) return false;
@@ -94,11 +98,29 @@ bool FillListing(SFolderListing& listing, const char* folder, const struct times
 }
 
 // Finds the spelling the folder holds for the name (only the case may differ) and writes
-// it over the name; false when the folder holds no such entry.
-bool FindSpelling(const char* folder, char* name, size_t length)
+// it over the name; false when the folder holds no such entry. A look that has already
+// read the folder's state stands for the folder's stat.
+bool FindSpelling(const char* folder, char* name, size_t length, igDiskLook* look = nullptr)
 {
     struct stat info;
-    if (stat(folder, &info) != 0) return false;
+    if (look && look->m_bLooked)
+    {
+        if (!look->m_bFolder) return false;
+        info.st_mtim.tv_sec = time_t(look->m_modifiedSeconds);
+        info.st_mtim.tv_nsec = long(look->m_modifiedNanoseconds);
+    }
+    else
+    {
+        const bool there = stat(folder, &info) == 0;
+        if (look)
+        {
+            look->m_bLooked = true;
+            look->m_bFolder = there;
+            look->m_modifiedSeconds = there ? int64_t(info.st_mtim.tv_sec) : 0;
+            look->m_modifiedNanoseconds = there ? int64_t(info.st_mtim.tv_nsec) : 0;
+        }
+        if (!there) return false;
+    }
     std::lock_guard<std::mutex> lock(g_listingLock);
     SFolderListing* listing = nullptr;
     SFolderListing* oldest = &g_listings[0];
@@ -131,14 +153,14 @@ bool FindSpelling(const char* folder, char* name, size_t length)
     listing->m_stamp = ++g_listingClock;
     for (size_t at = 0; at < listing->m_used;)
     {
-        const char* entry = listing->m_names + at;
-        const size_t entryLength = strlen(entry);
+        const size_t entryLength = uint8_t(listing->m_names[at]);
+        const char* entry = listing->m_names + at + 1;
         if (entryLength == length && strncasecmp(entry, name, length) == 0)
         {
             memcpy(name, entry, length);
             return true;
         }
-        at += entryLength + 1;
+        at += entryLength + 2;
     }
     return false;
 }
@@ -191,6 +213,7 @@ void igFileFreeBuffer(void* block)
 igFileContext::igFileContext()
 {
     strcpy(m_searchPath, "./");
+    m_searchPathLength = 2;
 }
 
 igFileContext& igFileContext::get()
@@ -210,6 +233,7 @@ bool igFileContext::setBaseFolder(const char* folder)
     while (length > 1 && m_baseFolder[length - 1] == '/')
         m_baseFolder[--length] = 0;
     if (strcmp(m_baseFolder, ".") == 0) m_baseFolder[0] = 0;
+    m_baseLength = strlen(m_baseFolder);
     return true;
 }
 
@@ -230,14 +254,19 @@ void igFileContext::getSearchPath(char* out, size_t size) const
 {
     if (!out || size == 0) return;
     std::lock_guard<std::mutex> lock(g_searchPathLock);
-    snprintf(out, size, "%s", m_searchPath);
+    // Cut to the buffer like a formatted copy; the length is kept, so no scan is needed.
+    const size_t length = m_searchPathLength < size ? m_searchPathLength : size - 1;
+    memcpy(out, m_searchPath, length);
+    out[length] = 0;
 }
 
 bool igFileContext::setSearchPath(const char* text)
 {
-    if (!text || strlen(text) >= sizeof(m_searchPath)) return false;
+    const size_t length = text ? strlen(text) : 0;
+    if (!text || length >= sizeof(m_searchPath)) return false;
     std::lock_guard<std::mutex> lock(g_searchPathLock);
-    strcpy(m_searchPath, text);
+    memcpy(m_searchPath, text, length + 1);
+    m_searchPathLength = length;
     return true;
 }
 
@@ -281,38 +310,37 @@ bool igFileContext::mapToDisk(const char* path, bool forRead, char* out, size_t 
     return true;
 }
 
-bool igFileContext::mayExistOnDisk(const char* path) const
+bool igFileContext::mayExistOnDisk(const char* path, igDiskLook* look) const
 {
     if (!path || path[0] == '/' || path[0] == '\\') return true;
-    char disk[kPathSize];
-    if (!mapToDisk(path, false, disk, sizeof(disk))) return true;
-    // The mapped path starts with the base folder and a separator (nothing when there is
-    // no base folder), as mapToDisk writes it.
-    const size_t baseLength = strlen(m_baseFolder);
-    size_t start = 0;
-    if (baseLength > 0)
-    {
-        if (strncmp(disk, m_baseFolder, baseLength) != 0) return true;
-        start = baseLength;
-    }
-    while (disk[start] == '/')
-        ++start;
-    size_t end = start;
-    while (disk[end] && disk[end] != '/')
+    // The first component of the path as mapToDisk places it below the base folder: a
+    // leading "name:" before any separator is the folder "name", else the text up to the
+    // first separator. A path whose disk form may not fit cannot be told.
+    const size_t length = strlen(path);
+    if (m_baseLength + length + 2 >= kPathSize) return true;
+    const char* end = path;
+    while (*end && *end != '/' && *end != '\\' && *end != ':')
         ++end;
-    if (end == start) return true;
+    if (*end == ':' && end == path)
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+    if (end == path) return true;
+    // The folder as mapToDisk writes it ("<base>/"), or "." with no base folder.
     char folder[kPathSize];
-    if (start == 0)
+    if (m_baseLength == 0)
         strcpy(folder, ".");
     else
     {
-        memcpy(folder, disk, start);
-        folder[start] = 0;
+        memcpy(folder, m_baseFolder, m_baseLength);
+        size_t folderLength = m_baseLength;
+        if (folder[folderLength - 1] != '/') folder[folderLength++] = '/';
+        folder[folderLength] = 0;
     }
     char name[kPathSize];
-    memcpy(name, disk + start, end - start);
-    name[end - start] = 0;
-    return FindSpelling(folder, name, end - start);
+    const size_t nameLength = size_t(end - path);
+    memcpy(name, path, nameLength);
+    name[nameLength] = 0;
+    return FindSpelling(folder, name, nameLength, look);
 }
 
 igFile* igFileContext::instantiateFile(igMemoryPool* pool) const

@@ -35,7 +35,7 @@ igStandardFile::~igStandardFile()
     close();
 }
 
-bool igStandardFile::openCandidate(const char* path, const char* mode, bool reading)
+bool igStandardFile::openCandidate(const char* path, const char* mode, bool reading, igDiskLook& look)
 {
     igFileContext& context = igFileContext::get();
     if (reading)
@@ -54,7 +54,7 @@ bool igStandardFile::openCandidate(const char* path, const char* mode, bool read
         }
     }
     // A file to read below a folder that is not on the disk in any case is not opened.
-    if (reading && !context.mayExistOnDisk(path)) return false;
+    if (reading && !context.mayExistOnDisk(path, &look)) return false;
     char disk[igFileContext::kPathSize];
     if (!context.mapToDisk(path, reading, disk, sizeof(disk))) return false;
     // Always binary: game files are read and written byte for byte.
@@ -80,18 +80,24 @@ bool igForEachOpenCandidate(const char* name, bool (*visit)(const char* path, vo
     }
     char searchPath[igFileContext::kSearchPathSize];
     igFileContext::get().getSearchPath(searchPath, sizeof(searchPath));
+    const size_t nameLength = strlen(name);
+    char candidate[igFileContext::kPathSize];
     for (const char* entry = searchPath; *entry && attempts < igStandardFile::kMaxOpenAttempts;)
     {
         const char* end = strchr(entry, ',');
         size_t length = end ? size_t(end - entry) : strlen(entry);
-        char candidate[igFileContext::kPathSize];
         // "./" before a name with folders leads to the file already tried.
         const bool repeat = hasFolder && length == 2 && entry[0] == '.' && entry[1] == '/';
-        if (length > 0 && snprintf(candidate, sizeof(candidate), "%.*s%s", int(length), entry, name) <
-                              int(sizeof(candidate)))
+        // A candidate that does not fit is passed over without counting as an attempt.
+        if (length > 0 && length + nameLength < sizeof(candidate))
         {
             ++attempts;
-            if (!repeat && visit(candidate, context)) return true;
+            if (!repeat)
+            {
+                memcpy(candidate, entry, length);
+                memcpy(candidate + length, name, nameLength + 1);
+                if (visit(candidate, context)) return true;
+            }
         }
         if (!end) break;
         entry = end + 1;
@@ -108,13 +114,14 @@ bool igStandardFile::open(const char* name, const char* mode)
         igStandardFile* m_pFile;
         const char* m_pszMode;
         bool m_bReading;
-    } request = {this, mode, !strchr(mode, 'w') && !strchr(mode, 'a')};
+        igDiskLook m_look;
+    } request = {this, mode, !strchr(mode, 'w') && !strchr(mode, 'a'), {}};
     return igForEachOpenCandidate(
         name,
         [](const char* path, void* context)
         {
             auto* open = static_cast<SOpen*>(context);
-            return open->m_pFile->openCandidate(path, open->m_pszMode, open->m_bReading);
+            return open->m_pFile->openCandidate(path, open->m_pszMode, open->m_bReading, open->m_look);
         },
         &request);
 }

@@ -2,12 +2,19 @@
 // position and cursor name, and the keyboard's key state.
 #include "gap/Window.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace Gap
 {
 namespace Display
 {
+uint64_t igBaseInputDevice::nextSignalStamp()
+{
+    static std::atomic<uint64_t> s_last{0};
+    return s_last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 float igBaseInputDevice::getSignal(int32_t signal) const
 {
     return signal >= 0 && signal < m_signalCount ? m_signals[signal] : 0.0f;
@@ -20,6 +27,7 @@ bool igBaseInputDevice::setSignal(int32_t signal, float value)
         m_signals[i] = 0.0f;
     if (signal >= m_signalCount) m_signalCount = signal + 1;
     m_signals[signal] = value;
+    touchSignals();
     return true;
 }
 
@@ -28,6 +36,7 @@ void igBaseInputDevice::setCurrentSignals(const float* values, int32_t count)
     if (!values || count < 0) count = 0;
     m_signalCount = count < kMaxSignals ? count : kMaxSignals;
     if (m_signalCount) memcpy(m_signals, values, sizeof(float) * size_t(m_signalCount));
+    touchSignals();
 }
 
 int32_t igMouseInputDevice::setSignalValue(int32_t signal, float value)
@@ -81,12 +90,14 @@ bool igKeyboardInputDevice::setKey(int32_t keyCode, bool down)
 {
     if (keyCode < 0 || keyCode >= kKeyCount) return false;
     m_keys[keyCode] = down ? 1 : 0;
+    touchSignals();
     return true;
 }
 
 void igKeyboardInputDevice::releaseAllKeys()
 {
     memset(m_keys, 0, sizeof(m_keys));
+    touchSignals();
 }
 
 float igKeyboardInputDevice::getSignal(int32_t keyCode) const

@@ -111,15 +111,22 @@ int32_t FormatPoolKey(uint32_t poolId, const char* name, char (&out)[kPoolKeyBuf
     }
     if (signedId < 0) number[digits++] = '-';
     int32_t length = 0;
-    const auto put = [&](char c) {
-        if (length < kPoolKeyBufferSize - 1) out[length] = c;
-        ++length;
-    };
-    while (digits > 0) put(number[--digits]);
-    put(':');
-    for (const char* p = name ? name : ""; *p; ++p) put(*p);
-    out[length < kPoolKeyBufferSize ? length : kPoolKeyBufferSize - 1] = 0;
-    return length < kPoolKeyBufferSize ? length : -1;
+    while (digits > 0)
+        out[length++] = number[--digits];
+    out[length++] = ':';
+    // The name goes in with one copy, cut where the buffer ends.
+    const char* text = name ? name : "";
+    const size_t room = size_t(kPoolKeyBufferSize - 1 - length);
+    const size_t nameLength = strnlen(text, room + 1);
+    memcpy(out + length, text, nameLength <= room ? nameLength : room);
+    if (nameLength > room)
+    {
+        out[kPoolKeyBufferSize - 1] = 0;
+        return -1;
+    }
+    length += int32_t(nameLength);
+    out[length] = 0;
+    return length;
 }
 
 const char* FormatPoolKeyStatic(uint32_t poolId, const char* name)

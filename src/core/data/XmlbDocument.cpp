@@ -27,10 +27,6 @@ uint32_t ReadWord(const char* bytes, int64_t offset)
     return word;
 }
 
-bool TestBit(const uint64_t* bits, uint64_t index)
-{
-    return (bits[index >> 6] >> (index & 63)) & 1;
-}
 void SetBit(uint64_t* bits, uint64_t index)
 {
     bits[index >> 6] |= uint64_t(1) << (index & 63);
@@ -121,7 +117,7 @@ class XmlbExpander
     // string offset must not lie after the area's last terminator, so that every string it
     // starts ends inside the file). The record pass calls it just ahead of itself, so that
     // the slots it then writes are still in the cache.
-    void ExpandWordsTo(uint64_t end)
+    uint64_t ExpandWordsTo(uint64_t end)
     {
         const uint64_t words = uint64_t(m_iTableEnd - xmlb::kHeaderSize) / 4;
         end = (end + kWordChunk - 1) / kWordChunk * kWordChunk;
@@ -168,6 +164,7 @@ class XmlbExpander
             PutSlot(out + w, base + v);
         }
         m_uExpanded = w;
+        return w;
     }
 
     // Checks every record and writes its element slots and count: a record or an attribute
@@ -175,76 +172,75 @@ class XmlbExpander
     // the string area, or an element offset that breaks the tree refuses the file.
     const char* ExpandRecords()
     {
-        // Kept in locals: the stores into the bit sets and slots could otherwise alias them.
-        const char* const file = m_pFile;
-        const int64_t tableEnd = m_iTableEnd;
+        // Kept in locals: the stores into the bit sets and slots (64-bit words) could
+        // otherwise alias the members, which would then be read again for every record.
+        const char* const table = m_pFile + xmlb::kHeaderSize;
         uint64_t* const slotsBase = m_pTable + 1;
         uint64_t* const starts = m_pStarts;
         uint64_t* const referenced = m_pReferenced;
         uint64_t* const outside = m_pOutside;
-        const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
+        const uint64_t words = uint64_t(m_iTableEnd - xmlb::kHeaderSize) / 4;
+        const uint32_t tableBytes = uint32_t(words * 4);
         // An element offset of 0 or below is none. Any other must lie on a word of the node
         // table other than the root's, referenced from nowhere else, so that the elements
         // form a tree and no walk over them can loop; that it starts a record is checked
-        // once every record is marked.
-        const char* error = nullptr;
-        auto element = [&](int64_t pos, uint64_t* slot)
+        // once every record is marked. 0 when it holds, else the reason.
+        auto element = [&](uint32_t offset, uint64_t* slot) -> const char*
         {
-            const uint32_t offset = ReadWord(file, pos);
             if (int32_t(offset) <= 0)
             {
                 PutSlot(slot, 0);
-                return true;
+                return nullptr;
             }
             // Below the first record the difference wraps round to a value past the table.
             const uint32_t rel = offset - uint32_t(xmlb::kHeaderSize);
             const uint64_t target = rel / 4;
-            if ((rel >= uint32_t(tableEnd - xmlb::kHeaderSize)) | ((rel & 3) != 0))
-            {
-                error = "an element offset does not point at the start of a record";
-                return false;
-            }
-            if (target == 0 || TestBit(referenced, target))
-            {
-                error = "an element is referenced twice (a loop or a shared branch)";
-                return false;
-            }
-            SetBit(referenced, target);
+            if ((rel >= tableBytes) | ((rel & 3) != 0))
+                return "an element offset does not point at the start of a record";
+            uint64_t& bits = referenced[target >> 6];
+            const uint64_t bit = uint64_t(1) << (target & 63);
+            if ((target == 0) | ((bits & bit) != 0))
+                return "an element is referenced twice (a loop or a shared branch)";
+            bits |= bit;
             PutSlot(slot, uint64_t(reinterpret_cast<uintptr_t>(slotsBase + target)));
-            return true;
+            return nullptr;
         };
+        uint64_t expanded = m_uExpanded;
         for (uint64_t word = 0; word < words;)
         {
             if (words - word < xmlb::kRecordSize / 4) return "a record runs past the end of the node table";
-            const char* record = file + xmlb::kHeaderSize + word * 4;
+            const char* record = table + word * 4;
             const uint64_t count = ReadWord(record, 12);
-            if (count > (words - word - xmlb::kRecordSize / 4) / 2)
-                return "an attribute count runs past the end of the node table";
+            // The record and its pairs end within the table (no overflow: count < 2^32).
             const uint64_t end = word + 4 + 2 * count;
-            if (end > m_uExpanded) ExpandWordsTo(end);
+            if (end > words) return "an attribute count runs past the end of the node table";
+            if (end > expanded) expanded = ExpandWordsTo(end);
             SetBit(starts, word);
-            // The record's element and count words are no strings: their marks are taken
-            // away, so that marks left once every record is walked are strings outside.
-            const uint64_t shift = word & 63;
-            outside[word >> 6] &= ~(uint64_t(0xE) << shift);
-            outside[(word >> 6) + 1] &= ~(shift > 60 ? uint64_t(0xE) >> (64 - shift) : 0);
             // The name slot already points at the name; the other three are written here.
             uint64_t* slots = slotsBase + word;
-            const int64_t pos = xmlb::kHeaderSize + int64_t(word) * 4;
-            if (!element(pos + 4, slots + 1) || !element(pos + 8, slots + 2)) return error;
+            const uint32_t child = ReadWord(record, 4), next = ReadWord(record, 8);
+            if (const char* error = element(child, slots + 1)) return error;
+            if (const char* error = element(next, slots + 2)) return error;
             PutSlot(slots + 3, count);
             word = end;
         }
         // Every element offset must be the start of a record, and every name and attribute
-        // string must lie in the string area; the starts are all known now.
+        // string must lie in the string area; the starts are all known now. The three words
+        // after a start (the element offsets and the count) are no strings: their marks
+        // are not counted, so that a mark left is a string outside. Those of starts 61..63
+        // of a bit word fall into the next one.
+        uint64_t carried = 0;
         for (uint64_t i = 0; i < m_uBitWords; ++i)
         {
             if (referenced[i] & ~starts[i])
                 return "an element offset does not point at the start of a record";
-            if (outside[i])
-                return (outside[i] & (~outside[i] + 1) & starts[i])
-                           ? "an element name lies outside the string area"
-                           : "an attribute string lies outside the string area";
+            const uint64_t s = starts[i];
+            const uint64_t numbers = (s << 1) | (s << 2) | (s << 3) | carried;
+            carried = (s >> 63) | (s >> 62) | (s >> 61);
+            const uint64_t left = outside[i] & ~numbers;
+            if (left)
+                return (left & (~left + 1) & s) ? "an element name lies outside the string area"
+                                                : "an attribute string lies outside the string area";
         }
         return nullptr;
     }
@@ -341,11 +337,10 @@ bool XmlbDocument::Expand(int32_t size)
     if (lastZero < tableEnd) return Fail("the string area has no terminator", true);
 
     // One allocation: the header slot, a slot per word, then three bit sets over the words
-    // (record starts, records already referenced, words outside the string area) and a
-    // spare word for the last record's marks.
+    // (record starts, records already referenced, words outside the string area).
     const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
     const uint64_t bitWords = (words + 63) / 64;
-    const uint64_t bytes = (1 + words + 3 * bitWords + 1) * sizeof(uint64_t);
+    const uint64_t bytes = (1 + words + 3 * bitWords) * sizeof(uint64_t);
     if (bytes > UINT32_MAX) return Fail("no memory for the expanded table", true);
     // Every slot is written below, so only the bit sets need clearing.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
@@ -353,7 +348,7 @@ bool XmlbDocument::Expand(int32_t size)
         pool ? static_cast<uint64_t*>(pool->allocateAligned(uint32_t(bytes), alignof(uint64_t))) : nullptr;
     if (!m_pTable) return Fail("no memory for the expanded table", true);
     uint64_t* starts = m_pTable + 1 + words;
-    memset(starts, 0, (3 * bitWords + 1) * sizeof(uint64_t));
+    memset(starts, 0, 3 * bitWords * sizeof(uint64_t));
     XmlbExpander expander(m_pFile, tableEnd, lastZero, m_pTable, starts, starts + bitWords,
                           starts + 2 * bitWords, bitWords);
     const char* error = expander.ExpandRecords();

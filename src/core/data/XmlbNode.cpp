@@ -8,13 +8,13 @@
 
 #include "core/Text.h"
 
-int xmlb::CompareNames(const char* a, const char* b)
+namespace
 {
-    // Bytes compared as unsigned, 'A'-'Z' folded to 'a'-'z' (a null name reads as empty);
-    // equal bytes, the usual case, go on without folding. Every attribute and child
-    // lookup of the binary documents comes here.
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(a ? a : "");
-    const unsigned char* q = reinterpret_cast<const unsigned char*>(b ? b : "");
+// Bytes compared as unsigned, 'A'-'Z' folded to 'a'-'z'; equal bytes, the usual case, go
+// on without folding. Inlined into the lookups below: every attribute and child lookup
+// of the binary documents comes here.
+inline int FoldedCompare(const unsigned char* p, const unsigned char* q)
+{
     for (;; ++p, ++q)
     {
         unsigned ca = *p, cb = *q;
@@ -29,18 +29,27 @@ int xmlb::CompareNames(const char* a, const char* b)
     }
 }
 
-namespace
+inline const unsigned char* Bytes(const char* name)
 {
-bool SameName(const XmlbNode* node, const char* name)
+    return reinterpret_cast<const unsigned char*>(name ? name : ""); // a null name reads as empty
+}
+
+bool SameName(const XmlbNode* node, const unsigned char* name)
 {
-    return xmlb::CompareNames(node->GetName(), name) == 0;
+    return FoldedCompare(Bytes(node->GetName()), name) == 0;
 }
 } // namespace
 
+int xmlb::CompareNames(const char* a, const char* b)
+{
+    return FoldedCompare(Bytes(a), Bytes(b));
+}
+
 const XmlbNode* XmlbNode::FindChild(const char* name) const
 {
+    const unsigned char* key = Bytes(name);
     for (const XmlbNode* child = m_pChild; child; child = child->m_pNext)
-        if (SameName(child, name)) return child;
+        if (SameName(child, key)) return child;
     return nullptr;
 }
 
@@ -56,8 +65,9 @@ const XmlbNode* XmlbNode::FindNextChild(const char* name, const XmlbNode* after)
 
 const XmlbNode* XmlbNode::FindNextSibling(const char* name) const
 {
+    const unsigned char* key = Bytes(name);
     for (const XmlbNode* sibling = m_pNext; sibling; sibling = sibling->m_pNext)
-        if (SameName(sibling, name)) return sibling;
+        if (SameName(sibling, key)) return sibling;
     return nullptr;
 }
 
@@ -66,12 +76,14 @@ const char* XmlbNode::FindAttribute(const char* name) const
     const int64_t count = int64_t(m_uAttributeCount);
     if (count < 1) return nullptr;
     const XmlbAttribute* attributes = GetAttributes();
+    const unsigned char* key = Bytes(name);
+    // lo < mid < hi with lo >= -1 and hi >= lo + 2: the sum is never negative.
     int64_t lo = -1;
     int64_t hi = count;
     for (;;)
     {
-        const int64_t mid = (lo + hi) / 2;
-        const int order = xmlb::CompareNames(name, attributes[mid].m_pszName);
+        const int64_t mid = int64_t(uint64_t(lo + hi) >> 1);
+        const int order = FoldedCompare(key, Bytes(attributes[mid].m_pszName));
         if (order == 0) return attributes[mid].m_pszValue;
         if (order < 0)
             hi = mid;

@@ -63,7 +63,7 @@ int64_t OpenedLooseFileSize(const char* name)
 
 // The size of one candidate path of the standard file's open: its packed folder archive
 // entry, else the disk file (a regular file only); -1 when neither is there.
-int64_t CandidateSize(const char* path)
+int64_t CandidateSize(const char* path, Gap::Core::igDiskLook& look)
 {
     SFolderArchiveEntry entry;
     if (FolderArchivesServeOpens() && FolderArchiveLookup(path, entry))
@@ -76,7 +76,7 @@ int64_t CandidateSize(const char* path)
     igFileContext& context = igFileContext::get();
     // Most candidates lie below a folder that is not on the disk at all (the data comes in
     // archives): one look at the base folder answers for them.
-    if (!context.mayExistOnDisk(path)) return -1;
+    if (!context.mayExistOnDisk(path, &look)) return -1;
     char exact[igFileContext::kPathSize];
     char resolved[igFileContext::kPathSize];
     struct stat info;
@@ -96,18 +96,54 @@ int64_t CandidateSize(const char* path)
 // order. -1 when none is there.
 int64_t LooseFileSize(const char* name)
 {
-    int64_t size = -1;
+    struct SLookup
+    {
+        int64_t m_size = -1;
+        Gap::Core::igDiskLook m_look;
+    } lookup;
     igForEachOpenCandidate(
         name,
-        [](const char* path, void* out)
+        [](const char* path, void* context)
         {
-            const int64_t found = CandidateSize(path);
+            auto* lookup = static_cast<SLookup*>(context);
+            const int64_t found = CandidateSize(path, lookup->m_look);
             if (found < 0) return false;
-            *static_cast<int64_t*>(out) = found;
+            lookup->m_size = found;
             return true;
         },
-        &size);
-    return size;
+        &lookup);
+    return lookup.m_size;
+}
+// The packed folder archive entry that the standard file's open of a loose name would
+// read: its candidates in order, each answered by the archives or ruled out on the disk.
+// kNone when no candidate can be there, kOther when one may be on the disk.
+enum class ELooseEntry
+{
+    kArchived,
+    kOther,
+    kNone,
+};
+ELooseEntry FindLooseArchivedEntry(const char* name, SFolderArchiveEntry& entry)
+{
+    struct SLookup
+    {
+        SFolderArchiveEntry* m_pEntry;
+        ELooseEntry m_result = ELooseEntry::kNone;
+        Gap::Core::igDiskLook m_look;
+    } lookup{&entry, ELooseEntry::kNone, {}};
+    igForEachOpenCandidate(
+        name,
+        [](const char* path, void* context)
+        {
+            auto* lookup = static_cast<SLookup*>(context);
+            if (FolderArchiveLookup(path, *lookup->m_pEntry))
+                lookup->m_result = ELooseEntry::kArchived;
+            else if (igFileContext::get().mayExistOnDisk(path, &lookup->m_look))
+                lookup->m_result = ELooseEntry::kOther;
+            return lookup->m_result != ELooseEntry::kNone;
+        },
+        &lookup);
+    return lookup.m_result;
 }
 } // namespace
 
@@ -516,6 +552,18 @@ int32_t CFileMgr::FileLoad(const char* name, void* destination, int32_t capacity
         return -1;
     }
     if (!name[0]) return -1;
+    // A packed archive entry expands straight into the destination; anything else, and
+    // an entry that does not read, goes through an open.
+    SFolderArchiveEntry entry;
+    if (FindArchivedEntry(name, entry))
+    {
+        const int64_t size = FolderArchiveEntrySize(entry);
+        if (size >= 0 && size <= capacity && FolderArchiveReadInto(entry, destination, uint32_t(size)))
+        {
+            OnFileLoaded(name, int32_t(size));
+            return int32_t(size);
+        }
+    }
     IFileMgr& loader = Loader();
     int32_t handle = 0;
     int32_t size = loader.FileOpen(name, handle);
@@ -542,6 +590,24 @@ int32_t CFileMgr::FileLoadMalloc(const char* name, void** buffer)
         return -1;
     }
     if (!name[0]) return -1;
+    // A packed archive entry expands straight into the new buffer; anything else, and an
+    // entry that does not read, goes through an open. The buffer is not cleared first:
+    // the entry fills all of it but the terminator, and an entry that does not read gives
+    // the buffer back.
+    SFolderArchiveEntry entry;
+    if (buffer && FindArchivedEntry(name, entry))
+    {
+        const int64_t size = FolderArchiveEntrySize(entry);
+        Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
+        auto* data = size >= 0 && pool ? static_cast<uint8_t*>(pool->allocate(size_t(size) + 1)) : nullptr;
+        if (data && FolderArchiveReadInto(entry, data, uint32_t(size)))
+        {
+            data[size] = 0;
+            *buffer = data;
+            return int32_t(size);
+        }
+        if (data) MemFree(data);
+    }
     IFileMgr& loader = Loader();
     int32_t handle = 0;
     int32_t size = loader.FileOpen(name, handle);
@@ -587,6 +653,36 @@ int32_t CFileMgr::SizeInChain(const char* name)
         if (size >= 0) return int32_t(size);
     }
     return -1;
+}
+
+bool CFileMgr::FindArchivedEntry(const char* name, SFolderArchiveEntry& entry)
+{
+    // During an engine read reads go to its handle, and a bundle's manager serves the
+    // loads; the open reports an unsafe name or a full handle table itself.
+    if (m_bEngineRead || &Loader() != this || !FolderArchivesServeOpens() || !IsSafeGamePath(name))
+        return false;
+    bool freeHandle = false;
+    for (int32_t i = 1; i < kHandleCount && !freeHandle; ++i)
+        freeHandle = !m_handles[i].m_pFile;
+    if (!freeHandle) return false;
+    for (SChainNode* node = m_pChain; node; node = node->m_pNext)
+    {
+        if (SArchive* archive = node->m_pArchive)
+        {
+            if (ZipLocate(archive->m_pZip, name) == kZipOk) return false;
+            continue;
+        }
+        switch (FindLooseArchivedEntry(name, entry))
+        {
+        case ELooseEntry::kArchived:
+            return true;
+        case ELooseEntry::kOther:
+            return false;
+        case ELooseEntry::kNone:
+            break;
+        }
+    }
+    return false;
 }
 
 int32_t CFileMgr::FileSize(const char* name)

@@ -7,6 +7,7 @@
 #include "gap/File.h"
 
 struct ZipArchive;
+struct SFolderArchiveEntry;
 
 // Sizes are signed 32-bit; -1 means that there is no such file.
 class IFileMgr
@@ -134,6 +135,11 @@ class CFileMgr : public IFileMgr
     // The size of the file that FileOpen would open, found without opening it; -1 when
     // no archive or loose file has it.
     int32_t SizeInChain(const char* name);
+    // The packed folder archive entry that FileOpen would read for the name, found without
+    // opening anything: false when FileOpen would read something else (a zip entry, a
+    // loose file, another open hook), would fail, or cannot be foretold (an engine read,
+    // a bundle, every handle taken), so that the caller opens the file as usual.
+    bool FindArchivedEntry(const char* name, SFolderArchiveEntry& entry);
     IFileMgr& Loader();
     int32_t GetFreeHandle();
     void CloseHandle(int32_t handle);

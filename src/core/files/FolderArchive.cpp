@@ -3,6 +3,7 @@
 // standard file open.
 #include "core/files/FolderArchive.h"
 
+#include <bit>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -26,8 +27,12 @@ const char* const kFolders[kFolderCount] = {
 
 int32_t FindFolder(const char* name, int32_t length)
 {
+    if (!name || length < 1) return -1;
+    // The first letter ruled out before the names are measured and compared.
+    const char first = char(name[0] >= 'A' && name[0] <= 'Z' ? name[0] + 32 : name[0]);
     for (int32_t i = 0; i < kFolderCount; ++i)
-        if (int32_t(strlen(kFolders[i])) == length && strncasecmp(kFolders[i], name, size_t(length)) == 0)
+        if (kFolders[i][0] == first && int32_t(strlen(kFolders[i])) == length &&
+            strncasecmp(kFolders[i], name, size_t(length)) == 0)
             return i;
     return -1;
 }
@@ -120,11 +125,23 @@ CArchiveScrambler::CArchiveScrambler(uint32_t storedSize)
 
 void CArchiveScrambler::Apply(uint8_t* bytes, uint32_t count)
 {
+    // The state is kept in a local: the bytes may alias the member, which would otherwise
+    // be stored and loaded again for every word.
+    uint32_t state = m_uState;
     for (uint32_t i = 0; i + 4 <= count; i += 4)
     {
-        m_uState = m_uState * kMultiplier + kAddend;
-        Write32(bytes + i, Read32(bytes + i) ^ m_uState);
+        state = state * kMultiplier + kAddend;
+        if constexpr (std::endian::native == std::endian::little)
+        {
+            uint32_t word;
+            memcpy(&word, bytes + i, 4);
+            word ^= state;
+            memcpy(bytes + i, &word, 4);
+        }
+        else
+            Write32(bytes + i, Read32(bytes + i) ^ state);
     }
+    m_uState = state;
 }
 
 // ---------------------------------------------------------------------------------
@@ -323,6 +340,22 @@ bool CFolderArchive::ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratch
     *size = 0;
     int64_t expanded = GetEntrySize(index);
     if (expanded < 0) return false;
+    uint8_t* out = static_cast<uint8_t*>(Gap::Core::igFileAllocBuffer(size_t(expanded)));
+    if (!out || !ReadEntryInto(index, scratch, scratchSize, out, uint32_t(expanded)))
+    {
+        Gap::Core::igFileFreeBuffer(out);
+        return false;
+    }
+    *data = out;
+    *size = uint32_t(expanded);
+    return true;
+}
+
+bool CFolderArchive::ReadEntryInto(int32_t index, uint8_t* scratch, uint32_t scratchSize, uint8_t* out,
+                                   uint32_t capacity) const
+{
+    int64_t expanded = GetEntrySize(index);
+    if (expanded < 0 || !out || uint64_t(expanded) > capacity) return false;
     const uint8_t* entry = Entry(index);
     uint64_t offset = Read64(entry + 16);
     uint32_t stored = Read32(entry + 24);
@@ -335,20 +368,12 @@ bool CFolderArchive::ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratch
 
     int fd = open(m_szPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    uint8_t* out = static_cast<uint8_t*>(Gap::Core::igFileAllocBuffer(size_t(expanded)));
     uint8_t* storedBytes = compressed ? scratch : out;
-    bool ok = out && ReadAt(fd, m_uDataStart + offset, storedBytes, stored);
+    bool ok = ReadAt(fd, m_uDataStart + offset, storedBytes, stored);
     close(fd);
     if (ok && (m_header.m_uFlags & kFlagScrambled)) CArchiveScrambler(stored).Apply(storedBytes, stored);
     if (ok && compressed) ok = InflateExactly(scratch, stored, out, uint32_t(expanded));
-    if (!ok)
-    {
-        Gap::Core::igFileFreeBuffer(out);
-        return false;
-    }
-    *data = out;
-    *size = uint32_t(expanded);
-    return true;
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------
@@ -461,19 +486,30 @@ bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out)
 {
     SMountedArchives& m = Mounted();
     if (!path) return false;
-    char copy[kPathSize];
     size_t length = strlen(path);
-    if (length >= sizeof(copy)) return false;
-    for (size_t i = 0; i <= length; ++i)
-        copy[i] = path[i] == '\\' ? '/' : path[i];
-    const char* p = copy;
+    if (length >= size_t(kPathSize)) return false;
+    // Names use '/' between folders; a path spelled with '\\' is looked up as a copy.
+    char copy[kPathSize];
+    const char* p = path;
+    if (memchr(path, '\\', length))
+    {
+        for (size_t i = 0; i <= length; ++i)
+            copy[i] = path[i] == '\\' ? '/' : path[i];
+        p = copy;
+    }
     if (m.m_iCurrentDirLength > 0 && length > size_t(m.m_iCurrentDirLength) &&
-        strncasecmp(copy, m.m_szCurrentDir, size_t(m.m_iCurrentDirLength)) == 0)
+        strncasecmp(p, m.m_szCurrentDir, size_t(m.m_iCurrentDirLength)) == 0)
+    {
         p += m.m_iCurrentDirLength;
-    if (strlen(p) >= 3 && p[0] == '.' && p[1] == '/') p += 2;
-    length = strlen(p);
-    if (length == 0 || length >= kPathSize || p[0] == '/' || (p[0] && p[1] == ':')) return false;
-    const char* slash = strchr(p, '/');
+        length -= size_t(m.m_iCurrentDirLength);
+    }
+    if (length >= 3 && p[0] == '.' && p[1] == '/')
+    {
+        p += 2;
+        length -= 2;
+    }
+    if (length == 0 || p[0] == '/' || (p[0] && p[1] == ':')) return false;
+    const char* slash = static_cast<const char*>(memchr(p, '/', length));
     if (!slash || slash == p || memchr(p, ':', size_t(slash - p))) return false;
     int32_t folder = FindFolder(p, int32_t(slash - p));
     if (folder < 0 || m.m_archives[folder].GetEntryCount() < 1) return false;
@@ -491,6 +527,15 @@ bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* 
     std::lock_guard<std::mutex> lock(m.m_lock);
     return m.m_archives[entry.m_iFolder].ReadEntry(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize, data,
                                                    size);
+}
+
+bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity)
+{
+    SMountedArchives& m = Mounted();
+    if (entry.m_iFolder < 0 || entry.m_iFolder >= kFolderCount) return false;
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    return m.m_archives[entry.m_iFolder].ReadEntryInto(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize,
+                                                       static_cast<uint8_t*>(out), capacity);
 }
 
 int64_t FolderArchiveEntrySize(const SFolderArchiveEntry& entry)

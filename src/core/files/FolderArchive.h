@@ -79,6 +79,10 @@ class CFolderArchive
     // caller frees it with igFileFreeBuffer). The scratch holds stored data of compressed
     // archives. False, with nothing allocated, on any failure.
     bool ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratchSize, void** data, uint32_t* size) const;
+    // The same read into the caller's buffer of capacity bytes, which must hold the entry's
+    // size; false on any failure (what the buffer then holds is unspecified).
+    bool ReadEntryInto(int32_t index, uint8_t* scratch, uint32_t scratchSize, uint8_t* out,
+                       uint32_t capacity) const;
 
   private:
     struct SHeader
@@ -132,6 +136,9 @@ struct SFolderArchiveEntry
 bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
 // Expands the entry; entry reads of all threads are serialized. False on any failure.
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+// Expands the entry into the caller's buffer (at least the entry's size); the checks of
+// FolderArchiveRead. False on any failure, the buffer's content then unspecified.
+bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity);
 // The size that the entry expands to, from the directory alone; -1 when it has none.
 int64_t FolderArchiveEntrySize(const SFolderArchiveEntry& entry);
 // True while the engine's open hook is the archives' lookup (and not another one that a
