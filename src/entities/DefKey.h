@@ -25,10 +25,9 @@ class SDefKey
     }
     // Any text but a constant array: null and "" make the empty key.
     template <class T>
-        requires(!std::is_same_v<std::remove_cvref_t<T>, SDefKey> && std::is_convertible_v<T &&, const char*> &&
-                 !(std::is_array_v<std::remove_reference_t<T>> &&
-                   std::is_const_v<std::remove_extent_t<std::remove_reference_t<T>>>))
-    SDefKey(T&& text)
+    requires(!std::is_same_v<std::remove_cvref_t<T>, SDefKey> && std::is_convertible_v<T&&, const char*> &&
+             !(std::is_array_v<std::remove_reference_t<T>> &&
+               std::is_const_v<std::remove_extent_t<std::remove_reference_t<T>>>)) SDefKey(T&& text)
         : m_pszText(static_cast<const char*>(text)), m_uLength(StrLen(m_pszText)), m_uHash(kUnhashed),
           m_uFilterBit(m_uLength ? static_cast<uint16_t>(FilterBitOf(m_pszText, m_uLength)) : 0)
     {

@@ -186,18 +186,25 @@ bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const ch
     return StoreValue(def, key, value, nullptr);
 }
 
-bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner)
+bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, const char* value,
+                                    CEntityDef* owner)
 {
     if (def.empty() || key.empty()) return false;
-    const handle_str<3> stored = MakeHandleStr3(value);
+    return StoreValue(def, key, MakeHandleStr3(value), owner);
+}
+
+bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value,
+                                    CEntityDef* owner)
+{
+    if (def.empty() || key.empty()) return false;
     // Most values are new: insert first (one search), and only when the pair is already
     // there (or the map is full) look it up to overwrite it.
-    if (m_values.insert({def, key}, stored) == quib::null_index)
+    if (m_values.insert({def, key}, value) == quib::null_index)
     {
         const uint32_t at = m_values.find({def, key});
         // A full value map refuses the value rather than losing it silently elsewhere.
         if (at == quib::null_index) return false;
-        m_values.value(at) = stored;
+        m_values.value(at) = value;
         return true;
     }
     if (!owner)
@@ -314,21 +321,64 @@ bool CEntityDefinitions::ReadEntityKeys(const char* tag, CEntityDef* def, const 
     return false;
 }
 
-void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* element,
-                                         const XmlbNode* const* enclosing, int enclosingCount)
+// The handles of a document's texts by address. The compiled document stores each text
+// once, so a name or value met again is found here without hashing it; the table lives
+// for one load of one document, whose texts do not move or change meanwhile.
+class CEntityDefinitions::CDocumentTexts
 {
+  public:
+    handle_str<3> Intern(const char* text)
+    {
+        const uint32_t slot =
+            uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 56);
+        if (text && m_apTexts[slot] == text) return m_aHandles[slot];
+        const handle_str<3> handle = MakeHandleStr3(text);
+        // Only a stored text is kept: one that did not fit is tried again each time.
+        if (!handle.empty())
+        {
+            m_apTexts[slot] = text;
+            m_aHandles[slot] = handle;
+        }
+        return handle;
+    }
+
+  private:
+    static constexpr int kSlots = 256;
+    const char* m_apTexts[kSlots] = {};
+    handle_str<3> m_aHandles[kSlots];
+};
+
+void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* element,
+                                         const XmlbNode* const* enclosing, int enclosingCount,
+                                         CDocumentTexts& texts)
+{
+    const handle_str<3> name = def->GetNameHandle();
     const XmlbAttribute* attributes = element->GetAttributes();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
-        StoreValue(def->GetNameHandle(), MakeHandleStr3(attributes[i].m_pszName), attributes[i].m_pszValue, def);
+    {
+        // The key is interned before the value, and the value only for a usable key.
+        const handle_str<3> key = texts.Intern(attributes[i].m_pszName);
+        if (name.empty() || key.empty()) continue;
+        StoreValue(name, key, texts.Intern(attributes[i].m_pszValue), def);
+    }
     for (int level = enclosingCount - 1; level >= 0; --level)
     {
         const XmlbNode* outer = enclosing[level];
         const XmlbAttribute* defaults = outer->GetAttributes();
         for (uint32_t i = 0; i < outer->GetAttributeCount(); ++i)
         {
-            const handle_str<3> key = MakeHandleStr3(defaults[i].m_pszName);
-            if (!GetValue(def->GetNameHandle(), key))
-                StoreValue(def->GetNameHandle(), key, defaults[i].m_pszValue, def);
+            const handle_str<3> key = texts.Intern(defaults[i].m_pszName);
+            if (name.empty() || key.empty()) continue;
+            // A default goes in only where the key is not set yet: one insert, refused
+            // when the pair is present; the value is interned only once it is taken.
+            const uint32_t at = m_values.insert({name, key}, handle_str<3>());
+            if (at != quib::null_index)
+            {
+                m_values.value(at) = texts.Intern(defaults[i].m_pszValue);
+                def->AddToKeyFilter(CEntityDef::KeyFilterBit(key.c_str(), StrLen(key.c_str())));
+            }
+            else if (m_values.full() && !GetValue(name, key))
+                StoreValue(name, key, defaults[i].m_pszValue, def); // refused as before
         }
     }
 }
@@ -340,7 +390,8 @@ constexpr int kMaxEnclosing = 32;
 } // namespace
 
 void CEntityDefinitions::LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId,
-                                  bool validate, uint8_t ignored, const XmlbNode** enclosing, int enclosingCount)
+                                  bool validate, uint8_t ignored, const XmlbNode** enclosing,
+                                  int enclosingCount, CDocumentTexts& texts)
 {
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
@@ -351,16 +402,16 @@ void CEntityDefinitions::LoadTree(const XmlbDocument& document, const XmlbNode* 
                 // the search from the root would find this same element.
                 if (CEntityDef* def = AddDef(name, poolId))
                 {
-                    ReadElementKeys(def, child, enclosing, enclosingCount);
+                    ReadElementKeys(def, child, enclosing, enclosingCount, texts);
                     if (validate) ValidateDef(def);
                 }
         if (!child->GetFirstChild()) continue;
         if (!tagged)
-            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount);
+            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount, texts);
         else if (enclosingCount < kMaxEnclosing)
         {
             enclosing[enclosingCount] = child;
-            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount + 1);
+            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount + 1, texts);
         }
         else
             LoadDocument(document, child, poolId, validate, ignored, nullptr);
@@ -377,7 +428,8 @@ void CEntityDefinitions::LoadDocument(const XmlbDocument& document, const XmlbNo
         // The whole document without a skin filter: one walk instead of a search from the
         // root for every definition.
         const XmlbNode* enclosing[kMaxEnclosing];
-        LoadTree(document, element, poolId, validate, ignored, enclosing, 0);
+        CDocumentTexts texts;
+        LoadTree(document, element, poolId, validate, ignored, enclosing, 0, texts);
         return;
     }
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
@@ -454,35 +506,82 @@ void CEntityDefinitions::AddCharacterDef(const char* name, const char* className
             SDefKey m_source;
             const char* m_key;
         };
-#define MONSTER_KEY(key) {"monster_" key, key}
-#define MONSTER_EVENT_KEYS(event)                                                                 \
-    MONSTER_KEY(event "script"), MONSTER_KEY(event "soundloop"), MONSTER_KEY(event "sound"),              \
+#define MONSTER_KEY(key)                                                                                     \
+    {                                                                                                        \
+        "monster_" key, key                                                                                  \
+    }
+#define MONSTER_EVENT_KEYS(event)                                                                            \
+    MONSTER_KEY(event "script"), MONSTER_KEY(event "soundloop"), MONSTER_KEY(event "sound"),                 \
         MONSTER_KEY(event "soundradius"), MONSTER_KEY(event "soundvolume"), MONSTER_KEY(event "effect")
-        static constexpr SMonsterKey kKeys[] = {
-            MONSTER_KEY("weapon"), MONSTER_KEY("grenade"), MONSTER_KEY("team"), MONSTER_KEY("undying"),
-            MONSTER_KEY("bossundying"), MONSTER_KEY("deathspawn"), MONSTER_KEY("deathtargets"),
-            MONSTER_KEY("actspawn"), MONSTER_KEY("acttargets"), MONSTER_KEY("actdelay"),
-            MONSTER_KEY("actinactivedelay"), MONSTER_KEY("actrescheduledelay"),
-            MONSTER_KEY("actrescheduledelaymin"), MONSTER_KEY("actcountremove"),
-            MONSTER_KEY("actcountdisable"), MONSTER_KEY("actcountact"), MONSTER_KEY("actonuse"),
-            MONSTER_KEY("actontouch"), MONSTER_KEY("actondamage"), MONSTER_KEY("actonrecover"),
-            MONSTER_KEY("actondeath"), MONSTER_KEY("actonremove"), MONSTER_KEY("actmustface"),
-            MONSTER_KEY("startenabled"), MONSTER_KEY("toggleonact"), MONSTER_KEY("togglestarton"),
-            MONSTER_KEY("actmatchteam"), MONSTER_KEY("actleader"), MONSTER_KEY("firstact"),
-            MONSTER_KEY("aggression"), MONSTER_KEY("covergroup"), MONSTER_KEY("guarddistance"),
-            MONSTER_KEY("aipattern"), MONSTER_KEY("covergoto"), MONSTER_KEY("fleedistance"),
-            MONSTER_KEY("willflee"), MONSTER_KEY("noaidisable"), MONSTER_KEY("skinindex"),
-            MONSTER_KEY("hinttype"), MONSTER_KEY("spawnexactlocation"), MONSTER_KEY("skin"),
-            MONSTER_KEY("aiforceranged"), MONSTER_KEY("nopickup"), MONSTER_KEY("nodistancecull"),
-            MONSTER_KEY("description"), MONSTER_KEY("removeondeath"), MONSTER_KEY("aitype"),
-            MONSTER_KEY("aitype_runtime"), MONSTER_KEY("aitype_patrolspeed"), MONSTER_KEY("leader"),
-            MONSTER_KEY("leaderpowerup"), MONSTER_KEY("aialertrange"), MONSTER_KEY("nomutate"),
-            MONSTER_KEY("forcemutate"), MONSTER_KEY("persistent"), MONSTER_KEY("removedelay"),
-            MONSTER_KEY("nofadeondeath"), MONSTER_KEY("nokillz"), MONSTER_KEY("nopush"),
-            MONSTER_KEY("rangedfreemove"), MONSTER_KEY("rangedholdpos"), MONSTER_KEY("fxlevel"),
-            MONSTER_KEY("randompickups"), MONSTER_KEY("smartoutreplacementscript"), MONSTER_EVENT_KEYS("act"),
-            MONSTER_EVENT_KEYS("spawn"), MONSTER_EVENT_KEYS("death"), MONSTER_EVENT_KEYS("xdeath"),
-            MONSTER_EVENT_KEYS("pain")};
+        static constexpr SMonsterKey kKeys[] = {MONSTER_KEY("weapon"),
+                                                MONSTER_KEY("grenade"),
+                                                MONSTER_KEY("team"),
+                                                MONSTER_KEY("undying"),
+                                                MONSTER_KEY("bossundying"),
+                                                MONSTER_KEY("deathspawn"),
+                                                MONSTER_KEY("deathtargets"),
+                                                MONSTER_KEY("actspawn"),
+                                                MONSTER_KEY("acttargets"),
+                                                MONSTER_KEY("actdelay"),
+                                                MONSTER_KEY("actinactivedelay"),
+                                                MONSTER_KEY("actrescheduledelay"),
+                                                MONSTER_KEY("actrescheduledelaymin"),
+                                                MONSTER_KEY("actcountremove"),
+                                                MONSTER_KEY("actcountdisable"),
+                                                MONSTER_KEY("actcountact"),
+                                                MONSTER_KEY("actonuse"),
+                                                MONSTER_KEY("actontouch"),
+                                                MONSTER_KEY("actondamage"),
+                                                MONSTER_KEY("actonrecover"),
+                                                MONSTER_KEY("actondeath"),
+                                                MONSTER_KEY("actonremove"),
+                                                MONSTER_KEY("actmustface"),
+                                                MONSTER_KEY("startenabled"),
+                                                MONSTER_KEY("toggleonact"),
+                                                MONSTER_KEY("togglestarton"),
+                                                MONSTER_KEY("actmatchteam"),
+                                                MONSTER_KEY("actleader"),
+                                                MONSTER_KEY("firstact"),
+                                                MONSTER_KEY("aggression"),
+                                                MONSTER_KEY("covergroup"),
+                                                MONSTER_KEY("guarddistance"),
+                                                MONSTER_KEY("aipattern"),
+                                                MONSTER_KEY("covergoto"),
+                                                MONSTER_KEY("fleedistance"),
+                                                MONSTER_KEY("willflee"),
+                                                MONSTER_KEY("noaidisable"),
+                                                MONSTER_KEY("skinindex"),
+                                                MONSTER_KEY("hinttype"),
+                                                MONSTER_KEY("spawnexactlocation"),
+                                                MONSTER_KEY("skin"),
+                                                MONSTER_KEY("aiforceranged"),
+                                                MONSTER_KEY("nopickup"),
+                                                MONSTER_KEY("nodistancecull"),
+                                                MONSTER_KEY("description"),
+                                                MONSTER_KEY("removeondeath"),
+                                                MONSTER_KEY("aitype"),
+                                                MONSTER_KEY("aitype_runtime"),
+                                                MONSTER_KEY("aitype_patrolspeed"),
+                                                MONSTER_KEY("leader"),
+                                                MONSTER_KEY("leaderpowerup"),
+                                                MONSTER_KEY("aialertrange"),
+                                                MONSTER_KEY("nomutate"),
+                                                MONSTER_KEY("forcemutate"),
+                                                MONSTER_KEY("persistent"),
+                                                MONSTER_KEY("removedelay"),
+                                                MONSTER_KEY("nofadeondeath"),
+                                                MONSTER_KEY("nokillz"),
+                                                MONSTER_KEY("nopush"),
+                                                MONSTER_KEY("rangedfreemove"),
+                                                MONSTER_KEY("rangedholdpos"),
+                                                MONSTER_KEY("fxlevel"),
+                                                MONSTER_KEY("randompickups"),
+                                                MONSTER_KEY("smartoutreplacementscript"),
+                                                MONSTER_EVENT_KEYS("act"),
+                                                MONSTER_EVENT_KEYS("spawn"),
+                                                MONSTER_EVENT_KEYS("death"),
+                                                MONSTER_EVENT_KEYS("xdeath"),
+                                                MONSTER_EVENT_KEYS("pain")};
 #undef MONSTER_EVENT_KEYS
 #undef MONSTER_KEY
         for (const SMonsterKey& key : kKeys)

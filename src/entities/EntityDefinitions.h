@@ -70,7 +70,10 @@ class CEntityDef final : public IEntityDef
 
     // The key filter: one bit per stored key, picked by SDefKey::FilterBitOf. A clear bit
     // proves the key absent without a lookup; a set bit may be another key's.
-    static uint32_t KeyFilterBit(const char* key, uint32_t length) { return SDefKey::FilterBitOf(key, length); }
+    static uint32_t KeyFilterBit(const char* key, uint32_t length)
+    {
+        return SDefKey::FilterBitOf(key, length);
+    }
     void AddToKeyFilter(uint32_t bit) { m_auKeyFilter[bit >> 6] |= 1ull << (bit & 63); }
     // Every bit set: for a definition whose values may predate it.
     void FillKeyFilter();
@@ -170,14 +173,18 @@ class CEntityDefinitions final : public IEntityDefinitions
     bool SetValue(handle_str<3> def, handle_str<3> key, const char* value);
     // SetValue for a caller that holds the definition named def (null: it is looked up).
     bool StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner);
+    // The same with the value interned already.
+    bool StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value, CEntityDef* owner);
+    // Texts of one document interned once each (defined with the loader).
+    class CDocumentTexts;
     // Reads an entity element's keys, then the defaults of its enclosing entity elements
     // (innermost first), as a search from the root that met this element first would.
     void ReadElementKeys(CEntityDef* def, const XmlbNode* element, const XmlbNode* const* enclosing,
-                         int enclosingCount);
+                         int enclosingCount, CDocumentTexts& texts);
     // Loads the definitions below `element` in one walk; `enclosing` holds the entity
     // elements around it.
     void LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
-                  uint8_t ignored, const XmlbNode** enclosing, int enclosingCount);
+                  uint8_t ignored, const XmlbNode** enclosing, int enclosingCount, CDocumentTexts& texts);
 
     quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
     quib::map_vs<SEStringPair, handle_str<3>, kMaxValues> m_values;

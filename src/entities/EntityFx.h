@@ -22,11 +22,11 @@ struct EntityFxKeys
     SDefKey m_soundVolume;
     SDefKey m_effect;
 };
-#define ENTITY_FX_KEYS(prefix)                                                                                    \
-    EntityFxKeys                                                                                                  \
-    {                                                                                                             \
-        prefix "script", prefix "soundloop", prefix "sound", prefix "soundradius", prefix "soundvolume",          \
-            prefix "effect"                                                                                       \
+#define ENTITY_FX_KEYS(prefix)                                                                               \
+    EntityFxKeys                                                                                             \
+    {                                                                                                        \
+        prefix "script", prefix "soundloop", prefix "sound", prefix "soundradius", prefix "soundvolume",     \
+            prefix "effect"                                                                                  \
     }
 inline constexpr EntityFxKeys kActFxKeys = ENTITY_FX_KEYS("act");
 inline constexpr EntityFxKeys kSpawnFxKeys = ENTITY_FX_KEYS("spawn");
@@ -58,7 +58,8 @@ struct EntityFxRecord
     // value) for a field of 0 or a stale handle.
     // Reads the keys' "script", "soundloop"/"sound", "soundradius", "soundvolume", "effect";
     // an empty result is released. False (field 0) when no record is free.
-    static bool ReadKeys(uint32_t& field, const EntityFxKeys& keys, const IEntityDef* def, uint32_t effectPoolId);
+    static bool ReadKeys(uint32_t& field, const EntityFxKeys& keys, const IEntityDef* def,
+                         uint32_t effectPoolId);
     // Gives the record back and clears the field; a playing sound is not stopped.
     static void Release(uint32_t& field);
     static void SetScript(uint32_t& field, const char* name);

@@ -135,8 +135,18 @@ TEST_F(Definitions, KeysMeasuredWhenCompilingReadAsKeysMeasuredAtTheCall)
     CEntityDef* def = m_defs->FindDef("mixed");
     ASSERT_NE(def, nullptr);
     static constexpr SDefKey kKeys[] = {
-        "", "i", "int", "KeyCase", "keycase", "empty", "pair", "missing", "sixteen_letters_", "seventeen_letters",
-        "\xC3\xA9t\xC3\xA9", "ab\0cd",
+        "",
+        "i",
+        "int",
+        "KeyCase",
+        "keycase",
+        "empty",
+        "pair",
+        "missing",
+        "sixteen_letters_",
+        "seventeen_letters",
+        "\xC3\xA9t\xC3\xA9",
+        "ab\0cd",
         "a_key_name_well_past_one_hundred_and_twenty_eight_bytes_so_that_the_hash_takes_its_wide_lanes_and_"
         "then_its_narrow_ones_for_the_rest"};
     for (const SDefKey& constant : kKeys)
