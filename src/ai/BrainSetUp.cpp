@@ -82,7 +82,7 @@ float Min(float a, float b)
 
 SCharacterRecord* CActorAIDecision::GetRecord() const
 {
-    return mActor ? GetCharacters().GetRecordByName(mActor->GetCharacter().c_str(), -1) : nullptr;
+    return mActor ? GetCharacters().GetRecordByHandle(mActor->GetCharacter(), -1) : nullptr;
 }
 
 SBrainStats ReadBrainStats(const SCharacterRecord* record)

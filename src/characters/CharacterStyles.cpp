@@ -30,7 +30,7 @@ const char* SCharacterRecord::GetPowerName(int32_t slot) const
 SCharacterRecord* GetCharacterRecordOf(CActor* actor)
 {
     if (!actor || actor->GetCharacter().empty()) return nullptr;
-    return GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1);
+    return GetCharacters().GetRecordByHandle(actor->GetCharacter(), -1);
 }
 
 SCharacterRecord* FindOrAddCharacterRecord(const char* name)

@@ -78,13 +78,40 @@ void FreeCharacters()
     DestroyCharacters();
 }
 
-// The lower-cased interned name of a lookup: at most 255 characters.
+// The lower-cased interned name of a character: at most 255 characters.
 handle_str<0> LowerKey(const char* name)
 {
     char lower[256];
     strcpy_Safe(lower, name, int32_t(sizeof(lower)));
     StrLower(lower);
     return handle_str<0>(lower);
+}
+
+// True when a name is its own key: up to 255 bytes, no capital and no byte above 127.
+// `length` is its length when it is.
+bool IsKeyForm(const char* name, int32_t& length)
+{
+    int32_t n = 0;
+    for (; n < 255 && name[n]; ++n)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[n]);
+        if ((c >= 'A' && c <= 'Z') || c > 127) return false;
+    }
+    length = n;
+    return !name[n];
+}
+
+// The handle LowerKey gives a name when its text is already in the pool, or 0: a lookup
+// stores nothing. A name in key form is looked up without a copy.
+handle_str<0> FindLowerKey(const char* name)
+{
+    int32_t length = 0;
+    if (IsKeyForm(name, length))
+        return handle_str<0>::FromValue(FindStringHandle(GetStringPool<0>(), name, length + 1));
+    char lower[256];
+    strcpy_Safe(lower, name, int32_t(sizeof(lower)));
+    StrLower(lower);
+    return handle_str<0>::Find(lower);
 }
 } // namespace
 
@@ -278,7 +305,7 @@ int16_t CCharacters::FindCharacter(const char* name, int8_t variant) const
 {
     if (!name || !name[0]) return 0;
     SCharacterKey key;
-    key.m_name = LowerKey(name);
+    key.m_name = FindLowerKey(name);
     key.m_iVariant = variant;
     const uint32_t at = m_index.find(key);
     return at == quib::null_index ? 0 : int16_t(m_index.value(at));
@@ -288,6 +315,19 @@ SCharacterRecord* CCharacters::GetRecordByName(const char* name, int8_t variant)
 {
     // A name without a live record gives none: the caller keeps what it holds.
     const int16_t index = FindCharacter(name, variant);
+    return index > 0 ? RecordOfHandle(m_aEntries[index].m_uRecord) : nullptr;
+}
+
+SCharacterRecord* CCharacters::GetRecordByHandle(handle_str<0> name, int8_t variant)
+{
+    int32_t length = 0;
+    if (name.empty() || !IsKeyForm(name.c_str(), length)) return GetRecordByName(name.c_str(), variant);
+    // The handle of a text in key form is the handle LowerKey gives it.
+    SCharacterKey key;
+    key.m_name = name;
+    key.m_iVariant = variant;
+    const uint32_t at = m_index.find(key);
+    const int16_t index = at == quib::null_index ? 0 : int16_t(m_index.value(at));
     return index > 0 ? RecordOfHandle(m_aEntries[index].m_uRecord) : nullptr;
 }
 
@@ -845,7 +885,8 @@ void CCharacters::AwardTeamExperience(int32_t amount)
         GetCombatSystem().PlayHitSound(kTeamLevelSound, nullptr, focus, 0.0f, 1.0f);
         // Until the first-reputation tip has been shown, the first hero schedules it.
         uint32_t heroes[CGame::kPlayers];
-        if (GetTipSystem().GetSeenCount(kFirstReputationTip) == 0 && GetGameObject().GetHeroes(heroes, -1) > 0)
+        if (GetTipSystem().GetSeenCount(kFirstReputationTip) == 0 &&
+            GetGameObject().GetHeroes(heroes, -1) > 0)
             if (CActor* actor = GetActor(heroes[0])) actor->ScheduleFirstReputation(3.0f);
     }
 }

@@ -163,6 +163,9 @@ class CCharacters final : public ICharacters
     void ExpandPlayerHeroName(char* out, int32_t outSize, const char* text) const override;
     int16_t FindCharacter(const char* name, int8_t variant) const override;
     SCharacterRecord* GetRecordByName(const char* name, int8_t variant) override;
+    // As GetRecordByName for a name held as a handle; a name already in the index's form
+    // (no capital, no byte above 127, at most 255 bytes) is its own key.
+    SCharacterRecord* GetRecordByHandle(handle_str<0> name, int8_t variant);
     int32_t GetCharacterCount() const override { return m_iCount; }
     int32_t GetHeroCount() const override { return m_iHeroes; }
     int16_t GetHero(int32_t i) const override { return i >= 0 && i < m_iHeroes ? int16_t(m_auHeroes[i]) : 0; }

@@ -1,5 +1,5 @@
-// The keys of a stat-file entry, compared without regard to case in table order, and the
-// entry's child elements.
+// The keys of a stat-file entry, found without regard to case, and the entry's child
+// elements.
 #include "characters/StatFile.h"
 
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "characters/weapons/Weapons.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "core/KeyIndex.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "render/AttachmentBones.h"
 
@@ -109,251 +110,495 @@ bool ParseSkinKey(SCharacterRecord& record, const char* key, const char* value)
 }
 } // namespace
 
+namespace
+{
+// The keys a stat-file entry names whole, found through one index; the keys matched by a
+// prefix or a part ("skin_", "leaderskin", "power1".."power4") are tried only when a key
+// is not one of these. None of these keys matches one of those patterns, so the order of
+// the tests does not change what a key does.
+enum class EStatKey : uint8_t
+{
+    Name,
+    DisplayName,
+    LeaderName,
+    LeaderPowerup,
+    SoundDir,
+    CharacterAnims,
+    CharacterAnimsClass,
+    FootstepFx,
+    DeathNode,
+    GrabBolt,
+    PowerStyle,
+    MoveSet1,
+    Level,
+    Experience,
+    XpAward,
+    Strength,
+    Body,
+    Mind,
+    Weapon,
+    WeaponNoAcc,
+    Material,
+    Counter,
+    Heaviness,
+    NpcHealthScale,
+    NpcDamageScale,
+    SpawnOrbs,
+    SpecificHealth,
+    PainPitchRange,
+    Size,
+    Team,
+    StatsFromLevel,
+    TouchOfDeath,
+    NoLeaderScale,
+    Large,
+    Selectable,
+    ScaleFactor,
+    Resurrect,
+    AiClassType,
+    AlertRadius,
+    AttackRange,
+    MeleeTimerOffset,
+    MeleeTimerRandomAdd,
+    RangedTimerOffset,
+    GrabChance,
+    PickupThrowChance,
+    ScriptLevel,
+    WillFlee,
+    TeleportPathFail,
+    CanFly,
+    AlwaysFlying,
+    CanSeeStealthed,
+    FleeDistance,
+    DangerRating,
+    AiLevel,
+    AiPower,
+    XpExempt,
+    CanThrowAlly,
+    AiForceRanged,
+    AiNoCover,
+    ComboLevel,
+    AiNoMelee,
+    AiNoStraffe,
+    AiPickupWeaponChance,
+    CanBeAllyThrown,
+    IgnoreBoundsScaling,
+    Ignored,
+    NonHumanoid,
+    StandardPainOnly,
+    ScaleAttacks,
+    TargetHeight,
+    AutoSpend,
+    GenChargeColor,
+    IsTeam,
+    PlatformHidden,
+    LevelEverySkillReward,
+    MenuLocation,
+    ForceFallingPush,
+};
+
+struct SStatKeyRow
+{
+    const char* m_pszKey;
+    EStatKey m_key;
+};
+
+constexpr SStatKeyRow kStatKeys[] = {
+    {"name", EStatKey::Name},
+    {"charactername", EStatKey::DisplayName},
+    {"displayname", EStatKey::DisplayName},
+    {"leadername", EStatKey::LeaderName},
+    {"leaderpowerup", EStatKey::LeaderPowerup},
+    {"sounddir", EStatKey::SoundDir},
+    {"characteranims", EStatKey::CharacterAnims},
+    {"characteranimsclass", EStatKey::CharacterAnimsClass},
+    {"footstepfx", EStatKey::FootstepFx},
+    {"deathnode", EStatKey::DeathNode},
+    {"grabbolt", EStatKey::GrabBolt},
+    {"powerstyle", EStatKey::PowerStyle},
+    {"moveset1", EStatKey::MoveSet1},
+    {"level", EStatKey::Level},
+    {"experience", EStatKey::Experience},
+    {"xpaward", EStatKey::XpAward},
+    {"strength", EStatKey::Strength},
+    {"body", EStatKey::Body},
+    {"mind", EStatKey::Mind},
+    {"weapon", EStatKey::Weapon},
+    {"weapon_no_acc", EStatKey::WeaponNoAcc},
+    {"material", EStatKey::Material},
+    {"counter", EStatKey::Counter},
+    {"heaviness", EStatKey::Heaviness},
+    {"npchealthscale", EStatKey::NpcHealthScale},
+    {"npcdamagescale", EStatKey::NpcDamageScale},
+    {"spawnorbs", EStatKey::SpawnOrbs},
+    {"specific_health", EStatKey::SpecificHealth},
+    {"pain_pitch_range", EStatKey::PainPitchRange},
+    {"size", EStatKey::Size},
+    {"team", EStatKey::Team},
+    {"stats_from_level", EStatKey::StatsFromLevel},
+    {"vuln2_touch_of_death", EStatKey::TouchOfDeath},
+    {"no_ldr_scale", EStatKey::NoLeaderScale},
+    {"large", EStatKey::Large},
+    {"selectable", EStatKey::Selectable},
+    {"scale_factor", EStatKey::ScaleFactor},
+    {"resurrect", EStatKey::Resurrect},
+    {"aiclasstype", EStatKey::AiClassType},
+    {"alertradius", EStatKey::AlertRadius},
+    {"attackrange", EStatKey::AttackRange},
+    {"meleetimeroffset", EStatKey::MeleeTimerOffset},
+    {"meleetimerrandomadd", EStatKey::MeleeTimerRandomAdd},
+    {"rangedtimeroffset", EStatKey::RangedTimerOffset},
+    {"grabchance", EStatKey::GrabChance},
+    {"pickupthrowchance", EStatKey::PickupThrowChance},
+    {"scriptlevel", EStatKey::ScriptLevel},
+    {"willflee", EStatKey::WillFlee},
+    {"teleportpathfail", EStatKey::TeleportPathFail},
+    {"canFly", EStatKey::CanFly},
+    {"alwaysFlying", EStatKey::AlwaysFlying},
+    {"canSeeStealthed", EStatKey::CanSeeStealthed},
+    {"fleeDistance", EStatKey::FleeDistance},
+    {"dangerRating", EStatKey::DangerRating},
+    {"ailevel", EStatKey::AiLevel},
+    {"aipower", EStatKey::AiPower},
+    {"xpexempt", EStatKey::XpExempt},
+    {"canthrowally", EStatKey::CanThrowAlly},
+    {"aiforceranged", EStatKey::AiForceRanged},
+    {"ainocover", EStatKey::AiNoCover},
+    {"combolevel", EStatKey::ComboLevel},
+    {"ainomelee", EStatKey::AiNoMelee},
+    {"ainostraffe", EStatKey::AiNoStraffe},
+    {"aipickupweaponchance", EStatKey::AiPickupWeaponChance},
+    {"canbeallythrown", EStatKey::CanBeAllyThrown},
+    {"ignoreboundsscaling", EStatKey::IgnoreBoundsScaling},
+    {"inherit", EStatKey::Ignored},
+    {"playable", EStatKey::Ignored},
+    {"textureicon", EStatKey::Ignored},
+    {"nonhumanoidskeleton", EStatKey::NonHumanoid},
+    {"standard_pain_only", EStatKey::StandardPainOnly},
+    {"scaleattacks", EStatKey::ScaleAttacks},
+    {"targetheight", EStatKey::TargetHeight},
+    {"autospend", EStatKey::AutoSpend},
+    {"gen_charge_color", EStatKey::GenChargeColor},
+    {"isteam", EStatKey::IsTeam},
+    {"platform_hidden", EStatKey::PlatformHidden},
+    {"level_every_skill_reward", EStatKey::LevelEverySkillReward},
+    {"platform", EStatKey::Ignored},
+    {"menulocation", EStatKey::MenuLocation},
+    {"force_falling_push_response", EStatKey::ForceFallingPush},
+};
+constexpr int32_t kStatKeyCount = int32_t(sizeof(kStatKeys) / sizeof(kStatKeys[0]));
+
+const CKeyIndex& StatKeyIndex()
+{
+    static const CKeyIndex s_index = []
+    {
+        const char* keys[kStatKeyCount];
+        for (int32_t i = 0; i < kStatKeyCount; ++i)
+            keys[i] = kStatKeys[i].m_pszKey;
+        CKeyIndex index;
+        index.Build(keys, kStatKeyCount);
+        return index;
+    }();
+    return s_index;
+}
+
+// The keys matched by a prefix or a part, in the order they are tried.
+bool ParsePatternKey(SCharacterRecord& record, const char* key, const char* value)
+{
+    IStatsData* stats = record.m_pStats;
+    if (ParseSkinKey(record, key, value)) return true;
+    if (strcasestr(key, "leaderskin"))
+    {
+        if (stats) stats->SetLeaderSkin(uint16_t(std::atoi(value)));
+        return true;
+    }
+    if (strcasestr(key, "mutantskin"))
+    {
+        if (stats) stats->SetMutantSkin(uint16_t(std::atoi(value)));
+        return true;
+    }
+    if (strcasestr(key, "mutatechance"))
+    {
+        if (stats) stats->SetMutateChance(uint8_t(std::atoi(value)));
+        return true;
+    }
+    if (strncasecmp(key, "power", 5) == 0 && key[5] >= '1' && key[5] <= '4' && key[6] == 0)
+    {
+        record.m_aPowers[key[5] - '1'].m_name.assign(value);
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
+    const int32_t row = StatKeyIndex().Find(key);
+    if (row < 0) return ParsePatternKey(record, key, value);
     IStatsData* stats = record.m_pStats;
-    const int32_t i = std::atoi(value);
-    const float f = float(std::atof(value));
-    if (Is(key, "name"))
+    // The number forms of the value, read only by the keys that use them.
+    const auto i = [value] { return std::atoi(value); };
+    const auto f = [value] { return float(std::atof(value)); };
+    switch (kStatKeys[row].m_key)
+    {
+    case EStatKey::Name:
         record.m_name.assign(value);
-    else if (Is(key, "charactername") || Is(key, "displayname"))
+        break;
+    case EStatKey::DisplayName:
         record.m_displayName.assign(value);
-    else if (Is(key, "leadername"))
-    {
+        break;
+    case EStatKey::LeaderName:
         if (stats) stats->SetLeaderName(value);
-    }
-    else if (Is(key, "leaderpowerup"))
-    {
+        break;
+    case EStatKey::LeaderPowerup:
         if (stats) stats->SetLeaderPowerup(value);
-    }
-    else if (Is(key, "sounddir"))
+        break;
+    case EStatKey::SoundDir:
         record.m_soundDir.assign(value);
-    else if (ParseSkinKey(record, key, value))
-    {
-    }
-    else if (strcasestr(key, "leaderskin"))
-    {
-        if (stats) stats->SetLeaderSkin(uint16_t(i));
-    }
-    else if (strcasestr(key, "mutantskin"))
-    {
-        if (stats) stats->SetMutantSkin(uint16_t(i));
-    }
-    else if (strcasestr(key, "mutatechance"))
-    {
-        if (stats) stats->SetMutateChance(uint8_t(i));
-    }
-    else if (Is(key, "characteranims"))
+        break;
+    case EStatKey::CharacterAnims:
         record.m_animSet.assign(value);
-    else if (Is(key, "characteranimsclass"))
+        break;
+    case EStatKey::CharacterAnimsClass:
         record.m_animClass.assign(value);
-    else if (Is(key, "footstepfx"))
+        break;
+    case EStatKey::FootstepFx:
         record.m_footstepFx.assign(value);
-    else if (Is(key, "deathnode"))
-    {
+        break;
+    case EStatKey::DeathNode:
         if (stats) stats->SetDeathNode(value);
-    }
-    else if (Is(key, "grabbolt"))
+        break;
+    case EStatKey::GrabBolt:
     {
         bool found = false;
         const uint32_t bone = GetBoneIndex(value, &found);
         record.m_iGrabBolt = found ? int32_t(bone) : 8;
+        break;
     }
-    else if (Is(key, "powerstyle"))
+    case EStatKey::PowerStyle:
         record.m_powerStyle.assign(value);
-    else if (strncasecmp(key, "power", 5) == 0 && key[5] >= '1' && key[5] <= '4' && key[6] == 0)
-        record.m_aPowers[key[5] - '1'].m_name.assign(value);
-    else if (Is(key, "moveset1"))
+        break;
+    case EStatKey::MoveSet1:
         record.m_moveSet.assign(value);
-    else if (Is(key, "level"))
-    {
+        break;
+    case EStatKey::Level:
         if (GetCharacters().GetEntryFlag6(int16_t(record.m_uTableIndex)))
-            SetExperienceTo(record, GetCharacters().GetExperienceForLevel(i));
+            SetExperienceTo(record, GetCharacters().GetExperienceForLevel(i()));
         else
-            record.m_attributes.SetLevel(uint8_t(i));
-    }
-    else if (Is(key, "experience"))
-        SetExperienceTo(record, i);
-    else if (Is(key, "xpaward"))
-    {
-        if (stats) stats->SetXpAward(uint32_t(i));
-    }
-    else if (Is(key, "strength"))
-        record.m_attributes.SetAttribute(0, uint8_t(i));
-    else if (Is(key, "body"))
-        record.m_attributes.SetAttribute(1, uint8_t(i));
-    else if (Is(key, "mind"))
-        record.m_attributes.SetAttribute(2, uint8_t(i));
-    else if (Is(key, "weapon"))
-    {
+            record.m_attributes.SetLevel(uint8_t(i()));
+        break;
+    case EStatKey::Experience:
+        SetExperienceTo(record, i());
+        break;
+    case EStatKey::XpAward:
+        if (stats) stats->SetXpAward(uint32_t(i()));
+        break;
+    case EStatKey::Strength:
+        record.m_attributes.SetAttribute(0, uint8_t(i()));
+        break;
+    case EStatKey::Body:
+        record.m_attributes.SetAttribute(1, uint8_t(i()));
+        break;
+    case EStatKey::Mind:
+        record.m_attributes.SetAttribute(2, uint8_t(i()));
+        break;
+    case EStatKey::Weapon:
         // The loaded weapon of that name; a non-hero entry loads its file.
         record.m_iWeapon = GetWeapons().FindWeapon(value);
         if (record.m_iWeapon == -1 && !GetCharacters().IsHeroEntry(int16_t(record.m_uTableIndex)))
             record.m_iWeapon = GetWeapons().LoadWeapon(handle_str<3>(value), handle_str<3>());
-    }
-    else if (Is(key, "weapon_no_acc"))
+        break;
+    case EStatKey::WeaponNoAcc:
         SetBit(record.m_uFlagsC, kFlagC_WeaponNoAcc, Bool(value));
-    else if (Is(key, "material"))
+        break;
+    case EStatKey::Material:
         record.m_uMaterial = MaterialFromName(value);
-    else if (Is(key, "counter"))
-        record.m_iCounter = i;
-    else if (Is(key, "heaviness"))
-        record.m_uHeaviness = uint8_t(i);
-    else if (Is(key, "npchealthscale"))
-    {
-        if (stats) stats->SetHealthScale(f);
-    }
-    else if (Is(key, "npcdamagescale"))
-    {
-        if (stats) stats->SetDamageScale(f);
-    }
-    else if (Is(key, "spawnorbs"))
-    {
-        if (stats) stats->SetSpawnOrbs(uint8_t(i));
-    }
-    else if (Is(key, "specific_health"))
-    {
-        if (stats) stats->SetSpecificHealth(uint32_t(i));
-    }
-    else if (Is(key, "pain_pitch_range"))
-    {
-        if (stats) stats->SetPainPitchRange(f);
-    }
-    else if (Is(key, "size"))
+        break;
+    case EStatKey::Counter:
+        record.m_iCounter = i();
+        break;
+    case EStatKey::Heaviness:
+        record.m_uHeaviness = uint8_t(i());
+        break;
+    case EStatKey::NpcHealthScale:
+        if (stats) stats->SetHealthScale(f());
+        break;
+    case EStatKey::NpcDamageScale:
+        if (stats) stats->SetDamageScale(f());
+        break;
+    case EStatKey::SpawnOrbs:
+        if (stats) stats->SetSpawnOrbs(uint8_t(i()));
+        break;
+    case EStatKey::SpecificHealth:
+        if (stats) stats->SetSpecificHealth(uint32_t(i()));
+        break;
+    case EStatKey::PainPitchRange:
+        if (stats) stats->SetPainPitchRange(f());
+        break;
+    case EStatKey::Size:
         ParseFloats(value, record.m_afSize, 3);
-    else if (Is(key, "team"))
+        break;
+    case EStatKey::Team:
         record.m_uTeam = CCharacters::TeamFromName(value);
-    else if (Is(key, "stats_from_level"))
-    {
+        break;
+    case EStatKey::StatsFromLevel:
         if (stats) stats->SetStatsFromLevel(Bool(value));
-    }
-    else if (Is(key, "vuln2_touch_of_death"))
-    {
+        break;
+    case EStatKey::TouchOfDeath:
         if (stats) stats->SetTouchOfDeathVulnerable(Bool(value));
-    }
-    else if (Is(key, "no_ldr_scale"))
-    {
+        break;
+    case EStatKey::NoLeaderScale:
         if (stats) stats->SetNoLeaderScale(Bool(value));
-    }
-    else if (Is(key, "large"))
+        break;
+    case EStatKey::Large:
         SetBit(record.m_uFlagsA, kFlagA_Large, Bool(value));
-    else if (Is(key, "selectable"))
+        break;
+    case EStatKey::Selectable:
         SetBit(record.m_uFlagsB, kFlagB_Selectable, Bool(value));
-    else if (Is(key, "scale_factor"))
-        record.m_fScaleFactor = f;
-    else if (Is(key, "resurrect"))
+        break;
+    case EStatKey::ScaleFactor:
+        record.m_fScaleFactor = f();
+        break;
+    case EStatKey::Resurrect:
     {
         const char* const classes[] = {"minion", "master", "supermaster"};
         const int32_t c = IndexIn(value, classes, 3, false);
         if (c >= 0 && stats) stats->SetResurrectClass(uint8_t(c + 1));
+        break;
     }
-    else if (Is(key, "aiclasstype"))
+    case EStatKey::AiClassType:
     {
         const int32_t c = IndexIn(value, kAiClasses, 10, false);
         if (c >= 0) record.m_uAiClassType = uint16_t(c);
+        break;
     }
-    else if (Is(key, "alertradius"))
-        record.m_uAlertRadius = uint16_t(i);
-    else if (Is(key, "attackrange"))
-        record.m_uAttackRange = uint16_t(i);
-    else if (Is(key, "meleetimeroffset"))
-        record.m_fMeleeTimerOffset = f;
-    else if (Is(key, "meleetimerrandomadd"))
-        record.m_fMeleeTimerRandomAdd = f;
-    else if (Is(key, "rangedtimeroffset"))
-        record.m_fRangedTimerOffset = f;
-    else if (Is(key, "grabchance"))
-        record.m_fGrabChance = f;
-    else if (Is(key, "pickupthrowchance"))
-        record.m_fPickupThrowChance = f;
-    else if (Is(key, "scriptlevel"))
-        record.m_iScriptLevel = i;
-    else if (Is(key, "willflee"))
+    case EStatKey::AlertRadius:
+        record.m_uAlertRadius = uint16_t(i());
+        break;
+    case EStatKey::AttackRange:
+        record.m_uAttackRange = uint16_t(i());
+        break;
+    case EStatKey::MeleeTimerOffset:
+        record.m_fMeleeTimerOffset = f();
+        break;
+    case EStatKey::MeleeTimerRandomAdd:
+        record.m_fMeleeTimerRandomAdd = f();
+        break;
+    case EStatKey::RangedTimerOffset:
+        record.m_fRangedTimerOffset = f();
+        break;
+    case EStatKey::GrabChance:
+        record.m_fGrabChance = f();
+        break;
+    case EStatKey::PickupThrowChance:
+        record.m_fPickupThrowChance = f();
+        break;
+    case EStatKey::ScriptLevel:
+        record.m_iScriptLevel = i();
+        break;
+    case EStatKey::WillFlee:
         SetBit(record.m_uFlagsA, kFlagA_WillFlee, Bool(value));
-    else if (Is(key, "teleportpathfail"))
+        break;
+    case EStatKey::TeleportPathFail:
         SetBit(record.m_uFlagsA, kFlagA_TeleportPathFail, Bool(value));
-    else if (Is(key, "canFly"))
+        break;
+    case EStatKey::CanFly:
         SetBit(record.m_uFlagsA, kFlagA_CanFly, Bool(value));
-    else if (Is(key, "alwaysFlying"))
+        break;
+    case EStatKey::AlwaysFlying:
         SetBit(record.m_uFlagsC, kFlagC_AlwaysFlying, Bool(value));
-    else if (Is(key, "canSeeStealthed"))
+        break;
+    case EStatKey::CanSeeStealthed:
         SetBit(record.m_uFlagsA, kFlagA_SeeStealthed, Bool(value));
-    else if (Is(key, "fleeDistance"))
-        record.m_fFleeDistance = f;
-    else if (Is(key, "dangerRating"))
-        record.m_fDangerRating = f;
-    else if (Is(key, "ailevel"))
-        record.m_attributes.SetAiLevel(uint8_t(i));
-    else if (Is(key, "aipower"))
-        record.m_attributes.SetAiPower(uint8_t(i));
-    else if (Is(key, "xpexempt"))
+        break;
+    case EStatKey::FleeDistance:
+        record.m_fFleeDistance = f();
+        break;
+    case EStatKey::DangerRating:
+        record.m_fDangerRating = f();
+        break;
+    case EStatKey::AiLevel:
+        record.m_attributes.SetAiLevel(uint8_t(i()));
+        break;
+    case EStatKey::AiPower:
+        record.m_attributes.SetAiPower(uint8_t(i()));
+        break;
+    case EStatKey::XpExempt:
         SetBit(record.m_uFlagsA, kFlagA_XpExempt, Bool(value));
-    else if (Is(key, "canthrowally"))
+        break;
+    case EStatKey::CanThrowAlly:
         SetBit(record.m_uFlagsB, kFlagB_CanThrowAlly, Bool(value));
-    else if (Is(key, "aiforceranged"))
+        break;
+    case EStatKey::AiForceRanged:
         SetBit(record.m_uFlagsB, kFlagB_AiForceRanged, Bool(value));
-    else if (Is(key, "ainocover"))
+        break;
+    case EStatKey::AiNoCover:
         SetBit(record.m_uFlagsB, kFlagB_AiNoCover, Bool(value));
-    else if (Is(key, "combolevel"))
+        break;
+    case EStatKey::ComboLevel:
     {
         // The level names compare with case, unlike other names in data.
         const int32_t c = IndexIn(value, kComboLevels, 7, true);
         if (c >= 0) record.m_iComboLevel = c;
+        break;
     }
-    else if (Is(key, "ainomelee"))
+    case EStatKey::AiNoMelee:
         SetBit(record.m_uFlagsB, kFlagB_AiNoMelee, Bool(value));
-    else if (Is(key, "ainostraffe"))
+        break;
+    case EStatKey::AiNoStraffe:
         SetBit(record.m_uFlagsB, kFlagB_AiNoStraffe, Bool(value));
-    else if (Is(key, "aipickupweaponchance"))
-        record.m_fAiPickupWeaponChance = f;
-    else if (Is(key, "canbeallythrown"))
+        break;
+    case EStatKey::AiPickupWeaponChance:
+        record.m_fAiPickupWeaponChance = f();
+        break;
+    case EStatKey::CanBeAllyThrown:
         SetBit(record.m_uFlagsA, kFlagA_CanBeAllyThrown, Bool(value));
-    else if (Is(key, "ignoreboundsscaling"))
+        break;
+    case EStatKey::IgnoreBoundsScaling:
         SetBit(record.m_uFlagsA, kFlagA_IgnoreBoundsScaling, Bool(value));
-    else if (Is(key, "inherit") || Is(key, "playable") || Is(key, "textureicon"))
-    {
-    }
-    else if (Is(key, "nonhumanoidskeleton"))
+        break;
+    case EStatKey::Ignored:
+        break;
+    case EStatKey::NonHumanoid:
         SetBit(record.m_uFlagsB, kFlagB_NonHumanoid, Bool(value));
-    else if (Is(key, "standard_pain_only"))
+        break;
+    case EStatKey::StandardPainOnly:
         SetBit(record.m_uFlagsC, kFlagC_StandardPainOnly, Bool(value));
-    else if (Is(key, "scaleattacks"))
+        break;
+    case EStatKey::ScaleAttacks:
         SetBit(record.m_uFlagsC, kFlagC_ScaleAttacks, Bool(value));
-    else if (Is(key, "targetheight"))
+        break;
+    case EStatKey::TargetHeight:
         SetBit(record.m_uFlagsC, kFlagC_TargetHeight, Bool(value));
-    else if (Is(key, "autospend"))
-    {
+        break;
+    case EStatKey::AutoSpend:
         if (stats) stats->SetAutoSpendBuild(value);
-    }
-    else if (Is(key, "gen_charge_color"))
+        break;
+    case EStatKey::GenChargeColor:
     {
         float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         ParseFloats(value, color, 4);
         if (stats) stats->SetColor4(color);
+        break;
     }
-    else if (Is(key, "isteam"))
+    case EStatKey::IsTeam:
         SetBit(record.m_uFlagsC, kFlagC_TeamRecord, Bool(value));
-    else if (Is(key, "platform_hidden"))
-    {
+        break;
+    case EStatKey::PlatformHidden:
         if (stats) stats->SetPlatformHidden(GetStrings().IsForThisPlatform(value, false) != 0);
-    }
-    else if (Is(key, "level_every_skill_reward"))
-    {
-        if (stats) stats->SetEveryLevelRewardLevel(uint32_t(i));
-    }
-    else if (Is(key, "platform"))
-    {
-    }
-    else if (Is(key, "menulocation"))
-        record.m_uMenuLocation = uint8_t(i);
-    else if (Is(key, "force_falling_push_response"))
-    {
+        break;
+    case EStatKey::LevelEverySkillReward:
+        if (stats) stats->SetEveryLevelRewardLevel(uint32_t(i()));
+        break;
+    case EStatKey::MenuLocation:
+        record.m_uMenuLocation = uint8_t(i());
+        break;
+    case EStatKey::ForceFallingPush:
         if (stats) stats->SetForceFallingPush(Bool(value));
+        break;
     }
-    else
-        return false;
     return true;
 }
 

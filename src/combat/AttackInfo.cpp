@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 #include "characters/DamageTypes.h"
 #include "characters/TalentValues.h"
+#include "core/KeyIndex.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
 
@@ -89,7 +91,7 @@ uint32_t FindName(const char* text, const char* const* names, uint32_t count, ui
 {
     if (!text) return fallback;
     for (uint32_t i = 0; i < count; ++i)
-        if (strcasecmp(text, names[i]) == 0) return i;
+        if (EqualsNoCase(text, names[i])) return i;
     return fallback;
 }
 
@@ -128,8 +130,14 @@ uint32_t ParseDamageModWords(const char* text)
 void ParseDamageMods(uint32_t& mask, const XmlbNode* node, const char* prefix)
 {
     if (!node || !prefix) return;
+    // "<prefix>damageMod", cut to the buffer as a formatted write would cut it.
     char name[128];
-    std::snprintf(name, sizeof(name), "%sdamageMod", prefix);
+    static constexpr char kSuffix[] = "damageMod";
+    size_t length = 0;
+    for (const char* text : {prefix, kSuffix})
+        for (; *text && length + 1 < sizeof(name); ++text)
+            name[length++] = *text;
+    name[length] = 0;
     for (const XmlbNode* child = node->FindChild(name); child; child = node->FindNextChild(name, child))
     {
         if (child->FindAttribute("reset")) mask = 0;
@@ -160,7 +168,7 @@ bool ParseAttackBoneKey(SAttackOrigin& origin, const char* key, const char* valu
 {
     if (!key) return false;
     float v[3];
-    if (strcasecmp(key, "attack_bone_pos") == 0)
+    if (EqualsNoCase(key, "attack_bone_pos"))
     {
         if (ReadThree(value, v))
         {
@@ -170,7 +178,7 @@ bool ParseAttackBoneKey(SAttackOrigin& origin, const char* key, const char* valu
         }
         return true;
     }
-    if (strcasecmp(key, "attack_bone_angles") == 0)
+    if (EqualsNoCase(key, "attack_bone_angles"))
     {
         if (ReadThree(value, v))
         {

@@ -165,11 +165,15 @@ struct SRegistry
 {
     CCombatNodeHandlerMap m_map;
     CCombatNodeHandler* m_apOrdered[kCombatNodeHandlerEntries] = {};
+    // The "%default%" handler, looked up once: every node starts with it.
+    CCombatNodeHandler* m_pDefault = nullptr;
 
     SRegistry()
     {
         for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
             m_apOrdered[i] = kHandlers[i].m_pfnConstruct(m_map, handle_str<0>(kHandlers[i].m_pszName));
+        const uint32_t at = m_map.find(handle_str<0>::Find(kDefaultCombatNodeHandlerName));
+        m_pDefault = at == quib::null_index ? nullptr : m_map.value(at);
     }
 };
 
@@ -195,11 +199,15 @@ CCombatNodeHandler* GetCombatNodeHandlerAt(int32_t index)
 
 CCombatNodeHandler* GetCombatNodeHandler(const char* name)
 {
-    CCombatNodeHandlerMap& map = GetRegistry().m_map;
+    SRegistry& registry = GetRegistry();
     // A name never interned cannot be a keyword, so the lookup stores nothing.
-    uint32_t at = map.find(handle_str<0>::Find(name));
-    if (at == quib::null_index) at = map.find(handle_str<0>::Find(kDefaultCombatNodeHandlerName));
-    return at == quib::null_index ? nullptr : map.value(at);
+    const uint32_t at = registry.m_map.find(handle_str<0>::Find(name));
+    return at == quib::null_index ? registry.m_pDefault : registry.m_map.value(at);
+}
+
+CCombatNodeHandler* GetDefaultCombatNodeHandler()
+{
+    return GetRegistry().m_pDefault;
 }
 
 const CCombatNodeHandlerMap& GetCombatNodeHandlerMap()

@@ -23,6 +23,8 @@ CCombatNodeHandler* GetCombatNodeHandlerAt(int32_t index);
 
 // The handler of a keyword; an unknown, empty or null name gives the "%default%" handler.
 CCombatNodeHandler* GetCombatNodeHandler(const char* name);
+// The "%default%" handler, as GetCombatNodeHandler(kDefaultCombatNodeHandlerName) gives it.
+CCombatNodeHandler* GetDefaultCombatNodeHandler();
 
 // The registry's map, filled on the first call.
 const CCombatNodeHandlerMap& GetCombatNodeHandlerMap();

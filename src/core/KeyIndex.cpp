@@ -1,19 +1,54 @@
 #include "core/KeyIndex.h"
 
+#include <cstring>
 #include <strings.h>
 
 #include "core/Text.h"
 
-// FNV-1a over the lower-cased bytes: keys that compare equal ignoring case hash alike.
+namespace
+{
+// Eight bytes with 'A'-'Z' turned to 'a'-'z' and every other byte as it was.
+inline uint64_t FoldCase(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = bytes & ~kHigh;
+    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+    return bytes | (atLeastA & ~aboveZ & ~bytes & kHigh) >> 2;
+}
+
+template <class T> inline uint64_t Load(const char* p)
+{
+    T value;
+    memcpy(&value, p, sizeof(T));
+    return value;
+}
+} // namespace
+
+// The length and the case-folded first and last eight bytes (fewer in a shorter key), mixed:
+// keys that compare equal ignoring case hash alike, in the same few steps whatever their
+// length. Keys alike at both ends and of one length share a probe sequence; the compare
+// tells them apart.
 template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
 {
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(key); *p; ++p)
+    const size_t length = strlen(key);
+    uint64_t head = 0, tail = 0;
+    if (length >= 8)
     {
-        const unsigned char c = (*p >= 'A' && *p <= 'Z') ? uint8_t(*p + ('a' - 'A')) : *p;
-        hash = (hash ^ c) * 16777619u;
+        head = Load<uint64_t>(key);
+        tail = Load<uint64_t>(key + length - 8);
     }
-    return hash;
+    else if (length >= 4)
+    {
+        head = Load<uint32_t>(key);
+        tail = Load<uint32_t>(key + length - 4);
+    }
+    else
+        for (size_t i = 0; i < length; ++i)
+            head |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
+    uint64_t hash = (FoldCase(head) ^ length) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ (hash >> 29) ^ FoldCase(tail)) * 0xFF51AFD7ED558CCDull;
+    return uint32_t(hash >> 32);
 }
 
 template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys, int32_t count)

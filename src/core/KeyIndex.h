@@ -6,6 +6,23 @@
 
 struct SNameValue;
 
+// Whether two texts are equal ignoring ASCII case, as strcasecmp(a, b) == 0 answers in the
+// C locale, without the library call: most keys differ at their first byte.
+inline bool EqualsNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        unsigned ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        if (ca != cb)
+        {
+            if (ca - 'A' < 26u) ca += 'a' - 'A';
+            if (cb - 'A' < 26u) cb += 'a' - 'A';
+            if (ca != cb) return false;
+        }
+        if (ca == 0) return true;
+    }
+}
+
 template <int32_t Slots> class CKeyIndexOf
 {
     static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0 && Slots <= 32768, "a power of two of rows");

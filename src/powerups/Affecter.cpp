@@ -6,6 +6,7 @@
 
 #include "characters/CharacterStyles.h"
 #include "combat/CombatActors.h"
+#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupScope.h"
@@ -125,10 +126,19 @@ static_assert(sizeof(AffectAttributeTable) / sizeof(AffectAttributeTable[0]) == 
 
 int32_t FindAffectAttribute(const char* name)
 {
+    constexpr int32_t kRows = int32_t(sizeof(AffectAttributeTable) / sizeof(AffectAttributeTable[0])) - 1;
+    static_assert(kRows <= CKeyIndex::kSlots / 2, "the attribute rows fit the index");
+    // The first row of a name in any case, as a search of the table in order finds it.
+    static const CKeyIndex s_index = [] {
+        const char* keys[kRows];
+        for (int32_t i = 0; i < kRows; ++i) keys[i] = AffectAttributeTable[i].m_pszName;
+        CKeyIndex index;
+        index.Build(keys, kRows);
+        return index;
+    }();
     if (!name || !name[0]) return 0;
-    for (const SAffectAttributeRow* row = AffectAttributeTable; row->m_pszName; ++row)
-        if (strcasecmp(row->m_pszName, name) == 0) return row->m_iId;
-    return 0;
+    const int32_t row = s_index.Find(name);
+    return row < 0 ? 0 : AffectAttributeTable[row].m_iId;
 }
 
 void CAffecter::Reset()

@@ -1,6 +1,8 @@
 // The roster: experience tables, the table and name index, the hero and unlocked lists,
 // team experience, defeat experience, zone character lists and record release.
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "RosterFixture.h"
 #include "core/data/Strings.h"
@@ -64,6 +66,42 @@ TEST_F(RosterTest, NamesIgnoreCaseAndKeepTheirFirstSpelling)
     EXPECT_EQ(Roster().GetEntryTeam(tavi), 29);
     ASSERT_NE(Record("tavi"), nullptr);
     EXPECT_EQ(Record("tavi")->m_uTableIndex, uint16_t(tavi));
+}
+
+TEST_F(RosterTest, LookupsFoldOnlyAsciiCapitalsCutAt255BytesAndStoreNoName)
+{
+    // A name is its first 255 bytes with ASCII capitals folded; other bytes stand.
+    const std::string longName = std::string(250, 'q') + "TAIL-of-a-long-name";
+    ASSERT_EQ(Roster().AddCharacter(longName.c_str(), nullptr, nullptr, -1, 0), 2);
+    const int16_t longEntry = Roster().FindCharacter(longName.c_str(), -1);
+    ASSERT_GT(longEntry, 0);
+    std::string lower = longName;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Roster().FindCharacter(lower.c_str(), -1), longEntry);
+    EXPECT_EQ(Roster().FindCharacter(lower.substr(0, 255).c_str(), -1), longEntry);
+    EXPECT_EQ(Roster().FindCharacter((lower.substr(0, 255) + "other").c_str(), -1), longEntry);
+    EXPECT_EQ(Roster().FindCharacter(lower.substr(0, 254).c_str(), -1), 0);
+
+    const char* accented = "Z\xc3\x89lia"; // an accented capital is not folded
+    ASSERT_EQ(Roster().AddCharacter(accented, nullptr, nullptr, -1, 0), 2);
+    const int16_t zelia = Roster().FindCharacter(accented, -1);
+    ASSERT_GT(zelia, 0);
+    EXPECT_EQ(Roster().FindCharacter("z\xc3\x89LIA", -1), zelia);
+    EXPECT_EQ(Roster().FindCharacter("z\xc3\xa9lia", -1), 0);
+
+    // A name held as a handle finds what its text finds.
+    for (const char* name : {"tavi", "Tavi", "TAVI", "grunt", "team_character", "nobody", "",
+                             longName.c_str(), lower.c_str(), accented})
+        EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>(name), -1), Record(name)) << name;
+    EXPECT_NE(Roster().GetRecordByHandle(handle_str<0>("tavi"), -1), nullptr);
+    EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>("tavi"), 3), nullptr);
+
+    // Looking a name up adds it nowhere.
+    EXPECT_EQ(Roster().FindCharacter("Never_Listed_Name", -1), 0);
+    EXPECT_EQ(Roster().FindCharacter("never_listed_name", -1), 0);
+    EXPECT_TRUE(handle_str<0>::Find("never_listed_name").empty());
+    EXPECT_TRUE(handle_str<0>::Find("Never_Listed_Name").empty());
 }
 
 TEST_F(RosterTest, TheTeamCharacterStaysOutOfTheHeroListAndTheHeroMaxima)

@@ -1,6 +1,8 @@
 // The stat-file keys as one table over a non-player and a hero record, the race bits,
 // and the keys that act only on one kind of stat data.
+#include <cctype>
 #include <cstring>
+#include <string>
 
 #include "RosterFixture.h"
 #include "characters/StatFile.h"
@@ -60,6 +62,18 @@ TEST(StatKeys, EachKeyFillsItsField)
         {"isteam", "true", [](const SCharacterRecord& r) { return r.IsTeamRecord(); }},
         {"material", "Rock", [](const SCharacterRecord& r) { return r.m_uMaterial == 12; }},
         {"material", "marble", [](const SCharacterRecord& r) { return r.m_uMaterial == 0; }},
+        {"CANFLY", "true", [](const SCharacterRecord& r) { return (r.m_uFlagsA & kFlagA_CanFly) != 0; }},
+        {"DisplayName", "Ash",
+         [](const SCharacterRecord& r) { return std::strcmp(r.m_displayName.c_str(), "Ash") == 0; }},
+        {"Scale_Factor", "1.5", [](const SCharacterRecord& r) { return r.m_fScaleFactor == 1.5f; }},
+        {"npchealthscale", ".5e1x",
+         [](const SCharacterRecord& r) { return r.m_pStats->GetHealthScale() == 5.0f; }},
+        {"counter", " -3 ", [](const SCharacterRecord& r) { return r.m_iCounter == -3; }},
+        {"x_LeaderSkin_y", "4", [](const SCharacterRecord& r) { return r.m_pStats->GetLeaderSkin() == 4; }},
+        {"skin_mutatechance", "9",
+         [](const SCharacterRecord& r) { return r.m_pStats->GetMutateChance() == 0; }},
+        {"POWER4", "spark",
+         [](const SCharacterRecord& r) { return std::strcmp(r.m_aPowers[3].m_name.c_str(), "spark") == 0; }},
     };
     for (const SKeyCase& c : cases)
     {
@@ -72,6 +86,130 @@ TEST(StatKeys, EachKeyFillsItsField)
     }
     SCharacterRecord record;
     EXPECT_FALSE(ParseStatKey(record, "no_such_key", "1"));
+}
+
+TEST(StatKeys, EveryKeyIsKnownInAnySpellingOfCaseAndNearMissesAreNot)
+{
+    const char* const known[] = {"name",
+                                 "charactername",
+                                 "displayname",
+                                 "leadername",
+                                 "leaderpowerup",
+                                 "sounddir",
+                                 "skin",
+                                 "skin_3",
+                                 "skin_",
+                                 "skin_1_name",
+                                 "leaderskin",
+                                 "mutantskin",
+                                 "mutatechance",
+                                 "a_mutatechance_b",
+                                 "characteranims",
+                                 "characteranimsclass",
+                                 "footstepfx",
+                                 "deathnode",
+                                 "grabbolt",
+                                 "powerstyle",
+                                 "power1",
+                                 "power4",
+                                 "moveset1",
+                                 "level",
+                                 "experience",
+                                 "xpaward",
+                                 "strength",
+                                 "body",
+                                 "mind",
+                                 "weapon_no_acc",
+                                 "material",
+                                 "counter",
+                                 "heaviness",
+                                 "npchealthscale",
+                                 "npcdamagescale",
+                                 "spawnorbs",
+                                 "specific_health",
+                                 "pain_pitch_range",
+                                 "size",
+                                 "team",
+                                 "stats_from_level",
+                                 "vuln2_touch_of_death",
+                                 "no_ldr_scale",
+                                 "large",
+                                 "selectable",
+                                 "scale_factor",
+                                 "resurrect",
+                                 "aiclasstype",
+                                 "alertradius",
+                                 "attackrange",
+                                 "meleetimeroffset",
+                                 "meleetimerrandomadd",
+                                 "rangedtimeroffset",
+                                 "grabchance",
+                                 "pickupthrowchance",
+                                 "scriptlevel",
+                                 "willflee",
+                                 "teleportpathfail",
+                                 "canFly",
+                                 "alwaysFlying",
+                                 "canSeeStealthed",
+                                 "fleeDistance",
+                                 "dangerRating",
+                                 "ailevel",
+                                 "aipower",
+                                 "xpexempt",
+                                 "canthrowally",
+                                 "aiforceranged",
+                                 "ainocover",
+                                 "combolevel",
+                                 "ainomelee",
+                                 "ainostraffe",
+                                 "aipickupweaponchance",
+                                 "canbeallythrown",
+                                 "ignoreboundsscaling",
+                                 "inherit",
+                                 "playable",
+                                 "textureicon",
+                                 "nonhumanoidskeleton",
+                                 "standard_pain_only",
+                                 "scaleattacks",
+                                 "targetheight",
+                                 "autospend",
+                                 "gen_charge_color",
+                                 "isteam",
+                                 "platform_hidden",
+                                 "level_every_skill_reward",
+                                 "platform",
+                                 "menulocation",
+                                 "force_falling_push_response"};
+    for (const char* key : known)
+    {
+        std::string upper = key, mixed = key;
+        for (size_t i = 0; i < upper.size(); ++i)
+        {
+            upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
+            if (i % 2 == 0) mixed[i] = upper[i];
+        }
+        for (const std::string& spelling : {std::string(key), upper, mixed})
+        {
+            CStatsNPC stats;
+            SCharacterRecord record;
+            record.m_pStats = &stats;
+            EXPECT_TRUE(ParseStatKey(record, spelling.c_str(), "")) << spelling;
+            record.m_pStats = nullptr;
+        }
+    }
+    const std::string overlong(300, 'n');
+    const char* const unknown[] = {"",      "nam",    "namee",        " name",  "name ",         "skin5",
+                                   "skins", "power",  "power0",       "power5", "power12",       "power1 ",
+                                   "lvl",   "levels", "na\xc3\xafme", "scale",  overlong.c_str()};
+    for (const char* key : unknown)
+    {
+        SCharacterRecord record;
+        EXPECT_FALSE(ParseStatKey(record, key, "1")) << key;
+    }
+    SCharacterRecord record;
+    EXPECT_FALSE(ParseStatKey(record, nullptr, "1"));
+    EXPECT_TRUE(ParseStatKey(record, "name", nullptr));
+    EXPECT_STREQ(record.m_name.c_str(), "");
 }
 
 TEST(StatKeys, KeysOfOneKindDoNothingOnTheOther)

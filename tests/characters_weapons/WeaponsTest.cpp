@@ -3,6 +3,7 @@
 // firing of a mode by an entity that is not an actor.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -95,6 +96,48 @@ TEST_F(WeaponsTest, ModeKeysFollowTheDigitRule)
     EXPECT_EQ(weapon->GetTextField6Raw(), nullptr);
     EXPECT_EQ(weapon->GetIntFieldB(), 12);
     GetTalentValues().UnregisterName("tv_gun");
+}
+
+TEST_F(WeaponsTest, ModeKeysAreFoundInAnySpellingOfCaseAndNearMissesAreNot)
+{
+    const char* const keys[] = {
+        "type",          "firesound",  "chargesound",     "muzzlefx",  "muzzleaccfx",   "impactfx",
+        "hero_dmgscale", "count",      "projectilespeed", "spread",    "projectileent", "accuracy",
+        "recoiltime",    "warmuptime", "tracetime",       "arc",       "angle",         "bursttime",
+        "height",        "knockback",  "range",           "damage",    "radius",        "damagemod",
+        "damagetype",    "chargeable", "continuousbeam",  "rapidfire", "hero_knockback"};
+    for (const char* key : keys)
+    {
+        std::string upper = key, mixed = key;
+        for (size_t i = 0; i < upper.size(); ++i)
+        {
+            upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
+            if (i % 2) mixed[i] = upper[i];
+        }
+        for (const std::string& spelling : {std::string(key), upper, mixed})
+        {
+            CWeaponMode mode;
+            EXPECT_TRUE(mode.ReadKey(spelling.c_str(), "1")) << spelling;
+        }
+    }
+    const std::string overlong(40, 'r');
+    for (const char* key : {"", "typ", "types", "damage1", "hero", "rapid fire", overlong.c_str()})
+    {
+        CWeaponMode mode;
+        EXPECT_FALSE(mode.ReadKey(key, "1")) << key;
+    }
+    // The flag keys set and clear their own bit only.
+    CWeaponMode mode;
+    ASSERT_TRUE(mode.ReadKey("RapidFire", "TRUE"));
+    ASSERT_TRUE(mode.ReadKey("CONTINUOUSBEAM", "true"));
+    EXPECT_TRUE(mode.IsRapidFire());
+    EXPECT_TRUE(mode.IsContinuousBeam());
+    EXPECT_FALSE(mode.IsChargeable());
+    ASSERT_TRUE(mode.ReadKey("rapidfire", "yes"));
+    EXPECT_FALSE(mode.IsRapidFire());
+    EXPECT_TRUE(mode.IsContinuousBeam());
+    ASSERT_TRUE(mode.ReadKey("Type", "Projectile"));
+    EXPECT_EQ(mode.GetType(), 2);
 }
 
 TEST_F(WeaponsTest, NamesHandlesAndLimits)

@@ -135,6 +135,7 @@ TEST(CombatNodeHandlerRegistry, EveryKeywordResolvesToItsOwnHandler)
     CCombatNodeHandler* fallback = GetCombatNodeHandler("%default%");
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback, GetCombatNodeHandlerAt(kCombatNodeHandlerKeywords));
+    EXPECT_EQ(fallback, GetDefaultCombatNodeHandler());
     std::set<const CCombatNodeHandler*> seen;
     for (int32_t i = 0; i < kCombatNodeHandlerKeywords; ++i)
     {

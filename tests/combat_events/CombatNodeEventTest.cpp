@@ -1,5 +1,8 @@
 // The event base: the common keys as a table, the critical mark on the owner node, the
 // power cost of CCEAction, and the copy between classes.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -180,4 +183,89 @@ TEST(CombatNodeEvent, CopyFromKeepsToSharedFields)
     for (CCombatNodeEvent* event : {sound, effect, heal, other, static_cast<CCombatNodeEvent*>(lightning),
                                     static_cast<CCombatNodeEvent*>(copy)})
         Free(event);
+}
+
+// Decimal values read the same as strtod reads them, bit for bit, whether the short path
+// for plain decimals takes them or not.
+TEST(CombatNodeEvent, DecimalNumbersReadAsStrtodReadsThem)
+{
+    const auto reference = [](const char* text)
+    {
+        char* end = nullptr;
+        const double value = strtod(text, &end);
+        return end == text || !std::isfinite(value) ? 0.0 : value;
+    };
+    std::vector<std::string> cases = {"0",
+                                      "-0",
+                                      "+0",
+                                      "1",
+                                      "-1",
+                                      "0.5",
+                                      ".5",
+                                      "-.5",
+                                      "5.",
+                                      "0.1",
+                                      "0.3",
+                                      "0.7",
+                                      "1.25",
+                                      "2.675",
+                                      "100",
+                                      "0.033333",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "0.0000000000000001",
+                                      "9007199254740993",
+                                      "1e3",
+                                      "1.5e-2",
+                                      "1E3",
+                                      "0x1A",
+                                      "0X10",
+                                      "1x",
+                                      "inf",
+                                      "-inf",
+                                      "nan",
+                                      "infinity",
+                                      "",
+                                      ".",
+                                      "-",
+                                      "+",
+                                      "-.",
+                                      " 1.5",
+                                      "\t2",
+                                      "1.5 2.5",
+                                      "3.25abc",
+                                      "4,5",
+                                      "1..2",
+                                      "12.5.3",
+                                      "00012",
+                                      "-00.0100",
+                                      "1e",
+                                      "1e+",
+                                      "%speed",
+                                      "1e400",
+                                      "99999999999999999999",
+                                      "0.30000000000000004",
+                                      "7.0f"};
+    // Many plain decimals of every length the short path takes, and a few beyond it.
+    uint64_t seed = 12345;
+    for (int32_t i = 0; i < 4000; ++i)
+    {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int32_t length = 1 + int32_t((seed >> 33) % 18);
+        const int32_t point = int32_t((seed >> 40) % uint64_t(length + 2)) - 1;
+        std::string text = (seed >> 60) & 1 ? "-" : "";
+        for (int32_t d = 0; d < length; ++d)
+        {
+            if (d == point) text += '.';
+            text += char('0' + (seed >> (d * 3 % 50)) % 10);
+        }
+        cases.push_back(text);
+    }
+    for (const std::string& text : cases)
+    {
+        const double got = ParseDecimalNumber(text.c_str()), want = reference(text.c_str());
+        EXPECT_EQ(memcmp(&got, &want, sizeof(got)), 0) << '"' << text << "\": " << got << " against " << want;
+    }
+    EXPECT_EQ(ParseDecimalNumber(nullptr), 0.0);
 }

@@ -2,26 +2,82 @@
 // prefixes, longer keys and unknown keys nothing.
 #include <gtest/gtest.h>
 #include <string>
+#include <strings.h>
 
 #include "core/KeyIndex.h"
 #include "core/Text.h"
 
 TEST(KeyIndex, FindsWholeKeysIgnoringCase)
 {
-    static const char* const kKeys[] = {"Name", "name_tag", "abort_time", "NAME", "icon", "", "i"};
+    static const char* const kKeys[] = {"Name",        "name_tag", "abort_time", "NAME",
+                                        "icon",        "",         "i",          "noslidingagainstworld",
+                                        "caf\xc3\xa9", "Z@[`{"};
     CKeyIndex index;
-    ASSERT_TRUE(index.Build(kKeys, 7));
+    ASSERT_TRUE(index.Build(kKeys, 10));
     const struct
     {
         const char* m_pKey;
         int32_t m_iRow;
     } cases[] = {
-        {"name", 0},      {"NaMe", 0},  {"NAME_TAG", 1}, {"abort_time", 2}, {"ICON", 4}, {"", 5},
-        {"i", 6},         {"nam", -1},  {"names", -1},   {"name_", -1},     {"abort", -1},
-        {"icons", -1},    {"xyz", -1},  {"abort-time", -1},
+        {"name", 0},
+        {"NaMe", 0},
+        {"NAME_TAG", 1},
+        {"abort_time", 2},
+        {"ICON", 4},
+        {"", 5},
+        {"i", 6},
+        {"nam", -1},
+        {"names", -1},
+        {"name_", -1},
+        {"abort", -1},
+        {"icons", -1},
+        {"xyz", -1},
+        {"abort-time", -1},
+        {"NoSlidingAgainstWorld", 7},
+        {"noslidingagainstworl", -1},
+        {"noslidingagainstworldx", -1},
+        {"NAME_TAG_", -1},
+        {"CAF\xc3\xa9", 8},
+        {"caf\xc3\x89", -1},
+        {"z@[`{", 9},
+        {"Z`[`{", -1},
+        {"Z@{`{", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(index.Find(c.m_pKey), c.m_iRow) << c.m_pKey;
     EXPECT_EQ(index.Find(nullptr), -1);
+
+    // Keys past 65535 bytes are compared whole too.
+    static const std::string s_long(70000, 'k'), s_longer = s_long + "k";
+    const std::string upper(70000, 'K'), differs = std::string(69999, 'k') + "j";
+    const char* const longKeys[] = {s_long.c_str(), s_longer.c_str()};
+    ASSERT_TRUE(index.Build(longKeys, 2));
+    EXPECT_EQ(index.Find(upper.c_str()), 0);
+    EXPECT_EQ(index.Find((upper + "K").c_str()), 1);
+    EXPECT_EQ(index.Find(differs.c_str()), -1);
+    EXPECT_EQ(index.Find((s_longer + "k").c_str()), -1);
+}
+
+TEST(KeyIndex, KeysAlikeAtBothEndsAreToldApart)
+{
+    // One length, the same first and last eight bytes: only the middle tells them apart.
+    static std::string s_names[100];
+    const char* keys[100];
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        s_names[i] = "SameHead" + std::to_string(1000 + i) + "SameTail";
+        keys[i] = s_names[i].c_str();
+    }
+    CKeyIndex index;
+    ASSERT_TRUE(index.Build(keys, 100));
+    for (int32_t i = 0; i < 100; ++i)
+    {
+        std::string lower = s_names[i];
+        for (char& c : lower)
+            c = char(tolower(c));
+        EXPECT_EQ(index.Find(lower.c_str()), i) << lower;
+    }
+    EXPECT_EQ(index.Find("SameHead0999SameTail"), -1);
+    EXPECT_EQ(index.Find("SameHead1100SameTail"), -1);
 }
 
 TEST(KeyIndex, RefusesAListThatDoesNotFit)
@@ -79,4 +135,16 @@ TEST(KeyIndex, NameValueTablesAnswerAsTheirLinearSearch)
     const CNameValueIndex full(s_rows);
     EXPECT_TRUE(full.Find("ROW255", value));
     EXPECT_EQ(value, 255);
+}
+
+// The inline compare answers as strcasecmp does in the C locale, over letters, the bytes
+// beside them, bytes above 127, prefixes and empty texts.
+TEST(KeyIndex, EqualsNoCaseAnswersAsStrcasecmp)
+{
+    const char* const texts[] = {"",     "a",    "A",     "ab",  "AB",    "aB",      "abc",      "b",
+                                 "@",    "`",    "[",     "{",   "Z",     "z",       "\xc3\xa9", "\xc3\x89",
+                                 "name", "NAME", "names", "nam", "na me", "Name\x80"};
+    for (const char* a : texts)
+        for (const char* b : texts)
+            EXPECT_EQ(EqualsNoCase(a, b), strcasecmp(a, b) == 0) << a << " / " << b;
 }

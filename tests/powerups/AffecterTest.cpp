@@ -1,9 +1,13 @@
 // Affecters: attribute names, keys, share filters, scopes, values and the chain
 // operations with their copy and equality.
+#include <strings.h>
+
+#include <cctype>
 #include <string>
 
 #include "PowerupTestSupport.h"
 #include "combat/AttackInfo.h"
+#include "powerups/Affecter.h"
 
 using namespace poweruptest;
 
@@ -140,4 +144,35 @@ TEST(Affecters, ChainInsertRemoveCloneAndEquals)
     // The clone's last affecter, with its scope, is all that is left.
     EXPECT_EQ(Used(GetAffecterPool()), affectersBefore + 1);
     EXPECT_EQ(Used(GetScopePool()), scopesBefore + 1);
+}
+
+TEST(Affecters, AttributeNamesAnswerAsASearchOfTheTableInOrder)
+{
+    // The first row of a name in any spelling of case, as a search of the rows in order.
+    const auto linear = [](const char* name)
+    {
+        if (!name || !name[0]) return 0;
+        for (const SAffectAttributeRow* row = AffectAttributeTable; row->m_pszName; ++row)
+            if (strcasecmp(row->m_pszName, name) == 0) return row->m_iId;
+        return 0;
+    };
+    for (const SAffectAttributeRow* row = AffectAttributeTable; row->m_pszName; ++row)
+    {
+        std::string upper = row->m_pszName, mixed = row->m_pszName;
+        for (size_t i = 0; i < upper.size(); ++i)
+        {
+            upper[i] = char(std::toupper(static_cast<unsigned char>(upper[i])));
+            if (i % 2) mixed[i] = upper[i];
+        }
+        for (const std::string& name : {std::string(row->m_pszName), upper, mixed})
+            EXPECT_EQ(FindAffectAttribute(name.c_str()), linear(name.c_str())) << name;
+    }
+    const std::string overlong(300, 'm');
+    for (const char* name : {(const char*)nullptr, "", "strengt", "strengthh", " strength", "strength ",
+                             "str\xc3\xa9ngth", "fireproofing", overlong.c_str()})
+    {
+        EXPECT_EQ(FindAffectAttribute(name), linear(name)) << (name ? name : "(null)");
+        EXPECT_EQ(FindAffectAttribute(name), 0) << (name ? name : "(null)");
+    }
+    EXPECT_EQ(FindAffectAttribute("Scale_Factor"), 104);
 }

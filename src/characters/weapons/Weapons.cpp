@@ -14,6 +14,7 @@
 #include "characters/DamageTypes.h"
 #include "characters/TalentValues.h"
 #include "combat/nodes/CombatStyles.h"
+#include "core/KeyIndex.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/Entity.h"
@@ -81,73 +82,191 @@ int32_t CWeaponMode::GetDamage(CEntity* actor, int32_t* maximum) const
     return int32_t(int16_t(first));
 }
 
+namespace
+{
+enum class EModeKey : uint8_t
+{
+    Type,
+    FireSound,
+    ChargeSound,
+    MuzzleFx,
+    MuzzleAccFx,
+    ImpactFx,
+    HeroDamageScale,
+    Count,
+    ProjectileSpeed,
+    Spread,
+    ProjectileEnt,
+    Accuracy,
+    RecoilTime,
+    WarmUpTime,
+    TraceTime,
+    Arc,
+    Angle,
+    BurstTime,
+    Height,
+    Knockback,
+    Range,
+    Damage,
+    Radius,
+    DamageMod,
+    DamageType,
+    Chargeable,
+    ContinuousBeam,
+    RapidFire,
+    HeroKnockback,
+};
+
+struct SModeKeyRow
+{
+    const char* m_pszKey;
+    EModeKey m_key;
+};
+
+constexpr SModeKeyRow kModeKeys[] = {
+    {"type", EModeKey::Type},
+    {"firesound", EModeKey::FireSound},
+    {"chargesound", EModeKey::ChargeSound},
+    {"muzzlefx", EModeKey::MuzzleFx},
+    {"muzzleaccfx", EModeKey::MuzzleAccFx},
+    {"impactfx", EModeKey::ImpactFx},
+    {"hero_dmgscale", EModeKey::HeroDamageScale},
+    {"count", EModeKey::Count},
+    {"projectilespeed", EModeKey::ProjectileSpeed},
+    {"spread", EModeKey::Spread},
+    {"projectileent", EModeKey::ProjectileEnt},
+    {"accuracy", EModeKey::Accuracy},
+    {"recoiltime", EModeKey::RecoilTime},
+    {"warmuptime", EModeKey::WarmUpTime},
+    {"tracetime", EModeKey::TraceTime},
+    {"arc", EModeKey::Arc},
+    {"angle", EModeKey::Angle},
+    {"bursttime", EModeKey::BurstTime},
+    {"height", EModeKey::Height},
+    {"knockback", EModeKey::Knockback},
+    {"range", EModeKey::Range},
+    {"damage", EModeKey::Damage},
+    {"radius", EModeKey::Radius},
+    {"damagemod", EModeKey::DamageMod},
+    {"damagetype", EModeKey::DamageType},
+    {"chargeable", EModeKey::Chargeable},
+    {"continuousbeam", EModeKey::ContinuousBeam},
+    {"rapidfire", EModeKey::RapidFire},
+    {"hero_knockback", EModeKey::HeroKnockback},
+};
+constexpr int32_t kModeKeyCount = int32_t(sizeof(kModeKeys) / sizeof(kModeKeys[0]));
+} // namespace
+
 bool CWeaponMode::ReadKey(const char* name, const char* value)
 {
-    if (Is(name, "type"))
+    // The keys found at once, without regard to case.
+    static const CKeyIndex s_index = []
+    {
+        const char* keys[kModeKeyCount];
+        for (int32_t i = 0; i < kModeKeyCount; ++i)
+            keys[i] = kModeKeys[i].m_pszKey;
+        CKeyIndex index;
+        index.Build(keys, kModeKeyCount);
+        return index;
+    }();
+    const int32_t row = name ? s_index.Find(name) : -1;
+    if (row < 0) return false;
+    uint8_t bit = 0;
+    switch (kModeKeys[row].m_key)
+    {
+    case EModeKey::Type:
     {
         static const char* const kTypes[] = {"bullet", "flame", "projectile", "beam", "melee"};
         for (int32_t i = 0; i < 5; ++i)
             if (value && Is(value, kTypes[i])) m_iType = i;
+        break;
     }
-    else if (Is(name, "firesound"))
+    case EModeKey::FireSound:
         m_fireSound = value;
-    else if (Is(name, "chargesound"))
+        break;
+    case EModeKey::ChargeSound:
         m_chargeSound = value;
-    else if (Is(name, "muzzlefx"))
+        break;
+    case EModeKey::MuzzleFx:
         m_muzzleFx = value;
-    else if (Is(name, "muzzleaccfx"))
+        break;
+    case EModeKey::MuzzleAccFx:
         m_muzzleAccFx = value;
-    else if (Is(name, "impactfx"))
+        break;
+    case EModeKey::ImpactFx:
         m_impactFx = value;
-    else if (Is(name, "hero_dmgscale"))
+        break;
+    case EModeKey::HeroDamageScale:
         m_fHeroDamageScale = Number(value);
-    else if (Is(name, "count"))
+        break;
+    case EModeKey::Count:
         m_uCount = uint8_t(Whole(value));
-    else if (Is(name, "projectilespeed"))
+        break;
+    case EModeKey::ProjectileSpeed:
         m_fProjectileSpeed = Number(value);
-    else if (Is(name, "spread"))
+        break;
+    case EModeKey::Spread:
         m_fSpread = Number(value);
-    else if (Is(name, "projectileent"))
+        break;
+    case EModeKey::ProjectileEnt:
         m_projectileEnt.Assign(value);
-    else if (Is(name, "accuracy"))
+        break;
+    case EModeKey::Accuracy:
         m_fAccuracy = Number(value) * kDegreesToRadians;
-    else if (Is(name, "recoiltime"))
+        break;
+    case EModeKey::RecoilTime:
         m_fRecoilTime = Number(value);
-    else if (Is(name, "warmuptime"))
+        break;
+    case EModeKey::WarmUpTime:
         m_fWarmUpTime = Number(value);
-    else if (Is(name, "tracetime"))
+        break;
+    case EModeKey::TraceTime:
         m_fTraceTime = Number(value);
-    else if (Is(name, "arc"))
+        break;
+    case EModeKey::Arc:
         m_fArc = std::cos(Angle(value) * kDegreesToRadians);
-    else if (Is(name, "angle"))
+        break;
+    case EModeKey::Angle:
         m_fAngle = -(Angle(value) * kDegreesToRadians);
-    else if (Is(name, "bursttime"))
+        break;
+    case EModeKey::BurstTime:
         m_fBurstTime = Number(value);
-    else if (Is(name, "height"))
+        break;
+    case EModeKey::Height:
         m_fHeight = Number(value);
-    else if (Is(name, "knockback"))
+        break;
+    case EModeKey::Knockback:
         m_uKnockback = ReadRange(m_uKnockback, value);
-    else if (Is(name, "range"))
+        break;
+    case EModeKey::Range:
         m_sRange = int16_t(Whole(value));
-    else if (Is(name, "damage"))
+        break;
+    case EModeKey::Damage:
         m_uDamage = ReadRange(m_uDamage, value);
-    else if (Is(name, "radius"))
+        break;
+    case EModeKey::Radius:
         m_uRadius = uint16_t(Whole(value));
-    else if (Is(name, "damagemod"))
+        break;
+    case EModeKey::DamageMod:
         m_uDamageMods = ParseDamageModifiers(value);
-    else if (Is(name, "damagetype"))
+        break;
+    case EModeKey::DamageType:
         m_uDamageType = ParseDamageType(value);
-    else if (Is(name, "chargeable") || Is(name, "continuousbeam") || Is(name, "rapidfire") ||
-             Is(name, "hero_knockback"))
-    {
-        const uint8_t bit = Is(name, "chargeable")       ? kChargeable
-                            : Is(name, "continuousbeam") ? kContinuousBeam
-                            : Is(name, "rapidfire")      ? kRapidFire
-                                                         : kHeroKnockback;
-        m_uFlags = IsTrue(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
+        break;
+    case EModeKey::Chargeable:
+        bit = kChargeable;
+        break;
+    case EModeKey::ContinuousBeam:
+        bit = kContinuousBeam;
+        break;
+    case EModeKey::RapidFire:
+        bit = kRapidFire;
+        break;
+    case EModeKey::HeroKnockback:
+        bit = kHeroKnockback;
+        break;
     }
-    else
-        return false;
+    if (bit) m_uFlags = IsTrue(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
@@ -47,7 +48,7 @@ int32_t FindLiveActors(const char* name, bool byEntityName, CActor** out, int32_
         if (!actor || !IsLive(actor)) continue;
         const SCharacterRecord* record = actor->GetStatRecord();
         const char* own = byEntityName ? actor->GetName().c_str() : record ? record->m_name.c_str() : "";
-        if (strcasecmp(own, name) != 0) continue;
+        if (!EqualsNoCase(own, name)) continue;
         if (out && count < capacity) out[count] = actor;
         ++count;
     }
@@ -103,7 +104,7 @@ bool CCESpawnActor::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     const auto flag = [&](uint8_t bit) { m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit); };
     if (is("character"))
     {
@@ -233,7 +234,7 @@ bool CCESpawnMinion::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("skin"))
         m_skin.Assign(value);
     else if (is("startnode"))
@@ -306,15 +307,15 @@ bool CCESpawnInventoryItem::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "item") == 0)
+    if (EqualsNoCase(key, "item"))
     {
-        if (strcasecmp(value, "potion") == 0)
+        if (EqualsNoCase(value, "potion"))
             m_uItem = kItemPotion;
-        else if (strcasecmp(value, "vorkan_pip") == 0)
+        else if (EqualsNoCase(value, "vorkan_pip"))
             m_uItem = kItemPip;
         return true;
     }
-    if (strcasecmp(key, "offset") == 0)
+    if (EqualsNoCase(key, "offset"))
     {
         SVec3 offset = {0.0f, 0.0f, 0.0f};
         std::sscanf(value, "%f %f %f", &offset.x, &offset.y, &offset.z);

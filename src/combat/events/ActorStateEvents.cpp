@@ -10,6 +10,7 @@
 #include "characters/CharacterStyles.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/MathUtils.h"
 #include "core/data/Values.h"
 #include "entities/Entity.h"
@@ -63,14 +64,14 @@ bool CCESetFlags::ParseKey(const char* key, const char* value)
         static const SFlagName kNames[] = {
             {"noclip", 0}, {"nogravity", 2}, {"nopush", 3}, {"nopickup", 4}, {"visible", 16}};
         for (const SFlagName& flag : kNames)
-            if (strcasecmp(value, flag.m_pName) == 0) m_auMask[flag.m_iBit >> 5] |= 1u << (flag.m_iBit & 31);
-        if (strcasecmp(value, "movement_stuck") == 0) m_uOptions |= kMovementStuck;
-        if (strcasecmp(value, "no_actor_vfx") == 0) m_uOptions |= kNoActorFx;
+            if (EqualsNoCase(value, flag.m_pName)) m_auMask[flag.m_iBit >> 5] |= 1u << (flag.m_iBit & 31);
+        if (EqualsNoCase(value, "movement_stuck")) m_uOptions |= kMovementStuck;
+        if (EqualsNoCase(value, "no_actor_vfx")) m_uOptions |= kNoActorFx;
         return true;
     }
-    if (strcasecmp(key, "nofindsafelocation") == 0 || strcasecmp(key, "resetflags") == 0)
+    if (EqualsNoCase(key, "nofindsafelocation") || EqualsNoCase(key, "resetflags"))
     {
-        const uint8_t bit = strcasecmp(key, "resetflags") == 0 ? kResetFlags : kNoFindSafeLocation;
+        const uint8_t bit = EqualsNoCase(key, "resetflags") ? kResetFlags : kNoFindSafeLocation;
         return SetFlagFromText(m_uOptions, bit, value);
     }
     return ParseCommonKey(key, value);
@@ -107,12 +108,12 @@ void CCESetFlags::Execute(CActor* owner, CActor*)
 
 bool CCEForceInvisible::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "visible") == 0)
+    if (key && EqualsNoCase(key, "visible"))
     {
         m_uVisible = IsTrueText(value) ? 1 : 0;
         return true;
     }
-    if (key && strcasecmp(key, "teleportation_caused") == 0)
+    if (key && EqualsNoCase(key, "teleportation_caused"))
     {
         m_uTeleportation = IsTrueText(value) ? 1 : 0;
         return true;
@@ -142,7 +143,7 @@ void CCEForceInvisible::Execute(CActor* owner, CActor*)
 
 bool CCEInvulnerable::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "life") == 0)
+    if (key && EqualsNoCase(key, "life"))
     {
         m_fLife = TuningValue(value);
         return true;
@@ -163,9 +164,9 @@ void CCEInvulnerable::Execute(CActor* owner, CActor*)
 
 bool CCESetLyingOnGround::ParseKey(const char* key, const char* value)
 {
-    if (key && (strcasecmp(key, "onground") == 0 || strcasecmp(key, "onfront") == 0))
+    if (key && (EqualsNoCase(key, "onground") || EqualsNoCase(key, "onfront")))
     {
-        const uint8_t bit = strcasecmp(key, "onground") == 0 ? 1 : 2;
+        const uint8_t bit = EqualsNoCase(key, "onground") ? 1 : 2;
         return SetFlagFromText(m_uFlags, bit, value);
     }
     return ParseCommonKey(key, value);
@@ -198,15 +199,15 @@ bool CCESetVelocity::ParseKey(const char* key, const char* value)
                                  {"up", &CCESetVelocity::m_up},
                                  {"scale", &CCESetVelocity::m_scale}};
     for (const SKey& entry : kKeys)
-        if (strcasecmp(key, entry.m_pKey) == 0)
+        if (EqualsNoCase(key, entry.m_pKey))
         {
             ParseTalentValueParamFlagged(this->*entry.m_pField, value);
             return true;
         }
-    if (strcasecmp(key, "absolute") == 0)
+    if (EqualsNoCase(key, "absolute"))
     {
-        if (value && strcasecmp(value, "all") == 0) m_uAbsolute = kAbsoluteAll;
-        if (value && strcasecmp(value, "horizontal") == 0) m_uAbsolute = kAbsoluteHorizontal;
+        if (value && EqualsNoCase(value, "all")) m_uAbsolute = kAbsoluteAll;
+        if (value && EqualsNoCase(value, "horizontal")) m_uAbsolute = kAbsoluteHorizontal;
         return true;
     }
     return ParseCommonKey(key, value);
@@ -253,7 +254,7 @@ void CCESetVelocity::Execute(CActor* owner, CActor* sponsor)
 
 bool CCERotate::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "angle") == 0)
+    if (key && EqualsNoCase(key, "angle"))
     {
         m_fAngle = float(ParseDecimalNumber(value)) * 0.017453292f;
         return true;
@@ -277,12 +278,12 @@ void CCERotate::Execute(CActor* owner, CActor*)
 
 bool CCEScaleToOwner::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "ratio_to_owner") == 0)
+    if (key && EqualsNoCase(key, "ratio_to_owner"))
     {
         m_fRatio = float(ParseDecimalNumber(value));
         return true;
     }
-    if (key && strcasecmp(key, "scale_him_too") == 0)
+    if (key && EqualsNoCase(key, "scale_him_too"))
     {
         m_bBoth = IsTrueText(value);
         return true;
@@ -307,7 +308,7 @@ void CCEScaleToOwner::Execute(CActor* owner, CActor*)
 
 bool CCESetChainingLocked::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "locked") == 0)
+    if (key && EqualsNoCase(key, "locked"))
     {
         m_bLocked = IsTrueText(value);
         return true;
@@ -334,21 +335,21 @@ bool CCESetCombatNode::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "combatnode") == 0)
+    if (EqualsNoCase(key, "combatnode"))
     {
         m_node.Assign(value);
         return true;
     }
-    if (strcasecmp(key, "animenum") == 0 || strcasecmp(key, "nonhumanoidanimenum") == 0)
+    if (EqualsNoCase(key, "animenum") || EqualsNoCase(key, "nonhumanoidanimenum"))
     {
         int32_t id = -1;
         if (!LookupAnimId(value, id)) id = -1;
-        (strcasecmp(key, "animenum") == 0 ? m_iAnim : m_iNonHumanoidAnim) = id;
+        (EqualsNoCase(key, "animenum") ? m_iAnim : m_iNonHumanoidAnim) = id;
         return true;
     }
     static const char* const kFlags[] = {"fromsponsor", "forcerestart", "forcesamerestart"};
     for (int32_t i = 0; i < 3; ++i)
-        if (strcasecmp(key, kFlags[i]) == 0)
+        if (EqualsNoCase(key, kFlags[i]))
         {
             return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
@@ -391,29 +392,29 @@ bool CCECharge::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "charge_type") == 0)
+    if (EqualsNoCase(key, "charge_type"))
     {
         static const char* const kTypes[] = {"anim", "timer", "anim_stop", "stop",
                                              "set",  "add",   "subtract",  "scale"};
         static const uint32_t kValues[] = {kAnim, kTimer, kStop, kStop, kSet, kAdd, kSubtract, kScale};
         m_uType = kAnim;
         for (int32_t i = 0; i < 8; ++i)
-            if (strcasecmp(value, kTypes[i]) == 0) m_uType = kValues[i];
+            if (EqualsNoCase(value, kTypes[i])) m_uType = kValues[i];
         return true;
     }
-    if (strcasecmp(key, "charge") == 0)
+    if (EqualsNoCase(key, "charge"))
     {
         ParseTalentValueParam(m_charge, value);
         return true;
     }
-    if (strcasecmp(key, "charge_time") == 0)
+    if (EqualsNoCase(key, "charge_time"))
     {
         const float seconds = float(ParseDecimalNumber(value));
         m_uChargeTime = PackPercent16(seconds);
         if (seconds > 0.0f) m_uType = kTimer;
         return true;
     }
-    if (strcasecmp(key, "charged_eventtag") == 0)
+    if (EqualsNoCase(key, "charged_eventtag"))
     {
         m_uChargedTag = uint8_t(ParseLeadingInteger(value));
         return true;
@@ -498,12 +499,12 @@ void CCECharge::Execute(CActor* owner, CActor* sponsor)
 
 bool CCECount::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "count") == 0)
+    if (key && EqualsNoCase(key, "count"))
     {
-        m_uMode = value && strcasecmp(value, "add") == 0 ? 1 : 0;
+        m_uMode = value && EqualsNoCase(value, "add") ? 1 : 0;
         return true;
     }
-    if (key && strcasecmp(key, "value") == 0)
+    if (key && EqualsNoCase(key, "value"))
     {
         ParseTalentValueParam16(m_uValue, value);
         return true;
@@ -530,12 +531,12 @@ void CCECount::Execute(CActor* owner, CActor* sponsor)
 
 bool CCEGameSpeed::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "speed") == 0)
+    if (key && EqualsNoCase(key, "speed"))
     {
         ParseTalentValueParam(m_speed, value);
         return true;
     }
-    if (key && strcasecmp(key, "life") == 0)
+    if (key && EqualsNoCase(key, "life"))
     {
         ParseTalentValueParamFlagged(m_life, value);
         return true;
@@ -565,19 +566,19 @@ void CCEGameSpeed::Execute(CActor* owner, CActor* sponsor)
 
 bool CCERumble::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "life") == 0)
+    if (key && EqualsNoCase(key, "life"))
     {
         m_fLife = TuningValue(value);
         return true;
     }
-    if (key && strcasecmp(key, "vibration") == 0)
+    if (key && EqualsNoCase(key, "vibration"))
     {
         ParseTalentValueParam(m_vibration, value);
         return true;
     }
-    if (key && strcasecmp(key, "motor") == 0)
+    if (key && EqualsNoCase(key, "motor"))
     {
-        if (value && strcasecmp(value, "vibrate") == 0) m_uMotor = 0;
+        if (value && EqualsNoCase(value, "vibrate")) m_uMotor = 0;
         return true;
     }
     return ParseCommonKey(key, value);
@@ -604,12 +605,12 @@ void CCERumble::Execute(CActor* owner, CActor* sponsor)
 
 bool CCERenderFX::ParseKey(const char* key, const char* value)
 {
-    const bool add = key && strcasecmp(key, "add") == 0;
-    if (add || (key && strcasecmp(key, "remove") == 0))
+    const bool add = key && EqualsNoCase(key, "add");
+    if (add || (key && EqualsNoCase(key, "remove")))
     {
         bool found = false;
         const uint32_t bit =
-            strcasecmp(value ? value : "", "none") == 0 ? 0 : RenderEffectFromName(value, found);
+            EqualsNoCase(value ? value : "", "none") ? 0 : RenderEffectFromName(value, found);
         if (found && bit <= 0xFFFFu) (add ? m_uAdd : m_uRemove) |= uint16_t(bit);
         return true;
     }
@@ -634,14 +635,14 @@ void CCERenderFX::Execute(CActor* owner, CActor*)
 bool CCEAIHotSpot::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "radius") == 0 || strcasecmp(key, "life") == 0)
+    if (EqualsNoCase(key, "radius") || EqualsNoCase(key, "life"))
     {
-        (strcasecmp(key, "radius") == 0 ? m_fRadius : m_fLife) = TuningValue(value);
+        (EqualsNoCase(key, "radius") ? m_fRadius : m_fLife) = TuningValue(value);
         return true;
     }
     static const char* const kBehaviours[] = {"jump", "donothing", "block"};
     for (uint32_t i = 0; i < 3; ++i)
-        if (strcasecmp(key, kBehaviours[i]) == 0)
+        if (EqualsNoCase(key, kBehaviours[i]))
         {
             if (IsTrueText(value)) m_uBehaviour = i + 1;
             return true;

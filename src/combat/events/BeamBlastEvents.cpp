@@ -10,6 +10,7 @@
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
@@ -74,8 +75,8 @@ bool CCEAtkBeam::ParseKey(const char* key, const char* value)
     if (!key) return false;
     if (!value) value = "";
     SAttackEventData* d = GetData();
-    if (strcasecmp(key, "damageMod") == 0 && d && (d->attack.uDamageMods & kModPierce)) m_bPierce = true;
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    if (EqualsNoCase(key, "damageMod") && d && (d->attack.uDamageMods & kModPierce)) m_bPierce = true;
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("pierce"))
         m_bPierce = IsTrueText(value);
     else if (is("radius"))
@@ -180,7 +181,7 @@ bool CCEAtkBlast::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("radius"))
         ParseTalentValueParam16(m_uRadius, value);
     else if (is("numblasts"))
@@ -202,9 +203,9 @@ bool CCEAtkBlast::ParseKey(const char* key, const char* value)
         m_sEnemyNumber = int16_t(ParseLeadingInteger(value));
     else if (is("HitEffectDirection"))
     {
-        if (strcasecmp(value, "TowardHitEntity") == 0)
+        if (EqualsNoCase(value, "TowardHitEntity"))
             m_uHitEffectDirection = 2;
-        else if (strcasecmp(value, "TowardCaster") == 0)
+        else if (EqualsNoCase(value, "TowardCaster"))
             m_uHitEffectDirection = 1;
     }
     else if (is("HitEffectAtOrigin"))

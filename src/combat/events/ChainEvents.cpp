@@ -16,6 +16,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "entities/World.h"
 #include "game/camera/Camera.h"
@@ -26,7 +27,7 @@ namespace
 {
 bool Is(const char* key, const char* name)
 {
-    return strcasecmp(key, name) == 0;
+    return EqualsNoCase(key, name);
 }
 
 // A node's tagged event as an entity's scheduled trigger: the data is the event's pool

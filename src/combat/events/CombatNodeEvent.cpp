@@ -11,6 +11,7 @@
 #include "characters/CharacterStyles.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/KeyIndex.h"
+#include "core/PlainDecimal.h"
 #include "core/data/XmlbDocument.h"
 
 namespace
@@ -60,6 +61,9 @@ const char* GetEventClassName(EEventKind kind)
 double ParseDecimalNumber(const char* text)
 {
     if (!text) return 0.0;
+    // Plain decimals, nearly every number of the style files, read without the library.
+    double plain = 0.0;
+    if (ParsePlainDecimal(text, plain)) return plain;
     char* end = nullptr;
     const double value = strtod(text, &end);
     return end == text || !std::isfinite(value) ? 0.0 : value;
@@ -76,7 +80,7 @@ int32_t ParseLeadingInteger(const char* text)
 
 bool IsTrueText(const char* text)
 {
-    return text && strcasecmp(text, "true") == 0;
+    return text && EqualsNoCase(text, "true");
 }
 
 bool CCombatNodeEvent::ExecuteOnEntity(CEntity* entity, CActor* sponsor)
@@ -195,11 +199,11 @@ bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
     case kCritical:
     {
         int32_t mode = GetCriticalMode();
-        if (strcasecmp(value, "true") == 0 || strcasecmp(value, "on_interrupt") == 0)
+        if (EqualsNoCase(value, "true") || EqualsNoCase(value, "on_interrupt"))
             mode = 1;
-        else if (strcasecmp(value, "false") == 0)
+        else if (EqualsNoCase(value, "false"))
             mode = 0;
-        else if (strcasecmp(value, "on_exit") == 0)
+        else if (EqualsNoCase(value, "on_exit"))
             mode = 2;
         m_uFlags = uint8_t((m_uFlags & ~kCriticalMask) | (mode << kCriticalShift));
         if (mode != 0 && m_pOwner) m_pOwner->SetHasCriticalEvents(true);
@@ -218,7 +222,7 @@ void CCEAction::Execute(CActor* owner, CActor* sponsor)
 
 bool CCEAction::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "powerusage") == 0)
+    if (key && EqualsNoCase(key, "powerusage"))
     {
         if (!value) value = "";
         uint16_t field = 0;
@@ -244,7 +248,7 @@ bool CCEAction::ParseKey(const char* key, const char* value)
                               : uint8_t(m_uActionFlags & ~kActionHasPowerCost);
         return true;
     }
-    if (key && strcasecmp(key, "poweraifree") == 0)
+    if (key && EqualsNoCase(key, "poweraifree"))
     {
         m_uActionFlags = IsTrueText(value) ? uint8_t(m_uActionFlags | kActionPowerAIFree)
                                            : uint8_t(m_uActionFlags & ~kActionPowerAIFree);
@@ -280,7 +284,7 @@ void CCEStopMovement::Execute(CActor* owner, CActor*)
 
 bool CCEBrannocLightningInit::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "targetactorsonly") == 0)
+    if (key && EqualsNoCase(key, "targetactorsonly"))
     {
         m_uTargetActorsOnly = IsTrueText(value) ? 1 : 0;
         return true;

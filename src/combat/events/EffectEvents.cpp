@@ -12,6 +12,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/KeyIndex.h"
 #include "entities/ActionEntity.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
@@ -33,7 +34,7 @@ uint32_t g_uEffectOverride = 0;
 
 bool KeyIs(const char* key, const char* name)
 {
-    return key && strcasecmp(key, name) == 0;
+    return key && EqualsNoCase(key, name);
 }
 
 handle_str<3> Name(const char* value)
@@ -271,7 +272,7 @@ bool CCECameraOverride::ParseKey(const char* key, const char* value)
     if (!KeyIs(key, "override")) return CCECamera::ParseKey(key, value);
     static constexpr const char* kFocus[] = {"actor", "sponsor", "target", "victim"};
     for (uint32_t i = 0; i < 4; ++i)
-        if (value && strcasecmp(value, kFocus[i]) == 0) m_uFocus = i;
+        if (value && EqualsNoCase(value, kFocus[i])) m_uFocus = i;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "combat/handlers/LockOnHandlers.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Values.h"
@@ -40,7 +41,7 @@ bool HasPowerupOfClass(CEntity* entity, const char* className)
     for (int32_t walked = 0; walked < kMaxAttachedWalk && at.IsValid(); ++walked)
     {
         const TPowerupRef definition = at.Get()->GetDefinition();
-        if (definition.IsValid() && strcasecmp(definition.Get()->GetClassName()->c_str(), className) == 0)
+        if (definition.IsValid() && EqualsNoCase(definition.Get()->GetClassName()->c_str(), className))
             return true;
         at = at.Get()->GetNextLink();
     }
@@ -122,21 +123,21 @@ bool CCEFilterEvent::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "fail_node") == 0)
+    if (EqualsNoCase(key, "fail_node"))
     {
-        if (strcasecmp(value, "null") == 0)
+        if (EqualsNoCase(value, "null"))
             m_failNode = handle_str<3>();
         else
             m_failNode.Assign(value);
         return true;
     }
-    if (strcasecmp(key, "min_charge") == 0)
+    if (EqualsNoCase(key, "min_charge"))
     {
         const float charge = float(ParseDecimalNumber(value));
         m_fMinCharge = charge < 0.0f ? 0.0f : charge > 1.0f ? 1.0f : charge;
         return true;
     }
-    if (strcasecmp(key, "min_health_pct") == 0)
+    if (EqualsNoCase(key, "min_health_pct"))
     {
         ParseTalentValueParam(m_minHealth, value);
         return true;
@@ -151,24 +152,24 @@ bool CCEFilterEvent::ParseKey(const char* key, const char* value)
                                     {"failtag", &CCEFilterEvent::m_uFailTag},
                                     {"maxdangerrating", &CCEFilterEvent::m_uMaxDanger}};
     for (const STagKey& tag : kTags)
-        if (strcasecmp(key, tag.m_pKey) == 0)
+        if (EqualsNoCase(key, tag.m_pKey))
         {
             this->*tag.m_pField = uint8_t(ParseLeadingInteger(value));
             return true;
         }
-    if (strcasecmp(key, "team_filter") == 0)
+    if (EqualsNoCase(key, "team_filter"))
     {
-        if (strcasecmp(value, "hero") == 0) m_uTeam = 29;
-        if (strcasecmp(value, "enemy") == 0) m_uTeam = 30;
+        if (EqualsNoCase(value, "hero")) m_uTeam = 29;
+        if (EqualsNoCase(value, "enemy")) m_uTeam = 30;
         return true;
     }
-    const bool filterTarget = strcasecmp(key, "filter_target") == 0;
-    if (filterTarget || strcasecmp(key, "event_target") == 0)
+    const bool filterTarget = EqualsNoCase(key, "filter_target");
+    if (filterTarget || EqualsNoCase(key, "event_target"))
     {
         int32_t who = -1;
-        if (strcasecmp(value, "self") == 0) who = kSelf;
-        if (strcasecmp(value, "sponsor") == 0) who = kSponsor;
-        if (strcasecmp(value, "victim") == 0) who = kVictim;
+        if (EqualsNoCase(value, "self")) who = kSelf;
+        if (EqualsNoCase(value, "sponsor")) who = kSponsor;
+        if (EqualsNoCase(value, "victim")) who = kVictim;
         if (who >= 0)
             m_uTargets =
                 filterTarget ? uint8_t((m_uTargets & 0xF0) | who) : uint8_t((m_uTargets & 0x0F) | (who << 4));
@@ -181,10 +182,10 @@ bool CCEFilterEvent::ParseKey(const char* key, const char* value)
                                           "can_be_grabbed", "is_alive",  "is_flying", "no_possessed"};
     for (uint8_t i = 0; i < 8; ++i)
     {
-        if (strcasecmp(key, kFlagsA[i]) == 0) return SetFlagFromText(m_uFlagsA, uint8_t(1u << i), value);
-        if (strcasecmp(key, kFlagsB[i]) == 0) return SetFlagFromText(m_uFlagsB, uint8_t(1u << i), value);
+        if (EqualsNoCase(key, kFlagsA[i])) return SetFlagFromText(m_uFlagsA, uint8_t(1u << i), value);
+        if (EqualsNoCase(key, kFlagsB[i])) return SetFlagFromText(m_uFlagsB, uint8_t(1u << i), value);
     }
-    if (strcasecmp(key, "has_weapon") == 0) return SetFlagFromText(m_uFlagsC, 1, value);
+    if (EqualsNoCase(key, "has_weapon")) return SetFlagFromText(m_uFlagsC, 1, value);
     return CCEAction::ParseKey(key, value);
 }
 
@@ -331,7 +332,7 @@ namespace
 {
 bool IsDefaultClass(const TPowerupRef& definition)
 {
-    return definition.IsValid() && strcasecmp(definition.Get()->GetClassName()->c_str(), "default") == 0;
+    return definition.IsValid() && EqualsNoCase(definition.Get()->GetClassName()->c_str(), "default");
 }
 } // namespace
 
@@ -353,7 +354,7 @@ bool CCEPowerup::ParseBlock(const XmlbNode* element)
         if (shared.IsValid() && (!m_definition.IsValid() || IsDefaultClass(m_definition)))
         {
             handle_str<0> keyword;
-            if (className && className[0] && strcasecmp(className, "default") != 0)
+            if (className && className[0] && !EqualsNoCase(className, "default"))
                 keyword.Assign(className);
             else
                 keyword = *shared.Get()->GetClassName();
@@ -372,8 +373,7 @@ bool CCEPowerup::ParseBlock(const XmlbNode* element)
         keyword.Assign(className && className[0] ? className : "default");
         m_definition = powerups.CreatePowerupDef(keyword);
     }
-    else if (className && className[0] && IsDefaultClass(m_definition) &&
-             strcasecmp(className, "default") != 0)
+    else if (className && className[0] && IsDefaultClass(m_definition) && !EqualsNoCase(className, "default"))
     {
         handle_str<0> keyword;
         keyword.Assign(className);
@@ -402,12 +402,12 @@ bool CCEPowerup::ParseBlock(const XmlbNode* element)
 bool CCEPowerup::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "remove_tag") == 0)
+    if (EqualsNoCase(key, "remove_tag"))
     {
         m_removeName.Assign(value ? value : "");
         return true;
     }
-    if (strcasecmp(key, "time_to_wait_to_process") == 0)
+    if (EqualsNoCase(key, "time_to_wait_to_process"))
     {
         m_fDelay = float(ParseDecimalNumber(value));
         return true;
@@ -562,12 +562,12 @@ void ApplyEventPowerup(CCEPowerup* event, CEntity* target, CActor* sponsor)
 
 bool CCEPossession::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "victim_event_tag") == 0)
+    if (key && EqualsNoCase(key, "victim_event_tag"))
     {
         m_uVictimTag = uint8_t(ParseLeadingInteger(value));
         return true;
     }
-    if (key && strcasecmp(key, "attacker_event_tag") == 0)
+    if (key && EqualsNoCase(key, "attacker_event_tag"))
     {
         m_uAttackerTag = uint8_t(ParseLeadingInteger(value));
         return true;
@@ -598,7 +598,7 @@ void CCEPossession::Execute(CActor*, CActor* sponsor)
 
 bool CCEAICombo::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "aitriggertype") == 0)
+    if (key && EqualsNoCase(key, "aitriggertype"))
     {
         m_uTriggerType = uint32_t(ParseLeadingInteger(value));
         return true;
@@ -622,12 +622,12 @@ void CCEAICombo::Execute(CActor* owner, CActor*)
 
 bool CCELightningData::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "numtargets") == 0)
+    if (key && EqualsNoCase(key, "numtargets"))
     {
         m_uNumTargets = ParseTalentValueRange(value);
         return true;
     }
-    if (key && strcasecmp(key, "usebothhands") == 0)
+    if (key && EqualsNoCase(key, "usebothhands"))
     {
         m_bBothHands = IsTrueText(value);
         return true;
@@ -651,7 +651,7 @@ int32_t CCELightningData::GetNumTargets(const SCharacterRecord* record) const
 bool CCESetChargeData::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "chargetime") == 0)
+    if (EqualsNoCase(key, "chargetime"))
     {
         m_fChargeTime = ValueOf(value);
         return true;
@@ -665,7 +665,7 @@ bool CCESetChargeData::ParseKey(const char* key, const char* value)
                                     {"damage", &CCESetChargeData::m_sDamage},
                                     {"chargespeed", &CCESetChargeData::m_sChargeSpeed}};
     for (const SIntKey& entry : kKeys)
-        if (strcasecmp(key, entry.m_pKey) == 0)
+        if (EqualsNoCase(key, entry.m_pKey))
         {
             const float number = ValueOf(value);
             this->*entry.m_pField = int16_t(number > 32767.0f    ? 32767
@@ -700,17 +700,17 @@ void CCESetChargeData::Execute(CActor* owner, CActor*)
 bool CCESetConstantBeamData::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "setbeam") == 0)
+    if (EqualsNoCase(key, "setbeam"))
     {
         m_bBeam = IsTrueText(value);
         return true;
     }
-    if (strcasecmp(key, "timeinterval") == 0)
+    if (EqualsNoCase(key, "timeinterval"))
     {
         m_fInterval = ValueOf(value);
         return true;
     }
-    if (strcasecmp(key, "intervalrandom") == 0)
+    if (EqualsNoCase(key, "intervalrandom"))
     {
         m_fIntervalRandom = ValueOf(value);
         return true;

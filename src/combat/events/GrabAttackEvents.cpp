@@ -17,6 +17,7 @@
 #include "combat/events/GrabSupport.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/KeyIndex.h"
 #include "core/data/Values.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
@@ -34,7 +35,7 @@ constexpr int32_t kHandBone = 8;
 
 bool Is(const char* key, const char* name)
 {
-    return strcasecmp(key, name) == 0;
+    return EqualsNoCase(key, name);
 }
 
 // A grab or pickup that found nothing to hold goes back to standing.

@@ -13,6 +13,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/KeyIndex.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/camera/Camera.h"
@@ -60,29 +61,29 @@ bool IsActorDead(const CActor* actor)
 bool CCEHeal::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "amount") == 0 || strcasecmp(key, "health") == 0)
+    if (EqualsNoCase(key, "amount") || EqualsNoCase(key, "health"))
     {
         ParseTalentValueParam(m_amount, value);
         return true;
     }
-    if (strcasecmp(key, "percent") == 0)
+    if (EqualsNoCase(key, "percent"))
     {
         ParseTalentValueParam(m_fraction, value);
         return true;
     }
-    if (strcasecmp(key, "heal_type") == 0)
+    if (EqualsNoCase(key, "heal_type"))
     {
-        if (value && strcasecmp(value, "health") == 0) m_uType = 0;
-        if (value && strcasecmp(value, "energy") == 0) m_uType = 1;
+        if (value && EqualsNoCase(value, "health")) m_uType = 0;
+        if (value && EqualsNoCase(value, "energy")) m_uType = 1;
         return true;
     }
-    if (strcasecmp(key, "range") == 0)
+    if (EqualsNoCase(key, "range"))
     {
         const int32_t range = ParseLeadingInteger(value);
         m_sRange = int16_t(range > 32767 ? 32767 : range < -32768 ? -32768 : range);
         return true;
     }
-    if (strcasecmp(key, "apply_ally") == 0)
+    if (EqualsNoCase(key, "apply_ally"))
     {
         m_bApplyAlly = IsTrueText(value);
         return true;
@@ -144,21 +145,21 @@ bool CCERemove::ParseKey(const char* key, const char* value)
     if (!key) return false;
     static const char* const kFlags[] = {"instantkillonly", "noprotection", "nosponsor"};
     for (int32_t i = 0; i < 3; ++i)
-        if (strcasecmp(key, kFlags[i]) == 0)
+        if (EqualsNoCase(key, kFlags[i]))
         {
             return SetFlagFromText(m_uFlags, uint8_t(1u << i), value);
         }
-    if (strcasecmp(key, "success_tag") == 0)
+    if (EqualsNoCase(key, "success_tag"))
     {
         m_uSuccessTag = uint8_t(ParseLeadingInteger(value));
         return true;
     }
-    if (strcasecmp(key, "fail_tag") == 0)
+    if (EqualsNoCase(key, "fail_tag"))
     {
         m_uFailTag = uint8_t(ParseLeadingInteger(value));
         return true;
     }
-    if (strcasecmp(key, "entity_name") == 0)
+    if (EqualsNoCase(key, "entity_name"))
     {
         m_entityName.Assign(value ? value : "");
         return true;
@@ -224,17 +225,17 @@ bool CCERemovePowerups::ParseKey(const char* key, const char* value)
                                       {"powerup_team", &CCERemovePowerups::m_teamRule},
                                       {"entity_name", &CCERemovePowerups::m_entityName}};
     for (const SNameKey& entry : kNames)
-        if (strcasecmp(key, entry.m_pKey) == 0)
+        if (EqualsNoCase(key, entry.m_pKey))
         {
             (this->*entry.m_pField).Assign(value);
             return true;
         }
-    if (strcasecmp(key, "powerup_class") == 0)
+    if (EqualsNoCase(key, "powerup_class"))
     {
         m_powerupClass.Assign(value);
         return true;
     }
-    if (strcasecmp(key, "healthpct") == 0)
+    if (EqualsNoCase(key, "healthpct"))
     {
         ParseTalentValueParam(m_healthFraction, value);
         return true;
@@ -328,8 +329,8 @@ void CCERemovePowerups::Execute(CActor* owner, CActor* sponsor)
             for (int32_t team = 28; team <= 31; ++team)
             {
                 const bool same = team == target->GetTeam();
-                if ((strcasecmp(rule, "same") == 0 && same) || (strcasecmp(rule, "other") == 0 && !same) ||
-                    strcasecmp(rule, "all") == 0)
+                if ((EqualsNoCase(rule, "same") && same) || (EqualsNoCase(rule, "other") && !same) ||
+                    EqualsNoCase(rule, "all"))
                     RemovePowerupsBySourceTeam(target, team);
             }
         }
@@ -353,27 +354,27 @@ void CCERemovePowerups::Execute(CActor* owner, CActor* sponsor)
 bool CCEResurrect::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "self") == 0)
+    if (EqualsNoCase(key, "self"))
     {
         m_bSelf = IsTrueText(value);
         return true;
     }
-    if (strcasecmp(key, "delay") == 0)
+    if (EqualsNoCase(key, "delay"))
     {
         ParseTalentValueParam(m_delay, value);
         return true;
     }
-    if (strcasecmp(key, "maxhealthpercent") == 0)
+    if (EqualsNoCase(key, "maxhealthpercent"))
     {
         ParseTalentValueParam(m_healthFraction, value);
         return true;
     }
-    if (strcasecmp(key, "combatnode") == 0)
+    if (EqualsNoCase(key, "combatnode"))
     {
         m_node.Assign(value ? value : "");
         return true;
     }
-    if (strcasecmp(key, "nonhumanoidnode") == 0)
+    if (EqualsNoCase(key, "nonhumanoidnode"))
     {
         m_nonHumanoidNode.Assign(value ? value : "");
         return true;
@@ -424,9 +425,9 @@ namespace
 uint32_t TeamWord(const char* value)
 {
     if (!value) return 0;
-    if (strcasecmp(value, "enemy") == 0) return 1;
-    if (strcasecmp(value, "both") == 0) return 2;
-    if (strcasecmp(value, "neither") == 0) return 3;
+    if (EqualsNoCase(value, "enemy")) return 1;
+    if (EqualsNoCase(value, "both")) return 2;
+    if (EqualsNoCase(value, "neither")) return 3;
     return 0;
 }
 
@@ -441,17 +442,17 @@ void ClearBodyFlags(CActor* actor, bool on)
 bool CCESetupAllyResurrect::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "foundallytag") == 0)
+    if (EqualsNoCase(key, "foundallytag"))
     {
         m_uFoundTag = uint8_t(ParseLeadingInteger(value));
         return true;
     }
-    if (strcasecmp(key, "nofoundallytag") == 0)
+    if (EqualsNoCase(key, "nofoundallytag"))
     {
         m_uNoneFoundTag = uint8_t(ParseLeadingInteger(value));
         return true;
     }
-    if (strcasecmp(key, "numtoresurrect") == 0)
+    if (EqualsNoCase(key, "numtoresurrect"))
     {
         ParseTalentValueParam(m_count, value);
         return true;
@@ -461,12 +462,12 @@ bool CCESetupAllyResurrect::ParseKey(const char* key, const char* value)
         ParseTalentValueParam(m_range, value);
         return true;
     }
-    if (strcasecmp(key, "team_filter") == 0)
+    if (EqualsNoCase(key, "team_filter"))
     {
         m_uTeamFilter = TeamWord(value);
         return true;
     }
-    if (strcasecmp(key, "resurect_really_dead") == 0)
+    if (EqualsNoCase(key, "resurect_really_dead"))
     {
         m_uDeepDeadRule = TeamWord(value);
         return true;

@@ -19,6 +19,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/StateEventClasses.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
@@ -37,7 +38,7 @@ constexpr int32_t kPickUpWeaponSound = 25;
 
 bool KeyIs(const char* key, const char* name)
 {
-    return key && strcasecmp(key, name) == 0;
+    return key && EqualsNoCase(key, name);
 }
 
 void SetBit(uint8_t& flags, uint8_t bit, const char* value)
@@ -307,8 +308,8 @@ void CCEDemonLeaperBolt::Execute(CActor* owner, CActor* sponsor)
         // A hero in flight is not leapt on.
         if (hero->IsFlying()) continue;
         if (CActor* heroOwner = GetActor(hero->GetOwner()))
-            if (heroOwner->GetStatRecord() && strcasecmp(heroOwner->GetStatRecord()->m_name.c_str(),
-                                                         sponsor->GetStatRecord()->m_name.c_str()) != 0)
+            if (heroOwner->GetStatRecord() && !EqualsNoCase(heroOwner->GetStatRecord()->m_name.c_str(),
+                                                            sponsor->GetStatRecord()->m_name.c_str()))
                 continue;
         int32_t leapers = 0;
         RunVictimPowerups(hero, &leapers, m_powerupTag.c_str(), "", false, false, nullptr, nullptr);

@@ -2,6 +2,7 @@
 // character sound event and the footstep event.
 #include <strings.h>
 
+#include "core/KeyIndex.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -20,7 +21,7 @@ namespace
 {
 bool KeyIs(const char* key, const char* name)
 {
-    return key && strcasecmp(key, name) == 0;
+    return key && EqualsNoCase(key, name);
 }
 
 // A character's sound of a category name ("snd_pain"); -1 when its set has none.
@@ -61,7 +62,7 @@ bool ParseSoundDataKey(SSoundData& data, const char* key, const char* value)
     {
         static constexpr const char* kTypes[] = {"start", "update", "stop"};
         for (uint8_t i = 0; i < 3; ++i)
-            if (value && strcasecmp(value, kTypes[i]) == 0) data.uLoopType = uint8_t(i + 1);
+            if (value && EqualsNoCase(value, kTypes[i])) data.uLoopType = uint8_t(i + 1);
     }
     else if (KeyIs(key, "loop_timeout"))
         data.uLoopTimeout = EncodePercent16(ParseDecimalNumber(value));
@@ -200,8 +201,8 @@ bool CCEFootStep::ParseKey(const char* key, const char* value)
         m_footstepFx = handle_str<3>(value);
     else if (KeyIs(key, "foot"))
     {
-        if (value && strcasecmp(value, "left") == 0) m_uFoot = 1;
-        if (value && strcasecmp(value, "right") == 0) m_uFoot = 2;
+        if (value && EqualsNoCase(value, "left")) m_uFoot = 1;
+        if (value && EqualsNoCase(value, "right")) m_uFoot = 2;
     }
     else
         return CCESound::ParseKey(key, value);

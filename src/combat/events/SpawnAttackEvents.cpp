@@ -17,6 +17,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -146,7 +147,7 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     if (m_pExplode && strncasecmp(key, "Explode", 7) == 0 && ParseAttackKey(*m_pExplode, key, value, "Explode"))
         return true;
     SProjectileSpawnData& s = *m_pSpawn;
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("Count"))
         s.uCountField = ParseTalentValueRef(value);
     else if (is("MaxInstances"))

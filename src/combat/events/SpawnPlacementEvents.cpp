@@ -14,6 +14,7 @@
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -108,7 +109,7 @@ bool CCEAtkSpawnRelative::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("EventTagToCallOnSpawned"))
         m_uEventTag = uint8_t(ParseLeadingInteger(value));
     else if (is("absolute"))
@@ -123,7 +124,7 @@ bool CCEAtkSpawnRelative::ParseKey(const char* key, const char* value)
         SetBit(m_uRelativeFlags, kGroundHeightOnFail, value);
     else if (is("relative"))
     {
-        if (strcasecmp(value, "target") == 0) m_uMode = (m_uMode & ~7u) | 1u;
+        if (EqualsNoCase(value, "target")) m_uMode = (m_uMode & ~7u) | 1u;
     }
     else
         return CCEAtkSpawn::ParseKey(key, value);
@@ -267,7 +268,7 @@ bool CCEAtkSpawnSentry::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     const bool sentryKey = is("ProjectileEnt") || is("Health") || is("FiringRate") || is("AttackRate") ||
                            is("UpdateRate") || is("EnemySearchDistance") || is("AttackDistance") ||
                            is("LeashInnerDistance") || is("LeashOuterDistance") || is("MoveSpeed") ||

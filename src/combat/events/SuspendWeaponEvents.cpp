@@ -8,6 +8,7 @@
 #include "characters/weapons/Weapons.h"
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
 #include "render/AttachmentBones.h"
@@ -25,7 +26,7 @@ int32_t BoltOnSlotOf(const char* name)
                   {"ebolton_altweapon", 3}, {"ebolton_cape", 4},     {"ebolton_tail", 4},
                   {"ebolton_wings", 4},     {"ebolton_autoanim", 5}, {"ebolton_autoanim2", 6}};
     for (const auto& row : kSlots)
-        if (name && strcasecmp(name, row.name) == 0) return row.slot;
+        if (name && EqualsNoCase(name, row.name)) return row.slot;
     return -1;
 }
 } // namespace
@@ -34,11 +35,11 @@ bool CCEAtkSuspend::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "tklevel") == 0)
+    if (EqualsNoCase(key, "tklevel"))
         m_uTkLevel = uint16_t((m_uTkLevel & 0x7F00u) | ParseTalentValueRef(value));
-    else if (strcasecmp(key, "heaviness") == 0)
+    else if (EqualsNoCase(key, "heaviness"))
         m_uHeaviness = uint16_t((m_uHeaviness & 0x7F00u) | ParseTalentValueRef(value));
-    else if (strcasecmp(key, "ImpactDamage") == 0)
+    else if (EqualsNoCase(key, "ImpactDamage"))
         ParseTalentValueParam16(m_uImpactDamage, value);
     else
         return CCEAtk::ParseKey(key, value);
@@ -74,7 +75,7 @@ bool CCEAtkWeapon::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("weapon"))
     {
         m_weaponName.Assign(value);

@@ -8,6 +8,7 @@
 #include "characters/CharacterRecord.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "entities/kinds/ChallengeEnt.h"
@@ -83,7 +84,7 @@ bool CCETapSequenceData::ParseBlock(const XmlbNode* element)
 
 bool CCETapSequenceData::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "challengeentname") == 0)
+    if (key && EqualsNoCase(key, "challengeentname"))
     {
         m_challenge.Assign(value ? value : "");
         return true;
@@ -92,7 +93,7 @@ bool CCETapSequenceData::ParseKey(const char* key, const char* value)
     static constexpr const char* kBlockKeys[] = {"challengetype", "buttonseq", "center_hint",
                                                  "starttime",     "wintime",   "failtime"};
     for (const char* name : kBlockKeys)
-        if (key && strcasecmp(key, name) == 0) return true;
+        if (key && EqualsNoCase(key, name)) return true;
     return CCombatNodeEvent::ParseKey(key, value);
 }
 
@@ -133,12 +134,12 @@ bool CCEPowerButtonHint::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "life") == 0)
+    if (EqualsNoCase(key, "life"))
     {
         m_fLife = float(ParseDecimalNumber(value));
         return true;
     }
-    if (strcasecmp(key, "button") != 0) return CCombatNodeEvent::ParseKey(key, value);
+    if (!EqualsNoCase(key, "button")) return CCombatNodeEvent::ParseKey(key, value);
     static constexpr struct
     {
         const char* m_pName;
@@ -150,7 +151,7 @@ bool CCEPowerButtonHint::ParseKey(const char* key, const char* value)
                     {"guard", 3, 8},                        {"twirl_stick2", 4, kNoButtonAction}};
     for (const auto& row : kButtons)
     {
-        if (strcasecmp(value, row.m_pName) != 0) continue;
+        if (!EqualsNoCase(value, row.m_pName)) continue;
         m_uKind = row.m_uKind;
         if (row.m_uKind == 3) m_uButton = row.m_uButton;
         break;

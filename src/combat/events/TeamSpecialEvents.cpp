@@ -8,6 +8,7 @@
 #include "characters/TalentSystem.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
@@ -64,17 +65,17 @@ void OnActorDiesForEvents(CActor* actor)
 bool CCEVorkan::ParseKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (strcasecmp(key, "life") == 0)
+    if (EqualsNoCase(key, "life"))
     {
         m_fLife = float(ParseDecimalNumber(value));
         return true;
     }
-    if (strcasecmp(key, "worldspeed") == 0)
+    if (EqualsNoCase(key, "worldspeed"))
     {
         m_fWorldSpeed = float(ParseDecimalNumber(value));
         return true;
     }
-    if (strcasecmp(key, "team_vorkan") == 0)
+    if (EqualsNoCase(key, "team_vorkan"))
     {
         m_uTeamLevel = uint8_t(ParseLeadingInteger(value));
         return true;
@@ -90,7 +91,7 @@ bool CCEVorkan::ParseKey(const char* key, const char* value)
                                       {"spend", kSpend},
                                       {"alternate", kAlternate}};
     for (const SFlagKey& flag : kFlags)
-        if (strcasecmp(key, flag.m_pKey) == 0)
+        if (EqualsNoCase(key, flag.m_pKey))
         {
             const bool on = IsTrueText(value);
             m_uVorkanFlags =
@@ -209,12 +210,12 @@ void CCEVorkan::Execute(CActor* owner, CActor* sponsor)
 
 bool CCEVorkanTeamMsg::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "title") == 0)
+    if (key && EqualsNoCase(key, "title"))
     {
         m_title.Assign(value ? value : "");
         return true;
     }
-    if (key && strcasecmp(key, "description") == 0)
+    if (key && EqualsNoCase(key, "description"))
     {
         m_description.Assign(value ? value : "");
         return true;

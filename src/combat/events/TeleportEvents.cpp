@@ -14,6 +14,7 @@
 #include "combat/Surfaces.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
 #include "entities/World.h"
@@ -155,23 +156,23 @@ bool CCEAtkTeleport::ParseKey(const char* key, const char* value)
                   {"TargetMustBeGrabable", kTargetMustBeGrabable},
                   {"TargetActorsOnly", kTargetActorsOnly}};
     for (const auto& flag : kFlags)
-        if (strcasecmp(key, flag.name) == 0 && IsTrueText(value))
+        if (EqualsNoCase(key, flag.name) && IsTrueText(value))
         {
             m_uTeleportFlags |= flag.bit;
             return true;
         }
-    if (strcasecmp(key, "ForceDistance") == 0)
+    if (EqualsNoCase(key, "ForceDistance"))
     {
         m_uTeleportFlags |= kForceDistance;
         m_fForceDistance = GetValues().GetByName(value, nullptr);
         return true;
     }
-    if (strcasecmp(key, "IsVorkan") == 0)
+    if (EqualsNoCase(key, "IsVorkan"))
     {
         m_uTeleportFlags |= kIsVorkan;
         return true;
     }
-    if (strcasecmp(key, "ClearData") == 0)
+    if (EqualsNoCase(key, "ClearData"))
     {
         m_bClearData = true;
         return true;

@@ -13,6 +13,7 @@
 #include "combat/Surfaces.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
@@ -58,7 +59,7 @@ int32_t EvalTalentValueInt32(uint32_t field, const SCharacterRecord* record, flo
 
 bool CCEAtkTeleportMarkStart::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "set_visible") == 0)
+    if (key && EqualsNoCase(key, "set_visible"))
     {
         m_iSetVisible = IsTrueText(value ? value : "") ? 1 : 0;
         return true;
@@ -105,7 +106,7 @@ bool CCEAtkTeleportMarkStart::Fire(SAttackRequest& request)
 
 bool CCEAtkTeleportStrike::ParseKey(const char* key, const char* value)
 {
-    if (key && strcasecmp(key, "random_fallback_loc") == 0)
+    if (key && EqualsNoCase(key, "random_fallback_loc"))
     {
         m_bRandomFallback = IsTrueText(value ? value : "");
         return true;
@@ -185,7 +186,7 @@ bool CCEAtkPostTeleportPunch::Fire(SAttackRequest& request)
 bool CCEAtkTeleportDashPrep::ParseKey(const char* key, const char* value)
 {
     if (!GetData()) return false;
-    if (key && strcasecmp(key, "maxtargets") == 0)
+    if (key && EqualsNoCase(key, "maxtargets"))
     {
         ParseTalentValueParam32(m_uMaxTargets, value);
         return true;
@@ -221,7 +222,7 @@ bool CCEAtkTeleportDash::ParseKey(const char* key, const char* value)
 {
     if (!GetData() || !key) return false;
     if (!value) value = "";
-    const auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("dasheffect"))
         m_dashEffectName.Assign(value);
     else if (is("dashhome"))
@@ -237,7 +238,7 @@ bool CCEAtkTeleportDash::ParseKey(const char* key, const char* value)
     else if (is("life"))
         m_fLife = float(ParseDecimalNumber(value));
     else if (is("attackerface"))
-        m_uFacing = strcasecmp(value, "front") == 0 ? 0u : strcasecmp(value, "back") == 0 ? 1u : 2u;
+        m_uFacing = EqualsNoCase(value, "front") ? 0u : EqualsNoCase(value, "back") ? 1u : 2u;
     else
         return CCEAtkTeleport::ParseKey(key, value);
     return true;

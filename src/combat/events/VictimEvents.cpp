@@ -14,6 +14,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "Engine/Sound/SoundSystem.h"
+#include "core/KeyIndex.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 
@@ -87,7 +88,7 @@ namespace
 {
 bool Is(const char* key, const char* name)
 {
-    return strcasecmp(key, name) == 0;
+    return EqualsNoCase(key, name);
 }
 void SetBit(uint8_t& flags, uint8_t bit, const char* value)
 {
@@ -228,7 +229,7 @@ bool CCEVictim::ParseKey(const char* key, const char* value)
     {
         if (IsTrueText(value))
             m_f.uFlags |= kVictimFace;
-        else if (strcasecmp(value, "away") == 0)
+        else if (EqualsNoCase(value, "away"))
             m_f.uFlags = uint8_t((m_f.uFlags & ~kVictimFace) | kVictimFacesAway);
         else
             m_f.uFlags &= uint8_t(~(kVictimFace | kVictimFacesAway));
@@ -457,7 +458,7 @@ void CCEVictimRelease::Execute(CActor* owner, CActor*)
 bool CCEEndInteraction::ParseKey(const char* key, const char* value)
 {
     if (!key || !Is(key, "interaction_name")) return CCombatNodeEvent::ParseKey(key, value);
-    if (value && strcasecmp(value, "parent") == 0)
+    if (value && EqualsNoCase(value, "parent"))
     {
         const CCombatNode* node = GetOwner();
         const CFightStyle* style = node ? node->GetStyle() : nullptr;

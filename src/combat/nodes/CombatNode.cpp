@@ -69,8 +69,8 @@ template <size_t N> int32_t IndexOfExact(const char* const (&table)[N], const ch
 
 int16_t ParsePriority(const char* value)
 {
-    if (strcasecmp(value, "pain") == 0) return 4;
-    if (strcasecmp(value, "uninterruptable") == 0) return 7;
+    if (EqualsNoCase(value, "pain")) return 4;
+    if (EqualsNoCase(value, "uninterruptable")) return 7;
     const int32_t n = ParseLeadingInteger(value);
     return int16_t(n < 0 ? 0 : n > 7 ? 7 : n);
 }
@@ -165,7 +165,7 @@ bool LookupChainAction(const char* name, int32_t& action)
 bool IsFinisherName(const char* name)
 {
     for (const char* finisher : kFinisherNames)
-        if (name && strcasecmp(name, finisher) == 0) return true;
+        if (name && EqualsNoCase(name, finisher)) return true;
     return false;
 }
 
@@ -239,7 +239,7 @@ void CCombatNode::ResetNode()
     FreeChain();
     ClearEvents();
     m_pStyle = nullptr;
-    m_pHandler = GetCombatNodeHandler(kDefaultCombatNodeHandlerName);
+    m_pHandler = GetDefaultCombatNodeHandler();
     m_name = handle_str<3>();
     m_iAnimId = -1;
     m_idleChain = handle_str<3>();
@@ -376,7 +376,8 @@ CCombatNodeEvent* CCombatNode::GetEvent(int32_t i) const
 
 CCombatNodeEvent* CCombatNode::FindEventByTag(uint8_t tag) const
 {
-    for (int32_t i = 0; CCombatNodeEvent* event = GetEvent(i); ++i)
+    int32_t link = 0;
+    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
         if (event->GetTag() == tag) return event;
     return nullptr;
 }
@@ -516,7 +517,7 @@ void CCombatNode::ParseChain(const XmlbNode* chain)
     const char* action = chain->FindAttribute("action");
     const char* result = chain->FindAttribute("result");
     if (!action || !result) return;
-    if (strcasecmp(action, "powers") == 0 && strcasecmp(result, "powers") == 0)
+    if (EqualsNoCase(action, "powers") && EqualsNoCase(result, "powers"))
     {
         for (int32_t a = 5; a <= 8; ++a)
             SetChainHandle(a, GetCombatStyles().GetDefaultPowerNodeName(a));
@@ -662,7 +663,7 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
     switch (row)
     {
     case kRowImpact:
-        SetBit(m_uFlagsA, kATakesImpactDamage, strcasecmp(value, "false") != 0);
+        SetBit(m_uFlagsA, kATakesImpactDamage, !EqualsNoCase(value, "false"));
         return true;
     case kRowName:
         m_name.Assign(value);
@@ -836,11 +837,13 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
         if (child->FindAttribute("name") || child->FindAttribute("tag"))
             AddTrigger(local, styleTemplates, child, style);
     }
+    // The list walked link by link, each pass up to the first event missing from the pool.
     int32_t highest = 0;
-    for (int32_t i = 0; CCombatNodeEvent* event = GetEvent(i); ++i)
+    int32_t link = 0;
+    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
         if (event->GetTag() > highest) highest = event->GetTag();
     int32_t untagged = 0;
-    for (int32_t i = 0; CCombatNodeEvent* event = GetEvent(i); ++i)
+    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
         if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
     for (const XmlbNode* child = block->FindChild("chain"); child;
          child = block->FindNextChild("chain", child))

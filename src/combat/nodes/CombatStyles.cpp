@@ -10,6 +10,7 @@
 #include "combat/CombatStyles.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/KeyIndex.h"
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
@@ -213,8 +214,7 @@ CFightStyle* CCombatStyles::LoadStyle(uint32_t poolId, const char* path, uint32_
     CFightStyle& style = m_styles.value(at);
     style.SetPathName(key);
     if (style.GetAnimationSet()->empty()) style.SetAnimationSet(handle_str<3>(GetFileNamePart(lower)));
-    if (strcasecmp(style.GetAnimationSet()->c_str(), "fs_default") == 0)
-        style.SetAnimationSet(handle_str<3>());
+    if (EqualsNoCase(style.GetAnimationSet()->c_str(), "fs_default")) style.SetAnimationSet(handle_str<3>());
     style.SetPoolId(poolId);
     if (ParseFightStyle(&style, path)) return &style;
     if (m_uCursor == at) m_uCursor = quib::null_index;
@@ -349,7 +349,9 @@ void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, con
     {
         const char* who = record->m_name.c_str();
         const int32_t slot = GetGame()->FindPlayerByName(who);
-        characterPool = strcasecmp(who, "team_character") == 0 ? 3u : slot >= 0 ? uint32_t(8 + slot) : characterPool;
+        characterPool = EqualsNoCase(who, "team_character") ? 3u
+                        : slot >= 0                         ? uint32_t(8 + slot)
+                                                            : characterPool;
     }
     switch (layer)
     {

@@ -13,6 +13,7 @@
 #include "characters/Characters.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "core/KeyIndex.h"
 #include "core/Memory.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/GameObject.h"
@@ -83,7 +84,7 @@ bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
     if (!character) return false;
     char skin[100];
     character->FormatSkinName(skin, int32_t(sizeof(skin)), -1, false);
-    return strcasecmp(skin, filter) != 0;
+    return !EqualsNoCase(skin, filter);
 }
 
 namespace
@@ -197,19 +198,19 @@ bool CFightStyle::ParseStyleKey(const char* key, const char* value)
 {
     if (!key) return false;
     if (!value) value = "";
-    if (strcasecmp(key, "animations") == 0)
+    if (EqualsNoCase(key, "animations"))
     {
         m_animationSet.Assign(value);
         return true;
     }
-    if (strcasecmp(key, "iconfile") == 0)
+    if (EqualsNoCase(key, "iconfile"))
     {
         m_iconFile.Assign(value);
         return true;
     }
-    if (strcasecmp(key, "damageClass") == 0)
+    if (EqualsNoCase(key, "damageClass"))
     {
-        if (strcasecmp(value, "heavy") == 0) m_uDamageClass = 1;
+        if (EqualsNoCase(value, "heavy")) m_uDamageClass = 1;
         return true;
     }
     return false;

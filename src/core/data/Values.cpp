@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Memory.h"
+#include "core/PlainDecimal.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 
@@ -89,6 +90,21 @@ float CValues::GetByName(const char* text, float* outMax)
     float first = 0.0f;
     float second = 0.0f;
     int read;
+    // One or two plain decimals, the usual values, are read as the scan below reads them.
+    const char* end = nullptr;
+    if (ParsePlainDecimal(text, first, &end))
+    {
+        const char* next = end;
+        while (*next == ' ' || (*next >= '\t' && *next <= '\r'))
+            ++next;
+        const bool single = !strchr(end, ' ');
+        if (single || (next != end && ParsePlainDecimal(next, second)))
+        {
+            if (single) second = first;
+            if (outMax) *outMax = Sane(second, true);
+            return Sane(first, true);
+        }
+    }
     if (strchr(text, ' '))
         read = sscanf(text, "%f %f", &first, &second);
     else
