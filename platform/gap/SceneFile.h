@@ -27,6 +27,7 @@ class igSceneFile
     static constexpr uint32_t kHeaderSize = 16;
 
     igSceneFile() = default;
+    ~igSceneFile() { clear(); }
     igSceneFile(const igSceneFile&) = delete;
     igSceneFile& operator=(const igSceneFile&) = delete;
 
@@ -48,8 +49,10 @@ class igSceneFile
     bool fail(const char* what, size_t offset);
     bool parse(const uint8_t* data, size_t size, igMemoryPool* pool, bool fill);
 
-    igSmartPointer<igObject> m_objects[kMaxObjects];
-    const igMetaObject* m_metas[kMaxObjects] = {};
+    // The first m_count entries hold a reference to an object and its type each; the rest
+    // are never read, so a scene file on the stack does not clear them.
+    igObject* m_objects[kMaxObjects];
+    const igMetaObject* m_metas[kMaxObjects];
     uint32_t m_count = 0;
     char m_error[192] = {};
 };

@@ -111,12 +111,25 @@ uint8_t FindOrBuildAnimTable(IActorMotionLayer* motions, int32_t layer, const ch
     AnimTableRecord& record = g_aRecords[g_iRecords];
     record.Clear();
     record.m_key = handle_str<3>(key);
-    for (int32_t id = 0; id < kAnimIdCount; ++id)
+    const auto bind = [&](int32_t id, const char* motion)
     {
-        const char* motion = FindSharedAnim(id).c_str();
-        if (!motion || !motion[0] || strcasecmp(motion, "NO_ANIM") == 0) continue;
+        if (!motion || !motion[0] || strcasecmp(motion, "NO_ANIM") == 0) return;
         record.m_auEntries[id] = motions->FindMotion(layer, motion);
+    };
+    const auto byId = [](const SSharedAnim& a, const SSharedAnim& b) { return a.m_iId < b.m_iId; };
+    if (std::is_sorted(g_aShared, g_aShared + g_iShared, byId))
+    {
+        // In id order, the first entry of each id, as the search by id finds it.
+        for (int32_t i = 0; i < g_iShared; ++i)
+        {
+            const int32_t id = g_aShared[i].m_iId;
+            if (id >= 0 && id < kAnimIdCount && (i == 0 || g_aShared[i - 1].m_iId != id))
+                bind(id, g_aShared[i].m_motion.c_str());
+        }
     }
+    else
+        for (int32_t id = 0; id < kAnimIdCount; ++id)
+            bind(id, FindSharedAnim(id).c_str());
     for (int32_t s = 0; s < kLocomotionSpeeds; ++s)
     {
         const uint16_t ref = record.m_auEntries[kLocomotionIds[s]];

@@ -16,6 +16,7 @@
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 #include "core/KeyIndex.h"
+#include "core/PlainDecimal.h"
 #include "game/map/ZoneInfoSystem.h"
 #include "render/AttachmentBones.h"
 
@@ -43,7 +44,7 @@ void ParseFloats(const char* value, float* out, int n)
     for (int i = 0; i < n && p && *p; ++i)
     {
         char* end = nullptr;
-        const float v = std::strtof(p, &end);
+        const float v = PlainDecimalOrStrtof(p, &end);
         if (end == p) break;
         out[i] = v;
         p = end;

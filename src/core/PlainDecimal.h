@@ -5,6 +5,7 @@
 // take (leading spaces, too many digits, an exponent, hex, inf, nan) is for the library.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 
 template <class T> struct SPlainDecimalLimits;
 // Up to 15 digits below 2^53 and powers of ten to 1e15, all exact doubles.
@@ -50,4 +51,18 @@ template <class T> bool ParsePlainDecimal(const char* text, T& out, const char**
     out = negative ? -value : value;
     if (end) *end = p;
     return true;
+}
+
+// strtof(text, end) with its value and end bit for bit, a plain decimal after the white
+// space strtof skips read by the short path.
+inline float PlainDecimalOrStrtof(const char* text, char** end)
+{
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    float value = 0.0f;
+    const char* last = nullptr;
+    if (!ParsePlainDecimal(p, value, &last)) return std::strtof(text, end);
+    if (end) *end = const_cast<char*>(last);
+    return value;
 }

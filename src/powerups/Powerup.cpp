@@ -8,6 +8,7 @@
 
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
+#include "core/PlainDecimal.h"
 #include "core/KeyIndex.h"
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
@@ -206,10 +207,13 @@ bool CPowerup::ParseKey(const char* key, const char* value)
         kRowSharePhysents,
         kRowEnd
     };
-    static const CKeyIndex s_index = [] {
+    static const CKeyIndex s_index = []
+    {
         const char* keys[kRowEnd] = {};
-        for (int32_t i = 0; i < kFlagCount; ++i) keys[kRowFlags + i] = kFlagKeys[i].m_pszKey;
-        for (int32_t i = 0; i < kEffectCount; ++i) keys[kRowEffects + i] = kEffectKeys[i].m_pszKey;
+        for (int32_t i = 0; i < kFlagCount; ++i)
+            keys[kRowFlags + i] = kFlagKeys[i].m_pszKey;
+        for (int32_t i = 0; i < kEffectCount; ++i)
+            keys[kRowEffects + i] = kEffectKeys[i].m_pszKey;
         keys[kRowTagName] = "tag_name";
         keys[kRowSpecialDescription] = "special_description";
         keys[kRowLife] = "life";
@@ -265,7 +269,7 @@ bool CPowerup::ParseKey(const char* key, const char* value)
     {
         m_uFlagsA &= uint8_t(~kPermanent);
         char* end = nullptr;
-        const float number = strtof(value, &end);
+        const float number = PlainDecimalOrStrtof(value, &end);
         if (value[0] == '-' || (value[0] == '0' && end != value && number == 0.0f))
         {
             m_uFlagsA |= kPermanent;

@@ -79,6 +79,28 @@ size_t PrefixLength(uint32_t group)
     return length + 1;
 }
 
+// A hash of the key "<group>:<path>" as the shared index compares it (cut to its first
+// kCacheKeySize - 1 characters, A-Z as a-z): keys the index takes for one have one hash.
+// The prefix is never cut, so the group itself, the cut path's length and a few of its
+// last characters before the extension do.
+uint32_t FiledKeyHash(uint32_t group, const char* path)
+{
+    size_t prefix = 2; // a digit and the colon
+    const int64_t id = int32_t(group);
+    if (id < 0) ++prefix;
+    for (uint64_t left = uint64_t(id < 0 ? -id : id); left >= 10; left /= 10)
+        ++prefix;
+    const size_t length = strnlen(path, size_t(kCacheKeySize - 1) - prefix);
+    uint32_t hash = group * 2654435761u ^ uint32_t(length);
+    for (size_t back : {5u, 6u, 7u, 9u, 12u})
+        if (length > back)
+        {
+            const unsigned char c = static_cast<unsigned char>(path[length - 1 - back]);
+            hash = hash * 31u + (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+    return hash;
+}
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -125,6 +147,13 @@ CAnimMotion* CAnimMotionCache::GetMotion(uint32_t handle) const
 
 CAnimMotion* CAnimMotionCache::FindFiled(uint32_t group, const char* path) const
 {
+    // Only a slot filed under a key of the same hash can be the index's answer; most
+    // look-ups are misses and end here without a search of the shared index.
+    const uint32_t hash = FiledKeyHash(group, path);
+    bool candidate = false;
+    for (uint64_t bits = m_uUsedBits; bits && !candidate; bits &= bits - 1)
+        candidate = m_auFiledHashes[__builtin_ctzll(bits)] == hash;
+    if (!candidate) return nullptr;
     char key[kPoolKeyBufferSize];
     FormatPoolKey(group, path, key);
     const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), key);
@@ -189,6 +218,7 @@ CAnimMotion* CAnimMotionCache::TakeSlot(const char* path, uint32_t group)
     if (m_iFreeCount <= 0 || !index || IsCacheHandleMapFull(index)) return nullptr;
     const int32_t slot = m_aiFreeRing[m_iFreeHead];
     if (!AddCacheHandle(index, path, group, this, m_auHandles[slot])) return nullptr;
+    m_auFiledHashes[slot] = FiledKeyHash(group, path);
     m_iFreeHead = (m_iFreeHead + 1) % kSlots;
     --m_iFreeCount;
     m_uUsedBits |= uint64_t(1) << slot;

@@ -137,6 +137,8 @@ class CAnimMotionCache final : public IAnimMotionCache
     // The motions, built in place once.
     alignas(CAnimMotion) unsigned char m_aStorage[kSlots][sizeof(CAnimMotion)];
     uint32_t m_auHandles[kSlots] = {};
+    // The hash of the key each used slot is filed under in the shared index.
+    uint32_t m_auFiledHashes[kSlots] = {};
     uint64_t m_uUsedBits = 0;
     int32_t m_aiFreeRing[kSlots] = {};
     int32_t m_iFreeHead = 0;

@@ -1,6 +1,7 @@
 // The animation tables: name lookups, the shared list from the permanent package, shared
 // records, the full store, the lookup through the layers and the zone tear-down.
 #include <cstring>
+#include <strings.h>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -236,4 +237,37 @@ TEST_F(ActorTest, LayerModesPreferTheCharactersVariantOfASet)
     SetStyleLayer(styles, 1, combat);
     record.m_animSet.assign(savedSet.c_str());
     record.m_animClass.assign(savedClass.c_str());
+}
+
+// A record asks the layer for each animation's shared motion once, in id order, as the
+// search by id gives it: none for an empty motion or "NO_ANIM".
+TEST_F(ActorTest, ARecordAsksForTheSharedMotionOfEachIdInOrder)
+{
+    struct CRecorder final : IActorMotionLayer
+    {
+        std::string m_asked;
+        uint16_t FindMotion(int32_t, const char* motion) override
+        {
+            m_asked += std::string(motion) + ",";
+            return 1;
+        }
+        float GetMotionSpeed(int32_t, int32_t) override { return 0.0f; }
+    } recorder;
+    std::string expected;
+    for (int32_t id = 0; id < kAnimIdCount; ++id)
+    {
+        const char* motion = FindSharedAnim(id).c_str();
+        if (motion && motion[0] && strcasecmp(motion, "NO_ANIM") != 0) expected += std::string(motion) + ",";
+    }
+    ASSERT_NE(expected, "");
+    ClearAnimTables();
+    const uint8_t table = FindOrBuildAnimTable(&recorder, 4, "4:t_recorded");
+    ASSERT_NE(table, 255);
+    EXPECT_EQ(recorder.m_asked, expected);
+    for (int32_t id = 0; id < kAnimIdCount; ++id)
+    {
+        const char* motion = FindSharedAnim(id).c_str();
+        const bool bound = motion && motion[0] && strcasecmp(motion, "NO_ANIM") != 0;
+        EXPECT_EQ(GetAnimTableRecord(table)->m_auEntries[id], bound ? 1 : kNoMotion) << id;
+    }
 }

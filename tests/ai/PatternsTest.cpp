@@ -4,6 +4,8 @@
 // numbered waypoints, set-state names and values, interrupts).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -333,4 +335,40 @@ TEST_F(PatternsTest, SetStateNamesAndTheBossRecord)
     onDeck.Run(context);
     EXPECT_EQ(gBossWords[kBossStage], 1u);
     EXPECT_EQ(GetBossByte(kBossStageChangedWord, 0), 1);
+}
+
+// A manager built on zeroed storage without setting its slots hands out the same handles,
+// through frees and reuse, as one built on storage full of stale bytes.
+TEST(PatternManagerSlots, ZeroedStorageServesAsAFreshManager)
+{
+    alignas(CPatternManager) static unsigned char zeroed[sizeof(CPatternManager)];
+    alignas(CPatternManager) static unsigned char stale[sizeof(CPatternManager)];
+    memset(zeroed, 0, sizeof zeroed);
+    memset(stale, 0xA5, sizeof stale);
+    CPatternManager* a = new (zeroed) CPatternManager(true);
+    CPatternManager* b = new (stale) CPatternManager();
+    std::vector<uint32_t> live;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 7; ++i)
+        {
+            const uint32_t handle = a->CreateInstance(handle_str<3>("x"));
+            EXPECT_EQ(handle, b->CreateInstance(handle_str<3>("x")));
+            ASSERT_NE(handle, 0u);
+            if (round == 0)
+            {
+                EXPECT_EQ(handle >> 5, 1u) << "a fresh slot is at generation 1";
+            }
+            live.push_back(handle);
+        }
+        for (size_t i = round; i < live.size(); i += 2)
+        {
+            a->FreeInstance(live[i]);
+            b->FreeInstance(live[i]);
+            EXPECT_EQ(a->GetInstance(live[i]), nullptr);
+        }
+        EXPECT_EQ(a->CountInstances(), b->CountInstances());
+    }
+    a->~CPatternManager();
+    b->~CPatternManager();
 }

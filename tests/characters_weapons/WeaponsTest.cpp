@@ -138,6 +138,17 @@ TEST_F(WeaponsTest, ModeKeysAreFoundInAnySpellingOfCaseAndNearMissesAreNot)
     EXPECT_TRUE(mode.IsContinuousBeam());
     ASSERT_TRUE(mode.ReadKey("Type", "Projectile"));
     EXPECT_EQ(mode.GetType(), 2);
+
+    // Weapon keys in any spelling of case; an unknown key changes nothing.
+    WriteWeapon("cased", R"(NAME="cased" Model="m2" CATEGORY="Melee" Hero_Usable="TRUE"
+        ACCESSORY_STEALABLE="true" ActorBolt="bip01 head" model_x="m3" grenadex="g")");
+    CWeaponInfo* weapon = Load("cased");
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_STREQ(weapon->GetModelName(), "m2");
+    EXPECT_EQ(weapon->GetIntFieldA(), 2);
+    EXPECT_TRUE(weapon->IsHeroUsable());
+    EXPECT_TRUE(weapon->IsAccessoryStealable());
+    EXPECT_EQ(weapon->GetActorBolt(), 6);
 }
 
 TEST_F(WeaponsTest, NamesHandlesAndLimits)

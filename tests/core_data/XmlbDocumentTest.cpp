@@ -278,6 +278,43 @@ TEST(XmlbDocument, AttributeRules)
     }
 }
 
+// The binary search over sorted attributes finds exactly what a compare of every
+// attribute would find, for names in any case, absent, empty, null, cut short or longer.
+TEST(XmlbDocument, AttributeSearchMatchesACompareOfEvery)
+{
+    std::string xml = "<e";
+    for (int i = 0; i < 37; ++i)
+        xml += " k" + std::to_string(i * 7) + "=\"" + std::to_string(i) + "\"";
+    xml += R"( Name="n" _u="u" Z9="z" a="1" ab="2" abc="3"/>)";
+    XmlbDocument document;
+    const XmlbNode* root = Load(document, datatest::Compile(xml.c_str()));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetAttributeCount(), 43u);
+    auto everyCompared = [root](const char* name) -> const char*
+    {
+        for (uint32_t i = 0; i < root->GetAttributeCount(); ++i)
+            if (xmlb::CompareNames(root->GetAttributes()[i].m_pszName, name) == 0)
+                return root->GetAttributes()[i].m_pszValue;
+        return nullptr;
+    };
+    const std::string overlong(300, 'k');
+    std::vector<const char*> names = {"k0",  "K252", "k126", "k7",  "k70", "NAME", "name", "_U",  "z9",
+                                      "a",   "AB",   "abc",  "abcd", "ab\x80", "",  nullptr, "k",   "k2520",
+                                      "k25", "zz",   "\x7F", "\xFF", "A",   " a",  "a ",  overlong.c_str()};
+    std::vector<std::string> spelled;
+    for (int i = 0; i < 37 * 7; ++i)
+        spelled.push_back("k" + std::to_string(i));
+    for (const std::string& name : spelled)
+        names.push_back(name.c_str());
+    for (const char* name : names)
+    {
+        const char* expected = everyCompared(name);
+        const char* found = root->FindAttribute(name);
+        EXPECT_EQ(found, expected) << (name ? name : "(null)");
+        EXPECT_EQ(root->FindChild(name), nullptr);
+    }
+}
+
 // Lookups rely on the stored order: an unsorted record may miss an attribute it holds.
 TEST(XmlbDocument, UnsortedRecordCanMissAnAttribute)
 {

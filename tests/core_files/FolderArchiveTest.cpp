@@ -301,6 +301,12 @@ TEST_F(FolderArchiveTest, DamagedArchivesAndEntriesFallThroughToLooseFiles)
         EXPECT_EQ(ReadEngineFile("data/a.txt", &archived), ToBytes("LOOSE")) << c.m_pWhat;
         EXPECT_FALSE(archived) << c.m_pWhat;
     }
+    // Entries inflate alike after damaged ones failed on the same thread (the last case's
+    // corrupt stream included): the inflate state kept between reads starts each clean.
+    Write("data.bin", ForgeArchive(1, {{0, 0, p, n}}, names, packed, p));
+    MountFolderArchives(".");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadEngineFile("data/a.txt"), content);
 }
 
 TEST_F(FolderArchiveTest, ThreadsReadEntriesAtTheSameTime)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,27 @@ TEST(GapScene, ObjectsComeBackTypedWithTheirFields)
     scene->clear();
     EXPECT_EQ(kept->getRefCount(), 1);
     EXPECT_EQ(kept->getByteCount(), 12u);
+}
+
+// A scene file built on memory that is not zero reads only the entries it filled, and
+// lets go of its objects when destroyed.
+TEST(GapScene, ASceneOnUnclearedMemoryHoldsOnlyWhatItRead)
+{
+    const std::vector<uint8_t> file = ProbeFile();
+    alignas(igSceneFile) static unsigned char storage[sizeof(igSceneFile)];
+    std::memset(storage, 0xA5, sizeof(storage));
+    igSceneFile* scene = new (storage) igSceneFile();
+    EXPECT_EQ(scene->getObjectCount(), 0);
+    EXPECT_EQ(scene->getObject(0), nullptr);
+    EXPECT_EQ(scene->findFirst(&igInfo::s_meta), nullptr);
+    ASSERT_TRUE(scene->readFromMemory(file.data(), file.size())) << scene->getError();
+    EXPECT_EQ(scene->getObject(2), nullptr);
+    EXPECT_EQ(scene->getMeta(2), nullptr);
+    Gap::igSmartPointer<igObject> kept = scene->getObject(0);
+    EXPECT_EQ(kept->getRefCount(), 3) << "the scene, the probe's field and this pointer";
+    ASSERT_TRUE(scene->readFromMemory(file.data(), file.size())) << "read again over its own objects";
+    EXPECT_EQ(kept->getRefCount(), 1);
+    scene->~igSceneFile();
 }
 
 TEST(GapScene, DamagedFilesAreRefused)

@@ -62,16 +62,13 @@ bool igSceneFile::fail(const char* what, size_t offset)
 void igSceneFile::clear()
 {
     for (uint32_t i = 0; i < m_count; ++i)
-    {
-        m_objects[i] = nullptr;
-        m_metas[i] = nullptr;
-    }
+        m_objects[i]->release();
     m_count = 0;
 }
 
 igObject* igSceneFile::getObject(int index) const
 {
-    return index >= 0 && static_cast<uint32_t>(index) < m_count ? m_objects[index].get() : nullptr;
+    return index >= 0 && static_cast<uint32_t>(index) < m_count ? m_objects[index] : nullptr;
 }
 
 const igMetaObject* igSceneFile::getMeta(int index) const
@@ -82,7 +79,7 @@ const igMetaObject* igSceneFile::getMeta(int index) const
 igObject* igSceneFile::findFirst(const igMetaObject* meta) const
 {
     for (uint32_t i = 0; i < m_count; ++i)
-        if (m_metas[i]->isOfType(meta)) return m_objects[i].get();
+        if (m_metas[i]->isOfType(meta)) return m_objects[i];
     return nullptr;
 }
 
@@ -128,11 +125,12 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
         {
             igObject* object = meta->create(pool);
             if (!object) return fail("object type cannot be created", objectAt);
+            object->addRef();
             m_objects[i] = object;
             m_metas[i] = meta;
             m_count = i + 1;
         }
-        igObject* object = m_objects[i].get();
+        igObject* object = m_objects[i];
         for (int f = 0; f < fields; ++f)
         {
             const igMetaField& field = *meta->getField(f);
@@ -166,7 +164,7 @@ bool igSceneFile::parse(const uint8_t* data, size_t size, igMemoryPool* pool, bo
                 {
                     if (!m_metas[value - 1]->isOfType(field.m_refMeta))
                         return fail("reference to an object of the wrong type", fieldAt);
-                    field.m_setRef(object, m_objects[value - 1].get());
+                    field.m_setRef(object, m_objects[value - 1]);
                 }
                 break;
             case kFieldBytes:

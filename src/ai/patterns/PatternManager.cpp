@@ -69,7 +69,16 @@ int32_t CAIPattern::GetNodeCount(int32_t sequence) const
 
 // ----- the pools -----
 
-CPatternManager::CPatternManager() = default;
+CPatternManager::CPatternManager() : CPatternManager(false) {}
+
+CPatternManager::CPatternManager(bool storageZeroed)
+{
+    if (storageZeroed) return;
+    for (SSlot& slot : m_aTemplates)
+        slot.m_pPattern = nullptr, slot.m_uGenerationsPast = 0;
+    for (SSlot& slot : m_aInstances)
+        slot.m_pPattern = nullptr, slot.m_uGenerationsPast = 0;
+}
 
 CPatternManager::~CPatternManager()
 {
@@ -84,7 +93,7 @@ template <int32_t N> uint32_t CPatternManager::Create(SSlot (&slots)[N], uint32_
         if (slot.m_pPattern) continue;
         slot.m_pPattern = new (slot.m_storage) CAIPattern();
         slot.m_pPattern->m_name = name;
-        return uint32_t(i) | (slot.m_uGeneration * (mask + 1));
+        return uint32_t(i) | (slot.Generation() * (mask + 1));
     }
     return 0;
 }
@@ -95,7 +104,7 @@ template <int32_t N> CAIPattern* CPatternManager::Resolve(SSlot (&slots)[N], uin
     const uint32_t index = handle & mask;
     if (index >= uint32_t(N)) return nullptr;
     SSlot& slot = slots[index];
-    return slot.m_pPattern && handle / (mask + 1) == slot.m_uGeneration ? slot.m_pPattern : nullptr;
+    return slot.m_pPattern && handle / (mask + 1) == slot.Generation() ? slot.m_pPattern : nullptr;
 }
 
 template <int32_t N> void CPatternManager::Free(SSlot (&slots)[N], uint32_t mask, uint32_t handle)
@@ -105,7 +114,7 @@ template <int32_t N> void CPatternManager::Free(SSlot (&slots)[N], uint32_t mask
     SSlot& slot = slots[handle & mask];
     pattern->~CAIPattern();
     slot.m_pPattern = nullptr;
-    slot.m_uGeneration = slot.m_uGeneration + 1 > 0x7ffffffu ? 1u : slot.m_uGeneration + 1;
+    slot.m_uGenerationsPast = slot.Generation() + 1 > 0x7ffffffu ? 0u : slot.Generation();
 }
 
 uint32_t CPatternManager::CreateInstance(handle_str<3> name)
@@ -137,9 +146,9 @@ void CPatternManager::ClearAll()
 {
     // Instances first: they refer to their templates' nodes.
     for (int32_t i = 0; i < kPatternInstances; ++i)
-        if (m_aInstances[i].m_pPattern) Free(m_aInstances, kInstanceMask, uint32_t(i) | (m_aInstances[i].m_uGeneration << 5));
+        if (m_aInstances[i].m_pPattern) Free(m_aInstances, kInstanceMask, uint32_t(i) | (m_aInstances[i].Generation() << 5));
     for (int32_t i = 0; i < kPatternTemplates; ++i)
-        if (m_aTemplates[i].m_pPattern) Free(m_aTemplates, kTemplateMask, uint32_t(i) | (m_aTemplates[i].m_uGeneration << 3));
+        if (m_aTemplates[i].m_pPattern) Free(m_aTemplates, kTemplateMask, uint32_t(i) | (m_aTemplates[i].Generation() << 3));
 }
 
 int32_t CPatternManager::CountInstances() const
@@ -165,7 +174,7 @@ uint32_t CPatternManager::FindTemplate(const char* name) const
     {
         const SSlot& slot = m_aTemplates[i];
         if (slot.m_pPattern && strcasecmp(slot.m_pPattern->m_name.c_str(), name) == 0)
-            return uint32_t(i) | (slot.m_uGeneration << 3);
+            return uint32_t(i) | (slot.Generation() << 3);
     }
     return 0;
 }
@@ -334,7 +343,13 @@ float CPatternManager::GetSequenceStartTime(uint32_t instance)
 
 CPatternManager& GetPatternManager()
 {
-    if (!s_pManager) s_pManager = new (s_managerStorage) CPatternManager();
+    // The static storage is zero until the first manager is built in it.
+    static bool storageUsed = false;
+    if (!s_pManager)
+    {
+        s_pManager = new (s_managerStorage) CPatternManager(!storageUsed);
+        storageUsed = true;
+    }
     return *s_pManager;
 }
 

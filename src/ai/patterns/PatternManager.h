@@ -73,6 +73,9 @@ class CPatternManager final : public IPatternManager
 {
   public:
     CPatternManager();
+    // On storage known to be all zero bytes the slots are taken as they lie: a zeroed slot
+    // is empty at generation 1, so its pages stay untouched until a pattern uses them.
+    explicit CPatternManager(bool storageZeroed);
     ~CPatternManager();
     CPatternManager(const CPatternManager&) = delete;
     CPatternManager& operator=(const CPatternManager&) = delete;
@@ -108,9 +111,11 @@ class CPatternManager final : public IPatternManager
   private:
     struct SSlot
     {
-        CAIPattern* m_pPattern = nullptr;
-        uint32_t m_uGeneration = 1;
+        // Left unset by the constructor on zeroed storage; see CPatternManager(bool).
+        CAIPattern* m_pPattern;
+        uint32_t m_uGenerationsPast; // the generation less one, so that zero bytes read as 1
         alignas(CAIPattern) unsigned char m_storage[sizeof(CAIPattern)];
+        uint32_t Generation() const { return m_uGenerationsPast + 1; }
     };
     template <int32_t N> static uint32_t Create(SSlot (&slots)[N], uint32_t mask, handle_str<3> name);
     template <int32_t N> static CAIPattern* Resolve(SSlot (&slots)[N], uint32_t mask, uint32_t handle);

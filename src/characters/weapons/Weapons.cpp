@@ -289,36 +289,115 @@ IWeaponMode* CWeaponInfo::GetMode(int32_t index)
     return GetWeaponMode(index);
 }
 
+namespace
+{
+enum class EWeaponKey : uint8_t
+{
+    Model,
+    AccessoryModel,
+    DisplayName,
+    Name,
+    FightStyle,
+    StealNode,
+    BrokenEffect,
+    BrokenSound,
+    EntFile,
+    Grenade,
+    ActorBolt,
+    AccessoryBolt,
+    Category,
+    AttackType,
+    DamageBeforeBreaking,
+    HeroUsable,
+    AccessoryStealable,
+    DropAccessoryOnlyWhenStolen,
+};
+
+struct SWeaponKeyRow
+{
+    const char* m_pszKey;
+    EWeaponKey m_key;
+};
+
+constexpr SWeaponKeyRow kWeaponKeys[] = {
+    {"model", EWeaponKey::Model},
+    {"accessorymodel", EWeaponKey::AccessoryModel},
+    {"displayname", EWeaponKey::DisplayName},
+    {"name", EWeaponKey::Name},
+    {"fightstyle", EWeaponKey::FightStyle},
+    {"steal_node", EWeaponKey::StealNode},
+    {"broken_effect", EWeaponKey::BrokenEffect},
+    {"broken_sound", EWeaponKey::BrokenSound},
+    {"entfile", EWeaponKey::EntFile},
+    {"grenade", EWeaponKey::Grenade},
+    {"actorbolt", EWeaponKey::ActorBolt},
+    {"accessorybolt", EWeaponKey::AccessoryBolt},
+    {"category", EWeaponKey::Category},
+    {"attacktype", EWeaponKey::AttackType},
+    {"damageBeforeBreaking", EWeaponKey::DamageBeforeBreaking},
+    {"hero_usable", EWeaponKey::HeroUsable},
+    {"accessory_stealable", EWeaponKey::AccessoryStealable},
+    {"drop_accessory_only_when_stolen", EWeaponKey::DropAccessoryOnlyWhenStolen},
+};
+constexpr int32_t kWeaponKeyCount = int32_t(sizeof(kWeaponKeys) / sizeof(kWeaponKeys[0]));
+} // namespace
+
 void CWeaponInfo::ReadKeys(const XmlbNode* element)
 {
+    // The weapon keys found at once, without regard to case; every key but "actorbolt" is
+    // offered to the attack bone keys first.
+    static const CKeyIndex s_index = []
+    {
+        const char* keys[kWeaponKeyCount];
+        for (int32_t i = 0; i < kWeaponKeyCount; ++i)
+            keys[i] = kWeaponKeys[i].m_pszKey;
+        CKeyIndex index;
+        index.Build(keys, kWeaponKeyCount);
+        return index;
+    }();
     const XmlbAttribute* attributes = element->GetAttributes();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
     {
         const char* key = attributes[i].m_pszName;
         const char* value = attributes[i].m_pszValue ? attributes[i].m_pszValue : "";
         if (!key) continue;
-        if (!Is(key, "actorbolt") && ParseAttackBoneKey(m_actorBolt, key, value)) continue;
-        if (Is(key, "model"))
+        const int32_t row = s_index.Find(key);
+        const bool actorBolt = row >= 0 && kWeaponKeys[row].m_key == EWeaponKey::ActorBolt;
+        if (!actorBolt && ParseAttackBoneKey(m_actorBolt, key, value)) continue;
+        if (row < 0) continue;
+        switch (kWeaponKeys[row].m_key)
+        {
+        case EWeaponKey::Model:
             m_model.Assign(value);
-        else if (Is(key, "accessorymodel"))
+            break;
+        case EWeaponKey::AccessoryModel:
             m_accessoryModel.Assign(value);
-        else if (Is(key, "displayname"))
+            break;
+        case EWeaponKey::DisplayName:
             m_displayName.Assign(value);
-        else if (Is(key, "name"))
+            break;
+        case EWeaponKey::Name:
             m_name.Assign(value);
-        else if (Is(key, "fightstyle"))
+            break;
+        case EWeaponKey::FightStyle:
             m_fightStyle.Assign(value);
-        else if (Is(key, "steal_node"))
+            break;
+        case EWeaponKey::StealNode:
             m_stealNode.Assign(value);
-        else if (Is(key, "broken_effect"))
+            break;
+        case EWeaponKey::BrokenEffect:
             m_brokenEffect = value;
-        else if (Is(key, "broken_sound"))
+            break;
+        case EWeaponKey::BrokenSound:
             m_brokenSound = value;
-        else if (Is(key, "entfile"))
+            break;
+        case EWeaponKey::EntFile:
             m_entFile = value;
-        else if (Is(key, "grenade"))
+            break;
+        case EWeaponKey::Grenade:
             m_grenade = value;
-        else if (Is(key, "actorbolt"))
+            break;
+        case EWeaponKey::ActorBolt:
         {
             bool found = false;
             const uint32_t bone = GetBoneIndex(value, &found);
@@ -329,24 +408,31 @@ void CWeaponInfo::ReadKeys(const XmlbNode* element)
                 m_actorBolt = SAttackOrigin{};
                 m_actorBolt.iBone = -1;
             }
+            break;
         }
-        else if (Is(key, "accessorybolt"))
+        case EWeaponKey::AccessoryBolt:
             m_iAccessoryBolt = int32_t(GetBoneIndex(value, nullptr));
-        else if (Is(key, "category"))
-        {
+            break;
+        case EWeaponKey::Category:
             if (Is(value, "gun")) m_iCategory = 1;
             if (Is(value, "melee")) m_iCategory = 2;
-        }
-        else if (Is(key, "attacktype"))
+            break;
+        case EWeaponKey::AttackType:
             m_iAttackType = int32_t(ParseAttackType(value));
-        else if (Is(key, "damageBeforeBreaking"))
+            break;
+        case EWeaponKey::DamageBeforeBreaking:
             m_fDamageBeforeBreaking = Number(value);
-        else if (Is(key, "hero_usable"))
+            break;
+        case EWeaponKey::HeroUsable:
             SetFlag(kHeroUsable, IsTrue(value));
-        else if (Is(key, "accessory_stealable"))
+            break;
+        case EWeaponKey::AccessoryStealable:
             SetFlag(kAccessoryStealable, IsTrue(value));
-        else if (Is(key, "drop_accessory_only_when_stolen"))
+            break;
+        case EWeaponKey::DropAccessoryOnlyWhenStolen:
             SetFlag(kDropAccessoryOnlyWhenStolen, IsTrue(value));
+            break;
+        }
     }
     m_uModeCount = 0;
     for (int32_t i = 0; i < kModes; ++i)

@@ -274,7 +274,21 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     char localized[xmlb::kNameSize] = "";
     const char* extension = strrchr(plain, '.');
     if (fits && extension && !strchr(extension, '/') && StrNCmpNoCase(extension, ".xmlb", 6) == 0)
-        FormatString(localized, "%s.%s", StripExtension(plain), cache.GetTextLanguage());
+    {
+        // The stem (the path up to that last '.'), '.' and the language, cut to the buffer
+        // as a formatted write would cut it.
+        const char* language = cache.GetTextLanguage(); // never null
+        const char* parts[] = {plain, ".", language};
+        const size_t lengths[] = {size_t(extension - plain), 1, strlen(parts[2])};
+        size_t at = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const size_t n = lengths[i] < sizeof(localized) - 1 - at ? lengths[i] : sizeof(localized) - 1 - at;
+            memcpy(localized + at, parts[i], n);
+            at += n;
+        }
+        localized[at] = 0;
+    }
 
     if (fromCache || orDisk)
     {

@@ -34,9 +34,15 @@ inline const unsigned char* Bytes(const char* name)
     return reinterpret_cast<const unsigned char*>(name ? name : ""); // a null name reads as empty
 }
 
+// Names and attribute strings of a loaded document point into its file, never null.
+const unsigned char* FileBytes(const char* name)
+{
+    return reinterpret_cast<const unsigned char*>(name);
+}
+
 bool SameName(const XmlbNode* node, const unsigned char* name)
 {
-    return FoldedCompare(Bytes(node->GetName()), name) == 0;
+    return FoldedCompare(FileBytes(node->GetName()), name) == 0;
 }
 } // namespace
 
@@ -83,7 +89,7 @@ const char* XmlbNode::FindAttribute(const char* name) const
     for (;;)
     {
         const int64_t mid = int64_t(uint64_t(lo + hi) >> 1);
-        const int order = FoldedCompare(key, Bytes(attributes[mid].m_pszName));
+        const int order = FoldedCompare(key, FileBytes(attributes[mid].m_pszName));
         if (order == 0) return attributes[mid].m_pszValue;
         if (order < 0)
             hi = mid;

@@ -103,18 +103,41 @@ bool ReadAt(int fd, uint64_t offset, void* out, uint32_t count)
 
 // Inflates one whole zlib stream, which must end exactly at the end of the input and
 // of the output.
+// The inflate state is kept per thread and reset between entries: made afresh for each
+// entry, its state block would land on new heap pages while a load keeps what it reads.
+class CKeptInflater
+{
+  public:
+    ~CKeptInflater()
+    {
+        if (m_bReady) inflateEnd(&m_stream);
+    }
+    // The state ready for a new stream; null when zlib cannot make one.
+    z_stream* Begin()
+    {
+        if (m_bReady && inflateReset(&m_stream) == Z_OK) return &m_stream;
+        if (m_bReady) inflateEnd(&m_stream);
+        m_stream = {};
+        m_bReady = inflateInit(&m_stream) == Z_OK;
+        return m_bReady ? &m_stream : nullptr;
+    }
+
+  private:
+    z_stream m_stream = {};
+    bool m_bReady = false;
+};
+
 bool InflateExactly(const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize)
 {
-    z_stream stream = {};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = const_cast<uint8_t*>(in);
-    stream.avail_in = inSize;
-    stream.next_out = out;
-    stream.avail_out = outSize;
-    int result = inflate(&stream, Z_FINISH);
-    bool ok = result == Z_STREAM_END && stream.total_out == outSize && stream.avail_in == 0;
-    inflateEnd(&stream);
-    return ok;
+    static thread_local CKeptInflater inflater;
+    z_stream* stream = inflater.Begin();
+    if (!stream) return false;
+    stream->next_in = const_cast<uint8_t*>(in);
+    stream->avail_in = inSize;
+    stream->next_out = out;
+    stream->avail_out = outSize;
+    const int result = inflate(stream, Z_FINISH);
+    return result == Z_STREAM_END && stream->total_out == outSize && stream->avail_in == 0;
 }
 } // namespace
 

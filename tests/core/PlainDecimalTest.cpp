@@ -1,0 +1,112 @@
+// The plain-decimal float reader against strtof: the same bits and the same end over odd texts
+// and many generated decimal numbers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "core/PlainDecimal.h"
+
+namespace
+{
+void ExpectAsStrtof(const char* text)
+{
+    char* expectedEnd = nullptr;
+    char* end = nullptr;
+    const float expected = std::strtof(text, &expectedEnd);
+    const float got = PlainDecimalOrStrtof(text, &end);
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+        << '"' << text << "\" " << got << " " << expected;
+    EXPECT_EQ(end - text, expectedEnd - text) << '"' << text << '"';
+}
+} // namespace
+
+TEST(PlainDecimal, OddTextsReadAsStrtofReadsThem)
+{
+    const char* const cases[] = {"",
+                                 "0",
+                                 "-0",
+                                 "+0",
+                                 "-0.0",
+                                 "1.",
+                                 ".5",
+                                 "-.5",
+                                 ".",
+                                 "-.",
+                                 "-",
+                                 "+",
+                                 "1e3",
+                                 "1e",
+                                 "1e+",
+                                 "1.5e-3",
+                                 "1E5x",
+                                 "5.e3",
+                                 "0x10",
+                                 "0x",
+                                 "-0x1p3",
+                                 "inf",
+                                 "-inf",
+                                 "nan",
+                                 "1inf",
+                                 " 5",
+                                 "\t-2.5",
+                                 "5 ",
+                                 "1.5.5",
+                                 "1,5",
+                                 "3 4",
+                                 "00012",
+                                 "000000000000000000001.5",
+                                 "16777215",
+                                 "16777216",
+                                 "16777217",
+                                 "99999999",
+                                 "123456789",
+                                 "0.1",
+                                 "0.2",
+                                 "0.3",
+                                 "3.14159265",
+                                 "2.7182818",
+                                 "0.0000000001",
+                                 "0.00000000001",
+                                 "1.0000000000",
+                                 "1.00000000000",
+                                 "-1234.5678",
+                                 "9999999.9",
+                                 "8388607.5",
+                                 "0.99999999",
+                                 "12345.678x",
+                                 "7-",
+                                 "4.2f",
+                                 "--1",
+                                 "-+1"};
+    for (const char* text : cases)
+        ExpectAsStrtof(text);
+    EXPECT_EQ(PlainDecimalOrStrtof("2.5", nullptr), 2.5f);
+}
+
+TEST(PlainDecimal, GeneratedDecimalsReadAsStrtofReadsThem)
+{
+    std::mt19937 random(25);
+    const char* const tails[] = {"", " ", "x", ".", "e", "e7", "-", "5"};
+    for (int32_t i = 0; i < 200000; ++i)
+    {
+        std::string text;
+        const uint32_t shape = random();
+        if (shape & 1) text += (shape & 2) ? '-' : '+';
+        const int32_t whole = int32_t(random() % 10);
+        const int32_t fraction = int32_t(random() % 13);
+        for (int32_t d = 0; d < whole; ++d)
+            text += char('0' + random() % 10);
+        if (fraction || (shape & 4))
+        {
+            text += '.';
+            for (int32_t d = 1; d < fraction; ++d)
+                text += char('0' + random() % 10);
+        }
+        text += tails[(shape >> 3) % 8];
+        ExpectAsStrtof(text.c_str());
+        if (HasFailure()) break;
+    }
+}
