@@ -43,9 +43,10 @@ inline uint32_t StrLen(const char* text)
 // Exclusive-or is associative, so the bytes may be taken in any grouping. For i below 139
 // every product fits 16 bits, so the first 128 bytes go in blocks of 16 through 16-bit
 // lanes, which the compiler turns into vector multiplies; the rest in four 32-bit lanes.
-inline uint32_t HashString(const char* text, int32_t length, uint32_t slots)
+// Constexpr, so that a key known when compiling can carry its hash.
+constexpr uint32_t HashString(const char* text, int32_t length, uint32_t slots)
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    auto bytes = [text](int32_t at) { return static_cast<unsigned char>(text[at]); };
     uint32_t h = 0;
     int32_t i = 0;
     if (length >= 16)
@@ -53,7 +54,7 @@ inline uint32_t HashString(const char* text, int32_t length, uint32_t slots)
         uint16_t lanes[16] = {};
         for (; i + 16 <= length && i + 16 <= 128; i += 16)
             for (int j = 0; j < 16; ++j)
-                lanes[j] ^= static_cast<uint16_t>(static_cast<uint16_t>(i + 119 + j) * bytes[i + j]);
+                lanes[j] ^= static_cast<uint16_t>(static_cast<uint16_t>(i + 119 + j) * bytes(i + j));
         uint16_t folded = 0;
         for (int j = 0; j < 16; ++j)
             folded ^= lanes[j];
@@ -63,13 +64,13 @@ inline uint32_t HashString(const char* text, int32_t length, uint32_t slots)
     for (; i + 4 <= length; i += 4)
     {
         const uint32_t k = static_cast<uint32_t>(i) + 119u;
-        h ^= k * bytes[i];
-        h1 ^= (k + 1u) * bytes[i + 1];
-        h2 ^= (k + 2u) * bytes[i + 2];
-        h3 ^= (k + 3u) * bytes[i + 3];
+        h ^= k * bytes(i);
+        h1 ^= (k + 1u) * bytes(i + 1);
+        h2 ^= (k + 2u) * bytes(i + 2);
+        h3 ^= (k + 3u) * bytes(i + 3);
     }
     for (; i < length; ++i)
-        h ^= (static_cast<uint32_t>(i) + 119u) * bytes[i];
+        h ^= (static_cast<uint32_t>(i) + 119u) * bytes(i);
     h ^= h1 ^ h2 ^ h3;
     return ((h >> 10) ^ h) & (slots - 1);
 }

@@ -187,7 +187,7 @@ void CActionEntity::ReadActionKeys(IEntityDef* def)
     def->GetFloat("actrescheduledelay", m_fRescheduleDelay);
     def->GetFloat("actrescheduledelaymin", m_fRescheduleDelayMin);
     SetOption(kOptRemoveIfSupportMoves, def->GetBoolDefault("removeifsupportmoves", false));
-    auto count = [def](const char* key)
+    auto count = [def](SDefKey key)
     {
         int32_t value = 0;
         def->GetInt(key, value);
@@ -207,9 +207,9 @@ void CActionEntity::ReadActionKeys(IEntityDef* def)
     SetFlagWords(flags);
     if (def->GetBoolDefault("aishootaimdirection", true)) SetFlagBit(kFlagAiShootAimDirection, true);
 
-    const struct
+    static constexpr struct
     {
-        const char* m_key;
+        SDefKey m_key;
         uint32_t m_bit;
     } options[] = {{"actondamage", kOptActOnDamage},
                    {"actonrecover", kOptActOnRecover},
@@ -248,8 +248,8 @@ void CActionEntity::ReadActionKeys(IEntityDef* def)
         }
     }
 
-    if (EntityFxRecord::ReadKeys(m_uActRecord, "act", def, GetPoolId()))
-        EntityFxRecord::ReadKeys(m_uSpawnRecord, "spawn", def, GetPoolId());
+    if (EntityFxRecord::ReadKeys(m_uActRecord, kActFxKeys, def, GetPoolId()))
+        EntityFxRecord::ReadKeys(m_uSpawnRecord, kSpawnFxKeys, def, GetPoolId());
 
     if (const char* first = def->GetString("firstact", nullptr))
     {

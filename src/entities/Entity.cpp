@@ -93,7 +93,7 @@ CEntity::CEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3
 
 void CEntity::ParseKeys(IEntityDef* def)
 {
-    m_defName = MakeHandleStr3(def->GetName());
+    m_defName = def->GetNameHandle();
     m_uPoolId = def->GetPoolId();
 
     SVec3 orient = {0.0f, 0.0f, 0.0f};
@@ -118,9 +118,9 @@ void CEntity::ParseKeys(IEntityDef* def)
         for (int bit = kFlagStopWalk; bit <= kFlagStopProjectile; ++bit)
             m_flags.Clear(bit);
 
-    static const struct
+    static constexpr struct
     {
-        const char* m_key;
+        SDefKey m_key;
         int m_bit;
     } kFlagKeys[] = {
         {"noclip", 0},           {"nocollide", 1},       {"nopush", 3},          {"nopickup", 4},

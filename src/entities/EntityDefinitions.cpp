@@ -74,33 +74,24 @@ void ParseVec3(const char* text, SVec3& v)
 
 // ---- key reader ----
 
-const char* IEntityDef::GetRawValue(const char* key) const
+const char* IEntityDef::GetRawValue(SDefKey key) const
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs || !IsValid()) return nullptr;
-    const handle_str<3> keyName = handle_str<3>::Find(key);
+    const handle_str<3> keyName = handle_str<3>::Find(key.c_str());
     if (keyName.empty()) return nullptr;
     return defs->GetValue(handle_str<3>::Find(GetName()), keyName);
 }
 
-const char* CEntityDef::GetRawValue(const char* key) const
+const char* CEntityDef::LookUpValue(SDefKey key) const
 {
-    if (!key || !key[0]) return nullptr;
-    // Most keys an entity asks for are not in its definition: the filter answers those
-    // without a name lookup.
-    const uint32_t length = StrLen(key);
-    if (!MayHaveKey(KeyFilterBit(key, length))) return nullptr;
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs) return nullptr;
-    // handle_str<3>::Find with the length already measured.
-    const uint32_t handle = FindStringHandle(GetStringPool<3>(), key, int32_t(length + 1));
-    return defs->GetValue(m_name, handle_str<3>::FromValue(handle));
-}
-
-const char* CEntityDef::Found(const char* key) const
-{
-    const char* value = GetRawValue(key);
-    return value && value[0] ? value : nullptr;
+    // handle_str<3>::Find with the key's length and hash as measured.
+    const uint32_t handle =
+        FindStringHandleHashed(GetStringPool<3>(), key.c_str(), int32_t(key.length() + 1), key.PoolHash());
+    // A name never stored is no definition's key.
+    return handle ? defs->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
 }
 
 void CEntityDef::FillKeyFilter()
@@ -109,13 +100,13 @@ void CEntityDef::FillKeyFilter()
         word = ~0ull;
 }
 
-const char* CEntityDef::GetString(const char* key, const char* def) const
+const char* CEntityDef::GetString(SDefKey key, const char* def) const
 {
     const char* value = Found(key);
     return value ? value : def;
 }
 
-bool CEntityDef::GetInt(const char* key, int32_t& out) const
+bool CEntityDef::GetInt(SDefKey key, int32_t& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -124,7 +115,7 @@ bool CEntityDef::GetInt(const char* key, int32_t& out) const
     return true;
 }
 
-bool CEntityDef::GetShort(const char* key, int16_t& out) const
+bool CEntityDef::GetShort(SDefKey key, int16_t& out) const
 {
     int32_t n = 0;
     if (!GetInt(key, n)) return false;
@@ -132,7 +123,7 @@ bool CEntityDef::GetShort(const char* key, int16_t& out) const
     return true;
 }
 
-bool CEntityDef::GetFloat(const char* key, float& out) const
+bool CEntityDef::GetFloat(SDefKey key, float& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -140,7 +131,7 @@ bool CEntityDef::GetFloat(const char* key, float& out) const
     return true;
 }
 
-bool CEntityDef::GetBool(const char* key, bool& out) const
+bool CEntityDef::GetBool(SDefKey key, bool& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -148,14 +139,14 @@ bool CEntityDef::GetBool(const char* key, bool& out) const
     return true;
 }
 
-bool CEntityDef::GetBoolDefault(const char* key, bool def) const
+bool CEntityDef::GetBoolDefault(SDefKey key, bool def) const
 {
     bool value = def;
     GetBool(key, value);
     return value;
 }
 
-bool CEntityDef::GetVec3(const char* key, float& x, float& y, float& z) const
+bool CEntityDef::GetVec3(SDefKey key, float& x, float& y, float& z) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -167,7 +158,7 @@ bool CEntityDef::GetVec3(const char* key, float& x, float& y, float& z) const
     return true;
 }
 
-bool CEntityDef::GetFlagBit(const char* key, int bit, SEntityFlags& flags) const
+bool CEntityDef::GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 {
     bool on = false;
     if (!GetBool(key, on)) return false;
@@ -195,18 +186,25 @@ bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const ch
     return StoreValue(def, key, value, nullptr);
 }
 
-bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner)
+bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, const char* value,
+                                    CEntityDef* owner)
 {
     if (def.empty() || key.empty()) return false;
-    const handle_str<3> stored = MakeHandleStr3(value);
+    return StoreValue(def, key, MakeHandleStr3(value), owner);
+}
+
+bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value,
+                                    CEntityDef* owner)
+{
+    if (def.empty() || key.empty()) return false;
     // Most values are new: insert first (one search), and only when the pair is already
     // there (or the map is full) look it up to overwrite it.
-    if (m_values.insert({def, key}, stored) == quib::null_index)
+    if (m_values.insert({def, key}, value) == quib::null_index)
     {
         const uint32_t at = m_values.find({def, key});
         // A full value map refuses the value rather than losing it silently elsewhere.
         if (at == quib::null_index) return false;
-        m_values.value(at) = stored;
+        m_values.value(at) = value;
         return true;
     }
     if (!owner)
@@ -323,21 +321,64 @@ bool CEntityDefinitions::ReadEntityKeys(const char* tag, CEntityDef* def, const 
     return false;
 }
 
-void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* element,
-                                         const XmlbNode* const* enclosing, int enclosingCount)
+// The handles of a document's texts by address. The compiled document stores each text
+// once, so a name or value met again is found here without hashing it; the table lives
+// for one load of one document, whose texts do not move or change meanwhile.
+class CEntityDefinitions::CDocumentTexts
 {
+  public:
+    handle_str<3> Intern(const char* text)
+    {
+        const uint32_t slot =
+            uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 56);
+        if (text && m_apTexts[slot] == text) return m_aHandles[slot];
+        const handle_str<3> handle = MakeHandleStr3(text);
+        // Only a stored text is kept: one that did not fit is tried again each time.
+        if (!handle.empty())
+        {
+            m_apTexts[slot] = text;
+            m_aHandles[slot] = handle;
+        }
+        return handle;
+    }
+
+  private:
+    static constexpr int kSlots = 256;
+    const char* m_apTexts[kSlots] = {};
+    handle_str<3> m_aHandles[kSlots];
+};
+
+void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* element,
+                                         const XmlbNode* const* enclosing, int enclosingCount,
+                                         CDocumentTexts& texts)
+{
+    const handle_str<3> name = def->GetNameHandle();
     const XmlbAttribute* attributes = element->GetAttributes();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
-        StoreValue(def->GetNameHandle(), MakeHandleStr3(attributes[i].m_pszName), attributes[i].m_pszValue, def);
+    {
+        // The key is interned before the value, and the value only for a usable key.
+        const handle_str<3> key = texts.Intern(attributes[i].m_pszName);
+        if (name.empty() || key.empty()) continue;
+        StoreValue(name, key, texts.Intern(attributes[i].m_pszValue), def);
+    }
     for (int level = enclosingCount - 1; level >= 0; --level)
     {
         const XmlbNode* outer = enclosing[level];
         const XmlbAttribute* defaults = outer->GetAttributes();
         for (uint32_t i = 0; i < outer->GetAttributeCount(); ++i)
         {
-            const handle_str<3> key = MakeHandleStr3(defaults[i].m_pszName);
-            if (!GetValue(def->GetNameHandle(), key))
-                StoreValue(def->GetNameHandle(), key, defaults[i].m_pszValue, def);
+            const handle_str<3> key = texts.Intern(defaults[i].m_pszName);
+            if (name.empty() || key.empty()) continue;
+            // A default goes in only where the key is not set yet: one insert, refused
+            // when the pair is present; the value is interned only once it is taken.
+            const uint32_t at = m_values.insert({name, key}, handle_str<3>());
+            if (at != quib::null_index)
+            {
+                m_values.value(at) = texts.Intern(defaults[i].m_pszValue);
+                def->AddToKeyFilter(CEntityDef::KeyFilterBit(key.c_str(), StrLen(key.c_str())));
+            }
+            else if (m_values.full() && !GetValue(name, key))
+                StoreValue(name, key, defaults[i].m_pszValue, def); // refused as before
         }
     }
 }
@@ -349,7 +390,8 @@ constexpr int kMaxEnclosing = 32;
 } // namespace
 
 void CEntityDefinitions::LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId,
-                                  bool validate, uint8_t ignored, const XmlbNode** enclosing, int enclosingCount)
+                                  bool validate, uint8_t ignored, const XmlbNode** enclosing,
+                                  int enclosingCount, CDocumentTexts& texts)
 {
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
@@ -360,16 +402,16 @@ void CEntityDefinitions::LoadTree(const XmlbDocument& document, const XmlbNode* 
                 // the search from the root would find this same element.
                 if (CEntityDef* def = AddDef(name, poolId))
                 {
-                    ReadElementKeys(def, child, enclosing, enclosingCount);
+                    ReadElementKeys(def, child, enclosing, enclosingCount, texts);
                     if (validate) ValidateDef(def);
                 }
         if (!child->GetFirstChild()) continue;
         if (!tagged)
-            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount);
+            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount, texts);
         else if (enclosingCount < kMaxEnclosing)
         {
             enclosing[enclosingCount] = child;
-            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount + 1);
+            LoadTree(document, child, poolId, validate, ignored, enclosing, enclosingCount + 1, texts);
         }
         else
             LoadDocument(document, child, poolId, validate, ignored, nullptr);
@@ -386,7 +428,8 @@ void CEntityDefinitions::LoadDocument(const XmlbDocument& document, const XmlbNo
         // The whole document without a skin filter: one walk instead of a search from the
         // root for every definition.
         const XmlbNode* enclosing[kMaxEnclosing];
-        LoadTree(document, element, poolId, validate, ignored, enclosing, 0);
+        CDocumentTexts texts;
+        LoadTree(document, element, poolId, validate, ignored, enclosing, 0, texts);
         return;
     }
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
@@ -457,90 +500,92 @@ void CEntityDefinitions::AddCharacterDef(const char* name, const char* className
     if (!source || !source->GetString("monster_team", nullptr)) def->SetValue("team", team);
     if (source)
     {
-        static const char* const kKeys[] = {"weapon",
-                                            "grenade",
-                                            "team",
-                                            "undying",
-                                            "bossundying",
-                                            "deathspawn",
-                                            "deathtargets",
-                                            "actspawn",
-                                            "acttargets",
-                                            "actdelay",
-                                            "actinactivedelay",
-                                            "actrescheduledelay",
-                                            "actrescheduledelaymin",
-                                            "actcountremove",
-                                            "actcountdisable",
-                                            "actcountact",
-                                            "actonuse",
-                                            "actontouch",
-                                            "actondamage",
-                                            "actonrecover",
-                                            "actondeath",
-                                            "actonremove",
-                                            "actmustface",
-                                            "startenabled",
-                                            "toggleonact",
-                                            "togglestarton",
-                                            "actmatchteam",
-                                            "actleader",
-                                            "firstact",
-                                            "aggression",
-                                            "covergroup",
-                                            "guarddistance",
-                                            "aipattern",
-                                            "covergoto",
-                                            "fleedistance",
-                                            "willflee",
-                                            "noaidisable",
-                                            "skinindex",
-                                            "hinttype",
-                                            "spawnexactlocation",
-                                            "skin",
-                                            "aiforceranged",
-                                            "nopickup",
-                                            "nodistancecull",
-                                            "description",
-                                            "removeondeath",
-                                            "aitype",
-                                            "aitype_runtime",
-                                            "aitype_patrolspeed",
-                                            "leader",
-                                            "leaderpowerup",
-                                            "aialertrange",
-                                            "nomutate",
-                                            "forcemutate",
-                                            "persistent",
-                                            "removedelay",
-                                            "nofadeondeath",
-                                            "nokillz",
-                                            "nopush",
-                                            "rangedfreemove",
-                                            "rangedholdpos",
-                                            "fxlevel",
-                                            "randompickups",
-                                            "smartoutreplacementscript"};
-        // "monster_" and the key, built in place (every name here is short).
-        char monsterKey[64] = "monster_";
-        constexpr size_t kPrefix = 8;
-        char* const key = monsterKey + kPrefix;
-        for (const char* name : kKeys)
+        // The source's "monster_" keys, each stored without the prefix.
+        struct SMonsterKey
         {
-            std::memcpy(key, name, StrLen(name) + 1);
-            if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
-        }
-        static const char* const kEvents[] = {"act", "spawn", "death", "xdeath", "pain"};
-        static const char* const kSuffixes[] = {"script",      "soundloop",   "sound",
-                                                "soundradius", "soundvolume", "effect"};
-        for (const char* event : kEvents)
-            for (const char* suffix : kSuffixes)
-            {
-                const size_t eventLength = StrLen(event);
-                std::memcpy(key, event, eventLength);
-                std::memcpy(key + eventLength, suffix, StrLen(suffix) + 1);
-                if (const char* value = source->GetString(monsterKey, nullptr)) def->SetValue(key, value);
-            }
+            SDefKey m_source;
+            const char* m_key;
+        };
+#define MONSTER_KEY(key)                                                                                     \
+    {                                                                                                        \
+        "monster_" key, key                                                                                  \
+    }
+#define MONSTER_EVENT_KEYS(event)                                                                            \
+    MONSTER_KEY(event "script"), MONSTER_KEY(event "soundloop"), MONSTER_KEY(event "sound"),                 \
+        MONSTER_KEY(event "soundradius"), MONSTER_KEY(event "soundvolume"), MONSTER_KEY(event "effect")
+        static constexpr SMonsterKey kKeys[] = {MONSTER_KEY("weapon"),
+                                                MONSTER_KEY("grenade"),
+                                                MONSTER_KEY("team"),
+                                                MONSTER_KEY("undying"),
+                                                MONSTER_KEY("bossundying"),
+                                                MONSTER_KEY("deathspawn"),
+                                                MONSTER_KEY("deathtargets"),
+                                                MONSTER_KEY("actspawn"),
+                                                MONSTER_KEY("acttargets"),
+                                                MONSTER_KEY("actdelay"),
+                                                MONSTER_KEY("actinactivedelay"),
+                                                MONSTER_KEY("actrescheduledelay"),
+                                                MONSTER_KEY("actrescheduledelaymin"),
+                                                MONSTER_KEY("actcountremove"),
+                                                MONSTER_KEY("actcountdisable"),
+                                                MONSTER_KEY("actcountact"),
+                                                MONSTER_KEY("actonuse"),
+                                                MONSTER_KEY("actontouch"),
+                                                MONSTER_KEY("actondamage"),
+                                                MONSTER_KEY("actonrecover"),
+                                                MONSTER_KEY("actondeath"),
+                                                MONSTER_KEY("actonremove"),
+                                                MONSTER_KEY("actmustface"),
+                                                MONSTER_KEY("startenabled"),
+                                                MONSTER_KEY("toggleonact"),
+                                                MONSTER_KEY("togglestarton"),
+                                                MONSTER_KEY("actmatchteam"),
+                                                MONSTER_KEY("actleader"),
+                                                MONSTER_KEY("firstact"),
+                                                MONSTER_KEY("aggression"),
+                                                MONSTER_KEY("covergroup"),
+                                                MONSTER_KEY("guarddistance"),
+                                                MONSTER_KEY("aipattern"),
+                                                MONSTER_KEY("covergoto"),
+                                                MONSTER_KEY("fleedistance"),
+                                                MONSTER_KEY("willflee"),
+                                                MONSTER_KEY("noaidisable"),
+                                                MONSTER_KEY("skinindex"),
+                                                MONSTER_KEY("hinttype"),
+                                                MONSTER_KEY("spawnexactlocation"),
+                                                MONSTER_KEY("skin"),
+                                                MONSTER_KEY("aiforceranged"),
+                                                MONSTER_KEY("nopickup"),
+                                                MONSTER_KEY("nodistancecull"),
+                                                MONSTER_KEY("description"),
+                                                MONSTER_KEY("removeondeath"),
+                                                MONSTER_KEY("aitype"),
+                                                MONSTER_KEY("aitype_runtime"),
+                                                MONSTER_KEY("aitype_patrolspeed"),
+                                                MONSTER_KEY("leader"),
+                                                MONSTER_KEY("leaderpowerup"),
+                                                MONSTER_KEY("aialertrange"),
+                                                MONSTER_KEY("nomutate"),
+                                                MONSTER_KEY("forcemutate"),
+                                                MONSTER_KEY("persistent"),
+                                                MONSTER_KEY("removedelay"),
+                                                MONSTER_KEY("nofadeondeath"),
+                                                MONSTER_KEY("nokillz"),
+                                                MONSTER_KEY("nopush"),
+                                                MONSTER_KEY("rangedfreemove"),
+                                                MONSTER_KEY("rangedholdpos"),
+                                                MONSTER_KEY("fxlevel"),
+                                                MONSTER_KEY("randompickups"),
+                                                MONSTER_KEY("smartoutreplacementscript"),
+                                                MONSTER_EVENT_KEYS("act"),
+                                                MONSTER_EVENT_KEYS("spawn"),
+                                                MONSTER_EVENT_KEYS("death"),
+                                                MONSTER_EVENT_KEYS("xdeath"),
+                                                MONSTER_EVENT_KEYS("pain")};
+#undef MONSTER_EVENT_KEYS
+#undef MONSTER_KEY
+        for (const SMonsterKey& key : kKeys)
+            if (const char* value = source->GetString(key.m_source, nullptr)) def->SetValue(key.m_key, value);
     }
     if (validate) ValidateDef(def);
 }

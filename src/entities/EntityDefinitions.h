@@ -7,6 +7,7 @@
 
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
+#include "entities/DefKey.h"
 #include "entities/EntityBits.h"
 #include "quib/map.h"
 
@@ -21,22 +22,24 @@ class IEntityDef
     virtual ~IEntityDef() = default;
     virtual bool IsValid() const { return false; }
     virtual const char* GetName() const = 0;
+    // The name interned in pool 3.
+    virtual handle_str<3> GetNameHandle() const { return MakeHandleStr3(GetName()); }
     // The value when present and not empty, else the default.
-    virtual const char* GetString(const char* key, const char* def) const = 0;
-    virtual bool GetInt(const char* key, int32_t& out) const = 0;
+    virtual const char* GetString(SDefKey key, const char* def) const = 0;
+    virtual bool GetInt(SDefKey key, int32_t& out) const = 0;
     // Clamped to -32767 .. 32767.
-    virtual bool GetShort(const char* key, int16_t& out) const = 0;
-    virtual bool GetFloat(const char* key, float& out) const = 0;
+    virtual bool GetShort(SDefKey key, int16_t& out) const = 0;
+    virtual bool GetFloat(SDefKey key, float& out) const = 0;
     // True when the value is "true", ignoring case.
-    virtual bool GetBool(const char* key, bool& out) const = 0;
-    virtual bool GetBoolDefault(const char* key, bool def) const = 0;
+    virtual bool GetBool(SDefKey key, bool& out) const = 0;
+    virtual bool GetBoolDefault(SDefKey key, bool def) const = 0;
     // Three numbers; components that do not parse keep their values.
-    virtual bool GetVec3(const char* key, float& x, float& y, float& z) const = 0;
+    virtual bool GetVec3(SDefKey key, float& x, float& y, float& z) const = 0;
     // Sets the bit when the value is "true" (ignoring case), clears it otherwise.
-    virtual bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const = 0;
+    virtual bool GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const = 0;
     virtual uint32_t GetPoolId() const = 0;
     // The stored value, "" when it is empty; null when the key is absent.
-    virtual const char* GetRawValue(const char* key) const;
+    virtual const char* GetRawValue(SDefKey key) const;
 };
 
 class CEntityDef final : public IEntityDef
@@ -46,39 +49,46 @@ class CEntityDef final : public IEntityDef
 
     bool IsValid() const override { return true; }
     const char* GetName() const override { return m_name.c_str(); }
-    const char* GetString(const char* key, const char* def) const override;
-    bool GetInt(const char* key, int32_t& out) const override;
-    bool GetShort(const char* key, int16_t& out) const override;
-    bool GetFloat(const char* key, float& out) const override;
-    bool GetBool(const char* key, bool& out) const override;
-    bool GetBoolDefault(const char* key, bool def) const override;
-    bool GetVec3(const char* key, float& x, float& y, float& z) const override;
-    bool GetFlagBit(const char* key, int bit, SEntityFlags& flags) const override;
+    const char* GetString(SDefKey key, const char* def) const override;
+    bool GetInt(SDefKey key, int32_t& out) const override;
+    bool GetShort(SDefKey key, int16_t& out) const override;
+    bool GetFloat(SDefKey key, float& out) const override;
+    bool GetBool(SDefKey key, bool& out) const override;
+    bool GetBoolDefault(SDefKey key, bool def) const override;
+    bool GetVec3(SDefKey key, float& x, float& y, float& z) const override;
+    bool GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const override;
     uint32_t GetPoolId() const override { return m_uPoolId; }
-    const char* GetRawValue(const char* key) const override;
+    // Most keys an entity asks for are not in its definition: the filter answers those
+    // without a name lookup.
+    const char* GetRawValue(SDefKey key) const override
+    {
+        return key.empty() || !MayHaveKey(key.FilterBit()) ? nullptr : LookUpValue(key);
+    }
     // Stores a value under this definition's name; false when the value map is full.
     bool SetValue(const char* key, const char* value);
-    handle_str<3> GetNameHandle() const { return m_name; }
+    handle_str<3> GetNameHandle() const override { return m_name; }
 
-    // The key filter: one bit per stored key, picked by a cheap hash of the key text (its
-    // length and three of its bytes). A clear bit proves the key absent without a lookup;
-    // a set bit may be another key's.
+    // The key filter: one bit per stored key, picked by SDefKey::FilterBitOf. A clear bit
+    // proves the key absent without a lookup; a set bit may be another key's.
     static uint32_t KeyFilterBit(const char* key, uint32_t length)
     {
-        const uint32_t bytes = uint32_t(uint8_t(key[0])) | uint32_t(uint8_t(key[length / 2])) << 8 |
-                               uint32_t(uint8_t(key[length - 1])) << 16;
-        return ((bytes ^ length << 24) * 0x9E3779B1u) >> (32 - kKeyFilterShift);
+        return SDefKey::FilterBitOf(key, length);
     }
     void AddToKeyFilter(uint32_t bit) { m_auKeyFilter[bit >> 6] |= 1ull << (bit & 63); }
     // Every bit set: for a definition whose values may predate it.
     void FillKeyFilter();
 
   private:
-    static constexpr uint32_t kKeyFilterShift = 8;
-    static constexpr uint32_t kKeyFilterBits = 1u << kKeyFilterShift;
+    static constexpr uint32_t kKeyFilterBits = 1u << SDefKey::kFilterShift;
 
     // The value text when present and not empty, else null.
-    const char* Found(const char* key) const;
+    const char* Found(SDefKey key) const
+    {
+        const char* value = GetRawValue(key);
+        return value && value[0] ? value : nullptr;
+    }
+    // GetRawValue past the key filter.
+    const char* LookUpValue(SDefKey key) const;
     bool MayHaveKey(uint32_t bit) const { return (m_auKeyFilter[bit >> 6] >> (bit & 63)) & 1u; }
 
     handle_str<3> m_name;
@@ -163,14 +173,18 @@ class CEntityDefinitions final : public IEntityDefinitions
     bool SetValue(handle_str<3> def, handle_str<3> key, const char* value);
     // SetValue for a caller that holds the definition named def (null: it is looked up).
     bool StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner);
+    // The same with the value interned already.
+    bool StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value, CEntityDef* owner);
+    // Texts of one document interned once each (defined with the loader).
+    class CDocumentTexts;
     // Reads an entity element's keys, then the defaults of its enclosing entity elements
     // (innermost first), as a search from the root that met this element first would.
     void ReadElementKeys(CEntityDef* def, const XmlbNode* element, const XmlbNode* const* enclosing,
-                         int enclosingCount);
+                         int enclosingCount, CDocumentTexts& texts);
     // Loads the definitions below `element` in one walk; `enclosing` holds the entity
     // elements around it.
     void LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
-                  uint8_t ignored, const XmlbNode** enclosing, int enclosingCount);
+                  uint8_t ignored, const XmlbNode** enclosing, int enclosingCount, CDocumentTexts& texts);
 
     quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
     quib::map_vs<SEStringPair, handle_str<3>, kMaxValues> m_values;

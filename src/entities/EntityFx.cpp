@@ -40,35 +40,8 @@ EntityFxRecord* LookupOrTake(uint32_t& field)
     return Lookup(field);
 }
 
-// prefix + suffix while both stay below 256 characters, else the prefix alone.
-// The keys of one prefix: the prefix is measured and copied once, and each key is the
-// prefix with a suffix after it; a key that would not fit is the prefix alone, cut to
-// the buffer.
-class CPrefixedKey
-{
-  public:
-    explicit CPrefixedKey(const char* prefix) : m_pPrefix(prefix), m_uPrefix(std::strlen(prefix))
-    {
-        if (m_uPrefix < sizeof(m_acKey)) std::memcpy(m_acKey, prefix, m_uPrefix);
-    }
-    const char* With(const char* suffix)
-    {
-        const size_t s = std::strlen(suffix);
-        if (m_uPrefix + s < sizeof(m_acKey))
-            std::memcpy(m_acKey + m_uPrefix, suffix, s + 1);
-        else
-            strcpy_Safe(m_acKey, m_pPrefix, static_cast<int32_t>(sizeof(m_acKey)));
-        return m_acKey;
-    }
-
-  private:
-    const char* m_pPrefix;
-    size_t m_uPrefix;
-    char m_acKey[256];
-};
-
 // The value of a present key ("" when it is present and empty), null when absent.
-const char* RawValue(const IEntityDef* def, const char* key)
+const char* RawValue(const IEntityDef* def, SDefKey key)
 {
     return def ? def->GetRawValue(key) : nullptr;
 }
@@ -161,29 +134,27 @@ EntityFxRecordPool* GetEntityFxRecordPool()
     return g_pPool;
 }
 
-bool EntityFxRecord::ReadKeys(uint32_t& field, const char* prefix, const IEntityDef* def,
+bool EntityFxRecord::ReadKeys(uint32_t& field, const EntityFxKeys& keys, const IEntityDef* def,
                               uint32_t effectPoolId)
 {
     EntityFxRecordPool* pool = GetEntityFxRecordPool();
     field = pool ? pool->Take() : 0;
     EntityFxRecord* record = Lookup(field);
     if (!record) return false;
-    if (!prefix) prefix = "";
-    CPrefixedKey key(prefix);
-    if (const char* script = RawValue(def, key.With("script"))) SetScriptText(*record, script);
-    if (const char* loop = RawValue(def, key.With("soundloop")))
+    if (const char* script = RawValue(def, keys.m_script)) SetScriptText(*record, script);
+    if (const char* loop = RawValue(def, keys.m_soundLoop))
         SetSound(*record, loop, true);
     else
     {
-        if (const char* sound = RawValue(def, key.With("sound"))) SetSound(*record, sound, false);
+        if (const char* sound = RawValue(def, keys.m_sound)) SetSound(*record, sound, false);
     }
     float value = record->m_uSoundRadius;
-    if (def) def->GetFloat(key.With("soundradius"), value);
+    if (def) def->GetFloat(keys.m_soundRadius, value);
     record->m_uSoundRadius = static_cast<uint16_t>(std::clamp(value, 0.0f, 65535.0f));
     value = 1.0f;
-    if (def) def->GetFloat(key.With("soundvolume"), value);
+    if (def) def->GetFloat(keys.m_soundVolume, value);
     record->m_uSoundVolume = static_cast<uint8_t>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
-    if (const char* effect = RawValue(def, key.With("effect"))) SetEffect(*record, effect, effectPoolId);
+    if (const char* effect = RawValue(def, keys.m_effect)) SetEffect(*record, effect, effectPoolId);
     if (record->IsEmpty()) Release(field);
     return true;
 }

@@ -7,8 +7,36 @@
 
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
+#include "entities/DefKey.h"
 
 class IEntityDef;
+
+// The keys of one event's record: the event's prefix followed by "script", "soundloop",
+// "sound", "soundradius", "soundvolume" and "effect".
+struct EntityFxKeys
+{
+    SDefKey m_script;
+    SDefKey m_soundLoop;
+    SDefKey m_sound;
+    SDefKey m_soundRadius;
+    SDefKey m_soundVolume;
+    SDefKey m_effect;
+};
+#define ENTITY_FX_KEYS(prefix)                                                                               \
+    EntityFxKeys                                                                                             \
+    {                                                                                                        \
+        prefix "script", prefix "soundloop", prefix "sound", prefix "soundradius", prefix "soundvolume",     \
+            prefix "effect"                                                                                  \
+    }
+inline constexpr EntityFxKeys kActFxKeys = ENTITY_FX_KEYS("act");
+inline constexpr EntityFxKeys kSpawnFxKeys = ENTITY_FX_KEYS("spawn");
+inline constexpr EntityFxKeys kDeactFxKeys = ENTITY_FX_KEYS("deact");
+inline constexpr EntityFxKeys kFailFxKeys = ENTITY_FX_KEYS("fail");
+inline constexpr EntityFxKeys kWinFxKeys = ENTITY_FX_KEYS("win");
+inline constexpr EntityFxKeys kDeathFxKeys = ENTITY_FX_KEYS("death");
+inline constexpr EntityFxKeys kOverkillFxKeys = ENTITY_FX_KEYS("xdeath");
+inline constexpr EntityFxKeys kPainFxKeys = ENTITY_FX_KEYS("pain");
+#undef ENTITY_FX_KEYS
 
 struct EntityFxRecord
 {
@@ -28,9 +56,10 @@ struct EntityFxRecord
 
     // Operations on an owner's handle field; each does nothing (or returns its empty
     // value) for a field of 0 or a stale handle.
-    // Reads prefix + "script", "soundloop"/"sound", "soundradius", "soundvolume", "effect";
+    // Reads the keys' "script", "soundloop"/"sound", "soundradius", "soundvolume", "effect";
     // an empty result is released. False (field 0) when no record is free.
-    static bool ReadKeys(uint32_t& field, const char* prefix, const IEntityDef* def, uint32_t effectPoolId);
+    static bool ReadKeys(uint32_t& field, const EntityFxKeys& keys, const IEntityDef* def,
+                         uint32_t effectPoolId);
     // Gives the record back and clears the field; a playing sound is not stopped.
     static void Release(uint32_t& field);
     static void SetScript(uint32_t& field, const char* name);

@@ -162,10 +162,10 @@ void CPhysicalEntity::ParseKeys(IEntityDef* def)
     text("deathtargets", m_deathTargets);
     if (!GetMap().IsZoneCombatLocked())
     {
-        EntityFxRecord::ReadKeys(m_uOverkillFx, "xdeath", def, GetPoolId());
-        EntityFxRecord::ReadKeys(m_uDeathFx, "death", def, GetPoolId());
+        EntityFxRecord::ReadKeys(m_uOverkillFx, kOverkillFxKeys, def, GetPoolId());
+        EntityFxRecord::ReadKeys(m_uDeathFx, kDeathFxKeys, def, GetPoolId());
     }
-    EntityFxRecord::ReadKeys(m_uPainFx, "pain", def, GetPoolId());
+    EntityFxRecord::ReadKeys(m_uPainFx, kPainFxKeys, def, GetPoolId());
     text("requirekey", m_requiredKey);
     if (const char* sound = def->GetString("lockedsound", nullptr))
         m_iLockedSound = GetSoundSystem() ? GetSoundSystem()->GetSoundId(sound, 0, 0) : -1;

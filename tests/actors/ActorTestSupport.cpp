@@ -6,13 +6,13 @@
 #include "entities/World.h"
 #include "render/ActorMotion.h"
 
-const char* CTestDef::GetString(const char* key, const char* def) const
+const char* CTestDef::GetString(SDefKey key, const char* def) const
 {
-    auto it = m_keys.find(key);
+    auto it = m_keys.find(key.c_str());
     return it == m_keys.end() || it->second.empty() ? def : it->second.c_str();
 }
 
-bool CTestDef::GetInt(const char* key, int32_t& out) const
+bool CTestDef::GetInt(SDefKey key, int32_t& out) const
 {
     const char* v = GetString(key, nullptr);
     if (!v) return false;
@@ -20,7 +20,7 @@ bool CTestDef::GetInt(const char* key, int32_t& out) const
     return true;
 }
 
-bool CTestDef::GetShort(const char* key, int16_t& out) const
+bool CTestDef::GetShort(SDefKey key, int16_t& out) const
 {
     int32_t v = 0;
     if (!GetInt(key, v)) return false;
@@ -28,7 +28,7 @@ bool CTestDef::GetShort(const char* key, int16_t& out) const
     return true;
 }
 
-bool CTestDef::GetFloat(const char* key, float& out) const
+bool CTestDef::GetFloat(SDefKey key, float& out) const
 {
     const char* v = GetString(key, nullptr);
     if (!v) return false;
@@ -36,7 +36,7 @@ bool CTestDef::GetFloat(const char* key, float& out) const
     return true;
 }
 
-bool CTestDef::GetBool(const char* key, bool& out) const
+bool CTestDef::GetBool(SDefKey key, bool& out) const
 {
     const char* v = GetString(key, nullptr);
     if (!v) return false;
@@ -44,19 +44,19 @@ bool CTestDef::GetBool(const char* key, bool& out) const
     return true;
 }
 
-bool CTestDef::GetBoolDefault(const char* key, bool def) const
+bool CTestDef::GetBoolDefault(SDefKey key, bool def) const
 {
     bool v = def;
     GetBool(key, v);
     return v;
 }
 
-bool CTestDef::GetVec3(const char*, float&, float&, float&) const
+bool CTestDef::GetVec3(SDefKey, float&, float&, float&) const
 {
     return false;
 }
 
-bool CTestDef::GetFlagBit(const char* key, int bit, SEntityFlags& flags) const
+bool CTestDef::GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 {
     bool v = false;
     if (!GetBool(key, v)) return false;

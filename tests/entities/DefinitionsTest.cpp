@@ -127,6 +127,53 @@ TEST_F(Definitions, KeyReaderNamesAndTypedGetters)
     EXPECT_EQ(untouched, 42);
 }
 
+// A key measured when compiling carries the length, filter bit and pool hash that the same
+// text measured at the call gets, and reads the same value.
+TEST_F(Definitions, KeysMeasuredWhenCompilingReadAsKeysMeasuredAtTheCall)
+{
+    Load();
+    CEntityDef* def = m_defs->FindDef("mixed");
+    ASSERT_NE(def, nullptr);
+    static constexpr SDefKey kKeys[] = {
+        "",
+        "i",
+        "int",
+        "KeyCase",
+        "keycase",
+        "empty",
+        "pair",
+        "missing",
+        "sixteen_letters_",
+        "seventeen_letters",
+        "\xC3\xA9t\xC3\xA9",
+        "ab\0cd",
+        "a_key_name_well_past_one_hundred_and_twenty_eight_bytes_so_that_the_hash_takes_its_wide_lanes_and_"
+        "then_its_narrow_ones_for_the_rest"};
+    for (const SDefKey& constant : kKeys)
+    {
+        const std::string text = constant.c_str();
+        char buffer[256] = {};
+        text.copy(buffer, sizeof(buffer) - 1);
+        for (const SDefKey& measured : {SDefKey(text.c_str()), SDefKey(buffer)})
+        {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(measured.length(), text.size());
+            EXPECT_EQ(constant.length(), text.size());
+            EXPECT_EQ(measured.FilterBit(), constant.FilterBit());
+            EXPECT_EQ(measured.PoolHash(), constant.PoolHash());
+            EXPECT_EQ(constant.PoolHash(),
+                      HashString(text.c_str(), int32_t(text.size() + 1), StringPool3::kSlots));
+            EXPECT_EQ(def->GetRawValue(measured), def->GetRawValue(constant));
+        }
+    }
+    EXPECT_STREQ(def->GetRawValue(SDefKey("KeyCase")), "yes");
+    EXPECT_STREQ(def->GetRawValue(SDefKey("empty")), "");
+    // Null, and a key longer than the key pool holds, read as absent.
+    EXPECT_EQ(def->GetRawValue(SDefKey(static_cast<const char*>(nullptr))), nullptr);
+    const std::string overlong(StringPool3::kTextBytes + 10, 'k');
+    EXPECT_EQ(def->GetRawValue(overlong.c_str()), nullptr);
+}
+
 TEST_F(Definitions, EntitiesAreSpawnedByDefinitionName)
 {
     Load();
@@ -168,12 +215,16 @@ TEST_F(Definitions, CharacterDefinitionsCopyTheSourcesMonsterKeys)
     m_defs->SetValue("source", "monster_weapon", "club");
     m_defs->SetValue("source", "monster_team", "altenemy");
     m_defs->SetValue("source", "monster_deathsound", "boom");
+    m_defs->SetValue("source", "monster_smartoutreplacementscript", "swap()");
+    m_defs->SetValue("source", "monster_xdeathsoundvolume", "0.5");
     m_defs->AddCharacterDef("Brute", "actor", "brute_char", 12, "enemy", false, m_defs->FindDef("source"));
     EXPECT_STREQ(Value("brute", "classname"), "actor");
     EXPECT_STREQ(Value("brute", "character"), "brute_char");
     EXPECT_STREQ(Value("brute", "weapon"), "club");
     EXPECT_STREQ(Value("brute", "team"), "altenemy");
     EXPECT_STREQ(Value("brute", "deathsound"), "boom");
+    EXPECT_STREQ(Value("brute", "smartoutreplacementscript"), "swap()");
+    EXPECT_STREQ(Value("brute", "xdeathsoundvolume"), "0.5");
     EXPECT_STREQ(Value("brute", "name"), "Brute");
 }
 

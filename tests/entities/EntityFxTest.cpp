@@ -10,7 +10,7 @@ class EntityFx : public ActionFixture
     uint32_t Read(const char* def)
     {
         uint32_t field = 0;
-        EXPECT_TRUE(EntityFxRecord::ReadKeys(field, "act", GetEntityDefinitions()->FindDef(def), 21));
+        EXPECT_TRUE(EntityFxRecord::ReadKeys(field, kActFxKeys, GetEntityDefinitions()->FindDef(def), 21));
         m_fields.push_back(field);
         return field;
     }
@@ -119,7 +119,7 @@ TEST_F(EntityFx, ThePoolRefusesWhenFullAndRejectsStaleHandles)
     EXPECT_EQ(pool->GetUsedCount(), EntityFxRecordPool::kCapacity);
     EXPECT_EQ(pool->Take(), 0u);
     uint32_t field = 0;
-    EXPECT_FALSE(EntityFxRecord::ReadKeys(field, "act", nullptr, 12));
+    EXPECT_FALSE(EntityFxRecord::ReadKeys(field, kActFxKeys, nullptr, 12));
     EntityFxRecord::SetScript(field, "ring()");
     EXPECT_EQ(field, 0u);
 

@@ -179,9 +179,9 @@ void CChallengeEntity::ReadChallengeKeys(IEntityDef* def)
         r.m_iHeroAnim = int16_t(LookupAnimId(hero, anim) ? anim : -1);
     if (const char* fail = def->GetString("failanim", nullptr))
         r.m_uFailAnim = LookupAnimId(fail, anim) ? uint32_t(anim) : 0xFFFFFFFFu;
-    const bool failTaken = EntityFxRecord::ReadKeys(r.m_uFailRecord, "fail", def, GetPoolId());
+    const bool failTaken = EntityFxRecord::ReadKeys(r.m_uFailRecord, kFailFxKeys, def, GetPoolId());
     if (const char* targets = def->GetString("failtargets", nullptr)) r.m_failTargets.Assign(targets);
-    if (failTaken) EntityFxRecord::ReadKeys(r.m_uWinRecord, "win", def, GetPoolId());
+    if (failTaken) EntityFxRecord::ReadKeys(r.m_uWinRecord, kWinFxKeys, def, GetPoolId());
     if (const char* targets = def->GetString("wintargets", nullptr)) r.m_winTargets.Assign(targets);
     SButtonSequence& seq = r.m_sequence;
     if (const char* type = def->GetString("challengetype", nullptr)) seq.m_uType = ChallengeTypeFromName(type);

@@ -41,7 +41,7 @@ void CPressurePlateEntity::ReadDefinition(IEntityDef* def)
     def->GetFloat("actinactivedelay", keyDelay);
     m_fInactiveDelay = keyDelay > animLength ? keyDelay : animLength;
     EntityFxRecord::Release(m_uReleaseRecord);
-    EntityFxRecord::ReadKeys(m_uReleaseRecord, "deact", def, GetPoolId());
+    EntityFxRecord::ReadKeys(m_uReleaseRecord, kDeactFxKeys, def, GetPoolId());
     m_releaseSpawn.Assign(def->GetString("deactspawn", m_actSpawn.c_str()));
     m_releaseTargets.Assign(def->GetString("deacttargets", m_actTargets.c_str()));
 }

@@ -50,7 +50,7 @@ void CScriptTriggerEntity::ReadDefinition(IEntityDef* def)
 {
     m_uTriggerState &= static_cast<uint8_t>(~(kTriggered | kSpent));
     EntityFxRecord::Release(m_uDeactRecord);
-    EntityFxRecord::ReadKeys(m_uDeactRecord, "deact", def, GetPoolId());
+    EntityFxRecord::ReadKeys(m_uDeactRecord, kDeactFxKeys, def, GetPoolId());
     const bool noReset = def->GetBoolDefault("NoReset", false);
     m_uTriggerState = noReset ? (m_uTriggerState & ~kRearm) : (m_uTriggerState | kRearm);
     m_deactSpawn.Assign(def->GetString("deactspawn", m_actSpawn.c_str()));

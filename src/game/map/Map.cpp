@@ -169,7 +169,8 @@ const char* CMap::ReadZoneKeys(const IEntityDef* world, float* boundsMin, float*
         for (int corner = 0; corner < 2; ++corner)
         {
             float* bounds = corner == 0 ? boundsMin : boundsMax;
-            if (world->GetVec3(corner == 0 ? "extent_min" : "extent_max", v[0], v[1], v[2]) && bounds)
+            const SDefKey key = corner == 0 ? SDefKey("extent_min") : SDefKey("extent_max");
+            if (world->GetVec3(key, v[0], v[1], v[2]) && bounds)
             {
                 bounds[0] = v[0];
                 bounds[1] = v[1];
