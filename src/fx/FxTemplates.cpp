@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "core/KeyIndex.h"
+#include "core/PlainDecimal.h"
 #include "core/Memory.h"
 #include "core/Random.h"
 #include "core/Report.h"
@@ -44,6 +45,33 @@ bool Same(const SFxVectorRange& p, const SFxVectorRange& q)
     return base <= 0.001f && spread <= 0.001f;
 }
 
+// atof of the text: plain decimals directly, anything else by the library.
+float ReadFloat(const char* text)
+{
+    double value = 0.0;
+    return float(ParsePlainDecimal(text, value) ? value : std::atof(text));
+}
+
+// sscanf "%u" of the text: up to nine plain digits directly, anything else (signs, spaces,
+// longer numbers) by the library.
+uint32_t ReadUnsigned(const char* text)
+{
+    uint32_t value = 0;
+    int32_t digits = 0;
+    for (; text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    {
+        if (digits == 9)
+        {
+            value = 0;
+            std::sscanf(text, "%u", &value);
+            return value;
+        }
+        value = value * 10 + uint32_t(text[digits] - '0');
+    }
+    if (digits == 0) std::sscanf(text, "%u", &value);
+    return value;
+}
+
 // The value text cut to 127 characters and split at spaces; the count of numbers read.
 int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
 {
@@ -60,7 +88,7 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
             ++end;
         const bool last = !*end;
         *end = 0;
-        out[n++] = float(std::atof(token));
+        out[n++] = ReadFloat(token);
         if (last) break;
         token = end + 1;
     }
@@ -74,6 +102,15 @@ void MakeKey(char (&key)[64], uint32_t group, const char* path)
     FormatPoolKey(group, path, full);
     std::memcpy(key, full, sizeof(key) - 1);
     key[sizeof(key) - 1] = 0;
+}
+
+// FNV-1a over the text with A-Z as a-z: texts equal ignoring case have one hash.
+uint32_t FoldedHash(const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        hash = (hash ^ (*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p)) * 16777619u;
+    return hash;
 }
 
 SFxQuad Curve(float a, float b, float c)
@@ -309,9 +346,11 @@ template <class T, int32_t N, int32_t D> CFxValueTable<T, N, D>::CFxValueTable()
     m_iUsed = D;
 }
 
+// Default slots not yet filled hold slot 0's zero value: a record that does not match
+// slot 0 matches none of them, so the search ends at the filled ones.
 template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern(const T& record)
 {
-    for (int32_t i = 0; i < D; ++i)
+    for (int32_t i = 0; i < m_iDefaultCount; ++i)
         if (Same(m_aSlots[i], record)) return uint16_t(i);
     for (int32_t i = D; i < N; ++i)
         if (!m_abUsed[i])
@@ -400,8 +439,9 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
 
 int32_t CFxTemplateManager::FindRecord(const char* key) const
 {
+    const uint32_t hash = FoldedHash(key);
     for (int32_t i = 0; i < m_iRecords; ++i)
-        if (strcasecmp(m_aRecords[i].m_szKey, key) == 0) return i;
+        if (m_aRecords[i].m_uHash == hash && strcasecmp(m_aRecords[i].m_szKey, key) == 0) return i;
     return -1;
 }
 
@@ -493,15 +533,13 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             break;
         case kPlat:
         {
-            uint32_t plat = 0;
-            std::sscanf(value, "%u", &plat);
-            if (plat & 8u) break;
+            if (ReadUnsigned(value) & 8u) break;
             *tail = nullptr;
             FreeElement(element);
             return;
         }
         case kFloat:
-            Field<float>(*element, key->m_uOffset) = float(std::atof(value));
+            Field<float>(*element, key->m_uOffset) = ReadFloat(value);
             break;
         case kInt:
             Field<int32_t>(*element, key->m_uOffset) = std::atoi(value);
@@ -512,8 +550,7 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
         case kUnsigned:
         case kColour:
         {
-            uint32_t number = 0;
-            std::sscanf(value, "%u", &number);
+            const uint32_t number = ReadUnsigned(value);
             Field<uint32_t>(*element, key->m_uOffset) =
                 key->m_eSyntax == kColour ? number & 0xFFFFFFu : number;
             break;
@@ -615,9 +652,9 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
         const char* key = list[a].m_pszName ? list[a].m_pszName : "";
         const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
         if (strcasecmp(key, "LoopTime") == 0)
-            effect.LoopTime = float(std::atof(value));
+            effect.LoopTime = ReadFloat(value);
         else if (strcasecmp(key, "RandLoopTime") == 0)
-            effect.RandLoopTime = float(std::atof(value));
+            effect.RandLoopTime = ReadFloat(value);
         else if (strcasecmp(key, "PersistLoop") == 0)
             effect.PersistLoop = std::atoi(value) != 0;
     }
@@ -635,6 +672,7 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     }
     SRecord& record = m_aRecords[m_iRecords++];
     MakeKey(record.m_szKey, group, path);
+    record.m_uHash = FoldedHash(record.m_szKey);
     record.m_uId = id;
     effect.group = group;
     return id;

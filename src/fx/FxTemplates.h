@@ -143,6 +143,7 @@ class CFxTemplateManager
     struct SRecord
     {
         char m_szKey[64];
+        uint32_t m_uHash; // of the key, letters folded
         uint32_t m_uId;
     };
     void Prepare();

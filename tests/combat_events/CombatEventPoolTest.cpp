@@ -1,5 +1,7 @@
 // The event pool's handles and first-in first-out reuse, and the keyword table.
 #include <gtest/gtest.h>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "combat/events/CombatEventPool.h"
@@ -30,6 +32,34 @@ TEST(CombatEventPool, HandlesAndReuse)
     EXPECT_EQ(GetCombatEvent(pool, 2047), nullptr) << "index 2047 lies outside 2000 slots";
     EXPECT_EQ(GetCombatEvent(pool, 2048), nullptr) << "a stale generation";
     EXPECT_NE(GetCombatEvent(pool, 4096), nullptr);
+}
+
+// Only the slots taken so far have their entries written: a pool built on memory full of
+// stale bytes finds nothing it did not hand out, slots passed over by a reuse read free,
+// and the all-ones handle (an unset link's) names no event.
+TEST(CombatEventPool, LookupsFindOnlyTheHandlesHandedOut)
+{
+    alignas(CombatEventPool) static unsigned char s_memory[sizeof(CombatEventPool)];
+    memset(s_memory, 0xFF, sizeof(s_memory));
+    CombatEventPool* pool = new (s_memory) CombatEventPool;
+    InitEventPool(*pool);
+    for (const uint32_t handle : {0u, 2048u, 2049u, 4095u, 0xFFFFFFFFu, 0xFFFFF800u | 5u})
+        EXPECT_EQ(GetCombatEvent(*pool, handle), nullptr) << handle;
+    const uint32_t a = CreateCombatEvent(*pool, "ce_sound"), b = CreateCombatEvent(*pool, "ce_atk");
+    ASSERT_EQ(a, 2048u);
+    ASSERT_EQ(b, 2049u);
+    EXPECT_NE(GetCombatEvent(*pool, a), nullptr);
+    EXPECT_NE(GetCombatEvent(*pool, b), nullptr);
+    EXPECT_EQ(GetCombatEvent(*pool, 2050u), nullptr);
+    EXPECT_EQ(GetCombatEvent(*pool, 0xFFFFFFFFu), nullptr);
+    EXPECT_TRUE(FreeCombatEvent(*pool, a));
+    EXPECT_FALSE(FreeCombatEvent(*pool, 2050u));
+    // Emptied, the pool forgets every handle at once.
+    InitEventPool(*pool);
+    EXPECT_EQ(GetCombatEvent(*pool, b), nullptr);
+    EXPECT_FALSE(FreeCombatEvent(*pool, b));
+    EXPECT_EQ(pool->GetUsedCount(), 0);
+    pool->~CombatEventPool();
 }
 
 // An unknown keyword gives its slot back to the end of the ring, generation advanced.

@@ -2,6 +2,9 @@
 // with the permanent group found from all, element records with their keys and defaults,
 // "plat", effect references (also circular ones), refused files, the store's limit, and
 // the effect manager's plays of loaded templates only.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <new>
@@ -142,6 +145,34 @@ TEST_F(FxTemplatesTest, KeysMatchWholeInAnyCase)
     EXPECT_STREQ(e->texture, "m");
     EXPECT_EQ(e->numsegments, 12);
     EXPECT_EQ(e->deathFx, id);
+}
+
+// Single numbers read as the library reads them, over odd texts: each element of the file
+// carries one text as an unsigned and as a float field.
+TEST_F(FxTemplatesTest, SingleNumbersReadAsTheLibraryReadsThem)
+{
+    const char* texts[] = {"0", "7", "007", "123456789", "999999999", "1000000000", "4294967295",
+                           "4294967296", "99999999999999999999", "-1", "+7", " 7", "12abc", "abc", "",
+                           "0.25", "-0.5", ".5", "3.", "1e3", "1.5e-2", "0x10", "1234567.891", "-0",
+                           "0.1234567890123456789", "inf", "nan", "1.5e", "."};
+    std::string xml = "<Effect>";
+    for (const char* text : texts)
+        xml += std::string("<Sprite primitiveFlags=\"") + text + "\" Interval=\"" + text + "\"/>";
+    WriteEffect("numbers", xml + "</Effect>");
+    const SFxElement* e = First(m_store.FindOrLoad("numbers", 12));
+    for (const char* text : texts)
+    {
+        ASSERT_NE(e, nullptr) << text;
+        uint32_t expected = 0;
+        std::sscanf(text, "%u", &expected);
+        EXPECT_EQ(e->primitiveFlags, expected) << text;
+        const float number = float(std::atof(text));
+        if (std::isnan(number))
+            EXPECT_TRUE(std::isnan(e->interval)) << text;
+        else
+            EXPECT_EQ(std::memcmp(&e->interval, &number, sizeof(number)), 0) << text << ": " << e->interval;
+        e = e->next;
+    }
 }
 
 // A table built on memory that is not zero reads and takes its slots as a cleared one.

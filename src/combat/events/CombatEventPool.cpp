@@ -68,8 +68,9 @@ uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
     }
     CCombatNodeEvent* event = row->m_pConstruct(slots.Slot(index));
     event->SetTypeKeyword(keyword);
-    pool.m_auLive[index] = slots.HandleAt(index);
-    return pool.m_auLive[index];
+    const uint32_t handle = slots.HandleAt(index);
+    pool.SetLive(uint32_t(index), handle);
+    return handle;
 }
 
 bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle)

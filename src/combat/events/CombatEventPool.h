@@ -13,7 +13,9 @@ inline constexpr uint32_t kEventLinkPoolSize = 2000;
 
 // Handles are generation × 2048 + slot index; free slots are reused first in, first out.
 // Beside the slots it keeps each slot's handle while it is taken (kFreeSlot while free), so
-// that a lookup is one mask, one bound and one compare.
+// that a lookup is one mask, one bound and one compare. Only the entries up to the highest
+// slot ever taken are written: those above read as free, so that a pool's 8 KB of entries
+// are not all written (nor their pages backed) for the few events most pools hold.
 class CombatEventPool
 {
   public:
@@ -30,9 +32,9 @@ class CombatEventPool
     // The event of a live handle, or null.
     CCombatNodeEvent* Find(uint32_t handle) const
     {
-        // Indices past the capacity stay kFreeSlot, so the mask alone bounds the index.
+        // Entries at or above the mark are free, and the mark stays within the capacity.
         const uint32_t index = handle & Pool::kMask;
-        if (m_auLive[index] != handle) [[unlikely]]
+        if (index >= m_uWritten || m_auLive[index] != handle) [[unlikely]]
             return nullptr;
         const unsigned char* first = reinterpret_cast<const unsigned char*>(m_slots.Object(0));
         return std::launder(reinterpret_cast<CCombatNodeEvent*>(
@@ -45,12 +47,18 @@ class CombatEventPool
     friend bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle);
     friend class CEventTemplates;
 
-    void ForgetLive()
+    void ForgetLive() { m_uWritten = 0; }
+    // Records the handle of a slot just taken, marking the entries it passes over free.
+    void SetLive(uint32_t index, uint32_t handle)
     {
-        for (uint32_t& live : m_auLive)
-            live = kFreeSlot;
+        for (; m_uWritten <= index; ++m_uWritten)
+            m_auLive[m_uWritten] = kFreeSlot;
+        m_auLive[index] = handle;
     }
 
+    // Entries below m_uWritten are written; the rest are free whatever they hold. The mark
+    // comes first, beside the pool's own counters.
+    uint32_t m_uWritten = 0;
     Pool m_slots;
     uint32_t m_auLive[Pool::kMask + 1];
 };
