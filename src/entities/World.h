@@ -19,6 +19,8 @@ class IWorld
     virtual CEntity* FindEntityByName(const char* name) = 0;
     virtual CEntity* GetEntity(uint32_t handle) = 0;
     virtual CEntity* GetEntityByIndex(int32_t index) = 0;
+    // The lowest slot at or above from that holds an entity; kSlots (256) when none does.
+    virtual int32_t NextInUse(int32_t from) const = 0;
     virtual bool IsValid(uint32_t handle) const = 0;
     virtual uint32_t& HandleOfIndex(uint32_t& out, int32_t index) const = 0;
     virtual uint32_t IndexOf(uint32_t handle) const = 0;
@@ -64,6 +66,7 @@ class CWorld final : public IWorld
     CEntity* FindEntityByName(const char* name) override;
     CEntity* GetEntity(uint32_t handle) override;
     CEntity* GetEntityByIndex(int32_t index) override;
+    int32_t NextInUse(int32_t from) const override { return m_slots.next_in_use(from); }
     bool IsValid(uint32_t handle) const override;
     uint32_t& HandleOfIndex(uint32_t& out, int32_t index) const override;
     uint32_t IndexOf(uint32_t handle) const override { return handle & kIndexMask; }

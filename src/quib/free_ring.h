@@ -64,6 +64,18 @@ template <int N> class free_ring
     {
         return index >= 0 && index < N && ((m_inUse[index >> 5] >> (index & 31)) & 1u) != 0;
     }
+    // The lowest index at or above from that is in use; N when there is none.
+    int32_t next_in_use(int32_t from) const
+    {
+        if (from < 0) from = 0;
+        for (int32_t word = from >> 5; word < (N + 31) / 32; ++word)
+        {
+            uint32_t bits = m_inUse[word];
+            if (word == from >> 5) bits &= ~0u << (from & 31);
+            if (bits) return word * 32 + __builtin_ctz(bits);
+        }
+        return N;
+    }
     int32_t free_count() const { return m_free; }
     int32_t used_count() const { return m_used; }
     bool full() const { return m_free == 0; }

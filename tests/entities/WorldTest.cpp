@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class World : public EntityFixture
 {
@@ -57,6 +58,37 @@ TEST_F(World, HandlesGrowByAGenerationOnReuseAndStaleOnesFindNothing)
     // The 257th live entity is refused.
     EXPECT_EQ(fresh.Place(), 0u);
     EXPECT_EQ(world->GetLiveCount(), 256);
+}
+
+// The walk over slots in use meets exactly the slots that hold an entity, in ascending
+// order, through places and removals across every word of the table.
+TEST_F(World, TheInUseWalkMeetsEverySlotHoldingAnEntity)
+{
+    SFreshWorld fresh;
+    CWorld* world = fresh.m_world.get();
+    EXPECT_EQ(world->NextInUse(0), CWorld::kSlots);
+    std::vector<uint32_t> live;
+    uint32_t seed = 5;
+    for (int step = 0; step < 600; ++step)
+    {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 16) % 4 != 0 || live.empty())
+        {
+            if (const uint32_t handle = fresh.Place()) live.push_back(handle);
+        }
+        else
+        {
+            const size_t at = (seed >> 8) % live.size();
+            world->RemoveEntity(live[at]);
+            live.erase(live.begin() + long(at));
+        }
+        std::vector<int32_t> full, walked;
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (world->GetEntityByIndex(slot)) full.push_back(slot);
+        for (int32_t slot = world->NextInUse(0); slot < CWorld::kSlots; slot = world->NextInUse(slot + 1))
+            walked.push_back(slot);
+        ASSERT_EQ(walked, full) << "step " << step;
+    }
 }
 
 TEST_F(World, GenerationWrapsAroundToTheFirstHandle)

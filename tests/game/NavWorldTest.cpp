@@ -8,6 +8,8 @@
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 
+#include <vector>
+
 TEST_F(GameTest, TheGameAnswersTheNavigationLayer)
 {
     ASSERT_TRUE(Frame());
@@ -26,11 +28,17 @@ TEST_F(GameTest, TheGameAnswersTheNavigationLayer)
     EXPECT_EQ(nav.ClassifyBlocker(*crate, crate->GetOrigin()), INavWorld::kBlockerNone);
     body->SetVelocity({0.0f, 0.0f, 0.0f});
 
-    // Every actor of the zone without "nocollide", at most as many as asked.
-    int32_t expected = 0;
+    // Every actor of the zone without "nocollide", in slot order, at most as many as asked.
+    std::vector<uint32_t> expected;
     for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
         if (CEntity* entity = GetWorld()->GetEntityByIndex(slot))
-            if (AsActor(entity) && !entity->TestFlag(kFlagNoCollide)) ++expected;
-    SNavActor actors[4];
-    EXPECT_EQ(nav.GetActors(actors, 4), expected < 4 ? expected : 4);
+            if (AsActor(entity) && !entity->TestFlag(kFlagNoCollide)) expected.push_back(entity->GetHandle());
+    ASSERT_FALSE(expected.empty());
+    SNavActor actors[64];
+    const int32_t all = nav.GetActors(actors, 64);
+    ASSERT_EQ(all, int32_t(expected.size()));
+    for (int32_t i = 0; i < all; ++i)
+        EXPECT_EQ(actors[i].m_uHandle, expected[size_t(i)]) << i;
+    const int32_t few = int32_t(expected.size()) < 4 ? int32_t(expected.size()) : 4;
+    EXPECT_EQ(nav.GetActors(actors, 4), few);
 }

@@ -65,3 +65,35 @@ TEST(FreeRing, OrderMatchesAFullQueueOverManyWraps)
         }
     }
 }
+
+// The in-use walk against testing every index, from every start (and out-of-range ones),
+// on a size that is not a multiple of the 32-bit words, through takes and gives.
+TEST(FreeRing, NextInUseFindsTheLowestIndexInUseFromAnyStart)
+{
+    constexpr int kSize = 70;
+    quib::free_ring<kSize> ring;
+    EXPECT_EQ(ring.next_in_use(0), kSize);
+    std::mt19937 random(11);
+    std::vector<int32_t> taken;
+    for (int step = 0; step < 400; ++step)
+    {
+        if (random() % 3 != 0 || taken.empty())
+        {
+            if (const int32_t index = ring.take(); index >= 0) taken.push_back(index);
+        }
+        else
+        {
+            const size_t at = random() % taken.size();
+            ring.give(taken[at]);
+            taken.erase(taken.begin() + long(at));
+        }
+        for (int32_t from = -3; from <= kSize + 3; ++from)
+        {
+            int32_t expected = from < 0 ? 0 : from;
+            while (expected < kSize && !ring.in_use(expected))
+                ++expected;
+            if (expected > kSize) expected = kSize;
+            ASSERT_EQ(ring.next_in_use(from), expected) << "step " << step << " from " << from;
+        }
+    }
+}

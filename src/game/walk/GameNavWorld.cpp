@@ -120,7 +120,9 @@ int32_t CGameNavWorld::GetActors(SNavActor* out, int32_t capacity)
     const int32_t actorBit = actorKind ? actorKind->GetIsABit() : -1;
     if (actorBit < 0) return 0;
     int32_t count = 0;
-    for (int32_t slot = 0; slot < CWorld::kSlots && count < capacity; ++slot)
+    // Only the slots in use, in ascending order as a walk over every slot meets them.
+    for (int32_t slot = world->NextInUse(0); slot < CWorld::kSlots && count < capacity;
+         slot = world->NextInUse(slot + 1))
     {
         CEntity* entity = world->GetEntityByIndex(slot);
         if (!entity || entity->TestFlag(kFlagNoCollide) || !entity->GetFactory()->GetIsAMask().Test(actorBit))
