@@ -227,6 +227,10 @@ class igTimer : public igObject
     int64_t getElapsedTime() const;      // nanoseconds
     double getElapsedTimeDouble() const; // seconds
     void setElapsedTime(int64_t nanoseconds);
+    // True only when less than the nanoseconds have certainly passed since the last start
+    // or set, told from the system's coarse clock (a fraction of the precise read's cost);
+    // false means "not known": read getElapsedTime. Always false while a time source is set.
+    bool isCertainlyBelow(int64_t nanoseconds) const;
 
     // Replaces the system clock for every timer (tests, repeatable runs); null restores it.
     using TimeSource = int64_t (*)();
@@ -241,6 +245,8 @@ class igTimer : public igObject
 
   private:
     int64_t m_start = 0;
+    // The coarse clock, read just before the precise one at the last start or set.
+    int64_t m_coarseStart = 0;
 };
 
 // Milliseconds since the engine started.

@@ -26,7 +26,9 @@ class igSceneFile
     static constexpr uint32_t kMaxFileSize = 64u << 20;
     static constexpr uint32_t kHeaderSize = 16;
 
-    igSceneFile() = default;
+    // Provided, so that a value-initialized scene file ("new igSceneFile()") does not
+    // clear its 16 KB of entries either: only the initialized members below are set.
+    igSceneFile() {}
     ~igSceneFile() { clear(); }
     igSceneFile(const igSceneFile&) = delete;
     igSceneFile& operator=(const igSceneFile&) = delete;

@@ -105,6 +105,8 @@ int32_t CClient::GetWaitNoticeCountdown()
 void CClient::RenderFrame(int)
 {
     if (!Gap::Core::igThreadManager::isKnownThread() || !m_frameTimer) return;
+    // Loaders call this thousands of times per load: the coarse clock answers most calls.
+    if (m_frameTimer->isCertainlyBelow(kKeepAliveCertainlyBelowNs)) return;
     if (float(m_frameTimer->getElapsedTimeDouble()) < kKeepAliveInterval) return;
     ++m_uKeepAlive;
     GetDisplay().PumpAndPresent();

@@ -10,6 +10,8 @@ class CClient final : public IClient
 {
   public:
     static constexpr float kKeepAliveInterval = 0.016666668f;
+    // Below the interval by more than any rounding of the single-precision compare.
+    static constexpr int64_t kKeepAliveCertainlyBelowNs = 16'666'000;
     static constexpr float kStartupScreenSeconds = 5.0f;
     static constexpr float kMaxFrameDelay = 0.05f;
     static constexpr float kOnlineMinFrameTime = 0.03327787f;

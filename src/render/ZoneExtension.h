@@ -100,11 +100,13 @@ class CZoneExtension final : public IZoneExtension
     Gap::Core::igSceneFile* m_pScene;
     bool m_bLoaded = false;
     char m_szName[256] = {};
-    SZoneLight m_aLights[kMaxLights] = {};
     bool m_abLightUsed[kMaxLights] = {};
-    SZoneLight m_aNoShadow[kMaxLights] = {};
     bool m_abNoShadowUsed[kMaxLights] = {};
     float m_afAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    // A light is written when its slot is taken and read only while its used flag is set,
+    // so the tables (16 KB) are not cleared when the extension is built.
+    SZoneLight m_aLights[kMaxLights];
+    SZoneLight m_aNoShadow[kMaxLights];
 };
 
 // The zone extension of the main playfield.

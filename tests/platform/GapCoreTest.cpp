@@ -173,6 +173,44 @@ TEST(GapTimer, ElapsedFollowsTheTimeSourceAndCanBeSet)
     igTimer::setTimeSource(nullptr);
 }
 
+// The coarse pre-check may only say "below" when the precise clock agrees, whenever it is
+// asked: right after a start or a set, and across kernel ticks.
+TEST(GapTimer, CoarseCheckNeverClaimsBelowWhenThePreciseElapsedIsNot)
+{
+    Gap::igSmartPointer<igTimer> timer(igTimer::instantiateFromPool(nullptr));
+    const int64_t limits[] = {0, 1, 100'000, 1'000'000, 4'000'000, 6'000'000};
+    int64_t certain = 0;
+    for (int64_t limit : limits)
+        for (int round = 0; round < 3; ++round)
+        {
+            if (round == 2)
+                timer->setElapsedTime(limit / 2);
+            else
+                timer->start();
+            // Asked before and after the precise read, until well past the limit.
+            for (;;)
+            {
+                const bool before = timer->isCertainlyBelow(limit);
+                const int64_t elapsed = timer->getElapsedTime();
+                const bool after = timer->isCertainlyBelow(limit);
+                if (before || after) ++certain;
+                if (elapsed >= limit) EXPECT_FALSE(after) << "limit " << limit << " elapsed " << elapsed;
+                if (elapsed > limit + 10'000'000) break;
+            }
+        }
+    // A long limit is certain at once (when the system has a coarse clock at all).
+    timer->start();
+    if (certain > 0) EXPECT_TRUE(timer->isCertainlyBelow(1'000'000'000));
+    EXPECT_FALSE(timer->isCertainlyBelow(0));
+
+    // A time source decides alone: the pre-check never answers.
+    igTimer::setTimeSource(FakeNow);
+    g_fakeNow = 0;
+    timer->start();
+    EXPECT_FALSE(timer->isCertainlyBelow(1'000'000'000));
+    igTimer::setTimeSource(nullptr);
+}
+
 TEST(GapRegistry, ReadsSectionsKeysAndTypedValues)
 {
     const char text[] = "; comment\n"

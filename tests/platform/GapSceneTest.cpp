@@ -278,6 +278,30 @@ TEST(GapScene, FieldNamesAreMatchedExactly)
     }
 }
 
+// The rotation skips the library for zero angles: every element must be the bits the
+// library's sines and cosines give, over zeros of both signs mixed with other angles.
+TEST(GapMath, EulerRotationMatchesTheLibraryBitForBit)
+{
+    const float values[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 0.5f, -2.75f, 3.14159265f, 100.0f, 1e20f,
+                            INFINITY, NAN};
+    for (float roll : values)
+        for (float pitch : values)
+            for (float yaw : values)
+            {
+                const float cr = std::cos(roll), sr = std::sin(roll);
+                const float cp = std::cos(pitch), sp = std::sin(pitch);
+                const float cy = std::cos(yaw), sy = std::sin(yaw);
+                float expected[4][4] = {{cp * cy, cp * sy, -sp, 0.0f},
+                                        {sr * sp * cy - cr * sy, sr * sp * sy + cr * cy, sr * cp, 0.0f},
+                                        {cr * sp * cy + sr * sy, cr * sp * sy - sr * cy, cr * cp, 0.0f},
+                                        {0.0f, 0.0f, 0.0f, 1.0f}};
+                igMatrix44f m;
+                m.makeEulerRotation(roll, pitch, yaw);
+                EXPECT_EQ(std::memcmp(m.m, expected, sizeof(expected)), 0)
+                    << roll << " " << pitch << " " << yaw;
+            }
+}
+
 TEST(GapMath, EulerRowsAndInverse)
 {
     const SVec3 angleSets[] = {{0, 0, 0}, {0.3f, -0.7f, 2.1f}, {-1.2f, 0.4f, -2.9f}};

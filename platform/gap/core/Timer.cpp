@@ -16,7 +16,24 @@ int64_t SystemNow()
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The coarse clock holds the time of the last kernel tick: never ahead of the precise
+// clock, and behind it by less than its resolution while ticks run. 0 when it is missing.
+int64_t CoarseNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t CoarseResolution()
+{
+    timespec ts;
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &ts) != 0 || ts.tv_sec != 0) return 0;
+    return ts.tv_nsec;
+}
+
 igTimer::TimeSource g_source = nullptr;
+const int64_t g_coarseResolution = CoarseResolution();
 igTimer::SleepFunction g_sleep = nullptr;
 const int64_t g_engineStart = SystemNow();
 } // namespace
@@ -37,10 +54,26 @@ void igTimer::sleep(int64_t nanoseconds)
 
 igTimer* igTimer::instantiateFromPool(igMemoryPool* pool) { return Core::instantiateFromPool<igTimer>(pool); }
 
-void igTimer::start() { m_start = now(); }
+// The coarse read comes first, so that m_coarseStart <= m_start.
+void igTimer::start()
+{
+    m_coarseStart = CoarseNow();
+    m_start = now();
+}
 int64_t igTimer::getElapsedTime() const { return now() - m_start; }
 double igTimer::getElapsedTimeDouble() const { return double(getElapsedTime()) * 1e-9; }
-void igTimer::setElapsedTime(int64_t nanoseconds) { m_start = now() - nanoseconds; }
+void igTimer::setElapsedTime(int64_t nanoseconds)
+{
+    m_coarseStart = CoarseNow() - nanoseconds;
+    m_start = now() - nanoseconds;
+}
+
+// precise now - m_start <= precise now - m_coarseStart < coarse now + resolution - m_coarseStart.
+bool igTimer::isCertainlyBelow(int64_t nanoseconds) const
+{
+    if (g_source || g_coarseResolution <= 0) return false;
+    return CoarseNow() - m_coarseStart + g_coarseResolution < nanoseconds;
+}
 
 uint32_t igGetTickCount() { return uint32_t((SystemNow() - g_engineStart) / 1000000); }
 } // namespace Gap::Core

@@ -28,9 +28,11 @@ void igMatrix44f::setTranslation(const igVec3f& t)
 
 void igMatrix44f::makeEulerRotation(float roll, float pitch, float yaw)
 {
-    const float cr = std::cos(roll), sr = std::sin(roll);
-    const float cp = std::cos(pitch), sp = std::sin(pitch);
-    const float cy = std::cos(yaw), sy = std::sin(yaw);
+    // Most entities turn about one axis: a zero angle (either sign) has cosine 1 and a sine
+    // of itself, exactly what the library gives, without the call.
+    const float cr = roll == 0.0f ? 1.0f : std::cos(roll), sr = roll == 0.0f ? roll : std::sin(roll);
+    const float cp = pitch == 0.0f ? 1.0f : std::cos(pitch), sp = pitch == 0.0f ? pitch : std::sin(pitch);
+    const float cy = yaw == 0.0f ? 1.0f : std::cos(yaw), sy = yaw == 0.0f ? yaw : std::sin(yaw);
     makeIdentity();
     // Each row is the image of an axis: rotated about x by roll, y by pitch, z by yaw.
     m[0][0] = cp * cy;
