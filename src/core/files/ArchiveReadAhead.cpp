@@ -130,8 +130,8 @@ bool CReadAhead::StartLocked()
     }
     m_uScratchSize = largest;
     m_bStop = false;
-    Gap::Core::igThread* thread = Gap::Core::igThread::instantiateFromPool(nullptr);
-    if (!thread) return false;
+    // Made with new rather than in an engine pool: it may be stopped at the process's end.
+    Gap::Core::igThread* thread = new Gap::Core::igThread();
     thread->addRef();
     if (!thread->setStackSize(kStackSize) || !thread->start(&CReadAhead::WorkerProc, this, 0))
     {
