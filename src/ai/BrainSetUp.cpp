@@ -386,8 +386,11 @@ void CActorAIDecision::RefreshPowerInfo()
     // without a current node all four are empty.
     SAIPowerNode nodes[4] = {};
     if (mActor && mActor->GetCurrentNode())
+    {
+        const SCharacterRecord* record = GetRecord();
         for (int32_t slot = 0; slot < 4; ++slot)
-            nodes[slot] = DescribePowerNode(mActor->GetChainedNode(kPowerChainAction + slot), GetRecord());
+            nodes[slot] = DescribePowerNode(mActor->GetChainedNode(kPowerChainAction + slot), record);
+    }
     ApplyPowerSummary(nodes);
 }
 
