@@ -243,8 +243,9 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
                 mAttackRange = mAIClass == 10 ? 300.0f : 100.0f;
             }
         }
+        // The power summary stands as ChooseAttackHandler left it: choosing the idle
+        // handler changes none of what it is made from.
         mIdleHandler->SetBrain(this);
-        RefreshPowerInfo();
     }
 
     // A weak enemy stays hidden until a player's hero sees it (the reveal check), unless it
