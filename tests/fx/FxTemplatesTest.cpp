@@ -2,6 +2,7 @@
 // with the permanent group found from all, element records with their keys and defaults,
 // "plat", effect references (also circular ones), refused files, the store's limit, and
 // the effect manager's plays of loaded templates only.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -181,11 +182,44 @@ TEST_F(FxTemplatesTest, KeysMatchWholeInAnyCase)
     EXPECT_FLOAT_EQ(e->count.base, 2.0f);
     EXPECT_FLOAT_EQ(e->count.spread, 3.0f);
     EXPECT_FLOAT_EQ(e->interval, 0.0f) << "neither a longer nor a shorter name is Interval";
-    EXPECT_STREQ(e->shadertexture[3], "t3");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 3), "t3");
     EXPECT_EQ(e->shaderFlags, 9u);
     EXPECT_STREQ(e->texture, "m");
     EXPECT_EQ(e->numsegments, 12);
     EXPECT_EQ(e->deathFx, id);
+}
+
+// An element's shader and shader textures read back as set, empty when unset or out of
+// range, and a freed element's slot taken again holds none of them.
+TEST_F(FxTemplatesTest, ShaderTextsBelongToTheirElementOnly)
+{
+    WriteEffect("shaded", R"(<Effect><Sprite shadertexture0="a0" shadertexture1="a1" shadertexture2="a2"
+        shadertexture3="a3" shadertexture4="a4" shadertexture5="a5" shader="sa"/><Spark shader="sb"
+        shadertexture2=""/><Line life="1 1"/></Effect>)");
+    const SFxElement* e = First(m_store.FindOrLoad("shaded", 12));
+    ASSERT_NE(e, nullptr);
+    const SFxElement copy = *e;
+    EXPECT_STREQ(m_store.GetShader(copy), "") << "a record outside the store has no texts";
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::string(m_store.GetShaderTexture(*e, i)), "a" + std::to_string(i));
+    EXPECT_STREQ(m_store.GetShader(*e), "sa");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, -1), "");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 6), "");
+    ASSERT_NE(e = e->next, nullptr);
+    EXPECT_STREQ(m_store.GetShader(*e), "sb");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 0), "");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 2), "");
+    ASSERT_NE(e = e->next, nullptr);
+    EXPECT_STREQ(m_store.GetShader(*e), "");
+
+    m_store.Clear();
+    WriteEffect("plain", R"(<Effect><Sprite life="1 1"/><Spark life="1 1"/></Effect>)");
+    for (e = First(m_store.FindOrLoad("plain", 12)); e; e = e->next)
+    {
+        EXPECT_STREQ(m_store.GetShader(*e), "");
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_STREQ(m_store.GetShaderTexture(*e, i), "") << i;
+    }
 }
 
 // Single numbers read as the library reads them, over odd texts: each element of the file
@@ -249,6 +283,51 @@ TEST(FxValueTable, BuiltOnUnclearedMemoryActsAsCleared)
     EXPECT_EQ(v.Intern({0, 0, 0, 0, 0, 0}), 0);
     EXPECT_EQ(v.Intern({1, 0, 0, 0, 0, 0}), CFxVectorTable::kDefaults);
     v.~CFxVectorTable();
+}
+
+// Slots of their own are the lowest free ones past the defaults, through random takes and
+// releases to a full table, against a plain list of flags; a released slot reads slot 0.
+TEST(FxValueTable, OwnSlotsAreTheLowestFreeThroughTakesAndReleases)
+{
+    alignas(CFxVectorTable) static unsigned char storage[sizeof(CFxVectorTable)];
+    std::memset(storage, 0x5A, sizeof(storage));
+    CFxVectorTable& table = *new (storage) CFxVectorTable();
+    EXPECT_TRUE(table.AddDefault({0, 0, 1, 0, 0, 1}));
+    constexpr int32_t kN = CFxVectorTable::kCapacity, kD = CFxVectorTable::kDefaults;
+    std::vector<bool> used(kN, false);
+    uint32_t seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int32_t step = 0; step < 6000; ++step)
+    {
+        const bool take = step < 3000 ? next() % 10 != 0 : next() % 2 == 0; // full, then churning
+        if (take)
+        {
+            int32_t expected = kD;
+            while (expected < kN && used[expected])
+                ++expected;
+            const float x = float(step + 10);
+            const uint16_t got = table.Intern({x, 0, 0, 0, 0, 0});
+            ASSERT_EQ(got, expected < kN ? expected : 0) << step;
+            if (expected < kN)
+            {
+                used[expected] = true;
+                ASSERT_EQ(table.Get(got).x, x) << step;
+            }
+        }
+        else
+        {
+            const uint16_t index = uint16_t(kD + next() % (kN - kD + 4)); // also past the end
+            table.Release(index);
+            if (index < kN) used[index] = false;
+            ASSERT_EQ(table.Get(index).x, 0.0f) << step;
+        }
+        ASSERT_EQ(table.CountUsed(), kD + int32_t(std::count(used.begin(), used.end(), true))) << step;
+    }
+    EXPECT_EQ(table.Get(1).z, 1.0f) << "the filled default";
+    EXPECT_EQ(table.Get(2).z, 0.0f) << "a default slot not filled reads slot 0";
+    table.Release(1);
+    EXPECT_EQ(table.Get(1).z, 1.0f) << "default slots stay";
+    table.~CFxVectorTable();
 }
 
 TEST_F(FxTemplatesTest, ValuesOfTheDefaultsFilesShareTheirSlots)
