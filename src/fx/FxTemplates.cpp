@@ -306,13 +306,34 @@ void SetDefaults(SFxElement& element, uint32_t type)
     element.shakescale = 1.0f;
     element.shakespeed = 1.0f;
     strcpy_Safe(element.texture, "textures/default.png", int32_t(sizeof(element.texture)));
-    // The zero curve and vector are slot 0 of their tables.
-    SetCurve(element, offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f));
-    SetCurve(element, offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f));
-    SetCurve(element, offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f));
-    SetCurve(element, offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f));
-    SetCurve(element, offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f));
-    SetCurve(element, offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f));
+    // The zero curve and vector are slot 0 of their tables. A default curve that a default
+    // slot holds is that slot for every element, since default slots are only ever added
+    // to: it is searched for once. Any other takes a slot of its own each time.
+    struct SDefaultCurve
+    {
+        size_t m_uOffset;
+        SFxQuad m_curve;
+    };
+    static constexpr SDefaultCurve kCurves[] = {
+        {offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f)},
+        {offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f)},
+        {offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f)},
+        {offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f)},
+        {offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f)},
+        {offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f)},
+    };
+    static uint16_t s_auDefaultSlots[sizeof(kCurves) / sizeof(kCurves[0])] = {}; // 0 until found
+    for (size_t i = 0; i < sizeof(kCurves) / sizeof(kCurves[0]); ++i)
+    {
+        uint16_t& index = Field<uint16_t>(element, kCurves[i].m_uOffset);
+        if (s_auDefaultSlots[i])
+        {
+            index = s_auDefaultSlots[i];
+            continue;
+        }
+        SetCurve(element, kCurves[i].m_uOffset, kCurves[i].m_curve);
+        if (index > 0 && index < CFxQuadTable::kDefaults) s_auDefaultSlots[i] = index;
+    }
 }
 
 // Reads a defaults file's children, the first attribute of each as a number list.
@@ -354,9 +375,8 @@ template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Zero()
 // first, so the search ends at the filled ones. A slot of its own is the lowest one free.
 template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern(const T& record)
 {
-    if (Same(Zero(), record)) return 0;
-    for (int32_t i = 1; i <= m_iDefaultsFilled; ++i)
-        if (Same(m_aSlots[i], record)) return uint16_t(i);
+    for (int32_t i = 0; i <= m_iDefaultsFilled; ++i)
+        if (Same(i == 0 ? Zero() : m_aSlots[i], record)) return uint16_t(i);
     const int32_t taken = D + m_iOwnTaken;
     int32_t slot = D;
     while (slot < taken && m_abUsed[slot])

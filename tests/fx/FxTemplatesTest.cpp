@@ -30,7 +30,7 @@ class CEffectFolder : public CDataFolderEnvironment
     void SetUp() override
     {
         CDataFolderEnvironment::SetUp();
-        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/></quads>)");
+        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/><q v="0 0 1 0 0 1"/></quads>)");
         WriteEffect("defaultVectors", R"(<vectors><v v="0 0 1 0 0 2"/></vectors>)");
     }
 };
@@ -219,6 +219,38 @@ TEST_F(FxTemplatesTest, ShaderTextsBelongToTheirElementOnly)
         EXPECT_STREQ(m_store.GetShader(*e), "");
         for (int32_t i = 0; i < 6; ++i)
             EXPECT_STREQ(m_store.GetShaderTexture(*e, i), "") << i;
+    }
+}
+
+// An element's default curve that a default slot holds (here "0 0 1", slot 2) is that
+// slot in every element, also in files loaded later; the others take slots of their own,
+// one per element, and a curve the file sets replaces the default.
+TEST_F(FxTemplatesTest, DefaultCurvesHeldByDefaultSlotsAreThoseSlots)
+{
+    WriteEffect("curves", R"(<Effect><Sprite life="1 1"/><Spark alpha="0 0 7 0 0 7"/><Line/></Effect>)");
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        const int32_t before = GetFxQuadTable().CountUsed();
+        const SFxElement* e = First(m_store.FindOrLoad("curves", 12));
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->next, nullptr);
+        ASSERT_EQ(e->next->next, nullptr) << "an element without keys is left out";
+        for (const SFxElement* x = e; x; x = x->next)
+        {
+            EXPECT_EQ(x->length, 2);
+            EXPECT_EQ(x->uvscale, 2);
+            EXPECT_GE(x->size, CFxQuadTable::kDefaults);
+            EXPECT_GE(x->endarc, CFxQuadTable::kDefaults);
+            EXPECT_EQ(GetFxQuadTable().Get(x->size).b, -1.0f);
+            EXPECT_EQ(GetFxQuadTable().Get(x->endarc).c, 6.2831855f);
+        }
+        EXPECT_EQ(e->alpha, 2);
+        EXPECT_GE(e->next->alpha, CFxQuadTable::kDefaults);
+        EXPECT_EQ(GetFxQuadTable().Get(e->next->alpha).c, 7.0f);
+        EXPECT_NE(e->size, e->next->size);
+        EXPECT_EQ(GetFxQuadTable().CountUsed(), before + 7) << "size, size2 and endarc twice, one alpha";
+        m_store.Clear();
+        EXPECT_EQ(GetFxQuadTable().CountUsed(), before);
     }
 }
 
