@@ -87,7 +87,8 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
             ++end;
         const bool last = !*end;
         *end = 0;
-        out[n++] = ReadFloat(token);
+        // Most numbers of a list are one digit.
+        out[n++] = token[0] >= '0' && token[0] <= '9' && !token[1] ? float(token[0] - '0') : ReadFloat(token);
         if (last) break;
         token = end + 1;
     }

@@ -282,6 +282,55 @@ TEST_F(FxTemplatesTest, SingleNumbersReadAsTheLibraryReadsThem)
     }
 }
 
+// Number lists read as a copy cut to 127 characters, split at spaces and read by atof
+// reads them: each element carries one list as a range and as a curve.
+TEST_F(FxTemplatesTest, NumberListsReadAsTheCutCopyReadsThem)
+{
+    const auto oracle = [](const std::string& text, float* out)
+    {
+        char copy[128];
+        std::snprintf(copy, sizeof(copy), "%s", text.c_str());
+        int32_t n = 0;
+        for (char* token = std::strtok(copy, " "); token && n < 8; token = std::strtok(nullptr, " "))
+            out[n++] = float(std::atof(token));
+        return n;
+    };
+    std::string crossing; // the cut at 127 characters splits "2.25" to "2.2"
+    while (crossing.size() < 122)
+        crossing += "1.5 ";
+    crossing += "2.25 9 4";
+    const std::string tail = std::string(120, ' ') + "3 4 5 6 7"; // the cut leaves "3 4 5 6"
+    const std::string texts[] = {"1 2 3 4 5 6 7 8", "  9   8  7 6 5 4  ", "0 0 1 0 0 2", "-0 +1 -2 3. .4 5 6 7",
+                                 "1e2 2.5e-1 0x10 inf 1.5abc .5 -. +", "10 11 12 13 14 15 16 17",
+                                 "1.234567890123456789 2 3 4 5 6 7 8", "1 2 3 4 5 6 7 8 9 10", "", "   ", "7",
+                                 "-1.5 1e", crossing, tail, "nan 1 2 3 4 5 6 7", "1a 2 3 4 5 6"};
+    std::string xml = "<Effect>";
+    for (const std::string& text : texts)
+        xml += "<Sprite count=\"" + text + "\" size=\"" + text + "\"/>";
+    WriteEffect("number_lists", xml + "</Effect>");
+    const auto same = [](float a, float b)
+    { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(a)) == 0; };
+    const SFxElement* e = First(m_store.FindOrLoad("number_lists", 12));
+    for (const std::string& text : texts)
+    {
+        ASSERT_NE(e, nullptr) << text;
+        float v[8] = {};
+        const int32_t n = oracle(text, v);
+        const SFxRange count = n >= 2 ? SFxRange{v[0], v[1] - v[0]} : SFxRange{1.0f, 0.0f};
+        EXPECT_TRUE(same(e->count.base, count.base) && same(e->count.spread, count.spread))
+            << "[" << text << "] " << e->count.base << " " << e->count.spread;
+        const SFxQuad want = n >= 6 ? SFxQuad{v[0], v[1], v[2], n >= 8 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f,
+                                              v[3] - v[0], v[4] - v[1], v[5] - v[2]}
+                                    : SFxQuad{0.0f, -1.0f, 2.0f, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
+        const SFxQuad& got = GetFxQuadTable().Get(e->size);
+        const float* g = &got.a;
+        const float* w = &want.a;
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_TRUE(same(g[i], w[i])) << "[" << text << "] field " << i << ": " << g[i];
+        e = e->next;
+    }
+}
+
 // A table built on memory that is not zero reads and takes its slots as a cleared one.
 TEST(FxValueTable, BuiltOnUnclearedMemoryActsAsCleared)
 {
