@@ -2,6 +2,7 @@
 // sleeps while nothing is queued, and the hand-over to the archives' entry reads.
 #include "core/files/ArchiveReadAhead.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -209,8 +210,14 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
         return EReadAheadTake::kNone;
     }
     const bool waited = slot.m_state == ESlot::kReading;
-    // Only the worker changes a slot that is being read, and it keeps the slot in place.
-    m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+    if (waited)
+    {
+        // Only the worker changes a slot that is being read, and it keeps the slot in place.
+        const auto start = std::chrono::steady_clock::now();
+        m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+        m_counts.m_uWaitNanoseconds += uint64_t(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    }
     if (slot.m_state != ESlot::kReady)
     {
         FreeLocked(at); // a failed read: the caller reads the entry again and reports as usual

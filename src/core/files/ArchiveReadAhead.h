@@ -40,6 +40,7 @@ struct SReadAheadCounts
     uint32_t m_uRead = 0;      // read by the worker (well or not)
     uint32_t m_uServed = 0;    // handed to a read of the entry
     uint32_t m_uWaited = 0;    // of those, served after waiting for the worker
+    uint64_t m_uWaitNanoseconds = 0; // the time those reads waited, in all
     uint32_t m_uTakenBack = 0; // asked for before the worker reached them
     uint32_t m_uFailed = 0;    // read by the worker and failed (read again as usual)
     uint32_t m_uDropped = 0;   // never asked for by the end of their batch
