@@ -99,12 +99,12 @@ class CZoneExtension final : public IZoneExtension
   private:
     Gap::Core::igSceneFile* m_pScene;
     bool m_bLoaded = false;
-    char m_szName[256] = {};
     bool m_abLightUsed[kMaxLights] = {};
     bool m_abNoShadowUsed[kMaxLights] = {};
     float m_afAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    // A light is written when its slot is taken and read only while its used flag is set,
-    // so the tables (16 KB) are not cleared when the extension is built.
+    char m_szName[256] = {};
+    // A light is written when it is added and read only while its flag is set, so the
+    // tables are left as they lie until then (the flags and the rest share a page).
     SZoneLight m_aLights[kMaxLights];
     SZoneLight m_aNoShadow[kMaxLights];
 };
