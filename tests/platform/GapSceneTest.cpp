@@ -278,7 +278,7 @@ TEST(GapScene, FieldNamesAreMatchedExactly)
     }
 }
 
-// The rotation skips the library for zero angles: every element must be the bits the
+// The rotation skips the library for zero angles: every element must be what the
 // library's sines and cosines give, over zeros of both signs mixed with other angles.
 TEST(GapMath, EulerRotationMatchesTheLibraryBitForBit)
 {
@@ -297,8 +297,17 @@ TEST(GapMath, EulerRotationMatchesTheLibraryBitForBit)
                                         {0.0f, 0.0f, 0.0f, 1.0f}};
                 igMatrix44f m;
                 m.makeEulerRotation(roll, pitch, yaw);
-                EXPECT_EQ(std::memcmp(m.m, expected, sizeof(expected)), 0)
-                    << roll << " " << pitch << " " << yaw;
+                // The same bits (the sign of a zero counts); any NaN matches any NaN, since
+                // the compiler may order a product's operands, which picks the NaN's sign.
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                    {
+                        const float got = m.m[r][c], want = expected[r][c];
+                        if (std::isnan(got) && std::isnan(want)) continue;
+                        EXPECT_EQ(std::memcmp(&got, &want, sizeof(float)), 0)
+                            << roll << " " << pitch << " " << yaw << " [" << r << "][" << c << "] " << got
+                            << " vs " << want;
+                    }
             }
 }
 
