@@ -448,7 +448,8 @@ uint32_t CFxTemplateManager::HandleOf(int32_t slot) const
 int32_t CFxTemplateManager::SlotOf(uint32_t id) const
 {
     const uint32_t slot = id & kSlotMask;
-    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || HandleOf(int32_t(slot)) != id) return -1;
+    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || HandleOf(int32_t(slot)) != id)
+        return -1;
     return int32_t(slot);
 }
 
@@ -636,15 +637,15 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             if (!*value) break;
             if (SFxShaderTexts* texts = ShaderTextsOf(*element))
             {
-                strcpy_Safe(key->m_uOffset < 6 ? texts->shadertexture[key->m_uOffset] : texts->shader, value, 64);
+                strcpy_Safe(key->m_uOffset < 6 ? texts->shadertexture[key->m_uOffset] : texts->shader, value,
+                            64);
                 element->shaderTexts = true;
             }
             break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
             Field<uint32_t>(*element, key->m_uOffset) =
-                EqualsNoCase(value, ownName) ? ownId
-                                                : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
+                EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
         case kBlend:
         {
