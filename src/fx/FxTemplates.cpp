@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "core/KeyIndex.h"
 #include "core/PlainDecimal.h"
@@ -95,22 +94,28 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
     return n;
 }
 
-// The record key "group:path", cut to 63 characters.
-void MakeKey(char (&key)[64], uint32_t group, const char* path)
+// The record key "group:path" as "%i:%s" prints it, cut to 63 characters; its length.
+int32_t MakeKey(char (&key)[64], uint32_t group, const char* path)
 {
-    char full[kPoolKeyBufferSize];
-    FormatPoolKey(group, path, full);
-    std::memcpy(key, full, sizeof(key) - 1);
-    key[sizeof(key) - 1] = 0;
-}
-
-// FNV-1a over the text with A-Z as a-z: texts equal ignoring case have one hash.
-uint32_t FoldedHash(const char* text)
-{
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        hash = (hash ^ (*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p)) * 16777619u;
-    return hash;
+    char number[12];
+    int32_t digits = 0;
+    const int64_t id = int32_t(group);
+    for (uint64_t left = uint64_t(id < 0 ? -id : id);; left /= 10)
+    {
+        number[digits++] = char('0' + left % 10);
+        if (left < 10) break;
+    }
+    if (id < 0) number[digits++] = '-';
+    int32_t length = 0;
+    while (digits > 0)
+        key[length++] = number[--digits];
+    key[length++] = ':';
+    const size_t room = sizeof(key) - 1 - size_t(length);
+    const size_t n = strnlen(path ? path : "", room);
+    std::memcpy(key + length, path ? path : "", n);
+    length += int32_t(n);
+    key[length] = 0;
+    return length;
 }
 
 SFxQuad Curve(float a, float b, float c)
@@ -261,7 +266,7 @@ const char* const kElementNames[] = {"Empty",          "ParticleCloud", "Sprite"
 uint32_t ElementType(const char* name)
 {
     for (uint32_t i = 0; i < sizeof(kElementNames) / sizeof(kElementNames[0]); ++i)
-        if (name && strcasecmp(name, kElementNames[i]) == 0) return i + 1;
+        if (name && EqualsNoCase(name, kElementNames[i])) return i + 1;
     return 0;
 }
 
@@ -424,10 +429,16 @@ CFxTemplateManager& GetFxTemplateManager()
     return s_store;
 }
 
+// A slot never freed holds 0 and has its first handle.
+uint32_t CFxTemplateManager::HandleOf(int32_t slot) const
+{
+    return m_auHandles[slot] ? m_auHandles[slot] : kGenerationStep + uint32_t(slot);
+}
+
 int32_t CFxTemplateManager::SlotOf(uint32_t id) const
 {
     const uint32_t slot = id & kSlotMask;
-    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || m_auHandles[slot] != id) return -1;
+    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || HandleOf(int32_t(slot)) != id) return -1;
     return int32_t(slot);
 }
 
@@ -437,11 +448,11 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
     return slot < 0 ? nullptr : &m_aTemplates[slot];
 }
 
-int32_t CFxTemplateManager::FindRecord(const char* key) const
+int32_t CFxTemplateManager::FindRecord(const char* key, int32_t length) const
 {
-    const uint32_t hash = FoldedHash(key);
+    const uint32_t hash = CaseFoldedHash(key, size_t(length));
     for (int32_t i = 0; i < m_iRecords; ++i)
-        if (m_aRecords[i].m_uHash == hash && strcasecmp(m_aRecords[i].m_szKey, key) == 0) return i;
+        if (m_aRecords[i].m_uHash == hash && EqualsNoCase(m_aRecords[i].m_szKey, key)) return i;
     return -1;
 }
 
@@ -451,11 +462,14 @@ uint32_t CFxTemplateManager::Find(const char* path, uint32_t group) const
     for (const uint32_t asked : {group, kPermanentGroup})
     {
         char key[64];
-        MakeKey(key, asked, path);
-        const int32_t record = FindRecord(key);
-        if (record < 0) continue;
-        const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
-        if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+        const int32_t record = FindRecord(key, MakeKey(key, asked, path));
+        if (record >= 0)
+        {
+            const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
+            if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+        }
+        // The permanent group asked first has nothing more to find.
+        if (group == kPermanentGroup) break;
     }
     return 0;
 }
@@ -502,7 +516,7 @@ void CFxTemplateManager::FreeTemplate(int32_t slot)
     }
     effect = SFxTemplate();
     m_abUsed[slot] = false;
-    m_auHandles[slot] += kGenerationStep;
+    m_auHandles[slot] = HandleOf(slot) + kGenerationStep;
     if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
 }
 
@@ -582,7 +596,7 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
             Field<uint32_t>(*element, key->m_uOffset) =
-                strcasecmp(value, ownName) == 0 ? ownId
+                EqualsNoCase(value, ownName) ? ownId
                                                 : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
         case kBlend:
@@ -590,7 +604,7 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             static const char* const kBlends[] = {"alpha", "additive", "subtractive", "alphaadditive",
                                                   "source"};
             for (uint32_t b = 0; b < 5; ++b)
-                if (strcasecmp(value, kBlends[b]) == 0) element->blend = b;
+                if (EqualsNoCase(value, kBlends[b])) element->blend = b;
             break;
         }
         }
@@ -599,12 +613,6 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
 
 void CFxTemplateManager::Prepare()
 {
-    if (!m_bHandlesSet)
-    {
-        for (int32_t i = 0; i < kTemplates; ++i)
-            m_auHandles[i] = kGenerationStep + uint32_t(i);
-        m_bHandlesSet = true;
-    }
     // The defaults files are read by the first load that finds them.
     LoadDefaultQuads();
     LoadDefaultVectors();
@@ -620,7 +628,8 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
-    return LoadDocument(name, group, document);
+    // Reading the file adds no record, so the search above still holds.
+    return ReadDocument(name, path, group, document);
 }
 
 uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
@@ -631,6 +640,12 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
     if (const uint32_t found = Find(path, group)) return found;
     if (m_iRecords >= kTemplates) return 0;
+    return ReadDocument(name, path, group, document);
+}
+
+uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, uint32_t group,
+                                          const XmlbDocument& document)
+{
     const XmlbNode* root = document.GetRoot("Effect");
     if (!root || !root->GetFirstChild())
     {
@@ -643,7 +658,7 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
         if (!m_abUsed[i]) slot = i;
     if (slot < 0) return 0;
     m_abUsed[slot] = true;
-    const uint32_t id = m_auHandles[slot];
+    const uint32_t id = HandleOf(slot);
     SFxTemplate& effect = m_aTemplates[slot];
     effect = SFxTemplate{nullptr, 0.3f, 0.0f, false, kPermanentGroup};
     const XmlbAttribute* list = root->GetAttributes();
@@ -651,11 +666,11 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     {
         const char* key = list[a].m_pszName ? list[a].m_pszName : "";
         const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
-        if (strcasecmp(key, "LoopTime") == 0)
+        if (EqualsNoCase(key, "LoopTime"))
             effect.LoopTime = ReadFloat(value);
-        else if (strcasecmp(key, "RandLoopTime") == 0)
+        else if (EqualsNoCase(key, "RandLoopTime"))
             effect.RandLoopTime = ReadFloat(value);
-        else if (strcasecmp(key, "PersistLoop") == 0)
+        else if (EqualsNoCase(key, "PersistLoop"))
             effect.PersistLoop = std::atoi(value) != 0;
     }
     char ownName[256];
@@ -671,8 +686,8 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
         return 0;
     }
     SRecord& record = m_aRecords[m_iRecords++];
-    MakeKey(record.m_szKey, group, path);
-    record.m_uHash = FoldedHash(record.m_szKey);
+    const int32_t length = MakeKey(record.m_szKey, group, path);
+    record.m_uHash = CaseFoldedHash(record.m_szKey, size_t(length));
     record.m_uId = id;
     effect.group = group;
     return id;

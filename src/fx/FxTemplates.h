@@ -103,8 +103,9 @@ template <class T, int32_t N, int32_t Defaults> class CFxValueTable
     static constexpr int32_t kDefaults = Defaults;
 
   private:
-    T m_aSlots[N];
+    // The flags first: they and the default slots, all written at once, share pages.
     bool m_abUsed[N];
+    T m_aSlots[N];
     int32_t m_iDefaultCount = 1;
     int32_t m_iUsed = 0;
 };
@@ -148,7 +149,10 @@ class CFxTemplateManager
     };
     void Prepare();
     uint32_t Find(const char* path, uint32_t group) const;
-    int32_t FindRecord(const char* key) const;
+    int32_t FindRecord(const char* key, int32_t length) const;
+    // The template of a document whose path has no record under the group yet.
+    uint32_t ReadDocument(const char* name, const char* path, uint32_t group, const XmlbDocument& document);
+    uint32_t HandleOf(int32_t slot) const;
     int32_t SlotOf(uint32_t id) const;
     void FreeTemplate(int32_t slot);
     SFxElement* AllocElement();
@@ -159,9 +163,8 @@ class CFxTemplateManager
     SRecord m_aRecords[kTemplates] = {};
     int32_t m_iRecords = 0;
     SFxTemplate m_aTemplates[kTemplates] = {};
-    uint32_t m_auHandles[kTemplates] = {};
+    uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
     bool m_abUsed[kTemplates] = {};
-    bool m_bHandlesSet = false;
     SFxElement* m_pElements = nullptr; // the element pool, made on first use
     bool m_abElementUsed[kElements] = {};
     int32_t m_iElementsUsed = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "fx/FxManager.h"
@@ -84,6 +85,46 @@ TEST_F(FxTemplatesTest, OneFileByEveryFormOfItsNamePerGroup)
     EXPECT_EQ(m_store.FindOrLoad("fire", 14), permanent);
     EXPECT_EQ(m_store.CountTemplates(), 1);
     EXPECT_NE(permanent, id) << "a freed slot comes back under a new id";
+}
+
+// A file is found again by a name whose record key, "%i:%s" of the group and the path cut
+// to 63 characters, matches its own ignoring case: a difference past the cut is none, and
+// a longer group number moves the cut.
+TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
+{
+    const auto key = [](uint32_t group, const std::string& name)
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text), "%i:effects/%s.xmlb", int32_t(group), name.c_str());
+        return std::string(text).substr(0, 63);
+    };
+    const std::string stem(48, 'k'); // "12:effects/" and 48 letters leave four to the cut
+    struct SCase
+    {
+        uint32_t group;
+        std::string loaded, asked;
+    } cases[] = {
+        {12, stem + "abcd", stem + "abcd"},
+        {12, stem + "abcdX", stem + "abcdY"},          // past the cut
+        {12, stem + "abcX", stem + "abcY"},            // the last character kept
+        {12, stem + "ABCDxyz", stem + "abcdQRS"},      // case, then past the cut
+        {5, stem + "abcdX", stem + "abcdY"},           // "5:" keeps one more character
+        {4294967295u, stem + "abcdX", stem + "abcdY"}, // printed signed: "-1:"
+        {4294967295u, stem + "abcX", stem + "abcY"},
+        {1000000u, stem + "aX", stem + "aY"},          // "1000000:" keeps five fewer
+        {1000000u, stem.substr(8) + "aX", stem.substr(8) + "aY"},
+        {12, "short", "Short"},
+        {12, "short", "shorter"},
+    };
+    for (const SCase& c : cases)
+    {
+        WriteEffect(c.loaded, R"(<Effect><Sprite life="1 2"/></Effect>)");
+        ASSERT_NE(m_store.FindOrLoad(c.loaded.c_str(), c.group), 0u) << c.loaded;
+        EXPECT_EQ(m_store.IsLoaded(c.asked.c_str(), c.group), strcasecmp(key(c.group, c.loaded).c_str(),
+                                                                        key(c.group, c.asked).c_str()) == 0)
+            << c.group << " " << c.asked;
+        m_store.Clear();
+    }
 }
 
 TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
