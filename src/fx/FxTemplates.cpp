@@ -87,7 +87,8 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
             ++end;
         const bool last = !*end;
         *end = 0;
-        out[n++] = ReadFloat(token);
+        // Most numbers of a list are one digit.
+        out[n++] = token[0] >= '0' && token[0] <= '9' && !token[1] ? float(token[0] - '0') : ReadFloat(token);
         if (last) break;
         token = end + 1;
     }
@@ -118,7 +119,7 @@ int32_t MakeKey(char (&key)[64], uint32_t group, const char* path)
     return length;
 }
 
-SFxQuad Curve(float a, float b, float c)
+constexpr SFxQuad Curve(float a, float b, float c)
 {
     return {a, b, c, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
 }
@@ -137,6 +138,7 @@ enum ESyntax : uint8_t
     kCurve,
     kText,        // an empty value keeps what is there
     kTextOrEmpty, // an empty value is stored
+    kShaderText,  // a shader texture (0 to 5) or the shader (6); an empty value keeps what is there
     kEffectRef,
     kBlend,
 };
@@ -204,13 +206,13 @@ const SKey kKeys[] = {
     QZT_FX_KEY("IntervalFxFile", kEffectRef, intervalFx),
     QZT_FX_KEY("Interval", kFloat, interval),
     QZT_FX_KEY("texture", kText, texture),
-    QZT_FX_KEY("shadertexture0", kText, shadertexture[0]),
-    QZT_FX_KEY("shadertexture1", kText, shadertexture[1]),
-    QZT_FX_KEY("shadertexture2", kText, shadertexture[2]),
-    QZT_FX_KEY("shadertexture3", kText, shadertexture[3]),
-    QZT_FX_KEY("shadertexture4", kText, shadertexture[4]),
-    QZT_FX_KEY("shadertexture5", kText, shadertexture[5]),
-    QZT_FX_KEY("shader", kText, shader),
+    {"shadertexture0", kShaderText, 0},
+    {"shadertexture1", kShaderText, 1},
+    {"shadertexture2", kShaderText, 2},
+    {"shadertexture3", kShaderText, 3},
+    {"shadertexture4", kShaderText, 4},
+    {"shadertexture5", kShaderText, 5},
+    {"shader", kShaderText, 6},
     QZT_FX_KEY("shaderFlags", kUnsigned, shaderFlags),
     QZT_FX_KEY("modelName", kTextOrEmpty, texture),
     QZT_FX_KEY("blend", kBlend, blend),
@@ -305,13 +307,34 @@ void SetDefaults(SFxElement& element, uint32_t type)
     element.shakescale = 1.0f;
     element.shakespeed = 1.0f;
     strcpy_Safe(element.texture, "textures/default.png", int32_t(sizeof(element.texture)));
-    // The zero curve and vector are slot 0 of their tables.
-    SetCurve(element, offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f));
-    SetCurve(element, offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f));
-    SetCurve(element, offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f));
-    SetCurve(element, offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f));
-    SetCurve(element, offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f));
-    SetCurve(element, offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f));
+    // The zero curve and vector are slot 0 of their tables. A default curve that a default
+    // slot holds is that slot for every element, since default slots are only ever added
+    // to: it is searched for once. Any other takes a slot of its own each time.
+    struct SDefaultCurve
+    {
+        size_t m_uOffset;
+        SFxQuad m_curve;
+    };
+    static constexpr SDefaultCurve kCurves[] = {
+        {offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f)},
+        {offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f)},
+        {offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f)},
+        {offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f)},
+        {offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f)},
+        {offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f)},
+    };
+    static uint16_t s_auDefaultSlots[sizeof(kCurves) / sizeof(kCurves[0])] = {}; // 0 until found
+    for (size_t i = 0; i < sizeof(kCurves) / sizeof(kCurves[0]); ++i)
+    {
+        uint16_t& index = Field<uint16_t>(element, kCurves[i].m_uOffset);
+        if (s_auDefaultSlots[i])
+        {
+            index = s_auDefaultSlots[i];
+            continue;
+        }
+        SetCurve(element, kCurves[i].m_uOffset, kCurves[i].m_curve);
+        if (index > 0 && index < CFxQuadTable::kDefaults) s_auDefaultSlots[i] = index;
+    }
 }
 
 // Reads a defaults file's children, the first attribute of each as a number list.
@@ -335,55 +358,55 @@ bool g_bQuadsPending = true;
 bool g_bVectorsPending = true;
 } // namespace
 
-// Only the default slots get their zero value: a slot of its own is written when it is
-// taken and read only while in use, so the rest of the table is left untouched.
-template <class T, int32_t N, int32_t D> CFxValueTable<T, N, D>::CFxValueTable()
+template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Zero()
 {
-    std::memset(m_abUsed, 0, sizeof(m_abUsed));
-    for (int32_t i = 0; i < D; ++i)
+    if constexpr (sizeof(T) == sizeof(SFxQuad))
     {
-        m_abUsed[i] = true;
-        if constexpr (sizeof(T) == sizeof(SFxQuad))
-            m_aSlots[i] = Curve(0.0f, 0.0f, 0.0f);
-        else
-            m_aSlots[i] = T{};
+        static constexpr SFxQuad s_zero = Curve(0.0f, 0.0f, 0.0f);
+        return s_zero;
     }
-    m_iUsed = D;
+    else
+    {
+        static constexpr T s_zero{};
+        return s_zero;
+    }
 }
 
-// Default slots not yet filled hold slot 0's zero value: a record that does not match
-// slot 0 matches none of them, so the search ends at the filled ones.
+// A default slot not yet filled reads slot 0: a record matching it would match slot 0
+// first, so the search ends at the filled ones. A slot of its own is the lowest one free.
 template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern(const T& record)
 {
-    for (int32_t i = 0; i < m_iDefaultCount; ++i)
-        if (Same(m_aSlots[i], record)) return uint16_t(i);
-    for (int32_t i = D; i < N; ++i)
-        if (!m_abUsed[i])
-        {
-            m_abUsed[i] = true;
-            m_aSlots[i] = record;
-            ++m_iUsed;
-            return uint16_t(i);
-        }
-    return 0;
+    for (int32_t i = 0; i <= m_iDefaultsFilled; ++i)
+        if (Same(i == 0 ? Zero() : m_aSlots[i], record)) return uint16_t(i);
+    const int32_t taken = D + m_iOwnTaken;
+    int32_t slot = D;
+    while (slot < taken && m_abUsed[slot])
+        ++slot;
+    if (slot == N) return 0;
+    if (slot == taken) ++m_iOwnTaken;
+    m_abUsed[slot] = true;
+    m_aSlots[slot] = record;
+    ++m_iOwnUsed;
+    return uint16_t(slot);
 }
 
 template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Get(uint16_t index) const
 {
-    return index < N && m_abUsed[index] ? m_aSlots[index] : m_aSlots[0];
+    if (index >= 1 && index <= m_iDefaultsFilled) return m_aSlots[index];
+    return index >= D && index < D + m_iOwnTaken && m_abUsed[index] ? m_aSlots[index] : Zero();
 }
 
 template <class T, int32_t N, int32_t D> void CFxValueTable<T, N, D>::Release(uint16_t index)
 {
-    if (index < D || index >= N || !m_abUsed[index]) return;
+    if (index < D || index >= D + m_iOwnTaken || !m_abUsed[index]) return;
     m_abUsed[index] = false;
-    --m_iUsed;
+    --m_iOwnUsed;
 }
 
 template <class T, int32_t N, int32_t D> bool CFxValueTable<T, N, D>::AddDefault(const T& record)
 {
-    if (m_iDefaultCount >= D) return false;
-    m_aSlots[m_iDefaultCount++] = record;
+    if (m_iDefaultsFilled + 1 >= D) return false;
+    m_aSlots[++m_iDefaultsFilled] = record;
     return true;
 }
 
@@ -474,8 +497,35 @@ uint32_t CFxTemplateManager::Find(const char* path, uint32_t group) const
     return 0;
 }
 
+SFxShaderTexts* CFxTemplateManager::ShaderTextsOf(const SFxElement& element) const
+{
+    if (!m_pElements || !m_pShaderTexts) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&element);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(m_pElements);
+    if (at < first || at >= first + sizeof(SFxElement) * kElements) return nullptr;
+    return &m_pShaderTexts[(at - first) / sizeof(SFxElement)];
+}
+
+const char* CFxTemplateManager::GetShaderTexture(const SFxElement& element, int32_t index) const
+{
+    const SFxShaderTexts* texts = element.shaderTexts ? ShaderTextsOf(element) : nullptr;
+    return texts && index >= 0 && index < 6 ? texts->shadertexture[index] : "";
+}
+
+const char* CFxTemplateManager::GetShader(const SFxElement& element) const
+{
+    const SFxShaderTexts* texts = element.shaderTexts ? ShaderTextsOf(element) : nullptr;
+    return texts ? texts->shader : "";
+}
+
 SFxElement* CFxTemplateManager::AllocElement()
 {
+    if (!m_pShaderTexts)
+    {
+        m_pShaderTexts =
+            static_cast<SFxShaderTexts*>(MemAllocZeroed(uint32_t(sizeof(SFxShaderTexts) * kElements)));
+        if (!m_pShaderTexts) return nullptr;
+    }
     if (!m_pElements)
     {
         m_pElements = static_cast<SFxElement*>(MemAllocZeroed(uint32_t(sizeof(SFxElement) * kElements)));
@@ -500,6 +550,8 @@ void CFxTemplateManager::FreeElement(SFxElement* element)
         GetFxQuadTable().Release(Field<uint16_t>(*element, offset));
     for (size_t offset : kVectorFields)
         GetFxVectorTable().Release(Field<uint16_t>(*element, offset));
+    // The texts of a free element are empty, as a fresh one finds them.
+    if (element->shaderTexts) std::memset(&m_pShaderTexts[i], 0, sizeof(m_pShaderTexts[i]));
     std::memset(element, 0, sizeof(*element));
     m_abElementUsed[i] = false;
     --m_iElementsUsed;
@@ -592,6 +644,14 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             [[fallthrough]];
         case kTextOrEmpty:
             strcpy_Safe(&Field<char>(*element, key->m_uOffset), value, 64);
+            break;
+        case kShaderText:
+            if (!*value) break;
+            if (SFxShaderTexts* texts = ShaderTextsOf(*element))
+            {
+                strcpy_Safe(key->m_uOffset < 6 ? texts->shadertexture[key->m_uOffset] : texts->shader, value, 64);
+                element->shaderTexts = true;
+            }
             break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
@@ -746,4 +806,6 @@ void ShutdownFxTemplates()
     store.Clear();
     MemFree(store.m_pElements);
     store.m_pElements = nullptr;
+    MemFree(store.m_pShaderTexts);
+    store.m_pShaderTexts = nullptr;
 }
