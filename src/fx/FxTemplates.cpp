@@ -95,26 +95,13 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
     return n;
 }
 
-// The record key "group:path" as "%i:%s" prints it, cut to 63 characters; its length.
+// The record key "group:path", cut to 63 characters; its length.
 int32_t MakeKey(char (&key)[64], uint32_t group, const char* path)
 {
-    char number[12];
-    int32_t digits = 0;
-    const int64_t id = int32_t(group);
-    for (uint64_t left = uint64_t(id < 0 ? -id : id);; left /= 10)
-    {
-        number[digits++] = char('0' + left % 10);
-        if (left < 10) break;
-    }
-    if (id < 0) number[digits++] = '-';
-    int32_t length = 0;
-    while (digits > 0)
-        key[length++] = number[--digits];
-    key[length++] = ':';
-    const size_t room = sizeof(key) - 1 - size_t(length);
-    const size_t n = strnlen(path ? path : "", room);
-    std::memcpy(key + length, path ? path : "", n);
-    length += int32_t(n);
+    char full[kPoolKeyBufferSize];
+    const int32_t written = FormatPoolKey(group, path, full); // -1 when cut to the buffer
+    const int32_t length = written < 0 || written > 63 ? 63 : written;
+    std::memcpy(key, full, size_t(length));
     key[length] = 0;
     return length;
 }
@@ -461,7 +448,8 @@ uint32_t CFxTemplateManager::HandleOf(int32_t slot) const
 int32_t CFxTemplateManager::SlotOf(uint32_t id) const
 {
     const uint32_t slot = id & kSlotMask;
-    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || HandleOf(int32_t(slot)) != id) return -1;
+    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || HandleOf(int32_t(slot)) != id)
+        return -1;
     return int32_t(slot);
 }
 
@@ -649,15 +637,15 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             if (!*value) break;
             if (SFxShaderTexts* texts = ShaderTextsOf(*element))
             {
-                strcpy_Safe(key->m_uOffset < 6 ? texts->shadertexture[key->m_uOffset] : texts->shader, value, 64);
+                strcpy_Safe(key->m_uOffset < 6 ? texts->shadertexture[key->m_uOffset] : texts->shader, value,
+                            64);
                 element->shaderTexts = true;
             }
             break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
             Field<uint32_t>(*element, key->m_uOffset) =
-                EqualsNoCase(value, ownName) ? ownId
-                                                : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
+                EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
         case kBlend:
         {

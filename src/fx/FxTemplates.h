@@ -182,7 +182,7 @@ class CFxTemplateManager
     SFxTemplate m_aTemplates[kTemplates] = {};
     uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
     bool m_abUsed[kTemplates] = {};
-    SFxElement* m_pElements = nullptr; // the element pool, made on first use
+    SFxElement* m_pElements = nullptr;        // the element pool, made on first use
     SFxShaderTexts* m_pShaderTexts = nullptr; // one per element of the pool, made with it
     bool m_abElementUsed[kElements] = {};
     int32_t m_iElementsUsed = 0;

@@ -112,7 +112,7 @@ TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
         {5, stem + "abcdX", stem + "abcdY"},           // "5:" keeps one more character
         {4294967295u, stem + "abcdX", stem + "abcdY"}, // printed signed: "-1:"
         {4294967295u, stem + "abcX", stem + "abcY"},
-        {1000000u, stem + "aX", stem + "aY"},          // "1000000:" keeps five fewer
+        {1000000u, stem + "aX", stem + "aY"}, // "1000000:" keeps five fewer
         {1000000u, stem.substr(8) + "aX", stem.substr(8) + "aY"},
         {12, "short", "Short"},
         {12, "short", "shorter"},
@@ -121,8 +121,8 @@ TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
     {
         WriteEffect(c.loaded, R"(<Effect><Sprite life="1 2"/></Effect>)");
         ASSERT_NE(m_store.FindOrLoad(c.loaded.c_str(), c.group), 0u) << c.loaded;
-        EXPECT_EQ(m_store.IsLoaded(c.asked.c_str(), c.group), strcasecmp(key(c.group, c.loaded).c_str(),
-                                                                        key(c.group, c.asked).c_str()) == 0)
+        EXPECT_EQ(m_store.IsLoaded(c.asked.c_str(), c.group),
+                  strcasecmp(key(c.group, c.loaded).c_str(), key(c.group, c.asked).c_str()) == 0)
             << c.group << " " << c.asked;
         m_store.Clear();
     }
@@ -300,10 +300,22 @@ TEST_F(FxTemplatesTest, NumberListsReadAsTheCutCopyReadsThem)
         crossing += "1.5 ";
     crossing += "2.25 9 4";
     const std::string tail = std::string(120, ' ') + "3 4 5 6 7"; // the cut leaves "3 4 5 6"
-    const std::string texts[] = {"1 2 3 4 5 6 7 8", "  9   8  7 6 5 4  ", "0 0 1 0 0 2", "-0 +1 -2 3. .4 5 6 7",
-                                 "1e2 2.5e-1 0x10 inf 1.5abc .5 -. +", "10 11 12 13 14 15 16 17",
-                                 "1.234567890123456789 2 3 4 5 6 7 8", "1 2 3 4 5 6 7 8 9 10", "", "   ", "7",
-                                 "-1.5 1e", crossing, tail, "nan 1 2 3 4 5 6 7", "1a 2 3 4 5 6"};
+    const std::string texts[] = {"1 2 3 4 5 6 7 8",
+                                 "  9   8  7 6 5 4  ",
+                                 "0 0 1 0 0 2",
+                                 "-0 +1 -2 3. .4 5 6 7",
+                                 "1e2 2.5e-1 0x10 inf 1.5abc .5 -. +",
+                                 "10 11 12 13 14 15 16 17",
+                                 "1.234567890123456789 2 3 4 5 6 7 8",
+                                 "1 2 3 4 5 6 7 8 9 10",
+                                 "",
+                                 "   ",
+                                 "7",
+                                 "-1.5 1e",
+                                 crossing,
+                                 tail,
+                                 "nan 1 2 3 4 5 6 7",
+                                 "1a 2 3 4 5 6"};
     std::string xml = "<Effect>";
     for (const std::string& text : texts)
         xml += "<Sprite count=\"" + text + "\" size=\"" + text + "\"/>";
@@ -319,8 +331,14 @@ TEST_F(FxTemplatesTest, NumberListsReadAsTheCutCopyReadsThem)
         const SFxRange count = n >= 2 ? SFxRange{v[0], v[1] - v[0]} : SFxRange{1.0f, 0.0f};
         EXPECT_TRUE(same(e->count.base, count.base) && same(e->count.spread, count.spread))
             << "[" << text << "] " << e->count.base << " " << e->count.spread;
-        const SFxQuad want = n >= 6 ? SFxQuad{v[0], v[1], v[2], n >= 8 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f,
-                                              v[3] - v[0], v[4] - v[1], v[5] - v[2]}
+        const SFxQuad want = n >= 6 ? SFxQuad{v[0],
+                                              v[1],
+                                              v[2],
+                                              n >= 8 ? v[6] : 10000.0f,
+                                              n >= 8 ? v[7] : -10000.0f,
+                                              v[3] - v[0],
+                                              v[4] - v[1],
+                                              v[5] - v[2]}
                                     : SFxQuad{0.0f, -1.0f, 2.0f, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
         const SFxQuad& got = GetFxQuadTable().Get(e->size);
         const float* g = &got.a;
