@@ -235,7 +235,8 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
     char lower[kMaxDefName + 1];
     LowerCopy(lower, name);
     const handle_str<3> key = MakeHandleStr3(lower);
-    if (key.empty() || m_defs.full() || m_defs.find(key) != quib::null_index) return nullptr;
+    if (key.empty()) return nullptr;
+    // Refused (nothing built) when the name is defined or the map is full.
     const uint32_t at = m_defs.insert(key, key, poolId);
     if (at == quib::null_index) return nullptr;
     CEntityDef* def = &m_defs.value(at);
