@@ -3,6 +3,7 @@
 // requests and the AI bits. They live in a side table by world slot (the actor class
 // has no room); a record of another handle reads as fresh, and the actor's reset clears it.
 #include "actors/Actor.h"
+#include "actors/SlotSideTable.h"
 #include "characters/CharacterRecord.h"
 #include "characters/StatsData.h"
 #include "entities/World.h"
@@ -27,12 +28,12 @@ struct SActorAiFields
     SVec3 m_vCameraGoal = {0.0f, 0.0f, 0.0f};
     float m_fCameraGoalRadius = 0.0f;
 };
-SActorAiFields g_aAiFields[CWorld::kSlots];
+constinit CSlotSideTable<SActorAiFields, CWorld::kSlots> g_aiFields;
 bool g_bThrownVictimSwitch = false;
 
 SActorAiFields& Fields(uint32_t handle)
 {
-    SActorAiFields& fields = g_aAiFields[handle & CWorld::kIndexMask];
+    SActorAiFields& fields = g_aiFields.At(handle & CWorld::kIndexMask);
     if (fields.m_uOwner != handle)
     {
         fields = SActorAiFields();

@@ -3,6 +3,7 @@
 // weapon, and what the victim-model bolt keeps on the holder.
 #include "actors/Actor.h"
 #include "actors/MultipartManager.h"
+#include "actors/SlotSideTable.h"
 #include "characters/CharacterRecord.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/StateEventClasses.h"
@@ -27,11 +28,11 @@ struct SActorBoltOnState
     bool m_bAttachedToEntity = false;
     bool m_bCharacterApplied = false;
 };
-SActorBoltOnState g_aBoltOnStates[CWorld::kSlots];
+constinit CSlotSideTable<SActorBoltOnState, CWorld::kSlots> g_boltOnStates;
 
 SActorBoltOnState& StateOf(const CActor* actor)
 {
-    SActorBoltOnState& state = g_aBoltOnStates[actor->GetHandle() & CWorld::kIndexMask];
+    SActorBoltOnState& state = g_boltOnStates.At(actor->GetHandle() & CWorld::kIndexMask);
     if (state.m_uOwner != actor->GetHandle())
     {
         CBoltOn::DetachAll(state.m_aSlots);

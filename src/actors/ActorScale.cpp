@@ -31,6 +31,12 @@ float Growth(float v, float k)
 {
     return v * k - v;
 }
+// The size an actor without a record takes: a fresh record's, built once when first asked.
+const float* DefaultRecordSize()
+{
+    static const SCharacterRecord s_fallback;
+    return s_fallback.m_afSize;
+}
 } // namespace
 
 void SetActorSweep(ActorSweepFn sweep)
@@ -71,8 +77,7 @@ bool CActor::SetScale(float factor, bool roomCheck)
     const bool ignoreBounds = m_pRecord && (m_pRecord->m_uFlagsA & kFlagA_IgnoreBoundsScaling);
     const float s = ignoreBounds ? factor : factor * sf;
     if (roomCheck && !MakeRoomForScale(factor, false)) return false;
-    SCharacterRecord fallback;
-    const float* size = m_pRecord ? m_pRecord->m_afSize : fallback.m_afSize;
+    const float* size = m_pRecord ? m_pRecord->m_afSize : DefaultRecordSize();
     const SVec3 lo = {-size[0] * 0.5f * s, -size[1] * 0.5f * s, 0.0f};
     const SVec3 hi = {size[0] * 0.5f * s, size[1] * 0.5f * s, size[2] * s};
     SetLocalBox(lo, hi);

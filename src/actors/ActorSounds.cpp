@@ -9,6 +9,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "core/HandleStr.h"
+#include "core/KeyIndex.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -88,8 +89,10 @@ int32_t GetBanterCategory(const char* name)
 int32_t FindSoundCategory(const char* name)
 {
     if (!name) return -1;
+    // The first row of the name in any case, as a search of the table in order finds it.
+    static const CNameValueIndex s_categories(kCategories);
     int32_t id = -1;
-    if (LookupValueByName(kCategories, name, id)) return id;
+    if (s_categories.Find(name, id)) return id;
     if (strncasecmp(name, "banter_", 7) == 0)
     {
         const int32_t banter = GetBanterCategory(name + 7);

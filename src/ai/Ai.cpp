@@ -94,7 +94,7 @@ AIBrainHandle CAi::CreateBrain(CActor* actor, IEntityDef* def)
         if (text) aiType = int32_t(std::strtol(text, nullptr, 10));
     }
     const SCharacterRecord* record =
-        actor ? GetCharacters().GetRecordByName(actor->GetCharacter().c_str(), -1) : nullptr;
+        actor ? GetCharacters().GetRecordByHandle(actor->GetCharacter(), -1) : nullptr;
     const char* name = actor ? actor->GetName().c_str() : "";
 
     // A full pool refuses: the actor then runs without a brain.

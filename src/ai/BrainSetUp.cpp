@@ -243,8 +243,9 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
                 mAttackRange = mAIClass == 10 ? 300.0f : 100.0f;
             }
         }
+        // The power summary stands as ChooseAttackHandler left it: choosing the idle
+        // handler changes none of what it is made from.
         mIdleHandler->SetBrain(this);
-        RefreshPowerInfo();
     }
 
     // A weak enemy stays hidden until a player's hero sees it (the reveal check), unless it
@@ -386,8 +387,11 @@ void CActorAIDecision::RefreshPowerInfo()
     // without a current node all four are empty.
     SAIPowerNode nodes[4] = {};
     if (mActor && mActor->GetCurrentNode())
+    {
+        const SCharacterRecord* record = GetRecord();
         for (int32_t slot = 0; slot < 4; ++slot)
-            nodes[slot] = DescribePowerNode(mActor->GetChainedNode(kPowerChainAction + slot), GetRecord());
+            nodes[slot] = DescribePowerNode(mActor->GetChainedNode(kPowerChainAction + slot), record);
+    }
     ApplyPowerSummary(nodes);
 }
 

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 static_assert(std::endian::native == std::endian::little, "string pool records are stored little-endian");
 
@@ -43,9 +44,20 @@ inline uint32_t StrLen(const char* text)
 // Exclusive-or is associative, so the bytes may be taken in any grouping. For i below 139
 // every product fits 16 bits, so the first 128 bytes go in blocks of 16 through 16-bit
 // lanes, which the compiler turns into vector multiplies; the rest in four 32-bit lanes.
-// Constexpr, so that a key known when compiling can carry its hash.
+// Constexpr, so that a key known when compiling can carry its hash; at run time the
+// vector form below gives the same value.
+namespace handle_str_detail
+{
+#if defined(__SSE2__)
+uint32_t HashStringVector(const char* text, int32_t length, uint32_t slots);
+#endif
+} // namespace handle_str_detail
+
 constexpr uint32_t HashString(const char* text, int32_t length, uint32_t slots)
 {
+#if defined(__SSE2__)
+    if (!std::is_constant_evaluated()) return handle_str_detail::HashStringVector(text, length, slots);
+#endif
     auto bytes = [text](int32_t at) { return static_cast<unsigned char>(text[at]); };
     uint32_t h = 0;
     int32_t i = 0;

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "core/KeyIndex.h"
 #include "core/PlainDecimal.h"
@@ -88,32 +87,26 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
             ++end;
         const bool last = !*end;
         *end = 0;
-        out[n++] = ReadFloat(token);
+        // Most numbers of a list are one digit.
+        out[n++] = token[0] >= '0' && token[0] <= '9' && !token[1] ? float(token[0] - '0') : ReadFloat(token);
         if (last) break;
         token = end + 1;
     }
     return n;
 }
 
-// The record key "group:path", cut to 63 characters.
-void MakeKey(char (&key)[64], uint32_t group, const char* path)
+// The record key "group:path", cut to 63 characters; its length.
+int32_t MakeKey(char (&key)[64], uint32_t group, const char* path)
 {
     char full[kPoolKeyBufferSize];
-    FormatPoolKey(group, path, full);
-    std::memcpy(key, full, sizeof(key) - 1);
-    key[sizeof(key) - 1] = 0;
+    const int32_t written = FormatPoolKey(group, path, full); // -1 when cut to the buffer
+    const int32_t length = written < 0 || written > 63 ? 63 : written;
+    std::memcpy(key, full, size_t(length));
+    key[length] = 0;
+    return length;
 }
 
-// FNV-1a over the text with A-Z as a-z: texts equal ignoring case have one hash.
-uint32_t FoldedHash(const char* text)
-{
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        hash = (hash ^ (*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p)) * 16777619u;
-    return hash;
-}
-
-SFxQuad Curve(float a, float b, float c)
+constexpr SFxQuad Curve(float a, float b, float c)
 {
     return {a, b, c, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
 }
@@ -132,6 +125,7 @@ enum ESyntax : uint8_t
     kCurve,
     kText,        // an empty value keeps what is there
     kTextOrEmpty, // an empty value is stored
+    kShaderText,  // a shader texture (0 to 5) or the shader (6); an empty value keeps what is there
     kEffectRef,
     kBlend,
 };
@@ -199,13 +193,13 @@ const SKey kKeys[] = {
     QZT_FX_KEY("IntervalFxFile", kEffectRef, intervalFx),
     QZT_FX_KEY("Interval", kFloat, interval),
     QZT_FX_KEY("texture", kText, texture),
-    QZT_FX_KEY("shadertexture0", kText, shadertexture[0]),
-    QZT_FX_KEY("shadertexture1", kText, shadertexture[1]),
-    QZT_FX_KEY("shadertexture2", kText, shadertexture[2]),
-    QZT_FX_KEY("shadertexture3", kText, shadertexture[3]),
-    QZT_FX_KEY("shadertexture4", kText, shadertexture[4]),
-    QZT_FX_KEY("shadertexture5", kText, shadertexture[5]),
-    QZT_FX_KEY("shader", kText, shader),
+    {"shadertexture0", kShaderText, 0},
+    {"shadertexture1", kShaderText, 1},
+    {"shadertexture2", kShaderText, 2},
+    {"shadertexture3", kShaderText, 3},
+    {"shadertexture4", kShaderText, 4},
+    {"shadertexture5", kShaderText, 5},
+    {"shader", kShaderText, 6},
     QZT_FX_KEY("shaderFlags", kUnsigned, shaderFlags),
     QZT_FX_KEY("modelName", kTextOrEmpty, texture),
     QZT_FX_KEY("blend", kBlend, blend),
@@ -261,7 +255,7 @@ const char* const kElementNames[] = {"Empty",          "ParticleCloud", "Sprite"
 uint32_t ElementType(const char* name)
 {
     for (uint32_t i = 0; i < sizeof(kElementNames) / sizeof(kElementNames[0]); ++i)
-        if (name && strcasecmp(name, kElementNames[i]) == 0) return i + 1;
+        if (name && EqualsNoCase(name, kElementNames[i])) return i + 1;
     return 0;
 }
 
@@ -300,13 +294,34 @@ void SetDefaults(SFxElement& element, uint32_t type)
     element.shakescale = 1.0f;
     element.shakespeed = 1.0f;
     strcpy_Safe(element.texture, "textures/default.png", int32_t(sizeof(element.texture)));
-    // The zero curve and vector are slot 0 of their tables.
-    SetCurve(element, offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f));
-    SetCurve(element, offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f));
-    SetCurve(element, offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f));
-    SetCurve(element, offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f));
-    SetCurve(element, offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f));
-    SetCurve(element, offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f));
+    // The zero curve and vector are slot 0 of their tables. A default curve that a default
+    // slot holds is that slot for every element, since default slots are only ever added
+    // to: it is searched for once. Any other takes a slot of its own each time.
+    struct SDefaultCurve
+    {
+        size_t m_uOffset;
+        SFxQuad m_curve;
+    };
+    static constexpr SDefaultCurve kCurves[] = {
+        {offsetof(SFxElement, alpha), Curve(0.0f, 0.0f, 1.0f)},
+        {offsetof(SFxElement, size), Curve(0.0f, -1.0f, 2.0f)},
+        {offsetof(SFxElement, size2), Curve(0.0f, -1.0f, 2.0f)},
+        {offsetof(SFxElement, length), Curve(0.0f, 0.0f, 1.0f)},
+        {offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f)},
+        {offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f)},
+    };
+    static uint16_t s_auDefaultSlots[sizeof(kCurves) / sizeof(kCurves[0])] = {}; // 0 until found
+    for (size_t i = 0; i < sizeof(kCurves) / sizeof(kCurves[0]); ++i)
+    {
+        uint16_t& index = Field<uint16_t>(element, kCurves[i].m_uOffset);
+        if (s_auDefaultSlots[i])
+        {
+            index = s_auDefaultSlots[i];
+            continue;
+        }
+        SetCurve(element, kCurves[i].m_uOffset, kCurves[i].m_curve);
+        if (index > 0 && index < CFxQuadTable::kDefaults) s_auDefaultSlots[i] = index;
+    }
 }
 
 // Reads a defaults file's children, the first attribute of each as a number list.
@@ -330,55 +345,55 @@ bool g_bQuadsPending = true;
 bool g_bVectorsPending = true;
 } // namespace
 
-// Only the default slots get their zero value: a slot of its own is written when it is
-// taken and read only while in use, so the rest of the table is left untouched.
-template <class T, int32_t N, int32_t D> CFxValueTable<T, N, D>::CFxValueTable()
+template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Zero()
 {
-    std::memset(m_abUsed, 0, sizeof(m_abUsed));
-    for (int32_t i = 0; i < D; ++i)
+    if constexpr (sizeof(T) == sizeof(SFxQuad))
     {
-        m_abUsed[i] = true;
-        if constexpr (sizeof(T) == sizeof(SFxQuad))
-            m_aSlots[i] = Curve(0.0f, 0.0f, 0.0f);
-        else
-            m_aSlots[i] = T{};
+        static constexpr SFxQuad s_zero = Curve(0.0f, 0.0f, 0.0f);
+        return s_zero;
     }
-    m_iUsed = D;
+    else
+    {
+        static constexpr T s_zero{};
+        return s_zero;
+    }
 }
 
-// Default slots not yet filled hold slot 0's zero value: a record that does not match
-// slot 0 matches none of them, so the search ends at the filled ones.
+// A default slot not yet filled reads slot 0: a record matching it would match slot 0
+// first, so the search ends at the filled ones. A slot of its own is the lowest one free.
 template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern(const T& record)
 {
-    for (int32_t i = 0; i < m_iDefaultCount; ++i)
-        if (Same(m_aSlots[i], record)) return uint16_t(i);
-    for (int32_t i = D; i < N; ++i)
-        if (!m_abUsed[i])
-        {
-            m_abUsed[i] = true;
-            m_aSlots[i] = record;
-            ++m_iUsed;
-            return uint16_t(i);
-        }
-    return 0;
+    for (int32_t i = 0; i <= m_iDefaultsFilled; ++i)
+        if (Same(i == 0 ? Zero() : m_aSlots[i], record)) return uint16_t(i);
+    const int32_t taken = D + m_iOwnTaken;
+    int32_t slot = D;
+    while (slot < taken && m_abUsed[slot])
+        ++slot;
+    if (slot == N) return 0;
+    if (slot == taken) ++m_iOwnTaken;
+    m_abUsed[slot] = true;
+    m_aSlots[slot] = record;
+    ++m_iOwnUsed;
+    return uint16_t(slot);
 }
 
 template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Get(uint16_t index) const
 {
-    return index < N && m_abUsed[index] ? m_aSlots[index] : m_aSlots[0];
+    if (index >= 1 && index <= m_iDefaultsFilled) return m_aSlots[index];
+    return index >= D && index < D + m_iOwnTaken && m_abUsed[index] ? m_aSlots[index] : Zero();
 }
 
 template <class T, int32_t N, int32_t D> void CFxValueTable<T, N, D>::Release(uint16_t index)
 {
-    if (index < D || index >= N || !m_abUsed[index]) return;
+    if (index < D || index >= D + m_iOwnTaken || !m_abUsed[index]) return;
     m_abUsed[index] = false;
-    --m_iUsed;
+    --m_iOwnUsed;
 }
 
 template <class T, int32_t N, int32_t D> bool CFxValueTable<T, N, D>::AddDefault(const T& record)
 {
-    if (m_iDefaultCount >= D) return false;
-    m_aSlots[m_iDefaultCount++] = record;
+    if (m_iDefaultsFilled + 1 >= D) return false;
+    m_aSlots[++m_iDefaultsFilled] = record;
     return true;
 }
 
@@ -424,10 +439,17 @@ CFxTemplateManager& GetFxTemplateManager()
     return s_store;
 }
 
+// A slot never freed holds 0 and has its first handle.
+uint32_t CFxTemplateManager::HandleOf(int32_t slot) const
+{
+    return m_auHandles[slot] ? m_auHandles[slot] : kGenerationStep + uint32_t(slot);
+}
+
 int32_t CFxTemplateManager::SlotOf(uint32_t id) const
 {
     const uint32_t slot = id & kSlotMask;
-    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || m_auHandles[slot] != id) return -1;
+    if (id == 0 || slot >= uint32_t(kTemplates) || !m_abUsed[slot] || HandleOf(int32_t(slot)) != id)
+        return -1;
     return int32_t(slot);
 }
 
@@ -437,11 +459,11 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
     return slot < 0 ? nullptr : &m_aTemplates[slot];
 }
 
-int32_t CFxTemplateManager::FindRecord(const char* key) const
+int32_t CFxTemplateManager::FindRecord(const char* key, int32_t length) const
 {
-    const uint32_t hash = FoldedHash(key);
+    const uint32_t hash = CaseFoldedHash(key, size_t(length));
     for (int32_t i = 0; i < m_iRecords; ++i)
-        if (m_aRecords[i].m_uHash == hash && strcasecmp(m_aRecords[i].m_szKey, key) == 0) return i;
+        if (m_aRecords[i].m_uHash == hash && EqualsNoCase(m_aRecords[i].m_szKey, key)) return i;
     return -1;
 }
 
@@ -451,17 +473,47 @@ uint32_t CFxTemplateManager::Find(const char* path, uint32_t group) const
     for (const uint32_t asked : {group, kPermanentGroup})
     {
         char key[64];
-        MakeKey(key, asked, path);
-        const int32_t record = FindRecord(key);
-        if (record < 0) continue;
-        const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
-        if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+        const int32_t record = FindRecord(key, MakeKey(key, asked, path));
+        if (record >= 0)
+        {
+            const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
+            if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+        }
+        // The permanent group asked first has nothing more to find.
+        if (group == kPermanentGroup) break;
     }
     return 0;
 }
 
+SFxShaderTexts* CFxTemplateManager::ShaderTextsOf(const SFxElement& element) const
+{
+    if (!m_pElements || !m_pShaderTexts) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(&element);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(m_pElements);
+    if (at < first || at >= first + sizeof(SFxElement) * kElements) return nullptr;
+    return &m_pShaderTexts[(at - first) / sizeof(SFxElement)];
+}
+
+const char* CFxTemplateManager::GetShaderTexture(const SFxElement& element, int32_t index) const
+{
+    const SFxShaderTexts* texts = element.shaderTexts ? ShaderTextsOf(element) : nullptr;
+    return texts && index >= 0 && index < 6 ? texts->shadertexture[index] : "";
+}
+
+const char* CFxTemplateManager::GetShader(const SFxElement& element) const
+{
+    const SFxShaderTexts* texts = element.shaderTexts ? ShaderTextsOf(element) : nullptr;
+    return texts ? texts->shader : "";
+}
+
 SFxElement* CFxTemplateManager::AllocElement()
 {
+    if (!m_pShaderTexts)
+    {
+        m_pShaderTexts =
+            static_cast<SFxShaderTexts*>(MemAllocZeroed(uint32_t(sizeof(SFxShaderTexts) * kElements)));
+        if (!m_pShaderTexts) return nullptr;
+    }
     if (!m_pElements)
     {
         m_pElements = static_cast<SFxElement*>(MemAllocZeroed(uint32_t(sizeof(SFxElement) * kElements)));
@@ -486,6 +538,8 @@ void CFxTemplateManager::FreeElement(SFxElement* element)
         GetFxQuadTable().Release(Field<uint16_t>(*element, offset));
     for (size_t offset : kVectorFields)
         GetFxVectorTable().Release(Field<uint16_t>(*element, offset));
+    // The texts of a free element are empty, as a fresh one finds them.
+    if (element->shaderTexts) std::memset(&m_pShaderTexts[i], 0, sizeof(m_pShaderTexts[i]));
     std::memset(element, 0, sizeof(*element));
     m_abElementUsed[i] = false;
     --m_iElementsUsed;
@@ -502,7 +556,7 @@ void CFxTemplateManager::FreeTemplate(int32_t slot)
     }
     effect = SFxTemplate();
     m_abUsed[slot] = false;
-    m_auHandles[slot] += kGenerationStep;
+    m_auHandles[slot] = HandleOf(slot) + kGenerationStep;
     if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
 }
 
@@ -579,18 +633,26 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
         case kTextOrEmpty:
             strcpy_Safe(&Field<char>(*element, key->m_uOffset), value, 64);
             break;
+        case kShaderText:
+            if (!*value) break;
+            if (SFxShaderTexts* texts = ShaderTextsOf(*element))
+            {
+                strcpy_Safe(key->m_uOffset < 6 ? texts->shadertexture[key->m_uOffset] : texts->shader, value,
+                            64);
+                element->shaderTexts = true;
+            }
+            break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
             Field<uint32_t>(*element, key->m_uOffset) =
-                strcasecmp(value, ownName) == 0 ? ownId
-                                                : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
+                EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
         case kBlend:
         {
             static const char* const kBlends[] = {"alpha", "additive", "subtractive", "alphaadditive",
                                                   "source"};
             for (uint32_t b = 0; b < 5; ++b)
-                if (strcasecmp(value, kBlends[b]) == 0) element->blend = b;
+                if (EqualsNoCase(value, kBlends[b])) element->blend = b;
             break;
         }
         }
@@ -599,12 +661,6 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
 
 void CFxTemplateManager::Prepare()
 {
-    if (!m_bHandlesSet)
-    {
-        for (int32_t i = 0; i < kTemplates; ++i)
-            m_auHandles[i] = kGenerationStep + uint32_t(i);
-        m_bHandlesSet = true;
-    }
     // The defaults files are read by the first load that finds them.
     LoadDefaultQuads();
     LoadDefaultVectors();
@@ -620,7 +676,8 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
-    return LoadDocument(name, group, document);
+    // Reading the file adds no record, so the search above still holds.
+    return ReadDocument(name, path, group, document);
 }
 
 uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
@@ -631,6 +688,12 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
     if (const uint32_t found = Find(path, group)) return found;
     if (m_iRecords >= kTemplates) return 0;
+    return ReadDocument(name, path, group, document);
+}
+
+uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, uint32_t group,
+                                          const XmlbDocument& document)
+{
     const XmlbNode* root = document.GetRoot("Effect");
     if (!root || !root->GetFirstChild())
     {
@@ -643,7 +706,7 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
         if (!m_abUsed[i]) slot = i;
     if (slot < 0) return 0;
     m_abUsed[slot] = true;
-    const uint32_t id = m_auHandles[slot];
+    const uint32_t id = HandleOf(slot);
     SFxTemplate& effect = m_aTemplates[slot];
     effect = SFxTemplate{nullptr, 0.3f, 0.0f, false, kPermanentGroup};
     const XmlbAttribute* list = root->GetAttributes();
@@ -651,11 +714,11 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     {
         const char* key = list[a].m_pszName ? list[a].m_pszName : "";
         const char* value = list[a].m_pszValue ? list[a].m_pszValue : "";
-        if (strcasecmp(key, "LoopTime") == 0)
+        if (EqualsNoCase(key, "LoopTime"))
             effect.LoopTime = ReadFloat(value);
-        else if (strcasecmp(key, "RandLoopTime") == 0)
+        else if (EqualsNoCase(key, "RandLoopTime"))
             effect.RandLoopTime = ReadFloat(value);
-        else if (strcasecmp(key, "PersistLoop") == 0)
+        else if (EqualsNoCase(key, "PersistLoop"))
             effect.PersistLoop = std::atoi(value) != 0;
     }
     char ownName[256];
@@ -671,8 +734,8 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
         return 0;
     }
     SRecord& record = m_aRecords[m_iRecords++];
-    MakeKey(record.m_szKey, group, path);
-    record.m_uHash = FoldedHash(record.m_szKey);
+    const int32_t length = MakeKey(record.m_szKey, group, path);
+    record.m_uHash = CaseFoldedHash(record.m_szKey, size_t(length));
     record.m_uId = id;
     effect.group = group;
     return id;
@@ -731,4 +794,6 @@ void ShutdownFxTemplates()
     store.Clear();
     MemFree(store.m_pElements);
     store.m_pElements = nullptr;
+    MemFree(store.m_pShaderTexts);
+    store.m_pShaderTexts = nullptr;
 }

@@ -68,10 +68,17 @@ struct SFxElement
     uint16_t uvscroll, uvscale;
     int16_t numsegments;
     uint16_t transformRotation, startVec, endVec;
-    char shadertexture[6][64];
-    char shader[64];
+    bool shaderTexts; // its shader or a shader texture is set (CFxTemplateManager::GetShader)
     uint32_t shaderFlags;
     char texture[64]; // the texture, or a model's name
+};
+
+// An element's shader and its six shader textures, kept beside the element records in a
+// table of their own: few elements name them, so most of the table is never touched.
+struct SFxShaderTexts
+{
+    char shadertexture[6][64];
+    char shader[64];
 };
 
 struct SFxTemplate
@@ -88,7 +95,8 @@ struct SFxTemplate
 template <class T, int32_t N, int32_t Defaults> class CFxValueTable
 {
   public:
-    CFxValueTable();
+    // All zero bytes, so a table in static storage is ready without being written.
+    constexpr CFxValueTable() = default;
     // The index of a record equal to a default slot, else of a slot of its own; 0 (the zero
     // value) when the table is full.
     uint16_t Intern(const T& record);
@@ -98,15 +106,20 @@ template <class T, int32_t N, int32_t Defaults> class CFxValueTable
     void Release(uint16_t index);
     // Fills the next default slot (slot 0 keeps the zero value); false when they are full.
     bool AddDefault(const T& record);
-    int32_t CountUsed() const { return m_iUsed; }
+    int32_t CountUsed() const { return Defaults + m_iOwnUsed; }
     static constexpr int32_t kCapacity = N;
     static constexpr int32_t kDefaults = Defaults;
 
   private:
-    T m_aSlots[N];
-    bool m_abUsed[N];
-    int32_t m_iDefaultCount = 1;
-    int32_t m_iUsed = 0;
+    // The zero value, slot 0's.
+    static const T& Zero();
+    // Only what is in use is ever written: the filled default slots and the slots of their
+    // own taken so far with their flags; the counters lie before them.
+    int32_t m_iDefaultsFilled = 0; // default slots past slot 0 holding a record
+    int32_t m_iOwnUsed = 0;
+    int32_t m_iOwnTaken = 0; // slots of their own from Defaults + this on were never taken
+    bool m_abUsed[N] = {};
+    T m_aSlots[N] = {};
 };
 using CFxQuadTable = CFxValueTable<SFxQuad, 1900, 151>;
 using CFxVectorTable = CFxValueTable<SFxVectorRange, 1500, 86>;
@@ -136,6 +149,9 @@ class CFxTemplateManager
     void UnloadGroup(uint32_t group);
     void Clear();
     const SFxTemplate* GetTemplate(uint32_t id) const;
+    // An element's shader texture (0 to 5) and shader; "" when unset or out of range.
+    const char* GetShaderTexture(const SFxElement& element, int32_t index) const;
+    const char* GetShader(const SFxElement& element) const;
     int32_t CountTemplates() const { return m_iRecords; }
     int32_t CountElements() const { return m_iElementsUsed; }
 
@@ -148,10 +164,15 @@ class CFxTemplateManager
     };
     void Prepare();
     uint32_t Find(const char* path, uint32_t group) const;
-    int32_t FindRecord(const char* key) const;
+    int32_t FindRecord(const char* key, int32_t length) const;
+    // The template of a document whose path has no record under the group yet.
+    uint32_t ReadDocument(const char* name, const char* path, uint32_t group, const XmlbDocument& document);
+    uint32_t HandleOf(int32_t slot) const;
     int32_t SlotOf(uint32_t id) const;
     void FreeTemplate(int32_t slot);
     SFxElement* AllocElement();
+    // The shader texts of an element of the pool, null for any other.
+    SFxShaderTexts* ShaderTextsOf(const SFxElement& element) const;
     void FreeElement(SFxElement* element);
     void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId,
                      uint32_t group);
@@ -159,10 +180,10 @@ class CFxTemplateManager
     SRecord m_aRecords[kTemplates] = {};
     int32_t m_iRecords = 0;
     SFxTemplate m_aTemplates[kTemplates] = {};
-    uint32_t m_auHandles[kTemplates] = {};
+    uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
     bool m_abUsed[kTemplates] = {};
-    bool m_bHandlesSet = false;
-    SFxElement* m_pElements = nullptr; // the element pool, made on first use
+    SFxElement* m_pElements = nullptr;        // the element pool, made on first use
+    SFxShaderTexts* m_pShaderTexts = nullptr; // one per element of the pool, made with it
     bool m_abElementUsed[kElements] = {};
     int32_t m_iElementsUsed = 0;
     int32_t m_iDepth = 0; // nested loads through effect references

@@ -99,12 +99,14 @@ class CZoneExtension final : public IZoneExtension
   private:
     Gap::Core::igSceneFile* m_pScene;
     bool m_bLoaded = false;
-    char m_szName[256] = {};
-    SZoneLight m_aLights[kMaxLights] = {};
     bool m_abLightUsed[kMaxLights] = {};
-    SZoneLight m_aNoShadow[kMaxLights] = {};
     bool m_abNoShadowUsed[kMaxLights] = {};
     float m_afAmbient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    char m_szName[256] = {};
+    // A light is written when it is added and read only while its flag is set, so the
+    // tables are left as they lie until then (the flags and the rest share a page).
+    SZoneLight m_aLights[kMaxLights];
+    SZoneLight m_aNoShadow[kMaxLights];
 };
 
 // The zone extension of the main playfield.

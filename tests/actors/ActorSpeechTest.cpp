@@ -50,6 +50,21 @@ TEST_F(ActorSpeechTest, SoundSetsComeFromTheSharedTableAndTheCharactersFolder)
     EXPECT_FALSE(GetSoundSetEntry(GetActorSoundSet(nullptr, 0), 57, &out));
     // Banter categories follow the playable heroes in alphabetical order.
     EXPECT_EQ(FindSoundCategory("SND_PAIN"), 0);
+    // Whole names in any case; a prefix, a longer name or an unknown one is no category.
+    const struct
+    {
+        const char* m_pName;
+        int32_t m_iCategory;
+    } kNames[] = {
+        {"snd_pain", 0},          {"Snd_Bored", 32},        {"snd_vorkan", 24},      {"SND_VORKAN2", 25},
+        {"snd_superdrop_yell", 9}, {"snd_vorkan3", -1},     {"snd_pai", -1},         {"snd_painx", -1},
+        {"", -1},                 {"snd_pain ", -1},        {"banter_brannoc", 33},  {"BANTER_tavi", 36},
+        {"banter_", -1},          {"banter_ash_grunt", -1},
+    };
+    for (const auto& row : kNames)
+        EXPECT_EQ(FindSoundCategory(row.m_pName), row.m_iCategory) << '"' << row.m_pName << '"';
+    EXPECT_EQ(FindSoundCategory(std::string(300, 'a').c_str()), -1);
+    EXPECT_EQ(FindSoundCategory(nullptr), -1);
     EXPECT_EQ(GetBanterCategory("brannoc"), 33);
     EXPECT_EQ(GetBanterCategory("tavi"), 36);
     EXPECT_EQ(GetBanterCategory("ash_grunt"), kNoBanterCategory);

@@ -104,6 +104,17 @@ TEST_F(BrainSetUpTest, ClassAndSetUpFollowRecordAndKeys)
         // Bits that no routine sets stay clear.
         EXPECT_FALSE(brain->mFlagsD & (1u << 3));
         EXPECT_FALSE(brain->mFlagsF & (1u << 3));
+        // The set-up leaves the power summary as a fresh refresh makes it.
+        const uint32_t mask = brain->mCapabilityMask, aiClass = brain->mAIClass;
+        const uint8_t flagsG = brain->mFlagsG, flagsH = brain->mFlagsH, flagsI = brain->mFlagsI;
+        const float attack = brain->mAttackRange;
+        brain->RefreshPowerInfo();
+        EXPECT_EQ(brain->mCapabilityMask, mask);
+        EXPECT_EQ(brain->mAIClass, aiClass);
+        EXPECT_EQ(brain->mFlagsG, flagsG);
+        EXPECT_EQ(brain->mFlagsH, flagsH);
+        EXPECT_EQ(brain->mFlagsI, flagsI);
+        EXPECT_EQ(brain->mAttackRange, attack);
     }
 }
 

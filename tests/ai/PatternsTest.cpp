@@ -147,6 +147,15 @@ TEST_F(PatternsTest, PoolsRefuseTheSixthTemplateAndTheTwentyFirstInstance)
         EXPECT_NE(manager.ParsePattern(root, handle_str<3>(("p" + std::to_string(i)).c_str())), 0u);
     EXPECT_EQ(manager.ParsePattern(root, handle_str<3>("p5")), 0u);
     EXPECT_EQ(manager.CountTemplates(), 5);
+    // Templates are found by their whole name in any case, in the slots they were made in.
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "P" + std::to_string(i);
+        EXPECT_EQ(manager.FindTemplate(name.c_str()) & 7u, uint32_t(i)) << name;
+    }
+    EXPECT_EQ(manager.FindTemplate("p"), 0u);
+    EXPECT_EQ(manager.FindTemplate("p00"), 0u);
+    EXPECT_EQ(manager.FindTemplate(""), 0u);
 
     uint32_t handles[20];
     for (uint32_t& h : handles)
@@ -167,6 +176,18 @@ TEST_F(PatternsTest, PoolsRefuseTheSixthTemplateAndTheTwentyFirstInstance)
     const uint32_t again = manager.Instantiate("p0");
     EXPECT_NE(again, 0u);
     EXPECT_NE(again, handles[3]);
+    // Freed slots are taken again lowest first.
+    manager.FreeInstance(handles[12]);
+    manager.FreeInstance(handles[5]);
+    EXPECT_EQ(manager.CountInstances(), 18);
+    EXPECT_EQ(manager.Instantiate("p0") & 31u, 5u);
+    EXPECT_EQ(manager.Instantiate("p0") & 31u, 12u);
+    EXPECT_EQ(manager.Instantiate("p0"), 0u);
+    manager.ClearAll();
+    EXPECT_EQ(manager.CountInstances(), 0);
+    EXPECT_EQ(manager.CountTemplates(), 0);
+    EXPECT_EQ(manager.FindTemplate("p0"), 0u);
+    EXPECT_EQ(manager.Instantiate("p0"), 0u);
 }
 
 TEST_F(PatternsTest, ABrainSetUpWithAnAipatternKeyRunsItsCharactersPattern)

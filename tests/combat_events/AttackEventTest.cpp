@@ -1,8 +1,11 @@
 // The attack events on actors of the demo zone: their keys and the cone-or-area choice as
 // one table, the damage and pierce rolls, the charge-gated damage mods, attack ids per
 // node play, the full record pool, and the beam and blasts as one table.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <strings.h>
 
 #include <gtest/gtest.h>
@@ -428,4 +431,44 @@ TEST_F(AttackEventTest, BlastObjectsStopAtAnObjectTooStrongForThem)
     ASSERT_NE(strongBlast, nullptr);
     strongBlast->Execute(m_pHero, m_pHero);
     EXPECT_GE(m_combat.m_calls.size(), 2u) << "both crates";
+}
+
+// The attack record pool hands records out first in, first out: records never taken in
+// ascending order, then the given-back ones in the order given back, through many laps
+// of its ring.
+TEST(AttackDataPool, RecordsComeBackInTheOrderTheyWereGivenBack)
+{
+    const bool fresh = GetAttackDataInUse() == 0;
+    std::vector<SAttackEventData*> held;
+    while (SAttackEventData* data = TakeAttackData())
+    {
+        if (fresh && !held.empty()) ASSERT_EQ(data, held.back() + 1) << "a fresh pool gives its records in order";
+        held.push_back(data);
+    }
+    ASSERT_EQ(GetAttackDataInUse(), kAttackDataPoolSize);
+    std::mt19937 random(25);
+    std::shuffle(held.begin(), held.end(), random);
+    std::deque<SAttackEventData*> model;
+    for (int32_t step = 0; step < 20000; ++step)
+    {
+        if (!held.empty() && (model.empty() || random() % 2))
+        {
+            const size_t at = random() % held.size();
+            FreeAttackData(held[at]);
+            FreeAttackData(held[at]); // a second give-back changes nothing
+            model.push_back(held[at]);
+            held.erase(held.begin() + long(at));
+        }
+        else
+        {
+            SAttackEventData* data = TakeAttackData();
+            ASSERT_EQ(data, model.empty() ? nullptr : model.front()) << "step " << step;
+            if (!data) continue;
+            model.pop_front();
+            held.push_back(data);
+        }
+        ASSERT_EQ(GetAttackDataInUse(), int32_t(held.size()));
+    }
+    for (SAttackEventData* data : held)
+        FreeAttackData(data);
 }

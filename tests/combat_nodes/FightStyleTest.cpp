@@ -186,3 +186,37 @@ TEST_F(FightStyleTest, IconSheetOfThePrecache)
     GetTextureCache().ReleaseGroup(12);
     ClearNullTextures();
 }
+
+// Collections reuse storage kept between them: one made after another was destroyed holds
+// nothing of it, and more collections at once than the kept storage serves each stand alone.
+TEST_F(FightStyleTest, TemplateCollectionsStartEmptyWhateverStorageTheyReuse)
+{
+    const auto fill = [](CEventTemplates* templates, const char* name) {
+        CEventTemplate record;
+        record.m_name.assign(name);
+        record.m_keyword.assign("ce_sound");
+        record.m_uEvent = CreateCombatEvent(templates->GetPool(), "ce_sound");
+        ASSERT_NE(record.m_uEvent, 0u);
+        ASSERT_TRUE(templates->Insert(record));
+    };
+    for (int32_t round = 0; round < 3; ++round)
+    {
+        CEventTemplates* open[4] = {};
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            open[i] = CEventTemplates::Create();
+            ASSERT_NE(open[i], nullptr);
+            EXPECT_EQ(open[i]->GetCount(), 0) << "round " << round << " collection " << i;
+            EXPECT_EQ(open[i]->GetPool().GetUsedCount(), 0);
+            EXPECT_EQ(open[i]->Find("swing", nullptr), nullptr);
+            fill(open[i], i % 2 ? "swing" : "other");
+        }
+        const char* keyword = nullptr;
+        ASSERT_NE(open[1]->Find("SWING", &keyword), nullptr);
+        EXPECT_STREQ(keyword, "ce_sound");
+        EXPECT_EQ(open[0]->Find("swing", nullptr), nullptr) << "each collection holds its own templates";
+        // Destroyed out of the order made, so that later rounds reuse storage in a new order.
+        for (int32_t i : {round % 4, (round + 2) % 4, (round + 1) % 4, (round + 3) % 4})
+            CEventTemplates::Destroy(open[i]);
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -190,6 +191,28 @@ TEST(HandleStrPoolTest, HashMatchesReferenceFormula)
     }
     EXPECT_EQ(HashString("x", 0, 8192), 0u);
     EXPECT_EQ(HashString("x", -1, 8192), 0u);
+}
+
+// The run-time hash reads the text in blocks: every length through the block sizes and
+// past the 128 bytes it widens, each text in a buffer of exactly its length (so that the
+// sanitizer build catches a read past the end), and the hash worked out when compiling.
+TEST(HandleStrPoolTest, RunTimeHashReadsOnlyTheTextAndMatchesTheCompiledOne)
+{
+    std::mt19937 rng(11);
+    for (int32_t length = 0; length <= 300; ++length)
+        for (int round = 0; round < 4; ++round)
+        {
+            std::unique_ptr<char[]> text(new char[size_t(length > 0 ? length : 1)]);
+            for (int32_t i = 0; i < length; ++i)
+                text[size_t(i)] = round == 0 ? char(0xFF) : static_cast<char>(rng() & 0xFF);
+            for (uint32_t slots : {16u, 4096u, 8192u})
+                ASSERT_EQ(HashString(text.get(), length, slots), ReferenceHash(text.get(), length, slots))
+                    << length << " " << round;
+        }
+    constexpr const char* kName = "effects/base/powerup/aura/aura_momentum";
+    constexpr uint32_t kCompiled = HashString(kName, 40, 4096);
+    const std::string copy(kName);
+    EXPECT_EQ(HashString(copy.c_str(), 40, 4096), kCompiled);
 }
 
 TEST(HandleStrTest, GlobalPoolsRoundTrip)

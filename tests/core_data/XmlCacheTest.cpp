@@ -206,3 +206,28 @@ TEST_F(XmlCacheTest, DocumentsReadThroughTheCache)
     EXPECT_TRUE(log.Contains("\"data/broken\" refused: not a binary-XML file"));
     EXPECT_TRUE(GetXmlCache().IsLoaded("data/broken", 4));
 }
+
+// A document read from the disk: a missing and an empty file give the same unreported
+// reason, a file written after a miss is read, and a header alone loads without a root.
+TEST_F(XmlCacheTest, DiskLoadsTellMissingFromReadFiles)
+{
+    datatest::CErrorLog log;
+    XmlbDocument document;
+    EXPECT_FALSE(document.Load("data/late", false, 4, false));
+    EXPECT_STREQ(document.GetLoadError(), "file missing or empty");
+    datatest::WriteText("data/hollow.xmlb", "");
+    EXPECT_FALSE(document.Load("data/hollow", false, 4, false));
+    EXPECT_STREQ(document.GetLoadError(), "file missing or empty");
+    EXPECT_FALSE(log.Contains("refused"));
+
+    datatest::WriteCompiled("data/late.xmlb", "<values v='9'/>");
+    EXPECT_EQ(ValueOf("data/late", false, 4, false), 9);
+    const char header[] = {char(0xB1), 0x11, 0, 0, 1, 0, 0, 0};
+    datatest::WriteText("data/header.xmlb", std::string(header, sizeof(header)));
+    ASSERT_TRUE(document.Load("data/header", false, 4, false));
+    EXPECT_TRUE(document.IsEmpty());
+    EXPECT_STREQ(document.GetLoadError(), "");
+    for (const char* name : {"data/late.xmlb", "data/hollow.xmlb", "data/header.xmlb"})
+        datatest::RemoveFile(name);
+}
+

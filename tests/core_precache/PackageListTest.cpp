@@ -281,3 +281,61 @@ TEST(PrecacheNamesTest, MotionPathRequestName)
         EXPECT_STREQ(request, expected) << name;
     }
 }
+
+// What each entry would read now, for reading it ahead: the data-file kinds name their
+// file until their cache holds it; entries that read nothing, a conversation, a file of
+// another kind and the kinds read elsewhere name none.
+TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
+{
+    const std::vector<char> bytes = CompileXmlText(R"(<packagedef>
+        <xml filename="data/shared.xmlb"/>
+        <xml filename="data/ahead"/>
+        <xml filename="notes.txt"/>
+        <xml filename="conversations/intro.xmlb"/>
+        <nav filename="maps/ahead.navb"/>
+        <xml_resident filename="data/resident.xmlb"/>
+        <characters filename="maps/ahead"/>
+        <fightstyle filename="data/fightstyles/Ahead.xmlb"/>
+        <fightstyle filename="notes.txt"/>
+        <effect filename="base/ahead_fx"/>
+        <effect filename=""/>
+        <shared_powerups filename="data/powerups/ahead.xmlb"/>
+        <model filename="ahead_model"/>
+        <texture filename="ahead_tex"/>
+        <combat_is filename="on"/>
+        <xml_talents filename="data/talents/brute"/>
+        <xml_shared_anims filename="data/shared_anims.xmlb"/>
+    </packagedef>)");
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("ahead.pkgb", bytes.data(), int32_t(bytes.size())));
+    const XmlbNode* root = document.GetRoot("packagedef");
+    ASSERT_NE(root, nullptr);
+    SetPrecacheCategory(kPoolZone);
+    auto answers = [root]
+    {
+        std::vector<std::string> named;
+        for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
+        {
+            char path[IResourcePrecacher::kNameSize] = "";
+            const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
+            named.push_back(precacher && precacher->ReadAheadFile(*entry, path) ? path : "-");
+        }
+        return named;
+    };
+    EXPECT_EQ(answers(), (std::vector<std::string>{
+                             "data/shared.xmlb", "data/ahead.xmlb", "-", "-", "maps/ahead.navb",
+                             "data/resident.xmlb", "maps/ahead.chrb", "data/fightstyles/Ahead.xmlb", "-",
+                             "effects/base/ahead_fx.xmlb", "-", "data/powerups/ahead.xmlb", "-", "-", "-",
+                             "-", "-"}));
+
+    // Held by the cache under the pool the entry loads into, a file is not named again; a
+    // copy under another pool does not count.
+    uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load("data/shared.xmlb", kPoolGame, size), nullptr);
+    ASSERT_NE(GetXmlCache().Load("data/resident.xmlb", kPoolMenu, size), nullptr);
+    const std::vector<std::string> after = answers();
+    EXPECT_EQ(after[0], "-");
+    EXPECT_EQ(after[5], "data/resident.xmlb");
+    ASSERT_NE(GetXmlCache().Load("data/resident.xmlb", kPoolZone, size), nullptr);
+    EXPECT_EQ(answers()[5], "-");
+}

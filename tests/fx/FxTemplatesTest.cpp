@@ -2,6 +2,7 @@
 // with the permanent group found from all, element records with their keys and defaults,
 // "plat", effect references (also circular ones), refused files, the store's limit, and
 // the effect manager's plays of loaded templates only.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "fx/FxManager.h"
@@ -28,7 +30,7 @@ class CEffectFolder : public CDataFolderEnvironment
     void SetUp() override
     {
         CDataFolderEnvironment::SetUp();
-        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/></quads>)");
+        WriteEffect("defaultQuads", R"(<quads><q/><q v="0 0 5 0 0 5"/><q v="0 0 1 0 0 1"/></quads>)");
         WriteEffect("defaultVectors", R"(<vectors><v v="0 0 1 0 0 2"/></vectors>)");
     }
 };
@@ -86,6 +88,46 @@ TEST_F(FxTemplatesTest, OneFileByEveryFormOfItsNamePerGroup)
     EXPECT_NE(permanent, id) << "a freed slot comes back under a new id";
 }
 
+// A file is found again by a name whose record key, "%i:%s" of the group and the path cut
+// to 63 characters, matches its own ignoring case: a difference past the cut is none, and
+// a longer group number moves the cut.
+TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
+{
+    const auto key = [](uint32_t group, const std::string& name)
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text), "%i:effects/%s.xmlb", int32_t(group), name.c_str());
+        return std::string(text).substr(0, 63);
+    };
+    const std::string stem(48, 'k'); // "12:effects/" and 48 letters leave four to the cut
+    struct SCase
+    {
+        uint32_t group;
+        std::string loaded, asked;
+    } cases[] = {
+        {12, stem + "abcd", stem + "abcd"},
+        {12, stem + "abcdX", stem + "abcdY"},          // past the cut
+        {12, stem + "abcX", stem + "abcY"},            // the last character kept
+        {12, stem + "ABCDxyz", stem + "abcdQRS"},      // case, then past the cut
+        {5, stem + "abcdX", stem + "abcdY"},           // "5:" keeps one more character
+        {4294967295u, stem + "abcdX", stem + "abcdY"}, // printed signed: "-1:"
+        {4294967295u, stem + "abcX", stem + "abcY"},
+        {1000000u, stem + "aX", stem + "aY"}, // "1000000:" keeps five fewer
+        {1000000u, stem.substr(8) + "aX", stem.substr(8) + "aY"},
+        {12, "short", "Short"},
+        {12, "short", "shorter"},
+    };
+    for (const SCase& c : cases)
+    {
+        WriteEffect(c.loaded, R"(<Effect><Sprite life="1 2"/></Effect>)");
+        ASSERT_NE(m_store.FindOrLoad(c.loaded.c_str(), c.group), 0u) << c.loaded;
+        EXPECT_EQ(m_store.IsLoaded(c.asked.c_str(), c.group),
+                  strcasecmp(key(c.group, c.loaded).c_str(), key(c.group, c.asked).c_str()) == 0)
+            << c.group << " " << c.asked;
+        m_store.Clear();
+    }
+}
+
 TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
 {
     WriteEffect("keys", R"(<Effect>
@@ -140,11 +182,76 @@ TEST_F(FxTemplatesTest, KeysMatchWholeInAnyCase)
     EXPECT_FLOAT_EQ(e->count.base, 2.0f);
     EXPECT_FLOAT_EQ(e->count.spread, 3.0f);
     EXPECT_FLOAT_EQ(e->interval, 0.0f) << "neither a longer nor a shorter name is Interval";
-    EXPECT_STREQ(e->shadertexture[3], "t3");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 3), "t3");
     EXPECT_EQ(e->shaderFlags, 9u);
     EXPECT_STREQ(e->texture, "m");
     EXPECT_EQ(e->numsegments, 12);
     EXPECT_EQ(e->deathFx, id);
+}
+
+// An element's shader and shader textures read back as set, empty when unset or out of
+// range, and a freed element's slot taken again holds none of them.
+TEST_F(FxTemplatesTest, ShaderTextsBelongToTheirElementOnly)
+{
+    WriteEffect("shaded", R"(<Effect><Sprite shadertexture0="a0" shadertexture1="a1" shadertexture2="a2"
+        shadertexture3="a3" shadertexture4="a4" shadertexture5="a5" shader="sa"/><Spark shader="sb"
+        shadertexture2=""/><Line life="1 1"/></Effect>)");
+    const SFxElement* e = First(m_store.FindOrLoad("shaded", 12));
+    ASSERT_NE(e, nullptr);
+    const SFxElement copy = *e;
+    EXPECT_STREQ(m_store.GetShader(copy), "") << "a record outside the store has no texts";
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(std::string(m_store.GetShaderTexture(*e, i)), "a" + std::to_string(i));
+    EXPECT_STREQ(m_store.GetShader(*e), "sa");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, -1), "");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 6), "");
+    ASSERT_NE(e = e->next, nullptr);
+    EXPECT_STREQ(m_store.GetShader(*e), "sb");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 0), "");
+    EXPECT_STREQ(m_store.GetShaderTexture(*e, 2), "");
+    ASSERT_NE(e = e->next, nullptr);
+    EXPECT_STREQ(m_store.GetShader(*e), "");
+
+    m_store.Clear();
+    WriteEffect("plain", R"(<Effect><Sprite life="1 1"/><Spark life="1 1"/></Effect>)");
+    for (e = First(m_store.FindOrLoad("plain", 12)); e; e = e->next)
+    {
+        EXPECT_STREQ(m_store.GetShader(*e), "");
+        for (int32_t i = 0; i < 6; ++i)
+            EXPECT_STREQ(m_store.GetShaderTexture(*e, i), "") << i;
+    }
+}
+
+// An element's default curve that a default slot holds (here "0 0 1", slot 2) is that
+// slot in every element, also in files loaded later; the others take slots of their own,
+// one per element, and a curve the file sets replaces the default.
+TEST_F(FxTemplatesTest, DefaultCurvesHeldByDefaultSlotsAreThoseSlots)
+{
+    WriteEffect("curves", R"(<Effect><Sprite life="1 1"/><Spark alpha="0 0 7 0 0 7"/><Line/></Effect>)");
+    for (int32_t round = 0; round < 2; ++round)
+    {
+        const int32_t before = GetFxQuadTable().CountUsed();
+        const SFxElement* e = First(m_store.FindOrLoad("curves", 12));
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->next, nullptr);
+        ASSERT_EQ(e->next->next, nullptr) << "an element without keys is left out";
+        for (const SFxElement* x = e; x; x = x->next)
+        {
+            EXPECT_EQ(x->length, 2);
+            EXPECT_EQ(x->uvscale, 2);
+            EXPECT_GE(x->size, CFxQuadTable::kDefaults);
+            EXPECT_GE(x->endarc, CFxQuadTable::kDefaults);
+            EXPECT_EQ(GetFxQuadTable().Get(x->size).b, -1.0f);
+            EXPECT_EQ(GetFxQuadTable().Get(x->endarc).c, 6.2831855f);
+        }
+        EXPECT_EQ(e->alpha, 2);
+        EXPECT_GE(e->next->alpha, CFxQuadTable::kDefaults);
+        EXPECT_EQ(GetFxQuadTable().Get(e->next->alpha).c, 7.0f);
+        EXPECT_NE(e->size, e->next->size);
+        EXPECT_EQ(GetFxQuadTable().CountUsed(), before + 7) << "size, size2 and endarc twice, one alpha";
+        m_store.Clear();
+        EXPECT_EQ(GetFxQuadTable().CountUsed(), before);
+    }
 }
 
 // Single numbers read as the library reads them, over odd texts: each element of the file
@@ -171,6 +278,73 @@ TEST_F(FxTemplatesTest, SingleNumbersReadAsTheLibraryReadsThem)
             EXPECT_TRUE(std::isnan(e->interval)) << text;
         else
             EXPECT_EQ(std::memcmp(&e->interval, &number, sizeof(number)), 0) << text << ": " << e->interval;
+        e = e->next;
+    }
+}
+
+// Number lists read as a copy cut to 127 characters, split at spaces and read by atof
+// reads them: each element carries one list as a range and as a curve.
+TEST_F(FxTemplatesTest, NumberListsReadAsTheCutCopyReadsThem)
+{
+    const auto oracle = [](const std::string& text, float* out)
+    {
+        char copy[128];
+        std::snprintf(copy, sizeof(copy), "%s", text.c_str());
+        int32_t n = 0;
+        for (char* token = std::strtok(copy, " "); token && n < 8; token = std::strtok(nullptr, " "))
+            out[n++] = float(std::atof(token));
+        return n;
+    };
+    std::string crossing; // the cut at 127 characters splits "2.25" to "2.2"
+    while (crossing.size() < 122)
+        crossing += "1.5 ";
+    crossing += "2.25 9 4";
+    const std::string tail = std::string(120, ' ') + "3 4 5 6 7"; // the cut leaves "3 4 5 6"
+    const std::string texts[] = {"1 2 3 4 5 6 7 8",
+                                 "  9   8  7 6 5 4  ",
+                                 "0 0 1 0 0 2",
+                                 "-0 +1 -2 3. .4 5 6 7",
+                                 "1e2 2.5e-1 0x10 inf 1.5abc .5 -. +",
+                                 "10 11 12 13 14 15 16 17",
+                                 "1.234567890123456789 2 3 4 5 6 7 8",
+                                 "1 2 3 4 5 6 7 8 9 10",
+                                 "",
+                                 "   ",
+                                 "7",
+                                 "-1.5 1e",
+                                 crossing,
+                                 tail,
+                                 "nan 1 2 3 4 5 6 7",
+                                 "1a 2 3 4 5 6"};
+    std::string xml = "<Effect>";
+    for (const std::string& text : texts)
+        xml += "<Sprite count=\"" + text + "\" size=\"" + text + "\"/>";
+    WriteEffect("number_lists", xml + "</Effect>");
+    const auto same = [](float a, float b)
+    { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(a)) == 0; };
+    const SFxElement* e = First(m_store.FindOrLoad("number_lists", 12));
+    for (const std::string& text : texts)
+    {
+        ASSERT_NE(e, nullptr) << text;
+        float v[8] = {};
+        const int32_t n = oracle(text, v);
+        const SFxRange count = n >= 2 ? SFxRange{v[0], v[1] - v[0]} : SFxRange{1.0f, 0.0f};
+        EXPECT_TRUE(same(e->count.base, count.base) && same(e->count.spread, count.spread))
+            << "[" << text << "] " << e->count.base << " " << e->count.spread;
+        const SFxQuad want = n >= 6 ? SFxQuad{v[0],
+                                              v[1],
+                                              v[2],
+                                              n >= 8 ? v[6] : 10000.0f,
+                                              n >= 8 ? v[7] : -10000.0f,
+                                              v[3] - v[0],
+                                              v[4] - v[1],
+                                              v[5] - v[2]}
+                                    : SFxQuad{0.0f, -1.0f, 2.0f, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
+        const SFxQuad& got = GetFxQuadTable().Get(e->size);
+        const float* g = &got.a;
+        const float* w = &want.a;
+        for (int32_t i = 0; i < 8; ++i)
+            EXPECT_TRUE(same(g[i], w[i])) << "[" << text << "] field " << i << ": " << g[i];
         e = e->next;
     }
 }
@@ -208,6 +382,51 @@ TEST(FxValueTable, BuiltOnUnclearedMemoryActsAsCleared)
     EXPECT_EQ(v.Intern({0, 0, 0, 0, 0, 0}), 0);
     EXPECT_EQ(v.Intern({1, 0, 0, 0, 0, 0}), CFxVectorTable::kDefaults);
     v.~CFxVectorTable();
+}
+
+// Slots of their own are the lowest free ones past the defaults, through random takes and
+// releases to a full table, against a plain list of flags; a released slot reads slot 0.
+TEST(FxValueTable, OwnSlotsAreTheLowestFreeThroughTakesAndReleases)
+{
+    alignas(CFxVectorTable) static unsigned char storage[sizeof(CFxVectorTable)];
+    std::memset(storage, 0x5A, sizeof(storage));
+    CFxVectorTable& table = *new (storage) CFxVectorTable();
+    EXPECT_TRUE(table.AddDefault({0, 0, 1, 0, 0, 1}));
+    constexpr int32_t kN = CFxVectorTable::kCapacity, kD = CFxVectorTable::kDefaults;
+    std::vector<bool> used(kN, false);
+    uint32_t seed = 7;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int32_t step = 0; step < 6000; ++step)
+    {
+        const bool take = step < 3000 ? next() % 10 != 0 : next() % 2 == 0; // full, then churning
+        if (take)
+        {
+            int32_t expected = kD;
+            while (expected < kN && used[expected])
+                ++expected;
+            const float x = float(step + 10);
+            const uint16_t got = table.Intern({x, 0, 0, 0, 0, 0});
+            ASSERT_EQ(got, expected < kN ? expected : 0) << step;
+            if (expected < kN)
+            {
+                used[expected] = true;
+                ASSERT_EQ(table.Get(got).x, x) << step;
+            }
+        }
+        else
+        {
+            const uint16_t index = uint16_t(kD + next() % (kN - kD + 4)); // also past the end
+            table.Release(index);
+            if (index < kN) used[index] = false;
+            ASSERT_EQ(table.Get(index).x, 0.0f) << step;
+        }
+        ASSERT_EQ(table.CountUsed(), kD + int32_t(std::count(used.begin(), used.end(), true))) << step;
+    }
+    EXPECT_EQ(table.Get(1).z, 1.0f) << "the filled default";
+    EXPECT_EQ(table.Get(2).z, 0.0f) << "a default slot not filled reads slot 0";
+    table.Release(1);
+    EXPECT_EQ(table.Get(1).z, 1.0f) << "default slots stay";
+    table.~CFxVectorTable();
 }
 
 TEST_F(FxTemplatesTest, ValuesOfTheDefaultsFilesShareTheirSlots)

@@ -2,6 +2,7 @@
 // files and character data, and stepping a brain through its pattern.
 #include "ai/patterns/PatternManager.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -74,6 +75,8 @@ CPatternManager::CPatternManager() : CPatternManager(false) {}
 CPatternManager::CPatternManager(bool storageZeroed)
 {
     if (storageZeroed) return;
+    m_uTemplatesUsed = 0;
+    m_uInstancesUsed = 0;
     for (SSlot& slot : m_aTemplates)
         slot.m_pPattern = nullptr, slot.m_uGenerationsPast = 0;
     for (SSlot& slot : m_aInstances)
@@ -85,17 +88,18 @@ CPatternManager::~CPatternManager()
     ClearAll();
 }
 
-template <int32_t N> uint32_t CPatternManager::Create(SSlot (&slots)[N], uint32_t mask, handle_str<3> name)
+template <int32_t N>
+uint32_t CPatternManager::Create(SSlot (&slots)[N], uint32_t& used, uint32_t mask, handle_str<3> name)
 {
-    for (int32_t i = 0; i < N; ++i)
-    {
-        SSlot& slot = slots[i];
-        if (slot.m_pPattern) continue;
-        slot.m_pPattern = new (slot.m_storage) CAIPattern();
-        slot.m_pPattern->m_name = name;
-        return uint32_t(i) | (slot.Generation() * (mask + 1));
-    }
-    return 0;
+    static_assert(N <= 32, "a slot's bit fits the word");
+    // The lowest free slot.
+    const int32_t i = std::countr_one(used);
+    if (i >= N) return 0;
+    SSlot& slot = slots[i];
+    slot.m_pPattern = new (slot.m_storage) CAIPattern();
+    slot.m_pPattern->m_name = name;
+    used |= 1u << i;
+    return uint32_t(i) | (slot.Generation() * (mask + 1));
 }
 
 template <int32_t N> CAIPattern* CPatternManager::Resolve(SSlot (&slots)[N], uint32_t mask, uint32_t handle)
@@ -107,24 +111,25 @@ template <int32_t N> CAIPattern* CPatternManager::Resolve(SSlot (&slots)[N], uin
     return slot.m_pPattern && handle / (mask + 1) == slot.Generation() ? slot.m_pPattern : nullptr;
 }
 
-template <int32_t N> void CPatternManager::Free(SSlot (&slots)[N], uint32_t mask, uint32_t handle)
+template <int32_t N> void CPatternManager::Free(SSlot (&slots)[N], uint32_t& used, uint32_t mask, uint32_t handle)
 {
     CAIPattern* pattern = Resolve(slots, mask, handle);
     if (!pattern) return;
     SSlot& slot = slots[handle & mask];
     pattern->~CAIPattern();
     slot.m_pPattern = nullptr;
+    used &= ~(1u << (handle & mask));
     slot.m_uGenerationsPast = slot.Generation() + 1 > 0x7ffffffu ? 0u : slot.Generation();
 }
 
 uint32_t CPatternManager::CreateInstance(handle_str<3> name)
 {
-    return Create(m_aInstances, kInstanceMask, name);
+    return Create(m_aInstances, m_uInstancesUsed, kInstanceMask, name);
 }
 
 uint32_t CPatternManager::CreateTemplate(handle_str<3> name)
 {
-    return Create(m_aTemplates, kTemplateMask, name);
+    return Create(m_aTemplates, m_uTemplatesUsed, kTemplateMask, name);
 }
 
 CAIPattern* CPatternManager::GetInstance(uint32_t handle)
@@ -139,42 +144,42 @@ CAIPattern* CPatternManager::GetTemplate(uint32_t handle)
 
 void CPatternManager::FreeInstance(uint32_t instance)
 {
-    Free(m_aInstances, kInstanceMask, instance);
+    Free(m_aInstances, m_uInstancesUsed, kInstanceMask, instance);
 }
 
 void CPatternManager::ClearAll()
 {
     // Instances first: they refer to their templates' nodes.
-    for (int32_t i = 0; i < kPatternInstances; ++i)
-        if (m_aInstances[i].m_pPattern) Free(m_aInstances, kInstanceMask, uint32_t(i) | (m_aInstances[i].Generation() << 5));
-    for (int32_t i = 0; i < kPatternTemplates; ++i)
-        if (m_aTemplates[i].m_pPattern) Free(m_aTemplates, kTemplateMask, uint32_t(i) | (m_aTemplates[i].Generation() << 3));
+    for (uint32_t left = m_uInstancesUsed; left; left &= left - 1)
+    {
+        const int32_t i = std::countr_zero(left);
+        Free(m_aInstances, m_uInstancesUsed, kInstanceMask, uint32_t(i) | (m_aInstances[i].Generation() << 5));
+    }
+    for (uint32_t left = m_uTemplatesUsed; left; left &= left - 1)
+    {
+        const int32_t i = std::countr_zero(left);
+        Free(m_aTemplates, m_uTemplatesUsed, kTemplateMask, uint32_t(i) | (m_aTemplates[i].Generation() << 3));
+    }
 }
 
 int32_t CPatternManager::CountInstances() const
 {
-    int32_t n = 0;
-    for (const SSlot& slot : m_aInstances)
-        n += slot.m_pPattern ? 1 : 0;
-    return n;
+    return std::popcount(m_uInstancesUsed);
 }
 
 int32_t CPatternManager::CountTemplates() const
 {
-    int32_t n = 0;
-    for (const SSlot& slot : m_aTemplates)
-        n += slot.m_pPattern ? 1 : 0;
-    return n;
+    return std::popcount(m_uTemplatesUsed);
 }
 
 uint32_t CPatternManager::FindTemplate(const char* name) const
 {
     if (!name || !name[0]) return 0;
-    for (int32_t i = 0; i < kPatternTemplates; ++i)
+    for (uint32_t left = m_uTemplatesUsed; left; left &= left - 1)
     {
+        const int32_t i = std::countr_zero(left);
         const SSlot& slot = m_aTemplates[i];
-        if (slot.m_pPattern && strcasecmp(slot.m_pPattern->m_name.c_str(), name) == 0)
-            return uint32_t(i) | (slot.Generation() << 3);
+        if (strcasecmp(slot.m_pPattern->m_name.c_str(), name) == 0) return uint32_t(i) | (slot.Generation() << 3);
     }
     return 0;
 }

@@ -117,10 +117,15 @@ class CPatternManager final : public IPatternManager
         alignas(CAIPattern) unsigned char m_storage[sizeof(CAIPattern)];
         uint32_t Generation() const { return m_uGenerationsPast + 1; }
     };
-    template <int32_t N> static uint32_t Create(SSlot (&slots)[N], uint32_t mask, handle_str<3> name);
+    // used has bit i set while slot i holds a pattern, so that finding a free slot or a
+    // name reads only the slots in use.
+    template <int32_t N> static uint32_t Create(SSlot (&slots)[N], uint32_t& used, uint32_t mask, handle_str<3> name);
     template <int32_t N> static CAIPattern* Resolve(SSlot (&slots)[N], uint32_t mask, uint32_t handle);
-    template <int32_t N> static void Free(SSlot (&slots)[N], uint32_t mask, uint32_t handle);
+    template <int32_t N> static void Free(SSlot (&slots)[N], uint32_t& used, uint32_t mask, uint32_t handle);
 
+    // Zero bytes on zeroed storage: no slot in use.
+    uint32_t m_uTemplatesUsed;
+    uint32_t m_uInstancesUsed;
     SSlot m_aTemplates[kPatternTemplates];
     SSlot m_aInstances[kPatternInstances];
 };

@@ -23,20 +23,24 @@
 
 namespace
 {
-// The pool of attack records: a used-bit set, the records and a ring of free indices. It
-// lives in static storage and is never destroyed, so that events released late in the
-// program's exit still find it.
+// The pool of attack records: its counters, a used-bit set, the records and a ring of free
+// indices. It lives in static storage and is never destroyed, so that events released late
+// in the program's exit still find it. The ring is written only as records are given back:
+// records never taken come from a counter, in the order a ring first holding 0..N-1 gives
+// them, and the counters and the ring lie before the records, so that a pool holding a few
+// records touches its first pages only.
 struct SAttackDataPool
 {
     static constexpr int32_t kWords = (kAttackDataPoolSize + 31) / 32;
     bool bReady = false;
-    uint32_t auUsed[kWords] = {};
-    SAttackEventData aRecords[kAttackDataPoolSize];
-    uint16_t auRing[kAttackDataPoolSize] = {};
     int32_t iHead = 0;
     int32_t iTail = 0;
     int32_t iFree = 0;
     int32_t iInUse = 0;
+    int32_t iFresh = 0; // records below it have been taken since the pool was set up
+    uint32_t auUsed[kWords] = {};
+    uint16_t auRing[kAttackDataPoolSize] = {};
+    SAttackEventData aRecords[kAttackDataPoolSize];
 };
 SAttackDataPool g_attackData;
 
@@ -47,11 +51,9 @@ bool InitAttackDataPool()
 {
     SAttackDataPool& pool = g_attackData;
     if (pool.bReady) return true;
-    for (int32_t i = 0; i < kAttackDataPoolSize; ++i)
-        pool.auRing[i] = uint16_t(i);
     for (uint32_t& word : pool.auUsed)
         word = 0;
-    pool.iHead = pool.iTail = pool.iInUse = 0;
+    pool.iHead = pool.iTail = pool.iInUse = pool.iFresh = 0;
     pool.iFree = kAttackDataPoolSize;
     pool.bReady = true;
     return true;
@@ -62,7 +64,9 @@ SAttackEventData* TakeAttackData()
     InitAttackDataPool();
     SAttackDataPool& pool = g_attackData;
     if (pool.iFree == 0) return nullptr;
-    const int32_t index = pool.auRing[pool.iHead];
+    // In the ring's first lap its entries are the ones it was set up with, never yet
+    // overwritten: a give-back writes only at the tail, behind the head.
+    const int32_t index = pool.iFresh < kAttackDataPoolSize ? pool.iFresh++ : pool.auRing[pool.iHead];
     pool.iHead = pool.iHead + 1 == kAttackDataPoolSize ? 0 : pool.iHead + 1;
     --pool.iFree;
     ++pool.iInUse;

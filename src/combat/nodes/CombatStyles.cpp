@@ -138,6 +138,7 @@ void DestroyCombatStyles()
     else
         PoolFree(g_pStyles, kPoolPermanentAlias);
     g_pStyles = nullptr;
+    ReleaseEventTemplateReserve();
 }
 
 CCombatStyles::CCombatStyles()

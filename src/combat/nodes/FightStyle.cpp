@@ -36,11 +36,34 @@ uint32_t g_uNextSerial = 0;
 // ---------------------------------------------------------------------------------
 // Template collections
 
+namespace
+{
+// Storage for two collections, taken once and kept until the registry goes: a style's
+// collection and the one of the node being read are all that live at once, and taking
+// each afresh from the general memory mapped and unmapped half a megabyte every time and
+// backed its pages anew. A further collection while both are in use takes general memory.
+constexpr int32_t kReservedTemplateBlocks = 2;
+constexpr size_t kStride =
+    (sizeof(CEventTemplates) + alignof(CEventTemplates) - 1) & ~size_t(alignof(CEventTemplates) - 1);
+unsigned char* g_pTemplateReserve = nullptr;
+bool g_abReserveTaken[kReservedTemplateBlocks] = {};
+} // namespace
+
 CEventTemplates* CEventTemplates::Create()
 {
     // Every member is built by its constructor, and an event slot by the pool when it is
     // taken, so the block is not cleared: the half megabyte of slots is never touched
     // (nor its pages backed) beyond the few events a style defines.
+    if (!g_pTemplateReserve)
+        g_pTemplateReserve = static_cast<unsigned char*>(PoolAllocAlignedZeroed(
+            uint32_t(kStride * kReservedTemplateBlocks), uint16_t(alignof(CEventTemplates)), kPoolPermanentAlias,
+            "event templates"));
+    for (int32_t i = 0; g_pTemplateReserve && i < kReservedTemplateBlocks; ++i)
+        if (!g_abReserveTaken[i])
+        {
+            g_abReserveTaken[i] = true;
+            return new (g_pTemplateReserve + size_t(i) * kStride) CEventTemplates;
+        }
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
     void* block =
         pool ? pool->allocateAligned(uint32_t(sizeof(CEventTemplates)), alignof(CEventTemplates)) : nullptr;
@@ -51,7 +74,22 @@ void CEventTemplates::Destroy(CEventTemplates* templates)
 {
     if (!templates) return;
     templates->~CEventTemplates();
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(templates);
+    if (g_pTemplateReserve && at >= g_pTemplateReserve &&
+        at < g_pTemplateReserve + kStride * kReservedTemplateBlocks)
+    {
+        g_abReserveTaken[size_t(at - g_pTemplateReserve) / kStride] = false;
+        return;
+    }
     MemFree(templates);
+}
+
+void ReleaseEventTemplateReserve()
+{
+    PoolFree(g_pTemplateReserve, kPoolPermanentAlias);
+    g_pTemplateReserve = nullptr;
+    for (bool& taken : g_abReserveTaken)
+        taken = false;
 }
 
 CEventTemplates::~CEventTemplates()

@@ -49,6 +49,10 @@ class CEventTemplates
     CombatEventPool m_pool;
 };
 
+// Frees the storage kept for template collections (none may be live); the registry's
+// destruction calls it.
+void ReleaseEventTemplateReserve();
+
 // Defines a template of the block in `collection` (skin filter of the style's hero).
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
                         CFightStyle* style);

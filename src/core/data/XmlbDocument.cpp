@@ -308,12 +308,19 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
 
     IFileMgr& files = GetFileMgr(false);
     const char* chosen = localized[0] && files.FileSize(localized) > 0 ? localized : plain;
-    const int32_t size = files.FileSize(chosen);
-    if (size <= 0) return Fail("file missing or empty", false);
-    m_pFile = static_cast<char*>(MemAllocZeroed(uint32_t(size) + 1));
-    if (!m_pFile) return Fail("no memory for the file", true);
-    if (files.FileLoad(chosen, m_pFile, size) != size) return Fail("file could not be read", true);
-    return Expand(size);
+    // One walk of the chain finds, sizes and reads the file into a buffer of its size and a
+    // terminating 0; only a failure asks for the size, to tell a missing file from one that
+    // is there and does not read (the manager reports a buffer it cannot allocate).
+    void* bytes = nullptr;
+    const int32_t size = files.FileLoadMalloc(chosen, &bytes);
+    m_pFile = static_cast<char*>(bytes);
+    if (size > 0)
+    {
+        files.OnFileLoaded(chosen, size);
+        return Expand(size);
+    }
+    if (size == 0 || files.FileSize(chosen) <= 0) return Fail("file missing or empty", false);
+    return Fail("file could not be read", true);
 }
 
 bool XmlbDocument::LoadFromMemory(const char* name, const void* bytes, int32_t size)

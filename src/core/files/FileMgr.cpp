@@ -192,6 +192,11 @@ IFileMgr& GetFileMgr(bool direct)
     return manager;
 }
 
+bool FindArchivedFileEntry(const char* name, SFolderArchiveEntry& entry)
+{
+    return name && static_cast<CFileMgr&>(GetFileMgr(true)).FindArchivedEntry(name, entry);
+}
+
 // ---------------------------------------------------------------------------------
 // Construction and the chain
 

@@ -140,6 +140,7 @@ class CFileMgr : public IFileMgr
     // loose file, another open hook), would fail, or cannot be foretold (an engine read,
     // a bundle, every handle taken), so that the caller opens the file as usual.
     bool FindArchivedEntry(const char* name, SFolderArchiveEntry& entry);
+    friend bool FindArchivedFileEntry(const char* name, SFolderArchiveEntry& entry);
     IFileMgr& Loader();
     int32_t GetFreeHandle();
     void CloseHandle(int32_t handle);
@@ -166,6 +167,9 @@ class CFileMgr : public IFileMgr
 // The file manager; while a bundle is open and direct is false, the bundle's manager
 // (when one is registered) in its place.
 IFileMgr& GetFileMgr(bool direct = false);
+// The packed archive entry that a whole-file load of the name would read now (what
+// FileLoad and FileLoadMalloc expand straight from the archive); false otherwise.
+bool FindArchivedFileEntry(const char* name, SFolderArchiveEntry& entry);
 
 // The manager that serves loads while a bundle is open (the bundle stream registers it).
 void SetFileBundleMgr(IFileMgr* bundleMgr);

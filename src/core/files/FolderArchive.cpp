@@ -14,6 +14,7 @@
 
 #include "core/Memory.h"
 #include "core/Report.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "core/Text.h"
 #include "gap/File.h"
 
@@ -476,6 +477,8 @@ void MountFolderArchives(const char* baseFolder)
 
 void UnmountFolderArchives()
 {
+    // The worker reads the directories: it stops before they go.
+    StopArchiveReadAhead();
     SMountedArchives& m = Mounted();
     Gap::Core::igFileContext& context = Gap::Core::igFileContext::get();
     if (context.getOpenHook() == &OpenHook) context.setOpenHook(nullptr);
@@ -544,6 +547,7 @@ bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* 
 {
     SMountedArchives& m = Mounted();
     if (entry.m_iFolder < 0 || entry.m_iFolder >= kFolderCount) return false;
+    if (data && size && TakeArchiveReadAhead(entry, data, size) == EReadAheadTake::kTaken) return true;
     std::lock_guard<std::mutex> lock(m.m_lock);
     return m.m_archives[entry.m_iFolder].ReadEntry(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize, data,
                                                    size);
@@ -553,6 +557,16 @@ bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t
 {
     SMountedArchives& m = Mounted();
     if (entry.m_iFolder < 0 || entry.m_iFolder >= kFolderCount) return false;
+    void* ahead = nullptr;
+    uint32_t aheadSize = 0;
+    if (out && TakeArchiveReadAhead(entry, &ahead, &aheadSize) == EReadAheadTake::kTaken)
+    {
+        // The direct read refuses a buffer too small for the entry in the same way.
+        const bool fits = aheadSize <= capacity;
+        if (fits) memcpy(out, ahead, aheadSize);
+        Gap::Core::igFileFreeBuffer(ahead);
+        return fits;
+    }
     std::lock_guard<std::mutex> lock(m.m_lock);
     return m.m_archives[entry.m_iFolder].ReadEntryInto(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize,
                                                        static_cast<uint8_t*>(out), capacity);

@@ -9,6 +9,7 @@
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "core/files/FileBundleMgr.h"
 #include "core/files/FileMgr.h"
 #include "game/map/Map.h"
@@ -249,17 +250,35 @@ bool CPrecacheMgr::LoadList(const char* name)
         ReportError("CPrecacheMgr::LoadPackage(): \"%s\" is no package list\n", path);
         return false;
     }
+    // The files the entries will read are read ahead on the worker, in list order, while
+    // the entries before them are precached. The precachers found are kept for the walk.
+    const IResourcePrecacher* found[kListedPrecachers];
+    int32_t listed = 0;
+    const int32_t batch = BeginArchiveReadAhead();
     for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
+    {
+        const char* keyword = entry->GetName();
+        const IResourcePrecacher* precacher = keyword && keyword[0] ? FindPrecacher(keyword) : nullptr;
+        if (listed < kListedPrecachers) found[listed++] = precacher;
+        char file[IResourcePrecacher::kNameSize];
+        SFolderArchiveEntry archived;
+        if (precacher && precacher->ReadAheadFile(*entry, file) && FindArchivedFileEntry(file, archived))
+            QueueArchiveReadAhead(batch, archived);
+    }
+    int32_t at = 0;
+    for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling(), ++at)
     {
         GetX64Notifications().Update();
         KeepAlive();
         const char* keyword = entry->GetName();
-        const IResourcePrecacher* precacher = keyword && keyword[0] ? FindPrecacher(keyword) : nullptr;
+        const IResourcePrecacher* precacher =
+            at < listed ? found[at] : keyword && keyword[0] ? FindPrecacher(keyword) : nullptr;
         if (!precacher) continue;
         LoadingStep();
         precacher->PrecacheElement(*entry);
         KeepAlive();
     }
+    EndArchiveReadAhead(batch);
     return true;
 }
 

@@ -27,6 +27,9 @@ class CPrecacheMgr final : public IPrecacheMgr
     static constexpr int32_t kPathSize = 128;
     // Nesting of packages through "pkg" entries; deeper lists are refused.
     static constexpr int32_t kMaxDepth = 8;
+    // Entries of a list whose precachers one walk keeps for the next; later ones are
+    // looked up again.
+    static constexpr int32_t kListedPrecachers = 64;
 
     CPrecacheMgr();
     ~CPrecacheMgr() override;

@@ -14,6 +14,7 @@
 #include "core/data/XmlbDocument.h"
 #include "core/precache/PrecacheMgr.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/map/Map.h"
 #include "powerups/PowerupAllocation.h"
 #include "render/MotionPathCache.h"
@@ -29,6 +30,12 @@ uint32_t g_uCategory = 0;
 template <int N> void CopyCut(char (&out)[N], const char* text)
 {
     strcpy_Safe(out, text ? text : "", N);
+}
+
+// The entry's "filename" as the precachers read it.
+template <int N> void EntryName(const XmlbNode& element, char (&out)[N])
+{
+    CopyCut(out, element.FindAttribute("filename"));
 }
 
 void LoadIntoXmlCache(const char* name, uint32_t poolId)
@@ -149,6 +156,15 @@ void CFXTemplatePrecacher::Precache(const char* name) const
     GetFxManager()->LoadEffectFile(name, GetPrecacheCategory());
 }
 
+bool CFXTemplatePrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    if (!name[0] || GetFxTemplateManager().IsLoaded(name, GetPrecacheCategory())) return false;
+    CopyCut(path, MakeResourcePath("effects/", name, ".xmlb"));
+    return true;
+}
+
 void CScriptPrecacher::Precache(const char* name) const
 {
     GetPythonGameInterface().LoadScript(name);
@@ -164,16 +180,36 @@ void CAutomapPrecacher::Precache(const char* name) const
 // ---------------------------------------------------------------------------------
 // Data files
 
+namespace
+{
+// A data file of the cache's kinds: an extension of the text language, ".xmlb", ".navb"
+// or ".boyb", or none at all.
+bool IsXmlType(const char* name)
+{
+    const char* dot = strrchr(name, '.');
+    return !dot || strcasecmp(dot + 1, GetXmlCache().GetTextLanguage()) == 0 ||
+           strcasecmp(dot, ".xmlb") == 0 || strcasecmp(dot, ".navb") == 0 || strcasecmp(dot, ".boyb") == 0;
+}
+
+// The data path of a file that a data-file cache load under the pool would read: none when
+// the cache holds it. Where the data has a localized variant the load reads that instead,
+// and the plain file read ahead goes unused.
+bool DataFileToRead(const char* name, uint32_t poolId, char (&path)[IResourcePrecacher::kNameSize])
+{
+    return name && name[0] && !GetXmlCache().IsLoaded(name, poolId) && xmlb::MakeDataPath(name, path, sizeof(path));
+}
+
+} // namespace
+
+bool CXmlPrecacher::IsPlainDataFile(const char* name)
+{
+    return name && IsXmlType(name) && !strstr(name, "conversations/");
+}
+
 bool CXmlPrecacher::HandleSpecialFile(const char* name) const
 {
     if (!name) return true;
-    if (const char* dot = strrchr(name, '.'))
-    {
-        bool xmlType = strcasecmp(dot + 1, GetXmlCache().GetTextLanguage()) == 0 ||
-                       strcasecmp(dot, ".xmlb") == 0 || strcasecmp(dot, ".navb") == 0 ||
-                       strcasecmp(dot, ".boyb") == 0;
-        if (!xmlType) return true;
-    }
+    if (!IsXmlType(name)) return true;
     if (strstr(name, "conversations/"))
     {
         char base[256];
@@ -188,6 +224,12 @@ void CXmlPrecacher::Precache(const char* name) const
 {
     if (!HandleSpecialFile(name)) LoadIntoXmlCache(name, kPoolGame);
 }
+bool CXmlPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    return IsPlainDataFile(name) && DataFileToRead(name, kPoolGame, path);
+}
 void CXmlPrecacher::Release(uint32_t category) const
 {
     GetXmlCache().ReleaseGroup(category);
@@ -196,6 +238,24 @@ void CXmlPrecacher::Release(uint32_t category) const
 void CXmlResidentPrecacher::Precache(const char* name) const
 {
     if (!HandleSpecialFile(name)) LoadIntoXmlCache(name, GetPrecacheCategory());
+}
+
+bool CXmlResidentPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    return IsPlainDataFile(name) && DataFileToRead(name, GetPrecacheCategory(), path);
+}
+
+// The characters' document is looked for in the data-file cache under the data group 4
+// and loaded into it when missing.
+bool CXmlCharacterPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    char file[kNameSize];
+    CopyCut(file, MakeResourcePath(nullptr, name, ".chrb"));
+    return DataFileToRead(file, 4, path);
 }
 
 void CXmlCharacterPrecacher::Precache(const char* name) const
@@ -211,6 +271,21 @@ void CXmlFightstylePrecacher::Precache(const char* name) const
     GetCombatStyles().LoadStyle(GetPrecacheCategory(), StripExtension(name), 0);
 }
 
+// A style already loaded is kept and its file not read again.
+bool CXmlFightstylePrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    if (!IsPlainDataFile(name)) return false;
+    char style[256];
+    CopyCut(style, StripExtension(name));
+    if (!style[0]) return false;
+    char key[64];
+    SafeStrNCopy(key, style, int32_t(sizeof(key)));
+    StrLower(key);
+    return !GetCombatStyles().FindStyle(key) && xmlb::MakeDataPath(style, path, sizeof(path));
+}
+
 void CXmlSharedAnimsPrecacher::Precache(const char* name) const
 {
     if (HandleSpecialFile(name)) return;
@@ -223,6 +298,14 @@ void CXmlSharedAnimsPrecacher::Precache(const char* name) const
 void CXmlSharedPowerupsPrecacher::Precache(const char* name) const
 {
     GetPowerupAllocation().LoadPowerupFile(name);
+}
+
+// The powerup file is looked for in the data-file cache under the data group 4.
+bool CXmlSharedPowerupsPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    return DataFileToRead(name, 4, path);
 }
 
 void CXmlTalentsPrecacher::Precache(const char* name) const

@@ -23,6 +23,12 @@ class IResourcePrecacher
     virtual void Release(uint32_t category) const = 0;
     // True for the setting switches, whose entries carry a value instead of a file.
     virtual bool IsToggle() const { return false; }
+    // The one data file that precaching the entry would read now, for reading it ahead;
+    // false when it reads none, several, or one its cache already holds.
+    virtual bool ReadAheadFile(const XmlbNode& /*element*/, char (&/*path*/)[kNameSize]) const
+    {
+        return false;
+    }
     virtual ~IResourcePrecacher() = default;
 };
 
@@ -117,6 +123,7 @@ class CFXTemplatePrecacher : public IResourcePrecacher
   public:
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CScriptPrecacher : public IResourcePrecacher
@@ -142,6 +149,9 @@ class CXmlPrecacher : public IResourcePrecacher
     // True when the entry needs no data-file load from the caller: it is not an XML-type
     // file (nothing is loaded), or it is a conversation (loaded by the conversation system).
     virtual bool HandleSpecialFile(const char* name) const;
+    // True when the name is a data file of the cache's kinds, and no conversation.
+    static bool IsPlainDataFile(const char* name);
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlZonePrecacher : public CXmlPrecacher
@@ -153,12 +163,14 @@ class CXmlResidentPrecacher : public CXmlPrecacher
 {
   public:
     void Precache(const char* name) const override;
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlCharacterPrecacher : public CXmlPrecacher
 {
   public:
     void Precache(const char* name) const override;
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlFightstylePrecacher : public CXmlPrecacher
@@ -166,6 +178,7 @@ class CXmlFightstylePrecacher : public CXmlPrecacher
   public:
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlSharedAnimsPrecacher : public CXmlPrecacher
@@ -173,6 +186,7 @@ class CXmlSharedAnimsPrecacher : public CXmlPrecacher
   public:
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
+    bool ReadAheadFile(const XmlbNode&, char (&)[kNameSize]) const override { return false; }
 };
 
 class CXmlSharedPowerupsPrecacher : public CXmlPrecacher
@@ -180,6 +194,7 @@ class CXmlSharedPowerupsPrecacher : public CXmlPrecacher
   public:
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlTalentsPrecacher : public CXmlPrecacher
@@ -187,4 +202,5 @@ class CXmlTalentsPrecacher : public CXmlPrecacher
   public:
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
+    bool ReadAheadFile(const XmlbNode&, char (&)[kNameSize]) const override { return false; }
 };

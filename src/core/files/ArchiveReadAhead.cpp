@@ -1,0 +1,323 @@
+// The archive read-ahead: a fixed queue of entries in list order, one worker thread that
+// sleeps while nothing is queued, and the hand-over to the archives' entry reads.
+#include "core/files/ArchiveReadAhead.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "gap/File.h"
+#include "gap/Thread.h"
+
+namespace
+{
+constexpr int32_t kSlots = 64;
+// The worker only reads and expands, but zlib wants some room: 256 KiB.
+constexpr size_t kStackSize = 256 * 1024;
+
+enum class ESlot : uint8_t
+{
+    kFree,
+    kQueued,
+    kReading,
+    kReady,
+    kFailed,
+};
+
+struct SSlot
+{
+    SFolderArchiveEntry m_entry = {-1, -1};
+    int32_t m_iBatch = 0;
+    ESlot m_state = ESlot::kFree;
+    bool m_bDropped = false; // dropped while the worker read it: freed when the read ends
+    void* m_pData = nullptr;
+    uint32_t m_uSize = 0;
+};
+
+class CReadAhead
+{
+  public:
+    ~CReadAhead() { Stop(); }
+
+    int32_t Begin()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return ++m_iLastBatch;
+    }
+    bool Queue(int32_t batch, const SFolderArchiveEntry& entry);
+    void End(int32_t batch);
+    void Stop();
+    EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+
+    SReadAheadCounts Counts()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_counts;
+    }
+    void ResetCounts()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_counts = {};
+    }
+    void SetHook(ReadAheadTestHook hook)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_hook = hook;
+    }
+
+  private:
+    static int WorkerProc(void* argument);
+    void Work();
+    bool StartLocked();
+    // The slot that holds the entry (in any state but free), or -1.
+    int32_t FindLocked(const SFolderArchiveEntry& entry) const;
+    // Frees the slot; the queue starts over at the front once every slot is free.
+    void FreeLocked(int32_t at);
+
+    std::mutex m_lock;
+    std::condition_variable m_wakeWorker; // something queued, or stop
+    std::condition_variable m_readDone;   // a read ended
+    SSlot m_slots[kSlots];
+    int32_t m_iUsed = 0;   // slots in use are below this, in queue order
+    int32_t m_iCursor = 0; // every slot below this is past the queued state
+    int32_t m_iLastBatch = 0;
+    bool m_bStop = false;
+    Gap::Core::igThread* m_pThread = nullptr;
+    uint32_t m_uScratchSize = 0; // the worker's scratch: the largest of the mounted archives
+    ReadAheadTestHook m_hook = nullptr;
+    SReadAheadCounts m_counts;
+};
+
+CReadAhead& ReadAhead()
+{
+    // The mounted archives are made first, so that they outlive the worker.
+    GetFolderArchive(0);
+    static CReadAhead s_readAhead;
+    return s_readAhead;
+}
+
+bool SameEntry(const SFolderArchiveEntry& a, const SFolderArchiveEntry& b)
+{
+    return a.m_iFolder == b.m_iFolder && a.m_iEntry == b.m_iEntry;
+}
+
+int32_t CReadAhead::FindLocked(const SFolderArchiveEntry& entry) const
+{
+    for (int32_t i = 0; i < m_iUsed; ++i)
+        if (m_slots[i].m_state != ESlot::kFree && !m_slots[i].m_bDropped && SameEntry(m_slots[i].m_entry, entry))
+            return i;
+    return -1;
+}
+
+void CReadAhead::FreeLocked(int32_t at)
+{
+    SSlot& slot = m_slots[at];
+    Gap::Core::igFileFreeBuffer(slot.m_pData);
+    slot = SSlot();
+    while (m_iUsed > 0 && m_slots[m_iUsed - 1].m_state == ESlot::kFree)
+        --m_iUsed;
+    if (m_iCursor > m_iUsed) m_iCursor = m_iUsed;
+}
+
+bool CReadAhead::StartLocked()
+{
+    if (m_pThread) return true;
+    uint32_t largest = 0;
+    for (int32_t i = 0; i < FolderArchiveFormat::kFolderCount; ++i)
+    {
+        const CFolderArchive* archive = GetFolderArchive(i);
+        if (archive && archive->GetScratchSize() > largest) largest = archive->GetScratchSize();
+    }
+    m_uScratchSize = largest;
+    m_bStop = false;
+    // Made with new rather than in an engine pool: it may be stopped at the process's end.
+    Gap::Core::igThread* thread = new Gap::Core::igThread();
+    thread->addRef();
+    if (!thread->setStackSize(kStackSize) || !thread->start(&CReadAhead::WorkerProc, this, 0))
+    {
+        thread->release();
+        return false;
+    }
+    m_pThread = thread;
+    return true;
+}
+
+bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry)
+{
+    const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
+    if (!archive || entry.m_iEntry < 0 || entry.m_iEntry >= archive->GetEntryCount()) return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_iUsed >= kSlots || FindLocked(entry) >= 0 || !StartLocked()) return false;
+    SSlot& slot = m_slots[m_iUsed++];
+    slot = SSlot();
+    slot.m_entry = entry;
+    slot.m_iBatch = batch;
+    slot.m_state = ESlot::kQueued;
+    ++m_counts.m_uQueued;
+    m_wakeWorker.notify_one();
+    return true;
+}
+
+void CReadAhead::End(int32_t batch)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int32_t i = m_iUsed - 1; i >= 0; --i)
+    {
+        SSlot& slot = m_slots[i];
+        if (slot.m_state == ESlot::kFree || slot.m_iBatch != batch || slot.m_bDropped) continue;
+        ++m_counts.m_uDropped;
+        if (slot.m_state == ESlot::kReading)
+            slot.m_bDropped = true;
+        else
+            FreeLocked(i);
+    }
+}
+
+void CReadAhead::Stop()
+{
+    Gap::Core::igThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        thread = m_pThread;
+        m_bStop = true;
+        m_wakeWorker.notify_all();
+    }
+    if (thread)
+    {
+        thread->join();
+        thread->release();
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_pThread = nullptr;
+    for (int32_t i = m_iUsed - 1; i >= 0; --i)
+        if (m_slots[i].m_state != ESlot::kFree) FreeLocked(i);
+    m_iUsed = 0;
+    m_iCursor = 0;
+}
+
+EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    if (m_iUsed == 0) return EReadAheadTake::kNone;
+    const int32_t at = FindLocked(entry);
+    if (at < 0) return EReadAheadTake::kNone;
+    SSlot& slot = m_slots[at];
+    if (slot.m_state == ESlot::kQueued)
+    {
+        ++m_counts.m_uTakenBack;
+        FreeLocked(at);
+        return EReadAheadTake::kNone;
+    }
+    const bool waited = slot.m_state == ESlot::kReading;
+    if (waited)
+    {
+        // Only the worker changes a slot that is being read, and it keeps the slot in place.
+        const auto start = std::chrono::steady_clock::now();
+        m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+        m_counts.m_uWaitNanoseconds += uint64_t(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (slot.m_state != ESlot::kReady)
+    {
+        FreeLocked(at); // a failed read: the caller reads the entry again and reports as usual
+        return EReadAheadTake::kNone;
+    }
+    *data = slot.m_pData;
+    *size = slot.m_uSize;
+    slot.m_pData = nullptr;
+    ++m_counts.m_uServed;
+    if (waited) ++m_counts.m_uWaited;
+    FreeLocked(at);
+    return EReadAheadTake::kTaken;
+}
+
+int CReadAhead::WorkerProc(void* argument)
+{
+    static_cast<CReadAhead*>(argument)->Work();
+    return 0;
+}
+
+void CReadAhead::Work()
+{
+    // The scratch is the worker's own, taken and first touched on this thread.
+    uint8_t* scratch = m_uScratchSize ? static_cast<uint8_t*>(malloc(m_uScratchSize)) : nullptr;
+    const uint32_t scratchSize = scratch ? m_uScratchSize : 0;
+    std::unique_lock<std::mutex> lock(m_lock);
+    for (;;)
+    {
+        int32_t at = -1;
+        m_wakeWorker.wait(lock,
+                          [&]
+                          {
+                              while (m_iCursor < m_iUsed && m_slots[m_iCursor].m_state != ESlot::kQueued)
+                                  ++m_iCursor;
+                              if (m_iCursor < m_iUsed) at = m_iCursor;
+                              return m_bStop || at >= 0;
+                          });
+        if (m_bStop) break;
+        SSlot& slot = m_slots[at];
+        slot.m_state = ESlot::kReading;
+        const SFolderArchiveEntry entry = slot.m_entry;
+        const ReadAheadTestHook hook = m_hook;
+        lock.unlock();
+        if (hook) hook(entry);
+        void* data = nullptr;
+        uint32_t size = 0;
+        const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
+        const bool ok = archive && archive->ReadEntry(entry.m_iEntry, scratch, scratchSize, &data, &size);
+        lock.lock();
+        ++m_counts.m_uRead;
+        if (!ok) ++m_counts.m_uFailed;
+        if (slot.m_bDropped)
+        {
+            Gap::Core::igFileFreeBuffer(data);
+            slot.m_pData = nullptr;
+            FreeLocked(at);
+        }
+        else
+        {
+            slot.m_pData = data;
+            slot.m_uSize = size;
+            slot.m_state = ok ? ESlot::kReady : ESlot::kFailed;
+        }
+        m_readDone.notify_all();
+    }
+    lock.unlock();
+    free(scratch);
+}
+} // namespace
+
+int32_t BeginArchiveReadAhead()
+{
+    return ReadAhead().Begin();
+}
+bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry)
+{
+    return ReadAhead().Queue(batch, entry);
+}
+void EndArchiveReadAhead(int32_t batch)
+{
+    ReadAhead().End(batch);
+}
+void StopArchiveReadAhead()
+{
+    ReadAhead().Stop();
+}
+EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
+{
+    if (!data || !size) return EReadAheadTake::kNone;
+    return ReadAhead().Take(entry, data, size);
+}
+SReadAheadCounts GetArchiveReadAheadCounts()
+{
+    return ReadAhead().Counts();
+}
+void ResetArchiveReadAheadCounts()
+{
+    ReadAhead().ResetCounts();
+}
+void SetArchiveReadAheadTestHook(ReadAheadTestHook hook)
+{
+    ReadAhead().SetHook(hook);
+}

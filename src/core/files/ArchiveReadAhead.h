@@ -1,0 +1,52 @@
+// Read-ahead of packed archive entries on a second thread. A package list names the files
+// its entries will read before any of them is parsed: those entries are queued here, and
+// one worker thread reads and expands them in queue order into buffers of its own while
+// the main thread parses what came before. The archives' entry reads take a finished
+// read-ahead of the same entry, wait for one in progress, or take back one not yet started
+// and read it themselves; a read-ahead that failed is dropped and the entry read as usual,
+// so that errors stay what they were. The worker touches nothing but the mounted archives'
+// directories (read-only while mounted), its own scratch and its buffers.
+#pragma once
+#include <cstdint>
+
+#include "core/files/FolderArchive.h"
+
+// Opens a batch (one package list); its entries not taken by the end are dropped.
+int32_t BeginArchiveReadAhead();
+// Queues the entry for reading ahead under the batch; nothing when it is queued already,
+// the queue is full, or no archive is mounted for it. False when it was not queued.
+bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry);
+// Drops (frees) what the batch queued and nobody took; a read in progress is freed when
+// it ends.
+void EndArchiveReadAhead(int32_t batch);
+// Stops the worker and frees everything it holds; the next queued entry starts it again.
+// Unmounting the archives calls it before the directories go.
+void StopArchiveReadAhead();
+
+// What a read of the entry finds in the read-ahead.
+enum class EReadAheadTake
+{
+    kNone, // not queued, or taken back before the worker reached it: read it as usual
+    kTaken, // the read-ahead's buffer is handed over
+};
+// Takes the finished read-ahead of the entry, waiting while the worker reads it. The
+// buffer comes from Gap::Core::igFileAllocBuffer (freed with igFileFreeBuffer).
+EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+
+// What the read-ahead did since the counts were last reset, for tests and diagnostics.
+struct SReadAheadCounts
+{
+    uint32_t m_uQueued = 0;
+    uint32_t m_uRead = 0;      // read by the worker (well or not)
+    uint32_t m_uServed = 0;    // handed to a read of the entry
+    uint32_t m_uWaited = 0;    // of those, served after waiting for the worker
+    uint64_t m_uWaitNanoseconds = 0; // the time those reads waited, in all
+    uint32_t m_uTakenBack = 0; // asked for before the worker reached them
+    uint32_t m_uFailed = 0;    // read by the worker and failed (read again as usual)
+    uint32_t m_uDropped = 0;   // never asked for by the end of their batch
+};
+SReadAheadCounts GetArchiveReadAheadCounts();
+void ResetArchiveReadAheadCounts();
+// Tests: called on the worker thread after it took an entry and before it reads it.
+using ReadAheadTestHook = void (*)(const SFolderArchiveEntry& entry);
+void SetArchiveReadAheadTestHook(ReadAheadTestHook hook);

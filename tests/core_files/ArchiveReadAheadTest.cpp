@@ -1,0 +1,267 @@
+// The archive read-ahead: entries read ahead on the worker give the bytes a direct read
+// gives, whether asked for before the worker reaches them, while it reads them or after;
+// entries never asked for are dropped; a damaged entry fails as a direct read fails; and
+// unmounting waits for the worker.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FilesTestSupport.h"
+#include "core/files/ArchiveReadAhead.h"
+#include "core/files/FolderArchive.h"
+#include "gap/File.h"
+
+using namespace FolderArchiveFormat;
+
+namespace
+{
+constexpr int32_t kDataFolder = 3; // "data"
+
+// The worker stops before reading the held entry until the test lets it go on.
+std::atomic<int32_t> g_heldEntry{-1};
+std::atomic<bool> g_holding{false};
+std::atomic<bool> g_release{false};
+
+void HoldHook(const SFolderArchiveEntry& entry)
+{
+    if (entry.m_iEntry != g_heldEntry.load()) return;
+    g_holding.store(true);
+    while (!g_release.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+template <class F> bool WaitFor(F done)
+{
+    for (int i = 0; i < 5000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
+class ArchiveReadAheadTest : public CScratchFolderTest
+{
+  protected:
+    void SetUp() override
+    {
+        CScratchFolderTest::SetUp();
+        g_heldEntry.store(-1);
+        g_holding.store(false);
+        g_release.store(false);
+        SetArchiveReadAheadTestHook(&HoldHook);
+        ResetArchiveReadAheadCounts();
+    }
+    void TearDown() override
+    {
+        g_release.store(true);
+        UnmountFolderArchives();
+        SetArchiveReadAheadTestHook(nullptr);
+        CScratchFolderTest::TearDown();
+    }
+    // Mounts "data.bin" made of the contents as entries "fileN".
+    void MountData(const std::vector<Bytes>& contents, uint16_t flags)
+    {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < contents.size(); ++i)
+            names.push_back("file" + std::to_string(i));
+        std::vector<SFolderArchiveInput> inputs;
+        for (size_t i = 0; i < contents.size(); ++i)
+            inputs.push_back({names[i].c_str(), contents[i].data(), uint32_t(contents[i].size())});
+        Bytes archive;
+        ASSERT_TRUE(BuildFolderArchive(inputs.data(), int32_t(inputs.size()), flags, archive));
+        Write("data.bin", archive);
+        MountFolderArchives(".");
+        ASSERT_EQ(GetFolderArchiveState(kDataFolder), kFolderArchiveOk);
+    }
+    static SFolderArchiveEntry Entry(int32_t index) { return {kDataFolder, index}; }
+    static Bytes ReadWhole(int32_t index)
+    {
+        void* data = nullptr;
+        uint32_t size = 0;
+        if (!FolderArchiveRead(Entry(index), &data, &size)) return ToBytes("<failed>");
+        Bytes bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        Gap::Core::igFileFreeBuffer(data);
+        return bytes;
+    }
+    static Bytes ReadInto(int32_t index, uint32_t capacity)
+    {
+        Bytes bytes(capacity + 1);
+        if (!FolderArchiveReadInto(Entry(index), bytes.data(), capacity)) return ToBytes("<failed>");
+        bytes.resize(size_t(FolderArchiveEntrySize(Entry(index))));
+        return bytes;
+    }
+};
+} // namespace
+
+TEST_F(ArchiveReadAheadTest, EveryEntryReadsAsADirectReadUnderEveryFlag)
+{
+    std::vector<Bytes> contents;
+    for (uint32_t i = 0; i < 24; ++i)
+        contents.push_back(i == 5 ? Bytes() : MixedBytes(size_t(i) * 3001 + 17, i));
+    for (uint16_t flags : {0, 0x01, 0x11})
+    {
+        MountData(contents, flags);
+        ResetArchiveReadAheadCounts();
+        const int32_t batch = BeginArchiveReadAhead();
+        for (int32_t i = 0; i < int32_t(contents.size()); ++i)
+            ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i)));
+        EXPECT_FALSE(QueueArchiveReadAhead(batch, Entry(3))) << "queued once";
+        EXPECT_FALSE(QueueArchiveReadAhead(batch, Entry(int32_t(contents.size())))) << "no such entry";
+        for (int32_t i = 0; i < int32_t(contents.size()); ++i)
+        {
+            // Both kinds of read, each entry read twice: the second is a direct read.
+            const uint32_t size = uint32_t(contents[size_t(i)].size());
+            EXPECT_EQ(i % 2 ? ReadWhole(i) : ReadInto(i, size), contents[size_t(i)]) << flags << " " << i;
+            EXPECT_EQ(ReadInto(i, size + 5), contents[size_t(i)]) << flags << " " << i;
+        }
+        EndArchiveReadAhead(batch);
+        const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+        EXPECT_EQ(counts.m_uQueued, contents.size());
+        EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, contents.size()) << flags;
+        EXPECT_EQ(counts.m_uDropped, 0u);
+        EXPECT_EQ(counts.m_uFailed, 0u);
+    }
+}
+
+TEST_F(ArchiveReadAheadTest, EntriesAskedForBeforeDuringAndAfterTheirRead)
+{
+    const std::vector<Bytes> contents = {MixedBytes(30000, 1), MixedBytes(20000, 2), MixedBytes(9000, 3),
+                                         MixedBytes(5000, 4)};
+    MountData(contents, 0x11);
+    g_heldEntry.store(0);
+    const int32_t batch = BeginArchiveReadAhead();
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i)));
+    ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
+
+    // Before: the worker holds at entry 0, so entry 2 is taken back and read directly.
+    EXPECT_EQ(ReadWhole(2), contents[2]);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uTakenBack, 1u);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 0u);
+
+    // During: a read of entry 0 waits for the worker, which goes on a little later.
+    std::thread releaser(
+        []
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            g_release.store(true);
+        });
+    EXPECT_EQ(ReadInto(0, uint32_t(contents[0].size())), contents[0]);
+    releaser.join();
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uWaited, 1u);
+
+    // After: entries 1 and 3 are read by the worker before they are asked for.
+    ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 3; }));
+    EXPECT_EQ(ReadWhole(3), contents[3]);
+    EXPECT_EQ(ReadInto(1, uint32_t(contents[1].size())), contents[1]);
+    EndArchiveReadAhead(batch);
+    const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+    EXPECT_EQ(counts.m_uServed, 3u);
+    EXPECT_EQ(counts.m_uWaited, 1u);
+    EXPECT_EQ(counts.m_uRead, 3u) << "entry 2 was never read by the worker";
+    EXPECT_EQ(counts.m_uDropped, 0u);
+}
+
+TEST_F(ArchiveReadAheadTest, EntriesNeverAskedForAreDroppedWithTheirBatchOnly)
+{
+    const std::vector<Bytes> contents = {MixedBytes(8000, 5), MixedBytes(7000, 6), MixedBytes(6000, 7)};
+    MountData(contents, 0x01);
+    const int32_t outer = BeginArchiveReadAhead();
+    ASSERT_TRUE(QueueArchiveReadAhead(outer, Entry(0)));
+    // An inner list (a package named by a package) drops only what it queued; one of its
+    // entries is dropped while the worker reads it and freed when that read ends.
+    g_heldEntry.store(2);
+    const int32_t inner = BeginArchiveReadAhead();
+    ASSERT_TRUE(QueueArchiveReadAhead(inner, Entry(1)));
+    ASSERT_TRUE(QueueArchiveReadAhead(inner, Entry(2)));
+    ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
+    EndArchiveReadAhead(inner);
+    g_release.store(true);
+    ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 3; }));
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uDropped, 2u);
+
+    // The dropped entries read directly; the outer batch's entry is still served.
+    EXPECT_EQ(ReadWhole(1), contents[1]);
+    EXPECT_EQ(ReadWhole(2), contents[2]);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 0u);
+    EXPECT_EQ(ReadWhole(0), contents[0]);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 1u);
+    EndArchiveReadAhead(outer);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uDropped, 2u);
+}
+
+TEST_F(ArchiveReadAheadTest, ADamagedEntryFailsAsADirectReadFailsAndOthersStillServe)
+{
+    // The damaged entry is the last one: a byte inside its stored data is flipped.
+    const std::vector<Bytes> contents = {MixedBytes(4000, 8), MixedBytes(30000, 9)};
+    std::vector<SFolderArchiveInput> inputs = {{"good", contents[0].data(), uint32_t(contents[0].size())},
+                                               {"bad", contents[1].data(), uint32_t(contents[1].size())}};
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs.data(), 2, 0x01, archive));
+    archive[archive.size() - 200] ^= 0x5A;
+    Write("data.bin", archive);
+    MountFolderArchives(".");
+    void* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_FALSE(FolderArchiveRead(Entry(1), &data, &size)) << "the damage shows in a direct read";
+
+    for (bool into : {false, true})
+    {
+        ResetArchiveReadAheadCounts();
+        const int32_t batch = BeginArchiveReadAhead();
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(1)));
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(0)));
+        ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 2; }));
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uFailed, 1u);
+        if (into)
+        {
+            Bytes out(contents[1].size());
+            EXPECT_FALSE(FolderArchiveReadInto(Entry(1), out.data(), uint32_t(out.size())));
+        }
+        else
+        {
+            EXPECT_FALSE(FolderArchiveRead(Entry(1), &data, &size));
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(size, 0u);
+        }
+        // A read-ahead too large for the caller's buffer is refused as a direct read is.
+        Bytes small(contents[0].size() - 1);
+        EXPECT_FALSE(FolderArchiveReadInto(Entry(0), small.data(), uint32_t(small.size())));
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 1u);
+        EndArchiveReadAhead(batch);
+        EXPECT_EQ(ReadWhole(0), contents[0]);
+    }
+}
+
+TEST_F(ArchiveReadAheadTest, UnmountingWaitsForTheWorkerAndAMountStartsItAgain)
+{
+    const std::vector<Bytes> contents = {MixedBytes(50000, 10), MixedBytes(40000, 11)};
+    MountData(contents, 0x11);
+    g_heldEntry.store(0);
+    const int32_t batch = BeginArchiveReadAhead();
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(0)));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(1)));
+    ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
+    std::thread releaser(
+        []
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            g_release.store(true);
+        });
+    UnmountFolderArchives(); // returns once the worker's read has ended and it stopped
+    releaser.join();
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uRead, 1u);
+    SFolderArchiveEntry entry;
+    EXPECT_FALSE(FolderArchiveLookup("data/file0", entry));
+    EXPECT_FALSE(QueueArchiveReadAhead(batch, Entry(0))) << "nothing mounted";
+    EndArchiveReadAhead(batch);
+
+    g_heldEntry.store(-1);
+    MountData(contents, 0x11);
+    const int32_t again = BeginArchiveReadAhead();
+    ASSERT_TRUE(QueueArchiveReadAhead(again, Entry(1)));
+    ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 2; }));
+    EXPECT_EQ(ReadWhole(1), contents[1]);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 1u);
+    EndArchiveReadAhead(again);
+}

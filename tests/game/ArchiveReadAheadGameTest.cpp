@@ -1,0 +1,31 @@
+// The demo zone's first load reads its package lists' files ahead: every file the lists
+// name and the load reads is queued once, and each is either handed to the load by the
+// worker or taken back and read by the load itself; none is read for nothing.
+#include "core/files/ArchiveReadAhead.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+
+TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
+{
+    ASSERT_TRUE(Frame());
+    ResetArchiveReadAheadCounts();
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+    // The add-on list's zone file, then the zone list's zone, navigation and waypoint
+    // files, two powerup files, the characters, five fight styles and the step effect.
+    EXPECT_EQ(counts.m_uQueued, 13u);
+    EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
+    EXPECT_EQ(counts.m_uRead, counts.m_uServed);
+    EXPECT_EQ(counts.m_uDropped, 0u);
+    EXPECT_EQ(counts.m_uFailed, 0u);
+
+    // Loaded again over the torn-down zone: files its caches still hold are not queued,
+    // and what is queued is again read once and taken.
+    ResetArchiveReadAheadCounts();
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    const SReadAheadCounts again = GetArchiveReadAheadCounts();
+    EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
+    EXPECT_LT(again.m_uQueued, counts.m_uQueued);
+    EXPECT_EQ(again.m_uRead, again.m_uServed);
+    EXPECT_EQ(again.m_uDropped, 0u);
+}
