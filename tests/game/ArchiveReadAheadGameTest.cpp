@@ -2,6 +2,8 @@
 // name and the load reads is queued once, and each is either handed to the load by the
 // worker or taken back and read by the load itself; none is read for nothing.
 #include "core/files/ArchiveReadAhead.h"
+#include "core/Memory.h"
+#include "core/data/XmlCache.h"
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -14,8 +16,8 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
     // The add-on list's zone file, then the zone list's zone, navigation and waypoint
     // files, two powerup files, the characters, five fight styles and the step effect;
-    // then the combat system's 15 hit-table effect files.
-    EXPECT_EQ(counts.m_uQueued, 13u + 15u);
+    // then the two entity files and the combat system's 15 hit-table effect files.
+    EXPECT_EQ(counts.m_uQueued, 13u + 2u + 15u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -32,17 +34,20 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     EXPECT_EQ(again.m_uDropped, 0u);
 }
 
-// An effect of the hit table that is loaded already is not queued again: the rest are, and
-// each of them is read once and taken by its load.
-TEST_F(GameTest, TheHitTableQueuesOnlyEffectsNotLoadedYet)
+// Files that their caches hold already (two effects of the hit table, the common entities
+// in the data-file cache's permanent group) are not queued again: the rest are, and each
+// of them is read once and taken by its load.
+TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
 {
     ASSERT_TRUE(Frame());
     ASSERT_NE(GetFxManager()->GetEffectId("base/hit/hit_default", 12), 0u);
     ASSERT_NE(GetFxManager()->GetEffectId("base/misc/misc_levelup", 12), 0u);
+    uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load("data/common_ents.xmlb", kPoolPermanent, size), nullptr);
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 13u + 13u);
+    EXPECT_EQ(counts.m_uQueued, 13u + 1u + 13u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
