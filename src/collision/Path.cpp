@@ -288,6 +288,23 @@ struct SHeuristicTable
 };
 const SHeuristicTable s_heuristic;
 
+// What a step into a cell costs beyond its direction's cost, by the cell's flags: 1 more
+// into a cramped cell, 10 more into one marked for looking ahead; kStepBarred for a cell
+// that is blocked or holds an actor.
+constexpr uint8_t kStepBarred = 255;
+struct SStepExtraTable
+{
+    uint8_t m_auCost[256];
+    constexpr SStepExtraTable() : m_auCost()
+    {
+        for (int32_t f = 0; f < 256; ++f)
+            m_auCost[f] = (f & (kCellBlocked | kCellActor))
+                              ? kStepBarred
+                              : uint8_t(((f & kCellCramped) ? 1 : 0) + ((f & kCellLookAhead) ? 10 : 0));
+    }
+};
+constexpr SStepExtraTable s_stepExtra;
+
 // The heuristic of a cell by its offsets from the goal.
 inline uint8_t HeuristicOf(int32_t dc, int32_t dr, int32_t dl)
 {
@@ -418,8 +435,9 @@ inline void CPath::PushCounted(int32_t& records, int32_t& open, int32_t slot, ui
 // the eight around it, then the far end of the zone link that starts in its cell. With
 // kInterior the cell and its eight neighbours lie inside the grid and inside the window,
 // and the tables have room for every push, so those checks are left out. With a centre (a
-// cell away from its block's edge) the neighbours are read by their place in the block. False when the tables filled before every neighbour was weighed.
-template <bool kInterior>
+// cell away from its block's edge, kCentred) the neighbours are read by their place in the
+// block. False when the tables filled before every neighbour was weighed.
+template <bool kInterior, bool kCentred>
 [[gnu::always_inline]] inline bool CPath::PushNeighbours(CPathGrid& grid, const SSearchView& view, const SOpen& root,
                                                          const SRecord& current, SPathCell* centre,
                                                          int32_t& records, int32_t& open)
@@ -430,11 +448,20 @@ template <bool kInterior>
     const uint8_t goalX = view.m_uGoalX, goalY = view.m_uGoalY, goalLevel = view.m_uGoalLevel;
     const int32_t windowMinX = view.m_iWindowMinX, windowMinY = view.m_iWindowMinY;
     const uint32_t windowSpanX = view.m_uWindowSpanX, windowSpanY = view.m_uWindowSpanY;
+    const uint16_t stamp = view.m_uStamp;
     const int32_t here = (current.m_uColumn - windowMinX) + (current.m_uRow - windowMinY) * kWindowSide;
     // With room for a push in every direction, the loop need not look for a full table.
     const bool roomy = kInterior || (open <= kRecordCount - 9 && records <= kRecordCount - 9);
+    // Whether the cell has a centre is fixed for the call: as a run-time test in each
+    // direction it would be guessed wrong whenever the search moves between the blocks' inner
+    // and edge cells.
     auto neighbour = [&](int32_t dx, int32_t dy, uint32_t x, uint32_t y)
-    { return centre ? centre + CPathGrid::NeighbourStep(dx, dy) : grid.ReadCell(int32_t(x), int32_t(y)); };
+    {
+        if constexpr (kCentred)
+            return centre + CPathGrid::NeighbourStep(dx, dy);
+        else
+            return grid.ReadCell(int32_t(x), int32_t(y));
+    };
     // Unrolled, each direction's steps and corner sides are constants.
 #pragma GCC unroll 9
     for (int32_t d = 0; d <= 8; ++d)
@@ -475,16 +502,19 @@ template <bool kInterior>
                 flags = grid.GetCellFlags(cell, nx, ny, nl);
             else if (cell->m_uFlagsA == 0)
                 flags = 0;
-            else if (grid.GetStamp() >= cell->m_uStamp)
+            else if (stamp >= cell->m_uStamp)
                 flags = grid.ComputeCellFlags(nx, ny, nl);
             else
                 flags = cell->m_uFlagsA;
             cost = kDirections[d].m_uCost;
-            const bool ends = (nx == entityX && ny == entityY) || (nx == goalX && ny == goalY);
+            // Inside the window a cell is known by its place there.
+            const bool ends = kInterior ? (slot == view.m_iEntitySlot) | (slot == view.m_iGoalSlot)
+                                        : (nx == entityX && ny == entityY) || (nx == goalX && ny == goalY);
             if (!ends)
             {
-                if (flags & (kCellBlocked | kCellActor)) continue;
-                cost += ((flags & kCellCramped) ? 1 : 0) + ((flags & kCellLookAhead) ? 10 : 0);
+                const uint8_t extra = s_stepExtra.m_auCost[flags];
+                if (extra == kStepBarred) continue;
+                cost += extra;
             }
             if ((d & 1) && !(flags & kCellOpen))
             {
@@ -503,7 +533,7 @@ template <bool kInterior>
                     else
                     {
                         // A cell of one floor whose flags are current holds them in its first byte.
-                        const uint8_t side = sc->m_uFloorB == 255 && grid.GetStamp() < sc->m_uStamp
+                        const uint8_t side = sc->m_uFloorB == 255 && stamp < sc->m_uStamp
                                                  ? sc->m_uFlagsA
                                                  : grid.GetCellFlags(sc, sx, sy, nl);
                         if (side & kCellBlocked) clear = false;
@@ -514,7 +544,7 @@ template <bool kInterior>
         }
         else
         {
-            const SPathCell& at = centre ? *centre : grid.PeekCell(current.m_uColumn, current.m_uRow);
+            const SPathCell& at = kCentred ? *centre : grid.PeekCell(current.m_uColumn, current.m_uRow);
             const SPathLink& link = grid.GetLink(at.m_uLink);
             if (at.m_uLink == 0 || link.m_uSourceLevel == 255 ||
                 std::abs(int32_t(link.m_uSourceLevel) - int32_t(current.m_uLevel)) > 3)
@@ -562,6 +592,14 @@ CPath::SSearchView CPath::MakeSearchView(const CPathGrid& grid) const
     view.m_uGoalX = m_auGoal[0];
     view.m_uGoalY = m_auGoal[1];
     view.m_uGoalLevel = m_auGoal[2];
+    auto slotOf = [&view](uint8_t x, uint8_t y)
+    {
+        const uint32_t wx = uint32_t(x - view.m_iWindowMinX), wy = uint32_t(y - view.m_iWindowMinY);
+        return wx < view.m_uWindowSpanX && wy < view.m_uWindowSpanY ? int32_t(wx + wy * kWindowSide) : -1;
+    };
+    view.m_iEntitySlot = slotOf(view.m_uEntityX, view.m_uEntityY);
+    view.m_iGoalSlot = slotOf(view.m_uGoalX, view.m_uGoalY);
+    view.m_uStamp = grid.GetStamp();
     return view;
 }
 
@@ -620,9 +658,14 @@ int32_t CPath::SearchLocal(int32_t expansions)
         const bool interior = column >= view.m_iInnerMinX && column < view.m_iInnerEndX &&
                               row >= view.m_iInnerMinY && row < view.m_iInnerEndY &&
                               open <= kRecordCount - 9 && records <= kRecordCount - 9;
-        if (!(interior ? PushNeighbours<true>(grid, view, root, current, centre, records, open)
-                       : PushNeighbours<false>(grid, view, root, current, centre, records, open)))
-            return finish(kPathPartial);
+        bool weighed;
+        if (centre)
+            weighed = interior ? PushNeighbours<true, true>(grid, view, root, current, centre, records, open)
+                               : PushNeighbours<false, true>(grid, view, root, current, centre, records, open);
+        else
+            weighed = interior ? PushNeighbours<true, false>(grid, view, root, current, centre, records, open)
+                               : PushNeighbours<false, false>(grid, view, root, current, centre, records, open);
+        if (!weighed) return finish(kPathPartial);
     }
     return finish(kPathSearching);
 }

@@ -115,10 +115,13 @@ class CPath final : public IPath
         // Cells whose eight neighbours all lie inside the grid and the window: columns in
         // [m_iInnerMinX, m_iInnerEndX), rows in [m_iInnerMinY, m_iInnerEndY).
         int32_t m_iInnerMinX, m_iInnerEndX, m_iInnerMinY, m_iInnerEndY;
+        // The window places of the actor's and the goal's cells, -1 for one outside it.
+        int32_t m_iEntitySlot, m_iGoalSlot;
+        uint16_t m_uStamp; // the grid's: a search does not change it
         uint8_t m_uEntityX, m_uEntityY, m_uGoalX, m_uGoalY, m_uGoalLevel;
     };
     SSearchView MakeSearchView(const CPathGrid& grid) const;
-    template <bool kInterior>
+    template <bool kInterior, bool kCentred>
     bool PushNeighbours(CPathGrid& grid, const SSearchView& view, const SOpen& root, const SRecord& current,
                         SPathCell* centre, int32_t& records, int32_t& open);
     // Takes the root off the open heap of `open` entries.

@@ -10,6 +10,7 @@
 #include "combat/Surfaces.h"
 #include "core/Memory.h"
 #include "core/Random.h"
+#include "core/files/FileSetReadAhead.h"
 #include "entities/EntityDefinitions.h"
 #include "game/map/Map.h"
 #include "render/ResourceCaches.h"
@@ -158,6 +159,12 @@ void CCombatSystem::Init(bool loadSounds)
         KeepAlive();
     }
     const bool nonCombat = GetMap().IsNonCombatZone();
+    // The effect files the loop below loads are read ahead while it parses earlier ones.
+    CFileSetReadAhead readAhead;
+    for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
+        if ((!nonCombat || e->m_iEntry == kFxLevelUp) &&
+            !GetFxManager()->IsEffectLoaded(e->m_pszName, kEffectLookupFlags))
+            readAhead.Queue(MakeResourcePath("effects/", e->m_pszName, ".xmlb"));
     for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
     {
         m_auEffects[e->m_iEntry] = 0;

@@ -217,9 +217,9 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
         m_handles[index] = (next & 0x80000000u) ? (kGenerationStep | index) : next;
     }
 
+    // The bookkeeping every take writes comes first, so that a pool with few objects
+    // writes one page of it; the ring is written only when slots are given back.
     uint32_t m_inUse[kWords];
-    SSlot m_slots[N];
-    int32_t m_ring[N];
     int32_t m_iWrite;
     int32_t m_iRead;
     int32_t m_iFree;
@@ -227,6 +227,8 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     int32_t m_iFresh;      // slots below it have been taken since the last refill
     int32_t m_iHandlesSet; // m_handles holds the slots below it; the others are generation 1
     uint32_t m_handles[N];
+    SSlot m_slots[N];
+    int32_t m_ring[N];
 };
 
 // ---------------------------------------------------------------------------------
@@ -357,15 +359,18 @@ class CIPoolInterface : public CPoolInterfaceBase<I, C, N, CHandlePool<C, N, Siz
 };
 
 // The one instance of a handle pool: a zeroed block from game pool 15, built on first
-// use and destroyed by a shut-down callback. Null when the block cannot be had.
-template <class P> class CPoolSingleton
+// use and destroyed by a shut-down callback. Null when the block cannot be had. With
+// Cleared false the block is not cleared first, for a P whose constructor sets all it
+// reads (the pool cores do), so only the pages the pool writes are ever backed.
+template <class P, bool Cleared = true> class CPoolSingleton
 {
   public:
     static P* Get()
     {
         if (!s_pPool)
         {
-            void* block = PoolAllocZeroed(sizeof(P), kPoolPermanentAlias, "handle pool");
+            void* block = Cleared ? PoolAllocZeroed(sizeof(P), kPoolPermanentAlias, "handle pool")
+                                  : PoolAllocUncleared(sizeof(P), kPoolPermanentAlias, "handle pool");
             if (!block) return nullptr;
             // Default-initialised: the block is already zero, and the pool cores' own
             // constructors set their bookkeeping, so the slots of a large pool are not

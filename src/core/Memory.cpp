@@ -222,6 +222,12 @@ void* PoolAllocZeroed(uint32_t size, uint32_t id, const char* tag)
     return PoolAllocAlignedZeroed(size, 0, id, tag);
 }
 
+void* PoolAllocUncleared(uint32_t size, uint32_t id, const char*)
+{
+    igMemoryPool* pool = GetMemory().GetEnginePool(id);
+    return pool ? pool->allocateAligned(size, pool->getAlignment()) : nullptr;
+}
+
 void PoolFree(void* block, uint32_t id)
 {
     if (!block)

@@ -23,6 +23,9 @@ enum EMemoryPoolID : uint32_t
 // no pool or the pool is full. The tag only names the caller.
 void* PoolAllocZeroed(uint32_t size, uint32_t id, const char* tag);
 void* PoolAllocAlignedZeroed(uint32_t size, uint16_t alignment, uint32_t id, const char* tag);
+// The same without clearing: the bytes are indeterminate, and a page the block spans is
+// backed only when it is first written.
+void* PoolAllocUncleared(uint32_t size, uint32_t id, const char* tag);
 // Returns a block to the pool of the id; a null block is ignored.
 void PoolFree(void* block, uint32_t id);
 // The same on pool id 16 (the general game pool).

@@ -128,17 +128,38 @@ int32_t TeamFromFlags(uint32_t firstWord)
     return 28;
 }
 
+namespace
+{
+// The name a script calls: past leading blanks, up to its '(' (or its end), trailing white
+// space cut off.
+struct SCalledName
+{
+    const char* m_pszStart = nullptr;
+    size_t m_uLength = 0;
+
+    explicit SCalledName(const char* script)
+    {
+        if (!script) return;
+        while (*script == ' ' || *script == '\t')
+            ++script;
+        const char* end = std::strchr(script, '(');
+        if (!end) end = script + std::strlen(script);
+        while (end > script && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
+            --end;
+        m_pszStart = script;
+        m_uLength = static_cast<size_t>(end - script);
+    }
+    bool Is(const char* function) const
+    {
+        return m_pszStart && function && m_uLength == std::strlen(function) &&
+               std::strncmp(m_pszStart, function, m_uLength) == 0;
+    }
+};
+} // namespace
+
 bool ScriptCallsFunction(const char* script, const char* function)
 {
-    if (!script || !function) return false;
-    while (*script == ' ' || *script == '\t')
-        ++script;
-    const char* end = std::strchr(script, '(');
-    if (!end) end = script + std::strlen(script);
-    while (end > script && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\n' || end[-1] == '\r'))
-        --end;
-    const size_t length = static_cast<size_t>(end - script);
-    return length == std::strlen(function) && std::strncmp(script, function, length) == 0;
+    return SCalledName(script).Is(function);
 }
 
 CActionEntity::CActionEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
@@ -258,12 +279,11 @@ void CActionEntity::ReadActionKeys(IEntityDef* def)
     }
 
     // Markers by the function the act script calls.
-    const char* script = EntityFxRecord::GetScriptName(m_uActRecord);
-    if (ScriptCallsFunction(script, "loadSparhallCourse") && GetNetPlayManager().IsSessionActive())
-        Remove(nullptr, 0.0f, false);
-    if (ScriptCallsFunction(script, "extract")) SetOption(kOptActOnActivator | kOptExtraction, true);
-    if (ScriptCallsFunction(script, "portal")) SetOption(kOptPortal, true);
-    if (ScriptCallsFunction(script, "stashMenu")) SetOption(kOptStash | kOptActOnActivator, true);
+    const SCalledName called(EntityFxRecord::GetScriptName(m_uActRecord));
+    if (called.Is("loadSparhallCourse") && GetNetPlayManager().IsSessionActive()) Remove(nullptr, 0.0f, false);
+    if (called.Is("extract")) SetOption(kOptActOnActivator | kOptExtraction, true);
+    if (called.Is("portal")) SetOption(kOptPortal, true);
+    if (called.Is("stashMenu")) SetOption(kOptStash | kOptActOnActivator, true);
 }
 
 bool CActionEntity::SaveState(EntityStateRecord& record)

@@ -1,4 +1,5 @@
-// Entity memory: block pools with rings of free indices, reused first-freed first.
+// Entity memory: block pools with rings of free indices, reused first-freed first; small
+// requests share a block two to one, a half freed being the first taken again.
 #include "entities/EntityAllocator.h"
 
 #include <cstring>
@@ -13,30 +14,78 @@ constexpr uint32_t kSmallPoolId = 1;
 CEntityAllocator* g_pAllocator = nullptr;
 } // namespace
 
-template <uint32_t Size, int32_t Blocks> void CEntityAllocator::SPool<Size, Blocks>::Rebuild()
+template <uint32_t Size, int32_t Blocks, bool Halves>
+void CEntityAllocator::SPool<Size, Blocks, Halves>::Rebuild()
 {
     m_ring.reset();
+    m_iOpenCount = 0;
+    m_iLive = 0;
 }
 
-template <uint32_t Size, int32_t Blocks>
-void* CEntityAllocator::SPool<Size, Blocks>::Take(uint32_t id, uint32_t size)
+template <uint32_t Size, int32_t Blocks, bool Halves>
+void* CEntityAllocator::SPool<Size, Blocks, Halves>::Stamp(int32_t index, uint32_t offset, uint32_t id,
+                                                           uint32_t size)
 {
-    const int32_t index = m_ring.take();
-    if (index < 0) return nullptr;
-    unsigned char* memory = m_aData[index] + kHeader;
+    unsigned char* memory = m_aData[index] + offset + kHeader;
     std::memcpy(memory - 4, &id, 4);
     std::memset(memory, 0, size);
+    ++m_iLive;
     return memory;
 }
 
-template <uint32_t Size, int32_t Blocks>
-bool CEntityAllocator::SPool<Size, Blocks>::Give(void* memory, uint32_t id)
+template <uint32_t Size, int32_t Blocks, bool Halves>
+void CEntityAllocator::SPool<Size, Blocks, Halves>::Close(int32_t index)
+{
+    for (int32_t i = m_iOpenCount - 1; i >= 0; --i)
+        if (m_aiOpen[i] == index)
+        {
+            m_aiOpen[i] = m_aiOpen[--m_iOpenCount];
+            return;
+        }
+}
+
+template <uint32_t Size, int32_t Blocks, bool Halves>
+void* CEntityAllocator::SPool<Size, Blocks, Halves>::Take(uint32_t id, uint32_t size)
+{
+    if (m_iLive >= Blocks) return nullptr;
+    if (Halves && size <= kHalfSize)
+    {
+        // The free half of a shared block first; a fresh block otherwise, its second half
+        // left open.
+        if (m_iOpenCount > 0)
+        {
+            const int32_t index = m_aiOpen[--m_iOpenCount];
+            const uint32_t half = (m_auHalves[index] & 1u) ? 1u : 0u;
+            m_auHalves[index] = static_cast<uint8_t>(m_auHalves[index] | (1u << half));
+            return Stamp(index, half ? kHalfOffset : 0u, id, size);
+        }
+        const int32_t index = m_ring.take();
+        if (index < 0) return nullptr;
+        m_auHalves[index] = 1u;
+        m_aiOpen[m_iOpenCount++] = static_cast<int16_t>(index);
+        return Stamp(index, 0u, id, size);
+    }
+    const int32_t index = m_ring.take();
+    if (index < 0) return nullptr;
+    m_auHalves[index] = 0u;
+    return Stamp(index, 0u, id, size);
+}
+
+template <uint32_t Size, int32_t Blocks, bool Halves>
+bool CEntityAllocator::SPool<Size, Blocks, Halves>::Give(void* memory, uint32_t id)
 {
     const unsigned char* p = static_cast<const unsigned char*>(memory);
-    const unsigned char* start = &m_aData[0][0] + kHeader;
-    if (p < start || p >= start + sizeof(m_aData)) return false;
+    const unsigned char* start = &m_aData[0][0];
+    if (p < start + kHeader || p >= start + sizeof(m_aData)) return false;
     const size_t offset = static_cast<size_t>(p - start);
-    if (offset % kStride != 0) return false;
+    const size_t within = offset % kStride;
+    uint32_t half = 0;
+    if (within == kHeader)
+        half = 0;
+    else if (Halves && within == kHalfOffset + kHeader)
+        half = 1;
+    else
+        return false;
     // A block that is not in use is already free: freeing it again would hand it out twice.
     // (Only a block in use has its header written.)
     const int32_t index = static_cast<int32_t>(offset / kStride);
@@ -44,13 +93,33 @@ bool CEntityAllocator::SPool<Size, Blocks>::Give(void* memory, uint32_t id)
     uint32_t stored = 0;
     std::memcpy(&stored, p - 4, 4);
     if (stored != id) return false;
-    if (!m_ring.give(index)) return false;
+    const uint8_t halves = m_auHalves[index];
+    if (halves == 0)
+    {
+        // A whole block is only given back from its start.
+        if (half != 0 || !m_ring.give(index)) return false;
+    }
+    else
+    {
+        const uint8_t bit = static_cast<uint8_t>(1u << half);
+        if (!(halves & bit)) return false;
+        m_auHalves[index] = static_cast<uint8_t>(halves & ~bit);
+        if (m_auHalves[index] == 0)
+        {
+            Close(index);
+            if (!m_ring.give(index)) return false;
+        }
+        else
+            m_aiOpen[m_iOpenCount++] = static_cast<int16_t>(index);
+    }
+    --m_iLive;
     if (m_ring.used_count() == 0) Rebuild();
     return true;
 }
 
 CEntityAllocator::CEntityAllocator()
 {
+    static_assert(decltype(m_small)::kHalfSize == kSharedSize, "small blocks are shared at kSharedSize");
     m_large.Rebuild();
     m_small.Rebuild();
 }
@@ -70,7 +139,7 @@ void CEntityAllocator::Free(void* memory)
 
 int32_t CEntityAllocator::GetFreeCount(bool large) const
 {
-    return large ? m_large.m_ring.free_count() : m_small.m_ring.free_count();
+    return large ? m_large.FreeCount() : m_small.FreeCount();
 }
 
 IEntityAllocator* GetEntityAllocator()

@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "app/Client.h"
 #include "core/Memory.h"
+#include "core/PlainDecimal.h"
 #include "core/Shutdown.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/Entity.h"
@@ -57,7 +58,7 @@ void ParseFloats(const char* text, float* out, int count)
     for (int i = 0; text && i < count; ++i)
     {
         char* end = nullptr;
-        const float value = std::strtof(text, &end);
+        const float value = PlainDecimalOrStrtof(text, &end);
         if (end == text) return;
         out[i] = value;
         text = end;
@@ -127,7 +128,7 @@ bool CEntityDef::GetFloat(SDefKey key, float& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
-    out = std::strtof(value, nullptr);
+    out = PlainDecimalOrStrtof(value, nullptr);
     return true;
 }
 
@@ -177,7 +178,7 @@ bool CEntityDef::SetValue(const char* key, const char* value)
 const char* CEntityDefinitions::GetValue(handle_str<3> def, handle_str<3> key) const
 {
     if (def.empty() || key.empty()) return nullptr;
-    const uint32_t at = m_values.find({def, key});
+    const uint32_t at = m_values.find(def, key);
     return at == quib::null_index ? nullptr : m_values.value(at).c_str();
 }
 
@@ -199,12 +200,12 @@ bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle
     if (def.empty() || key.empty()) return false;
     // Most values are new: insert first (one search), and only when the pair is already
     // there (or the map is full) look it up to overwrite it.
-    if (m_values.insert({def, key}, value) == quib::null_index)
+    if (m_values.insert(def, key, value) == quib::null_index)
     {
-        const uint32_t at = m_values.find({def, key});
+        const uint32_t at = m_values.find(def, key);
         // A full value map refuses the value rather than losing it silently elsewhere.
         if (at == quib::null_index) return false;
-        m_values.value(at) = value;
+        m_values.set_value(at, value);
         return true;
     }
     if (!owner)
@@ -234,7 +235,8 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
     char lower[kMaxDefName + 1];
     LowerCopy(lower, name);
     const handle_str<3> key = MakeHandleStr3(lower);
-    if (key.empty() || m_defs.full() || m_defs.find(key) != quib::null_index) return nullptr;
+    if (key.empty()) return nullptr;
+    // Refused (nothing built) when the name is defined or the map is full.
     const uint32_t at = m_defs.insert(key, key, poolId);
     if (at == quib::null_index) return nullptr;
     CEntityDef* def = &m_defs.value(at);
@@ -371,10 +373,10 @@ void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* elemen
             if (name.empty() || key.empty()) continue;
             // A default goes in only where the key is not set yet: one insert, refused
             // when the pair is present; the value is interned only once it is taken.
-            const uint32_t at = m_values.insert({name, key}, handle_str<3>());
+            const uint32_t at = m_values.insert(name, key, handle_str<3>());
             if (at != quib::null_index)
             {
-                m_values.value(at) = texts.Intern(defaults[i].m_pszValue);
+                m_values.set_value(at, texts.Intern(defaults[i].m_pszValue));
                 def->AddToKeyFilter(CEntityDef::KeyFilterBit(key.c_str(), StrLen(key.c_str())));
             }
             else if (m_values.full() && !GetValue(name, key))
@@ -463,12 +465,20 @@ void CEntityDefinitions::ReadInstances(const XmlbDocument& document, const XmlbN
         {
             char lower[kMaxDefName + 1];
             LowerCopy(lower, type);
+            // The type is interned with the first instance of it, once.
+            handle_str<3> typeHandle;
+            bool interned = false;
             for (const XmlbNode* inst = child->GetFirstChild(); inst && out.m_iCount < SEntityInstances::kMax;
                  inst = inst->GetNextSibling())
             {
                 if (!EqualNoCase(inst->GetName(), "inst")) continue;
                 const int32_t i = out.m_iCount++;
-                out.m_aTypes[i] = MakeHandleStr3(lower);
+                if (!interned)
+                {
+                    typeHandle = MakeHandleStr3(lower);
+                    interned = true;
+                }
+                out.m_aTypes[i] = typeHandle;
                 float extents[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
                 ParseFloats(FindAttribute(inst, "extents"), extents, 6);
                 out.m_avExtentsMin[i] = {extents[0], extents[1], extents[2]};

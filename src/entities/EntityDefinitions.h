@@ -8,6 +8,7 @@
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
 #include "entities/DefKey.h"
+#include "entities/DefValueTable.h"
 #include "entities/EntityBits.h"
 #include "quib/map.h"
 
@@ -96,17 +97,6 @@ class CEntityDef final : public IEntityDef
     uint64_t m_auKeyFilter[kKeyFilterBits / 64] = {};
 };
 
-// Key of the value map: definition name, then key name.
-struct SEStringPair
-{
-    handle_str<3> m_def;
-    handle_str<3> m_key;
-    friend bool operator<(const SEStringPair& a, const SEStringPair& b)
-    {
-        return a.m_def < b.m_def || (a.m_def == b.m_def && a.m_key < b.m_key);
-    }
-};
-
 // The placed instances of a zone, in file order.
 struct SEntityInstances
 {
@@ -187,7 +177,7 @@ class CEntityDefinitions final : public IEntityDefinitions
                   uint8_t ignored, const XmlbNode** enclosing, int enclosingCount, CDocumentTexts& texts);
 
     quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
-    quib::map_vs<SEStringPair, handle_str<3>, kMaxValues> m_values;
+    CDefValueTable<kMaxValues> m_values;
     // Set once a value is stored for a name with no definition (or a definition is
     // removed with its values kept): a definition added later cannot trust its key filter.
     bool m_bValuesWithoutDef = false;

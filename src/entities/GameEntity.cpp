@@ -30,6 +30,32 @@ Gap::Math::igVec3f ToIg(const SVec3& v)
 }
 } // namespace
 
+SBox TransformedBox(const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec3& hi)
+{
+    // A corner's coordinate is its x, y and z products with the matrix's rows, summed and
+    // then offset in the order a point transform sums them: the products are made once.
+    float px[2][3], py[2][3], pz[2][3];
+    for (int j = 0; j < 3; ++j)
+    {
+        px[0][j] = lo.x * m.m[0][j];
+        px[1][j] = hi.x * m.m[0][j];
+        py[0][j] = lo.y * m.m[1][j];
+        py[1][j] = hi.y * m.m[1][j];
+        pz[0][j] = lo.z * m.m[2][j];
+        pz[1][j] = hi.z * m.m[2][j];
+    }
+    SBox box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const int a = corner & 1, b = (corner >> 1) & 1, c = (corner >> 2) & 1;
+        const SVec3 p = {px[a][0] + py[b][0] + pz[c][0] + m.m[3][0], px[a][1] + py[b][1] + pz[c][1] + m.m[3][1],
+                         px[a][2] + py[b][2] + pz[c][2] + m.m[3][2]};
+        box.m_vMin = {std::min(box.m_vMin.x, p.x), std::min(box.m_vMin.y, p.y), std::min(box.m_vMin.z, p.z)};
+        box.m_vMax = {std::max(box.m_vMax.x, p.x), std::max(box.m_vMax.y, p.y), std::max(box.m_vMax.z, p.z)};
+    }
+    return box;
+}
+
 CGameEntity* ToGameEntity(CEntity* entity)
 {
     return entity && IsEntityOfClass(entity, CGameEntity::s_factory) ? static_cast<CGameEntity*>(entity)
@@ -76,7 +102,14 @@ CGameEntity::CGameEntity(uint32_t handle, const char* name, IEntityDef* def, con
 {
     LoadEntityHighlightData();
     if (def) ReadGameKeys(def);
-    SetAngles(m_vAngles);
+    // Unregistered, an origin commit only works the bounds out, and the one just below
+    // works them out again. With the origin above the kill height (whose handling acts on
+    // the entity and may read them) nothing reads them in between, so the angles go in
+    // without a commit of their own.
+    if (!IsRegistered() && ((m_uState3 & kS3NoKillZ) || !IsBelowKillHeight(m_vOrigin)))
+        TurnModelTo(m_vAngles);
+    else
+        SetAngles(m_vAngles);
     SetOrigin(m_vOrigin);
     if (m_pMotionPath && (m_uState1 & kS1AnimStartOn))
         StartMotionPath(true, (m_uState1 & kS1AnimReverse) != 0);
@@ -323,27 +356,13 @@ void CGameEntity::UpdateBounds()
 {
     Gap::Math::igMatrix44f m;
     GetCollisionTransform(m);
-    auto around = [&m](const SVec3& lo, const SVec3& hi)
-    {
-        SBox box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const Gap::Math::igVec3f p = m.transformPoint(
-                {corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
-            box.m_vMin = {std::min(box.m_vMin.x, p.x), std::min(box.m_vMin.y, p.y),
-                          std::min(box.m_vMin.z, p.z)};
-            box.m_vMax = {std::max(box.m_vMax.x, p.x), std::max(box.m_vMax.y, p.y),
-                          std::max(box.m_vMax.z, p.z)};
-        }
-        return box;
-    };
-    m_worldBox = around(m_localBox.m_vMin, m_localBox.m_vMax);
+    m_worldBox = TransformedBox(m, m_localBox.m_vMin, m_localBox.m_vMax);
     m_secondBox = m_worldBox;
     if (m_pModel && m_pModel->HasScene() && m_pModel->HasCollisionHull())
     {
         SVec3 lo, hi;
         m_pModel->GetHullBounds(lo, hi);
-        if (hi.z - lo.z > 10.0f) m_secondBox = around(lo, hi);
+        if (hi.z - lo.z > 10.0f) m_secondBox = TransformedBox(m, lo, hi);
     }
 }
 

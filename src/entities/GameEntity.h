@@ -41,6 +41,10 @@ enum EGameEntityFlag : int
     kFlagSpinnable = 25,
 };
 
+// The box around the eight corners of the box lo..hi transformed by m: the same box that
+// transforming each corner with m.transformPoint gives.
+SBox TransformedBox(const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec3& hi);
+
 class CGameEntity : public CActionEntity
 {
   public:
@@ -332,6 +336,10 @@ class CGameEntity : public CActionEntity
     void SampleMotionPath();
     // Below the kill height: kills or removes the entity and may hold the position.
     void ApplyKillHeight(SVec3& position);
+    // Whether ApplyKillHeight acts on a position.
+    static bool IsBelowKillHeight(const SVec3& position);
+    // SetAngles without the origin commit that follows it.
+    void TurnModelTo(const SVec3& angles);
     // An over-time move without time: straight to the move target, then the arrival.
     void ArriveNow();
 

@@ -215,7 +215,7 @@ void CGameEntity::SetOrigin(const SVec3& requested)
     UpdateFxPositions();
 }
 
-void CGameEntity::SetAngles(const SVec3& angles)
+void CGameEntity::TurnModelTo(const SVec3& angles)
 {
     m_vAngles = angles;
     if (DistanceSquared(m_vAngles, m_vModelAngles) >= 0.01f)
@@ -223,6 +223,11 @@ void CGameEntity::SetAngles(const SVec3& angles)
     else
         m_vModelAngles = m_vAngles;
     PushModelTransform();
+}
+
+void CGameEntity::SetAngles(const SVec3& angles)
+{
+    TurnModelTo(angles);
     CommitOrigin();
 }
 

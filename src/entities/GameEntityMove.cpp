@@ -520,10 +520,15 @@ void CGameEntity::KillByFall()
         ReceiveDamage(&attack);
 }
 
+bool CGameEntity::IsBelowKillHeight(const SVec3& position)
+{
+    return position.z < -10000.0f || position.z < GetKillZ();
+}
+
 void CGameEntity::ApplyKillHeight(SVec3& position)
 {
+    if (!IsBelowKillHeight(position)) return;
     const float killZ = GetKillZ();
-    if (!(position.z < -10000.0f || position.z < killZ)) return;
     IEntityFactory* inventoryType = FindRegisteredFactory("inventoryent");
     const bool inventory = inventoryType && IsEntityOfClass(this, *inventoryType);
     if (inventory) Act(nullptr, false, nullptr);

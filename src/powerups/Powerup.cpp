@@ -250,8 +250,9 @@ bool CPowerup::ParseKey(const char* key, const char* value)
         if (effect.IsValid()) effect.Get()->ParseKey(entry.m_pszRecordKey, value);
         return true;
     }
-    // Any key that starts with "renderfx" names one render effect (no keyed row does).
-    if (strncasecmp(key, "renderfx", 8) == 0)
+    // Any key that starts with "renderfx" names one render effect (no keyed row does, so
+    // only a key the index does not know is tested).
+    if (row < 0 && strncasecmp(key, "renderfx", 8) == 0)
     {
         for (const SRenderFxName* entry = g_aRenderFxNames; entry->m_pszName[0]; ++entry)
             if (strcasecmp(entry->m_pszName, value) == 0)

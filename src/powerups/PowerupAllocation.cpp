@@ -42,45 +42,47 @@ constexpr int32_t kPermanentCategory = 3;
 constexpr uint32_t kDataPool = 4;
 } // namespace
 
+// The pools are built on uncleared blocks: the pool cores set what they read, and each
+// object is constructed in its slot when taken, so a pool backs only the pages it uses.
 TPowerupDefPool* GetPowerupDefPool()
 {
-    return CPoolSingleton<TPowerupDefPool>::Get();
+    return CPoolSingleton<TPowerupDefPool, false>::Get();
 }
 TAttachedPowerupPool* GetAttachedPowerupPool()
 {
-    return CPoolSingleton<TAttachedPowerupPool>::Get();
+    return CPoolSingleton<TAttachedPowerupPool, false>::Get();
 }
 TAffecterPool* GetAffecterPool()
 {
-    return CPoolSingleton<TAffecterPool>::Get();
+    return CPoolSingleton<TAffecterPool, false>::Get();
 }
 TScopePool* GetScopePool()
 {
-    return CPoolSingleton<TScopePool>::Get();
+    return CPoolSingleton<TScopePool, false>::Get();
 }
 TFxCorePool* GetFxCoreDataPool()
 {
-    return CPoolSingleton<TFxCorePool>::Get();
+    return CPoolSingleton<TFxCorePool, false>::Get();
 }
 TPrimaryDataPool* GetPrimaryDataPool()
 {
-    return CPoolSingleton<TPrimaryDataPool>::Get();
+    return CPoolSingleton<TPrimaryDataPool, false>::Get();
 }
 TPrimaryFxPool* GetPrimaryFxPool()
 {
-    return CPoolSingleton<TPrimaryFxPool>::Get();
+    return CPoolSingleton<TPrimaryFxPool, false>::Get();
 }
 TAttachedBoltOnPool* GetAttachedBoltOnPool()
 {
-    return CPoolSingleton<TAttachedBoltOnPool>::Get();
+    return CPoolSingleton<TAttachedBoltOnPool, false>::Get();
 }
 TBoltOnPool* GetPowerupBoltOnPool()
 {
-    return CPoolSingleton<TBoltOnPool>::Get();
+    return CPoolSingleton<TBoltOnPool, false>::Get();
 }
 TNodePool* GetVirtualFunctionNodePool()
 {
-    return CPoolSingleton<TNodePool>::Get();
+    return CPoolSingleton<TNodePool, false>::Get();
 }
 
 CPowerupAllocation& GetPowerupAllocation()

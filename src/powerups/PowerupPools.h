@@ -1,6 +1,6 @@
 // The pooled objects of the powerups: the interfaces, the references other objects keep
-// to them ({handle, pool}) and the accessors of the ten pools. Each pool is one zeroed
-// block of game memory pool 15 built on first use and given back at shut-down; an
+// to them ({handle, pool}) and the accessors of the ten pools. Each pool is one block of
+// game memory pool 15 built on first use and given back at shut-down; an
 // accessor gives null when the block cannot be had, and the request fails as a full
 // pool refuses.
 #pragma once

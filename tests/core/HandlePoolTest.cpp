@@ -259,3 +259,19 @@ TEST(HandlePool, SingletonLivesUntilShutdown)
     CSingleton::Destroy();
     EXPECT_EQ(g_alive, 0);
 }
+
+TEST(HandlePool, UnclearedSingletonStartsEmptyAndHandsOutSlotsInOrder)
+{
+    using CSingleton = CPoolSingleton<CThingPool, false>;
+    g_alive = 0;
+    CThingPool* pool = CSingleton::Get();
+    ASSERT_NE(pool, nullptr);
+    constexpr uint32_t kStep = CHandlePool<CThing, 10>::kGenerationStep;
+    for (uint32_t generation = 1; generation < 4; ++generation)
+        for (uint32_t index = 0; index < CThingPool::kCapacity; ++index)
+            ASSERT_FALSE(pool->IsValid(generation * kStep | index)) << generation << " " << index;
+    EXPECT_EQ(pool->Allocate(), kStep | 0u);
+    EXPECT_EQ(pool->Allocate(), kStep | 1u);
+    CSingleton::Destroy();
+    EXPECT_EQ(g_alive, 0);
+}

@@ -1,6 +1,8 @@
 // The game entity as a whole: its definition keys, lifetime, hints with their icons,
 // activation, enabling, the owner and the saved state.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "GameEntityTestSupport.h"
 #include "entities/EntityOwner.h"
@@ -190,4 +192,49 @@ TEST_F(GameEntity, DestructionRemovesPowerupsAndWithdrawsTheHint)
     ASSERT_EQ(m_powerups.m_bulk.size(), 1u);
     EXPECT_EQ(m_powerups.m_bulk[0], 1);
     EXPECT_EQ(Withdrawn(h), 1);
+}
+
+// The box of a transformed local box is bit for bit the box of its eight corners, each put
+// through the point transform, over rotations, scales, offsets, flat, inverted and huge
+// boxes and signed zeros.
+TEST(TransformedBoxTest, MatchesTheBoxOfEachCornerTransformed)
+{
+    auto byCorners = [](const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec3& hi)
+    {
+        SBox box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const Gap::Math::igVec3f p =
+                m.transformPoint({corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z});
+            box.m_vMin = {std::min(box.m_vMin.x, p.x), std::min(box.m_vMin.y, p.y), std::min(box.m_vMin.z, p.z)};
+            box.m_vMax = {std::max(box.m_vMax.x, p.x), std::max(box.m_vMax.y, p.y), std::max(box.m_vMax.z, p.z)};
+        }
+        return box;
+    };
+    const SBox boxes[] = {{{-16.0f, -16.0f, 0.0f}, {16.0f, 16.0f, 72.0f}},
+                          {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+                          {{-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}},
+                          {{5.0f, 3.0f, 2.0f}, {-5.0f, -3.0f, -2.0f}},
+                          {{-1e20f, -3.5f, 0.1f}, {1e20f, 7.25f, 0.3f}},
+                          {{-0.001f, -250.5f, -9.0f}, {0.002f, 250.5f, 9.0f}}};
+    const float angles[][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f}, {3.1415927f, 0.0f, 0.0f},
+                               {0.3f, -1.2f, 2.9f}, {-0.0f, 0.0f, -0.0f}, {12.0f, -7.5f, 100.0f}};
+    const float scales[] = {1.0f, 0.5f, 3.75f};
+    const SVec3 offsets[] = {{0.0f, 0.0f, 0.0f}, {-0.0f, -0.0f, -0.0f}, {1234.5f, -88.25f, 3.0f}};
+    for (const SBox& box : boxes)
+        for (const auto& a : angles)
+            for (float scale : scales)
+                for (const SVec3& offset : offsets)
+                {
+                    Gap::Math::igMatrix44f s, r, m;
+                    s.makeIdentity();
+                    s.m[0][0] = s.m[1][1] = s.m[2][2] = scale;
+                    r.makeEulerRotation(a[0], a[1], a[2]);
+                    Gap::Math::igMatrix44f::multiply(m, s, r);
+                    m.setTranslation({offset.x, offset.y, offset.z});
+                    const SBox expected = byCorners(m, box.m_vMin, box.m_vMax);
+                    const SBox got = TransformedBox(m, box.m_vMin, box.m_vMax);
+                    ASSERT_EQ(std::memcmp(&expected, &got, sizeof(SBox)), 0)
+                        << a[0] << " " << a[1] << " " << a[2] << " scale " << scale;
+                }
 }

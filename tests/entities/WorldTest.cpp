@@ -4,7 +4,10 @@
 
 #include "entities/EntityAllocator.h"
 
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,88 @@ TEST(EntityAllocator, BlocksAreReusedFirstFreedFirstAndDoubleFreesAreIgnored)
     const uint32_t stride = CEntityAllocator::kLargeSize + CEntityAllocator::kHeader;
     allocator.Free(static_cast<unsigned char*>(a) + 20 * stride);
     EXPECT_EQ(allocator.GetFreeCount(true), largeFree);
+}
+
+// Random takes and frees of every size against a model: a take succeeds exactly while the
+// pool holds fewer than its entities, its bytes are zeroed, no two live entities overlap
+// (each keeps its own pattern until freed), frees of foreign, inner or freed memory are
+// ignored, and small entities share blocks (so they span fewer of them).
+TEST(EntityAllocator, SharedBlocksKeepTheCountsAndNeverOverlap)
+{
+    struct SLive
+    {
+        unsigned char* m_p;
+        uint32_t m_uSize;
+        unsigned char m_uMark;
+    };
+    auto allocator = std::make_unique<CEntityAllocator>();
+    std::mt19937 random(7);
+    std::vector<SLive> live;
+    int small = 0, large = 0;
+    const uint32_t sizes[] = {120, 232, 700, CEntityAllocator::kSharedSize, CEntityAllocator::kSharedSize + 1, 960,
+                              1568, CEntityAllocator::kSmallSize, CEntityAllocator::kLargeSize};
+    auto intact = [](const SLive& e)
+    {
+        for (uint32_t i = 0; i < e.m_uSize; ++i)
+            if (e.m_p[i] != e.m_uMark) return false;
+        return true;
+    };
+    for (int step = 0; step < 20000; ++step)
+    {
+        const bool take = live.empty() || random() % 100 < (step % 4000 < 2500 ? 70u : 30u);
+        if (take)
+        {
+            const uint32_t size = sizes[random() % std::size(sizes)];
+            const bool isLarge = size == CEntityAllocator::kLargeSize;
+            unsigned char* p = static_cast<unsigned char*>(allocator->Alloc(size));
+            ASSERT_EQ(p != nullptr, isLarge ? large < CEntityAllocator::kLargeBlocks
+                                            : small < CEntityAllocator::kSmallBlocks)
+                << step;
+            if (!p) continue;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            for (uint32_t i = 0; i < size; ++i)
+                ASSERT_EQ(p[i], 0) << step;
+            const unsigned char mark = static_cast<unsigned char>(1 + step % 250);
+            std::memset(p, mark, size);
+            live.push_back({p, size, mark});
+            (isLarge ? large : small)++;
+        }
+        else
+        {
+            const size_t at = random() % live.size();
+            const SLive e = live[at];
+            ASSERT_TRUE(intact(e)) << step;
+            allocator->Free(e.m_p + 16); // inside an entity: ignored
+            allocator->Free(e.m_p);
+            allocator->Free(e.m_p); // again: ignored
+            live[at] = live.back();
+            live.pop_back();
+            (e.m_uSize == CEntityAllocator::kLargeSize ? large : small)--;
+        }
+        ASSERT_EQ(allocator->GetFreeCount(false), CEntityAllocator::kSmallBlocks - small);
+        ASSERT_EQ(allocator->GetFreeCount(true), CEntityAllocator::kLargeBlocks - large);
+    }
+    for (const SLive& e : live)
+        ASSERT_TRUE(intact(e));
+
+    // 200 small entities fill 100 blocks; every take past 224 is refused.
+    auto packed = std::make_unique<CEntityAllocator>();
+    unsigned char* low = nullptr;
+    unsigned char* high = nullptr;
+    for (int i = 0; i < 200; ++i)
+    {
+        unsigned char* p = static_cast<unsigned char*>(packed->Alloc(232));
+        ASSERT_NE(p, nullptr);
+        low = !low || p < low ? p : low;
+        high = !high || p > high ? p : high;
+    }
+    const uint32_t stride = CEntityAllocator::kSmallSize + CEntityAllocator::kHeader;
+    EXPECT_LT(static_cast<size_t>(high - low), 100u * stride);
+    for (int i = 200; i < CEntityAllocator::kSmallBlocks; ++i)
+        ASSERT_NE(packed->Alloc(i % 2 ? 1600 : 232), nullptr);
+    EXPECT_EQ(packed->Alloc(120), nullptr);
+    EXPECT_EQ(packed->Alloc(1600), nullptr);
+    EXPECT_EQ(packed->GetFreeCount(false), 0);
 }
 
 TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)

@@ -2,6 +2,9 @@
 // name and the load reads is queued once, and each is either handed to the load by the
 // worker or taken back and read by the load itself; none is read for nothing.
 #include "core/files/ArchiveReadAhead.h"
+#include "core/Memory.h"
+#include "core/data/XmlCache.h"
+#include "fx/FxManager.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 
@@ -12,8 +15,9 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
     // The add-on list's zone file, then the zone list's zone, navigation and waypoint
-    // files, two powerup files, the characters, five fight styles and the step effect.
-    EXPECT_EQ(counts.m_uQueued, 13u);
+    // files, two powerup files, the characters, five fight styles and the step effect;
+    // then the two entity files and the combat system's 15 hit-table effect files.
+    EXPECT_EQ(counts.m_uQueued, 13u + 2u + 15u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -28,4 +32,24 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
+}
+
+// Files that their caches hold already (two effects of the hit table, the common entities
+// in the data-file cache's permanent group) are not queued again: the rest are, and each
+// of them is read once and taken by its load.
+TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_NE(GetFxManager()->GetEffectId("base/hit/hit_default", 12), 0u);
+    ASSERT_NE(GetFxManager()->GetEffectId("base/misc/misc_levelup", 12), 0u);
+    uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load("data/common_ents.xmlb", kPoolPermanent, size), nullptr);
+    ResetArchiveReadAheadCounts();
+    ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
+    const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+    EXPECT_EQ(counts.m_uQueued, 13u + 1u + 13u);
+    EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
+    EXPECT_EQ(counts.m_uRead, counts.m_uServed);
+    EXPECT_EQ(counts.m_uDropped, 0u);
+    EXPECT_EQ(counts.m_uFailed, 0u);
 }

@@ -1,6 +1,7 @@
 // The path follower: arrival, local searches around obstacles, graph routes through the
 // demo zone's wall, the pool, and the waypoint queries.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "collision/Path.h"
@@ -286,5 +287,45 @@ TEST_F(PathTest, SearchOutcomesStayTheSame)
             }
         EXPECT_GT(found, 10) << c.zone << " " << c.startX << " " << c.startY;
         EXPECT_EQ(hash, c.expected) << c.zone << " " << c.startX << " " << c.startY;
+    }
+}
+
+// The goal's cell is stepped into whatever it holds; a blocked cell on the way is gone
+// around. The steps are taken from cells away from every edge, where the search knows a
+// cell by its place in the window.
+TEST_F(PathTest, TheGoalIsEnteredWhateverItHolds)
+{
+    struct SCase
+    {
+        const char* what; // "crate" or "actor" in the cell `atX`, or "" for nothing
+        int atX;
+        int goalX;
+        int steps;
+    } cases[] = {
+        {"", 0, 21, 2},
+        {"crate", 21, 21, 2},
+        {"actor", 21, 21, 2},
+        {"crate", 20, 21, 4},
+    };
+    constexpr int kStartX = 19, kRow = 20;
+    for (const SCase& c : cases)
+    {
+        GetWorld()->Clear();
+        m_nav.m_actors.clear();
+        m_nav.m_blockers.clear();
+        Grid().FreeAllPaths();
+        LoadDemoZone();
+        if (std::string(c.what) == "crate")
+        {
+            m_nav.m_blockers["crate"] = INavWorld::kBlockerObject;
+            ASSERT_NE(MakeProbe("crate", At(c.atX, kRow)), nullptr);
+            EXPECT_FALSE(Grid().IsWalkable(At(c.atX, kRow)));
+        }
+        else if (std::string(c.what) == "actor")
+            m_nav.AddActor(301, At(c.atX, kRow));
+        CPath* path = NewPath(300, At(kStartX, kRow));
+        ASSERT_NE(path, nullptr);
+        ASSERT_EQ(path->Step(At(c.goalX, kRow), 100.0f, 100, 1), kPathFound) << c.what << " " << c.atX;
+        EXPECT_EQ(path->GetRouteLength(), c.steps) << c.what << " " << c.atX;
     }
 }

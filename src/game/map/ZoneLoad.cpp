@@ -31,6 +31,8 @@
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
+#include "core/files/FileSetReadAhead.h"
+#include "core/precache/DataReadAhead.h"
 #include "core/precache/PrecacheMgr.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
@@ -551,6 +553,10 @@ bool CMap::LoadZone(bool keepStates)
     strcpy_Safe(zonePath, DeriveZoneNames(name), int32_t(sizeof(zonePath)));
     LoadingStep(nullptr, false, 0, -1.0f);
 
+    // The item entities' file is read ahead while the common entities are parsed.
+    CFileSetReadAhead entityFiles;
+    QueueCachedDocumentReadAhead(entityFiles, "data/common_ents.xmlb", kDataCategory);
+    QueueCachedDocumentReadAhead(entityFiles, "data/item_ents.xmlb", kDataCategory);
     LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);

@@ -1,0 +1,23 @@
+// Read-ahead of a set of files that a caller knows it will read now, one after another:
+// each named file that lies in a mounted archive is queued on the archive read-ahead's
+// worker when the set is opened, and whatever the reads did not take is dropped when the
+// set closes. Callers name only files their caches do not hold yet, so that nothing is
+// read for nothing.
+#pragma once
+#include <cstdint>
+
+class CFileSetReadAhead
+{
+  public:
+    CFileSetReadAhead();
+    ~CFileSetReadAhead();
+    CFileSetReadAhead(const CFileSetReadAhead&) = delete;
+    CFileSetReadAhead& operator=(const CFileSetReadAhead&) = delete;
+
+    // Queues the data file at the path (as a file load names it); false when it is not
+    // archived, already queued, or the queue is full: it is then read as usual.
+    bool Queue(const char* path);
+
+  private:
+    int32_t m_iBatch = 0;
+};
