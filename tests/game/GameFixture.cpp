@@ -1,7 +1,9 @@
 // Bring-up and stepping of the headless game for game tests.
 #include "GameFixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
 #include <unistd.h>
 
 #include "app/ClientObject.h"
@@ -15,6 +17,12 @@ namespace
 {
 bool g_broughtUp = false;
 char g_userData[] = "/tmp/qzt_game_test_XXXXXX";
+bool g_userDataMade = false;
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
 } // namespace
 
 void GameTest::SetUp()
@@ -22,7 +30,8 @@ void GameTest::SetUp()
     if (g_broughtUp)
         GTEST_SKIP() << "the game comes up once per process: run each game test on its own (ctest does)";
     g_broughtUp = true;
-    if (mkdtemp(g_userData)) setenv("QZT_USER_DATA", g_userData, 1);
+    g_userDataMade = mkdtemp(g_userData) != nullptr;
+    if (g_userDataMade) setenv("QZT_USER_DATA", g_userData, 1);
     unsetenv("QZT_STEAM_INIT");
     unsetenv("QZT_INSTALL_DIR");
 
@@ -48,7 +57,9 @@ void GameTest::ShutDownProgram()
     m_bUp = false;
     GetClientObject().Shutdown();
     ShutDown();
-    rmdir(g_userData); // empty unless a test wrote settings there
+    // The settings and saves the test wrote go with the folder, so that runs leave nothing.
+    if (g_userDataMade) nftw(g_userData, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    g_userDataMade = false;
 }
 
 bool GameTest::Frame()
