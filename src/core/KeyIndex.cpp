@@ -23,15 +23,37 @@ template <class T> inline uint64_t Load(const char* p)
     memcpy(&value, p, sizeof(T));
     return value;
 }
+
+// Whether two texts of `length` bytes each are equal ignoring ASCII case, as strcasecmp
+// answers for texts of one length: eight case-folded bytes at a time, the last word
+// overlapping the one before, never reading past either text.
+inline bool SameLengthEqualNoCase(const char* a, const char* b, size_t length)
+{
+    if (length >= 8)
+    {
+        for (size_t i = 0; i + 8 < length; i += 8)
+            if (FoldCase(Load<uint64_t>(a + i)) != FoldCase(Load<uint64_t>(b + i))) return false;
+        return FoldCase(Load<uint64_t>(a + length - 8)) == FoldCase(Load<uint64_t>(b + length - 8));
+    }
+    if (length >= 4)
+        return FoldCase(Load<uint32_t>(a) | Load<uint32_t>(a + length - 4) << 32) ==
+               FoldCase(Load<uint32_t>(b) | Load<uint32_t>(b + length - 4) << 32);
+    uint64_t x = 0, y = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        x |= uint64_t(static_cast<unsigned char>(a[i])) << (8 * i);
+        y |= uint64_t(static_cast<unsigned char>(b[i])) << (8 * i);
+    }
+    return FoldCase(x) == FoldCase(y);
+}
 } // namespace
 
 // The length and the case-folded first and last eight bytes (fewer in a shorter key), mixed:
 // keys that compare equal ignoring case hash alike, in the same few steps whatever their
 // length. Keys alike at both ends and of one length share a probe sequence; the compare
 // tells them apart.
-template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
+template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key, size_t length)
 {
-    const size_t length = strlen(key);
     uint64_t head = 0, tail = 0;
     if (length >= 8)
     {
@@ -59,7 +81,8 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
     for (int32_t row = 0; row < count; ++row)
     {
         if (!keys[row]) continue;
-        uint32_t slot = Hash(keys[row]) & (kSlots - 1);
+        const size_t length = strlen(keys[row]);
+        uint32_t slot = Hash(keys[row], length) & (kSlots - 1);
         bool repeated = false;
         while (m_apKeys[slot] && !repeated)
         {
@@ -68,7 +91,7 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
         }
         if (repeated) continue;
         m_apKeys[slot] = keys[row];
-        m_aiRows[slot] = int16_t(row);
+        m_auRowLength[slot] = uint16_t(uint32_t(row) | (length < kLongKey ? uint32_t(length) : kLongKey) << 8);
     }
     return true;
 }
@@ -76,8 +99,16 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
 template <int32_t Slots> int32_t CKeyIndexOf<Slots>::Find(const char* key) const
 {
     if (!key) return -1;
-    for (uint32_t slot = Hash(key) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
-        if (strcasecmp(m_apKeys[slot], key) == 0) return m_aiRows[slot];
+    const size_t length = strlen(key);
+    const uint32_t lengthByte = length < kLongKey ? uint32_t(length) : kLongKey;
+    for (uint32_t slot = Hash(key, length) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
+    {
+        const uint32_t entry = m_auRowLength[slot];
+        if (entry >> 8 != lengthByte) continue;
+        if (lengthByte < kLongKey ? SameLengthEqualNoCase(m_apKeys[slot], key, length)
+                                  : strcasecmp(m_apKeys[slot], key) == 0)
+            return int32_t(entry & 0xFFu);
+    }
     return -1;
 }
 
