@@ -24,34 +24,42 @@ template <class T> inline uint64_t Load(const char* p)
     return value;
 }
 
+// Whether eight bytes are equal ignoring ASCII case: most keys come in the case listed,
+// so the plain compare goes first.
+inline bool SameNoCase(uint64_t a, uint64_t b)
+{
+    return a == b || FoldCase(a) == FoldCase(b);
+}
+
 // Whether two texts of `length` bytes each are equal ignoring ASCII case, as strcasecmp
-// answers for texts of one length: eight case-folded bytes at a time, the last word
-// overlapping the one before, never reading past either text.
+// answers for texts of one length: eight bytes at a time, the last word overlapping the
+// one before, never reading past either text.
 inline bool SameLengthEqualNoCase(const char* a, const char* b, size_t length)
 {
     if (length >= 8)
     {
         for (size_t i = 0; i + 8 < length; i += 8)
-            if (FoldCase(Load<uint64_t>(a + i)) != FoldCase(Load<uint64_t>(b + i))) return false;
-        return FoldCase(Load<uint64_t>(a + length - 8)) == FoldCase(Load<uint64_t>(b + length - 8));
+            if (!SameNoCase(Load<uint64_t>(a + i), Load<uint64_t>(b + i))) return false;
+        return SameNoCase(Load<uint64_t>(a + length - 8), Load<uint64_t>(b + length - 8));
     }
     if (length >= 4)
-        return FoldCase(Load<uint32_t>(a) | Load<uint32_t>(a + length - 4) << 32) ==
-               FoldCase(Load<uint32_t>(b) | Load<uint32_t>(b + length - 4) << 32);
+        return SameNoCase(Load<uint32_t>(a) | Load<uint32_t>(a + length - 4) << 32,
+                          Load<uint32_t>(b) | Load<uint32_t>(b + length - 4) << 32);
     uint64_t x = 0, y = 0;
     for (size_t i = 0; i < length; ++i)
     {
         x |= uint64_t(static_cast<unsigned char>(a[i])) << (8 * i);
         y |= uint64_t(static_cast<unsigned char>(b[i])) << (8 * i);
     }
-    return FoldCase(x) == FoldCase(y);
+    return SameNoCase(x, y);
 }
 } // namespace
 
-// The length and the case-folded first and last eight bytes (fewer in a shorter key), mixed:
-// keys that compare equal ignoring case hash alike, in the same few steps whatever their
-// length. Keys alike at both ends and of one length share a probe sequence; the compare
-// tells them apart.
+// The length and the first and last eight bytes (fewer in a shorter key) with bit 5 of
+// each byte set, mixed: that turns 'A'-'Z' to 'a'-'z' (and a few other bytes to others, a
+// collision the compare settles), so keys that compare equal ignoring case hash alike, in
+// the same few steps whatever their length. Keys alike at both ends and of one length
+// share a probe sequence; the compare tells them apart.
 template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key, size_t length)
 {
     uint64_t head = 0, tail = 0;
@@ -68,8 +76,9 @@ template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key, size
     else
         for (size_t i = 0; i < length; ++i)
             head |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
-    uint64_t hash = (FoldCase(head) ^ length) * 0x9E3779B97F4A7C15ull;
-    hash = (hash ^ (hash >> 29) ^ FoldCase(tail)) * 0xFF51AFD7ED558CCDull;
+    constexpr uint64_t kCaseBits = 0x2020202020202020ull;
+    uint64_t hash = ((head | kCaseBits) ^ length) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ (hash >> 29) ^ (tail | kCaseBits)) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash >> 32);
 }
 
