@@ -339,3 +339,40 @@ TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
     ASSERT_NE(GetXmlCache().Load("data/resident.xmlb", kPoolZone, size), nullptr);
     EXPECT_EQ(answers()[5], "-");
 }
+
+// The further file an entry reads after its own: the zone's characters then read the
+// non-player stats, a fight style read from its file the shared event templates; each is
+// named until the data group 4 holds it.
+TEST_F(PackageListTest, PrecachersNameTheFurtherFileTheyWouldReadNow)
+{
+    const std::vector<char> bytes = CompileXmlText(R"(<packagedef>
+        <characters filename="maps/ahead"/>
+        <fightstyle filename="data/fightstyles/Ahead.xmlb"/>
+        <fightstyle filename="notes.txt"/>
+        <xml filename="data/shared.xmlb"/>
+        <shared_powerups filename="data/powerups/ahead.xmlb"/>
+    </packagedef>)");
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("ahead.pkgb", bytes.data(), int32_t(bytes.size())));
+    const XmlbNode* root = document.GetRoot("packagedef");
+    ASSERT_NE(root, nullptr);
+    SetPrecacheCategory(kPoolZone);
+    auto answers = [root]
+    {
+        std::vector<std::string> named;
+        for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
+        {
+            char path[IResourcePrecacher::kNameSize] = "";
+            const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
+            named.push_back(precacher && precacher->ReadAheadNextFile(*entry, path) ? path : "-");
+        }
+        return named;
+    };
+    EXPECT_EQ(answers(), (std::vector<std::string>{"data/npcstat.xmlb", "data/shared_event_templates.xmlb", "-",
+                                                   "-", "-"}));
+    uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", kPoolGame, size), nullptr);
+    EXPECT_EQ(answers()[0], "data/npcstat.xmlb") << "a copy under another pool does not count";
+    ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", 4, size), nullptr);
+    EXPECT_EQ(answers(), (std::vector<std::string>{"-", "data/shared_event_templates.xmlb", "-", "-", "-"}));
+}

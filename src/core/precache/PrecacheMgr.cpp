@@ -264,6 +264,8 @@ bool CPrecacheMgr::LoadList(const char* name)
         SFolderArchiveEntry archived;
         if (precacher && precacher->ReadAheadFile(*entry, file) && FindArchivedFileEntry(file, archived))
             QueueArchiveReadAhead(batch, archived);
+        if (precacher && precacher->ReadAheadNextFile(*entry, file) && FindArchivedFileEntry(file, archived))
+            QueueArchiveReadAhead(batch, archived);
     }
     int32_t at = 0;
     for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling(), ++at)

@@ -29,6 +29,12 @@ class IResourcePrecacher
     {
         return false;
     }
+    // A further data file that precaching the entry reads now after that one (named
+    // whether or not the first is), for reading it ahead too; false when there is none.
+    virtual bool ReadAheadNextFile(const XmlbNode& /*element*/, char (&/*path*/)[kNameSize]) const
+    {
+        return false;
+    }
     virtual ~IResourcePrecacher() = default;
 };
 
@@ -171,6 +177,7 @@ class CXmlCharacterPrecacher : public CXmlPrecacher
   public:
     void Precache(const char* name) const override;
     bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
+    bool ReadAheadNextFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlFightstylePrecacher : public CXmlPrecacher
@@ -179,6 +186,7 @@ class CXmlFightstylePrecacher : public CXmlPrecacher
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
     bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
+    bool ReadAheadNextFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlSharedAnimsPrecacher : public CXmlPrecacher
