@@ -340,10 +340,11 @@ TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
     EXPECT_EQ(answers()[5], "-");
 }
 
-// The further file an entry reads after its own: the zone's characters then read the
-// non-player stats, a fight style read from its file the shared event templates; each is
-// named until the data group 4 holds it.
-TEST_F(PackageListTest, PrecachersNameTheFurtherFileTheyWouldReadNow)
+// The further reads of an entry: a motion set's file, which the engine reads twice, until
+// the motion cache holds the set; after the entry's own file, the zone's characters read
+// the non-player stats and a fight style read from its file the shared event templates,
+// each named until the data group 4 (the game pool) holds it.
+TEST_F(PackageListTest, PrecachersNameTheFurtherReadsTheyWouldDoNow)
 {
     const std::vector<char> bytes = CompileXmlText(R"(<packagedef>
         <characters filename="maps/ahead"/>
@@ -351,6 +352,7 @@ TEST_F(PackageListTest, PrecachersNameTheFurtherFileTheyWouldReadNow)
         <fightstyle filename="notes.txt"/>
         <xml filename="data/shared.xmlb"/>
         <shared_powerups filename="data/powerups/ahead.xmlb"/>
+        <actoranimdb filename="ahead_motion"/>
     </packagedef>)");
     XmlbDocument document;
     ASSERT_TRUE(document.LoadFromMemory("ahead.pkgb", bytes.data(), int32_t(bytes.size())));
@@ -364,15 +366,22 @@ TEST_F(PackageListTest, PrecachersNameTheFurtherFileTheyWouldReadNow)
         {
             char path[IResourcePrecacher::kNameSize] = "";
             const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
-            named.push_back(precacher && precacher->ReadAheadNextFile(*entry, path) ? path : "-");
+            std::string answer = precacher && precacher->ReadAheadFile(*entry, path) ? path : "-";
+            answer += " x" + std::to_string(precacher ? precacher->ReadAheadReads() : 0);
+            answer += precacher && precacher->ReadAheadNextFile(*entry, path) ? std::string(" + ") + path : "";
+            named.push_back(answer);
         }
         return named;
     };
-    EXPECT_EQ(answers(), (std::vector<std::string>{"data/npcstat.xmlb", "data/shared_event_templates.xmlb", "-",
-                                                   "-", "-"}));
+    EXPECT_EQ(answers(), (std::vector<std::string>{"maps/ahead.chrb x1 + data/npcstat.xmlb",
+                                                   "data/fightstyles/Ahead.xmlb x1 + data/shared_event_templates.xmlb",
+                                                   "- x1", "data/shared.xmlb x1", "data/powerups/ahead.xmlb x1",
+                                                   "actors/ahead_motion.igb x2"}));
     uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", kPoolZone, size), nullptr);
+    EXPECT_EQ(answers()[0], "maps/ahead.chrb x1 + data/npcstat.xmlb") << "a copy under another pool does not count";
     ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", kPoolGame, size), nullptr);
-    EXPECT_EQ(answers()[0], "data/npcstat.xmlb") << "a copy under another pool does not count";
-    ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", 4, size), nullptr);
-    EXPECT_EQ(answers(), (std::vector<std::string>{"-", "data/shared_event_templates.xmlb", "-", "-", "-"}));
+    EXPECT_EQ(answers()[0], "maps/ahead.chrb x1");
+    ASSERT_NE(GetAnimMotionCache().AddMotion("ahead_motion", kPoolZone), nullptr);
+    EXPECT_EQ(answers()[5], "- x2");
 }

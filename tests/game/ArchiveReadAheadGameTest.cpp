@@ -17,10 +17,10 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // From the zone's name: its two package lists, the two effect defaults files, the two
     // entity files and the scene, read twice. The add-on list's zone file, then the zone list's zone, navigation and
     // waypoint files, two powerup files, the characters and the non-player stats they
-    // read, five fight styles and the shared event templates the first reads, and the step
-    // effect; then the combat system's 15 hit-table effect files and the start script the
-    // zone file names.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 13u + 2u + 15u + 1u);
+    // read, five fight styles and the shared event templates the first reads, two motion
+    // sets read twice each, and the step effect; then the combat system's 15 hit-table
+    // effect files and the start script the zone file names.
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 13u + 2u + 2u * 2u + 15u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -50,7 +50,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 13u + 2u + 13u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 13u + 2u + 2u * 2u + 13u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

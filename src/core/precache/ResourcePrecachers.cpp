@@ -83,6 +83,16 @@ void CAnimDBPrecacher::Precache(const char* name) const
 {
     GetAnimMotionCache().Load(name, GetPrecacheCategory());
 }
+// The motion file, unless the motion cache holds its motions already.
+bool CAnimDBPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    if (!name[0] || GetAnimMotionCache().HasMotionSet(name, GetPrecacheCategory())) return false;
+    CopyCut(path, MakeResourcePath("actors/", name, ".igb"));
+    return true;
+}
+
 void CAnimDBPrecacher::Release(uint32_t category) const
 {
     GetAnimMotionCache().ReleaseGroup(category);
