@@ -68,7 +68,8 @@ __attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t
                 _mm256_storeu_si256(
                     slots, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
                 _mm256_storeu_si256(
-                    slots + 1, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
+                    slots + 1,
+                    _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
             }
         }
         outside[w >> 6] |= bits;
