@@ -27,6 +27,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
+#include "core/PageAhead.h"
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -465,6 +466,8 @@ bool CMap::LoadZone(bool keepStates)
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
     // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
     GetClock().Pause();
+    // The heap a first load takes is backed ahead on another thread while the load runs.
+    const SHeapTopPageAhead heapAhead(1024 * 1024);
 
     TearDownZone(fresh, false);
 
