@@ -40,8 +40,10 @@ CMemory::SVyrnMemoryPoolInfo::~SVyrnMemoryPoolInfo()
 
 CMemory::CMemory()
 {
-    // Each growth of the heap leaves room at its top that loads back ahead (core/PageAhead).
+    // Each growth of the heap leaves room at its top that loads back ahead (core/PageAhead)
+    // on a worker made now, which sleeps until a load asks.
     SetHeapTopPad(kHeapTopPad);
+    StartPageAhead();
     for (uint32_t i = 0; i < kLoadEntryCount; ++i)
         m_loadEntries[i] = kFirstLoadEntry + i;
 

@@ -1,11 +1,10 @@
 // Pages taken ahead: a fixed queue of ranges and one worker thread that backs them, and
-// the heap top followed while a load runs.
+// the heap's free top backed when a load asks.
 #include "core/PageAhead.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <malloc.h>
 #include <mutex>
@@ -32,9 +31,6 @@ constexpr size_t kStackSize = 64 * 1024;
 // Ranges are backed a piece at a time, so that the main thread's own changes to its
 // mappings (which wait for a backing call in progress) never wait long.
 constexpr size_t kPiece = 16 * 1024;
-// While the heap top is followed, the worker looks at the heap this often.
-constexpr auto kHeapPoll = std::chrono::microseconds(100);
-constexpr uintptr_t kHeapLead = kHeapTopLead;
 
 size_t PageSize()
 {
@@ -56,8 +52,14 @@ class CPageAhead
   public:
     ~CPageAhead() { Stop(); }
 
+    bool Start()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return StartLocked();
+    }
     bool Queue(uintptr_t from, uintptr_t to);
     void BeginHeap(size_t limit);
+    void StepHeap();
     void EndHeap();
     void WaitIdle();
     void Stop();
@@ -79,7 +81,7 @@ class CPageAhead
     bool StartLocked();
     // Backs the pages of the range; false when the system refused any of them.
     static bool Back(uintptr_t from, uintptr_t to);
-    // One look at the heap: backs what it grew by since the last look, within the limit.
+    // One look at the heap: backs its free top up to the lead, within the limit.
     void HeapStep();
 
     std::mutex m_lock;
@@ -91,15 +93,15 @@ class CPageAhead
     bool m_bBusy = false; // the worker is backing a range or stepping the heap
     bool m_bStop = false;
     Gap::Core::igThread* m_pThread = nullptr;
-    // The heap top: followed while m_bHeap; the worker's own fields under the lock.
+    // The heap top: asked for between Begin and End.
     bool m_bHeap = false;
     bool m_bHeapFresh = false;  // a Begin the worker has not seen yet
+    bool m_bHeapStep = false;   // a step asked for and not yet taken
     size_t m_uHeapLimit = 0;    // the latest Begin's limit
     // The worker's own: what the current Begin may still back, and how far the heap is
     // backed (0: find the top first).
     size_t m_uHeapLeft = 0;
     uintptr_t m_uHeapDone = 0;
-    uint64_t m_uHeapSteps = 0;
     SPageAheadCounts m_counts;
 };
 
@@ -142,7 +144,16 @@ void CPageAhead::BeginHeap(size_t limit)
     if (!StartLocked()) return;
     m_bHeap = true;
     m_bHeapFresh = true;
+    m_bHeapStep = true;
     m_uHeapLimit = limit;
+    m_wake.notify_one();
+}
+
+void CPageAhead::StepHeap()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_bHeap || m_bHeapStep) return;
+    m_bHeapStep = true;
     m_wake.notify_one();
 }
 
@@ -150,16 +161,13 @@ void CPageAhead::EndHeap()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_bHeap = false;
+    m_bHeapStep = false;
 }
 
 void CPageAhead::WaitIdle()
 {
     std::unique_lock<std::mutex> lock(m_lock);
-    const uint64_t steps = m_uHeapSteps;
-    m_idle.wait(lock, [&] {
-        if (!m_pThread) return true;
-        return m_iCount == 0 && !m_bBusy && (!m_bHeap || m_uHeapSteps > steps);
-    });
+    m_idle.wait(lock, [&] { return !m_pThread || (m_iCount == 0 && !m_bBusy && !m_bHeapStep); });
 }
 
 void CPageAhead::Stop()
@@ -181,6 +189,7 @@ void CPageAhead::Stop()
     m_iHead = 0;
     m_iCount = 0;
     m_bHeap = false;
+    m_bHeapStep = false;
     m_bBusy = false;
     m_idle.notify_all();
 }
@@ -218,7 +227,7 @@ void CPageAhead::HeapStep()
     // Below the top is in use (backed by its own writes); a heap that shrank gave its top
     // pages back, fresh again when it regrows.
     if (m_uHeapDone < top || m_uHeapDone > end) m_uHeapDone = top;
-    const uintptr_t to = std::min<uintptr_t>(std::min<uintptr_t>(end, top + kHeapLead), m_uHeapDone + m_uHeapLeft);
+    const uintptr_t to = std::min<uintptr_t>(std::min<uintptr_t>(end, top + kHeapTopLead), m_uHeapDone + m_uHeapLeft);
     if (to <= m_uHeapDone) return;
     const bool backed = Back(m_uHeapDone, to);
     std::lock_guard<std::mutex> lock(m_lock);
@@ -259,8 +268,10 @@ void CPageAhead::Work()
             m_idle.notify_all();
             continue;
         }
-        if (m_bHeap)
+        if (m_bHeapStep)
         {
+            // Asked for at moments of the load, not on a timer: a thread that wakes on its
+            // own while the load runs slows the main thread more than it saves.
             if (m_bHeapFresh)
             {
                 m_bHeapFresh = false;
@@ -272,12 +283,11 @@ void CPageAhead::Work()
             HeapStep();
             lock.lock();
             m_bBusy = false;
-            ++m_uHeapSteps;
+            m_bHeapStep = false;
             m_idle.notify_all();
-            m_wake.wait_for(lock, kHeapPoll, [&] { return m_bStop || m_iCount > 0 || m_bHeapFresh; });
             continue;
         }
-        m_wake.wait(lock, [&] { return m_bStop || m_iCount > 0 || m_bHeap; });
+        m_wake.wait(lock, [&] { return m_bStop || m_iCount > 0 || m_bHeapStep; });
     }
 }
 } // namespace
@@ -292,6 +302,11 @@ bool PageAheadSupported()
         return madvise(reinterpret_cast<void*>(page), 0, MADV_POPULATE_WRITE) == 0;
     }();
     return s_supported;
+}
+
+bool StartPageAhead()
+{
+    return PageAheadSupported() && PageAhead().Start();
 }
 
 bool QueuePageAhead(const void* start, size_t bytes)
@@ -309,6 +324,11 @@ bool QueuePageAhead(const void* start, size_t bytes)
 void BeginHeapTopPageAhead(size_t limit)
 {
     if (QZT_OWN_HEAP && limit > 0 && PageAheadSupported()) PageAhead().BeginHeap(limit);
+}
+
+void StepHeapTopPageAhead()
+{
+    PageAhead().StepHeap();
 }
 
 void EndHeapTopPageAhead()

@@ -1,14 +1,13 @@
 // Pages taken ahead on the worker thread: exactly the pages asked are backed, contents
 // stay what the owner writes, bad ranges back nothing, the worker stops and starts again,
-// and the heap's free top is followed.
+// and the heap's free top is backed from where the next allocations take it.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <sys/mman.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -200,8 +199,24 @@ TEST_F(PageAheadTest, TheHeapsFreeTopIsBackedAheadOfItsNextAllocations)
     ASSERT_NE(next, nullptr);
     EXPECT_GE(reinterpret_cast<uintptr_t>(next), top);
     EXPECT_TRUE(ResidentPage(static_cast<char*>(next) + 60 * 1024));
+    // Allocations past the lead move the top; a step backs from where it now starts.
+    void* more[5] = {};
+    for (void*& block : more) block = malloc(100 * 1024);
+    StepHeapTopPageAhead();
+    WaitPageAheadIdle();
+    const uintptr_t end2 = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t top2 = end2 - mallinfo2().keepcost;
+    EXPECT_GT(top2, top + kHeapTopLead);
+    for (uintptr_t at = top2; at < std::min(end2, top2 + kHeapTopLead); at += kPage)
+        EXPECT_TRUE(ResidentPage(reinterpret_cast<void*>(at))) << "moved heap top + " << (at - top2);
+    for (void* block : more) free(block);
     free(next);
     EndHeapTopPageAhead();
+    // Outside a begin and end, a step asks for nothing.
+    ResetPageAheadCounts();
+    StepHeapTopPageAhead();
+    WaitPageAheadIdle();
+    EXPECT_EQ(GetPageAheadCounts().m_uBacked, 0u);
     SetHeapTopPad(128 * 1024);
 }
 #endif

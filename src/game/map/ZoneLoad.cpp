@@ -540,6 +540,7 @@ bool CMap::LoadZone(bool keepStates)
         return false;
     }
     LoadZonePackage("dlc/maps", name, "_dlc");
+    StepHeapTopPageAhead();
     if (!LoadZonePackage("generated/maps", name, ""))
     {
         ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
@@ -563,7 +564,9 @@ bool CMap::LoadZone(bool keepStates)
     LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    StepHeapTopPageAhead();
     LoadEntityFile("data/item_ents.xmlb", kItemCategory);
+    StepHeapTopPageAhead();
 
     Frame();
     g_spawnList.m_iCount = 0;
@@ -640,7 +643,9 @@ bool CMap::LoadZone(bool keepStates)
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
+    StepHeapTopPageAhead();
     GetPathGrid().LoadNavGridFor(name, boundsMin.z);
+    StepHeapTopPageAhead();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     if (defs) defs->ValidateAll();
@@ -648,6 +653,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    StepHeapTopPageAhead();
     GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -682,6 +688,7 @@ bool CMap::LoadZone(bool keepStates)
     m_iUnderwaterEffect = ambient(IsUnderwater(), "base/misc/under_water");
     Frame();
 
+    StepHeapTopPageAhead();
     SpawnZoneEntities(remembered ? &store.GetZone(rememberedIndex) : nullptr);
     Frame();
     if (remembered) store.RespawnUnslotted(store.GetZone(rememberedIndex));
