@@ -131,15 +131,16 @@ TEST_F(PageAheadTest, EmptyUnmappedAndReadOnlyRangesBackNothing)
     EXPECT_FALSE(QueuePageAhead(reinterpret_cast<void*>(~uintptr_t(0) - 10), 100));
     EXPECT_EQ(GetPageAheadCounts().m_uQueued, 0u);
 
-    // Unmapped: a hole in a mapping of this test, so that nothing else is mapped there.
-    // The system refuses it and the hole stays.
-    SMapping holed(12);
-    ASSERT_NE(holed.m_pBase, nullptr);
-    unsigned char* gone = holed.m_pBase + 4 * kPage;
-    ASSERT_EQ(munmap(gone, 4 * kPage), 0);
-    // Read-only: refused too, and left unbacked and unwritable.
+    // Read-only: refused, and left unbacked and unwritable.
     SMapping readOnly(4, PROT_READ);
     ASSERT_NE(readOnly.m_pBase, nullptr);
+    // Unmapped: a hole between two mappings of this test, made once the worker (its
+    // stack) is there, so that nothing is mapped into it. Refused, and the hole stays.
+    ASSERT_TRUE(StartPageAhead());
+    void* reserved = mmap(nullptr, 12 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    unsigned char* gone = static_cast<unsigned char*>(reserved) + 4 * kPage;
+    ASSERT_EQ(munmap(gone, 4 * kPage), 0);
     EXPECT_TRUE(QueuePageAhead(gone, 4 * kPage));
     EXPECT_TRUE(QueuePageAhead(readOnly.m_pBase, 4 * kPage));
     WaitPageAheadIdle();
@@ -151,6 +152,8 @@ TEST_F(PageAheadTest, EmptyUnmappedAndReadOnlyRangesBackNothing)
     EXPECT_NE(mincore(gone, 4 * kPage, flags), 0) << "the unmapped range was mapped";
     for (bool resident : readOnly.Resident()) EXPECT_FALSE(resident);
     for (bool resident : mapping.Resident()) EXPECT_FALSE(resident);
+    munmap(reserved, 4 * kPage);
+    munmap(gone + 4 * kPage, 4 * kPage);
 }
 
 TEST_F(PageAheadTest, StopsCleanlyWithWorkQueuedAndStartsAgain)
