@@ -30,8 +30,9 @@ class CEntityAllocator final : public IEntityAllocator
     // Each block starts with a header whose last four bytes hold the pool id; the header
     // keeps the memory after it aligned for any entity class.
     static constexpr uint32_t kHeader = 16;
-    // A part of a block smaller than this (header included) is not offered to another entity.
-    static constexpr uint32_t kMinPart = kHeader + 16;
+    // Room in a block smaller than this (header included) is not offered to another entity:
+    // no entity class is that small, and the search for room stays short.
+    static constexpr uint32_t kMinPart = 256;
 
     CEntityAllocator();
 
