@@ -789,20 +789,21 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     int32_t spawnIndex = 1;
     for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
     {
-        const handle_str<3> instance = g_spawnList.m_aNames[i];
-        const handle_str<3> parent = g_spawnList.m_aParents[i];
+        const SEntityInstance& item = g_spawnList.m_aItems[i];
+        const handle_str<3> instance = item.m_name;
+        const handle_str<3> parent = item.m_parent;
         if (parent.value() && instance.value()) world->SetParent(parent.c_str(), instance.c_str());
         LoadingStep(nullptr, false, 0, -1.0f);
 
-        const SVec3& origin = g_spawnList.m_avPositions[i];
-        const SVec3& angles = g_spawnList.m_avAngles[i];
-        CEntity* entity = SpawnEntity(g_spawnList.m_aTypes[i].c_str(), instance.c_str(), origin, angles, 0);
+        const SVec3& origin = item.m_vPosition;
+        const SVec3& angles = item.m_vAngles;
+        CEntity* entity = SpawnEntity(item.m_type.c_str(), instance.c_str(), origin, angles, 0);
         if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         if (!entity) continue;
 
         // The collected box, mended, is the bounds of an entity without a model of its own.
-        SVec3 boxMin = g_spawnList.m_avExtentsMin[i];
-        SVec3 boxMax = g_spawnList.m_avExtentsMax[i];
+        SVec3 boxMin = item.m_vExtentsMin;
+        SVec3 boxMax = item.m_vExtentsMax;
         MendSpawnBox(boxMin, boxMax);
         RecordSpawned(entity, boxMin, boxMax);
         if (IsEntityOfClass(entity, CGameEntity::s_factory))
