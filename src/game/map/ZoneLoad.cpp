@@ -27,6 +27,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
+#include "core/PageAhead.h"
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -45,6 +46,7 @@
 #include "entities/kinds/InventoryEnt.h"
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/map/Map.h"
 #include "game/camera/Camera.h"
 #include "game/map/ZoneInfoSystem.h"
@@ -61,6 +63,7 @@
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
@@ -100,6 +103,31 @@ bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, cons
 {
     const int written = std::snprintf(out, sizeof(out), "%s/%s%s", folder, zone, suffix);
     return written > 0 && size_t(written) < sizeof(out);
+}
+
+// The files of a zone load known from the zone's name alone are read ahead from the
+// start: its two package lists and the effect defaults first; then, after what those
+// lists queue, the entity files and the zone's scene, which the engine reads twice.
+void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone)
+{
+    char package[96];
+    if (ZonePackageName(package, "dlc/maps", zone, "_dlc")) QueuePackageListReadAhead(set, package);
+    if (ZonePackageName(package, "generated/maps", zone, "")) QueuePackageListReadAhead(set, package);
+    QueueFxDefaultsReadAhead(set);
+    QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
+    QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
+    char scene[256];
+    MakeZonePath(scene, zone);
+    if (strlen(scene) + 4 < sizeof(scene)) set.Queue(strcat(scene, ".igb"), kReadAheadLater, 2);
+}
+
+// The zone's start script, once the zone file named it, unless it is loaded already.
+void QueueZoneScriptReadAhead(CFileSetReadAhead& set, const char* script)
+{
+    char key[272];
+    MakeScriptKey(script, key);
+    CScriptSystem* system = GetScriptSystem();
+    if (system && !system->FindScript(key)) set.Queue(key, kReadAheadLater);
 }
 
 bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
@@ -465,6 +493,8 @@ bool CMap::LoadZone(bool keepStates)
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
     // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
     GetClock().Pause();
+    // The heap a first load takes is backed ahead on another thread while the load runs.
+    const SHeapTopPageAhead heapAhead(1024 * 1024);
 
     TearDownZone(fresh, false);
 
@@ -483,6 +513,8 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
     // TODO(render): CScene::ClearModels.
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
+    CFileSetReadAhead zoneFiles;
+    QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
     // TODO(render): CScene::EndZoneChange.
     // Memory pools 4, 16 and 7 are not released here: the general game pool still holds
     // the zone table, strings and documents loaded at start-up, which are not reloaded.
@@ -537,6 +569,7 @@ bool CMap::LoadZone(bool keepStates)
         return false;
     }
     LoadZonePackage("dlc/maps", name, "_dlc");
+    StepHeapTopPageAhead();
     if (!LoadZonePackage("generated/maps", name, ""))
     {
         ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
@@ -553,14 +586,12 @@ bool CMap::LoadZone(bool keepStates)
     strcpy_Safe(zonePath, DeriveZoneNames(name), int32_t(sizeof(zonePath)));
     LoadingStep(nullptr, false, 0, -1.0f);
 
-    // The item entities' file is read ahead while the common entities are parsed.
-    CFileSetReadAhead entityFiles;
-    QueueCachedDocumentReadAhead(entityFiles, "data/common_ents.xmlb", kDataCategory);
-    QueueCachedDocumentReadAhead(entityFiles, "data/item_ents.xmlb", kDataCategory);
     LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    StepHeapTopPageAhead();
     LoadEntityFile("data/item_ents.xmlb", kItemCategory);
+    StepHeapTopPageAhead();
 
     Frame();
     g_spawnList.m_iCount = 0;
@@ -612,6 +643,7 @@ bool CMap::LoadZone(bool keepStates)
         float hi[3] = {boundsMax.x, boundsMax.y, boundsMax.z};
         strcpy_Safe(zoneScript, ReadZoneKeys(defs->FindDef("world"), lo, hi, floorHeight),
                     int32_t(sizeof(zoneScript)));
+        QueueZoneScriptReadAhead(zoneFiles, zoneScript[0] ? zoneScript : GetZoneName());
         boundsMin = {lo[0], lo[1], lo[2]};
         boundsMax = {hi[0], hi[1], hi[2]};
     }
@@ -637,7 +669,9 @@ bool CMap::LoadZone(bool keepStates)
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
+    StepHeapTopPageAhead();
     GetPathGrid().LoadNavGridFor(name, boundsMin.z);
+    StepHeapTopPageAhead();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     if (defs) defs->ValidateAll();
@@ -645,6 +679,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    StepHeapTopPageAhead();
     GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -679,6 +714,7 @@ bool CMap::LoadZone(bool keepStates)
     m_iUnderwaterEffect = ambient(IsUnderwater(), "base/misc/under_water");
     Frame();
 
+    StepHeapTopPageAhead();
     SpawnZoneEntities(remembered ? &store.GetZone(rememberedIndex) : nullptr);
     Frame();
     if (remembered) store.RespawnUnslotted(store.GetZone(rememberedIndex));
@@ -753,20 +789,21 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     int32_t spawnIndex = 1;
     for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
     {
-        const handle_str<3> instance = g_spawnList.m_aNames[i];
-        const handle_str<3> parent = g_spawnList.m_aParents[i];
+        const SEntityInstance& item = g_spawnList.m_aItems[i];
+        const handle_str<3> instance = item.m_name;
+        const handle_str<3> parent = item.m_parent;
         if (parent.value() && instance.value()) world->SetParent(parent.c_str(), instance.c_str());
         LoadingStep(nullptr, false, 0, -1.0f);
 
-        const SVec3& origin = g_spawnList.m_avPositions[i];
-        const SVec3& angles = g_spawnList.m_avAngles[i];
-        CEntity* entity = SpawnEntity(g_spawnList.m_aTypes[i].c_str(), instance.c_str(), origin, angles, 0);
+        const SVec3& origin = item.m_vPosition;
+        const SVec3& angles = item.m_vAngles;
+        CEntity* entity = SpawnEntity(item.m_type.c_str(), instance.c_str(), origin, angles, 0);
         if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         if (!entity) continue;
 
         // The collected box, mended, is the bounds of an entity without a model of its own.
-        SVec3 boxMin = g_spawnList.m_avExtentsMin[i];
-        SVec3 boxMax = g_spawnList.m_avExtentsMax[i];
+        SVec3 boxMin = item.m_vExtentsMin;
+        SVec3 boxMax = item.m_vExtentsMax;
         MendSpawnBox(boxMin, boxMax);
         RecordSpawned(entity, boxMin, boxMax);
         if (IsEntityOfClass(entity, CGameEntity::s_factory))
