@@ -282,6 +282,22 @@ TEST(PrecacheNamesTest, MotionPathRequestName)
     }
 }
 
+namespace
+{
+// The answer for each entry of the list, "-" where no precacher takes the entry.
+std::vector<std::string> AnswerEachEntry(
+    const XmlbNode* root, const std::function<std::string(const IResourcePrecacher&, const XmlbNode&)>& answer)
+{
+    std::vector<std::string> answers;
+    for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
+    {
+        const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
+        answers.push_back(precacher ? answer(*precacher, *entry) : "-");
+    }
+    return answers;
+}
+} // namespace
+
 // What each entry would read now, for reading it ahead: the data-file kinds name their
 // file until their cache holds it; entries that read nothing, a conversation, a file of
 // another kind and the kinds read elsewhere name none.
@@ -313,14 +329,12 @@ TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
     SetPrecacheCategory(kPoolZone);
     auto answers = [root]
     {
-        std::vector<std::string> named;
-        for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
-        {
-            char path[IResourcePrecacher::kNameSize] = "";
-            const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
-            named.push_back(precacher && precacher->ReadAheadFile(*entry, path) ? path : "-");
-        }
-        return named;
+        return AnswerEachEntry(root,
+                               [](const IResourcePrecacher& precacher, const XmlbNode& entry)
+                               {
+                                   char path[IResourcePrecacher::kNameSize] = "";
+                                   return std::string(precacher.ReadAheadFile(entry, path) ? path : "-");
+                               });
     };
     EXPECT_EQ(answers(), (std::vector<std::string>{
                              "data/shared.xmlb", "data/ahead.xmlb", "-", "-", "maps/ahead.navb",
@@ -361,17 +375,15 @@ TEST_F(PackageListTest, PrecachersNameTheFurtherReadsTheyWouldDoNow)
     SetPrecacheCategory(kPoolZone);
     auto answers = [root]
     {
-        std::vector<std::string> named;
-        for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
-        {
-            char path[IResourcePrecacher::kNameSize] = "";
-            const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
-            std::string answer = precacher && precacher->ReadAheadFile(*entry, path) ? path : "-";
-            answer += " x" + std::to_string(precacher ? precacher->ReadAheadReads() : 0);
-            answer += precacher && precacher->ReadAheadNextFile(*entry, path) ? std::string(" + ") + path : "";
-            named.push_back(answer);
-        }
-        return named;
+        return AnswerEachEntry(root,
+                               [](const IResourcePrecacher& precacher, const XmlbNode& entry)
+                               {
+                                   char path[IResourcePrecacher::kNameSize] = "";
+                                   std::string answer = precacher.ReadAheadFile(entry, path) ? path : "-";
+                                   answer += " x" + std::to_string(precacher.ReadAheadReads());
+                                   if (precacher.ReadAheadNextFile(entry, path)) answer += std::string(" + ") + path;
+                                   return answer;
+                               });
     };
     EXPECT_EQ(answers(), (std::vector<std::string>{"maps/ahead.chrb x1 + data/npcstat.xmlb",
                                                    "data/fightstyles/Ahead.xmlb x1 + data/shared_event_templates.xmlb",

@@ -106,19 +106,34 @@ bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, cons
 }
 
 // The files of a zone load known from the zone's name alone are read ahead from the
-// start: its two package lists and the effect defaults first; then, after what those
-// lists queue, the entity files and the zone's scene, which the engine reads twice.
+// start: its two package lists, the zone and navigation files (which the package's
+// entries, or else the load itself, read into the zone's group) and the effect defaults
+// first; then, after what the lists queue, the entity files and the zone's scene, which
+// the engine reads twice.
 void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone)
 {
     char package[96];
     if (ZonePackageName(package, "dlc/maps", zone, "_dlc")) QueuePackageListReadAhead(set, package);
     if (ZonePackageName(package, "generated/maps", zone, "")) QueuePackageListReadAhead(set, package);
+    char path[256];
+    MakeZonePath(path, zone);
+    const size_t length = strlen(path);
+    const bool fits = length + 5 < sizeof(path);
+    if (fits)
+    {
+        strcpy(path + length, ".xmlb");
+        QueueCachedDocumentReadAhead(set, path, kZoneCategory);
+        strcpy(path + length, ".navb");
+        QueueCachedDocumentReadAhead(set, path, kZoneCategory);
+    }
     QueueFxDefaultsReadAhead(set);
     QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
     QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
-    char scene[256];
-    MakeZonePath(scene, zone);
-    if (strlen(scene) + 4 < sizeof(scene)) set.Queue(strcat(scene, ".igb"), kReadAheadLater, 2);
+    if (fits)
+    {
+        strcpy(path + length, ".igb");
+        set.Queue(path, kReadAheadLater, 2);
+    }
 }
 
 // The zone's start script, once the zone file named it, unless it is loaded already.
