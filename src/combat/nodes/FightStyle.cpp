@@ -146,7 +146,12 @@ bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const
                           CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
 {
     const char* name = block ? block->FindAttribute("name") : nullptr;
-    if (!name) return false;
+    return name && CreateNamedEventFromBlock(first, second, block, name, record, pool, owner);
+}
+
+bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                               const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
+{
     const char* keyword = block->FindAttribute("type");
     const CCombatNodeEvent* templateEvent = nullptr;
     if (!keyword)

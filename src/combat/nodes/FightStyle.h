@@ -60,6 +60,9 @@ void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, co
 // (first collection, then second); the event's owner is the node given.
 bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
                           CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
+// The same for a block whose "name" (not null) is already looked up.
+bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                               const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
 // True when the style's hero wears another skin than the block's "skin_filter".
 bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style);
 
