@@ -290,7 +290,8 @@ TEST(CombatNodeEvent, IntegersReadAsStrtolReadsThem)
 
 // A common key, "name" or a near miss read from a block changes an event of every class
 // exactly as the class's own key parse changes it: the common keys go straight to the
-// common parse only because no class reads them on its own.
+// common parse only because no class reads them on its own. Attack and spawn events whose
+// records ran out drop or refuse every key, through either path.
 TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
 {
     struct SCase
@@ -319,10 +320,11 @@ TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
                 ASSERT_TRUE(a1[i] == a0[i] && b1[i] == b0[i]) << what << " byte " << i;
         }
     };
-    for (int32_t row = 0; row < kEventKeywordCount; ++row)
+    const auto check = [&](const char* keyword, const std::string& note)
+    {
         for (const SCase& c : cases)
         {
-            const std::string what = std::string(GetEventKeyword(row)) + " " + c.m_key + "='" + c.m_value + "'";
+            const std::string what = keyword + note + " " + c.m_key + "='" + c.m_value + "'";
             const std::string xml = std::string("<event ") + c.m_key + "='" + c.m_value + "'/>";
             std::vector<char> bytes;
             std::string error;
@@ -331,8 +333,8 @@ TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
             ASSERT_TRUE(document.LoadFromMemory("event", bytes.data(), int32_t(bytes.size())));
             const XmlbNode* element = document.GetRootNode();
             ASSERT_EQ(element->GetAttributeCount(), 1u);
-            CCombatNodeEvent* own = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), GetEventKeyword(row)));
-            CCombatNodeEvent* block = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), GetEventKeyword(row)));
+            CCombatNodeEvent* own = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+            CCombatNodeEvent* block = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
             ASSERT_TRUE(own && block) << what;
             unsigned char a0[kCombatEventSlotSize], a1[kCombatEventSlotSize], b0[kCombatEventSlotSize],
                 b1[kCombatEventSlotSize];
@@ -344,7 +346,8 @@ TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
             for (int32_t i = 0; i < 2; ++i)
                 if (attacks[i] && attacks[i]->GetData()) memcpy(d0[i], attacks[i]->GetData(), sizeof(d0[i]));
             own->ParseKey(element->GetAttributes()[0].m_pszName, element->GetAttributes()[0].m_pszValue);
-            EXPECT_TRUE(block->ParseBlock(element));
+            // The attribute loop itself: what a class's own block parse adds runs alike after it.
+            EXPECT_TRUE(block->CCombatNodeEvent::ParseBlock(element));
             memcpy(a1, static_cast<void*>(own), sizeof(a1));
             memcpy(b1, static_cast<void*>(block), sizeof(b1));
             for (int32_t i = 0; i < 2; ++i)
@@ -354,4 +357,29 @@ TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
             Free(own);
             Free(block);
         }
+    };
+    for (int32_t row = 0; row < kEventKeywordCount; ++row)
+        check(GetEventKeyword(row), "");
+    // Spawn records run out first, then attack records.
+    std::vector<CCombatNodeEvent*> held;
+    for (const char* keyword : {"ce_atk_spawn_proj", "ce_atk_punch"})
+    {
+        const auto exhausted = [](CCombatNodeEvent* event)
+        {
+            CCEAtk* attack = static_cast<CCEAtk*>(event);
+            return !attack->GetData() ||
+                   (attack->IsA(CCEAtkSpawn::kKind) && !static_cast<CCEAtkSpawn*>(attack)->GetSpawnRecord());
+        };
+        while (held.size() < 1500)
+        {
+            CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+            ASSERT_NE(event, nullptr);
+            held.push_back(event);
+            if (exhausted(event)) break;
+        }
+        ASSERT_TRUE(exhausted(held.back())) << keyword;
+        check(keyword, " without its record");
+    }
+    for (CCombatNodeEvent* event : held)
+        Free(event);
 }
