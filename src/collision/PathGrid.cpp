@@ -25,15 +25,17 @@ int32_t Trunc(float v)
     return int32_t(v);
 }
 
-const char* FindAttr(const XmlbNode* node, const char* name)
+// The nav and waypoint files are read once from start to end: their elements are read in
+// place from the file's records rather than expanded.
+const char* FindAttr(XmlbRecord record, const char* name)
 {
-    return node->FindAttribute(name);
+    return record.FindAttribute(name);
 }
 
 // An element's name against a lower-case name, ignoring case as FindChild does.
-bool IsNamed(const XmlbNode* node, const char* lowerName)
+bool IsNamed(XmlbRecord record, const char* lowerName)
 {
-    const char* name = node->GetName();
+    const char* name = record.GetName();
     if (!name) return !lowerName[0];
     for (; *lowerName; ++name, ++lowerName)
         if ((*name | 0x20) != *lowerName) return false;
@@ -51,8 +53,10 @@ bool IsOneLetter(const char* name, char lower)
 // file. Without a cached copy the file is read directly.
 bool LoadZoneFile(XmlbDocument& document, const char* name)
 {
-    if (GetXmlCache().IsLoaded(name, kPoolGame) && document.Load(name, true, kPoolGame, false)) return true;
-    return document.Load(name, false, 12, false);
+    if (GetXmlCache().IsLoaded(name, kPoolGame) &&
+        document.Load(name, true, kPoolGame, false, EXmlbForm::kInPlace))
+        return true;
+    return document.Load(name, false, 12, false, EXmlbForm::kInPlace);
 }
 } // namespace
 
@@ -290,7 +294,7 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     if (!BuildFileName(zoneName, ".navb", name, sizeof(name))) return;
     XmlbDocument document;
     if (!LoadZoneFile(document, name)) return;
-    const XmlbNode* root = document.GetRootNode();
+    const XmlbRecord root = document.GetRootRecord();
     if (!root) return;
 
     // A cell size that is absent, not a number or not positive takes the default.
@@ -307,8 +311,8 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
 
     // One walk over the elements for the cells (a nav file holds thousands), which also
     // notes where the links begin.
-    const XmlbNode* firstLink = nullptr;
-    for (const XmlbNode* c = root->GetFirstChild(); c; c = c->GetNextSibling())
+    XmlbRecord firstLink;
+    for (XmlbRecord c = root.GetFirstChild(); c; c = c.GetNextSibling())
     {
         if (!IsNamed(c, "c"))
         {
@@ -319,12 +323,12 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
         // search over the sorted pairs would match it.
         const char* position;
         const char* typeText;
-        if (c->GetAttributeCount() == 1)
+        if (c.GetAttributeCount() == 1)
         {
-            const XmlbAttribute& only = c->GetAttributes()[0];
-            const bool isP = IsOneLetter(only.m_pszName, 'p');
-            position = isP ? only.m_pszValue : nullptr;
-            typeText = !isP && IsOneLetter(only.m_pszName, 't') ? only.m_pszValue : nullptr;
+            const char* only = c.GetAttributeName(0);
+            const bool isP = IsOneLetter(only, 'p');
+            position = isP ? c.GetAttributeValue(0) : nullptr;
+            typeText = !isP && IsOneLetter(only, 't') ? c.GetAttributeValue(0) : nullptr;
         }
         else
         {
@@ -355,7 +359,7 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
         if (ReadInts(typeText, &type, 1) == 1) cell.m_uType = uint8_t(type);
     }
 
-    for (const XmlbNode* l = firstLink; l; l = l->FindNextSibling("link"))
+    for (XmlbRecord l = firstLink; l; l = l.FindNextSibling("link"))
     {
         if (m_iLinkCount >= kLinkCount) break;
         const char* src = FindAttr(l, "src");
@@ -435,13 +439,13 @@ bool CPathGrid::LoadWaypointGraphFor(const char* zoneName)
     if (!BuildFileName(zoneName, ".boyb", name, sizeof(name))) return false;
     XmlbDocument document;
     if (!LoadZoneFile(document, name)) return false;
-    const XmlbNode* root = document.GetRootNode();
+    const XmlbRecord root = document.GetRootRecord();
     if (!root) return false;
 
     // The k-th "b" element becomes node k; the store holds 288, later elements are ignored.
     constexpr int32_t kMaxNodes = CWaypointGraph::kNodeCount - 1;
     int32_t nodes = 0;
-    for (const XmlbNode* b = root->FindChild("b"); b && nodes < kMaxNodes; b = b->FindNextSibling("b"))
+    for (XmlbRecord b = root.FindChild("b"); b && nodes < kMaxNodes; b = b.FindNextSibling("b"))
     {
         const char* text = FindAttr(b, "n");
         if (!text) continue;
@@ -454,7 +458,7 @@ bool CPathGrid::LoadWaypointGraphFor(const char* zoneName)
     }
 
     int32_t k = 0;
-    for (const XmlbNode* b = root->FindChild("b"); b && k < nodes; b = b->FindNextSibling("b"))
+    for (XmlbRecord b = root.FindChild("b"); b && k < nodes; b = b.FindNextSibling("b"))
     {
         const char* text = FindAttr(b, "n");
         if (!text) continue;

@@ -109,6 +109,12 @@ TEST(XmlbDocument, DamagedFilesAreRefused)
         EXPECT_TRUE(document.IsEmpty());
         EXPECT_EQ(document.GetRootNode(), nullptr);
         EXPECT_NE(strstr(document.GetLoadError(), c.m_pszReason), nullptr) << document.GetLoadError();
+        // Read in place, the same file is refused for the same reason.
+        XmlbDocument inPlace;
+        EXPECT_FALSE(
+            inPlace.LoadFromMemory("damaged", bytes.data(), int32_t(bytes.size()), EXmlbForm::kInPlace));
+        EXPECT_FALSE(inPlace.GetRootRecord());
+        EXPECT_STREQ(inPlace.GetLoadError(), document.GetLoadError());
     }
 
     // An element offset of 0 or below means none: the child is simply absent.
@@ -382,5 +388,102 @@ TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
         EXPECT_FALSE(document.LoadFromMemory("damaged", bytes.data(), int32_t(bytes.size())));
         EXPECT_EQ(document.GetRootNode(), nullptr);
         EXPECT_NE(strstr(document.GetLoadError(), c.m_pszReason), nullptr) << document.GetLoadError();
+        XmlbDocument inPlace;
+        EXPECT_FALSE(
+            inPlace.LoadFromMemory("damaged", bytes.data(), int32_t(bytes.size()), EXmlbForm::kInPlace));
+        EXPECT_STREQ(inPlace.GetLoadError(), document.GetLoadError());
     }
+}
+
+// A document read in place answers every walk and lookup as its expanded form does:
+// names, links, pairs in order, the attribute search and the name searches, over odd names
+// (case, empty, null, unknown, overlong) and every spelled key.
+TEST(XmlbDocument, RecordsReadInPlaceAnswerAsExpandedElements)
+{
+    std::string xml = "<Root cellSize='40'";
+    for (int i = 0; i < 37; ++i)
+        xml += " k" + std::to_string(i * 7) + "=\"" + std::to_string(i) + "\"";
+    xml += R"( Name="n" _u="u" Z9="z" a="1" ab="2" abc="3">)"
+           "<c p='1 2 3'/><link src='1 1 0' dst='2 2 0'/><C t='4' p='5 6 7'><b n='x'/></C><c/>"
+           "<link src='3' code='9'/><e/></Root>";
+    const std::vector<char> bytes = datatest::Compile(xml.c_str());
+    XmlbDocument expanded, inPlace;
+    ASSERT_TRUE(expanded.LoadFromMemory("f", bytes.data(), int32_t(bytes.size())));
+    ASSERT_TRUE(inPlace.LoadFromMemory("f", bytes.data(), int32_t(bytes.size()), EXmlbForm::kInPlace));
+    EXPECT_EQ(inPlace.GetRootNode(), nullptr);
+    EXPECT_FALSE(expanded.GetRootRecord());
+    ASSERT_TRUE(inPlace.GetRootRecord());
+
+    const std::string overlong(300, 'k');
+    std::vector<std::string> names = {"k0",       "K252", "k126", "NAME", "name", "_U",  "z9",    "a",
+                                      "AB",       "abc",  "abcd", "",     "k",    "zz",  "A",     " a",
+                                      "cellsize", "p",    "P",    "t",    "src",  "dst", "code",  "n",
+                                      "c",        "link", "LINK", "b",    "e",    "C",   overlong};
+    for (int i = 0; i < 37 * 7; ++i)
+        names.push_back("k" + std::to_string(i));
+
+    // Each form points into its own copy of the file: a string is told by its offset from
+    // the root's name.
+    const char* const expandedBase = expanded.GetRootNode()->GetName();
+    const char* const inPlaceBase = inPlace.GetRootRecord().GetName();
+    auto at = [](const char* p, const char* base) { return p ? p - base : -1; };
+    // Both trees walked together, depth first.
+    std::vector<std::pair<const XmlbNode*, XmlbRecord>> stack = {
+        {expanded.GetRootNode(), inPlace.GetRootRecord()}};
+    int visited = 0;
+    while (!stack.empty())
+    {
+        auto [node, record] = stack.back();
+        stack.pop_back();
+        ASSERT_EQ(node != nullptr, bool(record));
+        if (!node) continue;
+        ++visited;
+        SCOPED_TRACE(node->GetName());
+        EXPECT_EQ(at(record.GetName(), inPlaceBase), at(node->GetName(), expandedBase));
+        ASSERT_EQ(record.GetAttributeCount(), node->GetAttributeCount());
+        for (uint32_t i = 0; i < node->GetAttributeCount(); ++i)
+        {
+            EXPECT_EQ(at(record.GetAttributeName(i), inPlaceBase),
+                      at(node->GetAttributes()[i].m_pszName, expandedBase));
+            EXPECT_EQ(at(record.GetAttributeValue(i), inPlaceBase),
+                      at(node->GetAttributes()[i].m_pszValue, expandedBase));
+        }
+        // Elements are told by their names' offsets (the compiler stores each name once, so
+        // the attribute counts and pairs are compared as the walk reaches them).
+        auto same = [&](const XmlbNode* n, XmlbRecord r)
+        {
+            return n ? r && at(r.GetName(), inPlaceBase) == at(n->GetName(), expandedBase) &&
+                           r.GetAttributeCount() == n->GetAttributeCount() &&
+                           (n->GetAttributeCount() == 0 ||
+                            at(r.GetAttributeValue(0), inPlaceBase) ==
+                                at(n->GetAttributes()[0].m_pszValue, expandedBase))
+                     : !r;
+        };
+        for (const std::string& name : names)
+        {
+            EXPECT_EQ(at(record.FindAttribute(name.c_str()), inPlaceBase),
+                      at(node->FindAttribute(name.c_str()), expandedBase))
+                << name;
+            EXPECT_TRUE(same(node->FindChild(name.c_str()), record.FindChild(name.c_str()))) << name;
+            EXPECT_TRUE(same(node->FindNextSibling(name.c_str()), record.FindNextSibling(name.c_str())))
+                << name;
+        }
+        EXPECT_EQ(at(record.FindAttribute(nullptr), inPlaceBase),
+                  at(node->FindAttribute(nullptr), expandedBase));
+        EXPECT_TRUE(same(node->FindChild(nullptr), record.FindChild(nullptr)));
+        stack.push_back({node->GetNextSibling(), record.GetNextSibling()});
+        stack.push_back({node->GetFirstChild(), record.GetFirstChild()});
+    }
+    EXPECT_EQ(visited, 8);
+
+    // A header alone loads in place, without a root; a release empties the document.
+    std::vector<char> header(8, 0);
+    SetWord(header, 0, xmlb::kMagic);
+    SetWord(header, 4, xmlb::kVersion);
+    ASSERT_TRUE(inPlace.LoadFromMemory("empty", header.data(), 8, EXmlbForm::kInPlace));
+    EXPECT_TRUE(inPlace.IsEmpty());
+    EXPECT_FALSE(inPlace.GetRootRecord());
+    ASSERT_TRUE(inPlace.LoadFromMemory("f", bytes.data(), int32_t(bytes.size()), EXmlbForm::kInPlace));
+    inPlace.Release();
+    EXPECT_FALSE(inPlace.GetRootRecord());
 }

@@ -1,7 +1,12 @@
 // Fuzz target of the binary-XML loader: any bytes either load into a document that can be
 // walked and read through every lookup and getter, or are refused; never a crash or a hang.
+// Read in place, the same bytes are refused for the same reason or give the same tree.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/data/XmlbDocument.h"
 
@@ -36,11 +41,48 @@ void ReadElement(const XmlbNode* node)
 }
 } // namespace
 
+namespace
+{
+// Walks the records of the in-place form beside the expanded elements; any difference in
+// names, pairs, links or lookups aborts (a finding).
+void CompareInPlace(const XmlbDocument& expanded, const XmlbDocument& inPlace)
+{
+    const XmlbNode* root = expanded.GetRootNode();
+    if (!root != !inPlace.GetRootRecord()) abort();
+    if (!root) return;
+    std::vector<std::pair<const XmlbNode*, XmlbRecord>> stack = {{root, inPlace.GetRootRecord()}};
+    while (!stack.empty())
+    {
+        auto [node, record] = stack.back();
+        stack.pop_back();
+        if (!node != !record) abort();
+        if (!node) continue;
+        if (strcmp(node->GetName(), record.GetName()) != 0) abort();
+        if (node->GetAttributeCount() != record.GetAttributeCount()) abort();
+        for (uint32_t i = 0; i < node->GetAttributeCount(); ++i)
+        {
+            const XmlbAttribute& pair = node->GetAttributes()[i];
+            if (strcmp(pair.m_pszName, record.GetAttributeName(i)) != 0 ||
+                strcmp(pair.m_pszValue, record.GetAttributeValue(i)) != 0)
+                abort();
+            if (!node->FindAttribute(pair.m_pszName) != !record.FindAttribute(pair.m_pszName)) abort();
+        }
+        stack.push_back({node->GetNextSibling(), record.GetNextSibling()});
+        stack.push_back({node->GetFirstChild(), record.GetFirstChild()});
+    }
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20) return 0;
     XmlbDocument document;
-    if (!document.LoadFromMemory("fuzz", data, int32_t(size))) return 0;
+    XmlbDocument inPlace;
+    const bool loaded = document.LoadFromMemory("fuzz", data, int32_t(size));
+    if (inPlace.LoadFromMemory("fuzz", data, int32_t(size), EXmlbForm::kInPlace) != loaded) abort();
+    if (strcmp(document.GetLoadError(), inPlace.GetLoadError()) != 0) abort();
+    if (!loaded) return 0;
+    CompareInPlace(document, inPlace);
     const XmlbNode* root = document.GetRootNode();
     if (!root) return 0;
     document.GetRoot(root->GetName());

@@ -42,6 +42,7 @@ void PutSlot(uint64_t* slot, uint64_t value)
 // Widens the words from w on, 64 at a time while whole groups of 64 fit before end, into
 // pointers into the file at base, and marks those that are not offsets into the string
 // area [first, first + span] (w starts a group of 64). The next word to widen.
+template <bool kSlots>
 __attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t* out, uint64_t w,
                                                         uint64_t end, uint32_t first, uint32_t span,
                                                         uint64_t base, uint64_t* outside)
@@ -61,11 +62,15 @@ __attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t
             const __m256i off = _mm256_xor_si256(_mm256_sub_epi32(v, firstV), bias);
             const int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(off, spanV)));
             bits |= uint64_t(uint32_t(mask)) << (k * 8);
-            auto* slots = reinterpret_cast<__m256i*>(out + at);
-            _mm256_storeu_si256(slots,
-                                _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
-            _mm256_storeu_si256(
-                slots + 1, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
+            if constexpr (kSlots)
+            {
+                auto* slots = reinterpret_cast<__m256i*>(out + at);
+                _mm256_storeu_si256(
+                    slots, _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_castsi256_si128(v)), baseV));
+                _mm256_storeu_si256(
+                    slots + 1,
+                    _mm256_add_epi64(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(v, 1)), baseV));
+            }
         }
         outside[w >> 6] |= bits;
     }
@@ -102,6 +107,10 @@ bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
 // in the string area; the walk over the records writes the element slots and counts over
 // the words that are no strings and takes their notes away, so that any note left is a
 // string outside the string area.
+//
+// Without slots (a document read in place) the same checks run over the file's words alone:
+// the marks are made as before and no slot is written.
+template <bool kSlots>
 class XmlbExpander
 {
   public:
@@ -123,13 +132,13 @@ class XmlbExpander
         end = (end + kWordChunk - 1) / kWordChunk * kWordChunk;
         if (end > words) end = words;
         const char* in = m_pFile + xmlb::kHeaderSize;
-        uint64_t* out = m_pTable + 1;
+        uint64_t* out = kSlots ? m_pTable + 1 : nullptr;
         const uint32_t first = uint32_t(m_iTableEnd), span = uint32_t(m_iLastZero - m_iTableEnd);
         const uint64_t base = uint64_t(reinterpret_cast<uintptr_t>(m_pFile));
         uint64_t w = m_uExpanded;
 #if defined(__x86_64__)
         static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
-        if (s_bAvx2) w = WidenWordsAvx2(in, out, w, end, first, span, base, m_pOutside);
+        if (s_bAvx2) w = WidenWordsAvx2<kSlots>(in, out, w, end, first, span, base, m_pOutside);
 #endif
 #if defined(__SSE2__)
         // Four words at a time: the unsigned range test is a signed compare of the biased
@@ -150,9 +159,12 @@ class XmlbExpander
                 const __m128i off = _mm_xor_si128(_mm_sub_epi32(v, firstV), bias);
                 const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(off, spanV)));
                 bits |= uint64_t(mask) << (k * 4);
-                auto* slots = reinterpret_cast<__m128i*>(out + at);
-                _mm_storeu_si128(slots, _mm_add_epi64(_mm_unpacklo_epi32(v, zero), baseV));
-                _mm_storeu_si128(slots + 1, _mm_add_epi64(_mm_unpackhi_epi32(v, zero), baseV));
+                if constexpr (kSlots)
+                {
+                    auto* slots = reinterpret_cast<__m128i*>(out + at);
+                    _mm_storeu_si128(slots, _mm_add_epi64(_mm_unpacklo_epi32(v, zero), baseV));
+                    _mm_storeu_si128(slots + 1, _mm_add_epi64(_mm_unpackhi_epi32(v, zero), baseV));
+                }
             }
             m_pOutside[w >> 6] |= bits << (w & 63);
         }
@@ -161,7 +173,7 @@ class XmlbExpander
         {
             const uint32_t v = ReadWord(in, int64_t(w) * 4);
             if (v - first > span) SetBit(m_pOutside, w);
-            PutSlot(out + w, base + v);
+            if constexpr (kSlots) PutSlot(out + w, base + v);
         }
         m_uExpanded = w;
         return w;
@@ -175,7 +187,7 @@ class XmlbExpander
         // Kept in locals: the stores into the bit sets and slots (64-bit words) could
         // otherwise alias the members, which would then be read again for every record.
         const char* const table = m_pFile + xmlb::kHeaderSize;
-        uint64_t* const slotsBase = m_pTable + 1;
+        uint64_t* const slotsBase = kSlots ? m_pTable + 1 : nullptr;
         uint64_t* const starts = m_pStarts;
         uint64_t* const referenced = m_pReferenced;
         uint64_t* const outside = m_pOutside;
@@ -185,11 +197,11 @@ class XmlbExpander
         // table other than the root's, referenced from nowhere else, so that the elements
         // form a tree and no walk over them can loop; that it starts a record is checked
         // once every record is marked. 0 when it holds, else the reason.
-        auto element = [&](uint32_t offset, uint64_t* slot) -> const char*
+        auto element = [&](uint32_t offset, uint64_t slot) -> const char*
         {
             if (int32_t(offset) <= 0)
             {
-                PutSlot(slot, 0);
+                if constexpr (kSlots) PutSlot(slotsBase + slot, 0);
                 return nullptr;
             }
             // Below the first record the difference wraps round to a value past the table.
@@ -202,7 +214,8 @@ class XmlbExpander
             if ((target == 0) | ((bits & bit) != 0))
                 return "an element is referenced twice (a loop or a shared branch)";
             bits |= bit;
-            PutSlot(slot, uint64_t(reinterpret_cast<uintptr_t>(slotsBase + target)));
+            if constexpr (kSlots)
+                PutSlot(slotsBase + slot, uint64_t(reinterpret_cast<uintptr_t>(slotsBase + target)));
             return nullptr;
         };
         uint64_t expanded = m_uExpanded;
@@ -217,11 +230,10 @@ class XmlbExpander
             if (end > expanded) expanded = ExpandWordsTo(end);
             SetBit(starts, word);
             // The name slot already points at the name; the other three are written here.
-            uint64_t* slots = slotsBase + word;
-            const uint32_t child = ReadWord(record, 4), next = ReadWord(record, 8);
-            if (const char* error = element(child, slots + 1)) return error;
-            if (const char* error = element(next, slots + 2)) return error;
-            PutSlot(slots + 3, count);
+            const uint32_t next = ReadWord(record, 4), child = ReadWord(record, 8);
+            if (const char* error = element(next, word + 1)) return error;
+            if (const char* error = element(child, word + 2)) return error;
+            if constexpr (kSlots) PutSlot(slotsBase + word + 3, count);
             word = end;
         }
         // Every element offset must be the start of a record, and every name and attribute
@@ -259,7 +271,7 @@ class XmlbExpander
     uint64_t m_uExpanded = 0; // words written so far
 };
 
-bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk)
+bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk, EXmlbForm form)
 {
     Release();
     m_pszError = "";
@@ -300,7 +312,7 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
         {
             m_pFile = cached;
             m_uFlags |= kFlagCacheOwned;
-            return Expand(int32_t(size));
+            return Expand(int32_t(size), form);
         }
         if (!orDisk) return Fail("not in the data-file cache", false);
     }
@@ -317,13 +329,13 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     if (size > 0)
     {
         files.OnFileLoaded(chosen, size);
-        return Expand(size);
+        return Expand(size, form);
     }
     if (size == 0 || files.FileSize(chosen) <= 0) return Fail("file missing or empty", false);
     return Fail("file could not be read", true);
 }
 
-bool XmlbDocument::LoadFromMemory(const char* name, const void* bytes, int32_t size)
+bool XmlbDocument::LoadFromMemory(const char* name, const void* bytes, int32_t size, EXmlbForm form)
 {
     Release();
     m_pszError = "";
@@ -332,10 +344,10 @@ bool XmlbDocument::LoadFromMemory(const char* name, const void* bytes, int32_t s
     m_pFile = static_cast<char*>(MemAllocZeroed(uint32_t(size) + 1));
     if (!m_pFile) return Fail("no memory for the file", true);
     memcpy(m_pFile, bytes, size_t(size));
-    return Expand(size);
+    return Expand(size, form);
 }
 
-bool XmlbDocument::Expand(int32_t size)
+bool XmlbDocument::Expand(int32_t size, EXmlbForm form)
 {
     if (size < xmlb::kHeaderSize) return Fail("shorter than the 8-byte header", true);
     if (ReadWord(m_pFile, 0) != xmlb::kMagic) return Fail("not a binary-XML file (wrong magic)", true);
@@ -358,23 +370,39 @@ bool XmlbDocument::Expand(int32_t size)
     if (lastZero < tableEnd) return Fail("the string area has no terminator", true);
 
     // One allocation: the header slot, a slot per word, then three bit sets over the words
-    // (record starts, records already referenced, words outside the string area).
+    // (record starts, records already referenced, words outside the string area). In place,
+    // only the bit sets, freed once the checks are done.
+    const bool inPlace = form == EXmlbForm::kInPlace;
     const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
     const uint64_t bitWords = (words + 63) / 64;
-    const uint64_t bytes = (1 + words + 3 * bitWords) * sizeof(uint64_t);
+    const uint64_t slots = inPlace ? 0 : 1 + words;
+    const uint64_t bytes = (slots + 3 * bitWords) * sizeof(uint64_t);
     if (bytes > UINT32_MAX) return Fail("no memory for the expanded table", true);
     // Every slot is written below, so only the bit sets need clearing.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
     m_pTable =
         pool ? static_cast<uint64_t*>(pool->allocateAligned(uint32_t(bytes), alignof(uint64_t))) : nullptr;
     if (!m_pTable) return Fail("no memory for the expanded table", true);
-    uint64_t* starts = m_pTable + 1 + words;
+    uint64_t* starts = m_pTable + slots;
     memset(starts, 0, 3 * bitWords * sizeof(uint64_t));
-    XmlbExpander expander(m_pFile, tableEnd, lastZero, m_pTable, starts, starts + bitWords,
-                          starts + 2 * bitWords, bitWords);
-    const char* error = expander.ExpandRecords();
+    const char* error = nullptr;
+    if (inPlace)
+    {
+        error = XmlbExpander<false>(m_pFile, tableEnd, lastZero, nullptr, starts, starts + bitWords,
+                                    starts + 2 * bitWords, bitWords)
+                    .ExpandRecords();
+        MemFree(m_pTable);
+        m_pTable = nullptr;
+    }
+    else
+        error = XmlbExpander<true>(m_pFile, tableEnd, lastZero, m_pTable, starts, starts + bitWords,
+                                   starts + 2 * bitWords, bitWords)
+                    .ExpandRecords();
     if (error) return Fail(error, true);
-    m_pTable[0] = xmlb::kExpandedStamp | uint64_t(version) << 32;
+    if (inPlace)
+        m_uFlags |= kFlagInPlace;
+    else
+        m_pTable[0] = xmlb::kExpandedStamp | uint64_t(version) << 32;
     m_uFlags &= uint8_t(~kFlagEmpty);
     return true;
 }
@@ -399,6 +427,11 @@ void XmlbDocument::Release()
 const XmlbNode* XmlbDocument::GetRootNode() const
 {
     return IsEmpty() || !m_pTable ? nullptr : reinterpret_cast<const XmlbNode*>(m_pTable + 1);
+}
+
+XmlbRecord XmlbDocument::GetRootRecord() const
+{
+    return IsEmpty() || !(m_uFlags & kFlagInPlace) ? XmlbRecord() : XmlbRecord(m_pFile, xmlb::kHeaderSize);
 }
 
 const XmlbNode* XmlbDocument::GetRoot(const char* name) const

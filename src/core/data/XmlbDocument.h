@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace xmlb
 {
@@ -54,6 +55,7 @@ class XmlbNode
     const char* FindAttribute(const char* name) const;
 
   private:
+    template <bool kSlots>
     friend class XmlbExpander; // writes the slots when a document loads
     XmlbNode() = default;
 
@@ -64,6 +66,56 @@ class XmlbNode
 };
 static_assert(sizeof(XmlbNode) == 32 && sizeof(XmlbAttribute) == 16, "slots are 64-bit");
 
+// One element read in place from the node table of a document loaded in the in-place
+// form: the same names, links, pairs and lookups as the expanded element, without the
+// expanded table. A default-made record is none.
+class XmlbRecord
+{
+  public:
+    XmlbRecord() = default;
+    explicit operator bool() const { return m_pFile != nullptr; }
+
+    const char* GetName() const { return m_pFile + Word(0); }
+    XmlbRecord GetNextSibling() const { return At(Word(4)); }
+    XmlbRecord GetFirstChild() const { return At(Word(8)); }
+    uint32_t GetAttributeCount() const { return Word(12); }
+    // Pair i's name and value (i below the count).
+    const char* GetAttributeName(uint32_t i) const { return m_pFile + Word(16 + 8 * i); }
+    const char* GetAttributeValue(uint32_t i) const { return m_pFile + Word(20 + 8 * i); }
+
+    // As XmlbNode's lookups of the same names.
+    XmlbRecord FindChild(const char* name) const;
+    XmlbRecord FindNextSibling(const char* name) const;
+    const char* FindAttribute(const char* name) const;
+
+  private:
+    friend class XmlbDocument; // hands out the root
+    XmlbRecord(const char* file, uint32_t at) : m_pFile(file), m_uAt(at) {}
+    uint32_t Word(uint32_t offset) const
+    {
+        uint32_t word;
+        std::memcpy(&word, m_pFile + m_uAt + offset, sizeof(word));
+        return word;
+    }
+    // The record an element offset names (checked at load), none for 0 or below.
+    XmlbRecord At(uint32_t offset) const
+    {
+        return int32_t(offset) > 0 ? XmlbRecord(m_pFile, offset) : XmlbRecord();
+    }
+
+    const char* m_pFile = nullptr;
+    uint32_t m_uAt = 0; // the record's byte offset in the file
+};
+
+// How a loaded document holds its elements: expanded into XmlbNode slots (twice the node
+// table's size, taken once and read many times), or read in place through XmlbRecord (for
+// a document walked once: only the checks' bit sets are taken, and only while it loads).
+enum class EXmlbForm : uint8_t
+{
+    kExpanded,
+    kInPlace,
+};
+
 // A loaded file. Elements and strings point into the document's buffers and become
 // invalid when it is released or loaded again.
 class XmlbDocument
@@ -71,6 +123,7 @@ class XmlbDocument
   public:
     static constexpr uint8_t kFlagCacheOwned = 1; // the file buffer belongs to the data-file cache
     static constexpr uint8_t kFlagEmpty = 2;      // not loaded, or without a root
+    static constexpr uint8_t kFlagInPlace = 4;    // checked and read in place, not expanded
 
     XmlbDocument() = default;
     ~XmlbDocument() { Release(); }
@@ -81,23 +134,29 @@ class XmlbDocument
     // fromCache and/or orDisk the data-file cache is asked first, without fromCache or
     // with orDisk the disk is read (the localized variant preferred). A file that breaks
     // the format is refused and the document stays empty.
-    bool Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk);
+    // Either form makes the same checks and refuses the same files with the same reasons.
+    bool Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk,
+              EXmlbForm form = EXmlbForm::kExpanded);
     // The same checks and expansion over the whole file's bytes held by the caller,
     // which are copied. For tools and tests.
-    bool LoadFromMemory(const char* name, const void* bytes, int32_t size);
+    bool LoadFromMemory(const char* name, const void* bytes, int32_t size,
+                        EXmlbForm form = EXmlbForm::kExpanded);
     // Frees the expanded table and, unless the cache owns it, the file buffer.
     void Release();
 
     // The root when its name equals the given one case-insensitively, else null.
     const XmlbNode* GetRoot(const char* name) const;
+    // Null for a document loaded in place.
     const XmlbNode* GetRootNode() const;
+    // The root of a document loaded in place; none otherwise.
+    XmlbRecord GetRootRecord() const;
     bool IsEmpty() const { return (m_uFlags & kFlagEmpty) != 0; }
     const char* GetName() const { return m_szName; }
     // Why the last load failed ("" after a success).
     const char* GetLoadError() const { return m_pszError; }
 
   private:
-    bool Expand(int32_t size);
+    bool Expand(int32_t size, EXmlbForm form);
     // Releases, keeps the reason and, for a file that was there but refused, reports it.
     bool Fail(const char* reason, bool report);
 

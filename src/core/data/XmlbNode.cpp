@@ -44,6 +44,28 @@ bool SameName(const XmlbNode* node, const unsigned char* name)
 {
     return FoldedCompare(FileBytes(node->GetName()), name) == 0;
 }
+
+// The binary search over an element's count sorted pairs, for either form of element: the
+// index of the pair whose name (nameAt) equals the key, or -1.
+template <class NameAt>
+inline int64_t FindSortedPair(int64_t count, const unsigned char* key, NameAt nameAt)
+{
+    if (count < 1) return -1;
+    // lo < mid < hi with lo >= -1 and hi >= lo + 2: the sum is never negative.
+    int64_t lo = -1;
+    int64_t hi = count;
+    for (;;)
+    {
+        const int64_t mid = int64_t(uint64_t(lo + hi) >> 1);
+        const int order = FoldedCompare(key, FileBytes(nameAt(mid)));
+        if (order == 0) return mid;
+        if (order < 0)
+            hi = mid;
+        else
+            lo = mid;
+        if (hi - lo < 2) return -1;
+    }
+}
 } // namespace
 
 int xmlb::CompareNames(const char* a, const char* b)
@@ -79,24 +101,33 @@ const XmlbNode* XmlbNode::FindNextSibling(const char* name) const
 
 const char* XmlbNode::FindAttribute(const char* name) const
 {
-    const int64_t count = int64_t(m_uAttributeCount);
-    if (count < 1) return nullptr;
     const XmlbAttribute* attributes = GetAttributes();
+    const int64_t at = FindSortedPair(int64_t(m_uAttributeCount), Bytes(name),
+                                      [attributes](int64_t i) { return attributes[i].m_pszName; });
+    return at < 0 ? nullptr : attributes[at].m_pszValue;
+}
+
+XmlbRecord XmlbRecord::FindChild(const char* name) const
+{
     const unsigned char* key = Bytes(name);
-    // lo < mid < hi with lo >= -1 and hi >= lo + 2: the sum is never negative.
-    int64_t lo = -1;
-    int64_t hi = count;
-    for (;;)
-    {
-        const int64_t mid = int64_t(uint64_t(lo + hi) >> 1);
-        const int order = FoldedCompare(key, FileBytes(attributes[mid].m_pszName));
-        if (order == 0) return attributes[mid].m_pszValue;
-        if (order < 0)
-            hi = mid;
-        else
-            lo = mid;
-        if (hi - lo < 2) return nullptr;
-    }
+    for (XmlbRecord child = GetFirstChild(); child; child = child.GetNextSibling())
+        if (FoldedCompare(FileBytes(child.GetName()), key) == 0) return child;
+    return {};
+}
+
+XmlbRecord XmlbRecord::FindNextSibling(const char* name) const
+{
+    const unsigned char* key = Bytes(name);
+    for (XmlbRecord sibling = GetNextSibling(); sibling; sibling = sibling.GetNextSibling())
+        if (FoldedCompare(FileBytes(sibling.GetName()), key) == 0) return sibling;
+    return {};
+}
+
+const char* XmlbRecord::FindAttribute(const char* name) const
+{
+    const int64_t at = FindSortedPair(int64_t(GetAttributeCount()), Bytes(name),
+                                      [this](int64_t i) { return GetAttributeName(uint32_t(i)); });
+    return at < 0 ? nullptr : GetAttributeValue(uint32_t(at));
 }
 
 void XmlbIterator::InitRoot(const XmlbDocument& document, const char* name)
