@@ -269,3 +269,117 @@ TEST(CombatNodeEvent, DecimalNumbersReadAsStrtodReadsThem)
     }
     EXPECT_EQ(ParseDecimalNumber(nullptr), 0.0);
 }
+
+// Integers read the same as the library's strtol reads them (held within 32 bits), whether
+// the short path for plain digits takes them or not.
+TEST(CombatNodeEvent, IntegersReadAsStrtolReadsThem)
+{
+    const auto reference = [](const char* text)
+    {
+        char* end = nullptr;
+        const long value = strtol(text, &end, 10);
+        if (end == text) return 0;
+        return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+    };
+    for (const char* text : {"0", "7", "42", "300", "00012", "0009", "123456789", "999999999", "1234567890",
+                             "2147483647", "2147483648", "99999999999", "-5", "+5", " 5", "\t12", "5x", "12.5",
+                             "3 4", "x", "", "-", "+", "-2147483649", "4294967296", "\xd9\xa3", "7\xd9"})
+        EXPECT_EQ(ParseLeadingInteger(text), reference(text)) << '"' << text << '"';
+    EXPECT_EQ(ParseLeadingInteger(nullptr), 0);
+}
+
+// A common key, "name" or a near miss read from a block changes an event of every class
+// exactly as the class's own key parse changes it: the common keys go straight to the
+// common parse only because no class reads them on its own. Attack and spawn events whose
+// records ran out drop or refuse every key, through either path.
+TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
+{
+    struct SCase
+    {
+        const char* m_key;
+        const char* m_value;
+    };
+    const SCase cases[] = {{"time", "0.5"},         {"TIME", "2"},           {"Time", ""},
+                           {"tag", "7"},            {"Tag", "300"},          {"tag", "x"},
+                           {"type", "ce_sound"},    {"Type", ""},            {"animbased", "false"},
+                           {"AnimBased", "TRUE"},   {"only_looped", "true"}, {"ONLY_NON_LOOPED", "true"},
+                           {"next_eventtag", "12"}, {"critical", "on_exit"}, {"Critical", "true"},
+                           {"critical", "junk"},    {"name", "bite"},        {"NAME", ""},
+                           {"times", "0.5"},        {"tag1", "4"},           {"names", "x"},
+                           {"critica", "true"},     {"only_loop", "true"},   {"nextevent", "3"}};
+    // Bytes alike in both fresh events must end alike; bytes that differ (pointers to
+    // records and owners) must stay as they were in both.
+    const auto compare = [](const unsigned char* a0, const unsigned char* a1, const unsigned char* b0,
+                            const unsigned char* b1, size_t size, const std::string& what)
+    {
+        for (size_t i = 0; i < size; ++i)
+        {
+            if (a0[i] == b0[i])
+                ASSERT_EQ(a1[i], b1[i]) << what << " byte " << i;
+            else
+                ASSERT_TRUE(a1[i] == a0[i] && b1[i] == b0[i]) << what << " byte " << i;
+        }
+    };
+    const auto check = [&](const char* keyword, const std::string& note)
+    {
+        for (const SCase& c : cases)
+        {
+            const std::string what = keyword + note + " " + c.m_key + "='" + c.m_value + "'";
+            const std::string xml = std::string("<event ") + c.m_key + "='" + c.m_value + "'/>";
+            std::vector<char> bytes;
+            std::string error;
+            ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+            XmlbDocument document;
+            ASSERT_TRUE(document.LoadFromMemory("event", bytes.data(), int32_t(bytes.size())));
+            const XmlbNode* element = document.GetRootNode();
+            ASSERT_EQ(element->GetAttributeCount(), 1u);
+            CCombatNodeEvent* own = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+            CCombatNodeEvent* block = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+            ASSERT_TRUE(own && block) << what;
+            unsigned char a0[kCombatEventSlotSize], a1[kCombatEventSlotSize], b0[kCombatEventSlotSize],
+                b1[kCombatEventSlotSize];
+            memcpy(a0, static_cast<void*>(own), sizeof(a0));
+            memcpy(b0, static_cast<void*>(block), sizeof(b0));
+            unsigned char d0[2][sizeof(SAttackEventData)] = {}, d1[2][sizeof(SAttackEventData)] = {};
+            CCEAtk* attacks[2] = {own->IsA(CCEAtk::kKind) ? static_cast<CCEAtk*>(own) : nullptr,
+                                  block->IsA(CCEAtk::kKind) ? static_cast<CCEAtk*>(block) : nullptr};
+            for (int32_t i = 0; i < 2; ++i)
+                if (attacks[i] && attacks[i]->GetData()) memcpy(d0[i], attacks[i]->GetData(), sizeof(d0[i]));
+            own->ParseKey(element->GetAttributes()[0].m_pszName, element->GetAttributes()[0].m_pszValue);
+            // The attribute loop itself: what a class's own block parse adds runs alike after it.
+            EXPECT_TRUE(block->CCombatNodeEvent::ParseBlock(element));
+            memcpy(a1, static_cast<void*>(own), sizeof(a1));
+            memcpy(b1, static_cast<void*>(block), sizeof(b1));
+            for (int32_t i = 0; i < 2; ++i)
+                if (attacks[i] && attacks[i]->GetData()) memcpy(d1[i], attacks[i]->GetData(), sizeof(d1[i]));
+            compare(a0, a1, b0, b1, sizeof(a0), what);
+            compare(d0[0], d1[0], d0[1], d1[1], sizeof(SAttackEventData), what + " (record)");
+            Free(own);
+            Free(block);
+        }
+    };
+    for (int32_t row = 0; row < kEventKeywordCount; ++row)
+        check(GetEventKeyword(row), "");
+    // Spawn records run out first, then attack records.
+    std::vector<CCombatNodeEvent*> held;
+    for (const char* keyword : {"ce_atk_spawn_proj", "ce_atk_punch"})
+    {
+        const auto exhausted = [](CCombatNodeEvent* event)
+        {
+            CCEAtk* attack = static_cast<CCEAtk*>(event);
+            return !attack->GetData() ||
+                   (attack->IsA(CCEAtkSpawn::kKind) && !static_cast<CCEAtkSpawn*>(attack)->GetSpawnRecord());
+        };
+        while (held.size() < 1500)
+        {
+            CCombatNodeEvent* event = GetCombatEvent(Pool(), CreateCombatEvent(Pool(), keyword));
+            ASSERT_NE(event, nullptr);
+            held.push_back(event);
+            if (exhausted(event)) break;
+        }
+        ASSERT_TRUE(exhausted(held.back())) << keyword;
+        check(keyword, " without its record");
+    }
+    for (CCombatNodeEvent* event : held)
+        Free(event);
+}

@@ -2,6 +2,8 @@
 // inherited events, the skin filter, and the refusal of a second node of one name.
 #include "NodeTestSupport.h"
 
+#include <vector>
+
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
@@ -219,4 +221,51 @@ TEST_F(FightStyleTest, TemplateCollectionsStartEmptyWhateverStorageTheyReuse)
         for (int32_t i : {round % 4, (round + 2) % 4, (round + 1) % 4, (round + 3) % 4})
             CEventTemplates::Destroy(open[i]);
     }
+}
+
+// A collection finds and refuses names as an ordered map of the names cut to 31 characters
+// and compared ignoring case finds and refuses them, up to its 100 templates.
+TEST_F(FightStyleTest, TemplateNamesAnswerAsAnOrderedMapOfTheirCutNames)
+{
+    using Model = quib::map_vs<quib::string_vs<32>, int32_t, kEventTemplateLimit>;
+    const std::string longA = std::string(31, 'a') + "first", longB = std::string(31, 'A') + "second";
+    std::vector<std::string> names = {"swing", "SWING", "Swing2", "", "x", "X", longA, longB,
+                                      std::string(31, 'b'), std::string(30, 'b'), "caf\xc3\xa9", "CAF\xc3\x89",
+                                      "caf\xc3\xa9", "with space", "tab\tname", "@at", "`at", "[br", "{br"};
+    for (int32_t i = 0; names.size() < 260; ++i)
+        names.push_back((i % 3 ? "move_" : "MOVE_") + std::to_string(i / 2));
+    CEventTemplates* templates = CEventTemplates::Create();
+    ASSERT_NE(templates, nullptr);
+    Model model;
+    int32_t made = 0;
+    for (const std::string& name : names)
+    {
+        CEventTemplate record;
+        record.m_name.assign(name.c_str());
+        const std::string keyword = "kw" + std::to_string(made);
+        record.m_keyword.assign(keyword.c_str());
+        record.m_uEvent = CreateCombatEvent(templates->GetPool(), "ce_sound");
+        const bool stored = model.insert(record.m_name, made) != quib::null_index;
+        EXPECT_EQ(templates->Insert(record), stored) << '"' << name << '"';
+        EXPECT_EQ(templates->GetCount(), int32_t(model.size()));
+        ++made;
+    }
+    EXPECT_EQ(templates->GetCount(), kEventTemplateLimit) << "the collection fills and then refuses";
+    std::vector<std::string> queries = names;
+    for (const char* unknown : {"swin", "swings", "moves_1", "MOVE_999", "y", " ", "caf", "b"})
+        queries.push_back(unknown);
+    queries.push_back(std::string(31, 'A') + "anything after the cut");
+    queries.push_back(std::string(32, 'b'));
+    for (const std::string& query : queries)
+    {
+        const uint32_t at = model.find(quib::string_vs<32>(query.c_str()));
+        const char* keyword = nullptr;
+        CCombatNodeEvent* event = templates->Find(query.c_str(), &keyword);
+        ASSERT_EQ(event != nullptr, at != quib::null_index) << '"' << query << '"';
+        if (event)
+        {
+            EXPECT_EQ(std::string(keyword), "kw" + std::to_string(model.value(at))) << '"' << query << '"';
+        }
+    }
+    CEventTemplates::Destroy(templates);
 }

@@ -89,6 +89,7 @@ class CCEAtk : public CCEAction
     // The attributes, then the "damageMod" children; false without a record.
     bool ParseBlock(const XmlbNode* element) override;
     bool ParseKey(const char* key, const char* value) override;
+    bool TakesKeys() const override { return m_pData != nullptr; }
     bool Precache(bool skip) override;
     int32_t GetAttackType() override { return m_pData ? int32_t(m_pData->attack.uAttackType) : 9; }
     void CopyFrom(const CCombatNodeEvent* source) override;

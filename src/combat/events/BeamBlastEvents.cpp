@@ -1,6 +1,7 @@
 // The beam and blast attacks: a beam from a bone of the attacker, blasts at targets or at
 // points around it, and blasts on the breakable objects near it.
 #include <cmath>
+#include <cstring>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -67,7 +68,9 @@ void PlayAt(CEntity* entity, uint32_t effect, const SVec3& at, const SVec3* dire
 
 void SetBlastObjectsPoint(const SVec3& point)
 {
-    g_blastObjectsPoint = point;
+    // Written only when it changes: clearing an unset point at a zone load would back its
+    // page for nothing.
+    if (std::memcmp(&g_blastObjectsPoint, &point, sizeof(point)) != 0) g_blastObjectsPoint = point;
 }
 
 bool CCEAtkBeam::ParseKey(const char* key, const char* value)

@@ -72,10 +72,15 @@ double ParseDecimalNumber(const char* text)
 int32_t ParseLeadingInteger(const char* text)
 {
     if (!text) return 0;
+    // Up to nine plain digits, nearly every integer of the style files, read directly.
+    int32_t digits = 0, value = 0;
+    while (digits < 9 && unsigned(text[digits] - '0') < 10u)
+        value = value * 10 + (text[digits++] - '0');
+    if (digits > 0 && unsigned(text[digits] - '0') >= 10u) return value;
     char* end = nullptr;
-    const long value = strtol(text, &end, 10);
+    const long number = strtol(text, &end, 10);
     if (end == text) return 0;
-    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
+    return number > INT32_MAX ? INT32_MAX : number < INT32_MIN ? INT32_MIN : int32_t(number);
 }
 
 bool IsTrueText(const char* text)
@@ -91,12 +96,66 @@ bool CCombatNodeEvent::ExecuteOnEntity(CEntity* entity, CActor* sponsor)
     return false;
 }
 
+namespace
+{
+enum ECommonKey : int32_t
+{
+    kTime,
+    kType,
+    kAnimBased,
+    kOnlyNonLooped,
+    kOnlyLooped,
+    kTag,
+    kNextEventTag,
+    kCritical,
+    // Not a common key, and a key no class reads: the block's name.
+    kBlockName
+};
+
+// The row of a common key or of "name" (whole keys, ignoring case), else -1: the first
+// letter picks the few candidates, so that most keys of a class are told apart at once.
+int32_t CommonKeyRow(const char* key)
+{
+    switch (key[0] | 0x20)
+    {
+    case 't':
+        return EqualsNoCase(key, "time")   ? kTime
+               : EqualsNoCase(key, "type") ? kType
+               : EqualsNoCase(key, "tag")  ? kTag
+                                           : -1;
+    case 'a':
+        return EqualsNoCase(key, "animbased") ? kAnimBased : -1;
+    case 'o':
+        return EqualsNoCase(key, "only_non_looped") ? kOnlyNonLooped
+               : EqualsNoCase(key, "only_looped")   ? kOnlyLooped
+                                                    : -1;
+    case 'n':
+        return EqualsNoCase(key, "next_eventtag") ? kNextEventTag : EqualsNoCase(key, "name") ? kBlockName : -1;
+    case 'c':
+        return EqualsNoCase(key, "critical") ? kCritical : -1;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
 bool CCombatNodeEvent::ParseBlock(const XmlbNode* element)
 {
     if (!element) return false;
     const XmlbAttribute* attributes = element->GetAttributes();
+    const bool takesKeys = TakesKeys();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
-        ParseKey(attributes[i].m_pszName, attributes[i].m_pszValue);
+    {
+        const char* key = attributes[i].m_pszName;
+        // No class reads a common key (or the name) on its own, so these go straight to the
+        // common parse instead of missing every table of the class first.
+        const int32_t row = key && takesKeys ? CommonKeyRow(key) : -1;
+        if (row == kBlockName) continue;
+        if (row >= 0)
+            ApplyCommonKey(row, attributes[i].m_pszValue ? attributes[i].m_pszValue : "");
+        else
+            ParseKey(key, attributes[i].m_pszValue);
+    }
     return true;
 }
 
@@ -148,54 +207,40 @@ bool CCombatNodeEvent::HasPowerCost()
 bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
 {
     if (!key) return false;
-    if (!value) value = "";
-    enum ECommonKey : int32_t
-    {
-        kTime,
-        kType,
-        kAnimBased,
-        kOnlyNonLooped,
-        kOnlyLooped,
-        kTag,
-        kNextEventTag,
-        kCritical,
-        kCommonKeyCount
-    };
-    static const CKeyIndex s_index = [] {
-        static const char* const kKeys[kCommonKeyCount] = {
-            "time", "type", "animbased", "only_non_looped", "only_looped", "tag", "next_eventtag", "critical"};
-        CKeyIndex index;
-        index.Build(kKeys, kCommonKeyCount);
-        return index;
-    }();
+    const int32_t row = CommonKeyRow(key);
+    if (row < 0 || row == kBlockName) return false;
+    ApplyCommonKey(row, value ? value : "");
+    return true;
+}
+
+void CCombatNodeEvent::ApplyCommonKey(int32_t row, const char* value)
+{
     const auto setFlag = [&](uint8_t bit) {
         m_uFlags = IsTrueText(value) ? uint8_t(m_uFlags | bit) : uint8_t(m_uFlags & ~bit);
     };
-    switch (s_index.Find(key))
+    switch (row)
     {
     case kTime:
     {
         const float t = float(ParseDecimalNumber(value));
         m_uTimeMark = t >= 0.0f && t <= 1.0f ? uint8_t(t * 254.0f) : kNoTime;
-        return true;
+        return;
     }
-    case kType:
-        return true;
     case kAnimBased:
         setFlag(kFlagAnimBased);
-        return true;
+        return;
     case kOnlyNonLooped:
         setFlag(kFlagOnlyNonLooped);
-        return true;
+        return;
     case kOnlyLooped:
         setFlag(kFlagOnlyLooped);
-        return true;
+        return;
     case kTag:
         m_uTag = uint8_t(ParseLeadingInteger(value));
-        return true;
+        return;
     case kNextEventTag:
         m_uNextEventTag = uint8_t(ParseLeadingInteger(value));
-        return true;
+        return;
     case kCritical:
     {
         int32_t mode = GetCriticalMode();
@@ -207,10 +252,10 @@ bool CCombatNodeEvent::ParseCommonKey(const char* key, const char* value)
             mode = 2;
         m_uFlags = uint8_t((m_uFlags & ~kCriticalMask) | (mode << kCriticalShift));
         if (mode != 0 && m_pOwner) m_pOwner->SetHasCriticalEvents(true);
-        return true;
+        return;
     }
-    default:
-        return false;
+    default: // "type" names the class, which is made by then.
+        return;
     }
 }
 

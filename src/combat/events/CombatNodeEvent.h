@@ -54,9 +54,13 @@ class CCombatNodeEvent
     // gives false; anything else does nothing and gives true.
     virtual bool ExecuteOnEntity(CEntity* entity, CActor* sponsor);
     // Hands every attribute of the element, in stored order, to ParseKey; false for null.
+    // No class reads a common key or "name" on its own, so an event that takes keys reads
+    // those with ParseCommonKey straight away (and skips "name"), as its ParseKey would.
     virtual bool ParseBlock(const XmlbNode* element);
     // True when the key was known.
     virtual bool ParseKey(const char* key, const char* value);
+    // False for an event that takes every key and drops it (an attack without its record).
+    virtual bool TakesKeys() const { return true; }
     virtual bool Precache(bool release);
     // 0 to 8 for an attack event, 9 for none.
     virtual int32_t GetAttackType();
@@ -98,6 +102,9 @@ class CCombatNodeEvent
     explicit CCombatNodeEvent(EEventKind kind) : m_eKind(kind) {}
 
   private:
+    // The common key of a row of the common table, with a value that is never null.
+    void ApplyCommonKey(int32_t row, const char* value);
+
     CCombatNode* m_pOwner = nullptr;
     handle_str<3> m_typeKeyword;
     uint8_t m_uTimeMark = 0;

@@ -105,7 +105,9 @@ int32_t GetExplosionRecordsInUse()
 
 void SetSpawnAttackPoint(const SVec3& point)
 {
-    g_spawnPoint = point;
+    // Written only when it changes: clearing an unset point at a zone load would back its
+    // page for nothing.
+    if (std::memcmp(&g_spawnPoint, &point, sizeof(point)) != 0) g_spawnPoint = point;
 }
 const SVec3& GetSpawnAttackPoint()
 {

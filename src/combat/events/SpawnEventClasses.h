@@ -66,6 +66,8 @@ class CCEAtkSpawn : public CCEAtk
     // The attributes, then the "Explodedamagemod" children into the explosion data.
     bool ParseBlock(const XmlbNode* element) override;
     bool ParseKey(const char* key, const char* value) override;
+    // Without its spawn record every key is refused.
+    bool TakesKeys() const override { return m_pSpawn && CCEAtk::TakesKeys(); }
     bool Precache(bool skip) override;
     void CopyFrom(const CCombatNodeEvent* source) override;
     bool Fire(SAttackRequest& request) override;

@@ -796,9 +796,15 @@ void CCombatNode::CopyNode(const CCombatNode& source)
 void CCombatNode::AddTrigger(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
                              CFightStyle* style)
 {
-    if (!trigger || IsFilteredBySkin(trigger, style)) return;
-    const char* tag = trigger->FindAttribute("tag");
-    const bool named = trigger->FindAttribute("name") != nullptr;
+    if (!trigger) return;
+    AddTriggerNamed(local, styleTemplates, trigger, style, trigger->FindAttribute("name"),
+                    trigger->FindAttribute("tag"));
+}
+
+void CCombatNode::AddTriggerNamed(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
+                                  CFightStyle* style, const char* name, const char* tag)
+{
+    if (IsFilteredBySkin(trigger, style)) return;
     if (tag)
     {
         if (CCombatNodeEvent* event = FindEventByTag(uint8_t(ParseLeadingInteger(tag))))
@@ -806,11 +812,12 @@ void CCombatNode::AddTrigger(CEventTemplates* local, CEventTemplates* styleTempl
             event->ParseBlock(trigger);
             return;
         }
-        if (!named) return;
     }
+    // A trigger that names no event of the list makes one, of its name.
+    if (!name) return;
     CEventTemplate record;
     CombatEventPool& events = RegistryEvents();
-    if (!CreateEventFromBlock(local, styleTemplates, trigger, record, events, this)) return;
+    if (!CreateNamedEventFromBlock(local, styleTemplates, trigger, name, record, events, this)) return;
     if (!AppendEvent(record.m_uEvent)) FreeCombatEvent(events, record.m_uEvent);
 }
 
@@ -834,8 +841,9 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
          child = block->FindNextChild("trigger", child))
     {
         if (child->FindAttribute("reset")) ClearEvents();
-        if (child->FindAttribute("name") || child->FindAttribute("tag"))
-            AddTrigger(local, styleTemplates, child, style);
+        const char* name = child->FindAttribute("name");
+        const char* tag = child->FindAttribute("tag");
+        if (name || tag) AddTriggerNamed(local, styleTemplates, child, style, name, tag);
     }
     // The list walked link by link, each pass up to the first event missing from the pool.
     int32_t highest = 0;

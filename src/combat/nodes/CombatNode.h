@@ -265,6 +265,9 @@ class CCombatNode
     CCombatNodeExtra* MakeExtra();
     void FreeExtra();
     void FreeChain();
+    // AddTrigger with the trigger's "name" and "tag" already looked up.
+    void AddTriggerNamed(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
+                         CFightStyle* style, const char* name, const char* tag);
 
     CFightStyle* m_pStyle = nullptr;
     CCombatNodeHandler* m_pHandler = nullptr;

@@ -4,6 +4,7 @@
 
 #include "actors/Actor.h"
 
+#include <cstring>
 #include <new>
 #include <strings.h>
 
@@ -15,6 +16,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "core/KeyIndex.h"
 #include "core/Memory.h"
+#include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "game/session/GameObject.h"
 #include "render/Model.h"
@@ -92,25 +94,47 @@ void ReleaseEventTemplateReserve()
         taken = false;
 }
 
+CEventTemplates::CEventTemplates()
+{
+    memset(m_auIndex, 0, sizeof(m_auIndex));
+}
+
 CEventTemplates::~CEventTemplates()
 {
     m_pool.m_slots.DestroyAll();
     m_pool.ForgetLive();
-    m_map.clear();
+    m_iCount = 0;
+}
+
+int32_t CEventTemplates::Probe(const quib::string_vs<32>& name) const
+{
+    static_assert(kEventTemplateLimit < 255 && kIndexSlots >= 2 * kEventTemplateLimit);
+    const char* text = name.c_str();
+    // Names alike ignoring case hash alike; at most half the slots are taken.
+    const size_t length = strlen(text);
+    int32_t slot = int32_t(CaseFoldedHash(text, length) & uint32_t(kIndexSlots - 1));
+    for (; m_auIndex[slot]; slot = (slot + 1) & (kIndexSlots - 1))
+        if (EqualsNoCase(Record(m_auIndex[slot] - 1).m_name.c_str(), text)) break;
+    return slot;
 }
 
 CCombatNodeEvent* CEventTemplates::Find(const char* name, const char** keyword) const
 {
-    const uint32_t at = m_map.find(quib::string_vs<32>(name));
-    if (at == quib::null_index) return nullptr;
-    const CEventTemplate& record = m_map.value(at);
+    const int32_t slot = Probe(quib::string_vs<32>(name));
+    if (!m_auIndex[slot]) return nullptr;
+    const CEventTemplate& record = Record(m_auIndex[slot] - 1);
     if (keyword) *keyword = record.m_keyword.c_str();
     return GetCombatEvent(m_pool, record.m_uEvent);
 }
 
 bool CEventTemplates::Insert(const CEventTemplate& record)
 {
-    return m_map.insert(record.m_name, record) != quib::null_index;
+    if (m_iCount >= kEventTemplateLimit) return false;
+    const int32_t slot = Probe(record.m_name);
+    if (m_auIndex[slot]) return false;
+    new (m_records[m_iCount]) CEventTemplate(record);
+    m_auIndex[slot] = uint8_t(++m_iCount);
+    return true;
 }
 
 bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
@@ -146,7 +170,12 @@ bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const
                           CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
 {
     const char* name = block ? block->FindAttribute("name") : nullptr;
-    if (!name) return false;
+    return name && CreateNamedEventFromBlock(first, second, block, name, record, pool, owner);
+}
+
+bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                               const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
+{
     const char* keyword = block->FindAttribute("type");
     const CCombatNodeEvent* templateEvent = nullptr;
     if (!keyword)

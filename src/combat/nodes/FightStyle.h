@@ -3,6 +3,7 @@
 // data-file cache); the index from (style, node name) to node; the style's icon sheet.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "combat/events/CombatEventPool.h"
 #include "core/HandleStr.h"
@@ -27,8 +28,11 @@ struct CEventTemplate
     uint32_t m_uEvent = 0;
 };
 
-// At most 100 named templates (case-insensitive names) and the scratch pool that holds
-// their events, which have no owner node. Made as one block of general memory, not cleared.
+// At most 100 named templates (names compared ignoring case, cut to 31 characters as
+// their records hold them) and the scratch pool that holds their events, which have no
+// owner node. Made as one block of general memory, not cleared: a record is written when
+// it is inserted and found through a small hash index, so that a collection touches only
+// the records it holds (most hold a few).
 class CEventTemplates
 {
   public:
@@ -37,15 +41,28 @@ class CEventTemplates
 
     // The template's event and keyword, or null.
     CCombatNodeEvent* Find(const char* name, const char** keyword) const;
+    // False (nothing changes) when the collection is full or holds the name.
     bool Insert(const CEventTemplate& record);
-    int32_t GetCount() const { return m_map.size(); }
+    int32_t GetCount() const { return m_iCount; }
     CombatEventPool& GetPool() { return m_pool; }
 
   private:
-    CEventTemplates() = default;
-    ~CEventTemplates();
+    static constexpr int32_t kIndexSlots = 256;
 
-    quib::map_vs<quib::string_vs<32>, CEventTemplate, kEventTemplateLimit> m_map;
+    CEventTemplates();
+    ~CEventTemplates();
+    // The index slot of the name cut to its record's length: its record, or the empty slot
+    // where it would go.
+    int32_t Probe(const quib::string_vs<32>& name) const;
+    const CEventTemplate& Record(int32_t i) const
+    {
+        return *std::launder(reinterpret_cast<const CEventTemplate*>(m_records[i]));
+    }
+
+    int32_t m_iCount = 0;
+    // Record number + 1 per slot, 0 for an empty slot.
+    uint8_t m_auIndex[kIndexSlots];
+    alignas(CEventTemplate) unsigned char m_records[kEventTemplateLimit][sizeof(CEventTemplate)];
     CombatEventPool m_pool;
 };
 
@@ -60,6 +77,9 @@ void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, co
 // (first collection, then second); the event's owner is the node given.
 bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
                           CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
+// The same for a block whose "name" (not null) is already looked up.
+bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                               const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
 // True when the style's hero wears another skin than the block's "skin_filter".
 bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style);
 
