@@ -1,6 +1,8 @@
 // The animation name table.
 #include "actors/AnimIds.h"
 
+#include <cstring>
+
 #include "core/KeyIndex.h"
 #include "core/Text.h"
 
@@ -239,8 +241,11 @@ const SNameValue kAnimNames[] = {{"ea_idle1", 0},
 
 bool LookupAnimId(const char* name, int32_t& id)
 {
-    char copy[64];
-    SafeStrNCopy(copy, name ? name : "", int32_t(sizeof(copy)));
     static const CNameValueIndex s_index(kAnimNames);
+    if (!name) name = "";
+    // A name is looked up cut to 63 characters; a shorter one needs no copy.
+    if (strnlen(name, 64) < 64) return s_index.Find(name, id);
+    char copy[64];
+    SafeStrNCopy(copy, name, int32_t(sizeof(copy)));
     return s_index.Find(copy, id);
 }

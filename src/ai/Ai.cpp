@@ -38,7 +38,7 @@ inline bool TestBit(uint8_t bits, int bit)
 
 template <class T> CActorAIDecision* ConstructBrain(void* slot)
 {
-    static_assert(sizeof(T) <= kBrainRecordSize, "every brain class fits a pool slot");
+    static_assert(sizeof(T) <= CAi::kBrainSlotSize, "every brain class fits a pool slot");
     return new (slot) T();
 }
 } // namespace

@@ -12,13 +12,26 @@
 
 struct SAttackInfo;
 
+// The largest brain class rounded up to the slots' alignment; never above the record size.
+constexpr size_t BrainSlotSize()
+{
+    size_t size = sizeof(CActorAIDecision);
+    for (size_t s : {sizeof(CAITeleporter), sizeof(CAIProtect), sizeof(CAIPackHunt), sizeof(CAIFlyingCreatures)})
+        size = s > size ? s : size;
+    return (size + 15) / 16 * 16;
+}
+static_assert(BrainSlotSize() <= kBrainRecordSize, "every brain class fits a record");
+
 class CAi final : public IAI
 {
   public:
     static constexpr int32_t kBrains = 32;
     static constexpr int32_t kTeams = 4;
     static constexpr int32_t kTrails = 4;
-    using BrainPool = CHandlePool<CActorAIDecision, kBrains, kBrainRecordSize, 16>;
+    // Each slot as large as the largest brain class (at most the record size), so that the
+    // brains of a zone lie closer together and fill fewer fresh pages.
+    static constexpr size_t kBrainSlotSize = BrainSlotSize();
+    using BrainPool = CHandlePool<CActorAIDecision, kBrains, kBrainSlotSize, 16>;
     using TeamPool = CHandlePool<CAITeam, kTeams, kAITeamRecordSize, 16>;
 
     CAi() = default;

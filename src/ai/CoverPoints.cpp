@@ -4,7 +4,7 @@
 #include "ai/CoverPoints.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
@@ -40,7 +40,19 @@ const float kSideOffsets[4][2] = {{0.0f, 1.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}, {1
 
 void CoverWaypointName(uint32_t n, char (&out)[24])
 {
-    std::snprintf(out, sizeof(out), "wp_cover%02u", unsigned(n));
+    // "wp_cover%02u" written directly: at least two digits, all of them when more.
+    char digits[10];
+    int32_t count = 0;
+    do
+    {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    if (count < 2) digits[count++] = '0';
+    std::memcpy(out, "wp_cover", 8);
+    for (int32_t i = 0; i < count; ++i)
+        out[8 + i] = digits[count - 1 - i];
+    out[8 + count] = 0;
 }
 
 void CActorAIDecision::BuildCoverPoints()

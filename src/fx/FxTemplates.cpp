@@ -17,6 +17,7 @@
 #include "core/Text.h"
 #include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/FileSetReadAhead.h"
 #include "render/ResourceCaches.h"
 
 namespace
@@ -343,6 +344,8 @@ bool LoadDefaults(const char* path, const char* rootName, Table& table, Make mak
 }
 bool g_bQuadsPending = true;
 bool g_bVectorsPending = true;
+constexpr const char* kDefaultQuadsFile = "effects/defaultQuads.xmlb";
+constexpr const char* kDefaultVectorsFile = "effects/defaultVectors.xmlb";
 } // namespace
 
 template <class T, int32_t N, int32_t D> const T& CFxValueTable<T, N, D>::Zero()
@@ -421,7 +424,7 @@ void LoadDefaultQuads()
             v[0],        v[1],        v[2],       n >= 7 ? v[6] : 10000.0f, n >= 8 ? v[7] : -10000.0f,
             v[3] - v[0], v[4] - v[1], v[5] - v[2]};
     };
-    if (LoadDefaults("effects/defaultQuads.xmlb", "quads", GetFxQuadTable(), make)) g_bQuadsPending = false;
+    if (LoadDefaults(kDefaultQuadsFile, "quads", GetFxQuadTable(), make)) g_bQuadsPending = false;
 }
 
 void LoadDefaultVectors()
@@ -429,8 +432,14 @@ void LoadDefaultVectors()
     if (!g_bVectorsPending) return;
     auto make = [](const float* v, int32_t)
     { return SFxVectorRange{v[0], v[1], v[2], v[3] - v[0], v[4] - v[1], v[5] - v[2]}; };
-    if (LoadDefaults("effects/defaultVectors.xmlb", "vectors", GetFxVectorTable(), make))
+    if (LoadDefaults(kDefaultVectorsFile, "vectors", GetFxVectorTable(), make))
         g_bVectorsPending = false;
+}
+
+void QueueFxDefaultsReadAhead(CFileSetReadAhead& set)
+{
+    if (g_bQuadsPending) set.Queue(kDefaultQuadsFile);
+    if (g_bVectorsPending) set.Queue(kDefaultVectorsFile);
 }
 
 CFxTemplateManager& GetFxTemplateManager()

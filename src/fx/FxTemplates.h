@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+class CFileSetReadAhead;
 class XmlbDocument;
 class XmlbNode;
 
@@ -129,6 +130,8 @@ CFxVectorTable& GetFxVectorTable();
 // "vectors") into the default slots, once per run that finds them.
 void LoadDefaultQuads();
 void LoadDefaultVectors();
+// Queues for reading ahead the defaults files that the next effect load reads.
+void QueueFxDefaultsReadAhead(CFileSetReadAhead& set);
 
 class CFxTemplateManager
 {

@@ -706,6 +706,10 @@ struct SKeptAffect
     float v;
     int32_t points;
     uint8_t attribute, type, op;
+    // The last field operation repeated: from the start value (its bits) that many rounds
+    // gave the result (its bits). The same start, value and rounds give the same result.
+    int32_t memoRounds;
+    uint32_t memoStart, memoResult;
 };
 struct SKeptList
 {
@@ -755,6 +759,8 @@ struct SAffectList
     // per field in one go, in the same order of operations on each field.
     bool m_bFusable = false;
     int32_t m_iPending = 0;
+    // The kept list a counted list applies from (null: its own entries).
+    SKeptList* m_pKept = nullptr;
 
     void Apply(SApply& x, TAffecterPool* pool, const TAffecterRef& head)
     {
@@ -777,6 +783,7 @@ struct SAffectList
             ApplyKept(x, kept, head);
             return;
         }
+        m_pKept = nullptr;
         CAffecter* affecter = FromPool(pool, head);
         int32_t m = 0, parts = 0;
         // Whether every value came from the affecter and the level alone.
@@ -820,8 +827,16 @@ struct SAffectList
         for (int32_t i = 0; i < m_iCount; ++i)
         {
             const SAffect& f = m_affects[i];
-            kept.affects[i] = {f.affecter, IsFieldOp(f.op) ? uint32_t(reinterpret_cast<uintptr_t>(f.field) - base) : 0u,
-                               f.v, f.points, f.attribute, f.type, f.op};
+            kept.affects[i] = {f.affecter,
+                               IsFieldOp(f.op) ? uint32_t(reinterpret_cast<uintptr_t>(f.field) - base) : 0u,
+                               f.v,
+                               f.points,
+                               f.attribute,
+                               f.type,
+                               f.op,
+                               0,
+                               0u,
+                               0u};
             needsCap |= f.attribute >= kResistFirst && f.attribute <= kResistAll;
         }
         kept.generation = CAffecter::s_uGeneration;
@@ -836,12 +851,29 @@ struct SAffectList
     }
 
     // Applies a kept list as building it again would: the same entries in the same order.
-    void ApplyKept(SApply& x, const SKeptList& kept, const TAffecterRef& head)
+    // A list whose entries each change a field of their own is only counted: Flush applies
+    // this copy with the further ones, from the kept entries.
+    void ApplyKept(SApply& x, SKeptList& kept, const TAffecterRef& head)
     {
         if (kept.needsCap && x.cap == kCapUnknown)
             x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
-        unsigned char* const base = reinterpret_cast<unsigned char*>(&x.c);
         const int32_t count = kept.count;
+        m_iCount = count;
+        m_bKept = true;
+        m_bFusable = kept.fusable;
+        m_head = head;
+        m_bSharing = x.s;
+        m_pSource = x.e;
+        m_fLevel = x.level;
+        m_bOwnerCopy = x.o;
+        if (kept.fusable)
+        {
+            m_pKept = &kept;
+            m_iPending = 1;
+            return;
+        }
+        m_pKept = nullptr;
+        unsigned char* const base = reinterpret_cast<unsigned char*>(&x.c);
         for (int32_t i = 0; i < count; ++i)
         {
             const SKeptAffect& k = kept.affects[i];
@@ -855,14 +887,6 @@ struct SAffectList
             f.op = k.op;
             ApplyOne(x, f);
         }
-        m_iCount = count;
-        m_bKept = true;
-        m_bFusable = kept.fusable;
-        m_head = head;
-        m_bSharing = x.s;
-        m_pSource = x.e;
-        m_fLevel = x.level;
-        m_bOwnerCopy = x.o;
     }
 
     // Applies the list again for each further copy of the attachment that last applied it.
@@ -890,53 +914,91 @@ struct SAffectList
         const int32_t rounds = m_iPending;
         if (rounds <= 0) return;
         m_iPending = 0;
+        if (m_pKept)
+        {
+            FlushKept(x, *m_pKept, rounds);
+            return;
+        }
         for (int32_t i = 0; i < m_iCount; ++i)
         {
             const SAffect& f = m_affects[i];
-            switch (f.op)
-            {
-            case kOpAdd:
-            {
-                float t = *f.field;
-                for (int32_t r = 0; r < rounds; ++r)
-                    t += f.v;
-                *f.field = t;
-                break;
-            }
-            case kOpMul:
-            {
-                float t = *f.field;
-                for (int32_t r = 0; r < rounds; ++r)
-                    t *= f.v;
-                *f.field = t;
-                break;
-            }
-            case kOpSet:
-                *f.field = f.v;
-                break;
-            case kOpOther:
-                if (f.type == AFFECT_ADD)
-                {
-                    int8_t& field = x.c.resistances[f.attribute - kResistFirst];
-                    // From a value within -127 and the upper limit, the additions one at
-                    // a time, each held to the limits, end where their sum held to them does.
-                    const int32_t high = x.cap < 127 ? x.cap : 127;
-                    if (field >= -127 && field <= high)
-                    {
-                        const int32_t sum = field + rounds * f.points;
-                        field = int8_t(sum < -127 ? -127 : (sum > high ? high : sum));
-                        break;
-                    }
-                    int8_t t = field;
-                    for (int32_t r = 0; r < rounds; ++r)
-                        t = AddResistancePoints(x.cap, t, f.points);
-                    field = t;
-                }
-                break;
-            default:
-                break;
-            }
+            if (IsFieldOp(f.op))
+                *f.field = Repeated(f.op, *f.field, f.v, rounds);
+            else
+                RepeatedOther(x, f.op, f.attribute, f.type, f.points, rounds);
         }
+    }
+
+    // The same from the kept entries; a field operation repeated from the start value it
+    // was last repeated from, as many rounds, gives the result noted then.
+    static void FlushKept(SApply& x, SKeptList& kept, int32_t rounds)
+    {
+        unsigned char* const base = reinterpret_cast<unsigned char*>(&x.c);
+        const int32_t count = kept.count;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SKeptAffect& k = kept.affects[i];
+            if (!IsFieldOp(k.op))
+            {
+                RepeatedOther(x, k.op, k.attribute, k.type, k.points, rounds);
+                continue;
+            }
+            float* const field = reinterpret_cast<float*>(base + k.offset);
+            uint32_t start;
+            std::memcpy(&start, field, sizeof(start));
+            if (k.memoRounds == rounds && k.memoStart == start)
+            {
+                std::memcpy(field, &k.memoResult, sizeof(float));
+                continue;
+            }
+            const float result = Repeated(k.op, *field, k.v, rounds);
+            *field = result;
+            k.memoRounds = rounds;
+            k.memoStart = start;
+            std::memcpy(&k.memoResult, &result, sizeof(float));
+        }
+    }
+
+    // A field operation applied rounds times, one at a time.
+    static float Repeated(uint8_t op, float t, float v, int32_t rounds)
+    {
+        switch (op)
+        {
+        case kOpAdd:
+#pragma GCC unroll 8
+            for (int32_t r = 0; r < rounds; ++r)
+                t += v;
+            return t;
+        case kOpMul:
+#pragma GCC unroll 8
+            for (int32_t r = 0; r < rounds; ++r)
+                t *= v;
+            return t;
+        default:
+            return v;
+        }
+    }
+
+    // A single resistance's points added rounds times (the only other entry of a list
+    // whose copies are counted).
+    static void RepeatedOther(SApply& x, uint8_t op, int32_t attribute, int32_t type, int32_t points,
+                              int32_t rounds)
+    {
+        if (op != kOpOther || type != AFFECT_ADD) return;
+        int8_t& field = x.c.resistances[attribute - kResistFirst];
+        // From a value within -127 and the upper limit, the additions one at a time, each
+        // held to the limits, end where their sum held to them does.
+        const int32_t high = x.cap < 127 ? x.cap : 127;
+        if (field >= -127 && field <= high)
+        {
+            const int32_t sum = field + rounds * points;
+            field = int8_t(sum < -127 ? -127 : (sum > high ? high : sum));
+            return;
+        }
+        int8_t t = field;
+        for (int32_t r = 0; r < rounds; ++r)
+            t = AddResistancePoints(x.cap, t, points);
+        field = t;
     }
 };
 

@@ -65,6 +65,7 @@ TEST_F(ActorTest, AnimationNamesAreFoundInAnyCaseWithoutGrowingTheStringPool)
     const std::string longName = "ea_idle1" + std::string(62, 'x');
     int32_t id = -1;
     EXPECT_FALSE(LookupAnimId(longName.c_str(), id));
+    EXPECT_FALSE(LookupAnimId(nullptr, id));
     EXPECT_EQ(GetStringPool<0>()->m_uNextFree, poolUse);
 
     // The permanent package's shared list: "ea_walk1" = "walk".

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "ai/AiTestSupport.h"
 #include "ai/CoverPoints.h"
@@ -55,6 +56,17 @@ class CoverTest : public WalkerBrainFixture
     }
 };
 } // namespace
+
+TEST(CoverNames, NamesAreWrittenAsTheTwoDigitFormatWritesThem)
+{
+    for (uint32_t n : {0u, 1u, 7u, 9u, 10u, 30u, 99u, 100u, 999u, 12345u, 4294967295u})
+    {
+        char expected[24], name[24];
+        std::snprintf(expected, sizeof(expected), "wp_cover%02u", unsigned(n));
+        CoverWaypointName(n, name);
+        EXPECT_STREQ(name, expected) << n;
+    }
+}
 
 TEST_F(CoverTest, TheTableTakesTheWalkableCoverWaypointsInNumberOrder)
 {

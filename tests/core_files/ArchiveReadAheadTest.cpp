@@ -4,6 +4,7 @@
 // unmounting waits for the worker.
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,69 @@ TEST_F(ArchiveReadAheadTest, ADamagedEntryFailsAsADirectReadFailsAndOthersStillS
         EndArchiveReadAhead(batch);
         EXPECT_EQ(ReadWhole(0), contents[0]);
     }
+}
+
+// Entries queued as later are read after every entry queued without the flag, whenever
+// those were queued; a file read twice is queued twice, each read taking one read-ahead
+// and a third read reading directly; a damaged entry queued twice fails both reads.
+TEST_F(ArchiveReadAheadTest, LaterEntriesWaitForTheOthersAndRepeatedReadsTakeOneEach)
+{
+    const std::vector<Bytes> contents = {MixedBytes(6000, 12), MixedBytes(5000, 13), MixedBytes(4000, 14),
+                                         MixedBytes(3000, 15), MixedBytes(30000, 16)};
+    std::vector<SFolderArchiveInput> inputs;
+    const char* names[] = {"file0", "file1", "file2", "file3", "bad"};
+    for (size_t i = 0; i < contents.size(); ++i)
+        inputs.push_back({names[i], contents[i].data(), uint32_t(contents[i].size())});
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs.data(), int32_t(inputs.size()), 0x01, archive));
+    archive[archive.size() - 200] ^= 0x5A; // inside the last entry's stored data
+    Write("data.bin", archive);
+    MountFolderArchives(".");
+
+    static std::vector<int32_t> s_order;
+    static std::mutex s_orderLock;
+    s_order.clear();
+    SetArchiveReadAheadTestHook(
+        [](const SFolderArchiveEntry& entry)
+        {
+            {
+                std::lock_guard<std::mutex> lock(s_orderLock);
+                s_order.push_back(entry.m_iEntry);
+            }
+            HoldHook(entry);
+        });
+    g_heldEntry.store(0);
+    const int32_t batch = BeginArchiveReadAhead();
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(0)));
+    ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(1), kReadAheadLater));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(1), kReadAheadLater | kReadAheadAgain));
+    EXPECT_FALSE(QueueArchiveReadAhead(batch, Entry(1), kReadAheadLater)) << "queued already";
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(2)));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(4)));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(4), kReadAheadAgain));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(3)));
+    g_release.store(true);
+    ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 7; }));
+    {
+        std::lock_guard<std::mutex> lock(s_orderLock);
+        EXPECT_EQ(s_order, (std::vector<int32_t>{0, 2, 4, 4, 3, 1, 1}));
+    }
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uFailed, 2u);
+
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(ReadWhole(i), contents[size_t(i)]) << i;
+    EXPECT_EQ(ReadInto(1, uint32_t(contents[1].size())), contents[1]);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 5u) << "entry 1 served twice";
+    EXPECT_EQ(ReadWhole(1), contents[1]);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 5u) << "a third read is a direct read";
+    for (int read = 0; read < 2; ++read)
+        EXPECT_EQ(ReadWhole(4), ToBytes("<failed>")) << read;
+    EndArchiveReadAhead(batch);
+    const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+    EXPECT_EQ(counts.m_uQueued, 7u);
+    EXPECT_EQ(counts.m_uDropped, 0u);
+    EXPECT_EQ(counts.m_uTakenBack, 0u);
 }
 
 TEST_F(ArchiveReadAheadTest, UnmountingWaitsForTheWorkerAndAMountStartsItAgain)

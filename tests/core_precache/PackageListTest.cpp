@@ -339,3 +339,49 @@ TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
     ASSERT_NE(GetXmlCache().Load("data/resident.xmlb", kPoolZone, size), nullptr);
     EXPECT_EQ(answers()[5], "-");
 }
+
+// The further reads of an entry: a motion set's file, which the engine reads twice, until
+// the motion cache holds the set; after the entry's own file, the zone's characters read
+// the non-player stats and a fight style read from its file the shared event templates,
+// each named until the data group 4 (the game pool) holds it.
+TEST_F(PackageListTest, PrecachersNameTheFurtherReadsTheyWouldDoNow)
+{
+    const std::vector<char> bytes = CompileXmlText(R"(<packagedef>
+        <characters filename="maps/ahead"/>
+        <fightstyle filename="data/fightstyles/Ahead.xmlb"/>
+        <fightstyle filename="notes.txt"/>
+        <xml filename="data/shared.xmlb"/>
+        <shared_powerups filename="data/powerups/ahead.xmlb"/>
+        <actoranimdb filename="ahead_motion"/>
+    </packagedef>)");
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("ahead.pkgb", bytes.data(), int32_t(bytes.size())));
+    const XmlbNode* root = document.GetRoot("packagedef");
+    ASSERT_NE(root, nullptr);
+    SetPrecacheCategory(kPoolZone);
+    auto answers = [root]
+    {
+        std::vector<std::string> named;
+        for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
+        {
+            char path[IResourcePrecacher::kNameSize] = "";
+            const IResourcePrecacher* precacher = GetPrecacheMgr().FindPrecacher(entry->GetName());
+            std::string answer = precacher && precacher->ReadAheadFile(*entry, path) ? path : "-";
+            answer += " x" + std::to_string(precacher ? precacher->ReadAheadReads() : 0);
+            answer += precacher && precacher->ReadAheadNextFile(*entry, path) ? std::string(" + ") + path : "";
+            named.push_back(answer);
+        }
+        return named;
+    };
+    EXPECT_EQ(answers(), (std::vector<std::string>{"maps/ahead.chrb x1 + data/npcstat.xmlb",
+                                                   "data/fightstyles/Ahead.xmlb x1 + data/shared_event_templates.xmlb",
+                                                   "- x1", "data/shared.xmlb x1", "data/powerups/ahead.xmlb x1",
+                                                   "actors/ahead_motion.igb x2"}));
+    uint32_t size = 0;
+    ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", kPoolZone, size), nullptr);
+    EXPECT_EQ(answers()[0], "maps/ahead.chrb x1 + data/npcstat.xmlb") << "a copy under another pool does not count";
+    ASSERT_NE(GetXmlCache().Load("data/npcstat.xmlb", kPoolGame, size), nullptr);
+    EXPECT_EQ(answers()[0], "maps/ahead.chrb x1");
+    ASSERT_NE(GetAnimMotionCache().AddMotion("ahead_motion", kPoolZone), nullptr);
+    EXPECT_EQ(answers()[5], "- x2");
+}

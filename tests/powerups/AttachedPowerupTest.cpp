@@ -646,6 +646,53 @@ TEST_F(AttachedPowerups, StackedCopiesSumOneCopyAtATime)
     GetPowerupAllocation().ReleasePowerupDef(doubles);
 }
 
+// A stack whose affecters each feed a field of their own is summed per field for all its
+// copies at once; rebuild after rebuild that gives what one copy at a time gives, whatever
+// value the field holds when the stack comes (another definition before it) and however
+// many copies there are, also for a second cache summing the same stack.
+TEST_F(AttachedPowerups, ACountedStackSumsFromEachStartAndCopyCount)
+{
+    auto affecter = [](const char* attribute, const char* type, const char* level)
+    {
+        return std::string("<affecter attribute=\"") + attribute + "\" affect_type=\"" + type +
+               "\" level=\"" + level + "\"/>";
+    };
+    TPowerupRef stack = Def("life=\"-1\"", affecter("maxhealth", "scale", "1.1") + affecter("move", "add", "0.1"));
+    TPowerupRef before = Def("life=\"-1\"", affecter("maxhealth", "scale", "3.3") + affecter("move", "add", "0.7"));
+    CPhysicalEntity* other = Carrier("hero", {10.0f, 0.0f, 0.0f});
+    struct SCase
+    {
+        bool before;
+        int copies;
+        bool otherCarrier;
+    };
+    const SCase cases[] = {{false, 8, false}, {false, 8, false}, {true, 8, false}, {false, 5, false},
+                           {true, 3, true},   {false, 8, true},  {false, 8, false}, {true, 1, false}};
+    for (const SCase& c : cases)
+    {
+        CGameEntity* carrier = c.otherCarrier ? static_cast<CGameEntity*>(other) : m_pCarrier;
+        // The newest attachment heads the list: the other definition applies first.
+        for (int i = 0; i < c.copies; ++i)
+            Add(carrier, stack);
+        if (c.before) Add(carrier, before);
+        float scale = c.before ? 3.3f : 1.0f, move = c.before ? 0.7f : 0.0f;
+        for (int i = 0; i < c.copies; ++i)
+        {
+            scale *= 1.1f;
+            move += 0.1f;
+        }
+        for (int rebuild = 0; rebuild < 2; ++rebuild)
+        {
+            const StatCache& summed = Cache(carrier);
+            EXPECT_EQ(summed.maxHealthScale, scale) << c.before << " " << c.copies << " " << rebuild;
+            EXPECT_EQ(summed.moveBonus, move) << c.before << " " << c.copies << " " << rebuild;
+        }
+        RemovePowerupsBulk(carrier, true, false);
+    }
+    GetPowerupAllocation().ReleasePowerupDef(stack);
+    GetPowerupAllocation().ReleasePowerupDef(before);
+}
+
 // Rebuild after rebuild the cache follows its affecters as they stand: a changed level,
 // attribute or share filter, an affecter added or taken out of the chain, the
 // attachments' own level, and a second cache summing the same definition.

@@ -30,6 +30,7 @@ struct SSlot
     SFolderArchiveEntry m_entry = {-1, -1};
     int32_t m_iBatch = 0;
     ESlot m_state = ESlot::kFree;
+    bool m_bLater = false;   // read after the queued entries without the flag
     bool m_bDropped = false; // dropped while the worker read it: freed when the read ends
     void* m_pData = nullptr;
     uint32_t m_uSize = 0;
@@ -45,7 +46,7 @@ class CReadAhead
         std::lock_guard<std::mutex> lock(m_lock);
         return ++m_iLastBatch;
     }
-    bool Queue(int32_t batch, const SFolderArchiveEntry& entry);
+    bool Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags);
     void End(int32_t batch);
     void Stop();
     EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
@@ -70,6 +71,9 @@ class CReadAhead
     static int WorkerProc(void* argument);
     void Work();
     bool StartLocked();
+    // The queued slot the worker reads next: the first without the later flag, else the
+    // first with it; -1 when nothing is queued.
+    int32_t NextQueuedLocked();
     // The slot that holds the entry (in any state but free), or -1.
     int32_t FindLocked(const SFolderArchiveEntry& entry) const;
     // Frees the slot; the queue starts over at the front once every slot is free.
@@ -143,17 +147,19 @@ bool CReadAhead::StartLocked()
     return true;
 }
 
-bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry)
+bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags)
 {
     const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
     if (!archive || entry.m_iEntry < 0 || entry.m_iEntry >= archive->GetEntryCount()) return false;
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_iUsed >= kSlots || FindLocked(entry) >= 0 || !StartLocked()) return false;
+    if (m_iUsed >= kSlots || (!(flags & kReadAheadAgain) && FindLocked(entry) >= 0) || !StartLocked())
+        return false;
     SSlot& slot = m_slots[m_iUsed++];
     slot = SSlot();
     slot.m_entry = entry;
     slot.m_iBatch = batch;
     slot.m_state = ESlot::kQueued;
+    slot.m_bLater = (flags & kReadAheadLater) != 0;
     ++m_counts.m_uQueued;
     m_wakeWorker.notify_one();
     return true;
@@ -232,6 +238,20 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     return EReadAheadTake::kTaken;
 }
 
+int32_t CReadAhead::NextQueuedLocked()
+{
+    while (m_iCursor < m_iUsed && m_slots[m_iCursor].m_state != ESlot::kQueued)
+        ++m_iCursor;
+    int32_t later = -1;
+    for (int32_t i = m_iCursor; i < m_iUsed; ++i)
+    {
+        if (m_slots[i].m_state != ESlot::kQueued) continue;
+        if (!m_slots[i].m_bLater) return i;
+        if (later < 0) later = i;
+    }
+    return later;
+}
+
 int CReadAhead::WorkerProc(void* argument)
 {
     static_cast<CReadAhead*>(argument)->Work();
@@ -250,9 +270,7 @@ void CReadAhead::Work()
         m_wakeWorker.wait(lock,
                           [&]
                           {
-                              while (m_iCursor < m_iUsed && m_slots[m_iCursor].m_state != ESlot::kQueued)
-                                  ++m_iCursor;
-                              if (m_iCursor < m_iUsed) at = m_iCursor;
+                              at = NextQueuedLocked();
                               return m_bStop || at >= 0;
                           });
         if (m_bStop) break;
@@ -292,9 +310,9 @@ int32_t BeginArchiveReadAhead()
 {
     return ReadAhead().Begin();
 }
-bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry)
+bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags)
 {
-    return ReadAhead().Queue(batch, entry);
+    return ReadAhead().Queue(batch, entry, flags);
 }
 void EndArchiveReadAhead(int32_t batch)
 {

@@ -13,9 +13,21 @@
 
 // Opens a batch (one package list); its entries not taken by the end are dropped.
 int32_t BeginArchiveReadAhead();
-// Queues the entry for reading ahead under the batch; nothing when it is queued already,
-// the queue is full, or no archive is mounted for it. False when it was not queued.
-bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry);
+// How an entry is queued (flags, combined with |).
+enum EReadAheadQueue : uint32_t
+{
+    kReadAheadOnce = 0,
+    // A further read of an entry that may be queued already: for a file its caller reads
+    // twice, each read taking one read-ahead.
+    kReadAheadAgain = 1,
+    // Read after every entry queued without this flag: a file known early that is asked
+    // for only after the files queued later.
+    kReadAheadLater = 2,
+};
+// Queues the entry for reading ahead under the batch; nothing when it is queued already
+// (unless kReadAheadAgain), the queue is full, or no archive is mounted for it. False when
+// it was not queued.
+bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags = kReadAheadOnce);
 // Drops (frees) what the batch queued and nobody took; a read in progress is freed when
 // it ends.
 void EndArchiveReadAhead(int32_t batch);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/files/ArchiveReadAhead.h"
+
 class CFileSetReadAhead
 {
   public:
@@ -15,8 +17,10 @@ class CFileSetReadAhead
     CFileSetReadAhead& operator=(const CFileSetReadAhead&) = delete;
 
     // Queues the data file at the path (as a file load names it); false when it is not
-    // archived, already queued, or the queue is full: it is then read as usual.
-    bool Queue(const char* path);
+    // archived, already queued, or the queue is full: it is then read as usual. Flags are
+    // those of QueueArchiveReadAhead; a file the caller reads twice is queued with two
+    // reads, each taken by one of them.
+    bool Queue(const char* path, uint32_t flags = 0, int32_t reads = 1);
 
   private:
     int32_t m_iBatch = 0;

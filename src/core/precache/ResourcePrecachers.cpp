@@ -8,6 +8,7 @@
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
@@ -82,6 +83,16 @@ void CAnimDBPrecacher::Precache(const char* name) const
 {
     GetAnimMotionCache().Load(name, GetPrecacheCategory());
 }
+// The motion file, unless the motion cache holds its motions already.
+bool CAnimDBPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char name[kNameSize];
+    EntryName(element, name);
+    if (!name[0] || GetAnimMotionCache().HasMotionSet(name, GetPrecacheCategory())) return false;
+    CopyCut(path, MakeResourcePath("actors/", name, ".igb"));
+    return true;
+}
+
 void CAnimDBPrecacher::Release(uint32_t category) const
 {
     GetAnimMotionCache().ReleaseGroup(category);
@@ -258,6 +269,12 @@ bool CXmlCharacterPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)
     return DataFileToRead(file, 4, path);
 }
 
+// Loading the zone's characters then reads the non-player stats, under the same group.
+bool CXmlCharacterPrecacher::ReadAheadNextFile(const XmlbNode&, char (&path)[kNameSize]) const
+{
+    return DataFileToRead("data/npcstat.xmlb", 4, path);
+}
+
 void CXmlCharacterPrecacher::Precache(const char* name) const
 {
     char path[kNameSize];
@@ -284,6 +301,14 @@ bool CXmlFightstylePrecacher::ReadAheadFile(const XmlbNode& element, char (&path
     SafeStrNCopy(key, style, int32_t(sizeof(key)));
     StrLower(key);
     return !GetCombatStyles().FindStyle(key) && xmlb::MakeDataPath(style, path, sizeof(path));
+}
+
+// A style read from its file also reads the shared event templates, under the data group
+// 4: the first such style reads them into the cache.
+bool CXmlFightstylePrecacher::ReadAheadNextFile(const XmlbNode& element, char (&path)[kNameSize]) const
+{
+    char style[kNameSize];
+    return ReadAheadFile(element, style) && DataFileToRead(kSharedEventTemplatesFile, 4, path);
 }
 
 void CXmlSharedAnimsPrecacher::Precache(const char* name) const

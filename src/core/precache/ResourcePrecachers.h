@@ -29,6 +29,14 @@ class IResourcePrecacher
     {
         return false;
     }
+    // How many times precaching reads that file (an engine scene is read twice).
+    virtual int32_t ReadAheadReads() const { return 1; }
+    // A further data file that precaching the entry reads now after that one (named
+    // whether or not the first is), for reading it ahead too; false when there is none.
+    virtual bool ReadAheadNextFile(const XmlbNode& /*element*/, char (&/*path*/)[kNameSize]) const
+    {
+        return false;
+    }
     virtual ~IResourcePrecacher() = default;
 };
 
@@ -76,6 +84,8 @@ class CAnimDBPrecacher : public IResourcePrecacher
   public:
     void Precache(const char* name) const override;
     void Release(uint32_t category) const override;
+    bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
+    int32_t ReadAheadReads() const override { return 2; }
 };
 
 class CIGBPrecacher : public IResourcePrecacher
@@ -171,6 +181,7 @@ class CXmlCharacterPrecacher : public CXmlPrecacher
   public:
     void Precache(const char* name) const override;
     bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
+    bool ReadAheadNextFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlFightstylePrecacher : public CXmlPrecacher
@@ -179,6 +190,7 @@ class CXmlFightstylePrecacher : public CXmlPrecacher
     void Precache(const char* name) const override;
     void Release(uint32_t) const override {}
     bool ReadAheadFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
+    bool ReadAheadNextFile(const XmlbNode& element, char (&path)[kNameSize]) const override;
 };
 
 class CXmlSharedAnimsPrecacher : public CXmlPrecacher

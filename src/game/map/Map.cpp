@@ -12,10 +12,6 @@
 #include "game/session/GameObject.h"
 #include "render/ResourceCaches.h"
 
-namespace
-{
-// "maps/" followed by the name, unless the name already holds "maps/"; the name is
-// appended only when the joined text fits.
 void MakeZonePath(char (&out)[256], const char* name)
 {
     if (std::strstr(name, "maps/"))
@@ -26,7 +22,6 @@ void MakeZonePath(char (&out)[256], const char* name)
     strcpy_Safe(out, "maps/", int32_t(sizeof(out)));
     if (std::strlen(name) + 5 < sizeof(out)) std::strcat(out, name);
 }
-} // namespace
 
 CMap::CMap() = default;
 

@@ -12,6 +12,10 @@ class CSaveGameStream;
 class IEntityDef;
 struct SZoneSections;
 
+// "maps/" followed by the zone name, unless the name already holds "maps/"; the name is
+// appended only when the joined text fits.
+void MakeZonePath(char (&out)[256], const char* name);
+
 class IMap
 {
   public:

@@ -45,6 +45,7 @@
 #include "entities/kinds/InventoryEnt.h"
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/map/Map.h"
 #include "game/camera/Camera.h"
 #include "game/map/ZoneInfoSystem.h"
@@ -61,6 +62,7 @@
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
+#include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
@@ -100,6 +102,31 @@ bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, cons
 {
     const int written = std::snprintf(out, sizeof(out), "%s/%s%s", folder, zone, suffix);
     return written > 0 && size_t(written) < sizeof(out);
+}
+
+// The files of a zone load known from the zone's name alone are read ahead from the
+// start: its two package lists and the effect defaults first; then, after what those
+// lists queue, the entity files and the zone's scene, which the engine reads twice.
+void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone)
+{
+    char package[96];
+    if (ZonePackageName(package, "dlc/maps", zone, "_dlc")) QueuePackageListReadAhead(set, package);
+    if (ZonePackageName(package, "generated/maps", zone, "")) QueuePackageListReadAhead(set, package);
+    QueueFxDefaultsReadAhead(set);
+    QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
+    QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
+    char scene[256];
+    MakeZonePath(scene, zone);
+    if (strlen(scene) + 4 < sizeof(scene)) set.Queue(strcat(scene, ".igb"), kReadAheadLater, 2);
+}
+
+// The zone's start script, once the zone file named it, unless it is loaded already.
+void QueueZoneScriptReadAhead(CFileSetReadAhead& set, const char* script)
+{
+    char key[272];
+    MakeScriptKey(script, key);
+    CScriptSystem* system = GetScriptSystem();
+    if (system && !system->FindScript(key)) set.Queue(key, kReadAheadLater);
 }
 
 bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
@@ -483,6 +510,8 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
     // TODO(render): CScene::ClearModels.
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
+    CFileSetReadAhead zoneFiles;
+    QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
     // TODO(render): CScene::EndZoneChange.
     // Memory pools 4, 16 and 7 are not released here: the general game pool still holds
     // the zone table, strings and documents loaded at start-up, which are not reloaded.
@@ -553,10 +582,6 @@ bool CMap::LoadZone(bool keepStates)
     strcpy_Safe(zonePath, DeriveZoneNames(name), int32_t(sizeof(zonePath)));
     LoadingStep(nullptr, false, 0, -1.0f);
 
-    // The item entities' file is read ahead while the common entities are parsed.
-    CFileSetReadAhead entityFiles;
-    QueueCachedDocumentReadAhead(entityFiles, "data/common_ents.xmlb", kDataCategory);
-    QueueCachedDocumentReadAhead(entityFiles, "data/item_ents.xmlb", kDataCategory);
     LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -612,6 +637,7 @@ bool CMap::LoadZone(bool keepStates)
         float hi[3] = {boundsMax.x, boundsMax.y, boundsMax.z};
         strcpy_Safe(zoneScript, ReadZoneKeys(defs->FindDef("world"), lo, hi, floorHeight),
                     int32_t(sizeof(zoneScript)));
+        QueueZoneScriptReadAhead(zoneFiles, zoneScript[0] ? zoneScript : GetZoneName());
         boundsMin = {lo[0], lo[1], lo[2]};
         boundsMax = {hi[0], hi[1], hi[2]};
     }
