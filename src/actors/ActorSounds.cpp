@@ -163,8 +163,9 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
         char path[256];
         std::memcpy(path, c >= 8 ? voice : effects, sizeof(path));
         Append(path, g_aSharedNames[c].c_str());
-        ISoundSystem* sound = GetSoundSystem();
-        set.m_aiSounds[c] = sound->HasSound(path) ? sound->GetSoundId(path, 0, 0) : -1;
+        // One id request answers as "has it, then its id" would: a sound it has gets an id.
+        const int32_t id = GetSoundSystem()->GetSoundId(path, 0, 0);
+        set.m_aiSounds[c] = id >= 0 ? id : -1;
         GetClient()->RenderFrame(0);
     }
     return true;

@@ -1,5 +1,7 @@
-// Entity memory: block pools with rings of free indices, reused first-freed first; small
-// requests share a block two to one, a half freed being the first taken again.
+// Entity memory: block pools with rings of free indices, reused first-freed first. An
+// entity takes the open block whose free room fits it most closely (at the block's end when
+// its start is taken), else a fresh block from its start; a block goes back to the ring when
+// both its entities are gone.
 #include "entities/EntityAllocator.h"
 
 #include <cstring>
@@ -12,19 +14,22 @@ namespace
 constexpr uint32_t kLargePoolId = 0;
 constexpr uint32_t kSmallPoolId = 1;
 CEntityAllocator* g_pAllocator = nullptr;
+
+constexpr uint32_t PartSize(uint32_t size)
+{
+    return CEntityAllocator::kHeader + ((size + 15u) & ~15u);
+}
 } // namespace
 
-template <uint32_t Size, int32_t Blocks, bool Halves>
-void CEntityAllocator::SPool<Size, Blocks, Halves>::Rebuild()
+template <uint32_t Size, int32_t Blocks> void CEntityAllocator::SPool<Size, Blocks>::Rebuild()
 {
     m_ring.reset();
     m_iOpenCount = 0;
     m_iLive = 0;
 }
 
-template <uint32_t Size, int32_t Blocks, bool Halves>
-void* CEntityAllocator::SPool<Size, Blocks, Halves>::Stamp(int32_t index, uint32_t offset, uint32_t id,
-                                                           uint32_t size)
+template <uint32_t Size, int32_t Blocks>
+void* CEntityAllocator::SPool<Size, Blocks>::Stamp(int32_t index, uint32_t offset, uint32_t id, uint32_t size)
 {
     unsigned char* memory = m_aData[index] + offset + kHeader;
     std::memcpy(memory - 4, &id, 4);
@@ -33,8 +38,7 @@ void* CEntityAllocator::SPool<Size, Blocks, Halves>::Stamp(int32_t index, uint32
     return memory;
 }
 
-template <uint32_t Size, int32_t Blocks, bool Halves>
-void CEntityAllocator::SPool<Size, Blocks, Halves>::Close(int32_t index)
+template <uint32_t Size, int32_t Blocks> void CEntityAllocator::SPool<Size, Blocks>::Close(int32_t index)
 {
     for (int32_t i = m_iOpenCount - 1; i >= 0; --i)
         if (m_aiOpen[i] == index)
@@ -44,74 +48,75 @@ void CEntityAllocator::SPool<Size, Blocks, Halves>::Close(int32_t index)
         }
 }
 
-template <uint32_t Size, int32_t Blocks, bool Halves>
-void* CEntityAllocator::SPool<Size, Blocks, Halves>::Take(uint32_t id, uint32_t size)
+template <uint32_t Size, int32_t Blocks>
+void* CEntityAllocator::SPool<Size, Blocks>::Take(uint32_t id, uint32_t size)
 {
     if (m_iLive >= Blocks) return nullptr;
-    if (Halves && size <= kHalfSize)
+    const uint32_t need = PartSize(size);
+    // The open block with the least room that still fits.
+    int32_t best = -1;
+    uint32_t bestRoom = 0;
+    for (int32_t i = 0; i < m_iOpenCount; ++i)
     {
-        // The free half of a shared block first; a fresh block otherwise, its second half
-        // left open.
-        if (m_iOpenCount > 0)
+        const int32_t index = m_aiOpen[i];
+        const uint32_t room = uint32_t(m_auBackStart[index] - m_auFrontEnd[index]);
+        if (room >= need && (best < 0 || room < bestRoom))
         {
-            const int32_t index = m_aiOpen[--m_iOpenCount];
-            const uint32_t half = (m_auHalves[index] & 1u) ? 1u : 0u;
-            m_auHalves[index] = static_cast<uint8_t>(m_auHalves[index] | (1u << half));
-            return Stamp(index, half ? kHalfOffset : 0u, id, size);
+            best = i;
+            bestRoom = room;
         }
-        const int32_t index = m_ring.take();
-        if (index < 0) return nullptr;
-        m_auHalves[index] = 1u;
-        m_aiOpen[m_iOpenCount++] = static_cast<int16_t>(index);
-        return Stamp(index, 0u, id, size);
+    }
+    if (best >= 0)
+    {
+        const int32_t index = m_aiOpen[best];
+        m_aiOpen[best] = m_aiOpen[--m_iOpenCount];
+        if (m_auFrontEnd[index] == 0)
+        {
+            m_auFrontEnd[index] = static_cast<uint16_t>(need);
+            return Stamp(index, 0u, id, size);
+        }
+        const uint32_t offset = kStride - need;
+        m_auBackStart[index] = static_cast<uint16_t>(offset);
+        return Stamp(index, offset, id, size);
     }
     const int32_t index = m_ring.take();
     if (index < 0) return nullptr;
-    m_auHalves[index] = 0u;
+    m_auFrontEnd[index] = static_cast<uint16_t>(need);
+    m_auBackStart[index] = static_cast<uint16_t>(kStride);
+    if (kStride - need >= kMinPart) m_aiOpen[m_iOpenCount++] = static_cast<int16_t>(index);
     return Stamp(index, 0u, id, size);
 }
 
-template <uint32_t Size, int32_t Blocks, bool Halves>
-bool CEntityAllocator::SPool<Size, Blocks, Halves>::Give(void* memory, uint32_t id)
+template <uint32_t Size, int32_t Blocks>
+bool CEntityAllocator::SPool<Size, Blocks>::Give(void* memory, uint32_t id)
 {
     const unsigned char* p = static_cast<const unsigned char*>(memory);
     const unsigned char* start = &m_aData[0][0];
     if (p < start + kHeader || p >= start + sizeof(m_aData)) return false;
     const size_t offset = static_cast<size_t>(p - start);
-    const size_t within = offset % kStride;
-    uint32_t half = 0;
-    if (within == kHeader)
-        half = 0;
-    else if (Halves && within == kHalfOffset + kHeader)
-        half = 1;
-    else
-        return false;
+    const uint32_t within = static_cast<uint32_t>(offset % kStride);
     // A block that is not in use is already free: freeing it again would hand it out twice.
-    // (Only a block in use has its header written.)
+    // (Only a block in use has its parts recorded.)
     const int32_t index = static_cast<int32_t>(offset / kStride);
     if (!m_ring.in_use(index)) return false;
+    const bool front = within == kHeader && m_auFrontEnd[index] != 0;
+    const bool back = !front && m_auBackStart[index] < kStride && within == m_auBackStart[index] + kHeader;
+    if (!front && !back) return false;
     uint32_t stored = 0;
     std::memcpy(&stored, p - 4, 4);
     if (stored != id) return false;
-    const uint8_t halves = m_auHalves[index];
-    if (halves == 0)
-    {
-        // A whole block is only given back from its start.
-        if (half != 0 || !m_ring.give(index)) return false;
-    }
+    const bool wasFull = m_auFrontEnd[index] != 0 && m_auBackStart[index] < kStride;
+    if (front)
+        m_auFrontEnd[index] = 0;
     else
+        m_auBackStart[index] = static_cast<uint16_t>(kStride);
+    if (m_auFrontEnd[index] == 0 && m_auBackStart[index] == kStride)
     {
-        const uint8_t bit = static_cast<uint8_t>(1u << half);
-        if (!(halves & bit)) return false;
-        m_auHalves[index] = static_cast<uint8_t>(halves & ~bit);
-        if (m_auHalves[index] == 0)
-        {
-            Close(index);
-            if (!m_ring.give(index)) return false;
-        }
-        else
-            m_aiOpen[m_iOpenCount++] = static_cast<int16_t>(index);
+        Close(index);
+        if (!m_ring.give(index)) return false;
     }
+    else if (wasFull)
+        m_aiOpen[m_iOpenCount++] = static_cast<int16_t>(index);
     --m_iLive;
     if (m_ring.used_count() == 0) Rebuild();
     return true;
@@ -119,7 +124,6 @@ bool CEntityAllocator::SPool<Size, Blocks, Halves>::Give(void* memory, uint32_t 
 
 CEntityAllocator::CEntityAllocator()
 {
-    static_assert(decltype(m_small)::kHalfSize == kSharedSize, "small blocks are shared at kSharedSize");
     m_large.Rebuild();
     m_small.Rebuild();
 }

@@ -1,8 +1,8 @@
 // Entity memory: two fixed block pools, 32 blocks for actor objects of exactly 2,176
 // bytes and 224 blocks for every other entity of up to 1,600 bytes. Blocks carry their
-// pool id just before the memory handed out, so a free finds its pool. Two entities of
-// up to 784 bytes share a small block, so that fewer pages are touched; the small pool
-// still holds at most 224 entities.
+// pool id just before the memory handed out, so a free finds its pool. Two entities share a
+// block when both fit it, one at its start and one at its end, so that fewer pages are
+// touched; a pool still holds at most one entity per block.
 #pragma once
 #include "quib/free_ring.h"
 #include <cstdint>
@@ -30,8 +30,9 @@ class CEntityAllocator final : public IEntityAllocator
     // Each block starts with a header whose last four bytes hold the pool id; the header
     // keeps the memory after it aligned for any entity class.
     static constexpr uint32_t kHeader = 16;
-    // Requests up to this size may share a small block.
-    static constexpr uint32_t kSharedSize = 784;
+    // Room in a block smaller than this (header included) is not offered to another entity:
+    // no entity class is that small, and the search for room stays short.
+    static constexpr uint32_t kMinPart = 256;
 
     CEntityAllocator();
 
@@ -42,20 +43,18 @@ class CEntityAllocator final : public IEntityAllocator
     int32_t GetFreeCount(bool large) const override;
 
   private:
-    template <uint32_t Size, int32_t Blocks, bool Halves> struct SPool
+    template <uint32_t Size, int32_t Blocks> struct SPool
     {
         static constexpr uint32_t kStride = kHeader + Size;
-        // A shared block's second half: its header here, its memory after it, both kept
-        // 16-byte aligned; the first half's memory ends at the second's header.
-        static constexpr uint32_t kHalfOffset = (kStride / 2) & ~15u;
-        static constexpr uint32_t kHalfSize = Halves ? kHalfOffset - kHeader : 0;
-        static_assert(kStride - kHalfOffset - kHeader >= kHalfSize, "both halves hold kHalfSize bytes");
+        static_assert(kStride % 16 == 0 && kStride <= 65535, "parts stay aligned; offsets fit 16 bits");
 
         alignas(16) unsigned char m_aData[Blocks][kStride];
         quib::free_ring<Blocks> m_ring;
-        // Per block in use: 0 when one entity has it whole, else a bit per half in use.
-        uint8_t m_auHalves[Blocks];
-        // Shared blocks with one half free, the latest last.
+        // Per block in use: where its front entity ends (0: no front entity), and where its
+        // back entity's header starts (kStride: no back entity).
+        uint16_t m_auFrontEnd[Blocks];
+        uint16_t m_auBackStart[Blocks];
+        // Blocks in use with one entity and room for another.
         int16_t m_aiOpen[Blocks];
         int32_t m_iOpenCount;
         // Entities in the pool.
@@ -63,7 +62,7 @@ class CEntityAllocator final : public IEntityAllocator
 
         void Rebuild();
         void* Take(uint32_t id, uint32_t size);
-        // False when the memory is not the start of a block or half of this pool in use.
+        // False when the memory is not the start of an entity of this pool.
         bool Give(void* memory, uint32_t id);
         int32_t FreeCount() const { return Blocks - m_iLive; }
 
@@ -72,8 +71,8 @@ class CEntityAllocator final : public IEntityAllocator
         void Close(int32_t index);
     };
 
-    SPool<kLargeSize, kLargeBlocks, false> m_large;
-    SPool<kSmallSize, kSmallBlocks, true> m_small;
+    SPool<kLargeSize, kLargeBlocks> m_large;
+    SPool<kSmallSize, kSmallBlocks> m_small;
 };
 
 // The entity memory, built on first use in game memory; null when it cannot be had.

@@ -472,25 +472,25 @@ void CEntityDefinitions::ReadInstances(const XmlbDocument& document, const XmlbN
                  inst = inst->GetNextSibling())
             {
                 if (!EqualNoCase(inst->GetName(), "inst")) continue;
-                const int32_t i = out.m_iCount++;
+                SEntityInstance& item = out.m_aItems[out.m_iCount++];
                 if (!interned)
                 {
                     typeHandle = MakeHandleStr3(lower);
                     interned = true;
                 }
-                out.m_aTypes[i] = typeHandle;
+                item.m_type = typeHandle;
                 float extents[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
                 ParseFloats(FindAttribute(inst, "extents"), extents, 6);
-                out.m_avExtentsMin[i] = {extents[0], extents[1], extents[2]};
-                out.m_avExtentsMax[i] = {extents[3], extents[4], extents[5]};
+                item.m_vExtentsMin = {extents[0], extents[1], extents[2]};
+                item.m_vExtentsMax = {extents[3], extents[4], extents[5]};
                 // Without "pos" the position keeps the first extents corner.
-                out.m_avPositions[i] = out.m_avExtentsMin[i];
-                ParseVec3(FindAttribute(inst, "pos"), out.m_avPositions[i]);
-                out.m_avAngles[i] = {0.0f, 0.0f, 0.0f};
-                ParseVec3(FindAttribute(inst, "orient"), out.m_avAngles[i]);
+                item.m_vPosition = item.m_vExtentsMin;
+                ParseVec3(FindAttribute(inst, "pos"), item.m_vPosition);
+                item.m_vAngles = {0.0f, 0.0f, 0.0f};
+                ParseVec3(FindAttribute(inst, "orient"), item.m_vAngles);
                 const char* name = FindAttribute(inst, "name");
-                out.m_aNames[i] = MakeHandleStr3(name ? name : type);
-                out.m_aParents[i] = MakeHandleStr3(FindAttribute(inst, "parent"));
+                item.m_name = MakeHandleStr3(name ? name : type);
+                item.m_parent = MakeHandleStr3(FindAttribute(inst, "parent"));
             }
         }
         if (child->GetFirstChild() && out.m_iCount < SEntityInstances::kMax)

@@ -98,17 +98,25 @@ class CEntityDef final : public IEntityDef
 };
 
 // The placed instances of a zone, in file order.
+// One placed entity of a zone file.
+struct SEntityInstance
+{
+    SVec3 m_vPosition;
+    SVec3 m_vAngles;
+    SVec3 m_vExtentsMin;
+    SVec3 m_vExtentsMax;
+    handle_str<3> m_type;
+    handle_str<3> m_name;
+    handle_str<3> m_parent;
+};
+
+// A zone's placed entities in file order. Each instance is one record and the count comes
+// first, so reading a zone touches only the pages its instances fill.
 struct SEntityInstances
 {
     static constexpr int kMax = 1024;
-    SVec3 m_avPositions[kMax];
-    SVec3 m_avAngles[kMax];
-    SVec3 m_avExtentsMin[kMax];
-    SVec3 m_avExtentsMax[kMax];
-    handle_str<3> m_aTypes[kMax];
-    handle_str<3> m_aNames[kMax];
-    handle_str<3> m_aParents[kMax];
     int32_t m_iCount;
+    SEntityInstance m_aItems[kMax];
 };
 
 class IEntityDefinitions

@@ -197,16 +197,16 @@ TEST_F(Definitions, InstancesAreReadWithTheirPlacement)
     auto instances = std::make_unique<SEntityInstances>();
     m_defs->ReadInstances(m_document, m_document.GetRootNode(), *instances);
     ASSERT_EQ(instances->m_iCount, 2);
-    EXPECT_STREQ(instances->m_aTypes[0].c_str(), "barrel_small");
-    EXPECT_STREQ(instances->m_aNames[0].c_str(), "b1");
-    EXPECT_STREQ(instances->m_aParents[0].c_str(), "crate_stack");
-    EXPECT_EQ(instances->m_avPositions[0].z, 3.0f);
-    EXPECT_EQ(instances->m_avAngles[0].z, 1.0f);
+    EXPECT_STREQ(instances->m_aItems[0].m_type.c_str(), "barrel_small");
+    EXPECT_STREQ(instances->m_aItems[0].m_name.c_str(), "b1");
+    EXPECT_STREQ(instances->m_aItems[0].m_parent.c_str(), "crate_stack");
+    EXPECT_EQ(instances->m_aItems[0].m_vPosition.z, 3.0f);
+    EXPECT_EQ(instances->m_aItems[0].m_vAngles.z, 1.0f);
     // Without a name it takes the type as written; without "pos" the first extents corner.
-    EXPECT_STREQ(instances->m_aNames[1].c_str(), "Barrel_Small");
-    EXPECT_EQ(instances->m_avPositions[1].x, 4.0f);
-    EXPECT_EQ(instances->m_avExtentsMax[1].z, 9.0f);
-    EXPECT_TRUE(instances->m_aParents[1].empty());
+    EXPECT_STREQ(instances->m_aItems[1].m_name.c_str(), "Barrel_Small");
+    EXPECT_EQ(instances->m_aItems[1].m_vPosition.x, 4.0f);
+    EXPECT_EQ(instances->m_aItems[1].m_vExtentsMax.z, 9.0f);
+    EXPECT_TRUE(instances->m_aItems[1].m_parent.empty());
 }
 
 TEST_F(Definitions, CharacterDefinitionsCopyTheSourcesMonsterKeys)

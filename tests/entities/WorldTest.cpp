@@ -167,7 +167,7 @@ TEST(EntityAllocator, BlocksAreReusedFirstFreedFirstAndDoubleFreesAreIgnored)
 // Random takes and frees of every size against a model: a take succeeds exactly while the
 // pool holds fewer than its entities, its bytes are zeroed, no two live entities overlap
 // (each keeps its own pattern until freed), frees of foreign, inner or freed memory are
-// ignored, and small entities share blocks (so they span fewer of them).
+// ignored, and entities share blocks (so they span fewer of them).
 TEST(EntityAllocator, SharedBlocksKeepTheCountsAndNeverOverlap)
 {
     struct SLive
@@ -180,7 +180,7 @@ TEST(EntityAllocator, SharedBlocksKeepTheCountsAndNeverOverlap)
     std::mt19937 random(7);
     std::vector<SLive> live;
     int small = 0, large = 0;
-    const uint32_t sizes[] = {120, 232, 700, CEntityAllocator::kSharedSize, CEntityAllocator::kSharedSize + 1, 960,
+    const uint32_t sizes[] = {120, 232, 272, 700, 784, 785, 960, 1072,
                               1568, CEntityAllocator::kSmallSize, CEntityAllocator::kLargeSize};
     auto intact = [](const SLive& e)
     {
@@ -244,6 +244,42 @@ TEST(EntityAllocator, SharedBlocksKeepTheCountsAndNeverOverlap)
     EXPECT_EQ(packed->Alloc(120), nullptr);
     EXPECT_EQ(packed->Alloc(1600), nullptr);
     EXPECT_EQ(packed->GetFreeCount(false), 0);
+}
+
+// An entity takes the end of the open block whose room fits it most closely; a block with
+// one entity gone offers its room again and goes back to the ring only when both are gone.
+TEST(EntityAllocator, EntitiesShareTheBlockWhoseRoomFitsThemClosest)
+{
+    auto allocator = std::make_unique<CEntityAllocator>();
+    const uint32_t stride = CEntityAllocator::kSmallSize + CEntityAllocator::kHeader;
+    const uint32_t header = CEntityAllocator::kHeader;
+    auto take = [&](uint32_t size) { return static_cast<unsigned char*>(allocator->Alloc(size)); };
+    unsigned char* big = take(960);    // block 0, 640 bytes of room after it
+    unsigned char* actor = take(1568); // block 1, too little room for any entity
+    unsigned char* mid = take(700);    // fits no room: block 2, 896 bytes of room
+    unsigned char* small = take(272);  // the closest room: block 0's, at its end
+    ASSERT_TRUE(big && actor && mid && small);
+    EXPECT_EQ(actor, big + stride);
+    EXPECT_EQ(mid, big + 2 * stride);
+    EXPECT_EQ(small + 272, big - header + stride);
+    EXPECT_EQ(take(784) + 784, mid - header + stride); // block 2's end
+    EXPECT_EQ(allocator->GetFreeCount(false), CEntityAllocator::kSmallBlocks - 5);
+
+    // Block 0 without its first entity: its start holds what fits before the second.
+    std::memset(small, 0x5A, 272);
+    allocator->Free(big);
+    EXPECT_EQ(take(1400), big + 3 * stride); // does not fit before the 272 bytes: a fresh block
+    unsigned char* again = take(1300);
+    EXPECT_EQ(again, big);
+    EXPECT_EQ(small[0], 0x5A);
+    EXPECT_EQ(small[271], 0x5A);
+
+    // Both gone: block 0 goes back to the ring, behind every block never used.
+    allocator->Free(again);
+    allocator->Free(small);
+    allocator->Free(again); // already free: ignored
+    EXPECT_EQ(allocator->GetFreeCount(false), CEntityAllocator::kSmallBlocks - 4);
+    EXPECT_EQ(take(1600), big + 4 * stride);
 }
 
 TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)

@@ -27,6 +27,7 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
+#include "core/PageAhead.h"
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -492,6 +493,8 @@ bool CMap::LoadZone(bool keepStates)
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
     // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
     GetClock().Pause();
+    // The heap a first load takes is backed ahead on another thread while the load runs.
+    const SHeapTopPageAhead heapAhead(1024 * 1024);
 
     TearDownZone(fresh, false);
 
@@ -566,6 +569,7 @@ bool CMap::LoadZone(bool keepStates)
         return false;
     }
     LoadZonePackage("dlc/maps", name, "_dlc");
+    StepHeapTopPageAhead();
     if (!LoadZonePackage("generated/maps", name, ""))
     {
         ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
@@ -585,7 +589,9 @@ bool CMap::LoadZone(bool keepStates)
     LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    StepHeapTopPageAhead();
     LoadEntityFile("data/item_ents.xmlb", kItemCategory);
+    StepHeapTopPageAhead();
 
     Frame();
     g_spawnList.m_iCount = 0;
@@ -663,7 +669,9 @@ bool CMap::LoadZone(bool keepStates)
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
+    StepHeapTopPageAhead();
     GetPathGrid().LoadNavGridFor(name, boundsMin.z);
+    StepHeapTopPageAhead();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     if (defs) defs->ValidateAll();
@@ -671,6 +679,7 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
+    StepHeapTopPageAhead();
     GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -705,6 +714,7 @@ bool CMap::LoadZone(bool keepStates)
     m_iUnderwaterEffect = ambient(IsUnderwater(), "base/misc/under_water");
     Frame();
 
+    StepHeapTopPageAhead();
     SpawnZoneEntities(remembered ? &store.GetZone(rememberedIndex) : nullptr);
     Frame();
     if (remembered) store.RespawnUnslotted(store.GetZone(rememberedIndex));
@@ -779,20 +789,21 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
     int32_t spawnIndex = 1;
     for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
     {
-        const handle_str<3> instance = g_spawnList.m_aNames[i];
-        const handle_str<3> parent = g_spawnList.m_aParents[i];
+        const SEntityInstance& item = g_spawnList.m_aItems[i];
+        const handle_str<3> instance = item.m_name;
+        const handle_str<3> parent = item.m_parent;
         if (parent.value() && instance.value()) world->SetParent(parent.c_str(), instance.c_str());
         LoadingStep(nullptr, false, 0, -1.0f);
 
-        const SVec3& origin = g_spawnList.m_avPositions[i];
-        const SVec3& angles = g_spawnList.m_avAngles[i];
-        CEntity* entity = SpawnEntity(g_spawnList.m_aTypes[i].c_str(), instance.c_str(), origin, angles, 0);
+        const SVec3& origin = item.m_vPosition;
+        const SVec3& angles = item.m_vAngles;
+        CEntity* entity = SpawnEntity(item.m_type.c_str(), instance.c_str(), origin, angles, 0);
         if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         if (!entity) continue;
 
         // The collected box, mended, is the bounds of an entity without a model of its own.
-        SVec3 boxMin = g_spawnList.m_avExtentsMin[i];
-        SVec3 boxMax = g_spawnList.m_avExtentsMax[i];
+        SVec3 boxMin = item.m_vExtentsMin;
+        SVec3 boxMax = item.m_vExtentsMax;
         MendSpawnBox(boxMin, boxMax);
         RecordSpawned(entity, boxMin, boxMax);
         if (IsEntityOfClass(entity, CGameEntity::s_factory))
