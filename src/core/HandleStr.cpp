@@ -1,10 +1,6 @@
 // The four global string pools and the text look-ups of handles made in them.
 #include "core/HandleStr.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/Memory.h"
 #include "core/Shutdown.h"
 
@@ -14,30 +10,8 @@ StringPool3 handle_str_detail::g_pool3;
 bool handle_str_detail::g_abBuilt[4];
 
 #if defined(__SSE2__)
-namespace
-{
-// Up to 15 bytes of the text, without reading past its end, in the low lanes of a vector
-// whose other lanes are 0. Overlapping reads put the same byte in a lane twice, which the
-// "or" keeps as it is.
-__m128i LoadShort(const char* text, int32_t length)
-{
-    using handle_str_detail::Load32;
-    using handle_str_detail::Load64;
-    const auto n = static_cast<uint32_t>(length);
-    uint64_t low = 0, high = 0;
-    if (n >= 8)
-    {
-        low = Load64(text);
-        if (n > 8) high = Load64(text + n - 8) >> ((16 - n) * 8);
-    }
-    else if (n >= 4)
-        low = uint64_t(Load32(text)) | uint64_t(Load32(text + n - 4)) << ((n - 4) * 8);
-    else if (n > 0)
-        low = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[n / 2])) << (n / 2 * 8) |
-              uint64_t(uint8_t(text[n - 1])) << ((n - 1) * 8);
-    return _mm_set_epi64x(int64_t(high), int64_t(low));
-}
-} // namespace
+using handle_str_detail::kKeepLast;
+using handle_str_detail::LoadShort;
 
 // The pool hash sixteen bytes at a time: each byte widened to a 16-bit lane and multiplied
 // by its weight i + 119, which fits 16 bits for the first 128 bytes, and the products
@@ -68,16 +42,12 @@ uint32_t handle_str_detail::HashStringVector(const char* text, int32_t length, u
     if (const int32_t left = head - i; left > 0)
     {
         if (i == 0)
-            add(LoadShort(text, left), weightLow, weightHigh);
+            add(LoadShort(text, uint32_t(left)), weightLow, weightHigh);
         else
         {
             // The sixteen bytes ending at i + left, of which the first 16 - left are counted.
-            alignas(16) static const uint8_t kKeep[32] = {0,    0,    0,    0,    0,    0,    0,    0,
-                                                          0,    0,    0,    0,    0,    0,    0,    0,
-                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
             const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + left - 16)),
-                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + left)));
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepLast + left)));
             const __m128i back = _mm_set1_epi16(int16_t(16 - left));
             add(bytes, _mm_sub_epi16(weightLow, back), _mm_sub_epi16(weightHigh, back));
         }

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "string pool records are stored little-endian");
 
 // One string pool: a generation, S slots holding text offsets, the next free offset and
@@ -48,15 +52,89 @@ inline uint32_t StrLen(const char* text)
 // vector form below gives the same value.
 namespace handle_str_detail
 {
+inline uint64_t Load64(const char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline uint32_t Load32(const char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
 #if defined(__SSE2__)
+// Any length, out of line: the vector form over the first 128 bytes, the rest scalar.
 uint32_t HashStringVector(const char* text, int32_t length, uint32_t slots);
+
+// 16 bytes of 0 then 16 of 0xFF: read from kKeepLast + k, the last k lanes are kept.
+alignas(16) inline constexpr uint8_t kKeepLast[32] = {0,    0,    0,    0,    0,    0,    0,    0,
+                                                      0,    0,    0,    0,    0,    0,    0,    0,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// Up to 16 bytes of the text, without reading past its end, in the low lanes of a vector
+// whose other lanes are 0. Overlapping reads put the same byte in a lane twice, which the
+// "or" keeps as it is.
+inline __m128i LoadShort(const char* text, uint32_t n)
+{
+    if (n == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    uint64_t low = 0, high = 0;
+    if (n >= 8)
+    {
+        low = Load64(text);
+        if (n > 8) high = Load64(text + n - 8) >> ((16 - n) * 8);
+    }
+    else if (n >= 4)
+        low = uint64_t(Load32(text)) | uint64_t(Load32(text + n - 4)) << ((n - 4) * 8);
+    else if (n > 0)
+        low = uint64_t(uint8_t(text[0])) | uint64_t(uint8_t(text[n / 2])) << (n / 2 * 8) |
+              uint64_t(uint8_t(text[n - 1])) << ((n - 1) * 8);
+    return _mm_set_epi64x(int64_t(high), int64_t(low));
+}
+
+// The hash of a text of 1 to 32 bytes (most names), inline: the first block of up to 16
+// bytes, and for a longer text the 16 bytes ending at its end with the lanes already
+// counted masked to 0 (a 0 byte adds nothing), each byte times its weight i + 119 in a
+// 16-bit lane, the products combined by exclusive-or.
+inline uint32_t HashStringShort(const char* text, uint32_t n, uint32_t slots)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weightLow = _mm_setr_epi16(119, 120, 121, 122, 123, 124, 125, 126);
+    const __m128i weightHigh = _mm_setr_epi16(127, 128, 129, 130, 131, 132, 133, 134);
+    if (n > 16 && text[n - 1] == 0) --n; // a terminating zero adds nothing
+    const __m128i first = LoadShort(text, n < 16 ? n : 16);
+    __m128i sum = _mm_xor_si128(_mm_mullo_epi16(_mm_unpacklo_epi8(first, zero), weightLow),
+                                _mm_mullo_epi16(_mm_unpackhi_epi8(first, zero), weightHigh));
+    if (n > 16)
+    {
+        const __m128i last =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + n - 16)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepLast + (n - 16))));
+        const __m128i shift = _mm_set1_epi16(int16_t(n - 16));
+        sum = _mm_xor_si128(sum, _mm_mullo_epi16(_mm_unpacklo_epi8(last, zero), _mm_add_epi16(weightLow, shift)));
+        sum = _mm_xor_si128(sum, _mm_mullo_epi16(_mm_unpackhi_epi8(last, zero), _mm_add_epi16(weightHigh, shift)));
+    }
+    sum = _mm_xor_si128(sum, _mm_srli_si128(sum, 8));
+    sum = _mm_xor_si128(sum, _mm_srli_si128(sum, 4));
+    sum = _mm_xor_si128(sum, _mm_srli_si128(sum, 2));
+    const uint32_t h = uint32_t(_mm_cvtsi128_si32(sum)) & 0xFFFFu;
+    return ((h >> 10) ^ h) & (slots - 1);
+}
 #endif
 } // namespace handle_str_detail
 
 constexpr uint32_t HashString(const char* text, int32_t length, uint32_t slots)
 {
 #if defined(__SSE2__)
-    if (!std::is_constant_evaluated()) return handle_str_detail::HashStringVector(text, length, slots);
+    if (!std::is_constant_evaluated())
+    {
+        if (!text || length <= 0) return 0;
+        if (length <= 32) return handle_str_detail::HashStringShort(text, uint32_t(length), slots);
+        return handle_str_detail::HashStringVector(text, length, slots);
+    }
 #endif
     auto bytes = [text](int32_t at) { return static_cast<unsigned char>(text[at]); };
     uint32_t h = 0;
@@ -89,23 +167,25 @@ constexpr uint32_t HashString(const char* text, int32_t length, uint32_t slots)
 
 namespace handle_str_detail
 {
-inline uint64_t Load64(const char* p)
-{
-    uint64_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-inline uint32_t Load32(const char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-}
-
 // Byte equality of n >= 1 bytes in words. The last word goes first: it holds the end of
 // the name and its terminating zero, where names that share a prefix differ.
 inline bool EqualBytes(const char* a, const char* b, uint32_t n)
 {
+#if defined(__SSE2__)
+    if (n > 16)
+    {
+        auto same16 = [a, b](uint32_t at)
+        {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+        };
+        if (!same16(n - 16)) return false;
+        for (uint32_t i = 0; i + 16 < n; i += 16)
+            if (!same16(i)) return false;
+        return true;
+    }
+#endif
     if (n >= 8)
     {
         if (Load64(a + n - 8) != Load64(b + n - 8)) return false;
@@ -171,6 +251,23 @@ uint32_t FindStringHandle(const HandleStrPool<S, T>* pool, const char* text, int
     return text ? FindStringHandleHashed(pool, text, length, HashString(text, length, S)) : 0u;
 }
 
+namespace handle_str_detail
+{
+// Stores the text in the empty slot `slot`; the handle, or 0 when the texts are full. Out
+// of line, so that a look-up of a text already stored saves and restores no more
+// registers than its probing needs.
+template <uint32_t S, uint32_t T>
+[[gnu::noinline]] uint32_t StoreString(HandleStrPool<S, T>* pool, uint32_t slot, const char* text, uint32_t n)
+{
+    const uint32_t next = pool->m_uNextFree;
+    if (next < 2 || next >= T || n >= T - next) return 0;
+    std::memcpy(pool->m_acText + next, text, n);
+    pool->m_auSlots[slot] = next;
+    pool->m_uNextFree = next + n;
+    return ((pool->m_uGeneration & 0x7Fu) << 24) | slot;
+}
+} // namespace handle_str_detail
+
 // Returns the handle of the text (`length` = its length plus one, the terminating zero
 // taking part), storing it when it is new. 0 when the pool is missing, the text is null
 // or does not fit, or every slot is taken.
@@ -179,21 +276,12 @@ uint32_t InternString(HandleStrPool<S, T>* pool, const char* text, int32_t lengt
 {
     if (!pool || !text || length < 1 || static_cast<uint32_t>(length) >= T) return 0;
     const uint32_t n = static_cast<uint32_t>(length);
-    const uint32_t generation = (pool->m_uGeneration & 0x7Fu) << 24;
     uint32_t i = HashString(text, length, S);
     for (uint32_t probes = 0; probes < S; ++probes)
     {
         const uint32_t offset = pool->m_auSlots[i];
-        if (offset == 0)
-        {
-            const uint32_t next = pool->m_uNextFree;
-            if (next < 2 || next >= T || n >= T - next) return 0;
-            std::memcpy(pool->m_acText + next, text, n);
-            pool->m_auSlots[i] = next;
-            pool->m_uNextFree = next + n;
-            return generation | i;
-        }
-        if (handle_str_detail::SlotMatches(*pool, offset, text, n)) return generation | i;
+        if (offset == 0) return handle_str_detail::StoreString(pool, i, text, n);
+        if (handle_str_detail::SlotMatches(*pool, offset, text, n)) return ((pool->m_uGeneration & 0x7Fu) << 24) | i;
         i = (i + 1) & (S - 1);
     }
     return 0;

@@ -23,15 +23,45 @@ template <class T> inline uint64_t Load(const char* p)
     memcpy(&value, p, sizeof(T));
     return value;
 }
+
+// Whether eight bytes are equal ignoring ASCII case: most keys come in the case listed,
+// so the plain compare goes first.
+inline bool SameNoCase(uint64_t a, uint64_t b)
+{
+    return a == b || FoldCase(a) == FoldCase(b);
+}
+
+// Whether two texts of `length` bytes each are equal ignoring ASCII case, as strcasecmp
+// answers for texts of one length: eight bytes at a time, the last word overlapping the
+// one before, never reading past either text.
+inline bool SameLengthEqualNoCase(const char* a, const char* b, size_t length)
+{
+    if (length >= 8)
+    {
+        for (size_t i = 0; i + 8 < length; i += 8)
+            if (!SameNoCase(Load<uint64_t>(a + i), Load<uint64_t>(b + i))) return false;
+        return SameNoCase(Load<uint64_t>(a + length - 8), Load<uint64_t>(b + length - 8));
+    }
+    if (length >= 4)
+        return SameNoCase(Load<uint32_t>(a) | Load<uint32_t>(a + length - 4) << 32,
+                          Load<uint32_t>(b) | Load<uint32_t>(b + length - 4) << 32);
+    uint64_t x = 0, y = 0;
+    for (size_t i = 0; i < length; ++i)
+    {
+        x |= uint64_t(static_cast<unsigned char>(a[i])) << (8 * i);
+        y |= uint64_t(static_cast<unsigned char>(b[i])) << (8 * i);
+    }
+    return SameNoCase(x, y);
+}
 } // namespace
 
-// The length and the case-folded first and last eight bytes (fewer in a shorter key), mixed:
-// keys that compare equal ignoring case hash alike, in the same few steps whatever their
-// length. Keys alike at both ends and of one length share a probe sequence; the compare
-// tells them apart.
-template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
+// The length and the first and last eight bytes (fewer in a shorter key) with bit 5 of
+// each byte set, mixed: that turns 'A'-'Z' to 'a'-'z' (and a few other bytes to others, a
+// collision the compare settles), so keys that compare equal ignoring case hash alike, in
+// the same few steps whatever their length. Keys alike at both ends and of one length
+// share a probe sequence; the compare tells them apart.
+template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key, size_t length)
 {
-    const size_t length = strlen(key);
     uint64_t head = 0, tail = 0;
     if (length >= 8)
     {
@@ -46,8 +76,9 @@ template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key)
     else
         for (size_t i = 0; i < length; ++i)
             head |= uint64_t(static_cast<unsigned char>(key[i])) << (8 * i);
-    uint64_t hash = (FoldCase(head) ^ length) * 0x9E3779B97F4A7C15ull;
-    hash = (hash ^ (hash >> 29) ^ FoldCase(tail)) * 0xFF51AFD7ED558CCDull;
+    constexpr uint64_t kCaseBits = 0x2020202020202020ull;
+    uint64_t hash = ((head | kCaseBits) ^ length) * 0x9E3779B97F4A7C15ull;
+    hash = (hash ^ (hash >> 29) ^ (tail | kCaseBits)) * 0xFF51AFD7ED558CCDull;
     return uint32_t(hash >> 32);
 }
 
@@ -59,7 +90,8 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
     for (int32_t row = 0; row < count; ++row)
     {
         if (!keys[row]) continue;
-        uint32_t slot = Hash(keys[row]) & (kSlots - 1);
+        const size_t length = strlen(keys[row]);
+        uint32_t slot = Hash(keys[row], length) & (kSlots - 1);
         bool repeated = false;
         while (m_apKeys[slot] && !repeated)
         {
@@ -68,7 +100,7 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
         }
         if (repeated) continue;
         m_apKeys[slot] = keys[row];
-        m_aiRows[slot] = int16_t(row);
+        m_auRowLength[slot] = uint16_t(uint32_t(row) | (length < kLongKey ? uint32_t(length) : kLongKey) << 8);
     }
     return true;
 }
@@ -76,8 +108,16 @@ template <int32_t Slots> bool CKeyIndexOf<Slots>::Build(const char* const* keys,
 template <int32_t Slots> int32_t CKeyIndexOf<Slots>::Find(const char* key) const
 {
     if (!key) return -1;
-    for (uint32_t slot = Hash(key) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
-        if (strcasecmp(m_apKeys[slot], key) == 0) return m_aiRows[slot];
+    const size_t length = strlen(key);
+    const uint32_t lengthByte = length < kLongKey ? uint32_t(length) : kLongKey;
+    for (uint32_t slot = Hash(key, length) & (kSlots - 1); m_apKeys[slot]; slot = (slot + 1) & (kSlots - 1))
+    {
+        const uint32_t entry = m_auRowLength[slot];
+        if (entry >> 8 != lengthByte) continue;
+        if (lengthByte < kLongKey ? SameLengthEqualNoCase(m_apKeys[slot], key, length)
+                                  : strcasecmp(m_apKeys[slot], key) == 0)
+            return int32_t(entry & 0xFFu);
+    }
     return -1;
 }
 

@@ -2,6 +2,7 @@
 // chain of case-insensitive compares would try every row in turn. Keys are matched whole:
 // a prefix or a longer key is not found.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct SNameValue;
@@ -25,7 +26,8 @@ inline bool EqualsNoCase(const char* a, const char* b)
 
 template <int32_t Slots> class CKeyIndexOf
 {
-    static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0 && Slots <= 32768, "a power of two of rows");
+    // At most half the slots hold rows, so that a row fits the low byte of its entry.
+    static_assert(Slots > 0 && (Slots & (Slots - 1)) == 0 && Slots <= 512, "a power of two of rows");
 
   public:
     static constexpr int32_t kSlots = Slots;
@@ -37,10 +39,14 @@ template <int32_t Slots> class CKeyIndexOf
     int32_t Find(const char* key) const;
 
   private:
-    static uint32_t Hash(const char* key);
+    static constexpr uint32_t kLongKey = 255; // the length byte of a key this long or longer
+
+    static uint32_t Hash(const char* key, size_t length);
 
     const char* m_apKeys[kSlots] = {};
-    int16_t m_aiRows[kSlots] = {};
+    // The key's row in the low byte and its length (kLongKey at most) in the high one, so
+    // that a search compares only keys of its own length, a word at a time.
+    uint16_t m_auRowLength[kSlots] = {};
 };
 
 using CKeyIndex = CKeyIndexOf<256>;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -168,6 +169,42 @@ TEST(HandleStrPoolTest, BadInputGivesZeroOrEmpty)
     EXPECT_STREQ(GetPoolText(&pool, 5u), ""); // empty slot: offset 0
 }
 
+// Texts compared in blocks: for every length across the block sizes, texts that differ
+// from a first one in a single byte, at each place, are told apart from it and from each
+// other, and each is found again under its own handle.
+TEST(HandleStrPoolTest, TextsDifferingInOneByteAreToldApart)
+{
+    using ComparePool = HandleStrPool<256, 8192>;
+    auto pool = std::make_unique<ComparePool>();
+    for (int32_t length = 1; length <= 70; ++length)
+    {
+        ResetStringPool(pool.get(), 0);
+        std::vector<std::string> texts(1, std::string(size_t(length), 'a'));
+        for (int32_t at = 0; at < length; ++at)
+        {
+            texts.push_back(texts[0]);
+            texts.back()[size_t(at)] = 'b';
+        }
+        std::vector<uint32_t> handles;
+        for (const std::string& text : texts)
+        {
+            handles.push_back(InternString(pool.get(), text.c_str(), length + 1));
+            ASSERT_NE(handles.back(), 0u) << length;
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            // Found again from a copy in a buffer of exactly its size.
+            std::unique_ptr<char[]> copy(new char[size_t(length) + 1]);
+            std::memcpy(copy.get(), texts[i].c_str(), size_t(length) + 1);
+            EXPECT_EQ(InternString(pool.get(), copy.get(), length + 1), handles[i]) << length << " " << i;
+            EXPECT_EQ(FindStringHandle(pool.get(), copy.get(), length + 1), handles[i]) << length << " " << i;
+            EXPECT_STREQ(GetPoolText(pool.get(), handles[i]), texts[i].c_str());
+            for (size_t j = 0; j < i; ++j)
+                ASSERT_NE(handles[i], handles[j]) << length << " " << i << " " << j;
+        }
+    }
+}
+
 // The pool's hash must stay bit-identical to the plain formula.
 uint32_t ReferenceHash(const char* text, int32_t length, uint32_t slots)
 {
@@ -205,6 +242,7 @@ TEST(HandleStrPoolTest, RunTimeHashReadsOnlyTheTextAndMatchesTheCompiledOne)
             std::unique_ptr<char[]> text(new char[size_t(length > 0 ? length : 1)]);
             for (int32_t i = 0; i < length; ++i)
                 text[size_t(i)] = round == 0 ? char(0xFF) : static_cast<char>(rng() & 0xFF);
+            if (round == 3 && length > 0) text[size_t(length - 1)] = 0; // as a caller passes a name
             for (uint32_t slots : {16u, 4096u, 8192u})
                 ASSERT_EQ(HashString(text.get(), length, slots), ReferenceHash(text.get(), length, slots))
                     << length << " " << round;

@@ -2,6 +2,7 @@
 // prefixes, longer keys and unknown keys nothing.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 #include "core/KeyIndex.h"
@@ -147,4 +148,48 @@ TEST(KeyIndex, EqualsNoCaseAnswersAsStrcasecmp)
     for (const char* a : texts)
         for (const char* b : texts)
             EXPECT_EQ(EqualsNoCase(a, b), strcasecmp(a, b) == 0) << a << " / " << b;
+}
+
+// Keys of every length across the compare's word sizes and its long-key limit: the index
+// answers each look-up as a scan of the list with strcasecmp, for the key in another case,
+// one byte changed (to a byte beside a letter, too), shortened, lengthened and unknown.
+TEST(KeyIndex, FindAnswersAsAStrcasecmpScanForEveryLength)
+{
+    std::vector<std::string> keys;
+    for (size_t length : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 25, 253, 254, 255, 256, 257, 300})
+    {
+        std::string key;
+        for (size_t i = 0; i < length; ++i)
+            key += "aZ_m@q9Y`x[{"[(i * 7 + length) % 12];
+        keys.push_back(key);
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& key : keys)
+        pointers.push_back(key.c_str());
+    CKeyIndex index;
+    ASSERT_TRUE(index.Build(pointers.data(), int32_t(pointers.size())));
+    std::vector<std::string> queries = {"", "unknown"};
+    for (const std::string& key : keys)
+    {
+        std::string upper = key, lower = key;
+        for (char& c : upper)
+            c = char(toupper(c));
+        for (char& c : lower)
+            c = char(tolower(c));
+        queries.insert(queries.end(), {key, upper, lower, key.substr(0, key.size() - 1), key + "a", key + "A"});
+        for (size_t at : {size_t(0), key.size() / 2, key.size() - 1})
+            for (char with : {'@', '`', 'b', 'Q'})
+            {
+                std::string changed = key;
+                changed[at] = with;
+                queries.push_back(changed);
+            }
+    }
+    for (const std::string& query : queries)
+    {
+        int32_t scan = -1;
+        for (size_t row = 0; row < keys.size() && scan < 0; ++row)
+            if (strcasecmp(keys[row].c_str(), query.c_str()) == 0) scan = int32_t(row);
+        EXPECT_EQ(index.Find(query.c_str()), scan) << query.size() << " " << query;
+    }
 }
