@@ -1,6 +1,7 @@
 // Binary-XML documents: the checked loader that expands a `.xmlb` file into a pointer
-// structure in one pass, its elements with child and attribute lookups, and the cursor
-// with typed attribute getters that take a default.
+// structure in one pass (or checks it and leaves it to be read in place), its elements
+// with child and attribute lookups, and the cursor with typed attribute getters that take
+// a default.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Reading an expanded binary-XML document: child and sibling lookups by name, the
-// binary search over an element's sorted attributes, and the iterator's typed getters.
+// Reading a binary-XML document: child and sibling lookups by name and the binary search
+// over an element's sorted attributes (of expanded elements and of records read in place),
+// and the iterator's typed getters.
 #include "core/data/XmlbDocument.h"
 
 #include <climits>
