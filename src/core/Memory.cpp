@@ -2,7 +2,6 @@
 // statistics, the load context that steers engine object creation, and the
 // zeroing allocation functions.
 #include "core/Memory.h"
-#include "core/PageAhead.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,7 +28,6 @@ constexpr SPoolSpec kGeneralPools[] = {
 };
 constexpr uint32_t kSystemBudget = 5120000;
 constexpr uint32_t kBootstrapBudget = 3435520;
-constexpr size_t kHeapTopPad = 512 * 1024;
 } // namespace
 
 CMemory::SVyrnMemoryPoolInfo::~SVyrnMemoryPoolInfo()
@@ -40,10 +38,6 @@ CMemory::SVyrnMemoryPoolInfo::~SVyrnMemoryPoolInfo()
 
 CMemory::CMemory()
 {
-    // Each growth of the heap leaves room at its top that loads back ahead (core/PageAhead)
-    // on a worker made now, which sleeps until a load asks.
-    SetHeapTopPad(kHeapTopPad);
-    StartPageAhead();
     for (uint32_t i = 0; i < kLoadEntryCount; ++i)
         m_loadEntries[i] = kFirstLoadEntry + i;
 

@@ -27,7 +27,6 @@
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Memory.h"
-#include "core/PageAhead.h"
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
@@ -508,8 +507,6 @@ bool CMap::LoadZone(bool keepStates)
     const bool fresh = !keepStates && ((m_uState & kFreshStart) || m_sZoneDisplayName.empty());
     // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
     GetClock().Pause();
-    // The heap a first load takes is backed ahead on another thread while the load runs.
-    const SHeapTopPageAhead heapAhead(1024 * 1024);
 
     TearDownZone(fresh, false);
 
@@ -584,7 +581,6 @@ bool CMap::LoadZone(bool keepStates)
         return false;
     }
     LoadZonePackage("dlc/maps", name, "_dlc");
-    StepHeapTopPageAhead();
     if (!LoadZonePackage("generated/maps", name, ""))
     {
         ReportError("CMap: zone \"%s\" not loaded: its package list \"packages/generated/maps/%s.pkgb\" "
@@ -604,9 +600,7 @@ bool CMap::LoadZone(bool keepStates)
     LoadEntityFile("data/common_ents.xmlb", kZoneCategory);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
-    StepHeapTopPageAhead();
     LoadEntityFile("data/item_ents.xmlb", kItemCategory);
-    StepHeapTopPageAhead();
 
     Frame();
     g_spawnList.m_iCount = 0;
@@ -684,9 +678,7 @@ bool CMap::LoadZone(bool keepStates)
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
 
-    StepHeapTopPageAhead();
     GetPathGrid().LoadNavGridFor(name, boundsMin.z);
-    StepHeapTopPageAhead();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
     if (defs) defs->ValidateAll();
@@ -694,7 +686,6 @@ bool CMap::LoadZone(bool keepStates)
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
     PrecacheZone(fresh, origin);
-    StepHeapTopPageAhead();
     GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -729,7 +720,6 @@ bool CMap::LoadZone(bool keepStates)
     m_iUnderwaterEffect = ambient(IsUnderwater(), "base/misc/under_water");
     Frame();
 
-    StepHeapTopPageAhead();
     SpawnZoneEntities(remembered ? &store.GetZone(rememberedIndex) : nullptr);
     Frame();
     if (remembered) store.RespawnUnslotted(store.GetZone(rememberedIndex));
