@@ -442,7 +442,10 @@ TEST(AttackDataPool, RecordsComeBackInTheOrderTheyWereGivenBack)
     std::vector<SAttackEventData*> held;
     while (SAttackEventData* data = TakeAttackData())
     {
-        if (fresh && !held.empty()) ASSERT_EQ(data, held.back() + 1) << "a fresh pool gives its records in order";
+        if (fresh && !held.empty())
+        {
+            ASSERT_EQ(data, held.back() + 1) << "a fresh pool gives its records in order";
+        }
         held.push_back(data);
     }
     ASSERT_EQ(GetAttackDataInUse(), kAttackDataPoolSize);

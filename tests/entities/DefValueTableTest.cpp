@@ -40,7 +40,10 @@ template <int N> void CheckAgainstOrderedMap(uint32_t seed)
             const uint32_t at = table->find(H(def), H(key));
             const auto it = expected.find({def, key});
             ASSERT_EQ(at == quib::null_index, it == expected.end()) << def << " " << key;
-            if (at != quib::null_index) ASSERT_EQ(table->value(at).value(), it->second);
+            if (at != quib::null_index)
+            {
+                ASSERT_EQ(table->value(at).value(), it->second);
+            }
             if (random() % 4 == 0 && at != quib::null_index)
             {
                 table->set_value(at, H(value));
