@@ -314,6 +314,13 @@ bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry, uint
 {
     return ReadAhead().Queue(batch, entry, flags);
 }
+bool QueueArchiveReadAheads(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags, int32_t reads)
+{
+    if (reads < 1 || !QueueArchiveReadAhead(batch, entry, flags)) return false;
+    for (int32_t i = 1; i < reads; ++i)
+        QueueArchiveReadAhead(batch, entry, flags | kReadAheadAgain);
+    return true;
+}
 void EndArchiveReadAhead(int32_t batch)
 {
     ReadAhead().End(batch);

@@ -28,6 +28,9 @@ enum EReadAheadQueue : uint32_t
 // (unless kReadAheadAgain), the queue is full, or no archive is mounted for it. False when
 // it was not queued.
 bool QueueArchiveReadAhead(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags = kReadAheadOnce);
+// The same for a file its caller reads `reads` times: the first queued as above, each
+// further read as kReadAheadAgain. False when the first was not queued (or reads < 1).
+bool QueueArchiveReadAheads(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags, int32_t reads);
 // Drops (frees) what the batch queued and nobody took; a read in progress is freed when
 // it ends.
 void EndArchiveReadAhead(int32_t batch);

@@ -14,10 +14,6 @@ CFileSetReadAhead::~CFileSetReadAhead()
 bool CFileSetReadAhead::Queue(const char* path, uint32_t flags, int32_t reads)
 {
     SFolderArchiveEntry entry;
-    if (!path || !path[0] || reads < 1 || !FindArchivedFileEntry(path, entry) ||
-        !QueueArchiveReadAhead(m_iBatch, entry, flags))
-        return false;
-    for (int32_t i = 1; i < reads; ++i)
-        QueueArchiveReadAhead(m_iBatch, entry, flags | kReadAheadAgain);
-    return true;
+    return path && path[0] && reads >= 1 && FindArchivedFileEntry(path, entry) &&
+           QueueArchiveReadAheads(m_iBatch, entry, flags, reads);
 }

@@ -262,10 +262,8 @@ bool CPrecacheMgr::LoadList(const char* name)
         if (listed < kListedPrecachers) found[listed++] = precacher;
         char file[IResourcePrecacher::kNameSize];
         SFolderArchiveEntry archived;
-        if (precacher && precacher->ReadAheadFile(*entry, file) && FindArchivedFileEntry(file, archived) &&
-            QueueArchiveReadAhead(batch, archived))
-            for (int32_t read = 1; read < precacher->ReadAheadReads(); ++read)
-                QueueArchiveReadAhead(batch, archived, kReadAheadAgain);
+        if (precacher && precacher->ReadAheadFile(*entry, file) && FindArchivedFileEntry(file, archived))
+            QueueArchiveReadAheads(batch, archived, kReadAheadOnce, precacher->ReadAheadReads());
         if (precacher && precacher->ReadAheadNextFile(*entry, file) && FindArchivedFileEntry(file, archived))
             QueueArchiveReadAhead(batch, archived);
     }
