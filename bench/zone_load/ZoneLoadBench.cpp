@@ -60,8 +60,6 @@ const char* const kZoneFiles[] = {
     "effects/ash_spark.xmlb",
     "effects/ash_trail.xmlb",
     "effects/base/material/footstep/fs_solid_metal.xmlb",
-    "effects/defaultQuads.xmlb",
-    "effects/defaultVectors.xmlb",
     "data/entities/demo_boomerang.xmlb",
     "data/weapons/rusty_blade.xmlb",
     "effects/demo_glow.xmlb",

@@ -7,6 +7,13 @@ namespace
 class CFxManager final : public IFxManager
 {
   public:
+    void Init(IPlayfield*, uint32_t, const SVec3&) override
+    {
+        // TODO(fx): keep the playfield (the zone's point lights) and the init vector
+        // (GetInitVector, the model primitives' transform) once the live effects use them.
+        LoadDefaultQuads();
+        LoadDefaultVectors();
+    }
     // A play of a loaded template with elements is recorded; anything else plays nothing.
     uint32_t PlayEffect(const SFxRequest& request) override
     {

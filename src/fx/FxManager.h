@@ -32,10 +32,15 @@ struct SFxRequest
     handle_str<3> m_secondNode;
 };
 
+class IPlayfield;
+
 class IFxManager
 {
   public:
     virtual ~IFxManager() = default;
+    // Readies the manager for the playfield whose lights it places: the effect defaults
+    // files are read here, once per run, so that no effect load pays for them.
+    virtual void Init(IPlayfield*, uint32_t, const SVec3&) {}
     // Starts an effect instance; its handle.
     virtual uint32_t PlayEffect(const SFxRequest& request) = 0;
     // Starts the effect and returns a handle the caller keeps, 0 when none is free.

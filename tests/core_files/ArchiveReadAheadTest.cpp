@@ -1,7 +1,8 @@
 // The archive read-ahead: entries read ahead on the worker give the bytes a direct read
 // gives, whether asked for before the worker reaches them, while it reads them or after;
-// entries never asked for are dropped; a damaged entry fails as a direct read fails; and
-// unmounting waits for the worker.
+// entries never asked for are dropped; a damaged entry fails as a direct read fails;
+// unmounting waits for the worker; and with several workers one held entry holds up none
+// of those queued after it. The tests of order use one worker.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -50,6 +51,7 @@ class ArchiveReadAheadTest : public CScratchFolderTest
         g_holding.store(false);
         g_release.store(false);
         SetArchiveReadAheadTestHook(&HoldHook);
+        SetArchiveReadAheadWorkers(1);
         ResetArchiveReadAheadCounts();
     }
     void TearDown() override
@@ -57,6 +59,7 @@ class ArchiveReadAheadTest : public CScratchFolderTest
         g_release.store(true);
         UnmountFolderArchives();
         SetArchiveReadAheadTestHook(nullptr);
+        SetArchiveReadAheadWorkers(3);
         CScratchFolderTest::TearDown();
     }
     // Mounts "data.bin" made of the contents as entries "fileN".
@@ -328,4 +331,30 @@ TEST_F(ArchiveReadAheadTest, UnmountingWaitsForTheWorkerAndAMountStartsItAgain)
     EXPECT_EQ(ReadWhole(1), contents[1]);
     EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 1u);
     EndArchiveReadAhead(again);
+}
+
+TEST_F(ArchiveReadAheadTest, SeveralWorkersReadPastAHeldEntry)
+{
+    SetArchiveReadAheadWorkers(3);
+    const std::vector<Bytes> contents = {MixedBytes(60000, 17), MixedBytes(7000, 18), MixedBytes(6000, 19),
+                                         MixedBytes(5000, 20)};
+    MountData(contents, 0x11);
+    g_heldEntry.store(0);
+    const int32_t batch = BeginArchiveReadAhead();
+    for (int32_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i)));
+    // One worker holds at the first entry; the others read the three behind it.
+    ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 3; }));
+    ASSERT_TRUE(g_holding.load());
+    for (int32_t i = 3; i >= 1; --i)
+        EXPECT_EQ(ReadWhole(i), contents[size_t(i)]) << i;
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 3u);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uWaited, 0u);
+    g_release.store(true);
+    EXPECT_EQ(ReadInto(0, uint32_t(contents[0].size())), contents[0]);
+    EndArchiveReadAhead(batch);
+    const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+    EXPECT_EQ(counts.m_uServed, 4u);
+    EXPECT_EQ(counts.m_uTakenBack, 0u);
+    EXPECT_EQ(counts.m_uDropped, 0u);
 }

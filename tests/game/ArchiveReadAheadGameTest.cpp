@@ -5,22 +5,27 @@
 #include "core/Memory.h"
 #include "core/data/XmlCache.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 
 TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
 {
     ASSERT_TRUE(Frame());
+    // The game's start read the effect defaults: their first slots hold the files' records.
+    EXPECT_NE(GetFxQuadTable().Get(1).c, 0.0f);
+    EXPECT_NE(GetFxVectorTable().Get(1).z, 0.0f);
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    // From the zone's name: its two package lists, the two effect defaults files, the two
-    // entity files and the scene, read twice. The add-on list's zone file, then the zone list's zone, navigation and
+    // From the zone's name: its two package lists, the two entity files and the scene, read
+    // twice (the effect defaults were read when the game started). The add-on list's zone
+    // file, then the zone list's zone, navigation and
     // waypoint files, two powerup files, the characters and the non-player stats they
     // read, five fight styles and the shared event templates the first reads, two motion
     // sets read twice each, and the step effect; then the combat system's 15 hit-table
     // effect files and the start script the zone file names.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 13u + 2u + 2u * 2u + 15u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 13u + 2u + 2u * 2u + 15u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -37,9 +42,9 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     EXPECT_EQ(again.m_uDropped, 0u);
 }
 
-// Files that their caches hold already (two effects of the hit table and with them the
-// effect defaults, the common entities in the data-file cache's permanent group) are not
-// queued again: the rest are, and each of them is read once and taken by its load.
+// Files that their caches hold already (two effects of the hit table, the common entities
+// in the data-file cache's permanent group) are not queued again: the rest are, and each
+// of them is read once and taken by its load.
 TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
 {
     ASSERT_TRUE(Frame());

@@ -1,5 +1,5 @@
-// The archive read-ahead: a fixed queue of entries in list order, one worker thread that
-// sleeps while nothing is queued, and the hand-over to the archives' entry reads.
+// The archive read-ahead: a fixed queue of entries in list order, worker threads that
+// sleep while nothing is queued, and the hand-over to the archives' entry reads.
 #include "core/files/ArchiveReadAhead.h"
 
 #include <chrono>
@@ -13,6 +13,10 @@
 namespace
 {
 constexpr int32_t kSlots = 64;
+// Workers take the queued entries in queue order, each reading one at a time: with a few
+// of them a large file does not hold up the small ones queued behind it.
+constexpr int32_t kMaxWorkers = 4;
+constexpr int32_t kDefaultWorkers = 3;
 // The worker only reads and expands, but zlib wants some room: 256 KiB.
 constexpr size_t kStackSize = 256 * 1024;
 
@@ -66,12 +70,17 @@ class CReadAhead
         std::lock_guard<std::mutex> lock(m_lock);
         m_hook = hook;
     }
+    void SetWorkers(int32_t workers)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_iWantedWorkers = workers < 1 ? 1 : workers > kMaxWorkers ? kMaxWorkers : workers;
+    }
 
   private:
     static int WorkerProc(void* argument);
     void Work();
     bool StartLocked();
-    // The queued slot the worker reads next: the first without the later flag, else the
+    // The queued slot a worker reads next: the first without the later flag, else the
     // first with it; -1 when nothing is queued.
     int32_t NextQueuedLocked();
     // The slot that holds the entry (in any state but free), or -1.
@@ -87,15 +96,17 @@ class CReadAhead
     int32_t m_iCursor = 0; // every slot below this is past the queued state
     int32_t m_iLastBatch = 0;
     bool m_bStop = false;
-    Gap::Core::igThread* m_pThread = nullptr;
-    uint32_t m_uScratchSize = 0; // the worker's scratch: the largest of the mounted archives
+    Gap::Core::igThread* m_apThreads[kMaxWorkers] = {};
+    int32_t m_iWorkers = 0; // running
+    int32_t m_iWantedWorkers = kDefaultWorkers;
+    uint32_t m_uScratchSize = 0; // each worker's scratch: the largest of the mounted archives
     ReadAheadTestHook m_hook = nullptr;
     SReadAheadCounts m_counts;
 };
 
 CReadAhead& ReadAhead()
 {
-    // The mounted archives are made first, so that they outlive the worker.
+    // The mounted archives are made first, so that they outlive the workers.
     GetFolderArchive(0);
     static CReadAhead s_readAhead;
     return s_readAhead;
@@ -126,7 +137,7 @@ void CReadAhead::FreeLocked(int32_t at)
 
 bool CReadAhead::StartLocked()
 {
-    if (m_pThread) return true;
+    if (m_iWorkers > 0) return true;
     uint32_t largest = 0;
     for (int32_t i = 0; i < FolderArchiveFormat::kFolderCount; ++i)
     {
@@ -135,16 +146,20 @@ bool CReadAhead::StartLocked()
     }
     m_uScratchSize = largest;
     m_bStop = false;
-    // Made with new rather than in an engine pool: it may be stopped at the process's end.
-    Gap::Core::igThread* thread = new Gap::Core::igThread();
-    thread->addRef();
-    if (!thread->setStackSize(kStackSize) || !thread->start(&CReadAhead::WorkerProc, this, 0))
+    // Made with new rather than in an engine pool: they may be stopped at the process's end.
+    // A worker that does not start leaves the others to the queue; none is a failure.
+    for (int32_t i = 0; i < m_iWantedWorkers; ++i)
     {
-        thread->release();
-        return false;
+        Gap::Core::igThread* thread = new Gap::Core::igThread();
+        thread->addRef();
+        if (!thread->setStackSize(kStackSize) || !thread->start(&CReadAhead::WorkerProc, this, 0))
+        {
+            thread->release();
+            break;
+        }
+        m_apThreads[m_iWorkers++] = thread;
     }
-    m_pThread = thread;
-    return true;
+    return m_iWorkers > 0;
 }
 
 bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags)
@@ -182,20 +197,25 @@ void CReadAhead::End(int32_t batch)
 
 void CReadAhead::Stop()
 {
-    Gap::Core::igThread* thread = nullptr;
+    Gap::Core::igThread* threads[kMaxWorkers] = {};
+    int32_t workers = 0;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        thread = m_pThread;
+        workers = m_iWorkers;
+        for (int32_t i = 0; i < workers; ++i)
+            threads[i] = m_apThreads[i];
         m_bStop = true;
         m_wakeWorker.notify_all();
     }
-    if (thread)
+    for (int32_t i = 0; i < workers; ++i)
     {
-        thread->join();
-        thread->release();
+        threads[i]->join();
+        threads[i]->release();
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    m_pThread = nullptr;
+    for (Gap::Core::igThread*& thread : m_apThreads)
+        thread = nullptr;
+    m_iWorkers = 0;
     for (int32_t i = m_iUsed - 1; i >= 0; --i)
         if (m_slots[i].m_state != ESlot::kFree) FreeLocked(i);
     m_iUsed = 0;
@@ -218,7 +238,7 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     const bool waited = slot.m_state == ESlot::kReading;
     if (waited)
     {
-        // Only the worker changes a slot that is being read, and it keeps the slot in place.
+        // Only the worker reading a slot changes it, and it keeps the slot in place.
         const auto start = std::chrono::steady_clock::now();
         m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
         m_counts.m_uWaitNanoseconds += uint64_t(
@@ -260,7 +280,7 @@ int CReadAhead::WorkerProc(void* argument)
 
 void CReadAhead::Work()
 {
-    // The scratch is the worker's own, taken and first touched on this thread.
+    // The scratch is this worker's own, taken and first touched on its thread.
     uint8_t* scratch = m_uScratchSize ? static_cast<uint8_t*>(malloc(m_uScratchSize)) : nullptr;
     const uint32_t scratchSize = scratch ? m_uScratchSize : 0;
     std::unique_lock<std::mutex> lock(m_lock);
@@ -345,4 +365,8 @@ void ResetArchiveReadAheadCounts()
 void SetArchiveReadAheadTestHook(ReadAheadTestHook hook)
 {
     ReadAhead().SetHook(hook);
+}
+void SetArchiveReadAheadWorkers(int32_t workers)
+{
+    ReadAhead().SetWorkers(workers);
 }

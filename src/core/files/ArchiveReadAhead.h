@@ -1,10 +1,10 @@
 // Read-ahead of packed archive entries on a second thread. A package list names the files
 // its entries will read before any of them is parsed: those entries are queued here, and
-// one worker thread reads and expands them in queue order into buffers of its own while
-// the main thread parses what came before. The archives' entry reads take a finished
+// a few worker threads read and expand them, taken in queue order, into buffers of their
+// own while the main thread parses what came before. The archives' entry reads take a finished
 // read-ahead of the same entry, wait for one in progress, or take back one not yet started
 // and read it themselves; a read-ahead that failed is dropped and the entry read as usual,
-// so that errors stay what they were. The worker touches nothing but the mounted archives'
+// so that errors stay what they were. A worker touches nothing but the mounted archives'
 // directories (read-only while mounted), its own scratch and its buffers.
 #pragma once
 #include <cstdint>
@@ -34,7 +34,7 @@ bool QueueArchiveReadAheads(int32_t batch, const SFolderArchiveEntry& entry, uin
 // Drops (frees) what the batch queued and nobody took; a read in progress is freed when
 // it ends.
 void EndArchiveReadAhead(int32_t batch);
-// Stops the worker and frees everything it holds; the next queued entry starts it again.
+// Stops the workers and frees everything they hold; the next queued entry starts them again.
 // Unmounting the archives calls it before the directories go.
 void StopArchiveReadAhead();
 
@@ -62,6 +62,8 @@ struct SReadAheadCounts
 };
 SReadAheadCounts GetArchiveReadAheadCounts();
 void ResetArchiveReadAheadCounts();
-// Tests: called on the worker thread after it took an entry and before it reads it.
+// Tests: called on a worker thread after it took an entry and before it reads it.
 using ReadAheadTestHook = void (*)(const SFolderArchiveEntry& entry);
 void SetArchiveReadAheadTestHook(ReadAheadTestHook hook);
+// Tests: the number of workers (1 to 4, 3 unless set) from the next start of the workers.
+void SetArchiveReadAheadWorkers(int32_t workers);

@@ -63,6 +63,7 @@
 #include "game/tips/TipSystem.h"
 #include "game/walk/GameNavWorld.h"
 #include "game/walk/WalkTargetIndicator.h"
+#include "fx/FxManager.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -195,6 +196,7 @@ void CGame::Init()
     GetTipSystem().Load();
     GetMissionMgr().Load();
     m_pZoneStore = &GetZoneStore();
+    if (IFxManager* fx = GetFxManager()) fx->Init(GetMainPlayfield(), 0, {0.0f, 0.0f, 0.0f});
     SetCurrentZoneTitle("none");
     LinkEntityFactories();
     m_pMap->Init();
