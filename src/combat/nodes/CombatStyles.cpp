@@ -145,6 +145,10 @@ CCombatStyles::CCombatStyles()
 {
     InitEventPool(m_events);
     InitStandardNodeNames();
+    // The node pools and the template storage are mapped now, with the registry, rather
+    // than by the first style load; their pages are backed only as nodes and events use them.
+    GetEventLinkPool();
+    ReserveEventTemplates();
 }
 
 CCombatStyles::~CCombatStyles()

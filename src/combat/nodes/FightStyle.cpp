@@ -51,7 +51,7 @@ unsigned char* g_pTemplateReserve = nullptr;
 bool g_abReserveTaken[kReservedTemplateBlocks] = {};
 } // namespace
 
-CEventTemplates* CEventTemplates::Create()
+void ReserveEventTemplates()
 {
     // Every member is built by its constructor, and an event slot by the pool when it is
     // taken, so the block is not cleared: the half megabyte of slots is never touched
@@ -60,6 +60,11 @@ CEventTemplates* CEventTemplates::Create()
         g_pTemplateReserve = static_cast<unsigned char*>(PoolAllocAlignedZeroed(
             uint32_t(kStride * kReservedTemplateBlocks), uint16_t(alignof(CEventTemplates)), kPoolPermanentAlias,
             "event templates"));
+}
+
+CEventTemplates* CEventTemplates::Create()
+{
+    ReserveEventTemplates();
     for (int32_t i = 0; g_pTemplateReserve && i < kReservedTemplateBlocks; ++i)
         if (!g_abReserveTaken[i])
         {

@@ -66,6 +66,9 @@ class CEventTemplates
     CombatEventPool m_pool;
 };
 
+// Takes the storage kept for template collections when it is not yet taken; the registry
+// takes it when it is made, so that the first style load maps no memory for it.
+void ReserveEventTemplates();
 // Frees the storage kept for template collections (none may be live); the registry's
 // destruction calls it.
 void ReleaseEventTemplateReserve();
