@@ -2,6 +2,10 @@
 // from interned keyword to handler object, and the lookup with its "%default%" fallback.
 #include "combat/CombatNodeHandlerRegistry.h"
 
+#include <cstring>
+
+#include "core/KeyIndex.h"
+
 #include "combat/handlers/GuardDecideHandler.h"
 #include "combat/handlers/IdleHandlers.h"
 #include "combat/handlers/JumpHandlers.h"
@@ -167,13 +171,30 @@ struct SRegistry
     CCombatNodeHandler* m_apOrdered[kCombatNodeHandlerEntries] = {};
     // The "%default%" handler, looked up once: every node starts with it.
     CCombatNodeHandler* m_pDefault = nullptr;
+    // The keywords' rows (ignoring case) and what the map gives for each keyword, so that
+    // a node's lookup neither probes the interned texts nor walks the map.
+    CKeyIndex m_keywords;
+    CCombatNodeHandler* m_apFound[kCombatNodeHandlerEntries] = {};
 
     SRegistry()
     {
         for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
             m_apOrdered[i] = kHandlers[i].m_pfnConstruct(m_map, handle_str<0>(kHandlers[i].m_pszName));
-        const uint32_t at = m_map.find(handle_str<0>::Find(kDefaultCombatNodeHandlerName));
-        m_pDefault = at == quib::null_index ? nullptr : m_map.value(at);
+        m_pDefault = FindInMap(kDefaultCombatNodeHandlerName);
+        const char* names[kCombatNodeHandlerEntries];
+        for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
+        {
+            names[i] = kHandlers[i].m_pszName;
+            m_apFound[i] = FindInMap(names[i]);
+        }
+        m_keywords.Build(names, kCombatNodeHandlerEntries);
+    }
+
+    // The map's handler of an interned name, or null.
+    CCombatNodeHandler* FindInMap(const char* name)
+    {
+        const uint32_t at = m_map.find(handle_str<0>::Find(name));
+        return at == quib::null_index ? nullptr : m_map.value(at);
     }
 };
 
@@ -200,9 +221,15 @@ CCombatNodeHandler* GetCombatNodeHandlerAt(int32_t index)
 CCombatNodeHandler* GetCombatNodeHandler(const char* name)
 {
     SRegistry& registry = GetRegistry();
-    // A name never interned cannot be a keyword, so the lookup stores nothing.
-    const uint32_t at = registry.m_map.find(handle_str<0>::Find(name));
-    return at == quib::null_index ? registry.m_pDefault : registry.m_map.value(at);
+    // The map is keyed by the exact keywords: a name that is no keyword in any case is
+    // none of them, and one that matches a keyword exactly finds what the map holds for it.
+    const int32_t row = name ? registry.m_keywords.Find(name) : -1;
+    if (row < 0) return registry.m_pDefault;
+    if (strcmp(kHandlers[row].m_pszName, name) == 0)
+        return registry.m_apFound[row] ? registry.m_apFound[row] : registry.m_pDefault;
+    // Another case of a keyword: asked of the map, which stores nothing for it.
+    CCombatNodeHandler* handler = registry.FindInMap(name);
+    return handler ? handler : registry.m_pDefault;
 }
 
 CCombatNodeHandler* GetDefaultCombatNodeHandler()
