@@ -161,6 +161,38 @@ TEST(CombatNode, ChainsAndTheirFlags)
     EXPECT_TRUE(node->IsStorePowerButtons());
 }
 
+// A copy holds the source's chains, action by action, in a record of its own; a source
+// without a target (no record, or one whose targets were all emptied again) gives none.
+TEST(CombatNode, CopiedChains)
+{
+    const char* sources[] = {
+        "<FightMove><chain action='guard' result='block'/><chain action='walk' result='stroll'/>"
+        "<chain action='samepowerclick' result='again'/><chain action='idle' result='rest'/></FightMove>",
+        "<FightMove><chain action='attack' result='combo2'/><chain action='smash' "
+        "result='heavy'/></FightMove>",
+        "<FightMove/>",
+        "<FightMove><chain action='walk' result='stroll'/><chain action='walk' result=''/></FightMove>",
+    };
+    for (const char* block : sources)
+    {
+        CTestNode source(block);
+        CTestNode copy("<FightMove><chain action='run' result='old'/></FightMove>");
+        const int32_t recordsBefore = GetChainRecordsUsed();
+        copy->CopyNode(*source.Node());
+        bool any = false;
+        for (int32_t action = 0; action < kChainActions; ++action)
+        {
+            EXPECT_EQ(*copy->GetChain(action), *source->GetChain(action)) << block << " action " << action;
+            any |= action > 0 && !source->GetChain(action)->empty();
+        }
+        EXPECT_EQ(copy->GetChainHandle() != -1, any) << block;
+        EXPECT_NE(copy->GetChainHandle() != -1 ? copy->GetChainHandle() : 0, source->GetChainHandle())
+            << block;
+        // The copy's old record went with its reset; a new one is taken only for targets.
+        EXPECT_EQ(GetChainRecordsUsed(), recordsBefore - 1 + (any ? 1 : 0)) << block;
+    }
+}
+
 // A full node pool refuses the node and a full link pool the event, neither losing a slot.
 TEST(CombatNode, FullPoolsRefuseWithoutLosingSlots)
 {

@@ -773,9 +773,24 @@ void CCombatNode::CopyNode(const CCombatNode& source)
         }
     }
     m_idleChain = source.m_idleChain;
-    if (source.m_iChain != -1 && Pools() && Pools()->m_chains.Find(uint32_t(source.m_iChain)))
-        for (int32_t action = 1; action < kChainActions; ++action)
-            SetChainHandle(action, *source.GetChain(action));
+    SCombatNodePools* pools = Pools();
+    if (const SChainRecord* from =
+            source.m_iChain != -1 && pools ? pools->m_chains.Find(uint32_t(source.m_iChain)) : nullptr)
+    {
+        // The node has no chain record yet: the first target set takes one (a fresh record
+        // is empty, so the empty targets before it need no writing), and the rest are copied
+        // into it at once.
+        int32_t action = 1;
+        while (action < kChainActions && from->m_aTargets[action].empty())
+            ++action;
+        if (action < kChainActions)
+        {
+            SetChainHandle(action, from->m_aTargets[action]);
+            if (SChainRecord* to = m_iChain != -1 ? pools->m_chains.Find(uint32_t(m_iChain)) : nullptr)
+                for (++action; action < kChainActions; ++action)
+                    to->m_aTargets[action] = from->m_aTargets[action];
+        }
+    }
     m_pHandler = source.m_pHandler;
     CombatEventPool& events = RegistryEvents();
     for (int32_t i = 0, n = source.GetEventCount(); i < n; ++i)
