@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <cstring>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +20,15 @@ using namespace FolderArchiveFormat;
 
 namespace
 {
+// The file descriptors this process holds.
+size_t OpenFileCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
 int RunTool(std::vector<std::string> args)
 {
     args.insert(args.begin(), QZT_QZTPACK);
@@ -292,11 +302,15 @@ TEST_F(FolderArchiveTest, DamagedArchivesAndEntriesFallThroughToLooseFiles)
     MountFolderArchives(".");
     ASSERT_EQ(ReadEngineFile("data/a.txt"), content);
 
+    // A loaded archive holds its file open for its entry reads; one that failed holds none.
+    UnmountFolderArchives();
+    const size_t unmounted = OpenFileCount();
     for (const SCase& c : cases)
     {
         Write("data.bin", c.m_archive);
         MountFolderArchives(".");
         EXPECT_EQ(GetFolderArchiveState(3), c.m_state) << c.m_pWhat;
+        EXPECT_EQ(OpenFileCount(), unmounted + (c.m_state == kFolderArchiveOk ? 1 : 0)) << c.m_pWhat;
         bool archived = true;
         EXPECT_EQ(ReadEngineFile("data/a.txt", &archived), ToBytes("LOOSE")) << c.m_pWhat;
         EXPECT_FALSE(archived) << c.m_pWhat;
@@ -307,6 +321,8 @@ TEST_F(FolderArchiveTest, DamagedArchivesAndEntriesFallThroughToLooseFiles)
     MountFolderArchives(".");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ReadEngineFile("data/a.txt"), content);
+    UnmountFolderArchives();
+    EXPECT_EQ(OpenFileCount(), unmounted);
 }
 
 TEST_F(FolderArchiveTest, ThreadsReadEntriesAtTheSameTime)

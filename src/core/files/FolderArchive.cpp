@@ -212,7 +212,6 @@ EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
 {
     Close();
     if (!diskPath) return kFolderArchiveMissing;
-    strcpy_Safe(m_szPath, diskPath, sizeof(m_szPath));
     int fd = open(diskPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return kFolderArchiveMissing;
     struct stat info;
@@ -252,18 +251,24 @@ EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
                 m_uDataStart = kHeaderSize + uint64_t(h.m_iTableStored) + uint64_t(h.m_iNamesStored);
                 m_uDataSize = fileSize - m_uDataStart;
                 m_bLoaded = true;
+                m_iFd = fd;
                 result = kFolderArchiveOk;
                 BuildIndex();
             }
         }
     }
-    close(fd);
-    if (result != kFolderArchiveOk) Close();
+    if (result != kFolderArchiveOk)
+    {
+        close(fd);
+        Close();
+    }
     return result;
 }
 
 void CFolderArchive::Close()
 {
+    if (m_iFd >= 0) close(m_iFd);
+    m_iFd = -1;
     PoolFree(m_pTable, kPoolPermanentAlias);
     PoolFree(m_pNames, kPoolPermanentAlias);
     PoolFree(m_pIndex, kPoolPermanentAlias);
@@ -387,11 +392,9 @@ bool CFolderArchive::ReadEntryInto(int32_t index, uint8_t* scratch, uint32_t scr
                    : stored != uint64_t(expanded))
         return false;
 
-    int fd = open(m_szPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // pread leaves the file position alone, so reads of several threads share the file.
     uint8_t* storedBytes = compressed ? scratch : out;
-    bool ok = ReadAt(fd, m_uDataStart + offset, storedBytes, stored);
-    close(fd);
+    bool ok = m_iFd >= 0 && ReadAt(m_iFd, m_uDataStart + offset, storedBytes, stored);
     if (ok && (m_header.m_uFlags & kFlagScrambled)) CArchiveScrambler(stored).Apply(storedBytes, stored);
     if (ok && compressed) ok = InflateExactly(scratch, stored, out, uint32_t(expanded));
     return ok;

@@ -60,7 +60,8 @@ class CFolderArchive
     CFolderArchive(const CFolderArchive&) = delete;
     CFolderArchive& operator=(const CFolderArchive&) = delete;
 
-    // Opens a file by its disk path and reads its directory; the file is closed again.
+    // Opens a file by its disk path and reads its directory. The file stays open while the
+    // archive is loaded, so that entry reads need no open of their own.
     EFolderArchiveOpen Open(const char* diskPath);
     void Close();
     bool IsLoaded() const { return m_bLoaded; }
@@ -102,8 +103,8 @@ class CFolderArchive
         return m_pTable + uint64_t(index) * FolderArchiveFormat::kEntrySize;
     }
 
-    char m_szPath[FolderArchiveFormat::kPathSize] = {};
     SHeader m_header = {};
+    int m_iFd = -1; // the archive file, open while loaded
     int32_t m_iEntryCount = 0;
     uint8_t* m_pTable = nullptr;
     char* m_pNames = nullptr; // expanded names and one terminating 0 after them
