@@ -325,6 +325,45 @@ TEST_F(FolderArchiveTest, DamagedArchivesAndEntriesFallThroughToLooseFiles)
     EXPECT_EQ(OpenFileCount(), unmounted);
 }
 
+// The archive is rewritten in place with the same layout between the reads, so that the
+// bytes an open gets tell whether it read the entry again.
+TEST_F(FolderArchiveTest, AnEngineReadOfAPackedEntryHandsItsBytesToTheEngineOpen)
+{
+    auto archive = [](const char* text)
+    {
+        const Bytes bytes = ToBytes(text);
+        const SFolderArchiveInput input = {"a.txt", bytes.data(), uint32_t(bytes.size())};
+        Bytes out;
+        EXPECT_TRUE(BuildFolderArchive(&input, 1, 0, out));
+        return out;
+    };
+    Write("data.bin", archive("first"));
+    MountFolderArchives(".");
+    CFileMgr manager;
+    ASSERT_TRUE(manager.BeginEngineRead("data/a.txt"));
+    Write("data.bin", archive("again"));
+    EXPECT_EQ(ReadEngineFile("data/a.txt"), ToBytes("first"));
+    EXPECT_EQ(ReadEngineFile("data/a.txt"), ToBytes("again")) << "kept for one open only";
+    manager.EndEngineRead();
+
+    // What the engine's open did not take goes with the end of the engine read.
+    ASSERT_TRUE(manager.BeginEngineRead("data/a.txt"));
+    manager.EndEngineRead();
+    Write("data.bin", archive("third"));
+    EXPECT_EQ(ReadEngineFile("data/a.txt"), ToBytes("third"));
+
+    // An entry that does not read fails the engine read as the open fails; a loose copy
+    // that the archive has no entry for is left to the engine's open.
+    const Bytes whole = archive("fails");
+    Write("data.bin", Bytes(whole.begin(), whole.end() - 3));
+    EXPECT_FALSE(manager.BeginEngineRead("data/a.txt"));
+    EXPECT_FALSE(manager.BeginEngineRead("data/missing.txt"));
+    Write("data/loose.txt", "loose");
+    ASSERT_TRUE(manager.BeginEngineRead("data/loose.txt"));
+    EXPECT_EQ(ReadEngineFile("data/loose.txt"), ToBytes("loose"));
+    manager.EndEngineRead();
+}
+
 TEST_F(FolderArchiveTest, ThreadsReadEntriesAtTheSameTime)
 {
     std::vector<Bytes> contents;

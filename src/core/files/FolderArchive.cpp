@@ -413,7 +413,10 @@ struct SMountedArchives
     int32_t m_iCurrentDirLength = 0;
     uint8_t* m_pScratch = nullptr;
     uint32_t m_uScratchSize = 0;
-    std::mutex m_lock; // entry reads share the scratch buffer
+    std::mutex m_lock; // entry reads share the scratch buffer; guards the kept read
+    SFolderArchiveEntry m_kept = {-1, -1};
+    void* m_pKeptData = nullptr;
+    uint32_t m_uKeptSize = 0;
 };
 
 SMountedArchives& Mounted()
@@ -491,6 +494,9 @@ void UnmountFolderArchives()
         m.m_archives[i].Close();
         m.m_states[i] = kFolderArchiveMissing;
     }
+    Gap::Core::igFileFreeBuffer(m.m_pKeptData);
+    m.m_pKeptData = nullptr;
+    m.m_kept = {-1, -1};
     PoolFree(m.m_pScratch, kPoolPermanentAlias);
     m.m_pScratch = nullptr;
     m.m_uScratchSize = 0;
@@ -550,10 +556,41 @@ bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* 
 {
     SMountedArchives& m = Mounted();
     if (entry.m_iFolder < 0 || entry.m_iFolder >= kFolderCount) return false;
+    if (data && size)
+    {
+        std::lock_guard<std::mutex> lock(m.m_lock);
+        if (m.m_pKeptData && m.m_kept.m_iFolder == entry.m_iFolder && m.m_kept.m_iEntry == entry.m_iEntry)
+        {
+            *data = m.m_pKeptData;
+            *size = m.m_uKeptSize;
+            m.m_pKeptData = nullptr;
+            m.m_kept = {-1, -1};
+            return true;
+        }
+    }
     if (data && size && TakeArchiveReadAhead(entry, data, size) == EReadAheadTake::kTaken) return true;
     std::lock_guard<std::mutex> lock(m.m_lock);
     return m.m_archives[entry.m_iFolder].ReadEntry(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize, data,
                                                    size);
+}
+
+void KeepArchiveRead(const SFolderArchiveEntry& entry, void* data, uint32_t size)
+{
+    SMountedArchives& m = Mounted();
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    Gap::Core::igFileFreeBuffer(m.m_pKeptData);
+    m.m_kept = entry;
+    m.m_pKeptData = data;
+    m.m_uKeptSize = size;
+}
+
+void DropKeptArchiveRead()
+{
+    SMountedArchives& m = Mounted();
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    Gap::Core::igFileFreeBuffer(m.m_pKeptData);
+    m.m_pKeptData = nullptr;
+    m.m_kept = {-1, -1};
 }
 
 bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity)

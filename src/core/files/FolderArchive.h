@@ -137,6 +137,13 @@ struct SFolderArchiveEntry
 bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
 // Expands the entry; entry reads of all threads are serialized. False on any failure.
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+// Keeps an entry's expanded bytes (a buffer of Gap::Core::igFileAllocBuffer, which the
+// archives now own) for the next FolderArchiveRead of the same entry, which takes them in
+// place of reading the entry again: for a read that a caller knows is followed at once by
+// another of the same file. One is kept at a time: keeping another, DropKeptArchiveRead
+// or unmounting frees the one not taken.
+void KeepArchiveRead(const SFolderArchiveEntry& entry, void* data, uint32_t size);
+void DropKeptArchiveRead();
 // Expands the entry into the caller's buffer (at least the entry's size); the checks of
 // FolderArchiveRead. False on any failure, the buffer's content then unspecified.
 bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity);
