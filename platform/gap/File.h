@@ -38,9 +38,10 @@ struct igDiskLook
 // Makes every look on its thread the scope's own while it lives: each walk's and a call
 // without one. One lookup of many files (a package list, a document's language variant and
 // plain file) then reads the base folder's state once, not once per file. A write open, a
-// rename or a remove through the file layer on the thread has the folder read again at the
-// next look; a change made otherwise is seen by the lookups after the scope ends. Scopes
-// nest: an inner one keeps the outer one's look. Make one on the stack of the lookup.
+// rename, a remove or a base folder set through the file layer on the thread has the folder
+// read again at the next look; a change made otherwise is seen by the lookups after the
+// scope ends. Scopes nest: an inner one keeps the outer one's look. Make one on the stack
+// of the lookup.
 class igDiskLookScope
 {
   public:

@@ -261,6 +261,8 @@ bool igFileContext::setBaseFolder(const char* folder)
         m_baseFolder[--length] = 0;
     if (strcmp(m_baseFolder, ".") == 0) m_baseFolder[0] = 0;
     m_baseLength = strlen(m_baseFolder);
+    // A scoped look was a look at the folder before.
+    igDiskLookScope::forget();
     return true;
 }
 
