@@ -215,7 +215,7 @@ igDiskLookScope::igDiskLookScope()
 
 igDiskLookScope::~igDiskLookScope()
 {
-    if (m_bOuter) t_scopedLook = nullptr;
+    if (m_bOuter && t_scopedLook == &m_look) t_scopedLook = nullptr;
 }
 
 igDiskLook* igDiskLookScope::current()
