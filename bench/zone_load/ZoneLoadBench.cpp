@@ -86,13 +86,16 @@ const char* const kZoneFiles[] = {
     "effects/base/powerup/aura/aura_momentum.xmlb",
 };
 
-// The models the zone places and the actors' shared, combat and zone models: each is read
-// twice on the first load.
+// The motion sets of the zone's package list: each is read twice on the first load.
+const char* const kZoneMotionSets[] = {
+    "actors/zone_demo_zone.igb",
+    "actors/brute_heavy.igb",
+};
+
+// The models the zone places and the actors' shared and combat models: each is read once.
 const char* const kZoneModels[] = {
     "actors/common.igb",
     "actors/common_combat.igb",
-    "actors/zone_demo_zone.igb",
-    "actors/brute_heavy.igb",
     "models/props/swamp_vine.igb",
     "models/props/glow_lamp.igb",
     "models/props/banner.igb",
@@ -174,8 +177,10 @@ bool ReadZoneFiles()
         if (!ReadFile(name)) return false;
     // Files the first load reads twice: the walk-target marker's, when the marker is made
     // and again when it is set up for the zone; and the zone's scene.
-    for (const char* name : kZoneModels)
+    for (const char* name : kZoneMotionSets)
         if (!ReadFile(name) || !ReadFile(name)) return false;
+    for (const char* name : kZoneModels)
+        if (!ReadFile(name)) return false;
     return ReadFile("data/walkTargetIndicator.xmlb") && ReadFile("maps/demo_zone.igb");
 }
 

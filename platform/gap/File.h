@@ -35,6 +35,30 @@ struct igDiskLook
     int64_t m_modifiedNanoseconds = 0;
 };
 
+// Makes every look on its thread the scope's own while it lives: each walk's and a call
+// without one. One lookup of many files (a package list, a document's language variant and
+// plain file) then reads the base folder's state once, not once per file. A write open, a
+// rename, a remove or a base folder set through the file layer on the thread has the folder
+// read again at the next look; a change made otherwise is seen by the lookups after the
+// scope ends. Scopes nest: an inner one keeps the outer one's look. Make one on the stack
+// of the lookup.
+class igDiskLookScope
+{
+  public:
+    igDiskLookScope();
+    ~igDiskLookScope();
+    igDiskLookScope(const igDiskLookScope&) = delete;
+    igDiskLookScope& operator=(const igDiskLookScope&) = delete;
+    // The thread's scoped look, or null outside every scope.
+    static igDiskLook* current();
+    // The thread's scoped look (when there is one) is read again at its next use.
+    static void forget();
+
+  private:
+    igDiskLook m_look;
+    bool m_bOuter = false; // this scope set the thread's look
+};
+
 // Where game paths lead. A path from the game uses '/' (or '\') between folders and is
 // relative to the base folder; a leading "name:" (a search-path entry) is the folder
 // "name" below the base folder; a path that begins with '/' is taken as it is. Reads
@@ -65,7 +89,8 @@ class igFileContext
     // that differs in case is on the disk; true otherwise, and whenever that cannot be
     // told (absolute paths, names that do not fit). One look at the base folder instead of
     // one for each folder of the path. With a look, the base folder's state is read once
-    // for the walk that the look belongs to.
+    // for the walk that the look belongs to; inside an igDiskLookScope, the scope's look
+    // stands for it.
     bool mayExistOnDisk(const char* path, igDiskLook* look = nullptr) const;
 
     void setOpenHook(igFileOpenHook hook) { m_openHook = hook; }

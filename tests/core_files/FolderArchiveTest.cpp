@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <cstring>
+#include <filesystem>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +20,15 @@ using namespace FolderArchiveFormat;
 
 namespace
 {
+// The file descriptors this process holds.
+size_t OpenFileCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& item : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
 int RunTool(std::vector<std::string> args)
 {
     args.insert(args.begin(), QZT_QZTPACK);
@@ -292,11 +302,15 @@ TEST_F(FolderArchiveTest, DamagedArchivesAndEntriesFallThroughToLooseFiles)
     MountFolderArchives(".");
     ASSERT_EQ(ReadEngineFile("data/a.txt"), content);
 
+    // A loaded archive holds its file open for its entry reads; one that failed holds none.
+    UnmountFolderArchives();
+    const size_t unmounted = OpenFileCount();
     for (const SCase& c : cases)
     {
         Write("data.bin", c.m_archive);
         MountFolderArchives(".");
         EXPECT_EQ(GetFolderArchiveState(3), c.m_state) << c.m_pWhat;
+        EXPECT_EQ(OpenFileCount(), unmounted + (c.m_state == kFolderArchiveOk ? 1 : 0)) << c.m_pWhat;
         bool archived = true;
         EXPECT_EQ(ReadEngineFile("data/a.txt", &archived), ToBytes("LOOSE")) << c.m_pWhat;
         EXPECT_FALSE(archived) << c.m_pWhat;
@@ -307,6 +321,47 @@ TEST_F(FolderArchiveTest, DamagedArchivesAndEntriesFallThroughToLooseFiles)
     MountFolderArchives(".");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ReadEngineFile("data/a.txt"), content);
+    UnmountFolderArchives();
+    EXPECT_EQ(OpenFileCount(), unmounted);
+}
+
+// The archive is rewritten in place with the same layout between the reads, so that the
+// bytes an open gets tell whether it read the entry again.
+TEST_F(FolderArchiveTest, AnEngineReadOfAPackedEntryHandsItsBytesToTheEngineOpen)
+{
+    auto archive = [](const char* text)
+    {
+        const Bytes bytes = ToBytes(text);
+        const SFolderArchiveInput input = {"a.txt", bytes.data(), uint32_t(bytes.size())};
+        Bytes out;
+        EXPECT_TRUE(BuildFolderArchive(&input, 1, 0, out));
+        return out;
+    };
+    Write("data.bin", archive("first"));
+    MountFolderArchives(".");
+    CFileMgr manager;
+    ASSERT_TRUE(manager.BeginEngineRead("data/a.txt"));
+    Write("data.bin", archive("again"));
+    EXPECT_EQ(ReadEngineFile("data/a.txt"), ToBytes("first"));
+    EXPECT_EQ(ReadEngineFile("data/a.txt"), ToBytes("again")) << "kept for one open only";
+    manager.EndEngineRead();
+
+    // What the engine's open did not take goes with the end of the engine read.
+    ASSERT_TRUE(manager.BeginEngineRead("data/a.txt"));
+    manager.EndEngineRead();
+    Write("data.bin", archive("third"));
+    EXPECT_EQ(ReadEngineFile("data/a.txt"), ToBytes("third"));
+
+    // An entry that does not read fails the engine read as the open fails; a loose copy
+    // that the archive has no entry for is left to the engine's open.
+    const Bytes whole = archive("fails");
+    Write("data.bin", Bytes(whole.begin(), whole.end() - 3));
+    EXPECT_FALSE(manager.BeginEngineRead("data/a.txt"));
+    EXPECT_FALSE(manager.BeginEngineRead("data/missing.txt"));
+    Write("data/loose.txt", "loose");
+    ASSERT_TRUE(manager.BeginEngineRead("data/loose.txt"));
+    EXPECT_EQ(ReadEngineFile("data/loose.txt"), ToBytes("loose"));
+    manager.EndEngineRead();
 }
 
 TEST_F(FolderArchiveTest, ThreadsReadEntriesAtTheSameTime)

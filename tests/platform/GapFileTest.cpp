@@ -133,6 +133,41 @@ TEST_F(GapFileTest, PathsBelowAFolderTheBaseLacksInEveryCaseCannotExist)
     EXPECT_FALSE(NewFile()->open("missing/late.txt", "rb"));
 }
 
+TEST_F(GapFileTest, ALookScopeSeesItsThreadsWritesAtOnceAndOtherChangesAfterIt)
+{
+    igFileContext& context = igFileContext::get();
+    {
+        igDiskLookScope scope;
+        EXPECT_FALSE(context.mayExistOnDisk("new.txt"));
+        igSmartPointer<igStandardFile> file = NewFile();
+        ASSERT_TRUE(file->open("new.txt", "wb"));
+        EXPECT_EQ(file->write("new", 3, 1), 1);
+        file->close();
+        EXPECT_TRUE(context.mayExistOnDisk("new.txt"));
+        ASSERT_TRUE(file->open("NEW.TXT", "rb"));
+        EXPECT_EQ(ReadAll(file.get()), "new");
+        file->close();
+        ASSERT_TRUE(context.renameFile("new.txt", "moved.txt"));
+        EXPECT_FALSE(context.mayExistOnDisk("new.txt"));
+        EXPECT_TRUE(context.mayExistOnDisk("moved.txt"));
+        ASSERT_TRUE(context.removeFile("moved.txt"));
+        EXPECT_FALSE(context.mayExistOnDisk("moved.txt"));
+        // An inner scope ends without ending the outer one's look.
+        {
+            igDiskLookScope inner;
+            EXPECT_FALSE(context.mayExistOnDisk("data/late.txt"));
+        }
+        EXPECT_NE(igDiskLookScope::current(), nullptr);
+        Write("Data/Late.txt", "late");
+    }
+    // A folder made otherwise while the scope lived is seen once it has ended.
+    EXPECT_EQ(igDiskLookScope::current(), nullptr);
+    EXPECT_TRUE(context.mayExistOnDisk("data/late.txt"));
+    igSmartPointer<igStandardFile> file = NewFile();
+    ASSERT_TRUE(file->open("data/late.txt", "rb"));
+    EXPECT_EQ(ReadAll(file.get()), "late");
+}
+
 TEST_F(GapFileTest, OpenWalksTheSearchPath)
 {
     igFileContext& context = igFileContext::get();

@@ -201,6 +201,33 @@ void ResolveCase(char* path, size_t fixed)
 }
 } // namespace
 
+namespace
+{
+thread_local igDiskLook* t_scopedLook = nullptr;
+} // namespace
+
+igDiskLookScope::igDiskLookScope()
+{
+    if (t_scopedLook) return;
+    t_scopedLook = &m_look;
+    m_bOuter = true;
+}
+
+igDiskLookScope::~igDiskLookScope()
+{
+    if (m_bOuter && t_scopedLook == &m_look) t_scopedLook = nullptr;
+}
+
+igDiskLook* igDiskLookScope::current()
+{
+    return t_scopedLook;
+}
+
+void igDiskLookScope::forget()
+{
+    if (t_scopedLook) *t_scopedLook = igDiskLook();
+}
+
 void* igFileAllocBuffer(size_t size)
 {
     return malloc(size ? size : 1);
@@ -234,6 +261,8 @@ bool igFileContext::setBaseFolder(const char* folder)
         m_baseFolder[--length] = 0;
     if (strcmp(m_baseFolder, ".") == 0) m_baseFolder[0] = 0;
     m_baseLength = strlen(m_baseFolder);
+    // A scoped look was a look at the folder before.
+    igDiskLookScope::forget();
     return true;
 }
 
@@ -340,6 +369,7 @@ bool igFileContext::mayExistOnDisk(const char* path, igDiskLook* look) const
     const size_t nameLength = size_t(end - path);
     memcpy(name, path, nameLength);
     name[nameLength] = 0;
+    if (igDiskLook* scoped = t_scopedLook) look = scoped;
     return FindSpelling(folder, name, nameLength, look);
 }
 
@@ -355,6 +385,7 @@ bool igFileContext::renameFile(const char* from, const char* to) const
     char diskTo[kPathSize];
     if (!mapToDisk(from, false, diskFrom, sizeof(diskFrom)) || !mapToDisk(to, false, diskTo, sizeof(diskTo)))
         return false;
+    igDiskLookScope::forget();
     return rename(diskFrom, diskTo) == 0;
 }
 
@@ -362,6 +393,7 @@ bool igFileContext::removeFile(const char* path) const
 {
     char disk[kPathSize];
     if (!mapToDisk(path, false, disk, sizeof(disk))) return false;
+    igDiskLookScope::forget();
     return unlink(disk) == 0;
 }
 } // namespace Gap::Core

@@ -64,6 +64,8 @@ bool igStandardFile::openCandidate(const char* path, const char* mode, bool read
     memcpy(binaryMode, mode, length + 1);
     if (!strchr(binaryMode, 'b')) strcat(binaryMode, "b");
     m_file = fopen(disk, binaryMode);
+    // A write open may have made the file.
+    if (!reading) igDiskLookScope::forget();
     return m_file != nullptr;
 }
 

@@ -205,6 +205,8 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
         size = item->m_uSize;
         return item->m_pBuffer;
     }
+    // The language variant and the file read are looked for with one look at the base folder.
+    Gap::Core::igDiskLookScope look;
     if (hasLocalized && files.FileExists(localized)) strcpy_Safe(path, localized, sizeof(path));
     CCacheHandleMap* index = GetCacheHandles();
     if (m_items.IsFull() || IsCacheHandleMapFull(index)) return nullptr;

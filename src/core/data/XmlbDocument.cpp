@@ -302,6 +302,9 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
         localized[at] = 0;
     }
 
+    // The cache's and this load's lookups of the language variant and the plain file are
+    // made with one look at the base folder.
+    Gap::Core::igDiskLookScope look;
     if (fromCache || orDisk)
     {
         char key[kPoolKeyBufferSize];

@@ -54,6 +54,12 @@ class CReadAhead
     void End(int32_t batch);
     void Stop();
     EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+    bool IsPending(const SFolderArchiveEntry& entry)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        const int32_t at = FindLocked(entry);
+        return at >= 0 && m_slots[at].m_state != ESlot::kFailed;
+    }
 
     SReadAheadCounts Counts()
     {
@@ -348,6 +354,10 @@ void EndArchiveReadAhead(int32_t batch)
 void StopArchiveReadAhead()
 {
     ReadAhead().Stop();
+}
+bool IsArchiveReadAheadPending(const SFolderArchiveEntry& entry)
+{
+    return ReadAhead().IsPending(entry);
 }
 EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
 {

@@ -38,6 +38,9 @@ void EndArchiveReadAhead(int32_t batch);
 // Unmounting the archives calls it before the directories go.
 void StopArchiveReadAhead();
 
+// True while a read-ahead of the entry is queued, being read or ready to be taken.
+bool IsArchiveReadAheadPending(const SFolderArchiveEntry& entry);
+
 // What a read of the entry finds in the read-ahead.
 enum class EReadAheadTake
 {

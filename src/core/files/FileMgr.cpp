@@ -11,6 +11,7 @@
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "core/files/FolderArchive.h"
 #include "core/files/ZipArchive.h"
 
@@ -772,6 +773,22 @@ bool CFileMgr::OpenBundle(const char* name)
 
 bool CFileMgr::BeginEngineRead(const char* name)
 {
+    // A packed archive entry, which the engine's own open then reads, is read here as the
+    // manager's open would read it and kept for that open, so that it is expanded once. An
+    // entry that does not read goes through the open, which fails as it did; one that the
+    // read-ahead reads again for the engine's open is left to it.
+    SFolderArchiveEntry entry;
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!m_bBundleOpen && FindArchivedEntry(name, entry) && FolderArchiveRead(entry, &data, &size))
+    {
+        if (IsArchiveReadAheadPending(entry))
+            Gap::Core::igFileFreeBuffer(data);
+        else
+            KeepArchiveRead(entry, data, size);
+        m_iEngineReadSize = int32_t(size);
+        return true;
+    }
     IFileMgr& loader = Loader();
     m_iEngineReadSize = loader.FileOpen(name, m_iEngineReadHandle);
     if (m_iEngineReadSize < 0) return false;
@@ -794,6 +811,7 @@ bool CFileMgr::BeginEngineRead(const char* name)
 
 void CFileMgr::EndEngineRead()
 {
+    DropKeptArchiveRead();
     if (!m_bEngineRead) return;
     if (m_bOverrideSaved)
     {

@@ -2,11 +2,14 @@
 // each named file that lies in a mounted archive is queued on the archive read-ahead's
 // worker when the set is opened, and whatever the reads did not take is dropped when the
 // set closes. Callers name only files their caches do not hold yet, so that nothing is
-// read for nothing.
+// read for nothing. While a set is open its thread's file lookups share one look at the
+// base folder (Gap::Core::igDiskLookScope): the set's reads, and what its caller reads
+// besides them, are one batch of reads. Make one on the stack of the reads.
 #pragma once
 #include <cstdint>
 
 #include "core/files/ArchiveReadAhead.h"
+#include "gap/File.h"
 
 class CFileSetReadAhead
 {
@@ -24,4 +27,5 @@ class CFileSetReadAhead
 
   private:
     int32_t m_iBatch = 0;
+    Gap::Core::igDiskLookScope m_look;
 };

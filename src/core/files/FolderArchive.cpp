@@ -212,7 +212,6 @@ EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
 {
     Close();
     if (!diskPath) return kFolderArchiveMissing;
-    strcpy_Safe(m_szPath, diskPath, sizeof(m_szPath));
     int fd = open(diskPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return kFolderArchiveMissing;
     struct stat info;
@@ -252,18 +251,24 @@ EFolderArchiveOpen CFolderArchive::Open(const char* diskPath)
                 m_uDataStart = kHeaderSize + uint64_t(h.m_iTableStored) + uint64_t(h.m_iNamesStored);
                 m_uDataSize = fileSize - m_uDataStart;
                 m_bLoaded = true;
+                m_iFd = fd;
                 result = kFolderArchiveOk;
                 BuildIndex();
             }
         }
     }
-    close(fd);
-    if (result != kFolderArchiveOk) Close();
+    if (result != kFolderArchiveOk)
+    {
+        close(fd);
+        Close();
+    }
     return result;
 }
 
 void CFolderArchive::Close()
 {
+    if (m_iFd >= 0) close(m_iFd);
+    m_iFd = -1;
     PoolFree(m_pTable, kPoolPermanentAlias);
     PoolFree(m_pNames, kPoolPermanentAlias);
     PoolFree(m_pIndex, kPoolPermanentAlias);
@@ -387,11 +392,9 @@ bool CFolderArchive::ReadEntryInto(int32_t index, uint8_t* scratch, uint32_t scr
                    : stored != uint64_t(expanded))
         return false;
 
-    int fd = open(m_szPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    // pread leaves the file position alone, so reads of several threads share the file.
     uint8_t* storedBytes = compressed ? scratch : out;
-    bool ok = ReadAt(fd, m_uDataStart + offset, storedBytes, stored);
-    close(fd);
+    bool ok = m_iFd >= 0 && ReadAt(m_iFd, m_uDataStart + offset, storedBytes, stored);
     if (ok && (m_header.m_uFlags & kFlagScrambled)) CArchiveScrambler(stored).Apply(storedBytes, stored);
     if (ok && compressed) ok = InflateExactly(scratch, stored, out, uint32_t(expanded));
     return ok;
@@ -410,7 +413,10 @@ struct SMountedArchives
     int32_t m_iCurrentDirLength = 0;
     uint8_t* m_pScratch = nullptr;
     uint32_t m_uScratchSize = 0;
-    std::mutex m_lock; // entry reads share the scratch buffer
+    std::mutex m_lock; // entry reads share the scratch buffer; guards the kept read
+    SFolderArchiveEntry m_kept = {-1, -1};
+    void* m_pKeptData = nullptr;
+    uint32_t m_uKeptSize = 0;
 };
 
 SMountedArchives& Mounted()
@@ -488,6 +494,9 @@ void UnmountFolderArchives()
         m.m_archives[i].Close();
         m.m_states[i] = kFolderArchiveMissing;
     }
+    Gap::Core::igFileFreeBuffer(m.m_pKeptData);
+    m.m_pKeptData = nullptr;
+    m.m_kept = {-1, -1};
     PoolFree(m.m_pScratch, kPoolPermanentAlias);
     m.m_pScratch = nullptr;
     m.m_uScratchSize = 0;
@@ -547,10 +556,41 @@ bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* 
 {
     SMountedArchives& m = Mounted();
     if (entry.m_iFolder < 0 || entry.m_iFolder >= kFolderCount) return false;
+    if (data && size)
+    {
+        std::lock_guard<std::mutex> lock(m.m_lock);
+        if (m.m_pKeptData && m.m_kept.m_iFolder == entry.m_iFolder && m.m_kept.m_iEntry == entry.m_iEntry)
+        {
+            *data = m.m_pKeptData;
+            *size = m.m_uKeptSize;
+            m.m_pKeptData = nullptr;
+            m.m_kept = {-1, -1};
+            return true;
+        }
+    }
     if (data && size && TakeArchiveReadAhead(entry, data, size) == EReadAheadTake::kTaken) return true;
     std::lock_guard<std::mutex> lock(m.m_lock);
     return m.m_archives[entry.m_iFolder].ReadEntry(entry.m_iEntry, m.m_pScratch, m.m_uScratchSize, data,
                                                    size);
+}
+
+void KeepArchiveRead(const SFolderArchiveEntry& entry, void* data, uint32_t size)
+{
+    SMountedArchives& m = Mounted();
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    Gap::Core::igFileFreeBuffer(m.m_pKeptData);
+    m.m_kept = entry;
+    m.m_pKeptData = data;
+    m.m_uKeptSize = size;
+}
+
+void DropKeptArchiveRead()
+{
+    SMountedArchives& m = Mounted();
+    std::lock_guard<std::mutex> lock(m.m_lock);
+    Gap::Core::igFileFreeBuffer(m.m_pKeptData);
+    m.m_pKeptData = nullptr;
+    m.m_kept = {-1, -1};
 }
 
 bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity)

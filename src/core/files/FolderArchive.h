@@ -60,7 +60,8 @@ class CFolderArchive
     CFolderArchive(const CFolderArchive&) = delete;
     CFolderArchive& operator=(const CFolderArchive&) = delete;
 
-    // Opens a file by its disk path and reads its directory; the file is closed again.
+    // Opens a file by its disk path and reads its directory. The file stays open while the
+    // archive is loaded, so that entry reads need no open of their own.
     EFolderArchiveOpen Open(const char* diskPath);
     void Close();
     bool IsLoaded() const { return m_bLoaded; }
@@ -102,8 +103,8 @@ class CFolderArchive
         return m_pTable + uint64_t(index) * FolderArchiveFormat::kEntrySize;
     }
 
-    char m_szPath[FolderArchiveFormat::kPathSize] = {};
     SHeader m_header = {};
+    int m_iFd = -1; // the archive file, open while loaded
     int32_t m_iEntryCount = 0;
     uint8_t* m_pTable = nullptr;
     char* m_pNames = nullptr; // expanded names and one terminating 0 after them
@@ -136,6 +137,13 @@ struct SFolderArchiveEntry
 bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
 // Expands the entry; entry reads of all threads are serialized. False on any failure.
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+// Keeps an entry's expanded bytes (a buffer of Gap::Core::igFileAllocBuffer, which the
+// archives now own) for the next FolderArchiveRead of the same entry, which takes them in
+// place of reading the entry again: for a read that a caller knows is followed at once by
+// another of the same file. One is kept at a time: keeping another, DropKeptArchiveRead
+// or unmounting frees the one not taken.
+void KeepArchiveRead(const SFolderArchiveEntry& entry, void* data, uint32_t size);
+void DropKeptArchiveRead();
 // Expands the entry into the caller's buffer (at least the entry's size); the checks of
 // FolderArchiveRead. False on any failure, the buffer's content then unspecified.
 bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity);

@@ -233,6 +233,8 @@ bool CPrecacheMgr::LoadBundle(const char* name)
 
 bool CPrecacheMgr::LoadList(const char* name)
 {
+    // The list's files are looked for with one look at the base folder.
+    Gap::Core::igDiskLookScope look;
     KeepAlive();
     char path[kPathSize];
     MakeListPath(name, path);
