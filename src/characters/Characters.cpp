@@ -153,7 +153,32 @@ CCharacters::~CCharacters()
 {
     // Live records give their shared attachment entries back.
     for (int32_t i = 0; i < kRecords; ++i)
-        if (m_abRecordUsed[i]) m_aRecords[i].Release();
+    {
+        if (m_abRecordUsed[i]) RecordSlot(i).Release();
+        if (m_abRecordBuilt[i]) RecordSlot(i).~SCharacterRecord();
+    }
+    for (int32_t set = 0; set < 2; ++set)
+        for (int32_t i = 0; i < kSnapshots; ++i)
+            if (m_abSnapshotBuilt[set][i])
+                std::launder(reinterpret_cast<SCharacterSnapshot*>(m_aSnapshotBytes[set][i]))
+                    ->~SCharacterSnapshot();
+}
+
+SCharacterSnapshot& CCharacters::WriteSnapshot(int32_t set, int32_t index)
+{
+    if (!m_abSnapshotBuilt[set][index])
+    {
+        new (m_aSnapshotBytes[set][index]) SCharacterSnapshot();
+        m_abSnapshotBuilt[set][index] = true;
+    }
+    return *std::launder(reinterpret_cast<SCharacterSnapshot*>(m_aSnapshotBytes[set][index]));
+}
+
+const SCharacterSnapshot& CCharacters::ReadSnapshot(int32_t set, int32_t index) const
+{
+    static const SCharacterSnapshot s_fresh;
+    if (!m_abSnapshotBuilt[set][index]) return s_fresh;
+    return *std::launder(reinterpret_cast<const SCharacterSnapshot*>(m_aSnapshotBytes[set][index]));
 }
 
 const char* CCharacters::GetDefaultPowerName(int32_t i)
@@ -183,8 +208,8 @@ void CCharacters::ResetRecordPool()
 {
     for (int32_t i = 0; i < kRecords; ++i)
     {
-        if (m_abRecordUsed[i]) m_aRecords[i].Release();
-        m_aRecords[i] = SCharacterRecord();
+        if (m_abRecordUsed[i]) RecordSlot(i).Release();
+        if (m_abRecordBuilt[i]) RecordSlot(i) = SCharacterRecord();
         m_abRecordUsed[i] = false;
         m_auFreeRing[i] = uint8_t(i);
     }
@@ -200,7 +225,13 @@ uint32_t CCharacters::TakeRecordSlot()
     m_iFreeHead = (m_iFreeHead + 1) % kRecords;
     --m_iFreeCount;
     m_abRecordUsed[slot] = true;
-    m_aRecords[slot] = SCharacterRecord();
+    if (m_abRecordBuilt[slot])
+        RecordSlot(slot) = SCharacterRecord();
+    else
+    {
+        new (m_aRecordBytes[slot]) SCharacterRecord();
+        m_abRecordBuilt[slot] = true;
+    }
     ++m_iLiveRecords;
     return m_auRecordHandles[slot];
 }
@@ -210,7 +241,7 @@ SCharacterRecord* CCharacters::RecordOfHandle(uint32_t handle)
     const uint32_t slot = handle & 63u;
     if (!handle || slot >= uint32_t(kRecords) || !m_abRecordUsed[slot] || m_auRecordHandles[slot] != handle)
         return nullptr;
-    return &m_aRecords[slot];
+    return &RecordSlot(int32_t(slot));
 }
 
 const SCharacterRecord* CCharacters::RecordOfHandle(uint32_t handle) const
@@ -224,7 +255,7 @@ void CCharacters::ReleaseRecord(int16_t index)
     const uint32_t slot = entry.m_uRecord & 63u;
     if (RecordOfHandle(entry.m_uRecord))
     {
-        m_aRecords[slot].Release();
+        RecordSlot(int32_t(slot)).Release();
         m_abRecordUsed[slot] = false;
         m_auFreeRing[(m_iFreeHead + m_iFreeCount) % kRecords] = uint8_t(slot);
         ++m_iFreeCount;
@@ -732,7 +763,7 @@ void CCharacters::TakeSnapshot(int32_t set)
     for (int32_t i = 0; i < kSnapshots && i < m_iCount; ++i)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
             if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
-                record->TakeSnapshot(m_aSnapshots[set][i]);
+                record->TakeSnapshot(WriteSnapshot(set, i));
     m_abSnapshot[set] = true;
 }
 
@@ -743,7 +774,7 @@ void CCharacters::RestoreSnapshot(int32_t set)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
             if (SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
             {
-                record->RestoreSnapshot(m_aSnapshots[set][i]);
+                record->RestoreSnapshot(ReadSnapshot(set, i));
                 if (IClient* client = GetClient()) client->RenderFrame(0);
             }
     m_abSnapshot[set] = false;
@@ -757,7 +788,7 @@ void CCharacters::UpdateSnapshotLinks()
         const uint16_t index = m_auHeroes[i];
         if (index >= kSnapshots) continue;
         if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[index].m_uRecord))
-            record->CopyStoredPlayer(m_aSnapshots[1][index]);
+            record->CopyStoredPlayer(WriteSnapshot(1, index));
     }
 }
 

@@ -5,6 +5,7 @@
 // and the characters' block of the save stream.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "characters/CharacterRecord.h"
 #include "core/HandleStr.h"
@@ -140,6 +141,8 @@ class CCharacters final : public ICharacters
 
     CCharacters();
     ~CCharacters() override;
+    CCharacters(const CCharacters&) = delete;
+    CCharacters& operator=(const CCharacters&) = delete;
 
     bool Load() override;
     void Shutdown() override { ReleaseAllRecords(); }
@@ -239,7 +242,7 @@ class CCharacters final : public ICharacters
     bool HasSnapshot(int32_t set) const { return set >= 0 && set < 2 && m_abSnapshot[set]; }
     const SCharacterSnapshot& GetSnapshot(int32_t set, int32_t index) const
     {
-        return m_aSnapshots[set & 1][index];
+        return ReadSnapshot(set & 1, index);
     }
     // The party levels that the hero actors have, for the defeat experience (tests set it).
     using PartyLevelsFn = int32_t (*)(int32_t (&levels)[4]);
@@ -256,8 +259,19 @@ class CCharacters final : public ICharacters
     void ResetRecordPool();
     void RemoveFromList(uint16_t* list, int32_t& count, uint16_t index);
 
+    // A record slot is built when first taken, a snapshot when first written: the roster's
+    // block comes zeroed from the pool, and only the pages of what is used get backed.
+    SCharacterRecord& RecordSlot(int32_t slot)
+    {
+        return *std::launder(reinterpret_cast<SCharacterRecord*>(m_aRecordBytes[slot]));
+    }
+    SCharacterSnapshot& WriteSnapshot(int32_t set, int32_t index);
+    // A snapshot never written reads as a fresh one.
+    const SCharacterSnapshot& ReadSnapshot(int32_t set, int32_t index) const;
+
     // Record pool: slots, their handles, the free ring and the live count.
-    SCharacterRecord m_aRecords[kRecords];
+    alignas(SCharacterRecord) unsigned char m_aRecordBytes[kRecords][sizeof(SCharacterRecord)];
+    bool m_abRecordBuilt[kRecords] = {};
     uint32_t m_auRecordHandles[kRecords];
     bool m_abRecordUsed[kRecords] = {};
     uint8_t m_auFreeRing[kRecords] = {};
@@ -269,7 +283,8 @@ class CCharacters final : public ICharacters
     int32_t m_iCount = 0;
     quib::map_vs<SCharacterKey, uint16_t, kEntries> m_index;
     // Snapshots.
-    SCharacterSnapshot m_aSnapshots[2][kSnapshots];
+    alignas(SCharacterSnapshot) unsigned char m_aSnapshotBytes[2][kSnapshots][sizeof(SCharacterSnapshot)];
+    bool m_abSnapshotBuilt[2][kSnapshots] = {};
     bool m_abSnapshot[2] = {};
     // Stat pools.
     CStatsHero m_aHeroStats[kHeroStats];
