@@ -153,32 +153,7 @@ CCharacters::~CCharacters()
 {
     // Live records give their shared attachment entries back.
     for (int32_t i = 0; i < kRecords; ++i)
-    {
-        if (m_abRecordUsed[i]) RecordSlot(i).Release();
-        if (m_abRecordBuilt[i]) RecordSlot(i).~SCharacterRecord();
-    }
-    for (int32_t set = 0; set < 2; ++set)
-        for (int32_t i = 0; i < kSnapshots; ++i)
-            if (m_abSnapshotBuilt[set][i])
-                std::launder(reinterpret_cast<SCharacterSnapshot*>(m_aSnapshotBytes[set][i]))
-                    ->~SCharacterSnapshot();
-}
-
-SCharacterSnapshot& CCharacters::WriteSnapshot(int32_t set, int32_t index)
-{
-    if (!m_abSnapshotBuilt[set][index])
-    {
-        new (m_aSnapshotBytes[set][index]) SCharacterSnapshot();
-        m_abSnapshotBuilt[set][index] = true;
-    }
-    return *std::launder(reinterpret_cast<SCharacterSnapshot*>(m_aSnapshotBytes[set][index]));
-}
-
-const SCharacterSnapshot& CCharacters::ReadSnapshot(int32_t set, int32_t index) const
-{
-    static const SCharacterSnapshot s_fresh;
-    if (!m_abSnapshotBuilt[set][index]) return s_fresh;
-    return *std::launder(reinterpret_cast<const SCharacterSnapshot*>(m_aSnapshotBytes[set][index]));
+        if (m_abRecordUsed[i]) m_records.Use(i).Release();
 }
 
 const char* CCharacters::GetDefaultPowerName(int32_t i)
@@ -208,8 +183,8 @@ void CCharacters::ResetRecordPool()
 {
     for (int32_t i = 0; i < kRecords; ++i)
     {
-        if (m_abRecordUsed[i]) RecordSlot(i).Release();
-        if (m_abRecordBuilt[i]) RecordSlot(i) = SCharacterRecord();
+        if (m_abRecordUsed[i]) m_records.Use(i).Release();
+        if (m_records.IsBuilt(i)) m_records.Renew(i);
         m_abRecordUsed[i] = false;
         m_auFreeRing[i] = uint8_t(i);
     }
@@ -225,13 +200,7 @@ uint32_t CCharacters::TakeRecordSlot()
     m_iFreeHead = (m_iFreeHead + 1) % kRecords;
     --m_iFreeCount;
     m_abRecordUsed[slot] = true;
-    if (m_abRecordBuilt[slot])
-        RecordSlot(slot) = SCharacterRecord();
-    else
-    {
-        new (m_aRecordBytes[slot]) SCharacterRecord();
-        m_abRecordBuilt[slot] = true;
-    }
+    m_records.Renew(slot);
     ++m_iLiveRecords;
     return m_auRecordHandles[slot];
 }
@@ -241,7 +210,7 @@ SCharacterRecord* CCharacters::RecordOfHandle(uint32_t handle)
     const uint32_t slot = handle & 63u;
     if (!handle || slot >= uint32_t(kRecords) || !m_abRecordUsed[slot] || m_auRecordHandles[slot] != handle)
         return nullptr;
-    return &RecordSlot(int32_t(slot));
+    return &m_records.Use(int32_t(slot));
 }
 
 const SCharacterRecord* CCharacters::RecordOfHandle(uint32_t handle) const
@@ -255,7 +224,7 @@ void CCharacters::ReleaseRecord(int16_t index)
     const uint32_t slot = entry.m_uRecord & 63u;
     if (RecordOfHandle(entry.m_uRecord))
     {
-        RecordSlot(int32_t(slot)).Release();
+        m_records.Use(int32_t(slot)).Release();
         m_abRecordUsed[slot] = false;
         m_auFreeRing[(m_iFreeHead + m_iFreeCount) % kRecords] = uint8_t(slot);
         ++m_iFreeCount;
@@ -295,8 +264,7 @@ IStatsData* CCharacters::AllocStatData(int32_t kind)
             if (!m_abHeroStatsUsed[i])
             {
                 m_abHeroStatsUsed[i] = true;
-                m_aHeroStats[i] = CStatsHero();
-                return &m_aHeroStats[i];
+                return &m_heroStats.Renew(i);
             }
     }
     else if (kind == 1)
@@ -305,8 +273,7 @@ IStatsData* CCharacters::AllocStatData(int32_t kind)
             if (!m_abNpcStatsUsed[i])
             {
                 m_abNpcStatsUsed[i] = true;
-                m_aNpcStats[i] = CStatsNPC();
-                return &m_aNpcStats[i];
+                return &m_npcStats.Renew(i);
             }
     }
     return nullptr;
@@ -315,13 +282,13 @@ IStatsData* CCharacters::AllocStatData(int32_t kind)
 bool CCharacters::FreeStatData(IStatsData* stats)
 {
     for (int32_t i = 0; i < kHeroStats; ++i)
-        if (stats == &m_aHeroStats[i] && m_abHeroStatsUsed[i])
+        if (m_heroStats.Holds(i, stats) && m_abHeroStatsUsed[i])
         {
             m_abHeroStatsUsed[i] = false;
             return true;
         }
     for (int32_t i = 0; i < kNpcStats; ++i)
-        if (stats == &m_aNpcStats[i] && m_abNpcStatsUsed[i])
+        if (m_npcStats.Holds(i, stats) && m_abNpcStatsUsed[i])
         {
             m_abNpcStatsUsed[i] = false;
             return true;
@@ -763,7 +730,7 @@ void CCharacters::TakeSnapshot(int32_t set)
     for (int32_t i = 0; i < kSnapshots && i < m_iCount; ++i)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
             if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
-                record->TakeSnapshot(WriteSnapshot(set, i));
+                record->TakeSnapshot(m_snapshots[set].Use(i));
     m_abSnapshot[set] = true;
 }
 
@@ -774,7 +741,7 @@ void CCharacters::RestoreSnapshot(int32_t set)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
             if (SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
             {
-                record->RestoreSnapshot(ReadSnapshot(set, i));
+                record->RestoreSnapshot(m_snapshots[set].Read(i));
                 if (IClient* client = GetClient()) client->RenderFrame(0);
             }
     m_abSnapshot[set] = false;
@@ -788,7 +755,7 @@ void CCharacters::UpdateSnapshotLinks()
         const uint16_t index = m_auHeroes[i];
         if (index >= kSnapshots) continue;
         if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[index].m_uRecord))
-            record->CopyStoredPlayer(WriteSnapshot(1, index));
+            record->CopyStoredPlayer(m_snapshots[1].Use(index));
     }
 }
 
