@@ -153,7 +153,7 @@ CCharacters::~CCharacters()
 {
     // Live records give their shared attachment entries back.
     for (int32_t i = 0; i < kRecords; ++i)
-        if (m_abRecordUsed[i]) m_aRecords[i].Release();
+        if (m_abRecordUsed[i]) m_records.Use(i).Release();
 }
 
 const char* CCharacters::GetDefaultPowerName(int32_t i)
@@ -183,8 +183,8 @@ void CCharacters::ResetRecordPool()
 {
     for (int32_t i = 0; i < kRecords; ++i)
     {
-        if (m_abRecordUsed[i]) m_aRecords[i].Release();
-        m_aRecords[i] = SCharacterRecord();
+        if (m_abRecordUsed[i]) m_records.Use(i).Release();
+        if (m_records.IsBuilt(i)) m_records.Renew(i);
         m_abRecordUsed[i] = false;
         m_auFreeRing[i] = uint8_t(i);
     }
@@ -200,7 +200,7 @@ uint32_t CCharacters::TakeRecordSlot()
     m_iFreeHead = (m_iFreeHead + 1) % kRecords;
     --m_iFreeCount;
     m_abRecordUsed[slot] = true;
-    m_aRecords[slot] = SCharacterRecord();
+    m_records.Renew(slot);
     ++m_iLiveRecords;
     return m_auRecordHandles[slot];
 }
@@ -210,7 +210,7 @@ SCharacterRecord* CCharacters::RecordOfHandle(uint32_t handle)
     const uint32_t slot = handle & 63u;
     if (!handle || slot >= uint32_t(kRecords) || !m_abRecordUsed[slot] || m_auRecordHandles[slot] != handle)
         return nullptr;
-    return &m_aRecords[slot];
+    return &m_records.Use(int32_t(slot));
 }
 
 const SCharacterRecord* CCharacters::RecordOfHandle(uint32_t handle) const
@@ -224,7 +224,7 @@ void CCharacters::ReleaseRecord(int16_t index)
     const uint32_t slot = entry.m_uRecord & 63u;
     if (RecordOfHandle(entry.m_uRecord))
     {
-        m_aRecords[slot].Release();
+        m_records.Use(int32_t(slot)).Release();
         m_abRecordUsed[slot] = false;
         m_auFreeRing[(m_iFreeHead + m_iFreeCount) % kRecords] = uint8_t(slot);
         ++m_iFreeCount;
@@ -264,8 +264,7 @@ IStatsData* CCharacters::AllocStatData(int32_t kind)
             if (!m_abHeroStatsUsed[i])
             {
                 m_abHeroStatsUsed[i] = true;
-                m_aHeroStats[i] = CStatsHero();
-                return &m_aHeroStats[i];
+                return &m_heroStats.Renew(i);
             }
     }
     else if (kind == 1)
@@ -274,8 +273,7 @@ IStatsData* CCharacters::AllocStatData(int32_t kind)
             if (!m_abNpcStatsUsed[i])
             {
                 m_abNpcStatsUsed[i] = true;
-                m_aNpcStats[i] = CStatsNPC();
-                return &m_aNpcStats[i];
+                return &m_npcStats.Renew(i);
             }
     }
     return nullptr;
@@ -284,13 +282,13 @@ IStatsData* CCharacters::AllocStatData(int32_t kind)
 bool CCharacters::FreeStatData(IStatsData* stats)
 {
     for (int32_t i = 0; i < kHeroStats; ++i)
-        if (stats == &m_aHeroStats[i] && m_abHeroStatsUsed[i])
+        if (m_heroStats.Holds(i, stats) && m_abHeroStatsUsed[i])
         {
             m_abHeroStatsUsed[i] = false;
             return true;
         }
     for (int32_t i = 0; i < kNpcStats; ++i)
-        if (stats == &m_aNpcStats[i] && m_abNpcStatsUsed[i])
+        if (m_npcStats.Holds(i, stats) && m_abNpcStatsUsed[i])
         {
             m_abNpcStatsUsed[i] = false;
             return true;
@@ -732,7 +730,7 @@ void CCharacters::TakeSnapshot(int32_t set)
     for (int32_t i = 0; i < kSnapshots && i < m_iCount; ++i)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
             if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
-                record->TakeSnapshot(m_aSnapshots[set][i]);
+                record->TakeSnapshot(m_snapshots[set].Use(i));
     m_abSnapshot[set] = true;
 }
 
@@ -743,7 +741,7 @@ void CCharacters::RestoreSnapshot(int32_t set)
         if (m_aEntries[i].m_uFlags & kEntryHeroFile)
             if (SCharacterRecord* record = RecordOfHandle(m_aEntries[i].m_uRecord))
             {
-                record->RestoreSnapshot(m_aSnapshots[set][i]);
+                record->RestoreSnapshot(m_snapshots[set].Read(i));
                 if (IClient* client = GetClient()) client->RenderFrame(0);
             }
     m_abSnapshot[set] = false;
@@ -757,7 +755,7 @@ void CCharacters::UpdateSnapshotLinks()
         const uint16_t index = m_auHeroes[i];
         if (index >= kSnapshots) continue;
         if (const SCharacterRecord* record = RecordOfHandle(m_aEntries[index].m_uRecord))
-            record->CopyStoredPlayer(m_aSnapshots[1][index]);
+            record->CopyStoredPlayer(m_snapshots[1].Use(index));
     }
 }
 

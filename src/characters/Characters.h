@@ -5,6 +5,7 @@
 // and the characters' block of the save stream.
 #pragma once
 #include <cstdint>
+#include <new>
 
 #include "characters/CharacterRecord.h"
 #include "core/HandleStr.h"
@@ -128,6 +129,55 @@ class ICharacters
     virtual void SetHeroLevels(int32_t level) = 0;
 };
 
+// Slots of T built on first use in place of an array of T: the roster's block comes zeroed
+// from the pool, and a slot never used leaves its pages unbacked. A slot never built reads
+// as a fresh T.
+template <class T, int32_t N> class CSlotsBuiltOnUse
+{
+  public:
+    CSlotsBuiltOnUse() = default;
+    CSlotsBuiltOnUse(const CSlotsBuiltOnUse&) = delete;
+    CSlotsBuiltOnUse& operator=(const CSlotsBuiltOnUse&) = delete;
+    ~CSlotsBuiltOnUse()
+    {
+        for (int32_t i = 0; i < N; ++i)
+            if (m_abBuilt[i]) At(i).~T();
+    }
+    bool IsBuilt(int32_t i) const { return m_abBuilt[i]; }
+    // The slot, built fresh if it never was.
+    T& Use(int32_t i)
+    {
+        if (!m_abBuilt[i])
+        {
+            new (m_aBytes[i]) T();
+            m_abBuilt[i] = true;
+        }
+        return At(i);
+    }
+    // The slot holding a fresh T.
+    T& Renew(int32_t i)
+    {
+        if (m_abBuilt[i]) At(i) = T();
+        return Use(i);
+    }
+    const T& Read(int32_t i) const
+    {
+        static const T s_fresh;
+        return m_abBuilt[i] ? At(i) : s_fresh;
+    }
+    // Whether the object (as T or one of its bases) is the built slot's.
+    template <class U> bool Holds(int32_t i, const U* object) const
+    {
+        return m_abBuilt[i] && object == static_cast<const U*>(&At(i));
+    }
+
+  private:
+    T& At(int32_t i) { return *std::launder(reinterpret_cast<T*>(m_aBytes[i])); }
+    const T& At(int32_t i) const { return *std::launder(reinterpret_cast<const T*>(m_aBytes[i])); }
+    alignas(T) unsigned char m_aBytes[N][sizeof(T)];
+    bool m_abBuilt[N] = {};
+};
+
 class CCharacters final : public ICharacters
 {
   public:
@@ -140,6 +190,8 @@ class CCharacters final : public ICharacters
 
     CCharacters();
     ~CCharacters() override;
+    CCharacters(const CCharacters&) = delete;
+    CCharacters& operator=(const CCharacters&) = delete;
 
     bool Load() override;
     void Shutdown() override { ReleaseAllRecords(); }
@@ -239,7 +291,7 @@ class CCharacters final : public ICharacters
     bool HasSnapshot(int32_t set) const { return set >= 0 && set < 2 && m_abSnapshot[set]; }
     const SCharacterSnapshot& GetSnapshot(int32_t set, int32_t index) const
     {
-        return m_aSnapshots[set & 1][index];
+        return m_snapshots[set & 1].Read(index);
     }
     // The party levels that the hero actors have, for the defeat experience (tests set it).
     using PartyLevelsFn = int32_t (*)(int32_t (&levels)[4]);
@@ -256,8 +308,9 @@ class CCharacters final : public ICharacters
     void ResetRecordPool();
     void RemoveFromList(uint16_t* list, int32_t& count, uint16_t index);
 
-    // Record pool: slots, their handles, the free ring and the live count.
-    SCharacterRecord m_aRecords[kRecords];
+    // Record pool: slots (each built when first taken), their handles, the free ring and
+    // the live count.
+    CSlotsBuiltOnUse<SCharacterRecord, kRecords> m_records;
     uint32_t m_auRecordHandles[kRecords];
     bool m_abRecordUsed[kRecords] = {};
     uint8_t m_auFreeRing[kRecords] = {};
@@ -268,13 +321,13 @@ class CCharacters final : public ICharacters
     SCharacterEntry m_aEntries[kEntries];
     int32_t m_iCount = 0;
     quib::map_vs<SCharacterKey, uint16_t, kEntries> m_index;
-    // Snapshots.
-    SCharacterSnapshot m_aSnapshots[2][kSnapshots];
+    // Snapshots, each built when first written.
+    CSlotsBuiltOnUse<SCharacterSnapshot, kSnapshots> m_snapshots[2];
     bool m_abSnapshot[2] = {};
     // Stat pools.
-    CStatsHero m_aHeroStats[kHeroStats];
+    CSlotsBuiltOnUse<CStatsHero, kHeroStats> m_heroStats;
     bool m_abHeroStatsUsed[kHeroStats] = {};
-    CStatsNPC m_aNpcStats[kNpcStats];
+    CSlotsBuiltOnUse<CStatsNPC, kNpcStats> m_npcStats;
     bool m_abNpcStatsUsed[kNpcStats] = {};
     // Lists.
     uint16_t m_auUnlocked[kEntries] = {};

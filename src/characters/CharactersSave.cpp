@@ -51,8 +51,8 @@ void CCharacters::WriteSaveBlock(CSaveGameStream& stream) const
     stream.WriteMarker("%s", kRestoreMarker);
     const uint8_t restore = m_abSnapshot[1] ? 1 : 0;
     stream.WriteBytes(&restore, 1);
-    for (const SCharacterSnapshot& snapshot : m_aSnapshots[1])
-        snapshot.WriteSaveBlock(stream);
+    for (int32_t s = 0; s < kSnapshots; ++s)
+        m_snapshots[1].Read(s).WriteSaveBlock(stream);
 }
 
 int32_t CCharacters::GetSaveBlockSize() const
@@ -155,7 +155,7 @@ bool CCharacters::CommitSaveBlock()
     m_abSnapshot[1] = in.m_uRestore != 0;
     for (int32_t s = 0; s < kSnapshots; ++s)
     {
-        SCharacterSnapshot& snapshot = m_aSnapshots[1][s];
+        SCharacterSnapshot& snapshot = m_snapshots[1].Use(s);
         const SRecordSaveBlock& block = in.m_aSnapshots[s];
         snapshot.m_attributes.FromBytes(block.m_auAttributes);
         snapshot.m_stats.SetSavedBlock(block.m_hero);

@@ -517,16 +517,14 @@ const char* CFxTemplateManager::GetShader(const SFxElement& element) const
 
 SFxElement* CFxTemplateManager::AllocElement()
 {
-    if (!m_pShaderTexts)
-    {
-        m_pShaderTexts =
-            static_cast<SFxShaderTexts*>(MemAllocZeroed(uint32_t(sizeof(SFxShaderTexts) * kElements)));
-        if (!m_pShaderTexts) return nullptr;
-    }
     if (!m_pElements)
     {
-        m_pElements = static_cast<SFxElement*>(MemAllocZeroed(uint32_t(sizeof(SFxElement) * kElements)));
-        if (!m_pElements) return nullptr;
+        // The element records and their shader texts in one zeroed block: one mapping, and
+        // the texts' pages stay untouched until an element names a shader.
+        void* block = MemAllocZeroed(uint32_t((sizeof(SFxElement) + sizeof(SFxShaderTexts)) * kElements));
+        if (!block) return nullptr;
+        m_pElements = static_cast<SFxElement*>(block);
+        m_pShaderTexts = reinterpret_cast<SFxShaderTexts*>(m_pElements + kElements);
     }
     for (int32_t i = 0; i < kElements; ++i)
         if (!m_abElementUsed[i])
@@ -801,8 +799,7 @@ void ShutdownFxTemplates()
 {
     CFxTemplateManager& store = GetFxTemplateManager();
     store.Clear();
-    MemFree(store.m_pElements);
+    MemFree(store.m_pElements); // the shader texts lie in the same block
     store.m_pElements = nullptr;
-    MemFree(store.m_pShaderTexts);
     store.m_pShaderTexts = nullptr;
 }

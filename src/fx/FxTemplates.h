@@ -186,7 +186,7 @@ class CFxTemplateManager
     uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
     bool m_abUsed[kTemplates] = {};
     SFxElement* m_pElements = nullptr;        // the element pool, made on first use
-    SFxShaderTexts* m_pShaderTexts = nullptr; // one per element of the pool, made with it
+    SFxShaderTexts* m_pShaderTexts = nullptr; // one per element, in the pool's block after them
     bool m_abElementUsed[kElements] = {};
     int32_t m_iElementsUsed = 0;
     int32_t m_iDepth = 0; // nested loads through effect references

@@ -143,6 +143,21 @@ TEST_F(RosterTest, AReleasedRecordGivesBackEveryPoolEntryAndCanBeMadeAgain)
     }
 }
 
+TEST_F(RosterTest, StatsGivenBackAreTakenAgainFarPastEitherPoolsSize)
+{
+    // A stat slot that is not given back would leave both pools dry within these rounds.
+    SCharacterRecord record;
+    for (int32_t kind : {0, 1})
+        for (int32_t round = 0; round < 2 * CCharacters::kHeroStats; ++round)
+        {
+            record.ReplaceStats(kind);
+            ASSERT_NE(record.m_pStats, nullptr) << kind << " " << round;
+            EXPECT_EQ(record.m_pStats->IsHero(), kind == 0);
+        }
+    record.ReleaseStats();
+    EXPECT_EQ(record.m_pStats, nullptr);
+}
+
 TEST_F(RosterTest, APlayersCharacterWithoutAHeroIsDrivenByItsStoredPlayer)
 {
     SCharacterRecord* sela = Record("sela");
