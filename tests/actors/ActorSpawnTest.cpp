@@ -5,6 +5,7 @@
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "collision/PathGrid.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
@@ -90,6 +91,34 @@ TEST_F(ActorSpawnTest, ASpawnedActorStandsOnItsCellsCentreUnlessItKeepsItsExactL
         EXPECT_NEAR(actor->GetOrigin().x, c.m_vExpected.x, 0.01f);
         EXPECT_NEAR(actor->GetOrigin().y, c.m_vExpected.y, 0.01f);
         GetWorld()->RemoveEntity(actor->GetHandle());
+    }
+}
+
+TEST_F(ActorSpawnTest, ANewActorMarksItsPathGridCellWhetherPlacedOrNot)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    ASSERT_NE(defs, nullptr);
+    defs->AddCharacterDef("marking_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
+    defs->AddCharacterDef("marking_exact_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
+    ASSERT_TRUE(defs->SetValue("marking_exact_grunt", "spawnexactlocation", "true"));
+    const SVec3 at = {13.0f, -447.0f, 0.0f};
+    CTestDef direct("direct_grunt", {{"character", "ash_grunt"}});
+    // Spawned and placed, spawned where it stands, and made without a placement (twice, so
+    // that one made right after a spawn is seen too).
+    const char* const kCases[] = {"marking_grunt", "marking_exact_grunt", nullptr, "marking_grunt", nullptr};
+    CPathGrid& grid = GetPathGrid();
+    for (const char* defName : kCases)
+    {
+        SCOPED_TRACE(defName ? defName : "made directly");
+        CActor* actor = defName ? AsActor(SpawnEntity(defName, "", at, {0.0f, 0.0f, 0.0f}, -1))
+                                : AsActor(CActor::s_factory.Create("direct_grunt", &direct, at, {0.0f, 0.0f, 0.0f}));
+        ASSERT_NE(actor, nullptr);
+        const CPathGrid::SCellPos c = grid.CellOf(actor->GetOrigin());
+        EXPECT_TRUE(grid.PeekCell(c.x, c.y).m_uFlagsA & kCellActor);
+        // Gone, and the marks refreshed without it, its cell is clear for the next case.
+        GetWorld()->RemoveEntity(actor->GetHandle());
+        grid.Update(true);
+        EXPECT_FALSE(grid.PeekCell(c.x, c.y).m_uFlagsA & kCellActor);
     }
 }
 
