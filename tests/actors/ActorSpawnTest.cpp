@@ -26,6 +26,16 @@ class ActorSpawnTest : public ActorTest
         actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
         return actor;
     }
+    // Two zone definitions of the grunt: one placed on the grid when spawned, one spawned
+    // where it stands.
+    static void DefineGrunts(const char* placed, const char* exact)
+    {
+        IEntityDefinitions* defs = GetEntityDefinitions();
+        ASSERT_NE(defs, nullptr);
+        defs->AddCharacterDef(placed, "actor", "ash_grunt", 12, "enemy", false, nullptr);
+        defs->AddCharacterDef(exact, "actor", "ash_grunt", 12, "enemy", false, nullptr);
+        ASSERT_TRUE(defs->SetValue(exact, "spawnexactlocation", "true"));
+    }
 };
 } // namespace
 
@@ -70,11 +80,7 @@ TEST_F(ActorSpawnTest, APlacedActorStandsOnThePathGridUnlessItKeepsItsExactLocat
 
 TEST_F(ActorSpawnTest, ASpawnedActorStandsOnItsCellsCentreUnlessItKeepsItsExactLocation)
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    ASSERT_NE(defs, nullptr);
-    defs->AddCharacterDef("placed_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
-    defs->AddCharacterDef("exact_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
-    ASSERT_TRUE(defs->SetValue("exact_grunt", "spawnexactlocation", "true"));
+    ASSERT_NO_FATAL_FAILURE(DefineGrunts("placed_grunt", "exact_grunt"));
     const SVec3 at = {13.0f, -447.0f, 0.0f};
     SVec3 cell;
     ASSERT_TRUE(SnapPointToPathGrid(at, cell));
@@ -96,11 +102,7 @@ TEST_F(ActorSpawnTest, ASpawnedActorStandsOnItsCellsCentreUnlessItKeepsItsExactL
 
 TEST_F(ActorSpawnTest, ANewActorMarksItsPathGridCellWhetherPlacedOrNot)
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    ASSERT_NE(defs, nullptr);
-    defs->AddCharacterDef("marking_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
-    defs->AddCharacterDef("marking_exact_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
-    ASSERT_TRUE(defs->SetValue("marking_exact_grunt", "spawnexactlocation", "true"));
+    ASSERT_NO_FATAL_FAILURE(DefineGrunts("marking_grunt", "marking_exact_grunt"));
     const SVec3 at = {13.0f, -447.0f, 0.0f};
     CTestDef direct("direct_grunt", {{"character", "ash_grunt"}});
     // Spawned and placed, spawned where it stands, and made without a placement (twice, so
