@@ -63,6 +63,7 @@ const StatCache& NeutralStatCache()
 }
 
 bool g_bSoundThrottleReset = false;
+bool g_bPlacementFollows = false;
 // The actors answer the queries that other subsystems ask of them from program start.
 const bool g_bServicesInstalled = (InstallActorServices(), true);
 
@@ -87,9 +88,16 @@ const StatCache* GetNeutralStatCache()
     return &NeutralStatCache();
 }
 
+void CActor::SetPlacementFollows(bool on)
+{
+    g_bPlacementFollows = on;
+}
+
 CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
     : CPhysicalEntity(handle, name, def, origin, angles)
 {
+    const bool placementFollows = g_bPlacementFollows;
+    g_bPlacementFollows = false;
     // Fields and the seven member proxies take their defaults in their declarations.
     m_vMoveDestination = {kUnsetPosition, kUnsetPosition, kUnsetPosition};
     for (uint8_t& layer : m_auAnimLayers)
@@ -186,7 +194,10 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     KeepAlive();
     CBoltOn::Spawn(BoltOnSlots(), m_pRecord, GetModel(), GetPoolId(), false);
     KeepAlive();
-    GetPathGrid().Update(true);
+    // A placement straight after the construction snaps the actor to the grid, which
+    // refreshes the marks from the same actors: between the two nothing moves an actor,
+    // reads the marks or changes a cell's blockers (actors block no cell).
+    if (!placementFollows || TestState(kSSpawnExactLocation)) GetPathGrid().Update(true);
     KeepAlive();
     m_flags.Clear(kFlagSpinnable);
     PublishFlags();

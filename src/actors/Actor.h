@@ -295,6 +295,11 @@ class CActor : public CPhysicalEntity
     // The actor's combat state, or the scratch one.
     SCombatState& Extras() const { return m_pCombatState ? *m_pCombatState : ScratchCombatState(); }
     static CEntityFactory<CActor, CPhysicalEntity> s_factory;
+    // Said by a spawn just before it constructs an actor that it places in the world as soon
+    // as the actor is made (OnSpawned): the placement refreshes the path grid's actor marks,
+    // so that actor's construction need not. The next actor constructed takes the word and
+    // clears it, so an actor made inside another's construction refreshes them itself.
+    static void SetPlacementFollows(bool on);
     static constexpr int32_t kAnimLayers = 8;
     static constexpr uint8_t kNoAnimLayer = 255;
     static constexpr int32_t kLeaderPowerupNone = 13;

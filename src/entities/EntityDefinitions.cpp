@@ -649,7 +649,10 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
     GetClient()->RenderFrame(0);
     IEntityFactory* factory = FindEntityFactory(className);
     GetClient()->RenderFrame(0);
+    // The actor made here is placed by OnSpawned below.
+    CActor::SetPlacementFollows(factory == &CActor::s_factory);
     CEntity* entity = factory ? factory->Create(name, def, origin, angles) : nullptr;
+    CActor::SetPlacementFollows(false);
     if (!entity) return nullptr;
     GetClient()->RenderFrame(0);
     entity->SetStateSlot(stateSlot);

@@ -44,14 +44,36 @@ SBox TransformedBox(const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec
         pz[0][j] = lo.z * m.m[2][j];
         pz[1][j] = hi.z * m.m[2][j];
     }
-    SBox box = {{1e30f, 1e30f, 1e30f}, {-1e30f, -1e30f, -1e30f}};
-    for (int corner = 0; corner < 8; ++corner)
+    // Each axis of the box is the least and the greatest of its eight corner sums. Rounded
+    // addition never decreases as a summand grows, so the least sums the smaller product of
+    // each row and the greatest the larger, in the corners' order: the same value bit for bit,
+    // signed zeros included (a sum is -0 only when all its terms are, and the first of two
+    // equal products is kept, as the corners' first is). A corner whose sum is not a number
+    // adds nothing, and neither does the larger product it takes here when it is not a
+    // number; an axis whose bounds come out infinite or not a number goes corner by corner.
+    SBox box;
+    float* const mins = &box.m_vMin.x;
+    float* const maxs = &box.m_vMax.x;
+    for (int j = 0; j < 3; ++j)
     {
-        const int a = corner & 1, b = (corner >> 1) & 1, c = (corner >> 2) & 1;
-        const SVec3 p = {px[a][0] + py[b][0] + pz[c][0] + m.m[3][0], px[a][1] + py[b][1] + pz[c][1] + m.m[3][1],
-                         px[a][2] + py[b][2] + pz[c][2] + m.m[3][2]};
-        box.m_vMin = {std::min(box.m_vMin.x, p.x), std::min(box.m_vMin.y, p.y), std::min(box.m_vMin.z, p.z)};
-        box.m_vMax = {std::max(box.m_vMax.x, p.x), std::max(box.m_vMax.y, p.y), std::max(box.m_vMax.z, p.z)};
+        const float low = std::min(px[0][j], px[1][j]) + std::min(py[0][j], py[1][j]) +
+                          std::min(pz[0][j], pz[1][j]) + m.m[3][j];
+        const float high = std::max(px[0][j], px[1][j]) + std::max(py[0][j], py[1][j]) +
+                           std::max(pz[0][j], pz[1][j]) + m.m[3][j];
+        if (std::isfinite(low) && std::isfinite(high))
+        {
+            mins[j] = std::min(1e30f, low);
+            maxs[j] = std::max(-1e30f, high);
+            continue;
+        }
+        mins[j] = 1e30f;
+        maxs[j] = -1e30f;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const float p = px[corner & 1][j] + py[(corner >> 1) & 1][j] + pz[(corner >> 2) & 1][j] + m.m[3][j];
+            mins[j] = std::min(mins[j], p);
+            maxs[j] = std::max(maxs[j], p);
+        }
     }
     return box;
 }

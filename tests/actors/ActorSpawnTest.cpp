@@ -5,6 +5,7 @@
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "collision/PathGrid.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
@@ -24,6 +25,16 @@ class ActorSpawnTest : public ActorTest
         actor->SetLocalBox({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
         actor->TeleportTo(at, {0.0f, 0.0f, 0.0f});
         return actor;
+    }
+    // Two zone definitions of the grunt: one placed on the grid when spawned, one spawned
+    // where it stands.
+    static void DefineGrunts(const char* placed, const char* exact)
+    {
+        IEntityDefinitions* defs = GetEntityDefinitions();
+        ASSERT_NE(defs, nullptr);
+        defs->AddCharacterDef(placed, "actor", "ash_grunt", 12, "enemy", false, nullptr);
+        defs->AddCharacterDef(exact, "actor", "ash_grunt", 12, "enemy", false, nullptr);
+        ASSERT_TRUE(defs->SetValue(exact, "spawnexactlocation", "true"));
     }
 };
 } // namespace
@@ -69,11 +80,7 @@ TEST_F(ActorSpawnTest, APlacedActorStandsOnThePathGridUnlessItKeepsItsExactLocat
 
 TEST_F(ActorSpawnTest, ASpawnedActorStandsOnItsCellsCentreUnlessItKeepsItsExactLocation)
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    ASSERT_NE(defs, nullptr);
-    defs->AddCharacterDef("placed_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
-    defs->AddCharacterDef("exact_grunt", "actor", "ash_grunt", 12, "enemy", false, nullptr);
-    ASSERT_TRUE(defs->SetValue("exact_grunt", "spawnexactlocation", "true"));
+    ASSERT_NO_FATAL_FAILURE(DefineGrunts("placed_grunt", "exact_grunt"));
     const SVec3 at = {13.0f, -447.0f, 0.0f};
     SVec3 cell;
     ASSERT_TRUE(SnapPointToPathGrid(at, cell));
@@ -90,6 +97,30 @@ TEST_F(ActorSpawnTest, ASpawnedActorStandsOnItsCellsCentreUnlessItKeepsItsExactL
         EXPECT_NEAR(actor->GetOrigin().x, c.m_vExpected.x, 0.01f);
         EXPECT_NEAR(actor->GetOrigin().y, c.m_vExpected.y, 0.01f);
         GetWorld()->RemoveEntity(actor->GetHandle());
+    }
+}
+
+TEST_F(ActorSpawnTest, ANewActorMarksItsPathGridCellWhetherPlacedOrNot)
+{
+    ASSERT_NO_FATAL_FAILURE(DefineGrunts("marking_grunt", "marking_exact_grunt"));
+    const SVec3 at = {13.0f, -447.0f, 0.0f};
+    CTestDef direct("direct_grunt", {{"character", "ash_grunt"}});
+    // Spawned and placed, spawned where it stands, and made without a placement (twice, so
+    // that one made right after a spawn is seen too).
+    const char* const kCases[] = {"marking_grunt", "marking_exact_grunt", nullptr, "marking_grunt", nullptr};
+    CPathGrid& grid = GetPathGrid();
+    for (const char* defName : kCases)
+    {
+        SCOPED_TRACE(defName ? defName : "made directly");
+        CActor* actor = defName ? AsActor(SpawnEntity(defName, "", at, {0.0f, 0.0f, 0.0f}, -1))
+                                : AsActor(CActor::s_factory.Create("direct_grunt", &direct, at, {0.0f, 0.0f, 0.0f}));
+        ASSERT_NE(actor, nullptr);
+        const CPathGrid::SCellPos c = grid.CellOf(actor->GetOrigin());
+        EXPECT_TRUE(grid.PeekCell(c.x, c.y).m_uFlagsA & kCellActor);
+        // Gone, and the marks refreshed without it, its cell is clear for the next case.
+        GetWorld()->RemoveEntity(actor->GetHandle());
+        grid.Update(true);
+        EXPECT_FALSE(grid.PeekCell(c.x, c.y).m_uFlagsA & kCellActor);
     }
 }
 

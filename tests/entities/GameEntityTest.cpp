@@ -196,7 +196,7 @@ TEST_F(GameEntity, DestructionRemovesPowerupsAndWithdrawsTheHint)
 
 // The box of a transformed local box is bit for bit the box of its eight corners, each put
 // through the point transform, over rotations, scales, offsets, flat, inverted and huge
-// boxes and signed zeros.
+// boxes, signed zeros, overflowing products and non-finite values.
 TEST(TransformedBoxTest, MatchesTheBoxOfEachCornerTransformed)
 {
     auto byCorners = [](const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec3& hi)
@@ -216,11 +216,15 @@ TEST(TransformedBoxTest, MatchesTheBoxOfEachCornerTransformed)
                           {{-0.0f, 0.0f, -0.0f}, {0.0f, -0.0f, 0.0f}},
                           {{5.0f, 3.0f, 2.0f}, {-5.0f, -3.0f, -2.0f}},
                           {{-1e20f, -3.5f, 0.1f}, {1e20f, 7.25f, 0.3f}},
-                          {{-0.001f, -250.5f, -9.0f}, {0.002f, 250.5f, 9.0f}}};
+                          {{-0.001f, -250.5f, -9.0f}, {0.002f, 250.5f, 9.0f}},
+                          {{-3e38f, -1.0f, -2.0f}, {3e38f, 1.0f, 2.0f}},
+                          {{-INFINITY, -1.0f, 0.0f}, {2.0f, NAN, 4.0f}},
+                          {{NAN, 1.0f, -0.0f}, {3.0f, INFINITY, 0.0f}}};
     const float angles[][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f}, {3.1415927f, 0.0f, 0.0f},
                                {0.3f, -1.2f, 2.9f}, {-0.0f, 0.0f, -0.0f}, {12.0f, -7.5f, 100.0f}};
     const float scales[] = {1.0f, 0.5f, 3.75f};
-    const SVec3 offsets[] = {{0.0f, 0.0f, 0.0f}, {-0.0f, -0.0f, -0.0f}, {1234.5f, -88.25f, 3.0f}};
+    const SVec3 offsets[] = {{0.0f, 0.0f, 0.0f}, {-0.0f, -0.0f, -0.0f}, {1234.5f, -88.25f, 3.0f}, {-4.0f, 8.0f, -2.0f},
+                             {1.0f, -INFINITY, 0.0f}};
     for (const SBox& box : boxes)
         for (const auto& a : angles)
             for (float scale : scales)

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 
 #include "actors/Actor.h"
 #include "collision/CollisionHit.h"
@@ -25,9 +27,13 @@ CEntityFactory<CProjectileEntity, CPhysicalEntity> CProjectileEntity::s_factory(
 
 namespace
 {
+static_assert(std::is_trivially_destructible_v<SProjectileData>, "a record is made again over the last one");
+
 struct SPool
 {
-    SProjectileData m_aData[ProjectileDataPool::kCapacity];
+    // A record is made when it is taken, so the first projectile touches its own record only,
+    // not every page of the table.
+    alignas(SProjectileData) unsigned char m_aStorage[ProjectileDataPool::kCapacity][sizeof(SProjectileData)];
     uint32_t m_auHandles[ProjectileDataPool::kCapacity];
     uint32_t m_auOwners[ProjectileDataPool::kCapacity];
     quib::free_ring<ProjectileDataPool::kCapacity> m_ring;
@@ -36,6 +42,7 @@ struct SPool
         for (int32_t i = 0; i < ProjectileDataPool::kCapacity; ++i)
             m_auHandles[i] = static_cast<uint32_t>(ProjectileDataPool::kCapacity + i);
     }
+    SProjectileData& Data(uint32_t index) { return *std::launder(reinterpret_cast<SProjectileData*>(m_aStorage[index])); }
 };
 SPool& Pool()
 {
@@ -66,7 +73,7 @@ bool ProjectileDataPool::IsValid(uint32_t handle)
 
 SProjectileData* ProjectileDataPool::Get(uint32_t handle)
 {
-    return IsValid(handle) ? &Pool().m_aData[handle & kIndexMask] : nullptr;
+    return IsValid(handle) ? &Pool().Data(handle & kIndexMask) : nullptr;
 }
 
 SProjectileData* ProjectileDataPool::Acquire(uint32_t& handle, uint32_t owner)
@@ -74,10 +81,10 @@ SProjectileData* ProjectileDataPool::Acquire(uint32_t& handle, uint32_t owner)
     if (SProjectileData* data = Get(handle)) return data;
     const int32_t index = Pool().m_ring.take();
     if (index < 0) return nullptr;
-    Pool().m_aData[index] = SProjectileData();
+    SProjectileData* data = new (Pool().m_aStorage[index]) SProjectileData();
     Pool().m_auOwners[index] = owner;
     handle = Pool().m_auHandles[index];
-    return &Pool().m_aData[index];
+    return data;
 }
 
 void ProjectileDataPool::Release(uint32_t handle)
