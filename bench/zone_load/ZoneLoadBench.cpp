@@ -49,7 +49,6 @@ const char* const kZoneFiles[] = {
     "data/powerups/demo_powerups.xmlb",
     "data/powerups/demo_combat_powerups.xmlb",
     "data/entities/demo_gun_ents.xmlb",
-    "data/shared_sounds.xmlb",
     "data/weapons/demo_gun.xmlb",
     "data/sounds/ash_m.xmlb",
     "data/sounds/ash_v.xmlb",

@@ -2,6 +2,8 @@
 // the running zone (or fall back to the main menu), and a second zone that leaves nothing
 // of the first behind; with the spawn-box mend and the zone-name check as tables.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/Command.h"
 #include "core/data/XmlCache.h"
@@ -13,6 +15,7 @@
 #include "game/map/Map.h"
 #include "game/map/ZoneLoad.h"
 #include "game/session/GameObject.h"
+#include "gap/File.h"
 #include "render/ActorMotion.h"
 #include "script/Interpreter.h"
 #include "script/ScriptSystem.h"
@@ -36,7 +39,39 @@ CWorldEntity* GetWorldEntity()
     return entity && entity->GetFactory() == &CWorldEntity::s_factory ? static_cast<CWorldEntity*>(entity)
                                                                       : nullptr;
 }
+// The archive paths served while the hook below is installed.
+std::vector<std::string> g_served;
+Gap::Core::igFileOpenHook g_archiveHook = nullptr;
+bool RecordingHook(const char* path, void** data, uint32_t* size)
+{
+    const bool served = g_archiveHook && g_archiveHook(path, data, size);
+    if (served) g_served.push_back(path);
+    return served;
+}
 } // namespace
+
+// The shared tables that the game's start reads (the effect defaults, the actors' shared
+// sounds) are not read again by a zone load, which still reads its own files.
+TEST_F(GameTest, TheGameStartReadsTheSharedTablesAndTheZoneLoadDoesNot)
+{
+    ASSERT_TRUE(Frame());
+    Gap::Core::igFileContext& files = Gap::Core::igFileContext::get();
+    g_archiveHook = files.getOpenHook();
+    g_served.clear();
+    files.setOpenHook(&RecordingHook);
+    const bool loaded = Exec("loadmap demo_zone") && GetMap().IsZoneActive();
+    files.setOpenHook(g_archiveHook);
+    ASSERT_TRUE(loaded);
+    auto served = [](const char* path)
+    {
+        for (const std::string& name : g_served)
+            if (name == path) return true;
+        return false;
+    };
+    EXPECT_TRUE(served("maps/demo_zone.xmlb"));
+    for (const char* path : {"effects/defaultQuads.xmlb", "effects/defaultVectors.xmlb", "data/shared_sounds.xmlb"})
+        EXPECT_FALSE(served(path)) << path;
+}
 
 TEST_F(GameTest, LoadmapLoadsTheDemoZone)
 {

@@ -4,6 +4,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorPlayerStats.h"
+#include "actors/ActorSounds.h"
 #include "actors/ActorTeam.h"
 #include "actors/PlayerButtons.h"
 #include "powerups/StatCache.h"
@@ -229,6 +230,7 @@ void CGame::Init()
     // TODO(simulator): the simulator data loads here (CSimulator::LoadData).
     RegisterGameVariables();
     GetAi().Init();
+    InitActorSounds();
     GetCamera();
     InstallGameNavWorld(true);
     InstallHeroPlayerSlots();
