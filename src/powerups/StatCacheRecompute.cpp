@@ -587,8 +587,29 @@ template <class Pool, class I> [[gnu::always_inline]] inline auto* FromPool(Pool
 // with the nodes of the previous list taken again before new ones are drawn.
 struct STriggerNodes
 {
+    // No more attachments than this are walked, so no more nodes are taken.
+    static constexpr int32_t kAhead = 128;
     TNodePool* pool = GetVirtualFunctionNodePool();
     TNodeRef spare;
+    // The previous list's nodes from its head, read before the walk over the attachments
+    // so that the two chains of links are followed side by side; nothing else holds them
+    // until Link takes them.
+    CVirtualFunctionNode* ahead[kAhead];
+    int32_t aheadCount = 0;
+
+    void ReadAhead()
+    {
+        TNodeRef at = spare;
+        int32_t i = 0;
+        for (; i < kAhead; ++i)
+        {
+            CVirtualFunctionNode* object = FromPool(pool, at);
+            if (!object) break;
+            ahead[i] = object;
+            at = object->CVirtualFunctionNode::GetNext();
+        }
+        aheadCount = i;
+    }
 
     // One node per attachment named (handles in the attached pool, in list order), each
     // new node becoming the head.
@@ -596,30 +617,19 @@ struct STriggerNodes
     {
         // Mostly the previous list serves as it stands: from its head on, its nodes take
         // the attachments from the last back, and only their targets are written.
-        if (!cache.triggerNodes.m_pPool)
+        if (!cache.triggerNodes.m_pPool && count <= aheadCount)
         {
-            TNodeRef at = spare;
-            CVirtualFunctionNode* tail = nullptr;
-            int32_t i = count - 1;
-            for (; i >= 0; --i)
-            {
-                CVirtualFunctionNode* object = FromPool(pool, at);
-                if (!object) break;
-                object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
-                tail = object;
-                at = object->CVirtualFunctionNode::GetNext();
-            }
-            if (i < 0)
-            {
-                if (!tail) return;
-                cache.triggerNodes = spare;
-                spare = at;
-                tail->CVirtualFunctionNode::SetNext({});
-                return;
-            }
-            // Too few: the nodes are taken one at a time from the head (their links are
-            // as they were), new ones drawn after them.
+            if (count <= 0) return;
+            for (int32_t j = 0; j < count; ++j)
+                ahead[j]->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[count - 1 - j], attachedPool});
+            CVirtualFunctionNode* const tail = ahead[count - 1];
+            cache.triggerNodes = spare;
+            spare = tail->CVirtualFunctionNode::GetNext();
+            tail->CVirtualFunctionNode::SetNext({});
+            return;
         }
+        // Too few: the nodes are taken one at a time from the head (their links are as
+        // they were), new ones drawn after them.
         TNodeRef head = cache.triggerNodes;
         for (int32_t i = 0; i < count; ++i)
         {
@@ -1072,6 +1082,7 @@ void RecomputeStatCache(StatCache* cache)
     {
         nodes.spare = cache->triggerNodes;
         cache->triggerNodes = {};
+        nodes.ReadAhead();
     }
     ResetFields(cache, owner);
     TAttachedPowerupPool* attachedPool = GetAttachedPowerupPool();
