@@ -129,7 +129,8 @@ void CActor::OnStatsChanged(int32_t reason)
     const float speed = GetNodePlaySpeed(m_pNode);
     const float now = GetGameTime();
     if (CModelActor* model = GetModelActor()) model->SetSpeed(speed, now);
-    CActor* linked = GetActor(Extras().m_uLinkedActor);
+    const uint32_t linkedHandle = Extras().m_uLinkedActor;
+    CActor* linked = linkedHandle ? GetActor(linkedHandle) : nullptr;
     if (CModelActor* model = linked && linked != this ? linked->GetModelActor() : nullptr)
         model->SetSpeed(speed, now);
 }

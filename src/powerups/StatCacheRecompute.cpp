@@ -587,29 +587,8 @@ template <class Pool, class I> [[gnu::always_inline]] inline auto* FromPool(Pool
 // with the nodes of the previous list taken again before new ones are drawn.
 struct STriggerNodes
 {
-    // No more attachments than this are walked, so no more nodes are taken.
-    static constexpr int32_t kAhead = 128;
     TNodePool* pool = GetVirtualFunctionNodePool();
     TNodeRef spare;
-    // The previous list's nodes from its head, read before the walk over the attachments
-    // so that the two chains of links are followed side by side; nothing else holds them
-    // until Link takes them.
-    CVirtualFunctionNode* ahead[kAhead];
-    int32_t aheadCount = 0;
-
-    void ReadAhead()
-    {
-        TNodeRef at = spare;
-        int32_t i = 0;
-        for (; i < kAhead; ++i)
-        {
-            CVirtualFunctionNode* object = FromPool(pool, at);
-            if (!object) break;
-            ahead[i] = object;
-            at = object->CVirtualFunctionNode::GetNext();
-        }
-        aheadCount = i;
-    }
 
     // One node per attachment named (handles in the attached pool, in list order), each
     // new node becoming the head.
@@ -617,19 +596,30 @@ struct STriggerNodes
     {
         // Mostly the previous list serves as it stands: from its head on, its nodes take
         // the attachments from the last back, and only their targets are written.
-        if (!cache.triggerNodes.m_pPool && count <= aheadCount)
+        if (!cache.triggerNodes.m_pPool)
         {
-            if (count <= 0) return;
-            for (int32_t j = 0; j < count; ++j)
-                ahead[j]->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[count - 1 - j], attachedPool});
-            CVirtualFunctionNode* const tail = ahead[count - 1];
-            cache.triggerNodes = spare;
-            spare = tail->CVirtualFunctionNode::GetNext();
-            tail->CVirtualFunctionNode::SetNext({});
-            return;
+            TNodeRef at = spare;
+            CVirtualFunctionNode* tail = nullptr;
+            int32_t i = count - 1;
+            for (; i >= 0; --i)
+            {
+                CVirtualFunctionNode* object = FromPool(pool, at);
+                if (!object) break;
+                object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
+                tail = object;
+                at = object->CVirtualFunctionNode::GetNext();
+            }
+            if (i < 0)
+            {
+                if (!tail) return;
+                cache.triggerNodes = spare;
+                spare = at;
+                tail->CVirtualFunctionNode::SetNext({});
+                return;
+            }
+            // Too few: the nodes are taken one at a time from the head (their links are
+            // as they were), new ones drawn after them.
         }
-        // Too few: the nodes are taken one at a time from the head (their links are as
-        // they were), new ones drawn after them.
         TNodeRef head = cache.triggerNodes;
         for (int32_t i = 0; i < count; ++i)
         {
@@ -1031,29 +1021,39 @@ struct SCopyWalk
     {
         CAttachedPowerup* p = powerup;
         const TPowerupRef definition = p->CAttachedPowerup::GetDefinition();
-        const uint32_t source = p->CAttachedPowerup::GetSource();
-        const uint32_t target = p->CAttachedPowerup::GetTarget();
+        // Source and target compared as one pair: a register fewer in the loop below.
+        auto pairOf = [](const CAttachedPowerup* q)
+        {
+            return uint64_t(q->CAttachedPowerup::GetSource()) |
+                   uint64_t(q->CAttachedPowerup::GetTarget()) << 32;
+        };
+        const uint64_t pair = pairOf(p);
         const float level = p->CAttachedPowerup::GetLevel();
         const bool copy = p->CAttachedPowerup::IsSharedCopy();
-        // A handle is written for every attachment and kept (the count moves on) only for
-        // those that need a node; fewer than 128 are walked, so the slot is always there.
+        // Each attachment's handle is written in the slot after the last, and kept (the
+        // count moves on over the run) only when those of the run need nodes; a slot past
+        // the count is written again later. Its slot is never past its own place in the
+        // walk, and fewer than 128 are walked, so it is always there.
         const int32_t step = counted && triggers ? 1 : 0;
         bool any = false;
         TAttachedPowerupPool* const from = pool;
         uint32_t* const out = triggered;
         TAttachedRef next = at;
-        int32_t count = triggeredCount, walked = n, repeats = -1;
+        // One attachment walked per round: the copies past the first are the rounds less one.
+        const int32_t first = n;
+        const int32_t slot = triggeredCount - first;
+        int32_t walked = first;
         for (;;)
         {
-            ++repeats;
-            out[count] = next.m_uHandle;
-            count += step;
+            out[slot + walked] = next.m_uHandle;
             any |= p->CAttachedPowerup::IsExclusive();
             next = p->CAttachedPowerup::GetNextLink();
-            p = FromPool(from, next);
+            // The pool is there: the run's first attachment came from it.
+            p = next.m_pPool == static_cast<IPoolInterface<IAttachedPowerup>*>(from)
+                    ? from->GetPool().Find(next.m_uHandle)
+                    : nullptr;
             if (++walked >= 128 || !p) break;
-            if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) ||
-                p->CAttachedPowerup::GetSource() != source || p->CAttachedPowerup::GetTarget() != target ||
+            if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) || pairOf(p) != pair ||
                 !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
                 break;
         }
@@ -1061,9 +1061,9 @@ struct SCopyWalk
         const bool anyExclusive = counted && any;
         powerup = p;
         n = walked;
-        triggeredCount = count;
+        triggeredCount += step * (walked - first);
         exclusive |= anyExclusive;
-        return repeats;
+        return walked - first - 1;
     }
 };
 } // namespace
@@ -1082,7 +1082,6 @@ void RecomputeStatCache(StatCache* cache)
     {
         nodes.spare = cache->triggerNodes;
         cache->triggerNodes = {};
-        nodes.ReadAhead();
     }
     ResetFields(cache, owner);
     TAttachedPowerupPool* attachedPool = GetAttachedPowerupPool();
