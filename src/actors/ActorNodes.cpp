@@ -389,9 +389,11 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
 float CActor::GetNodePlaySpeed(CCombatNode* node)
 {
     if (IsStunned()) return 0.001f;
-    // A held actor keeps time with its holder, unless it holds a live body itself.
-    CActor* holder = GetActor(GetOwner());
-    CActor* mine = GetActor(GetVictim());
+    // A held actor keeps time with its holder, unless it holds a live body itself (most
+    // are held by none and hold none: no lookup for those).
+    const uint32_t holderHandle = GetOwner(), mineHandle = GetVictim();
+    CActor* holder = holderHandle ? GetActor(holderHandle) : nullptr;
+    CActor* mine = mineHandle ? GetActor(mineHandle) : nullptr;
     const bool holding = mine && mine->GetOwner() == m_uHandle && mine->IsAlive();
     if (holder && holder != this && holder->GetVictim() == m_uHandle && !holding)
         if (CModelActor* model = holder->GetModelActor()) return std::max(model->GetSpeed(), 0.001f);

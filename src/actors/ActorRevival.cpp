@@ -97,12 +97,28 @@ void CActor::OnStatsChanged(int32_t reason)
             bool changed = c != nullptr;
             if (c)
             {
-                const float inputs[10] = {c->maxHealthBonus, c->maxHealthScale, c->maxEnergyBonus,
-                                          c->maxEnergyScale, c->bodyBonus,      c->bodyScale,
-                                          c->mindBonus,      c->mindScale,      c->traitsBonus,
-                                          c->traitsScale};
-                changed = std::memcmp(inputs, m_afLimitInputs, sizeof(inputs)) != 0;
-                std::memcpy(m_afLimitInputs, inputs, sizeof(inputs));
+                // Compared by their bits, one field at a time: a copy of the fields read
+                // in wider pieces would wait for the narrower stores that made them.
+                uint32_t differ = 0;
+                auto note = [&](int32_t i, const float& field)
+                {
+                    uint32_t now, was;
+                    std::memcpy(&now, &field, sizeof(now));
+                    std::memcpy(&was, &m_afLimitInputs[i], sizeof(was));
+                    differ |= now ^ was;
+                    std::memcpy(&m_afLimitInputs[i], &now, sizeof(now));
+                };
+                note(0, c->maxHealthBonus);
+                note(1, c->maxHealthScale);
+                note(2, c->maxEnergyBonus);
+                note(3, c->maxEnergyScale);
+                note(4, c->bodyBonus);
+                note(5, c->bodyScale);
+                note(6, c->mindBonus);
+                note(7, c->mindScale);
+                note(8, c->traitsBonus);
+                note(9, c->traitsScale);
+                changed = differ != 0;
             }
             if (changed) ScheduleHealthEnergyCheck(0.0f);
         }
@@ -113,7 +129,8 @@ void CActor::OnStatsChanged(int32_t reason)
     const float speed = GetNodePlaySpeed(m_pNode);
     const float now = GetGameTime();
     if (CModelActor* model = GetModelActor()) model->SetSpeed(speed, now);
-    CActor* linked = GetActor(Extras().m_uLinkedActor);
+    const uint32_t linkedHandle = Extras().m_uLinkedActor;
+    CActor* linked = linkedHandle ? GetActor(linkedHandle) : nullptr;
     if (CModelActor* model = linked && linked != this ? linked->GetModelActor() : nullptr)
         model->SetSpeed(speed, now);
 }

@@ -1021,29 +1021,39 @@ struct SCopyWalk
     {
         CAttachedPowerup* p = powerup;
         const TPowerupRef definition = p->CAttachedPowerup::GetDefinition();
-        const uint32_t source = p->CAttachedPowerup::GetSource();
-        const uint32_t target = p->CAttachedPowerup::GetTarget();
+        // Source and target compared as one pair: a register fewer in the loop below.
+        auto pairOf = [](const CAttachedPowerup* q)
+        {
+            return uint64_t(q->CAttachedPowerup::GetSource()) |
+                   uint64_t(q->CAttachedPowerup::GetTarget()) << 32;
+        };
+        const uint64_t pair = pairOf(p);
         const float level = p->CAttachedPowerup::GetLevel();
         const bool copy = p->CAttachedPowerup::IsSharedCopy();
-        // A handle is written for every attachment and kept (the count moves on) only for
-        // those that need a node; fewer than 128 are walked, so the slot is always there.
+        // Each attachment's handle is written in the slot after the last, and kept (the
+        // count moves on over the run) only when those of the run need nodes; a slot past
+        // the count is written again later. Its slot is never past its own place in the
+        // walk, and fewer than 128 are walked, so it is always there.
         const int32_t step = counted && triggers ? 1 : 0;
         bool any = false;
         TAttachedPowerupPool* const from = pool;
         uint32_t* const out = triggered;
         TAttachedRef next = at;
-        int32_t count = triggeredCount, walked = n, repeats = -1;
+        // One attachment walked per round: the copies past the first are the rounds less one.
+        const int32_t first = n;
+        const int32_t slot = triggeredCount - first;
+        int32_t walked = first;
         for (;;)
         {
-            ++repeats;
-            out[count] = next.m_uHandle;
-            count += step;
+            out[slot + walked] = next.m_uHandle;
             any |= p->CAttachedPowerup::IsExclusive();
             next = p->CAttachedPowerup::GetNextLink();
-            p = FromPool(from, next);
+            // The pool is there: the run's first attachment came from it.
+            p = next.m_pPool == static_cast<IPoolInterface<IAttachedPowerup>*>(from)
+                    ? from->GetPool().Find(next.m_uHandle)
+                    : nullptr;
             if (++walked >= 128 || !p) break;
-            if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) ||
-                p->CAttachedPowerup::GetSource() != source || p->CAttachedPowerup::GetTarget() != target ||
+            if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) || pairOf(p) != pair ||
                 !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
                 break;
         }
@@ -1051,9 +1061,9 @@ struct SCopyWalk
         const bool anyExclusive = counted && any;
         powerup = p;
         n = walked;
-        triggeredCount = count;
+        triggeredCount += step * (walked - first);
         exclusive |= anyExclusive;
-        return repeats;
+        return walked - first - 1;
     }
 };
 } // namespace

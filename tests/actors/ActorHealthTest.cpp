@@ -202,3 +202,33 @@ TEST_F(ActorTest, TheLimitRefreshBitKeepsLimitsThroughAChangeOfStats)
     actor->OnStatsChanged(0);
     EXPECT_TRUE(actor->TestState(CActor::kSHealthCheckPending));
 }
+
+TEST_F(ActorTest, ASummedCacheSchedulesTheLimitCheckOnlyWhenAFieldOfTheMaximaChanged)
+{
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(actor, nullptr);
+    StatCache* cache = actor->GetStatCache();
+    ASSERT_NE(cache, nullptr);
+    actor->SetState(CActor::kSLimitRefreshOff, false);
+    float StatCache::* const inputs[] = {&StatCache::maxHealthBonus, &StatCache::maxHealthScale,
+                                         &StatCache::maxEnergyBonus, &StatCache::maxEnergyScale,
+                                         &StatCache::bodyBonus,      &StatCache::bodyScale,
+                                         &StatCache::mindBonus,      &StatCache::mindScale,
+                                         &StatCache::traitsBonus,    &StatCache::traitsScale};
+    auto schedules = [&]()
+    {
+        actor->SetState(CActor::kSHealthCheckPending, false);
+        actor->OnStatsChanged(0);
+        return actor->TestState(CActor::kSHealthCheckPending);
+    };
+    schedules();
+    for (float StatCache::* field : inputs)
+    {
+        EXPECT_FALSE(schedules()); // nothing changed since the last
+        cache->*field += 0.25f;
+        EXPECT_TRUE(schedules());
+    }
+    // A field the maxima are not made of changes nothing.
+    cache->moveBonus += 0.25f;
+    EXPECT_FALSE(schedules());
+}

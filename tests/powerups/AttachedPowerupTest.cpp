@@ -106,6 +106,15 @@ class AttachedPowerups : public CombatFixture
         RecomputeStatCache(&m_cache);
         return m_cache;
     }
+    static int32_t NodesInUse() { return GetVirtualFunctionNodePool()->GetPool().GetUsedCount(); }
+    // The attachments the cache's trigger nodes name, from the list's head.
+    std::vector<uint32_t> NodeTargets() const
+    {
+        std::vector<uint32_t> handles;
+        for (TNodeRef node = m_cache.triggerNodes; node.IsValid(); node = node.Get()->GetNext())
+            handles.push_back(node.Get()->GetTarget().m_uHandle);
+        return handles;
+    }
 
     CPhysicalEntity* m_pCarrier = nullptr;
     std::vector<CGameEntity*> m_carriers;
@@ -790,14 +799,6 @@ TEST_F(AttachedPowerups, AScopesAffecterTestReadsTheAttachmentsLevel)
 // walks the list the rebuild leaves its nodes stale instead.
 TEST_F(AttachedPowerups, RebuildsKeepOneTriggerNodePerAttachmentLastFirst)
 {
-    auto nodesInUse = [] { return GetVirtualFunctionNodePool()->GetPool().GetUsedCount(); };
-    auto targets = [this]
-    {
-        std::vector<uint32_t> handles;
-        for (TNodeRef node = m_cache.triggerNodes; node.IsValid(); node = node.Get()->GetNext())
-            handles.push_back(node.Get()->GetTarget().m_uHandle);
-        return handles;
-    };
     auto attachedLastFirst = [this]
     {
         std::vector<uint32_t> handles;
@@ -805,7 +806,7 @@ TEST_F(AttachedPowerups, RebuildsKeepOneTriggerNodePerAttachmentLastFirst)
             handles.insert(handles.begin(), at.m_uHandle);
         return handles;
     };
-    const int32_t nodesBefore = nodesInUse();
+    const int32_t nodesBefore = NodesInUse();
     TPowerupRef definition =
         Def("life=\"-1\"", "<affecter attribute=\"maxhealth\" affect_type=\"add\" level=\"10\"/>");
     const TAttachedRef first = Add(m_pCarrier, definition);
@@ -815,38 +816,75 @@ TEST_F(AttachedPowerups, RebuildsKeepOneTriggerNodePerAttachmentLastFirst)
     Cache(m_pCarrier);
     for (int i = 0; i < 3; ++i)
         RecomputeStatCache(&m_cache);
-    EXPECT_EQ(nodesInUse(), nodesBefore + 3);
-    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_EQ(NodesInUse(), nodesBefore + 3);
+    EXPECT_EQ(NodeTargets(), attachedLastFirst());
     EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 30.0f);
 
     EXPECT_TRUE(RemovePowerup(m_pCarrier, first));
     RecomputeStatCache(&m_cache);
-    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
-    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_EQ(NodesInUse(), nodesBefore + 2);
+    EXPECT_EQ(NodeTargets(), attachedLastFirst());
     EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 20.0f);
     // One more than the old list holds: a new node is drawn.
     Add(m_pCarrier, definition);
     Add(m_pCarrier, definition);
     RecomputeStatCache(&m_cache);
-    EXPECT_EQ(nodesInUse(), nodesBefore + 4);
-    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_EQ(NodesInUse(), nodesBefore + 4);
+    EXPECT_EQ(NodeTargets(), attachedLastFirst());
     EXPECT_TRUE(RemovePowerup(m_pCarrier, GetAttachedHead(m_pCarrier)));
     EXPECT_TRUE(RemovePowerup(m_pCarrier, GetAttachedHead(m_pCarrier)));
     RecomputeStatCache(&m_cache);
-    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
-    EXPECT_EQ(targets(), attachedLastFirst());
+    EXPECT_EQ(NodesInUse(), nodesBefore + 2);
+    EXPECT_EQ(NodeTargets(), attachedLastFirst());
 
     const TNodeRef walked = m_cache.triggerNodes;
     m_cache.mightFlags |= StatCache::kMightLock;
     RecomputeStatCache(&m_cache);
     EXPECT_FALSE(walked.IsValid());
-    EXPECT_EQ(targets(), attachedLastFirst());
-    EXPECT_EQ(nodesInUse(), nodesBefore + 2);
+    EXPECT_EQ(NodeTargets(), attachedLastFirst());
+    EXPECT_EQ(NodesInUse(), nodesBefore + 2);
 
     ReleaseTriggerNodes(&m_cache);
-    EXPECT_EQ(nodesInUse(), nodesBefore);
+    EXPECT_EQ(NodesInUse(), nodesBefore);
     RemovePowerupsBulk(m_pCarrier, true, false);
     GetPowerupAllocation().ReleasePowerupDef(definition);
+}
+
+// Stacks of a definition without trigger bits between stacks of one with them: only the
+// latter take nodes, still the last attached first, and each stack counts all its copies.
+TEST_F(AttachedPowerups, RunsWithoutTriggerBitsTakeNoNodesBetweenRunsThatDo)
+{
+    const int32_t nodesBefore = NodesInUse();
+    TPowerupRef triggered =
+        Def("life=\"-1\"", "<affecter attribute=\"maxhealth\" affect_type=\"add\" level=\"10\"/>");
+    TPowerupRef plain = Def("life=\"-1\" remove_on_death=\"false\"",
+                            "<affecter attribute=\"maxenergy\" affect_type=\"add\" level=\"1\"/>");
+    ASSERT_NE(triggered.Get()->GetTriggerMask(), 0u);
+    ASSERT_EQ(plain.Get()->GetTriggerMask(), 0u);
+    // Oldest first: 2 triggered, 3 plain, 1 triggered, 2 plain, 2 triggered; the nodes
+    // name the triggered ones oldest first.
+    std::vector<uint32_t> expected;
+    for (const auto& [definition, copies] : {std::pair{triggered, 2}, std::pair{plain, 3},
+                                             std::pair{triggered, 1}, std::pair{plain, 2},
+                                             std::pair{triggered, 2}})
+        for (int32_t i = 0; i < copies; ++i)
+        {
+            const TAttachedRef at = Add(m_pCarrier, definition);
+            if (SameRef(definition, triggered)) expected.push_back(at.m_uHandle);
+        }
+    Cache(m_pCarrier);
+    for (int i = 0; i < 2; ++i)
+    {
+        RecomputeStatCache(&m_cache);
+        EXPECT_EQ(NodesInUse(), nodesBefore + 5);
+        EXPECT_EQ(NodeTargets(), expected);
+        EXPECT_FLOAT_EQ(m_cache.maxHealthBonus, 50.0f);
+        EXPECT_FLOAT_EQ(m_cache.maxEnergyBonus, 5.0f);
+    }
+    ReleaseTriggerNodes(&m_cache);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(plain);
+    GetPowerupAllocation().ReleasePowerupDef(triggered);
 }
 
 TEST_F(AttachedPowerups, AScopedFearFollowsTheCarriersState)
