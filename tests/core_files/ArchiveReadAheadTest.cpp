@@ -78,6 +78,18 @@ class ArchiveReadAheadTest : public CScratchFolderTest
         ASSERT_EQ(GetFolderArchiveState(kDataFolder), kFolderArchiveOk);
     }
     static SFolderArchiveEntry Entry(int32_t index) { return {kDataFolder, index}; }
+    // Mounts the contents, holds the worker that takes entry 0 and queues every entry in
+    // one batch: the batch, or 0 when something failed.
+    int32_t QueueHoldingTheFirst(const std::vector<Bytes>& contents)
+    {
+        MountData(contents, 0x11);
+        if (GetFolderArchiveState(kDataFolder) != kFolderArchiveOk) return 0;
+        g_heldEntry.store(0);
+        const int32_t batch = BeginArchiveReadAhead();
+        for (int32_t i = 0; i < int32_t(contents.size()); ++i)
+            if (!QueueArchiveReadAhead(batch, Entry(i))) return 0;
+        return batch;
+    }
     static Bytes ReadWhole(int32_t index)
     {
         void* data = nullptr;
@@ -131,11 +143,8 @@ TEST_F(ArchiveReadAheadTest, EntriesAskedForBeforeDuringAndAfterTheirRead)
 {
     const std::vector<Bytes> contents = {MixedBytes(30000, 1), MixedBytes(20000, 2), MixedBytes(9000, 3),
                                          MixedBytes(5000, 4)};
-    MountData(contents, 0x11);
-    g_heldEntry.store(0);
-    const int32_t batch = BeginArchiveReadAhead();
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i)));
+    const int32_t batch = QueueHoldingTheFirst(contents);
+    ASSERT_GT(batch, 0);
     ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
 
     // Before: the worker holds at entry 0, so entry 2 is taken back and read directly.
@@ -338,11 +347,8 @@ TEST_F(ArchiveReadAheadTest, SeveralWorkersReadPastAHeldEntry)
     SetArchiveReadAheadWorkers(3);
     const std::vector<Bytes> contents = {MixedBytes(60000, 17), MixedBytes(7000, 18), MixedBytes(6000, 19),
                                          MixedBytes(5000, 20)};
-    MountData(contents, 0x11);
-    g_heldEntry.store(0);
-    const int32_t batch = BeginArchiveReadAhead();
-    for (int32_t i = 0; i < 4; ++i)
-        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i)));
+    const int32_t batch = QueueHoldingTheFirst(contents);
+    ASSERT_GT(batch, 0);
     // One worker holds at the first entry; the others read the three behind it.
     ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uRead == 3; }));
     ASSERT_TRUE(g_holding.load());
