@@ -203,7 +203,9 @@ void ResolveCase(char* path, size_t fixed)
 
 namespace
 {
-thread_local igDiskLook* t_scopedLook = nullptr;
+// The library is linked into the program, never opened later: the initial-exec form reads
+// the thread's slot directly instead of through a lookup call on every file look.
+__attribute__((tls_model("initial-exec"))) thread_local igDiskLook* t_scopedLook = nullptr;
 } // namespace
 
 igDiskLookScope::igDiskLookScope()

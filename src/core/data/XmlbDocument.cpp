@@ -302,9 +302,6 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
         localized[at] = 0;
     }
 
-    // The cache's and this load's lookups of the language variant and the plain file are
-    // made with one look at the base folder.
-    Gap::Core::igDiskLookScope look;
     if (fromCache || orDisk)
     {
         char key[kPoolKeyBufferSize];
@@ -321,6 +318,9 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     }
     if (!fits) return Fail("file name too long", true);
 
+    // The lookups of the language variant and the plain file are made with one look at the
+    // base folder (a load from the cache looks at no folder).
+    Gap::Core::igDiskLookScope look;
     IFileMgr& files = GetFileMgr(false);
     const char* chosen = localized[0] && files.FileSize(localized) > 0 ? localized : plain;
     // One walk of the chain finds, sizes and reads the file into a buffer of its size and a
