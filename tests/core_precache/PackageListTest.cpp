@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -296,6 +297,29 @@ std::vector<std::string> AnswerEachEntry(
     }
     return answers;
 }
+
+using EntryAnswer = std::function<std::string(const IResourcePrecacher&, const XmlbNode&)>;
+
+// A package list compiled from its text, whose entries are answered in the zone category
+// (where a zone's lists load): Answers() asks again each time.
+class CAnsweredList
+{
+  public:
+    CAnsweredList(const char* text, EntryAnswer answer) : m_bytes(CompileXmlText(text)), m_answer(std::move(answer))
+    {
+        if (m_document.LoadFromMemory("ahead.pkgb", m_bytes.data(), int32_t(m_bytes.size())))
+            m_pRoot = m_document.GetRoot("packagedef");
+        SetPrecacheCategory(kPoolZone);
+    }
+    bool IsLoaded() const { return m_pRoot != nullptr; }
+    std::vector<std::string> Answers() const { return AnswerEachEntry(m_pRoot, m_answer); }
+
+  private:
+    std::vector<char> m_bytes;
+    EntryAnswer m_answer;
+    XmlbDocument m_document;
+    const XmlbNode* m_pRoot = nullptr;
+};
 } // namespace
 
 // What each entry would read now, for reading it ahead: the data-file kinds name their
@@ -303,7 +327,7 @@ std::vector<std::string> AnswerEachEntry(
 // another kind and the kinds read elsewhere name none.
 TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
 {
-    const std::vector<char> bytes = CompileXmlText(R"(<packagedef>
+    const CAnsweredList list(R"(<packagedef>
         <xml filename="data/shared.xmlb"/>
         <xml filename="data/ahead"/>
         <xml filename="notes.txt"/>
@@ -321,21 +345,14 @@ TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
         <combat_is filename="on"/>
         <xml_talents filename="data/talents/brute"/>
         <xml_shared_anims filename="data/shared_anims.xmlb"/>
-    </packagedef>)");
-    XmlbDocument document;
-    ASSERT_TRUE(document.LoadFromMemory("ahead.pkgb", bytes.data(), int32_t(bytes.size())));
-    const XmlbNode* root = document.GetRoot("packagedef");
-    ASSERT_NE(root, nullptr);
-    SetPrecacheCategory(kPoolZone);
-    auto answers = [root]
-    {
-        return AnswerEachEntry(root,
-                               [](const IResourcePrecacher& precacher, const XmlbNode& entry)
-                               {
-                                   char path[IResourcePrecacher::kNameSize] = "";
-                                   return std::string(precacher.ReadAheadFile(entry, path) ? path : "-");
-                               });
-    };
+    </packagedef>)",
+                             [](const IResourcePrecacher& precacher, const XmlbNode& entry)
+                             {
+                                 char path[IResourcePrecacher::kNameSize] = "";
+                                 return std::string(precacher.ReadAheadFile(entry, path) ? path : "-");
+                             });
+    ASSERT_TRUE(list.IsLoaded());
+    auto answers = [&list] { return list.Answers(); };
     EXPECT_EQ(answers(), (std::vector<std::string>{
                              "data/shared.xmlb", "data/ahead.xmlb", "-", "-", "maps/ahead.navb",
                              "data/resident.xmlb", "maps/ahead.chrb", "data/fightstyles/Ahead.xmlb", "-",
@@ -360,31 +377,24 @@ TEST_F(PackageListTest, PrecachersNameTheOneFileTheyWouldReadNow)
 // each named until the data group 4 (the game pool) holds it.
 TEST_F(PackageListTest, PrecachersNameTheFurtherReadsTheyWouldDoNow)
 {
-    const std::vector<char> bytes = CompileXmlText(R"(<packagedef>
+    const CAnsweredList list(R"(<packagedef>
         <characters filename="maps/ahead"/>
         <fightstyle filename="data/fightstyles/Ahead.xmlb"/>
         <fightstyle filename="notes.txt"/>
         <xml filename="data/shared.xmlb"/>
         <shared_powerups filename="data/powerups/ahead.xmlb"/>
         <actoranimdb filename="ahead_motion"/>
-    </packagedef>)");
-    XmlbDocument document;
-    ASSERT_TRUE(document.LoadFromMemory("ahead.pkgb", bytes.data(), int32_t(bytes.size())));
-    const XmlbNode* root = document.GetRoot("packagedef");
-    ASSERT_NE(root, nullptr);
-    SetPrecacheCategory(kPoolZone);
-    auto answers = [root]
-    {
-        return AnswerEachEntry(root,
-                               [](const IResourcePrecacher& precacher, const XmlbNode& entry)
-                               {
-                                   char path[IResourcePrecacher::kNameSize] = "";
-                                   std::string answer = precacher.ReadAheadFile(entry, path) ? path : "-";
-                                   answer += " x" + std::to_string(precacher.ReadAheadReads());
-                                   if (precacher.ReadAheadNextFile(entry, path)) answer += std::string(" + ") + path;
-                                   return answer;
-                               });
-    };
+    </packagedef>)",
+                             [](const IResourcePrecacher& precacher, const XmlbNode& entry)
+                             {
+                                 char path[IResourcePrecacher::kNameSize] = "";
+                                 std::string answer = precacher.ReadAheadFile(entry, path) ? path : "-";
+                                 answer += " x" + std::to_string(precacher.ReadAheadReads());
+                                 if (precacher.ReadAheadNextFile(entry, path)) answer += std::string(" + ") + path;
+                                 return answer;
+                             });
+    ASSERT_TRUE(list.IsLoaded());
+    auto answers = [&list] { return list.Answers(); };
     EXPECT_EQ(answers(), (std::vector<std::string>{"maps/ahead.chrb x1 + data/npcstat.xmlb",
                                                    "data/fightstyles/Ahead.xmlb x1 + data/shared_event_templates.xmlb",
                                                    "- x1", "data/shared.xmlb x1", "data/powerups/ahead.xmlb x1",
