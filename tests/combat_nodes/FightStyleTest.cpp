@@ -162,7 +162,8 @@ TEST_F(FightStyleTest, FilesThatDoNotLoad)
 }
 
 // Precache makes the icon model over the style's sheet and reads its grid of 64-pixel
-// cells; release gives the model back. A style without a sheet keeps no model.
+// cells; release gives the model back. A style without a sheet keeps no model and makes
+// no icon list.
 TEST_F(FightStyleTest, IconSheetOfThePrecache)
 {
     ASSERT_TRUE(DescribeNullTexture("textures/ui/t_sheet", 256, 128));
@@ -177,7 +178,9 @@ TEST_F(FightStyleTest, IconSheetOfThePrecache)
     EXPECT_EQ(style->GetIconGrid(), 0x31);
     ASSERT_NE(*style->GetIconModel(), nullptr);
     EXPECT_TRUE(HasModelProcGeometry(*style->GetIconModel()));
+    EXPECT_NE(style->GetIcons(), nullptr);
     EXPECT_EQ(*bare->GetIconModel(), nullptr);
+    EXPECT_EQ(bare->GetIcons(), nullptr);
     EXPECT_EQ(GetModelsInUse(), models + 1);
     GetCombatStyles().PrecacheAll();
     EXPECT_EQ(GetModelsInUse(), models + 1) << "a precached style is left alone";

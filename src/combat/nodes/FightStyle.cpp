@@ -224,6 +224,18 @@ CFightStyle::CFightStyle() : m_uSerial(++g_uNextSerial) {}
 CFightStyle::~CFightStyle()
 {
     ReleaseContents();
+    if (m_pIcons)
+    {
+        m_pIcons->~CProcIcons();
+        MemFree(m_pIcons);
+    }
+}
+
+CProcIcons* CFightStyle::TakeIcons()
+{
+    if (!m_pIcons)
+        if (void* block = MemAllocZeroed(uint32_t(sizeof(CProcIcons)))) m_pIcons = new (block) CProcIcons();
+    return m_pIcons;
 }
 
 CCombatNode* CFightStyle::FindNode(handle_str<3> name) const
@@ -368,7 +380,8 @@ void CFightStyle::Precache(bool release)
             if (const CResourceRecordCache::SRecord* texture =
                     GetTextureCache().Find(m_iconFile.c_str(), m_uPoolId))
                 m_uIconTexture = texture->m_uHandle;
-        if (m_pIconModel && m_uIconTexture && SetModelProcGeometry(m_pIconModel, &m_icons, m_uIconTexture))
+        CProcIcons* icons = m_pIconModel && m_uIconTexture ? TakeIcons() : nullptr;
+        if (icons && SetModelProcGeometry(m_pIconModel, icons, m_uIconTexture))
         {
             // Cells of 64 × 64 pixels: the high four bits count the columns less one, the
             // low four the rows less one.
@@ -413,7 +426,7 @@ void CFightStyle::SetTalentIcons(int32_t)
 
 void CFightStyle::ReleaseTalentIcons()
 {
-    m_icons.Clear();
+    if (m_pIcons) m_pIcons->Clear();
 }
 
 bool ParseFightStyleDocument(CFightStyle* style, const XmlbDocument& document)

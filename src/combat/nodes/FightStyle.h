@@ -120,7 +120,8 @@ class CFightStyle
     handle_str<3> GetIconFile() const { return m_iconFile; }
     uint8_t GetIconGrid() const { return m_uIconGrid; }
     IModel* const* GetIconModel() const { return &m_pIconModel; }
-    CProcIcons& GetIcons() { return m_icons; }
+    // The icon quads, null until the style first makes its icon model.
+    const CProcIcons* GetIcons() const { return m_pIcons; }
     uint32_t GetIconTexture() const { return m_uIconTexture; }
     bool IsShownByHud() const { return m_uFlags & kShownByHud; }
     void SetShownByHud(bool on)
@@ -154,6 +155,8 @@ class CFightStyle
 
   private:
     void ReleaseIconModel();
+    // The icon list, made on first use; null when memory is short.
+    CProcIcons* TakeIcons();
 
     static constexpr uint8_t kShownByHud = 1u << 0;
     static constexpr uint8_t kPrecached = 1u << 1;
@@ -161,7 +164,9 @@ class CFightStyle
     uint32_t m_uPoolId = 12;
     handle_str<3> m_pathName;
     handle_str<3> m_animationSet;
-    CProcIcons m_icons;
+    // Out of line: most styles never show icons, and a style without its 2 KB list keeps
+    // the registry's styles within a page or two.
+    CProcIcons* m_pIcons = nullptr;
     uint8_t m_uIconGrid = 0;
     IModel* m_pIconModel = nullptr;
     uint32_t m_uIconTexture = 0;
