@@ -139,9 +139,16 @@ const char* CXmlCache::GetAudioLanguage()
 
 bool CXmlCache::LocalizedName(const char* name, char (&out)[kNameLimit])
 {
+    // Written directly rather than formatted: every lookup and load forms this name.
     const char* dot = strchr(name, '.');
-    const int length = dot ? int(dot - name) : int(strlen(name));
-    return FormatString(out, "%.*s.%s", length, name, GetTextLanguage()) >= 0;
+    const size_t length = dot ? size_t(dot - name) : strlen(name);
+    const char* suffix = GetTextLanguage();
+    const size_t suffixLength = strlen(suffix);
+    if (length + 1 + suffixLength >= sizeof(out)) return false;
+    memcpy(out, name, length);
+    out[length] = '.';
+    memcpy(out + length + 1, suffix, suffixLength + 1);
+    return true;
 }
 
 CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
