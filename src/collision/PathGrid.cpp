@@ -58,6 +58,64 @@ bool LoadZoneFile(XmlbDocument& document, const char* name)
         return true;
     return document.Load(name, false, 12, false, EXmlbForm::kInPlace);
 }
+
+// The neighbour offsets within 6 cells in each direction, ordered by length: a heap sort
+// (build by sifting each entry up, then extract) made at compile time. It compares the
+// squared lengths, which order the offsets as their square roots do, ties included.
+struct SOffsetSteps
+{
+    struct SStep
+    {
+        int8_t m_iDx;
+        int8_t m_iDy;
+    };
+    SStep m_aSteps[CPathGrid::kOffsetCount];
+};
+constexpr SOffsetSteps SortOffsets()
+{
+    SOffsetSteps steps = {};
+    SOffsetSteps::SStep* e = steps.m_aSteps;
+    int n = 0;
+    for (int dx = -6; dx <= 6; ++dx)
+        for (int dy = -6; dy <= 6; ++dy)
+            e[n++] = {int8_t(dx), int8_t(dy)};
+    auto length = [](const SOffsetSteps::SStep& step)
+    { return step.m_iDx * step.m_iDx + step.m_iDy * step.m_iDy; };
+    auto swap = [](SOffsetSteps::SStep& a, SOffsetSteps::SStep& b)
+    {
+        const SOffsetSteps::SStep t = a;
+        a = b;
+        b = t;
+    };
+    for (int i = 1; i < n; ++i)
+        for (int at = i; at > 0;)
+        {
+            const int parent = (at - 1) / 2;
+            if (!(length(e[at]) > length(e[parent]))) break;
+            swap(e[at], e[parent]);
+            at = parent;
+        }
+    for (int last = n - 1; last >= 1; --last)
+    {
+        swap(e[0], e[last]);
+        int node = 0;
+        int child = last < 2 ? -1 : (last == 2 || length(e[1]) > length(e[2]) ? 1 : 2);
+        while (child >= 0 && length(e[child]) > length(e[node]))
+        {
+            swap(e[child], e[node]);
+            node = child;
+            const int left = 2 * node + 1, right = left + 1;
+            if (left >= last)
+                child = -1;
+            else if (right >= last)
+                child = left;
+            else
+                child = length(e[left]) > length(e[right]) ? left : right;
+        }
+    }
+    return steps;
+}
+constexpr SOffsetSteps kSortedOffsets = SortOffsets();
 } // namespace
 
 float VyrnUser::Heuristic(const SNodeForGraph& a, const SNodeForGraph& b)
@@ -217,37 +275,10 @@ void CPathGrid::SetCellSize(float size)
 
 void CPathGrid::BuildOffsets()
 {
-    int n = 0;
-    for (int dx = -6; dx <= 6; ++dx)
-        for (int dy = -6; dy <= 6; ++dy)
-            m_aOffsets[n++] = {dx, dy, std::sqrt(float(dx * dx + dy * dy))};
-    // Heap sort, ascending by length: build by sifting each entry up, then extract.
-    SOffset* e = m_aOffsets;
-    for (int i = 1; i < n; ++i)
-        for (int at = i; at > 0;)
-        {
-            const int parent = (at - 1) / 2;
-            if (!(e[at].m_fLength > e[parent].m_fLength)) break;
-            std::swap(e[at], e[parent]);
-            at = parent;
-        }
-    for (int last = n - 1; last >= 1; --last)
+    for (int i = 0; i < kOffsetCount; ++i)
     {
-        std::swap(e[0], e[last]);
-        int node = 0;
-        int child = last < 2 ? -1 : (last == 2 || e[1].m_fLength > e[2].m_fLength ? 1 : 2);
-        while (child >= 0 && e[child].m_fLength > e[node].m_fLength)
-        {
-            std::swap(e[child], e[node]);
-            node = child;
-            const int left = 2 * node + 1, right = left + 1;
-            if (left >= last)
-                child = -1;
-            else if (right >= last)
-                child = left;
-            else
-                child = e[left].m_fLength > e[right].m_fLength ? left : right;
-        }
+        const int dx = kSortedOffsets.m_aSteps[i].m_iDx, dy = kSortedOffsets.m_aSteps[i].m_iDy;
+        m_aOffsets[i] = {dx, dy, std::sqrt(float(dx * dx + dy * dy))};
     }
 }
 

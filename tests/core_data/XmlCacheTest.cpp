@@ -6,6 +6,7 @@
 #include "core/ConfigSystem.h"
 #include "core/data/XmlCache.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/FolderArchive.h"
 
 namespace
 {
@@ -187,6 +188,51 @@ TEST_F(XmlCacheTest, LocalizedFileIsPreferred)
     datatest::RemoveFile("data/values.itab");
 }
 
+// A file packed in its folder's archive is read from its entry: its bytes and a 0, filed
+// under its own name or under its packed localized variant; the loose copy on the disk
+// is not what the load finds, and a name the archive lacks still comes from the disk.
+TEST_F(XmlCacheTest, PackedFilesLoadFromTheirArchiveEntries)
+{
+    datatest::ChooseLanguages("", "it_IT.UTF-8");
+    const std::string packed = "packed items", localized = "packed italian values";
+    const SFolderArchiveInput inputs[] = {
+        {"packed.xmlb", reinterpret_cast<const uint8_t*>(packed.data()), uint32_t(packed.size())},
+        {"values.itab", reinterpret_cast<const uint8_t*>(localized.data()), uint32_t(localized.size())},
+        {"values.xmlb", reinterpret_cast<const uint8_t*>("plain"), 5},
+    };
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 3, FolderArchiveFormat::kFlagCompressed, archive));
+    datatest::WriteFile("data.bin", archive.data(), archive.size());
+    datatest::WriteText("data/packed.xmlb", "the loose copy");
+    datatest::WriteText("data/loose.xmlb", "only loose");
+    MountFolderArchives(datatest::Folder().c_str());
+
+    CXmlCache& cache = GetXmlCache();
+    uint32_t size = 0;
+    const struct
+    {
+        const char* m_pszName;
+        const std::string m_text;
+        const char* m_pszKey;
+    } cases[] = {
+        {"data/packed", packed, "12:data/packed.xmlb"},
+        {"data/values", localized, "12:data/values.itab"},
+        {"data/loose", "only loose", "12:data/loose.xmlb"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* buffer = cache.Load(c.m_pszName, 12, size);
+        ASSERT_NE(buffer, nullptr) << c.m_pszName;
+        EXPECT_EQ(Text(buffer, size), c.m_text);
+        EXPECT_EQ(buffer[size], 0) << c.m_pszName;
+        EXPECT_NE(FindCacheHandle(GetCacheHandles(), c.m_pszKey), nullptr) << c.m_pszName;
+    }
+    UnmountFolderArchives();
+    datatest::RemoveFile("data.bin");
+    datatest::RemoveFile("data/packed.xmlb");
+    datatest::RemoveFile("data/loose.xmlb");
+}
+
 // A document from the cache loads the file into group 4 on a miss and reads it from
 // memory afterwards; a cache-only load of a file not held fails.
 TEST_F(XmlCacheTest, DocumentsReadThroughTheCache)
@@ -230,4 +276,3 @@ TEST_F(XmlCacheTest, DiskLoadsTellMissingFromReadFiles)
     for (const char* name : {"data/late.xmlb", "data/hollow.xmlb", "data/header.xmlb"})
         datatest::RemoveFile(name);
 }
-

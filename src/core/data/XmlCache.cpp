@@ -12,6 +12,7 @@
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
+#include "core/files/FolderArchive.h"
 
 namespace
 {
@@ -138,9 +139,16 @@ const char* CXmlCache::GetAudioLanguage()
 
 bool CXmlCache::LocalizedName(const char* name, char (&out)[kNameLimit])
 {
+    // Written directly rather than formatted: every lookup and load forms this name.
     const char* dot = strchr(name, '.');
-    const int length = dot ? int(dot - name) : int(strlen(name));
-    return FormatString(out, "%.*s.%s", length, name, GetTextLanguage()) >= 0;
+    const size_t length = dot ? size_t(dot - name) : strlen(name);
+    const char* suffix = GetTextLanguage();
+    const size_t suffixLength = strlen(suffix);
+    if (length + 1 + suffixLength >= sizeof(out)) return false;
+    memcpy(out, name, length);
+    out[length] = '.';
+    memcpy(out + length + 1, suffix, suffixLength + 1);
+    return true;
 }
 
 CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
@@ -211,13 +219,22 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
     CCacheHandleMap* index = GetCacheHandles();
     if (m_items.IsFull() || IsCacheHandleMapFull(index)) return nullptr;
 
-    const int32_t fileSize = files.FileSize(path);
+    // A file that a whole-file load would expand from a packed archive is sized and read
+    // from its entry, found once; any other goes through the manager's size and load. An
+    // entry that does not read is loaded through the manager, as its load would do.
+    SFolderArchiveEntry entry;
+    const bool archived = FindArchivedFileEntry(path, entry);
+    const int64_t entrySize = archived ? FolderArchiveEntrySize(entry) : -1;
+    const int32_t fileSize = !archived               ? files.FileSize(path)
+                             : entrySize > INT32_MAX ? -1
+                                                     : int32_t(entrySize);
     if (fileSize <= 0) return nullptr;
     // Not cleared: the file fills all but the terminator.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);
     char* buffer = pool ? static_cast<char*>(pool->allocate(uint32_t(fileSize) + 1)) : nullptr;
     if (!buffer) return nullptr;
-    if (files.FileLoad(path, buffer, fileSize) != fileSize)
+    if (!(archived && FolderArchiveReadInto(entry, buffer, uint32_t(fileSize))) &&
+        files.FileLoad(path, buffer, fileSize) != fileSize)
     {
         PoolFree(buffer, poolId);
         return nullptr;
