@@ -2,6 +2,8 @@
 #include "characters/CharacterStyles.h"
 #include "characters/TalentSystem.h"
 
+#include <cstring>
+
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -14,12 +16,42 @@ uint8_t SCharacterRecord::GetSkinNumber(bool useFirst) const
     return m_uSkinIndex >= kSkins ? 1 : m_auSkins[m_uSkinIndex];
 }
 
+namespace
+{
+// The value in decimal, zero-padded to the width as "%0<width>d" prints it (a sign counts
+// toward the width); the length written.
+int32_t AppendPadded(char* out, int64_t value, int32_t width)
+{
+    char digits[24];
+    int32_t count = 0;
+    for (uint64_t left = uint64_t(value < 0 ? -value : value);; left /= 10)
+    {
+        digits[count++] = char('0' + left % 10);
+        if (left < 10) break;
+    }
+    int32_t length = 0;
+    if (value < 0) out[length++] = '-';
+    for (int32_t pad = width - length - count; pad > 0; --pad)
+        out[length++] = '0';
+    while (count > 0)
+        out[length++] = digits[--count];
+    return length;
+}
+} // namespace
+
 int32_t SCharacterRecord::FormatSkinName(char* buffer, int32_t size, int32_t skin, bool useFirst) const
 {
     if (!buffer || size <= 0) return 0;
     const int32_t number = skin < 0 ? GetSkinNumber(useFirst) : skin;
-    return FormatToStringBuffer(buffer, size, m_uCharacterNumber < 100 ? "%02d%02d" : "%03d%02d",
-                                int32_t(m_uCharacterNumber), number);
+    // The character's number in two digits (three from 100) and the skin's in two, cut to
+    // the buffer; -1 when cut.
+    char name[48];
+    int32_t length = AppendPadded(name, m_uCharacterNumber, m_uCharacterNumber < 100 ? 2 : 3);
+    length += AppendPadded(name + length, number, 2);
+    const int32_t kept = length < size ? length : size - 1;
+    std::memcpy(buffer, name, size_t(kept));
+    buffer[kept] = 0;
+    return length < size ? length : -1;
 }
 
 const char* SCharacterRecord::GetPowerName(int32_t slot) const

@@ -105,6 +105,49 @@ bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
+
+// The hash under which a look-up of the name is kept, or 0 for a name too long for an entry
+// of the room. Eight characters at a time: the names are short, and asked often.
+uint32_t LookUpHash(const char* name, uint32_t group, size_t room)
+{
+    const size_t length = strnlen(name, room);
+    if (length >= room) return 0;
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ (uint64_t(group) << 32 | length);
+    const auto mix = [&hash](uint64_t word)
+    {
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 29;
+    };
+    // Whole words, then a last one that ends with the name (overlapping the one before);
+    // a name under eight characters in two overlapping halves, or byte by byte.
+    if (length >= 8)
+    {
+        uint64_t word;
+        for (size_t i = 0; i + 8 < length; i += 8)
+        {
+            std::memcpy(&word, name + i, sizeof(word));
+            mix(word);
+        }
+        std::memcpy(&word, name + length - 8, sizeof(word));
+        mix(word);
+    }
+    else if (length >= 4)
+    {
+        uint32_t low, high;
+        std::memcpy(&low, name, sizeof(low));
+        std::memcpy(&high, name + length - 4, sizeof(high));
+        mix(uint64_t(high) << 32 | low);
+    }
+    else
+    {
+        uint64_t word = 0;
+        for (size_t k = 0; k < length; ++k)
+            word |= uint64_t(uint8_t(name[k])) << (8 * k);
+        mix(word);
+    }
+    const uint32_t folded = uint32_t(hash ^ (hash >> 32));
+    return folded ? folded : 1;
+}
 } // namespace
 
 uint32_t ResolveMotionGroup(const char* name, uint32_t group)
@@ -170,9 +213,86 @@ bool CAnimMotionCache::IsLoaded(const char* name) const
 
 bool CAnimMotionCache::IsFiled(const char* bare, uint32_t group) const
 {
+    const uint32_t hash = LookUpHash(bare, group, kLookUpNameSize);
+    int32_t slot = -1;
+    if (FindKept(bare, group, hash, slot) && (slot < 0 || StillFiled(slot))) return slot >= 0;
     char path[256];
     MotionPath(bare, path);
-    return FindFiled(ResolveMotionGroup(path, group), path) || FindFiled(kPermanentGroup, path);
+    const CAnimMotion* motion = FindFiled(ResolveMotionGroup(path, group), path);
+    if (!motion) motion = FindFiled(kPermanentGroup, path);
+    Keep(bare, group, hash, motion);
+    return motion != nullptr;
+}
+
+void CAnimMotionCache::Changed()
+{
+    if (++m_uStamp != 0) return;
+    // Past the last stamp: every kept answer goes, and the stamps start again.
+    for (SLookUp(&row)[kLookUpWays] : m_aLookUps)
+        for (SLookUp& kept : row)
+            kept.m_uStamp = 0;
+    m_uStamp = 1;
+}
+
+bool CAnimMotionCache::FindKept(const char* name, uint32_t group, uint32_t hash, int32_t& slot) const
+{
+    if (!hash) return false;
+    SLookUp(&row)[kLookUpWays] = m_aLookUps[hash % uint32_t(kLookUpRows)];
+    for (int32_t way = 0; way < kLookUpWays; ++way)
+    {
+        const SLookUp& kept = row[way];
+        if (kept.m_uStamp != m_uStamp || kept.m_uHash != hash || kept.m_uGroup != group ||
+            std::strcmp(kept.m_szName, name) != 0)
+            continue;
+        slot = kept.m_iSlot;
+        // The latest used goes first.
+        if (way > 0)
+        {
+            const SLookUp used = kept;
+            for (int32_t i = way; i > 0; --i)
+                row[i] = row[i - 1];
+            row[0] = used;
+        }
+        return true;
+    }
+    return false;
+}
+
+void CAnimMotionCache::Keep(const char* name, uint32_t group, uint32_t hash, const CAnimMotion* motion) const
+{
+    if (!hash) return;
+    // The new answer goes first and the row's last, the least lately used, goes; a kept
+    // answer for the same name is replaced in its place.
+    SLookUp(&row)[kLookUpWays] = m_aLookUps[hash % uint32_t(kLookUpRows)];
+    int32_t way = kLookUpWays - 1;
+    for (int32_t i = 0; i < kLookUpWays - 1; ++i)
+        if (row[i].m_uStamp != m_uStamp ||
+            (row[i].m_uHash == hash && row[i].m_uGroup == group && std::strcmp(row[i].m_szName, name) == 0))
+        {
+            way = i;
+            break;
+        }
+    for (int32_t i = way; i > 0; --i)
+        row[i] = row[i - 1];
+    SLookUp& kept = row[0];
+    kept.m_uStamp = m_uStamp;
+    kept.m_uHash = hash;
+    kept.m_uGroup = group;
+    kept.m_iSlot = motion ? int32_t(motion->m_uHandle & kSlotMask) : -1;
+    // The hash was made only for a name that fits.
+    std::memcpy(kept.m_szName, name, std::strlen(name) + 1);
+}
+
+CAnimMotion* CAnimMotionCache::StillFiled(int32_t slot) const
+{
+    // The slot was filed under its motion's group and path when it was kept; the index
+    // answers any key it takes for that one with the same entry.
+    const CAnimMotion& motion = Motion(slot);
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(motion.m_uGroup, motion.m_path.c_str(), key);
+    const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), key);
+    CAnimMotion* filed = entry && entry->m_pOwner == this ? GetMotion(entry->m_uHandle) : nullptr;
+    return filed == &motion ? filed : nullptr;
 }
 
 // As IsLoaded of the key "<group>:<name>" (cut to 255 characters), without making the key
@@ -194,15 +314,26 @@ bool CAnimMotionCache::HasMotionSet(const char* name, uint32_t group) const
 CAnimMotion* CAnimMotionCache::Find(const char* name)
 {
     if (!name || !name[0]) return nullptr;
+    const uint32_t hash = LookUpHash(name, kNoSearchedGroup, kLookUpNameSize);
+    int32_t slot = -1;
+    if (FindKept(name, kNoSearchedGroup, hash, slot))
+    {
+        if (slot < 0) return nullptr;
+        if (CAnimMotion* motion = StillFiled(slot)) return motion;
+    }
     uint32_t group = 0;
     const char* bare = SplitGroup(name, group);
     char path[256];
     MotionPath(bare, path);
     const uint32_t filed = ResolveMotionGroup(path, group);
-    if (CAnimMotion* motion = FindFiled(filed, path)) return motion;
-    if (CAnimMotion* motion = FindFiled(kPermanentGroup, path)) return motion;
+    CAnimMotion* motion = FindFiled(filed, path);
+    if (!motion) motion = FindFiled(kPermanentGroup, path);
     // The path is its own motion path, and group 3 was searched just now.
-    return LoadPath(path, kMissGroup, filed);
+    if (!motion) motion = LoadPath(path, kMissGroup, filed);
+    // A motion found is kept, and so is the miss of a missing file: the list answers for
+    // the file until it forgets it or a slot is taken, and either changes the stamp.
+    if (motion || IsMissing(path)) Keep(name, kNoSearchedGroup, hash, motion);
+    return motion;
 }
 
 bool CAnimMotionCache::IsMissing(const char* path) const
@@ -223,6 +354,7 @@ CAnimMotion* CAnimMotionCache::TakeSlot(const char* path, uint32_t group)
     --m_iFreeCount;
     m_uUsedBits |= uint64_t(1) << slot;
     ++m_iUsed;
+    Changed();
     CAnimMotion& motion = Motion(slot);
     motion.Clear();
     motion.m_pCache = this;
@@ -249,6 +381,7 @@ void CAnimMotionCache::FreeSlot(int32_t slot)
     motion.m_iUsers = 0;
     m_uUsedBits &= ~(uint64_t(1) << slot);
     --m_iUsed;
+    Changed();
     // The next generation; one that would turn the handle negative starts again at 1.
     uint32_t next = m_auHandles[slot] + kGenerationStep;
     if (next & 0x80000000u) next = kGenerationStep | uint32_t(slot);
@@ -293,7 +426,11 @@ CAnimMotion* CAnimMotionCache::LoadPath(const char* path, uint32_t group, uint32
     {
         // Only a file that is not there is remembered: a present file that failed to load
         // is tried again.
-        if (m_iMissing < kMaxMissing && !GetFileMgr().FileExists(path)) m_aMissing[m_iMissing++].assign(path);
+        if (m_iMissing < kMaxMissing && !GetFileMgr().FileExists(path))
+        {
+            m_aMissing[m_iMissing++].assign(path);
+            Changed();
+        }
         return nullptr;
     }
     int32_t animations = 0;
@@ -344,6 +481,7 @@ void CAnimMotionCache::ReleaseGroup(uint32_t group)
         }
     // A file that was missing may come with the next zone's packages.
     m_iMissing = 0;
+    Changed();
 }
 
 int32_t CAnimMotionCache::GetCount(int64_t group) const
@@ -364,6 +502,7 @@ void CAnimMotionCache::Clear()
     for (uint32_t group = 0; group < kPoolPrefixLimit; ++group)
         ReleaseCacheHandles(GetCacheHandles(), group, this);
     m_iMissing = 0;
+    Changed();
 }
 
 CModelActor::CModelActor() : m_pCombiner(Gap::Sg::igAnimationCombiner::instantiateFromPool(nullptr))

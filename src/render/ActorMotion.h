@@ -124,6 +124,16 @@ class CAnimMotionCache final : public IAnimMotionCache
     CAnimMotion* TakeSlot(const char* path, uint32_t group);
     void FreeSlot(int32_t slot);
     bool IsMissing(const char* path) const;
+    // A change of what the look-ups can answer: a slot taken or freed, the missing files
+    // remembered or forgotten.
+    void Changed();
+    // The kept answers of IsFiled (group the one asked) and Find (group kNoSearchedGroup):
+    // the slot of the motion found, or -1. hash is the name's look-up hash, 0 for a name
+    // that is not kept.
+    bool FindKept(const char* name, uint32_t group, uint32_t hash, int32_t& slot) const;
+    void Keep(const char* name, uint32_t group, uint32_t hash, const CAnimMotion* motion) const;
+    // The motion of a kept slot while the shared index still files it there.
+    CAnimMotion* StillFiled(int32_t slot) const;
 
     CAnimMotion& Motion(int32_t slot)
     {
@@ -150,6 +160,26 @@ class CAnimMotionCache final : public IAnimMotionCache
     static constexpr int32_t kMaxMissing = 8;
     quib::string_vs<256> m_aMissing[kMaxMissing];
     int32_t m_iMissing = 0;
+    // Answers of look-ups by name, each valid while the stamp it was kept under is the
+    // cache's: the actors of one character ask the same names one after another, and a
+    // repeated look-up ends here without forming paths and trying groups. A kept miss
+    // stands until the stamp changes; a kept motion is checked against the shared index,
+    // which can lose its entries without the cache (it goes at shut-down). A name's hash
+    // picks a row of four, kept with the latest used first; a name too long for an entry
+    // is not kept.
+    static constexpr int32_t kLookUpRows = 32;
+    static constexpr int32_t kLookUpWays = 4;
+    static constexpr int32_t kLookUpNameSize = 52;
+    struct SLookUp
+    {
+        uint32_t m_uStamp; // 0: empty
+        uint32_t m_uGroup;
+        uint32_t m_uHash;
+        int32_t m_iSlot;
+        char m_szName[kLookUpNameSize];
+    };
+    uint32_t m_uStamp = 1;
+    mutable SLookUp m_aLookUps[kLookUpRows][kLookUpWays] = {};
 };
 CAnimMotionCache& GetAnimMotionCache();
 

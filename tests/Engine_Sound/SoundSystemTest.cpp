@@ -82,6 +82,20 @@ TEST_F(SoundSystemTest, KnowsTheSoundsOfItsBanksOnly)
     EXPECT_EQ(FMOD::Null::CountPlays(), 0) << "no sound, no play";
 }
 
+// An unloaded bank's rows keep their ids and name nothing; read again, its sounds come
+// under new ids, found by any case of their names.
+TEST_F(SoundSystemTest, AnUnloadedBanksNamesAreGoneUntilItIsReadAgain)
+{
+    const int32_t id = m_sound->GetSoundId("char/odd_m/pain", 0, 0);
+    ASSERT_GE(id, 1);
+    m_sound->UnloadBank("odd_m");
+    EXPECT_EQ(m_sound->GetSoundId("CHAR/ODD_M/PAIN", 0, 0), -1);
+    ASSERT_TRUE(m_sound->LoadBank("odd_m"));
+    const int32_t again = m_sound->GetSoundId("Char/Odd_M/Pain", 0, 0);
+    EXPECT_GE(again, 1);
+    EXPECT_NE(again, id);
+}
+
 TEST_F(SoundSystemTest, PlaysReachTheLibraryWithPositionVolumeAndDistances)
 {
     const int32_t clang = m_sound->GetSoundId("clang", 0, 0);

@@ -90,6 +90,31 @@ TEST_F(PowerSlotsTest, SkinTextsAndModelPaths)
     EXPECT_STREQ(out, "12304");
     record.FormatSkinCode(501, out, sizeof(out));
     EXPECT_STREQ(out, "0501");
+    // The character's number in two digits (three from 100), the skin's in two or more; a
+    // name cut to the buffer answers -1.
+    const struct
+    {
+        uint8_t m_uNumber;
+        int32_t m_iSkin;
+        int32_t m_iSize;
+        const char* m_name;
+        int32_t m_iResult;
+    } skins[] = {{7, 3, 64, "0703", 4},
+                 {99, 123, 64, "99123", 5},
+                 {100, 0, 64, "10000", 5},
+                 {255, 9, 64, "25509", 5},
+                 {7, 2147483647, 64, "072147483647", 12},
+                 {7, 3, 5, "0703", 4},
+                 {123, 4, 5, "1230", -1},
+                 {7, 3, 1, "", -1}};
+    for (const auto& skin : skins)
+    {
+        SCharacterRecord numbered;
+        numbered.m_uCharacterNumber = skin.m_uNumber;
+        EXPECT_EQ(numbered.FormatSkinName(out, skin.m_iSize, skin.m_iSkin, false), skin.m_iResult)
+            << skin.m_name;
+        EXPECT_STREQ(out, skin.m_name);
+    }
     ASSERT_TRUE(record.BuildModelPath(out, sizeof(out), 2));
     EXPECT_STREQ(out, "generated/characters/sela_12304");
     ASSERT_TRUE(record.BuildModelPath(out, sizeof(out), 1));

@@ -257,6 +257,50 @@ TEST_F(MotionSetLifetimeTest, HasMotionSetAnswersAsTheLoadedTestOfItsKey)
     EXPECT_TRUE(GetAnimMotionCache().HasMotionSet(longName.c_str(), kZone)) << "cut as its key is";
 }
 
+// Look-ups are kept by name for the next actor that asks: each kept answer stays what a
+// fresh look-up gives as motions are filed and released, and as the shared index loses
+// an entry on its own.
+TEST_F(MotionSetLifetimeTest, KeptAnswersFollowTheCacheAndTheSharedIndex)
+{
+    CAnimMotionCache& sets = GetAnimMotionCache();
+    for (int asked = 0; asked < 2; ++asked)
+    {
+        EXPECT_FALSE(Loaded("12:kept_late"));
+        EXPECT_FALSE(sets.HasMotionSet("kept_permanent", kZone));
+    }
+    Bring("kept_late", kZone);
+    Bring("kept_permanent", kPermanent); // answers for every group
+    EXPECT_TRUE(Loaded("12:kept_late"));
+    EXPECT_TRUE(sets.HasMotionSet("kept_permanent", kZone));
+
+    CAnimMotion* late = sets.Find("12:kept_late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(sets.Find("12:kept_late"), late);
+    sets.ReleaseGroup(kZone);
+    EXPECT_FALSE(Loaded("12:kept_late"));
+    EXPECT_EQ(sets.Find("12:kept_late"), nullptr);
+
+    CAnimMotion* permanent = sets.Find("kept_permanent");
+    ASSERT_NE(permanent, nullptr);
+    EXPECT_EQ(sets.Find("kept_permanent"), permanent);
+    ASSERT_TRUE(GetCacheHandles()->erase(CacheHandleKey("3:actors/kept_permanent.igb")));
+    EXPECT_FALSE(Loaded("3:kept_permanent"));
+    EXPECT_FALSE(sets.HasMotionSet("kept_permanent", kZone));
+    EXPECT_EQ(sets.Find("kept_permanent"), nullptr);
+    sets.ReleaseHandle(permanent->GetHandle(), kPermanent); // the slot the index forgot
+
+    // More names than the kept rows hold, each asked twice: every answer is still right.
+    const auto name = [](int i) { return "row_set_" + std::to_string(i); };
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 200; ++i)
+            for (int asked = 0; asked < 2; ++asked)
+                EXPECT_EQ(sets.HasMotionSet(name(i).c_str(), kZone), round == 1 && i % 4 == 0) << name(i);
+        for (int i = 0; round == 0 && i < 200; i += 4)
+            Bring(name(i).c_str(), kZone);
+    }
+}
+
 // The shared index keeps keys cut to 67 characters and ignores case: motions are found
 // exactly as it finds them, and a motion filed by another cache is not this cache's.
 TEST_F(MotionSetLifetimeTest, LookUpsAnswerAsTheSharedIndexComparesKeys)

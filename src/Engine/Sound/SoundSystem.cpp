@@ -7,6 +7,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 #include "fmodex/Fmod.h"
 #include "fx/FxManager.h"
@@ -170,6 +171,7 @@ class CSoundSystem final : public ISoundSystem
             const int written = std::snprintf(full, sizeof(full), "%s%s", folder, name);
             if (written <= 0 || written >= int(sizeof(full)) || Find(full) >= 0) continue;
             if (m_iKnown >= kKnownSounds) break;
+            m_auKnownHashes[m_iKnown] = CaseFoldedHash(full, size_t(written));
             SKnown& known = m_aKnown[m_iKnown++];
             std::memcpy(known.m_szName, full, size_t(written) + 1);
             const char* loop = sound->FindAttribute("loop");
@@ -190,6 +192,7 @@ class CSoundSystem final : public ISoundSystem
             {
                 if (m_aKnown[i].m_pSound) m_aKnown[i].m_pSound->release();
                 m_aKnown[i] = SKnown();
+                m_auKnownHashes[i] = 0;
             }
     }
 
@@ -282,8 +285,13 @@ class CSoundSystem final : public ISoundSystem
     // Ids start at 1: callers take 0 for no sound.
     int32_t Find(const char* name) const
     {
+        // Names that compare alike without case hash alike: only rows of the name's hash
+        // are compared.
+        const uint32_t hash = CaseFoldedHash(name, std::strlen(name));
         for (int32_t i = 0; i < m_iKnown; ++i)
-            if (m_aKnown[i].m_szName[0] && strcasecmp(m_aKnown[i].m_szName, name) == 0) return i + 1;
+            if (m_auKnownHashes[i] == hash && m_aKnown[i].m_szName[0] &&
+                strcasecmp(m_aKnown[i].m_szName, name) == 0)
+                return i + 1;
         return -1;
     }
     FMOD::Sound* SoundOf(int32_t id) const
@@ -392,6 +400,8 @@ class CSoundSystem final : public ISoundSystem
     char m_aszTried[kTriedBanks][kBankLength] = {};
     int32_t m_iTried = 0;
     SKnown m_aKnown[kKnownSounds];
+    // The case-folded hash of each row's name (CaseFoldedHash).
+    uint32_t m_auKnownHashes[kKnownSounds] = {};
     int32_t m_iKnown = 0;
 };
 
