@@ -101,6 +101,16 @@ void CEntityDef::FillKeyFilter()
         word = ~0ull;
 }
 
+IEntityFactory* CEntityDef::FindFactory(const char* className) const
+{
+    if (!className || className != m_pszFactoryClass)
+    {
+        m_pFactory = FindEntityFactory(className);
+        m_pszFactoryClass = className;
+    }
+    return m_pFactory;
+}
+
 const char* CEntityDef::GetString(SDefKey key, const char* def) const
 {
     const char* value = Found(key);
@@ -254,9 +264,13 @@ CEntityDef* CEntityDefinitions::FindDef(const char* name)
 {
     char lower[kMaxDefName + 1];
     LowerCopy(lower, name);
-    const handle_str<3> key = handle_str<3>::Find(lower);
-    if (key.empty()) return nullptr;
-    const uint32_t at = m_defs.find(key);
+    return FindDef(handle_str<3>::Find(lower));
+}
+
+CEntityDef* CEntityDefinitions::FindDef(handle_str<3> lowerName)
+{
+    if (lowerName.empty()) return nullptr;
+    const uint32_t at = m_defs.find(lowerName);
     return at == quib::null_index ? nullptr : &m_defs.value(at);
 }
 
@@ -272,7 +286,7 @@ bool CEntityDefinitions::ValidateDef(CEntityDef* def)
     if (!def) return false;
     const char* className = def->GetString("classname", nullptr);
     if (!className) return true;
-    IEntityFactory* factory = FindEntityFactory(className);
+    IEntityFactory* factory = def->FindFactory(className);
     return !factory || factory->Validate(def);
 }
 
@@ -625,11 +639,11 @@ void SetForceActorSpawn(bool on)
     g_bForceActorSpawn = on;
 }
 
-CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
-                     int16_t stateSlot)
+namespace
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    CEntityDef* def = defs ? defs->FindDef(defName) : nullptr;
+CEntity* SpawnFromDef(CEntityDef* def, const char* instanceName, const SVec3& origin, const SVec3& angles,
+                      int16_t stateSlot)
+{
     GetClient()->RenderFrame(0);
     if (!def) return nullptr;
     const char* className = def->GetString("classname", nullptr);
@@ -647,7 +661,7 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
         g_bForceActorSpawn = false;
     }
     GetClient()->RenderFrame(0);
-    IEntityFactory* factory = FindEntityFactory(className);
+    IEntityFactory* factory = def->FindFactory(className);
     GetClient()->RenderFrame(0);
     // The actor made here is placed by OnSpawned below.
     CActor::SetPlacementFollows(factory == &CActor::s_factory);
@@ -658,4 +672,19 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
     entity->SetStateSlot(stateSlot);
     entity->OnSpawned();
     return entity;
+}
+} // namespace
+
+CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
+                     int16_t stateSlot)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    return SpawnFromDef(defs ? defs->FindDef(defName) : nullptr, instanceName, origin, angles, stateSlot);
+}
+
+CEntity* SpawnEntity(handle_str<3> lowerDefName, const char* instanceName, const SVec3& origin,
+                     const SVec3& angles, int16_t stateSlot)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    return SpawnFromDef(defs ? defs->FindDef(lowerDefName) : nullptr, instanceName, origin, angles, stateSlot);
 }

@@ -192,6 +192,24 @@ TEST_F(Definitions, EntitiesAreSpawnedByDefinitionName)
     EXPECT_EQ(SpawnEntity("nosuchdef", "x", {0, 0, 0}, {0, 0, 0}, 0), nullptr);
 }
 
+TEST_F(Definitions, AChangedClassNameSpawnsItsOwnClass)
+{
+    Load();
+    // A zone's instance types come lower-cased and interned.
+    const handle_str<3> type = MakeHandleStr3("barrel_small");
+    CEntity* probe = SpawnEntity(type, "p1", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetFactory(), &CProbeEntity::Factory());
+    ASSERT_TRUE(m_defs->SetValue("barrel_small", "classname", "ent"));
+    CEntity* plain = SpawnEntity(type, "p2", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetFactory(), FindEntityFactory("ent"));
+    ASSERT_TRUE(m_defs->SetValue("barrel_small", "classname", "test_probe"));
+    CEntity* again = SpawnEntity("Barrel_Small", "p3", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetFactory(), &CProbeEntity::Factory());
+}
+
 TEST_F(Definitions, InstancesAreReadWithTheirPlacement)
 {
     auto instances = std::make_unique<SEntityInstances>();
