@@ -65,6 +65,43 @@ void ParseFloats(const char* text, float* out, int count)
     }
 }
 
+// Pool-3 handles of constant key names by the name's address, for the pool generation in
+// which they were found: emptied when the generation changes and with the definitions. Only
+// a stored name is kept, since one that is absent may be stored later.
+struct SKeyHandles
+{
+    static constexpr int kSlots = 256;
+    uint32_t m_uGeneration;
+    const char* m_apTexts[kSlots];
+    uint32_t m_auHandles[kSlots];
+};
+SKeyHandles g_keyHandles;
+
+void ForgetKeyHandles(uint32_t generation)
+{
+    std::memset(g_keyHandles.m_apTexts, 0, sizeof(g_keyHandles.m_apTexts));
+    g_keyHandles.m_uGeneration = generation;
+}
+
+// handle_str<3>::Find of the key with its length and hash as measured.
+uint32_t FindKeyHandle(SDefKey key)
+{
+    StringPool3* pool = GetStringPool<3>();
+    const int32_t size = int32_t(key.length() + 1);
+    if (!key.IsConstant()) return FindStringHandleHashed(pool, key.c_str(), size, key.PoolHash());
+    if (pool->m_uGeneration != g_keyHandles.m_uGeneration) ForgetKeyHandles(pool->m_uGeneration);
+    const uint32_t slot =
+        uint32_t((uint64_t(reinterpret_cast<uintptr_t>(key.c_str())) * 0x9E3779B97F4A7C15ull) >> 56);
+    if (g_keyHandles.m_apTexts[slot] == key.c_str()) return g_keyHandles.m_auHandles[slot];
+    const uint32_t handle = FindStringHandleHashed(pool, key.c_str(), size, key.PoolHash());
+    if (handle)
+    {
+        g_keyHandles.m_apTexts[slot] = key.c_str();
+        g_keyHandles.m_auHandles[slot] = handle;
+    }
+    return handle;
+}
+
 void ParseVec3(const char* text, SVec3& v)
 {
     float xyz[3] = {v.x, v.y, v.z};
@@ -88,9 +125,7 @@ const char* CEntityDef::LookUpValue(SDefKey key) const
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs) return nullptr;
-    // handle_str<3>::Find with the key's length and hash as measured.
-    const uint32_t handle =
-        FindStringHandleHashed(GetStringPool<3>(), key.c_str(), int32_t(key.length() + 1), key.PoolHash());
+    const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
     return handle ? defs->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
 }
@@ -279,6 +314,7 @@ void CEntityDefinitions::Clear()
     m_defs.clear();
     m_values.clear();
     m_bValuesWithoutDef = false;
+    ForgetKeyHandles(g_keyHandles.m_uGeneration);
 }
 
 bool CEntityDefinitions::ValidateDef(CEntityDef* def)

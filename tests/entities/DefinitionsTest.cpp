@@ -90,6 +90,32 @@ TEST_F(Definitions, EveryStoredKeyIsReadAndAbsentOnesAreNot)
     EXPECT_EQ(mixed->GetRawValue("missing"), nullptr);
 }
 
+// A constant key asked for before any definition stores it, and again once the names' pool
+// has started a new generation with the definitions loaded anew, reads what is stored now.
+TEST_F(Definitions, ConstantKeysReadWhatIsStoredNow)
+{
+    // A value without a definition fills the key filters of later definitions, so that
+    // every read below looks its key up.
+    ASSERT_TRUE(m_defs->SetValue("no_definition", "k", "v"));
+    Load();
+    CEntityDef* def = m_defs->FindDef("mixed");
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->GetString("latecomer", "-"), "-");
+    ASSERT_TRUE(def->SetValue("latecomer", "here"));
+    EXPECT_STREQ(def->GetString("latecomer", "-"), "here");
+    EXPECT_STREQ(def->GetString("KeyCase", "-"), "yes");
+
+    m_defs->Clear();
+    ClearStringPool(GetStringPool3());
+    ASSERT_TRUE(m_defs->SetValue("mixed", "decoy", "first")); // takes another slot first
+    Load();
+    def = m_defs->FindDef("mixed");
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->GetString("KeyCase", "-"), "yes");
+    EXPECT_STREQ(def->GetString("latecomer", "-"), "-");
+    EXPECT_STREQ(def->GetString("decoy", "-"), "first");
+}
+
 TEST_F(Definitions, SkinFilterSkipsElementsOfOtherSkins)
 {
     Load("summer");
