@@ -65,22 +65,53 @@ void ParseFloats(const char* text, float* out, int count)
     }
 }
 
-// Pool-3 handles of constant key names by the name's address, for the pool generation in
-// which they were found: emptied when the generation changes and with the definitions. Only
-// a stored name is kept, since one that is absent may be stored later.
+// Pool-3 handles of constant key names by the name's address, and the factories of class
+// names by the address of their text in pool 3, for the pool generation in which they were
+// found: emptied when the generation changes and with the definitions. Only a stored name
+// is kept, since one that is absent may be stored later.
 struct SKeyHandles
 {
     static constexpr int kSlots = 256;
+    static constexpr int kClassSlots = 64;
     uint32_t m_uGeneration;
     const char* m_apTexts[kSlots];
     uint32_t m_auHandles[kSlots];
+    const char* m_apClassTexts[kClassSlots];
+    IEntityFactory* m_apFactories[kClassSlots];
 };
 SKeyHandles g_keyHandles;
 
 void ForgetKeyHandles(uint32_t generation)
 {
     std::memset(g_keyHandles.m_apTexts, 0, sizeof(g_keyHandles.m_apTexts));
+    std::memset(g_keyHandles.m_apClassTexts, 0, sizeof(g_keyHandles.m_apClassTexts));
     g_keyHandles.m_uGeneration = generation;
+}
+
+// The cache entries of the current pool generation.
+SKeyHandles& KeyHandles(const StringPool3* pool)
+{
+    if (pool->m_uGeneration != g_keyHandles.m_uGeneration) ForgetKeyHandles(pool->m_uGeneration);
+    return g_keyHandles;
+}
+
+uint32_t AddressSlot(const char* text, uint32_t bits)
+{
+    return uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+// FindEntityFactory of a text of pool 3 (a stored value).
+IEntityFactory* FindFactoryOfStoredText(const char* text)
+{
+    if (!text) return FindEntityFactory(text);
+    SKeyHandles& cache = KeyHandles(GetStringPool<3>());
+    const uint32_t slot = AddressSlot(text, 6);
+    if (cache.m_apClassTexts[slot] != text)
+    {
+        cache.m_apFactories[slot] = FindEntityFactory(text);
+        cache.m_apClassTexts[slot] = text;
+    }
+    return cache.m_apFactories[slot];
 }
 
 // handle_str<3>::Find of the key with its length and hash as measured.
@@ -89,15 +120,14 @@ uint32_t FindKeyHandle(SDefKey key)
     StringPool3* pool = GetStringPool<3>();
     const int32_t size = int32_t(key.length() + 1);
     if (!key.IsConstant()) return FindStringHandleHashed(pool, key.c_str(), size, key.PoolHash());
-    if (pool->m_uGeneration != g_keyHandles.m_uGeneration) ForgetKeyHandles(pool->m_uGeneration);
-    const uint32_t slot =
-        uint32_t((uint64_t(reinterpret_cast<uintptr_t>(key.c_str())) * 0x9E3779B97F4A7C15ull) >> 56);
-    if (g_keyHandles.m_apTexts[slot] == key.c_str()) return g_keyHandles.m_auHandles[slot];
+    SKeyHandles& cache = KeyHandles(pool);
+    const uint32_t slot = AddressSlot(key.c_str(), 8);
+    if (cache.m_apTexts[slot] == key.c_str()) return cache.m_auHandles[slot];
     const uint32_t handle = FindStringHandleHashed(pool, key.c_str(), size, key.PoolHash());
     if (handle)
     {
-        g_keyHandles.m_apTexts[slot] = key.c_str();
-        g_keyHandles.m_auHandles[slot] = handle;
+        cache.m_apTexts[slot] = key.c_str();
+        cache.m_auHandles[slot] = handle;
     }
     return handle;
 }
@@ -123,11 +153,10 @@ const char* IEntityDef::GetRawValue(SDefKey key) const
 
 const char* CEntityDef::LookUpValue(SDefKey key) const
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    if (!defs) return nullptr;
+    if (!g_pDefinitions && !GetEntityDefinitions()) return nullptr;
     const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
-    return handle ? defs->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
+    return handle ? g_pDefinitions->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
 }
 
 void CEntityDef::FillKeyFilter()
@@ -140,7 +169,7 @@ IEntityFactory* CEntityDef::FindFactory(const char* className) const
 {
     if (!className || className != m_pszFactoryClass)
     {
-        m_pFactory = FindEntityFactory(className);
+        m_pFactory = FindFactoryOfStoredText(className);
         m_pszFactoryClass = className;
     }
     return m_pFactory;

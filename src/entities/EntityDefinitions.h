@@ -79,8 +79,9 @@ class CEntityDef final : public IEntityDef
     void AddToKeyFilter(uint32_t bit) { m_auKeyFilter[bit >> 6] |= 1ull << (bit & 63); }
     // Every bit set: for a definition whose values may predate it.
     void FillKeyFilter();
-    // FindEntityFactory of the class name, kept for the name's text: a stored value's text
-    // stays where it is, so the same text names the same factory.
+    // FindEntityFactory of the definition's "classname" value (its text in pool 3), kept for
+    // the text's address: a stored text stays where it is, so the same address names the
+    // same factory.
     IEntityFactory* FindFactory(const char* className) const;
 
   private:
