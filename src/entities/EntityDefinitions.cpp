@@ -100,7 +100,8 @@ uint32_t AddressSlot(const char* text, uint32_t bits)
     return uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
-// FindEntityFactory of a text of pool 3 (a stored value).
+// FindEntityFactory of a stored value's text (a definition's "classname"): a stored text
+// stays where it is, so within a generation its address names one factory.
 IEntityFactory* FindFactoryOfStoredText(const char* text)
 {
     if (!text) return FindEntityFactory(text);
@@ -163,16 +164,6 @@ void CEntityDef::FillKeyFilter()
 {
     for (uint64_t& word : m_auKeyFilter)
         word = ~0ull;
-}
-
-IEntityFactory* CEntityDef::FindFactory(const char* className) const
-{
-    if (!className || className != m_pszFactoryClass)
-    {
-        m_pFactory = FindFactoryOfStoredText(className);
-        m_pszFactoryClass = className;
-    }
-    return m_pFactory;
 }
 
 const char* CEntityDef::GetString(SDefKey key, const char* def) const
@@ -351,7 +342,7 @@ bool CEntityDefinitions::ValidateDef(CEntityDef* def)
     if (!def) return false;
     const char* className = def->GetString("classname", nullptr);
     if (!className) return true;
-    IEntityFactory* factory = def->FindFactory(className);
+    IEntityFactory* factory = FindFactoryOfStoredText(className);
     return !factory || factory->Validate(def);
 }
 
@@ -726,7 +717,7 @@ CEntity* SpawnFromDef(CEntityDef* def, const char* instanceName, const SVec3& or
         g_bForceActorSpawn = false;
     }
     GetClient()->RenderFrame(0);
-    IEntityFactory* factory = def->FindFactory(className);
+    IEntityFactory* factory = FindFactoryOfStoredText(className);
     GetClient()->RenderFrame(0);
     // The actor made here is placed by OnSpawned below.
     CActor::SetPlacementFollows(factory == &CActor::s_factory);

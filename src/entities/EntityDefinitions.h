@@ -13,7 +13,6 @@
 #include "quib/map.h"
 
 class CEntity;
-class IEntityFactory;
 class XmlbDocument;
 class XmlbNode;
 
@@ -79,10 +78,6 @@ class CEntityDef final : public IEntityDef
     void AddToKeyFilter(uint32_t bit) { m_auKeyFilter[bit >> 6] |= 1ull << (bit & 63); }
     // Every bit set: for a definition whose values may predate it.
     void FillKeyFilter();
-    // FindEntityFactory of the definition's "classname" value (its text in pool 3), kept for
-    // the text's address: a stored text stays where it is, so the same address names the
-    // same factory.
-    IEntityFactory* FindFactory(const char* className) const;
 
   private:
     static constexpr uint32_t kKeyFilterBits = 1u << SDefKey::kFilterShift;
@@ -100,8 +95,6 @@ class CEntityDef final : public IEntityDef
     handle_str<3> m_name;
     uint32_t m_uPoolId;
     uint64_t m_auKeyFilter[kKeyFilterBits / 64] = {};
-    mutable const char* m_pszFactoryClass = nullptr;
-    mutable IEntityFactory* m_pFactory = nullptr;
 };
 
 // The placed instances of a zone, in file order.
