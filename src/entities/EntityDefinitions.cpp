@@ -742,5 +742,6 @@ CEntity* SpawnEntity(handle_str<3> lowerDefName, const char* instanceName, const
                      const SVec3& angles, int16_t stateSlot)
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
-    return SpawnFromDef(defs ? defs->FindDef(lowerDefName) : nullptr, instanceName, origin, angles, stateSlot);
+    return SpawnFromDef(defs ? defs->FindDef(lowerDefName) : nullptr, instanceName, origin, angles,
+                        stateSlot);
 }
