@@ -46,6 +46,8 @@ class SDefKey
     uint32_t length() const { return m_uLength; }
     bool empty() const { return m_uLength == 0; }
     uint32_t FilterBit() const { return m_uFilterBit; }
+    // Measured when compiling: the text is a constant that lives as long as the program.
+    bool IsConstant() const { return m_uHash != kUnhashed; }
     // The slot hash in pool 3 (HashString over the text and its terminating zero).
     uint32_t PoolHash() const
     {

@@ -155,7 +155,7 @@ void CEntity::Register()
     UpdateBounds();
     GetWorld()->Regrid(m_uHandle);
     if (!GetGame()->IsMapLoading()) MoveAttached();
-    GetWorld()->SetName(m_name.c_str(), m_uHandle);
+    GetWorld()->SetName(m_name, m_uHandle);
 }
 
 void CEntity::PublishFlags()

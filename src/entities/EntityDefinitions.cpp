@@ -65,6 +65,74 @@ void ParseFloats(const char* text, float* out, int count)
     }
 }
 
+// Pool-3 handles of constant key names by the name's address, and the factories of class
+// names by the address of their text in pool 3, for the pool generation in which they were
+// found: emptied when the generation changes and with the definitions. Only a stored name
+// is kept, since one that is absent may be stored later.
+struct SKeyHandles
+{
+    static constexpr int kSlots = 256;
+    static constexpr int kClassSlots = 64;
+    uint32_t m_uGeneration;
+    const char* m_apTexts[kSlots];
+    uint32_t m_auHandles[kSlots];
+    const char* m_apClassTexts[kClassSlots];
+    IEntityFactory* m_apFactories[kClassSlots];
+};
+SKeyHandles g_keyHandles;
+
+void ForgetKeyHandles(uint32_t generation)
+{
+    std::memset(g_keyHandles.m_apTexts, 0, sizeof(g_keyHandles.m_apTexts));
+    std::memset(g_keyHandles.m_apClassTexts, 0, sizeof(g_keyHandles.m_apClassTexts));
+    g_keyHandles.m_uGeneration = generation;
+}
+
+// The cache entries of the current pool generation.
+SKeyHandles& KeyHandles(const StringPool3* pool)
+{
+    if (pool->m_uGeneration != g_keyHandles.m_uGeneration) ForgetKeyHandles(pool->m_uGeneration);
+    return g_keyHandles;
+}
+
+uint32_t AddressSlot(const char* text, uint32_t bits)
+{
+    return uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+// FindEntityFactory of a stored value's text (a definition's "classname"): a stored text
+// stays where it is, so within a generation its address names one factory.
+IEntityFactory* FindFactoryOfStoredText(const char* text)
+{
+    if (!text) return FindEntityFactory(text);
+    SKeyHandles& cache = KeyHandles(GetStringPool<3>());
+    const uint32_t slot = AddressSlot(text, 6);
+    if (cache.m_apClassTexts[slot] != text)
+    {
+        cache.m_apFactories[slot] = FindEntityFactory(text);
+        cache.m_apClassTexts[slot] = text;
+    }
+    return cache.m_apFactories[slot];
+}
+
+// handle_str<3>::Find of the key with its length and hash as measured.
+uint32_t FindKeyHandle(SDefKey key)
+{
+    StringPool3* pool = GetStringPool<3>();
+    const int32_t size = int32_t(key.length() + 1);
+    if (!key.IsConstant()) return FindStringHandleHashed(pool, key.c_str(), size, key.PoolHash());
+    SKeyHandles& cache = KeyHandles(pool);
+    const uint32_t slot = AddressSlot(key.c_str(), 8);
+    if (cache.m_apTexts[slot] == key.c_str()) return cache.m_auHandles[slot];
+    const uint32_t handle = FindStringHandleHashed(pool, key.c_str(), size, key.PoolHash());
+    if (handle)
+    {
+        cache.m_apTexts[slot] = key.c_str();
+        cache.m_auHandles[slot] = handle;
+    }
+    return handle;
+}
+
 void ParseVec3(const char* text, SVec3& v)
 {
     float xyz[3] = {v.x, v.y, v.z};
@@ -86,13 +154,10 @@ const char* IEntityDef::GetRawValue(SDefKey key) const
 
 const char* CEntityDef::LookUpValue(SDefKey key) const
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    if (!defs) return nullptr;
-    // handle_str<3>::Find with the key's length and hash as measured.
-    const uint32_t handle =
-        FindStringHandleHashed(GetStringPool<3>(), key.c_str(), int32_t(key.length() + 1), key.PoolHash());
+    if (!g_pDefinitions && !GetEntityDefinitions()) return nullptr;
+    const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
-    return handle ? defs->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
+    return handle ? g_pDefinitions->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
 }
 
 void CEntityDef::FillKeyFilter()
@@ -254,9 +319,13 @@ CEntityDef* CEntityDefinitions::FindDef(const char* name)
 {
     char lower[kMaxDefName + 1];
     LowerCopy(lower, name);
-    const handle_str<3> key = handle_str<3>::Find(lower);
-    if (key.empty()) return nullptr;
-    const uint32_t at = m_defs.find(key);
+    return FindDef(handle_str<3>::Find(lower));
+}
+
+CEntityDef* CEntityDefinitions::FindDef(handle_str<3> lowerName)
+{
+    if (lowerName.empty()) return nullptr;
+    const uint32_t at = m_defs.find(lowerName);
     return at == quib::null_index ? nullptr : &m_defs.value(at);
 }
 
@@ -265,6 +334,7 @@ void CEntityDefinitions::Clear()
     m_defs.clear();
     m_values.clear();
     m_bValuesWithoutDef = false;
+    ForgetKeyHandles(g_keyHandles.m_uGeneration);
 }
 
 bool CEntityDefinitions::ValidateDef(CEntityDef* def)
@@ -272,7 +342,7 @@ bool CEntityDefinitions::ValidateDef(CEntityDef* def)
     if (!def) return false;
     const char* className = def->GetString("classname", nullptr);
     if (!className) return true;
-    IEntityFactory* factory = FindEntityFactory(className);
+    IEntityFactory* factory = FindFactoryOfStoredText(className);
     return !factory || factory->Validate(def);
 }
 
@@ -625,11 +695,11 @@ void SetForceActorSpawn(bool on)
     g_bForceActorSpawn = on;
 }
 
-CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
-                     int16_t stateSlot)
+namespace
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    CEntityDef* def = defs ? defs->FindDef(defName) : nullptr;
+CEntity* SpawnFromDef(CEntityDef* def, const char* instanceName, const SVec3& origin, const SVec3& angles,
+                      int16_t stateSlot)
+{
     GetClient()->RenderFrame(0);
     if (!def) return nullptr;
     const char* className = def->GetString("classname", nullptr);
@@ -647,7 +717,7 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
         g_bForceActorSpawn = false;
     }
     GetClient()->RenderFrame(0);
-    IEntityFactory* factory = FindEntityFactory(className);
+    IEntityFactory* factory = FindFactoryOfStoredText(className);
     GetClient()->RenderFrame(0);
     // The actor made here is placed by OnSpawned below.
     CActor::SetPlacementFollows(factory == &CActor::s_factory);
@@ -658,4 +728,20 @@ CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3&
     entity->SetStateSlot(stateSlot);
     entity->OnSpawned();
     return entity;
+}
+} // namespace
+
+CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
+                     int16_t stateSlot)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    return SpawnFromDef(defs ? defs->FindDef(defName) : nullptr, instanceName, origin, angles, stateSlot);
+}
+
+CEntity* SpawnEntity(handle_str<3> lowerDefName, const char* instanceName, const SVec3& origin,
+                     const SVec3& angles, int16_t stateSlot)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    return SpawnFromDef(defs ? defs->FindDef(lowerDefName) : nullptr, instanceName, origin, angles,
+                        stateSlot);
 }

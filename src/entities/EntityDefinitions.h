@@ -105,7 +105,7 @@ struct SEntityInstance
     SVec3 m_vAngles;
     SVec3 m_vExtentsMin;
     SVec3 m_vExtentsMax;
-    handle_str<3> m_type;
+    handle_str<3> m_type; // lower-cased
     handle_str<3> m_name;
     handle_str<3> m_parent;
 };
@@ -131,6 +131,8 @@ class IEntityDefinitions
                                  uint32_t poolId, const char* team, bool validate,
                                  const IEntityDef* source) = 0;
     virtual CEntityDef* FindDef(const char* name) = 0;
+    // FindDef of a name already lower-cased (at most 255 characters) and interned.
+    virtual CEntityDef* FindDef(handle_str<3> lowerName) = 0;
     virtual void Clear() = 0;
     virtual void ValidateAll() = 0;
     // Null when the pair is absent, "" when its value is empty.
@@ -152,6 +154,7 @@ class CEntityDefinitions final : public IEntityDefinitions
     void AddCharacterDef(const char* name, const char* className, const char* character, uint32_t poolId,
                          const char* team, bool validate, const IEntityDef* source) override;
     CEntityDef* FindDef(const char* name) override;
+    CEntityDef* FindDef(handle_str<3> lowerName) override;
     void Clear() override;
     void ValidateAll() override;
     const char* GetValue(handle_str<3> def, handle_str<3> key) const override;
@@ -200,3 +203,6 @@ void SetForceActorSpawn(bool on);
 // cannot be made. An empty instance name names the entity after its classname.
 CEntity* SpawnEntity(const char* defName, const char* instanceName, const SVec3& origin, const SVec3& angles,
                      int16_t stateSlot);
+// The same for a definition name lower-cased and interned already (a zone's instance type).
+CEntity* SpawnEntity(handle_str<3> lowerDefName, const char* instanceName, const SVec3& origin,
+                     const SVec3& angles, int16_t stateSlot);

@@ -69,6 +69,14 @@ handle_str<3> CWorld::LowerName(const char* name)
     return handle_str<3>(buffer);
 }
 
+handle_str<3> CWorld::LowerName(handle_str<3> name)
+{
+    const char* text = name.c_str();
+    for (int n = 0; text[n]; ++n)
+        if (n == kMaxNameLength || (text[n] >= 'A' && text[n] <= 'Z')) return LowerName(text);
+    return name;
+}
+
 CWorld::CWorld()
 {
     for (int i = 0; i < kSlots; ++i)
@@ -179,7 +187,7 @@ void CWorld::RemoveEntity(uint32_t handle)
     CEntity* entity = GetEntity(handle);
     if (!entity) return;
     const uint32_t index = handle & kIndexMask;
-    RemoveName(entity->GetName().c_str(), handle);
+    RemoveNameKey(LowerName(entity->GetName()), handle);
     GetEntityGrid()->RemoveEntity(&handle);
     // Attached powerups go while the entity is still whole: their "deactivate" may read
     // it as an actor.
@@ -210,7 +218,16 @@ void CWorld::RemoveEntity(uint32_t handle)
 
 void CWorld::SetName(const char* name, uint32_t handle)
 {
-    const handle_str<3> key = LowerName(name);
+    SetNameKey(LowerName(name), handle);
+}
+
+void CWorld::SetName(handle_str<3> name, uint32_t handle)
+{
+    SetNameKey(LowerName(name), handle);
+}
+
+void CWorld::SetNameKey(handle_str<3> key, uint32_t handle)
+{
     const uint32_t at = m_names.find(key);
     if (at != quib::null_index)
     {
@@ -263,7 +280,12 @@ void CWorld::ResolveHierarchy(handle_str<3> name, uint32_t handle)
 
 void CWorld::RemoveName(const char* name, uint32_t handle)
 {
-    const uint32_t at = m_names.find(LowerName(name));
+    RemoveNameKey(LowerName(name), handle);
+}
+
+void CWorld::RemoveNameKey(handle_str<3> key, uint32_t handle)
+{
+    const uint32_t at = m_names.find(key);
     if (at == quib::null_index) return;
     uint32_t previous = 0;
     uint32_t record = static_cast<uint32_t>(m_names.value(at));

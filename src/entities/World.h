@@ -28,6 +28,8 @@ class IWorld
     virtual uint32_t& GetWorldEntityHandle(uint32_t& out) const = 0;
     virtual void SetWorldEntityHandle(uint32_t handle) = 0;
     virtual void SetName(const char* name, uint32_t handle) = 0;
+    // The same for a name interned already (an entity's own name).
+    virtual void SetName(handle_str<3> name, uint32_t handle) = 0;
     virtual void RemoveName(const char* name, uint32_t handle) = 0;
     virtual bool FindAllByName(const char* name, SEntitySet& out) = 0;
     virtual void SetParent(const char* parentName, const char* childName) = 0;
@@ -74,6 +76,7 @@ class CWorld final : public IWorld
     uint32_t& GetWorldEntityHandle(uint32_t& out) const override { return out = m_uWorldEntity; }
     void SetWorldEntityHandle(uint32_t handle) override { m_uWorldEntity = handle; }
     void SetName(const char* name, uint32_t handle) override;
+    void SetName(handle_str<3> name, uint32_t handle) override;
     void RemoveName(const char* name, uint32_t handle) override;
     bool FindAllByName(const char* name, SEntitySet& out) override;
     void SetParent(const char* parentName, const char* childName) override;
@@ -124,6 +127,11 @@ class CWorld final : public IWorld
 
     static uint32_t NextGeneration(uint32_t handle, uint32_t index);
     static handle_str<3> LowerName(const char* name);
+    // The name itself when lower-case and short enough already, else LowerName of its text.
+    static handle_str<3> LowerName(handle_str<3> name);
+    // SetName and RemoveName of a name made by LowerName.
+    void SetNameKey(handle_str<3> key, uint32_t handle);
+    void RemoveNameKey(handle_str<3> key, uint32_t handle);
     bool InUse(uint32_t index) const { return m_slots.in_use(static_cast<int32_t>(index)); }
     void ResolveHierarchy(handle_str<3> name, uint32_t handle);
     void UnlinkFromSupporter(uint32_t resting);

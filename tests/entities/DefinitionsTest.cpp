@@ -90,6 +90,32 @@ TEST_F(Definitions, EveryStoredKeyIsReadAndAbsentOnesAreNot)
     EXPECT_EQ(mixed->GetRawValue("missing"), nullptr);
 }
 
+// A constant key asked for before any definition stores it, and again once the names' pool
+// has started a new generation with the definitions loaded anew, reads what is stored now.
+TEST_F(Definitions, ConstantKeysReadWhatIsStoredNow)
+{
+    // A value without a definition fills the key filters of later definitions, so that
+    // every read below looks its key up.
+    ASSERT_TRUE(m_defs->SetValue("no_definition", "k", "v"));
+    Load();
+    CEntityDef* def = m_defs->FindDef("mixed");
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->GetString("latecomer", "-"), "-");
+    ASSERT_TRUE(def->SetValue("latecomer", "here"));
+    EXPECT_STREQ(def->GetString("latecomer", "-"), "here");
+    EXPECT_STREQ(def->GetString("KeyCase", "-"), "yes");
+
+    m_defs->Clear();
+    ClearStringPool(GetStringPool3());
+    ASSERT_TRUE(m_defs->SetValue("mixed", "decoy", "first")); // takes another slot first
+    Load();
+    def = m_defs->FindDef("mixed");
+    ASSERT_NE(def, nullptr);
+    EXPECT_STREQ(def->GetString("KeyCase", "-"), "yes");
+    EXPECT_STREQ(def->GetString("latecomer", "-"), "-");
+    EXPECT_STREQ(def->GetString("decoy", "-"), "first");
+}
+
 TEST_F(Definitions, SkinFilterSkipsElementsOfOtherSkins)
 {
     Load("summer");
@@ -190,6 +216,24 @@ TEST_F(Definitions, EntitiesAreSpawnedByDefinitionName)
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(GetWorld()->FindEntityByName("door7"), named);
     EXPECT_EQ(SpawnEntity("nosuchdef", "x", {0, 0, 0}, {0, 0, 0}, 0), nullptr);
+}
+
+TEST_F(Definitions, AChangedClassNameSpawnsItsOwnClass)
+{
+    Load();
+    // A zone's instance types come lower-cased and interned.
+    const handle_str<3> type = MakeHandleStr3("barrel_small");
+    CEntity* probe = SpawnEntity(type, "p1", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetFactory(), &CProbeEntity::Factory());
+    ASSERT_TRUE(m_defs->SetValue("barrel_small", "classname", "ent"));
+    CEntity* plain = SpawnEntity(type, "p2", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetFactory(), FindEntityFactory("ent"));
+    ASSERT_TRUE(m_defs->SetValue("barrel_small", "classname", "test_probe"));
+    CEntity* again = SpawnEntity("Barrel_Small", "p3", {0, 0, 0}, {0, 0, 0}, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetFactory(), &CProbeEntity::Factory());
 }
 
 TEST_F(Definitions, InstancesAreReadWithTheirPlacement)

@@ -802,7 +802,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
 
         const SVec3& origin = item.m_vPosition;
         const SVec3& angles = item.m_vAngles;
-        CEntity* entity = SpawnEntity(item.m_type.c_str(), instance.c_str(), origin, angles, 0);
+        CEntity* entity = SpawnEntity(item.m_type, instance.c_str(), origin, angles, 0);
         if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         if (!entity) continue;
 
