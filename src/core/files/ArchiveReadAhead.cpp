@@ -2,10 +2,12 @@
 // sleep while nothing is queued, and the hand-over to the archives' entry reads.
 #include "core/files/ArchiveReadAhead.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <sched.h>
 
 #include "gap/File.h"
 #include "gap/Thread.h"
@@ -19,6 +21,34 @@ constexpr int32_t kMaxWorkers = 4;
 constexpr int32_t kDefaultWorkers = 3;
 // The worker only reads and expands, but zlib wants some room: 256 KiB.
 constexpr size_t kStackSize = 256 * 1024;
+// Sleeping and being woken costs more than reading one of these small entries: a read that
+// finds its entry being read looks for the end of that read a short while before it
+// sleeps. Past the first looks, each look yields the processor (the worker may want it).
+constexpr auto kTakeSpin = std::chrono::microseconds(200);
+constexpr int32_t kPauses = 64; // pauses between two looks
+
+void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins until done() holds or the time is up; true when it holds. After the first few
+// hundred looks each look also yields the processor.
+template <class F> bool SpinUntil(F done, std::chrono::microseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (int32_t look = 0;; ++look)
+    {
+        if (done()) return true;
+        if (look > 256) sched_yield();
+        else
+            for (int32_t i = 0; i < kPauses; ++i)
+                Pause();
+        if ((look & 15) == 15 && std::chrono::steady_clock::now() >= end) return done();
+    }
+}
 
 enum class ESlot : uint8_t
 {
@@ -93,6 +123,8 @@ class CReadAhead
     int32_t FindLocked(const SFolderArchiveEntry& entry) const;
     // Frees the slot; the queue starts over at the front once every slot is free.
     void FreeLocked(int32_t at);
+    // Waits (the lock held on return) until the slot's read ends.
+    void WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSlot& slot);
 
     std::mutex m_lock;
     std::condition_variable m_wakeWorker; // something queued, or stop
@@ -101,6 +133,10 @@ class CReadAhead
     int32_t m_iUsed = 0;   // slots in use are below this, in queue order
     int32_t m_iCursor = 0; // every slot below this is past the queued state
     int32_t m_iLastBatch = 0;
+    int32_t m_iQueued = 0;   // slots in the queued state
+    int32_t m_iSleeping = 0; // workers waiting for the wake
+    // Counts the ended reads; changed under the lock, looked at without it while spinning.
+    std::atomic<uint32_t> m_uReadsEnded{0};
     bool m_bStop = false;
     Gap::Core::igThread* m_apThreads[kMaxWorkers] = {};
     int32_t m_iWorkers = 0; // running
@@ -134,6 +170,7 @@ int32_t CReadAhead::FindLocked(const SFolderArchiveEntry& entry) const
 void CReadAhead::FreeLocked(int32_t at)
 {
     SSlot& slot = m_slots[at];
+    if (slot.m_state == ESlot::kQueued) --m_iQueued;
     Gap::Core::igFileFreeBuffer(slot.m_pData);
     slot = SSlot();
     while (m_iUsed > 0 && m_slots[m_iUsed - 1].m_state == ESlot::kFree)
@@ -182,7 +219,10 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
     slot.m_state = ESlot::kQueued;
     slot.m_bLater = (flags & kReadAheadLater) != 0;
     ++m_counts.m_uQueued;
-    m_wakeWorker.notify_one();
+    ++m_iQueued;
+    // A sleeping worker is woken only when none is woken for the entries queued before this
+    // one: a worker busy with a read takes the entry when it ends, without a wake.
+    if (m_iQueued <= m_iSleeping) m_wakeWorker.notify_one();
     return true;
 }
 
@@ -226,6 +266,7 @@ void CReadAhead::Stop()
         if (m_slots[i].m_state != ESlot::kFree) FreeLocked(i);
     m_iUsed = 0;
     m_iCursor = 0;
+    m_iQueued = 0;
 }
 
 EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
@@ -244,9 +285,8 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     const bool waited = slot.m_state == ESlot::kReading;
     if (waited)
     {
-        // Only the worker reading a slot changes it, and it keeps the slot in place.
         const auto start = std::chrono::steady_clock::now();
-        m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+        WaitForReadLocked(lock, slot);
         m_counts.m_uWaitNanoseconds += uint64_t(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
     }
@@ -262,6 +302,22 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     if (waited) ++m_counts.m_uWaited;
     FreeLocked(at);
     return EReadAheadTake::kTaken;
+}
+
+void CReadAhead::WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSlot& slot)
+{
+    // Only the worker reading a slot changes it, and it keeps the slot in place. The read
+    // ends under the lock, and the count of ended reads changes with it.
+    uint32_t ended = m_uReadsEnded.load(std::memory_order_acquire);
+    while (slot.m_state == ESlot::kReading)
+    {
+        lock.unlock();
+        const bool changed =
+            SpinUntil([&] { return m_uReadsEnded.load(std::memory_order_acquire) != ended; }, kTakeSpin);
+        lock.lock();
+        ended = m_uReadsEnded.load(std::memory_order_acquire);
+        if (!changed) m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+    }
 }
 
 int32_t CReadAhead::NextQueuedLocked()
@@ -292,16 +348,22 @@ void CReadAhead::Work()
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;)
     {
-        int32_t at = -1;
-        m_wakeWorker.wait(lock,
-                          [&]
-                          {
-                              at = NextQueuedLocked();
-                              return m_bStop || at >= 0;
-                          });
+        int32_t at = NextQueuedLocked();
+        if (at < 0 && !m_bStop)
+        {
+            ++m_iSleeping;
+            m_wakeWorker.wait(lock,
+                              [&]
+                              {
+                                  at = NextQueuedLocked();
+                                  return m_bStop || at >= 0;
+                              });
+            --m_iSleeping;
+        }
         if (m_bStop) break;
         SSlot& slot = m_slots[at];
         slot.m_state = ESlot::kReading;
+        --m_iQueued;
         const SFolderArchiveEntry entry = slot.m_entry;
         const ReadAheadTestHook hook = m_hook;
         lock.unlock();
@@ -325,6 +387,7 @@ void CReadAhead::Work()
             slot.m_uSize = size;
             slot.m_state = ok ? ESlot::kReady : ESlot::kFailed;
         }
+        m_uReadsEnded.fetch_add(1, std::memory_order_release);
         m_readDone.notify_all();
     }
     lock.unlock();
