@@ -125,6 +125,14 @@ class CReadAhead
     void FreeLocked(int32_t at);
     // Waits (the lock held on return) until the slot's read ends.
     void WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSlot& slot);
+    // True when a sleeping worker is to be woken (the caller notifies once it has let go of
+    // the lock): while entries wait and no wake is on its way already.
+    bool ClaimWakeLocked()
+    {
+        if (m_iQueued <= 0 || m_iSleeping <= 0 || m_bWaking) return false;
+        m_bWaking = true;
+        return true;
+    }
 
     std::mutex m_lock;
     std::condition_variable m_wakeWorker; // something queued, or stop
@@ -135,6 +143,8 @@ class CReadAhead
     int32_t m_iLastBatch = 0;
     int32_t m_iQueued = 0;   // slots in the queued state
     int32_t m_iSleeping = 0; // workers waiting for the wake
+    bool m_bWaking = false;  // a sleeping worker is woken and has not looked at the queue yet
+    int32_t m_iReadWaiters = 0; // reads sleeping until a worker's read ends
     // Counts the ended reads; changed under the lock, looked at without it while spinning.
     std::atomic<uint32_t> m_uReadsEnded{0};
     bool m_bStop = false;
@@ -209,7 +219,7 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
 {
     const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
     if (!archive || entry.m_iEntry < 0 || entry.m_iEntry >= archive->GetEntryCount()) return false;
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock(m_lock);
     if (m_iUsed >= kSlots || (!(flags & kReadAheadAgain) && FindLocked(entry) >= 0) || !StartLocked())
         return false;
     SSlot& slot = m_slots[m_iUsed++];
@@ -220,9 +230,12 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
     slot.m_bLater = (flags & kReadAheadLater) != 0;
     ++m_counts.m_uQueued;
     ++m_iQueued;
-    // A sleeping worker is woken only when none is woken for the entries queued before this
-    // one: a worker busy with a read takes the entry when it ends, without a wake.
-    if (m_iQueued <= m_iSleeping) m_wakeWorker.notify_one();
+    // Waking a thread is a system call that the queuing thread would pay for each entry: it
+    // wakes one worker, and each woken worker wakes the next while entries wait. A worker
+    // busy with a read takes the entry when it ends.
+    const bool wake = ClaimWakeLocked();
+    lock.unlock();
+    if (wake) m_wakeWorker.notify_one();
     return true;
 }
 
@@ -316,7 +329,12 @@ void CReadAhead::WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSl
             SpinUntil([&] { return m_uReadsEnded.load(std::memory_order_acquire) != ended; }, kTakeSpin);
         lock.lock();
         ended = m_uReadsEnded.load(std::memory_order_acquire);
-        if (!changed) m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+        if (!changed && slot.m_state == ESlot::kReading)
+        {
+            ++m_iReadWaiters;
+            m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+            --m_iReadWaiters;
+        }
     }
 }
 
@@ -352,21 +370,23 @@ void CReadAhead::Work()
         if (at < 0 && !m_bStop)
         {
             ++m_iSleeping;
-            m_wakeWorker.wait(lock,
-                              [&]
-                              {
-                                  at = NextQueuedLocked();
-                                  return m_bStop || at >= 0;
-                              });
+            while (!m_bStop && (at = NextQueuedLocked()) < 0)
+            {
+                m_wakeWorker.wait(lock);
+                // Whichever worker wakes, the wake on its way has arrived.
+                m_bWaking = false;
+            }
             --m_iSleeping;
         }
         if (m_bStop) break;
         SSlot& slot = m_slots[at];
         slot.m_state = ESlot::kReading;
         --m_iQueued;
+        const bool wake = ClaimWakeLocked();
         const SFolderArchiveEntry entry = slot.m_entry;
         const ReadAheadTestHook hook = m_hook;
         lock.unlock();
+        if (wake) m_wakeWorker.notify_one();
         if (hook) hook(entry);
         void* data = nullptr;
         uint32_t size = 0;
@@ -388,7 +408,12 @@ void CReadAhead::Work()
             slot.m_state = ok ? ESlot::kReady : ESlot::kFailed;
         }
         m_uReadsEnded.fetch_add(1, std::memory_order_release);
-        m_readDone.notify_all();
+        if (m_iReadWaiters > 0)
+        {
+            lock.unlock();
+            m_readDone.notify_all();
+            lock.lock();
+        }
     }
     lock.unlock();
     free(scratch);
