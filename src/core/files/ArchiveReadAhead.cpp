@@ -50,6 +50,25 @@ template <class F> bool SpinUntil(F done, std::chrono::microseconds limit)
     }
 }
 
+// Takes the lock, trying a while before sleeping on it: each thread holds it only for
+// moments, and a thread that sleeps on it costs the one that lets go of it a wake.
+constexpr int32_t kLockTries = 1000;
+void Relock(std::unique_lock<std::mutex>& lock)
+{
+    for (int32_t i = 0; i < kLockTries; ++i)
+    {
+        if (lock.try_lock()) return;
+        Pause();
+    }
+    lock.lock();
+}
+std::unique_lock<std::mutex> Acquire(std::mutex& mutex)
+{
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    Relock(lock);
+    return lock;
+}
+
 enum class ESlot : uint8_t
 {
     kFree,
@@ -77,7 +96,7 @@ class CReadAhead
 
     int32_t Begin()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        const std::unique_lock<std::mutex> lock = Acquire(m_lock);
         return ++m_iLastBatch;
     }
     bool Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags);
@@ -86,7 +105,7 @@ class CReadAhead
     EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
     bool IsPending(const SFolderArchiveEntry& entry)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        const std::unique_lock<std::mutex> lock = Acquire(m_lock);
         const int32_t at = FindLocked(entry);
         return at >= 0 && m_slots[at].m_state != ESlot::kFailed;
     }
@@ -219,7 +238,7 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
 {
     const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
     if (!archive || entry.m_iEntry < 0 || entry.m_iEntry >= archive->GetEntryCount()) return false;
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock = Acquire(m_lock);
     if (m_iUsed >= kSlots || (!(flags & kReadAheadAgain) && FindLocked(entry) >= 0) || !StartLocked())
         return false;
     SSlot& slot = m_slots[m_iUsed++];
@@ -241,7 +260,7 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
 
 void CReadAhead::End(int32_t batch)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const std::unique_lock<std::mutex> lock = Acquire(m_lock);
     for (int32_t i = m_iUsed - 1; i >= 0; --i)
     {
         SSlot& slot = m_slots[i];
@@ -284,7 +303,7 @@ void CReadAhead::Stop()
 
 EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock = Acquire(m_lock);
     if (m_iUsed == 0) return EReadAheadTake::kNone;
     const int32_t at = FindLocked(entry);
     if (at < 0) return EReadAheadTake::kNone;
@@ -327,7 +346,7 @@ void CReadAhead::WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSl
         lock.unlock();
         const bool changed =
             SpinUntil([&] { return m_uReadsEnded.load(std::memory_order_acquire) != ended; }, kTakeSpin);
-        lock.lock();
+        Relock(lock);
         ended = m_uReadsEnded.load(std::memory_order_acquire);
         if (!changed && slot.m_state == ESlot::kReading)
         {
@@ -392,7 +411,7 @@ void CReadAhead::Work()
         uint32_t size = 0;
         const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
         const bool ok = archive && archive->ReadEntry(entry.m_iEntry, scratch, scratchSize, &data, &size);
-        lock.lock();
+        Relock(lock);
         ++m_counts.m_uRead;
         if (!ok) ++m_counts.m_uFailed;
         if (slot.m_bDropped)
@@ -412,7 +431,7 @@ void CReadAhead::Work()
         {
             lock.unlock();
             m_readDone.notify_all();
-            lock.lock();
+            Relock(lock);
         }
     }
     lock.unlock();
