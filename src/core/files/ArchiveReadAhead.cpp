@@ -42,7 +42,8 @@ template <class F> bool SpinUntil(F done, std::chrono::microseconds limit)
     for (int32_t look = 0;; ++look)
     {
         if (done()) return true;
-        if (look > 256) sched_yield();
+        if (look > 256)
+            sched_yield();
         else
             for (int32_t i = 0; i < kPauses; ++i)
                 Pause();
@@ -299,6 +300,9 @@ void CReadAhead::Stop()
     m_iUsed = 0;
     m_iCursor = 0;
     m_iQueued = 0;
+    // The next workers start with no wake on its way.
+    m_iSleeping = 0;
+    m_bWaking = false;
 }
 
 EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
