@@ -1,8 +1,9 @@
 // The archive read-ahead: entries read ahead on the worker give the bytes a direct read
 // gives, whether asked for before the worker reaches them, while it reads them or after;
 // entries never asked for are dropped; a damaged entry fails as a direct read fails;
-// unmounting waits for the worker; and with several workers one held entry holds up none
-// of those queued after it. The tests of order use one worker.
+// unmounting waits for the worker; with several workers one held entry holds up none of
+// those queued after it, and bursts queued while they sleep are all read. The tests of
+// order use one worker.
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -363,4 +364,32 @@ TEST_F(ArchiveReadAheadTest, SeveralWorkersReadPastAHeldEntry)
     EXPECT_EQ(counts.m_uServed, 4u);
     EXPECT_EQ(counts.m_uTakenBack, 0u);
     EXPECT_EQ(counts.m_uDropped, 0u);
+}
+
+// The workers wake one another: bursts queued while all of them sleep, more entries than
+// workers each time, are all read with no read asking for them.
+TEST_F(ArchiveReadAheadTest, BurstsQueuedWhileTheWorkersSleepAreAllRead)
+{
+    SetArchiveReadAheadWorkers(3);
+    std::vector<Bytes> contents;
+    for (int32_t i = 0; i < 16; ++i)
+        contents.push_back(MixedBytes(3000 + 500 * uint32_t(i), uint32_t(30 + i)));
+    MountData(contents, 0x11);
+    const int32_t batch = BeginArchiveReadAhead();
+    for (int32_t burst = 0; burst < 2; ++burst)
+    {
+        // Long enough for every worker to be asleep again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int32_t i = burst * 8; i < burst * 8 + 8; ++i)
+            ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i))) << i;
+        const uint32_t read = uint32_t(burst + 1) * 8u;
+        ASSERT_TRUE(WaitFor([read] { return GetArchiveReadAheadCounts().m_uRead == read; })) << burst;
+    }
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(ReadWhole(i), contents[size_t(i)]) << i;
+    EndArchiveReadAhead(batch);
+    const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+    EXPECT_EQ(counts.m_uServed, 16u);
+    EXPECT_EQ(counts.m_uWaited, 0u);
+    EXPECT_EQ(counts.m_uTakenBack, 0u);
 }

@@ -2,10 +2,12 @@
 // sleep while nothing is queued, and the hand-over to the archives' entry reads.
 #include "core/files/ArchiveReadAhead.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <sched.h>
 
 #include "gap/File.h"
 #include "gap/Thread.h"
@@ -19,6 +21,54 @@ constexpr int32_t kMaxWorkers = 4;
 constexpr int32_t kDefaultWorkers = 3;
 // The worker only reads and expands, but zlib wants some room: 256 KiB.
 constexpr size_t kStackSize = 256 * 1024;
+// Sleeping and being woken costs more than reading one of these small entries: a read that
+// finds its entry being read looks for the end of that read a short while before it
+// sleeps. Past the first looks, each look yields the processor (the worker may want it).
+constexpr auto kTakeSpin = std::chrono::microseconds(200);
+constexpr int32_t kPauses = 64; // pauses between two looks
+
+void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins until done() holds or the time is up; true when it holds. After the first few
+// hundred looks each look also yields the processor.
+template <class F> bool SpinUntil(F done, std::chrono::microseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (int32_t look = 0;; ++look)
+    {
+        if (done()) return true;
+        if (look > 256)
+            sched_yield();
+        else
+            for (int32_t i = 0; i < kPauses; ++i)
+                Pause();
+        if ((look & 15) == 15 && std::chrono::steady_clock::now() >= end) return done();
+    }
+}
+
+// Takes the lock, trying a while before sleeping on it: each thread holds it only for
+// moments, and a thread that sleeps on it costs the one that lets go of it a wake.
+constexpr int32_t kLockTries = 1000;
+void Relock(std::unique_lock<std::mutex>& lock)
+{
+    for (int32_t i = 0; i < kLockTries; ++i)
+    {
+        if (lock.try_lock()) return;
+        Pause();
+    }
+    lock.lock();
+}
+std::unique_lock<std::mutex> Acquire(std::mutex& mutex)
+{
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    Relock(lock);
+    return lock;
+}
 
 enum class ESlot : uint8_t
 {
@@ -47,7 +97,7 @@ class CReadAhead
 
     int32_t Begin()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        const std::unique_lock<std::mutex> lock = Acquire(m_lock);
         return ++m_iLastBatch;
     }
     bool Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags);
@@ -56,7 +106,7 @@ class CReadAhead
     EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
     bool IsPending(const SFolderArchiveEntry& entry)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        const std::unique_lock<std::mutex> lock = Acquire(m_lock);
         const int32_t at = FindLocked(entry);
         return at >= 0 && m_slots[at].m_state != ESlot::kFailed;
     }
@@ -93,6 +143,16 @@ class CReadAhead
     int32_t FindLocked(const SFolderArchiveEntry& entry) const;
     // Frees the slot; the queue starts over at the front once every slot is free.
     void FreeLocked(int32_t at);
+    // Waits (the lock held on return) until the slot's read ends.
+    void WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSlot& slot);
+    // True when a sleeping worker is to be woken (the caller notifies once it has let go of
+    // the lock): while entries wait and no wake is on its way already.
+    bool ClaimWakeLocked()
+    {
+        if (m_iQueued <= 0 || m_iSleeping <= 0 || m_bWaking) return false;
+        m_bWaking = true;
+        return true;
+    }
 
     std::mutex m_lock;
     std::condition_variable m_wakeWorker; // something queued, or stop
@@ -101,6 +161,12 @@ class CReadAhead
     int32_t m_iUsed = 0;   // slots in use are below this, in queue order
     int32_t m_iCursor = 0; // every slot below this is past the queued state
     int32_t m_iLastBatch = 0;
+    int32_t m_iQueued = 0;   // slots in the queued state
+    int32_t m_iSleeping = 0; // workers waiting for the wake
+    bool m_bWaking = false;  // a sleeping worker is woken and has not looked at the queue yet
+    int32_t m_iReadWaiters = 0; // reads sleeping until a worker's read ends
+    // Counts the ended reads; changed under the lock, looked at without it while spinning.
+    std::atomic<uint32_t> m_uReadsEnded{0};
     bool m_bStop = false;
     Gap::Core::igThread* m_apThreads[kMaxWorkers] = {};
     int32_t m_iWorkers = 0; // running
@@ -134,6 +200,7 @@ int32_t CReadAhead::FindLocked(const SFolderArchiveEntry& entry) const
 void CReadAhead::FreeLocked(int32_t at)
 {
     SSlot& slot = m_slots[at];
+    if (slot.m_state == ESlot::kQueued) --m_iQueued;
     Gap::Core::igFileFreeBuffer(slot.m_pData);
     slot = SSlot();
     while (m_iUsed > 0 && m_slots[m_iUsed - 1].m_state == ESlot::kFree)
@@ -172,7 +239,7 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
 {
     const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
     if (!archive || entry.m_iEntry < 0 || entry.m_iEntry >= archive->GetEntryCount()) return false;
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock = Acquire(m_lock);
     if (m_iUsed >= kSlots || (!(flags & kReadAheadAgain) && FindLocked(entry) >= 0) || !StartLocked())
         return false;
     SSlot& slot = m_slots[m_iUsed++];
@@ -182,13 +249,19 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
     slot.m_state = ESlot::kQueued;
     slot.m_bLater = (flags & kReadAheadLater) != 0;
     ++m_counts.m_uQueued;
-    m_wakeWorker.notify_one();
+    ++m_iQueued;
+    // Waking a thread is a system call that the queuing thread would pay for each entry: it
+    // wakes one worker, and each woken worker wakes the next while entries wait. A worker
+    // busy with a read takes the entry when it ends.
+    const bool wake = ClaimWakeLocked();
+    lock.unlock();
+    if (wake) m_wakeWorker.notify_one();
     return true;
 }
 
 void CReadAhead::End(int32_t batch)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    const std::unique_lock<std::mutex> lock = Acquire(m_lock);
     for (int32_t i = m_iUsed - 1; i >= 0; --i)
     {
         SSlot& slot = m_slots[i];
@@ -226,11 +299,15 @@ void CReadAhead::Stop()
         if (m_slots[i].m_state != ESlot::kFree) FreeLocked(i);
     m_iUsed = 0;
     m_iCursor = 0;
+    m_iQueued = 0;
+    // The next workers start with no wake on its way.
+    m_iSleeping = 0;
+    m_bWaking = false;
 }
 
 EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
 {
-    std::unique_lock<std::mutex> lock(m_lock);
+    std::unique_lock<std::mutex> lock = Acquire(m_lock);
     if (m_iUsed == 0) return EReadAheadTake::kNone;
     const int32_t at = FindLocked(entry);
     if (at < 0) return EReadAheadTake::kNone;
@@ -244,9 +321,8 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     const bool waited = slot.m_state == ESlot::kReading;
     if (waited)
     {
-        // Only the worker reading a slot changes it, and it keeps the slot in place.
         const auto start = std::chrono::steady_clock::now();
-        m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+        WaitForReadLocked(lock, slot);
         m_counts.m_uWaitNanoseconds += uint64_t(
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
     }
@@ -262,6 +338,27 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     if (waited) ++m_counts.m_uWaited;
     FreeLocked(at);
     return EReadAheadTake::kTaken;
+}
+
+void CReadAhead::WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSlot& slot)
+{
+    // Only the worker reading a slot changes it, and it keeps the slot in place. The read
+    // ends under the lock, and the count of ended reads changes with it.
+    uint32_t ended = m_uReadsEnded.load(std::memory_order_acquire);
+    while (slot.m_state == ESlot::kReading)
+    {
+        lock.unlock();
+        const bool changed =
+            SpinUntil([&] { return m_uReadsEnded.load(std::memory_order_acquire) != ended; }, kTakeSpin);
+        Relock(lock);
+        ended = m_uReadsEnded.load(std::memory_order_acquire);
+        if (!changed && slot.m_state == ESlot::kReading)
+        {
+            ++m_iReadWaiters;
+            m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+            --m_iReadWaiters;
+        }
+    }
 }
 
 int32_t CReadAhead::NextQueuedLocked()
@@ -292,25 +389,33 @@ void CReadAhead::Work()
     std::unique_lock<std::mutex> lock(m_lock);
     for (;;)
     {
-        int32_t at = -1;
-        m_wakeWorker.wait(lock,
-                          [&]
-                          {
-                              at = NextQueuedLocked();
-                              return m_bStop || at >= 0;
-                          });
+        int32_t at = NextQueuedLocked();
+        if (at < 0 && !m_bStop)
+        {
+            ++m_iSleeping;
+            while (!m_bStop && (at = NextQueuedLocked()) < 0)
+            {
+                m_wakeWorker.wait(lock);
+                // Whichever worker wakes, the wake on its way has arrived.
+                m_bWaking = false;
+            }
+            --m_iSleeping;
+        }
         if (m_bStop) break;
         SSlot& slot = m_slots[at];
         slot.m_state = ESlot::kReading;
+        --m_iQueued;
+        const bool wake = ClaimWakeLocked();
         const SFolderArchiveEntry entry = slot.m_entry;
         const ReadAheadTestHook hook = m_hook;
         lock.unlock();
+        if (wake) m_wakeWorker.notify_one();
         if (hook) hook(entry);
         void* data = nullptr;
         uint32_t size = 0;
         const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
         const bool ok = archive && archive->ReadEntry(entry.m_iEntry, scratch, scratchSize, &data, &size);
-        lock.lock();
+        Relock(lock);
         ++m_counts.m_uRead;
         if (!ok) ++m_counts.m_uFailed;
         if (slot.m_bDropped)
@@ -325,7 +430,13 @@ void CReadAhead::Work()
             slot.m_uSize = size;
             slot.m_state = ok ? ESlot::kReady : ESlot::kFailed;
         }
-        m_readDone.notify_all();
+        m_uReadsEnded.fetch_add(1, std::memory_order_release);
+        if (m_iReadWaiters > 0)
+        {
+            lock.unlock();
+            m_readDone.notify_all();
+            Relock(lock);
+        }
     }
     lock.unlock();
     free(scratch);
