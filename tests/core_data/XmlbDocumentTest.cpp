@@ -395,6 +395,98 @@ TEST(XmlbDocument, LargeFilesAreCheckedThroughout)
     }
 }
 
+// A tree loads whatever order its records are laid out in, not only depth first (each
+// first child after its parent, each next sibling after the last descendant before it),
+// and also with records nothing references or more next siblings pending than a depth-first
+// walk keeps at once; both forms give the same tree.
+TEST(XmlbDocument, TreesLoadInAnyLayout)
+{
+    // The tree as text: name, then the children in brackets, depth first.
+    std::function<std::string(const XmlbNode*)> text = [&](const XmlbNode* node)
+    {
+        std::string out;
+        for (; node; node = node->GetNextSibling())
+        {
+            out += node->GetName();
+            if (node->GetAttributeCount() > 0) out += std::string("=") + node->GetAttributes()[0].m_pszValue;
+            if (node->GetFirstChild()) out += "(" + text(node->GetFirstChild()) + ")";
+        }
+        return out;
+    };
+    std::function<std::string(XmlbRecord)> recordText = [&](XmlbRecord record)
+    {
+        std::string out;
+        for (; record; record = record.GetNextSibling())
+        {
+            out += record.GetName();
+            if (record.GetAttributeCount() > 0) out += std::string("=") + record.GetAttributeValue(0);
+            if (record.GetFirstChild()) out += "(" + recordText(record.GetFirstChild()) + ")";
+        }
+        return out;
+    };
+    struct SCase
+    {
+        const char* m_pszWhat;
+        std::vector<datatest::SRawRecord> m_records;
+        std::string m_tree;
+    };
+    const SCase cases[] = {
+        {"depth first",
+         {{"root", -1, 1, {}}, {"a", 3, 2, {{"v", "1"}}}, {"a1", -1, -1, {}}, {"b", -1, -1, {}}},
+         "root(a=1(a1)b)"},
+        {"breadth first",
+         {{"root", -1, 1, {}}, {"a", 2, 3, {{"v", "1"}}}, {"b", -1, -1, {}}, {"a1", -1, -1, {}}},
+         "root(a=1(a1)b)"},
+        {"a child before its parent",
+         {{"root", -1, 2, {}}, {"a1", -1, -1, {}}, {"a", 3, 1, {{"v", "1"}}}, {"b", -1, -1, {}}},
+         "root(a=1(a1)b)"},
+        {"a record nothing references",
+         {{"root", -1, 1, {}},
+          {"a", 3, 2, {{"v", "1"}}},
+          {"a1", -1, -1, {}},
+          {"b", -1, -1, {}},
+          {"x", -1, -1, {}}},
+         "root(a=1(a1)b)"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszWhat);
+        const std::vector<char> bytes = datatest::LayOut(c.m_records);
+        XmlbDocument document, inPlace;
+        const XmlbNode* root = Load(document, bytes);
+        ASSERT_NE(root, nullptr) << document.GetLoadError();
+        EXPECT_EQ(text(root), c.m_tree);
+        ASSERT_TRUE(inPlace.LoadFromMemory("test", bytes.data(), int32_t(bytes.size()), EXmlbForm::kInPlace));
+        EXPECT_EQ(recordText(inPlace.GetRootRecord()), c.m_tree);
+    }
+
+    // 300 nested elements, each followed by a sibling: depth first, 300 siblings are pending
+    // at the deepest one.
+    constexpr int kDepth = 300;
+    std::vector<datatest::SRawRecord> records = {{"root", -1, 1, {}}};
+    for (int i = 0; i < kDepth; ++i)
+    {
+        // Element i is record 1 + i; its sibling follows the deepest one, in reverse order.
+        const int sibling = 2 * kDepth - i;
+        records.push_back({"e", sibling, i + 1 < kDepth ? i + 2 : -1, {}});
+    }
+    for (int i = kDepth - 1; i >= 0; --i)
+        records.push_back({"s", -1, -1, {{"i", std::to_string(i)}}});
+    const std::vector<char> bytes = datatest::LayOut(records);
+    XmlbDocument document;
+    const XmlbNode* root = Load(document, bytes);
+    ASSERT_NE(root, nullptr) << document.GetLoadError();
+    int depth = 0;
+    const XmlbNode* deepest = root->GetFirstChild();
+    for (; deepest->GetFirstChild(); deepest = deepest->GetFirstChild())
+        ++depth;
+    EXPECT_EQ(depth, kDepth - 1);
+    ASSERT_NE(deepest->GetNextSibling(), nullptr);
+    EXPECT_STREQ(deepest->GetNextSibling()->FindAttribute("i"), std::to_string(kDepth - 1).c_str());
+    ASSERT_NE(root->GetFirstChild()->GetNextSibling(), nullptr);
+    EXPECT_STREQ(root->GetFirstChild()->GetNextSibling()->FindAttribute("i"), "0");
+}
+
 // A document read in place answers every walk and lookup as its expanded form does:
 // names, links, pairs in order, the attribute search and the name searches, over odd names
 // (case, empty, null, unknown, overlong) and every spelled key.

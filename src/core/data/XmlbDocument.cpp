@@ -3,6 +3,7 @@
 // node table into 64-bit slots of pointers.
 #include "core/data/XmlbDocument.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 #if defined(__x86_64__)
@@ -76,6 +77,43 @@ __attribute__((target("avx2"))) uint64_t WidenWordsAvx2(const char* in, uint64_t
     }
     return w;
 }
+
+// The same with AVX-512: sixteen words to a load, half the instructions per word.
+template <bool kSlots>
+__attribute__((target("avx512f"))) uint64_t WidenWordsAvx512(const char* in, uint64_t* out, uint64_t w,
+                                                             uint64_t end, uint32_t first, uint32_t span,
+                                                             uint64_t base, uint64_t* outside)
+{
+    const __m512i firstV = _mm512_set1_epi32(int32_t(first));
+    const __m512i spanV = _mm512_set1_epi32(int32_t(span));
+    const __m512i baseV = _mm512_set1_epi64(int64_t(base));
+    for (; w + 64 <= end; w += 64)
+    {
+        uint64_t bits = 0;
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint64_t at = w + uint64_t(k) * 16;
+            const __m512i v = _mm512_loadu_si512(in + at * 4);
+            const __mmask16 mask = _mm512_cmpgt_epu32_mask(_mm512_sub_epi32(v, firstV), spanV);
+            bits |= uint64_t(mask) << (k * 16);
+            if constexpr (kSlots)
+            {
+                // Each half read again as its own eight words (the widening forms without a
+                // mask leave GCC 12 warning about its own placeholder).
+                for (int half = 0; half < 2; ++half)
+                {
+                    const __m256i words =
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at * 4) + half);
+                    _mm512_storeu_si512(out + at + 8 * half,
+                                        _mm512_add_epi64(_mm512_maskz_cvtepu32_epi64(0xFF, words), baseV));
+                }
+            }
+        }
+        outside[w >> 6] |= bits;
+    }
+    return w;
+}
 #endif
 } // namespace
 
@@ -137,8 +175,12 @@ class XmlbExpander
         const uint64_t base = uint64_t(reinterpret_cast<uintptr_t>(m_pFile));
         uint64_t w = m_uExpanded;
 #if defined(__x86_64__)
+        static const bool s_bAvx512 = __builtin_cpu_supports("avx512f");
         static const bool s_bAvx2 = __builtin_cpu_supports("avx2");
-        if (s_bAvx2) w = WidenWordsAvx2<kSlots>(in, out, w, end, first, span, base, m_pOutside);
+        if (s_bAvx512)
+            w = WidenWordsAvx512<kSlots>(in, out, w, end, first, span, base, m_pOutside);
+        else if (s_bAvx2)
+            w = WidenWordsAvx2<kSlots>(in, out, w, end, first, span, base, m_pOutside);
 #endif
 #if defined(__SSE2__)
         // Four words at a time: the unsigned range test is a signed compare of the biased
@@ -182,7 +224,28 @@ class XmlbExpander
     // Checks every record and writes its element slots and count: a record or an attribute
     // count that runs past the end of the node table, a name or an attribute string outside
     // the string area, or an element offset that breaks the tree refuses the file.
+    //
+    // Files are written depth first: each element's first child follows it, and its next
+    // sibling follows its last descendant. Such a tree is checked without marking what every
+    // element offset references: the walk keeps the next siblings not reached yet on a stack,
+    // nearest on top, and each must be reached exactly. Any other layout, and a record that
+    // runs past the table, is walked again with the marks, which accept every tree and give
+    // the reason for a refusal; the string check after either walk is the same.
     const char* ExpandRecords()
+    {
+        bool inOrder = true;
+        const char* error = Walk<true>(inOrder);
+        if (inOrder) return error;
+        memset(m_pReferenced, 0, m_uBitWords * sizeof(uint64_t));
+        return Walk<false>(inOrder);
+    }
+
+  private:
+    // One walk over the records, then the string check. In order (kInOrder), an element
+    // offset other than the layout has, or a record that runs past the table, clears
+    // inOrder and ends the walk; else the walk marks every element a record references.
+    template <bool kInOrder>
+    const char* Walk(bool& inOrder)
     {
         // Kept in locals: the stores into the bit sets and slots (64-bit words) could
         // otherwise alias the members, which would then be read again for every record.
@@ -191,8 +254,23 @@ class XmlbExpander
         uint64_t* const starts = m_pStarts;
         uint64_t* const referenced = m_pReferenced;
         uint64_t* const outside = m_pOutside;
-        const uint64_t words = uint64_t(m_iTableEnd - xmlb::kHeaderSize) / 4;
-        const uint32_t tableBytes = uint32_t(words * 4);
+        const uint64_t words = uint64_t(m_iTableEnd - xmlb::kHeaderSize) / 4; // below 2^29
+        // The nearest next sibling not reached yet (words for none) and the farther ones.
+        constexpr int kPending = 256;
+        uint64_t pending[kInOrder ? kPending : 1];
+        uint64_t* below = pending;
+        uint64_t nearest = words;
+        bool firstChild = false; // the record at the walk is the previous one's first child
+        auto outOfOrder = [&inOrder]
+        {
+            inOrder = false;
+            return "";
+        };
+        // The word an element offset names: turned right by two bits, an offset off a word
+        // boundary gets a top bit and lies past the table like one beyond it; one below the
+        // first record wraps round.
+        auto targetOf = [](uint32_t offset) -> uint64_t
+        { return std::rotr(offset - uint32_t(xmlb::kHeaderSize), 2); };
         // An element offset of 0 or below is none. Any other must lie on a word of the node
         // table other than the root's, referenced from nowhere else, so that the elements
         // form a tree and no walk over them can loop; that it starts a record is checked
@@ -204,38 +282,94 @@ class XmlbExpander
                 if constexpr (kSlots) PutSlot(slotsBase + slot, 0);
                 return nullptr;
             }
-            // Below the first record the difference wraps round to a value past the table.
-            const uint32_t rel = offset - uint32_t(xmlb::kHeaderSize);
-            const uint64_t target = rel / 4;
-            if ((rel >= tableBytes) | ((rel & 3) != 0))
-                return "an element offset does not point at the start of a record";
+            const uint64_t target = targetOf(offset);
+            if (target >= words) return "an element offset does not point at the start of a record";
+            // The root's mark is set before the walk: a reference to it counts as a second one.
             uint64_t& bits = referenced[target >> 6];
             const uint64_t bit = uint64_t(1) << (target & 63);
-            if ((target == 0) | ((bits & bit) != 0))
-                return "an element is referenced twice (a loop or a shared branch)";
+            if (bits & bit) return "an element is referenced twice (a loop or a shared branch)";
             bits |= bit;
             if constexpr (kSlots)
                 PutSlot(slotsBase + slot, uint64_t(reinterpret_cast<uintptr_t>(slotsBase + target)));
             return nullptr;
         };
+        if constexpr (!kInOrder) referenced[0] |= 1;
+        // The records are walked in runs that end within the words widened so far, so that
+        // the loop over a run makes no call and keeps what it uses in registers; the record
+        // that ends past them widens the next words (after the check that it ends within the
+        // table, which the run's test implies) and starts the next run.
+        const uint64_t lastStart = words - xmlb::kRecordSize / 4; // the table holds a record
         uint64_t expanded = m_uExpanded;
-        for (uint64_t word = 0; word < words;)
+        uint64_t word = 0;
+        for (;;)
         {
-            if (words - word < xmlb::kRecordSize / 4) return "a record runs past the end of the node table";
-            const char* record = table + word * 4;
-            const uint64_t count = ReadWord(record, 12);
-            // The record and its pairs end within the table (no overflow: count < 2^32).
-            const uint64_t end = word + 4 + 2 * count;
-            if (end > words) return "an attribute count runs past the end of the node table";
-            if (end > expanded) expanded = ExpandWordsTo(end);
-            SetBit(starts, word);
-            // The name slot already points at the name; the other three are written here.
-            const uint32_t next = ReadWord(record, 4), child = ReadWord(record, 8);
-            if (const char* error = element(next, word + 1)) return error;
-            if (const char* error = element(child, word + 2)) return error;
-            if constexpr (kSlots) PutSlot(slotsBase + word + 3, count);
-            word = end;
+            uint64_t end;
+            for (;;)
+            {
+                if (word > lastStart)
+                {
+                    if (word == words) goto walked;
+                    return kInOrder ? outOfOrder() : "a record runs past the end of the node table";
+                }
+                const char* record = table + word * 4;
+                const uint64_t count = ReadWord(record, 12);
+                // No overflow: count < 2^32.
+                end = word + 4 + 2 * count;
+                if (end > expanded) break;
+                SetBit(starts, word);
+                // The name slot already points at the name; the other three are written here.
+                const uint32_t next = ReadWord(record, 4), child = ReadWord(record, 8);
+                if constexpr (kInOrder)
+                {
+                    // Reached as the first child of the record before or as the nearest next
+                    // sibling, never both; a next sibling passed over starts no record.
+                    if (word >= nearest)
+                    {
+                        if ((word != nearest) | firstChild) return outOfOrder();
+                        nearest = *--below;
+                    }
+                    // A next sibling lies after this record and before the nearest one of an
+                    // ancestor; a first child is the record that follows, before them all.
+                    if (int32_t(next) > 0)
+                    {
+                        const uint64_t target = targetOf(next);
+                        if ((target - word - 1 >= nearest - word - 1) | (below == pending + kPending))
+                            return outOfOrder();
+                        *below++ = nearest;
+                        nearest = target;
+                        if constexpr (kSlots)
+                            PutSlot(slotsBase + word + 1,
+                                    uint64_t(reinterpret_cast<uintptr_t>(slotsBase + target)));
+                    }
+                    else if constexpr (kSlots)
+                        PutSlot(slotsBase + word + 1, 0);
+                    firstChild = int32_t(child) > 0;
+                    if (firstChild)
+                    {
+                        if ((targetOf(child) != end) | (end >= nearest)) return outOfOrder();
+                        if constexpr (kSlots)
+                            PutSlot(slotsBase + word + 2,
+                                    uint64_t(reinterpret_cast<uintptr_t>(slotsBase + end)));
+                    }
+                    else if constexpr (kSlots)
+                        PutSlot(slotsBase + word + 2, 0);
+                }
+                else
+                {
+                    if (const char* error = element(next, word + 1)) return error;
+                    if (const char* error = element(child, word + 2)) return error;
+                }
+                if constexpr (kSlots) PutSlot(slotsBase + word + 3, count);
+                word = end;
+            }
+            if (end > words)
+                return kInOrder ? outOfOrder() : "an attribute count runs past the end of the node table";
+            expanded = ExpandWordsTo(end);
         }
+    walked:
+        // Every next sibling is reached by the end of the table.
+        if constexpr (kInOrder)
+            if (nearest != words) return outOfOrder();
         // Every element offset must be the start of a record, and every name and attribute
         // string must lie in the string area; the starts are all known now. The three words
         // after a start (the element offsets and the count) are no strings: their marks
@@ -244,7 +378,7 @@ class XmlbExpander
         uint64_t carried = 0;
         for (uint64_t i = 0; i < m_uBitWords; ++i)
         {
-            if (referenced[i] & ~starts[i])
+            if (!kInOrder && (referenced[i] & ~starts[i]))
                 return "an element offset does not point at the start of a record";
             const uint64_t s = starts[i];
             const uint64_t numbers = (s << 1) | (s << 2) | (s << 3) | carried;
@@ -257,7 +391,6 @@ class XmlbExpander
         return nullptr;
     }
 
-  private:
     static constexpr uint64_t kWordChunk = 256; // a multiple of 64, so chunks fill whole bit words
 
     const char* m_pFile;
@@ -386,8 +519,10 @@ bool XmlbDocument::Expand(int32_t size, EXmlbForm form)
     m_pTable =
         pool ? static_cast<uint64_t*>(pool->allocateAligned(uint32_t(bytes), alignof(uint64_t))) : nullptr;
     if (!m_pTable) return Fail("no memory for the expanded table", true);
+    // The marks of referenced records are cleared only for a walk that needs them.
     uint64_t* starts = m_pTable + slots;
-    memset(starts, 0, 3 * bitWords * sizeof(uint64_t));
+    memset(starts, 0, bitWords * sizeof(uint64_t));
+    memset(starts + 2 * bitWords, 0, bitWords * sizeof(uint64_t));
     const char* error = nullptr;
     if (inPlace)
     {
