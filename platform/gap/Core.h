@@ -134,6 +134,11 @@ class igMemoryPool
     // already, so it is not written (nor touched) to make it so.
     void* allocateAlignedZeroed(size_t size, unsigned alignment);
     void free(void* block);
+    // Takes a buffer of igFileAllocBuffer of the given size into the pool, counted as a
+    // block of its own, so that it is read where it was filled instead of copied; false
+    // (the buffer left as it was) when the pool would refuse a block of that size or
+    // alignment.
+    bool adoptFileBuffer(void* buffer, size_t size);
 
     const char* getName() const { return m_name; }
     int getIndex() const { return m_index; }
@@ -164,6 +169,8 @@ class igMemoryPool
 
   private:
     void* allocateBlock(size_t size, unsigned alignment, bool zeroed);
+    // Counts a block in the pool and links it in; the pool's lock is held.
+    void linkBlock(void* header, size_t size, size_t total);
 
     char m_name[64];
     int m_index;

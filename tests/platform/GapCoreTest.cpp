@@ -1,5 +1,6 @@
 // The engine layer's core: pools and their accounting, objects, timers, registry, reports.
 #include "gap/Core.h"
+#include "gap/File.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,49 @@ TEST(GapMemoryPool, InactivePoolRefuses)
     void* block = pool.allocate(16);
     EXPECT_NE(block, nullptr);
     pool.free(block);
+}
+
+TEST(GapMemoryPool, AdoptsFileBuffersItWouldAllocateAndFreesThemAsItsOwn)
+{
+    igDougLeaMemoryPool pool("adopt", 4096, 4);
+    pool.activate();
+    // Refused: past the size, over the buffer's own size, already adopted (the buffer
+    // stays the caller's and frees as a file buffer).
+    void* big = igFileAllocBuffer(5000);
+    ASSERT_NE(big, nullptr);
+    EXPECT_FALSE(pool.adoptFileBuffer(big, 5000));
+    EXPECT_FALSE(pool.adoptFileBuffer(big, 6000));
+    EXPECT_EQ(pool.getBytesInUse(), 0u);
+    igFileFreeBuffer(big);
+
+    char* text = static_cast<char*>(igFileAllocBuffer(1001));
+    ASSERT_NE(text, nullptr);
+    memset(text, 'x', 1000);
+    text[1000] = 0;
+    ASSERT_TRUE(pool.adoptFileBuffer(text, 1001));
+    EXPECT_FALSE(pool.adoptFileBuffer(text, 1001));
+    EXPECT_EQ(pool.getBytesInUse(), 1001u);
+    EXPECT_EQ(pool.getBlockCount(), 1u);
+    EXPECT_GT(pool.getBytesInUseWithOverhead(), 1001u);
+    EXPECT_EQ(strlen(text), 1000u);
+    // Counted against the pool's size like an allocation.
+    EXPECT_EQ(pool.allocate(4000), nullptr);
+    pool.free(text);
+    EXPECT_EQ(pool.getBytesInUse(), 0u);
+    EXPECT_EQ(pool.getBytesInUseWithOverhead(), 0u);
+
+    // Freed as a file buffer, an adopted one goes back through its pool; one still held
+    // goes with the pool.
+    void* again = igFileAllocBuffer(64);
+    ASSERT_TRUE(pool.adoptFileBuffer(again, 64));
+    igFileFreeBuffer(again);
+    EXPECT_EQ(pool.getBlockCount(), 0u);
+    ASSERT_TRUE(pool.adoptFileBuffer(igFileAllocBuffer(64), 64));
+
+    igDougLeaMemoryPool idle("idle", 0, 4);
+    void* unused = igFileAllocBuffer(16);
+    EXPECT_FALSE(idle.adoptFileBuffer(unused, 16));
+    igFileFreeBuffer(unused);
 }
 
 TEST(GapObject, LastReferenceReturnsMemoryToItsPool)

@@ -2,6 +2,7 @@
 // Each block carries a small header in front of it so that free() can find the
 // system allocation and the accounted size.
 #include "gap/Core.h"
+#include "gap/File.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,21 +117,7 @@ void* igMemoryPool::allocateBlock(size_t size, unsigned alignment, bool zeroed)
             uintptr_t user = (start + alignment - 1) & ~uintptr_t(alignment - 1);
             BlockHeader* header = reinterpret_cast<BlockHeader*>(user) - 1;
             header->system = reinterpret_cast<uintptr_t>(system) + (mapped ? 1u : 0u);
-            header->size = size;
-            header->total = total;
-            header->pool = this;
-            header->prev = nullptr;
-            header->next = static_cast<BlockHeader*>(m_head);
-            if (header->next)
-                header->next->prev = header;
-            m_head = header;
-            m_bytesInUse += size;
-            m_bytesWithOverhead += total;
-            ++m_blocks;
-            if (m_bytesInUse > m_peakBytes)
-                m_peakBytes = m_bytesInUse;
-            if (m_bytesWithOverhead > m_peakWithOverhead)
-                m_peakWithOverhead = m_bytesWithOverhead;
+            linkBlock(header, size, total);
             return reinterpret_cast<void*>(user);
         }
         // The failure report may free memory or allocate for its screen: call it unlocked.
@@ -138,6 +125,42 @@ void* igMemoryPool::allocateBlock(size_t size, unsigned alignment, bool zeroed)
         if (!g_failureCallback || attempt + 1 >= kMaxAttempts || !g_failureCallback(this, size, reason, attempt))
             return nullptr;
     }
+}
+
+void igMemoryPool::linkBlock(void* block, size_t size, size_t total)
+{
+    BlockHeader* header = static_cast<BlockHeader*>(block);
+    header->size = size;
+    header->total = total;
+    header->pool = this;
+    header->prev = nullptr;
+    header->next = static_cast<BlockHeader*>(m_head);
+    if (header->next)
+        header->next->prev = header;
+    m_head = header;
+    m_bytesInUse += size;
+    m_bytesWithOverhead += total;
+    ++m_blocks;
+    if (m_bytesInUse > m_peakBytes)
+        m_peakBytes = m_bytesInUse;
+    if (m_bytesWithOverhead > m_peakWithOverhead)
+        m_peakWithOverhead = m_bytesWithOverhead;
+}
+
+bool igMemoryPool::adoptFileBuffer(void* buffer, size_t size)
+{
+    if (!buffer)
+        return false;
+    BlockHeader* header = static_cast<BlockHeader*>(buffer) - 1;
+    std::lock_guard<std::mutex> guard(m_lock);
+    // The same refusals as an allocation of that size, without its failure report: the
+    // caller then allocates, which reports as before.
+    if (!m_active || header->pool || size > header->size ||
+        (m_size != 0 && (size > m_size || m_bytesInUse + size > m_size)) ||
+        (reinterpret_cast<uintptr_t>(buffer) & (uintptr_t(m_alignment) - 1)) != 0)
+        return false;
+    linkBlock(header, size, header->total);
+    return true;
 }
 
 void igMemoryPool::free(void* block)
@@ -166,6 +189,31 @@ void igMemoryPool::free(void* block)
         header->next->prev = header->prev;
     header->pool = nullptr;
     GiveSystem(header);
+}
+
+// File buffers carry a block header owned by no pool, so that a pool can adopt one
+// (igMemoryPool::adoptFileBuffer) and free it as its own block.
+void* igFileAllocBuffer(size_t size)
+{
+    const size_t total = (size ? size : 1) + sizeof(BlockHeader);
+    void* system = malloc(total);
+    if (!system)
+        return nullptr;
+    BlockHeader* header = static_cast<BlockHeader*>(system);
+    *header = BlockHeader{reinterpret_cast<uintptr_t>(system), size ? size : 1, total, nullptr, nullptr, nullptr};
+    return header + 1;
+}
+
+void igFileFreeBuffer(void* block)
+{
+    if (!block)
+        return;
+    BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
+    // An adopted buffer is its pool's to free.
+    if (header->pool)
+        header->pool->free(block);
+    else
+        ::free(reinterpret_cast<void*>(header->system));
 }
 
 // ---------------------------------------------------------------------------------

@@ -230,15 +230,6 @@ void igDiskLookScope::forget()
     if (t_scopedLook) *t_scopedLook = igDiskLook();
 }
 
-void* igFileAllocBuffer(size_t size)
-{
-    return malloc(size ? size : 1);
-}
-void igFileFreeBuffer(void* block)
-{
-    free(block);
-}
-
 igFileContext::igFileContext()
 {
     strcpy(m_searchPath, "./");

@@ -229,17 +229,23 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
                              : entrySize > INT32_MAX ? -1
                                                      : int32_t(entrySize);
     if (fileSize <= 0) return nullptr;
-    // Not cleared: the file fills all but the terminator.
+    // A finished read-ahead becomes the group's block as it is; anything else is read into
+    // a new block, not cleared, since the file fills all but the terminator.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);
-    char* buffer = pool ? static_cast<char*>(pool->allocate(uint32_t(fileSize) + 1)) : nullptr;
-    if (!buffer) return nullptr;
-    if (!(archived && FolderArchiveReadInto(entry, buffer, uint32_t(fileSize))) &&
-        files.FileLoad(path, buffer, fileSize) != fileSize)
+    char* buffer = archived ? reinterpret_cast<char*>(FolderArchiveAdoptReadAhead(entry, pool, uint32_t(fileSize)))
+                            : nullptr;
+    if (!buffer)
     {
-        PoolFree(buffer, poolId);
-        return nullptr;
+        buffer = pool ? static_cast<char*>(pool->allocate(uint32_t(fileSize) + 1)) : nullptr;
+        if (!buffer) return nullptr;
+        if (!(archived && FolderArchiveReadInto(entry, buffer, uint32_t(fileSize))) &&
+            files.FileLoad(path, buffer, fileSize) != fileSize)
+        {
+            PoolFree(buffer, poolId);
+            return nullptr;
+        }
+        buffer[fileSize] = 0;
     }
-    buffer[fileSize] = 0;
 
     const int32_t at = m_items.Take();
     new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize)};

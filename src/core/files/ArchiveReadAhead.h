@@ -48,7 +48,8 @@ enum class EReadAheadTake
     kTaken, // the read-ahead's buffer is handed over
 };
 // Takes the finished read-ahead of the entry, waiting while the worker reads it. The
-// buffer comes from Gap::Core::igFileAllocBuffer (freed with igFileFreeBuffer).
+// buffer comes from Gap::Core::igFileAllocBuffer (freed with igFileFreeBuffer) and holds
+// a 0 after the entry's bytes.
 EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
 
 // What the read-ahead did since the counts were last reset, for tests and diagnostics.

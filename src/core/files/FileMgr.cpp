@@ -605,6 +605,13 @@ int32_t CFileMgr::FileLoadMalloc(const char* name, void** buffer)
     {
         const int64_t size = FolderArchiveEntrySize(entry);
         Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
+        // A finished read-ahead becomes the pool's block as it is.
+        if (uint8_t* ahead = size >= 0 && size < INT32_MAX ? FolderArchiveAdoptReadAhead(entry, pool, uint32_t(size))
+                                                           : nullptr)
+        {
+            *buffer = ahead;
+            return int32_t(size);
+        }
         auto* data = size >= 0 && pool ? static_cast<uint8_t*>(pool->allocate(size_t(size) + 1)) : nullptr;
         if (data && FolderArchiveReadInto(entry, data, uint32_t(size)))
         {

@@ -366,12 +366,14 @@ bool CFolderArchive::ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratch
     *size = 0;
     int64_t expanded = GetEntrySize(index);
     if (expanded < 0) return false;
-    uint8_t* out = static_cast<uint8_t*>(Gap::Core::igFileAllocBuffer(size_t(expanded)));
+    // A 0 follows the bytes, so that a pool can take the buffer as a text block.
+    uint8_t* out = static_cast<uint8_t*>(Gap::Core::igFileAllocBuffer(size_t(expanded) + 1));
     if (!out || !ReadEntryInto(index, scratch, scratchSize, out, uint32_t(expanded)))
     {
         Gap::Core::igFileFreeBuffer(out);
         return false;
     }
+    out[expanded] = 0;
     *data = out;
     *size = uint32_t(expanded);
     return true;
@@ -591,6 +593,31 @@ void DropKeptArchiveRead()
     Gap::Core::igFileFreeBuffer(m.m_pKeptData);
     m.m_pKeptData = nullptr;
     m.m_kept = {-1, -1};
+}
+
+uint8_t* FolderArchiveAdoptReadAhead(const SFolderArchiveEntry& entry, Gap::Core::igMemoryPool* pool,
+                                     uint32_t size)
+{
+    // Nothing is taken for a pool that would refuse the block: the usual read then meets
+    // the same refusal and reports it.
+    const size_t block = size_t(size) + 1;
+    if (!pool || !pool->isActive() || pool->getAlignment() > 16 ||
+        (pool->getSize() != 0 && pool->getBytesInUse() + block > pool->getSize()))
+        return nullptr;
+    void* ahead = nullptr;
+    uint32_t aheadSize = 0;
+    if (TakeArchiveReadAhead(entry, &ahead, &aheadSize) != EReadAheadTake::kTaken) return nullptr;
+    if (aheadSize == size && pool->adoptFileBuffer(ahead, block)) return static_cast<uint8_t*>(ahead);
+    // The pool filled up meanwhile, or the sizes differ: copied as a read into the pool's
+    // block would take it.
+    auto* data = aheadSize <= size ? static_cast<uint8_t*>(pool->allocate(block)) : nullptr;
+    if (data)
+    {
+        memcpy(data, ahead, aheadSize);
+        data[size] = 0;
+    }
+    Gap::Core::igFileFreeBuffer(ahead);
+    return data;
 }
 
 bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity)

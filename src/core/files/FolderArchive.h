@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace Gap::Core
+{
+class igMemoryPool;
+}
+
 namespace FolderArchiveFormat
 {
 constexpr uint32_t kMagic = 0xB19ACA6E;
@@ -77,8 +82,8 @@ class CFolderArchive
     uint32_t GetScratchSize() const;
 
     // Reads and expands an entry into a buffer from Gap::Core::igFileAllocBuffer (the
-    // caller frees it with igFileFreeBuffer). The scratch holds stored data of compressed
-    // archives. False, with nothing allocated, on any failure.
+    // caller frees it with igFileFreeBuffer), a 0 after its bytes. The scratch holds stored
+    // data of compressed archives. False, with nothing allocated, on any failure.
     bool ReadEntry(int32_t index, uint8_t* scratch, uint32_t scratchSize, void** data, uint32_t* size) const;
     // The same read into the caller's buffer of capacity bytes, which must hold the entry's
     // size; false on any failure (what the buffer then holds is unspecified).
@@ -147,6 +152,12 @@ void DropKeptArchiveRead();
 // Expands the entry into the caller's buffer (at least the entry's size); the checks of
 // FolderArchiveRead. False on any failure, the buffer's content then unspecified.
 bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t capacity);
+// A finished read-ahead of the entry of the given size, its bytes followed by a 0, taken
+// into the pool as one of its blocks where the worker read it, instead of copied; null
+// when there is none or the pool would not give a block of that size (read the entry as
+// usual then).
+uint8_t* FolderArchiveAdoptReadAhead(const SFolderArchiveEntry& entry, Gap::Core::igMemoryPool* pool,
+                                     uint32_t size);
 // The size that the entry expands to, from the directory alone; -1 when it has none.
 int64_t FolderArchiveEntrySize(const SFolderArchiveEntry& entry);
 // True while the engine's open hook is the archives' lookup (and not another one that a
