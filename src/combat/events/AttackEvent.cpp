@@ -3,6 +3,7 @@
 // or area attack it hands to the combat system.
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -10,9 +11,9 @@
 #include "characters/DamageTypes.h"
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
-#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
@@ -45,6 +46,17 @@ struct SAttackDataPool
 SAttackDataPool g_attackData;
 
 constexpr float kDegToRad = 0.017453292f;
+
+// The damage keys of ParseAttackKey and the keys of an attack event, in the order of their
+// enumerations there.
+constexpr const char* kAttackKeys[] = {
+    "Damage",        "MinDamage",     "MaxDamage",      "Knockback",       "DamageLevel",
+    "AttackType",    "DamageType",    "DamageScale",    "SelfEventTag",    "SelfEventTag1",
+    "VictimEventTag", "VictimEventTag1", "damagemods_require_charge", "PierceChance"};
+constexpr TEventKeyTable<std::size(kAttackKeys), 64> kAttackKeyTable(kAttackKeys);
+constexpr const char* kAtkKeys[] = {"MaxRange",  "Angle",          "Arc",     "Height",           "verticalrange", "Index",
+                                    "HitEffect", "HitEnemyEffect", "fxLevel", "ForceRetargeting", "Tiles",         "offset"};
+constexpr TEventKeyTable<std::size(kAtkKeys), 64> kAtkKeyTable(kAtkKeys);
 } // namespace
 
 bool InitAttackDataPool()
@@ -147,17 +159,9 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
         kPierceChance,
         kAttackKeyCount
     };
-    static const CKeyIndex s_index = [] {
-        static const char* const kKeys[kAttackKeyCount] = {
-            "Damage",        "MinDamage",     "MaxDamage",      "Knockback",       "DamageLevel",
-            "AttackType",    "DamageType",    "DamageScale",    "SelfEventTag",    "SelfEventTag1",
-            "VictimEventTag", "VictimEventTag1", "damagemods_require_charge", "PierceChance"};
-        CKeyIndex index;
-        index.Build(kKeys, kAttackKeyCount);
-        return index;
-    }();
+    static_assert(std::size(kAttackKeys) == kAttackKeyCount);
     const bool reference = (data.uDamage & CTalentValues::kReferenceBit) != 0;
-    switch (s_index.Find(key + prefixLength))
+    switch (kAttackKeyTable.Find(kAttackKeys, key + prefixLength))
     {
     case kDamage:
         data.uDamage = ParseTalentValueRange(value);
@@ -232,15 +236,8 @@ bool CCEAtk::ParseKey(const char* key, const char* value)
         kOffset,
         kAtkKeyCount
     };
-    static const CKeyIndex s_index = [] {
-        static const char* const kKeys[kAtkKeyCount] = {
-            "MaxRange",  "Angle",          "Arc",     "Height",           "verticalrange", "Index",
-            "HitEffect", "HitEnemyEffect", "fxLevel", "ForceRetargeting", "Tiles",         "offset"};
-        CKeyIndex index;
-        index.Build(kKeys, kAtkKeyCount);
-        return index;
-    }();
-    switch (s_index.Find(key))
+    static_assert(std::size(kAtkKeys) == kAtkKeyCount);
+    switch (kAtkKeyTable.Find(kAtkKeys, key))
     {
     case kMaxRange:
         ParseTalentValueParam16(d.uMaxRange, value);
