@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <new>
+#include <type_traits>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -29,7 +31,10 @@ namespace
 // in the program's exit still find it. The ring is written only as records are given back:
 // records never taken come from a counter, in the order a ring first holding 0..N-1 gives
 // them, and the counters and the ring lie before the records, so that a pool holding a few
-// records touches its first pages only.
+// records touches its first pages only. A record is made in its place when it is taken:
+// records built with their defaults would put the pool in the library's initialised data,
+// whose pages are read in from the file and copied on their first write, where zeroed
+// storage is backed by fresh pages as records are first written.
 struct SAttackDataPool
 {
     static constexpr int32_t kWords = (kAttackDataPoolSize + 31) / 32;
@@ -41,8 +46,11 @@ struct SAttackDataPool
     int32_t iFresh = 0; // records below it have been taken since the pool was set up
     uint32_t auUsed[kWords] = {};
     uint16_t auRing[kAttackDataPoolSize] = {};
-    SAttackEventData aRecords[kAttackDataPoolSize];
+    alignas(SAttackEventData) unsigned char aStorage[kAttackDataPoolSize][sizeof(SAttackEventData)] = {};
+
+    SAttackEventData* Records() { return std::launder(reinterpret_cast<SAttackEventData*>(aStorage)); }
 };
+static_assert(std::is_trivially_destructible_v<SAttackEventData>, "a record is made again in place of one given back");
 SAttackDataPool g_attackData;
 
 constexpr float kDegToRad = 0.017453292f;
@@ -83,15 +91,15 @@ SAttackEventData* TakeAttackData()
     --pool.iFree;
     ++pool.iInUse;
     pool.auUsed[index / 32] |= 1u << (index % 32);
-    pool.aRecords[index] = SAttackEventData();
-    return &pool.aRecords[index];
+    return new (pool.aStorage[index]) SAttackEventData();
 }
 
 void FreeAttackData(SAttackEventData* data)
 {
     SAttackDataPool& pool = g_attackData;
-    if (!data || data < pool.aRecords || data >= pool.aRecords + kAttackDataPoolSize) return;
-    const int32_t index = int32_t(data - pool.aRecords);
+    SAttackEventData* records = pool.Records();
+    if (!data || data < records || data >= records + kAttackDataPoolSize) return;
+    const int32_t index = int32_t(data - records);
     const uint32_t bit = 1u << (index % 32);
     if (!(pool.auUsed[index / 32] & bit)) return;
     pool.auUsed[index / 32] &= ~bit;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <type_traits>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -35,15 +37,19 @@ namespace
 // storage that outlives late releases at exit. The ring is written only as records are
 // given back: records never taken come from a counter, in the order a ring first holding
 // 0..N-1 gives them, and the counters lie before the records, so that the few records a
-// zone takes touch the pool's first page only.
+// zone takes touch the pool's first page only. Records are made in place as they are
+// taken, so that the pool is zeroed storage rather than initialised library data.
 template <class T, int32_t N> struct TSpawnPool
 {
+    static_assert(std::is_trivially_destructible_v<T>, "a record is made again in place of one given back");
     bool bReady = false;
     int32_t iHead = 0, iTail = 0, iFree = 0;
     int32_t iFresh = 0; // records below it have been taken since the pool was set up
     bool abUsed[N] = {};
-    T aRecords[N];
+    alignas(T) unsigned char aStorage[N][sizeof(T)] = {};
     int32_t aiRing[N] = {};
+
+    T* Records() { return std::launder(reinterpret_cast<T*>(aStorage)); }
 
     T* Take()
     {
@@ -59,13 +65,13 @@ template <class T, int32_t N> struct TSpawnPool
         iHead = (iHead + 1) % N;
         --iFree;
         abUsed[index] = true;
-        aRecords[index] = T();
-        return &aRecords[index];
+        return new (aStorage[index]) T();
     }
     void Free(T* record)
     {
-        if (!record || record < aRecords || record >= aRecords + N) return;
-        const int32_t index = int32_t(record - aRecords);
+        T* records = Records();
+        if (!record || record < records || record >= records + N) return;
+        const int32_t index = int32_t(record - records);
         if (!abUsed[index]) return;
         abUsed[index] = false;
         aiRing[iTail] = index;
