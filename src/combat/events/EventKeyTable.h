@@ -4,35 +4,45 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "core/KeyIndex.h"
 
-// The hash of a key with 'A'-'Z' read as 'a'-'z', so that keys equal ignoring case hash alike.
-constexpr uint32_t FoldedKeyHash(const char* key)
+// The hash of a key of `length` bytes from its length and up to four bytes from each end,
+// each with bit 5 set: that reads 'A'-'Z' as 'a'-'z', so that keys equal ignoring case hash
+// alike (a few other bytes meet too, which the compare settles).
+constexpr uint32_t FoldedKeyHash(const char* key, size_t length)
 {
-    uint32_t hash = 2166136261u;
-    for (; *key; ++key)
+    uint32_t head = 0, tail = 0;
+    for (size_t i = 0; i < length && i < 4; ++i)
     {
-        uint32_t c = static_cast<unsigned char>(*key);
-        if (c - 'A' < 26u) c += 'a' - 'A';
-        hash = (hash ^ c) * 16777619u;
+        head = head << 8 | (static_cast<unsigned char>(key[i]) | 0x20u);
+        tail = tail << 8 | (static_cast<unsigned char>(key[length - 1 - i]) | 0x20u);
     }
-    return hash;
+    uint32_t hash = uint32_t(length) * 0x9E3779B9u ^ head;
+    hash = (hash ^ hash >> 15) * 0x85EBCA6Bu ^ tail;
+    hash = (hash ^ hash >> 13) * 0xC2B2AE35u;
+    return hash ^ hash >> 16;
 }
 
-// Open-addressed slots holding row + 1 (0 for an empty slot) of a list of at most 255 keys.
-// A key listed twice keeps its first row.
+// Open-addressed slots holding row + 1 (0 for an empty slot) of a list of at most 255 keys,
+// each shorter than 255 bytes, and the keys' lengths. A key listed twice keeps its first row.
 template <size_t N, size_t Slots = 256> class TEventKeyTable
 {
     static_assert(N < 256 && N * 2 <= Slots && (Slots & (Slots - 1)) == 0, "the rows fit a half-full table");
 
   public:
-    constexpr explicit TEventKeyTable(const char* const (&keys)[N]) : m_auRow{}
+    constexpr explicit TEventKeyTable(const char* const (&keys)[N]) : m_auRow{}, m_auLength{}
     {
         for (size_t row = 0; row < N; ++row)
         {
             if (!keys[row]) continue;
-            size_t slot = FoldedKeyHash(keys[row]) & (Slots - 1);
+            const size_t length = std::char_traits<char>::length(keys[row]);
+            // A length is kept in a byte: a longer key stops the compile.
+            if (length >= 255) throw "a key of 255 bytes or more";
+            m_auLength[row] = uint8_t(length);
+            size_t slot = FoldedKeyHash(keys[row], length) & (Slots - 1);
             bool listed = false;
             for (; m_auRow[slot] && !listed; slot = (slot + 1) & (Slots - 1))
                 listed = SameKey(keys[m_auRow[slot] - 1], keys[row]);
@@ -41,12 +51,18 @@ template <size_t N, size_t Slots = 256> class TEventKeyTable
     }
 
     // The key's row in `keys` (the list the table was made from), or -1 for a null or
-    // unknown key.
+    // unknown key. Only keys of its length are compared, in the listed case first.
     int32_t Find(const char* const (&keys)[N], const char* key) const
     {
         if (!key) return -1;
-        for (size_t slot = FoldedKeyHash(key) & (Slots - 1); m_auRow[slot]; slot = (slot + 1) & (Slots - 1))
-            if (EqualsNoCase(keys[m_auRow[slot] - 1], key)) return int32_t(m_auRow[slot] - 1);
+        const size_t length = std::char_traits<char>::length(key);
+        for (size_t slot = FoldedKeyHash(key, length) & (Slots - 1); m_auRow[slot]; slot = (slot + 1) & (Slots - 1))
+        {
+            const int32_t row = int32_t(m_auRow[slot] - 1);
+            if (m_auLength[row] == length &&
+                (std::memcmp(keys[row], key, length) == 0 || EqualsNoCase(keys[row], key)))
+                return row;
+        }
         return -1;
     }
 
@@ -64,4 +80,5 @@ template <size_t N, size_t Slots = 256> class TEventKeyTable
     }
 
     uint8_t m_auRow[Slots];
+    uint8_t m_auLength[N];
 };
