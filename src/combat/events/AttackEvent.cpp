@@ -39,6 +39,7 @@ struct SAttackDataPool
 {
     static constexpr int32_t kWords = (kAttackDataPoolSize + 31) / 32;
     bool bReady = false;
+    bool bStored = false; // see TouchForWrite
     int32_t iHead = 0;
     int32_t iTail = 0;
     int32_t iFree = 0;
@@ -81,6 +82,7 @@ bool InitAttackDataPool()
 
 SAttackEventData* TakeAttackData()
 {
+    TouchForWrite(g_attackData.bStored);
     InitAttackDataPool();
     SAttackDataPool& pool = g_attackData;
     if (pool.iFree == 0) return nullptr;

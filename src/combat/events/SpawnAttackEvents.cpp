@@ -43,6 +43,7 @@ template <class T, int32_t N> struct TSpawnPool
 {
     static_assert(std::is_trivially_destructible_v<T>, "a record is made again in place of one given back");
     bool bReady = false;
+    bool bStored = false; // see TouchForWrite
     int32_t iHead = 0, iTail = 0, iFree = 0;
     int32_t iFresh = 0; // records below it have been taken since the pool was set up
     bool abUsed[N] = {};
@@ -53,6 +54,7 @@ template <class T, int32_t N> struct TSpawnPool
 
     T* Take()
     {
+        TouchForWrite(bStored);
         if (!bReady)
         {
             iFree = N;
