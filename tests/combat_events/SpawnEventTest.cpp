@@ -1,17 +1,16 @@
 // The spawn attacks and the actor, minion and item spawns on actors of the demo zone: the
 // instance limit, aim, explosion records, grenades, the combat point, relative spawns,
 // sentries and skin stealing as one table of scenes; the actor spawns as another.
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "RecordPoolCheck.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
@@ -498,38 +497,14 @@ TEST_F(SpawnEventTest, MinionsReplaceTheEarlierOneAndTakeAShareOfTheActorsHealth
 // given back, as from a ring that first held them all.
 TEST(SpawnRecordPool, RecordsComeBackInTheOrderTheyWereGivenBack)
 {
-    const int32_t before = GetSpawnRecordsInUse();
-    std::vector<std::unique_ptr<CCEAtkSpawnProjectile>> held;
-    for (;;)
-    {
+    // Each record is held by the event that took it.
+    std::map<SProjectileSpawnData*, std::unique_ptr<CCEAtkSpawnProjectile>> events;
+    const auto take = [&events]() -> SProjectileSpawnData* {
         auto event = std::make_unique<CCEAtkSpawnProjectile>();
-        if (!event->GetSpawnRecord()) break;
-        if (before == 0 && !held.empty())
-        {
-            ASSERT_EQ(event->GetSpawnRecord(), held.back()->GetSpawnRecord() + 1) << "a fresh pool gives its records in order";
-        }
-        held.push_back(std::move(event));
-    }
-    ASSERT_EQ(GetSpawnRecordsInUse(), kSpawnRecordPoolSize);
-    std::mt19937 random(12);
-    std::shuffle(held.begin(), held.end(), random);
-    std::deque<SProjectileSpawnData*> model;
-    for (int32_t step = 0; step < 5000; ++step)
-    {
-        if (!held.empty() && (model.empty() || random() % 2))
-        {
-            const size_t at = random() % held.size();
-            model.push_back(held[at]->GetSpawnRecord());
-            held.erase(held.begin() + long(at));
-        }
-        else
-        {
-            auto event = std::make_unique<CCEAtkSpawnProjectile>();
-            ASSERT_EQ(event->GetSpawnRecord(), model.front()) << "step " << step;
-            model.pop_front();
-            held.push_back(std::move(event));
-        }
-    }
-    held.clear();
-    EXPECT_EQ(GetSpawnRecordsInUse(), before);
+        SProjectileSpawnData* record = event->GetSpawnRecord();
+        if (record) events[record] = std::move(event);
+        return record;
+    };
+    const auto give = [&events](SProjectileSpawnData* record) { events.erase(record); };
+    CheckFirstInFirstOut<SProjectileSpawnData>(kSpawnRecordPoolSize, take, give, GetSpawnRecordsInUse, 12, 5000);
 }
