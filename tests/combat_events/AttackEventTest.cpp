@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <deque>
-#include <random>
 #include <strings.h>
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "RecordPoolCheck.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/TalentValues.h"
 #include "combat/CombatSystem.h"
@@ -438,40 +437,9 @@ TEST_F(AttackEventTest, BlastObjectsStopAtAnObjectTooStrongForThem)
 // of its ring.
 TEST(AttackDataPool, RecordsComeBackInTheOrderTheyWereGivenBack)
 {
-    const bool fresh = GetAttackDataInUse() == 0;
-    std::vector<SAttackEventData*> held;
-    while (SAttackEventData* data = TakeAttackData())
-    {
-        if (fresh && !held.empty())
-        {
-            ASSERT_EQ(data, held.back() + 1) << "a fresh pool gives its records in order";
-        }
-        held.push_back(data);
-    }
-    ASSERT_EQ(GetAttackDataInUse(), kAttackDataPoolSize);
-    std::mt19937 random(25);
-    std::shuffle(held.begin(), held.end(), random);
-    std::deque<SAttackEventData*> model;
-    for (int32_t step = 0; step < 20000; ++step)
-    {
-        if (!held.empty() && (model.empty() || random() % 2))
-        {
-            const size_t at = random() % held.size();
-            FreeAttackData(held[at]);
-            FreeAttackData(held[at]); // a second give-back changes nothing
-            model.push_back(held[at]);
-            held.erase(held.begin() + long(at));
-        }
-        else
-        {
-            SAttackEventData* data = TakeAttackData();
-            ASSERT_EQ(data, model.empty() ? nullptr : model.front()) << "step " << step;
-            if (!data) continue;
-            model.pop_front();
-            held.push_back(data);
-        }
-        ASSERT_EQ(GetAttackDataInUse(), int32_t(held.size()));
-    }
-    for (SAttackEventData* data : held)
+    const auto give = [](SAttackEventData* data) {
         FreeAttackData(data);
+        FreeAttackData(data); // a second give-back changes nothing
+    };
+    CheckFirstInFirstOut<SAttackEventData>(kAttackDataPoolSize, TakeAttackData, give, GetAttackDataInUse, 25, 20000);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "combat/events/CombatEventPool.h"
+#include "combat/events/EventKeyTable.h"
 
 TEST(CombatEventPool, HandlesAndReuse)
 {
@@ -122,4 +123,23 @@ TEST(CombatEventPool, KeywordTable)
             << c.m_keyword << " is " << GetEventClassName(c.m_base);
     }
     EXPECT_EQ(kEventKindCount, 100);
+}
+
+// The compiled key table finds whole keys in any ASCII case, the first row of a key listed
+// twice, and nothing for a prefix, a longer key, a null key or bytes that differ only in
+// bit 5 without being letters.
+TEST(EventKeyTable, WholeKeysIgnoringLetterCaseOnly)
+{
+    static constexpr const char* kKeys[] = {"Speed", "speed_max", "SPEED", "a[b", nullptr, "x"};
+    static constexpr TEventKeyTable<std::size(kKeys), 16> kTable(kKeys);
+    struct SCase
+    {
+        const char* m_key;
+        int32_t m_iRow;
+    };
+    const SCase cases[] = {{"speed", 0},    {"sPeEd", 0},      {"SPEED_MAX", 1}, {"a[b", 3},   {"A[B", 3},
+                           {"a{b", -1},     {"spee", -1},      {"speedy", -1},   {"", -1},     {nullptr, -1},
+                           {"X", 5},        {"speed_max ", -1}};
+    for (const SCase& c : cases)
+        EXPECT_EQ(kTable.Find(kKeys, c.m_key), c.m_iRow) << (c.m_key ? c.m_key : "(null)");
 }

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "EventTestSupport.h"
+#include "RecordPoolCheck.h"
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
@@ -488,4 +491,20 @@ TEST_F(SpawnEventTest, MinionsReplaceTheEarlierOneAndTakeAShareOfTheActorsHealth
         previous = minion->GetHandle();
         ASSERT_TRUE(RunFor(0.1f));
     }
+}
+
+// Spawn records come from a fresh pool in order and then back in the order they were
+// given back, as from a ring that first held them all.
+TEST(SpawnRecordPool, RecordsComeBackInTheOrderTheyWereGivenBack)
+{
+    // Each record is held by the event that took it.
+    std::map<SProjectileSpawnData*, std::unique_ptr<CCEAtkSpawnProjectile>> events;
+    const auto take = [&events]() -> SProjectileSpawnData* {
+        auto event = std::make_unique<CCEAtkSpawnProjectile>();
+        SProjectileSpawnData* record = event->GetSpawnRecord();
+        if (record) events[record] = std::move(event);
+        return record;
+    };
+    const auto give = [&events](SProjectileSpawnData* record) { events.erase(record); };
+    CheckFirstInFirstOut<SProjectileSpawnData>(kSpawnRecordPoolSize, take, give, GetSpawnRecordsInUse, 12, 5000);
 }

@@ -3,6 +3,9 @@
 // or area attack it hands to the combat system.
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <new>
+#include <type_traits>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -10,9 +13,9 @@
 #include "characters/DamageTypes.h"
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
-#include "core/KeyIndex.h"
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
@@ -28,11 +31,15 @@ namespace
 // in the program's exit still find it. The ring is written only as records are given back:
 // records never taken come from a counter, in the order a ring first holding 0..N-1 gives
 // them, and the counters and the ring lie before the records, so that a pool holding a few
-// records touches its first pages only.
+// records touches its first pages only. A record is made in its place when it is taken:
+// records built with their defaults would put the pool in the library's initialised data,
+// whose pages are read in from the file and copied on their first write, where zeroed
+// storage is backed by fresh pages as records are first written.
 struct SAttackDataPool
 {
     static constexpr int32_t kWords = (kAttackDataPoolSize + 31) / 32;
     bool bReady = false;
+    bool bStored = false; // see TouchForWrite
     int32_t iHead = 0;
     int32_t iTail = 0;
     int32_t iFree = 0;
@@ -40,11 +47,25 @@ struct SAttackDataPool
     int32_t iFresh = 0; // records below it have been taken since the pool was set up
     uint32_t auUsed[kWords] = {};
     uint16_t auRing[kAttackDataPoolSize] = {};
-    SAttackEventData aRecords[kAttackDataPoolSize];
+    alignas(SAttackEventData) unsigned char aStorage[kAttackDataPoolSize][sizeof(SAttackEventData)] = {};
+
+    SAttackEventData* Records() { return std::launder(reinterpret_cast<SAttackEventData*>(aStorage)); }
 };
+static_assert(std::is_trivially_destructible_v<SAttackEventData>, "a record is made again in place of one given back");
 SAttackDataPool g_attackData;
 
 constexpr float kDegToRad = 0.017453292f;
+
+// The damage keys of ParseAttackKey and the keys of an attack event, in the order of their
+// enumerations there.
+constexpr const char* kAttackKeys[] = {
+    "Damage",        "MinDamage",     "MaxDamage",      "Knockback",       "DamageLevel",
+    "AttackType",    "DamageType",    "DamageScale",    "SelfEventTag",    "SelfEventTag1",
+    "VictimEventTag", "VictimEventTag1", "damagemods_require_charge", "PierceChance"};
+constexpr TEventKeyTable<std::size(kAttackKeys), 64> kAttackKeyTable(kAttackKeys);
+constexpr const char* kAtkKeys[] = {"MaxRange",  "Angle",          "Arc",     "Height",           "verticalrange", "Index",
+                                    "HitEffect", "HitEnemyEffect", "fxLevel", "ForceRetargeting", "Tiles",         "offset"};
+constexpr TEventKeyTable<std::size(kAtkKeys), 64> kAtkKeyTable(kAtkKeys);
 } // namespace
 
 bool InitAttackDataPool()
@@ -61,6 +82,7 @@ bool InitAttackDataPool()
 
 SAttackEventData* TakeAttackData()
 {
+    TouchForWrite(g_attackData.bStored);
     InitAttackDataPool();
     SAttackDataPool& pool = g_attackData;
     if (pool.iFree == 0) return nullptr;
@@ -71,15 +93,15 @@ SAttackEventData* TakeAttackData()
     --pool.iFree;
     ++pool.iInUse;
     pool.auUsed[index / 32] |= 1u << (index % 32);
-    pool.aRecords[index] = SAttackEventData();
-    return &pool.aRecords[index];
+    return new (pool.aStorage[index]) SAttackEventData();
 }
 
 void FreeAttackData(SAttackEventData* data)
 {
     SAttackDataPool& pool = g_attackData;
-    if (!data || data < pool.aRecords || data >= pool.aRecords + kAttackDataPoolSize) return;
-    const int32_t index = int32_t(data - pool.aRecords);
+    SAttackEventData* records = pool.Records();
+    if (!data || data < records || data >= records + kAttackDataPoolSize) return;
+    const int32_t index = int32_t(data - records);
     const uint32_t bit = 1u << (index % 32);
     if (!(pool.auUsed[index / 32] & bit)) return;
     pool.auUsed[index / 32] &= ~bit;
@@ -147,17 +169,9 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
         kPierceChance,
         kAttackKeyCount
     };
-    static const CKeyIndex s_index = [] {
-        static const char* const kKeys[kAttackKeyCount] = {
-            "Damage",        "MinDamage",     "MaxDamage",      "Knockback",       "DamageLevel",
-            "AttackType",    "DamageType",    "DamageScale",    "SelfEventTag",    "SelfEventTag1",
-            "VictimEventTag", "VictimEventTag1", "damagemods_require_charge", "PierceChance"};
-        CKeyIndex index;
-        index.Build(kKeys, kAttackKeyCount);
-        return index;
-    }();
+    static_assert(std::size(kAttackKeys) == kAttackKeyCount);
     const bool reference = (data.uDamage & CTalentValues::kReferenceBit) != 0;
-    switch (s_index.Find(key + prefixLength))
+    switch (kAttackKeyTable.Find(kAttackKeys, key + prefixLength))
     {
     case kDamage:
         data.uDamage = ParseTalentValueRange(value);
@@ -232,15 +246,8 @@ bool CCEAtk::ParseKey(const char* key, const char* value)
         kOffset,
         kAtkKeyCount
     };
-    static const CKeyIndex s_index = [] {
-        static const char* const kKeys[kAtkKeyCount] = {
-            "MaxRange",  "Angle",          "Arc",     "Height",           "verticalrange", "Index",
-            "HitEffect", "HitEnemyEffect", "fxLevel", "ForceRetargeting", "Tiles",         "offset"};
-        CKeyIndex index;
-        index.Build(kKeys, kAtkKeyCount);
-        return index;
-    }();
-    switch (s_index.Find(key))
+    static_assert(std::size(kAtkKeys) == kAtkKeyCount);
+    switch (kAtkKeyTable.Find(kAtkKeys, key))
     {
     case kMaxRange:
         ParseTalentValueParam16(d.uMaxRange, value);

@@ -4,8 +4,8 @@
 
 #include <new>
 
+#include "combat/events/EventKeyTable.h"
 #include "core/HandlePool.h"
-#include "core/KeyIndex.h"
 
 namespace
 {
@@ -31,16 +31,20 @@ constexpr SKeywordRow kAllRows[] = {
 #undef QZT_EVENT
 static_assert(sizeof(kAllRows) / sizeof(kAllRows[0]) == size_t(kEventKindCount - 1));
 
+// The keywords in table order, and their index, made by the compiler.
+constexpr auto kKeywords = [] {
+    struct SKeywords
+    {
+        const char* m_ap[kEventKeywordCount];
+    } keywords{};
+    for (int32_t i = 0; i < kEventKeywordCount; ++i) keywords.m_ap[i] = kAllRows[i].m_pKeyword;
+    return keywords;
+}();
+constexpr TEventKeyTable<kEventKeywordCount> kKeywordTable(kKeywords.m_ap);
+
 const SKeywordRow* FindRow(const char* keyword)
 {
-    static const CKeyIndex s_index = [] {
-        const char* keys[kEventKeywordCount];
-        for (int32_t i = 0; i < kEventKeywordCount; ++i) keys[i] = kAllRows[i].m_pKeyword;
-        CKeyIndex index;
-        index.Build(keys, kEventKeywordCount);
-        return index;
-    }();
-    const int32_t row = s_index.Find(keyword);
+    const int32_t row = kKeywordTable.Find(kKeywords.m_ap, keyword);
     return row < 0 ? nullptr : &kAllRows[row];
 }
 } // namespace

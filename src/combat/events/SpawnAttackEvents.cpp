@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <new>
+#include <type_traits>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -15,9 +18,9 @@
 #include "combat/CombatSystem.h"
 #include "combat/Surfaces.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
-#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
@@ -30,37 +33,47 @@ using combat::LengthSquared;
 
 namespace
 {
-// A fixed pool of records: a used bit per record and a ring of free indices, in static
-// storage that outlives late releases at exit.
+// A fixed pool of records: a used flag per record and a ring of free indices, in static
+// storage that outlives late releases at exit. The ring is written only as records are
+// given back: records never taken come from a counter, in the order a ring first holding
+// 0..N-1 gives them, and the counters lie before the records, so that the few records a
+// zone takes touch the pool's first page only. Records are made in place as they are
+// taken, so that the pool is zeroed storage rather than initialised library data.
 template <class T, int32_t N> struct TSpawnPool
 {
+    static_assert(std::is_trivially_destructible_v<T>, "a record is made again in place of one given back");
     bool bReady = false;
-    bool abUsed[N] = {};
-    T aRecords[N];
-    int32_t aiRing[N] = {};
+    bool bStored = false; // see TouchForWrite
     int32_t iHead = 0, iTail = 0, iFree = 0;
+    int32_t iFresh = 0; // records below it have been taken since the pool was set up
+    bool abUsed[N] = {};
+    alignas(T) unsigned char aStorage[N][sizeof(T)] = {};
+    int32_t aiRing[N] = {};
+
+    T* Records() { return std::launder(reinterpret_cast<T*>(aStorage)); }
 
     T* Take()
     {
+        TouchForWrite(bStored);
         if (!bReady)
         {
-            for (int32_t i = 0; i < N; ++i)
-                aiRing[i] = i;
             iFree = N;
             bReady = true;
         }
         if (iFree == 0) return nullptr;
-        const int32_t index = aiRing[iHead];
+        // In the ring's first lap its entries are the ones it was set up with, never yet
+        // overwritten: a give-back writes only at the tail, behind the head.
+        const int32_t index = iFresh < N ? iFresh++ : aiRing[iHead];
         iHead = (iHead + 1) % N;
         --iFree;
         abUsed[index] = true;
-        aRecords[index] = T();
-        return &aRecords[index];
+        return new (aStorage[index]) T();
     }
     void Free(T* record)
     {
-        if (!record || record < aRecords || record >= aRecords + N) return;
-        const int32_t index = int32_t(record - aRecords);
+        T* records = Records();
+        if (!record || record < records || record >= records + N) return;
+        const int32_t index = int32_t(record - records);
         if (!abUsed[index]) return;
         abUsed[index] = false;
         aiRing[iTail] = index;
@@ -92,6 +105,47 @@ void SetFlag(uint8_t& flags, uint8_t bit, const char* value)
 {
     flags = IsTrueText(value) ? uint8_t(flags | bit) : uint8_t(flags & ~bit);
 }
+
+// The keys of a spawn attack (before those of its attack), in the order of ESpawnKey.
+enum ESpawnKey : int32_t
+{
+    kCount,
+    kMaxInstances,
+    kNumBounces,
+    kFilename,
+    kEntity,
+    kSpeed,
+    kSpread,
+    kPierceKey,
+    kTargetableKey,
+    kLobAtTargetKey,
+    kFullTargetingKey,
+    kCenterKey,
+    kAimAtOriginKey,
+    kDamageAsExplodeOnlyKey,
+    kUseBoltAnglesKey,
+    kTraceCheckKey,
+    kReplaceModelWithBoltOn,
+    kAngOffset,
+    kActorBolt,
+    kOffset,
+    kLife,
+    kFxLevel,
+    kRandomVelocity,
+    kExplodeRadius,
+    kScale,
+    kOrbitAxis,
+    kSpawnKeyCount
+};
+constexpr const char* kSpawnKeys[] = {
+    "Count",      "MaxInstances", "NumBounces",  "Filename",      "Entity",
+    "Speed",      "Spread",       "pierce",      "Targetable",    "lobattarget",
+    "fulltargeting", "center",    "aimatorigin", "usedamageasexplodeonly", "useboltangles",
+    "tracecheck", "replacemodelwithbolton", "angoffset", "actorbolt", "offset",
+    "life",       "fxlevel",      "randomvelocity", "exploderadius", "scale",
+    "OrbitAxis"};
+static_assert(std::size(kSpawnKeys) == kSpawnKeyCount);
+constexpr TEventKeyTable<std::size(kSpawnKeys), 64> kSpawnKeyTable(kSpawnKeys);
 } // namespace
 
 int32_t GetSpawnRecordsInUse()
@@ -149,49 +203,68 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     if (m_pExplode && strncasecmp(key, "Explode", 7) == 0 && ParseAttackKey(*m_pExplode, key, value, "Explode"))
         return true;
     SProjectileSpawnData& s = *m_pSpawn;
-    const auto is = [key](const char* name) { return EqualsNoCase(key, name); };
-    if (is("Count"))
+    switch (kSpawnKeyTable.Find(kSpawnKeys, key))
+    {
+    case kCount:
         s.uCountField = ParseTalentValueRef(value);
-    else if (is("MaxInstances"))
+        break;
+    case kMaxInstances:
         ParseTalentValueIntFlagged(m_maxInstances, value);
-    else if (is("NumBounces"))
+        break;
+    case kNumBounces:
         ParseTalentValueIntFlagged(s.bounces, value);
-    else if (is("Filename"))
+        break;
+    case kFilename:
         s.fileName.Assign(value);
-    else if (is("Entity"))
+        break;
+    case kEntity:
         s.entity.Assign(value);
-    else if (is("Speed"))
+        break;
+    case kSpeed:
         ParseTalentValueParam16(s.uSpeedField, value);
-    else if (is("Spread"))
+        break;
+    case kSpread:
         ParseTalentValueIntFlagged(s.spread, value);
-    else if (is("pierce"))
+        break;
+    case kPierceKey:
         s.uFlags = IsTrueText(value) ? uint8_t(s.uFlags | SProjectileSpawnData::kPierce)
                                      : uint8_t(s.uFlags & ~SProjectileSpawnData::kPierce);
-    else if (is("Targetable"))
+        break;
+    case kTargetableKey:
         SetFlag(m_uSpawnFlags, kTargetable, value);
-    else if (is("lobattarget"))
+        break;
+    case kLobAtTargetKey:
         SetFlag(m_uSpawnFlags, kLobAtTarget, value);
-    else if (is("fulltargeting"))
+        break;
+    case kFullTargetingKey:
         SetFlag(m_uSpawnFlags, kFullTargeting, value);
-    else if (is("center"))
+        break;
+    case kCenterKey:
         SetFlag(m_uSpawnFlags, kCenter, value);
-    else if (is("aimatorigin"))
+        break;
+    case kAimAtOriginKey:
         SetFlag(m_uSpawnFlags, kAimAtOrigin, value);
-    else if (is("usedamageasexplodeonly"))
+        break;
+    case kDamageAsExplodeOnlyKey:
         SetFlag(m_uSpawnFlags, kDamageAsExplodeOnly, value);
-    else if (is("useboltangles"))
+        break;
+    case kUseBoltAnglesKey:
         SetFlag(m_uSpawnFlags, kUseBoltAngles, value);
-    else if (is("tracecheck"))
+        break;
+    case kTraceCheckKey:
         SetFlag(m_uSpawnFlags, kTraceCheck, value);
-    else if (is("replacemodelwithbolton"))
+        break;
+    case kReplaceModelWithBoltOn:
         s.bReplaceModelWithBoltOn = IsTrueText(value);
-    else if (is("angoffset"))
+        break;
+    case kAngOffset:
     {
         float r = 0.0f, p = 0.0f, y = 0.0f;
         std::sscanf(value, "%f %f %f", &r, &p, &y);
         m_vAngleOffset = {r * kDegToRad, p * kDegToRad, y * kDegToRad};
+        break;
     }
-    else if (is("actorbolt"))
+    case kActorBolt:
     {
         bool found = false;
         const uint32_t bone = GetBoneIndex(value, &found);
@@ -199,35 +272,43 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
             m_bone.iBone = int32_t(bone);
         else
             m_bone = SAttackOrigin();
+        break;
     }
-    else if (is("offset"))
+    case kOffset:
     {
         int x = 0, y = 0, z = 0;
         std::sscanf(value, "%d %d %d", &x, &y, &z);
         m_asOffset[0] = int16_t(x);
         m_asOffset[1] = int16_t(y);
         m_asOffset[2] = int16_t(z);
+        break;
     }
-    else if (is("life"))
+    case kLife:
         ParseTalentValueFloatFlagged(s.lifeField, value);
-    else if (is("fxlevel"))
+        break;
+    case kFxLevel:
         s.uFxLevelField = ParseTalentValueRef(value);
-    else if (is("randomvelocity"))
+        break;
+    case kRandomVelocity:
         s.uRandomVelocity = uint8_t(ParseLeadingInteger(value));
-    else if (ParseAttackBoneKey(m_bone, key, value))
-        return true;
-    else if (is("exploderadius"))
+        break;
+    case kExplodeRadius:
         ParseTalentValueParam16(s.uExplodeRadiusField, value);
-    else if (is("scale"))
+        break;
+    case kScale:
         ParseTalentValueParamFloat(s.uScaleField, value);
-    else if (is("OrbitAxis"))
+        break;
+    case kOrbitAxis:
     {
         SVec3 axis = {0.0f, 0.0f, 0.0f};
         std::sscanf(value, "%f %f %f", &axis.x, &axis.y, &axis.z);
         s.vOrbitAxis = axis;
+        break;
     }
-    else
-        return CCEAtk::ParseKey(key, value);
+    default:
+        // The attack-bone keys are none of the above.
+        if (!ParseAttackBoneKey(m_bone, key, value)) return CCEAtk::ParseKey(key, value);
+    }
     return true;
 }
 
