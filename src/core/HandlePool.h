@@ -64,7 +64,7 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
             index = m_iFresh++;
             if (index >= m_iHandlesSet)
             {
-                m_handles[index] = kGenerationStep | uint32_t(index);
+                m_handles[index] = (kGenerationStep | uint32_t(index)) ^ kFreeMark;
                 m_iHandlesSet = index + 1;
             }
         }
@@ -73,6 +73,8 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
             index = m_ring[m_iRead];
             m_iRead = m_iRead + 1 == int32_t(N) ? 0 : m_iRead + 1;
         }
+        // The entry of a slot not in use is marked free; taken, it holds the handle.
+        m_handles[index] ^= kFreeMark;
         --m_iFree;
         ++m_iUsed;
         m_inUse[index / 32] |= 1u << (index % 32);
@@ -98,6 +100,7 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
         m_iWrite = m_iWrite + 1 == int32_t(N) ? 0 : m_iWrite + 1;
         ++m_iFree;
         --m_iUsed;
+        m_handles[index] ^= kFreeMark;
         Advance(uint32_t(index));
     }
     // Destroys every object and starts the pool again as built: every slot free in
@@ -112,21 +115,22 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     // outside the pool.
     D* Find(uint32_t handle) const
     {
-        int32_t index = IndexOfHandle(handle);
-        return index < 0 ? nullptr : Object(index);
+        const uint32_t index = handle & kMask;
+        if (!Names(index, handle)) return nullptr;
+        return std::launder(reinterpret_cast<D*>(const_cast<unsigned char*>(m_slots[index].m_bytes)));
     }
     // The slot index a valid handle names, or -1.
     int32_t IndexOfHandle(uint32_t handle) const
     {
-        uint32_t index = handle & kMask;
-        if (handle == 0 || !IsInUse(int32_t(index)) || m_handles[index] != handle) return -1;
-        return int32_t(index);
+        const uint32_t index = handle & kMask;
+        return Names(index, handle) ? int32_t(index) : -1;
     }
 
     uint32_t HandleAt(int32_t index) const
     {
         if (index < 0 || index >= int32_t(N)) return 0;
-        return index < m_iHandlesSet ? m_handles[index] : kGenerationStep | uint32_t(index);
+        if (index >= m_iHandlesSet) return kGenerationStep | uint32_t(index);
+        return IsInUse(index) ? m_handles[index] : m_handles[index] ^ kFreeMark;
     }
 
     // The slot of a pointer anywhere inside it, or -1 for a pointer outside the slots.
@@ -168,6 +172,7 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
             {
                 uint32_t index = word * 32 + uint32_t(__builtin_ctz(bits));
                 Object(int32_t(index))->~D();
+                m_handles[index] ^= kFreeMark;
             }
             m_inUse[word] = 0;
         }
@@ -181,6 +186,24 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     }
 
   private:
+    // The written entry of a slot not in use holds the slot's handle (the one it gets
+    // next, or after DestroyAll the one it had) with the index bits flipped, so that no
+    // handle of that slot equals it; a pool of one slot has no index bits and tests the
+    // in-use bit instead.
+    static constexpr uint32_t kFreeMark = kMask;
+
+    // Whether the handle names the object in slot index (the handle's own slot, under the
+    // mask): the entries below m_iHandlesSet are written, a taken slot's with its handle,
+    // whose generation is 1 or more, so 0 and the handles of free slots name none. One
+    // bound and one compare, without the in-use bit.
+    bool Names(uint32_t index, uint32_t handle) const
+    {
+        if constexpr (kFreeMark == 0)
+            return (m_inUse[0] & 1u) && index < uint32_t(m_iHandlesSet) && m_handles[index] == handle;
+        else
+            return index < uint32_t(m_iHandlesSet) && m_handles[index] == handle;
+    }
+
     struct SSlot
     {
         alignas(SlotAlign) unsigned char m_bytes[SlotSize];
@@ -204,17 +227,18 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
         m_iFresh = 0;
         m_iFree = int32_t(N);
     }
+    // The entries not yet written, as free slots of generation 1.
     void SetAllHandles()
     {
         for (int32_t i = m_iHandlesSet; i < int32_t(N); ++i)
-            m_handles[i] = kGenerationStep | uint32_t(i);
+            m_handles[i] = (kGenerationStep | uint32_t(i)) ^ kFreeMark;
         m_iHandlesSet = int32_t(N);
     }
-    // The next generation; past bit 30 it restarts at 1.
+    // A free slot's next generation; past bit 30 it restarts at 1.
     void Advance(uint32_t index)
     {
-        uint32_t next = m_handles[index] + kGenerationStep;
-        m_handles[index] = (next & 0x80000000u) ? (kGenerationStep | index) : next;
+        uint32_t next = (m_handles[index] ^ kFreeMark) + kGenerationStep;
+        m_handles[index] = ((next & 0x80000000u) ? (kGenerationStep | index) : next) ^ kFreeMark;
     }
 
     // The bookkeeping every take writes comes first, so that a pool with few objects

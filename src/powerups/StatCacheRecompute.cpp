@@ -574,13 +574,23 @@ namespace
 
 namespace
 {
-// The object behind a reference, straight from the pool that issued it (every powerup
-// object comes from the powerup pools); null for an empty or stale reference.
-template <class Pool, class I> [[gnu::always_inline]] inline auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
+// The slot of the object behind a reference in the pool that issued it (every powerup
+// object comes from the powerup pools), or -1 for an empty or stale reference. A walk that
+// stops at -1 takes the object by index and so tests it for null no more.
+template <class Pool, class I>
+[[gnu::always_inline]] inline int32_t IndexInPool(Pool* pool, const pool_handle_template<I>& ref)
 {
-    using TObject = std::remove_pointer_t<decltype(pool->GetPool().Find(0u))>;
-    return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool) ? pool->GetPool().Find(ref.m_uHandle)
-                                                                        : static_cast<TObject*>(nullptr);
+    return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool)
+               ? pool->GetPool().IndexOfHandle(ref.m_uHandle)
+               : -1;
+}
+
+// The object behind a reference, or null for an empty or stale one.
+template <class Pool, class I>
+[[gnu::always_inline]] inline auto* FromPool(Pool* pool, const pool_handle_template<I>& ref)
+{
+    const int32_t index = IndexInPool(pool, ref);
+    return index < 0 ? nullptr : pool->GetPool().Object(index);
 }
 
 // The node list rebuilt in the order AddTriggerNode gives it (the last attachment first),
@@ -603,8 +613,9 @@ struct STriggerNodes
             int32_t i = count - 1;
             for (; i >= 0; --i)
             {
-                CVirtualFunctionNode* object = FromPool(pool, at);
-                if (!object) break;
+                const int32_t index = IndexInPool(pool, at);
+                if (index < 0) break;
+                CVirtualFunctionNode* object = pool->GetPool().Object(index);
                 object->CVirtualFunctionNode::SetTarget(TAttachedRef{handles[i], attachedPool});
                 tail = object;
                 at = object->CVirtualFunctionNode::GetNext();
@@ -647,11 +658,10 @@ struct STriggerNodes
     // Frees the nodes no attachment took.
     void FreeRest()
     {
-        CPowerupAllocation& manager = GetPowerupAllocation();
         for (int32_t n = 0; n < kMaxTriggerNodes && spare.IsValid(); ++n)
         {
             const TNodeRef next = spare.Get()->GetNext();
-            manager.FreeVirtualFunctionNode(spare);
+            GetPowerupAllocation().FreeVirtualFunctionNode(spare);
             spare = next;
         }
     }
@@ -1037,6 +1047,8 @@ struct SCopyWalk
         const int32_t step = counted && triggers ? 1 : 0;
         bool any = false;
         TAttachedPowerupPool* const from = pool;
+        // The pool is there: the run's first attachment came from it.
+        if (!from) __builtin_unreachable();
         uint32_t* const out = triggered;
         TAttachedRef next = at;
         // One attachment walked per round: the copies past the first are the rounds less one.
@@ -1048,11 +1060,15 @@ struct SCopyWalk
             out[slot + walked] = next.m_uHandle;
             any |= p->CAttachedPowerup::IsExclusive();
             next = p->CAttachedPowerup::GetNextLink();
-            // The pool is there: the run's first attachment came from it.
-            p = next.m_pPool == static_cast<IPoolInterface<IAttachedPowerup>*>(from)
-                    ? from->GetPool().Find(next.m_uHandle)
-                    : nullptr;
-            if (++walked >= 128 || !p) break;
+            ++walked;
+            const int32_t index = IndexInPool(from, next);
+            if (index < 0)
+            {
+                p = nullptr;
+                break;
+            }
+            p = from->GetPool().Object(index);
+            if (walked >= 128) break;
             if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) || pairOf(p) != pair ||
                 !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
                 break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace
@@ -88,6 +89,51 @@ TEST(HandlePool, SingleSlotHandleIsTheGeneration)
         EXPECT_EQ(pool.HandleAt(0), generation);
         pool.Release(0);
     }
+}
+
+// Past bit 30 a slot's generation starts again at 1, never at 0: handle 0 names no
+// object even while slot 0 is taken, through every generation.
+TEST(HandlePool, GenerationRestartsAtOneAndZeroNamesNothing)
+{
+    using Pool = CHandlePool<char, 1u << 16>;
+    auto pool = std::make_unique<Pool>();
+    for (uint32_t i = 0; i < Pool::kCapacity; ++i)
+        ASSERT_EQ(pool->Take(), int32_t(i));
+    bool restarted = false;
+    for (uint32_t round = 0; round <= (1u << (31 - Pool::kShift)); ++round)
+    {
+        pool->Release(0);
+        ASSERT_EQ(pool->Take(), 0);
+        const uint32_t handle = pool->HandleAt(0);
+        ASSERT_NE(handle, 0u) << round;
+        ASSERT_EQ(pool->Find(handle), pool->Object(0)) << round;
+        ASSERT_EQ(pool->Find(0u), nullptr) << round;
+        ASSERT_EQ(pool->IndexOfHandle(0u), -1) << round;
+        restarted |= handle == Pool::kGenerationStep;
+    }
+    EXPECT_TRUE(restarted);
+}
+
+// The handle a free slot gets next names nothing until the slot is taken, whether the
+// slot was released, refilled by FreeAll or emptied by DestroyAll.
+TEST(HandlePool, FreeSlotsNameNothingUntilTaken)
+{
+    CHandlePool<int, 4> pool;
+    ASSERT_EQ(pool.Take(), 0);
+    ASSERT_EQ(pool.Take(), 1);
+    const uint32_t old = pool.HandleAt(1);
+    pool.Release(1);
+    EXPECT_EQ(pool.Find(old), nullptr);
+    EXPECT_EQ(pool.Find(pool.HandleAt(1)), nullptr);
+    pool.FreeAll();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(pool.IndexOfHandle(pool.HandleAt(i)), -1) << i;
+    ASSERT_EQ(pool.Take(), 0);
+    EXPECT_EQ(pool.Find(pool.HandleAt(0)), pool.Object(0));
+    const uint32_t live = pool.HandleAt(0);
+    pool.DestroyAll();
+    EXPECT_EQ(pool.HandleAt(0), live);
+    EXPECT_EQ(pool.Find(live), nullptr);
 }
 
 TEST(HandlePool, DoubleReleaseChangesNothing)
