@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "collision/HeapSort.h"
 #include "collision/NavHooks.h"
 #include "collision/Path.h"
 #include "core/Memory.h"
@@ -79,40 +80,9 @@ constexpr SOffsetSteps SortOffsets()
     for (int dx = -6; dx <= 6; ++dx)
         for (int dy = -6; dy <= 6; ++dy)
             e[n++] = {int8_t(dx), int8_t(dy)};
-    auto length = [](const SOffsetSteps::SStep& step)
-    { return step.m_iDx * step.m_iDx + step.m_iDy * step.m_iDy; };
-    auto swap = [](SOffsetSteps::SStep& a, SOffsetSteps::SStep& b)
-    {
-        const SOffsetSteps::SStep t = a;
-        a = b;
-        b = t;
-    };
-    for (int i = 1; i < n; ++i)
-        for (int at = i; at > 0;)
-        {
-            const int parent = (at - 1) / 2;
-            if (!(length(e[at]) > length(e[parent]))) break;
-            swap(e[at], e[parent]);
-            at = parent;
-        }
-    for (int last = n - 1; last >= 1; --last)
-    {
-        swap(e[0], e[last]);
-        int node = 0;
-        int child = last < 2 ? -1 : (last == 2 || length(e[1]) > length(e[2]) ? 1 : 2);
-        while (child >= 0 && length(e[child]) > length(e[node]))
-        {
-            swap(e[child], e[node]);
-            node = child;
-            const int left = 2 * node + 1, right = left + 1;
-            if (left >= last)
-                child = -1;
-            else if (right >= last)
-                child = left;
-            else
-                child = length(e[left]) > length(e[right]) ? left : right;
-        }
-    }
+    HeapSortByKey(e, n,
+                  [](const SOffsetSteps::SStep& step)
+                  { return step.m_iDx * step.m_iDx + step.m_iDy * step.m_iDy; });
     return steps;
 }
 constexpr SOffsetSteps kSortedOffsets = SortOffsets();

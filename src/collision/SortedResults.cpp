@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "collision/HeapSort.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
 
@@ -108,35 +109,8 @@ void FillOrder(CStaticOrder& order, const CStaticQuery& query, const CSortOrder&
 
 void SortOrderEntries(CStaticOrder& order)
 {
-    CStaticOrder::SEntry* e = order.m_aEntries;
-    const int32_t count = order.m_iCount;
-    for (int32_t i = 1; i < count; ++i)
-        for (int32_t at = i; at > 0;)
-        {
-            const int32_t parent = (at - 1) / 2;
-            if (!(e[at].m_fKey > e[parent].m_fKey)) break;
-            std::swap(e[at], e[parent]);
-            at = parent;
-        }
-    for (int32_t last = count - 1; last >= 1; --last)
-    {
-        std::swap(e[0], e[last]);
-        // Sift entry 0 down within entries 0 .. last - 1.
-        int32_t node = 0;
-        int32_t child = last < 2 ? -1 : (last == 2 || e[1].m_fKey > e[2].m_fKey ? 1 : 2);
-        while (child >= 0 && e[child].m_fKey > e[node].m_fKey)
-        {
-            std::swap(e[child], e[node]);
-            node = child;
-            const int32_t left = 2 * node + 1, right = left + 1;
-            if (left >= last)
-                child = -1;
-            else if (right >= last)
-                child = left;
-            else
-                child = e[left].m_fKey > e[right].m_fKey ? left : right;
-        }
-    }
+    HeapSortByKey(order.m_aEntries, int(order.m_iCount),
+                  [](const CStaticOrder::SEntry& e) { return e.m_fKey; });
 }
 
 CStaticOrder& SQueryPool::Order(int32_t i)
