@@ -9,7 +9,6 @@
 class CActor;
 class CEntity;
 class CCombatNode;
-class CFileSetReadAhead;
 class XmlbNode;
 
 // One kind per class of the tree, in the order of EventClasses.def.
@@ -63,9 +62,6 @@ class CCombatNodeEvent
     // False for an event that takes every key and drops it (an attack without its record).
     virtual bool TakesKeys() const { return true; }
     virtual bool Precache(bool release);
-    // Queues the data files that Precache (release false) will read, so that they are read
-    // ahead while other events get ready; an event that reads none queues nothing.
-    virtual void QueuePrecacheReads(CFileSetReadAhead&) const {}
     // 0 to 8 for an attack event, 9 for none.
     virtual int32_t GetAttackType();
     // Copies the common fields and, in derived classes, their own fields when the source

@@ -312,16 +312,18 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     return true;
 }
 
-bool CCEAtkSpawn::SpawnFilePath(char (&path)[128], char (&skin)[32]) const
+bool CCEAtkSpawn::Precache(bool skip)
 {
-    std::strcpy(path, "data/entities/");
-    skin[0] = 0;
+    if (!m_pSpawn || !GetData() || !CCEAtk::Precache(skip)) return false;
+    if (skip) return true;
+    char path[128] = "data/entities/";
     const char* name = m_pSpawn->entity.c_str();
     // The name picks a file inside the entity folder, never one outside it.
     if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
     if (std::strlen(path) + std::strlen(name) >= sizeof(path)) return false;
     std::strcat(path, name);
     // A hero's own skin picks the skin's variant of the file.
+    char skin[32] = "";
     const CCombatNode* node = GetOwner();
     const CFightStyle* style = node ? node->GetStyle() : nullptr;
     if (const SCharacterRecord* hero = style ? style->GetCharacter() : nullptr)
@@ -334,23 +336,6 @@ bool CCEAtkSpawn::SpawnFilePath(char (&path)[128], char (&skin)[32]) const
             std::snprintf(mark, sizeof(path) - size_t(mark - path), "%s%s", skin, tail);
         }
     }
-    return true;
-}
-
-void CCEAtkSpawn::QueuePrecacheReads(CFileSetReadAhead& set) const
-{
-    char path[128];
-    char skin[32];
-    if (m_pSpawn && GetData() && SpawnFilePath(path, skin)) XmlbDocument::QueueDiskRead(set, path, GetEventPoolId());
-}
-
-bool CCEAtkSpawn::Precache(bool skip)
-{
-    if (!m_pSpawn || !GetData() || !CCEAtk::Precache(skip)) return false;
-    if (skip) return true;
-    char path[128];
-    char skin[32];
-    if (!SpawnFilePath(path, skin)) return false;
     XmlbDocument document;
     const uint32_t pool = GetEventPoolId();
     if (!document.Load(path, true, pool, true) && !document.Load(path, true, 4, true)) return false;

@@ -69,7 +69,6 @@ class CCEAtkSpawn : public CCEAtk
     // Without its spawn record every key is refused.
     bool TakesKeys() const override { return m_pSpawn && CCEAtk::TakesKeys(); }
     bool Precache(bool skip) override;
-    void QueuePrecacheReads(CFileSetReadAhead& set) const override;
     void CopyFrom(const CCombatNodeEvent* source) override;
     bool Fire(SAttackRequest& request) override;
     // Removes the oldest live instances of the entity so that `count` more fit under the
@@ -86,9 +85,6 @@ class CCEAtkSpawn : public CCEAtk
 
   protected:
     explicit CCEAtkSpawn(EEventKind kind);
-    // The entity file the event spawns from (a hero's skin put in for "[skin]") and that
-    // skin; false when the name is unsafe or too long.
-    bool SpawnFilePath(char (&path)[128], char (&skin)[32]) const;
     // The spawn point from the bone, the centre or the origin, the offset turned by the
     // angles added; true when it is the actor's origin.
     bool ComputeSpawnPoint(CActor* actor, SVec3& point, SVec3& angles, bool boltAngles) const;

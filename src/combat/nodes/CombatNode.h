@@ -7,7 +7,6 @@
 #include "characters/Requirements.h"
 #include "core/HandleStr.h"
 
-class CFileSetReadAhead;
 class CActor;
 class CEntity;
 class CCombatNodeEvent;
@@ -251,8 +250,6 @@ class CCombatNode
     float GetPlaySpeed(CActor* actor) const;
     // The zone's precache pass over the node's events; sets the costs-energy flag.
     void Precache(bool release);
-    // Queues the files that the events' precache will read.
-    void QueuePrecacheReads(CFileSetReadAhead& set);
     // Spawns an effect for one of the node's events; 0 when none started.
     static uint32_t SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
                                 const SVec3* position, const SVec3* direction, uint32_t value, float number1,

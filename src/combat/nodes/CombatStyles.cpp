@@ -13,7 +13,6 @@
 #include "core/KeyIndex.h"
 #include "core/Memory.h"
 #include "core/Text.h"
-#include "core/files/FileSetReadAhead.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
@@ -262,9 +261,6 @@ handle_str<3> CCombatStyles::GetDefaultPowerNodeName(int32_t action) const
 
 void CCombatStyles::PrecacheAll()
 {
-    // The files the styles' events read while they get ready are read ahead meanwhile.
-    CFileSetReadAhead readAhead;
-    ForEachStyle([&readAhead](CFightStyle& style) { style.QueuePrecacheReads(readAhead); });
     ForEachStyle([](CFightStyle& style) { style.Precache(false); });
 }
 

@@ -408,15 +408,6 @@ void CFightStyle::Precache(bool release)
             if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
 }
 
-void CFightStyle::QueuePrecacheReads(CFileSetReadAhead& set)
-{
-    if (IsPrecached()) return;
-    const CFightStyleNodeIndex& index = GetNodeIndex();
-    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
-        if (index.key(at).m_pStyle == this)
-            if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->QueuePrecacheReads(set);
-}
-
 void CFightStyle::ReleaseIconModel()
 {
     if (m_pIconModel)

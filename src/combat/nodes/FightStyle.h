@@ -11,7 +11,6 @@
 #include "quib/string.h"
 #include "ui/hud/ProcIcons.h"
 
-class CFileSetReadAhead;
 class CCombatNode;
 class CFightStyle;
 class IModel;
@@ -133,8 +132,6 @@ class CFightStyle
     // Precache (release false) makes the icon model and its sheet ready; release lets them
     // go. Either then runs over every node. A style already in that state is left alone.
     void Precache(bool release);
-    // Queues the files that Precache (release false) will read; none when precached.
-    void QueuePrecacheReads(CFileSetReadAhead& set);
     bool RemoveNode(handle_str<3> name);
     // Builds or releases the quads of the style's talent icons.
     void SetTalentIcons(int32_t mode);

@@ -18,7 +18,6 @@
 #include "core/data/CacheHandles.h"
 #include "core/data/XmlCache.h"
 #include "core/files/FileMgr.h"
-#include "core/files/FileSetReadAhead.h"
 
 namespace
 {
@@ -412,10 +411,29 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     if (!name || !name[0]) return Fail("no file name", false);
     strcpy_Safe(m_szName, name, sizeof(m_szName));
 
+    // The plain path gets ".xmlb" when the name has no extension at all; the localized
+    // name replaces a last extension ".xmlb" by the text language and "b".
     CXmlCache& cache = GetXmlCache();
     char plain[xmlb::kNameSize];
-    char localized[xmlb::kNameSize];
-    const bool fits = MakePaths(name, plain, localized);
+    const bool fits = xmlb::MakeDataPath(name, plain, sizeof(plain));
+    char localized[xmlb::kNameSize] = "";
+    const char* extension = strrchr(plain, '.');
+    if (fits && extension && !strchr(extension, '/') && StrNCmpNoCase(extension, ".xmlb", 6) == 0)
+    {
+        // The stem (the path up to that last '.'), '.' and the language, cut to the buffer
+        // as a formatted write would cut it.
+        const char* language = cache.GetTextLanguage(); // never null
+        const char* parts[] = {plain, ".", language};
+        const size_t lengths[] = {size_t(extension - plain), 1, strlen(parts[2])};
+        size_t at = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const size_t n = lengths[i] < sizeof(localized) - 1 - at ? lengths[i] : sizeof(localized) - 1 - at;
+            memcpy(localized + at, parts[i], n);
+            at += n;
+        }
+        localized[at] = 0;
+    }
 
     if (fromCache || orDisk)
     {
@@ -437,7 +455,7 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     // base folder (a load from the cache looks at no folder).
     Gap::Core::igDiskLookScope look;
     IFileMgr& files = GetFileMgr(false);
-    const char* chosen = ChooseDiskPath(plain, localized);
+    const char* chosen = localized[0] && files.FileSize(localized) > 0 ? localized : plain;
     // One walk of the chain finds, sizes and reads the file into a buffer of its size and a
     // terminating 0; only a failure asks for the size, to tell a missing file from one that
     // is there and does not read (the manager reports a buffer it cannot allocate).
@@ -451,49 +469,6 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     }
     if (size == 0 || files.FileSize(chosen) <= 0) return Fail("file missing or empty", false);
     return Fail("file could not be read", true);
-}
-
-bool XmlbDocument::MakePaths(const char* name, char (&plain)[xmlb::kNameSize], char (&localized)[xmlb::kNameSize])
-{
-    // The plain path gets ".xmlb" when the name has no extension at all; the localized
-    // name replaces a last extension ".xmlb" by the text language and "b".
-    localized[0] = 0;
-    const bool fits = xmlb::MakeDataPath(name, plain, sizeof(plain));
-    const char* extension = strrchr(plain, '.');
-    if (fits && extension && !strchr(extension, '/') && StrNCmpNoCase(extension, ".xmlb", 6) == 0)
-    {
-        // The stem (the path up to that last '.'), '.' and the language, cut to the buffer
-        // as a formatted write would cut it.
-        const char* language = GetXmlCache().GetTextLanguage(); // never null
-        const char* parts[] = {plain, ".", language};
-        const size_t lengths[] = {size_t(extension - plain), 1, strlen(parts[2])};
-        size_t at = 0;
-        for (int i = 0; i < 3; ++i)
-        {
-            const size_t n = lengths[i] < sizeof(localized) - 1 - at ? lengths[i] : sizeof(localized) - 1 - at;
-            memcpy(localized + at, parts[i], n);
-            at += n;
-        }
-        localized[at] = 0;
-    }
-    return fits;
-}
-
-const char* XmlbDocument::ChooseDiskPath(const char* plain, const char* localized)
-{
-    return localized[0] && GetFileMgr(false).FileSize(localized) > 0 ? localized : plain;
-}
-
-bool XmlbDocument::QueueDiskRead(CFileSetReadAhead& set, const char* name, uint32_t poolId)
-{
-    if (!name || !name[0]) return false;
-    char key[kPoolKeyBufferSize];
-    FormatPoolKey(poolId, name, key);
-    uint32_t size = 0;
-    if (GetXmlCache().Find(key, size)) return false;
-    char plain[xmlb::kNameSize];
-    char localized[xmlb::kNameSize];
-    return MakePaths(name, plain, localized) && set.Queue(ChooseDiskPath(plain, localized));
 }
 
 bool XmlbDocument::LoadFromMemory(const char* name, const void* bytes, int32_t size, EXmlbForm form)

@@ -119,8 +119,6 @@ enum class EXmlbForm : uint8_t
 
 // A loaded file. Elements and strings point into the document's buffers and become
 // invalid when it is released or loaded again.
-class CFileSetReadAhead;
-
 class XmlbDocument
 {
   public:
@@ -140,10 +138,6 @@ class XmlbDocument
     // Either form makes the same checks and refuses the same files with the same reasons.
     bool Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk,
               EXmlbForm form = EXmlbForm::kExpanded);
-    // Queues on the set the file that Load(name, true, poolId, true) would read from the
-    // disk, when the data-file cache does not hold it for the group; false when nothing
-    // was queued.
-    static bool QueueDiskRead(CFileSetReadAhead& set, const char* name, uint32_t poolId);
     // The same checks and expansion over the whole file's bytes held by the caller,
     // which are copied. For tools and tests.
     bool LoadFromMemory(const char* name, const void* bytes, int32_t size,
@@ -163,11 +157,6 @@ class XmlbDocument
     const char* GetLoadError() const { return m_pszError; }
 
   private:
-    // The plain path of a data file's name and its language variant ("" for none); false
-    // when the plain path does not fit.
-    static bool MakePaths(const char* name, char (&plain)[xmlb::kNameSize], char (&localized)[xmlb::kNameSize]);
-    // The path a disk load reads: the language variant when there is one.
-    static const char* ChooseDiskPath(const char* plain, const char* localized);
     bool Expand(int32_t size, EXmlbForm form);
     // Releases, keeps the reason and, for a file that was there but refused, reports it.
     bool Fail(const char* reason, bool report);
