@@ -26,14 +26,35 @@ bool EqualNoCase(const char* a, const char* b)
     return a && b && xmlb::CompareNames(a, b) == 0;
 }
 
-// Copies at most 255 characters, lower-cased.
+// The eight bytes with 'A' to 'Z' lower-cased and every other byte as it was.
+uint64_t LowerWord(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const uint64_t low = word & ~kHigh;
+    // A byte's high bit: at least 'A', and above 'Z', of its low seven bits.
+    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = (atLeastA ^ aboveZ) & ~word & kHigh;
+    return word | (upper >> 2);
+}
+
+// Copies at most 255 characters, lower-cased: measured first, then a word at a time.
 void LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* text)
 {
-    int n = 0;
-    for (; text && text[n] && n < CEntityDefinitions::kMaxDefName; ++n)
+    const size_t n = text ? strnlen(text, CEntityDefinitions::kMaxDefName) : 0;
+    size_t at = 0;
+    for (; at + 8 <= n; at += 8)
     {
-        const char c = text[n];
-        buffer[n] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        uint64_t word;
+        std::memcpy(&word, text + at, 8);
+        word = LowerWord(word);
+        std::memcpy(buffer + at, &word, 8);
+    }
+    for (; at < n; ++at)
+    {
+        const char c = text[at];
+        buffer[at] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     buffer[n] = 0;
 }

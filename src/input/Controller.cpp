@@ -221,6 +221,9 @@ void CController::Compute(const Gap::Display::igBaseInputDevice* device, uint32_
 
 void CController::FinishFrame(bool device)
 {
+    // The clock is read only for a running motor or a frame with input: without either
+    // the frame changes nothing here.
+    if (m_uCurrent == 0 && !(device && (m_abMotorRunning[0] || m_abMotorRunning[1]))) return;
     const float now = Now();
     for (int32_t m = 0; device && m < 2; ++m)
         if (m_abMotorRunning[m] && m_afMotorEnd[m] < now) m_abMotorRunning[m] = false;

@@ -156,6 +156,24 @@ TEST_F(FolderArchiveTest, ToolArchiveServesEverySpellingOfAPath)
     manager.FileFree(buffer);
 }
 
+TEST(FolderArchiveFolders, EveryFolderIsFoundInAnyCaseAndOnlyAtItsLength)
+{
+    using namespace FolderArchiveFormat;
+    for (int32_t i = 0; i < kFolderCount; ++i)
+    {
+        std::string name = kFolders[i];
+        const int32_t length = int32_t(name.size());
+        EXPECT_EQ(FindFolder(name.c_str(), length), i) << name;
+        for (char& c : name)
+            c = char(c - 'a' + 'A');
+        EXPECT_EQ(FindFolder(name.c_str(), length), i) << name;
+        EXPECT_EQ(FindFolder((name + "s").c_str(), length + 1), -1) << name;
+        EXPECT_EQ(FindFolder(name.c_str(), length - 1), -1) << name;
+    }
+    for (const char* other : {"1data", "_ui", "{ui", "@ctors"})
+        EXPECT_EQ(FindFolder(other, int32_t(strlen(other))), -1) << other;
+}
+
 TEST_F(FolderArchiveTest, PathsOutsideTheTableAndWritesAreNeverArchived)
 {
     Write("tree/strings.xmlb", "archived");

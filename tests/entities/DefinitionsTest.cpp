@@ -90,6 +90,33 @@ TEST_F(Definitions, EveryStoredKeyIsReadAndAbsentOnesAreNot)
     EXPECT_EQ(mixed->GetRawValue("missing"), nullptr);
 }
 
+// Definition names are lower-cased byte by byte: only 'A' to 'Z' change, whatever byte sits
+// beside them, and a name is cut to 255 characters.
+TEST_F(Definitions, NamesAreLowerCasedByteForByteAndCut)
+{
+    std::string name, lowered;
+    for (int b = 1; b < 256; ++b)
+    {
+        const char c = static_cast<char>(b);
+        name += c;
+        lowered += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    // All 255 bytes, rotated so that each one sits at every offset in a word.
+    for (size_t start = 0; start < 8; ++start)
+    {
+        const std::string text = name.substr(start) + name.substr(0, start);
+        m_defs->AddCharacterDef(text.c_str(), "ent", "", 12, "none", false, nullptr);
+        CEntityDef* def = m_defs->FindDef(text.c_str());
+        ASSERT_NE(def, nullptr) << start;
+        EXPECT_EQ(std::string(def->GetName()), lowered.substr(start) + lowered.substr(0, start)) << start;
+    }
+    const std::string longName = std::string(250, 'Q') + "ABCDEFGH";
+    m_defs->AddCharacterDef(longName.c_str(), "ent", "", 12, "none", false, nullptr);
+    CEntityDef* cut = m_defs->FindDef(longName.c_str());
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::string(cut->GetName()), std::string(250, 'q') + "abcde");
+}
+
 // A constant key asked for before any definition stores it, and again once the names' pool
 // has started a new generation with the definitions loaded anew, reads what is stored now.
 TEST_F(Definitions, ConstantKeysReadWhatIsStoredNow)

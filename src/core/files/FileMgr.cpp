@@ -173,6 +173,8 @@ bool SetFileBaseFolder(const char* folder)
 bool IsSafeGamePath(const char* name)
 {
     if (!name || name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':')) return false;
+    // A ".." part needs two dots in a row: most names have none and need no walk.
+    if (!strstr(name, "..")) return true;
     for (const char* part = name; *part;)
     {
         const char* end = part;

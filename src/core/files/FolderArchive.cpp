@@ -29,12 +29,32 @@ const char* const kFolders[kFolderCount] = {
 int32_t FindFolder(const char* name, int32_t length)
 {
     if (!name || length < 1) return -1;
-    // The first letter ruled out before the names are measured and compared.
+    // The folders by first letter, with their lengths, found once: a name is compared
+    // only with the folders of its first letter and its length.
+    struct SIndex
+    {
+        uint32_t m_auByLetter[26];
+        int32_t m_aiLength[kFolderCount];
+    };
+    static const SIndex s_index = []
+    {
+        SIndex index{};
+        for (int32_t i = 0; i < kFolderCount; ++i)
+        {
+            const char letter = kFolders[i][0];
+            if (letter >= 'a' && letter <= 'z') index.m_auByLetter[letter - 'a'] |= 1u << i;
+            index.m_aiLength[i] = int32_t(strlen(kFolders[i]));
+        }
+        return index;
+    }();
+    static_assert(kFolderCount <= 32, "one bit per folder");
     const char first = char(name[0] >= 'A' && name[0] <= 'Z' ? name[0] + 32 : name[0]);
-    for (int32_t i = 0; i < kFolderCount; ++i)
-        if (kFolders[i][0] == first && int32_t(strlen(kFolders[i])) == length &&
-            strncasecmp(kFolders[i], name, size_t(length)) == 0)
-            return i;
+    if (first < 'a' || first > 'z') return -1;
+    for (uint32_t mask = s_index.m_auByLetter[first - 'a']; mask; mask &= mask - 1)
+    {
+        const int32_t i = std::countr_zero(mask);
+        if (s_index.m_aiLength[i] == length && strncasecmp(kFolders[i], name, size_t(length)) == 0) return i;
+    }
     return -1;
 }
 } // namespace FolderArchiveFormat
@@ -421,12 +441,21 @@ struct SMountedArchives
     uint32_t m_uKeptSize = 0;
 };
 
+// The game pools are made first (a base is built before the members), so that they
+// outlive the records freed into them; later calls find both made.
+struct SMemoryFirst
+{
+    SMemoryFirst() { GetMemory(); }
+};
+struct SMountedSet : SMemoryFirst
+{
+    SMountedArchives m_set;
+};
+
 SMountedArchives& Mounted()
 {
-    // The game pools are made first, so that they outlive the records freed into them.
-    GetMemory();
-    static SMountedArchives mounted;
-    return mounted;
+    static SMountedSet mounted;
+    return mounted.m_set;
 }
 
 bool OpenHook(const char* path, void** data, uint32_t* size)
@@ -531,7 +560,8 @@ bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out)
             copy[i] = path[i] == '\\' ? '/' : path[i];
         p = copy;
     }
-    if (m.m_iCurrentDirLength > 0 && length > size_t(m.m_iCurrentDirLength) &&
+    // The folder is absolute: only a path that starts with '/' can carry it.
+    if (m.m_iCurrentDirLength > 0 && p[0] == '/' && length > size_t(m.m_iCurrentDirLength) &&
         strncasecmp(p, m.m_szCurrentDir, size_t(m.m_iCurrentDirLength)) == 0)
     {
         p += m.m_iCurrentDirLength;
