@@ -32,6 +32,29 @@ bool Bool(const char* value)
     return value && strcasecmp(value, "true") == 0;
 }
 
+// atoi of the text: up to nine plain digits after an optional '-' directly, anything else
+// (spaces, '+', longer numbers) by the library.
+int32_t ReadInt(const char* text)
+{
+    const char* digits = text[0] == '-' ? text + 1 : text;
+    int32_t value = 0;
+    int32_t count = 0;
+    for (; digits[count] >= '0' && digits[count] <= '9'; ++count)
+    {
+        if (count == 9) return std::atoi(text);
+        value = value * 10 + (digits[count] - '0');
+    }
+    if (count == 0) return std::atoi(text);
+    return digits == text ? value : -value;
+}
+
+// atof of the text as a float: plain decimals directly, anything else by the library.
+float ReadFloat(const char* text)
+{
+    double value = 0.0;
+    return float(ParsePlainDecimal(text, value) ? value : std::atof(text));
+}
+
 void SetBit(uint8_t& flags, uint8_t bit, bool on)
 {
     flags = uint8_t(on ? (flags | bit) : (flags & ~bit));
@@ -332,8 +355,8 @@ bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
     if (row < 0) return ParsePatternKey(record, key, value);
     IStatsData* stats = record.m_pStats;
     // The number forms of the value, read only by the keys that use them.
-    const auto i = [value] { return std::atoi(value); };
-    const auto f = [value] { return float(std::atof(value)); };
+    const auto i = [value] { return ReadInt(value); };
+    const auto f = [value] { return ReadFloat(value); };
     switch (kStatKeys[row].m_key)
     {
     case EStatKey::Name:

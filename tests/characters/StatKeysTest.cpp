@@ -1,6 +1,7 @@
 // The stat-file keys as one table over a non-player and a hero record, the race bits,
 // and the keys that act only on one kind of stat data.
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -69,6 +70,15 @@ TEST(StatKeys, EachKeyFillsItsField)
         {"npchealthscale", ".5e1x",
          [](const SCharacterRecord& r) { return r.m_pStats->GetHealthScale() == 5.0f; }},
         {"counter", " -3 ", [](const SCharacterRecord& r) { return r.m_iCounter == -3; }},
+        {"counter", "-12x", [](const SCharacterRecord& r) { return r.m_iCounter == -12; }},
+        {"counter", "+7", [](const SCharacterRecord& r) { return r.m_iCounter == 7; }},
+        {"counter", "-", [](const SCharacterRecord& r) { return r.m_iCounter == 0; }},
+        {"counter", "123456789", [](const SCharacterRecord& r) { return r.m_iCounter == 123456789; }},
+        {"counter", "99999999999",
+         [](const SCharacterRecord& r) { return r.m_iCounter == std::atoi("99999999999"); }},
+        {"npchealthscale", "0.1",
+         [](const SCharacterRecord& r) { return r.m_pStats->GetHealthScale() == float(std::atof("0.1")); }},
+        {"npchealthscale", "-2.", [](const SCharacterRecord& r) { return r.m_pStats->GetHealthScale() == -2.0f; }},
         {"x_LeaderSkin_y", "4", [](const SCharacterRecord& r) { return r.m_pStats->GetLeaderSkin() == 4; }},
         {"skin_mutatechance", "9",
          [](const SCharacterRecord& r) { return r.m_pStats->GetMutateChance() == 0; }},
