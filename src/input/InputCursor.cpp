@@ -113,7 +113,6 @@ void CInput::UpdateCursor()
         if (m_uHideMask != 0) ShowSystemCursor(!inside);
         m_bInsideWindow = inside;
     }
-    const float now = RealSeconds();
     int32_t x = 0, y = 0;
     const bool valid = GetMousePosition(x, y);
     const uint32_t m = m_mouse.GetActionMask();
@@ -127,7 +126,8 @@ void CInput::UpdateCursor()
         return;
     }
     SetCursorHidden(kIdleReason, false);
-    m_fCursorActivity = now;
+    // The clock is read only when the cursor shows activity.
+    m_fCursorActivity = RealSeconds();
     m_iCursorX = x;
     m_iCursorY = y;
 }
