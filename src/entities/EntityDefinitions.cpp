@@ -26,6 +26,28 @@ bool EqualNoCase(const char* a, const char* b)
     return a && b && xmlb::CompareNames(a, b) == 0;
 }
 
+// Whether element names equal a tag in any case. The compiled document stores each text
+// once, so a name met again is answered by its address; a memo lives for one walk of one
+// document, whose texts do not move or change meanwhile.
+class CTagMemo
+{
+  public:
+    explicit CTagMemo(const char* tag) : m_pszTag(tag) {}
+    bool Is(const char* name)
+    {
+        if (name && name == m_pszMatch) return true;
+        if (name && name == m_pszOther) return false;
+        const bool match = EqualNoCase(name, m_pszTag);
+        (match ? m_pszMatch : m_pszOther) = name;
+        return match;
+    }
+
+  private:
+    const char* m_pszTag;
+    const char* m_pszMatch = nullptr;
+    const char* m_pszOther = nullptr;
+};
+
 // The eight bytes with 'A' to 'Z' lower-cased and every other byte as it was.
 uint64_t LowerWord(uint64_t word)
 {
@@ -435,6 +457,9 @@ class CEntityDefinitions::CDocumentTexts
         return handle;
     }
 
+    // The "entity" tag of the document's elements.
+    CTagMemo m_entity{"entity"};
+
   private:
     static constexpr int kSlots = 256;
     const char* m_apTexts[kSlots] = {};
@@ -488,7 +513,7 @@ void CEntityDefinitions::LoadTree(const XmlbDocument& document, const XmlbNode* 
 {
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
-        const bool tagged = EqualNoCase(child->GetName(), "entity");
+        const bool tagged = texts.m_entity.Is(child->GetName());
         if (tagged)
             if (const char* name = FindAttribute(child, "name"))
                 // The first element of a name in document order makes its definition;
@@ -545,48 +570,58 @@ void CEntityDefinitions::LoadDocument(const XmlbDocument& document, const XmlbNo
     }
 }
 
-void CEntityDefinitions::ReadInstances(const XmlbDocument& document, const XmlbNode* element,
-                                       SEntityInstances& out)
+namespace
 {
-    if (!element) return;
+// The instances below the element, in document order; the memos answer its element names.
+void ReadInstancesBelow(const XmlbNode* element, SEntityInstances& out, CTagMemo& entinst, CTagMemo& inst)
+{
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
         const char* type = FindAttribute(child, "type");
-        if (EqualNoCase(child->GetName(), "entinst") && type)
+        if (entinst.Is(child->GetName()) && type)
         {
-            char lower[kMaxDefName + 1];
+            char lower[CEntityDefinitions::kMaxDefName + 1];
             LowerCopy(lower, type);
             // The type is interned with the first instance of it, once.
             handle_str<3> typeHandle;
             bool interned = false;
-            for (const XmlbNode* inst = child->GetFirstChild(); inst && out.m_iCount < SEntityInstances::kMax;
-                 inst = inst->GetNextSibling())
+            for (const XmlbNode* item = child->GetFirstChild(); item && out.m_iCount < SEntityInstances::kMax;
+                 item = item->GetNextSibling())
             {
-                if (!EqualNoCase(inst->GetName(), "inst")) continue;
-                SEntityInstance& item = out.m_aItems[out.m_iCount++];
+                if (!inst.Is(item->GetName())) continue;
+                SEntityInstance& placed = out.m_aItems[out.m_iCount++];
                 if (!interned)
                 {
                     typeHandle = MakeHandleStr3(lower);
                     interned = true;
                 }
-                item.m_type = typeHandle;
+                placed.m_type = typeHandle;
                 float extents[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                ParseFloats(FindAttribute(inst, "extents"), extents, 6);
-                item.m_vExtentsMin = {extents[0], extents[1], extents[2]};
-                item.m_vExtentsMax = {extents[3], extents[4], extents[5]};
+                ParseFloats(FindAttribute(item, "extents"), extents, 6);
+                placed.m_vExtentsMin = {extents[0], extents[1], extents[2]};
+                placed.m_vExtentsMax = {extents[3], extents[4], extents[5]};
                 // Without "pos" the position keeps the first extents corner.
-                item.m_vPosition = item.m_vExtentsMin;
-                ParseVec3(FindAttribute(inst, "pos"), item.m_vPosition);
-                item.m_vAngles = {0.0f, 0.0f, 0.0f};
-                ParseVec3(FindAttribute(inst, "orient"), item.m_vAngles);
-                const char* name = FindAttribute(inst, "name");
-                item.m_name = MakeHandleStr3(name ? name : type);
-                item.m_parent = MakeHandleStr3(FindAttribute(inst, "parent"));
+                placed.m_vPosition = placed.m_vExtentsMin;
+                ParseVec3(FindAttribute(item, "pos"), placed.m_vPosition);
+                placed.m_vAngles = {0.0f, 0.0f, 0.0f};
+                ParseVec3(FindAttribute(item, "orient"), placed.m_vAngles);
+                const char* name = FindAttribute(item, "name");
+                placed.m_name = MakeHandleStr3(name ? name : type);
+                placed.m_parent = MakeHandleStr3(FindAttribute(item, "parent"));
             }
         }
         if (child->GetFirstChild() && out.m_iCount < SEntityInstances::kMax)
-            ReadInstances(document, child, out);
+            ReadInstancesBelow(child, out, entinst, inst);
     }
+}
+} // namespace
+
+void CEntityDefinitions::ReadInstances(const XmlbDocument&, const XmlbNode* element, SEntityInstances& out)
+{
+    if (!element) return;
+    CTagMemo entinst("entinst");
+    CTagMemo inst("inst");
+    ReadInstancesBelow(element, out, entinst, inst);
 }
 
 void CEntityDefinitions::AddCharacterDef(const char* name, const char* className, const char* character,

@@ -4,9 +4,12 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/data/XmlbDocument.h"
+#include "xmlbc/XmlbCompiler.h"
 
 class Definitions : public EntityFixture
 {
@@ -278,6 +281,35 @@ TEST_F(Definitions, InstancesAreReadWithTheirPlacement)
     EXPECT_EQ(instances->m_aItems[1].m_vPosition.x, 4.0f);
     EXPECT_EQ(instances->m_aItems[1].m_vExtentsMax.z, 9.0f);
     EXPECT_TRUE(instances->m_aItems[1].m_parent.empty());
+}
+
+// Element names are matched in any case, and a name that only begins like a tag is not it,
+// however the names of one document follow each other.
+TEST_F(Definitions, TagsMatchInAnyCaseWhereverTheyRecur)
+{
+    const std::string xml = R"(<zone>
+      <ENTINST type="A"><inst name="a1"/><note/><note/><INST name="a2"/><insts name="x1"/><Inst name="a3"/></ENTINST>
+      <entinsts type="B"><inst name="x2"/></entinsts><entinsts type="B"><inst name="x2"/></entinsts>
+      <entinst type="C"><note/><inst name="c1"/><inst name="c2"/></entinst>
+      <Entity name="E1"/><entityx name="x3"/><entityx name="x4"/><ENTITY name="E2"/><group/><entity name="E3"/>
+    </zone>)";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("tags.xmlb", bytes.data(), static_cast<int32_t>(bytes.size())));
+    auto instances = std::make_unique<SEntityInstances>();
+    instances->m_iCount = 0;
+    m_defs->ReadInstances(document, document.GetRootNode(), *instances);
+    std::string read;
+    for (int32_t i = 0; i < instances->m_iCount; ++i)
+        read += std::string(instances->m_aItems[i].m_type.c_str()) + ":" + instances->m_aItems[i].m_name.c_str() + " ";
+    EXPECT_EQ(read, "a:a1 a:a2 a:a3 c:c1 c:c2 ");
+    m_defs->LoadDocument(document, document.GetRootNode(), 12, false, 0, nullptr);
+    for (const char* name : {"e1", "e2", "e3"})
+        EXPECT_NE(m_defs->FindDef(name), nullptr) << name;
+    for (const char* name : {"x3", "x4"})
+        EXPECT_EQ(m_defs->FindDef(name), nullptr) << name;
 }
 
 TEST_F(Definitions, CharacterDefinitionsCopyTheSourcesMonsterKeys)
