@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "collision/HeapSort.h"
 #include "collision/NavHooks.h"
@@ -13,6 +14,7 @@
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "entities/EntityGrid.h"
 
 namespace
@@ -59,6 +61,142 @@ bool LoadZoneFile(XmlbDocument& document, const char* name)
         return true;
     return document.Load(name, false, 12, false, EXmlbForm::kInPlace);
 }
+
+// One walk over a nav file's elements, handing the numbers of each cell element and then of
+// each link element to the sink in file order: sink.Cell(at, typed, type) for a cell with a
+// position of three numbers; sink.Link(from, to, code, team) for a link with both ends, while
+// sink.MoreLinks() holds. The numbers depend on the file alone.
+template <class Sink> void WalkNavNumbers(XmlbRecord root, Sink& sink)
+{
+    // One walk over the elements for the cells (a nav file holds thousands), which also
+    // notes where the links begin.
+    XmlbRecord firstLink;
+    for (XmlbRecord c = root.GetFirstChild(); c; c = c.GetNextSibling())
+    {
+        if (!IsNamed(c, "c"))
+        {
+            if (!firstLink && IsNamed(c, "link")) firstLink = c;
+            continue;
+        }
+        // A cell element usually holds only "p": its one pair is matched by name, as the
+        // search over the sorted pairs would match it.
+        const char* position;
+        const char* typeText;
+        if (c.GetAttributeCount() == 1)
+        {
+            const char* only = c.GetAttributeName(0);
+            const bool isP = IsOneLetter(only, 'p');
+            position = isP ? c.GetAttributeValue(0) : nullptr;
+            typeText = !isP && IsOneLetter(only, 't') ? c.GetAttributeValue(0) : nullptr;
+        }
+        else
+        {
+            position = FindAttr(c, "p");
+            typeText = FindAttr(c, "t");
+        }
+        int32_t v[3];
+        if (CPathGrid::ReadInts(position, v, 3) != 3) continue;
+        int32_t type = 0;
+        const bool typed = CPathGrid::ReadInts(typeText, &type, 1) == 1;
+        sink.Cell(v, typed, type);
+    }
+
+    for (XmlbRecord l = firstLink; l; l = l.FindNextSibling("link"))
+    {
+        if (!sink.MoreLinks()) break;
+        const char* src = FindAttr(l, "src");
+        const char* dst = FindAttr(l, "dst");
+        if (!dst) dst = FindAttr(l, "dest");
+        if (!src || !dst) continue;
+        int32_t a[3], b[3];
+        if (CPathGrid::ReadInts(src, a, 3) != 3 || CPathGrid::ReadInts(dst, b, 3) != 3) continue;
+        int32_t code = 0, team = 0;
+        CPathGrid::ReadInts(FindAttr(l, "code"), &code, 1);
+        CPathGrid::ReadInts(FindAttr(l, "team"), &team, 1);
+        sink.Link(a, b, code, team);
+    }
+}
+
+// A nav file's numbers parsed on a read-ahead worker (memory of no pool), taken into the
+// grid in their order when the file is loaded.
+struct SNavNumbers
+{
+    struct SCell
+    {
+        int32_t m_aiAt[3];
+        int32_t m_iType;
+        bool m_bTyped;
+    };
+    struct SLink
+    {
+        int32_t m_aiFrom[3];
+        int32_t m_aiTo[3];
+        int32_t m_iCode;
+        int32_t m_iTeam;
+    };
+    SCell* m_pCells = nullptr;
+    SLink* m_pLinks = nullptr;
+    int32_t m_iCells = 0;
+    int32_t m_iLinks = 0;
+    int32_t m_iCellRoom = 0;
+    int32_t m_iLinkRoom = 0;
+    bool m_bShort = false; // memory ran short: the numbers are not used
+
+    ~SNavNumbers()
+    {
+        free(m_pCells);
+        free(m_pLinks);
+    }
+    // Room for one more in the array (doubled when full); false when memory is short.
+    template <class T> bool Grow(T*& items, int32_t count, int32_t& room)
+    {
+        if (count < room) return true;
+        const int32_t wanted = room ? room * 2 : 256;
+        T* grown = static_cast<T*>(realloc(items, size_t(wanted) * sizeof(T)));
+        if (!grown) return !(m_bShort = true);
+        items = grown;
+        room = wanted;
+        return true;
+    }
+    void Cell(const int32_t (&at)[3], bool typed, int32_t type)
+    {
+        if (Grow(m_pCells, m_iCells, m_iCellRoom))
+            m_pCells[m_iCells++] = {{at[0], at[1], at[2]}, type, typed};
+    }
+    static bool MoreLinks() { return true; }
+    void Link(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code, int32_t team)
+    {
+        if (Grow(m_pLinks, m_iLinks, m_iLinkRoom))
+            m_pLinks[m_iLinks++] = {{from[0], from[1], from[2]}, {to[0], to[1], to[2]}, code, team};
+    }
+};
+
+void ReleaseNavNumbers(void* numbers)
+{
+    delete static_cast<SNavNumbers*>(numbers);
+}
+
+// The read-ahead's preparer of nav files: the document's checks, then its numbers.
+void* PrepareNavFile(const uint8_t* data, uint32_t size)
+{
+    xmlb::SPrepared* prepared = xmlb::Prepare(data, size);
+    if (!prepared) return nullptr;
+    auto* numbers = new (std::nothrow) SNavNumbers;
+    if (numbers)
+    {
+        WalkNavNumbers(PreparedRoot(*prepared), *numbers);
+        if (numbers->m_bShort)
+        {
+            delete numbers;
+            numbers = nullptr;
+        }
+    }
+    prepared->m_pExtra = numbers;
+    prepared->m_pReleaseExtra = numbers ? &ReleaseNavNumbers : nullptr;
+    return prepared;
+}
+[[maybe_unused]] const bool g_bNavFilesPrepared =
+    SetArchiveReadAheadPreparer({".navb", &PrepareNavFile, &xmlb::ReleasePrepared});
 
 // The neighbour offsets within 6 cells in each direction, ordered by length: a heap sort
 // (build by sifting each entry up, then extract) made at compile time. It compares the
@@ -272,6 +410,43 @@ bool CPathGrid::BuildFileName(const char* zoneName, const char* extension, char*
     return true;
 }
 
+// Inline: the load takes thousands of cells, one call each.
+inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type)
+{
+    const SCellPos pos = {at[0] - m_iOriginX, at[1] - m_iOriginY, LevelOf(float(at[2]))};
+    if (!IsInside(pos)) return;
+    SPathCell& cell = *WriteCell(pos.x, pos.y);
+    const uint8_t level = uint8_t(pos.level);
+    cell.m_uFlagsA = 1;
+    if (cell.m_uFloorA == 255)
+        cell.m_uFloorA = level;
+    else if (cell.m_uFloorB == 255)
+    {
+        cell.m_uFlagsB = 1;
+        if (level <= cell.m_uFloorA)
+        {
+            cell.m_uFloorB = cell.m_uFloorA;
+            cell.m_uFloorA = level;
+        }
+        else
+            cell.m_uFloorB = level;
+    }
+    if (typed) cell.m_uType = uint8_t(type);
+}
+
+inline bool CPathGrid::AddNavLink(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code,
+                                  int32_t team)
+{
+    if (m_iLinkCount >= kLinkCount) return false;
+    const SCellPos a = {from[0] - m_iOriginX, from[1] - m_iOriginY, LevelOf(float(from[2]))};
+    const SCellPos b = {to[0] - m_iOriginX, to[1] - m_iOriginY, LevelOf(float(to[2]))};
+    if (!IsInside(a) || !IsInside(b)) return true;
+    WriteCell(a.x, a.y)->m_uLink = uint8_t(m_iLinkCount);
+    m_aLinks[m_iLinkCount++] = {uint8_t(a.level), uint8_t(b.x),  uint8_t(b.y),
+                                uint8_t(b.level), uint8_t(code), uint8_t(team + 28)};
+    return true;
+}
+
 void CPathGrid::LoadNavGrid(float minHeight, float)
 {
     LoadNavGridFor(GetNavWorld().GetZoneName(), minHeight);
@@ -310,75 +485,32 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     if (!(size > 0.0f) || !std::isfinite(size)) return;
     SetCellSize(size);
 
-    // One walk over the elements for the cells (a nav file holds thousands), which also
-    // notes where the links begin.
-    XmlbRecord firstLink;
-    for (XmlbRecord c = root.GetFirstChild(); c; c = c.GetNextSibling())
+    // The numbers, parsed by the read-ahead worker where it read the file, else here.
+    if (const auto* numbers = static_cast<const SNavNumbers*>(document.GetPreparedExtra(&ReleaseNavNumbers)))
     {
-        if (!IsNamed(c, "c"))
+        for (int32_t i = 0; i < numbers->m_iCells; ++i)
         {
-            if (!firstLink && IsNamed(c, "link")) firstLink = c;
-            continue;
+            const SNavNumbers::SCell& cell = numbers->m_pCells[i];
+            AddNavCell(cell.m_aiAt, cell.m_bTyped, cell.m_iType);
         }
-        // A cell element usually holds only "p": its one pair is matched by name, as the
-        // search over the sorted pairs would match it.
-        const char* position;
-        const char* typeText;
-        if (c.GetAttributeCount() == 1)
+        for (int32_t i = 0; i < numbers->m_iLinks; ++i)
         {
-            const char* only = c.GetAttributeName(0);
-            const bool isP = IsOneLetter(only, 'p');
-            position = isP ? c.GetAttributeValue(0) : nullptr;
-            typeText = !isP && IsOneLetter(only, 't') ? c.GetAttributeValue(0) : nullptr;
+            const SNavNumbers::SLink& link = numbers->m_pLinks[i];
+            if (!AddNavLink(link.m_aiFrom, link.m_aiTo, link.m_iCode, link.m_iTeam)) break;
         }
-        else
-        {
-            position = FindAttr(c, "p");
-            typeText = FindAttr(c, "t");
-        }
-        int32_t v[3];
-        if (ReadInts(position, v, 3) != 3) continue;
-        const SCellPos pos = {v[0] - m_iOriginX, v[1] - m_iOriginY, LevelOf(float(v[2]))};
-        if (!IsInside(pos)) continue;
-        SPathCell& cell = *WriteCell(pos.x, pos.y);
-        const uint8_t level = uint8_t(pos.level);
-        cell.m_uFlagsA = 1;
-        if (cell.m_uFloorA == 255)
-            cell.m_uFloorA = level;
-        else if (cell.m_uFloorB == 255)
-        {
-            cell.m_uFlagsB = 1;
-            if (level <= cell.m_uFloorA)
-            {
-                cell.m_uFloorB = cell.m_uFloorA;
-                cell.m_uFloorA = level;
-            }
-            else
-                cell.m_uFloorB = level;
-        }
-        int32_t type = 0;
-        if (ReadInts(typeText, &type, 1) == 1) cell.m_uType = uint8_t(type);
+        return;
     }
-
-    for (XmlbRecord l = firstLink; l; l = l.FindNextSibling("link"))
+    struct SGridSink
     {
-        if (m_iLinkCount >= kLinkCount) break;
-        const char* src = FindAttr(l, "src");
-        const char* dst = FindAttr(l, "dst");
-        if (!dst) dst = FindAttr(l, "dest");
-        if (!src || !dst) continue;
-        int32_t a[3], b[3];
-        if (ReadInts(src, a, 3) != 3 || ReadInts(dst, b, 3) != 3) continue;
-        const SCellPos from = {a[0] - m_iOriginX, a[1] - m_iOriginY, LevelOf(float(a[2]))};
-        const SCellPos to = {b[0] - m_iOriginX, b[1] - m_iOriginY, LevelOf(float(b[2]))};
-        if (!IsInside(from) || !IsInside(to)) continue;
-        int32_t code = 0, team = 0;
-        ReadInts(FindAttr(l, "code"), &code, 1);
-        ReadInts(FindAttr(l, "team"), &team, 1);
-        WriteCell(from.x, from.y)->m_uLink = uint8_t(m_iLinkCount);
-        m_aLinks[m_iLinkCount++] = {uint8_t(from.level), uint8_t(to.x), uint8_t(to.y),
-                                    uint8_t(to.level),   uint8_t(code), uint8_t(team + 28)};
-    }
+        CPathGrid& m_grid;
+        void Cell(const int32_t (&at)[3], bool typed, int32_t type) { m_grid.AddNavCell(at, typed, type); }
+        bool MoreLinks() const { return m_grid.HasNavLinkRoom(); }
+        void Link(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code, int32_t team)
+        {
+            m_grid.AddNavLink(from, to, code, team);
+        }
+    } sink{*this};
+    WalkNavNumbers(root, sink);
 }
 
 void CPathGrid::BlockArea(const SVec3& minimum, const SVec3& maximum)

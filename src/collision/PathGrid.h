@@ -281,6 +281,11 @@ class CPathGrid final : public IPathGrid
     SPathCell* AllocateCell(int32_t x, int32_t y);
     void SetCellSize(float size);
     void BuildOffsets();
+    // The numbers of a nav file's cell and link elements taken into the grid. A link is
+    // taken while the link table has room: false once it is full.
+    void AddNavCell(const int32_t (&at)[3], bool typed, int32_t type);
+    bool AddNavLink(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code, int32_t team);
+    bool HasNavLinkRoom() const { return m_iLinkCount < kLinkCount; }
     // The cell of an allocated block, or null.
     SPathCell* StoredCell(int32_t x, int32_t y)
     {

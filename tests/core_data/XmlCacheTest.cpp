@@ -6,7 +6,11 @@
 #include "core/ConfigSystem.h"
 #include "core/data/XmlCache.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "core/files/FolderArchive.h"
+
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -23,6 +27,33 @@ class XmlCacheTest : public ::testing::Test
     }
     static std::string Text(const char* buffer, uint32_t size) { return std::string(buffer, size); }
 };
+
+// An element tree written out: names, attribute pairs and children, depth first.
+std::string Describe(const XmlbNode* node)
+{
+    std::string out;
+    for (; node; node = node->GetNextSibling())
+    {
+        out += std::string("<") + node->GetName();
+        for (uint32_t i = 0; i < node->GetAttributeCount(); ++i)
+            out += std::string(" ") + node->GetAttributes()[i].m_pszName + "=" +
+                   node->GetAttributes()[i].m_pszValue;
+        out += ">" + Describe(node->GetFirstChild()) + "</>";
+    }
+    return out;
+}
+std::string Describe(XmlbRecord record)
+{
+    std::string out;
+    for (; record; record = record.GetNextSibling())
+    {
+        out += std::string("<") + record.GetName();
+        for (uint32_t i = 0; i < record.GetAttributeCount(); ++i)
+            out += std::string(" ") + record.GetAttributeName(i) + "=" + record.GetAttributeValue(i);
+        out += ">" + Describe(record.GetFirstChild()) + "</>";
+    }
+    return out;
+}
 
 int ValueOf(const char* name, bool fromCache, uint32_t poolId, bool orDisk)
 {
@@ -275,4 +306,77 @@ TEST_F(XmlCacheTest, DiskLoadsTellMissingFromReadFiles)
     EXPECT_STREQ(document.GetLoadError(), "");
     for (const char* name : {"data/late.xmlb", "data/hollow.xmlb", "data/header.xmlb"})
         datatest::RemoveFile(name);
+}
+
+namespace
+{
+void* PrepareDocument(const uint8_t* data, uint32_t size)
+{
+    return xmlb::Prepare(data, size);
+}
+} // namespace
+
+// Documents whose files were read ahead were checked on the read-ahead's worker (here for a
+// kind of the test's own): loaded from the disk or through the cache, in place (which takes
+// the worker's checks) or expanded, first or again, they give the trees their bytes give; a
+// damaged file is refused and reported for the same reason.
+TEST_F(XmlCacheTest, DocumentsReadAheadLoadAsTheirBytesDo)
+{
+    ASSERT_TRUE(SetArchiveReadAheadPreparer({".chkb", &PrepareDocument, &xmlb::ReleasePrepared}));
+    std::vector<char> tree = datatest::Compile(
+        "<tree a='1' b='two'><leaf x='3'/><branch><leaf y='4'/><leaf/></branch><leaf z='5'/></tree>");
+    std::vector<char> broken = tree;
+    datatest::SetWord(broken, 8 + 16 + 4, 12); // the root's first value inside the node table
+    XmlbDocument expanded, inPlace, damaged;
+    ASSERT_TRUE(expanded.LoadFromMemory("tree", tree.data(), int32_t(tree.size())));
+    ASSERT_TRUE(inPlace.LoadFromMemory("tree", tree.data(), int32_t(tree.size()), EXmlbForm::kInPlace));
+    ASSERT_FALSE(
+        damaged.LoadFromMemory("broken", broken.data(), int32_t(broken.size()), EXmlbForm::kInPlace));
+    const std::string want = Describe(expanded.GetRootNode());
+    ASSERT_EQ(Describe(inPlace.GetRootRecord()), want);
+
+    const SFolderArchiveInput inputs[] = {
+        {"tree.chkb", reinterpret_cast<const uint8_t*>(tree.data()), uint32_t(tree.size())},
+        {"broken.chkb", reinterpret_cast<const uint8_t*>(broken.data()), uint32_t(broken.size())},
+    };
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 2, FolderArchiveFormat::kFlagCompressed, archive));
+    datatest::WriteFile("data.bin", archive.data(), archive.size());
+    MountFolderArchives(datatest::Folder().c_str());
+    SFolderArchiveEntry treeEntry, brokenEntry;
+    ASSERT_TRUE(FolderArchiveLookup("data/tree.chkb", treeEntry));
+    ASSERT_TRUE(FolderArchiveLookup("data/broken.chkb", brokenEntry));
+    ResetArchiveReadAheadCounts();
+    const int32_t batch = BeginArchiveReadAhead();
+    // The tree twice: one read from the disk, one into the cache.
+    ASSERT_TRUE(QueueArchiveReadAheads(batch, treeEntry, kReadAheadOnce, 2));
+    ASSERT_TRUE(QueueArchiveReadAhead(batch, brokenEntry));
+    for (int i = 0; i < 5000 && GetArchiveReadAheadCounts().m_uPrepareRuns < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(GetArchiveReadAheadCounts().m_uPrepareRuns, 3u);
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uPrepared, 2u) << "the damaged file is left to the load";
+
+    {
+        XmlbDocument fromDisk, cached, again, cachedExpanded;
+        ASSERT_TRUE(fromDisk.Load("data/tree.chkb", false, 4, false, EXmlbForm::kInPlace));
+        ASSERT_TRUE(cached.Load("data/tree.chkb", true, 4, false, EXmlbForm::kInPlace));
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 2u);
+        ASSERT_TRUE(again.Load("data/tree.chkb", true, 4, false, EXmlbForm::kInPlace));
+        ASSERT_TRUE(cachedExpanded.Load("data/tree.chkb", true, 4, false));
+        cached.Release(); // what the worker made stays with the cached bytes
+        EXPECT_EQ(Describe(fromDisk.GetRootRecord()), want);
+        EXPECT_EQ(Describe(again.GetRootRecord()), want);
+        EXPECT_EQ(Describe(cachedExpanded.GetRootNode()), want);
+    }
+
+    datatest::CErrorLog log;
+    XmlbDocument refused;
+    EXPECT_FALSE(refused.Load("data/broken.chkb", false, 4, false, EXmlbForm::kInPlace));
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 3u);
+    EXPECT_STREQ(refused.GetLoadError(), damaged.GetLoadError());
+    EXPECT_TRUE(
+        log.Contains("\"data/broken.chkb\" refused: an attribute string lies outside the string area"));
+    EndArchiveReadAhead(batch);
+    UnmountFolderArchives();
+    datatest::RemoveFile("data.bin");
 }

@@ -115,6 +115,16 @@ TEST(XmlbDocument, DamagedFilesAreRefused)
             inPlace.LoadFromMemory("damaged", bytes.data(), int32_t(bytes.size()), EXmlbForm::kInPlace));
         EXPECT_FALSE(inPlace.GetRootRecord());
         EXPECT_STREQ(inPlace.GetLoadError(), document.GetLoadError());
+        // A read-ahead worker's checks refuse it too, leaving the load to refuse and report it.
+        EXPECT_EQ(xmlb::Prepare(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size())),
+                  nullptr);
+    }
+    {
+        const std::vector<char> bytes = TwoRecords();
+        void* prepared =
+            xmlb::Prepare(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()));
+        EXPECT_NE(prepared, nullptr) << "a sound file passes";
+        xmlb::ReleasePrepared(prepared);
     }
 
     // An element offset of 0 or below means none: the child is simply absent.

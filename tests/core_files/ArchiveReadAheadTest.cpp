@@ -4,6 +4,7 @@
 // unmounting waits for the worker; with several workers one held entry holds up none of
 // those queued after it, and bursts queued while they sleep are all read. The tests of
 // order use one worker.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -392,4 +393,176 @@ TEST_F(ArchiveReadAheadTest, BurstsQueuedWhileTheWorkersSleepAreAllRead)
     EXPECT_EQ(counts.m_uServed, 16u);
     EXPECT_EQ(counts.m_uWaited, 0u);
     EXPECT_EQ(counts.m_uTakenBack, 0u);
+}
+
+namespace
+{
+// A preparer that sums the bytes it is given; every sum made and released is counted.
+struct SSum
+{
+    const uint8_t* m_pData;
+    uint64_t m_uSum;
+};
+std::atomic<int32_t> g_sumsMade{0};
+std::atomic<int32_t> g_sumsReleased{0};
+void* MakeSum(const uint8_t* data, uint32_t size)
+{
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        sum += data[i];
+    ++g_sumsMade;
+    return new SSum{data, sum};
+}
+void ReleaseSum(void* made)
+{
+    ++g_sumsReleased;
+    delete static_cast<SSum*>(made);
+}
+uint64_t SumOf(const Bytes& bytes)
+{
+    uint64_t sum = 0;
+    for (uint8_t b : bytes)
+        sum += b;
+    return sum;
+}
+} // namespace
+
+// What a preparer made on the worker goes with the bytes only to a reader that adopts them
+// in place under a scope, for exactly those bytes; every other end of a read-ahead (a read
+// that copies, an adoption without a scope or not taken from it, a dropped batch) frees it.
+TEST_F(ArchiveReadAheadTest, PreparedWorkGoesWithBytesAdoptedInPlaceAndIsFreedOtherwise)
+{
+    ASSERT_TRUE(SetArchiveReadAheadPreparer({".sum", &MakeSum, &ReleaseSum}));
+    const std::vector<Bytes> contents = {MixedBytes(5000, 21), MixedBytes(300, 22), MixedBytes(7000, 23),
+                                         MixedBytes(900, 24),  MixedBytes(800, 25), MixedBytes(600, 26)};
+    const char* names[] = {"a.sum", "B.SUM", "c.sum", "d.sum", "plain", "e.sum"};
+    std::vector<SFolderArchiveInput> inputs;
+    for (size_t i = 0; i < contents.size(); ++i)
+        inputs.push_back({names[i], contents[i].data(), uint32_t(contents[i].size())});
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs.data(), int32_t(inputs.size()), 0x11, archive));
+    Write("data.bin", archive);
+    MountFolderArchives(".");
+    SetArchiveReadAheadWorkers(3);
+    g_sumsMade.store(0);
+    g_sumsReleased.store(0);
+    const int32_t batch = BeginArchiveReadAhead();
+    for (int32_t i = 0; i < int32_t(contents.size()); ++i)
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i)));
+    // The preparers run once nothing is left to read.
+    ASSERT_TRUE(WaitFor([&] { return GetArchiveReadAheadCounts().m_uPrepareRuns == 5; }));
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uRead, contents.size());
+    EXPECT_EQ(GetArchiveReadAheadCounts().m_uPrepared, 5u) << "every entry but the plain one";
+    EXPECT_EQ(g_sumsMade.load(), 5);
+
+    Gap::Core::igMemoryPool pool("prepared", 0, 16);
+    pool.activate();
+    auto adopt = [&](int32_t i)
+    { return FolderArchiveAdoptReadAhead(Entry(i), &pool, uint32_t(contents[size_t(i)].size())); };
+    {
+        CReadAheadPreparedScope scope;
+        uint8_t* a = adopt(0);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(scope.Take(a + 1).m_pMade, nullptr) << "only for the adopted bytes";
+        SReadAheadPrepared prepared = scope.Take(a);
+        ASSERT_NE(prepared.m_pMade, nullptr);
+        const SSum* sum = static_cast<const SSum*>(prepared.m_pMade);
+        EXPECT_EQ(sum->m_pData, a) << "made from the bytes where they now lie";
+        EXPECT_EQ(sum->m_uSum, SumOf(contents[0]));
+        EXPECT_EQ(scope.Take(a).m_pMade, nullptr) << "taken once";
+        prepared.Release();
+        pool.free(a);
+        // Adopted and not taken: freed with the scope.
+        pool.free(adopt(5));
+        EXPECT_EQ(g_sumsReleased.load(), 1);
+    }
+    EXPECT_EQ(g_sumsReleased.load(), 2);
+    pool.free(adopt(1));                  // no scope
+    EXPECT_EQ(ReadWhole(2), contents[2]); // a read that copies
+    EXPECT_EQ(g_sumsReleased.load(), 4);
+    {
+        CReadAheadPreparedScope scope;
+        uint8_t* plain = adopt(4);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(scope.Take(plain).m_pMade, nullptr) << "nothing prepared";
+        pool.free(plain);
+    }
+    EndArchiveReadAhead(batch); // entry 3 never asked for
+    EXPECT_EQ(g_sumsReleased.load(), 5);
+    EXPECT_EQ(g_sumsMade.load(), 5);
+}
+
+namespace
+{
+// A preparer that holds until the test lets it go on (g_holding / g_release above).
+std::atomic<int32_t> g_slowMade{0};
+std::atomic<int32_t> g_slowReleased{0};
+void* MakeSlow(const uint8_t* data, uint32_t)
+{
+    g_holding.store(true);
+    while (!g_release.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ++g_slowMade;
+    return new SSum{data, 0};
+}
+void ReleaseSlow(void* made)
+{
+    ++g_slowReleased;
+    delete static_cast<SSum*>(made);
+}
+} // namespace
+
+// A read of an entry whose preparer is running waits for it and takes what it made; a batch
+// ended meanwhile frees the bytes and what was made once the preparer ends.
+TEST_F(ArchiveReadAheadTest, AReadWaitsForTheRunningPreparerAndADroppedOneIsFreedAfterIt)
+{
+    ASSERT_TRUE(SetArchiveReadAheadPreparer({".slow", &MakeSlow, &ReleaseSlow}));
+    const Bytes bytes = MixedBytes(3000, 31);
+    const SFolderArchiveInput inputs[] = {{"x.slow", bytes.data(), uint32_t(bytes.size())}};
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 1, 0x11, archive));
+    Write("data.bin", archive);
+    MountFolderArchives(".");
+    g_slowMade.store(0);
+    g_slowReleased.store(0);
+    Gap::Core::igMemoryPool pool("prepared", 0, 16);
+    pool.activate();
+    for (bool drop : {false, true})
+    {
+        SCOPED_TRACE(drop ? "dropped" : "read");
+        g_holding.store(false);
+        g_release.store(false);
+        ResetArchiveReadAheadCounts();
+        const int32_t batch = BeginArchiveReadAhead();
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(0)));
+        ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
+        std::thread release(
+            []
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                g_release.store(true);
+            });
+        if (drop)
+        {
+            EndArchiveReadAhead(batch);
+            release.join();
+            EXPECT_TRUE(WaitFor([] { return g_slowReleased.load() == 2; })) << "the first was read";
+            EXPECT_FALSE(IsArchiveReadAheadPending(Entry(0)));
+            continue;
+        }
+        CReadAheadPreparedScope scope;
+        uint8_t* data = FolderArchiveAdoptReadAhead(Entry(0), &pool, uint32_t(bytes.size()));
+        release.join();
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data));
+        SReadAheadPrepared prepared = scope.Take(data);
+        ASSERT_NE(prepared.m_pMade, nullptr) << "the read waited for the preparer";
+        EXPECT_EQ(static_cast<const SSum*>(prepared.m_pMade)->m_pData, data);
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uWaited, 1u);
+        prepared.Release();
+        pool.free(data);
+        EndArchiveReadAhead(batch);
+    }
+    EXPECT_EQ(g_slowMade.load(), 2);
+    EXPECT_EQ(g_slowReleased.load(), 2);
 }

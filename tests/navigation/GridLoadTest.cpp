@@ -1,13 +1,20 @@
 // Loading the navigation grid: floors, links, the cell size, geometry limits and the
 // temporary floors of resting objects.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/Memory.h"
 #include "core/data/XmlCache.h"
+#include "core/files/ArchiveReadAhead.h"
+#include "core/files/FolderArchive.h"
 #include "navigation/NavTestSupport.h"
 
 namespace
@@ -27,7 +34,8 @@ std::vector<SPathCell> Snapshot(CPathGrid& grid)
 
 bool SameCells(const std::vector<SPathCell>& a, const std::vector<SPathCell>& b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(SPathCell)) == 0;
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(SPathCell)) == 0);
 }
 } // namespace
 
@@ -247,4 +255,107 @@ TEST(GridNumbers, ReadAsStrtolHeldAt32Bits)
     int32_t v = -7;
     EXPECT_EQ(CPathGrid::ReadInts(nullptr, &v, 1), 0);
     EXPECT_EQ(v, -7);
+}
+
+namespace
+{
+// What a load left in the grid: its size, cell size, cells and links.
+struct SLoadedGrid
+{
+    int32_t m_iWidth, m_iHeight;
+    float m_fCellSize;
+    std::vector<SPathCell> m_cells;
+    std::vector<SPathLink> m_links;
+};
+SLoadedGrid Loaded(CPathGrid& grid)
+{
+    SLoadedGrid loaded = {grid.GetWidth(), grid.GetHeight(), grid.GetCellSize(), Snapshot(grid), {}};
+    for (int32_t i = 0; i < grid.GetLinkCount(); ++i)
+        loaded.m_links.push_back(grid.GetLink(i));
+    return loaded;
+}
+void ExpectSameGrid(const SLoadedGrid& a, const SLoadedGrid& b)
+{
+    EXPECT_EQ(a.m_iWidth, b.m_iWidth);
+    EXPECT_EQ(a.m_iHeight, b.m_iHeight);
+    EXPECT_EQ(a.m_fCellSize, b.m_fCellSize);
+    EXPECT_TRUE(SameCells(a.m_cells, b.m_cells));
+    ASSERT_EQ(a.m_links.size(), b.m_links.size());
+    if (!a.m_links.empty())
+    {
+        EXPECT_EQ(std::memcmp(a.m_links.data(), b.m_links.data(), a.m_links.size() * sizeof(SPathLink)), 0);
+    }
+}
+std::vector<uint8_t> ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// A nav file read ahead is checked and its numbers parsed on the read-ahead's worker: read
+// from the disk or from the copy its package put in the data-file cache, it gives the grid
+// a direct load gives, bad numbers included; a damaged file is refused as before.
+TEST_F(GridLoadTest, NavFilesReadAheadGiveTheGridsOfADirectLoad)
+{
+    std::vector<uint8_t> damaged = ReadFileBytes("maps/grid.navb");
+    ASSERT_GT(damaged.size(), 16u);
+    const uint32_t rootAgain = 8; // the root's next sibling is the root
+    std::memcpy(damaged.data() + 12, &rootAgain, 4);
+    {
+        std::ofstream out("maps/damaged.navb", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    }
+    const char* names[] = {"grid", "numbers", "numbers_plain", "zerocell", "fine", "corridor", "damaged"};
+    std::vector<SLoadedGrid> direct;
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<std::string> entryNames;
+    for (const char* name : names)
+    {
+        LoadGrid(name);
+        direct.push_back(Loaded(Grid()));
+        bytes.push_back(ReadFileBytes(std::string("maps/") + name + ".navb"));
+        entryNames.push_back(std::string(name) + ".navb");
+    }
+    EXPECT_EQ(direct.back().m_iWidth, 0) << "the damaged file is refused";
+    std::vector<SFolderArchiveInput> inputs;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        inputs.push_back({entryNames[i].c_str(), bytes[i].data(), uint32_t(bytes[i].size())});
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs.data(), int32_t(inputs.size()),
+                                   FolderArchiveFormat::kFlagCompressed, archive));
+    {
+        std::ofstream out("maps.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    }
+    MountFolderArchives(".");
+
+    for (bool cached : {false, true})
+        for (size_t i = 0; i < std::size(names); ++i)
+        {
+            SCOPED_TRACE(std::string(names[i]) + (cached ? " from the cache" : " from the disk"));
+            const std::string path = "maps/" + entryNames[i];
+            SFolderArchiveEntry entry;
+            ASSERT_TRUE(FolderArchiveLookup(path.c_str(), entry));
+            ResetArchiveReadAheadCounts();
+            const int32_t batch = BeginArchiveReadAhead();
+            ASSERT_TRUE(QueueArchiveReadAhead(batch, entry));
+            for (int wait = 0; wait < 5000 && GetArchiveReadAheadCounts().m_uPrepareRuns < 1; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const bool sound = i + 1 < std::size(names);
+            EXPECT_EQ(GetArchiveReadAheadCounts().m_uPrepared, sound ? 1u : 0u);
+            uint32_t size = 0;
+            if (cached)
+            {
+                ASSERT_NE(GetXmlCache().Load(path.c_str(), kPoolGame, size), nullptr);
+            }
+            LoadGrid(names[i]);
+            EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 1u);
+            ExpectSameGrid(Loaded(Grid()), direct[i]);
+            EndArchiveReadAhead(batch);
+            GetXmlCache().ReleaseGroup(kPoolGame);
+        }
+    UnmountFolderArchives();
+    std::filesystem::remove("maps.bin");
+    std::filesystem::remove("maps/damaged.navb");
 }

@@ -180,23 +180,34 @@ bool CXmlCache::IsLoaded(const char* name, uint32_t poolId)
 
 char* CXmlCache::Find(const char* key, uint32_t& size)
 {
+    return Find(key, size, nullptr);
+}
+
+char* CXmlCache::Find(const char* key, uint32_t& size, SReadAheadPrepared** prepared)
+{
     size = 0;
+    if (prepared) *prepared = nullptr;
     uint32_t poolId = 0;
     ParsePoolPrefix(key, poolId);
     char name[kPoolKeyBufferSize]; // a longer name than the cache holds is refused below, not cut
     if (!StripPoolPrefix(key, name, sizeof(name))) return nullptr;
-    if (const SItem* item = Lookup(name, poolId))
-    {
-        size = item->m_uSize;
-        return item->m_pBuffer;
-    }
-    if (GetFileMgr(false).UseZips()) return nullptr;
-    return Load(name, kFindLoadGroup, size);
+    SItem* item = Lookup(name, poolId);
+    if (!item && !GetFileMgr(false).UseZips()) item = LoadItem(name, kFindLoadGroup);
+    if (!item) return nullptr;
+    size = item->m_uSize;
+    if (prepared && item->m_prepared.m_pMade) *prepared = &item->m_prepared;
+    return item->m_pBuffer;
 }
 
 char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
 {
-    size = 0;
+    const SItem* item = LoadItem(name, poolId);
+    size = item ? item->m_uSize : 0;
+    return item ? item->m_pBuffer : nullptr;
+}
+
+CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId)
+{
     char path[kNameLimit];
     if (!xmlb::MakeDataPath(name, path, sizeof(path))) return nullptr;
     IFileMgr& files = GetFileMgr(false);
@@ -206,13 +217,9 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
     // A held copy answers without asking the file manager: a held localized file exists,
     // and a held plain file was loaded when its localized variant was absent (the data
     // files do not change while the game runs).
-    const SItem* item = hasLocalized ? FindItem(localized, poolId) : nullptr;
+    SItem* item = hasLocalized ? FindItem(localized, poolId) : nullptr;
     if (!item) item = FindItem(path, poolId);
-    if (item)
-    {
-        size = item->m_uSize;
-        return item->m_pBuffer;
-    }
+    if (item) return item;
     // The language variant and the file read are looked for with one look at the base folder.
     Gap::Core::igDiskLookScope look;
     if (hasLocalized && files.FileExists(localized)) strcpy_Safe(path, localized, sizeof(path));
@@ -229,11 +236,14 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
                              : entrySize > INT32_MAX ? -1
                                                      : int32_t(entrySize);
     if (fileSize <= 0) return nullptr;
-    // A finished read-ahead becomes the group's block as it is; anything else is read into
-    // a new block, not cleared, since the file fills all but the terminator.
+    // A finished read-ahead becomes the group's block as it is, with what the worker made of
+    // it; anything else is read into a new block, not cleared, since the file fills all but
+    // the terminator.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(poolId);
+    CReadAheadPreparedScope aheadScope;
     char* buffer = archived ? reinterpret_cast<char*>(FolderArchiveAdoptReadAhead(entry, pool, uint32_t(fileSize)))
                             : nullptr;
+    SReadAheadPrepared prepared = aheadScope.Take(buffer);
     if (!buffer)
     {
         buffer = pool ? static_cast<char*>(pool->allocate(uint32_t(fileSize) + 1)) : nullptr;
@@ -248,23 +258,24 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
     }
 
     const int32_t at = m_items.Take();
-    new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize)};
+    item = new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize), prepared};
     if (!AddCacheHandle(index, path, poolId, this, m_items.HandleAt(at)))
     {
         m_items.Release(at);
         PoolFree(buffer, poolId);
+        prepared.Release();
         return nullptr;
     }
-    size = uint32_t(fileSize);
-    return buffer;
+    return item;
 }
 
 void CXmlCache::ReleaseHandle(uint32_t handle, uint32_t poolId)
 {
     // A stale handle names no item; releasing advances the item's generation.
-    const SItem* item = m_items.Find(handle);
+    SItem* item = m_items.Find(handle);
     if (!item) return;
     PoolFree(item->m_pBuffer, poolId);
+    item->m_prepared.Release();
     m_items.Release(m_items.IndexOfHandle(handle));
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/HandlePool.h"
 #include "core/data/CacheHandles.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "quib/string.h"
 
 class CConfigSystem;
@@ -51,6 +52,9 @@ class CXmlCache : public ICacheBase, public IXmlCache
     void ReleaseGroup(uint32_t poolId) override;
     bool IsLoaded(const char* name, uint32_t poolId) override;
     char* Find(const char* key, uint32_t& size) override;
+    // The same, with what the read-ahead prepared from the buffer's bytes (see
+    // SetArchiveReadAheadPreparer), kept with the buffer: null when nothing was.
+    char* Find(const char* key, uint32_t& size, SReadAheadPrepared** prepared);
     char* Load(const char* name, uint32_t poolId, uint32_t& size) override;
     const char* GetLanguageString() override;
     const char* GetTextLanguage() override;
@@ -65,8 +69,11 @@ class CXmlCache : public ICacheBase, public IXmlCache
     {
         char* m_pBuffer;
         uint32_t m_uSize;
+        SReadAheadPrepared m_prepared; // what a read-ahead worker made of the bytes
     };
 
+    // Load's item, or null.
+    SItem* LoadItem(const char* name, uint32_t poolId);
     // The item filed under the group (or group 3) for a name, or null.
     SItem* FindItem(const char* name, uint32_t poolId);
     // The lookup of IsLoaded and Find: the name, then its localized variant.

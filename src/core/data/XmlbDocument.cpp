@@ -17,6 +17,7 @@
 #include "core/Text.h"
 #include "core/data/CacheHandles.h"
 #include "core/data/XmlCache.h"
+#include "core/files/ArchiveReadAhead.h"
 #include "core/files/FileMgr.h"
 
 namespace
@@ -115,6 +116,45 @@ __attribute__((target("avx512f"))) uint64_t WidenWordsAvx512(const char* in, uin
     return w;
 }
 #endif
+} // namespace
+
+namespace
+{
+// The checks of the header and the string area's end: null when they hold (with the end of
+// the node table and the string area's last terminator, or a header alone), else why not.
+const char* CheckHeader(const char* file, int32_t size, int64_t& tableEnd, int64_t& lastZero,
+                        bool& headerOnly)
+{
+    headerOnly = false;
+    if (size < xmlb::kHeaderSize) return "shorter than the 8-byte header";
+    if (ReadWord(file, 0) != xmlb::kMagic) return "not a binary-XML file (wrong magic)";
+    if (ReadWord(file, 4) != xmlb::kVersion) return "unknown binary-XML version";
+    if (size == xmlb::kHeaderSize)
+    {
+        headerOnly = true;
+        return nullptr;
+    }
+    if (size < xmlb::kHeaderSize + 4) return "the node table is cut short";
+    // The node table ends where the string area starts, at the root's name.
+    tableEnd = ReadWord(file, 8);
+    if (tableEnd < xmlb::kHeaderSize + xmlb::kRecordSize || tableEnd >= size)
+        return "the end of the node table lies outside the file";
+    lastZero = size - 1;
+    while (lastZero >= tableEnd && file[lastZero] != 0)
+        --lastZero;
+    if (lastZero < tableEnd) return "the string area has no terminator";
+    return nullptr;
+}
+
+// The table of a load: the header slot and a slot per word (expanded only), then three
+// bit sets over the words (record starts, records already referenced, words outside the
+// string area); its size in 64-bit words.
+uint64_t TableWords(int64_t tableEnd, bool expanded, uint64_t& bitWords)
+{
+    const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
+    bitWords = (words + 63) / 64;
+    return (expanded ? 1 + words : 0) + 3 * bitWords;
+}
 } // namespace
 
 bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
@@ -404,6 +444,53 @@ class XmlbExpander
     uint64_t m_uExpanded = 0; // words written so far
 };
 
+xmlb::SPrepared* xmlb::Prepare(const uint8_t* data, uint32_t size)
+{
+    const char* file = reinterpret_cast<const char*>(data);
+    int64_t tableEnd = 0, lastZero = 0;
+    bool headerOnly = false;
+    if (!file || size >= uint32_t(INT32_MAX) ||
+        CheckHeader(file, int32_t(size), tableEnd, lastZero, headerOnly) || headerOnly)
+        return nullptr;
+    uint64_t bitWords = 0;
+    const uint64_t bytes = TableWords(tableEnd, false, bitWords) * sizeof(uint64_t);
+    if (bytes > UINT32_MAX) return nullptr;
+    auto* bits = static_cast<uint64_t*>(malloc(size_t(bytes)));
+    if (!bits) return nullptr;
+    memset(bits, 0, bitWords * sizeof(uint64_t));
+    memset(bits + 2 * bitWords, 0, bitWords * sizeof(uint64_t));
+    const char* error = XmlbExpander<false>(file, tableEnd, lastZero, nullptr, bits, bits + bitWords,
+                                            bits + 2 * bitWords, bitWords)
+                            .ExpandRecords();
+    free(bits);
+    auto* prepared = error ? nullptr : static_cast<SPrepared*>(malloc(sizeof(SPrepared)));
+    if (prepared) *prepared = {file, size, nullptr, nullptr};
+    return prepared;
+}
+
+void xmlb::ReleasePrepared(void* made)
+{
+    auto* prepared = static_cast<SPrepared*>(made);
+    if (!prepared) return;
+    if (prepared->m_pExtra && prepared->m_pReleaseExtra) prepared->m_pReleaseExtra(prepared->m_pExtra);
+    free(prepared);
+}
+
+XmlbRecord PreparedRoot(const xmlb::SPrepared& prepared)
+{
+    return XmlbRecord(prepared.m_pFile, xmlb::kHeaderSize);
+}
+
+namespace
+{
+// What the worker made for the bytes, when a document preparer made it.
+xmlb::SPrepared* DocumentPrepared(const SReadAheadPrepared& prepared)
+{
+    return prepared.m_pRelease == &xmlb::ReleasePrepared ? static_cast<xmlb::SPrepared*>(prepared.m_pMade)
+                                                         : nullptr;
+}
+} // namespace
+
 bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool orDisk, EXmlbForm form)
 {
     Release();
@@ -440,12 +527,13 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
         char key[kPoolKeyBufferSize];
         FormatPoolKey(poolId, name, key);
         uint32_t size = 0;
-        char* cached = cache.Find(key, size);
+        SReadAheadPrepared* prepared = nullptr;
+        char* cached = cache.Find(key, size, &prepared);
         if (cached && size > 0 && size < uint32_t(INT32_MAX))
         {
             m_pFile = cached;
             m_uFlags |= kFlagCacheOwned;
-            return Expand(int32_t(size), form);
+            return Expand(int32_t(size), form, prepared ? DocumentPrepared(*prepared) : nullptr);
         }
         if (!orDisk) return Fail("not in the data-file cache", false);
     }
@@ -460,12 +548,20 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     // terminating 0; only a failure asks for the size, to tell a missing file from one that
     // is there and does not read (the manager reports a buffer it cannot allocate).
     void* bytes = nullptr;
+    // What the read-ahead made of bytes read ahead is the document's with them.
+    CReadAheadPreparedScope aheadScope;
     const int32_t size = files.FileLoadMalloc(chosen, &bytes);
     m_pFile = static_cast<char*>(bytes);
+    SReadAheadPrepared prepared = aheadScope.Take(bytes);
+    xmlb::SPrepared* document = DocumentPrepared(prepared);
+    if (document)
+        m_pOwnedPrepared = prepared.m_pMade;
+    else
+        prepared.Release();
     if (size > 0)
     {
         files.OnFileLoaded(chosen, size);
-        return Expand(size, form);
+        return Expand(size, form, document);
     }
     if (size == 0 || files.FileSize(chosen) <= 0) return Fail("file missing or empty", false);
     return Fail("file could not be read", true);
@@ -483,39 +579,39 @@ bool XmlbDocument::LoadFromMemory(const char* name, const void* bytes, int32_t s
     return Expand(size, form);
 }
 
-bool XmlbDocument::Expand(int32_t size, EXmlbForm form)
+bool XmlbDocument::Expand(int32_t size, EXmlbForm form, xmlb::SPrepared* prepared)
 {
-    if (size < xmlb::kHeaderSize) return Fail("shorter than the 8-byte header", true);
-    if (ReadWord(m_pFile, 0) != xmlb::kMagic) return Fail("not a binary-XML file (wrong magic)", true);
-    const uint32_t version = ReadWord(m_pFile, 4);
-    if (version != xmlb::kVersion) return Fail("unknown binary-XML version", true);
-    if (size == xmlb::kHeaderSize)
+    int64_t tableEnd = 0, lastZero = 0;
+    bool headerOnly = false;
+    if (const char* error = CheckHeader(m_pFile, size, tableEnd, lastZero, headerOnly))
+        return Fail(error, true);
+    if (headerOnly)
     {
         m_uFlags |= kFlagEmpty; // a header alone: loaded, without a root
         return true;
     }
-    if (size < xmlb::kHeaderSize + 4) return Fail("the node table is cut short", true);
 
-    // The node table ends where the string area starts, at the root's name.
-    const int64_t tableEnd = ReadWord(m_pFile, 8);
-    if (tableEnd < xmlb::kHeaderSize + xmlb::kRecordSize || tableEnd >= size)
-        return Fail("the end of the node table lies outside the file", true);
-    int64_t lastZero = size - 1;
-    while (lastZero >= tableEnd && m_pFile[lastZero] != 0)
-        --lastZero;
-    if (lastZero < tableEnd) return Fail("the string area has no terminator", true);
-
-    // One allocation: the header slot, a slot per word, then three bit sets over the words
-    // (record starts, records already referenced, words outside the string area). In place,
+    // One allocation: the header slot, a slot per word, then the three bit sets. In place,
     // only the bit sets, freed once the checks are done.
     const bool inPlace = form == EXmlbForm::kInPlace;
-    const uint64_t words = uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
-    const uint64_t bitWords = (words + 63) / 64;
-    const uint64_t slots = inPlace ? 0 : 1 + words;
-    const uint64_t bytes = (slots + 3 * bitWords) * sizeof(uint64_t);
+    uint64_t bitWords = 0;
+    const uint64_t slots = inPlace ? 0 : 1 + uint64_t(tableEnd - xmlb::kHeaderSize) / 4;
+    const uint64_t bytes = TableWords(tableEnd, !inPlace, bitWords) * sizeof(uint64_t);
     if (bytes > UINT32_MAX) return Fail("no memory for the expanded table", true);
-    // Every slot is written below, so only the bit sets need clearing.
     Gap::Core::igMemoryPool* pool = GetMemory().GetEnginePool(kPoolGameAlias);
+    // Bytes the worker checked are not checked again in place, where the checks are all there
+    // is to do; the pool must be one that would give the checks' bit sets, so that a pool
+    // that refuses still refuses the document.
+    const bool checked = prepared && prepared->m_pFile == m_pFile && prepared->m_uSize == uint32_t(size);
+    if (checked && inPlace && pool && pool->isActive() &&
+        (pool->getSize() == 0 || pool->getBytesInUse() + bytes <= pool->getSize()))
+    {
+        m_pPrepared = prepared;
+        m_uFlags |= kFlagInPlace;
+        m_uFlags &= uint8_t(~kFlagEmpty);
+        return true;
+    }
+    // Every slot is written below, so only the bit sets need clearing.
     m_pTable =
         pool ? static_cast<uint64_t*>(pool->allocateAligned(uint32_t(bytes), alignof(uint64_t))) : nullptr;
     if (!m_pTable) return Fail("no memory for the expanded table", true);
@@ -537,10 +633,12 @@ bool XmlbDocument::Expand(int32_t size, EXmlbForm form)
                                    starts + 2 * bitWords, bitWords)
                     .ExpandRecords();
     if (error) return Fail(error, true);
+    // Checked bytes keep what a further preparer made of them.
+    if (checked) m_pPrepared = prepared;
     if (inPlace)
         m_uFlags |= kFlagInPlace;
     else
-        m_pTable[0] = xmlb::kExpandedStamp | uint64_t(version) << 32;
+        m_pTable[0] = xmlb::kExpandedStamp | uint64_t(xmlb::kVersion) << 32;
     m_uFlags &= uint8_t(~kFlagEmpty);
     return true;
 }
@@ -557,6 +655,9 @@ void XmlbDocument::Release()
 {
     MemFree(m_pTable);
     if (!(m_uFlags & kFlagCacheOwned)) MemFree(m_pFile);
+    xmlb::ReleasePrepared(m_pOwnedPrepared);
+    m_pOwnedPrepared = nullptr;
+    m_pPrepared = nullptr;
     m_pTable = nullptr;
     m_pFile = nullptr;
     m_uFlags = kFlagEmpty;

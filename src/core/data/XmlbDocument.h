@@ -18,6 +18,23 @@ constexpr int32_t kRecordSize = 16;   // a record without attributes
 constexpr int32_t kAttributeSize = 8; // one attribute pair
 constexpr int32_t kNameSize = 256;    // file names, with the terminator
 
+// What a read-ahead worker made of a document file's bytes, which passed every check of the
+// format: the mark of the checks, and what a further preparer made of the checked records
+// (the navigation grid's numbers).
+struct SPrepared
+{
+    const char* m_pFile; // the bytes it was made from
+    uint32_t m_uSize;
+    void* m_pExtra;
+    void (*m_pReleaseExtra)(void* extra);
+};
+// On a worker: the checks of a load over a whole file's bytes followed by a 0, with scratch
+// of no pool. Null when the file would be refused, is a header alone, or memory is short:
+// the load then makes its checks itself.
+SPrepared* Prepare(const uint8_t* data, uint32_t size);
+// Frees what Prepare made (a read-ahead preparer's release).
+void ReleasePrepared(void* prepared);
+
 // Attribute and element names compare with 'A'-'Z' folded to 'a'-'z': <0, 0 or >0.
 int CompareNames(const char* a, const char* b);
 // The path of a data file: '\' turned into '/', and ".xmlb" appended to a name without
@@ -91,6 +108,7 @@ class XmlbRecord
 
   private:
     friend class XmlbDocument; // hands out the root
+    friend XmlbRecord PreparedRoot(const xmlb::SPrepared& prepared);
     XmlbRecord(const char* file, uint32_t at) : m_pFile(file), m_uAt(at) {}
     uint32_t Word(uint32_t offset) const
     {
@@ -155,9 +173,19 @@ class XmlbDocument
     const char* GetName() const { return m_szName; }
     // Why the last load failed ("" after a success).
     const char* GetLoadError() const { return m_pszError; }
+    // What a further read-ahead preparer made of the loaded bytes (see xmlb::SPrepared),
+    // when it is the one whose extras release frees; null when the bytes were not read
+    // ahead, the document is empty or another made it.
+    const void* GetPreparedExtra(void (*release)(void* extra)) const
+    {
+        return IsEmpty() || !m_pPrepared || !release || m_pPrepared->m_pReleaseExtra != release
+                   ? nullptr
+                   : m_pPrepared->m_pExtra;
+    }
 
   private:
-    bool Expand(int32_t size, EXmlbForm form);
+    // With prepared (made for the bytes at m_pFile), what the worker did is not done again.
+    bool Expand(int32_t size, EXmlbForm form, xmlb::SPrepared* prepared = nullptr);
     // Releases, keeps the reason and, for a file that was there but refused, reports it.
     bool Fail(const char* reason, bool report);
 
@@ -166,7 +194,12 @@ class XmlbDocument
     char m_szName[xmlb::kNameSize] = {};
     uint8_t m_uFlags = kFlagEmpty;
     const char* m_pszError = "";
+    xmlb::SPrepared* m_pPrepared = nullptr; // what the loaded bytes came with, if anything
+    void* m_pOwnedPrepared = nullptr;       // the same when the document owns it (its own file buffer)
 };
+
+// The root record of bytes that xmlb::Prepare accepted.
+XmlbRecord PreparedRoot(const xmlb::SPrepared& prepared);
 
 // A cursor over elements, filtered by name.
 class XmlbIterator

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <sched.h>
+#include <strings.h>
 
 #include "gap/File.h"
 #include "gap/Thread.h"
@@ -70,12 +72,42 @@ std::unique_lock<std::mutex> Acquire(std::mutex& mutex)
     return lock;
 }
 
+// The preparers by extension, set at any time: the worker looks one up under the table's
+// lock. Constant-initialised, so that a preparer may be set during static initialisation.
+constexpr int32_t kMaxPreparers = 8;
+struct SPreparers
+{
+    std::mutex m_lock;
+    SReadAheadPreparer m_table[kMaxPreparers] = {};
+    int32_t m_iCount = 0;
+};
+constinit SPreparers g_preparers;
+
+// The preparer for the entry's name; a null prepare when there is none.
+SReadAheadPreparer FindPreparer(const char* name)
+{
+    if (!name) return {};
+    const size_t length = strlen(name);
+    std::lock_guard<std::mutex> lock(g_preparers.m_lock);
+    for (int32_t i = 0; i < g_preparers.m_iCount; ++i)
+    {
+        const SReadAheadPreparer& preparer = g_preparers.m_table[i];
+        const size_t extension = strlen(preparer.m_pszExtension);
+        if (extension <= length && strcasecmp(name + length - extension, preparer.m_pszExtension) == 0)
+            return preparer;
+    }
+    return {};
+}
+
+thread_local CReadAheadPreparedScope* t_pPreparedScope = nullptr;
+
 enum class ESlot : uint8_t
 {
     kFree,
     kQueued,
     kReading,
     kReady,
+    kPreparing, // ready, its preparer running on a worker: a read waits for it
     kFailed,
 };
 
@@ -88,7 +120,15 @@ struct SSlot
     bool m_bDropped = false; // dropped while the worker read it: freed when the read ends
     void* m_pData = nullptr;
     uint32_t m_uSize = 0;
+    SReadAheadPreparer m_preparer = {}; // the preparer still to run over the ready bytes
+    SReadAheadPrepared m_prepared;      // what it made of them
 };
+
+// A worker reads or prepares the slot, which a read waits for.
+bool InWork(const SSlot& slot)
+{
+    return slot.m_state == ESlot::kReading || slot.m_state == ESlot::kPreparing;
+}
 
 class CReadAhead
 {
@@ -103,7 +143,8 @@ class CReadAhead
     bool Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t flags);
     void End(int32_t batch);
     void Stop();
-    EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+    EReadAheadTake Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size,
+                        SReadAheadPrepared* prepared);
     bool IsPending(const SFolderArchiveEntry& entry)
     {
         const std::unique_lock<std::mutex> lock = Acquire(m_lock);
@@ -139,6 +180,12 @@ class CReadAhead
     // The queued slot a worker reads next: the first without the later flag, else the
     // first with it; -1 when nothing is queued.
     int32_t NextQueuedLocked();
+    // The first ready slot whose preparer has not run, or -1.
+    int32_t NextUnpreparedLocked() const;
+    // Runs the ready slot's preparer (the lock let go meanwhile).
+    void PrepareLocked(std::unique_lock<std::mutex>& lock, int32_t at);
+    // After a read or a preparer ends: wakes the reads that wait for one.
+    void WorkEndedLocked(std::unique_lock<std::mutex>& lock);
     // The slot that holds the entry (in any state but free), or -1.
     int32_t FindLocked(const SFolderArchiveEntry& entry) const;
     // Frees the slot; the queue starts over at the front once every slot is free.
@@ -202,6 +249,7 @@ void CReadAhead::FreeLocked(int32_t at)
     SSlot& slot = m_slots[at];
     if (slot.m_state == ESlot::kQueued) --m_iQueued;
     Gap::Core::igFileFreeBuffer(slot.m_pData);
+    slot.m_prepared.Release();
     slot = SSlot();
     while (m_iUsed > 0 && m_slots[m_iUsed - 1].m_state == ESlot::kFree)
         --m_iUsed;
@@ -267,7 +315,7 @@ void CReadAhead::End(int32_t batch)
         SSlot& slot = m_slots[i];
         if (slot.m_state == ESlot::kFree || slot.m_iBatch != batch || slot.m_bDropped) continue;
         ++m_counts.m_uDropped;
-        if (slot.m_state == ESlot::kReading)
+        if (InWork(slot))
             slot.m_bDropped = true;
         else
             FreeLocked(i);
@@ -305,7 +353,8 @@ void CReadAhead::Stop()
     m_bWaking = false;
 }
 
-EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
+EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, uint32_t* size,
+                                SReadAheadPrepared* prepared)
 {
     std::unique_lock<std::mutex> lock = Acquire(m_lock);
     if (m_iUsed == 0) return EReadAheadTake::kNone;
@@ -318,7 +367,7 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
         FreeLocked(at);
         return EReadAheadTake::kNone;
     }
-    const bool waited = slot.m_state == ESlot::kReading;
+    const bool waited = InWork(slot);
     if (waited)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -334,6 +383,11 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     *data = slot.m_pData;
     *size = slot.m_uSize;
     slot.m_pData = nullptr;
+    if (prepared)
+    {
+        *prepared = slot.m_prepared;
+        slot.m_prepared = {};
+    }
     ++m_counts.m_uServed;
     if (waited) ++m_counts.m_uWaited;
     FreeLocked(at);
@@ -345,17 +399,17 @@ void CReadAhead::WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSl
     // Only the worker reading a slot changes it, and it keeps the slot in place. The read
     // ends under the lock, and the count of ended reads changes with it.
     uint32_t ended = m_uReadsEnded.load(std::memory_order_acquire);
-    while (slot.m_state == ESlot::kReading)
+    while (InWork(slot))
     {
         lock.unlock();
         const bool changed =
             SpinUntil([&] { return m_uReadsEnded.load(std::memory_order_acquire) != ended; }, kTakeSpin);
         Relock(lock);
         ended = m_uReadsEnded.load(std::memory_order_acquire);
-        if (!changed && slot.m_state == ESlot::kReading)
+        if (!changed && InWork(slot))
         {
             ++m_iReadWaiters;
-            m_readDone.wait(lock, [&slot] { return slot.m_state != ESlot::kReading; });
+            m_readDone.wait(lock, [&slot] { return !InWork(slot); });
             --m_iReadWaiters;
         }
     }
@@ -375,6 +429,51 @@ int32_t CReadAhead::NextQueuedLocked()
     return later;
 }
 
+int32_t CReadAhead::NextUnpreparedLocked() const
+{
+    for (int32_t i = 0; i < m_iUsed; ++i)
+        if (m_slots[i].m_state == ESlot::kReady && m_slots[i].m_preparer.m_pPrepare && !m_slots[i].m_bDropped)
+            return i;
+    return -1;
+}
+
+void CReadAhead::PrepareLocked(std::unique_lock<std::mutex>& lock, int32_t at)
+{
+    SSlot& slot = m_slots[at];
+    slot.m_state = ESlot::kPreparing;
+    const SReadAheadPreparer preparer = slot.m_preparer;
+    slot.m_preparer = {};
+    const auto* data = static_cast<const uint8_t*>(slot.m_pData);
+    const uint32_t size = slot.m_uSize;
+    lock.unlock();
+    SReadAheadPrepared prepared = {preparer.m_pPrepare(data, size), preparer.m_pRelease};
+    Relock(lock);
+    ++m_counts.m_uPrepareRuns;
+    if (prepared.m_pMade) ++m_counts.m_uPrepared;
+    if (slot.m_bDropped)
+    {
+        prepared.Release();
+        FreeLocked(at);
+    }
+    else
+    {
+        slot.m_prepared = prepared;
+        slot.m_state = ESlot::kReady;
+    }
+    WorkEndedLocked(lock);
+}
+
+void CReadAhead::WorkEndedLocked(std::unique_lock<std::mutex>& lock)
+{
+    m_uReadsEnded.fetch_add(1, std::memory_order_release);
+    if (m_iReadWaiters > 0)
+    {
+        lock.unlock();
+        m_readDone.notify_all();
+        Relock(lock);
+    }
+}
+
 int CReadAhead::WorkerProc(void* argument)
 {
     static_cast<CReadAhead*>(argument)->Work();
@@ -390,6 +489,16 @@ void CReadAhead::Work()
     for (;;)
     {
         int32_t at = NextQueuedLocked();
+        // With nothing queued a worker runs the preparers left over from busier moments.
+        if (at < 0 && !m_bStop)
+        {
+            const int32_t unprepared = NextUnpreparedLocked();
+            if (unprepared >= 0)
+            {
+                PrepareLocked(lock, unprepared);
+                continue;
+            }
+        }
         if (at < 0 && !m_bStop)
         {
             ++m_iSleeping;
@@ -415,6 +524,8 @@ void CReadAhead::Work()
         uint32_t size = 0;
         const CFolderArchive* archive = GetFolderArchive(entry.m_iFolder);
         const bool ok = archive && archive->ReadEntry(entry.m_iEntry, scratch, scratchSize, &data, &size);
+        const SReadAheadPreparer preparer =
+            ok ? FindPreparer(archive->GetEntryName(entry.m_iEntry)) : SReadAheadPreparer{};
         Relock(lock);
         ++m_counts.m_uRead;
         if (!ok) ++m_counts.m_uFailed;
@@ -428,14 +539,22 @@ void CReadAhead::Work()
         {
             slot.m_pData = data;
             slot.m_uSize = size;
+            slot.m_preparer = preparer;
             slot.m_state = ok ? ESlot::kReady : ESlot::kFailed;
         }
-        m_uReadsEnded.fetch_add(1, std::memory_order_release);
-        if (m_iReadWaiters > 0)
+        WorkEndedLocked(lock);
+        // The bytes are prepared at once while another worker is free to read what is
+        // queued (woken for it), else once nothing is left to read.
+        if (ok && !m_bStop && preparer.m_pPrepare && (m_iQueued == 0 || m_iSleeping > 0))
         {
-            lock.unlock();
-            m_readDone.notify_all();
-            Relock(lock);
+            if (ClaimWakeLocked())
+            {
+                lock.unlock();
+                m_wakeWorker.notify_one();
+                Relock(lock);
+            }
+            // Unless it was taken meanwhile.
+            if (slot.m_state == ESlot::kReady && slot.m_preparer.m_pPrepare) PrepareLocked(lock, at);
         }
     }
     lock.unlock();
@@ -470,10 +589,60 @@ bool IsArchiveReadAheadPending(const SFolderArchiveEntry& entry)
 {
     return ReadAhead().IsPending(entry);
 }
-EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
+EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size,
+                                    SReadAheadPrepared* prepared)
 {
     if (!data || !size) return EReadAheadTake::kNone;
-    return ReadAhead().Take(entry, data, size);
+    return ReadAhead().Take(entry, data, size, prepared);
+}
+
+bool SetArchiveReadAheadPreparer(const SReadAheadPreparer& preparer)
+{
+    if (!preparer.m_pszExtension || !preparer.m_pszExtension[0] || !preparer.m_pPrepare ||
+        !preparer.m_pRelease)
+        return false;
+    std::lock_guard<std::mutex> lock(g_preparers.m_lock);
+    int32_t at = 0;
+    while (at < g_preparers.m_iCount &&
+           strcasecmp(g_preparers.m_table[at].m_pszExtension, preparer.m_pszExtension) != 0)
+        ++at;
+    if (at == kMaxPreparers) return false;
+    g_preparers.m_table[at] = preparer;
+    if (at == g_preparers.m_iCount) ++g_preparers.m_iCount;
+    return true;
+}
+
+CReadAheadPreparedScope::CReadAheadPreparedScope() : m_pOuter(t_pPreparedScope)
+{
+    t_pPreparedScope = this;
+}
+
+CReadAheadPreparedScope::~CReadAheadPreparedScope()
+{
+    m_prepared.Release();
+    t_pPreparedScope = m_pOuter;
+}
+
+SReadAheadPrepared CReadAheadPreparedScope::Take(const void* data)
+{
+    if (!data || data != m_pData) return {};
+    const SReadAheadPrepared prepared = m_prepared;
+    m_prepared = {};
+    m_pData = nullptr;
+    return prepared;
+}
+
+void CReadAheadPreparedScope::Collect(const void* data, SReadAheadPrepared prepared)
+{
+    CReadAheadPreparedScope* scope = t_pPreparedScope;
+    if (!scope)
+    {
+        prepared.Release();
+        return;
+    }
+    scope->m_prepared.Release();
+    scope->m_pData = data;
+    scope->m_prepared = prepared;
 }
 SReadAheadCounts GetArchiveReadAheadCounts()
 {

@@ -5,7 +5,8 @@
 // read-ahead of the same entry, wait for one in progress, or take back one not yet started
 // and read it themselves; a read-ahead that failed is dropped and the entry read as usual,
 // so that errors stay what they were. A worker touches nothing but the mounted archives'
-// directories (read-only while mounted), its own scratch and its buffers.
+// directories (read-only while mounted), its own scratch and its buffers, and with nothing
+// left to read it runs the preparers (below) over the buffers it read.
 #pragma once
 #include <cstdint>
 
@@ -41,6 +42,59 @@ void StopArchiveReadAhead();
 // True while a read-ahead of the entry is queued, being read or ready to be taken.
 bool IsArchiveReadAheadPending(const SFolderArchiveEntry& entry);
 
+// Work a worker does on the bytes it read of an entry whose name ends with the preparer's
+// extension: pure work over those bytes alone (no pool, nothing shared), run at once while
+// another worker is free to read, else once nothing is queued, so that it holds up no read.
+// Its result goes with the bytes to the reader that adopts them in place
+// (FolderArchiveAdoptReadAhead under a CReadAheadPreparedScope); a read of the entry while
+// the preparer runs waits for it. Prepare gives null when it has nothing to hand over; what
+// it made is freed by release (on any thread).
+struct SReadAheadPreparer
+{
+    const char* m_pszExtension; // ".navb": the name's end, compared ignoring case
+    void* (*m_pPrepare)(const uint8_t* data, uint32_t size);
+    void (*m_pRelease)(void* prepared);
+};
+// Adds the preparer, or replaces the one of the same extension; false when the table of
+// preparers (a few) is full. Entries read after it are prepared.
+bool SetArchiveReadAheadPreparer(const SReadAheadPreparer& preparer);
+
+// What a preparer made for a read-ahead, with its release.
+struct SReadAheadPrepared
+{
+    void* m_pMade = nullptr;
+    void (*m_pRelease)(void*) = nullptr;
+    void Release()
+    {
+        if (m_pMade && m_pRelease) m_pRelease(m_pMade);
+        m_pMade = nullptr;
+    }
+};
+
+// While it lives, what was prepared for the last read-ahead buffer that its thread adopted
+// in place (FolderArchiveAdoptReadAhead) is kept here instead of freed, for the reader
+// that asked for the adoption; whatever it holds at its end is released. Scopes nest: the
+// innermost one collects.
+class CReadAheadPreparedScope
+{
+  public:
+    CReadAheadPreparedScope();
+    ~CReadAheadPreparedScope();
+    CReadAheadPreparedScope(const CReadAheadPreparedScope&) = delete;
+    CReadAheadPreparedScope& operator=(const CReadAheadPreparedScope&) = delete;
+
+    // What was prepared for the buffer adopted at data, now the caller's (nothing when the
+    // last adoption was of another buffer or nothing was prepared).
+    SReadAheadPrepared Take(const void* data);
+    // Called with each buffer adopted in place on the scope's thread.
+    static void Collect(const void* data, SReadAheadPrepared prepared);
+
+  private:
+    const void* m_pData = nullptr;
+    SReadAheadPrepared m_prepared;
+    CReadAheadPreparedScope* m_pOuter;
+};
+
 // What a read of the entry finds in the read-ahead.
 enum class EReadAheadTake
 {
@@ -49,8 +103,10 @@ enum class EReadAheadTake
 };
 // Takes the finished read-ahead of the entry, waiting while the worker reads it. The
 // buffer comes from Gap::Core::igFileAllocBuffer (freed with igFileFreeBuffer) and holds
-// a 0 after the entry's bytes.
-EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
+// a 0 after the entry's bytes. With prepared, what the entry's preparer made of the bytes
+// is handed over too; without, it is released.
+EReadAheadTake TakeArchiveReadAhead(const SFolderArchiveEntry& entry, void** data, uint32_t* size,
+                                    SReadAheadPrepared* prepared = nullptr);
 
 // What the read-ahead did since the counts were last reset, for tests and diagnostics.
 struct SReadAheadCounts
@@ -62,6 +118,8 @@ struct SReadAheadCounts
     uint64_t m_uWaitNanoseconds = 0; // the time those reads waited, in all
     uint32_t m_uTakenBack = 0; // asked for before the worker reached them
     uint32_t m_uFailed = 0;    // read by the worker and failed (read again as usual)
+    uint32_t m_uPrepareRuns = 0; // preparers run over what the workers read
+    uint32_t m_uPrepared = 0;    // of those, the ones that made something
     uint32_t m_uDropped = 0;   // never asked for by the end of their batch
 };
 SReadAheadCounts GetArchiveReadAheadCounts();

@@ -636,8 +636,15 @@ uint8_t* FolderArchiveAdoptReadAhead(const SFolderArchiveEntry& entry, Gap::Core
         return nullptr;
     void* ahead = nullptr;
     uint32_t aheadSize = 0;
-    if (TakeArchiveReadAhead(entry, &ahead, &aheadSize) != EReadAheadTake::kTaken) return nullptr;
-    if (aheadSize == size && pool->adoptFileBuffer(ahead, block)) return static_cast<uint8_t*>(ahead);
+    SReadAheadPrepared prepared;
+    if (TakeArchiveReadAhead(entry, &ahead, &aheadSize, &prepared) != EReadAheadTake::kTaken) return nullptr;
+    if (aheadSize == size && pool->adoptFileBuffer(ahead, block))
+    {
+        // What was made of the bytes goes with them only where they stay in place.
+        CReadAheadPreparedScope::Collect(ahead, prepared);
+        return static_cast<uint8_t*>(ahead);
+    }
+    prepared.Release();
     // The pool filled up meanwhile, or the sizes differ: copied as a read into the pool's
     // block would take it.
     auto* data = aheadSize <= size ? static_cast<uint8_t*>(pool->allocate(block)) : nullptr;

@@ -155,7 +155,8 @@ bool FolderArchiveReadInto(const SFolderArchiveEntry& entry, void* out, uint32_t
 // A finished read-ahead of the entry of the given size, its bytes followed by a 0, taken
 // into the pool as one of its blocks where the worker read it, instead of copied; null
 // when there is none or the pool would not give a block of that size (read the entry as
-// usual then).
+// usual then). What the worker prepared from a block taken in place goes to the thread's
+// CReadAheadPreparedScope (ArchiveReadAhead.h), or is released without one.
 uint8_t* FolderArchiveAdoptReadAhead(const SFolderArchiveEntry& entry, Gap::Core::igMemoryPool* pool,
                                      uint32_t size);
 // The size that the entry expands to, from the directory alone; -1 when it has none.
