@@ -143,3 +143,25 @@ TEST(EventKeyTable, WholeKeysIgnoringLetterCaseOnly)
     for (const SCase& c : cases)
         EXPECT_EQ(kTable.Find(kKeys, c.m_key), c.m_iRow) << (c.m_key ? c.m_key : "(null)");
 }
+
+// The hash read a word at a time gives what the compiler's byte-wise form gave the table,
+// for every length about the four-byte ends, in any case.
+TEST(EventKeyTable, RunTimeHashMatchesTheCompiledOne)
+{
+    static constexpr const char* kTexts[] = {"",      "a",      "Ab",      "aBc",      "abcD",
+                                             "ABCDe", "aBcDeF", "abcdefG", "ABCDEFGH", "node_Key_longer"};
+    static constexpr auto kCompiled = [] {
+        struct SHashes
+        {
+            uint32_t m_au[std::size(kTexts)];
+        } hashes{};
+        for (size_t i = 0; i < std::size(kTexts); ++i)
+            hashes.m_au[i] = FoldedKeyHash(kTexts[i], std::char_traits<char>::length(kTexts[i]));
+        return hashes;
+    }();
+    for (size_t i = 0; i < std::size(kTexts); ++i)
+    {
+        std::string text = kTexts[i];
+        EXPECT_EQ(FoldedKeyHash(text.c_str(), text.size()), kCompiled.m_au[i]) << text;
+    }
+}

@@ -2,12 +2,16 @@
 // the compiler: the event factory's keywords and the attack keys are found without an
 // index built (and its static storage written) the first time a style is read.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/KeyIndex.h"
+
+static_assert(std::endian::native == std::endian::little, "the key hash reads words little-endian");
 
 // The hash of a key of `length` bytes from its length and up to four bytes from each end,
 // each with bit 5 set: that reads 'A'-'Z' as 'a'-'z', so that keys equal ignoring case hash
@@ -15,11 +19,22 @@
 constexpr uint32_t FoldedKeyHash(const char* key, size_t length)
 {
     uint32_t head = 0, tail = 0;
-    for (size_t i = 0; i < length && i < 4; ++i)
+    if (!std::is_constant_evaluated() && length >= 4)
     {
-        head = head << 8 | (static_cast<unsigned char>(key[i]) | 0x20u);
-        tail = tail << 8 | (static_cast<unsigned char>(key[length - 1 - i]) | 0x20u);
+        // The same two words read at once: the first four bytes first byte highest, the
+        // last four last byte highest (a little-endian load).
+        uint32_t first, last;
+        std::memcpy(&first, key, sizeof(first));
+        std::memcpy(&last, key + length - 4, sizeof(last));
+        head = __builtin_bswap32(first) | 0x20202020u;
+        tail = last | 0x20202020u;
     }
+    else
+        for (size_t i = 0; i < length && i < 4; ++i)
+        {
+            head = head << 8 | (static_cast<unsigned char>(key[i]) | 0x20u);
+            tail = tail << 8 | (static_cast<unsigned char>(key[length - 1 - i]) | 0x20u);
+        }
     uint32_t hash = uint32_t(length) * 0x9E3779B9u ^ head;
     hash = (hash ^ hash >> 15) * 0x85EBCA6Bu ^ tail;
     hash = (hash ^ hash >> 13) * 0xC2B2AE35u;
