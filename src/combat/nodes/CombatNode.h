@@ -14,6 +14,7 @@ class CCombatNodeHandler;
 class CEventTemplates;
 class CFightStyle;
 class XmlbNode;
+struct SEventBlockKeys;
 struct SActorControl;
 struct SCollisionHit;
 struct SCharacterRecord;
@@ -265,9 +266,9 @@ class CCombatNode
     CCombatNodeExtra* MakeExtra();
     void FreeExtra();
     void FreeChain();
-    // AddTrigger with the trigger's "name" and "tag" already looked up.
-    void AddTriggerNamed(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
-                         CFightStyle* style, const char* name, const char* tag);
+    // AddTrigger with the trigger's keys already looked up.
+    void AddTriggerWithKeys(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
+                            CFightStyle* style, const SEventBlockKeys& keys);
 
     CFightStyle* m_pStyle = nullptr;
     CCombatNodeHandler* m_pHandler = nullptr;
