@@ -130,7 +130,7 @@ TEST(CombatEventPool, KeywordTable)
 // bit 5 without being letters.
 TEST(EventKeyTable, WholeKeysIgnoringLetterCaseOnly)
 {
-    static constexpr const char* kKeys[] = {"Speed", "speed_max", "SPEED", "a[b", nullptr, "x"};
+    static constexpr const char* kKeys[] = {"Speed", "speed_max", "SPEED", "a[b", nullptr, "x", "locktransitionangles"};
     static constexpr TEventKeyTable<std::size(kKeys), 16> kTable(kKeys);
     struct SCase
     {
@@ -139,7 +139,8 @@ TEST(EventKeyTable, WholeKeysIgnoringLetterCaseOnly)
     };
     const SCase cases[] = {{"speed", 0},    {"sPeEd", 0},      {"SPEED_MAX", 1}, {"a[b", 3},   {"A[B", 3},
                            {"a{b", -1},     {"spee", -1},      {"speedy", -1},   {"", -1},     {nullptr, -1},
-                           {"X", 5},        {"speed_max ", -1}};
+                           {"X", 5},        {"speed_max ", -1},  {"LockTransitionAngles", 6},
+                           {"locktransitionanglez", -1}, {"lockttansitionangles", -1}, {"locktransition_ngles", -1}};
     for (const SCase& c : cases)
         EXPECT_EQ(kTable.Find(kKeys, c.m_key), c.m_iRow) << (c.m_key ? c.m_key : "(null)");
 }

@@ -58,9 +58,9 @@ void InitEventPool(CombatEventPool& pool)
     pool.ForgetLive();
 }
 
-uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
+template <class Stamp> uint32_t CombatEventPool::Create(const char* keyword, Stamp stamp)
 {
-    CombatEventPool::Pool& slots = pool.m_slots;
+    Pool& slots = m_slots;
     if (slots.IsFull()) return 0;
     const int32_t index = slots.Take();
     if (index < 0) return 0;
@@ -71,10 +71,20 @@ uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
         return 0;
     }
     CCombatNodeEvent* event = row->m_pConstruct(slots.Slot(index));
-    event->SetTypeKeyword(keyword);
+    event->SetTypeKeyword(stamp);
     const uint32_t handle = slots.HandleAt(index);
-    pool.SetLive(uint32_t(index), handle);
+    SetLive(uint32_t(index), handle);
     return handle;
+}
+
+uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
+{
+    return pool.Create(keyword, keyword);
+}
+
+uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp)
+{
+    return pool.Create(keyword, stamp);
 }
 
 bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle)

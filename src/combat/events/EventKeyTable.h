@@ -74,14 +74,39 @@ template <size_t N, size_t Slots = 256> class TEventKeyTable
         for (size_t slot = FoldedKeyHash(key, length) & (Slots - 1); m_auRow[slot]; slot = (slot + 1) & (Slots - 1))
         {
             const int32_t row = int32_t(m_auRow[slot] - 1);
-            if (m_auLength[row] == length &&
-                (std::memcmp(keys[row], key, length) == 0 || EqualsNoCase(keys[row], key)))
+            if (m_auLength[row] == length && (SameBytes(keys[row], key, length) || EqualsNoCase(keys[row], key)))
                 return row;
         }
         return -1;
     }
 
   private:
+    // Whether two texts of `length` bytes each hold the same bytes: words read within both,
+    // the last one overlapping the one before.
+    static bool SameBytes(const char* a, const char* b, size_t length)
+    {
+        auto load64 = [](const char* p) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof(v));
+            return v;
+        };
+        auto load32 = [](const char* p) {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof(v));
+            return v;
+        };
+        if (length >= 8)
+        {
+            for (size_t i = 0; i + 8 < length; i += 8)
+                if (load64(a + i) != load64(b + i)) return false;
+            return load64(a + length - 8) == load64(b + length - 8);
+        }
+        if (length >= 4) return load32(a) == load32(b) && load32(a + length - 4) == load32(b + length - 4);
+        for (size_t i = 0; i < length; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     static constexpr bool SameKey(const char* a, const char* b)
     {
         for (;; ++a, ++b)

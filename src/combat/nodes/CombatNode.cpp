@@ -240,10 +240,8 @@ EventLinkPool* GetEventLinkPool()
 // ---------------------------------------------------------------------------------
 // Node record
 
-CCombatNode::CCombatNode()
-{
-    ResetNode();
-}
+// The members start as ResetNode leaves them; a new node holds no records to free.
+CCombatNode::CCombatNode() : m_pHandler(GetDefaultCombatNodeHandler()) {}
 
 CCombatNode::~CCombatNode()
 {
@@ -826,7 +824,8 @@ void CCombatNode::CopyNode(const CCombatNode& source)
         at = link->m_iNext;
         const CCombatNodeEvent* from = GetCombatEvent(events, link->m_uEventHandle);
         if (!from) continue;
-        const uint32_t handle = CreateCombatEvent(events, from->GetTypeKeyword().c_str());
+        const handle_str<3> keyword = from->GetTypeKeyword();
+        const uint32_t handle = CreateCombatEventStamped(events, keyword.c_str(), keyword);
         CCombatNodeEvent* event = GetCombatEvent(events, handle);
         if (!event) continue;
         event->SetOwner(this);

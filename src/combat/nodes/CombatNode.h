@@ -286,7 +286,7 @@ class CCombatNode
     uint8_t m_uTurnRate = 0;
     uint8_t m_uStartInputTime = 0;
     uint8_t m_uAbortTime = 0;
-    uint32_t m_uPlaySpeed = 0;
+    uint32_t m_uPlaySpeed = 0x3F800000u; // 1.0f
     uint16_t m_auEnergyPerSecond[2] = {0, 0};
     uint16_t m_uBlendTime = 131;
     uint8_t m_uAIType = 0;

@@ -187,7 +187,9 @@ uint32_t MakeEvent(CEventTemplates* first, CEventTemplates* second, const XmlbNo
         if (!templateEvent) keyword = nullptr;
     }
     if (!keyword || !keyword[0]) return 0;
-    const uint32_t handle = CreateCombatEvent(pool, keyword);
+    // A copy of a template takes the template's keyword, the same text already interned.
+    const uint32_t handle = templateEvent ? CreateCombatEventStamped(pool, keyword, templateEvent->GetTypeKeyword())
+                                          : CreateCombatEvent(pool, keyword);
     CCombatNodeEvent* event = GetCombatEvent(pool, handle);
     if (!event) return 0;
     event->SetOwner(owner);
