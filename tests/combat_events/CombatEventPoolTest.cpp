@@ -35,6 +35,31 @@ TEST(CombatEventPool, HandlesAndReuse)
     EXPECT_NE(GetCombatEvent(pool, 4096), nullptr);
 }
 
+// An event's type keyword is the text it was made of, in its own spelling, whatever the
+// string pool held before: once the pool is emptied the keyword is interned afresh.
+TEST(CombatEventPool, TypeKeywordsAfterTheStringPoolIsEmptied)
+{
+    static CombatEventPool pool;
+    InitEventPool(pool);
+    const auto keywordOf = [](uint32_t handle) {
+        CCombatNodeEvent* event = GetCombatEvent(pool, handle);
+        return event ? event->GetTypeKeyword() : handle_str<3>();
+    };
+    const handle_str<3> first = keywordOf(CreateCombatEvent(pool, "ce_sound"));
+    EXPECT_STREQ(first.c_str(), "ce_sound");
+    EXPECT_EQ(keywordOf(CreateCombatEvent(pool, "ce_sound")), first);
+    EXPECT_STREQ(keywordOf(CreateCombatEvent(pool, "CE_Sound")).c_str(), "CE_Sound");
+    ClearStringPool(GetStringPool3());
+    // Other names take slots first, so that the keyword may land in another.
+    for (int i = 0; i < 200; ++i)
+        handle_str<3>(("filler" + std::to_string(i)).c_str());
+    const handle_str<3> again = keywordOf(CreateCombatEvent(pool, "ce_sound"));
+    EXPECT_STREQ(again.c_str(), "ce_sound");
+    EXPECT_EQ(again, handle_str<3>("ce_sound"));
+    EXPECT_NE(again, first) << "a handle of the pool's new generation";
+    InitEventPool(pool);
+}
+
 // Only the slots taken so far have their entries written: a pool built on memory full of
 // stale bytes finds nothing it did not hand out, slots passed over by a reuse read free,
 // and the all-ones handle (an unset link's) names no event.
