@@ -129,7 +129,8 @@ uint32_t ParseDamageModWords(const char* text)
 
 void ParseDamageMods(uint32_t& mask, const XmlbNode* node, const char* prefix)
 {
-    if (!node || !prefix) return;
+    // An element without children (most attack events) has no modifier to read.
+    if (!node || !prefix || !node->GetFirstChild()) return;
     // "<prefix>damageMod", cut to the buffer as a formatted write would cut it.
     char name[128];
     static constexpr char kSuffix[] = "damageMod";

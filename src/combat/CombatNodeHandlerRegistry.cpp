@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "combat/events/EventKeyTable.h"
 #include "core/KeyIndex.h"
 
 #include "combat/handlers/GuardDecideHandler.h"
@@ -165,15 +166,26 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {kDefaultCombatNodeHandlerName, &Construct<CCombatNodeHandler>},
 };
 
+// The keywords in table order, and their index (ignoring case), made by the compiler.
+constexpr auto kHandlerNames = [] {
+    struct SNames
+    {
+        const char* m_ap[kCombatNodeHandlerEntries];
+    } names{};
+    for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
+        names.m_ap[i] = kHandlers[i].m_pszName;
+    return names;
+}();
+constexpr TEventKeyTable<kCombatNodeHandlerEntries> kHandlerIndex(kHandlerNames.m_ap);
+
 struct SRegistry
 {
     CCombatNodeHandlerMap m_map;
     CCombatNodeHandler* m_apOrdered[kCombatNodeHandlerEntries] = {};
     // The "%default%" handler, looked up once: every node starts with it.
     CCombatNodeHandler* m_pDefault = nullptr;
-    // The keywords' rows (ignoring case) and what the map gives for each keyword, so that
-    // a node's lookup neither probes the interned texts nor walks the map.
-    CKeyIndex m_keywords;
+    // What the map gives for each keyword, so that a node's lookup (through the keywords'
+    // index) neither probes the interned texts nor walks the map.
     CCombatNodeHandler* m_apFound[kCombatNodeHandlerEntries] = {};
 
     SRegistry()
@@ -181,13 +193,8 @@ struct SRegistry
         for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
             m_apOrdered[i] = kHandlers[i].m_pfnConstruct(m_map, handle_str<0>(kHandlers[i].m_pszName));
         m_pDefault = FindInMap(kDefaultCombatNodeHandlerName);
-        const char* names[kCombatNodeHandlerEntries];
         for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
-        {
-            names[i] = kHandlers[i].m_pszName;
-            m_apFound[i] = FindInMap(names[i]);
-        }
-        m_keywords.Build(names, kCombatNodeHandlerEntries);
+            m_apFound[i] = FindInMap(kHandlers[i].m_pszName);
     }
 
     // The map's handler of an interned name, or null.
@@ -223,7 +230,7 @@ CCombatNodeHandler* GetCombatNodeHandler(const char* name)
     SRegistry& registry = GetRegistry();
     // The map is keyed by the exact keywords: a name that is no keyword in any case is
     // none of them, and one that matches a keyword exactly finds what the map holds for it.
-    const int32_t row = name ? registry.m_keywords.Find(name) : -1;
+    const int32_t row = kHandlerIndex.Find(kHandlerNames.m_ap, name);
     if (row < 0) return registry.m_pDefault;
     if (strcmp(kHandlers[row].m_pszName, name) == 0)
         return registry.m_apFound[row] ? registry.m_apFound[row] : registry.m_pDefault;

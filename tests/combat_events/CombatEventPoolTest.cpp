@@ -35,6 +35,31 @@ TEST(CombatEventPool, HandlesAndReuse)
     EXPECT_NE(GetCombatEvent(pool, 4096), nullptr);
 }
 
+// An event's type keyword is the text it was made of, in its own spelling, whatever the
+// string pool held before: once the pool is emptied the keyword is interned afresh.
+TEST(CombatEventPool, TypeKeywordsAfterTheStringPoolIsEmptied)
+{
+    static CombatEventPool pool;
+    InitEventPool(pool);
+    const auto keywordOf = [](uint32_t handle) {
+        CCombatNodeEvent* event = GetCombatEvent(pool, handle);
+        return event ? event->GetTypeKeyword() : handle_str<3>();
+    };
+    const handle_str<3> first = keywordOf(CreateCombatEvent(pool, "ce_sound"));
+    EXPECT_STREQ(first.c_str(), "ce_sound");
+    EXPECT_EQ(keywordOf(CreateCombatEvent(pool, "ce_sound")), first);
+    EXPECT_STREQ(keywordOf(CreateCombatEvent(pool, "CE_Sound")).c_str(), "CE_Sound");
+    ClearStringPool(GetStringPool3());
+    // Other names take slots first, so that the keyword may land in another.
+    for (int i = 0; i < 200; ++i)
+        handle_str<3>(("filler" + std::to_string(i)).c_str());
+    const handle_str<3> again = keywordOf(CreateCombatEvent(pool, "ce_sound"));
+    EXPECT_STREQ(again.c_str(), "ce_sound");
+    EXPECT_EQ(again, handle_str<3>("ce_sound"));
+    EXPECT_NE(again, first) << "a handle of the pool's new generation";
+    InitEventPool(pool);
+}
+
 // Only the slots taken so far have their entries written: a pool built on memory full of
 // stale bytes finds nothing it did not hand out, slots passed over by a reuse read free,
 // and the all-ones handle (an unset link's) names no event.
@@ -130,7 +155,7 @@ TEST(CombatEventPool, KeywordTable)
 // bit 5 without being letters.
 TEST(EventKeyTable, WholeKeysIgnoringLetterCaseOnly)
 {
-    static constexpr const char* kKeys[] = {"Speed", "speed_max", "SPEED", "a[b", nullptr, "x"};
+    static constexpr const char* kKeys[] = {"Speed", "speed_max", "SPEED", "a[b", nullptr, "x", "locktransitionangles"};
     static constexpr TEventKeyTable<std::size(kKeys), 16> kTable(kKeys);
     struct SCase
     {
@@ -139,7 +164,30 @@ TEST(EventKeyTable, WholeKeysIgnoringLetterCaseOnly)
     };
     const SCase cases[] = {{"speed", 0},    {"sPeEd", 0},      {"SPEED_MAX", 1}, {"a[b", 3},   {"A[B", 3},
                            {"a{b", -1},     {"spee", -1},      {"speedy", -1},   {"", -1},     {nullptr, -1},
-                           {"X", 5},        {"speed_max ", -1}};
+                           {"X", 5},        {"speed_max ", -1},  {"LockTransitionAngles", 6},
+                           {"locktransitionanglez", -1}, {"lockttansitionangles", -1}, {"locktransition_ngles", -1}};
     for (const SCase& c : cases)
         EXPECT_EQ(kTable.Find(kKeys, c.m_key), c.m_iRow) << (c.m_key ? c.m_key : "(null)");
+}
+
+// The hash read a word at a time gives what the compiler's byte-wise form gave the table,
+// for every length about the four-byte ends, in any case.
+TEST(EventKeyTable, RunTimeHashMatchesTheCompiledOne)
+{
+    static constexpr const char* kTexts[] = {"",      "a",      "Ab",      "aBc",      "abcD",
+                                             "ABCDe", "aBcDeF", "abcdefG", "ABCDEFGH", "node_Key_longer"};
+    static constexpr auto kCompiled = [] {
+        struct SHashes
+        {
+            uint32_t m_au[std::size(kTexts)];
+        } hashes{};
+        for (size_t i = 0; i < std::size(kTexts); ++i)
+            hashes.m_au[i] = FoldedKeyHash(kTexts[i], std::char_traits<char>::length(kTexts[i]));
+        return hashes;
+    }();
+    for (size_t i = 0; i < std::size(kTexts); ++i)
+    {
+        std::string text = kTexts[i];
+        EXPECT_EQ(FoldedKeyHash(text.c_str(), text.size()), kCompiled.m_au[i]) << text;
+    }
 }

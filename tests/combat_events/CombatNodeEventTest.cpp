@@ -85,7 +85,12 @@ TEST(CombatNodeEvent, CommonKeys)
     EXPECT_TRUE(event->ParseCommonKey("ONLY_LOOPED", "false"));
     EXPECT_EQ(event->GetFlags(), CCombatNodeEvent::kFlagAnimBased);
     EXPECT_TRUE(event->ParseCommonKey("Type", "anything"));
-    for (const char* unknown : {"times", "tim", "tags", "critica", "only_loop", "", "animbased_"})
+    for (const char* known : {"TAG", "Next_EventTag", "ONLY_NON_LOOPED", "NAME"})
+        EXPECT_EQ(event->ParseCommonKey(known, "0"), strcmp(known, "NAME") != 0) << known;
+    // Only letters are read in either case: bytes that differ from the key's in bit 5 alone
+    // ('_' and DEL, '@' and '`') make another key.
+    for (const char* unknown : {"times", "tim", "tags", "critica", "only_loop", "", "animbased_", "only\x7flooped",
+                                "next\x7f\x65venttag", "t@g", "`ag"})
         EXPECT_FALSE(event->ParseCommonKey(unknown, "1")) << unknown;
     EXPECT_FALSE(event->ParseCommonKey(nullptr, "1"));
     Free(event);

@@ -237,3 +237,33 @@ TEST(CombatNode, FullExtraPoolDropsRequirements)
     fillers.clear();
     EXPECT_EQ(GetCombatNodeExtrasUsed(), 0);
 }
+
+// A block of more children than the parse tells apart in one walk, and a list of more
+// events than its numbering keeps, read as a short one: the local template, the triggers
+// in order, untagged events numbered below the highest tag, chains and requirements
+// wherever they stand among the triggers.
+TEST(CombatNode, LongBlocksAndLongListsReadAsShortOnes)
+{
+    for (int count : {3, 70})
+    {
+        std::string block = "<FightMove><chain action='attack' result='first'/>"
+                            "<event name='local' type='ce_sound' time='0.5'/>";
+        for (int i = 0; i < count; ++i)
+            block += i == 1 ? "<trigger name='local' tag='9'/>"
+                            : "<trigger name='t" + std::to_string(i) + "' type='ce_sound'/>";
+        block += "<chain action='smash' result='last'/><require cat='character' item='nobody'/></FightMove>";
+        CTestNode node(block);
+        ASSERT_EQ(node->GetEventCount(), count) << count;
+        EXPECT_EQ(node->GetEvent(1)->GetTag(), 9);
+        EXPECT_EQ(node->GetEvent(1)->GetTimeMark(), 127) << "made of the local template";
+        int untagged = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (i == 1) continue;
+            EXPECT_EQ(node->GetEvent(i)->GetTag(), 255 - (9 + ++untagged)) << count << " " << i;
+        }
+        EXPECT_STREQ(node->GetChain(1)->c_str(), "first");
+        EXPECT_STREQ(node->GetChain(2)->c_str(), "last");
+        EXPECT_EQ(node->GetRequirementsIfAny().GetCount(), 1);
+    }
+}

@@ -2,7 +2,9 @@
 // node event link pool.
 #include "combat/events/CombatEventPool.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "combat/events/EventKeyTable.h"
 #include "core/HandlePool.h"
@@ -47,6 +49,56 @@ const SKeywordRow* FindRow(const char* keyword)
     const int32_t row = kKeywordTable.Find(kKeywords.m_ap, keyword);
     return row < 0 ? nullptr : &kAllRows[row];
 }
+
+// The keywords' lengths with their terminating zero.
+constexpr auto kKeywordSizes = [] {
+    struct SSizes
+    {
+        uint32_t m_au[kEventKeywordCount];
+    } sizes{};
+    for (int32_t i = 0; i < kEventKeywordCount; ++i)
+        sizes.m_au[i] = uint32_t(std::char_traits<char>::length(kAllRows[i].m_pKeyword) + 1);
+    return sizes;
+}();
+
+// The handle each keyword was last interned as, so that an event of a keyword spelled as
+// listed is stamped without interning it again. A handle is used only while the pool holds
+// the keyword at its slot in the pool's current generation, as interning would find it
+// there; after the pool is emptied the keyword is interned afresh.
+uint32_t g_auKeywordHandles[kEventKeywordCount] = {};
+
+handle_str<3> ListedKeywordHandle(const SKeywordRow& row)
+{
+    const int32_t index = int32_t(&row - kAllRows);
+    const uint32_t size = kKeywordSizes.m_au[index];
+    const uint32_t cached = g_auKeywordHandles[index];
+    if (const StringPool3* pool = cached ? GetStringPool3() : nullptr;
+        pool && cached >> 24 == (pool->m_uGeneration & 0x7Fu))
+    {
+        const uint32_t slot = cached & 0xFFFFFFu;
+        const uint32_t offset = slot < StringPool3::kSlots ? pool->m_auSlots[slot] : 0u;
+        if (offset >= 2 && offset <= StringPool3::kTextBytes - size &&
+            std::memcmp(pool->m_acText + offset, row.m_pKeyword, size) == 0)
+            return handle_str<3>::FromValue(cached);
+    }
+    const handle_str<3> interned(row.m_pKeyword);
+    g_auKeywordHandles[index] = interned.value();
+    return interned;
+}
+
+void StampKeyword(CCombatNodeEvent* event, const SKeywordRow& row, const char* keyword)
+{
+    // Only the listed spelling is kept: another case interns its own text.
+    if (std::memcmp(keyword, row.m_pKeyword, kKeywordSizes.m_au[&row - kAllRows]) == 0)
+        event->SetTypeKeyword(ListedKeywordHandle(row));
+    else
+        event->SetTypeKeyword(keyword);
+}
+
+void StampKeyword(CCombatNodeEvent* event, const SKeywordRow&, handle_str<3> stamp)
+{
+    event->SetTypeKeyword(stamp);
+}
 } // namespace
 
 // The abstract placeholder bases are made by no keyword; they close the table.
@@ -58,9 +110,9 @@ void InitEventPool(CombatEventPool& pool)
     pool.ForgetLive();
 }
 
-uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
+template <class Stamp> uint32_t CombatEventPool::Create(const char* keyword, Stamp stamp)
 {
-    CombatEventPool::Pool& slots = pool.m_slots;
+    Pool& slots = m_slots;
     if (slots.IsFull()) return 0;
     const int32_t index = slots.Take();
     if (index < 0) return 0;
@@ -71,10 +123,20 @@ uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
         return 0;
     }
     CCombatNodeEvent* event = row->m_pConstruct(slots.Slot(index));
-    event->SetTypeKeyword(keyword);
+    StampKeyword(event, *row, stamp);
     const uint32_t handle = slots.HandleAt(index);
-    pool.SetLive(uint32_t(index), handle);
+    SetLive(uint32_t(index), handle);
     return handle;
+}
+
+uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
+{
+    return pool.Create(keyword, keyword);
+}
+
+uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp)
+{
+    return pool.Create(keyword, stamp);
 }
 
 bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle)

@@ -44,10 +44,13 @@ class CombatEventPool
   private:
     friend void InitEventPool(CombatEventPool& pool);
     friend uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword);
+    friend uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp);
     friend bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle);
     friend class CEventTemplates;
 
     void ForgetLive() { m_uWritten = 0; }
+    // The event of the keyword's class, stamped with the keyword or the handle given.
+    template <class Stamp> uint32_t Create(const char* keyword, Stamp stamp);
     // Records the handle of a slot just taken, marking the entries it passes over free.
     void SetLive(uint32_t index, uint32_t handle)
     {
@@ -70,6 +73,10 @@ void InitEventPool(CombatEventPool& pool);
 // keyword stamped as given; 0 when the pool is full or the keyword is unknown (its slot
 // goes back to the end of the free ring).
 uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword);
+// The same for an event about to copy another of the keyword (CopyFrom takes its type
+// keyword too): `stamp`, that event's keyword, is stamped instead of the keyword interned
+// once more.
+uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp);
 // The event of a live handle, or null: one mask, one compare and one bit test.
 inline CCombatNodeEvent* GetCombatEvent(const CombatEventPool& pool, uint32_t handle)
 {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "actors/Actor.h"
@@ -112,27 +113,61 @@ enum ECommonKey : int32_t
     kBlockName
 };
 
-// The row of a common key or of "name" (whole keys, ignoring case), else -1: the first
-// letter picks the few candidates, so that most keys of a class are told apart at once.
+// Eight bytes with 'A'-'Z' turned to 'a'-'z' and every other byte as it was.
+inline uint64_t FoldWord(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = bytes & ~kHigh;
+    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+    return bytes | (atLeastA & ~aboveZ & ~bytes & kHigh) >> 2;
+}
+
+inline uint64_t LoadWord(const char* p, size_t n)
+{
+    uint64_t v = 0;
+    std::memcpy(&v, p, n);
+    return v;
+}
+
+// Whether a key of `length` bytes is the lower-case literal ignoring ASCII case, as
+// EqualsNoCase answers: a word or two of the key, folded, against the literal's.
+template <size_t N> inline bool IsFoldedKey(const char* key, size_t length, const char (&literal)[N])
+{
+    constexpr size_t n = N - 1;
+    static_assert(n >= 1 && n <= 16);
+    if (length != n) return false;
+    if constexpr (n >= 8)
+        return FoldWord(LoadWord(key, 8)) == LoadWord(literal, 8) &&
+               FoldWord(LoadWord(key + n - 8, 8)) == LoadWord(literal + n - 8, 8);
+    else
+        return FoldWord(LoadWord(key, n)) == LoadWord(literal, n);
+}
+
+// The row of a common key or of "name" (whole keys, ignoring case), else -1: the length
+// picks the few candidates, so that most keys of a class are told apart at once.
 int32_t CommonKeyRow(const char* key)
 {
-    switch (key[0] | 0x20)
+    const size_t length = strlen(key);
+    switch (length)
     {
-    case 't':
-        return EqualsNoCase(key, "time")   ? kTime
-               : EqualsNoCase(key, "type") ? kType
-               : EqualsNoCase(key, "tag")  ? kTag
-                                           : -1;
-    case 'a':
-        return EqualsNoCase(key, "animbased") ? kAnimBased : -1;
-    case 'o':
-        return EqualsNoCase(key, "only_non_looped") ? kOnlyNonLooped
-               : EqualsNoCase(key, "only_looped")   ? kOnlyLooped
-                                                    : -1;
-    case 'n':
-        return EqualsNoCase(key, "next_eventtag") ? kNextEventTag : EqualsNoCase(key, "name") ? kBlockName : -1;
-    case 'c':
-        return EqualsNoCase(key, "critical") ? kCritical : -1;
+    case 3:
+        return IsFoldedKey(key, length, "tag") ? kTag : -1;
+    case 4:
+        return IsFoldedKey(key, length, "time")   ? kTime
+               : IsFoldedKey(key, length, "type") ? kType
+               : IsFoldedKey(key, length, "name") ? kBlockName
+                                                  : -1;
+    case 8:
+        return IsFoldedKey(key, length, "critical") ? kCritical : -1;
+    case 9:
+        return IsFoldedKey(key, length, "animbased") ? kAnimBased : -1;
+    case 11:
+        return IsFoldedKey(key, length, "only_looped") ? kOnlyLooped : -1;
+    case 13:
+        return IsFoldedKey(key, length, "next_eventtag") ? kNextEventTag : -1;
+    case 15:
+        return IsFoldedKey(key, length, "only_non_looped") ? kOnlyNonLooped : -1;
     default:
         return -1;
     }

@@ -83,6 +83,7 @@ class CCombatNodeEvent
     void SetOwner(CCombatNode* node) { m_pOwner = node; }
     handle_str<3> GetTypeKeyword() const { return m_typeKeyword; }
     void SetTypeKeyword(const char* keyword) { m_typeKeyword.Assign(keyword); }
+    void SetTypeKeyword(handle_str<3> keyword) { m_typeKeyword = keyword; }
     uint8_t GetTimeMark() const { return m_uTimeMark; }
     // The mark as a fraction of the animation; -1 for an event without a time. The end
     // mark 254 reads exactly 1.0, which a finished motion's clamped time reaches.

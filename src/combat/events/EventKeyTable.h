@@ -2,12 +2,16 @@
 // the compiler: the event factory's keywords and the attack keys are found without an
 // index built (and its static storage written) the first time a style is read.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "core/KeyIndex.h"
+
+static_assert(std::endian::native == std::endian::little, "the key hash reads words little-endian");
 
 // The hash of a key of `length` bytes from its length and up to four bytes from each end,
 // each with bit 5 set: that reads 'A'-'Z' as 'a'-'z', so that keys equal ignoring case hash
@@ -15,11 +19,22 @@
 constexpr uint32_t FoldedKeyHash(const char* key, size_t length)
 {
     uint32_t head = 0, tail = 0;
-    for (size_t i = 0; i < length && i < 4; ++i)
+    if (!std::is_constant_evaluated() && length >= 4)
     {
-        head = head << 8 | (static_cast<unsigned char>(key[i]) | 0x20u);
-        tail = tail << 8 | (static_cast<unsigned char>(key[length - 1 - i]) | 0x20u);
+        // The same two words read at once: the first four bytes first byte highest, the
+        // last four last byte highest (a little-endian load).
+        uint32_t first, last;
+        std::memcpy(&first, key, sizeof(first));
+        std::memcpy(&last, key + length - 4, sizeof(last));
+        head = __builtin_bswap32(first) | 0x20202020u;
+        tail = last | 0x20202020u;
     }
+    else
+        for (size_t i = 0; i < length && i < 4; ++i)
+        {
+            head = head << 8 | (static_cast<unsigned char>(key[i]) | 0x20u);
+            tail = tail << 8 | (static_cast<unsigned char>(key[length - 1 - i]) | 0x20u);
+        }
     uint32_t hash = uint32_t(length) * 0x9E3779B9u ^ head;
     hash = (hash ^ hash >> 15) * 0x85EBCA6Bu ^ tail;
     hash = (hash ^ hash >> 13) * 0xC2B2AE35u;
@@ -59,14 +74,39 @@ template <size_t N, size_t Slots = 256> class TEventKeyTable
         for (size_t slot = FoldedKeyHash(key, length) & (Slots - 1); m_auRow[slot]; slot = (slot + 1) & (Slots - 1))
         {
             const int32_t row = int32_t(m_auRow[slot] - 1);
-            if (m_auLength[row] == length &&
-                (std::memcmp(keys[row], key, length) == 0 || EqualsNoCase(keys[row], key)))
+            if (m_auLength[row] == length && (SameBytes(keys[row], key, length) || EqualsNoCase(keys[row], key)))
                 return row;
         }
         return -1;
     }
 
   private:
+    // Whether two texts of `length` bytes each hold the same bytes: words read within both,
+    // the last one overlapping the one before.
+    static bool SameBytes(const char* a, const char* b, size_t length)
+    {
+        auto load64 = [](const char* p) {
+            uint64_t v;
+            std::memcpy(&v, p, sizeof(v));
+            return v;
+        };
+        auto load32 = [](const char* p) {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof(v));
+            return v;
+        };
+        if (length >= 8)
+        {
+            for (size_t i = 0; i + 8 < length; i += 8)
+                if (load64(a + i) != load64(b + i)) return false;
+            return load64(a + length - 8) == load64(b + length - 8);
+        }
+        if (length >= 4) return load32(a) == load32(b) && load32(a + length - 4) == load32(b + length - 4);
+        for (size_t i = 0; i < length; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+
     static constexpr bool SameKey(const char* a, const char* b)
     {
         for (;; ++a, ++b)

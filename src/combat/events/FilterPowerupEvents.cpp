@@ -1,6 +1,5 @@
 // The filter, powerup, possession, AI combo and handler data events, and the per-actor
 // values the events leave on actors.
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -387,14 +386,23 @@ bool CCEPowerup::ParseBlock(const XmlbNode* element)
     }
     CCombatNodeEvent::ParseBlock(element);
     if (!m_definition.IsValid()) return true;
+    // "<style path> <node name>", or "CCEPowerup event <node name or keyword>", cut to the
+    // buffer as a formatted write would cut it.
     char source[160];
     const CCombatNode* node = GetOwner();
     const CFightStyle* style = node ? node->GetStyle() : nullptr;
+    const char* parts[3] = {"CCEPowerup event ", node ? node->GetName()->c_str() : GetTypeKeyword().c_str(), ""};
     if (style)
-        snprintf(source, sizeof(source), "%s %s", style->GetPathName()->c_str(), node->GetName()->c_str());
-    else
-        snprintf(source, sizeof(source), "CCEPowerup event %s",
-                 node ? node->GetName()->c_str() : GetTypeKeyword().c_str());
+    {
+        parts[0] = style->GetPathName()->c_str();
+        parts[1] = " ";
+        parts[2] = node->GetName()->c_str();
+    }
+    size_t length = 0;
+    for (const char* part : parts)
+        for (; *part && length + 1 < sizeof(source); ++part)
+            source[length++] = *part;
+    source[length] = 0;
     m_definition.Get()->ParseBlock(element, source, 0);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "characters/CharacterStyles.h"
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
+#include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/HandlePool.h"
@@ -38,20 +39,34 @@ SCombatNodePools* Pools()
 
 const handle_str<3> kNoName;
 
-const SNameValue kChainActionTable[] = {{"idle", 0},           {"attack", 1},          {"smash", 2},
-                                        {"move", 4},           {"guard", 3},           {"power_attack", 5},
-                                        {"power_smash", 6},    {"power_boost", 7},     {"power_vorkan", 8},
-                                        {"attack_hold", 9},    {"smash_hold", 10},     {"move_hold", 11},
-                                        {"guard_hold", 12},    {"walk", 13},           {"run", 14},
-                                        {"sprint", 15},        {"strafeleft", 16},     {"straferight", 17},
-                                        {"advance", 18},       {"retreat", 19},        {"groundattack", 22},
-                                        {"groundsmash", 23},   {"rollleft", 20},       {"rollright", 21},
-                                        {"special", 24},       {"special2", 25},       {"special3", 26},
-                                        {"special4", 27},      {"special5", 28},       {"touch", 29},
-                                        {"spinleft", 30},      {"spinright", 31},      {"blocking", 32},
-                                        {"samepowerhold", 33}, {"samepowerclick", 34}, {nullptr, 0}};
+constexpr SNameValue kChainActionTable[] = {{"idle", 0},           {"attack", 1},          {"smash", 2},
+                                            {"move", 4},           {"guard", 3},           {"power_attack", 5},
+                                            {"power_smash", 6},    {"power_boost", 7},     {"power_vorkan", 8},
+                                            {"attack_hold", 9},    {"smash_hold", 10},     {"move_hold", 11},
+                                            {"guard_hold", 12},    {"walk", 13},           {"run", 14},
+                                            {"sprint", 15},        {"strafeleft", 16},     {"straferight", 17},
+                                            {"advance", 18},       {"retreat", 19},        {"groundattack", 22},
+                                            {"groundsmash", 23},   {"rollleft", 20},       {"rollright", 21},
+                                            {"special", 24},       {"special2", 25},       {"special3", 26},
+                                            {"special4", 27},      {"special5", 28},       {"touch", 29},
+                                            {"spinleft", 30},      {"spinright", 31},      {"blocking", 32},
+                                            {"samepowerhold", 33}, {"samepowerclick", 34}, {nullptr, 0}};
 
-const char* const kFinisherNames[] = {"attackknockback2", "attackstun_finish", "attacktrip2", "popupattack2"};
+constexpr int32_t kChainActionRows = int32_t(sizeof(kChainActionTable) / sizeof(kChainActionTable[0])) - 1;
+// The action names in table order, and their index, made by the compiler.
+constexpr auto kChainActionNames = [] {
+    struct SNames
+    {
+        const char* m_ap[kChainActionRows];
+    } names{};
+    for (int32_t i = 0; i < kChainActionRows; ++i)
+        names.m_ap[i] = kChainActionTable[i].m_pName;
+    return names;
+}();
+constexpr TEventKeyTable<kChainActionRows> kChainActionIndex(kChainActionNames.m_ap);
+
+constexpr const char* kFinisherNames[] = {"attackknockback2", "attackstun_finish", "attacktrip2", "popupattack2"};
+constexpr TEventKeyTable<4> kFinisherIndex(kFinisherNames);
 
 const char* const kAITypes[] = {
     "null",   "melee",   "beam",        "projectile", "projectilenear", "rangednolos",        "aoe",
@@ -69,8 +84,12 @@ template <size_t N> int32_t IndexOfExact(const char* const (&table)[N], const ch
 
 int16_t ParsePriority(const char* value)
 {
-    if (EqualsNoCase(value, "pain")) return 4;
-    if (EqualsNoCase(value, "uninterruptable")) return 7;
+    // A number, the usual value, is neither word.
+    if (unsigned(value[0] - '0') >= 10u)
+    {
+        if (EqualsNoCase(value, "pain")) return 4;
+        if (EqualsNoCase(value, "uninterruptable")) return 7;
+    }
     const int32_t n = ParseLeadingInteger(value);
     return int16_t(n < 0 ? 0 : n > 7 ? 7 : n);
 }
@@ -158,15 +177,15 @@ float DecodeBlendTime(uint16_t w)
 
 bool LookupChainAction(const char* name, int32_t& action)
 {
-    static const CNameValueIndex s_index(kChainActionTable);
-    return s_index.Find(name, action);
+    const int32_t row = kChainActionIndex.Find(kChainActionNames.m_ap, name);
+    if (row < 0) return false;
+    action = kChainActionTable[row].m_iValue;
+    return true;
 }
 
 bool IsFinisherName(const char* name)
 {
-    for (const char* finisher : kFinisherNames)
-        if (name && EqualsNoCase(name, finisher)) return true;
-    return false;
+    return kFinisherIndex.Find(kFinisherNames, name) >= 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -221,10 +240,8 @@ EventLinkPool* GetEventLinkPool()
 // ---------------------------------------------------------------------------------
 // Node record
 
-CCombatNode::CCombatNode()
-{
-    ResetNode();
-}
+// The members start as ResetNode leaves them; a new node holds no records to free.
+CCombatNode::CCombatNode() : m_pHandler(GetDefaultCombatNodeHandler()) {}
 
 CCombatNode::~CCombatNode()
 {
@@ -540,7 +557,7 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         uint8_t CCombatNode::*m_pFlags;
         uint8_t m_uBit;
     };
-    static const SFlagKey kFlagKeys[] = {
+    static constexpr SFlagKey kFlagKeys[] = {
         {"lockchaining", &CCombatNode::m_uFlagsA, kALockChaining},
         {"noncombat", &CCombatNode::m_uFlagsA, kANonCombat},
         {"lockangles", &CCombatNode::m_uFlagsA, kALockAngles},
@@ -570,20 +587,20 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         const char* m_pKey;
         uint8_t CCombatNode::*m_pByte;
     };
-    static const STimeKey kTimeKeys[] = {{"startchaintime", &CCombatNode::m_uStartChainTime},
-                                         {"endchaintime", &CCombatNode::m_uEndChainTime},
-                                         {"endactiontime", &CCombatNode::m_uEndActionTime},
-                                         {"StartInputTime", &CCombatNode::m_uStartInputTime},
-                                         {"turnrate", &CCombatNode::m_uTurnRate}};
+    static constexpr STimeKey kTimeKeys[] = {{"startchaintime", &CCombatNode::m_uStartChainTime},
+                                             {"endchaintime", &CCombatNode::m_uEndChainTime},
+                                             {"endactiontime", &CCombatNode::m_uEndActionTime},
+                                             {"StartInputTime", &CCombatNode::m_uStartInputTime},
+                                             {"turnrate", &CCombatNode::m_uTurnRate}};
     struct SNameKey
     {
         const char* m_pKey;
         handle_str<3> CCombatNodeExtra::*m_pName;
     };
-    static const SNameKey kNameKeys[] = {{"Fallback", &CCombatNodeExtra::m_fallback},
-                                         {"ComboTextStarter", &CCombatNodeExtra::m_comboTextStarter},
-                                         {"ComboTextFinisher", &CCombatNodeExtra::m_comboTextFinisher},
-                                         {"powerup_tag", &CCombatNodeExtra::m_powerupTag}};
+    static constexpr SNameKey kNameKeys[] = {{"Fallback", &CCombatNodeExtra::m_fallback},
+                                             {"ComboTextStarter", &CCombatNodeExtra::m_comboTextStarter},
+                                             {"ComboTextFinisher", &CCombatNodeExtra::m_comboTextFinisher},
+                                             {"powerup_tag", &CCombatNodeExtra::m_powerupTag}};
     constexpr int32_t kFlagCount = int32_t(sizeof(kFlagKeys) / sizeof(kFlagKeys[0]));
     constexpr int32_t kTimeCount = int32_t(sizeof(kTimeKeys) / sizeof(kTimeKeys[0]));
     constexpr int32_t kNameCount = int32_t(sizeof(kNameKeys) / sizeof(kNameKeys[0]));
@@ -614,8 +631,13 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         kRowAbort,
         kRowCount
     };
-    static const CKeyIndex s_index = [] {
-        const char* keys[kRowCount] = {};
+    // The keys in row order, and their index, made by the compiler.
+    static constexpr auto kKeys = [] {
+        struct SKeys
+        {
+            const char* m_ap[kRowCount];
+        } rows{};
+        const char** keys = rows.m_ap;
         for (int32_t i = 0; i < kFlagCount; ++i) keys[kRowFlags + i] = kFlagKeys[i].m_pKey;
         for (int32_t i = 0; i < kTimeCount; ++i) keys[kRowTimes + i] = kTimeKeys[i].m_pKey;
         for (int32_t i = 0; i < kNameCount; ++i) keys[kRowNames + i] = kNameKeys[i].m_pKey;
@@ -638,11 +660,10 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         keys[kRowAIComboRange] = "aicomborange";
         keys[kRowEnergy] = "energypersecond";
         keys[kRowAbort] = "abort_time";
-        CKeyIndex index;
-        index.Build(keys, kRowCount);
-        return index;
+        return rows;
     }();
-    const int32_t row = s_index.Find(key);
+    static constexpr TEventKeyTable<kRowCount> kIndex(kKeys.m_ap);
+    const int32_t row = kIndex.Find(kKeys.m_ap, key);
     if (row < 0) return false;
     if (row < kRowTimes)
     {
@@ -793,11 +814,18 @@ void CCombatNode::CopyNode(const CCombatNode& source)
     }
     m_pHandler = source.m_pHandler;
     CombatEventPool& events = RegistryEvents();
-    for (int32_t i = 0, n = source.GetEventCount(); i < n; ++i)
+    // The source's list link by link (an event missing from the pool is passed over); the
+    // links this node takes are its own.
+    EventLinkPool* links = source.m_iFirstLink != -1 ? GetEventLinkPool() : nullptr;
+    for (int32_t at = source.m_iFirstLink; links && at != -1;)
     {
-        const CCombatNodeEvent* from = source.GetEvent(i);
+        const SEventLink* link = links->Get(uint32_t(at));
+        if (!link) break;
+        at = link->m_iNext;
+        const CCombatNodeEvent* from = GetCombatEvent(events, link->m_uEventHandle);
         if (!from) continue;
-        const uint32_t handle = CreateCombatEvent(events, from->GetTypeKeyword().c_str());
+        const handle_str<3> keyword = from->GetTypeKeyword();
+        const uint32_t handle = CreateCombatEventStamped(events, keyword.c_str(), keyword);
         CCombatNodeEvent* event = GetCombatEvent(events, handle);
         if (!event) continue;
         event->SetOwner(this);
@@ -812,15 +840,14 @@ void CCombatNode::AddTrigger(CEventTemplates* local, CEventTemplates* styleTempl
                              CFightStyle* style)
 {
     if (!trigger) return;
-    AddTriggerNamed(local, styleTemplates, trigger, style, trigger->FindAttribute("name"),
-                    trigger->FindAttribute("tag"));
+    AddTriggerWithKeys(local, styleTemplates, trigger, style, SEventBlockKeys(trigger));
 }
 
-void CCombatNode::AddTriggerNamed(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
-                                  CFightStyle* style, const char* name, const char* tag)
+void CCombatNode::AddTriggerWithKeys(CEventTemplates* local, CEventTemplates* styleTemplates,
+                                     const XmlbNode* trigger, CFightStyle* style, const SEventBlockKeys& keys)
 {
-    if (IsFilteredBySkin(trigger, style)) return;
-    if (tag)
+    if (IsFilteredBySkinFilter(keys.Get(SEventBlockKeys::kSkinFilter), style)) return;
+    if (const char* tag = keys.Get(SEventBlockKeys::kTag))
     {
         if (CCombatNodeEvent* event = FindEventByTag(uint8_t(ParseLeadingInteger(tag))))
         {
@@ -829,20 +856,93 @@ void CCombatNode::AddTriggerNamed(CEventTemplates* local, CEventTemplates* style
         }
     }
     // A trigger that names no event of the list makes one, of its name.
-    if (!name) return;
-    CEventTemplate record;
     CombatEventPool& events = RegistryEvents();
-    if (!CreateNamedEventFromBlock(local, styleTemplates, trigger, name, record, events, this)) return;
-    if (!AppendEvent(record.m_uEvent)) FreeCombatEvent(events, record.m_uEvent);
+    const char* keyword = nullptr;
+    const uint32_t handle = CreateEventFromKeys(local, styleTemplates, trigger, keys, events, this, keyword);
+    if (handle && !AppendEvent(handle)) FreeCombatEvent(events, handle);
 }
+
+namespace
+{
+// The children of a node block that its parse reads, by name (ignoring case).
+enum EBlockChild : uint8_t
+{
+    kChildOther,
+    kChildEvent,
+    kChildTrigger,
+    kChildChain,
+    kChildRequire
+};
+
+EBlockChild BlockChildKind(const char* name)
+{
+    if (!name) return kChildOther;
+    switch (name[0] | 0x20)
+    {
+    case 'e':
+        return EqualsNoCase(name, "event") ? kChildEvent : kChildOther;
+    case 't':
+        return EqualsNoCase(name, "trigger") ? kChildTrigger : kChildOther;
+    case 'c':
+        return EqualsNoCase(name, "chain") ? kChildChain : kChildOther;
+    case 'r':
+        return EqualsNoCase(name, "require") ? kChildRequire : kChildOther;
+    default:
+        return kChildOther;
+    }
+}
+
+// The block's children told apart in one walk, for a block of up to kCapacity children;
+// a longer block is walked by name for each kind, as it was.
+struct SBlockChildren
+{
+    static constexpr int32_t kCapacity = 64;
+    const XmlbNode* m_apChildren[kCapacity];
+    uint8_t m_auKinds[kCapacity];
+    int32_t m_iCount = 0;
+    bool m_bListed = true;
+    bool m_abHas[5] = {};
+
+    explicit SBlockChildren(const XmlbNode* block)
+    {
+        for (const XmlbNode* child = block->GetFirstChild(); child; child = child->GetNextSibling())
+        {
+            if (m_iCount == kCapacity)
+            {
+                m_bListed = false;
+                return;
+            }
+            const EBlockChild kind = BlockChildKind(child->GetName());
+            m_apChildren[m_iCount] = child;
+            m_auKinds[m_iCount++] = kind;
+            m_abHas[kind] = true;
+        }
+    }
+    // Whether the block has a child of the kind; unknown (true) for a block not listed.
+    bool Has(EBlockChild kind) const { return !m_bListed || m_abHas[kind]; }
+    // Calls the function for each child of the kind in document order.
+    template <class F> void ForEach(const XmlbNode* block, EBlockChild kind, const char* name, F&& function) const
+    {
+        if (m_bListed)
+        {
+            for (int32_t i = 0; i < m_iCount; ++i)
+                if (m_auKinds[i] == kind) function(m_apChildren[i]);
+            return;
+        }
+        for (const XmlbNode* child = block->FindChild(name); child; child = block->FindNextChild(name, child))
+            function(child);
+    }
+};
+} // namespace
 
 bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style)
 {
     if (!block) return false;
+    const SBlockChildren children(block);
     // The block's own templates, made only for a block that defines some: most define
     // none, and an empty collection finds nothing, as no collection does.
-    const XmlbNode* firstEvent = block->FindChild("event");
-    CEventTemplates* local = firstEvent ? CEventTemplates::Create() : nullptr;
+    CEventTemplates* local =
+        children.Has(kChildEvent) && block->FindChild("event") ? CEventTemplates::Create() : nullptr;
     if (const char* inherit = block->FindAttribute("inherit"))
         if (style)
             if (CCombatNode* found = style->FindNode(handle_str<3>(inherit))) CopyNode(*found);
@@ -850,34 +950,51 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
         ParseNodeKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     if (local)
-        for (const XmlbNode* child = firstEvent; child; child = block->FindNextChild("event", child))
-            ParseEventTemplate(local, styleTemplates, child, style);
-    for (const XmlbNode* child = block->FindChild("trigger"); child;
-         child = block->FindNextChild("trigger", child))
-    {
-        if (child->FindAttribute("reset")) ClearEvents();
-        const char* name = child->FindAttribute("name");
-        const char* tag = child->FindAttribute("tag");
-        if (name || tag) AddTriggerNamed(local, styleTemplates, child, style, name, tag);
-    }
-    // The list walked link by link, each pass up to the first event missing from the pool.
+        children.ForEach(block, kChildEvent, "event",
+                         [&](const XmlbNode* child) { ParseEventTemplate(local, styleTemplates, child, style); });
+    children.ForEach(block, kChildTrigger, "trigger", [&](const XmlbNode* child) {
+        const SEventBlockKeys keys(child);
+        if (keys.Get(SEventBlockKeys::kReset)) ClearEvents();
+        if (keys.Get(SEventBlockKeys::kName) || keys.Get(SEventBlockKeys::kTag))
+            AddTriggerWithKeys(local, styleTemplates, child, style, keys);
+    });
+    // The list walked link by link, up to the first event missing from the pool: once for
+    // the highest tag, keeping the events walked, then over those for the untagged ones
+    // (again by link when the list is longer than kept).
+    constexpr int32_t kKept = 64;
+    CCombatNodeEvent* kept[kKept];
+    int32_t keptCount = 0;
+    bool allKept = true;
     int32_t highest = 0;
     int32_t link = 0;
     for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
+    {
         if (event->GetTag() > highest) highest = event->GetTag();
+        if (keptCount < kKept)
+            kept[keptCount++] = event;
+        else
+            allKept = false;
+    }
     int32_t untagged = 0;
-    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
-        if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
-    for (const XmlbNode* child = block->FindChild("chain"); child;
-         child = block->FindNextChild("chain", child))
-        ParseChain(child);
+    if (allKept)
+    {
+        for (int32_t i = 0; i < keptCount; ++i)
+            if (kept[i]->GetTag() == 0) kept[i]->SetTag(uint8_t(255 - (highest + ++untagged)));
+    }
+    else
+        for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
+            if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
+    children.ForEach(block, kChildChain, "chain", [&](const XmlbNode* child) { ParseChain(child); });
     if (!GetChain(29)->empty()) m_uFlagsB |= kBHasTouchChain;
     if (!GetChain(34)->empty()) m_uFlagsC |= kCStorePowerButtons;
     // Without an extra record (its pool full) the requirements read are dropped; they never
-    // go into the shared empty set.
-    CRequirements requirements;
-    if (requirements.Load(block))
-        if (CCombatNodeExtra* extra = MakeExtra()) extra->m_requirements.Assign(requirements);
+    // go into the shared empty set. A block without a "require" child reads none.
+    if (children.Has(kChildRequire))
+    {
+        CRequirements requirements;
+        if (requirements.Load(block))
+            if (CCombatNodeExtra* extra = MakeExtra()) extra->m_requirements.Assign(requirements);
+    }
     CEventTemplates::Destroy(local);
     return true;
 }

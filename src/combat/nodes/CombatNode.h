@@ -14,6 +14,7 @@ class CCombatNodeHandler;
 class CEventTemplates;
 class CFightStyle;
 class XmlbNode;
+struct SEventBlockKeys;
 struct SActorControl;
 struct SCollisionHit;
 struct SCharacterRecord;
@@ -265,9 +266,9 @@ class CCombatNode
     CCombatNodeExtra* MakeExtra();
     void FreeExtra();
     void FreeChain();
-    // AddTrigger with the trigger's "name" and "tag" already looked up.
-    void AddTriggerNamed(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
-                         CFightStyle* style, const char* name, const char* tag);
+    // AddTrigger with the trigger's keys already looked up.
+    void AddTriggerWithKeys(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
+                            CFightStyle* style, const SEventBlockKeys& keys);
 
     CFightStyle* m_pStyle = nullptr;
     CCombatNodeHandler* m_pHandler = nullptr;
@@ -285,7 +286,7 @@ class CCombatNode
     uint8_t m_uTurnRate = 0;
     uint8_t m_uStartInputTime = 0;
     uint8_t m_uAbortTime = 0;
-    uint32_t m_uPlaySpeed = 0;
+    uint32_t m_uPlaySpeed = 0x3F800000u; // 1.0f
     uint16_t m_auEnergyPerSecond[2] = {0, 0};
     uint16_t m_uBlendTime = 131;
     uint8_t m_uAIType = 0;

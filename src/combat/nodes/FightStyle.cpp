@@ -142,11 +142,26 @@ bool CEventTemplates::Insert(const CEventTemplate& record)
     return true;
 }
 
+SEventBlockKeys::SEventBlockKeys(const XmlbNode* block)
+{
+    static constexpr const char* kNames[kCount] = {"name", "tag", "reset", "skin_filter", "type", "inherit"};
+    // "inherit" is read only by a block without "type".
+    for (int32_t key = 0; key < kCount; ++key)
+    {
+        const bool read = block && (key != kInherit || !m_apValues[kType]);
+        m_apValues[key] = read ? block->FindAttribute(kNames[key]) : nullptr;
+    }
+}
+
 bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
 {
     if (!block || !style) return false;
-    const char* filter = block->FindAttribute("skin_filter");
-    if (!filter) return false;
+    return IsFilteredBySkinFilter(block->FindAttribute("skin_filter"), style);
+}
+
+bool IsFilteredBySkinFilter(const char* filter, CFightStyle* style)
+{
+    if (!filter || !style) return false;
     const SCharacterRecord* character = style->GetCharacter();
     if (!character) return false;
     char skin[100];
@@ -156,20 +171,44 @@ bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
 
 namespace
 {
-bool MakeEventFromType(const XmlbNode* block, const char* keyword, CEventTemplate& record,
-                       const CCombatNodeEvent* templateEvent, CombatEventPool& pool, CCombatNode* owner)
+// The event of the type keyword, or a copy of the template's event when there is none,
+// then the block's keys; its handle, or 0.
+uint32_t MakeEvent(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block, const char* name,
+                   const char* type, const char* inherit, CombatEventPool& pool, CCombatNode* owner,
+                   const char*& keyword)
 {
-    if (!keyword || !keyword[0]) return false;
-    record.m_uEvent = CreateCombatEvent(pool, keyword);
-    record.m_keyword.assign(keyword);
-    CCombatNodeEvent* event = GetCombatEvent(pool, record.m_uEvent);
-    if (!event) return false;
+    keyword = type;
+    const CCombatNodeEvent* templateEvent = nullptr;
+    if (!keyword)
+    {
+        const char* lookup = inherit ? inherit : name;
+        if (first) templateEvent = first->Find(lookup, &keyword);
+        if (!templateEvent && second) templateEvent = second->Find(lookup, &keyword);
+        if (!templateEvent) keyword = nullptr;
+    }
+    if (!keyword || !keyword[0]) return 0;
+    // A copy of a template takes the template's keyword, the same text already interned.
+    const uint32_t handle = templateEvent ? CreateCombatEventStamped(pool, keyword, templateEvent->GetTypeKeyword())
+                                          : CreateCombatEvent(pool, keyword);
+    CCombatNodeEvent* event = GetCombatEvent(pool, handle);
+    if (!event) return 0;
     event->SetOwner(owner);
     if (templateEvent) event->CopyFrom(templateEvent);
     event->ParseBlock(block);
-    return true;
+    return handle;
 }
 } // namespace
+
+uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
+                             const SEventBlockKeys& keys, CombatEventPool& pool, CCombatNode* owner,
+                             const char*& keyword)
+{
+    keyword = nullptr;
+    const char* name = keys.Get(SEventBlockKeys::kName);
+    if (!block || !name) return 0;
+    return MakeEvent(first, second, block, name, keys.Get(SEventBlockKeys::kType),
+                     keys.Get(SEventBlockKeys::kInherit), pool, owner, keyword);
+}
 
 bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
                           CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
@@ -181,17 +220,12 @@ bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const
 bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
                                const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
 {
-    const char* keyword = block->FindAttribute("type");
-    const CCombatNodeEvent* templateEvent = nullptr;
-    if (!keyword)
-    {
-        const char* inherit = block->FindAttribute("inherit");
-        const char* lookup = inherit ? inherit : name;
-        if (first) templateEvent = first->Find(lookup, &keyword);
-        if (!templateEvent && second) templateEvent = second->Find(lookup, &keyword);
-        if (!templateEvent) keyword = nullptr;
-    }
-    if (!MakeEventFromType(block, keyword, record, templateEvent, pool, owner)) return false;
+    const char* type = block->FindAttribute("type");
+    const char* keyword = nullptr;
+    const char* inherit = type ? nullptr : block->FindAttribute("inherit");
+    record.m_uEvent = MakeEvent(first, second, block, name, type, inherit, pool, owner, keyword);
+    if (!record.m_uEvent) return false;
+    record.m_keyword.assign(keyword);
     record.m_name.assign(name);
     return true;
 }
@@ -199,9 +233,15 @@ bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, 
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
                         CFightStyle* style)
 {
-    if (!collection || IsFilteredBySkin(block, style)) return;
+    if (!collection || !block) return;
+    const SEventBlockKeys keys(block);
+    if (IsFilteredBySkinFilter(keys.Get(SEventBlockKeys::kSkinFilter), style)) return;
     CEventTemplate record;
-    if (!CreateEventFromBlock(collection, second, block, record, collection->GetPool(), nullptr)) return;
+    const char* keyword = nullptr;
+    record.m_uEvent = CreateEventFromKeys(collection, second, block, keys, collection->GetPool(), nullptr, keyword);
+    if (!record.m_uEvent) return;
+    record.m_keyword.assign(keyword);
+    record.m_name.assign(keys.Get(SEventBlockKeys::kName));
     // A name already held keeps its first template; the later one is not reachable.
     if (collection->GetCount() >= kEventTemplateLimit || !collection->Insert(record))
         FreeCombatEvent(collection->GetPool(), record.m_uEvent);
