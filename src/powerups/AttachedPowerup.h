@@ -139,6 +139,8 @@ class CAttachedPowerup : public IAttachedPowerup
     TPrimaryDataRef GetPrimaryData() const override { return m_primaryData; }
     uintptr_t GetApplyingNode() const override { return m_uApplyingNode; }
     bool IsExclusive() const override { return m_uFlags & kFlagExclusive; }
+    // The kFlag bits at once, for a walk that tests several of them.
+    uint8_t GetFlagBits() const { return m_uFlags; }
     bool GetClassFlag() const override { return false; }
     bool SharesToOthers() const override;
     bool SharedLastUpdate() const override { return m_uFlags & kFlagSharedLast; }

@@ -580,9 +580,12 @@ namespace
 template <class Pool, class I>
 [[gnu::always_inline]] inline int32_t IndexInPool(Pool* pool, const pool_handle_template<I>& ref)
 {
-    return pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool)
-               ? pool->GetPool().IndexOfHandle(ref.m_uHandle)
-               : -1;
+    const int32_t index = pool && ref.m_pPool == static_cast<IPoolInterface<I>*>(pool)
+                              ? pool->GetPool().IndexOfHandle(ref.m_uHandle)
+                              : -1;
+    // A handle names only slots of its pool, so Object need not test the bound again.
+    if (index >= int32_t(Pool::kCapacity)) __builtin_unreachable();
+    return index;
 }
 
 // The object behind a reference, or null for an empty or stale one.
@@ -772,7 +775,7 @@ struct SAffectList
     // The kept list a counted list applies from (null: its own entries).
     SKeptList* m_pKept = nullptr;
 
-    void Apply(SApply& x, TAffecterPool* pool, const TAffecterRef& head)
+    [[gnu::always_inline]] void Apply(SApply& x, TAffecterPool* pool, const TAffecterRef& head)
     {
         if (m_bKept && SameRef(head, m_head) && m_pSource == x.e && m_fLevel == x.level &&
             m_bOwnerCopy == x.o && m_bSharing == x.s)
@@ -786,13 +789,20 @@ struct SAffectList
                 ApplyOne(x, m_affects[i]);
             return;
         }
-        Flush(x);
+        if (m_iPending > 0) Flush(x);
         SKeptList& kept = KeptListFor(head);
         if (kept.Matches(head, x))
         {
             ApplyKept(x, kept, head);
             return;
         }
+        Build(x, pool, head, kept);
+    }
+
+    // Builds the list afresh from the chain, applying each entry as it is made, and keeps
+    // it when it can be: out of line, so that a kept list applies without its frame.
+    [[gnu::noinline]] void Build(SApply& x, TAffecterPool* pool, const TAffecterRef& head, SKeptList& kept)
+    {
         m_pKept = nullptr;
         CAffecter* affecter = FromPool(pool, head);
         int32_t m = 0, parts = 0;
@@ -883,6 +893,13 @@ struct SAffectList
             return;
         }
         m_pKept = nullptr;
+        ApplyKeptEntries(x, kept, count);
+    }
+
+    // Applies the entries of a kept list one by one, copied as the list's own: out of line,
+    // so that a counted list is taken without its frame.
+    [[gnu::noinline]] void ApplyKeptEntries(SApply& x, const SKeptList& kept, int32_t count)
+    {
         unsigned char* const base = reinterpret_cast<unsigned char*>(&x.c);
         for (int32_t i = 0; i < count; ++i)
         {
@@ -1023,11 +1040,27 @@ struct SCopyWalk
     int32_t n = 0;
     int32_t triggeredCount = 0;
     bool exclusive = false;
+    // Whether an attachment of the last run walked is exclusive.
+    bool runExclusive = false;
     // The counted attachments whose definitions carry trigger bits, in list order.
     uint32_t triggered[128];
 
     // Steps past the current attachment and its copies; answers how many copies there were.
-    [[gnu::noinline]] int32_t Run(bool counted, bool triggers)
+    [[gnu::always_inline]] int32_t Run(bool counted, bool triggers)
+    {
+        const int32_t walked = WalkRun();
+        // The handles written are kept only when those of the run need nodes.
+        if (counted && triggers) triggeredCount += walked;
+        n += walked;
+        exclusive |= counted && runExclusive;
+        return walked - 1;
+    }
+
+    // Walks the current attachment and the further copies that follow it, writing each
+    // one's handle in the slot after the last (at the count of kept handles: a slot past it
+    // is written again later); answers how many were walked. The walk's own values are all
+    // it holds in registers: what the caller counts is done after it returns.
+    [[gnu::noinline]] int32_t WalkRun()
     {
         CAttachedPowerup* p = powerup;
         const TPowerupRef definition = p->CAttachedPowerup::GetDefinition();
@@ -1039,28 +1072,25 @@ struct SCopyWalk
         };
         const uint64_t pair = pairOf(p);
         const float level = p->CAttachedPowerup::GetLevel();
-        const bool copy = p->CAttachedPowerup::IsSharedCopy();
-        // Each attachment's handle is written in the slot after the last, and kept (the
-        // count moves on over the run) only when those of the run need nodes; a slot past
-        // the count is written again later. Its slot is never past its own place in the
-        // walk, and fewer than 128 are walked, so it is always there.
-        const int32_t step = counted && triggers ? 1 : 0;
-        bool any = false;
+        // The copy flag compared in place; the flags of the run gathered, for its
+        // exclusive bit.
+        const uint32_t copy = p->GetFlagBits() & CAttachedPowerup::kFlagSharedCopy;
+        uint32_t flags = 0;
         TAttachedPowerupPool* const from = pool;
         // The pool is there: the run's first attachment came from it.
         if (!from) __builtin_unreachable();
-        uint32_t* const out = triggered;
+        // One slot written per attachment walked; the walk stops at the slot of the 128th
+        // attachment of the list. A slot is never past its attachment's place in the walk,
+        // so even the last is within the table.
+        uint32_t* const start = triggered + triggeredCount;
+        uint32_t* const end = start + (128 - n);
+        uint32_t* o = start;
         TAttachedRef next = at;
-        // One attachment walked per round: the copies past the first are the rounds less one.
-        const int32_t first = n;
-        const int32_t slot = triggeredCount - first;
-        int32_t walked = first;
         for (;;)
         {
-            out[slot + walked] = next.m_uHandle;
-            any |= p->CAttachedPowerup::IsExclusive();
+            *o++ = next.m_uHandle;
+            flags |= p->GetFlagBits();
             next = p->CAttachedPowerup::GetNextLink();
-            ++walked;
             const int32_t index = IndexInPool(from, next);
             if (index < 0)
             {
@@ -1068,18 +1098,16 @@ struct SCopyWalk
                 break;
             }
             p = from->GetPool().Object(index);
-            if (walked >= 128) break;
+            if (o == end) break;
             if (!SameRef(p->CAttachedPowerup::GetDefinition(), definition) || pairOf(p) != pair ||
-                !(p->CAttachedPowerup::GetLevel() == level) || p->CAttachedPowerup::IsSharedCopy() != copy)
+                !(p->CAttachedPowerup::GetLevel() == level) ||
+                ((p->GetFlagBits() ^ copy) & CAttachedPowerup::kFlagSharedCopy))
                 break;
         }
         at = next;
-        const bool anyExclusive = counted && any;
         powerup = p;
-        n = walked;
-        triggeredCount += step * (walked - first);
-        exclusive |= anyExclusive;
-        return walked - first - 1;
+        runExclusive = (flags & CAttachedPowerup::kFlagExclusive) != 0;
+        return int32_t(o - start);
     }
 };
 } // namespace

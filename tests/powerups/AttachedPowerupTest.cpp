@@ -887,6 +887,40 @@ TEST_F(AttachedPowerups, RunsWithoutTriggerBitsTakeNoNodesBetweenRunsThatDo)
     GetPowerupAllocation().ReleasePowerupDef(triggered);
 }
 
+// A stack is exclusive when any of its copies is, not only the first one walked; a stack
+// filling the whole attached pool is walked to its end, one trigger node per copy.
+TEST_F(AttachedPowerups, AStacksExclusiveMarkComesFromAnyCopyAndAFullPoolIsWalkedWhole)
+{
+    const int32_t nodesBefore = NodesInUse();
+    TPowerupRef definition =
+        Def("life=\"-1\"", "<affecter attribute=\"maxenergy\" affect_type=\"add\" level=\"1\"/>");
+    ASSERT_NE(definition.Get()->GetTriggerMask(), 0u);
+    std::vector<TAttachedRef> copies;
+    for (int i = 0; i < 3; ++i)
+        copies.push_back(Add(m_pCarrier, definition));
+    EXPECT_FALSE(Cache(m_pCarrier).statusFlags & StatCache::kStatusExclusive);
+    for (const TAttachedRef& copy : copies)
+    {
+        copy.Get()->SetExclusive(true);
+        const StatCache& cache = Cache(m_pCarrier);
+        EXPECT_TRUE(cache.statusFlags & StatCache::kStatusExclusive);
+        EXPECT_FLOAT_EQ(cache.maxEnergyBonus, 3.0f);
+        copy.Get()->SetExclusive(false);
+    }
+    EXPECT_FALSE(Cache(m_pCarrier).statusFlags & StatCache::kStatusExclusive);
+
+    const int32_t capacity = int32_t(TAttachedPowerupPool::kCapacity);
+    while (AttachedInUse() < capacity)
+        Add(m_pCarrier, definition);
+    const int32_t count = Count(m_pCarrier);
+    ASSERT_GT(count, 100);
+    EXPECT_EQ(Cache(m_pCarrier).maxEnergyBonus, float(count));
+    EXPECT_EQ(NodesInUse(), nodesBefore + count);
+    ReleaseTriggerNodes(&m_cache);
+    RemovePowerupsBulk(m_pCarrier, true, false);
+    GetPowerupAllocation().ReleasePowerupDef(definition);
+}
+
 TEST_F(AttachedPowerups, AScopedFearFollowsTheCarriersState)
 {
     Add(m_pCarrier, Def("life=\"-1\"", "<affecter attribute=\"fear\" scope_victimfrozen=\"true\"/>"));
