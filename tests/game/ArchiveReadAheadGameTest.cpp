@@ -32,12 +32,14 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     EXPECT_EQ(counts.m_uFailed, 0u);
 
     // Loaded again over the torn-down zone: files its caches still hold are not queued,
-    // and what is queued is again read once and taken.
+    // and what is queued is again read once and taken. The zone's own files, which its
+    // caches held until the tear-down let them go, are queued after it: 25 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
+    EXPECT_EQ(again.m_uQueued, 25u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }

@@ -508,6 +508,10 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(ui/menus): CMenuMgr::OpenPauseMenu, which pauses the clock.
     GetClock().Pause();
 
+    // The zone's files are read ahead while the departing zone is torn down; what its
+    // caches still hold is queued once the tear-down and the data unload have let it go.
+    CFileSetReadAhead zoneFiles;
+    QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
     TearDownZone(fresh, false);
 
     GetPythonGameInterface().Reset();
@@ -525,7 +529,6 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
     // TODO(render): CScene::ClearModels.
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
-    CFileSetReadAhead zoneFiles;
     QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
     // TODO(render): CScene::EndZoneChange.
     // Memory pools 4, 16 and 7 are not released here: the general game pool still holds
