@@ -38,7 +38,10 @@ class IEntityDef
     bool GetFloat(SDefKey key, float& out) const { return MayHaveKey(key) && ReadFloat(key, out); }
     // True when the value is "true", ignoring case.
     bool GetBool(SDefKey key, bool& out) const { return MayHaveKey(key) && ReadBool(key, out); }
-    bool GetBoolDefault(SDefKey key, bool def) const { return MayHaveKey(key) ? ReadBoolDefault(key, def) : def; }
+    bool GetBoolDefault(SDefKey key, bool def) const
+    {
+        return MayHaveKey(key) ? ReadBoolDefault(key, def) : def;
+    }
     // Three numbers; components that do not parse keep their values.
     bool GetVec3(SDefKey key, float& x, float& y, float& z) const
     {

@@ -398,7 +398,8 @@ void CGameEntity::GetCollisionTransform(Gap::Math::igMatrix44f& out) const
     Gap::Math::igMatrix44f rotation;
     rotation.makeEulerRotation(m_vAngles.x, m_vAngles.y, m_vAngles.z);
     const float s = m_fScale;
-    if (std::isfinite(s) && std::isfinite(m_vAngles.x) && std::isfinite(m_vAngles.y) && std::isfinite(m_vAngles.z))
+    if (std::isfinite(s) && std::isfinite(m_vAngles.x) && std::isfinite(m_vAngles.y) &&
+        std::isfinite(m_vAngles.z))
     {
         // The product of the uniform scale and the rotation as the general product sums it:
         // an entry is the scaled rotation entry plus zero products, the last of them +0

@@ -263,21 +263,22 @@ Gap::Math::igMatrix44f ProductTransform(float scale, const SVec3& angles, const 
 SBox BoxFromInputs(const CGameEntity& entity)
 {
     const SBox local = entity.GetLocalBounds();
-    return TransformedBox(ProductTransform(entity.GetScale(), entity.GetAngles(), entity.GetOrigin()), local.m_vMin,
-                          local.m_vMax);
+    return TransformedBox(ProductTransform(entity.GetScale(), entity.GetAngles(), entity.GetOrigin()),
+                          local.m_vMin, local.m_vMax);
 }
 } // namespace
 
 // Bit for bit the general product, signed zeros and angles that are not finite included.
 TEST_F(GameEntity, TheCollisionTransformIsScaleThenRotationThenOrigin)
 {
-    const SVec3 angles[] = {{0.0f, 0.0f, 0.0f},   {-0.0f, 0.0f, -0.0f},    {0.0f, 0.0f, 1.5707964f},
-                            {3.1415927f, 0.0f, 0.0f}, {0.3f, -1.2f, 2.9f}, {-0.0f, -1.5707964f, 0.0f},
+    const SVec3 angles[] = {{0.0f, 0.0f, 0.0f},        {-0.0f, 0.0f, -0.0f},   {0.0f, 0.0f, 1.5707964f},
+                            {3.1415927f, 0.0f, 0.0f},  {0.3f, -1.2f, 2.9f},    {-0.0f, -1.5707964f, 0.0f},
                             {1e-30f, -1e-30f, 1e-20f}, {12.0f, -7.5f, 100.0f}, {NAN, 0.0f, 0.0f},
                             {0.0f, INFINITY, 0.25f}};
     const float scales[] = {1.0f, 0.5f, 3.75f, 1e-30f, 3e38f};
     const SVec3 origins[] = {{0.0f, 0.0f, 0.0f}, {-0.0f, 12.5f, -0.0f}, {1234.5f, -88.25f, NAN}};
-    CGameEntity built(0x7FFFFFF0u | (CWorld::kSlots - 2), "t", nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    CGameEntity built(0x7FFFFFF0u | (CWorld::kSlots - 2), "t", nullptr, {0.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f});
     CGameEntity* entity = &built;
     for (const SVec3& a : angles)
         for (float scale : scales)
@@ -304,7 +305,8 @@ TEST_F(GameEntity, BoundsFollowEveryChangeOfTheirInputs)
     auto check = [](const CGameEntity& entity, int step)
     {
         const SBox expected = BoxFromInputs(entity);
-        EXPECT_EQ(std::memcmp(entity.GetBounds(), &expected, sizeof(SBox)), 0) << entity.GetName().c_str() << step;
+        EXPECT_EQ(std::memcmp(entity.GetBounds(), &expected, sizeof(SBox)), 0)
+            << entity.GetName().c_str() << step;
         EXPECT_EQ(std::memcmp(&entity.GetSecondBox(), &expected, sizeof(SBox)), 0) << step;
     };
     const SVec3 small[2] = {{-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f}};
@@ -317,11 +319,21 @@ TEST_F(GameEntity, BoundsFollowEveryChangeOfTheirInputs)
         [&] { a.SetLocalBox(small[0], small[1]); },
         [&] { b.SetScale(2.0f); },
         [&] { a.SetScale(2.0f); },
-        [&] { a.SetAngles({0.0f, 0.0f, -1.0f}); },
-        [&] { b.SetAngles({0.0f, 0.0f, -1.0f}); },
-        [&] { a.SetAngles({0.0f, 0.0f, 0.5f}); },
-        [&] { a.SetOrigin({-0.0f, 0.0f, 0.0f}); },
-        [&] { a.SetOrigin({0.0f, 0.0f, 0.0f}); },
+        [&] {
+            a.SetAngles({0.0f, 0.0f, -1.0f});
+        },
+        [&] {
+            b.SetAngles({0.0f, 0.0f, -1.0f});
+        },
+        [&] {
+            a.SetAngles({0.0f, 0.0f, 0.5f});
+        },
+        [&] {
+            a.SetOrigin({-0.0f, 0.0f, 0.0f});
+        },
+        [&] {
+            a.SetOrigin({0.0f, 0.0f, 0.0f});
+        },
         [&] { b.SetScale(1.0f); },
         [&] { b.SetLocalBox(large[0], large[1]); },
     };
