@@ -72,21 +72,23 @@ int32_t CPathGrid::CountBlockers(const SPathCell&, int32_t x, int32_t y, uint8_t
 
     int32_t count = 0;
     INavWorld& world = GetNavWorld();
-    for (int32_t slot = 0; slot < SEntitySet::kBits; ++slot)
-    {
-        if (!m_scratchSet.Test(slot)) continue;
-        CEntity* entity = GetWorld()->GetEntityByIndex(slot);
-        INavWorld::EBlocker kind = INavWorld::kBlockerNone;
-        if (entity && !entity->TestFlag(1) && BoxesTouch(entity->GetSecondBox(), minimum, maximum))
-            kind = world.ClassifyBlocker(*entity, centre);
-        if (kind == INavWorld::kBlockerNone)
+    // The set slots in ascending order, a word at a time.
+    for (int32_t word = 0; word < SEntitySet::kBits / 32; ++word)
+        for (uint32_t bits = m_scratchSet.m_auWords[word]; bits; bits &= bits - 1)
         {
-            m_scratchSet.Clear(slot);
-            continue;
+            const int32_t slot = word * 32 + __builtin_ctz(bits);
+            CEntity* entity = GetWorld()->GetEntityByIndex(slot);
+            INavWorld::EBlocker kind = INavWorld::kBlockerNone;
+            if (entity && !entity->TestFlag(1) && BoxesTouch(entity->GetSecondBox(), minimum, maximum))
+                kind = world.ClassifyBlocker(*entity, centre);
+            if (kind == INavWorld::kBlockerNone)
+            {
+                m_scratchSet.Clear(slot);
+                continue;
+            }
+            if (kind == INavWorld::kBlockerDoor) door = true;
+            ++count;
         }
-        if (kind == INavWorld::kBlockerDoor) door = true;
-        ++count;
-    }
     return count;
 }
 

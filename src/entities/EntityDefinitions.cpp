@@ -186,7 +186,7 @@ void ParseVec3(const char* text, SVec3& v)
 
 // ---- key reader ----
 
-const char* IEntityDef::GetRawValue(SDefKey key) const
+const char* IEntityDef::ReadRawValue(SDefKey key) const
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs || !IsValid()) return nullptr;
@@ -209,13 +209,13 @@ void CEntityDef::FillKeyFilter()
         word = ~0ull;
 }
 
-const char* CEntityDef::GetString(SDefKey key, const char* def) const
+const char* CEntityDef::ReadString(SDefKey key, const char* def) const
 {
     const char* value = Found(key);
     return value ? value : def;
 }
 
-bool CEntityDef::GetInt(SDefKey key, int32_t& out) const
+bool CEntityDef::ReadInt(SDefKey key, int32_t& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -224,15 +224,15 @@ bool CEntityDef::GetInt(SDefKey key, int32_t& out) const
     return true;
 }
 
-bool CEntityDef::GetShort(SDefKey key, int16_t& out) const
+bool CEntityDef::ReadShort(SDefKey key, int16_t& out) const
 {
     int32_t n = 0;
-    if (!GetInt(key, n)) return false;
+    if (!ReadInt(key, n)) return false;
     out = static_cast<int16_t>(n > 32767 ? 32767 : (n < -32767 ? -32767 : n));
     return true;
 }
 
-bool CEntityDef::GetFloat(SDefKey key, float& out) const
+bool CEntityDef::ReadFloat(SDefKey key, float& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -240,7 +240,7 @@ bool CEntityDef::GetFloat(SDefKey key, float& out) const
     return true;
 }
 
-bool CEntityDef::GetBool(SDefKey key, bool& out) const
+bool CEntityDef::ReadBool(SDefKey key, bool& out) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -248,14 +248,14 @@ bool CEntityDef::GetBool(SDefKey key, bool& out) const
     return true;
 }
 
-bool CEntityDef::GetBoolDefault(SDefKey key, bool def) const
+bool CEntityDef::ReadBoolDefault(SDefKey key, bool def) const
 {
     bool value = def;
-    GetBool(key, value);
+    ReadBool(key, value);
     return value;
 }
 
-bool CEntityDef::GetVec3(SDefKey key, float& x, float& y, float& z) const
+bool CEntityDef::ReadVec3(SDefKey key, float& x, float& y, float& z) const
 {
     const char* value = Found(key);
     if (!value) return false;
@@ -267,10 +267,10 @@ bool CEntityDef::GetVec3(SDefKey key, float& x, float& y, float& z) const
     return true;
 }
 
-bool CEntityDef::GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
+bool CEntityDef::ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 {
     bool on = false;
-    if (!GetBool(key, on)) return false;
+    if (!ReadBool(key, on)) return false;
     flags.Assign(bit, on);
     return true;
 }

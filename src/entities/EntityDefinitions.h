@@ -17,6 +17,8 @@ class XmlbDocument;
 class XmlbNode;
 
 // The key reader. "Found" means present and not empty; out values are written only then.
+// Each read first asks the definition's key filter, inline: most keys an entity asks for
+// are in no definition, and the filter answers those without a call.
 class IEntityDef
 {
   public:
@@ -26,51 +28,80 @@ class IEntityDef
     // The name interned in pool 3.
     virtual handle_str<3> GetNameHandle() const { return MakeHandleStr3(GetName()); }
     // The value when present and not empty, else the default.
-    virtual const char* GetString(SDefKey key, const char* def) const = 0;
-    virtual bool GetInt(SDefKey key, int32_t& out) const = 0;
+    const char* GetString(SDefKey key, const char* def) const
+    {
+        return MayHaveKey(key) ? ReadString(key, def) : def;
+    }
+    bool GetInt(SDefKey key, int32_t& out) const { return MayHaveKey(key) && ReadInt(key, out); }
     // Clamped to -32767 .. 32767.
-    virtual bool GetShort(SDefKey key, int16_t& out) const = 0;
-    virtual bool GetFloat(SDefKey key, float& out) const = 0;
+    bool GetShort(SDefKey key, int16_t& out) const { return MayHaveKey(key) && ReadShort(key, out); }
+    bool GetFloat(SDefKey key, float& out) const { return MayHaveKey(key) && ReadFloat(key, out); }
     // True when the value is "true", ignoring case.
-    virtual bool GetBool(SDefKey key, bool& out) const = 0;
-    virtual bool GetBoolDefault(SDefKey key, bool def) const = 0;
+    bool GetBool(SDefKey key, bool& out) const { return MayHaveKey(key) && ReadBool(key, out); }
+    bool GetBoolDefault(SDefKey key, bool def) const
+    {
+        return MayHaveKey(key) ? ReadBoolDefault(key, def) : def;
+    }
     // Three numbers; components that do not parse keep their values.
-    virtual bool GetVec3(SDefKey key, float& x, float& y, float& z) const = 0;
+    bool GetVec3(SDefKey key, float& x, float& y, float& z) const
+    {
+        return MayHaveKey(key) && ReadVec3(key, x, y, z);
+    }
     // Sets the bit when the value is "true" (ignoring case), clears it otherwise.
-    virtual bool GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const = 0;
+    bool GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
+    {
+        return MayHaveKey(key) && ReadFlagBit(key, bit, flags);
+    }
     virtual uint32_t GetPoolId() const = 0;
     // The stored value, "" when it is empty; null when the key is absent.
-    virtual const char* GetRawValue(SDefKey key) const;
+    const char* GetRawValue(SDefKey key) const { return MayHaveKey(key) ? ReadRawValue(key) : nullptr; }
+
+  protected:
+    static constexpr uint32_t kKeyFilterBits = 1u << SDefKey::kFilterShift;
+
+    // The key filter: one bit per key the definition may hold, picked by
+    // SDefKey::FilterBitOf. A clear bit proves the key absent; a set bit may be another
+    // key's. A definition that keeps no filter leaves every bit set.
+    bool MayHaveKey(SDefKey key) const
+    {
+        const uint32_t bit = key.FilterBit();
+        return (m_auKeyFilter[bit >> 6] >> (bit & 63)) & 1u;
+    }
+
+    // The reads past the filter.
+    virtual const char* ReadString(SDefKey key, const char* def) const = 0;
+    virtual bool ReadInt(SDefKey key, int32_t& out) const = 0;
+    virtual bool ReadShort(SDefKey key, int16_t& out) const = 0;
+    virtual bool ReadFloat(SDefKey key, float& out) const = 0;
+    virtual bool ReadBool(SDefKey key, bool& out) const = 0;
+    virtual bool ReadBoolDefault(SDefKey key, bool def) const = 0;
+    virtual bool ReadVec3(SDefKey key, float& x, float& y, float& z) const = 0;
+    virtual bool ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const = 0;
+    // By default the value the zone's definitions hold under this definition's name.
+    virtual const char* ReadRawValue(SDefKey key) const;
+
+    uint64_t m_auKeyFilter[kKeyFilterBits / 64] = {~0ull, ~0ull, ~0ull, ~0ull};
+    static_assert(kKeyFilterBits == 256, "the filter's initialiser sets every word");
 };
 
 class CEntityDef final : public IEntityDef
 {
   public:
-    CEntityDef(handle_str<3> name, uint32_t poolId) : m_name(name), m_uPoolId(poolId) {}
+    // The key filter starts empty: the definition holds no key yet.
+    CEntityDef(handle_str<3> name, uint32_t poolId) : m_name(name), m_uPoolId(poolId)
+    {
+        for (uint64_t& word : m_auKeyFilter)
+            word = 0;
+    }
 
     bool IsValid() const override { return true; }
     const char* GetName() const override { return m_name.c_str(); }
-    const char* GetString(SDefKey key, const char* def) const override;
-    bool GetInt(SDefKey key, int32_t& out) const override;
-    bool GetShort(SDefKey key, int16_t& out) const override;
-    bool GetFloat(SDefKey key, float& out) const override;
-    bool GetBool(SDefKey key, bool& out) const override;
-    bool GetBoolDefault(SDefKey key, bool def) const override;
-    bool GetVec3(SDefKey key, float& x, float& y, float& z) const override;
-    bool GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const override;
     uint32_t GetPoolId() const override { return m_uPoolId; }
-    // Most keys an entity asks for are not in its definition: the filter answers those
-    // without a name lookup.
-    const char* GetRawValue(SDefKey key) const override
-    {
-        return key.empty() || !MayHaveKey(key.FilterBit()) ? nullptr : LookUpValue(key);
-    }
     // Stores a value under this definition's name; false when the value map is full.
     bool SetValue(const char* key, const char* value);
     handle_str<3> GetNameHandle() const override { return m_name; }
 
-    // The key filter: one bit per stored key, picked by SDefKey::FilterBitOf. A clear bit
-    // proves the key absent without a lookup; a set bit may be another key's.
+    // The key filter's bit of a key stored in this definition.
     static uint32_t KeyFilterBit(const char* key, uint32_t length)
     {
         return SDefKey::FilterBitOf(key, length);
@@ -80,21 +111,27 @@ class CEntityDef final : public IEntityDef
     void FillKeyFilter();
 
   private:
-    static constexpr uint32_t kKeyFilterBits = 1u << SDefKey::kFilterShift;
+    const char* ReadString(SDefKey key, const char* def) const override;
+    bool ReadInt(SDefKey key, int32_t& out) const override;
+    bool ReadShort(SDefKey key, int16_t& out) const override;
+    bool ReadFloat(SDefKey key, float& out) const override;
+    bool ReadBool(SDefKey key, bool& out) const override;
+    bool ReadBoolDefault(SDefKey key, bool def) const override;
+    bool ReadVec3(SDefKey key, float& x, float& y, float& z) const override;
+    bool ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const override;
+    const char* ReadRawValue(SDefKey key) const override { return key.empty() ? nullptr : LookUpValue(key); }
 
-    // The value text when present and not empty, else null.
+    // The value text when present and not empty, else null (past the key filter).
     const char* Found(SDefKey key) const
     {
-        const char* value = GetRawValue(key);
+        const char* value = ReadRawValue(key);
         return value && value[0] ? value : nullptr;
     }
-    // GetRawValue past the key filter.
+    // The stored value of a key that is not empty.
     const char* LookUpValue(SDefKey key) const;
-    bool MayHaveKey(uint32_t bit) const { return (m_auKeyFilter[bit >> 6] >> (bit & 63)) & 1u; }
 
     handle_str<3> m_name;
     uint32_t m_uPoolId;
-    uint64_t m_auKeyFilter[kKeyFilterBits / 64] = {};
 };
 
 // The placed instances of a zone, in file order.

@@ -28,6 +28,34 @@ Gap::Math::igVec3f ToIg(const SVec3& v)
 {
     return {v.x, v.y, v.z};
 }
+
+// What a game entity's bounds were last worked out from, kept per world slot for the entity
+// that did so. Once a game entity is built only UpdateBounds writes its boxes, so the same
+// inputs again (bit for bit) would write the same boxes: the work is skipped. An entry is
+// dropped when its entity goes or another is built on the slot.
+struct SBoundsInputs
+{
+    SVec3 m_vOrigin;
+    SVec3 m_vAngles;
+    float m_fScale;
+    SBox m_localBox;
+    // The model's collision hull box, when it has one (all zero otherwise).
+    uint32_t m_uHasHull;
+    SBox m_hullBox;
+};
+static_assert(sizeof(SBoundsInputs) == 20 * sizeof(float), "no padding: the inputs compare bytewise");
+
+struct SBoundsMemo
+{
+    const CGameEntity* m_pOwner = nullptr;
+    SBoundsInputs m_inputs;
+};
+SBoundsMemo g_aBoundsMemo[CWorld::kSlots];
+
+SBoundsMemo& BoundsMemoOf(uint32_t handle)
+{
+    return g_aBoundsMemo[handle & CWorld::kIndexMask];
+}
 } // namespace
 
 SBox TransformedBox(const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec3& hi)
@@ -122,6 +150,7 @@ CGameEntity::CGameEntity(uint32_t handle, const char* name, IEntityDef* def, con
       m_fMovePositionTolerance(0.0f), m_fMoveAngleTolerance(0.0f),
       m_fHeightAboveGround(0.0f), m_vGroundNormal{0.0f, 0.0f, 1.0f}, m_uGroundMaterial(0), m_uLastAttackId(0)
 {
+    BoundsMemoOf(m_uHandle).m_pOwner = nullptr;
     LoadEntityHighlightData();
     if (def) ReadGameKeys(def);
     // Unregistered, an origin commit only works the bounds out, and the one just below
@@ -142,6 +171,7 @@ CGameEntity::CGameEntity(uint32_t handle, const char* name, IEntityDef* def, con
 
 CGameEntity::~CGameEntity()
 {
+    if (BoundsMemoOf(m_uHandle).m_pOwner == this) BoundsMemoOf(m_uHandle).m_pOwner = nullptr;
     // An entity destroyed outside the world's removal still lets go of its powerups.
     if (GetPowerupSystem()->IsAttachedValid(m_powerupList)) GetPowerupSystem()->RemovePowerupsBulk(this, 1, false);
     if (!TestFlag(kFlagNoStep) && GetBounds())
@@ -365,10 +395,37 @@ void CGameEntity::SetOriginAndAngles(const SVec3& origin, const SVec3& angles)
 
 void CGameEntity::GetCollisionTransform(Gap::Math::igMatrix44f& out) const
 {
-    Gap::Math::igMatrix44f scale, rotation, both;
-    scale.makeIdentity();
-    scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = m_fScale;
+    Gap::Math::igMatrix44f rotation;
     rotation.makeEulerRotation(m_vAngles.x, m_vAngles.y, m_vAngles.z);
+    const float s = m_fScale;
+    if (std::isfinite(s) && std::isfinite(m_vAngles.x) && std::isfinite(m_vAngles.y) &&
+        std::isfinite(m_vAngles.z))
+    {
+        // The product of the uniform scale and the rotation as the general product sums it:
+        // an entry is the scaled rotation entry plus zero products, the last of them +0
+        // (so a zero entry comes out +0, as adding +0 makes it). The last column is +0
+        // with a 1 below it, and the last row is the origin.
+        const float(&r)[4][4] = rotation.m;
+        out.m[0][0] = s * r[0][0] + 0.0f;
+        out.m[0][1] = s * r[0][1] + 0.0f;
+        out.m[0][2] = s * r[0][2] + 0.0f;
+        out.m[1][0] = s * r[1][0] + 0.0f;
+        out.m[1][1] = s * r[1][1] + 0.0f;
+        out.m[1][2] = s * r[1][2] + 0.0f;
+        out.m[2][0] = s * r[2][0] + 0.0f;
+        out.m[2][1] = s * r[2][1] + 0.0f;
+        out.m[2][2] = s * r[2][2] + 0.0f;
+        out.m[0][3] = out.m[1][3] = out.m[2][3] = 0.0f;
+        out.m[3][0] = m_vOrigin.x;
+        out.m[3][1] = m_vOrigin.y;
+        out.m[3][2] = m_vOrigin.z;
+        out.m[3][3] = 1.0f;
+        return;
+    }
+    // A scale or angle that is not finite: the general product spreads what it makes.
+    Gap::Math::igMatrix44f scale, both;
+    scale.makeIdentity();
+    scale.m[0][0] = scale.m[1][1] = scale.m[2][2] = s;
     Gap::Math::igMatrix44f::multiply(both, scale, rotation);
     both.setTranslation(ToIg(m_vOrigin));
     out = both;
@@ -376,16 +433,29 @@ void CGameEntity::GetCollisionTransform(Gap::Math::igMatrix44f& out) const
 
 void CGameEntity::UpdateBounds()
 {
+    SBoundsInputs inputs;
+    std::memset(&inputs, 0, sizeof(inputs));
+    inputs.m_vOrigin = m_vOrigin;
+    inputs.m_vAngles = m_vAngles;
+    inputs.m_fScale = m_fScale;
+    inputs.m_localBox = m_localBox;
+    if (m_pModel && m_pModel->HasScene() && m_pModel->HasCollisionHull())
+    {
+        inputs.m_uHasHull = 1;
+        m_pModel->GetHullBounds(inputs.m_hullBox.m_vMin, inputs.m_hullBox.m_vMax);
+    }
+    SBoundsMemo& memo = BoundsMemoOf(m_uHandle);
+    if (memo.m_pOwner == this && std::memcmp(&memo.m_inputs, &inputs, sizeof(inputs)) == 0) return;
+
     Gap::Math::igMatrix44f m;
     GetCollisionTransform(m);
     m_worldBox = TransformedBox(m, m_localBox.m_vMin, m_localBox.m_vMax);
     m_secondBox = m_worldBox;
-    if (m_pModel && m_pModel->HasScene() && m_pModel->HasCollisionHull())
-    {
-        SVec3 lo, hi;
-        m_pModel->GetHullBounds(lo, hi);
-        if (hi.z - lo.z > 10.0f) m_secondBox = TransformedBox(m, lo, hi);
-    }
+    const SBox& hull = inputs.m_hullBox;
+    if (inputs.m_uHasHull && hull.m_vMax.z - hull.m_vMin.z > 10.0f)
+        m_secondBox = TransformedBox(m, hull.m_vMin, hull.m_vMax);
+    memo.m_pOwner = this;
+    memo.m_inputs = inputs;
 }
 
 int32_t CGameEntity::GetBodyKind() const

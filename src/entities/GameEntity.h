@@ -108,7 +108,8 @@ class CGameEntity : public CActionEntity
     SBox GetLocalBounds() const override { return m_localBox; }
     void UpdateBounds() override;
     int32_t GetBodyKind() const override;
-    void GetCollisionTransform(Gap::Math::igMatrix44f& out) const override;
+    // Final: UpdateBounds takes the transform's inputs to be the scale, angles and origin.
+    void GetCollisionTransform(Gap::Math::igMatrix44f& out) const final;
     // Scale, then the rotation of the angles, then the origin.
     void GetTransform(Gap::Math::igMatrix44f& out) const override { CGameEntity::GetCollisionTransform(out); }
     // Shows or hides the entity with its model and hint icon.

@@ -373,15 +373,16 @@ void CWorld::SetFlagMask(uint32_t handle, const SEntityFlags& flags)
 {
     const uint32_t index = handle & kIndexMask;
     SEntityFlags& copy = m_aFlagCopies[index];
+    // The entity's bit in each flag's set: its word and mask.
+    const uint32_t word = index >> 5;
+    const uint32_t mask = 1u << (index & 31);
     for (int w = 0; w < 4; ++w)
     {
-        uint32_t changed = copy.m_auWords[w] ^ flags.m_auWords[w];
-        while (changed)
-        {
-            const int bit = __builtin_ctz(changed);
-            changed &= changed - 1;
-            m_aFlagSets[w * 32 + bit].Assign(static_cast<int>(index), (flags.m_auWords[w] >> bit) & 1u);
-        }
+        const uint32_t changed = copy.m_auWords[w] ^ flags.m_auWords[w];
+        for (uint32_t on = changed & flags.m_auWords[w]; on; on &= on - 1)
+            m_aFlagSets[w * 32 + __builtin_ctz(on)].m_auWords[word] |= mask;
+        for (uint32_t off = changed & ~flags.m_auWords[w]; off; off &= off - 1)
+            m_aFlagSets[w * 32 + __builtin_ctz(off)].m_auWords[word] &= ~mask;
     }
     copy = flags;
 }

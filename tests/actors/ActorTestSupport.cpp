@@ -6,13 +6,13 @@
 #include "entities/World.h"
 #include "render/ActorMotion.h"
 
-const char* CTestDef::GetString(SDefKey key, const char* def) const
+const char* CTestDef::ReadString(SDefKey key, const char* def) const
 {
     auto it = m_keys.find(key.c_str());
     return it == m_keys.end() || it->second.empty() ? def : it->second.c_str();
 }
 
-bool CTestDef::GetInt(SDefKey key, int32_t& out) const
+bool CTestDef::ReadInt(SDefKey key, int32_t& out) const
 {
     const char* v = GetString(key, nullptr);
     if (!v) return false;
@@ -20,7 +20,7 @@ bool CTestDef::GetInt(SDefKey key, int32_t& out) const
     return true;
 }
 
-bool CTestDef::GetShort(SDefKey key, int16_t& out) const
+bool CTestDef::ReadShort(SDefKey key, int16_t& out) const
 {
     int32_t v = 0;
     if (!GetInt(key, v)) return false;
@@ -28,7 +28,7 @@ bool CTestDef::GetShort(SDefKey key, int16_t& out) const
     return true;
 }
 
-bool CTestDef::GetFloat(SDefKey key, float& out) const
+bool CTestDef::ReadFloat(SDefKey key, float& out) const
 {
     const char* v = GetString(key, nullptr);
     if (!v) return false;
@@ -36,7 +36,7 @@ bool CTestDef::GetFloat(SDefKey key, float& out) const
     return true;
 }
 
-bool CTestDef::GetBool(SDefKey key, bool& out) const
+bool CTestDef::ReadBool(SDefKey key, bool& out) const
 {
     const char* v = GetString(key, nullptr);
     if (!v) return false;
@@ -44,19 +44,19 @@ bool CTestDef::GetBool(SDefKey key, bool& out) const
     return true;
 }
 
-bool CTestDef::GetBoolDefault(SDefKey key, bool def) const
+bool CTestDef::ReadBoolDefault(SDefKey key, bool def) const
 {
     bool v = def;
     GetBool(key, v);
     return v;
 }
 
-bool CTestDef::GetVec3(SDefKey, float&, float&, float&) const
+bool CTestDef::ReadVec3(SDefKey, float&, float&, float&) const
 {
     return false;
 }
 
-bool CTestDef::GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
+bool CTestDef::ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 {
     bool v = false;
     if (!GetBool(key, v)) return false;

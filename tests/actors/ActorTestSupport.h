@@ -16,14 +16,14 @@ class CTestDef final : public IEntityDef
     CTestDef(const char* name, std::map<std::string, std::string> keys) : m_keys(std::move(keys)), m_name(name) {}
     bool IsValid() const override { return true; }
     const char* GetName() const override { return m_name.c_str(); }
-    const char* GetString(SDefKey key, const char* def) const override;
-    bool GetInt(SDefKey key, int32_t& out) const override;
-    bool GetShort(SDefKey key, int16_t& out) const override;
-    bool GetFloat(SDefKey key, float& out) const override;
-    bool GetBool(SDefKey key, bool& out) const override;
-    bool GetBoolDefault(SDefKey key, bool def) const override;
-    bool GetVec3(SDefKey key, float& x, float& y, float& z) const override;
-    bool GetFlagBit(SDefKey key, int bit, SEntityFlags& flags) const override;
+    const char* ReadString(SDefKey key, const char* def) const override;
+    bool ReadInt(SDefKey key, int32_t& out) const override;
+    bool ReadShort(SDefKey key, int16_t& out) const override;
+    bool ReadFloat(SDefKey key, float& out) const override;
+    bool ReadBool(SDefKey key, bool& out) const override;
+    bool ReadBoolDefault(SDefKey key, bool def) const override;
+    bool ReadVec3(SDefKey key, float& x, float& y, float& z) const override;
+    bool ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const override;
     uint32_t GetPoolId() const override { return 12; }
 
   private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "GameEntityTestSupport.h"
 #include "entities/EntityOwner.h"
@@ -241,4 +242,107 @@ TEST(TransformedBoxTest, MatchesTheBoxOfEachCornerTransformed)
                     ASSERT_EQ(std::memcmp(&expected, &got, sizeof(SBox)), 0)
                         << a[0] << " " << a[1] << " " << a[2] << " scale " << scale;
                 }
+}
+
+namespace
+{
+// The transform as the general product makes it: the uniform scale, then the rotation of
+// the angles, then the origin.
+Gap::Math::igMatrix44f ProductTransform(float scale, const SVec3& angles, const SVec3& origin)
+{
+    Gap::Math::igMatrix44f s, r, m;
+    s.makeIdentity();
+    s.m[0][0] = s.m[1][1] = s.m[2][2] = scale;
+    r.makeEulerRotation(angles.x, angles.y, angles.z);
+    Gap::Math::igMatrix44f::multiply(m, s, r);
+    m.setTranslation({origin.x, origin.y, origin.z});
+    return m;
+}
+
+// The world box the entity's own inputs give.
+SBox BoxFromInputs(const CGameEntity& entity)
+{
+    const SBox local = entity.GetLocalBounds();
+    return TransformedBox(ProductTransform(entity.GetScale(), entity.GetAngles(), entity.GetOrigin()),
+                          local.m_vMin, local.m_vMax);
+}
+} // namespace
+
+// Bit for bit the general product, signed zeros and angles that are not finite included.
+TEST_F(GameEntity, TheCollisionTransformIsScaleThenRotationThenOrigin)
+{
+    const SVec3 angles[] = {{0.0f, 0.0f, 0.0f},        {-0.0f, 0.0f, -0.0f},   {0.0f, 0.0f, 1.5707964f},
+                            {3.1415927f, 0.0f, 0.0f},  {0.3f, -1.2f, 2.9f},    {-0.0f, -1.5707964f, 0.0f},
+                            {1e-30f, -1e-30f, 1e-20f}, {12.0f, -7.5f, 100.0f}, {NAN, 0.0f, 0.0f},
+                            {0.0f, INFINITY, 0.25f}};
+    const float scales[] = {1.0f, 0.5f, 3.75f, 1e-30f, 3e38f};
+    const SVec3 origins[] = {{0.0f, 0.0f, 0.0f}, {-0.0f, 12.5f, -0.0f}, {1234.5f, -88.25f, NAN}};
+    CGameEntity built(0x7FFFFFF0u | (CWorld::kSlots - 2), "t", nullptr, {0.0f, 0.0f, 0.0f},
+                      {0.0f, 0.0f, 0.0f});
+    CGameEntity* entity = &built;
+    for (const SVec3& a : angles)
+        for (float scale : scales)
+            for (const SVec3& origin : origins)
+            {
+                entity->SetScale(scale);
+                entity->SetOriginAndAngles(origin, a);
+                Gap::Math::igMatrix44f got;
+                entity->GetCollisionTransform(got);
+                const Gap::Math::igMatrix44f expected = ProductTransform(scale, a, origin);
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(got)), 0)
+                    << a.x << " " << a.y << " " << a.z << " scale " << scale;
+            }
+}
+
+// Bounds are worked out again only when what they come from changed: two entities built on
+// one handle, changed in turn and back to earlier values, keep the boxes of their own inputs.
+TEST_F(GameEntity, BoundsFollowEveryChangeOfTheirInputs)
+{
+    const uint32_t handle = 0x7FFFFFF0u | (CWorld::kSlots - 1);
+    const SVec3 origin = {10.0f, -4.0f, 2.0f};
+    CGameEntity a(handle, "a", nullptr, origin, {0.0f, 0.0f, 0.5f});
+    CGameEntity b(handle, "b", nullptr, origin, {0.0f, 0.0f, 0.5f});
+    auto check = [](const CGameEntity& entity, int step)
+    {
+        const SBox expected = BoxFromInputs(entity);
+        EXPECT_EQ(std::memcmp(entity.GetBounds(), &expected, sizeof(SBox)), 0)
+            << entity.GetName().c_str() << step;
+        EXPECT_EQ(std::memcmp(&entity.GetSecondBox(), &expected, sizeof(SBox)), 0) << step;
+    };
+    const SVec3 small[2] = {{-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 2.0f}};
+    const SVec3 large[2] = {{-8.0f, -3.0f, 0.0f}, {8.0f, 3.0f, 40.0f}};
+    const std::function<void()> steps[] = {
+        [&] { a.SetLocalBox(small[0], small[1]); },
+        [&] { b.SetLocalBox(small[0], small[1]); },
+        [&] { a.SetLocalBox(large[0], large[1]); },
+        [&] { b.SetOrigin(origin); },
+        [&] { a.SetLocalBox(small[0], small[1]); },
+        [&] { b.SetScale(2.0f); },
+        [&] { a.SetScale(2.0f); },
+        [&] {
+            a.SetAngles({0.0f, 0.0f, -1.0f});
+        },
+        [&] {
+            b.SetAngles({0.0f, 0.0f, -1.0f});
+        },
+        [&] {
+            a.SetAngles({0.0f, 0.0f, 0.5f});
+        },
+        [&] {
+            a.SetOrigin({-0.0f, 0.0f, 0.0f});
+        },
+        [&] {
+            a.SetOrigin({0.0f, 0.0f, 0.0f});
+        },
+        [&] { b.SetScale(1.0f); },
+        [&] { b.SetLocalBox(large[0], large[1]); },
+    };
+    int step = 0;
+    for (const auto& change : steps)
+    {
+        change();
+        check(a, step);
+        check(b, step);
+        ++step;
+    }
 }

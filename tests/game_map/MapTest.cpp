@@ -24,43 +24,43 @@ class CFakeWorldDef final : public IEntityDef
   public:
     explicit CFakeWorldDef(std::map<std::string, std::string> keys) : m_keys(std::move(keys)) {}
     const char* GetName() const override { return "world"; }
-    const char* GetString(SDefKey key, const char* def) const override
+    const char* ReadString(SDefKey key, const char* def) const override
     {
         const std::string* v = Find(key.c_str());
         return v ? v->c_str() : def;
     }
-    bool GetInt(SDefKey key, int32_t& out) const override
+    bool ReadInt(SDefKey key, int32_t& out) const override
     {
         const std::string* v = Find(key.c_str());
         if (v) out = std::atoi(v->c_str());
         return v != nullptr;
     }
-    bool GetShort(SDefKey, int16_t&) const override { return false; }
-    bool GetFloat(SDefKey key, float& out) const override
+    bool ReadShort(SDefKey, int16_t&) const override { return false; }
+    bool ReadFloat(SDefKey key, float& out) const override
     {
         const std::string* v = Find(key.c_str());
         if (v) out = std::strtof(v->c_str(), nullptr);
         return v != nullptr;
     }
-    bool GetBool(SDefKey key, bool& out) const override
+    bool ReadBool(SDefKey key, bool& out) const override
     {
         const std::string* v = Find(key.c_str());
         if (v) out = strcasecmp(v->c_str(), "true") == 0;
         return v != nullptr;
     }
-    bool GetBoolDefault(SDefKey key, bool def) const override
+    bool ReadBoolDefault(SDefKey key, bool def) const override
     {
         bool out = def;
         GetBool(key, out);
         return out;
     }
-    bool GetVec3(SDefKey key, float& x, float& y, float& z) const override
+    bool ReadVec3(SDefKey key, float& x, float& y, float& z) const override
     {
         const std::string* v = Find(key.c_str());
         if (v) std::sscanf(v->c_str(), "%f %f %f", &x, &y, &z);
         return v != nullptr;
     }
-    bool GetFlagBit(SDefKey, int, SEntityFlags&) const override { return false; }
+    bool ReadFlagBit(SDefKey, int, SEntityFlags&) const override { return false; }
     uint32_t GetPoolId() const override { return 0; }
 
   private:
