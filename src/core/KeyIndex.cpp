@@ -7,15 +7,6 @@
 
 namespace
 {
-// Eight bytes with 'A'-'Z' turned to 'a'-'z' and every other byte as it was.
-inline uint64_t FoldCase(uint64_t bytes)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const uint64_t low = bytes & ~kHigh;
-    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
-    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
-    return bytes | (atLeastA & ~aboveZ & ~bytes & kHigh) >> 2;
-}
 
 template <class T> inline uint64_t Load(const char* p)
 {
@@ -28,7 +19,7 @@ template <class T> inline uint64_t Load(const char* p)
 // so the plain compare goes first.
 inline bool SameNoCase(uint64_t a, uint64_t b)
 {
-    return a == b || FoldCase(a) == FoldCase(b);
+    return a == b || FoldCaseWord(a) == FoldCaseWord(b);
 }
 
 // Whether two texts of `length` bytes each are equal ignoring ASCII case, as strcasecmp

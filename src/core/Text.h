@@ -76,3 +76,14 @@ uint32_t Crc32Raw(const void* bytes, int32_t length);
 // alike without case), and a few other bytes fold together too, which only makes more
 // texts share a hash. For the tables of names that are looked up ignoring case.
 uint32_t CaseFoldedHash(const char* text, size_t length);
+
+// Eight bytes with 'A'-'Z' turned to 'a'-'z' and every other byte as it was: a byte's high
+// bit marks, of its low seven bits, at least 'A' and not above 'Z'.
+inline uint64_t FoldCaseWord(uint64_t bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const uint64_t low = bytes & ~kHigh;
+    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+    return bytes | (atLeastA & ~aboveZ & ~bytes & kHigh) >> 2;
+}

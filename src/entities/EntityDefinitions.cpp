@@ -11,6 +11,7 @@
 #include "app/Client.h"
 #include "core/Memory.h"
 #include "core/PlainDecimal.h"
+#include "core/Text.h"
 #include "core/Shutdown.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/Entity.h"
@@ -48,19 +49,6 @@ class CTagMemo
     const char* m_pszOther = nullptr;
 };
 
-// The eight bytes with 'A' to 'Z' lower-cased and every other byte as it was.
-uint64_t LowerWord(uint64_t word)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
-    const uint64_t low = word & ~kHigh;
-    // A byte's high bit: at least 'A', and above 'Z', of its low seven bits.
-    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
-    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
-    const uint64_t upper = (atLeastA ^ aboveZ) & ~word & kHigh;
-    return word | (upper >> 2);
-}
-
 // Copies at most 255 characters, lower-cased: measured first, then a word at a time.
 void LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* text)
 {
@@ -70,7 +58,7 @@ void LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* 
     {
         uint64_t word;
         std::memcpy(&word, text + at, 8);
-        word = LowerWord(word);
+        word = FoldCaseWord(word);
         std::memcpy(buffer + at, &word, 8);
     }
     for (; at < n; ++at)

@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "core/KeyIndex.h"
 #include "core/PlainDecimal.h"
+#include "core/Text.h"
 #include "core/data/XmlbDocument.h"
 
 namespace
@@ -113,15 +114,6 @@ enum ECommonKey : int32_t
     kBlockName
 };
 
-// Eight bytes with 'A'-'Z' turned to 'a'-'z' and every other byte as it was.
-inline uint64_t FoldWord(uint64_t bytes)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const uint64_t low = bytes & ~kHigh;
-    const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
-    const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
-    return bytes | (atLeastA & ~aboveZ & ~bytes & kHigh) >> 2;
-}
 
 inline uint64_t LoadWord(const char* p, size_t n)
 {
@@ -138,10 +130,10 @@ template <size_t N> inline bool IsFoldedKey(const char* key, size_t length, cons
     static_assert(n >= 1 && n <= 16);
     if (length != n) return false;
     if constexpr (n >= 8)
-        return FoldWord(LoadWord(key, 8)) == LoadWord(literal, 8) &&
-               FoldWord(LoadWord(key + n - 8, 8)) == LoadWord(literal + n - 8, 8);
+        return FoldCaseWord(LoadWord(key, 8)) == LoadWord(literal, 8) &&
+               FoldCaseWord(LoadWord(key + n - 8, 8)) == LoadWord(literal + n - 8, 8);
     else
-        return FoldWord(LoadWord(key, n)) == LoadWord(literal, n);
+        return FoldCaseWord(LoadWord(key, n)) == LoadWord(literal, n);
 }
 
 // The row of a common key or of "name" (whole keys, ignoring case), else -1: the length
