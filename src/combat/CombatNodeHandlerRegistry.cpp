@@ -167,15 +167,7 @@ constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
 };
 
 // The keywords in table order, and their index (ignoring case), made by the compiler.
-constexpr auto kHandlerNames = [] {
-    struct SNames
-    {
-        const char* m_ap[kCombatNodeHandlerEntries];
-    } names{};
-    for (int32_t i = 0; i < kCombatNodeHandlerEntries; ++i)
-        names.m_ap[i] = kHandlers[i].m_pszName;
-    return names;
-}();
+constexpr auto kHandlerNames = KeyNamesOf<kCombatNodeHandlerEntries>(kHandlers, &SHandlerEntry::m_pszName);
 constexpr TEventKeyTable<kCombatNodeHandlerEntries> kHandlerIndex(kHandlerNames.m_ap);
 
 struct SRegistry

@@ -34,14 +34,7 @@ constexpr SKeywordRow kAllRows[] = {
 static_assert(sizeof(kAllRows) / sizeof(kAllRows[0]) == size_t(kEventKindCount - 1));
 
 // The keywords in table order, and their index, made by the compiler.
-constexpr auto kKeywords = [] {
-    struct SKeywords
-    {
-        const char* m_ap[kEventKeywordCount];
-    } keywords{};
-    for (int32_t i = 0; i < kEventKeywordCount; ++i) keywords.m_ap[i] = kAllRows[i].m_pKeyword;
-    return keywords;
-}();
+constexpr auto kKeywords = KeyNamesOf<kEventKeywordCount>(kAllRows, &SKeywordRow::m_pKeyword);
 constexpr TEventKeyTable<kEventKeywordCount> kKeywordTable(kKeywords.m_ap);
 
 const SKeywordRow* FindRow(const char* keyword)

@@ -122,3 +122,17 @@ template <size_t N, size_t Slots = 256> class TEventKeyTable
     uint8_t m_auRow[Slots];
     uint8_t m_auLength[N];
 };
+
+// The names of the first N rows of a table, in row order, as an index takes them: each row
+// named by the member `name`.
+template <size_t N> struct SKeyNames
+{
+    const char* m_ap[N];
+};
+template <size_t N, class Row> constexpr SKeyNames<N> KeyNamesOf(const Row* rows, const char* const Row::*name)
+{
+    SKeyNames<N> names{};
+    for (size_t i = 0; i < N; ++i)
+        names.m_ap[i] = rows[i].*name;
+    return names;
+}

@@ -54,15 +54,7 @@ constexpr SNameValue kChainActionTable[] = {{"idle", 0},           {"attack", 1}
 
 constexpr int32_t kChainActionRows = int32_t(sizeof(kChainActionTable) / sizeof(kChainActionTable[0])) - 1;
 // The action names in table order, and their index, made by the compiler.
-constexpr auto kChainActionNames = [] {
-    struct SNames
-    {
-        const char* m_ap[kChainActionRows];
-    } names{};
-    for (int32_t i = 0; i < kChainActionRows; ++i)
-        names.m_ap[i] = kChainActionTable[i].m_pName;
-    return names;
-}();
+constexpr auto kChainActionNames = KeyNamesOf<kChainActionRows>(kChainActionTable, &SNameValue::m_pName);
 constexpr TEventKeyTable<kChainActionRows> kChainActionIndex(kChainActionNames.m_ap);
 
 constexpr const char* kFinisherNames[] = {"attackknockback2", "attackstun_finish", "attacktrip2", "popupattack2"};
