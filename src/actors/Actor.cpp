@@ -325,7 +325,10 @@ float CActor::GetSizeFactor()
 
 CActor* AsActor(CEntity* entity)
 {
-    return entity && IsEntityOfClass(entity, CActor::s_factory) ? static_cast<CActor*>(entity) : nullptr;
+    // IsEntityOfClass written out: the is-a bit of an unlinked class is -1, which no mask has.
+    return entity && entity->GetFactory()->GetIsAMask().Test(CActor::s_factory.GetIsABit())
+               ? static_cast<CActor*>(entity)
+               : nullptr;
 }
 
 CActor* GetActor(uint32_t handle)

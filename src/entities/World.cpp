@@ -459,15 +459,24 @@ uint32_t& CWorld::NextResting(uint32_t& out, int32_t)
     return out = record->m_uResting;
 }
 
-IWorld* GetWorld()
+namespace
+{
+// The one world, by its own class: the lookups below call it directly, not through IWorld.
+CWorld& TheWorld()
 {
     static CWorld s_world;
-    return &s_world;
+    return s_world;
+}
+} // namespace
+
+IWorld* GetWorld()
+{
+    return &TheWorld();
 }
 
 CEntity* GetEntity(uint32_t handle)
 {
-    return GetWorld()->GetEntity(handle);
+    return TheWorld().GetEntity(handle);
 }
 
 bool IsEntityHandleValid(uint32_t handle)

@@ -21,6 +21,12 @@
 
 namespace
 {
+// The pools as their getters in PowerupAllocation.cpp make them (uncleared singletons),
+// read here without a call each: every rebuild takes four of them.
+template <class P> P* PoolOf()
+{
+    return CPoolSingleton<P, false>::Get();
+}
 // The node pool's capacity bounds a walk over a damaged list.
 constexpr int32_t kMaxTriggerNodes = 192;
 
@@ -600,7 +606,7 @@ template <class Pool, class I>
 // with the nodes of the previous list taken again before new ones are drawn.
 struct STriggerNodes
 {
-    TNodePool* pool = GetVirtualFunctionNodePool();
+    TNodePool* pool = PoolOf<TNodePool>();
     TNodeRef spare;
 
     // One node per attachment named (handles in the attached pool, in list order), each
@@ -1128,9 +1134,9 @@ void RecomputeStatCache(StatCache* cache)
         cache->triggerNodes = {};
     }
     ResetFields(cache, owner);
-    TAttachedPowerupPool* attachedPool = GetAttachedPowerupPool();
-    TPowerupDefPool* definitionPool = GetPowerupDefPool();
-    TAffecterPool* affecterPool = GetAffecterPool();
+    TAttachedPowerupPool* attachedPool = PoolOf<TAttachedPowerupPool>();
+    TPowerupDefPool* definitionPool = PoolOf<TPowerupDefPool>();
+    TAffecterPool* affecterPool = PoolOf<TAffecterPool>();
     SApply x{*cache, owner, ownerActor};
     SAffectList list;
     const uint32_t ownerHandle = owner->GetHandle();
