@@ -244,6 +244,17 @@ uint32_t FindStringHandleHashed(const HandleStrPool<S, T>* pool, const char* tex
     return ((pool->m_uGeneration & 0x7Fu) << 24) | slot;
 }
 
+// True when the handle names the text (`length` = its length plus one) in the pool's
+// current generation, as interning the text would answer now; reads nothing out of range.
+template <uint32_t S, uint32_t T>
+bool HandleNamesString(const HandleStrPool<S, T>* pool, uint32_t handle, const char* text, uint32_t length)
+{
+    const uint32_t slot = handle & 0xFFFFFFu;
+    if (!pool || !text || length < 1 || slot >= S || handle >> 24 != (pool->m_uGeneration & 0x7Fu)) return false;
+    const uint32_t offset = pool->m_auSlots[slot];
+    return offset >= 2 && handle_str_detail::SlotMatches(*pool, offset, text, length);
+}
+
 // The handle of a text already in the pool, or 0; stores nothing.
 template <uint32_t S, uint32_t T>
 uint32_t FindStringHandle(const HandleStrPool<S, T>* pool, const char* text, int32_t length)

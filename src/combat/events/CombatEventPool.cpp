@@ -65,15 +65,8 @@ handle_str<3> ListedKeywordHandle(const SKeywordRow& row)
     const int32_t index = int32_t(&row - kAllRows);
     const uint32_t size = kKeywordSizes.m_au[index];
     const uint32_t cached = g_auKeywordHandles[index];
-    if (const StringPool3* pool = cached ? GetStringPool3() : nullptr;
-        pool && cached >> 24 == (pool->m_uGeneration & 0x7Fu))
-    {
-        const uint32_t slot = cached & 0xFFFFFFu;
-        const uint32_t offset = slot < StringPool3::kSlots ? pool->m_auSlots[slot] : 0u;
-        if (offset >= 2 && offset <= StringPool3::kTextBytes - size &&
-            std::memcmp(pool->m_acText + offset, row.m_pKeyword, size) == 0)
-            return handle_str<3>::FromValue(cached);
-    }
+    if (cached && HandleNamesString(GetStringPool3(), cached, row.m_pKeyword, size))
+        return handle_str<3>::FromValue(cached);
     const handle_str<3> interned(row.m_pKeyword);
     g_auKeywordHandles[index] = interned.value();
     return interned;
