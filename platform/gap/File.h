@@ -27,12 +27,29 @@ using igFileInstantiateFn = igFile* (*)(igMemoryPool* pool);
 // first look reads the folder's state and the walk's later candidates reuse it, so that a
 // name that is on no disk costs one look at the folder, not one for each candidate. Make
 // one for each walk (an open, a size lookup); it must not outlive it.
+// The look also keeps its answers for the first components asked of it (a load asks for
+// "data", "maps" or "update" over and over), so that a component asked again is answered
+// without the folder's listing; they go with the look when it is read again.
 struct igDiskLook
 {
+    static constexpr int kAnswers = 8;
+    static constexpr size_t kAnswerNameSize = 16; // longer components are not kept
+
+    igDiskLook() {} // the answers are read only up to m_answerCount
+
     bool m_bLooked = false;
     bool m_bFolder = false; // the base folder was there
     int64_t m_modifiedSeconds = 0;
     int64_t m_modifiedNanoseconds = 0;
+    struct SAnswer
+    {
+        char m_name[kAnswerNameSize]; // the component as asked (not terminated)
+        uint8_t m_length;
+        bool m_bThere; // the base folder holds it in some case
+    };
+    uint8_t m_answerCount = 0;
+    uint8_t m_nextAnswer = 0; // the slot a new answer takes once all are used
+    SAnswer m_answers[kAnswers];
 };
 
 // Makes every look on its thread the scope's own while it lives: each walk's and a call

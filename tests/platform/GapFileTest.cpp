@@ -168,6 +168,52 @@ TEST_F(GapFileTest, ALookScopeSeesItsThreadsWritesAtOnceAndOtherChangesAfterIt)
     EXPECT_EQ(ReadAll(file.get()), "late");
 }
 
+TEST_F(GapFileTest, ALookKeepsItsAnswersUntilTheFolderIsReadAgain)
+{
+    igFileContext& context = igFileContext::get();
+    Write("Maps/Zone.txt", "zone");
+    Write("Effects/a.txt", "a");
+    // More components than a look keeps, one longer than it keeps, each asked three times:
+    // every answer is the one the folder gives, whichever answers the look still holds.
+    struct
+    {
+        const char* m_path;
+        bool m_bMay;
+    } cases[] = {
+        {"maps/zone.txt", true}, {"data/x", false},       {"update:maps/x", false},
+        {"MAPS/other", true},    {"effects/a.txt", true}, {"models/x", false},
+        {"ui/x", false},         {"scripts/x", false},    {"sounds/x", false},
+        {"Effects/b", true},     {"packages/x", false},   {"a_component_longer_than_kept/x", false},
+        {"maps:zone.txt", true},
+    };
+    {
+        igDiskLookScope scope;
+        for (int round = 0; round < 3; ++round)
+            for (const auto& c : cases)
+                EXPECT_EQ(context.mayExistOnDisk(c.m_path), c.m_bMay) << c.m_path << " round " << round;
+        // A folder made otherwise is seen once the look is read again: after a write open
+        // through the file layer on the thread, which drops the kept answers.
+        Write("Data/Late.txt", "late");
+        igSmartPointer<igStandardFile> file = NewFile();
+        ASSERT_TRUE(file->open("new.txt", "wb"));
+        file->close();
+        EXPECT_TRUE(context.mayExistOnDisk("data/late.txt"));
+        EXPECT_TRUE(context.mayExistOnDisk("new.txt"));
+        ASSERT_TRUE(context.removeFile("new.txt"));
+        EXPECT_FALSE(context.mayExistOnDisk("new.txt")) << "a remove drops them too";
+        Write("Models/m.txt", "m");
+        ASSERT_TRUE(context.setBaseFolder(m_folder.c_str()));
+        EXPECT_TRUE(context.mayExistOnDisk("models/m.txt")) << "so does setting the base folder";
+    }
+    // A walk's own look keeps its answers for that walk only.
+    igDiskLook walk;
+    EXPECT_FALSE(context.mayExistOnDisk("ui/x", &walk));
+    Write("UI/x", "x");
+    igDiskLook next;
+    EXPECT_TRUE(context.mayExistOnDisk("ui/x", &next));
+    EXPECT_TRUE(context.mayExistOnDisk("ui/x")) << "a call without a look keeps nothing";
+}
+
 TEST_F(GapFileTest, OpenWalksTheSearchPath)
 {
     igFileContext& context = igFileContext::get();

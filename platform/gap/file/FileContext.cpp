@@ -347,6 +347,16 @@ bool igFileContext::mayExistOnDisk(const char* path, igDiskLook* look) const
         while (*end && *end != '/' && *end != '\\')
             ++end;
     if (end == path) return true;
+    const size_t nameLength = size_t(end - path);
+    if (igDiskLook* scoped = t_scopedLook) look = scoped;
+    // A component this look has answered is answered alike.
+    if (look && look->m_bLooked && nameLength < igDiskLook::kAnswerNameSize)
+        for (int i = 0; i < look->m_answerCount; ++i)
+        {
+            const igDiskLook::SAnswer& answer = look->m_answers[i];
+            if (answer.m_length == nameLength && memcmp(answer.m_name, path, nameLength) == 0)
+                return answer.m_bThere;
+        }
     // The folder as mapToDisk writes it ("<base>/"), or "." with no base folder.
     char folder[kPathSize];
     if (m_baseLength == 0)
@@ -359,11 +369,26 @@ bool igFileContext::mayExistOnDisk(const char* path, igDiskLook* look) const
         folder[folderLength] = 0;
     }
     char name[kPathSize];
-    const size_t nameLength = size_t(end - path);
     memcpy(name, path, nameLength);
     name[nameLength] = 0;
-    if (igDiskLook* scoped = t_scopedLook) look = scoped;
-    return FindSpelling(folder, name, nameLength, look);
+    const bool there = FindSpelling(folder, name, nameLength, look);
+    // Kept only for a look that has read the folder's state, which the answer stands on.
+    if (look && look->m_bLooked && nameLength < igDiskLook::kAnswerNameSize)
+    {
+        int slot = look->m_answerCount;
+        if (slot < igDiskLook::kAnswers)
+            ++look->m_answerCount;
+        else
+        {
+            slot = look->m_nextAnswer;
+            look->m_nextAnswer = uint8_t((slot + 1) % igDiskLook::kAnswers);
+        }
+        igDiskLook::SAnswer& answer = look->m_answers[slot];
+        memcpy(answer.m_name, path, nameLength);
+        answer.m_length = uint8_t(nameLength);
+        answer.m_bThere = there;
+    }
+    return there;
 }
 
 igFile* igFileContext::instantiateFile(igMemoryPool* pool) const
