@@ -284,6 +284,33 @@ TEST_F(XmlCacheTest, DocumentsReadThroughTheCache)
     EXPECT_TRUE(GetXmlCache().IsLoaded("data/broken", 4));
 }
 
+// A miss of Find loads the file under group 4; a Find of another group then takes that
+// copy instead of loading it again, and group 4 finds it as well (plain and localized).
+TEST_F(XmlCacheTest, FindLoadsAMissOnceUnderTheGameGroup)
+{
+    datatest::ChooseLanguages("", "it_IT.UTF-8");
+    datatest::WriteText("data/found.xmlb", "plain");
+    datatest::WriteText("data/local.xmlb", "plain");
+    datatest::WriteText("data/local.itab", "localized");
+    CXmlCache& cache = GetXmlCache();
+    for (const char* name : {"data/found", "data/local"})
+    {
+        uint32_t size = 0;
+        const char* first = cache.Find((std::string("12:") + name).c_str(), size);
+        ASSERT_NE(first, nullptr) << name;
+        EXPECT_TRUE(cache.IsLoaded(name, 4)) << name;
+        EXPECT_FALSE(cache.IsLoaded(name, 12)) << name;
+        const int32_t used = cache.GetUsedCount();
+        for (const char* key : {"12:", "4:", "7:"})
+        {
+            EXPECT_EQ(cache.Find((std::string(key) + name).c_str(), size), first) << key << name;
+            EXPECT_EQ(cache.GetUsedCount(), used) << key << name;
+        }
+        EXPECT_EQ(Text(first, size), strcmp(name, "data/local") == 0 ? "localized" : "plain");
+    }
+    datatest::RemoveFile("data/local.itab");
+}
+
 // A document read from the disk: a missing and an empty file give the same unreported
 // reason, a file written after a miss is read, and a header alone loads without a root.
 TEST_F(XmlCacheTest, DiskLoadsTellMissingFromReadFiles)

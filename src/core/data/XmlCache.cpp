@@ -158,18 +158,26 @@ CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
         const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), FormatPoolKeyStatic(group, name));
         if (entry && entry->m_pOwner == this)
             if (SItem* item = m_items.Find(entry->m_uHandle)) return item;
+        // The permanent group itself is looked at once.
+        if (poolId == kPermanentGroup) break;
     }
     return nullptr;
 }
 
-CXmlCache::SItem* CXmlCache::Lookup(const char* name, uint32_t poolId)
+CXmlCache::SItem* CXmlCache::Lookup(const char* name, uint32_t poolId, uint8_t* looked)
 {
+    if (looked) *looked = 0;
     char plain[kNameLimit];
     if (!xmlb::MakeDataPath(name, plain, sizeof(plain))) return nullptr;
     SItem* item = FindItem(plain, poolId);
+    if (item) return item;
+    if (looked) *looked = kLookedPlain;
     char localized[kNameLimit];
-    if (!item && strstr(plain, ".xmlb") && LocalizedName(plain, localized))
+    if (strstr(plain, ".xmlb") && LocalizedName(plain, localized))
+    {
         item = FindItem(localized, poolId);
+        if (looked && !item) *looked |= kLookedLocalized;
+    }
     return item;
 }
 
@@ -191,8 +199,11 @@ char* CXmlCache::Find(const char* key, uint32_t& size, SReadAheadPrepared** prep
     ParsePoolPrefix(key, poolId);
     char name[kPoolKeyBufferSize]; // a longer name than the cache holds is refused below, not cut
     if (!StripPoolPrefix(key, name, sizeof(name))) return nullptr;
-    SItem* item = Lookup(name, poolId);
-    if (!item && !GetFileMgr(false).UseZips()) item = LoadItem(name, kFindLoadGroup);
+    // A load under the group just looked at need not look for the names again.
+    uint8_t looked = 0;
+    SItem* item = Lookup(name, poolId, &looked);
+    if (!item && !GetFileMgr(false).UseZips())
+        item = LoadItem(name, kFindLoadGroup, poolId == kFindLoadGroup ? looked : uint8_t(0));
     if (!item) return nullptr;
     size = item->m_uSize;
     if (prepared && item->m_prepared.m_pMade) *prepared = &item->m_prepared;
@@ -206,7 +217,7 @@ char* CXmlCache::Load(const char* name, uint32_t poolId, uint32_t& size)
     return item ? item->m_pBuffer : nullptr;
 }
 
-CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId)
+CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t looked)
 {
     char path[kNameLimit];
     if (!xmlb::MakeDataPath(name, path, sizeof(path))) return nullptr;
@@ -217,8 +228,8 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId)
     // A held copy answers without asking the file manager: a held localized file exists,
     // and a held plain file was loaded when its localized variant was absent (the data
     // files do not change while the game runs).
-    SItem* item = hasLocalized ? FindItem(localized, poolId) : nullptr;
-    if (!item) item = FindItem(path, poolId);
+    SItem* item = hasLocalized && !(looked & kLookedLocalized) ? FindItem(localized, poolId) : nullptr;
+    if (!item && !(looked & kLookedPlain)) item = FindItem(path, poolId);
     if (item) return item;
     // The language variant and the file read are looked for with one look at the base folder.
     Gap::Core::igDiskLookScope look;

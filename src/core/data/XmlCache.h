@@ -72,12 +72,18 @@ class CXmlCache : public ICacheBase, public IXmlCache
         SReadAheadPrepared m_prepared; // what a read-ahead worker made of the bytes
     };
 
-    // Load's item, or null.
-    SItem* LoadItem(const char* name, uint32_t poolId);
+    // What a lookup found missing under its group: the plain name, the localized variant.
+    static constexpr uint8_t kLookedPlain = 1;
+    static constexpr uint8_t kLookedLocalized = 2;
+
+    // Load's item, or null; looked tells which names a lookup under this group has just
+    // found missing, so that they are not looked for again.
+    SItem* LoadItem(const char* name, uint32_t poolId, uint8_t looked = 0);
     // The item filed under the group (or group 3) for a name, or null.
     SItem* FindItem(const char* name, uint32_t poolId);
-    // The lookup of IsLoaded and Find: the name, then its localized variant.
-    SItem* Lookup(const char* name, uint32_t poolId);
+    // The lookup of IsLoaded and Find: the name, then its localized variant; looked (when
+    // given) tells which of them were found missing.
+    SItem* Lookup(const char* name, uint32_t poolId, uint8_t* looked = nullptr);
     // name cut at its first '.', then "." and the localized-file suffix; false when too long.
     bool LocalizedName(const char* name, char (&out)[kNameLimit]);
     void CheckLanguagesChosen();
