@@ -109,7 +109,8 @@ TEST(CacheKeys, FormatAndSplit)
     const std::string fits(kPoolKeyBufferSize - 3, 'n'), over(kPoolKeyBufferSize - 2, 'o');
     const std::pair<uint32_t, const char*> keys[] = {
         {0, ""},          {7, "a"},          {12, "maps/x"},   {1000000, "b"},  {0xFFFFFFFFu, "neg"},
-        {0x80000000u, "min"}, {9, fits.c_str()}, {10, fits.c_str()}, {9, over.c_str()}, {3, nullptr}};
+        {0x80000000u, "min"}, {9, fits.c_str()}, {10, fits.c_str()}, {9, over.c_str()}, {3, nullptr},
+        {99, "c"},        {100, "d"}};
     for (const auto& [pool, name] : keys)
     {
         char expected[kPoolKeyBufferSize];

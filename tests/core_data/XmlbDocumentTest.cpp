@@ -64,6 +64,34 @@ TEST(XmlbDocument, NameIsCopied)
 }
 
 // Every damaged file is refused without a crash and leaves the document empty.
+TEST(XmlbDocument, DataPathsTurnSeparatorsAndAddTheExtension)
+{
+    struct
+    {
+        const char* m_name;
+        size_t m_size;
+        bool m_bMade;
+        const char* m_out;
+    } cases[] = {
+        {"data\\menus\\main", 64, true, "data/menus/main.xmlb"},
+        {"data/values.xmlb", 64, true, "data/values.xmlb"},
+        {"maps.old\\zone", 64, true, "maps.old/zone"}, // a '.' anywhere counts as an extension
+        {"", 64, true, ".xmlb"},
+        {"abc", 9, true, "abc.xmlb"},   // just fits with the extension
+        {"abcd", 9, false, "abcd"},     // the extension does not fit
+        {"a\\b.x", 6, true, "a/b.x"},   // the name just fits
+        {"a\\b.xy", 6, false, "a/b.x"}, // cut to the buffer
+        {"a", 1, false, ""},
+    };
+    for (const auto& c : cases)
+    {
+        char out[64];
+        memset(out, 'z', sizeof(out));
+        EXPECT_EQ(xmlb::MakeDataPath(c.m_name, out, c.m_size), c.m_bMade) << c.m_name;
+        EXPECT_STREQ(out, c.m_out) << c.m_name;
+    }
+}
+
 TEST(XmlbDocument, DamagedFilesAreRefused)
 {
     struct SCase

@@ -150,18 +150,27 @@ int32_t FormatPoolKey(uint32_t poolId, const char* name, char (&out)[kPoolKeyBuf
     // "<pool id>:<name>" as "%i:%s" prints it (the id as a signed int), written directly:
     // every cached file, model and motion forms its key this way. A key that does not fit
     // is cut to the buffer and gives -1.
-    char number[16];
-    int32_t digits = 0;
-    const int64_t signedId = int32_t(poolId);
-    for (uint64_t left = uint64_t(signedId < 0 ? -signedId : signedId);; left /= 10)
-    {
-        number[digits++] = char('0' + left % 10);
-        if (left < 10) break;
-    }
-    if (signedId < 0) number[digits++] = '-';
     int32_t length = 0;
-    while (digits > 0)
-        out[length++] = number[--digits];
+    if (poolId < 100)
+    {
+        // The groups in use: one or two digits.
+        if (poolId >= 10) out[length++] = char('0' + poolId / 10);
+        out[length++] = char('0' + poolId % 10);
+    }
+    else
+    {
+        char number[16];
+        int32_t digits = 0;
+        const int64_t signedId = int32_t(poolId);
+        for (uint64_t left = uint64_t(signedId < 0 ? -signedId : signedId);; left /= 10)
+        {
+            number[digits++] = char('0' + left % 10);
+            if (left < 10) break;
+        }
+        if (signedId < 0) number[digits++] = '-';
+        while (digits > 0)
+            out[length++] = number[--digits];
+    }
     out[length++] = ':';
     // The name goes in with one copy, cut where the buffer ends.
     const char* text = name ? name : "";

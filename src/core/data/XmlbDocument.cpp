@@ -160,18 +160,17 @@ uint64_t TableWords(int64_t tableEnd, bool expanded, uint64_t& bitWords)
 bool xmlb::MakeDataPath(const char* name, char* out, size_t size)
 {
     if (!name || !out || size < 1) return false;
-    size_t length = 0;
-    for (; name[length]; ++length)
-    {
-        if (length + 1 >= size)
-        {
-            out[length] = 0;
-            return false;
-        }
-        out[length] = name[length] == '\\' ? '/' : name[length];
-    }
-    out[length] = 0;
-    if (strchr(out, '.')) return true;
+    // Copied whole, then the rare '\\' turned round; a name that does not fit is cut to the
+    // buffer.
+    const size_t length = strnlen(name, size);
+    const bool fits = length < size;
+    const size_t copied = fits ? length : size - 1;
+    memcpy(out, name, copied);
+    out[copied] = 0;
+    for (char* c = static_cast<char*>(memchr(out, '\\', copied)); c; c = strchr(c + 1, '\\'))
+        *c = '/';
+    if (!fits) return false;
+    if (memchr(out, '.', length)) return true;
     if (length + 5 >= size) return false;
     memcpy(out + length, ".xmlb", 6);
     return true;
