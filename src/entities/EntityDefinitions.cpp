@@ -103,7 +103,7 @@ void ParseFloats(const char* text, float* out, int count)
 struct SKeyHandles
 {
     static constexpr int kSlots = 256;
-    static constexpr int kClassSlots = 64;
+    static constexpr int kClassSlots = 256;
     uint32_t m_uGeneration;
     const char* m_apTexts[kSlots];
     uint32_t m_auHandles[kSlots];
@@ -137,7 +137,7 @@ IEntityFactory* FindFactoryOfStoredText(const char* text)
 {
     if (!text) return FindEntityFactory(text);
     SKeyHandles& cache = KeyHandles(GetStringPool<3>());
-    const uint32_t slot = AddressSlot(text, 6);
+    const uint32_t slot = AddressSlot(text, 8);
     if (cache.m_apClassTexts[slot] != text)
     {
         cache.m_apFactories[slot] = FindEntityFactory(text);
