@@ -451,7 +451,7 @@ class CEntityDefinitions::CDocumentTexts
     handle_str<3> InternKey(const char* text, uint32_t& bit)
     {
         const uint32_t slot =
-            uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 58);
+            uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 56);
         if (text && m_apKeyTexts[slot] == text)
         {
             bit = m_auKeyBits[slot];
@@ -474,7 +474,7 @@ class CEntityDefinitions::CDocumentTexts
     static constexpr int kSlots = 256;
     const char* m_apTexts[kSlots] = {};
     handle_str<3> m_aHandles[kSlots];
-    static constexpr int kKeySlots = 64;
+    static constexpr int kKeySlots = 256;
     const char* m_apKeyTexts[kKeySlots] = {};
     handle_str<3> m_aKeyHandles[kKeySlots];
     uint32_t m_auKeyBits[kKeySlots];
