@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "characters/CharacterRecord.h"
+#include "core/KeyIndex.h"
 #include "core/data/Values.h"
 #include "core/data/XmlCache.h"
 
@@ -98,7 +99,7 @@ int32_t CTalentValues::FindName(const char* name) const
     if (!name) return -1;
     const quib::string_vs<20> key(name);
     for (int32_t i = 0; i < m_iNames; ++i)
-        if (strcasecmp(m_aNames[i].m_name.c_str(), key.c_str()) == 0) return i;
+        if (EqualsNoCase(m_aNames[i].m_name.c_str(), key.c_str())) return i;
     return -1;
 }
 

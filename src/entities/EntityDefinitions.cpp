@@ -103,7 +103,7 @@ void ParseFloats(const char* text, float* out, int count)
 struct SKeyHandles
 {
     static constexpr int kSlots = 256;
-    static constexpr int kClassSlots = 64;
+    static constexpr int kClassSlots = 256;
     uint32_t m_uGeneration;
     const char* m_apTexts[kSlots];
     uint32_t m_auHandles[kSlots];
@@ -137,7 +137,7 @@ IEntityFactory* FindFactoryOfStoredText(const char* text)
 {
     if (!text) return FindEntityFactory(text);
     SKeyHandles& cache = KeyHandles(GetStringPool<3>());
-    const uint32_t slot = AddressSlot(text, 6);
+    const uint32_t slot = AddressSlot(text, 8);
     if (cache.m_apClassTexts[slot] != text)
     {
         cache.m_apFactories[slot] = FindEntityFactory(text);
@@ -291,7 +291,7 @@ bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, const 
 }
 
 bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value,
-                                    CEntityDef* owner)
+                                    CEntityDef* owner, uint32_t keyBit)
 {
     if (def.empty() || key.empty()) return false;
     // Most values are new: insert first (one search), and only when the pair is already
@@ -311,6 +311,8 @@ bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle
     }
     if (!owner)
         m_bValuesWithoutDef = true;
+    else if (keyBit != kKeyBitUnknown)
+        owner->AddToKeyFilter(keyBit);
     else
     {
         const char* text = key.c_str();
@@ -445,6 +447,26 @@ class CEntityDefinitions::CDocumentTexts
         return handle;
     }
 
+    // Intern of an attribute name, with the key filter bit of the stored key.
+    handle_str<3> InternKey(const char* text, uint32_t& bit)
+    {
+        const uint32_t slot =
+            uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 56);
+        if (text && m_apKeyTexts[slot] == text)
+        {
+            bit = m_auKeyBits[slot];
+            return m_aKeyHandles[slot];
+        }
+        const handle_str<3> handle = Intern(text);
+        if (handle.empty()) return handle;
+        const char* stored = handle.c_str();
+        bit = CEntityDef::KeyFilterBit(stored, StrLen(stored));
+        m_apKeyTexts[slot] = text;
+        m_aKeyHandles[slot] = handle;
+        m_auKeyBits[slot] = bit;
+        return handle;
+    }
+
     // The "entity" tag of the document's elements.
     CTagMemo m_entity{"entity"};
 
@@ -452,6 +474,10 @@ class CEntityDefinitions::CDocumentTexts
     static constexpr int kSlots = 256;
     const char* m_apTexts[kSlots] = {};
     handle_str<3> m_aHandles[kSlots];
+    static constexpr int kKeySlots = 256;
+    const char* m_apKeyTexts[kKeySlots] = {};
+    handle_str<3> m_aKeyHandles[kKeySlots];
+    uint32_t m_auKeyBits[kKeySlots];
 };
 
 void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* element,
@@ -463,9 +489,10 @@ void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* elemen
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
     {
         // The key is interned before the value, and the value only for a usable key.
-        const handle_str<3> key = texts.Intern(attributes[i].m_pszName);
+        uint32_t bit = 0;
+        const handle_str<3> key = texts.InternKey(attributes[i].m_pszName, bit);
         if (name.empty() || key.empty()) continue;
-        StoreValue(name, key, texts.Intern(attributes[i].m_pszValue), def);
+        StoreValue(name, key, texts.Intern(attributes[i].m_pszValue), def, bit);
     }
     for (int level = enclosingCount - 1; level >= 0; --level)
     {
@@ -473,7 +500,8 @@ void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* elemen
         const XmlbAttribute* defaults = outer->GetAttributes();
         for (uint32_t i = 0; i < outer->GetAttributeCount(); ++i)
         {
-            const handle_str<3> key = texts.Intern(defaults[i].m_pszName);
+            uint32_t bit = 0;
+            const handle_str<3> key = texts.InternKey(defaults[i].m_pszName, bit);
             if (name.empty() || key.empty()) continue;
             // A default goes in only where the key is not set yet: one insert, refused
             // when the pair is present; the value is interned only once it is taken.
@@ -481,7 +509,7 @@ void CEntityDefinitions::ReadElementKeys(CEntityDef* def, const XmlbNode* elemen
             if (at != quib::null_index)
             {
                 m_values.set_value(at, texts.Intern(defaults[i].m_pszValue));
-                def->AddToKeyFilter(CEntityDef::KeyFilterBit(key.c_str(), StrLen(key.c_str())));
+                def->AddToKeyFilter(bit);
             }
             else if (m_values.full() && !GetValue(name, key))
                 StoreValue(name, key, defaults[i].m_pszValue, def); // refused as before
@@ -560,13 +588,70 @@ void CEntityDefinitions::LoadDocument(const XmlbDocument& document, const XmlbNo
 
 namespace
 {
+// The attributes an instance is read from, as FindAttribute gives them.
+struct SInstanceKeys
+{
+    const char* m_apValues[5] = {};
+    const char* Extents() const { return m_apValues[0]; }
+    const char* Name() const { return m_apValues[1]; }
+    const char* Orient() const { return m_apValues[2]; }
+    const char* Parent() const { return m_apValues[3]; }
+    const char* Pos() const { return m_apValues[4]; }
+};
+
+// The instance keys of an element in one pass over its attributes while they stand in
+// strictly ascending order, where the binary search of each lookup has its one match;
+// attributes out of that order are left to the lookups themselves.
+void FindInstanceKeys(const XmlbNode* item, SInstanceKeys& keys)
+{
+    static constexpr const char* kNames[] = {"extents", "name", "orient", "parent", "pos"};
+    const XmlbAttribute* attributes = item->GetAttributes();
+    const uint32_t count = item->GetAttributeCount();
+    auto fold = [](const char* text)
+    { return unsigned(uint8_t(text[0])) - 'A' < 26u ? uint8_t(text[0]) + 32u : uint8_t(text[0]); };
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const char* name = attributes[i].m_pszName;
+        // Names whose first letters differ once folded are in the order of those letters.
+        const unsigned before = i > 0 ? fold(attributes[i - 1].m_pszName) : 0u;
+        const unsigned first = fold(name);
+        if (i > 0 && (before > first ||
+                      (before == first && xmlb::CompareNames(attributes[i - 1].m_pszName, name) >= 0)))
+        {
+            for (int k = 0; k < 5; ++k)
+                keys.m_apValues[k] = item->FindAttribute(kNames[k]);
+            return;
+        }
+        // A name equal to a key in any case starts with its folded first letter.
+        int k = -1;
+        switch (first)
+        {
+        case 'e':
+            k = 0;
+            break;
+        case 'n':
+            k = 1;
+            break;
+        case 'o':
+            k = 2;
+            break;
+        case 'p':
+            k = fold(name + 1) == 'a' ? 3 : 4;
+            break;
+        default:
+            break;
+        }
+        if (k >= 0 && xmlb::CompareNames(name, kNames[k]) == 0) keys.m_apValues[k] = attributes[i].m_pszValue;
+    }
+}
+
 // The instances below the element, in document order; the memos answer its element names.
 void ReadInstancesBelow(const XmlbNode* element, SEntityInstances& out, CTagMemo& entinst, CTagMemo& inst)
 {
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
-        const char* type = FindAttribute(child, "type");
-        if (entinst.Is(child->GetName()) && type)
+        const char* type = entinst.Is(child->GetName()) ? FindAttribute(child, "type") : nullptr;
+        if (type)
         {
             char lower[CEntityDefinitions::kMaxDefName + 1];
             LowerCopy(lower, type);
@@ -584,18 +669,20 @@ void ReadInstancesBelow(const XmlbNode* element, SEntityInstances& out, CTagMemo
                     interned = true;
                 }
                 placed.m_type = typeHandle;
+                SInstanceKeys keys;
+                FindInstanceKeys(item, keys);
                 float extents[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-                ParseFloats(FindAttribute(item, "extents"), extents, 6);
+                ParseFloats(keys.Extents(), extents, 6);
                 placed.m_vExtentsMin = {extents[0], extents[1], extents[2]};
                 placed.m_vExtentsMax = {extents[3], extents[4], extents[5]};
                 // Without "pos" the position keeps the first extents corner.
                 placed.m_vPosition = placed.m_vExtentsMin;
-                ParseVec3(FindAttribute(item, "pos"), placed.m_vPosition);
+                ParseVec3(keys.Pos(), placed.m_vPosition);
                 placed.m_vAngles = {0.0f, 0.0f, 0.0f};
-                ParseVec3(FindAttribute(item, "orient"), placed.m_vAngles);
-                const char* name = FindAttribute(item, "name");
+                ParseVec3(keys.Orient(), placed.m_vAngles);
+                const char* name = keys.Name();
                 placed.m_name = MakeHandleStr3(name ? name : type);
-                placed.m_parent = MakeHandleStr3(FindAttribute(item, "parent"));
+                placed.m_parent = MakeHandleStr3(keys.Parent());
             }
         }
         if (child->GetFirstChild() && out.m_iCount < SEntityInstances::kMax)

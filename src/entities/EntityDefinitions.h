@@ -211,8 +211,10 @@ class CEntityDefinitions final : public IEntityDefinitions
     bool SetValue(handle_str<3> def, handle_str<3> key, const char* value);
     // SetValue for a caller that holds the definition named def (null: it is looked up).
     bool StoreValue(handle_str<3> def, handle_str<3> key, const char* value, CEntityDef* owner);
-    // The same with the value interned already.
-    bool StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value, CEntityDef* owner);
+    // The same with the value interned already; keyBit, when known, is the key's filter bit.
+    static constexpr uint32_t kKeyBitUnknown = ~0u;
+    bool StoreValue(handle_str<3> def, handle_str<3> key, handle_str<3> value, CEntityDef* owner,
+                    uint32_t keyBit = kKeyBitUnknown);
     // Texts of one document interned once each (defined with the loader).
     class CDocumentTexts;
     // Reads an entity element's keys, then the defaults of its enclosing entity elements

@@ -180,32 +180,32 @@ bool CAffecter::ParseKey(const char* key, const char* value)
     if (!key) return false;
     if (!value) value = "";
     ++s_uGeneration;
-    if (strcasecmp(key, "attribute") == 0)
+    if (EqualsNoCase(key, "attribute"))
     {
         m_uAttribute = uint8_t(GetPowerupAllocation().FindAttribute(value));
         return true;
     }
-    if (strcasecmp(key, "affect_type") == 0)
+    if (EqualsNoCase(key, "affect_type"))
     {
-        if (strcasecmp(value, "scale") == 0)
+        if (EqualsNoCase(value, "scale"))
             m_uAffectType = AFFECT_SCALE;
-        else if (strcasecmp(value, "max") == 0)
+        else if (EqualsNoCase(value, "max"))
             m_uAffectType = AFFECT_MAX;
-        else if (strcasecmp(value, "min") == 0)
+        else if (EqualsNoCase(value, "min"))
             m_uAffectType = AFFECT_MIN;
         return true;
     }
-    if (strcasecmp(key, "share_filter") == 0)
+    if (EqualsNoCase(key, "share_filter"))
     {
-        SetShareFilter(strcasecmp(value, "owner") == 0 ? 1 : strcasecmp(value, "shared") == 0 ? 2 : 0);
+        SetShareFilter(EqualsNoCase(value, "owner") ? 1 : EqualsNoCase(value, "shared") ? 2 : 0);
         return true;
     }
-    if (strcasecmp(key, "level") == 0)
+    if (EqualsNoCase(key, "level"))
     {
         ParseTalentValueParamFlagged(m_level, value);
         return true;
     }
-    if (strncasecmp(key, "scope", 5) == 0 || strcasecmp(key, "damageType") == 0)
+    if (strncasecmp(key, "scope", 5) == 0 || EqualsNoCase(key, "damageType"))
         return ParseScopeKey(key, value);
     return false;
 }
@@ -218,7 +218,7 @@ bool CAffecter::Parse(const XmlbNode* element)
         ParseKey(attributes[i].m_pszName, attributes[i].m_pszValue);
     for (const XmlbNode* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
-        if (!child->GetName() || strcasecmp(child->GetName(), "scope") != 0) continue;
+        if (!child->GetName() || !EqualsNoCase(child->GetName(), "scope")) continue;
         const XmlbAttribute* keys = child->GetAttributes();
         for (uint32_t i = 0; i < child->GetAttributeCount(); ++i)
             ParseKey(keys[i].m_pszName, keys[i].m_pszValue);

@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
@@ -41,7 +40,7 @@ namespace
 {
 bool IsTrue(const char* value)
 {
-    return value && strcasecmp(value, "true") == 0;
+    return value && EqualsNoCase(value, "true");
 }
 
 // The number of a text or the first number of a named tuning value.
@@ -104,12 +103,25 @@ constexpr SFlagKey kFlagKeys[] = {
     {"center_bolt", 1, CPowerup::kCenterBolt},
 };
 
+// strncasecmp(key, "renderfx", 8) == 0 without the library call: most keys differ at once.
+bool StartsWithRenderFx(const char* key)
+{
+    static constexpr char kPrefix[] = "renderfx";
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        unsigned c = static_cast<unsigned char>(key[i]);
+        if (c - 'A' < 26u) c += 'a' - 'A';
+        if (c != static_cast<unsigned char>(kPrefix[i])) return false;
+    }
+    return true;
+}
+
 int32_t RangeCode(const char* value, bool team)
 {
-    if (strcasecmp(value, "near") == 0) return kRangeNear;
-    if (strcasecmp(value, "medium") == 0) return kRangeMedium;
-    if (strcasecmp(value, "all") == 0) return kRangeAll;
-    if (team && strcasecmp(value, "team") == 0) return kRangeTeam;
+    if (EqualsNoCase(value, "near")) return kRangeNear;
+    if (EqualsNoCase(value, "medium")) return kRangeMedium;
+    if (EqualsNoCase(value, "all")) return kRangeAll;
+    if (team && EqualsNoCase(value, "team")) return kRangeTeam;
     return -1;
 }
 
@@ -252,10 +264,10 @@ bool CPowerup::ParseKey(const char* key, const char* value)
     }
     // Any key that starts with "renderfx" names one render effect (no keyed row does, so
     // only a key the index does not know is tested).
-    if (row < 0 && strncasecmp(key, "renderfx", 8) == 0)
+    if (row < 0 && StartsWithRenderFx(key))
     {
         for (const SRenderFxName* entry = g_aRenderFxNames; entry->m_pszName[0]; ++entry)
-            if (strcasecmp(entry->m_pszName, value) == 0)
+            if (EqualsNoCase(entry->m_pszName, value))
             {
                 m_uRenderFx |= entry->m_uFlag;
                 break;
@@ -303,7 +315,7 @@ bool CPowerup::ParseKey(const char* key, const char* value)
     {
         static constexpr const char* kFilters[] = {"damaged", "healthy", "dead", "alive"};
         for (int32_t i = 0; i < 4; ++i)
-            if (strcasecmp(value, kFilters[i]) == 0) m_iApplyFilter = i + 1;
+            if (EqualsNoCase(value, kFilters[i])) m_iApplyFilter = i + 1;
     }
     else if (is(kRowApplyCount))
         ParseTalentValueRange(m_applyCount, value);
@@ -345,7 +357,7 @@ bool CPowerup::ParseBlock(const XmlbNode* element, const char*, int32_t)
     {
         const char* name = child->GetName();
         if (!name) continue;
-        if (strcasecmp(name, "affecter") == 0)
+        if (EqualsNoCase(name, "affecter"))
         {
             TAffecterRef affecter = manager.NewAffecter();
             if (AddAffecter(affecter))
@@ -353,7 +365,7 @@ bool CPowerup::ParseBlock(const XmlbNode* element, const char*, int32_t)
             else
                 manager.FreeAffecter(affecter);
         }
-        else if (strcasecmp(name, "special_fx") == 0)
+        else if (EqualsNoCase(name, "special_fx"))
         {
             TFxCoreRef effect = manager.NewFxCoreData();
             if (AddEffect(effect))
@@ -361,7 +373,7 @@ bool CPowerup::ParseBlock(const XmlbNode* element, const char*, int32_t)
             else
                 manager.FreeFxCoreData(effect);
         }
-        else if (strcasecmp(name, "bolton") == 0)
+        else if (EqualsNoCase(name, "bolton"))
         {
             TBoltOnRef boltOn = manager.NewPowerupBoltOn();
             if (AddBoltOn(boltOn))

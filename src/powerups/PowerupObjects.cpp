@@ -8,6 +8,7 @@
 #include "actors/Actor.h"
 #include "combat/AttackInfo.h"
 #include "core/Report.h"
+#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
 #include "characters/TalentValues.h"
@@ -112,7 +113,7 @@ bool CFxCoreData::ParseKey(const char* key, const char* value)
 {
     if (!key) return true;
     if (!value) value = "";
-    auto is = [key](const char* name) { return strcasecmp(key, name) == 0; };
+    auto is = [key](const char* name) { return EqualsNoCase(key, name); };
     if (is("effect"))
         SetEffect(value);
     else if (is("bolt"))
@@ -130,7 +131,7 @@ bool CFxCoreData::ParseKey(const char* key, const char* value)
         static constexpr const char* kUses[] = {"primary", "activation", "deactivation", "custom"};
         m_iUse = kEffectCustom;
         for (int32_t i = 0; i < 4; ++i)
-            if (strcasecmp(value, kUses[i]) == 0) m_iUse = i;
+            if (EqualsNoCase(value, kUses[i])) m_iUse = i;
     }
     else if (is("tag"))
         m_uCustomIndex = uint8_t(strtol(value, nullptr, 10));
@@ -145,10 +146,10 @@ bool CFxCoreData::ParseKey(const char* key, const char* value)
     else if (is("sound"))
         SetSound(value);
     else if (is("share_filter"))
-        SetShareFilter(strcasecmp(value, "owner") == 0 ? 1 : strcasecmp(value, "shared") == 0 ? 2 : 0);
+        SetShareFilter(EqualsNoCase(value, "owner") ? 1 : EqualsNoCase(value, "shared") ? 2 : 0);
     else if (is("never_cycle"))
-        m_uFlags = strcasecmp(value, "true") == 0 ? uint8_t(m_uFlags | kNeverCycle)
-                                                  : uint8_t(m_uFlags & ~kNeverCycle);
+        m_uFlags =
+            EqualsNoCase(value, "true") ? uint8_t(m_uFlags | kNeverCycle) : uint8_t(m_uFlags & ~kNeverCycle);
     return true;
 }
 

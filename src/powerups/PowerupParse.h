@@ -3,17 +3,18 @@
 #pragma once
 #include <strings.h>
 
+#include "core/KeyIndex.h"
 #include "core/data/XmlbDocument.h"
 
 namespace powerup_parse
 {
 inline bool IsTrue(const char* value)
 {
-    return value && strcasecmp(value, "true") == 0;
+    return value && EqualsNoCase(value, "true");
 }
 inline bool KeyIs(const char* key, const char* name)
 {
-    return key && strcasecmp(key, name) == 0;
+    return key && EqualsNoCase(key, name);
 }
 // The key begins with the first n characters of the prefix (any case).
 inline bool KeyStarts(const char* key, const char* prefix, size_t n)
@@ -26,7 +27,7 @@ inline const char* Attribute(const XmlbNode* element, const char* name)
     if (!element) return nullptr;
     const XmlbAttribute* attributes = element->GetAttributes();
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
-        if (attributes[i].m_pszName && strcasecmp(attributes[i].m_pszName, name) == 0)
+        if (attributes[i].m_pszName && EqualsNoCase(attributes[i].m_pszName, name))
             return attributes[i].m_pszValue;
     return nullptr;
 }

@@ -74,6 +74,35 @@ TEST_F(ItemsTest, TheCostTableRowPricesValuesWithinAndOutsideItsRange)
     EXPECT_FALSE(fire->GetCostAndScale(15, cost, scale));
 }
 
+TEST_F(ItemsTest, APrecacheBuildLetsItsPowerupGoAndLeavesOneInUse)
+{
+    CEnhancements* fire = Inventory().GetEnhancementSlot(kOfFire);
+    ASSERT_NE(fire, nullptr);
+    TPowerupRef powerup;
+    // Unused: built and let go again.
+    fire->AcquireAndRelease();
+    fire->GetPowerupHandle(powerup);
+    EXPECT_FALSE(powerup.IsValid());
+    EXPECT_EQ(fire->GetUseCount(), 0);
+    // In use: the powerup and the count stay as they were.
+    fire->Acquire();
+    TPowerupRef held;
+    fire->GetPowerupHandle(held);
+    ASSERT_TRUE(held.IsValid());
+    fire->AcquireAndRelease();
+    fire->GetPowerupHandle(powerup);
+    EXPECT_TRUE(SameRef(powerup, held));
+    EXPECT_EQ(fire->GetUseCount(), 1);
+    fire->Release();
+    EXPECT_FALSE(held.IsValid());
+    // Built and let go again, the next use builds a powerup afresh.
+    fire->AcquireAndRelease();
+    fire->Acquire();
+    fire->GetPowerupHandle(powerup);
+    EXPECT_TRUE(powerup.IsValid());
+    fire->Release();
+}
+
 TEST_F(ItemsTest, ValuesAreDescribedAndPricedByTheirAffecterMode)
 {
     // A multiplier of 0.9 is priced with 10 and described as -10; one of 1.25 as 25.

@@ -2,10 +2,12 @@
 // character definitions and spawning by name.
 #include "EntityTestSupport.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data/XmlbDocument.h"
@@ -281,6 +283,66 @@ TEST_F(Definitions, InstancesAreReadWithTheirPlacement)
     EXPECT_EQ(instances->m_aItems[1].m_vPosition.x, 4.0f);
     EXPECT_EQ(instances->m_aItems[1].m_vExtentsMax.z, 9.0f);
     EXPECT_TRUE(instances->m_aItems[1].m_parent.empty());
+}
+
+// An instance's keys are read as a lookup of each would find them: in any case, not from
+// names that only begin like a key, and from attributes out of their sorted order.
+TEST_F(Definitions, InstanceKeysAreFoundAsTheirLookupsFindThem)
+{
+    const std::string xml = R"(<zone><entinst type="T">
+      <inst NAME="n1" Pos="1 2 3" ORIENT="0 0 1" Parent="up" Extents="1 1 1 2 2 2"/>
+      <inst p="9 9 9" pa="x" posx="9" parents="x" extent="9" names="x" orientation="9" e="9" pos="4 5 6"/>
+      <inst zeta="1" alpha="2" name="n4" parent="p4" orient="0 1 0"/>
+      <inst/>
+    </entinst></zone>)";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("keys.xmlb", bytes.data(), static_cast<int32_t>(bytes.size())));
+    const XmlbNode* group = document.GetRootNode()->GetFirstChild();
+    ASSERT_NE(group, nullptr);
+    // The third's attributes (alpha name orient parent zeta) put out of order, as a file
+    // not written by the compiler may have them: the searches find neither name nor parent.
+    const XmlbNode* third = group->GetFirstChild()->GetNextSibling()->GetNextSibling();
+    ASSERT_EQ(third->GetAttributeCount(), 5u);
+    auto* pairs = const_cast<XmlbAttribute*>(third->GetAttributes());
+    std::swap(pairs[1], pairs[3]);
+    ASSERT_EQ(third->FindAttribute("name"), nullptr);
+    auto instances = std::make_unique<SEntityInstances>();
+    instances->m_iCount = 0;
+    m_defs->ReadInstances(document, document.GetRootNode(), *instances);
+    auto vec = [](const char* text, SVec3 v)
+    {
+        if (text) std::sscanf(text, "%f %f %f", &v.x, &v.y, &v.z);
+        return v;
+    };
+    int32_t n = 0;
+    for (const XmlbNode* item = group->GetFirstChild(); item; item = item->GetNextSibling(), ++n)
+    {
+        ASSERT_LT(n, instances->m_iCount);
+        const SEntityInstance& placed = instances->m_aItems[n];
+        const char* name = item->FindAttribute("name");
+        const char* parent = item->FindAttribute("parent");
+        EXPECT_STREQ(placed.m_name.c_str(), name ? name : "T") << n;
+        EXPECT_STREQ(placed.m_parent.c_str(), parent ? parent : "") << n;
+        const SVec3 low = vec(item->FindAttribute("extents"), {0, 0, 0});
+        const SVec3 at = vec(item->FindAttribute("pos"), low);
+        const SVec3 angles = vec(item->FindAttribute("orient"), {0, 0, 0});
+        EXPECT_EQ(placed.m_vExtentsMin.z, low.z) << n;
+        EXPECT_EQ(placed.m_vPosition.x, at.x) << n;
+        EXPECT_EQ(placed.m_vPosition.z, at.z) << n;
+        EXPECT_EQ(placed.m_vAngles.y, angles.y) << n;
+        EXPECT_EQ(placed.m_vAngles.z, angles.z) << n;
+    }
+    EXPECT_EQ(n, instances->m_iCount);
+    // The first two as written.
+    EXPECT_STREQ(instances->m_aItems[0].m_parent.c_str(), "up");
+    EXPECT_EQ(instances->m_aItems[0].m_vPosition.y, 2.0f);
+    EXPECT_EQ(instances->m_aItems[1].m_vPosition.z, 6.0f);
+    EXPECT_STREQ(instances->m_aItems[1].m_name.c_str(), "T");
+    EXPECT_STREQ(instances->m_aItems[2].m_name.c_str(), "T");
+    EXPECT_EQ(instances->m_aItems[2].m_vAngles.y, 1.0f);
 }
 
 // Element names are matched in any case, and a name that only begins like a tag is not it,

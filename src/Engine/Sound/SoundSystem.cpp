@@ -48,8 +48,12 @@ class CSoundSystem final : public ISoundSystem
         if (!sound.m_pSound)
         {
             // The demo has no audio: the sound's file is named after it and not read.
+            // "sounds/NAME.fsb": a name is shorter than kNameLength, so the path always fits.
             char path[kNameLength + 16];
-            std::snprintf(path, sizeof(path), "sounds/%s.fsb", sound.m_szName);
+            const size_t length = strnlen(sound.m_szName, kNameLength - 1);
+            std::memcpy(path, "sounds/", 7);
+            std::memcpy(path + 7, sound.m_szName, length);
+            std::memcpy(path + 7 + length, ".fsb", 5);
             FMOD_CREATESOUNDEXINFO info = {};
             info.cbsize = int32_t(sizeof(info));
             const FMOD_MODE mode =

@@ -185,6 +185,22 @@ void CEnhancements::Release()
     m_powerup = TPowerupRef();
 }
 
+void CEnhancements::AcquireAndRelease()
+{
+    // Only a build from an unused definition skips anything; otherwise the pair as it is.
+    if (!m_pElement || m_iUseCount != 0 || m_powerup.IsValid())
+    {
+        Acquire();
+        Release();
+        return;
+    }
+    Acquire();
+    --m_iUseCount;
+    if (!m_powerup.IsValid()) return;
+    GetPowerupAllocation().ReleasePowerupDef(m_powerup);
+    m_powerup = TPowerupRef();
+}
+
 // ---------------------------------------------------------------------------------------
 // Attached enhancements
 

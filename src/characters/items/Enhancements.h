@@ -89,6 +89,10 @@ class CEnhancements final : public IEnhancements
     bool GetCostAndScale(int32_t value, int32_t& cost, float& scale) override;
     void Acquire() override;
     void Release() override;
+    // Acquire and Release at once, as the zone's precache does: a powerup built here and
+    // let go at once was never handed out, so the walk that strips it from the entities
+    // carrying it is skipped.
+    void AcquireAndRelease();
 
     // The powerup's first affecter, or null.
     IAffecter* GetFirstAffecter() const;

@@ -263,8 +263,7 @@ bool CInventorySystem::Precache()
         GetMap().LoadingStep(nullptr, false, 0, -1.0f);
         CEnhancements* definition = GetEnhancementSlot(i);
         if (!definition || !definition->IsPrecached()) continue;
-        definition->Acquire();
-        definition->Release();
+        definition->AcquireAndRelease();
     }
     for (uint32_t i = 0; i < m_uTypeCount; ++i)
     {
