@@ -128,8 +128,9 @@ CEntity* CWorld::GetEntity(uint32_t handle)
 
 CEntity* CWorld::GetEntityByIndex(int32_t index)
 {
-    if (index < 0 || index >= kSlots || !InUse(static_cast<uint32_t>(index))) return nullptr;
-    return GetEntity(m_auHandles[index]);
+    // A slot's handle is never 0 and always names its own index, so a slot in use holds
+    // the entity its handle finds.
+    return InUse(static_cast<uint32_t>(index)) ? m_apEntities[index] : nullptr;
 }
 
 bool CWorld::IsValid(uint32_t handle) const

@@ -44,6 +44,7 @@ TEST_F(World, HandlesGrowByAGenerationOnReuseAndStaleOnesFindNothing)
 
     world->RemoveEntity(256 + 5);
     EXPECT_EQ(world->GetEntity(256 + 5), nullptr);
+    EXPECT_EQ(world->GetEntityByIndex(5), nullptr);
     EXPECT_FALSE(world->IsValid(256 + 5));
     world->RemoveEntity(256 + 5); // stale: nothing happens
     EXPECT_EQ(world->GetLiveCount(), 7);
@@ -55,6 +56,9 @@ TEST_F(World, HandlesGrowByAGenerationOnReuseAndStaleOnesFindNothing)
     EXPECT_NE(world->GetEntity(512 + 5), nullptr);
     EXPECT_EQ(world->GetEntity(256 + 5), nullptr);
     EXPECT_EQ(world->GetEntity(0), nullptr);
+    EXPECT_EQ(world->GetEntityByIndex(5), world->GetEntity(512 + 5));
+    EXPECT_EQ(world->GetEntityByIndex(-1), nullptr);
+    EXPECT_EQ(world->GetEntityByIndex(CWorld::kSlots), nullptr);
     uint32_t out = 0;
     EXPECT_EQ(world->HandleOfIndex(out, 5), 512u + 5);
 
@@ -87,7 +91,13 @@ TEST_F(World, TheInUseWalkMeetsEverySlotHoldingAnEntity)
         }
         std::vector<int32_t> full, walked;
         for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-            if (world->GetEntityByIndex(slot)) full.push_back(slot);
+            if (CEntity* entity = world->GetEntityByIndex(slot))
+            {
+                // The slot's entity is the one its current handle finds.
+                uint32_t handle = 0;
+                ASSERT_EQ(entity, world->GetEntity(world->HandleOfIndex(handle, slot))) << "slot " << slot;
+                full.push_back(slot);
+            }
         for (int32_t slot = world->NextInUse(0); slot < CWorld::kSlots; slot = world->NextInUse(slot + 1))
             walked.push_back(slot);
         ASSERT_EQ(walked, full) << "step " << step;
