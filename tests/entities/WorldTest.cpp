@@ -324,6 +324,31 @@ TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)
     EXPECT_TRUE(untouched.Test(3));
 }
 
+// A stored name is lowered when any of its characters is upper-case, wherever it stands
+// (in an eight-byte word or in the tail) and whatever the other bytes hold; other bytes
+// are kept as they are.
+TEST_F(World, StoredNamesAreLoweredForEveryUpperCaseCharacterAndOnlyThose)
+{
+    IWorld* world = GetWorld();
+    CProbeEntity* probe = MakeProbe("probe");
+    const uint32_t handle = probe->GetHandle();
+    for (int c = 1; c < 256; ++c)
+        for (const size_t length : {size_t(16), size_t(19)})
+        {
+            std::string name(length, 'x');
+            const size_t at = length == 16 ? size_t(c) % 16 : 16 + size_t(c) % 3;
+            name[at] = static_cast<char>(c);
+            name[(at + 5) % length] = static_cast<char>(0xC0 | (c & 0x3F));
+            std::string lowered = name;
+            for (char& ch : lowered)
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            world->SetName(handle_str<3>(name.c_str()), handle);
+            ASSERT_EQ(world->FindEntityByName(lowered.c_str()), probe) << "byte " << c << " at " << at;
+            world->RemoveName(name.c_str(), handle);
+            ASSERT_EQ(world->FindEntityByName(lowered.c_str()), nullptr) << "byte " << c << " at " << at;
+        }
+}
+
 TEST_F(World, LongNamesAreCutAt111Characters)
 {
     const std::string longName(150, 'q');
