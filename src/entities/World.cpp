@@ -72,8 +72,23 @@ handle_str<3> CWorld::LowerName(const char* name)
 handle_str<3> CWorld::LowerName(handle_str<3> name)
 {
     const char* text = name.c_str();
-    for (int n = 0; text[n]; ++n)
-        if (n == kMaxNameLength || (text[n] >= 'A' && text[n] <= 'Z')) return LowerName(text);
+    const size_t length = strnlen(text, kMaxNameLength + 1);
+    if (length > static_cast<size_t>(kMaxNameLength)) return LowerName(text);
+    // Eight characters at a time: a byte is upper-case when its low seven bits reach 'A'
+    // but not past 'Z' and its top bit is clear (the sums never carry into the next byte).
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + at, sizeof(word));
+        const uint64_t low = word & ~kTops;
+        const uint64_t fromA = low + kOnes * (0x80 - 'A');
+        const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+        if (fromA & ~pastZ & ~word & kTops) return LowerName(text);
+    }
+    for (; at < length; ++at)
+        if (text[at] >= 'A' && text[at] <= 'Z') return LowerName(text);
     return name;
 }
 
@@ -128,8 +143,9 @@ CEntity* CWorld::GetEntity(uint32_t handle)
 
 CEntity* CWorld::GetEntityByIndex(int32_t index)
 {
-    if (index < 0 || index >= kSlots || !InUse(static_cast<uint32_t>(index))) return nullptr;
-    return GetEntity(m_auHandles[index]);
+    // A slot's handle is never 0 and always names its own index, so a slot in use holds
+    // the entity its handle finds.
+    return InUse(static_cast<uint32_t>(index)) ? m_apEntities[index] : nullptr;
 }
 
 bool CWorld::IsValid(uint32_t handle) const

@@ -142,7 +142,9 @@ void CInput::Update(int32_t, bool releaseArmed, bool feedWhileDisabled)
         return;
     }
     const int32_t keyboardPlayer = GetKeyboardPlayer();
-    for (int32_t i = 0; i < GetControllerCount() && i < kControllers; ++i)
+    // A pad's own update never changes how many pads there are.
+    const int32_t pads = GetControllerCount();
+    for (int32_t i = 0; i < pads && i < kControllers; ++i)
     {
         CController& pad = m_controllers[i];
         if (keyboardPlayer != -1 && keyboardPlayer == pad.GetIndex())

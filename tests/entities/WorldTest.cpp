@@ -44,6 +44,7 @@ TEST_F(World, HandlesGrowByAGenerationOnReuseAndStaleOnesFindNothing)
 
     world->RemoveEntity(256 + 5);
     EXPECT_EQ(world->GetEntity(256 + 5), nullptr);
+    EXPECT_EQ(world->GetEntityByIndex(5), nullptr);
     EXPECT_FALSE(world->IsValid(256 + 5));
     world->RemoveEntity(256 + 5); // stale: nothing happens
     EXPECT_EQ(world->GetLiveCount(), 7);
@@ -55,6 +56,9 @@ TEST_F(World, HandlesGrowByAGenerationOnReuseAndStaleOnesFindNothing)
     EXPECT_NE(world->GetEntity(512 + 5), nullptr);
     EXPECT_EQ(world->GetEntity(256 + 5), nullptr);
     EXPECT_EQ(world->GetEntity(0), nullptr);
+    EXPECT_EQ(world->GetEntityByIndex(5), world->GetEntity(512 + 5));
+    EXPECT_EQ(world->GetEntityByIndex(-1), nullptr);
+    EXPECT_EQ(world->GetEntityByIndex(CWorld::kSlots), nullptr);
     uint32_t out = 0;
     EXPECT_EQ(world->HandleOfIndex(out, 5), 512u + 5);
 
@@ -87,7 +91,13 @@ TEST_F(World, TheInUseWalkMeetsEverySlotHoldingAnEntity)
         }
         std::vector<int32_t> full, walked;
         for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-            if (world->GetEntityByIndex(slot)) full.push_back(slot);
+            if (CEntity* entity = world->GetEntityByIndex(slot))
+            {
+                // The slot's entity is the one its current handle finds.
+                uint32_t handle = 0;
+                ASSERT_EQ(entity, world->GetEntity(world->HandleOfIndex(handle, slot))) << "slot " << slot;
+                full.push_back(slot);
+            }
         for (int32_t slot = world->NextInUse(0); slot < CWorld::kSlots; slot = world->NextInUse(slot + 1))
             walked.push_back(slot);
         ASSERT_EQ(walked, full) << "step " << step;
@@ -312,6 +322,31 @@ TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)
     untouched.Set(3);
     EXPECT_FALSE(world->FindAllByName("door", untouched));
     EXPECT_TRUE(untouched.Test(3));
+}
+
+// A stored name is lowered when any of its characters is upper-case, wherever it stands
+// (in an eight-byte word or in the tail) and whatever the other bytes hold; other bytes
+// are kept as they are.
+TEST_F(World, StoredNamesAreLoweredForEveryUpperCaseCharacterAndOnlyThose)
+{
+    IWorld* world = GetWorld();
+    CProbeEntity* probe = MakeProbe("probe");
+    const uint32_t handle = probe->GetHandle();
+    for (int c = 1; c < 256; ++c)
+        for (const size_t length : {size_t(16), size_t(19)})
+        {
+            std::string name(length, 'x');
+            const size_t at = length == 16 ? size_t(c) % 16 : 16 + size_t(c) % 3;
+            name[at] = static_cast<char>(c);
+            name[(at + 5) % length] = static_cast<char>(0xC0 | (c & 0x3F));
+            std::string lowered = name;
+            for (char& ch : lowered)
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            world->SetName(handle_str<3>(name.c_str()), handle);
+            ASSERT_EQ(world->FindEntityByName(lowered.c_str()), probe) << "byte " << c << " at " << at;
+            world->RemoveName(name.c_str(), handle);
+            ASSERT_EQ(world->FindEntityByName(lowered.c_str()), nullptr) << "byte " << c << " at " << at;
+        }
 }
 
 TEST_F(World, LongNamesAreCutAt111Characters)

@@ -15,7 +15,9 @@ namespace
 {
 pthread_t g_mainThread;
 bool g_mainRegistered = false;
-thread_local bool t_known = false;
+// Initial-exec: the library is linked into the program, never opened later, so the flag
+// sits at a fixed offset from the thread pointer; the loaders ask for it per step.
+thread_local bool t_known __attribute__((tls_model("initial-exec"))) = false;
 
 struct SStart
 {

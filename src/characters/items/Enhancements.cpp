@@ -176,9 +176,9 @@ void CEnhancements::Release()
     if (m_iUseCount <= 0) return;
     if (--m_iUseCount != 0 || !m_powerup.IsValid()) return;
     // Every game entity that still carries a powerup of this definition loses it. The walk
-    // goes over the world's entities directly, so it never depends on a free query.
+    // goes over the world's slots in use directly, so it never depends on a free query.
     if (IWorld* world = GetWorld())
-        for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+        for (int32_t i = world->NextInUse(0); i < SEntitySet::kBits; i = world->NextInUse(i + 1))
             if (CEntity* entity = world->GetEntityByIndex(i))
                 if (CGameEntity* game = GetGameEntity(entity->GetHandle())) ::RemovePowerupsByDef(game, m_powerup, false);
     GetPowerupAllocation().ReleasePowerupDef(m_powerup);

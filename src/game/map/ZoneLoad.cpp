@@ -335,7 +335,7 @@ void CMap::ReleaseInventoryEntities()
     IWorld* world = GetWorld();
     const IEntityFactory* pickup = FindEntityFactory("inventoryent");
     if (world && pickup)
-        for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+        for (int32_t i = world->NextInUse(0); i < SEntitySet::kBits; i = world->NextInUse(i + 1))
         {
             CEntity* entity = world->GetEntityByIndex(i);
             if (entity && IsEntityOfClass(entity, *pickup)) static_cast<CInventoryEntity*>(entity)->Detach();

@@ -43,7 +43,9 @@ template <class T, class As> int32_t Collect(T** out, int32_t capacity, As as)
 {
     int32_t n = 0;
     IWorld* world = GetWorld();
-    for (int32_t i = 0; world && i < CWorld::kSlots && n < capacity; ++i)
+    // Only the slots in use: a free slot holds no entity.
+    for (int32_t i = world ? world->NextInUse(0) : CWorld::kSlots; i < CWorld::kSlots && n < capacity;
+         i = world->NextInUse(i + 1))
         if (T* entity = as(world->GetEntityByIndex(i))) out[n++] = entity;
     return n;
 }
