@@ -272,3 +272,40 @@ TEST_F(FightStyleTest, TemplateNamesAnswerAsAnOrderedMapOfTheirCutNames)
     }
     CEventTemplates::Destroy(templates);
 }
+
+// An event block's keys are read whatever their case and wherever they sort among the
+// block's other attributes; "inherit" counts only in a block without "type".
+TEST_F(FightStyleTest, EventBlockKeysAmongOtherAttributes)
+{
+    CFightStyle* style = Load("data/fightstyles/t_keys",
+                              "<FightingStyle>"
+                              "<event Alpha='1' NAME='swing' Type='ce_sound' Time='0.5' Zeta='2'/>"
+                              "<FightMove Name='n'>"
+                              "<trigger Alpha='1' NAME='swing' TAG='3' Zeta='2'/>"
+                              "<trigger Name='own' Type='ce_effect' INHERIT='swing' Tag='4'/>"
+                              "<trigger name='copy' Inherit='swing' tag='6'/>"
+                              "<trigger Tag='3' Time='1'/>"
+                              "</FightMove>"
+                              "<FightMove Name='r' inherit='n'>"
+                              "<trigger Reset='x' Name='fresh' Type='ce_sound'/></FightMove>"
+                              "</FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    const CCombatNode* node = Find(style, "n");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetEventCount(), 3);
+    const CCombatNodeEvent* swing = node->FindEventByTag(3);
+    ASSERT_NE(swing, nullptr);
+    EXPECT_STREQ(swing->GetTypeKeyword().c_str(), "ce_sound");
+    EXPECT_EQ(swing->GetTimeMark(), 254) << "the trigger of tag 3 parses into the event it names";
+    const CCombatNodeEvent* own = node->FindEventByTag(4);
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->GetTypeKeyword().c_str(), "ce_effect") << "a typed block inherits nothing";
+    EXPECT_EQ(own->GetTimeMark(), 0);
+    const CCombatNodeEvent* copy = node->FindEventByTag(6);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetTypeKeyword().c_str(), "ce_sound");
+    EXPECT_EQ(copy->GetTimeMark(), 127);
+    const CCombatNode* reset = Find(style, "r");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->GetEventCount(), 1) << "a reset key drops the inherited events";
+}
