@@ -309,3 +309,28 @@ TEST_F(FightStyleTest, EventBlockKeysAmongOtherAttributes)
     ASSERT_NE(reset, nullptr);
     EXPECT_EQ(reset->GetEventCount(), 1) << "a reset key drops the inherited events";
 }
+
+// Each style counts and precaches its own nodes, wherever the index keeps the others'.
+TEST_F(FightStyleTest, NodesOfEachOfSeveralStyles)
+{
+    const char* costly = "<FightingStyle>"
+                         "<FightMove Name='x'><trigger name='pay' type='ce_action' powerusage='5'/></FightMove>"
+                         "<FightMove Name='y'><trigger name='pay' type='ce_action' powerusage='5'/></FightMove>"
+                         "</FightingStyle>";
+    CFightStyle* styles[] = {Load("data/fightstyles/t_many_a", costly),
+                             Load("data/fightstyles/t_many_b", "<FightingStyle/>"),
+                             Load("data/fightstyles/t_many_c", costly), Load("data/fightstyles/t_many_d", costly)};
+    for (CFightStyle* style : styles)
+        ASSERT_NE(style, nullptr);
+    EXPECT_EQ(styles[0]->GetNodeCount(), 2);
+    EXPECT_EQ(styles[1]->GetNodeCount(), 0);
+    EXPECT_EQ(styles[2]->GetNodeCount(), 2);
+    styles[2]->Precache(false);
+    for (int32_t i : {0, 2, 3})
+        for (const char* name : {"x", "y"})
+            EXPECT_EQ((Find(styles[i], name)->GetFlagsD() & CCombatNode::kDCostsEnergy) != 0, i == 2)
+                << "style " << i << " node " << name;
+    EXPECT_TRUE(GetCombatStyles().UnloadStyle("data/fightstyles/t_many_a"));
+    EXPECT_EQ(styles[2]->GetNodeCount(), 2);
+    EXPECT_EQ(styles[3]->GetNodeCount(), 2);
+}

@@ -310,6 +310,23 @@ CFightStyleNodeIndex& GetNodeIndex()
     return s_index;
 }
 
+namespace
+{
+// The first entry of the style's nodes in the index's order, or null_index: the index is
+// ordered by style first, so that a style's entries follow one another from there.
+uint32_t FirstNodeEntry(const CFightStyleNodeIndex& index, const CFightStyle* style)
+{
+    uint32_t found = quib::null_index;
+    for (uint32_t at = index.root(); at != quib::null_index;)
+    {
+        const bool before = uintptr_t(index.key(at).m_pStyle) < uintptr_t(style);
+        if (!before) found = at;
+        at = before ? index.node(at).right : index.node(at).left;
+    }
+    return found != quib::null_index && index.key(found).m_pStyle == style ? found : quib::null_index;
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------
 // Style
 
@@ -344,8 +361,9 @@ int32_t CFightStyle::GetNodeCount() const
 {
     const CFightStyleNodeIndex& index = GetNodeIndex();
     int32_t count = 0;
-    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
-        count += index.key(at).m_pStyle == this;
+    for (uint32_t at = FirstNodeEntry(index, this); at != quib::null_index && index.key(at).m_pStyle == this;
+         at = index.next(at))
+        ++count;
     return count;
 }
 
@@ -497,9 +515,9 @@ void CFightStyle::Precache(bool release)
     else
         return;
     const CFightStyleNodeIndex& index = GetNodeIndex();
-    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
-        if (index.key(at).m_pStyle == this)
-            if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
+    for (uint32_t at = FirstNodeEntry(index, this); at != quib::null_index && index.key(at).m_pStyle == this;
+         at = index.next(at))
+        if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
 }
 
 void CFightStyle::ReleaseIconModel()
