@@ -334,3 +334,20 @@ TEST_F(FightStyleTest, NodesOfEachOfSeveralStyles)
     EXPECT_EQ(styles[2]->GetNodeCount(), 2);
     EXPECT_EQ(styles[3]->GetNodeCount(), 2);
 }
+
+// A style's key is its path lowered and cut to 63 bytes: paths that differ only in case
+// or past the cut name the style already loaded.
+TEST_F(FightStyleTest, StyleKeyIsTheLoweredCutPath)
+{
+    const std::string path = "data/fightstyles/t_case_" + std::string(40, 'k');
+    ASSERT_GT(path.size(), 63u);
+    CFightStyle* style = Load(path, "<FightingStyle><FightMove Name='a'/></FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    std::string upper = path;
+    for (char& c : upper)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, upper.c_str(), 0), style);
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, (path + "_longer").c_str(), 0), style);
+    EXPECT_EQ(GetCombatStyles().FindStyle(path.substr(0, 63).c_str()), style);
+    EXPECT_STREQ(style->GetPathName()->c_str(), path.substr(0, 63).c_str());
+}

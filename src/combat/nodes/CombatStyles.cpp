@@ -199,9 +199,15 @@ CFightStyle* CCombatStyles::FindStyle(const char* name)
 CFightStyle* CCombatStyles::LoadStyle(uint32_t poolId, const char* path, uint32_t flags)
 {
     if (!path || !path[0]) return nullptr;
+    // The path cut to 63 bytes and lowered ('A'-'Z' only, as the C locale lowers) in one pass.
     char lower[64];
-    SafeStrNCopy(lower, path, int32_t(sizeof(lower)));
-    StrLower(lower);
+    size_t length = 0;
+    for (; length + 1 < sizeof(lower) && path[length]; ++length)
+    {
+        const char c = path[length];
+        lower[length] = unsigned(c - 'A') < 26u ? char(c + ('a' - 'A')) : c;
+    }
+    lower[length] = 0;
     const handle_str<3> key(lower);
     if (key.empty()) return nullptr;
     uint32_t at = m_styles.find(int32_t(key.value()));
