@@ -103,6 +103,16 @@ CCombatStyles* g_pStyles = nullptr;
 bool g_bStylesOnHeap = false;
 
 const char* const kDefaultPowerNames[4] = {"power_attack", "power_smash", "power_boost", "power_vorkan"};
+
+// The text cut to its first N - 1 bytes into the buffer and terminated; the bytes after
+// the end are left as they are, which no reader of the text looks at.
+template <size_t N> void CopyCut(char (&buffer)[N], const char* text)
+{
+    size_t length = 0;
+    for (; length + 1 < N && text[length]; ++length)
+        buffer[length] = text[length];
+    buffer[length] = 0;
+}
 } // namespace
 
 handle_str<3> GetStandardNodeName(int32_t i)
@@ -348,7 +358,7 @@ void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, con
     if (name[0])
     {
         if (strstr(name, "data/"))
-            SafeStrNCopy(path, name, int32_t(sizeof(path)));
+            CopyCut(path, name);
         else
             FormatToStringBuffer(path, int32_t(sizeof(path)), "data/fightstyles/%s", name);
     }
@@ -367,11 +377,11 @@ void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, con
     switch (layer)
     {
     case 0:
-        SafeStrNCopy(path, "data/shared_nodes", int32_t(sizeof(path)));
+        CopyCut(path, "data/shared_nodes");
         pool = kPoolPermanent;
         break;
     case 1:
-        SafeStrNCopy(path, "data/shared_nodes_combat", int32_t(sizeof(path)));
+        CopyCut(path, "data/shared_nodes_combat");
         pool = kPoolPermanent;
         break;
     case 2:
@@ -403,7 +413,7 @@ void SetStyleLayerFromRecord(SStyleSet& set, int32_t layer, SCharacterRecord* re
             name = record->m_powerStyle.c_str();
     }
     char cut[64];
-    SafeStrNCopy(cut, name, int32_t(sizeof(cut)));
+    CopyCut(cut, name);
     LoadStyleLayer(set, layer, record, cut, flags);
 }
 
