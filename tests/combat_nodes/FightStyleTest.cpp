@@ -272,3 +272,82 @@ TEST_F(FightStyleTest, TemplateNamesAnswerAsAnOrderedMapOfTheirCutNames)
     }
     CEventTemplates::Destroy(templates);
 }
+
+// An event block's keys are read whatever their case and wherever they sort among the
+// block's other attributes; "inherit" counts only in a block without "type".
+TEST_F(FightStyleTest, EventBlockKeysAmongOtherAttributes)
+{
+    CFightStyle* style = Load("data/fightstyles/t_keys",
+                              "<FightingStyle>"
+                              "<event Alpha='1' NAME='swing' Type='ce_sound' Time='0.5' Zeta='2'/>"
+                              "<FightMove Name='n'>"
+                              "<trigger Alpha='1' NAME='swing' TAG='3' Zeta='2'/>"
+                              "<trigger Name='own' Type='ce_effect' INHERIT='swing' Tag='4'/>"
+                              "<trigger name='copy' Inherit='swing' tag='6'/>"
+                              "<trigger Tag='3' Time='1'/>"
+                              "</FightMove>"
+                              "<FightMove Name='r' inherit='n'>"
+                              "<trigger Reset='x' Name='fresh' Type='ce_sound'/></FightMove>"
+                              "</FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    const CCombatNode* node = Find(style, "n");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetEventCount(), 3);
+    const CCombatNodeEvent* swing = node->FindEventByTag(3);
+    ASSERT_NE(swing, nullptr);
+    EXPECT_STREQ(swing->GetTypeKeyword().c_str(), "ce_sound");
+    EXPECT_EQ(swing->GetTimeMark(), 254) << "the trigger of tag 3 parses into the event it names";
+    const CCombatNodeEvent* own = node->FindEventByTag(4);
+    ASSERT_NE(own, nullptr);
+    EXPECT_STREQ(own->GetTypeKeyword().c_str(), "ce_effect") << "a typed block inherits nothing";
+    EXPECT_EQ(own->GetTimeMark(), 0);
+    const CCombatNodeEvent* copy = node->FindEventByTag(6);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetTypeKeyword().c_str(), "ce_sound");
+    EXPECT_EQ(copy->GetTimeMark(), 127);
+    const CCombatNode* reset = Find(style, "r");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->GetEventCount(), 1) << "a reset key drops the inherited events";
+}
+
+// Each style counts and precaches its own nodes, wherever the index keeps the others'.
+TEST_F(FightStyleTest, NodesOfEachOfSeveralStyles)
+{
+    const char* costly = "<FightingStyle>"
+                         "<FightMove Name='x'><trigger name='pay' type='ce_action' powerusage='5'/></FightMove>"
+                         "<FightMove Name='y'><trigger name='pay' type='ce_action' powerusage='5'/></FightMove>"
+                         "</FightingStyle>";
+    CFightStyle* styles[] = {Load("data/fightstyles/t_many_a", costly),
+                             Load("data/fightstyles/t_many_b", "<FightingStyle/>"),
+                             Load("data/fightstyles/t_many_c", costly), Load("data/fightstyles/t_many_d", costly)};
+    for (CFightStyle* style : styles)
+        ASSERT_NE(style, nullptr);
+    EXPECT_EQ(styles[0]->GetNodeCount(), 2);
+    EXPECT_EQ(styles[1]->GetNodeCount(), 0);
+    EXPECT_EQ(styles[2]->GetNodeCount(), 2);
+    styles[2]->Precache(false);
+    for (int32_t i : {0, 2, 3})
+        for (const char* name : {"x", "y"})
+            EXPECT_EQ((Find(styles[i], name)->GetFlagsD() & CCombatNode::kDCostsEnergy) != 0, i == 2)
+                << "style " << i << " node " << name;
+    EXPECT_TRUE(GetCombatStyles().UnloadStyle("data/fightstyles/t_many_a"));
+    EXPECT_EQ(styles[2]->GetNodeCount(), 2);
+    EXPECT_EQ(styles[3]->GetNodeCount(), 2);
+}
+
+// A style's key is its path lowered and cut to 63 bytes: paths that differ only in case
+// or past the cut name the style already loaded.
+TEST_F(FightStyleTest, StyleKeyIsTheLoweredCutPath)
+{
+    const std::string path = "data/fightstyles/t_case_" + std::string(40, 'k');
+    ASSERT_GT(path.size(), 63u);
+    CFightStyle* style = Load(path, "<FightingStyle><FightMove Name='a'/></FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    std::string upper = path;
+    for (char& c : upper)
+        c = char(toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, upper.c_str(), 0), style);
+    EXPECT_EQ(GetCombatStyles().LoadStyle(12, (path + "_longer").c_str(), 0), style);
+    EXPECT_EQ(GetCombatStyles().FindStyle(path.substr(0, 63).c_str()), style);
+    EXPECT_STREQ(style->GetPathName()->c_str(), path.substr(0, 63).c_str());
+}

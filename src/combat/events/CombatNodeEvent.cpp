@@ -10,6 +10,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
+#include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/KeyIndex.h"
 #include "core/PlainDecimal.h"
@@ -113,28 +114,6 @@ enum ECommonKey : int32_t
     // Not a common key, and a key no class reads: the block's name.
     kBlockName
 };
-
-
-inline uint64_t LoadWord(const char* p, size_t n)
-{
-    uint64_t v = 0;
-    std::memcpy(&v, p, n);
-    return v;
-}
-
-// Whether a key of `length` bytes is the lower-case literal ignoring ASCII case, as
-// EqualsNoCase answers: a word or two of the key, folded, against the literal's.
-template <size_t N> inline bool IsFoldedKey(const char* key, size_t length, const char (&literal)[N])
-{
-    constexpr size_t n = N - 1;
-    static_assert(n >= 1 && n <= 16);
-    if (length != n) return false;
-    if constexpr (n >= 8)
-        return FoldCaseWord(LoadWord(key, 8)) == LoadWord(literal, 8) &&
-               FoldCaseWord(LoadWord(key + n - 8, 8)) == LoadWord(literal + n - 8, 8);
-    else
-        return FoldCaseWord(LoadWord(key, n)) == LoadWord(literal, n);
-}
 
 // The row of a common key or of "name" (whole keys, ignoring case), else -1: the length
 // picks the few candidates, so that most keys of a class are told apart at once.

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "core/KeyIndex.h"
+#include "core/Text.h"
 
 static_assert(std::endian::native == std::endian::little, "the key hash reads words little-endian");
 
@@ -39,6 +40,25 @@ constexpr uint32_t FoldedKeyHash(const char* key, size_t length)
     hash = (hash ^ hash >> 15) * 0x85EBCA6Bu ^ tail;
     hash = (hash ^ hash >> 13) * 0xC2B2AE35u;
     return hash ^ hash >> 16;
+}
+
+// Whether a key of `length` bytes is the lower-case literal ignoring ASCII case, as
+// EqualsNoCase answers: a word or two of the key, folded, against the literal's.
+template <size_t N> inline bool IsFoldedKey(const char* key, size_t length, const char (&literal)[N])
+{
+    constexpr size_t n = N - 1;
+    static_assert(n >= 1 && n <= 16);
+    if (length != n) return false;
+    const auto word = [](const char* p, size_t bytes) {
+        uint64_t v = 0;
+        std::memcpy(&v, p, bytes);
+        return v;
+    };
+    if constexpr (n >= 8)
+        return FoldCaseWord(word(key, 8)) == word(literal, 8) &&
+               FoldCaseWord(word(key + n - 8, 8)) == word(literal + n - 8, 8);
+    else
+        return FoldCaseWord(word(key, n)) == word(literal, n);
 }
 
 // Open-addressed slots holding row + 1 (0 for an empty slot) of a list of at most 255 keys,

@@ -103,6 +103,16 @@ CCombatStyles* g_pStyles = nullptr;
 bool g_bStylesOnHeap = false;
 
 const char* const kDefaultPowerNames[4] = {"power_attack", "power_smash", "power_boost", "power_vorkan"};
+
+// The text cut to its first N - 1 bytes into the buffer and terminated; the bytes after
+// the end are left as they are, which no reader of the text looks at.
+template <size_t N> void CopyCut(char (&buffer)[N], const char* text)
+{
+    size_t length = 0;
+    for (; length + 1 < N && text[length]; ++length)
+        buffer[length] = text[length];
+    buffer[length] = 0;
+}
 } // namespace
 
 handle_str<3> GetStandardNodeName(int32_t i)
@@ -199,9 +209,15 @@ CFightStyle* CCombatStyles::FindStyle(const char* name)
 CFightStyle* CCombatStyles::LoadStyle(uint32_t poolId, const char* path, uint32_t flags)
 {
     if (!path || !path[0]) return nullptr;
+    // The path cut to 63 bytes and lowered ('A'-'Z' only, as the C locale lowers) in one pass.
     char lower[64];
-    SafeStrNCopy(lower, path, int32_t(sizeof(lower)));
-    StrLower(lower);
+    size_t length = 0;
+    for (; length + 1 < sizeof(lower) && path[length]; ++length)
+    {
+        const char c = path[length];
+        lower[length] = unsigned(c - 'A') < 26u ? char(c + ('a' - 'A')) : c;
+    }
+    lower[length] = 0;
     const handle_str<3> key(lower);
     if (key.empty()) return nullptr;
     uint32_t at = m_styles.find(int32_t(key.value()));
@@ -342,7 +358,7 @@ void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, con
     if (name[0])
     {
         if (strstr(name, "data/"))
-            SafeStrNCopy(path, name, int32_t(sizeof(path)));
+            CopyCut(path, name);
         else
             FormatToStringBuffer(path, int32_t(sizeof(path)), "data/fightstyles/%s", name);
     }
@@ -361,11 +377,11 @@ void LoadStyleLayer(SStyleSet& set, int32_t layer, SCharacterRecord* record, con
     switch (layer)
     {
     case 0:
-        SafeStrNCopy(path, "data/shared_nodes", int32_t(sizeof(path)));
+        CopyCut(path, "data/shared_nodes");
         pool = kPoolPermanent;
         break;
     case 1:
-        SafeStrNCopy(path, "data/shared_nodes_combat", int32_t(sizeof(path)));
+        CopyCut(path, "data/shared_nodes_combat");
         pool = kPoolPermanent;
         break;
     case 2:
@@ -397,7 +413,7 @@ void SetStyleLayerFromRecord(SStyleSet& set, int32_t layer, SCharacterRecord* re
             name = record->m_powerStyle.c_str();
     }
     char cut[64];
-    SafeStrNCopy(cut, name, int32_t(sizeof(cut)));
+    CopyCut(cut, name);
     LoadStyleLayer(set, layer, record, cut, flags);
 }
 

@@ -12,6 +12,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
+#include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/KeyIndex.h"
@@ -142,15 +143,68 @@ bool CEventTemplates::Insert(const CEventTemplate& record)
     return true;
 }
 
+namespace
+{
+// The key of an event block's attribute (the whole name, ignoring case), or -1.
+int32_t EventBlockKeyOf(const char* name)
+{
+    // Only a name starting with a key's first letter is measured.
+    switch (name[0] | 0x20)
+    {
+    case 'i':
+    case 'n':
+    case 'r':
+    case 's':
+    case 't':
+        break;
+    default:
+        return -1;
+    }
+    const size_t length = strlen(name);
+    switch (length)
+    {
+    case 3:
+        return IsFoldedKey(name, length, "tag") ? SEventBlockKeys::kTag : -1;
+    case 4:
+        return IsFoldedKey(name, length, "name")   ? SEventBlockKeys::kName
+               : IsFoldedKey(name, length, "type") ? SEventBlockKeys::kType
+                                                   : -1;
+    case 5:
+        return IsFoldedKey(name, length, "reset") ? SEventBlockKeys::kReset : -1;
+    case 7:
+        return IsFoldedKey(name, length, "inherit") ? SEventBlockKeys::kInherit : -1;
+    case 11:
+        return IsFoldedKey(name, length, "skin_filter") ? SEventBlockKeys::kSkinFilter : -1;
+    default:
+        return -1;
+    }
+}
+} // namespace
+
 SEventBlockKeys::SEventBlockKeys(const XmlbNode* block)
 {
     static constexpr const char* kNames[kCount] = {"name", "tag", "reset", "skin_filter", "type", "inherit"};
-    // "inherit" is read only by a block without "type".
-    for (int32_t key = 0; key < kCount; ++key)
+    for (const char*& value : m_apValues)
+        value = nullptr;
+    if (!block) return;
+    // One walk over the attributes instead of a search for each key. A block that names
+    // a key twice is searched for each key, so that the same one of the two is read.
+    const XmlbAttribute* attributes = block->GetAttributes();
+    uint32_t seen = 0;
+    bool twice = false;
+    for (uint32_t i = 0, count = block->GetAttributeCount(); i < count && !twice; ++i)
     {
-        const bool read = block && (key != kInherit || !m_apValues[kType]);
-        m_apValues[key] = read ? block->FindAttribute(kNames[key]) : nullptr;
+        const int32_t key = attributes[i].m_pszName ? EventBlockKeyOf(attributes[i].m_pszName) : -1;
+        if (key < 0) continue;
+        twice = (seen >> key & 1u) != 0;
+        seen |= 1u << key;
+        m_apValues[key] = attributes[i].m_pszValue;
     }
+    if (twice)
+        for (int32_t key = 0; key < kCount; ++key)
+            m_apValues[key] = block->FindAttribute(kNames[key]);
+    // "inherit" is read only by a block without "type".
+    if (m_apValues[kType]) m_apValues[kInherit] = nullptr;
 }
 
 bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
@@ -256,6 +310,23 @@ CFightStyleNodeIndex& GetNodeIndex()
     return s_index;
 }
 
+namespace
+{
+// The first entry of the style's nodes in the index's order, or null_index: the index is
+// ordered by style first, so that a style's entries follow one another from there.
+uint32_t FirstNodeEntry(const CFightStyleNodeIndex& index, const CFightStyle* style)
+{
+    uint32_t found = quib::null_index;
+    for (uint32_t at = index.root(); at != quib::null_index;)
+    {
+        const bool before = uintptr_t(index.key(at).m_pStyle) < uintptr_t(style);
+        if (!before) found = at;
+        at = before ? index.node(at).right : index.node(at).left;
+    }
+    return found != quib::null_index && index.key(found).m_pStyle == style ? found : quib::null_index;
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------
 // Style
 
@@ -290,8 +361,9 @@ int32_t CFightStyle::GetNodeCount() const
 {
     const CFightStyleNodeIndex& index = GetNodeIndex();
     int32_t count = 0;
-    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
-        count += index.key(at).m_pStyle == this;
+    for (uint32_t at = FirstNodeEntry(index, this); at != quib::null_index && index.key(at).m_pStyle == this;
+         at = index.next(at))
+        ++count;
     return count;
 }
 
@@ -443,9 +515,9 @@ void CFightStyle::Precache(bool release)
     else
         return;
     const CFightStyleNodeIndex& index = GetNodeIndex();
-    for (uint32_t at = index.begin(); at != quib::null_index; at = index.next(at))
-        if (index.key(at).m_pStyle == this)
-            if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
+    for (uint32_t at = FirstNodeEntry(index, this); at != quib::null_index && index.key(at).m_pStyle == this;
+         at = index.next(at))
+        if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
 }
 
 void CFightStyle::ReleaseIconModel()
