@@ -3,6 +3,7 @@
 // entry and the hero power assignment when the AI takes a hero over.
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "actors/Actor.h"
 #include "ai/Ai.h"
@@ -63,6 +64,30 @@ const char* const kStyleFragments[2] = {"captain", "chieftain"};
 
 // The chain action of power slot 0; slots 1 to 3 follow it.
 constexpr int32_t kPowerChainAction = 5;
+
+// The first row of kNameFragments whose fragment the name holds, or -1. Texts of pool 0
+// are never cleared or moved, so a handle names one text for good and the answer for the
+// last handle asked is kept: the actors of one character ask in turn.
+int32_t NameFragmentRow(handle_str<0> name)
+{
+    static bool s_bKept = false;
+    static uint32_t s_uName = 0;
+    static int32_t s_iRow = -1;
+    if (!s_bKept || s_uName != name.value())
+    {
+        const char* text = name.c_str();
+        s_iRow = -1;
+        for (int32_t i = 0; i < int32_t(std::size(kNameFragments)); ++i)
+            if (std::strstr(text, kNameFragments[i].m_szFragment))
+            {
+                s_iRow = i;
+                break;
+            }
+        s_uName = name.value();
+        s_bKept = true;
+    }
+    return s_iRow;
+}
 
 bool NameHas(const char* name, const char* const (&fragments)[2])
 {
@@ -165,12 +190,8 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
         if (mAIClass == 12)
         {
             mAIClass = (mFlagsG & (1u << 4)) ? 8 : 0;
-            for (const auto& row : kNameFragments)
-                if (std::strstr(character, row.m_szFragment))
-                {
-                    mAIClass = row.m_uClass;
-                    break;
-                }
+            if (const int32_t row = actor ? NameFragmentRow(actor->GetCharacter()) : -1; row >= 0)
+                mAIClass = kNameFragments[row].m_uClass;
         }
         mCapabilityMask = kClassTable[mAIClass].m_uCapability;
         mBehaviourKind = kClassTable[mAIClass].m_uBehaviour;

@@ -251,6 +251,7 @@ void CCharacters::ReleaseAllRecords()
     }
     m_iCount = 0;
     m_index.clear();
+    m_handleMemo.m_bValid = false;
     m_iHeroes = 0;
     m_iUnlocked = 0;
     m_abSnapshot[0] = m_abSnapshot[1] = false;
@@ -318,14 +319,26 @@ SCharacterRecord* CCharacters::GetRecordByName(const char* name, int8_t variant)
 
 SCharacterRecord* CCharacters::GetRecordByHandle(handle_str<0> name, int8_t variant)
 {
-    int32_t length = 0;
-    if (name.empty() || !IsKeyForm(name.c_str(), length)) return GetRecordByName(name.c_str(), variant);
-    // The handle of a text in key form is the handle LowerKey gives it.
-    SCharacterKey key;
-    key.m_name = name;
-    key.m_iVariant = variant;
-    const uint32_t at = m_index.find(key);
-    const int16_t index = at == quib::null_index ? 0 : int16_t(m_index.value(at));
+    // An actor's set-up asks for its own character several times in a row.
+    SHandleMemo& memo = m_handleMemo;
+    if (!memo.m_bValid || memo.m_uName != name.value() || memo.m_iVariant != variant)
+    {
+        int16_t index = 0;
+        int32_t length = 0;
+        if (name.empty() || !IsKeyForm(name.c_str(), length))
+            index = FindCharacter(name.c_str(), variant);
+        else
+        {
+            // The handle of a text in key form is the handle LowerKey gives it.
+            SCharacterKey key;
+            key.m_name = name;
+            key.m_iVariant = variant;
+            const uint32_t at = m_index.find(key);
+            index = at == quib::null_index ? 0 : int16_t(m_index.value(at));
+        }
+        memo = {true, name.value(), variant, index};
+    }
+    const int16_t index = memo.m_iIndex;
     return index > 0 ? RecordOfHandle(m_aEntries[index].m_uRecord) : nullptr;
 }
 
@@ -350,6 +363,7 @@ int32_t CCharacters::AddCharacter(const char* name, SCharacterEntry** outEntry, 
         key.m_name = LowerKey(name);
         key.m_iVariant = variant;
         m_index.insert(key, uint16_t(index));
+        m_handleMemo.m_bValid = false;
         result = 2;
     }
     SCharacterEntry& entry = m_aEntries[index];

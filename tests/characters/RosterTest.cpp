@@ -104,6 +104,33 @@ TEST_F(RosterTest, LookupsFoldOnlyAsciiCapitalsCutAt255BytesAndStoreNoName)
     EXPECT_TRUE(handle_str<0>::Find("Never_Listed_Name").empty());
 }
 
+// A handle's answer is kept between lookups; it must follow the index when a character
+// is added after a miss and when the roster is emptied and built again.
+TEST_F(RosterTest, AHandleLookupFollowsTheIndexAsItGrowsAndEmpties)
+{
+    const handle_str<0> name("late_comer");
+    EXPECT_EQ(Roster().GetRecordByHandle(name, -1), nullptr);
+    EXPECT_EQ(Roster().GetRecordByHandle(name, -1), nullptr);
+    SCharacterRecord* record = nullptr;
+    ASSERT_EQ(Roster().AddCharacter("late_comer", nullptr, &record, -1, 0), 2);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(Roster().GetRecordByHandle(name, -1), record);
+    EXPECT_EQ(Roster().GetRecordByHandle(name, 2), nullptr);
+    EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>("tavi"), -1), Record("tavi"));
+    EXPECT_EQ(Roster().GetRecordByHandle(name, -1), record);
+
+    Roster().ReleaseAllRecords();
+    EXPECT_EQ(Roster().GetRecordByHandle(name, -1), nullptr);
+    SCharacterRecord* other = nullptr;
+    SCharacterRecord* again = nullptr;
+    ASSERT_EQ(Roster().AddCharacter("someone_else", nullptr, &other, -1, 0), 2);
+    ASSERT_EQ(Roster().AddCharacter("late_comer", nullptr, &again, -1, 0), 2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, other);
+    EXPECT_EQ(Roster().GetRecordByHandle(name, -1), again);
+    EXPECT_EQ(Roster().GetRecordByHandle(handle_str<0>("someone_else"), -1), other);
+}
+
 TEST_F(RosterTest, TheTeamCharacterStaysOutOfTheHeroListAndTheHeroMaxima)
 {
     const int16_t team = Roster().FindCharacter("team_character", -1);
