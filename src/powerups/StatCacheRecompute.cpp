@@ -365,7 +365,8 @@ void CopyDefaults(StatCache* cache)
                 sizeof(StatCache) % sizeof(TPiece));
 }
 
-void ResetFields(StatCache* cache, CGameEntity* entity)
+// Inlined into the rebuild, which calls it once each time.
+[[gnu::always_inline]] inline void ResetFields(StatCache* cache, CGameEntity* entity)
 {
     const bool hadNoPickup = cache->stateFlags & StatCache::kStateNoPickup;
     if (cache->triggerNodes.m_pPool) ReleaseTriggerNodes(cache);
