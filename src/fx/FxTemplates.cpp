@@ -73,24 +73,29 @@ uint32_t ReadUnsigned(const char* text)
 }
 
 // The value text cut to 127 characters and split at spaces; the count of numbers read.
+// A text that fits is read in place: a number ends at its space as it would at the end of
+// a copied token, since neither the short path nor the library reads past a space.
 int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
 {
+    if (!text) text = "";
     char copy[128];
-    strcpy_Safe(copy, text ? text : "", int32_t(sizeof(copy)));
+    if (strnlen(text, sizeof(copy)) >= sizeof(copy))
+    {
+        strcpy_Safe(copy, text, int32_t(sizeof(copy)));
+        text = copy;
+    }
     int32_t n = 0;
-    for (char* token = copy; *token && n < capacity;)
+    for (const char* token = text; *token && n < capacity;)
     {
         while (*token == ' ')
             ++token;
         if (!*token) break;
-        char* end = token;
+        const char* end = token;
         while (*end && *end != ' ')
             ++end;
-        const bool last = !*end;
-        *end = 0;
         // Most numbers of a list are one digit.
-        out[n++] = token[0] >= '0' && token[0] <= '9' && !token[1] ? float(token[0] - '0') : ReadFloat(token);
-        if (last) break;
+        out[n++] = token[0] >= '0' && token[0] <= '9' && end == token + 1 ? float(token[0] - '0') : ReadFloat(token);
+        if (!*end) break;
         token = end + 1;
     }
     return n;
