@@ -41,30 +41,38 @@ void CopyPart(char* out, int32_t outSize, const char* text, size_t length)
 }
 } // namespace
 
-uint32_t CCacheHandleMap::Probe(const CacheKey& key) const
+uint32_t CCacheHandleMap::Probe(const CacheKey& key, uint32_t hash) const
 {
-    uint32_t at = KeyHash(key) & (kSlots - 1);
-    while (m_slots[at] != 0 && strcasecmp(Tree::key(m_slots[at] - 1u).c_str(), key.c_str()) != 0)
+    // Keys that compare alike hash alike, so only a slot of the same hash is compared.
+    uint32_t at = hash & (kSlots - 1);
+    while (m_slots[at] != 0 &&
+           (m_hashes[at] != hash || strcasecmp(Tree::key(m_slots[at] - 1u).c_str(), key.c_str()) != 0))
         at = (at + 1) & (kSlots - 1);
     return at;
 }
 
 uint32_t CCacheHandleMap::find(const CacheKey& key) const
 {
-    const uint32_t slot = m_slots[Probe(key)];
+    const uint32_t slot = m_slots[Probe(key, KeyHash(key))];
     return slot != 0 ? slot - 1u : quib::null_index;
 }
 
 uint32_t CCacheHandleMap::insert(const CacheKey& key, const SCacheHandle& value)
 {
+    // The probe that finds no entry ends at the slot the new entry takes.
+    const uint32_t hash = KeyHash(key);
+    const uint32_t slot = Probe(key, hash);
+    if (m_slots[slot] != 0) return quib::null_index;
     const uint32_t at = Tree::insert(key, value);
-    if (at != quib::null_index) m_slots[Probe(key)] = uint16_t(at + 1);
+    if (at == quib::null_index) return at;
+    m_slots[slot] = uint16_t(at + 1);
+    m_hashes[slot] = hash;
     return at;
 }
 
 bool CCacheHandleMap::erase(const CacheKey& key)
 {
-    uint32_t hole = Probe(key);
+    uint32_t hole = Probe(key, KeyHash(key));
     if (m_slots[hole] == 0) return false;
     Tree::erase_at(m_slots[hole] - 1u);
     m_slots[hole] = 0;
@@ -72,10 +80,11 @@ bool CCacheHandleMap::erase(const CacheKey& key)
     // stops at the hole before reaching them.
     for (uint32_t at = (hole + 1) & (kSlots - 1); m_slots[at] != 0; at = (at + 1) & (kSlots - 1))
     {
-        const uint32_t home = KeyHash(Tree::key(m_slots[at] - 1u)) & (kSlots - 1);
+        const uint32_t home = m_hashes[at] & (kSlots - 1);
         const bool passes = hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
         if (!passes) continue;
         m_slots[hole] = m_slots[at];
+        m_hashes[hole] = m_hashes[at];
         m_slots[at] = 0;
         hole = at;
     }
@@ -98,7 +107,7 @@ bool AddCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId, I
     if (!index || IsCacheHandleMapFull(index)) return false;
     char key[kPoolKeyBufferSize];
     FormatPoolKey(poolId, name, key);
-    if (FindCacheHandle(index, key)) return false;
+    // A key already held is refused by the insert, which changes nothing then.
     const uint32_t at = index->insert(CacheKey(key), SCacheHandle{nullptr, poolId, owner, handle});
     if (at == quib::null_index) return false;
     index->value(at).m_pszKey = index->key(at).c_str();

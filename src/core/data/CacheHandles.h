@@ -59,8 +59,9 @@ class CCacheHandleMap : private quib::map_os<CacheHandleKey, SCacheHandle, kCach
   private:
     static constexpr uint32_t kSlots = 1024; // a power of two above twice the capacity
     // The slot where the key's probe finds its entry, or where an empty slot ends it.
-    uint32_t Probe(const CacheHandleKey& key) const;
-    uint16_t m_slots[kSlots] = {}; // an entry's index + 1; 0 for an empty slot
+    uint32_t Probe(const CacheHandleKey& key, uint32_t hash) const;
+    uint16_t m_slots[kSlots] = {};  // an entry's index + 1; 0 for an empty slot
+    uint32_t m_hashes[kSlots] = {}; // the key hash of a filled slot's entry
 };
 
 // The shared index, made on first use in game pool 15 and destroyed by a shut-down
