@@ -153,9 +153,27 @@ bool CXmlCache::LocalizedName(const char* name, char (&out)[kNameLimit])
 
 CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
 {
+    // The name is copied once, as far as a key keeps it; each group's "%i:" goes in front
+    // of it (a group of three digits or more is formatted whole).
+    if (!name) name = "";
+    char key[3 + kCacheKeySize];
+    const size_t nameLength = strnlen(name, kCacheKeySize - 1);
+    memcpy(key + 3, name, nameLength);
+    key[3 + nameLength] = 0;
     for (uint32_t group : {poolId, kPermanentGroup})
     {
-        const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), FormatPoolKeyStatic(group, name));
+        const char* text = key + 3;
+        if (group < 100)
+        {
+            char* at = key + 3;
+            *--at = ':';
+            *--at = char('0' + group % 10);
+            if (group >= 10) *--at = char('0' + group / 10);
+            text = at;
+        }
+        else
+            text = FormatPoolKeyStatic(group, name);
+        const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), text);
         if (entry && entry->m_pOwner == this)
             if (SItem* item = m_items.Find(entry->m_uHandle)) return item;
         // The permanent group itself is looked at once.
