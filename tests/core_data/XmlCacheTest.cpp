@@ -177,6 +177,19 @@ TEST_F(XmlCacheTest, LoadKeepsTheFileUnderItsGroup)
         EXPECT_EQ(cache.Find((std::to_string(group) + ":" + stem + "1").c_str(), found), held) << group;
         EXPECT_FALSE(cache.IsLoaded((stem.substr(0, 60) + "1").c_str(), group)) << group;
     }
+
+    // A name under a group finds what its key finds, for groups out of range too.
+    for (const char* name : {"data/items", "data/common", "data/nothing", ""})
+        for (uint32_t group : {4u, 12u, 30u, 0xFFFFFFFFu})
+        {
+            char key[kPoolKeyBufferSize];
+            FormatPoolKey(group, name, key);
+            uint32_t byKey = 7, byName = 7;
+            SReadAheadPrepared* prepared = nullptr;
+            const char* byKeyBuffer = cache.Find(key, byKey);
+            EXPECT_EQ(cache.FindInGroup(name, group, byName, &prepared), byKeyBuffer) << key;
+            EXPECT_EQ(byName, byKey) << key;
+        }
 }
 
 TEST_F(XmlCacheTest, MissingEmptyAndFull)

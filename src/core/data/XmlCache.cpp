@@ -217,6 +217,17 @@ char* CXmlCache::Find(const char* key, uint32_t& size, SReadAheadPrepared** prep
     ParsePoolPrefix(key, poolId);
     char name[kPoolKeyBufferSize]; // a longer name than the cache holds is refused below, not cut
     if (!StripPoolPrefix(key, name, sizeof(name))) return nullptr;
+    return FindInGroup(name, poolId, size, prepared);
+}
+
+char* CXmlCache::FindInGroup(const char* name, uint32_t poolId, uint32_t& size, SReadAheadPrepared** prepared)
+{
+    // As the key would be read back: a group out of range is group 0, and no name finds
+    // nothing. A name too long for a key is too long for the cache as well.
+    size = 0;
+    if (prepared) *prepared = nullptr;
+    if (!name || !name[0]) return nullptr;
+    if (poolId >= kPoolPrefixLimit) poolId = 0;
     // A load under the group just looked at need not look for the names again.
     uint8_t looked = 0;
     SItem* item = Lookup(name, poolId, &looked);
