@@ -163,6 +163,33 @@ TEST_F(XmlCacheTest, LoadKeepsTheFileUnderItsGroup)
     ASSERT_NE(common, nullptr);
     EXPECT_EQ(cache.Load("data/common", 4, size), common);
     EXPECT_TRUE(cache.IsLoaded("data/common", 14));
+
+    // A name longer than a key keeps is found again in a group of one digit and of two, and
+    // a name that differs only past the end of the key is taken for the same one.
+    const std::string stem = "data/" + std::string(70, 'k');
+    datatest::WriteText(stem + "1.xmlb", "long");
+    for (uint32_t group : {4u, 12u})
+    {
+        const char* held = cache.Load((stem + "1").c_str(), group, size);
+        ASSERT_NE(held, nullptr) << group;
+        EXPECT_TRUE(cache.IsLoaded((stem + "1").c_str(), group)) << group;
+        EXPECT_TRUE(cache.IsLoaded((stem + "2").c_str(), group)) << group;
+        EXPECT_EQ(cache.Find((std::to_string(group) + ":" + stem + "1").c_str(), found), held) << group;
+        EXPECT_FALSE(cache.IsLoaded((stem.substr(0, 60) + "1").c_str(), group)) << group;
+    }
+
+    // A name under a group finds what its key finds, for groups out of range too.
+    for (const char* name : {"data/items", "data/common", "data/nothing", ""})
+        for (uint32_t group : {4u, 12u, 30u, 0xFFFFFFFFu})
+        {
+            char key[kPoolKeyBufferSize];
+            FormatPoolKey(group, name, key);
+            uint32_t byKey = 7, byName = 7;
+            SReadAheadPrepared* prepared = nullptr;
+            const char* byKeyBuffer = cache.Find(key, byKey);
+            EXPECT_EQ(cache.FindInGroup(name, group, byName, &prepared), byKeyBuffer) << key;
+            EXPECT_EQ(byName, byKey) << key;
+        }
 }
 
 TEST_F(XmlCacheTest, MissingEmptyAndFull)

@@ -482,6 +482,14 @@ TEST_F(FileMgrTest, WholeFileLoadsReadWhatAnOpenReadsWhereverTheFileLies)
         handles.push_back(handle);
     EXPECT_EQ(handles.size(), size_t(CFileMgr::kHandleCount - 1));
     EXPECT_EQ(Load(manager, "data/packed.bin"), "<-1>");
+    // One handle given back is enough, and a handle closed twice frees nothing more.
+    manager.FileClose(handles.back());
+    manager.FileClose(handles.back());
+    EXPECT_EQ(Load(manager, "data/packed.bin"), std::string(packed.begin(), packed.end()));
+    int32_t reopened = 0;
+    ASSERT_GE(manager.FileOpen("data/both.txt", reopened), 0);
+    handles.back() = reopened;
+    EXPECT_EQ(Load(manager, "data/packed.bin"), "<-1>");
     for (int32_t handle : handles)
         manager.FileClose(handle);
     EXPECT_EQ(Load(manager, "data/packed.bin"), std::string(packed.begin(), packed.end()));

@@ -15,10 +15,9 @@ namespace
 using CacheKey = CacheHandleKey;
 
 // Keys that compare alike (ASCII case folded) hash alike.
-uint32_t KeyHash(const CacheKey& key)
+uint32_t KeyHash(const char* text, size_t length)
 {
-    const char* text = key.c_str();
-    return CaseFoldedHash(text, strlen(text));
+    return CaseFoldedHash(text, length);
 }
 
 CCacheHandleMap* g_pIndex = nullptr;
@@ -41,30 +40,50 @@ void CopyPart(char* out, int32_t outSize, const char* text, size_t length)
 }
 } // namespace
 
-uint32_t CCacheHandleMap::Probe(const CacheKey& key) const
+uint32_t CCacheHandleMap::Probe(const char* text, size_t length, uint32_t hash) const
 {
-    uint32_t at = KeyHash(key) & (kSlots - 1);
-    while (m_slots[at] != 0 && strcasecmp(Tree::key(m_slots[at] - 1u).c_str(), key.c_str()) != 0)
+    // Keys that compare alike hash alike, so only a slot of the same hash is compared.
+    uint32_t at = hash & (kSlots - 1);
+    while (m_slots[at] != 0)
+    {
+        const char* held = Tree::key(m_slots[at] - 1u).c_str();
+        if (m_hashes[at] == hash && strncasecmp(held, text, length) == 0 && held[length] == 0) break;
         at = (at + 1) & (kSlots - 1);
+    }
     return at;
+}
+
+uint32_t CCacheHandleMap::find(const char* text) const
+{
+    // The text cut as a key would cut it, without copying it into one.
+    const size_t length = strnlen(text, kCacheKeySize - 1);
+    const uint32_t slot = m_slots[Probe(text, length, KeyHash(text, length))];
+    return slot != 0 ? slot - 1u : quib::null_index;
 }
 
 uint32_t CCacheHandleMap::find(const CacheKey& key) const
 {
-    const uint32_t slot = m_slots[Probe(key)];
-    return slot != 0 ? slot - 1u : quib::null_index;
+    return find(key.c_str());
 }
 
 uint32_t CCacheHandleMap::insert(const CacheKey& key, const SCacheHandle& value)
 {
+    // The probe that finds no entry ends at the slot the new entry takes.
+    const size_t length = strlen(key.c_str());
+    const uint32_t hash = KeyHash(key.c_str(), length);
+    const uint32_t slot = Probe(key.c_str(), length, hash);
+    if (m_slots[slot] != 0) return quib::null_index;
     const uint32_t at = Tree::insert(key, value);
-    if (at != quib::null_index) m_slots[Probe(key)] = uint16_t(at + 1);
+    if (at == quib::null_index) return at;
+    m_slots[slot] = uint16_t(at + 1);
+    m_hashes[slot] = hash;
     return at;
 }
 
 bool CCacheHandleMap::erase(const CacheKey& key)
 {
-    uint32_t hole = Probe(key);
+    const size_t length = strlen(key.c_str());
+    uint32_t hole = Probe(key.c_str(), length, KeyHash(key.c_str(), length));
     if (m_slots[hole] == 0) return false;
     Tree::erase_at(m_slots[hole] - 1u);
     m_slots[hole] = 0;
@@ -72,10 +91,11 @@ bool CCacheHandleMap::erase(const CacheKey& key)
     // stops at the hole before reaching them.
     for (uint32_t at = (hole + 1) & (kSlots - 1); m_slots[at] != 0; at = (at + 1) & (kSlots - 1))
     {
-        const uint32_t home = KeyHash(Tree::key(m_slots[at] - 1u)) & (kSlots - 1);
+        const uint32_t home = m_hashes[at] & (kSlots - 1);
         const bool passes = hole <= at ? (home <= hole || home > at) : (home <= hole && home > at);
         if (!passes) continue;
         m_slots[hole] = m_slots[at];
+        m_hashes[hole] = m_hashes[at];
         m_slots[at] = 0;
         hole = at;
     }
@@ -98,7 +118,7 @@ bool AddCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId, I
     if (!index || IsCacheHandleMapFull(index)) return false;
     char key[kPoolKeyBufferSize];
     FormatPoolKey(poolId, name, key);
-    if (FindCacheHandle(index, key)) return false;
+    // A key already held is refused by the insert, which changes nothing then.
     const uint32_t at = index->insert(CacheKey(key), SCacheHandle{nullptr, poolId, owner, handle});
     if (at == quib::null_index) return false;
     index->value(at).m_pszKey = index->key(at).c_str();
@@ -108,7 +128,7 @@ bool AddCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId, I
 SCacheHandle* FindCacheHandle(CCacheHandleMap* index, const char* key)
 {
     if (!index || !key) return nullptr;
-    const uint32_t at = index->find(CacheKey(key));
+    const uint32_t at = index->find(key);
     return at == quib::null_index ? nullptr : &index->value(at);
 }
 

@@ -2,6 +2,7 @@
 // tells for every loaded resource which cache holds it and under which handle, so that a
 // whole group can be released cache by cache. Also the functions that form and split keys.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "quib/map.h"
@@ -51,6 +52,8 @@ class CCacheHandleMap : private quib::map_os<CacheHandleKey, SCacheHandle, kCach
 
     // The entry of the key (compared ignoring case), or quib::null_index.
     uint32_t find(const CacheHandleKey& key) const;
+    // The same for a text cut to a key's length.
+    uint32_t find(const char* text) const;
     // The new entry's index; quib::null_index (nothing changed) when full or present.
     uint32_t insert(const CacheHandleKey& key, const SCacheHandle& value);
     // False when the key has no entry.
@@ -59,8 +62,9 @@ class CCacheHandleMap : private quib::map_os<CacheHandleKey, SCacheHandle, kCach
   private:
     static constexpr uint32_t kSlots = 1024; // a power of two above twice the capacity
     // The slot where the key's probe finds its entry, or where an empty slot ends it.
-    uint32_t Probe(const CacheHandleKey& key) const;
-    uint16_t m_slots[kSlots] = {}; // an entry's index + 1; 0 for an empty slot
+    uint32_t Probe(const char* text, size_t length, uint32_t hash) const;
+    uint16_t m_slots[kSlots] = {};  // an entry's index + 1; 0 for an empty slot
+    uint32_t m_hashes[kSlots] = {}; // the key hash of a filled slot's entry
 };
 
 // The shared index, made on first use in game pool 15 and destroyed by a shut-down

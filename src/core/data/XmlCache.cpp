@@ -153,9 +153,27 @@ bool CXmlCache::LocalizedName(const char* name, char (&out)[kNameLimit])
 
 CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
 {
+    // The name is copied once, as far as a key keeps it; each group's "%i:" goes in front
+    // of it (a group of three digits or more is formatted whole).
+    if (!name) name = "";
+    char key[3 + kCacheKeySize];
+    const size_t nameLength = strnlen(name, kCacheKeySize - 1);
+    memcpy(key + 3, name, nameLength);
+    key[3 + nameLength] = 0;
     for (uint32_t group : {poolId, kPermanentGroup})
     {
-        const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), FormatPoolKeyStatic(group, name));
+        const char* text = key + 3;
+        if (group < 100)
+        {
+            char* at = key + 3;
+            *--at = ':';
+            *--at = char('0' + group % 10);
+            if (group >= 10) *--at = char('0' + group / 10);
+            text = at;
+        }
+        else
+            text = FormatPoolKeyStatic(group, name);
+        const SCacheHandle* entry = FindCacheHandle(GetCacheHandles(), text);
         if (entry && entry->m_pOwner == this)
             if (SItem* item = m_items.Find(entry->m_uHandle)) return item;
         // The permanent group itself is looked at once.
@@ -199,6 +217,17 @@ char* CXmlCache::Find(const char* key, uint32_t& size, SReadAheadPrepared** prep
     ParsePoolPrefix(key, poolId);
     char name[kPoolKeyBufferSize]; // a longer name than the cache holds is refused below, not cut
     if (!StripPoolPrefix(key, name, sizeof(name))) return nullptr;
+    return FindInGroup(name, poolId, size, prepared);
+}
+
+char* CXmlCache::FindInGroup(const char* name, uint32_t poolId, uint32_t& size, SReadAheadPrepared** prepared)
+{
+    // As the key would be read back: a group out of range is group 0, and no name finds
+    // nothing. A name too long for a key is too long for the cache as well.
+    size = 0;
+    if (prepared) *prepared = nullptr;
+    if (!name || !name[0]) return nullptr;
+    if (poolId >= kPoolPrefixLimit) poolId = 0;
     // A load under the group just looked at need not look for the names again.
     uint8_t looked = 0;
     SItem* item = Lookup(name, poolId, &looked);

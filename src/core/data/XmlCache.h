@@ -55,6 +55,8 @@ class CXmlCache : public ICacheBase, public IXmlCache
     // The same, with what the read-ahead prepared from the buffer's bytes (see
     // SetArchiveReadAheadPreparer), kept with the buffer: null when nothing was.
     char* Find(const char* key, uint32_t& size, SReadAheadPrepared** prepared);
+    // The same for the key of the name under the group, without forming the key.
+    char* FindInGroup(const char* name, uint32_t poolId, uint32_t& size, SReadAheadPrepared** prepared);
     char* Load(const char* name, uint32_t poolId, uint32_t& size) override;
     const char* GetLanguageString() override;
     const char* GetTextLanguage() override;

@@ -523,11 +523,9 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
 
     if (fromCache || orDisk)
     {
-        char key[kPoolKeyBufferSize];
-        FormatPoolKey(poolId, name, key);
         uint32_t size = 0;
         SReadAheadPrepared* prepared = nullptr;
-        char* cached = cache.Find(key, size, &prepared);
+        char* cached = cache.FindInGroup(name, poolId, size, &prepared);
         if (cached && size > 0 && size < uint32_t(INT32_MAX))
         {
             m_pFile = cached;

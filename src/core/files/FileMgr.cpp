@@ -173,8 +173,12 @@ bool SetFileBaseFolder(const char* folder)
 bool IsSafeGamePath(const char* name)
 {
     if (!name || name[0] == '/' || name[0] == '\\' || (name[0] && name[1] == ':')) return false;
-    // A ".." part needs two dots in a row: most names have none and need no walk.
-    if (!strstr(name, "..")) return true;
+    // A ".." part needs two dots in a row: most names have one dot, before the extension,
+    // and need no walk.
+    const char* dot = strchr(name, '.');
+    while (dot && dot[1] != '.')
+        dot = strchr(dot + 1, '.');
+    if (!dot) return true;
     for (const char* part = name; *part;)
     {
         const char* end = part;
@@ -385,6 +389,7 @@ void CFileMgr::CloseHandle(int32_t handle)
         file->release();
     }
     record.m_pFile = nullptr;
+    --m_iOpenHandles;
     record.m_szName[0] = 0;
     record.m_bArchiveEntry = false;
 }
@@ -424,6 +429,7 @@ int32_t CFileMgr::FileOpen(const char* name, int32_t& handle)
             strcpy_Safe(record.m_szName, name, sizeof(record.m_szName));
             record.m_bArchiveEntry = true;
             record.m_pFile = archive->m_pZip;
+            ++m_iOpenHandles;
             handle = slot;
             return int32_t(size);
         }
@@ -437,6 +443,7 @@ int32_t CFileMgr::FileOpen(const char* name, int32_t& handle)
         strcpy_Safe(record.m_szName, name, sizeof(record.m_szName));
         record.m_bArchiveEntry = false;
         record.m_pFile = file;
+        ++m_iOpenHandles;
         // The size is found on the handle's own file object.
         igFile* sized = FileForHandle(slot);
         int64_t position = sized ? sized->tell() : -1;
@@ -676,10 +683,7 @@ bool CFileMgr::FindArchivedEntry(const char* name, SFolderArchiveEntry& entry)
     // loads; the open reports an unsafe name or a full handle table itself.
     if (m_bEngineRead || &Loader() != this || !FolderArchivesServeOpens() || !IsSafeGamePath(name))
         return false;
-    bool freeHandle = false;
-    for (int32_t i = 1; i < kHandleCount && !freeHandle; ++i)
-        freeHandle = !m_handles[i].m_pFile;
-    if (!freeHandle) return false;
+    if (m_iOpenHandles >= kHandleCount - 1) return false; // no free handle
     for (SChainNode* node = m_pChain; node; node = node->m_pNext)
     {
         if (SArchive* archive = node->m_pArchive)

@@ -156,6 +156,7 @@ class CFileMgr : public IFileMgr
     bool m_bTraceOpenRead = false;
     bool m_bExtraMounted = false;
     SHandle m_handles[kHandleCount] = {};
+    int32_t m_iOpenHandles = 0; // handles whose file is set: counted where it is set and cleared
     Gap::Core::igFileInstantiateFn m_pSavedOverride = nullptr;
     bool m_bOverrideSaved = false;
     SChainNode* m_pChain = nullptr;

@@ -314,9 +314,13 @@ const char* CFolderArchive::GetEntryName(int32_t index) const
 namespace
 {
 // Names that strcasecmp finds equal hash alike.
+uint32_t NameHash(const char* name, size_t length)
+{
+    return CaseFoldedHash(name, length);
+}
 uint32_t NameHash(const char* name)
 {
-    return CaseFoldedHash(name, strlen(name));
+    return NameHash(name, strlen(name));
 }
 } // namespace
 
@@ -348,10 +352,15 @@ void CFolderArchive::BuildIndex()
 
 int32_t CFolderArchive::FindEntry(const char* name) const
 {
+    return name ? FindEntry(name, strlen(name)) : -1;
+}
+
+int32_t CFolderArchive::FindEntry(const char* name, size_t length) const
+{
     if (!name) return -1;
     if (m_pIndex)
     {
-        for (uint32_t at = NameHash(name) & m_uIndexMask; m_pIndex[at] >= 0; at = (at + 1) & m_uIndexMask)
+        for (uint32_t at = NameHash(name, length) & m_uIndexMask; m_pIndex[at] >= 0; at = (at + 1) & m_uIndexMask)
             if (strcasecmp(GetEntryName(m_pIndex[at]), name) == 0) return m_pIndex[at];
         return -1;
     }
@@ -577,7 +586,7 @@ bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out)
     if (!slash || slash == p || memchr(p, ':', size_t(slash - p))) return false;
     int32_t folder = FindFolder(p, int32_t(slash - p));
     if (folder < 0 || m.m_archives[folder].GetEntryCount() < 1) return false;
-    int32_t entry = m.m_archives[folder].FindEntry(slash + 1);
+    int32_t entry = m.m_archives[folder].FindEntry(slash + 1, length - size_t(slash + 1 - p));
     if (entry < 0) return false;
     out.m_iFolder = folder;
     out.m_iEntry = entry;

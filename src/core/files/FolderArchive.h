@@ -3,6 +3,7 @@
 // open serves from memory before it tries the disk. The writer used by the packing tool
 // sits beside the reader so that both follow one description of the format.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +77,8 @@ class CFolderArchive
     const char* GetEntryName(int32_t index) const;
     // The first entry whose name equals the text ignoring case, or -1.
     int32_t FindEntry(const char* name) const;
+    // The same for a name whose length (up to its terminating 0) is known.
+    int32_t FindEntry(const char* name, size_t length) const;
     // The size that the entry expands to, or -1 when it exceeds the file size range.
     int64_t GetEntrySize(int32_t index) const;
     // Bytes of scratch space that ReadEntry needs for the largest entry.
