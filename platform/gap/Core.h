@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include <time.h>
+
 namespace Gap
 {
 namespace Core
@@ -237,7 +239,15 @@ class igTimer : public igObject
     // True only when less than the nanoseconds have certainly passed since the last start
     // or set, told from the system's coarse clock (a fraction of the precise read's cost);
     // false means "not known": read getElapsedTime. Always false while a time source is set.
-    bool isCertainlyBelow(int64_t nanoseconds) const;
+    // Inline: the loaders' keep-alive asks it thousands of times per load.
+    // precise now - m_start <= precise now - m_coarseStart < coarse now + resolution - m_coarseStart.
+    bool isCertainlyBelow(int64_t nanoseconds) const
+    {
+        if (s_source || s_coarseResolution <= 0) return false;
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec - m_coarseStart + s_coarseResolution < nanoseconds;
+    }
 
     // Replaces the system clock for every timer (tests, repeatable runs); null restores it.
     using TimeSource = int64_t (*)();
@@ -251,6 +261,11 @@ class igTimer : public igObject
     static void sleep(int64_t nanoseconds);
 
   private:
+    // The replacing time source, null for the system clock.
+    static TimeSource s_source;
+    // The coarse clock's resolution in nanoseconds; 0 when the clock is missing.
+    static const int64_t s_coarseResolution;
+
     int64_t m_start = 0;
     // The coarse clock, read just before the precise one at the last start or set.
     int64_t m_coarseStart = 0;

@@ -52,8 +52,13 @@ class igSemaphore : public igObject
 // through igThread.
 namespace igThreadManager
 {
+// Set on the main thread when it registers and on each igThread as it starts. Initial-exec:
+// the library is linked into the program, never opened later, so the flag sits at a fixed
+// offset from the thread pointer; the loaders ask for it per step, hence inline.
+extern constinit thread_local bool t_known __attribute__((tls_model("initial-exec")));
+
 void registerMainThread();
-bool isKnownThread();
+inline bool isKnownThread() { return t_known; }
 bool isMainThread();
 } // namespace igThreadManager
 

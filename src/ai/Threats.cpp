@@ -543,7 +543,8 @@ void CActorAIDecision::AssignPartners()
     if (!world) return;
     CActor* player = nullptr;
     CActor* computer = nullptr;
-    for (int32_t i = 0; i < CWorld::kSlots && !(player && computer); ++i)
+    for (int32_t i = world->NextInUse(0); i < CWorld::kSlots && !(player && computer);
+         i = world->NextInUse(i + 1))
     {
         CActor* actor = AsActor(world->GetEntityByIndex(i));
         if (!actor || actor->GetPlayerIndex() < 0) continue;

@@ -82,7 +82,8 @@ void SActorList::Add(CActor* actor)
 void SCharacterRecord::CollectActors(SActorList& list, CActor* actor) const
 {
     if (IWorld* world = GetWorld())
-        for (int32_t i = 0; i < CWorld::kSlots && list.m_iCount < SActorList::kMax; ++i)
+        for (int32_t i = world->NextInUse(0); i < CWorld::kSlots && list.m_iCount < SActorList::kMax;
+             i = world->NextInUse(i + 1))
         {
             CActor* found = AsActor(world->GetEntityByIndex(i));
             if (found && found->GetStatRecord() == this) list.Add(found);

@@ -22,13 +22,19 @@ template <int N> class CDefValueTable
     static constexpr uint32_t kIndexSlots = 1u << kIndexBits;
 
     // Only the index is cleared: an entry is written when it is taken.
-    CDefValueTable() { clear(); }
+    CDefValueTable()
+    {
+        std::memset(m_auIndex, 0, sizeof(m_auIndex));
+        m_iCount = 0;
+    }
 
     int32_t size() const { return m_iCount; }
     bool full() const { return m_iCount >= N; }
 
     void clear()
     {
+        // Entries are only ever added, so an empty table's index is clear already.
+        if (m_iCount == 0) return;
         std::memset(m_auIndex, 0, sizeof(m_auIndex));
         m_iCount = 0;
     }

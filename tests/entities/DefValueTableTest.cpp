@@ -33,6 +33,9 @@ template <int N> void CheckAgainstOrderedMap(uint32_t seed)
     };
     for (int round = 0; round < 2; ++round)
     {
+        // A clear of the empty table (new, or cleared just before) leaves it usable.
+        table->clear();
+        EXPECT_EQ(table->size(), 0);
         std::map<std::pair<uint32_t, uint32_t>, uint32_t> expected;
         for (int step = 0; step < 6 * N; ++step)
         {

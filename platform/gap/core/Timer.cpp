@@ -32,14 +32,15 @@ int64_t CoarseResolution()
     return ts.tv_nsec;
 }
 
-igTimer::TimeSource g_source = nullptr;
-const int64_t g_coarseResolution = CoarseResolution();
 igTimer::SleepFunction g_sleep = nullptr;
 const int64_t g_engineStart = SystemNow();
 } // namespace
 
-void igTimer::setTimeSource(TimeSource source) { g_source = source; }
-int64_t igTimer::now() { return g_source ? g_source() : SystemNow(); }
+igTimer::TimeSource igTimer::s_source = nullptr;
+const int64_t igTimer::s_coarseResolution = CoarseResolution();
+
+void igTimer::setTimeSource(TimeSource source) { s_source = source; }
+int64_t igTimer::now() { return s_source ? s_source() : SystemNow(); }
 
 void igTimer::setSleepFunction(SleepFunction sleep) { g_sleep = sleep; }
 void igTimer::sleep(int64_t nanoseconds)
@@ -66,13 +67,6 @@ void igTimer::setElapsedTime(int64_t nanoseconds)
 {
     m_coarseStart = CoarseNow() - nanoseconds;
     m_start = now() - nanoseconds;
-}
-
-// precise now - m_start <= precise now - m_coarseStart < coarse now + resolution - m_coarseStart.
-bool igTimer::isCertainlyBelow(int64_t nanoseconds) const
-{
-    if (g_source || g_coarseResolution <= 0) return false;
-    return CoarseNow() - m_coarseStart + g_coarseResolution < nanoseconds;
 }
 
 uint32_t igGetTickCount() { return uint32_t((SystemNow() - g_engineStart) / 1000000); }

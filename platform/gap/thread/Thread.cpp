@@ -15,9 +15,6 @@ namespace
 {
 pthread_t g_mainThread;
 bool g_mainRegistered = false;
-// Initial-exec: the library is linked into the program, never opened later, so the flag
-// sits at a fixed offset from the thread pointer; the loaders ask for it per step.
-thread_local bool t_known __attribute__((tls_model("initial-exec"))) = false;
 
 struct SStart
 {
@@ -29,7 +26,7 @@ void* Trampoline(void* raw)
 {
     SStart start = *static_cast<SStart*>(raw);
     delete static_cast<SStart*>(raw);
-    t_known = true;
+    igThreadManager::t_known = true;
     start.proc(start.argument);
     return nullptr;
 }
@@ -117,6 +114,8 @@ bool igSemaphore::wait()
 
 bool igSemaphore::post() { return sem_post(&m_data->semaphore) == 0; }
 
+constinit thread_local bool igThreadManager::t_known = false;
+
 void igThreadManager::registerMainThread()
 {
     g_mainThread = pthread_self();
@@ -124,7 +123,6 @@ void igThreadManager::registerMainThread()
     t_known = true;
 }
 
-bool igThreadManager::isKnownThread() { return t_known; }
 
 bool igThreadManager::isMainThread() { return g_mainRegistered && pthread_equal(g_mainThread, pthread_self()); }
 
