@@ -238,13 +238,13 @@ TEST(GapTimer, CoarseCheckNeverClaimsBelowWhenThePreciseElapsedIsNot)
                 const int64_t elapsed = timer->getElapsedTime();
                 const bool after = timer->isCertainlyBelow(limit);
                 if (before || after) ++certain;
-                if (elapsed >= limit) EXPECT_FALSE(after) << "limit " << limit << " elapsed " << elapsed;
+                if (elapsed >= limit) { EXPECT_FALSE(after) << "limit " << limit << " elapsed " << elapsed; }
                 if (elapsed > limit + 10'000'000) break;
             }
         }
     // A long limit is certain at once (when the system has a coarse clock at all).
     timer->start();
-    if (certain > 0) EXPECT_TRUE(timer->isCertainlyBelow(1'000'000'000));
+    if (certain > 0) { EXPECT_TRUE(timer->isCertainlyBelow(1'000'000'000)); }
     EXPECT_FALSE(timer->isCertainlyBelow(0));
 
     // A time source decides alone: the pre-check never answers.
