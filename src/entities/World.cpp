@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/Text.h"
 #include "entities/Entity.h"
 #include "entities/EntityAllocator.h"
 #include "entities/EntityGrid.h"
@@ -74,18 +75,13 @@ handle_str<3> CWorld::LowerName(handle_str<3> name)
     const char* text = name.c_str();
     const size_t length = strnlen(text, kMaxNameLength + 1);
     if (length > static_cast<size_t>(kMaxNameLength)) return LowerName(text);
-    // Eight characters at a time: a byte is upper-case when its low seven bits reach 'A'
-    // but not past 'Z' and its top bit is clear (the sums never carry into the next byte).
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    // Eight characters at a time: a word with an upper-case letter changes when folded.
     size_t at = 0;
     for (; at + 8 <= length; at += 8)
     {
         uint64_t word;
         std::memcpy(&word, text + at, sizeof(word));
-        const uint64_t low = word & ~kTops;
-        const uint64_t fromA = low + kOnes * (0x80 - 'A');
-        const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
-        if (fromA & ~pastZ & ~word & kTops) return LowerName(text);
+        if (FoldCaseWord(word) != word) return LowerName(text);
     }
     for (; at < length; ++at)
         if (text[at] >= 'A' && text[at] <= 'Z') return LowerName(text);

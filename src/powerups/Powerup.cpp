@@ -8,6 +8,7 @@
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
 #include "core/PlainDecimal.h"
+#include "core/Text.h"
 #include "core/KeyIndex.h"
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
@@ -102,19 +103,6 @@ constexpr SFlagKey kFlagKeys[] = {
     {"from_equipment", 2, CPowerup::kFromEquipment},
     {"center_bolt", 1, CPowerup::kCenterBolt},
 };
-
-// strncasecmp(key, "renderfx", 8) == 0 without the library call: most keys differ at once.
-bool StartsWithRenderFx(const char* key)
-{
-    static constexpr char kPrefix[] = "renderfx";
-    for (int32_t i = 0; i < 8; ++i)
-    {
-        unsigned c = static_cast<unsigned char>(key[i]);
-        if (c - 'A' < 26u) c += 'a' - 'A';
-        if (c != static_cast<unsigned char>(kPrefix[i])) return false;
-    }
-    return true;
-}
 
 int32_t RangeCode(const char* value, bool team)
 {
@@ -264,7 +252,7 @@ bool CPowerup::ParseKey(const char* key, const char* value)
     }
     // Any key that starts with "renderfx" names one render effect (no keyed row does, so
     // only a key the index does not know is tested).
-    if (row < 0 && StartsWithRenderFx(key))
+    if (row < 0 && StrNCmpNoCase(key, "renderfx", 8) == 0)
     {
         for (const SRenderFxName* entry = g_aRenderFxNames; entry->m_pszName[0]; ++entry)
             if (EqualsNoCase(entry->m_pszName, value))
