@@ -202,7 +202,8 @@ inline bool EqualBytes(const char* a, const char* b, uint32_t n)
 template <uint32_t S, uint32_t T>
 inline bool SlotMatches(const HandleStrPool<S, T>& pool, uint32_t offset, const char* text, uint32_t length)
 {
-    return offset <= T - length && EqualBytes(pool.m_acText + offset, text, length);
+    // A text longer than the whole area matches nothing (and T - length would wrap).
+    return length <= T && offset <= T - length && EqualBytes(pool.m_acText + offset, text, length);
 }
 } // namespace handle_str_detail
 

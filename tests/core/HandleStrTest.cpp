@@ -161,6 +161,10 @@ TEST(HandleStrPoolTest, BadInputGivesZeroOrEmpty)
     pool.m_uNextFree = 58;
     ASSERT_EQ(Intern(pool, "ab"), 7u);                  // stored at 58..60
     EXPECT_EQ(Intern(pool, "long_name_000000007"), 0u); // also starts at slot 7
+    // A handle checked against a text longer than the whole text area names nothing.
+    const std::string tooLong(100, 'a');
+    EXPECT_TRUE(HandleNamesString(&pool, 7u, "ab", 3u));
+    EXPECT_FALSE(HandleNamesString(&pool, 7u, tooLong.c_str(), uint32_t(tooLong.size() + 1)));
     // A damaged generation never reaches bit 31 of a handle.
     ResetStringPool(&pool, 200);
     EXPECT_EQ(Intern(pool, "abc") >> 31, 0u);
