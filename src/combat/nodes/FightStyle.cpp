@@ -207,12 +207,6 @@ SEventBlockKeys::SEventBlockKeys(const XmlbNode* block)
     if (m_apValues[kType]) m_apValues[kInherit] = nullptr;
 }
 
-bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style)
-{
-    if (!block || !style) return false;
-    return IsFilteredBySkinFilter(block->FindAttribute("skin_filter"), style);
-}
-
 bool IsFilteredBySkinFilter(const char* filter, CFightStyle* style)
 {
     if (!filter || !style) return false;
@@ -262,26 +256,6 @@ uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, co
     if (!block || !name) return 0;
     return MakeEvent(first, second, block, name, keys.Get(SEventBlockKeys::kType),
                      keys.Get(SEventBlockKeys::kInherit), pool, owner, keyword);
-}
-
-bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
-                          CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
-{
-    const char* name = block ? block->FindAttribute("name") : nullptr;
-    return name && CreateNamedEventFromBlock(first, second, block, name, record, pool, owner);
-}
-
-bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
-                               const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner)
-{
-    const char* type = block->FindAttribute("type");
-    const char* keyword = nullptr;
-    const char* inherit = type ? nullptr : block->FindAttribute("inherit");
-    record.m_uEvent = MakeEvent(first, second, block, name, type, inherit, pool, owner, keyword);
-    if (!record.m_uEvent) return false;
-    record.m_keyword.assign(keyword);
-    record.m_name.assign(name);
-    return true;
 }
 
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,

@@ -96,22 +96,14 @@ struct SEventBlockKeys
 // Defines a template of the block in `collection` (skin filter of the style's hero).
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
                         CFightStyle* style);
-// Makes the block's event in the pool from its "type", or from the template it names
-// (first collection, then second); the event's owner is the node given.
-bool CreateEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
-                          CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
-// The same for a block whose "name" (not null) is already looked up.
-bool CreateNamedEventFromBlock(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
-                               const char* name, CEventTemplate& record, CombatEventPool& pool, CCombatNode* owner);
 // The event of a block whose keys are looked up: made from its "type", or from the template
 // named by "inherit" or its name (first collection, then second), owned by the node given.
 // Its handle, or 0; `keyword` is the keyword it was made of.
 uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
                              const SEventBlockKeys& keys, CombatEventPool& pool, CCombatNode* owner,
                              const char*& keyword);
-// True when the style's hero wears another skin than the block's "skin_filter".
-bool IsFilteredBySkin(const XmlbNode* block, CFightStyle* style);
-// The same with the block's "skin_filter" (null when it has none) looked up.
+// True when the style's hero wears another skin than the block's "skin_filter" (null
+// when it has none).
 bool IsFilteredBySkinFilter(const char* filter, CFightStyle* style);
 
 // The node index: (style, name) to a node pool slot, 500 entries.
