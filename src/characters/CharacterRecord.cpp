@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "core/BuiltOnFirstUse.h"
 #include "core/HandlePool.h"
 #include "actors/MultipartManager.h"
 #include "characters/Characters.h"
@@ -34,10 +35,11 @@ CHandlePool<SBoltOnRecord, 32>& BoltOnPool()
     return s_pool;
 }
 
+constinit CBuiltOnFirstUse<CHandlePool<SStatEffectRecord, 36>> g_statEffects;
+
 CHandlePool<SStatEffectRecord, 36>& StatEffectPool()
 {
-    static CHandlePool<SStatEffectRecord, 36> s_pool;
-    return s_pool;
+    return g_statEffects.Get([] { g_statEffects.Destroy(); });
 }
 
 void DefaultPowers(SPowerSlot (&slots)[SCharacterRecord::kPowerSlots])

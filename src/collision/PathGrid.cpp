@@ -10,6 +10,7 @@
 #include "collision/HeapSort.h"
 #include "collision/NavHooks.h"
 #include "collision/Path.h"
+#include "core/BuiltOnFirstUse.h"
 #include "core/Memory.h"
 #include "core/Text.h"
 #include "core/data/XmlCache.h"
@@ -265,11 +266,15 @@ CPathGrid::CPathGrid()
     BuildOffsets();
 }
 
+namespace
+{
+constinit CBuiltOnFirstUse<CPathGrid> g_grid;
+} // namespace
+
 CPathGrid& GetPathGrid()
 {
     // Built on first use, destroyed at exit.
-    static CPathGrid s_grid;
-    return s_grid;
+    return g_grid.Get([] { g_grid.Destroy(); });
 }
 
 void CPathGrid::ResetCells()

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "collision/HeapSort.h"
+#include "core/BuiltOnFirstUse.h"
 #include "entities/Entity.h"
 #include "entities/World.h"
 
@@ -77,10 +78,14 @@ SCollisionHit* CStaticOrder::GetHit(int32_t index) const
     return entity ? m_pSource->GetHitOf(entity) : nullptr;
 }
 
+namespace
+{
+constinit CBuiltOnFirstUse<SQueryPool> g_queryPool;
+} // namespace
+
 SQueryPool& GetQueryPool()
 {
-    static SQueryPool s_pool;
-    return s_pool;
+    return g_queryPool.Get([] { g_queryPool.Destroy(); });
 }
 
 void FillOrder(CStaticOrder& order, const CStaticQuery& query, const CSortOrder& sort)

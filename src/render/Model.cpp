@@ -2,6 +2,8 @@
 // told, scenes described by name for tests, and placement in the main playfield.
 #include "render/Model.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -13,6 +15,7 @@
 #include <cstdio>
 
 #include "collision/CollideHull.h"
+#include "core/BuiltOnFirstUse.h"
 #include "core/Report.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
@@ -75,6 +78,9 @@ const SNullSceneDesc* FindScene(const char* name)
     return nullptr;
 }
 
+// The scene file read by ReadSceneFile, kept for the next read.
+constinit CBuiltOnFirstUse<Gap::Core::igSceneFile> g_sceneFile;
+
 // A scene file "<name>.igb": its marker nodes go into the marker table under the name;
 // with a collision hull, the hull's bounds are the model's bounds, and the hull is the
 // model's collision geometry unless none of its triangles stops anything (a model without
@@ -86,22 +92,22 @@ bool ReadSceneFile(const char* name, SNullSceneDesc& out)
     const int n = std::snprintf(path, sizeof(path), "%s.igb", name);
     if (n < 0 || size_t(n) >= sizeof(path) || !IsSafeGamePath(path) || !GetFileMgr().FileExists(path))
         return false;
-    static Gap::Core::igSceneFile s_scene;
-    s_scene.clear();
-    if (!Tolan::SceneLib::LoadEngineScene(s_scene, path))
+    Gap::Core::igSceneFile& scene = g_sceneFile.Get([] { g_sceneFile.Destroy(); });
+    scene.clear();
+    if (!Tolan::SceneLib::LoadEngineScene(scene, path))
     {
-        ReportError("LoadScene(): \"%s\": %s\n", path, s_scene.getError());
-        s_scene.clear();
+        ReportError("LoadScene(): \"%s\": %s\n", path, scene.getError());
+        scene.clear();
         return false;
     }
-    for (int i = 0; i < s_scene.getObjectCount(); ++i)
-        if (s_scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
+    for (int i = 0; i < scene.getObjectCount(); ++i)
+        if (scene.getMeta(i) == &Gap::Sg::igMarkerNode::s_meta)
         {
-            const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(s_scene.getObject(i));
+            const auto* marker = static_cast<const Gap::Sg::igMarkerNode*>(scene.getObject(i));
             DescribeNullSceneMarker(name, marker->m_name, marker->m_transform);
         }
     using Tolan::VyrnSharedODL::igCollideHull;
-    auto* stored = static_cast<igCollideHull*>(s_scene.findFirst(&igCollideHull::s_meta));
+    auto* stored = static_cast<igCollideHull*>(scene.findFirst(&igCollideHull::s_meta));
     CCollideHull hull;
     SVec3 lo, hi;
     uint32_t mask = 0;
@@ -111,7 +117,7 @@ bool ReadSceneFile(const char* name, SNullSceneDesc& out)
         hull.SetHull(stored);
         ok = hull.GetBounds(lo, hi) && hull.GetMask(mask);
     }
-    s_scene.clear();
+    scene.clear();
     if (!ok) return false;
     out = {};
     out.m_vMin = out.m_vHullMin = lo;
@@ -369,17 +375,27 @@ class CNullModel final : public IModel
     char m_szAttachNode[32] = {};
 };
 
-struct SModelPool
+// The bookkeeping comes first, on one page (the alignment keeps it from crossing one), and
+// only the slots below m_iMade are ever searched, so that a load reads no page of it before
+// it has written that page: a page first read is mapped to the shared zero page and must be
+// copied (and the other threads' address translations flushed) when it is then written.
+struct alignas(2048) SModelPool
 {
-    alignas(CNullModel) unsigned char m_aStorage[kModelCapacity][sizeof(CNullModel)];
-    bool m_abUsed[kModelCapacity];
+    bool m_bStored;
     int32_t m_iUsed;
+    int32_t m_iMade; // slots below it have been used; the others are free
+    bool m_abUsed[kModelCapacity];
+    alignas(CNullModel) unsigned char m_aStorage[kModelCapacity][sizeof(CNullModel)];
 };
+static_assert(offsetof(SModelPool, m_aStorage) <= 2048, "the bookkeeping fits in the aligned block");
 
-// Static storage starts zero, so the pool is ready without clearing its storage.
+// Static storage starts zero, so the pool is ready without clearing its storage. Every
+// use stores to the bookkeeping's page before reading it.
 SModelPool& GetPool()
 {
     static SModelPool s_pool;
+    static_cast<volatile bool&>(s_pool.m_bStored) = true;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return s_pool;
 }
 
@@ -519,8 +535,9 @@ IModel* CreateModel(const SModelPolicyBase& policy)
     if (policy.m_eKind == SModelPolicyBase::kActor) ++g_iActorModels;
     SModelPool& pool = GetPool();
     for (int32_t i = 0; i < kModelCapacity; ++i)
-        if (!pool.m_abUsed[i])
+        if (i == pool.m_iMade || !pool.m_abUsed[i])
         {
+            if (i == pool.m_iMade) ++pool.m_iMade;
             pool.m_abUsed[i] = true;
             ++pool.m_iUsed;
             return new (pool.m_aStorage[i]) CNullModel(policy);

@@ -4,6 +4,8 @@
 // them go, and the skin, segment and effect state kept in the nodes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gap/Sg.h"
 #include "render/ActorMotion.h"
 #include "render/Model.h"
@@ -145,4 +147,39 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     EXPECT_EQ(blade->IsOnBone(), 0);
     ASSERT_TRUE(GetNullModelState(blade, state));
     EXPECT_EQ(state.m_iBone, -1);
+}
+
+// The pool hands out the lowest free slot: one given back comes before slots never used,
+// the count follows, and the pool refuses when every slot is taken.
+TEST(ModelPool, ReusesTheLowestFreeSlotAndRefusesWhenFull)
+{
+    const int32_t before = GetModelsInUse();
+    IModel* a = CreateModel(GetRigidModelPolicy());
+    IModel* b = CreateModel(GetRigidModelPolicy());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    IModel* kept = a;
+    ReleaseModel(a);
+    EXPECT_EQ(GetModelsInUse(), before + 1);
+    IModel* c = CreateModel(GetRigidModelPolicy());
+    EXPECT_EQ(c, kept) << "the slot given back comes first";
+    SNullModelState state;
+    EXPECT_TRUE(GetNullModelState(b, state)) << "the other model is untouched";
+
+    std::vector<IModel*> made;
+    while (IModel* next = CreateModel(GetRigidModelPolicy()))
+        made.push_back(next);
+    EXPECT_EQ(GetModelsInUse(), kModelCapacity);
+    EXPECT_EQ(GetModelRoom(GetRigidModelPolicy()), 0);
+    IModel* middle = made[made.size() / 2];
+    IModel* released = middle;
+    ReleaseModel(released);
+    IModel* again = CreateModel(GetRigidModelPolicy());
+    EXPECT_EQ(again, middle) << "a slot below the ones used is found again";
+    EXPECT_EQ(CreateModel(GetRigidModelPolicy()), nullptr);
+    for (IModel*& model : made)
+        ReleaseModel(model);
+    ReleaseModel(b);
+    ReleaseModel(c);
+    EXPECT_EQ(GetModelsInUse(), before);
 }
