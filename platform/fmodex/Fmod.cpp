@@ -46,6 +46,10 @@ SChannel g_channelState[kChannels];
 int32_t g_aiFreeChannels[kChannels];
 int32_t g_iFreeHead = 0;
 int32_t g_iFreeCount = 0;
+// Sound slots below it have been used since start-up; the others are still free and
+// unwritten, so that the search for a free slot reads none of their pages before the
+// slot taken is written.
+int32_t g_iSoundsMade = 0;
 
 FMOD::Null::SPlay g_aPlays[FMOD::Null::kPlays];
 int32_t g_iPlays = 0;
@@ -176,8 +180,9 @@ FMOD_RESULT System::createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOU
         return FMOD_ERR_INVALID_PARAM;
     Ready();
     for (int32_t i = 0; i < kSounds; ++i)
-        if (!g_soundState[i].m_bUsed)
+        if (i == g_iSoundsMade || !g_soundState[i].m_bUsed)
         {
+            if (i == g_iSoundsMade) ++g_iSoundsMade;
             SSound& state = g_soundState[i];
             state.m_bUsed = true;
             state.m_uMode = mode;

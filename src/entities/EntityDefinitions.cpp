@@ -2,6 +2,7 @@
 // zone data, run-time character definitions and spawning by definition name.
 #include "entities/EntityDefinitions.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,16 @@
 
 namespace
 {
-CEntityDefinitions* g_pDefinitions = nullptr;
+// The definitions, made on first use. GetEntityDefinitions stores to the flag before it
+// reads the pointer: a page first read is mapped to the shared zero page and must be
+// copied (and the other threads' address translations flushed) when it is then written.
+// The two share 16 bytes, so one page.
+struct alignas(16) SDefinitionsRef
+{
+    bool m_bStored;
+    CEntityDefinitions* m_pDefinitions;
+};
+SDefinitionsRef g_definitions = {};
 
 bool EqualNoCase(const char* a, const char* b)
 {
@@ -76,10 +86,10 @@ const char* FindAttribute(const XmlbNode* element, const char* name)
 
 void ReleaseDefinitions()
 {
-    if (!g_pDefinitions) return;
-    g_pDefinitions->~CEntityDefinitions();
-    PoolFree(g_pDefinitions, kPoolPermanentAlias);
-    g_pDefinitions = nullptr;
+    if (!g_definitions.m_pDefinitions) return;
+    g_definitions.m_pDefinitions->~CEntityDefinitions();
+    PoolFree(g_definitions.m_pDefinitions, kPoolPermanentAlias);
+    g_definitions.m_pDefinitions = nullptr;
 }
 
 // Up to `count` numbers separated by white space, as sscanf with "%f %f ..." reads them:
@@ -185,10 +195,11 @@ const char* IEntityDef::ReadRawValue(SDefKey key) const
 
 const char* CEntityDef::LookUpValue(SDefKey key) const
 {
-    if (!g_pDefinitions && !GetEntityDefinitions()) return nullptr;
+    if (!g_definitions.m_pDefinitions && !GetEntityDefinitions()) return nullptr;
     const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
-    return handle ? g_pDefinitions->GetValue(m_name, handle_str<3>::FromValue(handle)) : nullptr;
+    return handle ? g_definitions.m_pDefinitions->GetValue(m_name, handle_str<3>::FromValue(handle))
+                  : nullptr;
 }
 
 void CEntityDef::FillKeyFilter()
@@ -803,17 +814,19 @@ void CEntityDefinitions::AddCharacterDef(const char* name, const char* className
 
 IEntityDefinitions* GetEntityDefinitions()
 {
-    if (!g_pDefinitions)
+    static_cast<volatile bool&>(g_definitions.m_bStored) = true;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!g_definitions.m_pDefinitions)
     {
         void* memory =
             PoolAllocAlignedZeroed(sizeof(CEntityDefinitions), 16, kPoolPermanentAlias, "EntityDefinitions");
         if (!memory) return nullptr;
         // Default-initialised on the zeroed block: the containers set up their own
         // bookkeeping and value slots are written only when used.
-        g_pDefinitions = new (memory) CEntityDefinitions;
+        g_definitions.m_pDefinitions = new (memory) CEntityDefinitions;
         RegisterShutdownCallback(ReleaseDefinitions);
     }
-    return g_pDefinitions;
+    return g_definitions.m_pDefinitions;
 }
 
 namespace

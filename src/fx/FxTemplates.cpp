@@ -3,6 +3,7 @@
 #include "fx/FxTemplates.h"
 #include "fx/FxManager.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -475,6 +476,8 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
 
 int32_t CFxTemplateManager::FindRecord(const char* key, int32_t length) const
 {
+    static_cast<volatile bool&>(m_bStored) = true;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     const uint32_t hash = CaseFoldedHash(key, size_t(length));
     for (int32_t i = 0; i < m_iRecords; ++i)
         if (m_aRecords[i].m_uHash == hash && EqualsNoCase(m_aRecords[i].m_szKey, key)) return i;

@@ -159,9 +159,10 @@ int32_t GetExplosionRecordsInUse()
 
 void SetSpawnAttackPoint(const SVec3& point)
 {
-    // Written only when it changes: clearing an unset point at a zone load would back its
-    // page for nothing.
-    if (std::memcmp(&g_spawnPoint, &point, sizeof(point)) != 0) g_spawnPoint = point;
+    // Stored without reading it first: the point lies beside the spawn pools, which a zone
+    // load writes, and a page first read is mapped to the shared zero page and must be
+    // copied (and the other threads' address translations flushed) when they write to it.
+    g_spawnPoint = point;
 }
 const SVec3& GetSpawnAttackPoint()
 {
