@@ -448,6 +448,13 @@ void QueueFxDefaultsReadAhead(CFileSetReadAhead& set)
     if (g_bVectorsPending) set.Queue(kDefaultVectorsFile);
 }
 
+bool QueueEffectReadAhead(CFileSetReadAhead& set, const char* name, uint32_t group)
+{
+    IFxManager* fx = GetFxManager();
+    if (!fx || !name || !name[0] || fx->IsEffectLoaded(name, group)) return false;
+    return set.Queue(MakeResourcePath("effects/", name, ".xmlb"));
+}
+
 CFxTemplateManager& GetFxTemplateManager()
 {
     static CFxTemplateManager s_store;

@@ -132,6 +132,9 @@ void LoadDefaultQuads();
 void LoadDefaultVectors();
 // Queues for reading ahead the defaults files that the next effect load reads.
 void QueueFxDefaultsReadAhead(CFileSetReadAhead& set);
+// Queues for reading ahead the file that a load of the effect into the group reads,
+// unless the effect manager holds the effect there already; false when nothing was queued.
+bool QueueEffectReadAhead(CFileSetReadAhead& set, const char* name, uint32_t group);
 
 class CFxTemplateManager
 {

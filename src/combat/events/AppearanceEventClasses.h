@@ -174,6 +174,7 @@ class CCEEffectFile : public CCEEffectBase
     void Execute(CActor* owner, CActor* sponsor) override;
     bool ParseKey(const char* key, const char* value) override;
     bool Precache(bool release) override;
+    void QueuePrecacheReads(CFileSetReadAhead& set) const override;
     void CopyFrom(const CCombatNodeEvent* source) override;
     // The next effect event of any actor plays this id in place of its own.
     virtual void OverrideEffect(uint32_t effect);

@@ -20,6 +20,7 @@
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "simulator/Simulator.h"
@@ -307,6 +308,14 @@ bool CCEAtk::Precache(bool skip)
         m_pData->uEnemyHitEffect = fx->GetEffectId(m_pData->enemyHitEffectName.c_str(), pool);
     if (m_pData->uEnemyHitEffect == 0) m_pData->uEnemyHitEffect = m_pData->uHitEffect;
     return true;
+}
+
+void CCEAtk::QueuePrecacheReads(CFileSetReadAhead& set) const
+{
+    if (!m_pData || !GetFxManager()) return;
+    const uint32_t pool = GetEventPoolId();
+    QueueEffectReadAhead(set, m_pData->hitEffectName.c_str(), pool);
+    QueueEffectReadAhead(set, m_pData->enemyHitEffectName.c_str(), pool);
 }
 
 void CCEAtk::CopyFrom(const CCombatNodeEvent* source)

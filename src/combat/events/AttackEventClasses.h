@@ -102,6 +102,8 @@ class CCEAtk : public CCEAction
     bool ParseKey(const char* key, const char* value) override;
     bool TakesKeys() const override { return m_pData != nullptr; }
     bool Precache(bool skip) override;
+    // The hit effects; every attack class's Precache loads them once it has its record.
+    void QueuePrecacheReads(CFileSetReadAhead& set) const override;
     int32_t GetAttackType() override { return m_pData ? int32_t(m_pData->attack.uAttackType) : 9; }
     void CopyFrom(const CCombatNodeEvent* source) override;
     // Hands the attack to the combat system: a cone for a narrow, short attack, else an area.
@@ -157,6 +159,7 @@ class CCEAtkBeam : public CCEAtk
 
     bool ParseKey(const char* key, const char* value) override;
     bool Precache(bool skip) override;
+    void QueuePrecacheReads(CFileSetReadAhead& set) const override;
     void CopyFrom(const CCombatNodeEvent* source) override;
     bool Fire(SAttackRequest& request) override;
 

@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "render/AttachmentBones.h"
 
 namespace
@@ -121,6 +122,14 @@ bool CCEAtkBeam::Precache(bool skip)
     if (fx && !m_spawnEffectName.empty())
         m_uSpawnEffect = fx->GetEffectId(m_spawnEffectName.c_str(), GetEventPoolId());
     return true;
+}
+
+void CCEAtkBeam::QueuePrecacheReads(CFileSetReadAhead& set) const
+{
+    if (!GetData() || !GetFxManager()) return;
+    CCEAtk::QueuePrecacheReads(set);
+    QueueEffectReadAhead(set, m_beamEffectName.c_str(), GetEventPoolId());
+    QueueEffectReadAhead(set, m_spawnEffectName.c_str(), GetEventPoolId());
 }
 
 void CCEAtkBeam::CopyFrom(const CCombatNodeEvent* source)

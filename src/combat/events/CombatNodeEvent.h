@@ -9,6 +9,7 @@
 class CActor;
 class CEntity;
 class CCombatNode;
+class CFileSetReadAhead;
 class XmlbNode;
 
 // One kind per class of the tree, in the order of EventClasses.def.
@@ -62,6 +63,10 @@ class CCombatNodeEvent
     // False for an event that takes every key and drops it (an attack without its record).
     virtual bool TakesKeys() const { return true; }
     virtual bool Precache(bool release);
+    // Queues on the set the files that Precache(false) will read and no cache holds yet,
+    // named as those reads name them; nothing is loaded. A class whose Precache reads
+    // files names them here.
+    virtual void QueuePrecacheReads(CFileSetReadAhead& /*set*/) const {}
     // 0 to 8 for an attack event, 9 for none.
     virtual int32_t GetAttackType();
     // Copies the common fields and, in derived classes, their own fields when the source

@@ -17,6 +17,7 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
@@ -374,6 +375,12 @@ bool CCEEffectFile::Precache(bool release)
     m_uEffectId =
         m_effect.empty() ? 0u : GetFxManager()->GetEffectId(m_effect.c_str(), GetEventPoolIdOf(this));
     return true;
+}
+
+void CCEEffectFile::QueuePrecacheReads(CFileSetReadAhead& set) const
+{
+    if (!GetOwner() || IsEventSilenced(this) || m_effect.empty()) return;
+    QueueEffectReadAhead(set, m_effect.c_str(), GetEventPoolIdOf(this));
 }
 
 void CCEEffectFile::CopyFrom(const CCombatNodeEvent* source)

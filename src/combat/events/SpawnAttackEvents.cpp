@@ -22,6 +22,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/data/XmlbDocument.h"
+#include "core/precache/DataReadAhead.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "entities/kinds/TornadoEnt.h"
@@ -313,18 +314,16 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     return true;
 }
 
-bool CCEAtkSpawn::Precache(bool skip)
+bool CCEAtkSpawn::MakeSpawnFilePath(char (&path)[128], char (&skin)[32]) const
 {
-    if (!m_pSpawn || !GetData() || !CCEAtk::Precache(skip)) return false;
-    if (skip) return true;
-    char path[128] = "data/entities/";
+    std::strcpy(path, "data/entities/");
+    skin[0] = 0;
     const char* name = m_pSpawn->entity.c_str();
     // The name picks a file inside the entity folder, never one outside it.
     if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strstr(name, "..")) return false;
     if (std::strlen(path) + std::strlen(name) >= sizeof(path)) return false;
     std::strcat(path, name);
     // A hero's own skin picks the skin's variant of the file.
-    char skin[32] = "";
     const CCombatNode* node = GetOwner();
     const CFightStyle* style = node ? node->GetStyle() : nullptr;
     if (const SCharacterRecord* hero = style ? style->GetCharacter() : nullptr)
@@ -337,6 +336,16 @@ bool CCEAtkSpawn::Precache(bool skip)
             std::snprintf(mark, sizeof(path) - size_t(mark - path), "%s%s", skin, tail);
         }
     }
+    return true;
+}
+
+bool CCEAtkSpawn::Precache(bool skip)
+{
+    if (!m_pSpawn || !GetData() || !CCEAtk::Precache(skip)) return false;
+    if (skip) return true;
+    char path[128];
+    char skin[32];
+    if (!MakeSpawnFilePath(path, skin)) return false;
     XmlbDocument document;
     const uint32_t pool = GetEventPoolId();
     if (!document.Load(path, true, pool, true) && !document.Load(path, true, 4, true)) return false;
@@ -345,6 +354,15 @@ bool CCEAtkSpawn::Precache(bool skip)
             defs->LoadDocument(document, root, pool, false, 0, skin[0] ? skin : nullptr);
     document.Release();
     return true;
+}
+
+void CCEAtkSpawn::QueuePrecacheReads(CFileSetReadAhead& set) const
+{
+    if (!m_pSpawn || !GetData()) return;
+    CCEAtk::QueuePrecacheReads(set);
+    char path[128];
+    char skin[32];
+    if (MakeSpawnFilePath(path, skin)) QueueCachedDocumentReadAhead(set, path, GetEventPoolId());
 }
 
 void CCEAtkSpawn::CopyFrom(const CCombatNodeEvent* source)

@@ -69,6 +69,7 @@ class CCEAtkSpawn : public CCEAtk
     // Without its spawn record every key is refused.
     bool TakesKeys() const override { return m_pSpawn && CCEAtk::TakesKeys(); }
     bool Precache(bool skip) override;
+    void QueuePrecacheReads(CFileSetReadAhead& set) const override;
     void CopyFrom(const CCombatNodeEvent* source) override;
     bool Fire(SAttackRequest& request) override;
     // Removes the oldest live instances of the entity so that `count` more fit under the
@@ -91,6 +92,9 @@ class CCEAtkSpawn : public CCEAtk
     // The point SetSpawnAttackPoint left, taken (and reset): true when there was one.
     static bool TakeSpawnAttackPoint(SVec3& point);
     int32_t EvalMaximum(const SAttackRequest& request) const;
+    // The entity file Precache reads, with the hero's skin put for "[skin]", and that skin
+    // ("" without a hero); false for a name that would leave the entity folder or is too long.
+    bool MakeSpawnFilePath(char (&path)[128], char (&skin)[32]) const;
 
     SProjectileSpawnData* m_pSpawn = nullptr;
     SAttackData* m_pExplode = nullptr;

@@ -13,6 +13,7 @@ class CCombatNodeEvent;
 class CCombatNodeHandler;
 class CEventTemplates;
 class CFightStyle;
+class CFileSetReadAhead;
 class XmlbNode;
 struct SEventBlockKeys;
 struct SActorControl;
@@ -251,6 +252,8 @@ class CCombatNode
     float GetPlaySpeed(CActor* actor) const;
     // The zone's precache pass over the node's events; sets the costs-energy flag.
     void Precache(bool release);
+    // Queues on the set what Precache(false) will read, event by event in its order.
+    void QueuePrecacheReads(CFileSetReadAhead& set) const;
     // Spawns an effect for one of the node's events; 0 when none started.
     static uint32_t SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
                                 const SVec3* position, const SVec3* direction, uint32_t value, float number1,

@@ -299,6 +299,16 @@ void CCombatNode::Precache(bool release)
     // sets flags C bit 7 when its type is 3.
 }
 
+void CCombatNode::QueuePrecacheReads(CFileSetReadAhead& set) const
+{
+    int32_t link = 0;
+    for (const CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
+    {
+        event->QueuePrecacheReads(set);
+        if (!link) break;
+    }
+}
+
 uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,
                                   const SVec3* position, const SVec3* direction, uint32_t value,
                                   float number1, uint32_t target, int32_t targetBone,

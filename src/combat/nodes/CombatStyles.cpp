@@ -280,6 +280,11 @@ void CCombatStyles::PrecacheAll()
     ForEachStyle([](CFightStyle& style) { style.Precache(false); });
 }
 
+void CCombatStyles::QueuePrecacheReads(CFileSetReadAhead& set)
+{
+    ForEachStyle([&set](const CFightStyle& style) { style.QueuePrecacheReads(set); });
+}
+
 void CCombatStyles::ReleaseAll()
 {
     ForEachStyle([](CFightStyle& style) { style.Precache(true); });

@@ -11,6 +11,7 @@
 
 class CActor;
 class CCombatNode;
+class CFileSetReadAhead;
 struct SCharacterRecord;
 
 inline constexpr int32_t kCombatStyleLimit = 32;
@@ -68,6 +69,8 @@ class CCombatStyles
     CombatEventPool& GetEventPool() { return m_events; }
     handle_str<3> GetDefaultPowerNodeName(int32_t action) const;
     void PrecacheAll();
+    // Queues on the set what PrecacheAll will read, style by style in its order.
+    void QueuePrecacheReads(CFileSetReadAhead& set);
     void ReleaseAll();
     // The talent icon geometry of every style, built and released zone by zone.
     void BuildTalentIcons();

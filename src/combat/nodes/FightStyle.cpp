@@ -494,6 +494,15 @@ void CFightStyle::Precache(bool release)
         if (CCombatNode* node = GetCombatNodeAt(index.value(at))) node->Precache(release);
 }
 
+void CFightStyle::QueuePrecacheReads(CFileSetReadAhead& set) const
+{
+    if (IsPrecached()) return;
+    const CFightStyleNodeIndex& index = GetNodeIndex();
+    for (uint32_t at = FirstNodeEntry(index, this); at != quib::null_index && index.key(at).m_pStyle == this;
+         at = index.next(at))
+        if (const CCombatNode* node = GetCombatNodeAt(index.value(at))) node->QueuePrecacheReads(set);
+}
+
 void CFightStyle::ReleaseIconModel()
 {
     if (m_pIconModel)

@@ -13,6 +13,7 @@
 
 class CCombatNode;
 class CFightStyle;
+class CFileSetReadAhead;
 class IModel;
 class XmlbDocument;
 class XmlbNode;
@@ -152,6 +153,8 @@ class CFightStyle
     // Precache (release false) makes the icon model and its sheet ready; release lets them
     // go. Either then runs over every node. A style already in that state is left alone.
     void Precache(bool release);
+    // Queues on the set what Precache(false) will read: nothing for a style precached already.
+    void QueuePrecacheReads(CFileSetReadAhead& set) const;
     bool RemoveNode(handle_str<3> name);
     // Builds or releases the quads of the style's talent icons.
     void SetTalentIcons(int32_t mode);

@@ -15,5 +15,5 @@ bool CFileSetReadAhead::Queue(const char* path, uint32_t flags, int32_t reads)
 {
     SFolderArchiveEntry entry;
     return path && path[0] && reads >= 1 && FindArchivedFileEntry(path, entry) &&
-           QueueArchiveReadAheads(m_iBatch, entry, flags, reads);
+           QueueArchiveReadAheads(m_iBatch, entry, flags | m_uQueueFlags, reads);
 }

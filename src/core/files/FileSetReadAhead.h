@@ -24,8 +24,12 @@ class CFileSetReadAhead
     // those of QueueArchiveReadAhead; a file the caller reads twice is queued with two
     // reads, each taken by one of them.
     bool Queue(const char* path, uint32_t flags = 0, int32_t reads = 1);
+    // Flags added to those of every later Queue: kReadAheadLater while a step queues files
+    // it reads only after what is queued next.
+    void SetQueueFlags(uint32_t flags) { m_uQueueFlags = flags; }
 
   private:
     int32_t m_iBatch = 0;
+    uint32_t m_uQueueFlags = 0;
     Gap::Core::igDiskLookScope m_look;
 };

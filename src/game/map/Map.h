@@ -8,6 +8,7 @@
 #include "game/map/ZoneStats.h"
 #include "quib/string.h"
 
+class CFileSetReadAhead;
 class CSaveGameStream;
 class IEntityDef;
 struct SZoneSections;
@@ -214,7 +215,8 @@ class CMap final : public IMap
   private:
     // Parts of the load (ZoneLoad.cpp).
     bool RefuseZoneLoad(bool resumeClock);
-    void PrecacheZone(bool fresh, const float* origin);
+    // Makes the heroes and starts the combat system; the set is the zone load's read-ahead.
+    void PrecacheZone(bool fresh, const float* origin, CFileSetReadAhead& readAhead);
     // remembered: the zone store's record of this zone, or null.
     void SpawnZoneEntities(const struct ZoneStateRecord* remembered);
     void FinishZoneLoad(bool fresh, const float* origin, const char* zoneScript);

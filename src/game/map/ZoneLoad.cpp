@@ -512,6 +512,7 @@ bool CMap::LoadZone(bool keepStates)
     // caches still hold is queued once the tear-down and the data unload have let it go.
     CFileSetReadAhead zoneFiles;
     QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
+    QueueWalkTargetReadAhead(zoneFiles);
     TearDownZone(fresh, false);
 
     GetPythonGameInterface().Reset();
@@ -688,7 +689,7 @@ bool CMap::LoadZone(bool keepStates)
     Frame();
 
     const float origin[3] = {worldOrigin.x, worldOrigin.y, worldOrigin.z};
-    PrecacheZone(fresh, origin);
+    PrecacheZone(fresh, origin, zoneFiles);
     GetCombatStyles().PrecacheAll();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -749,7 +750,7 @@ bool CMap::LoadZone(bool keepStates)
     return true;
 }
 
-void CMap::PrecacheZone(bool fresh, const float*)
+void CMap::PrecacheZone(bool fresh, const float*, CFileSetReadAhead& readAhead)
 {
     CGame& game = GetGameObject();
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -775,6 +776,11 @@ void CMap::PrecacheZone(bool fresh, const float*)
     CollectPartyActors();
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);
+    // With the heroes made, the files the styles' precache reads after this step are known:
+    // they are read ahead while the combat system starts, after the files it reads.
+    readAhead.SetQueueFlags(kReadAheadLater);
+    GetCombatStyles().QueuePrecacheReads(readAhead);
+    readAhead.SetQueueFlags(0);
     GetCombatSystem().Init(true);
     Frame();
     LoadingStep(nullptr, false, 0, -1.0f);

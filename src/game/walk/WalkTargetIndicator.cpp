@@ -6,6 +6,7 @@
 
 #include "core/Memory.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/FileSetReadAhead.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
@@ -149,6 +150,13 @@ CWalkTargetIndicator* GetWalkTargetIndicator()
         s_pIndicator->Init();
     }
     return s_pIndicator;
+}
+
+void QueueWalkTargetReadAhead(CFileSetReadAhead& set)
+{
+    char path[xmlb::kNameSize];
+    if (xmlb::MakeDataPath(CWalkTargetIndicator::kDataFile, path, sizeof(path)))
+        set.Queue(path, 0, s_pIndicator ? 1 : 2);
 }
 
 void DestroyWalkTargetIndicator()

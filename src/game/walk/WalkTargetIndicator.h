@@ -71,3 +71,7 @@ class CWalkTargetIndicator final : public IWalkTargetIndicator, public IProcGeom
 CWalkTargetIndicator* GetWalkTargetIndicator();
 // Releases and frees the marker; the next GetWalkTargetIndicator makes a new one.
 void DestroyWalkTargetIndicator();
+class CFileSetReadAhead;
+// Queues the marker's data file for a zone load, which reads it in Init: twice while the
+// marker is not made yet (once as GetWalkTargetIndicator makes it).
+void QueueWalkTargetReadAhead(CFileSetReadAhead& set);
