@@ -20,14 +20,15 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
     // From the zone's name: its two package lists, the two entity files and the scene, read
     // twice (the effect defaults were read when the game started), and the walk-target
-    // marker's file, read twice as the marker is made and set up. The add-on list's zone
-    // file, then the zone list's zone, navigation and
-    // waypoint files, two powerup files, the characters and the non-player stats they
-    // read, five fight styles and the shared event templates the first reads, two motion
-    // sets read twice each, and the step effect; then the combat system's 15 hit-table
-    // effect files, the fight styles' five spawned-entity files and three effects that their
-    // precache reads, and the start script the zone file names.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 13u + 2u + 2u * 2u + 15u + 5u + 3u + 1u);
+    // marker's file, read twice as the marker is made and set up. The zone list's zone,
+    // navigation and waypoint files (the add-on list's zone file, the first file of its
+    // list, is read as the list's walk begins and not queued), two powerup files, the
+    // characters and the non-player stats they read, five fight styles and the shared event
+    // templates the first reads, two motion sets read twice each, and the step effect; then
+    // the combat system's 15 hit-table effect files, the fight styles' five spawned-entity
+    // files and three effects that their precache reads, and the start script the zone file
+    // names.
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 12u + 2u + 2u * 2u + 15u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -37,13 +38,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // and what is queued is again read once and taken. The zone's own files, which its
     // caches held until the tear-down let them go, are queued after it, the marker's file
     // once (the marker is kept) and the styles' entity files (their effects stay loaded):
-    // 31 in all.
+    // 30 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 31u);
+    EXPECT_EQ(again.m_uQueued, 30u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
@@ -61,7 +62,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 13u + 2u + 2u * 2u + 13u + 5u + 3u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 12u + 2u + 2u * 2u + 13u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

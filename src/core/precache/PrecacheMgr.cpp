@@ -253,18 +253,25 @@ bool CPrecacheMgr::LoadList(const char* name)
         return false;
     }
     // The files the entries will read are read ahead on the worker, in list order, while
-    // the entries before them are precached. The precachers found are kept for the walk.
+    // the entries before them are precached. The first entry precached reads its file as
+    // soon as the queueing ends, before a worker could have read it: a file read once is
+    // read there as usual, which spares waking a worker for a list of one file and waiting
+    // for one that has just begun it. The precachers found are kept for the walk.
     const IResourcePrecacher* found[kListedPrecachers];
     int32_t listed = 0;
+    bool first = true;
     const int32_t batch = BeginArchiveReadAhead();
     for (const XmlbNode* entry = root->GetFirstChild(); entry; entry = entry->GetNextSibling())
     {
         const char* keyword = entry->GetName();
         const IResourcePrecacher* precacher = keyword && keyword[0] ? FindPrecacher(keyword) : nullptr;
         if (listed < kListedPrecachers) found[listed++] = precacher;
+        const bool readAtOnce = first && precacher && precacher->ReadAheadReads() == 1;
+        if (precacher) first = false;
         char file[IResourcePrecacher::kNameSize];
         SFolderArchiveEntry archived;
-        if (precacher && precacher->ReadAheadFile(*entry, file) && FindArchivedFileEntry(file, archived))
+        if (precacher && !readAtOnce && precacher->ReadAheadFile(*entry, file) &&
+            FindArchivedFileEntry(file, archived))
             QueueArchiveReadAheads(batch, archived, kReadAheadOnce, precacher->ReadAheadReads());
         if (precacher && precacher->ReadAheadNextFile(*entry, file) && FindArchivedFileEntry(file, archived))
             QueueArchiveReadAhead(batch, archived);
