@@ -2,8 +2,8 @@
 // gives, whether asked for before the worker reaches them, while it reads them or after;
 // entries never asked for are dropped; a damaged entry fails as a direct read fails;
 // unmounting waits for the worker; with several workers one held entry holds up none of
-// those queued after it, and bursts queued while they sleep are all read. The tests of
-// order use one worker.
+// those queued after it, bursts queued while they sleep are all read, and reads racing
+// their wakes get every entry once. The tests of order use one worker.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -393,6 +393,42 @@ TEST_F(ArchiveReadAheadTest, BurstsQueuedWhileTheWorkersSleepAreAllRead)
     EXPECT_EQ(counts.m_uServed, 16u);
     EXPECT_EQ(counts.m_uWaited, 0u);
     EXPECT_EQ(counts.m_uTakenBack, 0u);
+}
+
+// Reads that ask for each entry as soon as it is queued race the workers' wakes of one
+// another, after pauses that leave the workers asleep or still busy: every entry
+// gives its bytes once, read either by a worker or, taken back, by the read itself.
+TEST_F(ArchiveReadAheadTest, ReadsRacingTheWorkersWakesGetEveryEntryOnce)
+{
+    SetArchiveReadAheadWorkers(3);
+    std::vector<Bytes> contents;
+    for (int32_t i = 0; i < 12; ++i)
+        contents.push_back(MixedBytes(2000 + 700 * uint32_t(i), uint32_t(60 + i)));
+    MountData(contents, 0x11);
+    for (const int32_t pauseMicroseconds : {0, 100, 1000, 5000, 0, 20000, 300})
+    {
+        ResetArchiveReadAheadCounts();
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseMicroseconds));
+        const int32_t batch = BeginArchiveReadAhead();
+        for (int32_t i = 0; i < int32_t(contents.size()); ++i)
+        {
+            ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(i))) << i;
+            // Every other entry is asked for at once, the rest once all are queued.
+            if (i % 2)
+            {
+                EXPECT_EQ(ReadWhole(i), contents[size_t(i)]) << pauseMicroseconds << " " << i;
+            }
+        }
+        for (int32_t i = 0; i < int32_t(contents.size()); i += 2)
+            EXPECT_EQ(ReadInto(i, uint32_t(contents[size_t(i)].size())), contents[size_t(i)])
+                << pauseMicroseconds << " " << i;
+        EndArchiveReadAhead(batch);
+        const SReadAheadCounts counts = GetArchiveReadAheadCounts();
+        EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, contents.size()) << pauseMicroseconds;
+        EXPECT_EQ(counts.m_uRead, counts.m_uServed) << pauseMicroseconds << ": nothing taken back is read";
+        EXPECT_EQ(counts.m_uDropped, 0u);
+        EXPECT_EQ(counts.m_uFailed, 0u);
+    }
 }
 
 namespace

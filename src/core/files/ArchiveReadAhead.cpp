@@ -193,10 +193,11 @@ class CReadAhead
     // Waits (the lock held on return) until the slot's read ends.
     void WaitForReadLocked(std::unique_lock<std::mutex>& lock, const SSlot& slot);
     // True when a sleeping worker is to be woken (the caller notifies once it has let go of
-    // the lock): while entries wait and no wake is on its way already.
-    bool ClaimWakeLocked()
+    // the lock): while more entries wait than the caller is about to take (taking) and no
+    // wake is on its way already.
+    bool ClaimWakeLocked(int32_t taking = 0)
     {
-        if (m_iQueued <= 0 || m_iSleeping <= 0 || m_bWaking) return false;
+        if (m_iQueued <= taking || m_iSleeping <= 0 || m_bWaking) return false;
         m_bWaking = true;
         return true;
     }
@@ -511,14 +512,23 @@ void CReadAhead::Work()
             --m_iSleeping;
         }
         if (m_bStop) break;
+        // The next worker is woken for what waits behind this entry before the entry is
+        // taken: the wake is a system call that takes a while, and meanwhile a read that
+        // asks for the entry takes it back instead of waiting for it. The queue is looked at
+        // again after the wake.
+        if (ClaimWakeLocked(1))
+        {
+            lock.unlock();
+            m_wakeWorker.notify_one();
+            Relock(lock);
+            continue;
+        }
         SSlot& slot = m_slots[at];
         slot.m_state = ESlot::kReading;
         --m_iQueued;
-        const bool wake = ClaimWakeLocked();
         const SFolderArchiveEntry entry = slot.m_entry;
         const ReadAheadTestHook hook = m_hook;
         lock.unlock();
-        if (wake) m_wakeWorker.notify_one();
         if (hook) hook(entry);
         void* data = nullptr;
         uint32_t size = 0;
