@@ -105,26 +105,28 @@ bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, cons
 }
 
 // The files of a zone load known from the zone's name alone are read ahead from the
-// start: its two package lists, the zone and navigation files (which the package's
-// entries, or else the load itself, read into the zone's group) and the effect defaults
+// start: the navigation and zone files (which the package's entries, or else the load
+// itself, read into the zone's group), its two package lists and the effect defaults
 // first; then, after what the lists queue, the entity files and the zone's scene, which
-// the engine reads twice.
+// the engine reads twice. The navigation and zone files come before the lists although
+// they are asked for just after them: they are the longest reads by far, and begun
+// behind the lists they are not done in time.
 void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone)
 {
-    char package[96];
-    if (ZonePackageName(package, "dlc/maps", zone, "_dlc")) QueuePackageListReadAhead(set, package);
-    if (ZonePackageName(package, "generated/maps", zone, "")) QueuePackageListReadAhead(set, package);
     char path[256];
     MakeZonePath(path, zone);
     const size_t length = strlen(path);
     const bool fits = length + 5 < sizeof(path);
     if (fits)
     {
-        strcpy(path + length, ".xmlb");
-        QueueCachedDocumentReadAhead(set, path, kZoneCategory);
         strcpy(path + length, ".navb");
         QueueCachedDocumentReadAhead(set, path, kZoneCategory);
+        strcpy(path + length, ".xmlb");
+        QueueCachedDocumentReadAhead(set, path, kZoneCategory);
     }
+    char package[96];
+    if (ZonePackageName(package, "dlc/maps", zone, "_dlc")) QueuePackageListReadAhead(set, package);
+    if (ZonePackageName(package, "generated/maps", zone, "")) QueuePackageListReadAhead(set, package);
     QueueFxDefaultsReadAhead(set);
     QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
     QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
