@@ -69,7 +69,7 @@ int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("GetCombatEvent", ByHandle)->Repetitions(9);
     benchmark::RegisterBenchmark("vector of pointers", ByIndex)->Repetitions(9);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
     const bool ok = bench::PrintRatio("GetCombatEvent/repeats:9", "vector of pointers/repeats:9", 1.5);

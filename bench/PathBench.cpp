@@ -1,6 +1,7 @@
 // Path planning on the navigation grid against a plain A* over the same cells: a path of
 // 20 cells through the gap of a wall on a 64 x 64 grid. The grid is written as a ".navb"
-// file into a scratch folder and loaded the way a zone loads it.
+// file into a scratch folder and loaded the way a zone loads it. Each side is the median of
+// nine runs, taken in a shuffled order with the other side's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -219,12 +220,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the two planners do not find paths of the same length\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("CPath::Step", GridPath);
-    benchmark::RegisterBenchmark("std::priority_queue A*", PlainAStar);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("CPath::Step", GridPath)->Repetitions(9);
+    benchmark::RegisterBenchmark("std::priority_queue A*", PlainAStar)->Repetitions(9);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CPath::Step", "std::priority_queue A*", 1.0);
+    const bool ok = bench::PrintRatio("CPath::Step/repeats:9", "std::priority_queue A*/repeats:9", 1.0);
     std::remove("maps/bench.navb");
     rmdir("maps");
     if (chdir("/") == 0) rmdir(s_szFolder);

@@ -195,7 +195,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("plain array of records", ReadPlainArray)->Repetitions(9);
     benchmark::RegisterBenchmark("RecomputeStatCache", Recompute)->Repetitions(5);
     benchmark::RegisterBenchmark("vector of affects with a switch", SumVector)->Repetitions(5);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
     bool ok =

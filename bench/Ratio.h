@@ -93,7 +93,23 @@ inline bool SameWork(const std::string& measured, const std::string& baseline, c
     return false;
 }
 
-// Runs every registered benchmark (after benchmark::Initialize), printing the usual table.
+// benchmark::Initialize with the repetitions of all benchmarks run in a shuffled order, so
+// that the host's slow and fast spells fall on both sides of a ratio alike instead of on
+// whichever side ran through them. The option comes first: one given on the command line
+// overrides it. argc and argv are then the library's (what it did not take).
+inline void Initialize(int& argc, char**& argv)
+{
+    static std::vector<char*> args;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.assign(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
+    args.push_back(nullptr);
+    argc = int(args.size()) - 1;
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+}
+
+// Runs every registered benchmark (after Initialize), printing the usual table.
 inline void RunAll()
 {
     CCaptureReporter reporter;
