@@ -1,6 +1,7 @@
 // Finding combat events by handle: 2,000 live handles of the event pool looked up in a
 // shuffled order, against reading the same objects by index from a vector of pointers;
-// each side is the median of nine runs, which the shared machine's noise leaves steadier.
+// each side runs 21 times, shuffled in with the other's, which the shared machine's noise
+// leaves steadier.
 #include <algorithm>
 #include <random>
 #include <vector>
@@ -67,12 +68,13 @@ void ByIndex(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("GetCombatEvent", ByHandle)->Repetitions(9);
-    benchmark::RegisterBenchmark("vector of pointers", ByIndex)->Repetitions(9);
+    benchmark::RegisterBenchmark("GetCombatEvent", ByHandle)->Repetitions(21)->MinTime(0.2);
+    benchmark::RegisterBenchmark("vector of pointers", ByIndex)->Repetitions(21)->MinTime(0.2);
     bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("GetCombatEvent/repeats:9", "vector of pointers/repeats:9", 1.5);
+    const bool ok = bench::PrintRatio("GetCombatEvent/min_time:0.200/repeats:21",
+                                       "vector of pointers/min_time:0.200/repeats:21", 1.5);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

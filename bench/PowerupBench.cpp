@@ -193,15 +193,16 @@ int main(int argc, char** argv)
 {
     benchmark::RegisterBenchmark("StatCache::GetSpeedFactor", ReadSpeedFactor)->Repetitions(9);
     benchmark::RegisterBenchmark("plain array of records", ReadPlainArray)->Repetitions(9);
-    benchmark::RegisterBenchmark("RecomputeStatCache", Recompute)->Repetitions(5);
-    benchmark::RegisterBenchmark("vector of affects with a switch", SumVector)->Repetitions(5);
+    benchmark::RegisterBenchmark("RecomputeStatCache", Recompute)->Repetitions(15)->MinTime(0.2);
+    benchmark::RegisterBenchmark("vector of affects with a switch", SumVector)->Repetitions(15)->MinTime(0.2);
     bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
     bool ok =
         bench::PrintRatio("StatCache::GetSpeedFactor/repeats:9", "plain array of records/repeats:9", 1.5);
     ok =
-        bench::PrintRatio("RecomputeStatCache/repeats:5", "vector of affects with a switch/repeats:5", 4.0) &&
+        bench::PrintRatio("RecomputeStatCache/min_time:0.200/repeats:15",
+                          "vector of affects with a switch/min_time:0.200/repeats:15", 4.0) &&
         ok;
     benchmark::Shutdown();
     return ok ? 0 : 1;

@@ -97,10 +97,23 @@ inline bool SameWork(const std::string& measured, const std::string& baseline, c
 // that the host's slow and fast spells fall on both sides of a ratio alike instead of on
 // whichever side ran through them. The option comes first: one given on the command line
 // overrides it. argc and argv are then the library's (what it did not take).
+inline bool& Interleaved()
+{
+    static bool interleaved = false;
+    return interleaved;
+}
 inline void Initialize(int& argc, char**& argv)
 {
     static std::vector<char*> args;
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const std::string option = "--benchmark_enable_random_interleaving";
+    Interleaved() = true;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg.compare(0, option.size(), option) == 0)
+            Interleaved() = arg == option || arg == option + "=true" || arg == option + "=1";
+    }
     args.assign(argv, argv + argc);
     args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave);
     args.push_back(nullptr);
@@ -116,6 +129,28 @@ inline void RunAll()
     benchmark::RunSpecifiedBenchmarks(&reporter);
 }
 
+// Median of the ratios of the two benchmarks' runs taken pairwise in the order each ran
+// them; negative unless both ran the same number of times, more than once. With the runs
+// shuffled together, the k-th runs of the two sides fell close in time, so that a spell of
+// the host that changed every time halfway through leaves the pairs on either side of it
+// alike, where the two medians alone could each come from a different spell.
+inline double MedianPairedRatio(const std::string& measured, const std::string& baseline)
+{
+    auto a = RealTimes().find(measured), b = RealTimes().find(baseline);
+    if (a == RealTimes().end() || b == RealTimes().end() || a->second.size() != b->second.size() ||
+        a->second.size() < 2)
+        return -1.0;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a->second.size(); ++i)
+    {
+        if (b->second[i] <= 0) return -1.0;
+        ratios.push_back(a->second[i] / b->second[i]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    return n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+}
+
 // Median real time per iteration of a benchmark; negative when it did not run.
 inline double MedianRealTime(const std::string& name)
 {
@@ -127,8 +162,9 @@ inline double MedianRealTime(const std::string& name)
     return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
 }
 
-// Prints the ratio of the measured benchmark's time to the baseline's; true when it is at
-// most `limit`. A benchmark that did not run, or whose two sides recorded different work
+// Prints the ratio of the measured benchmark's time to the baseline's (after Initialize, with
+// the runs shuffled together, the median of their paired ratios); true when it is at most
+// `limit`. A benchmark that did not run, or whose two sides recorded different work
 // (of the kind given), fails the comparison.
 inline bool PrintRatio(const std::string& measured, const std::string& baseline, double limit,
                        const char* kind = "")
@@ -148,7 +184,8 @@ inline bool PrintRatio(const std::string& measured, const std::string& baseline,
         return false;
     }
     if (!SameWork(measured, baseline, kind)) return false;
-    const double ratio = a / b;
+    const double paired = Interleaved() ? MedianPairedRatio(measured, baseline) : -1.0;
+    const double ratio = paired >= 0 ? paired : a / b;
     const bool ok = ratio <= limit;
     printf("ratio %s / %s = %.2f (limit %s): %s\n", measured.c_str(), baseline.c_str(), ratio, shown.c_str(),
            ok ? "ok" : "ABOVE LIMIT");
