@@ -4,10 +4,11 @@
 // then share a page or two of records, where records laid out by slot number would touch
 // a fresh page for every few slots. Every slot has its own record, as before.
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
+
+#include "core/TouchForWrite.h"
 
 // The alignment of a table: the smallest power of two holding its bookkeeping (a flag,
 // the count and a number per slot), at most a page, and at least the records' own.
@@ -39,11 +40,8 @@ template <class T, int32_t N> class alignas(SlotSideTableAlign(alignof(T), N)) C
     // The slot's record (slot below N), built as a fresh T when the slot first asks.
     T& At(uint32_t slot)
     {
-        // A page first read is mapped to the shared zero page and must be copied (and the
-        // other threads' address translations flushed) when it is then written: the
-        // first touch of the bookkeeping is a store.
-        static_cast<volatile bool&>(m_bStored) = true;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
+        // The first touch of the bookkeeping is a store.
+        TouchForWrite(m_bStored);
         uint16_t& number = m_auNumbers[slot];
         if (number == 0)
         {

@@ -3,9 +3,10 @@
 // is written, so the page is mapped to the shared zero page and must be copied (and the
 // other threads' address translations flushed) when the object is then built.
 #pragma once
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "core/TouchForWrite.h"
 
 // At namespace scope, constant-initialised (its storage zero); for objects that only the
 // game thread uses (the build takes no lock). The object is built on the first Get and
@@ -20,8 +21,7 @@ template <class T> class CBuiltOnFirstUse
     // `destroy` is called at exit to destroy the object (it calls Destroy on this holder).
     T& Get(void (*destroy)())
     {
-        static_cast<volatile bool&>(m_bStored) = true;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
+        TouchForWrite(m_bStored);
         if (!m_bBuilt) [[unlikely]]
             Build(destroy);
         return Object();

@@ -2,7 +2,6 @@
 // zone data, run-time character definitions and spawning by definition name.
 #include "entities/EntityDefinitions.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "core/PlainDecimal.h"
 #include "core/Text.h"
 #include "core/Shutdown.h"
+#include "core/TouchForWrite.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
@@ -22,9 +22,7 @@
 namespace
 {
 // The definitions, made on first use. GetEntityDefinitions stores to the flag before it
-// reads the pointer: a page first read is mapped to the shared zero page and must be
-// copied (and the other threads' address translations flushed) when it is then written.
-// The two share 16 bytes, so one page.
+// reads the pointer (see TouchForWrite); the two share 16 bytes, so one page.
 struct alignas(16) SDefinitionsRef
 {
     bool m_bStored;
@@ -814,8 +812,7 @@ void CEntityDefinitions::AddCharacterDef(const char* name, const char* className
 
 IEntityDefinitions* GetEntityDefinitions()
 {
-    static_cast<volatile bool&>(g_definitions.m_bStored) = true;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    TouchForWrite(g_definitions.m_bStored);
     if (!g_definitions.m_pDefinitions)
     {
         void* memory =

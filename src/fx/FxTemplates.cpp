@@ -3,7 +3,6 @@
 #include "fx/FxTemplates.h"
 #include "fx/FxManager.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "core/Random.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/TouchForWrite.h"
 #include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileSetReadAhead.h"
@@ -483,8 +483,7 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
 
 int32_t CFxTemplateManager::FindRecord(const char* key, int32_t length) const
 {
-    static_cast<volatile bool&>(m_bStored) = true;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    TouchForWrite(m_bStored);
     const uint32_t hash = CaseFoldedHash(key, size_t(length));
     for (int32_t i = 0; i < m_iRecords; ++i)
         if (m_aRecords[i].m_uHash == hash && EqualsNoCase(m_aRecords[i].m_szKey, key)) return i;

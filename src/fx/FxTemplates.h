@@ -185,9 +185,8 @@ class CFxTemplateManager
 
     SRecord m_aRecords[kTemplates] = {};
     int32_t m_iRecords = 0;
-    // Stored to before the count is first read (FindRecord): the count shares a page with
-    // the first templates, and a page first read is mapped to the shared zero page and must
-    // be copied (and the other threads' address translations flushed) when it is written.
+    // Stored to before the count is read (FindRecord; see TouchForWrite): the count shares
+    // a page with the first templates, which the load then writes.
     mutable bool m_bStored = false;
     SFxTemplate m_aTemplates[kTemplates] = {};
     uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed

@@ -1,11 +1,11 @@
 // The sound powerup and its table of sounds by definition and trigger.
 #include "powerups/SoundPowerup.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "combat/CombatActors.h"
+#include "core/TouchForWrite.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/PowerupParse.h"
 
@@ -27,10 +27,8 @@ constexpr int32_t kRows = 256;
 static_assert(kRows >= int32_t(TPowerupDefPool::kCapacity), "a row for every definition slot");
 
 // One row per definition slot: the definition that owns it and a value per trigger.
-// The flag is stored to before a row that may be claimed is read: a page first read is
-// mapped to the shared zero page and must be copied (and the other threads' address
-// translations flushed) when the claim then writes it. It and the owner share 16 bytes,
-// so one page.
+// The flag is stored to before a row that may be claimed is read (see TouchForWrite); it
+// and the owner share 16 bytes, so one page.
 struct alignas(16) SSoundRow
 {
     bool m_bStored = false;
@@ -46,11 +44,7 @@ SSoundRow* RowOf(const CPUSound* definition, bool create)
     const int32_t index = pool ? pool->GetPool().IndexOf(definition) : -1;
     if (index < 0 || index >= kRows) return nullptr;
     SSoundRow& row = g_rows[index];
-    if (create)
-    {
-        static_cast<volatile bool&>(row.m_bStored) = true;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-    }
+    if (create) TouchForWrite(row.m_bStored);
     if (row.m_pOwner != definition)
     {
         if (!create) return nullptr;

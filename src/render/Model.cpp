@@ -2,7 +2,6 @@
 // told, scenes described by name for tests, and placement in the main playfield.
 #include "render/Model.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "collision/CollideHull.h"
 #include "core/BuiltOnFirstUse.h"
 #include "core/Report.h"
+#include "core/TouchForWrite.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
 #include "gap/Sg.h"
@@ -394,8 +394,7 @@ static_assert(offsetof(SModelPool, m_aStorage) <= 2048, "the bookkeeping fits in
 SModelPool& GetPool()
 {
     static SModelPool s_pool;
-    static_cast<volatile bool&>(s_pool.m_bStored) = true;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    TouchForWrite(s_pool.m_bStored);
     return s_pool;
 }
 

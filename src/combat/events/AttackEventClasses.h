@@ -3,12 +3,12 @@
 // the combat system, and the melee, beam and blast attacks. Included by CombatNodeEvent.h
 // between the action event and the placeholder classes that derive from these.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
 #include "combat/AttackInfo.h"
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
+#include "core/TouchForWrite.h"
 
 struct SCharacterRecord;
 
@@ -57,16 +57,6 @@ struct SAttackEventData
     bool bForceRetargeting = false;
     bool bTiles = false;
 };
-
-// Stores to the flag before anything on its page is read, for a pool in zeroed storage:
-// a page first read is mapped to the shared zero page, and the store that follows copies
-// it and must flush the address translations of the program's other threads (the file
-// read-ahead workers), where a page first written is backed at once.
-inline void TouchForWrite(bool& flag)
-{
-    static_cast<volatile bool&>(flag) = true;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-}
 
 // The pool of attack event records, set up on first use.
 inline constexpr int32_t kAttackDataPoolSize = 1000;
