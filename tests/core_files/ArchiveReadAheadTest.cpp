@@ -64,6 +64,15 @@ class ArchiveReadAheadTest : public CScratchFolderTest
         SetArchiveReadAheadWorkers(3);
         CScratchFolderTest::TearDown();
     }
+    // Mounts `count` mixed entries of growing sizes (first, first + step, ...) and returns them.
+    std::vector<Bytes> MountGrowing(int32_t count, uint32_t first, uint32_t step, uint32_t seed)
+    {
+        std::vector<Bytes> contents;
+        for (int32_t i = 0; i < count; ++i)
+            contents.push_back(MixedBytes(first + step * uint32_t(i), seed + uint32_t(i)));
+        MountData(contents, 0x11);
+        return contents;
+    }
     // Mounts "data.bin" made of the contents as entries "fileN".
     void MountData(const std::vector<Bytes>& contents, uint16_t flags)
     {
@@ -372,10 +381,7 @@ TEST_F(ArchiveReadAheadTest, SeveralWorkersReadPastAHeldEntry)
 TEST_F(ArchiveReadAheadTest, BurstsQueuedWhileTheWorkersSleepAreAllRead)
 {
     SetArchiveReadAheadWorkers(3);
-    std::vector<Bytes> contents;
-    for (int32_t i = 0; i < 16; ++i)
-        contents.push_back(MixedBytes(3000 + 500 * uint32_t(i), uint32_t(30 + i)));
-    MountData(contents, 0x11);
+    const std::vector<Bytes> contents = MountGrowing(16, 3000, 500, 30);
     const int32_t batch = BeginArchiveReadAhead();
     for (int32_t burst = 0; burst < 2; ++burst)
     {
@@ -401,10 +407,7 @@ TEST_F(ArchiveReadAheadTest, BurstsQueuedWhileTheWorkersSleepAreAllRead)
 TEST_F(ArchiveReadAheadTest, ReadsRacingTheWorkersWakesGetEveryEntryOnce)
 {
     SetArchiveReadAheadWorkers(3);
-    std::vector<Bytes> contents;
-    for (int32_t i = 0; i < 12; ++i)
-        contents.push_back(MixedBytes(2000 + 700 * uint32_t(i), uint32_t(60 + i)));
-    MountData(contents, 0x11);
+    const std::vector<Bytes> contents = MountGrowing(12, 2000, 700, 60);
     for (const int32_t pauseMicroseconds : {0, 100, 1000, 5000, 0, 20000, 300})
     {
         ResetArchiveReadAheadCounts();
