@@ -174,15 +174,18 @@ void ParseText(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("xmlb load from cache", LoadFromCache);
-    benchmark::RegisterBenchmark("memcpy", CopyBytes);
+    // The cached load and its copy run nine times each, shuffled together, and are compared
+    // run by run; the text parse, far slower, once.
+    benchmark::RegisterBenchmark("xmlb load from cache", LoadFromCache)->Repetitions(9)->MinTime(0.2);
+    benchmark::RegisterBenchmark("memcpy", CopyBytes)->Repetitions(9)->MinTime(0.2);
     benchmark::RegisterBenchmark("tinyxml2 parse", ParseText);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    bool ok = bench::PrintRatio("xmlb load from cache", "memcpy", 4.0, "bytes");
+    const char* const cached = "xmlb load from cache/min_time:0.200/repeats:9";
+    bool ok = bench::PrintRatio(cached, "memcpy/min_time:0.200/repeats:9", 4.0, "bytes");
     // At least five times faster than parsing the text.
-    ok = bench::PrintRatio("xmlb load from cache", "tinyxml2 parse", 0.2, "elements") && ok;
+    ok = bench::PrintRatio(cached, "tinyxml2 parse", 0.2, "elements") && ok;
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
