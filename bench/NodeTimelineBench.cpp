@@ -116,12 +116,14 @@ void VectorTimeline(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("CActor::UpdateNodeMotion", ActorTimeline);
-    benchmark::RegisterBenchmark("std::vector<float> marks", VectorTimeline);
-    benchmark::Initialize(&argc, argv);
+    // Nine runs of each side, shuffled together and compared run by run.
+    benchmark::RegisterBenchmark("CActor::UpdateNodeMotion", ActorTimeline)->Repetitions(9)->MinTime(0.2);
+    benchmark::RegisterBenchmark("std::vector<float> marks", VectorTimeline)->Repetitions(9)->MinTime(0.2);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CActor::UpdateNodeMotion", "std::vector<float> marks", 3.0);
+    const bool ok = bench::PrintRatio("CActor::UpdateNodeMotion/min_time:0.200/repeats:9",
+                                       "std::vector<float> marks/min_time:0.200/repeats:9", 3.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
