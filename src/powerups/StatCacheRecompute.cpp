@@ -147,6 +147,8 @@ int8_t AddResistancePoints(int32_t cap, int8_t current, int32_t points)
 // until then); an owner that is not an actor has none.
 constexpr int32_t kCapUnknown = -1000;
 constexpr int32_t kNoCap = 1000;
+// The lowest cap an actor has: a sum held to -127..127 that stays within it needs no lookup.
+constexpr int32_t kLowestCap = 75;
 static_assert(kResistLast == kResistFirst + 8, "the rebuild's switch names each resistance");
 
 // What the affecters of one attachment apply with: the cache and its owner, the
@@ -283,8 +285,6 @@ struct SAffect
 {
     const float v = affecter.GetValueFast(x.e, x.level);
     const int32_t attribute = affecter.CAffecter::GetAttribute();
-    if (attribute >= kResistFirst && attribute <= kResistAll && x.cap == kCapUnknown)
-        x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
     // "resist_all" rounds its points up, a single resistance cuts them off.
     const int32_t points = attribute == kResistAll ? ResistancePoints(std::ceil(100.0f * v))
                            : attribute >= kResistFirst && attribute <= kResistLast
@@ -302,6 +302,23 @@ struct SAffect
     out.op = op;
 }
 void ApplyOne(SApply& x, const SAffect& f);
+
+// The cap in whole points, looked up the first time a sum passes the lowest cap.
+[[gnu::noinline]] int32_t CapOf(SApply& x)
+{
+    if (x.cap == kCapUnknown) x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
+    return x.cap;
+}
+
+// AddResistancePoints with the owner's cap, which only a sum above the lowest cap reads.
+inline int8_t AddResistance(SApply& x, int8_t current, int32_t points)
+{
+    int32_t r = int32_t(current) + points;
+    r = r < -127 ? -127 : (r > 127 ? 127 : r);
+    if (r <= kLowestCap) return int8_t(r);
+    const int32_t cap = CapOf(x);
+    return int8_t(r > cap ? cap : r);
+}
 
 } // namespace
 
@@ -458,7 +475,6 @@ namespace
     const float v = f.v;
     const int32_t type = f.type;
     const int32_t attribute = f.attribute;
-    const int32_t cap = x.cap;
     auto setState = [&](uint8_t bit) { c.stateFlags |= bit; };
     // What PlainOp does not turn into one field operation.
     switch (attribute)
@@ -475,7 +491,7 @@ namespace
         if (type == AFFECT_ADD)
         {
             int8_t& r = c.resistances[attribute - kResistFirst];
-            r = AddResistancePoints(cap, r, f.points);
+            r = AddResistance(x, r, f.points);
         }
         break;
     case kHealthRegen:
@@ -523,7 +539,7 @@ namespace
         {
             // Limited and capped as a single resistance is, so large values cannot wrap.
             for (int32_t i = 0; i < 5; ++i)
-                c.resistances[i] = AddResistancePoints(cap, c.resistances[i], f.points);
+                c.resistances[i] = AddResistance(x, c.resistances[i], f.points);
         }
         break;
     case kInvisible:
@@ -737,7 +753,7 @@ struct SKeptList
     uint64_t generation = 0;
     TAffecterRef head;
     float level = 0.0f;
-    bool valid = false, sharing = false, ownerCopy = false, fusable = false, needsCap = false;
+    bool valid = false, sharing = false, ownerCopy = false, fusable = false;
     int32_t count = 0;
     SKeptAffect affects[kCapacity];
 
@@ -850,7 +866,6 @@ struct SAffectList
     void Keep(const SApply& x, SKeptList& kept, const TAffecterRef& head) const
     {
         const uintptr_t base = reinterpret_cast<uintptr_t>(&x.c);
-        bool needsCap = false;
         for (int32_t i = 0; i < m_iCount; ++i)
         {
             const SAffect& f = m_affects[i];
@@ -864,7 +879,6 @@ struct SAffectList
                                0,
                                0u,
                                0u};
-            needsCap |= f.attribute >= kResistFirst && f.attribute <= kResistAll;
         }
         kept.generation = CAffecter::s_uGeneration;
         kept.head = head;
@@ -872,7 +886,6 @@ struct SAffectList
         kept.sharing = x.s;
         kept.ownerCopy = x.o;
         kept.fusable = m_bFusable;
-        kept.needsCap = needsCap;
         kept.count = m_iCount;
         kept.valid = true;
     }
@@ -882,8 +895,6 @@ struct SAffectList
     // this copy with the further ones, from the kept entries.
     void ApplyKept(SApply& x, SKeptList& kept, const TAffecterRef& head)
     {
-        if (kept.needsCap && x.cap == kCapUnknown)
-            x.cap = x.ownerActor ? int32_t(ActorResistanceCap(x.ownerActor)) : kNoCap;
         const int32_t count = kept.count;
         m_iCount = count;
         m_bKept = true;
@@ -1021,17 +1032,24 @@ struct SAffectList
         if (op != kOpOther || type != AFFECT_ADD) return;
         int8_t& field = x.c.resistances[attribute - kResistFirst];
         // From a value within -127 and the upper limit, the additions one at a time, each
-        // held to the limits, end where their sum held to them does.
-        const int32_t high = x.cap < 127 ? x.cap : 127;
+        // held to the limits, end where their sum held to them does (a sum within the
+        // lowest cap is within any).
+        const int32_t sum = field + rounds * points;
+        if (field >= -127 && field <= kLowestCap && sum <= kLowestCap)
+        {
+            field = int8_t(sum < -127 ? -127 : sum);
+            return;
+        }
+        const int32_t cap = CapOf(x);
+        const int32_t high = cap < 127 ? cap : 127;
         if (field >= -127 && field <= high)
         {
-            const int32_t sum = field + rounds * points;
             field = int8_t(sum < -127 ? -127 : (sum > high ? high : sum));
             return;
         }
         int8_t t = field;
         for (int32_t r = 0; r < rounds; ++r)
-            t = AddResistancePoints(x.cap, t, points);
+            t = AddResistancePoints(cap, t, points);
         field = t;
     }
 };
