@@ -245,6 +245,21 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
               GetCharacters().GetEntryFlag6(int16_t(farRecord->m_uTableIndex)) ? 75 : 85);
     RemovePowerupsBulk(farGrunt, true, false);
     GetPowerupAllocation().ReleasePowerupDef(layer);
+    // A sum between the lowest cap (75) and the character's own stops at the cap only where
+    // the cap is the lower one: one affecter and stacked copies alike.
+    const bool lowCap = GetCharacters().GetEntryFlag6(int16_t(farRecord->m_uTableIndex));
+    for (const auto& [level, copies] : {std::pair{"0.8", 1}, std::pair{"0.2", 4}})
+    {
+        TPowerupRef thin = MakeDef({{"life", "-"}}, {{"resist_fire", "add", level}});
+        for (int i = 0; i < copies; ++i)
+        {
+            source = 0;
+            ASSERT_TRUE(AddPowerup(farGrunt, thin, nullptr, source, 0, false, false, 0.0f));
+        }
+        EXPECT_EQ(farGrunt->GetStatCache()->resistances[7], lowCap ? 75 : 80) << level;
+        RemovePowerupsBulk(farGrunt, true, false);
+        GetPowerupAllocation().ReleasePowerupDef(thin);
+    }
     // A slow-immune actor refuses a slowing powerup and takes another.
     const TPowerupRef immune = MakeDef({{"life", "-"}}, {{"slow_immune", "add", "1"}});
     const TPowerupRef slow = MakeDef({{"life", "5"}}, {{"move", "scale", "0.6"}});
