@@ -313,11 +313,7 @@ void ApplyOne(SApply& x, const SAffect& f);
 // AddResistancePoints with the owner's cap, which only a sum above the lowest cap reads.
 inline int8_t AddResistance(SApply& x, int8_t current, int32_t points)
 {
-    int32_t r = int32_t(current) + points;
-    r = r < -127 ? -127 : (r > 127 ? 127 : r);
-    if (r <= kLowestCap) return int8_t(r);
-    const int32_t cap = CapOf(x);
-    return int8_t(r > cap ? cap : r);
+    return AddResistancePoints(int32_t(current) + points <= kLowestCap ? kLowestCap : CapOf(x), current, points);
 }
 
 } // namespace

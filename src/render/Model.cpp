@@ -376,9 +376,8 @@ class CNullModel final : public IModel
 };
 
 // The bookkeeping comes first, on one page (the alignment keeps it from crossing one), and
-// only the slots below m_iMade are ever searched, so that a load reads no page of it before
-// it has written that page: a page first read is mapped to the shared zero page and must be
-// copied (and the other threads' address translations flushed) when it is then written.
+// only the slots below m_iMade are ever searched, so that no page of it is read before it
+// is written (see TouchForWrite).
 struct alignas(2048) SModelPool
 {
     bool m_bStored;

@@ -161,8 +161,7 @@ int32_t GetExplosionRecordsInUse()
 void SetSpawnAttackPoint(const SVec3& point)
 {
     // Stored without reading it first: the point lies beside the spawn pools, which a zone
-    // load writes, and a page first read is mapped to the shared zero page and must be
-    // copied (and the other threads' address translations flushed) when they write to it.
+    // load then writes (see TouchForWrite).
     g_spawnPoint = point;
 }
 const SVec3& GetSpawnAttackPoint()
