@@ -114,12 +114,12 @@ void HashMapFind(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("CActor::FindAnimInTables", FindInTables);
-    benchmark::RegisterBenchmark("std::unordered_map::find", HashMapFind);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("CActor::FindAnimInTables", FindInTables)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("std::unordered_map::find", HashMapFind)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CActor::FindAnimInTables", "std::unordered_map::find", 1.0);
+    const bool ok = bench::PrintRatio("CActor::FindAnimInTables/min_time:0.100/repeats:9", "std::unordered_map::find/min_time:0.100/repeats:9", 1.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -98,12 +98,12 @@ void StdFind(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("quib::map_vs::find", QuibFind);
-    benchmark::RegisterBenchmark("std::map::find", StdFind);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("quib::map_vs::find", QuibFind)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("std::map::find", StdFind)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("quib::map_vs::find", "std::map::find", 1.0);
+    const bool ok = bench::PrintRatio("quib::map_vs::find/min_time:0.100/repeats:9", "std::map::find/min_time:0.100/repeats:9", 1.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -153,14 +153,14 @@ void BareUncompress(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("CFileMgr::FileLoadMalloc", FileMgrLoad)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("zlib uncompress", BareUncompress)->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("CFileMgr::FileLoadMalloc", FileMgrLoad)->Unit(benchmark::kMillisecond)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("zlib uncompress", BareUncompress)->Unit(benchmark::kMillisecond)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     core::SetErrorSink([](const char* message) { fputs(message, stderr); });
     Fixture();
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CFileMgr::FileLoadMalloc", "zlib uncompress", 1.3);
+    const bool ok = bench::PrintRatio("CFileMgr::FileLoadMalloc/min_time:0.100/repeats:9", "zlib uncompress/min_time:0.100/repeats:9", 1.3);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -106,12 +106,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the world could not be filled (%d entities)\n", filled);
         return 1;
     }
-    benchmark::RegisterBenchmark("CStaticQuery::FilterBox", QueryBox);
-    benchmark::RegisterBenchmark("plain loop over every entity", PlainLoop);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("CStaticQuery::FilterBox", QueryBox)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("plain loop over every entity", PlainLoop)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CStaticQuery::FilterBox", "plain loop over every entity", 1.0);
+    const bool ok = bench::PrintRatio("CStaticQuery::FilterBox/min_time:0.100/repeats:9", "plain loop over every entity/min_time:0.100/repeats:9", 1.0);
     benchmark::Shutdown();
     GetWorld()->Clear();
     return ok ? 0 : 1;

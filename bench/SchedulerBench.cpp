@@ -99,12 +99,12 @@ void PriorityQueue(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("CScheduler add+fire", SchedulerFire);
-    benchmark::RegisterBenchmark("std::priority_queue<double>", PriorityQueue);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("CScheduler add+fire", SchedulerFire)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("std::priority_queue<double>", PriorityQueue)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CScheduler add+fire", "std::priority_queue<double>", 2.0);
+    const bool ok = bench::PrintRatio("CScheduler add+fire/min_time:0.100/repeats:9", "std::priority_queue<double>/min_time:0.100/repeats:9", 2.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

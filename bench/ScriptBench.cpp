@@ -98,12 +98,12 @@ void DirectCalls(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("script 1,000 lines", ScriptRun);
-    benchmark::RegisterBenchmark("handler 1,000 calls", DirectCalls);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("script 1,000 lines", ScriptRun)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("handler 1,000 calls", DirectCalls)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("script 1,000 lines", "handler 1,000 calls", 5.0);
+    const bool ok = bench::PrintRatio("script 1,000 lines/min_time:0.100/repeats:9", "handler 1,000 calls/min_time:0.100/repeats:9", 5.0);
     DestroyScriptSystem();
     benchmark::Shutdown();
     return ok ? 0 : 1;

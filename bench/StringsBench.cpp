@@ -100,12 +100,12 @@ int main(int argc, char** argv)
         printf("string pool and map disagree on a name\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("InternString", PoolIntern);
-    benchmark::RegisterBenchmark("std::unordered_map::find", UnorderedMapFind);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("InternString", PoolIntern)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("std::unordered_map::find", UnorderedMapFind)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("InternString", "std::unordered_map::find", 1.0);
+    const bool ok = bench::PrintRatio("InternString/min_time:0.100/repeats:9", "std::unordered_map::find/min_time:0.100/repeats:9", 1.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

@@ -110,12 +110,12 @@ void WriteVector(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    benchmark::RegisterBenchmark("CWaterGeometryGenerator::Generate", Generate);
-    benchmark::RegisterBenchmark("std::vector writes", WriteVector);
-    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("CWaterGeometryGenerator::Generate", Generate)->Repetitions(9)->MinTime(0.1);
+    benchmark::RegisterBenchmark("std::vector writes", WriteVector)->Repetitions(9)->MinTime(0.1);
+    bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok = bench::PrintRatio("CWaterGeometryGenerator::Generate", "std::vector writes", 2.0);
+    const bool ok = bench::PrintRatio("CWaterGeometryGenerator::Generate/min_time:0.100/repeats:9", "std::vector writes/min_time:0.100/repeats:9", 2.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }
