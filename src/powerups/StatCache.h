@@ -42,7 +42,6 @@ struct StatCache
     float moveAttackScale = 1.0f;
     float moveAttackMeleeScale = 1.0f;
     float moveLimit = 2.5f;
-    float gameSpeed = 1.0f;
     float healthRegen = 0.0f;
     float energyRegen = 0.0f;
     float healthRegenScale = 1.0f;
@@ -76,6 +75,9 @@ struct StatCache
     float scaleFactor = 1.0f;
     float finisherDefScale = 1.0f;
     float momentumBonus = 0.0f, momentumScale = 1.0f;
+    // The speed factor sits beside the status bits (eight bytes that never straddle a
+    // cache line): a clean cache's speed is read with its dirty bit from one line.
+    float gameSpeed = 1.0f;
     uint8_t stateFlags = 0;
     uint8_t statusFlags = kStatusDirty | kStatusReset;
     uint8_t mightFlags = 0;
