@@ -68,16 +68,92 @@ int32_t LayerCategory(int32_t layer, const SCharacterRecord* record)
 }
 // The character's own motion set in layer 3 and its "_4_combat" set in layer 2, each only
 // when the motion cache holds it (the combat set not in a non-combat zone).
-bool LoadCharacterAnimLayers(CActor& actor, const SCharacterRecord& record)
+bool LoadCharacterAnimLayers(CActor& actor, const SCharacterRecord& record, int32_t category)
 {
     const char* set = record.m_animSet.c_str();
-    const int32_t category = GetGame() ? GetGame()->ClassifyName(record.m_name.c_str()) : 3;
     if (!set[0] || !GetAnimMotionCache().HasMotionSet(set, uint32_t(category))) return false;
     const bool own = actor.SetAnimLayer(3, set, category, 0);
     char combat[128];
     Join(combat, set, "_4_combat");
     if (!GetAnimMotionCache().HasMotionSet(combat, uint32_t(category)) || GetMap().IsNonCombatZone()) return own;
     return own && actor.SetAnimLayer(2, combat, category, 0);
+}
+
+// The bindings of one LoadAnimLayers call, kept with what it read: the actors of one
+// character, and of characters that bind alike, are bound one after another. Each bound
+// layer is the key the motion cache was asked for, the motion it gave (null for none)
+// and the table. The answers stand while the cache's stamp and the tables' generation are
+// the ones they were made under: an answer can change without the stamp only when the
+// shared index loses its entries, and each key's kept answer is checked for that.
+struct SBoundLayers
+{
+    static constexpr int32_t kInputsSize = 96;
+    static constexpr int32_t kKeysSize = 64;
+    uint32_t m_uStamp = 0; // 0: empty (the cache's stamps are never 0)
+    uint32_t m_uGeneration = 0;
+    int32_t m_iInputs = 0;
+    int32_t m_iBound = 0;
+    int32_t m_iKeys = 0;
+    bool m_bOverflow = false;
+    uint8_t m_auLayer[CActor::kAnimLayers] = {};
+    uint8_t m_auTable[CActor::kAnimLayers] = {};
+    uint8_t m_auKeyAt[CActor::kAnimLayers] = {};
+    const CAnimMotion* m_apMotion[CActor::kAnimLayers] = {};
+    char m_szInputs[kInputsSize] = {};
+    char m_szKeys[kKeysSize] = {};
+
+    void Bind(int32_t layer, const char* key, const CAnimMotion* motion, uint8_t table)
+    {
+        const size_t length = std::strlen(key) + 1;
+        if (m_iBound >= CActor::kAnimLayers || size_t(m_iKeys) + length > size_t(kKeysSize))
+        {
+            m_bOverflow = true;
+            return;
+        }
+        m_auLayer[m_iBound] = uint8_t(layer);
+        m_auTable[m_iBound] = table;
+        m_auKeyAt[m_iBound] = uint8_t(m_iKeys);
+        m_apMotion[m_iBound] = motion;
+        std::memcpy(m_szKeys + m_iKeys, key, length);
+        m_iKeys += int32_t(length);
+        ++m_iBound;
+    }
+};
+// Two small entries: the actors of a character come in runs, and a store of some
+// kilobytes among the static data moved what follows it enough to add page faults to a
+// zone load.
+constexpr int32_t kKeptBindings = 2;
+SBoundLayers g_aKeptBindings[kKeptBindings];
+int32_t g_iNextKept = 0;
+// The bindings the running LoadAnimLayers call records, or null.
+SBoundLayers* g_pRecording = nullptr;
+
+// What LoadAnimLayers reads besides the cache and the tables, as one text: the numbers,
+// then the names, each ended by a 0. False when it does not fit.
+bool FormatLayerInputs(char (&out)[SBoundLayers::kInputsSize], int32_t& length, const SCharacterRecord* record,
+                       int32_t category, const CFightStyle* talents, const CFightStyle* overriding, bool combat,
+                       const char* zone)
+{
+    const int32_t numbers[] = {record ? 1 : 0,
+                               category,
+                               talents ? int32_t(talents->GetPoolId()) : 0,
+                               overriding ? int32_t(overriding->GetPoolId()) : 0,
+                               combat ? 1 : 0,
+                               GetMap().IsNonCombatZone() ? 1 : 0};
+    std::memcpy(out, numbers, sizeof(numbers));
+    size_t at = sizeof(numbers);
+    for (const char* name : {record ? record->m_animSet.c_str() : "", record ? record->m_animClass.c_str() : "",
+                             talents ? talents->GetAnimationSet()->c_str() : "",
+                             overriding ? overriding->GetAnimationSet()->c_str() : "", zone ? zone : ""})
+    {
+        const size_t n = strnlen(name, sizeof(out));
+        if (at + n + 1 > sizeof(out)) return false;
+        std::memcpy(out + at, name, n);
+        out[at + n] = 0;
+        at += n + 1;
+    }
+    length = int32_t(at);
+    return true;
 }
 } // namespace
 
@@ -122,9 +198,14 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
     char key[kPoolKeyBufferSize];
     FormatPoolKey(uint32_t(category), set, key);
     key[159] = 0; // cut to 159 characters
-    if (!model->SetMotionSet(layer, key)) return false;
+    if (!model->SetMotionSet(layer, key))
+    {
+        if (g_pRecording) g_pRecording->Bind(layer, key, nullptr, kNoAnimLayer);
+        return false;
+    }
     CModelMotionLayers own(*model);
     m_auAnimLayers[layer] = FindOrBuildAnimTable(g_pMotionLayers ? g_pMotionLayers : &own, layer, key);
+    if (g_pRecording) g_pRecording->Bind(layer, key, model->GetMotionSet(layer), m_auAnimLayers[layer]);
     return true;
 }
 
@@ -139,26 +220,82 @@ void CActor::ClearAnimLayers()
 void CActor::LoadAnimLayers()
 {
     ClearAnimLayers();
-    if (m_pRecord) LoadCharacterAnimLayers(*this, *m_pRecord);
-    // The fight styles' sets: the talents' style (style layer 2) in layer 4, the override
-    // (style layer 5) plain in layer 1 and as the character's variant only in layer 0.
+    CModelActor* model = GetModelActor();
     SStyleSet* styles = GetStyleSet();
     const CFightStyle* talents = styles ? GetStyleLayer(*styles, 2) : nullptr;
+    const CFightStyle* overriding = styles ? GetStyleLayer(*styles, 5) : nullptr;
+    const bool combat = styles && GetStyleLayer(*styles, 1) && !GetMap().IsNonCombatZone();
+    // The zone's own set, kept by the zone load only when its packages cached it.
+    const char* zone = GetMap().GetZoneMotionKey();
+    const int32_t category = m_pRecord && GetGame() ? GetGame()->ClassifyName(m_pRecord->m_name.c_str()) : 3;
+
+    // Bindings kept from a call that read the same gives the same layers.
+    char inputs[SBoundLayers::kInputsSize];
+    int32_t length = 0;
+    const bool keep = model && !g_pRecording &&
+                      FormatLayerInputs(inputs, length, m_pRecord, category, talents, overriding, combat, zone);
+    CAnimMotionCache& cache = GetAnimMotionCache();
+    const uint32_t stamp = cache.GetStamp();
+    const uint32_t generation = GetAnimTablesGeneration();
+    int32_t slot = -1; // the kept bindings these inputs replace
+    if (keep)
+        for (int32_t k = 0; k < kKeptBindings && slot < 0; ++k)
+        {
+            const SBoundLayers& kept = g_aKeptBindings[k];
+            if (kept.m_uStamp != stamp || kept.m_uGeneration != generation || kept.m_iInputs != length ||
+                std::memcmp(kept.m_szInputs, inputs, size_t(length)) != 0)
+                continue;
+            bool stands = true;
+            for (int32_t i = 0; i < kept.m_iBound && stands; ++i)
+            {
+                CAnimMotion* motion = nullptr;
+                stands = cache.FindKeptAnswer(kept.m_szKeys + kept.m_auKeyAt[i], motion) &&
+                         motion == kept.m_apMotion[i];
+            }
+            if (!stands)
+            {
+                slot = k;
+                break;
+            }
+            for (int32_t i = 0; i < kept.m_iBound; ++i)
+            {
+                model->BindMotionSet(kept.m_auLayer[i], kept.m_apMotion[i]);
+                m_auAnimLayers[kept.m_auLayer[i]] = kept.m_auTable[i];
+            }
+            return;
+        }
+
+    SBoundLayers recorded;
+    if (keep) g_pRecording = &recorded;
+    if (m_pRecord) LoadCharacterAnimLayers(*this, *m_pRecord, category);
+    // The fight styles' sets: the talents' style (style layer 2) in layer 4, the override
+    // (style layer 5) plain in layer 1 and as the character's variant only in layer 0.
     if (talents && !talents->GetAnimationSet()->empty())
         SetAnimLayer(4, talents->GetAnimationSet()->c_str(), int32_t(talents->GetPoolId()), 0);
-    const CFightStyle* overriding = styles ? GetStyleLayer(*styles, 5) : nullptr;
     if (overriding && !overriding->GetAnimationSet()->empty())
     {
-        const int32_t category = int32_t(overriding->GetPoolId());
-        SetAnimLayer(1, overriding->GetAnimationSet()->c_str(), category, 1);
-        SetAnimLayer(0, overriding->GetAnimationSet()->c_str(), category, 2);
+        const int32_t poolId = int32_t(overriding->GetPoolId());
+        SetAnimLayer(1, overriding->GetAnimationSet()->c_str(), poolId, 1);
+        SetAnimLayer(0, overriding->GetAnimationSet()->c_str(), poolId, 2);
     }
     SetAnimLayer(6, "common", 24, 0);
     // The shared combat motions serve actors that fight with the shared combat nodes.
-    if (styles && GetStyleLayer(*styles, 1) && !GetMap().IsNonCombatZone()) SetAnimLayer(5, "common_combat", 3, 0);
-    // The zone's own set, kept by the zone load only when its packages cached it.
-    const char* zone = GetMap().GetZoneMotionKey();
+    if (combat) SetAnimLayer(5, "common_combat", 3, 0);
     if (zone && zone[0]) SetAnimLayer(7, zone, 12, 0);
+    if (!keep) return;
+    g_pRecording = nullptr;
+    // Answers that changed on the way (a motion loaded) are not kept.
+    if (recorded.m_bOverflow || cache.GetStamp() != stamp || GetAnimTablesGeneration() != generation) return;
+    recorded.m_uStamp = stamp;
+    recorded.m_uGeneration = generation;
+    recorded.m_iInputs = length;
+    std::memcpy(recorded.m_szInputs, inputs, size_t(length));
+    if (slot < 0)
+    {
+        slot = g_iNextKept;
+        g_iNextKept = (g_iNextKept + 1) % kKeptBindings;
+    }
+    g_aKeptBindings[slot] = recorded;
 }
 
 uint8_t CActor::FindAnimInTablesSlow(int32_t animId, uint16_t* out) const

@@ -1,6 +1,7 @@
 // Brain set-up from the character's AI statistics and the definition's AI keys: the AI
 // class, the attack and idle handlers, the power summary, key reading, the brain's think
 // entry and the hero power assignment when the AI takes a hero over.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -65,6 +66,23 @@ const char* const kStyleFragments[2] = {"captain", "chieftain"};
 // The chain action of power slot 0; slots 1 to 3 follow it.
 constexpr int32_t kPowerChainAction = 5;
 
+// A bit for each character of the text (the character's low six bits): a text holds
+// another only when it has every bit of the other's.
+constexpr uint64_t CharacterBits(const char* text)
+{
+    uint64_t bits = 0;
+    for (; *text; ++text)
+        bits |= uint64_t(1) << (uint8_t(*text) & 63u);
+    return bits;
+}
+constexpr auto kFragmentBits = []
+{
+    std::array<uint64_t, std::size(kNameFragments)> bits{};
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = CharacterBits(kNameFragments[i].m_szFragment);
+    return bits;
+}();
+
 // The first row of kNameFragments whose fragment the name holds, or -1. Texts of pool 0
 // are never cleared or moved, so a handle names one text for good and the answer for the
 // last handle asked is kept: the actors of one character ask in turn.
@@ -76,9 +94,10 @@ int32_t NameFragmentRow(handle_str<0> name)
     if (!s_bKept || s_uName != name.value())
     {
         const char* text = name.c_str();
+        const uint64_t bits = CharacterBits(text);
         s_iRow = -1;
         for (int32_t i = 0; i < int32_t(std::size(kNameFragments)); ++i)
-            if (std::strstr(text, kNameFragments[i].m_szFragment))
+            if ((kFragmentBits[size_t(i)] & ~bits) == 0 && std::strstr(text, kNameFragments[i].m_szFragment))
             {
                 s_iRow = i;
                 break;

@@ -336,6 +336,17 @@ CAnimMotion* CAnimMotionCache::Find(const char* name)
     return motion;
 }
 
+bool CAnimMotionCache::FindKeptAnswer(const char* name, CAnimMotion*& motion) const
+{
+    motion = nullptr;
+    if (!name || !name[0]) return true;
+    int32_t slot = -1;
+    if (!FindKept(name, kNoSearchedGroup, LookUpHash(name, kNoSearchedGroup, kLookUpNameSize), slot)) return false;
+    if (slot < 0) return true;
+    motion = StillFiled(slot);
+    return motion != nullptr;
+}
+
 bool CAnimMotionCache::IsMissing(const char* path) const
 {
     for (int32_t i = 0; i < m_iMissing; ++i)
@@ -529,6 +540,14 @@ bool CModelActor::SetMotionSet(int32_t set, const char* name)
     m_apSets[set] = GetAnimMotionCache().Find(name);
     if (m_apSets[set]) m_apSets[set]->AddUser();
     return m_apSets[set] != nullptr;
+}
+
+void CModelActor::BindMotionSet(int32_t set, const CAnimMotion* motion)
+{
+    if (set < 0 || set >= kSets) return;
+    CAnimMotion::DropUser(m_apSets[set]);
+    m_apSets[set] = motion;
+    if (motion) motion->AddUser();
 }
 
 bool CModelActor::FindAnimInSet(int32_t set, const char* name, int16_t* id) const

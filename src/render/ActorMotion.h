@@ -94,6 +94,9 @@ class CAnimMotionCache final : public IAnimMotionCache
     void ReleaseGroup(uint32_t group) override;
     bool IsLoaded(const char* name) const override;
     CAnimMotion* Find(const char* name) override;
+    // The answer Find keeps for the name while it still stands, without a search or a
+    // load: true with the motion (null for a kept miss), false where Find would search.
+    bool FindKeptAnswer(const char* name, CAnimMotion*& motion) const;
     CAnimMotion* Load(const char* name, uint32_t group) override;
     // Drops the motions' engine bindings; the motions stay loaded.
     void FreeAll() override { ++m_iFreeAllCount; }
@@ -109,6 +112,9 @@ class CAnimMotionCache final : public IAnimMotionCache
     // Motions filed under the group (every group for a negative id); used slots.
     int32_t GetCount(int64_t group = -1) const;
     int32_t GetUsedSlots() const { return m_iUsed; }
+    // Changes whenever what the look-ups can answer changes (a slot taken or freed, the
+    // missing files remembered or forgotten); never 0.
+    uint32_t GetStamp() const { return m_uStamp; }
     // Releases every group (tests).
     void Clear();
 
@@ -200,6 +206,8 @@ class CModelActor
     CModelActor& operator=(const CModelActor&) = delete;
 
     bool SetMotionSet(int32_t set, const char* name);
+    // As SetMotionSet of a name the motion cache answers with this motion.
+    void BindMotionSet(int32_t set, const CAnimMotion* motion);
     const CAnimMotion* GetMotionSet(int32_t set) const
     {
         return set >= 0 && set < kSets ? m_apSets[set] : nullptr;

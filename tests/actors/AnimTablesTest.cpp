@@ -12,6 +12,7 @@
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/HandleStr.h"
+#include "core/data/CacheHandles.h"
 #include "render/ActorMotion.h"
 
 namespace
@@ -237,6 +238,53 @@ TEST_F(ActorTest, LayerModesPreferTheCharactersVariantOfASet)
     EXPECT_STREQ(BoundSet(a, 5), "");
     SetStyleLayer(styles, 1, combat);
     record.m_animSet.assign(savedSet.c_str());
+    record.m_animClass.assign(savedClass.c_str());
+}
+
+// An actor bound like the one before takes the bindings kept from it; what binds it
+// otherwise still counts: a variant the cache gains, the tables' clearing, and a set the
+// shared index loses while actors use it (which leaves the cache's stamp as it was).
+TEST_F(ActorTest, KeptLayerBindingsFollowTheCacheTheTablesAndTheSharedIndex)
+{
+    CActor* a = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(a && a->GetStatRecord() && a->GetModelActor());
+    SCharacterRecord& record = *a->GetStatRecord();
+    const std::string savedClass = record.m_animClass.c_str();
+    record.m_animClass.assign("keeptest_class");
+    a->LoadAnimLayers();
+    CActor* b = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(b && b->GetModelActor());
+    for (int32_t layer = 0; layer < CActor::kAnimLayers; ++layer)
+    {
+        EXPECT_EQ(b->GetAnimLayer(layer), a->GetAnimLayer(layer)) << layer;
+        EXPECT_STREQ(BoundSet(b, layer), BoundSet(a, layer)) << layer;
+    }
+    EXPECT_STREQ(KeyOf(b, 6), "3:common");
+    const CAnimMotion* common = b->GetModelActor()->GetMotionSet(6);
+    ASSERT_NE(common, nullptr);
+    const int32_t users = common->GetUsers();
+    b->LoadAnimLayers();
+    EXPECT_EQ(common->GetUsers(), users);
+
+    ASSERT_TRUE(MakeSet("common_4_keeptest_class", {{"idle", 0.0f}}));
+    b->LoadAnimLayers();
+    EXPECT_STREQ(KeyOf(b, 6), "3:common_4_keeptest_class");
+    EXPECT_EQ(common->GetUsers(), users - 1);
+    CActor* c = Spawn({{"character", "ash_grunt"}});
+    ASSERT_TRUE(c && c->GetModelActor());
+    EXPECT_STREQ(KeyOf(c, 6), "3:common_4_keeptest_class");
+    EXPECT_STREQ(BoundSet(c, 6), "common_4_keeptest_class");
+
+    ClearAnimTables();
+    c->LoadAnimLayers();
+    EXPECT_STREQ(KeyOf(c, 6), "3:common_4_keeptest_class");
+    EXPECT_STREQ(KeyOf(c, 7), "12:zone_demo_zone");
+
+    RemoveCacheHandle(GetCacheHandles(), "actors/common_4_keeptest_class.igb", CAnimMotionCache::kPermanentGroup,
+                      &GetAnimMotionCache());
+    c->LoadAnimLayers();
+    EXPECT_STREQ(KeyOf(c, 6), "3:common");
+    EXPECT_STREQ(BoundSet(c, 6), "common");
     record.m_animClass.assign(savedClass.c_str());
 }
 

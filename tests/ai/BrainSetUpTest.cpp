@@ -3,6 +3,7 @@
 // summary and the hero power shuffle.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <typeinfo>
 
 #include "ai/AiTestSupport.h"
@@ -115,6 +116,33 @@ TEST_F(BrainSetUpTest, ClassAndSetUpFollowRecordAndKeys)
         EXPECT_EQ(brain->mFlagsH, flagsH);
         EXPECT_EQ(brain->mFlagsI, flagsI);
         EXPECT_EQ(brain->mAttackRange, attack);
+    }
+}
+
+// A character of the general class takes the class of the first fragment its name holds,
+// also where a later fragment is in it too or an earlier one's letters all are.
+TEST_F(BrainSetUpTest, TheFirstNameFragmentGivesTheClass)
+{
+    const struct
+    {
+        const char* m_pszCharacter;
+        uint32_t m_uClass;
+    } cases[] = {
+        {"cursed_archer", 6}, // "archer" comes before "cursed"
+        {"grey_shade_wing", 10},
+        {"wing_shade", 11},    // the letters of "shade_wing", not the fragment
+        {"gnu_mortar_x", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszCharacter);
+        ASSERT_NE(Record(c.m_pszCharacter), nullptr);
+        const std::string def = std::string("frag_") + c.m_pszCharacter;
+        Define(def.c_str(), c.m_pszCharacter, "enemy");
+        CActor* actor = Spawn(def.c_str(), (def + "_1").c_str());
+        ASSERT_NE(actor, nullptr);
+        ASSERT_NE(BrainOf(actor), nullptr);
+        EXPECT_EQ(BrainOf(actor)->mAIClass, c.m_uClass);
     }
 }
 
