@@ -145,6 +145,34 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
 
 CTileEntity::~CTileEntity() = default;
 
+void CTileEntity::QueueSpawnReads(CFileSetReadAhead& set, const char* name, IEntityDef* def)
+{
+    if (!def) return;
+    char base[kNameBuffer];
+    STileAttributes attributes;
+    const handle_str<3> entityName(name);
+    handle_str<3> baseName;
+    if (ParseTileName(entityName.c_str(), base, attributes) && base[0]) baseName.Assign(base);
+    char path[kNameBuffer];
+    const char* folder = def->GetString("tilemodelfolder", nullptr);
+    if (folder)
+    {
+        const int n = std::snprintf(path, sizeof(path), "models/%s%s", folder, baseName.c_str());
+        if (n < 0 || n >= int(sizeof(path))) return;
+    }
+    else
+        std::snprintf(path, sizeof(path), "%s", baseName.c_str());
+    const STileAttributes& a = attributes;
+    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
+        a.m_uShape > 15)
+        return;
+    char model[kNameBuffer];
+    if (!FormatTileName(path, a, model) || !model[0] || !CanCreateModel(GetRigidModelPolicy())) return;
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(kModelPool, model, key);
+    QueueSceneFileReadAhead(set, key);
+}
+
 IModel* CTileEntity::LoadTileModel(const char* path, const STileAttributes& a)
 {
     if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
@@ -149,6 +150,13 @@ CWaterEntity::~CWaterEntity()
 {
     if (m_pModel) ClearModelProcGeometry(m_pModel);
     ReleaseModelInstance();
+}
+
+void CWaterEntity::QueueSpawnReads(CFileSetReadAhead& set, IEntityDef* def)
+{
+    if (!def) return;
+    for (const char* key : {"splasheffect", "wakeeffect", "ambienteffect"})
+        QueueEffectReadAhead(set, def->GetString(key, nullptr), def->GetPoolId());
 }
 
 void CWaterEntity::ReadDefinition(IEntityDef* def)

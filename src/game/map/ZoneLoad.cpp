@@ -29,6 +29,7 @@
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
 #include "core/files/FileSetReadAhead.h"
@@ -42,7 +43,11 @@
 #include "entities/World.h"
 #include "entities/GameEntity.h"
 #include "entities/EntityState.h"
+#include "entities/RenderEffects.h"
 #include "entities/kinds/InventoryEnt.h"
+#include "entities/kinds/PickupWeaponEnt.h"
+#include "entities/kinds/TileEnt.h"
+#include "entities/kinds/WaterEnt.h"
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
 #include "fx/FxTemplates.h"
@@ -59,6 +64,7 @@
 #include "online/Achievements.h"
 #include "online/ProfileInfo.h"
 #include "powerups/PowerupAllocation.h"
+#include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
@@ -144,6 +150,48 @@ void QueueZoneScriptReadAhead(CFileSetReadAhead& set, const char* script)
     MakeScriptKey(script, key);
     CScriptSystem* system = GetScriptSystem();
     if (system && !system->FindScript(key)) set.Queue(key, kReadAheadLater);
+}
+
+// What the spawn loop reads for the placed entities, known once the zone file has listed
+// them: each class's own reads, queued in spawn order after what is queued so far (the
+// zone's start script, read after the spawn loop, comes after them). Actors are left to
+// read their own files.
+void QueueSpawnReadAhead(CFileSetReadAhead& set)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (!defs || !GetWorld() || g_spawnList.m_iCount == 0 || GetFileMgr(false).UseZips()) return;
+    set.SetQueueFlags(kReadAheadLater);
+    // Every placed entity is a game entity at least (the spawn loop makes one where its
+    // definition makes none), and the first one made reads the highlight file.
+    QueueEntityHighlightDataReadAhead(set);
+    const int32_t gameEntityBit = CGameEntity::s_factory.GetIsABit();
+    for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
+    {
+        const SEntityInstance& item = g_spawnList.m_aItems[i];
+        CEntityDef* def = defs->FindDef(item.m_type);
+        const char* className = def ? def->GetString("classname", nullptr) : nullptr;
+        if (!className) continue;
+        const IEntityFactory* factory = FindEntityFactory(className);
+        if (!factory || factory == &CActor::s_factory || gameEntityBit < 0 ||
+            !factory->GetIsAMask().Test(gameEntityBit))
+            continue;
+        // The game entity's model, loaded as CGameEntity::LoadModel loads it.
+        if (const char* model = def->GetString("model", nullptr); model && CanCreateModel(GetRigidModelPolicy()))
+        {
+            char path[256];
+            BuildModelPath(model, path);
+            char key[kPoolKeyBufferSize];
+            FormatPoolKey(def->GetPoolId(), path, key);
+            QueueSceneFileReadAhead(set, key);
+        }
+        if (factory == &CTileEntity::s_factory)
+            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name.c_str() : className, def);
+        else if (factory == &CWaterEntity::s_factory)
+            CWaterEntity::QueueSpawnReads(set, def);
+        else if (factory == &CPickupWeaponEntity::s_factory)
+            CPickupWeaponEntity::QueueSpawnReads(set, def);
+    }
+    set.SetQueueFlags(0);
 }
 
 bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
@@ -652,6 +700,7 @@ bool CMap::LoadZone(bool keepStates)
         Frame();
         defs->LoadDocument(zoneDocument, zoneDocument.GetRootNode(), kZoneCategory, false, 0, nullptr);
         defs->ReadInstances(zoneDocument, zoneDocument.GetRootNode(), g_spawnList);
+        QueueSpawnReadAhead(zoneFiles);
         if (!haveBounds) haveBounds = extension.GetSceneBounds(boundsMin, boundsMax);
         LoadingStep(nullptr, false, 0, -1.0f);
         float lo[3] = {boundsMin.x, boundsMin.y, boundsMin.z};
