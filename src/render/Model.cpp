@@ -85,8 +85,11 @@ constinit CBuiltOnFirstUse<Gap::Core::igSceneFile> g_sceneFile;
 // The path ReadSceneFile reads for the name; false when it reads none.
 bool MakeSceneFilePath(const char* name, char (&path)[256])
 {
-    const int n = std::snprintf(path, sizeof(path), "%s.igb", name);
-    return n >= 0 && size_t(n) < sizeof(path) && IsSafeGamePath(path);
+    const size_t length = std::strlen(name);
+    if (length + 4 >= sizeof(path)) return false;
+    std::memcpy(path, name, length);
+    std::memcpy(path + length, ".igb", 5);
+    return IsSafeGamePath(path);
 }
 
 // A scene file "<name>.igb": its marker nodes go into the marker table under the name;

@@ -37,9 +37,10 @@ int32_t TakenCount(const char* path)
     return count;
 }
 
-// What the spawn loop reads for the demo zone's placed entities other than its actors: the
-// highlight file (the first game entity reads it), the models of the lamp, the banner and
-// the vine and of the four tiles, the water's three effects and the pickup's weapon.
+// What the spawn loop reads for the demo zone's placed entities that their definitions name:
+// the highlight file (the first game entity reads it), the models of the lamp, the banner
+// and the vine and of the four tiles, the water's three effects, the pickup's weapon, and
+// of the actors the gunner's weapon and the two banks of the ash characters' sound folder.
 const char* const kSpawnFiles[] = {
     "data/entityHighlightData.xmlb",
     "models/props/glow_lamp.igb",
@@ -53,6 +54,9 @@ const char* const kSpawnFiles[] = {
     "effects/fx/water_splash.xmlb",
     "effects/fx/water_wake.xmlb",
     "data/weapons/rusty_blade.xmlb",
+    "data/weapons/demo_gun.xmlb",
+    "data/sounds/ash_m.xmlb",
+    "data/sounds/ash_v.xmlb",
 };
 } // namespace
 
@@ -74,10 +78,10 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // list, is read as the list's walk begins and not queued), two powerup files, the
     // characters and the non-player stats they read, five fight styles and the shared event
     // templates the first reads, two motion sets read twice each, and the step effect; then
-    // the 12 files of the spawn loop, the combat system's 15 hit-table effect files, the
+    // the 15 files of the spawn loop, the combat system's 15 hit-table effect files, the
     // fight styles' five spawned-entity files and three effects that their precache reads,
     // and the start script the zone file names.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 12u + 2u + 2u * 2u + 12u + 15u + 5u + 3u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 12u + 2u + 2u * 2u + 15u + 15u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -98,15 +102,15 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // Loaded again over the torn-down zone: files its caches still hold are not queued,
     // and what is queued is again read once and taken. The zone's own files, which its
     // caches held until the tear-down let them go, are queued after it, the marker's file
-    // once (the marker is kept), the spawn loop's models and weapon (its highlight file was
-    // read once for the run and the water's effects stay loaded) and the styles' entity
-    // files (their effects stay loaded): 38 in all.
+    // once (the marker is kept), the spawn loop's models and weapons (the highlight file and
+    // the sound banks are read once a run and the water's effects stay loaded) and the
+    // styles' entity files (their effects stay loaded): 39 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 38u);
+    EXPECT_EQ(again.m_uQueued, 39u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
@@ -124,7 +128,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 12u + 2u + 2u * 2u + 12u + 13u + 5u + 3u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 12u + 2u + 2u * 2u + 15u + 13u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

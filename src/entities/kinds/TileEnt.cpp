@@ -145,23 +145,32 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
 
 CTileEntity::~CTileEntity() = default;
 
-void CTileEntity::QueueSpawnReads(CFileSetReadAhead& set, const char* name, IEntityDef* def)
+void CTileEntity::QueueSpawnReads(CFileSetReadAhead& set, handle_str<3> name, IEntityDef* def)
 {
     if (!def) return;
     char base[kNameBuffer];
     STileAttributes attributes;
-    const handle_str<3> entityName(name);
     handle_str<3> baseName;
-    if (ParseTileName(entityName.c_str(), base, attributes) && base[0]) baseName.Assign(base);
+    if (ParseTileName(name.c_str(), base, attributes) && base[0]) baseName.Assign(base);
+    // The constructor's model path: a path that would be cut gives no model.
     char path[kNameBuffer];
     const char* folder = def->GetString("tilemodelfolder", nullptr);
-    if (folder)
+    const char* pieces[3] = {folder ? "models/" : "", folder ? folder : "", baseName.c_str()};
+    size_t length = 0;
+    for (const char* piece : pieces)
     {
-        const int n = std::snprintf(path, sizeof(path), "models/%s%s", folder, baseName.c_str());
-        if (n < 0 || n >= int(sizeof(path))) return;
+        const size_t n = std::strlen(piece);
+        if (length + n >= sizeof(path))
+        {
+            if (folder) return;
+            std::memcpy(path + length, piece, sizeof(path) - 1 - length);
+            length = sizeof(path) - 1;
+            break;
+        }
+        std::memcpy(path + length, piece, n);
+        length += n;
     }
-    else
-        std::snprintf(path, sizeof(path), "%s", baseName.c_str());
+    path[length] = '\0';
     const STileAttributes& a = attributes;
     if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
         a.m_uShape > 15)

@@ -55,7 +55,7 @@ class CTileEntity final : public CPhysicalEntity
 
     // Queues for reading ahead the scene file that constructing a tile of the name and
     // definition reads for its model (the same name and model path as the constructor's).
-    static void QueueSpawnReads(CFileSetReadAhead& set, const char* name, IEntityDef* def);
+    static void QueueSpawnReads(CFileSetReadAhead& set, handle_str<3> name, IEntityDef* def);
 
     // Whether the tile counts among the blockers of the path cell at the point.
     bool BlocksPathCell(const SVec3& point) const;

@@ -155,8 +155,10 @@ CWaterEntity::~CWaterEntity()
 void CWaterEntity::QueueSpawnReads(CFileSetReadAhead& set, IEntityDef* def)
 {
     if (!def) return;
-    for (const char* key : {"splasheffect", "wakeeffect", "ambienteffect"})
-        QueueEffectReadAhead(set, def->GetString(key, nullptr), def->GetPoolId());
+    const uint32_t group = def->GetPoolId();
+    QueueEffectReadAhead(set, def->GetString("splasheffect", nullptr), group);
+    QueueEffectReadAhead(set, def->GetString("wakeeffect", nullptr), group);
+    QueueEffectReadAhead(set, def->GetString("ambienteffect", nullptr), group);
 }
 
 void CWaterEntity::ReadDefinition(IEntityDef* def)

@@ -12,6 +12,7 @@
 #include "actors/ActorTeam.h"
 #include "actors/AnimTables.h"
 #include "actors/ActorSounds.h"
+#include "actors/ActorSpawnReads.h"
 #include "characters/items/InventorySystem.h"
 #include "ai/IAI.h"
 #include "ai/patterns/PatternManager.h"
@@ -154,8 +155,8 @@ void QueueZoneScriptReadAhead(CFileSetReadAhead& set, const char* script)
 
 // What the spawn loop reads for the placed entities, known once the zone file has listed
 // them: each class's own reads, queued in spawn order after what is queued so far (the
-// zone's start script, read after the spawn loop, comes after them). Actors are left to
-// read their own files.
+// zone's start script, read after the spawn loop, comes after them). Of the actors' reads
+// only their weapon files and sound banks are known before they are made.
 void QueueSpawnReadAhead(CFileSetReadAhead& set)
 {
     IEntityDefinitions* defs = GetEntityDefinitions();
@@ -165,30 +166,51 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
     // definition makes none), and the first one made reads the highlight file.
     QueueEntityHighlightDataReadAhead(set);
     const int32_t gameEntityBit = CGameEntity::s_factory.GetIsABit();
+    // A class name names its factory exactly (FindEntityFactory): the few classes with
+    // reads of their own are told by their names, and the factory is looked up only for a
+    // definition with a model.
+    struct SNamed
+    {
+        const char* m_pszName;
+        bool Names(const char* className) const
+        {
+            return m_pszName && className[0] == m_pszName[0] && std::strcmp(className, m_pszName) == 0;
+        }
+    };
+    auto named = [](const IEntityFactory& factory)
+    { return SNamed{factory.GetClassIndex() >= 0 ? factory.GetTypeName().c_str() : nullptr}; };
+    const SNamed actor = named(CActor::s_factory);
+    int32_t actors = 0;
+    const SNamed tile = named(CTileEntity::s_factory);
+    const SNamed water = named(CWaterEntity::s_factory);
+    const SNamed pickup = named(CPickupWeaponEntity::s_factory);
     for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
     {
         const SEntityInstance& item = g_spawnList.m_aItems[i];
         CEntityDef* def = defs->FindDef(item.m_type);
         const char* className = def ? def->GetString("classname", nullptr) : nullptr;
         if (!className) continue;
-        const IEntityFactory* factory = FindEntityFactory(className);
-        if (!factory || factory == &CActor::s_factory || gameEntityBit < 0 ||
-            !factory->GetIsAMask().Test(gameEntityBit))
-            continue;
         // The game entity's model, loaded as CGameEntity::LoadModel loads it.
-        if (const char* model = def->GetString("model", nullptr); model && CanCreateModel(GetRigidModelPolicy()))
+        if (const char* model = def->GetString("model", nullptr))
         {
-            char path[256];
-            BuildModelPath(model, path);
-            char key[kPoolKeyBufferSize];
-            FormatPoolKey(def->GetPoolId(), path, key);
-            QueueSceneFileReadAhead(set, key);
+            const IEntityFactory* factory = FindEntityFactory(className);
+            if (factory && factory != &CActor::s_factory && gameEntityBit >= 0 &&
+                factory->GetIsAMask().Test(gameEntityBit) && CanCreateModel(GetRigidModelPolicy()))
+            {
+                char path[256];
+                BuildModelPath(model, path);
+                char key[kPoolKeyBufferSize];
+                FormatPoolKey(def->GetPoolId(), path, key);
+                QueueSceneFileReadAhead(set, key);
+            }
         }
-        if (factory == &CTileEntity::s_factory)
-            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name.c_str() : className, def);
-        else if (factory == &CWaterEntity::s_factory)
+        if (actor.Names(className))
+            QueueActorSpawnReadAhead(set, def, i, actors++);
+        else if (tile.Names(className))
+            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className), def);
+        else if (water.Names(className))
             CWaterEntity::QueueSpawnReads(set, def);
-        else if (factory == &CPickupWeaponEntity::s_factory)
+        else if (pickup.Names(className))
             CPickupWeaponEntity::QueueSpawnReads(set, def);
     }
     set.SetQueueFlags(0);
