@@ -162,10 +162,12 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
     IEntityDefinitions* defs = GetEntityDefinitions();
     if (!defs || !GetWorld() || g_spawnList.m_iCount == 0 || GetFileMgr(false).UseZips()) return;
     set.SetQueueFlags(kReadAheadLater);
-    // Every placed entity is a game entity at least (the spawn loop makes one where its
-    // definition makes none), and the first one made reads the highlight file.
-    QueueEntityHighlightDataReadAhead(set);
     const int32_t gameEntityBit = CGameEntity::s_factory.GetIsABit();
+    auto isGameEntity = [gameEntityBit](const IEntityFactory* factory)
+    { return factory && gameEntityBit >= 0 && factory->GetIsAMask().Test(gameEntityBit); };
+    // The first game entity made reads the highlight file; the spawn loop makes one for an
+    // instance without a definition.
+    bool highlight = false;
     // A class name names its factory exactly (FindEntityFactory): the few classes with
     // reads of their own are told by their names, and the factory is looked up only for a
     // definition with a model.
@@ -189,13 +191,17 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         const SEntityInstance& item = g_spawnList.m_aItems[i];
         CEntityDef* def = defs->FindDef(item.m_type);
         const char* className = def ? def->GetString("classname", nullptr) : nullptr;
+        if (!highlight && (!def || (className && isGameEntity(FindEntityFactory(className)))))
+        {
+            QueueEntityHighlightDataReadAhead(set);
+            highlight = true;
+        }
         if (!className) continue;
         // The game entity's model, loaded as CGameEntity::LoadModel loads it.
         if (const char* model = def->GetString("model", nullptr))
         {
             const IEntityFactory* factory = FindEntityFactory(className);
-            if (factory && factory != &CActor::s_factory && gameEntityBit >= 0 &&
-                factory->GetIsAMask().Test(gameEntityBit) && CanCreateModel(GetRigidModelPolicy()))
+            if (factory != &CActor::s_factory && isGameEntity(factory) && CanCreateModel(GetRigidModelPolicy()))
             {
                 char path[256];
                 BuildModelPath(model, path);
