@@ -171,6 +171,42 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
     return true;
 }
 
+void QueueActorSoundSetReadAhead(CFileSetReadAhead& set, const SCharacterRecord* record)
+{
+    ISoundSystem* sound = GetSoundSystem();
+    if (!record || !g_bLoaded || !sound) return;
+    const char* folder = record->m_soundDir.c_str();
+    if (!*folder && record->m_uTeam != 28) return;
+    char effects[256] = "", voice[256] = "";
+    Append(effects, "char/");
+    Append(effects, folder);
+    Append(effects, "/");
+    std::memcpy(voice, effects, sizeof(voice));
+    if (char* m = std::strstr(voice, "_m/")) m[1] = 'v';
+    bool free = false;
+    for (const SActorSoundSet& held : g_aSets)
+    {
+        if ((held.m_uFlags & 1u) && strcasecmp(held.m_folder.c_str(), folder) == 0) return;
+        free = free || !(held.m_uFlags & 1u);
+    }
+    if (!free) return;
+    const bool restricted = GetMap().IsCombatLocked() && strcasecmp(record->m_name.c_str(), "velth") != 0;
+    // The effects' sounds (categories below 8) come from one bank and the voice's from
+    // another (or the same): the first name of each that the sound system does not know
+    // decides whether its bank is read.
+    for (int32_t part = 0; part < 2; ++part)
+        for (int32_t c = part ? 8 : 0; c < (part ? kSoundCategories : 8); ++c)
+        {
+            if ((restricted && !IsRestrictedKeep(c)) || g_aSharedNames[c].empty()) continue;
+            char path[256];
+            std::memcpy(path, part ? voice : effects, sizeof(path));
+            Append(path, g_aSharedNames[c].c_str());
+            if (sound->IsSoundKnown(path)) continue;
+            sound->QueueSoundReadAhead(set, path);
+            break;
+        }
+}
+
 void ReleaseActorSoundSet(int32_t index)
 {
     if (index < 0 || index >= kSoundSets) return;

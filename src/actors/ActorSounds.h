@@ -6,6 +6,7 @@
 
 #include "core/HandleStr.h"
 
+class CFileSetReadAhead;
 struct SCharacterRecord;
 
 constexpr int32_t kSoundCategories = 57;
@@ -33,6 +34,10 @@ int32_t FindSoundCategory(const char* name);
 // The banter category of a hero's definition name, 57 when it is no hero of the table.
 int32_t GetBanterCategory(const char* name);
 bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index);
+// Queues for reading ahead the sound banks that AcquireActorSoundSet of the record would
+// read now: nothing while the shared table is unread (the acquisition reads it first), for
+// a folder that has its set already or when no set is free.
+void QueueActorSoundSetReadAhead(CFileSetReadAhead& set, const SCharacterRecord* record);
 void ReleaseActorSoundSet(int32_t index);
 // The set of the index; an index outside 0..15 gives a silent set (every id -1).
 const SActorSoundSet& GetActorSoundSet(const SCharacterRecord* record, int32_t index);

@@ -9,6 +9,7 @@
 
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
+#include "core/precache/DataReadAhead.h"
 #include "entities/GameEntity.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
@@ -117,6 +118,11 @@ void LoadEntityHighlightData()
         SVec3 colour = {};
         if (text && std::sscanf(text, " %f %f %f ", &colour.x, &colour.y, &colour.z) == 3) *target = colour;
     }
+}
+
+void QueueEntityHighlightDataReadAhead(CFileSetReadAhead& set)
+{
+    if (!g_bHighlightRead) QueueCachedDocumentReadAhead(set, "data/entityHighlightData.xmlb", 4);
 }
 
 void ResetEntityHighlightData()

@@ -41,5 +41,9 @@ const SHighlightTints& GetHighlightTints();
 // Reads the highlight file until it has been read once completely; a missing file keeps
 // the defaults and is tried again next time.
 void LoadEntityHighlightData();
+class CFileSetReadAhead;
+// Queues for reading ahead the highlight file while the next LoadEntityHighlightData
+// would read it.
+void QueueEntityHighlightDataReadAhead(CFileSetReadAhead& set);
 // Back to the defaults, unread (for tests).
 void ResetEntityHighlightData();

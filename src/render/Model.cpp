@@ -18,6 +18,7 @@
 #include "core/Report.h"
 #include "core/TouchForWrite.h"
 #include "core/files/FileMgr.h"
+#include "core/files/FileSetReadAhead.h"
 #include "gap/SceneFile.h"
 #include "gap/Sg.h"
 #include "render/Scene.h"
@@ -81,6 +82,16 @@ const SNullSceneDesc* FindScene(const char* name)
 // The scene file read by ReadSceneFile, kept for the next read.
 constinit CBuiltOnFirstUse<Gap::Core::igSceneFile> g_sceneFile;
 
+// The path ReadSceneFile reads for the name; false when it reads none.
+bool MakeSceneFilePath(const char* name, char (&path)[256])
+{
+    const size_t length = std::strlen(name);
+    if (length + 4 >= sizeof(path)) return false;
+    std::memcpy(path, name, length);
+    std::memcpy(path + length, ".igb", 5);
+    return IsSafeGamePath(path);
+}
+
 // A scene file "<name>.igb": its marker nodes go into the marker table under the name;
 // with a collision hull, the hull's bounds are the model's bounds, and the hull is the
 // model's collision geometry unless none of its triangles stops anything (a model without
@@ -89,9 +100,7 @@ constinit CBuiltOnFirstUse<Gap::Core::igSceneFile> g_sceneFile;
 bool ReadSceneFile(const char* name, SNullSceneDesc& out)
 {
     char path[256];
-    const int n = std::snprintf(path, sizeof(path), "%s.igb", name);
-    if (n < 0 || size_t(n) >= sizeof(path) || !IsSafeGamePath(path) || !GetFileMgr().FileExists(path))
-        return false;
+    if (!MakeSceneFilePath(name, path) || !GetFileMgr().FileExists(path)) return false;
     Gap::Core::igSceneFile& scene = g_sceneFile.Get([] { g_sceneFile.Destroy(); });
     scene.clear();
     if (!Tolan::SceneLib::LoadEngineScene(scene, path))
@@ -445,6 +454,14 @@ bool DetachModelFromGroup(IModel* model)
 Gap::Sg::igTransform* GetModelNode(const IModel* model)
 {
     return SlotOf(model) >= 0 ? static_cast<const CNullModel*>(model)->GetTop() : nullptr;
+}
+
+bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key)
+{
+    const char* colon = key ? std::strchr(key, ':') : nullptr;
+    const char* name = colon ? colon + 1 : key;
+    char path[256];
+    return name && name[0] && !FindScene(name) && MakeSceneFilePath(name, path) && set.Queue(path);
 }
 
 bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)

@@ -151,6 +151,13 @@ bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::M
 // ClearNullScenes empties it too.
 bool DescribeNullSkeleton(const char* skin, uint32_t missingBones);
 
+class CFileSetReadAhead;
+// Queues for reading ahead the scene file that a rigid model's LoadScene of the pool key
+// reads: nothing for a described scene, a name that is no safe game path, or a file queued
+// already (a second model of the same scene reads it on its own: the engine's open of the
+// first would take a second queued read). False when nothing was queued.
+bool QueueSceneFileReadAhead(CFileSetReadAhead& set, const char* key);
+
 // The model manager over a pool of kModelCapacity models.
 constexpr int32_t kModelCapacity = 1024;
 bool CanCreateModel(const SModelPolicyBase& policy);

@@ -9,6 +9,7 @@
 
 #include "core/Text.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/FileSetReadAhead.h"
 #include "fmodex/Fmod.h"
 #include "fx/FxManager.h"
 
@@ -26,6 +27,33 @@ FMOD_VECTOR ToFmod(const SVec3& v)
 class CSoundSystem final : public ISoundSystem
 {
   public:
+    // The bank of a character sound ("char/BANK/NAME") into the buffer; false when the name
+    // names none.
+    static bool BankOf(const char* name, char* bank, size_t size)
+    {
+        const char* slash = std::strchr(name + 5, '/');
+        const size_t length = slash ? size_t(slash - (name + 5)) : 0;
+        if (length == 0 || length >= size) return false;
+        std::memcpy(bank, name + 5, length);
+        bank[length] = 0;
+        return true;
+    }
+    // The bank file GetSoundId reads: only while the sound system is up already (starting
+    // it is left to GetSoundId), for a name it does not know, of a bank not tried yet that
+    // LoadBank accepts.
+    bool QueueSoundReadAhead(CFileSetReadAhead& set, const char* name) override
+    {
+        if (!name || !*name || !m_pFmod || strncasecmp(name, "char/", 5) != 0 || Find(name) >= 0) return false;
+        char bank[kBankLength];
+        if (!BankOf(name, bank, sizeof(bank)) || m_iTried >= kTriedBanks || std::strpbrk(bank, "\\:") || std::strstr(bank, ".."))
+            return false;
+        for (int32_t i = 0; i < m_iTried; ++i)
+            if (strcasecmp(m_aszTried[i], bank) == 0) return false;
+        char path[96];
+        std::snprintf(path, sizeof(path), "data/sounds/%s.xmlb", bank);
+        return set.Queue(path);
+    }
+    bool IsSoundKnown(const char* name) const override { return name && *name && m_pFmod && Find(name) >= 0; }
     // A character sound ("char/BANK/NAME") reads its bank the first time one is asked for.
     int32_t GetSoundId(const char* name, int32_t, int32_t) override
     {
@@ -33,13 +61,8 @@ class CSoundSystem final : public ISoundSystem
         int32_t known = Find(name);
         if (known < 0 && strncasecmp(name, "char/", 5) == 0)
         {
-            const char* slash = std::strchr(name + 5, '/');
             char bank[kBankLength];
-            const size_t length = slash ? size_t(slash - (name + 5)) : 0;
-            if (length == 0 || length >= sizeof(bank)) return -1;
-            std::memcpy(bank, name + 5, length);
-            bank[length] = 0;
-            if (!MarkTried(bank)) return -1;
+            if (!BankOf(name, bank, sizeof(bank)) || !MarkTried(bank)) return -1;
             LoadBank(bank);
             known = Find(name);
         }

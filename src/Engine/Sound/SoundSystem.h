@@ -6,12 +6,19 @@
 
 #include "core/MathUtils.h"
 
+class CFileSetReadAhead;
+
 class ISoundSystem
 {
   public:
     virtual ~ISoundSystem() = default;
     // The sound id of a name, -1 when none.
     virtual int32_t GetSoundId(const char* name, int32_t loop, int32_t reserved) = 0;
+    // Queues for reading ahead the file that GetSoundId of the name would read now (a
+    // character sound's bank, tried once per run); false when nothing was queued.
+    virtual bool QueueSoundReadAhead(CFileSetReadAhead&, const char*) { return false; }
+    // Whether the name has its id already, so that GetSoundId of it reads nothing.
+    virtual bool IsSoundKnown(const char*) const { return false; }
     // Whether a loaded bank holds the sound of the name.
     virtual bool HasSound(const char* name) { return GetSoundId(name, 0, 0) >= 0; }
     // Plays the sound in 3D on the effects group; the start value is not used.

@@ -17,6 +17,7 @@
 #include "core/KeyIndex.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
+#include "core/precache/DataReadAhead.h"
 #include "entities/Entity.h"
 #include "entities/EntityDefinitions.h"
 #include "fx/FxManager.h"
@@ -565,6 +566,14 @@ int32_t CWeapons::FindWeapon(const char* name)
     if (at == quib::null_index) return -1;
     const int32_t handle = m_names.value(at);
     return GetWeapon(handle) ? handle : -1;
+}
+
+bool QueueWeaponLoadReadAhead(CFileSetReadAhead& set, handle_str<3> name)
+{
+    if (GetWeapons().FindWeaponByHandle(&name) != -1) return false;
+    char path[64];
+    return MakeWeaponFilePath("data/weapons", name.c_str(), path, kPathLimit) &&
+           QueueCachedDocumentReadAhead(set, path, kDataPool);
 }
 
 int32_t CWeapons::LoadWeapon(handle_str<3> name, handle_str<3> model)

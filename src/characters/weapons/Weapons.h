@@ -327,6 +327,12 @@ CWeapons& GetWeapons();
 // written) for a name that is empty, holds "/", "\" or "..", or does not fit in size.
 bool MakeWeaponFilePath(const char* folder, const char* name, char* out, int32_t size);
 
+class CFileSetReadAhead;
+// Queues for reading ahead the weapon file that LoadWeapon of the name reads: nothing for a
+// weapon loaded already, a name that makes no path, or a file the data-file cache holds.
+// False when nothing was queued.
+bool QueueWeaponLoadReadAhead(CFileSetReadAhead& set, handle_str<3> name);
+
 // Firing helpers, one per mode type.
 void FireBullet(CWeaponMode& mode, CEntity* entity, SAttackInfo& attack, const SVec3& origin,
                 const SVec3& dir);

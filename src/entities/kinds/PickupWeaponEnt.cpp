@@ -32,6 +32,12 @@ CPickupWeaponEntity::CPickupWeaponEntity(uint32_t handle, const char* name, IEnt
     PublishFlags();
 }
 
+void CPickupWeaponEntity::QueueSpawnReads(CFileSetReadAhead& set, IEntityDef* def)
+{
+    const char* weapon = def ? def->GetString("weapon", "") : nullptr;
+    if (weapon && *weapon) QueueWeaponLoadReadAhead(set, handle_str<3>(weapon));
+}
+
 void CPickupWeaponEntity::ReadDefinition(IEntityDef* def)
 {
     const char* weapon = def->GetString("weapon", "");

@@ -7,6 +7,8 @@
 
 #include "entities/kinds/InteractEnt.h"
 
+class CFileSetReadAhead;
+
 struct ECheckOwner
 {
 };
@@ -25,6 +27,10 @@ class CPickupWeaponEntity final : public CInteractEntity
 
     CPickupWeaponEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                         const SVec3& angles);
+
+    // Queues for reading ahead the weapon file that constructing a pickup of the
+    // definition loads.
+    static void QueueSpawnReads(CFileSetReadAhead& set, IEntityDef* def);
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "pickupweaponent"; }

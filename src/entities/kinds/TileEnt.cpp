@@ -145,6 +145,43 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
 
 CTileEntity::~CTileEntity() = default;
 
+void CTileEntity::QueueSpawnReads(CFileSetReadAhead& set, handle_str<3> name, IEntityDef* def)
+{
+    if (!def) return;
+    char base[kNameBuffer];
+    STileAttributes attributes;
+    handle_str<3> baseName;
+    if (ParseTileName(name.c_str(), base, attributes) && base[0]) baseName.Assign(base);
+    // The constructor's model path: a path that would be cut gives no model.
+    char path[kNameBuffer];
+    const char* folder = def->GetString("tilemodelfolder", nullptr);
+    const char* pieces[3] = {folder ? "models/" : "", folder ? folder : "", baseName.c_str()};
+    size_t length = 0;
+    for (const char* piece : pieces)
+    {
+        const size_t n = std::strlen(piece);
+        if (length + n >= sizeof(path))
+        {
+            if (folder) return;
+            std::memcpy(path + length, piece, sizeof(path) - 1 - length);
+            length = sizeof(path) - 1;
+            break;
+        }
+        std::memcpy(path + length, piece, n);
+        length += n;
+    }
+    path[length] = '\0';
+    const STileAttributes& a = attributes;
+    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
+        a.m_uShape > 15)
+        return;
+    char model[kNameBuffer];
+    if (!FormatTileName(path, a, model) || !model[0] || !CanCreateModel(GetRigidModelPolicy())) return;
+    char key[kPoolKeyBufferSize];
+    FormatPoolKey(kModelPool, model, key);
+    QueueSceneFileReadAhead(set, key);
+}
+
 IModel* CTileEntity::LoadTileModel(const char* path, const STileAttributes& a)
 {
     if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||

@@ -17,6 +17,8 @@ struct STileAttributes
     uint8_t m_uVariant = 0;
 };
 
+class CFileSetReadAhead;
+
 class CTileEntity final : public CPhysicalEntity
 {
   public:
@@ -50,6 +52,10 @@ class CTileEntity final : public CPhysicalEntity
     // 30 for kinds 29 and 30, 2 for every other kind.
     static uint8_t TileBrokenKind(uint8_t kind) { return kind == 29 || kind == 30 ? 30 : 2; }
     static bool IsBrokenKind(uint8_t kind) { return kind == 2 || kind == 30; }
+
+    // Queues for reading ahead the scene file that constructing a tile of the name and
+    // definition reads for its model (the same name and model path as the constructor's).
+    static void QueueSpawnReads(CFileSetReadAhead& set, handle_str<3> name, IEntityDef* def);
 
     // Whether the tile counts among the blockers of the path cell at the point.
     bool BlocksPathCell(const SVec3& point) const;

@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "fx/FxManager.h"
+#include "fx/FxTemplates.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
@@ -149,6 +150,15 @@ CWaterEntity::~CWaterEntity()
 {
     if (m_pModel) ClearModelProcGeometry(m_pModel);
     ReleaseModelInstance();
+}
+
+void CWaterEntity::QueueSpawnReads(CFileSetReadAhead& set, IEntityDef* def)
+{
+    if (!def) return;
+    const uint32_t group = def->GetPoolId();
+    QueueEffectReadAhead(set, def->GetString("splasheffect", nullptr), group);
+    QueueEffectReadAhead(set, def->GetString("wakeeffect", nullptr), group);
+    QueueEffectReadAhead(set, def->GetString("ambienteffect", nullptr), group);
 }
 
 void CWaterEntity::ReadDefinition(IEntityDef* def)

@@ -9,6 +9,7 @@
 #include "render/ProcGeometry.h"
 
 class CWaterEntity;
+class CFileSetReadAhead;
 
 struct ERandomSplashs
 {
@@ -48,6 +49,9 @@ class CWaterEntity final : public CGameEntity
     CWaterEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                  const SVec3& angles);
     ~CWaterEntity() override;
+    // Queues for reading ahead the effect files that constructing a water entity of the
+    // definition loads (its splash, wake and ambient effects, into the definition's group).
+    static void QueueSpawnReads(CFileSetReadAhead& set, IEntityDef* def);
 
     IEntityFactory* GetFactory() const override { return &s_factory; }
     const char* GetTypeName() const override { return "waterent"; }

@@ -12,6 +12,7 @@
 #include "actors/ActorTeam.h"
 #include "actors/AnimTables.h"
 #include "actors/ActorSounds.h"
+#include "actors/ActorSpawnReads.h"
 #include "characters/items/InventorySystem.h"
 #include "ai/IAI.h"
 #include "ai/patterns/PatternManager.h"
@@ -29,6 +30,7 @@
 #include "core/Memory.h"
 #include "core/Report.h"
 #include "core/Text.h"
+#include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileMgr.h"
 #include "core/files/FileSetReadAhead.h"
@@ -42,7 +44,11 @@
 #include "entities/World.h"
 #include "entities/GameEntity.h"
 #include "entities/EntityState.h"
+#include "entities/RenderEffects.h"
 #include "entities/kinds/InventoryEnt.h"
+#include "entities/kinds/PickupWeaponEnt.h"
+#include "entities/kinds/TileEnt.h"
+#include "entities/kinds/WaterEnt.h"
 #include "entities/kinds/WorldEnt.h"
 #include "fx/FxManager.h"
 #include "fx/FxTemplates.h"
@@ -59,6 +65,7 @@
 #include "online/Achievements.h"
 #include "online/ProfileInfo.h"
 #include "powerups/PowerupAllocation.h"
+#include "render/Model.h"
 #include "render/Playfield.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
@@ -144,6 +151,75 @@ void QueueZoneScriptReadAhead(CFileSetReadAhead& set, const char* script)
     MakeScriptKey(script, key);
     CScriptSystem* system = GetScriptSystem();
     if (system && !system->FindScript(key)) set.Queue(key, kReadAheadLater);
+}
+
+// What the spawn loop reads for the placed entities, known once the zone file has listed
+// them: each class's own reads, queued in spawn order after what is queued so far (the
+// zone's start script, read after the spawn loop, comes after them). Of the actors' reads
+// only their weapon files and sound banks are known before they are made.
+void QueueSpawnReadAhead(CFileSetReadAhead& set)
+{
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    if (!defs || !GetWorld() || g_spawnList.m_iCount == 0 || GetFileMgr(false).UseZips()) return;
+    set.SetQueueFlags(kReadAheadLater);
+    const int32_t gameEntityBit = CGameEntity::s_factory.GetIsABit();
+    auto isGameEntity = [gameEntityBit](const IEntityFactory* factory)
+    { return factory && gameEntityBit >= 0 && factory->GetIsAMask().Test(gameEntityBit); };
+    // The first game entity made reads the highlight file; the spawn loop makes one for an
+    // instance without a definition.
+    bool highlight = false;
+    // A class name names its factory exactly (FindEntityFactory): the few classes with
+    // reads of their own are told by their names, and the factory is looked up only for a
+    // definition with a model.
+    struct SNamed
+    {
+        const char* m_pszName;
+        bool Names(const char* className) const
+        {
+            return m_pszName && className[0] == m_pszName[0] && std::strcmp(className, m_pszName) == 0;
+        }
+    };
+    auto named = [](const IEntityFactory& factory)
+    { return SNamed{factory.GetClassIndex() >= 0 ? factory.GetTypeName().c_str() : nullptr}; };
+    const SNamed actor = named(CActor::s_factory);
+    int32_t actors = 0;
+    const SNamed tile = named(CTileEntity::s_factory);
+    const SNamed water = named(CWaterEntity::s_factory);
+    const SNamed pickup = named(CPickupWeaponEntity::s_factory);
+    for (int32_t i = 0; i < g_spawnList.m_iCount; ++i)
+    {
+        const SEntityInstance& item = g_spawnList.m_aItems[i];
+        CEntityDef* def = defs->FindDef(item.m_type);
+        const char* className = def ? def->GetString("classname", nullptr) : nullptr;
+        if (!highlight && (!def || (className && isGameEntity(FindEntityFactory(className)))))
+        {
+            QueueEntityHighlightDataReadAhead(set);
+            highlight = true;
+        }
+        if (!className) continue;
+        // The game entity's model, loaded as CGameEntity::LoadModel loads it.
+        if (const char* model = def->GetString("model", nullptr))
+        {
+            const IEntityFactory* factory = FindEntityFactory(className);
+            if (factory != &CActor::s_factory && isGameEntity(factory) && CanCreateModel(GetRigidModelPolicy()))
+            {
+                char path[256];
+                BuildModelPath(model, path);
+                char key[kPoolKeyBufferSize];
+                FormatPoolKey(def->GetPoolId(), path, key);
+                QueueSceneFileReadAhead(set, key);
+            }
+        }
+        if (actor.Names(className))
+            QueueActorSpawnReadAhead(set, def, i, actors++);
+        else if (tile.Names(className))
+            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className), def);
+        else if (water.Names(className))
+            CWaterEntity::QueueSpawnReads(set, def);
+        else if (pickup.Names(className))
+            CPickupWeaponEntity::QueueSpawnReads(set, def);
+    }
+    set.SetQueueFlags(0);
 }
 
 bool LoadZonePackage(const char* folder, const char* zone, const char* suffix)
@@ -652,6 +728,7 @@ bool CMap::LoadZone(bool keepStates)
         Frame();
         defs->LoadDocument(zoneDocument, zoneDocument.GetRootNode(), kZoneCategory, false, 0, nullptr);
         defs->ReadInstances(zoneDocument, zoneDocument.GetRootNode(), g_spawnList);
+        QueueSpawnReadAhead(zoneFiles);
         if (!haveBounds) haveBounds = extension.GetSceneBounds(boundsMin, boundsMax);
         LoadingStep(nullptr, false, 0, -1.0f);
         float lo[3] = {boundsMin.x, boundsMin.y, boundsMin.z};
