@@ -124,6 +124,13 @@ struct SSlot
     SReadAheadPrepared m_prepared;      // what it made of them
 };
 
+// What FindLocked compares: nonzero for every entry of a mounted archive (the folder is
+// never negative), kept apart from the slots so that the search reads one short array.
+uint64_t FindKey(const SFolderArchiveEntry& entry)
+{
+    return uint64_t(uint32_t(entry.m_iFolder) + 1u) << 32 | uint32_t(entry.m_iEntry);
+}
+
 // A worker reads or prepares the slot, which a read waits for.
 bool InWork(const SSlot& slot)
 {
@@ -206,6 +213,8 @@ class CReadAhead
     std::condition_variable m_wakeWorker; // something queued, or stop
     std::condition_variable m_readDone;   // a read ended
     SSlot m_slots[kSlots];
+    // Per slot, the FindKey of its entry while it is in use and not dropped, else 0.
+    uint64_t m_auFindKeys[kSlots] = {};
     int32_t m_iUsed = 0;   // slots in use are below this, in queue order
     int32_t m_iCursor = 0; // every slot below this is past the queued state
     int32_t m_iLastBatch = 0;
@@ -232,16 +241,11 @@ CReadAhead& ReadAhead()
     return s_readAhead;
 }
 
-bool SameEntry(const SFolderArchiveEntry& a, const SFolderArchiveEntry& b)
-{
-    return a.m_iFolder == b.m_iFolder && a.m_iEntry == b.m_iEntry;
-}
-
 int32_t CReadAhead::FindLocked(const SFolderArchiveEntry& entry) const
 {
+    const uint64_t key = FindKey(entry);
     for (int32_t i = 0; i < m_iUsed; ++i)
-        if (m_slots[i].m_state != ESlot::kFree && !m_slots[i].m_bDropped && SameEntry(m_slots[i].m_entry, entry))
-            return i;
+        if (m_auFindKeys[i] == key) return i;
     return -1;
 }
 
@@ -252,6 +256,7 @@ void CReadAhead::FreeLocked(int32_t at)
     Gap::Core::igFileFreeBuffer(slot.m_pData);
     slot.m_prepared.Release();
     slot = SSlot();
+    m_auFindKeys[at] = 0;
     while (m_iUsed > 0 && m_slots[m_iUsed - 1].m_state == ESlot::kFree)
         --m_iUsed;
     if (m_iCursor > m_iUsed) m_iCursor = m_iUsed;
@@ -294,6 +299,7 @@ bool CReadAhead::Queue(int32_t batch, const SFolderArchiveEntry& entry, uint32_t
     SSlot& slot = m_slots[m_iUsed++];
     slot = SSlot();
     slot.m_entry = entry;
+    m_auFindKeys[m_iUsed - 1] = FindKey(entry);
     slot.m_iBatch = batch;
     slot.m_state = ESlot::kQueued;
     slot.m_bLater = (flags & kReadAheadLater) != 0;
@@ -317,7 +323,10 @@ void CReadAhead::End(int32_t batch)
         if (slot.m_state == ESlot::kFree || slot.m_iBatch != batch || slot.m_bDropped) continue;
         ++m_counts.m_uDropped;
         if (InWork(slot))
+        {
             slot.m_bDropped = true;
+            m_auFindKeys[i] = 0;
+        }
         else
             FreeLocked(i);
     }
