@@ -63,7 +63,8 @@ const CResourceRecordCache::SRecord* CResourceRecordCache::Find(const char* name
 const CResourceRecordCache::SRecord* CResourceRecordCache::FindInAnyGroup(const char* name) const
 {
     for (int32_t i = 0; name && i < m_iUsed; ++i)
-        if (m_pRecords[i].m_uHandle && strcasecmp(m_pRecords[i].m_name.c_str(), name) == 0) return &m_pRecords[i];
+        if (m_pRecords[i].m_uHandle && strcasecmp(m_pRecords[i].m_name.c_str(), name) == 0)
+            return &m_pRecords[i];
     return nullptr;
 }
 

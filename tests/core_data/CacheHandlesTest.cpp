@@ -114,7 +114,8 @@ TEST_F(CacheHandles, AGroupEmptiedAndFilledAgainIsReleasedAgain)
     AddCacheHandle(index, "maps/b.xmlb", 4, &m_xml, 5);
     ReleaseCacheHandles(index, 4, &m_xml);
     ReleaseCacheHandles(index, 30, &m_xml);
-    EXPECT_EQ(m_xml.m_released, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 4}, {3, 4}, {5, 4}, {4, 30}}));
+    EXPECT_EQ(m_xml.m_released,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{1, 4}, {3, 4}, {5, 4}, {4, 30}}));
     EXPECT_EQ(index->size(), 0);
 }
 
