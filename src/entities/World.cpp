@@ -120,8 +120,9 @@ void CWorld::SetIndexHandle(int32_t index, uint32_t handle)
 
 void CWorld::Clear()
 {
-    for (uint32_t i = 0; i < static_cast<uint32_t>(kSlots); ++i)
-        if (InUse(i)) RemoveEntity(m_auHandles[i]);
+    // Only the slots in use, in index order; a removal may free other slots on the way.
+    for (int32_t i = NextInUse(0); i < kSlots; i = NextInUse(i + 1))
+        RemoveEntity(m_auHandles[i]);
     GetEntityGrid()->Reset();
     m_hierarchy.clear();
     ResetTable(true);

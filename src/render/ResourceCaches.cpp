@@ -50,7 +50,7 @@ const char* MakeResourcePath(const char* prefix, const char* name, const char* s
 const CResourceRecordCache::SRecord* CResourceRecordCache::Find(const char* name, uint32_t poolId) const
 {
     if (!name) return nullptr;
-    for (int32_t i = 0; i < m_iCapacity; ++i)
+    for (int32_t i = 0; i < m_iUsed; ++i)
     {
         const SRecord& record = m_pRecords[i];
         if (record.m_uHandle && (record.m_uPoolId == poolId || record.m_uPoolId == kPermanentGroup) &&
@@ -62,15 +62,16 @@ const CResourceRecordCache::SRecord* CResourceRecordCache::Find(const char* name
 
 const CResourceRecordCache::SRecord* CResourceRecordCache::FindInAnyGroup(const char* name) const
 {
-    for (int32_t i = 0; name && i < m_iCapacity; ++i)
-        if (m_pRecords[i].m_uHandle && strcasecmp(m_pRecords[i].m_name.c_str(), name) == 0) return &m_pRecords[i];
+    for (int32_t i = 0; name && i < m_iUsed; ++i)
+        if (m_pRecords[i].m_uHandle && strcasecmp(m_pRecords[i].m_name.c_str(), name) == 0)
+            return &m_pRecords[i];
     return nullptr;
 }
 
 int32_t CResourceRecordCache::GetCount(int64_t poolId) const
 {
     int32_t count = 0;
-    for (int32_t i = 0; i < m_iCapacity; ++i)
+    for (int32_t i = 0; i < m_iUsed; ++i)
         if (m_pRecords[i].m_uHandle && (poolId < 0 || m_pRecords[i].m_uPoolId == uint64_t(poolId))) ++count;
     return count;
 }
@@ -87,6 +88,7 @@ uint32_t CResourceRecordCache::Hold(const char* name, uint32_t poolId, uint32_t 
         record.m_uPoolId = poolId;
         record.m_uFlags = flags;
         record.m_uHandle = (m_uGeneration << 8) | uint32_t(i);
+        if (i >= m_iUsed) m_iUsed = i + 1;
         return record.m_uHandle;
     }
     return 0;
@@ -105,7 +107,7 @@ void CResourceRecordCache::ReleaseHandle(uint32_t handle, uint32_t poolId)
 
 void CResourceRecordCache::ReleaseGroup(uint32_t poolId)
 {
-    for (int32_t i = 0; i < m_iCapacity; ++i)
+    for (int32_t i = 0; i < m_iUsed; ++i)
         if (m_pRecords[i].m_uHandle && m_pRecords[i].m_uPoolId == poolId)
             ReleaseHandle(m_pRecords[i].m_uHandle, poolId);
 }

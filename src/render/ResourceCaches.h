@@ -48,6 +48,9 @@ class CResourceRecordCache : public ICacheBase
   private:
     SRecord* m_pRecords;
     int32_t m_iCapacity;
+    // One past the highest slot ever held: the slots from it on are free, so the scans of
+    // the table stop there.
+    int32_t m_iUsed = 0;
     uint32_t m_uGeneration = 1;
 };
 

@@ -737,8 +737,8 @@ void CScriptSystem::Reset()
         script.m_bUnloadPending = false;
     }
     m_nodeRing.reset();
-    for (int32_t i = 0; i < kValues; ++i)
-        if (m_valueRing.in_use(i)) reinterpret_cast<CVariable*>(m_aValues[i].m_auBytes)->~CVariable();
+    for (int32_t i = m_valueRing.next_in_use(0); i < kValues; i = m_valueRing.next_in_use(i + 1))
+        reinterpret_cast<CVariable*>(m_aValues[i].m_auBytes)->~CVariable();
     m_valueRing.reset();
     m_text.Clear();
     m_pCurrent = nullptr;

@@ -96,6 +96,29 @@ TEST_F(CacheHandles, ReleasesByOwnerAndGroup)
     EXPECT_EQ(m_xml.m_released.back(), (std::pair<uint32_t, uint32_t>{3, 4}));
 }
 
+// A release skips a group known to be empty: the count behind that follows refused,
+// removed and released entries, and a group emptied and filled again is released again.
+TEST_F(CacheHandles, AGroupEmptiedAndFilledAgainIsReleasedAgain)
+{
+    CCacheHandleMap* index = m_index.get();
+    AddCacheHandle(index, "maps/a.xmlb", 4, &m_xml, 1);
+    AddCacheHandle(index, "MAPS/A.XMLB", 4, &m_textures, 2); // refused: the key is held
+    RemoveCacheHandle(index, "maps/a.xmlb", 4, &m_xml);
+    ReleaseCacheHandles(index, 4, &m_textures);
+    EXPECT_TRUE(m_textures.m_released.empty());
+
+    AddCacheHandle(index, "maps/b.xmlb", 4, &m_xml, 3);
+    AddCacheHandle(index, "maps/c.xmlb", 30, &m_xml, 4); // a group past the counted ones
+    ReleaseCacheHandles(index, 4, &m_xml);
+    ReleaseCacheHandles(index, 4, &m_xml);
+    AddCacheHandle(index, "maps/b.xmlb", 4, &m_xml, 5);
+    ReleaseCacheHandles(index, 4, &m_xml);
+    ReleaseCacheHandles(index, 30, &m_xml);
+    EXPECT_EQ(m_xml.m_released,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{1, 4}, {3, 4}, {5, 4}, {4, 30}}));
+    EXPECT_EQ(index->size(), 0);
+}
+
 TEST(CacheKeys, FormatAndSplit)
 {
     char key[kPoolKeyBufferSize];

@@ -102,6 +102,16 @@ TEST_F(GraphTest, EdgesAreRefusedByTheirRules)
         g.AddEdge(e, a, b, false);
     EXPECT_EQ(g.GetAdjacencyCount(a), 8);
     EXPECT_EQ(g.AddEdge(e, a, b, false), 0);
+
+    // A reset empties the graph; another on the empty graph leaves it empty and usable.
+    g.Reset();
+    g.Reset();
+    EXPECT_EQ(g.GetNodeCount(), 1);
+    EXPECT_EQ(g.GetEdgeCount(), 1);
+    EXPECT_FALSE(g.IsNodeInUse(b));
+    EXPECT_EQ(g.AddNode({5, 5, 0}), 1);
+    EXPECT_EQ(g.GetAdjacencyCount(1), 0);
+    EXPECT_EQ(g.GetNode(1).m_uColumn, 5);
 }
 
 // Adds nodes with the given columns (node i + 1 gets columns[i]) and one-way edges

@@ -63,25 +63,14 @@ template <class TNode, int NodeCount, class TEdge, int EdgeCount, int EdgesPerNo
         bool m_bFound;
     };
 
-    graph_vs() { Reset(); }
+    graph_vs() { Clear(); }
 
     void Reset()
     {
-        std::memset(m_auNodeInUse, 0, sizeof(m_auNodeInUse));
-        std::memset(m_auEdgeInUse, 0, sizeof(m_auEdgeInUse));
-        std::memset(m_aNodes, 0, sizeof(m_aNodes));
-        std::memset(m_aEdges, 0, sizeof(m_aEdges));
-        std::memset(m_auAdjCount, 0, sizeof(m_auAdjCount));
-        for (int i = 0; i < NodeCount; ++i)
-            m_auNodeRing[i] = uint16_t(i);
-        for (int i = 0; i < EdgeCount; ++i)
-            m_auEdgeRing[i] = uint16_t(i);
-        m_iNodeTake = m_iEdgeTake = 0;
-        m_iNodeFree = NodeCount;
-        m_iEdgeFree = EdgeCount;
-        m_iNodesUsed = m_iEdgesUsed = 0;
-        TakeNode();
-        TakeEdge();
+        // Nodes and edges are only ever taken, so a graph holding just the reserved node
+        // and edge has taken nothing since it was emptied: it is empty as it is.
+        if (m_iNodesUsed == 1 && m_iEdgesUsed == 1) return;
+        Clear();
     }
 
     // The new node's index, or 0 when the store is full.
@@ -207,6 +196,25 @@ template <class TNode, int NodeCount, class TEdge, int EdgeCount, int EdgesPerNo
     }
 
   private:
+    // Every node and edge free, then node 0 and edge 0 reserved.
+    void Clear()
+    {
+        std::memset(m_auNodeInUse, 0, sizeof(m_auNodeInUse));
+        std::memset(m_auEdgeInUse, 0, sizeof(m_auEdgeInUse));
+        std::memset(m_aNodes, 0, sizeof(m_aNodes));
+        std::memset(m_aEdges, 0, sizeof(m_aEdges));
+        std::memset(m_auAdjCount, 0, sizeof(m_auAdjCount));
+        for (int i = 0; i < NodeCount; ++i)
+            m_auNodeRing[i] = uint16_t(i);
+        for (int i = 0; i < EdgeCount; ++i)
+            m_auEdgeRing[i] = uint16_t(i);
+        m_iNodeTake = m_iEdgeTake = 0;
+        m_iNodeFree = NodeCount;
+        m_iEdgeFree = EdgeCount;
+        m_iNodesUsed = m_iEdgesUsed = 0;
+        TakeNode();
+        TakeEdge();
+    }
     static bool IsClosed(const search& s, int32_t n)
     {
         return (s.m_auClosedBits[n >> 5] >> (n & 31) & 1u) != 0;

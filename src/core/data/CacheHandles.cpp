@@ -77,6 +77,7 @@ uint32_t CCacheHandleMap::insert(const CacheKey& key, const SCacheHandle& value)
     if (at == quib::null_index) return at;
     m_slots[slot] = uint16_t(at + 1);
     m_hashes[slot] = hash;
+    if (value.m_uPoolId < kPoolPrefixLimit) ++m_groupCounts[value.m_uPoolId];
     return at;
 }
 
@@ -85,6 +86,8 @@ bool CCacheHandleMap::erase(const CacheKey& key)
     const size_t length = strlen(key.c_str());
     uint32_t hole = Probe(key.c_str(), length, KeyHash(key.c_str(), length));
     if (m_slots[hole] == 0) return false;
+    const uint32_t group = Tree::value(m_slots[hole] - 1u).m_uPoolId;
+    if (group < kPoolPrefixLimit) --m_groupCounts[group];
     Tree::erase_at(m_slots[hole] - 1u);
     m_slots[hole] = 0;
     // Entries after the hole whose probe passes over it move into it, so that no probe
@@ -145,7 +148,8 @@ void RemoveCacheHandle(CCacheHandleMap* index, const char* name, uint32_t poolId
 
 void ReleaseCacheHandles(CCacheHandleMap* index, uint32_t poolId, ICacheBase* owner)
 {
-    if (!index) return;
+    // A group without entries has nothing to release: the walk is skipped.
+    if (!index || !index->MayHoldGroup(poolId)) return;
     for (uint32_t at = index->begin(); at != quib::null_index;)
     {
         const uint32_t next = index->next(at);

@@ -58,13 +58,19 @@ class CCacheHandleMap : private quib::map_os<CacheHandleKey, SCacheHandle, kCach
     uint32_t insert(const CacheHandleKey& key, const SCacheHandle& value);
     // False when the key has no entry.
     bool erase(const CacheHandleKey& key);
+    // False only when no entry has the group (any group from 24 on may have entries).
+    bool MayHoldGroup(uint32_t poolId) const
+    {
+        return poolId >= kPoolPrefixLimit || m_groupCounts[poolId] != 0;
+    }
 
   private:
     static constexpr uint32_t kSlots = 1024; // a power of two above twice the capacity
     // The slot where the key's probe finds its entry, or where an empty slot ends it.
     uint32_t Probe(const char* text, size_t length, uint32_t hash) const;
-    uint16_t m_slots[kSlots] = {};  // an entry's index + 1; 0 for an empty slot
-    uint32_t m_hashes[kSlots] = {}; // the key hash of a filled slot's entry
+    uint16_t m_slots[kSlots] = {};                 // an entry's index + 1; 0 for an empty slot
+    uint32_t m_hashes[kSlots] = {};                // the key hash of a filled slot's entry
+    uint16_t m_groupCounts[kPoolPrefixLimit] = {}; // the entries of each group below 24
 };
 
 // The shared index, made on first use in game pool 15 and destroyed by a shut-down

@@ -38,18 +38,6 @@ handle_str<0> LowerName(const char* text)
     return handle_str<0>(lower);
 }
 
-// The entities of a class in the world's index order.
-template <class T, class As> int32_t Collect(T** out, int32_t capacity, As as)
-{
-    int32_t n = 0;
-    IWorld* world = GetWorld();
-    // Only the slots in use: a free slot holds no entity.
-    for (int32_t i = world ? world->NextInUse(0) : CWorld::kSlots; i < CWorld::kSlots && n < capacity;
-         i = world->NextInUse(i + 1))
-        if (T* entity = as(world->GetEntityByIndex(i))) out[n++] = entity;
-    return n;
-}
-
 bool IsHeroSide(const CActor& actor)
 {
     const int32_t team = actor.GetTeam();
@@ -287,8 +275,16 @@ int32_t CGame::PlaceHeroesAtStart(const char* startName, const char* linkName)
 {
     static CPlayerStartEntity* s_starts[CWorld::kSlots];
     static CActor* s_actors[CWorld::kSlots];
-    const int32_t starts = Collect(s_starts, CWorld::kSlots, AsPlayerStart);
-    const int32_t actors = Collect(s_actors, CWorld::kSlots, AsActor);
+    // The starts and the actors, each in the world's index order, from one walk.
+    int32_t starts = 0, actors = 0;
+    IWorld* world = GetWorld();
+    for (int32_t i = world ? world->NextInUse(0) : CWorld::kSlots; i < CWorld::kSlots;
+         i = world->NextInUse(i + 1))
+    {
+        CEntity* entity = world->GetEntityByIndex(i);
+        if (CPlayerStartEntity* start = AsPlayerStart(entity)) s_starts[starts++] = start;
+        if (CActor* actor = AsActor(entity)) s_actors[actors++] = actor;
+    }
     handle_str<3> zone(startName ? startName : "");
     handle_str<3> link(linkName ? linkName : "");
     int32_t heroNumber = 1, otherNumber = 5, placed = 0;
