@@ -66,6 +66,18 @@ void Append(char (&path)[256], const char* text)
     const size_t used = std::strlen(path), more = std::strlen(text);
     if (used + more < sizeof(path)) std::memcpy(path + used, text, more + 1);
 }
+
+// The folders of a sound set's effects ("char/<folder>/") and voice (the same, with a
+// "_m/" ending of the folder's first such part read as "_v/").
+void SoundSetFolders(const char* folder, char (&effects)[256], char (&voice)[256])
+{
+    effects[0] = 0;
+    Append(effects, "char/");
+    Append(effects, folder);
+    Append(effects, "/");
+    std::memcpy(voice, effects, sizeof(voice));
+    if (char* m = std::strstr(voice, "_m/")) m[1] = 'v';
+}
 } // namespace
 
 int32_t GetBanterCategory(const char* name)
@@ -130,12 +142,8 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
     const char* folder = record->m_soundDir.c_str();
     if (!*folder && record->m_uTeam != 28) return false;
     if (!g_bLoaded) LoadSharedSounds();
-    char effects[256] = "", voice[256] = "";
-    Append(effects, "char/");
-    Append(effects, folder);
-    Append(effects, "/");
-    std::memcpy(voice, effects, sizeof(voice));
-    if (char* m = std::strstr(voice, "_m/")) m[1] = 'v';
+    char effects[256], voice[256];
+    SoundSetFolders(folder, effects, voice);
     int32_t free = -1;
     for (int32_t i = 0; i < kSoundSets; ++i)
     {
@@ -177,12 +185,8 @@ void QueueActorSoundSetReadAhead(CFileSetReadAhead& set, const SCharacterRecord*
     if (!record || !g_bLoaded || !sound) return;
     const char* folder = record->m_soundDir.c_str();
     if (!*folder && record->m_uTeam != 28) return;
-    char effects[256] = "", voice[256] = "";
-    Append(effects, "char/");
-    Append(effects, folder);
-    Append(effects, "/");
-    std::memcpy(voice, effects, sizeof(voice));
-    if (char* m = std::strstr(voice, "_m/")) m[1] = 'v';
+    char effects[256], voice[256];
+    SoundSetFolders(folder, effects, voice);
     bool free = false;
     for (const SActorSoundSet& held : g_aSets)
     {
