@@ -33,7 +33,7 @@ void QueueActorSpawnReadAhead(CFileSetReadAhead& set, IEntityDef* def, int32_t e
     if (!character) character = def->GetString("name", nullptr);
     const SCharacterRecord* record = GetCharacters().GetRecordByName(character ? character : "default", -1);
     if (const char* weapon = def->GetString("weapon", nullptr);
-        weapon && strcasecmp(weapon, "none") != 0 && GetWeapons().FindWeapon(weapon) == -1 &&
+        weapon && strcasecmp(weapon, "none") != 0 &&
         (!record || !GetCharacters().IsHeroEntry(int16_t(record->m_uTableIndex))))
         QueueWeaponLoadReadAhead(set, handle_str<3>(weapon));
     QueueActorSoundSetReadAhead(set, record);

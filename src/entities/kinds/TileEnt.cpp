@@ -86,19 +86,7 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
     // A name that does not parse leaves the attributes 0: no model.
     if (ParseTileName(m_name.c_str(), base, m_attributes) && base[0]) m_baseName.Assign(base);
 
-    // The model path: "models/" + folder + base name when a folder is given. A path that
-    // would be cut names another model: it gives none.
-    const char* folder = def ? def->GetString("tilemodelfolder", nullptr) : nullptr;
-    bool fits = true;
-    if (folder)
-    {
-        const int n =
-            std::snprintf(m_szModelPath, sizeof(m_szModelPath), "models/%s%s", folder, m_baseName.c_str());
-        fits = n >= 0 && n < int(sizeof(m_szModelPath));
-    }
-    else
-        std::snprintf(m_szModelPath, sizeof(m_szModelPath), "%s", m_baseName.c_str());
-    if (!fits) m_szModelPath[0] = '\0';
+    const bool fits = MakeModelPath(def, m_baseName.c_str(), m_szModelPath);
 
     // A tile created without a definition has no model either.
     IModel* model = def && fits ? LoadTileModel(m_szModelPath, m_attributes) : nullptr;
@@ -145,6 +133,33 @@ CTileEntity::CTileEntity(uint32_t handle, const char* name, IEntityDef* def, con
 
 CTileEntity::~CTileEntity() = default;
 
+bool CTileEntity::MakeModelPath(IEntityDef* def, const char* baseName, char (&out)[kNameBuffer])
+{
+    // "models/" + folder + base name when a folder is given. A path that would be cut names
+    // another model: it gives none.
+    const char* folder = def ? def->GetString("tilemodelfolder", nullptr) : nullptr;
+    if (!folder)
+    {
+        std::snprintf(out, sizeof(out), "%s", baseName);
+        return true;
+    }
+    const int n = std::snprintf(out, sizeof(out), "models/%s%s", folder, baseName);
+    if (n >= 0 && n < int(sizeof(out))) return true;
+    out[0] = '\0';
+    return false;
+}
+
+bool CTileEntity::MakeModelKey(const char* path, const STileAttributes& a, char (&key)[kPoolKeyBufferSize])
+{
+    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
+        a.m_uShape > 15)
+        return false;
+    char name[kNameBuffer];
+    if (!FormatTileName(path, a, name) || !name[0]) return false;
+    FormatPoolKey(kModelPool, name, key);
+    return true;
+}
+
 void CTileEntity::QueueSpawnReads(CFileSetReadAhead& set, handle_str<3> name, IEntityDef* def)
 {
     if (!def) return;
@@ -152,48 +167,19 @@ void CTileEntity::QueueSpawnReads(CFileSetReadAhead& set, handle_str<3> name, IE
     STileAttributes attributes;
     handle_str<3> baseName;
     if (ParseTileName(name.c_str(), base, attributes) && base[0]) baseName.Assign(base);
-    // The constructor's model path: a path that would be cut gives no model.
     char path[kNameBuffer];
-    const char* folder = def->GetString("tilemodelfolder", nullptr);
-    const char* pieces[3] = {folder ? "models/" : "", folder ? folder : "", baseName.c_str()};
-    size_t length = 0;
-    for (const char* piece : pieces)
-    {
-        const size_t n = std::strlen(piece);
-        if (length + n >= sizeof(path))
-        {
-            if (folder) return;
-            std::memcpy(path + length, piece, sizeof(path) - 1 - length);
-            length = sizeof(path) - 1;
-            break;
-        }
-        std::memcpy(path + length, piece, n);
-        length += n;
-    }
-    path[length] = '\0';
-    const STileAttributes& a = attributes;
-    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
-        a.m_uShape > 15)
-        return;
-    char model[kNameBuffer];
-    if (!FormatTileName(path, a, model) || !model[0] || !CanCreateModel(GetRigidModelPolicy())) return;
     char key[kPoolKeyBufferSize];
-    FormatPoolKey(kModelPool, model, key);
-    QueueSceneFileReadAhead(set, key);
+    if (MakeModelPath(def, baseName.c_str(), path) && MakeModelKey(path, attributes, key) &&
+        CanCreateModel(GetRigidModelPolicy()))
+        QueueSceneFileReadAhead(set, key);
 }
 
 IModel* CTileEntity::LoadTileModel(const char* path, const STileAttributes& a)
 {
-    if (a.m_uGroup < 1 || a.m_uGroup > 20 || a.m_uKind < 1 || a.m_uKind > 36 || a.m_uShape < 1 ||
-        a.m_uShape > 15)
-        return nullptr;
-    char name[kNameBuffer];
-    if (!FormatTileName(path, a, name) || !name[0]) return nullptr;
-    if (!CanCreateModel(GetRigidModelPolicy())) return nullptr;
+    char key[kPoolKeyBufferSize];
+    if (!MakeModelKey(path, a, key) || !CanCreateModel(GetRigidModelPolicy())) return nullptr;
     IModel* model = CreateModel(GetRigidModelPolicy());
     if (!model) return nullptr;
-    char key[kPoolKeyBufferSize];
-    FormatPoolKey(kModelPool, name, key);
     if (!model->LoadScene(key) || !model->HasScene()) ReleaseModel(model);
     return model;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/data/CacheHandles.h"
 #include "entities/PhysicalEntity.h"
 
 struct STileAttributes
@@ -61,6 +62,12 @@ class CTileEntity final : public CPhysicalEntity
     bool BlocksPathCell(const SVec3& point) const;
     // The rigid model of the path and attributes, or null.
     IModel* LoadTileModel(const char* path, const STileAttributes& a);
+    // The model path of a tile's base name under the definition's "tilemodelfolder"; false
+    // (out empty) when it would be cut.
+    static bool MakeModelPath(IEntityDef* def, const char* baseName, char (&out)[kNameBuffer]);
+    // The model pool's key of the tile model at the path; false for attributes or a name
+    // that give no model.
+    static bool MakeModelKey(const char* path, const STileAttributes& a, char (&key)[kPoolKeyBufferSize]);
     // A model with a scene (placed or not).
     bool TileHasModel() const;
 
