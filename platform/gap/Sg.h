@@ -5,6 +5,8 @@
 // and the named marker nodes of scene files. They are reflected types, created in a
 // memory pool through their meta objects.
 #pragma once
+#include <memory>
+
 #include "gap/Core.h"
 #include "gap/Math.h"
 #include "gap/Meta.h"
@@ -170,14 +172,14 @@ class igAppearance : public Core::igObject
     };
     int findOverride(const char* lowered) const;
 
-    // The counts and the small list first and the large override list last, left
-    // uninitialised (only entries below the count are read), so that a new appearance
-    // writes one page, not the whole list.
     igSmartPointer<igSkin> m_skin;
     int m_overrideCount = 0;
     int m_graphCount = 0;
     igNode* m_graphs[kMaxAttachedGraphs] = {};
-    Override m_overrides[kMaxSegmentOverrides];
+    // The override list (4 KB) is made by the first override, left uninitialised (only
+    // entries below the count are read): most appearances never take one, and a list held
+    // inline spreads the appearances made one after another over a fresh page each.
+    std::unique_ptr<Override[]> m_overrides;
 };
 
 // A skinned, animated actor: drawn through its appearance.

@@ -3,6 +3,7 @@
 // and skinned-actor nodes.
 #include <cctype>
 #include <cstring>
+#include <new>
 
 #include "gap/Sg.h"
 
@@ -156,7 +157,8 @@ bool igAppearance::addSegmentOverride(const char* name, igNode* graph)
         m_overrides[at].m_graph = graph;
         return true;
     }
-    if (m_overrideCount >= kMaxSegmentOverrides)
+    if (!m_overrides) m_overrides.reset(new (std::nothrow) Override[kMaxSegmentOverrides]);
+    if (!m_overrides || m_overrideCount >= kMaxSegmentOverrides)
     {
         graph->release();
         return false;
