@@ -605,3 +605,118 @@ TEST_F(ArchiveReadAheadTest, AReadWaitsForTheRunningPreparerAndADroppedOneIsFree
     EXPECT_EQ(g_slowMade.load(), 2);
     EXPECT_EQ(g_slowReleased.load(), 2);
 }
+
+namespace
+{
+// A preparer that runs only while the gate is open.
+std::atomic<bool> g_gateOpen{true};
+std::atomic<bool> g_gatedRunning{false};
+std::atomic<int32_t> g_gatedMade{0};
+std::atomic<int32_t> g_gatedReleased{0};
+void* MakeGated(const uint8_t* data, uint32_t size)
+{
+    g_gatedRunning.store(true);
+    while (!g_gateOpen.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < size; ++i)
+        sum += data[i];
+    ++g_gatedMade;
+    return new SSum{data, sum};
+}
+void ReleaseGated(void* made)
+{
+    ++g_gatedReleased;
+    delete static_cast<SSum*>(made);
+}
+} // namespace
+
+// Bytes taken before their preparer ran go to the reader at once with a handle, and a worker
+// then prepares them where the reader keeps them. Finished after that, the handle gives what
+// was made of those bytes; finished before a worker reached it, nothing (the reader does the
+// work itself) and the preparer never runs; released while it runs, it waits for it.
+TEST_F(ArchiveReadAheadTest, APreparerOvertakenByItsReadRunsLaterOverTheTakenBytes)
+{
+    ASSERT_TRUE(SetArchiveReadAheadPreparer({".gate", &MakeGated, &ReleaseGated}));
+    const std::vector<Bytes> contents = {MixedBytes(6000, 41), MixedBytes(2000, 42)};
+    const SFolderArchiveInput inputs[] = {{"x.gate", contents[0].data(), uint32_t(contents[0].size())},
+                                          {"plain", contents[1].data(), uint32_t(contents[1].size())}};
+    Bytes archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 2, 0x11, archive));
+    Write("data.bin", archive);
+    MountFolderArchives(".");
+    Gap::Core::igMemoryPool pool("late", 0, 16);
+    pool.activate();
+    enum class EEnd
+    {
+        kFinishedAfterItRan,
+        kFinishedBeforeItRan,
+        kReleasedWhileItRuns,
+    };
+    for (EEnd end : {EEnd::kFinishedAfterItRan, EEnd::kFinishedBeforeItRan, EEnd::kReleasedWhileItRuns})
+    {
+        SCOPED_TRACE(int(end));
+        g_gatedMade.store(0);
+        g_gatedReleased.store(0);
+        g_gatedRunning.store(false);
+        g_gateOpen.store(end != EEnd::kReleasedWhileItRuns);
+        g_holding.store(false);
+        g_release.store(false);
+        // The one worker reads the first entry, then holds before the second: with a read
+        // still queued it leaves the first one's preparer for later.
+        g_heldEntry.store(1);
+        ResetArchiveReadAheadCounts();
+        const int32_t batch = BeginArchiveReadAhead();
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(0)));
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(1)));
+        ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
+
+        CReadAheadPreparedScope scope;
+        uint8_t* data = FolderArchiveAdoptReadAhead(Entry(0), &pool, uint32_t(contents[0].size()));
+        ASSERT_NE(data, nullptr);
+        EXPECT_TRUE(std::equal(contents[0].begin(), contents[0].end(), data));
+        SReadAheadPrepared prepared = scope.Take(data);
+        ASSERT_NE(prepared.m_pMade, nullptr) << "a handle to the work still to do";
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uPrepareRuns, 0u);
+        if (end == EEnd::kFinishedBeforeItRan)
+        {
+            FinishReadAheadPrepared(prepared);
+            EXPECT_EQ(prepared.m_pMade, nullptr) << "cancelled";
+            g_release.store(true);
+            EXPECT_EQ(ReadWhole(1), contents[1]);
+            StopArchiveReadAhead();
+            EXPECT_EQ(g_gatedMade.load(), 0);
+            EXPECT_EQ(GetArchiveReadAheadCounts().m_uLateRuns, 0u);
+        }
+        else if (end == EEnd::kFinishedAfterItRan)
+        {
+            g_release.store(true);
+            ASSERT_TRUE(WaitFor([] { return GetArchiveReadAheadCounts().m_uLateRuns == 1; }));
+            FinishReadAheadPrepared(prepared);
+            ASSERT_NE(prepared.m_pMade, nullptr);
+            EXPECT_EQ(prepared.m_pRelease, &ReleaseGated);
+            const SSum* sum = static_cast<const SSum*>(prepared.m_pMade);
+            EXPECT_EQ(sum->m_pData, data) << "made from the bytes where the reader keeps them";
+            EXPECT_EQ(sum->m_uSum, SumOf(contents[0]));
+            EXPECT_EQ(GetArchiveReadAheadCounts().m_uPrepared, 1u);
+            prepared.Release();
+        }
+        else
+        {
+            g_release.store(true);
+            ASSERT_TRUE(WaitFor([] { return g_gatedRunning.load(); }));
+            std::thread open(
+                []
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    g_gateOpen.store(true);
+                });
+            prepared.Release();
+            EXPECT_EQ(g_gatedMade.load(), 1) << "the release waited for the running preparer";
+            open.join();
+        }
+        EXPECT_EQ(g_gatedReleased.load(), g_gatedMade.load());
+        pool.free(data);
+        EndArchiveReadAhead(batch);
+    }
+}

@@ -1,6 +1,7 @@
 // Loading the navigation grid: floors, links, the cell size, geometry limits and the
 // temporary floors of resting objects.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -358,4 +359,82 @@ TEST_F(GridLoadTest, NavFilesReadAheadGiveTheGridsOfADirectLoad)
     UnmountFolderArchives();
     std::filesystem::remove("maps.bin");
     std::filesystem::remove("maps/damaged.navb");
+}
+
+namespace
+{
+// The read-ahead's worker stops before reading the held entry until the test lets it go on.
+std::atomic<int32_t> g_heldNavEntry{-1};
+std::atomic<bool> g_navHolding{false};
+std::atomic<bool> g_navRelease{false};
+void HoldNavEntry(const SFolderArchiveEntry& entry)
+{
+    if (entry.m_iEntry != g_heldNavEntry.load()) return;
+    g_navHolding.store(true);
+    while (!g_navRelease.load())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+} // namespace
+
+// A nav file its package put in the data-file cache before the worker had parsed its
+// numbers (the worker busy with the next read) is parsed on the worker afterwards, over the
+// cached bytes: the grid load takes those numbers, or parses the file itself when no worker
+// has started on them; either way it gives the grid of a direct load.
+TEST_F(GridLoadTest, ANavFileCachedBeforeItsNumbersWereParsedGivesTheGridOfADirectLoad)
+{
+    LoadGrid("numbers");
+    const SLoadedGrid direct = Loaded(Grid());
+    const std::vector<uint8_t> numbers = ReadFileBytes("maps/numbers.navb");
+    const std::vector<uint8_t> grid = ReadFileBytes("maps/grid.navb");
+    const SFolderArchiveInput inputs[] = {{"numbers.navb", numbers.data(), uint32_t(numbers.size())},
+                                          {"grid.navb", grid.data(), uint32_t(grid.size())}};
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(BuildFolderArchive(inputs, 2, FolderArchiveFormat::kFlagCompressed, archive));
+    {
+        std::ofstream out("maps.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
+    }
+    MountFolderArchives(".");
+    StopArchiveReadAhead();
+    SetArchiveReadAheadWorkers(1);
+    SetArchiveReadAheadTestHook(&HoldNavEntry);
+    SFolderArchiveEntry numbersEntry, gridEntry;
+    ASSERT_TRUE(FolderArchiveLookup("maps/numbers.navb", numbersEntry));
+    ASSERT_TRUE(FolderArchiveLookup("maps/grid.navb", gridEntry));
+    for (bool workerFirst : {true, false})
+    {
+        SCOPED_TRACE(workerFirst ? "parsed on the worker" : "parsed by the load");
+        g_heldNavEntry.store(gridEntry.m_iEntry);
+        g_navHolding.store(false);
+        g_navRelease.store(false);
+        ResetArchiveReadAheadCounts();
+        const int32_t batch = BeginArchiveReadAhead();
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, numbersEntry));
+        ASSERT_TRUE(QueueArchiveReadAhead(batch, gridEntry));
+        for (int wait = 0; wait < 5000 && !g_navHolding.load(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(g_navHolding.load());
+        uint32_t size = 0;
+        ASSERT_NE(GetXmlCache().Load("maps/numbers.navb", kPoolGame, size), nullptr);
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uPrepareRuns, 0u);
+        if (workerFirst)
+        {
+            g_navRelease.store(true);
+            for (int wait = 0; wait < 5000 && GetArchiveReadAheadCounts().m_uLateRuns < 1; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_EQ(GetArchiveReadAheadCounts().m_uLateRuns, 1u);
+        }
+        LoadGrid("numbers");
+        g_navRelease.store(true);
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uServed, 1u) << "read once, into the cache";
+        ExpectSameGrid(Loaded(Grid()), direct);
+        EndArchiveReadAhead(batch);
+        GetXmlCache().ReleaseGroup(kPoolGame);
+        StopArchiveReadAhead();
+        EXPECT_EQ(GetArchiveReadAheadCounts().m_uLateRuns, workerFirst ? 1u : 0u);
+    }
+    SetArchiveReadAheadTestHook(nullptr);
+    SetArchiveReadAheadWorkers(3);
+    UnmountFolderArchives();
+    std::filesystem::remove("maps.bin");
 }

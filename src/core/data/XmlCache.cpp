@@ -302,8 +302,9 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t
     if (!AddCacheHandle(index, path, poolId, this, m_items.HandleAt(at)))
     {
         m_items.Release(at);
-        PoolFree(buffer, poolId);
+        // What was prepared goes first: a worker may still be preparing the bytes.
         prepared.Release();
+        PoolFree(buffer, poolId);
         return nullptr;
     }
     return item;
@@ -314,8 +315,9 @@ void CXmlCache::ReleaseHandle(uint32_t handle, uint32_t poolId)
     // A stale handle names no item; releasing advances the item's generation.
     SItem* item = m_items.Find(handle);
     if (!item) return;
-    PoolFree(item->m_pBuffer, poolId);
+    // What was prepared goes first: a worker may still be preparing the bytes.
     item->m_prepared.Release();
+    PoolFree(item->m_pBuffer, poolId);
     m_items.Release(m_items.IndexOfHandle(handle));
 }
 

@@ -482,9 +482,11 @@ XmlbRecord PreparedRoot(const xmlb::SPrepared& prepared)
 
 namespace
 {
-// What the worker made for the bytes, when a document preparer made it.
-xmlb::SPrepared* DocumentPrepared(const SReadAheadPrepared& prepared)
+// What the worker made for the bytes, when a document preparer made it (waiting for the
+// worker when it still runs the preparer).
+xmlb::SPrepared* DocumentPrepared(SReadAheadPrepared& prepared)
 {
+    FinishReadAheadPrepared(prepared);
     return prepared.m_pRelease == &xmlb::ReleasePrepared ? static_cast<xmlb::SPrepared*>(prepared.m_pMade)
                                                          : nullptr;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sched.h>
 #include <strings.h>
 
@@ -101,6 +102,59 @@ SReadAheadPreparer FindPreparer(const char* name)
 
 thread_local CReadAheadPreparedScope* t_pPreparedScope = nullptr;
 
+// A preparer whose bytes were taken before it ran, run later on a worker over the bytes
+// where the taker keeps them. The taker's handle and the workers' list each hold it; the
+// last to let go frees it. Only the taker cancels it, and only while it waits.
+enum ELate : uint8_t
+{
+    kLateWaiting,
+    kLateRunning,
+    kLateDone,
+    kLateCancelled,
+};
+struct SLatePrepare
+{
+    const uint8_t* m_pData;
+    uint32_t m_uSize;
+    SReadAheadPreparer m_preparer;
+    SReadAheadPrepared m_made; // written by the worker before the done state
+    std::atomic<uint8_t> m_state{kLateWaiting};
+    std::atomic<int32_t> m_iHolders{2};
+};
+
+void DropLate(SLatePrepare* late)
+{
+    if (late->m_iHolders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    late->m_made.Release();
+    delete late;
+}
+
+// The taker's side: a waiting preparer is cancelled (nothing), a running one waited for;
+// what it made is the caller's.
+SReadAheadPrepared SettleLate(SLatePrepare* late)
+{
+    uint8_t state = kLateWaiting;
+    if (late->m_state.compare_exchange_strong(state, kLateCancelled, std::memory_order_acq_rel)) return {};
+    for (int32_t look = 0; late->m_state.load(std::memory_order_acquire) == kLateRunning; ++look)
+        if (look > 256)
+            sched_yield();
+        else
+            for (int32_t i = 0; i < kPauses; ++i)
+                Pause();
+    const SReadAheadPrepared made = late->m_made;
+    late->m_made = {};
+    return made;
+}
+
+// The release of a taker's handle to a late preparer: the bytes may go once it returns.
+void ReleaseLate(void* handle)
+{
+    auto* late = static_cast<SLatePrepare*>(handle);
+    SReadAheadPrepared made = SettleLate(late);
+    made.Release();
+    DropLate(late);
+}
+
 enum class ESlot : uint8_t
 {
     kFree,
@@ -191,6 +245,8 @@ class CReadAhead
     int32_t NextUnpreparedLocked() const;
     // Runs the ready slot's preparer (the lock let go meanwhile).
     void PrepareLocked(std::unique_lock<std::mutex>& lock, int32_t at);
+    // Runs a late preparer taken off the list (the lock let go meanwhile).
+    void RunLateLocked(std::unique_lock<std::mutex>& lock, SLatePrepare* late);
     // After a read or a preparer ends: wakes the reads that wait for one.
     void WorkEndedLocked(std::unique_lock<std::mutex>& lock);
     // The slot that holds the entry (in any state but free), or -1.
@@ -222,6 +278,9 @@ class CReadAhead
     int32_t m_iSleeping = 0; // workers waiting for the wake
     bool m_bWaking = false;  // a sleeping worker is woken and has not looked at the queue yet
     int32_t m_iReadWaiters = 0; // reads sleeping until a worker's read ends
+    // The late preparers waiting for a worker, in the order their bytes were taken.
+    SLatePrepare* m_apLate[kSlots] = {};
+    int32_t m_iLate = 0;
     // Counts the ended reads; changed under the lock, looked at without it while spinning.
     std::atomic<uint32_t> m_uReadsEnded{0};
     bool m_bStop = false;
@@ -358,6 +417,10 @@ void CReadAhead::Stop()
     m_iUsed = 0;
     m_iCursor = 0;
     m_iQueued = 0;
+    // Late preparers no worker reached stay waiting: their takers cancel them.
+    for (int32_t i = 0; i < m_iLate; ++i)
+        DropLate(m_apLate[i]);
+    m_iLate = 0;
     // The next workers start with no wake on its way.
     m_iSleeping = 0;
     m_bWaking = false;
@@ -393,14 +456,30 @@ EReadAheadTake CReadAhead::Take(const SFolderArchiveEntry& entry, void** data, u
     *data = slot.m_pData;
     *size = slot.m_uSize;
     slot.m_pData = nullptr;
+    bool wake = false;
     if (prepared)
     {
         *prepared = slot.m_prepared;
         slot.m_prepared = {};
+        // A preparer that has not run yet runs on a worker over the bytes the caller now
+        // holds; the caller gets a handle to what it will make.
+        if (slot.m_preparer.m_pPrepare && !prepared->m_pMade && m_iLate < kSlots && m_iWorkers > 0 && !m_bStop)
+            if (auto* late = new (std::nothrow) SLatePrepare{static_cast<const uint8_t*>(*data), *size,
+                                                             slot.m_preparer, {}})
+            {
+                m_apLate[m_iLate++] = late;
+                *prepared = {late, &ReleaseLate};
+                if (m_iSleeping > 0 && !m_bWaking) wake = m_bWaking = true;
+            }
     }
     ++m_counts.m_uServed;
     if (waited) ++m_counts.m_uWaited;
     FreeLocked(at);
+    if (wake)
+    {
+        lock.unlock();
+        m_wakeWorker.notify_one();
+    }
     return EReadAheadTake::kTaken;
 }
 
@@ -473,6 +552,29 @@ void CReadAhead::PrepareLocked(std::unique_lock<std::mutex>& lock, int32_t at)
     WorkEndedLocked(lock);
 }
 
+void CReadAhead::RunLateLocked(std::unique_lock<std::mutex>& lock, SLatePrepare* late)
+{
+    lock.unlock();
+    uint8_t state = kLateWaiting;
+    bool ran = false, made = false;
+    if (late->m_state.compare_exchange_strong(state, kLateRunning, std::memory_order_acq_rel))
+    {
+        const SReadAheadPrepared prepared = {late->m_preparer.m_pPrepare(late->m_pData, late->m_uSize),
+                                             late->m_preparer.m_pRelease};
+        ran = true;
+        made = prepared.m_pMade != nullptr;
+        late->m_made = prepared;
+        // From here on the taker may settle it and let the bytes go.
+        late->m_state.store(kLateDone, std::memory_order_release);
+    }
+    DropLate(late);
+    Relock(lock);
+    if (!ran) return;
+    ++m_counts.m_uPrepareRuns;
+    ++m_counts.m_uLateRuns;
+    if (made) ++m_counts.m_uPrepared;
+}
+
 void CReadAhead::WorkEndedLocked(std::unique_lock<std::mutex>& lock)
 {
     m_uReadsEnded.fetch_add(1, std::memory_order_release);
@@ -499,7 +601,16 @@ void CReadAhead::Work()
     for (;;)
     {
         int32_t at = NextQueuedLocked();
-        // With nothing queued a worker runs the preparers left over from busier moments.
+        // With nothing queued a worker runs the preparers left over from busier moments:
+        // first those whose bytes were taken meanwhile.
+        if (at < 0 && !m_bStop && m_iLate > 0)
+        {
+            SLatePrepare* late = m_apLate[0];
+            --m_iLate;
+            memmove(m_apLate, m_apLate + 1, size_t(m_iLate) * sizeof(m_apLate[0]));
+            RunLateLocked(lock, late);
+            continue;
+        }
         if (at < 0 && !m_bStop)
         {
             const int32_t unprepared = NextUnpreparedLocked();
@@ -512,7 +623,7 @@ void CReadAhead::Work()
         if (at < 0 && !m_bStop)
         {
             ++m_iSleeping;
-            while (!m_bStop && (at = NextQueuedLocked()) < 0)
+            while (!m_bStop && (at = NextQueuedLocked()) < 0 && m_iLate == 0)
             {
                 m_wakeWorker.wait(lock);
                 // Whichever worker wakes, the wake on its way has arrived.
@@ -521,6 +632,7 @@ void CReadAhead::Work()
             --m_iSleeping;
         }
         if (m_bStop) break;
+        if (at < 0) continue; // a late preparer to run
         // The next worker is woken for what waits behind this entry before the entry is
         // taken: the wake is a system call that takes a while, and meanwhile a read that
         // asks for the entry takes it back instead of waiting for it. The queue is looked at
@@ -663,6 +775,14 @@ void CReadAheadPreparedScope::Collect(const void* data, SReadAheadPrepared prepa
     scope->m_pData = data;
     scope->m_prepared = prepared;
 }
+void FinishReadAheadPrepared(SReadAheadPrepared& prepared)
+{
+    if (prepared.m_pRelease != &ReleaseLate || !prepared.m_pMade) return;
+    auto* late = static_cast<SLatePrepare*>(prepared.m_pMade);
+    prepared = SettleLate(late);
+    DropLate(late);
+}
+
 SReadAheadCounts GetArchiveReadAheadCounts()
 {
     return ReadAhead().Counts();

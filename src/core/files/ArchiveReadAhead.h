@@ -47,8 +47,10 @@ bool IsArchiveReadAheadPending(const SFolderArchiveEntry& entry);
 // another worker is free to read, else once nothing is queued, so that it holds up no read.
 // Its result goes with the bytes to the reader that adopts them in place
 // (FolderArchiveAdoptReadAhead under a CReadAheadPreparedScope); a read of the entry while
-// the preparer runs waits for it. Prepare gives null when it has nothing to hand over; what
-// it made is freed by release (on any thread).
+// the preparer runs waits for it. Bytes taken before their preparer ran go to the reader
+// at once, with a handle to the preparer's work, which a worker then runs over the bytes
+// where the reader keeps them (see FinishReadAheadPrepared). Prepare gives null when it has
+// nothing to hand over; what it made is freed by release (on any thread).
 struct SReadAheadPreparer
 {
     const char* m_pszExtension; // ".navb": the name's end, compared ignoring case
@@ -60,6 +62,9 @@ struct SReadAheadPreparer
 bool SetArchiveReadAheadPreparer(const SReadAheadPreparer& preparer);
 
 // What a preparer made for a read-ahead, with its release.
+// It may be a handle to a preparer still to run over bytes already handed over: the bytes
+// must then stay where they are, unchanged, until it is released or finished; its release
+// waits for a preparer that is running and cancels one that has not started.
 struct SReadAheadPrepared
 {
     void* m_pMade = nullptr;
@@ -70,6 +75,10 @@ struct SReadAheadPrepared
         m_pMade = nullptr;
     }
 };
+// Turns a handle to a preparer still to run into what it made: waits while a worker runs
+// it; one that no worker has started is cancelled and gives nothing (the reader does the
+// work itself). Anything else is left as it is.
+void FinishReadAheadPrepared(SReadAheadPrepared& prepared);
 
 // While it lives, what was prepared for the last read-ahead buffer that its thread adopted
 // in place (FolderArchiveAdoptReadAhead) is kept here instead of freed, for the reader
@@ -120,6 +129,7 @@ struct SReadAheadCounts
     uint32_t m_uFailed = 0;    // read by the worker and failed (read again as usual)
     uint32_t m_uPrepareRuns = 0; // preparers run over what the workers read
     uint32_t m_uPrepared = 0;    // of those, the ones that made something
+    uint32_t m_uLateRuns = 0;    // of the runs, those over bytes already handed over
     uint32_t m_uDropped = 0;   // never asked for by the end of their batch
 };
 SReadAheadCounts GetArchiveReadAheadCounts();
