@@ -317,17 +317,22 @@ void SetDefaults(SFxElement& element, uint32_t type)
         {offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f)},
         {offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f)},
     };
-    static uint16_t s_auDefaultSlots[sizeof(kCurves) / sizeof(kCurves[0])] = {}; // 0 until found
+    static struct
+    {
+        bool m_bStored; // stored to before the slots are read (see TouchForWrite)
+        uint16_t m_auSlots[sizeof(kCurves) / sizeof(kCurves[0])]; // 0 until found
+    } s_defaultSlots = {};
+    TouchForWrite(s_defaultSlots.m_bStored);
     for (size_t i = 0; i < sizeof(kCurves) / sizeof(kCurves[0]); ++i)
     {
         uint16_t& index = Field<uint16_t>(element, kCurves[i].m_uOffset);
-        if (s_auDefaultSlots[i])
+        if (s_defaultSlots.m_auSlots[i])
         {
-            index = s_auDefaultSlots[i];
+            index = s_defaultSlots.m_auSlots[i];
             continue;
         }
         SetCurve(element, kCurves[i].m_uOffset, kCurves[i].m_curve);
-        if (index > 0 && index < CFxQuadTable::kDefaults) s_auDefaultSlots[i] = index;
+        if (index > 0 && index < CFxQuadTable::kDefaults) s_defaultSlots.m_auSlots[i] = index;
     }
 }
 
@@ -481,31 +486,35 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
     return slot < 0 ? nullptr : &m_aTemplates[slot];
 }
 
-int32_t CFxTemplateManager::FindRecord(const char* key, int32_t length) const
+void CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const char* path)
 {
-    TouchForWrite(m_bStored);
-    const uint32_t hash = CaseFoldedHash(key, size_t(length));
-    for (int32_t i = 0; i < m_iRecords; ++i)
-        if (m_aRecords[i].m_uHash == hash && EqualsNoCase(m_aRecords[i].m_szKey, key)) return i;
-    return -1;
+    key.m_iLength = MakeKey(key.m_szKey, group, path);
+    key.m_uHash = CaseFoldedHash(key.m_szKey, size_t(key.m_iLength));
 }
 
-// The template of the path under the group, else under the permanent group.
-uint32_t CFxTemplateManager::Find(const char* path, uint32_t group) const
+uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key, uint32_t group) const
 {
-    for (const uint32_t asked : {group, kPermanentGroup})
-    {
-        char key[64];
-        const int32_t record = FindRecord(key, MakeKey(key, asked, path));
-        if (record >= 0)
+    TouchForWrite(m_bStored);
+    for (int32_t i = 0; i < m_iRecords; ++i)
+        if (m_aRecords[i].m_uHash == key.m_uHash && EqualsNoCase(m_aRecords[i].m_szKey, key.m_szKey))
         {
-            const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
-            if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+            const SFxTemplate* effect = GetTemplate(m_aRecords[i].m_uId);
+            return effect && effect->group == group ? m_aRecords[i].m_uId : 0;
         }
-        // The permanent group asked first has nothing more to find.
-        if (group == kPermanentGroup) break;
-    }
     return 0;
+}
+
+// The template of the path under the group, else under the permanent group; the key of
+// the path under the group is left in key.
+uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& key) const
+{
+    MakeRecordKey(key, group, path);
+    if (const uint32_t found = FindRecord(key, group)) return found;
+    // The permanent group asked first has nothing more to find.
+    if (group == kPermanentGroup) return 0;
+    SRecordKey permanent;
+    MakeRecordKey(permanent, kPermanentGroup, path);
+    return FindRecord(permanent, kPermanentGroup);
 }
 
 SFxShaderTexts* CFxTemplateManager::ShaderTextsOf(const SFxElement& element) const
@@ -581,8 +590,8 @@ void CFxTemplateManager::FreeTemplate(int32_t slot)
     if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
 }
 
-void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName,
-                                     uint32_t ownId, uint32_t group)
+void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* name,
+                                     char (&ownName)[256], uint32_t ownId, uint32_t group)
 {
     const uint32_t attributes = node.GetAttributeCount();
     const uint32_t type = ElementType(node.GetName());
@@ -665,6 +674,9 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
+            // The own name is made at the first reference, before any nested load.
+            if (!ownName[0])
+                strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));
             Field<uint32_t>(*element, key->m_uOffset) =
                 EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
@@ -693,12 +705,13 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     Prepare();
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
-    if (const uint32_t found = Find(path, group)) return found;
+    SRecordKey key;
+    if (const uint32_t found = Find(path, group, key)) return found;
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
     // Reading the file adds no record, so the search above still holds.
-    return ReadDocument(name, path, group, document);
+    return ReadDocument(name, path, group, document, key);
 }
 
 uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
@@ -707,13 +720,14 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     Prepare();
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
-    if (const uint32_t found = Find(path, group)) return found;
+    SRecordKey key;
+    if (const uint32_t found = Find(path, group, key)) return found;
     if (m_iRecords >= kTemplates) return 0;
-    return ReadDocument(name, path, group, document);
+    return ReadDocument(name, path, group, document, key);
 }
 
 uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, uint32_t group,
-                                          const XmlbDocument& document)
+                                          const XmlbDocument& document, const SRecordKey& key)
 {
     const XmlbNode* root = document.GetRoot("Effect");
     if (!root || !root->GetFirstChild())
@@ -743,10 +757,10 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
             effect.PersistLoop = std::atoi(value) != 0;
     }
     char ownName[256];
-    strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));
+    ownName[0] = 0; // made by the first effect reference (never empty then)
     ++m_iDepth;
     for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
-        ReadElement(effect, *child, ownName, id, group);
+        ReadElement(effect, *child, name, ownName, id, group);
     --m_iDepth;
     // A nested load may have filled the records meanwhile.
     if (m_iRecords >= kTemplates)
@@ -755,8 +769,8 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
         return 0;
     }
     SRecord& record = m_aRecords[m_iRecords++];
-    const int32_t length = MakeKey(record.m_szKey, group, path);
-    record.m_uHash = CaseFoldedHash(record.m_szKey, size_t(length));
+    std::memcpy(record.m_szKey, key.m_szKey, size_t(key.m_iLength) + 1);
+    record.m_uHash = key.m_uHash;
     record.m_uId = id;
     effect.group = group;
     return id;
@@ -772,7 +786,8 @@ bool CFxTemplateManager::IsLoaded(const char* name, uint32_t group)
     if (!name || !*name) return false;
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
-    return Find(path, group) != 0;
+    SRecordKey key;
+    return Find(path, group, key) != 0;
 }
 
 float CFxTemplateManager::GetLoopTime(uint32_t id, bool synchronised) const

@@ -470,6 +470,15 @@ TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
     EXPECT_EQ(element->deathFx, self);
     EXPECT_EQ(element->intervalFx, m_store.FindOrLoad("spark_child", 12));
     EXPECT_EQ(m_store.CountTemplates(), 2);
+    // The file's own name still gives its own id when a nested load came before it.
+    WriteEffect("late_self",
+                R"(<Effect><Sprite IntervalFxFile="spark_child"/><Spark DeathFxFile="effects/late_self"/></Effect>)");
+    const uint32_t late = m_store.FindOrLoad("late_self", 12);
+    ASSERT_NE(First(late), nullptr);
+    ASSERT_NE(First(late)->next, nullptr);
+    EXPECT_EQ(First(late)->intervalFx, m_store.FindOrLoad("spark_child", 12));
+    EXPECT_EQ(First(late)->next->deathFx, late);
+    EXPECT_EQ(m_store.CountTemplates(), 3);
     // Two files that name each other: the chain ends and both load.
     EXPECT_NE(m_store.FindOrLoad("ping", 12), 0u);
     EXPECT_NE(m_store.FindOrLoad("pong", 12), 0u);
