@@ -16,7 +16,6 @@
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/TouchForWrite.h"
-#include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileSetReadAhead.h"
 #include "render/ResourceCaches.h"
@@ -102,15 +101,28 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
     return n;
 }
 
-// The record key "group:path", cut to 63 characters; its length.
-int32_t MakeKey(char (&key)[64], uint32_t group, const char* path)
+// The length of "group:" in a record key, the group printed signed.
+int32_t KeyPrefixLength(uint32_t group)
 {
-    char full[kPoolKeyBufferSize];
-    const int32_t written = FormatPoolKey(group, path, full); // -1 when cut to the buffer
-    const int32_t length = written < 0 || written > 63 ? 63 : written;
-    std::memcpy(key, full, size_t(length));
-    key[length] = 0;
+    const int64_t value = int32_t(group);
+    int32_t length = value < 0 ? 3 : 2; // the sign, one digit and the colon
+    for (uint64_t left = uint64_t(value < 0 ? -value : value); left >= 10; left /= 10)
+        ++length;
     return length;
+}
+
+// Whether the first length characters of two texts are equal ignoring ASCII case, as
+// EqualsNoCase compares them.
+bool SameNoCase(const char* a, const char* b, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        unsigned ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca - 'A' < 26u) ca += 'a' - 'A';
+        if (cb - 'A' < 26u) cb += 'a' - 'A';
+        if (ca != cb) return false;
+    }
+    return true;
 }
 
 constexpr SFxQuad Curve(float a, float b, float c)
@@ -486,21 +498,30 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
     return slot < 0 ? nullptr : &m_aTemplates[slot];
 }
 
-void CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const char* path)
+void CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength,
+                                       const SRecordKey* before)
 {
-    key.m_iLength = MakeKey(key.m_szKey, group, path);
-    key.m_uHash = CaseFoldedHash(key.m_szKey, size_t(key.m_iLength));
+    const int32_t kept = 63 - KeyPrefixLength(group);
+    key.m_pszPath = path;
+    key.m_iLength = pathLength < kept ? pathLength : kept;
+    key.m_uGroup = group;
+    key.m_uHash = before && before->m_iLength == key.m_iLength ? before->m_uHash
+                                                               : CaseFoldedHash(path, size_t(key.m_iLength));
 }
 
-uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key, uint32_t group) const
+uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key) const
 {
     TouchForWrite(m_bStored);
     for (int32_t i = 0; i < m_iRecords; ++i)
-        if (m_aRecords[i].m_uHash == key.m_uHash && EqualsNoCase(m_aRecords[i].m_szKey, key.m_szKey))
+    {
+        const SRecord& record = m_aRecords[i];
+        if (record.m_uHash == key.m_uHash && record.m_uGroup == key.m_uGroup &&
+            record.m_iLength == key.m_iLength && SameNoCase(record.m_szPath, key.m_pszPath, key.m_iLength))
         {
-            const SFxTemplate* effect = GetTemplate(m_aRecords[i].m_uId);
-            return effect && effect->group == group ? m_aRecords[i].m_uId : 0;
+            const SFxTemplate* effect = GetTemplate(record.m_uId);
+            return effect && effect->group == key.m_uGroup ? record.m_uId : 0;
         }
+    }
     return 0;
 }
 
@@ -508,13 +529,14 @@ uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key, uint32_t group) c
 // the path under the group is left in key.
 uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& key) const
 {
-    MakeRecordKey(key, group, path);
-    if (const uint32_t found = FindRecord(key, group)) return found;
+    const int32_t length = int32_t(std::strlen(path));
+    MakeRecordKey(key, group, path, length, nullptr);
+    if (const uint32_t found = FindRecord(key)) return found;
     // The permanent group asked first has nothing more to find.
     if (group == kPermanentGroup) return 0;
     SRecordKey permanent;
-    MakeRecordKey(permanent, kPermanentGroup, path);
-    return FindRecord(permanent, kPermanentGroup);
+    MakeRecordKey(permanent, kPermanentGroup, path, length, &key);
+    return FindRecord(permanent);
 }
 
 SFxShaderTexts* CFxTemplateManager::ShaderTextsOf(const SFxElement& element) const
@@ -769,8 +791,11 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
         return 0;
     }
     SRecord& record = m_aRecords[m_iRecords++];
-    std::memcpy(record.m_szKey, key.m_szKey, size_t(key.m_iLength) + 1);
+    std::memcpy(record.m_szPath, key.m_pszPath, size_t(key.m_iLength));
+    record.m_szPath[key.m_iLength] = 0;
+    record.m_iLength = key.m_iLength;
     record.m_uHash = key.m_uHash;
+    record.m_uGroup = key.m_uGroup;
     record.m_uId = id;
     effect.group = group;
     return id;

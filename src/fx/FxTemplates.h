@@ -162,24 +162,33 @@ class CFxTemplateManager
     int32_t CountElements() const { return m_iElementsUsed; }
 
   private:
+    // A file's record, found by its key "group:path" (the group printed signed) cut to 63
+    // characters, ignoring case. Two keys are equal exactly when their groups are and the
+    // parts of the paths that the cut keeps are, so a record holds the group and that part.
     struct SRecord
     {
-        char m_szKey[64];
-        uint32_t m_uHash; // of the key, letters folded
+        char m_szPath[64]; // the part of the path the key keeps
+        int32_t m_iLength; // of that part
+        uint32_t m_uHash;  // of that part, letters folded
+        uint32_t m_uGroup;
         uint32_t m_uId;
     };
-    // A record's key "group:path" with its length and hash, made once per load.
+    // The key of a path under a group, made once per search.
     struct SRecordKey
     {
-        char m_szKey[64];
-        int32_t m_iLength;
+        const char* m_pszPath;
+        int32_t m_iLength; // of the part of the path the key keeps
         uint32_t m_uHash;
+        uint32_t m_uGroup;
     };
     void Prepare();
-    static void MakeRecordKey(SRecordKey& key, uint32_t group, const char* path);
+    // The key of the path (of pathLength characters) under the group; a key of the same
+    // kept length made before (when not null) gives its hash.
+    static void MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength,
+                              const SRecordKey* before);
     uint32_t Find(const char* path, uint32_t group, SRecordKey& key) const;
-    // The id of the key's record when its template is of the group, else 0.
-    uint32_t FindRecord(const SRecordKey& key, uint32_t group) const;
+    // The id of the key's record when its template is of the key's group, else 0.
+    uint32_t FindRecord(const SRecordKey& key) const;
     // The template of a document whose path has no record under the group yet; key is the
     // path's key under the group.
     uint32_t ReadDocument(const char* name, const char* path, uint32_t group, const XmlbDocument& document,

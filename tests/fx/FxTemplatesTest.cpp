@@ -126,6 +126,15 @@ TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
             << c.group << " " << c.asked;
         m_store.Clear();
     }
+    // A file of the permanent group asked for under another group: the permanent key's own
+    // cut ("3:" keeps one more character than "12:") decides.
+    WriteEffect(stem + "abcdX", R"(<Effect><Sprite life="1 2"/></Effect>)");
+    WriteEffect(stem + "abcdeX", R"(<Effect><Sprite life="1 2"/></Effect>)");
+    ASSERT_NE(m_store.FindOrLoad((stem + "abcdX").c_str(), 3), 0u);
+    EXPECT_FALSE(m_store.IsLoaded((stem + "abcdY").c_str(), 12));
+    ASSERT_NE(m_store.FindOrLoad((stem + "abcdeX").c_str(), 3), 0u);
+    EXPECT_TRUE(m_store.IsLoaded((stem + "abcdeY").c_str(), 12));
+    EXPECT_EQ(m_store.FindOrLoad((stem + "ABCDEZ").c_str(), 12), m_store.FindOrLoad((stem + "abcdeX").c_str(), 3));
 }
 
 TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
