@@ -16,7 +16,6 @@
 #include "core/Report.h"
 #include "core/Text.h"
 #include "core/TouchForWrite.h"
-#include "core/data/CacheHandles.h"
 #include "core/data/XmlbDocument.h"
 #include "core/files/FileSetReadAhead.h"
 #include "render/ResourceCaches.h"
@@ -102,15 +101,28 @@ int32_t ReadNumbers(const char* text, float* out, int32_t capacity)
     return n;
 }
 
-// The record key "group:path", cut to 63 characters; its length.
-int32_t MakeKey(char (&key)[64], uint32_t group, const char* path)
+// The length of "group:" in a record key, the group printed signed.
+int32_t KeyPrefixLength(uint32_t group)
 {
-    char full[kPoolKeyBufferSize];
-    const int32_t written = FormatPoolKey(group, path, full); // -1 when cut to the buffer
-    const int32_t length = written < 0 || written > 63 ? 63 : written;
-    std::memcpy(key, full, size_t(length));
-    key[length] = 0;
+    const int64_t value = int32_t(group);
+    int32_t length = value < 0 ? 3 : 2; // the sign, one digit and the colon
+    for (uint64_t left = uint64_t(value < 0 ? -value : value); left >= 10; left /= 10)
+        ++length;
     return length;
+}
+
+// Whether the first length characters of two texts are equal ignoring ASCII case, as
+// EqualsNoCase compares them.
+bool SameNoCase(const char* a, const char* b, int32_t length)
+{
+    for (int32_t i = 0; i < length; ++i)
+    {
+        unsigned ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca - 'A' < 26u) ca += 'a' - 'A';
+        if (cb - 'A' < 26u) cb += 'a' - 'A';
+        if (ca != cb) return false;
+    }
+    return true;
 }
 
 constexpr SFxQuad Curve(float a, float b, float c)
@@ -317,17 +329,22 @@ void SetDefaults(SFxElement& element, uint32_t type)
         {offsetof(SFxElement, endarc), Curve(0.0f, 0.0f, 6.2831855f)},
         {offsetof(SFxElement, uvscale), Curve(0.0f, 0.0f, 1.0f)},
     };
-    static uint16_t s_auDefaultSlots[sizeof(kCurves) / sizeof(kCurves[0])] = {}; // 0 until found
+    static struct
+    {
+        bool m_bStored; // stored to before the slots are read (see TouchForWrite)
+        uint16_t m_auSlots[sizeof(kCurves) / sizeof(kCurves[0])]; // 0 until found
+    } s_defaultSlots = {};
+    TouchForWrite(s_defaultSlots.m_bStored);
     for (size_t i = 0; i < sizeof(kCurves) / sizeof(kCurves[0]); ++i)
     {
         uint16_t& index = Field<uint16_t>(element, kCurves[i].m_uOffset);
-        if (s_auDefaultSlots[i])
+        if (s_defaultSlots.m_auSlots[i])
         {
-            index = s_auDefaultSlots[i];
+            index = s_defaultSlots.m_auSlots[i];
             continue;
         }
         SetCurve(element, kCurves[i].m_uOffset, kCurves[i].m_curve);
-        if (index > 0 && index < CFxQuadTable::kDefaults) s_auDefaultSlots[i] = index;
+        if (index > 0 && index < CFxQuadTable::kDefaults) s_defaultSlots.m_auSlots[i] = index;
     }
 }
 
@@ -481,31 +498,45 @@ const SFxTemplate* CFxTemplateManager::GetTemplate(uint32_t id) const
     return slot < 0 ? nullptr : &m_aTemplates[slot];
 }
 
-int32_t CFxTemplateManager::FindRecord(const char* key, int32_t length) const
+void CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength,
+                                       const SRecordKey* before)
 {
-    TouchForWrite(m_bStored);
-    const uint32_t hash = CaseFoldedHash(key, size_t(length));
-    for (int32_t i = 0; i < m_iRecords; ++i)
-        if (m_aRecords[i].m_uHash == hash && EqualsNoCase(m_aRecords[i].m_szKey, key)) return i;
-    return -1;
+    const int32_t kept = 63 - KeyPrefixLength(group);
+    key.m_pszPath = path;
+    key.m_iLength = pathLength < kept ? pathLength : kept;
+    key.m_uGroup = group;
+    key.m_uHash = before && before->m_iLength == key.m_iLength ? before->m_uHash
+                                                               : CaseFoldedHash(path, size_t(key.m_iLength));
 }
 
-// The template of the path under the group, else under the permanent group.
-uint32_t CFxTemplateManager::Find(const char* path, uint32_t group) const
+uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key) const
 {
-    for (const uint32_t asked : {group, kPermanentGroup})
+    TouchForWrite(m_bStored);
+    for (int32_t i = 0; i < m_iRecords; ++i)
     {
-        char key[64];
-        const int32_t record = FindRecord(key, MakeKey(key, asked, path));
-        if (record >= 0)
+        const SRecord& record = m_aRecords[i];
+        if (record.m_uHash == key.m_uHash && record.m_uGroup == key.m_uGroup &&
+            record.m_iLength == key.m_iLength && SameNoCase(record.m_szPath, key.m_pszPath, key.m_iLength))
         {
-            const SFxTemplate* effect = GetTemplate(m_aRecords[record].m_uId);
-            if (effect && effect->group == asked) return m_aRecords[record].m_uId;
+            const SFxTemplate* effect = GetTemplate(record.m_uId);
+            return effect && effect->group == key.m_uGroup ? record.m_uId : 0;
         }
-        // The permanent group asked first has nothing more to find.
-        if (group == kPermanentGroup) break;
     }
     return 0;
+}
+
+// The template of the path under the group, else under the permanent group; the key of
+// the path under the group is left in key.
+uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& key) const
+{
+    const int32_t length = int32_t(std::strlen(path));
+    MakeRecordKey(key, group, path, length, nullptr);
+    if (const uint32_t found = FindRecord(key)) return found;
+    // The permanent group asked first has nothing more to find.
+    if (group == kPermanentGroup) return 0;
+    SRecordKey permanent;
+    MakeRecordKey(permanent, kPermanentGroup, path, length, &key);
+    return FindRecord(permanent);
 }
 
 SFxShaderTexts* CFxTemplateManager::ShaderTextsOf(const SFxElement& element) const
@@ -581,8 +612,8 @@ void CFxTemplateManager::FreeTemplate(int32_t slot)
     if (int32_t(m_auHandles[slot]) < 0) m_auHandles[slot] = kGenerationStep + uint32_t(slot);
 }
 
-void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName,
-                                     uint32_t ownId, uint32_t group)
+void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* name,
+                                     char (&ownName)[256], uint32_t ownId, uint32_t group)
 {
     const uint32_t attributes = node.GetAttributeCount();
     const uint32_t type = ElementType(node.GetName());
@@ -665,6 +696,9 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             break;
         case kEffectRef:
             // The file's own name gives its own id; another is loaded now, under the group.
+            // The own name is made at the first reference, before any nested load.
+            if (!ownName[0])
+                strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));
             Field<uint32_t>(*element, key->m_uOffset) =
                 EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;
@@ -693,12 +727,13 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     Prepare();
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
-    if (const uint32_t found = Find(path, group)) return found;
+    SRecordKey key;
+    if (const uint32_t found = Find(path, group, key)) return found;
     if (m_iRecords >= kTemplates) return 0;
     XmlbDocument document;
     if (!document.Load(path, false, 0, false)) return 0;
     // Reading the file adds no record, so the search above still holds.
-    return ReadDocument(name, path, group, document);
+    return ReadDocument(name, path, group, document, key);
 }
 
 uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, const XmlbDocument& document)
@@ -707,13 +742,14 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     Prepare();
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
-    if (const uint32_t found = Find(path, group)) return found;
+    SRecordKey key;
+    if (const uint32_t found = Find(path, group, key)) return found;
     if (m_iRecords >= kTemplates) return 0;
-    return ReadDocument(name, path, group, document);
+    return ReadDocument(name, path, group, document, key);
 }
 
 uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, uint32_t group,
-                                          const XmlbDocument& document)
+                                          const XmlbDocument& document, const SRecordKey& key)
 {
     const XmlbNode* root = document.GetRoot("Effect");
     if (!root || !root->GetFirstChild())
@@ -743,10 +779,10 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
             effect.PersistLoop = std::atoi(value) != 0;
     }
     char ownName[256];
-    strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));
+    ownName[0] = 0; // made by the first effect reference (never empty then)
     ++m_iDepth;
     for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
-        ReadElement(effect, *child, ownName, id, group);
+        ReadElement(effect, *child, name, ownName, id, group);
     --m_iDepth;
     // A nested load may have filled the records meanwhile.
     if (m_iRecords >= kTemplates)
@@ -755,8 +791,11 @@ uint32_t CFxTemplateManager::ReadDocument(const char* name, const char* path, ui
         return 0;
     }
     SRecord& record = m_aRecords[m_iRecords++];
-    const int32_t length = MakeKey(record.m_szKey, group, path);
-    record.m_uHash = CaseFoldedHash(record.m_szKey, size_t(length));
+    std::memcpy(record.m_szPath, key.m_pszPath, size_t(key.m_iLength));
+    record.m_szPath[key.m_iLength] = 0;
+    record.m_iLength = key.m_iLength;
+    record.m_uHash = key.m_uHash;
+    record.m_uGroup = key.m_uGroup;
     record.m_uId = id;
     effect.group = group;
     return id;
@@ -772,7 +811,8 @@ bool CFxTemplateManager::IsLoaded(const char* name, uint32_t group)
     if (!name || !*name) return false;
     char path[256];
     strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
-    return Find(path, group) != 0;
+    SRecordKey key;
+    return Find(path, group, key) != 0;
 }
 
 float CFxTemplateManager::GetLoopTime(uint32_t id, bool synchronised) const

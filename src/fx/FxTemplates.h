@@ -162,17 +162,37 @@ class CFxTemplateManager
     int32_t CountElements() const { return m_iElementsUsed; }
 
   private:
+    // A file's record, found by its key "group:path" (the group printed signed) cut to 63
+    // characters, ignoring case. Two keys are equal exactly when their groups are and the
+    // parts of the paths that the cut keeps are, so a record holds the group and that part.
     struct SRecord
     {
-        char m_szKey[64];
-        uint32_t m_uHash; // of the key, letters folded
+        char m_szPath[64]; // the part of the path the key keeps
+        int32_t m_iLength; // of that part
+        uint32_t m_uHash;  // of that part, letters folded
+        uint32_t m_uGroup;
         uint32_t m_uId;
     };
+    // The key of a path under a group, made once per search.
+    struct SRecordKey
+    {
+        const char* m_pszPath;
+        int32_t m_iLength; // of the part of the path the key keeps
+        uint32_t m_uHash;
+        uint32_t m_uGroup;
+    };
     void Prepare();
-    uint32_t Find(const char* path, uint32_t group) const;
-    int32_t FindRecord(const char* key, int32_t length) const;
-    // The template of a document whose path has no record under the group yet.
-    uint32_t ReadDocument(const char* name, const char* path, uint32_t group, const XmlbDocument& document);
+    // The key of the path (of pathLength characters) under the group; a key of the same
+    // kept length made before (when not null) gives its hash.
+    static void MakeRecordKey(SRecordKey& key, uint32_t group, const char* path, int32_t pathLength,
+                              const SRecordKey* before);
+    uint32_t Find(const char* path, uint32_t group, SRecordKey& key) const;
+    // The id of the key's record when its template is of the key's group, else 0.
+    uint32_t FindRecord(const SRecordKey& key) const;
+    // The template of a document whose path has no record under the group yet; key is the
+    // path's key under the group.
+    uint32_t ReadDocument(const char* name, const char* path, uint32_t group, const XmlbDocument& document,
+                          const SRecordKey& key);
     uint32_t HandleOf(int32_t slot) const;
     int32_t SlotOf(uint32_t id) const;
     void FreeTemplate(int32_t slot);
@@ -180,22 +200,24 @@ class CFxTemplateManager
     // The shader texts of an element of the pool, null for any other.
     SFxShaderTexts* ShaderTextsOf(const SFxElement& element) const;
     void FreeElement(SFxElement* element);
-    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* ownName, uint32_t ownId,
-                     uint32_t group);
+    // name is the file's name as given; ownName its effect name, made on first need.
+    void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* name, char (&ownName)[256],
+                     uint32_t ownId, uint32_t group);
 
-    SRecord m_aRecords[kTemplates] = {};
-    int32_t m_iRecords = 0;
-    // Stored to before the count is read (FindRecord; see TouchForWrite): the count shares
-    // a page with the first templates, which the load then writes.
+    // The bookkeeping that every load reads and writes comes first, together with the flag
+    // stored to before any of it is read (FindRecord; see TouchForWrite), then the first
+    // templates and the records, which a load writes from the front.
     mutable bool m_bStored = false;
-    SFxTemplate m_aTemplates[kTemplates] = {};
-    uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
-    bool m_abUsed[kTemplates] = {};
+    int32_t m_iRecords = 0;
+    int32_t m_iElementsUsed = 0;
+    int32_t m_iDepth = 0;                     // nested loads through effect references
     SFxElement* m_pElements = nullptr;        // the element pool, made on first use
     SFxShaderTexts* m_pShaderTexts = nullptr; // one per element, in the pool's block after them
+    bool m_abUsed[kTemplates] = {};
+    uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
     bool m_abElementUsed[kElements] = {};
-    int32_t m_iElementsUsed = 0;
-    int32_t m_iDepth = 0; // nested loads through effect references
+    SFxTemplate m_aTemplates[kTemplates] = {};
+    SRecord m_aRecords[kTemplates] = {};
     friend void ShutdownFxTemplates();
 };
 

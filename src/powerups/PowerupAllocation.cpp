@@ -241,10 +241,9 @@ void CPowerupAllocation::LoadPowerupDocument(const XmlbDocument& document)
         TPowerupRef definition = CreatePowerupDef(keyword);
         if (!definition.IsValid()) continue;
         IPowerup* object = definition.Get();
-        const bool parsed = object->ParseBlock(element, "sharedPowerups", 0);
-        const char* tag = element->FindAttribute("tag_name");
-        if (!parsed)
+        if (!object->ParseBlock(element, "sharedPowerups", 0))
         {
+            const char* tag = element->FindAttribute("tag_name");
             ReportError("powerup %s of %s failed to load", tag ? tag : "(unnamed)", document.GetName());
             ReleasePowerupDef(definition);
             continue;

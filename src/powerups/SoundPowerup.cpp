@@ -2,6 +2,8 @@
 #include "powerups/SoundPowerup.h"
 
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "combat/CombatActors.h"
@@ -28,14 +30,32 @@ static_assert(kRows >= int32_t(TPowerupDefPool::kCapacity), "a row for every def
 
 // One row per definition slot: the definition that owns it and a value per trigger.
 // The flag is stored to before a row that may be claimed is read (see TouchForWrite); it
-// and the owner share 16 bytes, so one page.
+// and the owner share 16 bytes, so one page. A row is all zero until claimed (the values
+// are built in their storage then), so the table is zeroed storage, not initialised data
+// of the library whose first write would copy a page of the file.
 struct alignas(16) SSoundRow
 {
-    bool m_bStored = false;
-    const CPUSound* m_pOwner = nullptr;
-    bool m_abUsed[kPowerupTriggerCount] = {};
-    CPUSound::SSoundValue m_aValues[kPowerupTriggerCount];
+    bool m_bStored;
+    const CPUSound* m_pOwner;
+    bool m_abUsed[kPowerupTriggerCount];
+    alignas(CPUSound::SSoundValue) unsigned char m_values[sizeof(CPUSound::SSoundValue) * kPowerupTriggerCount];
+
+    // The values of a claimed row.
+    CPUSound::SSoundValue* Values()
+    {
+        return std::launder(reinterpret_cast<CPUSound::SSoundValue*>(m_values));
+    }
+    void Claim(const CPUSound* owner)
+    {
+        m_pOwner = owner;
+        for (int32_t trigger = 0; trigger < kPowerupTriggerCount; ++trigger)
+        {
+            m_abUsed[trigger] = false;
+            new (m_values + sizeof(CPUSound::SSoundValue) * size_t(trigger)) CPUSound::SSoundValue();
+        }
+    }
 };
+static_assert(std::is_trivially_default_constructible_v<SSoundRow>, "the table is zeroed storage");
 SSoundRow g_rows[kRows];
 
 SSoundRow* RowOf(const CPUSound* definition, bool create)
@@ -48,8 +68,7 @@ SSoundRow* RowOf(const CPUSound* definition, bool create)
     if (row.m_pOwner != definition)
     {
         if (!create) return nullptr;
-        row = SSoundRow{};
-        row.m_pOwner = definition;
+        row.Claim(definition);
     }
     return &row;
 }
@@ -75,8 +94,8 @@ const CPUSound::SSoundValue* CPUSound::FindSound(int32_t trigger)
 {
     SSoundRow* row = RowOf(this, false);
     if (!row || trigger < 0 || trigger >= kPowerupTriggerCount || !row->m_abUsed[trigger]) return nullptr;
-    Resolve(row->m_aValues[trigger]);
-    return &row->m_aValues[trigger];
+    Resolve(row->Values()[trigger]);
+    return &row->Values()[trigger];
 }
 
 void CPUSound::PlaySoundFor(int32_t trigger, const TAttachedRef& attached)
@@ -94,7 +113,7 @@ bool CPUSound::ParseKey(const char* key, const char* value)
         if (!powerup_parse::KeyIs(key, row.m_pszKey)) continue;
         if (SSoundRow* sounds = RowOf(this, true))
         {
-            SSoundValue& entry = sounds->m_aValues[row.m_iTrigger];
+            SSoundValue& entry = sounds->Values()[row.m_iTrigger];
             entry = SSoundValue{};
             strncpy(entry.m_szName, value ? value : "", kNameSize - 1);
             sounds->m_abUsed[row.m_iTrigger] = true;
@@ -110,7 +129,7 @@ void CPUSound::Precache(int32_t category)
         for (int32_t trigger = 0; trigger < kPowerupTriggerCount; ++trigger)
             if (row->m_abUsed[trigger])
             {
-                Resolve(row->m_aValues[trigger]);
+                Resolve(row->Values()[trigger]);
                 EnableTrigger(trigger);
             }
     CPowerup::Precache(category);
@@ -128,7 +147,7 @@ void CPUSound::CopyFrom(IPowerup& other)
             for (int32_t trigger = 0; trigger < kPowerupTriggerCount; ++trigger)
             {
                 to->m_abUsed[trigger] = from->m_abUsed[trigger];
-                to->m_aValues[trigger] = from->m_aValues[trigger];
+                to->Values()[trigger] = from->Values()[trigger];
             }
     }
     CPowerup::CopyFrom(other);

@@ -10,6 +10,7 @@
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "combat/AttackInfo.h"
+#include "core/TouchForWrite.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "powerups/Affecter.h"
@@ -92,8 +93,14 @@ enum : int32_t
 };
 // The entity flag of a carrier that cannot be picked up.
 constexpr int32_t kFlagCannotPickUp = 0x10; // flag index 16
-// Set while a rebuild runs, so that a reader inside it does not start another.
-bool g_bRecomputing = false;
+// Set while a rebuild runs, so that a reader inside it does not start another. The flag
+// beside it is stored to before it is read (see TouchForWrite): nothing else on its page
+// need be written before the first rebuild.
+struct
+{
+    bool m_bStored;
+    bool m_bRecomputing;
+} g_recompute = {};
 
 void SetOwnerFlag(CGameEntity* owner, bool on)
 {
@@ -1135,12 +1142,13 @@ struct SCopyWalk
 
 void RecomputeStatCache(StatCache* cache)
 {
-    if (!cache || g_bRecomputing) return;
+    TouchForWrite(g_recompute.m_bStored);
+    if (!cache || g_recompute.m_bRecomputing) return;
     CGameEntity* owner = cache->owner;
     if (!owner) return;
     CActor* ownerActor = AsActor(owner);
     if (!ownerActor && !IsEntityHandleValid(owner->GetHandle())) return;
-    g_bRecomputing = true;
+    g_recompute.m_bRecomputing = true;
     STriggerNodes nodes;
     // The old list's nodes serve the new one, unless a dispatch is walking them.
     if (!(cache->mightFlags & StatCache::kMightLock))
@@ -1228,6 +1236,6 @@ void RecomputeStatCache(StatCache* cache)
     cache->statusFlags = invulnerable ? uint8_t(cache->statusFlags | StatCache::kStatusInvulnerable)
                                       : uint8_t(cache->statusFlags & ~StatCache::kStatusInvulnerable);
     cache->statusFlags &= uint8_t(~StatCache::kStatusDirty);
-    g_bRecomputing = false;
+    g_recompute.m_bRecomputing = false;
     if (ownerActor) ownerActor->OnStatsChanged(0);
 }

@@ -126,6 +126,15 @@ TEST_F(FxTemplatesTest, RecordKeysAreThePrintedKeyCutTo63Characters)
             << c.group << " " << c.asked;
         m_store.Clear();
     }
+    // A file of the permanent group asked for under another group: the permanent key's own
+    // cut ("3:" keeps one more character than "12:") decides.
+    WriteEffect(stem + "abcdX", R"(<Effect><Sprite life="1 2"/></Effect>)");
+    WriteEffect(stem + "abcdeX", R"(<Effect><Sprite life="1 2"/></Effect>)");
+    ASSERT_NE(m_store.FindOrLoad((stem + "abcdX").c_str(), 3), 0u);
+    EXPECT_FALSE(m_store.IsLoaded((stem + "abcdY").c_str(), 12));
+    ASSERT_NE(m_store.FindOrLoad((stem + "abcdeX").c_str(), 3), 0u);
+    EXPECT_TRUE(m_store.IsLoaded((stem + "abcdeY").c_str(), 12));
+    EXPECT_EQ(m_store.FindOrLoad((stem + "ABCDEZ").c_str(), 12), m_store.FindOrLoad((stem + "abcdeX").c_str(), 3));
 }
 
 TEST_F(FxTemplatesTest, ElementKeysAndTheirDefaults)
@@ -470,6 +479,15 @@ TEST_F(FxTemplatesTest, EffectReferencesLoadOnceAndCyclesEnd)
     EXPECT_EQ(element->deathFx, self);
     EXPECT_EQ(element->intervalFx, m_store.FindOrLoad("spark_child", 12));
     EXPECT_EQ(m_store.CountTemplates(), 2);
+    // The file's own name still gives its own id when a nested load came before it.
+    WriteEffect("late_self",
+                R"(<Effect><Sprite IntervalFxFile="spark_child"/><Spark DeathFxFile="effects/late_self"/></Effect>)");
+    const uint32_t late = m_store.FindOrLoad("late_self", 12);
+    ASSERT_NE(First(late), nullptr);
+    ASSERT_NE(First(late)->next, nullptr);
+    EXPECT_EQ(First(late)->intervalFx, m_store.FindOrLoad("spark_child", 12));
+    EXPECT_EQ(First(late)->next->deathFx, late);
+    EXPECT_EQ(m_store.CountTemplates(), 3);
     // Two files that name each other: the chain ends and both load.
     EXPECT_NE(m_store.FindOrLoad("ping", 12), 0u);
     EXPECT_NE(m_store.FindOrLoad("pong", 12), 0u);
