@@ -45,8 +45,15 @@ struct SMarkerEntry
     char m_szName[kMaxMarkerName];
     Gap::Math::igMatrix44f m_transform;
 };
-SMarkerEntry g_aMarkers[kMaxMarkers];
-int g_iMarkerCount = 0;
+// The count shares its page with the first entries: the flag is stored to before either is
+// read, so that the page is backed by its first touch instead of first read as the zero page.
+struct SMarkerTable
+{
+    bool m_bTouched = false;
+    int m_iCount = 0;
+    SMarkerEntry m_aEntries[kMaxMarkers];
+};
+SMarkerTable g_markers;
 
 constexpr int kMaxSkeletons = 16;
 struct SSkeletonEntry
@@ -66,9 +73,11 @@ uint32_t MissingBonesOf(const char* skin)
 
 const SMarkerEntry* FindMarkerEntry(const char* scene, const char* name)
 {
-    for (int i = 0; i < g_iMarkerCount; ++i)
-        if (std::strcmp(g_aMarkers[i].m_szScene, scene) == 0 && std::strcmp(g_aMarkers[i].m_szName, name) == 0)
-            return &g_aMarkers[i];
+    TouchForWrite(g_markers.m_bTouched);
+    for (int i = 0; i < g_markers.m_iCount; ++i)
+        if (std::strcmp(g_markers.m_aEntries[i].m_szScene, scene) == 0 &&
+            std::strcmp(g_markers.m_aEntries[i].m_szName, name) == 0)
+            return &g_markers.m_aEntries[i];
     return nullptr;
 }
 
@@ -482,7 +491,7 @@ bool DescribeNullScene(const char* name, const SNullSceneDesc& desc)
 void ClearNullScenes()
 {
     g_iSceneCount = 0;
-    g_iMarkerCount = 0;
+    g_markers.m_iCount = 0;
     g_iSkeletonCount = 0;
 }
 
@@ -511,8 +520,8 @@ bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::M
         const_cast<SMarkerEntry*>(found)->m_transform = transform;
         return true;
     }
-    if (g_iMarkerCount >= kMaxMarkers) return false;
-    SMarkerEntry& entry = g_aMarkers[g_iMarkerCount++];
+    if (g_markers.m_iCount >= kMaxMarkers) return false;
+    SMarkerEntry& entry = g_markers.m_aEntries[g_markers.m_iCount++];
     std::strcpy(entry.m_szScene, scene);
     std::strcpy(entry.m_szName, marker);
     entry.m_transform = transform;
