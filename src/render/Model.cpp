@@ -401,6 +401,7 @@ struct alignas(2048) SModelPool
     bool m_bStored;
     int32_t m_iUsed;
     int32_t m_iMade; // slots below it have been used; the others are free
+    int32_t m_iActorModels; // of the slots in use, those of actor models
     bool m_abUsed[kModelCapacity];
     alignas(CNullModel) unsigned char m_aStorage[kModelCapacity][sizeof(CNullModel)];
 };
@@ -531,7 +532,6 @@ bool DescribeNullSceneMarker(const char* scene, const char* marker, const Gap::M
 namespace
 {
 int32_t g_iActorCapacity = kActorModelCapacity;
-int32_t g_iActorModels = 0;
 } // namespace
 
 void SetActorModelCapacity(int32_t capacity)
@@ -541,9 +541,10 @@ void SetActorModelCapacity(int32_t capacity)
 
 int32_t GetModelRoom(const SModelPolicyBase& policy)
 {
-    const int32_t shared = kModelCapacity - GetPool().m_iUsed;
+    const SModelPool& pool = GetPool();
+    const int32_t shared = kModelCapacity - pool.m_iUsed;
     if (policy.m_eKind != SModelPolicyBase::kActor) return shared;
-    const int32_t actors = g_iActorCapacity - g_iActorModels;
+    const int32_t actors = g_iActorCapacity - pool.m_iActorModels;
     const int32_t room = actors < shared ? actors : shared;
     return room > 0 ? room : 0;
 }
@@ -556,8 +557,8 @@ bool CanCreateModel(const SModelPolicyBase& policy)
 IModel* CreateModel(const SModelPolicyBase& policy)
 {
     if (!CanCreateModel(policy)) return nullptr;
-    if (policy.m_eKind == SModelPolicyBase::kActor) ++g_iActorModels;
     SModelPool& pool = GetPool();
+    if (policy.m_eKind == SModelPolicyBase::kActor) ++pool.m_iActorModels;
     for (int32_t i = 0; i < kModelCapacity; ++i)
         if (i == pool.m_iMade || !pool.m_abUsed[i])
         {
@@ -575,7 +576,7 @@ void ReleaseModel(IModel*& model)
     if (slot >= 0)
     {
         SModelPool& pool = GetPool();
-        if (model->GetPolicy().m_eKind == SModelPolicyBase::kActor) --g_iActorModels;
+        if (model->GetPolicy().m_eKind == SModelPolicyBase::kActor) --pool.m_iActorModels;
         static_cast<CNullModel*>(model)->~CNullModel();
         pool.m_abUsed[slot] = false;
         --pool.m_iUsed;
