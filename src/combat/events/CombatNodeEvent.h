@@ -216,5 +216,7 @@ class CCEBrannocLightningInit : public CCELightningData
     uint8_t m_uTargetActorsOnly = 0;
 };
 
-// The largest class of the tree must fit a 256-byte pool slot.
-inline constexpr size_t kCombatEventSlotSize = 256;
+// The largest class of the tree must fit a 128-byte pool slot (the largest takes 104):
+// a pool's events lie 32 to a page, so that a style's few hundred events back half the
+// pages slots of twice the size would.
+inline constexpr size_t kCombatEventSlotSize = 128;
