@@ -35,6 +35,10 @@ double ParseDecimalNumber(const char* text);
 int32_t ParseLeadingInteger(const char* text);
 // "true" in any case.
 bool IsTrueText(const char* text);
+// What sscanf(text, "%f %f %f", &a, &b, &c) gives and stores (the count converted, EOF for
+// a text of white space only): plain decimals apart by white space, the usual value, are
+// read without the library, and anything else is scanned by it.
+int32_t ScanThreeFloats(const char* text, float& a, float& b, float& c);
 
 class CCombatNodeEvent
 {

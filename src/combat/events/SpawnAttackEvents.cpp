@@ -261,7 +261,7 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     case kAngOffset:
     {
         float r = 0.0f, p = 0.0f, y = 0.0f;
-        std::sscanf(value, "%f %f %f", &r, &p, &y);
+        ScanThreeFloats(value, r, p, y);
         m_vAngleOffset = {r * kDegToRad, p * kDegToRad, y * kDegToRad};
         break;
     }
@@ -302,7 +302,7 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     case kOrbitAxis:
     {
         SVec3 axis = {0.0f, 0.0f, 0.0f};
-        std::sscanf(value, "%f %f %f", &axis.x, &axis.y, &axis.z);
+        ScanThreeFloats(value, axis.x, axis.y, axis.z);
         s.vOrbitAxis = axis;
         break;
     }
