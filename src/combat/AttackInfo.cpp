@@ -11,6 +11,7 @@
 
 #include "characters/DamageTypes.h"
 #include "characters/TalentValues.h"
+#include "combat/events/CombatNodeEvent.h"
 #include "core/KeyIndex.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
@@ -97,7 +98,7 @@ uint32_t FindName(const char* text, const char* const* names, uint32_t count, ui
 
 bool ReadThree(const char* value, float out[3])
 {
-    return value && std::sscanf(value, " %f %f %f ", &out[0], &out[1], &out[2]) == 3 &&
+    return value && ScanThreeFloats(value, out[0], out[1], out[2]) == 3 &&
            std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]);
 }
 

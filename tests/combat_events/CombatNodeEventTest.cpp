@@ -1,6 +1,7 @@
 // The event base: the common keys as a table, the critical mark on the owner node, the
 // power cost of CCEAction, and the copy between classes.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -291,6 +292,22 @@ TEST(CombatNodeEvent, IntegersReadAsStrtolReadsThem)
                              "3 4", "x", "", "-", "+", "-2147483649", "4294967296", "\xd9\xa3", "7\xd9"})
         EXPECT_EQ(ParseLeadingInteger(text), reference(text)) << '"' << text << '"';
     EXPECT_EQ(ParseLeadingInteger(nullptr), 0);
+}
+
+// Three floats are read as sscanf's "%f %f %f" reads them: the same count (EOF for white
+// space only) and the same values stored, the ones not converted left as they were.
+TEST(CombatNodeEvent, ThreeFloatsReadAsScanfReadsThem)
+{
+    for (const char* text :
+         {"1 2 3", "  -1.5\t.25\n7.", "10 20", "4", "", "   ", "1.5.2 3", "1.5-2+3", "0 -0 +0", "1e3 2 3",
+          "1 2e-1 3", "0x10 1 2", "inf 1 2", "1 nan 2", "1,5 2 3", "5 abc 6", "12345678 1 2", "1.00000000001 2 3",
+          ".", "-", "+.5 -.5 5.", "1 2 3 4", "3.4028236e38 1 2", "\xd9\xa3 1", "1 \x7f 2", "1\v2\f3"})
+    {
+        float expected[3] = {-7.0f, -7.0f, -7.0f}, got[3] = {-7.0f, -7.0f, -7.0f};
+        const int32_t count = std::sscanf(text, "%f %f %f", &expected[0], &expected[1], &expected[2]);
+        EXPECT_EQ(ScanThreeFloats(text, got[0], got[1], got[2]), count) << '"' << text << '"';
+        EXPECT_EQ(memcmp(expected, got, sizeof(got)), 0) << '"' << text << '"';
+    }
 }
 
 // A common key, "name" or a near miss read from a block changes an event of every class

@@ -508,3 +508,39 @@ TEST(SpawnRecordPool, RecordsComeBackInTheOrderTheyWereGivenBack)
     const auto give = [&events](SProjectileSpawnData* record) { events.erase(record); };
     CheckFirstInFirstOut<SProjectileSpawnData>(kSpawnRecordPoolSize, take, give, GetSpawnRecordsInUse, 12, 5000);
 }
+
+// A precache scope holds the files noted in it for their pool and skin only, while it is
+// the innermost; a full scope, or a path too long for its entry, notes nothing, so that
+// such a file is read again.
+TEST(SpawnPrecacheScope, HoldsTheFilesNotedForTheirPoolAndSkinWhileItLives)
+{
+    EXPECT_EQ(CSpawnPrecacheScope::Current(), nullptr);
+    {
+        CSpawnPrecacheScope outer;
+        EXPECT_EQ(CSpawnPrecacheScope::Current(), &outer);
+        EXPECT_FALSE(outer.Holds("data/entities/ember_bolt", 12, ""));
+        outer.Note("data/entities/ember_bolt", 12, "");
+        EXPECT_TRUE(outer.Holds("data/entities/ember_bolt", 12, ""));
+        EXPECT_FALSE(outer.Holds("data/entities/ember_bolt", 4, "")) << "another pool";
+        EXPECT_FALSE(outer.Holds("data/entities/ember_bolt", 12, "tavi_skin2")) << "another skin";
+        EXPECT_FALSE(outer.Holds("data/entities/ember_bol", 12, "")) << "another file";
+        {
+            CSpawnPrecacheScope inner;
+            EXPECT_EQ(CSpawnPrecacheScope::Current(), &inner);
+            EXPECT_FALSE(inner.Holds("data/entities/ember_bolt", 12, ""));
+        }
+        EXPECT_EQ(CSpawnPrecacheScope::Current(), &outer);
+        const std::string longPath = "data/entities/" + std::string(120, 'x');
+        outer.Note(longPath.c_str(), 12, "");
+        EXPECT_FALSE(outer.Holds(longPath.c_str(), 12, ""));
+        std::vector<std::string> paths;
+        for (int32_t i = 0; i < 8; ++i)
+            paths.push_back("data/entities/file" + std::to_string(i));
+        for (const std::string& path : paths)
+            outer.Note(path.c_str(), 12, "");
+        for (int32_t i = 0; i < 7; ++i)
+            EXPECT_TRUE(outer.Holds(paths[size_t(i)].c_str(), 12, "")) << i;
+        EXPECT_FALSE(outer.Holds(paths[7].c_str(), 12, "")) << "noted with the scope full";
+    }
+    EXPECT_EQ(CSpawnPrecacheScope::Current(), nullptr);
+}

@@ -318,7 +318,7 @@ bool CCESpawnInventoryItem::ParseKey(const char* key, const char* value)
     if (EqualsNoCase(key, "offset"))
     {
         SVec3 offset = {0.0f, 0.0f, 0.0f};
-        std::sscanf(value, "%f %f %f", &offset.x, &offset.y, &offset.z);
+        ScanThreeFloats(value, offset.x, offset.y, offset.z);
         m_vOffset = offset;
         return true;
     }

@@ -1,4 +1,4 @@
-// The fixed pools of combat events: 2,000 slots of 256 bytes in which the factory builds
+// The fixed pools of combat events: 2,000 slots of 128 bytes in which the factory builds
 // an event of the class its keyword names, addressed by generation-tested handles, and
 // the program's one pool of node event links.
 #pragma once

@@ -3,6 +3,7 @@
 #include "combat/events/CombatNodeEvent.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -84,6 +85,26 @@ int32_t ParseLeadingInteger(const char* text)
     const long number = strtol(text, &end, 10);
     if (end == text) return 0;
     return number > INT32_MAX ? INT32_MAX : number < INT32_MIN ? INT32_MIN : int32_t(number);
+}
+
+int32_t ScanThreeFloats(const char* text, float& a, float& b, float& c)
+{
+    float values[3];
+    int32_t count = 0;
+    for (const char* p = text; count < 3; ++count)
+    {
+        // White space as the directives and "%f" skip it.
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+        if (!*p) break;
+        const char* end = nullptr;
+        if (!ParsePlainDecimal(p, values[count], &end)) return std::sscanf(text, "%f %f %f", &a, &b, &c);
+        p = end;
+    }
+    float* const out[3] = {&a, &b, &c};
+    for (int32_t i = 0; i < count; ++i)
+        *out[i] = values[i];
+    return count > 0 ? count : EOF;
 }
 
 bool IsTrueText(const char* text)

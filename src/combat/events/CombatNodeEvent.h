@@ -35,6 +35,10 @@ double ParseDecimalNumber(const char* text);
 int32_t ParseLeadingInteger(const char* text);
 // "true" in any case.
 bool IsTrueText(const char* text);
+// What sscanf(text, "%f %f %f", &a, &b, &c) gives and stores (the count converted, EOF for
+// a text of white space only): plain decimals apart by white space, the usual value, are
+// read without the library, and anything else is scanned by it.
+int32_t ScanThreeFloats(const char* text, float& a, float& b, float& c);
 
 class CCombatNodeEvent
 {
@@ -216,5 +220,7 @@ class CCEBrannocLightningInit : public CCELightningData
     uint8_t m_uTargetActorsOnly = 0;
 };
 
-// The largest class of the tree must fit a 256-byte pool slot.
-inline constexpr size_t kCombatEventSlotSize = 256;
+// The largest class of the tree must fit a 128-byte pool slot (the largest takes 104):
+// a pool's events lie 32 to a page, so that a style's few hundred events back half the
+// pages slots of twice the size would.
+inline constexpr size_t kCombatEventSlotSize = 128;

@@ -61,7 +61,7 @@ bool ParseTriple(const char* value, int16_t (&out)[3])
 bool ParseTripleF(const char* value, int16_t (&out)[3])
 {
     float a = 0.0f, b = 0.0f, c = 0.0f;
-    if (!value || std::sscanf(value, " %f %f %f", &a, &b, &c) != 3) return false;
+    if (!value || ScanThreeFloats(value, a, b, c) != 3) return false;
     out[0] = int16_t(a);
     out[1] = int16_t(b);
     out[2] = int16_t(c);

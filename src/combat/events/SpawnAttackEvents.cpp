@@ -261,7 +261,7 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     case kAngOffset:
     {
         float r = 0.0f, p = 0.0f, y = 0.0f;
-        std::sscanf(value, "%f %f %f", &r, &p, &y);
+        ScanThreeFloats(value, r, p, y);
         m_vAngleOffset = {r * kDegToRad, p * kDegToRad, y * kDegToRad};
         break;
     }
@@ -302,7 +302,7 @@ bool CCEAtkSpawn::ParseKey(const char* key, const char* value)
     case kOrbitAxis:
     {
         SVec3 axis = {0.0f, 0.0f, 0.0f};
-        std::sscanf(value, "%f %f %f", &axis.x, &axis.y, &axis.z);
+        ScanThreeFloats(value, axis.x, axis.y, axis.z);
         s.vOrbitAxis = axis;
         break;
     }
@@ -338,6 +338,46 @@ bool CCEAtkSpawn::MakeSpawnFilePath(char (&path)[128], char (&skin)[32]) const
     return true;
 }
 
+namespace
+{
+CSpawnPrecacheScope* g_pSpawnPrecacheScope = nullptr;
+} // namespace
+
+CSpawnPrecacheScope::CSpawnPrecacheScope() : m_pOuter(g_pSpawnPrecacheScope)
+{
+    g_pSpawnPrecacheScope = this;
+}
+
+CSpawnPrecacheScope::~CSpawnPrecacheScope()
+{
+    g_pSpawnPrecacheScope = m_pOuter;
+}
+
+CSpawnPrecacheScope* CSpawnPrecacheScope::Current()
+{
+    return g_pSpawnPrecacheScope;
+}
+
+bool CSpawnPrecacheScope::Holds(const char* path, uint32_t pool, const char* skin) const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (m_aEntries[i].m_uPool == pool && std::strcmp(m_aEntries[i].m_szPath, path) == 0 &&
+            std::strcmp(m_aEntries[i].m_szSkin, skin) == 0)
+            return true;
+    return false;
+}
+
+void CSpawnPrecacheScope::Note(const char* path, uint32_t pool, const char* skin)
+{
+    if (m_iCount == kCapacity || std::strlen(path) >= sizeof(SEntry::m_szPath) ||
+        std::strlen(skin) >= sizeof(SEntry::m_szSkin))
+        return;
+    SEntry& entry = m_aEntries[m_iCount++];
+    std::strcpy(entry.m_szPath, path);
+    std::strcpy(entry.m_szSkin, skin);
+    entry.m_uPool = pool;
+}
+
 bool CCEAtkSpawn::Precache(bool skip)
 {
     if (!m_pSpawn || !GetData() || !CCEAtk::Precache(skip)) return false;
@@ -345,13 +385,16 @@ bool CCEAtkSpawn::Precache(bool skip)
     char path[128];
     char skin[32];
     if (!MakeSpawnFilePath(path, skin)) return false;
-    XmlbDocument document;
     const uint32_t pool = GetEventPoolId();
+    CSpawnPrecacheScope* scope = CSpawnPrecacheScope::Current();
+    if (scope && scope->Holds(path, pool, skin)) return true;
+    XmlbDocument document;
     if (!document.Load(path, true, pool, true) && !document.Load(path, true, 4, true)) return false;
     if (IEntityDefinitions* defs = GetEntityDefinitions())
         if (const XmlbNode* root = document.GetRootNode())
             defs->LoadDocument(document, root, pool, false, 0, skin[0] ? skin : nullptr);
     document.Release();
+    if (scope) scope->Note(path, pool, skin);
     return true;
 }
 

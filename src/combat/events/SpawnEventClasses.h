@@ -46,6 +46,38 @@ int32_t GetSentryRecordsInUse();
 void SetSpawnAttackPoint(const SVec3& point);
 const SVec3& GetSpawnAttackPoint();
 
+// While one lives, the spawn attacks' precache reads each spawn file once for a pool and
+// skin: a file read again defines nothing (a defined name is refused), so the second read
+// is left out. The registry's precache of every style holds one; scopes may nest.
+class CSpawnPrecacheScope
+{
+  public:
+    CSpawnPrecacheScope();
+    ~CSpawnPrecacheScope();
+    CSpawnPrecacheScope(const CSpawnPrecacheScope&) = delete;
+    CSpawnPrecacheScope& operator=(const CSpawnPrecacheScope&) = delete;
+
+    // The innermost live scope, or null.
+    static CSpawnPrecacheScope* Current();
+    // Whether the file was read for the pool and skin while the scope lives.
+    bool Holds(const char* path, uint32_t pool, const char* skin) const;
+    // Notes a file read (nothing when the scope is full: that file is read again).
+    void Note(const char* path, uint32_t pool, const char* skin);
+
+  private:
+    struct SEntry
+    {
+        char m_szPath[128];
+        char m_szSkin[32];
+        uint32_t m_uPool;
+    };
+    static constexpr int32_t kCapacity = 8;
+
+    CSpawnPrecacheScope* m_pOuter;
+    int32_t m_iCount = 0;
+    SEntry m_aEntries[kCapacity];
+};
+
 class CCEAtkSpawn : public CCEAtk
 {
   public:

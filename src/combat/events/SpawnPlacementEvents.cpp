@@ -301,9 +301,9 @@ bool CCEAtkSpawnSentry::ParseKey(const char* key, const char* value)
     else if (is("OrbitSpeed"))
         s.fOrbitSpeed = float(ParseDecimalNumber(value));
     else if (is("OrbitAxis"))
-        std::sscanf(value, "%f %f %f", &s.vOrbitAxis.x, &s.vOrbitAxis.y, &s.vOrbitAxis.z);
+        ScanThreeFloats(value, s.vOrbitAxis.x, s.vOrbitAxis.y, s.vOrbitAxis.z);
     else if (is("OrbitAxisOffset"))
-        std::sscanf(value, "%f %f %f", &s.vOrbitAxisOffset.x, &s.vOrbitAxisOffset.y, &s.vOrbitAxisOffset.z);
+        ScanThreeFloats(value, s.vOrbitAxisOffset.x, s.vOrbitAxisOffset.y, s.vOrbitAxisOffset.z);
     else if (is("CanMove"))
         SetBit(s.uFlags, SSentryParams::kCanMove, value);
     else if (is("FollowOwner"))

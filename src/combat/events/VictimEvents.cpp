@@ -254,7 +254,7 @@ bool CCEVictim::ParseKey(const char* key, const char* value)
     else if (Is(key, "offset"))
     {
         float f = 0.0f, s = 0.0f, v = 0.0f;
-        const int32_t n = std::sscanf(value, " %f %f %f ", &f, &s, &v);
+        const int32_t n = ScanThreeFloats(value, f, s, v);
         if (n >= 1) m_f.sForward = int16_t(int32_t(f));
         if (n >= 2) m_f.sSide = int16_t(int32_t(s));
         if (n >= 3) m_f.sVertical = int16_t(int32_t(v));

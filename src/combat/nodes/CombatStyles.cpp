@@ -277,6 +277,8 @@ handle_str<3> CCombatStyles::GetDefaultPowerNodeName(int32_t action) const
 
 void CCombatStyles::PrecacheAll()
 {
+    // The styles' spawn attacks read each spawn file once between them.
+    const CSpawnPrecacheScope spawnFiles;
     ForEachStyle([](CFightStyle& style) { style.Precache(false); });
 }
 

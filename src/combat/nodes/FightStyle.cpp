@@ -43,7 +43,7 @@ namespace
 {
 // Storage for two collections, taken once and kept until the registry goes: a style's
 // collection and the one of the node being read are all that live at once, and taking
-// each afresh from the general memory mapped and unmapped half a megabyte every time and
+// each afresh from the general memory mapped and unmapped a quarter megabyte every time and
 // backed its pages anew. A further collection while both are in use takes general memory.
 constexpr int32_t kReservedTemplateBlocks = 2;
 constexpr size_t kStride =
@@ -55,7 +55,7 @@ bool g_abReserveTaken[kReservedTemplateBlocks] = {};
 void ReserveEventTemplates()
 {
     // Every member is built by its constructor, and an event slot by the pool when it is
-    // taken, so the block is not cleared: the half megabyte of slots is never touched
+    // taken, so the block is not cleared: the quarter megabyte of slots is never touched
     // (nor its pages backed) beyond the few events a style defines.
     if (!g_pTemplateReserve)
         g_pTemplateReserve = static_cast<unsigned char*>(PoolAllocAlignedZeroed(
