@@ -390,11 +390,15 @@ TEST_F(GridLoadTest, ANavFileCachedBeforeItsNumbersWereParsedGivesTheGridOfADire
                                           {"grid.navb", grid.data(), uint32_t(grid.size())}};
     std::vector<uint8_t> archive;
     ASSERT_TRUE(BuildFolderArchive(inputs, 2, FolderArchiveFormat::kFlagCompressed, archive));
+    // The archive goes in a folder of this test's own: the other read-ahead test writes
+    // "maps.bin" in the working folder, and ctest may run both at once.
+    const char* const base = "nav_late_prepare";
+    std::filesystem::create_directories(base);
     {
-        std::ofstream out("maps.bin", std::ios::binary);
+        std::ofstream out(std::string(base) + "/maps.bin", std::ios::binary);
         out.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size()));
     }
-    MountFolderArchives(".");
+    MountFolderArchives(base);
     StopArchiveReadAhead();
     SetArchiveReadAheadWorkers(1);
     SetArchiveReadAheadTestHook(&HoldNavEntry);
@@ -436,5 +440,5 @@ TEST_F(GridLoadTest, ANavFileCachedBeforeItsNumbersWereParsedGivesTheGridOfADire
     SetArchiveReadAheadTestHook(nullptr);
     SetArchiveReadAheadWorkers(3);
     UnmountFolderArchives();
-    std::filesystem::remove("maps.bin");
+    std::filesystem::remove_all(base);
 }
