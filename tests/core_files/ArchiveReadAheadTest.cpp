@@ -23,13 +23,19 @@ namespace
 {
 constexpr int32_t kDataFolder = 3; // "data"
 
-// The worker stops before reading the held entry until the test lets it go on.
+// The worker waits before reading the gated entry until the gate opens, and stops before
+// reading the held entry until the test lets it go on.
+std::atomic<int32_t> g_gatedEntry{-1};
+std::atomic<bool> g_entryGateOpen{true};
 std::atomic<int32_t> g_heldEntry{-1};
 std::atomic<bool> g_holding{false};
 std::atomic<bool> g_release{false};
 
 void HoldHook(const SFolderArchiveEntry& entry)
 {
+    if (entry.m_iEntry == g_gatedEntry.load())
+        while (!g_entryGateOpen.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (entry.m_iEntry != g_heldEntry.load()) return;
     g_holding.store(true);
     while (!g_release.load())
@@ -49,6 +55,8 @@ class ArchiveReadAheadTest : public CScratchFolderTest
     void SetUp() override
     {
         CScratchFolderTest::SetUp();
+        g_gatedEntry.store(-1);
+        g_entryGateOpen.store(true);
         g_heldEntry.store(-1);
         g_holding.store(false);
         g_release.store(false);
@@ -58,6 +66,7 @@ class ArchiveReadAheadTest : public CScratchFolderTest
     }
     void TearDown() override
     {
+        g_entryGateOpen.store(true);
         g_release.store(true);
         UnmountFolderArchives();
         SetArchiveReadAheadTestHook(nullptr);
@@ -663,12 +672,16 @@ TEST_F(ArchiveReadAheadTest, APreparerOvertakenByItsReadRunsLaterOverTheTakenByt
         g_holding.store(false);
         g_release.store(false);
         // The one worker reads the first entry, then holds before the second: with a read
-        // still queued it leaves the first one's preparer for later.
+        // still queued it leaves the first one's preparer for later. It reads the first only
+        // once the second is queued behind it.
         g_heldEntry.store(1);
+        g_gatedEntry.store(0);
+        g_entryGateOpen.store(false);
         ResetArchiveReadAheadCounts();
         const int32_t batch = BeginArchiveReadAhead();
-        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(0)));
-        ASSERT_TRUE(QueueArchiveReadAhead(batch, Entry(1)));
+        const bool queued = QueueArchiveReadAhead(batch, Entry(0)) && QueueArchiveReadAhead(batch, Entry(1));
+        g_entryGateOpen.store(true);
+        ASSERT_TRUE(queued);
         ASSERT_TRUE(WaitFor([] { return g_holding.load(); }));
 
         CReadAheadPreparedScope scope;

@@ -363,12 +363,18 @@ TEST_F(GridLoadTest, NavFilesReadAheadGiveTheGridsOfADirectLoad)
 
 namespace
 {
-// The read-ahead's worker stops before reading the held entry until the test lets it go on.
+// The read-ahead's worker waits before reading the gated entry until the gate opens, and
+// stops before reading the held entry until the test lets it go on.
+std::atomic<int32_t> g_gatedNavEntry{-1};
+std::atomic<bool> g_navGateOpen{true};
 std::atomic<int32_t> g_heldNavEntry{-1};
 std::atomic<bool> g_navHolding{false};
 std::atomic<bool> g_navRelease{false};
 void HoldNavEntry(const SFolderArchiveEntry& entry)
 {
+    if (entry.m_iEntry == g_gatedNavEntry.load())
+        while (!g_navGateOpen.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     if (entry.m_iEntry != g_heldNavEntry.load()) return;
     g_navHolding.store(true);
     while (!g_navRelease.load())
@@ -411,10 +417,15 @@ TEST_F(GridLoadTest, ANavFileCachedBeforeItsNumbersWereParsedGivesTheGridOfADire
         g_heldNavEntry.store(gridEntry.m_iEntry);
         g_navHolding.store(false);
         g_navRelease.store(false);
+        // The worker reads the nav file only once the grid file is queued behind it, so
+        // that it goes on to that read instead of parsing the numbers at once.
+        g_gatedNavEntry.store(numbersEntry.m_iEntry);
+        g_navGateOpen.store(false);
         ResetArchiveReadAheadCounts();
         const int32_t batch = BeginArchiveReadAhead();
-        ASSERT_TRUE(QueueArchiveReadAhead(batch, numbersEntry));
-        ASSERT_TRUE(QueueArchiveReadAhead(batch, gridEntry));
+        const bool queued = QueueArchiveReadAhead(batch, numbersEntry) && QueueArchiveReadAhead(batch, gridEntry);
+        g_navGateOpen.store(true);
+        ASSERT_TRUE(queued);
         for (int wait = 0; wait < 5000 && !g_navHolding.load(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(g_navHolding.load());
