@@ -111,20 +111,6 @@ int32_t KeyPrefixLength(uint32_t group)
     return length;
 }
 
-// Whether the first length characters of two texts are equal ignoring ASCII case, as
-// EqualsNoCase compares them.
-bool SameNoCase(const char* a, const char* b, int32_t length)
-{
-    for (int32_t i = 0; i < length; ++i)
-    {
-        unsigned ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca - 'A' < 26u) ca += 'a' - 'A';
-        if (cb - 'A' < 26u) cb += 'a' - 'A';
-        if (ca != cb) return false;
-    }
-    return true;
-}
-
 constexpr SFxQuad Curve(float a, float b, float c)
 {
     return {a, b, c, 10000.0f, -10000.0f, 0.0f, 0.0f, 0.0f};
@@ -516,7 +502,7 @@ uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key) const
     {
         const SRecord& record = m_aRecords[i];
         if (record.m_uHash == key.m_uHash && record.m_uGroup == key.m_uGroup &&
-            record.m_iLength == key.m_iLength && SameNoCase(record.m_szPath, key.m_pszPath, key.m_iLength))
+            record.m_iLength == key.m_iLength && StrNCmpNoCase(record.m_szPath, key.m_pszPath, key.m_iLength) == 0)
         {
             const SFxTemplate* effect = GetTemplate(record.m_uId);
             return effect && effect->group == key.m_uGroup ? record.m_uId : 0;
