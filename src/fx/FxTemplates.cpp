@@ -378,7 +378,7 @@ template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern
     for (int32_t i = 0; i <= m_iDefaultsFilled; ++i)
         if (Same(i == 0 ? Zero() : m_aSlots[i], record)) return uint16_t(i);
     const int32_t taken = D + m_iOwnTaken;
-    int32_t slot = D;
+    int32_t slot = D + m_iOwnFree;
     while (slot < taken && m_abUsed[slot])
         ++slot;
     if (slot == N) return 0;
@@ -386,6 +386,7 @@ template <class T, int32_t N, int32_t D> uint16_t CFxValueTable<T, N, D>::Intern
     m_abUsed[slot] = true;
     m_aSlots[slot] = record;
     ++m_iOwnUsed;
+    m_iOwnFree = slot + 1 - D;
     return uint16_t(slot);
 }
 
@@ -400,6 +401,7 @@ template <class T, int32_t N, int32_t D> void CFxValueTable<T, N, D>::Release(ui
     if (index < D || index >= D + m_iOwnTaken || !m_abUsed[index]) return;
     m_abUsed[index] = false;
     --m_iOwnUsed;
+    if (index - D < m_iOwnFree) m_iOwnFree = index - D;
 }
 
 template <class T, int32_t N, int32_t D> bool CFxValueTable<T, N, D>::AddDefault(const T& record)
@@ -451,11 +453,48 @@ void QueueFxDefaultsReadAhead(CFileSetReadAhead& set)
     if (g_bVectorsPending) set.Queue(kDefaultVectorsFile);
 }
 
+void MakeEffectFilePath(const char* name, char (&path)[256])
+{
+    static constexpr char kPrefix[] = "effects/";
+    static constexpr char kSuffix[] = ".xmlb";
+    constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
+    if (!name) name = "";
+    // The name is searched with its backslashes as slashes, as the path holds it; it is
+    // copied once, behind the room the prefix would take.
+    char buffer[kPrefixLength + 256];
+    char* slashed = buffer + kPrefixLength;
+    const size_t n = strnlen(name, 255);
+    std::memcpy(slashed, name, n);
+    slashed[n] = 0;
+    for (char* p = static_cast<char*>(std::memchr(slashed, '\\', n)); p;
+         p = static_cast<char*>(std::memchr(p + 1, '\\', size_t(slashed + n - p - 1))))
+        *p = '/';
+    const bool suffixed = std::strstr(slashed, kSuffix) != nullptr;
+    const char* start = slashed;
+    size_t length = n;
+    if (!std::strstr(slashed, kPrefix))
+    {
+        start = buffer;
+        std::memcpy(buffer, kPrefix, kPrefixLength);
+        length = n + kPrefixLength < 255 ? n + kPrefixLength : 255;
+    }
+    std::memcpy(path, start, length);
+    if (!suffixed)
+    {
+        const size_t k = 255 - length < sizeof(kSuffix) - 1 ? 255 - length : sizeof(kSuffix) - 1;
+        std::memcpy(path + length, kSuffix, k);
+        length += k;
+    }
+    path[length] = 0;
+}
+
 bool QueueEffectReadAhead(CFileSetReadAhead& set, const char* name, uint32_t group)
 {
     IFxManager* fx = GetFxManager();
     if (!fx || !name || !name[0] || fx->IsEffectLoaded(name, group)) return false;
-    return set.Queue(MakeResourcePath("effects/", name, ".xmlb"));
+    char path[256];
+    MakeEffectFilePath(name, path);
+    return set.Queue(path);
 }
 
 CFxTemplateManager& GetFxTemplateManager()
@@ -557,13 +596,15 @@ SFxElement* CFxTemplateManager::AllocElement()
         m_pElements = static_cast<SFxElement*>(block);
         m_pShaderTexts = reinterpret_cast<SFxShaderTexts*>(m_pElements + kElements);
     }
-    for (int32_t i = 0; i < kElements; ++i)
+    for (int32_t i = m_iElementFree; i < kElements; ++i)
         if (!m_abElementUsed[i])
         {
             m_abElementUsed[i] = true;
             ++m_iElementsUsed;
+            m_iElementFree = i + 1;
             return &m_pElements[i];
         }
+    m_iElementFree = kElements;
     return nullptr;
 }
 
@@ -581,6 +622,7 @@ void CFxTemplateManager::FreeElement(SFxElement* element)
     std::memset(element, 0, sizeof(*element));
     m_abElementUsed[i] = false;
     --m_iElementsUsed;
+    if (i < m_iElementFree) m_iElementFree = int32_t(i);
 }
 
 void CFxTemplateManager::FreeTemplate(int32_t slot)
@@ -712,7 +754,7 @@ uint32_t CFxTemplateManager::LoadFile(const char* name, uint32_t group)
     if (!name || !*name) return 0;
     Prepare();
     char path[256];
-    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    MakeEffectFilePath(name, path);
     SRecordKey key;
     if (const uint32_t found = Find(path, group, key)) return found;
     if (m_iRecords >= kTemplates) return 0;
@@ -727,7 +769,7 @@ uint32_t CFxTemplateManager::LoadDocument(const char* name, uint32_t group, cons
     if (!name || !*name) return 0;
     Prepare();
     char path[256];
-    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    MakeEffectFilePath(name, path);
     SRecordKey key;
     if (const uint32_t found = Find(path, group, key)) return found;
     if (m_iRecords >= kTemplates) return 0;
@@ -796,7 +838,7 @@ bool CFxTemplateManager::IsLoaded(const char* name, uint32_t group)
 {
     if (!name || !*name) return false;
     char path[256];
-    strcpy_Safe(path, MakeResourcePath("effects/", name, ".xmlb"), int32_t(sizeof(path)));
+    MakeEffectFilePath(name, path);
     SRecordKey key;
     return Find(path, group, key) != 0;
 }

@@ -119,6 +119,7 @@ template <class T, int32_t N, int32_t Defaults> class CFxValueTable
     int32_t m_iDefaultsFilled = 0; // default slots past slot 0 holding a record
     int32_t m_iOwnUsed = 0;
     int32_t m_iOwnTaken = 0; // slots of their own from Defaults + this on were never taken
+    int32_t m_iOwnFree = 0;  // every slot of its own below Defaults + this is in use
     bool m_abUsed[N] = {};
     T m_aSlots[N] = {};
 };
@@ -132,6 +133,10 @@ void LoadDefaultQuads();
 void LoadDefaultVectors();
 // Queues for reading ahead the defaults files that the next effect load reads.
 void QueueFxDefaultsReadAhead(CFileSetReadAhead& set);
+// The file path of an effect name: "effects/" in front unless the name holds it anywhere,
+// ".xmlb" at the end unless the name holds it anywhere, backslashes as slashes, 255
+// characters at most (MakeResourcePath's path for that prefix and suffix).
+void MakeEffectFilePath(const char* name, char (&path)[256]);
 // Queues for reading ahead the file that a load of the effect into the group reads,
 // unless the effect manager holds the effect there already; false when nothing was queued.
 bool QueueEffectReadAhead(CFileSetReadAhead& set, const char* name, uint32_t group);
@@ -211,6 +216,7 @@ class CFxTemplateManager
     int32_t m_iRecords = 0;
     int32_t m_iElementsUsed = 0;
     int32_t m_iDepth = 0;                     // nested loads through effect references
+    int32_t m_iElementFree = 0;               // every element below this one is in use
     SFxElement* m_pElements = nullptr;        // the element pool, made on first use
     SFxShaderTexts* m_pShaderTexts = nullptr; // one per element, in the pool's block after them
     bool m_abUsed[kTemplates] = {};

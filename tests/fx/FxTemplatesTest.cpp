@@ -15,6 +15,7 @@
 
 #include "fx/FxManager.h"
 #include "fx/FxTemplates.h"
+#include "render/ResourceCaches.h"
 #include "support/DataFolder.h"
 #include "xmlbc/XmlbCompiler.h"
 
@@ -524,6 +525,51 @@ TEST_F(FxTemplatesTest, TheStoreHoldsAtMost220Files)
     EXPECT_EQ(m_store.CountElements(), elements);
     EXPECT_EQ(GetFxQuadTable().CountUsed(), curves) << "curves given back";
     EXPECT_NE(m_store.FindOrLoad("many220", 12), 0u);
+}
+
+// The effect path is the resource path of the name under "effects/" and ".xmlb", over
+// names that hold either piece anywhere, backslashes and names cut at 255 characters.
+TEST(FxEffectPath, IsTheResourcePathOfTheName)
+{
+    const std::string longName(300, 'n');
+    const std::string nearFull = std::string(247, 'm') + ".xm";
+    const std::string heldLate = std::string(250, 'k') + ".xmlb" + std::string(9, 'z');
+    const std::string cutPiece = std::string(251, 'k') + ".xmlb";
+    const char* names[] = {"fire", "effects/fire", "fire.xmlb", "effects/fire.xmlb", "effects\\fire.xmlb",
+                           "weapons\\gun\\muzzle", "x/effects/fire", "EFFECTS/fire.XMLB", "fire.xmlb.bak",
+                           "effects", "effects/", ".xmlb", "e", "", nullptr, longName.c_str(), nearFull.c_str(),
+                           heldLate.c_str(), cutPiece.c_str()};
+    for (const char* name : names)
+    {
+        char path[256];
+        std::memset(path, '#', sizeof(path));
+        MakeEffectFilePath(name, path);
+        EXPECT_STREQ(path, MakeResourcePath("effects/", name, ".xmlb"))
+            << (name ? std::string(name).substr(0, 24) : "(null)");
+    }
+}
+
+// A freed element is the next one taken: the pool is used from its lowest free element.
+TEST_F(FxTemplatesTest, FreedElementsAreTakenAgainLowestFirst)
+{
+    WriteEffect("pair", R"(<Effect><Sprite life="1 1"/><Spark life="1 1"/></Effect>)");
+    WriteEffect("single", R"(<Effect><Light life="1 1"/></Effect>)");
+    WriteEffect("triple", R"(<Effect><Sprite life="1 1"/><Spark life="1 1"/><Line life="1 1"/></Effect>)");
+    const uint32_t pair = m_store.FindOrLoad("pair", 12);
+    const uint32_t single = m_store.FindOrLoad("single", 13);
+    ASSERT_NE(pair, 0u);
+    ASSERT_NE(single, 0u);
+    const SFxElement* first = First(pair);
+    const SFxElement* second = first->next;
+    const SFxElement* after = First(single);
+    m_store.UnloadGroup(12);
+    const uint32_t triple = m_store.FindOrLoad("triple", 12);
+    ASSERT_NE(triple, 0u);
+    const SFxElement* e = First(triple);
+    EXPECT_EQ(e, first);
+    EXPECT_EQ(e->next, second);
+    EXPECT_GT(e->next->next, after) << "past the element still in use";
+    EXPECT_EQ(m_store.CountElements(), 4);
 }
 
 TEST_F(FxTemplatesTest, TheManagerPlaysLoadedTemplatesOnly)
