@@ -535,10 +535,13 @@ TEST(FxEffectPath, IsTheResourcePathOfTheName)
     const std::string nearFull = std::string(247, 'm') + ".xm";
     const std::string heldLate = std::string(250, 'k') + ".xmlb" + std::string(9, 'z');
     const std::string cutPiece = std::string(251, 'k') + ".xmlb";
+    const std::string cutPrefix = std::string(250, 'k') + "effects/x";
     const char* names[] = {"fire", "effects/fire", "fire.xmlb", "effects/fire.xmlb", "effects\\fire.xmlb",
-                           "weapons\\gun\\muzzle", "x/effects/fire", "EFFECTS/fire.XMLB", "fire.xmlb.bak",
-                           "effects", "effects/", ".xmlb", "e", "", nullptr, longName.c_str(), nearFull.c_str(),
-                           heldLate.c_str(), cutPiece.c_str()};
+                           "weapons\\gun\\muzzle", "x/effects/fire", "xeffects/fire", "a/b/effects\\c",
+                           "EFFECTS/fire.XMLB", "fire.xmlb.bak", "fire.xmlbx", "a.b.c.xml", "fire.", "effect/s",
+                           "effects", "effects/", "/effects", ".xmlb", ".", "/", "e", "", nullptr,
+                           longName.c_str(), nearFull.c_str(), heldLate.c_str(), cutPiece.c_str(),
+                           cutPrefix.c_str()};
     for (const char* name : names)
     {
         char path[256];
