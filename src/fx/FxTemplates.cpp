@@ -597,9 +597,9 @@ SFxElement* CFxTemplateManager::AllocElement()
         m_pShaderTexts = reinterpret_cast<SFxShaderTexts*>(m_pElements + kElements);
     }
     for (int32_t i = m_iElementFree; i < kElements; ++i)
-        if (!m_abElementUsed[i])
+        if (!IsElementUsed(i))
         {
-            m_abElementUsed[i] = true;
+            SetElementUsed(i, true);
             ++m_iElementsUsed;
             m_iElementFree = i + 1;
             return &m_pElements[i];
@@ -612,7 +612,7 @@ void CFxTemplateManager::FreeElement(SFxElement* element)
 {
     if (!element || !m_pElements) return;
     const ptrdiff_t i = element - m_pElements;
-    if (i < 0 || i >= kElements || !m_abElementUsed[i]) return;
+    if (i < 0 || i >= kElements || !IsElementUsed(int32_t(i))) return;
     for (size_t offset : kCurveFields)
         GetFxQuadTable().Release(Field<uint16_t>(*element, offset));
     for (size_t offset : kVectorFields)
@@ -620,7 +620,7 @@ void CFxTemplateManager::FreeElement(SFxElement* element)
     // The texts of a free element are empty, as a fresh one finds them.
     if (element->shaderTexts) std::memset(&m_pShaderTexts[i], 0, sizeof(m_pShaderTexts[i]));
     std::memset(element, 0, sizeof(*element));
-    m_abElementUsed[i] = false;
+    SetElementUsed(int32_t(i), false);
     --m_iElementsUsed;
     if (i < m_iElementFree) m_iElementFree = int32_t(i);
 }

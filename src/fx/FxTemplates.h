@@ -209,9 +209,18 @@ class CFxTemplateManager
     void ReadElement(SFxTemplate& effect, const XmlbNode& node, const char* name, char (&ownName)[256],
                      uint32_t ownId, uint32_t group);
 
+    bool IsElementUsed(int32_t index) const { return m_auElementUsed[index / 32] >> (index % 32) & 1u; }
+    void SetElementUsed(int32_t index, bool used)
+    {
+        const uint32_t bit = 1u << (index % 32);
+        m_auElementUsed[index / 32] =
+            used ? m_auElementUsed[index / 32] | bit : m_auElementUsed[index / 32] & ~bit;
+    }
+
     // The bookkeeping that every load reads and writes comes first, together with the flag
-    // stored to before any of it is read (FindRecord; see TouchForWrite), then the first
-    // templates and the records, which a load writes from the front.
+    // stored to before any of it is read (FindRecord; see TouchForWrite), then the records,
+    // which a load writes from the front: a first zone's records share the page of the
+    // bookkeeping. The templates follow, their first ones on one page of their own.
     mutable bool m_bStored = false;
     int32_t m_iRecords = 0;
     int32_t m_iElementsUsed = 0;
@@ -220,10 +229,10 @@ class CFxTemplateManager
     SFxElement* m_pElements = nullptr;        // the element pool, made on first use
     SFxShaderTexts* m_pShaderTexts = nullptr; // one per element, in the pool's block after them
     bool m_abUsed[kTemplates] = {};
-    uint32_t m_auHandles[kTemplates] = {}; // 0 until the slot is first freed
-    bool m_abElementUsed[kElements] = {};
-    SFxTemplate m_aTemplates[kTemplates] = {};
+    uint32_t m_auHandles[kTemplates] = {};                // 0 until the slot is first freed
+    uint32_t m_auElementUsed[(kElements + 31) / 32] = {}; // a bit per element of the pool
     SRecord m_aRecords[kTemplates] = {};
+    SFxTemplate m_aTemplates[kTemplates] = {};
     friend void ShutdownFxTemplates();
 };
 
