@@ -753,9 +753,15 @@ bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNam
         m_uBlendTime = EncodeBlendTime(ParseDecimalNumber(value));
         return true;
     case kRowAnim:
-        m_iAnimId = -1;
-        LookupAnimId(value, m_iAnimId);
+    {
+        const auto animIdOf = [](const char* name) {
+            int32_t id = -1;
+            LookupAnimId(name, id);
+            return id;
+        };
+        m_iAnimId = memo ? memo->GetAnimId(value, animIdOf) : animIdOf(value);
         return true;
+    }
     case kRowPriority:
         m_iPriority = ParsePriority(value);
         return true;

@@ -7,7 +7,8 @@
 // A document's names are texts of its string area, which stay where they are and as they
 // are while it is loaded, and a name written many times in a file is one text there: the
 // address tells the name. A memo is made by a style's parse for the documents it walks,
-// which stay loaded while it lives; each kind of lookup keeps its own answer (-127..127).
+// which stay loaded while it lives; each kind of lookup keeps its own answer (-127..127,
+// and an animation id of a value, -32767..32767).
 // A slot holds the last name whose address hashed to it; another one there is worked out
 // again.
 class CStyleNameMemo
@@ -33,25 +34,47 @@ class CStyleNameMemo
     template <class Lookup> int32_t Get(EKind kind, const char* name, Lookup&& lookup)
     {
         if (!name) return lookup(name);
-        SEntry& entry = m_aEntries[(uint64_t(uintptr_t(name)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
-        if (entry.m_pName != name)
-        {
-            entry.m_pName = name;
-            memset(entry.m_aiAnswers, kUnknown, sizeof(entry.m_aiAnswers));
-        }
+        SEntry& entry = Take(name);
         int8_t& answer = entry.m_aiAnswers[kind];
         if (answer == kUnknown) answer = int8_t(lookup(name));
+        return answer;
+    }
+    // The animation id `lookup` gives for a value; an answer outside the entry's range is
+    // asked again each time.
+    template <class Lookup> int32_t GetAnimId(const char* name, Lookup&& lookup)
+    {
+        if (!name) return lookup(name);
+        SEntry& entry = Take(name);
+        if (entry.m_iAnimId != kUnknownWide) return entry.m_iAnimId;
+        const int32_t answer = lookup(name);
+        if (answer > kUnknownWide && answer <= INT16_MAX) entry.m_iAnimId = int16_t(answer);
         return answer;
     }
 
   private:
     static constexpr int32_t kBits = 7;
     static constexpr int8_t kUnknown = -128;
+    static constexpr int16_t kUnknownWide = INT16_MIN;
     struct SEntry
     {
         const char* m_pName;
         int8_t m_aiAnswers[kKindCount];
+        int16_t m_iAnimId;
     };
+    static_assert(sizeof(SEntry) == 16, "an entry stays a quarter of a cache line");
+
+    // The slot of the name, emptied first when it held another.
+    SEntry& Take(const char* name)
+    {
+        SEntry& entry = m_aEntries[(uint64_t(uintptr_t(name)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (entry.m_pName != name)
+        {
+            entry.m_pName = name;
+            memset(entry.m_aiAnswers, kUnknown, sizeof(entry.m_aiAnswers));
+            entry.m_iAnimId = kUnknownWide;
+        }
+        return entry;
+    }
     SEntry m_aEntries[1 << kBits];
 };
 
