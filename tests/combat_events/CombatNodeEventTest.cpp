@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "combat/events/CombatEventPool.h"
+#include "combat/events/QueuedReadsScope.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/data/XmlbDocument.h"
+#include "core/files/FileSetReadAhead.h"
 #include "xmlbc/XmlbCompiler.h"
 
 namespace
@@ -404,4 +406,59 @@ TEST(CombatNodeEvent, BlockKeysReadAsEveryClassReadsThem)
     }
     for (CCombatNodeEvent* event : held)
         Free(event);
+}
+
+// The pass over the styles' precache reads skips an event's file only when that set queued
+// the same name for the same kind and pool while the pass lives; anything else is asked for.
+TEST(QueuedReadsScope, HoldsOnlyWhatItsSetQueuedWhileItLives)
+{
+    using K = CQueuedReadsScope;
+    CFileSetReadAhead set;
+    CFileSetReadAhead other;
+    EXPECT_EQ(K::Current(), nullptr);
+    {
+        CQueuedReadsScope scope(set);
+        ASSERT_EQ(K::Current(), &scope);
+        const std::string tooLong(64, 'x');
+        scope.Note(set, K::kEffectFile, "effects/spark", 12);
+        scope.Note(other, K::kEffectFile, "effects/trail", 12);
+        scope.Note(set, K::kSpawnFile, tooLong.c_str(), 12);
+        struct SCase
+        {
+            const CFileSetReadAhead* m_pSet;
+            K::EKind m_eKind;
+            const char* m_pszName;
+            uint32_t m_uPool;
+            bool m_bHeld;
+        };
+        const SCase cases[] = {
+            {&set, K::kEffectFile, "effects/spark", 12, true},
+            {&set, K::kSpawnFile, "effects/spark", 12, false},
+            {&set, K::kEffectFile, "effects/spark", 13, false},
+            {&set, K::kEffectFile, "effects/Spark", 12, false},
+            {&set, K::kEffectFile, "effects/spar", 12, false},
+            {&other, K::kEffectFile, "effects/spark", 12, false},
+            {&set, K::kEffectFile, "effects/trail", 12, false},
+            {&set, K::kSpawnFile, tooLong.c_str(), 12, false},
+            {&set, K::kEffectFile, nullptr, 12, false},
+        };
+        for (const SCase& c : cases)
+            EXPECT_EQ(scope.Holds(*c.m_pSet, c.m_eKind, c.m_pszName, c.m_uPool), c.m_bHeld)
+                << (c.m_pszName ? c.m_pszName : "null") << " " << c.m_uPool;
+        {
+            const CQueuedReadsScope inner(other);
+            EXPECT_EQ(K::Current(), &inner);
+            EXPECT_FALSE(inner.Holds(other, K::kEffectFile, "effects/spark", 12));
+        }
+        EXPECT_EQ(K::Current(), &scope);
+        // A full scope notes nothing more: those names are queued again.
+        std::vector<std::string> names;
+        for (int i = 0; i < 10; ++i)
+            names.push_back("data/entities/e" + std::to_string(i));
+        for (const std::string& name : names)
+            scope.Note(set, K::kSpawnFile, name.c_str(), 12);
+        EXPECT_TRUE(scope.Holds(set, K::kSpawnFile, names[6].c_str(), 12));
+        EXPECT_FALSE(scope.Holds(set, K::kSpawnFile, names[7].c_str(), 12));
+    }
+    EXPECT_EQ(K::Current(), nullptr);
 }

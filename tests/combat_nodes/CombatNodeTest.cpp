@@ -4,6 +4,7 @@
 
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
+#include "combat/nodes/StyleNameMemo.h"
 
 #include <cctype>
 #include <cstring>
@@ -266,4 +267,94 @@ TEST(CombatNode, LongBlocksAndLongListsReadAsShortOnes)
         EXPECT_STREQ(node->GetChain(2)->c_str(), "last");
         EXPECT_EQ(node->GetRequirementsIfAny().GetCount(), 1);
     }
+}
+
+// A style's parse looks the names of its documents up through one memo by address: every
+// block of a document read through a shared memo (its events' keys too) comes out as read
+// without one, including names met again in another case, chains the memo does not read
+// (another key order or a third key), and more distinct names than the memo has slots, so
+// that slots are taken over by other names and worked out again.
+TEST(CombatNode, BlocksReadThroughANameMemoReadAsWithoutIt)
+{
+    std::string many;
+    for (int i = 0; i < 300; ++i)
+        many += " junk" + std::to_string(i) + "='1'";
+    const std::string xml =
+        "<NodeList>"
+        "<FightMove Name='first' animenum='ea_idle1' startchaintime='0.4' BlendTime='0.15' priority='2'"
+        " lockchaining='true' Fallback='second' icon='3' aitype='melee'>"
+        "<event name='local' type='ce_sound' time='0.5'/>"
+        "<trigger name='local' tag='9'/><trigger name='swing' type='ce_sound' time='0.2'/>"
+        "<trigger name='kick' type='ce_action' powerusage='5' critical='on_exit'/>"
+        "<chain action='attack' result='second'/><chain action='powers' result='powers'/>"
+        "<chain action='idle' result='first'/><chain action='touch' result='grab'/>"
+        "</FightMove>"
+        "<FightMove NAME='second' ANIMENUM='ea_idle1' StartChainTime='0.6' NoDamage='TRUE' turnrate='0.3'" +
+        many +
+        ">"
+        "<Trigger reset='true' name='again' type='ce_sound' AnimBased='true' tag='2'/>"
+        "<TRIGGER NAME='loud' TYPE='ce_sound' TIME='0.7' Critical='on_interrupt' Next_EventTag='3'/>"
+        "<CHAIN ACTION='smash' RESULT='first'/><chain result='back' action='guard'/>"
+        "<chain action='move' result='away' extra='1'/><chain action='nowhere' result='x'/>"
+        "<chain action='jump'/><Require cat='character' item='nobody'/>"
+        "</FightMove>"
+        "<FightMove name='third' Handler='ch_idle' aicombotype='start' aicomborange='far' priority='1'"
+        " animenum='no_such_anim'>"
+        "<trigger name='t1' type='ce_sound' tag='4'/><trigger tag='4' time='0.1'/>"
+        "<chain action='Attack' result='first'/><chain action='attack_hold' result='third'/>"
+        "</FightMove>"
+        "</NodeList>";
+    const std::vector<char> bytes = datatest::Compile(xml);
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("memo", bytes.data(), int32_t(bytes.size())));
+    CStyleNameMemo memo;
+    int blocks = 0;
+    for (const XmlbNode* block = document.GetRootNode()->GetFirstChild(); block; block = block->GetNextSibling())
+    {
+        const int32_t plainSlot = TakeCombatNode(), memoSlot = TakeCombatNode();
+        CCombatNode* plain = GetCombatNodeAt(plainSlot);
+        CCombatNode* served = GetCombatNodeAt(memoSlot);
+        ASSERT_TRUE(plain && served);
+        plain->ParseNodeBlock(block, nullptr, nullptr);
+        {
+            // As a style's parse does, the events made read their keys through it too.
+            const CStyleNameMemoScope scope(memo);
+            served->ParseNodeBlock(block, nullptr, nullptr, &memo);
+        }
+        EXPECT_EQ(CStyleNameMemoScope::Current(), nullptr);
+        SCOPED_TRACE(plain->GetName()->c_str());
+        EXPECT_FALSE(plain->GetName()->empty());
+        EXPECT_EQ(*served->GetName(), *plain->GetName());
+        EXPECT_EQ(served->GetHandler(), plain->GetHandler());
+        EXPECT_EQ(served->GetAnimId(), plain->GetAnimId());
+        EXPECT_EQ(served->GetPriority(), plain->GetPriority());
+        EXPECT_EQ(served->GetStartChainByte(), plain->GetStartChainByte());
+        EXPECT_EQ(served->GetTurnRate(), plain->GetTurnRate());
+        EXPECT_EQ(served->GetBlendWord(), plain->GetBlendWord());
+        EXPECT_EQ(served->GetIcon(), plain->GetIcon());
+        EXPECT_EQ(served->GetAIType(), plain->GetAIType());
+        EXPECT_EQ(served->GetAICombo(), plain->GetAICombo());
+        EXPECT_EQ(served->GetFlagsA(), plain->GetFlagsA());
+        EXPECT_EQ(served->GetFlagsB(), plain->GetFlagsB());
+        EXPECT_EQ(served->GetFlagsC(), plain->GetFlagsC());
+        EXPECT_EQ(served->GetFlagsD(), plain->GetFlagsD());
+        EXPECT_EQ(*served->GetFallback(), *plain->GetFallback());
+        EXPECT_EQ(served->GetRequirementsIfAny().GetCount(), plain->GetRequirementsIfAny().GetCount());
+        for (int32_t action = 0; action <= kChainActions; ++action)
+            EXPECT_EQ(*served->GetChain(action), *plain->GetChain(action)) << action;
+        ASSERT_EQ(served->GetEventCount(), plain->GetEventCount());
+        EXPECT_GT(plain->GetEventCount(), 0);
+        for (int32_t i = 0; i < plain->GetEventCount(); ++i)
+        {
+            EXPECT_EQ(served->GetEvent(i)->GetTypeKeyword(), plain->GetEvent(i)->GetTypeKeyword()) << i;
+            EXPECT_EQ(served->GetEvent(i)->GetTag(), plain->GetEvent(i)->GetTag()) << i;
+            EXPECT_EQ(served->GetEvent(i)->GetTimeMark(), plain->GetEvent(i)->GetTimeMark()) << i;
+            EXPECT_EQ(served->GetEvent(i)->GetNextEventTag(), plain->GetEvent(i)->GetNextEventTag()) << i;
+            EXPECT_EQ(served->GetEvent(i)->GetFlags(), plain->GetEvent(i)->GetFlags()) << i;
+        }
+        ReleaseCombatNode(plainSlot);
+        ReleaseCombatNode(memoSlot);
+        ++blocks;
+    }
+    EXPECT_EQ(blocks, 3);
 }

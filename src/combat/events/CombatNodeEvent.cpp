@@ -1,6 +1,7 @@
 // The event base: common keys, copy, the base answers of the virtual operations, and
 // CCEAction's power cost.
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/nodes/StyleNameMemo.h"
 
 #include <cmath>
 #include <cstdio>
@@ -171,12 +172,15 @@ bool CCombatNodeEvent::ParseBlock(const XmlbNode* element)
     if (!element) return false;
     const XmlbAttribute* attributes = element->GetAttributes();
     const bool takesKeys = TakesKeys();
+    CStyleNameMemo* memo = takesKeys ? CStyleNameMemoScope::Current() : nullptr;
     for (uint32_t i = 0; i < element->GetAttributeCount(); ++i)
     {
         const char* key = attributes[i].m_pszName;
         // No class reads a common key (or the name) on its own, so these go straight to the
         // common parse instead of missing every table of the class first.
-        const int32_t row = key && takesKeys ? CommonKeyRow(key) : -1;
+        const int32_t row = !key || !takesKeys ? -1
+                            : memo             ? memo->Get(CStyleNameMemo::kCommonKey, key, CommonKeyRow)
+                                               : CommonKeyRow(key);
         if (row == kBlockName) continue;
         if (row >= 0)
             ApplyCommonKey(row, attributes[i].m_pszValue ? attributes[i].m_pszValue : "");

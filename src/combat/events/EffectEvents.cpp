@@ -10,6 +10,7 @@
 #include "characters/TalentValues.h"
 #include "combat/AttackInfo.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/events/QueuedReadsScope.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/KeyIndex.h"
@@ -380,7 +381,11 @@ bool CCEEffectFile::Precache(bool release)
 void CCEEffectFile::QueuePrecacheReads(CFileSetReadAhead& set) const
 {
     if (!GetOwner() || IsEventSilenced(this) || m_effect.empty()) return;
-    QueueEffectReadAhead(set, m_effect.c_str(), GetEventPoolIdOf(this));
+    const uint32_t pool = GetEventPoolIdOf(this);
+    CQueuedReadsScope* queued = CQueuedReadsScope::Current();
+    if (queued && queued->Holds(set, CQueuedReadsScope::kEffectFile, m_effect.c_str(), pool)) return;
+    if (QueueEffectReadAhead(set, m_effect.c_str(), pool) && queued)
+        queued->Note(set, CQueuedReadsScope::kEffectFile, m_effect.c_str(), pool);
 }
 
 void CCEEffectFile::CopyFrom(const CCombatNodeEvent* source)

@@ -19,6 +19,7 @@
 #include "combat/Surfaces.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/EventKeyTable.h"
+#include "combat/events/QueuedReadsScope.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/data/XmlbDocument.h"
@@ -404,7 +405,12 @@ void CCEAtkSpawn::QueuePrecacheReads(CFileSetReadAhead& set) const
     CCEAtk::QueuePrecacheReads(set);
     char path[128];
     char skin[32];
-    if (MakeSpawnFilePath(path, skin)) QueueCachedDocumentReadAhead(set, path, GetEventPoolId());
+    if (!MakeSpawnFilePath(path, skin)) return;
+    const uint32_t pool = GetEventPoolId();
+    CQueuedReadsScope* queued = CQueuedReadsScope::Current();
+    if (queued && queued->Holds(set, CQueuedReadsScope::kSpawnFile, path, pool)) return;
+    if (QueueCachedDocumentReadAhead(set, path, pool) && queued)
+        queued->Note(set, CQueuedReadsScope::kSpawnFile, path, pool);
 }
 
 void CCEAtkSpawn::CopyFrom(const CCombatNodeEvent* source)

@@ -1,5 +1,6 @@
 // Combat nodes: their pools, keys, block parse with inheritance, triggers and chains.
 #include "combat/nodes/CombatNode.h"
+#include "combat/nodes/StyleNameMemo.h"
 
 #include <new>
 #include <strings.h>
@@ -522,9 +523,50 @@ void CCombatNode::SetChain(int32_t action, const char* text)
 
 void CCombatNode::ParseChain(const XmlbNode* chain)
 {
+    ParseChainWith(chain, nullptr);
+}
+
+namespace
+{
+// 0 for a chain's "action", 1 for its "result" (ignoring case), else -1.
+int32_t ChainKeyOf(const char* name)
+{
+    return EqualsNoCase(name, "action") ? 0 : EqualsNoCase(name, "result") ? 1 : -1;
+}
+
+// The action number of the name, or -1.
+int32_t ChainActionOf(const char* name)
+{
+    static_assert([] {
+        for (const SNameValue& row : kChainActionTable)
+            if (row.m_iValue < 0 || row.m_iValue > 127) return false;
+        return true;
+    }(), "an action number fits the memo's answer");
+    int32_t number = -1;
+    return LookupChainAction(name, number) ? number : -1;
+}
+} // namespace
+
+void CCombatNode::ParseChainWith(const XmlbNode* chain, CStyleNameMemo* memo)
+{
     if (!chain) return;
-    const char* action = chain->FindAttribute("action");
-    const char* result = chain->FindAttribute("result");
+    const char* action = nullptr;
+    const char* result = nullptr;
+    // A chain of the two keys in this order, the usual one, is read without a search: the
+    // searches would find these two. Any other chain is searched for each key.
+    const XmlbAttribute* attributes = chain->GetAttributes();
+    if (memo && chain->GetAttributeCount() == 2 && attributes[0].m_pszName && attributes[1].m_pszName &&
+        memo->Get(CStyleNameMemo::kChainKey, attributes[0].m_pszName, ChainKeyOf) == 0 &&
+        memo->Get(CStyleNameMemo::kChainKey, attributes[1].m_pszName, ChainKeyOf) == 1)
+    {
+        action = attributes[0].m_pszValue;
+        result = attributes[1].m_pszValue;
+    }
+    else
+    {
+        action = chain->FindAttribute("action");
+        result = chain->FindAttribute("result");
+    }
     if (!action || !result) return;
     if (EqualsNoCase(action, "powers") && EqualsNoCase(result, "powers"))
     {
@@ -532,14 +574,20 @@ void CCombatNode::ParseChain(const XmlbNode* chain)
             SetChainHandle(a, GetCombatStyles().GetDefaultPowerNodeName(a));
         return;
     }
-    int32_t number = 0;
-    if (LookupChainAction(action, number)) SetChain(number, result);
+    const int32_t number =
+        memo ? memo->Get(CStyleNameMemo::kChainAction, action, ChainActionOf) : ChainActionOf(action);
+    if (number >= 0) SetChain(number, result);
 }
 
 // ---------------------------------------------------------------------------------
 // Keys
 
 bool CCombatNode::ParseNodeKey(const char* key, const char* value)
+{
+    return ParseNodeKeyWith(key, value, nullptr);
+}
+
+bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNameMemo* memo)
 {
     if (!key) return false;
     if (!value) value = "";
@@ -655,7 +703,9 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         return rows;
     }();
     static constexpr TEventKeyTable<kRowCount> kIndex(kKeys.m_ap);
-    const int32_t row = kIndex.Find(kKeys.m_ap, key);
+    static_assert(kRowCount <= 127, "a row fits the memo's answer");
+    const auto rowOf = [](const char* name) { return kIndex.Find(kKeys.m_ap, name); };
+    const int32_t row = memo ? memo->Get(CStyleNameMemo::kNodeKey, key, rowOf) : rowOf(key);
     if (row < 0) return false;
     if (row < kRowTimes)
     {
@@ -703,9 +753,15 @@ bool CCombatNode::ParseNodeKey(const char* key, const char* value)
         m_uBlendTime = EncodeBlendTime(ParseDecimalNumber(value));
         return true;
     case kRowAnim:
-        m_iAnimId = -1;
-        LookupAnimId(value, m_iAnimId);
+    {
+        const auto animIdOf = [](const char* name) {
+            int32_t id = -1;
+            LookupAnimId(name, id);
+            return id;
+        };
+        m_iAnimId = memo ? memo->GetAnimId(value, animIdOf) : animIdOf(value);
         return true;
+    }
     case kRowPriority:
         m_iPriority = ParsePriority(value);
         return true;
@@ -895,7 +951,7 @@ struct SBlockChildren
     bool m_bListed = true;
     bool m_abHas[5] = {};
 
-    explicit SBlockChildren(const XmlbNode* block)
+    SBlockChildren(const XmlbNode* block, CStyleNameMemo* memo)
     {
         for (const XmlbNode* child = block->GetFirstChild(); child; child = child->GetNextSibling())
         {
@@ -904,7 +960,11 @@ struct SBlockChildren
                 m_bListed = false;
                 return;
             }
-            const EBlockChild kind = BlockChildKind(child->GetName());
+            const char* name = child->GetName();
+            const EBlockChild kind =
+                memo ? EBlockChild(memo->Get(CStyleNameMemo::kBlockChild, name,
+                                             [](const char* text) { return int32_t(BlockChildKind(text)); }))
+                     : BlockChildKind(name);
             m_apChildren[m_iCount] = child;
             m_auKinds[m_iCount++] = kind;
             m_abHas[kind] = true;
@@ -927,10 +987,11 @@ struct SBlockChildren
 };
 } // namespace
 
-bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style)
+bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style,
+                                 CStyleNameMemo* memo)
 {
     if (!block) return false;
-    const SBlockChildren children(block);
+    const SBlockChildren children(block, memo);
     // The block's own templates, made only for a block that defines some: most define
     // none, and an empty collection finds nothing, as no collection does.
     CEventTemplates* local =
@@ -940,12 +1001,13 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
             if (CCombatNode* found = style->FindNode(handle_str<3>(inherit))) CopyNode(*found);
     const XmlbAttribute* attributes = block->GetAttributes();
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
-        ParseNodeKey(attributes[i].m_pszName, attributes[i].m_pszValue);
+        ParseNodeKeyWith(attributes[i].m_pszName, attributes[i].m_pszValue, memo);
     if (local)
-        children.ForEach(block, kChildEvent, "event",
-                         [&](const XmlbNode* child) { ParseEventTemplate(local, styleTemplates, child, style); });
+        children.ForEach(block, kChildEvent, "event", [&](const XmlbNode* child) {
+            ParseEventTemplate(local, styleTemplates, child, style, memo);
+        });
     children.ForEach(block, kChildTrigger, "trigger", [&](const XmlbNode* child) {
-        const SEventBlockKeys keys(child);
+        const SEventBlockKeys keys(child, memo);
         if (keys.Get(SEventBlockKeys::kReset)) ClearEvents();
         if (keys.Get(SEventBlockKeys::kName) || keys.Get(SEventBlockKeys::kTag))
             AddTriggerWithKeys(local, styleTemplates, child, style, keys);
@@ -976,7 +1038,7 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     else
         for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
             if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
-    children.ForEach(block, kChildChain, "chain", [&](const XmlbNode* child) { ParseChain(child); });
+    children.ForEach(block, kChildChain, "chain", [&](const XmlbNode* child) { ParseChainWith(child, memo); });
     if (!GetChain(29)->empty()) m_uFlagsB |= kBHasTouchChain;
     if (!GetChain(34)->empty()) m_uFlagsC |= kCStorePowerButtons;
     // Without an extra record (its pool full) the requirements read are dropped; they never

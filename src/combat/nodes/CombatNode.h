@@ -14,6 +14,7 @@ class CCombatNodeHandler;
 class CEventTemplates;
 class CFightStyle;
 class CFileSetReadAhead;
+class CStyleNameMemo;
 class XmlbNode;
 struct SEventBlockKeys;
 struct SActorControl;
@@ -110,7 +111,10 @@ class CCombatNode
     bool ParseNodeKey(const char* key, const char* value);
     // The whole "FightMove" block: inheritance, keys, local templates, triggers, tag
     // numbering, chains and requirements.
-    bool ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style);
+    // A memo, when given, serves the names of the block's document, which stays loaded
+    // while the memo lives (see CStyleNameMemo).
+    bool ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTemplates, CFightStyle* style,
+                        CStyleNameMemo* memo = nullptr);
     // One "trigger" child.
     void AddTrigger(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
                     CFightStyle* style);
@@ -269,6 +273,10 @@ class CCombatNode
     CCombatNodeExtra* MakeExtra();
     void FreeExtra();
     void FreeChain();
+    // ParseChain with the names and the action looked up through the memo when one is given.
+    void ParseChainWith(const XmlbNode* chain, CStyleNameMemo* memo);
+    // ParseNodeKey with the key's row looked up through the memo when one is given.
+    bool ParseNodeKeyWith(const char* key, const char* value, CStyleNameMemo* memo);
     // AddTrigger with the trigger's keys already looked up.
     void AddTriggerWithKeys(CEventTemplates* local, CEventTemplates* styleTemplates, const XmlbNode* trigger,
                             CFightStyle* style, const SEventBlockKeys& keys);

@@ -9,6 +9,7 @@
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatStyles.h"
 #include "combat/events/CombatNodeEvent.h"
+#include "combat/events/QueuedReadsScope.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/KeyIndex.h"
 #include "core/Memory.h"
@@ -284,6 +285,8 @@ void CCombatStyles::PrecacheAll()
 
 void CCombatStyles::QueuePrecacheReads(CFileSetReadAhead& set)
 {
+    // Events of every style naming one spawn or effect file queue it once between them.
+    const CQueuedReadsScope queued(set);
     ForEachStyle([&set](const CFightStyle& style) { style.QueuePrecacheReads(set); });
 }
 

@@ -15,6 +15,7 @@
 #include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/StyleNameMemo.h"
 #include "core/KeyIndex.h"
 #include "core/Memory.h"
 #include "core/Text.h"
@@ -181,7 +182,7 @@ int32_t EventBlockKeyOf(const char* name)
 }
 } // namespace
 
-SEventBlockKeys::SEventBlockKeys(const XmlbNode* block)
+SEventBlockKeys::SEventBlockKeys(const XmlbNode* block, CStyleNameMemo* memo)
 {
     static constexpr const char* kNames[kCount] = {"name", "tag", "reset", "skin_filter", "type", "inherit"};
     for (const char*& value : m_apValues)
@@ -194,7 +195,10 @@ SEventBlockKeys::SEventBlockKeys(const XmlbNode* block)
     bool twice = false;
     for (uint32_t i = 0, count = block->GetAttributeCount(); i < count && !twice; ++i)
     {
-        const int32_t key = attributes[i].m_pszName ? EventBlockKeyOf(attributes[i].m_pszName) : -1;
+        const char* name = attributes[i].m_pszName;
+        const int32_t key = !name  ? -1
+                            : memo ? memo->Get(CStyleNameMemo::kEventBlockKey, name, EventBlockKeyOf)
+                                   : EventBlockKeyOf(name);
         if (key < 0) continue;
         twice = (seen >> key & 1u) != 0;
         seen |= 1u << key;
@@ -259,10 +263,10 @@ uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, co
 }
 
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
-                        CFightStyle* style)
+                        CFightStyle* style, CStyleNameMemo* memo)
 {
     if (!collection || !block) return;
-    const SEventBlockKeys keys(block);
+    const SEventBlockKeys keys(block, memo);
     if (IsFilteredBySkinFilter(keys.Get(SEventBlockKeys::kSkinFilter), style)) return;
     CEventTemplate record;
     const char* keyword = nullptr;
@@ -386,7 +390,7 @@ bool CFightStyle::ParseStyleKey(const char* key, const char* value)
     return false;
 }
 
-bool CFightStyle::AddNode(const XmlbNode* block, CEventTemplates* templates)
+bool CFightStyle::AddNode(const XmlbNode* block, CEventTemplates* templates, CStyleNameMemo* memo)
 {
     CFightStyleNodeIndex& index = GetNodeIndex();
     // A full pool or index refuses the node: a node taken without room would overwrite a
@@ -396,7 +400,7 @@ bool CFightStyle::AddNode(const XmlbNode* block, CEventTemplates* templates)
     if (slot < 0) return false;
     CCombatNode* node = GetCombatNodeAt(slot);
     node->SetStyle(this);
-    node->ParseNodeBlock(block, templates, this);
+    node->ParseNodeBlock(block, templates, this, memo);
     // A second node of a name the style holds is never found: it is refused, and the
     // first stays the one found.
     const handle_str<3> name = *node->GetName();
@@ -414,16 +418,19 @@ bool CFightStyle::ParseStyleBody(const XmlbNode* root)
     CEventTemplates* templates = CEventTemplates::Create();
     if (!templates) return false;
     XmlbDocument shared;
+    // The names of both documents, which stay loaded until the parse is done.
+    CStyleNameMemo memo;
+    const CStyleNameMemoScope memoScope(memo);
     if (shared.Load(kSharedEventTemplatesFile, true, 4, false))
         if (const XmlbNode* events = shared.GetRoot("Events"))
             for (const XmlbNode* child = events->FindChild("event"); child;
                  child = events->FindNextChild("event", child))
-                ParseEventTemplate(templates, templates, child, nullptr);
+                ParseEventTemplate(templates, templates, child, nullptr, &memo);
     for (const XmlbNode* child = root->FindChild("event"); child; child = root->FindNextChild("event", child))
-        ParseEventTemplate(templates, templates, child, this);
+        ParseEventTemplate(templates, templates, child, this, &memo);
     for (const XmlbNode* child = root->FindChild("FightMove"); child;
          child = root->FindNextChild("FightMove", child))
-        AddNode(child, templates);
+        AddNode(child, templates, &memo);
     CEventTemplates::Destroy(templates);
     shared.Release();
     return true;

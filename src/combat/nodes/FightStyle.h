@@ -14,6 +14,7 @@
 class CCombatNode;
 class CFightStyle;
 class CFileSetReadAhead;
+class CStyleNameMemo;
 class IModel;
 class XmlbDocument;
 class XmlbNode;
@@ -90,13 +91,14 @@ struct SEventBlockKeys
     };
     const char* m_apValues[kCount];
 
-    explicit SEventBlockKeys(const XmlbNode* block);
+    // With a memo, the names of the block's attributes are looked up through it.
+    explicit SEventBlockKeys(const XmlbNode* block, CStyleNameMemo* memo = nullptr);
     const char* Get(int32_t key) const { return m_apValues[key]; }
 };
 
 // Defines a template of the block in `collection` (skin filter of the style's hero).
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
-                        CFightStyle* style);
+                        CFightStyle* style, CStyleNameMemo* memo = nullptr);
 // The event of a block whose keys are looked up: made from its "type", or from the template
 // named by "inherit" or its name (first collection, then second), owned by the node given.
 // Its handle, or 0; `keyword` is the keyword it was made of.
@@ -172,7 +174,8 @@ class CFightStyle
     bool ParseStyleBody(const XmlbNode* root);
     // Adds one "FightMove" node; false (nothing kept) when the node pool or the node index
     // is full, or when the style already holds a node of that name.
-    bool AddNode(const XmlbNode* block, CEventTemplates* templates);
+    // The memo, when given, serves the names of the block's document (see CStyleNameMemo).
+    bool AddNode(const XmlbNode* block, CEventTemplates* templates, CStyleNameMemo* memo = nullptr);
     // Empties the style: its nodes with their events, its names and its precache.
     void ReleaseContents();
 
