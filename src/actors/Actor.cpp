@@ -64,6 +64,9 @@ const StatCache& NeutralStatCache()
 
 bool g_bSoundThrottleReset = false;
 bool g_bPlacementFollows = false;
+// A bit for each world slot in which an actor was made, cleared by NextActorInWorld once the
+// slot holds no actor; kept with the flags above, which every construction writes.
+uint64_t g_auActorSlots[CWorld::kSlots / 64] = {};
 // The actors answer the queries that other subsystems ask of them from program start.
 const bool g_bServicesInstalled = (InstallActorServices(), true);
 
@@ -98,6 +101,9 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
 {
     const bool placementFollows = g_bPlacementFollows;
     g_bPlacementFollows = false;
+    // From here on the entity is an actor (its class bits are the actor's).
+    const uint32_t slot = m_uHandle & CWorld::kIndexMask;
+    g_auActorSlots[slot / 64] |= uint64_t(1) << (slot % 64);
     // Fields and the seven member proxies take their defaults in their declarations.
     m_vMoveDestination = {kUnsetPosition, kUnsetPosition, kUnsetPosition};
     for (uint8_t& layer : m_auAnimLayers)
@@ -334,6 +340,30 @@ CActor* AsActor(CEntity* entity)
 CActor* GetActor(uint32_t handle)
 {
     return handle ? AsActor(GetEntity(handle)) : nullptr;
+}
+
+CActor* NextActorInWorld(IWorld& world, int32_t& slot)
+{
+    // A slot's bit is set from the start of its actor's construction on and stays set
+    // until a walk finds no actor there: a slot that holds an actor always has its bit.
+    const int32_t from = slot < 0 ? 0 : slot;
+    for (int32_t word = from / 64; word < CWorld::kSlots / 64; ++word)
+    {
+        uint64_t bits = g_auActorSlots[word];
+        if (from > word * 64) bits &= ~uint64_t(0) << (from % 64);
+        for (; bits; bits &= bits - 1)
+        {
+            const int32_t at = word * 64 + __builtin_ctzll(bits);
+            if (CActor* actor = AsActor(world.GetEntityByIndex(at)))
+            {
+                slot = at;
+                return actor;
+            }
+            g_auActorSlots[word] &= ~(uint64_t(1) << (at % 64));
+        }
+    }
+    slot = CWorld::kSlots;
+    return nullptr;
 }
 
 namespace

@@ -1686,6 +1686,12 @@ class CDoorEntity;
 CDoorEntity* AsDoorEntity(CEntity* entity);
 CDoorEntity* AsDoorEntityByHandle(uint32_t handle);
 CActor* GetActor(uint32_t handle);
+class IWorld;
+// The actor in the lowest slot of the world at or above slot, with slot set to its slot;
+// null, with slot set to kSlots (256), when no slot from there on holds an actor. Only the
+// slots in which actors were made are looked at (less those found to hold none since), so
+// that a walk over the world's actors passes over its other entities.
+CActor* NextActorInWorld(IWorld& world, int32_t& slot);
 CEntity* GetEntityChecked(uint32_t handle);
 CEntity* AsPickupWeaponEntity(CEntity* entity);
 CEntity* AsTileEntity(CEntity* entity);

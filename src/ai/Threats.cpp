@@ -543,11 +543,11 @@ void CActorAIDecision::AssignPartners()
     if (!world) return;
     CActor* player = nullptr;
     CActor* computer = nullptr;
-    for (int32_t i = world->NextInUse(0); i < CWorld::kSlots && !(player && computer);
-         i = world->NextInUse(i + 1))
+    int32_t slot = 0;
+    for (CActor* actor = NextActorInWorld(*world, slot); actor && !(player && computer);
+         actor = NextActorInWorld(*world, ++slot))
     {
-        CActor* actor = AsActor(world->GetEntityByIndex(i));
-        if (!actor || actor->GetPlayerIndex() < 0) continue;
+        if (actor->GetPlayerIndex() < 0) continue;
         if (!actor->IsAiControlled())
         {
             if (!player) player = actor;

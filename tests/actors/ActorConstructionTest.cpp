@@ -1,6 +1,7 @@
 // Construction: the random pickup count, the record pools, the model-room gate, the
 // spread of first thinks and the casts.
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "ActorTestSupport.h"
@@ -181,4 +182,74 @@ TEST_F(ActorTest, CastsTestTheClassBits)
     EXPECT_EQ(GetActor(handle), actor);
     GetWorld()->RemoveEntity(handle);
     EXPECT_EQ(GetActor(handle), nullptr);
+}
+
+// The walk over the world's actors meets the actors a walk over every slot meets, in slot
+// order, while actors come and go and other entities take their slots.
+TEST_F(ActorTest, TheActorWalkMeetsWhatAWalkOverEverySlotMeets)
+{
+    IWorld& world = *GetWorld();
+    auto expectSameActors = [&](const char* step)
+    {
+        std::vector<CEntity*> everySlot, walked;
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CActor* actor = AsActor(world.GetEntityByIndex(slot))) everySlot.push_back(actor);
+        int32_t slot = 0;
+        for (CActor* actor = NextActorInWorld(world, slot); actor; actor = NextActorInWorld(world, ++slot))
+        {
+            EXPECT_EQ(world.GetEntityByIndex(slot), actor) << step;
+            walked.push_back(actor);
+        }
+        EXPECT_EQ(slot, CWorld::kSlots) << step;
+        EXPECT_EQ(walked, everySlot) << step;
+    };
+    expectSameActors("the zone's");
+    CActor* gone = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(Spawn({{"character", "ash_grunt"}}), nullptr);
+    expectSameActors("two more");
+    const uint32_t freed = world.IndexOf(gone->GetHandle());
+    world.RemoveEntity(gone->GetHandle());
+    expectSameActors("one removed");
+
+    // The world hands out its unused slots first, then the given-up ones in turn: player
+    // starts take slots (the oldest given up again while the entity store is full) until
+    // one takes the removed actor's slot; given up again, the slot goes to an actor.
+    std::deque<CEntity*> starts;
+    auto make = [&](auto spawn) -> CEntity*
+    {
+        CEntity* made = spawn();
+        for (; !made && !starts.empty(); made = spawn())
+        {
+            world.RemoveEntity(starts.front()->GetHandle());
+            starts.pop_front();
+        }
+        return made;
+    };
+    auto start = [] { return SpawnEntity("player_start", "filler", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, -1); };
+    CEntity* taker = nullptr;
+    for (int32_t i = 0; i < 2 * CWorld::kSlots && !taker; ++i)
+    {
+        CEntity* filler = make(start);
+        ASSERT_NE(filler, nullptr);
+        if (world.IndexOf(filler->GetHandle()) == freed)
+            taker = filler;
+        else
+            starts.push_back(filler);
+    }
+    ASSERT_NE(taker, nullptr);
+    expectSameActors("its slot taken by a player start");
+    world.RemoveEntity(taker->GetHandle());
+    CActor* back = nullptr;
+    for (int32_t i = 0; i < 2 * CWorld::kSlots && !back; ++i)
+    {
+        CEntity* actor = make([] { return Spawn({{"character", "ash_grunt"}}); });
+        ASSERT_NE(actor, nullptr);
+        if (world.IndexOf(actor->GetHandle()) == freed)
+            back = AsActor(actor);
+        else
+            world.RemoveEntity(actor->GetHandle());
+    }
+    ASSERT_NE(back, nullptr);
+    expectSameActors("its slot taken by an actor");
 }

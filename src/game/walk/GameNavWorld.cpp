@@ -120,13 +120,12 @@ int32_t CGameNavWorld::GetActors(SNavActor* out, int32_t capacity)
     const int32_t actorBit = actorKind ? actorKind->GetIsABit() : -1;
     if (actorBit < 0) return 0;
     int32_t count = 0;
-    // Only the slots in use, in ascending order as a walk over every slot meets them.
-    for (int32_t slot = world->NextInUse(0); slot < CWorld::kSlots && count < capacity;
-         slot = world->NextInUse(slot + 1))
+    // Only the slots that hold actors, in ascending order as a walk over every slot meets them.
+    int32_t slot = 0;
+    for (CActor* entity = NextActorInWorld(*world, slot); entity && count < capacity;
+         entity = NextActorInWorld(*world, ++slot))
     {
-        CEntity* entity = world->GetEntityByIndex(slot);
-        if (!entity || entity->TestFlag(kFlagNoCollide) || !entity->GetFactory()->GetIsAMask().Test(actorBit))
-            continue;
+        if (entity->TestFlag(kFlagNoCollide) || !entity->GetFactory()->GetIsAMask().Test(actorBit)) continue;
         FillKnownActor(entity, out[count++]);
     }
     return count;
