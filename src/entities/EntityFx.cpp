@@ -138,19 +138,17 @@ bool EntityFxRecord::ReadKeys(uint32_t& field, const EntityFxKeys& keys, const I
                               uint32_t effectPoolId)
 {
     EntityFxRecordPool* pool = GetEntityFxRecordPool();
-    field = pool ? pool->Take() : 0;
-    EntityFxRecord* record = field ? pool->Get(field) : nullptr;
-    if (!record) return false;
-    // Most definitions hold none of the keys: their record stays as taken, empty, and goes
-    // back at once.
+    field = 0;
+    if (!pool || !pool->HasFree()) return false;
+    // Most definitions hold none of the keys: they would only leave an empty record, so none
+    // is taken.
     if (!RawValue(def, keys.m_script) && !RawValue(def, keys.m_soundLoop) && !RawValue(def, keys.m_sound) &&
         !RawValue(def, keys.m_soundRadius) && !RawValue(def, keys.m_soundVolume) &&
         !RawValue(def, keys.m_effect))
-    {
-        pool->Give(field);
-        field = 0;
         return true;
-    }
+    field = pool->Take();
+    EntityFxRecord* record = field ? pool->Get(field) : nullptr;
+    if (!record) return false;
     if (const char* script = RawValue(def, keys.m_script)) SetScriptText(*record, script);
     if (const char* loop = RawValue(def, keys.m_soundLoop))
         SetSound(*record, loop, true);

@@ -93,6 +93,8 @@ class EntityFxRecordPool
     EntityFxRecord* Get(uint32_t handle);
     void Give(uint32_t handle);
     int32_t GetUsedCount() const { return m_ring.used_count(); }
+    // True while Take would hand out a record.
+    bool HasFree() const { return !m_ring.full(); }
 
   private:
     EntityFxRecord m_aRecords[kCapacity];
