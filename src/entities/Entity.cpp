@@ -74,7 +74,15 @@ SVec3 RotateByAngles(const SVec3& v, const SVec3& angles)
 
 CEntity::CEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
 {
-    m_flags.Reset();
+    // The flags an entity starts with, all in the first word (stop teleport and camera
+    // fade-out stay clear).
+    static constexpr uint32_t kStartFlags = [] {
+        uint32_t word = 0;
+        for (int bit : {7, 8, 10, 11, 12, 13, 14, 26, 2, 5})
+            word |= 1u << bit;
+        return word & ~(1u << kFlagStopTeleport) & ~(1u << kFlagCameraFadeOut);
+    }();
+    m_flags = {{kStartFlags, 0u, 0u, 0u}};
     m_defName = {};
     m_name = {};
     m_uHandle = handle;
@@ -83,10 +91,6 @@ CEntity::CEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3
     m_vAngles = angles;
     CEntity::SetOrigin(origin);
     m_name = MakeHandleStr3(name);
-    for (int bit : {7, 8, 10, 11, 12, 13, 14, 26, 2, 5})
-        m_flags.Set(bit);
-    m_flags.Clear(kFlagStopTeleport);
-    m_flags.Clear(kFlagCameraFadeOut);
     m_uState &= static_cast<uint8_t>(~(kStateSmart | kStateKillWhenHidden));
     if (def) ParseKeys(def);
 }
