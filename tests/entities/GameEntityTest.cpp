@@ -336,6 +336,11 @@ TEST_F(GameEntity, BoundsFollowEveryChangeOfTheirInputs)
         },
         [&] { b.SetScale(1.0f); },
         [&] { b.SetLocalBox(large[0], large[1]); },
+        // Angles that differ only in a zero's sign, and an origin moved under angles and a
+        // scale that another entity's bounds were just worked out with.
+        [&] { b.SetAngles({-0.0f, 0.0f, 0.5f}); },
+        [&] { a.SetScale(1.0f); },
+        [&] { a.SetOrigin({5.0f, 6.0f, 7.0f}); },
     };
     int step = 0;
     for (const auto& change : steps)
