@@ -120,6 +120,18 @@ TEST_F(GameEntity, DisablingWithdrawsHintsButTheBoss)
     EXPECT_FALSE(power->IsEnabled());
 }
 
+// Hiding withdraws a shown hint; an entity whose hint type is never shown has none to withdraw.
+TEST_F(GameEntity, HidingWithdrawsOnlyAHintThatCanBeShown)
+{
+    CGameEntity* use = SpawnWith("hinttype=\"use\"");
+    CGameEntity* plain = SpawnWith("");
+    m_hints.m_calls.clear();
+    use->SetVisible(false);
+    plain->SetVisible(false);
+    EXPECT_EQ(Withdrawn(use->GetHandle()), 1);
+    EXPECT_EQ(Withdrawn(plain->GetHandle()), 0);
+}
+
 TEST_F(GameEntity, SavedHintBitsAndAnimation)
 {
     struct SCase
