@@ -83,8 +83,6 @@ void SetEffect(EntityFxRecord& record, const char* name, uint32_t poolId)
 
 EntityFxRecordPool::EntityFxRecordPool()
 {
-    for (EntityFxRecord& record : m_aRecords)
-        record = EntityFxRecord{};
     for (int32_t i = 0; i < kCapacity; ++i)
         m_auHandles[i] = kGeneration + static_cast<uint32_t>(i);
 }
@@ -93,7 +91,7 @@ uint32_t EntityFxRecordPool::Take()
 {
     const int32_t index = m_ring.take();
     if (index < 0) return 0;
-    EntityFxRecord& record = m_aRecords[index];
+    EntityFxRecord& record = *new (m_aRecordBytes[index]) EntityFxRecord;
     record.m_iSound = -1;
     record.m_iLoopInstance = -1;
     record.m_script = handle_str<3>();
@@ -110,7 +108,7 @@ EntityFxRecord* EntityFxRecordPool::Get(uint32_t handle)
     const uint32_t index = handle & kIndexMask;
     if (!handle || index >= static_cast<uint32_t>(kCapacity)) return nullptr;
     if (!m_ring.in_use(static_cast<int32_t>(index)) || m_auHandles[index] != handle) return nullptr;
-    return &m_aRecords[index];
+    return &Record(static_cast<int32_t>(index));
 }
 
 void EntityFxRecordPool::Give(uint32_t handle)
@@ -126,7 +124,8 @@ EntityFxRecordPool* GetEntityFxRecordPool()
 {
     if (!g_pPool)
     {
-        void* memory = PoolAllocZeroed(sizeof(EntityFxRecordPool), kPoolPermanentAlias, "EntityFxRecordPool");
+        void* memory =
+            PoolAllocUncleared(sizeof(EntityFxRecordPool), kPoolPermanentAlias, "EntityFxRecordPool");
         if (!memory) return nullptr;
         g_pPool = new (memory) EntityFxRecordPool();
         RegisterShutdownCallback(ReleasePool);
