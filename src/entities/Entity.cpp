@@ -22,6 +22,10 @@ namespace
 // Set while a support move is being passed on; support moves do not nest.
 bool g_bMovingAttached = false;
 
+// The innermost CKnownEntityName: its name and that name's text (null: none).
+const char* g_pszKnownText = nullptr;
+handle_str<3> g_knownName;
+
 bool EqualNoCase(const char* a, const char* b)
 {
     for (;; ++a, ++b)
@@ -59,6 +63,23 @@ const char* GetTeamName(int32_t team)
     }
 }
 
+CKnownEntityName::CKnownEntityName(handle_str<3> name) : m_pszOuterText(g_pszKnownText), m_outer(g_knownName)
+{
+    g_knownName = name;
+    g_pszKnownText = name.empty() ? nullptr : name.c_str();
+}
+
+CKnownEntityName::~CKnownEntityName()
+{
+    g_pszKnownText = m_pszOuterText;
+    g_knownName = m_outer;
+}
+
+handle_str<3> EntityNameOf(const char* name)
+{
+    return name && name == g_pszKnownText ? g_knownName : MakeHandleStr3(name);
+}
+
 SVec3 RotateByAngles(const SVec3& v, const SVec3& angles)
 {
     const float cr = std::cos(angles.x), sr = std::sin(angles.x);
@@ -74,7 +95,15 @@ SVec3 RotateByAngles(const SVec3& v, const SVec3& angles)
 
 CEntity::CEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)
 {
-    m_flags.Reset();
+    // The flags an entity starts with, all in the first word (stop teleport and camera
+    // fade-out stay clear).
+    static constexpr uint32_t kStartFlags = [] {
+        uint32_t word = 0;
+        for (int bit : {7, 8, 10, 11, 12, 13, 14, 26, 2, 5})
+            word |= 1u << bit;
+        return word & ~(1u << kFlagStopTeleport) & ~(1u << kFlagCameraFadeOut);
+    }();
+    m_flags = {{kStartFlags, 0u, 0u, 0u}};
     m_defName = {};
     m_name = {};
     m_uHandle = handle;
@@ -82,11 +111,7 @@ CEntity::CEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3
     m_uState = static_cast<uint8_t>((m_uState & 0xA6) | kStatePersistent);
     m_vAngles = angles;
     CEntity::SetOrigin(origin);
-    m_name = MakeHandleStr3(name);
-    for (int bit : {7, 8, 10, 11, 12, 13, 14, 26, 2, 5})
-        m_flags.Set(bit);
-    m_flags.Clear(kFlagStopTeleport);
-    m_flags.Clear(kFlagCameraFadeOut);
+    m_name = EntityNameOf(name);
     m_uState &= static_cast<uint8_t>(~(kStateSmart | kStateKillWhenHidden));
     if (def) ParseKeys(def);
 }

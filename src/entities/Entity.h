@@ -209,6 +209,24 @@ class CEntity
     uint8_t m_uState;
 };
 
+// A name interned already for the entities made while the scope lasts: an entity built with
+// exactly its text (the same pointer, as the spawn loop passes an instance name's text) takes
+// the handle instead of interning the text again. Scopes nest; the outer name comes back.
+class CKnownEntityName
+{
+  public:
+    explicit CKnownEntityName(handle_str<3> name);
+    ~CKnownEntityName();
+    CKnownEntityName(const CKnownEntityName&) = delete;
+    CKnownEntityName& operator=(const CKnownEntityName&) = delete;
+
+  private:
+    const char* m_pszOuterText;
+    handle_str<3> m_outer;
+};
+// The entity name of a text: the known name's handle for its own text, else the text interned.
+handle_str<3> EntityNameOf(const char* name);
+
 // Rotates a vector by the Euler rotation of (roll, pitch, yaw) angles: roll about x, then
 // pitch about y, then yaw about z, so that (1, 0, 0) turns into AnglesToDirection.
 SVec3 RotateByAngles(const SVec3& v, const SVec3& angles);

@@ -83,8 +83,6 @@ void SetEffect(EntityFxRecord& record, const char* name, uint32_t poolId)
 
 EntityFxRecordPool::EntityFxRecordPool()
 {
-    for (EntityFxRecord& record : m_aRecords)
-        record = EntityFxRecord{};
     for (int32_t i = 0; i < kCapacity; ++i)
         m_auHandles[i] = kGeneration + static_cast<uint32_t>(i);
 }
@@ -93,7 +91,7 @@ uint32_t EntityFxRecordPool::Take()
 {
     const int32_t index = m_ring.take();
     if (index < 0) return 0;
-    EntityFxRecord& record = m_aRecords[index];
+    EntityFxRecord& record = *new (m_aRecordBytes[index]) EntityFxRecord;
     record.m_iSound = -1;
     record.m_iLoopInstance = -1;
     record.m_script = handle_str<3>();
@@ -110,7 +108,7 @@ EntityFxRecord* EntityFxRecordPool::Get(uint32_t handle)
     const uint32_t index = handle & kIndexMask;
     if (!handle || index >= static_cast<uint32_t>(kCapacity)) return nullptr;
     if (!m_ring.in_use(static_cast<int32_t>(index)) || m_auHandles[index] != handle) return nullptr;
-    return &m_aRecords[index];
+    return &Record(static_cast<int32_t>(index));
 }
 
 void EntityFxRecordPool::Give(uint32_t handle)
@@ -126,7 +124,8 @@ EntityFxRecordPool* GetEntityFxRecordPool()
 {
     if (!g_pPool)
     {
-        void* memory = PoolAllocZeroed(sizeof(EntityFxRecordPool), kPoolPermanentAlias, "EntityFxRecordPool");
+        void* memory =
+            PoolAllocUncleared(sizeof(EntityFxRecordPool), kPoolPermanentAlias, "EntityFxRecordPool");
         if (!memory) return nullptr;
         g_pPool = new (memory) EntityFxRecordPool();
         RegisterShutdownCallback(ReleasePool);
@@ -138,19 +137,17 @@ bool EntityFxRecord::ReadKeys(uint32_t& field, const EntityFxKeys& keys, const I
                               uint32_t effectPoolId)
 {
     EntityFxRecordPool* pool = GetEntityFxRecordPool();
-    field = pool ? pool->Take() : 0;
-    EntityFxRecord* record = field ? pool->Get(field) : nullptr;
-    if (!record) return false;
-    // Most definitions hold none of the keys: their record stays as taken, empty, and goes
-    // back at once.
+    field = 0;
+    if (!pool || !pool->HasFree()) return false;
+    // Most definitions hold none of the keys: they would only leave an empty record, so none
+    // is taken.
     if (!RawValue(def, keys.m_script) && !RawValue(def, keys.m_soundLoop) && !RawValue(def, keys.m_sound) &&
         !RawValue(def, keys.m_soundRadius) && !RawValue(def, keys.m_soundVolume) &&
         !RawValue(def, keys.m_effect))
-    {
-        pool->Give(field);
-        field = 0;
         return true;
-    }
+    field = pool->Take();
+    EntityFxRecord* record = field ? pool->Get(field) : nullptr;
+    if (!record) return false;
     if (const char* script = RawValue(def, keys.m_script)) SetScriptText(*record, script);
     if (const char* loop = RawValue(def, keys.m_soundLoop))
         SetSound(*record, loop, true);

@@ -4,6 +4,7 @@
 #pragma once
 #include "quib/free_ring.h"
 #include <cstdint>
+#include <new>
 
 #include "core/HandleStr.h"
 #include "core/MathUtils.h"
@@ -93,9 +94,18 @@ class EntityFxRecordPool
     EntityFxRecord* Get(uint32_t handle);
     void Give(uint32_t handle);
     int32_t GetUsedCount() const { return m_ring.used_count(); }
+    // True while Take would hand out a record.
+    bool HasFree() const { return !m_ring.full(); }
 
   private:
-    EntityFxRecord m_aRecords[kCapacity];
+    EntityFxRecord& Record(int32_t index)
+    {
+        return *std::launder(reinterpret_cast<EntityFxRecord*>(m_aRecordBytes[index]));
+    }
+
+    // Raw room for the records: a record is built when Take hands it out, so the pages of
+    // records never used stay untouched.
+    alignas(EntityFxRecord) unsigned char m_aRecordBytes[kCapacity][sizeof(EntityFxRecord)];
     uint32_t m_auHandles[kCapacity];
     quib::free_ring<kCapacity> m_ring;
 };

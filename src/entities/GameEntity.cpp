@@ -56,6 +56,19 @@ SBoundsMemo& BoundsMemoOf(uint32_t handle)
 {
     return g_aBoundsMemo[handle & CWorld::kIndexMask];
 }
+
+// The collision transform UpdateBounds last worked out. All of it but the origin in its last
+// row comes from the angles and the scale alone (bit for bit), and the same angles and scale
+// recur: an entity's bounds are worked out again once the spawn loop gives it its box, and
+// placed entities mostly share their angles and scale.
+struct STransformMemo
+{
+    bool m_bValid = false;
+    SVec3 m_vAngles;
+    float m_fScale;
+    Gap::Math::igMatrix44f m_matrix;
+};
+STransformMemo g_transformMemo;
 } // namespace
 
 SBox TransformedBox(const Gap::Math::igMatrix44f& m, const SVec3& lo, const SVec3& hi)
@@ -448,7 +461,23 @@ void CGameEntity::UpdateBounds()
     if (memo.m_pOwner == this && std::memcmp(&memo.m_inputs, &inputs, sizeof(inputs)) == 0) return;
 
     Gap::Math::igMatrix44f m;
-    GetCollisionTransform(m);
+    STransformMemo& transform = g_transformMemo;
+    if (transform.m_bValid && std::memcmp(&transform.m_vAngles, &m_vAngles, sizeof(SVec3)) == 0 &&
+        std::memcmp(&transform.m_fScale, &m_fScale, sizeof(float)) == 0)
+    {
+        m = transform.m_matrix;
+        m.m[3][0] = m_vOrigin.x;
+        m.m[3][1] = m_vOrigin.y;
+        m.m[3][2] = m_vOrigin.z;
+    }
+    else
+    {
+        GetCollisionTransform(m);
+        transform.m_bValid = true;
+        transform.m_vAngles = m_vAngles;
+        transform.m_fScale = m_fScale;
+        transform.m_matrix = m;
+    }
     m_worldBox = TransformedBox(m, m_localBox.m_vMin, m_localBox.m_vMax);
     m_secondBox = m_worldBox;
     const SBox& hull = inputs.m_hullBox;

@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "core/precache/DataReadAhead.h"
+#include "entities/EntityOwner.h"
 #include "entities/GameEntity.h"
 #include "game/session/Game.h"
 #include "render/Model.h"
@@ -406,7 +407,9 @@ void CGameEntity::SetVisible(bool visible)
     if (!visible)
     {
         if (m_pModel && m_pModel->IsPlaced()) RemoveModelFromMainPlayfield(m_pModel);
-        WithdrawHint();
+        // Only hints of a registered type are ever shown (RegisterHint), so only those have
+        // an icon to withdraw.
+        if (IsRegisteredHintType(m_uHintType)) WithdrawHint();
         return;
     }
     if (m_pModel && !m_pModel->IsPlaced()) AddModelToMainPlayfield(m_pModel);

@@ -34,7 +34,8 @@ TEST_F(EntityFx, KeysOfAPrefix)
         <entity name="unknown" actsound="nosuch"/>
         <entity name="scripted" actscript="ring()" spawnscript="other()"/>
         <entity name="effect" acteffect="spark"/>
-        <entity name="noeffect" acteffect="nosuch"/>)X");
+        <entity name="noeffect" acteffect="nosuch"/>
+        <entity name="plain" spawnsound="bell"/>)X");
     struct SCase
     {
         const char* m_def;
@@ -52,6 +53,7 @@ TEST_F(EntityFx, KeysOfAPrefix)
         {"both", true, 8, true, 1300, 255, "", 0}, // only the loop sound is read
         {"unknown", false, -1, false, 0, 0, "", 0},     {"scripted", true, -1, false, 1300, 255, "ring()", 0},
         {"effect", true, -1, false, 1300, 255, "", 33}, {"noeffect", false, -1, false, 0, 0, "", 0},
+        {"plain", false, -1, false, 0, 0, "", 0}, // another prefix's keys only
     };
     for (const SCase& c : cases)
     {

@@ -28,6 +28,27 @@ TEST_F(Entity, DefaultsWithoutADefinition)
     EXPECT_EQ(probe->GetPoolId(), 0u);
 }
 
+// A known name serves its own text only (any other text is interned as it is), and an inner
+// scope gives the outer name back when it ends.
+TEST_F(Entity, AKnownNameServesOnlyItsOwnText)
+{
+    const handle_str<3> known("Door_01");
+    {
+        const CKnownEntityName scope(known);
+        EXPECT_EQ(MakeProbe(known.c_str())->GetName(), known);
+        EXPECT_STREQ(MakeProbe("lever")->GetName().c_str(), "lever");
+        {
+            const CKnownEntityName inner{handle_str<3>()};
+            EXPECT_TRUE(EntityNameOf(nullptr).empty());
+            EXPECT_TRUE(EntityNameOf("").empty());
+            EXPECT_STREQ(EntityNameOf("gate").c_str(), "gate");
+        }
+        EXPECT_EQ(EntityNameOf(known.c_str()), known);
+        EXPECT_STREQ(EntityNameOf("gate").c_str(), "gate");
+    }
+    EXPECT_EQ(EntityNameOf(known.c_str()), known);
+}
+
 TEST_F(Entity, KeysSetFlagsAndTheCrateNameForcesStacking)
 {
     CProbeEntity* crate = FromKeys("big_crate", {{"stackphysics", "false"}, {"noclip", "TRUE"}});

@@ -120,6 +120,18 @@ TEST_F(GameEntity, DisablingWithdrawsHintsButTheBoss)
     EXPECT_FALSE(power->IsEnabled());
 }
 
+// Hiding withdraws a shown hint; an entity whose hint type is never shown has none to withdraw.
+TEST_F(GameEntity, HidingWithdrawsOnlyAHintThatCanBeShown)
+{
+    CGameEntity* use = SpawnWith("hinttype=\"use\"");
+    CGameEntity* plain = SpawnWith("");
+    m_hints.m_calls.clear();
+    use->SetVisible(false);
+    plain->SetVisible(false);
+    EXPECT_EQ(Withdrawn(use->GetHandle()), 1);
+    EXPECT_EQ(Withdrawn(plain->GetHandle()), 0);
+}
+
 TEST_F(GameEntity, SavedHintBitsAndAnimation)
 {
     struct SCase
@@ -336,6 +348,11 @@ TEST_F(GameEntity, BoundsFollowEveryChangeOfTheirInputs)
         },
         [&] { b.SetScale(1.0f); },
         [&] { b.SetLocalBox(large[0], large[1]); },
+        // Angles that differ only in a zero's sign, and an origin moved under angles and a
+        // scale that another entity's bounds were just worked out with.
+        [&] { b.SetAngles({-0.0f, 0.0f, 0.5f}); },
+        [&] { a.SetScale(1.0f); },
+        [&] { a.SetOrigin({5.0f, 6.0f, 7.0f}); },
     };
     int step = 0;
     for (const auto& change : steps)

@@ -890,8 +890,13 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
 
         const SVec3& origin = item.m_vPosition;
         const SVec3& angles = item.m_vAngles;
-        CEntity* entity = SpawnEntity(item.m_type, instance.c_str(), origin, angles, 0);
-        if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
+        CEntity* entity;
+        {
+            // The instance name is interned already: the entity takes its handle.
+            const CKnownEntityName known(instance);
+            entity = SpawnEntity(item.m_type, instance.c_str(), origin, angles, 0);
+            if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
+        }
         if (!entity) continue;
 
         // The collected box, mended, is the bounds of an entity without a model of its own.
