@@ -416,25 +416,33 @@ bool CPathGrid::BuildFileName(const char* zoneName, const char* extension, char*
 }
 
 // Inline: the load takes thousands of cells, one call each.
-inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type)
+[[gnu::always_inline]] inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type)
 {
-    const SCellPos pos = {at[0] - m_iOriginX, at[1] - m_iOriginY, LevelOf(float(at[2]))};
-    if (!IsInside(pos)) return;
-    SPathCell& cell = *WriteCell(pos.x, pos.y);
-    const uint8_t level = uint8_t(pos.level);
+    // Column and row in wrapping arithmetic: one below 0 lies beyond the width as well.
+    const uint32_t x = uint32_t(at[0]) - uint32_t(m_iOriginX), y = uint32_t(at[1]) - uint32_t(m_iOriginY);
+    if (x >= m_uWidth || y >= m_uHeight) return;
+    const int32_t level = LevelOf(float(at[2]));
+    if (level < 0 || level >= 255) return;
+    // Inside the grid the cell lies on the block map (252 = 28 x 9 cells a side): a cell of
+    // a block already taken is written without the write lookup's bounds tests, the rest
+    // goes through it (which takes the block, or gives the scratch cell when none is left).
+    const uint32_t bx = x / kBlockSide, by = y / kBlockSide;
+    const uint8_t block = m_auBlockMap[bx + by * kBlockMapSide];
+    const uint32_t within = (x - bx * kBlockSide) * kBlockSide + (y - by * kBlockSide);
+    SPathCell& cell = block != 255 ? m_aBlocks[block].m_aCells[within] : *WriteCell(int32_t(x), int32_t(y));
     cell.m_uFlagsA = 1;
     if (cell.m_uFloorA == 255)
-        cell.m_uFloorA = level;
+        cell.m_uFloorA = uint8_t(level);
     else if (cell.m_uFloorB == 255)
     {
         cell.m_uFlagsB = 1;
-        if (level <= cell.m_uFloorA)
+        if (uint8_t(level) <= cell.m_uFloorA)
         {
             cell.m_uFloorB = cell.m_uFloorA;
-            cell.m_uFloorA = level;
+            cell.m_uFloorA = uint8_t(level);
         }
         else
-            cell.m_uFloorB = level;
+            cell.m_uFloorB = uint8_t(level);
     }
     if (typed) cell.m_uType = uint8_t(type);
 }
