@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "collision/HeapSort.h"
 #include "collision/NavHooks.h"
@@ -329,9 +332,20 @@ SPathCell* CPathGrid::AllocateCell(int32_t x, int32_t y)
         m_iRingTake = m_iRingTake + 1 < kBlockCount ? m_iRingTake + 1 : 0;
         ++m_iBlocksInUse;
         m_auBlockInUse[block >> 5] |= 1u << (block & 31);
+        // The empty cell as one 64-bit word, stored over the block two cells at a time.
         const SPathCell empty = {255, 255, 0, 0, 0, 0, 0};
-        for (SPathCell& cell : m_aBlocks[block].m_aCells)
-            cell = empty;
+        static_assert(sizeof(SPathCell) == sizeof(uint64_t), "a cell is one word");
+        uint64_t word;
+        std::memcpy(&word, &empty, sizeof(word));
+        char* cells = reinterpret_cast<char*>(m_aBlocks[block].m_aCells);
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i pair = _mm_set1_epi64x(int64_t(word));
+        for (; i + 2 <= kBlockSide * kBlockSide; i += 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i * sizeof(word)), pair);
+#endif
+        for (; i < kBlockSide * kBlockSide; ++i)
+            std::memcpy(cells + i * sizeof(word), &word, sizeof(word));
     }
     return &m_aBlocks[block].m_aCells[(ux % kBlockSide) * kBlockSide + (uy % kBlockSide)];
 }
