@@ -430,12 +430,13 @@ bool CPathGrid::BuildFileName(const char* zoneName, const char* extension, char*
 }
 
 // Inline: the load takes thousands of cells, one call each.
-[[gnu::always_inline]] inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type)
+[[gnu::always_inline]] inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type,
+                                                         const SNavFrame& frame)
 {
     // Column and row in wrapping arithmetic: one below 0 lies beyond the width as well.
-    const uint32_t x = uint32_t(at[0]) - uint32_t(m_iOriginX), y = uint32_t(at[1]) - uint32_t(m_iOriginY);
-    if (x >= m_uWidth || y >= m_uHeight) return;
-    const int32_t level = LevelOf(float(at[2]));
+    const uint32_t x = uint32_t(at[0]) - frame.m_uOriginX, y = uint32_t(at[1]) - frame.m_uOriginY;
+    if (x >= frame.m_uWidth || y >= frame.m_uHeight) return;
+    const int32_t level = LevelOfHeight(float(at[2]), frame.m_fBaseHeight);
     if (level < 0 || level >= 255) return;
     // Inside the grid the cell lies on the block map (252 = 28 x 9 cells a side): a cell of
     // a block already taken is written without the write lookup's bounds tests, the rest
@@ -515,11 +516,10 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     // The numbers, parsed by the read-ahead worker where it read the file, else here.
     if (const auto* numbers = static_cast<const SNavNumbers*>(document.GetPreparedExtra(&ReleaseNavNumbers)))
     {
-        for (int32_t i = 0; i < numbers->m_iCells; ++i)
-        {
-            const SNavNumbers::SCell& cell = numbers->m_pCells[i];
-            AddNavCell(cell.m_aiAt, cell.m_bTyped, cell.m_iType);
-        }
+        const SNavFrame frame = NavFrame();
+        const SNavNumbers::SCell* const cells = numbers->m_pCells;
+        for (int32_t i = 0, count = numbers->m_iCells; i < count; ++i)
+            AddNavCell(cells[i].m_aiAt, cells[i].m_bTyped, cells[i].m_iType, frame);
         for (int32_t i = 0; i < numbers->m_iLinks; ++i)
         {
             const SNavNumbers::SLink& link = numbers->m_pLinks[i];
@@ -530,13 +530,17 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     struct SGridSink
     {
         CPathGrid& m_grid;
-        void Cell(const int32_t (&at)[3], bool typed, int32_t type) { m_grid.AddNavCell(at, typed, type); }
+        const SNavFrame m_frame;
+        void Cell(const int32_t (&at)[3], bool typed, int32_t type)
+        {
+            m_grid.AddNavCell(at, typed, type, m_frame);
+        }
         bool MoreLinks() const { return m_grid.HasNavLinkRoom(); }
         void Link(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code, int32_t team)
         {
             m_grid.AddNavLink(from, to, code, team);
         }
-    } sink{*this};
+    } sink{*this, NavFrame()};
     WalkNavNumbers(root, sink);
 }
 
