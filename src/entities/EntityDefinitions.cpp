@@ -211,7 +211,7 @@ const char* CEntityDef::LookUpValue(SDefKey key) const
     if (!g_definitions.m_pDefinitions && !GetEntityDefinitions()) return nullptr;
     const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
-    return handle ? g_definitions.m_pDefinitions->GetValue(m_name, handle_str<3>::FromValue(handle))
+    return handle ? g_definitions.m_pDefinitions->FindValue(m_name, handle_str<3>::FromValue(handle))
                   : nullptr;
 }
 
@@ -297,9 +297,7 @@ bool CEntityDef::SetValue(const char* key, const char* value)
 
 const char* CEntityDefinitions::GetValue(handle_str<3> def, handle_str<3> key) const
 {
-    if (def.empty() || key.empty()) return nullptr;
-    const uint32_t at = m_values.find(def, key);
-    return at == quib::null_index ? nullptr : m_values.value(at).c_str();
+    return FindValue(def, key);
 }
 
 bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const char* value)
