@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "collision/HeapSort.h"
 #include "collision/NavHooks.h"
@@ -329,9 +332,20 @@ SPathCell* CPathGrid::AllocateCell(int32_t x, int32_t y)
         m_iRingTake = m_iRingTake + 1 < kBlockCount ? m_iRingTake + 1 : 0;
         ++m_iBlocksInUse;
         m_auBlockInUse[block >> 5] |= 1u << (block & 31);
+        // The empty cell as one 64-bit word, stored over the block two cells at a time.
         const SPathCell empty = {255, 255, 0, 0, 0, 0, 0};
-        for (SPathCell& cell : m_aBlocks[block].m_aCells)
-            cell = empty;
+        static_assert(sizeof(SPathCell) == sizeof(uint64_t), "a cell is one word");
+        uint64_t word;
+        std::memcpy(&word, &empty, sizeof(word));
+        char* cells = reinterpret_cast<char*>(m_aBlocks[block].m_aCells);
+        int32_t i = 0;
+#if defined(__SSE2__)
+        const __m128i pair = _mm_set1_epi64x(int64_t(word));
+        for (; i + 2 <= kBlockSide * kBlockSide; i += 2)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + i * sizeof(word)), pair);
+#endif
+        for (; i < kBlockSide * kBlockSide; ++i)
+            std::memcpy(cells + i * sizeof(word), &word, sizeof(word));
     }
     return &m_aBlocks[block].m_aCells[(ux % kBlockSide) * kBlockSide + (uy % kBlockSide)];
 }
@@ -416,25 +430,34 @@ bool CPathGrid::BuildFileName(const char* zoneName, const char* extension, char*
 }
 
 // Inline: the load takes thousands of cells, one call each.
-inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type)
+[[gnu::always_inline]] inline void CPathGrid::AddNavCell(const int32_t (&at)[3], bool typed, int32_t type,
+                                                         const SNavFrame& frame)
 {
-    const SCellPos pos = {at[0] - m_iOriginX, at[1] - m_iOriginY, LevelOf(float(at[2]))};
-    if (!IsInside(pos)) return;
-    SPathCell& cell = *WriteCell(pos.x, pos.y);
-    const uint8_t level = uint8_t(pos.level);
+    // Column and row in wrapping arithmetic: one below 0 lies beyond the width as well.
+    const uint32_t x = uint32_t(at[0]) - frame.m_uOriginX, y = uint32_t(at[1]) - frame.m_uOriginY;
+    if (x >= frame.m_uWidth || y >= frame.m_uHeight) return;
+    const int32_t level = LevelOfHeight(float(at[2]), frame.m_fBaseHeight);
+    if (level < 0 || level >= 255) return;
+    // Inside the grid the cell lies on the block map (252 = 28 x 9 cells a side): a cell of
+    // a block already taken is written without the write lookup's bounds tests, the rest
+    // goes through it (which takes the block, or gives the scratch cell when none is left).
+    const uint32_t bx = x / kBlockSide, by = y / kBlockSide;
+    const uint8_t block = m_auBlockMap[bx + by * kBlockMapSide];
+    const uint32_t within = (x - bx * kBlockSide) * kBlockSide + (y - by * kBlockSide);
+    SPathCell& cell = block != 255 ? m_aBlocks[block].m_aCells[within] : *WriteCell(int32_t(x), int32_t(y));
     cell.m_uFlagsA = 1;
     if (cell.m_uFloorA == 255)
-        cell.m_uFloorA = level;
+        cell.m_uFloorA = uint8_t(level);
     else if (cell.m_uFloorB == 255)
     {
         cell.m_uFlagsB = 1;
-        if (level <= cell.m_uFloorA)
+        if (uint8_t(level) <= cell.m_uFloorA)
         {
             cell.m_uFloorB = cell.m_uFloorA;
-            cell.m_uFloorA = level;
+            cell.m_uFloorA = uint8_t(level);
         }
         else
-            cell.m_uFloorB = level;
+            cell.m_uFloorB = uint8_t(level);
     }
     if (typed) cell.m_uType = uint8_t(type);
 }
@@ -493,11 +516,10 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     // The numbers, parsed by the read-ahead worker where it read the file, else here.
     if (const auto* numbers = static_cast<const SNavNumbers*>(document.GetPreparedExtra(&ReleaseNavNumbers)))
     {
-        for (int32_t i = 0; i < numbers->m_iCells; ++i)
-        {
-            const SNavNumbers::SCell& cell = numbers->m_pCells[i];
-            AddNavCell(cell.m_aiAt, cell.m_bTyped, cell.m_iType);
-        }
+        const SNavFrame frame = NavFrame();
+        const SNavNumbers::SCell* const cells = numbers->m_pCells;
+        for (int32_t i = 0, count = numbers->m_iCells; i < count; ++i)
+            AddNavCell(cells[i].m_aiAt, cells[i].m_bTyped, cells[i].m_iType, frame);
         for (int32_t i = 0; i < numbers->m_iLinks; ++i)
         {
             const SNavNumbers::SLink& link = numbers->m_pLinks[i];
@@ -508,13 +530,17 @@ void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
     struct SGridSink
     {
         CPathGrid& m_grid;
-        void Cell(const int32_t (&at)[3], bool typed, int32_t type) { m_grid.AddNavCell(at, typed, type); }
+        const SNavFrame m_frame;
+        void Cell(const int32_t (&at)[3], bool typed, int32_t type)
+        {
+            m_grid.AddNavCell(at, typed, type, m_frame);
+        }
         bool MoreLinks() const { return m_grid.HasNavLinkRoom(); }
         void Link(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code, int32_t team)
         {
             m_grid.AddNavLink(from, to, code, team);
         }
-    } sink{*this};
+    } sink{*this, NavFrame()};
     WalkNavNumbers(root, sink);
 }
 

@@ -180,9 +180,11 @@ class CPathGrid final : public IPathGrid
     float GetBaseHeight() const { return m_fBaseHeight; }
     SVec3 GetCellZeroCentre() const { return {m_fCentreX, m_fCentreY, 0.0f}; }
     // The level of a height; far-off (or not-a-number) heights give a level far outside 0-255.
-    int32_t LevelOf(float z) const
+    int32_t LevelOf(float z) const { return LevelOfHeight(z, m_fBaseHeight); }
+    // The same over a given base height.
+    static int32_t LevelOfHeight(float z, float baseHeight)
     {
-        const float level = (z + kLevelHeight - m_fBaseHeight) * 0.083333f;
+        const float level = (z + kLevelHeight - baseHeight) * 0.083333f;
         if (!(level > -1.0e6f)) return -1000000;
         if (level > 1.0e6f) return 1000000;
         return int32_t(level);
@@ -283,7 +285,19 @@ class CPathGrid final : public IPathGrid
     void BuildOffsets();
     // The numbers of a nav file's cell and link elements taken into the grid. A link is
     // taken while the link table has room: false once it is full.
-    void AddNavCell(const int32_t (&at)[3], bool typed, int32_t type);
+    // AddNavCell reads the grid's origin, size and base height from a copy made once per
+    // load: its stores (bytes, which may alias anything) would otherwise have them read
+    // again for every cell.
+    struct SNavFrame
+    {
+        uint32_t m_uOriginX, m_uOriginY, m_uWidth, m_uHeight;
+        float m_fBaseHeight;
+    };
+    SNavFrame NavFrame() const
+    {
+        return {uint32_t(m_iOriginX), uint32_t(m_iOriginY), m_uWidth, m_uHeight, m_fBaseHeight};
+    }
+    void AddNavCell(const int32_t (&at)[3], bool typed, int32_t type, const SNavFrame& frame);
     bool AddNavLink(const int32_t (&from)[3], const int32_t (&to)[3], int32_t code, int32_t team);
     bool HasNavLinkRoom() const { return m_iLinkCount < kLinkCount; }
     // The cell of an allocated block, or null.

@@ -51,7 +51,9 @@ inline bool SameLengthEqualNoCase(const char* a, const char* b, size_t length)
 // collision the compare settles), so keys that compare equal ignoring case hash alike, in
 // the same few steps whatever their length. Keys alike at both ends and of one length
 // share a probe sequence; the compare tells them apart.
-template <int32_t Slots> uint32_t CKeyIndexOf<Slots>::Hash(const char* key, size_t length)
+// Inline: every search starts here.
+template <int32_t Slots>
+[[gnu::always_inline]] inline uint32_t CKeyIndexOf<Slots>::Hash(const char* key, size_t length)
 {
     uint64_t head = 0, tail = 0;
     if (length >= 8)

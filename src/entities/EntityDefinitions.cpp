@@ -57,8 +57,9 @@ class CTagMemo
     const char* m_pszOther = nullptr;
 };
 
-// Copies at most 255 characters, lower-cased: measured first, then a word at a time.
-void LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* text)
+// Copies at most 255 characters, lower-cased: measured first, then a word at a time. The
+// copy's length.
+size_t LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* text)
 {
     const size_t n = text ? strnlen(text, CEntityDefinitions::kMaxDefName) : 0;
     size_t at = 0;
@@ -75,6 +76,20 @@ void LowerCopy(char (&buffer)[CEntityDefinitions::kMaxDefName + 1], const char* 
         buffer[at] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     buffer[n] = 0;
+    return n;
+}
+
+// MakeHandleStr3 and handle_str<3>::Find of a text whose length is known (an empty text
+// has the empty handle).
+handle_str<3> InternMeasured(const char* text, size_t length)
+{
+    return handle_str<3>::FromValue(length ? InternString(GetStringPool<3>(), text, int32_t(length + 1))
+                                           : 0u);
+}
+handle_str<3> FindMeasured(const char* text, size_t length)
+{
+    return handle_str<3>::FromValue(length ? FindStringHandle(GetStringPool<3>(), text, int32_t(length + 1))
+                                           : 0u);
 }
 
 const char* FindAttribute(const XmlbNode* element, const char* name)
@@ -196,7 +211,7 @@ const char* CEntityDef::LookUpValue(SDefKey key) const
     if (!g_definitions.m_pDefinitions && !GetEntityDefinitions()) return nullptr;
     const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
-    return handle ? g_definitions.m_pDefinitions->GetValue(m_name, handle_str<3>::FromValue(handle))
+    return handle ? g_definitions.m_pDefinitions->FindValue(m_name, handle_str<3>::FromValue(handle))
                   : nullptr;
 }
 
@@ -282,9 +297,7 @@ bool CEntityDef::SetValue(const char* key, const char* value)
 
 const char* CEntityDefinitions::GetValue(handle_str<3> def, handle_str<3> key) const
 {
-    if (def.empty() || key.empty()) return nullptr;
-    const uint32_t at = m_values.find(def, key);
-    return at == quib::null_index ? nullptr : m_values.value(at).c_str();
+    return FindValue(def, key);
 }
 
 bool CEntityDefinitions::SetValue(handle_str<3> def, handle_str<3> key, const char* value)
@@ -333,15 +346,14 @@ bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle
 bool CEntityDefinitions::SetValue(const char* def, const char* key, const char* value)
 {
     char lower[kMaxDefName + 1];
-    LowerCopy(lower, def);
-    return SetValue(MakeHandleStr3(lower), MakeHandleStr3(key), value);
+    const size_t length = LowerCopy(lower, def);
+    return SetValue(InternMeasured(lower, length), MakeHandleStr3(key), value);
 }
 
 CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
 {
     char lower[kMaxDefName + 1];
-    LowerCopy(lower, name);
-    const handle_str<3> key = MakeHandleStr3(lower);
+    const handle_str<3> key = InternMeasured(lower, LowerCopy(lower, name));
     if (key.empty()) return nullptr;
     // Refused (nothing built) when the name is defined or the map is full.
     const uint32_t at = m_defs.insert(key, key, poolId);
@@ -360,8 +372,7 @@ void CEntityDefinitions::RemoveDef(CEntityDef* def)
 CEntityDef* CEntityDefinitions::FindDef(const char* name)
 {
     char lower[kMaxDefName + 1];
-    LowerCopy(lower, name);
-    return FindDef(handle_str<3>::Find(lower));
+    return FindDef(FindMeasured(lower, LowerCopy(lower, name)));
 }
 
 CEntityDef* CEntityDefinitions::FindDef(handle_str<3> lowerName)
@@ -441,12 +452,16 @@ bool CEntityDefinitions::ReadEntityKeys(const char* tag, CEntityDef* def, const 
 class CEntityDefinitions::CDocumentTexts
 {
   public:
-    handle_str<3> Intern(const char* text)
+    handle_str<3> Intern(const char* text) { return Intern(text, kUnmeasured); }
+    // The same for a text of a known length (kUnmeasured: measured here when needed).
+    static constexpr size_t kUnmeasured = ~size_t(0);
+    handle_str<3> Intern(const char* text, size_t length)
     {
         const uint32_t slot =
             uint32_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15ull) >> 56);
         if (text && m_apTexts[slot] == text) return m_aHandles[slot];
-        const handle_str<3> handle = MakeHandleStr3(text);
+        const handle_str<3> handle =
+            length == kUnmeasured ? MakeHandleStr3(text) : InternMeasured(text, length);
         // Only a stored text is kept: one that did not fit is tried again each time.
         if (!handle.empty())
         {
@@ -466,10 +481,11 @@ class CEntityDefinitions::CDocumentTexts
             bit = m_auKeyBits[slot];
             return m_aKeyHandles[slot];
         }
-        const handle_str<3> handle = Intern(text);
+        // Measured once for the handle and the bit: the stored key is the text itself.
+        const size_t length = text ? StrLen(text) : 0;
+        const handle_str<3> handle = Intern(text, length);
         if (handle.empty()) return handle;
-        const char* stored = handle.c_str();
-        bit = CEntityDef::KeyFilterBit(stored, StrLen(stored));
+        bit = CEntityDef::KeyFilterBit(text, uint32_t(length));
         m_apKeyTexts[slot] = text;
         m_aKeyHandles[slot] = handle;
         m_auKeyBits[slot] = bit;
@@ -663,7 +679,7 @@ void ReadInstancesBelow(const XmlbNode* element, SEntityInstances& out, CTagMemo
         if (type)
         {
             char lower[CEntityDefinitions::kMaxDefName + 1];
-            LowerCopy(lower, type);
+            const size_t typeLength = LowerCopy(lower, type);
             // The type is interned with the first instance of it, once.
             handle_str<3> typeHandle;
             bool interned = false;
@@ -674,7 +690,7 @@ void ReadInstancesBelow(const XmlbNode* element, SEntityInstances& out, CTagMemo
                 SEntityInstance& placed = out.m_aItems[out.m_iCount++];
                 if (!interned)
                 {
-                    typeHandle = MakeHandleStr3(lower);
+                    typeHandle = InternMeasured(lower, typeLength);
                     interned = true;
                 }
                 placed.m_type = typeHandle;

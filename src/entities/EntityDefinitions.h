@@ -203,6 +203,13 @@ class CEntityDefinitions final : public IEntityDefinitions
 
   private:
     friend class CEntityDef;
+    // GetValue without the call: the key reader's lookups come here.
+    const char* FindValue(handle_str<3> def, handle_str<3> key) const
+    {
+        if (def.empty() || key.empty()) return nullptr;
+        const uint32_t at = m_values.find(def, key);
+        return at == quib::null_index ? nullptr : m_values.value(at).c_str();
+    }
     // A new definition, or null when the map is full or the name is defined.
     CEntityDef* AddDef(const char* name, uint32_t poolId);
     void RemoveDef(CEntityDef* def);

@@ -362,6 +362,30 @@ TEST_F(XmlCacheTest, DiskLoadsTellMissingFromReadFiles)
         datatest::RemoveFile(name);
 }
 
+// A name too long for a data path can be in no cache: a load from the cache alone misses,
+// and any load that goes on to the disk refuses the name, with a report.
+TEST_F(XmlCacheTest, ANameTooLongIsRefusedPastTheCache)
+{
+    const std::string name = "data/" + std::string(300, 'n');
+    struct
+    {
+        bool fromCache, orDisk;
+        const char* error;
+        bool reported;
+    } cases[] = {{true, false, "not in the data-file cache", false},
+                 {true, true, "file name too long", true},
+                 {false, false, "file name too long", true}};
+    for (const auto& c : cases)
+    {
+        datatest::CErrorLog log;
+        XmlbDocument document;
+        EXPECT_FALSE(document.Load(name.c_str(), c.fromCache, 4, c.orDisk));
+        EXPECT_STREQ(document.GetLoadError(), c.error);
+        EXPECT_EQ(log.Contains("file name too long"), c.reported);
+        EXPECT_TRUE(document.IsEmpty());
+    }
+}
+
 namespace
 {
 void* PrepareDocument(const uint8_t* data, uint32_t size)

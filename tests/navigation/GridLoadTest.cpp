@@ -158,6 +158,46 @@ TEST_F(GridLoadTest, AWideZoneIsLimitedTo252Cells)
     EXPECT_FALSE(Grid().IsWalkable({5050.0f, 10.0f, 6.0f})); // column 252 lies outside
 }
 
+// A cell outside the columns, rows or levels of the grid is dropped, however far outside it
+// lies; one just inside is kept.
+TEST_F(GridLoadTest, CellsAtTheEdgesAreKeptOrDroppedByColumnRowAndLevel)
+{
+    LoadGrid("edges");
+    CPathGrid& grid = Grid();
+    ASSERT_EQ(grid.GetWidth(), 12);
+    ASSERT_EQ(grid.GetHeight(), 12);
+    struct
+    {
+        int x, y;
+        uint8_t floor; // 255: no floor
+    } cases[] = {{0, 0, 255}, {11, 0, 255}, {0, 11, 255}, {1, 0, 255}, {1, 11, 255},
+                 {11, 11, 0}, {1, 1, 255},  {1, 2, 0},    {2, 2, 253}, {2, 3, 255}};
+    for (const auto& c : cases)
+    {
+        const SPathCell& cell = grid.PeekCell(c.x, c.y);
+        EXPECT_EQ(cell.m_uFloorA, c.floor) << c.x << ", " << c.y;
+        EXPECT_EQ(cell.m_uFlagsA, c.floor == 255 ? 0 : kCellLoaded) << c.x << ", " << c.y;
+    }
+}
+
+// A file whose cells need more blocks than the pool holds fills the pool in file order:
+// the cells of the blocks after that are dropped, and those of blocks taken still load.
+TEST_F(GridLoadTest, CellsBeyondTheBlockPoolAreDropped)
+{
+    GetEntityGrid()->Setup({0.0f, 0.0f, 0.0f}, {9000.0f, 9000.0f, 100.0f}, {120.0f, 120.0f, 120.0f});
+    m_nav.m_zone = NavMap("pool");
+    Grid().LoadNavGrid(0.0f, 0.0f);
+    CPathGrid& grid = Grid();
+    ASSERT_EQ(grid.GetWidth(), 252);
+    EXPECT_EQ(grid.GetBlocksInUse(), 200);
+    EXPECT_EQ(grid.PeekCell(0, 0).m_uFlagsA, kCellLoaded);
+    EXPECT_EQ(grid.PeekCell(1, 1).m_uFlagsA, kCellLoaded) << "a later cell of a block taken";
+    EXPECT_EQ(grid.PeekCell(3 * 9, 7 * 9).m_uFlagsA, kCellLoaded) << "the 200th block";
+    EXPECT_EQ(grid.PeekCell(4 * 9, 7 * 9).m_uFlagsA, 0) << "the 201st block";
+    EXPECT_EQ(grid.PeekCell(4 * 9 + 1, 7 * 9 + 1).m_uFlagsA, 0);
+    EXPECT_EQ(grid.PeekCell(5, 5).m_uFloorA, 255);
+}
+
 TEST_F(GridLoadTest, BlockThenUnblockRestoresEveryCell)
 {
     LoadGrid("grid");
@@ -307,7 +347,8 @@ TEST_F(GridLoadTest, NavFilesReadAheadGiveTheGridsOfADirectLoad)
         std::ofstream out("maps/damaged.navb", std::ios::binary);
         out.write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
     }
-    const char* names[] = {"grid", "numbers", "numbers_plain", "zerocell", "fine", "corridor", "damaged"};
+    const char* names[] = {"grid",     "numbers", "numbers_plain", "zerocell", "fine",
+                           "corridor", "edges",   "pool",          "damaged"};
     std::vector<SLoadedGrid> direct;
     std::vector<std::vector<uint8_t>> bytes;
     std::vector<std::string> entryNames;

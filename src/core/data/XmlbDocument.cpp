@@ -503,11 +503,14 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
     // name replaces a last extension ".xmlb" by the text language and "b".
     CXmlCache& cache = GetXmlCache();
     char plain[xmlb::kNameSize];
-    const bool fits = xmlb::MakeDataPath(name, plain, sizeof(plain));
     char localized[xmlb::kNameSize] = "";
-    const char* extension = strrchr(plain, '.');
-    if (fits && extension && !strchr(extension, '/') && StrNCmpNoCase(extension, ".xmlb", 6) == 0)
+    bool fits = false;
+    auto formNames = [&]
     {
+        fits = xmlb::MakeDataPath(name, plain, sizeof(plain));
+        const char* extension = strrchr(plain, '.');
+        if (!fits || !extension || strchr(extension, '/') || StrNCmpNoCase(extension, ".xmlb", 6) != 0)
+            return;
         // The stem (the path up to that last '.'), '.' and the language, cut to the buffer
         // as a formatted write would cut it.
         const char* language = cache.GetTextLanguage(); // never null
@@ -516,12 +519,18 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
         size_t at = 0;
         for (int i = 0; i < 3; ++i)
         {
-            const size_t n = lengths[i] < sizeof(localized) - 1 - at ? lengths[i] : sizeof(localized) - 1 - at;
+            const size_t n =
+                lengths[i] < sizeof(localized) - 1 - at ? lengths[i] : sizeof(localized) - 1 - at;
             memcpy(localized + at, parts[i], n);
             at += n;
         }
         localized[at] = 0;
-    }
+    };
+    // The names are needed only past the cache. Before the languages are chosen, asking for
+    // the language reports that: the names are then formed first, so that the report comes
+    // where it always came.
+    const bool namesFirst = !cache.LanguagesChosen();
+    if (namesFirst) formNames();
 
     if (fromCache || orDisk)
     {
@@ -536,6 +545,7 @@ bool XmlbDocument::Load(const char* name, bool fromCache, uint32_t poolId, bool 
         }
         if (!orDisk) return Fail("not in the data-file cache", false);
     }
+    if (!namesFirst) formNames();
     if (!fits) return Fail("file name too long", true);
 
     // The lookups of the language variant and the plain file are made with one look at the
