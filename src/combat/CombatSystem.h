@@ -37,6 +37,8 @@ enum EHitOutcome : int32_t
 };
 
 // A {node name, fight style name} reference; an empty style name is the default style.
+class CFileSetReadAhead;
+
 struct SCombatNodeRef
 {
     handle_str<3> node;
@@ -53,6 +55,9 @@ class ICombatSystem
     virtual ICombatLog& GetCombatLog() = 0;
     // Loads the trail textures, the effect ids and (with loadSounds) the sound ids.
     virtual void Init(bool loadSounds) = 0;
+    // Queues for reading ahead the effect files that Init would load now (those of the
+    // zone's kind that are not loaded yet).
+    virtual void QueueEffectReads(CFileSetReadAhead& set) const = 0;
     // Forgets both trail textures.
     virtual void Reset() = 0;
     // Clears the per-frame sound flags.
@@ -118,6 +123,7 @@ class CCombatSystem : public ICombatSystem
 
     ICombatLog& GetCombatLog() override { return m_log; }
     void Init(bool loadSounds) override;
+    void QueueEffectReads(CFileSetReadAhead& set) const override;
     void Reset() override;
     void BeginFrame() override;
     uint32_t GetTrailTexture(bool elemental) const override

@@ -159,12 +159,10 @@ void CCombatSystem::Init(bool loadSounds)
         KeepAlive();
     }
     const bool nonCombat = GetMap().IsNonCombatZone();
-    // The effect files the loop below loads are read ahead while it parses earlier ones.
+    // The effect files the loop below loads are read ahead while it parses earlier ones
+    // (those the zone load queued already are refused as queued).
     CFileSetReadAhead readAhead;
-    for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
-        if ((!nonCombat || e->m_iEntry == kFxLevelUp) &&
-            !GetFxManager()->IsEffectLoaded(e->m_pszName, kEffectLookupFlags))
-            readAhead.Queue(MakeResourcePath("effects/", e->m_pszName, ".xmlb"));
+    QueueEffectReads(readAhead);
     for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
     {
         m_auEffects[e->m_iEntry] = 0;
@@ -183,6 +181,15 @@ void CCombatSystem::Init(bool loadSounds)
         m_aiSounds[e->m_iEntry] = GetSoundSystem()->GetSoundId(e->m_pszName, 0, 0);
         KeepAlive();
     }
+}
+
+void CCombatSystem::QueueEffectReads(CFileSetReadAhead& set) const
+{
+    const bool nonCombat = GetMap().IsNonCombatZone();
+    for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
+        if ((!nonCombat || e->m_iEntry == kFxLevelUp) &&
+            !GetFxManager()->IsEffectLoaded(e->m_pszName, kEffectLookupFlags))
+            set.Queue(MakeResourcePath("effects/", e->m_pszName, ".xmlb"));
 }
 
 void CCombatSystem::Reset()

@@ -78,10 +78,11 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // list, is read as the list's walk begins and not queued), two powerup files, the
     // characters and the non-player stats they read, five fight styles and the shared event
     // templates the first reads, two motion sets read twice each, and the step effect; then
-    // the 15 files of the spawn loop, the combat system's 15 hit-table effect files, the
-    // fight styles' five spawned-entity files and three effects that their precache reads,
-    // and the start script the zone file names.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 12u + 2u + 2u * 2u + 15u + 15u + 5u + 3u + 1u);
+    // the 15 files of the spawn loop, the start script the zone file names and the combat
+    // system's 15 hit-table effect files (all three once the zone file is read; the combat
+    // system's start finds its files queued), the fight styles' five spawned-entity files
+    // and three effects that their precache reads.
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 12u + 2u + 2u * 2u + 15u + 1u + 15u + 5u + 3u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

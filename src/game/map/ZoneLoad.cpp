@@ -736,6 +736,9 @@ bool CMap::LoadZone(bool keepStates)
         strcpy_Safe(zoneScript, ReadZoneKeys(defs->FindDef("world"), lo, hi, floorHeight),
                     int32_t(sizeof(zoneScript)));
         QueueZoneScriptReadAhead(zoneFiles, zoneScript[0] ? zoneScript : GetZoneName());
+        // The combat system's effect files, which the zone's keys (just read) choose, are
+        // read ahead of its start in the zone's precache, before the spawn loop's files.
+        GetCombatSystem().QueueEffectReads(zoneFiles);
         boundsMin = {lo[0], lo[1], lo[2]};
         boundsMax = {hi[0], hi[1], hi[2]};
     }
