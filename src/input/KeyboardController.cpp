@@ -189,5 +189,6 @@ void CKeyboardController::Update(const Gap::Display::igKeyboardInputDevice* devi
             }
         if (m_bRebindLock && !anyDown) m_bRebindLock = false;
     }
-    EndUpdate(GetClock().GetSeconds(true));
+    // The clock is read only for a frame with input: without, the frame's end changes nothing.
+    if (m_uCurrent != 0) EndUpdate(GetClock().GetSeconds(true));
 }

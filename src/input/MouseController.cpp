@@ -72,49 +72,53 @@ void CMouseController::LoadMapping(const char* platform)
         }
 }
 
-void CMouseController::Push(int32_t* samples, int32_t& count, int32_t value)
+void CMouseController::Push(int32_t* samples, int32_t& count, int32_t& next, int32_t value)
 {
-    if (count == kSamples)
-    {
-        for (int32_t i = 1; i < kSamples; ++i)
-            samples[i - 1] = samples[i];
-        --count;
-    }
-    samples[count++] = value;
+    samples[next] = value;
+    next = next + 1 == kSamples ? 0 : next + 1;
+    if (count < kSamples) ++count;
+}
+
+int32_t CMouseController::Newest(const int32_t* samples, int32_t next)
+{
+    return samples[next == 0 ? kSamples - 1 : next - 1];
 }
 
 bool CMouseController::GetNewestSample(int32_t& x, int32_t& y) const
 {
     if (m_iCountX == 0 || m_iCountY == 0) return false;
-    x = m_aiSamplesX[m_iCountX - 1];
-    y = m_aiSamplesY[m_iCountY - 1];
+    x = Newest(m_aiSamplesX, m_iNextX);
+    y = Newest(m_aiSamplesY, m_iNextY);
     return true;
 }
 
 void CMouseController::Update(const Gap::Display::igBaseInputDevice* device, CInput& input)
 {
     BeginUpdate();
-    IController* pad = input.GetController(m_iPlayer);
     if (!m_bPrimed)
     {
         m_bPrimed = true;
         m_iCountX = m_iCountY = 0;
-        Push(m_aiSamplesX, m_iCountX, 0);
-        Push(m_aiSamplesY, m_iCountY, 0);
+        m_iNextX = m_iNextY = 0;
+        Push(m_aiSamplesX, m_iCountX, m_iNextX, 0);
+        Push(m_aiSamplesY, m_iCountY, m_iNextY, 0);
     }
-    m_iPreviousX = m_aiSamplesX[m_iCountX - 1];
-    m_iPreviousY = m_aiSamplesY[m_iCountY - 1];
-    Push(m_aiSamplesX, m_iCountX, device ? int32_t(device->getSignal(kSignalX)) : m_iPreviousX);
-    Push(m_aiSamplesY, m_iCountY, device ? int32_t(device->getSignal(kSignalY)) : m_iPreviousY);
-    const int32_t dx = m_aiSamplesX[m_iCountX - 1] - m_iPreviousX;
-    const int32_t dy = m_aiSamplesY[m_iCountY - 1] - m_iPreviousY;
-    const bool locked = pad->IsActionDown(kActionTargetLock);
+    m_iPreviousX = Newest(m_aiSamplesX, m_iNextX);
+    m_iPreviousY = Newest(m_aiSamplesY, m_iNextY);
+    Push(m_aiSamplesX, m_iCountX, m_iNextX, device ? int32_t(device->getSignal(kSignalX)) : m_iPreviousX);
+    Push(m_aiSamplesY, m_iCountY, m_iNextY, device ? int32_t(device->getSignal(kSignalY)) : m_iPreviousY);
+    const int32_t dx = Newest(m_aiSamplesX, m_iNextX) - m_iPreviousX;
+    const int32_t dy = Newest(m_aiSamplesY, m_iNextY) - m_iPreviousY;
 
     // An entry is live when its signal is not 0 and its modifier, if any, is held. With
     // none live the entries do nothing, and they stay so while the signals stay.
     const uint64_t stamp = device ? device->getSignalStamp() : 0;
+    const bool look = device && stamp != m_uQuietStamp;
+    // The pad and its target lock matter only to the entries' look.
+    IController* pad = look ? input.GetController(m_iPlayer) : nullptr;
+    const bool locked = look && pad->IsActionDown(kActionTargetLock);
     bool live = false;
-    for (int32_t a = 0; device && stamp != m_uQuietStamp && a < kActions; ++a)
+    for (int32_t a = 0; look && a < kActions; ++a)
         for (uint32_t e = 0; e < m_aInputs[a].m_uCount; ++e)
         {
             const SEntry& entry = m_aInputs[a].m_aEntries[e];
@@ -155,5 +159,6 @@ void CMouseController::Update(const Gap::Display::igBaseInputDevice* device, CIn
                 m_uCurrent |= 1u << a;
         }
     if (device) m_uQuietStamp = live ? 0 : stamp;
-    EndUpdate(GetClock().GetSeconds(true));
+    // The clock is read only for a frame with input: without, the frame's end changes nothing.
+    if (m_uCurrent != 0) EndUpdate(GetClock().GetSeconds(true));
 }

@@ -54,7 +54,9 @@ class CMouseController final : public CControllerBase
         SEntry m_aEntries[kMaxEntries];
         uint32_t m_uCount;
     };
-    static void Push(int32_t* samples, int32_t& count, int32_t value);
+    // The samples are a ring: next is where the following sample goes.
+    static void Push(int32_t* samples, int32_t& count, int32_t& next, int32_t value);
+    static int32_t Newest(const int32_t* samples, int32_t next);
 
     SInputs m_aInputs[kActions] = {};
     uint8_t m_auIcon[kActions] = {};
@@ -65,6 +67,8 @@ class CMouseController final : public CControllerBase
     int32_t m_aiSamplesY[kSamples] = {};
     int32_t m_iCountX = 0;
     int32_t m_iCountY = 0;
+    int32_t m_iNextX = 0;
+    int32_t m_iNextY = 0;
     bool m_bPrimed = false;
     // The device's signal stamp when no entry of the mapping was live (0: none): while it
     // holds, the entries have nothing to do.

@@ -3,6 +3,7 @@
 #include "input/InputFixture.h"
 
 #include "app/Display.h"
+#include "core/Clock.h"
 #include "os/Os.h"
 
 namespace
@@ -76,6 +77,45 @@ TEST_F(MouseTest, TargetLockSteersByTheMovesDirection)
     EXPECT_NEAR(pad->GetAxis(3), 0.6f, 1e-5f);
     EXPECT_EQ(input.GetMouseActionMask() & ((1u << 2) | (1u << 3) | (1u << 4)), (1u << 2) | (1u << 3));
     Keyboard()->setKey(200, false);
+}
+
+// The kept samples are a ring of ten: moves well past it still give each poll its own
+// delta and the newest position.
+TEST_F(MouseTest, MovesPastTheKeptSamplesKeepTheirDeltas)
+{
+    IController* pad = GetInput().GetController(0);
+    Button(Gap::Display::kMsgMButtonDown);
+    int32_t x = 100;
+    for (int32_t i = 1; i <= 25; ++i)
+    {
+        const int32_t dx = i % 3 == 0 ? -4 : (i % 2 ? 1 : 4);
+        x += dx;
+        Move(x, 100 + i);
+        Frame();
+        EXPECT_NEAR(pad->GetAxis(2), dx == 1 ? 0.6f : (dx == 4 ? 1.4f : -1.4f), 1e-5f) << i;
+        int32_t px = 0, py = 0;
+        ASSERT_TRUE(GetInput().GetMousePosition(px, py));
+        EXPECT_EQ(px, x) << i;
+        EXPECT_EQ(py, 100 + i) << i;
+    }
+    Button(Gap::Display::kMsgMButtonUp);
+}
+
+// A poll with a button down stamps the mouse's activity time; polls without input leave it.
+TEST_F(MouseTest, OnlyPollsWithInputStampTheActivityTime)
+{
+    CInput& input = GetInput();
+    CMouseController& mouse = input.GetMouseController();
+    Button(Gap::Display::kMsgLButtonDown);
+    Frame();
+    const float stamped = mouse.GetTimerValue();
+    EXPECT_NEAR(stamped, GetClock().GetSeconds(true), 0.05f);
+    EXPECT_TRUE(mouse.WasActiveWithin(1.0f));
+    Button(Gap::Display::kMsgLButtonUp);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_EQ(input.GetMouseActionMask(), 0u);
+    EXPECT_EQ(mouse.GetTimerValue(), stamped);
 }
 
 TEST_F(MouseTest, ButtonsSetTheMouseMaskOnly)

@@ -328,9 +328,12 @@ void CMultiplayer::UpdateJoinButtons()
 {
     CInput& input = GetInput();
     if (input.GetSecondaryController() == -1) return;
-    for (int i = 0; i < input.GetControllerCount() && i < kSlots; ++i)
+    // Nothing below changes the prompt flag or the controller count: both are read once.
+    // The loop runs at every loading step, where no pause button is down.
+    if (m_uFlags & kFlagPromptShown) return;
+    const int32_t count = input.GetControllerCount();
+    for (int i = 0; i < count && i < kSlots; ++i)
     {
-        if (m_uFlags & kFlagPromptShown) return;
         IController* controller = input.GetController(i);
         if (!controller) continue;
         const bool pause = controller->IsActionDown(kActionPause);
@@ -345,7 +348,7 @@ void CMultiplayer::UpdateJoinButtons()
                 m_abHoldJoinButton[i] = false;
             continue;
         }
-        if (!IsOnline() && pause && !GetPopupDialog().IsOpen())
+        if (pause && !IsOnline() && !GetPopupDialog().IsOpen())
         {
             RequestJoin(i, true);
             controller->SetAction(kActionPause, false);
