@@ -123,7 +123,9 @@ float CController::GetAxis(int32_t axis) const
 
 void CController::SetAxis(int32_t axis, float value)
 {
-    if (axis >= 0 && axis < kAxes) m_afAxes[axis] = value;
+    if (axis < 0 || axis >= kAxes) return;
+    m_afAxes[axis] = value;
+    m_uAxesStamp = 0;
 }
 
 float CController::GetThreshold(int32_t action) const
@@ -234,8 +236,15 @@ void CController::FinishFrame(bool device)
 void CController::UpdateFromDevice(const Gap::Display::igBaseInputDevice* device)
 {
     BeginUpdate();
-    if (device)
+    // The axes still hold what the kept result gave, unless something wrote them since.
+    const uint64_t stamp = device ? device->getSignalStamp() : 0;
+    if (stamp != 0 && stamp == m_uAxesStamp && stamp == m_uComputedStamp)
+        m_uCurrent = m_uComputedMask;
+    else if (device)
+    {
         Compute(device, m_uCurrent, m_afAxes); // writes every axis
+        m_uAxesStamp = stamp;
+    }
     else
         ClearAxes();
     FinishFrame(device != nullptr);
@@ -247,6 +256,7 @@ void CController::SetFromValues(uint32_t mask, const float* axes)
     m_uCurrent = mask;
     for (int32_t i = 0; i < kAxes; ++i)
         m_afAxes[i] = axes ? axes[i] : 0.0f;
+    m_uAxesStamp = 0;
     FinishFrame(false);
 }
 
@@ -266,6 +276,7 @@ void CController::ClearAxes()
 {
     for (float& axis : m_afAxes)
         axis = 0.0f;
+    m_uAxesStamp = 0;
 }
 
 void CController::Freeze()
@@ -287,6 +298,7 @@ void CController::Thaw()
     m_uCurrent = m_uFrozenMask;
     for (int32_t i = 0; i < kAxes; ++i)
         m_afAxes[i] = m_afFrozenAxes[i];
+    m_uAxesStamp = 0;
     m_bFrozen = false;
 }
 

@@ -170,6 +170,8 @@ class CController final : public CControllerBase
     float m_afMotorEnd[2] = {};
     bool m_abMotorRunning[2] = {};
     bool m_bRumbleArmed = false;
+    // The signal stamp whose computed axes m_afAxes holds, unchanged since (0: none).
+    uint64_t m_uAxesStamp = 0;
     // The last Compute: the device's signal stamp (0: none) and its mask and axes.
     mutable uint64_t m_uComputedStamp = 0;
     mutable uint32_t m_uComputedMask = 0;

@@ -258,6 +258,15 @@ TEST_F(InputTest, PollsWithoutChangesMatchAFreshComputation)
         {"the other pad's button", [&] { second->setSignal(kSignalA, 1.0f); }},
         {"back to the first pad", [&] { device = first; }},
         {"the first pad changed while unread", [&] { first->setSignal(kSignalRightTrigger, 0.9f); }},
+        {"an axis set by another device between polls", [&] { kept.SetAxis(0, 0.25f); }},
+        {"the axes cleared between polls", [&] { kept.ClearAxes(); }},
+        {"frozen and thawed between polls",
+         [&]
+         {
+             kept.Freeze();
+             kept.SetAxis(1, -0.5f);
+             kept.Thaw();
+         }},
         {"the keyboard, a key down",
          [&]
          {
