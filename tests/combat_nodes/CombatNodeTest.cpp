@@ -358,3 +358,27 @@ TEST(CombatNode, BlocksReadThroughANameMemoReadAsWithoutIt)
     }
     EXPECT_EQ(blocks, 3);
 }
+
+// A name memo serves the handle interning gives, and once the name pool is emptied it
+// interns the text again instead of serving the handle of the pool's old generation.
+TEST(CombatNode, NameMemoInternsAgainAfterTheNamePoolIsEmptied)
+{
+    static const char text[] = "memo_pool_name";
+    CStyleNameMemo memo;
+    EXPECT_TRUE(memo.GetName(nullptr).empty());
+    EXPECT_TRUE(memo.GetName("").empty());
+    const handle_str<3> first = memo.GetName(text);
+    EXPECT_EQ(first, handle_str<3>(text));
+    EXPECT_EQ(memo.GetName(text), first);
+    ClearStringPool(GetStringPool3());
+    // Other names take slots first, so that the text may land in another.
+    for (int i = 0; i < 200; ++i)
+        handle_str<3>(("memo_filler" + std::to_string(i)).c_str());
+    const handle_str<3> again = memo.GetName(text);
+    EXPECT_NE(again, first) << "a handle of the pool's new generation";
+    EXPECT_STREQ(again.c_str(), text);
+    EXPECT_EQ(again, handle_str<3>(text));
+    EXPECT_EQ(memo.GetName(text), again);
+    // The registry's names live in that pool: they are interned again, as a zone's tear-down does.
+    GetCombatStyles().InitStandardNodeNames();
+}

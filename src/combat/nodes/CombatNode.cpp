@@ -576,7 +576,7 @@ void CCombatNode::ParseChainWith(const XmlbNode* chain, CStyleNameMemo* memo)
     }
     const int32_t number =
         memo ? memo->Get(CStyleNameMemo::kChainAction, action, ChainActionOf) : ChainActionOf(action);
-    if (number >= 0) SetChain(number, result);
+    if (number >= 0) SetChainHandle(number, memo ? memo->GetName(result) : handle_str<3>(result));
 }
 
 // ---------------------------------------------------------------------------------
@@ -720,7 +720,8 @@ bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNam
     }
     if (row < kRowImpact)
     {
-        if (CCombatNodeExtra* extra = MakeExtra()) (extra->*kNameKeys[row - kRowNames].m_pName).Assign(value);
+        if (CCombatNodeExtra* extra = MakeExtra())
+            extra->*kNameKeys[row - kRowNames].m_pName = memo ? memo->GetName(value) : handle_str<3>(value);
         return true;
     }
     switch (row)
@@ -729,7 +730,7 @@ bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNam
         SetBit(m_uFlagsA, kATakesImpactDamage, !EqualsNoCase(value, "false"));
         return true;
     case kRowName:
-        m_name.Assign(value);
+        m_name = memo ? memo->GetName(value) : handle_str<3>(value);
         if (IsFinisherName(value)) m_uFlagsD |= kDFinisher;
         return true;
     case kRowHandler:
@@ -998,7 +999,8 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
         children.Has(kChildEvent) && block->FindChild("event") ? CEventTemplates::Create() : nullptr;
     if (const char* inherit = block->FindAttribute("inherit"))
         if (style)
-            if (CCombatNode* found = style->FindNode(handle_str<3>(inherit))) CopyNode(*found);
+            if (CCombatNode* found = style->FindNode(memo ? memo->GetName(inherit) : handle_str<3>(inherit)))
+                CopyNode(*found);
     const XmlbAttribute* attributes = block->GetAttributes();
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
         ParseNodeKeyWith(attributes[i].m_pszName, attributes[i].m_pszValue, memo);
