@@ -12,7 +12,8 @@
 // which stay loaded while it lives; each kind of lookup keeps its own answer (-127..127,
 // an animation id of a value, -32767..32767, and the handle a value was interned as).
 // A slot holds the last name whose address hashed to it; another one there is worked out
-// again.
+// again. 256 slots: a style file's key names and its node and chain target names together
+// number a few hundred, and with half as many they kept evicting one another.
 class CStyleNameMemo
 {
   public:
@@ -73,7 +74,7 @@ class CStyleNameMemo
     }
 
   private:
-    static constexpr int32_t kBits = 7;
+    static constexpr int32_t kBits = 8;
     static constexpr int8_t kUnknown = -128;
     static constexpr int16_t kUnknownWide = INT16_MIN;
     struct SEntry
