@@ -4,6 +4,7 @@
 
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
+#include "combat/nodes/NodeEventWalk.h"
 #include "combat/nodes/StyleNameMemo.h"
 
 #include <cctype>
@@ -381,4 +382,33 @@ TEST(CombatNode, NameMemoInternsAgainAfterTheNamePoolIsEmptied)
     EXPECT_EQ(memo.GetName(text), again);
     // The registry's names live in that pool: they are interned again, as a zone's tear-down does.
     GetCombatStyles().InitStandardNodeNames();
+}
+
+// The node's event walk visits what GetFirstEvent and GetNextEvent visit, in order: the whole
+// list, and only the events before one that has gone from the pool.
+TEST(CombatNode, EventWalkStopsWhereTheLinkWalkStops)
+{
+    CTestNode node("<FightMove Name='walk'>" + ActionTrigger(1) + ActionTrigger(2) + ActionTrigger(3) +
+                   ActionTrigger(4) + "</FightMove>");
+    const auto linkWalk = [&] {
+        std::vector<CCombatNodeEvent*> seen;
+        int32_t link = 0;
+        for (CCombatNodeEvent* event = node->GetFirstEvent(link); event; event = node->GetNextEvent(link, link))
+            seen.push_back(event);
+        return seen;
+    };
+    const auto eventWalk = [&] {
+        std::vector<CCombatNodeEvent*> seen;
+        ForEachNodeEvent(*node.Node(), [&](CCombatNodeEvent* event) { seen.push_back(event); });
+        return seen;
+    };
+    ASSERT_EQ(node->GetEventCount(), 4);
+    EXPECT_EQ(eventWalk(), linkWalk());
+    EXPECT_EQ(eventWalk().size(), 4u);
+    ASSERT_TRUE(FreeCombatEvent(GetCombatStyles().GetEventPool(), node->GetEventHandle(2)));
+    EXPECT_EQ(eventWalk(), linkWalk());
+    EXPECT_EQ(eventWalk().size(), 2u);
+    ASSERT_TRUE(FreeCombatEvent(GetCombatStyles().GetEventPool(), node->GetEventHandle(0)));
+    EXPECT_TRUE(eventWalk().empty());
+    EXPECT_TRUE(linkWalk().empty());
 }

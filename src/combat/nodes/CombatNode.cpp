@@ -14,6 +14,7 @@
 #include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
+#include "combat/nodes/NodeEventWalk.h"
 #include "core/HandlePool.h"
 #include "core/KeyIndex.h"
 #include "core/Text.h"
@@ -1022,15 +1023,13 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     int32_t keptCount = 0;
     bool allKept = true;
     int32_t highest = 0;
-    int32_t link = 0;
-    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
-    {
+    ForEachNodeEvent(*this, [&](CCombatNodeEvent* event) {
         if (event->GetTag() > highest) highest = event->GetTag();
         if (keptCount < kKept)
             kept[keptCount++] = event;
         else
             allKept = false;
-    }
+    });
     int32_t untagged = 0;
     if (allKept)
     {
@@ -1038,8 +1037,9 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
             if (kept[i]->GetTag() == 0) kept[i]->SetTag(uint8_t(255 - (highest + ++untagged)));
     }
     else
-        for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
+        ForEachNodeEvent(*this, [&](CCombatNodeEvent* event) {
             if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
+        });
     children.ForEach(block, kChildChain, "chain", [&](const XmlbNode* child) { ParseChainWith(child, memo); });
     if (!GetChain(29)->empty()) m_uFlagsB |= kBHasTouchChain;
     if (!GetChain(34)->empty()) m_uFlagsC |= kCStorePowerButtons;
