@@ -4,6 +4,7 @@
 
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/events/CombatEventPool.h"
+#include "combat/nodes/NodeEventWalk.h"
 #include "combat/nodes/StyleNameMemo.h"
 
 #include <cctype>
@@ -357,4 +358,57 @@ TEST(CombatNode, BlocksReadThroughANameMemoReadAsWithoutIt)
         ++blocks;
     }
     EXPECT_EQ(blocks, 3);
+}
+
+// A name memo serves the handle interning gives, and once the name pool is emptied it
+// interns the text again instead of serving the handle of the pool's old generation.
+TEST(CombatNode, NameMemoInternsAgainAfterTheNamePoolIsEmptied)
+{
+    static const char text[] = "memo_pool_name";
+    CStyleNameMemo memo;
+    EXPECT_TRUE(memo.GetName(nullptr).empty());
+    EXPECT_TRUE(memo.GetName("").empty());
+    const handle_str<3> first = memo.GetName(text);
+    EXPECT_EQ(first, handle_str<3>(text));
+    EXPECT_EQ(memo.GetName(text), first);
+    ClearStringPool(GetStringPool3());
+    // Other names take slots first, so that the text may land in another.
+    for (int i = 0; i < 200; ++i)
+        handle_str<3>(("memo_filler" + std::to_string(i)).c_str());
+    const handle_str<3> again = memo.GetName(text);
+    EXPECT_NE(again, first) << "a handle of the pool's new generation";
+    EXPECT_STREQ(again.c_str(), text);
+    EXPECT_EQ(again, handle_str<3>(text));
+    EXPECT_EQ(memo.GetName(text), again);
+    // The registry's names live in that pool: they are interned again, as a zone's tear-down does.
+    GetCombatStyles().InitStandardNodeNames();
+}
+
+// The node's event walk visits what GetFirstEvent and GetNextEvent visit, in order: the whole
+// list, and only the events before one that has gone from the pool.
+TEST(CombatNode, EventWalkStopsWhereTheLinkWalkStops)
+{
+    CTestNode node("<FightMove Name='walk'>" + ActionTrigger(1) + ActionTrigger(2) + ActionTrigger(3) +
+                   ActionTrigger(4) + "</FightMove>");
+    const auto linkWalk = [&] {
+        std::vector<CCombatNodeEvent*> seen;
+        int32_t link = 0;
+        for (CCombatNodeEvent* event = node->GetFirstEvent(link); event; event = node->GetNextEvent(link, link))
+            seen.push_back(event);
+        return seen;
+    };
+    const auto eventWalk = [&] {
+        std::vector<CCombatNodeEvent*> seen;
+        ForEachNodeEvent(*node.Node(), [&](CCombatNodeEvent* event) { seen.push_back(event); });
+        return seen;
+    };
+    ASSERT_EQ(node->GetEventCount(), 4);
+    EXPECT_EQ(eventWalk(), linkWalk());
+    EXPECT_EQ(eventWalk().size(), 4u);
+    ASSERT_TRUE(FreeCombatEvent(GetCombatStyles().GetEventPool(), node->GetEventHandle(2)));
+    EXPECT_EQ(eventWalk(), linkWalk());
+    EXPECT_EQ(eventWalk().size(), 2u);
+    ASSERT_TRUE(FreeCombatEvent(GetCombatStyles().GetEventPool(), node->GetEventHandle(0)));
+    EXPECT_TRUE(eventWalk().empty());
+    EXPECT_TRUE(linkWalk().empty());
 }

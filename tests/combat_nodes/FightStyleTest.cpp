@@ -248,8 +248,16 @@ TEST_F(FightStyleTest, TemplateNamesAnswerAsAnOrderedMapOfTheirCutNames)
         const std::string keyword = "kw" + std::to_string(made);
         record.m_keyword.assign(keyword.c_str());
         record.m_uEvent = CreateCombatEvent(templates->GetPool(), "ce_sound");
+        // As a style's parse does, an event whose template is refused is freed at once: the
+        // pool holds the templates and the one being made, however many are made.
+        ASSERT_NE(record.m_uEvent, 0u) << '"' << name << '"';
         const bool stored = model.insert(record.m_name, made) != quib::null_index;
-        EXPECT_EQ(templates->Insert(record), stored) << '"' << name << '"';
+        const bool inserted = templates->Insert(record);
+        EXPECT_EQ(inserted, stored) << '"' << name << '"';
+        if (!inserted)
+        {
+            EXPECT_TRUE(FreeCombatEvent(templates->GetPool(), record.m_uEvent));
+        }
         EXPECT_EQ(templates->GetCount(), int32_t(model.size()));
         ++made;
     }

@@ -90,13 +90,13 @@ void StampKeyword(CCombatNodeEvent* event, const SKeywordRow&, handle_str<3> sta
 // The abstract placeholder bases are made by no keyword; they close the table.
 static_assert(kEventKeywordCount == int32_t(sizeof(kAllRows) / sizeof(kAllRows[0])) - 4);
 
-void InitEventPool(CombatEventPool& pool)
+template <uint32_t N> void InitEventPool(TCombatEventPool<N>& pool)
 {
     pool.m_slots.Reset();
     pool.ForgetLive();
 }
 
-template <class Stamp> uint32_t CombatEventPool::Create(const char* keyword, Stamp stamp)
+template <uint32_t N> template <class Stamp> uint32_t TCombatEventPool<N>::Create(const char* keyword, Stamp stamp)
 {
     Pool& slots = m_slots;
     if (slots.IsFull()) return 0;
@@ -115,24 +115,34 @@ template <class Stamp> uint32_t CombatEventPool::Create(const char* keyword, Sta
     return handle;
 }
 
-uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword)
+template <uint32_t N> uint32_t CreateCombatEvent(TCombatEventPool<N>& pool, const char* keyword)
 {
     return pool.Create(keyword, keyword);
 }
 
-uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp)
+template <uint32_t N>
+uint32_t CreateCombatEventStamped(TCombatEventPool<N>& pool, const char* keyword, handle_str<3> stamp)
 {
     return pool.Create(keyword, stamp);
 }
 
-bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle)
+template <uint32_t N> bool FreeCombatEvent(TCombatEventPool<N>& pool, uint32_t handle)
 {
     if (!pool.Find(handle)) return false;
-    const int32_t index = int32_t(handle & CombatEventPool::Pool::kMask);
-    pool.m_auLive[index] = CombatEventPool::kFreeSlot;
+    const int32_t index = int32_t(handle & TCombatEventPool<N>::Pool::kMask);
+    pool.m_auLive[index] = TCombatEventPool<N>::kFreeSlot;
     pool.m_slots.Release(index);
     return true;
 }
+
+#define QZT_EVENT_POOL_FUNCTIONS(N)                                                                              \
+    template void InitEventPool(TCombatEventPool<N>&);                                                         \
+    template uint32_t CreateCombatEvent(TCombatEventPool<N>&, const char*);                                    \
+    template uint32_t CreateCombatEventStamped(TCombatEventPool<N>&, const char*, handle_str<3>);              \
+    template bool FreeCombatEvent(TCombatEventPool<N>&, uint32_t);
+QZT_EVENT_POOL_FUNCTIONS(kCombatEventPoolSize)
+QZT_EVENT_POOL_FUNCTIONS(kTemplateEventPoolSize)
+#undef QZT_EVENT_POOL_FUNCTIONS
 
 bool LookupEventKeyword(const char* keyword, EEventKind& kind)
 {

@@ -10,20 +10,30 @@
 
 inline constexpr uint32_t kCombatEventPoolSize = 2000;
 inline constexpr uint32_t kEventLinkPoolSize = 2000;
+// The pool of a template collection: a collection holds at most 100 templates and makes one
+// event at a time beside them, which it keeps or frees at once (see CEventTemplates).
+inline constexpr uint32_t kTemplateEventPoolSize = 128;
 
-// Handles are generation × 2048 + slot index; free slots are reused first in, first out.
+template <uint32_t N> class TCombatEventPool;
+template <uint32_t N> void InitEventPool(TCombatEventPool<N>& pool);
+template <uint32_t N> uint32_t CreateCombatEvent(TCombatEventPool<N>& pool, const char* keyword);
+template <uint32_t N>
+uint32_t CreateCombatEventStamped(TCombatEventPool<N>& pool, const char* keyword, handle_str<3> stamp);
+template <uint32_t N> bool FreeCombatEvent(TCombatEventPool<N>& pool, uint32_t handle);
+
+// N slots. Handles are generation × (N rounded up to a power of two) + slot index; free
+// slots are reused first in, first out.
 // Beside the slots it keeps each slot's handle while it is taken (kFreeSlot while free), so
 // that a lookup is one mask, one bound and one compare. Only the entries up to the highest
 // slot ever taken are written: those above read as free, so that a pool's 8 KB of entries
 // are not all written (nor their pages backed) for the few events most pools hold.
-class CombatEventPool
+template <uint32_t N> class TCombatEventPool
 {
   public:
-    using Pool =
-        CHandlePool<CCombatNodeEvent, kCombatEventPoolSize, kCombatEventSlotSize, alignof(std::max_align_t)>;
+    using Pool = CHandlePool<CCombatNodeEvent, N, kCombatEventSlotSize, alignof(std::max_align_t)>;
     static constexpr uint32_t kFreeSlot = 0xFFFFFFFFu;
 
-    CombatEventPool() { ForgetLive(); }
+    TCombatEventPool() { ForgetLive(); }
 
     const Pool& GetSlots() const { return m_slots; }
     bool IsFull() const { return m_slots.IsFull(); }
@@ -42,10 +52,11 @@ class CombatEventPool
     }
 
   private:
-    friend void InitEventPool(CombatEventPool& pool);
-    friend uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword);
-    friend uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp);
-    friend bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle);
+    template <uint32_t M> friend void InitEventPool(TCombatEventPool<M>& pool);
+    template <uint32_t M> friend uint32_t CreateCombatEvent(TCombatEventPool<M>& pool, const char* keyword);
+    template <uint32_t M>
+    friend uint32_t CreateCombatEventStamped(TCombatEventPool<M>& pool, const char* keyword, handle_str<3> stamp);
+    template <uint32_t M> friend bool FreeCombatEvent(TCombatEventPool<M>& pool, uint32_t handle);
     friend class CEventTemplates;
 
     void ForgetLive() { m_uWritten = 0; }
@@ -66,24 +77,41 @@ class CombatEventPool
     uint32_t m_auLive[Pool::kMask + 1];
 };
 
+// The style registry's pool, of every node's events.
+using CombatEventPool = TCombatEventPool<kCombatEventPoolSize>;
+// A template collection's pool.
+using TemplateEventPool = TCombatEventPool<kTemplateEventPoolSize>;
+
 // Empties the pool: every slot free in ascending order, generation 1. Events still in it
 // are destroyed first.
-void InitEventPool(CombatEventPool& pool);
+template <uint32_t N> void InitEventPool(TCombatEventPool<N>& pool);
 // A new event of the keyword's class (compared in full, ignoring case) with its type
 // keyword stamped as given; 0 when the pool is full or the keyword is unknown (its slot
 // goes back to the end of the free ring).
-uint32_t CreateCombatEvent(CombatEventPool& pool, const char* keyword);
+template <uint32_t N> uint32_t CreateCombatEvent(TCombatEventPool<N>& pool, const char* keyword);
 // The same for an event about to copy another of the keyword (CopyFrom takes its type
 // keyword too): `stamp`, that event's keyword, is stamped instead of the keyword interned
 // once more.
-uint32_t CreateCombatEventStamped(CombatEventPool& pool, const char* keyword, handle_str<3> stamp);
+template <uint32_t N>
+uint32_t CreateCombatEventStamped(TCombatEventPool<N>& pool, const char* keyword, handle_str<3> stamp);
 // The event of a live handle, or null: one mask, one compare and one bit test.
-inline CCombatNodeEvent* GetCombatEvent(const CombatEventPool& pool, uint32_t handle)
+template <uint32_t N> inline CCombatNodeEvent* GetCombatEvent(const TCombatEventPool<N>& pool, uint32_t handle)
 {
     return pool.Find(handle);
 }
 // Destroys the event and frees its slot; false for a handle that names no live event.
-bool FreeCombatEvent(CombatEventPool& pool, uint32_t handle);
+template <uint32_t N> bool FreeCombatEvent(TCombatEventPool<N>& pool, uint32_t handle);
+
+// Made in CombatEventPool.cpp for the two pools.
+#define QZT_EVENT_POOL_FUNCTIONS(N)                                                                              \
+    extern template void InitEventPool(TCombatEventPool<N>&);                                                  \
+    extern template uint32_t CreateCombatEvent(TCombatEventPool<N>&, const char*);                             \
+    extern template uint32_t CreateCombatEventStamped(TCombatEventPool<N>&, const char*, handle_str<3>);       \
+    extern template bool FreeCombatEvent(TCombatEventPool<N>&, uint32_t);
+QZT_EVENT_POOL_FUNCTIONS(kCombatEventPoolSize)
+QZT_EVENT_POOL_FUNCTIONS(kTemplateEventPoolSize)
+#undef QZT_EVENT_POOL_FUNCTIONS
+
 // The kind a keyword makes, or false when the table does not hold it.
 bool LookupEventKeyword(const char* keyword, EEventKind& kind);
 // The keyword of table row i (0..94), or null.

@@ -14,6 +14,7 @@
 #include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
+#include "combat/nodes/NodeEventWalk.h"
 #include "core/HandlePool.h"
 #include "core/KeyIndex.h"
 #include "core/Text.h"
@@ -576,7 +577,7 @@ void CCombatNode::ParseChainWith(const XmlbNode* chain, CStyleNameMemo* memo)
     }
     const int32_t number =
         memo ? memo->Get(CStyleNameMemo::kChainAction, action, ChainActionOf) : ChainActionOf(action);
-    if (number >= 0) SetChain(number, result);
+    if (number >= 0) SetChainHandle(number, memo ? memo->GetName(result) : handle_str<3>(result));
 }
 
 // ---------------------------------------------------------------------------------
@@ -720,7 +721,8 @@ bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNam
     }
     if (row < kRowImpact)
     {
-        if (CCombatNodeExtra* extra = MakeExtra()) (extra->*kNameKeys[row - kRowNames].m_pName).Assign(value);
+        if (CCombatNodeExtra* extra = MakeExtra())
+            extra->*kNameKeys[row - kRowNames].m_pName = memo ? memo->GetName(value) : handle_str<3>(value);
         return true;
     }
     switch (row)
@@ -729,7 +731,7 @@ bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNam
         SetBit(m_uFlagsA, kATakesImpactDamage, !EqualsNoCase(value, "false"));
         return true;
     case kRowName:
-        m_name.Assign(value);
+        m_name = memo ? memo->GetName(value) : handle_str<3>(value);
         if (IsFinisherName(value)) m_uFlagsD |= kDFinisher;
         return true;
     case kRowHandler:
@@ -998,7 +1000,8 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
         children.Has(kChildEvent) && block->FindChild("event") ? CEventTemplates::Create() : nullptr;
     if (const char* inherit = block->FindAttribute("inherit"))
         if (style)
-            if (CCombatNode* found = style->FindNode(handle_str<3>(inherit))) CopyNode(*found);
+            if (CCombatNode* found = style->FindNode(memo ? memo->GetName(inherit) : handle_str<3>(inherit)))
+                CopyNode(*found);
     const XmlbAttribute* attributes = block->GetAttributes();
     for (uint32_t i = 0; i < block->GetAttributeCount(); ++i)
         ParseNodeKeyWith(attributes[i].m_pszName, attributes[i].m_pszValue, memo);
@@ -1020,15 +1023,13 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
     int32_t keptCount = 0;
     bool allKept = true;
     int32_t highest = 0;
-    int32_t link = 0;
-    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
-    {
+    ForEachNodeEvent(*this, [&](CCombatNodeEvent* event) {
         if (event->GetTag() > highest) highest = event->GetTag();
         if (keptCount < kKept)
             kept[keptCount++] = event;
         else
             allKept = false;
-    }
+    });
     int32_t untagged = 0;
     if (allKept)
     {
@@ -1036,8 +1037,9 @@ bool CCombatNode::ParseNodeBlock(const XmlbNode* block, CEventTemplates* styleTe
             if (kept[i]->GetTag() == 0) kept[i]->SetTag(uint8_t(255 - (highest + ++untagged)));
     }
     else
-        for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
+        ForEachNodeEvent(*this, [&](CCombatNodeEvent* event) {
             if (event->GetTag() == 0) event->SetTag(uint8_t(255 - (highest + ++untagged)));
+        });
     children.ForEach(block, kChildChain, "chain", [&](const XmlbNode* child) { ParseChainWith(child, memo); });
     if (!GetChain(29)->empty()) m_uFlagsB |= kBHasTouchChain;
     if (!GetChain(34)->empty()) m_uFlagsC |= kCStorePowerButtons;

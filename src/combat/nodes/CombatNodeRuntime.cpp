@@ -16,6 +16,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
+#include "combat/nodes/NodeEventWalk.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/map/Map.h"
@@ -287,26 +288,18 @@ void CCombatNode::Precache(bool release)
 {
     m_uFlagsD =
         HasEnergyPerSecond() ? uint8_t(m_uFlagsD | kDCostsEnergy) : uint8_t(m_uFlagsD & ~kDCostsEnergy);
-    int32_t link = 0;
-    for (CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
-    {
+    ForEachNodeEvent(*this, [&](CCombatNodeEvent* event) {
         GetClient()->RenderFrame(0);
         event->Precache(release);
         if (event->HasPowerCost()) m_uFlagsD |= kDCostsEnergy;
-        if (!link) break;
-    }
+    });
     // TODO(characters): the talent named like the node (or its first plain requirement)
     // sets flags C bit 7 when its type is 3.
 }
 
 void CCombatNode::QueuePrecacheReads(CFileSetReadAhead& set) const
 {
-    int32_t link = 0;
-    for (const CCombatNodeEvent* event = GetFirstEvent(link); event; event = GetNextEvent(link, link))
-    {
-        event->QueuePrecacheReads(set);
-        if (!link) break;
-    }
+    ForEachNodeEvent(*this, [&](const CCombatNodeEvent* event) { event->QueuePrecacheReads(set); });
 }
 
 uint32_t CCombatNode::SpawnEffect(CEntity* entity, uint32_t effectId, int32_t bone, const char* sourceName,

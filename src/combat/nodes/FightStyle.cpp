@@ -44,11 +44,16 @@ namespace
 {
 // Storage for two collections, taken once and kept until the registry goes: a style's
 // collection and the one of the node being read are all that live at once, and taking
-// each afresh from the general memory mapped and unmapped a quarter megabyte every time and
-// backed its pages anew. A further collection while both are in use takes general memory.
+// each afresh from the general memory took and gave back a block every time and backed its
+// pages anew. A further collection while both are in use takes general memory.
 constexpr int32_t kReservedTemplateBlocks = 2;
 constexpr size_t kStride =
     (sizeof(CEventTemplates) + alignof(CEventTemplates) - 1) & ~size_t(alignof(CEventTemplates) - 1);
+// At least 64 KB: the pools map a zeroed block of that size from the system, whose pages
+// are backed only when first written, where a smaller one is cleared (and all its pages
+// backed) when it is taken.
+constexpr size_t kReserveBytes =
+    kStride * kReservedTemplateBlocks > 64 * 1024 ? kStride * kReservedTemplateBlocks : 64 * 1024;
 unsigned char* g_pTemplateReserve = nullptr;
 bool g_abReserveTaken[kReservedTemplateBlocks] = {};
 } // namespace
@@ -56,11 +61,11 @@ bool g_abReserveTaken[kReservedTemplateBlocks] = {};
 void ReserveEventTemplates()
 {
     // Every member is built by its constructor, and an event slot by the pool when it is
-    // taken, so the block is not cleared: the quarter megabyte of slots is never touched
-    // (nor its pages backed) beyond the few events a style defines.
+    // taken, so the block is not cleared: its slots are never touched (nor their pages
+    // backed) beyond the few events a style defines.
     if (!g_pTemplateReserve)
         g_pTemplateReserve = static_cast<unsigned char*>(PoolAllocAlignedZeroed(
-            uint32_t(kStride * kReservedTemplateBlocks), uint16_t(alignof(CEventTemplates)), kPoolPermanentAlias,
+            uint32_t(kReserveBytes), uint16_t(alignof(CEventTemplates)), kPoolPermanentAlias,
             "event templates"));
 }
 
@@ -116,6 +121,8 @@ CEventTemplates::~CEventTemplates()
 int32_t CEventTemplates::Probe(const quib::string_vs<32>& name) const
 {
     static_assert(kEventTemplateLimit < 255 && kIndexSlots >= 2 * kEventTemplateLimit);
+    // The pool holds the templates and the one event being made beside them.
+    static_assert(kTemplateEventPoolSize > uint32_t(kEventTemplateLimit));
     const char* text = name.c_str();
     // Names alike ignoring case hash alike; at most half the slots are taken.
     const size_t length = strlen(text);
@@ -225,8 +232,9 @@ namespace
 {
 // The event of the type keyword, or a copy of the template's event when there is none,
 // then the block's keys; its handle, or 0.
+template <class EventPool>
 uint32_t MakeEvent(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block, const char* name,
-                   const char* type, const char* inherit, CombatEventPool& pool, CCombatNode* owner,
+                   const char* type, const char* inherit, EventPool& pool, CCombatNode* owner,
                    const char*& keyword)
 {
     keyword = type;
@@ -251,8 +259,9 @@ uint32_t MakeEvent(CEventTemplates* first, CEventTemplates* second, const XmlbNo
 }
 } // namespace
 
+template <class EventPool>
 uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
-                             const SEventBlockKeys& keys, CombatEventPool& pool, CCombatNode* owner,
+                             const SEventBlockKeys& keys, EventPool& pool, CCombatNode* owner,
                              const char*& keyword)
 {
     keyword = nullptr;
@@ -261,6 +270,11 @@ uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, co
     return MakeEvent(first, second, block, name, keys.Get(SEventBlockKeys::kType),
                      keys.Get(SEventBlockKeys::kInherit), pool, owner, keyword);
 }
+
+template uint32_t CreateEventFromKeys(CEventTemplates*, CEventTemplates*, const XmlbNode*, const SEventBlockKeys&,
+                                      CombatEventPool&, CCombatNode*, const char*&);
+template uint32_t CreateEventFromKeys(CEventTemplates*, CEventTemplates*, const XmlbNode*, const SEventBlockKeys&,
+                                      TemplateEventPool&, CCombatNode*, const char*&);
 
 void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, const XmlbNode* block,
                         CFightStyle* style, CStyleNameMemo* memo)

@@ -32,7 +32,9 @@ struct CEventTemplate
 
 // At most 100 named templates (names compared ignoring case, cut to 31 characters as
 // their records hold them) and the scratch pool that holds their events, which have no
-// owner node. Made as one block of general memory, not cleared: a record is written when
+// owner node: a pool of 128 slots, since at most one event beside the 100 is live (the one
+// being made, kept or freed at once), so that its bookkeeping and first slots share the
+// collection's first page. Made as one block of general memory, not cleared: a record is written when
 // it is inserted and found through a small hash index, so that a collection touches only
 // the records it holds (most hold a few).
 class CEventTemplates
@@ -46,7 +48,7 @@ class CEventTemplates
     // False (nothing changes) when the collection is full or holds the name.
     bool Insert(const CEventTemplate& record);
     int32_t GetCount() const { return m_iCount; }
-    CombatEventPool& GetPool() { return m_pool; }
+    TemplateEventPool& GetPool() { return m_pool; }
 
   private:
     static constexpr int32_t kIndexSlots = 256;
@@ -65,7 +67,7 @@ class CEventTemplates
     // Record number + 1 per slot, 0 for an empty slot.
     uint8_t m_auIndex[kIndexSlots];
     alignas(CEventTemplate) unsigned char m_records[kEventTemplateLimit][sizeof(CEventTemplate)];
-    CombatEventPool m_pool;
+    TemplateEventPool m_pool;
 };
 
 // Takes the storage kept for template collections when it is not yet taken; the registry
@@ -101,9 +103,11 @@ void ParseEventTemplate(CEventTemplates* collection, CEventTemplates* second, co
                         CFightStyle* style, CStyleNameMemo* memo = nullptr);
 // The event of a block whose keys are looked up: made from its "type", or from the template
 // named by "inherit" or its name (first collection, then second), owned by the node given.
-// Its handle, or 0; `keyword` is the keyword it was made of.
+// Its handle, or 0; `keyword` is the keyword it was made of. Made for the registry's pool
+// and a collection's.
+template <class EventPool>
 uint32_t CreateEventFromKeys(CEventTemplates* first, CEventTemplates* second, const XmlbNode* block,
-                             const SEventBlockKeys& keys, CombatEventPool& pool, CCombatNode* owner,
+                             const SEventBlockKeys& keys, EventPool& pool, CCombatNode* owner,
                              const char*& keyword);
 // True when the style's hero wears another skin than the block's "skin_filter" (null
 // when it has none).

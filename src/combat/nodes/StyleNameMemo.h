@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/HandleStr.h"
+
 // A document's names are texts of its string area, which stay where they are and as they
 // are while it is loaded, and a name written many times in a file is one text there: the
 // address tells the name. A memo is made by a style's parse for the documents it walks,
 // which stay loaded while it lives; each kind of lookup keeps its own answer (-127..127,
-// and an animation id of a value, -32767..32767).
+// an animation id of a value, -32767..32767, and the handle a value was interned as).
 // A slot holds the last name whose address hashed to it; another one there is worked out
-// again.
+// again. 256 slots: a style file's key names and its node and chain target names together
+// number a few hundred, and with half as many they kept evicting one another.
 class CStyleNameMemo
 {
   public:
@@ -51,17 +54,37 @@ class CStyleNameMemo
         return answer;
     }
 
+    // The text interned as a name of the entity-name pool, as handle_str<3>(text) gives it,
+    // interned only the first time: the pool only grows while its generation lasts, so the
+    // handle stays the one interning would find. A handle of an older generation is not
+    // served, and a text that interns to nothing (null, empty, or refused) is asked each time.
+    handle_str<3> GetName(const char* text)
+    {
+        if (!text || !text[0]) return handle_str<3>(text);
+        SEntry& entry = Take(text);
+        if (entry.m_uHandle)
+        {
+            const StringPool3* pool = GetStringPool3();
+            if (pool && entry.m_uHandle >> 24 == (pool->m_uGeneration & 0x7Fu))
+                return handle_str<3>::FromValue(entry.m_uHandle);
+        }
+        const handle_str<3> name(text);
+        entry.m_uHandle = name.value();
+        return name;
+    }
+
   private:
-    static constexpr int32_t kBits = 7;
+    static constexpr int32_t kBits = 8;
     static constexpr int8_t kUnknown = -128;
     static constexpr int16_t kUnknownWide = INT16_MIN;
     struct SEntry
     {
         const char* m_pName;
+        uint32_t m_uHandle; // 0 until the name is interned through GetName
         int8_t m_aiAnswers[kKindCount];
         int16_t m_iAnimId;
     };
-    static_assert(sizeof(SEntry) == 16, "an entry stays a quarter of a cache line");
+    static_assert(sizeof(SEntry) == 24, "an entry stays within 24 bytes");
 
     // The slot of the name, emptied first when it held another.
     SEntry& Take(const char* name)
@@ -70,6 +93,7 @@ class CStyleNameMemo
         if (entry.m_pName != name)
         {
             entry.m_pName = name;
+            entry.m_uHandle = 0;
             memset(entry.m_aiAnswers, kUnknown, sizeof(entry.m_aiAnswers));
             entry.m_iAnimId = kUnknownWide;
         }
