@@ -48,7 +48,6 @@ class CEntityAllocator final : public IEntityAllocator
         static constexpr uint32_t kStride = kHeader + Size;
         static_assert(kStride % 16 == 0 && kStride <= 65535, "parts stay aligned; offsets fit 16 bits");
 
-        alignas(16) unsigned char m_aData[Blocks][kStride];
         quib::free_ring<Blocks> m_ring;
         // Per block in use: where its front entity ends (0: no front entity), and where its
         // back entity's header starts (kStride: no back entity).
@@ -59,6 +58,10 @@ class CEntityAllocator final : public IEntityAllocator
         int32_t m_iOpenCount;
         // Entities in the pool.
         int32_t m_iLive;
+        // The blocks come last: the bookkeeping that construction writes then shares its pages
+        // with the object's start and with the first blocks handed out, not with blocks of the
+        // pool before it that may never be used.
+        alignas(16) unsigned char m_aData[Blocks][kStride];
 
         void Rebuild();
         void* Take(uint32_t id, uint32_t size);

@@ -131,26 +131,29 @@ SVec3& CEntityGrid::GetCellCenter(SVec3& out, int32_t column, int32_t row) const
     return out;
 }
 
+namespace
+{
+// The cells of one axis that a box's extent on it covers, each end pulled half a unit in.
+inline void CellSpan(float minimum, float maximum, float gridMin, float inverse, int32_t count, int32_t& lo,
+                     int32_t& hi)
+{
+    hi = TruncToInt((maximum - 0.5f - gridMin) * inverse);
+    hi = std::max(std::min(hi, count - 1), 0);
+    lo = TruncToInt((minimum + 0.5f - gridMin) * inverse);
+    lo = std::min(std::max(lo, 0), hi);
+}
+} // namespace
+
 bool CEntityGrid::BoxToRect(const SVec3& minimumCorner, const SVec3& maximumCorner, SRect& out) const
 {
     if (m_iColumns <= 0 || m_iRows <= 0) return false;
-    const float minimum[2] = {minimumCorner.x, minimumCorner.y},
-                maximum[2] = {maximumCorner.x, maximumCorner.y};
-    if (minimum[0] > m_vMax.x || minimum[1] > m_vMax.y || maximum[0] < m_vMin.x || maximum[1] < m_vMin.y)
+    if (minimumCorner.x > m_vMax.x || minimumCorner.y > m_vMax.y || maximumCorner.x < m_vMin.x ||
+        maximumCorner.y < m_vMin.y)
         return false;
-    const int32_t counts[2] = {m_iColumns, m_iRows};
-    const float mins[2] = {m_vMin.x, m_vMin.y};
-    const float invs[2] = {m_vInvCellSize.x, m_vInvCellSize.y};
-    int32_t lo[2], hi[2];
-    for (int a = 0; a < 2; ++a)
-    {
-        hi[a] = TruncToInt((maximum[a] - 0.5f - mins[a]) * invs[a]);
-        hi[a] = std::max(std::min(hi[a], counts[a] - 1), 0);
-        lo[a] = TruncToInt((minimum[a] + 0.5f - mins[a]) * invs[a]);
-        lo[a] = std::min(std::max(lo[a], 0), hi[a]);
-    }
-    out = {static_cast<uint8_t>(lo[0]), static_cast<uint8_t>(hi[0]), static_cast<uint8_t>(lo[1]),
-           static_cast<uint8_t>(hi[1])};
+    int32_t x0, x1, y0, y1;
+    CellSpan(minimumCorner.x, maximumCorner.x, m_vMin.x, m_vInvCellSize.x, m_iColumns, x0, x1);
+    CellSpan(minimumCorner.y, maximumCorner.y, m_vMin.y, m_vInvCellSize.y, m_iRows, y0, y1);
+    out = {static_cast<uint8_t>(x0), static_cast<uint8_t>(x1), static_cast<uint8_t>(y0), static_cast<uint8_t>(y1)};
     return true;
 }
 

@@ -241,6 +241,20 @@ void CWorld::SetName(handle_str<3> name, uint32_t handle)
 
 void CWorld::SetNameKey(handle_str<3> key, uint32_t handle)
 {
+    // Most names are new: the insert is tried first, so that a new name walks the tree once.
+    // A free name record is checked for before, as a new name needs one.
+    if (!m_nameRecords.m_ring.full())
+    {
+        const uint32_t added = m_names.insert(key, 0);
+        if (added != quib::null_index)
+        {
+            const uint32_t fresh = m_nameRecords.Take();
+            *m_nameRecords.Get(fresh) = {handle, 0};
+            m_names.value(added) = static_cast<int>(fresh);
+            ResolveHierarchy(key, handle);
+            return;
+        }
+    }
     const uint32_t at = m_names.find(key);
     if (at != quib::null_index)
     {

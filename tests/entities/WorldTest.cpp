@@ -374,6 +374,26 @@ TEST_F(World, NameRecordOfANameThatFindsNoRoomInTheMapIsGivenBack)
     EXPECT_EQ(world->FindEntityByName("fits"), probe);
 }
 
+// Every name record taken by one shared name: a new name finds no record and stays out of
+// the map, while the shared name still takes no record for a handle it already holds.
+TEST_F(World, NewNameWithoutAFreeNameRecordIsLeftOut)
+{
+    CWorld* world = TestWorld();
+    CProbeEntity* probe = MakeProbe("door");
+    for (uint32_t handle = 1; world->GetNameRecordsInUse() < 256; ++handle)
+        world->SetName("door", handle);
+    const int names = world->GetNameCount();
+    world->SetName("window", probe->GetHandle());
+    EXPECT_EQ(world->FindEntityByName("window"), nullptr);
+    EXPECT_EQ(world->GetNameCount(), names);
+    world->SetName("DOOR", probe->GetHandle());
+    EXPECT_EQ(world->GetNameRecordsInUse(), 256);
+    world->RemoveName("door", probe->GetHandle());
+    world->SetName("window", probe->GetHandle());
+    EXPECT_EQ(world->FindEntityByName("window"), probe);
+    EXPECT_EQ(world->GetNameCount(), names + 1);
+}
+
 TEST_F(World, HierarchyNamesApplyWhenEitherEntityIsNamed)
 {
     IWorld* world = GetWorld();
