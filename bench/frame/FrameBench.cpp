@@ -124,9 +124,8 @@ bool PrintShare(const char* what, double seconds, double limit)
     fflush(stdout);
     return ok;
 }
-} // namespace
 
-int main()
+int RunFrames()
 {
     if (!BringUp())
     {
@@ -178,4 +177,12 @@ int main()
     GetClientObject().Shutdown();
     ShutDown();
     return ok ? 0 : 1;
+}
+} // namespace
+
+int main()
+{
+    const int status = RunFrames();
+    bench::RemoveScratchUserData();
+    return status;
 }

@@ -184,7 +184,7 @@ bool ReadZoneFiles()
 }
 
 // One sample: "<seconds> <bytes read> <read calls>" on standard output.
-int RunChild(const char* what)
+int RunSample(const char* what)
 {
     const bool load = strcmp(what, "load") == 0;
     if (!BringUp()) return 1;
@@ -195,6 +195,7 @@ int RunChild(const char* what)
         files.setOpenHook(&ListingHook);
         const bool ok = LoadZone();
         fflush(stdout);
+        bench::RemoveScratchUserData();
         _exit(ok ? 0 : 1);
     }
     const SReads before = ProcessReads();
@@ -208,8 +209,17 @@ int RunChild(const char* what)
     printf("%.9f %llu %llu\n", seconds, after.m_uBytes - before.m_uBytes - before.m_uOwnBytes,
            after.m_uCalls - before.m_uCalls);
     fflush(stdout);
+    bench::RemoveScratchUserData();
     // The process ends at once, as the program does after its shut-down.
     _exit(0);
+}
+
+// A child's sample; its scratch folder of user files goes with it.
+int RunChild(const char* what)
+{
+    const int status = RunSample(what);
+    bench::RemoveScratchUserData();
+    return status;
 }
 
 // Runs one child; false when it failed or printed no sample.
