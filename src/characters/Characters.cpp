@@ -366,6 +366,12 @@ int32_t CCharacters::AddCharacter(const char* name, SCharacterEntry** outEntry, 
         m_handleMemo.m_bValid = false;
         result = 2;
     }
+    return AttachRecord(index, outEntry, outRecord, statsKind, result);
+}
+
+int32_t CCharacters::AttachRecord(int16_t index, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
+                                  int32_t statsKind, int32_t result)
+{
     SCharacterEntry& entry = m_aEntries[index];
     if (outEntry) *outEntry = &entry;
     if (!outRecord) return result;
@@ -600,7 +606,8 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
             if ((entry->m_uFlags & (kEntryHeroList | kEntryZoneNeeded)) || createAll)
             {
                 SCharacterRecord* record = nullptr;
-                if (AddCharacter(name, &entry, &record, -1, npcFile ? 1 : 0) == 2 && record)
+                // The entry found or made above, its name not looked up again.
+                if (AttachRecord(index, &entry, &record, npcFile ? 1 : 0, 1) == 2 && record)
                 {
                     if (!(entry->m_uFlags & (kEntryZoneNeeded | kEntryHeroList)) && createAll)
                         entry->m_uFlags = uint8_t(entry->m_uFlags | kEntryZoneNeeded);
