@@ -481,8 +481,13 @@ void MakeEffectFilePath(const char* name, char (&path)[256])
     std::memcpy(path, start, length);
     if (!suffixed)
     {
-        const size_t k = 255 - length < sizeof(kSuffix) - 1 ? 255 - length : sizeof(kSuffix) - 1;
-        std::memcpy(path + length, kSuffix, k);
+        // The whole suffix in one fixed copy unless the cut leaves less room.
+        constexpr size_t kSuffixLength = sizeof(kSuffix) - 1;
+        const size_t k = 255 - length < kSuffixLength ? 255 - length : kSuffixLength;
+        if (k == kSuffixLength)
+            std::memcpy(path + length, kSuffix, kSuffixLength);
+        else
+            std::memcpy(path + length, kSuffix, k);
         length += k;
     }
     path[length] = 0;
