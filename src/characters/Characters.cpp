@@ -91,14 +91,29 @@ handle_str<0> LowerKey(const char* name)
 // `length` is its length when it is.
 bool IsKeyForm(const char* name, int32_t& length)
 {
-    int32_t n = 0;
-    for (; n < 255 && name[n]; ++n)
+    const size_t n = strnlen(name, 256);
+    if (n > 255) return false;
+    // Eight bytes at a time: with each byte's top bit set first, subtracting 'A' (or '[')
+    // leaves the top bit set exactly when the byte is at least 'A' (or '['), and no byte
+    // borrows from the next.
+    constexpr uint64_t kTop = 0x8080808080808080ull;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
     {
-        const unsigned char c = static_cast<unsigned char>(name[n]);
+        uint64_t word;
+        std::memcpy(&word, name + i, sizeof(word));
+        const uint64_t atLeastA = (word | kTop) - kOnes * 'A';
+        const uint64_t pastZ = (word | kTop) - kOnes * '[';
+        if ((word | (atLeastA & ~pastZ)) & kTop) return false;
+    }
+    for (; i < n; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
         if ((c >= 'A' && c <= 'Z') || c > 127) return false;
     }
-    length = n;
-    return !name[n];
+    length = int32_t(n);
+    return true;
 }
 
 // The handle LowerKey gives a name when its text is already in the pool, or 0: a lookup
@@ -366,6 +381,12 @@ int32_t CCharacters::AddCharacter(const char* name, SCharacterEntry** outEntry, 
         m_handleMemo.m_bValid = false;
         result = 2;
     }
+    return AttachRecord(index, outEntry, outRecord, statsKind, result);
+}
+
+int32_t CCharacters::AttachRecord(int16_t index, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
+                                  int32_t statsKind, int32_t result)
+{
     SCharacterEntry& entry = m_aEntries[index];
     if (outEntry) *outEntry = &entry;
     if (!outRecord) return result;
@@ -600,7 +621,8 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
             if ((entry->m_uFlags & (kEntryHeroList | kEntryZoneNeeded)) || createAll)
             {
                 SCharacterRecord* record = nullptr;
-                if (AddCharacter(name, &entry, &record, -1, npcFile ? 1 : 0) == 2 && record)
+                // The entry found or made above, its name not looked up again.
+                if (AttachRecord(index, &entry, &record, npcFile ? 1 : 0, 1) == 2 && record)
                 {
                     if (!(entry->m_uFlags & (kEntryZoneNeeded | kEntryHeroList)) && createAll)
                         entry->m_uFlags = uint8_t(entry->m_uFlags | kEntryZoneNeeded);

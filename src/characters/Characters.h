@@ -303,6 +303,10 @@ class CCharacters final : public ICharacters
     SCharacterRecord* RecordOfHandle(uint32_t handle);
     const SCharacterRecord* RecordOfHandle(uint32_t handle) const;
     uint32_t TakeRecordSlot();
+    // AddCharacter's second half for the entry at index, found or made; result is what the
+    // first half gives (1 found, 2 made).
+    int32_t AttachRecord(int16_t index, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
+                         int32_t statsKind, int32_t result);
     void ReleaseRecord(int16_t index);
     void ApplyStatsElement(int16_t index, SCharacterRecord& record, const class XmlbNode& stats);
     void ResetRecordPool();

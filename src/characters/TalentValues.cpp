@@ -137,6 +137,7 @@ bool CTalentValues::RegisterValue(uint16_t talent, const char* name)
     entry.m_name.assign(name);
     entry.m_uId = uint16_t(largest + 1);
     entry.m_uTalent = talent;
+    m_bNamedStale = true;
     return true;
 }
 
@@ -145,12 +146,15 @@ bool CTalentValues::UnregisterName(const char* name)
     const int32_t at = FindName(name);
     if (at < 0) return false;
     m_aNames[at] = m_aNames[--m_iNames];
+    m_bNamedStale = true;
     CacheNamedValues();
     return true;
 }
 
 void CTalentValues::CacheNamedValues()
 {
+    if (!m_bNamedStale) return;
+    m_bNamedStale = false;
     for (int32_t i = 0; i < kNamedValues; ++i)
         m_auNamed[i] = FindValueId(kNamedValueNames[i]);
 }

@@ -113,6 +113,9 @@ class CTalentValues final : public ITalentValues
     SValue m_aValues[kMaxValues]; // sorted by key
     int32_t m_iValues = 0;
     uint16_t m_auNamed[kNamedValues] = {};
+    // The names changed since m_auNamed was last filled: every record's recompute asks for
+    // the cache, and most find the names as they were.
+    bool m_bNamedStale = true;
 };
 
 CTalentValues& GetTalentValues();

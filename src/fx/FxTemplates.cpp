@@ -481,8 +481,13 @@ void MakeEffectFilePath(const char* name, char (&path)[256])
     std::memcpy(path, start, length);
     if (!suffixed)
     {
-        const size_t k = 255 - length < sizeof(kSuffix) - 1 ? 255 - length : sizeof(kSuffix) - 1;
-        std::memcpy(path + length, kSuffix, k);
+        // The whole suffix in one fixed copy unless the cut leaves less room.
+        constexpr size_t kSuffixLength = sizeof(kSuffix) - 1;
+        const size_t k = 255 - length < kSuffixLength ? 255 - length : kSuffixLength;
+        if (k == kSuffixLength)
+            std::memcpy(path + length, kSuffix, kSuffixLength);
+        else
+            std::memcpy(path + length, kSuffix, k);
         length += k;
     }
     path[length] = 0;
@@ -534,19 +539,23 @@ void CFxTemplateManager::MakeRecordKey(SRecordKey& key, uint32_t group, const ch
                                                                : CaseFoldedHash(path, size_t(key.m_iLength));
 }
 
+bool CFxTemplateManager::RecordMatches(const SRecord& record, const SRecordKey& key)
+{
+    return record.m_uHash == key.m_uHash && record.m_uGroup == key.m_uGroup && record.m_iLength == key.m_iLength &&
+           StrNCmpNoCase(record.m_szPath, key.m_pszPath, key.m_iLength) == 0;
+}
+
+uint32_t CFxTemplateManager::TemplateOfRecord(const SRecord& record, uint32_t group) const
+{
+    const SFxTemplate* effect = GetTemplate(record.m_uId);
+    return effect && effect->group == group ? record.m_uId : 0;
+}
+
 uint32_t CFxTemplateManager::FindRecord(const SRecordKey& key) const
 {
     TouchForWrite(m_bStored);
     for (int32_t i = 0; i < m_iRecords; ++i)
-    {
-        const SRecord& record = m_aRecords[i];
-        if (record.m_uHash == key.m_uHash && record.m_uGroup == key.m_uGroup &&
-            record.m_iLength == key.m_iLength && StrNCmpNoCase(record.m_szPath, key.m_pszPath, key.m_iLength) == 0)
-        {
-            const SFxTemplate* effect = GetTemplate(record.m_uId);
-            return effect && effect->group == key.m_uGroup ? record.m_uId : 0;
-        }
-    }
+        if (RecordMatches(m_aRecords[i], key)) return TemplateOfRecord(m_aRecords[i], key.m_uGroup);
     return 0;
 }
 
@@ -556,12 +565,29 @@ uint32_t CFxTemplateManager::Find(const char* path, uint32_t group, SRecordKey& 
 {
     const int32_t length = int32_t(std::strlen(path));
     MakeRecordKey(key, group, path, length, nullptr);
-    if (const uint32_t found = FindRecord(key)) return found;
     // The permanent group asked first has nothing more to find.
-    if (group == kPermanentGroup) return 0;
+    if (group == kPermanentGroup) return FindRecord(key);
     SRecordKey permanent;
     MakeRecordKey(permanent, kPermanentGroup, path, length, &key);
-    return FindRecord(permanent);
+    // One walk finds the first record of each key, as a search for each would.
+    TouchForWrite(m_bStored);
+    const SRecord* own = nullptr;
+    const SRecord* kept = nullptr;
+    for (int32_t i = 0; i < m_iRecords && !own; ++i)
+    {
+        const SRecord& record = m_aRecords[i];
+        if (record.m_uHash != key.m_uHash && record.m_uHash != permanent.m_uHash) continue;
+        if (RecordMatches(record, key))
+            own = &record;
+        else if (!kept && RecordMatches(record, permanent))
+            kept = &record;
+    }
+    if (const uint32_t found = own ? TemplateOfRecord(*own, key.m_uGroup) : 0) return found;
+    if (kept) return TemplateOfRecord(*kept, kPermanentGroup);
+    // The permanent key's first record may lie behind the group's.
+    for (int32_t i = int32_t(own ? own - m_aRecords : m_iRecords); i < m_iRecords; ++i)
+        if (RecordMatches(m_aRecords[i], permanent)) return TemplateOfRecord(m_aRecords[i], kPermanentGroup);
+    return 0;
 }
 
 SFxShaderTexts* CFxTemplateManager::ShaderTextsOf(const SFxElement& element) const

@@ -194,6 +194,9 @@ class CFxTemplateManager
     uint32_t Find(const char* path, uint32_t group, SRecordKey& key) const;
     // The id of the key's record when its template is of the key's group, else 0.
     uint32_t FindRecord(const SRecordKey& key) const;
+    static bool RecordMatches(const SRecord& record, const SRecordKey& key);
+    // The record's id when its template is of the group, else 0.
+    uint32_t TemplateOfRecord(const SRecord& record, uint32_t group) const;
     // The template of a document whose path has no record under the group yet; key is the
     // path's key under the group.
     uint32_t ReadDocument(const char* name, const char* path, uint32_t group, const XmlbDocument& document,

@@ -83,6 +83,19 @@ TEST_F(RosterTest, LookupsFoldOnlyAsciiCapitalsCutAt255BytesAndStoreNoName)
     EXPECT_EQ(Roster().FindCharacter((lower.substr(0, 255) + "other").c_str(), -1), longEntry);
     EXPECT_EQ(Roster().FindCharacter(lower.substr(0, 254).c_str(), -1), 0);
 
+    // A capital anywhere in a name, whichever of its eight-byte pieces or its tail holds it,
+    // is folded, 'A' and 'Z' as any other.
+    const std::string plain = "amazing_zebra_name_z_a";
+    ASSERT_EQ(Roster().AddCharacter(plain.c_str(), nullptr, nullptr, -1, 0), 2);
+    const int16_t plainEntry = Roster().FindCharacter(plain.c_str(), -1);
+    ASSERT_GT(plainEntry, 0);
+    for (size_t at = 0; at < plain.size(); ++at)
+    {
+        std::string asked = plain;
+        asked[at] = char(std::toupper(static_cast<unsigned char>(plain[at])));
+        EXPECT_EQ(Roster().FindCharacter(asked.c_str(), -1), plainEntry) << asked;
+    }
+
     const char* accented = "Z\xc3\x89lia"; // an accented capital is not folded
     ASSERT_EQ(Roster().AddCharacter(accented, nullptr, nullptr, -1, 0), 2);
     const int16_t zelia = Roster().FindCharacter(accented, -1);

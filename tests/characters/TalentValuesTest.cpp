@@ -137,6 +137,20 @@ TEST_F(TalentValuesTest, OwnersAndRecordsKeepTheirOwnValues)
     EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 40.0f);
     values.UnregisterName("m_health");
     EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 0.0f);
+    // A cache asked for again with the names unchanged keeps its ids; a name registered
+    // after a fill is found by the next one, and a cache kept since reads it too.
+    values.CacheNamedValues();
+    EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 0.0f);
+    ASSERT_TRUE(values.RegisterValue(65535, "m_health"));
+    values.CacheNamedValues();
+    values.CacheNamedValues();
+    const uint16_t again = values.FindValueId("m_health");
+    ASSERT_NE(again, 0);
+    values.SetValue(sela, &again, 25.0f, 0);
+    EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 25.0f);
+    values.UnregisterName("m_health");
+    values.CacheNamedValues();
+    EXPECT_FLOAT_EQ(values.GetNamedValue(sela, CTalentValues::kMHealth, nullptr), 0.0f);
 
     // Unloading the talents unregisters their names.
     GetTalentSystem().UnloadCategory(9);

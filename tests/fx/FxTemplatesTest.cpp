@@ -89,6 +89,36 @@ TEST_F(FxTemplatesTest, OneFileByEveryFormOfItsNamePerGroup)
     EXPECT_NE(permanent, id) << "a freed slot comes back under a new id";
 }
 
+// A group's own template of a file comes before the permanent group's, wherever their
+// records lie; a group without one of its own gets the permanent one.
+TEST_F(FxTemplatesTest, AGroupsOwnTemplateBeforeThePermanentOneInAnyRecordOrder)
+{
+    WriteEffect("fire", R"(<Effect><Sprite life="1 2"/></Effect>)");
+    WriteEffect("junk", R"(<Effect><Sprite life="1 2"/></Effect>)");
+    for (const bool permanentFirst : {false, true})
+    {
+        if (permanentFirst)
+        {
+            ASSERT_NE(m_store.FindOrLoad("junk", 14), 0u);
+        }
+        const uint32_t own = m_store.FindOrLoad("fire", 12);
+        const uint32_t permanent = m_store.FindOrLoad("fire", 3);
+        ASSERT_NE(own, 0u);
+        ASSERT_NE(permanent, 0u);
+        ASSERT_NE(own, permanent);
+        // Unloading the first record's group moves the last record, the permanent one, to
+        // the front.
+        if (permanentFirst) m_store.UnloadGroup(14);
+        EXPECT_EQ(m_store.FindOrLoad("FIRE", 12), own) << permanentFirst;
+        EXPECT_EQ(m_store.FindOrLoad("fire", 14), permanent) << permanentFirst;
+        EXPECT_EQ(m_store.FindOrLoad("effects/fire.xmlb", 3), permanent) << permanentFirst;
+        EXPECT_EQ(m_store.CountTemplates(), 2) << permanentFirst;
+        m_store.UnloadGroup(12);
+        EXPECT_EQ(m_store.FindOrLoad("fire", 12), permanent) << permanentFirst;
+        m_store.Clear();
+    }
+}
+
 // A file is found again by a name whose record key, "%i:%s" of the group and the path cut
 // to 63 characters, matches its own ignoring case: a difference past the cut is none, and
 // a longer group number moves the cut.
