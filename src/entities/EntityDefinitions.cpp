@@ -206,13 +206,32 @@ const char* IEntityDef::ReadRawValue(SDefKey key) const
     return defs->GetValue(handle_str<3>::Find(GetName()), keyName);
 }
 
-const char* CEntityDef::LookUpValue(SDefKey key) const
+const char* CEntityDef::LookUpValueSlow(SDefKey key) const
 {
     if (!g_definitions.m_pDefinitions && !GetEntityDefinitions()) return nullptr;
     const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
     return handle ? g_definitions.m_pDefinitions->FindValue(m_name, handle_str<3>::FromValue(handle))
                   : nullptr;
+}
+
+const char* CEntityDef::LookUpValue(SDefKey key) const
+{
+    // Most reads are of a constant key whose handle FindKeyHandle has kept: that path
+    // makes no call, so it saves no registers; everything else goes the long way.
+    const CEntityDefinitions* defs = g_definitions.m_pDefinitions;
+    if (!defs || !handle_str_detail::g_abBuilt[3] || !key.IsConstant()) [[unlikely]]
+        return LookUpValueSlow(key);
+    const StringPool3& pool = handle_str_detail::g_pool3;
+    const uint32_t slot = AddressSlot(key.c_str(), 8);
+    if (pool.m_uGeneration != g_keyHandles.m_uGeneration || g_keyHandles.m_apTexts[slot] != key.c_str())
+        [[unlikely]]
+        return LookUpValueSlow(key);
+    if (m_name.empty()) return nullptr;
+    const uint32_t at = defs->m_values.find(m_name, handle_str<3>::FromValue(g_keyHandles.m_auHandles[slot]));
+    if (at == quib::null_index) return nullptr;
+    const uint32_t value = defs->m_values.value(at).value();
+    return value ? GetPoolText(&pool, value) : "";
 }
 
 void CEntityDef::FillKeyFilter()
@@ -834,9 +853,9 @@ IEntityDefinitions* GetEntityDefinitions()
         void* memory =
             PoolAllocAlignedZeroed(sizeof(CEntityDefinitions), 16, kPoolPermanentAlias, "EntityDefinitions");
         if (!memory) return nullptr;
-        // Default-initialised on the zeroed block: the containers set up their own
-        // bookkeeping and value slots are written only when used.
-        g_definitions.m_pDefinitions = new (memory) CEntityDefinitions;
+        // Built on the zeroed block: the containers set up their own bookkeeping, the value
+        // index is clear already and value slots are written only when used.
+        g_definitions.m_pDefinitions = new (memory) CEntityDefinitions(SZeroedStorage{});
         RegisterShutdownCallback(ReleaseDefinitions);
     }
     return g_definitions.m_pDefinitions;

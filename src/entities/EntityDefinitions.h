@@ -129,6 +129,8 @@ class CEntityDef final : public IEntityDef
     }
     // The stored value of a key that is not empty.
     const char* LookUpValue(SDefKey key) const;
+    // The same by the key pool's look-up, for a key whose handle is not kept.
+    [[gnu::noinline]] const char* LookUpValueSlow(SDefKey key) const;
 
     handle_str<3> m_name;
     uint32_t m_uPoolId;
@@ -184,6 +186,10 @@ class CEntityDefinitions final : public IEntityDefinitions
     static constexpr int kMaxDefs = 275;
     static constexpr int kMaxValues = 3500;
     static constexpr int kMaxDefName = 255;
+
+    CEntityDefinitions() = default;
+    // Built on a block that is all zero: the value table's index is clear already.
+    explicit CEntityDefinitions(SZeroedStorage zeroed) : m_values(zeroed) {}
 
     void LoadDocument(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
                       uint8_t ignored, const char* skinFilter) override;
