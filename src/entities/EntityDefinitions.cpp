@@ -308,8 +308,10 @@ bool CEntityDef::ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 
 bool CEntityDef::SetValue(const char* key, const char* value)
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    return defs && defs->SetValue(m_name.c_str(), key, value);
+    // The name is this definition's key in the map, lower-cased and interned already, so
+    // the value goes in under it as the store by name would put it.
+    if (!GetEntityDefinitions()) return false;
+    return g_definitions.m_pDefinitions->StoreValue(m_name, MakeHandleStr3(key), value, this);
 }
 
 // ---- the definitions ----
