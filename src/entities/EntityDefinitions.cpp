@@ -349,7 +349,7 @@ bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle
     }
     if (!owner)
     {
-        const uint32_t at = m_defs.find(def);
+        const uint32_t at = FindDefAt(def);
         if (at != quib::null_index) owner = &m_defs.value(at);
     }
     if (!owner)
@@ -379,6 +379,7 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
     // Refused (nothing built) when the name is defined or the map is full.
     const uint32_t at = m_defs.insert(key, key, poolId);
     if (at == quib::null_index) return nullptr;
+    IndexDef(key, at);
     CEntityDef* def = &m_defs.value(at);
     if (m_bValuesWithoutDef) def->FillKeyFilter();
     return def;
@@ -387,7 +388,47 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
 void CEntityDefinitions::RemoveDef(CEntityDef* def)
 {
     // Its values stay in the map, for a definition of the same name made later.
-    if (def && m_defs.erase(def->GetNameHandle())) m_bValuesWithoutDef = true;
+    if (def && m_defs.erase(def->GetNameHandle()))
+    {
+        m_bValuesWithoutDef = true;
+        ReindexDefs();
+    }
+}
+
+namespace
+{
+constexpr uint32_t kDefIndexBits = 10;
+
+uint32_t DefIndexSlot(handle_str<3> name)
+{
+    return uint32_t((uint64_t(name.value()) * 0x9E3779B97F4A7C15ull) >> (64 - kDefIndexBits));
+}
+} // namespace
+
+uint32_t CEntityDefinitions::FindDefAt(handle_str<3> lowerName) const
+{
+    static_assert(kDefIndexSlots == 1u << kDefIndexBits);
+    for (uint32_t slot = DefIndexSlot(lowerName);; slot = (slot + 1) & (kDefIndexSlots - 1))
+    {
+        const uint32_t entry = m_auDefIndex[slot];
+        if (!entry) return quib::null_index;
+        if (m_defs.value(entry - 1).GetNameHandle() == lowerName) return entry - 1;
+    }
+}
+
+void CEntityDefinitions::IndexDef(handle_str<3> lowerName, uint32_t at)
+{
+    uint32_t slot = DefIndexSlot(lowerName);
+    while (m_auDefIndex[slot])
+        slot = (slot + 1) & (kDefIndexSlots - 1);
+    m_auDefIndex[slot] = static_cast<uint16_t>(at + 1);
+}
+
+void CEntityDefinitions::ReindexDefs()
+{
+    std::memset(m_auDefIndex, 0, sizeof(m_auDefIndex));
+    for (uint32_t at = m_defs.begin(); at != quib::null_index; at = m_defs.next(at))
+        IndexDef(m_defs.value(at).GetNameHandle(), at);
 }
 
 CEntityDef* CEntityDefinitions::FindDef(const char* name)
@@ -399,13 +440,14 @@ CEntityDef* CEntityDefinitions::FindDef(const char* name)
 CEntityDef* CEntityDefinitions::FindDef(handle_str<3> lowerName)
 {
     if (lowerName.empty()) return nullptr;
-    const uint32_t at = m_defs.find(lowerName);
+    const uint32_t at = FindDefAt(lowerName);
     return at == quib::null_index ? nullptr : &m_defs.value(at);
 }
 
 void CEntityDefinitions::Clear()
 {
     m_defs.clear();
+    std::memset(m_auDefIndex, 0, sizeof(m_auDefIndex));
     m_values.clear();
     m_bValuesWithoutDef = false;
     ForgetKeyHandles(g_keyHandles.m_uGeneration);

@@ -239,7 +239,18 @@ class CEntityDefinitions final : public IEntityDefinitions
     void LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
                   uint8_t ignored, const XmlbNode** enclosing, int enclosingCount, CDocumentTexts& texts);
 
+    // The map slot of a definition by its name handle, through the index below.
+    [[gnu::noinline]] uint32_t FindDefAt(handle_str<3> lowerName) const;
+    void IndexDef(handle_str<3> lowerName, uint32_t at);
+    void ReindexDefs();
+
     quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
+    // The definitions' map slots plus one (0: empty) by name handle, open-addressed at
+    // most half full: a look-up by name is one hash and mostly one compare, where the
+    // ordered map walks its tree. The map keeps the order the definitions are visited in.
+    static constexpr uint32_t kDefIndexSlots = 1024;
+    static_assert(kDefIndexSlots >= 2 * kMaxDefs && kMaxDefs < 65535, "the index is at most half full");
+    uint16_t m_auDefIndex[kDefIndexSlots] = {};
     CDefValueTable<kMaxValues> m_values;
     // Set once a value is stored for a name with no definition (or a definition is
     // removed with its values kept): a definition added later cannot trust its key filter.
