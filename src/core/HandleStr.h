@@ -99,7 +99,7 @@ inline __m128i LoadShort(const char* text, uint32_t n)
 // bytes, and for a longer text the 16 bytes ending at its end with the lanes already
 // counted masked to 0 (a 0 byte adds nothing), each byte times its weight i + 119 in a
 // 16-bit lane, the products combined by exclusive-or.
-[[gnu::always_inline]] inline uint32_t HashStringShort(const char* text, uint32_t n, uint32_t slots)
+[[gnu::always_inline]] inline uint32_t HashStringShortInline(const char* text, uint32_t n, uint32_t slots)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i weightLow = _mm_setr_epi16(119, 120, 121, 122, 123, 124, 125, 126);
@@ -122,6 +122,11 @@ inline __m128i LoadShort(const char* text, uint32_t n)
     sum = _mm_xor_si128(sum, _mm_srli_si128(sum, 2));
     const uint32_t h = uint32_t(_mm_cvtsi128_si32(sum)) & 0xFFFFu;
     return ((h >> 10) ^ h) & (slots - 1);
+}
+// The same out of line, for the other look-ups (InternString takes the body in line).
+[[gnu::noinline]] inline uint32_t HashStringShort(const char* text, uint32_t n, uint32_t slots)
+{
+    return HashStringShortInline(text, n, slots);
 }
 #endif
 } // namespace handle_str_detail
@@ -315,7 +320,7 @@ uint32_t InternString(HandleStrPool<S, T>* pool, const char* text, int32_t lengt
     const uint32_t n = static_cast<uint32_t>(length);
 #if defined(__SSE2__)
     if (n > 32) return handle_str_detail::InternLong(pool, text, n);
-    return handle_str_detail::InternFrom(pool, handle_str_detail::HashStringShort(text, n, S), text, n);
+    return handle_str_detail::InternFrom(pool, handle_str_detail::HashStringShortInline(text, n, S), text, n);
 #else
     return handle_str_detail::InternFrom(pool, HashString(text, length, S), text, n);
 #endif
