@@ -99,7 +99,7 @@ inline __m128i LoadShort(const char* text, uint32_t n)
 // bytes, and for a longer text the 16 bytes ending at its end with the lanes already
 // counted masked to 0 (a 0 byte adds nothing), each byte times its weight i + 119 in a
 // 16-bit lane, the products combined by exclusive-or.
-inline uint32_t HashStringShort(const char* text, uint32_t n, uint32_t slots)
+[[gnu::always_inline]] inline uint32_t HashStringShortInline(const char* text, uint32_t n, uint32_t slots)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i weightLow = _mm_setr_epi16(119, 120, 121, 122, 123, 124, 125, 126);
@@ -122,6 +122,11 @@ inline uint32_t HashStringShort(const char* text, uint32_t n, uint32_t slots)
     sum = _mm_xor_si128(sum, _mm_srli_si128(sum, 2));
     const uint32_t h = uint32_t(_mm_cvtsi128_si32(sum)) & 0xFFFFu;
     return ((h >> 10) ^ h) & (slots - 1);
+}
+// The same out of line, for the other look-ups (InternString takes the body in line).
+[[gnu::noinline]] inline uint32_t HashStringShort(const char* text, uint32_t n, uint32_t slots)
+{
+    return HashStringShortInline(text, n, slots);
 }
 #endif
 } // namespace handle_str_detail
@@ -280,23 +285,45 @@ template <uint32_t S, uint32_t T>
 }
 } // namespace handle_str_detail
 
+namespace handle_str_detail
+{
+// The probe of InternString from slot i, for a text of n bytes that fits the pool.
+template <uint32_t S, uint32_t T>
+[[gnu::always_inline]] inline uint32_t InternFrom(HandleStrPool<S, T>* pool, uint32_t i, const char* text, uint32_t n)
+{
+    for (uint32_t probes = 0; probes < S; ++probes)
+    {
+        const uint32_t offset = pool->m_auSlots[i];
+        if (offset == 0) return StoreString(pool, i, text, n);
+        if (SlotMatches(*pool, offset, text, n)) return ((pool->m_uGeneration & 0x7Fu) << 24) | i;
+        i = (i + 1) & (S - 1);
+    }
+    return 0;
+}
+
+// InternString of a text longer than 32 bytes, out of line.
+template <uint32_t S, uint32_t T>
+[[gnu::noinline]] uint32_t InternLong(HandleStrPool<S, T>* pool, const char* text, uint32_t n)
+{
+    return InternFrom(pool, HashString(text, int32_t(n), S), text, n);
+}
+} // namespace handle_str_detail
+
 // Returns the handle of the text (`length` = its length plus one, the terminating zero
 // taking part), storing it when it is new. 0 when the pool is missing, the text is null
-// or does not fit, or every slot is taken.
+// or does not fit, or every slot is taken. A text of up to 32 bytes is hashed in line and
+// anything else is left to tail calls, so that a look-up makes no call of its own.
 template <uint32_t S, uint32_t T>
 uint32_t InternString(HandleStrPool<S, T>* pool, const char* text, int32_t length)
 {
     if (!pool || !text || length < 1 || static_cast<uint32_t>(length) >= T) return 0;
     const uint32_t n = static_cast<uint32_t>(length);
-    uint32_t i = HashString(text, length, S);
-    for (uint32_t probes = 0; probes < S; ++probes)
-    {
-        const uint32_t offset = pool->m_auSlots[i];
-        if (offset == 0) return handle_str_detail::StoreString(pool, i, text, n);
-        if (handle_str_detail::SlotMatches(*pool, offset, text, n)) return ((pool->m_uGeneration & 0x7Fu) << 24) | i;
-        i = (i + 1) & (S - 1);
-    }
-    return 0;
+#if defined(__SSE2__)
+    if (n > 32) return handle_str_detail::InternLong(pool, text, n);
+    return handle_str_detail::InternFrom(pool, handle_str_detail::HashStringShortInline(text, n, S), text, n);
+#else
+    return handle_str_detail::InternFrom(pool, HashString(text, length, S), text, n);
+#endif
 }
 
 // Empties the pool in the given generation: slot 0 reads as the empty string and texts

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 template <class T> struct SPlainDecimalLimits;
 // Up to 15 digits below 2^53 and powers of ten to 1e15, all exact doubles.
@@ -28,26 +29,30 @@ template <class T> bool ParsePlainDecimal(const char* text, T& out, const char**
 {
     static constexpr T kPowers[] = {T(1e0),  T(1e1),  T(1e2),  T(1e3),  T(1e4),  T(1e5),  T(1e6),  T(1e7),
                                     T(1e8),  T(1e9),  T(1e10), T(1e11), T(1e12), T(1e13), T(1e14), T(1e15)};
+    constexpr int32_t kDigits = SPlainDecimalLimits<T>::kDigits;
+    // Signed, so that the conversion to T is one instruction; the digits fit either way.
+    using Digits = std::conditional_t<(kDigits <= 9), int32_t, int64_t>;
     const char* p = text;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
-    uint64_t digits = 0;
-    int32_t count = 0, fraction = -1;
-    for (;; ++p)
+    Digits digits = 0;
+    int32_t count = 0, fraction = 0;
+    for (uint32_t d; (d = uint32_t(uint8_t(*p)) - '0') < 10u; ++p)
     {
-        if (*p >= '0' && *p <= '9')
-        {
-            if (++count > SPlainDecimalLimits<T>::kDigits) return false;
-            digits = digits * 10 + uint64_t(*p - '0');
-            if (fraction >= 0 && ++fraction > SPlainDecimalLimits<T>::kFraction) return false;
-        }
-        else if (*p == '.' && fraction < 0)
-            fraction = 0;
-        else
-            break;
+        if (++count > kDigits) return false;
+        digits = digits * 10 + Digits(d);
     }
-    if (count == 0 || *p == 'e' || *p == 'E' || *p == 'x' || *p == 'X') return false;
-    const T value = T(digits) / kPowers[fraction > 0 ? fraction : 0];
+    if (*p == '.')
+        for (uint32_t d; (d = uint32_t(uint8_t(*++p)) - '0') < 10u;)
+        {
+            if (++count > kDigits || ++fraction > SPlainDecimalLimits<T>::kFraction) return false;
+            digits = digits * 10 + Digits(d);
+        }
+    // With bit 5 set only 'E' and 'e' read as 'e', and only 'X' and 'x' as 'x'.
+    const uint32_t next = uint32_t(uint8_t(*p)) | 0x20u;
+    if (count == 0 || next == 'e' || next == 'x') return false;
+    T value = T(digits);
+    if (fraction) value /= kPowers[fraction];
     out = negative ? -value : value;
     if (end) *end = p;
     return true;

@@ -8,6 +8,11 @@
 #include "core/HandleStr.h"
 #include "quib/tree.h"
 
+// Storage that is all zero bytes, as a fresh zeroed block is.
+struct SZeroedStorage
+{
+};
+
 template <int N> class CDefValueTable
 {
     static_assert(N > 0 && N < 65535, "entry numbers fit the index's 16 bits");
@@ -27,6 +32,9 @@ template <int N> class CDefValueTable
         std::memset(m_auIndex, 0, sizeof(m_auIndex));
         m_iCount = 0;
     }
+    // On storage that is zero already nothing needs clearing: the index's pages are left
+    // untouched until values go in.
+    explicit CDefValueTable(SZeroedStorage) : m_iCount(0) {}
 
     int32_t size() const { return m_iCount; }
     bool full() const { return m_iCount >= N; }

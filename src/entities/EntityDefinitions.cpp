@@ -206,13 +206,32 @@ const char* IEntityDef::ReadRawValue(SDefKey key) const
     return defs->GetValue(handle_str<3>::Find(GetName()), keyName);
 }
 
-const char* CEntityDef::LookUpValue(SDefKey key) const
+const char* CEntityDef::LookUpValueSlow(SDefKey key) const
 {
     if (!g_definitions.m_pDefinitions && !GetEntityDefinitions()) return nullptr;
     const uint32_t handle = FindKeyHandle(key);
     // A name never stored is no definition's key.
     return handle ? g_definitions.m_pDefinitions->FindValue(m_name, handle_str<3>::FromValue(handle))
                   : nullptr;
+}
+
+const char* CEntityDef::LookUpValue(SDefKey key) const
+{
+    // Most reads are of a constant key whose handle FindKeyHandle has kept: that path
+    // makes no call, so it saves no registers; everything else goes the long way.
+    const CEntityDefinitions* defs = g_definitions.m_pDefinitions;
+    if (!defs || !handle_str_detail::g_abBuilt[3] || !key.IsConstant()) [[unlikely]]
+        return LookUpValueSlow(key);
+    const StringPool3& pool = handle_str_detail::g_pool3;
+    const uint32_t slot = AddressSlot(key.c_str(), 8);
+    if (pool.m_uGeneration != g_keyHandles.m_uGeneration || g_keyHandles.m_apTexts[slot] != key.c_str())
+        [[unlikely]]
+        return LookUpValueSlow(key);
+    if (m_name.empty()) return nullptr;
+    const uint32_t at = defs->m_values.find(m_name, handle_str<3>::FromValue(g_keyHandles.m_auHandles[slot]));
+    if (at == quib::null_index) return nullptr;
+    const uint32_t value = defs->m_values.value(at).value();
+    return value ? GetPoolText(&pool, value) : "";
 }
 
 void CEntityDef::FillKeyFilter()
@@ -289,8 +308,10 @@ bool CEntityDef::ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const
 
 bool CEntityDef::SetValue(const char* key, const char* value)
 {
-    IEntityDefinitions* defs = GetEntityDefinitions();
-    return defs && defs->SetValue(m_name.c_str(), key, value);
+    // The name is this definition's key in the map, lower-cased and interned already, so
+    // the value goes in under it as the store by name would put it.
+    if (!GetEntityDefinitions()) return false;
+    return g_definitions.m_pDefinitions->StoreValue(m_name, MakeHandleStr3(key), value, this);
 }
 
 // ---- the definitions ----
@@ -328,7 +349,7 @@ bool CEntityDefinitions::StoreValue(handle_str<3> def, handle_str<3> key, handle
     }
     if (!owner)
     {
-        const uint32_t at = m_defs.find(def);
+        const uint32_t at = FindDefAt(def);
         if (at != quib::null_index) owner = &m_defs.value(at);
     }
     if (!owner)
@@ -358,6 +379,7 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
     // Refused (nothing built) when the name is defined or the map is full.
     const uint32_t at = m_defs.insert(key, key, poolId);
     if (at == quib::null_index) return nullptr;
+    IndexDef(key, at);
     CEntityDef* def = &m_defs.value(at);
     if (m_bValuesWithoutDef) def->FillKeyFilter();
     return def;
@@ -366,7 +388,47 @@ CEntityDef* CEntityDefinitions::AddDef(const char* name, uint32_t poolId)
 void CEntityDefinitions::RemoveDef(CEntityDef* def)
 {
     // Its values stay in the map, for a definition of the same name made later.
-    if (def && m_defs.erase(def->GetNameHandle())) m_bValuesWithoutDef = true;
+    if (def && m_defs.erase(def->GetNameHandle()))
+    {
+        m_bValuesWithoutDef = true;
+        ReindexDefs();
+    }
+}
+
+namespace
+{
+constexpr uint32_t kDefIndexBits = 10;
+
+uint32_t DefIndexSlot(handle_str<3> name)
+{
+    return uint32_t((uint64_t(name.value()) * 0x9E3779B97F4A7C15ull) >> (64 - kDefIndexBits));
+}
+} // namespace
+
+uint32_t CEntityDefinitions::FindDefAt(handle_str<3> lowerName) const
+{
+    static_assert(kDefIndexSlots == 1u << kDefIndexBits);
+    for (uint32_t slot = DefIndexSlot(lowerName);; slot = (slot + 1) & (kDefIndexSlots - 1))
+    {
+        const uint32_t entry = m_auDefIndex[slot];
+        if (!entry) return quib::null_index;
+        if (m_defs.value(entry - 1).GetNameHandle() == lowerName) return entry - 1;
+    }
+}
+
+void CEntityDefinitions::IndexDef(handle_str<3> lowerName, uint32_t at)
+{
+    uint32_t slot = DefIndexSlot(lowerName);
+    while (m_auDefIndex[slot])
+        slot = (slot + 1) & (kDefIndexSlots - 1);
+    m_auDefIndex[slot] = static_cast<uint16_t>(at + 1);
+}
+
+void CEntityDefinitions::ReindexDefs()
+{
+    std::memset(m_auDefIndex, 0, sizeof(m_auDefIndex));
+    for (uint32_t at = m_defs.begin(); at != quib::null_index; at = m_defs.next(at))
+        IndexDef(m_defs.value(at).GetNameHandle(), at);
 }
 
 CEntityDef* CEntityDefinitions::FindDef(const char* name)
@@ -378,13 +440,14 @@ CEntityDef* CEntityDefinitions::FindDef(const char* name)
 CEntityDef* CEntityDefinitions::FindDef(handle_str<3> lowerName)
 {
     if (lowerName.empty()) return nullptr;
-    const uint32_t at = m_defs.find(lowerName);
+    const uint32_t at = FindDefAt(lowerName);
     return at == quib::null_index ? nullptr : &m_defs.value(at);
 }
 
 void CEntityDefinitions::Clear()
 {
     m_defs.clear();
+    std::memset(m_auDefIndex, 0, sizeof(m_auDefIndex));
     m_values.clear();
     m_bValuesWithoutDef = false;
     ForgetKeyHandles(g_keyHandles.m_uGeneration);
@@ -834,9 +897,9 @@ IEntityDefinitions* GetEntityDefinitions()
         void* memory =
             PoolAllocAlignedZeroed(sizeof(CEntityDefinitions), 16, kPoolPermanentAlias, "EntityDefinitions");
         if (!memory) return nullptr;
-        // Default-initialised on the zeroed block: the containers set up their own
-        // bookkeeping and value slots are written only when used.
-        g_definitions.m_pDefinitions = new (memory) CEntityDefinitions;
+        // Built on the zeroed block: the containers set up their own bookkeeping, the value
+        // index is clear already and value slots are written only when used.
+        g_definitions.m_pDefinitions = new (memory) CEntityDefinitions(SZeroedStorage{});
         RegisterShutdownCallback(ReleaseDefinitions);
     }
     return g_definitions.m_pDefinitions;

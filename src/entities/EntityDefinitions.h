@@ -129,6 +129,8 @@ class CEntityDef final : public IEntityDef
     }
     // The stored value of a key that is not empty.
     const char* LookUpValue(SDefKey key) const;
+    // The same by the key pool's look-up, for a key whose handle is not kept.
+    [[gnu::noinline]] const char* LookUpValueSlow(SDefKey key) const;
 
     handle_str<3> m_name;
     uint32_t m_uPoolId;
@@ -185,6 +187,10 @@ class CEntityDefinitions final : public IEntityDefinitions
     static constexpr int kMaxValues = 3500;
     static constexpr int kMaxDefName = 255;
 
+    CEntityDefinitions() = default;
+    // Built on a block that is all zero: the value table's index is clear already.
+    explicit CEntityDefinitions(SZeroedStorage zeroed) : m_values(zeroed) {}
+
     void LoadDocument(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
                       uint8_t ignored, const char* skinFilter) override;
     void ReadInstances(const XmlbDocument& document, const XmlbNode* element, SEntityInstances& out) override;
@@ -233,7 +239,18 @@ class CEntityDefinitions final : public IEntityDefinitions
     void LoadTree(const XmlbDocument& document, const XmlbNode* element, uint32_t poolId, bool validate,
                   uint8_t ignored, const XmlbNode** enclosing, int enclosingCount, CDocumentTexts& texts);
 
+    // The map slot of a definition by its name handle, through the index below.
+    [[gnu::noinline]] uint32_t FindDefAt(handle_str<3> lowerName) const;
+    void IndexDef(handle_str<3> lowerName, uint32_t at);
+    void ReindexDefs();
+
     quib::map_os<handle_str<3>, CEntityDef, kMaxDefs> m_defs;
+    // The definitions' map slots plus one (0: empty) by name handle, open-addressed at
+    // most half full: a look-up by name is one hash and mostly one compare, where the
+    // ordered map walks its tree. The map keeps the order the definitions are visited in.
+    static constexpr uint32_t kDefIndexSlots = 1024;
+    static_assert(kDefIndexSlots >= 2 * kMaxDefs && kMaxDefs < 65535, "the index is at most half full");
+    uint16_t m_auDefIndex[kDefIndexSlots] = {};
     CDefValueTable<kMaxValues> m_values;
     // Set once a value is stored for a name with no definition (or a definition is
     // removed with its values kept): a definition added later cannot trust its key filter.

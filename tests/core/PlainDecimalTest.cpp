@@ -110,3 +110,41 @@ TEST(PlainDecimal, GeneratedDecimalsReadAsStrtofReadsThem)
         if (HasFailure()) break;
     }
 }
+
+// The double reader gives strtod's bits and end wherever it takes the text, and takes
+// every plain decimal of up to 15 digits with at most 15 of them after the point.
+TEST(PlainDecimal, DoublesReadAsStrtodReadsThem)
+{
+    std::mt19937 random(26);
+    const char* const tails[] = {"", " ", "x", ".", "e", "E1", "X", "-"};
+    for (int32_t i = 0; i < 100000; ++i)
+    {
+        std::string text;
+        const uint32_t shape = random();
+        if (shape & 1) text += (shape & 2) ? '-' : '+';
+        const int32_t whole = int32_t(random() % 12);
+        const int32_t fraction = int32_t(random() % 18);
+        for (int32_t d = 0; d < whole; ++d)
+            text += char('0' + random() % 10);
+        if (fraction || (shape & 4))
+        {
+            text += '.';
+            for (int32_t d = 1; d < fraction; ++d)
+                text += char('0' + random() % 10);
+        }
+        const char* tail = tails[(shape >> 3) % 8];
+        text += tail;
+        double got = 0.0;
+        const char* end = nullptr;
+        const bool taken = ParsePlainDecimal(text.c_str(), got, &end);
+        const int32_t digits = whole + (fraction > 1 ? fraction - 1 : 0);
+        const bool plain = digits > 0 && digits <= 15 && (fraction > 1 ? fraction - 1 : 0) <= 15 &&
+                           (tail[0] | 0x20) != 'e' && (tail[0] | 0x20) != 'x';
+        ASSERT_EQ(taken, plain) << '"' << text << '"';
+        if (!taken) continue;
+        char* expectedEnd = nullptr;
+        const double expected = std::strtod(text.c_str(), &expectedEnd);
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << '"' << text << "\" " << got;
+        ASSERT_EQ(end, expectedEnd) << '"' << text << '"';
+    }
+}

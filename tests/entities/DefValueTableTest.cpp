@@ -1,7 +1,9 @@
 // The definitions' value table against an ordered map of the same pairs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <memory>
 #include <random>
 #include <utility>
@@ -18,9 +20,8 @@ handle_str<3> H(uint32_t value)
 // Random stores, replacements and lookups to capacity and past it, then a clear and a
 // refill: every answer as the ordered map gives it. Handles are drawn from a few narrow
 // ranges (and ones alike in their low bits) so that pairs meet in the index.
-template <int N> void CheckAgainstOrderedMap(uint32_t seed)
+template <int N> void CheckAgainstOrderedMap(CDefValueTable<N>* table, uint32_t seed)
 {
-    auto table = std::make_unique<CDefValueTable<N>>();
     std::mt19937 random(seed);
     auto handle = [&random]() -> uint32_t
     {
@@ -78,8 +79,25 @@ template <int N> void CheckAgainstOrderedMap(uint32_t seed)
 }
 } // namespace
 
+template <int N> void CheckAgainstOrderedMap(uint32_t seed)
+{
+    CheckAgainstOrderedMap<N>(std::make_unique<CDefValueTable<N>>().get(), seed);
+}
+
 TEST(DefValueTable, AnswersAsAnOrderedMapThroughFillsReplacementsAndClears)
 {
     CheckAgainstOrderedMap<37>(1);
     CheckAgainstOrderedMap<3500>(2);
+}
+
+// Built on zeroed storage, which it does not clear, the table answers alike.
+TEST(DefValueTable, BuiltOnZeroedStorageAnswersAsAnOrderedMap)
+{
+    using Table = CDefValueTable<3500>;
+    void* block = std::calloc(1, sizeof(Table));
+    ASSERT_NE(block, nullptr);
+    Table* table = new (block) Table(SZeroedStorage{});
+    CheckAgainstOrderedMap<3500>(table, 3);
+    table->~Table();
+    std::free(block);
 }

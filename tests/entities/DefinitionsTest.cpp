@@ -148,6 +148,35 @@ TEST_F(Definitions, ConstantKeysReadWhatIsStoredNow)
     EXPECT_STREQ(def->GetString("decoy", "-"), "first");
 }
 
+// Definitions to the map's capacity are each found by name, in any case, with their own
+// values; one more is refused, and after a clear none is found until made again.
+TEST_F(Definitions, EveryDefinitionToCapacityIsFoundByNameAndNoneAfterAClear)
+{
+    constexpr int kMax = CEntityDefinitions::kMaxDefs;
+    auto name = [](int i) { return "Def_" + std::to_string(i * 7919); };
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < kMax; ++i)
+            m_defs->AddCharacterDef(name(i).c_str(), "ent", std::to_string(i).c_str(), uint32_t(i), "none", false,
+                                    nullptr);
+        m_defs->AddCharacterDef("one_too_many", "ent", "", 0, "none", false, nullptr);
+        EXPECT_EQ(m_defs->FindDef("one_too_many"), nullptr);
+        for (int i = 0; i < kMax; ++i)
+        {
+            CEntityDef* def = m_defs->FindDef(name(i).c_str());
+            ASSERT_NE(def, nullptr) << i;
+            EXPECT_EQ(def->GetPoolId(), uint32_t(i));
+            EXPECT_STREQ(def->GetString("character", "-"), std::to_string(i).c_str());
+            std::string lower = name(i);
+            lower[0] = 'd';
+            EXPECT_EQ(m_defs->FindDef(MakeHandleStr3(lower.c_str())), def) << i;
+        }
+        m_defs->Clear();
+        for (int i = 0; i < kMax; ++i)
+            ASSERT_EQ(m_defs->FindDef(name(i).c_str()), nullptr) << i;
+    }
+}
+
 TEST_F(Definitions, SkinFilterSkipsElementsOfOtherSkins)
 {
     Load("summer");
