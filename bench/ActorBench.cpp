@@ -121,5 +121,6 @@ int main(int argc, char** argv)
     bench::RunAll();
     const bool ok = bench::PrintRatio("CActor::FindAnimInTables/min_time:0.100/repeats:9", "std::unordered_map::find/min_time:0.100/repeats:9", 1.0);
     benchmark::Shutdown();
+    bench::RemoveScratchUserData();
     return ok ? 0 : 1;
 }

@@ -125,5 +125,6 @@ int main(int argc, char** argv)
     const bool ok = bench::PrintRatio("CActor::UpdateNodeMotion/min_time:0.200/repeats:9",
                                        "std::vector<float> marks/min_time:0.200/repeats:9", 3.0);
     benchmark::Shutdown();
+    bench::RemoveScratchUserData();
     return ok ? 0 : 1;
 }

@@ -205,5 +205,6 @@ int main(int argc, char** argv)
                           "vector of affects with a switch/min_time:0.200/repeats:15", 4.0) &&
         ok;
     benchmark::Shutdown();
+    bench::RemoveScratchUserData();
     return ok ? 0 : 1;
 }

@@ -122,5 +122,6 @@ int main(int argc, char** argv)
     bench::RunAll();
     const bool ok = bench::PrintRatio("actor trigger nodes/repeats:9", "entity attached walk/repeats:9", 0.5);
     benchmark::Shutdown();
+    bench::RemoveScratchUserData();
     return ok ? 0 : 1;
 }

@@ -117,5 +117,6 @@ int main(int argc, char** argv)
     bench::RunAll();
     const bool ok = bench::PrintRatio("CWaterGeometryGenerator::Generate/min_time:0.100/repeats:9", "std::vector writes/min_time:0.100/repeats:9", 2.0);
     benchmark::Shutdown();
+    bench::RemoveScratchUserData();
     return ok ? 0 : 1;
 }
