@@ -21,6 +21,36 @@ void ExpectAsStrtof(const char* text)
         << '"' << text << "\" " << got << " " << expected;
     EXPECT_EQ(end - text, expectedEnd - text) << '"' << text << '"';
 }
+// A generated decimal: an optional sign, up to maxWhole - 1 whole digits, a point with up
+// to maxFraction - 2 digits after it (or none), then one of the tails.
+struct SGenerated
+{
+    std::string m_text;
+    int32_t m_iWhole = 0;
+    int32_t m_iFraction = 0; // the point and its digits: 0 without a point
+    const char* m_pszTail = "";
+};
+SGenerated GenerateDecimal(std::mt19937& random, int32_t maxWhole, int32_t maxFraction,
+                           const char* const (&tails)[8])
+{
+    SGenerated made;
+    std::string& text = made.m_text;
+    const uint32_t shape = random();
+    if (shape & 1) text += (shape & 2) ? '-' : '+';
+    made.m_iWhole = int32_t(random() % uint32_t(maxWhole));
+    made.m_iFraction = int32_t(random() % uint32_t(maxFraction));
+    for (int32_t d = 0; d < made.m_iWhole; ++d)
+        text += char('0' + random() % 10);
+    if (made.m_iFraction || (shape & 4))
+    {
+        text += '.';
+        for (int32_t d = 1; d < made.m_iFraction; ++d)
+            text += char('0' + random() % 10);
+    }
+    made.m_pszTail = tails[(shape >> 3) % 8];
+    text += made.m_pszTail;
+    return made;
+}
 } // namespace
 
 TEST(PlainDecimal, OddTextsReadAsStrtofReadsThem)
@@ -92,20 +122,7 @@ TEST(PlainDecimal, GeneratedDecimalsReadAsStrtofReadsThem)
     const char* const tails[] = {"", " ", "x", ".", "e", "e7", "-", "5"};
     for (int32_t i = 0; i < 200000; ++i)
     {
-        std::string text;
-        const uint32_t shape = random();
-        if (shape & 1) text += (shape & 2) ? '-' : '+';
-        const int32_t whole = int32_t(random() % 10);
-        const int32_t fraction = int32_t(random() % 13);
-        for (int32_t d = 0; d < whole; ++d)
-            text += char('0' + random() % 10);
-        if (fraction || (shape & 4))
-        {
-            text += '.';
-            for (int32_t d = 1; d < fraction; ++d)
-                text += char('0' + random() % 10);
-        }
-        text += tails[(shape >> 3) % 8];
+        const std::string text = GenerateDecimal(random, 10, 13, tails).m_text;
         ExpectAsStrtof(text.c_str());
         if (HasFailure()) break;
     }
@@ -119,21 +136,10 @@ TEST(PlainDecimal, DoublesReadAsStrtodReadsThem)
     const char* const tails[] = {"", " ", "x", ".", "e", "E1", "X", "-"};
     for (int32_t i = 0; i < 100000; ++i)
     {
-        std::string text;
-        const uint32_t shape = random();
-        if (shape & 1) text += (shape & 2) ? '-' : '+';
-        const int32_t whole = int32_t(random() % 12);
-        const int32_t fraction = int32_t(random() % 18);
-        for (int32_t d = 0; d < whole; ++d)
-            text += char('0' + random() % 10);
-        if (fraction || (shape & 4))
-        {
-            text += '.';
-            for (int32_t d = 1; d < fraction; ++d)
-                text += char('0' + random() % 10);
-        }
-        const char* tail = tails[(shape >> 3) % 8];
-        text += tail;
+        const SGenerated made = GenerateDecimal(random, 12, 18, tails);
+        const std::string& text = made.m_text;
+        const int32_t whole = made.m_iWhole, fraction = made.m_iFraction;
+        const char* tail = made.m_pszTail;
         double got = 0.0;
         const char* end = nullptr;
         const bool taken = ParsePlainDecimal(text.c_str(), got, &end);
