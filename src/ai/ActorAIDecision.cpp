@@ -48,7 +48,7 @@ bool HasStateObject(uint32_t id)
 }
 } // namespace
 
-CActorAIDecision::CActorAIDecision()
+CActorAIDecision::CActorAIDecision() : mStateMachine(1)
 {
     mTimeNow = GetGame()->GetGameTime();
     mNextThinkTime = mTimeNow + mDecisionInterval * (1.0f + RandomFloat(true));

@@ -674,8 +674,6 @@ int32_t FormationQuadrant(float yawDegrees);
 
 // The storage of one pool slot.
 constexpr size_t kBrainRecordSize = 3320;
-// The machine files the brain's states by their distance from it, in 16 bits.
-static_assert(sizeof(CActorAIDecision) <= 32767, "a brain's states lie within the machine's reach");
 
 // The fragment of an entity name that marks the flying creatures.
 extern const char kFlyingCreatureFragment[];

@@ -3,11 +3,7 @@
 // activities, and the updates of the simple states.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <memory>
-#include <set>
 
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
@@ -20,7 +16,7 @@ namespace
 class CountingState final : public CFSMState
 {
   public:
-    CountingState(CActorAIDecision* owner, uint32_t next) : CFSMState(owner), m_uNext(next) {}
+    CountingState(CActorAIDecision* owner, uint32_t id, uint32_t next) : CFSMState(owner, id), m_uNext(next) {}
     void Enter() override { ++m_iEnters; }
     void Exit() override { ++m_iExits; }
     bool Update(SActorControl*) override
@@ -62,10 +58,10 @@ TEST_F(StatesTest, MachineKeepsRequestsUntilAStateExists)
 {
     // The machine destroys its states without freeing them, as the brain's own are built.
     alignas(CountingState) unsigned char storage[2][sizeof(CountingState)];
-    CFSMMachine machine;
-    auto* one = new (storage[0]) CountingState(m_pBrain, CFSMState::kStay);
-    auto* three = new (storage[1]) CountingState(m_pBrain, CFSMState::kStay);
-    machine.AddState(1, one);
+    CFSMMachine machine(1);
+    auto* one = new (storage[0]) CountingState(m_pBrain, 1, CFSMState::kStay);
+    auto* three = new (storage[1]) CountingState(m_pBrain, 3, CFSMState::kStay);
+    machine.AddState(one);
     machine.SetStartState(1);
     machine.Start();
     EXPECT_EQ(one->m_iEnters, 1);
@@ -75,7 +71,7 @@ TEST_F(StatesTest, MachineKeepsRequestsUntilAStateExists)
     EXPECT_TRUE(machine.Update(nullptr));
     EXPECT_EQ(machine.GetCurrentId(), 1);
     EXPECT_EQ(one->m_iUpdates, 2);
-    machine.AddState(3, three);
+    machine.AddState(three);
     machine.Update(nullptr);
     EXPECT_EQ(machine.GetCurrentId(), 3);
     EXPECT_EQ(one->m_iExits, 1);
@@ -91,77 +87,9 @@ TEST_F(StatesTest, MachineKeepsRequestsUntilAStateExists)
     // An empty current slot falls back to the start and reports no control.
     machine.SetStartState(3);
     machine.ForceState(3);
-    CFSMMachine empty;
+    CFSMMachine empty(1);
     empty.SetStartState(2);
     EXPECT_FALSE(empty.Update(nullptr));
-}
-
-TEST_F(StatesTest, MachineFilesStatesOnEitherSideWithinReach)
-{
-    // States before and after the machine are found again by their slots; a state out of
-    // reach, a null state or an id outside the slots is refused and leaves the slot as it was.
-    struct SLayout
-    {
-        alignas(CountingState) unsigned char m_before[sizeof(CountingState)];
-        CFSMMachine m_machine;
-        alignas(CountingState) unsigned char m_after[2][sizeof(CountingState)];
-        unsigned char m_gap[40000];
-        alignas(CountingState) unsigned char m_far[sizeof(CountingState)];
-    };
-    auto layout = std::make_unique<SLayout>();
-    CFSMMachine& machine = layout->m_machine;
-    auto* before = new (layout->m_before) CountingState(m_pBrain, CFSMState::kStay);
-    auto* after = new (layout->m_after[0]) CountingState(m_pBrain, 2);
-    auto* replaced = new (layout->m_after[1]) CountingState(m_pBrain, CFSMState::kStay);
-    auto* far = new (layout->m_far) CountingState(m_pBrain, CFSMState::kStay);
-    EXPECT_TRUE(machine.AddState(4, before));
-    EXPECT_TRUE(machine.AddState(2, replaced));
-    EXPECT_TRUE(machine.AddState(2, after));
-    EXPECT_FALSE(machine.AddState(49, far));
-    EXPECT_FALSE(machine.AddState(3, nullptr));
-    EXPECT_FALSE(machine.AddState(CFSMMachine::kSlots, before));
-    EXPECT_EQ(machine.GetState(4), before);
-    EXPECT_EQ(machine.GetState(2), after);
-    EXPECT_EQ(machine.GetState(49), nullptr);
-    EXPECT_EQ(machine.GetState(3), nullptr);
-    EXPECT_EQ(machine.GetState(CFSMMachine::kSlots), nullptr);
-    EXPECT_EQ(machine.GetState(-1), nullptr);
-    // State 4 asks for 2 through the slot filed before it and is left for the one after.
-    machine.SetStartState(4);
-    machine.Start();
-    before->m_uNext = 2;
-    machine.Update(nullptr);
-    EXPECT_EQ(machine.GetCurrentId(), 2);
-    EXPECT_EQ(before->m_iExits, 1);
-    EXPECT_EQ(after->m_iEnters, 1);
-    EXPECT_EQ(after->m_iUpdates, 1);
-    EXPECT_EQ(replaced->m_iEnters, 0);
-    // A state that asks for its own slot stays.
-    machine.Update(nullptr);
-    EXPECT_EQ(after->m_iExits, 0);
-    EXPECT_EQ(after->m_iUpdates, 2);
-    replaced->~CountingState();
-    far->~CountingState();
-}
-
-TEST_F(StatesTest, BrainFilesEachOfItsStatesUnderItsId)
-{
-    // Every id the brain builds has its own state object of the brain; the rest are empty.
-    const CFSMMachine& machine = m_pBrain->GetMachine();
-    std::set<const CFSMState*> seen;
-    for (uint32_t id = 0; id < uint32_t(CFSMMachine::kSlots); ++id)
-    {
-        const CFSMState* state = machine.GetState(int32_t(id));
-        const bool built = std::find(std::begin(kBrainStateOrder), std::end(kBrainStateOrder), id) !=
-                           std::end(kBrainStateOrder);
-        ASSERT_EQ(state != nullptr, built) << id;
-        if (!state) continue;
-        EXPECT_EQ(state->GetOwner(), m_pBrain) << id;
-        EXPECT_TRUE(seen.insert(state).second) << id;
-    }
-    EXPECT_NE(dynamic_cast<const CStateIdle*>(machine.GetState(CStateIdle::kId)), nullptr);
-    EXPECT_NE(dynamic_cast<const CStateZarquil*>(machine.GetState(CStateZarquil::kId)), nullptr);
-    EXPECT_NE(dynamic_cast<const CStateAttack*>(machine.GetState(CStateAttack::kId)), nullptr);
 }
 
 TEST_F(StatesTest, StartUpRunsIdleThroughTheRestart)

@@ -4,12 +4,16 @@
 CFSMMachine::~CFSMMachine()
 {
     // The states are members of the brain: their destructors run here, their memory stays.
-    for (int32_t id = 0; id < kSlots; ++id)
-        if (CFSMState* state = GetState(id))
-        {
-            state->~CFSMState();
-            m_aiAt[id] = 0;
-        }
+    for (CFSMState*& state : m_apStates)
+    {
+        if (state) state->~CFSMState();
+        state = nullptr;
+    }
+}
+
+void CFSMMachine::AddState(CFSMState* state)
+{
+    if (state && IsSlot(int32_t(state->GetId()))) m_apStates[state->GetId()] = state;
 }
 
 bool CFSMMachine::SetNextState(int32_t id)
@@ -23,8 +27,8 @@ void CFSMMachine::Start()
 {
     if (CFSMState* current = GetState(m_iCurrent)) current->Exit();
     m_iCurrent = m_iStart;
-    for (int32_t id = 0; id < kSlots; ++id)
-        if (CFSMState* state = GetState(id)) state->Reset();
+    for (CFSMState* state : m_apStates)
+        if (state) state->Reset();
     if (CFSMState* current = GetState(m_iCurrent)) current->Enter();
 }
 
@@ -46,11 +50,9 @@ bool CFSMMachine::Update(SActorControl* control)
         return false;
     }
     if (!state->GetOwner()) return false;
-    // The state's id is the slot it was found in.
-    const int32_t id = m_iCurrent;
     const uint32_t wanted = state->ChooseNext(control);
     if (wanted != kStay) m_iRequested = int32_t(wanted);
-    if (m_iRequested != id && SetNextState(m_iRequested))
+    if (m_iRequested != int32_t(state->GetId()) && SetNextState(m_iRequested))
     {
         state->Exit();
         m_iCurrent = m_iNext;

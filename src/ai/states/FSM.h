@@ -1,8 +1,6 @@
 // The brain's finite-state machine: states addressed by id 1..49 (50 means "stay"), the
-// machine that runs the current one, and the base of the brain states. A state knows its
-// owner only: its id is the slot the machine files it in.
+// machine that runs the current one, and the base of the brain states.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 class CActorAIDecision;
@@ -13,7 +11,7 @@ class CFSMState
   public:
     static constexpr uint32_t kStay = 50;
 
-    explicit CFSMState(CActorAIDecision* owner) : m_pOwner(owner) {}
+    CFSMState(CActorAIDecision* owner, uint32_t id) : m_pOwner(owner), m_uId(id) {}
     virtual ~CFSMState() = default;
     virtual void Enter() {}
     virtual void Exit() {}
@@ -22,9 +20,11 @@ class CFSMState
     virtual uint32_t ChooseNext(SActorControl*) { return kStay; }
 
     CActorAIDecision* GetOwner() const { return m_pOwner; }
+    uint32_t GetId() const { return m_uId; }
 
   protected:
     CActorAIDecision* m_pOwner;
+    uint32_t m_uId;
 };
 
 // Base of the brain states.
@@ -35,31 +35,19 @@ class CFSMAIState : public CFSMState
 };
 
 // A machine is itself a state (no owner); it holds its states but does not own them.
-// Each filled slot keeps the distance in bytes from the machine to its state: a brain's
-// states lie beside its machine, and 16 bits a slot keep the brain (one per actor, all
-// of it written when the actor is made) a few hundred bytes smaller than pointers would.
 class CFSMMachine : public CFSMState
 {
   public:
     static constexpr int32_t kSlots = 50;
 
-    CFSMMachine() : CFSMState(nullptr) {}
+    explicit CFSMMachine(uint32_t id) : CFSMState(nullptr, id) {}
     ~CFSMMachine() override;
     CFSMMachine(const CFSMMachine&) = delete;
     CFSMMachine& operator=(const CFSMMachine&) = delete;
 
     bool Update(SActorControl* control) override;
-    // Stores a state in the slot of the id; a later state of the same id replaces it. False
-    // (nothing stored) for a null state, an id outside the slots, or a state lying more
-    // than 32 KB from the machine.
-    bool AddState(uint32_t id, CFSMState* state)
-    {
-        if (!state || !IsSlot(int32_t(id))) return false;
-        const std::ptrdiff_t at = reinterpret_cast<const char*>(state) - reinterpret_cast<const char*>(this);
-        if (at == 0 || at < INT16_MIN || at > INT16_MAX) return false;
-        m_aiAt[id] = int16_t(at);
-        return true;
-    }
+    // Stores a state in the slot of its id; a later state of the same id replaces it.
+    void AddState(CFSMState* state);
     void SetStartState(int32_t id) { m_iStart = id; }
     void RequestState(int32_t id) { m_iRequested = id; }
     bool SetNextState(int32_t id);
@@ -68,12 +56,7 @@ class CFSMMachine : public CFSMState
     void ForceState(int32_t id);
 
     int32_t GetCurrentId() const { return m_iCurrent; }
-    CFSMState* GetState(int32_t id) const
-    {
-        if (!IsSlot(id) || m_aiAt[id] == 0) return nullptr;
-        return reinterpret_cast<CFSMState*>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
-                                            m_aiAt[id]);
-    }
+    CFSMState* GetState(int32_t id) const { return IsSlot(id) ? m_apStates[id] : nullptr; }
 
   private:
     static bool IsSlot(int32_t id) { return id >= 0 && id < kSlots; }
@@ -82,5 +65,5 @@ class CFSMMachine : public CFSMState
     int32_t m_iStart = 0;
     int32_t m_iNext = 0;
     int32_t m_iRequested = 0;
-    int16_t m_aiAt[kSlots] = {}; // 0: an empty slot (no state lies at the machine itself)
+    CFSMState* m_apStates[kSlots] = {};
 };

@@ -11,154 +11,154 @@ class CStateIdle final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 1;
-    explicit CStateIdle(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateIdle(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateInitPathToCharacter final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 2;
-    explicit CStateInitPathToCharacter(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateInitPathToCharacter(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateCheckPathToChar final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 3;
-    explicit CStateCheckPathToChar(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateCheckPathToChar(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStatePathToEnemy final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 4;
-    explicit CStatePathToEnemy(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStatePathToEnemy(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateAttack final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 5;
-    explicit CStateAttack(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateAttack(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateInitPathToPoint final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 6;
-    explicit CStateInitPathToPoint(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateInitPathToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStatePathToPoint final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 8;
-    explicit CStatePathToPoint(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStatePathToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateInWay final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 9;
-    explicit CStateInWay(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateInWay(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStatePatrol final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 10;
-    explicit CStatePatrol(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStatePatrol(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateGuarding final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 11;
-    explicit CStateGuarding(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateGuarding(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateThrowing final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 13;
-    explicit CStateThrowing(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateThrowing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStatePickup final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 14;
-    explicit CStatePickup(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStatePickup(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateStartFlyingToPoint final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 15;
-    explicit CStateStartFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateStartFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateFlyingToPoint final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 16;
-    explicit CStateFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateFlyingToPoint(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateNavJumping final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 20;
-    explicit CStateNavJumping(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateNavJumping(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateTurnAndFace final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 24;
-    explicit CStateTurnAndFace(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateTurnAndFace(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateEndPatternSeq final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 25;
-    explicit CStateEndPatternSeq(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateEndPatternSeq(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateBeeline final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 27;
-    explicit CStateBeeline(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateBeeline(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateHeroCombatPosturing final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 28;
-    explicit CStateHeroCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateHeroCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateEnemyCombatPosturing final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 29;
-    explicit CStateEnemyCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateEnemyCombatPosturing(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateComboStart final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 30;
-    explicit CStateComboStart(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateComboStart(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     bool Update(SActorControl* control) override;
 };
 class CStateBrasko final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 34;
-    explicit CStateBrasko(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateBrasko(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -166,7 +166,7 @@ class CStateKrogath final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 35;
-    explicit CStateKrogath(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateKrogath(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -174,7 +174,7 @@ class CStateSkellow final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 36;
-    explicit CStateSkellow(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateSkellow(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -182,7 +182,7 @@ class CStateSylquine final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 37;
-    explicit CStateSylquine(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateSylquine(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -190,7 +190,7 @@ class CStateHaldrun final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 38;
-    explicit CStateHaldrun(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateHaldrun(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -198,7 +198,7 @@ class CStateGhorrat final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 39;
-    explicit CStateGhorrat(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateGhorrat(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -206,7 +206,7 @@ class CStateThessiq final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 40;
-    explicit CStateThessiq(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateThessiq(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -214,7 +214,7 @@ class CStateDurmak final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 41;
-    explicit CStateDurmak(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateDurmak(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -222,7 +222,7 @@ class CStateNhollow final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 42;
-    explicit CStateNhollow(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateNhollow(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -230,7 +230,7 @@ class CStateVesk final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 43;
-    explicit CStateVesk(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateVesk(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -238,7 +238,7 @@ class CStateUmbrath final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 44;
-    explicit CStateUmbrath(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateUmbrath(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -246,7 +246,7 @@ class CStateQuellan final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 45;
-    explicit CStateQuellan(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateQuellan(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -254,7 +254,7 @@ class CStateOrrisa final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 46;
-    explicit CStateOrrisa(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateOrrisa(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -262,7 +262,7 @@ class CStateVantrok final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 47;
-    explicit CStateVantrok(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateVantrok(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -270,7 +270,7 @@ class CStateJevvetBot final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 48;
-    explicit CStateJevvetBot(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateJevvetBot(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -278,7 +278,7 @@ class CStateZarquil final : public CFSMAIState
 {
   public:
     static constexpr uint32_t kId = 49;
-    explicit CStateZarquil(CActorAIDecision* owner) : CFSMAIState(owner) {}
+    explicit CStateZarquil(CActorAIDecision* owner) : CFSMAIState(owner, kId) {}
     void Enter() override;
     bool Update(SActorControl* control) override;
 };
@@ -295,49 +295,46 @@ struct SBrainStates
 {
     alignas(CFSMAIState) unsigned char m_storage[kBrainStateCount][sizeof(CFSMAIState)];
 
-    // Builds every state and adds it to the machine in construction order. Inline in the
-    // brain's constructor, where each state's distance from the machine is a constant.
-    [[gnu::always_inline]] inline void BuildInto(CActorAIDecision* owner, CFSMMachine& machine)
+    // Builds every state and adds it to the machine in construction order.
+    void BuildInto(CActorAIDecision* owner, CFSMMachine& machine)
     {
-        machine.AddState(CStateIdle::kId, new (m_storage[0]) CStateIdle(owner));
-        machine.AddState(CStateInitPathToCharacter::kId, new (m_storage[1]) CStateInitPathToCharacter(owner));
-        machine.AddState(CStateInitPathToPoint::kId, new (m_storage[2]) CStateInitPathToPoint(owner));
-        machine.AddState(CStateInWay::kId, new (m_storage[3]) CStateInWay(owner));
-        machine.AddState(CStateCheckPathToChar::kId, new (m_storage[4]) CStateCheckPathToChar(owner));
-        machine.AddState(CStatePathToEnemy::kId, new (m_storage[5]) CStatePathToEnemy(owner));
-        machine.AddState(CStatePathToPoint::kId, new (m_storage[6]) CStatePathToPoint(owner));
-        machine.AddState(CStateFlyingToPoint::kId, new (m_storage[7]) CStateFlyingToPoint(owner));
-        machine.AddState(CStateStartFlyingToPoint::kId, new (m_storage[8]) CStateStartFlyingToPoint(owner));
-        machine.AddState(CStateAttack::kId, new (m_storage[9]) CStateAttack(owner));
-        machine.AddState(CStatePatrol::kId, new (m_storage[10]) CStatePatrol(owner));
-        machine.AddState(CStateGuarding::kId, new (m_storage[11]) CStateGuarding(owner));
-        machine.AddState(CStateThrowing::kId, new (m_storage[12]) CStateThrowing(owner));
-        machine.AddState(CStatePickup::kId, new (m_storage[13]) CStatePickup(owner));
-        machine.AddState(CStateNavJumping::kId, new (m_storage[14]) CStateNavJumping(owner));
-        machine.AddState(CStateTurnAndFace::kId, new (m_storage[15]) CStateTurnAndFace(owner));
-        machine.AddState(CStateEndPatternSeq::kId, new (m_storage[16]) CStateEndPatternSeq(owner));
-        machine.AddState(CStateBeeline::kId, new (m_storage[17]) CStateBeeline(owner));
-        machine.AddState(CStateComboStart::kId, new (m_storage[18]) CStateComboStart(owner));
-        machine.AddState(CStateBrasko::kId, new (m_storage[19]) CStateBrasko(owner));
-        machine.AddState(CStateKrogath::kId, new (m_storage[20]) CStateKrogath(owner));
-        machine.AddState(CStateSkellow::kId, new (m_storage[21]) CStateSkellow(owner));
-        machine.AddState(CStateSylquine::kId, new (m_storage[22]) CStateSylquine(owner));
-        machine.AddState(CStateVesk::kId, new (m_storage[23]) CStateVesk(owner));
-        machine.AddState(CStateUmbrath::kId, new (m_storage[24]) CStateUmbrath(owner));
-        machine.AddState(CStateHaldrun::kId, new (m_storage[25]) CStateHaldrun(owner));
-        machine.AddState(CStateNhollow::kId, new (m_storage[26]) CStateNhollow(owner));
-        machine.AddState(CStateGhorrat::kId, new (m_storage[27]) CStateGhorrat(owner));
-        machine.AddState(CStateThessiq::kId, new (m_storage[28]) CStateThessiq(owner));
-        machine.AddState(CStateDurmak::kId, new (m_storage[29]) CStateDurmak(owner));
-        machine.AddState(CStateQuellan::kId, new (m_storage[30]) CStateQuellan(owner));
-        machine.AddState(CStateOrrisa::kId, new (m_storage[31]) CStateOrrisa(owner));
-        machine.AddState(CStateHeroCombatPosturing::kId,
-                         new (m_storage[32]) CStateHeroCombatPosturing(owner));
-        machine.AddState(CStateEnemyCombatPosturing::kId,
-                         new (m_storage[33]) CStateEnemyCombatPosturing(owner));
-        machine.AddState(CStateVantrok::kId, new (m_storage[34]) CStateVantrok(owner));
-        machine.AddState(CStateJevvetBot::kId, new (m_storage[35]) CStateJevvetBot(owner));
-        machine.AddState(CStateZarquil::kId, new (m_storage[36]) CStateZarquil(owner));
+        machine.AddState(new (m_storage[0]) CStateIdle(owner));
+        machine.AddState(new (m_storage[1]) CStateInitPathToCharacter(owner));
+        machine.AddState(new (m_storage[2]) CStateInitPathToPoint(owner));
+        machine.AddState(new (m_storage[3]) CStateInWay(owner));
+        machine.AddState(new (m_storage[4]) CStateCheckPathToChar(owner));
+        machine.AddState(new (m_storage[5]) CStatePathToEnemy(owner));
+        machine.AddState(new (m_storage[6]) CStatePathToPoint(owner));
+        machine.AddState(new (m_storage[7]) CStateFlyingToPoint(owner));
+        machine.AddState(new (m_storage[8]) CStateStartFlyingToPoint(owner));
+        machine.AddState(new (m_storage[9]) CStateAttack(owner));
+        machine.AddState(new (m_storage[10]) CStatePatrol(owner));
+        machine.AddState(new (m_storage[11]) CStateGuarding(owner));
+        machine.AddState(new (m_storage[12]) CStateThrowing(owner));
+        machine.AddState(new (m_storage[13]) CStatePickup(owner));
+        machine.AddState(new (m_storage[14]) CStateNavJumping(owner));
+        machine.AddState(new (m_storage[15]) CStateTurnAndFace(owner));
+        machine.AddState(new (m_storage[16]) CStateEndPatternSeq(owner));
+        machine.AddState(new (m_storage[17]) CStateBeeline(owner));
+        machine.AddState(new (m_storage[18]) CStateComboStart(owner));
+        machine.AddState(new (m_storage[19]) CStateBrasko(owner));
+        machine.AddState(new (m_storage[20]) CStateKrogath(owner));
+        machine.AddState(new (m_storage[21]) CStateSkellow(owner));
+        machine.AddState(new (m_storage[22]) CStateSylquine(owner));
+        machine.AddState(new (m_storage[23]) CStateVesk(owner));
+        machine.AddState(new (m_storage[24]) CStateUmbrath(owner));
+        machine.AddState(new (m_storage[25]) CStateHaldrun(owner));
+        machine.AddState(new (m_storage[26]) CStateNhollow(owner));
+        machine.AddState(new (m_storage[27]) CStateGhorrat(owner));
+        machine.AddState(new (m_storage[28]) CStateThessiq(owner));
+        machine.AddState(new (m_storage[29]) CStateDurmak(owner));
+        machine.AddState(new (m_storage[30]) CStateQuellan(owner));
+        machine.AddState(new (m_storage[31]) CStateOrrisa(owner));
+        machine.AddState(new (m_storage[32]) CStateHeroCombatPosturing(owner));
+        machine.AddState(new (m_storage[33]) CStateEnemyCombatPosturing(owner));
+        machine.AddState(new (m_storage[34]) CStateVantrok(owner));
+        machine.AddState(new (m_storage[35]) CStateJevvetBot(owner));
+        machine.AddState(new (m_storage[36]) CStateZarquil(owner));
     }
 };
 static_assert(sizeof(CStateIdle) == sizeof(CFSMAIState));
