@@ -22,7 +22,10 @@
 
 namespace
 {
-constexpr int kSamples = 15;
+// Samples of each side, taken in turn (a load, then a read): the ratio is the median of each
+// load's time over the read's just after it, so that a spell of the shared host that slows
+// both falls on both sides of a pair alike.
+constexpr int kSamples = 31;
 
 // Every file the demo zone's first load reads (the check below holds the list to it).
 const char* const kZoneFiles[] = {
@@ -259,6 +262,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "bench_zone_load: a sample failed (run \"%s --child load\" to see why)\n", path);
             return 1;
         }
+    bench::Interleaved() = true; // the k-th load and the k-th read ran side by side
     printf("first loadmap demo_zone: %.3f ms, first read of its files: %.3f ms (medians of %d processes)\n",
            bench::MedianRealTime("first loadmap demo_zone") * 1e3,
            bench::MedianRealTime("first read of its files") * 1e3, kSamples);
