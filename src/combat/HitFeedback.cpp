@@ -2,6 +2,7 @@
 // textures, hit sounds limited to one play per table entry per frame, and the effects and
 // sounds of a hit chosen by its damage type, its modifiers and the surface it struck.
 #include <cmath>
+#include <cstring>
 
 #include "Engine/Sound/SoundSystem.h"
 #include "app/Client.h"
@@ -163,6 +164,10 @@ void CCombatSystem::Init(bool loadSounds)
     // (those the zone load queued already are refused as queued).
     CFileSetReadAhead readAhead;
     QueueEffectReads(readAhead);
+    // An entry of the name the entry before it loaded takes that id: asking again would only
+    // find the same template. A name that loaded nothing is asked again.
+    const char* lastName = nullptr;
+    uint32_t lastId = 0;
     for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
     {
         m_auEffects[e->m_iEntry] = 0;
@@ -170,7 +175,11 @@ void CCombatSystem::Init(bool loadSounds)
         // The zone's music request is serviced between loads; with no request that is one
         // keep-alive frame.
         KeepAlive();
-        m_auEffects[e->m_iEntry] = GetFxManager()->GetEffectId(e->m_pszName, kEffectLookupFlags);
+        const bool again = lastId && std::strcmp(lastName, e->m_pszName) == 0;
+        const uint32_t id = again ? lastId : GetFxManager()->GetEffectId(e->m_pszName, kEffectLookupFlags);
+        m_auEffects[e->m_iEntry] = id;
+        lastName = e->m_pszName;
+        lastId = id;
         KeepAlive();
     }
     if (!loadSounds) return;
@@ -186,10 +195,17 @@ void CCombatSystem::Init(bool loadSounds)
 void CCombatSystem::QueueEffectReads(CFileSetReadAhead& set) const
 {
     const bool nonCombat = GetMap().IsNonCombatZone();
+    // A name the entry before it queued (or found loaded) is passed over: the set refuses a
+    // file it holds, and nothing loads between the two.
+    const char* lastName = nullptr;
     for (const SNamedEntry* e = kEffectNames; e->m_pszName[0]; ++e)
-        if ((!nonCombat || e->m_iEntry == kFxLevelUp) &&
-            !GetFxManager()->IsEffectLoaded(e->m_pszName, kEffectLookupFlags))
+    {
+        if (nonCombat && e->m_iEntry != kFxLevelUp) continue;
+        const bool again = lastName && std::strcmp(lastName, e->m_pszName) == 0;
+        lastName = e->m_pszName;
+        if (!again && !GetFxManager()->IsEffectLoaded(e->m_pszName, kEffectLookupFlags))
             set.Queue(MakeResourcePath("effects/", e->m_pszName, ".xmlb"));
+    }
 }
 
 void CCombatSystem::Reset()

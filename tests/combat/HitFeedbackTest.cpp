@@ -50,6 +50,38 @@ TEST_F(HitFeedback, InitLooksUpEveryEntryAndTheTrailTextures)
     EXPECT_EQ(m_combat.GetTrailTexture(true), 0u);
 }
 
+TEST_F(HitFeedback, ANameTheEntryBeforeLoadedIsAskedOnceAndOneThatLoadedNothingAgain)
+{
+    // Gives each ask a new id, and none for the collision effect.
+    class CAskedEffects final : public IFxManager
+    {
+      public:
+        uint32_t PlayEffect(const SFxRequest&) override { return 0; }
+        uint32_t AllocPrimitive(const SFxRequest&) override { return 0; }
+        uint32_t GetEffectId(const char* name, uint32_t) override
+        {
+            m_asked.push_back(name);
+            return m_asked.back() == "base/hit/hit_collide" ? 0u : uint32_t(m_asked.size());
+        }
+        std::vector<std::string> m_asked;
+    } asked;
+    SetFxManager(&asked);
+    CCombatSystem fresh;
+    fresh.Init(false);
+    SetFxManager(&m_effects);
+    const auto count = [&](const char* name) {
+        return std::count(asked.m_asked.begin(), asked.m_asked.end(), name);
+    };
+    EXPECT_EQ(count("base/hit/hit_blocked"), 1);
+    EXPECT_NE(fresh.GetEffectId(0), 0u);
+    EXPECT_EQ(fresh.GetEffectId(1), fresh.GetEffectId(0));
+    EXPECT_EQ(count("base/hit/hit_collide"), 2);
+    EXPECT_EQ(fresh.GetEffectId(8), 0u);
+    EXPECT_EQ(fresh.GetEffectId(9), 0u);
+    EXPECT_EQ(asked.m_asked.size(), 16u);
+    EXPECT_NE(fresh.GetEffectId(2), fresh.GetEffectId(0));
+}
+
 TEST_F(HitFeedback, AZoneWithoutCombatLoadsOnlyTheLevelUpEntries)
 {
     CCombatSystem fresh;

@@ -88,6 +88,34 @@ TEST_F(FightStyleTest, TemplatesAndTriggers)
     EXPECT_EQ(fresh->GetEvent(1)->GetTimeMark(), 0) << "typed events inherit nothing";
 }
 
+// The style's templates and moves are its children of those names in any case, among
+// others: every template is read before the first move, wherever it stands.
+TEST_F(FightStyleTest, TemplatesAndMovesByNameInAnyCaseAmongOtherChildren)
+{
+    CFightStyle* style = Load("data/fightstyles/t_cases",
+                              "<FightingStyle>"
+                              "<fightmove Name='a'><trigger name='late'/></fightmove>"
+                              "<Note/>"
+                              "<EVENT name='late' type='ce_sound' time='0.5'/>"
+                              "<FIGHTMOVE Name='b'><trigger name='late'/></FIGHTMOVE>"
+                              "<FightMoves Name='x'/>"
+                              "<FightMove Name='c'/>"
+                              "<event name='other' type='ce_effect'/>"
+                              "</FightingStyle>");
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->GetNodeCount(), 3);
+    EXPECT_EQ(Find(style, "x"), nullptr);
+    for (const char* name : {"a", "b"})
+    {
+        CCombatNode* node = Find(style, name);
+        ASSERT_NE(node, nullptr) << name;
+        ASSERT_EQ(node->GetEventCount(), 1) << name;
+        EXPECT_EQ(node->GetEvent(0)->GetKind(), EEventKind::CCESound) << name;
+        EXPECT_EQ(node->GetEvent(0)->GetTimeMark(), 127) << name;
+    }
+    ASSERT_NE(Find(style, "c"), nullptr);
+}
+
 // A second FightMove of one name (an inheriting block without "Name" among them) takes
 // no slot: the first stays the one found and the style's release frees every node.
 TEST_F(FightStyleTest, SecondNodeOfOneNameIsRefused)

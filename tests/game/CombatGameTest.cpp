@@ -88,12 +88,12 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
             if (name.rfind("weapons/", 0) != 0 && name.rfind("char/", 0) != 0) kept.push_back(name);
         return kept;
     };
-    // The combat system's 17 effects, then the laser's beam and the pond's three, the
-    // effect of each of the three demo glow powerups, the cinder brand, the ember trail and
-    // the demo beam power's, the brand move's own copy of the brand, and the blade's trail
-    // and spark, precached with each of the three styles that take the blade's attack; and
-    // the bolts of the two chain-lightning powers.
-    EXPECT_EQ(tableNames(m_effects.m_names).size(), 36u);
+    // The combat system's 15 effects (two of its 17 entries repeat the name before them),
+    // then the laser's beam and the pond's three, the effect of each of the three demo glow
+    // powerups, the cinder brand, the ember trail and the demo beam power's, the brand move's
+    // own copy of the brand, and the blade's trail and spark, precached with each of the three
+    // styles that take the blade's attack; and the bolts of the two chain-lightning powers.
+    EXPECT_EQ(tableNames(m_effects.m_names).size(), 34u);
     // The zone's sounds, the inventory's seven item sounds, the humming aura's and the
     // blade's hum.
     ASSERT_EQ(tableNames(m_sounds.m_names).size(), 38u);

@@ -130,7 +130,7 @@ template <uint32_t N> bool FreeCombatEvent(TCombatEventPool<N>& pool, uint32_t h
 {
     if (!pool.Find(handle)) return false;
     const int32_t index = int32_t(handle & TCombatEventPool<N>::Pool::kMask);
-    pool.m_auLive[index] = TCombatEventPool<N>::kFreeSlot;
+    pool.Live()[index] = TCombatEventPool<N>::kFreeSlot;
     pool.m_slots.Release(index);
     return true;
 }

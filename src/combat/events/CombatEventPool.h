@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "combat/events/CombatNodeEvent.h"
 #include "core/HandlePool.h"
@@ -44,7 +45,7 @@ template <uint32_t N> class TCombatEventPool
     {
         // Entries at or above the mark are free, and the mark stays within the capacity.
         const uint32_t index = handle & Pool::kMask;
-        if (index >= m_uWritten || m_auLive[index] != handle) [[unlikely]]
+        if (index >= m_uWritten || Live()[index] != handle) [[unlikely]]
             return nullptr;
         const unsigned char* first = reinterpret_cast<const unsigned char*>(m_slots.Object(0));
         return std::launder(reinterpret_cast<CCombatNodeEvent*>(
@@ -65,16 +66,38 @@ template <uint32_t N> class TCombatEventPool
     // Records the handle of a slot just taken, marking the entries it passes over free.
     void SetLive(uint32_t index, uint32_t handle)
     {
+        uint32_t* live = Live();
         for (; m_uWritten <= index; ++m_uWritten)
-            m_auLive[m_uWritten] = kFreeSlot;
-        m_auLive[index] = handle;
+            live[m_uWritten] = kFreeSlot;
+        live[index] = handle;
     }
+
+    // A small pool keeps its entries ahead of the slots, so that the few it writes share a
+    // page with the pool's counters, its first handles and its first slots; a large one
+    // keeps them after the slots, where its counters and first handles fill a page already.
+    static constexpr bool kLiveFirst = N <= 256;
+    struct SLive
+    {
+        uint32_t m_au[Pool::kMask + 1];
+    };
+    struct SNoLive
+    {
+    };
+    uint32_t* Live()
+    {
+        if constexpr (kLiveFirst)
+            return m_front.m_au;
+        else
+            return m_back.m_au;
+    }
+    const uint32_t* Live() const { return const_cast<TCombatEventPool*>(this)->Live(); }
 
     // Entries below m_uWritten are written; the rest are free whatever they hold. The mark
     // comes first, beside the pool's own counters.
     uint32_t m_uWritten = 0;
+    [[no_unique_address]] std::conditional_t<kLiveFirst, SLive, SNoLive> m_front;
     Pool m_slots;
-    uint32_t m_auLive[Pool::kMask + 1];
+    [[no_unique_address]] std::conditional_t<kLiveFirst, SNoLive, SLive> m_back;
 };
 
 // The style registry's pool, of every node's events.

@@ -426,6 +426,28 @@ bool CFightStyle::AddNode(const XmlbNode* block, CEventTemplates* templates, CSt
     return true;
 }
 
+namespace
+{
+// Whether an element's name is the key (ignoring case), as a search for the key by name
+// finds it: the elements of one name share one text of the document, so that a name met
+// last time is told by its address and only another one is compared.
+struct SChildNameTest
+{
+    const char* m_pKey;
+    const char* m_pSame = nullptr;
+    const char* m_pOther = nullptr;
+
+    bool operator()(const char* name)
+    {
+        if (name && name == m_pSame) return true;
+        if (name && name == m_pOther) return false;
+        const bool same = xmlb::CompareNames(name, m_pKey) == 0;
+        (same ? m_pSame : m_pOther) = name;
+        return same;
+    }
+};
+} // namespace
+
 bool CFightStyle::ParseStyleBody(const XmlbNode* root)
 {
     if (!root) return false;
@@ -437,14 +459,18 @@ bool CFightStyle::ParseStyleBody(const XmlbNode* root)
     const CStyleNameMemoScope memoScope(memo);
     if (shared.Load(kSharedEventTemplatesFile, true, 4, false))
         if (const XmlbNode* events = shared.GetRoot("Events"))
-            for (const XmlbNode* child = events->FindChild("event"); child;
-                 child = events->FindNextChild("event", child))
-                ParseEventTemplate(templates, templates, child, nullptr, &memo);
-    for (const XmlbNode* child = root->FindChild("event"); child; child = root->FindNextChild("event", child))
-        ParseEventTemplate(templates, templates, child, this, &memo);
-    for (const XmlbNode* child = root->FindChild("FightMove"); child;
-         child = root->FindNextChild("FightMove", child))
-        AddNode(child, templates, &memo);
+        {
+            SChildNameTest isEvent{"event"};
+            for (const XmlbNode* child = events->GetFirstChild(); child; child = child->GetNextSibling())
+                if (isEvent(child->GetName()))
+                    ParseEventTemplate(templates, templates, child, nullptr, &memo);
+        }
+    SChildNameTest isEvent{"event"};
+    for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
+        if (isEvent(child->GetName())) ParseEventTemplate(templates, templates, child, this, &memo);
+    SChildNameTest isMove{"FightMove"};
+    for (const XmlbNode* child = root->GetFirstChild(); child; child = child->GetNextSibling())
+        if (isMove(child->GetName())) AddNode(child, templates, &memo);
     CEventTemplates::Destroy(templates);
     shared.Release();
     return true;

@@ -34,9 +34,9 @@ struct CEventTemplate
 // their records hold them) and the scratch pool that holds their events, which have no
 // owner node: a pool of 128 slots, since at most one event beside the 100 is live (the one
 // being made, kept or freed at once), so that its bookkeeping and first slots share the
-// collection's first page. Made as one block of general memory, not cleared: a record is written when
-// it is inserted and found through a small hash index, so that a collection touches only
-// the records it holds (most hold a few).
+// collection's first page. Made as one block of general memory, not cleared: a record is
+// written when it is inserted and found through a small hash index, so that a collection
+// touches only the records it holds (most hold a few).
 class CEventTemplates
 {
   public:
@@ -66,8 +66,10 @@ class CEventTemplates
     int32_t m_iCount = 0;
     // Record number + 1 per slot, 0 for an empty slot.
     uint8_t m_auIndex[kIndexSlots];
-    alignas(CEventTemplate) unsigned char m_records[kEventTemplateLimit][sizeof(CEventTemplate)];
+    // The pool before the records: the index, the pool's bookkeeping and its first slots
+    // share the collection's first page, and its first records the page after the slots.
     TemplateEventPool m_pool;
+    alignas(CEventTemplate) unsigned char m_records[kEventTemplateLimit][sizeof(CEventTemplate)];
 };
 
 // Takes the storage kept for template collections when it is not yet taken; the registry
