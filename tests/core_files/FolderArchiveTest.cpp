@@ -170,7 +170,9 @@ TEST(FolderArchiveFolders, EveryFolderIsFoundInAnyCaseAndOnlyAtItsLength)
         EXPECT_EQ(FindFolder((name + "s").c_str(), length + 1), -1) << name;
         EXPECT_EQ(FindFolder(name.c_str(), length - 1), -1) << name;
     }
-    for (const char* other : {"1data", "_ui", "{ui", "@ctors"})
+    EXPECT_EQ(FindFolder("MoTiOnPaThS", 11), 10);
+    // Bytes that differ from a folder's letter in more than the case bit, first or later.
+    for (const char* other : {"1data", "_ui", "{ui", "@ctors", "d@ta", "dat`", "zi0", "eul\xc1", "ui\x7f"})
         EXPECT_EQ(FindFolder(other, int32_t(strlen(other))), -1) << other;
 }
 

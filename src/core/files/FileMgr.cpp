@@ -691,6 +691,9 @@ bool CFileMgr::FindArchivedEntry(const char* name, SFolderArchiveEntry& entry)
             if (ZipLocate(archive->m_pZip, name) == kZipOk) return false;
             continue;
         }
+        // A name with a folder, or an absolute one, is the walk's first candidate as it is:
+        // when the archives hold it the walk would end there.
+        if (strpbrk(name, "/\\:") && FolderArchiveLookup(name, entry)) return true;
         switch (FindLooseArchivedEntry(name, entry))
         {
         case ELooseEntry::kArchived:

@@ -20,40 +20,67 @@
 
 namespace FolderArchiveFormat
 {
-const char* const kFolders[kFolderCount] = {
+constexpr const char* const kFolders[kFolderCount] = {
     "actors", "automaps",  "conversations", "data",        "dialogs",  "effects", "eula",
     "hud",    "maps",      "models",        "motionpaths", "packages", "scripts", "shaders",
     "skybox", "subtitles", "textures",      "ui",          "zip",
 };
 
+namespace
+{
+constexpr int32_t ConstLength(const char* text)
+{
+    int32_t length = 0;
+    while (text[length])
+        ++length;
+    return length;
+}
+// The folders by first letter, with their lengths, built at compile time: a name is
+// compared only with the folders of its first letter and its length.
+struct SFolderIndex
+{
+    uint32_t m_auByLetter[26] = {};
+    int32_t m_aiLength[kFolderCount] = {};
+};
+constexpr SFolderIndex MakeFolderIndex()
+{
+    SFolderIndex index;
+    for (int32_t i = 0; i < kFolderCount; ++i)
+    {
+        const char letter = kFolders[i][0];
+        if (letter >= 'a' && letter <= 'z') index.m_auByLetter[letter - 'a'] |= 1u << i;
+        index.m_aiLength[i] = ConstLength(kFolders[i]);
+    }
+    return index;
+}
+constexpr bool FoldersAreLowerCase()
+{
+    for (const char* folder : kFolders)
+        for (const char* c = folder; *c; ++c)
+            if (*c < 'a' || *c > 'z') return false;
+    return true;
+}
+constexpr SFolderIndex kFolderIndex = MakeFolderIndex();
+static_assert(kFolderCount <= 32, "one bit per folder");
+static_assert(FoldersAreLowerCase(), "FindFolder folds the case of letters only");
+} // namespace
+
 int32_t FindFolder(const char* name, int32_t length)
 {
     if (!name || length < 1) return -1;
-    // The folders by first letter, with their lengths, found once: a name is compared
-    // only with the folders of its first letter and its length.
-    struct SIndex
-    {
-        uint32_t m_auByLetter[26];
-        int32_t m_aiLength[kFolderCount];
-    };
-    static const SIndex s_index = []
-    {
-        SIndex index{};
-        for (int32_t i = 0; i < kFolderCount; ++i)
-        {
-            const char letter = kFolders[i][0];
-            if (letter >= 'a' && letter <= 'z') index.m_auByLetter[letter - 'a'] |= 1u << i;
-            index.m_aiLength[i] = int32_t(strlen(kFolders[i]));
-        }
-        return index;
-    }();
-    static_assert(kFolderCount <= 32, "one bit per folder");
     const char first = char(name[0] >= 'A' && name[0] <= 'Z' ? name[0] + 32 : name[0]);
     if (first < 'a' || first > 'z') return -1;
-    for (uint32_t mask = s_index.m_auByLetter[first - 'a']; mask; mask &= mask - 1)
+    for (uint32_t mask = kFolderIndex.m_auByLetter[first - 'a']; mask; mask &= mask - 1)
     {
         const int32_t i = std::countr_zero(mask);
-        if (s_index.m_aiLength[i] == length && strncasecmp(kFolders[i], name, size_t(length)) == 0) return i;
+        if (kFolderIndex.m_aiLength[i] != length) continue;
+        // The folders' names are lower-case letters: a byte matches one in either case
+        // when it equals the letter with the case bit set.
+        const char* folder = kFolders[i];
+        int32_t at = 1;
+        while (at < length && char(name[at] | 0x20) == folder[at])
+            ++at;
+        if (at == length) return i;
     }
     return -1;
 }

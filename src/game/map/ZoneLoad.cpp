@@ -111,6 +111,20 @@ bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, cons
     return written > 0 && size_t(written) < sizeof(out);
 }
 
+// Which of the zone's files a queuing of them has queued: a later queuing leaves those be,
+// which are still queued (nothing reads them meanwhile), and would only be looked up again
+// to be found there.
+struct SZoneFilesQueued
+{
+    bool m_bNav = false;
+    bool m_bZone = false;
+    bool m_bDlcList = false;
+    bool m_bList = false;
+    bool m_bCommonEnts = false;
+    bool m_bItemEnts = false;
+    bool m_bScene = false;
+};
+
 // The files of a zone load known from the zone's name alone are read ahead from the
 // start: the navigation and zone files (which the package's entries, or else the load
 // itself, read into the zone's group), its two package lists and the effect defaults
@@ -118,29 +132,37 @@ bool ZonePackageName(char (&out)[96], const char* folder, const char* zone, cons
 // the engine reads twice. The navigation and zone files come before the lists although
 // they are asked for just after them: they are the longest reads by far, and begun
 // behind the lists they are not done in time.
-void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone)
+void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone, SZoneFilesQueued& queued)
 {
     char path[256];
     MakeZonePath(path, zone);
     const size_t length = strlen(path);
     const bool fits = length + 5 < sizeof(path);
-    if (fits)
+    if (fits && !queued.m_bNav)
     {
         strcpy(path + length, ".navb");
-        QueueCachedDocumentReadAhead(set, path, kZoneCategory);
+        queued.m_bNav = QueueCachedDocumentReadAhead(set, path, kZoneCategory);
+    }
+    if (fits && !queued.m_bZone)
+    {
         strcpy(path + length, ".xmlb");
-        QueueCachedDocumentReadAhead(set, path, kZoneCategory);
+        queued.m_bZone = QueueCachedDocumentReadAhead(set, path, kZoneCategory);
     }
     char package[96];
-    if (ZonePackageName(package, "dlc/maps", zone, "_dlc")) QueuePackageListReadAhead(set, package);
-    if (ZonePackageName(package, "generated/maps", zone, "")) QueuePackageListReadAhead(set, package);
+    if (!queued.m_bDlcList && ZonePackageName(package, "dlc/maps", zone, "_dlc"))
+        queued.m_bDlcList = QueuePackageListReadAhead(set, package);
+    if (!queued.m_bList && ZonePackageName(package, "generated/maps", zone, ""))
+        queued.m_bList = QueuePackageListReadAhead(set, package);
     QueueFxDefaultsReadAhead(set);
-    QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
-    QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
-    if (fits)
+    if (!queued.m_bCommonEnts)
+        queued.m_bCommonEnts =
+            QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
+    if (!queued.m_bItemEnts)
+        queued.m_bItemEnts = QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
+    if (fits && !queued.m_bScene)
     {
         strcpy(path + length, ".igb");
-        set.Queue(path, kReadAheadLater, 2);
+        queued.m_bScene = set.Queue(path, kReadAheadLater, 2);
     }
 }
 
@@ -589,7 +611,8 @@ bool CMap::LoadZone(bool keepStates)
     // The zone's files are read ahead while the departing zone is torn down; what its
     // caches still hold is queued once the tear-down and the data unload have let it go.
     CFileSetReadAhead zoneFiles;
-    QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
+    SZoneFilesQueued zoneFilesQueued;
+    QueueZoneFilesReadAhead(zoneFiles, GetZoneName(), zoneFilesQueued);
     QueueWalkTargetReadAhead(zoneFiles);
     TearDownZone(fresh, false);
 
@@ -608,7 +631,7 @@ bool CMap::LoadZone(bool keepStates)
     // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
     // TODO(render): CScene::ClearModels.
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
-    QueueZoneFilesReadAhead(zoneFiles, GetZoneName());
+    QueueZoneFilesReadAhead(zoneFiles, GetZoneName(), zoneFilesQueued);
     // TODO(render): CScene::EndZoneChange.
     // Memory pools 4, 16 and 7 are not released here: the general game pool still holds
     // the zone table, strings and documents loaded at start-up, which are not reloaded.
