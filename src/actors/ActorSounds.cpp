@@ -142,8 +142,6 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
     const char* folder = record->m_soundDir.c_str();
     if (!*folder && record->m_uTeam != 28) return false;
     if (!g_bLoaded) LoadSharedSounds();
-    char effects[256], voice[256];
-    SoundSetFolders(folder, effects, voice);
     int32_t free = -1;
     for (int32_t i = 0; i < kSoundSets; ++i)
     {
@@ -158,6 +156,9 @@ bool AcquireActorSoundSet(const SCharacterRecord* record, int32_t& index)
         GetClient()->RenderFrame(0);
     }
     if (free < 0) return false;
+    // Only a new set reads its sounds from the folders.
+    char effects[256], voice[256];
+    SoundSetFolders(folder, effects, voice);
     SActorSoundSet& set = g_aSets[free];
     set.m_uUseCount = uint8_t(set.m_uUseCount + 1);
     set.m_uFlags |= 1u;

@@ -58,7 +58,8 @@ CActorAIDecision::CActorAIDecision() : mStateMachine(1)
     GetUIHandler().Register("AITeamHelp", SetTeamHelpVariable, GetTeamHelpVariable);
     mStates.BuildInto(this, mStateMachine);
     mStateMachine.SetStartState(1);
-    mStateMachine.Start();
+    // The brain's states keep the base's empty Reset (SBrainStates::Add checks it).
+    mStateMachine.StartWithoutResets();
     bFSMEnabled = 1;
 }
 

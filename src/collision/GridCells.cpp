@@ -105,7 +105,11 @@ void CPathGrid::Update(bool force)
     int32_t n = world.GetActors(actors, kMarkedCount);
     n = n < 0 ? 0 : n > kMarkedCount ? kMarkedCount : n;
     const bool singlePlayer = world.GetActivePlayerCount() < 2;
-    for (int32_t i = 0; i < kMarkedCount; ++i)
+    // Slots from the end of the last update's marks on are empty and stay so unless an
+    // actor fills them now.
+    const int32_t end = n > m_iMarkedEnd ? n : m_iMarkedEnd;
+    m_iMarkedEnd = n;
+    for (int32_t i = 0; i < end; ++i)
     {
         if (SPathCell* marked = m_apMarked[i])
         {

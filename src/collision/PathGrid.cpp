@@ -258,6 +258,7 @@ CPathGrid::CPathGrid()
     std::memset(m_aLinks, 0, sizeof(m_aLinks));
     m_iLinkCount = 0;
     std::memset(m_apMarked, 0, sizeof(m_apMarked));
+    m_iMarkedEnd = 0;
     m_scratchSet.Reset();
     m_fCellSize = m_fNearDistanceSq = m_fInvCellSize = m_fHalfCellSize = 0.0f;
     m_fMinHeight = m_fCentreX = m_fCentreY = m_fBaseHeight = 0.0f;
@@ -483,6 +484,7 @@ void CPathGrid::LoadNavGrid(float minHeight, float)
 void CPathGrid::LoadNavGridFor(const char* zoneName, float minHeight)
 {
     std::memset(m_apMarked, 0, sizeof(m_apMarked));
+    m_iMarkedEnd = 0;
     m_iLinkCount = 0;
     m_fMinHeight = minHeight;
     m_fCentreX = m_fCentreY = m_fBaseHeight = 0.0f;

@@ -325,6 +325,7 @@ class CPathGrid final : public IPathGrid
     int32_t m_iLinkCount;
     SOffset m_aOffsets[kOffsetCount];
     SPathCell* m_apMarked[kMarkedCount];
+    int32_t m_iMarkedEnd; // the marks lie in the slots below this one
     SEntitySet m_scratchSet;
 
     float m_fCellSize;

@@ -109,6 +109,22 @@ TEST_F(GridCellsTest, UpdateMarksStandingActorsAtMostEvery50Ms)
     actor.m_vVelocity = {10.0f, 0.0f, 0.0f};
     Grid().Update(true);
     EXPECT_FALSE(Grid().PeekCell(5, 5).m_uFlagsA & kCellActor);
+
+    // An actor gone takes its mark with it, from whichever slot it had.
+    m_nav.m_actors.clear();
+    m_nav.AddActor(300, At(3, 3));
+    m_nav.AddActor(301, At(5, 5));
+    m_nav.AddActor(302, At(6, 6));
+    Grid().Update(true);
+    EXPECT_TRUE(Grid().PeekCell(6, 6).m_uFlagsA & kCellActor);
+    m_nav.m_actors.pop_back();
+    Grid().Update(true);
+    EXPECT_TRUE(Grid().PeekCell(5, 5).m_uFlagsA & kCellActor);
+    EXPECT_FALSE(Grid().PeekCell(6, 6).m_uFlagsA & kCellActor);
+    m_nav.m_actors.clear();
+    Grid().Update(true);
+    EXPECT_FALSE(Grid().PeekCell(3, 3).m_uFlagsA & kCellActor);
+    EXPECT_FALSE(Grid().PeekCell(5, 5).m_uFlagsA & kCellActor);
 }
 
 TEST_F(GridCellsTest, TheLookAheadMarkFollowsThePlayersView)

@@ -32,6 +32,13 @@ void CFSMMachine::Start()
     if (CFSMState* current = GetState(m_iCurrent)) current->Enter();
 }
 
+void CFSMMachine::StartWithoutResets()
+{
+    if (CFSMState* current = GetState(m_iCurrent)) current->Exit();
+    m_iCurrent = m_iStart;
+    if (CFSMState* current = GetState(m_iCurrent)) current->Enter();
+}
+
 void CFSMMachine::ForceState(int32_t id)
 {
     CFSMState* state = GetState(id);

@@ -51,7 +51,11 @@ class CFSMMachine : public CFSMState
     void SetStartState(int32_t id) { m_iStart = id; }
     void RequestState(int32_t id) { m_iRequested = id; }
     bool SetNextState(int32_t id);
+    // Leaves the current state, resets every state and enters the start state.
     void Start();
+    // As Start for a machine whose states all keep the base's Reset, which does nothing:
+    // it leaves the current state and enters the start state.
+    void StartWithoutResets();
     // Makes a filled slot current without leaving the old state; an empty slot does nothing.
     void ForceState(int32_t id);
 

@@ -4,6 +4,7 @@
 // until their own behaviour is built.
 #pragma once
 #include <new>
+#include <type_traits>
 
 #include "ai/states/FSM.h"
 
@@ -291,6 +292,8 @@ constexpr uint32_t kBrainStateOrder[kBrainStateCount] = {1,  2,  6,  9,  3,  4, 
 
 // Storage of one brain's state objects. The machine destroys them (it runs their
 // destructors without freeing), so they are built in place here rather than as members.
+// No brain state has a Reset of its own (Add checks it), so a machine just built from them
+// starts without calling their Resets.
 struct SBrainStates
 {
     alignas(CFSMAIState) unsigned char m_storage[kBrainStateCount][sizeof(CFSMAIState)];
@@ -298,43 +301,51 @@ struct SBrainStates
     // Builds every state and adds it to the machine in construction order.
     void BuildInto(CActorAIDecision* owner, CFSMMachine& machine)
     {
-        machine.AddState(new (m_storage[0]) CStateIdle(owner));
-        machine.AddState(new (m_storage[1]) CStateInitPathToCharacter(owner));
-        machine.AddState(new (m_storage[2]) CStateInitPathToPoint(owner));
-        machine.AddState(new (m_storage[3]) CStateInWay(owner));
-        machine.AddState(new (m_storage[4]) CStateCheckPathToChar(owner));
-        machine.AddState(new (m_storage[5]) CStatePathToEnemy(owner));
-        machine.AddState(new (m_storage[6]) CStatePathToPoint(owner));
-        machine.AddState(new (m_storage[7]) CStateFlyingToPoint(owner));
-        machine.AddState(new (m_storage[8]) CStateStartFlyingToPoint(owner));
-        machine.AddState(new (m_storage[9]) CStateAttack(owner));
-        machine.AddState(new (m_storage[10]) CStatePatrol(owner));
-        machine.AddState(new (m_storage[11]) CStateGuarding(owner));
-        machine.AddState(new (m_storage[12]) CStateThrowing(owner));
-        machine.AddState(new (m_storage[13]) CStatePickup(owner));
-        machine.AddState(new (m_storage[14]) CStateNavJumping(owner));
-        machine.AddState(new (m_storage[15]) CStateTurnAndFace(owner));
-        machine.AddState(new (m_storage[16]) CStateEndPatternSeq(owner));
-        machine.AddState(new (m_storage[17]) CStateBeeline(owner));
-        machine.AddState(new (m_storage[18]) CStateComboStart(owner));
-        machine.AddState(new (m_storage[19]) CStateBrasko(owner));
-        machine.AddState(new (m_storage[20]) CStateKrogath(owner));
-        machine.AddState(new (m_storage[21]) CStateSkellow(owner));
-        machine.AddState(new (m_storage[22]) CStateSylquine(owner));
-        machine.AddState(new (m_storage[23]) CStateVesk(owner));
-        machine.AddState(new (m_storage[24]) CStateUmbrath(owner));
-        machine.AddState(new (m_storage[25]) CStateHaldrun(owner));
-        machine.AddState(new (m_storage[26]) CStateNhollow(owner));
-        machine.AddState(new (m_storage[27]) CStateGhorrat(owner));
-        machine.AddState(new (m_storage[28]) CStateThessiq(owner));
-        machine.AddState(new (m_storage[29]) CStateDurmak(owner));
-        machine.AddState(new (m_storage[30]) CStateQuellan(owner));
-        machine.AddState(new (m_storage[31]) CStateOrrisa(owner));
-        machine.AddState(new (m_storage[32]) CStateHeroCombatPosturing(owner));
-        machine.AddState(new (m_storage[33]) CStateEnemyCombatPosturing(owner));
-        machine.AddState(new (m_storage[34]) CStateVantrok(owner));
-        machine.AddState(new (m_storage[35]) CStateJevvetBot(owner));
-        machine.AddState(new (m_storage[36]) CStateZarquil(owner));
+        Add<CStateIdle>(0, owner, machine);
+        Add<CStateInitPathToCharacter>(1, owner, machine);
+        Add<CStateInitPathToPoint>(2, owner, machine);
+        Add<CStateInWay>(3, owner, machine);
+        Add<CStateCheckPathToChar>(4, owner, machine);
+        Add<CStatePathToEnemy>(5, owner, machine);
+        Add<CStatePathToPoint>(6, owner, machine);
+        Add<CStateFlyingToPoint>(7, owner, machine);
+        Add<CStateStartFlyingToPoint>(8, owner, machine);
+        Add<CStateAttack>(9, owner, machine);
+        Add<CStatePatrol>(10, owner, machine);
+        Add<CStateGuarding>(11, owner, machine);
+        Add<CStateThrowing>(12, owner, machine);
+        Add<CStatePickup>(13, owner, machine);
+        Add<CStateNavJumping>(14, owner, machine);
+        Add<CStateTurnAndFace>(15, owner, machine);
+        Add<CStateEndPatternSeq>(16, owner, machine);
+        Add<CStateBeeline>(17, owner, machine);
+        Add<CStateComboStart>(18, owner, machine);
+        Add<CStateBrasko>(19, owner, machine);
+        Add<CStateKrogath>(20, owner, machine);
+        Add<CStateSkellow>(21, owner, machine);
+        Add<CStateSylquine>(22, owner, machine);
+        Add<CStateVesk>(23, owner, machine);
+        Add<CStateUmbrath>(24, owner, machine);
+        Add<CStateHaldrun>(25, owner, machine);
+        Add<CStateNhollow>(26, owner, machine);
+        Add<CStateGhorrat>(27, owner, machine);
+        Add<CStateThessiq>(28, owner, machine);
+        Add<CStateDurmak>(29, owner, machine);
+        Add<CStateQuellan>(30, owner, machine);
+        Add<CStateOrrisa>(31, owner, machine);
+        Add<CStateHeroCombatPosturing>(32, owner, machine);
+        Add<CStateEnemyCombatPosturing>(33, owner, machine);
+        Add<CStateVantrok>(34, owner, machine);
+        Add<CStateJevvetBot>(35, owner, machine);
+        Add<CStateZarquil>(36, owner, machine);
+    }
+
+  private:
+    template <class T> void Add(int32_t index, CActorAIDecision* owner, CFSMMachine& machine)
+    {
+        static_assert(std::is_same_v<decltype(&T::Reset), void (CFSMState::*)()>,
+                      "a brain state keeps the base's Reset, which does nothing");
+        machine.AddState(new (m_storage[index]) T(owner));
     }
 };
 static_assert(sizeof(CStateIdle) == sizeof(CFSMAIState));
