@@ -9,6 +9,7 @@
 #include "actors/Actor.h"
 #include "app/Client.h"
 #include "characters/AutoSpend.h"
+#include "characters/KeyRowMemo.h"
 #include "characters/StatFile.h"
 #include "characters/TalentSystem.h"
 #include "characters/weapons/Weapons.h"
@@ -575,6 +576,7 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
         ReportError("CCharacters::LoadEntries(): \"%s\" could not be read\n", file ? file : "");
         return false;
     }
+    CKeyRowMemo keys; // of this document's names only
     const XmlbNode* root = document.GetRootNode();
     if (root && xmlb::CompareNames(root->GetName(), "characters") != 0)
         root = root->FindNextSibling("characters");
@@ -626,7 +628,7 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
                 {
                     if (!(entry->m_uFlags & (kEntryZoneNeeded | kEntryHeroList)) && createAll)
                         entry->m_uFlags = uint8_t(entry->m_uFlags | kEntryZoneNeeded);
-                    ApplyStatsElement(index, *record, *stats);
+                    ApplyStatsElement(index, *record, *stats, keys);
                 }
             }
         }
@@ -641,11 +643,15 @@ bool CCharacters::LoadEntries(const char* file, bool createAll, bool npcFile, bo
     return true;
 }
 
-void CCharacters::ApplyStatsElement(int16_t index, SCharacterRecord& record, const XmlbNode& stats)
+void CCharacters::ApplyStatsElement(int16_t index, SCharacterRecord& record, const XmlbNode& stats,
+                                    CKeyRowMemo& keys)
 {
     const XmlbAttribute* attributes = stats.GetAttributes();
     for (uint32_t i = 0; i < stats.GetAttributeCount(); ++i)
-        ParseStatKey(record, attributes[i].m_pszName, attributes[i].m_pszValue);
+    {
+        const char* key = attributes[i].m_pszName;
+        if (key) ParseStatKeyRow(record, key, attributes[i].m_pszValue, keys.Row(key, FindStatKeyRow));
+    }
 
     CGame& game = GetGameObject();
     const char* levelText = stats.FindAttribute("level");

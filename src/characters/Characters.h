@@ -308,7 +308,9 @@ class CCharacters final : public ICharacters
     int32_t AttachRecord(int16_t index, SCharacterEntry** outEntry, SCharacterRecord** outRecord,
                          int32_t statsKind, int32_t result);
     void ReleaseRecord(int16_t index);
-    void ApplyStatsElement(int16_t index, SCharacterRecord& record, const class XmlbNode& stats);
+    // keys: the rows of the loading document's attribute names.
+    void ApplyStatsElement(int16_t index, SCharacterRecord& record, const class XmlbNode& stats,
+                           class CKeyRowMemo& keys);
     void ResetRecordPool();
     void RemoveFromList(uint16_t* list, int32_t& count, uint16_t index);
 

@@ -347,11 +347,20 @@ bool ParsePatternKey(SCharacterRecord& record, const char* key, const char* valu
 }
 } // namespace
 
+int32_t FindStatKeyRow(const char* key)
+{
+    return StatKeyIndex().Find(key);
+}
+
 bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value)
+{
+    return key && ParseStatKeyRow(record, key, value, FindStatKeyRow(key));
+}
+
+bool ParseStatKeyRow(SCharacterRecord& record, const char* key, const char* value, int32_t row)
 {
     if (!key) return false;
     if (!value) value = "";
-    const int32_t row = StatKeyIndex().Find(key);
     if (row < 0) return ParsePatternKey(record, key, value);
     IStatsData* stats = record.m_pStats;
     // The number forms of the value, read only by the keys that use them.

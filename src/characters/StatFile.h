@@ -8,6 +8,9 @@ struct SCharacterRecord;
 
 // Applies one attribute; true when the key was recognised.
 bool ParseStatKey(SCharacterRecord& record, const char* key, const char* value);
+// The stat-key row of a key (-1 for an unknown or null key), and ParseStatKey given it.
+int32_t FindStatKeyRow(const char* key);
+bool ParseStatKeyRow(SCharacterRecord& record, const char* key, const char* value, int32_t row);
 // Sets the race bit of a known race name; false for an unknown name.
 bool ApplyRace(SCharacterRecord& record, const char* race);
 // Bit (race & 15) of the record's race mask.

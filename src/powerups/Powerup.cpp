@@ -132,11 +132,24 @@ template <class I, class F> void ChainClear(pool_handle_template<I>& head, F fre
     head = {};
 }
 
+// The memo of the document being parsed, if any (CPowerupKeyMemoScope).
+CKeyRowMemo* g_pKeyMemo = nullptr;
+
 SPowerupHandle ToEntityHandle(const TAttachedRef& attached)
 {
     return SPowerupHandle{attached.m_uHandle, uint64_t(reinterpret_cast<uintptr_t>(attached.m_pPool))};
 }
 } // namespace
+
+CPowerupKeyMemoScope::CPowerupKeyMemoScope() : m_pOuter(g_pKeyMemo)
+{
+    g_pKeyMemo = &m_memo;
+}
+
+CPowerupKeyMemoScope::~CPowerupKeyMemoScope()
+{
+    g_pKeyMemo = m_pOuter;
+}
 
 void CPowerup::Reset()
 {
@@ -234,7 +247,8 @@ bool CPowerup::ParseKey(const char* key, const char* value)
         index.Build(keys, kRowEnd);
         return index;
     }();
-    const int32_t row = s_index.Find(key);
+    const auto find = [](const char* name) { return s_index.Find(name); };
+    const int32_t row = g_pKeyMemo ? g_pKeyMemo->Row(key, find) : find(key);
     auto is = [row](int32_t wanted) { return row == wanted; };
     uint8_t* flags[4] = {&m_uFlagsA, &m_uFlagsB, &m_uFlagsC, &m_uFlagsD};
     if (row >= kRowFlags && row < kRowEffects)

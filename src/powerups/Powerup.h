@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "characters/KeyRowMemo.h"
 #include "characters/TalentValues.h"
 #include "core/HandleStr.h"
 #include "powerups/PowerupPools.h"
@@ -206,6 +207,21 @@ template <class T> T* PowerupCast(IPowerup& definition)
 {
     return static_cast<T*>(definition.CastTo(T::kClassId));
 }
+
+// While one lives, CPowerup::ParseKey remembers the rows of the key names it is given: it
+// is made for the parse of one powerup document, whose names are all it is given then.
+class CPowerupKeyMemoScope
+{
+  public:
+    CPowerupKeyMemoScope();
+    ~CPowerupKeyMemoScope();
+    CPowerupKeyMemoScope(const CPowerupKeyMemoScope&) = delete;
+    CPowerupKeyMemoScope& operator=(const CPowerupKeyMemoScope&) = delete;
+
+  private:
+    CKeyRowMemo m_memo;
+    CKeyRowMemo* m_pOuter;
+};
 
 class CPowerup : public IPowerup
 {

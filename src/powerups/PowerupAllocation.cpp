@@ -227,6 +227,7 @@ void CPowerupAllocation::LoadPowerupDocument(const XmlbDocument& document)
         return;
     }
     m_uLoading = 1;
+    const CPowerupKeyMemoScope keys; // the keys' rows, of this document's names only
     int32_t visited = 0;
     for (const XmlbNode* element = root->FindChild("powerup"); element;
          element = element->FindNextSibling("powerup"))

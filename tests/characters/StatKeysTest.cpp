@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "RosterFixture.h"
+#include "characters/KeyRowMemo.h"
 #include "characters/StatFile.h"
 
 namespace
@@ -268,4 +270,32 @@ TEST_F(RosterTest, LevelOnAHeroAddsExactlyTheDifference)
     EXPECT_EQ(tavi->GetExperience(), uint32_t(Roster().GetExperienceForLevel(10)));
     ParseStatKey(*tavi, "level", "2");
     EXPECT_EQ(tavi->GetExperience(), 2960u); // a negative difference lowers it
+}
+
+// The memo of a document's names: a pointer met again is not searched for, another pointer
+// (the same text elsewhere, or a name whose slot another took) is, and null is passed on.
+TEST(StatKeys, TheRowMemoSearchesEachPointerItDoesNotHold)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back(i % 2 ? "name" : "skin_" + std::to_string(i));
+    int searched = 0;
+    const auto find = [&searched](const char* name)
+    {
+        ++searched;
+        return FindStatKeyRow(name);
+    };
+    CKeyRowMemo memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& name : names)
+        {
+            EXPECT_EQ(memo.Row(name.c_str(), find), FindStatKeyRow(name.c_str())) << name;
+            const int before = searched;
+            EXPECT_EQ(memo.Row(name.c_str(), find), FindStatKeyRow(name.c_str())) << name;
+            EXPECT_EQ(searched, before) << name;
+        }
+    const int before = searched;
+    EXPECT_EQ(memo.Row(nullptr, find), -1);
+    EXPECT_EQ(searched, before + 1);
+    EXPECT_GE(FindStatKeyRow("name"), 0);
 }

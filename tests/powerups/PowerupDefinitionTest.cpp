@@ -1,6 +1,7 @@
 // Powerup definitions: the common keys, the trigger mask and dispatch, descriptions, and
 // copying one definition into another.
 #include <cctype>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -170,6 +171,61 @@ TEST(PowerupKeys, KnownKeysInAnyCase)
     EXPECT_FALSE(powerup.IsApplySelf());
     GetPowerupAllocation().ReleasePowerupDef(definition);
     EXPECT_EQ(Used(GetFxCoreDataPool()), 0);
+}
+
+// A document's names are remembered by their pointers while it is read: names shared by
+// several definitions read the same rows, and a later document of the same size and
+// layout, whose names come to lie where the first one's lay, reads its own keys.
+TEST(PowerupKeys, EachDocumentReadsItsOwnKeyNames)
+{
+    CPowerupAllocation& manager = GetPowerupAllocation();
+    ReadPowerups(R"(<powerups>
+        <powerup tag_name="memo_a1" apply_held="true" life="0"/>
+        <powerup tag_name="memo_a2" apply_held="true" life="0"/>
+      </powerups>)");
+    ReadPowerups(R"(<powerups>
+        <powerup tag_name="memo_b1" apply_self="nope" skin="0"/>
+        <powerup tag_name="memo_b2" apply_self="nope" skin="0"/>
+      </powerups>)");
+    for (const char* name : {"memo_a1", "memo_a2"})
+    {
+        TPowerupRef definition = manager.FindPowerupDef(name);
+        ASSERT_TRUE(definition.IsValid()) << name;
+        EXPECT_TRUE(definition.Get()->IsApplyHeld()) << name;
+        EXPECT_TRUE(definition.Get()->IsApplySelf()) << name;
+        EXPECT_TRUE(definition.Get()->IsPermanent()) << name;
+        EXPECT_STREQ(definition.Get()->GetSkin(), "") << name;
+    }
+    for (const char* name : {"memo_b1", "memo_b2"})
+    {
+        TPowerupRef definition = manager.FindPowerupDef(name);
+        ASSERT_TRUE(definition.IsValid()) << name;
+        EXPECT_FALSE(definition.Get()->IsApplyHeld()) << name;
+        EXPECT_FALSE(definition.Get()->IsApplySelf()) << name;
+        EXPECT_FALSE(definition.Get()->IsPermanent()) << name;
+        EXPECT_STREQ(definition.Get()->GetSkin(), "0") << name;
+    }
+    // Each reading starts with no names held, and outside one the keys are searched as
+    // ever: a text put where an earlier one lay reads its own row.
+    TPowerupRef loose = MakeDefinition("");
+    ASSERT_TRUE(loose.IsValid());
+    char key[16] = "apply_held";
+    {
+        const CPowerupKeyMemoScope first;
+        EXPECT_TRUE(loose.Get()->ParseKey(key, "true"));
+    }
+    std::strcpy(key, "apply_self");
+    {
+        const CPowerupKeyMemoScope second;
+        EXPECT_TRUE(loose.Get()->ParseKey(key, "false"));
+    }
+    std::strcpy(key, "no_shadow");
+    EXPECT_TRUE(loose.Get()->ParseKey(key, "true"));
+    EXPECT_TRUE(loose.Get()->IsApplyHeld());
+    EXPECT_FALSE(loose.Get()->IsApplySelf());
+    EXPECT_TRUE(loose.Get()->IsNoShadow());
+    manager.ReleasePowerupDef(loose);
+    manager.ClearPowerupDefs();
 }
 
 namespace
