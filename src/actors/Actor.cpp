@@ -136,17 +136,7 @@ CActor::CActor(uint32_t handle, const char* name, IEntityDef* def, const SVec3& 
     SetState(kSConstructMark, true);
     m_iPlayerSlot = -1;
     m_uMultipartSet = 0;
-    // Before the skin's model, clearing the layers only resets the actor's own fields.
-    if (GetModelActor())
-        ClearAnimLayers();
-    else
-    {
-        for (uint16_t& id : m_auRememberedAnims)
-            id = 0xFFFF;
-        for (uint8_t& layer : m_auAnimLayers)
-            layer = kNoAnimLayer;
-        m_uResolvedGeneration = 0;
-    }
+    ClearAnimLayers();
     // Spreads the actors' first thinks: 0 to 0.5 s in steps of 0.05 s.
     m_fStatsTimeStamp = GetGameTime() + 0.05f * float(RandomInt(0, 10, true));
     KeepAlive();

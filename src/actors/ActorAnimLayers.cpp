@@ -213,6 +213,15 @@ void CActor::ClearAnimLayers()
 {
     for (uint16_t& id : m_auRememberedAnims)
         id = 0xFFFF;
+    // Without a model (an actor under construction), clearing a layer only resets the
+    // actor's own fields.
+    if (!GetModelActor())
+    {
+        for (uint8_t& layer : m_auAnimLayers)
+            layer = kNoAnimLayer;
+        m_uResolvedGeneration = 0;
+        return;
+    }
     for (int32_t i = 0; i < kAnimLayers; ++i)
         SetAnimLayer(i, nullptr, 24);
 }
