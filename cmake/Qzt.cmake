@@ -8,6 +8,10 @@ function(qzt_library name)
   # The game library's own calls bind inside it: the compiler may inline and call directly
   # rather than through the symbol table, which nothing outside overrides.
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  # A section per function, for the link order to place.
+  if(QZT_LINK_ORDER)
+    target_compile_options(${name} PRIVATE -ffunction-sections)
+  endif()
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
@@ -24,6 +28,14 @@ function(qzt_link_game_library name)
   # Calls inside the library go straight to their functions, and the rest of its symbols
   # are bound when the program starts rather than on each one's first call mid-game.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions -Wl,-z,now)
+  # The listed functions first, in their order; the rest after them as usual. A name the
+  # list has and the library lacks (renamed since) is passed over without a word.
+  if(QZT_LINK_ORDER)
+    set(order ${CMAKE_SOURCE_DIR}/cmake/qzt_game.order)
+    target_link_options(${name} PRIVATE -fuse-ld=lld -Wl,--symbol-ordering-file=${order}
+                        -Wl,--no-warn-symbol-ordering)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
 endfunction()
 
 # qzt_test(<folder label> <files...>): one GoogleTest program per test folder,
