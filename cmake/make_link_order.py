@@ -9,7 +9,7 @@ runs. A function missing from the list (renamed or new) is placed after the list
 stale list only loses some of the gain; run this again after large changes.
 
 Usage: cmake/make_link_order.py [BUILD_DIR] [--seconds N]
-Needs valgrind (its "lackey" tool traces each first run of a block of code) and nm.
+Needs valgrind (its "lackey" tool reports every block of code the run executes) and nm.
 """
 import argparse
 import bisect
@@ -50,7 +50,8 @@ def first_blocks(build, seconds, scratch):
     for name in os.listdir(scratch):
         if not name.startswith("loader"):
             continue
-        text = open(os.path.join(scratch, name), errors="replace").read()
+        with open(os.path.join(scratch, name), errors="replace") as log:
+            text = log.read()
         match = re.search(r"file=\S*" + re.escape(LIBRARY) + r" \[0\];  generating link map\s*\n"
                           r"\s*\d+:\s*dynamic: 0x[0-9a-f]+\s+base: (0x[0-9a-f]+)", text)
         if match:
