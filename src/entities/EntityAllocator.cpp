@@ -1,7 +1,7 @@
 // Entity memory: block pools with rings of free indices, reused first-freed first. An
 // entity takes the open block whose free room fits it most closely (at the block's end when
 // its start is taken), else a fresh block from its start; a block goes back to the ring when
-// both its entities are gone.
+// both its entities are gone. A packed entity goes right after the last packed one.
 #include "entities/EntityAllocator.h"
 
 #include <cstring>
@@ -13,6 +13,8 @@ namespace
 {
 constexpr uint32_t kLargePoolId = 0;
 constexpr uint32_t kSmallPoolId = 1;
+constexpr uint32_t kPackedPoolId = 2;
+constexpr uint32_t kPartFreed = 1u << 31;
 CEntityAllocator* g_pAllocator = nullptr;
 
 constexpr uint32_t PartSize(uint32_t size)
@@ -122,28 +124,85 @@ bool CEntityAllocator::SPool<Size, Blocks>::Give(void* memory, uint32_t id)
     return true;
 }
 
+void* CEntityAllocator::SPacked::Take(uint32_t id, uint32_t size)
+{
+    const uint32_t need = PartSize(size);
+    if (m_iParts >= kPackedParts || need > kPackedBytes - m_uEnd) return nullptr;
+    unsigned char* memory = m_aData + m_uEnd + kHeader;
+    std::memcpy(memory - 4, &id, 4);
+    std::memset(memory, 0, size);
+    m_auPart[m_iParts++] = m_uEnd;
+    m_uEnd += need;
+    ++m_iLive;
+    return memory;
+}
+
+bool CEntityAllocator::SPacked::Give(void* memory, uint32_t id)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(memory);
+    if (p < m_aData + kHeader) return false;
+    const uint32_t offset = static_cast<uint32_t>(p - m_aData) - kHeader;
+    // Parts are in address order: the one starting at the offset, if any.
+    int32_t low = 0, high = m_iParts;
+    while (low < high)
+    {
+        const int32_t mid = (low + high) / 2;
+        if ((m_auPart[mid] & ~kPartFreed) < offset)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    // An inner address, a freed part or a part of an earlier round is ignored.
+    if (low >= m_iParts || m_auPart[low] != offset) return false;
+    uint32_t stored = 0;
+    std::memcpy(&stored, p - 4, 4);
+    if (stored != id) return false;
+    m_auPart[low] |= kPartFreed;
+    // All of it free: the region starts again from its beginning.
+    if (--m_iLive == 0)
+    {
+        m_uEnd = 0;
+        m_iParts = 0;
+    }
+    return true;
+}
+
 CEntityAllocator::CEntityAllocator()
 {
     m_large.Rebuild();
     m_small.Rebuild();
+    m_packed.m_uEnd = 0;
+    m_packed.m_iParts = 0;
+    m_packed.m_iLive = 0;
 }
 
 void* CEntityAllocator::Alloc(uint32_t size)
 {
     if (size == kLargeSize) return m_large.Take(kLargePoolId, size);
-    if (size > kSmallSize) return nullptr;
+    if (size > kSmallSize || !SmallRoom()) return nullptr;
     return m_small.Take(kSmallPoolId, size);
+}
+
+void* CEntityAllocator::AllocPacked(uint32_t size)
+{
+    if (size == kLargeSize || size > kSmallSize || !SmallRoom()) return Alloc(size);
+    void* memory = m_packed.Take(kPackedPoolId, size);
+    return memory ? memory : m_small.Take(kSmallPoolId, size);
 }
 
 void CEntityAllocator::Free(void* memory)
 {
     // Only memory handed out by one of the pools is taken back; anything else is ignored.
-    if (memory && !m_large.Give(memory, kLargePoolId)) m_small.Give(memory, kSmallPoolId);
+    if (!memory) return;
+    if (m_packed.Holds(memory))
+        m_packed.Give(memory, kPackedPoolId);
+    else if (!m_large.Give(memory, kLargePoolId))
+        m_small.Give(memory, kSmallPoolId);
 }
 
 int32_t CEntityAllocator::GetFreeCount(bool large) const
 {
-    return large ? m_large.FreeCount() : m_small.FreeCount();
+    return large ? m_large.FreeCount() : m_small.FreeCount() - m_packed.m_iLive;
 }
 
 IEntityAllocator* GetEntityAllocator()

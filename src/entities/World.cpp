@@ -8,6 +8,7 @@
 #include "entities/Entity.h"
 #include "entities/EntityAllocator.h"
 #include "entities/EntityGrid.h"
+#include "game/session/Game.h"
 
 template <class R> void CWorld::SHandlePool<R>::Init()
 {
@@ -161,7 +162,10 @@ void* CWorld::AllocateEntity(uint32_t& handleOut, uint32_t size)
 {
     if (m_slots.full()) return nullptr;
     IEntityAllocator* allocator = GetEntityAllocator();
-    void* memory = allocator ? allocator->Alloc(size) : nullptr;
+    // A zone's entities, made while it loads, are packed together: they touch fewer pages.
+    void* memory = !allocator                  ? nullptr
+                   : GetGame()->IsMapLoading() ? allocator->AllocPacked(size)
+                                               : allocator->Alloc(size);
     if (!memory) return nullptr;
     const int32_t index = m_slots.take();
     m_apEntities[index] = static_cast<CEntity*>(memory);

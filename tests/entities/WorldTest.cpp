@@ -292,6 +292,61 @@ TEST(EntityAllocator, EntitiesShareTheBlockWhoseRoomFitsThemClosest)
     EXPECT_EQ(take(1600), big + 4 * stride);
 }
 
+// Packed entities lie end to end and count against the small pool; frees of inner, freed or
+// foreign memory are ignored; the region starts again once all of it is free, and a full
+// region hands entities to the blocks.
+TEST(EntityAllocator, PackedEntitiesLieEndToEndAndShareTheSmallCount)
+{
+    auto allocator = std::make_unique<CEntityAllocator>();
+    const uint32_t header = CEntityAllocator::kHeader;
+    auto packed = [&](uint32_t size) { return static_cast<unsigned char*>(allocator->AllocPacked(size)); };
+    unsigned char* a = packed(960);
+    unsigned char* b = packed(232);
+    unsigned char* c = packed(1600);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(b, a + 960 + header);
+    EXPECT_EQ(c, b + 240 + header); // sizes round up to 16 bytes
+    EXPECT_EQ(allocator->GetFreeCount(false), CEntityAllocator::kSmallBlocks - 3);
+    unsigned char* actor = packed(CEntityAllocator::kLargeSize); // never packed
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(allocator->GetFreeCount(true), CEntityAllocator::kLargeBlocks - 1);
+    EXPECT_EQ(packed(CEntityAllocator::kSmallSize + 1), nullptr);
+
+    std::memset(b, 0x5A, 232);
+    allocator->Free(b + 16); // inside an entity: ignored
+    allocator->Free(b);
+    allocator->Free(b); // already free: ignored
+    EXPECT_EQ(allocator->GetFreeCount(false), CEntityAllocator::kSmallBlocks - 2);
+    // Freed room is not used again while packed entities remain.
+    unsigned char* d = packed(100);
+    EXPECT_EQ(d, c + 1600 + header);
+    allocator->Free(a);
+    allocator->Free(c);
+    allocator->Free(d);
+    EXPECT_EQ(allocator->GetFreeCount(false), CEntityAllocator::kSmallBlocks);
+    // All free: the region starts again, zeroed as handed out.
+    unsigned char* again = packed(232);
+    EXPECT_EQ(again, a);
+    for (int i = 0; i < 232; ++i)
+        ASSERT_EQ(again[i], 0);
+
+    // Packed and block entities together hold the small pool's 224; a full region goes on
+    // in the blocks.
+    std::vector<unsigned char*> parts = {again};
+    auto inRegion = [a](const unsigned char* p) { return p >= a && p < a + CEntityAllocator::kPackedBytes; };
+    unsigned char* p = nullptr;
+    while ((p = packed(1600)) && inRegion(p))
+        parts.push_back(p);
+    ASSERT_NE(p, nullptr); // the first that does not fit: a block's
+    for (int i = static_cast<int>(parts.size()) + 1; i < CEntityAllocator::kSmallBlocks; ++i)
+        ASSERT_NE(i % 2 ? packed(120) : allocator->Alloc(120), nullptr) << i;
+    EXPECT_EQ(allocator->GetFreeCount(false), 0);
+    EXPECT_EQ(packed(120), nullptr);
+    EXPECT_EQ(allocator->Alloc(120), nullptr);
+    allocator->Free(parts[3]);
+    EXPECT_NE(allocator->Alloc(120), nullptr); // the count has room again
+}
+
 TEST_F(World, NamesAreCaseInsensitiveAndTheLastNamedIsFound)
 {
     IWorld* world = GetWorld();
