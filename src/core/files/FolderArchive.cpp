@@ -323,6 +323,7 @@ void CFolderArchive::Close()
     m_pNames = nullptr;
     m_pIndex = nullptr;
     m_uIndexMask = 0;
+    m_uExtensionBits = ~uint64_t(0);
     m_bLoaded = false;
     m_iEntryCount = 0;
     m_uDataStart = 0;
@@ -349,6 +350,27 @@ uint32_t NameHash(const char* name)
 {
     return NameHash(name, strlen(name));
 }
+
+// The bit of the extension that starts at the text (after the '.'): names that strcasecmp
+// finds equal have equal extensions, and their bits are alike.
+uint64_t ExtensionBit(const char* extension, size_t length)
+{
+    uint32_t h = 5381;
+    for (size_t i = 0; i < length; ++i)
+        h = (h * 33) ^ uint8_t(extension[i] | 0x20);
+    return uint64_t(1) << (h & 63);
+}
+// The bit of a name's extension, or 0 when its last component has no '.'.
+uint64_t NameExtensionBit(const char* name, size_t length)
+{
+    for (size_t at = length; at > 0; --at)
+    {
+        const char c = name[at - 1];
+        if (c == '.') return ExtensionBit(name + at, length - at);
+        if (c == '/' || c == '\\') break;
+    }
+    return 0;
+}
 } // namespace
 
 void CFolderArchive::BuildIndex()
@@ -361,10 +383,15 @@ void CFolderArchive::BuildIndex()
     if (!m_pIndex) return;
     memset(m_pIndex, 0xFF, slots * sizeof(int32_t));
     m_uIndexMask = slots - 1;
+    // A name without an extension has a bit of its own (that of an empty one).
+    m_uExtensionBits = 0;
     for (int32_t i = 0; i < m_iEntryCount; ++i)
     {
         const char* entryName = GetEntryName(i);
         if (!entryName) continue;
+        const size_t nameLength = strlen(entryName);
+        const uint64_t bit = NameExtensionBit(entryName, nameLength);
+        m_uExtensionBits |= bit ? bit : ExtensionBit("", 0);
         for (uint32_t at = NameHash(entryName) & m_uIndexMask;; at = (at + 1) & m_uIndexMask)
         {
             if (m_pIndex[at] < 0)
@@ -475,6 +502,7 @@ struct SMountedArchives
     SFolderArchiveEntry m_kept = {-1, -1};
     void* m_pKeptData = nullptr;
     uint32_t m_uKeptSize = 0;
+    uint64_t m_uExtensionBits = 0; // of every loaded archive
 };
 
 // The game pools are made first (a base is built before the members), so that they
@@ -538,6 +566,7 @@ void MountFolderArchives(const char* baseFolder)
                         disk,
                         m.m_states[i] == kFolderArchiveDamaged ? "is damaged" : "does not fit in memory");
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
+        if (m.m_archives[i].GetEntryCount() > 0) m.m_uExtensionBits |= m.m_archives[i].GetExtensionBits();
     }
     if (largest > 0)
     {
@@ -569,6 +598,7 @@ void UnmountFolderArchives()
     m.m_uScratchSize = 0;
     m.m_szCurrentDir[0] = 0;
     m.m_iCurrentDirLength = 0;
+    m.m_uExtensionBits = 0;
 }
 
 EFolderArchiveOpen GetFolderArchiveState(int32_t folder)
@@ -618,6 +648,12 @@ bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out)
     out.m_iFolder = folder;
     out.m_iEntry = entry;
     return true;
+}
+
+bool FolderArchivesMayHoldExtensionOf(const char* name)
+{
+    const uint64_t bit = name ? NameExtensionBit(name, strlen(name)) : 0;
+    return bit == 0 || (Mounted().m_uExtensionBits & bit) != 0;
 }
 
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size)

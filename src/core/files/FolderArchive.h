@@ -83,6 +83,9 @@ class CFolderArchive
     int64_t GetEntrySize(int32_t index) const;
     // Bytes of scratch space that ReadEntry needs for the largest entry.
     uint32_t GetScratchSize() const;
+    // One bit for each kind of extension (the text after the last '.' of the last name
+    // component, in any case) that an entry's name has; all bits when that is not known.
+    uint64_t GetExtensionBits() const { return m_uExtensionBits; }
 
     // Reads and expands an entry into a buffer from Gap::Core::igFileAllocBuffer (the
     // caller frees it with igFileFreeBuffer), a 0 after its bytes. The scratch holds stored
@@ -120,6 +123,7 @@ class CFolderArchive
     // long; each name's first entry only.
     int32_t* m_pIndex = nullptr;
     uint32_t m_uIndexMask = 0;
+    uint64_t m_uExtensionBits = ~uint64_t(0);
     bool m_bLoaded = false;
     uint64_t m_uDataStart = 0;
     uint64_t m_uDataSize = 0;
@@ -143,6 +147,11 @@ struct SFolderArchiveEntry
 // Resolves a path (with '\' or '/', an optional leading "./" or the base folder's
 // absolute prefix) to an archived entry; false when the path is not archived.
 bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
+// False when no mounted archive holds an entry with the extension of the name (the text
+// after the last '.' of its last component, in any case), so that no path that ends in the
+// name is archived: a name of a kind that the archives never hold (a language variant) is
+// then looked for on the disk alone. True whenever that cannot be told (no extension).
+bool FolderArchivesMayHoldExtensionOf(const char* name);
 // Expands the entry; entry reads of all threads are serialized. False on any failure.
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
 // Keeps an entry's expanded bytes (a buffer of Gap::Core::igFileAllocBuffer, which the
