@@ -163,8 +163,8 @@ TEST_F(FolderArchiveTest, ExtensionsThatNoArchiveHoldsAreRuledOut)
     PackData("tree");
     MountFolderArchives(".");
     ASSERT_EQ(GetFolderArchiveState(3), kFolderArchiveOk);
-    for (const char* name : {"data/menus/main.xmlb", "DATA\\OTHER.XMLB", "update:x.Xmlb", "readme", "a.b/readme",
-                             "a.b\\readme", "maps/zone."})
+    for (const char* name : {"data/menus/main.xmlb", "DATA\\OTHER.XMLB", "update:x.Xmlb", "readme",
+                             "a.b/readme", "a.b\\readme", "maps/zone."})
         EXPECT_TRUE(FolderArchivesMayHoldExtensionOf(name)) << name;
     for (const char* name : {"data/menus/main.engb", "data/main.xml", "data/main.xmlbx", "x.txt"})
         EXPECT_FALSE(FolderArchivesMayHoldExtensionOf(name)) << name;
