@@ -55,6 +55,14 @@ void ChooseLanguage(const char* kind, const char* def, const char* allowed, cons
     if (strstr(allowed, candidate)) choice = candidate;
     out = choice;
 }
+// Whether a key of the name may be the key of some localized name: a localized name is a
+// stem without '.', '.' and the suffix; keys compare ignoring case and cut to their length,
+// and a long name's key may be a cut localized name's.
+bool MayBeLocalizedKey(const char* path, const char* suffix)
+{
+    const char* dot = strchr(path, '.');
+    return strlen(path) + 12 >= size_t(kCacheKeySize) || (dot && strcasecmp(dot + 1, suffix) == 0);
+}
 } // namespace
 
 CXmlCache::CXmlCache()
@@ -152,15 +160,6 @@ bool CXmlCache::LocalizedName(const char* name, char (&out)[kNameLimit])
     out[length] = '.';
     memcpy(out + length + 1, suffix, suffixLength + 1);
     return true;
-}
-
-bool CXmlCache::MayBeLocalizedKey(const char* path) const
-{
-    // A localized name is a stem without '.', '.' and the suffix; keys compare ignoring case
-    // and cut to their length, and a long name's key may be a cut localized name's.
-    const char* dot = strchr(path, '.');
-    return strlen(path) + 12 >= size_t(kCacheKeySize) ||
-           (dot && strcasecmp(dot + 1, m_localizedSuffix.c_str()) == 0);
 }
 
 CXmlCache::SItem* CXmlCache::FindItem(const char* name, uint32_t poolId)
@@ -319,7 +318,8 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t
     }
 
     const int32_t at = m_items.Take();
-    item = new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize), prepared, MayBeLocalizedKey(path)};
+    const bool underLocalized = MayBeLocalizedKey(path, m_localizedSuffix.c_str());
+    item = new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize), prepared, underLocalized};
     if (!AddCacheHandle(index, path, poolId, this, m_items.HandleAt(at)))
     {
         m_items.Release(at);

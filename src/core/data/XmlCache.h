@@ -89,10 +89,8 @@ class CXmlCache : public ICacheBase, public IXmlCache
     SItem* Lookup(const char* name, uint32_t poolId, uint8_t* looked = nullptr);
     // name cut at its first '.', then "." and the localized-file suffix; false when too long.
     bool LocalizedName(const char* name, char (&out)[kNameLimit]);
-    // Whether a key of the name may be the key of some localized name (one cut to a key's
-    // length may be): its items are counted, so that lookups skip the localized name while
-    // the cache holds none.
-    bool MayBeLocalizedKey(const char* path) const;
+    // Items filed under a name whose key may be a localized name's are counted, so that
+    // lookups skip the localized name while the cache holds none.
     bool MayHoldLocalized() const
     {
         return !m_bLanguagesChosen || m_bLocalizedCountLost || m_iLocalizedHeld > 0;
@@ -106,7 +104,7 @@ class CXmlCache : public ICacheBase, public IXmlCache
     quib::string_vs<kLanguageSize> m_localizedSuffix;
     quib::string_vs<kLanguageSize> m_movieLanguage;
     quib::string_vs<kLanguageSize> m_audioLanguage;
-    int32_t m_iLocalizedHeld = 0;       // held items of MayBeLocalizedKey names
+    int32_t m_iLocalizedHeld = 0;       // held items with m_bLocalized
     bool m_bLocalizedCountLost = false; // items were held when the suffix was chosen
     bool m_bLanguagesChosen = false;
     bool m_bEarlyUseReported = false;

@@ -351,26 +351,6 @@ uint32_t NameHash(const char* name)
     return NameHash(name, strlen(name));
 }
 
-// The bit of the extension that starts at the text (after the '.'): names that strcasecmp
-// finds equal have equal extensions, and their bits are alike.
-uint64_t ExtensionBit(const char* extension, size_t length)
-{
-    uint32_t h = 5381;
-    for (size_t i = 0; i < length; ++i)
-        h = (h * 33) ^ uint8_t(extension[i] | 0x20);
-    return uint64_t(1) << (h & 63);
-}
-// The bit of a name's extension, or 0 when its last component has no '.'.
-uint64_t NameExtensionBit(const char* name, size_t length)
-{
-    for (size_t at = length; at > 0; --at)
-    {
-        const char c = name[at - 1];
-        if (c == '.') return ExtensionBit(name + at, length - at);
-        if (c == '/' || c == '\\') break;
-    }
-    return 0;
-}
 } // namespace
 
 void CFolderArchive::BuildIndex()
@@ -390,8 +370,8 @@ void CFolderArchive::BuildIndex()
         const char* entryName = GetEntryName(i);
         if (!entryName) continue;
         const size_t nameLength = strlen(entryName);
-        const uint64_t bit = NameExtensionBit(entryName, nameLength);
-        m_uExtensionBits |= bit ? bit : ExtensionBit("", 0);
+        const uint64_t bit = FolderArchiveNameExtensionBit(entryName, nameLength);
+        m_uExtensionBits |= bit ? bit : FolderArchiveExtensionBit("", 0);
         for (uint32_t at = NameHash(entryName) & m_uIndexMask;; at = (at + 1) & m_uIndexMask)
         {
             if (m_pIndex[at] < 0)
@@ -502,7 +482,6 @@ struct SMountedArchives
     SFolderArchiveEntry m_kept = {-1, -1};
     void* m_pKeptData = nullptr;
     uint32_t m_uKeptSize = 0;
-    uint64_t m_uExtensionBits = 0; // of every loaded archive
 };
 
 // The game pools are made first (a base is built before the members), so that they
@@ -528,6 +507,8 @@ bool OpenHook(const char* path, void** data, uint32_t* size)
     return FolderArchiveLookup(path, entry) && FolderArchiveRead(entry, data, size);
 }
 } // namespace
+
+uint64_t g_uFolderArchiveExtensionBits = 0;
 
 void MountFolderArchives(const char* baseFolder)
 {
@@ -566,7 +547,8 @@ void MountFolderArchives(const char* baseFolder)
                         disk,
                         m.m_states[i] == kFolderArchiveDamaged ? "is damaged" : "does not fit in memory");
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
-        if (m.m_archives[i].GetEntryCount() > 0) m.m_uExtensionBits |= m.m_archives[i].GetExtensionBits();
+        if (m.m_archives[i].GetEntryCount() > 0)
+            g_uFolderArchiveExtensionBits |= m.m_archives[i].GetExtensionBits();
     }
     if (largest > 0)
     {
@@ -598,7 +580,7 @@ void UnmountFolderArchives()
     m.m_uScratchSize = 0;
     m.m_szCurrentDir[0] = 0;
     m.m_iCurrentDirLength = 0;
-    m.m_uExtensionBits = 0;
+    g_uFolderArchiveExtensionBits = 0;
 }
 
 EFolderArchiveOpen GetFolderArchiveState(int32_t folder)
@@ -648,12 +630,6 @@ bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out)
     out.m_iFolder = folder;
     out.m_iEntry = entry;
     return true;
-}
-
-bool FolderArchivesMayHoldExtensionOf(const char* name)
-{
-    const uint64_t bit = name ? NameExtensionBit(name, strlen(name)) : 0;
-    return bit == 0 || (Mounted().m_uExtensionBits & bit) != 0;
 }
 
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size)
