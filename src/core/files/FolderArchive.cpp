@@ -350,7 +350,6 @@ uint32_t NameHash(const char* name)
 {
     return NameHash(name, strlen(name));
 }
-
 } // namespace
 
 void CFolderArchive::BuildIndex()
