@@ -246,6 +246,36 @@ TEST_F(XmlCacheTest, LocalizedFileIsPreferred)
     datatest::RemoveFile("data/values.itab");
 }
 
+// Lookups pass over localized names while the cache holds no localized file: one held
+// under any group is found again, and a variant that appears later is still preferred.
+TEST_F(XmlCacheTest, LocalizedFilesAreFoundWhileAnyIsHeld)
+{
+    datatest::ChooseLanguages("", "it_IT.UTF-8");
+    datatest::WriteCompiled("data/values.xmlb", "<values v='1'/>");
+    datatest::WriteCompiled("data/values.itab", "<values v='2'/>");
+    CXmlCache& cache = GetXmlCache();
+    uint32_t size = 0;
+    ASSERT_NE(cache.Load("data/values", 4, size), nullptr);
+    ASSERT_NE(cache.Load("data/values", 8, size), nullptr);
+    EXPECT_TRUE(cache.IsLoaded("data/values", 4));
+    cache.ReleaseGroup(4);
+    EXPECT_FALSE(cache.IsLoaded("data/values", 4));
+    EXPECT_TRUE(cache.IsLoaded("data/values.xmlb", 8)) << "the other group still holds its copy";
+    EXPECT_EQ(ValueOf("data/values", true, 8, false), 2);
+    cache.ReleaseGroup(8);
+    EXPECT_FALSE(cache.IsLoaded("data/values", 8));
+
+    datatest::RemoveFile("data/values.itab");
+    ASSERT_NE(cache.Load("data/values", 4, size), nullptr);
+    EXPECT_EQ(ValueOf("data/values", true, 4, false), 1);
+    datatest::WriteCompiled("data/values.itab", "<values v='3'/>");
+    ASSERT_NE(cache.Load("data/values", 12, size), nullptr);
+    EXPECT_NE(FindCacheHandle(GetCacheHandles(), "12:data/values.itab"), nullptr);
+    EXPECT_EQ(ValueOf("data/values", true, 12, false), 3);
+    EXPECT_EQ(ValueOf("data/values", true, 4, false), 1) << "the plain copy stays where it was loaded";
+    datatest::RemoveFile("data/values.itab");
+}
+
 // A file packed in its folder's archive is read from its entry: its bytes and a 0, filed
 // under its own name or under its packed localized variant; the loose copy on the disk
 // is not what the load finds, and a name the archive lacks still comes from the disk.

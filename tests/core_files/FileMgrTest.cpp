@@ -379,14 +379,24 @@ TEST_F(FileMgrTest, SizesAndExistenceAgreeWithLoadsWhereverTheFileLies)
     Write("data/empty.txt", "");
     Write("update/data/patch.txt", "from the update folder");
     Write("data/folder/inner.txt", "x");
+    // Extensions that no archive holds (a language variant a modder adds) are on the disk
+    // alone: the archives are not asked, and the disk still answers.
+    Write("data/variant.engb", "loose variant");
+    Write("update/data/later.engb", "update variant");
+    Write("data/noext", "no extension");
     MountFolderArchives(".");
     CFileMgr manager;
     ExpectSizesMatchLoads(manager,
-                          {"data/packed.bin", "DATA\\Packed.bin", "data/both.txt", "data/mixed.txt",
-                           "data/empty.txt", "data/patch.txt", "update:data/patch.txt", "data/missing.txt",
-                           "data/folder", "missing/packed.bin", "../data/both.txt", "/data/both.txt"});
+                          {"data/packed.bin", "DATA\\Packed.bin", "data/PACKED.BIN", "data/both.txt",
+                           "data/mixed.txt", "data/empty.txt", "data/patch.txt", "update:data/patch.txt",
+                           "data/missing.txt", "data/folder", "missing/packed.bin", "../data/both.txt",
+                           "/data/both.txt", "data/variant.engb", "DATA/Variant.ENGB", "data/later.engb",
+                           "data/missing.engb", "data/noext", "data/packed"});
     EXPECT_EQ(manager.FileSize("data/packed.bin"), int32_t(packed.size()));
     EXPECT_EQ(manager.FileSize("data/both.txt"), 8) << "the archived copy comes before the disk";
+    EXPECT_EQ(manager.FileSize("data/variant.engb"), 13);
+    EXPECT_EQ(manager.FileSize("data/later.engb"), 14);
+    EXPECT_FALSE(manager.FileExists("data/missing.engb"));
 
     // An open hook other than the archives' serves files that only opening finds.
     UnmountFolderArchives();

@@ -156,6 +156,23 @@ TEST_F(FolderArchiveTest, ToolArchiveServesEverySpellingOfAPath)
     manager.FileFree(buffer);
 }
 
+TEST_F(FolderArchiveTest, ExtensionsThatNoArchiveHoldsAreRuledOut)
+{
+    Write("tree/menus/main.xmlb", "main menu");
+    Write("tree/readme", "no extension");
+    PackData("tree");
+    MountFolderArchives(".");
+    ASSERT_EQ(GetFolderArchiveState(3), kFolderArchiveOk);
+    for (const char* name : {"data/menus/main.xmlb", "DATA\\OTHER.XMLB", "update:x.Xmlb", "readme",
+                             "a.b/readme", "a.b\\readme", "maps/zone."})
+        EXPECT_TRUE(FolderArchivesMayHoldExtensionOf(name)) << name;
+    for (const char* name : {"data/menus/main.engb", "data/main.xml", "data/main.xmlbx", "x.txt"})
+        EXPECT_FALSE(FolderArchivesMayHoldExtensionOf(name)) << name;
+    UnmountFolderArchives();
+    EXPECT_FALSE(FolderArchivesMayHoldExtensionOf("data/menus/main.xmlb")) << "nothing is mounted";
+    EXPECT_TRUE(FolderArchivesMayHoldExtensionOf("data/readme"));
+}
+
 TEST(FolderArchiveFolders, EveryFolderIsFoundInAnyCaseAndOnlyAtItsLength)
 {
     using namespace FolderArchiveFormat;

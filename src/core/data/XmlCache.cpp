@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "core/ConfigSystem.h"
 #include "core/Memory.h"
@@ -54,6 +55,14 @@ void ChooseLanguage(const char* kind, const char* def, const char* allowed, cons
     if (strstr(allowed, candidate)) choice = candidate;
     out = choice;
 }
+// Whether a key of the name may be the key of some localized name: a localized name is a
+// stem without '.', '.' and the suffix; keys compare ignoring case and cut to their length,
+// and a long name's key may be a cut localized name's.
+bool MayBeLocalizedKey(const char* path, const char* suffix)
+{
+    const char* dot = strchr(path, '.');
+    return strlen(path) + 12 >= size_t(kCacheKeySize) || (dot && strcasecmp(dot + 1, suffix) == 0);
+}
 } // namespace
 
 CXmlCache::CXmlCache()
@@ -93,6 +102,8 @@ void CXmlCache::ChooseLanguages(CConfigSystem& build)
     ChooseLanguage("audio", settings[4].m_szValue, settings[5].m_szValue, locale, m_audioLanguage);
     char suffix[kLanguageSize];
     if (FormatString(suffix, "%sb", m_textLanguage.c_str()) >= 0) m_localizedSuffix = suffix;
+    // Held items were counted against the suffix before.
+    if (m_items.GetUsedCount() > 0) m_bLocalizedCountLost = true;
 
     // Films and speech fall back to English when the text is in another language.
     const char* text = m_textLanguage.c_str();
@@ -190,6 +201,13 @@ CXmlCache::SItem* CXmlCache::Lookup(const char* name, uint32_t poolId, uint8_t* 
     SItem* item = FindItem(plain, poolId);
     if (item) return item;
     if (looked) *looked = kLookedPlain;
+    // No localized name is found while the cache holds none (once the languages are chosen,
+    // forming the name reports nothing).
+    if (!MayHoldLocalized())
+    {
+        if (looked) *looked |= kLookedLocalized;
+        return nullptr;
+    }
     char localized[kNameLimit];
     if (strstr(plain, ".xmlb") && LocalizedName(plain, localized))
     {
@@ -257,7 +275,9 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t
     // A held copy answers without asking the file manager: a held localized file exists,
     // and a held plain file was loaded when its localized variant was absent (the data
     // files do not change while the game runs).
-    SItem* item = hasLocalized && !(looked & kLookedLocalized) ? FindItem(localized, poolId) : nullptr;
+    SItem* item = hasLocalized && !(looked & kLookedLocalized) && MayHoldLocalized()
+                      ? FindItem(localized, poolId)
+                      : nullptr;
     if (!item && !(looked & kLookedPlain)) item = FindItem(path, poolId);
     if (item) return item;
     // The language variant and the file read are looked for with one look at the base folder.
@@ -298,7 +318,8 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t
     }
 
     const int32_t at = m_items.Take();
-    item = new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize), prepared};
+    const bool underLocalized = MayBeLocalizedKey(path, m_localizedSuffix.c_str());
+    item = new (m_items.Slot(at)) SItem{buffer, uint32_t(fileSize), prepared, underLocalized};
     if (!AddCacheHandle(index, path, poolId, this, m_items.HandleAt(at)))
     {
         m_items.Release(at);
@@ -307,6 +328,7 @@ CXmlCache::SItem* CXmlCache::LoadItem(const char* name, uint32_t poolId, uint8_t
         PoolFree(buffer, poolId);
         return nullptr;
     }
+    if (item->m_bLocalized) ++m_iLocalizedHeld;
     return item;
 }
 
@@ -318,6 +340,7 @@ void CXmlCache::ReleaseHandle(uint32_t handle, uint32_t poolId)
     // What was prepared goes first: a worker may still be preparing the bytes.
     item->m_prepared.Release();
     PoolFree(item->m_pBuffer, poolId);
+    if (item->m_bLocalized) --m_iLocalizedHeld;
     m_items.Release(m_items.IndexOfHandle(handle));
 }
 

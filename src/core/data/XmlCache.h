@@ -72,6 +72,7 @@ class CXmlCache : public ICacheBase, public IXmlCache
         char* m_pBuffer;
         uint32_t m_uSize;
         SReadAheadPrepared m_prepared; // what a read-ahead worker made of the bytes
+        bool m_bLocalized;             // filed under a name a localized lookup may find
     };
 
     // What a lookup found missing under its group: the plain name, the localized variant.
@@ -88,6 +89,12 @@ class CXmlCache : public ICacheBase, public IXmlCache
     SItem* Lookup(const char* name, uint32_t poolId, uint8_t* looked = nullptr);
     // name cut at its first '.', then "." and the localized-file suffix; false when too long.
     bool LocalizedName(const char* name, char (&out)[kNameLimit]);
+    // Items filed under a name whose key may be a localized name's are counted, so that
+    // lookups skip the localized name while the cache holds none.
+    bool MayHoldLocalized() const
+    {
+        return !m_bLanguagesChosen || m_bLocalizedCountLost || m_iLocalizedHeld > 0;
+    }
     void CheckLanguagesChosen();
 
     // Handles: the item index in the low 8 bits, a generation in steps of 256 above.
@@ -97,6 +104,8 @@ class CXmlCache : public ICacheBase, public IXmlCache
     quib::string_vs<kLanguageSize> m_localizedSuffix;
     quib::string_vs<kLanguageSize> m_movieLanguage;
     quib::string_vs<kLanguageSize> m_audioLanguage;
+    int32_t m_iLocalizedHeld = 0;       // held items with m_bLocalized
+    bool m_bLocalizedCountLost = false; // items were held when the suffix was chosen
     bool m_bLanguagesChosen = false;
     bool m_bEarlyUseReported = false;
 };

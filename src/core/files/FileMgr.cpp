@@ -63,11 +63,12 @@ int64_t OpenedLooseFileSize(const char* name)
 }
 
 // The size of one candidate path of the standard file's open: its packed folder archive
-// entry, else the disk file (a regular file only); -1 when neither is there.
-int64_t CandidateSize(const char* path, Gap::Core::igDiskLook& look)
+// entry (when the archives may hold it), else the disk file (a regular file only); -1 when
+// neither is there.
+int64_t CandidateSize(const char* path, bool archives, Gap::Core::igDiskLook& look)
 {
     SFolderArchiveEntry entry;
-    if (FolderArchivesServeOpens() && FolderArchiveLookup(path, entry))
+    if (archives && FolderArchiveLookup(path, entry))
     {
         int64_t size = FolderArchiveEntrySize(entry);
         if (size >= 0) return size;
@@ -100,14 +101,18 @@ int64_t LooseFileSize(const char* name)
     struct SLookup
     {
         int64_t m_size = -1;
+        bool m_bArchives = false;
         Gap::Core::igDiskLook m_look;
     } lookup;
+    // Every candidate ends in the name: when no archive holds a file of its extension (a
+    // language variant that the data does not have), only the disk is looked at.
+    lookup.m_bArchives = FolderArchivesServeOpens() && FolderArchivesMayHoldExtensionOf(name);
     igForEachOpenCandidate(
         name,
         [](const char* path, void* context)
         {
             auto* lookup = static_cast<SLookup*>(context);
-            const int64_t found = CandidateSize(path, lookup->m_look);
+            const int64_t found = CandidateSize(path, lookup->m_bArchives, lookup->m_look);
             if (found < 0) return false;
             lookup->m_size = found;
             return true;

@@ -323,6 +323,7 @@ void CFolderArchive::Close()
     m_pNames = nullptr;
     m_pIndex = nullptr;
     m_uIndexMask = 0;
+    m_uExtensionBits = ~uint64_t(0);
     m_bLoaded = false;
     m_iEntryCount = 0;
     m_uDataStart = 0;
@@ -361,10 +362,15 @@ void CFolderArchive::BuildIndex()
     if (!m_pIndex) return;
     memset(m_pIndex, 0xFF, slots * sizeof(int32_t));
     m_uIndexMask = slots - 1;
+    // A name without an extension has a bit of its own (that of an empty one).
+    m_uExtensionBits = 0;
     for (int32_t i = 0; i < m_iEntryCount; ++i)
     {
         const char* entryName = GetEntryName(i);
         if (!entryName) continue;
+        const size_t nameLength = strlen(entryName);
+        const uint64_t bit = FolderArchiveNameExtensionBit(entryName, nameLength);
+        m_uExtensionBits |= bit ? bit : FolderArchiveExtensionBit("", 0);
         for (uint32_t at = NameHash(entryName) & m_uIndexMask;; at = (at + 1) & m_uIndexMask)
         {
             if (m_pIndex[at] < 0)
@@ -501,6 +507,8 @@ bool OpenHook(const char* path, void** data, uint32_t* size)
 }
 } // namespace
 
+uint64_t g_uFolderArchiveExtensionBits = 0;
+
 void MountFolderArchives(const char* baseFolder)
 {
     UnmountFolderArchives();
@@ -538,6 +546,8 @@ void MountFolderArchives(const char* baseFolder)
                         disk,
                         m.m_states[i] == kFolderArchiveDamaged ? "is damaged" : "does not fit in memory");
         if (m.m_archives[i].GetScratchSize() > largest) largest = m.m_archives[i].GetScratchSize();
+        if (m.m_archives[i].GetEntryCount() > 0)
+            g_uFolderArchiveExtensionBits |= m.m_archives[i].GetExtensionBits();
     }
     if (largest > 0)
     {
@@ -569,6 +579,7 @@ void UnmountFolderArchives()
     m.m_uScratchSize = 0;
     m.m_szCurrentDir[0] = 0;
     m.m_iCurrentDirLength = 0;
+    g_uFolderArchiveExtensionBits = 0;
 }
 
 EFolderArchiveOpen GetFolderArchiveState(int32_t folder)

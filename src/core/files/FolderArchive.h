@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Gap::Core
@@ -83,6 +84,9 @@ class CFolderArchive
     int64_t GetEntrySize(int32_t index) const;
     // Bytes of scratch space that ReadEntry needs for the largest entry.
     uint32_t GetScratchSize() const;
+    // One bit for each kind of extension (the text after the last '.' of the last name
+    // component, in any case) that an entry's name has; all bits when that is not known.
+    uint64_t GetExtensionBits() const { return m_uExtensionBits; }
 
     // Reads and expands an entry into a buffer from Gap::Core::igFileAllocBuffer (the
     // caller frees it with igFileFreeBuffer), a 0 after its bytes. The scratch holds stored
@@ -120,6 +124,7 @@ class CFolderArchive
     // long; each name's first entry only.
     int32_t* m_pIndex = nullptr;
     uint32_t m_uIndexMask = 0;
+    uint64_t m_uExtensionBits = ~uint64_t(0);
     bool m_bLoaded = false;
     uint64_t m_uDataStart = 0;
     uint64_t m_uDataSize = 0;
@@ -143,6 +148,37 @@ struct SFolderArchiveEntry
 // Resolves a path (with '\' or '/', an optional leading "./" or the base folder's
 // absolute prefix) to an archived entry; false when the path is not archived.
 bool FolderArchiveLookup(const char* path, SFolderArchiveEntry& out);
+// The bit of an extension (the text after the '.'), and that of a name's extension (0 when
+// its last component has no '.'): names that strcasecmp finds equal have equal bits. Inline,
+// as the lookups of every file use them.
+inline uint64_t FolderArchiveExtensionBit(const char* extension, size_t length)
+{
+    uint32_t h = 5381;
+    for (size_t i = 0; i < length; ++i)
+        h = (h * 33) ^ uint8_t(extension[i] | 0x20);
+    return uint64_t(1) << (h & 63);
+}
+inline uint64_t FolderArchiveNameExtensionBit(const char* name, size_t length)
+{
+    for (size_t at = length; at > 0; --at)
+    {
+        const char c = name[at - 1];
+        if (c == '.') return FolderArchiveExtensionBit(name + at, length - at);
+        if (c == '/' || c == '\\') break;
+    }
+    return 0;
+}
+// The extension bits of every loaded archive, which mounting sets and unmounting clears.
+extern uint64_t g_uFolderArchiveExtensionBits;
+// False when no mounted archive holds an entry with the extension of the name (the text
+// after the last '.' of its last component, in any case), so that no path that ends in the
+// name is archived: a name of a kind that the archives never hold (a language variant) is
+// then looked for on the disk alone. True whenever that cannot be told (no extension).
+inline bool FolderArchivesMayHoldExtensionOf(const char* name)
+{
+    const uint64_t bit = name ? FolderArchiveNameExtensionBit(name, strlen(name)) : 0;
+    return bit == 0 || (g_uFolderArchiveExtensionBits & bit) != 0;
+}
 // Expands the entry; entry reads of all threads are serialized. False on any failure.
 bool FolderArchiveRead(const SFolderArchiveEntry& entry, void** data, uint32_t* size);
 // Keeps an entry's expanded bytes (a buffer of Gap::Core::igFileAllocBuffer, which the
