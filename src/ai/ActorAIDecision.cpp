@@ -54,8 +54,13 @@ CActorAIDecision::CActorAIDecision() : mStateMachine(1)
     mNextThinkTime = mTimeNow + mDecisionInterval * (1.0f + RandomFloat(true));
     GetAiSystem().ResetTrailCounter();
     mCommands.Clear();
-    // A name the registry holds already (an earlier brain registered it) stays as it is.
-    GetUIHandler().Register("AITeamHelp", SetTeamHelpVariable, GetTeamHelpVariable);
+    // A name the registry holds already (an earlier brain registered it) stays as it is,
+    // and the registry never lets a name go: once it holds this one, later brains skip the
+    // call. A full registry is asked again, and reports again, as before.
+    static bool s_bTeamHelpHeld = false;
+    if (!s_bTeamHelpHeld)
+        s_bTeamHelpHeld = GetUIHandler().Register("AITeamHelp", SetTeamHelpVariable, GetTeamHelpVariable) ||
+                          GetUIHandler().GetGetter("AITeamHelp") != nullptr;
     mStates.BuildInto(this, mStateMachine);
     mStateMachine.SetStartState(1);
     // The brain's states keep the base's empty Reset (SBrainStates::Add checks it).
