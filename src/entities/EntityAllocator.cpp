@@ -185,7 +185,8 @@ void* CEntityAllocator::Alloc(uint32_t size)
 
 void* CEntityAllocator::AllocPacked(uint32_t size)
 {
-    if (size == kLargeSize || size > kSmallSize || !SmallRoom()) return Alloc(size);
+    // Actor-sized and oversized requests, and a full small count, are Alloc's to answer.
+    if (size > kSmallSize || !SmallRoom()) return Alloc(size);
     void* memory = m_packed.Take(kPackedPoolId, size);
     return memory ? memory : m_small.Take(kSmallPoolId, size);
 }

@@ -60,8 +60,10 @@ void ChooseLanguage(const char* kind, const char* def, const char* allowed, cons
 // and a long name's key may be a cut localized name's.
 bool MayBeLocalizedKey(const char* path, const char* suffix)
 {
+    // A key is "<group>:<name>": the group as a signed number takes at most 11 characters.
+    constexpr size_t kGroupPrefix = 11 + 1;
     const char* dot = strchr(path, '.');
-    return strlen(path) + 12 >= size_t(kCacheKeySize) || (dot && strcasecmp(dot + 1, suffix) == 0);
+    return strlen(path) + kGroupPrefix >= size_t(kCacheKeySize) || (dot && strcasecmp(dot + 1, suffix) == 0);
 }
 } // namespace
 
