@@ -8,7 +8,12 @@
 #include "actors/ActorSounds.h"
 #include "characters/CharInfoSystem.h"
 #include "combat/CombatHandlerData.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "core/Command.h"
+#include "core/ConfigSystem.h"
+#include "core/Random.h"
+#include "core/SafeFormat.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
@@ -32,6 +37,14 @@ void ResetGameCommand(const char**)
     GetCharInfoSystem().ApplyToRoster();
     GetCombatHandlerDataSystem().ClearAll();
     ResetSoundThrottle();
+}
+// "builddefaultteam [N]": each player slot takes its configured hero ("Name1".."Name4"
+// of section "HERO", defaulting to the start heroes), or with "RandomHeroes" set a hero
+// drawn evenly from the playable party. N is read and has no effect.
+void BuildDefaultTeamCommand(const char** cursor)
+{
+    BuildDefaultTeam();
+    GetCommand().NextToken(cursor);
 }
 void SaveDefaultOptionsCommand(const char**)
 {
@@ -79,14 +92,57 @@ void LoadMapCommand(const char** cursor)
 void LoadExtractionCommand(const char** cursor)
 {
     char zone[128];
+    // A game started straight into an extraction point gets its team first.
+    if (GetGameObject().GetPlayerCharacter(0).empty()) BuildDefaultTeam();
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
     CMap& map = GetMap();
     if (map.OnZoneChange(zone)) map.LoadZone(true);
 }
 } // namespace
 
+void BuildDefaultTeam()
+{
+    ICharInfoSystem::SStartHeroes start;
+    GetCharInfoSystem().GetStartHeroes(start);
+    uint8_t random = 0;
+    GetConfigSystem().GetBool("HERO", "RandomHeroes", random, 0);
+    CGame& game = GetGameObject();
+    ICharacters& characters = GetCharacters();
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+    {
+        if (!random)
+        {
+            char key[16], name[65];
+            FormatToStringBuffer(key, int32_t(sizeof(key)), "Name%d", slot + 1);
+            GetConfigSystem().GetString("HERO", key, name, 64,
+                                        slot < start.m_iCount ? start.m_aNames[slot].c_str() : "");
+            if (name[0] && game.FindPlayerByName(name) < 0) game.ChangeActivatingHero(slot, handle_str<0>(name));
+            continue;
+        }
+        // TODO(game/options): COptions::SetRandomTeamFlag, the options' random-team flag.
+        int32_t candidates = 0;
+        for (int32_t i = 0; i < characters.GetHeroCount(); ++i)
+        {
+            const int16_t entry = characters.GetHero(i);
+            const handle_str<0>* name = characters.GetEntryName(entry);
+            if (!name || name->empty() || !characters.IsPlayable(entry)) continue;
+            // TODO(characters): IStatsData::IsUnavailable, entries whose stats are marked unavailable.
+            if (game.FindPlayerByName(name->c_str()) >= 0) continue;
+            ++candidates;
+            if (RandomFloatRange(0.0f, 1.0f, false) < 1.0f / float(candidates))
+                game.ChangeActivatingHero(slot, *name);
+        }
+        const handle_str<0> chosen = game.GetPlayerCharacter(slot);
+        if (chosen.empty()) continue;
+        if (SCharacterRecord* record = characters.GetRecordByName(chosen.c_str(), -1))
+            for (int32_t n = RandomInt(0, 3, false); n > 0; --n)
+                record->NextUnlockedSkin();
+    }
+}
+
 void RegisterUICommands()
 {
+    GetCommand().Register("builddefaultteam", BuildDefaultTeamCommand);
     GetCommand().Register("resetgame", ResetGameCommand);
     GetCommand().Register("savedefaultoptions", SaveDefaultOptionsCommand);
     GetCommand().Register("runscript", RunScriptCommand);

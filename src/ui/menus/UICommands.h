@@ -13,6 +13,8 @@ struct SUICommandRecord
     char m_szLastMenu[64] = {};
 };
 
+// Fills the four player slots with the configured or start heroes ("builddefaultteam").
+void BuildDefaultTeam();
 // Registers the commands; a name already registered is left as it is.
 void RegisterUICommands();
 // What the commands have done since start (tests, the status line).
