@@ -3,6 +3,7 @@
 // "loadextraction <zone>".
 #include "ui/menus/UICommands.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "actors/ActorSounds.h"
@@ -26,6 +27,17 @@ namespace
 {
 SUICommandRecord g_record;
 
+// Passes over an optional number argument. A token that is no number is the next command
+// of the line (";" and blanks both separate), so it is left for the line to run.
+void SkipNumberArgument(const char** cursor)
+{
+    const char* before = cursor ? *cursor : nullptr;
+    const char* token = GetCommand().NextToken(cursor);
+    char* end = nullptr;
+    if (token && token[0]) std::strtol(token, &end, 10);
+    if (!token || !token[0] || !end || *end) *cursor = before;
+}
+
 // Starts the session over: the game object resets its state.
 void ResetGameCommand(const char**)
 {
@@ -44,7 +56,7 @@ void ResetGameCommand(const char**)
 void BuildDefaultTeamCommand(const char** cursor)
 {
     BuildDefaultTeam();
-    GetCommand().NextToken(cursor);
+    SkipNumberArgument(cursor);
 }
 void SaveDefaultOptionsCommand(const char**)
 {
