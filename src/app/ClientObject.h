@@ -43,6 +43,9 @@ class CClient final : public IClient
     float GetMinFrameTime() const { return m_fMinFrameTime; }
     float GetFrameDelay() const { return m_fFrameDelay; }
     float GetStartupStamp() const { return m_fStartupStamp; }
+    // The start-up screens close at the next update, which then runs the start-up commands
+    // (a run given console lines at start skips the wait).
+    void SkipStartupScreens() { m_fStartupStamp -= kStartupScreenSeconds; }
     bool IsQuitRequested() const { return (m_uFlags & kFlagQuit) != 0; }
     uint32_t GetKeepAliveCount() const { return m_uKeepAlive; }
 

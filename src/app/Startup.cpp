@@ -5,6 +5,7 @@
 #include "render/scenelib/ZipFile.h"
 #include "game/session/GameObject.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
@@ -186,14 +187,28 @@ void StartUp(int argc, char** argv)
     RefuseIfUnavailable(!platformOk);
 }
 
+namespace
+{
+// The hero actors in the world: the game's hero list less handles whose actor is gone.
+int CountHeroActors()
+{
+    const CGame& game = GetGameObject();
+    int n = 0;
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+        if (AsActor(GetEntity(game.GetHero(i)))) ++n;
+    return n;
+}
+} // namespace
+
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
     const CMap& map = GetMap();
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
-    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f\n", second,
-           frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           int(GetGameObject().GetHeroCount()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()));
+    printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d\n",
+           second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
+           CountHeroActors(), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
+           int(GetMultiplayer().GetActivePlayerCount()));
     fflush(stdout);
 }
 
@@ -214,8 +229,10 @@ void RunMainLoop()
         context->getCurrentMode(current);
         GetGraphicsOptions().ReadBackDisplayMode(context->getModes(), context->getModeCount(), current);
     }
-    if (options.m_pszExec && !GetCommand().Queue(options.m_pszExec))
-        fprintf(stderr, "qzt: the --exec line could not be queued\n");
+    // The --exec lines are the user's first console input: the start-up screens are
+    // skipped, and the lines run once the start-up commands (which reset the game) have run.
+    bool execPending = options.m_pszExec != nullptr;
+    if (execPending) client.SkipStartupScreens();
 
     unsigned frames = 0;
     int nextStatus = 1;
@@ -226,6 +243,12 @@ void RunMainLoop()
                        // The input script's events of this frame reach the null devices before the poll.
                        if (Gap::Display::igInputContext* input = GetInput().GetEngineInputManager())
                            Gap::Display::igGetInputScript().apply(frames, *input);
+                       if (execPending && client.IsStartupScriptDone())
+                       {
+                           execPending = false;
+                           if (!GetCommand().Queue(options.m_pszExec))
+                               fprintf(stderr, "qzt: the --exec line could not be queued\n");
+                       }
                        if (!client.Update()) return false;
                        ++frames;
                        float gameSeconds = GetClock().GetSeconds(true);

@@ -44,6 +44,10 @@ void GameTest::SetUp()
     ASSERT_TRUE(StartUpServices());
     GetClientObject().Init();
     m_bUp = true;
+    if (!WaitsForStartup()) return;
+    for (int i = 0; i < 120 * 30 && !GetClientObject().IsStartupScriptDone(); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetClientObject().IsStartupScriptDone());
 }
 
 void GameTest::TearDown()

@@ -7,6 +7,9 @@
 class GameTest : public ::testing::Test
 {
   protected:
+    // Whether SetUp runs the program past its start-up screens and commands (which reset
+    // the game), as a player's first console line waits for them; start-up tests say no.
+    virtual bool WaitsForStartup() const { return true; }
     void SetUp() override;
     void TearDown() override;
 

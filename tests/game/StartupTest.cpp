@@ -37,7 +37,14 @@ std::vector<std::string> Steps(int from, int* frames = nullptr)
 std::vector<std::string> g_callbackOrder;
 } // namespace
 
-TEST_F(GameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
+// The start-up itself: these tests begin at the program's first frame.
+class StartupGameTest : public GameTest
+{
+  protected:
+    bool WaitsForStartup() const override { return false; }
+};
+
+TEST_F(StartupGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
 {
     int frames = 0;
     std::vector<std::string> expected = {"ReadProgrammerVars",
@@ -75,7 +82,7 @@ TEST_F(GameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
     EXPECT_GE(GetScene().GetRenderCount(), 1u);
 }
 
-TEST_F(GameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
+TEST_F(StartupGameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
 {
     ASSERT_TRUE(RunUntil(0.5f));
     g_callbackOrder.clear();
@@ -119,7 +126,7 @@ TEST_F(GameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
     EXPECT_FALSE(GetClientObject().IsInitDone());
 }
 
-TEST_F(GameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
+TEST_F(StartupGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
 {
     const SUICommandRecord& record = GetUICommandRecord();
     float stamp = GetClientObject().GetStartupStamp();
@@ -140,7 +147,7 @@ TEST_F(GameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
     EXPECT_EQ(record.m_iRunScript, 1);
 }
 
-TEST_F(GameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
+TEST_F(StartupGameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
 {
     const SUICommandRecord& record = GetUICommandRecord();
     float stamp = GetClientObject().GetStartupStamp();
@@ -164,7 +171,7 @@ TEST_F(GameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
     EXPECT_FALSE(GetClock().IsPaused());
 }
 
-TEST_F(GameTest, QuitRequestEndsTheUpdateAtTheEndOfTheFrame)
+TEST_F(StartupGameTest, QuitRequestEndsTheUpdateAtTheEndOfTheFrame)
 {
     ASSERT_TRUE(Frame());
     GetClientObject().RequestQuit();

@@ -593,10 +593,10 @@ bool CGame::OnZoneLoaded()
     return true;
 }
 
-void CGame::EndSession(bool, bool)
+void CGame::EndSession(bool fresh, bool singleFrame)
 {
-    // The zone tear-down: the zone no longer runs and its scene is gone.
-    m_pMap->SetState(CMap::kZoneActive | CMap::kSceneLoaded, false);
+    // The zone tear-down: the zone's entities go, it no longer runs and its scene is gone.
+    m_pMap->TearDownZone(fresh, singleFrame);
 }
 
 void CGame::ContinueZoneLoad()

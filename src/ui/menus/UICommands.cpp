@@ -1,27 +1,44 @@
-// The user-interface console commands of start-up: "resetgame", "savedefaultoptions",
-// "runscript <name>", "openmenu <name>" and the zone loads "loadmap <zone>" and
-// "loadextraction <zone>".
+// The user-interface console commands that begin and end play ("newgame", "resetgame",
+// "startgamedialog", "builddefaultteam", "mainmenuexit", "savedefaultoptions"), run
+// scripts and menus ("runscript", "openmenu") and load zones ("loadmap", "loadextraction").
 #include "ui/menus/UICommands.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "actors/ActorPlayerControl.h"
 #include "actors/ActorSounds.h"
+#include "app/Cheats.h"
+#include "app/Client.h"
 #include "characters/CharInfoSystem.h"
-#include "combat/CombatHandlerData.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/items/InventorySystem.h"
+#include "combat/CombatHandlerData.h"
 #include "core/Command.h"
 #include "core/ConfigSystem.h"
 #include "core/Random.h"
 #include "core/SafeFormat.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
+#include "core/precache/PrecacheMgr.h"
+#include "ai/IAI.h"
+#include "entities/kinds/ExtractionPoints.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
+#include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
+#include "game/save/SaveLoad.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "online/NetPlayManager.h"
+#include "online/RichPresence.h"
+#include "render/Scene.h"
 #include "script/ScriptSystem.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -38,17 +55,178 @@ void SkipNumberArgument(const char** cursor)
     if (!token || !token[0] || !end || *end) *cursor = before;
 }
 
-// Starts the session over: the game object resets its state.
+const char* Text(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+// The client draws one frame so that the screen stays alive through a long reset.
+void KeepScreenAlive()
+{
+    if (IClient* client = GetClient()) client->RenderFrame(0);
+}
+// The heroes whose third skin every new game unlocks.
+constexpr const char* kSkinThreeHeroes[] = {"tavi", "brannoc", "sela"};
+
+// "resetgame": every game system back to the state of a fresh start, in this order.
+void ResetGame()
+{
+    CGame& game = GetGameObject();
+    ICharacters& characters = GetCharacters();
+    game.EndSession(true, true);
+    KeepScreenAlive();
+    characters.RestoreSnapshot(1);
+    KeepScreenAlive();
+    GetRichPresence().SelectById("menu");
+    ResetPlayerActorTable();
+    GetPythonGameInterface().ClearVariables();
+    KeepScreenAlive();
+    GetMissionMgr().ClearSideMissions();
+    KeepScreenAlive();
+    // TODO(simulator): CSimulator::ResetCourses, every course back to its first state.
+    GetMissionMgr().ResetObjectiveStates();
+    GetMissionMgr().Load();
+    // The extraction points' reset locks every point again.
+    GetExtractionPointSystem().LockAll();
+    GetExtractionPointSystem().Init();
+    game.ResetGameState();
+    KeepScreenAlive();
+    characters.ResetTalentsForLocalPlayers();
+    characters.ResetPartyStats();
+    GetInventorySystem().ResetForNewGame();
+    KeepScreenAlive();
+    ResetSoundThrottle();
+    // TODO(actors): the actors' player-mask record normalised (FindFirstPlayerBit), its flag
+    // bit 0 set, its three 32-bit counters and its 64-bit counter set to 5, player index -1.
+    // TODO(game/review): CReviewPaths::ResetUnlocks.
+    KeepScreenAlive();
+    GetMap().SetPreviousZoneName("");
+    GetMap().SetLinkName("");
+    // TODO(characters): CCharacters::ReleaseRecordStats and CCharacters::ClearSelection.
+    game.ClearTrivia();
+    // TODO(game/session): the three game flags a reset clears here.
+    // TODO(ui/menus): the team menu's travel request resets.
+    KeepScreenAlive();
+    for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
+    {
+        const handle_str<0> name = game.GetPlayerCharacter(slot);
+        if (name.empty()) continue;
+        // TODO(characters): SCharacterRecord::RefreshDerivedStats(1) on the slot's record.
+        game.ChangeActivatingHero(slot, handle_str<0>());
+        KeepScreenAlive();
+    }
+    game.ClearPlayerNames();
+    GetCharInfoSystem().ApplyToRoster();
+    // TODO(game/session): the two further game flags a reset clears here.
+    // TODO(ui/menus): the team menu's hero index becomes -1.
+    // TODO(ui/menus): the loading screen's title, text and image emptied, its loading flag 0.
+    KeepScreenAlive();
+    GetAi().Shutdown();
+    GetAi().Init();
+    for (uint32_t category = 8; category <= 11; ++category)
+    {
+        GetPrecacheMgr().UnloadCategory(category, false);
+        KeepScreenAlive();
+    }
+    for (const char* hero : kSkinThreeHeroes)
+        if (SCharacterRecord* record = characters.GetRecordByName(hero, -1)) record->UnlockSkin(3);
+    if (GetSaveLoad().GetState() != 0)
+    {
+        // TODO(game/save): CSaveLoad2::FinishOperation; the operation is closed for now.
+        GetSaveLoad().Abort();
+        KeepScreenAlive();
+    }
+    GetCombatHandlerDataSystem().ClearAll();
+    // TODO(ui/menus): the team menu's hero selection state resets (index -1, three values 0).
+}
 void ResetGameCommand(const char**)
 {
     ++g_record.m_iResetGame;
-    GetPythonGameInterface().ClearVariables();
-    GetGame()->ResetGameState();
-    GetMissionMgr().ResetObjectiveStates();
-    GetMissionMgr().Load();
-    GetCharInfoSystem().ApplyToRoster();
-    GetCombatHandlerDataSystem().ClearAll();
-    ResetSoundThrottle();
+    ResetGame();
+}
+// "newgame DIFFICULTY": the whole reset, then the difficulty's script call, which goes on
+// to the first mission.
+void NewGameCommand(const char** cursor)
+{
+    const char* token = GetCommand().NextToken(cursor);
+    const int32_t difficulty = token ? int32_t(std::strtol(token, nullptr, 10)) : 0;
+    ResetGame();
+    char line[64];
+    FormatToStringBuffer(line, int32_t(sizeof(line)), "runscript setDifficultyLevel(%d)", difficulty);
+    GetCommand().Execute(line);
+}
+// "startgamedialog": asks for the new game's difficulty; the hard option is offered, but
+// disabled until hard difficulty is unlocked.
+void StartGameDialogCommand(const char**)
+{
+    CPopupDialog& popup = GetPopupDialog();
+    popup.Begin(1);
+    popup.SetText(Text(2150));
+    const bool hard = GetOptions().IsHardDifficultyUnlocked();
+    popup.AddOption(Text(2151), "setDifficultyLevel(0)", "", true, false, false);
+    popup.AddOption(Text(2152), "setDifficultyLevel(1)", "", true, false, false);
+    popup.AddOption(Text(2153), "setDifficultyLevel(2)", "", hard, false, !hard);
+    // TODO(ui/menus): CPopupDialog::SetSelection with the current difficulty.
+    popup.Show();
+}
+// "mainmenuexit [MODE]": without a mode asks first; with one leaves the game for the start
+// menu ("start") or the main menu, telling the other players unless it is "noboot".
+void MainMenuExitCommand(const char** cursor)
+{
+    GetSaveLoad().SetPending(false);
+    const char* token = GetCommand().NextToken(cursor);
+    char mode[65];
+    strcpy_Safe(mode, token ? token : "", int32_t(sizeof(mode)));
+    CPopupDialog& popup = GetPopupDialog();
+    CNetPlayManager& net = GetNetPlayManager();
+    const bool online = net.HasState(2);
+    if (!mode[0])
+    {
+        uint16_t text = 1034;
+        if (online)
+        {
+            if (net.GetLocalPlayer(true) && net.IsHost()) text = 4056;
+            // TODO(online): the network menu manager's exit-asked flag := 1.
+        }
+        popup.Begin(1);
+        popup.SetText(Text(text));
+        popup.AddOption(Text(2027), "", "", true, false, false);
+        popup.AddOption(Text(2026), "mainMenuExit()", "", true, false, false);
+        // TODO(ui/menus): CPopupDialog::SetFlag5 (no menu opened yet: CMenuMgr::HasOpenedMenu
+        // false) and SetHostAnswers (1 offline; online the inverse of the net input queue's
+        // local-answer flag).
+        popup.Show();
+        return;
+    }
+    const bool notBoot = std::strcmp(mode, "noboot") != 0;
+    if (notBoot && net.GetLocalPlayer(true))
+    {
+        // TODO(online): the other players are told and the local player dropped
+        // (CNetPlayManager::DropPlayer with texts 4300, 4300 and 4358/1 hosting, else 4359/0).
+    }
+    KeepScreenAlive();
+    // TODO(online): the session's in-game flag := 0 and the exit-asked flag := 0.
+    net.EndSession(true, notBoot);
+    KeepScreenAlive();
+    CMultiplayer& players = GetMultiplayer();
+    GetInput().ResetControllers();
+    // TODO(game/players): CMultiplayer::ResetControllers(1) and TakeController of the primary.
+    const int32_t primary = players.GetPrimaryController();
+    GetInput().SetPrimaryController(primary);
+    // TODO(ui/menus): CMenuMgr::SetMenuController with the primary controller.
+    if (popup.IsOpen())
+    {
+        CHud& hud = GetHud();
+        const bool wasHidden = !hud.IsShown();
+        hud.Hide();
+        GetScene().Render(true);
+        if (!wasHidden) hud.Show();
+    }
+    KeepScreenAlive();
+    GetMenuMgr().CloseAllMenus();
+    GetCommand().Execute("resetgame");
+    GetMenuMgr().RequestMenu(std::strcmp(mode, "start") == 0 ? "start" : "main", "");
+    // TODO(game/players): CMultiplayer::RefreshPlayers, before and after the menu request.
 }
 // "builddefaultteam [N]": each player slot takes its configured hero ("Name1".."Name4"
 // of section "HERO", defaulting to the start heroes), or with "RandomHeroes" set a hero
@@ -58,9 +236,12 @@ void BuildDefaultTeamCommand(const char** cursor)
     BuildDefaultTeam();
     SkipNumberArgument(cursor);
 }
+// "savedefaultoptions": a reset, then the options become the copy that "popOptions" restores.
 void SaveDefaultOptionsCommand(const char**)
 {
     ++g_record.m_iSaveDefaultOptions;
+    ResetGame();
+    GetOptions().PushOptions(3);
 }
 void RunScriptCommand(const char** cursor)
 {
@@ -156,11 +337,37 @@ void RegisterUICommands()
 {
     GetCommand().Register("builddefaultteam", BuildDefaultTeamCommand);
     GetCommand().Register("resetgame", ResetGameCommand);
+    GetCommand().Register("newgame", NewGameCommand);
+    GetCommand().Register("startgamedialog", StartGameDialogCommand);
+    GetCommand().Register("mainmenuexit", MainMenuExitCommand);
     GetCommand().Register("savedefaultoptions", SaveDefaultOptionsCommand);
     GetCommand().Register("runscript", RunScriptCommand);
     GetCommand().Register("openmenu", OpenMenuCommand);
     GetCommand().Register("loadmap", LoadMapCommand);
     GetCommand().Register("loadextraction", LoadExtractionCommand);
+}
+
+void StartSelectedGame()
+{
+    CGame& game = GetGameObject();
+    game.EndSession(true, false);
+    // TODO(online): session state bit 4 applied (CNetPlayManager::SetSessionState) and the
+    // session's in-game flag := 1.
+    GetMenuMgr().CloseAllMenus();
+    // TODO(ui/menus): CMenuMgr::ClearMenuHistory, the return stack cleared.
+    const uint32_t difficulty = game.GetDifficulty();
+    const bool cheats = GetCheats().WereCheatsUsed();
+    ResetGame();
+    GetCheats().SetCheatsUsed(cheats);
+    game.SetDifficulty(difficulty);
+    GetCharacters().ResetTalentsForLocalPlayers();
+    // TODO(characters): CCharacters::SetTeamFlag(1).
+    // TODO(online): a saved game received through the lobby (CNetLobbyMgr::HasResultBuffer)
+    // queues "startloadedonlinegame" instead of what follows.
+    // TODO(game/session): CGame::PrepareHardTeam at difficulty 2.
+    // TODO(online): the session's game type chooses: 1 or 4 the first mission (below), 2 the
+    // training room ("set sparhallmode 1;openmenu sparhall"), any other nothing.
+    GetCommand().Queue("runscript startFirstMission()");
 }
 
 const SUICommandRecord& GetUICommandRecord()

@@ -1,5 +1,5 @@
-// The user-interface console commands that the menu manager registers at start-up.
-// Only the start-up commands are here so far; each records that it ran.
+// The user-interface console commands that the menu manager registers at start-up, and
+// what the start-up ones have done (tests, the status line).
 #pragma once
 
 struct SUICommandRecord
@@ -15,6 +15,8 @@ struct SUICommandRecord
 
 // Fills the four player slots with the configured or start heroes ("builddefaultteam").
 void BuildDefaultTeam();
+// Leaves the menus and starts the game chosen in the lobby or the host screen.
+void StartSelectedGame();
 // Registers the commands; a name already registered is left as it is.
 void RegisterUICommands();
 // What the commands have done since start (tests, the status line).
