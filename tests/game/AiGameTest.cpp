@@ -24,7 +24,7 @@ CActor* FindActor(const char* name)
 }
 } // namespace
 
-TEST_F(GameTest, DemoZoneActorsThinkThroughTheirBrains)
+TEST_F(StartingGameTest, DemoZoneActorsThinkThroughTheirBrains)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));

@@ -45,6 +45,8 @@ void GameTest::SetUp()
     GetClientObject().Init();
     m_bUp = true;
     if (!WaitsForStartup()) return;
+    // As a run given console lines at start does, the start-up screens are skipped.
+    GetClientObject().SkipStartupScreens();
     for (int i = 0; i < 120 * 30 && !GetClientObject().IsStartupScriptDone(); ++i)
         ASSERT_TRUE(Frame());
     ASSERT_TRUE(GetClientObject().IsStartupScriptDone());

@@ -7,8 +7,8 @@
 class GameTest : public ::testing::Test
 {
   protected:
-    // Whether SetUp runs the program past its start-up screens and commands (which reset
-    // the game), as a player's first console line waits for them; start-up tests say no.
+    // Whether SetUp runs the program past its start-up commands (which reset the game),
+    // skipping the start-up screens as a run given console lines does; start-up tests say no.
     virtual bool WaitsForStartup() const { return true; }
     void SetUp() override;
     void TearDown() override;
@@ -25,4 +25,11 @@ class GameTest : public ::testing::Test
 
   private:
     bool m_bUp = false;
+};
+
+// A game test that begins at the program's first frame, before the start-up commands.
+class StartingGameTest : public GameTest
+{
+  protected:
+    bool WaitsForStartup() const override { return false; }
 };

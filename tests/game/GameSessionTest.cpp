@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Cheats.h"
+#include "characters/items/InventorySystem.h"
 #include "core/UIHandler.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -10,7 +11,7 @@
 #include "online/NetPlayManager.h"
 #include "ui/menus/PopupDialog.h"
 
-TEST_F(GameTest, TheGameObjectIsStartedAndPublished)
+TEST_F(StartingGameTest, TheGameObjectIsStartedAndPublished)
 {
     ASSERT_TRUE(Frame());
     CGame& game = GetGameObject();
@@ -62,7 +63,8 @@ TEST_F(GameTest, ResettingTheGameClearsTheSession)
     EXPECT_EQ(game.GetPlayerTeamHandle(), 0u);
     EXPECT_STREQ(GetMap().GetPreviousZoneName(), "");
     EXPECT_STREQ(GetMap().GetLinkName(), "");
-    EXPECT_EQ(game.TakeItemSerial(), 1);
+    // Serials start again at 1; the new game's inventory takes the first ones.
+    EXPECT_EQ(uint32_t(game.TakeItemSerial()), GetInventorySystem().GetHighestSerial() + 1);
     ASSERT_TRUE(Frame());
 }
 

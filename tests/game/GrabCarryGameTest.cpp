@@ -26,6 +26,8 @@ constexpr int32_t kSignalAttack = 5, kSignalGuard = 6;
 class GrabCarryGame : public PadHeroGame
 {
   protected:
+    // Its timings are those of a run from the first frame, before the start-up reset.
+    bool WaitsForStartup() const override { return false; }
     // Waits until the actor plays the node, at most the seconds; whether it did.
     bool WaitForNode(const CActor* actor, const char* name, float seconds)
     {

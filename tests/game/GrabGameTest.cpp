@@ -42,6 +42,8 @@ int32_t GameVar(const char* name)
 class GrabGameTest : public GameTest
 {
   protected:
+    // Its timings are those of a run from the first frame, before the start-up reset.
+    bool WaitsForStartup() const override { return false; }
     CActor* StartHero()
     {
         EXPECT_TRUE(Frame());

@@ -43,7 +43,7 @@ bool WaitUntilLoadThreadRuns()
 }
 } // namespace
 
-TEST_F(GameTest, TheLoadingScreenDrawsDuringAZoneLoadAndEndsWithIt)
+TEST_F(StartingGameTest, TheLoadingScreenDrawsDuringAZoneLoadAndEndsWithIt)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(WaitUntilLoadThreadRuns());

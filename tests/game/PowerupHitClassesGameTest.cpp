@@ -54,6 +54,8 @@ void Raise(CGameEntity* entity, int32_t trigger, SAttackInfo* attack, CEntity* o
 class PowerupHitClassesGame : public GameTest
 {
   protected:
+    // Its timings are those of a run from the first frame, before the start-up reset.
+    bool WaitsForStartup() const override { return false; }
     void SetUp() override
     {
         GameTest::SetUp();

@@ -89,12 +89,11 @@ TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
     ASSERT_TRUE(game.WriteSaveGame(stream));
     const int32_t used = stream.GetUsed();
 
-    // The game is reset and the heroes moved away.
+    // The game is reset: the zone and its heroes are gone.
     ASSERT_TRUE(Exec("resetgame"));
+    EXPECT_EQ(GetWorld()->FindEntityByName("Hero_tavi"), nullptr);
     game.SetCurrentAct(1, true);
     EXPECT_EQ(ScriptGetObjective("gather_relics", "COUNT"), 0);
-    tavi->SetOriginAndAngles({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    brannoc->SetOriginAndAngles({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
 
     stream.BeginRead(buffer.data(), used);
     ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
@@ -106,16 +105,23 @@ TEST_F(GameTest, HeroesAndObjectivesComeBackFromTheSaveStream)
     EXPECT_STREQ(game.GetPlayerCharacter(0).c_str(), "tavi");
     EXPECT_STREQ(game.GetPlayerCharacter(1).c_str(), "brannoc");
 
-    // The zone load places the party from the restored mission state.
+    // The zone load makes the party again and places it from the restored mission state.
     SZoneHeroState state;
     std::memcpy(&state, GetZoneStore().GetHeroState(), sizeof(state));
     EXPECT_EQ(zone, state.acZoneName);
+    for (int i = 0; i < 600 && GetMap().IsLoading(); ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(GetMap().IsZoneActive());
+    tavi = AsActor(GetWorld()->FindEntityByName("Hero_tavi"));
+    brannoc = AsActor(GetWorld()->FindEntityByName("Hero_brannoc"));
+    ASSERT_TRUE(tavi && brannoc);
     PlacePartyFromZoneRecord(state);
-    EXPECT_EQ(tavi->GetOrigin().x, taviAt.x);
-    EXPECT_EQ(tavi->GetOrigin().y, taviAt.y);
-    EXPECT_EQ(tavi->GetOrigin().z, taviAt.z);
-    EXPECT_EQ(brannoc->GetOrigin().x, brannocAt.x);
-    EXPECT_EQ(brannoc->GetOrigin().z, brannocAt.z);
+    // Made again by the load, a hero may stand up to a unit off its saved place.
+    EXPECT_NEAR(tavi->GetOrigin().x, taviAt.x, 1.0f);
+    EXPECT_NEAR(tavi->GetOrigin().y, taviAt.y, 1.0f);
+    EXPECT_NEAR(tavi->GetOrigin().z, taviAt.z, 1.0f);
+    EXPECT_NEAR(brannoc->GetOrigin().x, brannocAt.x, 1.0f);
+    EXPECT_NEAR(brannoc->GetOrigin().z, brannocAt.z, 1.0f);
 }
 
 // A save written after a save was read, while the world still holds the zone the restore
@@ -173,6 +179,12 @@ TEST_F(GameTest, ReadingASaveKeepsTheSavedHeroStateOverTheLiveHeroes)
     tavi->SetHealth(0.1f * max);
     stream.BeginRead(buffer.data(), used);
     ASSERT_TRUE(game.ReadSaveGame(stream, 0, false));
+    // The read resets the game, whose zone goes with its heroes; the zone load makes the
+    // hero again from the saved record.
+    for (int i = 0; i < 600 && GetMap().IsLoading(); ++i)
+        ASSERT_TRUE(Frame());
+    tavi = AsActor(GetWorld()->FindEntityByName("Hero_tavi"));
+    ASSERT_NE(tavi, nullptr);
     SCharacterRecord* record = tavi->GetStatRecord();
     ASSERT_TRUE(record && record->m_pStats);
     ASSERT_TRUE(record->m_pStats->RestoreActorState(tavi));

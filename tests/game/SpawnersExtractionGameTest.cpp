@@ -115,7 +115,7 @@ TEST_F(GameTest, ExtractionPointsOfTheDemoZones)
     EXPECT_FALSE(points.IsUnlockedByName("demo_zone2"));
 }
 
-TEST_F(GameTest, TheRecallLeadsToTheActsTownCentre)
+TEST_F(StartingGameTest, TheRecallLeadsToTheActsTownCentre)
 {
     ASSERT_TRUE(Frame());
     ASSERT_TRUE(Exec("loadmap demo_zone"));

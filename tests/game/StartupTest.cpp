@@ -37,14 +37,7 @@ std::vector<std::string> Steps(int from, int* frames = nullptr)
 std::vector<std::string> g_callbackOrder;
 } // namespace
 
-// The start-up itself: these tests begin at the program's first frame.
-class StartupGameTest : public GameTest
-{
-  protected:
-    bool WaitsForStartup() const override { return false; }
-};
-
-TEST_F(StartupGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
+TEST_F(StartingGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
 {
     int frames = 0;
     std::vector<std::string> expected = {"ReadProgrammerVars",
@@ -82,7 +75,7 @@ TEST_F(StartupGameTest, InitBringsTheSystemsUpInOrderWithKeepAliveFrames)
     EXPECT_GE(GetScene().GetRenderCount(), 1u);
 }
 
-TEST_F(StartupGameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
+TEST_F(StartingGameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
 {
     ASSERT_TRUE(RunUntil(0.5f));
     g_callbackOrder.clear();
@@ -126,7 +119,7 @@ TEST_F(StartupGameTest, ShutdownReleasesInOrderThenRunsCallbacksInReverse)
     EXPECT_FALSE(GetClientObject().IsInitDone());
 }
 
-TEST_F(StartupGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
+TEST_F(StartingGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
 {
     const SUICommandRecord& record = GetUICommandRecord();
     float stamp = GetClientObject().GetStartupStamp();
@@ -147,7 +140,7 @@ TEST_F(StartupGameTest, StartupCommandsRunOnceFiveSecondsAfterStart)
     EXPECT_EQ(record.m_iRunScript, 1);
 }
 
-TEST_F(StartupGameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
+TEST_F(StartingGameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
 {
     const SUICommandRecord& record = GetUICommandRecord();
     float stamp = GetClientObject().GetStartupStamp();
@@ -171,7 +164,7 @@ TEST_F(StartupGameTest, OpenPopupOrBusySaveHoldsTheIntroButNotTheScreenClose)
     EXPECT_FALSE(GetClock().IsPaused());
 }
 
-TEST_F(StartupGameTest, QuitRequestEndsTheUpdateAtTheEndOfTheFrame)
+TEST_F(StartingGameTest, QuitRequestEndsTheUpdateAtTheEndOfTheFrame)
 {
     ASSERT_TRUE(Frame());
     GetClientObject().RequestQuit();

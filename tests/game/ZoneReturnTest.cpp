@@ -9,6 +9,7 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "game/GameFixture.h"
+#include "game/session/GameObject.h"
 #include "game/map/Map.h"
 
 namespace
@@ -87,7 +88,11 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
         EXPECT_NE(Lever()->TestFlag(kFlagToggleState), leverStart);
     }
 
-    // A new game's load forgets every remembered zone.
+    // A new game's load forgets every remembered zone. The team the first trip built is
+    // let go, so that the camera looks over the zone from its origin as in the first load
+    // (smart entities spawn near it).
+    for (int32_t player = 0; player < CGame::kPlayers; ++player)
+        GetGameObject().ChangeActivatingHero(player, handle_str<0>());
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(Frame());
     EXPECT_EQ(CountNamed("demo_crate"), 1);
