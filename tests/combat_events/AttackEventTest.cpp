@@ -103,6 +103,8 @@ class CAttackRecorder final : public CCombatSystem
 class AttackEventTest : public ActorTest
 {
   protected:
+    // Its attack ids are those of a run from the first frame, before the start-up reset.
+    bool WaitsForStartup() const override { return false; }
     void SetUp() override
     {
         ActorTest::SetUp();
