@@ -1,5 +1,6 @@
-// The game frame's CPU cost: the game brought up headless on the demo zone as the program
-// does, then frames back to back, timed on the thread's CPU clock. Printed as a share of
+// The game frame's CPU cost: the game brought up headless as the program does and a new
+// game started ("newgame 1"), then frames back to back while the four heroes and the
+// demo zone's enemies fight, timed on the thread's CPU clock. Printed as a share of
 // the 8.33 ms frame budget, the lowest of several repetitions (there is no same-run pair
 // to divide by): for the zone as it is, and with 50 and 200 more entities of each kind
 // spawned (resting, physical, turning), with the cost each added entity brings.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "GameBringUp.h"
+#include "actors/Actor.h"
 #include "app/ClientObject.h"
 #include "app/Startup.h"
 #include "core/Clock.h"
@@ -20,6 +22,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
+#include "game/session/GameObject.h"
 
 namespace
 {
@@ -30,6 +33,9 @@ constexpr double kZoneLimit = 0.03;
 constexpr double kRestingLimit = 2.0;
 constexpr int kFrames = 240;
 constexpr int kRepetitions = 7;
+// Game seconds from the new game to the first timed frame: the zone has loaded and the
+// heroes and the enemies near the start are fighting.
+constexpr float kFightSeconds = 20.0f;
 
 double ThreadSeconds()
 {
@@ -46,13 +52,28 @@ int LiveEntities()
     return count;
 }
 
+// The heroes of the game's hero list that stand in the world.
+int HeroActors()
+{
+    int count = 0;
+    for (int32_t i = 0; i < GetGameObject().GetHeroCount(); ++i)
+        count += AsActor(GetEntity(GetGameObject().GetHero(i))) != nullptr;
+    return count;
+}
+
+// A new game as a player starts one, past the start-up commands; then the heroes walk into
+// the enemies by the causeway start and the fight is on when the frames are timed.
 bool BringUp()
 {
-    if (!bench::BringUpGame() || !GetCommand().Queue("loadmap demo_zone")) return false;
-    // Past the start-up screen and the zone's first seconds, so that frames are steady.
-    while (GetClock().GetSeconds(true) < 8.0f)
+    if (!bench::BringUpGame()) return false;
+    GetClientObject().SkipStartupScreens();
+    while (!GetClientObject().IsStartupScriptDone())
         if (!GetClientObject().Update()) return false;
-    return GetMap().IsZoneActive();
+    if (!GetCommand().Queue("newgame 1")) return false;
+    const float start = GetClock().GetSeconds(true);
+    while (GetClock().GetSeconds(true) < start + kFightSeconds)
+        if (!GetClientObject().Update()) return false;
+    return GetMap().IsZoneActive() && HeroActors() == 4;
 }
 
 // CPU seconds of one frame: the lowest mean over the repetitions of kFrames frames.
@@ -129,13 +150,14 @@ int RunFrames()
 {
     if (!BringUp())
     {
-        fprintf(stderr, "bench_frame: the game did not come up on the demo zone\n");
+        fprintf(stderr, "bench_frame: the new game did not bring four heroes into the demo zone\n");
         return 1;
     }
     const int baseEntities = LiveEntities();
     const double base = FrameSeconds();
-    printf("demo zone: %d entities\n", baseEntities);
-    bool ok = PrintShare("demo zone frame", base, kZoneLimit);
+    printf("demo zone: %d entities, %d heroes, %d enemies living\n", baseEntities, HeroActors(),
+           int(CountLivingEnemies()));
+    bool ok = PrintShare("demo zone frame in the fight", base, kZoneLimit);
 
     double perEntity[3] = {};
     for (int k = 0; k < 3; ++k)
