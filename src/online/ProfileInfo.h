@@ -22,7 +22,10 @@ class CProfileInfo
     // 0 when signed out, else 2.
     uint32_t GetSignInState(int32_t slot) const { return IsSignedIn(slot) ? 2u : 0u; }
     // A profile on a pad (a local one).
-    bool HasController(int32_t slot) const { return slot >= 0 && slot < kSlots && m_aiController[slot] != -1; }
+    bool HasController(int32_t slot) const
+    {
+        return slot >= 0 && slot < kSlots && m_aiController[slot] != -1;
+    }
     // The pad a profile sits on (-1 none); it starts as the profile's own slot.
     int32_t GetControllerId(int32_t slot) const
     {

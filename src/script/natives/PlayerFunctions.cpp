@@ -15,7 +15,8 @@ CVariable* ControllersContinueFn(SScriptArgs*)
 }
 CVariable* MultiplayerCommitPlayerFn(SScriptArgs* args)
 {
-    GetMultiplayer().CommitPlayer(GetScriptArgInt(args, 0), GetScriptArgInt(args, 1), GetScriptArgInt(args, 2));
+    GetMultiplayer().CommitPlayer(GetScriptArgInt(args, 0), GetScriptArgInt(args, 1),
+                                  GetScriptArgInt(args, 2));
     return nullptr;
 }
 CVariable* MultiplayerCancelPlayerFn(SScriptArgs* args)

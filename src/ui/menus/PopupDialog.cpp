@@ -177,7 +177,8 @@ void CPopupDialog::SetCanCancel(bool on)
 {
     SDialogInfo& info = Current();
     info.SetFlag(SDialogInfo::kFlagCanCancel, on);
-    if (!on && std::strcmp(info.m_aszHelpText[0], LocalText(kTextCancelHint)) == 0) info.m_aszHelpText[0][0] = 0;
+    if (!on && std::strcmp(info.m_aszHelpText[0], LocalText(kTextCancelHint)) == 0)
+        info.m_aszHelpText[0][0] = 0;
 }
 
 void CPopupDialog::SetScriptOk(const char* line)
@@ -244,9 +245,12 @@ void CPopupDialog::Show()
 
 void CPopupDialog::ShowTimed(const char* text, float seconds, int32_t layer, bool hostAnswers)
 {
+    // The text may sit in the string table's shared buffer, which Begin's hints reuse.
+    char copy[sizeof(SDialogInfo::m_szText)];
+    Copy(copy, text);
     Begin(layer);
     SetHostAnswers(hostAnswers);
-    SetText(text);
+    SetText(copy);
     SetCanCancel(false);
     SetHelpText(0, "");
     SetHelpText(1, LocalText(kTextContinueHint));
@@ -307,8 +311,9 @@ void CPopupDialog::RunCommand(const char* line, bool queue)
     char command[kCommandSize];
     if (!ToCommandLine(line, command))
     {
-        ReportError("popup: command line refused (more than one command, control bytes or too long): \"%.60s\"\n",
-                    line);
+        ReportError(
+            "popup: command line refused (more than one command, control bytes or too long): \"%.60s\"\n",
+            line);
         return;
     }
     if (!command[0]) return;
@@ -483,7 +488,9 @@ bool CPopupDialog::AnswerWith(SDialogInfo& info, uint32_t mask)
     {
         if (info.m_iOptionCount == 0 && info.HasFlag(SDialogInfo::kFlagCanCancel) && !info.m_szScriptOk[0])
             return false;
-        const char* command = !valid ? info.m_szScriptOk : enabled ? info.m_aszOptionScript[selected] : nullptr;
+        const char* command = !valid    ? info.m_szScriptOk
+                              : enabled ? info.m_aszOptionScript[selected]
+                                        : nullptr;
         GetMenuMgr().PlayUISound(command ? kSoundAccept : kSoundRefused);
         if (!command) return false;
         FinishAnswer(info, command, hideHud, autoHide);

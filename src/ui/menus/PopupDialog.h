@@ -49,7 +49,10 @@ struct SDialogInfo
         kFlagHostAnswers = 128,
     };
     bool HasFlag(uint8_t flag) const { return (m_uFlags & flag) != 0; }
-    void SetFlag(uint8_t flag, bool on) { m_uFlags = on ? uint8_t(m_uFlags | flag) : uint8_t(m_uFlags & ~flag); }
+    void SetFlag(uint8_t flag, bool on)
+    {
+        m_uFlags = on ? uint8_t(m_uFlags | flag) : uint8_t(m_uFlags & ~flag);
+    }
     bool HasValidSelection() const { return m_iSelected >= 0 && m_iSelected < m_iOptionCount; }
     bool IsOptionEnabled(int32_t i) const { return (m_uOptionEnabled >> i) & 1u; }
 };
