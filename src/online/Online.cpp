@@ -93,7 +93,9 @@ bool CNetPlayManager::SendToPlayer(int32_t, uint8_t, const uint8_t*, int32_t, ui
 bool CProfileInfo::IsSignedIn(int32_t slot) const
 {
     if (slot < 0 || slot >= kSlots) return false;
-    return m_abSignedIn[slot] || (slot == 0 && GetSteamWrapper().GetSignInState() != 0);
+    // A local profile (one on a pad) shares the platform user's sign-in, as a refresh of
+    // the profile from the platform gives it; a destroyed profile sits on no pad.
+    return m_abSignedIn[slot] || (m_aiController[slot] != -1 && GetSteamWrapper().GetSignInState() != 0);
 }
 
 void CProfileInfo::SetName(int32_t slot, const char* name)

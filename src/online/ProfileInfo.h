@@ -12,8 +12,8 @@ class CProfileInfo
     static constexpr int32_t kPlayerDataSize = 56;
     static constexpr int32_t kNameSize = 48;
 
-    // Slot 0 is the platform's signed-in user; tests and local players may sign other
-    // slots in.
+    // Every local profile is the platform's signed-in user; tests may sign a slot in
+    // without it.
     bool IsSignedIn(int32_t slot) const;
     void SetSignedIn(int32_t slot, bool on)
     {
@@ -21,9 +21,10 @@ class CProfileInfo
     }
     // 0 when signed out, else 2.
     uint32_t GetSignInState(int32_t slot) const { return IsSignedIn(slot) ? 2u : 0u; }
+    // A profile on a pad (a local one).
     bool HasController(int32_t slot) const
     {
-        return (slot == 0 || (slot > 0 && slot < kSlots && m_abSignedIn[slot])) && m_aiController[slot] != -1;
+        return slot >= 0 && slot < kSlots && m_aiController[slot] != -1;
     }
     // The pad a profile sits on (-1 none); it starts as the profile's own slot.
     int32_t GetControllerId(int32_t slot) const

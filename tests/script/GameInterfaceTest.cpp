@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "game/players/Multiplayer.h"
+#include "input/Input.h"
 #include "render/ResourceCaches.h"
 #include "script/ScriptFixture.h"
 
@@ -121,4 +123,30 @@ TEST_F(GameInterfaceTest, ConstantsAndHelpers)
     GetPythonGameInterface().SetNames(std::string(80, 'n').c_str(), "link");
     EXPECT_EQ(std::strlen(GetPythonGameInterface().GetFirstName()), 63u);
     EXPECT_STREQ(GetPythonGameInterface().GetSecondName(), "link");
+}
+
+TEST_F(GameInterfaceTest, PlayerFunctionsReachThePlayerSlots)
+{
+    const struct
+    {
+        const char* m_pName;
+        const char* m_pArgs;
+    } rows[] = {
+        {"multiplayerCommitPlayer", "iii"}, {"multiplayerCancelPlayer", "i"}, {"controllersContinue", ""}};
+    for (const auto& row : rows)
+    {
+        const TFunctionLookup* found = System().FindNative(row.m_pName);
+        ASSERT_NE(found, nullptr) << row.m_pName;
+        EXPECT_STREQ(found->m_pArgTypes, row.m_pArgs) << row.m_pName;
+    }
+    // A joined player cancelled from a script line leaves its slot.
+    GetInput().Initialize();
+    GetInput().SetControllerCount(4);
+    CMultiplayer& players = GetMultiplayer();
+    players.AssignControllers(1);
+    ASSERT_TRUE(players.IsControllerActive(1));
+    EXPECT_TRUE(GetPythonGameInterface().RunScript("multiplayerCancelPlayer(1)", true));
+    EXPECT_FALSE(players.IsControllerActive(1));
+    players.ReleaseControllers(false);
+    GetInput().Initialize();
 }

@@ -14,6 +14,9 @@ struct SNativeTable
 // Conversation, variable, zone and timer functions.
 SNativeTable GetConversationVariableNatives();
 
+// Local player functions: joining players and the lost-controller prompt.
+SNativeTable GetPlayerNatives();
+
 // TODO(script): the game functions; "startFirstMission" puts the starting heroes into the
 // players' slots (CCharInfoSystem::ApplyStartHeroes) and "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
@@ -21,7 +24,10 @@ SNativeTable GetConversationVariableNatives();
 // Every family's table, in registration order.
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
-    static const SNativeTable s_families[] = {GetConversationVariableNatives()};
+    static const SNativeTable s_families[] = {
+        GetConversationVariableNatives(),
+        GetPlayerNatives(),
+    };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;
 }

@@ -68,7 +68,11 @@ class CMenuMgr final : public IMenuMgr
     void Update(float seconds) override;
     void UpdateDuringLoad(float seconds) override { m_fMenuTime = seconds; }
     void AnimateFrames(float, bool) override {}
-    void AdvanceMenuTime(float seconds) override { m_fAdvanced += seconds; }
+    void AdvanceMenuTime(float seconds) override
+    {
+        m_fAdvanced += seconds;
+        m_fFrameTime = seconds;
+    }
     void DrawMenus() override {}
     void DrawButtonHelp(const SVec3&, bool, float) override {}
     void LoadFrontEndScenes() override {}
@@ -78,9 +82,36 @@ class CMenuMgr final : public IMenuMgr
     void SetFadeHold(bool hold) override { m_bFadeHold = hold; }
     void SetDebugMenus(bool on) override { m_bDebugMenus = on; }
 
-    // The actions newly pressed on a controller (-1 player: all controllers) as a mask of
-    // action bits; no menu input is read yet, so nothing is pressed.
-    uint32_t PollMenuActions(int32_t, int32_t) { return 0; }
+    // Menu input (MenuInput.cpp). The actions newly pressed for the menus: player >= 0
+    // reads that player's controller; otherwise the primary controller when it counts,
+    // else every present controller. The controller that pressed accept is remembered.
+    uint32_t PollMenuActions(int32_t hostOnly, int32_t player);
+    uint32_t GetMenuActions(int32_t& outController, int32_t hostOnly, int32_t player);
+    int32_t GetControllingPlayer() const { return m_iControllingPlayer; }
+    // The held actions, read by the same rules.
+    uint32_t GetMenuHeldActions(int32_t& outController, int32_t player);
+    // A controller axis for the menus: the player's, the primary's, or the sum over the
+    // controllers that count.
+    float GetAxis(int32_t axis, bool allControllers, int32_t player);
+    static bool HasAcceptAction(uint32_t mask) { return (mask & (1u << 4)) != 0; }
+    // One navigation step from the d-pad and sticks (and the shoulder buttons when asked),
+    // with auto-repeat: a press moves at once, a hold again after the delay, then every
+    // repeat interval. A negative dy moves up.
+    struct SNavOptions
+    {
+        uint8_t m_uFlags = 1; // bit 0 left stick and d-pad, bit 1 shoulders, bit 2 right stick
+        float m_fDelay = 0.3f;
+    };
+    struct SNavStep
+    {
+        int8_t m_iDx = 0;
+        int8_t m_iDy = 0;
+        uint8_t m_uFlags = 0; // bit 0 dx from auto-repeat, bit 1 dy from auto-repeat
+    };
+    bool GetMenuNavigation(SNavStep& out, const SNavOptions* options, int32_t player);
+    void SetAllControllersInput(bool on) { m_bAllControllers = on; }
+    // Scaled seconds of the last frame.
+    float GetMenuFrameTime() const { return m_fFrameTime; }
     // Plays a user-interface sound by index (0 "menu/menu_flip", 4 cheat matched, 6
     // cheat accepted and "menu/menu_accept", 7 "menu/menu_select"). Until the sound rows
     // are built the latest index and a count are kept.
@@ -131,6 +162,13 @@ class CMenuMgr final : public IMenuMgr
     int32_t m_iLastUISound = -1;
     int32_t m_iUISounds = 0;
     bool m_bDebugMenus = false;
+    float m_fFrameTime = 0.0f;
+    int32_t m_iControllingPlayer = -1;
+    bool m_bAllControllers = false;
+    static constexpr int32_t kNavDirections = 10;
+    float m_afNavTimer[kNavDirections] = {};
+    float m_afNavHold[kNavDirections] = {};
+    bool m_abStickPast[kNavDirections] = {};
     char m_szViewImage[kNameSize] = {};
     int32_t m_iViewWidth = 0;
     int32_t m_iViewHeight = 0;

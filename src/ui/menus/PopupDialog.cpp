@@ -1,128 +1,540 @@
-// The popup dialog's layers and text.
+// The popup dialog's layers, their operations, navigation and the answer of the player.
 #include "ui/menus/PopupDialog.h"
 
 #include <cstring>
 
+#include "Engine/Sound/GameSound.h"
 #include "core/Command.h"
+#include "core/Report.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
+#include "game/session/GameObject.h"
+#include "input/Input.h"
+#include "online/NetPlayManager.h"
+#include "ui/hud/Hud.h"
+#include "ui/menus/MenuMgr.h"
+
+namespace
+{
+constexpr uint16_t kTextCancelHint = 1014, kTextAcceptHint = 1033, kTextNetworkWait = 1034;
+constexpr uint16_t kTextNetworkHint0 = 1064, kTextNetworkHint1 = 1065, kTextContinueHint = 2050;
+
+const char* LocalText(uint16_t id)
+{
+    const char* text = GetStrings().Get(id);
+    return text ? text : "";
+}
+
+template <int N> void Copy(char (&out)[N], const char* text)
+{
+    strcpy_Safe(out, text ? text : "", N);
+}
+
+// Script lines of the form "name(1,2)" run as the command line "name 1 2"; a line that
+// would carry a second command, or control bytes, is refused.
+bool ToCommandLine(const char* line, char (&command)[CPopupDialog::kCommandSize])
+{
+    int32_t n = 0;
+    for (const char* c = line; *c; ++c)
+    {
+        const unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch == ';' || ch < 0x20 || n >= CPopupDialog::kCommandSize - 1) return false;
+        command[n++] = (ch == '(' || ch == ',' || ch == ')') ? ' ' : char(ch);
+    }
+    command[n] = 0;
+    return true;
+}
+} // namespace
+
+CPopupDialog::CPopupDialog()
+{
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        Reset(m_aDialogs[layer], layer);
+}
+
+void CPopupDialog::Init()
+{
+    // TODO(ui/menus): create the dialog, extension and selection-bar models, the highlight
+    // rectangle and the text pane.
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        Reset(m_aDialogs[layer], layer);
+    m_iLayer = 0;
+    m_bInitialised = true;
+}
 
 void CPopupDialog::Release()
 {
-    m_uOpenLayers = 0;
+    // TODO(ui/menus): release the three models, the highlight model and the text pane.
+    for (SDialogInfo& info : m_aDialogs)
+        info.SetFlag(SDialogInfo::kFlagOpen, false);
     m_bInitialised = false;
+}
+
+bool CPopupDialog::IsOnline()
+{
+    return GetNetPlayManager().IsSessionActive();
+}
+
+uint32_t CPopupDialog::OpenLayerMask() const
+{
+    uint32_t open = 0;
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        if (m_aDialogs[layer].HasFlag(SDialogInfo::kFlagOpen)) open |= 1u << layer;
+    return open;
+}
+
+void CPopupDialog::Reset(SDialogInfo& info, int32_t layer)
+{
+    std::memset(&info, 0, sizeof(info));
+    info.m_uOptionAutoHide = ~0u;
+    info.m_uOptionEnabled = ~0u;
+    info.m_iVisibleRows = 10;
+    info.m_iSelected = -1;
+    info.m_uController = kMenuControllers;
+    info.m_uHoverHelp = 255;
+    info.m_uHoverOption = 255;
+    info.m_fDebounce = -1.0f;
+    info.m_uFlags = SDialogInfo::kFlagCanCancel | SDialogInfo::kFlagCanAccept | SDialogInfo::kFlagAutoHide |
+                    SDialogInfo::kFlagHostAnswers;
+    Copy(info.m_aszHelpText[0], LocalText(kTextCancelHint));
+    Copy(info.m_aszHelpText[1], LocalText(kTextAcceptHint));
+    if (layer == kNetworkLayer)
+    {
+        Copy(info.m_szText, LocalText(kTextNetworkWait));
+        Copy(info.m_aszHelpText[0], LocalText(kTextNetworkHint0));
+        Copy(info.m_aszHelpText[1], LocalText(kTextNetworkHint1));
+        info.SetFlag(SDialogInfo::kFlag6, true);
+        info.SetFlag(SDialogInfo::kFlagHostAnswers, false);
+    }
 }
 
 void CPopupDialog::Begin(int32_t layer)
 {
     SetLayer(layer);
-    m_szText[0] = 0;
-    m_bCanCancel = true;
-    m_bFlag7 = false;
-    m_bAutoHide = true;
-    m_iOptions = 0;
-    m_szScriptOk[0] = 0;
-    m_szScriptCancel[0] = 0;
+    Reset(Current(), ValidLayer(m_iLayer));
+    // TODO(ui/menus): CFontMgr::SetPromptPlayer(-1), so that button glyphs show the primary
+    // controller's controls.
 }
 
-void CPopupDialog::AddOption(const char* text, const char* command, const char*, bool hide, bool, bool)
+bool CPopupDialog::SetLayer(int32_t layer)
 {
-    if (m_iOptions >= kOptions) return;
-    strcpy_Safe(m_aszOptionText[m_iOptions], text ? text : "", int(sizeof(m_aszOptionText[0])));
-    strcpy_Safe(m_aszOptionCommand[m_iOptions], command ? command : "", kCommandSize);
-    m_abOptionHides[m_iOptions] = hide;
-    ++m_iOptions;
-}
-
-void CPopupDialog::SetScriptOk(const char* line)
-{
-    strcpy_Safe(m_szScriptOk, line ? line : "", kCommandSize);
-}
-
-void CPopupDialog::SetScriptCancel(const char* line)
-{
-    strcpy_Safe(m_szScriptCancel, line ? line : "", kCommandSize);
-}
-
-namespace
-{
-// Script lines of the form "name(1,2)" run as the command line "name 1 2".
-void RunScriptLine(const char* line)
-{
-    char command[CPopupDialog::kCommandSize];
-    int32_t n = 0;
-    for (const char* c = line; *c && n < CPopupDialog::kCommandSize - 1; ++c)
-        command[n++] = (*c == '(' || *c == ',' || *c == ')') ? ' ' : *c;
-    command[n] = 0;
-    if (command[0]) GetCommand().Execute(command);
-}
-} // namespace
-
-bool CPopupDialog::Choose(int32_t i)
-{
-    if (i < 0 || i >= m_iOptions || !IsOpen()) return false;
-    char line[kCommandSize];
-    strcpy_Safe(line, m_aszOptionCommand[i], kCommandSize);
-    Close(kTopLayer);
-    RunScriptLine(line);
+    if (layer < 0 || layer >= kLayers) return false;
+    m_iLayer = layer;
     return true;
-}
-
-bool CPopupDialog::ChooseCommand(const char* command)
-{
-    for (int32_t i = 0; command && i < m_iOptions; ++i)
-        if (std::strcmp(m_aszOptionCommand[i], command) == 0) return Choose(i);
-    return false;
-}
-
-bool CPopupDialog::Cancel()
-{
-    if (!m_bCanCancel || !IsOpen()) return false;
-    char line[kCommandSize];
-    strcpy_Safe(line, m_szScriptCancel, kCommandSize);
-    Close(kTopLayer);
-    RunScriptLine(line);
-    return true;
-}
-
-void CPopupDialog::SetLayer(int32_t layer)
-{
-    if (layer >= 0 && layer < kLayers) m_iLayer = layer;
 }
 
 void CPopupDialog::SetText(const char* text)
 {
-    strcpy_Safe(m_szText, text ? text : "", int(sizeof(m_szText)));
+    if (!text || !text[0]) return;
+    // TODO(ui/menus): expand the "$" tokens of the text (CFontMgr).
+    Copy(Current().m_szText, text);
+    FitOptionRows(Current().m_iVisibleRows);
+}
+
+void CPopupDialog::FitOptionRows(int32_t rows)
+{
+    // TODO(ui/menus): rows - trunc((H - 1.5 L) / L) with H the laid-out height of the text
+    // at the text width and L the line height of font 0.
+    Current().m_iVisibleRows = int8_t(rows < 0 ? 0 : (rows > kOptions ? kOptions : rows));
+}
+
+void CPopupDialog::AddOption(const char* text, const char* command, const char* altCommand, bool autoHide,
+                             bool hideHud, bool disabled)
+{
+    SDialogInfo& info = Current();
+    if (!text || !text[0] || info.m_iOptionCount >= kOptions) return;
+    const int32_t i = info.m_iOptionCount;
+    Copy(info.m_aszOptionText[i], text);
+    Copy(info.m_aszOptionScript[i], command);
+    Copy(info.m_aszOptionAltScript[i], altCommand);
+    const uint32_t bit = 1u << i;
+    info.m_uOptionAutoHide = autoHide ? info.m_uOptionAutoHide | bit : info.m_uOptionAutoHide & ~bit;
+    info.m_uOptionHideHud = hideHud ? info.m_uOptionHideHud | bit : info.m_uOptionHideHud & ~bit;
+    info.m_uOptionEnabled = disabled ? info.m_uOptionEnabled & ~bit : info.m_uOptionEnabled | bit;
+    info.m_iOptionCount = int8_t(i + 1);
+    if (!info.HasValidSelection()) info.m_iSelected = 0;
+}
+
+const char* CPopupDialog::GetOptionText(int32_t i) const
+{
+    return i >= 0 && i < GetOptionCount() ? Current().m_aszOptionText[i] : "";
+}
+
+const char* CPopupDialog::GetOptionCommand(int32_t i) const
+{
+    return i >= 0 && i < GetOptionCount() ? Current().m_aszOptionScript[i] : "";
+}
+
+bool CPopupDialog::SetSelection(int32_t i)
+{
+    SDialogInfo& info = Current();
+    if (i < 0 || i >= info.m_iOptionCount) return false;
+    info.m_iSelected = int8_t(i);
+    return true;
+}
+
+void CPopupDialog::SetCanCancel(bool on)
+{
+    SDialogInfo& info = Current();
+    info.SetFlag(SDialogInfo::kFlagCanCancel, on);
+    if (!on && std::strcmp(info.m_aszHelpText[0], LocalText(kTextCancelHint)) == 0)
+        info.m_aszHelpText[0][0] = 0;
+}
+
+void CPopupDialog::SetScriptOk(const char* line)
+{
+    Copy(Current().m_szScriptOk, line);
+}
+
+void CPopupDialog::SetScriptCancel(const char* line)
+{
+    Copy(Current().m_szScriptCancel, line);
+}
+
+void CPopupDialog::SetScriptOther(const char* line)
+{
+    Copy(Current().m_szScriptOther, line);
+}
+
+void CPopupDialog::SetHelpText(int32_t i, const char* text)
+{
+    if (i >= 0 && i < 3) Copy(Current().m_aszHelpText[i], text);
+}
+
+void CPopupDialog::SetLayerController(int32_t controller, int32_t layer)
+{
+    m_aDialogs[ValidLayer(layer)].m_uController = ControllerByte(controller);
+}
+
+int32_t CPopupDialog::GetAnsweringPlayer(int32_t layer) const
+{
+    if (layer < 0 || layer >= kLayers) return -1;
+    const uint8_t controller = m_aDialogs[layer].m_uController;
+    return controller < 4 ? int32_t(controller) : -1;
+}
+
+void CPopupDialog::SetExtended(bool on)
+{
+    Current().m_uExtended = on ? 1 : 0;
+    // TODO(ui/menus): place the models again at once for the taller box.
+}
+
+void CPopupDialog::LatchAnswering() const
+{
+    // TODO(online): layer 2 in an online session latches only the local network player's
+    // controller.
+    GetInput().LatchActions(-1);
 }
 
 void CPopupDialog::Show()
 {
-    m_uOpenLayers |= 1u << m_iLayer;
+    CInput& input = GetInput();
+    input.RefreshLocalDevices();
+    // TODO(ui/menus): place the models (HUD placement when asked or when no menu is active
+    // and the HUD is shown, else menu placement).
+    SDialogInfo& info = Current();
+    info.SetFlag(SDialogInfo::kFlagOpen, true);
+    LatchAnswering();
+    input.SetAllControllersValue(0);
+    if (info.m_iOptionCount == 0 && std::strcmp(info.m_aszHelpText[1], LocalText(kTextAcceptHint)) == 0)
+        info.m_aszHelpText[1][0] = 0;
+    // TODO(ui/menus): stop any menu fade (CMenuMgr::StartMenuFade 0, 0, false); under a
+    // paused network menu with no menu active, draw the player list.
+    // TODO(ui/menus): CFontMgr::SetPromptPlayer with the answering controller when it is set.
 }
 
-void CPopupDialog::ShowTimed(const char* text, float, int32_t, bool)
+void CPopupDialog::ShowTimed(const char* text, float seconds, int32_t layer, bool hostAnswers)
 {
-    SetText(text);
+    // The text may sit in the string table's shared buffer, which Begin's hints reuse.
+    char copy[sizeof(SDialogInfo::m_szText)];
+    Copy(copy, text);
+    Begin(layer);
+    SetHostAnswers(hostAnswers);
+    SetText(copy);
+    SetCanCancel(false);
+    SetHelpText(0, "");
+    SetHelpText(1, LocalText(kTextContinueHint));
+    SetDebounce(seconds);
     Show();
 }
 
 void CPopupDialog::Close(int32_t layer)
 {
-    if (layer == kTopLayer)
+    const int32_t remembered = m_iLayer;
+    if (layer != kTopLayer) SetLayer(layer);
+    const int32_t closed = ValidLayer(m_iLayer);
+    SDialogInfo& info = Current();
+    if (info.HasFlag(SDialogInfo::kFlagOpen))
     {
-        for (int32_t i = kLayers - 1; i >= 0; --i)
-            if (m_uOpenLayers & (1u << i))
-            {
-                m_uOpenLayers &= ~(1u << i);
-                return;
-            }
-        return;
+        Reset(info, closed);
+        LatchAnswering();
     }
-    if (layer >= 0 && layer < kLayers) m_uOpenLayers &= ~(1u << layer);
+    if (remembered > closed && remembered < kTopLayer) m_iLayer = remembered;
+    while (!Current().HasFlag(SDialogInfo::kFlagOpen) && m_iLayer > 0)
+        --m_iLayer;
+    if (!IsOpen())
+    {
+        // TODO(ui/menus): detach the models; with menu placement the menu manager then
+        // reloads its front-end scenes.
+        CGame& game = GetGameObject();
+        if (game.GetRuntimeFlag5())
+        {
+            if (game.MapQueryB())
+            {
+                GetGameSound().PauseMusic(true);
+                // TODO(Engine/Sound): CGameSound::ResumeMusic after the pause.
+            }
+            game.SetRuntimeFlag5(false);
+        }
+    }
+    if (Current().HasFlag(SDialogInfo::kFlagOpen))
+        Show();
+    else
+        m_iLayer = remembered;
+    GetInput().SetAllControllersValue(0);
+}
+
+void CPopupDialog::CloseAll()
+{
+    for (int32_t layer = kLayers - 1; layer >= 0; --layer)
+        Close(layer);
 }
 
 bool CPopupDialog::IsLayerOpen(int32_t layer) const
 {
-    return layer >= 0 && layer < kLayers && (m_uOpenLayers & (1u << layer)) != 0;
+    return m_aDialogs[ValidLayer(layer)].HasFlag(SDialogInfo::kFlagOpen);
+}
+
+void CPopupDialog::RunCommand(const char* line, bool queue)
+{
+    if (!line || !line[0]) return;
+    char command[kCommandSize];
+    if (!ToCommandLine(line, command))
+    {
+        ReportError(
+            "popup: command line refused (more than one command, control bytes or too long): \"%.60s\"\n",
+            line);
+        return;
+    }
+    if (!command[0]) return;
+    if (queue)
+        GetCommand().Queue(command);
+    else
+        GetCommand().Execute(command);
+}
+
+bool CPopupDialog::Choose(int32_t i)
+{
+    if (i < 0 || i >= GetOptionCount() || !IsOpen()) return false;
+    char line[SDialogInfo::kScriptSize];
+    Copy(line, Current().m_aszOptionScript[i]);
+    Close(kTopLayer);
+    RunCommand(line, false);
+    return true;
+}
+
+bool CPopupDialog::ChooseCommand(const char* command)
+{
+    for (int32_t i = 0; command && i < GetOptionCount(); ++i)
+        if (std::strcmp(Current().m_aszOptionScript[i], command) == 0) return Choose(i);
+    return false;
+}
+
+bool CPopupDialog::Cancel()
+{
+    if (!CanCancel() || !IsOpen()) return false;
+    char line[SDialogInfo::kScriptSize];
+    Copy(line, Current().m_szScriptCancel);
+    Close(kTopLayer);
+    RunCommand(line, false);
+    return true;
+}
+
+// The per-frame step --------------------------------------------------------------------
+
+void CPopupDialog::Update(float)
+{
+    CNetPlayManager& net = GetNetPlayManager();
+    const bool online = IsOnline();
+    if (online && net.GetPlayerCount() == 1) m_aDialogs[kNetworkLayer].SetFlag(SDialogInfo::kFlagOpen, false);
+    for (int32_t layer = kLayers - 1; layer >= 0; --layer)
+        if (m_aDialogs[layer].HasFlag(SDialogInfo::kFlagOpen))
+        {
+            m_iLayer = layer;
+            break;
+        }
+    // TODO(ui/menus): reset the highlight rectangle and the text pane's lines.
+    if (!Current().HasFlag(SDialogInfo::kFlagOpen))
+    {
+        Close(kTopLayer);
+        return;
+    }
+    // TODO(ui/menus): with HUD placement and a layer other than 2, show and draw the HUD.
+    SDialogInfo* navigated = &Current();
+    if (m_iLayer == kNetworkLayer)
+        for (int32_t layer = kNetworkLayer - 1; layer >= 0; --layer)
+            if (m_aDialogs[layer].HasFlag(SDialogInfo::kFlagOpen))
+            {
+                if (m_aDialogs[layer].HasFlag(SDialogInfo::kFlagHostAnswers)) navigated = &m_aDialogs[layer];
+                break;
+            }
+    Navigate(*navigated);
+    // TODO(ui/menus): the mouse's hover and clicks over options and hints.
+    const int32_t answered = m_iLayer;
+    HandleInput();
+    // TODO(ui/menus): lay out and draw the dialog.
+    SDialogInfo& info = m_aDialogs[ValidLayer(answered)];
+    if (info.m_fDebounce > 0.0f) info.m_fDebounce -= GetMenuMgr().GetMenuFrameTime();
+    CInput& input = GetInput();
+    if (m_iLayer == kNetworkLayer && Current().HasFlag(SDialogInfo::kFlagOpen))
+    {
+        if (online)
+        {
+            // TODO(online): latch and clear the axes of the local network player's game slot only.
+            input.LatchActions(-1);
+            input.ClearAxes(-1);
+            return;
+        }
+        Close(kTopLayer);
+        return;
+    }
+    input.LatchActions(-1);
+    input.ClearAxes(-1);
+}
+
+void CPopupDialog::Navigate(SDialogInfo& info)
+{
+    if (info.m_iOptionCount <= 0) return;
+    CMenuMgr::SNavStep step;
+    GetMenuMgr().GetMenuNavigation(step, nullptr, info.m_uController < 4 ? int32_t(info.m_uController) : -1);
+    if (step.m_iDy == 0) return;
+    const int32_t before = info.m_iSelected;
+    int32_t selected = before + step.m_iDy;
+    if (selected >= info.m_iOptionCount) selected = info.m_iOptionCount - 1;
+    if (selected < 0) selected = 0;
+    info.m_iSelected = int8_t(selected);
+    if (IsLayerOpen(kNetworkLayer)) m_aDialogs[kNetworkLayer].SetFlag(SDialogInfo::kFlagOpen, false);
+    // Two rows of context stay visible above and below the selection where they can.
+    const int32_t rows = info.m_iVisibleRows;
+    int32_t first = info.m_iFirstVisible;
+    if (selected < first + 2)
+        first -= step.m_iDy < 0 ? -step.m_iDy : step.m_iDy;
+    else if (selected >= first - 2 + rows)
+        first += step.m_iDy < 0 ? -step.m_iDy : step.m_iDy;
+    if (selected - first < 2)
+        first = selected - 2;
+    else if (rows - selected + first < 2)
+        first = selected - rows + 1;
+    if (first > info.m_iOptionCount - rows) first = info.m_iOptionCount - rows;
+    if (first < 0) first = 0;
+    info.m_iFirstVisible = int8_t(first);
+    if (selected != before) GetMenuMgr().PlayUISound(kSoundMove);
+}
+
+void CPopupDialog::HandleInput()
+{
+    const bool online = IsOnline();
+    if (online && GetNetPlayManager().GetPlayerCount() == 1)
+    {
+        m_aDialogs[kNetworkLayer].SetFlag(SDialogInfo::kFlagOpen, false);
+        return;
+    }
+    if (m_iLayer == kNetworkLayer)
+    {
+        for (int32_t layer = kNetworkLayer - 1; layer >= 0; --layer)
+        {
+            SDialogInfo& below = m_aDialogs[layer];
+            if (!below.HasFlag(SDialogInfo::kFlagOpen)) continue;
+            if (below.HasFlag(SDialogInfo::kFlagHostAnswers))
+            {
+                m_iLayer = layer;
+                HandleInput();
+                if (!IsLayerOpen(kNetworkLayer)) return;
+                m_iLayer = kNetworkLayer;
+            }
+            break;
+        }
+    }
+    SDialogInfo& info = Current();
+    uint32_t mask = 0;
+    if (info.m_fDebounce <= 0.0f)
+    {
+        if (info.m_uController < 4)
+            mask = GetInput().GetController(info.m_uController)->GetPressedMask();
+        else
+            // TODO(ui/menus): with HUD placement, CMenuMgr::GetMenuButtons with the
+            // host-answers flag.
+            mask = GetMenuMgr().PollMenuActions(info.HasFlag(SDialogInfo::kFlagHostAnswers), -1);
+    }
+    if (m_iLayer == kNetworkLayer && info.HasFlag(SDialogInfo::kFlagOpen)) mask = 0;
+    // TODO(online): the network rules of an online session (the host answers for the
+    // clients, MENU_BACK opens the waiting layer 2, MENU_ACCEPT there sends the host a
+    // press, the wait state may replace the mask with the network player's input).
+    // TODO(ui/menus): mouse hover and clicks queue presses and clear the mask.
+    AnswerWith(info, mask);
+}
+
+bool CPopupDialog::AnswerWith(SDialogInfo& info, uint32_t mask)
+{
+    const bool valid = info.HasValidSelection();
+    const int32_t selected = info.m_iSelected;
+    const bool enabled = valid && info.IsOptionEnabled(selected);
+    const bool optionHidesHud = valid && ((info.m_uOptionHideHud >> selected) & 1u);
+    const bool optionAutoHide = valid && ((info.m_uOptionAutoHide >> selected) & 1u);
+    const bool hideHud = info.HasFlag(SDialogInfo::kFlagHideHud) || optionHidesHud;
+    const bool autoHide = info.HasFlag(SDialogInfo::kFlagAutoHide) && (!valid || (enabled && optionAutoHide));
+    const bool accept = info.HasFlag(SDialogInfo::kFlagCanAccept) && CMenuMgr::HasAcceptAction(mask);
+    if (accept)
+    {
+        if (info.m_iOptionCount == 0 && info.HasFlag(SDialogInfo::kFlagCanCancel) && !info.m_szScriptOk[0])
+            return false;
+        const char* command = !valid    ? info.m_szScriptOk
+                              : enabled ? info.m_aszOptionScript[selected]
+                                        : nullptr;
+        GetMenuMgr().PlayUISound(command ? kSoundAccept : kSoundRefused);
+        if (!command) return false;
+        FinishAnswer(info, command, hideHud, autoHide);
+        return true;
+    }
+    if (mask & kMenuOther)
+    {
+        if (valid && !enabled)
+        {
+            GetMenuMgr().PlayUISound(kSoundRefused);
+            return false;
+        }
+        const char* command = valid ? info.m_aszOptionAltScript[selected] : info.m_szScriptOther;
+        if (!command[0]) return false;
+        GetMenuMgr().PlayUISound(kSoundAccept);
+        FinishAnswer(info, command, hideHud, autoHide);
+        return true;
+    }
+    if (info.HasFlag(SDialogInfo::kFlagCanCancel) && (mask & kMenuBack))
+    {
+        GetMenuMgr().PlayUISound(kSoundCancel);
+        FinishAnswer(info, info.m_szScriptCancel, hideHud, info.HasFlag(SDialogInfo::kFlagAutoHide));
+        return true;
+    }
+    return false;
+}
+
+void CPopupDialog::FinishAnswer(SDialogInfo& info, const char* command, bool hideHud, bool autoHide)
+{
+    // The record is reset when it closes: the command is kept first.
+    char line[SDialogInfo::kScriptSize];
+    Copy(line, command);
+    if (IsLayerOpen(kNetworkLayer)) m_aDialogs[kNetworkLayer].SetFlag(SDialogInfo::kFlagOpen, false);
+    const bool open = info.HasFlag(SDialogInfo::kFlagOpen);
+    if (open && hideHud) GetHud().Hide();
+    if (open && autoHide)
+    {
+        const int32_t layer = int32_t(&info - m_aDialogs);
+        if (layer == m_iLayer)
+            Close(kTopLayer);
+        else
+            Close(layer);
+    }
+    RunCommand(line, true);
 }
 
 CPopupDialog& GetPopupDialog()

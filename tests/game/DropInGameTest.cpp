@@ -1,0 +1,155 @@
+// Drop-in and drop-out in the running game: with the demo zone loaded and the four start
+// heroes seated, pad 1's start asks to join, the co-op prompt takes pad 1's answer, and
+// player 1 takes a hero of the team; a leave hands the hero back to its brain. Back on the
+// prompt cancels the join.
+#include <cstring>
+
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "app/engine/InputContext.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+#include "ui/menus/PopupDialog.h"
+
+namespace
+{
+// The null pad's signals of the buttons pressed here.
+constexpr int32_t kSignalDpadDown = 1, kSignalA = 5, kSignalB = 7, kSignalStart = 18;
+
+class DropInGameTest : public GameTest
+{
+  protected:
+    // The team seated on the demo zone: player 0 on one hero, the other three AI-driven.
+    void SeatTheTeam()
+    {
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Exec("builddefaultteam"));
+        ASSERT_TRUE(Exec("loadmap demo_zone"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+        uint32_t heroes[CGame::kPlayers];
+        ASSERT_EQ(GetGameObject().GetHeroes(heroes, -1), 4);
+        int32_t ai = 0;
+        for (uint32_t handle : heroes)
+        {
+            CActor* hero = GetActor(handle);
+            ASSERT_NE(hero, nullptr);
+            ai += hero->IsAiControlled();
+        }
+        EXPECT_EQ(ai, 3);
+        ASSERT_NE(GetActor(GetPlayerActor(0)), nullptr);
+        EXPECT_EQ(GetPlayerActor(1), 0u);
+    }
+    // One press of a pad 1 button: down for two frames, then up for one.
+    void Press(int32_t signal)
+    {
+        Gap::Display::igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(1);
+        ASSERT_NE(pad, nullptr);
+        pad->setSignal(signal, 1.0f);
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(Frame());
+        pad->setSignal(signal, 0.0f);
+        ASSERT_TRUE(Frame());
+    }
+    // Frames until the popup's layer 0 asks pad 1 something (the joining player's record
+    // is made first, behind its busy notice).
+    void WaitForPromptOfPlayer1(const char* firstCommand)
+    {
+        CPopupDialog& popup = GetPopupDialog();
+        const float until = GameSeconds() + 5.0f;
+        while (GameSeconds() < until && !(popup.IsLayerOpen(0) && !popup.IsLayerOpen(1)))
+            ASSERT_TRUE(Frame());
+        ASSERT_TRUE(popup.IsLayerOpen(0));
+        EXPECT_EQ(popup.GetAnsweringPlayer(0), 1);
+        ASSERT_GE(popup.GetOptionCount(), 1);
+        EXPECT_STREQ(popup.GetOptionCommand(0), firstCommand);
+    }
+    void RunFrames(int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            ASSERT_TRUE(Frame());
+    }
+};
+} // namespace
+
+TEST_F(DropInGameTest, StartJoinsACooperativePlayerWhoTakesAHeroAndLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(SeatTheTeam());
+    CMultiplayer& players = GetMultiplayer();
+    CActor* first = GetActor(GetPlayerActor(0));
+
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPromptOfPlayer1("multiplayerCommitPlayer(1,1,-1)"));
+    EXPECT_TRUE(players.IsControllerActive(1));
+    EXPECT_EQ(GetPlayerActor(1), 0u) << "no hero before the answer";
+    // Down to the co-operative option, then accept.
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalDpadDown));
+    EXPECT_EQ(GetPopupDialog().GetSelection(), 1);
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalA));
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
+    EXPECT_FALSE(GetGameObject().IsRuntimeFlag11()) << "co-operative";
+
+    CActor* taken = GetActor(GetPlayerActor(1));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_NE(taken, first);
+    EXPECT_EQ(taken->GetTeam(), 29) << "the hero team";
+    EXPECT_EQ(taken->GetPlayerIndex(), 1);
+    EXPECT_FALSE(taken->IsAiControlled());
+    EXPECT_EQ(GetActor(GetPlayerActor(0)), first) << "player 0 keeps its hero";
+    EXPECT_EQ(players.GetActivePlayerCount(), 2);
+
+    // The players page of the pause menu asks for the leave; the next frame carries it
+    // out and the hero goes back to its brain.
+    players.RequestLeave(1);
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    EXPECT_FALSE(players.IsControllerActive(1));
+    EXPECT_EQ(GetPlayerActor(1), 0u);
+    EXPECT_TRUE(taken->IsAiControlled());
+    EXPECT_EQ(taken->GetPlayerIndex(), 0);
+    EXPECT_EQ(players.GetActivePlayerCount(), 1);
+    EXPECT_EQ(GetActor(GetPlayerActor(0)), first);
+}
+
+TEST_F(DropInGameTest, CompetitiveJoinPicksAnAiHeroAndBackCancelsAJoin)
+{
+    ASSERT_NO_FATAL_FAILURE(SeatTheTeam());
+    CMultiplayer& players = GetMultiplayer();
+
+    // Back on the co-op prompt: the join is cancelled and nobody takes a hero.
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPromptOfPlayer1("multiplayerCommitPlayer(1,1,-1)"));
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalB));
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
+    EXPECT_FALSE(players.IsControllerActive(1));
+    EXPECT_EQ(GetPlayerActor(1), 0u);
+    EXPECT_EQ(players.GetActivePlayerCount(), 1);
+
+    // Again, competitive this time: the hero choice names the AI-driven heroes and the
+    // first of them becomes player 1's.
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalStart));
+    ASSERT_NO_FATAL_FAILURE(WaitForPromptOfPlayer1("multiplayerCommitPlayer(1,1,-1)"));
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalA));
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    EXPECT_TRUE(GetGameObject().IsRuntimeFlag11()) << "competitive";
+    CPopupDialog& popup = GetPopupDialog();
+    ASSERT_TRUE(popup.IsLayerOpen(0)) << "the hero choice";
+    ASSERT_EQ(popup.GetOptionCount(), 3);
+    const char* command = popup.GetOptionCommand(0);
+    ASSERT_EQ(std::strncmp(command, "multiplayerCommitPlayer(1,-1,", 29), 0) << command;
+    const int32_t index = command[29] - '0';
+    uint32_t heroes[CGame::kPlayers];
+    ASSERT_EQ(GetGameObject().GetHeroes(heroes, -1), 4);
+    ASSERT_TRUE(index >= 0 && index < 4);
+    CActor* chosen = GetActor(heroes[index]);
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_TRUE(chosen->IsAiControlled());
+    ASSERT_NO_FATAL_FAILURE(Press(kSignalA));
+    ASSERT_NO_FATAL_FAILURE(RunFrames(2));
+    EXPECT_FALSE(popup.IsOpen());
+    EXPECT_EQ(GetPlayerActor(1), chosen->GetHandle());
+    EXPECT_EQ(chosen->GetPlayerIndex(), 1);
+    EXPECT_FALSE(chosen->IsAiControlled());
+    GetGameObject().SetCoopMode(false);
+}
