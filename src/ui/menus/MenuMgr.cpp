@@ -52,6 +52,7 @@ void CMenuMgr::ProcessPendingMenu()
     if (!m_bHasPending) return;
     strcpy_Safe(m_szLive, m_szPending, kNameSize);
     m_bHasPending = false;
+    if (m_szLive[0]) m_bOpenedMenu = true;
     if (IsLoadingScreen(m_szLive)) m_loading.OnOpen(*this);
 }
 

@@ -52,6 +52,8 @@ class CMenuMgr final : public IMenuMgr
     void Init() override;
     void Shutdown() override;
     void RequestMenu(const char* name, const char* arguments) override;
+    // Whether any menu has been opened since start-up.
+    bool HasOpenedMenu() const { return m_bOpenedMenu; }
     void ProcessPendingMenu() override;
     void KillMenus(bool animate) override;
     void CloseAllMenus() override;
@@ -156,6 +158,7 @@ class CMenuMgr final : public IMenuMgr
     char m_szLive[kNameSize] = {};
     char m_szPending[kNameSize] = {};
     bool m_bHasPending = false;
+    bool m_bOpenedMenu = false; // a menu has been live since start-up
     float m_fMenuTime = 0.0f;
     float m_fAdvanced = 0.0f;
     bool m_bFadeHold = false;

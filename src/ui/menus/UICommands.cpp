@@ -166,7 +166,7 @@ void StartGameDialogCommand(const char**)
     popup.AddOption(Text(2151), "setDifficultyLevel(0)", "", true, false, false);
     popup.AddOption(Text(2152), "setDifficultyLevel(1)", "", true, false, false);
     popup.AddOption(Text(2153), "setDifficultyLevel(2)", "", hard, false, !hard);
-    // TODO(ui/menus): CPopupDialog::SetSelection with the current difficulty.
+    popup.SetSelection(int32_t(GetGameObject().GetDifficulty()));
     popup.Show();
 }
 // "mainmenuexit [MODE]": without a mode asks first; with one leaves the game for the start
@@ -192,9 +192,9 @@ void MainMenuExitCommand(const char** cursor)
         popup.SetText(Text(text));
         popup.AddOption(Text(2027), "", "", true, false, false);
         popup.AddOption(Text(2026), "mainMenuExit()", "", true, false, false);
-        // TODO(ui/menus): CPopupDialog::SetFlag5 (no menu opened yet: CMenuMgr::HasOpenedMenu
-        // false) and SetHostAnswers (1 offline; online the inverse of the net input queue's
-        // local-answer flag).
+        popup.SetFlag5(!GetMenuMgr().HasOpenedMenu());
+        // TODO(online): online, the host answers unless the net input queue's local-answer flag.
+        popup.SetHostAnswers(true);
         popup.Show();
         return;
     }
