@@ -14,14 +14,19 @@ struct SNativeTable
 // Conversation, variable, zone and timer functions.
 SNativeTable GetConversationVariableNatives();
 
-// TODO(script): the game functions; "startFirstMission" puts the starting heroes into the
-// players' slots (CCharInfoSystem::ApplyStartHeroes) and "secretFound" reports a secret
+// Mission, objective, zone, checkpoint and extraction functions.
+SNativeTable GetMissionZoneNatives();
+// Hero, character, reward, difficulty and entity functions.
+SNativeTable GetHeroNatives();
+
+// TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
 
 // Every family's table, in registration order.
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
-    static const SNativeTable s_families[] = {GetConversationVariableNatives()};
+    static const SNativeTable s_families[] = {GetConversationVariableNatives(), GetMissionZoneNatives(),
+                                              GetHeroNatives()};
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;
 }
