@@ -123,8 +123,8 @@ TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithO
 {
     // The first copy runs long enough for the others to start beside it: paced to the
     // wall clock (a fixed-step headless run would be over at once).
-    std::string first = Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder +
-                        "/first.err' & echo $!";
+    std::string first =
+        Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder + "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
@@ -275,4 +275,15 @@ TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
     SRun missing = Run("", "--seconds 1 --input '" + m_folder + "/none.txt'", 2);
     EXPECT_EQ(missing.m_iExitCode, kExitBadOptions);
     EXPECT_NE(missing.m_err.find("cannot read"), std::string::npos) << missing.m_err;
+}
+
+TEST_F(ProcessTest, AScriptCallingAnUnknownFunctionIsReportedOnceAndTheGameGoesOn)
+{
+    SRun run = Run("", "--fixed-step --seconds 3 --exec \"runscript noSuchFunction()\"");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_err, "noSuchFunction"), 2) << run.m_err; // the script's name and the function
+    EXPECT_EQ(CountLines(run.m_err, "qzt: Script \"noSuchFunction()\" line 1: unknown function"), 1)
+        << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: "), 3) << run.m_out;
+    EXPECT_EQ(CountLines(ReadFile(m_folder + "/qzt.log"), "unknown function \"noSuchFunction\""), 1);
 }
