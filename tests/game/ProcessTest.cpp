@@ -123,8 +123,8 @@ TEST_F(ProcessTest, ACopyOnTheSameUserFolderIsRefusedWithText10057WhileOnesWithO
 {
     // The first copy runs long enough for the others to start beside it: paced to the
     // wall clock (a fixed-step headless run would be over at once).
-    std::string first =
-        Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder + "/first.err' & echo $!";
+    std::string first = Command("", "--seconds 30") + " >'" + m_folder + "/first' 2>'" + m_folder +
+                        "/first.err' & echo $!";
     FILE* pipe = popen(first.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     int pid = 0;
