@@ -64,7 +64,7 @@ void CCharInfoSystem::GetStartHeroes(SStartHeroes& out) const
         if (InRunningBuild(m_aEntries[i].m_startBuilds)) out.m_aNames[out.m_iCount++] = m_aEntries[i].m_name;
 }
 
-void CCharInfoSystem::ApplyStartHeroes()
+void CCharInfoSystem::AssignStartHeroes()
 {
     SStartHeroes heroes;
     GetStartHeroes(heroes);

@@ -21,7 +21,7 @@ class ICharInfoSystem
     // Unlocks every hero whose "unlocked" list names the running build.
     virtual void ApplyToRoster() = 0;
     // Puts the starting heroes into the players' slots (the empty handle past the list).
-    virtual void ApplyStartHeroes() = 0;
+    virtual void AssignStartHeroes() = 0;
     // The heroes, in file order, whose "start_game" list names the running build.
     virtual void GetStartHeroes(SStartHeroes& out) const = 0;
     virtual bool IsUnlockedHero(const char* name) const = 0;
@@ -42,7 +42,7 @@ class CCharInfoSystem final : public ICharInfoSystem
     void Load() override;
     void Shutdown() override {}
     void ApplyToRoster() override;
-    void ApplyStartHeroes() override;
+    void AssignStartHeroes() override;
     void GetStartHeroes(SStartHeroes& out) const override;
     bool IsUnlockedHero(const char* name) const override;
 

@@ -48,11 +48,15 @@ void CScriptSystem::ClearCompileState()
     m_compile.m_iElse = 0;
     m_compile.m_iLocals = 0;
     m_compile.m_bPoolFull = false;
+    m_compile.m_pSource = nullptr;
+    m_compile.m_iLine = 0;
 }
 
-void CScriptSystem::CompileText(CScript* script, char* text, const char* separator)
+void CScriptSystem::CompileText(CScript* script, char* text, const char* separator, const char* source)
 {
     if (!script || !text || !separator || !separator[0]) return;
+    m_compile.m_pSource = source;
+    m_compile.m_iLine = 0;
     CScriptInstance* saved = m_pCurrent;
     m_pCurrent = nullptr;
 
@@ -72,6 +76,7 @@ void CScriptSystem::CompileText(CScript* script, char* text, const char* separat
     for (;;)
     {
         char* end = fileText ? strchr(line, '\n') : strstr(line, separator);
+        ++m_compile.m_iLine;
         if (!end)
         {
             CompileLine(script, line);
@@ -83,6 +88,8 @@ void CScriptSystem::CompileText(CScript* script, char* text, const char* separat
         line = end + (fileText ? 1 : separatorLength);
     }
     m_pCurrent = saved;
+    m_compile.m_pSource = nullptr;
+    m_compile.m_iLine = 0;
 }
 
 // Whether a pending link of the block resolves to a node compiled in the current block:
@@ -381,6 +388,7 @@ void CScriptSystem::CompileLine(CScript* script, char* line)
     const char* returnType = CheckCall(script, function, node);
     if (!returnType)
     {
+        ReportRefusedCall(function, node);
         dropNode();
         return;
     }
@@ -476,4 +484,21 @@ const char* CScriptSystem::CheckCall(CScript* script, const char* name, SCommand
     node->m_pHandler = row->m_pHandler;
     const char* returnType = row->m_pReturnType && row->m_pReturnType[0] ? row->m_pReturnType : "n";
     return returnType;
+}
+
+void CScriptSystem::ReportRefusedCall(const char* name, const SCommandNode* node) const
+{
+    const char* source = m_compile.m_pSource && m_compile.m_pSource[0] ? m_compile.m_pSource : "(text)";
+    const TFunctionLookup* row = FindNative(name);
+    if (!row)
+    {
+        ReportError("Script \"%.255s\" line %d: unknown function \"%.63s\"; the line is skipped\n", source,
+                    int(m_compile.m_iLine), name);
+        return;
+    }
+    ReportError(
+        "Script \"%.255s\" line %d: the %d argument(s) given to \"%.63s\" do not fit its letters \"%s\"; "
+        "the line is skipped\n",
+        source, int(m_compile.m_iLine), int(node ? node->m_iArgCount : 0), name,
+        row->m_pArgTypes ? row->m_pArgTypes : "");
 }

@@ -127,7 +127,7 @@ void CPythonGameInterface::LoadScript(const char* name)
         char text[kInlineMax + 1];
         strcpy(text, name);
         empty = text[0] == 0;
-        system->CompileText(script, text, "\\n\\r");
+        system->CompileText(script, text, "\\n\\r", key);
     }
     else
     {
@@ -137,7 +137,7 @@ void CPythonGameInterface::LoadScript(const char* name)
         if (size > 0 && buffer)
         {
             empty = false;
-            system->CompileText(script, static_cast<char*>(buffer), "\r\n");
+            system->CompileText(script, static_cast<char*>(buffer), "\r\n", key);
         }
         if (buffer) files.FileFree(buffer);
     }

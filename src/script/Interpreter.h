@@ -195,8 +195,10 @@ class CScriptSystem
     SCommandNode* AllocNode();
     void FreeNode(SCommandNode* node);
     // Compiles the text (changed in place) into the script; "\r\n" for files, where a bare
-    // line feed also ends a line, "\\n\\r" for inline call texts.
-    void CompileText(CScript* script, char* text, const char* separator);
+    // line feed also ends a line, "\\n\\r" for inline call texts. A call the native table
+    // cannot take (an unknown function, arguments of the wrong number or kind) is reported
+    // with the source's name and line, and its line is dropped.
+    void CompileText(CScript* script, char* text, const char* separator, const char* source = nullptr);
     void CompileLine(CScript* script, char* line);
     const char* CheckCall(CScript* script, const char* name, SCommandNode* node);
     // True when the compilation since the last AddScript lost a line to a full pool.
@@ -269,6 +271,9 @@ class CScriptSystem
         int32_t m_iElse;
         int32_t m_iLocals;
         bool m_bPoolFull;
+        // The text being compiled, for reports: its name and the current line (1 on).
+        const char* m_pSource;
+        int32_t m_iLine;
     };
     struct SHeapEntry
     {
@@ -293,6 +298,7 @@ class CScriptSystem
     void FinishInstance(CScriptInstance* instance);
     void* TakeValueSlot();
     int32_t ScriptCompileCheck(CScript* script, const char* name, SCommandNode* node);
+    void ReportRefusedCall(const char* name, const SCommandNode* node) const;
     CScriptStringPool& PoolFor(CScriptInstance* instance);
     // Sets an existing variable through a temporary value, as any assignment does; with
     // the value pool full the variable keeps its value.

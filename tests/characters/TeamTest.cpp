@@ -177,11 +177,11 @@ TEST_F(TeamTest, CharacterInfoUnlocksAndSeatsTheHeroesOfTheRunningBuild)
     info.GetStartHeroes(start);
     ASSERT_EQ(start.m_iCount, 4);
     EXPECT_STREQ(start.m_aNames[3].c_str(), "odo");
-    info.ApplyStartHeroes();
+    info.AssignStartHeroes();
     EXPECT_STREQ(GetGameObject().GetPlayerCharacter(2).c_str(), "brannoc");
 
     GetZoneInfoSystem().SetCurrentBuild(0);
-    info.ApplyStartHeroes();
+    info.AssignStartHeroes();
     EXPECT_STREQ(GetGameObject().GetPlayerCharacter(0).c_str(), "tavi");
     EXPECT_FALSE(GetGameObject().GetPlayerCharacter(1).value())
         << "players past the list get the empty handle";

@@ -276,3 +276,14 @@ TEST_F(ProcessTest, AnInputScriptPlaysAndADamagedOneEndsTheRun)
     EXPECT_EQ(missing.m_iExitCode, kExitBadOptions);
     EXPECT_NE(missing.m_err.find("cannot read"), std::string::npos) << missing.m_err;
 }
+
+TEST_F(ProcessTest, AScriptCallingAnUnknownFunctionIsReportedOnceAndTheGameGoesOn)
+{
+    SRun run = Run("", "--fixed-step --seconds 3 --exec \"runscript noSuchFunction()\"");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(CountLines(run.m_err, "noSuchFunction"), 2) << run.m_err; // the script's name and the function
+    EXPECT_EQ(CountLines(run.m_err, "qzt: Script \"noSuchFunction()\" line 1: unknown function"), 1)
+        << run.m_err;
+    EXPECT_EQ(CountLines(run.m_out, "qzt: "), 3) << run.m_out;
+    EXPECT_EQ(CountLines(ReadFile(m_folder + "/qzt.log"), "unknown function \"noSuchFunction\""), 1);
+}

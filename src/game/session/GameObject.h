@@ -172,6 +172,9 @@ class CGame final : public IGame
     void SetSavedFlagA0(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA0, v & 1u); }
     bool GetSavedFlagA3() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA3); }
     void SetSavedFlagA3(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA3, v & 1u); }
+    // Bit A3 is also the new-game bit: set when a campaign's first mission starts.
+    bool IsGameStarted() const { return GetSavedFlagA3(); }
+    void SetNewGameFlag(bool on) { SetSavedFlagA3(on ? 1u : 0u); }
     bool GetSavedFlagA4() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA4); }
     void SetSavedFlagA4(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA4, v & 1u); }
     bool GetSavedFlagA6() const { return SGameState::GetBit(m_state.uFlagsA, SGameState::kA6); }

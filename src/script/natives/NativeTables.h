@@ -14,11 +14,14 @@ struct SNativeTable
 // Conversation, variable, zone and timer functions.
 SNativeTable GetConversationVariableNatives();
 
+// Mission, objective, zone, checkpoint and extraction functions.
+SNativeTable GetMissionZoneNatives();
+// Hero, character, reward, difficulty and entity functions.
+SNativeTable GetHeroNatives();
 // Local player functions: joining players and the lost-controller prompt.
 SNativeTable GetPlayerNatives();
 
-// TODO(script): the game functions; "startFirstMission" puts the starting heroes into the
-// players' slots (CCharInfoSystem::ApplyStartHeroes) and "secretFound" reports a secret
+// TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
 
 // Every family's table, in registration order.
@@ -26,6 +29,8 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
     static const SNativeTable s_families[] = {
         GetConversationVariableNatives(),
+        GetMissionZoneNatives(),
+        GetHeroNatives(),
         GetPlayerNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));

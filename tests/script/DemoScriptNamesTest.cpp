@@ -1,0 +1,105 @@
+// Every script of the demo data, the script files and the inline calls of the data XML,
+// names its game and zone variables within the length the interpreter keeps: a longer
+// name would store nothing.
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "script/ScriptFixture.h"
+
+using DemoScriptNamesTest = ScriptTest;
+
+namespace
+{
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// XML attribute values that are inline calls: a name directly followed by "(".
+std::vector<std::string> InlineCalls(const std::string& xml)
+{
+    std::vector<std::string> calls;
+    static const std::regex attribute("=\"([A-Za-z_][A-Za-z_0-9]*\\([^\"]*\\)[^\"]*)\"");
+    for (std::sregex_iterator it(xml.begin(), xml.end(), attribute), end; it != end; ++it)
+    {
+        std::string value = (*it)[1];
+        // The XML's own escapes of quotes.
+        for (size_t at; (at = value.find("&apos;")) != std::string::npos;)
+            value.replace(at, 6, "'");
+        for (size_t at; (at = value.find("&quot;")) != std::string::npos;)
+            value.replace(at, 6, "\"");
+        calls.push_back(value);
+    }
+    return calls;
+}
+} // namespace
+
+TEST_F(DemoScriptNamesTest, EveryDemoScriptNamesItsVariablesWithinTheLimit)
+{
+    namespace fs = std::filesystem;
+    // The functions whose first argument names a game or zone variable.
+    const char* const kVariableFunctions[] = {"getGameVar", "setGameVar",     "getZoneVar",
+                                              "setZoneVar", "dataDiscReward", "actionFigureReward"};
+    std::set<ScriptHandler> handlers;
+    for (const char* name : kVariableFunctions)
+    {
+        const TFunctionLookup* row = System().FindNative(name);
+        ASSERT_NE(row, nullptr) << name;
+        handlers.insert(row->m_pHandler);
+    }
+
+    struct SScript
+    {
+        std::string m_source;
+        std::string m_text;
+    };
+    std::vector<SScript> scripts;
+    const fs::path data = fs::path(QZT_SOURCE_DIR) / "data";
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+    {
+        if (!entry.is_regular_file()) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension == ".py")
+            scripts.push_back({entry.path().string(), ReadText(entry.path())});
+        else if (extension == ".xml")
+            for (const std::string& call : InlineCalls(ReadText(entry.path())))
+                scripts.push_back({entry.path().string() + ": " + call, call});
+    }
+    ASSERT_GT(scripts.size(), 4u);
+
+    int32_t named = 0;
+    for (const SScript& s : scripts)
+    {
+        CScript* script = Compile("names", s.m_text.c_str());
+        ASSERT_NE(script, nullptr) << s.m_source;
+        // Every node, through next and else links.
+        std::vector<const SCommandNode*> pending{script->m_pFirst};
+        std::set<const SCommandNode*> seen;
+        while (!pending.empty())
+        {
+            const SCommandNode* node = pending.back();
+            pending.pop_back();
+            if (!node || !seen.insert(node).second) continue;
+            pending.push_back(node->m_pNext);
+            pending.push_back(node->m_pElse);
+            if (!handlers.count(node->m_pHandler) || node->m_iArgCount < 1) continue;
+            const CVariable* name = node->m_apArgs[0];
+            // A variable argument is only known when the script runs.
+            if (!name || IsPlaceholder(name) || name->GetType() != kScriptString) continue;
+            ++named;
+            EXPECT_LE(int32_t(strlen(name->AsString())), CScriptSystem::kVarNameMax)
+                << "\"" << name->AsString() << "\" in " << s.m_source;
+        }
+        System().RemoveScript("scripts/names.py");
+    }
+    EXPECT_GT(named, 10);
+}
