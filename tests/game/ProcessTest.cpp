@@ -232,6 +232,24 @@ TEST_F(ProcessTest, ARealTimeRunIsPacedAndSleepsBetweenFrames)
     EXPECT_LT(cpu / run.m_dSeconds, kIdleCpuShare) << cpu << " s of CPU";
 }
 
+// A new game played from the example input script: the start heroes take the zone, pad 1
+// drops in, and a second run from the same start prints the same status lines.
+TEST_F(ProcessTest, ANewGamePlayedFromAnInputScriptRunsTheSameTwice)
+{
+    const std::string args =
+        "--fixed-step --seconds 30 --exec \"newgame 1\" --input '" + std::string(QZT_DEMO_FIGHT_INPUT) + "'";
+    SRun first = Run("", args);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
+    EXPECT_EQ(CountLines(first.m_out, "qzt: "), 30) << first.m_out;
+    EXPECT_NE(first.m_out.find("qzt: 2s frames=240 window=1920x1080 menu=- zone=demo_zone heroes=4 "),
+              std::string::npos)
+        << first.m_out;
+    EXPECT_NE(first.m_out.find(" players=2"), std::string::npos) << "pad 1 dropped in";
+    SRun second = Run("", args);
+    ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
+    EXPECT_EQ(second.m_out, first.m_out);
+}
+
 TEST_F(ProcessTest, AZoneLoadedAtStartShowsInTheStatusLine)
 {
     SRun run = Run("", "--fixed-step --seconds 1 --exec \"loadmap demo_zone\"");
