@@ -15,7 +15,10 @@
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/session/GameObject.h"
+#include "ui/menus/MenuMgr.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -135,4 +138,56 @@ TEST_F(NewGameFlowGameTest, BuildDefaultTeamThenLoadmapSeatsTheTeamAndResetGameT
     for (int32_t i = 0; i < CWorld::kSlots; ++i)
         actors += AsActor(GetWorld()->GetEntityByIndex(i)) != nullptr;
     EXPECT_EQ(actors, 0);
+}
+
+TEST_F(NewGameFlowGameTest, TheDifficultyDialogOffersHardDisabledUntilItIsUnlocked)
+{
+    ASSERT_TRUE(Frame());
+    GetOptions().SetHardDifficultyUnlocked(false);
+    ASSERT_TRUE(Exec("startgamedialog"));
+    CPopupDialog& popup = GetPopupDialog();
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    const SDialogInfo& dialog = popup.GetRecord(1);
+    ASSERT_EQ(popup.GetOptionCount(), 3);
+    EXPECT_STREQ(popup.GetOptionCommand(2), "setDifficultyLevel(2)");
+    EXPECT_EQ(dialog.m_uOptionEnabled & 7u, 3u) << "hard is there but disabled";
+    EXPECT_EQ(dialog.m_uOptionAutoHide & 4u, 0u) << "and not auto-hidden";
+    EXPECT_EQ(popup.GetSelection(), int32_t(GetGameObject().GetDifficulty()));
+    popup.CloseAll();
+
+    GetOptions().SetHardDifficultyUnlocked(true);
+    ASSERT_TRUE(Exec("startgamedialog"));
+    EXPECT_EQ(popup.GetRecord(1).m_uOptionEnabled & 7u, 7u);
+    EXPECT_EQ(popup.GetRecord(1).m_uOptionAutoHide & 4u, 4u);
+    popup.CloseAll();
+    GetOptions().SetHardDifficultyUnlocked(false);
+}
+
+TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainMenu)
+{
+    ASSERT_TRUE(Frame());
+    CPopupDialog& popup = GetPopupDialog();
+    ASSERT_TRUE(Exec("mainmenuexit"));
+    ASSERT_TRUE(popup.IsLayerOpen(1));
+    EXPECT_EQ(popup.GetOptionCount(), 2);
+    EXPECT_STREQ(popup.GetOptionCommand(1), "mainMenuExit()");
+    popup.CloseAll();
+
+    // Leaving resets the game: a zone played before is gone.
+    const struct
+    {
+        const char* m_pszLine;
+        const char* m_pszMenu;
+    } cases[] = {{"mainmenuexit start", "start"}, {"mainmenuexit noboot", "main"}, {"mainmenuexit other", "main"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszLine);
+        ASSERT_TRUE(Exec("builddefaultteam 0;loadmap demo_zone"));
+        ASSERT_EQ(HeroActors(), 4) << "builddefaultteam 0 seats the team as 1 does";
+        ASSERT_TRUE(Exec(c.m_pszLine));
+        EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), c.m_pszMenu);
+        EXPECT_FALSE(GetMap().IsZoneActive());
+        EXPECT_EQ(HeroActors(), 0);
+        GetMenuMgr().CloseAllMenus();
+    }
 }

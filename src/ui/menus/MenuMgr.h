@@ -59,6 +59,8 @@ class CMenuMgr final : public IMenuMgr
     void CloseAllMenus() override;
     bool IsAnyMenuActive() const override { return m_szLive[0] != 0; }
     const char* GetLiveMenuName() const override { return m_szLive; }
+    // The menu asked for and not yet opened; "" when none is.
+    const char* GetPendingMenuName() const { return m_bHasPending ? m_szPending : ""; }
     bool IsLiveMenuPausing() const override { return false; }
     // A menu is full-screen unless its file says otherwise.
     bool IsLiveMenuFullScreen() const override { return IsAnyMenuActive(); }

@@ -104,7 +104,10 @@ void ResetGame()
     GetMap().SetLinkName("");
     // TODO(characters): CCharacters::ReleaseRecordStats and CCharacters::ClearSelection.
     game.ClearTrivia();
-    // TODO(game/session): the three game flags a reset clears here.
+    // The run-time flags the popup and the HUD read and clear.
+    game.SetRuntimeFlag5(false);
+    game.SetRuntimeFlag6(false);
+    game.SetRuntimeFlag7(false);
     // TODO(ui/menus): the team menu's travel request resets.
     KeepScreenAlive();
     for (int32_t slot = 0; slot < CGame::kPlayers; ++slot)
@@ -117,7 +120,8 @@ void ResetGame()
     }
     game.ClearPlayerNames();
     GetCharInfoSystem().ApplyToRoster();
-    // TODO(game/session): the two further game flags a reset clears here.
+    game.SetStateFlag0(false);
+    game.SetStateFlag1(false);
     // TODO(ui/menus): the team menu's hero index becomes -1.
     // TODO(ui/menus): the loading screen's title, text and image emptied, its loading flag 0.
     KeepScreenAlive();
