@@ -2,8 +2,9 @@
 // game started ("newgame 1"), then frames back to back while the four heroes and the
 // demo zone's enemies fight, timed on the thread's CPU clock. Printed as a share of
 // the 8.33 ms frame budget, the lowest of several repetitions (there is no same-run pair
-// to divide by): for the zone as it is, and with 50 and 200 more entities of each kind
-// spawned (resting, physical, turning), with the cost each added entity brings.
+// to divide by): for the zone as it is, and with more entities of each kind spawned
+// (resting, physical, turning; two counts up to what the entity memory holds beside the
+// zone and the fight), with the cost each added entity brings.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -164,10 +165,12 @@ int RunFrames()
     {
         std::vector<CEntity*> spawned;
         double costs[2] = {};
-        // 200 more when the entity memory holds them besides the zone's own (4 blocks
-        // are left for what the zone spawns meanwhile), else as many as it holds.
-        const int room = GetEntityAllocator()->GetFreeCount(false) - 4;
-        const size_t counts[2] = {50, size_t(std::clamp(room, 51, 200))};
+        // 200 more when the entity memory holds them besides the zone's own (40 blocks
+        // are left for what the fight spawns meanwhile: blows' effects, projectiles,
+        // drops), else as many as it holds.
+        const int room = GetEntityAllocator()->GetFreeCount(false) - 40;
+        const size_t most = size_t(std::clamp(room, 20, 200));
+        const size_t counts[2] = {std::min<size_t>(50, most / 4), most};
         for (int c = 0; c < 2; ++c)
         {
             // Every entity spawned must still be there; the zone's own may come and go (its
