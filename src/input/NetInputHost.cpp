@@ -103,11 +103,12 @@ void CGameNetInputHost::OnPlayerLeft(const char* text)
     {
         popup.SetText(line);
         popup.SetScriptOk("mainMenuExit()");
-        // TODO(ui/menus): CPopupDialog::SetHelpText with the localized text 11047.
+        popup.SetHelpText(1, GetStrings().Get(11047));
         popup.SetCanCancel(false);
     }
     popup.SetAutoHide(true);
-    // TODO(ui/menus): CPopupDialog::SetTimeout of 2.0 s.
+    // Input is ignored for the first 2 s, so a press meant for the game does not answer it.
+    popup.SetDebounce(2.0f);
     popup.Show();
 }
 } // namespace
