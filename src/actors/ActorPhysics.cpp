@@ -72,7 +72,19 @@ bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec
 {
     // The support moves with the actor and is left out, but the zone's static geometry,
     // which the world entity stands for, is always in the way.
-    return SweepMoveIgnoring(start, move, walking, IsWorldEntity(GetSupport()) ? 0 : GetSupport(), allowed, hitOut);
+    const uint32_t support = IsWorldEntity(GetSupport()) ? 0 : GetSupport();
+    SCollisionHit hit = {};
+    const bool found = SweepMoveIgnoring(start, move, walking, support, allowed, &hit);
+    // Two bodies that overlap side by side (placed too close, nothing shoves them apart)
+    // stop every trace at once: a move that does not lead into the other body looks past
+    // it, so that the two can part and the ground probe does not lift one onto the other
+    // a unit every frame.
+    CActor* inside =
+        found && hit.m_fFraction <= 0.0f && hit.m_uEntity != m_uHandle ? GetActor(hit.m_uEntity) : nullptr;
+    if (inside && Dot(Horizontal(move), Horizontal(Sub(inside->GetOrigin(), m_vOrigin))) <= 0.0f)
+        return SweepMoveIgnoring(start, move, walking, inside->GetHandle(), allowed, hitOut);
+    if (found && hitOut) *hitOut = hit;
+    return found;
 }
 
 bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,

@@ -112,9 +112,14 @@ void CActor::Think()
         {
             ReadPlayerControl(control);
             GetAi().UpdateBrain(m_uBrain, &control);
+            // The AI teams update from the thinks of the players' heroes.
+            GetAi().RunTeamUpdate(m_uBrain);
         }
         else if (IsKnockRunning())
+        {
             GetAi().UpdateBrain(m_uBrain, &control);
+            GetAi().RunTeamUpdate(m_uBrain);
+        }
         else
         {
             ReadAIControl(control);
