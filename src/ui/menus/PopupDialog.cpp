@@ -61,7 +61,7 @@ bool IsScriptCall(const char* line)
         name[i] = char(ch);
     }
     name[length] = 0;
-    return GetScriptSystem()->FindNative(name) != nullptr;
+    return IsScriptSystemBuilt() && GetScriptSystem()->FindNative(name) != nullptr;
 }
 
 // The script call as the command line "runscript <call>". The call is one token of that
