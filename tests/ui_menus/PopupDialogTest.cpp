@@ -1,13 +1,15 @@
 // The popup dialog: what accept, other and cancel run and whether the dialog closes, the
-// debounce of a timed message, navigation with scrolling, the eleventh option, and
-// layers closing over each other.
+// debounce of a timed message, navigation with scrolling, the eleventh option, layers
+// closing over each other, and options that are script calls.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/Command.h"
+#include "core/Report.h"
 #include "input/Input.h"
+#include "script/Interpreter.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
 
@@ -20,6 +22,24 @@ void ProbeCommand(const char** cursor)
 {
     const char* word = GetCommand().NextToken(cursor);
     g_ran.push_back(word ? word : "");
+}
+
+// "runscript <call>" stands in for the script runner: records "script:<call>".
+void RunScriptProbe(const char** cursor)
+{
+    const char* call = GetCommand().NextToken(cursor);
+    g_ran.push_back(std::string("script:") + (call ? call : ""));
+}
+CVariable* NoOpNative(SScriptArgs*)
+{
+    return nullptr;
+}
+const TFunctionLookup kProbeNative[] = {{NoOpNative, "probeCall", "n", "ii"}};
+
+std::vector<std::string> g_reports;
+void Collect(const char* message)
+{
+    g_reports.emplace_back(message);
 }
 
 class PopupDialogTest : public ::testing::Test
@@ -208,4 +228,48 @@ TEST_F(PopupDialogTest, ClosingALayerShowsTheOneBelowAgain)
     m_popup.Show();
     Press(kAccept);
     EXPECT_TRUE(g_ran.empty());
+}
+
+TEST_F(PopupDialogTest, AnOptionNamingAScriptFunctionRunsAsAScriptCall)
+{
+    GetScriptSystem()->RegisterNatives(1, kProbeNative);
+    GetCommand().Unregister("runscript");
+    GetCommand().Register("runscript", RunScriptProbe);
+    core::SetErrorSink(Collect);
+    struct SCase
+    {
+        const char* m_pszLine;
+        const char* m_pszRan; // "" nothing ran
+        bool m_bReported;
+    };
+    const SCase cases[] = {
+        {"probeCall(1,2)", "script:probeCall(1,2)", false},
+        // Not a script function: the console line of today.
+        {"probe(word)", "word", false},
+        // A blank would end the call's token and run the rest as a command of its own.
+        {"probeCall(1, 2)", "", true},
+        {"probeCall(1,2);probe(b)", "", true},
+        {"probeCall(1,\x01)", "", true},
+        // A call too long for a queued line is refused, not cut.
+        {"probeCall(1,1111111111111111111111111111111111111111111111111111111111111111111111111111111111"
+         "11111111111111111111111111111)",
+         "", true},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszLine);
+        g_ran.clear();
+        g_reports.clear();
+        m_popup.Begin(0);
+        m_popup.SetText("q");
+        m_popup.AddOption("only", c.m_pszLine, "", true, false, false);
+        m_popup.SetLayerController(1, 0);
+        m_popup.Show();
+        Press(kAccept);
+        EXPECT_EQ(g_ran.empty() ? std::string() : g_ran.back(), std::string(c.m_pszRan));
+        EXPECT_EQ(g_reports.size(), c.m_bReported ? 1u : 0u);
+        m_popup.CloseAll();
+    }
+    core::SetErrorSink(nullptr);
+    GetCommand().Unregister("runscript");
 }

@@ -1,7 +1,12 @@
-// Script functions of missions, objectives, zones, checkpoints and extraction. The zone
-// change is here; the family's other rows join it.
+// Script functions of missions, objectives, zones, checkpoints and extraction: the zone
+// change, and the checkpoint that every zone arrival saves and a recovery returns to.
+#include "actors/ActorTeam.h"
+#include "characters/items/InventorySystem.h"
+#include "core/Command.h"
 #include "game/map/Map.h"
+#include "game/map/ZoneInfoSystem.h"
 #include "script/natives/NativeTables.h"
+#include "ui/hud/Hud.h"
 
 namespace
 {
@@ -14,8 +19,40 @@ CVariable* LoadZoneFn(SScriptArgs* args)
     return nullptr;
 }
 
+// The checkpoint is the top record of the side-mission stack with the game state pushed
+// beside it: the previous one is dropped in place (the heroes stay), and the current zone
+// and party are pushed again on the next command update.
+CVariable* CheckpointSaveFn(SScriptArgs*)
+{
+    UpdatePartyRecords(false, false);
+    // The inventory and the heroes' records are recorded for the recovery.
+    GetInventorySystem().BuildSaveBlock();
+    GetCommand().Execute("popsidemission 1 1");
+    GetCommand().Queue("pushsidemission");
+    return nullptr;
+}
+
+// Back to the last checkpoint: the zone's pickups and smart entities let go, the recorded
+// inventory comes back, and the side-mission return reloads the checkpoint's zone with the
+// heroes where they stood. The zone's statistics start again.
+CVariable* CheckpointRecoverFn(SScriptArgs*)
+{
+    CMap& map = GetMap();
+    map.ReleaseInventoryEntities();
+    GetInventorySystem().RestoreSaveBlock(false);
+    // TODO(game/map): CMap::SetCheckpointRecover(true), the map's checkpoint-recovery bit.
+    GetCommand().Queue("popsidemission");
+    GetHud().HideForZoneLoad();
+    CZoneStats& stats = map.GetZoneStats();
+    stats.Reset();
+    stats.Start(GetZoneInfoSystem().FindZone(map.GetZoneName()));
+    return nullptr;
+}
+
 const TFunctionLookup kRows[] = {
     {LoadZoneFn, "loadZone", "n", "ss"},
+    {CheckpointSaveFn, "checkpointSave", "n", ""},
+    {CheckpointRecoverFn, "checkpointRecover", "n", ""},
 };
 } // namespace
 

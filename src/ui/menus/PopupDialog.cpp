@@ -1,6 +1,7 @@
 // The popup dialog's layers, their operations, navigation and the answer of the player.
 #include "ui/menus/PopupDialog.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "Engine/Sound/GameSound.h"
@@ -11,6 +12,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/NetPlayManager.h"
+#include "script/Interpreter.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/MenuMgr.h"
 
@@ -30,8 +32,8 @@ template <int N> void Copy(char (&out)[N], const char* text)
     strcpy_Safe(out, text ? text : "", N);
 }
 
-// Script lines of the form "name(1,2)" run as the command line "name 1 2"; a line that
-// would carry a second command, or control bytes, is refused.
+// Lines of the form "name(1,2)" that name no script function run as the command line
+// "name 1 2"; a line that would carry a second command, or control bytes, is refused.
 bool ToCommandLine(const char* line, char (&command)[CPopupDialog::kCommandSize])
 {
     int32_t n = 0;
@@ -43,6 +45,34 @@ bool ToCommandLine(const char* line, char (&command)[CPopupDialog::kCommandSize]
     }
     command[n] = 0;
     return true;
+}
+
+// A line "name(...)" whose name is a script function is a script call.
+bool IsScriptCall(const char* line)
+{
+    const char* open = std::strchr(line, '(');
+    const size_t length = open ? size_t(open - line) : 0;
+    char name[64];
+    if (length == 0 || length >= sizeof(name)) return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char ch = static_cast<unsigned char>(line[i]);
+        if (!std::isalnum(ch) && ch != '_') return false;
+        name[i] = char(ch);
+    }
+    name[length] = 0;
+    return IsScriptSystemBuilt() && GetScriptSystem()->FindNative(name) != nullptr;
+}
+
+// The script call as the command line "runscript <call>". The call is one token of that
+// line, so it may hold no separator (a blank would start another command), and the whole
+// line must fit a queued line rather than be cut.
+bool ToScriptLine(const char* line, char (&command)[CPopupDialog::kCommandSize])
+{
+    for (const char* c = line; *c; ++c)
+        if (static_cast<signed char>(*c) <= 32 || *c == ';') return false;
+    const int32_t n = FormatToStringBuffer(command, CPopupDialog::kCommandSize, "runscript %s", line);
+    return n > 0 && n < CCommand::kLineSize;
 }
 } // namespace
 
@@ -309,7 +339,16 @@ void CPopupDialog::RunCommand(const char* line, bool queue)
 {
     if (!line || !line[0]) return;
     char command[kCommandSize];
-    if (!ToCommandLine(line, command))
+    if (IsScriptCall(line))
+    {
+        if (!ToScriptLine(line, command))
+        {
+            ReportError("popup: script call refused (blanks, \";\", control bytes or too long): \"%.60s\"\n",
+                        line);
+            return;
+        }
+    }
+    else if (!ToCommandLine(line, command))
     {
         ReportError(
             "popup: command line refused (more than one command, control bytes or too long): \"%.60s\"\n",

@@ -1,6 +1,7 @@
 // The user-interface console commands that begin and end play ("newgame", "resetgame",
 // "startgamedialog", "builddefaultteam", "mainmenuexit", "savedefaultoptions"), run
-// scripts and menus ("runscript", "openmenu") and load zones ("loadmap", "loadextraction").
+// scripts and menus ("runscript", "openmenu"), load zones ("loadmap", "loadextraction")
+// and keep the side-mission stack ("pushsidemission", "popsidemission", ...).
 #include "ui/menus/UICommands.h"
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "actors/ActorPlayerControl.h"
 #include "actors/ActorSounds.h"
+#include "actors/ActorTeam.h"
 #include "app/Cheats.h"
 #include "app/Client.h"
 #include "characters/CharInfoSystem.h"
@@ -23,7 +25,9 @@
 #include "core/data/Strings.h"
 #include "core/precache/PrecacheMgr.h"
 #include "ai/IAI.h"
+#include "entities/World.h"
 #include "entities/kinds/ExtractionPoints.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/missions/MissionMgr.h"
 #include "game/options/Options.h"
@@ -54,6 +58,21 @@ void SkipNumberArgument(const char** cursor)
     if (token && token[0]) std::strtol(token, &end, 10);
     if (!token || !token[0] || !end || *end) *cursor = before;
 }
+// Reads an optional number argument: the number, or 0 with the cursor left where it was
+// when the next token is no number (it is the line's next command).
+int32_t ReadNumberArgument(const char** cursor)
+{
+    const char* before = cursor ? *cursor : nullptr;
+    const char* token = GetCommand().NextToken(cursor);
+    char* end = nullptr;
+    const long value = token && token[0] ? std::strtol(token, &end, 10) : 0;
+    if (!token || !token[0] || !end || *end)
+    {
+        if (cursor) *cursor = before;
+        return 0;
+    }
+    return int32_t(value);
+}
 
 const char* Text(uint16_t id)
 {
@@ -81,7 +100,7 @@ void ResetGame()
     ResetPlayerActorTable();
     GetPythonGameInterface().ClearVariables();
     KeepScreenAlive();
-    GetMissionMgr().ClearSideMissions();
+    GetCommand().Execute("clearsidemissions");
     KeepScreenAlive();
     // TODO(simulator): CSimulator::ResetCourses, every course back to its first state.
     GetMissionMgr().ResetObjectiveStates();
@@ -277,13 +296,139 @@ void CopyZoneArgument(char (&out)[128], const char* token)
 {
     strcpy_Safe(out, token && std::strlen(token) < sizeof(out) ? token : "", int(sizeof(out)));
 }
-// "loadmap <zone>": a new zone load. Remembered zone states are to be kept once a mission
-// has started; the mission manager does not count started missions yet, so none are kept.
+// The return from a side mission: the top record's objective states, the load of its
+// zone (keeping the zone's remembered states), then the record popped and the heroes back
+// where they stood, the camera behind the first player's hero.
+void ReturnFromSideMission(const char* zone)
+{
+    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    const SZoneHeroState* top = stack.Top();
+    const bool inSideMission = top != nullptr;
+    // TODO(game/map): CMap::SetMusic with no names, 0 and -1.0, the zone's music request cleared.
+    // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
+    // The record is copied before the load: the load's own arrival checkpoint comes later.
+    SZoneHeroState record;
+    record.Reset();
+    if (top)
+    {
+        record = *top;
+        GetMissionMgr().RestoreObjectiveStates(record);
+    }
+    CGame& game = GetGameObject();
+    const bool loaded = game.LoadZone(zone, inSideMission ? 1u : 0u);
+    // Without a record there is nothing to put back, and the count stays at 0.
+    if (inSideMission) stack.Pop();
+    if (inSideMission && loaded)
+    {
+        PlacePartyFromZoneRecord(record);
+        CEntity* lead = nullptr;
+        for (int32_t slot = 0; slot < CGame::kPlayers && !lead; ++slot)
+            lead = GetEntity(GetPlayerActor(slot));
+        if (!lead) lead = GetEntity(game.GetHero(0));
+        if (lead) GetCamera().PlaceBehindEntity(lead);
+    }
+    GetMenuMgr().CloseAllMenus();
+}
+// "loadmap <zone> [RETURN] [TEAMMENU]": a new zone load. Remembered zone states are to be
+// kept once a mission has started; the mission manager does not count started missions
+// yet, so none are kept. RETURN not 0 is the return from a side mission; TEAMMENU not 0
+// hands the zone to the team menu, which loads it when the player confirms the team.
 void LoadMapCommand(const char** cursor)
 {
     char zone[128];
     CopyZoneArgument(zone, GetCommand().NextToken(cursor));
+    const int32_t fromSideMission = ReadNumberArgument(cursor);
+    const int32_t throughTeamMenu = ReadNumberArgument(cursor);
+    if (throughTeamMenu)
+    {
+        // TODO(online): CNetPlayManager::SetSessionState with bits 1 and 2 when the net
+        // manager's mode value is 1 and the difficulty is 2.
+        // TODO(ui/menus): the team menu's travel request reset, its destination the zone
+        // (no script), travel pending, the third flag clear; then CMenuMgr::OpenCharactersMenu.
+        // The zone is loaded by the team menu, not here.
+        return;
+    }
+    if (fromSideMission)
+    {
+        ReturnFromSideMission(zone);
+        return;
+    }
     GetGameObject().LoadZone(zone, 0);
+}
+// "pushsidemission [HANDLE]": the current zone, the heroes' places and characters and the
+// objective states go on the side-mission stack (with the entity HANDLE, when it is one,
+// as the place to come back to), and the game state is pushed beside them. A full stack
+// takes nothing.
+void PushSideMissionCommand(const char** cursor)
+{
+    const uint32_t handle = uint32_t(ReadNumberArgument(cursor));
+    const uint32_t anchor = handle && IsEntityHandleValid(handle) ? handle : 0u;
+    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    if (stack.iCount >= SSideMissionStack::kEntries) return;
+    const char* zone = GetMap().GetZoneName();
+    if (zone && zone[0])
+    {
+        SZoneHeroState record;
+        record.Reset();
+        CaptureZoneHeroState(record, anchor);
+        stack.Push(record);
+    }
+    UpdatePartyRecords(false, false);
+    GetGameObject().PushCheckpoint();
+}
+// "popsidemission [KEEPHEROES] [STAY]": back to the top record. Without KEEPHEROES the
+// players take the record's characters again; the game state is popped (restored unless
+// STAY). With STAY the record is dropped where the heroes are; otherwise its zone loads as
+// a side-mission return, which pops the record.
+void PopSideMissionCommand(const char** cursor)
+{
+    const int32_t keepHeroes = ReadNumberArgument(cursor);
+    const int32_t stay = ReadNumberArgument(cursor);
+    SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
+    const SZoneHeroState* top = stack.Top();
+    if (!top) return;
+    const SZoneHeroState record = *top;
+    CGame& game = GetGameObject();
+    if (!keepHeroes)
+        for (int32_t slot = 0; slot < CGame::kPlayers && slot < SZoneHeroState::kPlayers; ++slot)
+        {
+            const char* name = record.aNames[slot].acText;
+            game.ChangeActivatingHero(slot, name[0] ? handle_str<0>(name) : handle_str<0>());
+        }
+    game.PopCheckpoint(stay != 0);
+    game.NextItemSerial();
+    if (stay)
+    {
+        stack.Pop();
+        return;
+    }
+    // The zone name comes from the record (a saved game's too): it is handed to the load
+    // as it is, never put into a command line where a ";" or a blank would start another.
+    char zone[128];
+    CopyZoneArgument(zone, record.acZoneName);
+    ReturnFromSideMission(zone);
+}
+// "cancelsidemission": the top record is forgotten, nothing else changes.
+void CancelSideMissionCommand(const char**)
+{
+    GetMissionMgr().GetSaveBlock().Pop();
+}
+// "clearsidemissions": the stack is emptied.
+void ClearSideMissionsCommand(const char**)
+{
+    GetMissionMgr().ClearSideMissions();
+}
+// "begincheckpointrecover": play goes back to the last checkpoint; online, after ten
+// command updates, so that every machine is told first.
+void BeginCheckpointRecoverCommand(const char**)
+{
+    if (!GetNetPlayManager().HasState(2))
+    {
+        GetCommand().Execute("runscript checkpointRecover()");
+        return;
+    }
+    // TODO(online): CNetPlayManager::RestartTimeout(60.0), the session's time-out restarted.
+    GetCommand().Defer("delayedcommand 10 runscript checkpointRecover()");
 }
 // "loadextraction <zone>": a change to another zone, keeping zone states.
 void LoadExtractionCommand(const char** cursor)
@@ -313,7 +458,8 @@ void BuildDefaultTeam()
             FormatToStringBuffer(key, int32_t(sizeof(key)), "Name%d", slot + 1);
             GetConfigSystem().GetString("HERO", key, name, 64,
                                         slot < start.m_iCount ? start.m_aNames[slot].c_str() : "");
-            if (name[0] && game.FindPlayerByName(name) < 0) game.ChangeActivatingHero(slot, handle_str<0>(name));
+            if (name[0] && game.FindPlayerByName(name) < 0)
+                game.ChangeActivatingHero(slot, handle_str<0>(name));
             continue;
         }
         // TODO(game/options): COptions::SetRandomTeamFlag, the options' random-team flag.
@@ -348,7 +494,12 @@ void RegisterUICommands()
     GetCommand().Register("runscript", RunScriptCommand);
     GetCommand().Register("openmenu", OpenMenuCommand);
     GetCommand().Register("loadmap", LoadMapCommand);
+    GetCommand().Register("pushsidemission", PushSideMissionCommand);
+    GetCommand().Register("popsidemission", PopSideMissionCommand);
+    GetCommand().Register("cancelsidemission", CancelSideMissionCommand);
+    GetCommand().Register("clearsidemissions", ClearSideMissionsCommand);
     GetCommand().Register("loadextraction", LoadExtractionCommand);
+    GetCommand().Register("begincheckpointrecover", BeginCheckpointRecoverCommand);
 }
 
 void StartSelectedGame()
