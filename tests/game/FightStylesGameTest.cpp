@@ -18,7 +18,7 @@ namespace
 {
 const char* const kDemoStyles[] = {"data/shared_nodes", "data/shared_nodes_combat",
                                    "data/fightstyles/ashblade", "data/fightstyles/grubling",
-                                   "data/powerstyles/ashblade_powers"};
+                                   "data/fightstyles/companion", "data/powerstyles/ashblade_powers"};
 
 // The demo hero's record as its stat file will give it.
 SCharacterRecord* DemoHero()
@@ -35,7 +35,7 @@ void ExpectDemoStylesResolve()
     CCombatStyles& styles = GetCombatStyles();
     for (const char* path : kDemoStyles)
         EXPECT_NE(styles.FindStyle(path), nullptr) << path;
-    EXPECT_EQ(styles.GetStyleCount(), 5);
+    EXPECT_EQ(styles.GetStyleCount(), 6);
 
     SCharacterRecord* hero = DemoHero();
     SStyleSet set(hero);

@@ -84,27 +84,27 @@ TEST_F(NewGameFlowGameTest, ANewGameSeatsTheStartHeroesWithPlayerZeroOnOne)
 
 TEST_F(NewGameFlowGameTest, PlayerZerosStickWalksItsHeroBothWaysAndAttackFiresTheBlowsEvent)
 {
+    // At once, before the brutes by the start reach player 0's hero.
     StartNewGame();
     CActor* hero = GetActor(GetPlayerActor(0));
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(Pad0(), nullptr);
-    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
 
     // The stick held one way, then the other: the hero walks off and back again.
     const auto walk = [&](float x)
     {
         const SVec3 from = hero->GetOrigin();
         Pad0()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, x);
-        EXPECT_TRUE(RunUntil(GameSeconds() + 0.8f));
-        Pad0()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, 0.0f);
         EXPECT_TRUE(RunUntil(GameSeconds() + 0.5f));
+        Pad0()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickX, 0.0f);
+        EXPECT_TRUE(RunUntil(GameSeconds() + 0.2f));
         const SVec3 to = hero->GetOrigin();
         return SVec3{to.x - from.x, to.y - from.y, 0.0f};
     };
     const SVec3 right = walk(1.0f);
     const SVec3 left = walk(-1.0f);
-    EXPECT_GT(std::hypot(right.x, right.y), 30.0f);
-    EXPECT_GT(std::hypot(left.x, left.y), 30.0f);
+    EXPECT_GT(std::hypot(right.x, right.y), 20.0f);
+    EXPECT_GT(std::hypot(left.x, left.y), 20.0f);
     EXPECT_LT(right.x * left.x + right.y * left.y, 0.0f) << "the two pushes walk opposite ways";
 
     // ATTACK plays the first blow; its attack event takes the play's attack ids.
