@@ -171,6 +171,15 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
     ASSERT_TRUE(popup.IsLayerOpen(1));
     EXPECT_EQ(popup.GetOptionCount(), 2);
     EXPECT_STREQ(popup.GetOptionCommand(1), "mainMenuExit()");
+    // Its "leave" answer comes back through the command with a mode: the game resets and
+    // the main menu is asked for.
+    ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
+    ASSERT_TRUE(popup.Choose(1));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Frame());
+    EXPECT_FALSE(GetMap().IsZoneActive());
+    EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), "main");
+    GetMenuMgr().CloseAllMenus();
     popup.CloseAll();
 
     // Leaving resets the game: a zone played before is gone.

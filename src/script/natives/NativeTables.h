@@ -20,6 +20,8 @@ SNativeTable GetMissionZoneNatives();
 SNativeTable GetHeroNatives();
 // Local player functions: joining players and the lost-controller prompt.
 SNativeTable GetPlayerNatives();
+// Menu and console functions (so far the main-menu exit).
+SNativeTable GetMenuCommandNatives();
 
 // TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
@@ -32,6 +34,7 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
         GetMissionZoneNatives(),
         GetHeroNatives(),
         GetPlayerNatives(),
+        GetMenuCommandNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;
