@@ -11,6 +11,8 @@
 #include "app/Startup.h"
 #include "core/Clock.h"
 #include "core/Command.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
 #include "os/RunOptions.h"
 
 namespace
@@ -83,6 +85,15 @@ bool GameTest::RunUntil(float gameSeconds)
 bool GameTest::Exec(const char* line)
 {
     return GetCommand().Execute(line);
+}
+
+bool GameTest::ExecUntilZonePlays(const char* line)
+{
+    if (!Exec(line)) return false;
+    const float until = GameSeconds() + 5.0f;
+    while (GameSeconds() < until && !(GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0))
+        if (!Frame()) return false;
+    return GetMap().IsZoneActive();
 }
 
 float GameTest::GameSeconds() const

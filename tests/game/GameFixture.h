@@ -19,6 +19,9 @@ class GameTest : public ::testing::Test
     bool RunUntil(float gameSeconds);
     // Runs a command line at once; false when its first command is unknown.
     bool Exec(const char* line);
+    // Runs the line, then frames (at most five game seconds) until a zone plays with its
+    // heroes, as a new game's first mission brings one up; false when none does.
+    bool ExecUntilZonePlays(const char* line);
     float GameSeconds() const;
     // Shuts the program down now (TearDown then does nothing).
     void ShutDownProgram();

@@ -30,11 +30,7 @@ class HeroFunctionsGameTest : public GameTest
     void StartCampaign()
     {
         ASSERT_TRUE(Frame());
-        ASSERT_TRUE(Exec("runscript startFirstMission()"));
-        const float until = GameSeconds() + 5.0f;
-        while (GameSeconds() < until && !(GetMap().IsZoneActive() && GetGameObject().GetHeroCount() > 0))
-            ASSERT_TRUE(Frame());
-        ASSERT_TRUE(GetMap().IsZoneActive());
+        ASSERT_TRUE(ExecUntilZonePlays("runscript startFirstMission()"));
     }
     static void Run(const std::string& line)
     {

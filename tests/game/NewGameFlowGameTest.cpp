@@ -55,11 +55,7 @@ class NewGameFlowGameTest : public GameTest
     void StartNewGame()
     {
         ASSERT_TRUE(Frame());
-        ASSERT_TRUE(Exec("newgame 1"));
-        const float until = GameSeconds() + 5.0f;
-        while (GameSeconds() < until && !(GetMap().IsZoneActive() && HeroActors() > 0))
-            ASSERT_TRUE(Frame());
-        ASSERT_TRUE(GetMap().IsZoneActive());
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
         ASSERT_STREQ(GetMap().GetCurrentZoneName(), "demo_zone");
     }
     Gap::Display::igInputDevice* Pad0() { return Gap::Display::igGetNullInputBackend().getPad(0); }
