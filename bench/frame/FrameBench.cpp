@@ -35,8 +35,9 @@ constexpr double kRestingLimit = 2.0;
 constexpr int kFrames = 240;
 constexpr int kRepetitions = 7;
 // Game seconds from the new game to the first timed frame: the zone has loaded and the
-// heroes and the enemies near the start are fighting.
-constexpr float kFightSeconds = 20.0f;
+// heroes and the brutes near the start are fighting (the brutes fall about 20 s in, after
+// most of the timed frames).
+constexpr float kFightSeconds = 5.0f;
 
 double ThreadSeconds()
 {
@@ -155,9 +156,10 @@ int RunFrames()
         return 1;
     }
     const int baseEntities = LiveEntities();
+    const int enemiesBefore = int(CountLivingEnemies());
     const double base = FrameSeconds();
-    printf("demo zone: %d entities, %d heroes, %d enemies living\n", baseEntities, HeroActors(),
-           int(CountLivingEnemies()));
+    printf("demo zone: %d entities, %d heroes, %d enemies living before the timed frames, %d after\n",
+           baseEntities, HeroActors(), enemiesBefore, int(CountLivingEnemies()));
     bool ok = PrintShare("demo zone frame in the fight", base, kZoneLimit);
 
     double perEntity[3] = {};
