@@ -250,6 +250,22 @@ TEST_F(ProcessTest, ANewGamePlayedFromAnInputScriptRunsTheSameTwice)
     EXPECT_EQ(second.m_out, first.m_out);
 }
 
+// A new game nobody plays: the AI-driven heroes fight the marsh brutes at the start, and a
+// second run at the fixed step prints the same status lines, the brutes' fall included.
+TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
+{
+    const char* args = "--fixed-step --seconds 60 --exec \"newgame 1\"";
+    SRun first = Run("", args, 0);
+    SRun second = Run("", args, 1);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
+    ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
+    EXPECT_EQ(CountLines(first.m_out, "qzt: "), 60) << first.m_out;
+    EXPECT_NE(first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=16 "),
+              std::string::npos)
+        << first.m_out;
+    EXPECT_EQ(second.m_out, first.m_out);
+}
+
 TEST_F(ProcessTest, AZoneLoadedAtStartShowsInTheStatusLine)
 {
     SRun run = Run("", "--fixed-step --seconds 1 --exec \"loadmap demo_zone\"");
