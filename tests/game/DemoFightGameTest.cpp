@@ -1,11 +1,14 @@
-// The demo zone's fight with nobody at the pad: the team seated by "builddefaultteam" meets
-// the brutes by the causeway start, and every hit reaction ends with its motion instead of
-// holding its victim for the rest of the fight.
+// The demo zone's fight: with nobody at the pad every hit reaction ends with its motion,
+// and a new game left to itself wins the brute fight and levels the team; a hero its player
+// walks up to the warden and leaves standing goes down, and "reviveTeam" brings it back.
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstring>
 #include <vector>
 
 #include "actors/Actor.h"
+#include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
@@ -123,4 +126,86 @@ TEST_F(GameTest, ANewGameLeftToItselfWinsTheBruteFightAndLevelsTheTeam)
         if (record->GetEffectiveLevel() > levelsAtStart[h]) ++levelledUp;
     }
     EXPECT_GE(levelledUp, 1);
+}
+
+namespace
+{
+Gap::Display::igInputDevice* Pad0()
+{
+    return Gap::Display::igGetNullInputBackend().getPad(0);
+}
+
+// Player 0 walks its hero with the stick towards a point: the stick's two axes are
+// measured once (the camera decides where they point), then each quarter second the stick
+// is set to the mix of them that heads for the point.
+bool WalkTowards(GameTest& test, CActor* hero, const SVec3& to, float near, float seconds)
+{
+    using Gap::Display::igInputDevice;
+    const auto push = [&](float x, float y)
+    {
+        const SVec3 from = hero->GetOrigin();
+        Pad0()->setSignal(igInputDevice::kSignalLeftStickX, x);
+        Pad0()->setSignal(igInputDevice::kSignalLeftStickY, y);
+        for (int i = 0; i < 30; ++i)
+            test.Step();
+        const SVec3 at = hero->GetOrigin();
+        return std::pair<float, float>{at.x - from.x, at.y - from.y};
+    };
+    const auto [rx, ry] = push(1.0f, 0.0f);
+    const auto [ux, uy] = push(0.0f, 1.0f);
+    const float det = rx * uy - ry * ux;
+    const float until = test.Seconds() + seconds;
+    bool arrived = false;
+    while (test.Seconds() < until && !arrived && std::fabs(det) > 1e-3f)
+    {
+        const SVec3 at = hero->GetOrigin();
+        const float dx = to.x - at.x, dy = to.y - at.y;
+        arrived = std::hypot(dx, dy) < near;
+        // The stick's (a, b) with a * right + b * up along (dx, dy).
+        float a = (dx * uy - dy * ux) / det, b = (rx * dy - ry * dx) / det;
+        const float n = std::max(std::hypot(a, b), 1e-6f);
+        push(arrived ? 0.0f : a / n, arrived ? 0.0f : b / n);
+    }
+    Pad0()->setSignal(igInputDevice::kSignalLeftStickX, 0.0f);
+    Pad0()->setSignal(igInputDevice::kSignalLeftStickY, 0.0f);
+    return arrived;
+}
+} // namespace
+
+// Player 0 walks its hero up to the warden at the far end of the causeway and stands there:
+// the warden kills it, the other heroes go on, and "reviveTeam" brings it back once its
+// revive wait has run out.
+TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBack)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    IWorld* world = GetWorld();
+    CActor* tavi = AsActor(world->FindEntityByName("Hero_tavi"));
+    const CActor* warden = FindActor(world, "warden_1");
+    ASSERT_TRUE(tavi && warden && Pad0());
+    // The brutes by the start fall to the companions first.
+    const float brutesBy = GameSeconds() + 60.0f;
+    while (GameSeconds() < brutesBy && LivingEnemies(world) > 16)
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(WalkTowards(*this, tavi, warden->GetOrigin(), 70.0f, 30.0f))
+        << tavi->GetOrigin().x << " " << tavi->GetOrigin().y << " " << tavi->GetHealth();
+
+    const float until = GameSeconds() + 120.0f;
+    while (GameSeconds() < until && tavi->IsAlive())
+        ASSERT_TRUE(Frame());
+    ASSERT_TRUE(tavi->IsDead()) << "health " << tavi->GetHealth();
+    int32_t standing = 0;
+    for (const char* name : {"Hero_brannoc", "Hero_sela", "Hero_odo"})
+        if (const CActor* hero = FindActor(world, name)) standing += hero->IsAlive();
+    EXPECT_EQ(standing, 3) << "the team goes on";
+
+    // Revived once its revive wait is over.
+    const float reviveBy = GameSeconds() + 30.0f;
+    while (GameSeconds() < reviveBy && tavi->IsDead())
+    {
+        ASSERT_TRUE(Exec("runscript reviveTeam()"));
+        ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    }
+    EXPECT_TRUE(tavi->IsAlive());
+    EXPECT_GT(tavi->GetHealth(), 0.0f);
 }

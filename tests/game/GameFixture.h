@@ -23,6 +23,13 @@ class GameTest : public ::testing::Test
     // heroes, as a new game's first mission brings one up; false when none does.
     bool ExecUntilZonePlays(const char* line);
     float GameSeconds() const;
+
+  public:
+    // Frame and GameSeconds for helpers outside the test's own class.
+    bool Step() { return Frame(); }
+    float Seconds() const { return GameSeconds(); }
+
+  protected:
     // Shuts the program down now (TearDown then does nothing).
     void ShutDownProgram();
 
