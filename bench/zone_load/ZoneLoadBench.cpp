@@ -45,6 +45,7 @@ const char* const kZoneFiles[] = {
     "data/npcstat.xmlb",
     "data/fightstyles/ashblade.xmlb",
     "data/fightstyles/grubling.xmlb",
+    "data/fightstyles/companion.xmlb",
     "data/powerstyles/ashblade_powers.xmlb",
     "data/shared_event_templates.xmlb",
     "data/shared_nodes.xmlb",
