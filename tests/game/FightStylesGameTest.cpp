@@ -16,8 +16,8 @@
 
 namespace
 {
-const char* const kDemoStyles[] = {"data/shared_nodes", "data/shared_nodes_combat",
-                                   "data/fightstyles/ashblade", "data/fightstyles/grubling",
+const char* const kDemoStyles[] = {"data/shared_nodes",          "data/shared_nodes_combat",
+                                   "data/fightstyles/ashblade",  "data/fightstyles/grubling",
                                    "data/fightstyles/companion", "data/powerstyles/ashblade_powers"};
 
 // The demo hero's record as its stat file will give it.

@@ -183,7 +183,8 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
     {
         const char* m_pszLine;
         const char* m_pszMenu;
-    } cases[] = {{"mainmenuexit start", "start"}, {"mainmenuexit noboot", "main"}, {"mainmenuexit other", "main"}};
+    } cases[] = {
+        {"mainmenuexit start", "start"}, {"mainmenuexit noboot", "main"}, {"mainmenuexit other", "main"}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_pszLine);

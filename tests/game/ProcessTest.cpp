@@ -260,8 +260,9 @@ TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
     ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
     ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 60) << first.m_out;
-    EXPECT_NE(first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=16 "),
-              std::string::npos)
+    EXPECT_NE(
+        first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=16 "),
+        std::string::npos)
         << first.m_out;
     EXPECT_EQ(second.m_out, first.m_out);
 }

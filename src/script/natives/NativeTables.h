@@ -30,10 +30,7 @@ SNativeTable GetMenuCommandNatives();
 inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
     static const SNativeTable s_families[] = {
-        GetConversationVariableNatives(),
-        GetMissionZoneNatives(),
-        GetHeroNatives(),
-        GetPlayerNatives(),
+        GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(), GetPlayerNatives(),
         GetMenuCommandNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
