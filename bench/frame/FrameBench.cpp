@@ -54,15 +54,6 @@ int LiveEntities()
     return count;
 }
 
-// The heroes of the game's hero list that stand in the world.
-int HeroActors()
-{
-    int count = 0;
-    for (int32_t i = 0; i < GetGameObject().GetHeroCount(); ++i)
-        count += AsActor(GetEntity(GetGameObject().GetHero(i))) != nullptr;
-    return count;
-}
-
 // A new game as a player starts one, past the start-up commands; then the heroes walk into
 // the enemies by the causeway start and the fight is on when the frames are timed.
 bool BringUp()
@@ -75,7 +66,7 @@ bool BringUp()
     const float start = GetClock().GetSeconds(true);
     while (GetClock().GetSeconds(true) < start + kFightSeconds)
         if (!GetClientObject().Update()) return false;
-    return GetMap().IsZoneActive() && HeroActors() == 4;
+    return GetMap().IsZoneActive() && CountHeroActors() == 4;
 }
 
 // CPU seconds of one frame: the lowest mean over the repetitions of kFrames frames.
@@ -159,7 +150,7 @@ int RunFrames()
     const int enemiesBefore = int(CountLivingEnemies());
     const double base = FrameSeconds();
     printf("demo zone: %d entities, %d heroes, %d enemies living before the timed frames, %d after\n",
-           baseEntities, HeroActors(), enemiesBefore, int(CountLivingEnemies()));
+           baseEntities, CountHeroActors(), enemiesBefore, int(CountLivingEnemies()));
     bool ok = PrintShare("demo zone frame in the fight", base, kZoneLimit);
 
     double perEntity[3] = {};

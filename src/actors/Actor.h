@@ -1725,6 +1725,8 @@ bool IsFirstMomentumTipShown();
 void SetFirstMomentumTipShown(bool shown);
 // Actors of the enemy teams that are alive.
 int32_t CountLivingEnemies();
+// The heroes of the game's hero list that stand in the world as actors.
+int32_t CountHeroActors();
 
 // A localized line with a name: the text as a format when its one conversion is "%s",
 // otherwise the text as it stands (text from data is never a format of another shape).

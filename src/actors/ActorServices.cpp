@@ -134,3 +134,12 @@ int32_t CountLivingEnemies()
     }
     return n;
 }
+
+int32_t CountHeroActors()
+{
+    const CGame& game = GetGameObject();
+    int32_t n = 0;
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+        n += AsActor(GetEntity(game.GetHero(i))) != nullptr;
+    return n;
+}

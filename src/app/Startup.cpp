@@ -187,19 +187,6 @@ void StartUp(int argc, char** argv)
     RefuseIfUnavailable(!platformOk);
 }
 
-namespace
-{
-// The hero actors in the world: the game's hero list less handles whose actor is gone.
-int CountHeroActors()
-{
-    const CGame& game = GetGameObject();
-    int n = 0;
-    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
-        if (AsActor(GetEntity(game.GetHero(i)))) ++n;
-    return n;
-}
-} // namespace
-
 void PrintStatusLine(int second, unsigned frames)
 {
     const char* menu = GetMenuMgr().GetLiveMenuName();
@@ -207,7 +194,7 @@ void PrintStatusLine(int second, unsigned frames)
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
-           CountHeroActors(), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
+           int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
            int(GetMultiplayer().GetActivePlayerCount()));
     fflush(stdout);
 }

@@ -24,17 +24,6 @@ namespace
 {
 constexpr int32_t kSignalA = 5;
 
-// The hero actors of the game's hero list that stand in the world.
-int32_t HeroActors()
-{
-    uint32_t heroes[CGame::kPlayers];
-    const int32_t n = GetGameObject().GetHeroes(heroes, -1);
-    int32_t live = 0;
-    for (int32_t i = 0; i < n; ++i)
-        live += GetActor(heroes[i]) != nullptr;
-    return live;
-}
-
 int32_t StartHeroCount()
 {
     ICharInfoSystem::SStartHeroes start;
@@ -67,7 +56,7 @@ TEST_F(NewGameFlowGameTest, ANewGameSeatsTheStartHeroesWithPlayerZeroOnOne)
     StartNewGame();
     EXPECT_EQ(GetGameObject().GetDifficulty(), 1u);
     ASSERT_EQ(StartHeroCount(), 4);
-    EXPECT_EQ(HeroActors(), 4);
+    EXPECT_EQ(CountHeroActors(), 4);
     CActor* lead = GetActor(GetPlayerActor(0));
     ASSERT_NE(lead, nullptr);
     EXPECT_FALSE(lead->IsAiControlled());
@@ -120,13 +109,13 @@ TEST_F(NewGameFlowGameTest, BuildDefaultTeamThenLoadmapSeatsTheTeamAndResetGameT
     // The optional number is read only when it is one: the line's next command still runs.
     ASSERT_TRUE(Exec("builddefaultteam;loadmap demo_zone"));
     ASSERT_TRUE(GetMap().IsZoneActive());
-    EXPECT_EQ(HeroActors(), 4);
+    EXPECT_EQ(CountHeroActors(), 4);
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
 
     ASSERT_TRUE(Exec("resetgame"));
     ASSERT_TRUE(Frame());
     EXPECT_FALSE(GetMap().IsZoneActive());
-    EXPECT_EQ(HeroActors(), 0);
+    EXPECT_EQ(CountHeroActors(), 0);
     for (int32_t player = 0; player < CGame::kPlayers; ++player)
         EXPECT_TRUE(GetGameObject().GetPlayerCharacter(player).empty()) << player;
     EXPECT_EQ(GetPlayerActor(0), 0u);
@@ -189,11 +178,11 @@ TEST_F(NewGameFlowGameTest, MainMenuExitAsksFirstThenLeavesForTheStartOrTheMainM
     {
         SCOPED_TRACE(c.m_pszLine);
         ASSERT_TRUE(Exec("builddefaultteam 0;loadmap demo_zone"));
-        ASSERT_EQ(HeroActors(), 4) << "builddefaultteam 0 seats the team as 1 does";
+        ASSERT_EQ(CountHeroActors(), 4) << "builddefaultteam 0 seats the team as 1 does";
         ASSERT_TRUE(Exec(c.m_pszLine));
         EXPECT_STREQ(GetMenuMgr().GetPendingMenuName(), c.m_pszMenu);
         EXPECT_FALSE(GetMap().IsZoneActive());
-        EXPECT_EQ(HeroActors(), 0);
+        EXPECT_EQ(CountHeroActors(), 0);
         GetMenuMgr().CloseAllMenus();
     }
 }

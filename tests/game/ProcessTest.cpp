@@ -69,6 +69,17 @@ class ProcessTest : public ::testing::Test
                "' --data '" QZT_DATA_DIR "' --headless " + args;
     }
 
+    // Two runs of the same line: both must end well and print the same status lines; the
+    // first is returned.
+    SRun RunTwiceAlike(const std::string& args) const
+    {
+        SRun first = Run("", args, 0);
+        SRun second = Run("", args, 1);
+        EXPECT_EQ(first.m_iExitCode, 0) << first.m_err;
+        EXPECT_EQ(second.m_iExitCode, 0) << second.m_err;
+        EXPECT_EQ(second.m_out, first.m_out);
+        return first;
+    }
     SRun Run(const std::string& env, const std::string& args, int index = 0) const
     {
         SRun run;
@@ -186,12 +197,8 @@ TEST_F(ProcessTest, OpensItsWindowAtTheSettingsSizeAndReportsIt)
 
 TEST_F(ProcessTest, FixedStepRunsAreRepeatableAndRunBackToBack)
 {
-    const char* args = "--fixed-step --seconds 2 --exec \"resetgame;runscript menus/intro_normal\"";
-    SRun first = Run("", args, 0);
-    SRun second = Run("", args, 1);
-    ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
-    ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
-    EXPECT_EQ(first.m_out, second.m_out);
+    const SRun first =
+        RunTwiceAlike("--fixed-step --seconds 2 --exec \"resetgame;runscript menus/intro_normal\"");
     EXPECT_NE(first.m_out.find("qzt: 2s frames=240 "), std::string::npos) << first.m_out;
 }
 
@@ -238,33 +245,24 @@ TEST_F(ProcessTest, ANewGamePlayedFromAnInputScriptRunsTheSameTwice)
 {
     const std::string args =
         "--fixed-step --seconds 30 --exec \"newgame 1\" --input '" + std::string(QZT_DEMO_FIGHT_INPUT) + "'";
-    SRun first = Run("", args);
-    ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
+    const SRun first = RunTwiceAlike(args);
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 30) << first.m_out;
     EXPECT_NE(first.m_out.find("qzt: 2s frames=240 window=1920x1080 menu=- zone=demo_zone heroes=4 "),
               std::string::npos)
         << first.m_out;
     EXPECT_NE(first.m_out.find(" players=2"), std::string::npos) << "pad 1 dropped in";
-    SRun second = Run("", args);
-    ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
-    EXPECT_EQ(second.m_out, first.m_out);
 }
 
 // A new game nobody plays: the AI-driven heroes fight the marsh brutes at the start, and a
 // second run at the fixed step prints the same status lines, the brutes' fall included.
 TEST_F(ProcessTest, ANewGameLeftToItselfRunsTheSameTwice)
 {
-    const char* args = "--fixed-step --seconds 60 --exec \"newgame 1\"";
-    SRun first = Run("", args, 0);
-    SRun second = Run("", args, 1);
-    ASSERT_EQ(first.m_iExitCode, 0) << first.m_err;
-    ASSERT_EQ(second.m_iExitCode, 0) << second.m_err;
+    const SRun first = RunTwiceAlike("--fixed-step --seconds 60 --exec \"newgame 1\"");
     EXPECT_EQ(CountLines(first.m_out, "qzt: "), 60) << first.m_out;
     EXPECT_NE(
         first.m_out.find("qzt: 60s frames=7200 window=1920x1080 menu=- zone=demo_zone heroes=4 enemies=16 "),
         std::string::npos)
         << first.m_out;
-    EXPECT_EQ(second.m_out, first.m_out);
 }
 
 TEST_F(ProcessTest, AZoneLoadedAtStartShowsInTheStatusLine)

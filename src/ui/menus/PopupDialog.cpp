@@ -21,12 +21,6 @@ namespace
 constexpr uint16_t kTextCancelHint = 1014, kTextAcceptHint = 1033, kTextNetworkWait = 1034;
 constexpr uint16_t kTextNetworkHint0 = 1064, kTextNetworkHint1 = 1065, kTextContinueHint = 2050;
 
-const char* LocalText(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
-
 template <int N> void Copy(char (&out)[N], const char* text)
 {
     strcpy_Safe(out, text ? text : "", N);
@@ -126,13 +120,13 @@ void CPopupDialog::Reset(SDialogInfo& info, int32_t layer)
     info.m_fDebounce = -1.0f;
     info.m_uFlags = SDialogInfo::kFlagCanCancel | SDialogInfo::kFlagCanAccept | SDialogInfo::kFlagAutoHide |
                     SDialogInfo::kFlagHostAnswers;
-    Copy(info.m_aszHelpText[0], LocalText(kTextCancelHint));
-    Copy(info.m_aszHelpText[1], LocalText(kTextAcceptHint));
+    Copy(info.m_aszHelpText[0], GetStrings().Get(kTextCancelHint));
+    Copy(info.m_aszHelpText[1], GetStrings().Get(kTextAcceptHint));
     if (layer == kNetworkLayer)
     {
-        Copy(info.m_szText, LocalText(kTextNetworkWait));
-        Copy(info.m_aszHelpText[0], LocalText(kTextNetworkHint0));
-        Copy(info.m_aszHelpText[1], LocalText(kTextNetworkHint1));
+        Copy(info.m_szText, GetStrings().Get(kTextNetworkWait));
+        Copy(info.m_aszHelpText[0], GetStrings().Get(kTextNetworkHint0));
+        Copy(info.m_aszHelpText[1], GetStrings().Get(kTextNetworkHint1));
         info.SetFlag(SDialogInfo::kFlag6, true);
         info.SetFlag(SDialogInfo::kFlagHostAnswers, false);
     }
@@ -207,7 +201,7 @@ void CPopupDialog::SetCanCancel(bool on)
 {
     SDialogInfo& info = Current();
     info.SetFlag(SDialogInfo::kFlagCanCancel, on);
-    if (!on && std::strcmp(info.m_aszHelpText[0], LocalText(kTextCancelHint)) == 0)
+    if (!on && std::strcmp(info.m_aszHelpText[0], GetStrings().Get(kTextCancelHint)) == 0)
         info.m_aszHelpText[0][0] = 0;
 }
 
@@ -266,7 +260,8 @@ void CPopupDialog::Show()
     info.SetFlag(SDialogInfo::kFlagOpen, true);
     LatchAnswering();
     input.SetAllControllersValue(0);
-    if (info.m_iOptionCount == 0 && std::strcmp(info.m_aszHelpText[1], LocalText(kTextAcceptHint)) == 0)
+    if (info.m_iOptionCount == 0 &&
+        std::strcmp(info.m_aszHelpText[1], GetStrings().Get(kTextAcceptHint)) == 0)
         info.m_aszHelpText[1][0] = 0;
     // TODO(ui/menus): stop any menu fade (CMenuMgr::StartMenuFade 0, 0, false); under a
     // paused network menu with no menu active, draw the player list.
@@ -283,7 +278,7 @@ void CPopupDialog::ShowTimed(const char* text, float seconds, int32_t layer, boo
     SetText(copy);
     SetCanCancel(false);
     SetHelpText(0, "");
-    SetHelpText(1, LocalText(kTextContinueHint));
+    SetHelpText(1, GetStrings().Get(kTextContinueHint));
     SetDebounce(seconds);
     Show();
 }

@@ -48,16 +48,6 @@ namespace
 {
 SUICommandRecord g_record;
 
-// Passes over an optional number argument. A token that is no number is the next command
-// of the line (";" and blanks both separate), so it is left for the line to run.
-void SkipNumberArgument(const char** cursor)
-{
-    const char* before = cursor ? *cursor : nullptr;
-    const char* token = GetCommand().NextToken(cursor);
-    char* end = nullptr;
-    if (token && token[0]) std::strtol(token, &end, 10);
-    if (!token || !token[0] || !end || *end) *cursor = before;
-}
 // Reads an optional number argument: the number, or 0 with the cursor left where it was
 // when the next token is no number (it is the line's next command).
 int32_t ReadNumberArgument(const char** cursor)
@@ -74,11 +64,6 @@ int32_t ReadNumberArgument(const char** cursor)
     return int32_t(value);
 }
 
-const char* Text(uint16_t id)
-{
-    const char* text = GetStrings().Get(id);
-    return text ? text : "";
-}
 // The client draws one frame so that the screen stays alive through a long reset.
 void KeepScreenAlive()
 {
@@ -105,8 +90,8 @@ void ResetGame()
     // TODO(simulator): CSimulator::ResetCourses, every course back to its first state.
     GetMissionMgr().ResetObjectiveStates();
     GetMissionMgr().Load();
-    // The extraction points' reset locks every point again.
-    GetExtractionPointSystem().LockAll();
+    // The game state's reset locks every extraction point again and empties the zone link
+    // names (steps of the extraction points' reset and of the link names here).
     GetExtractionPointSystem().Init();
     game.ResetGameState();
     KeepScreenAlive();
@@ -119,8 +104,6 @@ void ResetGame()
     // bit 0 set, its three 32-bit counters and its 64-bit counter set to 5, player index -1.
     // TODO(game/review): CReviewPaths::ResetUnlocks.
     KeepScreenAlive();
-    GetMap().SetPreviousZoneName("");
-    GetMap().SetLinkName("");
     // TODO(characters): CCharacters::ReleaseRecordStats and CCharacters::ClearSelection.
     game.ClearTrivia();
     // The run-time flags the popup and the HUD read and clear.
@@ -184,11 +167,11 @@ void StartGameDialogCommand(const char**)
 {
     CPopupDialog& popup = GetPopupDialog();
     popup.Begin(1);
-    popup.SetText(Text(2150));
+    popup.SetText(GetStrings().Get(2150));
     const bool hard = GetOptions().IsHardDifficultyUnlocked();
-    popup.AddOption(Text(2151), "setDifficultyLevel(0)", "", true, false, false);
-    popup.AddOption(Text(2152), "setDifficultyLevel(1)", "", true, false, false);
-    popup.AddOption(Text(2153), "setDifficultyLevel(2)", "", hard, false, !hard);
+    popup.AddOption(GetStrings().Get(2151), "setDifficultyLevel(0)", "", true, false, false);
+    popup.AddOption(GetStrings().Get(2152), "setDifficultyLevel(1)", "", true, false, false);
+    popup.AddOption(GetStrings().Get(2153), "setDifficultyLevel(2)", "", hard, false, !hard);
     popup.SetSelection(int32_t(GetGameObject().GetDifficulty()));
     popup.Show();
 }
@@ -212,9 +195,9 @@ void MainMenuExitCommand(const char** cursor)
             // TODO(online): the network menu manager's exit-asked flag := 1.
         }
         popup.Begin(1);
-        popup.SetText(Text(text));
-        popup.AddOption(Text(2027), "", "", true, false, false);
-        popup.AddOption(Text(2026), "mainMenuExit()", "", true, false, false);
+        popup.SetText(GetStrings().Get(text));
+        popup.AddOption(GetStrings().Get(2027), "", "", true, false, false);
+        popup.AddOption(GetStrings().Get(2026), "mainMenuExit()", "", true, false, false);
         popup.SetFlag5(!GetMenuMgr().HasOpenedMenu());
         // TODO(online): online, the host answers unless the net input queue's local-answer flag.
         popup.SetHostAnswers(true);
@@ -232,7 +215,6 @@ void MainMenuExitCommand(const char** cursor)
     net.EndSession(true, notBoot);
     KeepScreenAlive();
     CMultiplayer& players = GetMultiplayer();
-    GetInput().ResetControllers();
     // TODO(game/players): CMultiplayer::ResetControllers(1) and TakeController of the primary.
     const int32_t primary = players.GetPrimaryController();
     GetInput().SetPrimaryController(primary);
@@ -257,7 +239,7 @@ void MainMenuExitCommand(const char** cursor)
 void BuildDefaultTeamCommand(const char** cursor)
 {
     BuildDefaultTeam();
-    SkipNumberArgument(cursor);
+    ReadNumberArgument(cursor);
 }
 // "savedefaultoptions": a reset, then the options become the copy that "popOptions" restores.
 void SaveDefaultOptionsCommand(const char**)
