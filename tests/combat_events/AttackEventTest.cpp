@@ -112,7 +112,8 @@ class AttackEventTest : public ActorTest
         m_pHero = Spawn({{"character", "tavi"}, {"team", "hero"}});
         ASSERT_NE(m_pHero, nullptr);
         m_pHero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-        ASSERT_TRUE(RunFor(0.3f));
+        // Past the spread of a new actor's first think (up to half a second).
+        ASSERT_TRUE(RunFor(0.6f));
         ASSERT_NE(m_pHero->GetCurrentNode(), nullptr);
     }
     void TearDown() override
@@ -292,8 +293,11 @@ TEST_F(AttackEventTest, PierceAndChargeGatedModsAsATable)
 
 TEST_F(AttackEventTest, EventsOfOneIndexShareAnIdAndTheNextPlayTakesANewBlock)
 {
-    // The game's own combat system numbers the node plays.
+    // The game's own combat system numbers the node plays: one play under it first, so that
+    // both ids below come from its count.
     SetCombatSystem(nullptr);
+    m_pHero->ChangeNode(m_pHero->GetCurrentNode(), true, -1);
+    ASSERT_TRUE(RunFor(0.15f));
     CCEAtk* first = Make("ce_atk_punch", "Index='2'");
     CCEAtk* second = Make("ce_atk_kick", "Index='2'");
     ASSERT_TRUE(first && second);
@@ -308,7 +312,8 @@ TEST_F(AttackEventTest, EventsOfOneIndexShareAnIdAndTheNextPlayTakesANewBlock)
     EXPECT_EQ(id(second), shared);
     EXPECT_EQ(shared, m_pHero->GetNodeAttackId() + 2);
     m_pHero->ChangeNode(m_pHero->GetCurrentNode(), true, -1);
-    ASSERT_TRUE(Frame());
+    // Past the hero's next think (a tenth of a second apart), which plays the node again.
+    ASSERT_TRUE(RunFor(0.15f));
     // A new play takes a later block of 30 (other actors' plays may take blocks between).
     const uint32_t next = id(first);
     EXPECT_GT(next, shared);

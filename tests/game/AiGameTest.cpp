@@ -101,7 +101,8 @@ TEST_F(StartingGameTest, DemoZoneActorsThinkThroughTheirBrains)
     CActor* lead = AsActor(GetEntity(game.GetHero(0)));
     ASSERT_NE(lead, nullptr);
     lead->SetAngles({0.0f, 0.0f, 1.5707964f + 6.2831853f});
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+    // Past the spread of a new actor's first think (up to half a second).
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
     EXPECT_NEAR(lead->GetAngles().z, 1.5707964f, 1e-4f);
 
     uint32_t worldHandle = 0;

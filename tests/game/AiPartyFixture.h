@@ -17,9 +17,11 @@ class AiPartyGame : public GameTest
     void StartParty()
     {
         ASSERT_TRUE(Frame());
-        SeedRandom(20261219u, true);
         ASSERT_TRUE(Exec("loadmap demo_zone"));
         ASSERT_TRUE(RunUntil(GameSeconds() + 0.2f));
+        // Seeded once the zone stands, so that what the zone places does not move the
+        // draws of the party and the fight.
+        SeedRandom(20261219u, true);
         CGame& game = GetGameObject();
         game.ClearHeroes();
         const char* const party[] = {"tavi", "brannoc", "sela", "odro"};
@@ -43,13 +45,17 @@ class AiPartyGame : public GameTest
     }
 
     // Runs the game for the time, stepping every hero's and enemy's brain once a frame and
-    // the team update from the lead hero's, the first enemy sharing its sighting of the
-    // lead hero with its pack as a hunter's does; counts the frames with more than one
-    // enemy on the lead hero and the most of them pressing home (not waiting) in one.
+    // the team update from the lead hero's, the first enemy (made to see the lead hero
+    // first) sharing its sighting with its pack as a hunter's does; counts the frames with
+    // more than one enemy on the lead hero and the most of them pressing home (not waiting)
+    // in one. An enemy counts once it was on the lead hero the frame before: the frame it
+    // turns to the lead, its attack handler has not yet heard the team's turn.
     void RunPackOnLead(const std::vector<CActor*>& enemies, float seconds, int32_t& engagedFrames,
                        int32_t& mostActive)
     {
         CAi& ai = GetAiSystem();
+        ai.ForceBrainTarget(enemies[0]->GetBrain(), m_pLead->GetHandle(), true);
+        std::vector<bool> wasOnLead(enemies.size(), false);
         const float end = GameSeconds() + seconds;
         while (GameSeconds() < end && Frame())
         {
@@ -65,10 +71,13 @@ class AiPartyGame : public GameTest
                 ai.TeamForEach(first->mTeam, m_pLead->GetHandle(), enemies[0]->GetHandle());
             ai.RunTeamUpdate(m_pLead->GetBrain());
             int32_t active = 0, engaged = 0;
-            for (CActor* foe : enemies)
+            for (size_t i = 0; i < enemies.size(); ++i)
             {
-                const CActorAIDecision* b = GetActorAIDecision(foe->GetBrain());
-                if (!b || b->mTarget != m_pLead->GetHandle() || !b->GetAttackHandler()) continue;
+                const CActorAIDecision* b = GetActorAIDecision(enemies[i]->GetBrain());
+                const bool onLead = b && b->mTarget == m_pLead->GetHandle() && b->GetAttackHandler();
+                const bool counted = onLead && wasOnLead[i];
+                wasOnLead[i] = onLead;
+                if (!counted) continue;
                 ++engaged;
                 active += b->GetAttackHandler()->IsWaiting() ? 0 : 1;
             }

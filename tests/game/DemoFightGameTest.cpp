@@ -209,3 +209,26 @@ TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBa
     EXPECT_TRUE(tavi->IsAlive());
     EXPECT_GT(tavi->GetHealth(), 0.0f);
 }
+
+// The brawler placed west of the causeway needs no foe: standing, its idle turns into its
+// bite, which ends back in the idle, again and again.
+TEST_F(GameTest, TheDemoBrawlerBitesFromStandingOnItsOwn)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    const CActor* brawler = FindActor(GetWorld(), "grub_brawler_1");
+    ASSERT_NE(brawler, nullptr);
+    int32_t bites = 0;
+    bool inBite = false;
+    const float start = GameSeconds();
+    while (GameSeconds() < start + 6.0f)
+    {
+        ASSERT_TRUE(Frame());
+        const CCombatNode* node = brawler->GetCurrentNode();
+        const bool bite = node && std::strcmp(node->GetName()->c_str(), "attack1") == 0;
+        if (bite && !inBite) ++bites;
+        inBite = bite;
+    }
+    EXPECT_GE(bites, 2);
+    EXPECT_FALSE(brawler->IsDead());
+}

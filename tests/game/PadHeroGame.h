@@ -40,6 +40,9 @@ class PadHeroGame : public GameTest
         // A body in place of the model bounds the headless game has none of.
         hero->SetBounds({-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 56.0f});
         hero->TeleportTo(at, {0.0f, 0.0f, yaw});
+        // Its first think now rather than at its spread time stamp (up to half a second
+        // away, drawn from the stream that what the zone places moves).
+        hero->ScheduleThink(0.0f);
         return hero;
     }
     void Wait(float seconds) { ASSERT_TRUE(RunUntil(GameSeconds() + seconds)); }

@@ -314,8 +314,11 @@ TEST_F(PowerupHitClassesGame, HarmingTicks)
 
 TEST_F(PowerupHitClassesGame, TheGruntsBurningPunchSetsTheHeroBurning)
 {
-    // Its AI off, so that only the burn hurts the hero after the punch.
+    // Its AI off, and the brutes' by the hero's place, so that only the burn hurts the hero
+    // after the punch.
     m_pFoe->SetAiControlled(false);
+    for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
+        AsActor(GetWorld()->FindEntityByName(name))->SetAiControlled(false);
     Near(m_pFoe, 40.0f);
     Put(m_pFoe, Demo("demo_burning_punch"), m_pFoe);
     const float health = m_pHero->GetHealth();

@@ -102,7 +102,7 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "waystone_west", "lantern_east",   "gate_lever_1",    "causeway_gate",   "plate_north",
         "crate_1",       "statue_1",       "glow_lamp_1",     "banner_1",        "demo_crate",
         "demo_barrel",   "start_causeway", "start_landing_1", "start_landing_2", "start_ferry",
-        "patrol_a",      "patrol_b",       "cover_west",      "grub_scout_1",    "grub_pack_1",
+        "patrol_a",      "patrol_b",       "cover_west",      "grub_scout_1",    "grub_brawler_1",  "grub_pack_1",
         "grub_guard_1",  "mire_mortar_1",  "bog_lurker_1",    "bog_lurker_2",    "fen_wisp_1",
         "reed_gunner_1", "blink_imp_1",    "hedge_knight_1",  "wisp_glow_1",     "crate_lift",
         "plate_crate",   "lift_crate",     "target_crate",    "gate_trigger",    "sliding_gate",
