@@ -47,7 +47,7 @@ const SClassRow kClassTable[13] = {
 };
 
 // Fragments of character names and the class each marks, tested in order.
-const struct
+constexpr struct
 {
     char m_szFragment[30];
     uint32_t m_uClass;

@@ -42,7 +42,7 @@ class CCombatHandlerDataSystem final : public ICombatHandlerDataSystem
     int32_t GetTableCount() const { return m_iCount; }
     CCombatHandlerDataBase* GetTable(int32_t index) const
     {
-        return index >= 0 && index < m_iCount ? m_apTables[index] : nullptr;
+        return index >= 0 && index < m_iCount && index < kMaxTables ? m_apTables[index] : nullptr;
     }
 
   private:

@@ -70,7 +70,17 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
         }
         else
         {
+            // Every index has been handed out once (m_iFresh is N) and one is free again, so
+            // the ring's entry at the take position was written by a give; the compiler
+            // cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
             index = m_ring[m_iRead];
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             m_iRead = m_iRead + 1 == int32_t(N) ? 0 : m_iRead + 1;
         }
         // The entry of a slot not in use is marked free; taken, it holds the handle.
@@ -130,7 +140,15 @@ template <class D, uint32_t N, size_t SlotSize = sizeof(D), size_t SlotAlign = a
     {
         if (index < 0 || index >= int32_t(N)) return 0;
         if (index >= m_iHandlesSet) return kGenerationStep | uint32_t(index);
+        // Entries below m_iHandlesSet are written; the compiler cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
         return IsInUse(index) ? m_handles[index] : m_handles[index] ^ kFreeMark;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
 
     // The slot of a pointer anywhere inside it, or -1 for a pointer outside the slots.

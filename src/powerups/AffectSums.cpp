@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "combat/AttackInfo.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
 #include "entities/GameEntity.h"
@@ -138,7 +139,7 @@ bool GetAffectValueRounded(const CGameEntity* entity, int32_t attribute, int32_t
 {
     float value = 0.0f;
     if (!GetAffectValue(entity, attribute, value, attack, type)) return false;
-    out = int32_t(std::floor(value + 0.5f));
+    out = ClampToInt<int32_t>(std::floor(value + 0.5f));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "combat/AttackInfo.h"
+#include "core/NumberClamp.h"
 #include "core/TouchForWrite.h"
 #include "entities/GameEntity.h"
 #include "entities/World.h"
@@ -437,7 +438,7 @@ namespace
 // ones run without their stack frame.
 [[gnu::noinline]] void ApplyStructure(SApply& x, float v)
 {
-    int32_t total = int32_t(std::floor(v + 0.5f));
+    int32_t total = ClampToInt<int32_t>(std::floor(v + 0.5f));
     // TODO(characters): plus the base structure byte of the owner's character record.
     if (total > 2) total = 2;
     // A negative total leaves the carrier as frail as it comes, never the sturdiest.

@@ -39,7 +39,17 @@ template <int N> class free_ring
             index = m_fresh++;
         else
         {
+            // Every index has been handed out once (m_fresh is N) and one is free again, so
+            // the ring's entry at the take position was written by a give; the compiler
+            // cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
             index = m_ring[m_take];
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             m_take = (m_take + 1) % N;
         }
         --m_free;

@@ -70,6 +70,14 @@ struct cells
     const T& operator[](uint32_t i) const { return item[i]; }
 };
 
+// The cells are implicit-lifetime objects created in the byte array. Trees of equal layout
+// up to the cells share their machine code once the compiler folds identical functions,
+// and it then checks a folded access against the other tree's size: that warning is off
+// for these two accessors.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 template <class T, int N> struct cells<T, N, true>
 {
     cells() {}
@@ -78,6 +86,9 @@ template <class T, int N> struct cells<T, N, true>
     T& operator[](uint32_t i) { return *std::launder(reinterpret_cast<T*>(raw[i])); }
     const T& operator[](uint32_t i) const { return *std::launder(reinterpret_cast<const T*>(raw[i])); }
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Node slots of a tree: node[N] (link record and key each); the free ring of indices (index[N],
 // write position, read position, free count); the in-use bits; the used count.
@@ -126,7 +137,17 @@ template <class Key, int N> struct value_semantics_node
             i = static_cast<uint32_t>(fresh++);
         else
         {
+            // Every index was handed out once (fresh is N) and one is free again, so the
+            // ring's entry at the read position was written by a release; the compiler
+            // cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
             i = static_cast<uint32_t>(index[read_pos]);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             read_pos = read_pos + 1 == N ? 0 : read_pos + 1;
         }
         --free_count;

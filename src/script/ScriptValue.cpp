@@ -1,4 +1,5 @@
 // Script values: conversions between int, float and text, and the text pools.
+#include "core/NumberClamp.h"
 #include "script/ScriptValue.h"
 
 #include <cerrno>
@@ -56,10 +57,7 @@ bool StartsWithDecimal(const char* text)
 
 int32_t ScriptFloatToInt(float value)
 {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return int32_t(value);
+    return ClampToInt<int32_t>(value);
 }
 
 int32_t ScriptTextToInt(const char* text)

@@ -48,6 +48,7 @@ TEST(CombatNode, Keys)
     auto aitype = [](const CCombatNode& n) { return int(n.GetAIType()); };
     auto flagsD = [](const CCombatNode& n) { return int(n.GetFlagsD()); };
     auto anim = [](const CCombatNode& n) { return int(n.GetAnimId()); };
+    auto reuse = [](const CCombatNode& n) { return int(n.GetAIReuseTime()); };
     const SCase cases[] = {
         {"startchaintime='1'", start, 253},
         {"startchaintime='0.5'", start, 127},
@@ -76,6 +77,11 @@ TEST(CombatNode, Keys)
         {"animenum='ea_tpose'", anim, 232},
         {"animenum='ea_power9'", anim, 129},
         {"animenum='ea_unknown'", anim, -1},
+        // Hostile numbers take the signed byte's nearest bound, never an undefined conversion.
+        {"aireusetime='5'", reuse, 5},
+        {"aireusetime='7.8e35'", reuse, 127},
+        {"aireusetime='-1e40'", reuse, -128},
+        {"aireusetime='nan'", reuse, 0},
     };
     for (const SCase& c : cases)
     {

@@ -205,7 +205,7 @@ TEST_F(ZipTest, DamagedArchivesAreRefused)
     };
     const std::vector<SCase> cases = {
         {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, kRefusedAtOpen},
-        {"end record cut", [](Bytes& b) { b.resize(b.size() - 1); }, kRefusedAtOpen},
+        {"end record cut", [](Bytes& b) { b.pop_back(); }, kRefusedAtOpen},
         {"only the end record", [&](Bytes& b) { b.erase(b.begin(), b.begin() + long(end)); }, kRefusedAtOpen},
         {"directory offset past the end", [&](Bytes& b) { put32(b, end + 16, 0x7FFFFFF0); }, kRefusedAtOpen},
         {"directory size lies", [&](Bytes& b) { put32(b, end + 12, 0x10000); }, kRefusedAtOpen},

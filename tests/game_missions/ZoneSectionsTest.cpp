@@ -137,7 +137,7 @@ TEST(SessionStream, DamagedStreamsAreRefusedWholeAndTheGameStaysAsItWas)
         void (*damage)(Bytes& bytes, size_t zones);
     };
     const SCase cases[] = {
-        {"truncated", [](Bytes& b, size_t) { b.resize(b.size() - 30); }},
+        {"truncated", [](Bytes& b, size_t) { b.erase(b.end() - 30, b.end()); }},
         {"wrong mission-state marker",
          [](Bytes& b, size_t)
          {

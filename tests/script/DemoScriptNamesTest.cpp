@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,19 +23,35 @@ std::string ReadText(const std::filesystem::path& path)
     return text.str();
 }
 
-// XML attribute values that are inline calls: a name directly followed by "(".
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// XML attribute values that are inline calls: a name directly followed by "(", a ")"
+// later in the value.
 std::vector<std::string> InlineCalls(const std::string& xml)
 {
     std::vector<std::string> calls;
-    static const std::regex attribute("=\"([A-Za-z_][A-Za-z_0-9]*\\([^\"]*\\)[^\"]*)\"");
-    for (std::sregex_iterator it(xml.begin(), xml.end(), attribute), end; it != end; ++it)
+    for (size_t at = 0; (at = xml.find("=\"", at)) != std::string::npos;)
     {
-        std::string value = (*it)[1];
+        const size_t start = at + 2;
+        const size_t close = xml.find('"', start);
+        if (close == std::string::npos) break;
+        std::string value = xml.substr(start, close - start);
+        at = close + 1;
+        size_t name = 0;
+        while (name < value.size() &&
+               (IsNameStart(value[name]) || (name > 0 && value[name] >= '0' && value[name] <= '9')))
+            ++name;
+        if (name == 0 || name >= value.size() || value[name] != '(' ||
+            value.find(')', name) == std::string::npos)
+            continue;
         // The XML's own escapes of quotes.
-        for (size_t at; (at = value.find("&apos;")) != std::string::npos;)
-            value.replace(at, 6, "'");
-        for (size_t at; (at = value.find("&quot;")) != std::string::npos;)
-            value.replace(at, 6, "\"");
+        for (size_t q; (q = value.find("&apos;")) != std::string::npos;)
+            value.replace(q, 6, "'");
+        for (size_t q; (q = value.find("&quot;")) != std::string::npos;)
+            value.replace(q, 6, "\"");
         calls.push_back(value);
     }
     return calls;

@@ -2,8 +2,10 @@
 // engine settings, the viewport, clears and scenes recorded per frame.
 #include "gap/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace Gap
 {
@@ -42,7 +44,8 @@ igVisualContext::igVisualContext()
         if (text)
             Core::igReportPrintf("Display: the mode list setting is not valid, using the default list\n");
         m_modeCount = int32_t(sizeof(kDefaultModes) / sizeof(kDefaultModes[0]));
-        memcpy(m_modes, kDefaultModes, sizeof(kDefaultModes));
+        static_assert(std::size(kDefaultModes) <= size_t(kMaxModes), "the default list fits the table");
+        std::copy(std::begin(kDefaultModes), std::end(kDefaultModes), m_modes);
     }
 }
 

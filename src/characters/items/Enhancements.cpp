@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "characters/items/InventorySystem.h"
+#include "core/NumberClamp.h"
 #include "core/SafeFormat.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/GameEntity.h"
@@ -274,7 +275,7 @@ int32_t CAttachedEnhancements::GetLevel()
     CEnhancements* definition = GetDefinition();
     if (!definition) return 0;
     int32_t level = definition->GetEnemyLevel();
-    if (GetAffectType() == kAffectTalent) level += (int32_t(std::floor(m_fRoll * 2.0f + 1.5f)) - 1) * 10;
+    if (GetAffectType() == kAffectTalent) level += (ClampToInt<int32_t>(std::floor(m_fRoll * 2.0f + 1.5f)) - 1) * 10;
     return level;
 }
 
@@ -321,7 +322,7 @@ bool CAttachedEnhancements::AddDefenseRating(int32_t& total)
     {
         IAffecter* affecter = a.Get();
         if (affecter->GetAttribute() == kAffectDefenseRating && affecter->GetAffectType() == AFFECT_ADD)
-            total += int32_t(ValueOf(*affecter, m_fRoll));
+            total += ClampToInt<int32_t>(ValueOf(*affecter, m_fRoll));
     }
     return true;
 }
@@ -344,14 +345,14 @@ bool CAttachedEnhancements::AppendDescription(char* buffer, int32_t size, bool& 
         const float value = ValueOf(*affecter, m_fRoll);
         int32_t n;
         if (scale)
-            n = -100 - int32_t(value * -100.0f);
+            n = -100 - ClampToInt<int32_t>(value * -100.0f);
         else if (item_costs::IsPercentType(type))
         {
-            n = int32_t(value * 100.0f);
+            n = ClampToInt<int32_t>(value * 100.0f);
             if (n == 0) n = value >= 0.0f ? 1 : -1;
         }
         else
-            n = int32_t(std::floor(value + 0.5f));
+            n = ClampToInt<int32_t>(std::floor(value + 0.5f));
         // The text comes from data: it is a format only when it asks for exactly one number.
         FormatDataText(formatted, text, "d", n);
         append = formatted;

@@ -16,6 +16,7 @@
 #include "combat/events/EventKeyTable.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
@@ -179,13 +180,13 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
         break;
     case kMinDamage:
     {
-        const uint32_t low = uint16_t(int32_t(ParseDecimalNumber(value)));
+        const uint32_t low = uint16_t(ClampToInt<int32_t>(ParseDecimalNumber(value)));
         data.uDamage = reference ? low : (data.uDamage & 0xFFFF0000u) | low;
         break;
     }
     case kMaxDamage:
     {
-        const uint32_t high = uint16_t(int32_t(ParseDecimalNumber(value)));
+        const uint32_t high = uint16_t(ClampToInt<int32_t>(ParseDecimalNumber(value)));
         data.uDamage = reference ? high << 16 : (data.uDamage & 0xFFFFu) | high << 16;
         break;
     }
@@ -193,7 +194,7 @@ bool ParseAttackKey(SAttackData& data, const char* key, const char* value, const
         ParseTalentValueParam16(data.uKnockback, value);
         break;
     case kDamageLevel:
-        data.uDamageLevel = uint8_t(int32_t(ParseDecimalNumber(value)));
+        data.uDamageLevel = uint8_t(ClampToInt<int32_t>(ParseDecimalNumber(value)));
         break;
     case kAttackType:
         data.uAttackType = ParseAttackType(value);
@@ -260,10 +261,10 @@ bool CCEAtk::ParseKey(const char* key, const char* value)
         ParseTalentValueParamFloat(d.uArc, value);
         break;
     case kHeight:
-        d.sHeight = int16_t(int32_t(ParseDecimalNumber(value)));
+        d.sHeight = int16_t(ClampToInt<int32_t>(ParseDecimalNumber(value)));
         break;
     case kVerticalRange:
-        d.sVerticalRange = int16_t(int32_t(ParseDecimalNumber(value)));
+        d.sVerticalRange = int16_t(ClampToInt<int32_t>(ParseDecimalNumber(value)));
         break;
     case kIndex:
     {

@@ -14,6 +14,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "entities/ActionEntity.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
@@ -54,7 +55,7 @@ uint16_t EncodePercent16(double value)
 {
     if (value == 100.0) return 65533;
     if (value == 0.0) return 0;
-    return uint16_t(int64_t(float(value) * 655.34f));
+    return uint16_t(ClampToInt<int64_t>(float(value) * 655.34f));
 }
 
 float DecodePercent16(uint16_t word)

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "ui/hud/Hud.h"
 #include "Engine/Sound/GameSound.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -196,7 +197,7 @@ void CCECharacterSound::CopyFrom(const CCombatNodeEvent* source)
 bool CCEFootStep::ParseKey(const char* key, const char* value)
 {
     if (KeyIs(key, "volume"))
-        m_uVolume = uint8_t(int64_t(ParseDecimalNumber(value) * 255.0));
+        m_uVolume = uint8_t(ClampToInt<int64_t>(ParseDecimalNumber(value) * 255.0));
     else if (KeyIs(key, "footstepfx"))
         m_footstepFx = handle_str<3>(value);
     else if (KeyIs(key, "foot"))

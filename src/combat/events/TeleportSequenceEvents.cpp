@@ -14,6 +14,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
@@ -45,7 +46,7 @@ void ParseTalentValueParam32(uint32_t& field, const char* text)
         field = id ? 0x80000000u | id : 0u;
         return;
     }
-    field = uint32_t(int32_t(ParseDecimalNumber(text ? text : "")));
+    field = uint32_t(ClampToInt<int32_t>(ParseDecimalNumber(text ? text : "")));
 }
 
 int32_t EvalTalentValueInt32(uint32_t field, const SCharacterRecord* record, float charge)

@@ -17,6 +17,7 @@
 #include "combat/nodes/NodeEventWalk.h"
 #include "core/HandlePool.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "core/data/XmlbDocument.h"
@@ -771,7 +772,8 @@ bool CCombatNode::ParseNodeKeyWith(const char* key, const char* value, CStyleNam
         m_iPriorityOverride = ParsePriority(value);
         return true;
     case kRowAIReuse:
-        m_uAIReuseTime = uint8_t(int32_t(ParseDecimalNumber(value)));
+        // Stored as a signed byte of seconds: a number beyond it takes the nearest bound.
+        m_uAIReuseTime = uint8_t(ClampToInt<int8_t>(ParseDecimalNumber(value)));
         return true;
     case kRowAIType:
     {

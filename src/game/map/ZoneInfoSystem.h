@@ -110,7 +110,7 @@ class CZoneInfoSystem : public IZoneInfoSystem
     // The same over a document the caller loaded (tools and tests).
     bool LoadDocument(const XmlbDocument& document);
     bool IsLoaded() const override { return m_bLoaded; }
-    bool IsValidZone(uint8_t index) const override { return m_bLoaded && index < m_iCount; }
+    bool IsValidZone(uint8_t index) const override { return m_bLoaded && index < m_iCount && index < kMaxZones; }
     const CZoneInfo* GetZone(uint8_t index) const override
     {
         return IsValidZone(index) ? &m_aZones[index] : nullptr;
