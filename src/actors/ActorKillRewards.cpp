@@ -61,8 +61,8 @@ int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack)
     const bool grab = strncasecmp(node, "grab", 4) == 0;
     // A victim still flying from a throw counts as a grab kill unless a power threw or
     // killed it.
-    const bool thrown = victim && IsFlyingFromThrow(*victim) && !attack.bFromPower &&
-                        !victim->GetKnockRecord().bFromPower;
+    const bool thrown =
+        victim && IsFlyingFromThrow(*victim) && !attack.bFromPower && !victim->GetKnockRecord().bFromPower;
     if (grab || thrown) return 1;
     if (attack.uDamageMods & kModWeapon) return 2;
     return 0;
@@ -99,7 +99,7 @@ void CActor::AwardKillRewards(SHitContext& c, float)
     if (victim->GetTeam() == kFlagTeamHero && !victim->IsAiControlled())
     {
         stats.ReportHeroDefeated(RosterIndex(victim), victim->GetPlayerIndex());
-        // TODO(game/session): the player's rejoin timer starts (CGame::PlayerJoinTimer).
+        GetGameObject().PlayerJoinTimer(victim->GetPlayerIndex());
     }
     if (attacker && attacker->GetStatRecord() && victim->GetTeam() == kFlagTeamEnemy)
         stats.OnEnemyDefeated(attacker, attacker->GetPlayerIndex(), GetKillKind(victim, attack));

@@ -89,11 +89,13 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
     if (!query) return;
     query->CombineEntity(kQueryRemove, m_uHeld);
     query->CombineTypeBits(kQueryKeep, kFlagCombatant);
-    if (m_uTarget && m_uTarget != m_uHeld && IsEntityHandleValid(m_uTarget)) query->CombineEntity(kQueryAdd, m_uTarget);
+    if (m_uTarget && m_uTarget != m_uHeld && IsEntityHandleValid(m_uTarget))
+        query->CombineEntity(kQueryAdd, m_uTarget);
     if (defaultOnly)
     {
         query->Reset(false);
-        // TODO(game): the game's default target is the only candidate.
+        const uint32_t only = GetGameObject().GetDefaultTarget();
+        if (only && IsEntityHandleValid(only)) query->CombineEntity(kQueryAdd, only);
     }
     query->CombineTypeBits(kQueryRemove, kFlagNoCollide);
     // TODO(combat): AddAttackTargetFilters keeps only what the actor may hit; until then
@@ -127,8 +129,8 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
         {
             // Behind: only while standing inside its box in y and z.
             const SBox* box = e->GetBounds();
-            if (!box || m_vOrigin.y < box->m_vMin.y || m_vOrigin.y > box->m_vMax.y || m_vOrigin.z < box->m_vMin.z ||
-                m_vOrigin.z > box->m_vMax.z)
+            if (!box || m_vOrigin.y < box->m_vMin.y || m_vOrigin.y > box->m_vMax.y ||
+                m_vOrigin.z < box->m_vMin.z || m_vOrigin.z > box->m_vMax.z)
                 continue;
         }
         STargetCandidate& c = candidates[count++];
@@ -153,8 +155,16 @@ void CActor::UpdateTarget(const SActorControl& control)
         {
             AcquireTarget(0.7071068f, 480.0f, m_pNode->IsTargetOnlyActors(), false, {0.0f, 0.0f, 0.0f},
                           {0.0f, 0.0f, 0.0f}, false);
-            // TODO(game): without a valid acquired target the game's default target serves.
-            SetTarget(GetAcquiredTarget());
+            // Without a valid acquired target the game's default target serves.
+            uint32_t acquired = GetAcquiredTarget();
+            const uint32_t fallback = GetGameObject().GetDefaultTarget();
+            if (!IsEntityHandleValid(acquired) && fallback && IsEntityHandleValid(fallback))
+            {
+                // TODO(ui/hud): the target marker is hidden.
+                acquired = fallback;
+                if (m_pCombatState) m_pCombatState->m_uAcquiredTarget = fallback;
+            }
+            SetTarget(acquired);
         }
         CEntity* target = GetEntityChecked(m_uTarget);
         const float dx = target ? target->GetOrigin().x - m_vOrigin.x : 0.0f;
@@ -189,7 +199,8 @@ void CActor::UpdateTarget(const SActorControl& control)
         const int32_t n = order ? order->GetCount() : 0;
         for (int32_t i = 0; i < n && !m_uTarget; ++i)
             if (CActor* actor = AsActor(order->GetEntity(i)))
-                if ((actor->IsAlive() || actor->IsUndying()) && actor->GetHandle() != m_uHeld) m_uTarget = actor->GetHandle();
+                if ((actor->IsAlive() || actor->IsUndying()) && actor->GetHandle() != m_uHeld)
+                    m_uTarget = actor->GetHandle();
         for (int32_t i = 0; i < n && !m_uTarget; ++i)
         {
             CEntity* e = order->GetEntity(i);
@@ -224,7 +235,8 @@ float CActor::PreviewAttackDamage(int32_t index, const char* damageType, float* 
     {
         SAttackInfo attack;
         attack.hAttacker = m_uHandle;
-        attack.uDamageType = damageType && damageType[0] ? ParseDamageType(damageType) : uint32_t(kDmgPhysical);
+        attack.uDamageType =
+            damageType && damageType[0] ? ParseDamageType(damageType) : uint32_t(kDmgPhysical);
         attack.sKnockback = 128;
         const float whole = float(int32_t(value));
         return ComputeAttackDamage(attack, this, whole, whole, true, false);

@@ -51,8 +51,8 @@ void UnloadCharacterCategory(uint32_t category)
 bool SCharacterRecord::IsSkinUnlocked(int32_t slot) const
 {
     if (slot < 0 || slot >= kSkins) return false;
-    // TODO(game/options): COptions::AreAllSkinsUnlocked, the option that unlocks every skin.
-    return GetOptions().IsOutfitUnlocked(m_uTableIndex, slot);
+    const COptions& options = GetOptions();
+    return options.AreAllSkinsUnlocked() || options.IsOutfitUnlocked(m_uTableIndex, slot);
 }
 
 void SCharacterRecord::UnlockSkin(int32_t slot)
@@ -104,7 +104,8 @@ void SCharacterRecord::FillDefaultPowers()
         {
             const ITalent* talent = talents.GetTalentById(m_attributes.GetTalentEntry(t).m_uId);
             const char* power = talent ? talent->GetName() : nullptr;
-            if (power && strcasecmp(power, m_aPowers[slot].m_name.c_str()) == 0) id = m_attributes.GetTalentEntry(t).m_uId;
+            if (power && strcasecmp(power, m_aPowers[slot].m_name.c_str()) == 0)
+                id = m_attributes.GetTalentEntry(t).m_uId;
         }
         if (id != 0xFFFF && m_attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) != 0) continue;
         SPowerList list;
@@ -154,7 +155,8 @@ void SCharacterRecord::AddUse(int32_t customSkin)
         GetSoundSystem()->LoadBank(voice);
     }
     CGame& game = GetGameObject();
-    if (game.FindPlayerByName(m_name.c_str()) != -1) ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
+    if (game.FindPlayerByName(m_name.c_str()) != -1)
+        ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {

@@ -15,6 +15,7 @@
 #include "core/Report.h"
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "entities/PhysicalEntity.h"
 
@@ -263,10 +264,10 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
                     }
                 }
         }
-        // TODO(game/map): a zone that forbids targeting keeps no target.
+        // A zone that forbids targeting keeps no target.
         CActor* kept = GetActor(b->mTarget);
-        if (kept && kept->IsAlive() && !(actor->GetTeam() == 29 && actor->GetPlayerIndex() >= 0) &&
-            uint32_t(kept->GetTeam()) != team &&
+        if (kept && kept->IsAlive() && !GetMap().ForbidsTargeting() &&
+            !(actor->GetTeam() == 29 && actor->GetPlayerIndex() >= 0) && uint32_t(kept->GetTeam()) != team &&
             (!following || Distance3(actor->GetOrigin(), kept->GetOrigin()) >= 90.0f))
         {
             b->mCurrentThought.m_uTarget = b->mTarget;
@@ -349,7 +350,8 @@ bool CAIBaseIdleHandler::AnswerTeamHelp(uint32_t*, SActorControl* control)
 
 void CAIBaseIdleHandler::ExpireHelpRequest(const SAIHelpRequest& request)
 {
-    if (CAITeam* team = mBrain ? GetAi().GetTeam(mBrain->mTeam) : nullptr) team->CloseHelpRequest(request.m_iIndex, Now());
+    if (CAITeam* team = mBrain ? GetAi().GetTeam(mBrain->mTeam) : nullptr)
+        team->CloseHelpRequest(request.m_iIndex, Now());
 }
 
 bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActorControl* control)
@@ -440,8 +442,9 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
             holder = HolderOf(target);
         }
         // TODO(powerups): a target carrying a powerup of affect type 102 is not a good one.
-        const bool good = target->GetSpawnRecord() == 0 && !holder && !GetActorBrainQueries().IsHeldByGrab(target) &&
-                          target->GetMaxHealth() >= 100.0f && target->GetHealthFraction() <= 0.8f;
+        const bool good = target->GetSpawnRecord() == 0 && !holder &&
+                          !GetActorBrainQueries().IsHeldByGrab(target) && target->GetMaxHealth() >= 100.0f &&
+                          target->GetHealthFraction() <= 0.8f;
         if (good && std::fabs(target->GetOrigin().z - actor->GetOrigin().z) <= 36.0f)
         {
             b->mTarget = target->GetHandle();

@@ -86,9 +86,12 @@ bool CPushEntity::CanPush(const CActor& actor) const
     // push-pull refuse the push without their own flags.
     const CFightStyle* style = actor.GetOverrideStyle();
     const char* name = style ? style->GetPathName()->c_str() : "";
-    if (!(m_uPushFlags & kApplyClimb) && strcasecmp(name, "data/fightstyles/interact_climbing") == 0) return false;
-    if (!(m_uPushFlags & kApplySwim) && strcasecmp(name, "data/fightstyles/interact_swimming") == 0) return false;
-    if (!(m_uPushFlags2 & kApplyPushPull) && strcasecmp(name, "data/fightstyles/interact_pushpull") == 0) return false;
+    if (!(m_uPushFlags & kApplyClimb) && strcasecmp(name, "data/fightstyles/interact_climbing") == 0)
+        return false;
+    if (!(m_uPushFlags & kApplySwim) && strcasecmp(name, "data/fightstyles/interact_swimming") == 0)
+        return false;
+    if (!(m_uPushFlags2 & kApplyPushPull) && strcasecmp(name, "data/fightstyles/interact_pushpull") == 0)
+        return false;
     return true;
 }
 
@@ -126,7 +129,12 @@ bool CPushEntity::PushOnce(uint32_t handle, bool& continuous)
             return false;
         }
     }
-    // TODO(game/map): under water (CMap::IsUnderWater) a level push is continuous instead.
+    else if (GetMap().IsUnderwater())
+    {
+        // Under water a level push runs as the continuous push.
+        continuous = true;
+        return false;
+    }
     if (actor->GetPusher() == m_uHandle)
     {
         actor->SetPusher(0);

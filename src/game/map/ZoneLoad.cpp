@@ -158,7 +158,8 @@ void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone, SZoneFile
         queued.m_bCommonEnts =
             QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
     if (!queued.m_bItemEnts)
-        queued.m_bItemEnts = QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
+        queued.m_bItemEnts =
+            QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
     if (fits && !queued.m_bScene)
     {
         strcpy(path + length, ".igb");
@@ -223,7 +224,8 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         if (const char* model = def->GetString("model", nullptr))
         {
             const IEntityFactory* factory = FindEntityFactory(className);
-            if (factory != &CActor::s_factory && isGameEntity(factory) && CanCreateModel(GetRigidModelPolicy()))
+            if (factory != &CActor::s_factory && isGameEntity(factory) &&
+                CanCreateModel(GetRigidModelPolicy()))
             {
                 char path[256];
                 BuildModelPath(model, path);
@@ -235,7 +237,8 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         if (actor.Names(className))
             QueueActorSpawnReadAhead(set, def, i, actors++);
         else if (tile.Names(className))
-            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className), def);
+            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className),
+                                         def);
         else if (water.Names(className))
             CWaterEntity::QueueSpawnReads(set, def);
         else if (pickup.Names(className))
@@ -338,6 +341,16 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     CInput& input = GetInput();
     if (input.IsInitialized()) input.Update(0, true, true);
     if (!singleFrame) Frame();
+}
+
+void CMap::SetMusic(const char* request, int32_t ignored, float progress)
+{
+    if (progress < 0.0f)
+    {
+        if (IClient* client = GetClient()) client->RenderFrame(0);
+        return;
+    }
+    LoadingStep(request, true, ignored, progress);
 }
 
 bool CMap::RequestLoadZone(const char* name, bool keepStates)
@@ -481,7 +494,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, false, 0, -1.0f);
     if (fresh) m_sZoneDisplayName.assign("");
 
-    // TODO(game/session): CGame::StartCinematic.
+    GetGameObject().StartCinematic();
     GetHud().Hide();
     // TODO(ui/hud): CHud::ClearPanels(true) and CHud::Reset.
     Frame();
@@ -921,7 +934,8 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
             // The instance name is interned already: the entity takes its handle.
             const CKnownEntityName known(instance);
             entity = SpawnEntity(item.m_type, instance.c_str(), origin, angles, 0);
-            if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
+            if (!entity)
+                entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         }
         if (!entity) continue;
 
@@ -960,7 +974,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
 {
     CGame& game = GetGameObject();
     ResetTeamOrderCooldowns();
-    // TODO(game/players): CMultiplayer::SetZoneStartTime(clock time + 1.5 s).
+    GetMultiplayer().SetZoneStartTime();
     // TODO(characters): the team record ("team_character") takes the experience of level
     // GetEffectiveLevel() / 3 when bit 4 of its flag byte is set.
     // TODO(ui/hud): CAutoMap::SetEnabled(true); CAutoMap::ClearExplored in a combat-locked zone.
