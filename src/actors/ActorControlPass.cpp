@@ -70,8 +70,7 @@ void ReplayFlyingEffects(CActor& actor, const int32_t* effects)
         uint32_t bone = 0xFFFFFFFFu;
         const char* boltPoint = nullptr;
         if (!record->NextStatEffect("flying", i, &bone, nullptr, &boltPoint)) continue;
-        actor.PlayEffect(id, bone, boltPoint, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f,
-                         -1.0f);
+        actor.PlayEffect(id, bone, boltPoint, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, -1.0f);
         starts.m_afStart[i] = now;
     }
 }
@@ -208,8 +207,8 @@ void CActor::UpdateFacing(SActorControl& control)
     const SVec3 angles = GetAngles();
     // The script's default target faces its target only while TARGET_LOCK is held.
     const bool faceTarget = !IsScriptedDefaultTarget() || (control.m_uHeld & kBitTargetLock);
-    if (IsAiControlled() && m_uTarget && IsEntityHandleValid(m_uTarget) &&
-        !GetAi().IsBrainWaiting(m_uBrain) && faceTarget)
+    if (IsAiControlled() && m_uTarget && IsEntityHandleValid(m_uTarget) && !GetAi().IsBrainWaiting(m_uBrain) &&
+        faceTarget)
     {
         if (CEntity* target = GetEntity(m_uTarget))
         {
@@ -363,8 +362,7 @@ void CActor::ControlSupported(SActorControl& control)
     ControlAccelerate(control, direction, control.m_fStick, 12.0f);
     ExecuteControl(control, !TestFlag(2));
     ApplyMoveFriction(control);
-    if (m_fSlowedUntil + 0.25f < GetGameTime() && m_pCombatState)
-        m_pCombatState->m_uKnockState &= uint8_t(~0x0Cu);
+    if (m_fSlowedUntil + 0.25f < GetGameTime() && m_pCombatState) m_pCombatState->m_uKnockState &= uint8_t(~0x0Cu);
 }
 
 void CActor::ControlFly(SActorControl& control)

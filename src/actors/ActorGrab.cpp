@@ -121,8 +121,7 @@ void CActor::ThrowVictim(uint32_t victimHandle, uint32_t throwerHandle, int16_t 
             }
         }
         if (!thrower->IsAiControlled()) GetCamera().TrackEntity(body->GetHandle(), 0.7f);
-        factor = GetTalentValues().GetNamedValue(thrower->GetStatRecord(), CTalentValues::kWeaponMasterDmg,
-                                                 nullptr);
+        factor = GetTalentValues().GetNamedValue(thrower->GetStatRecord(), CTalentValues::kWeaponMasterDmg, nullptr);
     }
     if (Length(direction) < 0.1f) direction = AnglesToDirection(throwerEntity->GetAngles());
     SVec3 velocity = Scale(Unit(direction), speed);
@@ -163,11 +162,10 @@ void CActor::ThrowVictim(uint32_t victimHandle, uint32_t throwerHandle, int16_t 
         if (thrower) thrower->SayThrowTaunt();
         const SCharacterRecord* mine = thrower ? thrower->GetStatRecord() : nullptr;
         const SCharacterRecord* theirs = victim->GetStatRecord();
-        const bool friendly =
-            thrower && !GetGameSwitches().bFriendlyFire && mine && theirs && mine->m_uTeam == theirs->m_uTeam;
+        const bool friendly = thrower && !GetGameSwitches().bFriendlyFire && mine && theirs &&
+                              mine->m_uTeam == theirs->m_uTeam;
         if (friendly)
-            EnterThrowNode(victim,
-                           victim->FindNode(throwNode.empty() ? handle_str<3>("fastball") : throwNode));
+            EnterThrowNode(victim, victim->FindNode(throwNode.empty() ? handle_str<3>("fastball") : throwNode));
         else
         {
             CCombatNode* node = throwNode.empty() ? victim->FindNode(speed > 50.0f ? "knockfwdstart" : "idle")
@@ -276,8 +274,7 @@ void CActor::FlingHeldVictim(SVec3 v, float yaw, int16_t level, bool launch, boo
         body->GetThrownAttack().m_fUntil = GetGameTime() + 2.0f;
         if (actor) actor->SetSlowedUntil(GetGameTime() + 2.0f);
         if (dealDamage)
-            a.fDamage = GetValues().GetByIndex(1, nullptr) *
-                        (m_pRecord ? m_pRecord->GetAttributeScale(false, this) : 1.0f);
+            a.fDamage = GetValues().GetByIndex(1, nullptr) * (m_pRecord ? m_pRecord->GetAttributeScale(false, this) : 1.0f);
         a.uDamageType = 128;
         a.uDamageLevel = 1;
         a.sKnockback = int16_t(int32_t(speed));

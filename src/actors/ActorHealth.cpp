@@ -39,8 +39,7 @@ float CActor::SetSpecialMeter(float value)
     m_fSpecialMeter = value;
     // Leaving a full meter ends the "meter full" effect.
     if (!IsUndying() && previous == 1.0f && value < 1.0f)
-        if (IPowerupSystem* powerups = GetPowerupSystem())
-            powerups->RemovePowerupsByDef(this, "shared_momentum_full");
+        if (IPowerupSystem* powerups = GetPowerupSystem()) powerups->RemovePowerupsByDef(this, "shared_momentum_full");
     return previous;
 }
 

@@ -61,8 +61,8 @@ int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack)
     const bool grab = strncasecmp(node, "grab", 4) == 0;
     // A victim still flying from a throw counts as a grab kill unless a power threw or
     // killed it.
-    const bool thrown =
-        victim && IsFlyingFromThrow(*victim) && !attack.bFromPower && !victim->GetKnockRecord().bFromPower;
+    const bool thrown = victim && IsFlyingFromThrow(*victim) && !attack.bFromPower &&
+                        !victim->GetKnockRecord().bFromPower;
     if (grab || thrown) return 1;
     if (attack.uDamageMods & kModWeapon) return 2;
     return 0;

@@ -168,8 +168,7 @@ bool CActor::HasArrived()
     if (PathState().m_fRadiusSq <= 0.0f) return true;
     // Standing in the cell the path leads to counts as arrived; the request stays.
     if (CPath* path = GetPathFollower(); path && path->IsInGoalCell()) return true;
-    if (HorizontalDistanceSq(GetOrigin(), PathState().m_vTarget) < PathState().m_fRadiusSq)
-        PathState().m_fRadiusSq = 0.0f;
+    if (HorizontalDistanceSq(GetOrigin(), PathState().m_vTarget) < PathState().m_fRadiusSq) PathState().m_fRadiusSq = 0.0f;
     if (PathState().m_fRadiusSq > 0.0f)
     {
         const float dyaw = GetAngles().z - PathState().m_vAngles.z;
@@ -204,8 +203,7 @@ void CActor::SnapToPathGrid()
         query->SetTraceOption1(1);
         SVec3 extents;
         GetHalfExtents(extents);
-        query->TraceSegment({point.x, point.y, point.z + 24.0f}, {point.x, point.y, point.z - 24.0f},
-                            extents);
+        query->TraceSegment({point.x, point.y, point.z + 24.0f}, {point.x, point.y, point.z - 24.0f}, extents);
         if (const SCollisionHit* hit = query->GetFirstHit()) point.z = hit->m_vPoint.z + 2.0f;
         ReleaseQuery(query);
     }
@@ -274,8 +272,7 @@ void CActor::ReadAIControl(SActorControl& control)
     }
     CPath* path = PathState().m_pPath;
     if (!HasMoveRequest() || !path || !ai.CanBrainMove(m_uBrain)) return;
-    const int32_t status =
-        path->Step(PathState().m_vTarget, PathState().m_fRadiusSq, StepPriority(*this, 10, 254), 0);
+    const int32_t status = path->Step(PathState().m_vTarget, PathState().m_fRadiusSq, StepPriority(*this, 10, 254), 0);
     if (PathState().m_bLeavePath && PathState().m_iLeavePathFailures > 2)
     {
         if (!PathState().m_bBrainTurning)
@@ -317,8 +314,7 @@ void CActor::ReadAIControl(SActorControl& control)
         // A use link: the use search looks for what is usable nearby, and a door it finds
         // is the one the actor is heading for.
         UseSearch(false);
-        if (CDoorEntity* found = AsDoorEntityByHandle(GetUseTarget()))
-            PathState().m_uDoorEntity = found->GetHandle();
+        if (CDoorEntity* found = AsDoorEntityByHandle(GetUseTarget())) PathState().m_uDoorEntity = found->GetHandle();
         CDoorEntity* door = AsDoorEntityByHandle(PathState().m_uDoorEntity);
         if (door && door->IsReadyToAct(0.0f) && door->TestFlag(kFlagActOnUse) && !door->IsOpen())
         {

@@ -59,10 +59,7 @@ bool IsWorldEntity(uint32_t handle)
     return handle && handle == world;
 }
 
-SVec3 Horizontal(const SVec3& v)
-{
-    return {v.x, v.y, 0.0f};
-}
+SVec3 Horizontal(const SVec3& v) { return {v.x, v.y, 0.0f}; }
 
 SVec3 Unit(const SVec3& v)
 {
@@ -71,8 +68,7 @@ SVec3 Unit(const SVec3& v)
 }
 } // namespace
 
-bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec3& allowed,
-                       SCollisionHit* hitOut)
+bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec3& allowed, SCollisionHit* hitOut)
 {
     // The support moves with the actor and is left out, but the zone's static geometry,
     // which the world entity stands for, is always in the way.
@@ -91,8 +87,8 @@ bool CActor::SweepMove(const SVec3& start, const SVec3& move, bool walking, SVec
     return found;
 }
 
-bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored,
-                               SVec3& allowed, SCollisionHit* hitOut)
+bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walking, uint32_t ignored, SVec3& allowed,
+                               SCollisionHit* hitOut)
 {
     allowed = move;
     CStaticQuery* query = CreateQueryAll(m_uHandle);
@@ -120,8 +116,8 @@ bool CActor::SweepMoveIgnoring(const SVec3& start, const SVec3& move, bool walki
     return true;
 }
 
-bool CActor::SetMoveTarget(const SVec3& offset, float duration, uint32_t entity, float stopDistance,
-                           bool noGravity, bool unlimited)
+bool CActor::SetMoveTarget(const SVec3& offset, float duration, uint32_t entity, float stopDistance, bool noGravity,
+                           bool unlimited)
 {
     if (!m_pCombatState) return false;
     SCombatState& state = *m_pCombatState;
@@ -245,8 +241,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                 OnContact(hit);
             CActor* struckActor = struck ? AsActor(struck) : nullptr;
             hitActor = struckActor && struckActor != this;
-            if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f))
-                CrashLand(&hit);
+            if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
             // A struck actor's brain hears which actor bumped it.
             if (struckActor && struckActor != this) GetAi().OnBrainBumped(struckActor->GetBrain(), m_uHandle);
             // A big actor shoves what it bumps.
@@ -262,16 +257,12 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                 const SVec3 n = hit.m_vAway;
                 // Nothing, or what cannot be pushed, counts as a wall.
                 const bool wall = !struck || struck->TestFlag(kFlagNoPush);
-                if (((state.m_uKnockState & 0x0C) ||
-                     (m_pNode && (m_pNode->GetFlagsC() & CCombatNode::kCRebound))) &&
+                if (((state.m_uKnockState & 0x0C) || (m_pNode && (m_pNode->GetFlagsC() & CCombatNode::kCRebound))) &&
                     (CollisionHitIsEntity(&hit) || !destroyed))
                 {
                     SVec3 v = GetVelocity();
                     const float speed = Length(v);
-                    const int32_t speedClass = speed > 500.0f   ? 3
-                                               : speed > 200.0f ? 2
-                                               : speed > 50.0f  ? 1
-                                                                : 0;
+                    const int32_t speedClass = speed > 500.0f ? 3 : speed > 200.0f ? 2 : speed > 50.0f ? 1 : 0;
                     const float d = Dot(Unit(v), n);
                     const uint8_t surface = CollisionHitGetSurface(&hit);
                     const bool took = wall ? ReactToWallImpact(n, hit.m_vPosition, d, surface, speedClass)
@@ -327,8 +318,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if (hit.m_vAway.z > 0.7f) ground = true;
             // Step-up onto what is less than a step high.
             const SVec3 flat = Horizontal(m);
-            if (!struckActor && m.z > 0.0f && Dot(flat, flat) > 1e-6f &&
-                hit.m_vPoint.z - (position.z - kContactSkin) < kStepHeight &&
+            if (!struckActor && m.z > 0.0f && Dot(flat, flat) > 1e-6f && hit.m_vPoint.z - (position.z - kContactSkin) < kStepHeight &&
                 Dot(remainder, remainder) > 1e-6f)
             {
                 SVec3 up;
@@ -385,8 +375,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         SVec3 probe;
         SCollisionHit groundHit = {};
         const SVec3 probeStart = {position.x, position.y, position.z + kProbeLift};
-        const bool found =
-            SweepMove(probeStart, {0.0f, 0.0f, -kProbeDepth - kProbeLift}, true, probe, &groundHit);
+        const bool found = SweepMove(probeStart, {0.0f, 0.0f, -kProbeDepth - kProbeLift}, true, probe, &groundHit);
         // Ground within the lift lifts the actor onto the trace's contact skin.
         probe.z += kProbeLift;
         const float groundDistance = found ? probe.z : kNoGround;
@@ -496,8 +485,7 @@ void CActor::LandOnGround(const SCollisionHit& hit, const SVec3& velocity)
     {
         HandleLanding(ground, hit, velocity);
         const bool world = CollisionHitIsEntity(&hit);
-        const bool noSliding =
-            world && m_pNode && (m_pNode->GetFlagsA() & CCombatNode::kANoSlidingAgainstWorld);
+        const bool noSliding = world && m_pNode && (m_pNode->GetFlagsA() & CCombatNode::kANoSlidingAgainstWorld);
         if (noSliding || (m_pCombatState && m_pCombatState->m_bThrownLanding && hit.m_fFraction != 1.0f))
         {
             CrashLand(&hit);
@@ -523,8 +511,7 @@ void CActor::HandleLanding(uint32_t ground, const SCollisionHit&, const SVec3& v
             return;
         }
     }
-    const int16_t damage =
-        !m_pNode || m_pNode->TakesImpactDamage() ? ComputeFallDamage(velocity) : int16_t(0);
+    const int16_t damage = !m_pNode || m_pNode->TakesImpactDamage() ? ComputeFallDamage(velocity) : int16_t(0);
     if (damage != 0) ApplyFallDamage(damage);
     // TODO(sound): landings faster than 150 play the material's footstep or hit sound, and
     // those below -600 the combat system's effect of kind 11.
@@ -547,8 +534,7 @@ int16_t CActor::ComputeFallDamage(const SVec3& velocity) const
     // A maximum of 0 leaves no fraction to judge the damage by: no fall damage.
     if (!(m_fMaxHealth > 0.0f)) return 0;
     const bool switched = TestFlag(kFlagTeamSwitched);
-    const bool hero =
-        switched ? (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy)) : TestFlag(kFlagTeamHero);
+    const bool hero = switched ? (TestFlag(kFlagTeamEnemy) || TestFlag(kFlagTeamAltEnemy)) : TestFlag(kFlagTeamHero);
     const float x = std::fabs(velocity.z) / (hero ? 1017.5f : 550.0f);
     const float damage = 7.5f * x * x * x;
     if (damage / m_fMaxHealth < 0.15f) return 0;
@@ -591,9 +577,8 @@ void CActor::CrashLand(const SCollisionHit* hit)
             const char* to;
             float factor;
         };
-        static const SFollow kFollow[] = {{"jumpattackloop", "jumpbounceloop", -0.4f},
-                                          {"divekick", "backflip", 1.0f},
-                                          {"flycharge", "jumploop", -0.4f}};
+        static const SFollow kFollow[] = {
+            {"jumpattackloop", "jumpbounceloop", -0.4f}, {"divekick", "backflip", 1.0f}, {"flycharge", "jumploop", -0.4f}};
         for (const SFollow& follow : kFollow)
             if (IsNodeNamed(m_pNode, follow.from))
             {
@@ -663,8 +648,7 @@ bool CActor::CanBeShoved() const
     return false;
 }
 
-bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface,
-                               int32_t speedClass)
+bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass)
 {
     const bool everyImpact = m_pCombatState && (m_pCombatState->m_uKnockState & 0x10);
     const bool floorLike = std::fabs(n.z) > 0.85f;
@@ -696,8 +680,7 @@ bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, u
     return true;
 }
 
-bool CActor::ReactToEntityImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface,
-                                 int32_t speedClass)
+bool CActor::ReactToEntityImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass)
 {
     const bool floorLike = std::fabs(n.z) > 0.85f;
     const bool glancing = d > -0.85f || std::fabs(GetVelocity().z) < 350.0f;

@@ -89,8 +89,7 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
     if (!query) return;
     query->CombineEntity(kQueryRemove, m_uHeld);
     query->CombineTypeBits(kQueryKeep, kFlagCombatant);
-    if (m_uTarget && m_uTarget != m_uHeld && IsEntityHandleValid(m_uTarget))
-        query->CombineEntity(kQueryAdd, m_uTarget);
+    if (m_uTarget && m_uTarget != m_uHeld && IsEntityHandleValid(m_uTarget)) query->CombineEntity(kQueryAdd, m_uTarget);
     if (defaultOnly)
     {
         query->Reset(false);
@@ -129,8 +128,8 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
         {
             // Behind: only while standing inside its box in y and z.
             const SBox* box = e->GetBounds();
-            if (!box || m_vOrigin.y < box->m_vMin.y || m_vOrigin.y > box->m_vMax.y ||
-                m_vOrigin.z < box->m_vMin.z || m_vOrigin.z > box->m_vMax.z)
+            if (!box || m_vOrigin.y < box->m_vMin.y || m_vOrigin.y > box->m_vMax.y || m_vOrigin.z < box->m_vMin.z ||
+                m_vOrigin.z > box->m_vMax.z)
                 continue;
         }
         STargetCandidate& c = candidates[count++];
@@ -199,8 +198,7 @@ void CActor::UpdateTarget(const SActorControl& control)
         const int32_t n = order ? order->GetCount() : 0;
         for (int32_t i = 0; i < n && !m_uTarget; ++i)
             if (CActor* actor = AsActor(order->GetEntity(i)))
-                if ((actor->IsAlive() || actor->IsUndying()) && actor->GetHandle() != m_uHeld)
-                    m_uTarget = actor->GetHandle();
+                if ((actor->IsAlive() || actor->IsUndying()) && actor->GetHandle() != m_uHeld) m_uTarget = actor->GetHandle();
         for (int32_t i = 0; i < n && !m_uTarget; ++i)
         {
             CEntity* e = order->GetEntity(i);
@@ -235,8 +233,7 @@ float CActor::PreviewAttackDamage(int32_t index, const char* damageType, float* 
     {
         SAttackInfo attack;
         attack.hAttacker = m_uHandle;
-        attack.uDamageType =
-            damageType && damageType[0] ? ParseDamageType(damageType) : uint32_t(kDmgPhysical);
+        attack.uDamageType = damageType && damageType[0] ? ParseDamageType(damageType) : uint32_t(kDmgPhysical);
         attack.sKnockback = 128;
         const float whole = float(int32_t(value));
         return ComputeAttackDamage(attack, this, whole, whole, true, false);

@@ -146,8 +146,8 @@ bool CActorAIDecision::CombatPosition(SVec3& direction, SActorControl* control, 
         {
             const float r = RandomFloat(true);
             examine = (keep && d3 < engage - 20.0f) ||
-                      (d3 <= std::fmin(mAttackRange, 350.0f) - 70.0f &&
-                       (armed || mAIClass == 6 || mAIClass == 8) && r <= kRepositionChance[level]);
+                      (d3 <= std::fmin(mAttackRange, 350.0f) - 70.0f && (armed || mAIClass == 6 || mAIClass == 8) &&
+                       r <= kRepositionChance[level]);
             examine = examine && !hold;
         }
         else if (!hold && !reconsider)
@@ -185,8 +185,8 @@ bool CActorAIDecision::CombatPosition(SVec3& direction, SActorControl* control, 
     bool atOnce = false;
     if ((hold || reconsider) && scores[0] > 0)
         chosen = 0;
-    else if (keep && std::fabs(d3 - engage) > 24.0f &&
-             ((d3 >= engage && scores[0] > 0) || (d3 < engage && awayPossible && scores[2] > 0)))
+    else if (keep && std::fabs(d3 - engage) > 24.0f && ((d3 >= engage && scores[0] > 0) ||
+                                                         (d3 < engage && awayPossible && scores[2] > 0)))
     {
         chosen = d3 >= engage ? 0 : 2;
         atOnce = true;
@@ -268,8 +268,7 @@ bool CActorAIDecision::FindThrowable(uint32_t& out) const
     if (mGuardEntity)
     {
         IWorld* world = GetWorld();
-        CEntity* guarded =
-            world ? world->FindEntityByName(handle_str<3>::FromValue(mGuardEntity).c_str()) : nullptr;
+        CEntity* guarded = world ? world->FindEntityByName(handle_str<3>::FromValue(mGuardEntity).c_str()) : nullptr;
         if (AsWaypoint(guarded))
         {
             centre = guarded->GetOrigin();
@@ -290,8 +289,8 @@ bool CActorAIDecision::FindThrowable(uint32_t& out) const
             auto* entity = static_cast<CPhysicalEntity*>(order->GetEntity(i));
             if (!entity || entity->TestFlag(18)) continue;
             if (std::fabs(entity->GetOrigin().z - mActor->GetOrigin().z) > 54.0f) continue;
-            const float score = float(entity->GetHeaviness()) *
-                                (1.0f - Distance3(entity->GetOrigin(), mActor->GetOrigin()) * 0.005f);
+            const float score =
+                float(entity->GetHeaviness()) * (1.0f - Distance3(entity->GetOrigin(), mActor->GetOrigin()) * 0.005f);
             if (score > best && !entity->IgnoresDamage())
             {
                 best = score;
@@ -319,8 +318,7 @@ bool CActorAIDecision::StartNavJumpToward(const SVec3& q, int32_t code, float ma
     if (code != 4 || mState == 20) return true;
     const SVec3& at = mActor->GetOrigin();
     const float flat = FlatDistance(at, q);
-    mNavJumpDir =
-        flat > 0.0f ? SVec3{(q.x - at.x) / flat, (q.y - at.y) / flat, 0.0f} : SVec3{0.0f, 0.0f, 0.0f};
+    mNavJumpDir = flat > 0.0f ? SVec3{(q.x - at.x) / flat, (q.y - at.y) / flat, 0.0f} : SVec3{0.0f, 0.0f, 0.0f};
     mNavJumpStep = 0;
     const float dz = at.z - q.z;
     const float l3 = Distance3(at, q);
@@ -370,8 +368,7 @@ bool CActorAIDecision::IsOutsideLeash() const
     CActor* target = GetActor(mTarget);
     if (d < mGuardRadius || !target) return false;
     const float k = (mFlagsG & (1u << 6)) ? 1.0f : 2.0f;
-    if (d > mGuardRadius * k || FlatDistance(target->GetOrigin(), mHomePosition) > 2.0f * mGuardRadius)
-        return true;
+    if (d > mGuardRadius * k || FlatDistance(target->GetOrigin(), mHomePosition) > 2.0f * mGuardRadius) return true;
     const CActorAIDecision* theirs = GetActorAIDecision(target->GetBrain());
     if (!theirs) return false;
     for (int32_t i = 5; i >= 0; --i)

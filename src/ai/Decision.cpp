@@ -122,9 +122,9 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
 {
     CAi& ai = GetAiSystem();
     // 1. Refusals.
-    if (!mActor || mTimeNow < mFleeUntil || mTimeNow < mRetreatUntil || (mFlagsF & 3u) ||
-        !(mModeFlags & 1u) || !(mAllowFlags & 2u) || mActor->GetTeam() == 28 || mFleeMode == 1 ||
-        GetMap().IsAIPaused() || !MayHeroAttack() || (team == 29 && ai.GetPromptState() == 1))
+    if (!mActor || mTimeNow < mFleeUntil || mTimeNow < mRetreatUntil || (mFlagsF & 3u) || !(mModeFlags & 1u) ||
+        !(mAllowFlags & 2u) || mActor->GetTeam() == 28 || mFleeMode == 1 || GetMap().IsAIPaused() ||
+        !MayHeroAttack() || (team == 29 && ai.GetPromptState() == 1))
         return false;
     CActor* heroes[4] = {};
     const int32_t heroCount = SlotHeroes(heroes);
@@ -168,10 +168,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         query->CombineTypeBits(kQueryRemove, 31);
     }
     if ((team == 30 || team == 31) && ai.GetEnemiesNoTarget()) query->CombineTypeBits(kQueryRemove, 29);
-    float scale = mBehaviourKind == 1   ? 0.5f
-                  : mBehaviourKind == 3 ? 1.25f
-                  : mBehaviourKind == 4 ? 1.5f
-                                        : 1.0f;
+    float scale = mBehaviourKind == 1 ? 0.5f : mBehaviourKind == 3 ? 1.25f : mBehaviourKind == 4 ? 1.5f : 1.0f;
     const float radius = (mModeFlags & 4u) ? 2000.0f : mAlertRange * scale * mAlertScale;
     query->FilterSphere(mActor->GetOrigin(), radius, 0, false);
     CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 7));
@@ -188,8 +185,8 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
     // The AI-driven living candidates.
     int32_t aiCandidates = 0;
     for (int32_t i = 0; i < order->GetCount(); ++i)
-        if (CActor* candidate = AsActor(order->GetEntity(i));
-            candidate && candidate->IsAlive() && !IsPlayerControlled(candidate))
+        if (CActor* candidate = AsActor(order->GetEntity(i)); candidate && candidate->IsAlive() &&
+                                                               !IsPlayerControlled(candidate))
             ++aiCandidates;
     // 4. The crowd test: more living heroes about than candidates makes the brain look wider.
     if (team != 29 && order->GetCount() > 0)
@@ -206,8 +203,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             const float reach = std::fmax(radius + 150.0f, d + 150.0f);
             int32_t near = 0;
             for (int32_t i = 0; i < heroCount; ++i)
-                if (heroes[i]->IsAlive() &&
-                    DistanceSq(heroes[i]->GetOrigin(), mActor->GetOrigin()) < reach * reach)
+                if (heroes[i]->IsAlive() && DistanceSq(heroes[i]->GetOrigin(), mActor->GetOrigin()) < reach * reach)
                     ++near;
             if (near > actors)
             {
@@ -236,8 +232,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         if ((GetActorCombatQueries().IsInvisible(candidate) || candidate->HasStatCacheBit292()) &&
             mTimeNow > mTargetGiveUpTime)
             continue;
-        if (brain &&
-            ((!brain->IsOnScreen(false) && candidate->GetTeam() != 29) || (brain->mFlagsF & (1u << 3))))
+        if (brain && ((!brain->IsOnScreen(false) && candidate->GetTeam() != 29) || (brain->mFlagsF & (1u << 3))))
             continue;
         if (candidate->IsHeldByCarrier()) continue;
         if (CActor* protege = brain && brain->mAIType == 8 ? GetActor(brain->mProtectedEntity) : nullptr;
@@ -305,16 +300,16 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
             IActorBrainQueries& queries = GetActorBrainQueries();
             SVec3 point = {0.0f, 0.0f, 0.0f};
             uint32_t handle = 0;
-            const bool free = !queries.HasKnownWeapon(mActor) &&
-                              !mActor->GetBoltOnModel(CActor::kWeaponSlot) && mCommands.m_uInUse == 0;
+            const bool free = !queries.HasKnownWeapon(mActor) && !mActor->GetBoltOnModel(CActor::kWeaponSlot) &&
+                              mCommands.m_uInUse == 0;
             if (RandomFloat(true) < GetThrowChance() && free && FindPickup(point, handle, 400.0f, -1.0f))
             {
                 HeadForPickup(point);
                 mPickupTarget = handle;
                 return true;
             }
-            if (!(mFlagsI & (1u << 3)) && mWeaponPickup == 0 && RandomFloat(true) < mPickupWeaponChance &&
-                free && FindPickup(point, handle, 400.0f, -1.0f))
+            if (!(mFlagsI & (1u << 3)) && mWeaponPickup == 0 && RandomFloat(true) < mPickupWeaponChance && free &&
+                FindPickup(point, handle, 400.0f, -1.0f))
             {
                 HeadForPickup(point);
                 mWeaponPickup = handle;
@@ -387,8 +382,8 @@ int32_t CActorAIDecision::OnPathFailed()
     CActor* target = GetActor(mTarget);
     const SCharacterRecord* record = GetRecord();
     const bool teleports = record && (record->m_uFlagsA & kFlagA_TeleportPathFail);
-    if (target && (mState == 4 || mState == 1) && mAttackHandler && mAttackHandler->IsRanged() == 1 &&
-        !teleports && DistanceSq(target->GetOrigin(), mActor->GetOrigin()) < 250.0f * 250.0f)
+    if (target && (mState == 4 || mState == 1) && mAttackHandler && mAttackHandler->IsRanged() == 1 && !teleports &&
+        DistanceSq(target->GetOrigin(), mActor->GetOrigin()) < 250.0f * 250.0f)
     {
         mActor->ClearMoveRequest();
         mLastTargetSeen.m_uFlag = 1;
@@ -502,8 +497,7 @@ bool CActorAIDecision::TryStartTeamCombo()
             CActor* member = AsActor(order->GetEntity(i));
             CActorAIDecision* brain = member ? GetActorAIDecision(member->GetBrain()) : nullptr;
             int32_t slot = -1;
-            if (!brain || brain->mTimeNow < brain->mComboReadyTime ||
-                !brain->FindComboApproach(target, 2, slot))
+            if (!brain || brain->mTimeNow < brain->mComboReadyTime || !brain->FindComboApproach(target, 2, slot))
                 continue;
             brain->SetState(30);
             ++joined;

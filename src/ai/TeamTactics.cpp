@@ -67,8 +67,7 @@ struct SThreatList
             const CActor* actor = m_apActors[i];
             const CActorAIDecision* brain = GetActorAIDecision(actor->GetBrain());
             if (!brain) continue;
-            const float fraction =
-                actor->GetMaxHealth() > 0.0f ? actor->GetHealth() / actor->GetMaxHealth() : 1.0f;
+            const float fraction = actor->GetMaxHealth() > 0.0f ? actor->GetHealth() / actor->GetMaxHealth() : 1.0f;
             const float w = fraction < 0.5f && DangerStatistic(actor) <= 10.0f ? 2.0f * fraction : 1.0f;
             sum += w * brain->mDangerRating;
         }
@@ -107,8 +106,7 @@ void CAi::EnemyTactics(CAITeam& team)
     int32_t engaged = 0, active = 0;
     bool waiting[CAITeam::kMembers] = {};
     CActorAIDecision* yield = nullptr;
-    auto eligible = [](CActorAIDecision* b)
-    {
+    auto eligible = [](CActorAIDecision* b) {
         return b && b->mActor && EffectiveTeam(b->mActor) != 29 && b->GetAttackHandler() &&
                b->GetAttackHandler()->IsRanged() == 0;
     };
@@ -256,8 +254,7 @@ void CAi::FollowFormation(CAITeam& team, CActor* player)
         const CActorAIDecision* b = hero ? FindBrain(hero->GetBrain()) : nullptr;
         if (!b) continue;
         for (const auto& attacker : b->mAttackers)
-            if (attacker.m_uEntity && attacker.m_uEntity != hero->GetHandle() &&
-                GetEntityChecked(attacker.m_uEntity))
+            if (attacker.m_uEntity && attacker.m_uEntity != hero->GetHandle() && GetEntityChecked(attacker.m_uEntity))
                 ++attackers;
     }
     if (team.bAlarm == 0 && attackers > 0)
@@ -339,14 +336,12 @@ float CAi::TeamThreatSearch(CAITeam& team)
         const bool player = self->GetPlayerIndex() >= 0 && !self->IsAiControlled();
         CActor* target = LiveAliveActor(player ? self->GetTarget() : b->mTarget);
         const CActorAIDecision* tb = target ? FindBrain(target->GetBrain()) : nullptr;
-        if (target && target->GetTeam() != self->GetTeam() && target->GetTeam() != 28 && tb &&
-            tb->IsOnScreen(false))
+        if (target && target->GetTeam() != self->GetTeam() && target->GetTeam() != 28 && tb && tb->IsOnScreen(false))
             list.Add(target);
         for (int32_t a = 5; a >= 0; --a)
         {
             CActor* attacker = LiveAliveActor(b->mAttackers[a].m_uEntity);
-            if (!attacker || EffectiveTeam(attacker) == EffectiveTeam(self) || !attacker->TestFlag(15))
-                continue;
+            if (!attacker || EffectiveTeam(attacker) == EffectiveTeam(self) || !attacker->TestFlag(15)) continue;
             const CActorAIDecision* ab = FindBrain(attacker->GetBrain());
             if (DangerStatistic(attacker) > 11.0f || (ab && ab->IsOnScreen(false))) list.Add(attacker);
         }
@@ -432,8 +427,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     const CActorAIDecision* targetBrain = target ? FindBrain(target->GetBrain()) : nullptr;
     // 5. Regroup at the caller.
     if (!g && caller->GetPlayerIndex() >= 0 &&
-        (!GetEntityChecked(t) || TeamThreatLevel(team) <= 0.1f ||
-         (target && !(targetBrain && targetBrain->IsOnScreen(false)))))
+        (!GetEntityChecked(t) || TeamThreatLevel(team) <= 0.1f || (target && !(targetBrain && targetBrain->IsOnScreen(false)))))
     {
         if (checkOnly) return;
         team.mRegroupUntil = now + 5.0f;

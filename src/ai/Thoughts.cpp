@@ -166,8 +166,7 @@ bool CActorAIDecision::TryOpenDoor(SActorControl* control)
     if (!mActor) return false;
     mActor->UseSearch(true);
     CEntity* found = GetEntityChecked(mActor->GetUseTarget());
-    if (!found || !IsEntityOfClass(found, CDoorEntity::s_factory) || !found->TestFlag(kFlagToggleState))
-        return false;
+    if (!found || !IsEntityOfClass(found, CDoorEntity::s_factory) || !found->TestFlag(kFlagToggleState)) return false;
     if (control) control->m_uPressed |= 0x100;
     return true;
 }

@@ -321,8 +321,7 @@ bool CActorAIDecision::GetAnglesToward(SVec3& out, uint32_t entity) const
         out = {0.0f, 0.0f, 0.0f};
         return false;
     }
-    SVec3 v = {other->GetOrigin().x - mActor->GetOrigin().x, other->GetOrigin().y - mActor->GetOrigin().y,
-               0.0f};
+    SVec3 v = {other->GetOrigin().x - mActor->GetOrigin().x, other->GetOrigin().y - mActor->GetOrigin().y, 0.0f};
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     v = length > 0.0f ? SVec3{v.x / length, v.y / length, 0.0f} : SVec3{0.0f, 1.0f, 0.0f};
     out = DirectionToAngles(v);
@@ -384,8 +383,7 @@ void CActorAIDecision::EngageTarget(uint32_t target)
 {
     CActor* other = GetActor(target);
     if (!other || !mActor) return;
-    if (CActorAIDecision* brain = GetActorAIDecision(other->GetBrain()))
-        brain->RegisterAttacker(mActor->GetHandle());
+    if (CActorAIDecision* brain = GetActorAIDecision(other->GetBrain())) brain->RegisterAttacker(mActor->GetHandle());
     const float now = GetGame()->GetGameTime();
     mCurrentThought.m_uTarget = target;
     mTarget = target;
@@ -396,8 +394,7 @@ void CActorAIDecision::EngageTarget(uint32_t target)
 bool CActorAIDecision::FindPickup(SVec3& position, uint32_t& handle, float radius, float tolerance)
 {
     CEntity* target = LiveEntity(mTarget);
-    if (!mActor || mTimeNow < mNextPickupSearch || (mAttackHandler && mAttackHandler->IsRanged() == 1) ||
-        !target)
+    if (!mActor || mTimeNow < mNextPickupSearch || (mAttackHandler && mAttackHandler->IsRanged() == 1) || !target)
         return false;
     const SVec3& at = mActor->GetOrigin();
     auto distance = [](const SVec3& a, const SVec3& b)
@@ -439,8 +436,7 @@ bool CActorAIDecision::LeavePathForThreatenedHero()
     // TODO(ai): only once the brain update has reached its second stage.
     if (!mActor || !IsAiDriven() || IdleTeam() != 29 || mState != 8 || !MayHeroAttack()) return false;
     CActor* target = GetActor(mTarget);
-    const CActorAIDecision* brain =
-        target && target->GetTeam() == 29 ? GetActorAIDecision(target->GetBrain()) : nullptr;
+    const CActorAIDecision* brain = target && target->GetTeam() == 29 ? GetActorAIDecision(target->GetBrain()) : nullptr;
     if (!brain || brain->GetThreatLevel() <= 6.0f || !(mFlagsC & 1u) || !mOnScreen) return false;
     mFlagsC = uint8_t(mFlagsC & ~1u);
     SetState(1);
@@ -458,8 +454,7 @@ void CActorAIDecision::RevealCheck(int32_t priority)
     {
         const int32_t index = (mRevealCursor + step) % 4;
         CActor* candidate = GetPlayerHero(index);
-        if (candidate && candidate->IsAlive() && candidate->GetPlayerIndex() >= 0 &&
-            !candidate->IsAiControlled())
+        if (candidate && candidate->IsAlive() && candidate->GetPlayerIndex() >= 0 && !candidate->IsAiControlled())
         {
             hero = candidate;
             mRevealCursor = uint8_t(index + 1);
@@ -590,6 +585,5 @@ void CActorAIDecision::ApplyFearAndConfusion()
         mActor->SetFearTime(mTimeNow - fear->GetStartTime());
         return;
     }
-    if (FindPowerupMatching(mActor, kAffectConfused, found, nullptr) && found.IsValid())
-        Pause(found.Get()->GetLife());
+    if (FindPowerupMatching(mActor, kAffectConfused, found, nullptr) && found.IsValid()) Pause(found.Get()->GetLife());
 }

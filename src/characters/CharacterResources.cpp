@@ -104,8 +104,7 @@ void SCharacterRecord::FillDefaultPowers()
         {
             const ITalent* talent = talents.GetTalentById(m_attributes.GetTalentEntry(t).m_uId);
             const char* power = talent ? talent->GetName() : nullptr;
-            if (power && strcasecmp(power, m_aPowers[slot].m_name.c_str()) == 0)
-                id = m_attributes.GetTalentEntry(t).m_uId;
+            if (power && strcasecmp(power, m_aPowers[slot].m_name.c_str()) == 0) id = m_attributes.GetTalentEntry(t).m_uId;
         }
         if (id != 0xFFFF && m_attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) != 0) continue;
         SPowerList list;
@@ -155,8 +154,7 @@ void SCharacterRecord::AddUse(int32_t customSkin)
         GetSoundSystem()->LoadBank(voice);
     }
     CGame& game = GetGameObject();
-    if (game.FindPlayerByName(m_name.c_str()) != -1)
-        ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
+    if (game.FindPlayerByName(m_name.c_str()) != -1) ChangeSkin(game.ClassifyName(m_name.c_str()), customSkin, 2);
     RecomputeTalentValues(nullptr);
     if ((m_uTeam == 29 || m_uTeam == 30) && GetOptions().IsCharacterUnlocked(m_uTableIndex, false))
     {

@@ -350,8 +350,7 @@ bool CAIBaseIdleHandler::AnswerTeamHelp(uint32_t*, SActorControl* control)
 
 void CAIBaseIdleHandler::ExpireHelpRequest(const SAIHelpRequest& request)
 {
-    if (CAITeam* team = mBrain ? GetAi().GetTeam(mBrain->mTeam) : nullptr)
-        team->CloseHelpRequest(request.m_iIndex, Now());
+    if (CAITeam* team = mBrain ? GetAi().GetTeam(mBrain->mTeam) : nullptr) team->CloseHelpRequest(request.m_iIndex, Now());
 }
 
 bool CAIBaseIdleHandler::AnswerHelpRequest(const SAIHelpRequest& request, SActorControl* control)
@@ -442,9 +441,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
             holder = HolderOf(target);
         }
         // TODO(powerups): a target carrying a powerup of affect type 102 is not a good one.
-        const bool good = target->GetSpawnRecord() == 0 && !holder &&
-                          !GetActorBrainQueries().IsHeldByGrab(target) && target->GetMaxHealth() >= 100.0f &&
-                          target->GetHealthFraction() <= 0.8f;
+        const bool good = target->GetSpawnRecord() == 0 && !holder && !GetActorBrainQueries().IsHeldByGrab(target) &&
+                          target->GetMaxHealth() >= 100.0f && target->GetHealthFraction() <= 0.8f;
         if (good && std::fabs(target->GetOrigin().z - actor->GetOrigin().z) <= 36.0f)
         {
             b->mTarget = target->GetHandle();

@@ -66,9 +66,8 @@ int32_t CInventorySystem::GetDropLevel(uint32_t handle)
     return level;
 }
 
-void CInventorySystem::GenerateDrop(SItemHandle& out, int32_t level, bool treasure, bool midRarity,
-                                    int32_t rarity, uint32_t classFilter, bool moneyOnly,
-                                    const SCharacterRecord* context)
+void CInventorySystem::GenerateDrop(SItemHandle& out, int32_t level, bool treasure, bool midRarity, int32_t rarity,
+                                    uint32_t classFilter, bool moneyOnly, const SCharacterRecord* context)
 {
     out = SItemHandle();
     if (treasure)
@@ -111,8 +110,7 @@ void CInventorySystem::GenerateDrop(SItemHandle& out, int32_t level, bool treasu
     ItemBranch(out, rarity, given, level, classFilter);
 }
 
-void CInventorySystem::ItemBranch(SItemHandle& out, int32_t rarity, int32_t given, int32_t level,
-                                  uint32_t classFilter)
+void CInventorySystem::ItemBranch(SItemHandle& out, int32_t rarity, int32_t given, int32_t level, uint32_t classFilter)
 {
     int32_t prefixes = 0, suffixes = 0;
     if ((rarity == kRarityUnique || rarity == kRarityRare) && level < 10) rarity = kRarityEnhanced;
@@ -144,8 +142,7 @@ void CInventorySystem::ItemBranch(SItemHandle& out, int32_t rarity, int32_t give
     if (!type) return;
     type->SetDropped(true);
     int32_t rareName = 255, rareClass = 255;
-    if (rarity == kRarityRare && !PickRareNames(type->GetClass(), 0, rareName, rareClass))
-        prefixes = suffixes = 1;
+    if (rarity == kRarityRare && !PickRareNames(type->GetClass(), 0, rareName, rareClass)) prefixes = suffixes = 1;
     if (type->GetKind() == kItemKindEquipment)
         out = CreateInstance(type, level, prefixes, suffixes, rareName, rareClass);
     else
@@ -159,8 +156,7 @@ uint8_t CInventorySystem::PickItemType(int32_t level, int32_t rarity, uint32_t c
     {
         const CInventoryItem& type = m_aTypes[i];
         const int8_t lvl = type.GetEnemyLevel();
-        if (lvl != 0 && (rarity != kRarityUnique || lvl < 0) && !InLevelWindow(lvl, type.GetQuality(), level))
-            continue;
+        if (lvl != 0 && (rarity != kRarityUnique || lvl < 0) && !InLevelWindow(lvl, type.GetQuality(), level)) continue;
         if (type.GetClass() == 0) continue;
         if (rarity == kRarityUnique ? !(type.IsUnique() && !type.HasDropped()) : type.IsUnique()) continue;
         if (!type.GetSpawnedFrom().empty() || type.IsPlatformHidden()) continue;
@@ -178,11 +174,8 @@ void CInventorySystem::GenerateTreasureDrop(SItemHandle& out, int32_t level, con
     {
         const CInventoryItem& type = m_aTypes[i];
         const int8_t lvl = type.GetEnemyLevel();
-        if (type.GetClass() == 0 || type.IsUnique() || !type.GetSpawnedFrom().empty() ||
-            type.IsPlatformHidden())
-            continue;
-        if (lvl != 0 && !(lvl >= 1 && lvl <= level && (type.GetQuality() == 3 || lvl >= level - 20)))
-            continue;
+        if (type.GetClass() == 0 || type.IsUnique() || !type.GetSpawnedFrom().empty() || type.IsPlatformHidden()) continue;
+        if (lvl != 0 && !(lvl >= 1 && lvl <= level && (type.GetQuality() == 3 || lvl >= level - 20))) continue;
         choice.Offer(int32_t(i));
     }
     const int32_t treasure = PickTreasureItem(level, context);

@@ -44,10 +44,7 @@ struct SPool
         for (int32_t i = 0; i < ProjectileDataPool::kCapacity; ++i)
             m_auHandles[i] = static_cast<uint32_t>(ProjectileDataPool::kCapacity + i);
     }
-    SProjectileData& Data(uint32_t index)
-    {
-        return *std::launder(reinterpret_cast<SProjectileData*>(m_aStorage[index]));
-    }
+    SProjectileData& Data(uint32_t index) { return *std::launder(reinterpret_cast<SProjectileData*>(m_aStorage[index])); }
 };
 SPool& Pool()
 {

@@ -86,12 +86,9 @@ bool CPushEntity::CanPush(const CActor& actor) const
     // push-pull refuse the push without their own flags.
     const CFightStyle* style = actor.GetOverrideStyle();
     const char* name = style ? style->GetPathName()->c_str() : "";
-    if (!(m_uPushFlags & kApplyClimb) && strcasecmp(name, "data/fightstyles/interact_climbing") == 0)
-        return false;
-    if (!(m_uPushFlags & kApplySwim) && strcasecmp(name, "data/fightstyles/interact_swimming") == 0)
-        return false;
-    if (!(m_uPushFlags2 & kApplyPushPull) && strcasecmp(name, "data/fightstyles/interact_pushpull") == 0)
-        return false;
+    if (!(m_uPushFlags & kApplyClimb) && strcasecmp(name, "data/fightstyles/interact_climbing") == 0) return false;
+    if (!(m_uPushFlags & kApplySwim) && strcasecmp(name, "data/fightstyles/interact_swimming") == 0) return false;
+    if (!(m_uPushFlags2 & kApplyPushPull) && strcasecmp(name, "data/fightstyles/interact_pushpull") == 0) return false;
     return true;
 }
 

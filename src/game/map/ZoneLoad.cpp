@@ -158,8 +158,7 @@ void QueueZoneFilesReadAhead(CFileSetReadAhead& set, const char* zone, SZoneFile
         queued.m_bCommonEnts =
             QueueCachedDocumentReadAhead(set, "data/common_ents.xmlb", kDataCategory, kReadAheadLater);
     if (!queued.m_bItemEnts)
-        queued.m_bItemEnts =
-            QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
+        queued.m_bItemEnts = QueueCachedDocumentReadAhead(set, "data/item_ents.xmlb", kDataCategory, kReadAheadLater);
     if (fits && !queued.m_bScene)
     {
         strcpy(path + length, ".igb");
@@ -224,8 +223,7 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         if (const char* model = def->GetString("model", nullptr))
         {
             const IEntityFactory* factory = FindEntityFactory(className);
-            if (factory != &CActor::s_factory && isGameEntity(factory) &&
-                CanCreateModel(GetRigidModelPolicy()))
+            if (factory != &CActor::s_factory && isGameEntity(factory) && CanCreateModel(GetRigidModelPolicy()))
             {
                 char path[256];
                 BuildModelPath(model, path);
@@ -237,8 +235,7 @@ void QueueSpawnReadAhead(CFileSetReadAhead& set)
         if (actor.Names(className))
             QueueActorSpawnReadAhead(set, def, i, actors++);
         else if (tile.Names(className))
-            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className),
-                                         def);
+            CTileEntity::QueueSpawnReads(set, item.m_name.value() ? item.m_name : handle_str<3>(className), def);
         else if (water.Names(className))
             CWaterEntity::QueueSpawnReads(set, def);
         else if (pickup.Names(className))
@@ -934,8 +931,7 @@ void CMap::SpawnZoneEntities(const ZoneStateRecord* remembered)
             // The instance name is interned already: the entity takes its handle.
             const CKnownEntityName known(instance);
             entity = SpawnEntity(item.m_type, instance.c_str(), origin, angles, 0);
-            if (!entity)
-                entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
+            if (!entity) entity = CreateEntityByClassName("gameent", instance.c_str(), nullptr, origin, angles);
         }
         if (!entity) continue;
 
