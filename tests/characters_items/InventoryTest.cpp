@@ -161,7 +161,8 @@ TEST_F(ItemsTest, PrecacheKeepsTheLoadingScreenAliveBetweenItsSteps)
     SetClient(&client);
     EXPECT_TRUE(Inventory().Precache());
     SetClient(nullptr);
-    EXPECT_EQ(client.m_iFrames, 3 * Inventory().GetEnhancementCount() + 2 * int32_t(Inventory().GetItemTypeCount()));
+    EXPECT_EQ(client.m_iFrames,
+              3 * Inventory().GetEnhancementCount() + 2 * int32_t(Inventory().GetItemTypeCount()));
     for (int32_t i = 0; i < Inventory().GetEnhancementCount(); ++i)
         EXPECT_EQ(Inventory().GetEnhancementSlot(i)->GetUseCount(), uses[size_t(i)]) << i;
 }
