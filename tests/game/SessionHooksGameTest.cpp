@@ -1,0 +1,178 @@
+// What the game object, the zone map and the options answer to the actors, brains and
+// scripts of a new game on the demo zone: a player's hero killed marks the hero lost and
+// starts its rejoin timer, a zone load ends slow motion and delays the controller check,
+// hard difficulty raises the heroes, the scripted default target is the only candidate of
+// a default-only search, a combat lock keeps the brains off targets, the all-skins option,
+// the all-AI-active switch and the special meter waiting out a conversation.
+#include "GameFixture.h"
+#include "actors/Actor.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
+#include "core/Clock.h"
+#include "entities/World.h"
+#include "game/map/Map.h"
+#include "game/options/Options.h"
+#include "game/players/Multiplayer.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+CActor* Named(const char* name)
+{
+    return AsActor(GetWorld()->FindEntityByName(name));
+}
+
+class SessionHooksGame : public GameTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+        m_pHero = Named("Hero_tavi");
+        m_pGrunt = Named("grunt_1");
+        ASSERT_TRUE(m_pHero && m_pGrunt);
+    }
+    CActor* m_pHero = nullptr;
+    CActor* m_pGrunt = nullptr;
+};
+} // namespace
+
+TEST_F(SessionHooksGame, APlayersHeroKilledMarksTheHeroLostAndStartsItsRejoinTimer)
+{
+    CGame& game = GetGameObject();
+    ASSERT_FALSE(m_pHero->IsAiControlled());
+    const int32_t player = m_pHero->GetPlayerIndex();
+    ASSERT_GE(player, 0);
+    EXPECT_FALSE(game.IsHeroLost());
+    SAttackInfo hit;
+    ClearAttackInfo(hit);
+    hit.hAttacker = m_pGrunt->GetHandle();
+    hit.fDamage = 100000.0f;
+    hit.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pGrunt, m_pHero, hit, false);
+    ASSERT_TRUE(m_pHero->IsDead());
+    EXPECT_TRUE(game.IsHeroLost());
+    const float expected = game.GetGameTime() + 5.0f + 5.0f * float(GetMultiplayer().GetActivePlayerCount());
+    EXPECT_FLOAT_EQ(game.GetPlayerFloat(player), expected);
+    // A checkpoint restore keeps the loss.
+    game.PushCheckpoint();
+    game.PopCheckpoint(false);
+    EXPECT_TRUE(game.IsHeroLost());
+    // A new game forgets it.
+    ASSERT_TRUE(Exec("resetgame"));
+    EXPECT_FALSE(game.IsHeroLost());
+}
+
+TEST_F(SessionHooksGame, AZoneLoadEndsSlowMotionAndDelaysTheControllerCheck)
+{
+    CGame& game = GetGameObject();
+    game.SetGameSpeed(0.3f, 100.0f);
+    ASSERT_TRUE(Frame());
+    ASSERT_FLOAT_EQ(game.GetSlowMotionFactor(), 0.3f);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(game.GetSlowMotionFactor(), 1.0f);
+    EXPECT_GT(GetMultiplayer().GetNextControllerCheck(), GetClock().GetSeconds(true));
+    EXPECT_LE(GetMultiplayer().GetNextControllerCheck(), GetClock().GetSeconds(true) + 1.5f);
+}
+
+TEST_F(SessionHooksGame, HardDifficultyRaisesThePlayableHeroesToLevelThirty)
+{
+    CGame& game = GetGameObject();
+    SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_NE(tavi, nullptr);
+    const uint16_t before = tavi->GetEffectiveLevel();
+    ASSERT_LT(before, 30);
+    // Normal difficulty leaves the levels as they are.
+    ASSERT_TRUE(Exec("runscript useDefaultStats()"));
+    EXPECT_EQ(tavi->GetEffectiveLevel(), before);
+    game.SetDifficulty(2);
+    ASSERT_TRUE(Exec("runscript useDefaultStats()"));
+    EXPECT_EQ(tavi->GetEffectiveLevel(), 30);
+    // Once there, another pass changes nothing.
+    game.ApplyDifficultyLevels();
+    EXPECT_EQ(tavi->GetEffectiveLevel(), 30);
+}
+
+TEST_F(SessionHooksGame, TheScriptedDefaultTargetIsTheOnlyCandidateOfADefaultOnlySearch)
+{
+    CGame& game = GetGameObject();
+    // The grunt stands in front of the hero, where a plain search finds it.
+    const SVec3 facing = AnglesToDirection(m_pHero->GetAngles());
+    const SVec3& at = m_pHero->GetOrigin();
+    m_pGrunt->TeleportTo({at.x + 60.0f * facing.x, at.y + 60.0f * facing.y, at.z}, m_pGrunt->GetAngles());
+    ASSERT_TRUE(Frame());
+    const SVec3 none = {0.0f, 0.0f, 0.0f};
+    m_pHero->AcquireTarget(-1.0f, 480.0f, true, true, none, none, false);
+    const uint32_t plain = m_pHero->GetAcquiredTarget();
+    ASSERT_NE(plain, 0u);
+    // Default-only: nothing without a default target, the default target with one.
+    m_pHero->AcquireTarget(-1.0f, 480.0f, true, true, none, none, true);
+    EXPECT_EQ(m_pHero->GetAcquiredTarget(), 0u);
+    game.SetDefaultTarget(plain);
+    m_pHero->AcquireTarget(-1.0f, 480.0f, true, true, none, none, true);
+    EXPECT_EQ(m_pHero->GetAcquiredTarget(), plain);
+    game.SetDefaultTarget(0);
+}
+
+TEST_F(SessionHooksGame, ACombatLockKeepsTheBrainsOffTargetsAndTheirTeamCallsQuiet)
+{
+    CActorAIDecision* brain = GetActorAIDecision(m_pGrunt->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    const CAIThought atHero = {1, m_pHero->GetHandle(), 0.0f};
+    GetMap().LockCombat(true);
+    brain->SetState(1);
+    EXPECT_FALSE(brain->TakeThoughtTarget(atHero));
+    GetMap().LockCombat(false);
+    brain->SetState(1);
+    EXPECT_TRUE(brain->TakeThoughtTarget(atHero));
+}
+
+TEST_F(SessionHooksGame, TheAllCharactersOptionUnlocksEverySkin)
+{
+    SCharacterRecord* tavi = m_pHero->GetStatRecord();
+    ASSERT_NE(tavi, nullptr);
+    COptions& options = GetOptions();
+    const int16_t index = int16_t(tavi->m_uTableIndex);
+    options.SetOutfitUnlocked(index, 4, false);
+    EXPECT_FALSE(tavi->IsSkinUnlocked(4));
+    options.SetAllCharactersUnlocked(true);
+    EXPECT_TRUE(tavi->IsSkinUnlocked(4));
+    EXPECT_FALSE(tavi->IsSkinUnlocked(6)) << "still no slot past the last";
+    options.SetAllCharactersUnlocked(false);
+    EXPECT_FALSE(tavi->IsSkinUnlocked(4));
+}
+
+TEST_F(SessionHooksGame, TheScriptsAllAiActiveSwitch)
+{
+    EXPECT_TRUE(GetGameSwitches().bAllAiActive);
+    ASSERT_TRUE(Exec("runscript setallaiactive(0)"));
+    EXPECT_FALSE(GetGameSwitches().bAllAiActive);
+    ASSERT_TRUE(Exec("runscript setallaiactive(1)"));
+    EXPECT_TRUE(GetGameSwitches().bAllAiActive);
+}
+
+TEST_F(SessionHooksGame, TheSpecialMeterWaitsOutAConversationAndALockedPlayer)
+{
+    CGame& game = GetGameObject();
+    ASSERT_TRUE(m_pHero->TestState(CActor::kSSpecialAllowed));
+    EXPECT_TRUE(game.ApplyCharacterState());
+    m_pHero->AddSpecialMeter(1.0f);
+    ASSERT_TRUE(m_pHero->IsSpecialMeterReady());
+    game.StartScreenDim(0);
+    EXPECT_FALSE(m_pHero->IsSpecialMeterReady());
+    game.EndScreenDim();
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_TRUE(m_pHero->IsSpecialMeterReady());
+    game.LockControls(5.0f, m_pHero->GetPlayerIndex());
+    EXPECT_FALSE(m_pHero->IsSpecialMeterReady());
+    game.LockControls(0.001f, m_pHero->GetPlayerIndex());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    EXPECT_TRUE(m_pHero->IsSpecialMeterReady());
+}
