@@ -3,17 +3,22 @@
 // starts its rejoin timer, a zone load ends slow motion and delays the controller check,
 // hard difficulty raises the heroes, the scripted default target is the only candidate of
 // a default-only search, a combat lock keeps the brains off targets, the all-skins option,
-// the all-AI-active switch and the special meter waiting out a conversation.
+// the all-AI-active switch, the special meter waiting out a conversation, a camera that
+// takes the stick, and a game over keeping the dead down.
+#include <cmath>
+
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/Ai.h"
+#include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "core/Clock.h"
 #include "entities/World.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
@@ -175,4 +180,46 @@ TEST_F(SessionHooksGame, TheSpecialMeterWaitsOutAConversationAndALockedPlayer)
     game.LockControls(0.001f, m_pHero->GetPlayerIndex());
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     EXPECT_TRUE(m_pHero->IsSpecialMeterReady());
+}
+
+TEST_F(SessionHooksGame, WhileTheStickDrivesTheCameraItMovesNoHero)
+{
+    using Gap::Display::igInputDevice;
+    igInputDevice* pad = Gap::Display::igGetNullInputBackend().getPad(0);
+    ASSERT_NE(pad, nullptr);
+    const auto Walk = [&]()
+    {
+        const SVec3 from = m_pHero->GetOrigin();
+        pad->setSignal(igInputDevice::kSignalLeftStickY, 1.0f);
+        EXPECT_TRUE(RunUntil(GameSeconds() + 0.5f));
+        pad->setSignal(igInputDevice::kSignalLeftStickY, 0.0f);
+        EXPECT_TRUE(RunUntil(GameSeconds() + 0.3f));
+        const SVec3& to = m_pHero->GetOrigin();
+        return std::hypot(to.x - from.x, to.y - from.y);
+    };
+    CZephraCamera& camera = GetCamera();
+    camera.ToggleFreeFly();
+    ASSERT_TRUE(camera.IsMovementHeld());
+    EXPECT_LT(Walk(), 1.0f);
+    camera.ToggleFreeFly();
+    camera.SetFreeview(true);
+    ASSERT_TRUE(camera.IsMovementOverridden());
+    EXPECT_LT(Walk(), 1.0f);
+    camera.SetFreeview(false);
+    EXPECT_GT(Walk(), 20.0f);
+}
+
+TEST_F(SessionHooksGame, AGameOverUnderWayKeepsTheDeadDown)
+{
+    CGame& game = GetGameObject();
+    m_pGrunt->SetHealth(-1.0f);
+    m_pGrunt->Die(0, false);
+    game.SetStateFlag0(true);
+    m_pGrunt->ScheduleResurrection(0.1f, -1, 1.0f, 0, nullptr, true);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_TRUE(m_pGrunt->IsDead());
+    game.SetStateFlag0(false);
+    m_pGrunt->ScheduleResurrection(0.1f, -1, 1.0f, 0, nullptr, true);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_TRUE(m_pGrunt->IsAlive());
 }
