@@ -4,7 +4,7 @@
 // hard difficulty raises the heroes, the scripted default target is the only candidate of
 // a default-only search, a combat lock keeps the brains off targets, the all-skins option,
 // the all-AI-active switch, the special meter waiting out a conversation, a camera that
-// takes the stick, and a game over keeping the dead down.
+// takes the stick, a game over keeping the dead down, and the push and the fall under water.
 #include <cmath>
 
 #include "GameFixture.h"
@@ -17,7 +17,9 @@
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "core/Clock.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "entities/kinds/PushEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
 #include "game/options/Options.h"
@@ -222,4 +224,34 @@ TEST_F(SessionHooksGame, AGameOverUnderWayKeepsTheDeadDown)
     m_pGrunt->ScheduleResurrection(0.1f, -1, 1.0f, 0, nullptr, true);
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     EXPECT_TRUE(m_pGrunt->IsAlive());
+}
+
+TEST_F(SessionHooksGame, UnderWaterALevelPushIsContinuousAndAShortDropIsAFall)
+{
+    auto* push = static_cast<CPushEntity*>(GetWorld()->FindEntityByName("level_push"));
+    ASSERT_NE(push, nullptr);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    ASSERT_LT(push->GetDirection().z, 0.1f) << "a level push, towards its wind mark";
+    ASSERT_TRUE(push->CanPush(*m_pHero));
+    CMap& map = GetMap();
+    bool continuous = true;
+    m_pHero->SetPusher(0);
+    EXPECT_TRUE(push->PushOnce(m_pHero->GetHandle(), continuous)) << "on land the level push applies once";
+    EXPECT_FALSE(continuous);
+    m_pHero->SetPusher(0);
+    map.SetUnderwater(true);
+    EXPECT_FALSE(push->PushOnce(m_pHero->GetHandle(), continuous));
+    EXPECT_TRUE(continuous) << "under water the continuous push runs instead";
+
+    // A drop of 10 units is no fall on land and one under water.
+    map.SetUnderwater(false);
+    m_pHero->SetPusher(0);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    ASSERT_STREQ(m_pHero->GetCurrentNode()->GetName()->c_str(), "idle");
+    m_pHero->StartFalling(-10.0f);
+    EXPECT_STREQ(m_pHero->GetCurrentNode()->GetName()->c_str(), "idle");
+    map.SetUnderwater(true);
+    m_pHero->StartFalling(-10.0f);
+    EXPECT_STREQ(m_pHero->GetCurrentNode()->GetName()->c_str(), "jumploop");
+    map.SetUnderwater(false);
 }
