@@ -4,7 +4,8 @@
 // hard difficulty raises the heroes, the scripted default target is the only candidate of
 // a default-only search, a combat lock keeps the brains off targets, the all-skins option,
 // the all-AI-active switch, the special meter waiting out a conversation, a camera that
-// takes the stick, a game over keeping the dead down, and the push and the fall under water.
+// takes the stick, a game over keeping the dead down, the push and the fall under water,
+// and a shot's contact in the "pitfall" mode.
 #include <cmath>
 
 #include "GameFixture.h"
@@ -19,6 +20,8 @@
 #include "core/Clock.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "entities/EntityFactory.h"
+#include "entities/kinds/ProjectileEnt.h"
 #include "entities/kinds/PushEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
@@ -254,4 +257,32 @@ TEST_F(SessionHooksGame, UnderWaterALevelPushIsContinuousAndAShortDropIsAFall)
     m_pHero->StartFalling(-10.0f);
     EXPECT_STREQ(m_pHero->GetCurrentNode()->GetName()->c_str(), "jumploop");
     map.SetUnderwater(false);
+}
+
+// The demo zone's placed shot flies at a crate; in the "pitfall" mode its first contact
+// only disables it, and once disabled it hits as in any other mode.
+TEST_F(GameTest, InThePitfallModeAShotsFirstContactOnlyDisablesIt)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CEntity* shotEntity = GetWorld()->FindEntityByName("demo_shot");
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("target_crate"));
+    ASSERT_TRUE(shotEntity && crate && IsEntityOfClass(shotEntity, CProjectileEntity::s_factory));
+    auto* shot = static_cast<CProjectileEntity*>(shotEntity);
+    ASSERT_TRUE(shot->IsEnabled());
+    const uint32_t handle = shot->GetHandle();
+    const float health = crate->GetHealth();
+    CGame& game = GetGameObject();
+    game.SetSpecialMode(handle_str<0>("pitfall").value());
+    const float until = GameSeconds() + 1.0f;
+    while (shot->IsEnabled() && GameSeconds() < until)
+        ASSERT_TRUE(Frame());
+    ASSERT_FALSE(shot->IsEnabled()) << "the contact disabled the shot";
+    EXPECT_FLOAT_EQ(crate->GetHealth(), health) << "and did no damage";
+    EXPECT_TRUE(IsEntityHandleValid(handle)) << "nor ended the shot";
+    // Disabled, its next contact hits as in any other mode.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_LT(crate->GetHealth(), health);
+    game.SetSpecialMode(0);
 }
