@@ -5,7 +5,7 @@
 // a default-only search, a combat lock keeps the brains off targets, the all-skins option,
 // the all-AI-active switch, the special meter waiting out a conversation, a camera that
 // takes the stick, a game over keeping the dead down, the push and the fall under water,
-// and a shot's contact in the "pitfall" mode.
+// a shot's contact in the "pitfall" mode, a halted hero's wait and a trigger's tip.
 #include <cmath>
 
 #include "GameFixture.h"
@@ -20,6 +20,7 @@
 #include "core/Clock.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
+#include "entities/ActionEntity.h"
 #include "entities/EntityFactory.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "entities/kinds/PushEnt.h"
@@ -28,6 +29,7 @@
 #include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
+#include "game/tips/TipSystem.h"
 
 namespace
 {
@@ -285,4 +287,38 @@ TEST_F(GameTest, InThePitfallModeAShotsFirstContactOnlyDisablesIt)
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
     EXPECT_LT(crate->GetHealth(), health);
     game.SetSpecialMode(0);
+}
+
+TEST_F(SessionHooksGame, AHeroHaltedInAZoneLockedByItsOwnKeyWaitsTwoSeconds)
+{
+    CActor* companion = Named("Hero_sela");
+    ASSERT_NE(companion, nullptr);
+    CActorAIDecision* brain = GetActorAIDecision(companion->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    brain->mFlagsD = 0;
+    brain->mWaitUntil = 0.0f;
+    brain->HaltInPlace();
+    EXPECT_EQ(brain->mFlagsD & 1u, 0u) << "an open zone: no wait";
+    EXPECT_FLOAT_EQ(brain->mWaitUntil, 0.0f);
+    CMap& map = GetMap();
+    map.SetZoneCombatLocked(true);
+    brain->HaltInPlace();
+    EXPECT_EQ(brain->mFlagsD & 1u, 1u);
+    EXPECT_FLOAT_EQ(brain->mWaitUntil, brain->mTimeNow + 2.0f);
+    map.SetZoneCombatLocked(false);
+}
+
+TEST_F(SessionHooksGame, ATipTriggerShowsItsTipOnlyWhileTipsAreOn)
+{
+    CActionEntity* trigger = AsActionEntity(GetWorld()->FindEntityByName("tip_trigger"));
+    ASSERT_NE(trigger, nullptr);
+    ITipSystem& tips = GetTipSystem();
+    COptions& options = GetOptions();
+    const uint32_t seen = tips.GetSeenCount(2);
+    options.SetSwitch(COptions::kShowTips, false);
+    trigger->Act(m_pHero, false, nullptr);
+    EXPECT_EQ(tips.GetSeenCount(2), seen);
+    options.SetSwitch(COptions::kShowTips, true);
+    trigger->Act(m_pHero, false, nullptr);
+    EXPECT_EQ(tips.GetSeenCount(2), seen + 1);
 }
