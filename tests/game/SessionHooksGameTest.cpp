@@ -5,7 +5,8 @@
 // a default-only search, a combat lock keeps the brains off targets, the all-skins option,
 // the all-AI-active switch, the special meter waiting out a conversation, a camera that
 // takes the stick, a game over keeping the dead down, the push and the fall under water,
-// a shot's contact in the "pitfall" mode, a halted hero's wait and a trigger's tip.
+// a shot's contact in the "pitfall" mode, a halted hero's wait, a trigger's tip, a hard new
+// game and the controllers after leaving for the main menu.
 #include <cmath>
 
 #include "GameFixture.h"
@@ -30,6 +31,8 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "game/tips/TipSystem.h"
+#include "input/Input.h"
+#include "ui/menus/UICommands.h"
 
 namespace
 {
@@ -321,4 +324,30 @@ TEST_F(SessionHooksGame, ATipTriggerShowsItsTipOnlyWhileTipsAreOn)
     options.SetSwitch(COptions::kShowTips, true);
     trigger->Act(m_pHero, false, nullptr);
     EXPECT_EQ(tips.GetSeenCount(2), seen + 1);
+}
+
+TEST_F(SessionHooksGame, AHardNewGameStartsItsHeroesAtLevelThirty)
+{
+    CGame& game = GetGameObject();
+    game.SetDifficulty(2);
+    StartSelectedGame();
+    EXPECT_EQ(game.GetDifficulty(), 2u);
+    SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_NE(tavi, nullptr);
+    EXPECT_EQ(tavi->GetEffectiveLevel(), 30);
+}
+
+TEST_F(SessionHooksGame, LeavingForTheMainMenuKeepsThePrimaryControllersPlayerForTheNextGame)
+{
+    CMultiplayer& players = GetMultiplayer();
+    const int32_t primary = GetInput().GetPrimaryController();
+    ASSERT_GE(primary, 0);
+    ASSERT_TRUE(Exec("mainmenuexit start"));
+    EXPECT_EQ(GetInput().GetPrimaryController(), primary);
+    EXPECT_EQ(players.GetActivePlayerCount(), 1);
+    EXPECT_EQ(players.ControllerOfPlayer(0), primary);
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* hero = Named("Hero_tavi");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->IsAiControlled()) << "the player drives its hero again";
 }

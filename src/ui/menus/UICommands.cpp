@@ -215,8 +215,12 @@ void MainMenuExitCommand(const char** cursor)
     net.EndSession(true, notBoot);
     KeepScreenAlive();
     CMultiplayer& players = GetMultiplayer();
+    const int32_t inUse = GetInput().GetPrimaryController();
     players.ReleaseControllers(true);
-    const int32_t primary = players.GetPrimaryController();
+    // With no primary stored the controller in use stays: handing on none would leave the
+    // next game without a player.
+    const int32_t stored = players.GetPrimaryController();
+    const int32_t primary = stored >= 0 ? stored : inUse;
     players.AssignControllers(primary);
     GetInput().SetPrimaryController(primary);
     // TODO(ui/menus): CMenuMgr::SetMenuController with the primary controller.
