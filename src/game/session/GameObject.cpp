@@ -830,7 +830,7 @@ void CGame::PopCheckpoint(bool discard)
     {
         const bool b5 = GetSavedFlagB5() || SGameState::GetBit(newest.uFlagsB, SGameState::kB5);
         m_state = newest;
-        // Items made since the push keep their serials; the counter follows the pool.
+        // The counter follows the items that exist now, so no serial is handed out twice.
         NextItemSerial();
         SetSavedFlagB5(b5);
         if (IsScriptSystemBuilt()) GetScriptSystem()->ImportGameVars(m_state.aiScriptVars);
