@@ -16,6 +16,7 @@
 #include "app/engine/InputContext.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/StatSystem.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "core/Clock.h"
@@ -32,6 +33,7 @@
 #include "game/session/GameObject.h"
 #include "game/tips/TipSystem.h"
 #include "input/Input.h"
+#include "ui/hud/Hud.h"
 #include "ui/menus/UICommands.h"
 
 namespace
@@ -149,7 +151,7 @@ TEST_F(SessionHooksGame, ACombatLockKeepsTheBrainsOffTargetsAndTheirTeamCallsQui
     EXPECT_TRUE(brain->TakeThoughtTarget(atHero));
 }
 
-TEST_F(SessionHooksGame, TheAllCharactersOptionUnlocksEverySkin)
+TEST_F(SessionHooksGame, TheAllCharactersOptionUnlocksEverySkinAndSilencesTheUnlockMessage)
 {
     SCharacterRecord* tavi = m_pHero->GetStatRecord();
     ASSERT_NE(tavi, nullptr);
@@ -162,6 +164,16 @@ TEST_F(SessionHooksGame, TheAllCharactersOptionUnlocksEverySkin)
     EXPECT_FALSE(tavi->IsSkinUnlocked(6)) << "still no slot past the last";
     options.SetAllCharactersUnlocked(false);
     EXPECT_FALSE(tavi->IsSkinUnlocked(4));
+
+    // With every skin unlocked by the option, the 30th defeat unlocks skin 1 without a word.
+    options.SetOutfitUnlocked(index, 1, false);
+    options.SetCharacterCounter(index, 29);
+    options.SetAllCharactersUnlocked(true);
+    const int32_t messages = GetHud().GetMessageCount();
+    GetStatSystem().OnEnemyDefeated(m_pHero, m_pHero->GetPlayerIndex(), 0);
+    EXPECT_TRUE(options.IsOutfitUnlocked(index, 1));
+    EXPECT_EQ(GetHud().GetMessageCount(), messages);
+    options.SetAllCharactersUnlocked(false);
 }
 
 TEST_F(SessionHooksGame, TheScriptsAllAiActiveSwitch)
