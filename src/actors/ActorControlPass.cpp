@@ -130,7 +130,9 @@ void CActor::ReadPlayerControl(SActorControl& control)
         DispatchPowerupTrigger(12, SPowerupHandle{}, 0, 0, 0, &args);
     }
     if (m_bInputOpen && control.m_uPressed) m_uBufferedPresses |= control.m_uPressed;
-    // TODO(game/camera): a camera that holds or overrides movement stops here.
+    // A camera that holds or overrides movement stops here.
+    ICamera& camera = GetCamera();
+    if (camera.IsMovementHeld() || camera.IsMovementOverridden()) return;
     if (x != 0.0f || y != 0.0f)
     {
         float fx, fy, rx, ry;

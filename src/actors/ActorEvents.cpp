@@ -173,7 +173,8 @@ void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)
 {
     SetState(kSResurrectPending, false);
     if (IsUndying() || m_fHealth > 0.0f) return;
-    // TODO(game): a game over under way (the game's state flag 0) stops it.
+    // A game over under way stops it.
+    if (GetGame()->GetStateFlag0()) return;
     // TODO(ai): flag bit 0 asks the brain for a go-ahead; TODO(script): no conversation runs.
     if (m_pRecord) SetHealth(m_pRecord->ComputeMaxHealth(false, this, nullptr) * args.m_fFraction);
     m_flags.Clear(1);

@@ -13,6 +13,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "core/data/Values.h"
 #include "entities/World.h"
+#include "game/camera/Camera.h"
 #include "game/session/GameObject.h"
 
 using namespace grab;
@@ -119,8 +120,7 @@ void CActor::ThrowVictim(uint32_t victimHandle, uint32_t throwerHandle, int16_t 
                 direction = a;
             }
         }
-        // TODO(game/camera): a player's throw has the camera track the body for 0.7 s
-        // (CZephraCamera::TrackEntity).
+        if (!thrower->IsAiControlled()) GetCamera().TrackEntity(body->GetHandle(), 0.7f);
         factor = GetTalentValues().GetNamedValue(thrower->GetStatRecord(), CTalentValues::kWeaponMasterDmg, nullptr);
     }
     if (Length(direction) < 0.1f) direction = AnglesToDirection(throwerEntity->GetAngles());
@@ -286,5 +286,5 @@ void CActor::FlingHeldVictim(SVec3 v, float yaw, int16_t level, bool launch, boo
     ClearOwnerAfter(0.6f);
     SetVictim(0);
     if (liveActor) SetGrabBits(actor->GetHandle(), grab_state::kLevitated, false);
-    // TODO(game/camera): a player's fling has the camera track the body for 0.7 s.
+    if (!IsAiControlled()) GetCamera().TrackEntity(body->GetHandle(), 0.7f);
 }

@@ -6,6 +6,7 @@
 #include "entities/World.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
@@ -42,20 +43,14 @@ float CActor::SetSpecialMeter(float value)
     return previous;
 }
 
-namespace
-{
-bool g_bFirstMomentumTipShown = false;
-}
-
 bool IsFirstMomentumTipShown()
 {
-    return g_bFirstMomentumTipShown;
+    return GetGameObject().IsFirstMomentumTipShown();
 }
 
 void SetFirstMomentumTipShown(bool shown)
 {
-    // TODO(game/session): the flag belongs to the game's saved state.
-    g_bFirstMomentumTipShown = shown;
+    GetGameObject().SetFirstMomentumTipShown(shown);
 }
 
 float CActor::AddSpecialMeter(float amount)
@@ -89,8 +84,17 @@ bool CActor::IsSpecialMeterReady() const
     if (IsDead() || !TestState(kSSpecialAllowed) || m_fSpecialMeter < 1.0f) return false;
     // Not while the zone holds gameplay.
     if (GetMap().IsCombatLocked()) return false;
-    // TODO(game/session): not while the game's state flag 4 is set, nor while a player
-    // controlling an actor of the party list is busy (CGame::IsPlayerBusy).
+    // Nor during a conversation, nor while a player driving one of the party is busy.
+    CGame& game = GetGameObject();
+    if (game.IsScreenDimOn()) return false;
+    uint32_t party[CGame::kPlayers];
+    const int32_t count = game.GetHeroes(party, -1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const CActor* member = AsActor(GetEntityChecked(party[i]));
+        if (member && member->GetPlayerIndex() >= 0 && game.IsPlayerBusy(member->GetPlayerIndex()))
+            return false;
+    }
     // TODO(combat): with a current combat node, only when the node allows interruption
     // of kind 6.
     return true;

@@ -154,7 +154,7 @@ void CActor::CheckDeathAfterHit(SHitContext& context)
     if (!GetSimulator().IsCourseActive() && !context.attack.bBaseFlagA && record &&
         GetGameObject().FindPlayerByName(record->m_name.c_str()) >= 0)
     {
-        // TODO(game/session): the game's hero-lost state bit is set (CGame::SetStateBit).
+        GetGameObject().SetHeroLost();
     }
     victim->Die(context.pAttackerActor ? context.pAttackerActor->GetHandle() : 0,
                 context.fDamage != kInstantKillDamage);

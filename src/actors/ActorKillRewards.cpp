@@ -99,7 +99,7 @@ void CActor::AwardKillRewards(SHitContext& c, float)
     if (victim->GetTeam() == kFlagTeamHero && !victim->IsAiControlled())
     {
         stats.ReportHeroDefeated(RosterIndex(victim), victim->GetPlayerIndex());
-        // TODO(game/session): the player's rejoin timer starts (CGame::PlayerJoinTimer).
+        GetGameObject().PlayerJoinTimer(victim->GetPlayerIndex());
     }
     if (attacker && attacker->GetStatRecord() && victim->GetTeam() == kFlagTeamEnemy)
         stats.OnEnemyDefeated(attacker, attacker->GetPlayerIndex(), GetKillKind(victim, attack));

@@ -261,8 +261,8 @@ void CActor::ReadAIControl(SActorControl& control)
 {
     if (IsDead()) return;
     const float now = GetGameTime();
-    // TODO(scripting): the script switch "setallaiactive" joins "aiactive" here.
-    if (!GetGameSwitches().bAiActive && now >= m_fAutoControlTime) return;
+    const SGameSwitches& switches = GetGameSwitches();
+    if (!(switches.bAiActive && switches.bAllAiActive) && now >= m_fAutoControlTime) return;
     IAI& ai = GetAi();
     if (ai.StepActorBrain(this, &control)) return;
     if (CEntity* followed = GetEntityChecked(PathState().m_uFollowEntity))

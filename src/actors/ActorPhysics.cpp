@@ -465,8 +465,8 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
 
 void CActor::StartFalling(float probeFree)
 {
-    // TODO(game/map): an underwater zone falls from 6 units.
-    const float threshold = -48.0f;
+    // An underwater zone falls from 6 units.
+    const float threshold = GetMap().IsUnderwater() ? -6.0f : -48.0f;
     if (!(probeFree < threshold) || !m_pNode) return;
     const bool locomotion = IsNodeNamed(m_pNode, "idle") || IsNodeNamed(m_pNode, "walk") ||
                             IsNodeNamed(m_pNode, "run") || IsNodeNamed(m_pNode, "sprint");

@@ -93,7 +93,8 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
     if (defaultOnly)
     {
         query->Reset(false);
-        // TODO(game): the game's default target is the only candidate.
+        const uint32_t only = GetGameObject().GetDefaultTarget();
+        if (only && IsEntityHandleValid(only)) query->CombineEntity(kQueryAdd, only);
     }
     query->CombineTypeBits(kQueryRemove, kFlagNoCollide);
     // TODO(combat): AddAttackTargetFilters keeps only what the actor may hit; until then
@@ -153,8 +154,16 @@ void CActor::UpdateTarget(const SActorControl& control)
         {
             AcquireTarget(0.7071068f, 480.0f, m_pNode->IsTargetOnlyActors(), false, {0.0f, 0.0f, 0.0f},
                           {0.0f, 0.0f, 0.0f}, false);
-            // TODO(game): without a valid acquired target the game's default target serves.
-            SetTarget(GetAcquiredTarget());
+            // Without a valid acquired target the game's default target serves.
+            uint32_t acquired = GetAcquiredTarget();
+            const uint32_t fallback = GetGameObject().GetDefaultTarget();
+            if (!IsEntityHandleValid(acquired) && fallback && IsEntityHandleValid(fallback))
+            {
+                // TODO(ui/hud): the target marker is hidden.
+                acquired = fallback;
+                if (m_pCombatState) m_pCombatState->m_uAcquiredTarget = fallback;
+            }
+            SetTarget(acquired);
         }
         CEntity* target = GetEntityChecked(m_uTarget);
         const float dx = target ? target->GetOrigin().x - m_vOrigin.x : 0.0f;

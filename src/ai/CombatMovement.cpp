@@ -16,6 +16,7 @@
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/WaypointEnt.h"
+#include "game/camera/Camera.h"
 #include "game/map/Map.h"
 
 namespace
@@ -385,7 +386,7 @@ bool CActorAIDecision::ReturnHome()
     if (!(mFlagsG & (1u << 6)))
     {
         if (mActor->GetTeam() == 29 || mGuardRadius == 0.0f || mDangerRating > 10.0f) return false;
-        // TODO(game/camera): the camera's mode value must be at least 3.
+        if (GetCamera().GetMode() < 3) return false;
     }
     if (!IsOutsideLeash()) return false;
     mTarget = 0;

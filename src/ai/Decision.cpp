@@ -541,7 +541,8 @@ uint32_t CActorAIDecision::CountLeaderAttackers() const
     if (!mActor || mActor->GetPlayerIndex() < 0 || IdleTeam() != 29) return 0;
     CActor* lead = GetPlayerHero(mActor->GetPlayerIndex());
     const CActorAIDecision* brain = lead ? GetActorAIDecision(lead->GetBrain()) : nullptr;
-    // TODO(game/players): the player's second actor adds its attackers too.
+    // TODO(actors): the player actor table keeps no second actor per player; once it does,
+    // that actor's attackers count too.
     return brain ? uint32_t(brain->CountLiveAttackers()) : 0u;
 }
 

@@ -10,6 +10,7 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "game/camera/Camera.h"
+#include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
@@ -170,7 +171,11 @@ void CActorAIDecision::HaltInPlace()
         mActor->StopMotion();
     }
     SetState(1);
-    // TODO(game/map): with the zone's halt flag the brain also waits 2 s (mFlagsD bit 0).
+    if (GetMap().IsHaltZone())
+    {
+        mFlagsD = uint8_t(mFlagsD | 1u);
+        mWaitUntil = mTimeNow + 2.0f;
+    }
 }
 
 bool CActorAIDecision::IsOffScreen() const

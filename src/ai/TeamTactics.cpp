@@ -15,6 +15,7 @@
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "game/camera/Camera.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "ui/hud/Hud.h"
 
@@ -404,7 +405,8 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
 {
     if (!caller) return;
     const float now = aihandler::Now();
-    // 1. TODO(game/map): a quiet zone (the map's zone flag test) takes no team call.
+    // 1. A quiet zone takes no team call.
+    if (GetMap().IsQuietZone()) return;
     // 2.
     team.mOrderKind = quiet ? 1 : 0;
     RaiseAlertFlags(1u << 2);

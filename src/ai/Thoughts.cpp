@@ -12,6 +12,7 @@
 #include "entities/EntityFactory.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/kinds/DoorEnt.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 
 namespace
@@ -208,8 +209,7 @@ bool CActorAIDecision::PursueThoughtTarget(SActorControl* control)
     CEntity* target = t ? GetEntityChecked(t) : nullptr;
     if (!target || !mActor) return false;
     // 1. A held route without targeting, or a zone without attacks.
-    // TODO(game/map): a zone that forbids attacks ends the pursuit the same way.
-    if (Bit(mFlagsC, 7) && !Bit(mAllowFlags, 1))
+    if ((Bit(mFlagsC, 7) && !Bit(mAllowFlags, 1)) || GetMap().ForbidsAttacks())
     {
         mCurrentThought.m_uTarget = 0;
         SetState(1);

@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
@@ -295,7 +296,7 @@ bool CActorAIDecision::IsOnScreen(bool strict) const
 
 bool CActorAIDecision::TakeThoughtTarget(const CAIThought& thought)
 {
-    // TODO(game/map): a zone that forbids targeting refuses every thought target.
+    if (GetMap().ForbidsTargeting()) return false;
     if (mState != 1 && mState != 10 && mState != 11) return false;
     CActor* other = GetActor(thought.m_uTarget);
     if (!other || !mActor) return false;

@@ -241,7 +241,7 @@ bool CAutoSpend::SpendTalents(SCharacterRecord& record, bool reservePowers)
         attributes.SetTalentLevel(id, uint8_t(attributes.GetTalentLevel(id) + 1));
         const int32_t left = int32_t(attributes.GetTalentPoints()) - cost;
         attributes.SetTalentPoints(uint16_t(left < 0 ? 0 : left));
-        // TODO(game/session): CGame::OnTalentLearned, the game is told of the learned talent.
+        GetGameObject().OnTalentLearned(&record);
         const ITalent* talent = talents.GetTalentById(id);
         if (id > kOwnTalentsFrom && talent && !talent->IsTypeFourOrFive() &&
             attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) == 1 && freshCount < kMaxNewPowers)

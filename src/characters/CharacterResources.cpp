@@ -51,8 +51,8 @@ void UnloadCharacterCategory(uint32_t category)
 bool SCharacterRecord::IsSkinUnlocked(int32_t slot) const
 {
     if (slot < 0 || slot >= kSkins) return false;
-    // TODO(game/options): COptions::AreAllSkinsUnlocked, the option that unlocks every skin.
-    return GetOptions().IsOutfitUnlocked(m_uTableIndex, slot);
+    const COptions& options = GetOptions();
+    return options.AreAllSkinsUnlocked() || options.IsOutfitUnlocked(m_uTableIndex, slot);
 }
 
 void SCharacterRecord::UnlockSkin(int32_t slot)

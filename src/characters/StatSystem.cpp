@@ -136,8 +136,8 @@ void CStatSystem::UnlockSkins(CActor* actor, int32_t player)
         const int32_t skin = i + 1;
         if (count < kSkinThresholds[i] || options.IsOutfitUnlocked(index, skin)) continue;
         options.SetOutfitUnlocked(index, skin, true);
-        // TODO(game/options): no message when the options unlock every skin
-        // (COptions::AreAllSkinsUnlocked).
+        // With every skin unlocked by the options there is nothing new to tell.
+        if (options.AreAllSkinsUnlocked()) continue;
         char skinName[64] = {};
         record->FormatSkinDisplayName(skinName, int32_t(sizeof(skinName)), skin + 1, false);
         // The text comes from data: it is a format only with its two "%s" placeholders.

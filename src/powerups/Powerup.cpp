@@ -1,5 +1,6 @@
 // Powerup definitions: defaults, the common keys, the chains, the trigger dispatch,
 // descriptions, copy and equality.
+#include "game/map/Map.h"
 #include "powerups/Powerup.h"
 
 #include <cstdlib>
@@ -389,8 +390,8 @@ bool CPowerup::ParseBlock(const XmlbNode* element, const char*, int32_t)
 
 void CPowerup::Precache(int32_t category)
 {
-    // TODO(game/map): draw a keep-alive frame of the zone map and skip the effects while
-    // the zone map's state flag is set.
+    // A keep-alive frame first: long definition files are read while the screen shows.
+    GetMap().SetMusic(nullptr, 0, -1.0f);
     TFxCoreRef effect = m_effects;
     for (int32_t n = 0; n < powerup_chain::kMaxWalk && effect.IsValid(); ++n)
     {

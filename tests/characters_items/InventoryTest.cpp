@@ -147,7 +147,8 @@ TEST_F(ItemsTest, StackableTypesPastTheTemplateTableAreLeftOutAndReported)
 TEST_F(ItemsTest, PrecacheKeepsTheLoadingScreenAliveBetweenItsSteps)
 {
     // The zone's loading step runs two keep-alive frames before each enhancement and each
-    // item type; each enhancement's use count comes back as it was.
+    // item type, and each enhancement's powerup one more as it precaches; each
+    // enhancement's use count comes back as it was.
     class CFrameCount final : public IClient
     {
       public:
@@ -160,7 +161,8 @@ TEST_F(ItemsTest, PrecacheKeepsTheLoadingScreenAliveBetweenItsSteps)
     SetClient(&client);
     EXPECT_TRUE(Inventory().Precache());
     SetClient(nullptr);
-    EXPECT_EQ(client.m_iFrames, 2 * (Inventory().GetEnhancementCount() + int32_t(Inventory().GetItemTypeCount())));
+    EXPECT_EQ(client.m_iFrames,
+              3 * Inventory().GetEnhancementCount() + 2 * int32_t(Inventory().GetItemTypeCount()));
     for (int32_t i = 0; i < Inventory().GetEnhancementCount(); ++i)
         EXPECT_EQ(Inventory().GetEnhancementSlot(i)->GetUseCount(), uses[size_t(i)]) << i;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <strings.h>
 
+#include "app/Client.h"
 #include "entities/EntityDefinitions.h"
 #include "game/map/Map.h"
 #include "render/ResourceCaches.h"
@@ -177,6 +178,55 @@ TEST_F(MapKeys, ThePitfallModeLocksCombat)
     EXPECT_TRUE(map.IsCombatLocked());
     game.SetSpecialMode(0);
     EXPECT_FALSE(map.IsCombatLocked());
+}
+
+TEST_F(MapKeys, TheBrainsQueriesFollowTheCombatLocks)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        bool m_bZoneKey, m_bScriptLock, m_bPitfall;
+        bool m_bForbids, m_bHalts;
+    } cases[] = {
+        {"open zone", false, false, false, false, false},
+        {"zone key", true, true, false, true, true},
+        {"script lock", false, true, false, true, false},
+        {"pitfall mode", false, false, true, true, false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pszName);
+        map.ReadZoneKeys(nullptr, boundsMin, boundsMax, CGame::kNoFloor);
+        if (c.m_bZoneKey) map.SetZoneCombatLocked(true);
+        if (c.m_bScriptLock) map.LockCombat(true);
+        game.SetSpecialMode(c.m_bPitfall ? handle_str<0>("pitfall").value() : 0u);
+        EXPECT_EQ(map.ForbidsTargeting(), c.m_bForbids);
+        EXPECT_EQ(map.ForbidsAttacks(), c.m_bForbids);
+        EXPECT_EQ(map.IsQuietZone(), c.m_bForbids);
+        EXPECT_EQ(map.IsHaltZone(), c.m_bHalts);
+    }
+    game.SetSpecialMode(0);
+}
+
+TEST_F(MapKeys, ACheckpointRecoveryLoadsAsARestoreAndTheMusicStepOnlyKeepsTheScreenAlive)
+{
+    EXPECT_FALSE(map.IsRestoredFromSave());
+    map.SetCheckpointRecover(true);
+    EXPECT_TRUE(map.IsRestoredFromSave());
+    map.SetCheckpointRecover(false);
+    EXPECT_FALSE(map.IsRestoredFromSave());
+
+    class CFrameCount final : public IClient
+    {
+      public:
+        void RenderFrame(int) override { ++m_iFrames; }
+        int32_t m_iFrames = 0;
+    } client;
+    SetClient(&client);
+    map.SetMusic(nullptr, 0, -1.0f);
+    EXPECT_EQ(client.m_iFrames, 1);
+    SetClient(nullptr);
+    map.SetMusic(nullptr, 0, -1.0f); // no client: nothing drawn, no crash
 }
 
 TEST_F(MapKeys, ZoneNameForms)

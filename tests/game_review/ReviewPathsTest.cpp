@@ -165,6 +165,20 @@ TEST_F(ReviewPathsTest, UnlocksInAndOutOfAGame)
     EXPECT_FALSE(m_paths.MarkSeen(2, 64));
 }
 
+TEST_F(ReviewPathsTest, ANewGameResetsTheGamesUnlocksAndKeepsTheProfiles)
+{
+    g_gameStarted = true;
+    m_paths.Unlock(0, 1);
+    EXPECT_TRUE(m_paths.MarkSeen(2, 5));
+    m_paths.ResetUnlocks();
+    EXPECT_FALSE(m_paths.IsUnlocked(0, 1));
+    EXPECT_TRUE(m_paths.IsUnlocked(0, 0)); // the data's own unlock stays
+    EXPECT_TRUE(m_paths.MarkSeen(2, 5));
+    EXPECT_EQ(m_profile[0], 2u);
+    g_gameStarted = false;
+    EXPECT_TRUE(m_paths.IsUnlocked(0, 1));
+}
+
 TEST_F(ReviewPathsTest, TheSaveBlockRoundTrips)
 {
     m_paths.Unlock(0, 1);

@@ -190,6 +190,23 @@ TEST_F(SaveFlow, ChooserListsSlotsMostRecentFirst)
     }
 }
 
+TEST_F(SaveFlow, FinishingAnOperationClosesItsPromptAndLeavesTheSystemIdle)
+{
+    ASSERT_TRUE(m_system->Process(CSaveLoad2::kOpSaveGame, 0));
+    Run();
+    ASSERT_NE(m_system->GetState(), 0);
+    ASSERT_TRUE(GetPopupDialog().IsOpen());
+    m_system->FinishOperation();
+    EXPECT_EQ(m_system->GetState(), 0);
+    EXPECT_FALSE(m_system->IsBusy());
+    EXPECT_FALSE(GetPopupDialog().IsOpen());
+    // Nothing of it is left to run, and the next operation starts afresh.
+    Run();
+    EXPECT_EQ(m_system->GetState(), 0);
+    EXPECT_TRUE(m_system->Process(CSaveLoad2::kOpSaveGame, 0));
+    m_system->FinishOperation();
+}
+
 TEST_F(SaveFlow, LoadingAsksOnlyWhileAGameRuns)
 {
     SaveInto("saveloadChooseFile(0)");

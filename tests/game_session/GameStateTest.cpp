@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "characters/items/ItemInstance.h"
+#include "characters/items/InventorySystem.h"
 #include "game/session/GameObject.h"
 
 namespace
@@ -165,6 +167,26 @@ TEST(GameState, CheckpointsRestoreTheRecordAndKeepB5)
     game.PopCheckpoint(false);
     EXPECT_STREQ(game.GetSavedState()->acTeamName, "Wolves");
     EXPECT_STREQ(game.GetCurrentZoneTitle(), "first");
+}
+
+TEST(GameState, RestoringACheckpointTakesTheNextSerialFromTheItemsThatExist)
+{
+    CGame game;
+    GetInventorySystem(); // built first: building it empties the item pool
+    TItemInstancePool* pool = GetItemInstancePool();
+    const uint32_t item = pool->Allocate();
+    ASSERT_NE(item, 0u);
+    pool->Get(item)->SetValue(40);
+
+    game.PushCheckpoint();
+    game.PushCheckpoint();
+    // Dropping a copy leaves the counter alone; restoring one sets it past every item.
+    game.PopCheckpoint(true);
+    EXPECT_EQ(game.GetItemSerial(), 1);
+    game.PopCheckpoint(false);
+    EXPECT_EQ(game.GetItemSerial(), 41);
+    EXPECT_EQ(game.TakeItemSerial(), 41);
+    pool->Release(item);
 }
 
 TEST(GameState, EnemyLevels)

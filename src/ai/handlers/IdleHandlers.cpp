@@ -15,6 +15,7 @@
 #include "core/Report.h"
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "entities/PhysicalEntity.h"
 
@@ -263,10 +264,10 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
                     }
                 }
         }
-        // TODO(game/map): a zone that forbids targeting keeps no target.
+        // A zone that forbids targeting keeps no target.
         CActor* kept = GetActor(b->mTarget);
-        if (kept && kept->IsAlive() && !(actor->GetTeam() == 29 && actor->GetPlayerIndex() >= 0) &&
-            uint32_t(kept->GetTeam()) != team &&
+        if (kept && kept->IsAlive() && !GetMap().ForbidsTargeting() &&
+            !(actor->GetTeam() == 29 && actor->GetPlayerIndex() >= 0) && uint32_t(kept->GetTeam()) != team &&
             (!following || Distance3(actor->GetOrigin(), kept->GetOrigin()) >= 90.0f))
         {
             b->mCurrentThought.m_uTarget = b->mTarget;

@@ -238,9 +238,8 @@ void CInventorySystem::PickMoneyDrop(SItemHandle& out, bool noPip)
 {
     out = SItemHandle();
     const float r = RandomFloat(true);
-    // TODO(game/session): the pip chance asks whether a hero's special attack is enabled
-    // (CGame::ApplyCharacterState); no hero reports one yet.
-    const bool special = false;
+    // The pip chance only while a hero's special attack is enabled.
+    const bool special = GetGameObject().ApplyCharacterState();
     if (!noPip && special && r < 0.025f && m_pip.IsValid())
     {
         out = m_pip;

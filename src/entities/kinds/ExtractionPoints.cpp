@@ -62,7 +62,7 @@ const char* CExtractionPoint::GetSaveName() const
 
 const char* CExtractionPoint::GetDescription() const
 {
-    // TODO(game/map): the zone record's description text, once the zone table keeps one.
+    // The zone table keeps no description text for its zones, so a point has none.
     return "";
 }
 

@@ -1,5 +1,6 @@
 // The projectile: its record pool, keys, attacks, launch direction, contact, detonation
 // and coming to rest. The motion step is in ProjectileMotion.cpp.
+#include "collision/Query.h"
 #include "entities/kinds/ProjectileEnt.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "entities/EntityFx.h"
 #include "entities/kinds/Percent16.h"
 #include "fx/FxManager.h"
+#include "game/SharedConstants.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "quib/free_ring.h"
@@ -354,8 +356,21 @@ void CProjectileEntity::OnContact(CEntity* touched, const SCollisionHit* hit)
         attack.vHitPoint = hit->m_vPosition;
         attack.vHitNormal = hit->m_vNormal;
     }
-    // TODO(game/session): in the "pitfall" special mode an enabled projectile's first contact
-    // only disables it and acts the first "log_ent" for an actor it touched after 0.1 s.
+    // In the "pitfall" mode an enabled projectile's contact only disables it; an actor it
+    // touched is handed to the zone's "log_ent" after 0.1 s.
+    if (IsEnabled() && GetGame()->GetSpecialModeName() == s_hPitfall.value())
+    {
+        Disable();
+        if (AsActor(touched))
+            if (CStaticQuery* query = CreateQueryOfType(&CActionEntity::s_factory, 0))
+            {
+                query->CombineNamed(kQueryKeep, handle_str<3>("log_ent"), 0);
+                if (CActionEntity* log = AsActionEntity(query->GetFirst()))
+                    log->TryAct(touched, 0.1f, false, nullptr);
+                ReleaseQuery(query);
+            }
+        return;
+    }
     uint32_t world = 0;
     GetWorld()->GetWorldEntityHandle(world);
     const bool onWorld = touched && touched->GetHandle() == world;

@@ -126,7 +126,12 @@ bool CPushEntity::PushOnce(uint32_t handle, bool& continuous)
             return false;
         }
     }
-    // TODO(game/map): under water (CMap::IsUnderWater) a level push is continuous instead.
+    else if (GetMap().IsUnderwater())
+    {
+        // Under water a level push runs as the continuous push.
+        continuous = true;
+        return false;
+    }
     if (actor->GetPusher() == m_uHandle)
     {
         actor->SetPusher(0);

@@ -10,6 +10,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
 #include "entities/EntityScript.h"
+#include "game/options/Options.h"
 #include "game/session/Game.h"
 #include "game/tips/TipSystem.h"
 
@@ -79,9 +80,8 @@ bool CScriptTriggerEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     {
         // TODO(ui/menus): CPopupDialog::LoadDialogText(m_tipDialog, -1, no filter) shows the dialog.
     }
-    if (m_iTipId >= 0)
+    if (m_iTipId >= 0 && GetOptions().AreTipsEnabled(false))
     {
-        // TODO(game/options): show the tip only while COptions::AreTipsEnabled(false).
         // Fetching the text marks the tip seen.
         const char* text = GetTipSystem().GetTipText(m_iTipId);
         (void)text;

@@ -114,6 +114,11 @@ class ICamera
     virtual bool HasMotionPath() = 0;
     virtual void OverrideFocusToEntity(uint32_t handle, float seconds) = 0;
     virtual void ClearFocusOverride() = 0;
+    // While the stick drives the camera (developer free-fly, freeview) it moves no actor.
+    virtual bool IsMovementHeld() = 0;
+    virtual bool IsMovementOverridden() = 0;
+    // The camera follows the entity for the time (a player's throw).
+    virtual void TrackEntity(uint32_t handle, float seconds) = 0;
     virtual void FollowMotionPath(const char* name, const char* subName, bool timed, bool hold, bool loop,
                                   const char* signal, uint32_t entity, bool attach) = 0;
     virtual void StopMotionPath() = 0;
@@ -259,6 +264,9 @@ class CZephraCamera final : public ICamera
     bool HasMotionPath() override { return m_pPath != nullptr; }
     void OverrideFocusToEntity(uint32_t handle, float seconds) override;
     void ClearFocusOverride() override;
+    bool IsMovementHeld() override { return (m_uFlagsA & kAFreeFlyArmed) != 0; }
+    bool IsMovementOverridden() override { return (m_uFlagsA & kAFreeview) != 0; }
+    void TrackEntity(uint32_t handle, float seconds) override { OverrideFocusToEntity(handle, seconds); }
     void FollowMotionPath(const char* name, const char* subName, bool timed, bool hold, bool loop,
                           const char* signal, uint32_t entity, bool attach) override;
     void StopMotionPath() override;

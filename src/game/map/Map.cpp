@@ -77,7 +77,7 @@ void CMap::SetZoneCombatLocked(bool on)
 bool CMap::IsCombatLocked() const
 {
     if (m_uState & kCombatLocked) return true;
-    return GetGameObject().GetSpecialMode() == s_hPitfall.value();
+    return GetGame()->GetSpecialModeName() == s_hPitfall.value();
 }
 
 void CMap::ApplyUnderwaterPhysics(bool on)

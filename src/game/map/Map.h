@@ -115,12 +115,26 @@ class CMap final : public IMap
     bool IsRestoredFromSave() const override { return (m_uState & kRestored) != 0; }
     bool IsFirstMissionStart() const override { return (m_uState & kFirstMission) != 0; }
     void SetFirstMissionStart(bool on) override { SetStateBit(kFirstMission, on); }
+    // A checkpoint recovery reloads its zone as a restore: the state of the zone it leaves
+    // is not stored, and the finishing step of the load clears the bit.
+    void SetCheckpointRecover(bool on) { SetStateBit(kRestored, on); }
     int32_t GetEffectiveLevel(int32_t* out) const override;
     bool IsZoneCombatLocked() const override { return (m_uState & kZoneCombatLocked) != 0; }
     void SetZoneCombatLocked(bool on) override;
     bool IsCombatLocked() const override;
     // The zone was declared without combat (its package's "combat_is" is not "on").
     bool IsNonCombatZone() const { return IsZoneCombatLocked(); }
+    // What the brains ask of the zone. A combat lock (the zone's own key, the script's
+    // lock or the "pitfall" mode) forbids targeting and attacks and keeps team calls quiet;
+    // a zone locked by its own key also has halted heroes wait.
+    bool ForbidsTargeting() const { return IsCombatLocked(); }
+    bool ForbidsAttacks() const { return IsCombatLocked(); }
+    bool IsQuietZone() const { return IsCombatLocked(); }
+    bool IsHaltZone() const { return IsZoneCombatLocked(); }
+    // Services the zone music request between load steps (the music itself comes with the
+    // zone keys): a negative progress draws one keep-alive frame only, any other runs a
+    // loading step.
+    void SetMusic(const char* request, int32_t ignored, float progress);
     // Tuning values 6 and 7 blended by the zone level (49.5 outside 0..99).
     float GetLevelScaledValue() const;
     void LockCombat(bool on) override { SetStateBit(kCombatLocked, on); }

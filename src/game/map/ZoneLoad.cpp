@@ -340,6 +340,16 @@ void CMap::LoadingStep(const char*, bool singleFrame, int32_t, float)
     if (!singleFrame) Frame();
 }
 
+void CMap::SetMusic(const char* request, int32_t ignored, float progress)
+{
+    if (progress < 0.0f)
+    {
+        if (IClient* client = GetClient()) client->RenderFrame(0);
+        return;
+    }
+    LoadingStep(request, true, ignored, progress);
+}
+
 bool CMap::RequestLoadZone(const char* name, bool keepStates)
 {
     LoadingStep(nullptr, false, 0, -1.0f);
@@ -481,7 +491,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     LoadingStep(nullptr, false, 0, -1.0f);
     if (fresh) m_sZoneDisplayName.assign("");
 
-    // TODO(game/session): CGame::StartCinematic.
+    GetGameObject().StartCinematic();
     GetHud().Hide();
     // TODO(ui/hud): CHud::ClearPanels(true) and CHud::Reset.
     Frame();
@@ -960,7 +970,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
 {
     CGame& game = GetGameObject();
     ResetTeamOrderCooldowns();
-    // TODO(game/players): CMultiplayer::SetZoneStartTime(clock time + 1.5 s).
+    GetMultiplayer().SetZoneStartTime();
     // TODO(characters): the team record ("team_character") takes the experience of level
     // GetEffectiveLevel() / 3 when bit 4 of its flag byte is set.
     // TODO(ui/hud): CAutoMap::SetEnabled(true); CAutoMap::ClearExplored in a combat-locked zone.

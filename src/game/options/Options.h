@@ -121,6 +121,11 @@ class COptions
     void SetChanged(bool on) { m_uFlags = uint8_t(on ? (m_uFlags | 1) : (m_uFlags & ~1)); }
     bool AreAllCharactersUnlocked() const { return (m_uFlags & 2) != 0; }
     void SetAllCharactersUnlocked(bool on) { m_uFlags = uint8_t(on ? (m_uFlags | 2) : (m_uFlags & ~2)); }
+    // The all-characters option unlocks every outfit as well.
+    bool AreAllSkinsUnlocked() const { return AreAllCharactersUnlocked(); }
+    // The default team was drawn at random ("RandomHeroes"); not saved.
+    bool IsRandomTeam() const { return (m_uFlags & 4) != 0; }
+    void SetRandomTeamFlag(bool on) { m_uFlags = uint8_t(on ? (m_uFlags | 4) : (m_uFlags & ~4)); }
 
     // Volumes and gamma as 0..1 floats, stored in tenths.
     void SetEffectsVolume(float volume);
@@ -135,6 +140,7 @@ class COptions
     bool GetSwitch(ESwitch which) const;
     void SetSwitch(ESwitch which, bool on);
     bool GetLoadingTips(bool flowReadsOn) const;
+    bool AreTipsEnabled(bool flowReadsOn) const { return GetLoadingTips(flowReadsOn); }
     // Whether a stranded hero regroups without a button: automatic regrouping, always on
     // during the network menu flow.
     bool GetOptionFlag6() const { return GetSwitch(kAutoRegroup); }

@@ -51,6 +51,9 @@ class CMultiplayer
     // controller to come back.
     bool UpdatePlayers();
     void DelayControllerCheck();
+    // The zone start: the controller check waits 1.5 s from now.
+    void SetZoneStartTime() { DelayControllerCheck(); }
+    float GetNextControllerCheck() const { return m_fNextCheck; }
     void ClearControllerCheckDelay() { m_fNextCheck = 0.0f; }
     void ContinueAfterControllerPrompt();
     // Drop-in by "PAUSE" on a free controller; every frame.
@@ -58,6 +61,8 @@ class CMultiplayer
     // Carries out requested joins and leaves; every frame.
     void UpdatePlayerSlots();
 
+    // ResetControllers, TakeController and RefreshPlayers are the menus' names for
+    // ReleaseControllers, AssignControllers and UpdatePlayerSlots.
     bool AreControllersAssigned() const { return (m_uFlags & kFlagAssigned) != 0; }
     void AssignControllers(int32_t controller);
     void ReleaseControllers(bool requestLeaves);

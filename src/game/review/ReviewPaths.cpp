@@ -177,6 +177,12 @@ void CReviewPaths::Reset()
     m_bSideMission = false;
 }
 
+void CReviewPaths::ResetUnlocks()
+{
+    for (int32_t type = 0; type < kTypeCount; ++type)
+        m_auUnlocked[type] = m_auSeen[type] = 0;
+}
+
 bool CReviewPaths::UnlockAll(int32_t type)
 {
     if (!IsItem(type, 0)) return false;

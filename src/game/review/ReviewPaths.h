@@ -87,6 +87,8 @@ class CReviewPaths : public IReviewPaths
     bool OpenData(int32_t pool) override;
     bool CloseData() override;
     void Reset() override;
+    // A new game: the game's own unlocked and seen bits clear; the profile's stay.
+    void ResetUnlocks();
     bool UnlockAll(int32_t type) override;
     bool UnlockByName(int32_t type, const char* name) override;
     bool Unlock(int32_t type, int32_t index) override;

@@ -327,6 +327,13 @@ void CSaveLoad2::Abort()
     m_bNetworkPause = 0;
 }
 
+void CSaveLoad2::FinishOperation()
+{
+    Abort();
+    m_uSaveAllMode = 0;
+    SetOperation(kOpNone);
+}
+
 void CSaveLoad2::Shutdown()
 {
     Abort();

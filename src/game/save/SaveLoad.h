@@ -102,6 +102,8 @@ class CSaveLoad2
     bool Process(uint32_t operation, int32_t player);
     // Closes the save system's prompt and releases the network pause.
     void Abort();
+    // Ends a running operation: its prompt closes and the system is idle again.
+    void FinishOperation();
     bool IsBusy() const { return m_bPending || m_uOperation != kOpNone; }
     void SetPending(bool on) { m_bPending = on; }
     bool SelectRecord(int32_t player);

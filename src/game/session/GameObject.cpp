@@ -1,5 +1,7 @@
 // The game object: construction, start-up and shut-down, the new-game reset, game time,
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
+#include "combat/nodes/CombatNode.h"
+#include "combat/nodes/FightStyle.h"
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -302,6 +304,7 @@ void CGame::ResetGameState()
     for (float& lock : m_afLockPlayer)
         lock = 0.0f;
     m_uTeamAnchor = 0;
+    m_bFirstMomentumTip = false;
     m_uRuntime0 = uint8_t(m_uRuntime0 & ~kRt0Vorkan);
     ResetVorkanChain();
     m_pMap->SetPreviousZoneName("");
@@ -435,6 +438,33 @@ void CGame::LockControls(float duration, int32_t player)
         m_afLockPlayer[player] = until;
 }
 
+bool CGame::ApplyCharacterState() const
+{
+    uint32_t heroes[kPlayers];
+    const int32_t count = GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+        if (const CActor* hero = GetActor(heroes[i]); hero && hero->TestState(CActor::kSSpecialAllowed))
+            return true;
+    return false;
+}
+
+void CGame::ApplyDifficultyLevels()
+{
+    if (GetDifficulty() != 2) return;
+    ICharacters& characters = GetCharacters();
+    for (int32_t i = 1; i < characters.GetCharacterCount(); ++i)
+    {
+        const int16_t entry = int16_t(i);
+        if (!characters.GetEntryFlag6(entry)) continue;
+        SCharacterRecord* record = characters.GetRecord(entry);
+        if (!record) continue;
+        // Raised only: a character already past level 30 keeps its levels.
+        const int32_t levels = 30 - int32_t(record->GetEffectiveLevel());
+        if (levels > 0) characters.GrantLevels(record, levels, false, 0.0f, 0);
+        if (record->IsTeamRecord()) record->SetLevelExperience(10);
+    }
+}
+
 void CGame::PlayerJoinTimer(int32_t i)
 {
     if (i >= 0 && i < kPlayers)
@@ -453,6 +483,41 @@ bool CGame::LogEntities(int32_t player)
 
 // ---------------------------------------------------------------------------------------
 // Vorkan mode, conversation dim, session events
+
+void CGame::ReleaseHeroLinks()
+{
+    // TODO(actors): CActor::IsLeaderOf(hero, null) for each hero whose linked actor is valid.
+}
+
+void CGame::ForEachHeroReset()
+{
+    uint32_t heroes[kPlayers];
+    const int32_t count = GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+        if (CActor* hero = GetActor(heroes[i])) hero->ApplyLeaperPowerups();
+}
+
+void CGame::StartCinematic()
+{
+    if (IsStateFlag3()) EndVorkanMode();
+    SetGameSpeed(1.0f, 1.0f);
+    // TODO(ui/hud): CHud::ResetTransient.
+    ReleaseHeroLinks();
+    ForEachHeroReset();
+    uint32_t heroes[kPlayers];
+    const int32_t count = GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CActor* hero = GetActor(heroes[i]);
+        if (!hero) continue;
+        hero->DispatchPowerupTrigger(13, SPowerupHandle{}, 0, 0, 0);
+        const CFightStyle* style = hero->GetOverrideStyle();
+        if (style && style->GetPathName() &&
+            std::strstr(style->GetPathName()->c_str(), "data/fightstyles/interact_pushpull"))
+            if (CCombatNode* idle = hero->FindNode("idle")) hero->ChangeNode(idle, true, -1);
+        hero->ReleaseHeldActor();
+    }
+}
 
 void CGame::EndVorkanMode()
 {
@@ -765,6 +830,8 @@ void CGame::PopCheckpoint(bool discard)
     {
         const bool b5 = GetSavedFlagB5() || SGameState::GetBit(newest.uFlagsB, SGameState::kB5);
         m_state = newest;
+        // The counter follows the items that exist now, so no serial is handed out twice.
+        NextItemSerial();
         SetSavedFlagB5(b5);
         if (IsScriptSystemBuilt()) GetScriptSystem()->ImportGameVars(m_state.aiScriptVars);
     }

@@ -97,7 +97,11 @@ class CGame final : public IGame
     void LockControls(float duration, int32_t player);
     // Once per saved game: at a record's third learned attack talent, a short hint.
     void ShowTalentHint(const SCharacterRecord* record);
+    // Told of each talent a record learns on its own: the hint above.
+    void OnTalentLearned(const SCharacterRecord* record) { ShowTalentHint(record); }
     bool LogEntities(int32_t player) override;
+    // A player may not act now: its controls are locked.
+    bool IsPlayerBusy(int32_t player) { return LogEntities(player); }
 
     // Vorkan mode and conversation dim.
     bool IsStateFlag3() const { return (m_uRuntime0 & kRt0Vorkan) != 0; }
@@ -118,6 +122,13 @@ class CGame final : public IGame
     // The recall of an actor: to the current act's town-centre extraction zone, or back
     // from it to the stored return zone.
     bool RecallToExtraction(const CEntity* actor);
+
+    // A cinematic starts: slow motion and the special mode end, and every hero lets go of
+    // what it holds, pushes or pulls.
+    void StartCinematic();
+    void ReleaseHeroLinks();
+    // Each hero's leaper powerups run their reset.
+    void ForEachHeroReset();
 
     // Zone-change hooks.
     bool PrepareZoneLoad();
@@ -183,6 +194,12 @@ class CGame final : public IGame
     void SetSavedFlagA7(uint32_t v) { SGameState::SetBit(m_state.uFlagsA, SGameState::kA7, v & 1u); }
     bool GetSavedFlagB0() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB0); }
     void SetSavedFlagB0(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB0, v & 1u); }
+    // A player's hero was lost (flag B5, which a checkpoint restore keeps).
+    bool IsHeroLost() const { return GetSavedFlagB5(); }
+    void SetHeroLost() { SetSavedFlagB5(1); }
+    // The first-momentum tip is scheduled once per game.
+    bool IsFirstMomentumTipShown() const { return m_bFirstMomentumTip; }
+    void SetFirstMomentumTipShown(bool shown) { m_bFirstMomentumTip = shown; }
     bool GetSavedFlagB5() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB5); }
     void SetSavedFlagB5(uint32_t v) { SGameState::SetBit(m_state.uFlagsB, SGameState::kB5, v & 1u); }
     bool GetSavedFlagB6() const { return SGameState::GetBit(m_state.uFlagsB, SGameState::kB6); }
@@ -219,6 +236,12 @@ class CGame final : public IGame
     uint32_t GetDifficulty() const override { return m_state.uDifficulty; }
     void SetDifficulty(uint32_t d) { m_state.uDifficulty = d; }
     static bool GetEnemyLevel(int32_t level, int32_t* out);
+    // On hard difficulty (2) every playable character below level 30 is raised to it, and a
+    // team record takes the experience of level 10. PrepareHardTeam and ApplyDefaultStats
+    // are the new-game flows' names for it.
+    void ApplyDifficultyLevels();
+    void PrepareHardTeam() { ApplyDifficultyLevels(); }
+    void ApplyDefaultStats() { ApplyDifficultyLevels(); }
     uint32_t GetNetMode() const { return m_state.uModeWord & 3u; }
     void SetNetMode(uint32_t mode) { m_state.uModeWord = (m_state.uModeWord & ~3u) | (mode & 3u); }
     float GetAutoSpend() const { return m_state.fAutoSpend; }
@@ -346,6 +369,8 @@ class CGame final : public IGame
     void ClearHeroes() { m_iHeroCount = 0; }
     // The valid hero actors of the player (-1: every player) in list order; the count.
     int32_t GetHeroes(uint32_t (&out)[kPlayers], int32_t player) const;
+    // True when some valid hero may use its special attack (its special-allowed state).
+    bool ApplyCharacterState() const;
     // The join timers: the game time from which player i's downed hero may be revived;
     // PlayerJoinTimer starts it at 5 s plus 5 s for each active player.
     float GetPlayerFloat(int32_t i) const { return i >= 0 && i < kPlayers ? m_afJoinTimers[i] : 0.0f; }
@@ -533,6 +558,7 @@ class CGame final : public IGame
     uint32_t m_uPushedEpilogue = 0;
     uint32_t m_uSpecialMode = 0;
     bool m_bChallengeMode = false;
+    bool m_bFirstMomentumTip = false;
     bool m_bChallengeInputLock = false;
     uint8_t m_uRuntime0 = 0;
     uint8_t m_uRuntime1 = 0;
@@ -558,6 +584,8 @@ int32_t GetBuildKind();
 struct SGameSwitches
 {
     bool bAiActive = true;
+    // The script's all-AI-active switch ("setallaiactive").
+    bool bAllAiActive = true;
     bool bAiEnemies = true;
     bool bFriendlyFire = false;
     bool bDisplayFlash = true;

@@ -429,8 +429,7 @@ CVariable* UseDefaultStatsFn(SScriptArgs*)
         // TODO(online): CNetLobbyMgr::FreeResultBuffer, the lobby's search results.
         return nullptr;
     }
-    // TODO(game/session): CGame::ApplyDefaultStats, at difficulty 2 every hero entry from
-    // 1 on with entry flag 6 raised to level 30 with its level experience.
+    GetGameObject().ApplyDefaultStats();
     GetCommand().Queue(kStartFirstMission);
     return nullptr;
 }

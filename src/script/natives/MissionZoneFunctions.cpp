@@ -40,7 +40,7 @@ CVariable* CheckpointRecoverFn(SScriptArgs*)
     CMap& map = GetMap();
     map.ReleaseInventoryEntities();
     GetInventorySystem().RestoreSaveBlock(false);
-    // TODO(game/map): CMap::SetCheckpointRecover(true), the map's checkpoint-recovery bit.
+    map.SetCheckpointRecover(true);
     GetCommand().Queue("popsidemission");
     GetHud().HideForZoneLoad();
     CZoneStats& stats = map.GetZoneStats();

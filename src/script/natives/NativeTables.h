@@ -22,6 +22,8 @@ SNativeTable GetHeroNatives();
 SNativeTable GetPlayerNatives();
 // Menu and console functions (so far the main-menu exit).
 SNativeTable GetMenuCommandNatives();
+// Cut scene, control lock and AI switch functions (so far "setallaiactive").
+SNativeTable GetCutsceneNatives();
 
 // TODO(script): the other game functions; "secretFound" reports a secret
 // (CStatSystem::ReportSecretFound).
@@ -31,7 +33,7 @@ inline const SNativeTable* GetNativeFamilies(int32_t& count)
 {
     static const SNativeTable s_families[] = {
         GetConversationVariableNatives(), GetMissionZoneNatives(), GetHeroNatives(), GetPlayerNatives(),
-        GetMenuCommandNatives(),
+        GetMenuCommandNatives(),          GetCutsceneNatives(),
     };
     count = int32_t(sizeof(s_families) / sizeof(s_families[0]));
     return s_families;

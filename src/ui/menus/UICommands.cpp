@@ -2,6 +2,7 @@
 // "startgamedialog", "builddefaultteam", "mainmenuexit", "savedefaultoptions"), run
 // scripts and menus ("runscript", "openmenu"), load zones ("loadmap", "loadextraction")
 // and keep the side-mission stack ("pushsidemission", "popsidemission", ...).
+#include "game/review/ReviewPaths.h"
 #include "ui/menus/UICommands.h"
 
 #include <cstdlib>
@@ -102,7 +103,7 @@ void ResetGame()
     ResetSoundThrottle();
     // TODO(actors): the actors' player-mask record normalised (FindFirstPlayerBit), its flag
     // bit 0 set, its three 32-bit counters and its 64-bit counter set to 5, player index -1.
-    // TODO(game/review): CReviewPaths::ResetUnlocks.
+    GetReviewPaths().ResetUnlocks();
     KeepScreenAlive();
     // TODO(characters): CCharacters::ReleaseRecordStats and CCharacters::ClearSelection.
     game.ClearTrivia();
@@ -138,8 +139,7 @@ void ResetGame()
         if (SCharacterRecord* record = characters.GetRecordByName(hero, -1)) record->UnlockSkin(3);
     if (GetSaveLoad().GetState() != 0)
     {
-        // TODO(game/save): CSaveLoad2::FinishOperation; the operation is closed for now.
-        GetSaveLoad().Abort();
+        GetSaveLoad().FinishOperation();
         KeepScreenAlive();
     }
     GetCombatHandlerDataSystem().ClearAll();
@@ -215,10 +215,16 @@ void MainMenuExitCommand(const char** cursor)
     net.EndSession(true, notBoot);
     KeepScreenAlive();
     CMultiplayer& players = GetMultiplayer();
-    // TODO(game/players): CMultiplayer::ResetControllers(1) and TakeController of the primary.
-    const int32_t primary = players.GetPrimaryController();
+    const int32_t inUse = GetInput().GetPrimaryController();
+    players.ReleaseControllers(true);
+    // With no primary stored the controller in use stays: handing on none would leave the
+    // next game without a player.
+    const int32_t stored = players.GetPrimaryController();
+    const int32_t primary = stored >= 0 ? stored : inUse;
+    players.AssignControllers(primary);
     GetInput().SetPrimaryController(primary);
     // TODO(ui/menus): CMenuMgr::SetMenuController with the primary controller.
+    players.UpdatePlayerSlots();
     if (popup.IsOpen())
     {
         CHud& hud = GetHud();
@@ -231,7 +237,7 @@ void MainMenuExitCommand(const char** cursor)
     GetMenuMgr().CloseAllMenus();
     GetCommand().Execute("resetgame");
     GetMenuMgr().RequestMenu(std::strcmp(mode, "start") == 0 ? "start" : "main", "");
-    // TODO(game/players): CMultiplayer::RefreshPlayers, before and after the menu request.
+    players.UpdatePlayerSlots();
 }
 // "builddefaultteam [N]": each player slot takes its configured hero ("Name1".."Name4"
 // of section "HERO", defaulting to the start heroes), or with "RandomHeroes" set a hero
@@ -286,7 +292,7 @@ void ReturnFromSideMission(const char* zone)
     SSideMissionStack& stack = GetMissionMgr().GetSaveBlock();
     const SZoneHeroState* top = stack.Top();
     const bool inSideMission = top != nullptr;
-    // TODO(game/map): CMap::SetMusic with no names, 0 and -1.0, the zone's music request cleared.
+    GetMap().SetMusic(nullptr, 0, -1.0f);
     // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     // The record is copied before the load: the load's own arrival checkpoint comes later.
     SZoneHeroState record;
@@ -444,7 +450,7 @@ void BuildDefaultTeam()
                 game.ChangeActivatingHero(slot, handle_str<0>(name));
             continue;
         }
-        // TODO(game/options): COptions::SetRandomTeamFlag, the options' random-team flag.
+        GetOptions().SetRandomTeamFlag(true);
         int32_t candidates = 0;
         for (int32_t i = 0; i < characters.GetHeroCount(); ++i)
         {
@@ -501,7 +507,7 @@ void StartSelectedGame()
     // TODO(characters): CCharacters::SetTeamFlag(1).
     // TODO(online): a saved game received through the lobby (CNetLobbyMgr::HasResultBuffer)
     // queues "startloadedonlinegame" instead of what follows.
-    // TODO(game/session): CGame::PrepareHardTeam at difficulty 2.
+    game.PrepareHardTeam();
     // TODO(online): the session's game type chooses: 1 or 4 the first mission (below), 2 the
     // training room ("set sparhallmode 1;openmenu sparhall"), any other nothing.
     GetCommand().Queue("runscript startFirstMission()");
