@@ -1265,7 +1265,8 @@ class CActor : public CPhysicalEntity
     bool ApplyKnockbackVelocity(SVec3& direction, uint16_t strength, uint32_t attacker, bool knock);
     float KnockImpactDamage(uint32_t attacker, float strength);
     void Rumble(int32_t motor, float strength, float duration);
-    // Energy and health that regeneration then delivers, with their feedback at the actor.
+    // Energy and health that regeneration then delivers, with their feedback at the actor
+    // (PlayEnergyFx and PlayPowerFx by the script's names, their source the level here).
     void AddEnergyReserve(float amount, uint8_t level);
     void AddHealthBonus(float amount, uint8_t level);
     float GetLastPainTime() const;
