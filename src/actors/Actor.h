@@ -1492,7 +1492,7 @@ class CActor : public CPhysicalEntity
     // The style set emptied and filled again from the character, and the motion layers
     // that follow it.
     void ReloadFightStyle();
-    // The possession partner is set and still alive in the world.
+    // The possession partner is set and still in the world.
     bool HasPossessionPartner() const;
     // A nullify powerup, or a live possession partner, takes the actor's powers away.
     bool IsNullified();

@@ -210,7 +210,7 @@ void CActor::AfterDamage(SHitContext& c, float healthBefore)
     if (victim->IsDead() && c.attack.sKnockback >= 50) c.attack.uDamageMods |= kModAutoKnockback;
 
     // Weapon wear: the health the hit took wears the attacker's weapon, which keeps its
-    // maximum; an unbreakable weapon does not wear.
+    // maximum; a weapon that keeps its uses (the broken bit) does not wear.
     CActor* attacker = c.pAttackerActor;
     const float lost = std::fmin(healthBefore, -change);
     if (attacker && attacker->GetCurrentWeapon() >= 0 && lost > 0.0f && (c.attack.uDamageMods & 0x40000u) &&

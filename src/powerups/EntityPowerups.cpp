@@ -309,7 +309,7 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
             const bool humanoid = !record || !(record->m_uFlagsB & kFlagB_NonHumanoid);
             if (actor && skin[0] && humanoid)
             {
-                // A swap remembers the skin it replaces, once for a skin already worn.
+                // A swap keeps the skin it replaces, to put it back when the powerup goes.
                 if (!definition->IsSkinSwap())
                 {
                     // TODO(render): the skin MakeSkinKey(skin) names is added to the model as
