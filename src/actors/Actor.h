@@ -16,6 +16,7 @@ class CCombatNode;
 class CCombatNodeEvent;
 class CFightStyle;
 class CModelActor;
+class CAnimMotion;
 class CPath;
 struct SActorControl;
 struct SHitContext;
@@ -69,6 +70,12 @@ struct EFirstReputation
 {
 };
 struct EFirstMomentum
+{
+};
+struct EFirstExtreme
+{
+};
+struct ERegroupMessage
 {
 };
 // The use search (ActorUse.cpp).
@@ -510,6 +517,8 @@ class CActor : public CPhysicalEntity
     virtual bool ScheduleDeadThink(float delay);
     virtual bool ScheduleFirstReputation(float delay);
     virtual bool ScheduleFirstMomentum(float delay);
+    virtual bool ScheduleFirstExtreme(float delay);
+    virtual bool ScheduleRegroupMessage(float delay);
     bool IsFirstMomentumPending() const { return m_firstMomentumEvent.IsPending(); }
     virtual void StartDamageFlash(float delay);
     virtual void EmptyHook() {}
@@ -544,6 +553,8 @@ class CActor : public CPhysicalEntity
     void OnEvent(const EUpdatePermanentPowerupsTeam&);
     void OnEvent(const EFirstReputation&);
     void OnEvent(const EFirstMomentum&);
+    void OnEvent(const EFirstExtreme&);
+    void OnEvent(const ERegroupMessage&);
 
     // Combat nodes (ActorNodes.cpp). The style set, null when the actor has no combat state.
     SStyleSet* GetStyleSet() const;
@@ -569,7 +580,8 @@ class CActor : public CPhysicalEntity
     void EnterNode(const SActorControl* control, CCombatNode* node, int32_t animOverride, float speedOverride,
                    uint32_t extraFlags, bool keepSpeed, bool force, float blendOverride);
     void ExitCurrentNode();
-    float GetNodePlaySpeed(CCombatNode* node);
+    // The node's animation playback factor from the actor's speed modifiers, at least 0.001.
+    float ComputeAnimSpeed(CCombatNode* node);
     void UpdateNodeMotion();
     // The timeline step at the normalized animation time t (UpdateNodeMotion's body).
     void StepNodeTimeline(float t);
@@ -630,6 +642,8 @@ class CActor : public CPhysicalEntity
     float GetAnimTime(float* delta, bool clamp);
     float GetAnimTimeLooped(bool clamp);
     float GetAnimRate();
+    // The playback factor the model reports for its current animation; 1.0 when none plays.
+    float GetAnimDuration();
     void GetRootMotionDelta(SVec3& out);
     void GetRootMotionTarget(SVec3& out);
     bool ReleaseAnimHold(float level);
@@ -751,6 +765,10 @@ class CActor : public CPhysicalEntity
     void ClearAnimLayers();
     // The layers from the character, its fight styles, the shared "common" sets and the zone.
     void LoadAnimLayers();
+    // The named character's own motion set in layer 3 and its "_4_combat" set in layer 2.
+    bool LoadCharacterAnimLayers(const char* character);
+    // The motion set bound to the model's layer, null for none or without a model.
+    const CAnimMotion* GetMotionLayer(int32_t layer);
     // The first bound layer's motion for the id and that layer's table index; 255 when no
     // layer has one (the output then 65535, or 0 when no table was consulted).
     uint8_t FindAnimInTables(int32_t animId, uint16_t* out) const
@@ -821,6 +839,8 @@ class CActor : public CPhysicalEntity
     // Control state.
     float m_fSlowedUntil = 0.0f;
     uint32_t m_uMultipartSet = 0;
+    // The name the skin was last applied by ("default" for the character's own).
+    handle_str<3> m_skinName;
     uint32_t m_uTarget = 0;
     uint32_t m_uPath = 0;
     float m_fStatsTimeStamp = 0.0f;
@@ -886,7 +906,10 @@ class CActor : public CPhysicalEntity
     IModel* GetBoltOnModel(int32_t slot) const;
     CBoltOn* GetBoltOn(int32_t slot) { return slot >= 0 && slot < kBoltOnSlots ? &BoltOnSlots()[slot] : nullptr; }
     float GetWeaponDurability() const { return m_afWeaponValues[0]; }
+    // A fresh weapon: its durability and its maximum.
     void SetWeaponDurability(float value) { m_afWeaponValues[0] = m_afWeaponValues[1] = value; }
+    // Wear: the durability left, the maximum kept.
+    void SetWeaponCurrentDurability(float value) { m_afWeaponValues[0] = value; }
     bool IsWeaponBroken() const { return m_bWeaponBroken; }
     handle_str<3> GetPickupClass() const { return m_pickupClass; }
     void SetPickupClass(handle_str<3> name) { m_pickupClass = name; }
@@ -1100,6 +1123,7 @@ class CActor : public CPhysicalEntity
     bool ApplySkin(const char* name, uint32_t pool) override;
     // Applies a skin (index 24: the character's own pool) and keeps the animation time.
     bool SetSkin(const char* name, int32_t skinIndex);
+    const char* GetSkinName() const { return m_skinName.c_str(); }
     void RefreshMultipartSkin();
     bool HasModelAnim(const char* name);
     const SVec3& GetRingOffset() const { return Extras().m_vRingOffset; }
@@ -1241,7 +1265,8 @@ class CActor : public CPhysicalEntity
     bool ApplyKnockbackVelocity(SVec3& direction, uint16_t strength, uint32_t attacker, bool knock);
     float KnockImpactDamage(uint32_t attacker, float strength);
     void Rumble(int32_t motor, float strength, float duration);
-    // Energy and health that regeneration then delivers, with their feedback at the actor.
+    // Energy and health that regeneration then delivers, with their feedback at the actor
+    // (PlayEnergyFx and PlayPowerFx by the script's names, their source the level here).
     void AddEnergyReserve(float amount, uint8_t level);
     void AddHealthBonus(float amount, uint8_t level);
     float GetLastPainTime() const;
@@ -1346,7 +1371,7 @@ class CActor : public CPhysicalEntity
   public:
     CBoltOn* BoltOnSlots() const;
     // The weapon parts of the multi-part set switched off (RefreshMultipartSkin: on).
-    void RemoveMultipart();
+    void RefreshMultipartSkinHidden();
     // The record's multi-part set copied for the actor and applied to its model.
     void DressMultipartSkin();
     // The animated bolt-ons follow the actor's current motion ("death" first when dead).
@@ -1462,6 +1487,17 @@ class CActor : public CPhysicalEntity
     float GetFlightStart() const { return Extras().m_fFlightStart; }
     // Applies the record to the game's hero of the character and restores its state.
     void RestoreFromRecord();
+    // The input-ignored bit: the actor's controls are not read while it is set.
+    void SetNoInput(bool on) { SetState(kSInputIgnored, on); }
+    // The style set emptied and filled again from the character, and the motion layers
+    // that follow it.
+    void ReloadFightStyle();
+    // The possession partner is set and still in the world.
+    bool HasPossessionPartner() const;
+    // A nullify powerup, or a live possession partner, takes the actor's powers away.
+    bool IsNullified();
+    // The record's stat data keeps the actor's health, energy and powers.
+    bool CaptureStatsState() const;
 
     // Placement, facing and timed moves (ActorPlacement.cpp).
   public:
@@ -1649,7 +1685,7 @@ class CActor : public CPhysicalEntity
     // near.
     bool AlertNearbyActors(bool checkOnly);
     // Stealthed: the stat cache's invisible state.
-    bool HasStatCacheBit292();
+    bool HasInvisibleAffect();
     // The speed the physics step measures.
     float GetMovementSpeed() const;
     // The actor's holder (its owner actor) is carrying it.

@@ -181,7 +181,7 @@ bool CActor::AlertNearbyActors(bool checkOnly)
     return ResurrectNearbyDead(checkOnly, 0);
 }
 
-bool CActor::HasStatCacheBit292()
+bool CActor::HasInvisibleAffect()
 {
     // An actor without a stat cache of its own has no powerup that could hide it.
     const StatCache* cache = HasStatCacheSlot() ? GetStatCache() : nullptr;

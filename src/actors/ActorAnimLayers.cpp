@@ -5,6 +5,7 @@
 #include "actors/Actor.h"
 #include "actors/AnimTables.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/Text.h"
 #include "game/map/Map.h"
@@ -68,7 +69,7 @@ int32_t LayerCategory(int32_t layer, const SCharacterRecord* record)
 }
 // The character's own motion set in layer 3 and its "_4_combat" set in layer 2, each only
 // when the motion cache holds it (the combat set not in a non-combat zone).
-bool LoadCharacterAnimLayers(CActor& actor, const SCharacterRecord& record, int32_t category)
+bool LoadRecordAnimLayers(CActor& actor, const SCharacterRecord& record, int32_t category)
 {
     const char* set = record.m_animSet.c_str();
     if (!set[0] || !GetAnimMotionCache().HasMotionSet(set, uint32_t(category))) return false;
@@ -209,6 +210,21 @@ bool CActor::SetAnimLayer(int32_t layer, const char* set, int32_t category, int3
     return true;
 }
 
+bool CActor::LoadCharacterAnimLayers(const char* character)
+{
+    if (!character || !character[0]) return false;
+    const SCharacterRecord* record = GetCharacters().GetRecordByName(character, -1);
+    if (!record) return false;
+    const int32_t category = GetGame() ? GetGame()->ClassifyName(character) : 3;
+    return LoadRecordAnimLayers(*this, *record, category);
+}
+
+const CAnimMotion* CActor::GetMotionLayer(int32_t layer)
+{
+    const CModelActor* model = GetModelActor();
+    return model && layer >= 0 && layer < kAnimLayers ? model->GetMotionSet(layer) : nullptr;
+}
+
 void CActor::ClearAnimLayers()
 {
     for (uint16_t& id : m_auRememberedAnims)
@@ -276,7 +292,7 @@ void CActor::LoadAnimLayers()
 
     SBoundLayers recorded;
     if (keep) g_pRecording = &recorded;
-    if (m_pRecord) LoadCharacterAnimLayers(*this, *m_pRecord, category);
+    if (m_pRecord) LoadRecordAnimLayers(*this, *m_pRecord, category);
     // The fight styles' sets: the talents' style (style layer 2) in layer 4, the override
     // (style layer 5) plain in layer 1 and as the character's variant only in layer 0.
     if (talents && !talents->GetAnimationSet()->empty())

@@ -118,7 +118,7 @@ bool CActor::AreEffectsAllowed() const
     return ActorFxEnabled(this);
 }
 
-void CActor::RemoveMultipart()
+void CActor::RefreshMultipartSkinHidden()
 {
     GetMultipartManager().RefreshModel(m_uMultipartSet, GetModel(), false);
 }

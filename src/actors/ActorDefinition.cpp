@@ -7,6 +7,7 @@
 #include "actors/Actor.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "core/Random.h"
@@ -26,6 +27,8 @@ const char* const kLeaderPowerups[CActor::kLeaderPowerupNone] = {
     "ldr_health_regen",  "ldr_leech_invuln",  "ldr_shared_invuln",    "ldr_need_finisher", "ldr_need_popup",
     "ldr_need_knockback", "ldr_regen_finisher", "ldr_2vuln",
 };
+const char* const kSwimmingStyle = "data/fightstyles/interact_swimming";
+constexpr uint32_t kSwimmingStylePool = 12;
 } // namespace
 
 const char* GetLeaderPowerupName(int32_t index)
@@ -230,5 +233,10 @@ void CActor::MakeLeader()
 
 void CActor::ApplySwimmingStyle()
 {
-    // TODO(combat/nodes): "data/fightstyles/interact_swimming" goes into style layer 5.
+    // The swimming moves override the actor's own (style layer 5) while the zone is
+    // under water; an actor already swimming keeps its layer as it is.
+    CFightStyle* style = GetCombatStyles().LoadStyle(kSwimmingStylePool, kSwimmingStyle, 0);
+    SStyleSet* set = GetStyleSet();
+    if (!style || !set || GetStyleLayer(*set, SCombatState::kLayers - 1) == style) return;
+    SetNodeSetName(style->GetPoolId(), *style->GetPathName(), false);
 }

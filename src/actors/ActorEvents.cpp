@@ -11,11 +11,13 @@
 #include "entities/RenderEffects.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
+#include "game/session/GameObject.h"
 #include "powerups/PowerupSystem.h"
 #include "render/Model.h"
 #include "render/RigidAnim.h"
 #include "script/ConversationSystem.h"
 #include "ui/hud/Hud.h"
+#include "ui/menus/PopupDialog.h"
 
 namespace
 {
@@ -25,6 +27,8 @@ CEvent<CActor, ECheckHealthEnergy> g_healthCheck;
 CEvent<CActor, EUpdatePermanentPowerupsSelf> g_ownPowerups;
 COnlyOneEvent<CActor, EUpdatePermanentPowerupsTeam> g_teamPowerups;
 CEvent<CActor, EFirstReputation> g_firstReputation;
+CEvent<CActor, EFirstExtreme> g_firstExtreme;
+CEvent<CActor, ERegroupMessage> g_regroupMessage;
 uint32_t g_uTeamUpdates = 0;
 COnlyOneEventArgs<CActor, EExtendClaws, uint16_t> g_extendClaws;
 COnlyOneEventArgs<CActor, ERetractClaws, uint16_t> g_retractClaws;
@@ -109,6 +113,16 @@ bool CActor::ScheduleFirstReputation(float delay)
 bool CActor::ScheduleFirstMomentum(float delay)
 {
     return ScheduleEntityEvent(this, &m_firstMomentumEvent, delay);
+}
+
+bool CActor::ScheduleFirstExtreme(float delay)
+{
+    return ScheduleEvent(&g_firstExtreme, delay);
+}
+
+bool CActor::ScheduleRegroupMessage(float delay)
+{
+    return ScheduleEvent(&g_regroupMessage, delay);
 }
 
 void CActor::StartDamageFlash(float delay)
@@ -225,6 +239,28 @@ void CActor::OnEvent(const EFirstReputation&)
 void CActor::OnEvent(const EFirstMomentum&)
 {
     // TODO(ui): the first-momentum tip in a timed popup.
+}
+
+void CActor::OnEvent(const EFirstExtreme&)
+{
+    // The tip waits for an open popup to close and for the game's state flag 3.
+    if (GetPopupDialog().IsOpen() || !GetHud().IsPlayInputAllowed() || GetGameObject().IsStateFlag3())
+    {
+        ScheduleEvent(&g_firstExtreme, 2.0f);
+        return;
+    }
+    // TODO(ui/menus): while the options' help tips are on, tip 33 in a popup for 0.75 s
+    // (CPopupDialog::ShowTimed).
+}
+
+void CActor::OnEvent(const ERegroupMessage&)
+{
+    if (GetPopupDialog().IsOpen() || !GetHud().IsPlayInputAllowed())
+    {
+        ScheduleEvent(&g_regroupMessage, 1.0f);
+        return;
+    }
+    // TODO(ui/menus): localized text 194 in a popup for 0.75 s (CPopupDialog::ShowTimed).
 }
 
 bool CActor::IsGrivak() const

@@ -209,16 +209,18 @@ void CActor::AfterDamage(SHitContext& c, float healthBefore)
     if (c.fDamage > 0.0f) victim->Rumble(1, 0.35f, 0.2f);
     if (victim->IsDead() && c.attack.sKnockback >= 50) c.attack.uDamageMods |= kModAutoKnockback;
 
-    // Weapon wear: the health the hit took wears the attacker's weapon.
+    // Weapon wear: the health the hit took wears the attacker's weapon, which keeps its
+    // maximum; a weapon that keeps its uses (the broken bit) does not wear.
     CActor* attacker = c.pAttackerActor;
     const float lost = std::fmin(healthBefore, -change);
     if (attacker && attacker->GetCurrentWeapon() >= 0 && lost > 0.0f && (c.attack.uDamageMods & 0x40000u) &&
-        attacker->GetStatRecord() && attacker->GetWeaponDurability() > 0.0f)
+        attacker->GetStatRecord() && attacker->GetWeaponDurability() > 0.0f && !attacker->IsWeaponBroken())
     {
         const float left = attacker->GetWeaponDurability() - lost;
-        attacker->SetWeaponDurability(left > 0.0f ? left : 0.0f);
+        attacker->SetWeaponCurrentDurability(left);
         if (left <= 0.0f)
         {
+            attacker->SetWeaponDurability(0.0f);
             // TODO(characters/weapons): the weapon's break effect and sound play in front
             // of the attacker (IWeaponInfo::PlayBreakEffects).
             CEntity* dropped = attacker->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);

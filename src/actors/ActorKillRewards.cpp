@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorHit.h"
+#include "actors/ActorTeam.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/StatSystem.h"
@@ -191,7 +192,7 @@ void CActor::AwardKillRewards(SHitContext& c, float)
                 ScaleExperience(base, float(combo) * comboScale);
         const uint32_t total = bonus + xp;
         hero->AwardExperience(total);
-        GetHud().ShowReward(int32_t(total));
+        ShowHudReward(int32_t(total), 0, hero->GetHandle());
     }
 }
 

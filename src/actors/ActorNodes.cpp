@@ -239,7 +239,7 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
     if (speedOverride >= 0.0f) params.m_fPlaySpeed = speedOverride;
     if (!keepSpeed)
     {
-        params.m_fPlaySpeed = GetNodePlaySpeed(node);
+        params.m_fPlaySpeed = ComputeAnimSpeed(node);
         if (!IsStunned()) params.m_fBlend /= params.m_fPlaySpeed;
     }
     if (node->IsNonCombat() && GetCheats().IsCheatActive(4) && m_iPlayerSlot >= 0 &&
@@ -386,7 +386,7 @@ void CActor::StartNodeTimeline(const SNodeStartParams& params)
     if (!(m_fChainEnd > 0.0f)) m_fChainEnd = -1.0f;
 }
 
-float CActor::GetNodePlaySpeed(CCombatNode* node)
+float CActor::ComputeAnimSpeed(CCombatNode* node)
 {
     if (IsStunned()) return 0.001f;
     // A held actor keeps time with its holder, unless it holds a live body itself (most

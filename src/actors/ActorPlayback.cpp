@@ -145,12 +145,17 @@ float CActor::GetAnimTimeLooped(bool clamp)
     return t;
 }
 
+float CActor::GetAnimDuration()
+{
+    CModelActor* model = GetModelActor();
+    return model && m_iCurrentMotion >= 0 ? model->GetSpeed() : 1.0f;
+}
+
 float CActor::GetAnimRate()
 {
     // A stunned actor's animation reports the plain rate.
     if (IsStunned()) return 1.0f;
-    CModelActor* model = GetModelActor();
-    float rate = model && m_iCurrentMotion >= 0 ? model->GetSpeed() : 1.0f;
+    float rate = GetAnimDuration();
     // The node plays at its own timing value: what is left is the actor's own rate. A node
     // timing of 0 or less (or none that is finite) leaves the model's rate as it is.
     if (m_pNode)

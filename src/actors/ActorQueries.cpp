@@ -14,8 +14,10 @@
 #include "core/Random.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlCache.h"
+#include "entities/World.h"
 #include "game/session/Game.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/StatCache.h"
 
 namespace
 {
@@ -155,4 +157,27 @@ bool CActor::HasWeaponAccessory() const
 bool CActor::CanStartUseSearch() const
 {
     return GetSpawnRecord() == 0 && !TestFlag(2);
+}
+
+void CActor::ReloadFightStyle()
+{
+    InitStyleSet();
+    RefreshAnimTables();
+}
+
+bool CActor::HasPossessionPartner() const
+{
+    const uint32_t partner = GetPossessionPartner();
+    return partner && GetEntity(partner) != nullptr;
+}
+
+bool CActor::IsNullified()
+{
+    const StatCache* cache = HasStatCacheSlot() ? GetStatCache() : nullptr;
+    return (cache && (cache->stateFlags & StatCache::kStateNullify)) || HasPossessionPartner();
+}
+
+bool CActor::CaptureStatsState() const
+{
+    return m_pRecord && m_pRecord->m_pStats && m_pRecord->m_pStats->CaptureActorState(this);
 }

@@ -126,7 +126,7 @@ void CActor::OnStatsChanged(int32_t reason)
             RefreshHealthEnergyLimits();
     }
     if (IsUndying() || !m_pNode) return;
-    const float speed = GetNodePlaySpeed(m_pNode);
+    const float speed = ComputeAnimSpeed(m_pNode);
     const float now = GetGameTime();
     if (CModelActor* model = GetModelActor()) model->SetSpeed(speed, now);
     const uint32_t linkedHandle = Extras().m_uLinkedActor;

@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "input/TransformBox.h"
 #include "render/Model.h"
 
 namespace
@@ -205,6 +206,13 @@ void CActor::GetHalfExtents(SVec3& out) const
 
 void CActor::ResetOriginHistory()
 {
-    const SBox box = {Plus(m_vOrigin, m_localBox.m_vMin), Plus(m_vOrigin, m_localBox.m_vMax)};
+    // The local box turned, scaled and moved by the actor's own transform: its bounds in
+    // the world, as large as the turned box needs.
+    Gap::Math::igMatrix44f transform;
+    GetCollisionTransform(transform);
+    float bounds[6] = {m_localBox.m_vMin.x, m_localBox.m_vMin.y, m_localBox.m_vMin.z,
+                       m_localBox.m_vMax.x, m_localBox.m_vMax.y, m_localBox.m_vMax.z};
+    TransformBox(bounds, transform);
+    const SBox box = {{bounds[0], bounds[1], bounds[2]}, {bounds[3], bounds[4], bounds[5]}};
     Extras().m_aOriginHistory[0] = Extras().m_aOriginHistory[1] = box;
 }

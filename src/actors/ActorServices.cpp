@@ -61,6 +61,10 @@ class CActorQueries final : public IActorCombatQueries
     }
     bool IsAiControlled(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsAiControlled(); }
     int32_t GetBleedCount(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetBleedCount() : 0; }
+    float GetAnimDuration(const CPhysicalEntity* e) override
+    {
+        return Actor(e) ? Actor(e)->GetAnimDuration() : 1.0f;
+    }
     bool IsFrozen(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsFrozen(); }
     float GetSizeFactor(const CPhysicalEntity* e) override { return Actor(e) ? Actor(e)->GetSizeFactor() : 1.0f; }
     float GetBaseSize(const CPhysicalEntity* e) override

@@ -148,6 +148,7 @@ bool CActor::ApplySkin(const char* name, uint32_t pool)
     if (!m_pModel) return false;
     char skin[64];
     strcpy_Safe(skin, name ? name : "", int32_t(sizeof(skin)));
+    m_skinName = handle_str<3>(skin);
     if (strcasecmp(skin, "default") == 0)
     {
         skin[0] = 0;

@@ -281,10 +281,13 @@ void CActor::StealWeapon(CActor* victim, bool keepStyle)
     {
         const int32_t weapon = victim->m_iCurrentWeapon;
         EquipWeapon(weapon, false, true, keepStyle);
-        float durability = victim->GetWeaponDurability();
-        if (durability == 0.0f) durability = info->GetDamageBeforeBreaking();
-        if (durability == 0.0f) durability = 3.0f * victim->GetMaxHealth();
-        SetWeaponDurability(durability);
+        // A worn weapon changes hands with what it has left and its maximum.
+        if (victim->GetWeaponDurability() != 0.0f)
+            SetWeaponUses(victim->GetWeaponDurability(), victim->GetWeaponMaxUses());
+        else if (info->GetDamageBeforeBreaking() != 0.0f)
+            SetWeaponDurability(info->GetDamageBeforeBreaking());
+        else
+            SetWeaponDurability(3.0f * victim->GetMaxHealth());
         m_pickupClass = victim->m_pickupClass;
         m_bWeaponBroken = victim->m_bWeaponBroken;
         const float thief = m_pRecord ? m_pRecord->m_fScaleFactor : 1.0f;

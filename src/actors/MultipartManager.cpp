@@ -91,7 +91,7 @@ uint32_t CMultipartManager::ParseDefinition(const XmlbNode* element, handle_str<
     SSet& set = m_aSets[handle & 31u];
     if (set.m_iCount >= kParts) return 0;
     set.m_bHero = hero;
-    SPart& part = set.m_aParts[set.m_iCount];
+    SMultipartPart& part = set.m_aParts[set.m_iCount];
     auto flag = [&](const char* key, bool& out)
     {
         if (const char* value = element->FindAttribute(key)) out = strcasecmp(value, "true") == 0;
@@ -143,7 +143,7 @@ void CMultipartManager::ApplyToModel(uint32_t handle, IModel* model, bool menu) 
     CModelActor* component = IsValid(handle) && model ? model->GetActor() : nullptr;
     if (!component) return;
     const SSet& set = m_aSets[handle & 31u];
-    for (const SPart& part : set.m_aParts)
+    for (const SMultipartPart& part : set.m_aParts)
     {
         if (part.m_bWeaponEvent || (part.m_bNonMenuOnly && menu) || (part.m_bMenuOnly && !menu)) continue;
         for (int32_t k = 0; k < 2; ++k)
@@ -156,7 +156,7 @@ void CMultipartManager::RefreshModel(uint32_t handle, IModel* model, bool on) co
     CModelActor* component = IsValid(handle) && model ? model->GetActor() : nullptr;
     if (!component) return;
     const SSet& set = m_aSets[handle & 31u];
-    for (const SPart& part : set.m_aParts)
+    for (const SMultipartPart& part : set.m_aParts)
     {
         if (!part.m_bWeaponEvent) continue;
         for (int32_t k = 0; k < 2; ++k)

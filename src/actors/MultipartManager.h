@@ -11,6 +11,17 @@ class IModel;
 class CEntity;
 class CModelActor;
 
+// One part of a set: up to two segments it hides and two it shows (each with its
+// "_outline" companion), and which models it applies to.
+struct SMultipartPart
+{
+    handle_str<0> m_aHide[2];
+    handle_str<0> m_aShow[2];
+    bool m_bNonMenuOnly = false;
+    bool m_bMenuOnly = false;
+    bool m_bWeaponEvent = false;
+};
+
 class CMultipartManager
 {
   public:
@@ -43,19 +54,11 @@ class CMultipartManager
     static void SwitchPair(CModelActor* component, handle_str<0> hide, handle_str<0> show);
 
   private:
-    struct SPart
-    {
-        bool m_bNonMenuOnly = false;
-        bool m_bMenuOnly = false;
-        bool m_bWeaponEvent = false;
-        handle_str<0> m_aHide[2];
-        handle_str<0> m_aShow[2];
-    };
     struct SSet
     {
         handle_str<0> m_name;
         uint32_t m_uOwner = 0;
-        SPart m_aParts[kParts];
+        SMultipartPart m_aParts[kParts];
         int32_t m_iCount = 0;
         bool m_bHero = false;
     };

@@ -229,7 +229,7 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
         CActor* candidate = AsActor(order->GetEntity(i));
         if (!candidate || !candidate->TestFlag(kFlagInView)) continue;
         CActorAIDecision* brain = GetActorAIDecision(candidate->GetBrain());
-        if ((GetActorCombatQueries().IsInvisible(candidate) || candidate->HasStatCacheBit292()) &&
+        if ((GetActorCombatQueries().IsInvisible(candidate) || candidate->HasInvisibleAffect()) &&
             mTimeNow > mTargetGiveUpTime)
             continue;
         if (brain && ((!brain->IsOnScreen(false) && candidate->GetTeam() != 29) || (brain->mFlagsF & (1u << 3))))

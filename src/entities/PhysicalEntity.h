@@ -146,6 +146,7 @@ class CPhysicalEntity : public CGameEntity
     uint8_t GetStateB() const { return m_uStateB; }
     bool IsUndying() const { return (m_uStateA & kAUndying) != 0; }
     bool IsBossUndying() const { return (m_uStateB & kBBossUndying) != 0; }
+    void SetBossUndying(bool on) { SetBitB(kBBossUndying, on); }
     bool HasShowHealthBar() const { return (m_uStateA & kAShowHealthBar) != 0; }
     handle_str<3> GetRequiredKey() const { return m_requiredKey; }
     handle_str<3> GetDeathSpawn() const { return m_deathSpawn; }

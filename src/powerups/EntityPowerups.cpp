@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "entities/GameEntity.h"
 #include "entities/Scheduler.h"
@@ -304,11 +305,21 @@ bool AddPowerup(CGameEntity* entity, const TPowerupRef& definitionRef, TAttached
         if (!detached)
         {
             const char* skin = definition->IsSkinSwapInDefault() ? "default" : definition->GetSkin();
-            if (actor && skin[0])
+            const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+            const bool humanoid = !record || !(record->m_uFlagsB & kFlagB_NonHumanoid);
+            if (actor && skin[0] && humanoid)
             {
-                // TODO(actors): without "skin_swap" add the skin MakeSkinKey(skin) names to
-                // the model (CActor::AddModelSkin); with it save the current skin name
-                // (CActor::GetSkinName) and swap (CActor::SetSkin).
+                // A swap keeps the skin it replaces, to put it back when the powerup goes.
+                if (!definition->IsSkinSwap())
+                {
+                    // TODO(render): the skin MakeSkinKey(skin) names is added to the model as
+                    // a further skin (CActor::AddModelSkin).
+                }
+                else if (strcasecmp(definition->GetSkin(), powerup->GetSavedSkin().c_str()) != 0)
+                {
+                    powerup->SetSavedSkin(actor->GetSkinName());
+                    actor->SetSkin(skin, int32_t(powerup->GetAssetPoolId()));
+                }
             }
             if (actor && definition->IsNoShadow())
                 GetShadowMgr().ClearDecalFlags(actor->GetDecal(), CShadowMgr::kDecalVisible);
@@ -354,8 +365,22 @@ bool RemovePowerup(CGameEntity* entity, const TAttachedRef& attachedIn)
     if (!detached && IsActorEntity(entity) && definitionRef.IsValid())
     {
         IPowerup* definition = definitionRef.Get();
-        // TODO(actors): with "remove_skin_on_exit" restore the saved skin (CActor::SetSkin)
-        // or remove the added one (CActor::RemoveModelSkin).
+        if (definition->RemoveSkinOnExit())
+        {
+            // The swapped skin gives way to the one it replaced.
+            const char* skin = definition->IsSkinSwapInDefault() ? "default" : definition->GetSkin();
+            const handle_str<3> savedName = powerup->GetSavedSkin();
+            const char* saved = strcasecmp(savedName.c_str(), skin) == 0 ? "default" : savedName.c_str();
+            if (definition->IsSkinSwap() && skin[0])
+            {
+                if (saved[0]) AsActor(entity)->SetSkin(saved, int32_t(CActor::kOwnPool));
+            }
+            else if (definition->GetSkin()[0] && skin[0])
+            {
+                // TODO(render): the added skin MakeSkinKey(skin) names leaves the model
+                // (CActor::RemoveModelSkin).
+            }
+        }
         if (definition->GetRenderFx() && !definition->DefersRenderFx())
             entity->UpdateModel(0, definition->GetRenderFx());
         if (definition->IsNoShadow())

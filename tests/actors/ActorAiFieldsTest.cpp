@@ -100,7 +100,7 @@ TEST_F(ActorAiFieldsTest, CarriedAndStealthedReadTheHolderAndTheStatCache)
     // Stealthed: the stat cache's invisible state.
     StatCache* cache = held->GetStatCache();
     ASSERT_NE(cache, nullptr);
-    EXPECT_FALSE(held->HasStatCacheBit292());
+    EXPECT_FALSE(held->HasInvisibleAffect());
     cache->stateFlags |= StatCache::kStateInvisible;
-    EXPECT_TRUE(held->HasStatCacheBit292());
+    EXPECT_TRUE(held->HasInvisibleAffect());
 }

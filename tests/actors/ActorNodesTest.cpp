@@ -105,7 +105,7 @@ TEST_F(ActorNodesTest, StunnedAndDeadActorsStartAsTheyMay)
     CTestNode blow("<FightMove Name='t_stunblow' animenum='ea_attack_light1'>" +
                    ActionTrigger(1, "time='0'") + "</FightMove>");
     hero->SetStunned(true);
-    EXPECT_FLOAT_EQ(hero->GetNodePlaySpeed(blow.Node()), 0.001f);
+    EXPECT_FLOAT_EQ(hero->ComputeAnimSpeed(blow.Node()), 0.001f);
     Start(hero, blow.Node());
     EXPECT_FLOAT_EQ(hero->GetModelActor()->GetSpeed(), 0.001f);
     EXPECT_EQ(Spent(hero), 0) << "a stunned actor fires no events";
@@ -155,7 +155,7 @@ TEST_F(ActorNodesTest, ALargeCharactersPointTwoSecondBlendTakesPointSix)
         ASSERT_NE(actor, nullptr);
         actor->GetModelActor()->SetMotionSet(3, "hero_light");
         Start(actor, blow.Node());
-        EXPECT_NEAR(actor->GetModelActor()->GetLastBlend(), c.m_fBlend / actor->GetNodePlaySpeed(blow.Node()),
+        EXPECT_NEAR(actor->GetModelActor()->GetLastBlend(), c.m_fBlend / actor->ComputeAnimSpeed(blow.Node()),
                     0.01f)
             << c.m_pCharacter;
     }
@@ -288,23 +288,23 @@ TEST_F(ActorNodesTest, AHeldActorPlaysAtItsHoldersRate)
     CActor* holder = Hero();
     CActor* held = Hero("tavi");
     ASSERT_TRUE(holder && held);
-    const float own = held->GetNodePlaySpeed(nullptr);
+    const float own = held->ComputeAnimSpeed(nullptr);
     holder->GetModelActor()->SetSpeed(0.4f, GetGameTime());
     // Only a full hold link counts: the holder's victim and the held body's owner.
     held->SetOwner(holder->GetHandle());
-    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), own);
+    EXPECT_FLOAT_EQ(held->ComputeAnimSpeed(nullptr), own);
     holder->SetVictim(held->GetHandle());
-    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), 0.4f);
+    EXPECT_FLOAT_EQ(held->ComputeAnimSpeed(nullptr), 0.4f);
     // Holding a live body of its own, the held actor keeps its own speed.
     CActor* third = Hero("tavi");
     ASSERT_NE(third, nullptr);
     third->SetOwner(held->GetHandle());
     held->SetVictim(third->GetHandle());
-    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), own);
+    EXPECT_FLOAT_EQ(held->ComputeAnimSpeed(nullptr), own);
     third->SetHealth(0.0f);
-    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), 0.4f);
+    EXPECT_FLOAT_EQ(held->ComputeAnimSpeed(nullptr), 0.4f);
     held->SetStunned(true);
-    EXPECT_FLOAT_EQ(held->GetNodePlaySpeed(nullptr), 0.001f);
+    EXPECT_FLOAT_EQ(held->ComputeAnimSpeed(nullptr), 0.001f);
     held->SetStunned(false);
     holder->SetVictim(0);
     held->SetVictim(0);

@@ -9,6 +9,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
+#include "game/map/Map.h"
 
 namespace
 {
@@ -136,4 +137,32 @@ TEST_F(ActorOverrideStylesTest, APendingWeaponStyleLeavesAtTheNextNodeStart)
     EXPECT_FALSE(actor->IsWeaponStylePending());
     actor->TryEnterNode(idle, -1, -1.0f, 0, false, true, 0);
     EXPECT_EQ(Layer5(actor), kInteract);
+}
+
+TEST_F(ActorOverrideStylesTest, UnderWaterTheFightersSwim)
+{
+    const char* const swimming = "data/fightstyles/interact_swimming";
+    GetMap().SetUnderwater(true);
+    // A fighter of some danger swims from its spawn; a character of none does not.
+    CActor* scout = Spawn({{"character", "grub_scout"}});
+    CActor* grunt = Spawn({{"character", "ash_grunt"}});
+    GetMap().SetUnderwater(false);
+    ASSERT_TRUE(scout && grunt);
+    EXPECT_EQ(Layer5(scout), swimming);
+    EXPECT_EQ(Layer5(grunt), "");
+    // The swimming moves stand in for the fighter's own.
+    CCombatNode* idle = scout->FindNode("idle");
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->GetStyle(), GetStyleLayer(*scout->GetStyleSet(), 5));
+
+    // Asked again, the style stays as it is and nothing is saved twice.
+    Push(grunt, kGrub);
+    grunt->ApplySwimmingStyle();
+    EXPECT_EQ(Layer5(grunt), swimming);
+    EXPECT_EQ(Saved(grunt), kGrub);
+    grunt->ApplySwimmingStyle();
+    EXPECT_EQ(Saved(grunt), kGrub);
+    // Leaving the water brings the style it replaced back.
+    grunt->RemoveOverrideStyle(handle_str<3>(swimming));
+    EXPECT_EQ(Layer5(grunt), kGrub);
 }

@@ -236,11 +236,32 @@ TEST_F(ActorScaleTest, TheOriginHistoryTakesTheAbsoluteBox)
 {
     CActor* actor = Spawn({{"character", "ash_grunt"}});
     ASSERT_NE(actor, nullptr);
-    actor->SetOrigin({10.0f, 20.0f, 30.0f});
-    actor->ResetOriginHistory();
-    for (int i = 0; i < 2; ++i)
+    // A box longer than it is wide shows which way it was turned.
+    actor->SetLocalBox({-10.0f, -4.0f, 0.0f}, {10.0f, 4.0f, 50.0f});
+    struct SCase
     {
-        EXPECT_FLOAT_EQ(actor->GetOriginHistory(i).m_vMin.x, 10.0f + actor->GetLocalBounds().m_vMin.x);
-        EXPECT_FLOAT_EQ(actor->GetOriginHistory(i).m_vMax.z, 30.0f + actor->GetLocalBounds().m_vMax.z);
+        const char* m_pszName;
+        float m_fYaw;
+        float m_fHalfX, m_fHalfY;
+    };
+    const float diagonal = 14.0f * std::sqrt(0.5f);
+    const SCase cases[] = {{"unturned", 0.0f, 10.0f, 4.0f},
+                           {"a quarter turn swaps length and width", 1.57079633f, 4.0f, 10.0f},
+                           {"an eighth turn holds both corners", 0.78539816f, diagonal, diagonal}};
+    for (const SCase& c : cases)
+    {
+        actor->SetAnglesNow({0.0f, 0.0f, c.m_fYaw});
+        actor->SetOrigin({10.0f, 20.0f, 30.0f});
+        actor->ResetOriginHistory();
+        for (int i = 0; i < 2; ++i)
+        {
+            const SBox& box = actor->GetOriginHistory(i);
+            EXPECT_NEAR(box.m_vMin.x, 10.0f - c.m_fHalfX, 1e-3f) << c.m_pszName;
+            EXPECT_NEAR(box.m_vMax.x, 10.0f + c.m_fHalfX, 1e-3f) << c.m_pszName;
+            EXPECT_NEAR(box.m_vMin.y, 20.0f - c.m_fHalfY, 1e-3f) << c.m_pszName;
+            EXPECT_NEAR(box.m_vMax.y, 20.0f + c.m_fHalfY, 1e-3f) << c.m_pszName;
+            EXPECT_NEAR(box.m_vMin.z, 30.0f, 1e-3f) << c.m_pszName;
+            EXPECT_NEAR(box.m_vMax.z, 80.0f, 1e-3f) << c.m_pszName;
+        }
     }
 }

@@ -4,8 +4,14 @@
 
 #include "ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
+#include "core/data/XmlbDocument.h"
+#include "powerups/AttachedPowerup.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/Powerup.h"
+#include "powerups/PowerupAllocation.h"
 #include "render/Model.h"
 #include "render/ShadowMgr.h"
+#include "xmlbc/XmlbCompiler.h"
 
 namespace
 {
@@ -171,4 +177,34 @@ TEST_F(ActorTest, SkinsGoToTheModelUnderTheCharactersPool)
     actor->ReleaseModelInstance();
     EXPECT_FALSE(actor->ApplySkin("DEFAULT", 12));
     EXPECT_FALSE(actor->HasModelAnim("idle"));
+}
+
+TEST_F(ActorTest, ASkinSwappingPowerupWearsItsSkinAndGivesTheOldOneBack)
+{
+    CActor* actor = Spawn({{"character", "ash_warden"}});
+    ASSERT_NE(actor, nullptr);
+    ASSERT_TRUE(actor->ApplySkin("0503", 12));
+    CPowerupAllocation& powerups = GetPowerupAllocation();
+    if (powerups.GetPowerupClassCount() == 0) powerups.RegisterPowerupClasses();
+    const std::string xml =
+        R"(<powerup tag_name="test_swap" life="-1" skin="0502" skin_swap="true" remove_skin_on_exit="true"/>)";
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(xmlbc::CompileXml(xml.data(), xml.size(), bytes, error)) << error;
+    XmlbDocument document;
+    ASSERT_TRUE(document.LoadFromMemory("powerup", bytes.data(), int32_t(bytes.size())));
+    TPowerupRef swap = powerups.CreatePowerupDef(handle_str<0>("default"));
+    ASSERT_TRUE(swap.IsValid());
+    swap.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0);
+
+    // Worn, the powerup's skin replaces the actor's, which it keeps.
+    uint32_t source = 0;
+    TAttachedRef attached;
+    ASSERT_TRUE(AddPowerup(actor, swap, &attached, source, 0, false, false, 0.0f));
+    EXPECT_STREQ(actor->GetModel()->GetSceneName(), "0502");
+    EXPECT_STREQ(actor->GetSkinName(), "0502");
+    EXPECT_STREQ(attached.Get()->GetSavedSkin().c_str(), "0503");
+    // Taken off, the skin it replaced comes back.
+    ASSERT_TRUE(RemovePowerup(actor, attached));
+    EXPECT_STREQ(actor->GetModel()->GetSceneName(), "0503");
 }

@@ -189,8 +189,12 @@ TEST_F(ActorWeaponsTest, APickUpDropsTheOldWeaponAndTakesTheLoopEffect)
     CLoopFx fx;
     SetFxManager(&fx);
     holder->SetWeaponLoopFx(71);
+    holder->SetWeaponUses(12.0f, 30.0f);
     taker->PickUpWeapon(holder, false);
     EXPECT_EQ(taker->GetCurrentWeapon(), torch);
+    // A worn weapon changes hands with what it has left and its maximum.
+    EXPECT_FLOAT_EQ(taker->GetWeaponDurability(), 12.0f);
+    EXPECT_FLOAT_EQ(taker->GetWeaponMaxUses(), 30.0f);
     EXPECT_NE(taker->GetBoltOnModel(CActor::kWeaponSlot), nullptr) << "the torch model moved over";
     EXPECT_EQ(taker->GetBoltOnModel(CActor::kAccessorySlot), nullptr) << "the club went with its accessory";
     EXPECT_EQ(holder->GetCurrentWeapon(), -1);

@@ -1,13 +1,17 @@
 // Weapons in the headless game on the demo zone: the gunner's gun is loaded and precached
 // for the zone, its bullet hits the crate in its line of fire with the mode's damage and
-// plays the impact effect, and the gun it drops lies 30 units ahead until 30 s later.
+// plays the impact effect, and the gun it drops lies 30 units ahead until 30 s later; a
+// worn weapon keeps its maximum through a drop and a pick-up.
 #include <string>
 #include <vector>
 
 #include "actors/Actor.h"
 #include "characters/weapons/Weapons.h"
 #include "combat/CombatSystem.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/AppearanceEventClasses.h"
 #include "entities/World.h"
+#include "entities/kinds/PickupWeaponEnt.h"
 #include "fx/FxManager.h"
 #include "game/GameFixture.h"
 
@@ -103,4 +107,56 @@ TEST_F(WeaponsGame, TheGunnerShootsTheCrateAndDropsItsGun)
     EXPECT_TRUE(IsEntityHandleValid(handle));
     ASSERT_TRUE(RunUntil(dropped + 30.5f));
     EXPECT_FALSE(IsEntityHandleValid(handle));
+}
+
+TEST_F(WeaponsGame, AWornWeaponKeepsItsMaximumThroughADropAndAPickUp)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    CActor* gunner = AsActor(GetWorld()->FindEntityByName("demo_gunner"));
+    CActor* brute = AsActor(GetWorld()->FindEntityByName("marsh_brute_1"));
+    ASSERT_TRUE(gunner && brute);
+    ASSERT_NE(gunner->GetCurrentWeapon(), -1);
+    // The gun as a breakable weapon would come: 40 of 40.
+    gunner->SetWeaponDurability(40.0f);
+
+    // Blows that wear the weapon (damage mod 0x40000) take what they cost off what is
+    // left; the maximum stays.
+    const auto strike = [&](float damage)
+    {
+        SAttackInfo attack;
+        ClearAttackInfo(attack);
+        attack.hAttacker = gunner->GetHandle();
+        attack.fDamage = damage;
+        attack.iAttackType = 1;
+        attack.uDamageLevel = 1;
+        attack.uDamageMods = 0x40000u;
+        const float before = brute->GetHealth();
+        brute->ReceiveDamage(attack, true, true, true);
+        return before - brute->GetHealth();
+    };
+    const float first = strike(10.0f);
+    ASSERT_GT(first, 0.0f);
+    EXPECT_FLOAT_EQ(gunner->GetWeaponDurability(), 40.0f - first);
+    EXPECT_FLOAT_EQ(gunner->GetWeaponMaxUses(), 40.0f);
+
+    // Dropped, the pickup carries both values; picked up again, the holder has both.
+    CPickupWeaponEntity* pickup =
+        AsPickupWeapon(gunner->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false));
+    ASSERT_NE(pickup, nullptr);
+    EXPECT_FLOAT_EQ(pickup->GetWear(0), 40.0f - first);
+    EXPECT_FLOAT_EQ(pickup->GetWear(1), 40.0f);
+    EXPECT_EQ(gunner->GetCurrentWeapon(), -1);
+    gunner->SetVictim(pickup->GetHandle());
+    CCEBoltVictimModel pickUp;
+    pickUp.Execute(gunner, gunner);
+    ASSERT_NE(gunner->GetCurrentWeapon(), -1);
+    EXPECT_FLOAT_EQ(gunner->GetWeaponDurability(), 40.0f - first);
+    EXPECT_FLOAT_EQ(gunner->GetWeaponMaxUses(), 40.0f);
+
+    // Worn again, it still counts down from the same maximum.
+    const float second = strike(10.0f);
+    EXPECT_FLOAT_EQ(gunner->GetWeaponDurability(), 40.0f - first - second);
+    EXPECT_FLOAT_EQ(gunner->GetWeaponMaxUses(), 40.0f);
 }

@@ -138,7 +138,7 @@ void CCEForceInvisible::Execute(CActor* owner, CActor*)
     // The actor, its decal and (for a teleport) its input all follow the key.
     owner->SetInvisible(visible);
     owner->SetDecalHidden(!visible);
-    if (m_uTeleportation) owner->SetState(CActor::kSInputIgnored, !visible);
+    if (m_uTeleportation) owner->SetNoInput(!visible);
 }
 
 bool CCEInvulnerable::ParseKey(const char* key, const char* value)

@@ -632,5 +632,5 @@ void CCESetWeaponVisible::Execute(CActor* owner, CActor*)
     if (m_bVisible)
         owner->RefreshMultipartSkin();
     else
-        owner->RemoveMultipart();
+        owner->RefreshMultipartSkinHidden();
 }

@@ -102,7 +102,7 @@ void SetTeleportHidden(CActor* actor, bool hidden)
 {
     if (!actor) return;
     actor->SetModelHidden(hidden);
-    actor->SetState(CActor::kSInputIgnored, hidden);
+    actor->SetNoInput(hidden);
     StateOf(actor).bHidden = hidden;
 }
 

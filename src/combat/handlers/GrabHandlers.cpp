@@ -79,7 +79,7 @@ void RestoreInput(CActor* actor)
 {
     if (!actor->TestState(CActor::kSInputIgnored)) return;
     actor->SetModelHidden(false);
-    actor->SetState(CActor::kSInputIgnored, false);
+    actor->SetNoInput(false);
 }
 
 void ReleaseVictimMarks(CActor* victim)

@@ -193,5 +193,5 @@ void CCHTeleJump::OnExit(CActor* actor)
 {
     if (!actor || !actor->TestState(CActor::kSInputIgnored)) return;
     actor->SetModelHidden(false);
-    actor->SetState(CActor::kSInputIgnored, false);
+    actor->SetNoInput(false);
 }

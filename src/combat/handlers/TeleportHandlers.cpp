@@ -83,7 +83,7 @@ void CCHTeleportStomp::OnExit(CActor* actor)
     if (actor->TestState(CActor::kSInputIgnored))
     {
         actor->SetModelHidden(false);
-        actor->SetState(CActor::kSInputIgnored, false);
+        actor->SetNoInput(false);
     }
 }
 
