@@ -2,7 +2,6 @@
 // engine settings, the viewport, clears and scenes recorded per frame.
 #include "gap/Window.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -45,7 +44,8 @@ igVisualContext::igVisualContext()
             Core::igReportPrintf("Display: the mode list setting is not valid, using the default list\n");
         m_modeCount = int32_t(sizeof(kDefaultModes) / sizeof(kDefaultModes[0]));
         static_assert(std::size(kDefaultModes) <= size_t(kMaxModes), "the default list fits the table");
-        std::copy(std::begin(kDefaultModes), std::end(kDefaultModes), m_modes);
+        for (int32_t i = 0; i < m_modeCount; ++i)
+            m_modes[i] = kDefaultModes[i];
     }
 }
 

@@ -110,10 +110,10 @@ class CZoneInfoSystem : public IZoneInfoSystem
     // The same over a document the caller loaded (tools and tests).
     bool LoadDocument(const XmlbDocument& document);
     bool IsLoaded() const override { return m_bLoaded; }
-    bool IsValidZone(uint8_t index) const override { return m_bLoaded && index < m_iCount && index < kMaxZones; }
+    bool IsValidZone(uint8_t index) const override { return m_bLoaded && index < m_iCount; }
     const CZoneInfo* GetZone(uint8_t index) const override
     {
-        return IsValidZone(index) ? &m_aZones[index] : nullptr;
+        return index < kMaxZones && IsValidZone(index) ? &m_aZones[index] : nullptr;
     }
     uint8_t FindZone(const char* name) const override;
     // The zone's position among town-centre and extraction zones in name-index order,
