@@ -446,6 +446,7 @@ class CActor : public CPhysicalEntity
 
     // Zone set-up: enabled actors take part in the zone.
     bool IsEnabled() const { return TestFlag(kFlagEnabled); }
+    using CPhysicalEntity::Enable;
     void Enable(bool on) { SetFlagBit(kFlagEnabled, on); }
     void TeleportTo(const SVec3& origin, const SVec3& angles);
     // Flight and the entity the actor holds, as the AI reads them.
@@ -479,6 +480,7 @@ class CActor : public CPhysicalEntity
     bool IsDead() const { return !IsUndying() && m_fHealth <= 0.0f; }
     bool IsAlive() const { return !IsDead(); }
     // Sets the health to 0; the death sequence runs at the next settle.
+    using CPhysicalEntity::Kill;
     void Kill() { m_fHealth = 0.0f; }
     // The death check of the settle: a dead actor dies instead of settling.
     void Settle(int32_t reason);

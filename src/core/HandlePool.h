@@ -425,7 +425,7 @@ template <class P, bool Cleared = true> class CPoolSingleton
     static void Destroy()
     {
         if (!s_pPool) return;
-        s_pPool->~P(); // destroys every object still in use
+        s_pPool->P::~P(); // destroys every object still in use (P is the exact type built)
         PoolFree(s_pPool, kPoolPermanentAlias);
         s_pPool = nullptr;
     }

@@ -27,7 +27,6 @@
 namespace
 {
 // Attribute ids the attached powerup reads.
-constexpr int32_t kAttrDefMindControl = 36;
 constexpr int32_t kAttrSpendDamage = 63;
 constexpr int32_t kAttrDamageCounter = 64;
 constexpr int32_t kAttrDrainVictim = 78;

@@ -27,7 +27,7 @@ using namespace powerup_carriers;
 namespace
 {
 constexpr int32_t kCustomEffects = 3;
-constexpr int32_t kTeamHero = 29, kTeamEnemy = 30, kTeamAltEnemy = 31;
+constexpr int32_t kTeamEnemy = 30, kTeamAltEnemy = 31;
 
 bool IsCourseWithText()
 {
