@@ -264,6 +264,25 @@ void SCharacterRecord::ApplyToActor(CActor* actor, SActorList* given)
     KeepAtLeast(actor, health, energy);
 }
 
+void SCharacterRecord::RefreshDerivedStats(CActor* actor)
+{
+    SActorList list;
+    CollectActors(list, actor);
+    for (int32_t i = 0; i < list.m_iCount; ++i)
+        if (list.m_apActors[i]) list.m_apActors[i]->OnStatsChanged(1);
+}
+
+void SCharacterRecord::RefreshEquipment(CActor* actor)
+{
+    ApplyTalentPowerups(actor);
+    PrecacheGrantedPowerups();
+    SActorList list;
+    CollectActors(list, actor);
+    for (int32_t i = 0; i < list.m_iCount; ++i)
+        ApplyGrantedPowerups(list.m_apActors[i]);
+    RefreshDerivedStats(actor);
+}
+
 void SCharacterRecord::ApplyToActorAndRefresh(CActor* actor)
 {
     SActorList list;

@@ -256,6 +256,12 @@ struct SCharacterRecord
     // Brings the record onto its actors: talent values, granted powerups, maxima (refilled
     // outside combat zones, never lowered below what the actor had in combat zones).
     void ApplyToActor(CActor* actor, SActorList* list);
+    // The record's actors (and actor) take their maximum health and energy from the record
+    // again, their health and energy kept within them; after attribute changes.
+    void RefreshDerivedStats(CActor* actor);
+    // After equipment changed: the talent and item powerups are built again and attached
+    // to the record's actors (and actor), whose maxima follow.
+    void RefreshEquipment(CActor* actor);
     // ApplyToActor, then each of the record's actors refreshes its brain's handlers.
     void ApplyToActorAndRefresh(CActor* actor);
     // The first granted entry without a valid definition; false when the list is full.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/Actor.h"
 #include "characters/Attributes.h"
 #include "TalentFixture.h"
 
@@ -153,5 +154,27 @@ TEST_F(AttributesTest, TheSaveBlockRoundTripsAndRefusesABrokenTalentTable)
         std::memcpy(bad, bytes, sizeof(bad));
         c.damage(bad);
         EXPECT_FALSE(CAttributes::CheckBytes(bad)) << c.what;
+    }
+}
+
+TEST_F(AttributesTest, AnActorsTalentBonusRaisesOrLowersTheEffectiveLevelWithinTheTalentsLevels)
+{
+    const uint16_t slam = talenttest::AddTalent("slam", 5, 1);
+    CAttributes a;
+    ASSERT_TRUE(a.AddTalentByName("tavi", "slam", 2, 0, "", 255));
+    CActor actor(0, "tavi", nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    const struct
+    {
+        int8_t m_bonus;
+        int32_t m_level;
+        int32_t m_outBonus;
+    } cases[] = {{0, 2, 0}, {2, 4, 2}, {9, 5, 3}, {-1, 1, -1}, {-3, 0, -2}};
+    for (const auto& c : cases)
+    {
+        actor.SetSkillLevelBonus(uint8_t(c.m_bonus));
+        int32_t outBonus = 99;
+        EXPECT_EQ(a.GetEffectiveTalentLevel(slam, &actor, &outBonus), c.m_level) << int32_t(c.m_bonus);
+        EXPECT_EQ(outBonus, c.m_outBonus) << int32_t(c.m_bonus);
+        EXPECT_EQ(a.GetEffectiveTalentLevel(slam, nullptr, nullptr), 2) << "without an actor the held level";
     }
 }
