@@ -7,6 +7,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "characters/TalentValues.h"
@@ -187,4 +188,18 @@ void SCharacterRecord::ReleaseUse(bool force)
         GetSoundSystem()->UnloadBank(m_soundDir.c_str());
         GetSoundSystem()->UnloadBank(voice);
     }
+}
+
+SCharacterRecord* CCharacters::PrecacheCharacter(const char* name, int32_t skinIndex)
+{
+    SCharacterRecord* record = FindOrAddCharacterRecord(name);
+    if (!record) return nullptr;
+    const uint8_t current = record->m_uSkinIndex;
+    if (skinIndex >= 0 && skinIndex < SCharacterRecord::kSkins) record->m_uSkinIndex = uint8_t(skinIndex);
+    char path[64] = {};
+    const bool built = record->BuildModelPath(path, int32_t(sizeof(path)), 2);
+    record->m_uSkinIndex = current;
+    CPrecacheMgr& packages = GetPrecacheMgr();
+    if (built && packages.PackageExists(path)) packages.LoadPackage(path, 12);
+    return record;
 }

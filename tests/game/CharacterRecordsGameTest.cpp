@@ -1,0 +1,90 @@
+// Character records in a new game: a hero's level-up with automatic spending raises its
+// record's maxima and its actor's health bar with them; the zone start gives the team its
+// level's experience; a monster spawner's monster holds the weapon the spawner names.
+#include <cstring>
+
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
+#include "characters/weapons/Weapons.h"
+#include "entities/EntityDefinitions.h"
+#include "entities/EntityFactory.h"
+#include "entities/World.h"
+#include "entities/kinds/MonsterSpawnerEnt.h"
+#include "game/GameFixture.h"
+#include "game/map/Map.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+CActor* Named(const char* name)
+{
+    return AsActor(GetWorld() ? GetWorld()->FindEntityByName(name) : nullptr);
+}
+} // namespace
+
+TEST_F(GameTest, AHerosLevelUpRaisesItsRecordsMaximaAndItsHealthBar)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* tavi = Named("Hero_tavi");
+    ASSERT_NE(tavi, nullptr);
+    SCharacterRecord* record = tavi->GetStatRecord();
+    ASSERT_TRUE(record && record->m_pStats);
+
+    // The team's record took the experience of a third of the zone's level.
+    int32_t zoneLevel = -1;
+    ASSERT_GE(GetMap().GetEffectiveLevel(&zoneLevel), 0);
+    SCharacterRecord* team = GetCharacters().GetRecordByName("team_character", -1);
+    ASSERT_TRUE(team && team->m_pStats);
+    const int32_t teamLevel = zoneLevel / 3 < 1 ? 1 : zoneLevel / 3 > 30 ? 30 : zoneLevel / 3;
+    EXPECT_EQ(team->m_pStats->GetTeamExperience(), uint32_t(GetCharacters().GetSecondaryLevelValue(teamLevel)));
+
+    ASSERT_TRUE(Exec("runscript setAutoSpend(1,2)"));
+    ASSERT_TRUE(Frame());
+    const uint32_t level = record->m_attributes.GetLevel();
+    const float recordMax = record->ComputeMaxHealth(false, nullptr, nullptr);
+    const float actorMax = tavi->GetMaxHealth();
+    const int32_t body = record->GetBodyTotal(false, nullptr, nullptr);
+    // Four levels: the build spends on strength first, body among the next points.
+    const int32_t needed = GetCharacters().GetExperienceForLevel(int32_t(level) + 4) - int32_t(record->GetExperience());
+    ASSERT_GT(needed, 0);
+    ASSERT_TRUE(Exec(("runscript awardXPToPlayable(" + std::to_string(needed) + ")").c_str()));
+    ASSERT_TRUE(Frame());
+
+    ASSERT_EQ(record->m_attributes.GetLevel(), level + 4);
+    EXPECT_GT(record->GetBodyTotal(false, nullptr, nullptr), body) << "the level's points were spent";
+    EXPECT_GT(record->ComputeMaxHealth(false, nullptr, nullptr), recordMax);
+    // The actor's bar reads the record's new maximum, with the spent points in it.
+    EXPECT_GT(tavi->GetMaxHealth(), actorMax);
+    EXPECT_FLOAT_EQ(tavi->GetMaxHealth(), record->ComputeMaxHealth(false, tavi, nullptr));
+    EXPECT_GE(tavi->GetHealth(), actorMax);
+    EXPECT_LE(tavi->GetHealth(), tavi->GetMaxHealth());
+}
+
+TEST_F(GameTest, AMonsterSpawnersMonsterHoldsTheSpawnersWeapon)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    // The spawner's definition was checked with the zone's: its weapon is loaded.
+    const int32_t torch = GetWeapons().FindWeapon("demo_torch");
+    ASSERT_GE(torch, 0);
+    CActor* tavi = Named("Hero_tavi");
+    ASSERT_NE(tavi, nullptr);
+    CEntityDef* def = GetEntityDefinitions()->FindDef("grub_spawner_armed");
+    ASSERT_NE(def, nullptr);
+    const SVec3 at = {tavi->GetOrigin().x + 200.0f, tavi->GetOrigin().y, tavi->GetOrigin().z};
+    auto* spawner = static_cast<CMonsterSpawnerEntity*>(
+        CreateEntityByClassName("monsterspawnerent", "armed_spawner", def, at, {0.0f, 0.0f, 0.0f}));
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_TRUE(spawner->Act(nullptr, false, nullptr));
+    CActor* grub = nullptr;
+    const float until = GameSeconds() + 2.0f;
+    while (!grub && GameSeconds() < until)
+    {
+        ASSERT_TRUE(Frame());
+        grub = Named("_ms_armed_spawner");
+    }
+    ASSERT_NE(grub, nullptr);
+    EXPECT_EQ(grub->GetCurrentWeapon(), torch);
+}
