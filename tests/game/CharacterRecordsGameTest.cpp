@@ -60,6 +60,17 @@ TEST_F(GameTest, AHerosLevelUpRaisesItsRecordsMaximaAndItsHealthBar)
     EXPECT_FLOAT_EQ(tavi->GetMaxHealth(), record->ComputeMaxHealth(false, tavi, nullptr));
     EXPECT_GE(tavi->GetHealth(), actorMax);
     EXPECT_LE(tavi->GetHealth(), tavi->GetMaxHealth());
+
+    // Points the spending puts into the attributes reach the actor's maxima at once, not a
+    // frame later.
+    record->m_attributes.SetStatPoints(20); // enough to reach body past strength and mind
+    const float before = tavi->GetMaxHealth();
+    const int32_t bodyBefore = record->GetBodyTotal(false, nullptr, nullptr);
+    ASSERT_TRUE(Exec("runscript setAutoSpend(1,2)"));
+    EXPECT_GT(record->GetBodyTotal(false, nullptr, nullptr), bodyBefore);
+    EXPECT_EQ(record->m_attributes.GetStatPoints(), 0);
+    EXPECT_GT(tavi->GetMaxHealth(), before);
+    EXPECT_FLOAT_EQ(tavi->GetMaxHealth(), record->ComputeMaxHealth(false, tavi, nullptr));
 }
 
 TEST_F(GameTest, AMonsterSpawnersMonsterHoldsTheSpawnersWeapon)
