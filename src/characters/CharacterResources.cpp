@@ -193,13 +193,13 @@ void SCharacterRecord::ReleaseUse(bool force)
 SCharacterRecord* CCharacters::PrecacheCharacter(const char* name, int32_t skinIndex)
 {
     SCharacterRecord* record = FindOrAddCharacterRecord(name);
-    if (!record) return nullptr;
+    // Only characters of the hero file have generated model packages.
+    if (!record || !record->IsHeroFileEntry()) return record;
     const uint8_t current = record->m_uSkinIndex;
     if (skinIndex >= 0 && skinIndex < SCharacterRecord::kSkins) record->m_uSkinIndex = uint8_t(skinIndex);
     char path[64] = {};
     const bool built = record->BuildModelPath(path, int32_t(sizeof(path)), 2);
     record->m_uSkinIndex = current;
-    CPrecacheMgr& packages = GetPrecacheMgr();
-    if (built && packages.PackageExists(path)) packages.LoadPackage(path, 12);
+    if (built) GetPrecacheMgr().LoadPackage(path, 12);
     return record;
 }

@@ -6,10 +6,13 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/items/InventoryItem.h"
+#include "characters/items/InventorySystem.h"
 #include "characters/weapons/Weapons.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
+#include "entities/kinds/InventoryEnt.h"
 #include "entities/kinds/MonsterSpawnerEnt.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -98,4 +101,40 @@ TEST_F(GameTest, AMonsterSpawnersMonsterHoldsTheSpawnersWeapon)
     }
     ASSERT_NE(grub, nullptr);
     EXPECT_EQ(grub->GetCurrentWeapon(), torch);
+}
+
+TEST_F(GameTest, PickedUpGearShowsItsModelAndIsWornByAHeroThatEquipsItself)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* tavi = Named("Hero_tavi");
+    auto* gear = static_cast<CInventoryEntity*>(GetWorld()->FindEntityByName("demo_gear"));
+    ASSERT_TRUE(tavi && gear);
+    // The pickup's definition names no model: it shows the vest's.
+    EXPECT_NE(gear->GetModel(), nullptr);
+
+    ASSERT_TRUE(Exec("runscript setAutoEquip(1)"));
+    const SItemHandle vest = gear->GetItem();
+    ASSERT_TRUE(vest.IsValid());
+    auto wearer = [&]() -> const SCharacterRecord*
+    {
+        for (int32_t h = 0; h < GetGameObject().GetHeroCount(); ++h)
+            if (const CActor* hero = AsActor(GetWorld()->GetEntity(GetGameObject().GetHero(h))))
+                if (hero->GetStatRecord() && hero->GetStatRecord()->m_pStats &&
+                    hero->GetStatRecord()->m_pStats->FindEquippedItem(vest) == vest)
+                    return hero->GetStatRecord();
+        return nullptr;
+    };
+    ASSERT_EQ(wearer(), nullptr);
+    ASSERT_TRUE(gear->Act(tavi, false, nullptr));
+    const SCharacterRecord* record = wearer();
+    ASSERT_NE(record, nullptr) << "the heroes equip themselves as the vest comes in";
+    // Worn in the equipment's place: another vest finds it, and so does its category.
+    EXPECT_EQ(record->m_pStats->FindEquippedByCategory(kItemKindEquipment), vest);
+    SItemHandle other;
+    GetInventorySystem().CreateItemOfType(other, GetInventorySystem().FindItemTypeIndex("GEAR_VEST"));
+    ASSERT_TRUE(other.IsValid());
+    EXPECT_EQ(record->m_pStats->FindEquippedItem(other), vest);
+    EXPECT_FALSE(record->m_pStats->FindEquippedByCategory(kItemKindMoney).IsValid());
+    GetInventorySystem().DestroyInstance(other);
 }
