@@ -3,6 +3,7 @@
 #include "characters/Attributes.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <cmath>
 #include <cstring>
 
@@ -304,6 +305,17 @@ int32_t CAttributes::GetEffectiveTalentLevel(uint16_t id, const CActor* actor, i
     const int32_t result = sum < talent->GetMaxLevel() ? sum : talent->GetMaxLevel();
     if (outBonus) *outBonus = result - total;
     return result;
+}
+
+uint16_t CAttributes::FindLearnedTalent(const char* power) const
+{
+    for (uint32_t t = 0; power && power[0] && t < m_uTalentCount; ++t)
+    {
+        const ITalent* talent = GetTalentSystem().GetTalentById(m_aTalents[t].m_uId);
+        const char* name = talent ? talent->GetName() : nullptr;
+        if (name && strcasecmp(name, power) == 0) return m_aTalents[t].m_uId;
+    }
+    return CTalentSystem::kNoTalent;
 }
 
 bool CAttributes::AddTalentByName(const char* characterName, const char* talentName, int32_t level,

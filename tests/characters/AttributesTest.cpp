@@ -6,6 +6,7 @@
 
 #include "actors/Actor.h"
 #include "characters/Attributes.h"
+#include "characters/TalentSystem.h"
 #include "TalentFixture.h"
 
 namespace
@@ -177,4 +178,18 @@ TEST_F(AttributesTest, AnActorsTalentBonusRaisesOrLowersTheEffectiveLevelWithinT
         EXPECT_EQ(outBonus, c.m_outBonus) << int32_t(c.m_bonus);
         EXPECT_EQ(a.GetEffectiveTalentLevel(slam, nullptr, nullptr), 2) << "without an actor the held level";
     }
+}
+
+TEST_F(AttributesTest, ALearnedTalentIsFoundByItsPowerNameInAnyCase)
+{
+    talenttest::SharedTalents() += "<talent name='jab' power='p_Jab'><level/></talent>";
+    talenttest::ReloadShared();
+    const uint16_t jab = GetTalentSystem().FindTalentByName("jab");
+    CAttributes a;
+    EXPECT_EQ(a.FindLearnedTalent("p_Jab"), CTalentSystem::kNoTalent) << "not held";
+    ASSERT_TRUE(a.AddTalentByName("tavi", "jab", 0, 0, "", 255));
+    for (const char* name : {"p_Jab", "P_JAB", "p_jab"})
+        EXPECT_EQ(a.FindLearnedTalent(name), jab) << name << ": held, even at level 0";
+    for (const char* name : {"jab", "p_Ja", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(a.FindLearnedTalent(name), CTalentSystem::kNoTalent) << (name ? name : "null");
 }

@@ -44,9 +44,12 @@ CActor* Hero(int32_t index)
 
 int32_t PlayerOf(const CActor* actor)
 {
-    // The player who drives the actor's character; player 0 without a record.
+    // A player's hero belongs to that player; any other receiver to the player who drives
+    // its character (player 0 without a record).
     const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
-    const int32_t player = record ? record->GetControllingPlayer(false) : 0;
+    const int32_t player = actor && actor->GetPlayerIndex() >= 0 ? actor->GetPlayerIndex()
+                           : record                             ? record->GetControllingPlayer(false)
+                                                                : 0;
     return player >= 0 && player < CInventorySystem::kPlayers ? player : 0;
 }
 
