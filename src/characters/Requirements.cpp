@@ -15,6 +15,7 @@
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
 
 namespace
@@ -87,8 +88,8 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
         const int32_t weapon = GetWeapons().FindWeapon(item.c_str());
         if (weapon >= 0) itemValue = uint16_t(weapon);
     }
-    // TODO(characters): affecters resolve "item" to their kind once their table exists;
-    // until then the text is kept.
+    else if (kind == kAffecter)
+        itemValue = uint16_t(GetPowerupAllocation().FindAttribute(item.c_str()));
     const char* degreeText = element->FindAttribute("degree");
     const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
     const char* level = element->FindAttribute("level");

@@ -199,3 +199,18 @@ TEST(Requirements, CharacterConditionsAndRaisingTheRequiredLevel)
     EXPECT_FALSE(full.RaiseRequiredLevel(3));
     EXPECT_EQ(full.GetCount(), 4);
 }
+
+TEST(Requirements, AnAffecterRequirementResolvesItsAffectName)
+{
+    const struct
+    {
+        const char* m_item;
+        uint16_t m_value;
+    } cases[] = {{"resist_fire", 22}, {"DEFENSE_RATING", 25}, {"no_such_affect", 0}, {"", 0}};
+    for (const auto& c : cases)
+    {
+        CRequirements set;
+        ASSERT_TRUE(LoadInto(set, std::string("<require cat='affecter' item='") + c.m_item + "'/>"));
+        EXPECT_EQ(set.Get(0)->m_uItemValue, c.m_value) << c.m_item;
+    }
+}
