@@ -187,6 +187,10 @@ struct SCharacterRecord
     float m_fAiPickupWeaponChance = 0.0f;
 
     bool IsXpExempt() const { return (m_uFlagsA & kFlagA_XpExempt) != 0; }
+    // A big ("large") character shoves what it bumps and turns slowly.
+    bool IsLarge() const { return (m_uFlagsA & kFlagA_Large) != 0; }
+    // The scale its actors are drawn at before any change; 1.0 for a bad value.
+    float GetBaseScale() const { return m_fScaleFactor > 0.0f ? m_fScaleFactor : 1.0f; }
     bool IsTeamRecord() const { return (m_uFlagsC & kFlagC_TeamRecord) != 0; }
     bool IsHeroFileEntry() const;
     uint32_t GetExperience() const { return m_pStats ? m_pStats->GetExperience() : 0; }

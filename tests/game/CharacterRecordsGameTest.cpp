@@ -1,6 +1,7 @@
 // Character records in a new game: a hero's level-up with automatic spending raises its
 // record's maxima and its actor's health bar with them; the zone start gives the team its
 // level's experience; a monster spawner's monster holds the weapon the spawner names.
+#include <cmath>
 #include <cstring>
 
 #include "actors/Actor.h"
@@ -14,6 +15,7 @@
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"
 #include "entities/kinds/MonsterSpawnerEnt.h"
+#include "core/MathUtils.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
@@ -137,4 +139,31 @@ TEST_F(GameTest, PickedUpGearShowsItsModelAndIsWornByAHeroThatEquipsItself)
     EXPECT_EQ(record->m_pStats->FindEquippedItem(other), vest);
     EXPECT_FALSE(record->m_pStats->FindEquippedByCategory(kItemKindMoney).IsValid());
     GetInventorySystem().DestroyInstance(other);
+}
+
+TEST_F(GameTest, ABigCharacterTurnsItsDrawnModelSlowly)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CActor* brannoc = Named("Hero_brannoc");
+    CActor* sela = Named("Hero_sela");
+    ASSERT_TRUE(brannoc && sela && brannoc->GetStatRecord() && sela->GetStatRecord());
+    ASSERT_TRUE(brannoc->GetStatRecord()->IsLarge());
+    ASSERT_FALSE(sela->GetStatRecord()->IsLarge());
+    for (CActor* hero : {brannoc, sela})
+        hero->SetAiControlled(false);
+    ASSERT_TRUE(Frame());
+    for (CActor* hero : {brannoc, sela})
+        hero->SetYaw(hero->GetAngles().z + 1.5f);
+    ASSERT_TRUE(Frame());
+    auto lag = [](const CActor* hero)
+    {
+        SVec3 drawn;
+        hero->GetModelAngles(drawn);
+        return std::fabs(WrapAngle(hero->GetAngles().z - drawn.z));
+    };
+    EXPECT_LT(lag(sela), 0.01f) << "a hero without a brain shows its facing at once";
+    EXPECT_GT(lag(brannoc), 0.5f) << "a big one turns its drawn model over time";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    EXPECT_LT(lag(brannoc), 0.01f) << "and catches up within its turn a second";
 }
