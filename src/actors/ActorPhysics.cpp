@@ -247,8 +247,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if (struckActor && struckActor != this) GetAi().OnBrainBumped(struckActor->GetBrain(), m_uHandle);
             // A big actor shoves what it bumps: a big character, or one grown to half as
             // large again as its character's base scale.
-            const bool big = m_pRecord ? m_pRecord->IsLarge() || GetScale() >= 1.5f * m_pRecord->GetBaseScale()
-                                       : GetScale() >= 1.5f;
+            const bool big = m_pRecord
+                                 ? m_pRecord->IsLarge() || GetScale() >= 1.5f * m_pRecord->GetBaseScale()
+                                 : GetScale() >= 1.5f;
             if (struck && struck != this && big) ShoveEntity(remainder, struck);
             if (now <= m_fSlowedUntil && m_pCombatState)
             {

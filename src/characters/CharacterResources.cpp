@@ -99,7 +99,8 @@ void SCharacterRecord::FillDefaultPowers()
     for (int32_t slot = 0; slot < kPowerSlots; ++slot)
     {
         const uint16_t id = m_attributes.FindLearnedTalent(m_aPowers[slot].m_name.c_str());
-        if (id != CTalentSystem::kNoTalent && m_attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) != 0) continue;
+        if (id != CTalentSystem::kNoTalent && m_attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) != 0)
+            continue;
         SPowerList list;
         if (ListAssignablePowers(list, slot) > 0) m_aPowers[slot].m_name.assign(list.m_aNames[0].c_str());
     }

@@ -106,7 +106,8 @@ const char* SCharacterRecord::GetDisplayName(const CActor* actor) const
 int32_t SCharacterRecord::FormatCharacterNumber(char* out, int32_t size) const
 {
     if (!out || size <= 0) return 0;
-    return FormatToStringBuffer(out, size, m_uCharacterNumber < 100 ? "%02d" : "%03d", int32_t(m_uCharacterNumber));
+    return FormatToStringBuffer(out, size, m_uCharacterNumber < 100 ? "%02d" : "%03d",
+                                int32_t(m_uCharacterNumber));
 }
 
 int32_t SCharacterRecord::FormatLeaderSkinCode(char* out, int32_t size) const

@@ -145,7 +145,8 @@ TEST(Requirements, CharacterConditionsAndRaisingTheRequiredLevel)
         bool m_character;
     } kinds[] = {
         {"", false},
-        {"<require cat='counter' item='c'/><require cat='weapon' item='w'/><require cat='affecter' item='a'/>", false},
+        {"<require cat='counter' item='c'/><require cat='weapon' item='w'/>", false},
+        {"<require cat='affecter' item='a'/>", false},
         {"<require cat='vorkan' item='v'/><require cat='stacked_top'/><require cat='non_stacked'/>", false},
         {"<require cat='talent' item='jab'/>", true},
         {"<require cat='counter' item='c'/><require cat='trait' item='body'/>", true},

@@ -43,7 +43,8 @@ TEST_F(GameTest, AHerosLevelUpRaisesItsRecordsMaximaAndItsHealthBar)
     SCharacterRecord* team = GetCharacters().GetRecordByName("team_character", -1);
     ASSERT_TRUE(team && team->m_pStats);
     const int32_t teamLevel = zoneLevel / 3 < 1 ? 1 : zoneLevel / 3 > 30 ? 30 : zoneLevel / 3;
-    EXPECT_EQ(team->m_pStats->GetTeamExperience(), uint32_t(GetCharacters().GetSecondaryLevelValue(teamLevel)));
+    EXPECT_EQ(team->m_pStats->GetTeamExperience(),
+              uint32_t(GetCharacters().GetSecondaryLevelValue(teamLevel)));
 
     ASSERT_TRUE(Exec("runscript setAutoSpend(1,2)"));
     ASSERT_TRUE(Frame());
@@ -52,7 +53,8 @@ TEST_F(GameTest, AHerosLevelUpRaisesItsRecordsMaximaAndItsHealthBar)
     const float actorMax = tavi->GetMaxHealth();
     const int32_t body = record->GetBodyTotal(false, nullptr, nullptr);
     // Four levels: the build spends on strength first, body among the next points.
-    const int32_t needed = GetCharacters().GetExperienceForLevel(int32_t(level) + 4) - int32_t(record->GetExperience());
+    const int32_t needed =
+        GetCharacters().GetExperienceForLevel(int32_t(level) + 4) - int32_t(record->GetExperience());
     ASSERT_GT(needed, 0);
     ASSERT_TRUE(Exec(("runscript awardXPToPlayable(" + std::to_string(needed) + ")").c_str()));
     ASSERT_TRUE(Frame());

@@ -143,8 +143,8 @@ void CCEVorkan::Execute(CActor* owner, CActor* sponsor)
         // The talent is the one named like this node among those the character learned.
         if (const SCharacterRecord* record = current->GetStatRecordFor(owner))
         {
-            const ITalent* talent =
-                GetTalentSystem().GetTalentById(record->m_attributes.FindLearnedTalent(node->GetName()->c_str()));
+            const ITalent* talent = GetTalentSystem().GetTalentById(
+                record->m_attributes.FindLearnedTalent(node->GetName()->c_str()));
             char text[257] = {};
             if (talent && talent->GetDescName(text, sizeof(text)) && text[0])
                 GetHud().ShowVorkanMessage(owner->GetHandle(), text, "");

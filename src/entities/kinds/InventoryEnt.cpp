@@ -48,8 +48,8 @@ int32_t PlayerOf(const CActor* actor)
     // its character (player 0 without a record).
     const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
     const int32_t player = actor && actor->GetPlayerIndex() >= 0 ? actor->GetPlayerIndex()
-                           : record                             ? record->GetControllingPlayer(false)
-                                                                : 0;
+                           : record                              ? record->GetControllingPlayer(false)
+                                                                 : 0;
     return player >= 0 && player < CInventorySystem::kPlayers ? player : 0;
 }
 

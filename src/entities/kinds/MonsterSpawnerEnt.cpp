@@ -93,7 +93,8 @@ bool CMonsterSpawnerEntity::Precache(IEntityDef* def)
         if (weapon == -1) weapon = GetWeapons().LoadWeapon(handle_str<3>(weaponName), handle_str<3>());
         if (weapon == -1) ReportError("monster spawner: no weapon \"%s\"\n", weaponName);
     }
-    if (CWeaponInfo* info = weapon >= 0 ? GetWeapons().GetWeapon(weapon) : nullptr) info->Precache(def->GetPoolId());
+    if (CWeaponInfo* info = weapon >= 0 ? GetWeapons().GetWeapon(weapon) : nullptr)
+        info->Precache(def->GetPoolId());
     const char* pattern = def->GetString("monster_aipattern", nullptr);
     if (pattern && pattern[0]) GetAi().LoadPattern(pattern);
     const char* script = def->GetString("firstspawnscript", nullptr);

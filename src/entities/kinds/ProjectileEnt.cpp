@@ -196,7 +196,8 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     plain("pierce", 0, SProjectileData::kPierce);
     ReadValue(def, "damage", d.m_direct.fDamage);
     // An unknown type word reads as physical damage.
-    if (const char* type = def->GetString("damagetype", nullptr)) d.m_direct.uDamageType = ParseDamageType(type);
+    if (const char* type = def->GetString("damagetype", nullptr))
+        d.m_direct.uDamageType = ParseDamageType(type);
     if (const char* type = def->GetString("explodedamagetype", nullptr))
         d.m_explosion.uDamageType = ParseDamageType(type);
     float level = 0.0f;
