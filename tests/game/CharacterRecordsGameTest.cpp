@@ -7,6 +7,7 @@
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/DamageTypes.h"
 #include "characters/items/InventoryItem.h"
 #include "characters/items/InventorySystem.h"
 #include "characters/weapons/Weapons.h"
@@ -15,6 +16,8 @@
 #include "entities/World.h"
 #include "entities/kinds/InventoryEnt.h"
 #include "entities/kinds/MonsterSpawnerEnt.h"
+#include "entities/kinds/ProjectileEnt.h"
+#include "combat/AttackInfo.h"
 #include "core/MathUtils.h"
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
@@ -168,4 +171,38 @@ TEST_F(GameTest, ABigCharacterTurnsItsDrawnModelSlowly)
     EXPECT_GT(lag(brannoc), 0.5f) << "a big one turns its drawn model over time";
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_LT(lag(brannoc), 0.01f) << "and catches up within its turn a second";
+}
+
+TEST_F(GameTest, TheDemosEmberShotsCarryFireAndItsPlainShotsPhysicalDamage)
+{
+    ASSERT_TRUE(Frame());
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    const uint32_t fire = ParseDamageType("dmg_fire"), physical = ParseDamageType("dmg_physical");
+    const struct
+    {
+        const char* m_def;
+        uint32_t m_direct;
+        uint32_t m_burst;
+    } cases[] = {
+        {"ember_bolt", fire, physical},
+        {"ember_grenade", physical, fire},
+        {"demo_grenade", physical, physical},
+        {"demo_blast_shot", physical, physical},
+    };
+    for (const auto& c : cases)
+    {
+        CEntityDef* def = GetEntityDefinitions()->FindDef(c.m_def);
+        ASSERT_NE(def, nullptr) << c.m_def;
+        CProjectileEntity* shot = AsProjectileEntity(
+            CreateEntityByClassName("projectileent", c.m_def, def, {0.0f, 0.0f, 500.0f}, {0.0f, 0.0f, 0.0f}));
+        ASSERT_NE(shot, nullptr) << c.m_def;
+        SAttackInfo direct, burst;
+        ClearAttackInfo(direct);
+        ClearAttackInfo(burst);
+        shot->BuildDirectAttack(direct);
+        shot->BuildExplosionAttack(burst);
+        EXPECT_EQ(direct.uDamageType, c.m_direct) << c.m_def;
+        EXPECT_EQ(burst.uDamageType, c.m_burst) << c.m_def;
+        GetWorld()->RemoveEntity(shot->GetHandle());
+    }
 }
