@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "characters/CharacterRecord.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/MathUtils.h"
 #include "game/session/Game.h"
@@ -18,9 +19,9 @@ constexpr float kFacingThreshold = 0.995f;
 void CActor::UpdateDisplayedFacing(bool turn)
 {
     CGameEntity::BlendStoredPosition(false);
-    // TODO(characters): a big character turns its drawn model like an AI actor, at one turn
-    // a second.
-    if (!IsAiControlled())
+    // A big character turns its drawn model like an AI actor, at one turn a second.
+    const bool big = m_pRecord && m_pRecord->IsLarge();
+    if (!IsAiControlled() && !big)
     {
         m_vModelAngles = {0.0f, m_vAngles.y, m_vAngles.z};
         return;
@@ -31,6 +32,7 @@ void CActor::UpdateDisplayedFacing(bool turn)
     if (side == 99) side = 1;
     float rate = kTurnsPerSecond;
     if (m_pNode && m_pNode->GetTurnRate() > 0.0f) rate = m_pNode->GetTurnRate();
+    if (big) rate = 1.0f;
     // A held actor turns at its holder's speed: the grab made the holder its attacker.
     CActor* paced = this;
     if (CActor* holder = GetActor(m_uAttacker))

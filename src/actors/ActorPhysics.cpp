@@ -7,6 +7,7 @@
 #include "actors/ActorControl.h"
 #include "actors/ActorGrab.h"
 #include "ai/IAI.h"
+#include "characters/CharacterRecord.h"
 #include "collision/Query.h"
 #include "collision/pelox/VecOps.h"
 #include "combat/AttackInfo.h"
@@ -244,9 +245,12 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             if ((struck && AsPhysicalEntity(struck)) || (m_bFlying && hit.m_fFraction != 1.0f)) CrashLand(&hit);
             // A struck actor's brain hears which actor bumped it.
             if (struckActor && struckActor != this) GetAi().OnBrainBumped(struckActor->GetBrain(), m_uHandle);
-            // A big actor shoves what it bumps.
-            // TODO(characters): the character data's big flag and base scale count too.
-            if (struck && struck != this && GetScale() >= 1.5f) ShoveEntity(remainder, struck);
+            // A big actor shoves what it bumps: a big character, or one grown to half as
+            // large again as its character's base scale.
+            const bool big = m_pRecord
+                                 ? m_pRecord->IsLarge() || GetScale() >= 1.5f * m_pRecord->GetBaseScale()
+                                 : GetScale() >= 1.5f;
+            if (struck && struck != this && big) ShoveEntity(remainder, struck);
             if (now <= m_fSlowedUntil && m_pCombatState)
             {
                 SCombatState& state = *m_pCombatState;
@@ -672,8 +676,11 @@ bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, u
     SVec3 angles = DirectionToAngles(n);
     const int32_t anim = m_pNode ? m_pNode->GetAnimId() : -1;
     if (anim == 66 || anim == 59) angles.z = WrapAngle(angles.z + 3.14159265f);
-    // TODO(characters): a big character only turns its yaw.
-    SetAngles(angles);
+    // A big character only turns its yaw.
+    if (m_pRecord && m_pRecord->IsLarge())
+        SetYaw(angles.z);
+    else
+        SetAngles(angles);
     // TODO(combat): the combat effect of kind 8 at the hit, sized by the speed class, and
     // the material's hit sound at the position.
     (void)position, (void)surface;

@@ -559,11 +559,14 @@ void CActorAIDecision::AssignHeroPowers()
     if (!record) return;
     for (int32_t slot = 0; slot < 2; ++slot)
         mSavedPowerName[slot] = handle_str<0>(record->m_aPowers[slot].m_name.c_str()).value();
-    // TODO(characters): the learned powers that may go into slot 0 (at most 9 names); the
-    // record lists none yet.
+    // The learned powers that may go into slot 0, at most 9.
     constexpr int32_t kAssignable = 9;
+    SPowerList powers;
+    const int32_t offered = record->ListAssignablePowers(powers, 0);
+    const int32_t count = offered < kAssignable ? offered : kAssignable;
     const char* listed[kAssignable] = {};
-    const int32_t count = 0;
+    for (int32_t i = 0; i < count; ++i)
+        listed[i] = powers.m_aNames[i].c_str();
     // A power counts when the actor's node of that name may be used by the AI.
     auto usableNode = [this, record](const char* name)
     {

@@ -13,6 +13,7 @@
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
 #include "ai/states/BossRecord.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/AttackInfo.h"
 #include "core/Random.h"
 #include "entities/World.h"
@@ -129,8 +130,11 @@ void CActorAIDecision::OnHit(const SAttackInfo& hit)
         if (otherTeam && h != mTarget) TurnOnAttacker(h);
         return;
     }
-    // TODO(characters): the held weapon; until it is read every actor counts as holding one.
-    if (mActor->GetPlayerIndex() >= 0 && !(mDangerRating == 50.0f && playerAttacker)) return;
+    // A player's hero, or an actor without a weapon, turns only on a player who hits a
+    // brain of danger rating 50.
+    if ((mActor->GetPlayerIndex() >= 0 || mActor->GetCurrentWeapon() < 0) &&
+        !(mDangerRating == 50.0f && playerAttacker))
+        return;
     // The attacker due to strike an enemy (the taunt queue) keeps it on that one.
     if (mActor->GetTeam() != 29 && GetCurrentTaunter() != 0) return;
     // A hit from the brain's own side (a team mate's splash) never turns it.
@@ -149,7 +153,8 @@ void CAi::NotifyBrain(uint32_t attacker, uint32_t victim, float)
 void CActorAIDecision::OnAttackObstructed(uint32_t entity)
 {
     if (!mActor || entity == mTarget || GetActor(entity)) return;
-    // TODO(characters/items): a held weapon whose first firing mode is "bullet" ignores it.
+    // A gunner shoots past what is in the way.
+    if (IsBulletWeapon(mActor->GetCurrentWeapon())) return;
     // An actor in gun mode goes Idle as a cover holder does.
     if (mCoverPoint == -1 && !mActor->IsGunMode())
     {

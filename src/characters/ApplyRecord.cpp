@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "characters/AutoSpend.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
@@ -261,6 +262,48 @@ void SCharacterRecord::ApplyToActor(CActor* actor, SActorList* given)
     if (actor->IsUndying()) return;
     actor->OnStatsChanged(1);
     KeepAtLeast(actor, health, energy);
+}
+
+void SCharacterRecord::RefreshDerivedStats(CActor* actor)
+{
+    SActorList list;
+    CollectActors(list, actor);
+    for (int32_t i = 0; i < list.m_iCount; ++i)
+        if (list.m_apActors[i]) list.m_apActors[i]->OnStatsChanged(1);
+}
+
+void SCharacterRecord::RefreshEquipment(CActor* actor)
+{
+    ApplyTalentPowerups(actor);
+    PrecacheGrantedPowerups();
+    SActorList list;
+    CollectActors(list, actor);
+    for (int32_t i = 0; i < list.m_iCount; ++i)
+        ApplyGrantedPowerups(list.m_apActors[i]);
+    RefreshDerivedStats(actor);
+}
+
+void SCharacterRecord::ApplyToActorAndRefresh(CActor* actor)
+{
+    SActorList list;
+    ApplyToActor(actor, &list);
+    for (int32_t i = 0; i < list.m_iCount; ++i)
+    {
+        if (!list.m_apActors[i]) continue;
+        // TODO(ui/menus): CMenuMgr::ShowPickupMessage for the actor.
+        GetAi().RefreshBrainHandlers(list.m_apActors[i]->GetBrain());
+    }
+}
+
+bool SCharacterRecord::FindFreeGrantedSlot(int32_t* outIndex) const
+{
+    for (int32_t i = 0; i < kGrantedPowerups; ++i)
+        if (!m_aGranted[i].m_def.IsValid())
+        {
+            if (outIndex) *outIndex = i;
+            return true;
+        }
+    return false;
 }
 
 void SCharacterRecord::ApplyToParty(CActor* const* party, int32_t count)

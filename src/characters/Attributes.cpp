@@ -3,9 +3,15 @@
 #include "characters/Attributes.h"
 
 #include <algorithm>
+#include <strings.h>
+#include <cmath>
 #include <cstring>
 
+#include "actors/Actor.h"
 #include "characters/TalentSystem.h"
+#include "combat/AttackInfo.h"
+#include "powerups/Affecter.h"
+#include "powerups/PowerupSystem.h"
 #include "core/Random.h"
 #include "game/session/SaveStream.h"
 #include "quib/map.h"
@@ -275,9 +281,22 @@ int32_t CAttributes::GetEffectiveTalentLevel(uint16_t id, const CActor* actor, i
     const int32_t total = uint8_t(m_aTalents[at].m_uLearned + m_aTalents[at].m_uBaseLevel);
     const ITalent* talent = GetTalentSystem().GetTalentById(id);
     if (!actor || !talent) return total;
-    // TODO(powerups): the actor's affect values of kinds 7 and 6 for the talent, and the
-    // actor's own talent bonus byte, join the sum here.
-    const int32_t sum = total;
+    // The actor's powerups raise this talent (kind 6) or every talent it holds (kind 7),
+    // and its own signed talent bonus counts as well.
+    SAttackInfo attack;
+    ClearAttackInfo(attack);
+    attack.sTalentId = int16_t(id);
+    auto rounded = [&](int32_t attribute)
+    {
+        float value = 0.0f;
+        IPowerupSystem* powerups = GetPowerupSystem();
+        if (!powerups || !powerups->GetAffectValue(actor, attribute, value, &attack, AFFECT_ADD)) return 0;
+        return int32_t(std::floor(value + 0.5f));
+    };
+    int32_t first = int8_t(actor->GetSkillLevelBonus());
+    if (total != 0) first += rounded(kAttrAllTalents);
+    const int32_t second = rounded(kAttrTalent);
+    const int32_t sum = total + first + second;
     if (sum < 0)
     {
         if (outBonus) *outBonus = -total;
@@ -286,6 +305,17 @@ int32_t CAttributes::GetEffectiveTalentLevel(uint16_t id, const CActor* actor, i
     const int32_t result = sum < talent->GetMaxLevel() ? sum : talent->GetMaxLevel();
     if (outBonus) *outBonus = result - total;
     return result;
+}
+
+uint16_t CAttributes::FindLearnedTalent(const char* power) const
+{
+    for (uint32_t t = 0; power && power[0] && t < m_uTalentCount; ++t)
+    {
+        const ITalent* talent = GetTalentSystem().GetTalentById(m_aTalents[t].m_uId);
+        const char* name = talent ? talent->GetName() : nullptr;
+        if (name && strcasecmp(name, power) == 0) return m_aTalents[t].m_uId;
+    }
+    return CTalentSystem::kNoTalent;
 }
 
 bool CAttributes::AddTalentByName(const char* characterName, const char* talentName, int32_t level,

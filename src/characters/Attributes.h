@@ -72,6 +72,8 @@ class CAttributes
     bool AddTalentByName(const char* characterName, const char* talentName, int32_t level, int32_t limit,
                          const char* descName, int32_t icon);
     // The id of the first learned fight-style talent; 65535 none.
+    // The held talent whose power name is the text, without regard to case; 65535 none.
+    uint16_t FindLearnedTalent(const char* power) const;
     uint16_t FindStyleTalent() const;
     bool PickRandomTalent(bool onlyRaised, uint16_t* outId, int32_t* inoutBudget) const;
     uint32_t PickRandomAttribute(bool onlyRaised) const;

@@ -320,10 +320,7 @@ int32_t CAutoSpend::SpendAll(SCharacterRecord* record)
     IStatsData* stats = record->m_pStats;
     SpendTalentPoints(record, stats && stats->IsAutoSpendEnabled(), stats && stats->GetAutoSpendMode() >= 1,
                       false);
-    if (record->m_attributes.CommitPending())
-    {
-        // TODO(characters): the record's attribute-change refresh of its actors' maxima.
-    }
+    if (record->m_attributes.CommitPending()) record->RefreshDerivedStats(nullptr);
     return 1;
 }
 
@@ -362,8 +359,7 @@ int32_t CAutoSpend::AutoEquipHeroes()
     for (int32_t i = 0; i < n; ++i)
     {
         if (!autoEquip(records[i])) continue;
-        // TODO(characters): the record's three equipment refresh operations for it and its
-        // actor.
+        records[i]->RefreshEquipment(heroes[i]);
         records[i]->m_pStats->SetItemListDirty(false);
     }
     return 0;

@@ -18,6 +18,11 @@ struct SPowerSlot
 {
     quib::string_vs<20> m_name; // 20 text bytes and the guard byte
     uint8_t m_uFlags = 1;       // bit 0 locked
+
+    // At most 19 characters are kept.
+    void SetName(const char* name) { m_name.assign(name ? name : ""); }
+    bool IsLocked() const { return (m_uFlags & 1u) != 0; }
+    void SetLocked(bool locked) { m_uFlags = uint8_t((m_uFlags & ~1u) | (locked ? 1u : 0u)); }
 };
 static_assert(sizeof(SPowerSlot) == 22);
 
@@ -182,6 +187,10 @@ struct SCharacterRecord
     float m_fAiPickupWeaponChance = 0.0f;
 
     bool IsXpExempt() const { return (m_uFlagsA & kFlagA_XpExempt) != 0; }
+    // A big ("large") character shoves what it bumps and turns slowly.
+    bool IsLarge() const { return (m_uFlagsA & kFlagA_Large) != 0; }
+    // The scale its actors are drawn at before any change; 1.0 for a bad value.
+    float GetBaseScale() const { return m_fScaleFactor > 0.0f ? m_fScaleFactor : 1.0f; }
     bool IsTeamRecord() const { return (m_uFlagsC & kFlagC_TeamRecord) != 0; }
     bool IsHeroFileEntry() const;
     uint32_t GetExperience() const { return m_pStats ? m_pStats->GetExperience() : 0; }
@@ -251,6 +260,16 @@ struct SCharacterRecord
     // Brings the record onto its actors: talent values, granted powerups, maxima (refilled
     // outside combat zones, never lowered below what the actor had in combat zones).
     void ApplyToActor(CActor* actor, SActorList* list);
+    // The record's actors (and actor) take their maximum health and energy from the record
+    // again, their health and energy kept within them; after attribute changes.
+    void RefreshDerivedStats(CActor* actor);
+    // After equipment changed: the talent and item powerups are built again and attached
+    // to the record's actors (and actor), whose maxima follow.
+    void RefreshEquipment(CActor* actor);
+    // ApplyToActor, then each of the record's actors refreshes its brain's handlers.
+    void ApplyToActorAndRefresh(CActor* actor);
+    // The first granted entry without a valid definition; false when the list is full.
+    bool FindFreeGrantedSlot(int32_t* outIndex) const;
     // Rebuilds the powerups of the party's heroes together, sharing those whose scope
     // reaches the other heroes.
     static void ApplyToParty(CActor* const* party, int32_t count);
@@ -287,6 +306,13 @@ struct SCharacterRecord
     void AddUse(int32_t customSkin);
     void ReleaseUse(bool force);
     uint32_t GetUseCount() const { return m_uUseCount; }
+    void ResetUseCount() { m_uUseCount = 0; }
+    uint32_t IncrementUseCount() { return ++m_uUseCount; }
+    // Never below 0: a count that wrapped would read as a live use.
+    uint32_t DecrementUseCount() { return m_uUseCount ? --m_uUseCount : 0; }
+    // The name shown for the character: a leader actor's leader name, else the alternate
+    // name when there is one, else the display name.
+    const char* GetDisplayName(const CActor* actor) const;
     // Skin unlocks live in the options: slots 1 to 5 can be unlocked and locked.
     bool IsSkinUnlocked(int32_t slot) const;
     void UnlockSkin(int32_t slot);
@@ -304,10 +330,19 @@ struct SCharacterRecord
     void SetPowerName(int32_t slot, const char* name);
     bool IsPowerSlotLocked(int32_t slot) const;
     bool SetPowerSlotLocked(int32_t slot, bool locked);
+    // The four default powers, each slot locked; the slots' other flags stay.
+    void ResetPowerSlots();
+    // The power name of the first held talent of the type with a granted level; "" none.
+    const char* GetGrantedPowerOfType(int32_t type) const;
     // Skin texts: the skin name "0702" (above), a skin code ("%04d" of a code not 0), the
     // skin's display name from data, and the model paths of a kind (0 fight styles, 1 the
     // non-combat model, 2 the model) under "generated/characters/".
     int32_t FormatSkinCode(int32_t code, char* out, int32_t size) const;
+    // The character number, two digits below 100, else three; the length.
+    int32_t FormatCharacterNumber(char* out, int32_t size) const;
+    // The skin codes of the stat data's leader and mutant skins.
+    int32_t FormatLeaderSkinCode(char* out, int32_t size) const;
+    int32_t FormatMutantSkinCode(char* out, int32_t size) const;
     int32_t FormatSkinDisplayName(char* out, int32_t size, int32_t skin, bool useFirst) const;
     bool BuildModelPath(char* out, int32_t size, int32_t kind) const;
     void CommitPending() { m_attributes.CommitPending(); }

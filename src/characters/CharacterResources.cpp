@@ -7,6 +7,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/MultipartManager.h"
 #include "characters/CharacterRecord.h"
+#include "characters/CharacterStyles.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "characters/TalentValues.h"
@@ -95,18 +96,11 @@ uint8_t SCharacterRecord::NextUnlockedSkin()
 void SCharacterRecord::FillDefaultPowers()
 {
     if (!GetCharacters().IsHeroEntry(int16_t(m_uTableIndex))) return;
-    CTalentSystem& talents = GetTalentSystem();
     for (int32_t slot = 0; slot < kPowerSlots; ++slot)
     {
-        // The held talent whose power name is the slot's text, without regard to case.
-        uint16_t id = 0xFFFF;
-        for (uint32_t t = 0; t < m_attributes.GetTalentCount() && id == 0xFFFF; ++t)
-        {
-            const ITalent* talent = talents.GetTalentById(m_attributes.GetTalentEntry(t).m_uId);
-            const char* power = talent ? talent->GetName() : nullptr;
-            if (power && strcasecmp(power, m_aPowers[slot].m_name.c_str()) == 0) id = m_attributes.GetTalentEntry(t).m_uId;
-        }
-        if (id != 0xFFFF && m_attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) != 0) continue;
+        const uint16_t id = m_attributes.FindLearnedTalent(m_aPowers[slot].m_name.c_str());
+        if (id != CTalentSystem::kNoTalent && m_attributes.GetEffectiveTalentLevel(id, nullptr, nullptr) != 0)
+            continue;
         SPowerList list;
         if (ListAssignablePowers(list, slot) > 0) m_aPowers[slot].m_name.assign(list.m_aNames[0].c_str());
     }
@@ -187,4 +181,18 @@ void SCharacterRecord::ReleaseUse(bool force)
         GetSoundSystem()->UnloadBank(m_soundDir.c_str());
         GetSoundSystem()->UnloadBank(voice);
     }
+}
+
+SCharacterRecord* CCharacters::PrecacheCharacter(const char* name, int32_t skinIndex)
+{
+    SCharacterRecord* record = FindOrAddCharacterRecord(name);
+    // Only characters of the hero file have generated model packages.
+    if (!record || !record->IsHeroFileEntry()) return record;
+    const uint8_t current = record->m_uSkinIndex;
+    if (skinIndex >= 0 && skinIndex < SCharacterRecord::kSkins) record->m_uSkinIndex = uint8_t(skinIndex);
+    char path[64] = {};
+    const bool built = record->BuildModelPath(path, int32_t(sizeof(path)), 2);
+    record->m_uSkinIndex = current;
+    if (built) GetPrecacheMgr().LoadPackage(path, 12);
+    return record;
 }

@@ -265,6 +265,10 @@ class CCharacters final : public ICharacters
     void RestoreSnapshot(int32_t set) override;
     void UpdateSnapshotLinks() override;
     void UseCharacter(const char* name, int32_t skin) override;
+    // Brings the character in ahead of its first actor: its record is made and, for a
+    // character of the hero file, the model package of the skin slot (the current one for
+    // -1) is loaded for the zone. The record, or null when none can be made.
+    SCharacterRecord* PrecacheCharacter(const char* name, int32_t skinIndex);
     void EndCharacterUse(const char* name) override;
     void EndAllCharacterUses() override;
     bool GetStartFlag() const override;

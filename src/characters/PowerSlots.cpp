@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "characters/Characters.h"
 #include "characters/TalentSystem.h"
 #include "core/Text.h"
 
@@ -70,6 +72,52 @@ bool SCharacterRecord::SetPowerSlotLocked(int32_t slot, bool locked)
     if (slot < 0 || slot >= kPowerSlots) return false;
     m_aPowers[slot].m_uFlags = uint8_t((m_aPowers[slot].m_uFlags & ~1u) | (locked ? 1u : 0u));
     return true;
+}
+
+void SCharacterRecord::ResetPowerSlots()
+{
+    for (int32_t i = 0; i < kPowerSlots; ++i)
+    {
+        m_aPowers[i].SetName(CCharacters::GetDefaultPowerName(i));
+        m_aPowers[i].SetLocked(true);
+    }
+}
+
+const char* SCharacterRecord::GetGrantedPowerOfType(int32_t type) const
+{
+    for (uint32_t t = 0; t < m_attributes.GetTalentCount(); ++t)
+    {
+        const STalentEntry& entry = m_attributes.GetTalentEntry(t);
+        if (entry.m_uBaseLevel == 0) continue;
+        const ITalent* talent = GetTalentSystem().GetTalentById(entry.m_uId);
+        if (!talent || talent->GetType() != type) continue;
+        const char* power = talent->GetName();
+        return power ? power : "";
+    }
+    return "";
+}
+
+const char* SCharacterRecord::GetDisplayName(const CActor* actor) const
+{
+    if (actor && actor->IsLeader() && m_pStats) return m_pStats->GetLeaderName();
+    return m_alternateName.empty() ? m_displayName.c_str() : m_alternateName.c_str();
+}
+
+int32_t SCharacterRecord::FormatCharacterNumber(char* out, int32_t size) const
+{
+    if (!out || size <= 0) return 0;
+    return FormatToStringBuffer(out, size, m_uCharacterNumber < 100 ? "%02d" : "%03d",
+                                int32_t(m_uCharacterNumber));
+}
+
+int32_t SCharacterRecord::FormatLeaderSkinCode(char* out, int32_t size) const
+{
+    return FormatSkinCode(m_pStats ? int32_t(m_pStats->GetLeaderSkin()) : 0, out, size);
+}
+
+int32_t SCharacterRecord::FormatMutantSkinCode(char* out, int32_t size) const
+{
+    return FormatSkinCode(m_pStats ? int32_t(m_pStats->GetMutantSkin()) : 0, out, size);
 }
 
 int32_t SCharacterRecord::FormatSkinCode(int32_t code, char* out, int32_t size) const

@@ -15,6 +15,7 @@
 #include "core/Text.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
 
 namespace
@@ -87,8 +88,8 @@ bool CRequire::Load(const XmlbNode* element, bool compareOnly)
         const int32_t weapon = GetWeapons().FindWeapon(item.c_str());
         if (weapon >= 0) itemValue = uint16_t(weapon);
     }
-    // TODO(characters): affecters resolve "item" to their kind once their table exists;
-    // until then the text is kept.
+    else if (kind == kAffecter)
+        itemValue = uint16_t(GetPowerupAllocation().FindAttribute(item.c_str()));
     const char* degreeText = element->FindAttribute("degree");
     const uint32_t degree = degreeText && strcasecmp(degreeText, "see") == 0 ? 1 : 0;
     const char* level = element->FindAttribute("level");
@@ -360,6 +361,45 @@ float CRequirements::GetRequiredLevel(const SCharacterRecord* record) const
         return float(EvalTalentValueInt(require->m_uLevelRef, record, 0.0f));
     }
     return 0.0f;
+}
+
+bool CRequire::IsCharacterKind() const
+{
+    return m_uKind == kTalent || m_uKind == kTrait || m_uKind == kLevel || m_uKind == kRace ||
+           m_uKind == kCharacter;
+}
+
+bool CRequirements::HasCharacterRequirement() const
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (const CRequire* require = Get(i); require && require->IsCharacterKind()) return true;
+    return false;
+}
+
+bool CRequirements::RaiseRequiredLevel(int32_t level)
+{
+    // A plain level is one byte.
+    const uint16_t plain = uint16_t(level < 0 ? 0 : level > 255 ? 255 : level);
+    for (int32_t i = 0; i < m_iCount; ++i)
+    {
+        CRequire* require = GetRequirePool().Find(m_auHandles[i]);
+        if (!require || require->m_uKind != CRequire::kLevel) continue;
+        if (require->m_uLevelRef & CTalentValues::kReferenceBit)
+        {
+            if (level > 0) require->m_uLevelRef = plain;
+        }
+        else if ((require->m_uLevelRef & 0xFF) < plain)
+            require->m_uLevelRef = plain;
+        return true;
+    }
+    if (m_iCount >= kMax) return false;
+    const uint32_t handle = TakeRequire();
+    if (!handle) return false;
+    CRequire* added = GetRequirePool().Find(handle);
+    added->m_uKind = CRequire::kLevel;
+    added->m_uLevelRef = plain;
+    m_auHandles[m_iCount++] = handle;
+    return true;
 }
 
 int32_t GetRequirePoolUsed()

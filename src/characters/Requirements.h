@@ -37,6 +37,9 @@ class CRequire
     // The requirement as a line of a menu ("12 strength", "Level 5"); only requirements of
     // degree 0 have one. The length.
     virtual int32_t FormatText(char* buffer, int32_t size, const SCharacterRecord* record) const;
+    // Talent, trait, level, race and character conditions are about the character itself;
+    // the others about an actor.
+    virtual bool IsCharacterKind() const;
 
     uint32_t m_uKind = kTalent;
     uint32_t m_uDegree = 0;
@@ -55,6 +58,9 @@ class CRequirements
     CRequirements(const CRequirements&) = delete;
     CRequirements& operator=(const CRequirements&) = delete;
     virtual ~CRequirements() { Clear(); }
+
+    // Whether any held condition is about the character itself (IsCharacterKind).
+    virtual bool HasCharacterRequirement() const;
 
     // Reads the "require" children; true when the set changed.
     bool Load(const XmlbNode* block);
@@ -77,6 +83,10 @@ class CRequirements
     // The first level requirement's level for the record (without a record a talent-value
     // reference gives 0); 0 without a level requirement.
     float GetRequiredLevel(const SCharacterRecord* record) const;
+    // The first level requirement asks at least level (a talent-value reference becomes the
+    // plain level when level is above 0); without one a plain level requirement is added,
+    // false when the set or the pool is full.
+    bool RaiseRequiredLevel(int32_t level);
     const CRequire* Get(int32_t i) const;
 
   private:

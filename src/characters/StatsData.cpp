@@ -10,6 +10,7 @@
 #include "actors/ActorPlayerControl.h"
 #include "characters/Characters.h"
 #include "characters/TalentValues.h"
+#include "characters/items/InventoryItem.h"
 #include "characters/items/InventorySystem.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
@@ -131,17 +132,30 @@ void CStatsHero::SortEquipped()
               [](const SItemHandle& a, const SItemHandle& b) { return a.m_uHandle < b.m_uHandle; });
 }
 
+namespace
+{
+// An item type's category is its kind: item, potion, equipment or money.
+int32_t CategoryOf(const SItemHandle& item)
+{
+    const IItemInstance* instance = item.IsValid() ? item.Get() : nullptr;
+    const IInventoryItem* type = instance ? instance->GetItemType() : nullptr;
+    return type ? int32_t(type->GetKind()) : -1;
+}
+} // namespace
+
 SItemHandle CStatsHero::FindEquippedItem(const SItemHandle& item) const
 {
     for (int32_t i = 0; i < m_iEquipped; ++i)
         if (m_aEquipped[i] == item) return m_aEquipped[i];
-    // TODO(characters): the first valid entry whose item type has the same category (items).
-    return SItemHandle();
+    // Else what is worn in the item's place.
+    const int32_t category = CategoryOf(item);
+    return category < 0 ? SItemHandle() : FindEquippedByCategory(category);
 }
 
-SItemHandle CStatsHero::FindEquippedByCategory(int32_t) const
+SItemHandle CStatsHero::FindEquippedByCategory(int32_t category) const
 {
-    // TODO(characters): the first valid entry whose item type has the category (items).
+    for (int32_t i = 0; i < m_iEquipped; ++i)
+        if (CategoryOf(m_aEquipped[i]) == category) return m_aEquipped[i];
     return SItemHandle();
 }
 

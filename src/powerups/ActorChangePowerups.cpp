@@ -201,8 +201,6 @@ void CPUSkillIncrease::OnChain(const TAttachedRef& attached)
     if (RandomFloatRange(0.0f, 1.0f, true) > chance) return;
     const int32_t level = int32_t(ResolveTalentValueFloat(m_uLevel, sourceRecord, charge));
     carrier->SetSkillLevelBonus(uint8_t(level < 0 ? 0 : level > 255 ? 255 : level));
-    // TODO(characters): the talent computations add the actor's skill level bonus to the
-    // talent levels they resolve.
     record->RecomputeTalentValues(carrier);
 }
 

@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include "actors/Actor.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "combat/CombatActors.h"
 #include "core/KeyIndex.h"
@@ -276,8 +278,9 @@ void CAffecter::OnCarrierChange(CGameEntity* entity, bool detach)
     if (!entity || !combat::AsFighter(entity)) return;
     if (m_uAttribute == kAttrTalent || m_uAttribute == kAttrAllTalents)
     {
-        // TODO(characters): mark the carrier's character record for talent-value
-        // recomputation.
+        // The carrier's talent values are computed again before they are next read.
+        if (SCharacterRecord* record = GetCharacterRecordOf(AsActor(entity)))
+            record->m_uFlagsB = uint8_t(record->m_uFlagsB | kFlagB_TalentValuesStale);
         return;
     }
     if (m_uAttribute == kAttrScaleFactor)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/Actor.h"
 #include "characters/Attributes.h"
+#include "characters/TalentSystem.h"
 #include "TalentFixture.h"
 
 namespace
@@ -154,4 +156,40 @@ TEST_F(AttributesTest, TheSaveBlockRoundTripsAndRefusesABrokenTalentTable)
         c.damage(bad);
         EXPECT_FALSE(CAttributes::CheckBytes(bad)) << c.what;
     }
+}
+
+TEST_F(AttributesTest, AnActorsTalentBonusRaisesOrLowersTheEffectiveLevelWithinTheTalentsLevels)
+{
+    const uint16_t slam = talenttest::AddTalent("slam", 5, 1);
+    CAttributes a;
+    ASSERT_TRUE(a.AddTalentByName("tavi", "slam", 2, 0, "", 255));
+    CActor actor(0, "tavi", nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    const struct
+    {
+        int8_t m_bonus;
+        int32_t m_level;
+        int32_t m_outBonus;
+    } cases[] = {{0, 2, 0}, {2, 4, 2}, {9, 5, 3}, {-1, 1, -1}, {-3, 0, -2}};
+    for (const auto& c : cases)
+    {
+        actor.SetSkillLevelBonus(uint8_t(c.m_bonus));
+        int32_t outBonus = 99;
+        EXPECT_EQ(a.GetEffectiveTalentLevel(slam, &actor, &outBonus), c.m_level) << int32_t(c.m_bonus);
+        EXPECT_EQ(outBonus, c.m_outBonus) << int32_t(c.m_bonus);
+        EXPECT_EQ(a.GetEffectiveTalentLevel(slam, nullptr, nullptr), 2) << "without an actor the held level";
+    }
+}
+
+TEST_F(AttributesTest, ALearnedTalentIsFoundByItsPowerNameInAnyCase)
+{
+    talenttest::SharedTalents() += "<talent name='jab' power='p_Jab'><level/></talent>";
+    talenttest::ReloadShared();
+    const uint16_t jab = GetTalentSystem().FindTalentByName("jab");
+    CAttributes a;
+    EXPECT_EQ(a.FindLearnedTalent("p_Jab"), CTalentSystem::kNoTalent) << "not held";
+    ASSERT_TRUE(a.AddTalentByName("tavi", "jab", 0, 0, "", 255));
+    for (const char* name : {"p_Jab", "P_JAB", "p_jab"})
+        EXPECT_EQ(a.FindLearnedTalent(name), jab) << name << ": held, even at level 0";
+    for (const char* name : {"jab", "p_Ja", "", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(a.FindLearnedTalent(name), CTalentSystem::kNoTalent) << (name ? name : "null");
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "actors/Actor.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "RosterFixture.h"
 #include "TalentFixture.h"
@@ -289,4 +290,92 @@ TEST_F(PowerSlotsTest, DefaultPowersFillTheSlotsWhosePowerIsNotHeld)
     EXPECT_STREQ(sela->GetPowerName(2), "p_rally");
     EXPECT_STREQ(sela->GetPowerName(3), "power_vorkan") << "nothing fits: the slot keeps its text";
     EXPECT_TRUE(sela->IsPowerSlotLocked(0)) << "the locked bit is not touched";
+}
+
+TEST_F(PowerSlotsTest, ResetSlotsGrantedPowersNamesNumbersAndUseCounts)
+{
+    SCharacterRecord* sela = Record("sela");
+    ASSERT_NE(sela, nullptr);
+    sessiontest::WriteCompiled("data/talents/sela.xmlb", R"(<talents>
+        <talent name="learned_jab" power="p_learned" type="attack"><level/></talent>
+        <talent name="jab" power="p_jab" type="attack"/>
+        <talent name="rally" power="p_rally" type="boost"/></talents>)");
+    ASSERT_TRUE(GetTalentSystem().LoadForCharacter("sela", 9));
+    CTalentSystem& talents = GetTalentSystem();
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(talents.FindTalentByName("learned_jab"), 0));
+    ASSERT_TRUE(sela->m_attributes.SetTalentLevel(talents.FindTalentByName("learned_jab"), 1));
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(talents.FindTalentByName("jab"), 2));
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(talents.FindTalentByName("rally"), 1));
+    // Only a granted level counts: the learned-only attack is passed over.
+    EXPECT_STREQ(sela->GetGrantedPowerOfType(CTalent::kAttack), "p_jab");
+    EXPECT_STREQ(sela->GetGrantedPowerOfType(CTalent::kBoost), "p_rally");
+    EXPECT_STREQ(sela->GetGrantedPowerOfType(CTalent::kVorkan), "");
+
+    SCharacterRecord record;
+    const char* fresh[SCharacterRecord::kPowerSlots];
+    for (int32_t i = 0; i < SCharacterRecord::kPowerSlots; ++i)
+    {
+        fresh[i] = CCharacters::GetDefaultPowerName(i);
+        record.m_aPowers[i].SetName("a_power_name_longer_than_nineteen");
+        record.m_aPowers[i].m_uFlags = 2; // unlocked, another flag set
+    }
+    EXPECT_STREQ(record.GetPowerName(0), "a_power_name_longer") << "a slot keeps 19 characters at most";
+    EXPECT_FALSE(record.IsPowerSlotLocked(0));
+    record.ResetPowerSlots();
+    for (int32_t i = 0; i < SCharacterRecord::kPowerSlots; ++i)
+    {
+        EXPECT_STREQ(record.GetPowerName(i), fresh[i]);
+        EXPECT_TRUE(record.m_aPowers[i].IsLocked());
+        EXPECT_EQ(record.m_aPowers[i].m_uFlags, 3) << "the other flags stay";
+    }
+
+    const struct
+    {
+        uint8_t m_number;
+        const char* m_text;
+    } numbers[] = {{0, "00"}, {7, "07"}, {99, "99"}, {100, "100"}, {255, "255"}};
+    for (const auto& n : numbers)
+    {
+        record.m_uCharacterNumber = n.m_number;
+        char out[8];
+        EXPECT_EQ(record.FormatCharacterNumber(out, sizeof(out)), int32_t(strlen(n.m_text)));
+        EXPECT_STREQ(out, n.m_text);
+    }
+
+    // The leader and mutant codes come from the stat data; without codes the current skin.
+    CStatsNPC stats;
+    record.m_pStats = &stats;
+    record.m_uCharacterNumber = 12;
+    record.m_auSkins[0] = 3;
+    char code[16];
+    record.FormatLeaderSkinCode(code, sizeof(code));
+    EXPECT_STREQ(code, "1203");
+    stats.SetLeaderSkin(1207);
+    stats.SetMutantSkin(42);
+    record.FormatLeaderSkinCode(code, sizeof(code));
+    EXPECT_STREQ(code, "1207");
+    record.FormatMutantSkinCode(code, sizeof(code));
+    EXPECT_STREQ(code, "0042");
+
+    // Display names: a leader actor shows its leader name; else the alternate name wins.
+    stats.SetLeaderName("Warchief");
+    CActor actor(0, "grunt", nullptr, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    record.m_displayName.assign("Grunt");
+    EXPECT_STREQ(record.GetDisplayName(nullptr), "Grunt");
+    EXPECT_STREQ(record.GetDisplayName(&actor), "Grunt");
+    record.m_alternateName.assign("Old Grunt");
+    EXPECT_STREQ(record.GetDisplayName(&actor), "Old Grunt");
+    actor.SetState(CActor::kSLeader, true);
+    EXPECT_STREQ(record.GetDisplayName(&actor), "Warchief");
+    EXPECT_STREQ(record.GetDisplayName(nullptr), "Old Grunt");
+    record.m_pStats = nullptr;
+
+    EXPECT_EQ(record.IncrementUseCount(), 1u);
+    EXPECT_EQ(record.IncrementUseCount(), 2u);
+    EXPECT_EQ(record.DecrementUseCount(), 1u);
+    record.ResetUseCount();
+    EXPECT_EQ(record.GetUseCount(), 0u);
+    EXPECT_EQ(record.DecrementUseCount(), 0u) << "an unused record does not wrap to a live count";
+    record.ReleaseUse(false);
+    EXPECT_EQ(record.GetUseCount(), 0u);
 }

@@ -6,6 +6,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "characters/Requirements.h"
+#include "characters/TalentValues.h"
 #include "core/data/Strings.h"
 #include "core/data/XmlbDocument.h"
 #include "xmlbc/XmlbCompiler.h"
@@ -134,4 +135,83 @@ TEST(Requirements, TheLinesOfAMenuAreColouredByWhetherTheRecordMeetsThem)
     char tiny[6] = {0, 0, 0, 0, 0, 'x'};
     EXPECT_EQ(set.FormatText(tiny, 5, &record, 99), 4) << "cut to the room left";
     EXPECT_EQ(tiny[5], 'x');
+}
+
+TEST(Requirements, CharacterConditionsAndRaisingTheRequiredLevel)
+{
+    const struct
+    {
+        const char* m_children;
+        bool m_character;
+    } kinds[] = {
+        {"", false},
+        {"<require cat='counter' item='c'/><require cat='weapon' item='w'/>", false},
+        {"<require cat='affecter' item='a'/>", false},
+        {"<require cat='vorkan' item='v'/><require cat='stacked_top'/><require cat='non_stacked'/>", false},
+        {"<require cat='talent' item='jab'/>", true},
+        {"<require cat='counter' item='c'/><require cat='trait' item='body'/>", true},
+        {"<require cat='level' level='2'/>", true},
+        {"<require cat='race' item='robot'/>", true},
+        {"<require cat='character' item='ayla'/>", true},
+    };
+    for (const auto& c : kinds)
+    {
+        CRequirements set;
+        LoadInto(set, c.m_children);
+        EXPECT_EQ(set.HasCharacterRequirement(), c.m_character) << c.m_children;
+    }
+
+    const struct
+    {
+        const char* m_children;
+        int32_t m_raise;
+        uint16_t m_expect;
+    } raises[] = {
+        {"<require cat='level' level='3'/>", 5, 5},
+        {"<require cat='level' level='7'/>", 5, 7},
+        {"<require cat='trait' item='body'/>", 4, 4},
+        {"", 300, 255},
+    };
+    const int32_t before = GetRequirePoolUsed();
+    for (const auto& c : raises)
+    {
+        CRequirements set;
+        LoadInto(set, c.m_children);
+        EXPECT_TRUE(set.RaiseRequiredLevel(c.m_raise)) << c.m_children;
+        SCharacterRecord record;
+        EXPECT_EQ(set.GetRequiredLevel(&record), float(c.m_expect)) << c.m_children;
+    }
+    EXPECT_EQ(GetRequirePoolUsed(), before);
+
+    // A level taken from a talent value becomes plain when a level above 0 is asked.
+    CRequirements set;
+    LoadInto(set, "<require cat='level' level='2'/>");
+    CRequire* level = const_cast<CRequire*>(set.Get(0));
+    level->m_uLevelRef = uint16_t(CTalentValues::kReferenceBit | 3);
+    EXPECT_TRUE(set.RaiseRequiredLevel(0));
+    EXPECT_EQ(level->m_uLevelRef, uint16_t(CTalentValues::kReferenceBit | 3));
+    EXPECT_TRUE(set.RaiseRequiredLevel(4));
+    EXPECT_EQ(level->m_uLevelRef, 4);
+
+    // A full set takes no new level requirement.
+    CRequirements full;
+    LoadInto(full, "<require cat='race' item='a'/><require cat='race' item='b'/>"
+                   "<require cat='race' item='c'/><require cat='race' item='d'/>");
+    EXPECT_FALSE(full.RaiseRequiredLevel(3));
+    EXPECT_EQ(full.GetCount(), 4);
+}
+
+TEST(Requirements, AnAffecterRequirementResolvesItsAffectName)
+{
+    const struct
+    {
+        const char* m_item;
+        uint16_t m_value;
+    } cases[] = {{"resist_fire", 22}, {"DEFENSE_RATING", 25}, {"no_such_affect", 0}, {"", 0}};
+    for (const auto& c : cases)
+    {
+        CRequirements set;
+        ASSERT_TRUE(LoadInto(set, std::string("<require cat='affecter' item='") + c.m_item + "'/>"));
+        EXPECT_EQ(set.Get(0)->m_uItemValue, c.m_value) << c.m_item;
+    }
 }

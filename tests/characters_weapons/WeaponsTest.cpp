@@ -230,3 +230,27 @@ TEST_F(WeaponsTest, PrecacheRunsOncePerZoneAndRefusesEscapingEntityFiles)
     EXPECT_FALSE(MakeWeaponFilePath("data/entities", "gun", path, 20)) << "a path that does not fit";
     EXPECT_STREQ(path, "");
 }
+
+TEST_F(WeaponsTest, ABulletWeaponIsOneWhoseFirstModeShootsBullets)
+{
+    const struct
+    {
+        const char* m_name;
+        const char* m_attributes;
+        bool m_bullet;
+    } cases[] = {
+        {"pistol", R"(name="pistol" type="bullet")", true},
+        {"plain", R"(name="plain")", true}, // a mode's type is "bullet" unless named
+        {"torch", R"(name="torch" type="flame" type2="bullet")", false},
+        {"launcher", R"(name="launcher" type="projectile")", false},
+    };
+    for (const auto& c : cases)
+    {
+        WriteWeapon(c.m_name, c.m_attributes);
+        const int32_t weapon = GetWeapons().LoadWeapon(handle_str<3>(c.m_name), handle_str<3>());
+        ASSERT_NE(weapon, -1) << c.m_name;
+        EXPECT_EQ(IsBulletWeapon(weapon), c.m_bullet) << c.m_name;
+    }
+    EXPECT_FALSE(IsBulletWeapon(-1));
+    EXPECT_FALSE(IsBulletWeapon(CWeapons::kCapacity + 5));
+}

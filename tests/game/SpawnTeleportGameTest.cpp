@@ -8,6 +8,7 @@
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "characters/CharacterRecord.h"
+#include "characters/DamageTypes.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
@@ -121,6 +122,8 @@ TEST_F(SpawnTeleportGameTest, BoltsBlinkSummonsAndAPotion)
     for (int32_t i = 0; i < 60 && scout->GetHealth() >= health; ++i)
         Wait(0.05f);
     EXPECT_LT(scout->GetHealth(), health) << "the bolt hurts the scout";
+    EXPECT_EQ(scout->Extras().m_uLastDamageCategory, uint32_t(GetDamageCategory(ParseDamageType("dmg_fire"))))
+        << "the power's ember bolt burns: its damage is fire";
     hero->ChangeNode(hero->FindNode("idle"), true, -1);
     Wait(0.2f);
 

@@ -105,6 +105,9 @@ TEST_F(GameTest, HeroRecordsComeOntoTheirActorsAndShareTheirPowerups)
     // The strike at level 2 grants three powerups: the two of unlimited life stay with the
     // record (magnitude 0, player 0's category), the one of 5 s does not.
     EXPECT_EQ(tavi->CountGrantedPowerups(false), 2u);
+    int32_t free = -1;
+    EXPECT_TRUE(tavi->FindFreeGrantedSlot(&free));
+    EXPECT_EQ(free, 2) << "the first entry after the two granted";
     const SGrantedPowerup* ally = nullptr;
     for (const SGrantedPowerup& entry : tavi->m_aGranted)
     {

@@ -8,6 +8,7 @@
 #include "actors/ActorBrainQueries.h"
 #include "ai/Ai.h"
 #include "ai/handlers/AttackHandlerSupport.h"
+#include "characters/weapons/Weapons.h"
 #include "characters/CharacterRecord.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "collision/Path.h"
@@ -640,8 +641,12 @@ bool CAIRangedAttackHandler::Think(uint32_t* actor, SActorControl* control)
     if (!x) return false;
     const float now = Now();
     const float waitUntil = b->mWaitUntil;
-    // TODO(characters/items): a weapon whose first firing mode reports 0 as its first value
-    // sends the brain back to Idle when the line of fire fails without an obstacle.
+    // A gunner whose line of fire fails with nothing in the way goes back to Idle.
+    if (IsBulletWeapon(acting->GetCurrentWeapon()))
+    {
+        bool blocked = false;
+        if (!b->HasLineOfFire(blocked) && !blocked) b->SetState(kStateIdle);
+    }
     if (TryPendingPowerShot(control))
     {
         if (target && target != acting) FaceFlat(b, target->GetOrigin());

@@ -615,3 +615,10 @@ bool CWeapons::ReleaseAllPrecache()
         if (CWeaponInfo* weapon = GetWeapon(m_names.value(at))) all = weapon->Release() && all;
     return all;
 }
+
+bool IsBulletWeapon(int32_t weapon)
+{
+    CWeaponInfo* info = weapon >= 0 ? GetWeapons().GetWeapon(weapon) : nullptr;
+    IWeaponMode* mode = info ? info->GetMode(0) : nullptr;
+    return mode && mode->GetType() == kWeaponBullet;
+}

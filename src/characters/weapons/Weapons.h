@@ -323,6 +323,9 @@ class CWeapons final : public IWeapons
 
 CWeapons& GetWeapons();
 
+// Whether the weapon's first firing mode shoots bullets; false for no weapon (-1).
+bool IsBulletWeapon(int32_t weapon);
+
 // The path "<folder>/<name>.xmlb" of a weapon or weapon entity file; false (nothing
 // written) for a name that is empty, holds "/", "\" or "..", or does not fit in size.
 bool MakeWeaponFilePath(const char* folder, const char* name, char* out, int32_t size);

@@ -140,12 +140,11 @@ void CCEVorkan::Execute(CActor* owner, CActor* sponsor)
     if (!game.IsStateFlag3() && m_uTeamLevel == 0 && !(m_uVorkanFlags & kFinisher) &&
         (m_uVorkanFlags & kDisplayName) && node && current)
     {
-        // TODO(characters): the talent is looked up among those the record of the current
-        // node has learned (CAttributes::FindLearnedTalent) once records list them.
-        if (current->GetStatRecordFor(owner))
+        // The talent is the one named like this node among those the character learned.
+        if (const SCharacterRecord* record = current->GetStatRecordFor(owner))
         {
-            CTalentSystem& talents = GetTalentSystem();
-            const ITalent* talent = talents.GetTalentById(talents.FindTalentByName(node->GetName()->c_str()));
+            const ITalent* talent = GetTalentSystem().GetTalentById(
+                record->m_attributes.FindLearnedTalent(node->GetName()->c_str()));
             char text[257] = {};
             if (talent && talent->GetDescName(text, sizeof(text)) && text[0])
                 GetHud().ShowVorkanMessage(owner->GetHandle(), text, "");

@@ -9,6 +9,7 @@
 #include "ai/IAI.h"
 #include "app/Client.h"
 #include "characters/CharacterRecord.h"
+#include "characters/TalentSystem.h"
 #include "characters/TalentValues.h"
 #include "combat/CombatNodeHandler.h"
 #include "combat/events/CombatEventPool.h"
@@ -293,8 +294,20 @@ void CCombatNode::Precache(bool release)
         event->Precache(release);
         if (event->HasPowerCost()) m_uFlagsD |= kDCostsEnergy;
     });
-    // TODO(characters): the talent named like the node (or its first plain requirement)
-    // sets flags C bit 7 when its type is 3.
+    // A node whose talent (the character's talent named like it, else its first plain
+    // requirement) is a boost is marked as one.
+    const SCharacterRecord* character = m_pStyle ? m_pStyle->GetCharacter() : nullptr;
+    if (!character) return;
+    uint16_t id = character->m_attributes.FindLearnedTalent(GetName() ? GetName()->c_str() : nullptr);
+    if (id == CTalentSystem::kNoTalent)
+    {
+        int32_t cursor = 0;
+        id = GetRequirementsIfAny().FindPlainRequirement(cursor);
+    }
+    const ITalent* talent = GetTalentSystem().GetTalentById(id);
+    if (!talent) return;
+    m_uFlagsC = talent->GetType() == CTalent::kBoost ? uint8_t(m_uFlagsC | kCTalentType3)
+                                                     : uint8_t(m_uFlagsC & ~kCTalentType3);
 }
 
 void CCombatNode::QueuePrecacheReads(CFileSetReadAhead& set) const

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "characters/AutoSpend.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/StatSystem.h"
@@ -43,8 +44,12 @@ CActor* Hero(int32_t index)
 
 int32_t PlayerOf(const CActor* actor)
 {
-    // TODO(characters): the player controlling the actor's character record.
-    const int32_t player = actor ? actor->GetPlayerIndex() : 0;
+    // A player's hero belongs to that player; any other receiver to the player who drives
+    // its character (player 0 without a record).
+    const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
+    const int32_t player = actor && actor->GetPlayerIndex() >= 0 ? actor->GetPlayerIndex()
+                           : record                              ? record->GetControllingPlayer(false)
+                                                                 : 0;
     return player >= 0 && player < CInventorySystem::kPlayers ? player : 0;
 }
 
@@ -152,7 +157,9 @@ bool CInventoryEntity::SetItem(const SItemHandle& item, int32_t count)
         std::snprintf(text, sizeof(text), "~%d%s", instance->GetCategory(), name);
         m_description.Assign(text);
     }
-    // TODO(characters): a pickup without a model takes the model its item type names.
+    // A pickup without a model of its own shows the model its item type names.
+    const IInventoryItem* type = instance ? instance->GetItemType() : nullptr;
+    if (!GetModel() && type && !type->GetModel().empty()) LoadModel(type->GetModel().c_str(), 3);
     return true;
 }
 
@@ -321,7 +328,8 @@ bool CInventoryEntity::Act(CEntity* activator, bool keepIfFull, CEntity* cause)
     {
         inventory.PlayItemSound(item, 1, CenterOf(this), false);
         inventory.AddToInventory(item, uint16_t(m_iCount), uint8_t(kOwnerPack + player));
-        // TODO(characters): equipment tells the automatic point spending.
+        // New equipment may be better than what the heroes wear.
+        if (gear) GetAutoSpend().AutoEquipHeroes();
     }
     if (type->IsActivateOnPickup()) instance->Use(receiver, false);
     return true;

@@ -10,7 +10,9 @@
 #include "actors/Actor.h"
 #include "ai/IAI.h"
 #include "characters/CharacterStyles.h"
+#include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "characters/weapons/Weapons.h"
 #include "core/MathUtils.h"
 #include "core/Report.h"
 #include "entities/ActionEntity.h"
@@ -79,13 +81,20 @@ bool CMonsterSpawnerEntity::Precache(IEntityDef* def)
     if (!def) return false;
     const char* character = def->GetString("character", "");
     if (!character || !character[0]) return false;
-    // TODO(characters): CCharacters::PrecacheCharacter with the character and "skinindex" (default -1).
-    const char* weapon = def->GetString("monster_weapon", nullptr);
-    if (weapon && strcasecmp(weapon, "none") != 0)
+    int32_t skinIndex = -1;
+    def->GetInt("skinindex", skinIndex);
+    const SCharacterRecord* record = GetCharacters().PrecacheCharacter(character, skinIndex);
+    // The monster holds the character's own weapon unless the spawner names another.
+    int32_t weapon = record ? record->m_iWeapon : -1;
+    const char* weaponName = def->GetString("monster_weapon", nullptr);
+    if (weaponName && strcasecmp(weaponName, "none") != 0)
     {
-        // TODO(items): CWeapons::FindWeapon, LoadWeapon when not found, and the weapon's assets
-        // precached with the definition's pool id.
+        weapon = GetWeapons().FindWeapon(weaponName);
+        if (weapon == -1) weapon = GetWeapons().LoadWeapon(handle_str<3>(weaponName), handle_str<3>());
+        if (weapon == -1) ReportError("monster spawner: no weapon \"%s\"\n", weaponName);
     }
+    if (CWeaponInfo* info = weapon >= 0 ? GetWeapons().GetWeapon(weapon) : nullptr)
+        info->Precache(def->GetPoolId());
     const char* pattern = def->GetString("monster_aipattern", nullptr);
     if (pattern && pattern[0]) GetAi().LoadPattern(pattern);
     const char* script = def->GetString("firstspawnscript", nullptr);

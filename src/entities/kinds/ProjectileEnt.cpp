@@ -12,6 +12,7 @@
 #include "collision/CollisionHit.h"
 #include "combat/CombatSystem.h"
 #include "core/Random.h"
+#include "characters/DamageTypes.h"
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
@@ -196,7 +197,11 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
     if (def->GetInt("deathcombatevent", number)) d.m_uDeathCombatEvent = static_cast<uint8_t>(number);
     plain("pierce", 0, SProjectileData::kPierce);
     ReadValue(def, "damage", d.m_direct.fDamage);
-    // TODO(characters): "damagetype" and "explodedamagetype" through ParseDamageType.
+    // An unknown type word reads as physical damage.
+    if (const char* type = def->GetString("damagetype", nullptr))
+        d.m_direct.uDamageType = ParseDamageType(type);
+    if (const char* type = def->GetString("explodedamagetype", nullptr))
+        d.m_explosion.uDamageType = ParseDamageType(type);
     float level = 0.0f;
     if (ReadValue(def, "damagelevel", level))
         d.m_direct.uDamageLevel = static_cast<uint8_t>(static_cast<int32_t>(level));

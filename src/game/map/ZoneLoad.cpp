@@ -971,8 +971,6 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     CGame& game = GetGameObject();
     ResetTeamOrderCooldowns();
     GetMultiplayer().SetZoneStartTime();
-    // TODO(characters): the team record ("team_character") takes the experience of level
-    // GetEffectiveLevel() / 3 when bit 4 of its flag byte is set.
     // TODO(ui/hud): CAutoMap::SetEnabled(true); CAutoMap::ClearExplored in a combat-locked zone.
     LoadingStep(nullptr, false, 0, -1.0f);
     game.SetSpecialMode(0);

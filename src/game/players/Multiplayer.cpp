@@ -216,11 +216,7 @@ bool CMultiplayer::OfferHeroChoice(int32_t slot)
         const CActor* actor = ChoosableHero(h);
         const SCharacterRecord* record = actor ? actor->GetStatRecord() : nullptr;
         if (!actor) continue;
-        // TODO(characters): SCharacterRecord::GetDisplayName (a leader's name); heroes
-        // are not leaders, so the alternate name or else the display name.
-        const char* name = !record                          ? ""
-                           : !record->m_alternateName.empty() ? record->m_alternateName.c_str()
-                                                              : record->m_displayName.c_str();
+        const char* name = record ? record->GetDisplayName(actor) : "";
         FormatToStringBuffer(command, kCommandSize, "multiplayerCommitPlayer(%d,-1,%d)", slot, h);
         popup.AddOption(name, command, "", true, false, false);
     }

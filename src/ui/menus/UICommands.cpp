@@ -117,7 +117,8 @@ void ResetGame()
     {
         const handle_str<0> name = game.GetPlayerCharacter(slot);
         if (name.empty()) continue;
-        // TODO(characters): SCharacterRecord::RefreshDerivedStats(1) on the slot's record.
+        if (SCharacterRecord* record = GetCharacters().GetRecordByName(name.c_str(), -1))
+            record->RefreshDerivedStats(nullptr);
         game.ChangeActivatingHero(slot, handle_str<0>());
         KeepScreenAlive();
     }
