@@ -156,3 +156,46 @@ TEST_F(EntityHooksGame, AHeroThatLeapsAtTheVineHangsAtItsGrabMarker)
     EXPECT_NEAR(hero->GetOrigin().y, at.y, 0.01f);
     EXPECT_NEAR(hero->GetOrigin().z, at.z, 0.01f);
 }
+
+TEST_F(EntityHooksGame, AnEmberBoltThatBurstsOnAnEnemyLeavesBurningGroundThere)
+{
+    CActor* hero = StartTeam();
+    ASSERT_NE(hero, nullptr);
+    const auto count = [](const char* defName)
+    {
+        int32_t n = 0;
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(slot))
+                n += std::string(e->GetDefName().c_str()) == defName;
+        return n;
+    };
+    CActor* scout = AsActor(GetWorld()->FindEntityByName("grub_scout_1"));
+    ASSERT_NE(scout, nullptr);
+    scout->SetAiControlled(false);
+    scout->SetBounds({-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 50.0f});
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    scout->TeleportTo({150.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    Wait(0.2f);
+    hero->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    scout->TeleportTo({150.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f});
+    CFightStyle* powers = GetCombatStyles().FindStyle("data/powerstyles/ashblade_powers");
+    ASSERT_NE(powers, nullptr);
+    CCombatNode* bolts = powers->FindNode(handle_str<3>("ember_bolts"));
+    ASSERT_NE(bolts, nullptr);
+    ASSERT_EQ(count("ember_scorch"), 0);
+    hero->ChangeNode(bolts, true, -1);
+    for (int32_t i = 0; i < 360 && count("ember_bolt") == 0; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_EQ(count("ember_bolt"), 1) << "the bolt flies";
+    EXPECT_EQ(count("ember_scorch"), 0);
+    const float health = scout->GetHealth();
+    for (int32_t i = 0; i < 360 && count("ember_bolt") == 1; ++i)
+        ASSERT_TRUE(Frame());
+    ASSERT_EQ(count("ember_bolt"), 0) << "the bolt bursts";
+    EXPECT_LT(scout->GetHealth(), health);
+    // The burst fired the power's event: a patch of burning ground where the bolt ended.
+    ASSERT_EQ(count("ember_scorch"), 1);
+    for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+        if (CEntity* e = GetWorld()->GetEntityByIndex(slot); e && std::string(e->GetDefName().c_str()) == "ember_scorch")
+            EXPECT_LT(std::hypot(e->GetOrigin().x - scout->GetOrigin().x, e->GetOrigin().y - scout->GetOrigin().y), 60.0f);
+}
