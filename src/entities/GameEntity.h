@@ -123,6 +123,10 @@ class CGameEntity : public CActionEntity
 
     // Movement (GameEntityMove.cpp).
     virtual bool TimedUpdate(float delay, bool force);
+    // A body just spawned (or let go) starts moving: its move step runs at the next pass.
+    // The factor is the strength a spawn gives; a projectile keeps it, a plain body needs
+    // none to move.
+    void Wake(float) { TimedUpdate(0.0f, true); }
     virtual void Halt();
     // True while the scheduled move step is not yet due.
     virtual bool IsMoveScheduled() const;
