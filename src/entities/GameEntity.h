@@ -172,6 +172,9 @@ class CGameEntity : public CActionEntity
     void LowerBoxTop();
     void OnSpawned() override;
     void DropToFloor(int32_t level) override;
+    // Placement by its other names: SetFacing is SetAngles, SetOriginAndFacing is
+    // SetOriginAndAngles, PlaceAtFacing is Teleport, PlaceFacing is SetAnglesNow, MoveToFacing
+    // is MoveToPose and MoveAndTurnOverTime is MoveToPoseOverTime.
     // Move targets; each signal may be empty.
     virtual void MoveTo(const SVec3& position, const char* signal, float positionTolerance);
     virtual void MoveToPose(const SVec3& position, const SVec3& angles, const char* signal,

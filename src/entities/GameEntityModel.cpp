@@ -340,7 +340,8 @@ bool CGameEntity::ComputeAttachPoint(uint32_t other, int32_t index, const char* 
     CGameEntity* carrier = other != m_uHandle ? GetGameEntity(other) : nullptr;
     if (!carrier || !carrier->m_pModel) return false;
     if (!marker || !marker[0])
-        return index >= 0 && AttachModelToEntity(other, index, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nullptr, false);
+        return index >= 0 &&
+               AttachModelToEntity(other, index, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nullptr, false);
     Gap::Math::igMatrix44f at;
     if (!carrier->FindModelMarker(marker, at, true)) return false;
     const Gap::Math::igVec3f t = at.getTranslation();

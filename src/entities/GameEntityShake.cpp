@@ -20,8 +20,9 @@ void CGameEntity::StartShake(float amplitude, float duration, const SVec3* direc
 {
     const float now = GetGameTime();
     if (IsShaking() && now < m_fShakeStart + kRestartGuard) return;
-    SVec3 d = direction ? *direction : SVec3{RandomFloat(false) * 2.0f - 1.0f, RandomFloat(false) * 2.0f - 1.0f,
-                                             RandomFloat(false) * 2.0f - 1.0f};
+    SVec3 d = direction ? *direction
+                        : SVec3{RandomFloat(false) * 2.0f - 1.0f, RandomFloat(false) * 2.0f - 1.0f,
+                                RandomFloat(false) * 2.0f - 1.0f};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     // A zero direction shakes up and down.
     d = length > 1e-6f ? SVec3{d.x / length, d.y / length, d.z / length} : SVec3{0.0f, 0.0f, 1.0f};

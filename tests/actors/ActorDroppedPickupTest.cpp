@@ -24,7 +24,8 @@ class ActorDroppedPickupTest : public ActorTest
 
 bool FlatOverlap(const SBox& a, const SBox& b)
 {
-    return a.m_vMin.x < b.m_vMax.x && b.m_vMin.x < a.m_vMax.x && a.m_vMin.y < b.m_vMax.y && b.m_vMin.y < a.m_vMax.y;
+    return a.m_vMin.x < b.m_vMax.x && b.m_vMin.x < a.m_vMax.x && a.m_vMin.y < b.m_vMax.y &&
+           b.m_vMin.y < a.m_vMax.y;
 }
 } // namespace
 
@@ -38,14 +39,16 @@ TEST_F(ActorDroppedPickupTest, ADropLandsClearCarriesTheBrokenMarkAndIsDueToGoUn
     for (const SCase& c : {SCase{false, true}, SCase{true, false}})
     {
         SCOPED_TRACE(c.m_bPermanent ? "permanent" : "expiring");
-        ASSERT_TRUE(GetEntityDefinitions()->SetValue("dummy_pickupweapon", "noautoremove", c.m_bPermanent ? "true" : "false"));
+        ASSERT_TRUE(GetEntityDefinitions()->SetValue("dummy_pickupweapon", "noautoremove",
+                                                     c.m_bPermanent ? "true" : "false"));
         const SVec3 at = {-800.0f, -300.0f, 0.0f};
         CActor* actor = Gunner(at);
         ASSERT_NE(actor, nullptr);
         ASSERT_NE(actor->GetCurrentWeapon(), -1);
         actor->SetWeaponBroken(c.m_bBroken);
         // Dropped right where the actor stands, it is placed out of the actor's box.
-        CPickupWeaponEntity* pickup = AsPickupWeapon(actor->DropWeapon({at.x + 1.0f, at.y, 20.0f}, {0.0f, 0.0f, 1.0f}, false, false));
+        CPickupWeaponEntity* pickup =
+            AsPickupWeapon(actor->DropWeapon({at.x + 1.0f, at.y, 20.0f}, {0.0f, 0.0f, 1.0f}, false, false));
         ASSERT_NE(pickup, nullptr);
         ASSERT_TRUE(pickup->GetBounds() && actor->GetBounds());
         EXPECT_FALSE(FlatOverlap(*pickup->GetBounds(), *actor->GetBounds()));

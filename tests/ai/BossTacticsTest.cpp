@@ -536,7 +536,8 @@ TEST_F(BossTacticsTest, TacticsPressTheirPowersAtTheHero)
          },
          0u, [&] { EXPECT_FLOAT_EQ(GetBossFloat(14), 10.5f) << "the next shock"; }},
         {"the shield's collapse weakens every piece of the hall", 47,
-         [] {
+         []
+         {
              gBossWords[2] = 3; // the collapse phase, started
              SetBossByte(0, 0, 1);
          },

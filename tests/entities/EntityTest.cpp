@@ -160,6 +160,7 @@ TEST_F(Entity, ZoneStartPassesReachEveryEntityPassByPassAndSkipRemovedOnes)
     a->m_uRemoveAtZoneStart = c->GetHandle();
     CProbeEntity::Fired().clear();
     RunZoneStartPasses();
-    const std::vector<std::string> expected = {"a:zone0", "b:zone0", "a:zone1", "b:zone1", "a:zone2", "b:zone2"};
+    const std::vector<std::string> expected = {"a:zone0", "b:zone0", "a:zone1",
+                                               "b:zone1", "a:zone2", "b:zone2"};
     EXPECT_EQ(CProbeEntity::Fired(), expected);
 }

@@ -54,7 +54,8 @@ class EntityHooksGame : public GameTest
 
 bool FlatOverlap(const SBox& a, const SBox& b)
 {
-    return a.m_vMin.x < b.m_vMax.x && b.m_vMin.x < a.m_vMax.x && a.m_vMin.y < b.m_vMax.y && b.m_vMin.y < a.m_vMax.y;
+    return a.m_vMin.x < b.m_vMax.x && b.m_vMin.x < a.m_vMax.x && a.m_vMin.y < b.m_vMax.y &&
+           b.m_vMin.y < a.m_vMax.y;
 }
 } // namespace
 
@@ -196,6 +197,9 @@ TEST_F(EntityHooksGame, AnEmberBoltThatBurstsOnAnEnemyLeavesBurningGroundThere)
     // The burst fired the power's event: a patch of burning ground where the bolt ended.
     ASSERT_EQ(count("ember_scorch"), 1);
     for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-        if (CEntity* e = GetWorld()->GetEntityByIndex(slot); e && std::string(e->GetDefName().c_str()) == "ember_scorch")
-            EXPECT_LT(std::hypot(e->GetOrigin().x - scout->GetOrigin().x, e->GetOrigin().y - scout->GetOrigin().y), 60.0f);
+        if (CEntity* e = GetWorld()->GetEntityByIndex(slot);
+            e && std::string(e->GetDefName().c_str()) == "ember_scorch")
+            EXPECT_LT(
+                std::hypot(e->GetOrigin().x - scout->GetOrigin().x, e->GetOrigin().y - scout->GetOrigin().y),
+                60.0f);
 }

@@ -142,7 +142,8 @@ void Collapse(CActor* boss)
             SEntitySet all;
             GetWorld()->FindAllByName(name, all);
             for (int32_t slot = 0; slot < SEntitySet::kBits; ++slot)
-                if (CPhysicalEntity* part = all.Test(slot) ? AsPhysicalEntity(GetWorld()->GetEntityByIndex(slot)) : nullptr)
+                if (CPhysicalEntity* part =
+                        all.Test(slot) ? AsPhysicalEntity(GetWorld()->GetEntityByIndex(slot)) : nullptr)
                     part->SetStructure(1);
         }
     FireNodeTag(boss, "powerup_vantrok_res", 71, boss);

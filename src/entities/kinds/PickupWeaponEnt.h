@@ -59,7 +59,10 @@ class CPickupWeaponEntity final : public CInteractEntity
     // "noautoremove": a dropped weapon stays for good rather than expiring.
     bool IsPermanent() const { return (m_uWeaponFlags & kNoAutoRemove) != 0; }
     bool IsBroken() const { return (m_uWeaponFlags & kBroken) != 0; }
-    void SetBroken(bool on) { m_uWeaponFlags = uint8_t(on ? (m_uWeaponFlags | kBroken) : (m_uWeaponFlags & ~kBroken)); }
+    void SetBroken(bool on)
+    {
+        m_uWeaponFlags = uint8_t(on ? (m_uWeaponFlags | kBroken) : (m_uWeaponFlags & ~kBroken));
+    }
     int32_t GetWeapon() const { return m_iWeapon; }
     void SetWeapon(int32_t weapon) { m_iWeapon = weapon; }
     float GetWear(int32_t i) const { return i == 0 || i == 1 ? m_afWear[i] : 0.0f; }

@@ -468,13 +468,14 @@ void CProjectileEntity::FireDeathCombatEvent(const SCollisionHit* hit)
     // The event happens where the projectile ended (a spawn or blast takes the point), not
     // after a hit on an actor with "nodeatheventfromactorcol".
     CCombatNodeEvent* event = node->FindEventByTag(tag);
-    if (!(hit && m_pData->Test(4, SProjectileData::kNoDeathEventFromActorCol) && AsActor(CollisionHitGetEntity(hit))))
+    if (!(hit && m_pData->Test(4, SProjectileData::kNoDeathEventFromActorCol) &&
+          AsActor(CollisionHitGetEntity(hit))))
     {
         SVec3 at = m_vOrigin;
         SCollisionHit* ground = nullptr;
         if (m_pData->Test(0, SProjectileData::kGroundDeathEvent) &&
-            TraceOneShot(m_uHandle, {at.x, at.y, at.z + 10.0f}, {at.x, at.y, at.z - 1200.0f}, {0.2f, 0.2f, 0.2f},
-                         ground) &&
+            TraceOneShot(m_uHandle, {at.x, at.y, at.z + 10.0f}, {at.x, at.y, at.z - 1200.0f},
+                         {0.2f, 0.2f, 0.2f}, ground) &&
             ground)
             at = CollisionHitGetPosition(ground);
         if (event->IsA(EEventKind::CCEAtkSpawn))
