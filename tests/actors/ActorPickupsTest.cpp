@@ -1,5 +1,6 @@
-// A dropped weapon as a pickup on the headless demo zone: it lands clear of the actor
-// that dropped it, carries the broken mark, and is due to go unless it is permanent.
+// Pickups and lifting on the headless demo zone: a dropped weapon lands clear of the actor
+// that dropped it, carries the broken mark, and is due to go unless it is permanent; a body
+// marked "nopickup" is never lifted, however light.
 #include "ActorTestSupport.h"
 #include "characters/weapons/Weapons.h"
 #include "entities/EntityDefinitions.h"
@@ -8,7 +9,7 @@
 
 namespace
 {
-class ActorDroppedPickupTest : public ActorTest
+class ActorPickupsTest : public ActorTest
 {
   protected:
     CActor* Gunner(const SVec3& at)
@@ -29,7 +30,7 @@ bool FlatOverlap(const SBox& a, const SBox& b)
 }
 } // namespace
 
-TEST_F(ActorDroppedPickupTest, ADropLandsClearCarriesTheBrokenMarkAndIsDueToGoUnlessPermanent)
+TEST_F(ActorPickupsTest, ADropLandsClearCarriesTheBrokenMarkAndIsDueToGoUnlessPermanent)
 {
     struct SCase
     {
@@ -59,4 +60,20 @@ TEST_F(ActorDroppedPickupTest, ADropLandsClearCarriesTheBrokenMarkAndIsDueToGoUn
         // Only an expiring one has its removal coming (30 s on, as the drop test shows).
         EXPECT_EQ(pickup->IsRemovePending(), !c.m_bPermanent);
     }
+}
+
+TEST_F(ActorPickupsTest, ABodyMarkedNoPickupIsNeverLifted)
+{
+    GetEntityDefinitions()->AddCharacterDef("light_box", "physent", "", 12, "none", true, nullptr);
+    ASSERT_TRUE(GetEntityDefinitions()->SetValue("light_box", "heaviness", "0"));
+    CActor* actor = Gunner({-800.0f, -300.0f, 0.0f});
+    ASSERT_NE(actor, nullptr);
+    CPhysicalEntity* box = AsPhysicalEntity(SpawnEntity("light_box", "light_box", {-700.0f, -300.0f, 0.0f}, {0, 0, 0}, -1));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetHeaviness(), 0);
+    EXPECT_TRUE(actor->CanLiftEntity(box));
+    SEntityFlags flags = box->GetFlags();
+    flags.Assign(kFlagNoPickup, true);
+    box->SetFlagWords(flags);
+    EXPECT_FALSE(actor->CanLiftEntity(box));
 }
