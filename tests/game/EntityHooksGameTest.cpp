@@ -197,9 +197,11 @@ TEST_F(EntityHooksGame, AnEmberBoltThatBurstsOnAnEnemyLeavesBurningGroundThere)
     // The burst fired the power's event: a patch of burning ground where the bolt ended.
     ASSERT_EQ(count("ember_scorch"), 1);
     for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-        if (CEntity* e = GetWorld()->GetEntityByIndex(slot);
-            e && std::string(e->GetDefName().c_str()) == "ember_scorch")
-            EXPECT_LT(
-                std::hypot(e->GetOrigin().x - scout->GetOrigin().x, e->GetOrigin().y - scout->GetOrigin().y),
-                60.0f);
+    {
+        CEntity* e = GetWorld()->GetEntityByIndex(slot);
+        if (!e || std::string(e->GetDefName().c_str()) != "ember_scorch") continue;
+        const float apart =
+            std::hypot(e->GetOrigin().x - scout->GetOrigin().x, e->GetOrigin().y - scout->GetOrigin().y);
+        EXPECT_LT(apart, 60.0f);
+    }
 }
