@@ -16,6 +16,7 @@
 #include "entities/EntityDefinitions.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
+#include "entities/kinds/ProjectileEnt.h"
 #include "entities/kinds/RopeEnt.h"
 #include "game/session/GameObject.h"
 
@@ -204,4 +205,43 @@ TEST_F(EntityHooksGame, AnEmberBoltThatBurstsOnAnEnemyLeavesBurningGroundThere)
             std::hypot(e->GetOrigin().x - scout->GetOrigin().x, e->GetOrigin().y - scout->GetOrigin().y);
         EXPECT_LT(apart, 60.0f);
     }
+}
+
+TEST_F(EntityHooksGame, AShotMadeToSlideOnGroundRunsAlongTheGroundItMeets)
+{
+    CActor* hero = StartTeam();
+    ASSERT_NE(hero, nullptr);
+    // A skimming shot: fired down and ahead at open ground, it turns along the ground.
+    for (const char* defName : {"skim_shot", "plain_shot"})
+    {
+        GetEntityDefinitions()->AddCharacterDef(defName, "projectileent", "", 12, "none", false, nullptr);
+        ASSERT_TRUE(GetEntityDefinitions()->SetValue(defName, "radius", "3"));
+        ASSERT_TRUE(GetEntityDefinitions()->SetValue(defName, "nogravity", "true"));
+        ASSERT_TRUE(GetEntityDefinitions()->SetValue(defName, "dieoncontact", "false"));
+    }
+    ASSERT_TRUE(GetEntityDefinitions()->SetValue("skim_shot", "slideonground", "true"));
+    const auto fire = [](const char* defName, float y)
+    {
+        CProjectileEntity* shot =
+            AsProjectileEntity(SpawnEntity(defName, defName, {300.0f, y, 40.0f}, {0.0f, 0.0f, 0.0f}, 0));
+        if (!shot) return shot;
+        shot->SetLocalBox({-3.0f, -3.0f, -3.0f}, {3.0f, 3.0f, 3.0f});
+        shot->UpdateBounds();
+        shot->SetAngles(DirectionToEuler({0.7071068f, 0.0f, -0.7071068f}));
+        shot->SetVelocity({300.0f, 0.0f, -300.0f});
+        shot->TimedUpdate(-1.0f, false);
+        return shot;
+    };
+    CProjectileEntity* skim = fire("skim_shot", 380.0f);
+    CProjectileEntity* plain = fire("plain_shot", 350.0f);
+    ASSERT_TRUE(skim && plain);
+    for (int32_t i = 0; i < 60; ++i)
+        ASSERT_TRUE(Frame());
+    // The skimmer runs on along +x over the ground at its full speed; the plain shot met the
+    // ground and lost its way down.
+    EXPECT_GT(skim->GetOrigin().z, 0.0f);
+    EXPECT_NEAR(skim->GetVelocity().z, 0.0f, 1.0f);
+    EXPECT_NEAR(skim->GetVelocity().x, 424.26f, 5.0f);
+    EXPECT_GT(skim->GetOrigin().x, 400.0f);
+    EXPECT_LT(plain->GetVelocity().x, 300.0f);
 }
