@@ -18,7 +18,6 @@ namespace
 {
 using Pelox::Add;
 using Pelox::Cross;
-
 using Pelox::Dot;
 using Pelox::Scale;
 using Pelox::Sub;
