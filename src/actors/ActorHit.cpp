@@ -292,7 +292,7 @@ bool CActor::CanLiftEntity(CEntity* other)
 {
     CPhysicalEntity* physical = AsPhysicalEntity(other);
     if (!physical) return false;
-    // TODO(entities): the not-liftable bit of the other entity.
+    if (physical->TestFlag(kFlagNoPickup)) return false;
     if (physical->GetHeaviness() >= 3) return false;
     const StatCache* cache = GetStatCache();
     const uint32_t level = cache ? uint32_t(cache->GetMightLevel()) : 0u;

@@ -12,6 +12,7 @@
 #include "combat/CombatSystem.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
+#include "entities/kinds/PowerTriggerEnt.h"
 #include "combat/nodes/CombatNode.h"
 #include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
@@ -136,7 +137,9 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
         c.m_uHandle = e->GetHandle();
         c.m_fDot = dot;
         c.m_fDistance = std::sqrt(dx * dx + dy * dy + dz * dz) - (half.x > half.y ? half.x : half.y);
-        // TODO(entities/kinds): a power trigger whose state value is 3 is a wide candidate.
+        // A fire to put out is worth turning further for.
+        if (IsEntityOfClass(e, CPowerTriggerEntity::s_factory))
+            c.m_bWide = static_cast<CPowerTriggerEntity*>(e)->GetReactPower() == kReactExtinguish;
     }
     ReleaseOrder(order);
     ReleaseQuery(query);

@@ -162,8 +162,11 @@ CEntity* CActor::DropWeapon(const SVec3& position, const SVec3& velocity, bool n
     if (CPickupWeaponEntity* weaponPickup = AsPickupWeapon(pickup))
     {
         if (weaponPickup->GetWear(0) == 0.0f) weaponPickup->SetWear(durability, durability);
-        // TODO(entities/kinds): a pickup not marked permanent clears its "persistent" flag.
-        weaponPickup->Remove(nullptr, kPickupLife, false);
+        if (!weaponPickup->IsPermanent())
+        {
+            weaponPickup->SetPersistent(false);
+            weaponPickup->Remove(nullptr, kPickupLife, false);
+        }
     }
     LoseWeapon();
     return pickup;
@@ -222,7 +225,7 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
     pickup->SetAngles(WrapEulerAngles(angles));
     pickup->SetOwner(GetHandle());
     pickup->ClearOwnerAfter(0.5f);
-    // TODO(entities): the game entity's push-clear places the pickup clear of the actor.
+    pickup->MoveClearOf(this);
     pickup->SetVelocity(velocity);
     SEntityFlags flags = pickup->GetFlags();
     flags.Assign(kFlagNoGravity, false);
@@ -235,7 +238,7 @@ CEntity* CActor::SpawnDroppedBoltOn(int32_t slot, const SVec3& position, const S
         CWeaponInfo* info = GetWeapons().GetWeapon(m_iCurrentWeapon);
         if (slot == kWeaponSlot)
         {
-            // TODO(entities/kinds): the pickup keeps the broken bit.
+            weapon->SetBroken(m_bWeaponBroken);
             if (GetWeaponDurability() != 0.0f)
             {
                 weapon->SetWear(m_afWeaponValues[0], m_afWeaponValues[1]);

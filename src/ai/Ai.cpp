@@ -337,7 +337,8 @@ void CAi::SetHoldAI(AIBrainHandle brain, bool hold, float radius)
     if (!b) return;
     SetBit(b->mFlagsI, 1, hold);
     b->mHoldDistance = radius;
-    // TODO(entities): the actor's hint type becomes 8 while held, else 0.
+    // A held actor shows the hold icon.
+    if (b->mActor) b->mActor->SetHintType(hold ? 8 : 0);
 }
 bool CAi::IsBrainHeld(AIBrainHandle brain)
 {

@@ -136,8 +136,7 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
         CGameEntity* game = AsGame(entity);
         if (!projectile)
         {
-            // TODO(entities): CGameEntity::Wake restarts the entity's motion with the
-            // spawn's wake factor.
+            if (game) game->Wake(params.fWake);
             if (game && speed > 1.0f)
             {
                 const float factor = (0.1f * k + 1.0f) * speed;

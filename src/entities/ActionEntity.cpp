@@ -466,6 +466,14 @@ void CActionEntity::TryAct(CEntity* activator, float delay, bool silent, CEntity
     }
 }
 
+bool CActionEntity::ScheduleAct(float delay)
+{
+    g_actEvent.m_value = {0, 0, 0};
+    if (!ScheduleEvent(&g_actEvent, delay)) return false;
+    SetOption(kOptActPending, true);
+    return true;
+}
+
 void CActionEntity::ScheduleSpawn(float delay)
 {
     if (delay >= 0.0f && delay < 1800.0f) ScheduleEvent(&g_spawnEvent, delay);

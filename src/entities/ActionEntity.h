@@ -115,6 +115,9 @@ class CActionEntity : public CEntity
     virtual void TryAct(CEntity* activator, float delay, bool silent, CEntity* cause);
     virtual void CancelRemove() { m_removeEvent.Cancel(); }
     virtual void ScheduleSpawn(float delay);
+    // Schedules the act event with no activator and no cause (a spawned actor's first act
+    // runs at the next scheduler pass); false when the scheduler refuses the delay.
+    bool ScheduleAct(float delay);
     virtual void StopLoopFx(bool keepNonPersistent);
     virtual float StartEffect(const uint32_t* templateId, uint32_t* instance, float scale,
                               const SVec3* position);

@@ -159,6 +159,8 @@ class CEntity
     virtual bool IsRemovePending() const { return false; }
     // The world is about to destroy the entity: it lets go of what needs it whole.
     virtual void OnWorldRemove() {}
+    // Once a zone has loaded, every entity gets passes 0, 1 and 2 (RunZoneStartPasses).
+    virtual void OnZoneStart(int32_t) {}
 
     // Merges the class masks into the flags, publishes the entity to the world, files it
     // in the grid and binds its instance name.
@@ -230,6 +232,10 @@ handle_str<3> EntityNameOf(const char* name);
 // Rotates a vector by the Euler rotation of (roll, pitch, yaw) angles: roll about x, then
 // pitch about y, then yaw about z, so that (1, 0, 0) turns into AnglesToDirection.
 SVec3 RotateByAngles(const SVec3& v, const SVec3& angles);
+
+// The zone-start hook of every entity in slot order, pass 0 for all of them, then pass 1,
+// then pass 2; the entities of each pass are those the world holds when it begins.
+void RunZoneStartPasses();
 
 template <class T>
 CEntity* IEntityFactory::CreateAs(const char* name, IEntityDef* def, const SVec3& origin, const SVec3& angles)

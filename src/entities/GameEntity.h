@@ -123,6 +123,10 @@ class CGameEntity : public CActionEntity
 
     // Movement (GameEntityMove.cpp).
     virtual bool TimedUpdate(float delay, bool force);
+    // A body just spawned (or let go) starts moving: its move step runs at the next pass.
+    // The factor is the strength a spawn gives; a projectile keeps it, a plain body needs
+    // none to move.
+    void Wake(float) { TimedUpdate(0.0f, true); }
     virtual void Halt();
     // True while the scheduled move step is not yet due.
     virtual bool IsMoveScheduled() const;
@@ -168,6 +172,9 @@ class CGameEntity : public CActionEntity
     void LowerBoxTop();
     void OnSpawned() override;
     void DropToFloor(int32_t level) override;
+    // Placement by its other names: SetFacing is SetAngles, SetOriginAndFacing is
+    // SetOriginAndAngles, PlaceAtFacing is Teleport, PlaceFacing is SetAnglesNow, MoveToFacing
+    // is MoveToPose and MoveAndTurnOverTime is MoveToPoseOverTime.
     // Move targets; each signal may be empty.
     virtual void MoveTo(const SVec3& position, const char* signal, float positionTolerance);
     virtual void MoveToPose(const SVec3& position, const SVec3& angles, const char* signal,
@@ -217,6 +224,14 @@ class CGameEntity : public CActionEntity
     virtual bool AttachModelToEntity(uint32_t entity, int32_t bone, const SVec3& offset, const SVec3& angles,
                                      const char* nodeName, bool flag);
     virtual void AttachModelToPlayfield();
+    // The model's marker of the name at the game time, in model space or (world) placed
+    // by the model's matrix; false without a scene or such a marker.
+    bool FindModelMarker(const char* name, Gap::Math::igMatrix44f& out, bool world) const;
+    // Hangs the entity on another game entity: at the other model's marker of the name
+    // (the entity is placed at the marker and its model takes the marker's matrix), or,
+    // without a name, on the bone of the index (AttachModelToEntity). False when the other
+    // is no game entity with a model, or has no such marker, or without a name or bone.
+    bool ComputeAttachPoint(uint32_t other, int32_t index, const char* marker);
     const SVec3& GetModelPosition() const { return m_vModelPosition; }
 
     // Model animation and motion paths (GameEntityModel.cpp).
@@ -247,6 +262,18 @@ class CGameEntity : public CActionEntity
     void StartSpin(float speed, const SVec3* direction, bool resetAngles, bool hold);
     void StopSpin(bool atOnce, bool force);
     bool IsSpinning() const;
+    // The shake (GameEntityShake.cpp): the model swings along a direction about where the
+    // entity is, fading out over a timed shake; a duration of 0 or less shakes until
+    // stopped. A start within 0.3 s of the last one is refused while that one still runs;
+    // without a direction a random one is drawn.
+    void StartShake(float amplitude, float duration, const SVec3* direction);
+    // At once, or letting a timed shake run out (an endless one then ends within 0.3 s).
+    void StopShake(bool atOnce);
+    bool IsShaking() const;
+    // Where the shake has the model now, relative to its unshaken place.
+    SVec3 GetShakeOffset() const;
+    float GetShakeStart() const { return m_fShakeStart; }
+    float GetShakeEnd() const { return m_fShakeEnd; }
     uint32_t GetRenderEffects() const { return m_uRenderEffects; }
     uint32_t GetTint() const { return m_uTint; }
     float GetBaseAlpha() const { return m_fBaseAlpha; }
@@ -386,6 +413,10 @@ class CGameEntity : public CActionEntity
     float m_fSpinEnd;
     float m_fTiltAngle;
     SVec3 m_vTiltAxis;
+    SVec3 m_vShakeDirection = {0.0f, 0.0f, 1.0f};
+    float m_fShakeAmplitude = 0.0f;
+    float m_fShakeStart = -1.0f;
+    float m_fShakeEnd = -1.0f;
     float m_fBoxArea;
     uint32_t m_uRenderEffects;
     uint8_t m_uHintType;

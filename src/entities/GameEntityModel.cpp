@@ -63,6 +63,11 @@ Gap::Math::igMatrix44f AxisRotation(const SVec3& axis, float angle)
     return m;
 }
 
+SVec3 Plus(const SVec3& a, const SVec3& b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
 Gap::Math::igMatrix44f Then(const Gap::Math::igMatrix44f& first, const Gap::Math::igMatrix44f& second)
 {
     Gap::Math::igMatrix44f out;
@@ -163,7 +168,7 @@ void CGameEntity::GetModelMatrix(Gap::Math::igMatrix44f& out) const
     {
         Gap::Math::igMatrix44f rotation;
         rotation.makeEulerRotation(m_vModelAngles.x, m_vModelAngles.y, m_vModelAngles.z);
-        out = Then(Then(rotation, Scaling(m_fScale)), Translation(m_vModelPosition));
+        out = Then(Then(rotation, Scaling(m_fScale)), Translation(Plus(m_vModelPosition, GetShakeOffset())));
         return;
     }
     const float now = GetGameTime();
@@ -185,7 +190,7 @@ void CGameEntity::GetModelMatrix(Gap::Math::igMatrix44f& out) const
     m = Then(m, Translation(centre));
     m = Then(m, AxisRotation(m_vTiltAxis, m_fTiltAngle));
     m = Then(m, Scaling(m_fScale));
-    out = Then(m, Translation(pivot));
+    out = Then(m, Translation(Plus(pivot, GetShakeOffset())));
 }
 
 void CGameEntity::PushModelTransform()
@@ -235,7 +240,7 @@ bool CGameEntity::ScheduleModelCatchUp(float delay)
 {
     const bool spinning = m_fSpinStart >= 0.0f && (m_fSpinEnd == -1.0f || GetGameTime() < m_fSpinEnd);
     if (DistanceSquared(m_vModelPosition, m_vOrigin) < 1.0f &&
-        DistanceSquared(m_vModelAngles, m_vAngles) < 0.01f && !spinning)
+        DistanceSquared(m_vModelAngles, m_vAngles) < 0.01f && !spinning && !IsShaking())
         return false;
     if (m_uState1 & kS1CatchUpScheduled) return true;
     if (!ScheduleEvent(&g_moveModelEvent, delay)) return false;
@@ -312,6 +317,37 @@ void CGameEntity::AttachModelToPlayfield()
     GetModelMatrix(matrix);
     m_pModel->SetMatrix(matrix);
     m_uState3 = static_cast<uint8_t>(m_uState3 & ~kS3ModelAttached);
+}
+
+bool CGameEntity::FindModelMarker(const char* name, Gap::Math::igMatrix44f& out, bool world) const
+{
+    if (!m_pModel || !m_pModel->HasScene() || !name) return false;
+    Gap::Math::igMatrix44f local;
+    if (!m_pModel->FindMarker(name, GetGameTime(), local)) return false;
+    if (!world)
+    {
+        out = local;
+        return true;
+    }
+    Gap::Math::igMatrix44f placed;
+    GetModelMatrix(placed);
+    Gap::Math::igMatrix44f::multiply(out, local, placed);
+    return true;
+}
+
+bool CGameEntity::ComputeAttachPoint(uint32_t other, int32_t index, const char* marker)
+{
+    CGameEntity* carrier = other != m_uHandle ? GetGameEntity(other) : nullptr;
+    if (!carrier || !carrier->m_pModel) return false;
+    if (!marker || !marker[0])
+        return index >= 0 &&
+               AttachModelToEntity(other, index, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, nullptr, false);
+    Gap::Math::igMatrix44f at;
+    if (!carrier->FindModelMarker(marker, at, true)) return false;
+    const Gap::Math::igVec3f t = at.getTranslation();
+    Teleport({t.x, t.y, t.z}, m_vAngles);
+    if (m_pModel) m_pModel->SetMatrix(at);
+    return true;
 }
 
 bool CGameEntity::IsAnimating() const

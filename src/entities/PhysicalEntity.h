@@ -138,6 +138,8 @@ class CPhysicalEntity : public CGameEntity
     float GetGravityFactor() const { return m_fGravityFactor; }
     float GetLastDamageTime() const { return m_fLastDamageTime; }
     uint8_t GetStructure() const { return m_uStructure; }
+    // The "structure" value, 0 to 2 (higher values are held at 2).
+    void SetStructure(uint8_t structure) { m_uStructure = structure > 2 ? 2 : structure; }
     uint8_t GetHeaviness() const { return m_uHeaviness; }
     int32_t GetRandomPickups() const { return m_iRandomPickups; }
     int16_t GetRemoveDelay() const { return m_sRemoveDelay; }

@@ -15,6 +15,7 @@
 #include "combat/AttackInfo.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFactory.h"
+#include "entities/PhysicalEntity.h"
 #include "fx/FxManager.h"
 
 namespace
@@ -492,6 +493,13 @@ TEST_F(BossTacticsTest, TacticsPressTheirPowersAtTheHero)
     CEntity* shield = SpawnEntity("prop", "vantrok_shield", {100, 100, 0}, {0, 0, 0}, -1);
     CEntity* deck = SpawnEntity("prop", "wp_deckland", {0, 250, 30}, {0, 0, 1}, -1);
     ASSERT_TRUE(target && shield && deck);
+    // Two pieces of the hall that the shield's collapse brings down, sturdy until then.
+    CPhysicalEntity* pillars[2] = {
+        AsPhysicalEntity(SpawnEntity("body", "pillar_small_bvantrok", {-300, 0, 0}, {0, 0, 0}, -1)),
+        AsPhysicalEntity(SpawnEntity("body", "pillar_small_bvantrok", {-300, 200, 0}, {0, 0, 0}, -1))};
+    ASSERT_TRUE(pillars[0] && pillars[1]);
+    for (CPhysicalEntity* pillar : pillars)
+        pillar->SetStructure(2);
     const struct
     {
         const char* m_pszName;
@@ -527,6 +535,18 @@ TEST_F(BossTacticsTest, TacticsPressTheirPowersAtTheHero)
              hero->TeleportTo({150.0f, 100.0f, 0.0f}, {0, 0, 0});
          },
          0u, [&] { EXPECT_FLOAT_EQ(GetBossFloat(14), 10.5f) << "the next shock"; }},
+        {"the shield's collapse weakens every piece of the hall", 47,
+         []
+         {
+             gBossWords[2] = 3; // the collapse phase, started
+             SetBossByte(0, 0, 1);
+         },
+         0u,
+         [&]
+         {
+             for (CPhysicalEntity* pillar : pillars)
+                 EXPECT_EQ(pillar->GetStructure(), 1);
+         }},
     };
     for (const auto& c : cases)
     {

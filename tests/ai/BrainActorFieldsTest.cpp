@@ -319,11 +319,33 @@ TEST_F(BrainActorFieldsTest, AnOnScreenFollowerKeepsUpBeyond90UnitsOrBeyond105On
     }
     ASSERT_EQ(camera.GetMode(), 9);
 
-    // 97 units from its follow point, the follower sets off on 40-unit cells, not on 48.
-    for (const auto& [grid, moves] : {std::pair{"grid", true}, std::pair{"coarse", false}})
+    // 97 units from its follow point, the follower sets off on 40-unit cells, not on 48;
+    // not after a lead hero that is in the air without flying or being steerable.
+    struct SCase
+    {
+        const char* grid;
+        bool moves;
+        bool airborne;
+    };
+    for (const auto& [grid, moves, airborne] :
+         {SCase{"grid", true, false}, SCase{"coarse", false, false}, SCase{"grid", false, true}})
     {
         LoadGrid(grid);
         CActor* lead = PlayerHero(1, At(3, 3));
+        ASSERT_NE(lead, nullptr);
+        if (airborne)
+        {
+            lead->SetSupport(0);
+            lead->SetFlying(false);
+            ASSERT_FALSE(lead->IsControllable());
+        }
+        else
+        {
+            // Standing on something.
+            CEntity* floor = MakeProbe("follow_floor", At(3, 3));
+            ASSERT_NE(floor, nullptr);
+            lead->SetSupport(floor->GetHandle());
+        }
         CActorAIDecision* follower = Companion(1, At(3, 5));
         ASSERT_TRUE(lead && follower) << grid;
         m_slots.m_auHero[1] = lead->GetHandle();

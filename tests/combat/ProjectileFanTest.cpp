@@ -183,3 +183,13 @@ TEST_F(ProjectileFan, AHarmAreaTakesTheAttackOrKeepsItsOwn)
     EXPECT_FLOAT_EQ(own.fDamage, 30.0f);
     EXPECT_EQ(own.hAttacker, m_pShooter->GetHandle());
 }
+
+TEST_F(ProjectileFan, ABodyInTheFanIsWokenAndMovesOff)
+{
+    LoadDefinitionsXml("<entity name=\"fan_body\" classname=\"gameent\"/>");
+    CGameEntity* body = ToGameEntity(GetEntity(Fire("fan_body", 1, 0)));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->GetVelocity().x, 100.0f, 1e-3f);
+    // Its move step is due at once, so it sets off along the fan.
+    EXPECT_TRUE(body->IsMoveScheduled());
+}

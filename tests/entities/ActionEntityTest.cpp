@@ -138,6 +138,31 @@ TEST_F(ActionEntity, FirstAct)
     EXPECT_EQ(m_script.Count("a5()"), 1);
 }
 
+TEST_F(ActionEntity, AScheduledActRunsAtTheNextPassWithNoActivatorAndOnlyWhenEnabled)
+{
+    LoadDefinitionsXml(R"X(
+        <entity name="spawned" classname="actionent" actscript="s()"/>
+        <entity name="asleep" classname="actionent" actscript="z()" startenabled="false"/>)X");
+    CActionEntity* spawned = Spawn("spawned");
+    CActionEntity* asleep = Spawn("asleep");
+    ASSERT_TRUE(spawned->ScheduleAct(0.0f));
+    ASSERT_TRUE(asleep->ScheduleAct(0.0f));
+    // Pending until the pass: a trigger meanwhile is refused rather than acting twice.
+    EXPECT_EQ(m_script.Count("s()"), 0);
+    spawned->TryAct(nullptr, 0.0f, false, nullptr);
+    EXPECT_EQ(m_script.Count("s()"), 0);
+    RunTo(1.0001f);
+    EXPECT_EQ(m_script.Count("s()"), 1);
+    EXPECT_EQ(m_script.m_runActivators[0], 0u);
+    EXPECT_EQ(spawned->GetActCount(), 1);
+    // The disabled one does not act, and is no longer pending.
+    EXPECT_EQ(m_script.Count("z()"), 0);
+    EXPECT_FALSE(asleep->TestOption(CActionEntity::kOptActPending));
+    // A delay the scheduler refuses leaves the entity ready.
+    EXPECT_FALSE(spawned->ScheduleAct(1800.0f));
+    EXPECT_FALSE(spawned->TestOption(CActionEntity::kOptActPending));
+}
+
 TEST_F(ActionEntity, DelayedTargetsAndRemovalAfterTheCount)
 {
     // Stands in for the demo zone's trigger in the headless game: the trigger acts on its

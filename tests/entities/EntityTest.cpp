@@ -149,3 +149,18 @@ TEST_F(Entity, UnknownSoundNamesPlayNothing)
     probe->PlaySound(3, 1.0f);
     EXPECT_EQ(m_sound.m_played, (std::vector<int32_t>{7, 3}));
 }
+
+TEST_F(Entity, ZoneStartPassesReachEveryEntityPassByPassAndSkipRemovedOnes)
+{
+    CProbeEntity* a = MakeProbe("a");
+    CProbeEntity* b = MakeProbe("b");
+    CProbeEntity* c = MakeProbe("c");
+    ASSERT_TRUE(a && b && c);
+    // a comes first in slot order and takes c out in pass 0, before c's turn.
+    a->m_uRemoveAtZoneStart = c->GetHandle();
+    CProbeEntity::Fired().clear();
+    RunZoneStartPasses();
+    const std::vector<std::string> expected = {"a:zone0", "b:zone0", "a:zone1",
+                                               "b:zone1", "a:zone2", "b:zone2"};
+    EXPECT_EQ(CProbeEntity::Fired(), expected);
+}

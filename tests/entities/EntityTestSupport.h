@@ -44,6 +44,12 @@ class CProbeEntity : public CEntity
     void OnEvent(const ESecondTag&) { Log("second"); }
     void OnEvent(const EFirstTag&, const int& value) { Log("arg" + std::to_string(value)); }
     void OnEvent(const ESecondTag&, const SBigArg&) { Log("big"); }
+    // Logs the pass; in pass 0 it may take another entity out of the world.
+    void OnZoneStart(int32_t pass) override
+    {
+        Log("zone" + std::to_string(pass));
+        if (pass == 0 && m_uRemoveAtZoneStart) GetWorld()->RemoveEntity(m_uRemoveAtZoneStart);
+    }
 
     static std::vector<std::string>& Fired();
     void Log(const std::string& what) { Fired().push_back(std::string(m_name.c_str()) + ":" + what); }
@@ -54,6 +60,7 @@ class CProbeEntity : public CEntity
     int m_iAttachNullCalls = 0;
     int m_iSupportMoves = 0;
     int m_iKills = 0;
+    uint32_t m_uRemoveAtZoneStart = 0;
     COnlyOneEvent<CProbeEntity, EFirstTag> m_think;
     COnlyOneEventArgs<CProbeEntity, EFirstTag, int> m_thinkArg;
 };

@@ -194,6 +194,54 @@ TEST_F(RenderEffects, SpinAxisRestartsAndRefusals)
     EXPECT_FALSE(held->IsSpinning());
 }
 
+TEST_F(RenderEffects, AShakeSwingsTheModelFadesRefusesEarlyRestartsAndStops)
+{
+    CGameEntity* crate = Lamp();
+    const SVec3 slant = {0.0f, 3.0f, 4.0f};
+    EXPECT_FALSE(crate->IsShaking());
+    crate->StartShake(2.0f, 1.0f, &slant);
+    ASSERT_TRUE(crate->IsShaking());
+    EXPECT_FLOAT_EQ(crate->GetShakeEnd(), 2.0f);
+    // A quarter swing in: along the unit direction, faded by the share of the time gone.
+    m_hints.m_fTime = 1.0f + 1.0f / 48.0f;
+    const SVec3 offset = crate->GetShakeOffset();
+    const float a = 2.0f * (1.0f - 1.0f / 48.0f);
+    EXPECT_NEAR(offset.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(offset.y, 0.6f * a, 1e-3f);
+    EXPECT_NEAR(offset.z, 0.8f * a, 1e-3f);
+    // The model is drawn there, while the entity stays where it is.
+    Gap::Math::igMatrix44f m;
+    crate->GetModelMatrix(m);
+    EXPECT_NEAR(m.getTranslation().z, offset.z, 1e-3f);
+    EXPECT_FLOAT_EQ(crate->GetOrigin().z, 0.0f);
+    // Within 0.3 s of its start a new shake is refused; later one replaces it.
+    const SVec3 up = {0.0f, 0.0f, 1.0f};
+    crate->StartShake(5.0f, 0.0f, &up);
+    EXPECT_FLOAT_EQ(crate->GetShakeStart(), 1.0f);
+    m_hints.m_fTime = 1.5f;
+    crate->StartShake(5.0f, 0.0f, &up);
+    EXPECT_FLOAT_EQ(crate->GetShakeStart(), 1.5f);
+    EXPECT_FLOAT_EQ(crate->GetShakeEnd(), -1.0f);
+    // An endless shake runs until stopped; let run out, it ends 0.3 s later.
+    m_hints.m_fTime = 100.0f;
+    EXPECT_TRUE(crate->IsShaking());
+    crate->StopShake(false);
+    m_hints.m_fTime = 100.29f;
+    EXPECT_TRUE(crate->IsShaking());
+    m_hints.m_fTime = 100.31f;
+    EXPECT_FALSE(crate->IsShaking());
+    const SVec3 still = crate->GetShakeOffset();
+    EXPECT_EQ(still.x * still.x + still.y * still.y + still.z * still.z, 0.0f);
+    // Stopped at once, a running shake is over; a timed one ends by itself.
+    crate->StartShake(1.0f, 0.0f, nullptr);
+    EXPECT_TRUE(crate->IsShaking());
+    crate->StopShake(true);
+    EXPECT_FALSE(crate->IsShaking());
+    crate->StartShake(1.0f, 0.5f, nullptr);
+    m_hints.m_fTime = 100.82f;
+    EXPECT_FALSE(crate->IsShaking());
+}
+
 TEST_F(RenderEffects, EffectNames)
 {
     const struct

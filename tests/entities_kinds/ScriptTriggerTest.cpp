@@ -145,6 +145,9 @@ TEST_F(ScriptTrigger, AHoldKeepsItsHolderWithinTheWorldBox)
     hold->OnTouch(actor);
     RunFor(0.02f);
     EXPECT_EQ(hold->GetHolder(), actor->GetHandle());
+    // The held actor shows the hold icon while held.
+    ASSERT_NE(actor->GetBrain(), 0u);
+    EXPECT_EQ(actor->GetHintType(), 8);
     // Out of the turned volume but in the world box: still held, no deactivation.
     actor->SetOrigin({60, 60, 9});
     RunFor(0.05f);
@@ -155,6 +158,7 @@ TEST_F(ScriptTrigger, AHoldKeepsItsHolderWithinTheWorldBox)
     RunFor(0.05f);
     EXPECT_EQ(hold->GetHolder(), 0u);
     EXPECT_EQ(m_script.Count("bye()"), 1);
+    EXPECT_EQ(actor->GetHintType(), 0);
 }
 
 TEST_F(ScriptTrigger, AHolderRemovedFromTheZoneIsForgotten)

@@ -6,6 +6,7 @@
 
 #include "characters/items/InventorySystem.h"
 #include "core/Random.h"
+#include "entities/ActionEntity.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
 #include "entities/World.h"
@@ -107,6 +108,10 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
     };
     SButtonComboRecord& record = GetButtonComboRecord();
     const SButtonComboRecord before = record;
+    // The crate stands for both the success and the failure entity: each activates it.
+    CActionEntity* crate = GetActionEntity(GetWorld()->FindEntityByName("crate_1")->GetHandle());
+    ASSERT_NE(crate, nullptr);
+    const int32_t acts = crate->GetActCount();
 
     SeedRandom(8675309, true);
     ASSERT_TRUE(Exec("startButtonComboChallenge 2 5 crate_1 crate_1"));
@@ -120,6 +125,7 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
     ASSERT_TRUE(Frame());
     EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses + 1);
     EXPECT_EQ(game.GetButtonCombo().m_uMask, 0);
+    EXPECT_EQ(crate->GetActCount(), acts + 1);
 
     // Unanswered, the challenge fails once its deadline has passed.
     press(0);
@@ -127,4 +133,5 @@ TEST_F(LootGame, TheButtonComboAcceptsTheRightPressAndRefusesAWrongOne)
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     EXPECT_EQ(record.m_iFailures, before.m_iFailures + 1);
     EXPECT_EQ(record.m_iSuccesses, before.m_iSuccesses + 1);
+    EXPECT_EQ(crate->GetActCount(), acts + 2);
 }

@@ -60,6 +60,11 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
     GetCombatSystem().HitVictim(nullptr, barrel, tap, false);
     ASSERT_FALSE(barrel->IsDead());
     lever->OnActivate(nullptr, false, nullptr);
+    // The statue, a plain body of its own definition, is pushed aside.
+    CEntity* statue = GetWorld()->FindEntityByName("statue_1");
+    ASSERT_NE(statue, nullptr);
+    const SVec3 statueMoved = {-340.0f, -260.0f, statue->GetOrigin().z};
+    statue->SetOrigin(statueMoved);
     ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
     ASSERT_NE(lever->TestFlag(kFlagToggleState), leverStart);
     ASSERT_EQ(CountNamed("demo_crate"), 0);
@@ -80,6 +85,13 @@ TEST_F(GameTest, AZoneLeftAndEnteredAgainKeepsWhatThePlayersDidToIt)
         EXPECT_EQ(CountNamed("demo_barrel"), 1);
         EXPECT_EQ(CountNamed("gate_lever_1"), 1);
         EXPECT_EQ(CountNamed("causeway_gate"), 1);
+        EXPECT_EQ(CountNamed("statue_1"), 1);
+        if (CEntity* back = GetWorld()->FindEntityByName("statue_1"))
+        {
+            EXPECT_STREQ(back->GetDefName().c_str(), "old_statue");
+            EXPECT_NEAR(back->GetOrigin().x, statueMoved.x, 1.0f);
+            EXPECT_NEAR(back->GetOrigin().y, statueMoved.y, 1.0f);
+        }
         barrel = Physical("demo_barrel");
         ASSERT_NE(barrel, nullptr);
         EXPECT_NEAR(barrel->GetOrigin().x, moved.x, 1.0f);

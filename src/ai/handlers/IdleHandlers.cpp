@@ -468,7 +468,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     float yaw = std::fmod(lead->GetAngles().z, kTwoPi);
     if (yaw < 0.0f) yaw += kTwoPi;
     const float far = GetPathGrid().GetCellSize() > 41.0f ? 105.0f : 90.0f;
-    // TODO(entities): a lead hero that rests on no entity must be flying or controllable.
+    // A lead hero in the air is followed only while it flies or may be steered.
+    if (!IsEntityHandleValid(lead->GetSupport()) && !lead->IsFlying() && !lead->IsControllable()) return;
     // An on-screen follower moves only while the camera is in mode 9.
     if (b->IsOnScreen(false) && GetCamera().GetMode() != 9) return;
     const float toPoint = Distance3(actor->GetOrigin(), point);

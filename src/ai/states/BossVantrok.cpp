@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "entities/ActionEntity.h"
 #include "entities/GameEntity.h"
+#include "entities/PhysicalEntity.h"
 #include "entities/World.h"
 #include "fx/FxManager.h"
 #include "game/session/Game.h"
@@ -138,7 +139,12 @@ void Collapse(CActor* boss)
     for (const char* name : kStructure)
         if (FindProp(name))
         {
-            // TODO(entities): set the "structure" value of every entity of the name to 1.
+            SEntitySet all;
+            GetWorld()->FindAllByName(name, all);
+            for (int32_t slot = 0; slot < SEntitySet::kBits; ++slot)
+                if (CPhysicalEntity* part =
+                        all.Test(slot) ? AsPhysicalEntity(GetWorld()->GetEntityByIndex(slot)) : nullptr)
+                    part->SetStructure(1);
         }
     FireNodeTag(boss, "powerup_vantrok_res", 71, boss);
     SEntityFlags flags = boss->GetFlags();

@@ -225,7 +225,7 @@ void CCESpawnActor::Execute(CActor* spawner, CActor*)
         // record's name once the actor exposes them.
         actor->SetEntityFlag(kFlagSmartEnt, spawner->TestFlag(kFlagSmartEnt));
     }
-    // TODO(entities): CActionEntity::ScheduleAct (0.0) runs the new actor's spawn act.
+    actor->ScheduleAct(0.0f);
 }
 
 CCESpawnMinion::CCESpawnMinion() : CCombatNodeEvent(kKind), m_startNode("idle") {}
@@ -280,7 +280,7 @@ void CCESpawnMinion::Execute(CActor* actor, CActor* sponsor)
     if (!minion) return;
     minion->SetPersistent(false);
     if (actor->TestFlag(kFlagInView)) minion->SetVisibleFlag(true, true);
-    // TODO(entities): CGameEntity::MoveClearOf steps the minion clear of the actor.
+    minion->MoveClearOf(actor);
     OwnFor2Seconds(minion, actor);
     ApplyEventSkin(minion, m_skin, this);
     if (SStyleSet* set = minion->GetStyleSet()) SetStyleLayerByName(*set, 4, nullptr, 0);
@@ -300,7 +300,7 @@ void CCESpawnMinion::Execute(CActor* actor, CActor* sponsor)
     if (m_uMinionEventTag)
         if (CCombatNode* node = GetOwner()) node->FireTaggedEvent(m_uMinionEventTag, minion, sponsor);
     minion->SetInvisible(true);
-    // TODO(entities): CActionEntity::ScheduleAct (0.0) runs the minion's spawn act.
+    minion->ScheduleAct(0.0f);
 }
 
 bool CCESpawnInventoryItem::ParseKey(const char* key, const char* value)

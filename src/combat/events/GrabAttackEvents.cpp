@@ -144,7 +144,7 @@ bool CCEAtkPickupThrow::Fire(SAttackRequest& request)
     SVec3 side, up;
     BuildBasisFromForward(forward, side, up);
     const SVec3 direction = Add(Scale(forward, 4.0f), Scale(up, 0.5f));
-    // TODO(entities): the object shakes (CGameEntity::StartShake, no direction, 8.0).
+    object->StartShake(8.0f, 0.0f, nullptr);
     for (int bit : {kFlagNoCollide, kFlagNoGravity, kFlagNoClip})
         SetFlagPublished(object, bit, false);
     SetGrabBits(object->GetHandle(), grab_state::kThrownObject, true);

@@ -34,7 +34,7 @@ void ReturnToIdle(CActor* actor)
 
 void MarkCarried(CEntity* object)
 {
-    // TODO(entities): the object's shake stops (CGameEntity::StopShake with true, 0).
+    if (CGameEntity* body = static_cast<CGameEntity*>(AsGameEntity(object))) body->StopShake(true);
     SetGrabBits(object->GetHandle(), kHeldMark | kHeldByActorMark, true);
 }
 

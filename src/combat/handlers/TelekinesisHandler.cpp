@@ -298,7 +298,8 @@ void CCHTelekinesis::OnEnter(CActor* actor, const SActorControl*, SNodeStartPara
             // rise.
             physical->SetOrigin(Add(physical->GetOrigin(), {0.0f, 0.0f, kLiftStart}));
             physical->CommitOrigin();
-            // TODO(entities): CGameEntity::StartShake, direction (-0.3, 0.3, 1.0), amplitude 1.0, 2.0 s.
+            const SVec3 tremble = {-0.3f, 0.3f, 1.0f};
+            physical->StartShake(1.0f, 2.0f, &tremble);
             physical->SetStepInterval(kCarriedUpdate);
         }
     }
@@ -417,7 +418,7 @@ void CCHTelekinesis::Update(CActor* actor, const SActorControl* control)
     // Released: the throw.
     const SVec3 throwVelocity = TelekinesisThrowVelocity(actor, object, control);
     SetFlag(object, kFlagCarried, false);
-    // TODO(entities): CGameEntity::StopShake (at once) on the thrown object.
+    object->StopShake(true);
     ArmImpact(object, actor, float(record->m_sImpactDamage), false);
     object->SetVelocity(throwVelocity);
     actor->FlingHeldVictim(throwVelocity, record->m_fGrabYaw, record->m_iLevel, false,
@@ -439,7 +440,7 @@ void CCHTelekinesis::OnExit(CActor* actor)
     {
         v = object->GetVelocity();
         SetFlag(object, kFlagCarried, false);
-        // TODO(entities): CGameEntity::StopShake (at once) on the dropped object.
+        object->StopShake(true);
     }
     else if (CCombatNode* idle = actor->GetChainedNode(kChainIdle))
     {

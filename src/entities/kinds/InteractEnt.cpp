@@ -189,23 +189,6 @@ void CInteractEntity::DeriveDefaultOffset()
     }
 }
 
-bool CInteractEntity::FindModelMarker(const char* name, Gap::Math::igMatrix44f& out, bool world) const
-{
-    const IModel* model = GetModel();
-    if (!model || !model->HasScene()) return false;
-    Gap::Math::igMatrix44f local;
-    if (!model->FindMarker(name, GetGameTime(), local)) return false;
-    if (!world)
-    {
-        out = local;
-        return true;
-    }
-    Gap::Math::igMatrix44f placed;
-    GetModelMatrix(placed);
-    Gap::Math::igMatrix44f::multiply(out, local, placed);
-    return true;
-}
-
 // --- Use ----------------------------------------------------------------------------
 
 bool CInteractEntity::Act(CEntity* activator, bool silent, CEntity* cause)

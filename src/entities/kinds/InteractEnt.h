@@ -87,9 +87,6 @@ class CInteractEntity : public CPhysicalEntity
     // The held mark of a weapon pickup: while set, a newer interact entity may not take
     // its record.
     virtual bool IsHeldByPuzzle() const { return false; }
-    // The model's marker of the name at the game time, in model space or (world) placed
-    // by the model's matrix; false without a scene or such a marker.
-    bool FindModelMarker(const char* name, Gap::Math::igMatrix44f& out, bool world) const;
     SInteractionRecord* GetRecord() const { return m_pRecord; }
     uint32_t GetRecordHandle() const { return m_uRecordHandle; }
 

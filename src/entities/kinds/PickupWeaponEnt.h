@@ -24,6 +24,8 @@ class CPickupWeaponEntity final : public CInteractEntity
     static constexpr uint8_t kNoAutoRemove = 1u << 1;
     // Set by any "puzzle_critical" key: the zone loader never makes the weapon smart.
     static constexpr uint8_t kNoSmart = 1u << 2;
+    // The weapon broke in its last holder's hands.
+    static constexpr uint8_t kBroken = 1u << 3;
 
     CPickupWeaponEntity(uint32_t handle, const char* name, IEntityDef* def, const SVec3& origin,
                         const SVec3& angles);
@@ -53,6 +55,13 @@ class CPickupWeaponEntity final : public CInteractEntity
     void SetPuzzleCritical(bool on)
     {
         m_uWeaponFlags = uint8_t(on ? (m_uWeaponFlags | kPuzzleCritical) : (m_uWeaponFlags & ~kPuzzleCritical));
+    }
+    // "noautoremove": a dropped weapon stays for good rather than expiring.
+    bool IsPermanent() const { return (m_uWeaponFlags & kNoAutoRemove) != 0; }
+    bool IsBroken() const { return (m_uWeaponFlags & kBroken) != 0; }
+    void SetBroken(bool on)
+    {
+        m_uWeaponFlags = uint8_t(on ? (m_uWeaponFlags | kBroken) : (m_uWeaponFlags & ~kBroken));
     }
     int32_t GetWeapon() const { return m_iWeapon; }
     void SetWeapon(int32_t weapon) { m_iWeapon = weapon; }

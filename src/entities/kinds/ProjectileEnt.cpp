@@ -11,6 +11,11 @@
 #include "actors/Actor.h"
 #include "collision/CollisionHit.h"
 #include "combat/CombatSystem.h"
+#include "collision/Query.h"
+#include "combat/events/CombatNodeEvent.h"
+#include "combat/events/AttackEventClasses.h"
+#include "combat/events/SpawnEventClasses.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "characters/DamageTypes.h"
 #include "core/data/Values.h"
@@ -436,8 +441,7 @@ void CProjectileEntity::Detonate(const SCollisionHit* hit)
     SProjectileData& d = *m_pData;
     StopLoopFx(true);
     EndVictimEffect();
-    // TODO(combat/events): with a death combat event tag, fire the tagged event of the
-    // launcher's combat node at the projectile's origin (or the ground below it).
+    FireDeathCombatEvent(hit);
     const SVec3 up = {0.0f, 0.0f, 1.0f};
     EntityFxRecord::PlayEffect(m_uDeathFx, m_uHandle, m_vOrigin, hit ? hit->m_vNormal : up, m_uEffectLevel);
     if (d.m_uExplodeFx)
@@ -469,6 +473,37 @@ void CProjectileEntity::Detonate(const SCollisionHit* hit)
     m_uState &= static_cast<uint8_t>(~(1u << 3));
     d.Set(1, SProjectileData::kFinished, true);
     Remove(nullptr, 0.0f, false);
+}
+
+void CProjectileEntity::FireDeathCombatEvent(const SCollisionHit* hit)
+{
+    const uint8_t tag = m_pData ? m_pData->m_uDeathCombatEvent : 0;
+    CActor* attacker = tag ? GetActor(m_pData->m_direct.hAttacker) : nullptr;
+    if (!attacker) return;
+    SCombatNodeRef ref;
+    ref.node = handle_str<3>::FromValue(m_pData->m_direct.hNodeName);
+    ref.style = handle_str<3>::FromValue(m_pData->m_direct.hStyleName);
+    CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
+    if (!node || !node->FindEventByTag(tag)) return;
+    // The event happens where the projectile ended (a spawn or blast takes the point), not
+    // after a hit on an actor with "nodeatheventfromactorcol".
+    CCombatNodeEvent* event = node->FindEventByTag(tag);
+    if (!(hit && m_pData->Test(4, SProjectileData::kNoDeathEventFromActorCol) &&
+          AsActor(CollisionHitGetEntity(hit))))
+    {
+        SVec3 at = m_vOrigin;
+        SCollisionHit* ground = nullptr;
+        if (m_pData->Test(0, SProjectileData::kGroundDeathEvent) &&
+            TraceOneShot(m_uHandle, {at.x, at.y, at.z + 10.0f}, {at.x, at.y, at.z - 1200.0f},
+                         {0.2f, 0.2f, 0.2f}, ground) &&
+            ground)
+            at = CollisionHitGetPosition(ground);
+        if (event->IsA(EEventKind::CCEAtkSpawn))
+            SetSpawnAttackPoint(at);
+        else if (event->IsA(EEventKind::CCEAtkBlastObjects))
+            SetBlastObjectsPoint(at);
+    }
+    node->FireTaggedEvent(tag, attacker, attacker);
 }
 
 void CProjectileEntity::OnStopped()

@@ -171,6 +171,9 @@ class CProjectileEntity : public CPhysicalEntity
     using CPhysicalEntity::OnContact;
     virtual void OnContact(CEntity* touched, const SCollisionHit* hit);
     virtual void Detonate(const SCollisionHit* hit);
+    // With "deathcombatevent", the launcher's combat node (the direct attack's node of an
+    // actor attacker) fires its event of that tag for the attacker.
+    void FireDeathCombatEvent(const SCollisionHit* hit);
     virtual void OnStopped();
     virtual void ScheduleDetonate(float delay);
 

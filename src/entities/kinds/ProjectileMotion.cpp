@@ -22,6 +22,21 @@ using Pelox::Dot;
 using Pelox::Scale;
 using Pelox::Sub;
 
+// The aim laid into the plane of a contact whose normal is at most 60 degrees from up; false
+// for a steeper contact or an aim straight into it.
+bool SlopeAlong(const SVec3& aim, const SVec3& normal, SVec3& out)
+{
+    const float length = std::sqrt(Dot(normal, normal));
+    if (length <= 0.0f) return false;
+    const SVec3 n = Scale(normal, 1.0f / length);
+    if (n.z < 0.5f) return false;
+    const SVec3 along = Cross(n, Cross(aim, n));
+    const float size = std::sqrt(Dot(along, along));
+    if (size < 1e-4f) return false;
+    out = Scale(along, 1.0f / size);
+    return true;
+}
+
 constexpr float kBounceSpeed = 75.0f;
 
 SVec3 Unit3(const SVec3& v)
@@ -192,8 +207,20 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
         SCollisionHit hit = {};
         const bool found = SweepMove(m_vOrigin, move, allowed, away, touched, query, &normal, &contact, &hit);
         ReleaseQuery(query);
-        // TODO(entities/kinds): "slideonground" slides along a gentle slope of the world.
-        if (!found)
+        SVec3 slope;
+        const bool onWorld = found && (touched == 0 || touched == world);
+        if (onWorld && d.Test(4, SProjectileData::kSlideOnGround) &&
+            SlopeAlong(AnglesToDirection(m_vAngles), normal, slope))
+        {
+            // Along the ground rather than into it, lifted clear of it by its own size.
+            SVec3 half;
+            GetHalfExtents(half);
+            const float lift = std::fmax(half.x, std::fmax(half.y, half.z));
+            newOrigin = Add(Add(m_vOrigin, allowed), {0.0f, 0.0f, lift});
+            m_vAngles = DirectionToEuler(slope);
+            SetVelocity(Scale(slope, s));
+        }
+        else if (!found)
             newOrigin = Add(m_vOrigin, move);
         else
         {

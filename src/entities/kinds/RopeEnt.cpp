@@ -40,7 +40,7 @@ void CRopeEntity::Grab(CActor* hero)
     hero->SetHeldEntity(m_uHandle);
     SetOwner(hero->GetHandle());
     CancelClearOwner();
-    // TODO(entities): CGameEntity::ComputeAttachPoint attaches the hero at the "grab1" marker.
+    hero->ComputeAttachPoint(m_uHandle, -1, "grab1");
     ApplyStyle(hero);
     if (CCombatNode* node = FindRopeNode(hero)) hero->EnterNode(nullptr, node, -1, -1.0f, 0, false, false, -1.0f);
     const SVec3 rope = AnglesToDirection(m_vAngles);

@@ -112,7 +112,7 @@ void CProjectileTornadoEntity::ThrowStuff()
         if (!wind || !loose || loose->GetHealth() < 0.0f) continue;
         const SVec3& v = game->GetVelocity();
         game->SetVelocity({v.x + 50.0f * fling.x, v.y + 50.0f * fling.y, v.z + 150.0f});
-        // TODO(entities): CGameEntity::StartShake (amplitude 2.0, random direction) unless it shakes already.
+        if (!game->IsShaking()) game->StartShake(2.0f, 0.0f, nullptr);
         game->TimedUpdate(-1.0f, false);
         SEntityFlags flags = game->GetFlags();
         flags.Clear(kFlagNoCollide);

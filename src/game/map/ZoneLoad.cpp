@@ -1019,7 +1019,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     // A network wait that starts soon after the load shows the wait notice.
     GetClient()->ArmNetWaitNotice(32);
     LoadingStep(nullptr, false, 0, -1.0f);
-    // TODO(entities): three passes 0, 1, 2 of CEntity::OnZoneStart(pass) over every entity.
+    RunZoneStartPasses();
 
     const char* script = zoneScript && zoneScript[0] ? zoneScript : GetZoneName();
     strcpy_Safe(g_record.m_szZoneScript, script, int32_t(sizeof(g_record.m_szZoneScript)));

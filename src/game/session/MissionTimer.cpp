@@ -256,8 +256,9 @@ constexpr int32_t kComboActionIds[4] = {4, 5, 6, 8};
 constexpr uint32_t kTaken = 0xFFFFu;
 
 // The heroes of the player slots and the slots' controllers, as the frame's other
-// per-player steps take them. The entities' success and failure callbacks are counted:
-// TODO(entities/kinds): call slot 52 of the combo's success or failure entity.
+// per-player steps take them. A success activates the success entity with the hero that
+// answered; a failure activates the failure entity (an action entity) with itself. Both
+// are counted.
 class CWorldComboHost final : public IButtonComboHost
 {
   public:
@@ -273,8 +274,16 @@ class CWorldComboHost final : public IButtonComboHost
         return controller ? controller->GetActionMask() : 0;
     }
     void ShowPrompt(int32_t) override {}
-    void OnComboSuccess(uint32_t, uint32_t) override { ++GetButtonComboRecord().m_iSuccesses; }
-    void OnComboFailure(uint32_t) override { ++GetButtonComboRecord().m_iFailures; }
+    void OnComboSuccess(uint32_t success, uint32_t actor) override
+    {
+        ++GetButtonComboRecord().m_iSuccesses;
+        if (CEntity* entity = GetEntity(success)) entity->OnActivate(GetEntity(actor), false, nullptr);
+    }
+    void OnComboFailure(uint32_t failure) override
+    {
+        ++GetButtonComboRecord().m_iFailures;
+        if (CActionEntity* entity = GetActionEntity(failure)) entity->OnActivate(entity, false, nullptr);
+    }
 
   private:
     static constexpr int32_t kHeroTeam = 29;
