@@ -274,12 +274,7 @@ void SCharacterRecord::RefreshDerivedStats(CActor* actor)
 
 void SCharacterRecord::RefreshEquipment(CActor* actor)
 {
-    ApplyTalentPowerups(actor);
-    PrecacheGrantedPowerups();
-    SActorList list;
-    CollectActors(list, actor);
-    for (int32_t i = 0; i < list.m_iCount; ++i)
-        ApplyGrantedPowerups(list.m_apActors[i]);
+    RefreshPassivePowerups(actor, false);
     RefreshDerivedStats(actor);
 }
 
