@@ -12,6 +12,7 @@
 #include "characters/TalentValues.h"
 #include "characters/items/InventoryItem.h"
 #include "characters/items/InventorySystem.h"
+#include "core/NumberClamp.h"
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
@@ -63,7 +64,7 @@ void CStatsHero::SetRageFraction(float v)
         m_saved.m_uRage = 0;
     else
     {
-        const int32_t r = int32_t(v * 254.0f);
+        const int32_t r = ClampToInt<int32_t>(v * 254.0f);
         m_saved.m_uRage = uint8_t(r > 253 ? 253 : r);
     }
 }

@@ -9,6 +9,7 @@
 #include "characters/Characters.h"
 #include "characters/Requirements.h"
 #include "characters/TalentValues.h"
+#include "core/NumberClamp.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "game/session/Game.h"
@@ -56,7 +57,7 @@ bool IsTrue(const char* text)
 // A "number" key: a literal or a named tuning value, truncated toward zero.
 int32_t ReadNumber(const char* text)
 {
-    return int32_t(GetValues().GetByName(text, nullptr));
+    return ClampToInt<int32_t>(GetValues().GetByName(text, nullptr));
 }
 
 // The sum of the explicit tier counts and the level's own count: the levels an element

@@ -9,6 +9,7 @@
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/ExternalCombatNodeInterface.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "fx/FxManager.h"
 #include "powerups/AttachedPowerup.h"
@@ -199,7 +200,7 @@ void CPUSkillIncrease::OnChain(const TAttachedRef& attached)
     const float charge = carrier->GetChargeFraction();
     const float chance = ResolveTalentValueFloat(m_uChance, sourceRecord, charge);
     if (RandomFloatRange(0.0f, 1.0f, true) > chance) return;
-    const int32_t level = int32_t(ResolveTalentValueFloat(m_uLevel, sourceRecord, charge));
+    const int32_t level = ClampToInt<int32_t>(ResolveTalentValueFloat(m_uLevel, sourceRecord, charge));
     carrier->SetSkillLevelBonus(uint8_t(level < 0 ? 0 : level > 255 ? 255 : level));
     record->RecomputeTalentValues(carrier);
 }

@@ -10,6 +10,7 @@
 #include "combat/CombatActors.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
 #include "powerups/AttachedPowerup.h"
@@ -165,8 +166,8 @@ void CPUTriggerEvents::OnTouch(const TAttachedRef& attached, uint32_t other)
 
 CPUTimeBomb::CPUTimeBomb()
 {
-    const uint32_t damage = uint32_t(int32_t(GetValues().GetByIndex(1, nullptr))) & 0xFFFFu;
-    const uint32_t knockback = uint32_t(int32_t(GetValues().GetByIndex(4, nullptr))) & 0xFFFFu;
+    const uint32_t damage = uint32_t(ClampToInt<int32_t>(GetValues().GetByIndex(1, nullptr))) & 0xFFFFu;
+    const uint32_t knockback = uint32_t(ClampToInt<int32_t>(GetValues().GetByIndex(4, nullptr))) & 0xFFFFu;
     m_uDamage = damage | damage << 16;
     m_uKnockback = knockback | knockback << 16;
     m_radius.fMin = m_radius.fMax = 120.0f;

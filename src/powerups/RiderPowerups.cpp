@@ -7,6 +7,7 @@
 #include "ai/IAI.h"
 #include "combat/AttackInfo.h"
 #include "core/MathUtils.h"
+#include "core/NumberClamp.h"
 #include "core/data/Values.h"
 #include "entities/Entity.h"
 #include "powerups/EntityPowerups.h"
@@ -80,7 +81,7 @@ void CPURiderBottom::OnHurtAttempt(const TAttachedRef& attached, SAttackInfo* at
                 a = DirectionToEuler({d.x * inverse, d.y * inverse, d.z * inverse});
             }
         }
-        const int32_t k = int32_t(GetValues().GetByIndex(kThrowStrengthValue, nullptr));
+        const int32_t k = ClampToInt<int32_t>(GetValues().GetByIndex(kThrowStrengthValue, nullptr));
         const uint16_t strength = uint16_t(k < 0 ? 0 : k > 0xFFFF ? 0xFFFF : k);
         const float mountYaw = WrapAngle(a.z - kPi / 4.0f);
         mount->ChangeNode(mount->FindNode("knockbackstart"), true, -1);

@@ -303,7 +303,7 @@ bool CAttachedEnhancements::GetCost(int32_t& cost, float& scale)
     if (affecter)
     {
         const float v = ValueOf(*affecter, m_fRoll);
-        value = affecter->GetAffectType() == AFFECT_SCALE ? 100 - int32_t(v * 100.0f) : int32_t(v);
+        value = affecter->GetAffectType() == AFFECT_SCALE ? 100 - ClampToInt<int32_t>(v * 100.0f) : ClampToInt<int32_t>(v);
     }
     return definition->GetCostAndScale(value, cost, scale);
 }

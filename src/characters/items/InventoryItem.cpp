@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "characters/items/InventorySystem.h"
+#include "core/NumberClamp.h"
 #include "core/data/Strings.h"
 #include "core/data/Values.h"
 #include "entities/Entity.h"
@@ -61,7 +62,7 @@ bool CInventoryItem::ParseKey(const char* key, const char* value)
         return false;
     }
     else if (is("enemy_level")) m_uEnemyLevel = uint8_t(std::atoi(value));
-    else if (is("capacity")) m_uCapacity = uint8_t(int32_t(GetValues().GetByName(value, nullptr)));
+    else if (is("capacity")) m_uCapacity = uint8_t(ClampToInt<int32_t>(GetValues().GetByName(value, nullptr)));
     else if (is("quality"))
     {
         m_uQuality = 0;

@@ -14,6 +14,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "core/data/XmlbDocument.h"
 #include "core/data/Values.h"
@@ -293,7 +294,7 @@ void CCEFilterEvent::Execute(CActor* owner, CActor* sponsor)
     if (m_fMinCharge >= 0.0f)
     {
         // Quantized like a time mark.
-        const uint8_t mark = m_fMinCharge == 1.0f ? 254 : uint8_t(m_fMinCharge * 254.0f);
+        const uint8_t mark = m_fMinCharge == 1.0f ? 254 : uint8_t(ClampToInt<int32_t>(m_fMinCharge * 254.0f));
         const float needed = m_fMinCharge == 1.0f ? 1.0f
                              : mark == 255        ? 0.0f
                              : mark == 253        ? 1.0f

@@ -18,6 +18,7 @@
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "core/data/Values.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
@@ -223,7 +224,7 @@ bool CCEAtkThrow::Fire(SAttackRequest& request)
     CActor* sponsor = request.pSponsor ? request.pSponsor : actor;
     const SCharacterRecord* record = GetCharacterRecordOf(sponsor);
     int32_t impact = ResolveTalentValueInt(m_f.uImpactDamage, record, 0.0f, nullptr);
-    if (impact == 0) impact = int32_t(GetValues().GetByIndex(1, nullptr));
+    if (impact == 0) impact = ClampToInt<int32_t>(GetValues().GetByIndex(1, nullptr));
     // TODO(simulator): a running course that doubles throws takes twice the impact damage
     // at speed 450.
     const int32_t damage = int32_t(float(impact) * ResolveTalentValueFloat(m_f.impactFactor, record, 0.0f, nullptr));

@@ -11,6 +11,7 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "combat/CombatSystem.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
@@ -212,7 +213,7 @@ void CAffectableHarmEntity::ReadDefinition(IEntityDef* def)
     if (const char* effect = def->GetString("hiteffect", nullptr))
         r.m_attack.iHitEffect = GetFxManager()->GetEffectId(effect, GetPoolId());
     if (const char* level = def->GetString("fxlevel", nullptr))
-        r.m_attack.uFxLevel = uint8_t(int32_t(GetValues().GetByName(level, nullptr)) & 0x0F);
+        r.m_attack.uFxLevel = uint8_t(ClampToInt<int32_t>(GetValues().GetByName(level, nullptr)) & 0x0F);
     seconds = 0.0f;
     def->GetFloat("smartpulserate", seconds);
     r.m_uPulseRate = PackPercent16(seconds);

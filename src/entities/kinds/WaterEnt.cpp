@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/Actor.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "fx/FxManager.h"
@@ -64,7 +65,7 @@ void CWaterGeometryGenerator::LayerOpacities(float alpha, float& a0, float& a1)
 
 uint32_t CWaterGeometryGenerator::PackColour(const float (&rgb)[3], float opacity)
 {
-    auto byte = [](float v) { return uint32_t(int32_t(v * 255.0f)) & 0xFFu; };
+    auto byte = [](float v) { return uint32_t(ClampToInt<int32_t>(v * 255.0f)) & 0xFFu; };
     return (byte(opacity) << 24) | (byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2]);
 }
 
