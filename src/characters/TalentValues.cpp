@@ -2,6 +2,7 @@
 // the description formatter.
 #include "characters/TalentValues.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "characters/CharacterRecord.h"
 #include "core/KeyIndex.h"
+#include "core/NumberClamp.h"
 #include "core/data/Values.h"
 #include "core/data/XmlCache.h"
 
@@ -46,7 +48,7 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
     case 'S':
     {
         const float pct = (n - 1.0f) * 100.0f;
-        const int32_t p = int32_t(std::ceil(pct));
+        const int32_t p = ClampToInt<int32_t>(std::ceil(pct));
         if (pct >= 0.0f)
             Append(out, size, used, "+%d%%", p);
         else
@@ -54,13 +56,13 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
         break;
     }
     case 'P':
-        Append(out, size, used, "%d%%", int32_t((n + 0.001f) * 100.0f));
+        Append(out, size, used, "%d%%", ClampToInt<int32_t>((n + 0.001f) * 100.0f));
         break;
     case 'R':
     {
         const char* language = GetXmlCache().GetLanguageString();
         if (language && (language[0] == 'e' || language[0] == 'E'))
-            Append(out, size, used, "%d", int32_t(n) / 12);
+            Append(out, size, used, "%d", ClampToInt<int32_t>(n) / 12);
         else
             Append(out, size, used, "%.1f", double(n * 0.083333336f * 0.3048f));
         break;
@@ -73,7 +75,7 @@ void AppendNumber(char* out, int32_t size, int32_t* used, char letter, float n)
         // TODO(ui/menus): the minimum and maximum damage factors of the hero the menus show
         // for the record (CMenuMgr::GetHeroForSlot, CActor::ComputeReferenceDamage).
         const float low = 0.0f, high = 0.0f;
-        Append(out, size, used, "%d-%d", int32_t(std::ceil(n * low)), int32_t(std::ceil(n * high)));
+        Append(out, size, used, "%d-%d", ClampToInt<int32_t>(std::ceil(n * low)), ClampToInt<int32_t>(std::ceil(n * high)));
         break;
     }
     default:
@@ -397,7 +399,7 @@ uint16_t ParseTalentValueRef(const char* text)
     float number = 0.0f;
     const uint16_t id = GetTalentValues().GetValueByName(text, &number, nullptr);
     if (id) return uint16_t(id | CTalentValues::kReferenceBit);
-    return uint16_t(uint8_t(int32_t(number)));
+    return uint16_t(uint8_t(ClampToInt<int32_t>(number)));
 }
 
 uint32_t ParseTalentValueRange(const char* text)
@@ -405,7 +407,10 @@ uint32_t ParseTalentValueRange(const char* text)
     float number = 0.0f, second = 0.0f;
     const uint16_t id = GetTalentValues().GetValueByName(text, &number, &second);
     if (id) return uint32_t(id | CTalentValues::kReferenceBit);
-    return uint32_t(uint16_t(int32_t(number))) | uint32_t(uint16_t(int32_t(second))) << 16;
+    // A literal keeps below the reference bit: a negative or huge number must not read as a
+    // reference to some value.
+    auto literal = [](float v) { return uint32_t(std::clamp(ClampToInt<int32_t>(v), 0, 0x7FFF)); };
+    return literal(number) | literal(second) << 16;
 }
 
 uint32_t ParseTalentValueFloat(const char* text)
@@ -442,8 +447,8 @@ int32_t ResolveTalentValueInt(uint32_t range, const SCharacterRecord* record, fl
     const uint16_t id = uint16_t(field & 0x7FFF);
     float s = 0.0f;
     const float v = GetTalentValues().GetValue(record, &id, &s, charge);
-    if (second) *second = int32_t(s);
-    return int32_t(v);
+    if (second) *second = ClampToInt<int32_t>(s);
+    return ClampToInt<int32_t>(v);
 }
 
 float ResolveTalentValueFloat(uint32_t bits, const SCharacterRecord* record, float charge)

@@ -125,6 +125,10 @@ TEST_F(TalentValuesTest, OwnersAndRecordsKeepTheirOwnValues)
     int32_t second = 0;
     EXPECT_EQ(ResolveTalentValueInt(ParseTalentValueRange("3 9"), nullptr, 0, &second), 3);
     EXPECT_EQ(second, 9);
+    // A literal beyond the field takes its nearest bound and never reads as a reference (a
+    // fuzzed fight style held "5.55e23").
+    EXPECT_EQ(ResolveTalentValueInt(ParseTalentValueRange("5.55e23 -5.55e23"), nullptr, 0, &second), 0x7FFF);
+    EXPECT_EQ(second, 0);
     EXPECT_FLOAT_EQ(ResolveTalentValueFloat(ParseTalentValueFloat("2.5"), nullptr, 0), 2.5f);
     EXPECT_FLOAT_EQ(ResolveTalentValueFloat(ParseTalentValueFloat("%tv_climb"), sela, 0), 50);
     EXPECT_FALSE(values.RegisterValue(1, "a_name_of_twenty_chr")) << "20 characters are too many";

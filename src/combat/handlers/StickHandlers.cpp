@@ -28,7 +28,6 @@ constexpr int32_t kSpinDamageValue = 1;
 constexpr uint8_t kRepeatEvent = 100;
 constexpr float kStickDeadZone = 0.3f;
 constexpr float kTwirlMinStick = 0.5f, kTwirlMoveDistance = 0.1f;
-constexpr float kSmallestLength = 1e-6f;
 
 SVec3 Flat(const SVec3& v)
 {
