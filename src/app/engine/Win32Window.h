@@ -98,7 +98,7 @@ class igWin32Window : public igWindow
     int32_t _fullscreenBpp = 16;
     int32_t _windowWidth = 640;
     int32_t _windowHeight = 448;
-    int32_t _windowBpp = 16;
+    [[maybe_unused]] int32_t _windowBpp = 16;
     int32_t _windowOriginX = 200;
     int32_t _windowOriginY = 200;
     bool _keyboardConnected = false;
@@ -115,7 +115,7 @@ class igWin32Window : public igWindow
     igSmartPointer<igWin32MouseInputDevice> _localMouse;
     igWindowProcFilter _windowProc = nullptr;
     bool _cursorClipped = false;
-    int32_t _captureCount = 0;
+    [[maybe_unused]] int32_t _captureCount = 0;
     int32_t _ignoreMessages[kMaxIgnoreEntries] = {};
     int32_t _ignoreXParam[kMaxIgnoreEntries] = {};
     int32_t _ignoreYParam[kMaxIgnoreEntries] = {};
