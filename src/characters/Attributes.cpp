@@ -3,17 +3,18 @@
 #include "characters/Attributes.h"
 
 #include <algorithm>
-#include <strings.h>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "actors/Actor.h"
 #include "characters/TalentSystem.h"
 #include "combat/AttackInfo.h"
-#include "powerups/Affecter.h"
-#include "powerups/PowerupSystem.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
 #include "game/session/SaveStream.h"
+#include "powerups/Affecter.h"
+#include "powerups/PowerupSystem.h"
 #include "quib/map.h"
 
 namespace
@@ -291,7 +292,7 @@ int32_t CAttributes::GetEffectiveTalentLevel(uint16_t id, const CActor* actor, i
         float value = 0.0f;
         IPowerupSystem* powerups = GetPowerupSystem();
         if (!powerups || !powerups->GetAffectValue(actor, attribute, value, &attack, AFFECT_ADD)) return 0;
-        return int32_t(std::floor(value + 0.5f));
+        return ClampToInt<int32_t>(std::floor(value + 0.5f));
     };
     int32_t first = int8_t(actor->GetSkillLevelBonus());
     if (total != 0) first += rounded(kAttrAllTalents);

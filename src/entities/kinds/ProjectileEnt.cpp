@@ -1,6 +1,5 @@
 // The projectile: its record pool, keys, attacks, launch direction, contact, detonation
 // and coming to rest. The motion step is in ProjectileMotion.cpp.
-#include "collision/Query.h"
 #include "entities/kinds/ProjectileEnt.h"
 
 #include <cmath>
@@ -9,15 +8,17 @@
 #include <type_traits>
 
 #include "actors/Actor.h"
+#include "characters/DamageTypes.h"
 #include "collision/CollisionHit.h"
-#include "combat/CombatSystem.h"
 #include "collision/Query.h"
+#include "combat/CombatSystem.h"
+// The event classes need the event base declared first.
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/events/AttackEventClasses.h"
 #include "combat/events/SpawnEventClasses.h"
 #include "combat/nodes/CombatNode.h"
+#include "core/NumberClamp.h"
 #include "core/Random.h"
-#include "characters/DamageTypes.h"
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityFx.h"
@@ -209,7 +210,7 @@ void CProjectileEntity::ReadDefinition(IEntityDef* def)
         d.m_explosion.uDamageType = ParseDamageType(type);
     float level = 0.0f;
     if (ReadValue(def, "damagelevel", level))
-        d.m_direct.uDamageLevel = static_cast<uint8_t>(static_cast<int32_t>(level));
+        d.m_direct.uDamageLevel = static_cast<uint8_t>(ClampToInt<int32_t>(level));
     if (const char* mods = def->GetString("damagemods", nullptr))
         d.m_direct.uDamageMods = ParseDamageModWords(mods);
     if (d.m_direct.uDamageMods & kModPierce) d.Set(0, SProjectileData::kPierce, true);
@@ -484,10 +485,10 @@ void CProjectileEntity::FireDeathCombatEvent(const SCollisionHit* hit)
     ref.node = handle_str<3>::FromValue(m_pData->m_direct.hNodeName);
     ref.style = handle_str<3>::FromValue(m_pData->m_direct.hStyleName);
     CCombatNode* node = CCombatSystem::FindNodeByRef(ref);
-    if (!node || !node->FindEventByTag(tag)) return;
+    CCombatNodeEvent* event = node ? node->FindEventByTag(tag) : nullptr;
+    if (!event) return;
     // The event happens where the projectile ended (a spawn or blast takes the point), not
     // after a hit on an actor with "nodeatheventfromactorcol".
-    CCombatNodeEvent* event = node->FindEventByTag(tag);
     if (!(hit && m_pData->Test(4, SProjectileData::kNoDeathEventFromActorCol) &&
           AsActor(CollisionHitGetEntity(hit))))
     {

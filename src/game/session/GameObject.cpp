@@ -1,7 +1,5 @@
 // The game object: construction, start-up and shut-down, the new-game reset, game time,
 // the saved state's accessors and checkpoints, and the frame's fixed order of steps.
-#include "combat/nodes/CombatNode.h"
-#include "combat/nodes/FightStyle.h"
 #include "game/session/GameObject.h"
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -21,7 +19,9 @@
 #include "collision/PathGrid.h"
 #include "combat/CombatHandlerData.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
 #include "core/Clock.h"
 #include "core/Command.h"
 #include "core/Text.h"
