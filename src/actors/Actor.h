@@ -154,6 +154,9 @@ struct SCombatState
     float m_fSlideFriction = 0.0f;
     float m_fSlideEnd = 0.0f;
     float m_fMoveTargetEnd = 0.0f;
+    // Where a weapon taken up in the world lay, while the actor holds it.
+    SVec3 m_vWeaponDropPoint = {0.0f, 0.0f, 0.0f};
+    bool m_bWorldWeapon = false;
     // The hit pipeline's and the kill rewards' per-actor values (ActorHit.cpp): the last
     // hit, the last actor that hit it and when, the team-combo stamp and state, the pain
     // voice and lethal-hit rescue times, the last damage category, the finisher-chain
@@ -486,6 +489,11 @@ class CActor : public CPhysicalEntity
     void Settle(int32_t reason);
     void DropToFloor(int32_t level) override { Settle(level); }
     void Die(uint32_t killer, bool flag);
+    // Tells the character's stat data that the actor fell.
+    void NotifyStatsOfDeath();
+    // The act-on-touch entities the actor's box swept through from one origin to the
+    // other, other than the one it already touched: each touched both ways, nearest first.
+    void TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alreadyTouched);
     // The game time of the death, 0 while it is not known.
     float GetDeathTime() const { return m_fDeathTime; }
     // A level change reaches the actor's maxima and its level-up effect.
@@ -913,6 +921,22 @@ class CActor : public CPhysicalEntity
     // Wear: the durability left, the maximum kept.
     void SetWeaponCurrentDurability(float value) { m_afWeaponValues[0] = value; }
     bool IsWeaponBroken() const { return m_bWeaponBroken; }
+    // A weapon taken from a pickup lying in the world remembers where it lay; the holder's
+    // death drops it there again.
+    void NoteWorldWeapon(const SVec3& dropPoint)
+    {
+        if (!m_pCombatState) return;
+        m_pCombatState->m_bWorldWeapon = true;
+        m_pCombatState->m_vWeaponDropPoint = dropPoint;
+    }
+    bool HasWorldWeapon() const
+    {
+        return m_pCombatState && m_pCombatState->m_bWorldWeapon && m_iCurrentWeapon != -1;
+    }
+    SVec3 GetWeaponDropPoint() const
+    {
+        return m_pCombatState ? m_pCombatState->m_vWeaponDropPoint : SVec3{0.0f, 0.0f, 0.0f};
+    }
     handle_str<3> GetPickupClass() const { return m_pickupClass; }
     void SetPickupClass(handle_str<3> name) { m_pickupClass = name; }
     handle_str<3> GetWeaponStyleName() const { return m_weaponStyle; }

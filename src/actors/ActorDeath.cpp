@@ -19,6 +19,7 @@
 #include "entities/World.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/ProfileInfo.h"
@@ -34,6 +35,7 @@ constexpr int32_t kFlagResurrectableCorpse = 33;
 constexpr float kReviveRadius = 480.0f;
 constexpr int32_t kBurstSound = 24;
 constexpr int32_t kBurstEffect = 7;
+constexpr float kReviveCountdown = 300.0f;
 
 // The game over the last hero's death asked for: one proxy for the whole game, with the
 // time it is due (for tests) and the code.
@@ -128,9 +130,11 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     CActor* killerActor = GetActor(killer);
     if (first)
     {
-        // TODO(characters/weapons): a weapon picked up in the world is dropped at its drop
-        // point.
-        if (GetTeam() == kFlagTeamHero && GetCurrentWeapon() >= 0 && m_pRecord)
+        // A weapon picked up in the world goes back where it lay; a hero of the roster
+        // drops its own in front of it.
+        if (HasWorldWeapon())
+            DropWeapon(GetWeaponDropPoint(), {0.0f, 0.0f, 0.0f}, false, false);
+        else if (GetTeam() == kFlagTeamHero && GetCurrentWeapon() >= 0 && m_pRecord)
             DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
     }
     bool burst = false;
@@ -205,8 +209,17 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     SetHintType(0);
     SetFlying(false);
     if (GetSimulator().IsCourseActive()) return;
-    // TODO(characters): the stat data's death timer (300 s unless a co-op game runs) and
-    // its notice of the death (CActor::NotifyStatsOfDeath).
+    // A fallen hero waits out its revive countdown, except in a co-op game of two or more.
+    IStatsData* stats = m_pRecord ? m_pRecord->m_pStats : nullptr;
+    const bool coop = GetGameObject().IsRuntimeFlag11() && GetMultiplayer().GetActivePlayerCount() >= 2;
+    if (stats && !coop && stats->GetReviveCountdown() <= 0.0f && !stats->IsTimerExpired())
+        stats->SetReviveCountdown(kReviveCountdown);
+    NotifyStatsOfDeath();
+}
+
+void CActor::NotifyStatsOfDeath()
+{
+    if (m_pRecord && m_pRecord->m_pStats) m_pRecord->m_pStats->OnDeath();
 }
 
 bool CActor::LimitCorpses(bool removeOne, bool allowLiveSpare)

@@ -80,6 +80,7 @@ void CActor::ReadDefinition(IEntityDef* def)
         SetEnergy(m_fMaxEnergy - float(bonus));
         m_fHealthRecovery = 0.0f;
         m_fEnergyRecovery = 0.0f;
+        SetDamageClass(m_pRecord->m_uStructure);
         m_uHeaviness = m_pRecord->m_uHeaviness < 3 ? m_pRecord->m_uHeaviness : 3;
         ApplyTeam(int32_t(m_pRecord->m_uTeam));
     }

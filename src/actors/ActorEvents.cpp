@@ -154,7 +154,9 @@ bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, 
 {
     m_flags.Clear(33);
     PublishFlags();
-    // TODO(entities): cancel a pending activation and clear the game entity's two timers.
+    // A body on its way out stays: its pending removal and its fade are called off.
+    CancelRemove();
+    CancelFade();
     if (soundId != -1) GetSoundSystem()->Play3D(soundId, GetOrigin(), 1.0f, 0.0f, 1300.0f, 150.0f);
     CActorResurrectArgs args;
     args.m_pNode = node;

@@ -11,6 +11,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "characters/DamageTypes.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/CombatSystem.h"
 #include "combat/events/CombatNodeEvent.h"
 #include "combat/nodes/CombatNode.h"
@@ -221,8 +222,8 @@ void CActor::AfterDamage(SHitContext& c, float healthBefore)
         if (left <= 0.0f)
         {
             attacker->SetWeaponDurability(0.0f);
-            // TODO(characters/weapons): the weapon's break effect and sound play in front
-            // of the attacker (IWeaponInfo::PlayBreakEffects).
+            if (CWeaponInfo* weapon = GetWeapons().GetWeapon(attacker->GetCurrentWeapon()))
+                weapon->PlayBrokenEffect(attacker);
             CEntity* dropped = attacker->DropWeapon({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false, false);
             if (CPhysicalEntity* physical = AsPhysicalEntity(dropped)) physical->Kill(false, false);
         }

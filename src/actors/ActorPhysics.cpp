@@ -9,6 +9,7 @@
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "collision/Query.h"
+#include "collision/SortedResults.h"
 #include "collision/pelox/VecOps.h"
 #include "combat/AttackInfo.h"
 #include "combat/nodes/CombatNode.h"
@@ -172,7 +173,9 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         if (std::fabs(root.z) > 0.001f) gravity = false;
     }
     SVec3 m = Scale(Add(root, Scale(GetVelocity(), dt)), GetScale());
-    // TODO(characters): a character whose scale is relative divides by its base scale.
+    // A character whose bounds ignore its scale factor moves as its unscaled self.
+    if (m_pRecord && (m_pRecord->m_uFlagsA & kFlagA_IgnoreBoundsScaling))
+        m = Scale(m, 1.0f / GetCharacterScaleFactor());
     const bool fallingFast = GetVelocity().z < -60.0f && m.z < -6.0f;
 
     // The move-target slide.
@@ -209,6 +212,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
 
     float gravityAmount = 0.0f;
     bool moved = true;
+    uint32_t touched = 0;
     SVec3 remainder = {0.0f, 0.0f, 0.0f};
     bool ground = false;
     if ((GetSupport() || TestFlag(kFlagNoGravity)) && Dot(m, m) <= 1e-6f)
@@ -237,6 +241,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
             {
                 struck->OnTouch(this);
                 OnContact(struck, &hit);
+                touched = struck->GetHandle();
             }
             else if (!struck)
                 OnContact(hit);
@@ -437,7 +442,7 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
     }
 
     const SVec3 travelled = Sub(position, start);
-    // TODO(entities): the touch-on-walk entities swept by the move are touched both ways.
+    if (Dot(travelled, travelled) > 0.0001f) TouchSweptEntities(start, position, touched);
     if (IsAiControlled() && m_pCombatState && control.m_fStick > 0.0f && Dot(remainder, remainder) > 1e-6f &&
         Dot(travelled, travelled) < 0.008f)
         ++m_pCombatState->m_iStuck;
@@ -741,4 +746,35 @@ void CActor::PushAway(CEntity* other)
     if (!physical || physical == this) return;
     const float r1 = RandomFloat(true), r2 = RandomFloat(true), r3 = RandomFloat(true);
     physical->SetVelocity(Add(physical->GetVelocity(), {r3 * 50.0f, r2 * 50.0f, (r1 + 1.0f) * 50.0f}));
+}
+
+void CActor::TouchSweptEntities(const SVec3& from, const SVec3& to, uint32_t alreadyTouched)
+{
+    CStaticQuery* query = CreateQueryOfType(&CActionEntity::s_factory, m_uHandle);
+    if (!query) return;
+    query->CombineTypeBits(kQueryKeep, kFlagActOnTouch);
+    if (alreadyTouched) query->CombineEntity(kQueryRemove, alreadyTouched);
+    query->CombineWorldEntity(kQueryRemove);
+    query->SetTraceOption3(0);
+    SVec3 centre;
+    GetCenter(centre);
+    const SVec3 offset = Sub(centre, m_vOrigin);
+    query->TraceEntityShape(Add(from, offset), Add(to, offset), m_uHandle);
+    if (CStaticOrder* order = CreateOrder(*query, CSortByTraceFraction(*query)))
+    {
+        // By handle: a touch may remove what the next one would reach.
+        uint32_t handles[CWorld::kSlots];
+        int32_t count = 0;
+        for (int32_t i = 0; i < order->GetCount() && count < CWorld::kSlots; ++i)
+            if (CEntity* e = order->GetEntity(i)) handles[count++] = e->GetHandle();
+        ReleaseOrder(order);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            CEntity* other = GetEntity(handles[i]);
+            if (!other || other == this) continue;
+            other->OnTouch(this);
+            if (IsEntityHandleValid(m_uHandle)) OnTouch(other);
+        }
+    }
+    ReleaseQuery(query);
 }

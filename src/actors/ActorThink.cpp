@@ -8,6 +8,7 @@
 #include "actors/ActorControl.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
+#include "characters/weapons/Weapons.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/HandleStr.h"
@@ -382,7 +383,8 @@ void CActor::UpdateWeaponMode()
 {
     if (m_iCurrentWeapon < 0 || !m_pCombatState || !(m_pCombatState->m_fWeaponEffectEnd > GetGameTime()))
         return;
-    // TODO(items): the weapon definition refreshes its mode-0 effect at the actor.
+    // Mode 0 of the weapon is aimed from the actor again while its effect runs.
+    if (CWeaponInfo* weapon = GetWeapons().GetWeapon(m_iCurrentWeapon)) weapon->FireAtOrigin(0, this, 0);
 }
 
 void CActor::PlaySkinEffects()
@@ -421,8 +423,11 @@ void CActor::PlayWeaponLoopFx()
     request.m_vPosition = GetOrigin();
     request.m_vDirection = AnglesToDirection(GetAngles());
     request.m_uOwner = m_uHandle;
-    request.m_iAttachIndex = -1;
-    // TODO(items): the weapon's "fx" attachment bone carries the effect.
+    // The effect rides the weapon's "fx" point on the bone the weapon hangs from.
+    const CWeaponInfo* weapon = GetWeapons().GetWeapon(m_iCurrentWeapon);
+    request.m_uAttachTo = m_uHandle;
+    request.m_iAttachIndex = weapon ? weapon->GetActorBolt() : -1;
+    request.m_attachName = handle_str<3>("fx");
     state->m_uWeaponLoopHandle = GetFxManager()->AllocPrimitive(request);
     ScheduleWeaponLoopFx(GetFxManager()->GetLoopTime(state->m_uWeaponLoopFx, true));
 }

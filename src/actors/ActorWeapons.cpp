@@ -81,6 +81,7 @@ void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keep
     if (weapon != -1 && weapon == m_iCurrentWeapon && !force) return;
     CWeaponInfo* info = GetWeapons().GetWeapon(weapon);
     m_bWeaponBroken = false;
+    if (m_pCombatState) m_pCombatState->m_bWorldWeapon = false;
     SetWeaponDurability(info ? info->GetDamageBeforeBreaking() : 0.0f);
     // The weapon's assets are made resident even while the zone loads, so that the
     // entities it brings (its shells, the pickup it drops as) exist for the zone's actors;
@@ -121,6 +122,7 @@ void CActor::EquipWeapon(int32_t weapon, bool force, bool skipBoltOns, bool keep
 void CActor::LoseWeapon()
 {
     SetWeaponDurability(0.0f);
+    if (m_pCombatState) m_pCombatState->m_bWorldWeapon = false;
     CWeaponInfo* info = GetWeapons().GetWeapon(m_iCurrentWeapon);
     SStyleSet* set = GetStyleSet();
     if (!StyleChangesBlocked() && set && GetStyleLayer(*set, SCombatState::kLayers - 1))

@@ -279,8 +279,12 @@ int32_t CAttributes::GetEffectiveTalentLevel(uint16_t id, const CActor* actor, i
     if (outBonus) *outBonus = 0;
     const int32_t at = Find(id);
     if (at < 0) return 0;
-    const int32_t total = uint8_t(m_aTalents[at].m_uLearned + m_aTalents[at].m_uBaseLevel);
     const ITalent* talent = GetTalentSystem().GetTalentById(id);
+    int32_t total = uint8_t(m_aTalents[at].m_uLearned + m_aTalents[at].m_uBaseLevel);
+    // The level's bonus ranks (at most 8; a save may hold any byte) count up to the talent's
+    // last level, never lowering what was granted and bought.
+    const int32_t bonus = m_aTalents[at].m_uBonusRank < 8 ? m_aTalents[at].m_uBonusRank : 8;
+    if (bonus && talent) total = std::max(total, std::min(total + bonus, int32_t(talent->GetMaxLevel())));
     if (!actor || !talent) return total;
     // The actor's powerups raise this talent (kind 6) or every talent it holds (kind 7),
     // and its own signed talent bonus counts as well.

@@ -16,7 +16,8 @@ struct STalentEntry
     uint8_t m_uLearned = 0;    // bought levels
     uint8_t m_uLimit = 0;      // rank cap, 0 for none
     uint8_t m_uStartLevel = 0; // granted level at creation
-    uint8_t m_auReserved[2] = {};
+    uint8_t m_uBonusRank = 0;  // ranks a granted team power gains by the character's level
+    uint8_t m_uReserved = 0;
 };
 static_assert(sizeof(STalentEntry) == 8);
 
@@ -80,6 +81,10 @@ class CAttributes
     bool HoldsTalent(uint16_t id) const { return Find(id) >= 0; }
     uint32_t GetTalentCount() const { return m_uTalentCount; }
     const STalentEntry& GetTalentEntry(uint32_t i) const { return m_aTalents[i]; }
+    void SetTalentBonusRank(uint32_t i, uint8_t rank)
+    {
+        if (i < m_uTalentCount) m_aTalents[i].m_uBonusRank = rank;
+    }
 
     void WriteSaveBlock(CSaveGameStream& stream) const;
     bool ReadSaveBlock(CSaveGameStream& stream);

@@ -100,6 +100,7 @@ enum : uint8_t
     kFlagC_AlwaysFlying = 1u << 3,
     kFlagC_TeamRecord = 1u << 4,
     kFlagC_WeaponNoAcc = 1u << 5,
+    kFlagC_CannotBeStoodOn = 1u << 6,
 };
 
 struct SCharacterSnapshot;
@@ -157,7 +158,7 @@ struct SCharacterRecord
     uint8_t m_uCharacterNumber = 0;
     uint8_t m_uHeaviness = 1;
     uint16_t m_uTableIndex = 0;
-    uint8_t m_uUnused = 0;
+    uint8_t m_uStructure = 0; // "structure": 0 frail .. 2 unbreakable
     uint8_t m_uMenuLocation = 1;
     float m_afSize[3] = {32.0f, 32.0f, 72.0f};
     uint32_t m_uTeam = 28;
@@ -192,6 +193,8 @@ struct SCharacterRecord
     // The scale its actors are drawn at before any change; 1.0 for a bad value.
     float GetBaseScale() const { return m_fScaleFactor > 0.0f ? m_fScaleFactor : 1.0f; }
     bool IsTeamRecord() const { return (m_uFlagsC & kFlagC_TeamRecord) != 0; }
+    // No teleport lands on the head of such a character.
+    bool CannotBeStoodOn() const { return (m_uFlagsC & kFlagC_CannotBeStoodOn) != 0; }
     bool IsHeroFileEntry() const;
     uint32_t GetExperience() const { return m_pStats ? m_pStats->GetExperience() : 0; }
 
@@ -240,9 +243,9 @@ struct SCharacterRecord
     // The name of power slot 0..3; the empty text for any other slot.
     const char* GetPowerName(int32_t slot) const;
     void SetNpcLevel(int32_t level);
-    // TODO(characters): the bonus ranks of type-0 and type-1 talents follow the effective
-    // level once the talent system knows talent types and granted bonus ranks.
-    void ScaleTalentBonusRanks() {}
+    // The bonus ranks of the granted team powers (talent types 0 and 1) follow the
+    // effective level: none below level 10, 1 at 10 rising to 8 from 45.
+    void ScaleTalentBonusRanks();
     // Derived stats. With an actor its stat cache's effects count; the bonus out receives
     // how much they added.
     int32_t GetAttributeTotal(int32_t attribute, CActor* actor, bool flag, int32_t* bonus) const;

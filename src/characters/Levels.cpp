@@ -1,5 +1,6 @@
 // Levels and experience of a character record: experience with its cap, the level that
 // follows it, level-up rewards given and taken back, and the team level.
+#include <algorithm>
 #include <strings.h>
 
 #include "characters/AutoSpend.h"
@@ -176,4 +177,23 @@ void SCharacterRecord::RaiseAttribute(uint32_t i)
 {
     m_attributes.SetAttribute(i, m_attributes.GetAttribute(i) + 1u);
     m_attributes.CommitPending();
+}
+
+void SCharacterRecord::ScaleTalentBonusRanks()
+{
+    const int32_t level = GetEffectiveLevel();
+    for (uint32_t i = 0; i < m_attributes.GetTalentCount(); ++i)
+    {
+        const STalentEntry& entry = m_attributes.GetTalentEntry(i);
+        const ITalent* talent = GetTalentSystem().GetTalentById(entry.m_uId);
+        if (!talent || (talent->GetType() != CTalent::kTeamVorkan && talent->GetType() != CTalent::kVorkan))
+            continue;
+        uint8_t rank = 0;
+        if (entry.m_uBaseLevel > 0 && level >= 10)
+        {
+            const float share = std::clamp(float(level - 10) * 0.028571429f, 0.0f, 1.0f);
+            rank = uint8_t(1.0f + 7.0f * share);
+        }
+        m_attributes.SetTalentBonusRank(i, rank);
+    }
 }

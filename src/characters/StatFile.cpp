@@ -162,9 +162,11 @@ enum class EStatKey : uint8_t
     Mind,
     Weapon,
     WeaponNoAcc,
+    CannotBeStoodOn,
     Material,
     Counter,
     Heaviness,
+    Structure,
     NpcHealthScale,
     NpcDamageScale,
     SpawnOrbs,
@@ -249,9 +251,11 @@ constexpr SStatKeyRow kStatKeys[] = {
     {"mind", EStatKey::Mind},
     {"weapon", EStatKey::Weapon},
     {"weapon_no_acc", EStatKey::WeaponNoAcc},
+    {"cannotbestoodon", EStatKey::CannotBeStoodOn},
     {"material", EStatKey::Material},
     {"counter", EStatKey::Counter},
     {"heaviness", EStatKey::Heaviness},
+    {"structure", EStatKey::Structure},
     {"npchealthscale", EStatKey::NpcHealthScale},
     {"npcdamagescale", EStatKey::NpcDamageScale},
     {"spawnorbs", EStatKey::SpawnOrbs},
@@ -435,6 +439,9 @@ bool ParseStatKeyRow(SCharacterRecord& record, const char* key, const char* valu
         if (record.m_iWeapon == -1 && !GetCharacters().IsHeroEntry(int16_t(record.m_uTableIndex)))
             record.m_iWeapon = GetWeapons().LoadWeapon(handle_str<3>(value), handle_str<3>());
         break;
+    case EStatKey::CannotBeStoodOn:
+        SetBit(record.m_uFlagsC, kFlagC_CannotBeStoodOn, Bool(value));
+        break;
     case EStatKey::WeaponNoAcc:
         SetBit(record.m_uFlagsC, kFlagC_WeaponNoAcc, Bool(value));
         break;
@@ -447,6 +454,13 @@ bool ParseStatKeyRow(SCharacterRecord& record, const char* key, const char* valu
     case EStatKey::Heaviness:
         record.m_uHeaviness = uint8_t(i());
         break;
+    case EStatKey::Structure:
+    {
+        // Levels run from 0 to 2; a negative text is the frailest.
+        const int32_t level = i();
+        record.m_uStructure = uint8_t(level < 0 ? 0 : level > 2 ? 2 : level);
+        break;
+    }
     case EStatKey::NpcHealthScale:
         if (stats) stats->SetHealthScale(f());
         break;

@@ -74,7 +74,7 @@ void CStatsHero::ClearStoredState(bool keepSpecial)
     m_saved.m_fHealth = 0.0f;
     m_saved.m_fEnergy = 0.0f;
     m_saved.m_iPlayer = -1;
-    m_saved.m_uStoredFlags = uint8_t(m_saved.m_uStoredFlags & ~2u);
+    m_saved.m_uStoredFlags = uint8_t(m_saved.m_uStoredFlags & ~(2u | kKnockedOut));
     if (!keepSpecial)
     {
         m_saved.m_fSpecial = 0.0f;
@@ -172,7 +172,7 @@ bool CStatsHero::EquipItem(const SItemHandle& item)
     return true;
 }
 
-bool CStatsHero::UnequipItem(const SItemHandle& item, int32_t)
+bool CStatsHero::UnequipItem(const SItemHandle& item, int32_t reason)
 {
     if (!item.IsValid()) return false;
     for (int32_t i = 0; i < m_iEquipped; ++i)
@@ -181,8 +181,9 @@ bool CStatsHero::UnequipItem(const SItemHandle& item, int32_t)
         m_aEquipped[i] = m_aEquipped[--m_iEquipped];
         SortEquipped();
         SetFlag(0, true);
-        // TODO(characters): the inventory system and the item instance are told it was taken
-        // off (items).
+        // Taken off, the item lies in the pack of the player the reason names.
+        item.Get()->SetByteField(reason >= 0 && reason < 4 ? uint8_t(kOwnerPack + reason)
+                                                           : uint8_t(kOwnerNone));
         return true;
     }
     return false;

@@ -86,6 +86,10 @@ class IStatsData
     virtual void SetEveryLevelRewardLevel(uint32_t) {}
     virtual float GetReviveCountdown() const { return 0.0f; }
     virtual void SetReviveCountdown(float) {}
+    // Whether the character has fallen and not been brought back (knocked out); the death
+    // notice sets it, clearing the stored state ends it.
+    virtual bool IsTimerExpired() const { return false; }
+    virtual void OnDeath() {}
     virtual void SetLeaderName(const char*) {}
     virtual const char* GetLeaderName() const { return "none"; }
     virtual void SetDeathNode(const char*) {}
@@ -135,7 +139,8 @@ struct SHeroSavedBlock
     float m_fEnergy = 0.0f;
     float m_fSpecial = 0.0f;
     int32_t m_iPlayer = -1;
-    uint8_t m_uStoredFlags = 0; // bit 0 special meter stored, bit 1 health and energy stored
+    uint8_t m_uStoredFlags = 0; // bit 0 special meter stored, bit 1 health and energy stored,
+                                // bit 2 knocked out
     uint8_t m_auPad0[3] = {};
     uint32_t m_uExperience = 0;
     uint32_t m_uTeamExperience = 0;
@@ -239,6 +244,8 @@ class CStatsHero final : public IStatsData
     void SetEveryLevelRewardLevel(uint32_t v) override { m_uEveryLevelReward = v; }
     float GetReviveCountdown() const override { return m_saved.m_fReviveCountdown; }
     void SetReviveCountdown(float v) override { m_saved.m_fReviveCountdown = v; }
+    bool IsTimerExpired() const override { return (m_saved.m_uStoredFlags & kKnockedOut) != 0; }
+    void OnDeath() override { m_saved.m_uStoredFlags = uint8_t(m_saved.m_uStoredFlags | kKnockedOut); }
     void SetColor4(const float (&c)[4]) override;
     void GetColor4(float (&out)[4]) const override;
 
@@ -248,6 +255,7 @@ class CStatsHero final : public IStatsData
     void SetSavedBlock(const SHeroSavedBlock& from) { m_saved = from; }
 
   private:
+    static constexpr uint8_t kKnockedOut = 4;
     void SetFlag(int bit, bool on)
     {
         m_saved.m_uFlags = uint8_t(on ? (m_saved.m_uFlags | (1u << bit)) : (m_saved.m_uFlags & ~(1u << bit)));

@@ -326,6 +326,9 @@ class CGameEntity : public CActionEntity
     bool ArmPowerupFxCycle(float delay);
 
     uint8_t GetState1() const { return m_uState1; }
+    // Whether a timed move or turn runs; an entity placed by hand drops it.
+    bool IsMovingToTarget() const { return (m_uState1 & kS1MovingToTarget) != 0; }
+    void ClearMovingToTarget() { m_uState1 = static_cast<uint8_t>(m_uState1 & ~kS1MovingToTarget); }
     uint8_t GetState2() const { return m_uState2; }
     uint8_t GetState3() const { return m_uState3; }
     void SetState3Bit(uint8_t bit, bool on) { m_uState3 = on ? (m_uState3 | bit) : (m_uState3 & ~bit); }

@@ -432,3 +432,20 @@ float GetMaterialFriction(int32_t material)
                                         0.4f, 0.7f, 0.6f, 0.5f, 0.9f, 0.9f, 0.3f, 0.9f, 0.7f, 0.4f};
     return material >= 0 && material <= 20 ? kFriction[material] : 0.4f;
 }
+
+const char* CPhysicalEntity::GetPainScript() const
+{
+    return EntityFxRecord::GetScriptName(m_uPainFx);
+}
+
+const char* CPhysicalEntity::GetDeathScript() const
+{
+    return EntityFxRecord::GetScriptName(m_uDeathFx);
+}
+
+void CPhysicalEntity::TakeFxNamesFrom(const CPhysicalEntity& other)
+{
+    if (&other == this) return;
+    if (const char* pain = other.GetPainScript(); pain[0]) EntityFxRecord::SetScript(m_uPainFx, pain);
+    if (const char* death = other.GetDeathScript(); death[0]) EntityFxRecord::SetScript(m_uDeathFx, death);
+}

@@ -141,6 +141,12 @@ class CPhysicalEntity : public CGameEntity
     // The "structure" value, 0 to 2 (higher values are held at 2).
     void SetStructure(uint8_t structure) { m_uStructure = structure > 2 ? 2 : structure; }
     uint8_t GetHeaviness() const { return m_uHeaviness; }
+    // The script names of the pain and death records (the empty text for none).
+    const char* GetPainScript() const;
+    const char* GetDeathScript() const;
+    // Takes the names of another entity's pain and death records, making records of its
+    // own where it has none.
+    void TakeFxNamesFrom(const CPhysicalEntity& other);
     int32_t GetRandomPickups() const { return m_iRandomPickups; }
     int16_t GetRemoveDelay() const { return m_sRemoveDelay; }
     int16_t GetStuckCount() const { return m_sStuckCount; }

@@ -439,7 +439,9 @@ namespace
 [[gnu::noinline]] void ApplyStructure(SApply& x, float v)
 {
     int32_t total = ClampToInt<int32_t>(std::floor(v + 0.5f));
-    // TODO(characters): plus the base structure byte of the owner's character record.
+    // On top of the structure the owner's character has of its own.
+    const SCharacterRecord* record = x.ownerActor ? x.ownerActor->GetStatRecord() : nullptr;
+    if (record && total <= 2) total += record->m_uStructure;
     if (total > 2) total = 2;
     // A negative total leaves the carrier as frail as it comes, never the sturdiest.
     if (x.ownerActor) x.ownerActor->SetDamageClass(uint8_t(total < 0 ? 0 : total));

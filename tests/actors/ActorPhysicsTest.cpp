@@ -8,6 +8,7 @@
 #include "actors/ActorGrab.h"
 #include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
+#include "characters/CharacterRecord.h"
 #include "collision/CollisionHit.h"
 #include "combat/nodes/CombatNode.h"
 #include "SoundTestSupport.h"
@@ -334,4 +335,54 @@ TEST_F(ActorPhysicsTest, OnlyALevitatedActorKnocksIntoWhatHasNoBody)
     SetGrabBits(actor->GetHandle(), grab_state::kLevitated, true);
     EXPECT_TRUE(actor->KnockInto(bodiless, velocity, nullptr));
     SetGrabBits(actor->GetHandle(), grab_state::kLevitated, false);
+}
+
+// At twice its scale an actor covers twice the ground, unless its character's bounds
+// ignore its scale factor of 2: then it covers what its unscaled self would.
+TEST_F(ActorPhysicsTest, ACharacterWhoseBoundsIgnoreItsScaleMovesAsItsUnscaledSelf)
+{
+    CActor* walker = Actor("ash_grunt", {-400.0f, -600.0f, 0.0f});
+    ASSERT_NE(walker, nullptr);
+    SCharacterRecord* record = walker->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    const float factor = record->m_fScaleFactor;
+    const uint8_t flags = record->m_uFlagsA;
+    record->m_fScaleFactor = 2.0f;
+    walker->SetScale(2.0f);
+    // 50 units/s for 0.5 s at the model scale, halved by the factor when the bounds ignore it.
+    const float scaled = 25.0f * walker->GetScale();
+    ASSERT_GT(scaled, 25.0f);
+    for (const bool ignoreBounds : {false, true})
+    {
+        record->m_uFlagsA = uint8_t(ignoreBounds ? (flags | kFlagA_IgnoreBoundsScaling)
+                                                 : (flags & ~kFlagA_IgnoreBoundsScaling));
+        walker->TeleportTo({-400.0f, -600.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+        Step(walker, {0.0f, 0.0f, 0.0f}, 2);
+        const float x0 = walker->GetOrigin().x;
+        Step(walker, {50.0f, 0.0f, 0.0f}, 10);
+        EXPECT_NEAR(walker->GetOrigin().x - x0, ignoreBounds ? scaled / 2.0f : scaled, 2.0f) << ignoreBounds;
+    }
+    record->m_fScaleFactor = factor;
+    record->m_uFlagsA = flags;
+}
+
+// A walk through an act-on-touch entity that lets bodies pass (the spike trap made
+// "nocollide") touches it on the way: the trap acts once it is reached.
+TEST_F(ActorPhysicsTest, AWalkThroughAnActOnTouchEntityTouchesItOnTheWay)
+{
+    CActionEntity* trap = AsActionEntity(GetWorld()->FindEntityByName("spike_trap"));
+    ASSERT_NE(trap, nullptr);
+    SEntityFlags flags = trap->GetFlags();
+    flags.Set(kFlagNoCollide);
+    trap->SetFlagWords(flags);
+    trap->PublishFlags();
+    const uint8_t acts = trap->GetActCount();
+    CActor* walker = Actor("ash_grunt", {-840.0f, 450.0f, 0.0f});
+    ASSERT_NE(walker, nullptr);
+    Step(walker, {0.0f, 0.0f, 0.0f}, 2);
+    Step(walker, {200.0f, 0.0f, 0.0f}, 4);
+    EXPECT_EQ(trap->GetActCount(), acts) << "not yet reached";
+    Step(walker, {200.0f, 0.0f, 0.0f}, 16);
+    EXPECT_GT(walker->GetOrigin().x, -700.0f) << "it walked through";
+    EXPECT_GT(trap->GetActCount(), acts);
 }

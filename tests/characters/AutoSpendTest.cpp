@@ -196,3 +196,42 @@ TEST_F(AutoSpendTest, NewPowersFillTheAttackSlotsButNeverMoveIntoSlotThree)
     EXPECT_STREQ(sela->GetPowerName(1), "");
     EXPECT_STREQ(sela->GetPowerName(3), "") << "slot 3 takes only a power already in it";
 }
+
+// A granted team power gains bonus ranks with the character's level: none below 10, 1 at
+// 10, 4 at 27 (1 + 7 x 17/35, truncated), 8 from 45; they count into its effective level up
+// to its last level. A power held without a granted level and an attack gain none.
+TEST_F(AutoSpendTest, GrantedTeamPowersGainBonusRanksWithTheLevelFromTen)
+{
+    HoldTalents(R"(<talent name="jab" power="p_jab"><level><tier count="9"/></level></talent>
+        <talent name="rally" power="p_rally" type="team_vorkan"><level><tier count="6"/></level></talent>
+        <talent name="storm" power="p_storm" type="vorkan"><level><tier count="9"/></level></talent>)",
+                "", {{"jab", 0}, {"rally", 0}, {"storm", 0}});
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(Id("jab"), 1));
+    ASSERT_TRUE(sela->m_attributes.SetTalentBase(Id("rally"), 1));
+    ASSERT_EQ(sela->m_attributes.GetTalentBase(Id("rally")), 1);
+    struct SCase
+    {
+        uint8_t m_uLevel;
+        int32_t m_iRank;
+    };
+    for (const SCase& c : {SCase{9, 0}, SCase{10, 1}, SCase{27, 4}, SCase{45, 8}, SCase{60, 8}, SCase{1, 0}})
+    {
+        SCOPED_TRACE(int32_t(c.m_uLevel));
+        sela->m_attributes.SetLevel(c.m_uLevel);
+        sela->ScaleTalentBonusRanks();
+        int32_t rally = -1, jab = -1, storm = -1;
+        for (uint32_t i = 0; i < sela->m_attributes.GetTalentCount(); ++i)
+        {
+            const STalentEntry& e = sela->m_attributes.GetTalentEntry(i);
+            if (e.m_uId == Id("rally")) rally = e.m_uBonusRank;
+            if (e.m_uId == Id("jab")) jab = e.m_uBonusRank;
+            if (e.m_uId == Id("storm")) storm = e.m_uBonusRank;
+        }
+        EXPECT_EQ(rally, c.m_iRank);
+        EXPECT_EQ(jab, 0) << "an attack";
+        EXPECT_EQ(storm, 0) << "not granted";
+        EXPECT_EQ(sela->m_attributes.GetEffectiveTalentLevel(Id("rally"), nullptr, nullptr),
+                  std::min(1 + c.m_iRank, 6));
+        EXPECT_EQ(sela->m_attributes.GetEffectiveTalentLevel(Id("jab"), nullptr, nullptr), 1);
+    }
+}

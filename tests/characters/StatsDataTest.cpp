@@ -225,3 +225,48 @@ TEST(StatsData, AWornItemOfASetNamesTheHerosItemGroup)
     EXPECT_FALSE(hero.GetEquippedItemGroup(&group));
     inventory.ResetForNewGame();
 }
+
+// Worn, an item's owner code says so; taken off, it lies in the pack of the player the
+// reason names, and a reason that names no player leaves it with no owner.
+TEST(StatsData, AnItemTakenOffLiesInThePackOfThePlayerTheReasonNames)
+{
+    CInventorySystem& inventory = GetInventorySystem();
+    ASSERT_TRUE(itemtest::LoadItems(R"(<item name="demo_ring" type="equipment" class="ring"/>)"));
+    const uint8_t type = inventory.FindItemTypeIndex("demo_ring");
+    struct Case
+    {
+        int32_t reason;
+        uint8_t owner;
+    };
+    for (const Case& c :
+         {Case{0, kOwnerPack}, Case{3, uint8_t(kOwnerPack + 3)}, Case{-1, kOwnerNone}, Case{4, kOwnerNone}})
+    {
+        SItemHandle ring;
+        inventory.CreateItemOfType(ring, type);
+        ASSERT_TRUE(ring.IsValid());
+        CStatsHero hero;
+        ASSERT_TRUE(hero.EquipItem(ring));
+        EXPECT_EQ(ring.Get()->GetByteField(), kOwnerEquipped);
+        ASSERT_TRUE(hero.UnequipItem(ring, c.reason));
+        EXPECT_EQ(ring.Get()->GetByteField(), c.owner) << "reason " << c.reason;
+        inventory.DestroyInstance(ring);
+    }
+    inventory.ResetForNewGame();
+}
+
+// The death notice knocks a hero out until its stored state is cleared (its revival);
+// other characters' stat data is never knocked out.
+TEST(StatsData, ADeathKnocksAHeroOutUntilItsStoredStateIsCleared)
+{
+    CStatsHero hero;
+    EXPECT_FALSE(hero.IsTimerExpired());
+    hero.OnDeath();
+    EXPECT_TRUE(hero.IsTimerExpired());
+    hero.Reset();
+    EXPECT_TRUE(hero.IsTimerExpired()) << "a reset keeps the stored state";
+    hero.ClearStoredState(true);
+    EXPECT_FALSE(hero.IsTimerExpired());
+    CStatsNPC npc;
+    npc.OnDeath();
+    EXPECT_FALSE(npc.IsTimerExpired());
+}

@@ -269,6 +269,18 @@ TEST_F(WeaponFireTest, ARecordTakesTheHeroScaleAndMeleeChoosesItsAttack)
     EXPECT_FLOAT_EQ(m_attacks.m_cones[0].fDamage, 50.0f) << "5 x the event's 10 beats the rolled 9..14";
     EXPECT_EQ(m_attacks.m_cones[0].iAttackId, 77u);
     EXPECT_EQ(m_attacks.m_cones[0].iAttackType, 1u);
+    EXPECT_EQ(m_attacks.m_cones[0].uVictimEventTag, 0u);
+
+    // The event's victim tag goes with the shot, with the node and style that hold it.
+    data.uVictimEventTag = 3;
+    data.hNodeName = 11;
+    data.hStyleName = 12;
+    Club()->Fire(hero, 0, 1, nullptr, &context, false);
+    ASSERT_EQ(m_attacks.m_cones.size(), 2u);
+    EXPECT_EQ(m_attacks.m_cones[1].uVictimEventTag, 3u);
+    EXPECT_EQ(m_attacks.m_cones[1].hNodeName, 11u);
+    EXPECT_EQ(m_attacks.m_cones[1].hStyleName, 12u);
+    m_attacks.m_cones.pop_back();
 
     // Mode 1's range of 120 makes it an area attack.
     Club()->Fire(hero, 1, 1, nullptr, nullptr, false);

@@ -156,3 +156,23 @@ TEST_F(Physical, DestroyedStateRemovesOnLoad)
     again->LoadState(record);
     EXPECT_TRUE(again->IsRemovePending() || !IsEntityHandleValid(again->GetHandle()));
 }
+
+// Another entity's pain script name passes over (the death one alike, read only outside
+// a combat lock); a record of its own is made where the taker has none, and one the giver
+// lacks is left as it is.
+TEST_F(Physical, ThePainScriptNameOfAnotherEntityPassesOver)
+{
+    CPhysicalEntity* giver = Spawn("painscript=\"giver_hurt\"");
+    CPhysicalEntity* bare = Spawn("");
+    CPhysicalEntity* own = Spawn("painscript=\"own_hurt\"");
+    CPhysicalEntity* plain = Spawn("");
+    ASSERT_TRUE(giver && bare && own && plain);
+    ASSERT_STREQ(giver->GetPainScript(), "giver_hurt");
+    ASSERT_STREQ(bare->GetPainScript(), "");
+    bare->TakeFxNamesFrom(*giver);
+    EXPECT_STREQ(bare->GetPainScript(), "giver_hurt");
+    own->TakeFxNamesFrom(*plain);
+    EXPECT_STREQ(own->GetPainScript(), "own_hurt");
+    own->TakeFxNamesFrom(*giver);
+    EXPECT_STREQ(own->GetPainScript(), "giver_hurt");
+}

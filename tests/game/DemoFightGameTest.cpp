@@ -199,8 +199,16 @@ TEST_F(GameTest, AHeroThatStandsStillAmongEnemiesGoesDownAndReviveTeamBringsItBa
         if (const CActor* hero = FindActor(world, name)) standing += hero->IsAlive();
     EXPECT_EQ(standing, 3) << "the team goes on";
 
-    // Revived once its revive wait is over.
-    const float reviveBy = GameSeconds() + 30.0f;
+    // Not revived while its revive wait runs, revived once it is over.
+    ASSERT_TRUE(Exec("runscript reviveTeam()"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_TRUE(tavi->IsDead());
+    const IStatsData* stats = tavi->GetStatRecord() ? tavi->GetStatRecord()->m_pStats : nullptr;
+    ASSERT_NE(stats, nullptr);
+    const float waitBy = GameSeconds() + 301.0f;
+    while (GameSeconds() < waitBy && stats->GetReviveCountdown() > 0.0f)
+        ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    const float reviveBy = GameSeconds() + 5.0f;
     while (GameSeconds() < reviveBy && tavi->IsDead())
     {
         ASSERT_TRUE(Exec("runscript reviveTeam()"));

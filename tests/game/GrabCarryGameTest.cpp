@@ -1,6 +1,7 @@
 // The guard button's grabs and carries in the headless game on the demo zone: GUARD facing
 // the demo crate lifts it, the hero walks with it overhead and throws it with ATTACK, and
-// the crate breaks on the south-east wall; GUARD facing a grub scout holds it, and with no
+// the crate breaks on the south-east wall (a timed move asked of it while carried gives
+// way); GUARD facing a grub scout holds it, and with no
 // further presses the scout breaks free a second later, while ATTACK throws it, and it
 // lands, lies knocked down and gets up.
 #include <cmath>
@@ -63,6 +64,11 @@ TEST_F(GrabCarryGame, TheHeroLiftsTheCrateWalksWithItAndThrowsItAgainstTheWall)
     SVec3 centre;
     crate->GetCenter(centre);
     EXPECT_GT(centre.z, hero->GetOrigin().z + 65.0f) << "overhead";
+    // A timed move asked of the carried crate gives way to the carry.
+    crate->MoveOverTime({at.x + 300.0f, at.y, at.z}, 5.0f, "", 1.0f);
+    ASSERT_TRUE(crate->IsMovingToTarget());
+    Wait(0.1f);
+    EXPECT_FALSE(crate->IsMovingToTarget());
 
     // The stick walks the hero; the crate stays above it.
     const SVec3 start = hero->GetOrigin();

@@ -211,17 +211,30 @@ TEST_F(GameTest, TheBattleCryBuffsTheHeroForItsLifeAndTheWardensAuraReachesNearA
         RemovePowerupsBulk(farGrunt, true, false);
     }
 
-    // The structure level follows the stat cache: a negative total leaves the frailest.
-    for (const auto& [level, expected] : {std::pair{"1", 1}, std::pair{"-3", 0}, std::pair{"5", 2}})
+    // The structure level follows the stat cache on top of the character's own structure:
+    // a negative total leaves the frailest, and no total passes 2.
+    SCharacterRecord* gruntRecord = farGrunt->GetStatRecord();
+    ASSERT_NE(gruntRecord, nullptr);
+    const uint8_t ownStructure = gruntRecord->m_uStructure;
+    struct SStructureCase
     {
-        TPowerupRef sturdy = MakeDef({{"life", "-"}}, {{"structure", "add", level}});
+        uint8_t m_uOwn;
+        const char* m_pszLevel;
+        int m_iExpected;
+    };
+    for (const SStructureCase& c : {SStructureCase{0, "1", 1}, SStructureCase{0, "-3", 0}, SStructureCase{0, "5", 2},
+                                    SStructureCase{1, "1", 2}, SStructureCase{1, "0", 1}, SStructureCase{2, "-1", 1}})
+    {
+        gruntRecord->m_uStructure = c.m_uOwn;
+        TPowerupRef sturdy = MakeDef({{"life", "-"}}, {{"structure", "add", c.m_pszLevel}});
         source = 0;
         ASSERT_TRUE(AddPowerup(farGrunt, sturdy, nullptr, source, 0, false, false, 0.0f));
         farGrunt->GetStatCache();
-        EXPECT_EQ(farGrunt->GetStructure(), expected) << level;
+        EXPECT_EQ(farGrunt->GetStructure(), c.m_iExpected) << int(c.m_uOwn) << " + " << c.m_pszLevel;
         RemovePowerupsBulk(farGrunt, true, false);
         GetPowerupAllocation().ReleasePowerupDef(sturdy);
     }
+    gruntRecord->m_uStructure = ownStructure;
 
     // Resistances of an actor stop at its character's cap.
     const TPowerupRef ward =

@@ -6,9 +6,13 @@
 // the all-AI-active switch, the special meter waiting out a conversation, a camera that
 // takes the stick, a game over keeping the dead down, the push and the fall under water,
 // a shot's contact in the "pitfall" mode, a halted hero's wait, a trigger's tip, a hard new
-// game and the controllers after leaving for the main menu.
+// game and the controllers after leaving for the main menu; a fallen hero's revive wait.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "Engine/Sound/SoundSystem.h"
 #include "GameFixture.h"
 #include "actors/Actor.h"
 #include "ai/ActorAIDecision.h"
@@ -362,4 +366,114 @@ TEST_F(SessionHooksGame, LeavingForTheMainMenuKeepsThePrimaryControllersPlayerFo
     CActor* hero = Named("Hero_tavi");
     ASSERT_NE(hero, nullptr);
     EXPECT_FALSE(hero->IsAiControlled()) << "the player drives its hero again";
+}
+
+namespace
+{
+// Notes the sounds played without a position, by name.
+class CFlatSounds final : public ISoundSystem
+{
+  public:
+    int32_t GetSoundId(const char* name, int32_t, int32_t) override
+    {
+        for (size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name) return static_cast<int32_t>(i);
+        m_names.push_back(name);
+        return static_cast<int32_t>(m_names.size() - 1);
+    }
+    void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
+    void PlaySfx2D(int32_t id) override { m_played.push_back(m_names.at(static_cast<size_t>(id))); }
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_played;
+};
+} // namespace
+
+// The player's hero falls: it is knocked out and waits 300 s before it can be revived; a
+// second death of the body does not start the wait again, "reviveTeam" leaves it down
+// while the wait runs, the end of the wait names it in a HUD message with the question
+// mark sound, and then "reviveTeam" brings it back and it is no longer knocked out.
+TEST_F(SessionHooksGame, AFallenHeroWaitsOutItsReviveCountdownAndIsNamedWhenItEnds)
+{
+    SCharacterRecord* record = m_pHero->GetStatRecord();
+    ASSERT_TRUE(record && record->m_pStats);
+    IStatsData& stats = *record->m_pStats;
+    EXPECT_FALSE(stats.IsTimerExpired());
+    EXPECT_FLOAT_EQ(stats.GetReviveCountdown(), 0.0f);
+    SAttackInfo hit;
+    ClearAttackInfo(hit);
+    hit.hAttacker = m_pGrunt->GetHandle();
+    hit.fDamage = 100000.0f;
+    hit.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pGrunt, m_pHero, hit, false);
+    ASSERT_TRUE(m_pHero->IsDead());
+    EXPECT_TRUE(stats.IsTimerExpired());
+    EXPECT_FLOAT_EQ(stats.GetReviveCountdown(), 300.0f);
+
+    ASSERT_TRUE(RunUntil(GameSeconds() + 1.0f));
+    const float left = stats.GetReviveCountdown();
+    EXPECT_NEAR(left, 299.0f, 0.1f);
+    m_pHero->Die(0, false);
+    EXPECT_FLOAT_EQ(stats.GetReviveCountdown(), left) << "the wait is not started again";
+    ASSERT_TRUE(Exec("runscript reviveTeam()"));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(m_pHero->IsDead()) << "not while the wait runs";
+
+    CFlatSounds sounds;
+    SetSoundSystem(&sounds);
+    stats.SetReviveCountdown(0.05f);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    SetSoundSystem(nullptr);
+    EXPECT_FLOAT_EQ(stats.GetReviveCountdown(), 0.0f);
+    EXPECT_EQ(std::string(GetHud().GetLastMessage()),
+              std::string(record->GetDisplayName(nullptr)) + " can be revived now");
+    EXPECT_EQ(std::count(sounds.m_played.begin(), sounds.m_played.end(), "zone_shared/special/question_mark"),
+              1);
+
+    ASSERT_TRUE(Exec("runscript reviveTeam()"));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.5f));
+    EXPECT_TRUE(m_pHero->IsAlive());
+    EXPECT_FALSE(stats.IsTimerExpired());
+}
+
+// A body on its way out that is to be brought back stays: scheduling its resurrection
+// calls off its pending removal and its fade.
+TEST_F(SessionHooksGame, AResurrectionCallsOffThePendingRemovalOfTheBody)
+{
+    SAttackInfo hit;
+    ClearAttackInfo(hit);
+    hit.hAttacker = m_pHero->GetHandle();
+    hit.fDamage = 100000.0f;
+    hit.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pHero, m_pGrunt, hit, false);
+    ASSERT_TRUE(m_pGrunt->IsDead());
+    const uint32_t handle = m_pGrunt->GetHandle();
+    m_pGrunt->Remove(nullptr, 1.0f, false);
+    m_pGrunt->FadeOut(0.3f, 0.2f);
+    ASSERT_TRUE(m_pGrunt->IsRemovePending());
+    m_pGrunt->ScheduleResurrection(0.5f, -1, 1.0f, 0, nullptr, true);
+    EXPECT_FALSE(m_pGrunt->IsRemovePending());
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.0f));
+    EXPECT_TRUE(IsEntityHandleValid(handle)) << "the body was not removed";
+    EXPECT_FLOAT_EQ(m_pGrunt->GetFadeFactor(), m_pGrunt->GetBaseAlpha()) << "nor faded";
+}
+
+// A new game lets go of what the last one left in the records' stats: the fallen hero is
+// no longer knocked out and waits for nothing.
+TEST_F(SessionHooksGame, ResetGameLetsGoOfTheFallenHerosReviveWait)
+{
+    SAttackInfo hit;
+    ClearAttackInfo(hit);
+    hit.hAttacker = m_pGrunt->GetHandle();
+    hit.fDamage = 100000.0f;
+    hit.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pGrunt, m_pHero, hit, false);
+    ASSERT_TRUE(m_pHero->IsDead());
+    const SCharacterRecord* before = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_TRUE(before && before->m_pStats);
+    ASSERT_TRUE(before->m_pStats->IsTimerExpired());
+    ASSERT_TRUE(Exec("resetgame"));
+    const SCharacterRecord* tavi = GetCharacters().GetRecordByName("tavi", -1);
+    ASSERT_TRUE(tavi && tavi->m_pStats);
+    EXPECT_FALSE(tavi->m_pStats->IsTimerExpired());
+    EXPECT_FLOAT_EQ(tavi->m_pStats->GetReviveCountdown(), 0.0f);
 }

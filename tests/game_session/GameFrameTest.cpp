@@ -124,6 +124,7 @@ TEST_F(GameFrame, TheStepsRunInOrderAndTheWorldSystemsOnlyWhileTheZoneRuns)
     // Only the steps whose owners exist are traced; the others wait as marked calls.
     const std::vector<std::string> common = {"AmbientLightFade",
                                              "CCombatSystem::BeginFrame",
+                                             "CharacterTimers",
                                              "CGame::UpdateHintMarkers",
                                              "AutoSpend",
                                              "PlayerButtons",

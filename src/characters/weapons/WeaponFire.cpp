@@ -292,6 +292,12 @@ float CWeaponMode::Fire(CEntity* entity, const SVec3& origin, const SVec3& aim, 
     {
         attack.uExtra8 = data->uSmall;
         attack.iAttackId = data->iAttackId;
+        if (data->uVictimEventTag)
+        {
+            attack.uVictimEventTag = data->uVictimEventTag;
+            attack.hNodeName = data->hNodeName;
+            attack.hStyleName = data->hStyleName;
+        }
         if (data->sKnockback > 0 && knockMin == 0) attack.sKnockback = data->sKnockback;
         const float scaled = scale * data->fDamage;
         if (scaled > attack.fDamage)

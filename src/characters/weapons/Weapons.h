@@ -24,6 +24,10 @@ struct SWeaponAttackData
     uint32_t iAttackId = 0;
     uint32_t iAttackType = 1;
     uint8_t uSmall = 0;
+    // The node event the victim's hit fires (0: none), with the node and style it is in.
+    uint8_t uVictimEventTag = 0;
+    uint32_t hNodeName = 0;
+    uint32_t hStyleName = 0;
 };
 struct SWeaponFireContext
 {

@@ -208,8 +208,7 @@ void CCESpawnActor::Execute(CActor* spawner, CActor*)
         actor->TeleportTo(along(60.0f * sign), actor->GetAngles());
         facing = spawnerAngles;
         actor->SetHealth(spawner->GetHealth());
-        // TODO(entities): the spawner's pain and death effect record names pass to the new
-        // actor (EntityFxRecord::GetName, EntityFxRecord::Ensure).
+        actor->TakeFxNamesFrom(*spawner);
     }
     OwnFor2Seconds(actor, spawner);
     actor->TeleportTo(actor->GetOrigin(), facing);

@@ -156,10 +156,11 @@ bool CCEAtkWeapon::FireWeapon(SAttackRequest& request, int32_t mode)
         data.uFlags = attack->uDamageMods;
         data.iAttackId = attack->iAttackId;
         data.iAttackType = attack->iAttackType;
+        data.uVictimEventTag = attack->uVictimEventTag;
+        data.hNodeName = attack->hNodeName;
+        data.hStyleName = attack->hStyleName;
         context.pAttack = &data;
     }
-    // TODO(characters/weapons): the attack data's victim event tag goes with the shot once
-    // the fire context carries one.
     weapon->Fire(actor, mode, m_uBoltOnSlot, m_bone.iBone >= 0 || m_bone.uFlags ? &m_bone : nullptr, &context, false);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorCombatQueries.h"
+#include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
@@ -266,8 +267,9 @@ bool CCEAtkTeleport::TeleportNearTarget(SAttackRequest& request, uint32_t handle
     STeleportMark& mark = GetTeleportMark(actor);
     const SVec3 p0 = actor->GetOrigin();
     CActor* targetActor = AsActor(target);
-    // TODO(characters): a stat record may forbid being stood on; none does yet.
-    const bool stomp = !(mark.uFlags & kNoStomp) && targetActor;
+    const SCharacterRecord* targetRecord = targetActor ? targetActor->GetStatRecord() : nullptr;
+    const bool stomp =
+        !(mark.uFlags & kNoStomp) && targetActor && !(targetRecord && targetRecord->CannotBeStoodOn());
     const int32_t tries = (mark.uFlags & kForceDistance) ? 1 : 5;
     static const float kDistances[5] = {36.0f, 48.0f, 0.0f, 60.0f, 72.0f};
     const SVec3 t = target->GetOrigin();

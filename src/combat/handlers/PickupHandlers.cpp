@@ -85,8 +85,9 @@ void PlaceCarriedObject(CActor* actor, CEntity* object, float t)
     {
         body->SetVelocity({0.0f, 0.0f, 0.0f});
         body->SetAngles(angles);
+        // Carried, it runs no timed move of its own.
+        body->ClearMovingToTarget();
     }
-    // TODO(entities): the placement state bit of the object is cleared.
 }
 
 // --- The grab.

@@ -8,6 +8,8 @@
 #include "collision/pelox/VecOps.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/Percent16.h"
+#include "entities/kinds/TileEnt.h"
+#include "entities/World.h"
 
 CEntityFactory<CMoverEntity, CPhysicalEntity> CMoverEntity::s_factory("moverent", "physent");
 
@@ -177,13 +179,64 @@ void CMoverEntity::Step(const SVec3& step, const SVec3& turn, bool ended)
         }
         if (rotates)
         {
-            // TODO(entities/kinds): limit the turn by the move fraction the tiles within
-            // reach allow, once the tile kind is built.
-            SetAngles(Add(m_vAngles, turn));
+            // The tiles within reach may hold the turn back; a held turn keeps the trip going.
+            const float fraction = TileTurnFraction(turn);
+            if (fraction < 0.99f) ended = false;
+            SetAngles(Add(m_vAngles, Scale(turn, fraction)));
         }
         if (step.z < 0.0f) carry();
     }
     if (ended) EndTrip();
+}
+
+float CMoverEntity::TileTurnFraction(const SVec3& turn)
+{
+    // The reach is the farthest corner of the mover's box from its origin.
+    const SBox& box = *GetBounds();
+    float reach = 0.0f;
+    for (int32_t corner = 0; corner < 8; ++corner)
+    {
+        const SVec3 p = {(corner & 1) ? box.m_vMax.x : box.m_vMin.x,
+                         (corner & 2) ? box.m_vMax.y : box.m_vMin.y,
+                         (corner & 4) ? box.m_vMax.z : box.m_vMin.z};
+        const SVec3 d = Sub(p, m_vOrigin);
+        reach = std::fmax(reach, Dot(d, d));
+    }
+    reach = std::sqrt(reach);
+    // Every tile whose box lies within the reach.
+    uint32_t handles[CWorld::kSlots];
+    int32_t count = 0;
+    IWorld* world = GetWorld();
+    for (int32_t slot = 0; world && slot < CWorld::kSlots; ++slot)
+    {
+        CEntity* e = world->GetEntityByIndex(slot);
+        if (!e || e == this || !IsEntityOfClass(e, CTileEntity::s_factory)) continue;
+        const SBox& b = *e->GetBounds();
+        bool inside = true;
+        for (int32_t corner = 0; corner < 8 && inside; ++corner)
+        {
+            const SVec3 p = {(corner & 1) ? b.m_vMax.x : b.m_vMin.x, (corner & 2) ? b.m_vMax.y : b.m_vMin.y,
+                             (corner & 4) ? b.m_vMax.z : b.m_vMin.z};
+            const SVec3 d = Sub(p, m_vOrigin);
+            inside = Dot(d, d) <= reach * reach;
+        }
+        if (inside) handles[count++] = e->GetHandle();
+    }
+    float fraction = 1.0f;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CGameEntity* tile = ToGameEntity(GetEntity(handles[i]));
+        if (!tile || tile == this) continue;
+        // Where the turn would take the tile, drawn a little toward the mover's origin.
+        const SVec3 relative = Scale(Sub(tile->GetOrigin(), m_vOrigin), GetScale());
+        const SVec3 turned = Add(m_vOrigin, RotateByAngles(relative, turn));
+        const SVec3 target = Add(Scale(turned, 0.95f), Scale(m_vOrigin, 0.05f));
+        const SVec3 move = Scale(Sub(target, tile->GetOrigin()), 1.1f);
+        if (Dot(move, move) < 1e-8f) continue;
+        const float allowed = tile->TestMove(move);
+        if (allowed < fraction) fraction = allowed;
+    }
+    return fraction < 0.0f ? 0.0f : fraction;
 }
 
 void CMoverEntity::EndTrip()

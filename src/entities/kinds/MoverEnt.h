@@ -32,6 +32,8 @@ class CMoverEntity final : public CPhysicalEntity
     // Moves by the step and turn, ending the trip when ended is set.
     void Step(const SVec3& step, const SVec3& turn, bool ended);
     void EndTrip();
+    // The share of the turn the tiles within reach allow (at most 1).
+    float TileTurnFraction(const SVec3& turn);
 
     SVec3 m_vMoveOffset;
     SVec3 m_vRotateOffset;

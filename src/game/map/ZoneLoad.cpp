@@ -19,6 +19,7 @@
 #include "app/Client.h"
 #include "app/LoadScreen.h"
 #include "characters/Characters.h"
+#include "online/NetPlayManager.h"
 #include "characters/TalentSystem.h"
 #include "characters/TeamBonus.h"
 #include "collision/PathGrid.h"
@@ -665,7 +666,9 @@ bool CMap::LoadZone(bool keepStates)
         game.SetPendingCharacter(player, handle_str<0>());
     }
     Frame();
-    // TODO(characters): CCharacters::ReleaseRecordStats in an online game with co-op on.
+    // An online co-op game starts each zone with the records' stored actor states and
+    // revive countdowns let go.
+    if (GetNetPlayManager().HasState(2) && game.IsRuntimeFlag11()) GetCharacters().ResetRecordTimers();
 
     m_sZoneTitle.assign("");
     Frame();

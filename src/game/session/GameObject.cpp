@@ -1149,8 +1149,8 @@ void CGame::Update()
     // TODO(simulator): CSimulator::Update.
     Trace("CCombatSystem::BeginFrame");
     GetCombatSystem().BeginFrame();
-    // TODO(characters): the character timer step over the party's stat records, with
-    // text 3668 as a HUD message and the "zone_shared/special/question_mark" sound.
+    Trace("CharacterTimers");
+    UpdateCharacterTimers();
     Trace("CGame::UpdateHintMarkers");
     UpdateHintMarkers();
 

@@ -469,6 +469,9 @@ class CGame final : public IGame
     void UpdateAmbientFade();
     void UpdateRecallCountdown();
     void UpdateMissionTimer();
+    // Counts the party's revive countdowns down; a fallen hero whose wait ends is named
+    // in a HUD message (Players.cpp).
+    void UpdateCharacterTimers();
     void UpdateScreenFades();
     void RunMissionScript(const char* name);
     void AddPause(float seconds);

@@ -11,6 +11,9 @@
 #include "characters/Characters.h"
 #include "characters/TalentValues.h"
 #include "core/Text.h"
+#include "core/data/Strings.h"
+#include "Engine/Sound/SoundSystem.h"
+#include "ui/hud/Hud.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/players/Multiplayer.h"
@@ -351,4 +354,31 @@ void InstallHeroPlayerSlots()
 {
     static CHeroPlayerSlots s_slots;
     SetActorPlayerSlots(&s_slots);
+}
+
+void CGame::UpdateCharacterTimers()
+{
+    constexpr uint16_t kRevivableText = 3668;
+    ICharacters& roster = GetCharacters();
+    const bool announce = !IsRuntimeFlag11() || GetMultiplayer().GetActivePlayerCount() <= 1;
+    bool shown = false;
+    for (int32_t i = 0, n = roster.GetHeroCount(); i < n; ++i)
+    {
+        SCharacterRecord* record = roster.GetRecord(roster.GetHero(i));
+        IStatsData* stats = record ? record->m_pStats : nullptr;
+        if (!stats || !(stats->GetReviveCountdown() > 0.0f)) continue;
+        const float left = stats->GetReviveCountdown() - m_fFrameTime;
+        stats->SetReviveCountdown(left > 0.0f ? left : 0.0f);
+        if (stats->GetReviveCountdown() != 0.0f || !announce || !stats->IsTimerExpired()) continue;
+        char line[256];
+        FormatNameLine(line, int32_t(sizeof(line)), GetStrings().Get(kRevivableText),
+                       record->GetDisplayName(nullptr));
+        static const float kColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+        GetHud().AddMessage(line, kColour, 0.0f, 3.0f, 4);
+        shown = true;
+    }
+    if (!shown) return;
+    ISoundSystem* sound = GetSoundSystem();
+    const int32_t id = sound ? sound->GetSoundId("zone_shared/special/question_mark", 0, 0) : -1;
+    if (id != -1) sound->PlaySfx2D(id);
 }

@@ -105,7 +105,9 @@ void ResetGame()
     // bit 0 set, its three 32-bit counters and its 64-bit counter set to 5, player index -1.
     GetReviewPaths().ResetUnlocks();
     KeepScreenAlive();
-    // TODO(characters): CCharacters::ReleaseRecordStats and CCharacters::ClearSelection.
+    // The records' stats let go of what the last game left in them: stored actor states
+    // and revive countdowns. The players' character choices are cleared below.
+    characters.ResetRecordTimers();
     game.ClearTrivia();
     // The run-time flags the popup and the HUD read and clear.
     game.SetRuntimeFlag5(false);
@@ -458,7 +460,10 @@ void BuildDefaultTeam()
             const int16_t entry = characters.GetHero(i);
             const handle_str<0>* name = characters.GetEntryName(entry);
             if (!name || name->empty() || !characters.IsPlayable(entry)) continue;
-            // TODO(characters): IStatsData::IsUnavailable, entries whose stats are marked unavailable.
+            // A hero hidden from random picks is no candidate.
+            const SCharacterRecord* candidate =
+                characters.HasRecord(entry) ? characters.GetRecord(entry) : nullptr;
+            if (candidate && candidate->m_pStats && candidate->m_pStats->IsPlatformHidden()) continue;
             if (game.FindPlayerByName(name->c_str()) >= 0) continue;
             ++candidates;
             if (RandomFloatRange(0.0f, 1.0f, false) < 1.0f / float(candidates))
@@ -505,7 +510,8 @@ void StartSelectedGame()
     GetCheats().SetCheatsUsed(cheats);
     game.SetDifficulty(difficulty);
     GetCharacters().ResetTalentsForLocalPlayers();
-    // TODO(characters): CCharacters::SetTeamFlag(1).
+    // The roster's start switch is on for the new team.
+    GetCharacters().SetStartFlag(true);
     // TODO(online): a saved game received through the lobby (CNetLobbyMgr::HasResultBuffer)
     // queues "startloadedonlinegame" instead of what follows.
     game.PrepareHardTeam();
