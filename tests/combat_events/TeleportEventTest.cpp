@@ -8,6 +8,7 @@
 
 #include "EventTestSupport.h"
 #include "actors/ActorTestSupport.h"
+#include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
@@ -420,4 +421,35 @@ TEST_F(TeleportEventTest, WithFourPlayersASpotOutsideTheSharedViewIsRefusedAndNo
     players.SetSharedViewCamera(nullptr);
     for (int32_t slot = 1; slot < 4; ++slot)
         players.CancelPlayer(slot);
+}
+
+// A strike next to a foe now and then lands on its head (the first try, one time in
+// twenty); never on one whose character cannot be stood on.
+TEST_F(TeleportEventTest, AStrikeNeverLandsOnTheHeadOfAFoeThatCannotBeStoodOn)
+{
+    CActor* foe = Foe({100.0f, -460.0f, 0.0f});
+    ASSERT_NE(foe, nullptr);
+    SCharacterRecord* record = foe->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    const uint8_t flags = record->m_uFlagsC;
+    CCEAtk* marking = Make("ce_atk_teleport_mark_start", "MaxRange='200'");
+    CCEAtk* striking = Make("ce_atk_teleport_strike", "MaxRange='200'");
+    ASSERT_TRUE(marking && striking);
+    const auto stomps = [&]
+    {
+        int32_t n = 0;
+        for (int32_t i = 0; i < 120; ++i)
+        {
+            Stand({-100.0f, -460.0f, 0.0f});
+            if (!Fire(marking)) continue;
+            m_pHero->SetTargetHandle(foe->GetHandle());
+            Fire(striking);
+            n += m_pHero->GetOrigin().z > foe->GetOrigin().z + 40.0f;
+        }
+        return n;
+    };
+    EXPECT_GT(stomps(), 0);
+    record->m_uFlagsC = uint8_t(flags | kFlagC_CannotBeStoodOn);
+    EXPECT_EQ(stomps(), 0);
+    record->m_uFlagsC = flags;
 }
