@@ -167,7 +167,8 @@ void CCEBoltVictimModel::Execute(CActor* owner, CActor* sponsor)
     {
         GetCombatSystem().PlayHitSound(kPickUpWeaponSound, nullptr, owner->GetOrigin(), 0.0f, 1.0f);
         holder->EquipWeapon(pickup->GetWeapon(), false, true, false);
-        holder->NoteWorldWeapon(pickup->GetOrigin());
+        if (holder->GetCurrentWeapon() != -1 && holder->GetCurrentWeapon() == pickup->GetWeapon())
+            holder->NoteWorldWeapon(pickup->GetOrigin());
         if (IModel* model = pickup->GetModel())
         {
             // The holder's "scale_factor" of 0 or less counts as 1: the weapon keeps its own scale.
