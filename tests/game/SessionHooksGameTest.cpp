@@ -37,6 +37,7 @@
 #include "game/session/GameObject.h"
 #include "game/tips/TipSystem.h"
 #include "input/Input.h"
+#include "online/NetPlayManager.h"
 #include "ui/hud/Hud.h"
 #include "ui/menus/UICommands.h"
 
@@ -476,4 +477,34 @@ TEST_F(SessionHooksGame, ResetGameLetsGoOfTheFallenHerosReviveWait)
     ASSERT_TRUE(tavi && tavi->m_pStats);
     EXPECT_FALSE(tavi->m_pStats->IsTimerExpired());
     EXPECT_FLOAT_EQ(tavi->m_pStats->GetReviveCountdown(), 0.0f);
+}
+
+// In an online co-op game every zone starts with the records' revive waits let go; a
+// zone load of a game played alone keeps them.
+TEST_F(SessionHooksGame, AnOnlineCoopZoneLoadLetsGoOfTheReviveWaits)
+{
+    SAttackInfo hit;
+    ClearAttackInfo(hit);
+    hit.hAttacker = m_pGrunt->GetHandle();
+    hit.fDamage = 100000.0f;
+    hit.iAttackId = GetCombatSystem().NextAttackId();
+    GetCombatSystem().HitVictim(m_pGrunt, m_pHero, hit, false);
+    ASSERT_TRUE(m_pHero->IsDead());
+    IStatsData* stats = GetCharacters().GetRecordByName("tavi", -1)->m_pStats;
+    ASSERT_NE(stats, nullptr);
+    ASSERT_TRUE(stats->IsTimerExpired());
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(stats->IsTimerExpired()) << "alone, the wait goes on";
+
+    CGame& game = GetGameObject();
+    const uint32_t state = GetNetPlayManager().GetState();
+    GetNetPlayManager().SetState(state | 2u);
+    game.SetCoopMode(true);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    GetNetPlayManager().SetState(state);
+    game.SetCoopMode(false);
+    EXPECT_FALSE(stats->IsTimerExpired());
+    EXPECT_FLOAT_EQ(stats->GetReviveCountdown(), 0.0f);
 }
