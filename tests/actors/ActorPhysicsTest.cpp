@@ -9,6 +9,8 @@
 #include "actors/ActorSounds.h"
 #include "actors/ActorTestSupport.h"
 #include "collision/CollisionHit.h"
+#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
 #include "combat/nodes/CombatNode.h"
 #include "SoundTestSupport.h"
 
@@ -334,4 +336,21 @@ TEST_F(ActorPhysicsTest, OnlyALevitatedActorKnocksIntoWhatHasNoBody)
     SetGrabBits(actor->GetHandle(), grab_state::kLevitated, true);
     EXPECT_TRUE(actor->KnockInto(bodiless, velocity, nullptr));
     SetGrabBits(actor->GetHandle(), grab_state::kLevitated, false);
+}
+
+// A plain actor shoves the crate it bumps; a crusher smashes it instead.
+TEST_F(ActorPhysicsTest, ACrusherSmashesTheCrateItBumps)
+{
+    CActor* brute = Actor("ash_grunt", {0.0f, -460.0f, 0.0f});
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));
+    ASSERT_TRUE(brute && crate);
+    const float health = crate->GetHealth();
+    ASSERT_GT(health, 1.0f);
+    brute->ShoveEntity({0.0f, 0.0f, 0.0f}, crate);
+    EXPECT_FLOAT_EQ(crate->GetHealth(), health);
+    EXPECT_FALSE(crate->IsDead());
+
+    brute->SetCrusher(true);
+    brute->ShoveEntity({0.0f, 0.0f, 0.0f}, crate);
+    EXPECT_TRUE(crate->IsDead());
 }
