@@ -649,6 +649,9 @@ class CActor : public CPhysicalEntity
     // The playback factor the model reports for its current animation; 1.0 when none plays.
     float GetAnimDuration();
     void GetRootMotionDelta(SVec3& out);
+    // The root-motion offset the running root motion has at the motion time, turned by the
+    // actor's yaw; zero without root motion.
+    void GetRootMotionAt(float time, SVec3& out);
     void GetRootMotionTarget(SVec3& out);
     bool ReleaseAnimHold(float level);
     float GetAnimHold() const { return m_fAnimHold; }
@@ -830,6 +833,7 @@ class CActor : public CPhysicalEntity
     bool m_bNodeExited = false;
     uint8_t m_uGroundPose = 0;
     bool m_bCrusher = false;
+    bool m_bGrabOffsetScaled = false;
     // Motion state.
     int16_t m_iCurrentMotion = -1;
     int16_t m_iRootMotion = -1;
@@ -975,6 +979,10 @@ class CActor : public CPhysicalEntity
     // The crusher bit: the actor smashes the breakable objects it bumps.
     bool IsCrusher() const { return m_bCrusher; }
     void SetCrusher(bool on) { m_bCrusher = on; }
+    // The scaled-offset bit: the offsets at which the actor holds a grab victim grow with
+    // its model scale over its character's scale factor.
+    bool IsGrabOffsetScaled() const { return m_bGrabOffsetScaled; }
+    void SetGrabOffsetScaled(bool on) { m_bGrabOffsetScaled = on; }
     bool CanBeKnockedBack();
     bool CanBeStunned();
     bool CanBeFrozen(bool livingOnly);
