@@ -467,6 +467,8 @@ class CActor : public CPhysicalEntity
     void SetMaxEnergy(float value) { m_fMaxEnergy = value; }
     void SetDamageClass(uint8_t value) { m_uStructure = value < 2 ? value : 2; }
     void MakeDamageImmune() { m_uStructure = 2; }
+    // The damage class: a living actor ignores hits whose damage level does not exceed it.
+    uint8_t GetDamageClass() const { return m_uStructure; }
     void SetHeaviness(uint8_t value) { m_uHeaviness = value < 3 ? value : 3; }
     void RefreshHealthEnergyLimits();
     float SetSpecialMeter(float value);
@@ -655,6 +657,9 @@ class CActor : public CPhysicalEntity
     // The playback factor the model reports for its current animation; 1.0 when none plays.
     float GetAnimDuration();
     void GetRootMotionDelta(SVec3& out);
+    // The root-motion offset the running root motion has at the motion time, turned by the
+    // actor's yaw; zero without root motion.
+    void GetRootMotionAt(float time, SVec3& out);
     void GetRootMotionTarget(SVec3& out);
     bool ReleaseAnimHold(float level);
     float GetAnimHold() const { return m_fAnimHold; }
@@ -835,6 +840,8 @@ class CActor : public CPhysicalEntity
     // Set once the current play's node exit ran; the next timeline start clears it.
     bool m_bNodeExited = false;
     uint8_t m_uGroundPose = 0;
+    bool m_bCrusher = false;
+    bool m_bGrabOffsetScaled = false;
     // Motion state.
     int16_t m_iCurrentMotion = -1;
     int16_t m_iRootMotion = -1;
@@ -981,7 +988,25 @@ class CActor : public CPhysicalEntity
     void AdvanceFinisherChain(handle_str<3> node);
     void ResetFinisherChain();
     bool CanBeHitBy(const SAttackInfo& attack);
+    // Free to be drawn into another actor's action: not stunned, flying from a throw, seized,
+    // cut off from input, holding another or held by another than the acting actor, and
+    // with the ground check not lying down.
+    bool CanStartAction(uint32_t acting, bool groundCheck);
+    // Free to act, and a body that can be grabbed (humanoid, not large, not grab-immune).
     bool CanBeGrabbedBy(uint32_t grabber, bool groundCheck);
+    // The stat cache's "def_grab": no grab, guard throw or charge takes the actor.
+    bool IsGrabImmune();
+    // One of the actor's weapon timers runs: its next shot or its warm-up lies ahead.
+    bool HasActiveNodeTimer() const;
+    // The actor's brain runs a boss routine.
+    bool IsBoss() const;
+    // The crusher bit: the actor smashes the breakable objects it bumps.
+    bool IsCrusher() const { return m_bCrusher; }
+    void SetCrusher(bool on) { m_bCrusher = on; }
+    // The scaled-offset bit: the offsets at which the actor holds a grab victim grow with
+    // its model scale over its character's scale factor.
+    bool IsGrabOffsetScaled() const { return m_bGrabOffsetScaled; }
+    void SetGrabOffsetScaled(bool on) { m_bGrabOffsetScaled = on; }
     bool CanBeKnockedBack();
     bool CanBeStunned();
     bool CanBeFrozen(bool livingOnly);

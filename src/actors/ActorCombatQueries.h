@@ -38,8 +38,9 @@ class IActorCombatQueries
     virtual float GetSizeFactor(const CPhysicalEntity*) { return 1.0f; }
     virtual float GetBaseSize(const CPhysicalEntity*) { return 1.0f; }
     virtual bool ScalesWithBaseSize(const CPhysicalEntity*) { return false; }
-    // Notes a time in the player-control record under the index.
-    virtual void SetPlayerTimingValue(CPhysicalEntity*, int32_t, float) {}
+    // Notes a time in the attacker's (first) player-control record under the index, kept
+    // only while the victim (second) is the attacker's target.
+    virtual void SetPlayerTimingValue(CPhysicalEntity*, const CPhysicalEntity*, int32_t, float) {}
     // Whether the hit gets through the victim's guard.
     virtual bool CanBeHitBy(const CPhysicalEntity*, const CPhysicalEntity*, const SAttackInfo&)
     {

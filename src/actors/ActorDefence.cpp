@@ -22,6 +22,7 @@
 #include "game/session/GameObject.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 
@@ -55,9 +56,9 @@ constexpr uint32_t kModNoAiScaleA = 0x100000u;
 
 // Tells the attacker's player that the target resisted (kept only while the victim is
 // its target).
-void ResistNotice(CActor* attacker, int32_t id)
+void ResistNotice(CActor* attacker, const CActor* victim, int32_t id)
 {
-    if (attacker) GetActorCombatQueries().SetPlayerTimingValue(attacker, id, GetGameTime());
+    if (attacker) GetActorCombatQueries().SetPlayerTimingValue(attacker, victim, id, GetGameTime());
 }
 
 float DangerRating(const CActor* actor)
@@ -85,6 +86,72 @@ constexpr SResistGroup kResistGroups[] = {
     {kDmgFire, 7, 22},     {kDmgElectricity, 8, 23},
 };
 constexpr int32_t kResistLastHitByte = 5;
+constexpr int32_t kAffectVampire = 51;
+constexpr int32_t kAffectVampireEnergy = 52;
+constexpr int32_t kAffectStunVictim = 53;
+constexpr uint32_t kSharedStunned = 5;
+
+// The additive range (from 0) and the multiplicative range (from 1) of the actor's affect;
+// false when it carries neither. With only the additive one the multiplicative range is 0.
+bool AffectRanges(const CActor* actor, int32_t attribute, float (&add)[2], float (&mul)[2])
+{
+    const bool added = SumAffect(actor, attribute, add[0], add[1], nullptr, AFFECT_ADD);
+    const bool scaled = SumAffect(actor, attribute, mul[0], mul[1], nullptr, AFFECT_SCALE);
+    if (!added) add[0] = add[1] = 0.0f;
+    if (!scaled) mul[0] = mul[1] = added ? 0.0f : 1.0f;
+    return added || scaled;
+}
+
+// The attacker's vampire affects: a share of the damage comes back to it as health
+// ("atk_vampire") and as energy ("atk_vampire_energy"), shown as a gain on the HUD.
+void ApplyVampire(CActor* attacker, const SAttackInfo& attack, float damage)
+{
+    float add[2], mul[2];
+    bool gained = false;
+    if (AffectRanges(attacker, kAffectVampire, add, mul))
+    {
+        const float share = RandomFloatRange(mul[0], mul[1], true);
+        const float heal = share * damage + RandomFloatRange(add[0], add[1], true);
+        const float old = attacker->GetHealth();
+        const float now = std::fmin(old + heal, attacker->GetMaxHealth());
+        attacker->ShowDamageNumber(attack, -(now - old), 0);
+        attacker->SetHealth(now);
+        gained = true;
+    }
+    if (AffectRanges(attacker, kAffectVampireEnergy, add, mul))
+    {
+        const float share = RandomFloatRange(mul[0], mul[1], true);
+        const float gain = share * damage + RandomFloatRange(add[0], add[1], true);
+        const float old = attacker->CPhysicalEntity::GetEnergy();
+        const float now = std::fmin(old + gain, attacker->GetMaxEnergy());
+        SAttackInfo energy;
+        energy.Assign(attack);
+        energy.uDamageMods |= kModDrain;
+        attacker->ShowDamageNumber(energy, -(now - old), 0);
+        attacker->SetEnergy(now);
+        gained = true;
+    }
+    if (gained) RestartPendingRegen(attacker);
+}
+
+// The attacker's "atk_stun_victim" stuns the victim for the drawn time, unless a stun of at
+// least that long already holds it.
+void ApplyStunVictim(CActor* attacker, CActor* victim)
+{
+    float add[2], mul[2];
+    if (!victim->CanBeStunned() || !AffectRanges(attacker, kAffectStunVictim, add, mul)) return;
+    const float scaled = RandomFloatRange(mul[0], mul[1], true);
+    const float duration = scaled + RandomFloatRange(add[0], add[1], true);
+    if (!(duration > 0.0f)) return;
+    const TPowerupRef shared = GetPowerupAllocation().GetSharedPowerup(kSharedStunned);
+    if (!shared.IsValid()) return;
+    TAttachedRef held;
+    if (FindPowerupByName(victim, "shared_stunned", &held) && held.IsValid() &&
+        held.Get()->GetExpiryTime() - GetGameTime() >= duration)
+        return;
+    uint32_t source = attacker->GetHandle();
+    AddPowerup(victim, shared, nullptr, source, 0, true, false, duration);
+}
 } // namespace
 
 float GetActorAffect(const CActor* actor, int32_t attribute, const SAttackInfo* attack, int32_t type)
@@ -144,7 +211,7 @@ float CActor::GetResistFraction(CActor* victim, const SAttackInfo& attack, CActo
         if (!(attack.uDamageType & group.uBits)) continue;
         const float term = float(cache.resistances[group.iByte]);
         sum += term;
-        if (term != 0.0f) ResistNotice(attacker, group.iNotice);
+        if (term != 0.0f) ResistNotice(attacker, victim, group.iNotice);
     }
     if (int32_t(victim->Extras().m_uLastDamageCategory) == GetDamageCategory(attack.uDamageType))
         sum += float(cache.resistances[kResistLastHitByte]);
@@ -301,7 +368,7 @@ void CActor::ResistSpecialEffects(SHitContext& c)
     SAttackInfo& a = c.attack;
     if ((a.uDamageMods & kModKnockPopTrip) && attacker && !victim->CanBeKnockedBack())
     {
-        ResistNotice(attacker, kAffectKnockback);
+        ResistNotice(attacker, victim, kAffectKnockback);
         c.uFlagsB |= SHitContext::kKnockbackResisted;
     }
     if (!(a.uDamageMods & kModSpecialEffects)) return;
@@ -330,13 +397,13 @@ void CActor::ResistSpecialEffects(SHitContext& c)
     {
         *first->pFlags |= first->uBit;
         a.uDamageMods &= ~kModSpecialEffects;
-        ResistNotice(attacker, kAffectFinisher);
+        ResistNotice(attacker, victim, kAffectFinisher);
     }
     else if (HasMatchingPowerup(victim, first->iAffect, a))
     {
         *first->pFlags |= first->uBit;
         a.uDamageMods &= ~first->uMod;
-        ResistNotice(attacker, first->iAffect);
+        ResistNotice(attacker, victim, first->iAffect);
     }
 }
 
@@ -409,15 +476,18 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
     const float kAdd = GetActorAffect(victim, kAffectKnockback, &a, AFFECT_ADD);
     const float kMul = GetActorAffect(victim, kAffectKnockback, &a, AFFECT_SCALE);
     c.sKnockback = int16_t(std::trunc((float(k) - kAdd) * kMul));
-    if (attacker && kMul <= 0.0f) ResistNotice(attacker, kAffectKnockback);
+    if (attacker && kMul <= 0.0f) ResistNotice(attacker, victim, kAffectKnockback);
     if (attacker && HasMatchingPowerup(victim, kAffectReflectPain, a))
     {
-        ResistNotice(attacker, kAffectReflectPain);
+        ResistNotice(attacker, victim, kAffectReflectPain);
         attacker->EnterPainReaction(attacker->GetCurrentNode(), a);
     }
     ResistSpecialEffects(c);
     if (!(a.uDamageMods & (kModNoAiScaleA | kModKill))) ScaleAiOnAiDamage(c);
-    // TODO(actors): the attacker's vampire, vampire-energy and stun-victim ranges.
+    if (attacker && attacker->IsAlive() && !(a.uDamageMods & kModIgnoreDefenceB) &&
+        a.fDamage != kInstantKillDamage)
+        ApplyVampire(attacker, a, a.fDamage);
+    if (attacker) ApplyStunVictim(attacker, victim);
     if (a.uDamageMods & kModDrain)
     {
         const float drained = a.fDamage;

@@ -7,6 +7,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
+#include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "combat/CombatSystem.h"
@@ -245,9 +246,8 @@ bool IsFlyingFromThrow(const CActor& actor)
     return state && (state->m_uKnockState & 0x08u) && actor.IsKnockRunning();
 }
 
-bool CActor::CanBeGrabbedBy(uint32_t grabber, bool groundCheck)
+bool CActor::CanStartAction(uint32_t acting, bool groundCheck)
 {
-    if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_NonHumanoid)) return false;
     if (IsStunned()) return false;
     // A body still flying from a throw, one already seized as a grab victim, or one whose
     // input is cut off.
@@ -256,12 +256,35 @@ bool CActor::CanBeGrabbedBy(uint32_t grabber, bool groundCheck)
     if (TestState(kSInputIgnored)) return false;
     if (m_uHeld && GetEntity(m_uHeld)) return false;
     const uint32_t holder = GetOwner();
-    if (holder && GetEntity(holder) && holder != grabber) return false;
+    if (holder && GetEntity(holder) && holder != acting) return false;
+    return !(groundCheck && m_uGroundPose != 0);
+}
+
+bool CActor::CanBeGrabbedBy(uint32_t grabber, bool groundCheck)
+{
+    if (m_pRecord && (m_pRecord->m_uFlagsB & kFlagB_NonHumanoid)) return false;
+    if (!CanStartAction(grabber, groundCheck)) return false;
     if (m_pRecord && (m_pRecord->m_uFlagsA & kFlagA_Large)) return false;
     if (TestFlag(4)) return false;
-    if (groundCheck && m_uGroundPose != 0) return false;
+    return !IsGrabImmune();
+}
+
+bool CActor::IsGrabImmune()
+{
     const StatCache* cache = GetStatCache();
-    return !(cache && (cache->stateFlags & StatCache::kStateNoGrab));
+    return cache && (cache->stateFlags & StatCache::kStateNoGrab);
+}
+
+bool CActor::HasActiveNodeTimer() const
+{
+    const float now = GetGameTime();
+    return Extras().m_fNextFireTime > now || Extras().m_fWarmUpEnd > now;
+}
+
+bool CActor::IsBoss() const
+{
+    const CActorAIDecision* brain = m_uBrain ? GetActorAIDecision(m_uBrain) : nullptr;
+    return brain && (brain->mFlagsH & (1u << 5));
 }
 
 bool CActor::CanBeKnockedBack()

@@ -71,3 +71,7 @@ float GetActorAffect(const CActor* actor, int32_t attribute, const SAttackInfo* 
 bool HasMatchingPowerup(const CActor* actor, int32_t attribute, const SAttackInfo& attack);
 // Whether this hit takes a hero across 35 % of its maximum health (the low-health voice).
 bool CrossesLowHealth(const SHitContext& context);
+// Health and energy still to come by regeneration (the health bonus target and the energy
+// reserve) never lie past the maxima; while either is still ahead of the actor's value the
+// regeneration is started again.
+void RestartPendingRegen(CActor* actor);

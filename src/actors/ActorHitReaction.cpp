@@ -219,7 +219,8 @@ bool CActor::DecideHitReaction(SHitContext& c)
     if (IsLarge(victim)) noReaction();
     if ((c.uFlagsA & SHitContext::kReact) && PainScale(victim) <= 0.0f)
     {
-        if (attacker) GetActorCombatQueries().SetPlayerTimingValue(attacker, kNoticePain, GetGameTime());
+        if (attacker)
+            GetActorCombatQueries().SetPlayerTimingValue(attacker, victim, kNoticePain, GetGameTime());
         noReaction();
     }
     if (current && current->TestMarks(false)) noReaction();
@@ -352,7 +353,7 @@ void CActor::EnterHitReaction(SHitContext& c)
                 if (shared.IsValid()) AddPowerup(victim, shared, nullptr, source, 0, false, false, 0.0f);
             }
             else if (attacker)
-                GetActorCombatQueries().SetPlayerTimingValue(attacker, kNoticeStun, GetGameTime());
+                GetActorCombatQueries().SetPlayerTimingValue(attacker, victim, kNoticeStun, GetGameTime());
         }
         else if (victim->IsDead())
         {

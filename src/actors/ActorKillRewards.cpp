@@ -1,6 +1,7 @@
 // The kill rewards stage of the hit pipeline: the floating damage number, the damage and
 // kill statistics, the death trigger, the attacker's gains per kill and the experience the
 // heroes earn, shared by distance and raised by the team's combo points.
+#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
@@ -69,6 +70,19 @@ int32_t GetKillKind(const CActor* victim, const SAttackInfo& attack)
     return 0;
 }
 
+void RestartPendingRegen(CActor* actor)
+{
+    if (!actor) return;
+    SCombatState& state = actor->Extras();
+    const float maxHealth = std::max(actor->GetMaxHealth(), 0.0f);
+    const float maxEnergy = std::max(actor->GetMaxEnergy(), 0.0f);
+    if (state.m_fHealthBonusTarget > maxHealth) state.m_fHealthBonusTarget = std::trunc(maxHealth);
+    if (state.m_fEnergyReserve > maxEnergy) state.m_fEnergyReserve = maxEnergy;
+    const bool pending = state.m_fHealthBonusTarget > actor->GetHealth() ||
+                         state.m_fEnergyReserve > actor->CPhysicalEntity::GetEnergy();
+    if (pending) actor->UpdateRegeneration();
+}
+
 void CActor::ShowDamageNumber(CActor* victim, const SAttackInfo& attack, float amount, uint32_t reaction)
 {
     if (victim) victim->ShowDamageNumber(attack, amount, int32_t(reaction));
@@ -122,7 +136,7 @@ void CActor::AwardKillRewards(SHitContext& c, float)
                 std::fmin(attacker->GetEnergy() + float(cache->energyPerKill), attacker->GetMaxEnergy()));
             ShowDamageNumber(victim, attack, -float(cache->energyPerKill), 0);
         }
-        // TODO(actors): the pending health and energy past the maxima start the regeneration.
+        if (cache && (cache->healthPerKill != 0 || cache->energyPerKill != 0)) RestartPendingRegen(attacker);
     }
 
     const bool onTeam = victim->TestFlag(kFlagTeamHero) || victim->TestFlag(kFlagTeamEnemy) ||

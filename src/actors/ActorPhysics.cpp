@@ -12,6 +12,7 @@
 #include "collision/SortedResults.h"
 #include "collision/pelox/VecOps.h"
 #include "combat/AttackInfo.h"
+#include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/MathUtils.h"
@@ -721,8 +722,22 @@ void CActor::ShoveEntity(const SVec3& remainder, CEntity* entity)
 {
     CGameEntity* target = static_cast<CGameEntity*>(AsGameEntity(entity));
     if (!target) return;
-    // TODO(actors): a crushing actor (the crusher bit, which nothing sets yet) smashes a
-    // breakable non-actor instead: health 1, then a hit of 9999 (type 0x10000000).
+    // A crusher smashes a breakable object it bumps instead of shoving it.
+    CPhysicalEntity* breakable = AsPhysicalEntity(entity);
+    if (m_bCrusher && breakable && !AsActor(entity) && breakable->GetHealth() > 0.0f &&
+        !breakable->IgnoresDamage())
+    {
+        breakable->SetHealth(1.0f, false);
+        SAttackInfo smash;
+        ClearAttackInfo(smash);
+        smash.hAttacker = m_uHandle;
+        smash.hVictim = breakable->GetHandle();
+        smash.fDamage = 9999.0f;
+        smash.iAttackType = 0;
+        smash.uDamageType = 0x10000000u;
+        GetCombatSystem().HitVictim(this, breakable, smash, true);
+        return;
+    }
     if (target->TestFlag(kFlagNoPush) || target->TestFlag(kFlagNoPickup)) return;
     SVec3 a, b;
     GetCenter(a);

@@ -174,11 +174,17 @@ int32_t CActor::GetModelAnimId()
 
 void CActor::GetRootMotionDelta(SVec3& out)
 {
+    CModelActor* model = GetModelActor();
+    GetRootMotionAt(model ? model->GetAnimTime(GetGameTime()) : 0.0f, out);
+}
+
+void CActor::GetRootMotionAt(float time, SVec3& out)
+{
     out = {0.0f, 0.0f, 0.0f};
     CModelActor* model = GetModelActor();
     if (!m_bRootMotion || m_iRootMotion < 0 || !model) return;
     SVec3 local;
-    model->SampleRootMotion(m_iRootMotion, model->GetAnimTime(GetGameTime()), local);
+    model->SampleRootMotion(m_iRootMotion, time, local);
     // The offset turned by the model's yaw.
     const float yaw = GetAngles().z;
     const float c = std::cos(yaw), s = std::sin(yaw);

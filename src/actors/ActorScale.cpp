@@ -121,7 +121,8 @@ void CActor::StepScaleChange(float seconds)
     const float c = CurrentFactor(*this);
     const float step = std::fabs(m_fScaleRate) * (seconds > 0.0f ? seconds : 0.0f);
     float next = goal > c ? c + step : c - step;
-    const bool reached = goal > c ? next >= goal : next <= goal;
+    // Without a rate (a rescale for a changed stat cache) the size is taken at once.
+    const bool reached = m_fScaleRate == 0.0f || (goal > c ? next >= goal : next <= goal);
     if (reached) next = goal;
     if (SetScale(next, TestForm(kFormScaleRoomCheck)) && reached) SetForm(kFormScaleRunning, false);
 }

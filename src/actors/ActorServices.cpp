@@ -106,6 +106,34 @@ class CActorQueries final : public IActorCombatQueries
         const SCharacterRecord* record = Record(e);
         return record && record->m_pStats && record->m_pStats->IsTouchOfDeathVulnerable();
     }
+    // The damage class: a critical lifts a lower damage level past it.
+    uint8_t GetDamageLevelThreshold(const CPhysicalEntity* e) override
+    {
+        return Actor(e) ? Actor(e)->GetDamageClass() : 0;
+    }
+    // The victim's guard; an entity that is not an actor has none.
+    bool CanBeHitBy(const CPhysicalEntity* victim, const CPhysicalEntity*, const SAttackInfo& attack) override
+    {
+        CActor* actor = Actor(victim);
+        return !actor || actor->CanBeHitBy(attack);
+    }
+    void SetPlayerTimingValue(CPhysicalEntity* attacker, const CPhysicalEntity* victim, int32_t id,
+                              float time) override
+    {
+        if (CActor* actor = Actor(attacker)) actor->SetPlayerTimingValue(victim, id, time);
+    }
+    bool IsStunned(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->IsStunned(); }
+    bool IsHoldingBlock(const CPhysicalEntity* e) override
+    {
+        return Actor(e) && Actor(e)->TestState(CActor::kSBlocking);
+    }
+    bool IsLyingDown(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->GetGroundPose() != 0; }
+    // The character record's name; empty for an actor without one.
+    const char* GetCharacterName(const CPhysicalEntity* e) override
+    {
+        const SCharacterRecord* record = Record(e);
+        return record ? record->m_name.c_str() : "";
+    }
 
   private:
     static CActor* Actor(const CPhysicalEntity* e) { return ActorOf(e); }

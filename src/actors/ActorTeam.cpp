@@ -38,6 +38,7 @@ STaunt g_aTaunts[kTauntQueueSize];
 int32_t g_iTaunts = 0;
 
 float g_afTeamOrderCooldowns[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+float g_fZoneStartTime = 0.0f;
 int32_t g_iReputationText = 0;
 
 void DropOldestTaunt()
@@ -76,6 +77,16 @@ int32_t GetTauntCount()
 void ResetAttackQueue()
 {
     g_iTaunts = 0;
+}
+
+void SetActorZoneStartTime(float time)
+{
+    g_fZoneStartTime = time;
+}
+
+float GetActorZoneStartTime()
+{
+    return g_fZoneStartTime;
 }
 
 void ResetTeamOrderCooldowns()

@@ -16,6 +16,9 @@ void ResetAttackQueue();
 // The four per-player team-order cooldowns go to -1 (a zone finished loading).
 void ResetTeamOrderCooldowns();
 float& TeamOrderCooldown(int32_t slot);
+// The game time at which the current zone started for the actors (a zone finished loading).
+void SetActorZoneStartTime(float time);
+float GetActorZoneStartTime();
 
 // The party's actors handed to their records' party rules.
 void CollectPartyActors();

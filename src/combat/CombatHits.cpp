@@ -205,7 +205,7 @@ bool CCombatSystem::RollCritical(CEntity* attacker, CEntity* victim, const SAtta
     if (mul <= 0.0f)
     {
         if (attackerActor && Actors().GetTarget(attackerActor) == victimPhys->GetHandle())
-            Actors().SetPlayerTimingValue(attackerActor, kTimingNoCritical, GetGameTime());
+            Actors().SetPlayerTimingValue(attackerActor, victimPhys, kTimingNoCritical, GetGameTime());
         return false;
     }
     float chance = sum * mul;

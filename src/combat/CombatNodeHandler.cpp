@@ -211,9 +211,9 @@ bool CCombatNodeHandler::FillChainSlots(CActor* actor, bool powerPressed, bool p
         usable[i] = nullptr;
         if (blocked) blocked[i] = nullptr;
     }
-    // TODO(actors): the special-meter override (stat-cache flag or a live linked entity)
-    // makes power entries meter entries.
-    const bool meter = false;
+    // A nullified actor (the stat cache's nullify flag, or a live possession partner) has
+    // its powers shown as meter entries, never usable.
+    const bool meter = powerPressed && actor->IsNullified();
     const int32_t first = plainPressed && !powerPressed ? 0 : powerPressed && !plainPressed ? 4 : 0;
     const int32_t last = plainPressed && !powerPressed ? 3 : 7;
     SStyleSet* set = actor->GetStyleSet();

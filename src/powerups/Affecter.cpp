@@ -285,8 +285,10 @@ void CAffecter::OnCarrierChange(CGameEntity* entity, bool detach)
     }
     if (m_uAttribute == kAttrScaleFactor)
     {
-        // TODO(actors): mark the carrier actor for rescaling; on detach also zero its
-        // scale step.
-        (void)detach;
+        // The carrier eases to the size the stat cache now gives; a detach drops the rate
+        // of the change that ran, so the actor takes its size back at once.
+        CActor* carrier = AsActor(entity);
+        if (carrier && detach) carrier->SetScaleRate(0.0f);
+        if (carrier) carrier->SetForm(CActor::kFormScaleRunning, true);
     }
 }

@@ -104,11 +104,13 @@ void CPURiderBottom::OnHurtAttempt(const TAttachedRef& attached, SAttackInfo* at
 
         GetAi().RefreshBrainHandlers(mount->GetBrain());
         GetAi().RefreshBrainHandlers(rider->GetBrain());
-        // The same attack reaches neither of them afterwards.
-        // TODO(actors): a hit with kModTouchODeath leaves both ids alone when the mount's
-        // stat record answers its data flag (CActor::HasStatsDataFlag).
-        mount->SetLastAttackId(attack->iAttackId);
-        rider->SetLastAttackId(attack->iAttackId);
+        // The same attack reaches neither of them afterwards, unless it is a touch of death
+        // that the mount admits.
+        if (!(attack->uDamageMods & kModTouchODeath) || !mount->IsTouchOfDeathVulnerable())
+        {
+            mount->SetLastAttackId(attack->iAttackId);
+            rider->SetLastAttackId(attack->iAttackId);
+        }
     }
     mount->ScheduleDetachPowerup(AttachedHandleFromRef(attached), kDetachDelay);
 }

@@ -385,3 +385,58 @@ TEST_F(ActorDefenceTest, ADamageShieldAbsorbsAndADamageCounterCountsDown)
     for (TPowerupRef definition : {shield, counter})
         GetPowerupAllocation().ReleasePowerupDef(definition);
 }
+
+namespace
+{
+// A permanent powerup made of the affecters given as XML.
+TPowerupRef MakePermanent(const std::string& affecters)
+{
+    const std::vector<char> bytes = datatest::Compile("<powerup life=\"-\">" + affecters + "</powerup>");
+    XmlbDocument document;
+    TPowerupRef definition = GetPowerupAllocation().CreatePowerupDef(handle_str<0>("default"));
+    if (document.LoadFromMemory("fixture", bytes.data(), int32_t(bytes.size())) && definition.IsValid())
+        definition.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0);
+    return definition;
+}
+} // namespace
+
+// The attacker's vampire affects give it a share of the damage as health and a fixed gain
+// of energy, never past the maxima; its "atk_stun_victim" stuns the victim for the drawn time.
+TEST_F(ActorDefenceTest, AVampireAttackerDrinksTheDamageAndStunsItsVictim)
+{
+    CActor* foe = Make("ash_grunt", "enemy", 0.0f);
+    CActor* hero = Make("sela", "hero", 40.0f);
+    ASSERT_TRUE(foe && hero);
+    TPowerupRef vampire =
+        MakePermanent("<affecter attribute=\"atk_vampire\" affect_type=\"scale\" level=\"0.5\"/>"
+                      "<affecter attribute=\"atk_vampire_energy\" level=\"15\"/>"
+                      "<affecter attribute=\"atk_stun_victim\" level=\"2\"/>");
+    ASSERT_TRUE(vampire.IsValid());
+    TAttachedRef attached;
+    uint32_t source = hero->GetHandle();
+    ASSERT_TRUE(AddPowerup(hero, vampire, &attached, source, 0, false, false, 0.0f));
+
+    hero->SetMaxHealth(100.0f);
+    hero->SetHealth(50.0f);
+    hero->SetMaxEnergy(100.0f);
+    hero->SetEnergy(90.0f);
+    SAttackInfo blow = Blow(20.0f);
+    blow.hAttacker = hero->GetHandle();
+    const SHitContext context = Resolve(foe, blow);
+    ASSERT_GT(context.fDamage, 0.0f);
+    EXPECT_FLOAT_EQ(hero->GetHealth(), 50.0f + 0.5f * context.fDamage);
+    EXPECT_FLOAT_EQ(hero->CPhysicalEntity::GetEnergy(), 100.0f) << "the energy stops at its maximum";
+    TAttachedRef stun;
+    ASSERT_TRUE(FindPowerupByName(foe, "shared_stunned", &stun));
+    ASSERT_TRUE(stun.IsValid());
+    EXPECT_FLOAT_EQ(stun.Get()->GetLife(), 2.0f);
+
+    // The instant kill is left alone.
+    hero->SetHealth(50.0f);
+    SAttackInfo kill = Blow(kInstantKillDamage);
+    kill.hAttacker = hero->GetHandle();
+    Resolve(foe, kill);
+    EXPECT_FLOAT_EQ(hero->GetHealth(), 50.0f);
+    RemovePowerup(hero, attached);
+    GetPowerupAllocation().ReleasePowerupDef(vampire);
+}

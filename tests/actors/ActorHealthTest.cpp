@@ -232,3 +232,34 @@ TEST_F(ActorTest, ASummedCacheSchedulesTheLimitCheckOnlyWhenAFieldOfTheMaximaCha
     cache->moveBonus += 0.25f;
     EXPECT_FALSE(schedules());
 }
+
+// Health and energy still to come never lie past the maxima, and while they are ahead the
+// regeneration runs at its fast rate; a kill reward leaves them so.
+TEST_F(ActorTest, PendingHealthAndEnergyStopAtTheMaximaAndRestartTheRegeneration)
+{
+    CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
+    CActor* grunt = Spawn({{"character", "ash_grunt"}, {"team", "enemy"}});
+    ASSERT_TRUE(hero && grunt);
+    hero->SetMaxHealth(100.0f);
+    hero->SetHealth(40.0f);
+    hero->SetMaxEnergy(80.0f);
+    hero->SetEnergy(10.0f);
+    hero->SetHealthBonusTarget(500.5f);
+    hero->SetEnergyReserve(300.0f);
+    StatCache& cache = *hero->GetRawStatCache();
+    cache.statusFlags &= uint8_t(~(StatCache::kStatusDirty | StatCache::kStatusReset));
+    cache.healthPerKill = 5;
+
+    SAttackInfo blow;
+    ClearAttackInfo(blow);
+    blow.hAttacker = hero->GetHandle();
+    blow.fDamage = CPhysicalEntity::kLethalDamage;
+    blow.iAttackType = 1;
+    blow.uDamageLevel = 1;
+    grunt->ReceiveDamage(blow, false, false, false);
+    ASSERT_TRUE(grunt->IsDead());
+    EXPECT_FLOAT_EQ(hero->GetHealth(), 45.0f);
+    EXPECT_FLOAT_EQ(hero->Extras().m_fHealthBonusTarget, 100.0f);
+    EXPECT_FLOAT_EQ(hero->Extras().m_fEnergyReserve, 80.0f);
+    EXPECT_GE(hero->GetHealthRegenRate(), 75.0f);
+}

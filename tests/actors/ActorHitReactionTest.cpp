@@ -49,7 +49,10 @@ class CKnownSounds final : public ISoundSystem
 class CNoticeQueries final : public IActorCombatQueries
 {
   public:
-    void SetPlayerTimingValue(CPhysicalEntity*, int32_t id, float) override { m_notices.push_back(id); }
+    void SetPlayerTimingValue(CPhysicalEntity*, const CPhysicalEntity*, int32_t id, float) override
+    {
+        m_notices.push_back(id);
+    }
     std::vector<int32_t> m_notices;
 };
 

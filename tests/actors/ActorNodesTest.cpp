@@ -3,11 +3,13 @@
 // and a repeated start does not, stuns, dead actors, the exit mask, the "large" blend,
 // phase keeping, the rate-only repeat, the hold, the pain animation and the held actor's
 // rate.
+#include <cmath>
 #include <string>
 
 #include "ActorTestSupport.h"
 #include "NodeTestSupport.h"
 #include "actors/ActorControl.h"
+#include "combat/handlers/GrabHandlers.h"
 #include "game/session/Game.h"
 #include "render/ActorMotion.h"
 
@@ -342,4 +344,25 @@ TEST_F(ActorNodesTest, TheBlockNeedsTheGroundAndATallNodeRaisesTheBoxOnce)
     EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 100.0f);
     Start(hero, plain.Node());
     EXPECT_FLOAT_EQ(hero->GetLocalBounds().m_vMax.z, 70.0f);
+}
+
+// A motion-tracked hold offset takes off the holder's root motion since the start time:
+// with a start time the root position at that time is given back.
+TEST_F(ActorNodesTest, AMotionTrackedHoldOffsetCountsTheRootMotionFromItsStartTime)
+{
+    CActor* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    int16_t second = 0;
+    ASSERT_TRUE(hero->GetModelActor()->FindAnim("attack2", &second));
+    ASSERT_TRUE(hero->PlayMotion(second, 8, 1.0f, 0.0f, false));
+    ASSERT_TRUE(hero->IsRootMotion());
+    ASSERT_TRUE(RunFor(0.3f));
+    SVec3 start;
+    hero->GetRootMotionAt(0.1f, start);
+    ASSERT_GT(std::fabs(start.x) + std::fabs(start.y) + std::fabs(start.z), 0.0f);
+    const SVec3 whole = ComputeGrabOffset(hero, nullptr, 0.0f, 0.0f, 0.0f, true, 0.0f);
+    const SVec3 since = ComputeGrabOffset(hero, nullptr, 0.0f, 0.0f, 0.0f, true, 0.1f);
+    EXPECT_NEAR(since.x - whole.x, start.x, 1e-3f);
+    EXPECT_NEAR(since.y - whole.y, start.y, 1e-3f);
+    EXPECT_NEAR(since.z - whole.z, start.z, 1e-3f);
 }

@@ -10,6 +10,8 @@
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "collision/CollisionHit.h"
+#include "entities/PhysicalEntity.h"
+#include "entities/World.h"
 #include "combat/nodes/CombatNode.h"
 #include "SoundTestSupport.h"
 
@@ -385,4 +387,21 @@ TEST_F(ActorPhysicsTest, AWalkThroughAnActOnTouchEntityTouchesItOnTheWay)
     Step(walker, {200.0f, 0.0f, 0.0f}, 16);
     EXPECT_GT(walker->GetOrigin().x, -700.0f) << "it walked through";
     EXPECT_GT(trap->GetActCount(), acts);
+}
+
+// A plain actor shoves the crate it bumps; a crusher smashes it instead.
+TEST_F(ActorPhysicsTest, ACrusherSmashesTheCrateItBumps)
+{
+    CActor* brute = Actor("ash_grunt", {0.0f, -460.0f, 0.0f});
+    CPhysicalEntity* crate = AsPhysicalEntity(GetWorld()->FindEntityByName("demo_crate"));
+    ASSERT_TRUE(brute && crate);
+    const float health = crate->GetHealth();
+    ASSERT_GT(health, 1.0f);
+    brute->ShoveEntity({0.0f, 0.0f, 0.0f}, crate);
+    EXPECT_FLOAT_EQ(crate->GetHealth(), health);
+    EXPECT_FALSE(crate->IsDead());
+
+    brute->SetCrusher(true);
+    brute->ShoveEntity({0.0f, 0.0f, 0.0f}, crate);
+    EXPECT_TRUE(crate->IsDead());
 }

@@ -5,6 +5,11 @@
 #include "ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
+#include "DataTest.h"
+#include "core/data/XmlbDocument.h"
+#include "powerups/EntityPowerups.h"
+#include "powerups/Powerup.h"
+#include "powerups/PowerupAllocation.h"
 
 namespace
 {
@@ -264,4 +269,32 @@ TEST_F(ActorScaleTest, TheOriginHistoryTakesTheAbsoluteBox)
             EXPECT_NEAR(box.m_vMax.z, 80.0f, 1e-3f) << c.m_pszName;
         }
     }
+}
+
+// A "scale_factor" affecter that comes and goes resizes its carrier to the size its stat
+// cache gives: grown while it is attached, back to its own size after.
+TEST_F(ActorScaleTest, AScaleFactorPowerupResizesItsCarrierAndItsEndSizesItBack)
+{
+    CActor* actor = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(actor, nullptr);
+    const std::vector<char> bytes =
+        datatest::Compile("<powerup life=\"-\"><affecter attribute=\"scale_factor\" affect_type=\"scale\" "
+                          "level=\"1.5\"/></powerup>");
+    XmlbDocument document;
+    TPowerupRef grow = GetPowerupAllocation().CreatePowerupDef(handle_str<0>("default"));
+    ASSERT_TRUE(document.LoadFromMemory("fixture", bytes.data(), int32_t(bytes.size())) && grow.IsValid());
+    grow.Get()->ParseBlock(document.GetRootNode(), "sharedPowerups", 0);
+    const float own = actor->GetScale();
+    ASSERT_GT(own, 0.0f);
+
+    TAttachedRef attached;
+    uint32_t source = actor->GetHandle();
+    ASSERT_TRUE(AddPowerup(actor, grow, &attached, source, 0, false, false, 0.0f));
+    ASSERT_TRUE(RunFor(0.5f));
+    EXPECT_NEAR(actor->GetScale(), own * 1.5f, 1e-3f);
+
+    RemovePowerup(actor, attached);
+    ASSERT_TRUE(RunFor(0.5f));
+    EXPECT_NEAR(actor->GetScale(), own, 1e-3f);
+    GetPowerupAllocation().ReleasePowerupDef(grow);
 }

@@ -56,7 +56,7 @@ class CFakeActorQueries final : public IActorCombatQueries
     bool IsDefaultTarget(const CPhysicalEntity* a) override { return Find(a).m_bDefaultTarget; }
     bool IsTargetable(const CPhysicalEntity* a) override { return Find(a).m_bTargetable; }
     uint8_t GetDamageLevelThreshold(const CPhysicalEntity* a) override { return Find(a).m_uThreshold; }
-    void SetPlayerTimingValue(CPhysicalEntity* a, int32_t index, float time) override
+    void SetPlayerTimingValue(CPhysicalEntity* a, const CPhysicalEntity*, int32_t index, float time) override
     {
         Of(a).m_timings.push_back({index, time});
     }

@@ -18,6 +18,10 @@
 #include "combat/nodes/CombatStyles.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
+#include "entities/EntityFactory.h"
+#include "entities/kinds/ThrownWeaponEnt.h"
+#include "characters/weapons/Weapons.h"
+#include "render/Model.h"
 #include "game/session/Game.h"
 #include "game/session/Loot.h"
 
@@ -543,4 +547,40 @@ TEST(SpawnPrecacheScope, HoldsTheFilesNotedForTheirPoolAndSkinWhileItLives)
         EXPECT_FALSE(outer.Holds(paths[7].c_str(), 12, "")) << "noted with the scope full";
     }
     EXPECT_EQ(CSpawnPrecacheScope::Current(), nullptr);
+}
+
+// "replacemodelwithbolton": the thrown weapon flies with the model of the hero's weapon
+// bolt-on and the hero is left unarmed; without the key the hero keeps both.
+TEST_F(SpawnEventTest, AThrowWithTheBoltOnsModelTakesItAndUnarmsTheHero)
+{
+    const int32_t club = GetWeapons().LoadWeapon(handle_str<3>("demo_club"), handle_str<3>());
+    ASSERT_NE(club, -1);
+    const auto thrown = []()
+    {
+        std::vector<CEntity*> found;
+        for (int32_t i = 0; i < CWorld::kSlots; ++i)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(i))
+                if (IsEntityOfClass(e, CProjectileThrownWeaponEntity::s_factory)) found.push_back(e);
+        return found;
+    };
+    for (bool replace : {false, true})
+    {
+        Stand();
+        m_pHero->EquipWeapon(club, true, false, false);
+        IModel* model = m_pHero->GetBoltOnModel(CActor::kWeaponSlot);
+        ASSERT_NE(model, nullptr);
+        const size_t before = thrown().size();
+        CCEAtk* spawn =
+            Make("ce_atk_spawn", std::string("Entity='demo_thrown_blade' replacemodelwithbolton='") +
+                                     (replace ? "true'" : "false'"));
+        ASSERT_NE(spawn, nullptr);
+        spawn->Execute(m_pHero, m_pHero);
+        const std::vector<CEntity*> after = thrown();
+        ASSERT_EQ(after.size(), before + 1) << replace;
+        CGameEntity* blade = ToGameEntity(after.back());
+        ASSERT_NE(blade, nullptr);
+        EXPECT_EQ(blade->GetModel() == model, replace);
+        EXPECT_EQ(m_pHero->GetBoltOnModel(CActor::kWeaponSlot) == nullptr, replace);
+        EXPECT_EQ(m_pHero->GetCurrentWeapon(), replace ? -1 : club);
+    }
 }

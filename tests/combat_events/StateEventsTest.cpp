@@ -733,3 +733,23 @@ TEST_F(StateEventsTest, APowerupEventOwnsItsDefinitionAndACopyOwnsAnother)
     FreeCombatEvent(pool, second);
     EXPECT_EQ(GetPowerupDefPool()->GetPool().GetUsedCount(), definitions) << "each event released its own";
 }
+
+// "noboss" fails on an actor whose brain runs a boss routine and passes on any other.
+TEST_F(StateEventsTest, NoBossFailsOnAnActorWhoseBrainRunsABoss)
+{
+    CActorAIDecision* brain = GetActorAIDecision(m_pHero->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    const uint8_t flags = brain->mFlagsH;
+    for (bool boss : {false, true})
+    {
+        Fill(m_pHero);
+        brain->mFlagsH = uint8_t(boss ? flags | (1u << 5) : flags & ~(1u << 5));
+        EXPECT_EQ(m_pHero->IsBoss(), boss);
+        CTestNode node("<FightMove Name='t'><trigger name='f' type='ce_filter_event' noboss='true' "
+                       "passtag='1' failtag='2' time='0.1'/>" +
+                       Action(1, 3) + Action(2, 5) + "</FightMove>");
+        Fire(node, m_pHero, m_pHero);
+        EXPECT_FLOAT_EQ(Spent(m_pHero), boss ? 5.0f : 3.0f) << boss;
+    }
+    brain->mFlagsH = flags;
+}

@@ -2,6 +2,7 @@
 // quick escape, the hold's refresh and deadline, and the victim a grab cannot hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "actors/ActorControl.h"
@@ -217,4 +218,24 @@ TEST_F(GrabHandlersTest, AVictimWhoseHolderLetGoIsFreedOnceTheLinkClears)
     EXPECT_EQ(Name(m_pVictim->GetCurrentNode()), "idle");
     EXPECT_NEAR(GetGameTime() - start, 0.6f, 0.05f);
     EXPECT_FALSE(GetGrabBits(m_pVictim->GetHandle()) & grab_state::kGrabbed);
+}
+
+// With the holder's scaled-offset bit the hold offset grows with the holder's model scale
+// over its character's scale factor; without it the offset keeps its length.
+TEST_F(GrabHandlersTest, TheScaledOffsetBitGrowsTheHoldOffsetWithTheHoldersScale)
+{
+    const float own = m_pHolder->GetCharacterScaleFactor();
+    ASSERT_TRUE(m_pHolder->SetScale(2.0f, false));
+    const auto length = [this]()
+    {
+        const SVec3 o = ComputeGrabOffset(m_pHolder, nullptr, 30.0f, 10.0f, 5.0f, false, 0.0f);
+        return std::sqrt(o.x * o.x + o.y * o.y + o.z * o.z);
+    };
+    const float plain = std::sqrt(30.0f * 30.0f + 10.0f * 10.0f + 5.0f * 5.0f);
+    EXPECT_NEAR(length(), plain, 1e-3f);
+    m_pHolder->SetGrabOffsetScaled(true);
+    EXPECT_NEAR(length(), plain * m_pHolder->GetScale() / own, 1e-3f);
+    EXPECT_NEAR(m_pHolder->GetScale() / own, 2.0f, 1e-4f);
+    m_pHolder->SetGrabOffsetScaled(false);
+    m_pHolder->SetScale(1.0f, false);
 }

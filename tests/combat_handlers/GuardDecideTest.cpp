@@ -19,6 +19,7 @@
 #include "entities/ActionEntity.h"
 #include "entities/World.h"
 #include "game/session/GameObject.h"
+#include "powerups/StatCache.h"
 #include "ui/hud/Hud.h"
 
 namespace
@@ -193,5 +194,26 @@ TEST_F(GuardDecideTest, AnArmedHeroWithNothingAheadDropsTheWeapon)
     EXPECT_EQ(Press(), "gd_idle");
     EXPECT_EQ(m_pHero->GetCurrentWeapon(), -1);
     EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    EXPECT_EQ(m_pHero->GetBufferedPresses(), 0u);
+}
+
+// A grab-immune enemy is neither grabbed nor answered with the push and its step back:
+// the press is only spent.
+TEST_F(GuardDecideTest, AGrabImmuneEnemyOnlySpendsThePress)
+{
+    CActor* enemy = Spawn({{"character", "ash_grunt"}});
+    ASSERT_NE(enemy, nullptr);
+    enemy->CancelThink();
+    ASSERT_TRUE(enemy->SetOverrideStyle(m_pStyle, true));
+    m_pAlly->TeleportTo({0.0f, -130.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    enemy->TeleportTo({30.0f, -525.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    Play(enemy, "gd_idle");
+    StatCache& cache = *enemy->GetRawStatCache();
+    cache.statusFlags &= uint8_t(~(StatCache::kStatusDirty | StatCache::kStatusReset));
+    cache.stateFlags |= StatCache::kStateNoGrab;
+    ASSERT_TRUE(enemy->IsGrabImmune());
+    EXPECT_EQ(Press(), "gd_idle");
+    EXPECT_EQ(m_pHero->GetVictim(), 0u);
+    EXPECT_FALSE(m_pHero->IsMoveTargetRunning());
     EXPECT_EQ(m_pHero->GetBufferedPresses(), 0u);
 }

@@ -955,3 +955,29 @@ TEST_F(HandlersTest, TheAirborneNodeCarriesTheRootSpeedOfTheMotionThatWasPlaying
         EXPECT_NEAR(hero->GetVelocity().y, 0.0f, 0.5f) << c.m_iMotion;
     }
 }
+
+// A nullified actor (the stat cache's nullify state) finds its powers only among the blocked
+// entries: the power press offers none of them.
+TEST_F(HandlersTest, ANullifiedActorsPowersAreBlockedMeterEntries)
+{
+    m_pActor->SetAiControlled(false);
+    m_pActor->SetMaxEnergy(100.0f);
+    m_pActor->SetEnergy(100.0f);
+    CCombatNodeHandler* base = GetCombatNodeHandler("%default%");
+    CCombatNode* usable[kChainActions];
+    CCombatNode* blocked[kChainActions];
+    ASSERT_TRUE(base->FillChainSlots(m_pActor, true, false, usable, blocked));
+    EXPECT_EQ(usable[kChainPower0], Node("t_power0"));
+    EXPECT_EQ(blocked[kChainPower0], nullptr);
+
+    StatCache& cache = *m_pActor->GetRawStatCache();
+    cache.statusFlags &= uint8_t(~(StatCache::kStatusDirty | StatCache::kStatusReset));
+    cache.stateFlags |= StatCache::kStateNullify;
+    ASSERT_TRUE(base->FillChainSlots(m_pActor, true, false, usable, blocked));
+    EXPECT_EQ(usable[kChainPower0], nullptr);
+    EXPECT_EQ(blocked[kChainPower0], Node("t_power0"));
+    // The plain buttons are not powers.
+    ASSERT_TRUE(base->FillChainSlots(m_pActor, false, true, usable, blocked));
+    EXPECT_EQ(usable[kChainPower0], nullptr);
+    cache.stateFlags &= uint8_t(~StatCache::kStateNullify);
+}

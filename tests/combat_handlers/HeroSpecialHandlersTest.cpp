@@ -147,6 +147,7 @@ TEST_F(HeroSpecialHandlersTest, TheDecisionTakesAHeldObjectOrAFriendlyPlayerAlon
         bool m_bAiDecider;
         const char* m_pszExpected;
         bool m_bVictim;
+        bool m_bOtherStunned = false;
     } cases[] = {
         {"a friendly player ahead", 0, 30.0f, 1, false, "hs_together", true},
         {"a held enemy searches like empty hands", grunt->GetHandle(), 30.0f, 1, false, "hs_together", true},
@@ -154,6 +155,7 @@ TEST_F(HeroSpecialHandlersTest, TheDecisionTakesAHeldObjectOrAFriendlyPlayerAlon
         {"a friend beyond the reach", 0, 100.0f, 1, false, "hs_solo", false},
         {"an AI friend", 0, 30.0f, -1, false, "hs_solo", false},
         {"an AI-controlled decider", 0, 30.0f, 1, true, "hs_solo", false},
+        {"a stunned friend is not free to come along", 0, 30.0f, 1, false, "hs_solo", false, true},
     };
     for (const auto& c : cases)
     {
@@ -164,6 +166,7 @@ TEST_F(HeroSpecialHandlersTest, TheDecisionTakesAHeldObjectOrAFriendlyPlayerAlon
         m_pHero->SetAiControlled(c.m_bAiDecider);
         other->TeleportTo({c.m_fOtherX, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
         other->SetPlayerIndex(c.m_iOtherPlayer);
+        other->SetState(CActor::kSStunned, c.m_bOtherStunned);
         SNodeStartParams params;
         EXPECT_EQ(Enter("hs_decide", params), c.m_pszExpected) << c.m_pszCase;
         EXPECT_EQ(params.m_iAnim, Node(c.m_pszExpected)->GetAnimId()) << c.m_pszCase;
@@ -173,6 +176,7 @@ TEST_F(HeroSpecialHandlersTest, TheDecisionTakesAHeldObjectOrAFriendlyPlayerAlon
     }
     m_pHero->SetHeldEntity(0);
     m_pHero->SetAiControlled(false);
+    other->SetState(CActor::kSStunned, false);
 
     // A solo move that is missing or refuses the hero: the no-power line and the error
     // sound, the motion and the chain lock dropped, the node left as it is.

@@ -741,3 +741,19 @@ TEST_F(PowerupControlGame, ChangeFinisherSharesOneVariantAmongNeighbours)
     EXPECT_EQ(m_pOther->GetRandomVariant(), chosen);
     EXPECT_EQ(m_pBrute->GetRandomVariant(), chosen);
 }
+
+// The links released before a cinematic give a possessing hero its own body back.
+TEST_F(PowerupControlGame, ReleasingTheHeroLinksEndsAPossession)
+{
+    const int32_t player = m_pHero->GetPlayerIndex();
+    ASSERT_GE(player, 0);
+    Near(m_pFoe, 60.0f);
+    ASSERT_TRUE(m_pHero->SwapPossession(m_pFoe));
+    ASSERT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamEnemy));
+    GetGameObject().ReleaseHeroLinks();
+    EXPECT_EQ(m_pHero->GetPossessionPartner(), 0u);
+    EXPECT_EQ(m_pHero->GetTeam(), int32_t(kFlagTeamHero));
+    EXPECT_EQ(m_pHero->GetPlayerIndex(), player);
+    EXPECT_EQ(m_pFoe->GetTeam(), int32_t(kFlagTeamEnemy));
+    EXPECT_LT(m_pFoe->GetPlayerIndex(), 0);
+}

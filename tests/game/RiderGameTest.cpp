@@ -16,6 +16,9 @@
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/RiderPowerups.h"
+#include "characters/CharacterRecord.h"
+#include "characters/StatsData.h"
 
 namespace
 {
@@ -161,4 +164,20 @@ TEST_F(RiderGame, ACarrierThatIsNoActorDoesNothing)
     RemovePowerupsBulk(crate, true, false);
     GetPowerupAllocation().ReleasePowerupDef(top);
     GetPowerupAllocation().ReleasePowerupDef(bottom);
+}
+
+// A touch of death on a mount that admits it leaves both attack ids alone, so the same
+// attack still reaches them; any other hit marks both.
+TEST_F(RiderGame, ATouchOfDeathOnAMountThatAdmitsItLeavesTheAttackIdsAlone)
+{
+    IStatsData* stats = m_pMount->GetStatRecord() ? m_pMount->GetStatRecord()->m_pStats : nullptr;
+    ASSERT_NE(stats, nullptr);
+    const bool admitted = stats->IsTouchOfDeathVulnerable();
+    stats->SetTouchOfDeathVulnerable(true);
+    ASSERT_TRUE(m_pMount->IsTouchOfDeathVulnerable());
+    Hit({kAt.x - 100.0f, kAt.y, kAt.z}, CPURiderBottom::kModTouchODeath);
+    EXPECT_EQ(m_pMount->GetHeldEntity(), 0u) << "the pair is still thrown apart";
+    EXPECT_NE(m_pMount->GetLastAttackId(), 4321u);
+    EXPECT_NE(m_pRider->GetLastAttackId(), 4321u);
+    stats->SetTouchOfDeathVulnerable(admitted);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorTeam.h"
 #include "core/Command.h"
 #include "core/data/XmlCache.h"
 #include "entities/Entity.h"
@@ -349,4 +350,16 @@ TEST_F(GameTest, AZoneLeftByAChangeIsRememberedAndANewLoadForgetsIt)
     // A new load without kept states forgets every remembered zone.
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     EXPECT_FALSE(map.HasZoneState("demo_zone"));
+}
+
+// The finished zone load stamps the actors' zone start time with the game time.
+TEST_F(GameTest, AFinishedZoneLoadStampsTheActorsZoneStartTime)
+{
+    ASSERT_TRUE(Frame());
+    SetActorZoneStartTime(-5.0f);
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    ASSERT_TRUE(Frame());
+    const float start = GetActorZoneStartTime();
+    EXPECT_GE(start, 0.0f);
+    EXPECT_LE(start, GameSeconds());
 }

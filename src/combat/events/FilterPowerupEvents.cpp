@@ -272,8 +272,8 @@ void CCEFilterEvent::Execute(CActor* owner, CActor* sponsor)
     }
     const SCharacterRecord* record = t->GetStatRecord();
     const bool stunned = (m_uFlagsB & 0x01) != 0 && !HasPowerupOfClass(t, "stunned");
-    // TODO(actors): "noboss" fails on a boss once actors tell bosses apart.
     const bool failures[] = {
+        (m_uFlagsA & 0x01) && t->IsBoss(),
         (m_uFlagsA & 0x08) != 0,
         (m_uFlagsA & 0x02) && record && (record->m_uFlagsB & kFlagB_NonHumanoid),
         record && record->m_fDangerRating > float(m_uMaxDanger),

@@ -10,10 +10,12 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "actors/BoltOn.h"
 #include "ai/IAI.h"
 #include "characters/CharacterRecord.h"
 #include "characters/CharacterStyles.h"
 #include "characters/TalentValues.h"
+#include "characters/weapons/Weapons.h"
 #include "collision/Query.h"
 #include "combat/CombatSystem.h"
 #include "combat/Surfaces.h"
@@ -25,11 +27,14 @@
 #include "core/data/XmlbDocument.h"
 #include "core/precache/DataReadAhead.h"
 #include "entities/EntityDefinitions.h"
+#include "entities/EntityFactory.h"
 #include "entities/World.h"
+#include "entities/kinds/ThrownWeaponEnt.h"
 #include "entities/kinds/TornadoEnt.h"
 #include "game/session/Game.h"
 #include "gap/Math.h"
 #include "render/AttachmentBones.h"
+#include "render/Model.h"
 
 using combat::LengthSquared;
 
@@ -342,6 +347,31 @@ bool CCEAtkSpawn::MakeSpawnFilePath(char (&path)[128], char (&skin)[32]) const
 namespace
 {
 CSpawnPrecacheScope* g_pSpawnPrecacheScope = nullptr;
+
+// "replacemodelwithbolton": the spawned physical entity flies with the model of the actor's
+// weapon bolt-on, a thrown weapon carries the weapon's pickup data, and the actor is left
+// unarmed.
+void HandOverWeaponModel(CActor* actor, CEntity* spawned)
+{
+    CGameEntity* entity = spawned && AsPhysicalEntity(spawned) ? ToGameEntity(spawned) : nullptr;
+    const int32_t id = actor ? actor->GetCurrentWeapon() : -1;
+    IWeaponInfo* weapon = id >= 0 ? GetWeapons().GetWeapon(id) : nullptr;
+    CBoltOn* slot = actor ? actor->GetBoltOn(CActor::kWeaponSlot) : nullptr;
+    if (!entity || !weapon || !slot || !slot->IsAttached()) return;
+    IModel* model = slot->TakeModel();
+    if (!model) return;
+    AddModelToMainPlayfield(model);
+    entity->SetModelInstance(model);
+    if (IsEntityOfClass(spawned, CProjectileThrownWeaponEntity::s_factory))
+    {
+        const handle_str<3> pickup = actor->GetPickupClass();
+        const char* style = weapon->GetTextField5();
+        static_cast<CProjectileThrownWeaponEntity*>(spawned)->SetThrownWeapon(
+            pickup.empty() ? "dummy_pickupweapon" : pickup.c_str(), handle_str<3>(style ? style : ""), id,
+            actor->GetWeaponDurability(), actor->GetWeaponMaxUses(), actor->IsWeaponBroken());
+    }
+    actor->EquipWeapon(-1, false, false, false);
+}
 } // namespace
 
 CSpawnPrecacheScope::CSpawnPrecacheScope() : m_pOuter(g_pSpawnPrecacheScope)
@@ -592,8 +622,7 @@ bool CCEAtkSpawn::Fire(SAttackRequest& request)
             }
         }
     }
-    // TODO(actors): "replacemodelwithbolton" hands the weapon bolt-on's model to the
-    // spawned entity (and a thrown weapon its pickup data) once bolt-on models detach.
+    if (s.bReplaceModelWithBoltOn) HandOverWeaponModel(actor, spawned);
     return true;
 }
 

@@ -116,9 +116,9 @@ void CCHChargeMove::HandleChargeContact(CActor* actor, CEntity* other, const SCo
         else
             solid = noPush;
     }
-    // TODO(actors): a foe must also be able to act (CActor::CanStartAction) and have its
-    // grab-immunity bit clear.
-    const bool foe = otherActor && otherActor->IsAlive() && !IsLarge(otherActor) && IsHostile(actor, otherActor);
+    // A foe the charge can carry: alive, free to act, not grab-immune, not large.
+    const bool foe = otherActor && otherActor->IsAlive() && otherActor->CanStartAction(0, true) &&
+                     !otherActor->IsGrabImmune() && !IsLarge(otherActor) && IsHostile(actor, otherActor);
     if (IsEntityOfClass(other, "inventoryent")) return;
     if (!CollisionHitIsEntity(contact) && !solid && foe)
     {

@@ -143,16 +143,20 @@ SVec3 ComputeGrabOffset(CActor* holder, CActor* victim, float forward, float sid
     if (Dot(f, f) < 0.5f) f = Unit(AnglesToDirection(holder->GetAngles()));
     const SVec3 r = Unit(Cross(f, {0.0f, 0.0f, 1.0f}));
     SVec3 offset = Add(Add(Scale(f, forward), Scale(r, side)), {0.0f, 0.0f, up});
-    // TODO(actors): with the holder's scaled-offset bit the offset grows by its model scale
-    // over its character's "scale_factor".
+    if (holder->IsGrabOffsetScaled())
+        offset = Scale(offset, holder->GetScale() / holder->GetCharacterScaleFactor());
     if (!motionTrack) return offset;
     if (holder->IsRootMotion() && holder->GetCurrentMotion() >= 0)
     {
+        // The holder's root motion since the start time (from the motion's start without one).
         SVec3 root;
         holder->GetRootMotionDelta(root);
-        // TODO(actors): the root position at the start time is taken off first when the
-        // start time is above 0 (a root-motion sample at a given time).
-        (void)startTime;
+        if (startTime > 0.0f)
+        {
+            SVec3 start;
+            holder->GetRootMotionAt(startTime, start);
+            root = Sub(root, start);
+        }
         offset = Sub(offset, root);
     }
     if (victim)

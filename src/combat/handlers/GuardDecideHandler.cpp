@@ -127,9 +127,8 @@ bool StealWeapon(CActor* actor, CCombatNode* decision, CActor* victim)
     const int32_t handle = victim->GetCurrentWeapon();
     IWeaponInfo* weapon = handle >= 0 ? GetWeapons().GetWeapon(handle) : nullptr;
     if (!weapon) return false;
-    // TODO(actors): a weapon that drops only when stolen may also be taken while the
-    // victim's weapon timer runs (CActor::HasActiveNodeTimer).
-    if (weapon->GetFlag4()) return false;
+    // A weapon that drops only when stolen is taken only while the victim's weapon timer runs.
+    if (weapon->GetFlag4() && !victim->HasActiveNodeTimer()) return false;
     const char* name = weapon->GetTextField6Raw();
     CCombatNode* steal = name && name[0] ? victim->FindNode(name) : nullptr;
     if (!steal) return false;
@@ -178,8 +177,12 @@ void FaceVictim(CActor* actor, CCombatNode* decision, CActor* victim, bool allyT
         ClearPresses(actor);
         return;
     }
-    // TODO(actors): with the victim's grab-immunity bit set the presses are cleared and
-    // nothing more happens.
+    // A grab-immune victim is not answered with the step back.
+    if (victim->IsGrabImmune())
+    {
+        ClearPresses(actor);
+        return;
+    }
     ChangeTo(actor, ChainOf(actor, decision, kChainSpecial3));
     const SVec3 rel = handlers::Sub(victim->GetOrigin(), actor->GetOrigin());
     if (handlers::Dot(rel, rel) > 0.01f)

@@ -52,9 +52,9 @@ CActor* FindFriendAhead(CActor* actor)
                         {half, half, half});
     CActor* other = AsActor(CollisionHitGetEntity(query->GetFirstHit()));
     ReleaseQuery(query);
-    // TODO(actors): the friend must also be free to act (CActor::CanStartAction with the
-    // actor's handle and true).
-    if (!other || actor->IsAiControlled() || other->GetTeam() != actor->GetTeam() || other->GetPlayerIndex() < 0)
+    // The friend must be free to act with the actor.
+    if (!other || !other->CanStartAction(actor->GetHandle(), true) || actor->IsAiControlled() ||
+        other->GetTeam() != actor->GetTeam() || other->GetPlayerIndex() < 0)
         return nullptr;
     return other;
 }

@@ -1061,7 +1061,7 @@ void CMap::FinishZoneLoad(bool fresh, const float* origin, const char* zoneScrip
     // The zone's arrival checkpoint.
     // TODO(simulator): not while a simulator course runs.
     GetCommand().Queue("runscript checkpointSave()");
-    // TODO(actors): the actors' zone start time becomes the game time.
+    SetActorZoneStartTime(game.GetGameTime());
     // TODO(ui/hud): CHud::SetFramesMode(1).
     // TODO(script): CConversationSystem::OnZoneStart(false).
     if (IPlayfield* playfield = game.GetMainPlayfield()) playfield->Enable();

@@ -486,7 +486,12 @@ bool CGame::LogEntities(int32_t player)
 
 void CGame::ReleaseHeroLinks()
 {
-    // TODO(actors): CActor::IsLeaderOf(hero, null) for each hero whose linked actor is valid.
+    // A hero that possesses another actor (or is possessed) gets its own body back.
+    uint32_t heroes[kPlayers];
+    const int32_t count = GetHeroes(heroes, -1);
+    for (int32_t i = 0; i < count; ++i)
+        if (CActor* hero = GetActor(heroes[i]); hero && IsEntityHandleValid(hero->GetPossessionPartner()))
+            hero->SwapPossession(nullptr);
 }
 
 void CGame::ForEachHeroReset()
