@@ -1,0 +1,115 @@
+// The asset-load render thread and the scene-file loads it keeps the screen alive for.
+#include "render/scenelib/AssetLoadThread.h"
+
+#include "app/Client.h"
+#include "app/LoadThread.h"
+#include "core/Memory.h"
+#include "render/scenelib/ZipFile.h"
+
+namespace
+{
+constexpr int64_t kPassNanoseconds = 83300000;
+constexpr int kThreadPriority = 200;
+constexpr uint32_t kThreadPool = 4;
+
+void KeepAlive(SLoadingRenderThread& record)
+{
+    record.keepAliveRequests.fetch_add(1);
+    if (IClient* client = GetClient()) client->RenderFrame(0);
+}
+
+int LoadingRenderThread(void* argument)
+{
+    auto* record = static_cast<SLoadingRenderThread*>(argument);
+    if (!record) return 0;
+    record->running.exchange(1);
+    while (record->quit.fetch_add(0) == 0)
+    {
+        if (record->active.fetch_add(0) == 1)
+            if (IClient* client = GetClient()) client->RenderFrame(0);
+        Gap::Core::igSleepNanoseconds(kPassNanoseconds);
+    }
+    record->running.exchange(0);
+    return 0;
+}
+} // namespace
+
+SLoadingRenderThread& GetLoadingRenderThread()
+{
+    static SLoadingRenderThread s_record;
+    return s_record;
+}
+
+void StartLoadingRenderThread(SLoadingRenderThread& record)
+{
+    if (record.started) return;
+    record.started = 1;
+    Gap::igSmartPointer<Gap::Core::igThread> thread =
+        Gap::Core::igThread::instantiateFromPool(GetEnginePoolOrDefault(kThreadPool));
+    if (!thread || !thread->setStackSize(kLoadingRenderThreadStack))
+    {
+        Gap::Core::igReportNotice("ERROR: Create render thread stack failed\n");
+        return;
+    }
+    if (!thread->start(&LoadingRenderThread, &record, kThreadPriority))
+    {
+        Gap::Core::igReportNotice("ERROR: Create render thread failed\n");
+        return;
+    }
+    record.thread = thread;
+}
+
+void StopLoadingRenderThread(SLoadingRenderThread& record)
+{
+    // Stopped before any load, the thread is never made.
+    record.quit.exchange(1);
+    if (!record.started) return;
+    record.active.exchange(0);
+    if (record.thread)
+    {
+        while (record.running.fetch_add(0) != 0)
+            Gap::Core::igSleepNanoseconds(kPassNanoseconds);
+        record.thread->join();
+    }
+    record.thread = nullptr;
+    record.running.exchange(0);
+}
+
+void SetLoadingRenderThreadActive(SLoadingRenderThread& record)
+{
+    record.active.exchange(1);
+}
+
+void ShutdownLoadingRenderThread()
+{
+    StopLoadingRenderThread(GetLoadingRenderThread());
+}
+
+bool LoadAssetWithRenderThread(Gap::Core::igSceneFile& out, const char* name, uint32_t poolId)
+{
+    SLoadingRenderThread& record = GetLoadingRenderThread();
+    out.clear();
+    KeepAlive(record);
+    GetMemory().SetLoadPool(poolId);
+    // TODO(render): the engine resource manager's temporary pool, chunk size and
+    // asynchronous-load states, with the engine's asynchronous loads.
+    KeepAlive(record);
+    // A stopped thread is not made again: loads then go on without it.
+    if (!record.quit.fetch_add(0)) StartLoadingRenderThread(record);
+    if (record.thread) SetLoadingRenderThreadActive(record);
+    const bool loaded = Tolan::SceneLib::LoadEngineScene(out, name, GetEnginePoolOrDefault(poolId));
+    record.active.exchange(0);
+    KeepAlive(record);
+    // The loaded file's deferred post-processing runs under the loading-screen lock.
+    GetLoadThread().Lock();
+    GetLoadThread().Unlock();
+    KeepAlive(record);
+    if (!loaded) out.clear();
+    return loaded;
+}
+
+void ReleaseLoadedAsset(Gap::Core::igSceneFile& out)
+{
+    out.clear();
+    GetMemory().RestoreLoadPool();
+}
