@@ -359,8 +359,13 @@ class igVisualContext : public Core::igObject
     void resizeTarget(int32_t id, int32_t width, int32_t height);
     // False (nothing changes) for a target a test made refuse.
     virtual bool setRenderTarget(int32_t id, int32_t depthId);
-    // Failure injection: making the target current is refused until cleared (-1 clears).
-    void refuseRenderTarget(int32_t id) { m_refusedTarget = id; }
+    // Failure injection: after `allowed` more binds of the target, binding it is refused
+    // until cleared (an id of -1 clears).
+    void refuseRenderTarget(int32_t id, int32_t allowed = 0)
+    {
+        m_refusedTarget = id;
+        m_refusedAfter = allowed;
+    }
     // The texture id of a render target, -1 for the render destination, a depth target or
     // an unknown id. Texture ids of targets are kTargetTextureBase + the target's id.
     static constexpr int32_t kTargetTextureBase = 1000;
@@ -517,6 +522,7 @@ class igVisualContext : public Core::igObject
     bool m_failCreate = false;
     bool m_failBegin = false;
     int32_t m_refusedTarget = -1;
+    int32_t m_refusedAfter = 0;
     SConstant m_constants[kMaxShaderConstants];
     int32_t m_constantCount = 0;
     SUnit m_units[igDrawRecord::kUnits];

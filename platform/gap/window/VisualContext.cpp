@@ -167,7 +167,11 @@ void igVisualContext::resizeTarget(int32_t id, int32_t width, int32_t height)
 
 bool igVisualContext::setRenderTarget(int32_t id, int32_t depthId)
 {
-    if (id >= 0 && id == m_refusedTarget) return false;
+    if (id >= 0 && id == m_refusedTarget && m_refusedAfter-- <= 0)
+    {
+        m_refusedAfter = 0;
+        return false;
+    }
     m_boundTarget = id >= 0 && id < m_targetCount ? id : -1;
     m_boundDepth = depthId >= 0 && depthId < m_targetCount ? depthId : -1;
     record(kDrawSetRenderTarget, m_boundTarget, m_boundDepth);
