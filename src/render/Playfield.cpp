@@ -7,6 +7,7 @@
 #include "app/Display.h"
 #include "core/Memory.h"
 #include "render/Model.h"
+#include "render/ResourceCaches.h"
 #include "render/scenelib/SorterSwitcher.h"
 
 using namespace Gap;
@@ -122,8 +123,8 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
     m_iBoundAndSideConstant = SetConstant(context, "shadow.render.boundandside", zero);
     m_iShadowViewConstant = context ? context->getShaderConstantHandle("shadow.matrix.view") : -1;
     if (context) context->setShaderConstantMatrix(m_iShadowViewConstant, identity);
-    // TODO(render): the shadow shader pairs "ShadowMapRender_opaque" and
-    // "ShadowMapRender_alphatest", with the shadow maps' drawing.
+    LoadShaderPair("ShadowMapRender_opaque.igb", m_shadowOpaque.m_vertex, m_shadowOpaque.m_pixel, nullptr);
+    LoadShaderPair("ShadowMapRender_alphatest.igb", m_shadowAlpha.m_vertex, m_shadowAlpha.m_pixel, nullptr);
     MakeStatics(context);
 }
 

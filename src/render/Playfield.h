@@ -16,6 +16,13 @@ namespace Tolan::SceneLib
 class tolanSorterSwitcher;
 }
 
+// A vertex and pixel shader program pair.
+struct SShaderPair
+{
+    Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertex;
+    Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixel;
+};
+
 // The view a playfield draws from: its index, its graph path and the camera at its end.
 struct SPlayfieldView
 {
@@ -160,6 +167,8 @@ class CPlayfield : public IPlayfield
     SRenderView& GetRenderView() { return m_renderView; }
     SShadowRecord& GetShadowRecord(int32_t index) { return m_shadowRecords[index & (kShadowRecords - 1)]; }
     const float* GetFringe() const { return m_fFringe; }
+    // The shadow shader pairs of opaque and of alpha-tested casters.
+    const SShaderPair& GetShadowShader(bool alphaTested) const { return alphaTested ? m_shadowAlpha : m_shadowOpaque; }
 
   protected:
     SRenderView m_renderView;
@@ -187,6 +196,7 @@ class CPlayfield : public IPlayfield
     int32_t m_iBoundAndSideConstant = -1;
     int32_t m_iShadowViewConstant = -1;
     float m_fFringe[4] = {0, 0, 0, 1};
+    SShaderPair m_shadowOpaque, m_shadowAlpha;
     Gap::igSmartPointer<Gap::Sg::igGraphPathList> m_views;
     SPlayfieldView m_view;
     int32_t m_iProjectionKind = 0;

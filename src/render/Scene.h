@@ -29,13 +29,6 @@ class IScene
     virtual void EndZoneChange() = 0;
 };
 
-// A shader program pair of the post-process.
-struct SShaderPair
-{
-    Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertex;
-    Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixel;
-};
-
 class CScene final : public IScene
 {
   public:
