@@ -6,6 +6,7 @@
 #include "game/GameFixture.h"
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
 #include "render/ResourceCaches.h"
 #include "render/Scene.h"
 #include "ui/hud/ProcText.h"
@@ -104,4 +105,23 @@ TEST_F(GameTest, AZoneLoadBracketsThePlayfieldsAndTheUpdateGivesViewAndTime)
     EXPECT_TRUE(zone->GetCurrentView()->m_pCamera->isActive());
     EXPECT_EQ(zone->GetTime(), int64_t(GetGameObject().GetGameTime() * 1e9f));
     EXPECT_GT(zone->GetTime(), 0);
+}
+
+TEST_F(GameTest, AZonesSkyboxHangsInTheMainPlayfieldMovesAndGoesWithTheZone)
+{
+    ASSERT_TRUE(Exec("loadmap demo_arena"));
+    ASSERT_TRUE(GetMap().HasSkybox());
+    IModel* sky = GetMap().GetSkybox();
+    EXPECT_STREQ(sky->GetSceneName(), "skybox/demo_sky");
+    EXPECT_EQ(GetModelNode(sky)->getParent(), GetScene().GetZonePlayfield()->GetDrawGroup());
+    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][0], 0.0f);
+    EXPECT_TRUE(GetMap().SetSkyboxPosition(100.0f, -40.0f));
+    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][0], 100.0f);
+    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][1], -40.0f);
+    EXPECT_FLOAT_EQ(sky->GetMatrix().m[3][2], 0.0f);
+    const int32_t groupBefore = GetScene().GetZonePlayfield()->GetDrawGroup()->getChildCount();
+    ASSERT_TRUE(Exec("loadmap demo_zone"));
+    EXPECT_FALSE(GetMap().HasSkybox());
+    EXPECT_FALSE(GetMap().SetSkyboxPosition(1.0f, 1.0f));
+    EXPECT_GE(groupBefore, 1);
 }

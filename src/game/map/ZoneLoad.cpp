@@ -533,8 +533,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
         ClearPatterns();
     }
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
-    // TODO(render): the skybox leaves the main playfield and is released.
-    m_pSkybox = nullptr;
+    ReleaseSkybox();
     if (IEntityDefinitions* defs = GetEntityDefinitions()) defs->Clear();
     Frame();
 
