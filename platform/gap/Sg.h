@@ -15,7 +15,7 @@ namespace Gap::Display
 {
 class igVisualContext;
 class igVertexArray;
-}
+} // namespace Gap::Display
 
 namespace Gap::Sg
 {
@@ -437,7 +437,10 @@ class igGraphPathList : public Core::igObject
     static igGraphPathList* instantiateFromPool(Core::igMemoryPool* pool);
     bool append(igGraphPath* path);
     int getCount() const { return m_count; }
-    igGraphPath* get(int index) const { return index >= 0 && index < m_count ? m_paths[index].get() : nullptr; }
+    igGraphPath* get(int index) const
+    {
+        return index >= 0 && index < m_count ? m_paths[index].get() : nullptr;
+    }
     void clear();
 
   private:

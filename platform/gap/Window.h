@@ -527,8 +527,8 @@ class igVisualContext : public Core::igObject
     int32_t m_constantCount = 0;
     SUnit m_units[igDrawRecord::kUnits];
     bool m_switches[kSwitchCount] = {};
-    int32_t m_blend[4] = {IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO, IG_GFX_BLENDING_FUNCTION_ONE,
-                          IG_GFX_BLENDING_FUNCTION_ZERO};
+    int32_t m_blend[4] = {IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO,
+                          IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO};
     uint32_t m_colorMask = kColorMaskAll;
     char m_vertexShader[igDrawRecord::kNameSize] = {};
     char m_pixelShader[igDrawRecord::kNameSize] = {};

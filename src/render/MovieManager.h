@@ -17,7 +17,10 @@ class CMovieManager
     void UpdateMovies() { m_uUpdates += m_bOpen ? 1u : 0u; }
     // The node showing the open movie of the handle; null for a stale handle or an empty
     // slot.
-    Gap::Sg::igNode* GetMovieSceneGraph(uint32_t handle) const { return m_bOpen && handle == m_uHandle ? m_pNode : nullptr; }
+    Gap::Sg::igNode* GetMovieSceneGraph(uint32_t handle) const
+    {
+        return m_bOpen && handle == m_uHandle ? m_pNode : nullptr;
+    }
 
   private:
     bool m_bOpen = false;

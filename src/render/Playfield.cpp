@@ -96,7 +96,8 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
     Sg::igTransform* transform = Sg::igTransform::instantiateFromPool(pool);
     Sg::igCamera* camera = Sg::igCamera::instantiateFromPool(pool);
     igSmartPointer<Sg::igGraphPath> path = Sg::igGraphPath::instantiateFromPool(pool);
-    if (transform && camera && path && m_views && m_root->appendChild(transform) && transform->appendChild(camera))
+    if (transform && camera && path && m_views && m_root->appendChild(transform) &&
+        transform->appendChild(camera))
     {
         camera->setFieldOfView(kDefaultFov);
         camera->setNearPlane(kDefaultNear);
@@ -224,7 +225,8 @@ namespace
 Sg::igTransform* CameraTransform(const SPlayfieldView& view)
 {
     Sg::igGroup* parent = view.m_pCamera ? view.m_pCamera->getParent() : nullptr;
-    return parent && parent->isOfType(&Sg::igTransform::s_meta) ? static_cast<Sg::igTransform*>(parent) : nullptr;
+    return parent && parent->isOfType(&Sg::igTransform::s_meta) ? static_cast<Sg::igTransform*>(parent)
+                                                                : nullptr;
 }
 } // namespace
 
@@ -410,7 +412,8 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
         context->setShaderConstantVector(m_iTexelSizeConstant, texel);
         context->setTextureEnabled(7, true);
         context->bindTexture(7, g_statics.m_iSceneCopy);
-        context->setTextureFilter(7, Display::IG_GFX_TEXTURE_FILTER_NEAREST, Display::IG_GFX_TEXTURE_FILTER_NEAREST);
+        context->setTextureFilter(7, Display::IG_GFX_TEXTURE_FILTER_NEAREST,
+                                  Display::IG_GFX_TEXTURE_FILTER_NEAREST);
         context->setTextureWrap(7, Display::IG_GFX_TEXTURE_WRAP_CLAMP, Display::IG_GFX_TEXTURE_WRAP_CLAMP);
         m_bLitMode = false;
         DrawList(m_extraSortedGroup->getCollected());

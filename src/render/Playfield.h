@@ -168,7 +168,10 @@ class CPlayfield : public IPlayfield
     SShadowRecord& GetShadowRecord(int32_t index) { return m_shadowRecords[index & (kShadowRecords - 1)]; }
     const float* GetFringe() const { return m_fFringe; }
     // The shadow shader pairs of opaque and of alpha-tested casters.
-    const SShaderPair& GetShadowShader(bool alphaTested) const { return alphaTested ? m_shadowAlpha : m_shadowOpaque; }
+    const SShaderPair& GetShadowShader(bool alphaTested) const
+    {
+        return alphaTested ? m_shadowAlpha : m_shadowOpaque;
+    }
 
   protected:
     SRenderView m_renderView;

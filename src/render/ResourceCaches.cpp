@@ -174,8 +174,10 @@ void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolI
     }
     free->m_path.assign(path);
     free->m_uPoolId = poolId;
-    free->m_vertex = static_cast<Gap::Sg::igVertexShaderBindAttr*>(scene->findFirst(&Gap::Sg::igVertexShaderBindAttr::s_meta));
-    free->m_pixel = static_cast<Gap::Sg::igPixelShaderBindAttr*>(scene->findFirst(&Gap::Sg::igPixelShaderBindAttr::s_meta));
+    free->m_vertex = static_cast<Gap::Sg::igVertexShaderBindAttr*>(
+        scene->findFirst(&Gap::Sg::igVertexShaderBindAttr::s_meta));
+    free->m_pixel = static_cast<Gap::Sg::igPixelShaderBindAttr*>(
+        scene->findFirst(&Gap::Sg::igPixelShaderBindAttr::s_meta));
     ReleaseLoadedAsset(*scene);
 }
 

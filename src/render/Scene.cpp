@@ -17,8 +17,8 @@ static_assert(sizeof(CPlayfield) <= CScene::kPlayfieldSlotSize, "a playfield fit
 namespace
 {
 // The shader files the scene loads for itself and for the other drawing code.
-constexpr const char* kShaderFiles[] = {"lit.igb",        "videopost.igb", "blit.igb",    "downsample.igb",
-                                        "sepgauss.igb",   "add2tex.igb",   "particle.igb"};
+constexpr const char* kShaderFiles[] = {"lit.igb",      "videopost.igb", "blit.igb",    "downsample.igb",
+                                        "sepgauss.igb", "add2tex.igb",   "particle.igb"};
 constexpr uint32_t kShaderGroup = 3;
 constexpr float kBlurTexelY = 0.0055555557f;
 
@@ -61,7 +61,8 @@ bool BindTarget(Display::igVisualContext* context, int32_t target, int32_t unit,
     }
     context->setTextureEnabled(unit, true);
     context->bindTexture(unit, texture);
-    context->setTextureFilter(unit, Display::IG_GFX_TEXTURE_FILTER_NEAREST, Display::IG_GFX_TEXTURE_FILTER_NEAREST);
+    context->setTextureFilter(unit, Display::IG_GFX_TEXTURE_FILTER_NEAREST,
+                              Display::IG_GFX_TEXTURE_FILTER_NEAREST);
     context->setTextureWrap(unit, wrap, wrap);
     return true;
 }
@@ -109,7 +110,8 @@ void CScene::SetUpFrameResources()
     LoadShaderPair("sepgauss.igb", m_sepGauss.m_vertex, m_sepGauss.m_pixel, nullptr);
     LoadShaderPair("add2tex.igb", m_add2Tex.m_vertex, m_add2Tex.m_pixel, nullptr);
     for (const SNamedConstant& constant : kConstants)
-        context->setShaderConstantVector(context->getShaderConstantHandle(constant.m_pszName), constant.m_afValue);
+        context->setShaderConstantVector(context->getShaderConstantHandle(constant.m_pszName),
+                                         constant.m_afValue);
     m_iTexelSizeConstant = context->findShaderConstantHandle("texture0.texelsize");
     m_iFxaaConstant = context->findShaderConstantHandle("fxaa.params");
     m_iGammaConstant = context->findShaderConstantHandle("gamma");
@@ -122,7 +124,8 @@ CPlayfield* CScene::CreatePlayfield(int32_t kind)
     // TODO(render): the zone, interface, HUD, automap and background playfield classes;
     // every kind is a plain playfield of its class's capacity until they exist.
     static constexpr int32_t kCapacities[kPlayfieldCount] = {4096, 1000, 256, 4099, 8192, 8192};
-    CPlayfield* playfield = new (slot) CPlayfield(kind >= 0 && kind < kPlayfieldCount ? kCapacities[kind] : 0, 1);
+    CPlayfield* playfield =
+        new (slot) CPlayfield(kind >= 0 && kind < kPlayfieldCount ? kCapacities[kind] : 0, 1);
     playfield->SetValue(kind);
     playfield->BeginZoneChange();
     return playfield;
@@ -276,8 +279,8 @@ void CScene::RunPostProcess()
             {
                 // The final pass composes the blur, the scene and target 5 into the
                 // presentation rectangle, with anti-aliasing and gamma.
-                display.SetViewport(display.GetViewportX(), display.GetViewportY(), display.GetViewportWidth(),
-                                    display.GetViewportHeight(), 0.0f, 1.0f);
+                display.SetViewport(display.GetViewportX(), display.GetViewportY(),
+                                    display.GetViewportWidth(), display.GetViewportHeight(), 0.0f, 1.0f);
                 BindTarget(context, 2, 0, Display::IG_GFX_TEXTURE_WRAP_REPEAT);
                 BindTarget(context, 1, 1, Display::IG_GFX_TEXTURE_WRAP_REPEAT);
                 BindTarget(context, 5, 2, Display::IG_GFX_TEXTURE_WRAP_CLAMP);

@@ -37,8 +37,8 @@ TEST_F(GameTest, EveryFrameRunsTheMainAndOverlayPassesAndThePostProcess)
     igVisualContext* context = GetDisplay().GetRootGroup().get();
     ASSERT_NE(context, nullptr);
     GetScene().SetPostRenderCallback(CountingPostRender);
-    for (const char* file : {"lit.igb", "videopost.igb", "blit.igb", "downsample.igb", "sepgauss.igb", "add2tex.igb",
-                             "particle.igb"})
+    for (const char* file : {"lit.igb", "videopost.igb", "blit.igb", "downsample.igb", "sepgauss.igb",
+                             "add2tex.igb", "particle.igb"})
         EXPECT_NE(GetShaderCache().Find((std::string("shaders/") + file).c_str(), 3), nullptr) << file;
     ASSERT_NE(GetScene().GetDownsampleShader().m_pixel.get(), nullptr);
     EXPECT_STREQ(GetScene().GetDownsampleShader().m_pixel->getProgram(), "downsample.ps");
@@ -60,7 +60,8 @@ TEST_F(GameTest, EveryFrameRunsTheMainAndOverlayPassesAndThePostProcess)
         const auto seek = [&](igDrawCallKind kind, int32_t target)
         {
             for (; at < calls.size(); ++at)
-                if (calls[at].m_kind == kind && calls[at].m_values[kind == kDrawClear ? 1 : 0] == target) return true;
+                if (calls[at].m_kind == kind && calls[at].m_values[kind == kDrawClear ? 1 : 0] == target)
+                    return true;
             return false;
         };
         ASSERT_TRUE(seek(kDrawSetRenderTarget, display.GetTargetId(0)));

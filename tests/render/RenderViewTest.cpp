@@ -2,7 +2,6 @@
 // masks, the perspective it hands the cull traversal, and the cull by kind.
 #include <gtest/gtest.h>
 
-
 #include "app/Display.h"
 #include "render/RenderView.h"
 
@@ -12,7 +11,8 @@ TEST(RenderView, IdentityMatricesGiveTheUnitCubesPlanes)
 {
     SRenderView view;
     view.UpdatePlanes();
-    const float expected[6][4] = {{1, 0, 0, 1}, {-1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}, {0, 0, 1, 1}, {0, 0, -1, 1}};
+    const float expected[6][4] = {{1, 0, 0, 1},  {-1, 0, 0, 1}, {0, 1, 0, 1},
+                                  {0, -1, 0, 1}, {0, 0, 1, 1},  {0, 0, -1, 1}};
     for (int p = 0; p < 6; ++p)
         for (int k = 0; k < 4; ++k)
             EXPECT_FLOAT_EQ(view.planes[p][k], expected[p][k]) << "plane " << p << " component " << k;
@@ -80,7 +80,8 @@ TEST(RenderView, CullCollectsOnlyWithAKindAndDropsTheResultWithoutRoot)
     SRenderView view;
     view.ResetView();
     Gap::igSmartPointer<Gap::Sg::igAttrSet> root = Gap::Sg::igAttrSet::instantiateFromPool(nullptr);
-    Gap::igSmartPointer<Gap::Sg::igDrawableAttr> drawable = Gap::Sg::igDrawableAttr::instantiateFromPool(nullptr);
+    Gap::igSmartPointer<Gap::Sg::igDrawableAttr> drawable =
+        Gap::Sg::igDrawableAttr::instantiateFromPool(nullptr);
     root->appendAttr(drawable.get());
     view.Cull(root.get(), 0, nullptr, true);
     EXPECT_EQ(view.cullResult, nullptr) << "kind 0 collects nothing";

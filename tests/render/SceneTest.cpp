@@ -120,8 +120,8 @@ TEST_F(SceneOnNullDisplay, PassesVisitTheEnabledPlayfieldsInDrawOrder)
     const struct
     {
         const char* what;
-        int32_t disabled;    // -1: none
-        int32_t sameAsZone;  // -1: none; else this playfield takes draw order 0
+        int32_t disabled;   // -1: none
+        int32_t sameAsZone; // -1: none; else this playfield takes draw order 0
         std::vector<int32_t> marks;
     } cases[] = {
         {"all six", -1, -1, {1, 4, 3, 6, 5, 2}},
@@ -139,7 +139,9 @@ TEST_F(SceneOnNullDisplay, PassesVisitTheEnabledPlayfieldsInDrawOrder)
         if (c.disabled >= 0) Playfield(c.disabled)->Disable();
         if (c.sameAsZone >= 0) Playfield(c.sameAsZone)->SetDrawOrder(0);
         // A playfield left out is not prepared either: its projection is not set.
-        Playfield(c.disabled >= 0 ? c.disabled : 0)->GetRenderView().cullTraversal->setPerspective(1, 1, 1, 1, 2);
+        Playfield(c.disabled >= 0 ? c.disabled : 0)
+            ->GetRenderView()
+            .cullTraversal->setPerspective(1, 1, 1, 1, 2);
         GetScene().Render(true);
         EXPECT_EQ(MarksDrawn(), c.marks);
         EXPECT_EQ(QuadsDrawn(), 4);
@@ -196,7 +198,8 @@ TEST_F(SceneOnNullDisplay, PostProcessDrawsFourQuadsIntoTheirTargets)
         EXPECT_FLOAT_EQ(draw->m_texelSize[0], passes[i].texel[0]);
         EXPECT_FLOAT_EQ(draw->m_texelSize[1], passes[i].texel[1]);
         for (int32_t unit = 0; unit < 3; ++unit)
-            EXPECT_EQ(draw->m_textures[unit], passes[i].units[unit] < 0 ? -1 : TextureOf(passes[i].units[unit]))
+            EXPECT_EQ(draw->m_textures[unit],
+                      passes[i].units[unit] < 0 ? -1 : TextureOf(passes[i].units[unit]))
                 << "unit " << unit;
         EXPECT_FALSE(draw->m_alphaTest || draw->m_depthTest || draw->m_depthWrite);
         if (GetScene().GetDownsampleShader().m_pixel)
@@ -222,7 +225,8 @@ TEST_F(SceneOnNullDisplay, PostProcessDrawsFourQuadsIntoTheirTargets)
     ASSERT_TRUE(m_context->getShaderConstantVector(m_context->findShaderConstantHandle("fxaa.params"), fxaa));
     EXPECT_FLOAT_EQ(fxaa[3], 0.0833f);
     float weights[4] = {};
-    ASSERT_TRUE(m_context->getShaderConstantVector(m_context->findShaderConstantHandle("filter.weights0"), weights));
+    ASSERT_TRUE(
+        m_context->getShaderConstantVector(m_context->findShaderConstantHandle("filter.weights0"), weights));
     EXPECT_FLOAT_EQ(weights[0], 0.09947645f);
     EXPECT_EQ(m_context->findShaderConstantHandle("no.such.constant"), -1);
 }

@@ -319,7 +319,8 @@ int main(int argc, char** argv)
         for (const SShader& shader : shaders)
         {
             writer.beginObject("igVertexShaderBindAttr");
-            writer.addBytes("_program", shader.m_vertex.data(), static_cast<uint32_t>(shader.m_vertex.size()));
+            writer.addBytes("_program", shader.m_vertex.data(),
+                            static_cast<uint32_t>(shader.m_vertex.size()));
             const uint32_t vertex = writer.endObject();
             writer.beginObject("igPixelShaderBindAttr");
             writer.addBytes("_program", shader.m_pixel.data(), static_cast<uint32_t>(shader.m_pixel.size()));

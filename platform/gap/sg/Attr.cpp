@@ -9,7 +9,8 @@
 namespace Gap::Sg
 {
 Core::igMetaObject igAttr::s_meta("igAttr", nullptr, sizeof(igAttr), nullptr);
-Core::igMetaObject igShaderBindAttr::s_meta("igShaderBindAttr", &igAttr::s_meta, sizeof(igShaderBindAttr), nullptr);
+Core::igMetaObject igShaderBindAttr::s_meta("igShaderBindAttr", &igAttr::s_meta, sizeof(igShaderBindAttr),
+                                            nullptr);
 Core::igMetaObject igVertexShaderBindAttr::s_meta("igVertexShaderBindAttr", &igShaderBindAttr::s_meta,
                                                   sizeof(igVertexShaderBindAttr),
                                                   Core::igCreateMetaInstance<igVertexShaderBindAttr>);
@@ -21,9 +22,11 @@ Core::igMetaObject igAttrSet::s_meta("igAttrSet", &igGroup::s_meta, sizeof(igAtt
 Core::igMetaObject igCamera::s_meta("igCamera", &igNode::s_meta, sizeof(igCamera),
                                     Core::igCreateMetaInstance<igCamera>);
 
-Core::igMetaObject igLightingStateAttr::s_meta("igLightingStateAttr", &igAttr::s_meta, sizeof(igLightingStateAttr),
+Core::igMetaObject igLightingStateAttr::s_meta("igLightingStateAttr", &igAttr::s_meta,
+                                               sizeof(igLightingStateAttr),
                                                Core::igCreateMetaInstance<igLightingStateAttr>);
-Core::igMetaObject igTextureStateAttr::s_meta("igTextureStateAttr", &igAttr::s_meta, sizeof(igTextureStateAttr),
+Core::igMetaObject igTextureStateAttr::s_meta("igTextureStateAttr", &igAttr::s_meta,
+                                              sizeof(igTextureStateAttr),
                                               Core::igCreateMetaInstance<igTextureStateAttr>);
 Core::igMetaObject igDrawableAttr::s_meta("igDrawableAttr", &igAttr::s_meta, sizeof(igDrawableAttr),
                                           Core::igCreateMetaInstance<igDrawableAttr>);
@@ -50,7 +53,8 @@ igDrawableAttr* igDrawableAttr::instantiateFromPool(Core::igMemoryPool* pool)
     return Core::instantiateFromPool<igDrawableAttr>(pool);
 }
 
-void igDrawableAttr::setGeometry(Display::igVertexArray* array, int32_t primitive, int32_t first, int32_t count)
+void igDrawableAttr::setGeometry(Display::igVertexArray* array, int32_t primitive, int32_t first,
+                                 int32_t count)
 {
     m_array = array;
     m_primitive = primitive;

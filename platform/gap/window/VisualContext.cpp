@@ -333,7 +333,8 @@ int32_t igVisualContext::getShaderConstantHandle(const char* name)
 
 void igVisualContext::setShaderConstantVector(int32_t handle, const float value[4])
 {
-    if (handle >= 0 && handle < m_constantCount && value) memcpy(m_constants[handle].m_value, value, 4 * sizeof(float));
+    if (handle >= 0 && handle < m_constantCount && value)
+        memcpy(m_constants[handle].m_value, value, 4 * sizeof(float));
 }
 
 bool igVisualContext::getShaderConstantVector(int32_t handle, float value[4]) const
@@ -357,7 +358,8 @@ bool igVisualContext::getShaderConstantBool(int32_t handle) const
 
 void igVisualContext::setShaderConstantMatrix(int32_t handle, const float value[16])
 {
-    if (handle >= 0 && handle < m_constantCount && value) memcpy(m_constants[handle].m_value, value, 16 * sizeof(float));
+    if (handle >= 0 && handle < m_constantCount && value)
+        memcpy(m_constants[handle].m_value, value, 16 * sizeof(float));
 }
 
 void igVisualContext::setTextureEnabled(int32_t unit, bool on)
@@ -455,7 +457,8 @@ void igVisualContext::setVertexArray(int32_t slot, igVertexArray* array)
 
 bool igVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t count)
 {
-    if (!m_vertexArray || first < 0 || count <= 0 || first + count > m_vertexArray->getVertexCount()) return false;
+    if (!m_vertexArray || first < 0 || count <= 0 || first + count > m_vertexArray->getVertexCount())
+        return false;
     if (primitive != IG_GFX_DRAW_TRIANGLE_STRIP && primitive != IG_GFX_DRAW_TRIANGLE_FAN) return false;
     record(kDrawPrimitive, m_boundTarget, primitive, first, count);
     if (m_frameDraws < kMaxFrameDraws)
