@@ -343,6 +343,103 @@ class igTextureStateAttr : public igAttr
     bool m_enabled = false;
 };
 
+// A switch attribute: turns one on/off state of the context (alpha test, blending) on
+// or off when applied.
+class igSwitchStateAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool getEnabled() const { return m_enabled; }
+
+  private:
+    bool m_enabled = false;
+};
+
+class igAlphaStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igAlphaStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+};
+
+class igBlendStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igBlendStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+};
+
+// Whether the global colour is used (a material flag of lit drawing).
+class igGlobalColorStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igGlobalColorStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+};
+
+// Whether vertices are blended by bones (lit drawing then gives the fringe light).
+class igVertexBlendStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igVertexBlendStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+};
+
+// The blend factors of source and destination (IG_GFX_BLENDING_FUNCTION values).
+class igBlendFunctionAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igBlendFunctionAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setFunctions(int32_t source, int32_t dest)
+    {
+        m_source = source;
+        m_dest = dest;
+    }
+    void apply(Display::igVisualContext* context) const override;
+
+  private:
+    int32_t m_source = 1, m_dest = 0;
+};
+
+// The material mode of lit drawing: 1, 2 or 3 select material flags A, B or both.
+class igMaterialModeAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igMaterialModeAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setMode(int32_t mode) { m_mode = mode; }
+    int32_t getMode() const { return m_mode; }
+
+  private:
+    int32_t m_mode = 0;
+};
+
+class igAttrList;
+// A list of attributes drawn as one (drawn by the list drawer, in place).
+class igDisplayListAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDisplayListAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setList(igAttrList* list);
+    igAttrList* getList() const;
+
+  private:
+    igSmartPointer<Core::igObject> m_list;
+};
+
 // Something drawn: a primitive over a range of a vertex array.
 class igDrawableAttr : public igAttr
 {

@@ -310,8 +310,11 @@ struct igDrawRecord
     uint32_t m_colorMask = kColorMaskAll;
     bool m_alphaTest = false, m_depthTest = false, m_depthWrite = false;
     int32_t m_primitive = 0, m_first = 0, m_count = 0;
-    // The first vector constant "texture0.texelsize" held at the draw (x, y).
+    // The constants "texture0.texelsize" (x, y), "lighting.bloom" and
+    // "color.alphamodulate" (x) held at the draw.
     float m_texelSize[2] = {};
+    float m_bloom = 0.0f;
+    float m_alphaModulate = 0.0f;
 };
 
 // One recorded call of a frame: its kind and up to four values.
@@ -409,6 +412,8 @@ class igVisualContext : public Core::igObject
     void setPixelShader(const char* program);
     const char* getVertexShader() const { return m_vertexShader; }
     const char* getPixelShader() const { return m_pixelShader; }
+    // How many times a shader program was bound.
+    uint32_t getShaderBindCount() const { return m_shaderBinds; }
 
     // Vertex arrays and draws: a draw outside the bound array's vertices is refused.
     void setVertexArray(int32_t slot, igVertexArray* array);
@@ -534,6 +539,7 @@ class igVisualContext : public Core::igObject
     char m_pixelShader[igDrawRecord::kNameSize] = {};
     igSmartPointer<igVertexArray> m_vertexArray;
     uint32_t m_deviceReleases = 0;
+    uint32_t m_shaderBinds = 0;
     igDrawRecord m_draws[2][kMaxFrameDraws];
     int32_t m_frameDraws = 0;
     int32_t m_lastFrameDraws = 0;

@@ -6,6 +6,7 @@
 
 #include "app/Display.h"
 #include "core/Memory.h"
+#include "render/LitShaders.h"
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
 #include "render/scenelib/SorterSwitcher.h"
@@ -88,9 +89,23 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
     }
     if (m_drawGroups[0] && m_lightingState2) m_drawGroups[0]->appendAttr(m_lightingState2.get());
     if (m_drawGroups[1] && m_lightingState) m_drawGroups[1]->appendAttr(m_lightingState.get());
-    // TODO(render): the videopost shader's attributes on drawGroup2, the shader-parameter
-    // blocks 3 and 4 and the lit markers on the root, once the shader cache loads
-    // programs and keeps lit variants.
+    // Everything below drawGroup2 draws with the videopost shader.
+    SShaderPair videopost;
+    if (m_drawGroups[2] && GetShaderCache().GetFilePair("shaders/videopost.igb", videopost.m_vertex, videopost.m_pixel))
+    {
+        m_drawGroups[2]->appendAttr(videopost.m_vertex.get());
+        m_drawGroups[2]->appendAttr(videopost.m_pixel.get());
+    }
+    // TODO(render): the shader-parameter blocks 3 ("shadows.enabled") and 4
+    // ("light.ambientcolor") on the root, with the shader-parameter attributes.
+    // The last registered lit variants mark where lit drawing begins.
+    m_pLitVertexMarker = GetLitShaderTable().GetLastVertexVariant();
+    m_pLitPixelMarker = GetLitShaderTable().GetLastPixelVariant();
+    if (m_pLitVertexMarker && m_pLitPixelMarker)
+    {
+        m_root->appendAttr(m_pLitVertexMarker);
+        m_root->appendAttr(m_pLitPixelMarker);
+    }
 
     // The default view: a transform under the root with the camera below it.
     Sg::igTransform* transform = Sg::igTransform::instantiateFromPool(pool);
@@ -395,13 +410,13 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
     if (Sg::igAttrList* list = m_renderView.cullResult)
     {
         BeginListDraw(context, list);
-        m_bLitMode = false;
+        ResetListDrawCaches();
         DrawList(list);
         EndListDraw(context);
     }
     for (int32_t i = 0; i < m_iDrawListCount; ++i)
     {
-        m_bLitMode = false;
+        ResetListDrawCaches();
         DrawList(m_drawLists[i]->getCollected());
     }
     if (m_extraSortedGroup && g_statics.m_iSceneCopy >= 0 && context &&
@@ -415,31 +430,201 @@ void CPlayfield::DrawScene(Sg::igNode* root, bool)
         context->setTextureFilter(7, Display::IG_GFX_TEXTURE_FILTER_NEAREST,
                                   Display::IG_GFX_TEXTURE_FILTER_NEAREST);
         context->setTextureWrap(7, Display::IG_GFX_TEXTURE_WRAP_CLAMP, Display::IG_GFX_TEXTURE_WRAP_CLAMP);
-        m_bLitMode = false;
+        ResetListDrawCaches();
         DrawList(m_extraSortedGroup->getCollected());
         context->setTextureEnabled(7, false);
     }
 }
 
-void CPlayfield::DrawList(Sg::igAttrList* list)
+namespace
+{
+// The list drawer's caches, shared by all playfields: the variants applied last, the
+// material flags and whether they changed since the constant was written.
+struct SListDrawCaches
+{
+    const Sg::igVertexShaderBindAttr* m_pLastVertex = nullptr;
+    const Sg::igPixelShaderBindAttr* m_pLastPixel = nullptr;
+    bool m_bFlagA = false, m_bFlagB = false, m_bFlagC = false;
+    bool m_bMaterialChanged = true;
+    int32_t m_iPackedMaterials = -1;
+    int32_t m_iLightingEnabled = -2;
+};
+SListDrawCaches g_caches;
+
+float GetConstantX(Display::igVisualContext* context, int32_t handle)
+{
+    float value[4] = {};
+    context->getShaderConstantVector(handle, value);
+    return value[0];
+}
+
+void SetConstantX(Display::igVisualContext* context, int32_t handle, float x)
+{
+    float value[4] = {};
+    context->getShaderConstantVector(handle, value);
+    value[0] = x;
+    context->setShaderConstantVector(handle, value);
+}
+
+// Draws a drawable of lit drawing so that it writes the bloom mask into the target's alpha
+// as its blending asks, then undoes exactly what it changed.
+void DrawLit(Display::igVisualContext* context, const Sg::igDrawableAttr* drawable)
+{
+    using namespace Display;
+    const uint32_t mask = context->getColorMask();
+    const bool blend = context->getSwitch(kSwitchBlend);
+    const bool separate = context->getSwitch(kSwitchSeparateAlphaBlend);
+    int32_t source = 0, dest = 0, alphaSource = 0, alphaDest = 0;
+    context->getBlendFunction(source, dest);
+    context->getAlphaBlendFunction(alphaSource, alphaDest);
+    const float bloom = GetConstantX(context, g_statics.m_iBloom);
+    const float modulate = GetConstantX(context, g_statics.m_iAlphaModulate);
+    const auto opaque = [&]
+    {
+        context->setSwitch(kSwitchBlend, true);
+        context->setBlendFunction(IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO);
+        context->setSwitch(kSwitchSeparateAlphaBlend, true);
+        context->setAlphaBlendFunction(IG_GFX_BLENDING_FUNCTION_ZERO, IG_GFX_BLENDING_FUNCTION_ZERO);
+    };
+    if (context->getSwitch(kSwitchAlphaTest))
+    {
+        SetConstantX(context, g_statics.m_iBloom, 0.0f);
+        opaque();
+    }
+    else if (blend && source == IG_GFX_BLENDING_FUNCTION_SRC_ALPHA && dest == IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA)
+    {
+        context->setSwitch(kSwitchSeparateAlphaBlend, true);
+        context->setAlphaBlendFunction(IG_GFX_BLENDING_FUNCTION_ZERO, IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
+        SetConstantX(context, g_statics.m_iBloom, 0.0f);
+        context->setColorMask(kColorMaskRgb);
+    }
+    else if (blend && dest != IG_GFX_BLENDING_FUNCTION_ONE)
+    {
+        SetConstantX(context, g_statics.m_iBloom, 0.0f);
+        context->setColorMask(kColorMaskRgb);
+    }
+    else if (blend)
+    {
+        SetConstantX(context, g_statics.m_iBloom, 1.0f);
+        if (source == IG_GFX_BLENDING_FUNCTION_SRC_ALPHA)
+        {
+            SetConstantX(context, g_statics.m_iAlphaModulate, 1.0f);
+            context->setBlendFunction(IG_GFX_BLENDING_FUNCTION_ONE, dest);
+        }
+        context->setColorMask(kColorMaskAll);
+    }
+    else
+    {
+        if (g_caches.m_iLightingEnabled == -2)
+            g_caches.m_iLightingEnabled = context->findShaderConstantHandle("lighting.enabled");
+        if (context->getShaderConstantBool(g_caches.m_iLightingEnabled))
+            SetConstantX(context, g_statics.m_iBloom, 1.0f);
+        else
+        {
+            SetConstantX(context, g_statics.m_iBloom, 0.0f);
+            opaque();
+        }
+        context->setColorMask(kColorMaskAll);
+    }
+    drawable->draw(context);
+    context->setColorMask(mask);
+    context->setSwitch(kSwitchSeparateAlphaBlend, separate);
+    context->setAlphaBlendFunction(alphaSource, alphaDest);
+    SetConstantX(context, g_statics.m_iBloom, bloom);
+    SetConstantX(context, g_statics.m_iAlphaModulate, modulate);
+    context->setSwitch(kSwitchBlend, blend);
+    context->setBlendFunction(source, dest);
+}
+} // namespace
+
+void CPlayfield::ResetListDrawCaches()
+{
+    m_bLitMode = false;
+    g_caches.m_pLastVertex = nullptr;
+    g_caches.m_pLastPixel = nullptr;
+}
+
+void CPlayfield::DrawList(Sg::igAttrList* list, int32_t depth)
 {
     Display::igVisualContext* context = Context();
-    if (!list || !context) return;
+    if (!list || !context || depth > 8) return;
     for (int i = 0; i < list->getCount(); ++i)
     {
         const Sg::igAttr* attr = list->get(i);
         if (attr->isOfType(&Sg::igDrawableAttr::s_meta))
         {
+            const auto* drawable = static_cast<const Sg::igDrawableAttr*>(attr);
+            if (m_bLitMode)
+            {
+                Sg::igVertexShaderBindAttr* vertex = nullptr;
+                Sg::igPixelShaderBindAttr* pixel = nullptr;
+                if (GetLitShaderTable().SelectVariants(vertex, pixel))
+                {
+                    if (vertex != g_caches.m_pLastVertex) vertex->apply(context);
+                    g_caches.m_pLastVertex = vertex;
+                    if (pixel != g_caches.m_pLastPixel)
+                    {
+                        pixel->apply(context);
+                        g_caches.m_bMaterialChanged = true;
+                    }
+                    g_caches.m_pLastPixel = pixel;
+                }
+                if (g_caches.m_bMaterialChanged)
+                {
+                    if (g_caches.m_iPackedMaterials < 0)
+                        g_caches.m_iPackedMaterials = context->getShaderConstantHandle("zephra.packedMaterials");
+                    const float packed[4] = {g_caches.m_bFlagA ? 1.0f : 0.0f, g_caches.m_bFlagB ? 1.0f : 0.0f,
+                                             g_caches.m_bFlagC ? 1.0f : 0.0f, 1.0f};
+                    context->setShaderConstantVector(g_caches.m_iPackedMaterials, packed);
+                    g_caches.m_bMaterialChanged = false;
+                }
+                DrawLit(context, drawable);
+                continue;
+            }
             // The alpha channel of the target carries the bloom mask: ordinary drawing
             // leaves it alone.
             const uint32_t mask = context->getColorMask();
             context->setColorMask(Display::kColorMaskRgb);
-            static_cast<const Sg::igDrawableAttr*>(attr)->draw(context);
+            drawable->draw(context);
             context->setColorMask(mask);
             continue;
         }
-        // TODO(render): the lit variants, material flags, vertex-blend fringe and the
-        // bloom-alpha rules of lit drawing, once the shader cache keeps lit variants.
+        if (attr->isOfType(&Sg::igMaterialModeAttr::s_meta))
+        {
+            const int32_t mode = static_cast<const Sg::igMaterialModeAttr*>(attr)->getMode();
+            g_caches.m_bFlagA = mode == 1 || mode == 3;
+            g_caches.m_bFlagB = mode == 2 || mode == 3;
+            g_caches.m_bMaterialChanged = true;
+        }
+        else if (attr->isOfType(&Sg::igGlobalColorStateAttr::s_meta))
+        {
+            g_caches.m_bFlagC = static_cast<const Sg::igGlobalColorStateAttr*>(attr)->getEnabled();
+            g_caches.m_bMaterialChanged = true;
+        }
+        else if (attr->isOfType(&Sg::igVertexBlendStateAttr::s_meta))
+        {
+            const float off[4] = {0, 0, 0, 1};
+            const bool on = static_cast<const Sg::igVertexBlendStateAttr*>(attr)->getEnabled();
+            context->setShaderConstantVector(m_iFringeConstant, on ? m_fFringe : off);
+        }
+        else if (attr->isOfType(&Sg::igShaderBindAttr::s_meta))
+        {
+            if (attr == m_pLitVertexMarker || attr == m_pLitPixelMarker)
+            {
+                m_bLitMode = true;
+                continue;
+            }
+            m_bLitMode = false;
+            if (attr->isOfType(&Sg::igVertexShaderBindAttr::s_meta))
+                g_caches.m_pLastVertex = nullptr;
+            else
+                g_caches.m_pLastPixel = nullptr;
+        }
+        else if (attr->isOfType(&Sg::igDisplayListAttr::s_meta))
+        {
+            DrawList(static_cast<const Sg::igDisplayListAttr*>(attr)->getList(), depth + 1);
+            continue;
+        }
         attr->apply(context);
     }
 }

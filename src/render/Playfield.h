@@ -154,8 +154,10 @@ class CPlayfield : public IPlayfield
     Tolan::SceneLib::tolanSorterSwitcher* GetExtraSortedGroup() const { return m_extraSortedGroup.get(); }
     // The scene draw of a root: cull through the view record, then the lists.
     void DrawScene(Gap::Sg::igNode* root, bool withBuilders);
-    // Draws a collected list in order.
-    void DrawList(Gap::Sg::igAttrList* list);
+    // Draws a collected list in order (display lists within it in place).
+    void DrawList(Gap::Sg::igAttrList* list, int32_t depth = 0);
+    // Lit mode off, no variant remembered: the state at the start of a list.
+    void ResetListDrawCaches();
 
     // The group that holds the playfield's ordinary content (drawGroup0).
     Gap::Sg::igGroup* GetDrawGroup() { return m_drawGroups[0]; }
@@ -205,4 +207,6 @@ class CPlayfield : public IPlayfield
     int32_t m_iProjectionKind = 0;
     float m_fColor[3] = {};
     bool m_bLitMode = false;
+    Gap::Sg::igVertexShaderBindAttr* m_pLitVertexMarker = nullptr;
+    Gap::Sg::igPixelShaderBindAttr* m_pLitPixelMarker = nullptr;
 };

@@ -31,7 +31,83 @@ Core::igMetaObject igTextureStateAttr::s_meta("igTextureStateAttr", &igAttr::s_m
 Core::igMetaObject igDrawableAttr::s_meta("igDrawableAttr", &igAttr::s_meta, sizeof(igDrawableAttr),
                                           Core::igCreateMetaInstance<igDrawableAttr>);
 
+Core::igMetaObject igSwitchStateAttr::s_meta("igSwitchStateAttr", &igAttr::s_meta, sizeof(igSwitchStateAttr), nullptr);
+Core::igMetaObject igAlphaStateAttr::s_meta("igAlphaStateAttr", &igSwitchStateAttr::s_meta, sizeof(igAlphaStateAttr),
+                                            Core::igCreateMetaInstance<igAlphaStateAttr>);
+Core::igMetaObject igBlendStateAttr::s_meta("igBlendStateAttr", &igSwitchStateAttr::s_meta, sizeof(igBlendStateAttr),
+                                            Core::igCreateMetaInstance<igBlendStateAttr>);
+Core::igMetaObject igGlobalColorStateAttr::s_meta("igGlobalColorStateAttr", &igSwitchStateAttr::s_meta,
+                                                  sizeof(igGlobalColorStateAttr),
+                                                  Core::igCreateMetaInstance<igGlobalColorStateAttr>);
+Core::igMetaObject igVertexBlendStateAttr::s_meta("igVertexBlendStateAttr", &igSwitchStateAttr::s_meta,
+                                                  sizeof(igVertexBlendStateAttr),
+                                                  Core::igCreateMetaInstance<igVertexBlendStateAttr>);
+Core::igMetaObject igBlendFunctionAttr::s_meta("igBlendFunctionAttr", &igAttr::s_meta, sizeof(igBlendFunctionAttr),
+                                               Core::igCreateMetaInstance<igBlendFunctionAttr>);
+Core::igMetaObject igMaterialModeAttr::s_meta("igMaterialModeAttr", &igAttr::s_meta, sizeof(igMaterialModeAttr),
+                                              Core::igCreateMetaInstance<igMaterialModeAttr>);
+Core::igMetaObject igDisplayListAttr::s_meta("igDisplayListAttr", &igAttr::s_meta, sizeof(igDisplayListAttr),
+                                             Core::igCreateMetaInstance<igDisplayListAttr>);
+
 void igAttr::apply(Display::igVisualContext*) const {}
+
+template <class T> T* Make(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<T>(pool);
+}
+igAlphaStateAttr* igAlphaStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igAlphaStateAttr>(pool);
+}
+igBlendStateAttr* igBlendStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igBlendStateAttr>(pool);
+}
+igGlobalColorStateAttr* igGlobalColorStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igGlobalColorStateAttr>(pool);
+}
+igVertexBlendStateAttr* igVertexBlendStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igVertexBlendStateAttr>(pool);
+}
+igBlendFunctionAttr* igBlendFunctionAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igBlendFunctionAttr>(pool);
+}
+igMaterialModeAttr* igMaterialModeAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igMaterialModeAttr>(pool);
+}
+igDisplayListAttr* igDisplayListAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igDisplayListAttr>(pool);
+}
+
+void igAlphaStateAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setSwitch(Display::kSwitchAlphaTest, getEnabled());
+}
+
+void igBlendStateAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setSwitch(Display::kSwitchBlend, getEnabled());
+}
+
+void igBlendFunctionAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setBlendFunction(m_source, m_dest);
+}
+
+void igDisplayListAttr::setList(igAttrList* list)
+{
+    m_list = list;
+}
+
+igAttrList* igDisplayListAttr::getList() const
+{
+    return static_cast<igAttrList*>(m_list.get());
+}
 
 igLightingStateAttr* igLightingStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
 {

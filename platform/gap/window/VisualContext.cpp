@@ -443,11 +443,13 @@ void CopyName(char* out, const char* name)
 void igVisualContext::setVertexShader(const char* program)
 {
     CopyName(m_vertexShader, program);
+    ++m_shaderBinds;
 }
 
 void igVisualContext::setPixelShader(const char* program)
 {
     CopyName(m_pixelShader, program);
+    ++m_shaderBinds;
 }
 
 void igVisualContext::setVertexArray(int32_t slot, igVertexArray* array)
@@ -494,6 +496,10 @@ bool igVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t co
             draw.m_texelSize[0] = texel[0];
             draw.m_texelSize[1] = texel[1];
         }
+        float value[4] = {};
+        if (getShaderConstantVector(findShaderConstantHandle("lighting.bloom"), value)) draw.m_bloom = value[0];
+        if (getShaderConstantVector(findShaderConstantHandle("color.alphamodulate"), value))
+            draw.m_alphaModulate = value[0];
     }
     ++m_frameDraws;
     return true;
