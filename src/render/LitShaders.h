@@ -20,7 +20,8 @@ class SLitShaderTable
     Gap::Sg::igPixelShaderBindAttr* GetLastPixelVariant() const;
     // The variants to draw with for the current feature constants; false when a kind has
     // none.
-    bool SelectVariants(Gap::Sg::igVertexShaderBindAttr*& vertex, Gap::Sg::igPixelShaderBindAttr*& pixel) const;
+    bool SelectVariants(Gap::Sg::igVertexShaderBindAttr*& vertex,
+                        Gap::Sg::igPixelShaderBindAttr*& pixel) const;
     // Forgets every variant.
     void Clear();
 

@@ -109,12 +109,14 @@ class LitListDraw : public ::testing::Test
         return attr;
     }
     // A list of [lit markers,] alpha test, blending and its functions, the drawable.
-    igSmartPointer<Sg::igAttrList> MakeList(bool lit, bool alphaTest, bool blend, int32_t source, int32_t dest)
+    igSmartPointer<Sg::igAttrList> MakeList(bool lit, bool alphaTest, bool blend, int32_t source,
+                                            int32_t dest)
     {
         igSmartPointer<Sg::igAttrList> list = Sg::igAttrList::instantiateFromPool(nullptr);
         igSmartPointer<Sg::igAlphaStateAttr> alpha = Sg::igAlphaStateAttr::instantiateFromPool(nullptr);
         igSmartPointer<Sg::igBlendStateAttr> blending = Sg::igBlendStateAttr::instantiateFromPool(nullptr);
-        igSmartPointer<Sg::igBlendFunctionAttr> functions = Sg::igBlendFunctionAttr::instantiateFromPool(nullptr);
+        igSmartPointer<Sg::igBlendFunctionAttr> functions =
+            Sg::igBlendFunctionAttr::instantiateFromPool(nullptr);
         alpha->setEnabled(alphaTest);
         blending->setEnabled(blend);
         functions->setFunctions(source, dest);
@@ -162,7 +164,8 @@ TEST_F(LitListDraw, TheRootCarriesTheMarkersAndOrdinaryDrawingKeepsTheAlpha)
 TEST_F(LitListDraw, BlendingDecidesTheBloomMaskAndAllIsUndoneAfter)
 {
     const int32_t kOne = IG_GFX_BLENDING_FUNCTION_ONE, kZero = IG_GFX_BLENDING_FUNCTION_ZERO,
-                  kSrcAlpha = IG_GFX_BLENDING_FUNCTION_SRC_ALPHA, kInvSrcAlpha = IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA,
+                  kSrcAlpha = IG_GFX_BLENDING_FUNCTION_SRC_ALPHA,
+                  kInvSrcAlpha = IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA,
                   kInvSrcColor = IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_COLOR;
     const struct
     {
@@ -178,23 +181,26 @@ TEST_F(LitListDraw, BlendingDecidesTheBloomMaskAndAllIsUndoneAfter)
         bool separate;
         int32_t alphaSource, alphaDest;
     } cases[] = {
-        {"alpha test", true, false, kOne, kZero, false, 0, 0, kColorMaskAll, true, kOne, kZero, true, kZero, kZero},
+        {"alpha test", true, false, kOne, kZero, false, 0, 0, kColorMaskAll, true, kOne, kZero, true, kZero,
+         kZero},
         {"alpha blending", false, true, kSrcAlpha, kInvSrcAlpha, false, 0, 0, kColorMaskRgb, true, kSrcAlpha,
          kInvSrcAlpha, true, kZero, kInvSrcAlpha},
         {"another destination", false, true, kOne, kInvSrcColor, false, 0, 0, kColorMaskRgb, true, kOne,
          kInvSrcColor, false, kOne, kZero},
-        {"additive", false, true, kOne, kOne, false, 1, 0, kColorMaskAll, true, kOne, kOne, false, kOne, kZero},
-        {"additive with source alpha", false, true, kSrcAlpha, kOne, false, 1, 1, kColorMaskAll, true, kOne, kOne,
-         false, kOne, kZero},
-        {"opaque, lit feature 0 set", false, false, kOne, kZero, true, 1, 0, kColorMaskAll, false, kOne, kZero,
-         false, kOne, kZero},
-        {"opaque, lit feature 0 clear", false, false, kOne, kZero, false, 0, 0, kColorMaskAll, true, kOne, kZero,
-         true, kZero, kZero},
+        {"additive", false, true, kOne, kOne, false, 1, 0, kColorMaskAll, true, kOne, kOne, false, kOne,
+         kZero},
+        {"additive with source alpha", false, true, kSrcAlpha, kOne, false, 1, 1, kColorMaskAll, true, kOne,
+         kOne, false, kOne, kZero},
+        {"opaque, lit feature 0 set", false, false, kOne, kZero, true, 1, 0, kColorMaskAll, false, kOne,
+         kZero, false, kOne, kZero},
+        {"opaque, lit feature 0 clear", false, false, kOne, kZero, false, 0, 0, kColorMaskAll, true, kOne,
+         kZero, true, kZero, kZero},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_context->setShaderConstantBool(m_context->getShaderConstantHandle("lighting.enabled"), c.litFeature0);
+        m_context->setShaderConstantBool(m_context->getShaderConstantHandle("lighting.enabled"),
+                                         c.litFeature0);
         const float before[4] = {0.25f, 0, 0, 0};
         m_context->setShaderConstantVector(m_context->getShaderConstantHandle("lighting.bloom"), before);
         m_context->setColorMask(kColorMaskAll);
@@ -250,7 +256,8 @@ TEST_F(LitListDraw, TheSameVariantMetTwiceIsAppliedOnce)
     EXPECT_EQ(m_context->getShaderBindCount() - binds, 2u) << "one vertex and one pixel variant";
     EXPECT_EQ(m_context->getFrameDrawCount(), 3);
     float packed[4] = {};
-    ASSERT_TRUE(m_context->getShaderConstantVector(m_context->findShaderConstantHandle("zephra.packedMaterials"), packed));
+    ASSERT_TRUE(m_context->getShaderConstantVector(
+        m_context->findShaderConstantHandle("zephra.packedMaterials"), packed));
     EXPECT_FLOAT_EQ(packed[0], 1.0f);
     EXPECT_FLOAT_EQ(packed[1], 1.0f);
     EXPECT_FLOAT_EQ(packed[3], 1.0f);
