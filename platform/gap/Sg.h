@@ -440,6 +440,24 @@ class igDisplayListAttr : public igAttr
     igSmartPointer<Core::igObject> m_list;
 };
 
+// A texture bound to a unit when applied.
+class igTextureBindAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igTextureBindAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setTexture(int32_t unit, int32_t texture)
+    {
+        m_unit = unit;
+        m_texture = texture;
+    }
+    void apply(Display::igVisualContext* context) const override;
+
+  private:
+    int32_t m_unit = 0, m_texture = -1;
+};
+
 // Something drawn: a primitive over a range of a vertex array.
 class igDrawableAttr : public igAttr
 {

@@ -10,6 +10,8 @@
 #include "render/Model.h"
 #include "render/ResourceCaches.h"
 #include "render/scenelib/SorterSwitcher.h"
+#include "render/scenelib/ViewFlags.h"
+#include "game/options/GraphicsOptions.h"
 
 using namespace Gap;
 
@@ -91,7 +93,8 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
     if (m_drawGroups[1] && m_lightingState) m_drawGroups[1]->appendAttr(m_lightingState.get());
     // Everything below drawGroup2 draws with the videopost shader.
     SShaderPair videopost;
-    if (m_drawGroups[2] && GetShaderCache().GetFilePair("shaders/videopost.igb", videopost.m_vertex, videopost.m_pixel))
+    if (m_drawGroups[2] &&
+        GetShaderCache().GetFilePair("shaders/videopost.igb", videopost.m_vertex, videopost.m_pixel))
     {
         m_drawGroups[2]->appendAttr(videopost.m_vertex.get());
         m_drawGroups[2]->appendAttr(videopost.m_pixel.get());
@@ -491,10 +494,12 @@ void DrawLit(Display::igVisualContext* context, const Sg::igDrawableAttr* drawab
         SetConstantX(context, g_statics.m_iBloom, 0.0f);
         opaque();
     }
-    else if (blend && source == IG_GFX_BLENDING_FUNCTION_SRC_ALPHA && dest == IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA)
+    else if (blend && source == IG_GFX_BLENDING_FUNCTION_SRC_ALPHA &&
+             dest == IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA)
     {
         context->setSwitch(kSwitchSeparateAlphaBlend, true);
-        context->setAlphaBlendFunction(IG_GFX_BLENDING_FUNCTION_ZERO, IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
+        context->setAlphaBlendFunction(IG_GFX_BLENDING_FUNCTION_ZERO,
+                                       IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
         SetConstantX(context, g_statics.m_iBloom, 0.0f);
         context->setColorMask(kColorMaskRgb);
     }
@@ -572,7 +577,8 @@ void CPlayfield::DrawList(Sg::igAttrList* list, int32_t depth)
                 if (g_caches.m_bMaterialChanged)
                 {
                     if (g_caches.m_iPackedMaterials < 0)
-                        g_caches.m_iPackedMaterials = context->getShaderConstantHandle("zephra.packedMaterials");
+                        g_caches.m_iPackedMaterials =
+                            context->getShaderConstantHandle("zephra.packedMaterials");
                     const float packed[4] = {g_caches.m_bFlagA ? 1.0f : 0.0f, g_caches.m_bFlagB ? 1.0f : 0.0f,
                                              g_caches.m_bFlagC ? 1.0f : 0.0f, 1.0f};
                     context->setShaderConstantVector(g_caches.m_iPackedMaterials, packed);
@@ -627,4 +633,105 @@ void CPlayfield::DrawList(Sg::igAttrList* list, int32_t depth)
         }
         attr->apply(context);
     }
+}
+
+namespace
+{
+// The shadow drawer's caches: the pair and texture state applied last, the view drawn last.
+struct SShadowCaches
+{
+    const SShaderPair* m_pPair = nullptr;
+    const Sg::igTextureStateAttr* m_pTextureState = nullptr;
+    const Sg::igTextureBindAttr* m_pTextureBind = nullptr;
+    int32_t m_iCurrentView = -1;
+};
+SShadowCaches g_shadow;
+
+void DrawShadowListInto(CPlayfield& playfield, Display::igVisualContext* context, Sg::igAttrList* list,
+                        uint32_t viewMask, const Sg::igTextureBindAttr*& bind, bool& alphaTest, int32_t depth)
+{
+    const int32_t tile = GetGraphicsOptions().GetBufferSizeForQuality();
+    for (int i = 0; list && depth <= 8 && i < list->getCount(); ++i)
+    {
+        const Sg::igAttr* attr = list->get(i);
+        if (attr->isOfType(&Sg::igShaderBindAttr::s_meta) || attr->isOfType(&Sg::igTextureStateAttr::s_meta))
+            continue;
+        if (attr->isOfType(&Sg::igTextureBindAttr::s_meta))
+        {
+            bind = static_cast<const Sg::igTextureBindAttr*>(attr);
+            continue;
+        }
+        if (attr->isOfType(&Sg::igDisplayListAttr::s_meta))
+        {
+            DrawShadowListInto(playfield, context, static_cast<const Sg::igDisplayListAttr*>(attr)->getList(),
+                               viewMask, bind, alphaTest, depth + 1);
+            continue;
+        }
+        if (!attr->isOfType(&Sg::igDrawableAttr::s_meta))
+        {
+            if (attr->isOfType(&Sg::igAlphaStateAttr::s_meta))
+                alphaTest = static_cast<const Sg::igAlphaStateAttr*>(attr)->getEnabled();
+            attr->apply(context);
+            continue;
+        }
+        uint32_t lights = Tolan::SceneLib::GetCurrentViewFlags() & viewMask;
+        if (!lights) continue;
+        const SShaderPair& pair = playfield.GetShadowShader(alphaTest);
+        const Sg::igTextureStateAttr* state = playfield.GetTextureState(alphaTest);
+        if (state && state != g_shadow.m_pTextureState) state->apply(context);
+        g_shadow.m_pTextureState = state;
+        if (alphaTest && bind && bind != g_shadow.m_pTextureBind)
+        {
+            bind->apply(context);
+            g_shadow.m_pTextureBind = bind;
+        }
+        if (&pair != g_shadow.m_pPair)
+        {
+            if (pair.m_vertex) pair.m_vertex->apply(context);
+            if (pair.m_pixel) pair.m_pixel->apply(context);
+            g_shadow.m_pPair = &pair;
+        }
+        const auto* drawable = static_cast<const Sg::igDrawableAttr*>(attr);
+        const int32_t current = g_shadow.m_iCurrentView;
+        if (current >= 0 && current < 32 && (lights & (1u << current)))
+        {
+            drawable->draw(context);
+            lights &= ~(1u << current);
+        }
+        for (int32_t view = 0; view < CPlayfield::kShadowRecords; ++view)
+        {
+            if (!(lights & (1u << view))) continue;
+            const SShadowRecord& record = playfield.GetShadowRecord(view);
+            context->setShaderConstantVector(context->getShaderConstantHandle("shadow.render.boundandside"),
+                                             record.boundAndSide);
+            context->setShaderConstantMatrix(context->getShaderConstantHandle("shadow.matrix.view"),
+                                             record.shadowView);
+            GetDisplay().SetViewport(record.viewportX, record.viewportY, tile, tile, 0.0f, 1.0f);
+            g_shadow.m_iCurrentView = view;
+            drawable->draw(context);
+        }
+    }
+}
+} // namespace
+
+void CPlayfield::DrawShadowList(Sg::igAttrList* list, uint32_t viewMask)
+{
+    Display::igVisualContext* context = Context();
+    if (!list || !context) return;
+    using namespace Display;
+    const bool depthWrite = context->getSwitch(kSwitchDepthWrite);
+    const bool blend = context->getSwitch(kSwitchBlend);
+    const bool faceCull = context->getSwitch(kSwitchFaceCull);
+    const uint32_t mask = context->getColorMask();
+    context->setSwitch(kSwitchDepthWrite, true);
+    context->setSwitch(kSwitchBlend, false);
+    context->setColorMask(0);
+    context->setSwitch(kSwitchFaceCull, false);
+    const Sg::igTextureBindAttr* bind = nullptr;
+    bool alphaTest = false;
+    DrawShadowListInto(*this, context, list, viewMask, bind, alphaTest, 0);
+    context->setSwitch(kSwitchDepthWrite, depthWrite);
+    context->setSwitch(kSwitchBlend, blend);
+    context->setColorMask(mask);
+    context->setSwitch(kSwitchFaceCull, faceCull);
 }

@@ -156,6 +156,9 @@ class CPlayfield : public IPlayfield
     void DrawScene(Gap::Sg::igNode* root, bool withBuilders);
     // Draws a collected list in order (display lists within it in place).
     void DrawList(Gap::Sg::igAttrList* list, int32_t depth = 0);
+    // Draws a collected list into the shadow views of the mask (depth only): each drawable
+    // into every view its view flags and the mask share.
+    void DrawShadowList(Gap::Sg::igAttrList* list, uint32_t viewMask);
     // Lit mode off, no variant remembered: the state at the start of a list.
     void ResetListDrawCaches();
 
@@ -169,6 +172,11 @@ class CPlayfield : public IPlayfield
     SRenderView& GetRenderView() { return m_renderView; }
     SShadowRecord& GetShadowRecord(int32_t index) { return m_shadowRecords[index & (kShadowRecords - 1)]; }
     const float* GetFringe() const { return m_fFringe; }
+    // The texture state of unit 0 on (alpha-tested shadow casters) or off.
+    const Gap::Sg::igTextureStateAttr* GetTextureState(bool on) const
+    {
+        return on ? m_textureOn.get() : m_textureOff.get();
+    }
     // The shadow shader pairs of opaque and of alpha-tested casters.
     const SShaderPair& GetShadowShader(bool alphaTested) const
     {

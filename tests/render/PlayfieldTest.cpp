@@ -9,6 +9,7 @@
 #include "render/LitShaders.h"
 #include "render/Playfield.h"
 #include "render/scenelib/SorterSwitcher.h"
+#include "render/scenelib/ViewFlags.h"
 
 using namespace Gap;
 using namespace Gap::Display;
@@ -261,5 +262,55 @@ TEST_F(LitListDraw, TheSameVariantMetTwiceIsAppliedOnce)
     EXPECT_FLOAT_EQ(packed[0], 1.0f);
     EXPECT_FLOAT_EQ(packed[1], 1.0f);
     EXPECT_FLOAT_EQ(packed[3], 1.0f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LitListDraw, ShadowListsDrawEachDrawableIntoItsViewsDepthOnly)
+{
+    const int32_t tile = GetGraphicsOptions().GetBufferSizeForQuality();
+    for (int32_t view : {0, 2})
+    {
+        SShadowRecord& record = m_playfield->GetShadowRecord(view);
+        record.viewportX = view * tile;
+        record.viewportY = tile;
+        record.boundAndSide[0] = float(view + 1);
+        record.shadowView[12] = float(10 * view);
+    }
+    igSmartPointer<Sg::igAttrList> list = Sg::igAttrList::instantiateFromPool(nullptr);
+    igSmartPointer<Tolan::SceneLib::igViewFlagAttr> none =
+        Tolan::SceneLib::igViewFlagAttr::instantiateFromPool(nullptr);
+    none->setFlags(0x2); // a view outside the mask
+    igSmartPointer<Tolan::SceneLib::igViewFlagAttr> both =
+        Tolan::SceneLib::igViewFlagAttr::instantiateFromPool(nullptr);
+    both->setFlags(0x5);
+    list->append(none.get());
+    list->append(m_drawable.get());
+    list->append(both.get());
+    list->append(m_drawable.get());
+    m_context->setColorMask(kColorMaskAll);
+    m_context->setSwitch(kSwitchBlend, true);
+    m_playfield->DrawShadowList(list.get(), 0x5);
+    ASSERT_EQ(m_context->getFrameDrawCount(), 2) << "the drawable of an empty light mask is not drawn";
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const igDrawRecord* draw = m_context->getFrameDraw(i);
+        const int32_t view = i * 2;
+        EXPECT_EQ(draw->m_viewport[0], view * tile);
+        EXPECT_EQ(draw->m_viewport[1], tile);
+        EXPECT_EQ(draw->m_viewport[2], tile);
+        EXPECT_EQ(draw->m_viewport[3], tile);
+        EXPECT_EQ(draw->m_colorMask, 0u);
+        EXPECT_FALSE(draw->m_blend);
+        EXPECT_TRUE(draw->m_depthWrite);
+    }
+    float value[4] = {};
+    m_context->getShaderConstantVector(m_context->findShaderConstantHandle("shadow.render.boundandside"),
+                                       value);
+    EXPECT_FLOAT_EQ(value[0], 3.0f) << "the last view's record";
+    EXPECT_EQ(m_context->getColorMask(), kColorMaskAll);
+    EXPECT_TRUE(m_context->getSwitch(kSwitchBlend));
+    EXPECT_FALSE(m_context->getSwitch(kSwitchDepthWrite));
 }
 } // namespace

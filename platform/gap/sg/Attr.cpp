@@ -31,10 +31,13 @@ Core::igMetaObject igTextureStateAttr::s_meta("igTextureStateAttr", &igAttr::s_m
 Core::igMetaObject igDrawableAttr::s_meta("igDrawableAttr", &igAttr::s_meta, sizeof(igDrawableAttr),
                                           Core::igCreateMetaInstance<igDrawableAttr>);
 
-Core::igMetaObject igSwitchStateAttr::s_meta("igSwitchStateAttr", &igAttr::s_meta, sizeof(igSwitchStateAttr), nullptr);
-Core::igMetaObject igAlphaStateAttr::s_meta("igAlphaStateAttr", &igSwitchStateAttr::s_meta, sizeof(igAlphaStateAttr),
+Core::igMetaObject igSwitchStateAttr::s_meta("igSwitchStateAttr", &igAttr::s_meta, sizeof(igSwitchStateAttr),
+                                             nullptr);
+Core::igMetaObject igAlphaStateAttr::s_meta("igAlphaStateAttr", &igSwitchStateAttr::s_meta,
+                                            sizeof(igAlphaStateAttr),
                                             Core::igCreateMetaInstance<igAlphaStateAttr>);
-Core::igMetaObject igBlendStateAttr::s_meta("igBlendStateAttr", &igSwitchStateAttr::s_meta, sizeof(igBlendStateAttr),
+Core::igMetaObject igBlendStateAttr::s_meta("igBlendStateAttr", &igSwitchStateAttr::s_meta,
+                                            sizeof(igBlendStateAttr),
                                             Core::igCreateMetaInstance<igBlendStateAttr>);
 Core::igMetaObject igGlobalColorStateAttr::s_meta("igGlobalColorStateAttr", &igSwitchStateAttr::s_meta,
                                                   sizeof(igGlobalColorStateAttr),
@@ -42,14 +45,29 @@ Core::igMetaObject igGlobalColorStateAttr::s_meta("igGlobalColorStateAttr", &igS
 Core::igMetaObject igVertexBlendStateAttr::s_meta("igVertexBlendStateAttr", &igSwitchStateAttr::s_meta,
                                                   sizeof(igVertexBlendStateAttr),
                                                   Core::igCreateMetaInstance<igVertexBlendStateAttr>);
-Core::igMetaObject igBlendFunctionAttr::s_meta("igBlendFunctionAttr", &igAttr::s_meta, sizeof(igBlendFunctionAttr),
+Core::igMetaObject igBlendFunctionAttr::s_meta("igBlendFunctionAttr", &igAttr::s_meta,
+                                               sizeof(igBlendFunctionAttr),
                                                Core::igCreateMetaInstance<igBlendFunctionAttr>);
-Core::igMetaObject igMaterialModeAttr::s_meta("igMaterialModeAttr", &igAttr::s_meta, sizeof(igMaterialModeAttr),
+Core::igMetaObject igMaterialModeAttr::s_meta("igMaterialModeAttr", &igAttr::s_meta,
+                                              sizeof(igMaterialModeAttr),
                                               Core::igCreateMetaInstance<igMaterialModeAttr>);
 Core::igMetaObject igDisplayListAttr::s_meta("igDisplayListAttr", &igAttr::s_meta, sizeof(igDisplayListAttr),
                                              Core::igCreateMetaInstance<igDisplayListAttr>);
 
+Core::igMetaObject igTextureBindAttr::s_meta("igTextureBindAttr", &igAttr::s_meta, sizeof(igTextureBindAttr),
+                                             Core::igCreateMetaInstance<igTextureBindAttr>);
+
 void igAttr::apply(Display::igVisualContext*) const {}
+
+igTextureBindAttr* igTextureBindAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTextureBindAttr>(pool);
+}
+
+void igTextureBindAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->bindTexture(m_unit, m_texture);
+}
 
 template <class T> T* Make(Core::igMemoryPool* pool)
 {

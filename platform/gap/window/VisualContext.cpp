@@ -497,7 +497,8 @@ bool igVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t co
             draw.m_texelSize[1] = texel[1];
         }
         float value[4] = {};
-        if (getShaderConstantVector(findShaderConstantHandle("lighting.bloom"), value)) draw.m_bloom = value[0];
+        if (getShaderConstantVector(findShaderConstantHandle("lighting.bloom"), value))
+            draw.m_bloom = value[0];
         if (getShaderConstantVector(findShaderConstantHandle("color.alphamodulate"), value))
             draw.m_alphaModulate = value[0];
     }
