@@ -145,6 +145,12 @@ void CIGBSharingCache::Clear()
         kept = false;
 }
 
+CShaderCache::SFile* CShaderCache::Files() const
+{
+    if (!m_pFiles) m_pFiles = new SFile[kMaxFiles];
+    return m_pFiles;
+}
+
 void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolId)
 {
     char path[kNameSize];
@@ -152,10 +158,10 @@ void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolI
         snprintf(path, sizeof(path), "%s%s", prefix ? prefix : "", name) >= int(sizeof(path)))
         return;
     SFile* free = nullptr;
-    for (SFile& file : m_files)
+    for (SFile* file = Files(); file < Files() + kMaxFiles; ++file)
     {
-        if (!file.m_path.empty() && strcasecmp(file.m_path.c_str(), path) == 0) return;
-        if (!free && !!file.m_path.empty()) free = &file;
+        if (!file->m_path.empty() && strcasecmp(file->m_path.c_str(), path) == 0) return;
+        if (!free && file->m_path.empty()) free = file;
     }
     if (!free) return;
     // A name without a folder is read under "shaders/"; one without extension as ".igb".
@@ -184,11 +190,11 @@ void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolI
 bool CShaderCache::GetFilePair(const char* path, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
                                Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel) const
 {
-    for (const SFile& file : m_files)
-        if (path && !file.m_path.empty() && strcasecmp(file.m_path.c_str(), path) == 0)
+    for (const SFile* file = Files(); file < Files() + kMaxFiles; ++file)
+        if (path && !file->m_path.empty() && strcasecmp(file->m_path.c_str(), path) == 0)
         {
-            if (file.m_vertex) vertex = file.m_vertex;
-            if (file.m_pixel) pixel = file.m_pixel;
+            if (file->m_vertex) vertex = file->m_vertex;
+            if (file->m_pixel) pixel = file->m_pixel;
             return true;
         }
     return false;
@@ -197,8 +203,8 @@ bool CShaderCache::GetFilePair(const char* path, Gap::igSmartPointer<Gap::Sg::ig
 void CShaderCache::ReleaseGroup(uint32_t poolId)
 {
     CResourceRecordCache::ReleaseGroup(poolId);
-    for (SFile& file : m_files)
-        if (!file.m_path.empty() && file.m_uPoolId == poolId) file = SFile{};
+    for (SFile* file = Files(); file < Files() + kMaxFiles; ++file)
+        if (!file->m_path.empty() && file->m_uPoolId == poolId) *file = SFile{};
 }
 
 bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,

@@ -122,7 +122,10 @@ class CShaderCache : public CResourceRecords<64>
         Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertex;
         Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixel;
     };
-    SFile m_files[kMaxFiles];
+    // Made on first use and kept to the end of the process: the engine's pools may be gone
+    // before this cache at exit.
+    SFile* Files() const;
+    mutable SFile* m_pFiles = nullptr;
 };
 
 // The first vertex and pixel shader bind attributes of the shader file (read through the

@@ -82,6 +82,7 @@ float GammaConstantFor(float option)
 CScene::CScene()
 {
     new (m_poolStorage) PlayfieldPool();
+    new (m_resourceStorage) SFrameResources();
 }
 
 void CScene::SetUpFrameResources()
@@ -104,11 +105,12 @@ void CScene::SetUpFrameResources()
             helper.setPosition(i, kCorners[i][0], kCorners[i][1], kCorners[i][2]);
             helper.setTexCoord(i, kCorners[i][3], kCorners[i][4]);
         }
-        m_screenQuad = helper.finish();
+        Res().m_screenQuad = helper.finish();
     }
-    LoadShaderPair("downsample.igb", m_downsample.m_vertex, m_downsample.m_pixel, nullptr);
-    LoadShaderPair("sepgauss.igb", m_sepGauss.m_vertex, m_sepGauss.m_pixel, nullptr);
-    LoadShaderPair("add2tex.igb", m_add2Tex.m_vertex, m_add2Tex.m_pixel, nullptr);
+    SFrameResources& res = Res();
+    LoadShaderPair("downsample.igb", res.m_downsample.m_vertex, res.m_downsample.m_pixel, nullptr);
+    LoadShaderPair("sepgauss.igb", res.m_sepGauss.m_vertex, res.m_sepGauss.m_pixel, nullptr);
+    LoadShaderPair("add2tex.igb", res.m_add2Tex.m_vertex, res.m_add2Tex.m_pixel, nullptr);
     for (const SNamedConstant& constant : kConstants)
         context->setShaderConstantVector(context->getShaderConstantHandle(constant.m_pszName),
                                          constant.m_afValue);
@@ -196,8 +198,7 @@ void CScene::Reset()
     ClearModels();
     GetIGBSharingCache().Clear();
     m_bAnimationContextPool = false;
-    m_screenQuad = nullptr;
-    m_downsample = m_sepGauss = m_add2Tex = SShaderPair{};
+    Res() = SFrameResources{};
     m_bResourcesSet = false;
 }
 
@@ -240,7 +241,8 @@ void CScene::RunPostProcess()
     CDisplay& display = GetDisplay();
     Display::igVisualContext* context = Context();
     // After Reset the quad and shaders are gone: nothing is drawn.
-    if (!context || !m_screenQuad || !display.BeginRenderTarget(2, 0)) return;
+    SFrameResources& res = Res();
+    if (!context || !res.m_screenQuad || !display.BeginRenderTarget(2, 0)) return;
     int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0, w2 = 0, h2 = 0;
     context->getTargetSize(display.GetTargetId(1), w1, h1);
     context->getTargetSize(display.GetTargetId(2), w2, h2);
@@ -253,13 +255,13 @@ void CScene::RunPostProcess()
     context->setSwitch(Display::kSwitchAlphaTest, false);
     context->setSwitch(Display::kSwitchDepthTest, false);
     context->setSwitch(Display::kSwitchDepthWrite, false);
-    context->setVertexArray(0, m_screenQuad.get());
+    context->setVertexArray(0, res.m_screenQuad.get());
     const auto drawQuad = [context] { context->drawPrimitive(Display::IG_GFX_DRAW_TRIANGLE_STRIP, 0, 4); };
 
     // Downsample the scene (target 1, whose alpha holds the bloom mask) into target 2.
     SetVector(context, m_iTexelSizeConstant, inverse(w1), inverse(h1), 0, 0);
     BindTarget(context, 1, 0, Display::IG_GFX_TEXTURE_WRAP_REPEAT);
-    ApplyPair(context, m_downsample);
+    ApplyPair(context, res.m_downsample);
     drawQuad();
     int32_t unitsOn = 1;
     if (display.BeginRenderTarget(3, 0))
@@ -267,7 +269,7 @@ void CScene::RunPostProcess()
         // Horizontal blur into target 3.
         BindTarget(context, 2, 0, Display::IG_GFX_TEXTURE_WRAP_REPEAT);
         SetVector(context, m_iTexelSizeConstant, inverse(w2), 0, 0, 0);
-        ApplyPair(context, m_sepGauss);
+        ApplyPair(context, res.m_sepGauss);
         drawQuad();
         if (display.BeginRenderTarget(2, 0))
         {
@@ -288,7 +290,7 @@ void CScene::RunPostProcess()
                 SetVector(context, m_iTexelSizeConstant, inverse(w0), inverse(h0), 0, 0);
                 SetVector(context, m_iFxaaConstant, 0.5f, 0.75f, 0.166f, 0.0833f);
                 SetVector(context, m_iGammaConstant, GammaConstantFor(GetOptions().GetGamma()), 0, 0, 0);
-                ApplyPair(context, m_add2Tex);
+                ApplyPair(context, res.m_add2Tex);
                 drawQuad();
             }
         }

@@ -69,8 +69,8 @@ class CScene final : public IScene
     // Whether the shared animation-decoding context pool is set (between the brackets).
     bool HasAnimationContextPool() const { return m_bAnimationContextPool; }
     // The post-process's resources (tests read them).
-    const Gap::Display::igVertexArray* GetScreenQuad() const { return m_screenQuad.get(); }
-    const SShaderPair& GetDownsampleShader() const { return m_downsample; }
+    const Gap::Display::igVertexArray* GetScreenQuad() const { return Res().m_screenQuad.get(); }
+    const SShaderPair& GetDownsampleShader() const { return Res().m_downsample; }
 
   private:
     CPlayfield* CreatePlayfield(int32_t kind);
@@ -78,13 +78,24 @@ class CScene final : public IScene
     // the shaders, the quad and the constants.
     void SetUpFrameResources();
     void RunPostProcess();
+    // The engine objects of the frame drawing. Like the pool they are kept in storage that
+    // is never destroyed: the engine's pools may be gone before the scene at exit.
+    struct SFrameResources
+    {
+        Gap::igSmartPointer<Gap::Display::igVertexArray> m_screenQuad;
+        SShaderPair m_downsample, m_sepGauss, m_add2Tex;
+    };
     PlayfieldPool& Pool() { return *std::launder(reinterpret_cast<PlayfieldPool*>(m_poolStorage)); }
+    SFrameResources& Res() { return *std::launder(reinterpret_cast<SFrameResources*>(m_resourceStorage)); }
+    const SFrameResources& Res() const
+    {
+        return *std::launder(reinterpret_cast<const SFrameResources*>(m_resourceStorage));
+    }
 
     alignas(PlayfieldPool) unsigned char m_poolStorage[sizeof(PlayfieldPool)];
+    alignas(SFrameResources) unsigned char m_resourceStorage[sizeof(SFrameResources)];
     CPlayfield* m_pPlayfields[kPlayfieldCount] = {};
     PostRenderCallbackFn m_pfnPostRender = nullptr;
-    Gap::igSmartPointer<Gap::Display::igVertexArray> m_screenQuad;
-    SShaderPair m_downsample, m_sepGauss, m_add2Tex;
     int32_t m_iTexelSizeConstant = -1;
     int32_t m_iGammaConstant = -1;
     int32_t m_iFxaaConstant = -1;

@@ -36,8 +36,9 @@ int LoadingRenderThread(void* argument)
 
 SLoadingRenderThread& GetLoadingRenderThread()
 {
-    static SLoadingRenderThread s_record;
-    return s_record;
+    // Kept to the end of the process (a thread still running at exit keeps its record).
+    static SLoadingRenderThread* s_record = new SLoadingRenderThread();
+    return *s_record;
 }
 
 void StartLoadingRenderThread(SLoadingRenderThread& record)
