@@ -4,6 +4,8 @@
 
 #include "app/Client.h"
 #include "app/Display.h"
+#include "core/Memory.h"
+#include "gap/Animation.h"
 #include "game/options/Options.h"
 #include "quib/map.h"
 #include "render/Model.h"
@@ -20,6 +22,7 @@ namespace
 constexpr const char* kShaderFiles[] = {"lit.igb",      "videopost.igb", "blit.igb",    "downsample.igb",
                                         "sepgauss.igb", "add2tex.igb",   "particle.igb"};
 constexpr uint32_t kShaderGroup = 3;
+constexpr uint32_t kAnimationContextGroup = 7;
 constexpr float kBlurTexelY = 0.0055555557f;
 
 struct SNamedConstant
@@ -169,9 +172,8 @@ void CScene::ForwardToZone(const void* entry)
 
 void CScene::BeginZoneChange()
 {
-    // TODO(render): the engine's shared animation-decoding context pool made in game
-    // pool 7, with the engine's animation decoding.
-    m_bAnimationContextPool = true;
+    Gap::Sg::igEnbayaContextPool::setShared(
+        Gap::Sg::igEnbayaContextPool::instantiateFromPool(GetEnginePoolOrDefault(kAnimationContextGroup)));
     for (int32_t i = 0; i < kPlayfieldCount; ++i)
         if (IPlayfield* playfield = Pool().ObjectAt(i)) playfield->BeginZoneChange();
 }
@@ -181,7 +183,12 @@ void CScene::EndZoneChange()
     for (int32_t i = 0; i < kPlayfieldCount; ++i)
         if (IPlayfield* playfield = Pool().ObjectAt(i)) playfield->EndZoneChange();
     GetIGBInfoCache().EndZoneChange();
-    m_bAnimationContextPool = false;
+    Gap::Sg::igEnbayaContextPool::setShared(nullptr);
+}
+
+bool CScene::HasAnimationContextPool() const
+{
+    return Gap::Sg::igEnbayaContextPool::getShared() != nullptr;
 }
 
 void CScene::ClearModels()
@@ -197,7 +204,7 @@ void CScene::Reset()
         if (playfield) Pool().Release(playfield);
     ClearModels();
     GetIGBSharingCache().Clear();
-    m_bAnimationContextPool = false;
+    Gap::Sg::igEnbayaContextPool::setShared(nullptr);
     Res() = SFrameResources{};
     m_bResourcesSet = false;
 }

@@ -67,7 +67,7 @@ class CScene final : public IScene
     bool IsInitialised() const { return m_pPlayfields[0] != nullptr; }
     uint32_t GetRenderCount() const { return m_uRenders; }
     // Whether the shared animation-decoding context pool is set (between the brackets).
-    bool HasAnimationContextPool() const { return m_bAnimationContextPool; }
+    bool HasAnimationContextPool() const;
     // The post-process's resources (tests read them).
     const Gap::Display::igVertexArray* GetScreenQuad() const { return Res().m_screenQuad.get(); }
     const SShaderPair& GetDownsampleShader() const { return Res().m_downsample; }
@@ -100,7 +100,6 @@ class CScene final : public IScene
     int32_t m_iGammaConstant = -1;
     int32_t m_iFxaaConstant = -1;
     bool m_bResourcesSet = false;
-    bool m_bAnimationContextPool = false;
     uint32_t m_uRenders = 0;
 };
 
