@@ -11,6 +11,7 @@
 #include "render/Model.h"
 #include "render/MovieManager.h"
 #include "render/ResourceCaches.h"
+#include "render/scenelib/ShaderFx.h"
 
 using namespace Gap;
 
@@ -93,8 +94,8 @@ void CScene::SetUpFrameResources()
     Display::igVisualContext* context = Context();
     if (m_bResourcesSet || !context) return;
     m_bResourcesSet = true;
-    // TODO(render): the model layer's shared particle-cloud pool and InitShaderFxAttrs in
-    // game pool 3, with the particle clouds and shader effects.
+    // TODO(render): the model layer's shared particle-cloud pool, with the particle clouds.
+    Tolan::SceneLib::InitShaderFxAttrs(GetEnginePoolOrDefault(kShaderGroup));
     for (const char* file : kShaderFiles)
         GetShaderCache().Load(file, "shaders/", kShaderGroup);
 
@@ -203,6 +204,7 @@ void CScene::Reset()
     for (CPlayfield*& playfield : m_pPlayfields)
         if (playfield) Pool().Release(playfield);
     ClearModels();
+    Tolan::SceneLib::ReleaseShaderFxAttrs();
     GetIGBSharingCache().Clear();
     Gap::Sg::igEnbayaContextPool::setShared(nullptr);
     Res() = SFrameResources{};

@@ -10,6 +10,7 @@
 #include "game/options/Options.h"
 #include "render/ResourceCaches.h"
 #include "render/Scene.h"
+#include "render/scenelib/ShaderFx.h"
 
 using namespace Gap;
 using namespace Gap::Display;
@@ -287,7 +288,10 @@ TEST_F(SceneOnNullDisplay, AClosedViewOrNoVisualContextDrawsNothingButRunsTheCal
 TEST_F(SceneOnNullDisplay, AfterResetNothingIsDrawnAndTheCallbackStillRuns)
 {
     Up();
+    ASSERT_NE(Tolan::SceneLib::GetShaderFxAttrs(), nullptr);
+    EXPECT_TRUE(Tolan::SceneLib::GetShaderFxAttrs()->m_blendOn->getEnabled());
     GetScene().Reset();
+    EXPECT_EQ(Tolan::SceneLib::GetShaderFxAttrs(), nullptr);
     EXPECT_EQ(GetScene().GetPlayfield(0), nullptr);
     EXPECT_EQ(GetScene().GetScreenQuad(), nullptr);
     const uint32_t frames = m_context->getFrameCount();
