@@ -213,6 +213,12 @@ void CPlayfield::SelectView(int32_t index)
     if (m_view.m_pCamera) m_view.m_pCamera->activate();
 }
 
+int32_t CPlayfield::AddView(Sg::igGraphPath* path)
+{
+    if (!m_views || !m_views->append(path)) return -1;
+    return m_views->getCount() - 1;
+}
+
 void CPlayfield::SetCameraPair(float nearZ, float farZ)
 {
     if (!m_view.m_pCamera) return;

@@ -114,8 +114,11 @@ class CPlayfield : public IPlayfield
     // Takes the model's top node out of the group that holds it; false when it is in none.
     bool DetachModel(IModel* model) override;
     int32_t GetViewCount() const override;
-    // Changes nothing for an index at or above the view count.
+    // Changes nothing for an index at or above the view count; a view whose path does not
+    // end at a camera leaves the playfield without a current view.
     void SelectView(int32_t index) override;
+    // Adds a view (a path from the root to a camera); its index, or -1 when the list is full.
+    int32_t AddView(Gap::Sg::igGraphPath* path);
     void SetCameraPair(float nearZ, float farZ) override;
     void GetCameraPair(float& nearZ, float& farZ) const override;
     float GetCameraValue() const override;

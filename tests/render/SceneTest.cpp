@@ -118,16 +118,22 @@ TEST_F(SceneOnNullDisplay, PassesVisitTheEnabledPlayfieldsInDrawOrder)
     // Playfield i draws a fan of i + 1 vertices.
     for (int32_t i = 0; i < 6; ++i)
         MarkPlayfield(i, i + 1);
+    // A second view of the background playfield that ends at no camera.
+    igSmartPointer<Sg::igGraphPath> noCamera = Sg::igGraphPath::instantiateFromPool(nullptr);
+    noCamera->append(Playfield(5)->GetRoot());
+    ASSERT_EQ(Playfield(5)->AddView(noCamera.get()), 1);
     const struct
     {
         const char* what;
         int32_t disabled;   // -1: none
         int32_t sameAsZone; // -1: none; else this playfield takes draw order 0
+        bool noView;        // the background playfield has no current view
         std::vector<int32_t> marks;
     } cases[] = {
-        {"all six", -1, -1, {1, 4, 3, 6, 5, 2}},
-        {"the HUD disabled", 2, -1, {1, 4, 6, 5, 2}},
-        {"the automap on the zone's order", -1, 3, {1, 3, 6, 5, 2}},
+        {"all six", -1, -1, false, {1, 4, 3, 6, 5, 2}},
+        {"the HUD disabled", 2, -1, false, {1, 4, 6, 5, 2}},
+        {"the automap on the zone's order", -1, 3, false, {1, 3, 6, 5, 2}},
+        {"the background without a view", -1, -1, true, {1, 4, 3, 5, 2}},
     };
     for (const auto& c : cases)
     {
@@ -138,6 +144,8 @@ TEST_F(SceneOnNullDisplay, PassesVisitTheEnabledPlayfieldsInDrawOrder)
             Playfield(i)->SetDrawOrder(CScene::kDrawOrders[i]);
         }
         if (c.disabled >= 0) Playfield(c.disabled)->Disable();
+        Playfield(5)->SelectView(c.noView ? 1 : 0);
+        EXPECT_EQ(Playfield(5)->GetCurrentView() == nullptr, c.noView);
         if (c.sameAsZone >= 0) Playfield(c.sameAsZone)->SetDrawOrder(0);
         // A playfield left out is not prepared either: its projection is not set.
         Playfield(c.disabled >= 0 ? c.disabled : 0)
@@ -151,7 +159,7 @@ TEST_F(SceneOnNullDisplay, PassesVisitTheEnabledPlayfieldsInDrawOrder)
                               .cullTraversal->getPerspectiveValues()[0];
         EXPECT_EQ(fov == 1.0f, c.disabled >= 0);
     }
-    EXPECT_EQ(g_callbacks, 3);
+    EXPECT_EQ(g_callbacks, 4);
 }
 
 TEST_F(SceneOnNullDisplay, PlainPlayfieldsDrawNothingOfTheirRootsUntilGivenACullKind)

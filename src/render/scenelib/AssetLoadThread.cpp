@@ -25,8 +25,12 @@ int LoadingRenderThread(void* argument)
     record->running.exchange(1);
     while (record->quit.fetch_add(0) == 0)
     {
+        // The drawing mark goes up before active is read again, so that a load that has
+        // cleared active either sees the mark or is not drawn over.
+        record->drawing.exchange(1);
         if (record->active.fetch_add(0) == 1)
             if (IClient* client = GetClient()) client->RenderFrame(0);
+        record->drawing.exchange(0);
         Gap::Core::igSleepNanoseconds(kPassNanoseconds);
     }
     record->running.exchange(0);
@@ -100,6 +104,9 @@ bool LoadAssetWithRenderThread(Gap::Core::igSceneFile& out, const char* name, ui
     if (record.thread) SetLoadingRenderThreadActive(record);
     const bool loaded = Tolan::SceneLib::LoadEngineScene(out, name, GetEnginePoolOrDefault(poolId));
     record.active.exchange(0);
+    // A frame the thread is drawing ends before this thread draws again.
+    while (record.drawing.fetch_add(0) != 0)
+        Gap::Core::igSleepNanoseconds(100000);
     KeepAlive(record);
     // The loaded file's deferred post-processing runs under the loading-screen lock.
     GetLoadThread().Lock();

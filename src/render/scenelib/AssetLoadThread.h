@@ -15,6 +15,8 @@ struct SLoadingRenderThread
     std::atomic<uint32_t> quit{0};
     std::atomic<uint32_t> running{0};
     std::atomic<uint32_t> active{0};
+    // 1 while the thread draws a frame: the load waits for it before it goes on drawing.
+    std::atomic<uint32_t> drawing{0};
     // Keep-alive frames the loads asked for (each drawn at most once per 1/60 s).
     std::atomic<uint32_t> keepAliveRequests{0};
 };

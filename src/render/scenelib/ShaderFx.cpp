@@ -35,7 +35,8 @@ void InitShaderFxAttrs(Gap::Core::igMemoryPool* pool)
     if (attrs.m_blendOn) attrs.m_blendOn->setEnabled(true);
     attrs.m_alphaBlend = igBlendFunctionAttr::instantiateFromPool(pool);
     if (attrs.m_alphaBlend)
-        attrs.m_alphaBlend->setFunctions(IG_GFX_BLENDING_FUNCTION_SRC_ALPHA, IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
+        attrs.m_alphaBlend->setFunctions(IG_GFX_BLENDING_FUNCTION_SRC_ALPHA,
+                                         IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA);
     attrs.m_additiveBlend = igBlendFunctionAttr::instantiateFromPool(pool);
     if (attrs.m_additiveBlend)
         attrs.m_additiveBlend->setFunctions(IG_GFX_BLENDING_FUNCTION_SRC_ALPHA, IG_GFX_BLENDING_FUNCTION_ONE);
