@@ -171,20 +171,21 @@ void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolI
     snprintf(filePath, sizeof(filePath), "%s%s%s", folder ? "" : "shaders/", path, extension ? "" : ".igb");
     IFileMgr& files = GetFileMgr(false);
     if (!files.FileExists(filePath)) return;
-    std::unique_ptr<Gap::Core::igSceneFile> scene(new Gap::Core::igSceneFile());
-    if (!LoadAssetWithRenderThread(*scene, filePath, poolId))
+    Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
+    if (!LoadAssetWithRenderThread(loaded, filePath, poolId).get())
     {
-        ReportError("shader file %s cannot be read: %s", filePath, scene->getError());
-        ReleaseLoadedAsset(*scene);
+        ReportError("shader file %s cannot be read: %s", filePath, Gap::Core::igResource::get().getLastError());
+        ReleaseLoadedAsset(loaded);
         return;
     }
+    const Gap::Core::igSceneFile* scene = &loaded->getDirectory();
     free->m_path.assign(path);
     free->m_uPoolId = poolId;
     free->m_vertex = static_cast<Gap::Sg::igVertexShaderBindAttr*>(
         scene->findFirst(&Gap::Sg::igVertexShaderBindAttr::s_meta));
     free->m_pixel = static_cast<Gap::Sg::igPixelShaderBindAttr*>(
         scene->findFirst(&Gap::Sg::igPixelShaderBindAttr::s_meta));
-    ReleaseLoadedAsset(*scene);
+    ReleaseLoadedAsset(loaded);
 }
 
 bool CShaderCache::GetFilePair(const char* path, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,

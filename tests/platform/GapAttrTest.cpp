@@ -1,6 +1,7 @@
 // Attribute sets and shader binds in scene files, graph paths, the frustum-culling
 // traversal's collection, and the visual context's constants, states and draw record.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -54,6 +55,37 @@ TEST(GapAttr, ShaderFilesReadTheirNamedSetAndRefuseBadProgramNames)
         EXPECT_FALSE(scene->readFromMemory(image.data(), image.size())) << bad.size();
         EXPECT_EQ(scene->getObjectCount(), 0);
     }
+}
+
+TEST(GapAttr, TheResourceManagerKeepsLoadedFilesUntilUnloadedAndDefersPostProcessing)
+{
+    const std::vector<uint8_t> image = ShaderFile("blur.vs", "blur.ps");
+    char path[] = "/tmp/gap_resource_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, image.data(), image.size()), ssize_t(image.size()));
+    close(fd);
+    Core::igResource& resources = Core::igResource::get();
+    resources._asynchronousLoadState = true;
+    resources._postProcessAsynchronousFilesState = false;
+    igSmartPointer<Core::igIGBFile> file = resources.load(path);
+    ASSERT_NE(file.get(), nullptr) << resources.getLastError();
+    EXPECT_FALSE(file->isPostProcessed()) << "deferred";
+    EXPECT_EQ(file->getDirectory().getObjectCount(), 3);
+    EXPECT_EQ(resources.getKeptCount(), 1);
+    file->postProcess();
+    EXPECT_TRUE(file->isPostProcessed());
+    resources.unload(path);
+    EXPECT_EQ(resources.getKeptCount(), 0);
+    EXPECT_NE(file->getDirectory().findFirst(&Sg::igAttrSet::s_meta), nullptr) << "the holder keeps it";
+    resources._asynchronousLoadState = false;
+    resources._postProcessAsynchronousFilesState = true;
+    EXPECT_TRUE(resources.load(path)->isPostProcessed());
+    resources.unload(path);
+    unlink(path);
+    EXPECT_EQ(resources.load(path).get(), nullptr);
+    EXPECT_STRNE(resources.getLastError(), "");
+    EXPECT_EQ(resources.load("").get(), nullptr);
 }
 
 TEST(GapAttr, GraphPathsMultiplyTheirTransformsAndTheCullCollectsInOrder)

@@ -2,18 +2,17 @@
 // after a stop, and the keep-alive frames every load asks for.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "render/scenelib/AssetLoadThread.h"
 
 namespace
 {
 bool Load(const char* name)
 {
-    std::unique_ptr<Gap::Core::igSceneFile> scene(new Gap::Core::igSceneFile());
-    const bool loaded = LoadAssetWithRenderThread(*scene, name, 4);
-    EXPECT_EQ(scene->getObjectCount(), loaded ? scene->getObjectCount() : 0);
-    ReleaseLoadedAsset(*scene);
+    Gap::igSmartPointer<Gap::Core::igIGBFile> file;
+    const bool loaded = LoadAssetWithRenderThread(file, name, 4).get() != nullptr;
+    EXPECT_FALSE(Gap::Core::igResource::get()._asynchronousLoadState) << "set back after the load";
+    EXPECT_TRUE(Gap::Core::igResource::get()._postProcessAsynchronousFilesState);
+    ReleaseLoadedAsset(file);
     return loaded;
 }
 

@@ -4,13 +4,15 @@
 #include "app/Client.h"
 #include "app/LoadThread.h"
 #include "core/Memory.h"
-#include "render/scenelib/ZipFile.h"
+#include "core/files/FileMgr.h"
 
 namespace
 {
 constexpr int64_t kPassNanoseconds = 83300000;
 constexpr int kThreadPriority = 200;
 constexpr uint32_t kThreadPool = 4;
+constexpr uint32_t kTemporaryPool = 4;
+constexpr int32_t kChunkSize = 32768;
 
 void KeepAlive(SLoadingRenderThread& record)
 {
@@ -90,19 +92,28 @@ void ShutdownLoadingRenderThread()
     StopLoadingRenderThread(GetLoadingRenderThread());
 }
 
-bool LoadAssetWithRenderThread(Gap::Core::igSceneFile& out, const char* name, uint32_t poolId)
+Gap::igSmartPointer<Gap::Core::igIGBFile>& LoadAssetWithRenderThread(Gap::igSmartPointer<Gap::Core::igIGBFile>& out,
+                                                                    const char* name, uint32_t poolId)
 {
     SLoadingRenderThread& record = GetLoadingRenderThread();
-    out.clear();
+    out = nullptr;
     KeepAlive(record);
     GetMemory().SetLoadPool(poolId);
-    // TODO(render): the engine resource manager's temporary pool, chunk size and
-    // asynchronous-load states, with the engine's asynchronous loads.
+    Gap::Core::igResource& resources = Gap::Core::igResource::get();
+    resources._temporaryMemoryPool = GetEnginePoolOrDefault(kTemporaryPool);
+    resources._IGBChunkSize = kChunkSize;
+    resources._asynchronousLoadState = true;
+    resources._postProcessAsynchronousFilesState = false;
     KeepAlive(record);
     // A stopped thread is not made again: loads then go on without it.
     if (!record.quit.fetch_add(0)) StartLoadingRenderThread(record);
     if (record.thread) SetLoadingRenderThreadActive(record);
-    const bool loaded = Tolan::SceneLib::LoadEngineScene(out, name, GetEnginePoolOrDefault(poolId));
+    IFileMgr& files = GetFileMgr(false);
+    if (name && files.BeginEngineRead(name))
+    {
+        out = resources.load(name, GetEnginePoolOrDefault(poolId));
+        files.EndEngineRead();
+    }
     record.active.exchange(0);
     // A frame the thread is drawing ends before this thread draws again.
     while (record.drawing.fetch_add(0) != 0)
@@ -110,14 +121,18 @@ bool LoadAssetWithRenderThread(Gap::Core::igSceneFile& out, const char* name, ui
     KeepAlive(record);
     // The loaded file's deferred post-processing runs under the loading-screen lock.
     GetLoadThread().Lock();
+    if (out) out->postProcess();
     GetLoadThread().Unlock();
     KeepAlive(record);
-    if (!loaded) out.clear();
-    return loaded;
+    resources._asynchronousLoadState = false;
+    resources._postProcessAsynchronousFilesState = true;
+    // The manager forgets the file; out keeps it.
+    if (name) resources.unload(name);
+    return out;
 }
 
-void ReleaseLoadedAsset(Gap::Core::igSceneFile& out)
+void ReleaseLoadedAsset(Gap::igSmartPointer<Gap::Core::igIGBFile>& out)
 {
-    out.clear();
+    out = nullptr;
     GetMemory().RestoreLoadPool();
 }
