@@ -69,10 +69,13 @@ void igTextureBindAttr::apply(Display::igVisualContext* context) const
     if (context) context->bindTexture(m_unit, m_texture);
 }
 
+namespace
+{
 template <class T> T* Make(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<T>(pool);
 }
+} // namespace
 igAlphaStateAttr* igAlphaStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Make<igAlphaStateAttr>(pool);
