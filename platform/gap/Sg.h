@@ -497,6 +497,24 @@ class igAttrSet : public igGroup
     int m_attrCount = 0;
 };
 
+// A group whose children are drawn only while they are switched on (all are at first);
+// children beyond the first 32 are always on.
+class igSwitch : public igGroup
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igSwitch* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setChildOn(int index, bool on)
+    {
+        if (index >= 0 && index < 32) m_off = on ? (m_off & ~(1u << index)) : (m_off | (1u << index));
+    }
+    bool isChildOn(int index) const { return index < 0 || index >= 32 || !(m_off >> index & 1u); }
+
+  private:
+    uint32_t m_off = 0;
+};
+
 // A camera: field of view in degrees, near and far distances; activated while it is the
 // view a playfield draws from.
 class igCamera : public igNode

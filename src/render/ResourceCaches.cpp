@@ -174,7 +174,8 @@ void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolI
     Gap::igSmartPointer<Gap::Core::igIGBFile> loaded;
     if (!LoadAssetWithRenderThread(loaded, filePath, poolId).get())
     {
-        ReportError("shader file %s cannot be read: %s", filePath, Gap::Core::igResource::get().getLastError());
+        ReportError("shader file %s cannot be read: %s", filePath,
+                    Gap::Core::igResource::get().getLastError());
         ReleaseLoadedAsset(loaded);
         return;
     }

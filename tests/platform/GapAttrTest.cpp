@@ -118,6 +118,19 @@ TEST(GapAttr, GraphPathsMultiplyTheirTransformsAndTheCullCollectsInOrder)
     EXPECT_EQ(cull->getCollected()->get(1), second.get());
     cull->reset();
     EXPECT_EQ(cull->getCollected()->getCount(), 0);
+
+    // A switch leaves out the children switched off.
+    igSmartPointer<Sg::igSwitch> choice = Sg::igSwitch::instantiateFromPool(nullptr);
+    Sg::igAttrSet* off = Sg::igAttrSet::instantiateFromPool(nullptr);
+    Sg::igAttrSet* on = Sg::igAttrSet::instantiateFromPool(nullptr);
+    ASSERT_TRUE(choice->appendChild(off));
+    ASSERT_TRUE(choice->appendChild(on));
+    off->appendAttr(first.get());
+    on->appendAttr(second.get());
+    choice->setChildOn(0, false);
+    cull->traverse(choice.get());
+    ASSERT_EQ(cull->getCollected()->getCount(), 1);
+    EXPECT_EQ(cull->getCollected()->get(0), second.get());
 }
 
 TEST(GapAttr, TheContextRecordsDrawsWithTheirStateAndRefusesBadRanges)

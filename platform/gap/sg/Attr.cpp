@@ -19,6 +19,8 @@ Core::igMetaObject igPixelShaderBindAttr::s_meta("igPixelShaderBindAttr", &igSha
                                                  Core::igCreateMetaInstance<igPixelShaderBindAttr>);
 Core::igMetaObject igAttrSet::s_meta("igAttrSet", &igGroup::s_meta, sizeof(igAttrSet),
                                      Core::igCreateMetaInstance<igAttrSet>);
+Core::igMetaObject igSwitch::s_meta("igSwitch", &igGroup::s_meta, sizeof(igSwitch),
+                                    Core::igCreateMetaInstance<igSwitch>);
 Core::igMetaObject igCamera::s_meta("igCamera", &igNode::s_meta, sizeof(igCamera),
                                     Core::igCreateMetaInstance<igCamera>);
 
@@ -227,6 +229,11 @@ bool igAttrSet::removeAttr(igAttr* attr)
     return false;
 }
 
+igSwitch* igSwitch::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igSwitch>(pool);
+}
+
 igCamera* igCamera::instantiateFromPool(Core::igMemoryPool* pool)
 {
     return Core::instantiateFromPool<igCamera>(pool);
@@ -385,8 +392,12 @@ void igFrustCullTraversal::visit(igNode* node, int depth)
             m_collected->append(set->getAttr(i));
     }
     if (!node->isOfType(&igGroup::s_meta)) return;
-    for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child; child = child->getNextSibling())
-        visit(child, depth + 1);
+    const igSwitch* switched =
+        node->isOfType(&igSwitch::s_meta) ? static_cast<const igSwitch*>(node) : nullptr;
+    int index = 0;
+    for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+         child = child->getNextSibling(), ++index)
+        if (!switched || switched->isChildOn(index)) visit(child, depth + 1);
 }
 } // namespace Gap::Sg
 

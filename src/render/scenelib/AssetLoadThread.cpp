@@ -92,8 +92,8 @@ void ShutdownLoadingRenderThread()
     StopLoadingRenderThread(GetLoadingRenderThread());
 }
 
-Gap::igSmartPointer<Gap::Core::igIGBFile>& LoadAssetWithRenderThread(Gap::igSmartPointer<Gap::Core::igIGBFile>& out,
-                                                                    const char* name, uint32_t poolId)
+Gap::igSmartPointer<Gap::Core::igIGBFile>&
+LoadAssetWithRenderThread(Gap::igSmartPointer<Gap::Core::igIGBFile>& out, const char* name, uint32_t poolId)
 {
     SLoadingRenderThread& record = GetLoadingRenderThread();
     out = nullptr;

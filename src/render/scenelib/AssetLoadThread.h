@@ -27,8 +27,8 @@ constexpr size_t kLoadingRenderThreadStack = 256 * 1024;
 SLoadingRenderThread& GetLoadingRenderThread();
 // Loads the scene file into out (its directory) with the thread drawing meanwhile; out
 // stays empty when the load fails. Pair every call with ReleaseLoadedAsset.
-Gap::igSmartPointer<Gap::Core::igIGBFile>& LoadAssetWithRenderThread(Gap::igSmartPointer<Gap::Core::igIGBFile>& out,
-                                                                    const char* name, uint32_t poolId);
+Gap::igSmartPointer<Gap::Core::igIGBFile>&
+LoadAssetWithRenderThread(Gap::igSmartPointer<Gap::Core::igIGBFile>& out, const char* name, uint32_t poolId);
 // Empties out and restores the memory pool that the load made current.
 void ReleaseLoadedAsset(Gap::igSmartPointer<Gap::Core::igIGBFile>& out);
 // Creates and starts the thread unless it was started; when no stack can be had the
