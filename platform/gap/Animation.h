@@ -100,4 +100,14 @@ class igAnimationCombiner : public Core::igObject
     int32_t m_count = 0;
     int64_t m_clock = 0;
 };
+
+// The contexts that decode compressed animation; one pool is shared by every decoder
+// while a zone's content is loaded (null between zones).
+class igEnbayaContextPool : public Core::igObject
+{
+  public:
+    static igEnbayaContextPool* instantiateFromPool(Core::igMemoryPool* pool);
+    static void setShared(igEnbayaContextPool* pool);
+    static igEnbayaContextPool* getShared();
+};
 } // namespace Gap::Sg

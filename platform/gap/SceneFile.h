@@ -59,6 +59,57 @@ class igSceneFile
     char m_error[192] = {};
 };
 
+// A scene file the engine's resource manager loaded: its objects (the directory), whose
+// post-processing is deferred while loads are asynchronous.
+class igIGBFile : public igObject
+{
+  public:
+    static igIGBFile* instantiateFromPool(igMemoryPool* pool);
+    ~igIGBFile() override;
+    igSceneFile& getDirectory() { return *m_directory; }
+    bool isPostProcessed() const { return m_postProcessed; }
+    // Runs the deferred post-processing of the loaded objects (once).
+    void postProcess() { m_postProcessed = true; }
+
+  private:
+    friend class igResource;
+    igSceneFile* m_directory = nullptr;
+    bool m_postProcessed = false;
+};
+
+// The engine's resource manager: the settings of its loads and the files it keeps by
+// name until they are unloaded.
+class igResource
+{
+  public:
+    static constexpr int kMaxEntries = 32;
+    static constexpr int kMaxName = 127;
+    static igResource& get();
+
+    igMemoryPool* _temporaryMemoryPool = nullptr;
+    int32_t _IGBChunkSize = 0;
+    bool _asynchronousLoadState = false;
+    bool _postProcessAsynchronousFilesState = true;
+
+    // Loads the file through an engine file (objects in the pool); null with the reader's
+    // error (getLastError) when it cannot be read. Post-processing runs now unless loads
+    // are asynchronous without post-processing. The file stays kept under its name.
+    igSmartPointer<igIGBFile> load(const char* name, igMemoryPool* pool = nullptr);
+    // Drops the kept file of the name; holders of the file keep it.
+    void unload(const char* name);
+    int getKeptCount() const;
+    const char* getLastError() const { return m_error; }
+
+  private:
+    struct SEntry
+    {
+        char m_name[kMaxName + 1];
+        igSmartPointer<igIGBFile> m_file;
+    };
+    SEntry m_entries[kMaxEntries];
+    char m_error[192] = {};
+};
+
 // Builds a scene-file image, one object at a time.
 class igSceneWriter
 {

@@ -11,6 +11,12 @@
 #include "gap/Math.h"
 #include "gap/Meta.h"
 
+namespace Gap::Display
+{
+class igVisualContext;
+class igVertexArray;
+} // namespace Gap::Display
+
 namespace Gap::Sg
 {
 class igTraversal : public Core::igObject
@@ -26,11 +32,76 @@ class igCommonTraversal : public igTraversal
     static igCommonTraversal* instantiateFromPool(Core::igMemoryPool* pool);
 };
 
+class igAttr;
+class igNode;
+
+// What a culling traversal collected, in draw order: attributes (a drawable is an
+// attribute too). Fixed room; the count goes on past it.
+class igAttrList : public Core::igObject
+{
+  public:
+    static constexpr int kCapacity = 256;
+    static igAttrList* instantiateFromPool(Core::igMemoryPool* pool);
+    ~igAttrList() override { clear(); }
+    // False when the list is full (the attribute is not kept).
+    bool append(igAttr* attr);
+    void clear();
+    int getCount() const { return m_count < kCapacity ? m_count : kCapacity; }
+    igAttr* get(int index) const { return index >= 0 && index < getCount() ? m_items[index] : nullptr; }
+
+  private:
+    igAttr* m_items[kCapacity] = {};
+    int m_count = 0;
+};
+
+// The frustum-culling traversal: the projection it culls with (a perspective from five
+// values, or an orthographic box), the view matrix, its option word and target, the
+// time, and the list of attributes it collects in draw order from the groups it visits.
 class igFrustCullTraversal : public igTraversal
 {
   public:
     static Core::igMetaObject s_meta;
     static igFrustCullTraversal* instantiateFromPool(Core::igMemoryPool* pool);
+
+    // fov (degrees, already scaled by the caller), a sign of the depth axis, the aspect,
+    // near and far; the values are kept as given.
+    void setPerspective(float fov, float sign, float aspect, float nearZ, float farZ);
+    const float* getPerspectiveValues() const { return m_perspective; }
+    void setOrthographic(float width, float height, float nearZ, float farZ);
+    const Math::igMatrix44f& getProjection() const { return m_projection; }
+    void setViewMatrix(const Math::igMatrix44f& view) { m_view = view; }
+    const Math::igMatrix44f& getViewMatrix() const { return m_view; }
+    void setTime(int64_t nanoseconds) { m_time = nanoseconds; }
+    int64_t getTime() const { return m_time; }
+    void setOptionBit(uint32_t bit, bool on) { m_options = on ? (m_options | bit) : (m_options & ~bit); }
+    uint32_t getOptions() const { return m_options; }
+    // The traversal's mode, flags and alpha flag options.
+    void setModeOptions(int32_t mode, int32_t flags, bool alphaFlag);
+    int32_t getMode() const { return m_mode; }
+    void setOptionNode(igNode* node) { m_optionNode = node; }
+    igNode* getOptionNode() const { return m_optionNode; }
+    void setTarget(Core::igObject* target) { m_target = target; }
+    void setVisualContext(Display::igVisualContext* context) { m_context = context; }
+    Display::igVisualContext* getVisualContext() const { return m_context; }
+    // Empties the collected list.
+    void reset();
+    // Collects the attributes of every attribute set below the root, depth first.
+    void traverse(igNode* root);
+    igAttrList* getCollected() const { return m_collected.get(); }
+
+  private:
+    void visit(igNode* node, int depth);
+    float m_perspective[5] = {60.0f, -1.0f, 1.0f, 1.0f, 4096.0f};
+    Math::igMatrix44f m_projection = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    Math::igMatrix44f m_view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    int64_t m_time = 0;
+    uint32_t m_options = 0;
+    int32_t m_mode = 0, m_flags = 0;
+    bool m_alphaFlag = false;
+    igNode* m_optionNode = nullptr;
+    igSmartPointer<Core::igObject> m_target;
+    Display::igVisualContext* m_context = nullptr;
+    igSmartPointer<igAttrList> m_collected;
 };
 
 // A named marker node of a model's scene: a transform in model space that game code looks
@@ -194,5 +265,319 @@ class igActor : public igGroup
 
   private:
     igSmartPointer<igAppearance> m_appearance;
+};
+
+// ---------------------------------------------------------------------------------
+// Attributes, attribute sets, cameras and graph paths
+
+// Drawing state carried by a node; applying it sets that state on a visual context.
+class igAttr : public Core::igObject
+{
+  public:
+    static Core::igMetaObject s_meta;
+    virtual const Core::igMetaObject* getMeta() const { return &s_meta; }
+    bool isOfType(const Core::igMetaObject* meta) const { return getMeta()->isOfType(meta); }
+    virtual void apply(Display::igVisualContext* context) const;
+};
+
+// A shader program bound by name ("downsample.vs").
+class igShaderBindAttr : public igAttr
+{
+  public:
+    static constexpr int kMaxProgram = 39;
+    static Core::igMetaObject s_meta;
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    // False for an empty or too long name (nothing changes).
+    bool setProgram(const char* name);
+    const char* getProgram() const { return m_program; }
+
+  private:
+    char m_program[kMaxProgram + 1] = {};
+};
+
+class igVertexShaderBindAttr : public igShaderBindAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igVertexShaderBindAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+};
+
+class igPixelShaderBindAttr : public igShaderBindAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igPixelShaderBindAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+};
+
+// Drawing state switches: lighting on or off, texturing of one unit on or off.
+class igLightingStateAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igLightingStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool getEnabled() const { return m_enabled; }
+
+  private:
+    bool m_enabled = false;
+};
+
+class igTextureStateAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igTextureStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setUnit(int32_t unit) { m_unit = unit; }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool getEnabled() const { return m_enabled; }
+    void apply(Display::igVisualContext* context) const override;
+
+  private:
+    int32_t m_unit = 0;
+    bool m_enabled = false;
+};
+
+// A switch attribute: turns one on/off state of the context (alpha test, blending) on
+// or off when applied.
+class igSwitchStateAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setEnabled(bool on) { m_enabled = on; }
+    bool getEnabled() const { return m_enabled; }
+
+  private:
+    bool m_enabled = false;
+};
+
+class igAlphaStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igAlphaStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+};
+
+class igBlendStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igBlendStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void apply(Display::igVisualContext* context) const override;
+};
+
+// Whether the global colour is used (a material flag of lit drawing).
+class igGlobalColorStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igGlobalColorStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+};
+
+// Whether vertices are blended by bones (lit drawing then gives the fringe light).
+class igVertexBlendStateAttr : public igSwitchStateAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igVertexBlendStateAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+};
+
+// The blend factors of source and destination (IG_GFX_BLENDING_FUNCTION values).
+class igBlendFunctionAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igBlendFunctionAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setFunctions(int32_t source, int32_t dest)
+    {
+        m_source = source;
+        m_dest = dest;
+    }
+    void apply(Display::igVisualContext* context) const override;
+
+  private:
+    int32_t m_source = 1, m_dest = 0;
+};
+
+// The material mode of lit drawing: 1, 2 or 3 select material flags A, B or both.
+class igMaterialModeAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igMaterialModeAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setMode(int32_t mode) { m_mode = mode; }
+    int32_t getMode() const { return m_mode; }
+
+  private:
+    int32_t m_mode = 0;
+};
+
+class igAttrList;
+// A list of attributes drawn as one (drawn by the list drawer, in place).
+class igDisplayListAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDisplayListAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setList(igAttrList* list);
+    igAttrList* getList() const;
+
+  private:
+    igSmartPointer<Core::igObject> m_list;
+};
+
+// A texture bound to a unit when applied.
+class igTextureBindAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igTextureBindAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setTexture(int32_t unit, int32_t texture)
+    {
+        m_unit = unit;
+        m_texture = texture;
+    }
+    void apply(Display::igVisualContext* context) const override;
+
+  private:
+    int32_t m_unit = 0, m_texture = -1;
+};
+
+// Something drawn: a primitive over a range of a vertex array.
+class igDrawableAttr : public igAttr
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igDrawableAttr* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setGeometry(Display::igVertexArray* array, int32_t primitive, int32_t first, int32_t count);
+    // Draws the range (nothing without a vertex array).
+    void draw(Display::igVisualContext* context) const;
+
+  private:
+    igSmartPointer<Display::igVertexArray> m_array;
+    int32_t m_primitive = 0, m_first = 0, m_count = 0;
+};
+
+// A group that carries attributes, under which its children are drawn; it has a name.
+// Scene-file fields: "_name" (bytes) and "_attr0" .. "_attr3" (attributes, 0 for none).
+class igAttrSet : public igGroup
+{
+  public:
+    static constexpr int kMaxAttrs = 16;
+    static Core::igMetaObject s_meta;
+    static igAttrSet* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    // False for null or a full list.
+    bool appendAttr(igAttr* attr);
+    bool removeAttr(igAttr* attr);
+    int getAttrCount() const { return m_attrCount; }
+    igAttr* getAttr(int index) const { return index >= 0 && index < m_attrCount ? m_attrs[index] : nullptr; }
+
+  protected:
+    ~igAttrSet() override;
+
+  private:
+    igAttr* m_attrs[kMaxAttrs] = {};
+    int m_attrCount = 0;
+};
+
+// A group whose children are drawn only while they are switched on (all are at first);
+// children beyond the first 32 are always on.
+class igSwitch : public igGroup
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igSwitch* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setChildOn(int index, bool on)
+    {
+        if (index >= 0 && index < 32) m_off = on ? (m_off & ~(1u << index)) : (m_off | (1u << index));
+    }
+    bool isChildOn(int index) const { return index < 0 || index >= 32 || !(m_off >> index & 1u); }
+
+  private:
+    uint32_t m_off = 0;
+};
+
+// A camera: field of view in degrees, near and far distances; activated while it is the
+// view a playfield draws from.
+class igCamera : public igNode
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igCamera* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+    void setFieldOfView(float degrees) { m_fov = degrees; }
+    float getFieldOfView() const { return m_fov; }
+    void setNearPlane(float z) { m_near = z; }
+    void setFarPlane(float z) { m_far = z; }
+    float getNearPlane() const { return m_near; }
+    float getFarPlane() const { return m_far; }
+    void activate() { m_active = true; }
+    void deactivate() { m_active = false; }
+    bool isActive() const { return m_active; }
+
+  private:
+    float m_fov = 60.0f;
+    float m_near = 1.0f;
+    float m_far = 4096.0f;
+    bool m_active = false;
+};
+
+// A path of nodes from a root down to one node (references held).
+class igGraphPath : public Core::igObject
+{
+  public:
+    static constexpr int kMaxDepth = 16;
+    static igGraphPath* instantiateFromPool(Core::igMemoryPool* pool);
+    ~igGraphPath() override;
+    // False for null or a full path.
+    bool append(igNode* node);
+    int getCount() const { return m_count; }
+    igNode* getNode(int index) const { return index >= 0 && index < m_count ? m_nodes[index] : nullptr; }
+    igNode* getTail() const { return m_count ? m_nodes[m_count - 1] : nullptr; }
+    // The product of the transforms on the path, nearest the tail first (row vectors):
+    // the tail's placement in the root's space. The null layer's transforms do not animate,
+    // so the time does not change it.
+    void getWorldMatrix(Math::igMatrix44f& out, int64_t time) const;
+
+  private:
+    igNode* m_nodes[kMaxDepth] = {};
+    int m_count = 0;
+};
+
+// A fixed list of graph paths.
+class igGraphPathList : public Core::igObject
+{
+  public:
+    static constexpr int kCapacity = 8;
+    static igGraphPathList* instantiateFromPool(Core::igMemoryPool* pool);
+    bool append(igGraphPath* path);
+    int getCount() const { return m_count; }
+    igGraphPath* get(int index) const
+    {
+        return index >= 0 && index < m_count ? m_paths[index].get() : nullptr;
+    }
+    void clear();
+
+  private:
+    igSmartPointer<igGraphPath> m_paths[kCapacity];
+    int m_count = 0;
 };
 } // namespace Gap::Sg

@@ -198,6 +198,123 @@ enum igDrawCallKind : uint32_t
     kDrawClear,
     kDrawBeginScene,
     kDrawEndScene,
+    // A strip or fan draw: target, primitive, first vertex, vertex count.
+    kDrawPrimitive,
+};
+
+// Primitive kinds of drawPrimitive.
+enum IG_GFX_DRAW : int32_t
+{
+    IG_GFX_DRAW_TRIANGLE_STRIP = 4,
+    IG_GFX_DRAW_TRIANGLE_FAN = 5,
+};
+
+enum IG_GFX_TEXTURE_FILTER : int32_t
+{
+    IG_GFX_TEXTURE_FILTER_NEAREST = 0,
+    IG_GFX_TEXTURE_FILTER_LINEAR = 1,
+};
+
+enum IG_GFX_TEXTURE_WRAP : int32_t
+{
+    IG_GFX_TEXTURE_WRAP_CLAMP = 0,
+    IG_GFX_TEXTURE_WRAP_REPEAT = 1,
+};
+
+enum IG_GFX_BLENDING_FUNCTION : int32_t
+{
+    IG_GFX_BLENDING_FUNCTION_ZERO = 0,
+    IG_GFX_BLENDING_FUNCTION_ONE = 1,
+    IG_GFX_BLENDING_FUNCTION_SRC_COLOR = 2,
+    IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_COLOR = 3,
+    IG_GFX_BLENDING_FUNCTION_SRC_ALPHA = 4,
+    IG_GFX_BLENDING_FUNCTION_ONE_MINUS_SRC_ALPHA = 5,
+    IG_GFX_BLENDING_FUNCTION_DST_ALPHA = 6,
+    IG_GFX_BLENDING_FUNCTION_ONE_MINUS_DST_ALPHA = 7,
+};
+
+// Switches of the drawing state that the context keeps as on or off.
+enum igRenderSwitch : int32_t
+{
+    kSwitchAlphaTest,
+    kSwitchDepthTest,
+    kSwitchDepthWrite,
+    kSwitchBlend,
+    kSwitchSeparateAlphaBlend,
+    kSwitchFaceCull,
+    kSwitchCount,
+};
+
+// Colour-mask bits.
+enum igColorMask : uint32_t
+{
+    kColorMaskRed = 1,
+    kColorMaskGreen = 2,
+    kColorMaskBlue = 4,
+    kColorMaskAlpha = 8,
+    kColorMaskRgb = 7,
+    kColorMaskAll = 15,
+};
+
+// A vertex array on the device: positions with up to one set of 2D texture coordinates.
+class igVertexArray : public Core::igObject
+{
+  public:
+    static constexpr int32_t kMaxVertices = 64;
+    static constexpr uint32_t kFormatPosition = 1, kFormatTexCoord0 = 2;
+    uint32_t getFormat() const { return m_format; }
+    int32_t getVertexCount() const { return m_count; }
+    const float* getPosition(int32_t i) const { return i >= 0 && i < m_count ? m_positions[i] : nullptr; }
+    const float* getTexCoord(int32_t i) const { return i >= 0 && i < m_count ? m_texCoords[i] : nullptr; }
+
+  private:
+    friend class igVertexArray2Helper;
+    uint32_t m_format = 0;
+    int32_t m_count = 0;
+    float m_positions[kMaxVertices][3] = {};
+    float m_texCoords[kMaxVertices][2] = {};
+};
+
+// Builds a vertex array: the format and count first, then the vertices, then finish.
+class igVertexArray2Helper
+{
+  public:
+    // False for a count outside 1 .. kMaxVertices.
+    bool begin(uint32_t format, int32_t count, Core::igMemoryPool* pool = nullptr);
+    void setPosition(int32_t i, float x, float y, float z);
+    void setTexCoord(int32_t i, float u, float v);
+    // The finished array (null when begin failed); the helper lets go of it.
+    igSmartPointer<igVertexArray> finish();
+
+  private:
+    igSmartPointer<igVertexArray> m_array;
+};
+
+// One draw of a frame as the null context saw it, with the state it was drawn under.
+struct igDrawRecord
+{
+    static constexpr int32_t kUnits = 8;
+    static constexpr int32_t kNameSize = 40;
+    int32_t m_target = -1;
+    int32_t m_viewport[4] = {};
+    char m_vertexShader[kNameSize] = {};
+    char m_pixelShader[kNameSize] = {};
+    // The texture bound at each enabled unit, -1 for a unit that is off.
+    int32_t m_textures[kUnits] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t m_filters[kUnits] = {};
+    int32_t m_wraps[kUnits] = {};
+    bool m_blend = false;
+    int32_t m_blendSource = 0, m_blendDest = 0;
+    bool m_separateAlpha = false;
+    int32_t m_alphaSource = 0, m_alphaDest = 0;
+    uint32_t m_colorMask = kColorMaskAll;
+    bool m_alphaTest = false, m_depthTest = false, m_depthWrite = false;
+    int32_t m_primitive = 0, m_first = 0, m_count = 0;
+    // The constants "texture0.texelsize" (x, y), "lighting.bloom" and
+    // "color.alphamodulate" (x) held at the draw.
+    float m_texelSize[2] = {};
+    float m_bloom = 0.0f;
+    float m_alphaModulate = 0.0f;
 };
 
 // One recorded call of a frame: its kind and up to four values.
@@ -243,7 +360,75 @@ class igVisualContext : public Core::igObject
     bool getTargetSize(int32_t id, int32_t& width, int32_t& height) const;
     bool getTargetDesc(int32_t id, igRenderTargetDesc& desc) const;
     void resizeTarget(int32_t id, int32_t width, int32_t height);
-    virtual void setRenderTarget(int32_t id, int32_t depthId);
+    // False (nothing changes) for a target a test made refuse.
+    virtual bool setRenderTarget(int32_t id, int32_t depthId);
+    // Failure injection: after `allowed` more binds of the target, binding it is refused
+    // until cleared (an id of -1 clears).
+    void refuseRenderTarget(int32_t id, int32_t allowed = 0)
+    {
+        m_refusedTarget = id;
+        m_refusedAfter = allowed;
+    }
+    // The texture id of a render target, -1 for the render destination, a depth target or
+    // an unknown id. Texture ids of targets are kTargetTextureBase + the target's id.
+    static constexpr int32_t kTargetTextureBase = 1000;
+    int32_t getRenderTargetTexture(int32_t id) const;
+    // Copies the current target into a texture; false without a current target.
+    bool copyRenderTargetToTexture(int32_t texture);
+    // Makes a texture of the size (format ignored by the null context); its id.
+    int32_t createTexture(int32_t width, int32_t height, int32_t format);
+
+    // Shader constants by name: a handle made on first use (-1 when the table is full or
+    // the name empty); find gives -1 for a name never made.
+    static constexpr int32_t kMaxShaderConstants = 64;
+    int32_t getShaderConstantHandle(const char* name);
+    int32_t findShaderConstantHandle(const char* name) const;
+    void setShaderConstantVector(int32_t handle, const float value[4]);
+    bool getShaderConstantVector(int32_t handle, float value[4]) const;
+    void setShaderConstantBool(int32_t handle, bool value);
+    bool getShaderConstantBool(int32_t handle) const;
+    void setShaderConstantMatrix(int32_t handle, const float value[16]);
+
+    // Texture units.
+    void setTextureEnabled(int32_t unit, bool on);
+    bool isTextureEnabled(int32_t unit) const;
+    void bindTexture(int32_t unit, int32_t texture);
+    int32_t getBoundTexture(int32_t unit) const;
+    void setTextureFilter(int32_t unit, int32_t minFilter, int32_t magFilter);
+    void setTextureWrap(int32_t unit, int32_t wrapS, int32_t wrapT);
+
+    // Switches, blending and the colour mask.
+    void setSwitch(igRenderSwitch which, bool on);
+    bool getSwitch(igRenderSwitch which) const;
+    void setBlendFunction(int32_t source, int32_t dest);
+    void getBlendFunction(int32_t& source, int32_t& dest) const;
+    void setAlphaBlendFunction(int32_t source, int32_t dest);
+    void getAlphaBlendFunction(int32_t& source, int32_t& dest) const;
+    void setColorMask(uint32_t mask) { m_colorMask = mask & kColorMaskAll; }
+    uint32_t getColorMask() const { return m_colorMask; }
+
+    // Shader programs by name (the bind attributes apply them); null or empty unbinds.
+    void setVertexShader(const char* program);
+    void setPixelShader(const char* program);
+    const char* getVertexShader() const { return m_vertexShader; }
+    const char* getPixelShader() const { return m_pixelShader; }
+    // How many times a shader program was bound.
+    uint32_t getShaderBindCount() const { return m_shaderBinds; }
+
+    // Vertex arrays and draws: a draw outside the bound array's vertices is refused.
+    void setVertexArray(int32_t slot, igVertexArray* array);
+    bool drawPrimitive(int32_t primitive, int32_t first, int32_t count);
+    // Asks the device to drop its copies of textures and buffers; counted.
+    void releaseDeviceCopies() { ++m_deviceReleases; }
+    uint32_t getDeviceReleaseCount() const { return m_deviceReleases; }
+
+    // The draws of the frame in progress and of the last frame ended (at most
+    // kMaxFrameDraws each are kept; the counts go on).
+    static constexpr int32_t kMaxFrameDraws = 64;
+    int32_t getLastFrameDrawCount() const { return m_lastFrameDraws; }
+    const igDrawRecord* getLastFrameDraw(int32_t index) const;
+    int32_t getFrameDrawCount() const { return m_frameDraws; }
+    const igDrawRecord* getFrameDraw(int32_t index) const;
     int32_t getRenderTarget() const { return m_boundTarget; }
     int32_t getDepthTarget() const { return m_boundDepth; }
     // The render destination is the window's back buffer.
@@ -298,6 +483,19 @@ class igVisualContext : public Core::igObject
     {
         igRenderTargetDesc m_desc;
         bool m_depth = false;
+        bool m_texture = false;
+    };
+    struct SConstant
+    {
+        char m_name[48];
+        float m_value[16];
+    };
+    struct SUnit
+    {
+        bool m_enabled = false;
+        int32_t m_texture = -1;
+        int32_t m_minFilter = 0, m_magFilter = 0;
+        int32_t m_wrapS = 1, m_wrapT = 1;
     };
     void record(igDrawCallKind kind, int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0);
 
@@ -328,6 +526,24 @@ class igVisualContext : public Core::igObject
     uint32_t m_drawCallCount = 0;
     bool m_failCreate = false;
     bool m_failBegin = false;
+    int32_t m_refusedTarget = -1;
+    int32_t m_refusedAfter = 0;
+    SConstant m_constants[kMaxShaderConstants];
+    int32_t m_constantCount = 0;
+    SUnit m_units[igDrawRecord::kUnits];
+    bool m_switches[kSwitchCount] = {};
+    int32_t m_blend[4] = {IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO,
+                          IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO};
+    uint32_t m_colorMask = kColorMaskAll;
+    char m_vertexShader[igDrawRecord::kNameSize] = {};
+    char m_pixelShader[igDrawRecord::kNameSize] = {};
+    igSmartPointer<igVertexArray> m_vertexArray;
+    uint32_t m_deviceReleases = 0;
+    uint32_t m_shaderBinds = 0;
+    igDrawRecord m_draws[2][kMaxFrameDraws];
+    int32_t m_frameDraws = 0;
+    int32_t m_lastFrameDraws = 0;
+    int32_t m_current = 0;
 };
 
 // A visual context of the selected backend, created in the pool (default when null).

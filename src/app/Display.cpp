@@ -335,6 +335,11 @@ int32_t CDisplay::GetDepthTargetId(int32_t index) const
     return index >= 0 && index < kTargetCount ? m_depthIds[index] : -1;
 }
 
+int32_t CDisplay::GetRenderTargetTexture(int32_t index) const
+{
+    return m_visualContext ? m_visualContext->getRenderTargetTexture(GetTargetId(index)) : -1;
+}
+
 void CDisplay::GetTargetSize(int32_t index, int32_t& width, int32_t& height) const
 {
     width = height = -1;
@@ -350,7 +355,8 @@ bool CDisplay::BeginRenderTarget(int32_t index, int32_t clearMode)
 {
     int32_t id = GetTargetId(index);
     if (id < 0 || !m_visualContext) return true;
-    if (id != m_iCurrentTarget) m_visualContext->setRenderTarget(id, m_depthIds[index]);
+    // A target the context refuses leaves the current one bound.
+    if (id != m_iCurrentTarget && !m_visualContext->setRenderTarget(id, m_depthIds[index])) return false;
     if (!m_bFrameBegun)
     {
         if (!m_visualContext->beginScene())

@@ -134,6 +134,11 @@ class CDisplay final : public IEngineDisplay
     }
     Gap::igSmartPointer<Gap::Display::igWin32Window> GetWindow() const override { return m_window; }
     int32_t GetTargetId(int32_t index) const override;
+    // The texture id of a display target, negative for one that has none (the
+    // presentation surface, or target 5 below graphics quality 1).
+    int32_t GetRenderTargetTexture(int32_t index) const;
+    // The factor that scales the virtual interface screen (1 unless the content is scaled).
+    float GetContentScale() const { return m_fContentScaleY; }
     int32_t GetDepthTargetId(int32_t index) const override;
     void GetTargetSize(int32_t index, int32_t& width, int32_t& height) const override;
     const Gap::Display::igRenderTargetDesc* GetTargetDescription(int32_t index) const override;

@@ -443,12 +443,14 @@ const SModelPolicyBase& GetActorModelPolicy()
 
 bool AddModelToMainPlayfield(IModel* model)
 {
-    return GetScene().GetZonePlayfield().AttachModel(model);
+    CPlayfield* zone = GetScene().GetZonePlayfield();
+    return zone && zone->AttachModel(model);
 }
 
 bool RemoveModelFromMainPlayfield(IModel* model)
 {
-    return GetScene().GetZonePlayfield().DetachModel(model);
+    CPlayfield* zone = GetScene().GetZonePlayfield();
+    return zone && zone->DetachModel(model);
 }
 
 bool AttachModelToGroup(IModel* model, Gap::Sg::igGroup* group)
@@ -582,6 +584,17 @@ void ReleaseModel(IModel*& model)
         --pool.m_iUsed;
     }
     model = nullptr;
+}
+
+void ClearModelPools()
+{
+    SModelPool& pool = GetPool();
+    for (int32_t i = 0; i < pool.m_iMade && pool.m_iUsed > 0; ++i)
+    {
+        if (!pool.m_abUsed[i]) continue;
+        IModel* model = std::launder(reinterpret_cast<CNullModel*>(pool.m_aStorage[i]));
+        ReleaseModel(model);
+    }
 }
 
 int32_t GetModelsInUse()

@@ -172,6 +172,8 @@ IModel* CreateModel(const SModelPolicyBase& policy);
 // Destroys the model (taking it out of the scene first) and clears the pointer.
 void ReleaseModel(IModel*& model);
 int32_t GetModelsInUse();
+// Releases every model and returns every component to its pool (a zone change, shut-down).
+void ClearModelPools();
 
 // What a null model was last told, for tests: the transform box, the shader-effect flag
 // bits and the colour with alpha (read from its shader-effects node), and where it hangs.

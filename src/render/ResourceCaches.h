@@ -7,6 +7,7 @@
 
 #include "core/data/CacheHandles.h"
 #include "quib/string.h"
+#include "gap/Sg.h"
 #include "render/ActorMotion.h"
 
 // prefix + name + suffix in a static buffer that the next call overwrites: the prefix only
@@ -70,6 +71,8 @@ class CIGBInfoCache2 : public CResourceRecords<200>
 {
   public:
     uint32_t Load(const char* path, uint32_t poolId);
+    // The scene's zone change ends (nothing is kept per zone change).
+    void EndZoneChange() {}
 };
 
 // Scene sharing records, one per group that loaded scenes.
@@ -80,6 +83,8 @@ class CIGBSharingCache
     void Keep(uint32_t poolId);
     bool HasRecord(uint32_t poolId) const { return poolId < kGroups && m_abKept[poolId]; }
     void ReleaseGroup(uint32_t poolId);
+    // Drops every shared record.
+    void Clear();
 
   private:
     bool m_abKept[kGroups] = {};
@@ -93,12 +98,41 @@ class CTextureCache : public CResourceRecords<256>
     uint32_t Load(const char* name, uint32_t poolId, bool filter, bool keep);
 };
 
-// Shader files, under an optional folder prefix.
+// Shader files, under an optional folder prefix. A file read keeps its first attribute
+// set's vertex and pixel shader bind attributes.
 class CShaderCache : public CResourceRecords<64>
 {
   public:
+    static constexpr int kMaxFiles = 16;
     uint32_t Load(const char* name, const char* prefix, uint32_t poolId);
+    // The bind attributes of the file read under that path (prefix and name), null ones
+    // when it holds none or was not read.
+    bool GetFilePair(const char* path, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
+                     Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel) const;
+    void ReleaseGroup(uint32_t poolId) override;
+
+  private:
+    // Reads the file "prefix + name" when it is not held yet; a missing file reads as
+    // none (the name stays recorded), a damaged one is reported.
+    void ReadFile(const char* name, const char* prefix, uint32_t poolId);
+    struct SFile
+    {
+        quib::string_vs<kNameSize> m_path;
+        uint32_t m_uPoolId = 0;
+        Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr> m_vertex;
+        Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr> m_pixel;
+    };
+    // Made on first use and kept to the end of the process: the engine's pools may be gone
+    // before this cache at exit.
+    SFile* Files() const;
+    mutable SFile* m_pFiles = nullptr;
 };
+
+// The first vertex and pixel shader bind attributes of the shader file (read through the
+// cache in group 3 from "shaders/"); an output is left as it is when the file has none of
+// its kind. False when the file cannot be read.
+bool LoadShaderPair(const char* name, Gap::igSmartPointer<Gap::Sg::igVertexShaderBindAttr>& vertex,
+                    Gap::igSmartPointer<Gap::Sg::igPixelShaderBindAttr>& pixel, const char* filter);
 
 CIGBInfoCache2& GetIGBInfoCache();
 CIGBSharingCache& GetIGBSharingCache();

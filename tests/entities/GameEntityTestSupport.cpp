@@ -4,6 +4,7 @@
 
 #include "entities/RenderEffects.h"
 #include "render/RigidAnim.h"
+#include "render/Scene.h"
 
 void GameEntityFixture::SetUp()
 {
@@ -12,6 +13,8 @@ void GameEntityFixture::SetUp()
     SetPowerupSystem(&m_powerups);
     ClearNullScenes();
     ResetEntityHighlightData();
+    // Entity models are placed in the zone playfield, which the scene makes.
+    GetScene().Init();
 }
 
 void GameEntityFixture::TearDown()

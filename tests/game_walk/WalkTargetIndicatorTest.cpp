@@ -9,6 +9,7 @@
 #include "support/SessionTestSupport.h"
 #include "render/Model.h"
 #include "render/ProcGeometry.h"
+#include "render/Scene.h"
 
 namespace
 {
@@ -33,6 +34,8 @@ class WalkTargetIndicatorTest : public ::testing::Test
     void SetUp() override
     {
         PublishGame(&m_game);
+        // The marker's model is placed in the zone playfield, which the scene makes.
+        GetScene().Init();
         ClearNullTextures();
         DescribeNullTexture("textures/walk_target", 320, 128); // 5 x 2 frames of 64
     }

@@ -87,7 +87,8 @@ TEST_F(ModelTest, BoltedModelsHangUnderTheOwnersAttachmentNodes)
     IModel* claw = Make(GetRigidModelPolicy());
     IModel* blade = Make(GetRigidModelPolicy());
     ASSERT_TRUE(owner && claw && blade);
-    igGroup* zone = GetScene().GetZonePlayfield().GetDrawGroup();
+    GetScene().Init();
+    igGroup* zone = GetScene().GetZonePlayfield()->GetDrawGroup();
     ASSERT_NE(zone, nullptr);
 
     // The blade's grip marker is what sits on the bone.

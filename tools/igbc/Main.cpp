@@ -11,6 +11,9 @@
 //   marker name  x y z  [yaw degrees]                 a marker node (a file may hold only markers)
 // An actor's motion set holds motions instead (a file has triangles and markers, or motions):
 //   motion NAME SECONDS loop|once [speed UNITS_PER_SECOND] [root X Y Z]
+// A shader file holds shaders instead, each a named attribute set with its vertex and
+// pixel shader bind attributes naming their programs:
+//   shader NAME VERTEX_PROGRAM PIXEL_PROGRAM
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -167,8 +170,30 @@ bool ParseMotion(const std::vector<std::string>& words, std::vector<SMotion>& mo
     return true;
 }
 
+struct SShader
+{
+    std::string m_name, m_vertex, m_pixel;
+};
+
+// "shader NAME VS PS": names of 1 to 63 characters, programs of 1 to 39.
+bool ParseShader(const std::vector<std::string>& words, std::vector<SShader>& shaders, std::string& error)
+{
+    if (words.size() != 4)
+    {
+        error = "'shader' takes a name, a vertex program and a pixel program";
+        return false;
+    }
+    if (words[1].size() > 63 || words[2].size() > 39 || words[3].size() > 39)
+    {
+        error = "shader name longer than 63 or program name longer than 39 characters";
+        return false;
+    }
+    shaders.push_back({words[1], words[2], words[3]});
+    return true;
+}
+
 bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarker>& markers,
-               std::vector<SMotion>& motions, std::string& error)
+               std::vector<SMotion>& motions, std::vector<SShader>& shaders, std::string& error)
 {
     if (char* hash = std::strchr(line, '#')) *hash = 0;
     std::vector<std::string> words;
@@ -178,6 +203,7 @@ bool ParseLine(char* line, std::vector<STriangleRecord>& out, std::vector<SMarke
     const std::string& kind = words[0];
     if (kind == "marker") return ParseMarker(words, markers, error);
     if (kind == "motion") return ParseMotion(words, motions, error);
+    if (kind == "shader") return ParseShader(words, shaders, error);
     const size_t numbers = kind == "tri" ? 9 : kind == "quad" ? 12 : kind == "box" ? 6 : 0;
     if (!numbers)
     {
@@ -262,6 +288,7 @@ int main(int argc, char** argv)
     std::vector<STriangleRecord> triangles;
     std::vector<SMarker> markers;
     std::vector<SMotion> motions;
+    std::vector<SShader> shaders;
     char line[1024];
     int number = 0;
     std::string error;
@@ -271,7 +298,7 @@ int main(int argc, char** argv)
         if (!std::strchr(line, '\n') && !std::feof(in))
             error = "line too long";
         else
-            ParseLine(line, triangles, markers, motions, error);
+            ParseLine(line, triangles, markers, motions, shaders, error);
         if (!error.empty())
         {
             std::fclose(in);
@@ -280,10 +307,39 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(in);
-    if (!motions.empty() && (!triangles.empty() || !markers.empty()))
+    if (int(!motions.empty()) + int(!triangles.empty() || !markers.empty()) + int(!shaders.empty()) > 1)
     {
-        std::fprintf(stderr, "igbc: %s: a file holds triangles and markers or motions, not both\n", argv[1]);
+        std::fprintf(stderr, "igbc: %s: a file holds triangles and markers, motions or shaders, not two\n",
+                     argv[1]);
         return 1;
+    }
+    if (!shaders.empty())
+    {
+        Gap::Core::igSceneWriter writer;
+        for (const SShader& shader : shaders)
+        {
+            writer.beginObject("igVertexShaderBindAttr");
+            writer.addBytes("_program", shader.m_vertex.data(),
+                            static_cast<uint32_t>(shader.m_vertex.size()));
+            const uint32_t vertex = writer.endObject();
+            writer.beginObject("igPixelShaderBindAttr");
+            writer.addBytes("_program", shader.m_pixel.data(), static_cast<uint32_t>(shader.m_pixel.size()));
+            const uint32_t pixel = writer.endObject();
+            writer.beginObject("igAttrSet");
+            writer.addBytes("_name", shader.m_name.data(), static_cast<uint32_t>(shader.m_name.size()));
+            writer.addRef("_attr0", vertex);
+            writer.addRef("_attr1", pixel);
+            writer.addRef("_attr2", 0);
+            writer.addRef("_attr3", 0);
+            writer.endObject();
+        }
+        if (!WriteFileSafely(argv[2], writer.finish()))
+        {
+            std::fprintf(stderr, "igbc: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("igbc: %s: %zu shaders\n", argv[2], shaders.size());
+        return 0;
     }
     if (!motions.empty())
     {

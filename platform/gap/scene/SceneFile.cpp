@@ -338,4 +338,69 @@ std::vector<uint8_t> igSceneWriter::finish() const
     out.insert(out.end(), m_body.begin(), m_body.end());
     return out;
 }
+
+// ---------------------------------------------------------------------------------
+// The resource manager
+
+igIGBFile* igIGBFile::instantiateFromPool(igMemoryPool* pool)
+{
+    igIGBFile* file = Gap::Core::instantiateFromPool<igIGBFile>(pool);
+    if (file) file->m_directory = new igSceneFile();
+    return file;
+}
+
+igIGBFile::~igIGBFile()
+{
+    delete m_directory;
+}
+
+igResource& igResource::get()
+{
+    // Kept to the end of the process: the files it keeps live in pools that may go first.
+    static igResource* s_resource = new igResource();
+    return *s_resource;
+}
+
+igSmartPointer<igIGBFile> igResource::load(const char* name, igMemoryPool* pool)
+{
+    m_error[0] = 0;
+    const size_t length = name ? strnlen(name, kMaxName + 1) : 0;
+    if (length == 0 || length > size_t(kMaxName))
+    {
+        snprintf(m_error, sizeof(m_error), "%s", "no usable file name");
+        return nullptr;
+    }
+    igSmartPointer<igIGBFile> file = igIGBFile::instantiateFromPool(pool);
+    if (!file) return nullptr;
+    if (!file->getDirectory().readFromFile(name, pool))
+    {
+        snprintf(m_error, sizeof(m_error), "%s", file->getDirectory().getError());
+        return nullptr;
+    }
+    if (!_asynchronousLoadState || _postProcessAsynchronousFilesState) file->postProcess();
+    SEntry* slot = nullptr;
+    for (SEntry& entry : m_entries)
+        if (!slot && (!entry.m_file || strcmp(entry.m_name, name) == 0)) slot = &entry;
+    // A full table keeps nothing more; the caller's reference holds the file.
+    if (slot)
+    {
+        memcpy(slot->m_name, name, length + 1);
+        slot->m_file = file;
+    }
+    return file;
+}
+
+void igResource::unload(const char* name)
+{
+    for (SEntry& entry : m_entries)
+        if (name && entry.m_file && strcmp(entry.m_name, name) == 0) entry.m_file = nullptr;
+}
+
+int igResource::getKeptCount() const
+{
+    int count = 0;
+    for (const SEntry& entry : m_entries)
+        count += entry.m_file ? 1 : 0;
+    return count;
+}
 } // namespace Gap::Core

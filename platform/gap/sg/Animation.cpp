@@ -85,6 +85,31 @@ igAnimationState* igAnimationCombiner::findState(const igAnimation* animation)
         if (m_states[i].m_animation == animation) return &m_states[i];
     return nullptr;
 }
+
+namespace
+{
+// Held until replaced or cleared; never destroyed at exit (the engine's pools may go first).
+igSmartPointer<igEnbayaContextPool>& SharedEnbayaPool()
+{
+    static auto* s_pool = new igSmartPointer<igEnbayaContextPool>();
+    return *s_pool;
+}
+} // namespace
+
+igEnbayaContextPool* igEnbayaContextPool::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igEnbayaContextPool>(pool);
+}
+
+void igEnbayaContextPool::setShared(igEnbayaContextPool* pool)
+{
+    SharedEnbayaPool() = pool;
+}
+
+igEnbayaContextPool* igEnbayaContextPool::getShared()
+{
+    return SharedEnbayaPool().get();
+}
 } // namespace Gap::Sg
 
 namespace

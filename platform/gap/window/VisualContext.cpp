@@ -118,7 +118,7 @@ void igVisualContext::getCurrentMode(igDisplayMode& mode) const
 int32_t igVisualContext::createRenderTarget(const igRenderTargetDesc& desc)
 {
     if (m_targetCount >= kMaxTargets || desc.m_width <= 0 || desc.m_height <= 0) return -1;
-    m_targets[m_targetCount] = STarget{desc, false};
+    m_targets[m_targetCount] = STarget{desc, false, desc.m_kind != 1};
     return m_targetCount++;
 }
 
@@ -129,7 +129,11 @@ int32_t igVisualContext::createDepthTarget(int32_t width, int32_t height, int32_
     desc.m_height = height;
     desc.m_depthFormat = format;
     int32_t id = createRenderTarget(desc);
-    if (id >= 0) m_targets[id].m_depth = true;
+    if (id >= 0)
+    {
+        m_targets[id].m_depth = true;
+        m_targets[id].m_texture = false;
+    }
     return id;
 }
 
@@ -161,11 +165,17 @@ void igVisualContext::resizeTarget(int32_t id, int32_t width, int32_t height)
     }
 }
 
-void igVisualContext::setRenderTarget(int32_t id, int32_t depthId)
+bool igVisualContext::setRenderTarget(int32_t id, int32_t depthId)
 {
+    if (id >= 0 && id == m_refusedTarget && m_refusedAfter-- <= 0)
+    {
+        m_refusedAfter = 0;
+        return false;
+    }
     m_boundTarget = id >= 0 && id < m_targetCount ? id : -1;
     m_boundDepth = depthId >= 0 && depthId < m_targetCount ? depthId : -1;
     record(kDrawSetRenderTarget, m_boundTarget, m_boundDepth);
+    return true;
 }
 
 int32_t igVisualContext::createRenderDestination(int32_t width, int32_t height, bool fullScreen,
@@ -218,6 +228,7 @@ bool igVisualContext::beginScene()
         return false;
     }
     m_inScene = true;
+    m_frameDraws = 0;
     record(kDrawBeginScene);
     return true;
 }
@@ -228,6 +239,9 @@ void igVisualContext::endScene()
     m_inScene = false;
     record(kDrawEndScene);
     ++m_frames;
+    m_lastFrameDraws = m_frameDraws;
+    m_current ^= 1;
+    m_frameDraws = 0;
 }
 
 void igVisualContext::setState(int32_t which, int32_t value)
@@ -275,6 +289,266 @@ void igVisualContext::record(igDrawCallKind kind, int32_t a, int32_t b, int32_t 
     call.m_values[3] = d;
     call.m_frame = m_frames;
     ++m_drawCallCount;
+}
+
+int32_t igVisualContext::getRenderTargetTexture(int32_t id) const
+{
+    if (id < 0 || id >= m_targetCount || !m_targets[id].m_texture) return -1;
+    return kTargetTextureBase + id;
+}
+
+bool igVisualContext::copyRenderTargetToTexture(int32_t texture)
+{
+    return m_boundTarget >= 0 && texture >= 0;
+}
+
+int32_t igVisualContext::createTexture(int32_t width, int32_t height, int32_t format)
+{
+    igRenderTargetDesc desc;
+    desc.m_kind = 3;
+    desc.m_width = width;
+    desc.m_height = height;
+    desc.m_colorFormat = format;
+    const int32_t id = createRenderTarget(desc);
+    return id < 0 ? -1 : kTargetTextureBase + id;
+}
+
+int32_t igVisualContext::findShaderConstantHandle(const char* name) const
+{
+    for (int32_t i = 0; name && i < m_constantCount; ++i)
+        if (strcmp(m_constants[i].m_name, name) == 0) return i;
+    return -1;
+}
+
+int32_t igVisualContext::getShaderConstantHandle(const char* name)
+{
+    if (!name || !name[0] || strlen(name) >= sizeof(m_constants[0].m_name)) return -1;
+    const int32_t found = findShaderConstantHandle(name);
+    if (found >= 0 || m_constantCount >= kMaxShaderConstants) return found;
+    SConstant& constant = m_constants[m_constantCount];
+    memset(&constant, 0, sizeof(constant));
+    memcpy(constant.m_name, name, strlen(name) + 1);
+    return m_constantCount++;
+}
+
+void igVisualContext::setShaderConstantVector(int32_t handle, const float value[4])
+{
+    if (handle >= 0 && handle < m_constantCount && value)
+        memcpy(m_constants[handle].m_value, value, 4 * sizeof(float));
+}
+
+bool igVisualContext::getShaderConstantVector(int32_t handle, float value[4]) const
+{
+    if (handle < 0 || handle >= m_constantCount || !value) return false;
+    memcpy(value, m_constants[handle].m_value, 4 * sizeof(float));
+    return true;
+}
+
+void igVisualContext::setShaderConstantBool(int32_t handle, bool on)
+{
+    const float value[4] = {on ? 1.0f : 0.0f, 0, 0, 0};
+    setShaderConstantVector(handle, value);
+}
+
+bool igVisualContext::getShaderConstantBool(int32_t handle) const
+{
+    float value[4] = {};
+    return getShaderConstantVector(handle, value) && value[0] != 0.0f;
+}
+
+void igVisualContext::setShaderConstantMatrix(int32_t handle, const float value[16])
+{
+    if (handle >= 0 && handle < m_constantCount && value)
+        memcpy(m_constants[handle].m_value, value, 16 * sizeof(float));
+}
+
+void igVisualContext::setTextureEnabled(int32_t unit, bool on)
+{
+    if (unit >= 0 && unit < igDrawRecord::kUnits) m_units[unit].m_enabled = on;
+}
+
+bool igVisualContext::isTextureEnabled(int32_t unit) const
+{
+    return unit >= 0 && unit < igDrawRecord::kUnits && m_units[unit].m_enabled;
+}
+
+void igVisualContext::bindTexture(int32_t unit, int32_t texture)
+{
+    if (unit >= 0 && unit < igDrawRecord::kUnits) m_units[unit].m_texture = texture;
+}
+
+int32_t igVisualContext::getBoundTexture(int32_t unit) const
+{
+    return unit >= 0 && unit < igDrawRecord::kUnits ? m_units[unit].m_texture : -1;
+}
+
+void igVisualContext::setTextureFilter(int32_t unit, int32_t minFilter, int32_t magFilter)
+{
+    if (unit < 0 || unit >= igDrawRecord::kUnits) return;
+    m_units[unit].m_minFilter = minFilter;
+    m_units[unit].m_magFilter = magFilter;
+}
+
+void igVisualContext::setTextureWrap(int32_t unit, int32_t wrapS, int32_t wrapT)
+{
+    if (unit < 0 || unit >= igDrawRecord::kUnits) return;
+    m_units[unit].m_wrapS = wrapS;
+    m_units[unit].m_wrapT = wrapT;
+}
+
+void igVisualContext::setSwitch(igRenderSwitch which, bool on)
+{
+    if (which >= 0 && which < kSwitchCount) m_switches[which] = on;
+}
+
+bool igVisualContext::getSwitch(igRenderSwitch which) const
+{
+    return which >= 0 && which < kSwitchCount && m_switches[which];
+}
+
+void igVisualContext::setBlendFunction(int32_t source, int32_t dest)
+{
+    m_blend[0] = source;
+    m_blend[1] = dest;
+}
+
+void igVisualContext::getBlendFunction(int32_t& source, int32_t& dest) const
+{
+    source = m_blend[0];
+    dest = m_blend[1];
+}
+
+void igVisualContext::setAlphaBlendFunction(int32_t source, int32_t dest)
+{
+    m_blend[2] = source;
+    m_blend[3] = dest;
+}
+
+void igVisualContext::getAlphaBlendFunction(int32_t& source, int32_t& dest) const
+{
+    source = m_blend[2];
+    dest = m_blend[3];
+}
+
+namespace
+{
+void CopyName(char* out, const char* name)
+{
+    size_t n = name ? strnlen(name, igDrawRecord::kNameSize - 1) : 0;
+    if (n) memcpy(out, name, n);
+    out[n] = 0;
+}
+} // namespace
+
+void igVisualContext::setVertexShader(const char* program)
+{
+    CopyName(m_vertexShader, program);
+    ++m_shaderBinds;
+}
+
+void igVisualContext::setPixelShader(const char* program)
+{
+    CopyName(m_pixelShader, program);
+    ++m_shaderBinds;
+}
+
+void igVisualContext::setVertexArray(int32_t slot, igVertexArray* array)
+{
+    if (slot == 0) m_vertexArray = array;
+}
+
+bool igVisualContext::drawPrimitive(int32_t primitive, int32_t first, int32_t count)
+{
+    if (!m_vertexArray || first < 0 || count <= 0 || first + count > m_vertexArray->getVertexCount())
+        return false;
+    if (primitive != IG_GFX_DRAW_TRIANGLE_STRIP && primitive != IG_GFX_DRAW_TRIANGLE_FAN) return false;
+    record(kDrawPrimitive, m_boundTarget, primitive, first, count);
+    if (m_frameDraws < kMaxFrameDraws)
+    {
+        igDrawRecord& draw = m_draws[m_current][m_frameDraws];
+        draw = igDrawRecord{};
+        draw.m_target = m_boundTarget;
+        memcpy(draw.m_viewport, m_viewport, sizeof(m_viewport));
+        memcpy(draw.m_vertexShader, m_vertexShader, sizeof(m_vertexShader));
+        memcpy(draw.m_pixelShader, m_pixelShader, sizeof(m_pixelShader));
+        for (int32_t i = 0; i < igDrawRecord::kUnits; ++i)
+        {
+            draw.m_textures[i] = m_units[i].m_enabled ? m_units[i].m_texture : -1;
+            draw.m_filters[i] = m_units[i].m_minFilter;
+            draw.m_wraps[i] = m_units[i].m_wrapS;
+        }
+        draw.m_blend = m_switches[kSwitchBlend];
+        draw.m_blendSource = m_blend[0];
+        draw.m_blendDest = m_blend[1];
+        draw.m_separateAlpha = m_switches[kSwitchSeparateAlphaBlend];
+        draw.m_alphaSource = m_blend[2];
+        draw.m_alphaDest = m_blend[3];
+        draw.m_colorMask = m_colorMask;
+        draw.m_alphaTest = m_switches[kSwitchAlphaTest];
+        draw.m_depthTest = m_switches[kSwitchDepthTest];
+        draw.m_depthWrite = m_switches[kSwitchDepthWrite];
+        draw.m_primitive = primitive;
+        draw.m_first = first;
+        draw.m_count = count;
+        float texel[4] = {};
+        if (getShaderConstantVector(findShaderConstantHandle("texture0.texelsize"), texel))
+        {
+            draw.m_texelSize[0] = texel[0];
+            draw.m_texelSize[1] = texel[1];
+        }
+        float value[4] = {};
+        if (getShaderConstantVector(findShaderConstantHandle("lighting.bloom"), value))
+            draw.m_bloom = value[0];
+        if (getShaderConstantVector(findShaderConstantHandle("color.alphamodulate"), value))
+            draw.m_alphaModulate = value[0];
+    }
+    ++m_frameDraws;
+    return true;
+}
+
+const igDrawRecord* igVisualContext::getLastFrameDraw(int32_t index) const
+{
+    const int32_t kept = m_lastFrameDraws < kMaxFrameDraws ? m_lastFrameDraws : kMaxFrameDraws;
+    return index >= 0 && index < kept ? &m_draws[m_current ^ 1][index] : nullptr;
+}
+
+const igDrawRecord* igVisualContext::getFrameDraw(int32_t index) const
+{
+    const int32_t kept = m_frameDraws < kMaxFrameDraws ? m_frameDraws : kMaxFrameDraws;
+    return index >= 0 && index < kept ? &m_draws[m_current][index] : nullptr;
+}
+
+bool igVertexArray2Helper::begin(uint32_t format, int32_t count, Core::igMemoryPool* pool)
+{
+    m_array = nullptr;
+    if (count <= 0 || count > igVertexArray::kMaxVertices) return false;
+    m_array = Core::instantiateFromPool<igVertexArray>(pool);
+    if (!m_array) return false;
+    m_array->m_format = format;
+    m_array->m_count = count;
+    return true;
+}
+
+void igVertexArray2Helper::setPosition(int32_t i, float x, float y, float z)
+{
+    if (!m_array || i < 0 || i >= m_array->m_count) return;
+    m_array->m_positions[i][0] = x;
+    m_array->m_positions[i][1] = y;
+    m_array->m_positions[i][2] = z;
+}
+
+void igVertexArray2Helper::setTexCoord(int32_t i, float u, float v)
+{
+    if (!m_array || i < 0 || i >= m_array->m_count) return;
+    m_array->m_texCoords[i][0] = u;
+    m_array->m_texCoords[i][1] = v;
+}
+
+igSmartPointer<igVertexArray> igVertexArray2Helper::finish()
+{
+    igSmartPointer<igVertexArray> done = m_array;
+    m_array = nullptr;
+    return done;
 }
 
 igVisualContext* igCreateVisualContext(Core::igMemoryPool* pool)

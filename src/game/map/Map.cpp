@@ -10,6 +10,8 @@
 #include "entities/EntityDefinitions.h"
 #include "game/SharedConstants.h"
 #include "game/session/GameObject.h"
+#include "render/Model.h"
+#include "render/Playfield.h"
 #include "render/ResourceCaches.h"
 
 void MakeZonePath(char (&out)[256], const char* name)
@@ -88,10 +90,35 @@ void CMap::ApplyUnderwaterPhysics(bool on)
     SetAirFriction(&friction);
 }
 
-bool CMap::SetSkyboxPosition(float, float)
+bool CMap::SetSkyboxPosition(float x, float y)
 {
-    // TODO(render): move the skybox model; without one there is nothing to move.
-    return m_pSkybox != nullptr;
+    if (!m_pSkybox) return false;
+    Gap::Math::igMatrix44f place;
+    place.makeTranslation({x, y, 0.0f});
+    m_pSkybox->SetMatrix(place);
+    return true;
+}
+
+void CMap::ReleaseSkybox()
+{
+    if (!m_pSkybox) return;
+    if (IPlayfield* main = GetGameObject().GetMainPlayfield()) main->DetachModel(m_pSkybox);
+    ReleaseModel(m_pSkybox);
+}
+
+void CMap::LoadSkybox(const char* name)
+{
+    LoadingStep(nullptr, false, 0, -1.0f);
+    char path[256];
+    const bool prefixed = strstr(name, "skybox/") || strlen(name) + 7 >= sizeof(path);
+    snprintf(path, sizeof(path), "%s%s", prefixed ? "" : "skybox/", name);
+    ReleaseSkybox();
+    m_pSkybox = CreateModel(GetRigidModelPolicy());
+    char key[kPoolKeyBufferSize];
+    if (!m_pSkybox || FormatPoolKey(12, path, key) < 0 || !m_pSkybox->LoadScene(key)) return;
+    if (!m_pSkybox->IsPlaced())
+        if (IPlayfield* main = GetGameObject().GetMainPlayfield()) main->AttachModel(m_pSkybox);
+    SetSkyboxPosition(0.0f, 0.0f);
 }
 
 void CMap::SetZoneToLoad(const char* name)
@@ -196,6 +223,7 @@ const char* CMap::ReadZoneKeys(const IEntityDef* world, float* boundsMin, float*
         world->GetFloat("next_gen_partylightradius", partyRadius);
         world->GetVec3("next_gen_boss_partylight", boss[0], boss[1], boss[2]);
         world->GetBool("combatlocked", locked);
+        if (const char* skybox = world->GetString("skybox", ""); skybox[0]) LoadSkybox(skybox);
     }
 
     SetMapCellSize(cell);

@@ -11,6 +11,7 @@
 class CFileSetReadAhead;
 class CSaveGameStream;
 class IEntityDef;
+class IModel;
 struct SZoneSections;
 
 // "maps/" followed by the zone name, unless the name already holds "maps/"; the name is
@@ -151,6 +152,7 @@ class CMap final : public IMap
     bool IsZoneActive() const override { return (m_uState & kZoneActive) != 0; }
     int32_t GetLevel() const override { return m_iLevel; }
     bool HasSkybox() const override { return m_pSkybox != nullptr; }
+    IModel* GetSkybox() const { return m_pSkybox; }
     bool IsAstral() const override { return (m_uZoneFlags & kAstral) != 0; }
     void SetAstral(bool on) override { SetZoneBit(kAstral, on); }
     int32_t GetAstralEffect() const override { return m_iAstralEffect; }
@@ -225,6 +227,10 @@ class CMap final : public IMap
     // whose state is not kept).
     void ReleaseInventoryEntities();
     void LoadingStep(const char* label, bool singleFrame, int32_t ignored, float progress);
+    // The zone's skybox: the model of the name (under "skybox/") placed in the main
+    // playfield at (0, 0); the one before leaves the playfield and is released.
+    void LoadSkybox(const char* name);
+    void ReleaseSkybox();
 
   private:
     // Parts of the load (ZoneLoad.cpp).
@@ -249,7 +255,7 @@ class CMap final : public IMap
     bool m_bAIPaused = false;
     float m_fAirFriction = 0.0f;
     float m_vMapCellSize[3] = {kCellSize, kCellSize, kCellSize};
-    void* m_pSkybox = nullptr;
+    IModel* m_pSkybox = nullptr;
     quib::string_vs<64> m_sCurrentZone;
     quib::string_vs<64> m_sPreviousZone;
     quib::string_vs<64> m_sLinkName;

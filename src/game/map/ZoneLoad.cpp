@@ -68,6 +68,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "render/Model.h"
 #include "render/Playfield.h"
+#include "render/Scene.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
@@ -533,8 +534,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
         ClearPatterns();
     }
     if (CScheduler* scheduler = GetScheduler()) scheduler->Reset();
-    // TODO(render): the skybox leaves the main playfield and is released.
-    m_pSkybox = nullptr;
+    ReleaseSkybox();
     if (IEntityDefinitions* defs = GetEntityDefinitions()) defs->Clear();
     Frame();
 
@@ -640,20 +640,21 @@ bool CMap::LoadZone(bool keepStates)
     GetConversationSystem().EndConversation();
     // TODO(ui/hud): CHud::UnloadZone.
     // TODO(ui/menus): CMenuMgr::ReleaseZoneResources.
-    // TODO(render): CScene::ClearModels.
+    GetScene().ClearModels();
     GetPrecacheMgr().UnloadCategory(kDataCategory, false);
     QueueZoneFilesReadAhead(zoneFiles, GetZoneName(), zoneFilesQueued);
-    // TODO(render): CScene::EndZoneChange.
+    GetScene().EndZoneChange();
     // Memory pools 4, 16 and 7 are not released here: the general game pool still holds
     // the zone table, strings and documents loaded at start-up, which are not reloaded.
     Frame();
-    // TODO(render): CScene::BeginZoneChange and CShadowMgr::BuildGeometry.
+    GetScene().BeginZoneChange();
+    // TODO(render): CShadowMgr::BuildGeometry.
     if (walkTarget) walkTarget->Init();
     // TODO(ui/menus): CMenuMgr::RestoreZoneResources.
     // TODO(ui/hud): CHud::LoadZone.
     // TODO(script): CConversationSystem::InitPanel.
     Frame();
-    // TODO(render): CPlayfield::SetCameraPair(32, 4096) on the main playfield.
+    if (IPlayfield* main = game.GetMainPlayfield()) main->SetCameraPair(32.0f, 4096.0f);
     Frame();
     Frame();
 

@@ -1175,7 +1175,7 @@ void CGame::Update()
         SetAutoSpend(remaining < 0.0f ? 0.0f : remaining);
     }
     AddTimeUnderAttack(m_fFrameTime);
-    // TODO(render): CPlayfield::SelectView(0) on the main playfield.
+    if (IPlayfield* main = GetMainPlayfield()) main->SelectView(0);
     // TODO(script): CConversationSystem::Update(game time).
     GetEffectiveTimeScale();
     // TODO(fx): CFxManager's frame step (game time, frame time, eye, flat view direction).
@@ -1214,7 +1214,7 @@ void CGame::Update()
     UpdateButtonCombo();
     // TODO(actors): co-op recovery, reviving AI-controlled heroes and scheduling game over
     // when no hero lives (the co-op recovery timer).
-    // TODO(render): CPlayfield::SetTime(game time) on the main playfield.
+    if (IPlayfield* main = GetMainPlayfield()) main->SetTime(m_fGameTime);
 }
 
 CGame& GetGameObject()

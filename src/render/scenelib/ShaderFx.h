@@ -20,4 +20,21 @@ class tolanShaderFx : public Gap::Sg::igGroup
 
 // A new node made in the pool (no reference held), or null.
 tolanShaderFx* CreateShaderFxNode(Gap::Core::igMemoryPool* pool);
+
+// The attributes every shader effect shares: blending on, alpha and additive blend
+// factors, alpha test, lighting and texturing off.
+struct SShaderFxAttrs
+{
+    Gap::igSmartPointer<Gap::Sg::igBlendStateAttr> m_blendOn;
+    Gap::igSmartPointer<Gap::Sg::igBlendFunctionAttr> m_alphaBlend;
+    Gap::igSmartPointer<Gap::Sg::igBlendFunctionAttr> m_additiveBlend;
+    Gap::igSmartPointer<Gap::Sg::igAlphaStateAttr> m_alphaTestOff;
+    Gap::igSmartPointer<Gap::Sg::igLightingStateAttr> m_lightingOff;
+    Gap::igSmartPointer<Gap::Sg::igTextureStateAttr> m_textureOff;
+};
+// Makes the shared attributes in the pool (once; again after a release).
+void InitShaderFxAttrs(Gap::Core::igMemoryPool* pool);
+void ReleaseShaderFxAttrs();
+// Null unless they are made.
+const SShaderFxAttrs* GetShaderFxAttrs();
 } // namespace Tolan::SceneLib

@@ -1,0 +1,456 @@
+// Attributes (shader binds), attribute sets with their scene-file fields, cameras, graph
+// paths and the collecting behaviour of the frustum-culling traversal.
+#include <cmath>
+#include <cstring>
+
+#include "gap/Sg.h"
+#include "gap/Window.h"
+
+namespace Gap::Sg
+{
+Core::igMetaObject igAttr::s_meta("igAttr", nullptr, sizeof(igAttr), nullptr);
+Core::igMetaObject igShaderBindAttr::s_meta("igShaderBindAttr", &igAttr::s_meta, sizeof(igShaderBindAttr),
+                                            nullptr);
+Core::igMetaObject igVertexShaderBindAttr::s_meta("igVertexShaderBindAttr", &igShaderBindAttr::s_meta,
+                                                  sizeof(igVertexShaderBindAttr),
+                                                  Core::igCreateMetaInstance<igVertexShaderBindAttr>);
+Core::igMetaObject igPixelShaderBindAttr::s_meta("igPixelShaderBindAttr", &igShaderBindAttr::s_meta,
+                                                 sizeof(igPixelShaderBindAttr),
+                                                 Core::igCreateMetaInstance<igPixelShaderBindAttr>);
+Core::igMetaObject igAttrSet::s_meta("igAttrSet", &igGroup::s_meta, sizeof(igAttrSet),
+                                     Core::igCreateMetaInstance<igAttrSet>);
+Core::igMetaObject igSwitch::s_meta("igSwitch", &igGroup::s_meta, sizeof(igSwitch),
+                                    Core::igCreateMetaInstance<igSwitch>);
+Core::igMetaObject igCamera::s_meta("igCamera", &igNode::s_meta, sizeof(igCamera),
+                                    Core::igCreateMetaInstance<igCamera>);
+
+Core::igMetaObject igLightingStateAttr::s_meta("igLightingStateAttr", &igAttr::s_meta,
+                                               sizeof(igLightingStateAttr),
+                                               Core::igCreateMetaInstance<igLightingStateAttr>);
+Core::igMetaObject igTextureStateAttr::s_meta("igTextureStateAttr", &igAttr::s_meta,
+                                              sizeof(igTextureStateAttr),
+                                              Core::igCreateMetaInstance<igTextureStateAttr>);
+Core::igMetaObject igDrawableAttr::s_meta("igDrawableAttr", &igAttr::s_meta, sizeof(igDrawableAttr),
+                                          Core::igCreateMetaInstance<igDrawableAttr>);
+
+Core::igMetaObject igSwitchStateAttr::s_meta("igSwitchStateAttr", &igAttr::s_meta, sizeof(igSwitchStateAttr),
+                                             nullptr);
+Core::igMetaObject igAlphaStateAttr::s_meta("igAlphaStateAttr", &igSwitchStateAttr::s_meta,
+                                            sizeof(igAlphaStateAttr),
+                                            Core::igCreateMetaInstance<igAlphaStateAttr>);
+Core::igMetaObject igBlendStateAttr::s_meta("igBlendStateAttr", &igSwitchStateAttr::s_meta,
+                                            sizeof(igBlendStateAttr),
+                                            Core::igCreateMetaInstance<igBlendStateAttr>);
+Core::igMetaObject igGlobalColorStateAttr::s_meta("igGlobalColorStateAttr", &igSwitchStateAttr::s_meta,
+                                                  sizeof(igGlobalColorStateAttr),
+                                                  Core::igCreateMetaInstance<igGlobalColorStateAttr>);
+Core::igMetaObject igVertexBlendStateAttr::s_meta("igVertexBlendStateAttr", &igSwitchStateAttr::s_meta,
+                                                  sizeof(igVertexBlendStateAttr),
+                                                  Core::igCreateMetaInstance<igVertexBlendStateAttr>);
+Core::igMetaObject igBlendFunctionAttr::s_meta("igBlendFunctionAttr", &igAttr::s_meta,
+                                               sizeof(igBlendFunctionAttr),
+                                               Core::igCreateMetaInstance<igBlendFunctionAttr>);
+Core::igMetaObject igMaterialModeAttr::s_meta("igMaterialModeAttr", &igAttr::s_meta,
+                                              sizeof(igMaterialModeAttr),
+                                              Core::igCreateMetaInstance<igMaterialModeAttr>);
+Core::igMetaObject igDisplayListAttr::s_meta("igDisplayListAttr", &igAttr::s_meta, sizeof(igDisplayListAttr),
+                                             Core::igCreateMetaInstance<igDisplayListAttr>);
+
+Core::igMetaObject igTextureBindAttr::s_meta("igTextureBindAttr", &igAttr::s_meta, sizeof(igTextureBindAttr),
+                                             Core::igCreateMetaInstance<igTextureBindAttr>);
+
+void igAttr::apply(Display::igVisualContext*) const {}
+
+igTextureBindAttr* igTextureBindAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTextureBindAttr>(pool);
+}
+
+void igTextureBindAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->bindTexture(m_unit, m_texture);
+}
+
+namespace
+{
+template <class T> T* Make(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<T>(pool);
+}
+} // namespace
+igAlphaStateAttr* igAlphaStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igAlphaStateAttr>(pool);
+}
+igBlendStateAttr* igBlendStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igBlendStateAttr>(pool);
+}
+igGlobalColorStateAttr* igGlobalColorStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igGlobalColorStateAttr>(pool);
+}
+igVertexBlendStateAttr* igVertexBlendStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igVertexBlendStateAttr>(pool);
+}
+igBlendFunctionAttr* igBlendFunctionAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igBlendFunctionAttr>(pool);
+}
+igMaterialModeAttr* igMaterialModeAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igMaterialModeAttr>(pool);
+}
+igDisplayListAttr* igDisplayListAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Make<igDisplayListAttr>(pool);
+}
+
+void igAlphaStateAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setSwitch(Display::kSwitchAlphaTest, getEnabled());
+}
+
+void igBlendStateAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setSwitch(Display::kSwitchBlend, getEnabled());
+}
+
+void igBlendFunctionAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setBlendFunction(m_source, m_dest);
+}
+
+void igDisplayListAttr::setList(igAttrList* list)
+{
+    m_list = list;
+}
+
+igAttrList* igDisplayListAttr::getList() const
+{
+    return static_cast<igAttrList*>(m_list.get());
+}
+
+igLightingStateAttr* igLightingStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igLightingStateAttr>(pool);
+}
+
+igTextureStateAttr* igTextureStateAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igTextureStateAttr>(pool);
+}
+
+void igTextureStateAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setTextureEnabled(m_unit, m_enabled);
+}
+
+igDrawableAttr* igDrawableAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igDrawableAttr>(pool);
+}
+
+void igDrawableAttr::setGeometry(Display::igVertexArray* array, int32_t primitive, int32_t first,
+                                 int32_t count)
+{
+    m_array = array;
+    m_primitive = primitive;
+    m_first = first;
+    m_count = count;
+}
+
+void igDrawableAttr::draw(Display::igVisualContext* context) const
+{
+    if (!context || !m_array) return;
+    context->setVertexArray(0, m_array.get());
+    context->drawPrimitive(m_primitive, m_first, m_count);
+}
+
+bool igShaderBindAttr::setProgram(const char* name)
+{
+    const size_t n = name ? strnlen(name, kMaxProgram + 1) : 0;
+    if (n == 0 || n > size_t(kMaxProgram)) return false;
+    std::memcpy(m_program, name, n);
+    m_program[n] = 0;
+    return true;
+}
+
+igVertexShaderBindAttr* igVertexShaderBindAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igVertexShaderBindAttr>(pool);
+}
+
+void igVertexShaderBindAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setVertexShader(getProgram());
+}
+
+igPixelShaderBindAttr* igPixelShaderBindAttr::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igPixelShaderBindAttr>(pool);
+}
+
+void igPixelShaderBindAttr::apply(Display::igVisualContext* context) const
+{
+    if (context) context->setPixelShader(getProgram());
+}
+
+igAttrSet* igAttrSet::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igAttrSet>(pool);
+}
+
+igAttrSet::~igAttrSet()
+{
+    for (int i = 0; i < m_attrCount; ++i)
+        m_attrs[i]->release();
+}
+
+bool igAttrSet::appendAttr(igAttr* attr)
+{
+    if (!attr || m_attrCount >= kMaxAttrs) return false;
+    attr->addRef();
+    m_attrs[m_attrCount++] = attr;
+    return true;
+}
+
+bool igAttrSet::removeAttr(igAttr* attr)
+{
+    for (int i = 0; attr && i < m_attrCount; ++i)
+    {
+        if (m_attrs[i] != attr) continue;
+        std::memmove(m_attrs + i, m_attrs + i + 1, sizeof(m_attrs[0]) * size_t(m_attrCount - i - 1));
+        m_attrs[--m_attrCount] = nullptr;
+        attr->release();
+        return true;
+    }
+    return false;
+}
+
+igSwitch* igSwitch::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igSwitch>(pool);
+}
+
+igCamera* igCamera::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igCamera>(pool);
+}
+
+igGraphPath* igGraphPath::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igGraphPath>(pool);
+}
+
+igGraphPath::~igGraphPath()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_nodes[i]->release();
+}
+
+bool igGraphPath::append(igNode* node)
+{
+    if (!node || m_count >= kMaxDepth) return false;
+    node->addRef();
+    m_nodes[m_count++] = node;
+    return true;
+}
+
+void igGraphPath::getWorldMatrix(Math::igMatrix44f& out, int64_t) const
+{
+    out.makeIdentity();
+    for (int i = m_count - 1; i >= 0; --i)
+    {
+        if (!m_nodes[i]->isOfType(&igTransform::s_meta)) continue;
+        Math::igMatrix44f product;
+        Math::igMatrix44f::multiply(product, out, static_cast<const igTransform*>(m_nodes[i])->getMatrix());
+        out = product;
+    }
+}
+
+igGraphPathList* igGraphPathList::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igGraphPathList>(pool);
+}
+
+bool igGraphPathList::append(igGraphPath* path)
+{
+    if (!path || m_count >= kCapacity) return false;
+    m_paths[m_count++] = path;
+    return true;
+}
+
+void igGraphPathList::clear()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_paths[i] = nullptr;
+    m_count = 0;
+}
+
+igAttrList* igAttrList::instantiateFromPool(Core::igMemoryPool* pool)
+{
+    return Core::instantiateFromPool<igAttrList>(pool);
+}
+
+bool igAttrList::append(igAttr* attr)
+{
+    if (!attr) return false;
+    if (m_count >= kCapacity)
+    {
+        ++m_count;
+        return false;
+    }
+    attr->addRef();
+    m_items[m_count++] = attr;
+    return true;
+}
+
+void igAttrList::clear()
+{
+    for (int i = 0; i < getCount(); ++i)
+    {
+        m_items[i]->release();
+        m_items[i] = nullptr;
+    }
+    m_count = 0;
+}
+
+// ---------------------------------------------------------------------------------
+// The frustum-culling traversal
+
+namespace
+{
+// Row-vector projections (p M), depth mapped to 0 .. 1.
+void MakePerspective(Math::igMatrix44f& m, float fovDegrees, float aspect, float nearZ, float farZ)
+{
+    m = {};
+    const float half = fovDegrees * 0.5f * 3.14159265f / 180.0f;
+    const float t = std::tan(half);
+    if (t <= 0.0f || aspect <= 0.0f || farZ <= nearZ)
+    {
+        m.makeIdentity();
+        return;
+    }
+    m.m[0][0] = 1.0f / t;
+    m.m[1][1] = aspect / t;
+    m.m[2][2] = farZ / (farZ - nearZ);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -nearZ * farZ / (farZ - nearZ);
+}
+
+void MakeOrthographic(Math::igMatrix44f& m, float width, float height, float nearZ, float farZ)
+{
+    m.makeIdentity();
+    if (width <= 0.0f || height <= 0.0f || farZ == nearZ) return;
+    m.m[0][0] = 2.0f / width;
+    m.m[1][1] = 2.0f / height;
+    m.m[2][2] = 1.0f / (farZ - nearZ);
+    m.m[3][2] = -nearZ / (farZ - nearZ);
+}
+} // namespace
+
+void igFrustCullTraversal::setPerspective(float fov, float sign, float aspect, float nearZ, float farZ)
+{
+    const float values[5] = {fov, sign, aspect, nearZ, farZ};
+    std::memcpy(m_perspective, values, sizeof(values));
+    MakePerspective(m_projection, fov, aspect, nearZ, farZ);
+}
+
+void igFrustCullTraversal::setOrthographic(float width, float height, float nearZ, float farZ)
+{
+    MakeOrthographic(m_projection, width, height, nearZ, farZ);
+}
+
+void igFrustCullTraversal::setModeOptions(int32_t mode, int32_t flags, bool alphaFlag)
+{
+    m_mode = mode;
+    m_flags = flags;
+    m_alphaFlag = alphaFlag;
+}
+
+void igFrustCullTraversal::reset()
+{
+    if (m_collected) m_collected->clear();
+}
+
+void igFrustCullTraversal::traverse(igNode* root)
+{
+    if (!m_collected) m_collected = igAttrList::instantiateFromPool(nullptr);
+    if (m_collected && root) visit(root, 0);
+}
+
+void igFrustCullTraversal::visit(igNode* node, int depth)
+{
+    // Scene graphs are trees of modest depth; a deeper one is cut rather than overflow.
+    if (depth > 64) return;
+    if (node->isOfType(&igAttrSet::s_meta))
+    {
+        const auto* set = static_cast<const igAttrSet*>(node);
+        for (int i = 0; i < set->getAttrCount(); ++i)
+            m_collected->append(set->getAttr(i));
+    }
+    if (!node->isOfType(&igGroup::s_meta)) return;
+    const igSwitch* switched =
+        node->isOfType(&igSwitch::s_meta) ? static_cast<const igSwitch*>(node) : nullptr;
+    int index = 0;
+    for (igNode* child = static_cast<igGroup*>(node)->getFirstChild(); child;
+         child = child->getNextSibling(), ++index)
+        if (!switched || switched->isChildOn(index)) visit(child, depth + 1);
+}
+} // namespace Gap::Sg
+
+namespace
+{
+using namespace Gap;
+
+bool SetNameField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    if (size == 0 || size > uint32_t(Core::igNamedObject::kMaxName)) return false;
+    char name[Core::igNamedObject::kMaxName + 1];
+    std::memcpy(name, bytes, size);
+    name[size] = 0;
+    if (std::strlen(name) != size) return false;
+    static_cast<Sg::igAttrSet*>(o)->setName(name);
+    return true;
+}
+
+bool SetProgramField(Core::igObject* o, const uint8_t* bytes, uint32_t size)
+{
+    if (size == 0 || size > uint32_t(Sg::igShaderBindAttr::kMaxProgram)) return false;
+    char name[Sg::igShaderBindAttr::kMaxProgram + 1];
+    std::memcpy(name, bytes, size);
+    name[size] = 0;
+    return std::strlen(name) == size && static_cast<Sg::igShaderBindAttr*>(o)->setProgram(name);
+}
+
+// Registered after the meta objects of this file, so that it runs later.
+struct SAttrFields
+{
+    SAttrFields()
+    {
+        Core::igMetaField f = {};
+        f.m_kind = Core::kFieldBytes;
+        f.m_name = "_program";
+        f.m_setBytes = SetProgramField;
+        Sg::igVertexShaderBindAttr::s_meta.addField(f);
+        Sg::igPixelShaderBindAttr::s_meta.addField(f);
+
+        f.m_name = "_name";
+        f.m_setBytes = SetNameField;
+        Sg::igAttrSet::s_meta.addField(f);
+        static const char* const kAttrFields[] = {"_attr0", "_attr1", "_attr2", "_attr3"};
+        Core::igMetaField ref = {};
+        ref.m_kind = Core::kFieldObjectRef;
+        ref.m_refMeta = &Sg::igAttr::s_meta;
+        ref.m_setRef = [](Core::igObject* o, Core::igObject* target)
+        { static_cast<Sg::igAttrSet*>(o)->appendAttr(static_cast<Sg::igAttr*>(target)); };
+        for (const char* name : kAttrFields)
+        {
+            ref.m_name = name;
+            Sg::igAttrSet::s_meta.addField(ref);
+        }
+    }
+} g_attrFields;
+} // namespace
