@@ -1274,6 +1274,10 @@ class CActor : public CPhysicalEntity
     float GetLastPainTime() const;
     // The knock that last moved the actor.
     const SAttackInfo& GetKnockRecord() const;
+    void SetKnockRecord(const SAttackInfo& record);
+    // The knocked actor's impact on a body it struck: the damage from the knock's attacker,
+    // capped between teams.
+    void HitWithImpact(CPhysicalEntity& body, float damage);
     // Keeps at most five removable corpses; true when it removed one on request or the
     // live spare.
     static bool LimitCorpses(bool removeOne, bool allowLiveSpare);

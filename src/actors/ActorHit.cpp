@@ -316,11 +316,11 @@ void CActor::GetGrenadeLaunch(SVec3& position, SVec3& direction, float& speed, c
     Gap::Math::igMatrix44f matrix;
     matrix.makeIdentity();
     position = m_vOrigin;
-    GetAttackOrigin(bone, this, matrix);
-    // TODO(combat): GetAttackOrigin says whether it found the origin; a translation left
-    // at zero reads as not found.
-    const Gap::Math::igVec3f t = matrix.getTranslation();
-    if (t.x != 0.0f || t.y != 0.0f || t.z != 0.0f) position = {t.x, t.y, t.z};
+    if (GetAttackOrigin(bone, this, matrix))
+    {
+        const Gap::Math::igVec3f t = matrix.getTranslation();
+        position = {t.x, t.y, t.z};
+    }
     direction = AnglesToDirection({m_vAngles.x + 5.4977875f, 0.0f, m_vAngles.z});
     speed = 450.0f;
 }

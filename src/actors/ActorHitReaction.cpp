@@ -156,6 +156,11 @@ const SAttackInfo& CActor::GetKnockRecord() const
     return HitState(this).m_knock;
 }
 
+void CActor::SetKnockRecord(const SAttackInfo& record)
+{
+    HitState(this).m_knock = record;
+}
+
 bool CActor::HeroFlinches(const SHitContext& c)
 {
     CActor* victim = c.pVictim;
