@@ -1,7 +1,8 @@
 // The combat calls of a new game's first zone: a hero's melee blow goes through hit
 // resolution into an enemy, a slowing hit leaves the shared slow on its victim, an orb a
 // hero reaches plays the pick-up effect and sound, and a shot at a hero whose ward deflects
-// it turns back on the shooter's side without hurting the hero.
+// it turns back on the shooter's side without hurting the hero; a powerup scope's angle
+// test leaves special moves out.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,8 @@
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
 #include "powerups/PowerupAllocation.h"
+#include "powerups/PowerupScope.h"
+#include "combat/nodes/CombatNode.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 
@@ -232,4 +235,38 @@ TEST_F(CombatWiringGame, AShotAtAHeroWhoseWardDeflectsItTurnsBackOnTheShootersSi
     }
     EXPECT_GE(turned, 1) << "no shot was deflected";
     EXPECT_FLOAT_EQ(m_pHero->GetHealth(), health) << "the deflector is not hit";
+}
+
+TEST_F(CombatWiringGame, AScopesAngleTestLeavesSpecialMovesOut)
+{
+    CActor* grunt = Named("grunt_1");
+    ASSERT_NE(grunt, nullptr);
+    // The grunt faces the hero, who strikes it from ahead with the blade's first move.
+    const SVec3 at = m_pHero->GetOrigin();
+    grunt->TeleportTo({at.x + 60.0f, at.y, at.z}, {0.0f, 0.0f, 3.14159265f});
+    ASSERT_TRUE(Frame());
+    SCombatNodeRef ref;
+    ref.node = handle_str<3>("attack1");
+    ref.style = handle_str<3>("data/fightstyles/ashblade");
+    CCombatNode* move = CCombatSystem::FindNodeByRef(ref);
+    ASSERT_NE(move, nullptr);
+    SAttackInfo hit;
+    ClearAttackInfo(hit);
+    hit.hAttacker = m_pHero->GetHandle();
+    hit.hVictim = grunt->GetHandle();
+    hit.vDirection = {1.0f, 0.0f, 0.0f};
+    hit.hNodeName = ref.node.value();
+    hit.hStyleName = ref.style.value();
+    TScopeRef scope = GetPowerupAllocation().NewScope();
+    ASSERT_TRUE(scope.IsValid());
+    scope.Get()->ParseKey("scope_attackangle", "90");
+    EXPECT_TRUE(scope.Get()->Applies(&hit));
+    for (const bool second : {false, true})
+    {
+        move->SetMarks(true, second);
+        EXPECT_FALSE(scope.Get()->Applies(&hit)) << "mark " << (second ? "B" : "A");
+    }
+    move->SetMarks(false, false);
+    EXPECT_TRUE(scope.Get()->Applies(&hit));
+    GetPowerupAllocation().FreeScope(scope);
 }
