@@ -7,6 +7,7 @@
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/data/XmlbDocument.h"
