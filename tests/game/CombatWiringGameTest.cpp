@@ -270,3 +270,37 @@ TEST_F(CombatWiringGame, AScopesAngleTestLeavesSpecialMovesOut)
     EXPECT_TRUE(scope.Get()->Applies(&hit));
     GetPowerupAllocation().FreeScope(scope);
 }
+
+TEST_F(CombatWiringGame, AHitCarryingAPowerupLeavesItOnALivingVictimForTheRecordsLife)
+{
+    CActor* grunt = Named("grunt_2");
+    ASSERT_NE(grunt, nullptr);
+    const struct
+    {
+        const char* m_pszPowerup;
+        uint8_t m_uLife;
+        float m_fLife;
+    } cases[] = {{"demo_bleed", 2, 2.0f}, {"demo_spiked_hide", 255, -1.0f}, {"demo_burn", 0, 2.0f}};
+    for (const auto& c : cases)
+    {
+        SAttackInfo hit;
+        ClearAttackInfo(hit);
+        hit.hAttacker = m_pHero->GetHandle();
+        hit.fDamage = 1.0f;
+        hit.iAttackType = 0;
+        hit.iAttackId = GetCombatSystem().NextAttackId();
+        hit.hExtraName = handle_str<3>(c.m_pszPowerup).value();
+        hit.uExtra8 = c.m_uLife;
+        ASSERT_TRUE(GetCombatSystem().HitVictim(m_pHero, grunt, hit, true)) << c.m_pszPowerup;
+        bool found = false;
+        for (TAttachedRef at = GetAttachedHead(grunt); at.IsValid(); at = at.Get()->GetNextLink())
+        {
+            const TPowerupRef def = at.Get()->GetDefinition();
+            if (!def.IsValid() || std::string(def.Get()->GetName()->c_str()) != c.m_pszPowerup) continue;
+            found = true;
+            EXPECT_FLOAT_EQ(at.Get()->GetLife(), c.m_fLife) << c.m_pszPowerup;
+            EXPECT_EQ(at.Get()->GetSource(), m_pHero->GetHandle()) << c.m_pszPowerup;
+        }
+        EXPECT_TRUE(found) << c.m_pszPowerup;
+    }
+}

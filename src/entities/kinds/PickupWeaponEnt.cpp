@@ -72,8 +72,7 @@ void CPickupWeaponEntity::OnEvent(const ESparkleFX&)
     // without the effect the sparkle stops.
     const uint32_t effect = GetCombatSystem().GetEffectId(kEffectSparkle);
     if (!effect) return;
-    // A cosmetic loop: its random share comes from the local stream, not the game's.
-    const float loop = GetFxManager()->GetLoopTime(effect, false);
+    const float loop = GetFxManager()->GetLoopTime(effect, true);
     const uint32_t self = m_uHandle;
     PlayEffect(effect, 0, nullptr, nullptr, nullptr, 0, nullptr, &self, -1, "fx", 0.0f, -1.0f);
     ScheduleEntityEvent(this, &m_sparkleEvent, loop > 0.0f ? loop : 1.0f);
