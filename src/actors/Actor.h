@@ -183,6 +183,8 @@ struct SCombatState
     float m_fPowerStartTime = 0.0f;
     float m_fIdleReference = 0.0f;
     uint32_t m_uNodeAttackId = 0;
+    // A sweep of the current node has already struck the world and shown it.
+    bool m_bWorldHitEffect = false;
     float m_fOffscreenSince = 0.0f;
     float m_fAverageSpeed = 0.0f;
     float m_fNextZoneEffect = 0.0f;
@@ -593,6 +595,8 @@ class CActor : public CPhysicalEntity
     void SetChargeBaseMark(float fraction);
     void SetChargeEvent(CCombatNodeEvent* event) { Extras().m_pChargeEvent = event; }
     void SetChargeActive(bool on) { Extras().m_uChargeActive = on ? 1 : 0; }
+    bool HasWorldHitEffect() const { return Extras().m_bWorldHitEffect; }
+    void SetWorldHitEffect(bool on) { Extras().m_bWorldHitEffect = on; }
     void NotifyOwnerObject();
     bool IsTimerWithinLimit() const { return !(m_fEndAction > 0.0f) || !(m_fEndAction > m_fLastAnimTime); }
     void RenewAttackId();

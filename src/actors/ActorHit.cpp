@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "combat/nodes/ExternalCombatNodeInterface.h"
 #include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
 #include "characters/CharacterRecord.h"
@@ -166,9 +167,8 @@ bool CActor::GrantLastChance()
 {
     const bool heroSide = IsHeroSide();
     if (!heroSide || m_iPlayerSlot < 0) return false;
-    // TODO(combat/nodes): the combat-node interface's teleport-leap decision rescues the
-    // hero the player drives (CExtrnalCombatNodeInterface::TryTeleportLeap).
-    const bool leap = false;
+    // The party's faithful hero may leap to the rescue of the hero the player drives.
+    const bool leap = GetExtrnalCombatNodeInterface().TryTeleportLeap(this);
     const float now = GetGameTime();
     if (!leap && !(IsAiControlled() && now > Extras().m_fLastChanceTime)) return false;
     Extras().m_fLastChanceTime = now + 60.0f;

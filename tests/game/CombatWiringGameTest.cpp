@@ -3,6 +3,7 @@
 // hero reaches plays the pick-up effect and sound, and a shot at a hero whose ward deflects
 // it turns back on the shooter's side without hurting the hero; a powerup scope's angle
 // test leaves special moves out.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "actors/Actor.h"
 #include "combat/AttackInfo.h"
+#include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/CombatRequests.h"
 #include "combat/CombatSystem.h"
 #include "entities/World.h"
@@ -302,5 +304,65 @@ TEST_F(CombatWiringGame, AHitCarryingAPowerupLeavesItOnALivingVictimForTheRecord
             EXPECT_EQ(at.Get()->GetSource(), m_pHero->GetHandle()) << c.m_pszPowerup;
         }
         EXPECT_TRUE(found) << c.m_pszPowerup;
+    }
+}
+
+TEST_F(CombatWiringGame, TheBrawlersHexAttachesEachOfItsPowerupClasses)
+{
+    CActor* brawler = Named("grub_brawler_1");
+    ASSERT_NE(brawler, nullptr);
+    CCombatNode* hex = brawler->FindNode("hex_volley");
+    ASSERT_NE(hex, nullptr);
+    ASSERT_TRUE(brawler->TryEnterNode(hex, -1, -1.0f, 0, false, false, 0));
+
+    // Each class keyword: how many attachments of it were seen on any actor.
+    std::vector<std::pair<std::string, int>> seen;
+    const auto note = [&seen](const char* keyword)
+    {
+        for (auto& [name, count] : seen)
+            if (name == keyword) return void(++count);
+        seen.emplace_back(keyword, 1);
+    };
+    std::vector<uint32_t> counted;
+    const float until = GameSeconds() + 1.5f;
+    while (GameSeconds() < until)
+    {
+        ASSERT_TRUE(Frame());
+        for (int32_t i = 0; i < CWorld::kSlots; ++i)
+        {
+            CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
+            if (!actor) continue;
+            for (TAttachedRef a = GetAttachedHead(actor); a.IsValid(); a = a.Get()->GetNextLink())
+            {
+                const TPowerupRef def = a.Get()->GetDefinition();
+                const uint32_t key = a.m_uHandle;
+                if (!def.IsValid() || std::find(counted.begin(), counted.end(), key) != counted.end()) continue;
+                counted.push_back(key);
+                note(def.Get()->GetClassName()->c_str());
+            }
+        }
+    }
+    const auto count = [&seen](const char* keyword)
+    {
+        for (const auto& [name, n] : seen)
+            if (name == keyword) return n;
+        return 0;
+    };
+    for (const char* keyword : {"harming", "tethered", "freeze", "absorb", "rider_bottom"})
+        EXPECT_GE(count(keyword), 1) << keyword;
+}
+
+TEST_F(CombatWiringGame, TheBrawlersStyleHasANodeForEachSmallRuleHandler)
+{
+    CActor* brawler = Named("grub_brawler_1");
+    ASSERT_NE(brawler, nullptr);
+    for (const auto& [node, handler] : {std::pair<const char*, const char*>{"grub_strafe", "ch_strafe"},
+                                        {"grub_hold_smash", "ch_hold_smash"},
+                                        {"grub_abort", "ch_abort_node"}})
+    {
+        CCombatNode* found = brawler->FindNode(node);
+        ASSERT_NE(found, nullptr) << node;
+        EXPECT_EQ(found->GetHandler(), GetCombatNodeHandler(handler)) << node;
+        EXPECT_NE(found->GetHandler(), GetDefaultCombatNodeHandler()) << node;
     }
 }
