@@ -27,6 +27,7 @@
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupScope.h"
 #include "combat/nodes/CombatNode.h"
+#include "combat/nodes/ExternalCombatNodeInterface.h"
 #include "powerups/PowerupSystem.h"
 #include "powerups/StatCache.h"
 
@@ -365,4 +366,46 @@ TEST_F(CombatWiringGame, TheBrawlersStyleHasANodeForEachSmallRuleHandler)
         EXPECT_EQ(found->GetHandler(), GetCombatNodeHandler(handler)) << node;
         EXPECT_NE(found->GetHandler(), GetDefaultCombatNodeHandler()) << node;
     }
+}
+
+TEST_F(CombatWiringGame, ALevelUpPlaysTheSharedEffectOnTheHero)
+{
+    const uint32_t levelUp = GetCombatSystem().GetEffectId(15);
+    ASSERT_NE(levelUp, 0u);
+    const size_t before = m_effects.m_played.size();
+    ASSERT_TRUE(m_pHero->ScheduleLevelUpEffect(0.0f));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    int onHero = 0;
+    for (size_t i = before; i < m_effects.m_played.size(); ++i)
+        onHero += m_effects.m_played[i].m_uTemplateId == levelUp && m_effects.m_played[i].m_uOwner == m_pHero->GetHandle();
+    EXPECT_EQ(onHero, 1);
+}
+
+TEST_F(CombatWiringGame, AGuidedMissileOfAFanIsLaunchedAtItsShootersTarget)
+{
+    CActor* gunner = Named("demo_gunner");
+    ASSERT_NE(gunner, nullptr);
+    gunner->SetTarget(m_pHero->GetHandle());
+    SProjectileSpawnData shot;
+    shot.vPosition = gunner->GetOrigin();
+    shot.vPosition.z += 40.0f;
+    shot.vAngles = gunner->GetAngles();
+    shot.entity = handle_str<3>("demo_seeker");
+    shot.sSpeed = 250;
+    uint32_t fired = 0;
+    GetCombatSystem().SpawnProjectiles(fired, gunner, shot, nullptr, nullptr, 0.0f, false);
+    CProjectileEntity* seeker = AsProjectileEntity(GetEntity(fired));
+    ASSERT_NE(seeker, nullptr);
+    ASSERT_NE(seeker->GetData(), nullptr);
+    // Launched at once: its target is the gunner's, and its definition's own top speed stays.
+    EXPECT_EQ(seeker->GetData()->m_uGuidedTarget, m_pHero->GetHandle());
+    EXPECT_FLOAT_EQ(seeker->GetData()->m_fLaunchTime, GameSeconds());
+    EXPECT_EQ(seeker->GetData()->m_sMaxSpeed, 600);
+}
+
+TEST_F(CombatWiringGame, NoFaithfulHeroInTheDemoPartyLeapsToARescue)
+{
+    EXPECT_FALSE(GetExtrnalCombatNodeInterface().TryTeleportLeap(nullptr));
+    EXPECT_FALSE(GetExtrnalCombatNodeInterface().TryTeleportLeap(m_pHero)) << "the demo party has no vaskel";
+    EXPECT_FLOAT_EQ(GetLastTeleportLeapTime(), 0.0f);
 }
