@@ -378,8 +378,9 @@ void CActor::EnterHitReaction(SHitContext& c)
                 GetPowerupAllocation().FindPowerupDefByHandle(handle_str<3>::FromValue(a.hExtraName));
             uint32_t source = attacker ? attacker->GetHandle() : 0;
             TAttachedRef given;
-            if (hitPowerup.IsValid() && AddPowerup(victim, hitPowerup, &given, source, 0, false, false, 0.0f) &&
-                given.IsValid() && a.uExtra8 != 0)
+            if (hitPowerup.IsValid() &&
+                AddPowerup(victim, hitPowerup, &given, source, 0, false, false, 0.0f) && given.IsValid() &&
+                a.uExtra8 != 0)
                 given.Get()->SetLife(a.uExtra8 == 255 ? -1.0f : float(a.uExtra8));
         }
         CCombatNode* current = victim->m_pNode;

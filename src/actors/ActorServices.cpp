@@ -106,7 +106,10 @@ class CActorQueries final : public IActorCombatQueries
         const SCharacterRecord* record = Record(e);
         return record && record->m_pStats && record->m_pStats->IsTouchOfDeathVulnerable();
     }
-    bool HasWorldHitEffect(const CPhysicalEntity* e) override { return Actor(e) && Actor(e)->HasWorldHitEffect(); }
+    bool HasWorldHitEffect(const CPhysicalEntity* e) override
+    {
+        return Actor(e) && Actor(e)->HasWorldHitEffect();
+    }
     void SetWorldHitEffect(CPhysicalEntity* e, bool on) override
     {
         if (CActor* actor = Actor(e)) actor->SetWorldHitEffect(on);

@@ -248,7 +248,8 @@ bool CActorAIDecision::IsFlyingOrSwimming() const
     if (!mActor || !GetMap().IsUnderwater()) return false;
     SStyleSet* set = mActor->GetStyleSet();
     const CFightStyle* swimming = set ? GetStyleLayer(*set, 5) : nullptr;
-    return swimming && strcasecmp(swimming->GetPathName()->c_str(), "data/fightstyles/interact_swimming") == 0;
+    return swimming &&
+           strcasecmp(swimming->GetPathName()->c_str(), "data/fightstyles/interact_swimming") == 0;
 }
 
 namespace

@@ -132,7 +132,8 @@ TEST_F(CombatWiringGame, AHerosMeleeBlowGoesThroughHitResolutionIntoAnEnemy)
         for (int32_t i = 0; i < CWorld::kSlots && !struck; ++i)
         {
             const CActor* actor = AsActor(world->GetEntityByIndex(i));
-            if (!actor || actor->GetTeam() != kFlagTeamEnemy || actor->GetHealth() >= actor->GetMaxHealth()) continue;
+            if (!actor || actor->GetTeam() != kFlagTeamEnemy || actor->GetHealth() >= actor->GetMaxHealth())
+                continue;
             const CActor* by = GetActor(actor->GetLastAttackerHandle());
             if (by && by->GetTeam() == kFlagTeamHero) struck = actor;
         }
@@ -189,7 +190,8 @@ TEST_F(CombatWiringGame, AnOrbAHeroReachesPlaysThePickUpEffectAndSound)
     int onHeroes = 0;
     for (const SFxRequest& played : m_effects.m_played)
         if (played.m_uTemplateId == pickup)
-            if (const CActor* on = GetActor(played.m_uOwner); on && on->GetTeam() == kFlagTeamHero) ++onHeroes;
+            if (const CActor* on = GetActor(played.m_uOwner); on && on->GetTeam() == kFlagTeamHero)
+                ++onHeroes;
     EXPECT_GE(onHeroes, 1);
     EXPECT_EQ(m_sounds.Count("common/game/pickup_power"), 1);
 }
@@ -215,7 +217,8 @@ TEST_F(CombatWiringGame, AShotAtAHeroWhoseWardDeflectsItTurnsBackOnTheShootersSi
     gun->Fire(gunner, 1, CActor::kWeaponSlot, nullptr, nullptr, false);
     std::vector<uint32_t> shots;
     for (int32_t i = 0; i < CWorld::kSlots; ++i)
-        if (CProjectileEntity* p = AsProjectileEntity(GetWorld()->GetEntityByIndex(i)); p && p->GetOwner() == gunner->GetHandle())
+        if (CProjectileEntity* p = AsProjectileEntity(GetWorld()->GetEntityByIndex(i));
+            p && p->GetOwner() == gunner->GetHandle())
             shots.push_back(p->GetHandle());
     ASSERT_FALSE(shots.empty());
     const float health = m_pHero->GetHealth();
@@ -337,7 +340,8 @@ TEST_F(CombatWiringGame, TheBrawlersHexAttachesEachOfItsPowerupClasses)
             {
                 const TPowerupRef def = a.Get()->GetDefinition();
                 const uint32_t key = a.m_uHandle;
-                if (!def.IsValid() || std::find(counted.begin(), counted.end(), key) != counted.end()) continue;
+                if (!def.IsValid() || std::find(counted.begin(), counted.end(), key) != counted.end())
+                    continue;
                 counted.push_back(key);
                 note(def.Get()->GetClassName()->c_str());
             }
@@ -377,7 +381,8 @@ TEST_F(CombatWiringGame, ALevelUpPlaysTheSharedEffectOnTheHero)
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
     int onHero = 0;
     for (size_t i = before; i < m_effects.m_played.size(); ++i)
-        onHero += m_effects.m_played[i].m_uTemplateId == levelUp && m_effects.m_played[i].m_uOwner == m_pHero->GetHandle();
+        onHero += m_effects.m_played[i].m_uTemplateId == levelUp &&
+                  m_effects.m_played[i].m_uOwner == m_pHero->GetHandle();
     EXPECT_EQ(onHero, 1);
 }
 

@@ -75,7 +75,8 @@ bool CExtrnalCombatNodeInterface::TryTeleportLeap(CEntity* entity)
     SCharacterRecord* record = faithful->GetStatRecord();
     // Its faith: the special talent, learned.
     const uint16_t faith = GetWellKnownTalentIds().m_uVaskelFaith;
-    if (!record || !faith || record->m_attributes.GetEffectiveTalentLevel(faith, faithful, nullptr) <= 0) return false;
+    if (!record || !faith || record->m_attributes.GetEffectiveTalentLevel(faith, faithful, nullptr) <= 0)
+        return false;
     const uint16_t rangeId = GetTalentValues().FindValueId("vaskel_leap_rng");
     const uint16_t chanceId = GetTalentValues().FindValueId("vaskel_leap_chance");
     const float range = GetTalentValues().GetValue(record, &rangeId, nullptr, 1.0f);
