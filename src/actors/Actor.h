@@ -186,6 +186,8 @@ struct SCombatState
     float m_fPowerStartTime = 0.0f;
     float m_fIdleReference = 0.0f;
     uint32_t m_uNodeAttackId = 0;
+    // A sweep of the current node has already struck the world and shown it.
+    bool m_bWorldHitEffect = false;
     float m_fOffscreenSince = 0.0f;
     float m_fAverageSpeed = 0.0f;
     float m_fNextZoneEffect = 0.0f;
@@ -603,6 +605,8 @@ class CActor : public CPhysicalEntity
     void SetChargeBaseMark(float fraction);
     void SetChargeEvent(CCombatNodeEvent* event) { Extras().m_pChargeEvent = event; }
     void SetChargeActive(bool on) { Extras().m_uChargeActive = on ? 1 : 0; }
+    bool HasWorldHitEffect() const { return Extras().m_bWorldHitEffect; }
+    void SetWorldHitEffect(bool on) { Extras().m_bWorldHitEffect = on; }
     void NotifyOwnerObject();
     bool IsTimerWithinLimit() const { return !(m_fEndAction > 0.0f) || !(m_fEndAction > m_fLastAnimTime); }
     void RenewAttackId();
@@ -1323,6 +1327,10 @@ class CActor : public CPhysicalEntity
     float GetLastPainTime() const;
     // The knock that last moved the actor.
     const SAttackInfo& GetKnockRecord() const;
+    void SetKnockRecord(const SAttackInfo& record);
+    // The knocked actor's impact on a body it struck: the damage from the knock's attacker,
+    // capped between teams.
+    void HitWithImpact(CPhysicalEntity& body, float damage);
     // Keeps at most five removable corpses; true when it removed one on request or the
     // live spare.
     static bool LimitCorpses(bool removeOne, bool allowLiveSpare);

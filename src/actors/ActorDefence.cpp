@@ -462,7 +462,7 @@ bool CActor::ResolveIncomingDamage(SHitContext& c)
                 copy.hVictim = attacker->GetHandle();
                 copy.uDamageMods &= ~0x10f8u;
                 copy.sKnockback = 0;
-                // TODO(combat): the copy's hit-powerup name is emptied once the record has one.
+                copy.hExtraName = 0;
                 GetCombatSystem().HitVictim(victim, attacker, copy, true);
             }
         }

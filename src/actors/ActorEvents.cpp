@@ -8,6 +8,7 @@
 #include "Engine/Sound/SoundSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "characters/CharacterRecord.h"
+#include "combat/CombatSystem.h"
 #include "entities/RenderEffects.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
@@ -69,6 +70,9 @@ bool ClawSoundsAllowed()
 }
 
 // Model tint states of the damage flash.
+constexpr int32_t kEffectLevelUp = 15;
+// The interruption kind a level-up's node change asks of the current node.
+constexpr int32_t kInterruptLevelUp = 6;
 constexpr uint32_t kTintPale = 1;
 constexpr uint32_t kTintRed = 2;
 } // namespace
@@ -174,7 +178,11 @@ bool CActor::ScheduleResurrection(float delay, int32_t soundId, float fraction, 
 void CActor::OnEvent(const ELevelUpEffect&)
 {
     PlayLevelUpSound();
-    // TODO(combat): shared effect 15 and the "levelup" node.
+    if (const uint32_t effect = GetCombatSystem().GetEffectId(kEffectLevelUp))
+        PlayEffect(effect, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, -1, nullptr, 0.0f, -1.0f);
+    if (TestState(kSLevelUpKeepsNode)) return;
+    if (m_pNode && !m_pNode->AllowsInterruption(kInterruptLevelUp, this)) return;
+    if (CCombatNode* node = FindNode("levelup")) ChangeNode(node, true, -1);
 }
 
 void CActor::OnEvent(const EApplyLeaderPowerup&)

@@ -3,6 +3,7 @@
 #include "actors/Actor.h"
 #include "app/Cheats.h"
 #include "characters/CharacterRecord.h"
+#include "combat/nodes/CombatNode.h"
 #include "entities/World.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
@@ -95,9 +96,8 @@ bool CActor::IsSpecialMeterReady() const
         if (member && member->GetPlayerIndex() >= 0 && game.IsPlayerBusy(member->GetPlayerIndex()))
             return false;
     }
-    // TODO(combat): with a current combat node, only when the node allows interruption
-    // of kind 6.
-    return true;
+    // And only when the current move lets a special interrupt it.
+    return !m_pNode || m_pNode->AllowsInterruption(6, const_cast<CActor*>(this));
 }
 
 float CActor::GetEnergy() const

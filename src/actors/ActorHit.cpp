@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "combat/nodes/ExternalCombatNodeInterface.h"
 #include "actors/ActorGrab.h"
 #include "actors/ActorHit.h"
 #include "ai/IAI.h"
@@ -167,9 +168,8 @@ bool CActor::GrantLastChance()
 {
     const bool heroSide = IsHeroSide();
     if (!heroSide || m_iPlayerSlot < 0) return false;
-    // TODO(combat/nodes): the combat-node interface's teleport-leap decision rescues the
-    // hero the player drives (CExtrnalCombatNodeInterface::TryTeleportLeap).
-    const bool leap = false;
+    // The party's faithful hero may leap to the rescue of the hero the player drives.
+    const bool leap = GetExtrnalCombatNodeInterface().TryTeleportLeap(this);
     const float now = GetGameTime();
     if (!leap && !(IsAiControlled() && now > Extras().m_fLastChanceTime)) return false;
     Extras().m_fLastChanceTime = now + 60.0f;
@@ -339,11 +339,11 @@ void CActor::GetGrenadeLaunch(SVec3& position, SVec3& direction, float& speed, c
     Gap::Math::igMatrix44f matrix;
     matrix.makeIdentity();
     position = m_vOrigin;
-    GetAttackOrigin(bone, this, matrix);
-    // TODO(combat): GetAttackOrigin says whether it found the origin; a translation left
-    // at zero reads as not found.
-    const Gap::Math::igVec3f t = matrix.getTranslation();
-    if (t.x != 0.0f || t.y != 0.0f || t.z != 0.0f) position = {t.x, t.y, t.z};
+    if (GetAttackOrigin(bone, this, matrix))
+    {
+        const Gap::Math::igVec3f t = matrix.getTranslation();
+        position = {t.x, t.y, t.z};
+    }
     direction = AnglesToDirection({m_vAngles.x + 5.4977875f, 0.0f, m_vAngles.z});
     speed = 450.0f;
 }

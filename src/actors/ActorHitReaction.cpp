@@ -21,6 +21,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupPools.h"
@@ -154,6 +155,11 @@ float CActor::GetLastPainTime() const
 const SAttackInfo& CActor::GetKnockRecord() const
 {
     return HitState(this).m_knock;
+}
+
+void CActor::SetKnockRecord(const SAttackInfo& record)
+{
+    HitState(this).m_knock = record;
 }
 
 bool CActor::HeroFlinches(const SHitContext& c)
@@ -365,8 +371,19 @@ void CActor::EnterHitReaction(SHitContext& c)
         else if ((c.uFlagsA & SHitContext::kReact) && c.fDamage > 0.0f && !victim->IsStunned())
             victim->EnterPainReaction(victim->m_pEnteringNode, a);
 
-        // TODO(combat): the attack record's hit powerup (name and life byte) is attached to
-        // a living victim once the record carries it.
+        // The record's hit powerup goes on a living victim, for the record's life byte (255
+        // for good, 0 for the definition's own life).
+        if (a.hExtraName && victim->IsAlive())
+        {
+            const TPowerupRef hitPowerup =
+                GetPowerupAllocation().FindPowerupDefByHandle(handle_str<3>::FromValue(a.hExtraName));
+            uint32_t source = attacker ? attacker->GetHandle() : 0;
+            TAttachedRef given;
+            if (hitPowerup.IsValid() &&
+                AddPowerup(victim, hitPowerup, &given, source, 0, false, false, 0.0f) && given.IsValid() &&
+                a.uExtra8 != 0)
+                given.Get()->SetLife(a.uExtra8 == 255 ? -1.0f : float(a.uExtra8));
+        }
         CCombatNode* current = victim->m_pNode;
         const bool settled = current && (current->IsSequenced() || current->IsDeath());
         if (victim->IsDead() && UsesStandardPain(victim) && !settled)

@@ -19,7 +19,9 @@
 #include "entities/World.h"
 #include "game/session/GameObject.h"
 #include "game/SharedConstants.h"
+#include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
+#include "powerups/PowerupAllocation.h"
 #include "powerups/PowerupSystem.h"
 #include "simulator/Simulator.h"
 
@@ -28,6 +30,7 @@ namespace
 constexpr int32_t kAffectReflectDamage = 71;
 constexpr int32_t kAffectDeflectDamage = 75;
 constexpr int32_t kAffectCountOnly = 1;
+constexpr uint32_t kSharedSlow = 4;
 constexpr uint32_t kModReflected = 0x80000u;
 constexpr uint32_t kModNoDamageToAiHero = 0x1000000u;
 constexpr int32_t kSoundPain = 0, kSoundDeath = 7, kSoundSuperDropYell = 9;
@@ -110,9 +113,12 @@ void CActor::HitBookkeeping(SHitContext& c)
             CCombatSystem::TeamCombo(&c.attack, previous->GetHandle(), attacker->GetHandle(),
                                      victim->GetHandle(), GetGameObject().IsVorkanActive() ? 1 : 0, nullptr);
     }
-    if (attacker && attacker->GetCurrentNode() && HasMatchingPowerup(attacker, kAffectCountOnly, c.attack))
+    if (attacker && attacker->GetCurrentNode())
     {
-        // TODO(powerups): the matching attached powerup counts one use.
+        // A powerup good for a number of hits counts this one; the last use removes it.
+        TAttachedRef counted;
+        if (FindPowerupMatching(attacker, kAffectCountOnly, counted, &c.attack) && counted.IsValid())
+            counted.Get()->ConsumeCount(counted);
     }
     RecordTeleportHit(victim, attacker, c.attack);
 
@@ -134,7 +140,9 @@ void CActor::HitBookkeeping(SHitContext& c)
     }
     if (victim && (c.attack.uDamageMods & kModImmobilize) && c.attack.uDamageLevel >= victim->m_uStructure)
     {
-        // TODO(powerups): the shared slow powerup 4 is attached to the victim.
+        const TPowerupRef slow = GetPowerupAllocation().GetSharedPowerup(kSharedSlow);
+        uint32_t source = 0;
+        if (slow.IsValid()) AddPowerup(victim, slow, nullptr, source, 0, false, false, 0.0f);
     }
     if (!GetSimulator().IsCourseActive())
     {

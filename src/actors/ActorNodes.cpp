@@ -331,7 +331,7 @@ void CActor::EnterNode(const SActorControl* control, CCombatNode* node, int32_t 
     }
     m_uBufferedPresses = 0;
     Extras().m_uNodeAttackId = GetCombatSystem().NextAttackId();
-    // TODO(combat): the cone-attack-hit bit is cleared here.
+    Extras().m_bWorldHitEffect = false;
     if (m_iPlayerSlot >= 0 && !node->IsNonCombat()) GetAi().OnBrainNodeStarted(m_uBrain, node);
     UpdateNodeMotion();
 }

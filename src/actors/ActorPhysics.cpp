@@ -1,6 +1,7 @@
 // The actor's physics step: one swept move per control pass from its velocity, its root
 // motion and a running move-target slide, with a 14-unit step-up and slides along walls
 // and creases, then a ground probe of 200 units that starts falls and lands the actor.
+#include <algorithm>
 #include <cmath>
 
 #include "actors/Actor.h"
@@ -11,18 +12,22 @@
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "collision/pelox/VecOps.h"
+#include "Engine/Sound/SoundSystem.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "core/MathUtils.h"
 #include "core/Random.h"
+#include "core/data/Values.h"
 #include "entities/World.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "game/options/Options.h"
 #include "game/players/Multiplayer.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
 
 using namespace Pelox;
 
@@ -35,6 +40,13 @@ constexpr float kProbeLift = 1.0f;
 // The sweeps stop one unit short of what they hit: a resting actor's feet are that far
 // below its origin.
 constexpr float kContactSkin = 1.0f;
+// The combat system's effect and sound entries of a crash landing and of the two impacts.
+constexpr int32_t kCombatCrash = 2;
+constexpr int32_t kCombatWallImpact = 8;
+constexpr int32_t kCombatEntityImpact = 9;
+constexpr int32_t kAffectDefKnockback = 26;
+// The tuning value that caps the impact damage one team's knocked body deals another.
+constexpr int32_t kValueImpactLimit = 1;
 
 bool IsNodeNamed(const CCombatNode* node, const char* name)
 {
@@ -315,9 +327,8 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
                         else
                         {
                             v = Scale(Add(v, Scale(n, -1.6f * Dot(n, v))), 0.25f);
-                            // TODO(combat): the struck entity takes the impact damage (a quarter
-                            // of the speed, clamped to the tuning limit between teams) from the
-                            // knock's attacker.
+                            if (CPhysicalEntity* body = AsPhysicalEntity(struck))
+                                HitWithImpact(*body, std::floor(speed * 0.25f));
                             scaleSlide(0.5f);
                         }
                     }
@@ -565,17 +576,29 @@ void CActor::CrashLand(const SCollisionHit* hit)
 {
     if (!m_pCombatState || !m_pCombatState->m_bThrownLanding) return;
     SCombatState& state = *m_pCombatState;
-    // TODO(combat): the effect and sound of kind 2 at origin + facing x 24, sized 3 from a
-    // knock damage of 100, 2 above 34, else 1.
-    // TODO(combat): the global camera-shake switch of the hit reactions gates the shake.
-    if (!IsAiControlled()) GetCamera().Shake(4.0f, 0.6f, 1.0f);
+    const float knock = state.m_fKnockDamage;
+    const uint32_t size = knock >= 100.0f ? 3u : knock > 34.0f ? 2u : 1u;
+    const SVec3 facing = AnglesToDirection(m_vAngles);
+    const SVec3 at = Add(m_vOrigin, Scale(facing, 24.0f));
+    const SVec3 normal = hit ? hit->m_vNormal : SVec3{0.0f, 0.0f, 1.0f};
+    CCombatSystem& combat = GetDefaultCombatSystem();
+    combat.PlayEffectAt(kCombatCrash, at, normal, size);
+    combat.PlayHitSound(kCombatCrash, nullptr, at, 0.0f, 1.0f);
+    if (!IsAiControlled() && GetOptions().GetViewShake()) GetCamera().Shake(4.0f, 0.6f, 1.0f);
     CEntity* struck = hit ? GetEntityChecked(HitEntity(*hit)) : nullptr;
     CPhysicalEntity* physical = struck && struck != this ? AsPhysicalEntity(struck) : nullptr;
     if (physical)
     {
         m_fSlowedUntil = GetGameTime() + 1.5f;
-        // TODO(combat): the knock record takes the knock damage of knockback 200 and a new
-        // attack id.
+        // The actor's own knock carries the crash into what it hit.
+        SAttackInfo record;
+        record.hAttacker = m_uHandle;
+        record.fDamage = KnockImpactDamage(m_uHandle, 200.0f);
+        record.sKnockback = 200;
+        record.uDamageType = kDmgPhysical;
+        record.uDamageMods = 0x20000u;
+        record.iAttackId = GetCombatSystem().NextAttackId();
+        SetKnockRecord(record);
         state.m_uKnockState |= 0x01;
         OnImpact(physical->GetHandle(), GetVelocity(), m_uHandle);
     }
@@ -601,6 +624,23 @@ void CActor::CrashLand(const SCollisionHit* hit)
             }
     }
     state.m_bThrownLanding = false;
+}
+
+void CActor::HitWithImpact(CPhysicalEntity& body, float damage)
+{
+    // The knock's attacker deals it, or the actor itself without one.
+    const uint32_t knocker = GetKnockRecord().hAttacker;
+    CEntity* attacker = knocker && IsEntityHandleValid(knocker) ? GetEntity(knocker) : this;
+    if (body.GetTeam() != attacker->GetTeam())
+        damage = std::clamp(damage, 0.0f, GetValues().GetByIndex(kValueImpactLimit, nullptr));
+    SAttackInfo impact;
+    impact.hAttacker = attacker->GetHandle();
+    impact.fDamage = damage;
+    impact.sKnockback = int16_t(std::clamp(damage, -32768.0f, 32767.0f));
+    impact.iAttackType = 0;
+    impact.uDamageType = kDmgPhysical;
+    impact.uDamageMods = damage > 50.0f ? kModAutoKnockback : 0u;
+    body.ReceiveDamage(impact, true, false, false);
 }
 
 bool CActor::KnockInto(uint32_t entity, const SVec3& velocity, bool* destroyed)
@@ -653,9 +693,12 @@ void CActor::SlideOffActor(CActor& other)
 bool CActor::CanBeShoved() const
 {
     if ((m_pNode && m_pNode->IsAINoPush()) || TestFlag(kFlagTeamNone) || TestFlag(kFlagNoPush)) return false;
-    // TODO(powerups): the two "def_knockback" affect values, or the character data's
-    // pushable mark, allow the shove.
-    return false;
+    // The knockback defence's two parts leave some push.
+    float add = 0.0f, scale = 1.0f;
+    IPowerupSystem* powerups = GetPowerupSystem();
+    powerups->GetAffectValue(this, kAffectDefKnockback, add, nullptr, AFFECT_ADD);
+    powerups->GetAffectValue(this, kAffectDefKnockback, scale, nullptr, AFFECT_SCALE);
+    return (1.0f - add) * scale > 0.0f;
 }
 
 bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, uint8_t surface, int32_t speedClass)
@@ -687,9 +730,8 @@ bool CActor::ReactToWallImpact(const SVec3& n, const SVec3& position, float d, u
         SetYaw(angles.z);
     else
         SetAngles(angles);
-    // TODO(combat): the combat effect of kind 8 at the hit, sized by the speed class, and
-    // the material's hit sound at the position.
-    (void)position, (void)surface;
+    GetDefaultCombatSystem().PlayEffectAt(kCombatWallImpact, position, n, uint32_t(speedClass));
+    GetSoundSystem()->PlayMaterialHitSound(surface, kDmgPhysical, position);
     return true;
 }
 
@@ -712,9 +754,11 @@ bool CActor::ReactToEntityImpact(const SVec3& n, const SVec3& position, float d,
     angles.z = DirectionToAngles(n).z;
     if (m_pNode && m_pNode->GetAnimId() == 66) angles.z = WrapAngle(angles.z + 3.14159265f);
     SetAngles(angles);
-    // TODO(combat): the combat effect of kind 9 and the material's hit sound when the speed
-    // class is above 0.
-    (void)position, (void)surface, (void)speedClass;
+    if (speedClass > 0)
+    {
+        GetDefaultCombatSystem().PlayEffectAt(kCombatEntityImpact, position, n, uint32_t(speedClass));
+        GetSoundSystem()->PlayMaterialHitSound(surface, kDmgPhysical, position);
+    }
     return true;
 }
 

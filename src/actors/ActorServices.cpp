@@ -134,6 +134,14 @@ class CActorQueries final : public IActorCombatQueries
         const SCharacterRecord* record = Record(e);
         return record ? record->m_name.c_str() : "";
     }
+    bool HasWorldHitEffect(const CPhysicalEntity* e) override
+    {
+        return Actor(e) && Actor(e)->HasWorldHitEffect();
+    }
+    void SetWorldHitEffect(CPhysicalEntity* e, bool on) override
+    {
+        if (CActor* actor = Actor(e)) actor->SetWorldHitEffect(on);
+    }
 
   private:
     static CActor* Actor(const CPhysicalEntity* e) { return ActorOf(e); }

@@ -98,11 +98,7 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
         if (only && IsEntityHandleValid(only)) query->CombineEntity(kQueryAdd, only);
     }
     query->CombineTypeBits(kQueryRemove, kFlagNoCollide);
-    // TODO(combat): AddAttackTargetFilters keeps only what the actor may hit; until then
-    // its own team is left out.
-    if (!GetGameSwitches().bFriendlyFire)
-        for (int32_t team = kFlagTeamNone + 1; team <= kFlagTeamAltEnemy; ++team)
-            if (TestFlag(team)) query->CombineTypeBits(kQueryRemove, team);
+    if (!GetGameSwitches().bFriendlyFire) CCombatSystem::AddAttackTargetFilters(*query, this);
     // Entities whose bounds touch the sphere.
     query->FilterSphere(o, range, 0, false);
     const SVec3 apex = {o.x - 32.0f * d.x, o.y - 32.0f * d.y, o.z - 32.0f * d.z};

@@ -7,13 +7,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <strings.h>
 
 #include "actors/Actor.h"
 #include "actors/ActorBrainQueries.h"
 #include "ai/Ai.h"
 #include "core/Random.h"
+#include "combat/nodes/CombatStyles.h"
+#include "combat/nodes/FightStyle.h"
 #include "core/UIHandler.h"
 #include "entities/World.h"
+#include "game/map/Map.h"
 #include "game/session/Game.h"
 
 namespace
@@ -239,9 +243,13 @@ void CActorAIDecision::SetLongRange(bool on)
 
 bool CActorAIDecision::IsFlyingOrSwimming() const
 {
-    // TODO(combat): also true under water when the actor's fight-style layer 5 is
-    // "data/fightstyles/interact_swimming".
-    return (mFlagsD & (1u << 2)) != 0;
+    if (mFlagsD & (1u << 2)) return true;
+    // Under water, an actor whose layer 5 is the swimming style swims.
+    if (!mActor || !GetMap().IsUnderwater()) return false;
+    SStyleSet* set = mActor->GetStyleSet();
+    const CFightStyle* swimming = set ? GetStyleLayer(*set, 5) : nullptr;
+    return swimming &&
+           strcasecmp(swimming->GetPathName()->c_str(), "data/fightstyles/interact_swimming") == 0;
 }
 
 namespace

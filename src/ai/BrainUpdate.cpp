@@ -125,7 +125,9 @@ void CActorAIDecision::UpdateBrain(SActorControl*)
             mOpenSpace = SampleOpenSpace();
         }
         SetBit(mFlagsC, 6, false);
-        // TODO(combat): alert bit 1 when the hero's current combat node is not "noncombat".
+        // A player's hero in a combat move alerts the AI.
+        if (const CCombatNode* current = mActor->GetCurrentNode(); current && !current->IsNonCombat())
+            ai.RaiseAlertFlags(1u << 1);
         const float threat = ai.FindBrainThreat(mActor->GetBrain());
         if (threat < 0.1f)
             if (CAITeam* team = ai.GetTeam(mTeam)) ai.ResetFormationSwing(*team);

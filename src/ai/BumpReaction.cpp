@@ -41,9 +41,11 @@ int32_t CActorAIDecision::OnBumped(uint32_t entity)
         return 0;
     // 2.
     CActor* lead = GetPlayerHero(GetPlayerIndex());
-    // 3. TODO(combat): the "AINoPush" nodes of either actor refuse too.
+    // 3. Neither actor's current node may be "AINoPush".
     CActor* x = GetActor(entity);
     if (!x) return 0;
+    for (const CActor* side : {static_cast<const CActor*>(a), static_cast<const CActor*>(x)})
+        if (const CCombatNode* current = side->GetCurrentNode(); current && current->IsAINoPush()) return 0;
     IActorBrainQueries& queries = GetActorBrainQueries();
     SAINodeInfo node;
     const bool xNonCombat = queries.GetCurrentNode(x, node) && node.m_bNonCombat;

@@ -10,6 +10,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "combat/CombatSystem.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "game/session/Game.h"
@@ -44,8 +45,8 @@ void RecordNodeUse(SNodeUseHistory& history, uint32_t name, float now)
 
 bool IsRepeatedNode(const SNodeUseHistory& history, uint32_t name, float threshold, float now)
 {
-    if (GetCheats().IsCheatOn(3, true)) return false;
-    // TODO(combat): the combat code's debug switch that also turns the repeat test off.
+    // Cheat 3, or the combat system's debug switch (A, off unless a game handler sets it).
+    if (GetCheats().IsCheatOn(3, true) || GetCombatSystem().GetSwitchA() != 0) return false;
     float sum = 0.0f;
     for (int32_t i = 0; i < SNodeUseHistory::kEntries; ++i)
     {

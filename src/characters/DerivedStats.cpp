@@ -111,7 +111,7 @@ float SCharacterRecord::GetAttributeScale(bool flag, CActor* actor) const
 
 float SCharacterRecord::GetMindPowerScale(bool flag, CActor* actor) const
 {
-    // TODO(powerups): with an actor the stat cache's power multiplier scales the result.
+    // The actor's mind powerups reach this through the attribute total's mind scale.
     return float(GetAttributeTotal(2, actor, flag, nullptr)) * 0.015f + 1.0f;
 }
 

@@ -136,9 +136,9 @@ struct SAttackOrigin
 // True when the key was "attack_bone_pos" or "attack_bone_angles" (any case).
 bool ParseAttackBoneKey(SAttackOrigin& origin, const char* key, const char* value);
 // The world transform at which an attack of the actor starts: the bone's transform, or the
-// explicit offset and angles, in the actor's model space. Out stays as it was unless the
-// actor has a model with a skeleton and a transform.
-void GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap::Math::igMatrix44f& out);
+// explicit offset and angles, in the actor's model space. False, with out as it was, unless
+// the actor has a model with a skeleton and a transform.
+bool GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap::Math::igMatrix44f& out);
 // An angle in radians as origin units (0..180).
 uint8_t DegreesToUnits(float radians);
 float UnitsToRadians(uint8_t units);

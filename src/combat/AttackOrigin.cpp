@@ -4,10 +4,11 @@
 #include "entities/GameEntity.h"
 #include "render/Model.h"
 
-void GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap::Math::igMatrix44f& out)
+bool GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap::Math::igMatrix44f& out)
 {
     IModel* model = actor ? actor->GetModel() : nullptr;
-    if (!model || model->GetPolicy().m_eKind != SModelPolicyBase::kActor || !model->HasTransform()) return;
+    if (!model || model->GetPolicy().m_eKind != SModelPolicyBase::kActor || !model->HasTransform())
+        return false;
     SVec3 position;
     actor->GetCenter(position);
     SVec3 angles = actor->GetAngles();
@@ -17,7 +18,7 @@ void GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap:
     if (!explicitOrigin && hasBone && model->GetBoneTransform(origin.iBone, local))
     {
         Gap::Math::igMatrix44f::multiply(out, local, model->GetMatrix());
-        return;
+        return true;
     }
     if (explicitOrigin || !hasBone)
     {
@@ -29,4 +30,5 @@ void GetAttackOrigin(const SAttackOrigin& origin, const CGameEntity* actor, Gap:
     local.makeEulerRotation(angles.x, angles.y, angles.z);
     local.setTranslation({position.x, position.y, position.z});
     Gap::Math::igMatrix44f::multiply(out, local, model->GetMatrix());
+    return true;
 }

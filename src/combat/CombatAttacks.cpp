@@ -232,8 +232,7 @@ int32_t CCombatSystem::DamageEntitiesInQuery(CStaticQuery& query, SAttackInfo& a
                                              const SVec3& origin, bool large)
 {
     CEntity* source = GetEntity(attack.hAttacker);
-    // TODO(entities/kinds): the hurt-own-team flag of a source that is an affectable harm
-    // entity ("affectableharment"); that kind carries none yet, so it reads as clear.
+    // A harm area's record has no hurt-own-team setting: its blasts follow the team rules.
     const bool harmHurtsOwnTeam = false;
     // An excluded projectile with "hurtfriendlies" hits its own side too.
     const CProjectileEntity* shot = AsProjectileEntity(excluded);

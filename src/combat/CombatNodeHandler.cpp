@@ -52,6 +52,8 @@ void CCombatNodeHandler::OnEnter(CActor* actor, const SActorControl*, SNodeStart
 
 void CCombatNodeHandler::OnMotionMark(CActor*) {}
 
+void CCombatNodeHandler::OnEndAction(CActor*) {}
+
 void CCombatNodeHandler::OnExit(CActor*) {}
 
 void CCombatNodeHandler::Update(CActor*, const SActorControl*) {}

@@ -86,6 +86,8 @@ class CCombatNodeHandler
     virtual void OnEnter(CActor* actor, const SActorControl* control, SNodeStartParams* params);
     // Called once per node run when the chain-lock mark passes. Base: nothing.
     virtual void OnMotionMark(CActor* actor);
+    // Called once per node run when the end-action mark passes. Base: nothing.
+    virtual void OnEndAction(CActor* actor);
     // Called when the actor leaves the node by a forced exit (not when it follows the
     // next node chosen here). Base: nothing.
     virtual void OnExit(CActor* actor);

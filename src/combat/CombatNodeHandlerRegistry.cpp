@@ -55,8 +55,7 @@ struct SHandlerEntry
     FConstructHandler m_pfnConstruct;
 };
 
-// Keywords whose handler class is not built yet register the base behaviour under their
-// own name, so that every keyword resolves; the comment names the class each one takes.
+// Every handler keyword with the class it makes.
 constexpr SHandlerEntry kHandlers[kCombatNodeHandlerEntries] = {
     {"ch_idle", &Construct<CCHIdle>},
     {"ch_bored_loop", &Construct<CCHBoredLoop>},

@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/kinds/AffectableHarmEnt.h"
+#include "entities/kinds/GuidedProjectileEnt.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
@@ -145,8 +146,8 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
         }
         else if (SProjectileData* data = projectile->GetData())
         {
-            // TODO(entities/kinds): the projectile's kind byte (params.uKind when not 0) and
-            // range (params.sRange when positive) once the projectile carries them.
+            // The wake factor is the projectile's strength; its record keeps no kind byte or
+            // range of its own, so those parameters stay with the spawn record.
             projectile->SetStrengthPercent(params.fWake);
             projectile->SetOwner(spawner->GetHandle());
             if (bounces >= 0) data->m_sBouncesLeft = int16_t(bounces);
@@ -188,8 +189,14 @@ void CCombatSystem::SpawnProjectiles(uint32_t& out, CEntity* spawner, const SPro
                 projectile->SetExplodeAttackInfo(*second);
             }
             if (params.uFlags & SProjectileSpawnData::kPierce) data->Set(0, SProjectileData::kPierce, true);
-            // TODO(entities/kinds): a guided projectile takes params.sSpeed unless its
-            // definition keeps its own.
+            // A guided missile flies at the spawn's speed unless its definition names its
+            // own, then picks its target.
+            if (IsEntityOfClass(entity, CGuidedProjectileEntity::s_factory))
+            {
+                CGuidedProjectileEntity* guided = static_cast<CGuidedProjectileEntity*>(entity);
+                if (params.sSpeed > 0) guided->TakeLaunchSpeed(params.sSpeed);
+                guided->Launch();
+            }
         }
         // A harm area takes the attack's base part, keeping its own hit effect; without an
         // attack it keeps its own record.

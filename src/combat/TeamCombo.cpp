@@ -74,9 +74,8 @@ void CCombatSystem::TeamCombo(SAttackInfo* attack, uint32_t firstHero, uint32_t 
         if (!finisher || !HasText(finisher->GetComboTextFinisher())) return;
         if (kind == 1)
         {
-            // TODO(combat/nodes): the finisher's flag-pair query with false (true for a
-            // special node) keeps the finisher's own text; nodes answer false until then.
-            const bool specialFinisher = false;
+            // A special finisher (either of its two marks set) keeps its own text.
+            const bool specialFinisher = finisher->TestMarks(false);
             text = !specialFinisher && HasText(finisher->GetComboTextStarter())
                        ? starter->GetComboTextFinisher()
                        : finisher->GetComboTextFinisher();

@@ -220,7 +220,8 @@ void CPUCharged::OnTouch(const TAttachedRef& attached, uint32_t other)
 {
     CActor* carrier = CarrierActor(attached);
     CActor* toucher = ActorOf(other);
-    if (!carrier || !toucher || !attached.IsValid() || attached.Get()->GetClassFlag()) return;
+    // Every touch by an enemy actor sets it off, exploded or not.
+    if (!carrier || !toucher || !attached.IsValid()) return;
     CActor* source = SourceActor(attached);
     const int32_t team = toucher->GetTeam();
     if ((source && team == source->GetTeam()) || team == kTeamNone) return;

@@ -45,8 +45,10 @@ class CPUFreeze : public CPowerup
     bool m_bShatterOnFinisher = false;
 };
 
-// Its "exploded" mark is the busy flag of its attached powerup (CAPTriggerEvents), as for
-// the time bomb: the carrier's own flags are left alone.
+// A time bomb that also goes off when its carrier dies or is hurt, once, and at every touch
+// by an enemy actor. Its "exploded" mark is the busy flag of its attached powerup
+// (CAPTriggerEvents), as for the time bomb: the carrier's suppress-deactivate flag would
+// keep every later powerup of the carrier from ending (an invulnerability for good).
 class CPUCharged : public CPUTimeBomb
 {
   public:

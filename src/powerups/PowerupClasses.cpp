@@ -124,55 +124,59 @@ CAttachedPowerupFactory<CAPBerserkerRage> g_berserkerRageAttachedFactory;
 CAttachedPowerupFactory<CAPApplyInCombat> g_applyInCombatAttachedFactory;
 CAttachedPowerupFactory<CAPChangeFinisher> g_changeFinisherAttachedFactory;
 
-// TODO(powerups): each class keyword gets the factory of its own class when its class
-// is built.
-constexpr const char* kPowerupClasses[] = {
-    "default",
-    "freeze",
-    "invisible",
-    "trail_replace",
-    "add_attack",
-    "hurt_attacker",
-    "atk_instant_pct",
-    "touch_damage",
-    "harming",
-    "add_harming",
-    "feral_rage",
-    "time_bomb",
-    "charged",
-    "stunned",
-    "sound",
-    "absorb",
-    "delayed_damage",
-    "scale_actor",
-    "vacuum",
-    "callevents",
-    "suspend",
-    "boost_when_shared",
-    "invulnerable",
-    "remove_on_events",
-    "tethered",
-    "sense",
-    "skillincrease",
-    "weapon_powerup",
-    "on_critical",
-    "berserker_rage",
-    "health_trigger",
-    "interaction",
-    "resurrect",
-    "vulnerable_while_attacking",
-    "change_finisher",
-    "apply_in_combat",
-    "force_field",
-    "rider_top",
-    "rider_bottom",
-    "orbiting_projectiles",
-    "borg_defense",
-    "requirements",
-    "possession",
-    "button_tap_cnt",
-    "carry_actor_as_weapon",
-    "chance_of_new_powerup",
+// Each class keyword with the factory of its own class.
+struct SDefinitionClass
+{
+    const char* m_pszKeyword;
+    IPowerupFactory* m_pFactory;
+};
+const SDefinitionClass kPowerupClasses[] = {
+    {"default", &g_powerupFactory},
+    {"freeze", &g_freezeFactory},
+    {"invisible", &g_invisibleFactory},
+    {"trail_replace", &g_trailReplaceFactory},
+    {"add_attack", &g_atkAddFactory},
+    {"hurt_attacker", &g_hurtAttackerFactory},
+    {"atk_instant_pct", &g_atkInstantPercentFactory},
+    {"touch_damage", &g_touchDamageFactory},
+    {"harming", &g_harmingFactory},
+    {"add_harming", &g_addHarmingFactory},
+    {"feral_rage", &g_feralRageFactory},
+    {"time_bomb", &g_timeBombFactory},
+    {"charged", &g_chargedFactory},
+    {"stunned", &g_stunnedFactory},
+    {"sound", &g_soundFactory},
+    {"absorb", &g_absorbFactory},
+    {"delayed_damage", &g_delayedDamageFactory},
+    {"scale_actor", &g_scaleActorFactory},
+    {"vacuum", &g_vacuumFactory},
+    {"callevents", &g_triggerEventsDefFactory},
+    {"suspend", &g_suspendFactory},
+    {"boost_when_shared", &g_boostWhenSharedFactory},
+    {"invulnerable", &g_invulnerableFactory},
+    {"remove_on_events", &g_removeOnEventsFactory},
+    {"tethered", &g_tetheredFactory},
+    {"sense", &g_senseFactory},
+    {"skillincrease", &g_skillIncreaseFactory},
+    {"weapon_powerup", &g_weaponPowerupFactory},
+    {"on_critical", &g_onCriticalFactory},
+    {"berserker_rage", &g_berserkerRageFactory},
+    {"health_trigger", &g_healthTriggerFactory},
+    {"interaction", &g_interactionFactory},
+    {"resurrect", &g_resurrectFactory},
+    {"vulnerable_while_attacking", &g_vulnerableFactory},
+    {"change_finisher", &g_changeFinisherFactory},
+    {"apply_in_combat", &g_applyInCombatFactory},
+    {"force_field", &g_forceFieldFactory},
+    {"rider_top", &g_riderTopFactory},
+    {"rider_bottom", &g_riderBottomFactory},
+    {"orbiting_projectiles", &g_orbitingProjectilesFactory},
+    {"borg_defense", &g_borgDefenseFactory},
+    {"requirements", &g_requirementsFactory},
+    {"possession", &g_possessionFactory},
+    {"button_tap_cnt", &g_buttonTapCountFactory},
+    {"carry_actor_as_weapon", &g_carryActorFactory},
+    {"chance_of_new_powerup", &g_chanceOfNewPowerupFactory},
 };
 static_assert(sizeof(kPowerupClasses) / sizeof(kPowerupClasses[0]) == 46);
 
@@ -195,76 +199,12 @@ const SAttachedClass kAttachedClasses[] = {
 };
 static_assert(sizeof(kAttachedClasses) / sizeof(kAttachedClasses[0]) == 16);
 
-// The classes built so far, in place of the stand-in under their keyword.
-struct SDefinitionClass
-{
-    const char* m_pszKeyword;
-    IPowerupFactory* m_pFactory;
-};
-const SDefinitionClass kBuiltClasses[] = {
-    {"callevents", &g_triggerEventsDefFactory},
-    {"time_bomb", &g_timeBombFactory},
-    {"requirements", &g_requirementsFactory},
-    {"remove_on_events", &g_removeOnEventsFactory},
-    {"vulnerable_while_attacking", &g_vulnerableFactory},
-    {"weapon_powerup", &g_weaponPowerupFactory},
-    {"sound", &g_soundFactory},
-    {"trail_replace", &g_trailReplaceFactory},
-    {"scale_actor", &g_scaleActorFactory},
-    {"sense", &g_senseFactory},
-    {"skillincrease", &g_skillIncreaseFactory},
-    {"resurrect", &g_resurrectFactory},
-    {"add_attack", &g_atkAddFactory},
-    {"atk_instant_pct", &g_atkInstantPercentFactory},
-    {"on_critical", &g_onCriticalFactory},
-    {"boost_when_shared", &g_boostWhenSharedFactory},
-    {"hurt_attacker", &g_hurtAttackerFactory},
-    {"harming", &g_harmingFactory},
-    {"add_harming", &g_addHarmingFactory},
-    {"delayed_damage", &g_delayedDamageFactory},
-    {"absorb", &g_absorbFactory},
-    {"force_field", &g_forceFieldFactory},
-    {"invulnerable", &g_invulnerableFactory},
-    {"borg_defense", &g_borgDefenseFactory},
-    {"invisible", &g_invisibleFactory},
-    {"freeze", &g_freezeFactory},
-    {"charged", &g_chargedFactory},
-    // The button-tap hold and the carried-actor weapon.
-    {"button_tap_cnt", &g_buttonTapCountFactory},
-    {"carry_actor_as_weapon", &g_carryActorFactory},
-    // The trigger, control, touch, orbit, rage and apply-in-combat classes.
-    {"health_trigger", &g_healthTriggerFactory},
-    {"interaction", &g_interactionFactory},
-    {"chance_of_new_powerup", &g_chanceOfNewPowerupFactory},
-    {"stunned", &g_stunnedFactory},
-    {"suspend", &g_suspendFactory},
-    {"possession", &g_possessionFactory},
-    {"touch_damage", &g_touchDamageFactory},
-    {"vacuum", &g_vacuumFactory},
-    {"orbiting_projectiles", &g_orbitingProjectilesFactory},
-    {"berserker_rage", &g_berserkerRageFactory},
-    {"feral_rage", &g_feralRageFactory},
-    {"apply_in_combat", &g_applyInCombatFactory},
-    {"change_finisher", &g_changeFinisherFactory},
-    // The tether.
-    {"tethered", &g_tetheredFactory},
-    // The rider pair.
-    {"rider_top", &g_riderTopFactory},
-    {"rider_bottom", &g_riderBottomFactory},
-};
-
-IPowerupFactory* BuiltFactoryOf(const char* keyword)
-{
-    for (const SDefinitionClass& row : kBuiltClasses)
-        if (strcmp(row.m_pszKeyword, keyword) == 0) return row.m_pFactory;
-    return &g_powerupFactory;
-}
 } // namespace
 
 void CPowerupAllocation::RegisterPowerupClasses()
 {
-    for (const char* keyword : kPowerupClasses)
-        m_powerupClasses.insert(handle_str<0>(keyword).value(), BuiltFactoryOf(keyword));
+    for (const SDefinitionClass& row : kPowerupClasses)
+        m_powerupClasses.insert(handle_str<0>(row.m_pszKeyword).value(), row.m_pFactory);
     for (const SAttachedClass& row : kAttachedClasses)
         m_attachedClasses.insert(handle_str<0>(row.m_pszKeyword).value(), row.m_pFactory);
     // Build the attached and node pools before play.

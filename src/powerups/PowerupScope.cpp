@@ -11,6 +11,8 @@
 #include "characters/TalentSystem.h"
 #include "combat/AttackInfo.h"
 #include "combat/CombatActors.h"
+#include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "powerups/Affecter.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
@@ -228,8 +230,12 @@ bool CPowerupScope::TestAttackAngle(const SAttackInfo& attack)
     if (h <= 0.0f) return true;
     IActorCombatQueries& actors = combat::Actors();
     if (actors.IsLyingDown(victim)) return false;
-    // TODO(combat/nodes): fail when the record's node and style names resolve to a combat
-    // node whose QueryFlagPair(false) is true.
+    // A special move (a node with either of its two marks) is not judged by its angle.
+    SCombatNodeRef ref;
+    ref.node = handle_str<3>::FromValue(attack.hNodeName);
+    ref.style = handle_str<3>::FromValue(attack.hStyleName);
+    if (const CCombatNode* node = ref.node.empty() ? nullptr : CCombatSystem::FindNodeByRef(ref))
+        if (node->TestMarks(false)) return false;
     if (attack.iAttackType == 4 || (attack.uDamageMods & kModPopup)) return false;
     SVec3 direction = attack.vDirection;
     if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f && attack.hAttacker)

@@ -7,6 +7,7 @@
 #include "actors/ActorTestSupport.h"
 #include "characters/CharacterRecord.h"
 #include "combat/CombatSystem.h"
+#include "combat/nodes/CombatNode.h"
 #include "combat/nodes/CombatStyles.h"
 #include "combat/nodes/FightStyle.h"
 #include "core/data/XmlbDocument.h"
@@ -22,6 +23,7 @@ const char* const kComboStyle = R"(<FightingStyle>
   <FightMove Name="tc_finish" ComboTextFinisher="Storm"/>
   <FightMove Name="tc_fallback" Fallback="tc_start"/>
   <FightMove Name="tc_plain"/>
+  <FightMove Name="tc_both" ComboTextStarter="Up" ComboTextFinisher="Down"/>
 </FightingStyle>)";
 
 class TeamCombo : public ActorTest
@@ -136,6 +138,28 @@ TEST_F(TeamCombo, TheRememberedNodesDecideUnlessATextIsGiven)
     EXPECT_TRUE(Combo(t + 3.0f, nullptr, 0, "Tandem"));
     EXPECT_STREQ(GetHud().GetTeamComboText(), "Tandem");
     EXPECT_EQ(GetHud().GetTeamComboBonus(), 0);
+}
+
+TEST_F(TeamCombo, ASpecialFinisherKeepsItsOwnTextInATeamSpecialCombo)
+{
+    const float t = GetGameObject().GetGameTime() + 10.0f;
+    m_pFirst->UpdateCharacterNodeSet(handle_str<3>("tc_start"));
+    CCombatNode* both = m_pStyle->FindNode(handle_str<3>("tc_both"));
+    ASSERT_NE(both, nullptr);
+    // A finisher with a starter text of its own gives way to the first hero's finisher text
+    // (tc_start has none set: the empty text) ...
+    SAttackInfo hit = PowerHit("tc_both", 3.0f);
+    ASSERT_TRUE(Combo(t, &hit, 1));
+    EXPECT_STREQ(GetHud().GetTeamComboText(), "");
+    // ... unless it is a special move: either of its two marks keeps its own.
+    for (const bool second : {false, true})
+    {
+        both->SetMarks(true, second);
+        SAttackInfo special = PowerHit("tc_both", 3.0f);
+        ASSERT_TRUE(Combo(t + (second ? 2.0f : 1.0f), &special, 1));
+        EXPECT_STREQ(GetHud().GetTeamComboText(), "Down") << second;
+    }
+    both->SetMarks(false, false);
 }
 
 TEST_F(TeamCombo, AnInvulnerableVictimTakesNoBonusButTheComboCounts)

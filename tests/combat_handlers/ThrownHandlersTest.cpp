@@ -38,6 +38,9 @@ const char* const kStyle = R"(<FightingStyle>
     <chain action="special" result="th_popland"/>
     <chain action="special2" result="th_free"/>
   </FightMove>
+  <FightMove Name="th_popup_timed" Handler="ch_popup" lockchaining="false" abort_time="2">
+    <chain action="special" result="th_popland"/>
+  </FightMove>
   <FightMove Name="th_spin" Handler="ch_air_spin" lockchaining="false">
     <chain action="special" result="th_popland"/>
   </FightMove>
@@ -228,6 +231,40 @@ TEST_F(ThrownHandlersTest, APopupVictimMashesFreeAndFloatsNoHigherThanItsCeiling
     // Standing again it lands.
     Airborne(false);
     EXPECT_EQ(Choose(), "=th_popland");
+}
+
+TEST_F(ThrownHandlersTest, APopupWhoseTimeLimitRunsOutPushesItsVictimOut)
+{
+    m_pActor->SetPlayerIndex(-1);
+    Play("th_popup_timed");
+    Airborne(true);
+    m_pActor->SetVelocity({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Choose(), "no") << "within its two seconds";
+    ASSERT_TRUE(RunFor(2.1f));
+    Airborne(true);
+    m_pActor->SetVelocity({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Choose(), "=th_popland");
+    // Facing +x: 200 along the facing and 120 up.
+    EXPECT_NEAR(m_pActor->GetVelocity().x, 200.0f, 0.01f);
+    EXPECT_NEAR(m_pActor->GetVelocity().z, 120.0f, 0.01f);
+    EXPECT_FLOAT_EQ(m_pActor->GetBaseGravityScale(), 1.0f);
+
+    // A node without a limit keeps its victim aloft.
+    Play("th_popup");
+    ASSERT_TRUE(RunFor(2.1f));
+    Airborne(true);
+    m_pActor->SetVelocity({0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(Choose(), "no");
+}
+
+TEST_F(ThrownHandlersTest, ANodeAcceptsTheChainsItsActorsStylesHold)
+{
+    CCombatNode* landed = Node("th_land_attack");
+    ASSERT_NE(landed, nullptr);
+    EXPECT_TRUE(landed->AcceptsChain(1, m_pActor)) << "attack";
+    EXPECT_TRUE(landed->AcceptsChain(24, m_pActor)) << "special";
+    EXPECT_FALSE(landed->AcceptsChain(2, m_pActor)) << "no smash chain";
+    EXPECT_FALSE(landed->AcceptsChain(1, nullptr)) << "no actor, no style set";
 }
 
 TEST_F(ThrownHandlersTest, AnAirSpinInWaterEndsBelowThirtySixAndOnLandOnlyOnLanding)

@@ -50,8 +50,9 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     const int32_t fileCount = 48;
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
     // The demo zone also reads the combat powerup file's 13 (two secondaries among them),
-    // and two more events own copies (the rage roar's battle cry and the orbit cast's).
-    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2);
+    // and two more events own copies (the rage roar's battle cry and the orbit cast's), and
+    // the brawler's hex its five copies and the freeze copy's own after-effect.
+    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2 + 6);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());

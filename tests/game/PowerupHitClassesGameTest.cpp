@@ -464,8 +464,9 @@ TEST_F(PowerupHitClassesGame, FreezeAndCharge)
     GetPowerupAllocation().ReleasePowerupDef(source);
     EXPECT_TRUE(heir.Get()->GetSecondaryPowerup().IsValid());
 
-    // The charged bomb: a hurt sets it off once; later hurts, a touch and the removal do
-    // not; the carrier's other powerups still run their "deactivate".
+    // The charged bomb: a hurt sets it off once; later hurts and the removal do not, but
+    // every touch by an enemy of its source does; the carrier's other powerups still run
+    // their "deactivate".
     m_pFoe->SetHealth(m_pFoe->GetMaxHealth());
     const TAttachedRef charged = Put(m_pFoe, Demo("demo_charged_bomb"), m_pHero);
     const TAttachedRef ward = Put(m_pFoe, Demo("demo_ward_pickup"), m_pHero);
@@ -480,8 +481,10 @@ TEST_F(PowerupHitClassesGame, FreezeAndCharge)
     const float afterBlast = m_pFoe->GetHealth();
     EXPECT_LT(afterBlast, m_pFoe->GetMaxHealth());
     Raise(m_pFoe, kPowerupHurt, &poke);
+    EXPECT_FLOAT_EQ(m_pFoe->GetHealth(), afterBlast) << "a hurt sets it off once";
+    // The other grunt is of another team than the hero who gave the bomb.
     m_pFoe->DispatchPowerupTrigger(kPowerupTouch, SPowerupHandle{}, m_pOther->GetHandle(), 0, 0);
-    EXPECT_FLOAT_EQ(m_pFoe->GetHealth(), afterBlast) << "exploded once";
+    EXPECT_LT(m_pFoe->GetHealth(), afterBlast) << "a touch sets it off again";
     m_pFoe->SetInvulnerable(-1.0f);
     RemovePowerup(m_pFoe, ward);
     EXPECT_FALSE(m_pFoe->IsInvulnerable()) << "deactivate still runs on the carrier";

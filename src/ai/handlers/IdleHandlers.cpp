@@ -18,6 +18,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "entities/PhysicalEntity.h"
+#include "powerups/PowerupSystem.h"
 
 using namespace aihandler;
 
@@ -440,8 +441,10 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
             target = holder;
             holder = HolderOf(target);
         }
-        // TODO(powerups): a target carrying a powerup of affect type 102 is not a good one.
-        const bool good = target->GetSpawnRecord() == 0 && !holder && !GetActorBrainQueries().IsHeldByGrab(target) &&
+        // A target carrying a time bomb (affect type 102) is not a good one.
+        const bool good = target->GetSpawnRecord() == 0 && !holder &&
+                          !GetActorBrainQueries().IsHeldByGrab(target) &&
+                          !GetPowerupSystem()->HasPowerupMatching(target, 102, nullptr) &&
                           target->GetMaxHealth() >= 100.0f && target->GetHealthFraction() <= 0.8f;
         if (good && std::fabs(target->GetOrigin().z - actor->GetOrigin().z) <= 36.0f)
         {

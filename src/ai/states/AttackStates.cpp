@@ -17,6 +17,8 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
+#include "powerups/StatCache.h"
 
 namespace
 {
@@ -151,8 +153,9 @@ bool CStateAttack::Update(SActorControl* control)
         }
     }
     // 7. Targets never fought.
-    // TODO(powerups): a target carrying the attached powerup of affect type 102 is dropped.
-    if (target == actor || (target->GetTeam() == team && !GetGameSwitches().bFriendlyFire))
+    // A target carrying a time bomb (affect type 102) is dropped too.
+    if (target == actor || (target->GetTeam() == team && !GetGameSwitches().bFriendlyFire) ||
+        GetPowerupSystem()->HasPowerupMatching(GetGameEntity(target->GetHandle()), 102, nullptr))
     {
         DropAndIdle(b);
         return true;
@@ -168,9 +171,11 @@ bool CStateAttack::Update(SActorControl* control)
         }
     if (targetActor)
     {
-        // TODO(powerups): a target marked untargetable in its stat cache counts as hidden.
-        if (queries.IsHeldByGrab(targetActor) ||
-            (GetActorCombatQueries().IsInvisible(targetActor) && b->mTimeNow > b->mTargetGiveUpTime))
+        // Invisible, or made so by its powerups (the stat cache's invisible state).
+        const StatCache* cache = targetActor->GetStatCache();
+        const bool hidden = GetActorCombatQueries().IsInvisible(targetActor) ||
+                            (cache && (cache->stateFlags & StatCache::kStateInvisible));
+        if (queries.IsHeldByGrab(targetActor) || (hidden && b->mTimeNow > b->mTargetGiveUpTime))
         {
             DropAndIdle(b);
             b->mCurrentThought.m_uTarget = 0;

@@ -118,9 +118,9 @@ bool IsInNodeContaining(const CActor* actor, const char* fragment)
 
 void FireNodeTag(CActor* actor, const char* node, int32_t tag, CEntity* on)
 {
-    if (!actor || !on || !actor->FindNode(node)) return;
-    // TODO(combat/nodes): CCombatNode::FireEventByTag (tag, on) on the actor's node `node`.
-    (void)tag;
+    CCombatNode* found = actor && on ? actor->FindNode(node) : nullptr;
+    // The node's events of the tag run on the entity, the actor their sponsor.
+    if (found) found->FireTaggedEvent(uint8_t(tag), on, actor);
 }
 
 uint32_t EffectIdOf(const char* name)

@@ -10,6 +10,7 @@
 #include "ai/states/BossRecord.h"
 #include "ai/states/BossTactics.h"
 #include "ai/states/BossTacticSupport.h"
+#include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
 #include "entities/ActionEntity.h"
 #include "powerups/PowerupSystem.h"
@@ -185,11 +186,10 @@ void FightOn(CActorAIDecision* brain, SActorControl* control, float now)
     CActor* hero = brain->FindNearestHero(nullptr, kAnyDistance);
     if (!hero) return;
     const int32_t turn = brain->TurnCheck(boss, hero, false, kTurnCosine);
-    // TODO(combat/nodes): CCombatNode::AcceptsChain (6) of the current node; the chain test
-    // stands for it.
     if (turn != 0)
     {
-        if ((turn == -1 || turn == 1) && brain->HasChainedNode(6) &&
+        const CCombatNode* current = boss->GetCurrentNode();
+        if ((turn == -1 || turn == 1) && current && current->AcceptsChain(6, boss) &&
             !GetActorBrainQueries().IsInLockedMove(boss))
             EnterNamedNode(boss, turn == -1 ? "spinleft" : "spinright");
         brain->FaceEntity(hero->GetHandle());

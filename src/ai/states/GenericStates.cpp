@@ -8,6 +8,7 @@
 #include "actors/ActorControl.h"
 #include "ai/ActorAIDecision.h"
 #include "ai/patterns/PatternManager.h"
+#include "combat/nodes/CombatStyles.h"
 #include "core/Random.h"
 #include "entities/Entity.h"
 #include "entities/EntityFactory.h"
@@ -164,8 +165,12 @@ bool CStatePickup::Update(SActorControl* control)
     CActorAIDecision* brain = GetOwner();
     SVec3 angles;
     if (brain->mActor && brain->FaceEntityAngles(brain->mPickupTarget, angles)) brain->mActor->SetAngles(angles);
-    // TODO(combat): while the actor's current combat node is not its "idle" node and it
-    // carries nothing, the state waits for the node to end.
+    // While a move other than its "idle" plays and it carries nothing, it waits for the move.
+    if (brain->mActor && !brain->IsCarrying())
+    {
+        const CCombatNode* current = brain->mActor->GetCurrentNode();
+        if (current && current != brain->mActor->FindNode(GetStandardNodeName(kNodeIdle))) return true;
+    }
     if (!brain->IsCarrying() && control)
     {
         control->m_uHeld |= kActionGuard;

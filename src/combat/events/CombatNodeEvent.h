@@ -173,24 +173,6 @@ class CCEStopMovement : public CCombatNodeEvent
     void Execute(CActor* owner, CActor* sponsor) override;
 };
 
-// The classes whose families are not built yet carry their base's behaviour under their
-// own names and kinds. A class derived straight from CCombatNodeEvent does nothing when
-// fired until its family defines its Execute.
-// TODO(combat/events): each family's keys, fields and Execute replace its rows here.
-template <class Base> class TEventPlaceholder : public Base
-{
-  protected:
-    explicit TEventPlaceholder(EEventKind kind) : Base(kind) {}
-};
-template <> class TEventPlaceholder<CCombatNodeEvent> : public CCombatNodeEvent
-{
-  public:
-    void Execute(CActor*, CActor*) override {}
-
-  protected:
-    explicit TEventPlaceholder(EEventKind kind) : CCombatNodeEvent(kind) {}
-};
-
 #include "combat/events/AttackEventClasses.h"
 #include "combat/events/SpawnEventClasses.h"
 #include "combat/events/TeleportEventClasses.h"

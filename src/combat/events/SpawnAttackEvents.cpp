@@ -611,8 +611,10 @@ bool CCEAtkSpawn::Fire(SAttackRequest& request)
         if (CGameEntity* game = ToGameEntity(spawned))
         {
             if (AsPhysicalEntity(spawned)) game->TimedUpdate(-1.0f, false);
-            // TODO(entities/kinds): a tornado whose "sticktoowneruntilreleased" is set becomes
-            // the actor's victim, once the tornado carries that key.
+            // A tornado that sticks to its owner is held as the actor's victim.
+            if (IsEntityOfClass(spawned, CProjectileTornadoEntity::s_factory) &&
+                static_cast<CProjectileTornadoEntity*>(spawned)->SticksToOwner())
+                actor->SetVictim(spawned->GetHandle());
             const float bottom = spawned->GetBounds()->m_vMin.z;
             if (bottom < actor->GetOrigin().z + 0.1f)
             {

@@ -38,8 +38,7 @@ int32_t& GetTeleportDashIndex(const CActor* actor);
 // A move interrupted by a hit reaction, or the actor's death, gives back the model and the
 // input that a mark with "set_visible" "false" took; a later mark restores as before.
 void ReleaseTeleportHiding(CActor* actor);
-// The target of the node interface's teleport leap (0: none).
-// TODO(combat/nodes): the node interface's teleport-leap decision records its target here.
+// The target of the node interface's last teleport leap (0: none).
 void SetTeleportLeapTarget(uint32_t handle);
 uint32_t GetTeleportLeapTarget();
 

@@ -481,9 +481,11 @@ bool CCEAtkTeleport::FindFallbackSpot(CActor* actor, const SVec3& position, SVec
                         &below))
     {
         if (!below || !IsEntityOfClass(below, CAffectableHarmEntity::s_factory)) return true;
-        // TODO(entities/kinds): a harm area whose damage on a cleared record is 1,000,000 or
-        // more is deadly ground; the harm area does not answer its damage yet.
-        return true;
+        // A harm area that would deal a deadly blow is no ground to land on.
+        SAttackInfo harm;
+        ClearAttackInfo(harm);
+        static_cast<CAffectableHarmEntity*>(below)->GetAttack(harm);
+        if (harm.fDamage < CAffectableHarmEntity::kUnannouncedDamage) return true;
     }
     if (!SnapPointToPathGrid(position, spot)) spot = position;
     return false;

@@ -323,8 +323,16 @@ bool CCHPopupBase::ChooseNextNode(CActor* actor, const SActorControl* control)
             return Choose(actor, kChainSpecial2);
         }
     }
-    // TODO(combat/nodes): a node whose time limit (CCombatNode::GetTimeLimit) has run out
-    // pushes the actor out (unit facing x 200, 120 up) into "special" with gravity 1.0.
+    // A node with a time limit pushes the actor out once the limit has run out.
+    const CCombatNode* node = actor->GetCurrentNode();
+    const float limit = node ? node->GetAbortTime() : 0.0f;
+    if (limit > 0.0f && actor->GetNodeStartTime() + limit < GetGameTime())
+    {
+        const SVec3 f = Facing(actor);
+        actor->SetVelocity({f.x * 200.0f, f.y * 200.0f, f.z * 200.0f + 120.0f});
+        actor->SetGravityModifier(1.0f);
+        return Choose(actor, kChainSpecial);
+    }
     return false;
 }
 

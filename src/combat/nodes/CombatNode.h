@@ -249,6 +249,9 @@ class CCombatNode
     void OnMotionMark(CActor* actor);
     void UpdateChains(CActor* actor, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
     bool ChooseNextNode(CActor* actor, const SActorControl* control);
+    // Whether the node chains a node for the action that the actor's style set holds now
+    // (a power slot's action resolves to the actor's power of that slot).
+    bool AcceptsChain(int32_t action, CActor* actor) const;
     // The per-think update: the handler's, then the energy per second in steps of at
     // least a quarter second.
     void Update(CActor* actor, const SActorControl* control);

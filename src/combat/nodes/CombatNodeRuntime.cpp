@@ -237,8 +237,7 @@ void CCombatNode::OnTouch(CActor* actor, uint32_t other, const SCollisionHit* co
 
 void CCombatNode::OnEndAction(CActor* actor)
 {
-    // TODO(combat): the handler's end-action operation joins the handler base.
-    (void)actor;
+    if (m_pHandler) m_pHandler->OnEndAction(actor);
 }
 
 void CCombatNode::OnMotionMark(CActor* actor)
@@ -254,6 +253,12 @@ void CCombatNode::UpdateChains(CActor* actor, int32_t a, int32_t b, int32_t c, i
 bool CCombatNode::ChooseNextNode(CActor* actor, const SActorControl* control)
 {
     return m_pHandler ? m_pHandler->ChooseNextNode(actor, control) : false;
+}
+
+bool CCombatNode::AcceptsChain(int32_t action, CActor* actor) const
+{
+    SStyleSet* set = actor ? actor->GetStyleSet() : nullptr;
+    return set && FindChainedNode(*set, this, action, actor) != nullptr;
 }
 
 void CCombatNode::Update(CActor* actor, const SActorControl* control)

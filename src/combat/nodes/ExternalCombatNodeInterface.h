@@ -1,10 +1,11 @@
 // The small service through which code outside the combat nodes reaches node-side
-// services: the finisher names and their texts, and the effect override that makes the
-// next weapon-trail effect play another effect.
+// services: the finisher names and their texts, the effect override that makes the
+// next weapon-trail effect play another effect, and the faithful hero's rescue leap.
 #pragma once
 #include <cstdint>
 
 class CCombatNodeEvent;
+class CEntity;
 
 class IExtrnalCombatNodeInterface
 {
@@ -17,6 +18,10 @@ class IExtrnalCombatNodeInterface
     // When the event is a weapon-trail event, the effect waits in the override slot and the
     // next effect event to fire plays it in place of its own; any other event is ignored.
     virtual void ReplaceTrailEffect(uint32_t effect, CCombatNodeEvent* event) = 0;
+    // A player's hero about to fall: the AI-driven "vaskel" of the party, when its faith
+    // allows, its chance comes up and the hero is within its leap range, leaps to its side
+    // ("leapOfFaith", the hero its victim); at most once a minute. True when it leapt.
+    virtual bool TryTeleportLeap(CEntity* entity) = 0;
 };
 
 class CExtrnalCombatNodeInterface final : public IExtrnalCombatNodeInterface
@@ -26,7 +31,12 @@ class CExtrnalCombatNodeInterface final : public IExtrnalCombatNodeInterface
     const char* GetFinisherNodeName(int32_t i) override;
     uint16_t GetFinisherValue(int32_t i) override;
     void ReplaceTrailEffect(uint32_t effect, CCombatNodeEvent* event) override;
+    bool TryTeleportLeap(CEntity* entity) override;
 };
+
+// The game time of the last rescue leap (0 for none); a test may set it.
+float GetLastTeleportLeapTime();
+void SetLastTeleportLeapTime(float time);
 
 IExtrnalCombatNodeInterface& GetExtrnalCombatNodeInterface();
 // The effect waiting in the override slot (0 for none); taking it empties the slot.

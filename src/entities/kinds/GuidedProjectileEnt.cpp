@@ -57,7 +57,7 @@ CGuidedProjectileEntity::CGuidedProjectileEntity(uint32_t handle, const char* na
 void CGuidedProjectileEntity::ReadGuidedKeys(IEntityDef* def)
 {
     SProjectileData& d = *m_pData;
-    def->GetShort("maxSpeed", d.m_sMaxSpeed);
+    d.m_bOwnMaxSpeed = def->GetShort("maxSpeed", d.m_sMaxSpeed);
     if (def->GetShort("accel", d.m_sAcceleration)) d.Set(2, SProjectileData::kAccelGiven, true);
     bool force = d.Test(2, SProjectileData::kForceTargetSel);
     def->GetBool("force_target_sel", force);

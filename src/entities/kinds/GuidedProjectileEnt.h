@@ -20,6 +20,11 @@ class CGuidedProjectileEntity final : public CProjectileEntity
 
     // Run by the launcher once it has aimed the missile.
     void Launch();
+    // The launcher's speed, unless the definition named the missile's own ("maxSpeed").
+    void TakeLaunchSpeed(int16_t speed)
+    {
+        if (m_pData && !m_pData->m_bOwnMaxSpeed) m_pData->m_sMaxSpeed = speed;
+    }
     // True when it found a target.
     bool SelectTarget();
     uint32_t GetGuidedTarget() const { return m_pData ? m_pData->m_uGuidedTarget : 0; }

@@ -10,6 +10,7 @@
 #include "characters/Characters.h"
 #include "characters/StatSystem.h"
 #include "combat/CombatActors.h"
+#include "combat/CombatSystem.h"
 #include "core/Random.h"
 #include "entities/EntityDefinitions.h"
 #include "game/session/Game.h"
@@ -189,6 +190,20 @@ void COrbEntity::Think()
     ScheduleThink(GetActor(m_uTarget) ? 0.001f : 0.2f);
 }
 
+namespace
+{
+constexpr int32_t kEffectPickup = 10;
+constexpr int32_t kSoundPickup = 27;
+// The combat system's pick-up effect on an actor, in the variant given.
+void PlayPickupEffect(CActor* actor, uint32_t variant)
+{
+    const uint32_t effect = GetCombatSystem().GetEffectId(kEffectPickup);
+    if (effect)
+        actor->PlayEffect(effect, 0, nullptr, nullptr, nullptr, variant, nullptr, nullptr, -1, nullptr, 0.0f,
+                          1.0f);
+}
+} // namespace
+
 void COrbEntity::Restore(CActor* receiver)
 {
     const bool energy = m_uOrbType == kEnergy;
@@ -200,7 +215,7 @@ void COrbEntity::Restore(CActor* receiver)
         const float clamped = value < max ? value : max;
         energy ? receiver->SetEnergy(clamped) : receiver->SetHealth(clamped);
     }
-    // TODO(combat): the common effect 10 on the receiver, variant 1 for health, 2 for energy.
+    PlayPickupEffect(receiver, energy ? 2u : 1u);
 }
 
 bool COrbEntity::Act(CEntity* activator, bool silent, CEntity* cause)
@@ -210,7 +225,9 @@ bool COrbEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     if (collector && !combat::IsPlayerSide(collector)) return false;
     if (!CPhysicalEntity::Act(collector, silent, cause)) return false;
     m_bCollected = true;
-    // TODO(combat): the common sound 27 at the orb's centre (volume 1.0, pitch spread 0.1).
+    SVec3 centre;
+    GetCenter(centre);
+    GetCombatSystem().PlayHitSound(kSoundPickup, nullptr, centre, 0.1f, 1.0f);
     if (collector && !collector->IsAiControlled())
         if (const SCharacterRecord* record = GetCharacterRecordOf(collector))
             GetStatSystem().ReportOrbCollected(record->m_uTableIndex, collector->GetPlayerIndex());
@@ -246,6 +263,7 @@ bool COrbEntity::Act(CEntity* activator, bool silent, CEntity* cause)
     const int32_t amount = 5 * level;
     GetCharacters().AwardHeroExperience(amount, true);
     GetHud().ShowReward(amount);
-    // TODO(combat): the common effect 10 on every living hero.
+    for (int32_t i = 0; i < kHeroes; ++i)
+        if (CActor* hero = Hero(i); hero && hero->IsAlive()) PlayPickupEffect(hero, 0u);
     return true;
 }

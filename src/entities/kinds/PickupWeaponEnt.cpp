@@ -7,9 +7,16 @@
 #include "actors/Actor.h"
 #include "characters/weapons/Weapons.h"
 #include "collision/Query.h"
+#include "combat/CombatSystem.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/EntityScript.h"
 #include "entities/World.h"
+#include "fx/FxManager.h"
+
+namespace
+{
+constexpr int32_t kEffectSparkle = 16;
+} // namespace
 
 CEntityFactory<CPickupWeaponEntity, CInteractEntity> CPickupWeaponEntity::s_factory("pickupweaponent",
                                                                                      "interactent");
@@ -61,9 +68,14 @@ void CPickupWeaponEntity::ReadDefinition(IEntityDef* def)
 
 void CPickupWeaponEntity::OnEvent(const ESparkleFX&)
 {
-    // TODO(combat): entry 16 of CCombatSystem::GetTableA, the common effects, is the
-    // sparkle; played at the "fx" bone and scheduled again after its loop time. Without
-    // that table the effect id is 0 and the sparkle stops here.
+    // The combat system's weapon sparkle at the "fx" bone, again after each of its loops;
+    // without the effect the sparkle stops.
+    const uint32_t effect = GetCombatSystem().GetEffectId(kEffectSparkle);
+    if (!effect) return;
+    const float loop = GetFxManager()->GetLoopTime(effect, true);
+    const uint32_t self = m_uHandle;
+    PlayEffect(effect, 0, nullptr, nullptr, nullptr, 0, nullptr, &self, -1, "fx", 0.0f, -1.0f);
+    ScheduleEntityEvent(this, &m_sparkleEvent, loop > 0.0f ? loop : 1.0f);
 }
 
 void CPickupWeaponEntity::PrepareSweepQuery(CStaticQuery* query)

@@ -386,7 +386,8 @@ void CProjectileEntity::OnContact(CEntity* touched, const SCollisionHit* hit)
     GetWorld()->GetWorldEntityHandle(world);
     const bool onWorld = touched && touched->GetHandle() == world;
     CActor* touchedActor = AsActor(touched);
-    if (attack.fDamage != 0.0f && touched)
+    // A deflected shot has just changed to the deflector's side: it does not hit it.
+    if (attack.fDamage != 0.0f && touched && !d.Test(3, SProjectileData::kDeflected))
     {
         if (CActor* attacker = GetActor(d.m_direct.hAttacker))
         {

@@ -112,6 +112,8 @@ struct SProjectileData
     float m_fTargetTime = 0.0f;
     int16_t m_sAcceleration = 300;
     int16_t m_sMaxSpeed = 600;
+    // The definition named the guided missile's speed; the launcher leaves it.
+    bool m_bOwnMaxSpeed = false;
     int16_t m_sTargetingWindow = 30;
     uint16_t m_uCrazyMovementTime = 0;
     int16_t m_sMaxTargetingDistance = 600;

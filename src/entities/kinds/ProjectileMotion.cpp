@@ -13,6 +13,7 @@
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
+#include "powerups/PowerupSystem.h"
 
 namespace
 {
@@ -52,6 +53,17 @@ SVec3 Mirror(const SVec3& v, const SVec3& n)
 bool IsLiveActor(const CActor* actor)
 {
     return actor && !actor->IsDead();
+}
+constexpr int32_t kAffectDeflectProjectiles = 105;
+// A game entity whose powerups deflect projectiles turns the shot back by chance; two
+// entities without a team never deflect each other's shots.
+bool Deflects(const CEntity* touched, uint32_t owner)
+{
+    const CGameEntity* target = touched ? GetGameEntity(touched->GetHandle()) : nullptr;
+    if (!target) return false;
+    const CEntity* shooter = GetEntity(owner);
+    if (target->GetTeam() == kFlagTeamNone && shooter && shooter->GetTeam() == kFlagTeamNone) return false;
+    return GetPowerupSystem()->RollAffectChance(target, kAffectDeflectProjectiles, nullptr);
 }
 } // namespace
 
@@ -227,8 +239,30 @@ SVec3 CProjectileEntity::MoveWithGravity(const SVec3& offset, const SVec3& turn,
             contactNormal = normal;
             CEntity* other = GetEntity(touched);
             if (!other && touched == 0) other = GetEntity(world);
-            // TODO(powerups): a game entity may deflect the shot (RollAffectChance with
-            // deflect_projectiles); the shot then turns back and changes sides.
+            if (Deflects(other, m_uOwner))
+            {
+                // Turned back off the deflector, the shot now fights on its side.
+                newOrigin = Add(m_vOrigin, allowed);
+                SVec3 v = Mirror(m_vVelocity, Unit3(normal));
+                if (suspended) v.z = 0.0f;
+                SetVelocity(v);
+                m_vAngles = DirectionToEuler(v);
+                StopLoopFx(true);
+                ScheduleFxSpawn(0.0f);
+                const CGameEntity* deflector = GetGameEntity(other->GetHandle());
+                CEntity* side =
+                    deflector && deflector->GetOwner() ? GetEntity(deflector->GetOwner()) : nullptr;
+                const uint32_t handle = side ? side->GetHandle() : other->GetHandle();
+                SetOwner(handle);
+                d.m_direct.hAttacker = handle;
+                d.m_explosion.hAttacker = handle;
+                CancelClearOwner();
+                d.Set(3, SProjectileData::kDeflected, true);
+                OnContact(other, &hit);
+                d.Set(3, SProjectileData::kDeflected, false);
+                SetOriginAndAngles(newOrigin, Add(m_vAngles, turn));
+                return contactNormal;
+            }
             OnContact(other, &hit);
             if (d.Test(1, SProjectileData::kFinished)) return contactNormal;
             CActor* actor = AsActor(other);

@@ -45,8 +45,9 @@ CProjectileTornadoEntity::CProjectileTornadoEntity(uint32_t handle, const char* 
 
 bool CProjectileTornadoEntity::IsHeldByOwner() const
 {
+    // The spawn that makes the tornado its owner's victim holds it.
     CActor* owner = GetActor(m_uOwner);
-    return owner && owner->GetHeldEntity() == m_uHandle;
+    return owner && (owner->GetHeldEntity() == m_uHandle || owner->GetVictim() == m_uHandle);
 }
 
 void CProjectileTornadoEntity::OnEvent(const EThrowStuff&)
@@ -132,9 +133,10 @@ SVec3 CProjectileTornadoEntity::MoveWithGravity(const SVec3& offset, const SVec3
     if (sticks && IsHeldByOwner())
     {
         CancelRemove();
-        CEntity* owner = GetEntity(m_uOwner);
+        CActor* owner = GetActor(m_uOwner);
         Teleport(owner->GetOrigin(), m_vAngles);
-        // TODO(combat): the strength follows the owner's charge (SetProjectileStrengthPercent).
+        // Its strength grows with the owner's charge.
+        SetStrengthPercent(owner->GetChargeProgress());
         return {0.0f, 0.0f, 0.0f};
     }
     if (sticks && m_fRemoveAfterRelease >= 0.0f)

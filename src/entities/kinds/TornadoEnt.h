@@ -29,6 +29,8 @@ class CProjectileTornadoEntity final : public CProjectileEntity
     // Pulls and hits what is within its radius; run every 0.1 s.
     void ThrowStuff();
     void OnEvent(const EThrowStuff&);
+    // "sticktoowneruntilreleased": it stays with its owner until the owner lets it go.
+    bool SticksToOwner() const { return (m_uTornadoFlags & kStickToOwner) != 0; }
 
   private:
     bool IsHeldByOwner() const;

@@ -273,13 +273,12 @@ void CGame::Shutdown()
     if (IWorld* world = GetWorld()) world->Clear();
     m_pMap->Shutdown();
     GetPythonGameInterface().Reset();
-    GetCombatStyles().Clear();
     GetCamera().Suspend();
     GetCamera().ClearMagnets();
     // TODO(fx): CFxManager::Shutdown.
     // TODO(script): CConversationSystem::Reset.
     // TODO(Engine/Sound): the surface-material sound tables are reset.
-    // TODO(combat): CCombatStyles::Clear.
+    GetCombatStyles().Clear();
     GetExtractionPointSystem().Shutdown();
     GetTalentSystem().Reset();
     DestroyWalkTargetIndicator();
