@@ -49,6 +49,13 @@ float Now()
     return GetGame()->GetGameTime();
 }
 
+uint8_t StandingCellKind(const SVec3& position)
+{
+    IPathGrid& grid = GetPathGrid();
+    const uint8_t kind = grid.GetCellAt(position);
+    return kind == kMoveBlocked && grid.IsWalkable(position) ? uint8_t(kMoveFree) : kind;
+}
+
 float FlatDistance(const SVec3& a, const SVec3& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y;
@@ -214,7 +221,7 @@ bool CAIBaseAttackHandler::TryPowerWhenDue(uint32_t* actor, SActorControl* contr
 {
     CActorAIDecision* b = mBrain;
     if (!b || !b->mActor || Now() < b->mAttackLockUntil) return false;
-    const uint8_t cell = GetPathGrid().GetCellAt(b->mActor->GetOrigin());
+    const uint8_t cell = StandingCellKind(b->mActor->GetOrigin());
     if (cell == 1 || cell == 3 || b->mActor->GetTeam() == 29 || IsRanged() != 1 || b->mSpecialMove != 0 ||
         b->mOrderCount != 0)
         return false;
