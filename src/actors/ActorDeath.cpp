@@ -3,6 +3,7 @@
 // over, the corpse limit and the death node; the revival of fallen allies nearby and the
 // drop of everything an actor is doing.
 #include <cmath>
+#include <cstring>
 
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -172,10 +173,14 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
-        // The player takes another living hero, which becomes the lead hero.
-        // TODO(ai): when the new lead is the AI's remembered lead, the brains are refreshed.
+        // The player takes another living hero, which becomes the lead hero; when that is
+        // the AI's choice of lead, every brain is refreshed for it.
         if (const uint32_t next = StartPlayerControl(kFlagTeamHero, m_iPlayerSlot))
+        {
             GetGameObject().SetLeadHero(next);
+            const CEntity* lead = GetEntityChecked(next);
+            if (lead && std::strcmp(lead->GetName().c_str(), GetAi().GetLeadHeroName()) == 0) GetAi().RefreshAllBrains();
+        }
         if (!AnyHeroAlive())
         {
             CInput& input = GetInput();

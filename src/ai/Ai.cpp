@@ -748,6 +748,12 @@ CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)
     return b ? GetTeam(b->mTeam) : nullptr;
 }
 
+void CAi::SetBrainFacing(AIBrainHandle brain, const SVec3& point)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    if (IAIAttackHandler* handler = b ? b->GetAttackHandler() : nullptr) handler->SetShotAimPoint(point);
+}
+
 const char* CAi::GetLeadHeroName()
 {
     CActor* lead = ChooseLeadHero();

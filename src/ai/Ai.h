@@ -294,6 +294,7 @@ class CAi final : public IAI
     void SetPatternSequence(AIBrainHandle brain, const char* sequence) override;
     const char* GetLeadHeroName() override;
     CActor* ChooseLeadHero() override;
+    void SetBrainFacing(AIBrainHandle brain, const SVec3& point) override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();

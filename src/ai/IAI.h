@@ -186,6 +186,8 @@ class IAI
     virtual const char* GetLeadHeroName() = 0;
     virtual CActor* ChooseLeadHero() = 0;
     virtual void RestartTeamCombo(AIBrainHandle brain, uint32_t value) = 0;
+    // A beam's start point, handed to the brain's attack handler as its shot's aim point.
+    virtual void SetBrainFacing(AIBrainHandle brain, const SVec3& point) = 0;
     virtual void SetBrainTeamFollow(AIBrainHandle brain, bool on) = 0;
     virtual void StartBrain(AIBrainHandle brain) = 0;
     virtual void StopBrain(AIBrainHandle brain) = 0;
