@@ -3,7 +3,6 @@
 // over, the corpse limit and the death node; the revival of fallen allies nearby and the
 // drop of everything an actor is doing.
 #include <cmath>
-#include <cstring>
 
 #include "actors/Actor.h"
 #include "actors/ActorPlayerControl.h"
@@ -174,12 +173,12 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
         // The player takes another living hero, which becomes the lead hero; when that is
-        // the AI's choice of lead, every brain is refreshed for it.
+        // the lead the AI remembers, every brain is refreshed for it. (The remembered lead is
+        // read, not chosen again: a new choice would hand the player a hero of its own.)
         if (const uint32_t next = StartPlayerControl(kFlagTeamHero, m_iPlayerSlot))
         {
             GetGameObject().SetLeadHero(next);
-            const CEntity* lead = GetEntityChecked(next);
-            if (lead && std::strcmp(lead->GetName().c_str(), GetAi().GetLeadHeroName()) == 0) GetAi().RefreshAllBrains();
+            if (next == GetAi().GetRememberedLeadHero()) GetAi().RefreshAllBrains();
         }
         if (!AnyHeroAlive())
         {

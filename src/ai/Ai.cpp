@@ -70,6 +70,7 @@ bool CAi::Init()
     m_bHeroLongRange = m_bHeroAttackVariant = false;
     m_bNodeNoticeA = m_bNodeNoticeB = m_bThrowOption = false;
     m_bHeroOnScreenRule = true;
+    m_bEntityFollow = true;
     ResetZoneTuning();
     return true;
 }
@@ -746,6 +747,11 @@ CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)
 {
     CActorAIDecision* b = FindBrain(brain);
     return b ? GetTeam(b->mTeam) : nullptr;
+}
+
+uint32_t CAi::GetRememberedLeadHero()
+{
+    return AILeadHero;
 }
 
 void CAi::SetBrainFacing(AIBrainHandle brain, const SVec3& point)

@@ -295,6 +295,7 @@ class CAi final : public IAI
     const char* GetLeadHeroName() override;
     CActor* ChooseLeadHero() override;
     void SetBrainFacing(AIBrainHandle brain, const SVec3& point) override;
+    uint32_t GetRememberedLeadHero() override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();
@@ -317,6 +318,10 @@ class CAi final : public IAI
     bool GetHeroOnScreenRule() override { return m_bHeroOnScreenRule; }
     int32_t GetDebugModeA() override { return m_iDebugModeA; }
     int32_t GetDebugModeB() override { return m_iDebugModeB; }
+    // The entity-follow tuning switch: while on (the default) a brain's hold check lets it
+    // follow an entity.
+    bool GetEntityFollow() const { return m_bEntityFollow; }
+    void SetEntityFollow(bool on) { m_bEntityFollow = on; }
     void CycleDebugModeB() override { m_iDebugModeB = m_iDebugModeB + 1 == 3 ? 0 : m_iDebugModeB + 1; }
     void CycleAggressionOverride() override
     {
@@ -379,6 +384,7 @@ class CAi final : public IAI
     bool m_bHeroOnScreenRule = true;
     int32_t m_iOnScreenBudget = 2;
     int32_t m_iOnScreenCount = 0;
+    bool m_bEntityFollow = true;
     int32_t m_iOffScreenCount = 0;
     float m_fRotationTime = 0.0f;
     float m_fAggressionBias = -0.25f;

@@ -319,9 +319,14 @@ TEST_F(ThreatsTest, ACompanionLeavesItsPathForAThreatenedHero)
     companion->mOnScreen = 1;
     companion->mFlagsC |= 1u;
     companion->SetState(8);
-    // A threat of exactly 6 is not enough; above it the companion turns back.
+    // A threat of exactly 6 is not enough; above it the companion turns back, once its
+    // brain runs (a brain whose start is still pending keeps to its path).
+    companion->mActivity = 1;
     EXPECT_FALSE(companion->LeavePathForThreatenedHero());
     foe->mDangerRating = 6.5f;
+    companion->mActivity = 0;
+    EXPECT_FALSE(companion->LeavePathForThreatenedHero());
+    companion->mActivity = 1;
     EXPECT_TRUE(companion->LeavePathForThreatenedHero());
     EXPECT_EQ(companion->mState, 1u);
     EXPECT_EQ(companion->mFlagsC & 1u, 0u);

@@ -456,8 +456,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     if (actor->GetTeam() != 29) return;
     const bool mayFollow = actor->GetPlayerIndex() == lead->GetPlayerIndex() ||
                            (actor->GetPlayerIndex() < 0 && Bit(b->mFlagsG, 7));
-    // TODO(ai): the follow test of the brain decision.
-    if (!mayFollow) return;
+    // The brain's follow test: the lead hero may be followed and no hold keeps the brain.
+    if (!mayFollow || !b->CheckHold(lead->GetHandle())) return;
     const int32_t place = b->TakeFormationPlace(lead, actor);
     SVec3 point;
     b->GetFollowPoint(lead, place, point);
@@ -470,8 +470,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     const float far = GetPathGrid().GetCellSize() > 41.0f ? 105.0f : 90.0f;
     // A lead hero in the air is followed only while it flies or may be steered.
     if (!IsEntityHandleValid(lead->GetSupport()) && !lead->IsFlying() && !lead->IsControllable()) return;
-    // An on-screen follower moves only while the camera is in mode 9.
-    if (b->IsOnScreen(false) && GetCamera().GetMode() != 9) return;
+    // A follower the off-screen test keeps in view moves only while the camera is in mode 9.
+    if (!b->IsOffScreen() && GetCamera().GetMode() != 9) return;
     const float toPoint = Distance3(actor->GetOrigin(), point);
     bool move = !b->IsOnScreen(false);
     if (!move && !Bit(b->mFlagsE, 2))
