@@ -11,6 +11,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "core/Report.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
@@ -98,9 +99,16 @@ AIBrainHandle CAi::CreateBrain(CActor* actor, IEntityDef* def)
         actor ? GetCharacters().GetRecordByHandle(actor->GetCharacter(), -1) : nullptr;
     const char* name = actor ? actor->GetName().c_str() : "";
 
-    // A full pool refuses: the actor then runs without a brain.
+    // A full pool refuses: the actor then runs without a brain. The refusal is reported
+    // once until a brain is freed again.
     const int32_t index = m_brains.Take();
-    if (index < 0) return 0;
+    if (index < 0)
+    {
+        if (!m_bPoolFullReported)
+            ReportError("AI: no brain left for \"%s\" (all %d in use); it runs without one", name, kBrains);
+        m_bPoolFullReported = true;
+        return 0;
+    }
     void* slot = m_brains.Slot(index);
     CActorAIDecision* brain = nullptr;
     if (record && record->m_uAiClassType == 9)
@@ -124,7 +132,11 @@ void CAi::FreeBrain(AIBrainHandle brain)
     // A stale or repeated handle names no live brain and is ignored, so a slot is never
     // queued twice.
     const int32_t index = m_brains.IndexOfHandle(brain);
-    if (index >= 0) m_brains.Release(index);
+    if (index >= 0)
+    {
+        m_brains.Release(index);
+        m_bPoolFullReported = false;
+    }
 }
 
 void CAi::SaveBrainState(AIBrainHandle brain, uint8_t* record)
@@ -507,8 +519,9 @@ float CAi::UpdateBrainSpeed(AIBrainHandle brain)
     const float now = GetGame()->GetGameTime();
     if (CAITeam* team = GetTeam(b->mTeam))
         if (now < team->mOrderUntil && b->mState != 8) return 1.5f;
-    // On screen as the brain update last saw it.
-    if (b->mOnScreen)
+    // On screen as the brain decision counts it (a hero the on-screen rotation flagged
+    // counts too); off screen the wanted speed is the scale itself.
+    if (b->IsOnScreen(false))
     {
         if (b->mSpeedWanted < 0.22f)
             b->mSpeedWanted = 0.23f;

@@ -385,6 +385,7 @@ class CAi final : public IAI
     int32_t m_iOnScreenBudget = 2;
     int32_t m_iOnScreenCount = 0;
     bool m_bEntityFollow = true;
+    bool m_bPoolFullReported = false;
     int32_t m_iOffScreenCount = 0;
     float m_fRotationTime = 0.0f;
     float m_fAggressionBias = -0.25f;
