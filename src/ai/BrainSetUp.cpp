@@ -17,6 +17,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "characters/weapons/Weapons.h"
+#include "simulator/Simulator.h"
 
 const uint32_t AIPowerKindMasks[kAIPowerKinds] = {0,  4,  20,  20,  20, 20, 4,   1,  2,  32,  64,
                                                   32, 64, 512, 128, 20, 4,  276, 20, 20, 1024};
@@ -291,9 +292,8 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
     // A weak enemy stays hidden until a player's hero sees it (the reveal check), unless it
     // was made visible for good.
     if (IsEnemySide() && mDangerRating <= 12.0f && GetGameSwitches().bAiActive && actor &&
-        !(actor->GetState3() & CGameEntity::kS3NoDistanceCull))
+        !GetSimulator().IsCourseActive() && !(actor->GetState3() & CGameEntity::kS3NoDistanceCull))
     {
-        // TODO(simulator): no hiding while a simulator course runs.
         SEntityFlags flags = actor->GetFlags();
         flags.Clear(kFlagDistanceCull);
         actor->SetFlagWords(flags);

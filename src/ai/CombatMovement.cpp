@@ -18,6 +18,7 @@
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -363,7 +364,8 @@ bool CActorAIDecision::IsOutsideLeash() const
     const SCharacterRecord* record = GetRecord();
     const bool large = record && (record->m_uFlagsA & kFlagA_Large);
     if (large && !(mFlagsG & (1u << 6))) return false;
-    // TODO(simulator): no leash while a simulator course runs.
+    // No leash while a simulator course runs.
+    if (GetSimulator().IsCourseActive()) return false;
     const float d = FlatDistance(mActor->GetOrigin(), mHomePosition);
     CActor* target = GetActor(mTarget);
     if (d < mGuardRadius || !target) return false;

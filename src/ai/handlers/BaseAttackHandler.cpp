@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "game/session/Game.h"
+#include "simulator/Simulator.h"
 
 using namespace aihandler;
 
@@ -161,8 +162,8 @@ bool CAIBaseAttackHandler::TryPower(uint32_t* actor, SActorControl* control)
     CActorAIDecision* b = mBrain;
     if (b->mFlagsH & (1u << 6)) b->RefreshPowerInfo();
     const float now = Now();
-    // TODO(simulator): a running challenge also lets a brain with a special move use powers.
-    if (b->mSpecialMove != 0 || !(now >= b->mNextThinkTime || (b->mFlagsE & (1u << 3)))) return false;
+    // A running course also lets a brain with a special move use powers.
+    if ((b->mSpecialMove != 0 && !GetSimulator().IsCourseActive()) || !(now >= b->mNextThinkTime || (b->mFlagsE & (1u << 3)))) return false;
     const bool holdsTablePoint = b->mCoverPoint >= 0 && b->mCoverPoint < AICoverPoints.m_iCount;
     if (!holdsTablePoint && !((b->mAggressionFlags & 0x41u) == 0x41u) && (b->mFlagsE & (1u << 1)))
     {
