@@ -118,9 +118,10 @@ bool IsInNodeContaining(const CActor* actor, const char* fragment)
 
 void FireNodeTag(CActor* actor, const char* node, int32_t tag, CEntity* on)
 {
-    if (!actor || !on || !actor->FindNode(node)) return;
-    // TODO(combat/nodes): CCombatNode::FireEventByTag (tag, on) on the actor's node `node`.
-    (void)tag;
+    CCombatNode* found = actor && on ? actor->FindNode(node) : nullptr;
+    // The node's event of the tag fires for the entity it is fired on.
+    CActor* target = AsActor(on);
+    if (found && tag >= 0 && tag <= 255) found->FireTaggedEvent(uint8_t(tag), on, target ? target : actor);
 }
 
 uint32_t EffectIdOf(const char* name)
