@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorTeam.h"
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
 #include "ai/FakeActorQueries.h"
@@ -151,6 +152,13 @@ TEST_F(IdleAndStatesTest, OnlyTheLeadHeroAttackerKeepsTheLeadHero)
     // An AI-driven lead hero: an enemy that is not the chosen attacker drops it.
     lead->SetAiControlled(true);
     gLeadHeroAttacker = chosen->GetHandle();
+    // Unless the lead hero is the taunter the enemy is drawn to: then the rule holds nothing.
+    QueueAttacker(lead->GetHandle(), 30.0f);
+    m_pBrain->mTarget = lead->GetHandle();
+    m_pBrain->SetState(5);
+    Update(5);
+    EXPECT_EQ(m_pBrain->mTarget, lead->GetHandle());
+    ResetAttackQueue();
     m_pBrain->mTarget = lead->GetHandle();
     m_pBrain->SetState(5);
     Update(5);

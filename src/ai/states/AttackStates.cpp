@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorTeam.h"
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorCombatQueries.h"
 #include "actors/ActorControl.h"
@@ -117,9 +118,10 @@ bool CStateAttack::Update(SActorControl* control)
         return true;
     }
     CActor* targetActor = AsActor(target);
-    // 6. The lead-hero attacker rule.
-    // TODO(ai): an enemy brain whose due attacker is its own target is not held by it.
-    if (targetActor && GetEntityChecked(gLeadHeroAttacker))
+    // 6. The lead-hero attacker rule; an enemy brain whose due attacker (the taunter it is
+    // drawn to) is its own target is not held by it.
+    const bool dueIsTarget = team != 29 && GetCurrentTaunter() != 0 && GetCurrentTaunter() == b->mTarget;
+    if (targetActor && !dueIsTarget && GetEntityChecked(gLeadHeroAttacker))
     {
         if (team == 29 && actor->GetPlayerIndex() >= 0)
         {
