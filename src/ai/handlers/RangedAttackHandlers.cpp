@@ -682,7 +682,9 @@ bool CAIRangedAttackHandler::Think(uint32_t* actor, SActorControl* control)
     if (TargetOutOfReach(acting, target, 120.0f, true)) return false;
     if (b->mPostureDir == 2)
     {
-        // TODO(ai): the brain's waiting check may end the waiting and set the holding back.
+        // Backing away only the waiting check runs: a wait whose time is over ends, which
+        // sets the holding back.
+        if (IsWaiting() && now >= b->mWaitUntil) SetWaiting(false);
         return true;
     }
     uint32_t handle = acting->GetHandle();
