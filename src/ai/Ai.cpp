@@ -361,8 +361,9 @@ bool CAi::IsBrainHeld(AIBrainHandle brain)
 
 int32_t CAi::QueryBrainTarget(AIBrainHandle brain)
 {
-    // The hold check comes with the target decisions; a brain may act meanwhile.
-    return FindBrain(brain) ? 1 : 0;
+    // The hold check: a due hold is released, and a held brain may not act.
+    CActorAIDecision* b = FindBrain(brain);
+    return b && b->CheckHold(0) ? 1 : 0;
 }
 
 float CAi::SetBrainWaypointPath(AIBrainHandle brain, const char* path, int32_t start)
