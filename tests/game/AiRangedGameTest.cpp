@@ -1,7 +1,6 @@
 // The demo gunner (a reed gunner holding the bog rifle) in the running game: with the party
-// 250 units off, its brain takes a
-// hero as its target, enters the attack state and uses its first power, a volley of the
-// bog rifle's shells, and the shells reach a hero and hurt it.
+// 250 units off, its brain takes a hero as its target, enters the attack state and uses its
+// first power, a volley of the bog rifle's shells, and the shells reach a hero and hurt it.
 #include <vector>
 
 #include "actors/Actor.h"
