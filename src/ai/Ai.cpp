@@ -411,9 +411,9 @@ void CAi::ResetForZone()
     AIPackQuarry = 0;
     m_vBossPoint = kZeroVector;
     m_szBossText[0] = 0;
-    for (SThreatEvent& event : m_aThreats)
+    for (SThreatEvent& event : AIThreatEvents.m_aEvents)
         event = {{0.0f, 0.0f, 0.0f}, 0.0f, 28u, 0.0f, 0u, 0u};
-    m_bThreatsDirty = false;
+    AIThreatEvents.m_uDirty = 0;
     m_teamCombo = {};
     // 9. The prompt.
     m_iPromptState = 2;
@@ -761,6 +761,23 @@ CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)
 {
     CActorAIDecision* b = FindBrain(brain);
     return b ? GetTeam(b->mTeam) : nullptr;
+}
+
+SAIThreatEvents AIThreatEvents = {};
+
+CAi::SThreatEvent* CAi::GetThreatEvents()
+{
+    return AIThreatEvents.m_aEvents;
+}
+
+bool CAi::IsThreatTableDirty() const
+{
+    return AIThreatEvents.m_uDirty != 0;
+}
+
+void CAi::SetThreatTableDirty(bool dirty)
+{
+    AIThreatEvents.m_uDirty = dirty ? 1 : 0;
 }
 
 uint32_t CAi::GetRememberedLeadHero()

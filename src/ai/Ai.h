@@ -92,9 +92,10 @@ class CAi final : public IAI
         uint32_t m_uKind;
     };
     static constexpr int32_t kThreatEvents = 20;
-    SThreatEvent* GetThreatEvents() { return m_aThreats; }
-    bool IsThreatTableDirty() const { return m_bThreatsDirty; }
-    void SetThreatTableDirty(bool dirty) { m_bThreatsDirty = dirty; }
+    // The table is the process-wide AIThreatEvents (below).
+    SThreatEvent* GetThreatEvents();
+    bool IsThreatTableDirty() const;
+    void SetThreatTableDirty(bool dirty);
     // The script switches "heroNoTarget" and "enemiesNoTarget".
     bool GetHeroNoTarget() const { return m_bHeroNoTarget; }
     bool GetEnemiesNoTarget() const { return m_bEnemiesNoTarget; }
@@ -405,8 +406,6 @@ class CAi final : public IAI
     int32_t m_iHeroRotation = 0;
     SVec3 m_vBossPoint = {0.0f, 0.0f, 0.0f};
     char m_szBossText[64] = {};
-    SThreatEvent m_aThreats[kThreatEvents] = {};
-    bool m_bThreatsDirty = false;
     STeamCombo m_teamCombo = {};
     bool m_bHeroNoTarget = false;
     bool m_bEnemiesNoTarget = false;
@@ -415,6 +414,16 @@ class CAi final : public IAI
 };
 
 // The AI system as its own code sees it.
+// The threat events shared by every brain: 20 records of 32 bytes and the table's dirty
+// byte; the cover table's build clears it.
+struct SAIThreatEvents
+{
+    CAi::SThreatEvent m_aEvents[CAi::kThreatEvents];
+    uint8_t m_uDirty;
+};
+static_assert(sizeof(CAi::SThreatEvent) == 32, "a threat event record is 32 bytes");
+extern SAIThreatEvents AIThreatEvents;
+
 CAi& GetAiSystem();
 // The system once built: resolving a handle needs no call.
 extern CAi* g_pAiSystem;

@@ -41,9 +41,9 @@ float HealthFraction(const CActor* actor)
 void CAi::AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
                     uint32_t kind)
 {
-    m_bThreatsDirty = true;
+    AIThreatEvents.m_uDirty = 1;
     const float now = GetGame()->GetGameTime();
-    for (SThreatEvent& event : m_aThreats)
+    for (SThreatEvent& event : AIThreatEvents.m_aEvents)
     {
         if (!(event.m_fExpiry < now)) continue;
         event = {position, radius * radius, team, now + duration, source, kind};
