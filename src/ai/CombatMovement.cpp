@@ -549,6 +549,63 @@ bool CActorAIDecision::WalkToGoal()
     return true;
 }
 
+bool CActorAIDecision::HoverStep(SActorControl* control)
+{
+    if (!mActor || !control) return true;
+    auto press = [control](int32_t action)
+    {
+        control->m_uHeld |= 1u << action;
+        control->m_uPressed |= 1u << action;
+    };
+    constexpr int32_t kSink = 8, kRise = 6; // "GUARD" sinks, "MOVE" rises
+    // 1. A pending vertical step.
+    if (mJumpDir != 0)
+    {
+        if (mJumpDir > 0 || mJumpDir == -1)
+            press(kSink);
+        else if (!mActor->IsControllable())
+        {
+            press(kRise);
+            return true;
+        }
+        mJumpDir = 0;
+        return true;
+    }
+    // 2. A vertical step is wanted elsewhere.
+    if (mFlagsD & (1u << 6)) return true;
+    // 3. The target height.
+    const SVec3& at = mActor->GetOrigin();
+    bool low = false;
+    IPathGrid& grid = GetPathGrid();
+    SVec3 ground;
+    grid.ClampToWalkable(ground, at);
+    const bool walkable = grid.IsWalkable(ground);
+    if (mFlagsD & (1u << 4))
+    {
+        if (at.z > mJumpTargetHeight + 4.0f) press(kSink);
+        low = at.z < mJumpTargetHeight - 4.0f;
+    }
+    else if (walkable && std::fabs(at.z - (ground.z + 48.0f)) > 4.0f)
+    {
+        if (at.z >= ground.z + 48.0f)
+            press(kSink);
+        else
+            low = true;
+    }
+    // 4. A low actor rises; the step is done once it stands at its height over the ground.
+    bool result = true;
+    if (low && !mActor->IsControllable())
+    {
+        press(kRise);
+        const SBox* box = mActor->GetBounds();
+        const float half = box ? 0.5f * (box->m_vMax.z - box->m_vMin.z) : 0.0f;
+        result = walkable && std::fabs(at.z - ground.z - half) <= 1.0f;
+    }
+    // 5.
+    mLastGroundHeight = at.z;
+    return result;
+}
+
 void CActorAIDecision::KeepHeight(SActorControl* control, float height)
 {
     if (!mActor || !control) return;
