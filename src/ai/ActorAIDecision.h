@@ -427,6 +427,9 @@ class CActorAIDecision
     // target height (the brain's, or 48 over the walkable ground). True unless it pressed a
     // rise that has not brought the actor to its height yet.
     bool HoverStep(SActorControl* control);
+    // The ambush search: the nearest living actor of another side (not teamless) within the
+    // alert range of the waiting brain's actor; 0 when none.
+    uint32_t FindAmbushTarget() const;
     bool HasLineOfFire(bool& blocked);
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero

@@ -549,6 +549,32 @@ bool CActorAIDecision::WalkToGoal()
     return true;
 }
 
+uint32_t CActorAIDecision::FindAmbushTarget() const
+{
+    if (!mActor) return 0;
+    const uint32_t own = mActor->GetTeam();
+    CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, mActor->GetHandle());
+    if (!query) return 0;
+    query->CombineTypeBits(kQueryRemove, 1);
+    query->CombineTypeBits(kQueryRemove, 28);
+    if (own >= 28 && own <= 31) query->CombineTypeBits(kQueryRemove, int32_t(own));
+    query->FilterSphere(mActor->GetOrigin(), mAlertRange, 0, false);
+    uint32_t found = 0;
+    if (CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 7)))
+    {
+        for (int32_t i = 0; i < order->GetCount() && !found; ++i)
+        {
+            CActor* other = AsActor(order->GetEntity(i));
+            if (other && other != mActor && other->IsAlive() && other->GetTeam() != own &&
+                other->GetTeam() != 28)
+                found = other->GetHandle();
+        }
+        ReleaseOrder(order);
+    }
+    ReleaseQuery(query);
+    return found;
+}
+
 bool CActorAIDecision::HoverStep(SActorControl* control)
 {
     if (!mActor || !control) return true;

@@ -305,3 +305,31 @@ TEST_F(IdleAndStatesTest, AWalkToATakenCoverPositionIsGivenUp)
         }
     }
 }
+
+// A pending ambush springs on the nearest hero within the alert range: the orders are an
+// attack on it (extra word 3, flag 1); with nobody in reach the ambush ends and the brain may
+// take targets again.
+TEST_F(IdleAndStatesTest, APendingAmbushSpringsOnTheNearestHeroInReach)
+{
+    CActor* hero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    m_pBrain->mAlertRange = 200.0f;
+    m_pBrain->mFlagsF = uint8_t(m_pBrain->mFlagsF | 1u);
+    m_pBrain->mAllowFlags = uint8_t(m_pBrain->mAllowFlags & ~2u);
+    m_pBrain->mWaitUntil = 0.0f;
+    Idle();
+    ASSERT_EQ(m_pBrain->mOrderCount, 2u);
+    const SAIOrderQueue::SEntry& attack = m_pBrain->mCommands.m_aEntries[m_pBrain->mCommands.m_uRead];
+    EXPECT_EQ(attack.m_uKind, 5u);
+    EXPECT_EQ(attack.m_uEntity, hero->GetHandle());
+    EXPECT_EQ(attack.m_uFlag, 1u);
+    EXPECT_EQ(attack.m_uValue, 3u);
+    EXPECT_TRUE(m_pBrain->mFlagsF & 1u) << "still in ambush until the attack is taken";
+    // Out of reach: the ambush ends.
+    m_pBrain->ResetOrders();
+    hero->TeleportTo({900.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    m_pBrain->mWaitUntil = 0.0f;
+    Idle();
+    EXPECT_EQ(m_pBrain->mFlagsF & 1u, 0u);
+    EXPECT_TRUE(m_pBrain->mAllowFlags & 2u);
+}

@@ -241,7 +241,14 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
     // 7. A pending ambush.
     if (Bit(b->mFlagsF, 0))
     {
-        // TODO(ai): the ambush search; until it exists the ambush ends at once.
+        // The ambush springs on the nearest foe in reach; with none it ends and the brain may
+        // take targets again.
+        if (const uint32_t foe = b->FindAmbushTarget())
+        {
+            b->ResetOrders();
+            b->QueueAttack(foe, 3, true);
+            return false;
+        }
         ClearBit(b->mFlagsF, 0);
         b->mAllowFlags = uint8_t(b->mAllowFlags | 2u);
     }
