@@ -6,6 +6,7 @@
 #include "actors/Actor.h"
 #include "entities/World.h"
 #include "entities/kinds/ProjectileEnt.h"
+#include "entities/kinds/SentryEnt.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
 
@@ -30,11 +31,17 @@ TEST_F(GameTest, TheDemoRiflemanShootsTheHeroesWithItsShells)
                          {0.0f, 0.0f, 0.0f});
         heroes.push_back(hero);
     }
-    bool shellSeen = false, heroShot = false;
+    bool shellSeen = false, heroShot = false, sentrySeen = false;
     const float end = GameSeconds() + 6.0f;
-    while (GameSeconds() < end && !(shellSeen && heroShot))
+    while (GameSeconds() < end && !(shellSeen && heroShot && sentrySeen))
     {
         ASSERT_TRUE(Frame());
+        // The gunner's second power leaves a sentry of its own.
+        for (int32_t i = 0; i < SEntitySet::kBits; ++i)
+            if (CEntity* e = GetWorld()->GetEntityByIndex(i))
+                if (IsEntityOfClass(e, CSentryEntity::s_factory))
+                    sentrySeen =
+                        sentrySeen || static_cast<CSentryEntity*>(e)->GetOwner() == gunner->GetHandle();
         for (int32_t i = 0; i < SEntitySet::kBits; ++i)
             if (CProjectileEntity* shot = AsProjectileEntity(GetWorld()->GetEntityByIndex(i)))
                 shellSeen = shellSeen || shot->GetOwner() == gunner->GetHandle();
@@ -50,4 +57,5 @@ TEST_F(GameTest, TheDemoRiflemanShootsTheHeroesWithItsShells)
     }
     EXPECT_TRUE(shellSeen) << "the rifleman's volley makes shells";
     EXPECT_TRUE(heroShot) << "a shell of the rifleman hurts a hero";
+    EXPECT_TRUE(sentrySeen) << "the gunner's sentry stands beside it";
 }
