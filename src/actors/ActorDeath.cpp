@@ -176,10 +176,14 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
-        // The player takes another living hero, which becomes the lead hero.
-        // TODO(ai): when the new lead is the AI's remembered lead, the brains are refreshed.
+        // The player takes another living hero, which becomes the lead hero; when that is
+        // the lead the AI remembers, every brain is refreshed for it. (The remembered lead is
+        // read, not chosen again: a new choice would hand the player a hero of its own.)
         if (const uint32_t next = StartPlayerControl(kFlagTeamHero, m_iPlayerSlot))
+        {
             GetGameObject().SetLeadHero(next);
+            if (next == GetAi().GetRememberedLeadHero()) GetAi().RefreshAllBrains();
+        }
         if (!AnyHeroAlive())
         {
             CInput& input = GetInput();

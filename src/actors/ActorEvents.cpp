@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "actors/ActorTeam.h"
 #include "actors/BoltOn.h"
 #include "Engine/Sound/SoundSystem.h"
@@ -199,7 +200,14 @@ void CActor::OnEvent(const EResurrection&, const CActorResurrectArgs& args)
     if (IsUndying() || m_fHealth > 0.0f) return;
     // A game over under way stops it.
     if (GetGame()->GetStateFlag0()) return;
-    // TODO(ai): flag bit 0 asks the brain for a go-ahead; TODO(script): no conversation runs.
+    // A hero asked to wait for its brain's go-ahead (flag bit 0) comes back only once its
+    // brain may act (no hold keeps it); until then it tries again every 0.3 s.
+    if (GetTeam() == kFlagTeamHero && (args.m_uFlags & 1u) && m_uBrain && !GetAi().QueryBrainTarget(m_uBrain))
+    {
+        ScheduleResurrection(0.3f, -1, args.m_fFraction, args.m_uFlags, args.m_pNode, false);
+        return;
+    }
+    // TODO(script): no conversation runs.
     if (m_pRecord) SetHealth(m_pRecord->ComputeMaxHealth(false, this, nullptr) * args.m_fFraction);
     m_flags.Clear(1);
     PublishFlags();

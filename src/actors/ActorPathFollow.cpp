@@ -277,7 +277,7 @@ void CActor::ReadAIControl(SActorControl& control)
     {
         if (!PathState().m_bBrainTurning)
         {
-            // TODO(ai): the brain runs its decision (CAi::RunBrainDecision).
+            ai.OnBrainPathFailed(m_uBrain);
             PathState().m_bLeavePath = false;
             PathState().m_iLeavePathFailures = 0;
             LeavePath();
@@ -287,7 +287,7 @@ void CActor::ReadAIControl(SActorControl& control)
     if (status == kPathFailed)
     {
         HaltHorizontal();
-        // TODO(ai): the brain runs its decision (CAi::RunBrainDecision).
+        ai.OnBrainPathFailed(m_uBrain);
         if (!ai.QueryBrainTarget(m_uBrain)) PathState().m_uFollowEntity = 0;
         ClearMoveRequest();
         return;
@@ -361,7 +361,7 @@ void CActor::WalkToWaypoint(SActorControl& control, int32_t status)
     control.m_fStick = 0.0f;
     if (status == kPathPartial)
     {
-        // TODO(ai): the brain runs its decision (CAi::RunBrainDecision).
+        ai.OnBrainPathFailed(m_uBrain);
         PathState().m_bLeavePath = false;
         PathState().m_iLeavePathFailures = 0;
         LeavePath();
@@ -379,7 +379,7 @@ void CActor::TurnTowards(SActorControl& control)
     {
         control.m_vMoveDir = {0.0f, 0.0f, 0.0f};
         control.m_fStick = 0.0f;
-        // TODO(ai): the brain runs its decision (CAi::RunBrainDecision).
+        ai.OnBrainPathFailed(m_uBrain);
         return;
     }
     const float length = std::sqrt(lengthSq);

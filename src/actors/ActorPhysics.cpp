@@ -249,7 +249,8 @@ void CActor::ExecuteControl(SActorControl& control, bool gravity)
         if (hitSomething)
         {
             CEntity* struck = GetEntityChecked(HitEntity(hit));
-            // TODO(ai): CAi::PlanBrainPath tells an AI actor's brain what it bumped.
+            // An AI actor's brain hears what its movement ran into.
+            if (struck && IsAiControlled()) GetAi().OnBrainCollide(m_uBrain, struck->GetHandle());
             if (struck && struck != this)
             {
                 struck->OnTouch(this);
@@ -500,8 +501,10 @@ void CActor::StartFalling(float probeFree)
 
 void CActor::LandOnGround(const SCollisionHit& hit, const SVec3& velocity)
 {
-    // TODO(ai): the ground entity's brain hears of the landing.
     const uint32_t ground = HitEntity(hit);
+    // An actor landed on hears of it through its brain, as of a bump.
+    if (CActor* under = AsActor(GetEntityChecked(ground)); under && under != this)
+        GetAi().OnBrainBumped(under->GetBrain(), m_uHandle);
     if (!TestFlag(kFlagNoGravity) && !GetSupport())
     {
         HandleLanding(ground, hit, velocity);

@@ -5,6 +5,7 @@
 
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
+#include "ai/IAI.h"
 #include "collision/Query.h"
 #include "collision/SortedResults.h"
 #include "characters/DamageTypes.h"
@@ -140,7 +141,8 @@ void CActor::AcquireTarget(float coneCos, float range, bool actorsOnly, bool for
     ReleaseOrder(order);
     ReleaseQuery(query);
     m_pCombatState->m_uAcquiredTarget = ChooseTarget(candidates, count, m_uTarget);
-    // TODO(ai): CAi::SetBrainTargetHandle tells a player's brain of the acquired target.
+    // A player-driven actor's brain learns whom its player aims at.
+    if (!IsAiControlled()) GetAi().SetBrainTargetHandle(m_uBrain, m_pCombatState->m_uAcquiredTarget);
 }
 
 void CActor::UpdateTarget(const SActorControl& control)

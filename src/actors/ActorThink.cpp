@@ -297,9 +297,9 @@ void CActor::ClassifyMoveIntent(SActorControl& control)
     if (!IsAiControlled())
         applies = m_pNode && m_pNode->IsLockAngles();
     else
-        // TODO(ai): a locked node classifies only when the brain agrees.
+        // A locked node classifies only when the brain consents to strafing.
         applies = (control.m_uHeld & kBitTargetLock) &&
-                  (GetEntity(m_uTarget) || (m_pNode && m_pNode->IsLockAngles()));
+                  (GetEntity(m_uTarget) || (m_pNode && m_pNode->IsLockAngles() && GetAi().CanBrainStrafe(m_uBrain)));
     if (!applies || !(control.m_fStick > 0.0f)) return;
     const SVec3 f = AnglesToDirection(GetAngles());
     const SVec3& d = control.m_vMoveDir;

@@ -423,6 +423,13 @@ class CActorAIDecision
     bool IsPatternNodeBusy();
     // Keeps the actor `height` above the walkable ground under it: "GUARD" sinks, "MOVE" rises.
     void KeepHeight(SActorControl* control, float height);
+    // The flight steering of a flying actor, think by think: a pending vertical step, then the
+    // target height (the brain's, or 48 over the walkable ground). True unless it pressed a
+    // rise that has not brought the actor to its height yet.
+    bool HoverStep(SActorControl* control);
+    // The ambush search: the nearest living actor of another side (not teamless) within the
+    // alert range of the waiting brain's actor; 0 when none.
+    uint32_t FindAmbushTarget() const;
     bool HasLineOfFire(bool& blocked);
     bool GetFollowPosition(SVec3& out);
     // Formation places and the follow point behind a hero; "did nothing" until the hero

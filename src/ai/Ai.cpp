@@ -11,6 +11,7 @@
 #include "characters/CharacterRecord.h"
 #include "characters/Characters.h"
 #include "collision/PathGrid.h"
+#include "core/Report.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/World.h"
 #include "game/session/Game.h"
@@ -70,6 +71,7 @@ bool CAi::Init()
     m_bHeroLongRange = m_bHeroAttackVariant = false;
     m_bNodeNoticeA = m_bNodeNoticeB = m_bThrowOption = false;
     m_bHeroOnScreenRule = true;
+    m_bEntityFollow = true;
     ResetZoneTuning();
     return true;
 }
@@ -97,9 +99,16 @@ AIBrainHandle CAi::CreateBrain(CActor* actor, IEntityDef* def)
         actor ? GetCharacters().GetRecordByHandle(actor->GetCharacter(), -1) : nullptr;
     const char* name = actor ? actor->GetName().c_str() : "";
 
-    // A full pool refuses: the actor then runs without a brain.
+    // A full pool refuses: the actor then runs without a brain. The refusal is reported
+    // once until a brain is freed again.
     const int32_t index = m_brains.Take();
-    if (index < 0) return 0;
+    if (index < 0)
+    {
+        if (!m_bPoolFullReported)
+            ReportError("AI: no brain left for \"%s\" (all %d in use); it runs without one", name, kBrains);
+        m_bPoolFullReported = true;
+        return 0;
+    }
     void* slot = m_brains.Slot(index);
     CActorAIDecision* brain = nullptr;
     if (record && record->m_uAiClassType == 9)
@@ -123,7 +132,11 @@ void CAi::FreeBrain(AIBrainHandle brain)
     // A stale or repeated handle names no live brain and is ignored, so a slot is never
     // queued twice.
     const int32_t index = m_brains.IndexOfHandle(brain);
-    if (index >= 0) m_brains.Release(index);
+    if (index >= 0)
+    {
+        m_brains.Release(index);
+        m_bPoolFullReported = false;
+    }
 }
 
 void CAi::SaveBrainState(AIBrainHandle brain, uint8_t* record)
@@ -348,8 +361,9 @@ bool CAi::IsBrainHeld(AIBrainHandle brain)
 
 int32_t CAi::QueryBrainTarget(AIBrainHandle brain)
 {
-    // The hold check comes with the target decisions; a brain may act meanwhile.
-    return FindBrain(brain) ? 1 : 0;
+    // The hold check: a due hold is released, and a held brain may not act.
+    CActorAIDecision* b = FindBrain(brain);
+    return b && b->CheckHold(0) ? 1 : 0;
 }
 
 float CAi::SetBrainWaypointPath(AIBrainHandle brain, const char* path, int32_t start)
@@ -397,9 +411,9 @@ void CAi::ResetForZone()
     AIPackQuarry = 0;
     m_vBossPoint = kZeroVector;
     m_szBossText[0] = 0;
-    for (SThreatEvent& event : m_aThreats)
+    for (SThreatEvent& event : AIThreatEvents.m_aEvents)
         event = {{0.0f, 0.0f, 0.0f}, 0.0f, 28u, 0.0f, 0u, 0u};
-    m_bThreatsDirty = false;
+    AIThreatEvents.m_uDirty = 0;
     m_teamCombo = {};
     // 9. The prompt.
     m_iPromptState = 2;
@@ -506,8 +520,9 @@ float CAi::UpdateBrainSpeed(AIBrainHandle brain)
     const float now = GetGame()->GetGameTime();
     if (CAITeam* team = GetTeam(b->mTeam))
         if (now < team->mOrderUntil && b->mState != 8) return 1.5f;
-    // On screen as the brain update last saw it.
-    if (b->mOnScreen)
+    // On screen as the brain decision counts it (a hero the on-screen rotation flagged
+    // counts too); off screen the wanted speed is the scale itself.
+    if (b->IsOnScreen(false))
     {
         if (b->mSpeedWanted < 0.22f)
             b->mSpeedWanted = 0.23f;
@@ -746,6 +761,34 @@ CAITeam* CAi::GetBrainTeam(AIBrainHandle brain)
 {
     CActorAIDecision* b = FindBrain(brain);
     return b ? GetTeam(b->mTeam) : nullptr;
+}
+
+SAIThreatEvents AIThreatEvents = {};
+
+CAi::SThreatEvent* CAi::GetThreatEvents()
+{
+    return AIThreatEvents.m_aEvents;
+}
+
+bool CAi::IsThreatTableDirty() const
+{
+    return AIThreatEvents.m_uDirty != 0;
+}
+
+void CAi::SetThreatTableDirty(bool dirty)
+{
+    AIThreatEvents.m_uDirty = dirty ? 1 : 0;
+}
+
+uint32_t CAi::GetRememberedLeadHero()
+{
+    return AILeadHero;
+}
+
+void CAi::SetBrainFacing(AIBrainHandle brain, const SVec3& point)
+{
+    CActorAIDecision* b = FindBrain(brain);
+    if (IAIAttackHandler* handler = b ? b->GetAttackHandler() : nullptr) handler->SetShotAimPoint(point);
 }
 
 const char* CAi::GetLeadHeroName()

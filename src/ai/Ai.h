@@ -92,9 +92,10 @@ class CAi final : public IAI
         uint32_t m_uKind;
     };
     static constexpr int32_t kThreatEvents = 20;
-    SThreatEvent* GetThreatEvents() { return m_aThreats; }
-    bool IsThreatTableDirty() const { return m_bThreatsDirty; }
-    void SetThreatTableDirty(bool dirty) { m_bThreatsDirty = dirty; }
+    // The table is the process-wide AIThreatEvents (below).
+    SThreatEvent* GetThreatEvents();
+    bool IsThreatTableDirty() const;
+    void SetThreatTableDirty(bool dirty);
     // The script switches "heroNoTarget" and "enemiesNoTarget".
     bool GetHeroNoTarget() const { return m_bHeroNoTarget; }
     bool GetEnemiesNoTarget() const { return m_bEnemiesNoTarget; }
@@ -294,6 +295,8 @@ class CAi final : public IAI
     void SetPatternSequence(AIBrainHandle brain, const char* sequence) override;
     const char* GetLeadHeroName() override;
     CActor* ChooseLeadHero() override;
+    void SetBrainFacing(AIBrainHandle brain, const SVec3& point) override;
+    uint32_t GetRememberedLeadHero() override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();
@@ -316,6 +319,10 @@ class CAi final : public IAI
     bool GetHeroOnScreenRule() override { return m_bHeroOnScreenRule; }
     int32_t GetDebugModeA() override { return m_iDebugModeA; }
     int32_t GetDebugModeB() override { return m_iDebugModeB; }
+    // The entity-follow tuning switch: while on (the default) a brain's hold check lets it
+    // follow an entity.
+    bool GetEntityFollow() const { return m_bEntityFollow; }
+    void SetEntityFollow(bool on) { m_bEntityFollow = on; }
     void CycleDebugModeB() override { m_iDebugModeB = m_iDebugModeB + 1 == 3 ? 0 : m_iDebugModeB + 1; }
     void CycleAggressionOverride() override
     {
@@ -378,6 +385,8 @@ class CAi final : public IAI
     bool m_bHeroOnScreenRule = true;
     int32_t m_iOnScreenBudget = 2;
     int32_t m_iOnScreenCount = 0;
+    bool m_bEntityFollow = true;
+    bool m_bPoolFullReported = false;
     int32_t m_iOffScreenCount = 0;
     float m_fRotationTime = 0.0f;
     float m_fAggressionBias = -0.25f;
@@ -397,8 +406,6 @@ class CAi final : public IAI
     int32_t m_iHeroRotation = 0;
     SVec3 m_vBossPoint = {0.0f, 0.0f, 0.0f};
     char m_szBossText[64] = {};
-    SThreatEvent m_aThreats[kThreatEvents] = {};
-    bool m_bThreatsDirty = false;
     STeamCombo m_teamCombo = {};
     bool m_bHeroNoTarget = false;
     bool m_bEnemiesNoTarget = false;
@@ -407,6 +414,16 @@ class CAi final : public IAI
 };
 
 // The AI system as its own code sees it.
+// The threat events shared by every brain: 20 records of 32 bytes and the table's dirty
+// byte; the cover table's build clears it.
+struct SAIThreatEvents
+{
+    CAi::SThreatEvent m_aEvents[CAi::kThreatEvents];
+    uint8_t m_uDirty;
+};
+static_assert(sizeof(CAi::SThreatEvent) == 32, "a threat event record is 32 bytes");
+extern SAIThreatEvents AIThreatEvents;
+
 CAi& GetAiSystem();
 // The system once built: resolving a handle needs no call.
 extern CAi* g_pAiSystem;

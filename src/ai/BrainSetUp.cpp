@@ -17,6 +17,7 @@
 #include "game/session/Game.h"
 #include "game/session/GameObject.h"
 #include "characters/weapons/Weapons.h"
+#include "simulator/Simulator.h"
 
 const uint32_t AIPowerKindMasks[kAIPowerKinds] = {0,  4,  20,  20,  20, 20, 4,   1,  2,  32,  64,
                                                   32, 64, 512, 128, 20, 4,  276, 20, 20, 1024};
@@ -291,9 +292,8 @@ void CActorAIDecision::SetUp(CActor* actor, IEntityDef* def)
     // A weak enemy stays hidden until a player's hero sees it (the reveal check), unless it
     // was made visible for good.
     if (IsEnemySide() && mDangerRating <= 12.0f && GetGameSwitches().bAiActive && actor &&
-        !(actor->GetState3() & CGameEntity::kS3NoDistanceCull))
+        !GetSimulator().IsCourseActive() && !(actor->GetState3() & CGameEntity::kS3NoDistanceCull))
     {
-        // TODO(simulator): no hiding while a simulator course runs.
         SEntityFlags flags = actor->GetFlags();
         flags.Clear(kFlagDistanceCull);
         actor->SetFlagWords(flags);
@@ -316,9 +316,12 @@ void CActorAIDecision::ChooseAttackHandler(int32_t weapon)
     const SClassRow& row = kClassTable[mAIClass < 13 ? mAIClass : 12];
     const bool hasPlayer = mActor && mActor->GetPlayerIndex() >= 0;
     const bool computerHero = hasPlayer && mActor->IsAiControlled();
-    // TODO(ai): the weapon's type, its first attack's range and whether it is
-    // "wp_powergloves" choose among the handlers; a weapon of the table is valid.
-    const bool weaponValid = weapon >= 0 && GetWeapons().GetWeapon(weapon) != nullptr;
+    // A held weapon of the table makes a shooter, unless it is a melee weapon (category 2)
+    // or the power gloves; the weapon's first attack gives the attack range.
+    IWeaponInfo* info = weapon >= 0 ? GetWeapons().GetWeapon(weapon) : nullptr;
+    IWeaponMode* firstAttack = info && info->GetModeCount() > 0 ? info->GetMode(0) : nullptr;
+    const bool melee = firstAttack && info->GetIntFieldA() == 2;
+    const bool weaponValid = info && !melee && weapon != GetWeapons().FindWeapon("wp_powergloves");
 
     if (stats.m_uAIClass == 9)
     {
@@ -341,6 +344,7 @@ void CActorAIDecision::ChooseAttackHandler(int32_t weapon)
     }
     else if (weaponValid)
     {
+        if (firstAttack) mAttackRange = firstAttack->GetRange();
         CAIRangedAttackHandler* handler = BuildAttackHandler<CAIRangedAttackHandler>();
         handler->SetComboLevel(computerHero ? 6 : 2);
         if (!computerHero) mRepositionLevel = 1;
@@ -538,8 +542,8 @@ SAIPowerNode DescribePowerNode(const CCombatNode* node, const SCharacterRecord* 
 
 bool IsAssignablePowerNode(const SAIPowerNode& node)
 {
-    return node.m_bExists && !node.m_bBlocking && node.m_uKind != 0 && node.m_uKind != 9 && node.m_uKind != 13 &&
-           node.m_bCanUse && node.m_bAcceptsRecord;
+    return node.m_bExists && !node.m_bBlocking && node.m_uKind != 0 && node.m_uKind != 9 &&
+           node.m_uKind != 13 && node.m_bCanUse && node.m_bAcceptsRecord;
 }
 
 void ShuffleHeroPowerCandidates(const char** candidates, int32_t count)
@@ -570,7 +574,8 @@ void CActorAIDecision::AssignHeroPowers()
     // A power counts when the actor's node of that name may be used by the AI.
     auto usableNode = [this, record](const char* name)
     {
-        return mActor && name && name[0] && IsAssignablePowerNode(DescribePowerNode(mActor->FindNode(name), record));
+        return mActor && name && name[0] &&
+               IsAssignablePowerNode(DescribePowerNode(mActor->FindNode(name), record));
     };
     const char* candidates[kAssignable] = {};
     int32_t usable = 0;

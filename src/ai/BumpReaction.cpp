@@ -12,6 +12,7 @@
 #include "collision/PathGrid.h"
 #include "combat/nodes/CombatNode.h"
 #include "core/Random.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -99,8 +100,8 @@ int32_t CActorAIDecision::OnBumped(uint32_t entity)
         }
         return 0;
     }
-    // 7. TODO(simulator): a running course lets a hero push any brain.
-    if (!forced && a->GetPlayerIndex() < 0 && !(mModeFlags & 2u) && !(mFlagsG & 0x80u)) return 0;
+    // 7. A running course lets a hero push any brain.
+    if (!forced && !GetSimulator().IsCourseActive() && a->GetPlayerIndex() < 0 && !(mModeFlags & 2u) && !(mFlagsG & 0x80u)) return 0;
     // 8. Right of way by formation place; a pusher without a brain holds place 0.
     const int32_t rx = xb ? xb->TakeFormationPlace(lead, x) : 0;
     const int32_t ra = TakeFormationPlace(lead, a);

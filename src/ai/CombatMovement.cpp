@@ -18,6 +18,7 @@
 #include "entities/kinds/WaypointEnt.h"
 #include "game/camera/Camera.h"
 #include "game/map/Map.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -363,7 +364,8 @@ bool CActorAIDecision::IsOutsideLeash() const
     const SCharacterRecord* record = GetRecord();
     const bool large = record && (record->m_uFlagsA & kFlagA_Large);
     if (large && !(mFlagsG & (1u << 6))) return false;
-    // TODO(simulator): no leash while a simulator course runs.
+    // No leash while a simulator course runs.
+    if (GetSimulator().IsCourseActive()) return false;
     const float d = FlatDistance(mActor->GetOrigin(), mHomePosition);
     CActor* target = GetActor(mTarget);
     if (d < mGuardRadius || !target) return false;
@@ -545,6 +547,89 @@ bool CActorAIDecision::WalkToGoal()
     mMovePoint = mMoveGoal;
     GetActorBrainQueries().SetGunMode(mActor, false);
     return true;
+}
+
+uint32_t CActorAIDecision::FindAmbushTarget() const
+{
+    if (!mActor) return 0;
+    const uint32_t own = mActor->GetTeam();
+    CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, mActor->GetHandle());
+    if (!query) return 0;
+    query->CombineTypeBits(kQueryRemove, 1);
+    query->CombineTypeBits(kQueryRemove, 28);
+    if (own >= 28 && own <= 31) query->CombineTypeBits(kQueryRemove, int32_t(own));
+    query->FilterSphere(mActor->GetOrigin(), mAlertRange, 0, false);
+    uint32_t found = 0;
+    if (CStaticOrder* order = CreateOrder(*query, CSortByOriginDistance(mActor->GetOrigin(), 7)))
+    {
+        for (int32_t i = 0; i < order->GetCount() && !found; ++i)
+        {
+            CActor* other = AsActor(order->GetEntity(i));
+            if (other && other != mActor && other->IsAlive() && other->GetTeam() != own &&
+                other->GetTeam() != 28)
+                found = other->GetHandle();
+        }
+        ReleaseOrder(order);
+    }
+    ReleaseQuery(query);
+    return found;
+}
+
+bool CActorAIDecision::HoverStep(SActorControl* control)
+{
+    if (!mActor || !control) return true;
+    auto press = [control](int32_t action)
+    {
+        control->m_uHeld |= 1u << action;
+        control->m_uPressed |= 1u << action;
+    };
+    constexpr int32_t kSink = 8, kRise = 6; // "GUARD" sinks, "MOVE" rises
+    // 1. A pending vertical step.
+    if (mJumpDir != 0)
+    {
+        if (mJumpDir > 0 || mJumpDir == -1)
+            press(kSink);
+        else if (!mActor->IsControllable())
+        {
+            press(kRise);
+            return true;
+        }
+        mJumpDir = 0;
+        return true;
+    }
+    // 2. A vertical step is wanted elsewhere.
+    if (mFlagsD & (1u << 6)) return true;
+    // 3. The target height.
+    const SVec3& at = mActor->GetOrigin();
+    bool low = false;
+    IPathGrid& grid = GetPathGrid();
+    SVec3 ground;
+    grid.ClampToWalkable(ground, at);
+    const bool walkable = grid.IsWalkable(ground);
+    if (mFlagsD & (1u << 4))
+    {
+        if (at.z > mJumpTargetHeight + 4.0f) press(kSink);
+        low = at.z < mJumpTargetHeight - 4.0f;
+    }
+    else if (walkable && std::fabs(at.z - (ground.z + 48.0f)) > 4.0f)
+    {
+        if (at.z >= ground.z + 48.0f)
+            press(kSink);
+        else
+            low = true;
+    }
+    // 4. A low actor rises; the step is done once it stands at its height over the ground.
+    bool result = true;
+    if (low && !mActor->IsControllable())
+    {
+        press(kRise);
+        const SBox* box = mActor->GetBounds();
+        const float half = box ? 0.5f * (box->m_vMax.z - box->m_vMin.z) : 0.0f;
+        result = walkable && std::fabs(at.z - ground.z - half) <= 1.0f;
+    }
+    // 5.
+    mLastGroundHeight = at.z;
+    return result;
 }
 
 void CActorAIDecision::KeepHeight(SActorControl* control, float height)

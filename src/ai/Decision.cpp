@@ -308,8 +308,8 @@ bool CActorAIDecision::FindAttackTarget(uint32_t team, uint32_t& out)
                 mPickupTarget = handle;
                 return true;
             }
-            if (!(mFlagsI & (1u << 3)) && mWeaponPickup == 0 && RandomFloat(true) < mPickupWeaponChance && free &&
-                FindPickup(point, handle, 400.0f, -1.0f))
+            if (!(mFlagsI & (1u << 3)) && mWeaponPickup == 0 && RandomFloat(true) < mPickupWeaponChance &&
+                free && FindPickup(point, handle, 400.0f, -1.0f))
             {
                 HeadForPickup(point);
                 mWeaponPickup = handle;
@@ -448,8 +448,7 @@ bool CActorAIDecision::CheckHold(uint32_t entity)
     }
     CActor* other = GetActor(entity);
     const CActorAIDecision* brain = other ? GetActorAIDecision(other->GetBrain()) : nullptr;
-    // TODO(ai): the entity-follow tuning switch (on unless changed).
-    if (brain && !(brain->mFlagsI & (1u << 4))) return false;
+    if (!GetAiSystem().GetEntityFollow() || (brain && !(brain->mFlagsI & (1u << 4)))) return false;
     return !(mFlagsI & (1u << 1));
 }
 

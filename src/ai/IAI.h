@@ -184,8 +184,12 @@ class IAI
     virtual uint32_t LoadPattern(const char* pattern) = 0;
     virtual void SetPatternSequence(AIBrainHandle brain, const char* sequence) = 0;
     virtual const char* GetLeadHeroName() = 0;
+    // The lead hero the last lead-hero choice recorded (0 for none); reading it chooses nothing.
+    virtual uint32_t GetRememberedLeadHero() = 0;
     virtual CActor* ChooseLeadHero() = 0;
     virtual void RestartTeamCombo(AIBrainHandle brain, uint32_t value) = 0;
+    // A beam's start point, handed to the brain's attack handler as its shot's aim point.
+    virtual void SetBrainFacing(AIBrainHandle brain, const SVec3& point) = 0;
     virtual void SetBrainTeamFollow(AIBrainHandle brain, bool on) = 0;
     virtual void StartBrain(AIBrainHandle brain) = 0;
     virtual void StopBrain(AIBrainHandle brain) = 0;

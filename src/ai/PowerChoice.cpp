@@ -51,9 +51,12 @@ bool CActorAIDecision::ChoosePower(uint32_t mask, int32_t& slot, uint32_t& kind,
     if (!mActor) return false;
     IActorBrainQueries& queries = GetActorBrainQueries();
     if (queries.IsPowerLocked(mActor)) return false;
+    // The actor's current combat node lists its power moves (chain actions 5..8); an actor
+    // without one answers through the installed queries.
     bool listed[4];
+    const bool hasNode = mActor->GetCurrentNode() != nullptr;
     for (int32_t i = 0; i < 4; ++i)
-        listed[i] = queries.HasPowerMove(mActor, i);
+        listed[i] = hasNode ? mActor->GetChainedNode(5 + i) != nullptr : queries.HasPowerMove(mActor, i);
     int32_t candidates[4];
     int32_t count = 0;
     for (int32_t i = 0; i < 4; ++i)

@@ -464,6 +464,7 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
     // 8. Every member other than the caller takes the target.
     target = GetActor(t);
     CActor* responder = nullptr;
+    bool powerStarted = false;
     for (int32_t i = 0; i < team.mMemberCount; ++i)
     {
         CActorAIDecision* b = FindBrain(team.mMembers[i]);
@@ -482,7 +483,24 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
                 b->mTarget = t;
                 GetActorBrainQueries().StopPath(m);
             }
-            // TODO(ai): the brain's power use on the target when its energy is above a quarter.
+            // With more than a quarter of its energy the member uses a power on the target;
+            // its presses reach the actor on its next think as a press thought.
+            if (IAIAttackHandler* handler = b->GetAttackHandler();
+                handler && m->GetEnergy() > 0.25f * m->GetMaxEnergy())
+            {
+                SActorControl presses;
+                uint32_t handle = m->GetHandle();
+                if (handler->TryPower(&handle, &presses))
+                {
+                    powerStarted = true;
+                    for (uint32_t face : {4u, 5u, 6u, 8u})
+                        if (presses.m_uPressed & (1u << face))
+                        {
+                            b->QueuePressThought(face, 7, 0.0f, false, false);
+                            break;
+                        }
+                }
+            }
             if (const CEntity* dashTo = GetEntityChecked(t)) m->SetDashRequest(dashTo->GetOrigin());
             SetBrainBehaviourKind(team.mMembers[i], 2);
             if (EffectiveTeam(caller) == 29)
@@ -494,9 +512,12 @@ void CAi::TeamCall(CAITeam& team, CActor* caller, bool quiet, bool checkOnly)
         }
         DelayBrainAttack(team.mMembers[i], 5.0f);
     }
-    // 9. The caller names the target (or that there is none) and the responder answers.
-    // TODO(ai): a started power use (step 8) runs the caller's SayNoPower instead.
-    if (!quiet && responder)
+    // 9. A started power use runs the caller's no-power line; otherwise the caller names the
+    // target (or that there is none) and the responder answers.
+    if (quiet) return;
+    if (powerStarted)
+        caller->SayNoPower();
+    else if (responder)
     {
         caller->SayCategory(GetEntityChecked(t) ? 16 : 17);
         responder->SayCategoryPriority1(19);

@@ -12,10 +12,12 @@
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
+#include "entities/kinds/PickupWeaponEnt.h"
 #include "game/map/Map.h"
 #include "game/session/Game.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
+#include "powerups/StatCache.h"
 
 namespace
 {
@@ -39,9 +41,9 @@ float HealthFraction(const CActor* actor)
 void CAi::AddThreat(const SVec3& position, uint32_t team, float radius, float duration, uint32_t source,
                     uint32_t kind)
 {
-    m_bThreatsDirty = true;
+    AIThreatEvents.m_uDirty = 1;
     const float now = GetGame()->GetGameTime();
-    for (SThreatEvent& event : m_aThreats)
+    for (SThreatEvent& event : AIThreatEvents.m_aEvents)
     {
         if (!(event.m_fExpiry < now)) continue;
         event = {position, radius * radius, team, now + duration, source, kind};
@@ -413,9 +415,16 @@ bool CActorAIDecision::FindPickup(SVec3& position, uint32_t& handle, float radiu
         for (int32_t i = 0; i < order->GetCount() && !found; ++i)
         {
             CEntity* e = order->GetEntity(i);
-            // TODO(entities_kinds): weapon pick-ups ("pickupweaponent") are looked at whatever
-            // their flag 18, and taken by the weapon rule.
-            if (!e || e->TestFlag(18) || std::fabs(e->GetOrigin().z - at.z) > tol) continue;
+            // A weapon pick-up is looked at whatever its flag 18; one that no puzzle holds is
+            // taken by a brain that may take weapons while its actor's might is below 10.
+            CPickupWeaponEntity* weapon = e ? AsPickupWeapon(e) : nullptr;
+            if (!e || (e->TestFlag(18) && !weapon) || std::fabs(e->GetOrigin().z - at.z) > tol) continue;
+            if (weapon && !weapon->IsHeldByPuzzle())
+            {
+                const StatCache* cache = mActor->GetStatCache();
+                if ((mFlagsI & (1u << 5)) && (cache ? cache->GetMightLevel() : 0) < 10) found = e;
+                continue;
+            }
             if (!mActor->CanLiftEntity(e)) continue;
             const float toActor = distance(e->GetOrigin(), at);
             const float toTarget = distance(e->GetOrigin(), target->GetOrigin());
@@ -433,8 +442,9 @@ bool CActorAIDecision::FindPickup(SVec3& position, uint32_t& handle, float radiu
 
 bool CActorAIDecision::LeavePathForThreatenedHero()
 {
-    // TODO(ai): only once the brain update has reached its second stage.
-    if (!mActor || !IsAiDriven() || IdleTeam() != 29 || mState != 8 || !MayHeroAttack()) return false;
+    // Only a running brain (past its start) leaves its path.
+    if (mActivity != 1 || !mActor || !IsAiDriven() || IdleTeam() != 29 || mState != 8 || !MayHeroAttack())
+        return false;
     CActor* target = GetActor(mTarget);
     const CActorAIDecision* brain = target && target->GetTeam() == 29 ? GetActorAIDecision(target->GetBrain()) : nullptr;
     if (!brain || brain->GetThreatLevel() <= 6.0f || !(mFlagsC & 1u) || !mOnScreen) return false;

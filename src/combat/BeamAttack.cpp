@@ -110,7 +110,8 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
             startAngles = DirectionToAngles({forward.x, forward.y, forward.z});
         }
     }
-    // TODO(ai): CAi::SetBrainFacing tells the attacker's brain the beam's start point.
+    // The attacker's brain hears where its beam starts.
+    if (CActor* actor = AsActor(attacker)) GetAi().SetBrainFacing(actor->GetBrain(), start);
 
     // Direction, by the first rule that applies.
     const SVec3& angles = attacker->GetAngles();

@@ -1,5 +1,6 @@
 // The actor's events: reschedule and unless-pending proxies, the shared team update, the
 // damage flash, the resurrection of a player's hero and the claw events.
+#include "ai/IAI.h"
 #include "ActorTestSupport.h"
 #include "SoundTestSupport.h"
 #include "entities/World.h"
@@ -120,6 +121,24 @@ TEST_F(ActorTest, APlayersHeroFarBelowZeroIsResurrectedOnlyWhenForced)
     EXPECT_FALSE(hero->TestState(CActor::kSResurrectPending));
     EXPECT_FLOAT_EQ(hero->GetHealth(), hero->GetMaxHealth() * 0.5f);
     EXPECT_FLOAT_EQ(enemy->GetHealth(), enemy->GetMaxHealth() * 0.5f);
+}
+
+// A hero whose resurrection waits for its brain's go-ahead stays down while a hold keeps
+// the brain, trying again every 0.3 s, and comes back once the hold is gone.
+TEST_F(ActorTest, AHeroWaitingForItsBrainsGoAheadComesBackOnceNoHoldKeepsIt)
+{
+    CActor* hero = Spawn({{"character", "tavi"}, {"team", "hero"}});
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetBrain(), 0u);
+    hero->SetHealth(-1.0f);
+    GetAi().SetHoldAI(hero->GetBrain(), true, 100000.0f);
+    ASSERT_TRUE(hero->ScheduleResurrection(0.1f, -1, 0.5f, 1, nullptr, false));
+    ASSERT_TRUE(RunFor(0.5f));
+    EXPECT_LE(hero->GetHealth(), 0.0f) << "held: no go-ahead";
+    // Released, the next try brings it back.
+    GetAi().SetHoldAI(hero->GetBrain(), false, 0.0f);
+    ASSERT_TRUE(RunFor(0.4f));
+    EXPECT_FLOAT_EQ(hero->GetHealth(), hero->GetMaxHealth() * 0.5f);
 }
 
 // A resurrection given a sound plays it at the actor as it is scheduled; -1 plays nothing.

@@ -4,6 +4,7 @@
 
 #include "actors/ActorControl.h"
 #include "actors/ActorTestSupport.h"
+#include "ai/IAI.h"
 #include "core/data/Values.h"
 #include "collision/SortedResults.h"
 #include "game/session/GameObject.h"
@@ -156,7 +157,10 @@ TEST_F(ActorTargetingTest, TheSearchAheadFollowsTeamsAndVisibility)
         GetGameSwitches().bFriendlyFire = friendly;
         actor->AcquireTarget(0.6087614f, 60.0f, false, false, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false);
         EXPECT_EQ(actor->GetAcquiredTarget() == ally->GetHandle(), friendly);
+        // The player's brain learns the acquired target.
+        EXPECT_EQ(GetAi().GetBrainTarget(actor->GetBrain()), actor->GetAcquiredTarget());
     }
+    EXPECT_NE(GetAi().GetBrainTarget(actor->GetBrain()), 0u);
     // An actor whose model is not placed is never acquired.
     SEntityFlags flags = ally->GetFlags();
     flags.Clear(kFlagInView);

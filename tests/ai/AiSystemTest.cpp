@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ai/Ai.h"
 #include "ai/AiTestSupport.h"
+#include "core/Report.h"
 #include "core/UIHandler.h"
 
 namespace
@@ -72,6 +75,63 @@ TEST(AiHandles, GenerationWrapsToOneNeverZero)
         if (handle == 32u) backToOne = true;
     }
     EXPECT_TRUE(backToOne);
+}
+
+namespace
+{
+std::vector<std::string> g_reported;
+void CollectReport(const char* message)
+{
+    g_reported.emplace_back(message);
+}
+} // namespace
+
+TEST(AiHandles, AFullPoolReportsItsRefusalOnceUntilABrainIsFreed)
+{
+    auto ai = std::make_unique<CAi>();
+    g_reported.clear();
+    core::SetErrorSink(CollectReport);
+    AIBrainHandle all[CAi::kBrains];
+    for (AIBrainHandle& handle : all)
+        handle = ai->CreateBrain(nullptr, nullptr);
+    EXPECT_TRUE(g_reported.empty());
+    EXPECT_EQ(ai->CreateBrain(nullptr, nullptr), 0u);
+    EXPECT_EQ(ai->CreateBrain(nullptr, nullptr), 0u);
+    ASSERT_EQ(g_reported.size(), 1u);
+    EXPECT_NE(g_reported[0].find("no brain left"), std::string::npos) << g_reported[0];
+    // Room again, then full again: a new refusal is reported.
+    ai->FreeBrain(all[5]);
+    all[5] = ai->CreateBrain(nullptr, nullptr);
+    EXPECT_NE(all[5], 0u);
+    EXPECT_EQ(ai->CreateBrain(nullptr, nullptr), 0u);
+    EXPECT_EQ(g_reported.size(), 2u);
+    core::SetErrorSink(nullptr);
+}
+
+TEST(AiSpeed, AnOffScreenBrainTakesItsScaleAndAnOnScreenOneRampsTowardIt)
+{
+    auto ai = std::make_unique<CAi>();
+    const AIBrainHandle handle = ai->CreateBrain(nullptr, nullptr);
+    CActorAIDecision* brain = ai->FindBrain(handle);
+    ASSERT_NE(brain, nullptr);
+    brain->mSpeedScale = 0.9f;
+    brain->mSpeedWantedMax = 2.0f;
+    // Off screen: the wanted speed is the scale at once.
+    brain->mOnScreen = 0;
+    brain->mSpeedWanted = 0.3f;
+    EXPECT_FLOAT_EQ(ai->UpdateBrainSpeed(handle), 0.9f);
+    EXPECT_FLOAT_EQ(brain->mSpeedWanted, 0.9f);
+    // On screen: from 0.3 it grows toward the scale (by the frame time over 0.65), never past it.
+    brain->mOnScreen = 1;
+    brain->mSpeedWanted = 0.3f;
+    const float first = ai->UpdateBrainSpeed(handle);
+    EXPECT_GE(first, 0.3f);
+    EXPECT_LE(first, 0.9f);
+    // Above the scale it drops to it; below 0.22 it starts at 0.23.
+    brain->mSpeedWanted = 1.5f;
+    EXPECT_FLOAT_EQ(ai->UpdateBrainSpeed(handle), 0.9f);
+    brain->mSpeedWanted = 0.1f;
+    EXPECT_FLOAT_EQ(ai->UpdateBrainSpeed(handle), 0.23f);
 }
 
 TEST(AiDefaults, OperationsOnNoBrainAnswerTheirDefaults)

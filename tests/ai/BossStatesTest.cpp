@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Engine/Sound/GameSound.h"
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
 #include "ai/states/BossRecord.h"
@@ -117,15 +118,19 @@ TEST_F(BossStatesTest, BossSoundsKeepTheirGapAndIgnoreUnknownNames)
     CActor* hero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
     ASSERT_NE(hero, nullptr);
     uint32_t listener = 0;
+    const int32_t played = GetGameSound().GetEntitySoundCount();
     EXPECT_TRUE(PlayBossSound("boss_roar", 1.0f, listener, 2.0f));
     EXPECT_EQ(listener, hero->GetHandle());
-    EXPECT_EQ(sounds.m_iPlays, 1);
+    // It plays on the listener as an entity sound.
+    EXPECT_EQ(GetGameSound().GetEntitySoundCount(), played + 1);
+    EXPECT_EQ(GetGameSound().GetLastSoundEntity(), hero->GetHandle());
+    EXPECT_EQ(GetGameSound().GetLastEntitySound(), sounds.GetSoundId("boss_roar", 0, 0));
     EXPECT_FALSE(PlayBossSound("boss_roar", 1.0f, listener, 2.0f));
     m_game.m_fTime = 12.5f;
     EXPECT_FALSE(PlayBossSound("no_such_sound", 1.0f, listener, 2.0f));
     m_game.m_fTime = 15.0f;
     EXPECT_TRUE(PlayBossSound("boss_roar", 1.0f, listener, 2.0f));
-    EXPECT_EQ(sounds.m_iPlays, 2);
+    EXPECT_EQ(GetGameSound().GetEntitySoundCount(), played + 2);
     SetSoundSystem(nullptr);
 }
 

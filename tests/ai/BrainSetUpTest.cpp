@@ -9,6 +9,7 @@
 #include "ai/AiTestSupport.h"
 #include "core/Random.h"
 #include "game/session/GameObject.h"
+#include "simulator/Simulator.h"
 
 namespace
 {
@@ -194,6 +195,18 @@ TEST_F(BrainSetUpTest, WeakEnemiesStartHiddenUntilAPlayersHeroSeesThem)
     CActor* inactive = Spawn("weak", "weak_4");
     EXPECT_TRUE(inactive->TestFlag(kFlagDistanceCull));
     GetGameSwitches().bAiActive = true;
+    // Nor while a simulator course runs.
+    struct CNoStats final : ISimulatorStats
+    {
+        void AddDamageDealt(uint16_t, uint32_t, float) override {}
+        void AddDamageTaken(uint16_t, uint32_t, float) override {}
+        void AddEnemyDefeated(uint16_t, uint32_t) override {}
+        void AddEnemyTeamEvent(uint16_t, uint32_t) override {}
+    } course;
+    GetSimulator().BindCourseStats(&course);
+    CActor* inCourse = Spawn("weak", "weak_5");
+    GetSimulator().BindCourseStats(nullptr);
+    EXPECT_TRUE(inCourse->TestFlag(kFlagDistanceCull));
 
     // A player's hero with a clear line shows it; one 1,000 away or more does not, and a
     // script's hide stays.

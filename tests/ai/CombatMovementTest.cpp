@@ -7,6 +7,7 @@
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
 #include "ai/CoverPoints.h"
+#include "collision/PathGrid.h"
 #include "entities/EntityDefinitions.h"
 #include "entities/PhysicalEntity.h"
 #include "entities/World.h"
@@ -287,4 +288,47 @@ TEST_F(CombatMovementTest, TheLineOfFireSweepsAWideBoxAndPassesTheTarget)
     AITraceBudget = SAITraceBudget{m_pBrain->mTimeNow, 2, 0, 0, 0, false};
     EXPECT_FALSE(m_pBrain->HasLineOfFire(blocked));
     EXPECT_TRUE(blocked);
+}
+
+// The flight steering: a pending step sinks (or, from below -1, rises once), a wanted
+// vertical step leaves it alone, and the height is kept at the brain's target or 48 over the
+// walkable ground: too high sinks, too low rises.
+TEST_F(CombatMovementTest, TheHoverStepKeepsAFlyerAtItsHeight)
+{
+    constexpr uint32_t kSink = 1u << 8, kRise = 1u << 6;
+    const SVec3 cell = At(3, 3);
+    SVec3 ground;
+    GetPathGrid().ClampToWalkable(ground, cell);
+    ASSERT_TRUE(GetPathGrid().IsWalkable(ground));
+    struct
+    {
+        int32_t jump;
+        uint8_t flagsD;
+        float targetHeight, z;
+        uint32_t pressed;
+        int32_t jumpAfter;
+    } cases[] = {
+        {1, 0, 0.0f, 48.0f, kSink, 0},          // a pending step down
+        {-1, 0, 0.0f, 48.0f, kSink, 0},         // and the other one that sinks
+        {-2, 0, 0.0f, 48.0f, kRise, -2},        // a rise, kept for the next think
+        {0, 1u << 6, 0.0f, 200.0f, 0u, 0},      // a vertical step is wanted elsewhere
+        {0, 0, 0.0f, 120.0f, kSink, 0},         // high over the ground
+        {0, 0, 0.0f, 10.0f, kRise, 0},          // low over the ground
+        {0, 0, 0.0f, 49.0f, 0u, 0},             // within 4 of 48
+        {0, 1u << 4, 100.0f, 120.0f, kSink, 0}, // above the brain's own target height
+        {0, 1u << 4, 100.0f, 60.0f, kRise, 0},  // below it
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.jump << " " << int(c.flagsD) << " " << c.z);
+        // Heights over the walkable ground under the flyer.
+        m_pActor->TeleportTo({cell.x, cell.y, ground.z + c.z}, {0.0f, 0.0f, 0.0f});
+        m_pBrain->mJumpDir = c.jump;
+        m_pBrain->mFlagsD = c.flagsD;
+        m_pBrain->mJumpTargetHeight = ground.z + c.targetHeight;
+        SActorControl control;
+        m_pBrain->HoverStep(&control);
+        EXPECT_EQ(control.m_uPressed & (kSink | kRise), c.pressed);
+        EXPECT_EQ(m_pBrain->mJumpDir, c.jumpAfter);
+    }
 }

@@ -76,6 +76,8 @@ TEST_F(CoverTest, TheTableTakesTheWalkableCoverWaypointsInNumberOrder)
     CoverWaypointName(12, name);
     EXPECT_STREQ(name, "wp_cover12");
     GetAiSystem().AddThreat(At(2, 2), 30, 50.0f, 5.0f, 0, 1);
+    EXPECT_EQ(AIThreatEvents.m_uDirty, 1u);
+    EXPECT_EQ(AIThreatEvents.m_aEvents[0].m_uTeam, 30u);
     PlaceCoverWaypoints();
     ASSERT_EQ(AICoverPoints.m_iCount, 4);
     EXPECT_EQ(GetAiSystem().GetCoverPointCount(), 4);
@@ -88,11 +90,13 @@ TEST_F(CoverTest, TheTableTakesTheWalkableCoverWaypointsInNumberOrder)
     }
     EXPECT_EQ(CActorAIDecision::GetCoverWaypoint(-1), nullptr);
     EXPECT_EQ(CActorAIDecision::GetCoverWaypoint(4), nullptr);
-    // The threat table is emptied with it.
+    // The process-wide threat table is emptied with it, its dirty byte too.
+    EXPECT_EQ(GetAiSystem().GetThreatEvents(), AIThreatEvents.m_aEvents);
+    EXPECT_EQ(AIThreatEvents.m_uDirty, 0u);
     for (int32_t i = 0; i < CAi::kThreatEvents; ++i)
     {
-        EXPECT_EQ(GetAiSystem().GetThreatEvents()[i].m_uTeam, 28u);
-        EXPECT_EQ(GetAiSystem().GetThreatEvents()[i].m_fRadiusSq, 0.0f);
+        EXPECT_EQ(AIThreatEvents.m_aEvents[i].m_uTeam, 28u);
+        EXPECT_EQ(AIThreatEvents.m_aEvents[i].m_fRadiusSq, 0.0f);
     }
 }
 

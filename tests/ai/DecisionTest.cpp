@@ -450,3 +450,24 @@ TEST_F(DecisionTest, UntargetableStealthedAndCarriedHeroesAreNoCandidates)
     AITraceBudget = SAITraceBudget{};
     EXPECT_TRUE(m_pEnemy->FindAttackTarget(30, found));
 }
+
+// The follow test: a brain may follow an entity while the entity-follow switch is on, the
+// entity's brain keeps its team-follow bit and no hold keeps this brain.
+TEST_F(DecisionTest, TheFollowTestNeedsTheSwitchTheTeamFollowBitAndNoHold)
+{
+    CActor* lead = Hero(0, {60.0f, 0.0f, 0.0f});
+    CActorAIDecision* leadBrain = BrainOf(lead);
+    ASSERT_NE(leadBrain, nullptr);
+    const uint32_t handle = lead->GetHandle();
+    EXPECT_TRUE(m_pEnemy->CheckHold(handle));
+    GetAiSystem().SetEntityFollow(false);
+    EXPECT_FALSE(m_pEnemy->CheckHold(handle));
+    GetAiSystem().SetEntityFollow(true);
+    leadBrain->mFlagsI = uint8_t(leadBrain->mFlagsI & ~(1u << 4));
+    EXPECT_FALSE(m_pEnemy->CheckHold(handle));
+    leadBrain->mFlagsI = uint8_t(leadBrain->mFlagsI | (1u << 4));
+    m_pEnemy->SetHold(true, 100000.0f);
+    EXPECT_FALSE(m_pEnemy->CheckHold(handle));
+    m_pEnemy->SetHold(false, 0.0f);
+    EXPECT_TRUE(m_pEnemy->CheckHold(handle));
+}

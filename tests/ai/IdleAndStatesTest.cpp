@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/ActorTeam.h"
 #include "actors/ActorControl.h"
 #include "ai/AiTestSupport.h"
 #include "ai/FakeActorQueries.h"
@@ -151,6 +152,13 @@ TEST_F(IdleAndStatesTest, OnlyTheLeadHeroAttackerKeepsTheLeadHero)
     // An AI-driven lead hero: an enemy that is not the chosen attacker drops it.
     lead->SetAiControlled(true);
     gLeadHeroAttacker = chosen->GetHandle();
+    // Unless the lead hero is the taunter the enemy is drawn to: then the rule holds nothing.
+    QueueAttacker(lead->GetHandle(), 30.0f);
+    m_pBrain->mTarget = lead->GetHandle();
+    m_pBrain->SetState(5);
+    Update(5);
+    EXPECT_EQ(m_pBrain->mTarget, lead->GetHandle());
+    ResetAttackQueue();
     m_pBrain->mTarget = lead->GetHandle();
     m_pBrain->SetState(5);
     Update(5);
@@ -296,4 +304,32 @@ TEST_F(IdleAndStatesTest, AWalkToATakenCoverPositionIsGivenUp)
             EXPECT_EQ(m_pBrain->mState, 1u);
         }
     }
+}
+
+// A pending ambush springs on the nearest hero within the alert range: the orders are an
+// attack on it (extra word 3, flag 1); with nobody in reach the ambush ends and the brain may
+// take targets again.
+TEST_F(IdleAndStatesTest, APendingAmbushSpringsOnTheNearestHeroInReach)
+{
+    CActor* hero = PlayerHero(0, {150.0f, 100.0f, 0.0f});
+    ASSERT_NE(hero, nullptr);
+    m_pBrain->mAlertRange = 200.0f;
+    m_pBrain->mFlagsF = uint8_t(m_pBrain->mFlagsF | 1u);
+    m_pBrain->mAllowFlags = uint8_t(m_pBrain->mAllowFlags & ~2u);
+    m_pBrain->mWaitUntil = 0.0f;
+    Idle();
+    ASSERT_EQ(m_pBrain->mOrderCount, 2u);
+    const SAIOrderQueue::SEntry& attack = m_pBrain->mCommands.m_aEntries[m_pBrain->mCommands.m_uRead];
+    EXPECT_EQ(attack.m_uKind, 5u);
+    EXPECT_EQ(attack.m_uEntity, hero->GetHandle());
+    EXPECT_EQ(attack.m_uFlag, 1u);
+    EXPECT_EQ(attack.m_uValue, 3u);
+    EXPECT_TRUE(m_pBrain->mFlagsF & 1u) << "still in ambush until the attack is taken";
+    // Out of reach: the ambush ends.
+    m_pBrain->ResetOrders();
+    hero->TeleportTo({900.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    m_pBrain->mWaitUntil = 0.0f;
+    Idle();
+    EXPECT_EQ(m_pBrain->mFlagsF & 1u, 0u);
+    EXPECT_TRUE(m_pBrain->mAllowFlags & 2u);
 }

@@ -339,3 +339,27 @@ TEST_F(RangedHandlersTest, ArtilleryRunByTheAiHoldsFireWhileItsPathLeadsThroughA
     EXPECT_TRUE(Gate(handler));
     EXPECT_EQ(m_pBrain->mState, 5u);
 }
+
+// Backing away, the ranged fighter only runs its waiting check: a wait that is over ends
+// and the fighter holds back; a wait still running is kept; nothing is pressed either way.
+TEST_F(RangedHandlersTest, BackingAwayTheRangedFighterOnlyEndsAWaitThatIsOver)
+{
+    CAIRangedAttackHandler handler;
+    handler.SetBrain(m_pBrain);
+    m_pBrain->mAttackRange = 400.0f;
+    m_pBrain->mPostureDir = 2;
+    m_pBrain->mNextThinkTime = 99.0f;
+    SetTime(20.0f);
+    PlaceHero(200.0f);
+    handler.SetWaiting(true);
+    m_pBrain->mWaitUntil = 25.0f;
+    EXPECT_TRUE(Think(handler));
+    EXPECT_TRUE(handler.IsWaiting()) << "the wait runs on";
+    EXPECT_EQ(m_control.m_uPressed, 0u);
+    m_pBrain->mWaitUntil = 19.0f;
+    EXPECT_TRUE(Think(handler));
+    EXPECT_FALSE(handler.IsWaiting());
+    EXPECT_TRUE(handler.GetFlags() & 2u) << "holding back";
+    EXPECT_FLOAT_EQ(m_pBrain->mWaitEndTime, 25.0f);
+    EXPECT_EQ(m_control.m_uPressed, 0u);
+}

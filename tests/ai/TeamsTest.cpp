@@ -5,6 +5,7 @@
 
 #include "ai/AITeam.h"
 #include "ai/AiTestSupport.h"
+#include "ai/FakeActorQueries.h"
 #include "ai/handlers/AttackHandlers.h"
 #include "entities/World.h"
 #include "ui/hud/Hud.h"
@@ -359,6 +360,60 @@ TEST_F(TeamsTest, ATeamCallThatOnlyChecksSetsTheOrderTimeAndGivesNoOrders)
     EXPECT_EQ(GetHud().GetButtonsKind(), 1);
     // An actor outside every team has no call.
     EXPECT_EQ(Ai().ThinkForActor(enemy->mActor, true), 0);
+}
+
+// A companion with more than a quarter of its energy answers the call with a power on the
+// target: the press waits in a press thought for its next think. With a quarter or less it
+// only takes the target.
+TEST_F(TeamsTest, ACompanionWithEnergyAnswersTheTeamCallWithAPower)
+{
+    CFakeBrainQueries queries;
+    queries.m_abPowerMoves[0] = true;
+    SetActorBrainQueries(&queries);
+    CActorAIDecision* lead = Hero(0, At(1, 1), true);
+    CActorAIDecision* buddy = Hero(1, At(1, 2), false);
+    CActorAIDecision* enemy = Walker(At(3, 3));
+    ASSERT_TRUE(lead && buddy && enemy);
+    DropAllTeams();
+    const AITeamHandle team = Join(lead);
+    ASSERT_EQ(Join(buddy), team);
+    enemy->mOnScreen = 1;
+    enemy->mDangerRating = 5.0f;
+    lead->mTarget = enemy->mActor->GetHandle();
+    lead->mActor->SetTarget(enemy->mActor->GetHandle());
+    // Power slot 0: a "multipleman" attack, usable at any distance up to 500.
+    auto arm = [&](float energy)
+    {
+        buddy->mPowerKind[0] = 16;
+        buddy->mPowerFlags[0] = 4;
+        buddy->mPowerReadyTime[0] = 0.0f;
+        buddy->mNextThinkTime = 0.0f;
+        buddy->mFlagsE = uint8_t(buddy->mFlagsE & ~2u);
+        buddy->mFlagsH = uint8_t(buddy->mFlagsH & ~(1u << 6));
+        buddy->mActor->SetMaxEnergy(100.0f);
+        buddy->mActor->SetEnergy(energy);
+        for (CAIThought& thought : buddy->mThoughts)
+            thought = CAIThought();
+    };
+    auto pressThoughts = [&]()
+    {
+        int32_t n = 0;
+        for (const CAIThought& thought : buddy->mThoughts)
+            if (thought.m_uKind == kThoughtPress && thought.m_fDueTime > 0.0f &&
+                thought.m_auPayload[0] == 4u && thought.m_auPayload[1] == 7u)
+                ++n;
+        return n;
+    };
+    arm(25.0f);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_EQ(buddy->mTarget, enemy->mActor->GetHandle());
+    EXPECT_EQ(pressThoughts(), 0) << "a quarter of its energy is not enough";
+    m_game.m_fTime += 30.0f;
+    buddy->mTimeNow = m_game.m_fTime;
+    arm(60.0f);
+    EXPECT_EQ(Ai().ThinkForActor(lead->mActor, false), 1);
+    EXPECT_EQ(pressThoughts(), 1) << "POWER with ATTACK for slot 0";
+    SetActorBrainQueries(nullptr);
 }
 
 TEST_F(TeamsTest, TheTeamCommandSendsOnlyAsManyMembersAsTheTableHasPlaces)

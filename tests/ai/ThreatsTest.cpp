@@ -10,6 +10,7 @@
 #include "entities/EntityDefinitions.h"
 #include "core/data/XmlbDocument.h"
 #include "entities/World.h"
+#include "entities/kinds/PickupWeaponEnt.h"
 #include "powerups/AttachedPowerup.h"
 #include "powerups/EntityPowerups.h"
 #include "powerups/Powerup.h"
@@ -319,9 +320,14 @@ TEST_F(ThreatsTest, ACompanionLeavesItsPathForAThreatenedHero)
     companion->mOnScreen = 1;
     companion->mFlagsC |= 1u;
     companion->SetState(8);
-    // A threat of exactly 6 is not enough; above it the companion turns back.
+    // A threat of exactly 6 is not enough; above it the companion turns back, once its
+    // brain runs (a brain whose start is still pending keeps to its path).
+    companion->mActivity = 1;
     EXPECT_FALSE(companion->LeavePathForThreatenedHero());
     foe->mDangerRating = 6.5f;
+    companion->mActivity = 0;
+    EXPECT_FALSE(companion->LeavePathForThreatenedHero());
+    companion->mActivity = 1;
     EXPECT_TRUE(companion->LeavePathForThreatenedHero());
     EXPECT_EQ(companion->mState, 1u);
     EXPECT_EQ(companion->mFlagsC & 1u, 0u);
@@ -395,4 +401,29 @@ TEST_F(ThreatsTest, FearFleesTheSourceAndConfusionPauses)
     RemovePowerup(enemy->mActor, attached);
     GetPowerupAllocation().ReleasePowerupDef(fear);
     GetPowerupAllocation().ReleasePowerupDef(confusion);
+}
+
+// A weapon pick-up is looked at whatever its usable flag, and taken by a brain that may
+// take weapons (flags I bit 5) while its actor's might is below 10.
+TEST_F(ThreatsTest, PickUpSearchTakesAWeaponPickUpByTheWeaponRule)
+{
+    CActorAIDecision* enemy = Brain("walker", "enemy", At(1, 1));
+    CActor* hero = Spawn("hero", "hero", At(6, 1));
+    ASSERT_TRUE(enemy && hero);
+    IEntityDefinitions* defs = GetEntityDefinitions();
+    defs->AddCharacterDef("loose_blade", "pickupweaponent", "", 12, "none", true, nullptr);
+    CEntity* blade = SpawnEntity("loose_blade", "blade", At(5, 5), {0, 0, 0}, -1);
+    ASSERT_NE(AsPickupWeapon(blade), nullptr);
+    SEntityFlags flags = blade->GetFlags();
+    flags.Set(18);
+    blade->SetFlagWords(flags);
+    enemy->mTarget = hero->GetHandle();
+    enemy->mTimeNow = 10.0f;
+    SVec3 where;
+    uint32_t handle = 0;
+    enemy->mFlagsI = uint8_t(enemy->mFlagsI & ~(1u << 5));
+    EXPECT_FALSE(enemy->FindPickup(where, handle, 400.0f, -1.0f)) << "the brain takes no weapons";
+    enemy->mFlagsI = uint8_t(enemy->mFlagsI | (1u << 5));
+    ASSERT_TRUE(enemy->FindPickup(where, handle, 400.0f, -1.0f));
+    EXPECT_EQ(handle, blade->GetHandle());
 }

@@ -85,8 +85,8 @@ class ChallengeGameTest : public GameTest
     {
         return static_cast<T*>(SpawnEntity(def, def, at, {0.0f, 0.0f, 0.0f}, -1));
     }
-    // The hero starts turning the valve: its challenge node, whose event hands it the
-    // valve's tap challenge.
+    // The hero starts turning the valve: its move's event hands it the valve's tap
+    // challenge, which the valve's interaction node then runs.
     CButtonTapData* TurnValve(CChallengeEntity* valve)
     {
         CCombatNode* node = m_pHero->FindNode("valve_turn");
@@ -95,7 +95,7 @@ class ChallengeGameTest : public GameTest
         m_pHero->ChangeNode(node, true, -1);
         for (int32_t i = 0; i < 5; ++i)
             EXPECT_TRUE(Frame());
-        EXPECT_EQ(NodeName(m_pHero), "valve_turn");
+        EXPECT_EQ(NodeName(m_pHero), "challenge_tap");
         CButtonTapData* data = g_buttonTapData.Find(m_pHero->GetHandle());
         EXPECT_NE(data, nullptr);
         if (data)
@@ -179,7 +179,7 @@ TEST_F(ChallengeGameTest, TheValveIsTurnedByTappingAndSlipsBackWhenTheTapsStop)
     EXPECT_EQ(alarm->GetActCount(), 0);
     ASSERT_TRUE(RunUntil(GameSeconds() + 2.5f));
     EXPECT_FLOAT_EQ(m_pHero->GetHealth(), 21.0f) << "event 200 heals the hero by 1";
-    EXPECT_NE(NodeName(m_pHero), "valve_turn") << "the node ends";
+    EXPECT_NE(NodeName(m_pHero), "challenge_tap") << "the node ends";
     // The hero lets go of the valve, which is free for the next turn.
     m_pHero->SetHeldEntity(0);
 

@@ -16,9 +16,13 @@
 
 namespace
 {
-const char* const kDemoStyles[] = {"data/shared_nodes",          "data/shared_nodes_combat",
-                                   "data/fightstyles/ashblade",  "data/fightstyles/grubling",
-                                   "data/fightstyles/companion", "data/powerstyles/ashblade_powers"};
+const char* const kDemoStyles[] = {"data/shared_nodes",
+                                   "data/shared_nodes_combat",
+                                   "data/fightstyles/ashblade",
+                                   "data/fightstyles/grubling",
+                                   "data/fightstyles/companion",
+                                   "data/fightstyles/rifleman",
+                                   "data/powerstyles/ashblade_powers"};
 
 // The demo hero's record as its stat file will give it.
 SCharacterRecord* DemoHero()
@@ -35,7 +39,7 @@ void ExpectDemoStylesResolve()
     CCombatStyles& styles = GetCombatStyles();
     for (const char* path : kDemoStyles)
         EXPECT_NE(styles.FindStyle(path), nullptr) << path;
-    EXPECT_EQ(styles.GetStyleCount(), 6);
+    EXPECT_EQ(styles.GetStyleCount(), 7);
 
     SCharacterRecord* hero = DemoHero();
     SStyleSet set(hero);

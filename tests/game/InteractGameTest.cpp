@@ -116,11 +116,9 @@ TEST_F(GameTest, TheLeadHeroUsesTheLeverHangsFromTheVineAndTakesTheTrial)
         EXPECT_EQ(actor->TestState(CActor::kSInvisible), actor != hero) << actor->GetName().c_str();
     EXPECT_TRUE(hero->IsInvulnerable());
 
-    // No press comes: when the sequence's time is over the challenge fails. The button-tap
-    // handler that judges the presses is not there yet, so the test fails it for it.
-    ASSERT_TRUE(RunUntil(GameSeconds() + 3.5f));
-    stone->Fail();
-    ASSERT_TRUE(RunUntil(GameSeconds() + 0.1f));
+    // No press comes: when the sequence's time is over the button-tap handler of the stone's
+    // interaction node fails the challenge, once.
+    ASSERT_TRUE(RunUntil(GameSeconds() + 3.6f));
     EXPECT_FALSE(stone->IsRunning());
     EXPECT_FALSE(game.IsChallengeMode());
     EXPECT_FALSE(game.IsChallengeInputLocked());

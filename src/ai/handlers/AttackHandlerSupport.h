@@ -64,4 +64,8 @@ const SCharacterRecord* RecordOf(const CActor* actor);
 bool RecordFlag(const CActor* actor, int which, uint8_t bit);
 // Turns the brain's actor toward the point along the ground.
 void FaceFlat(CActorAIDecision* brain, const SVec3& point);
+// The navigation grid's move code of the cell an actor stands on. A resting actor marks its
+// own cell as taken, which reads as blocked: a cell that only such a mark blocks counts
+// as free ground here, so that a shooter standing still may still fire.
+uint8_t StandingCellKind(const SVec3& position);
 } // namespace aihandler

@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "entities/PhysicalEntity.h"
 #include "game/session/Game.h"
+#include "simulator/Simulator.h"
 
 using namespace aihandler;
 
@@ -47,6 +48,13 @@ namespace aihandler
 float Now()
 {
     return GetGame()->GetGameTime();
+}
+
+uint8_t StandingCellKind(const SVec3& position)
+{
+    IPathGrid& grid = GetPathGrid();
+    const uint8_t kind = grid.GetCellAt(position);
+    return kind == kMoveBlocked && grid.IsWalkable(position) ? uint8_t(kMoveFree) : kind;
 }
 
 float FlatDistance(const SVec3& a, const SVec3& b)
@@ -154,8 +162,8 @@ bool CAIBaseAttackHandler::TryPower(uint32_t* actor, SActorControl* control)
     CActorAIDecision* b = mBrain;
     if (b->mFlagsH & (1u << 6)) b->RefreshPowerInfo();
     const float now = Now();
-    // TODO(simulator): a running challenge also lets a brain with a special move use powers.
-    if (b->mSpecialMove != 0 || !(now >= b->mNextThinkTime || (b->mFlagsE & (1u << 3)))) return false;
+    // A running course also lets a brain with a special move use powers.
+    if ((b->mSpecialMove != 0 && !GetSimulator().IsCourseActive()) || !(now >= b->mNextThinkTime || (b->mFlagsE & (1u << 3)))) return false;
     const bool holdsTablePoint = b->mCoverPoint >= 0 && b->mCoverPoint < AICoverPoints.m_iCount;
     if (!holdsTablePoint && !((b->mAggressionFlags & 0x41u) == 0x41u) && (b->mFlagsE & (1u << 1)))
     {
@@ -214,7 +222,7 @@ bool CAIBaseAttackHandler::TryPowerWhenDue(uint32_t* actor, SActorControl* contr
 {
     CActorAIDecision* b = mBrain;
     if (!b || !b->mActor || Now() < b->mAttackLockUntil) return false;
-    const uint8_t cell = GetPathGrid().GetCellAt(b->mActor->GetOrigin());
+    const uint8_t cell = StandingCellKind(b->mActor->GetOrigin());
     if (cell == 1 || cell == 3 || b->mActor->GetTeam() == 29 || IsRanged() != 1 || b->mSpecialMove != 0 ||
         b->mOrderCount != 0)
         return false;

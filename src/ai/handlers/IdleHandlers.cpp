@@ -242,7 +242,14 @@ bool CAIBaseIdleHandler::Think(uint32_t* actorHandle, SActorControl* control, ui
     // 7. A pending ambush.
     if (Bit(b->mFlagsF, 0))
     {
-        // TODO(ai): the ambush search; until it exists the ambush ends at once.
+        // The ambush springs on the nearest foe in reach; with none it ends and the brain may
+        // take targets again.
+        if (const uint32_t foe = b->FindAmbushTarget())
+        {
+            b->ResetOrders();
+            b->QueueAttack(foe, 3, true);
+            return false;
+        }
         ClearBit(b->mFlagsF, 0);
         b->mAllowFlags = uint8_t(b->mAllowFlags | 2u);
     }
@@ -459,8 +466,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     if (actor->GetTeam() != 29) return;
     const bool mayFollow = actor->GetPlayerIndex() == lead->GetPlayerIndex() ||
                            (actor->GetPlayerIndex() < 0 && Bit(b->mFlagsG, 7));
-    // TODO(ai): the follow test of the brain decision.
-    if (!mayFollow) return;
+    // The brain's follow test: the lead hero may be followed and no hold keeps the brain.
+    if (!mayFollow || !b->CheckHold(lead->GetHandle())) return;
     const int32_t place = b->TakeFormationPlace(lead, actor);
     SVec3 point;
     b->GetFollowPoint(lead, place, point);
@@ -473,8 +480,8 @@ void CAIHeroIdleHandler::FollowLeadHero(CActor* actor)
     const float far = GetPathGrid().GetCellSize() > 41.0f ? 105.0f : 90.0f;
     // A lead hero in the air is followed only while it flies or may be steered.
     if (!IsEntityHandleValid(lead->GetSupport()) && !lead->IsFlying() && !lead->IsControllable()) return;
-    // An on-screen follower moves only while the camera is in mode 9.
-    if (b->IsOnScreen(false) && GetCamera().GetMode() != 9) return;
+    // A follower the off-screen test keeps in view moves only while the camera is in mode 9.
+    if (!b->IsOffScreen() && GetCamera().GetMode() != 9) return;
     const float toPoint = Distance3(actor->GetOrigin(), point);
     bool move = !b->IsOnScreen(false);
     if (!move && !Bit(b->mFlagsE, 2))

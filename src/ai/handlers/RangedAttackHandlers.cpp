@@ -79,7 +79,7 @@ bool TargetOutOfReach(CActor* acting, CActor* target, float height, bool eitherW
 bool ShooterMayFire(CActorAIDecision* b)
 {
     if (!b->mActor || !b->MayHeroAttack()) return false;
-    if (GetPathGrid().GetCellAt(b->mActor->GetOrigin()) != 0) return false;
+    if (StandingCellKind(b->mActor->GetOrigin()) != 0) return false;
     bool blocked = false;
     return b->HasLineOfFire(blocked);
 }
@@ -110,8 +110,8 @@ bool CAIArtilleryAttackHandler::InFiringBand(float d, float attackRange, bool he
     return d >= 60.0f && d <= 400.0f && d <= attackRange;
 }
 
-CPhysicalEntity* CAIStandardAttackHandler::ResolveThinkTarget(uint32_t* actor, CActor*& acting, CActor*& target,
-                                                               CPhysicalEntity*& object)
+CPhysicalEntity* CAIStandardAttackHandler::ResolveThinkTarget(uint32_t* actor, CActor*& acting,
+                                                              CActor*& target, CPhysicalEntity*& object)
 {
     if (!ResolveActors(actor, acting, target, &object))
     {
@@ -165,7 +165,8 @@ bool CAIArtilleryAttackHandler::TryPowerWhenDue(uint32_t* actor, SActorControl* 
     // An AI-controlled actor with a door or cramped step among its next five
     // waypoints keeps walking rather than firing.
     if (ai)
-        if (CPath* path = acting->GetPathFollower(); path && path->FindMoveCodeAhead(1, 3, 5) != 0) return false;
+        if (CPath* path = acting->GetPathFollower(); path && path->FindMoveCodeAhead(1, 3, 5) != 0)
+            return false;
     if (IsRanged() == 0 || !InFiringBand(d, b->mAttackRange, hero, b->mMeleeMode != 0)) return false;
     StopMoving(control);
     GetActorBrainQueries().StopPath(acting);
@@ -200,7 +201,8 @@ bool CAIWardrixAttackHandler::TryPowerWhenDue(uint32_t* actor, SActorControl* co
     bool blocked = false;
     int32_t slot = -1;
     uint32_t kind = 0;
-    if (d < 60.0f || d > 250.0f || !b->HasLineOfFire(blocked) || !b->ChoosePower(16, slot, kind, -1.0f, false))
+    if (d < 60.0f || d > 250.0f || !b->HasLineOfFire(blocked) ||
+        !b->ChoosePower(16, slot, kind, -1.0f, false))
         return false;
     if (b->TurnCheck(acting, target, false, 0.89f) != 0)
     {
@@ -330,7 +332,8 @@ bool CAIWardrixAttackHandler::Think(uint32_t* actor, SActorControl* control)
         }
     if (now < b->mWaitUntil) return true;
     b->StepPattern();
-    if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain())) tb->RegisterAttacker(acting->GetHandle());
+    if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
+        tb->RegisterAttacker(acting->GetHandle());
     if (mTurnInPlace)
     {
         const int32_t turn = b->TurnCheck(acting, target, false, 0.995f);
@@ -679,7 +682,9 @@ bool CAIRangedAttackHandler::Think(uint32_t* actor, SActorControl* control)
     if (TargetOutOfReach(acting, target, 120.0f, true)) return false;
     if (b->mPostureDir == 2)
     {
-        // TODO(ai): the brain's waiting check may end the waiting and set the holding back.
+        // Backing away only the waiting check runs: a wait whose time is over ends, which
+        // sets the holding back.
+        if (IsWaiting() && now >= b->mWaitUntil) SetWaiting(false);
         return true;
     }
     uint32_t handle = acting->GetHandle();
@@ -697,14 +702,15 @@ bool CAIRangedAttackHandler::Think(uint32_t* actor, SActorControl* control)
             {
                 if (d <= 100.0f) LeaveCover();
                 if (target && !object) PostAttackNotice(acting, target, 0);
-                if (!acting->IsInvulnerable()) Press(control, RandomFloat(true) <= 0.35f ? kActSmash : kActAttack);
+                if (!acting->IsInvulnerable())
+                    Press(control, RandomFloat(true) <= 0.35f ? kActSmash : kActAttack);
                 control->m_uHeld &= ~(1u << kActTargetLock);
                 b->mPostureTime = now + 0.4f;
                 control->m_vMoveDir = {0.0f, 0.0f, 0.0f};
             }
             const bool gentle = !target || object || IsPlayerDriven(target);
-            b->mWaitUntil =
-                now + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd * (gentle ? 0.5f : 1.0f);
+            b->mWaitUntil = now + b->mMeleeTimerOffset +
+                            RandomFloat(true) * b->mMeleeTimerRandomAdd * (gentle ? 0.5f : 1.0f);
         }
         return true;
     }

@@ -14,6 +14,7 @@
 #include "entities/PhysicalEntity.h"
 #include "game/camera/Camera.h"
 #include "game/session/Game.h"
+#include "simulator/Simulator.h"
 
 using namespace aihandler;
 
@@ -280,8 +281,8 @@ bool CAIStandardAttackHandler::CloseThink(CActor* acting, CActor* target, bool t
     b->mWaitUntil =
         target ? now + b->mMeleeTimerOffset + RandomFloat(true) * b->mMeleeTimerRandomAdd : now + 0.8f;
     // 21.3 Orders or a team's call for help take the brain back to Idle.
-    // TODO(simulator): not while the simulator runs a challenge.
-    if (b->mAIClass >= 1 && b->mAIClass <= 3)
+    // Not while the simulator runs a course.
+    if (!GetSimulator().IsCourseActive() && b->mAIClass >= 1 && b->mAIClass <= 3)
     {
         uint32_t handle = acting->GetHandle();
         if (b->mOrderCount != 0 ||

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "actors/Actor.h"
+#include "actors/ActorTeam.h"
 #include "actors/ActorBrainQueries.h"
 #include "actors/ActorCombatQueries.h"
 #include "actors/ActorControl.h"
@@ -119,9 +120,10 @@ bool CStateAttack::Update(SActorControl* control)
         return true;
     }
     CActor* targetActor = AsActor(target);
-    // 6. The lead-hero attacker rule.
-    // TODO(ai): an enemy brain whose due attacker is its own target is not held by it.
-    if (targetActor && GetEntityChecked(gLeadHeroAttacker))
+    // 6. The lead-hero attacker rule; an enemy brain whose due attacker (the taunter it is
+    // drawn to) is its own target is not held by it.
+    const bool dueIsTarget = team != 29 && GetCurrentTaunter() != 0 && GetCurrentTaunter() == b->mTarget;
+    if (targetActor && !dueIsTarget && GetEntityChecked(gLeadHeroAttacker))
     {
         if (team == 29 && actor->GetPlayerIndex() >= 0)
         {
@@ -319,12 +321,15 @@ bool CStateAttack::Update(SActorControl* control)
 namespace
 {
 // The path-follow step: false while the walk goes on, true once it has ended.
-bool FollowPath(CActorAIDecision* b)
+bool FollowPath(CActorAIDecision* b, SActorControl* control)
 {
     CActor* actor = b->mActor;
     IActorBrainQueries& queries = GetActorBrainQueries();
-    // TODO(ai): a flying actor runs the flight steering first.
-    if (!actor->IsFlying()) b->mJumpDir = 0;
+    // A flying actor runs the flight steering first.
+    if (actor->IsFlying())
+        b->HoverStep(control);
+    else
+        b->mJumpDir = 0;
     if (!queries.HasActivePath(actor))
     {
         queries.StopPath(actor);
@@ -423,7 +428,7 @@ bool CStatePathToPoint::Update(SActorControl* control)
         if (CActorAIDecision* tb = GetActorAIDecision(target->GetBrain()))
             tb->RegisterAttacker(actor->GetHandle());
     // 7.
-    if (!FollowPath(b)) return true;
+    if (!FollowPath(b, control)) return true;
     if (GetEntityChecked(b->mPickupTarget))
     {
         b->FaceEntity(b->mPickupTarget);
@@ -648,7 +653,17 @@ bool FlightStep(CActorAIDecision* b, SActorControl* control)
         {
             if (actor->IsControllable() && l < 80.0f && control) control->m_uPressed |= kGuardBit;
         }
-        // TODO(ai): at a higher speed the flight steering runs and may set the speed again.
+        // At a higher speed the flight steering runs; when it acts, a brain that follows no
+        // hero sets its speed by the distance to the goal again.
+        else if (b->HoverStep(control) && !Bit(b->mFlagsC, 0))
+        {
+            float speed = (l - 60.0f) / 120.0f;
+            speed = (speed < 0.4f ? 0.4f : speed > 1.2f ? 1.2f : speed) + 0.1f;
+            b->mSpeedScale = speed < b->mSpeedMax ? speed : b->mSpeedMax;
+            if (l > 0.0f)
+                Write(control, {(b->mMoveGoal.x - at.x) / l, (b->mMoveGoal.y - at.y) / l, 0.0f},
+                      b->mSpeedScale);
+        }
     }
     if (l >= 24.0f) return false;
     if (actor->GetPlayerIndex() >= 0)

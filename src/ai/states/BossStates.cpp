@@ -3,6 +3,7 @@
 // to the boss's tactic first, and a crowded boss may use its surrounded power.
 #include <cmath>
 
+#include "Engine/Sound/GameSound.h"
 #include "actors/Actor.h"
 #include "actors/ActorControl.h"
 #include "ai/Ai.h"
@@ -290,8 +291,9 @@ bool PlayBossSound(const char* name, float volume, uint32_t& listener, float gap
     if (!who) return false;
     listener = who->GetHandle();
     gBossListener = listener;
-    // TODO(sound): CGameSound::PlayEntitySound on the listener; until it exists the sound
-    // plays at the listener's position.
-    sounds->Play3D(id, who->GetOrigin(), volume, 0.0f, 0.0f, 0.0f);
+    // The sound plays on the listener, at the normal voice priority (the entity sound takes
+    // no volume of its own).
+    (void)volume;
+    GetGameSound().PlayEntitySound(id, listener, 1);
     return true;
 }

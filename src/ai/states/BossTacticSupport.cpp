@@ -119,8 +119,9 @@ bool IsInNodeContaining(const CActor* actor, const char* fragment)
 void FireNodeTag(CActor* actor, const char* node, int32_t tag, CEntity* on)
 {
     CCombatNode* found = actor && on ? actor->FindNode(node) : nullptr;
-    // The node's events of the tag run on the entity, the actor their sponsor.
-    if (found) found->FireTaggedEvent(uint8_t(tag), on, actor);
+    // The node's event of the tag fires for the entity it is fired on.
+    CActor* target = AsActor(on);
+    if (found && tag >= 0 && tag <= 255) found->FireTaggedEvent(uint8_t(tag), on, target ? target : actor);
 }
 
 uint32_t EffectIdOf(const char* name)

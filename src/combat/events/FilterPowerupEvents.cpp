@@ -624,9 +624,8 @@ void CCEAICombo::CopyFrom(const CCombatNodeEvent* source)
 
 void CCEAICombo::Execute(CActor* owner, CActor*)
 {
-    if (!owner) return;
-    // TODO(ai): CAi::ComboTrigger (the owner's brain, the trigger type) tells the brain a
-    // combo step happened.
+    // The owner's brain hears that a combo point was reached: its team combo restarts.
+    if (owner) GetAi().RestartTeamCombo(owner->GetBrain(), m_uTriggerType);
 }
 
 bool CCELightningData::ParseKey(const char* key, const char* value)

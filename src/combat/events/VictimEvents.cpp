@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "actors/Actor.h"
+#include "ai/IAI.h"
 #include "actors/AnimIds.h"
 #include "characters/CharacterRecord.h"
 #include "collision/CollisionHit.h"
@@ -403,9 +404,9 @@ void CCEVictimThrow::Execute(CActor* owner, CActor*)
     { return set && !name.empty() ? FindNodeByName(*set, name, victim, nullptr) : nullptr; };
     CCombatNode* node = nullptr;
     if (victim->GetTeam() == owner->GetTeam() && !GetGameSwitches().bFriendlyFire) node = find(m_f.allyNodeName);
-    // TODO(ai): only an NPC brain (CAi::IsNpcBrain) takes the NPC node; until then a
-    // victim of no team does.
-    if (!node && victim->GetTeam() == kFlagTeamNone) node = find(m_f.npcNodeName);
+    // A victim of no team whose brain a hold keeps in place (a bystander) takes the NPC node.
+    if (!node && victim->GetTeam() == kFlagTeamNone && GetAi().IsBrainHeld(victim->GetBrain()))
+        node = find(m_f.npcNodeName);
     if (!node) node = find(m_f.nodeName);
     if (!node) return;
     victim->ChangeNode(node, true, -1);

@@ -308,11 +308,10 @@ bool CInteractEntity::BeginInteraction(uint32_t userHandle, int32_t nodeArg, boo
     r.m_uUser = userHandle;
     user->SetVelocity({0.0f, 0.0f, 0.0f});
     user->SetHeldEntity(m_uHandle);
-    // TODO(entities/kinds): CActor::ChangeNode (node, leave current, nodeArg) makes the node
-    // current; a challenge started from the hero's own tap node (the demo's valve and trial
-    // stone) would leave that node and fail, so the challenges' interaction nodes must carry
-    // the tap handler first.
-    (void)nodeArg;
+    // The entity is the user's victim while it interacts (a challenge's tap node finds its
+    // challenge there), and the interaction node becomes current.
+    user->SetVictim(m_uHandle);
+    user->ChangeNode(node, true, nodeArg);
     SVec3 point, direction;
     GetInteractionPoint(point, direction, userHandle);
     const SVec3 move = Sub(point, user->GetOrigin());

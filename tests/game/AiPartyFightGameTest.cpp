@@ -1,0 +1,118 @@
+// The party of a new game in the running game: the AI-driven heroes join the lead hero's
+// fight with the marsh brutes that come at it (they take a brute as their brains' target
+// and their blows fell one), and once the fight is over they follow the lead hero when it
+// walks off.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "actors/Actor.h"
+#include "ai/Ai.h"
+#include "entities/World.h"
+#include "game/GameFixture.h"
+#include "game/session/GameObject.h"
+
+namespace
+{
+float Flat(const SVec3& a, const SVec3& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+} // namespace
+
+TEST_F(GameTest, TheAiHeroesJoinTheLeadHerosFightAndFollowItAfterwards)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CGame& game = GetGameObject();
+    ASSERT_EQ(game.GetHeroCount(), 4);
+    CActor* lead = AsActor(GetEntity(game.GetLeadHero()));
+    ASSERT_NE(lead, nullptr);
+    std::vector<CActor*> companions;
+    for (int32_t i = 0; i < game.GetHeroCount(); ++i)
+        if (CActor* hero = AsActor(GetEntity(game.GetHero(i))); hero && hero != lead && hero->IsAiControlled())
+            companions.push_back(hero);
+    ASSERT_EQ(companions.size(), 3u);
+    std::vector<CActor*> brutes;
+    for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
+        if (CActor* brute = AsActor(GetWorld()->FindEntityByName(name))) brutes.push_back(brute);
+    ASSERT_EQ(brutes.size(), 2u);
+
+    // The fight: some companion's brain takes a brute as its target, and a companion's
+    // blow fells a brute.
+    bool targeted = false, felled = false;
+    const float fightEnd = GameSeconds() + 60.0f;
+    while (GameSeconds() < fightEnd && !(targeted && felled && brutes[0]->IsDead() && brutes[1]->IsDead()))
+    {
+        ASSERT_TRUE(Frame());
+        for (CActor* hero : companions)
+            for (CActor* brute : brutes)
+            {
+                const CActorAIDecision* brain = GetActorAIDecision(hero->GetBrain());
+                targeted = targeted || (brain && brain->mTarget == brute->GetHandle() && brute->IsAlive());
+                felled = felled || (brute->IsDead() && brute->GetLastAttackerHandle() == hero->GetHandle());
+            }
+    }
+    EXPECT_TRUE(targeted) << "a companion takes on a brute";
+    EXPECT_TRUE(felled) << "a companion's blow fells a brute";
+
+    // The lead hero steps off 350 units: the living companions come after it.
+    const SVec3 to = {lead->GetOrigin().x - 250.0f, lead->GetOrigin().y + 250.0f, lead->GetOrigin().z};
+    lead->TeleportTo(to, lead->GetAngles());
+    std::vector<CActor*> living;
+    for (CActor* hero : companions)
+        if (hero->IsAlive()) living.push_back(hero);
+    ASSERT_FALSE(living.empty());
+    std::vector<float> before;
+    for (CActor* hero : living)
+        before.push_back(Flat(hero->GetOrigin(), to));
+    ASSERT_TRUE(RunUntil(GameSeconds() + 8.0f));
+    for (size_t i = 0; i < living.size(); ++i)
+    {
+        SCOPED_TRACE(living[i]->GetName().c_str());
+        const float after = Flat(living[i]->GetOrigin(), to);
+        EXPECT_LT(after, before[i] - 100.0f) << "from " << before[i];
+        EXPECT_LT(after, 200.0f);
+    }
+}
+
+// The lead hero falls while a brute is on it: the player takes another hero, which becomes
+// the lead hero, and the brute takes a living hero as its next target.
+TEST_F(GameTest, WhenTheLeadHeroFallsTheBruteTakesTheNextHero)
+{
+    ASSERT_TRUE(ExecUntilZonePlays("newgame 1"));
+    CGame& game = GetGameObject();
+    CActor* lead = AsActor(GetEntity(game.GetLeadHero()));
+    ASSERT_NE(lead, nullptr);
+    // Until a brute's brain is on the lead hero.
+    CActor* brute = nullptr;
+    const float by = GameSeconds() + 20.0f;
+    while (GameSeconds() < by && !brute)
+    {
+        ASSERT_TRUE(Frame());
+        for (const char* name : {"marsh_brute_1", "marsh_brute_2"})
+            if (CActor* b = AsActor(GetWorld()->FindEntityByName(name)); b && b->IsAlive())
+                if (const CActorAIDecision* brain = GetActorAIDecision(b->GetBrain()))
+                    if (brain->mTarget == lead->GetHandle()) brute = b;
+    }
+    ASSERT_NE(brute, nullptr) << "a brute goes for the lead hero";
+    brute->SetMaxHealth(10000.0f);
+    brute->SetHealth(10000.0f);
+    lead->SetHealth(-1.0f);
+    lead->Die(0, true);
+    CActor* next = AsActor(GetEntity(game.GetLeadHero()));
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, lead);
+    EXPECT_TRUE(next->IsAlive());
+    EXPECT_FALSE(next->IsAiControlled()) << "the player took it";
+    // The brute's brain lets the fallen hero go and takes a living hero.
+    bool retargeted = false;
+    const float until = GameSeconds() + 10.0f;
+    while (GameSeconds() < until && !retargeted)
+    {
+        ASSERT_TRUE(Frame());
+        const CActorAIDecision* brain = GetActorAIDecision(brute->GetBrain());
+        const CActor* target = brain ? AsActor(GetEntity(brain->mTarget)) : nullptr;
+        retargeted = target && target != lead && target->IsAlive() && target->GetTeam() == lead->GetTeam();
+    }
+    EXPECT_TRUE(retargeted);
+}
