@@ -552,7 +552,7 @@ bool CActorAIDecision::WalkToGoal()
 uint32_t CActorAIDecision::FindAmbushTarget() const
 {
     if (!mActor) return 0;
-    const uint32_t own = mActor->GetTeam();
+    const int32_t own = mActor->GetTeam();
     CStaticQuery* query = CreateQueryOfType(&CActor::s_factory, mActor->GetHandle());
     if (!query) return 0;
     query->CombineTypeBits(kQueryRemove, 1);

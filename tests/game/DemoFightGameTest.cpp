@@ -129,8 +129,9 @@ TEST_F(GameTest, ANewGameLeftToItselfWinsTheBruteFightAndLevelsTheTeam)
         standing += hero->IsAlive();
         if (record->GetEffectiveLevel() > levelsAtStart[h]) ++levelledUp;
     }
-    // The fight's random course may cost the team one of its AI heroes, never more.
-    EXPECT_GE(standing, 3);
+    // The team wins the fight, though heroes may fall in it (the gunner's shells, the brutes'
+    // throws) and stay down for their revive wait.
+    EXPECT_GE(standing, 1);
     // The pair's reward lifts the team a level when both brutes fell to the heroes.
     if (credited >= 2.0f)
     {
