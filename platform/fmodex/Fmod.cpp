@@ -289,7 +289,11 @@ FMOD_RESULT System::set3DListenerAttributes(int32_t listener, const FMOD_VECTOR*
     if (velocity) g_listener.m_vVelocity = *velocity;
     if (forward) g_listener.m_vForward = *forward;
     if (up) g_listener.m_vUp = *up;
-    ++g_listener.m_iSets;
+    if (g_listener.m_iSets++ == 0)
+    {
+        g_listener.m_vFirstPosition = g_listener.m_vPosition;
+        g_listener.m_vFirstForward = g_listener.m_vForward;
+    }
     return FMOD_OK;
 }
 

@@ -170,10 +170,12 @@ bool GetGroup(const char* name, float& volume, const char*& parent);
 // Groups released since the process started.
 int32_t CountGroupReleases();
 
-// The last listener 0 that was set, and how often one was set since the system started.
+// The last listener 0 that was set, the first one since the system was made, and how often
+// one was set since then.
 struct SListener
 {
     FMOD_VECTOR m_vPosition, m_vVelocity, m_vForward, m_vUp;
+    FMOD_VECTOR m_vFirstPosition, m_vFirstForward;
     int32_t m_iSets;
 };
 SListener GetListener();

@@ -74,19 +74,23 @@ void CSound::ReadInfo(const char* path)
     if (!dot) return;
     if (size_t(dot - info) + 4 >= sizeof(info)) return;
     std::strcpy(dot, ".sis");
+    // Info files are loose files of the sound tree, read by the sound code itself (as the
+    // layer reads the sound files): no archive is asked for them.
     Gap::igSmartPointer<Gap::Core::igFile> file = Gap::Core::igStandardFile::instantiateFromPool(nullptr);
-    if (!file || !file->open(info, "rb")) return;
+    if (!file) return;
+    FILE* disk = std::fopen(file->setFileName(info), "rb");
+    if (!disk) return;
     // One byte more than an info file may hold tells a file that is too large.
     uint8_t bytes[kMaxInfoSize + 1];
-    const int64_t got = file->read(bytes, 1, sizeof(bytes));
-    file->close();
-    if (got <= 0) return;
-    if (size_t(got) > kMaxInfoSize)
+    const size_t got = std::fread(bytes, 1, sizeof(bytes), disk);
+    std::fclose(disk);
+    if (got == 0) return;
+    if (got > kMaxInfoSize)
     {
         ReportError("sound info file \"%s\" is larger than %u bytes", info, unsigned(kMaxInfoSize));
         return;
     }
-    ReadInfoBytes(bytes, size_t(got));
+    ReadInfoBytes(bytes, got);
 }
 
 uint32_t CSound::GetMode() const

@@ -13,12 +13,14 @@
 #include "core/files/FileMgr.h"
 #include "fmodex/Fmod.h"
 #include "gap/Audio.h"
+#include "gap/Thread.h"
 
 namespace
 {
 constexpr uint32_t kStreamBufferSize = 0x80000; // STREAMING_SOUND_BUFSIZE, raw bytes
 constexpr float kMasterScale = 0.3f;
 constexpr float kPumpSeconds = 0.16f;
+constexpr int64_t kPumpStepNanoseconds = 10'000'000;
 
 // Process-wide: how often Shutdown and UpdateInstances ran.
 int32_t g_iShutdowns = 0;
@@ -233,13 +235,17 @@ void CSoundSystem::Update()
     CheckFmodResult(mFMOD->update(), __FILE__, __LINE__, "update");
 }
 
+// The main thread waits between the updates rather than spinning.
 void CSoundSystem::PumpUpdates()
 {
     if (!m_bFmodReady) return;
     const float start = RealSeconds();
-    do
+    for (;;)
+    {
         Update();
-    while (RealSeconds() - start < kPumpSeconds);
+        if (RealSeconds() - start >= kPumpSeconds) break;
+        Gap::Core::igSleepNanoseconds(kPumpStepNanoseconds);
+    }
 }
 
 void CSoundSystem::SetDebugLevel(int32_t level)
