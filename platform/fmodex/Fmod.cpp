@@ -15,6 +15,10 @@ namespace
 constexpr int32_t kGroups = 8;
 constexpr int32_t kSounds = 512;
 constexpr int32_t kChannels = 256;
+// Channel handles: each play takes the next one of the ring, so that a handle kept after its
+// channel ended names nothing (rather than the next play on the same channel) until the
+// ring comes round.
+constexpr int32_t kChannelHandles = 8192;
 
 constexpr int32_t kSubSounds = int32_t(FMOD::File::kMaxSubSounds);
 
@@ -44,7 +48,8 @@ struct SChannel
     int32_t m_iSound = -1;
     int32_t m_iSub = 0;
     int32_t m_iGroup = -1;
-    int32_t m_iPlay = -1; // number of its play record
+    int32_t m_iPlay = -1;   // number of its play record
+    int32_t m_iHandle = -1; // its handle in g_channels
     double m_dStart = 0.0;
 };
 
@@ -56,7 +61,9 @@ FMOD::Sound g_sounds[kSounds];
 SSound g_soundState[kSounds];
 // The sub-sound objects of each sound: a pointer into this table names (sound, index).
 FMOD::Sound g_subSounds[kSounds][kSubSounds];
-FMOD::Channel g_channels[kChannels];
+FMOD::Channel g_channels[kChannelHandles];
+int32_t g_aiHandleSlot[kChannelHandles]; // the channel slot a handle was given for
+int32_t g_iNextHandle = 0;
 SChannel g_channelState[kChannels];
 // Free channels, first in first out, so that a freed channel comes back last.
 int32_t g_aiFreeChannels[kChannels];
@@ -186,10 +193,19 @@ template <class T, int32_t N> int32_t IndexOf(T (&pool)[N], const T* item)
     return int32_t(item - pool);
 }
 
+// The slot of a live channel's handle, or -1 for a handle whose play has ended.
+int32_t SlotOf(const FMOD::Channel* channel)
+{
+    const int32_t h = IndexOf(g_channels, channel);
+    if (h < 0) return -1;
+    const int32_t slot = g_aiHandleSlot[h];
+    return slot >= 0 && g_channelState[slot].m_bUsed && g_channelState[slot].m_iHandle == h ? slot : -1;
+}
+
 SChannel* ChannelOf(const FMOD::Channel* channel)
 {
-    const int32_t i = IndexOf(g_channels, channel);
-    return i >= 0 && g_channelState[i].m_bUsed ? &g_channelState[i] : nullptr;
+    const int32_t slot = SlotOf(channel);
+    return slot >= 0 ? &g_channelState[slot] : nullptr;
 }
 
 FMOD::Null::SPlay* PlayOf(const SChannel& channel)
@@ -363,7 +379,11 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX index, Sound* sound, bool paused
     play.m_bLooping = (g_soundState[s].m_uMode & FMOD_LOOP_NORMAL) != 0;
     play.m_bPlaying = true;
     play.m_iSubSound = sub;
-    *channel = &g_channels[c];
+    const int32_t handle = g_iNextHandle;
+    g_iNextHandle = (g_iNextHandle + 1) % kChannelHandles;
+    g_aiHandleSlot[handle] = c;
+    state.m_iHandle = handle;
+    *channel = &g_channels[handle];
     return FMOD_OK;
 }
 
@@ -534,8 +554,8 @@ FMOD_RESULT Channel::isPlaying(bool* playing)
 
 FMOD_RESULT Channel::stop()
 {
-    const int32_t c = IndexOf(g_channels, this);
-    if (c < 0 || !g_channelState[c].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
+    const int32_t c = SlotOf(this);
+    if (c < 0) return FMOD_ERR_INVALID_HANDLE;
     EndChannel(c, true);
     return FMOD_OK;
 }

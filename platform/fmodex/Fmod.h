@@ -100,7 +100,8 @@ class Sound
 };
 
 // A channel is valid from its play until it ends or is stopped; after that every call on
-// it answers FMOD_ERR_INVALID_HANDLE (a freed channel is reused only after all others).
+// it answers FMOD_ERR_INVALID_HANDLE: each play has a handle of its own, so a handle kept
+// after its play ended never reaches a later play on the same channel.
 class Channel
 {
   public:
