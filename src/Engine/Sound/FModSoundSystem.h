@@ -285,3 +285,16 @@ const char* AddLetterFolders(const char* path, int32_t n);
 const char* FindInSearchPaths(const char* name);
 // Start-up's check for "sounds/badaudio.wav": reports its absence to the error reporter.
 void ProbeBaseAudioFile();
+
+namespace Gap
+{
+namespace Core
+{
+class igFile;
+class igFolder;
+} // namespace Core
+} // namespace Gap
+// The engine file object that names the sound code's files and the folder object that lists
+// bank folders, made on first use and kept.
+Gap::Core::igFile* GetSoundFileObject();
+Gap::Core::igFolder* GetSoundFolderObject();

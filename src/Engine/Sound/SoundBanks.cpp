@@ -44,6 +44,23 @@ bool CopyText(char* out, size_t size, const char* text)
 } // namespace
 
 // ---------------------------------------------------------------------------------
+// The engine objects the sound code names files and lists folders with: made once and kept,
+// so that the many sound loads of a zone allocate nothing in the engine's pools.
+
+Gap::Core::igFile* GetSoundFileObject()
+{
+    static Gap::igSmartPointer<Gap::Core::igFile> s_file =
+        Gap::Core::igStandardFile::instantiateFromPool(nullptr);
+    return s_file.get();
+}
+
+Gap::Core::igFolder* GetSoundFolderObject()
+{
+    static Gap::igSmartPointer<Gap::Core::igFolder> s_folder = new Gap::Core::igFolder;
+    return s_folder.get();
+}
+
+// ---------------------------------------------------------------------------------
 // Paths
 
 const char* GetPathBaseName(const char* path)
@@ -134,7 +151,7 @@ const char* FindInSearchPaths(const char* name)
     if (!name || !*name) return nullptr;
     char list[Gap::Core::igFileContext::kSearchPathSize];
     Gap::Core::igFileContext::get().getSearchPath(list, sizeof(list));
-    Gap::igSmartPointer<Gap::Core::igFile> file = Gap::Core::igStandardFile::instantiateFromPool(nullptr);
+    Gap::Core::igFile* file = GetSoundFileObject();
     if (!file) return nullptr;
     for (const char* entry = list;;)
     {
@@ -246,7 +263,7 @@ bool CSoundSystem::LoadBankFolder(const char* path)
     m_apBanks[m_iBanks++] = bank;
     KeepAlive();
 
-    Gap::igSmartPointer<Gap::Core::igFolder> folder = Gap::Core::igFolder::instantiateFromPool(nullptr);
+    Gap::Core::igFolder* folder = GetSoundFolderObject();
     if (folder && folder->listFiles(path))
         for (int32_t i = 0; i < folder->getFileCount(); ++i)
         {

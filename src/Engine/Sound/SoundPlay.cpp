@@ -76,7 +76,7 @@ void CSound::ReadInfo(const char* path)
     std::strcpy(dot, ".sis");
     // Info files are loose files of the sound tree, read by the sound code itself (as the
     // layer reads the sound files): no archive is asked for them.
-    Gap::igSmartPointer<Gap::Core::igFile> file = Gap::Core::igStandardFile::instantiateFromPool(nullptr);
+    Gap::Core::igFile* file = GetSoundFileObject();
     if (!file) return;
     FILE* disk = std::fopen(file->setFileName(info), "rb");
     if (!disk) return;
@@ -107,7 +107,7 @@ bool CSound::Load(const char* path)
 {
     if (!mFMOD || !path) return false;
     ReadInfo(path);
-    Gap::igSmartPointer<Gap::Core::igFile> file = Gap::Core::igStandardFile::instantiateFromPool(nullptr);
+    Gap::Core::igFile* file = GetSoundFileObject();
     if (!file) return false;
     const char* name = file->setFileName(path);
     FMOD_CREATESOUNDEXINFO info;
