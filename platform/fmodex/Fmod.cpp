@@ -1,37 +1,56 @@
-// The sound library layer's null backend: fixed pools of groups, sounds and channels, and
-// the record of plays.
+// The sound library layer's null backend: fixed pools of groups, sounds and channels, the
+// sound files' sub-sound lengths, and the records of what it was asked.
 #include "fmodex/Fmod.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <sys/stat.h>
+
+#include "fmodex/SoundFile.h"
 
 namespace
 {
 constexpr int32_t kGroups = 8;
 constexpr int32_t kSounds = 512;
 constexpr int32_t kChannels = 256;
+// Channel handles: each play takes the next one of the ring, so that a handle kept after its
+// channel ended names nothing (rather than the next play on the same channel) until the
+// ring comes round.
+constexpr int32_t kChannelHandles = 8192;
+
+constexpr int32_t kSubSounds = int32_t(FMOD::File::kMaxSubSounds);
 
 struct SGroup
 {
     bool m_bUsed = false;
     bool m_bMusic = false;
     float m_fVolume = 1.0f;
+    int32_t m_iParent = -1;
+    char m_szName[32] = {};
 };
 
 struct SSound
 {
     bool m_bUsed = false;
     FMOD_MODE m_uMode = 0;
-    char m_szName[96] = {};
+    char m_szName[256] = {};
+    int32_t m_iSubSounds = 0;
+    float m_afLength[kSubSounds] = {}; // seconds of each sub-sound
 };
 
 struct SChannel
 {
     bool m_bUsed = false;
     bool m_bPaused = false;
+    bool m_bStarted = false; // unpaused once: its time runs from m_dStart
     int32_t m_iSound = -1;
+    int32_t m_iSub = 0;
     int32_t m_iGroup = -1;
-    int32_t m_iPlay = -1; // number of its play record
+    int32_t m_iPlay = -1;   // number of its play record
+    int32_t m_iHandle = -1; // its handle in g_channels
+    double m_dStart = 0.0;
 };
 
 FMOD::System g_system;
@@ -40,7 +59,11 @@ FMOD::ChannelGroup g_groups[kGroups + 1]; // the last one is the master group
 SGroup g_groupState[kGroups + 1];
 FMOD::Sound g_sounds[kSounds];
 SSound g_soundState[kSounds];
-FMOD::Channel g_channels[kChannels];
+// The sub-sound objects of each sound: a pointer into this table names (sound, index).
+FMOD::Sound g_subSounds[kSounds][kSubSounds];
+FMOD::Channel g_channels[kChannelHandles];
+int32_t g_aiHandleSlot[kChannelHandles]; // the channel slot a handle was given for
+int32_t g_iNextHandle = 0;
 SChannel g_channelState[kChannels];
 // Free channels, first in first out, so that a freed channel comes back last.
 int32_t g_aiFreeChannels[kChannels];
@@ -54,6 +77,90 @@ int32_t g_iSoundsMade = 0;
 FMOD::Null::SPlay g_aPlays[FMOD::Null::kPlays];
 int32_t g_iPlays = 0;
 int32_t g_iStops = 0;
+FMOD::Null::SCreate g_aCreates[FMOD::Null::kCreates];
+int32_t g_iCreates = 0;
+char g_szFileError[160] = {};
+int32_t g_iGroupReleases = 0;
+int32_t g_iRefusePlays = 0;
+FMOD::Null::SListener g_listener = {};
+uint32_t g_uDebugLevel = 0;
+uint32_t g_uStreamBuffer = 0;
+
+double SteadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+FMOD::Null::ClockFn g_clock = SteadySeconds;
+
+// The sound and sub-sound index a sound pointer names: a file's sound is (slot, -1).
+bool SoundOf(const FMOD::Sound* sound, int32_t& slot, int32_t& sub)
+{
+    if (!sound) return false;
+    if (sound >= g_sounds && sound < g_sounds + kSounds)
+    {
+        slot = int32_t(sound - g_sounds);
+        sub = -1;
+    }
+    else if (sound >= &g_subSounds[0][0] && sound < &g_subSounds[0][0] + kSounds * kSubSounds)
+    {
+        const int32_t flat = int32_t(sound - &g_subSounds[0][0]);
+        slot = flat / kSubSounds;
+        sub = flat % kSubSounds;
+        if (sub >= g_soundState[slot].m_iSubSounds) return false;
+    }
+    else
+        return false;
+    return g_soundState[slot].m_bUsed;
+}
+
+void RecordCreate(const char* path, FMOD_MODE mode, FMOD_RESULT result)
+{
+    FMOD::Null::SCreate& create = g_aCreates[g_iCreates % FMOD::Null::kCreates];
+    ++g_iCreates;
+    std::snprintf(create.m_szPath, sizeof(create.m_szPath), "%s", path ? path : "");
+    create.m_uMode = mode;
+    create.m_eResult = result;
+}
+
+// Reads the sound file at the path into the sub-sound lengths.
+FMOD_RESULT ReadFile(const char* path, SSound& sound)
+{
+    g_szFileError[0] = 0;
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) return FMOD_ERR_FILE_NOTFOUND;
+    if (size_t(info.st_size) > FMOD::File::kMaxFileSize)
+    {
+        std::snprintf(g_szFileError, sizeof(g_szFileError), "%s: the file is larger than a sound file may be",
+                      path);
+        return FMOD_ERR_FORMAT;
+    }
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return FMOD_ERR_FILE_NOTFOUND;
+    const size_t size = size_t(info.st_size);
+    uint8_t* bytes = new (std::nothrow) uint8_t[size ? size : 1];
+    if (!bytes)
+    {
+        std::fclose(file);
+        return FMOD_ERR_MEMORY;
+    }
+    const size_t got = std::fread(bytes, 1, size, file);
+    std::fclose(file);
+    static FMOD::File::SSoundFile s_file;
+    char error[128];
+    const bool ok = got == size && FMOD::File::ReadSoundFile(bytes, size, s_file, error, sizeof(error));
+    delete[] bytes;
+    if (!ok)
+    {
+        std::snprintf(g_szFileError, sizeof(g_szFileError), "%s: %s", path,
+                      got == size ? error : "cannot be read");
+        return FMOD_ERR_FORMAT;
+    }
+    sound.m_iSubSounds = int32_t(s_file.m_uSubSounds);
+    for (uint32_t i = 0; i < s_file.m_uSubSounds; ++i)
+        sound.m_afLength[i] = float(double(s_file.m_aSub[i].m_uFrames) / s_file.m_aSub[i].m_uRate);
+    return FMOD_OK;
+}
 
 void ResetChannels()
 {
@@ -71,7 +178,10 @@ bool Ready()
     if (!g_bSystem)
     {
         ResetChannels();
-        g_groupState[kGroups] = {true, false, 1.0f};
+        g_groupState[kGroups] = SGroup();
+        g_groupState[kGroups].m_bUsed = true;
+        std::snprintf(g_groupState[kGroups].m_szName, sizeof(g_groupState[kGroups].m_szName), "master");
+        g_listener = {};
         g_bSystem = true;
     }
     return true;
@@ -83,10 +193,19 @@ template <class T, int32_t N> int32_t IndexOf(T (&pool)[N], const T* item)
     return int32_t(item - pool);
 }
 
+// The slot of a live channel's handle, or -1 for a handle whose play has ended.
+int32_t SlotOf(const FMOD::Channel* channel)
+{
+    const int32_t h = IndexOf(g_channels, channel);
+    if (h < 0) return -1;
+    const int32_t slot = g_aiHandleSlot[h];
+    return slot >= 0 && g_channelState[slot].m_bUsed && g_channelState[slot].m_iHandle == h ? slot : -1;
+}
+
 SChannel* ChannelOf(const FMOD::Channel* channel)
 {
-    const int32_t i = IndexOf(g_channels, channel);
-    return i >= 0 && g_channelState[i].m_bUsed ? &g_channelState[i] : nullptr;
+    const int32_t slot = SlotOf(channel);
+    return slot >= 0 ? &g_channelState[slot] : nullptr;
 }
 
 FMOD::Null::SPlay* PlayOf(const SChannel& channel)
@@ -111,8 +230,9 @@ void EndChannel(int32_t index, bool stopped)
 }
 } // namespace
 
-FMOD_RESULT FMOD_Debug_SetLevel(uint32_t)
+FMOD_RESULT FMOD_Debug_SetLevel(uint32_t level)
 {
+    g_uDebugLevel = level;
     return FMOD_OK;
 }
 
@@ -134,7 +254,10 @@ FMOD_RESULT System::createChannelGroup(const char* name, ChannelGroup** group)
     for (int32_t i = 0; i < kGroups; ++i)
         if (!g_groupState[i].m_bUsed)
         {
-            g_groupState[i] = {true, name && std::strcmp(name, "music") == 0, 1.0f};
+            g_groupState[i] = SGroup();
+            g_groupState[i].m_bUsed = true;
+            g_groupState[i].m_bMusic = name && std::strcmp(name, "music") == 0;
+            std::snprintf(g_groupState[i].m_szName, sizeof(g_groupState[i].m_szName), "%s", name ? name : "");
             *group = &g_groups[i];
             return FMOD_OK;
         }
@@ -149,27 +272,45 @@ FMOD_RESULT System::getMasterChannelGroup(ChannelGroup** group)
     return FMOD_OK;
 }
 
-FMOD_RESULT System::setStreamBufferSize(uint32_t, FMOD_TIMEUNIT)
+FMOD_RESULT System::setStreamBufferSize(uint32_t size, FMOD_TIMEUNIT)
 {
+    g_uStreamBuffer = size;
     return FMOD_OK;
 }
 
+// A channel that does not loop ends once its sub-sound's length has passed since it was
+// unpaused; a sound without sub-sounds ends at the first update.
 FMOD_RESULT System::update()
 {
     Ready();
+    const double now = g_clock();
     for (int32_t i = 0; i < kChannels; ++i)
     {
         const SChannel& channel = g_channelState[i];
         if (!channel.m_bUsed || channel.m_bPaused) continue;
-        if (!(g_soundState[channel.m_iSound].m_uMode & FMOD_LOOP_NORMAL)) EndChannel(i, false);
+        const SSound& sound = g_soundState[channel.m_iSound];
+        if (sound.m_uMode & FMOD_LOOP_NORMAL) continue;
+        const double length = channel.m_iSub < sound.m_iSubSounds ? sound.m_afLength[channel.m_iSub] : 0.0;
+        if (now - channel.m_dStart >= length) EndChannel(i, false);
     }
     return FMOD_OK;
 }
 
-FMOD_RESULT System::set3DListenerAttributes(int32_t listener, const FMOD_VECTOR*, const FMOD_VECTOR*,
-                                            const FMOD_VECTOR*, const FMOD_VECTOR*)
+FMOD_RESULT System::set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position,
+                                            const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
+                                            const FMOD_VECTOR* up)
 {
-    return listener == 0 ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
+    if (listener != 0) return FMOD_ERR_INVALID_PARAM;
+    if (position) g_listener.m_vPosition = *position;
+    if (velocity) g_listener.m_vVelocity = *velocity;
+    if (forward) g_listener.m_vForward = *forward;
+    if (up) g_listener.m_vUp = *up;
+    if (g_listener.m_iSets++ == 0)
+    {
+        g_listener.m_vFirstPosition = g_listener.m_vPosition;
+        g_listener.m_vFirstForward = g_listener.m_vForward;
+    }
+    return FMOD_OK;
 }
 
 FMOD_RESULT System::createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound)
@@ -177,19 +318,30 @@ FMOD_RESULT System::createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOU
     if (!sound) return FMOD_ERR_INVALID_PARAM;
     *sound = nullptr;
     if (!name || !*name || (info && info->cbsize != int32_t(sizeof(FMOD_CREATESOUNDEXINFO))))
+    {
+        RecordCreate(name, mode, FMOD_ERR_INVALID_PARAM);
         return FMOD_ERR_INVALID_PARAM;
+    }
     Ready();
     for (int32_t i = 0; i < kSounds; ++i)
         if (i == g_iSoundsMade || !g_soundState[i].m_bUsed)
         {
-            if (i == g_iSoundsMade) ++g_iSoundsMade;
             SSound& state = g_soundState[i];
+            const FMOD_RESULT read = ReadFile(name, state);
+            RecordCreate(name, mode, read);
+            if (read != FMOD_OK)
+            {
+                state.m_iSubSounds = 0;
+                return read;
+            }
+            if (i == g_iSoundsMade) ++g_iSoundsMade;
             state.m_bUsed = true;
             state.m_uMode = mode;
             std::snprintf(state.m_szName, sizeof(state.m_szName), "%s", name);
             *sound = &g_sounds[i];
             return FMOD_OK;
         }
+    RecordCreate(name, mode, FMOD_ERR_MEMORY);
     return FMOD_ERR_MEMORY;
 }
 
@@ -197,9 +349,14 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX index, Sound* sound, bool paused
 {
     if (!channel) return FMOD_ERR_INVALID_PARAM;
     *channel = nullptr;
-    const int32_t s = IndexOf(g_sounds, sound);
-    if (index != FMOD_CHANNEL_FREE || s < 0 || !g_soundState[s].m_bUsed) return FMOD_ERR_INVALID_PARAM;
+    int32_t s = -1, sub = -1;
+    if (index != FMOD_CHANNEL_FREE || !SoundOf(sound, s, sub)) return FMOD_ERR_INVALID_PARAM;
     Ready();
+    if (g_iRefusePlays > 0)
+    {
+        --g_iRefusePlays;
+        return FMOD_ERR_CHANNEL_ALLOC;
+    }
     if (g_iFreeCount == 0) return FMOD_ERR_CHANNEL_ALLOC;
     const int32_t c = g_aiFreeChannels[g_iFreeHead];
     g_iFreeHead = (g_iFreeHead + 1) % kChannels;
@@ -208,6 +365,9 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX index, Sound* sound, bool paused
     state.m_bUsed = true;
     state.m_bPaused = paused;
     state.m_iSound = s;
+    state.m_iSub = sub < 0 ? 0 : sub;
+    state.m_bStarted = !paused;
+    state.m_dStart = g_clock();
     state.m_iPlay = g_iPlays;
     Null::SPlay& play = g_aPlays[g_iPlays % Null::kPlays];
     ++g_iPlays;
@@ -218,7 +378,12 @@ FMOD_RESULT System::playSound(FMOD_CHANNELINDEX index, Sound* sound, bool paused
     play.m_fMaxDistance = 10000.0f;
     play.m_bLooping = (g_soundState[s].m_uMode & FMOD_LOOP_NORMAL) != 0;
     play.m_bPlaying = true;
-    *channel = &g_channels[c];
+    play.m_iSubSound = sub;
+    const int32_t handle = g_iNextHandle;
+    g_iNextHandle = (g_iNextHandle + 1) % kChannelHandles;
+    g_aiHandleSlot[handle] = c;
+    state.m_iHandle = handle;
+    *channel = &g_channels[handle];
     return FMOD_OK;
 }
 
@@ -231,6 +396,8 @@ FMOD_RESULT System::release()
     for (int32_t i = 0; i < kGroups; ++i)
         g_groupState[i] = SGroup();
     g_bSystem = false;
+    g_uDebugLevel = 0;
+    g_uStreamBuffer = 0;
     return FMOD_OK;
 }
 
@@ -256,6 +423,7 @@ FMOD_RESULT ChannelGroup::addGroup(ChannelGroup* group)
     const int32_t g = IndexOf(g_groups, this), child = IndexOf(g_groups, group);
     if (g < 0 || child < 0 || !g_groupState[g].m_bUsed || !g_groupState[child].m_bUsed)
         return FMOD_ERR_INVALID_HANDLE;
+    g_groupState[child].m_iParent = g;
     return FMOD_OK;
 }
 
@@ -264,6 +432,7 @@ FMOD_RESULT ChannelGroup::release()
     const int32_t g = IndexOf(g_groups, this);
     if (g < 0 || g == kGroups || !g_groupState[g].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
     g_groupState[g] = SGroup();
+    ++g_iGroupReleases;
     for (SChannel& channel : g_channelState)
         if (channel.m_iGroup == g) channel.m_iGroup = -1;
     return FMOD_OK;
@@ -273,37 +442,46 @@ FMOD_RESULT Sound::getNumSubSounds(int32_t* count)
 {
     if (!count) return FMOD_ERR_INVALID_PARAM;
     *count = 0;
+    int32_t s = -1, sub = -1;
+    if (!SoundOf(this, s, sub)) return FMOD_ERR_INVALID_HANDLE;
+    if (sub < 0) *count = g_soundState[s].m_iSubSounds;
     return FMOD_OK;
 }
 
 FMOD_RESULT Sound::getSubSound(int32_t index, Sound** sub)
 {
     if (!sub) return FMOD_ERR_INVALID_PARAM;
-    const int32_t s = IndexOf(g_sounds, this);
     *sub = nullptr;
-    if (s < 0 || !g_soundState[s].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
-    if (index != 0) return FMOD_ERR_INVALID_PARAM;
-    *sub = this;
+    int32_t s = -1, own = -1;
+    if (!SoundOf(this, s, own)) return FMOD_ERR_INVALID_HANDLE;
+    if (own >= 0 || index < 0 || index >= g_soundState[s].m_iSubSounds) return FMOD_ERR_INVALID_PARAM;
+    *sub = &g_subSounds[s][index];
     return FMOD_OK;
 }
 
+// Raw bytes of 16-bit samples; a file's sound answers its first sub-sound's.
 FMOD_RESULT Sound::getLength(uint32_t* length, FMOD_TIMEUNIT)
 {
     if (!length) return FMOD_ERR_INVALID_PARAM;
     *length = 0;
+    int32_t s = -1, sub = -1;
+    if (!SoundOf(this, s, sub)) return FMOD_ERR_INVALID_HANDLE;
+    const SSound& state = g_soundState[s];
+    const int32_t i = sub < 0 ? 0 : sub;
+    if (i < state.m_iSubSounds) *length = uint32_t(double(state.m_afLength[i]) * 44100.0 * 2.0);
     return FMOD_OK;
 }
 
 FMOD_RESULT Sound::getMode(FMOD_MODE* mode)
 {
-    const int32_t s = IndexOf(g_sounds, this);
     if (!mode) return FMOD_ERR_INVALID_PARAM;
-    if (s < 0 || !g_soundState[s].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
+    int32_t s = -1, sub = -1;
+    if (!SoundOf(this, s, sub)) return FMOD_ERR_INVALID_HANDLE;
     *mode = g_soundState[s].m_uMode;
     return FMOD_OK;
 }
 
-// A released sound's channels stop with it.
+// A released sound's channels stop with it; a sub-sound goes with its file's sound.
 FMOD_RESULT Sound::release()
 {
     const int32_t s = IndexOf(g_sounds, this);
@@ -359,6 +537,11 @@ FMOD_RESULT Channel::setPaused(bool paused)
     SChannel* channel = ChannelOf(this);
     if (!channel) return FMOD_ERR_INVALID_HANDLE;
     channel->m_bPaused = paused;
+    if (!paused && !channel->m_bStarted)
+    {
+        channel->m_bStarted = true;
+        channel->m_dStart = g_clock();
+    }
     return FMOD_OK;
 }
 
@@ -371,8 +554,8 @@ FMOD_RESULT Channel::isPlaying(bool* playing)
 
 FMOD_RESULT Channel::stop()
 {
-    const int32_t c = IndexOf(g_channels, this);
-    if (c < 0 || !g_channelState[c].m_bUsed) return FMOD_ERR_INVALID_HANDLE;
+    const int32_t c = SlotOf(this);
+    if (c < 0) return FMOD_ERR_INVALID_HANDLE;
     EndChannel(c, true);
     return FMOD_OK;
 }
@@ -380,7 +563,15 @@ FMOD_RESULT Channel::stop()
 FMOD_RESULT Channel::setInputChannelMix(float* levels, int32_t count)
 {
     if (!levels || count < 0) return FMOD_ERR_INVALID_PARAM;
-    return ChannelOf(this) ? FMOD_OK : FMOD_ERR_INVALID_HANDLE;
+    SChannel* channel = ChannelOf(this);
+    if (!channel) return FMOD_ERR_INVALID_HANDLE;
+    if (Null::SPlay* play = PlayOf(*channel))
+    {
+        ++play->m_iMixes;
+        for (int32_t i = 0; i < 4; ++i)
+            play->m_afMix[i] = i < count ? levels[i] : 0.0f;
+    }
+    return FMOD_OK;
 }
 
 namespace Null
@@ -426,6 +617,75 @@ int32_t CountLoopingChannels()
 int32_t CountStops()
 {
     return g_iStops;
+}
+
+void SetClock(ClockFn clock)
+{
+    g_clock = clock ? clock : SteadySeconds;
+}
+
+void RefuseNextPlays(int32_t count)
+{
+    g_iRefusePlays = count > 0 ? count : 0;
+}
+
+int32_t CountCreates()
+{
+    return g_iCreates;
+}
+
+bool GetCreate(int32_t index, SCreate& out)
+{
+    const int32_t kept = g_iCreates < kCreates ? g_iCreates : kCreates;
+    if (index < 0 || index >= kept) return false;
+    out = g_aCreates[(g_iCreates - kept + index) % kCreates];
+    return true;
+}
+
+const char* GetLastFileError()
+{
+    return g_szFileError;
+}
+
+bool GetGroup(const char* name, float& volume, const char*& parent)
+{
+    if (!name || !g_bSystem) return false;
+    for (int32_t i = 0; i <= kGroups; ++i)
+    {
+        const SGroup& group = g_groupState[i];
+        if (!group.m_bUsed || std::strcmp(group.m_szName, name) != 0) continue;
+        volume = group.m_fVolume;
+        parent = group.m_iParent >= 0 && g_groupState[group.m_iParent].m_bUsed
+                     ? g_groupState[group.m_iParent].m_szName
+                     : "";
+        return true;
+    }
+    return false;
+}
+
+int32_t CountGroupReleases()
+{
+    return g_iGroupReleases;
+}
+
+SListener GetListener()
+{
+    return g_listener;
+}
+
+uint32_t GetDebugLevel()
+{
+    return g_uDebugLevel;
+}
+
+uint32_t GetStreamBufferSize()
+{
+    return g_uStreamBuffer;
+}
+
+bool IsSystemMade()
+{
+    return g_bSystem;
 }
 } // namespace Null
 } // namespace FMOD

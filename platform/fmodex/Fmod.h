@@ -1,8 +1,10 @@
-// The sound library layer: one system with channel groups, sounds created by name and
-// played on channels, 3D placement and the listener. The null backend makes no sound: a
-// sound is a name and a mode, a looping sound's channel plays until it is stopped and any
-// other channel ends at the next system update. What was played and stopped is recorded
-// (FMOD::Null) so that tests can follow it.
+// The sound library layer: one system with channel groups, sounds read from our own sound
+// files (SoundFile.h) with their sub-sounds, played on channels, 3D placement and the
+// listener. The null backend makes no sound: a sound is its file's sub-sound lengths and a
+// mode, a looping sound's channel plays until it is stopped and any other channel plays for
+// its sub-sound's length on the layer's clock (Null::SetClock) and ends at the first system
+// update after that. What was created, played, mixed and stopped, the group volumes, the
+// listener and the debug level are recorded (FMOD::Null) so that tests can follow them.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +16,8 @@ enum FMOD_RESULT
     FMOD_ERR_CHANNEL_ALLOC,
     FMOD_ERR_MEMORY,
     FMOD_ERR_UNINITIALIZED,
+    FMOD_ERR_FILE_NOTFOUND,
+    FMOD_ERR_FORMAT, // a damaged sound file (Null::GetLastFileError says why)
 };
 
 typedef uint32_t FMOD_MODE;
@@ -62,7 +66,7 @@ class System
     FMOD_RESULT set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position,
                                         const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
                                         const FMOD_VECTOR* up);
-    // A sound of the name (a path; the null backend reads no file) and mode.
+    // A sound read from the sound file at the path (a disk path) with the mode.
     FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
     // Starts the sound on a free channel (FMOD_CHANNEL_FREE), paused or not.
     FMOD_RESULT playSound(FMOD_CHANNELINDEX index, Sound* sound, bool paused, Channel** channel);
@@ -86,8 +90,9 @@ class ChannelGroup
 class Sound
 {
   public:
+    // The file's sub-sounds; a sub-sound has none of its own.
     FMOD_RESULT getNumSubSounds(int32_t* count);
-    // A sound of one file is its own only sub-sound.
+    // The index-th sub-sound of a file's sound (0 to the count - 1).
     FMOD_RESULT getSubSound(int32_t index, Sound** sub);
     FMOD_RESULT getLength(uint32_t* length, FMOD_TIMEUNIT unit);
     FMOD_RESULT getMode(FMOD_MODE* mode);
@@ -95,7 +100,8 @@ class Sound
 };
 
 // A channel is valid from its play until it ends or is stopped; after that every call on
-// it answers FMOD_ERR_INVALID_HANDLE (a freed channel is reused only after all others).
+// it answers FMOD_ERR_INVALID_HANDLE: each play has a handle of its own, so a handle kept
+// after its play ended never reaches a later play on the same channel.
 class Channel
 {
   public:
@@ -115,7 +121,7 @@ namespace Null
 // afterwards and how it ended.
 struct SPlay
 {
-    char m_szSound[96];
+    char m_szSound[256]; // the path the sound was created from
     FMOD_VECTOR m_vPosition;
     float m_fVolume;
     float m_fMinDistance;
@@ -124,6 +130,9 @@ struct SPlay
     bool m_bMusic;   // on the group named "music"
     bool m_bStopped; // stopped by a caller (not ended by itself)
     bool m_bPlaying;
+    int32_t m_iSubSound; // -1 when the sound itself was played
+    int32_t m_iMixes;    // input channel mixes set on the channel
+    float m_afMix[4];    // the last one's first four levels
 };
 constexpr int32_t kPlays = 128;
 // Every play since the last clear, also those no longer kept.
@@ -136,5 +145,45 @@ int32_t CountPlayingChannels();
 int32_t CountLoopingChannels();
 // Stops by a caller since the last clear.
 int32_t CountStops();
+
+// The clock channels play on, in seconds; null restores the layer's own steady clock.
+using ClockFn = double (*)();
+void SetClock(ClockFn clock);
+// Makes the next count plays refuse their channel (FMOD_ERR_CHANNEL_ALLOC).
+void RefuseNextPlays(int32_t count);
+
+// One createSound as the backend saw it (also a refused one).
+struct SCreate
+{
+    char m_szPath[256];
+    FMOD_MODE m_uMode;
+    FMOD_RESULT m_eResult;
+};
+constexpr int32_t kCreates = 64;
+int32_t CountCreates();
+bool GetCreate(int32_t index, SCreate& out); // oldest first of the last kCreates
+// Why the last sound file was refused ("" when none was).
+const char* GetLastFileError();
+
+// A group by name ("master" for the master group): its volume and the name of the group
+// it was added to ("" for none); false when no live group has the name.
+bool GetGroup(const char* name, float& volume, const char*& parent);
+// Groups released since the process started.
+int32_t CountGroupReleases();
+
+// The last listener 0 that was set, the first one since the system was made, and how often
+// one was set since then.
+struct SListener
+{
+    FMOD_VECTOR m_vPosition, m_vVelocity, m_vForward, m_vUp;
+    FMOD_VECTOR m_vFirstPosition, m_vFirstForward;
+    int32_t m_iSets;
+};
+SListener GetListener();
+// The last debug level set (FMOD_Debug_SetLevel) and the stream buffer size.
+uint32_t GetDebugLevel();
+uint32_t GetStreamBufferSize();
+// Whether the one system exists (made and not released).
+bool IsSystemMade();
 } // namespace Null
 } // namespace FMOD

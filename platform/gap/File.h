@@ -156,6 +156,41 @@ class igFile : public igObject
     virtual int ungetc(int c) = 0;
     virtual int putc(int c) = 0;
     virtual int puts(const char* text) = 0;
+
+    // Normalises a game path into the name the file stands for: backslashes become slashes
+    // and the path is mapped onto the disk (case differences resolved). Returns that name,
+    // kept by the object until the next call; the game path itself when it cannot be mapped.
+    const char* setFileName(const char* name);
+    const char* getFileName() const { return m_fileName; }
+
+  private:
+    char m_fileName[igFileContext::kPathSize] = {};
+};
+
+// A folder of the disk by game path. listFiles gives the names of the regular files in it
+// (folders and other entries are not listed), in no particular order.
+class igFolder : public igObject
+{
+  public:
+    static constexpr int kMaxFiles = 1024;
+    static constexpr size_t kNameSize = 256;
+    static igFolder* instantiateFromPool(igMemoryPool* pool);
+
+    // Lists the folder at the game path: false (and no names) when it is not a folder.
+    // At most kMaxFiles names are kept, each shorter than kNameSize; longer names are
+    // passed over. More files than that are counted in getSkippedCount.
+    bool listFiles(const char* path);
+    int getFileCount() const { return m_count; }
+    const char* getFileName(int index) const
+    {
+        return index >= 0 && index < m_count ? m_names[index] : nullptr;
+    }
+    int getSkippedCount() const { return m_skipped; }
+
+  private:
+    int m_count = 0;
+    int m_skipped = 0;
+    char m_names[kMaxFiles][kNameSize] = {};
 };
 
 // A read-only view of bytes with a position; the memory side of the file objects.

@@ -229,9 +229,9 @@ void CClient::Init()
     uint8_t printLoads = 0, printNames = 0;
     GetConfigSystem().GetBool("PROGRAMMER_VARS", "PrintSoundLoads", printLoads, 0);
     GetConfigSystem().GetBool("PROGRAMMER_VARS", "PrintSoundNames", printNames, 0);
-    GetSoundSystem()->SetPrintLoads(printLoads != 0);
-    GetSoundSystem()->SetPrintNames(printNames != 0);
-    GetSoundSystem()->Init(0);
+    GetSoundSystem()->SetPrintSoundLoads(printLoads != 0);
+    GetSoundSystem()->SetPrintSoundNames(printNames != 0);
+    GetSoundSystem()->Init();
 
     Frame();
     Frame();
@@ -514,7 +514,7 @@ bool CClient::Update()
         }
     }
 
-    GetSoundSystem()->Tick(0, GetGame()->GetFrameTime());
+    GetSoundSystem()->UpdateInstances(0, GetGame()->GetFrameTime());
     GetNetInputQueue().UpdateLatency();
     if (!GetDisplay().PumpAndPresent()) return false;
     UpdateInstallPopup();

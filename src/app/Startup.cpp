@@ -7,6 +7,7 @@
 #include "game/map/Map.h"
 #include "game/players/Multiplayer.h"
 
+#include "Engine/Sound/FModSoundSystem.h"
 #include "app/ClientObject.h"
 #include "app/ErrorLog.h"
 #include "app/Display.h"
@@ -143,6 +144,8 @@ bool StartUpServices()
         fprintf(stderr, "qzt: the data folder \"%s\" cannot be used\n", options.m_pszData);
         exit(kExitBadOptions);
     }
+    // The base folder comes from --data; the probe only reports a missing base sound file.
+    ProbeBaseAudioFile();
     GetMemory().InitLoadContext();
     bool platformOk = GetSteamWrapper().Init();
     errorlog::OpenLogFile(GetSteamWrapper().GetUserDataFolder());
@@ -194,10 +197,11 @@ void PrintStatusLine(int second, unsigned frames)
     const char* zone = map.IsZoneActive() && map.GetCurrentZoneName()[0] ? map.GetCurrentZoneName() : "-";
     const Gap::igSmartPointer<Gap::Display::igVisualContext> context = GetDisplay().GetRootGroup();
     printf("qzt: %ds frames=%u window=%dx%d menu=%s zone=%s heroes=%d enemies=%d frame=%.4f players=%d "
-           "draws=%d\n",
+           "draws=%d sounds=%d\n",
            second, frames, GetDisplay().GetWidth(), GetDisplay().GetHeight(), *menu ? menu : "-", zone,
            int(CountHeroActors()), int(CountLivingEnemies()), double(GetGame()->GetFrameTime()),
-           int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0);
+           int(GetMultiplayer().GetActivePlayerCount()), context ? context->getLastFrameDrawCount() : 0,
+           int(GetSoundSystem()->GetInstanceCount()));
     fflush(stdout);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "Engine/Sound/SoundSystem.h"
 #include "app/Client.h"
 #include "combat/CombatActors.h"
@@ -204,7 +205,7 @@ void CCombatSystem::QueueEffectReads(CFileSetReadAhead& set) const
         const bool again = lastName && std::strcmp(lastName, e->m_pszName) == 0;
         lastName = e->m_pszName;
         if (!again && !GetFxManager()->IsEffectLoaded(e->m_pszName, kEffectLookupFlags))
-            set.Queue(MakeResourcePath("effects/", e->m_pszName, ".xmlb"));
+            set.Queue(MakeResourcePath(e->m_pszName, "effects/", ".xmlb"));
     }
 }
 

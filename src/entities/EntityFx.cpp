@@ -229,14 +229,14 @@ bool EntityFxRecord::PlaySound(uint32_t field, const SVec3& position, float star
     if (volume > 0.0f && loops)
     {
         record->m_iLoopInstance =
-            sound->PlayAtLimited(id, position, volume, startValue, radius, 150.0f, sound->UsesPlayAt(id));
+            sound->PlayAtLimited(id, position, volume, startValue, radius, 150.0f, sound->IsStreamed(id));
         record->m_uBits |= kBitLoopStarted;
     }
     else if (volume > 0.0f)
     {
         if (sound->DebounceAllows(id))
         {
-            if (sound->UsesPlayAt(id))
+            if (sound->IsStreamed(id))
                 sound->PlayAt(id, position, volume, startValue, radius, 150.0f, true);
             else
                 sound->Play3D(id, position, volume, startValue, radius, 150.0f);
@@ -244,7 +244,7 @@ bool EntityFxRecord::PlaySound(uint32_t field, const SVec3& position, float star
     }
     else if (loops)
     {
-        record->m_iLoopInstance = sound->PlayMusic(id, true);
+        record->m_iLoopInstance = sound->SetMusicState(id, true);
         record->m_uBits |= kBitLoopStarted;
     }
     else if (sound->DebounceAllows(id))
@@ -304,5 +304,5 @@ void EntityFxRecord::MoveLoopSound(uint32_t field, const SVec3& position)
 {
     const EntityFxRecord* record = Lookup(field);
     if (!record || !(record->m_uBits & kBitLoops) || record->m_iLoopInstance == -1) return;
-    GetSoundSystem()->MoveInstance(record->m_iLoopInstance, position);
+    GetSoundSystem()->SetInstancePosition(record->m_iLoopInstance, position);
 }

@@ -1,6 +1,7 @@
 // The effect template store: effect files read into templates and element records, the
 // shared curve and vector tables and their defaults files.
 #include "fx/FxTemplates.h"
+#include "Engine/Sound/ResourcePath.h"
 #include "fx/FxManager.h"
 
 #include <cmath>
@@ -752,7 +753,7 @@ void CFxTemplateManager::ReadElement(SFxTemplate& effect, const XmlbNode& node, 
             // The file's own name gives its own id; another is loaded now, under the group.
             // The own name is made at the first reference, before any nested load.
             if (!ownName[0])
-                strcpy_Safe(ownName, MakeResourcePath("effects/", name, ""), int32_t(sizeof(ownName)));
+                strcpy_Safe(ownName, MakeResourcePath(name, "effects/", ""), int32_t(sizeof(ownName)));
             Field<uint32_t>(*element, key->m_uOffset) =
                 EqualsNoCase(value, ownName) ? ownId : (m_iDepth < kMaxDepth ? LoadFile(value, group) : 0u);
             break;

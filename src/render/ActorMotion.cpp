@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "core/Memory.h"
 #include "core/files/FileMgr.h"
 #include "gap/SceneFile.h"
@@ -63,7 +64,7 @@ const char* SplitGroup(const char* name, uint32_t& group)
 // to 255 characters (a path made so is its own path).
 void MotionPath(const char* name, char (&out)[256])
 {
-    const char* path = MakeResourcePath("actors/", name, ".igb");
+    const char* path = MakeResourcePath(name, "actors/", ".igb");
     const size_t length = strnlen(path, sizeof(out) - 1);
     std::memcpy(out, path, length);
     out[length] = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "render/ResourceCaches.h"
 
 using Gap::Math::igMatrix44f;
@@ -135,7 +136,7 @@ CMotionPath* CMotionPathCache::Find(const char* name)
     if (!name) return nullptr;
     const char* colon = std::strchr(name, ':');
     char body[256];
-    CopyBounded(body, sizeof(body), MakeResourcePath("motionpaths/", colon ? colon + 1 : name, nullptr));
+    CopyBounded(body, sizeof(body), MakeResourcePath(colon ? colon + 1 : name, "motionpaths/", nullptr));
     char key[256] = {};
     if (colon)
     {
@@ -156,9 +157,9 @@ CMotionPath* CMotionPathCache::Load(const char* name, const char* prefix, uint32
 {
     if (!name || !*name) return nullptr;
     char inner[256];
-    CopyBounded(inner, sizeof(inner), MakeResourcePath(prefix, name, nullptr));
+    CopyBounded(inner, sizeof(inner), MakeResourcePath(name, prefix, nullptr));
     char path[256];
-    CopyBounded(path, sizeof(path), MakeResourcePath("motionpaths/", inner, nullptr));
+    CopyBounded(path, sizeof(path), MakeResourcePath(inner, "motionpaths/", nullptr));
     for (SLoad& load : m_aLoads)
         if (!load.m_bUsed)
         {

@@ -1,5 +1,6 @@
 // The resource caches' tables: holding, finding and releasing entries by group.
 #include "render/ResourceCaches.h"
+#include "Engine/Sound/ResourcePath.h"
 
 #include "core/Report.h"
 #include "core/files/FileMgr.h"
@@ -15,41 +16,6 @@ namespace
 constexpr uint32_t kSlotMask = 0xFF;
 constexpr uint32_t kPermanentGroup = 3;
 } // namespace
-
-// The prefix goes in front unless the name holds it anywhere, the suffix at the end unless
-// the name holds it anywhere (case counts); every backslash becomes a slash.
-const char* MakeResourcePath(const char* prefix, const char* name, const char* suffix)
-{
-    static char s_path[256];
-    if (!prefix) prefix = "";
-    if (!name) name = "";
-    if (!suffix) suffix = "";
-    const auto slash = [](char* text, size_t length)
-    {
-        for (char* p = static_cast<char*>(std::memchr(text, '\\', length)); p;
-             p = static_cast<char*>(std::memchr(p + 1, '\\', size_t(text + length - p - 1))))
-            *p = '/';
-    };
-    size_t length = 0;
-    const auto append = [&](const char* piece)
-    {
-        const size_t n = strnlen(piece, sizeof(s_path) - 1 - length);
-        std::memcpy(s_path + length, piece, n);
-        length += n;
-    };
-    // The name is looked at with its backslashes as slashes, as the path will hold it.
-    char slashed[256];
-    const size_t n = strnlen(name, sizeof(slashed) - 1);
-    std::memcpy(slashed, name, n);
-    slashed[n] = 0;
-    slash(slashed, n);
-    if (!strstr(slashed, prefix)) append(prefix);
-    append(slashed);
-    if (!strstr(slashed, suffix)) append(suffix);
-    s_path[length] = 0;
-    slash(s_path, length);
-    return s_path;
-}
 
 // ---------------------------------------------------------------------------------
 
@@ -227,7 +193,7 @@ uint32_t CTextureCache::Load(const char* name, uint32_t poolId, bool filter, boo
 uint32_t CShaderCache::Load(const char* name, const char* prefix, uint32_t poolId)
 {
     ReadFile(name, prefix, poolId);
-    return Hold(MakeResourcePath(prefix, name, ""), poolId, 0);
+    return Hold(MakeResourcePath(name, prefix, ""), poolId, 0);
 }
 
 CIGBInfoCache2& GetIGBInfoCache()

@@ -10,12 +10,6 @@
 #include "gap/Sg.h"
 #include "render/ActorMotion.h"
 
-// prefix + name + suffix in a static buffer that the next call overwrites: the prefix only
-// when the name does not begin with it, the suffix only when it does not end with it (both
-// without regard to case), backslashes turned into slashes. Null pieces count as empty;
-// a result that would not fit is cut.
-const char* MakeResourcePath(const char* prefix, const char* name, const char* suffix);
-
 // A table of held resources: name, group, handle and a flag word per entry. Handles carry
 // the slot in the low 8 bits and a generation above, which grows when the slot is freed.
 class CResourceRecordCache : public ICacheBase

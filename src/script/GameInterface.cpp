@@ -2,6 +2,7 @@
 // the save block of the script variables, variable bits, and the entity hook's adapter.
 #include <cstring>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "core/Report.h"
 #include "core/files/FileMgr.h"
 #include "entities/EntityScript.h"
@@ -49,7 +50,7 @@ uint32_t BitMask(int32_t bit)
 const char* MakeScriptKey(const char* name, char (&key)[272])
 {
     const char* text = name ? name : "";
-    if (!IsInline(text)) text = MakeResourcePath("scripts/", text, ".py");
+    if (!IsInline(text)) text = MakeResourcePath(text, "scripts/", ".py");
     strncpy(key, text, sizeof(key) - 1);
     key[sizeof(key) - 1] = 0;
     return key;

@@ -17,7 +17,11 @@ class CNamedSounds final : public ISoundSystem
         return int32_t(m_names.size());
     }
     void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_played.push_back(id); }
-    void PlaySfx2D(int32_t id) override { m_played2D.push_back(id); }
+    bool PlaySfx2D(int32_t id) override
+    {
+        m_played2D.push_back(id);
+        return false;
+    }
     // The name of an id, "" for none.
     std::string Name(int32_t id) const { return id >= 1 && size_t(id) <= m_names.size() ? m_names[size_t(id) - 1] : ""; }
     // How often the named sound played in the world.

@@ -205,7 +205,11 @@ class CBankLog final : public ISoundSystem
         m_log += std::string(m_log.empty() ? "" : " ") + "+" + name;
         return true;
     }
-    void UnloadBank(const char* name) override { m_log += std::string(m_log.empty() ? "" : " ") + "-" + name; }
+    bool UnloadBank(const char* name) override
+    {
+        m_log += std::string(m_log.empty() ? "" : " ") + "-" + name;
+        return true;
+    }
     std::string m_log;
 };
 } // namespace

@@ -80,6 +80,10 @@ class CRecordingSound final : public ISoundSystem
         return std::string(name) == kPowerErrorSound ? 41 : -1;
     }
     void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_played.push_back(id); }
+    bool PlaySfx2D(int32_t id) override
+    {
+        m_played.push_back(id);
+        return false;
+    }
     std::vector<int32_t> m_played;
 };

@@ -50,14 +50,17 @@ const char* const kStyle = R"(<FightingStyle>
   <FightMove Name="lo_catch"/>
 </FightingStyle>)";
 
-// Counts the loop sounds started and stopped; every name is known.
+// Counts the loop sounds started and stopped; every name is known. Loops of other ids (the
+// demo zone's own entity sounds, which took their ids from the game's sound system) are not
+// the lock-on's.
 class CLoopSounds final : public ISoundSystem
 {
   public:
     int32_t GetSoundId(const char*, int32_t, int32_t) override { return 7; }
     void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    int32_t PlayAtLimited(int32_t, const SVec3&, float, float, float, float, bool) override
+    int32_t PlayAtLimited(int32_t id, const SVec3&, float, float, float, float, bool) override
     {
+        if (id != 7) return -1;
         ++m_iStarted;
         return m_iStarted;
     }

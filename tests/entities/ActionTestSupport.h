@@ -54,21 +54,26 @@ class CSoundLog final : public ISoundSystem
     {
         Log("3d", id, volume);
     }
-    void PlayAt(int32_t id, const SVec3&, float volume, float, float, float, bool) override
+    int32_t PlayAt(int32_t id, const SVec3&, float volume, float, float, float, bool) override
     {
         Log("at", id, volume);
+        return -1;
     }
     int32_t PlayAtLimited(int32_t id, const SVec3&, float volume, float, float, float, bool) override
     {
         Log("limited", id, volume);
         return 40 + id;
     }
-    int32_t PlayMusic(int32_t id, bool) override
+    int32_t SetMusicState(int32_t id, bool) override
     {
         Log("music", id, 0.0f);
         return 60 + id;
     }
-    void PlaySfx2D(int32_t id) override { Log("2d", id, 0.0f); }
+    bool PlaySfx2D(int32_t id) override
+    {
+        Log("2d", id, 0.0f);
+        return false;
+    }
     void StopInstance(int32_t instance) override { Log("stop", instance, 0.0f); }
     void PlayDefaultHitSound(const SVec3&, float volume, float) override { Log("defaulthit", -1, volume); }
     bool DebounceAllows(int32_t id) override

@@ -13,6 +13,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "fx/FxManager.h"
 #include "fx/FxTemplates.h"
 #include "render/ResourceCaches.h"
@@ -577,7 +578,7 @@ TEST(FxEffectPath, IsTheResourcePathOfTheName)
         char path[256];
         std::memset(path, '#', sizeof(path));
         MakeEffectFilePath(name, path);
-        EXPECT_STREQ(path, MakeResourcePath("effects/", name, ".xmlb"))
+        EXPECT_STREQ(path, MakeResourcePath(name, "effects/", ".xmlb"))
             << (name ? std::string(name).substr(0, 24) : "(null)");
     }
 }

@@ -26,15 +26,20 @@ namespace
 constexpr int32_t kSignalA = 5;
 constexpr int32_t kKills = 9;
 
-// Whether the sound library's null backend played the named sound since the last clear.
+// Whether the sound library's null backend played the named sound since the last clear:
+// its file in a bank folder holds the name with dots for slashes.
 bool Played(const char* name)
 {
-    const std::string file = std::string("sounds/") + name + ".fsb";
+    std::string file = std::string("/") + name + ".fsb";
+    for (char& c : file)
+        if (c == '/' && &c != &file[0]) c = '.';
     for (int32_t i = 0; i < FMOD::Null::kPlays; ++i)
     {
         FMOD::Null::SPlay play;
         if (!FMOD::Null::GetPlay(i, play)) break;
-        if (file == play.m_szSound) return true;
+        const std::string sound = play.m_szSound;
+        if (sound.size() >= file.size() && sound.compare(sound.size() - file.size(), file.size(), file) == 0)
+            return true;
     }
     return false;
 }

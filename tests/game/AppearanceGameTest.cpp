@@ -82,12 +82,14 @@ class CEffects final : public IFxManager
     std::vector<SFxRequest> m_requests;
 };
 
-// Knows every sound by the order of asking; keeps one-shots, loops and footsteps.
+// Knows every sound by the order of asking but the demo zone's own entity sounds; keeps
+// one-shots, loops and footsteps.
 class CSounds final : public ISoundSystem
 {
   public:
     int32_t GetSoundId(const char* name, int32_t, int32_t) override
     {
+        if (std::string(name).rfind("demo/", 0) == 0) return -1;
         for (size_t i = 0; i < m_names.size(); ++i)
             if (m_names[i] == name) return int32_t(100 + i);
         m_names.emplace_back(name);

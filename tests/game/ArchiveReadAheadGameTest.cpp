@@ -40,7 +40,7 @@ int32_t TakenCount(const char* path)
 // What the spawn loop reads for the demo zone's placed entities that their definitions name:
 // the highlight file (the first game entity reads it), the models of the lamp, the banner
 // and the vine and of the four tiles, the water's three effects, the pickup's weapon, and
-// of the actors the gunner's weapon and the two banks of the ash characters' sound folder.
+// of the actors the gunner's weapon (sound banks are folders the sound layer lists itself).
 const char* const kSpawnFiles[] = {
     "data/entityHighlightData.xmlb",
     "models/props/glow_lamp.igb",
@@ -55,8 +55,6 @@ const char* const kSpawnFiles[] = {
     "effects/fx/water_wake.xmlb",
     "data/weapons/rusty_blade.xmlb",
     "data/weapons/demo_gun.xmlb",
-    "data/sounds/ash_m.xmlb",
-    "data/sounds/ash_v.xmlb",
 };
 } // namespace
 
@@ -78,11 +76,11 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // list, is read as the list's walk begins and not queued), two powerup files, the
     // characters and the non-player stats they read, seven fight styles and the shared event
     // templates the first reads, two motion sets read twice each, and the step effect; then
-    // the 15 files of the spawn loop, the start script the zone file names and the combat
+    // the 13 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
     // and three effects that their precache reads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 14u + 2u + 2u * 2u + 15u + 1u + 15u + 5u + 3u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 14u + 2u + 2u * 2u + 13u + 1u + 15u + 5u + 3u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -103,8 +101,8 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // Loaded again over the torn-down zone: files its caches still hold are not queued,
     // and what is queued is again read once and taken. The zone's own files, which its
     // caches held until the tear-down let them go, are queued after it, the marker's file
-    // once (the marker is kept), the spawn loop's models and weapons (the highlight file and
-    // the sound banks are read once a run and the water's effects stay loaded) and the
+    // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
+    // read once a run and the water's effects stay loaded) and the
     // styles' entity files (their effects stay loaded): 41 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
@@ -129,7 +127,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 14u + 2u + 2u * 2u + 15u + 13u + 5u + 3u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 14u + 2u + 2u * 2u + 13u + 13u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

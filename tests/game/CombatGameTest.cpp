@@ -94,9 +94,9 @@ TEST_F(CombatGame, TheDemoZoneSetsUpHitFeedbackAndABlastHurtsItsProps)
     // own copy of the brand, and the blade's trail and spark, precached with each of the three
     // styles that take the blade's attack; and the bolts of the two chain-lightning powers.
     EXPECT_EQ(tableNames(m_effects.m_names).size(), 34u);
-    // The zone's sounds, the inventory's seven item sounds, the humming aura's and the
-    // blade's hum.
-    ASSERT_EQ(tableNames(m_sounds.m_names).size(), 38u);
+    // The zone's sounds (its bell's and brazier's among them), the inventory's seven item
+    // sounds, the humming aura's and the blade's hum.
+    ASSERT_EQ(tableNames(m_sounds.m_names).size(), 40u);
     // The humming aura's sound is asked for first, when the powerups are read.
     EXPECT_EQ(tableNames(m_sounds.m_names)[0], "demo_hum");
     EXPECT_EQ(tableNames(m_sounds.m_names)[2], "common/melee/hit_normal");

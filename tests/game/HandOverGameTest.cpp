@@ -98,7 +98,11 @@ class CStartSound final : public ISoundSystem
         return name && std::strcmp(name, "common/game/start") == 0 ? 3 : -1;
     }
     void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_iPlays += id == 3; }
+    bool PlaySfx2D(int32_t id) override
+    {
+        m_iPlays += id == 3;
+        return false;
+    }
     int32_t m_iPlays = 0;
 };
 } // namespace

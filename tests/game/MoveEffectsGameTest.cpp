@@ -16,17 +16,21 @@ namespace
 {
 constexpr int32_t kSignalA = 5;
 
-// The plays of the named sound file since the last clear.
+// The plays of the named sound file (the end of its path) since the last clear.
 int32_t CountSoundPlays(const char* file, FMOD::Null::SPlay* last = nullptr)
 {
     int32_t n = 0;
     FMOD::Null::SPlay play;
+    const std::string end = file;
     for (int32_t i = 0; FMOD::Null::GetPlay(i, play); ++i)
-        if (play.m_szSound == std::string(file))
+    {
+        const std::string sound = play.m_szSound;
+        if (sound.size() >= end.size() && sound.compare(sound.size() - end.size(), end.size(), end) == 0)
         {
             ++n;
             if (last) *last = play;
         }
+    }
     return n;
 }
 
@@ -64,7 +68,8 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     Wait(1.2f);
     Pad()->setSignal(Gap::Display::igInputDevice::kSignalLeftStickY, 0.0f);
     EXPECT_EQ(NodeName(hero), "run");
-    EXPECT_GT(CountSoundPlays("sounds/material/footstep/fs_solid_metal.fsb"), 0) << "the floor's material";
+    EXPECT_GT(CountSoundPlays("/x_common.pak/material.footstep.fs_solid_metal.fsb"), 0)
+        << "the floor's material";
     EXPECT_GT(CountEffectPlays(kFxSprite), 0) << "the material's step effect";
     EXPECT_TRUE(GetFxTemplateManager().IsLoaded("base/material/footstep/fs_solid_metal", 12))
         << "the zone's package loaded it";
@@ -96,12 +101,12 @@ TEST_F(MoveEffectsGameTest, StepsSoundOnTheFloorAndTheBladeAttackPlaysItsEffectF
     EXPECT_EQ(sparkTemplate->elements->next->next, nullptr) << "the sprite is for another platform";
 
     FMOD::Null::SPlay hum = {};
-    EXPECT_EQ(CountSoundPlays("sounds/ashblade_hum.fsb", &hum), 1);
+    EXPECT_EQ(CountSoundPlays("/x_common.pak/ashblade_hum.fsb", &hum), 1);
     EXPECT_TRUE(hum.m_bLooping);
     EXPECT_TRUE(hum.m_bPlaying) << "the hum lasts through the swing";
     Wait(0.8f);
-    EXPECT_EQ(CountSoundPlays("sounds/ashblade_hum.fsb", &hum), 1);
+    EXPECT_EQ(CountSoundPlays("/x_common.pak/ashblade_hum.fsb", &hum), 1);
     EXPECT_TRUE(hum.m_bStopped) << "the hum stops at the end of the swing";
     EXPECT_EQ(GetGameSound().CountEntitySounds(), 0);
-    EXPECT_EQ(FMOD::Null::CountLoopingChannels(), 0);
+    EXPECT_EQ(FMOD::Null::CountLoopingChannels(), 1) << "only the zone's brazier loops on";
 }

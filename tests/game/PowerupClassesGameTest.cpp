@@ -58,6 +58,8 @@ class CFxCount final : public IFxManager
     uint32_t m_uNext = 100;
 };
 
+// Counts the plays of "demo_hum": by this system's id, or by the game's own when the
+// powerup took its id from the game's sound system as it was read.
 class CSoundCount final : public ISoundSystem
 {
   public:
@@ -65,7 +67,11 @@ class CSoundCount final : public ISoundSystem
     {
         return std::string(name) == "demo_hum" ? 7 : -1;
     }
-    void Play3D(int32_t id, const SVec3&, float, float, float, float) override { m_iPlays += id == 7; }
+    void Play3D(int32_t id, const SVec3&, float, float, float, float) override
+    {
+        m_iPlays += id == 7 || (id >= 0 && id == m_iGameId);
+    }
+    int32_t m_iGameId = GetDefaultSoundSystem()->GetSoundId("demo_hum", 0, 0);
     int32_t m_iPlays = 0;
 };
 

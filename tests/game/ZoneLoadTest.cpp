@@ -131,7 +131,8 @@ TEST_F(GameTest, LoadmapLoadsTheDemoZone)
         "use_lever_1", "use_door_1", "use_boulder_1",
         "husk_gate",
         "push_block", "tk_crate", "tk_heavy_crate", "tk_switch",
-        "cover_crate_1", "cover_crate_2", "wp_cover04"};
+        "cover_crate_1", "cover_crate_2", "wp_cover04",
+        "sound_bell_1", "sound_brazier_1"};
     const int count = int(sizeof(order) / sizeof(order[0]));
     ASSERT_EQ(record.m_iSpawned, count);
     for (int i = 0; i < count; ++i)

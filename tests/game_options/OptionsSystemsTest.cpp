@@ -22,7 +22,7 @@ class CVolumeRecorder final : public ISoundSystem
   public:
     int32_t GetSoundId(const char*, int32_t, int32_t) override { return -1; }
     void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void SetEffectsVolume(float v) override { m_fEffects = v; }
+    void SetSfxVolume(float v) override { m_fEffects = v; }
     void SetMusicVolume(float v) override { m_fMusic = v; }
     float m_fEffects = -1.0f;
     float m_fMusic = -1.0f;

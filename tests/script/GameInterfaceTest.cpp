@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "game/players/Multiplayer.h"
 #include "input/Input.h"
 #include "render/ResourceCaches.h"
@@ -40,7 +41,7 @@ TEST_F(GameInterfaceTest, ScriptKeysAndResourcePaths)
         {"sub\\hero", "actors/sub/hero.igb"},
     };
     for (const SCase& c : paths)
-        EXPECT_STREQ(MakeResourcePath("actors/", c.m_pName, ".igb"), c.m_pKey) << c.m_pName;
+        EXPECT_STREQ(MakeResourcePath(c.m_pName, "actors/", ".igb"), c.m_pKey) << c.m_pName;
 }
 
 TEST_F(GameInterfaceTest, RunsNowOrAtTheNextUpdate)

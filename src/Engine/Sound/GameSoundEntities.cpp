@@ -111,7 +111,7 @@ void CGameSound::Update()
             continue;
         }
         if (sound.m_iInstance >= 0)
-            system->MoveInstance(sound.m_iInstance, at);
+            system->SetInstancePosition(sound.m_iInstance, at);
         else if (sound.m_fInterval > 0.0f && now >= sound.m_fNextShot)
         {
             system->Play3D(sound.m_iId, at, 1.0f, 0.0f, 1300.0f, 150.0f);

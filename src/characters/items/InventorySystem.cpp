@@ -565,9 +565,8 @@ bool CInventorySystem::LoadItemSounds()
     for (int32_t i = 0; i < kSounds; ++i)
     {
         m_aiSoundIds[i] = sound->GetSoundId(kSoundNames[i], 0, 0);
-        // TODO(Engine/Sound): a missing sound counts as a failure only while sound is on
-        // (CSoundSystem::IsEnabled); the sound layer has no such switch yet.
-        if (m_aiSoundIds[i] == -1) failed = true;
+        // A missing sound counts as a failure only while sound is on.
+        if (m_aiSoundIds[i] == -1 && sound->IsEnabled()) failed = true;
     }
     if (!failed) m_uSoundState |= 1;
     return !failed;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Engine/Sound/ResourcePath.h"
 #include "actors/AnimTables.h"
 #include "characters/Characters.h"
 #include "characters/TalentSystem.h"
@@ -89,7 +90,7 @@ bool CAnimDBPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[kName
     char name[kNameSize];
     EntryName(element, name);
     if (!name[0] || GetAnimMotionCache().HasMotionSet(name, GetPrecacheCategory())) return false;
-    CopyCut(path, MakeResourcePath("actors/", name, ".igb"));
+    CopyCut(path, MakeResourcePath(name, "actors/", ".igb"));
     return true;
 }
 
@@ -172,7 +173,7 @@ bool CFXTemplatePrecacher::ReadAheadFile(const XmlbNode& element, char (&path)[k
     char name[kNameSize];
     EntryName(element, name);
     if (!name[0] || GetFxTemplateManager().IsLoaded(name, GetPrecacheCategory())) return false;
-    CopyCut(path, MakeResourcePath("effects/", name, ".xmlb"));
+    CopyCut(path, MakeResourcePath(name, "effects/", ".xmlb"));
     return true;
 }
 
@@ -184,7 +185,7 @@ void CScriptPrecacher::Precache(const char* name) const
 void CAutomapPrecacher::Precache(const char* name) const
 {
     char path[kNameSize];
-    CopyCut(path, MakeResourcePath(nullptr, name, ".zam"));
+    CopyCut(path, MakeResourcePath(name, nullptr, ".zam"));
     GetHud().LoadAutomapData(path);
 }
 
@@ -265,7 +266,7 @@ bool CXmlCharacterPrecacher::ReadAheadFile(const XmlbNode& element, char (&path)
     char name[kNameSize];
     EntryName(element, name);
     char file[kNameSize];
-    CopyCut(file, MakeResourcePath(nullptr, name, ".chrb"));
+    CopyCut(file, MakeResourcePath(name, nullptr, ".chrb"));
     return DataFileToRead(file, 4, path);
 }
 
@@ -278,7 +279,7 @@ bool CXmlCharacterPrecacher::ReadAheadNextFile(const XmlbNode&, char (&path)[kNa
 void CXmlCharacterPrecacher::Precache(const char* name) const
 {
     char path[kNameSize];
-    CopyCut(path, MakeResourcePath(nullptr, name, ".chrb"));
+    CopyCut(path, MakeResourcePath(name, nullptr, ".chrb"));
     GetCharacters().LoadZoneCharacters(path);
 }
 

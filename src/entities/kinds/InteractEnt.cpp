@@ -382,7 +382,8 @@ void CInteractEntity::StartLoopSound(const SVec3& point)
     SVec3 at = point;
     if (at.x == 0.0f && at.y == 0.0f && at.z == 0.0f) GetEffectOrigin(at);
     const int32_t id = m_pRecord->m_iLoopSound;
-    m_pRecord->m_iLoopChannel = sound->PlayAtLimited(id, at, 1.0f, 0.0f, 1300.0f, 150.0f, sound->UsesPlayAt(id));
+    m_pRecord->m_iLoopChannel =
+        sound->PlayAtLimited(id, at, 1.0f, 0.0f, 1300.0f, 150.0f, sound->IsStreamed(id));
 }
 
 void CInteractEntity::StopLoopSound()

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/Sound/SoundSystem.h"
+#include "app/Client.h"
 #include "core/Text.h"
 #include "core/data/Values.h"
 #include "entities/EntityDefinitions.h"
@@ -216,6 +218,12 @@ const char* CMap::ReadZoneKeys(const IEntityDef* world, float* boundsMin, float*
         world->GetInt("act", act);
         m_sZoneScript.assign(world->GetString("zonescript", ""));
         m_sSoundFile.assign(world->GetString("soundfile", ""));
+        // The zone's sound bank (a simulator course would load its own; none runs here).
+        if (!m_sSoundFile.empty())
+        {
+            GetSoundSystem()->LoadZoneBank(m_sSoundFile.c_str());
+            GetClient()->RenderFrame(0);
+        }
         world->GetVec3("partylight", party[0], party[1], party[2]);
         world->GetFloat("partylightradius", partyRadius);
         world->GetVec3("boss_partylight", boss[0], boss[1], boss[2]);

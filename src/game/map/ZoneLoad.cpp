@@ -592,7 +592,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
     // TODO(ui/menus): CMenuMgr::ReleaseUISounds.
     GetGameSound().StopAll();
     GetInventorySystem().ResetSelection();
-    // TODO(Engine/Sound): CSoundSystem::ResetAll(false), every sound instance and bank.
+    GetSoundSystem()->ResetAll(false);
     Frame();
     GetCamera().StopMotionPath();
     LoadingStep(nullptr, singleFrame, 0, -1.0f);

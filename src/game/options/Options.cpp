@@ -109,7 +109,7 @@ void COptions::ApplyToSystems()
     ISoundSystem* sound = GetSoundSystem();
     if (sound)
     {
-        sound->SetEffectsVolume(GetEffectsVolume());
+        sound->SetSfxVolume(GetEffectsVolume());
         sound->SetMusicVolume(GetMusicVolume());
     }
     CInput& input = GetInput();

@@ -1204,7 +1204,18 @@ void CGame::Update()
     UpdateRecallCountdown();
     Trace("MissionTimer");
     UpdateMissionTimer();
-    // TODO(Engine/Sound): CSoundSystem::SetListener 180 units behind the look-at point.
+    // The sound listener: 180 units behind the look-at point, facing it from the view.
+    if (const SVec3* lookAt = GetCamera().GetLookAt())
+    {
+        SVec3 dir = {lookAt->x - view.m[3][0], lookAt->y - view.m[3][1], lookAt->z - view.m[3][2]};
+        const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+        if (length > 0.0f) dir = {dir.x / length, dir.y / length, dir.z / length};
+        const SVec3 listener = {lookAt->x - 180.0f * dir.x, lookAt->y - 180.0f * dir.y,
+                                lookAt->z - 180.0f * dir.z};
+        if (std::isfinite(listener.x) && std::isfinite(listener.y) && std::isfinite(listener.z) &&
+            std::isfinite(dir.x) && std::isfinite(dir.y) && std::isfinite(dir.z))
+            GetSoundSystem()->SetListener(listener, dir);
+    }
     Trace("CGameSound::Update");
     GetGameSound().Update();
     Trace("ScreenFades");
