@@ -383,7 +383,11 @@ class CFlatSounds final : public ISoundSystem
         return static_cast<int32_t>(m_names.size() - 1);
     }
     void Play3D(int32_t, const SVec3&, float, float, float, float) override {}
-    void PlaySfx2D(int32_t id) override { m_played.push_back(m_names.at(static_cast<size_t>(id))); }
+    bool PlaySfx2D(int32_t id) override
+    {
+        m_played.push_back(m_names.at(static_cast<size_t>(id)));
+        return true;
+    }
     std::vector<std::string> m_names;
     std::vector<std::string> m_played;
 };
