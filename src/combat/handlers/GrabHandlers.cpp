@@ -335,7 +335,9 @@ bool CCHGrabHold::ChooseNextNode(CActor* actor, const SActorControl* control)
         RemoveRecord(actor);
         return true;
     }
-    if (victim->GetOwner() != actor->GetHandle() || !IsGrabbed(victim))
+    // A victim put into its grabbed node this frame sets its grabbed mark when its own
+    // think takes the node up; until then it is still held, whichever of the two thinks first.
+    if (victim->GetOwner() != actor->GetHandle() || (!IsGrabbed(victim) && !victim->IsChangePending()))
     {
         ChangeToIdle(actor);
         return false;
