@@ -61,6 +61,12 @@ class SceneOnNullDisplay : public ::testing::Test
         g_callbacks = 0;
         GetScene().SetPostRenderCallback(CountCallback);
     }
+    // The display lets go of its engine objects before the process's pools go at exit.
+    void TearDown() override
+    {
+        GetScene().Reset();
+        GetDisplay().Shutdown();
+    }
     CPlayfield* Playfield(int32_t index) { return static_cast<CPlayfield*>(GetScene().GetPlayfield(index)); }
     int32_t TextureOf(int32_t target) { return GetDisplay().GetRenderTargetTexture(target); }
     // Gives the playfield a cull kind and a drawable of `count` vertices in its content, so
