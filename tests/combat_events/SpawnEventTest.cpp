@@ -588,7 +588,9 @@ TEST_F(SpawnEventTest, AThrowWithTheBoltOnsModelTakesItAndUnarmsTheHero)
 
 TEST_F(SpawnEventTest, ACopyCounterSpawnTakesTheCounterHandleSmartFlagAndDeathRecordName)
 {
-    CActor* spawner = Spawn({{"character", "tavi"}, {"team", "hero"}, {"deathscript", "spawner_fell"},
+    CActor* spawner = Spawn({{"character", "tavi"},
+                             {"team", "hero"},
+                             {"deathscript", "spawner_fell"},
                              {"painscript", "spawner_hurt"}});
     ASSERT_NE(spawner, nullptr);
     spawner->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
@@ -599,7 +601,8 @@ TEST_F(SpawnEventTest, ACopyCounterSpawnTakesTheCounterHandleSmartFlagAndDeathRe
     {
         std::vector<uint32_t> before;
         for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
-            if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(slot))) before.push_back(actor->GetHandle());
+            if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(slot)))
+                before.push_back(actor->GetHandle());
         auto* event = Make<CCESpawnActor>("ce_spawn_actor", attributes);
         if (!event) return nullptr;
         event->Execute(spawner, spawner);

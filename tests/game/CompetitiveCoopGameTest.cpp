@@ -13,7 +13,6 @@
 #include "game/session/GameObject.h"
 #include "ui/menus/PopupDialog.h"
 
-
 namespace
 {
 constexpr int32_t kSignalA = 5, kSignalStart = 18;

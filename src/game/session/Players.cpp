@@ -388,7 +388,8 @@ void CGame::UpdateCharacterTimers()
 
 void CGame::UpdateCoopRecovery()
 {
-    if (!IsRuntimeFlag11() || GetMultiplayer().GetActivePlayerCount() <= 1 || !(m_fGameTime - m_fCoopStart > 0.2f))
+    if (!IsRuntimeFlag11() || GetMultiplayer().GetActivePlayerCount() <= 1 ||
+        !(m_fGameTime - m_fCoopStart > 0.2f))
     {
         m_fCoopRecovery = 0.0f;
         return;
