@@ -204,6 +204,10 @@ struct SCombatState
     SBox m_aOriginHistory[2] = {};
     float m_fYellStart = 0.0f;
     float m_fLastCombatTime = 0.0f;
+    // The counter handle a spawned copy takes from its spawner and the pending
+    // skill-increase mark.
+    uint32_t m_uCounterHandle = 0;
+    bool m_bSkillIncreasePending = false;
     // The physics step's state: the move-target slide, the knock and landing record, the
     // fall and the stuck count.
     SVec3 m_vMoveTargetOffset = {0.0f, 0.0f, 0.0f};
@@ -1286,6 +1290,16 @@ class CActor : public CPhysicalEntity
     float GetScaleRate() const { return m_fScaleRate; }
     uint8_t GetSkillLevelBonus() const { return m_uSkillLevelBonus; }
     void SetSkillLevelBonus(uint8_t bonus) { m_uSkillLevelBonus = bonus; }
+    // Set when a skill-increase powerup raised the bonus; the idle node hands it on to the
+    // character record's mark.
+    bool IsSkillIncreasePending() const { return Extras().m_bSkillIncreasePending; }
+    void SetSkillIncreasePending(bool on) { Extras().m_bSkillIncreasePending = on; }
+    // The entity handle a spawned copy takes over from its spawner (0 for none).
+    uint32_t GetCounterHandle() const { return Extras().m_uCounterHandle; }
+    void SetCounterHandle(uint32_t handle) { Extras().m_uCounterHandle = handle; }
+    // Where aimed attacks go for the actor: its centre, or while it lies on the ground a
+    // point just above its feet.
+    SVec3 GetAimPoint() const;
 
   private:
     uint8_t m_uSkillLevelBonus = 0;

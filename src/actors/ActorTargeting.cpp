@@ -242,3 +242,13 @@ float CActor::PreviewAttackDamage(int32_t index, const char* damageType, float* 
     if (second) *second = preview(b);
     return preview(a);
 }
+
+SVec3 CActor::GetAimPoint() const
+{
+    SVec3 centre;
+    GetCenter(centre);
+    if (GetGroundPose() == 0) return centre;
+    // A body on the ground is hit low: a fifth of the way from its feet up to its centre.
+    const SVec3& feet = GetOrigin();
+    return {feet.x, feet.y, feet.z + (centre.z - feet.z) * 0.2f};
+}

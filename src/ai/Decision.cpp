@@ -540,8 +540,7 @@ uint32_t CActorAIDecision::CountLeaderAttackers() const
     if (!mActor || mActor->GetPlayerIndex() < 0 || IdleTeam() != 29) return 0;
     CActor* lead = GetPlayerHero(mActor->GetPlayerIndex());
     const CActorAIDecision* brain = lead ? GetActorAIDecision(lead->GetBrain()) : nullptr;
-    // TODO(actors): the player actor table keeps no second actor per player; once it does,
-    // that actor's attackers count too.
+    // A player has one actor in the player actor table, so the lead's brain holds them all.
     return brain ? uint32_t(brain->CountLiveAttackers()) : 0u;
 }
 

@@ -101,6 +101,8 @@ enum : uint8_t
     kFlagC_TeamRecord = 1u << 4,
     kFlagC_WeaponNoAcc = 1u << 5,
     kFlagC_CannotBeStoodOn = 1u << 6,
+    // Handed on from the actor's pending skill-increase mark by the idle node.
+    kFlagC_SkillIncreaseMark = 1u << 7,
 };
 
 struct SCharacterSnapshot;
@@ -195,6 +197,8 @@ struct SCharacterRecord
     bool IsTeamRecord() const { return (m_uFlagsC & kFlagC_TeamRecord) != 0; }
     // No teleport lands on the head of such a character.
     bool CannotBeStoodOn() const { return (m_uFlagsC & kFlagC_CannotBeStoodOn) != 0; }
+    bool HasSkillIncreaseMark() const { return (m_uFlagsC & kFlagC_SkillIncreaseMark) != 0; }
+    void SetSkillIncreaseMark() { m_uFlagsC = uint8_t(m_uFlagsC | kFlagC_SkillIncreaseMark); }
     bool IsHeroFileEntry() const;
     uint32_t GetExperience() const { return m_pStats ? m_pStats->GetExperience() : 0; }
 

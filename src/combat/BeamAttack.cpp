@@ -141,10 +141,11 @@ void CCombatSystem::AttackBeam(CEntity* attacker, SAttackInfo& attack, CCombatNo
             }
             else
             {
-                // TODO(actors): the target's aim point (its feet plus the height offset
-                // while it lies on the ground); the centre serves until actors give one.
                 SVec3 aim;
-                target->GetCenter(aim);
+                if (const CActor* actor = AsActor(target))
+                    aim = actor->GetAimPoint();
+                else
+                    target->GetCenter(aim);
                 direction = Unit({aim.x - start.x, aim.y - start.y, aim.z - start.z});
             }
         }

@@ -449,3 +449,9 @@ void CPhysicalEntity::TakeFxNamesFrom(const CPhysicalEntity& other)
     if (const char* pain = other.GetPainScript(); pain[0]) EntityFxRecord::SetScript(m_uPainFx, pain);
     if (const char* death = other.GetDeathScript(); death[0]) EntityFxRecord::SetScript(m_uDeathFx, death);
 }
+
+void CPhysicalEntity::TakeDeathFxNameFrom(const CPhysicalEntity& other)
+{
+    if (&other == this) return;
+    if (const char* death = other.GetDeathScript(); death[0]) EntityFxRecord::SetScript(m_uDeathFx, death);
+}

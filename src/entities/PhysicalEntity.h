@@ -147,6 +147,8 @@ class CPhysicalEntity : public CGameEntity
     // Takes the names of another entity's pain and death records, making records of its
     // own where it has none.
     void TakeFxNamesFrom(const CPhysicalEntity& other);
+    // The same for the death record alone.
+    void TakeDeathFxNameFrom(const CPhysicalEntity& other);
     int32_t GetRandomPickups() const { return m_iRandomPickups; }
     int16_t GetRemoveDelay() const { return m_sRemoveDelay; }
     int16_t GetStuckCount() const { return m_sStuckCount; }

@@ -202,6 +202,7 @@ void CPUSkillIncrease::OnChain(const TAttachedRef& attached)
     if (RandomFloatRange(0.0f, 1.0f, true) > chance) return;
     const int32_t level = ClampToInt<int32_t>(ResolveTalentValueFloat(m_uLevel, sourceRecord, charge));
     carrier->SetSkillLevelBonus(uint8_t(level < 0 ? 0 : level > 255 ? 255 : level));
+    carrier->SetSkillIncreasePending(true);
     record->RecomputeTalentValues(carrier);
 }
 

@@ -184,3 +184,23 @@ TEST_F(ActorTargetingTest, TheDamagePreviewOfATuningValueTakesItsWholeNumbers)
     EXPECT_NEAR(high / low, 12.0f / 8.0f, 0.01f);
     EXPECT_EQ(actor->PreviewAttackDamage(index, "dmg_physical", nullptr), low);
 }
+
+TEST_F(ActorTargetingTest, TheAimPointIsTheCentreOrJustAboveTheFeetOfABodyOnTheGround)
+{
+    CActor* actor = Actor({-400.0f, -700.0f, 10.0f});
+    ASSERT_NE(actor, nullptr);
+    SVec3 centre;
+    actor->GetCenter(centre);
+    ASSERT_GT(centre.z, 10.0f + 1.0f) << "the centre stands above the feet";
+    const SVec3 standing = actor->GetAimPoint();
+    EXPECT_FLOAT_EQ(standing.x, centre.x);
+    EXPECT_FLOAT_EQ(standing.z, centre.z);
+    for (const uint8_t pose : {uint8_t(1), uint8_t(3)})
+    {
+        actor->SetGroundPose(pose);
+        const SVec3 lying = actor->GetAimPoint();
+        EXPECT_FLOAT_EQ(lying.x, -400.0f) << int(pose);
+        EXPECT_FLOAT_EQ(lying.y, -700.0f) << int(pose);
+        EXPECT_NEAR(lying.z, 10.0f + (centre.z - 10.0f) * 0.2f, 1e-3f) << int(pose);
+    }
+}

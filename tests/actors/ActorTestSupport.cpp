@@ -12,6 +12,12 @@ const char* CTestDef::ReadString(SDefKey key, const char* def) const
     return it == m_keys.end() || it->second.empty() ? def : it->second.c_str();
 }
 
+const char* CTestDef::ReadRawValue(SDefKey key) const
+{
+    auto it = m_keys.find(key.c_str());
+    return it == m_keys.end() ? nullptr : it->second.c_str();
+}
+
 bool CTestDef::ReadInt(SDefKey key, int32_t& out) const
 {
     const char* v = GetString(key, nullptr);

@@ -25,6 +25,7 @@ class CTestDef final : public IEntityDef
     bool ReadVec3(SDefKey key, float& x, float& y, float& z) const override;
     bool ReadFlagBit(SDefKey key, int bit, SEntityFlags& flags) const override;
     uint32_t GetPoolId() const override { return 12; }
+    const char* ReadRawValue(SDefKey key) const override;
 
   private:
     std::map<std::string, std::string> m_keys;

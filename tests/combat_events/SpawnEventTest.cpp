@@ -1,6 +1,7 @@
 // The spawn attacks and the actor, minion and item spawns on actors of the demo zone: the
 // instance limit, aim, explosion records, grenades, the combat point, relative spawns,
 // sentries and skin stealing as one table of scenes; the actor spawns as another.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -583,4 +584,42 @@ TEST_F(SpawnEventTest, AThrowWithTheBoltOnsModelTakesItAndUnarmsTheHero)
         EXPECT_EQ(m_pHero->GetBoltOnModel(CActor::kWeaponSlot) == nullptr, replace);
         EXPECT_EQ(m_pHero->GetCurrentWeapon(), replace ? -1 : club);
     }
+}
+
+TEST_F(SpawnEventTest, ACopyCounterSpawnTakesTheCounterHandleSmartFlagAndDeathRecordName)
+{
+    CActor* spawner = Spawn({{"character", "tavi"},
+                             {"team", "hero"},
+                             {"deathscript", "spawner_fell"},
+                             {"painscript", "spawner_hurt"}});
+    ASSERT_NE(spawner, nullptr);
+    spawner->TeleportTo({0.0f, -460.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    spawner->SetCounterHandle(m_pHero->GetHandle());
+    spawner->SetEntityFlag(kFlagSmartEnt, true);
+    ASSERT_STREQ(spawner->GetDeathScript(), "spawner_fell");
+    const auto spawnOne = [&](const char* attributes) -> CActor*
+    {
+        std::vector<uint32_t> before;
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(slot)))
+                before.push_back(actor->GetHandle());
+        auto* event = Make<CCESpawnActor>("ce_spawn_actor", attributes);
+        if (!event) return nullptr;
+        event->Execute(spawner, spawner);
+        for (int32_t slot = 0; slot < CWorld::kSlots; ++slot)
+            if (CActor* actor = AsActor(GetWorld()->GetEntityByIndex(slot)))
+                if (std::find(before.begin(), before.end(), actor->GetHandle()) == before.end()) return actor;
+        return nullptr;
+    };
+    CActor* copy = spawnOne("character='grub_scout_of_the_longest_marsh_a' copy_counter='true'");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetCounterHandle(), m_pHero->GetHandle());
+    EXPECT_TRUE(copy->TestFlag(kFlagSmartEnt));
+    EXPECT_STREQ(copy->GetDeathScript(), "spawner_fell");
+    EXPECT_STREQ(copy->GetPainScript(), "") << "only the death record's name is taken";
+
+    CActor* plain = spawnOne("character='grub_scout_of_the_longest_marsh_b'");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetCounterHandle(), 0u);
+    EXPECT_STREQ(plain->GetDeathScript(), "");
 }

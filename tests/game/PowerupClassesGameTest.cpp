@@ -574,13 +574,22 @@ TEST_F(PowerupClassesGame, TheSmallActorChanges)
     for (const SChain& chain : chains)
     {
         m_pHero->SetSkillLevelBonus(0);
+        m_pHero->SetSkillIncreasePending(false);
         m_pHero->SetCurrentNode(chain.m_pFrom);
         m_pHero->SetNextNode(chain.m_pTo);
         skill.Get()->OnChain(skilled);
         EXPECT_EQ(m_pHero->GetSkillLevelBonus(), chain.m_uBonus)
             << chain.m_pFrom->GetName()->c_str() << " -> " << chain.m_pTo->GetName()->c_str();
+        EXPECT_EQ(m_pHero->IsSkillIncreasePending(), chain.m_uBonus != 0);
     }
     m_pHero->SetNextNode(nullptr);
+    // Back in idle, the pending mark moves to the character record.
+    ASSERT_TRUE(m_pHero->IsSkillIncreasePending());
+    ASSERT_FALSE(record->HasSkillIncreaseMark());
+    m_pHero->ChangeNode(m_pHero->FindNode("idle"), true, -1);
+    ASSERT_TRUE(RunUntil(GameSeconds() + 0.3f));
+    EXPECT_FALSE(m_pHero->IsSkillIncreasePending());
+    EXPECT_TRUE(record->HasSkillIncreaseMark());
     RemovePowerupsBulk(m_pHero, true, false);
     for (TPowerupRef* d : {&plain, &grow, &sense, &skill}) GetPowerupAllocation().ReleasePowerupDef(*d);
 }

@@ -136,7 +136,8 @@ TEST_F(GameFrame, TheStepsRunInOrderAndTheWorldSystemsOnlyWhileTheZoneRuns)
                                              "MissionTimer",
                                              "CGameSound::Update",
                                              "ScreenFades",
-                                             "ButtonCombo"};
+                                             "ButtonCombo",
+                                             "CoopRecovery"};
     std::vector<std::string> loaded = {"CMultiplayer::UpdatePlayers"};
     loaded.insert(loaded.end(), common.begin(), common.end());
     EXPECT_EQ(g_trace, loaded);

@@ -220,9 +220,9 @@ void CCESpawnActor::Execute(CActor* spawner, CActor*)
     actor->SetInvisible(true);
     if (m_uFlags & kCopyCounter)
     {
-        // TODO(actors): the new actor takes the spawner's counter handle and its death effect
-        // record's name once the actor exposes them.
+        actor->SetCounterHandle(spawner->GetCounterHandle());
         actor->SetEntityFlag(kFlagSmartEnt, spawner->TestFlag(kFlagSmartEnt));
+        actor->TakeDeathFxNameFrom(*spawner);
     }
     actor->ScheduleAct(0.0f);
 }

@@ -243,8 +243,7 @@ void CCHGrabHoldBase::Update(CActor* actor, const SActorControl*)
         }
         return;
     }
-    // TODO(actors): the fake-bolted move runs only while the victim's high state bit or its
-    // bolt-allowed bit is set; neither is kept yet, so the victim is moved always.
+    // A fake-bolted victim follows the holder's offset for as long as it is held.
     const SVec3 move = Scale(h, 2.0f);
     SVec3 allowed = move;
     victim->SweepMove(victim->GetOrigin(), move, true, allowed, nullptr);

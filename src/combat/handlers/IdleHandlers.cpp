@@ -94,7 +94,11 @@ void CCHIdle::OnEnter(CActor* actor, const SActorControl*, SNodeStartParams* par
 {
     if (!actor) return;
     actor->ClearNodeSets();
-    // TODO(actors): the pending skill-increase mark moves to the character record's mark bit.
+    if (actor->IsSkillIncreasePending())
+    {
+        actor->SetSkillIncreasePending(false);
+        if (SCharacterRecord* record = actor->GetStatRecord()) record->SetSkillIncreaseMark();
+    }
     if (actor->IsFlying())
     {
         if (params) params->m_iAnim = kAnimFlyIdle;

@@ -11,6 +11,7 @@
 #include "actors/Actor.h"
 #include "actors/ActorTeam.h"
 #include "actors/AnimTables.h"
+#include "actors/ActorPlayerMask.h"
 #include "actors/ActorSounds.h"
 #include "actors/ActorSpawnReads.h"
 #include "characters/items/InventorySystem.h"
@@ -522,7 +523,7 @@ void CMap::TearDownZone(bool fresh, bool singleFrame)
 
     ResetSoundThrottle();
     ResetAttackQueue();
-    // TODO(actors): the shared player-slot record.
+    ResetActorPlayerMask();
     GetWeapons().ReleaseAllPrecache();
     // TODO(script): CConversationSystem::Reset.
     GetConversationSystem().EndConversation();

@@ -692,6 +692,8 @@ void CGame::SetCoopMode(bool on)
 {
     SetBits(m_uRuntime1, kRt1Coop, on);
     m_fCoopStart = m_fGameTime;
+    m_fCoopRecovery = 0.0f;
+    if (!on && !GetNetPlayManager().HasState(2) && m_pMap->IsZoneActive()) ResurrectFallenHeroes();
 }
 
 IPlayfield* CGame::GetMainPlayfield()
@@ -1222,8 +1224,8 @@ void CGame::Update()
     UpdateScreenFades();
     Trace("ButtonCombo");
     UpdateButtonCombo();
-    // TODO(actors): co-op recovery, reviving AI-controlled heroes and scheduling game over
-    // when no hero lives (the co-op recovery timer).
+    Trace("CoopRecovery");
+    UpdateCoopRecovery();
     if (IPlayfield* main = GetMainPlayfield()) main->SetTime(m_fGameTime);
 }
 

@@ -294,6 +294,11 @@ class CGame final : public IGame
     void StartButtonComboChallenge(int32_t count, float duration, uint32_t success, uint32_t failure);
     const SButtonCombo& GetButtonCombo() const { return m_combo; }
     void UpdateButtonCombo();
+    // In competitive co-op of two or more players: the heroes under AI control leave the
+    // scene, and a game over is queued once no hero lives.
+    void UpdateCoopRecovery();
+    // Every dead hero comes back beside a living one (competitive play ends).
+    void ResurrectFallenHeroes();
     void ResetVorkanChain() { m_chain.Reset(); }
     void AddToVorkanChain(uint8_t key, uint32_t entity);
     void RemoveFromVorkanChain(uint32_t entity);

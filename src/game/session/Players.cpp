@@ -382,3 +382,60 @@ void CGame::UpdateCharacterTimers()
     const int32_t id = sound ? sound->GetSoundId("zone_shared/special/question_mark", 0, 0) : -1;
     if (id != -1) sound->PlaySfx2D(id);
 }
+
+// ---------------------------------------------------------------------------------------
+// Competitive co-op
+
+void CGame::UpdateCoopRecovery()
+{
+    if (!IsRuntimeFlag11() || GetMultiplayer().GetActivePlayerCount() <= 1 ||
+        !(m_fGameTime - m_fCoopStart > 0.2f))
+    {
+        m_fCoopRecovery = 0.0f;
+        return;
+    }
+    if (m_fCoopRecovery > 0.0f)
+    {
+        // A competitive game is the players' heroes alone: a hero that no player drives
+        // and that waits for no resurrection leaves the scene (hidden, out of the distance
+        // cull, no longer colliding, killed silently). Its in-view bit goes with it, so each
+        // hero leaves once; switching competitive play off brings the fallen back.
+        bool withdrew = false, anyAlive = false;
+        for (int32_t i = 0; i < m_iHeroCount; ++i)
+        {
+            CActor* hero = GetActor(m_auHeroes[i]);
+            if (!hero) continue;
+            if (hero->IsAiControlled() && hero->TestFlag(kFlagInView) &&
+                !hero->TestState(CActor::kSResurrectPending))
+            {
+                hero->SetEntityFlag(15, false);
+                hero->SetEntityFlag(kFlagInView, false);
+                hero->SetVisible(false);
+                hero->SetEntityFlag(kFlagNoCollide, true);
+                hero->MoveAttached();
+                hero->Kill(true, true);
+                withdrew = true;
+            }
+            else if (hero->IsAlive())
+                anyAlive = true;
+        }
+        if (withdrew)
+            for (int32_t i = 0; i < m_iHeroCount; ++i)
+                if (CActor* hero = GetActor(m_auHeroes[i])) hero->ScheduleTeamPowerupUpdate(0.0f);
+        // One game over is queued, not one a frame while it counts down.
+        if (!anyAlive && !GetStateFlag0() && !GetStateFlag1())
+        {
+            CActor* over = GetActor(GetPlayerActor(GetInput().GetPrimaryController()));
+            for (int32_t i = 0; !over && i < m_iHeroCount; ++i)
+                over = GetActor(m_auHeroes[i]);
+            if (over) over->ScheduleGameOver(3.0f, 0);
+        }
+    }
+    m_fCoopRecovery += m_fFrameTime;
+}
+
+void CGame::ResurrectFallenHeroes()
+{
+    for (int32_t i = 0; i < m_iHeroCount; ++i)
+        if (CActor* hero = GetActor(m_auHeroes[i]); hero && !hero->IsAlive()) hero->Resurrect(false);
+}

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "actors/ActorPlayerControl.h"
+#include "actors/ActorPlayerMask.h"
 #include "actors/ActorSounds.h"
 #include "actors/ActorTeam.h"
 #include "app/Cheats.h"
@@ -101,8 +102,7 @@ void ResetGame()
     GetInventorySystem().ResetForNewGame();
     KeepScreenAlive();
     ResetSoundThrottle();
-    // TODO(actors): the actors' player-mask record normalised (FindFirstPlayerBit), its flag
-    // bit 0 set, its three 32-bit counters and its 64-bit counter set to 5, player index -1.
+    ResetActorPlayerMask();
     GetReviewPaths().ResetUnlocks();
     KeepScreenAlive();
     // The records' stats let go of what the last game left in them: stored actor states
