@@ -195,7 +195,8 @@ class CPlayfield : public IPlayfield
     int32_t m_iValue = 0;
     bool m_bEnabled = true;
     bool m_bLightingFlag = true;
-    int32_t m_iCapacity = 0;
+    // The draw table's capacity, kept for the zone and interface playfields that size by it.
+    [[maybe_unused]] int32_t m_iCapacity = 0;
     Gap::igSmartPointer<Gap::Sg::igAttrSet> m_root;
     Gap::Sg::igAttrSet* m_drawGroups[3] = {};
     Gap::igSmartPointer<Gap::Sg::igLightingStateAttr> m_lightingState;

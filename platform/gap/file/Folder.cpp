@@ -43,8 +43,11 @@ bool igFolder::listFiles(const char* path)
     {
         const size_t length = std::strlen(entry->d_name);
         if (length == 0 || length >= kNameSize || diskLength + 1 + length >= sizeof(disk)) continue;
+        // The lengths were checked above: the folder, a slash and the name fit.
         char full[igFileContext::kPathSize];
-        std::snprintf(full, sizeof(full), "%s/%s", disk, entry->d_name);
+        std::memcpy(full, disk, diskLength);
+        full[diskLength] = '/';
+        std::memcpy(full + diskLength + 1, entry->d_name, length + 1);
         struct stat info;
         if (stat(full, &info) != 0 || !S_ISREG(info.st_mode)) continue;
         if (m_count >= kMaxFiles)
