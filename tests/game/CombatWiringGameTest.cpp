@@ -15,6 +15,7 @@
 #include "combat/CombatNodeHandlerRegistry.h"
 #include "combat/CombatRequests.h"
 #include "combat/CombatSystem.h"
+#include "entities/GameEntity.h"
 #include "entities/World.h"
 #include "entities/kinds/ProjectileEnt.h"
 #include "fx/FxManager.h"
@@ -311,50 +312,121 @@ TEST_F(CombatWiringGame, AHitCarryingAPowerupLeavesItOnALivingVictimForTheRecord
     }
 }
 
-TEST_F(CombatWiringGame, TheBrawlersHexAttachesEachOfItsPowerupClasses)
+namespace
 {
-    CActor* brawler = Named("grub_brawler_1");
-    ASSERT_NE(brawler, nullptr);
-    CCombatNode* hex = brawler->FindNode("hex_volley");
-    ASSERT_NE(hex, nullptr);
-    ASSERT_TRUE(brawler->TryEnterNode(hex, -1, -1.0f, 0, false, false, 0));
+// The class keyword of every powerup definition of the demo data (its "default" ones aside).
+const char* const kDemoPowerupClasses[] = {"harming",
+                                           "tethered",
+                                           "freeze",
+                                           "absorb",
+                                           "rider_bottom",
+                                           "rider_top",
+                                           "add_harming",
+                                           "apply_in_combat",
+                                           "berserker_rage",
+                                           "button_tap_cnt",
+                                           "callevents",
+                                           "carry_actor_as_weapon",
+                                           "chance_of_new_powerup",
+                                           "charged",
+                                           "health_trigger",
+                                           "hurt_attacker",
+                                           "interaction",
+                                           "invisible",
+                                           "invulnerable",
+                                           "on_critical",
+                                           "orbiting_projectiles",
+                                           "remove_on_events",
+                                           "requirements",
+                                           "resurrect",
+                                           "sound",
+                                           "stunned",
+                                           "suspend",
+                                           "time_bomb",
+                                           "touch_damage",
+                                           "trail_replace",
+                                           "vacuum",
+                                           "vulnerable_while_attacking",
+                                           "weapon_powerup"};
 
-    // Each class keyword: how many attachments of it were seen on any actor.
-    std::vector<std::pair<std::string, int>> seen;
-    const auto note = [&seen](const char* keyword)
+// Counts the attachments of each powerup class seen on any carrier of the world, each
+// attachment once however many frames it lasts.
+class CClassCensus
+{
+  public:
+    void Look()
     {
-        for (auto& [name, count] : seen)
-            if (name == keyword) return void(++count);
-        seen.emplace_back(keyword, 1);
-    };
-    std::vector<uint32_t> counted;
-    const float until = GameSeconds() + 1.5f;
-    while (GameSeconds() < until)
-    {
-        ASSERT_TRUE(Frame());
         for (int32_t i = 0; i < CWorld::kSlots; ++i)
         {
-            CActor* actor = AsActor(GetWorld()->GetEntityByIndex(i));
-            if (!actor) continue;
-            for (TAttachedRef a = GetAttachedHead(actor); a.IsValid(); a = a.Get()->GetNextLink())
+            CGameEntity* carrier = ToGameEntity(GetWorld()->GetEntityByIndex(i));
+            if (!carrier) continue;
+            for (TAttachedRef a = GetAttachedHead(carrier); a.IsValid(); a = a.Get()->GetNextLink())
             {
                 const TPowerupRef def = a.Get()->GetDefinition();
-                const uint32_t key = a.m_uHandle;
-                if (!def.IsValid() || std::find(counted.begin(), counted.end(), key) != counted.end())
+                if (!def.IsValid() ||
+                    std::find(m_counted.begin(), m_counted.end(), a.m_uHandle) != m_counted.end())
                     continue;
-                counted.push_back(key);
-                note(def.Get()->GetClassName()->c_str());
+                m_counted.push_back(a.m_uHandle);
+                Note(def.Get()->GetClassName()->c_str());
             }
         }
     }
-    const auto count = [&seen](const char* keyword)
+    int Count(const char* keyword) const
     {
-        for (const auto& [name, n] : seen)
+        for (const auto& [name, n] : m_seen)
             if (name == keyword) return n;
         return 0;
+    }
+
+  private:
+    void Note(const char* keyword)
+    {
+        for (auto& [name, count] : m_seen)
+            if (name == keyword) return void(++count);
+        m_seen.emplace_back(keyword, 1);
+    }
+    std::vector<std::pair<std::string, int>> m_seen;
+    std::vector<uint32_t> m_counted;
+};
+} // namespace
+
+TEST_F(CombatWiringGame, EveryPowerupClassTheDemoDefinesIsAttachedInTheBrawlersHexes)
+{
+    CActor* brawler = Named("grub_brawler_1");
+    ASSERT_NE(brawler, nullptr);
+    CClassCensus census;
+    CCombatNode* boons = brawler->FindNode("hex_boons");
+    CCombatNode* hex = brawler->FindNode("hex_volley");
+    ASSERT_TRUE(boons && hex);
+    const auto play = [&](CCombatNode* node, const char* move, float seconds)
+    {
+        bool entered = false;
+        for (const float until = GameSeconds() + 5.0f; !entered && GameSeconds() < until;)
+        {
+            entered = brawler->TryEnterNode(node, -1, -1.0f, 0, false, false, 0);
+            if (!entered)
+            {
+                ASSERT_TRUE(Frame());
+            }
+        }
+        ASSERT_TRUE(entered) << move;
+        const float until = GameSeconds() + seconds;
+        while (GameSeconds() < until)
+        {
+            ASSERT_TRUE(Frame());
+            census.Look();
+        }
     };
-    for (const char* keyword : {"harming", "tethered", "freeze", "absorb", "rider_bottom"})
-        EXPECT_GE(count(keyword), 1) << keyword;
+    // The boons and curses with the hero at hand, then the hex on the brawler itself.
+    const SVec3 at = brawler->GetOrigin();
+    m_pHero->TeleportTo({at.x + 50.0f, at.y, at.z}, m_pHero->GetAngles());
+    ASSERT_TRUE(Frame());
+    play(boons, "hex_boons", 1.5f);
+    play(hex, "hex_volley", 1.5f);
+
+    // Each class keyword of the demo's powerup definitions.
+    for (const char* keyword : kDemoPowerupClasses)
+        EXPECT_GE(census.Count(keyword), 1) << keyword;
 }
 
 TEST_F(CombatWiringGame, TheBrawlersStyleHasANodeForEachSmallRuleHandler)

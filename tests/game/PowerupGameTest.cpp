@@ -51,8 +51,10 @@ TEST_F(GameTest, TheDemoZoneReadsItsPowerupsAndAZoneChangeReadsThemAgain)
     const int32_t firstCount = GetPowerupDefPool()->GetPool().GetUsedCount();
     // The demo zone also reads the combat powerup file's 13 (two secondaries among them),
     // and two more events own copies (the rage roar's battle cry and the orbit cast's), and
-    // the brawler's hex its five copies and the freeze copy's own after-effect.
-    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2 + 6);
+    // the brawler's hex its six copies and the freeze copy's own after-effect; its boons
+    // own 27 copies, five of them with a secondary of their own (the edge's bonus, the
+    // reckless opening, the threshold's fury, the venom's mark and the focus's rush).
+    EXPECT_EQ(firstCount, fileCount + 4 + 13 + 2 + 7 + 27 + 5);
 
     ASSERT_TRUE(Exec("loadmap demo_zone2"));
     ASSERT_TRUE(Frame());
