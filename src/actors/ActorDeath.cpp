@@ -176,12 +176,13 @@ void CActor::Die(uint32_t killer, bool mayBurst)
     if (first && IsAiControlled()) GetAi().OnActorDied(GetBrain(), killer);
     if (first && m_iPlayerSlot >= 0 && GetGame()->GetPlayerHeroName(m_iPlayerSlot) == m_uHandle)
     {
-        // The player takes another living hero, which becomes the lead hero; when that is
-        // the lead the AI remembers, every brain is refreshed for it. (The remembered lead is
-        // read, not chosen again: a new choice would hand the player a hero of its own.)
+        // The player takes another living hero, which becomes the lead hero and the lead the
+        // AI remembers; every brain is then refreshed for it. (The lead is recorded, not
+        // chosen again: a new choice would hand the player a hero of its own.)
         if (const uint32_t next = StartPlayerControl(kFlagTeamHero, m_iPlayerSlot))
         {
             GetGameObject().SetLeadHero(next);
+            GetAi().RememberLeadHero(next);
             if (next == GetAi().GetRememberedLeadHero()) GetAi().RefreshAllBrains();
         }
         if (!AnyHeroAlive())

@@ -785,6 +785,11 @@ uint32_t CAi::GetRememberedLeadHero()
     return AILeadHero;
 }
 
+void CAi::RememberLeadHero(uint32_t hero)
+{
+    AILeadHero = hero;
+}
+
 void CAi::SetBrainFacing(AIBrainHandle brain, const SVec3& point)
 {
     CActorAIDecision* b = FindBrain(brain);

@@ -297,6 +297,7 @@ class CAi final : public IAI
     CActor* ChooseLeadHero() override;
     void SetBrainFacing(AIBrainHandle brain, const SVec3& point) override;
     uint32_t GetRememberedLeadHero() override;
+    void RememberLeadHero(uint32_t hero) override;
     void RestartTeamCombo(AIBrainHandle brain, uint32_t) override
     {
         if (CActorAIDecision* b = FindBrain(brain)) b->RestartTeamCombo();

@@ -186,6 +186,8 @@ class IAI
     virtual const char* GetLeadHeroName() = 0;
     // The lead hero the last lead-hero choice recorded (0 for none); reading it chooses nothing.
     virtual uint32_t GetRememberedLeadHero() = 0;
+    // Records the hero the player now leads as the AI's lead hero (0 forgets it).
+    virtual void RememberLeadHero(uint32_t hero) = 0;
     virtual CActor* ChooseLeadHero() = 0;
     virtual void RestartTeamCombo(AIBrainHandle brain, uint32_t value) = 0;
     // A beam's start point, handed to the brain's attack handler as its shot's aim point.

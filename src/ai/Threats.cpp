@@ -558,7 +558,8 @@ void CActorAIDecision::AssignPartners()
     for (CActor* actor = NextActorInWorld(*world, slot); actor && !(player && computer);
          actor = NextActorInWorld(*world, ++slot))
     {
-        if (actor->GetPlayerIndex() < 0) continue;
+        // A fallen hero is nobody's partner.
+        if (actor->GetPlayerIndex() < 0 || actor->IsDead()) continue;
         if (!actor->IsAiControlled())
         {
             if (!player) player = actor;
@@ -568,7 +569,10 @@ void CActorAIDecision::AssignPartners()
     }
     if (!player || !computer || player->GetPlayerIndex() >= 4) return;
     uint32_t& partner = AIPartners[player->GetPlayerIndex()];
-    if (partner && GetEntityChecked(partner)) return;
+    // An entry is stale once its hero is gone, has fallen or is under a player's control
+    // (the player's own new hero cannot be its partner).
+    const CActor* kept = partner ? AsActor(GetEntityChecked(partner)) : nullptr;
+    if (kept && kept->IsAlive() && kept->IsAiControlled()) return;
     partner = computer->GetHandle();
     AILeadPartner = partner;
 }

@@ -337,13 +337,23 @@ TEST_F(DecisionTest, PartnersGoToTheFirstPlayersComputerHero)
     GetAi().RefreshAllBrains();
     EXPECT_EQ(AIPartners[0], companion->GetHandle());
     EXPECT_EQ(AILeadPartner, companion->GetHandle());
-    // A live partner stays; a stale one is replaced.
-    AIPartners[0] = player->GetHandle();
+    // A living computer partner stays; a stale one is replaced, and so is one that has
+    // fallen or that the player now drives.
+    CActor* other = Hero(2, {0.0f, 60.0f, 0.0f});
+    other->SetAiControlled(true);
+    AIPartners[0] = other->GetHandle();
     CActorAIDecision::AssignPartners();
-    EXPECT_EQ(AIPartners[0], player->GetHandle());
+    EXPECT_EQ(AIPartners[0], other->GetHandle());
     AIPartners[0] = 0x7fff0u;
     CActorAIDecision::AssignPartners();
     EXPECT_EQ(AIPartners[0], companion->GetHandle());
+    AIPartners[0] = player->GetHandle();
+    CActorAIDecision::AssignPartners();
+    EXPECT_EQ(AIPartners[0], companion->GetHandle()) << "the player's own hero is no partner";
+    other->SetHealth(-1.0f);
+    AIPartners[0] = other->GetHandle();
+    CActorAIDecision::AssignPartners();
+    EXPECT_EQ(AIPartners[0], companion->GetHandle()) << "a fallen hero is no partner";
     // Without a computer hero nobody is paired.
     companion->SetAiControlled(false);
     AIPartners[0] = 0;

@@ -99,6 +99,9 @@ TEST_F(GameTest, WhenTheLeadHeroFallsTheBruteTakesTheNextHero)
     ASSERT_NE(brute, nullptr) << "a brute goes for the lead hero";
     brute->SetMaxHealth(10000.0f);
     brute->SetHealth(10000.0f);
+    const int32_t slot = lead->GetPlayerIndex();
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(slot, 4);
     lead->SetHealth(-1.0f);
     lead->Die(0, true);
     CActor* next = AsActor(GetEntity(game.GetLeadHero()));
@@ -106,6 +109,16 @@ TEST_F(GameTest, WhenTheLeadHeroFallsTheBruteTakesTheNextHero)
     EXPECT_NE(next, lead);
     EXPECT_TRUE(next->IsAlive());
     EXPECT_FALSE(next->IsAiControlled()) << "the player took it";
+    // The AI remembers the new lead and the refresh ran for it: the player's slot has a
+    // living AI-driven hero as its partner, neither the fallen hero nor the new lead (which
+    // may have been the partner until the player took it).
+    EXPECT_EQ(GetAi().GetRememberedLeadHero(), next->GetHandle());
+    CActor* partner = AsActor(GetEntityChecked(AIPartners[slot]));
+    ASSERT_NE(partner, nullptr) << "the refresh gave the player a partner";
+    EXPECT_NE(partner, lead);
+    EXPECT_NE(partner, next);
+    EXPECT_TRUE(partner->IsAlive());
+    EXPECT_TRUE(partner->IsAiControlled());
     // The brute's brain lets the fallen hero go and takes a living hero.
     bool retargeted = false;
     const float until = GameSeconds() + 10.0f;

@@ -74,13 +74,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // marker's file, read twice as the marker is made and set up. The zone list's zone,
     // navigation and waypoint files (the add-on list's zone file, the first file of its
     // list, is read as the list's walk begins and not queued), two powerup files, the
-    // characters and the non-player stats they read, seven fight styles and the shared event
+    // characters and the non-player stats they read, eight fight styles and the shared event
     // templates the first reads, two motion sets read twice each, and the step effect; then
     // the 13 files of the spawn loop, the start script the zone file names and the combat
     // system's 15 hit-table effect files (all three once the zone file is read; the combat
     // system's start finds its files queued), the fight styles' five spawned-entity files
     // and three effects that their precache reads.
-    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 14u + 2u + 2u * 2u + 13u + 1u + 15u + 5u + 3u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 2u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 1u + 15u + 5u + 3u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);
@@ -103,13 +103,13 @@ TEST_F(GameTest, TheFirstZoneLoadTakesItsPackageFilesFromTheReadAhead)
     // caches held until the tear-down let them go, are queued after it, the marker's file
     // once (the marker is kept), the spawn loop's models and weapons (the highlight file is
     // read once a run and the water's effects stay loaded) and the
-    // styles' entity files (their effects stay loaded): 41 in all.
+    // styles' entity files (their effects stay loaded): 42 in all.
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts again = GetArchiveReadAheadCounts();
     EXPECT_EQ(again.m_uServed + again.m_uTakenBack, again.m_uQueued);
     EXPECT_LT(again.m_uQueued, counts.m_uQueued);
-    EXPECT_EQ(again.m_uQueued, 41u);
+    EXPECT_EQ(again.m_uQueued, 42u);
     EXPECT_EQ(again.m_uRead, again.m_uServed);
     EXPECT_EQ(again.m_uDropped, 0u);
 }
@@ -127,7 +127,7 @@ TEST_F(GameTest, FileSetsQueueOnlyFilesTheirCachesDoNotHold)
     ResetArchiveReadAheadCounts();
     ASSERT_TRUE(Exec("loadmap demo_zone") && GetMap().IsZoneActive());
     const SReadAheadCounts counts = GetArchiveReadAheadCounts();
-    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 14u + 2u + 2u * 2u + 13u + 13u + 5u + 3u + 1u);
+    EXPECT_EQ(counts.m_uQueued, 2u + 1u + 2u + 2u + 15u + 2u + 2u * 2u + 13u + 13u + 5u + 3u + 1u);
     EXPECT_EQ(counts.m_uServed + counts.m_uTakenBack, counts.m_uQueued);
     EXPECT_EQ(counts.m_uRead, counts.m_uServed);
     EXPECT_EQ(counts.m_uDropped, 0u);

@@ -22,6 +22,7 @@ const char* const kDemoStyles[] = {"data/shared_nodes",
                                    "data/fightstyles/grubling",
                                    "data/fightstyles/companion",
                                    "data/fightstyles/rifleman",
+                                   "data/fightstyles/wisp",
                                    "data/powerstyles/ashblade_powers"};
 
 // The demo hero's record as its stat file will give it.
@@ -39,7 +40,7 @@ void ExpectDemoStylesResolve()
     CCombatStyles& styles = GetCombatStyles();
     for (const char* path : kDemoStyles)
         EXPECT_NE(styles.FindStyle(path), nullptr) << path;
-    EXPECT_EQ(styles.GetStyleCount(), 7);
+    EXPECT_EQ(styles.GetStyleCount(), 8);
 
     SCharacterRecord* hero = DemoHero();
     SStyleSet set(hero);
