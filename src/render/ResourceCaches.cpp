@@ -132,8 +132,10 @@ void CShaderCache::ReadFile(const char* name, const char* prefix, uint32_t poolI
     if (!free) return;
     // A name without a folder is read under "shaders/"; one without extension as ".igb".
     char filePath[kNameSize + 16];
-    const bool folder = strchr(path, '/') != nullptr;
-    const bool extension = strrchr(path, '.') > strrchr(path, '/');
+    const char* slash = strrchr(path, '/');
+    const char* dot = strrchr(slash ? slash : path, '.');
+    const bool folder = slash != nullptr;
+    const bool extension = dot != nullptr;
     snprintf(filePath, sizeof(filePath), "%s%s%s", folder ? "" : "shaders/", path, extension ? "" : ".igb");
     IFileMgr& files = GetFileMgr(false);
     if (!files.FileExists(filePath)) return;

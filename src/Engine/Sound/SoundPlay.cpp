@@ -69,7 +69,8 @@ void CSound::ReadInfo(const char* path)
 {
     if (!path) return;
     char info[256];
-    std::snprintf(info, sizeof(info), "%s", path);
+    // A path too long for the buffer is not cut: a cut name could name another file.
+    if (std::snprintf(info, sizeof(info), "%s", path) >= int(sizeof(info))) return;
     char* dot = std::strrchr(info, '.');
     if (!dot) return;
     if (size_t(dot - info) + 4 >= sizeof(info)) return;
