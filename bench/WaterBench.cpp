@@ -56,7 +56,7 @@ struct SPond
         m_pWater = static_cast<CWaterEntity*>(entity);
         m_pWater->SetLocalBox({-480, -480, -40}, {480, 480, 0});
         CBufferBuilder probe;
-        m_pWater->GetGenerator().Generate(probe);
+        m_pWater->GetGenerator().Generate(probe, 0.0f, nullptr, false);
         m_vertices.assign(probe.m_aVertices, probe.m_aVertices + probe.m_iCount);
     }
     CWaterEntity* m_pWater = nullptr;
@@ -83,7 +83,7 @@ void Generate(benchmark::State& state)
     for (auto _ : state)
     {
         builder.m_iCount = 0;
-        pond.m_pWater->GetGenerator().Generate(builder);
+        pond.m_pWater->GetGenerator().Generate(builder, 0.0f, nullptr, false);
         benchmark::DoNotOptimize(builder.m_aVertices);
         work.Record(uint64_t(builder.m_iCount));
     }

@@ -14,6 +14,8 @@ class CTextPane
 {
   public:
     static constexpr int32_t kTextChars = 1024;
+    // A line appended at once holds at most this many characters.
+    static constexpr int32_t kLineChars = 512;
 
     // Creates the text model: a procedural-geometry model carrying this pane's generator,
     // with the default font when one is loaded. Without a free model the pane has none.
@@ -35,7 +37,9 @@ class CTextPane
     uint32_t m_uWord = 1;
     IModel* m_pBackgroundModel = nullptr;
     IModel* m_pTextModel = nullptr;
-    CProcText m_text;
+    // The pane's text generator, one of the pool's ten kept beside the slots (a generator
+    // does not fit a slot next to the pane's text).
+    CProcText& m_text;
     // Lines are only added while the pane is enabled.
     bool m_bEnabled = true;
 };
@@ -49,6 +53,13 @@ CTextPaneMgr& GetTextPaneMgr();
 // Constructs a pane in the next free slot and stores it in `outPane`; when all ten are
 // taken nothing is constructed and `outPane` is null. Returns `outPane`.
 CTextPane* AllocTextPane(CTextPane*& outPane, uint32_t x, uint32_t y, uint32_t width, uint32_t height);
+
+// Measures the text (at most kLineChars characters) with the pane's font, wrapped to the
+// pane's width, queues it below the lines so far and advances the running text height
+// by its height. Nothing for a null pane or text, or a disabled pane.
+void AppendTextPaneLine(CTextPane* pane, const char* text, uint32_t flags);
+// The pane's generator draws with the font and its model takes the font's texture.
+void SetTextPaneFont(CTextPane* pane, int32_t font);
 
 // Destroys the holder's pane and frees its slot; the holder is null afterwards, so a
 // second call through the same holder does nothing.

@@ -2,10 +2,17 @@
 // the primitives generators build in a drawn frame.
 #include "render/ProcGeometry.h"
 
+#include <png.h>
 #include <strings.h>
 
+#include <cstring>
+
+#include "core/files/FileMgr.h"
+#include "gap/Sg.h"
 #include "quib/string.h"
 #include "render/Model.h"
+#include "render/Playfield.h"
+#include "render/Scene.h"
 
 namespace
 {
@@ -14,6 +21,8 @@ struct SProcComponent
     const IModel* m_pModel;
     IProcGeometryGenerator* m_pGenerator;
     uint32_t m_uTexture;
+    int32_t m_iBlendMode;
+    bool m_bLit;
 };
 SProcComponent s_aComponents[kMaxProcModels] = {};
 
@@ -22,13 +31,15 @@ struct SNullTexture
     quib::string_vs<128> m_name;
     uint32_t m_uWidth, m_uHeight;
 };
-constexpr int32_t kMaxNullTextures = 32;
+constexpr int32_t kMaxNullTextures = 64;
 SNullTexture s_aTextures[kMaxNullTextures] = {};
 int32_t s_iTextureCount = 0;
 
-constexpr int32_t kMaxRecorded = 64;
-SRecordedProcPrimitive s_aRecorded[kMaxRecorded] = {};
+SRecordedProcPrimitive s_aRecorded[kMaxRecordedPrimitives] = {};
 int32_t s_iRecorded = 0;
+SProcVertex s_aVertices[kMaxRecordedVertices] = {};
+int32_t s_iVertices = 0;
+ProcFrameHookFn s_pfnHook = nullptr;
 
 SProcComponent* FindComponent(const IModel* model)
 {
@@ -37,39 +48,107 @@ SProcComponent* FindComponent(const IModel* model)
     return nullptr;
 }
 
-// Records one generator's primitives; corners and vertices beyond four and primitives
-// beyond the frame's table are dropped.
-class CRecordingBuilder final : public IProcGeometryBuilder
+// The scene playfield whose draw groups hold the model's node; -1 when none does.
+int32_t FindPlayfieldOf(const IModel* model)
+{
+    Gap::Sg::igTransform* node = GetModelNode(model);
+    const Gap::Sg::igGroup* parent = node ? node->getParent() : nullptr;
+    if (!parent) return -1;
+    for (int32_t i = 0; i < CScene::kPlayfieldCount; ++i)
+    {
+        auto* playfield = static_cast<CPlayfield*>(GetScene().GetPlayfield(i));
+        for (int32_t group = 0; playfield && group < 3; ++group)
+            if (playfield->GetDrawGroup(group) == parent) return i;
+    }
+    return -1;
+}
+
+// Records one generator's primitives into the frame's tables; what does not fit them is
+// dropped (a primitive without room for a vertex keeps the vertices it has).
+class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometryBuilderLit
 {
   public:
-    CRecordingBuilder(const char* name, uint32_t texture) : m_pszName(name), m_uTexture(texture) {}
+    CRecordingBuilder(const SProcComponent& component, int32_t playfield)
+        : m_component(component), m_iPlayfield(playfield)
+    {
+    }
     void BeginPrimitive(int32_t kind, const SVec3* corners, int32_t cornerCount) override
     {
-        m_pCurrent = s_iRecorded < kMaxRecorded ? &s_aRecorded[s_iRecorded++] : nullptr;
-        if (!m_pCurrent) return;
-        *m_pCurrent = {};
-        m_pCurrent->m_pszGenerator = m_pszName;
-        m_pCurrent->m_uTexture = m_uTexture;
-        m_pCurrent->m_iKind = kind;
-        for (int32_t i = 0; corners && i < cornerCount && i < kMaxCorners; ++i)
+        Begin(kind, false);
+        for (int32_t i = 0; m_pCurrent && corners && i < cornerCount && i < kMaxCorners; ++i)
             m_pCurrent->m_avCorners[m_pCurrent->m_iCornerCount++] = corners[i];
     }
     void AddVertex(const SProcVertex& vertex) override
     {
-        if (m_pCurrent && m_pCurrent->m_iVertexCount < kMaxCorners)
-            m_pCurrent->m_aVertices[m_pCurrent->m_iVertexCount++] = vertex;
+        if (!m_pCurrent || s_iVertices >= kMaxRecordedVertices) return;
+        // A primitive's vertices stay together: only the latest one may grow.
+        if (m_pCurrent->m_aVertices + m_pCurrent->m_iVertexCount != s_aVertices + s_iVertices) return;
+        s_aVertices[s_iVertices++] = vertex;
+        ++m_pCurrent->m_iVertexCount;
     }
     void EndPrimitive() override
     {
         if (m_pCurrent) m_pCurrent->m_bEnded = true;
         m_pCurrent = nullptr;
     }
+    IProcGeometryBuilderLit* GetLitBuilder() override { return this; }
+    void BeginPrimitive(int32_t kind) override { Begin(kind, true); }
+    void AddVertex(const SProcLitVertex& vertex) override
+    {
+        AddVertex(SProcVertex{vertex.m_vPosition, vertex.m_fU, vertex.m_fV, vertex.m_uColour});
+    }
 
   private:
-    const char* m_pszName;
-    uint32_t m_uTexture;
+    void Begin(int32_t kind, bool lit)
+    {
+        m_pCurrent = s_iRecorded < kMaxRecordedPrimitives ? &s_aRecorded[s_iRecorded++] : nullptr;
+        if (!m_pCurrent) return;
+        *m_pCurrent = {};
+        m_pCurrent->m_pszGenerator = m_component.m_pGenerator->GetName();
+        m_pCurrent->m_uTexture = m_component.m_uTexture;
+        m_pCurrent->m_pModel = m_component.m_pModel;
+        m_pCurrent->m_iPlayfield = m_iPlayfield;
+        m_pCurrent->m_bLit = lit;
+        m_pCurrent->m_iKind = kind;
+        m_pCurrent->m_aVertices = s_aVertices + s_iVertices;
+    }
+
+    const SProcComponent& m_component;
+    int32_t m_iPlayfield;
     SRecordedProcPrimitive* m_pCurrent = nullptr;
 };
+
+// The width and height of a PNG file's header, read through libpng; false when the file
+// is missing or no PNG.
+bool ReadPngSize(const char* name, uint32_t& width, uint32_t& height)
+{
+    char path[160];
+    const size_t length = strlen(name);
+    const bool hasExtension = length > 4 && strcasecmp(name + length - 4, ".png") == 0;
+    if (length + 5 > sizeof(path)) return false;
+    memcpy(path, name, length);
+    memcpy(path + length, hasExtension ? "" : ".png", hasExtension ? 1 : 5);
+    IFileMgr& files = GetFileMgr();
+    void* buffer = nullptr;
+    const int32_t size = files.FileLoadMalloc(path, &buffer);
+    if (size <= 0 || !buffer)
+    {
+        if (buffer) files.FileFree(buffer);
+        return false;
+    }
+    png_image image;
+    memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    const bool read = png_image_begin_read_from_memory(&image, buffer, size_t(size)) != 0;
+    if (read)
+    {
+        width = image.width;
+        height = image.height;
+    }
+    png_image_free(&image);
+    files.FileFree(buffer);
+    return read && width > 0 && height > 0;
+}
 } // namespace
 
 const SModelPolicyBase& GetProceduralModelPolicy()
@@ -85,8 +164,44 @@ bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint
     for (SProcComponent& free : s_aComponents)
         if (!component && !free.m_pModel) component = &free;
     if (!component) return false;
-    *component = {model, generator, texture};
+    *component = {model, generator, texture, 0, false};
     return true;
+}
+
+bool SetModelProcBlendMode(const IModel* model, int32_t mode)
+{
+    SProcComponent* component = FindComponent(model);
+    if (!component) return false;
+    component->m_iBlendMode = mode;
+    return true;
+}
+
+int32_t GetModelProcBlendMode(const IModel* model)
+{
+    const SProcComponent* component = FindComponent(model);
+    return component ? component->m_iBlendMode : 0;
+}
+
+bool SetModelProcLit(const IModel* model, bool lit)
+{
+    SProcComponent* component = FindComponent(model);
+    if (!component) return false;
+    component->m_bLit = lit;
+    return true;
+}
+
+bool SetModelProcTexture(const IModel* model, uint32_t texture)
+{
+    SProcComponent* component = FindComponent(model);
+    if (!component) return false;
+    component->m_uTexture = texture;
+    return true;
+}
+
+uint32_t GetModelProcTexture(const IModel* model)
+{
+    const SProcComponent* component = FindComponent(model);
+    return component ? component->m_uTexture : 0;
 }
 
 void ClearModelProcGeometry(const IModel* model)
@@ -101,14 +216,15 @@ bool HasModelProcGeometry(const IModel* model)
 
 bool GetTexturePixelSize(const char* name, uint32_t& width, uint32_t& height)
 {
-    for (int32_t i = 0; name && i < s_iTextureCount; ++i)
+    if (!name || !name[0]) return false;
+    for (int32_t i = 0; i < s_iTextureCount; ++i)
         if (strcasecmp(s_aTextures[i].m_name.c_str(), name) == 0)
         {
             width = s_aTextures[i].m_uWidth;
             height = s_aTextures[i].m_uHeight;
             return true;
         }
-    return false;
+    return ReadPngSize(name, width, height);
 }
 
 bool DescribeNullTexture(const char* name, uint32_t width, uint32_t height)
@@ -131,15 +247,19 @@ void ClearNullTextures()
     s_iTextureCount = 0;
 }
 
-int32_t DrawProcGeometryFrame()
+int32_t DrawProcGeometryFrame(float time)
 {
     s_iRecorded = 0;
+    s_iVertices = 0;
+    Gap::Math::igMatrix44f view;
+    view.makeIdentity();
     for (const SProcComponent& component : s_aComponents)
     {
         if (!component.m_pModel || !component.m_pGenerator || !component.m_pModel->IsPlaced()) continue;
-        CRecordingBuilder builder(component.m_pGenerator->GetGeneratorName(), component.m_uTexture);
-        component.m_pGenerator->Generate(builder);
+        CRecordingBuilder builder(component, FindPlayfieldOf(component.m_pModel));
+        component.m_pGenerator->Generate(builder, time, &view, component.m_bLit);
     }
+    if (s_pfnHook) s_pfnHook();
     return s_iRecorded;
 }
 
@@ -151,4 +271,9 @@ int32_t GetRecordedProcPrimitiveCount()
 const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index)
 {
     return index >= 0 && index < s_iRecorded ? &s_aRecorded[index] : nullptr;
+}
+
+void SetProcFrameHook(ProcFrameHookFn hook)
+{
+    s_pfnHook = hook;
 }

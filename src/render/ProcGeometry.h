@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/MathUtils.h"
+#include "gap/Math.h"
 
 class IModel;
 struct SModelPolicyBase;
@@ -16,6 +17,25 @@ struct SProcVertex
     SVec3 m_vPosition;
     float m_fU, m_fV;
     uint32_t m_uColour;
+};
+
+// One vertex of a lit primitive: the plain vertex with its normal, tangent and binormal.
+struct SProcLitVertex
+{
+    SVec3 m_vPosition;
+    float m_fU, m_fV;
+    SVec3 m_vNormal, m_vTangent, m_vBinormal;
+    uint32_t m_uColour;
+};
+
+// The builder of lit primitives (interface geometry drawn with the scene's lights).
+class IProcGeometryBuilderLit
+{
+  public:
+    virtual ~IProcGeometryBuilderLit() = default;
+    virtual void BeginPrimitive(int32_t kind) = 0;
+    virtual void AddVertex(const SProcLitVertex& vertex) = 0;
+    virtual void EndPrimitive() = 0;
 };
 
 class IProcGeometryBuilder
@@ -33,14 +53,19 @@ class IProcGeometryBuilder
             AddVertex(vertices[i]);
     }
     virtual void EndPrimitive() = 0;
+    // The lit builder; null when this builder has none.
+    virtual IProcGeometryBuilderLit* GetLitBuilder() { return nullptr; }
 };
 
+// A generator writes its frame's primitives into the builder. The time (seconds) and the
+// view matrix are the drawing node's; lit selects the lit builder.
 class IProcGeometryGenerator
 {
   public:
     virtual ~IProcGeometryGenerator() = default;
-    virtual void Generate(IProcGeometryBuilder& builder) = 0;
-    virtual const char* GetGeneratorName() const = 0;
+    virtual void Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view,
+                          bool lit) = 0;
+    virtual const char* GetName() const { return "Unknown"; }
 };
 
 // The policy of models that carry procedural geometry.
@@ -49,33 +74,54 @@ const SModelPolicyBase& GetProceduralModelPolicy();
 // The model's render attributes and procedural component: reset, the texture given at
 // stage 0, the generator set and switched on. False for a null model or generator, or
 // when all kMaxProcModels components are taken.
-constexpr int32_t kMaxProcModels = 16;
+constexpr int32_t kMaxProcModels = 128;
 bool SetModelProcGeometry(IModel* model, IProcGeometryGenerator* generator, uint32_t texture);
+// The component's blend mode (0 alpha blending, 1 one/one, 2 zero/inverse source colour,
+// 3 additive, 4 opaque) and lit flag; false for a model without a component.
+bool SetModelProcBlendMode(const IModel* model, int32_t mode);
+int32_t GetModelProcBlendMode(const IModel* model);
+bool SetModelProcLit(const IModel* model, bool lit);
+// The component's stage-0 texture (0 without one); setting it keeps the generator.
+bool SetModelProcTexture(const IModel* model, uint32_t texture);
+uint32_t GetModelProcTexture(const IModel* model);
 // Drops the model's component; call before the model is released.
 void ClearModelProcGeometry(const IModel* model);
 bool HasModelProcGeometry(const IModel* model);
 
 // The pixel size of a texture held by the texture cache; false when the backend does not
-// know it. The null backend knows the sizes DescribeNullTexture gave (by cache name).
+// know it. The null backend knows the sizes DescribeNullTexture gave (by cache name), and
+// otherwise reads the size of a PNG file of that name (".png" added when it has none).
 bool GetTexturePixelSize(const char* name, uint32_t& width, uint32_t& height);
 bool DescribeNullTexture(const char* name, uint32_t width, uint32_t height);
 void ClearNullTextures();
 
-// A primitive as the null backend recorded it in the latest drawn frame.
+// A primitive as the null backend recorded it in the latest drawn frame: the generator,
+// the stage-0 texture, the model and the playfield it hangs in (-1: none found), the lit
+// flag and every vertex (lit vertices are recorded by their position, uv and colour).
 struct SRecordedProcPrimitive
 {
     const char* m_pszGenerator;
     uint32_t m_uTexture;
+    const IModel* m_pModel;
+    int32_t m_iPlayfield;
+    bool m_bLit;
     int32_t m_iKind;
     int32_t m_iCornerCount;
     SVec3 m_avCorners[IProcGeometryBuilder::kMaxCorners];
     int32_t m_iVertexCount;
-    SProcVertex m_aVertices[IProcGeometryBuilder::kMaxCorners];
+    const SProcVertex* m_aVertices;
     bool m_bEnded;
 };
+// A frame records at most this many primitives and vertices; more are dropped.
+constexpr int32_t kMaxRecordedPrimitives = 2048;
+constexpr int32_t kMaxRecordedVertices = 32768;
 // Runs the generator of every switched-on component whose model is placed in the scene
-// and records what they build; the count of primitives recorded.
-int32_t DrawProcGeometryFrame();
+// and records what they build; the count of primitives recorded. The time is passed to
+// the generators.
+int32_t DrawProcGeometryFrame(float time = 0.0f);
 int32_t GetRecordedProcPrimitiveCount();
 // Null for an index outside the latest frame's primitives.
 const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index);
+// A hook told of each frame recorded (the draw log keeps the last); null for none.
+using ProcFrameHookFn = void (*)();
+void SetProcFrameHook(ProcFrameHookFn hook);

@@ -2,6 +2,8 @@
 // draw order, the movie update and the post-process chain through the display.
 #include "render/Scene.h"
 
+#include "render/ProcGeometry.h"
+
 #include "app/Client.h"
 #include "app/Display.h"
 #include "core/Memory.h"
@@ -10,6 +12,7 @@
 #include "quib/map.h"
 #include "render/Model.h"
 #include "render/MovieManager.h"
+#include "render/ProcGeometry.h"
 #include "render/ResourceCaches.h"
 #include "render/scenelib/ShaderFx.h"
 
@@ -241,6 +244,8 @@ void CScene::Render(bool)
         RunPostProcess();
         display.EndFrame();
     }
+    // The placed procedural models generate their geometry once per rendered frame.
+    DrawProcGeometryFrame();
     ++m_uRenders;
     if (m_pfnPostRender) m_pfnPostRender();
 }

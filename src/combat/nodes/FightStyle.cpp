@@ -521,6 +521,7 @@ void CFightStyle::Precache(bool release)
             uint32_t width = 0, height = 0;
             if (GetTexturePixelSize(m_iconFile.c_str(), width, height) && width >= 64 && height >= 64)
                 m_uIconGrid = uint8_t(((width / 64 - 1) & 15) << 4 | ((height / 64 - 1) & 15));
+            icons->SetLayout(m_uIconGrid);
         }
         else
             ReleaseIconModel();

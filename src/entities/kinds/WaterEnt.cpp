@@ -74,7 +74,7 @@ float CWaterGeometryGenerator::LayerSpeed(float scroll, float s)
     return scroll != 0.0f ? (1.0f + 0.35f * s) * scroll : 0.01f * s;
 }
 
-void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder)
+void CWaterGeometryGenerator::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*, bool)
 {
     const CWaterEntity* e = m_pWater;
     if (!e) return;

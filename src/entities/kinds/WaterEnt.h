@@ -21,8 +21,8 @@ class CWaterGeometryGenerator final : public IProcGeometryGenerator
     // The most vertices one layer's strip may hold; the cell counts are capped to fit.
     static constexpr int32_t kMaxLayerVertices = 8192;
 
-    void Generate(IProcGeometryBuilder& builder) override;
-    const char* GetGeneratorName() const override { return "WaterEntity"; }
+    void Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view, bool lit) override;
+    const char* GetName() const override { return "WaterEntity"; }
     void SetEntity(CWaterEntity* entity) { m_pWater = entity; }
 
     // The cell counts of a W x D surface at the grid size, capped as above.

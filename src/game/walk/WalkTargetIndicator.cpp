@@ -109,7 +109,7 @@ void CWalkTargetIndicator::Hide()
     m_fStartTime = -1.0f;
 }
 
-void CWalkTargetIndicator::Generate(IProcGeometryBuilder& builder)
+void CWalkTargetIndicator::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::igMatrix44f*, bool)
 {
     if (!m_bActive) return;
     const float t = GetGameTime() - m_fStartTime;

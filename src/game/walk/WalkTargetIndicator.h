@@ -38,8 +38,8 @@ class CWalkTargetIndicator final : public IWalkTargetIndicator, public IProcGeom
     void Hide() override;
 
     // Builds the current frame's square; the marker turns itself off once it has played.
-    void Generate(IProcGeometryBuilder& builder) override;
-    const char* GetGeneratorName() const override { return "WalkWaypointInidicator"; }
+    void Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view, bool lit) override;
+    const char* GetName() const override { return "WalkWaypointInidicator"; }
 
     bool IsActive() const { return m_bActive != 0; }
     float GetStartTime() const { return m_fStartTime; }

@@ -7,6 +7,9 @@
 #include "core/MathUtils.h"
 #include "ui/menus/MenuLoading.h"
 
+class IModel;
+class IProcGeometryGenerator;
+
 class IMenuMgr
 {
   public:
@@ -149,6 +152,9 @@ class CMenuMgr final : public IMenuMgr
     // green, blue and alpha in one buffer that the next call overwrites (an id above 98
     // leaves the buffer as it was).
     void LoadColorTable();
+    // A procedural model carrying the generator (texture 0, tiny bounds); the out handle
+    // stays null when no model or procedural component is free.
+    IModel*& CreateProcModel(IModel*& out, IProcGeometryGenerator* generator);
     const float* GetColor(uint32_t id, float saturation, float value);
 
     bool IsInitialised() const { return m_bInitialised; }
