@@ -19,6 +19,8 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
             options.m_pszExec = argv[++i];
         else if (strcmp(arg, "--input") == 0 && hasValue)
             options.m_pszInput = argv[++i];
+        else if (strcmp(arg, "--draw-log") == 0 && hasValue)
+            options.m_pszDrawLog = argv[++i];
         else if (strcmp(arg, "--seconds") == 0 && hasValue)
         {
             char* end = nullptr;
@@ -43,7 +45,7 @@ bool ParseRunOptions(int argc, char** argv, SRunOptions& options)
                 stderr,
                 "qzt: unknown option \"%s\"\n"
                 "usage: qzt [--data DIR] [--headless] [--seconds N] [--exec \"line;line\"] [--fixed-step]\n"
-                "           [--input FILE]\n",
+                "           [--input FILE] [--draw-log FILE]\n",
                 arg);
             return false;
         }

@@ -1,6 +1,7 @@
 // The program's command-line options of a run: the data folder, headless running, a
 // time limit in game seconds, console lines to queue at start, the fixed time step and
-// an input script to play into the null input devices.
+// an input script to play into the null input devices, and the file the last rendered
+// frame's drawing is written to.
 // They belong to the platform, not to gameplay: the entry parses them once.
 #pragma once
 
@@ -11,6 +12,7 @@ struct SRunOptions
     const char* m_pszData = "data";
     const char* m_pszExec = nullptr; // "line;line", run once the game is up
     const char* m_pszInput = nullptr; // input script file, played frame by frame
+    const char* m_pszDrawLog = nullptr; // file the last rendered frame is written to at the end
     double m_dSeconds = -1.0;        // game seconds before the run ends; below 0: no limit
     bool m_bHeadless = false;
     bool m_bFixedStep = false;

@@ -33,6 +33,7 @@
 #include "online/SteamWrapper.h"
 #include "os/Os.h"
 #include "os/RunOptions.h"
+#include "ui/hud/DrawLog.h"
 #include "ui/menus/MenuMgr.h"
 
 #include <csignal>
@@ -250,6 +251,8 @@ void RunMainLoop()
                        return !g_stopRequested &&
                               !(options.m_dSeconds >= 0.0 && gameSeconds >= float(options.m_dSeconds));
                    });
+    // The last rendered frame's drawing, before shut-down releases what it names.
+    if (options.m_pszDrawLog) WriteDrawLog(options.m_pszDrawLog);
     client.Shutdown();
 }
 

@@ -39,7 +39,7 @@ SRecordedProcPrimitive s_aRecorded[kMaxRecordedPrimitives] = {};
 int32_t s_iRecorded = 0;
 SProcVertex s_aVertices[kMaxRecordedVertices] = {};
 int32_t s_iVertices = 0;
-ProcFrameHookFn s_pfnHook = nullptr;
+uint32_t s_uFrameSerial = 0;
 
 SProcComponent* FindComponent(const IModel* model)
 {
@@ -251,6 +251,7 @@ int32_t DrawProcGeometryFrame(float time)
 {
     s_iRecorded = 0;
     s_iVertices = 0;
+    ++s_uFrameSerial;
     Gap::Math::igMatrix44f view;
     view.makeIdentity();
     for (const SProcComponent& component : s_aComponents)
@@ -259,7 +260,6 @@ int32_t DrawProcGeometryFrame(float time)
         CRecordingBuilder builder(component, FindPlayfieldOf(component.m_pModel));
         component.m_pGenerator->Generate(builder, time, &view, component.m_bLit);
     }
-    if (s_pfnHook) s_pfnHook();
     return s_iRecorded;
 }
 
@@ -273,7 +273,7 @@ const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index)
     return index >= 0 && index < s_iRecorded ? &s_aRecorded[index] : nullptr;
 }
 
-void SetProcFrameHook(ProcFrameHookFn hook)
+uint32_t GetProcFrameSerial()
 {
-    s_pfnHook = hook;
+    return s_uFrameSerial;
 }

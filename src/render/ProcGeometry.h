@@ -122,6 +122,5 @@ int32_t DrawProcGeometryFrame(float time = 0.0f);
 int32_t GetRecordedProcPrimitiveCount();
 // Null for an index outside the latest frame's primitives.
 const SRecordedProcPrimitive* GetRecordedProcPrimitive(int32_t index);
-// A hook told of each frame recorded (the draw log keeps the last); null for none.
-using ProcFrameHookFn = void (*)();
-void SetProcFrameHook(ProcFrameHookFn hook);
+// Advances with every recorded frame (generators that note what they drew tell frames apart).
+uint32_t GetProcFrameSerial();

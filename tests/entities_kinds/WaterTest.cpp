@@ -43,7 +43,7 @@ class Water : public KindsFixture
     static CCountingBuilder Build(CWaterEntity* water)
     {
         CCountingBuilder builder;
-        water->GetGenerator().Generate(builder);
+        water->GetGenerator().Generate(builder, 0.0f, nullptr, false);
         return builder;
     }
     uint32_t m_uTexture = 0;

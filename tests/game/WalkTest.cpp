@@ -89,7 +89,7 @@ TEST_F(GameTest, AHeroOrderedBehindTheWallWalksTheGraphRoute)
     // The zone's other generators (the pond's surface) draw beside the marker.
     const SRecordedProcPrimitive* square = nullptr;
     for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        if (std::strcmp(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetGeneratorName()) == 0)
+        if (std::strcmp(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetName()) == 0)
         {
             ASSERT_EQ(square, nullptr);
             square = GetRecordedProcPrimitive(i);
@@ -125,7 +125,7 @@ TEST_F(GameTest, AHeroOrderedBehindTheWallWalksTheGraphRoute)
     ASSERT_TRUE(RunUntil(GameSeconds() + 0.6f));
     DrawProcGeometryFrame();
     for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
-        EXPECT_STRNE(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetGeneratorName());
+        EXPECT_STRNE(GetRecordedProcPrimitive(i)->m_pszGenerator, marker->GetName());
 
     grid.FreePath(path);
     SetNavWorld(nullptr);

@@ -87,6 +87,7 @@ float g_fTextScale = 0.5f;
 int g_iPoolResets = 0;
 SDrawnTextString g_aDrawn[kMaxDrawnStrings];
 int32_t g_iDrawn = 0;
+uint32_t g_uDrawnSerial = 0; // the recorded frame the drawn strings belong to
 
 constexpr int32_t kMaxLineCodes = 511;
 constexpr int32_t kColourCode = 1000, kColourEnd = 2000, kColumnCode = 3000;
@@ -113,7 +114,6 @@ float GetTextScale()
 void ResetProcTextPool()
 {
     StringPool().Reset(false);
-    g_iDrawn = 0;
     ++g_iPoolResets;
 }
 
@@ -134,17 +134,12 @@ int32_t GetProcTextBufferUsed()
 
 int32_t GetDrawnTextStringCount()
 {
-    return g_iDrawn;
+    return g_uDrawnSerial == GetProcFrameSerial() ? g_iDrawn : 0;
 }
 
 const SDrawnTextString* GetDrawnTextString(int32_t index)
 {
-    return index >= 0 && index < g_iDrawn ? &g_aDrawn[index] : nullptr;
-}
-
-void ClearDrawnTextStrings()
-{
-    g_iDrawn = 0;
+    return index >= 0 && index < GetDrawnTextStringCount() ? &g_aDrawn[index] : nullptr;
 }
 
 CProcText::CProcText() : m_pTextBuffer(TextBuffer().bytes) {}
@@ -328,6 +323,11 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
     {
         const SProcTextEntry* entry = StringPool().Find(m_auStrings[s]);
         if (!entry || entry->time < now - kProcTextMaxAge) continue;
+        if (g_uDrawnSerial != GetProcFrameSerial())
+        {
+            g_uDrawnSerial = GetProcFrameSerial();
+            g_iDrawn = 0;
+        }
         if (g_iDrawn < kMaxDrawnStrings)
         {
             SDrawnTextString& drawn = g_aDrawn[g_iDrawn++];

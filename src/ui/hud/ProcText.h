@@ -92,8 +92,9 @@ int GetProcTextPoolResetCount();
 int32_t GetProcTextRecordsInUse();
 int32_t GetProcTextBufferUsed();
 
-// Strings a text generator drew in the latest generation: its name, the pen origin in
-// virtual-screen units, the font, the colour and the text as queued (cut to 127 bytes).
+// Strings the text generators drew in the latest recorded frame: the generator's name,
+// the origin in virtual-screen units, the font, the colour and the text as queued (cut to
+// 127 bytes).
 struct SDrawnTextString
 {
     const char* generator;
@@ -105,5 +106,3 @@ struct SDrawnTextString
 constexpr int32_t kMaxDrawnStrings = 256;
 int32_t GetDrawnTextStringCount();
 const SDrawnTextString* GetDrawnTextString(int32_t index);
-// Empties the list of drawn strings (at the start of each recorded frame).
-void ClearDrawnTextStrings();

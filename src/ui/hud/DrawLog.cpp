@@ -1,0 +1,90 @@
+// The draw log: a header naming the font table and the loaded fonts, one line per
+// primitive recorded in the last frame and one per string a text generator drew in it.
+#include "ui/hud/DrawLog.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/Report.h"
+#include "render/ProcGeometry.h"
+#include "ui/hud/FontMgr.h"
+#include "ui/hud/ProcText.h"
+
+namespace
+{
+// Writes a text with its control bytes escaped, so each record stays on its line.
+void WriteEscaped(FILE* out, const char* text)
+{
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        if (*c < 32 || *c == '\\' || *c == 127)
+            fprintf(out, "\\x%02x", *c);
+        else
+            fputc(*c, out);
+}
+
+void WriteLog(FILE* out)
+{
+    const CFontMgr& fonts = GetFontMgr();
+    fprintf(out, "font table: %s\n", fonts.IsLoaded() ? fonts.GetTableName() : "(none)");
+    for (int32_t font = 0; font < CFontMgr::kFonts; ++font)
+        fprintf(out, "font %d: file %s pointsize %d texture %s\n", font,
+                fonts.GetFontFile(font)[0] ? fonts.GetFontFile(font) : "(none)", fonts.GetPointSize(font),
+                fonts.GetTextureName(font)[0] ? fonts.GetTextureName(font) : "(none)");
+    const int32_t primitives = GetRecordedProcPrimitiveCount();
+    fprintf(out, "primitives: %d\n", primitives);
+    for (int32_t i = 0; i < primitives; ++i)
+    {
+        const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
+        fprintf(out, "prim playfield=%d generator=%s texture=%u kind=%d lit=%d vertices=%d", p->m_iPlayfield,
+                p->m_pszGenerator ? p->m_pszGenerator : "?", p->m_uTexture, p->m_iKind, p->m_bLit ? 1 : 0,
+                p->m_iVertexCount);
+        if (p->m_iVertexCount > 0)
+        {
+            const SProcVertex& v = p->m_aVertices[0];
+            fprintf(out, " first=(%.2f %.2f %.2f) colour=0x%08x", double(v.m_vPosition.x), double(v.m_vPosition.y),
+                    double(v.m_vPosition.z), v.m_uColour);
+        }
+        fputc('\n', out);
+    }
+    const int32_t strings = GetDrawnTextStringCount();
+    fprintf(out, "strings: %d\n", strings);
+    for (int32_t i = 0; i < strings; ++i)
+    {
+        const SDrawnTextString* s = GetDrawnTextString(i);
+        fprintf(out, "text generator=%s x=%.2f y=%.2f font=%d colour=0x%08x \"", s->generator, double(s->x),
+                double(s->y), s->font, s->colour);
+        WriteEscaped(out, s->text);
+        fputs("\"\n", out);
+    }
+}
+} // namespace
+
+bool WriteDrawLog(const char* path)
+{
+    if (!path || !path[0]) return false;
+    char temporary[4096];
+    if (snprintf(temporary, sizeof(temporary), "%s.tmp", path) >= int(sizeof(temporary)))
+    {
+        ReportError("--draw-log: the path is too long\n");
+        return false;
+    }
+    FILE* out = fopen(temporary, "wb");
+    if (!out)
+    {
+        ReportError("--draw-log %s: cannot write: %s\n", path, strerror(errno));
+        return false;
+    }
+    WriteLog(out);
+    const bool written = !ferror(out) && fflush(out) == 0 && fsync(fileno(out)) == 0;
+    const bool closed = fclose(out) == 0;
+    if (!written || !closed || rename(temporary, path) != 0)
+    {
+        ReportError("--draw-log %s: cannot write: %s\n", path, strerror(errno));
+        unlink(temporary);
+        return false;
+    }
+    return true;
+}
