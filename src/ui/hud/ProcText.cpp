@@ -353,7 +353,8 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
         };
         for (int32_t i = 0; i < length; ++i)
         {
-            if (i >= entry->start) visible = true;
+            // Characters before start, and from start + count on, are not drawn.
+            visible = i >= entry->start && (entry->count < 0 || i < entry->start + entry->count);
             const unsigned char c = static_cast<unsigned char>(text[i]);
             if (c == '|' && i + 1 < length)
                 push(static_cast<unsigned char>(text[++i]));
