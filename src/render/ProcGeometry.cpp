@@ -86,6 +86,15 @@ class CRecordingBuilder final : public IProcGeometryBuilder, public IProcGeometr
         s_aVertices[s_iVertices++] = vertex;
         ++m_pCurrent->m_iVertexCount;
     }
+    void AddVertices(const SProcVertex* vertices, int32_t count) override
+    {
+        if (!m_pCurrent || m_pCurrent->m_aVertices + m_pCurrent->m_iVertexCount != s_aVertices + s_iVertices) return;
+        if (count > kMaxRecordedVertices - s_iVertices) count = kMaxRecordedVertices - s_iVertices;
+        if (count <= 0) return;
+        memcpy(s_aVertices + s_iVertices, vertices, size_t(count) * sizeof(SProcVertex));
+        s_iVertices += count;
+        m_pCurrent->m_iVertexCount += count;
+    }
     void EndPrimitive() override
     {
         if (m_pCurrent) m_pCurrent->m_bEnded = true;

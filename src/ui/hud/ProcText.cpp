@@ -306,15 +306,14 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
     CFontMgr& fonts = GetFontMgr();
     const CDisplay& display = GetDisplay();
     const float lineSize = float(fonts.GetPointSize(m_iFont));
-    uint32_t texWidth = 0, texHeight = 0;
-    if (!GetTexturePixelSize(fonts.GetTextureName(m_iFont), texWidth, texHeight) || texHeight == 0) texHeight = 1;
     SMetrics& m = m_metrics;
     m.sx = display.GetUIScaleToReferenceX();
     m.sy = display.GetUIScaleToReferenceY();
     const float a = view ? view->m[3][0] : 0.0f, b = view ? view->m[3][1] : 0.0f;
     m.offX = display.GetUIOffsetX() + (m.sx > 0.0f ? std::floor(a / m.sx) - a / m.sx : 0.0f);
     m.offY = display.GetUIOffsetY() + (m.sy > 0.0f ? std::floor(b / m.sy) - b / m.sy : 0.0f);
-    m.vBase = 1.0f - 1.0f / float(texHeight);
+    // One texel of the font's texture is twice its half texel (the size read at loading).
+    m.vBase = 1.0f - 2.0f * fonts.GetHalfTexelV(m_iFont);
     m.spaceAdvance = fonts.GetAdvance(m_iFont, ' ');
     const float now = GetClock().GetSeconds(true);
 
