@@ -100,7 +100,8 @@ void WriteVector(benchmark::State& state)
             for (uint8_t code : codes)
             {
                 const SFontGlyph& g = glyphs[code];
-                const float left = pen, right = pen + float(g.width), top = float(s), bottom = top - float(g.height);
+                const float left = pen, right = pen + float(g.width), top = float(s),
+                            bottom = top - float(g.height);
                 out.push_back({{left, 0.0f, top}, g.s, g.t, 0xFFFFFFFFu});
                 out.push_back({{left, 0.0f, top}, g.s, g.t, 0xFFFFFFFFu});
                 out.push_back({{left, 0.0f, bottom}, g.s, g.t2, 0xFFFFFFFFu});

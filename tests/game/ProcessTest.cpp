@@ -324,3 +324,26 @@ TEST_F(ProcessTest, AScriptCallingAnUnknownFunctionIsReportedOnceAndTheGameGoesO
     EXPECT_EQ(CountLines(run.m_out, "qzt: "), 3) << run.m_out;
     EXPECT_EQ(CountLines(ReadFile(m_folder + "/qzt.log"), "unknown function \"noSuchFunction\""), 1);
 }
+
+TEST_F(ProcessTest, TheDrawLogNamesTheFontsAndAnUnwritableOneIsReportedOnce)
+{
+    const std::string log = m_folder + "/ui.txt";
+    SRun run = Run("", "--fixed-step --seconds 2 --draw-log '" + log + "'");
+    EXPECT_EQ(run.m_iExitCode, 0) << run.m_err;
+    EXPECT_EQ(run.m_err.find("font"), std::string::npos) << run.m_err;
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("font table: ui/fonts/fonts_pc_fhd.xmlb\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("font 0: file demo_medium_fhd pointsize 21 texture textures/fonts/demo_medium_fhd.png\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("font 1: file demo_big_fhd pointsize 30 texture textures/fonts/demo_big_fhd.png\n"),
+              std::string::npos)
+        << text;
+
+    // A folder that cannot be written: one report, and the run goes on as before.
+    SRun refused = Run("", "--fixed-step --seconds 2 --draw-log '" + m_folder + "/missing/ui.txt'");
+    EXPECT_EQ(refused.m_iExitCode, 0);
+    EXPECT_EQ(CountLines(refused.m_err, "qzt:"), 1) << refused.m_err;
+    EXPECT_NE(refused.m_err.find("--draw-log"), std::string::npos);
+    EXPECT_EQ(CountLines(refused.m_out, "qzt: "), 2);
+}

@@ -15,7 +15,10 @@ struct SCapturedPrimitive
 class CCaptureBuilder final : public IProcGeometryBuilder, public IProcGeometryBuilderLit
 {
   public:
-    void BeginPrimitive(int32_t kind, const SVec3*, int32_t) override { primitives.push_back({kind, false, {}, {}}); }
+    void BeginPrimitive(int32_t kind, const SVec3*, int32_t) override
+    {
+        primitives.push_back({kind, false, {}, {}});
+    }
     void AddVertex(const SProcVertex& vertex) override { primitives.back().vertices.push_back(vertex); }
     void EndPrimitive() override {}
     IProcGeometryBuilderLit* GetLitBuilder() override { return this; }
@@ -23,7 +26,8 @@ class CCaptureBuilder final : public IProcGeometryBuilder, public IProcGeometryB
     void AddVertex(const SProcLitVertex& vertex) override
     {
         primitives.back().litVertices.push_back(vertex);
-        primitives.back().vertices.push_back({vertex.m_vPosition, vertex.m_fU, vertex.m_fV, vertex.m_uColour});
+        primitives.back().vertices.push_back(
+            {vertex.m_vPosition, vertex.m_fU, vertex.m_fV, vertex.m_uColour});
     }
     std::vector<SCapturedPrimitive> primitives;
 };

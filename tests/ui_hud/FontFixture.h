@@ -34,8 +34,9 @@ inline std::string TestFontXml(int pointSize)
         if (code == 240) advance = 11;
         if (code == 241) advance = 12;
         if (code == 191) advance = 13;
-        xml += "<glyph s=\"0.25\" t=\"0.5\" s2=\"0.375\" t2=\"0.625\" horizAdvance=\"" + std::to_string(advance) +
-               "\" width=\"" + std::to_string(width) + "\" height=\"20\" horizOffset=\"1\" baseline=\"16\"/>";
+        xml += "<glyph s=\"0.25\" t=\"0.5\" s2=\"0.375\" t2=\"0.625\" horizAdvance=\"" +
+               std::to_string(advance) + "\" width=\"" + std::to_string(width) +
+               "\" height=\"20\" horizOffset=\"1\" baseline=\"16\"/>";
     }
     return xml + "</FONT_TABLE>";
 }

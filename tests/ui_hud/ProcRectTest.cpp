@@ -46,7 +46,8 @@ TEST(ProcRectPool, TheRectangleOverAFullPoolIsDroppedOrSharesTheSpare)
 }
 
 // Draws one quad record and gives the captured primitives.
-std::vector<SCapturedPrimitive> DrawQuad(float scaleX, float scaleY, float offsetX, float offsetY, bool lit = false)
+std::vector<SCapturedPrimitive> DrawQuad(float scaleX, float scaleY, float offsetX, float offsetY,
+                                         bool lit = false)
 {
     CProcRectList list;
     const float position[3] = {10.0f, -5.0f, 100.0f}, size[2] = {40.0f, 20.0f}, scale[2] = {scaleX, scaleY},

@@ -167,7 +167,8 @@ class TextLayerTest : public FontFixture
         for (int32_t i = 0; i < GetRecordedProcPrimitiveCount(); ++i)
         {
             const SRecordedProcPrimitive* p = GetRecordedProcPrimitive(i);
-            if (std::string(p->m_pszGenerator) == "Text" && p->m_iPlayfield == 2) vertices += p->m_iVertexCount;
+            if (std::string(p->m_pszGenerator) == "Text" && p->m_iPlayfield == 2)
+                vertices += p->m_iVertexCount;
         }
         return vertices;
     }
@@ -193,7 +194,7 @@ TEST_F(TextLayerTest, ALineDrawnBeforeAttachingShowsOnceAttached)
     EXPECT_EQ(GetModelProcBlendMode(m_layer.GetLineModel(0)), 0);
     EXPECT_EQ(model->GetMatrix().getTranslation().y, -800.0f);
     EXPECT_EQ(RecordedTextVertices(), 18); // the text queued before attaching
-    EXPECT_EQ(RecordedTextVertices(), 0); // drawn once
+    EXPECT_EQ(RecordedTextVertices(), 0);  // drawn once
 
     // The percent sign is kept as it is.
     m_layer.DrawText(0, 10, 100, 200, 20, 1.0f, 0, m_white, "100%");

@@ -44,8 +44,8 @@ void WriteLog(FILE* out)
         if (p->m_iVertexCount > 0)
         {
             const SProcVertex& v = p->m_aVertices[0];
-            fprintf(out, " first=(%.2f %.2f %.2f) colour=0x%08x", double(v.m_vPosition.x), double(v.m_vPosition.y),
-                    double(v.m_vPosition.z), v.m_uColour);
+            fprintf(out, " first=(%.2f %.2f %.2f) colour=0x%08x", double(v.m_vPosition.x),
+                    double(v.m_vPosition.y), double(v.m_vPosition.z), v.m_uColour);
         }
         fputc('\n', out);
     }

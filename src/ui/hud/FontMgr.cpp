@@ -207,7 +207,8 @@ bool CFontMgr::LoadFonts()
     }
     m_bLoaded = true;
     const char* language = GetXmlCache().GetLanguageString();
-    for (const XmlbNode* entry = root->GetFirstChild(); entry && m_iFonts < kFonts; entry = entry->GetNextSibling())
+    for (const XmlbNode* entry = root->GetFirstChild(); entry && m_iFonts < kFonts;
+         entry = entry->GetNextSibling())
     {
         const char* data = entry->FindAttribute("data");
         const char* index = entry->FindAttribute("index");
@@ -251,7 +252,8 @@ bool CFontMgr::LoadFonts()
                 glyph.t2 -= record.halfTexelV;
             }
         }
-        if (entry->FindAttribute("extratracking")) record.extraTracking = IntAttribute(entry, "extratracking");
+        if (entry->FindAttribute("extratracking"))
+            record.extraTracking = IntAttribute(entry, "extratracking");
         ++m_iFonts;
     }
     for (const STokenEntry& token : kTokenTable)
@@ -319,7 +321,8 @@ uint16_t CFontMgr::ParseIconToken(const char* text, int32_t& position, int32_t e
         uint32_t n = 0;
         while (q < end && text[q] && text[q] != ']' && text[q] != ' ')
         {
-            if (isdigit(static_cast<unsigned char>(text[q]))) n = (n * 10 + uint32_t(text[q] - '0')) & 0xFFFFu;
+            if (isdigit(static_cast<unsigned char>(text[q])))
+                n = (n * 10 + uint32_t(text[q] - '0')) & 0xFFFFu;
             ++q;
         }
         if (n != 0)
@@ -354,12 +357,14 @@ void CFontMgr::ExpandTokens(const char* source, char* destination, int32_t size)
     destination[0] = 0;
     if (!source) return;
     int32_t out = 0;
-    auto put = [&](char c) {
+    auto put = [&](char c)
+    {
         if (out + 1 >= size) return false;
         destination[out++] = c;
         return true;
     };
-    auto putText = [&](const char* text) {
+    auto putText = [&](const char* text)
+    {
         for (; *text; ++text)
             if (!put(*text)) return false;
         return true;
@@ -407,7 +412,8 @@ float CFontMgr::MeasureText(const char* text, float scale, int32_t font)
     if (!text) return 0.0f;
     const int32_t length = int32_t(strlen(text));
     float x = 0.0f, widest = 0.0f;
-    auto add = [&](uint32_t code) {
+    auto add = [&](uint32_t code)
+    {
         // Codes past the font's glyphs are no glyphs.
         if (code >= uint32_t(SFontRecord::kGlyphs)) return;
         x += float(GetAdvance(font, code)) * scale;
@@ -468,7 +474,8 @@ float CFontMgr::LayoutText(float maxWidth, char* text, int32_t font, bool wrap, 
     float height = 0.0f, startColumn = 0.0f, x = 0.0f;
     int32_t glyphsInLine = 0, spaceAt = -1;
     bool lineHasContent = false;
-    auto endLine = [&]() {
+    auto endLine = [&]()
+    {
         height += lineHeight * (lineHasContent ? 1.0f : GetTextScale());
         x = startColumn;
         glyphsInLine = 0;

@@ -110,7 +110,10 @@ class CFontMgr final : public IFontMgr
     bool IsLoaded() const { return m_bLoaded; }
     int32_t GetFontCount() const { return m_iFonts; }
     const char* GetTableName() const { return m_table.c_str(); }
-    const char* GetFontFile(int32_t font) const { return font == 1 ? m_files[1].c_str() : m_files[0].c_str(); }
+    const char* GetFontFile(int32_t font) const
+    {
+        return font == 1 ? m_files[1].c_str() : m_files[0].c_str();
+    }
     const char* GetTextureName(int32_t font) const
     {
         return font == 1 ? m_textures[1].c_str() : m_textures[0].c_str();

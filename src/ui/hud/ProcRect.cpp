@@ -404,7 +404,8 @@ const float* CProcHUD::GetTexCoords(const SProcRect& rect) const
     return CProcRectBase::GetTexCoords(rect);
 }
 
-void CProcHUD::Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view, bool lit)
+void CProcHUD::Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view,
+                        bool lit)
 {
     CProcRectList::Generate(builder, time, view, lit);
     Clear();

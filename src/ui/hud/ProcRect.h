@@ -107,15 +107,18 @@ class CProcRectList : public CProcRectBase
     void AddRectEx(const float (&position)[3], const float (&size)[2], const float (&rgba)[4],
                    const float (&scale)[2], const float (&offset)[2], float rotation, uint16_t coordIndex,
                    int8_t skew);
-    void AddArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2], uint8_t segments,
-                const float (&rgba)[4], const float (&scale)[2], const float (&offset)[2], float rotation,
-                uint16_t coordIndex);
+    void AddArc(const float (&position)[3], const float (&radii)[2], const float (&angles)[2],
+                uint8_t segments, const float (&rgba)[4], const float (&scale)[2], const float (&offset)[2],
+                float rotation, uint16_t coordIndex);
     // A box of nine quads with a border; nothing with fewer than 4 coordinate indices.
     void AddFrame(const float (&position)[3], const float (&size)[2], const float (&rgba)[4], float border,
                   const uint16_t* coordIndices, int32_t count);
     void Clear();
     int32_t GetCount() const { return m_iCount; }
-    const SProcRect* GetRect(int32_t i) const { return i >= 0 && i < m_iCount ? GetProcRect(m_auIndices[i]) : nullptr; }
+    const SProcRect* GetRect(int32_t i) const
+    {
+        return i >= 0 && i < m_iCount ? GetProcRect(m_auIndices[i]) : nullptr;
+    }
 
     void Generate(IProcGeometryBuilder& builder, float time, const Gap::Math::igMatrix44f* view,
                   bool lit) override;

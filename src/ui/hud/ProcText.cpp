@@ -159,8 +159,9 @@ const SProcTextEntry* CProcText::GetString(int32_t i) const
     return i >= 0 && i < m_iStrings ? StringPool().Find(m_auStrings[i]) : nullptr;
 }
 
-void CProcText::AddText(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale, uint32_t flags,
-                        uint32_t colour, const char* text, int32_t length, int32_t start, int32_t count)
+void CProcText::AddText(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale,
+                        uint32_t flags, uint32_t colour, const char* text, int32_t length, int32_t start,
+                        int32_t count)
 {
     if (!text) return;
     char copy[2048];
@@ -218,8 +219,8 @@ void CProcText::AddText(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeigh
     entry->count = count;
 }
 
-void CProcText::AddTextF(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale, uint32_t flags,
-                         uint32_t colour, const char* format, ...)
+void CProcText::AddTextF(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale,
+                         uint32_t flags, uint32_t colour, const char* format, ...)
 {
     if (m_iFont == kNoFont || !format) return;
     static char s_buffer[4096];
@@ -230,8 +231,8 @@ void CProcText::AddTextF(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeig
     AddText(x, y, boxWidth, boxHeight, scale, flags, colour, s_buffer, -1, 0, -1);
 }
 
-void CProcText::DrawLine(IProcGeometryBuilder& builder, const SLineCode* codes, int32_t count, int32_t x0, int32_t y,
-                         const SProcTextEntry& entry, uint32_t& colour)
+void CProcText::DrawLine(IProcGeometryBuilder& builder, const SLineCode* codes, int32_t count, int32_t x0,
+                         int32_t y, const SProcTextEntry& entry, uint32_t& colour)
 {
     CFontMgr& fonts = GetFontMgr();
     const SFontGlyph* glyphs = fonts.GetFont(m_iFont);
@@ -250,7 +251,8 @@ void CProcText::DrawLine(IProcGeometryBuilder& builder, const SLineCode* codes, 
                 w += code == 9 ? 2 * m.spaceAdvance : glyphs[code].horizAdvance;
         }
         const int32_t lineWidth = int32_t(float(w) * scale);
-        align = entry.flags & kCentreX ? int32_t(float(entry.width - lineWidth) * 0.5f) : entry.width - lineWidth;
+        align =
+            entry.flags & kCentreX ? int32_t(float(entry.width - lineWidth) * 0.5f) : entry.width - lineWidth;
     }
     int32_t pen = x0 + align + int32_t(float(m_iTabColumn) * scale);
     for (int32_t i = 0; i < count; ++i)
@@ -275,19 +277,24 @@ void CProcText::DrawLine(IProcGeometryBuilder& builder, const SLineCode* codes, 
         else if (code < SFontRecord::kGlyphs)
         {
             const SFontGlyph& g = glyphs[code];
-            const int32_t advance =
-                code == 9 ? int32_t(2.0f * float(m.spaceAdvance) * scale) : int32_t(float(g.horizAdvance) * scale);
+            const int32_t advance = code == 9 ? int32_t(2.0f * float(m.spaceAdvance) * scale)
+                                              : int32_t(float(g.horizAdvance) * scale);
             if (code != 9 && code != 32 && codes[i].visible)
             {
                 const float left = (float(int32_t(float(g.horizOffset) * scale) + pen) + m.offX) * m.sx;
-                const float right = (float(int32_t(float(g.width + g.horizOffset) * scale) + pen) + m.offX) * m.sx;
+                const float right =
+                    (float(int32_t(float(g.width + g.horizOffset) * scale) + pen) + m.offX) * m.sx;
                 const float top = (float(int32_t(float(g.baseline) * scale) + y) + m.offY) * m.sy;
-                const float bottom = (float(int32_t(float(g.baseline - g.height) * scale) + y) + m.offY) * m.sy;
+                const float bottom =
+                    (float(int32_t(float(g.baseline - g.height) * scale) + y) + m.offY) * m.sy;
                 const float vTop = m.vBase - g.t, vBottom = m.vBase - g.t2;
                 const SProcVertex quad[6] = {
-                    {{left, 0.0f, top}, g.s, vTop, colour},        {{left, 0.0f, top}, g.s, vTop, colour},
-                    {{left, 0.0f, bottom}, g.s, vBottom, colour},  {{right, 0.0f, top}, g.s2, vTop, colour},
-                    {{right, 0.0f, bottom}, g.s2, vBottom, colour}, {{right, 0.0f, bottom}, g.s2, vBottom, colour},
+                    {{left, 0.0f, top}, g.s, vTop, colour},
+                    {{left, 0.0f, top}, g.s, vTop, colour},
+                    {{left, 0.0f, bottom}, g.s, vBottom, colour},
+                    {{right, 0.0f, top}, g.s2, vTop, colour},
+                    {{right, 0.0f, bottom}, g.s2, vBottom, colour},
+                    {{right, 0.0f, bottom}, g.s2, vBottom, colour},
                 };
                 builder.AddVertices(quad, 6);
             }
@@ -341,10 +348,12 @@ void CProcText::Generate(IProcGeometryBuilder& builder, float, const Gap::Math::
         bool visible = false;
         SLineCode line[kMaxLineCodes];
         int32_t codes = 0;
-        auto push = [&](int32_t code) {
+        auto push = [&](int32_t code)
+        {
             if (codes < kMaxLineCodes) line[codes++] = {code, visible};
         };
-        auto breakLine = [&]() {
+        auto breakLine = [&]()
+        {
             DrawLine(builder, line, codes, entry->x, y, *entry, colour);
             const float height = codes > 0 ? entry->scale * lineSize : entry->scale * lineSize * g_fTextScale;
             if (visible) y -= int32_t(std::ceil(height));

@@ -74,8 +74,8 @@ bool CTextLayer::MayDraw() const
     return (m_uFlags & kDrawOverDialog) || !GetPopupDialog().IsOpen();
 }
 
-void CTextLayer::DrawText(int32_t line, int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale,
-                          uint32_t flags, const float (&rgba)[4], const char* text)
+void CTextLayer::DrawText(int32_t line, int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight,
+                          float scale, uint32_t flags, const float (&rgba)[4], const char* text)
 {
     if (line < 0 || line >= kLines) return;
     EnsureLine(line);
@@ -89,8 +89,8 @@ void CTextLayer::DrawTextBox(int32_t line, float x, float y, float boxWidth, flo
     DrawText(line, int32_t(x), int32_t(y), int32_t(boxWidth), int32_t(boxHeight), scale, flags, rgba, text);
 }
 
-void CTextLayer::DrawTextF(int32_t line, int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale,
-                           uint32_t flags, const float (&rgba)[4], const char* format, ...)
+void CTextLayer::DrawTextF(int32_t line, int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight,
+                           float scale, uint32_t flags, const float (&rgba)[4], const char* format, ...)
 {
     if (line < 0 || line >= kLines || !format) return;
     EnsureLine(line);

@@ -30,8 +30,8 @@ class CTextLayer
     // Queues the text unchanged (no formatting) with the colour as four floats.
     void DrawText(int32_t line, int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale,
                   uint32_t flags, const float (&rgba)[4], const char* text);
-    void DrawTextBox(int32_t line, float x, float y, float boxWidth, float boxHeight, float scale, uint32_t flags,
-                     const float (&rgba)[4], const char* text);
+    void DrawTextBox(int32_t line, float x, float y, float boxWidth, float boxHeight, float scale,
+                     uint32_t flags, const float (&rgba)[4], const char* text);
     void DrawTextF(int32_t line, int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, float scale,
                    uint32_t flags, const float (&rgba)[4], const char* format, ...)
         __attribute__((format(printf, 10, 11)));
