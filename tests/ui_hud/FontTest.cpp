@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "core/Report.h"
 
 #include "input/Input.h"
 #include "input/InputTables.h"
@@ -55,6 +58,33 @@ TEST_F(FontLoad, A721DisplayReadsTheFhdTableAndSkipsOtherLanguages)
     EXPECT_EQ(fonts.GetPointSize(0), 27);
     EXPECT_STREQ(fonts.GetFontFile(1), "t_fhd");
     EXPECT_EQ(fonts.GetFontCount(), 2);
+}
+
+std::vector<std::string> g_reports;
+void Collect(const char* message)
+{
+    g_reports.push_back(message);
+}
+
+TEST_F(FontLoad, AMissingOrDamagedFontFileIsReportedAndLeavesTheFontEmpty)
+{
+    sessiontest::WriteCompiled("ui/fonts/t_bad.xmlb", "<NOT_A_FONT height=\"9\"/>");
+    sessiontest::WriteCompiled("ui/fonts/fonts_pc_hd.xmlb", R"(<FONTFILES>
+        <font data="t_none" index="medium"/><font data="t_bad" index="big"/>
+        <font data="t_hd" index="medium"/><font data="t_hd" index="small"/></FONTFILES>)");
+    core::SetErrorSink(Collect);
+    Start(720);
+    core::SetErrorSink(nullptr);
+    CFontMgr& fonts = GetFontMgr();
+    ASSERT_EQ(g_reports.size(), 2u);
+    EXPECT_NE(g_reports[0].find("t_none"), std::string::npos);
+    EXPECT_NE(g_reports[1].find("t_bad"), std::string::npos);
+    // The later medium entry loads; the big font stays without glyphs; "small" ends the table.
+    EXPECT_EQ(fonts.GetFontCount(), 1);
+    EXPECT_EQ(fonts.GetPointSize(0), 18);
+    EXPECT_EQ(fonts.GetHeight(1), 0);
+    EXPECT_EQ(fonts.GetFont(1)['A'].horizAdvance, 0);
+    EXPECT_EQ(fonts.MeasureText("abc", 1.0f, 1), 0.0f);
 }
 
 class Markup : public FontFixture

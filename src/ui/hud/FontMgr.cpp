@@ -150,8 +150,9 @@ const SFontRecord& CFontMgr::Record(int32_t font) const
 bool CFontMgr::LoadFontFile(const char* name, SFontRecord& record)
 {
     if (!name || !name[0]) return false;
+    // A name too long for the path is refused rather than read under a cut name.
     char path[128];
-    snprintf(path, sizeof(path), "ui/fonts/%s.xmlb", name);
+    if (snprintf(path, sizeof(path), "ui/fonts/%s.xmlb", name) >= int(sizeof(path))) return false;
     XmlbDocument document;
     if (!document.Load(path, false, 4, false)) return false;
     const XmlbNode* root = document.GetRoot("FONT_TABLE");
@@ -230,10 +231,12 @@ bool CFontMgr::LoadFonts()
         }
         m_files[slot].assign(data);
         const char* texture = entry->FindAttribute("texture");
-        if (texture && texture[0])
+        char name[128];
+        if (texture && texture[0] &&
+            snprintf(name, sizeof(name), "textures/fonts/%s.png", texture) >= int(sizeof(name)))
+            ReportError("CFontMgr::LoadFonts(): the font texture name \"%s\" is too long\n", texture);
+        else if (texture && texture[0])
         {
-            char name[160];
-            snprintf(name, sizeof(name), "textures/fonts/%s.png", texture);
             m_textures[slot].assign(name);
             record.texture = GetTextureCache().Load(name, kTextureGroup, true, false);
             uint32_t width = 0, height = 0;
@@ -529,11 +532,7 @@ float CFontMgr::LayoutText(float maxWidth, char* text, int32_t font, bool wrap, 
             advance = float(GetAdvance(font, '\'')) * scale;
         else
         {
-            if (c == ' ')
-            {
-                spaceAt = i;
-                glyphsInLine += 0;
-            }
+            if (c == ' ') spaceAt = i;
             advance = float(GetAdvance(font, c)) * scale;
         }
         if (x + advance > limit)
