@@ -231,9 +231,13 @@ class TextPaneTest : public FontFixture
 
 TEST_F(TextPaneTest, APaneTakenBeforeTheFontsDrawsWithFontZeroOnceGivenAndAppendsMeasuredLines)
 {
+    // No fonts yet: the table is missing when the pane is taken.
+    sessiontest::RemoveFile("ui/fonts/fonts_pc_hd.xmlb");
+    EXPECT_FALSE(GetFontMgr().LoadFonts());
     CTextPane* pane = nullptr;
     ASSERT_NE(AllocTextPane(pane, 10, 300, 400, 100), nullptr);
     EXPECT_EQ(pane->m_text.GetFont(), CProcText::kNoFont);
+    SetUpTestSuite();
     Start(720);
     SetTextPaneFont(pane, 0);
     EXPECT_EQ(pane->m_text.GetFont(), 0);
