@@ -2,8 +2,6 @@
 // draw order, the movie update and the post-process chain through the display.
 #include "render/Scene.h"
 
-#include "render/ProcGeometry.h"
-
 #include "app/Client.h"
 #include "app/Display.h"
 #include "core/Memory.h"
