@@ -25,12 +25,7 @@ class igTraversal : public Core::igObject
     static Core::igMetaObject s_meta;
 };
 
-class igCommonTraversal : public igTraversal
-{
-  public:
-    static Core::igMetaObject s_meta;
-    static igCommonTraversal* instantiateFromPool(Core::igMemoryPool* pool);
-};
+// The common traversal is in gap/SgTraversal.h.
 
 class igAttr;
 class igNode;
