@@ -313,4 +313,43 @@ TEST_F(LitListDraw, ShadowListsDrawEachDrawableIntoItsViewsDepthOnly)
     EXPECT_TRUE(m_context->getSwitch(kSwitchBlend));
     EXPECT_FALSE(m_context->getSwitch(kSwitchDepthWrite));
 }
+
+TEST_F(LitListDraw, AShadowCullDrawsWhatItCollectedIntoTheViewsThatSeeIt)
+{
+    const int32_t tile = GetGraphicsOptions().GetBufferSizeForQuality();
+    for (int32_t view : {0, 1})
+        m_playfield->GetShadowRecord(view).viewportX = view * tile;
+    SRenderView& record = m_playfield->GetRenderView();
+    record.ResetView();
+    // Two views of one plane each (x >= 0, y >= 0); the graph has no bounds, so both see it.
+    const float planes[2][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+    for (const float* plane : planes)
+    {
+        ASSERT_TRUE(record.PushMask());
+        ASSERT_TRUE(record.AddPlane(plane));
+    }
+    igSmartPointer<Sg::igGroup> root = Sg::igGroup::instantiateFromPool(nullptr);
+    igSmartPointer<Sg::igAttrSet> set = Sg::igAttrSet::instantiateFromPool(nullptr);
+    set->appendAttr(m_drawable.get());
+    root->appendChild(set.get());
+    record.CullShadow(root.get(), 7, nullptr);
+    ASSERT_NE(record.shadowResult, nullptr);
+    ASSERT_EQ(record.shadowResult->getCount(), 2) << "the view flags, then the drawable";
+    ASSERT_TRUE(record.shadowResult->get(0)->isOfType(&Tolan::SceneLib::igViewFlagAttr::s_meta));
+    EXPECT_EQ(static_cast<Tolan::SceneLib::igViewFlagAttr*>(record.shadowResult->get(0))->getFlags(), 3u);
+    EXPECT_EQ(record.shadowResult->get(1), m_drawable.get());
+    EXPECT_EQ(record.shadowTraversal->getMode(), 1);
+    EXPECT_EQ(record.shadowTraversal->getTime(), 7);
+    EXPECT_EQ(record.shadowTraversal->getBaseRecord().planeMask, 0x3u);
+
+    m_playfield->DrawShadowList(record.shadowResult, 0x3);
+    ASSERT_EQ(m_context->getFrameDrawCount(), 2);
+    EXPECT_EQ(m_context->getFrameDraw(0)->m_viewport[0], 0);
+    EXPECT_EQ(m_context->getFrameDraw(1)->m_viewport[0], tile);
+
+    record.ClearTraversals();
+    EXPECT_EQ(record.shadowTraversal->getCollected()->getCount(), 0);
+    record.CullShadow(nullptr, 8, nullptr);
+    EXPECT_EQ(record.shadowResult, nullptr);
+}
 } // namespace
