@@ -137,7 +137,10 @@ class igCommonTraversal : public igTraversal
     const Math::igMatrix44f& getCameraMatrix() const { return m_camera; }
     void setRenderFlags(uint32_t flags) { m_renderFlags = flags; }
     uint32_t getRenderFlags() const { return m_renderFlags; }
-    void setRenderFlag(uint32_t bit, bool on) { m_renderFlags = on ? (m_renderFlags | bit) : (m_renderFlags & ~bit); }
+    void setRenderFlag(uint32_t bit, bool on)
+    {
+        m_renderFlags = on ? (m_renderFlags | bit) : (m_renderFlags & ~bit);
+    }
     void setModeOptions(int32_t mode, int32_t flags, bool alphaFlag);
     int32_t getMode() const { return m_mode; }
     int32_t getModeFlags() const { return m_flags; }
@@ -171,5 +174,33 @@ class igCommonTraversal : public igTraversal
     igSmartPointer<Core::igObject> m_target;
     Display::igVisualContext* m_context = nullptr;
     igSmartPointer<igAttrList> m_collected;
+};
+
+// The frustum-culling traversal: a common traversal with the projection it culls with (a
+// perspective from five values, or an orthographic box), its option word and option node.
+// It collects what it visits in draw order like any common traversal.
+class igFrustCullTraversal : public igCommonTraversal
+{
+  public:
+    static Core::igMetaObject s_meta;
+    static igFrustCullTraversal* instantiateFromPool(Core::igMemoryPool* pool);
+    const Core::igMetaObject* getMeta() const override { return &s_meta; }
+
+    // fov (degrees, already scaled by the caller), a sign of the depth axis, the aspect,
+    // near and far; the values are kept as given.
+    void setPerspective(float fov, float sign, float aspect, float nearZ, float farZ);
+    const float* getPerspectiveValues() const { return m_perspective; }
+    void setOrthographic(float width, float height, float nearZ, float farZ);
+    const Math::igMatrix44f& getProjection() const { return m_projection; }
+    void setOptionBit(uint32_t bit, bool on) { m_options = on ? (m_options | bit) : (m_options & ~bit); }
+    uint32_t getOptions() const { return m_options; }
+    void setOptionNode(igNode* node) { m_optionNode = node; }
+    igNode* getOptionNode() const { return m_optionNode; }
+
+  private:
+    float m_perspective[5] = {60.0f, -1.0f, 1.0f, 1.0f, 4096.0f};
+    Math::igMatrix44f m_projection = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    uint32_t m_options = 0;
+    igNode* m_optionNode = nullptr;
 };
 } // namespace Gap::Sg

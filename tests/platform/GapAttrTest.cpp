@@ -9,6 +9,7 @@
 
 #include "gap/SceneFile.h"
 #include "gap/Sg.h"
+#include "gap/SgTraversal.h"
 #include "gap/Window.h"
 
 using namespace Gap;

@@ -111,7 +111,8 @@ TEST(GapTraversal, PopsRecordTheAttributeOfTheirClassThatHoldsAgain)
 
     igSmartPointer<igCommonTraversal> traversal = Make<igCommonTraversal>();
     EXPECT_EQ(traversal->traverse(root.get()), kTraverseContinue);
-    const std::vector<igAttr*> expected = {on.get(), d1.get(), off.get(), alpha.get(), d2.get(), on.get(), d3.get()};
+    const std::vector<igAttr*> expected = {on.get(), d1.get(), off.get(), alpha.get(),
+                                           d2.get(), on.get(), d3.get()};
     EXPECT_EQ(Collected(*traversal), expected) << "the alpha state has nothing to go back to";
     EXPECT_EQ(traversal->getAttrStack().getDepth(), 0);
 

@@ -144,7 +144,8 @@ TEST(OmniShadowTraversal, AWalkRecordsTheViewSetOnceBeforeWhatItSees)
 TEST(OmniShadowTraversal, SorterGroupsAndScenesWithoutViewsDrawNothing)
 {
     SScene scene;
-    igSmartPointer<Tolan::SceneLib::tolanSorterSwitcher> sorter = Tolan::SceneLib::CreateSorterSwitcher(nullptr);
+    igSmartPointer<Tolan::SceneLib::tolanSorterSwitcher> sorter =
+        Tolan::SceneLib::CreateSorterSwitcher(nullptr);
     igSmartPointer<igDrawableAttr> hidden = Make<igDrawableAttr>();
     sorter->appendAttr(hidden.get());
     scene.set2->appendChild(sorter.get());

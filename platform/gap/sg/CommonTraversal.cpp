@@ -4,7 +4,8 @@
 
 namespace Gap::Sg
 {
-Core::igMetaObject igCommonTraversal::s_meta("igCommonTraversal", &igTraversal::s_meta, sizeof(igCommonTraversal),
+Core::igMetaObject igCommonTraversal::s_meta("igCommonTraversal", &igTraversal::s_meta,
+                                             sizeof(igCommonTraversal),
                                              Core::igCreateMetaInstance<igCommonTraversal>);
 Core::igMetaObject igTraversalFunctionList::s_meta("igTraversalFunctionList", nullptr,
                                                    sizeof(igTraversalFunctionList),
@@ -212,7 +213,8 @@ int igCommonTraversal::visitNode(igNode* node)
 int igCommonTraversal::traverseChildren(igGroup* group)
 {
     if (!group) return kTraverseContinue;
-    const igSwitch* switched = group->isOfType(&igSwitch::s_meta) ? static_cast<const igSwitch*>(group) : nullptr;
+    const igSwitch* switched =
+        group->isOfType(&igSwitch::s_meta) ? static_cast<const igSwitch*>(group) : nullptr;
     int index = 0;
     for (igNode* child = group->getFirstChild(); child; child = child->getNextSibling(), ++index)
     {

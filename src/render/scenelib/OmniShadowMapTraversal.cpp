@@ -13,9 +13,10 @@ using Gap::Sg::igNode;
 using Gap::Sg::igTraversalFunction;
 using Gap::Sg::igTraversalFunctionList;
 
-Gap::Core::igMetaObject igOmniShadowMapTraversal::s_meta(
-    "igOmniShadowMapTraversal", &igCommonTraversal::s_meta, sizeof(igOmniShadowMapTraversal),
-    Gap::Core::igCreateMetaInstance<igOmniShadowMapTraversal>);
+Gap::Core::igMetaObject
+    igOmniShadowMapTraversal::s_meta("igOmniShadowMapTraversal", &igCommonTraversal::s_meta,
+                                     sizeof(igOmniShadowMapTraversal),
+                                     Gap::Core::igCreateMetaInstance<igOmniShadowMapTraversal>);
 
 namespace
 {
