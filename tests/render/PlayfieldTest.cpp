@@ -352,4 +352,44 @@ TEST_F(LitListDraw, AShadowCullDrawsWhatItCollectedIntoTheViewsThatSeeIt)
     record.CullShadow(nullptr, 8, nullptr);
     EXPECT_EQ(record.shadowResult, nullptr);
 }
+
+TEST_F(LitListDraw, TheRootsParameterBlocksReachTheContextWhenTheRootIsDrawn)
+{
+    // Blocks 3 and 4 on the root, with their one constant each.
+    int found = 0;
+    for (int i = 0; i < m_playfield->GetRoot()->getAttrCount(); ++i)
+    {
+        Sg::igAttr* attr = m_playfield->GetRoot()->getAttr(i);
+        if (!attr->isOfType(&Sg::igShaderParametersAttr::s_meta)) continue;
+        const auto* block = static_cast<Sg::igShaderParametersAttr*>(attr);
+        ASSERT_EQ(block->getConstantCount(), 1);
+        EXPECT_EQ(block->getBlock(), found == 0 ? 3 : 4);
+        EXPECT_STREQ(block->getConstant(0)->getName(), found == 0 ? "shadows.enabled" : "light.ambientcolor");
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
+    ASSERT_NE(m_playfield->GetShadowsEnabledConstant(), nullptr);
+    EXPECT_FALSE(m_playfield->GetShadowsEnabledConstant()->getValue());
+
+    // A kind makes the root's content drawn: the constants are set on the context.
+    m_context->setShaderConstantBool(m_context->getShaderConstantHandle("shadows.enabled"), true);
+    m_playfield->BeginZoneChange();
+    m_playfield->GetRenderView().SetKind(1, nullptr, nullptr);
+    m_playfield->DrawScene(m_playfield->GetRoot(), false);
+    EXPECT_FALSE(m_context->getShaderConstantBool(m_context->findShaderConstantHandle("shadows.enabled")));
+    float ambient[4] = {};
+    ASSERT_TRUE(m_context->getShaderConstantVector(m_context->findShaderConstantHandle("light.ambientcolor"),
+                                                   ambient));
+    const float expected[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(ambient[k], expected[k]) << k;
+
+    // The interface playfields rewrite the ambient colour: the next draw sets the new one.
+    const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    m_playfield->GetAmbientColorConstant()->setValue(dim);
+    m_playfield->DrawScene(m_playfield->GetRoot(), false);
+    m_context->getShaderConstantVector(m_context->findShaderConstantHandle("light.ambientcolor"), ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.25f);
+    m_playfield->EndZoneChange();
+}
 } // namespace
