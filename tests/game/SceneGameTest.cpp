@@ -107,6 +107,12 @@ TEST_F(GameTest, AZoneLoadBracketsThePlayfieldsAndTheUpdateGivesViewAndTime)
     EXPECT_TRUE(zone->GetCurrentView()->m_pCamera->isActive());
     EXPECT_EQ(zone->GetTime(), int64_t(GetGameObject().GetGameTime() * 1e9f));
     EXPECT_GT(zone->GetTime(), 0);
+    // The zone's root carries its parameter blocks: shadows off, a grey ambient colour.
+    ASSERT_NE(zone->GetShadowsEnabledConstant(), nullptr);
+    EXPECT_FALSE(zone->GetShadowsEnabledConstant()->getValue());
+    ASSERT_NE(zone->GetAmbientColorConstant(), nullptr);
+    EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[0], 0.5f);
+    EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[3], 1.0f);
 }
 
 TEST_F(GameTest, AZonesSkyboxHangsInTheMainPlayfieldMovesAndGoesWithTheZone)
