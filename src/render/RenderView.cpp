@@ -60,7 +60,10 @@ void SRenderView::SetCamera(const Gap::Math::igMatrix44f& matrix)
 
 void SRenderView::SetOrthographic(float width, float height, float nearZ, float farZ)
 {
-    if (cullTraversal) cullTraversal->setOrthographic(width, height, nearZ, farZ);
+    if (!cullTraversal) return;
+    cullTraversal->setOrthographic(width, height, nearZ, farZ);
+    if (Gap::Display::igVisualContext* context = Context())
+        context->setProjectionMatrix(&cullTraversal->getProjection().m[0][0]);
 }
 
 void SRenderView::SetPerspective(float nearZ, float farZ, float fieldOfView)
@@ -106,7 +109,11 @@ void SRenderView::Cull(Gap::Sg::igNode* root, int64_t time, IProcGeometryBuilder
     }
     if (kind == 0 || !cullTraversal) return;
     if (Gap::Display::igVisualContext* context = Context())
+    {
+        context->setProjectionMatrix(&cullTraversal->getProjection().m[0][0]);
         context->setShaderConstantVector(context->getShaderConstantHandle("camera.position"), cameraPosition);
+        context->setViewMatrix(&viewMatrix.m[0][0]);
+    }
     SetCurrentBuilder(builder);
     cullTraversal->reset();
     cullTraversal->setTime(time);

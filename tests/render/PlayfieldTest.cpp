@@ -392,4 +392,23 @@ TEST_F(LitListDraw, TheRootsParameterBlocksReachTheContextWhenTheRootIsDrawn)
     EXPECT_FLOAT_EQ(ambient[0], 0.25f);
     m_playfield->EndZoneChange();
 }
+
+TEST_F(LitListDraw, TheViewRecordGivesTheContextItsProjectionAndViewMatrices)
+{
+    SRenderView& record = m_playfield->GetRenderView();
+    record.ResetView();
+    record.SetOrthographic(200.0f, 100.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[0], 2.0f / 200.0f);
+    EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[5], 2.0f / 100.0f);
+    Math::igMatrix44f camera;
+    camera.makeTranslation({3, 4, 5});
+    record.SetCamera(camera);
+    record.SetPerspective(32.0f, 4096.0f, 60.0f);
+    record.SetKind(1, nullptr, nullptr);
+    record.Cull(m_playfield->GetRoot(), 0, nullptr, false);
+    const float* view = m_context->getViewMatrix();
+    EXPECT_FLOAT_EQ(view[12], -3.0f) << "the camera's inverse";
+    EXPECT_FLOAT_EQ(view[14], -5.0f);
+    EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[11], 1.0f) << "the perspective given at the cull";
+}
 } // namespace
