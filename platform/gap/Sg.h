@@ -1,7 +1,7 @@
-// The engine layer's scene graph: the traversal types (the base traversal, the common
-// traversal through which node types register their callbacks, the frustum-culling
-// traversal); the node types (groups, transforms, the bone-select nodes that carry what
-// hangs on a bone, skinned-actor nodes with their appearance: skin and segment overrides);
+// The engine layer's scene graph: the base traversal type (the common and frustum-culling
+// traversals are in gap/SgTraversal.h) and the collected attribute list; the node types
+// (groups, transforms, the bone-select nodes that carry what hangs on a bone, skinned-actor
+// nodes with their appearance: skin and segment overrides);
 // and the named marker nodes of scene files. They are reflected types, created in a
 // memory pool through their meta objects.
 #pragma once
@@ -25,12 +25,7 @@ class igTraversal : public Core::igObject
     static Core::igMetaObject s_meta;
 };
 
-class igCommonTraversal : public igTraversal
-{
-  public:
-    static Core::igMetaObject s_meta;
-    static igCommonTraversal* instantiateFromPool(Core::igMemoryPool* pool);
-};
+// The common traversal is in gap/SgTraversal.h.
 
 class igAttr;
 class igNode;
@@ -54,55 +49,7 @@ class igAttrList : public Core::igObject
     int m_count = 0;
 };
 
-// The frustum-culling traversal: the projection it culls with (a perspective from five
-// values, or an orthographic box), the view matrix, its option word and target, the
-// time, and the list of attributes it collects in draw order from the groups it visits.
-class igFrustCullTraversal : public igTraversal
-{
-  public:
-    static Core::igMetaObject s_meta;
-    static igFrustCullTraversal* instantiateFromPool(Core::igMemoryPool* pool);
-
-    // fov (degrees, already scaled by the caller), a sign of the depth axis, the aspect,
-    // near and far; the values are kept as given.
-    void setPerspective(float fov, float sign, float aspect, float nearZ, float farZ);
-    const float* getPerspectiveValues() const { return m_perspective; }
-    void setOrthographic(float width, float height, float nearZ, float farZ);
-    const Math::igMatrix44f& getProjection() const { return m_projection; }
-    void setViewMatrix(const Math::igMatrix44f& view) { m_view = view; }
-    const Math::igMatrix44f& getViewMatrix() const { return m_view; }
-    void setTime(int64_t nanoseconds) { m_time = nanoseconds; }
-    int64_t getTime() const { return m_time; }
-    void setOptionBit(uint32_t bit, bool on) { m_options = on ? (m_options | bit) : (m_options & ~bit); }
-    uint32_t getOptions() const { return m_options; }
-    // The traversal's mode, flags and alpha flag options.
-    void setModeOptions(int32_t mode, int32_t flags, bool alphaFlag);
-    int32_t getMode() const { return m_mode; }
-    void setOptionNode(igNode* node) { m_optionNode = node; }
-    igNode* getOptionNode() const { return m_optionNode; }
-    void setTarget(Core::igObject* target) { m_target = target; }
-    void setVisualContext(Display::igVisualContext* context) { m_context = context; }
-    Display::igVisualContext* getVisualContext() const { return m_context; }
-    // Empties the collected list.
-    void reset();
-    // Collects the attributes of every attribute set below the root, depth first.
-    void traverse(igNode* root);
-    igAttrList* getCollected() const { return m_collected.get(); }
-
-  private:
-    void visit(igNode* node, int depth);
-    float m_perspective[5] = {60.0f, -1.0f, 1.0f, 1.0f, 4096.0f};
-    Math::igMatrix44f m_projection = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    Math::igMatrix44f m_view = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    int64_t m_time = 0;
-    uint32_t m_options = 0;
-    int32_t m_mode = 0, m_flags = 0;
-    bool m_alphaFlag = false;
-    igNode* m_optionNode = nullptr;
-    igSmartPointer<Core::igObject> m_target;
-    Display::igVisualContext* m_context = nullptr;
-    igSmartPointer<igAttrList> m_collected;
-};
+// The frustum-culling traversal is in gap/SgTraversal.h.
 
 // A named marker node of a model's scene: a transform in model space that game code looks
 // up by name (where a user stands, where a hand grabs). Fields: "_mName" (bytes, at most

@@ -389,6 +389,13 @@ class igVisualContext : public Core::igObject
     bool getShaderConstantBool(int32_t handle) const;
     void setShaderConstantMatrix(int32_t handle, const float value[16]);
 
+    // The projection and view matrices the next draws use (16 floats, row-major, row
+    // vectors); identity until set.
+    void setProjectionMatrix(const float value[16]);
+    const float* getProjectionMatrix() const { return m_projection; }
+    void setViewMatrix(const float value[16]);
+    const float* getViewMatrix() const { return m_viewMatrix; }
+
     // Texture units.
     void setTextureEnabled(int32_t unit, bool on);
     bool isTextureEnabled(int32_t unit) const;
@@ -530,6 +537,8 @@ class igVisualContext : public Core::igObject
     int32_t m_refusedAfter = 0;
     SConstant m_constants[kMaxShaderConstants];
     int32_t m_constantCount = 0;
+    float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     SUnit m_units[igDrawRecord::kUnits];
     bool m_switches[kSwitchCount] = {};
     int32_t m_blend[4] = {IG_GFX_BLENDING_FUNCTION_ONE, IG_GFX_BLENDING_FUNCTION_ZERO,

@@ -19,6 +19,7 @@ namespace
 {
 constexpr uint32_t kPlayfieldPool = 3;
 constexpr float kDefaultFov = 60.0f;
+constexpr float kDefaultAmbient[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 constexpr float kDefaultNear = 32.0f;
 constexpr float kDefaultFar = 4096.0f;
 // The scene-copy texture is a device texture of the size of display target 1.
@@ -99,8 +100,26 @@ CPlayfield::CPlayfield(int32_t capacity, int32_t, int32_t) : m_iCapacity(capacit
         m_drawGroups[2]->appendAttr(videopost.m_vertex.get());
         m_drawGroups[2]->appendAttr(videopost.m_pixel.get());
     }
-    // TODO(render): the shader-parameter blocks 3 ("shadows.enabled") and 4
-    // ("light.ambientcolor") on the root, with the shader-parameter attributes.
+    // Parameter block 3: shadows off until the zone turns them on; block 4: the ambient
+    // colour, which the interface playfields rewrite every frame.
+    m_shadowsEnabled = Sg::igShaderConstantBool::instantiateFromPool(pool);
+    m_ambientColor = Sg::igShaderConstantVector::instantiateFromPool(pool);
+    const struct
+    {
+        int32_t block;
+        Sg::igShaderConstant* constant;
+        const char* name;
+    } blocks[] = {{3, m_shadowsEnabled.get(), "shadows.enabled"},
+                  {4, m_ambientColor.get(), "light.ambientcolor"}};
+    if (m_ambientColor) m_ambientColor->setValue(kDefaultAmbient);
+    for (const auto& b : blocks)
+    {
+        igSmartPointer<Sg::igShaderParametersAttr> attr =
+            Sg::igShaderParametersAttr::instantiateFromPool(pool);
+        if (!attr || !b.constant || !b.constant->setName(b.name)) continue;
+        attr->setBlock(b.block);
+        if (attr->appendConstant(b.constant)) m_root->appendAttr(attr.get());
+    }
     // The last registered lit variants mark where lit drawing begins.
     m_pLitVertexMarker = GetLitShaderTable().GetLastVertexVariant();
     m_pLitPixelMarker = GetLitShaderTable().GetLastPixelVariant();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "gap/ShaderParams.h"
 #include "gap/Sg.h"
 #include "render/RenderView.h"
 
@@ -168,6 +169,9 @@ class CPlayfield : public IPlayfield
     // The group that holds the playfield's ordinary content (drawGroup0).
     Gap::Sg::igGroup* GetDrawGroup() { return m_drawGroups[0]; }
     Gap::Sg::igAttrSet* GetRoot() const { return m_root.get(); }
+    // The root's "shadows.enabled" (parameter block 3) and "light.ambientcolor" (block 4).
+    Gap::Sg::igShaderConstantBool* GetShadowsEnabledConstant() const { return m_shadowsEnabled.get(); }
+    Gap::Sg::igShaderConstantVector* GetAmbientColorConstant() const { return m_ambientColor.get(); }
     Gap::Sg::igAttrSet* GetDrawGroup(int32_t index) const
     {
         return index >= 0 && index < 3 ? m_drawGroups[index] : nullptr;
@@ -221,4 +225,6 @@ class CPlayfield : public IPlayfield
     bool m_bLitMode = false;
     Gap::Sg::igVertexShaderBindAttr* m_pLitVertexMarker = nullptr;
     Gap::Sg::igPixelShaderBindAttr* m_pLitPixelMarker = nullptr;
+    Gap::igSmartPointer<Gap::Sg::igShaderConstantBool> m_shadowsEnabled;
+    Gap::igSmartPointer<Gap::Sg::igShaderConstantVector> m_ambientColor;
 };

@@ -37,6 +37,7 @@ void SRenderView::ResetView()
     CreateOmniShadowMapTraversalInPool(shadowTraversal, kViewPool);
     cullTarget = nullptr;
     if (cullTraversal) cullTraversal->setVisualContext(Context());
+    if (shadowTraversal) shadowTraversal->setVisualContext(Context());
 }
 
 void SRenderView::ReleaseView()
@@ -59,7 +60,10 @@ void SRenderView::SetCamera(const Gap::Math::igMatrix44f& matrix)
 
 void SRenderView::SetOrthographic(float width, float height, float nearZ, float farZ)
 {
-    if (cullTraversal) cullTraversal->setOrthographic(width, height, nearZ, farZ);
+    if (!cullTraversal) return;
+    cullTraversal->setOrthographic(width, height, nearZ, farZ);
+    if (Gap::Display::igVisualContext* context = Context())
+        context->setProjectionMatrix(&cullTraversal->getProjection().m[0][0]);
 }
 
 void SRenderView::SetPerspective(float nearZ, float farZ, float fieldOfView)
@@ -105,7 +109,11 @@ void SRenderView::Cull(Gap::Sg::igNode* root, int64_t time, IProcGeometryBuilder
     }
     if (kind == 0 || !cullTraversal) return;
     if (Gap::Display::igVisualContext* context = Context())
+    {
+        context->setProjectionMatrix(&cullTraversal->getProjection().m[0][0]);
         context->setShaderConstantVector(context->getShaderConstantHandle("camera.position"), cameraPosition);
+        context->setViewMatrix(&viewMatrix.m[0][0]);
+    }
     SetCurrentBuilder(builder);
     cullTraversal->reset();
     cullTraversal->setTime(time);
@@ -132,12 +140,28 @@ void SRenderView::CullSecond(Gap::Sg::igNode* root, int64_t time)
     secondResult = secondTraversal->getCollected();
 }
 
-void SRenderView::CullShadow(Gap::Sg::igNode* root, int64_t, IProcGeometryBuilder*)
+void SRenderView::CullShadow(Gap::Sg::igNode* root, int64_t time, IProcGeometryBuilder* builder)
 {
-    // The omni shadow traversal does not collect yet (it comes with the shadow maps), so
-    // a shadow cull gives no list.
-    (void)root;
-    shadowResult = nullptr;
+    if (!root || !shadowTraversal)
+    {
+        shadowResult = nullptr;
+        return;
+    }
+    Tolan::SceneLib::igOmniShadowMapTraversal* traversal = shadowTraversal.get();
+    Tolan::SceneLib::ResetOmniShadowViews(traversal);
+    for (int32_t i = 0; i < planeCount && i < kMaxExtraPlanes; ++i)
+        Tolan::SceneLib::SetOmniShadowPlane(traversal, i, extraPlanes[i]);
+    for (int32_t j = 0; j < maskCount && j < kMaxMasks; ++j)
+        Tolan::SceneLib::SetOmniShadowView(traversal, j, planeMasks[j]);
+    SetCurrentBuilder(builder);
+    traversal->reset();
+    traversal->setTime(time);
+    traversal->setViewMatrix(viewMatrix);
+    traversal->setCameraMatrix(cameraMatrix);
+    traversal->setModeOptions(1, flags, alphaFlag);
+    traversal->traverse(root);
+    shadowResult = traversal->getCollected();
+    SetCurrentBuilder(nullptr);
 }
 
 bool SRenderView::AddPlane(const float plane[4])
@@ -196,6 +220,7 @@ void SRenderView::ClearTraversals()
 {
     if (cullTraversal) cullTraversal->reset();
     if (secondTraversal) secondTraversal->reset();
+    if (shadowTraversal) shadowTraversal->reset();
 }
 
 Gap::igSmartPointer<Gap::Sg::igGraphPathList> CreateGraphPathListInPool(Gap::Core::igMemoryPool* pool)

@@ -85,14 +85,15 @@ TEST_F(GameTest, AZoneLoadBracketsThePlayfieldsAndTheUpdateGivesViewAndTime)
 {
     CPlayfield* zone = GetScene().GetZonePlayfield();
     ASSERT_NE(zone, nullptr);
-    const Gap::Sg::igFrustCullTraversal* before = zone->GetRenderView().cullTraversal.get();
-    ASSERT_NE(before, nullptr);
+    // Held here, so that the new traversal cannot take the old one's place in the pool.
+    const Gap::igSmartPointer<Gap::Sg::igFrustCullTraversal> before = zone->GetRenderView().cullTraversal;
+    ASSERT_NE(before.get(), nullptr);
     zone->SetCameraPair(1.0f, 2.0f);
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     ASSERT_TRUE(GetMap().IsZoneActive());
     // The old zone's set-up went (EndZoneChange) and a new one was made (BeginZoneChange).
     EXPECT_NE(zone->GetRenderView().cullTraversal.get(), nullptr);
-    EXPECT_NE(zone->GetRenderView().cullTraversal.get(), before);
+    EXPECT_NE(zone->GetRenderView().cullTraversal.get(), before.get());
     EXPECT_TRUE(GetScene().HasAnimationContextPool());
     float nearZ = 0.0f, farZ = 0.0f;
     zone->GetCameraPair(nearZ, farZ);
@@ -106,6 +107,12 @@ TEST_F(GameTest, AZoneLoadBracketsThePlayfieldsAndTheUpdateGivesViewAndTime)
     EXPECT_TRUE(zone->GetCurrentView()->m_pCamera->isActive());
     EXPECT_EQ(zone->GetTime(), int64_t(GetGameObject().GetGameTime() * 1e9f));
     EXPECT_GT(zone->GetTime(), 0);
+    // The zone's root carries its parameter blocks: shadows off, a grey ambient colour.
+    ASSERT_NE(zone->GetShadowsEnabledConstant(), nullptr);
+    EXPECT_FALSE(zone->GetShadowsEnabledConstant()->getValue());
+    ASSERT_NE(zone->GetAmbientColorConstant(), nullptr);
+    EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[0], 0.5f);
+    EXPECT_FLOAT_EQ(zone->GetAmbientColorConstant()->getValue()[3], 1.0f);
 }
 
 TEST_F(GameTest, AZonesSkyboxHangsInTheMainPlayfieldMovesAndGoesWithTheZone)

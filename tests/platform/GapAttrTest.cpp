@@ -9,6 +9,8 @@
 
 #include "gap/SceneFile.h"
 #include "gap/Sg.h"
+#include "gap/ShaderParams.h"
+#include "gap/SgTraversal.h"
 #include "gap/Window.h"
 
 using namespace Gap;
@@ -166,5 +168,42 @@ TEST(GapAttr, TheContextRecordsDrawsWithTheirStateAndRefusesBadRanges)
     EXPECT_EQ(draw->m_colorMask, Display::kColorMaskRgb);
     EXPECT_STREQ(draw->m_vertexShader, "quad.vs");
     EXPECT_EQ(context->getFrameDraw(1), nullptr);
+}
+
+TEST(GapAttr, AParameterBlockSetsItsNamedConstantsAndRefusesBadNamesAndOverflow)
+{
+    igSmartPointer<Display::igVisualContext> context = Display::igCreateVisualContext(nullptr);
+    igSmartPointer<Sg::igShaderParametersAttr> block =
+        Sg::igShaderParametersAttr::instantiateFromPool(nullptr);
+    igSmartPointer<Sg::igShaderConstantBool> flag = Sg::igShaderConstantBool::instantiateFromPool(nullptr);
+    igSmartPointer<Sg::igShaderConstantVector> colour =
+        Sg::igShaderConstantVector::instantiateFromPool(nullptr);
+    EXPECT_FALSE(flag->setName(""));
+    EXPECT_FALSE(flag->setName(std::string(64, 'x').c_str()));
+    ASSERT_TRUE(flag->setName("shadows.enabled"));
+    ASSERT_TRUE(colour->setName("light.ambientcolor"));
+    flag->setValue(true);
+    const float value[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    colour->setValue(value);
+    igSmartPointer<Sg::igShaderConstantBool> unnamed = Sg::igShaderConstantBool::instantiateFromPool(nullptr);
+    block->setBlock(4);
+    ASSERT_TRUE(block->appendConstant(flag.get()));
+    ASSERT_TRUE(block->appendConstant(unnamed.get()));
+    ASSERT_TRUE(block->appendConstant(colour.get()));
+    EXPECT_FALSE(block->appendConstant(nullptr));
+    EXPECT_EQ(block->findConstant("light.ambientcolor"), colour.get());
+    EXPECT_EQ(block->findConstant("nothing"), nullptr);
+    block->apply(context.get());
+    EXPECT_TRUE(context->getShaderConstantBool(context->findShaderConstantHandle("shadows.enabled")));
+    float read[4] = {};
+    ASSERT_TRUE(
+        context->getShaderConstantVector(context->findShaderConstantHandle("light.ambientcolor"), read));
+    EXPECT_FLOAT_EQ(read[2], 0.3f);
+    for (int i = block->getConstantCount(); i < Sg::igShaderParametersAttr::kMaxConstants; ++i)
+        ASSERT_TRUE(block->appendConstant(flag.get()));
+    EXPECT_FALSE(block->appendConstant(colour.get()));
+    EXPECT_EQ(flag->getRefCount(), 1 + Sg::igShaderParametersAttr::kMaxConstants - 2);
+    block = nullptr;
+    EXPECT_EQ(flag->getRefCount(), 1) << "the block's references go with it";
 }
 } // namespace

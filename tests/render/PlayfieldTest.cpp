@@ -313,4 +313,102 @@ TEST_F(LitListDraw, ShadowListsDrawEachDrawableIntoItsViewsDepthOnly)
     EXPECT_TRUE(m_context->getSwitch(kSwitchBlend));
     EXPECT_FALSE(m_context->getSwitch(kSwitchDepthWrite));
 }
+
+TEST_F(LitListDraw, AShadowCullDrawsWhatItCollectedIntoTheViewsThatSeeIt)
+{
+    const int32_t tile = GetGraphicsOptions().GetBufferSizeForQuality();
+    for (int32_t view : {0, 1})
+        m_playfield->GetShadowRecord(view).viewportX = view * tile;
+    SRenderView& record = m_playfield->GetRenderView();
+    record.ResetView();
+    // Two views of one plane each (x >= 0, y >= 0); the graph has no bounds, so both see it.
+    const float planes[2][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+    for (const float* plane : planes)
+    {
+        ASSERT_TRUE(record.PushMask());
+        ASSERT_TRUE(record.AddPlane(plane));
+    }
+    igSmartPointer<Sg::igGroup> root = Sg::igGroup::instantiateFromPool(nullptr);
+    igSmartPointer<Sg::igAttrSet> set = Sg::igAttrSet::instantiateFromPool(nullptr);
+    set->appendAttr(m_drawable.get());
+    root->appendChild(set.get());
+    record.CullShadow(root.get(), 7, nullptr);
+    ASSERT_NE(record.shadowResult, nullptr);
+    ASSERT_EQ(record.shadowResult->getCount(), 2) << "the view flags, then the drawable";
+    ASSERT_TRUE(record.shadowResult->get(0)->isOfType(&Tolan::SceneLib::igViewFlagAttr::s_meta));
+    EXPECT_EQ(static_cast<Tolan::SceneLib::igViewFlagAttr*>(record.shadowResult->get(0))->getFlags(), 3u);
+    EXPECT_EQ(record.shadowResult->get(1), m_drawable.get());
+    EXPECT_EQ(record.shadowTraversal->getMode(), 1);
+    EXPECT_EQ(record.shadowTraversal->getTime(), 7);
+    EXPECT_EQ(record.shadowTraversal->getBaseRecord().planeMask, 0x3u);
+
+    m_playfield->DrawShadowList(record.shadowResult, 0x3);
+    ASSERT_EQ(m_context->getFrameDrawCount(), 2);
+    EXPECT_EQ(m_context->getFrameDraw(0)->m_viewport[0], 0);
+    EXPECT_EQ(m_context->getFrameDraw(1)->m_viewport[0], tile);
+
+    record.ClearTraversals();
+    EXPECT_EQ(record.shadowTraversal->getCollected()->getCount(), 0);
+    record.CullShadow(nullptr, 8, nullptr);
+    EXPECT_EQ(record.shadowResult, nullptr);
+}
+
+TEST_F(LitListDraw, TheRootsParameterBlocksReachTheContextWhenTheRootIsDrawn)
+{
+    // Blocks 3 and 4 on the root, with their one constant each.
+    int found = 0;
+    for (int i = 0; i < m_playfield->GetRoot()->getAttrCount(); ++i)
+    {
+        Sg::igAttr* attr = m_playfield->GetRoot()->getAttr(i);
+        if (!attr->isOfType(&Sg::igShaderParametersAttr::s_meta)) continue;
+        const auto* block = static_cast<Sg::igShaderParametersAttr*>(attr);
+        ASSERT_EQ(block->getConstantCount(), 1);
+        EXPECT_EQ(block->getBlock(), found == 0 ? 3 : 4);
+        EXPECT_STREQ(block->getConstant(0)->getName(), found == 0 ? "shadows.enabled" : "light.ambientcolor");
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
+    ASSERT_NE(m_playfield->GetShadowsEnabledConstant(), nullptr);
+    EXPECT_FALSE(m_playfield->GetShadowsEnabledConstant()->getValue());
+
+    // A kind makes the root's content drawn: the constants are set on the context.
+    m_context->setShaderConstantBool(m_context->getShaderConstantHandle("shadows.enabled"), true);
+    m_playfield->BeginZoneChange();
+    m_playfield->GetRenderView().SetKind(1, nullptr, nullptr);
+    m_playfield->DrawScene(m_playfield->GetRoot(), false);
+    EXPECT_FALSE(m_context->getShaderConstantBool(m_context->findShaderConstantHandle("shadows.enabled")));
+    float ambient[4] = {};
+    ASSERT_TRUE(m_context->getShaderConstantVector(m_context->findShaderConstantHandle("light.ambientcolor"),
+                                                   ambient));
+    const float expected[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(ambient[k], expected[k]) << k;
+
+    // The interface playfields rewrite the ambient colour: the next draw sets the new one.
+    const float dim[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    m_playfield->GetAmbientColorConstant()->setValue(dim);
+    m_playfield->DrawScene(m_playfield->GetRoot(), false);
+    m_context->getShaderConstantVector(m_context->findShaderConstantHandle("light.ambientcolor"), ambient);
+    EXPECT_FLOAT_EQ(ambient[0], 0.25f);
+    m_playfield->EndZoneChange();
+}
+
+TEST_F(LitListDraw, TheViewRecordGivesTheContextItsProjectionAndViewMatrices)
+{
+    SRenderView& record = m_playfield->GetRenderView();
+    record.ResetView();
+    record.SetOrthographic(200.0f, 100.0f, 0.0f, 10.0f);
+    EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[0], 2.0f / 200.0f);
+    EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[5], 2.0f / 100.0f);
+    Math::igMatrix44f camera;
+    camera.makeTranslation({3, 4, 5});
+    record.SetCamera(camera);
+    record.SetPerspective(32.0f, 4096.0f, 60.0f);
+    record.SetKind(1, nullptr, nullptr);
+    record.Cull(m_playfield->GetRoot(), 0, nullptr, false);
+    const float* view = m_context->getViewMatrix();
+    EXPECT_FLOAT_EQ(view[12], -3.0f) << "the camera's inverse";
+    EXPECT_FLOAT_EQ(view[14], -5.0f);
+    EXPECT_FLOAT_EQ(m_context->getProjectionMatrix()[11], 1.0f) << "the perspective given at the cull";
+}
 } // namespace

@@ -331,6 +331,16 @@ int32_t igVisualContext::getShaderConstantHandle(const char* name)
     return m_constantCount++;
 }
 
+void igVisualContext::setProjectionMatrix(const float value[16])
+{
+    if (value) memcpy(m_projection, value, sizeof(m_projection));
+}
+
+void igVisualContext::setViewMatrix(const float value[16])
+{
+    if (value) memcpy(m_viewMatrix, value, sizeof(m_viewMatrix));
+}
+
 void igVisualContext::setShaderConstantVector(int32_t handle, const float value[4])
 {
     if (handle >= 0 && handle < m_constantCount && value)
