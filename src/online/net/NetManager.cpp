@@ -259,6 +259,17 @@ int32_t CNetManager::GetSlotPriority(int32_t slot) const
     return slot >= 0 && slot < int32_t(kTimedSlots) ? m_aSlots[slot].m_iPriority : 0;
 }
 
+void CNetManager::SetSlot(int32_t slot, const char* text, int32_t priority, float seconds)
+{
+    if (slot < 0 || slot >= int32_t(kTimedSlots) || !text) return;
+    STimedSlot& entry = m_aSlots[slot];
+    strcpy_Safe(entry.m_szText, text, int32_t(kTextSize));
+    entry.m_iPriority = priority;
+    entry.m_fDuration = seconds;
+    entry.m_bAnimated = false;
+    entry.m_fExpiry = Now() + seconds;
+}
+
 CNetManager& GetNetManager()
 {
     static CNetManager s_object;

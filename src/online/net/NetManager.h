@@ -96,6 +96,8 @@ class CNetManager
     int32_t GetCurrentSlot() const { return m_iCurrentSlot; }
     const char* GetSlotText(int32_t slot) const;
     int32_t GetSlotPriority(int32_t slot) const;
+    // Tests: fills one slot as a post into it would.
+    void SetSlot(int32_t slot, const char* text, int32_t priority, float seconds);
 
     // The packet frequency N (1..5): the flush runs in frames whose count is a multiple of N.
     void SetPacketFrequency(int32_t frequency);
