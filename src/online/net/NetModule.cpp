@@ -191,9 +191,15 @@ bool CNetModule::QueueMessage(CNetNode& node, const CNetMessage& message, const 
     }
     else
     {
-        auto* before = queue.Head();
-        while (before && !before->Get()->m_uReliable)
-            before = before->Next();
+        // After the last unreliable message: found from the tail, past the reliable ones.
+        auto* before = queue.Tail();
+        while (before && before->Get()->m_uReliable)
+        {
+            auto* previous = static_cast<CLinkedNode<CNetMessage>*>(before->m_pPrev);
+            if (!previous || !previous->Get()->m_uReliable) break;
+            before = previous;
+        }
+        if (before && !before->Get()->m_uReliable) before = nullptr;
         queued = queue.InsertBefore(before, stored, 0) != nullptr;
     }
     if (!queued) netmsg::FreeMessage(stored);
