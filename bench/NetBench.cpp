@@ -159,8 +159,8 @@ int main(int argc, char** argv)
     bench::Initialize(argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     bench::RunAll();
-    const bool ok =
-        bench::PrintRatio("NetMessageLayer/min_time:0.100/repeats:9", "Crc32AndCopy/min_time:0.100/repeats:9", 5.0);
+    const bool ok = bench::PrintRatio("NetMessageLayer/min_time:0.100/repeats:9",
+                                      "Crc32AndCopy/min_time:0.100/repeats:9", 5.0);
     benchmark::Shutdown();
     return ok ? 0 : 1;
 }

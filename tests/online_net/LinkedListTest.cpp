@@ -43,11 +43,19 @@ TEST(LinkedListTest, OrderedInsertsGiveTheirOrders)
     };
     const SCase cases[] = {
         {"ascending into 3 5 5 keeps arrival order", EInsert::kAscending, {5, 3, 5}, 4, true, {3, 4, 5, 5}},
-        {"ascending passes the skipped keys", EInsert::kAscending, {kSkip, kSkip, 3, 7}, 5, true,
+        {"ascending passes the skipped keys",
+         EInsert::kAscending,
+         {kSkip, kSkip, 3, 7},
+         5,
+         true,
          {kSkip, kSkip, 3, 5, 7}},
         {"ascending before the first larger key", EInsert::kAscending, {kSkip, 3}, 1, true, {kSkip, 1, 3}},
-        {"descending, unsigned, equal keys in arrival order", EInsert::kDescending, {5, 0x7fffffff, kSkip - 1},
-         0x7fffffff, true, {kSkip - 1, 0x7fffffff, 0x7fffffff, 5}},
+        {"descending, unsigned, equal keys in arrival order",
+         EInsert::kDescending,
+         {5, 0x7fffffff, kSkip - 1},
+         0x7fffffff,
+         true,
+         {kSkip - 1, 0x7fffffff, 0x7fffffff, 5}},
         {"unique refuses a key already there", EInsert::kUnique, {2, 4, 6}, 4, false, {2, 4, 6}},
         {"unique takes a new key in order", EInsert::kUnique, {2, 4, 6}, 5, true, {2, 4, 5, 6}},
     };
@@ -70,9 +78,15 @@ TEST(LinkedListTest, OrderedInsertsGiveTheirOrders)
         CLinkedNode<SItem>* node = nullptr;
         switch (c.how)
         {
-        case EInsert::kAscending: node = list.InsertAscending(&items[i], c.key); break;
-        case EInsert::kDescending: node = list.InsertDescending(&items[i], c.key); break;
-        case EInsert::kUnique: node = list.InsertUniqueAscending(&items[i], c.key); break;
+        case EInsert::kAscending:
+            node = list.InsertAscending(&items[i], c.key);
+            break;
+        case EInsert::kDescending:
+            node = list.InsertDescending(&items[i], c.key);
+            break;
+        case EInsert::kUnique:
+            node = list.InsertUniqueAscending(&items[i], c.key);
+            break;
         }
         EXPECT_EQ(node != nullptr, c.accepted);
         EXPECT_EQ(linked::NodesInUse(), inUse + (c.accepted ? 1 : 0)) << "a refusal allocates nothing";

@@ -138,7 +138,8 @@ struct SSeen
     static uint32_t Handler(SNetMsgArgs& args, CNetMsgHandler& handler)
     {
         SSeen* seen = static_cast<SSeen*>(handler.m_pContext);
-        seen->entries.push_back({args.m_uId, Bytes(args.m_pData, args.m_pData + args.m_uSize), args.m_uFlags});
+        seen->entries.push_back(
+            {args.m_uId, Bytes(args.m_pData, args.m_pData + args.m_uSize), args.m_uFlags});
         return seen->result;
     }
 };

@@ -143,7 +143,8 @@ TEST(NetPipeTest, IdenticalRegistrationsGiveOneHandlerAndAResultOf2EndsThePass)
     const uint32_t layer = pipe.b->CountHandlers();
     CNetMsgHandler* one = pipe.b->RegisterMsgHandler(50, SSeen::Handler, &first, 0);
     EXPECT_EQ(pipe.b->RegisterMsgHandler(50, SSeen::Handler, &first, 0), one);
-    EXPECT_NE(pipe.b->RegisterMsgHandler(50, SSeen::Handler, &first, 1), one) << "another mask is another record";
+    EXPECT_NE(pipe.b->RegisterMsgHandler(50, SSeen::Handler, &first, 1), one)
+        << "another mask is another record";
     EXPECT_EQ(pipe.b->CountHandlers(), layer + 2);
     pipe.b->UnregisterMsgHandler(50, one);
     pipe.b->UnregisterMsgHandler(50, nullptr);

@@ -50,12 +50,27 @@ TEST(NetWireTest, MessagesGoOnTheWireByteForByte)
     };
     const SCase cases[] = {
         // length field 23; id 44, its u16 length 20, the payload; no packet number.
-        {"id 44 unreliable", 44, 20, false, 0, "1700" "2c1400" + kPayload20},
+        {"id 44 unreliable", 44, 20, false, 0,
+         "1700"
+         "2c1400" +
+             kPayload20},
         // length field 28; 44 + 128, length 22, sequence 7, payload, then id 10 with packet 1.
-        {"id 44 reliable", 44, 20, true, 7, "1c00" "ac1600" "0700" + kPayload20 + "0a0100"},
+        {"id 44 reliable", 44, 20, true, 7,
+         "1c00"
+         "ac1600"
+         "0700" +
+             kPayload20 + "0a0100"},
         // a fixed-size id carries no length field.
-        {"id 2 unreliable", 2, 2, false, 0, "0300" "02" "0001"},
-        {"id 2 reliable", 2, 2, true, 9, "0800" "82" "0900" "0001" "0a0100"},
+        {"id 2 unreliable", 2, 2, false, 0,
+         "0300"
+         "02"
+         "0001"},
+        {"id 2 reliable", 2, 2, true, 9,
+         "0800"
+         "82"
+         "0900"
+         "0001"
+         "0a0100"},
     };
     for (const SCase& c : cases)
     {
@@ -79,7 +94,8 @@ TEST(NetWireTest, AScrambledPacketIsOneByteLongerAndAChangedByteFailsItsCheck)
     const Bytes scrambled = SendOne(pipe, Message(44, payload, true));
     ASSERT_EQ(scrambled.size(), unscrambled.size() + 1);
     EXPECT_EQ(scrambled[0], uint8_t(unscrambled[0] + 1)) << "the length field counts the check byte";
-    EXPECT_NE(Hex(Bytes(scrambled.begin() + 3, scrambled.end())), Hex(Bytes(unscrambled.begin() + 2, unscrambled.end())));
+    EXPECT_NE(Hex(Bytes(scrambled.begin() + 3, scrambled.end())),
+              Hex(Bytes(unscrambled.begin() + 2, unscrambled.end())));
     pipe.Frame(pipe.time + 0.02f);
     ASSERT_EQ(seen.entries.size(), 1u);
     EXPECT_EQ(seen.entries[0].data, payload);

@@ -8,7 +8,6 @@
 #include "core/Clock.h"
 #include "core/Report.h"
 #include "core/Text.h"
-#include "online/NetMenuManager.h"
 #include "online/net/NetModule.h"
 
 CNetManager::CNetManager() = default;
@@ -80,7 +79,8 @@ NetProcess* CNetManager::RegisterNetProcess(void (*function)(void*), void* conte
 
 void CNetManager::UnregisterNetProcess(NetProcess* handle)
 {
-    if (!handle || handle < m_aProcesses || handle >= m_aProcesses + kMaxProcesses || !handle->m_bUsed) return;
+    if (!handle || handle < m_aProcesses || handle >= m_aProcesses + kMaxProcesses || !handle->m_bUsed)
+        return;
     m_processes.RemoveElement(handle);
     *handle = NetProcess{};
 }
@@ -103,8 +103,10 @@ void CNetManager::Run()
     if (!m_bRunning) return;
     for (NetProcess* process = m_processes.FirstElement(); process; process = m_processes.NextElement())
         process->m_pFunction(process->m_pContext);
-    // TODO(online/session): on the host, while the network menu pause holds and no player
-    // carries player flag 16, the menu flow's host upkeep (CNetMenuManager::HostMenuUpkeep).
+    // TODO(online/session): on the host (CNetPlayManager::IsHost), while the network menu
+    // pause holds (CNetMenuManager::IsMenuPaused) and no player carries player flag 16
+    // (CNetMenuManager::AnyPlayerLoaded), the menu flow's host upkeep
+    // (CNetMenuManager::HostMenuUpkeep).
 }
 
 CNetModule* CNetManager::GetModule() const
@@ -172,8 +174,7 @@ CNetModule* CNetManager::CreateModule(const SNetModuleConfig& config)
     if (!m_modules.Empty()) return nullptr;
     if (!m_pFactory)
     {
-        ReportError("network module \"%s\" not created: no network platform is installed",
-                    config.m_szName);
+        ReportError("network module \"%s\" not created: no network platform is installed", config.m_szName);
         return nullptr;
     }
     CNetModule* module = m_pFactory->Create(config);

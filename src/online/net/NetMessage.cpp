@@ -76,8 +76,8 @@ uint16_t FixedSize(uint32_t id)
 
 void ResetFixedSizes()
 {
-    static const uint16_t kTable[][2] = {{1, 10},  {2, 2},   {3, 6},   {4, 4},   {5, 8},   {6, 52},
-                                         {7, 44},  {8, 46},  {10, 2},  {43, 12}, {99, 4},  {100, 8},
+    static const uint16_t kTable[][2] = {{1, 10},  {2, 2},    {3, 6},    {4, 4},    {5, 8},    {6, 52},
+                                         {7, 44},  {8, 46},   {10, 2},   {43, 12},  {99, 4},   {100, 8},
                                          {101, 6}, {102, 48}, {103, 50}, {104, 46}, {105, 50}, {106, 48}};
     memset(g_fixedSizes, 0, sizeof(g_fixedSizes));
     for (const auto& entry : kTable)

@@ -64,7 +64,8 @@ CNetNode* CNetModule::AddNode(NetAddress address, uint16_t port, bool silent, bo
     uint32_t id = 0;
     while (m_nodes.FindKey(id))
         ++id;
-    CNetNode* node = new (m_aNodeSlots[slot]) CNetNode(id, address, port, silent, accepted, m_fTime, m_uFrame);
+    CNetNode* node =
+        new (m_aNodeSlots[slot]) CNetNode(id, address, port, silent, accepted, m_fTime, m_uFrame);
     if (!m_nodes.InsertAscending(node, id))
     {
         node->~CNetNode();
@@ -77,7 +78,8 @@ CNetNode* CNetModule::AddNode(NetAddress address, uint16_t port, bool silent, bo
 void CNetModule::RemoveNode(CNetNode* node)
 {
     if (!node || !m_nodes.RemoveElement(node)) return;
-    const uint32_t slot = uint32_t(reinterpret_cast<unsigned char*>(node) - m_aNodeSlots[0]) / sizeof(CNetNode);
+    const uint32_t slot =
+        uint32_t(reinterpret_cast<unsigned char*>(node) - m_aNodeSlots[0]) / sizeof(CNetNode);
     node->~CNetNode();
     if (slot < kMaxNodes) m_abNodeUsed[slot] = false;
 }
@@ -377,7 +379,8 @@ uint32_t CNetModule::OnPong(SNetMsgArgs& args, CNetMsgHandler& handler)
     const float sample = module->m_fTime - sent;
     // The pong echoes this module's own time, so a true sample is a few seconds at most;
     // anything else is a damaged or forged echo and would skew every resend time-out.
-    if (std::isfinite(sample) && sample > 0.0f && sample < 30.0f) args.m_pNode->m_receive.AddRoundTrip(sample);
+    if (std::isfinite(sample) && sample > 0.0f && sample < 30.0f)
+        args.m_pNode->m_receive.AddRoundTrip(sample);
     return kHandlerPass;
 }
 
