@@ -37,6 +37,7 @@ TEST_F(GameTest, TheFrameRunsTheNetworkCoreOnceAfterInputPolling)
     ASSERT_TRUE(Frame());
     CNetManager& core = GetNetManager();
     EXPECT_EQ(core.GetStatus(), CNetManager::kStatusNotInitialized);
+    EXPECT_EQ(core.GetPacketFrequency(), 1) << "start-up clamps the unset packet frequency to 1";
     // The core comes up as the main menu brings it up; its probe counts its frames.
     ASSERT_TRUE(core.Init());
     SProbe probe;
@@ -59,6 +60,11 @@ TEST_F(GameTest, TheFrameRunsTheNetworkCoreOnceAfterInputPolling)
     EXPECT_EQ(probe.sawPress, 1);
     core.UnregisterNetProcess(handle);
     EXPECT_TRUE(GetMap().IsZoneActive());
+
+    // Shut-down resets the connection: the core lets go of its processes.
+    ShutDownProgram();
+    EXPECT_FALSE(core.IsInitialized());
+    EXPECT_EQ(core.CountProcesses(), 0u);
 }
 
 TEST_F(GameTest, ATimedNetworkMessageLeavesWhenItsTimeIsUp)

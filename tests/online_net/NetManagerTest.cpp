@@ -131,6 +131,38 @@ TEST(NetManagerTest, TheLayerCallbacksWorkOnTheFactorysModuleAndShutdownLetsGo)
     core.SetTimeSource(nullptr);
 }
 
+TEST(NetManagerTest, FlushForPushesOutWhatIsQueuedForTheGivenTime)
+{
+    CNetManager& core = GetNetManager();
+    CPipeFactory factory;
+    g_now = 10.0f;
+    // Every reading of this clock moves it on by a millisecond.
+    core.SetTimeSource(
+        []
+        {
+            g_now += 0.001f;
+            return g_now;
+        });
+    core.SetModuleFactory(&factory);
+    ASSERT_TRUE(core.Init());
+    CNetModule* module = core.CreateModule(PipeConfig(1));
+    ASSERT_NE(module, nullptr);
+    module->AddNode(2, 0, false, true);
+    ASSERT_TRUE(module->Send(0, Message(70, Bytes{1}, true)));
+    const float start = g_now;
+    core.FlushFor(0.5f);
+    EXPECT_GE(g_now - start, 0.5f);
+    // Nothing is received meanwhile: the first send and its time-out resends leave.
+    const size_t sent = factory.m_made->m_sent.size();
+    EXPECT_GE(sent, 3u);
+    EXPECT_LE(sent, 5u);
+    core.FlushFor(0.0f);
+    EXPECT_EQ(factory.m_made->m_sent.size(), sent);
+    core.Shutdown();
+    core.SetModuleFactory(nullptr);
+    core.SetTimeSource(nullptr);
+}
+
 TEST(NetManagerTest, TimedMessagesTakeTheFirstEmptyOrLowerSlotFromTheCurrentOne)
 {
     CNetManager core;

@@ -254,3 +254,21 @@ TEST(NetPipeTest, NodesTakeTheSmallestFreeIdAndASeventhIsRefused)
     module.RemoveDeadNodes();
     EXPECT_EQ(module.GetNodeCount(), 6u) << "a silent node stays";
 }
+
+TEST(NetPipeTest, ADirectSendReachesAPeerWithoutANode)
+{
+    SPipePair pipe;
+    SSeen lobby, game;
+    pipe.b->RegisterMsgHandler(24, SSeen::Handler, &lobby, 3);
+    pipe.b->RegisterMsgHandler(24, SSeen::Handler, &game, 0);
+    pipe.b->RemoveAllNodes();
+    const Bytes description = Counting(80);
+    EXPECT_TRUE(pipe.a->SendDirect(200, 0, Message(24, description, true)));
+    EXPECT_FALSE(pipe.a->SendDirect(200, 0, Message(24, Counting(1289), false))) << "no room in one packet";
+    ASSERT_EQ(pipe.a->m_sent.size(), 1u);
+    EXPECT_EQ(pipe.NodeA().GetSendStats().m_uPackets, 0u) << "outside the node";
+    pipe.Frame(pipe.time + 0.02f);
+    ASSERT_EQ(lobby.entries.size(), 1u);
+    EXPECT_EQ(lobby.entries[0].data, description);
+    EXPECT_TRUE(game.entries.empty());
+}

@@ -26,10 +26,11 @@ struct SNodePool
     }
 };
 
+// Built on first use and never released, so that lists destroyed at exit still find it.
 SNodePool& Pool()
 {
-    static SNodePool s_pool;
-    return s_pool;
+    static SNodePool* s_pool = new SNodePool;
+    return *s_pool;
 }
 } // namespace
 

@@ -62,10 +62,11 @@ struct SStore
     SIndexPool<kLarge> m_large;
 };
 
+// Built on first use and never released, so that queues emptied at exit still find it.
 SStore& Store()
 {
-    static SStore s_store;
-    return s_store;
+    static SStore* s_store = new SStore;
+    return *s_store;
 }
 } // namespace
 
