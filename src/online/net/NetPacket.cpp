@@ -128,9 +128,9 @@ bool CNetModule::AssemblePacket(CNetNode& node)
     // Nothing is noted while one packet is put together, so the limit holds for all of it.
     const bool overLimit = node.IsOverByteLimit(m_fTime);
     CLinkedList<CNetMessage>& queue = node.m_sendQueue;
-    for (CNetMessage* message = overLimit ? nullptr : queue.FirstElement(); message;
-         message = queue.NextElement())
+    for (auto* at = overLimit ? nullptr : queue.First(); at; at = queue.Next())
     {
+        CNetMessage* message = at->Get();
         const bool sent = message->m_fSendTime != 0.0f;
         if (sent && !(m_fTime - message->m_fSendTime > timeout)) continue;
         const uint32_t size = message->m_uSize;
@@ -164,7 +164,7 @@ bool CNetModule::AssemblePacket(CNetNode& node)
         }
         else
         {
-            queue.RemoveElement(message);
+            queue.Remove(at);
             netmsg::FreeMessage(message);
         }
     }
