@@ -39,10 +39,10 @@
 #include "input/NetInputQueue.h"
 #include "online/Achievements.h"
 #include "powerups/PowerupAllocation.h"
-#include "online/NetManager.h"
+#include "online/net/NetManager.h"
 #include "online/NetMenuManager.h"
 #include "online/NetPlayManager.h"
-#include "online/NetWaitState.h"
+#include "online/net/NetWaitState.h"
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
@@ -338,7 +338,7 @@ void CClient::RunNetworkWaitFrame(float gameTime)
         m_bWaitFrame = true;
     }
     GetMultiplayer().UpdatePlayers();
-    bool controllerWait = GetNetWaitState().IsControllerWait();
+    bool controllerWait = GetNetWaitState().GetMode() != 0;
     if (controllerWait) GetCommand().RunMatching("controllersContinue");
     GetCommand().RunMatching("saveload");
     GetSaveLoad().LoadSlot();
@@ -401,7 +401,7 @@ bool CClient::Update()
     }
 
     GetX64Notifications().Update();
-    GetNetManager().Update();
+    GetNetManager().Run();
     bool netWait = GetNetWaitState().HasFlags(kNetWaitFlags);
     if (!netWait) GetClock().Step();
 
@@ -656,7 +656,7 @@ void CClient::UpdateInstallPopup()
     CStrings& strings = GetStrings();
     if (m_iInstallWaitMode == 1)
         FormatDataText(text, strings.Get(10027), "ds", percent, "%");
-    else if (m_iInstallWaitMode == 2 && GetNetManager().GetStatus(0) == 5)
+    else if (m_iInstallWaitMode == 2 && GetNetManager().GetStatus() == CNetManager::kStatusOnline)
         FormatDataText(text, strings.Get(10028), "ds", percent, "%");
     else if (m_iInstallWaitMode == 2)
         strcpy_Safe(text, strings.Get(10022), int32_t(sizeof(text)));

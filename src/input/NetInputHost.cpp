@@ -13,7 +13,7 @@
 #include "game/save/SaveLoad.h"
 #include "input/Input.h"
 #include "input/NetInputQueue.h"
-#include "online/NetManager.h"
+#include "online/net/NetManager.h"
 #include "online/NetMenuManager.h"
 #include "online/NetPlayManager.h"
 #include "ui/menus/PopupDialog.h"

@@ -3,10 +3,8 @@
 
 #include "core/Text.h"
 #include "online/Achievements.h"
-#include "online/NetManager.h"
 #include "online/NetMenuManager.h"
 #include "online/NetPlayManager.h"
-#include "online/NetWaitState.h"
 #include "online/Notifications.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
@@ -22,11 +20,6 @@ void CX64Notifications::Init()
 {
     m_bEnabled = true;
     m_bStartMenuExit = false;
-}
-
-void CNetManager::PostTimedMessage(const char* text, int32_t, float, bool)
-{
-    snprintf(m_szMessage, sizeof(m_szMessage), "%s", text ? text : "");
 }
 
 void CAchievements::Award(const char* name, int32_t player)
@@ -121,19 +114,9 @@ CX64Notifications& GetX64Notifications()
     static CX64Notifications s_object;
     return s_object;
 }
-CNetManager& GetNetManager()
-{
-    static CNetManager s_object;
-    return s_object;
-}
 CNetPlayManager& GetNetPlayManager()
 {
     static CNetPlayManager s_object;
-    return s_object;
-}
-CNetWaitState& GetNetWaitState()
-{
-    static CNetWaitState s_object;
     return s_object;
 }
 CNetMenuManager& GetNetMenuManager()

@@ -12,8 +12,8 @@
 #include "core/data/Strings.h"
 #include "game/GameFixture.h"
 #include "game/session/GameObject.h"
-#include "online/NetManager.h"
-#include "online/NetWaitState.h"
+#include "online/net/NetManager.h"
+#include "online/net/NetWaitState.h"
 #include "render/Playfield.h"
 #include "ui/menus/MenuMgr.h"
 #include "ui/menus/PopupDialog.h"
@@ -47,20 +47,20 @@ TEST_F(GameTest, ANetworkWaitHoldsTheClockAndShowsTheNoticeOnlyAfterAZoneLoad)
     CNetManager& net = GetNetManager();
 
     // A wait with no zone just loaded: no notice shows, the game clock holds.
-    wait.SetFlags(1);
+    wait.SetFlags(1, true);
     const float clock = GetClock().GetSeconds(true);
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(Frame());
     EXPECT_EQ(net.GetCurrentMessage(), nullptr);
     EXPECT_FLOAT_EQ(GetClock().GetSeconds(true), clock);
-    wait.SetFlags(0);
+    wait.ClearFlags(0);
     ASSERT_TRUE(Frame());
     EXPECT_GT(GetClock().GetSeconds(true), clock);
 
     // Right after a zone load the notice shows from the wait's 32nd frame on.
     ASSERT_TRUE(Exec("loadmap demo_zone"));
     EXPECT_EQ(CClient::GetWaitNoticeCountdown(), CClient::kWaitNoticeFrames);
-    wait.SetFlags(2);
+    wait.SetFlags(2, true);
     for (int frame = 1; frame <= 40; ++frame)
     {
         SCOPED_TRACE(frame);
@@ -70,9 +70,11 @@ TEST_F(GameTest, ANetworkWaitHoldsTheClockAndShowsTheNoticeOnlyAfterAZoneLoad)
         else
             EXPECT_NE(net.GetCurrentMessage(), nullptr);
     }
-    EXPECT_EQ(std::string(net.GetCurrentMessage()), GetStrings().Get(4002));
-    net.ClearMessage();
-    wait.SetFlags(0);
+    // The notice is animated: the text, then one to three dots.
+    EXPECT_EQ(std::string(net.GetCurrentMessage()).rfind(GetStrings().Get(4002), 0), 0u);
+    EXPECT_NE(std::string(GetStrings().Get(4002)).find("**Missing String"), 0u);
+    net.ClearTimedMessage();
+    wait.ClearFlags(0);
     ASSERT_TRUE(Frame());
     EXPECT_EQ(CClient::GetWaitNoticeCountdown(), 0) << "a full frame disarms the notice";
 }

@@ -9,6 +9,7 @@
 #include "game/map/Map.h"
 #include "game/session/GameObject.h"
 #include "online/NetPlayManager.h"
+#include "online/net/NetManager.h"
 #include "ui/menus/PopupDialog.h"
 
 TEST_F(StartingGameTest, TheGameObjectIsStartedAndPublished)
@@ -83,10 +84,10 @@ TEST_F(GameTest, GameOverUsesItsStoredTextOnce)
     EXPECT_FALSE(GetPopupDialog().GetAutoHide());
     GetPopupDialog().CloseAll();
 
-    // In network state 1 the dialog offers no load.
-    GetNetPlayManager().SetState(1);
+    // With the network core's online flag at 1 the dialog offers no load.
+    GetNetManager().SetFlag(1);
     game.GameOver(0);
-    GetNetPlayManager().SetState(0);
+    GetNetManager().SetFlag(0);
     EXPECT_STRNE(GetPopupDialog().GetText(), "The keep has fallen");
     EXPECT_STREQ(game.GetGameOverText(), "");
     EXPECT_EQ(GetPopupDialog().GetOptionCount(), 2);

@@ -22,7 +22,7 @@
 #include "game/session/GameObject.h"
 #include "input/Input.h"
 #include "online/NetPlayManager.h"
-#include "online/NetWaitState.h"
+#include "online/net/NetWaitState.h"
 #include "online/ProfileInfo.h"
 #include "online/RichPresence.h"
 #include "script/ConversationSystem.h"
@@ -111,7 +111,7 @@ void CMultiplayer::Init()
 bool CMultiplayer::IsControllerPromptWaiting() const
 {
     return (m_uFlags & (kFlagPromptShown | kFlagCheckPassed)) == (kFlagPromptShown | kFlagCheckPassed) &&
-           GetNetWaitState().IsControllerWait();
+           GetNetWaitState().GetMode() != 0;
 }
 
 void CMultiplayer::JoinStep(int32_t slot)

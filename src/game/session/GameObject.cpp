@@ -47,6 +47,7 @@
 #include "game/camera/CameraInput.h"
 #include "game/map/Map.h"
 #include "online/NetPlayManager.h"
+#include "online/net/NetManager.h"
 #include "render/ZoneExtension.h"
 #include "script/ConversationSystem.h"
 #include "script/Interpreter.h"
@@ -591,8 +592,8 @@ void CGame::GameOver(int32_t reason)
     else if (reason >= 0 && reason < 6)
         text.assign(GetStrings().Get(s_auReasonText[reason]));
     popup.AddOption(GetStrings().Get(2041), "command begincheckpointrecover", "", true, false, false);
-    // Loading a game is not offered while the network core is in state 1.
-    if (GetNetPlayManager().GetState() != 1)
+    // Loading a game is not offered while the network core's online flag is 1.
+    if (GetNetManager().GetFlag() != 1)
         popup.AddOption(GetStrings().Get(2011), "gameOverLoadGameDialog()", "", false, false, false);
     popup.AddOption(GetStrings().Get(2013), "mainMenuExitDialog()", "", true, false, false);
     popup.SetText(text.c_str());

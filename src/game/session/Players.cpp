@@ -19,6 +19,7 @@
 #include "game/players/Multiplayer.h"
 #include "game/session/GameObject.h"
 #include "input/Input.h"
+#include "online/net/NetManager.h"
 
 namespace
 {
@@ -147,8 +148,8 @@ void CGame::BuildTeam()
 void CGame::SpawnHeroes(bool keep, bool rejoin)
 {
     CMultiplayer& multiplayer = GetMultiplayer();
-    // TODO(online): the network core's state value 1 keeps a rejoin and empty slots.
-    const bool netCoreReady = false;
+    // The network core's online flag 1 keeps a rejoin and empty slots.
+    const bool netCoreReady = GetNetManager().GetFlag() == 1;
     // The record of each slot's character, and whether it lives (not stored dead).
     const SCharacterRecord* records[kPlayers] = {};
     bool living[kPlayers] = {};
