@@ -1,0 +1,419 @@
+// The world-acting script functions on the demo stage: entity properties, actors and
+// their AI, the camera and the mood, each called the way the interpreter calls a native
+// (its row found by name, its arguments as script values).
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "Engine/Sound/GameSound.h"
+#include "actors/Actor.h"
+#include "actors/ActorPlayerControl.h"
+#include "ai/ActorAIDecision.h"
+#include "ai/Ai.h"
+#include "characters/CharacterRecord.h"
+#include "entities/GameEntity.h"
+#include "entities/World.h"
+#include "entities/kinds/LaserEnt.h"
+#include "game/GameFixture.h"
+#include "game/camera/Camera.h"
+#include "game/session/GameObject.h"
+#include "render/Playfield.h"
+#include "script/Interpreter.h"
+#include "script/ScriptSystem.h"
+#include "script/ScriptValue.h"
+#include "ui/hud/Hud.h"
+
+namespace
+{
+CEntity* Find(const char* name)
+{
+    return GetWorld()->FindEntityByName(name);
+}
+CActor* FindActor(const char* name)
+{
+    return AsActor(Find(name));
+}
+
+// Calls the native row of the name with text arguments; the result as text ("" for none).
+std::string Call(const char* name, std::initializer_list<const char*> texts)
+{
+    const TFunctionLookup* row = GetScriptSystem()->FindNative(name);
+    if (!row || !row->m_pHandler) return "<no row>";
+    CStringVariable values[6];
+    SScriptArgs args{};
+    for (const char* text : texts)
+    {
+        if (args.m_iCount >= 6) break;
+        values[args.m_iCount] = CStringVariable(text);
+        args.m_apArgs[args.m_iCount] = &values[args.m_iCount];
+        ++args.m_iCount;
+    }
+    CVariable* result = row->m_pHandler(&args);
+    std::string out = result ? result->AsString() : "";
+    if (result) GetScriptSystem()->ReleaseValue(result);
+    return out;
+}
+
+class ScriptWorldGame : public GameTest
+{
+  protected:
+    // The demo team seated and the stage loaded, before its timeline's first step.
+    void LoadStage()
+    {
+        ASSERT_TRUE(Frame());
+        ASSERT_TRUE(ExecUntilZonePlays("builddefaultteam;loadmap demo_stage"));
+        ASSERT_NE(Find("stage_guard"), nullptr);
+    }
+    static uint32_t HeroAt(int32_t i)
+    {
+        uint32_t heroes[CGame::kPlayers] = {};
+        const int32_t n = GetGameObject().GetHeroes(heroes, -1);
+        return i < n ? heroes[i] : 0u;
+    }
+};
+} // namespace
+
+TEST_F(ScriptWorldGame, EntityPropertyFunctionsAsATableOfCases)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActor* guard = FindActor("stage_guard");
+    CActor* grub = FindActor("stage_grub_1");
+    CEntity* crate = Find("stage_crate");
+    ASSERT_TRUE(guard && grub && crate);
+
+    // Identity of a missing entity and a nameless one.
+    EXPECT_EQ(Call("getIDString", {"no_such_entity"}), "0");
+    EXPECT_EQ(Call("getIDString", {"stage_guard"}), std::to_string(guard->GetHandle()));
+    uint32_t world = 0;
+    GetWorld()->GetWorldEntityHandle(world);
+    CEntity* worldEntity = GetEntity(world);
+    ASSERT_NE(worldEntity, nullptr);
+    const std::string worldId = std::to_string(world);
+    EXPECT_EQ(Call("getName", {worldId.c_str()}), worldEntity->GetName().empty() ? "" : worldEntity->GetName().c_str());
+    EXPECT_EQ(Call("getName", {"no_such_entity"}), "");
+
+    // Health: capped at the maximum; the maximum leaves the health.
+    const float max = guard->GetMaxHealth();
+    Call("setHealth", {"stage_guard", "100000"});
+    EXPECT_FLOAT_EQ(guard->GetHealth(), max);
+    Call("setHealthMax", {"stage_guard", "1"});
+    EXPECT_FLOAT_EQ(guard->GetMaxHealth(), 1.0f);
+    EXPECT_FLOAT_EQ(guard->GetHealth(), max) << "the current health stays";
+    Call("setHealthMax", {"stage_guard", std::to_string(int(max)).c_str()});
+
+    // Structure: the low 8 bits, then at most 2.
+    for (const char* value : {"5", "258"})
+    {
+        SCOPED_TRACE(value);
+        Call("setStructure", {"stage_crate", "0"});
+        Call("setStructure", {"stage_guard", value});
+        EXPECT_EQ(guard->GetStructure(), 2);
+    }
+
+    // The list form moves every hero, the single form one.
+    const uint32_t h0 = HeroAt(0), h1 = HeroAt(1);
+    ASSERT_TRUE(h0 && h1);
+    Call("setPosZ", {"_ALL_HEROES_", "77"});
+    EXPECT_FLOAT_EQ(GetEntity(h0)->GetOrigin().z, 77.0f);
+    EXPECT_FLOAT_EQ(GetEntity(h1)->GetOrigin().z, 77.0f);
+    const float otherX = GetEntity(h1)->GetOrigin().x;
+    Call("setPosX", {"_ALL_HEROES_", "-33"});
+    EXPECT_FLOAT_EQ(GetEntity(h0)->GetOrigin().x, -33.0f);
+    EXPECT_FLOAT_EQ(GetEntity(h1)->GetOrigin().x, otherX);
+    EXPECT_EQ(Call("getPosX", {"_HERO1_"}), "-33");
+
+    // Hint types by name; an unknown one is 12.
+    Call("setHintType", {"stage_crate", "talk"});
+    EXPECT_EQ(static_cast<CGameEntity*>(crate)->GetHintType(), 3);
+    Call("setHintType", {"stage_crate", "no_such_hint"});
+    EXPECT_EQ(static_cast<CGameEntity*>(crate)->GetHintType(), 12);
+
+    // Living: an empty list and non-physical entities are not.
+    EXPECT_EQ(Call("alive", {"no_such_entity"}), "0");
+    EXPECT_EQ(Call("alive", {"stage_mark"}), "0");
+    EXPECT_EQ(Call("alive", {"stage_guard"}), "1");
+
+    // Visibility: an actor through its own switch; a game entity through its bits.
+    Call("setInvisible", {"stage_guard", "TRUE"});
+    EXPECT_TRUE(guard->TestState(CActor::kSInvisible));
+    Call("setInvisible", {"stage_guard", "FALSE"});
+    EXPECT_FALSE(guard->TestState(CActor::kSInvisible));
+    Call("setInvisible", {"stage_crate", "TRUE"});
+    EXPECT_FALSE(crate->TestFlag(kFlagDistanceCull));
+    Call("setInvisible", {"stage_crate", "FALSE"});
+    EXPECT_TRUE(crate->TestFlag(kFlagDistanceCull));
+    static_cast<CGameEntity*>(crate)->SetState3Bit(CGameEntity::kS3NoDistanceCull, true);
+    Call("setInvisible", {"stage_crate", "TRUE"});
+    Call("setInvisible", {"stage_crate", "FALSE"});
+    EXPECT_FALSE(crate->TestFlag(kFlagDistanceCull)) << "nodistancecull keeps it out of the cull";
+    static_cast<CGameEntity*>(crate)->SetState3Bit(CGameEntity::kS3NoDistanceCull, false);
+
+    // Sides: a known name moves the actor; an unknown one changes nothing.
+    Call("setteam", {"BEHAVED_TEAM_ALT_ENEMY", "stage_grub_1"});
+    EXPECT_TRUE(grub->TestFlag(kFlagTeamAltEnemy));
+    EXPECT_FALSE(grub->TestFlag(kFlagTeamEnemy));
+    const SEntityFlags before = grub->GetFlags();
+    Call("setteam", {"BEHAVED_TEAM_NOBODY", "stage_grub_1"});
+    EXPECT_TRUE(grub->GetFlags() == before);
+    EXPECT_FALSE(grub->TestFlag(kFlagNoClip));
+
+    // The boost caps the attribute and still shows its message in mode 3.
+    SCharacterRecord* record = guard->GetStatRecord();
+    ASSERT_NE(record, nullptr);
+    record->m_attributes.SetAttribute(0, 250);
+    const int32_t messages = GetHud().GetMessageCount();
+    Call("permanentStatBoost", {"stage_guard", "striking"});
+    EXPECT_EQ(record->m_attributes.GetAttribute(0), 250);
+    EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
+    EXPECT_EQ(GetHud().GetMessageMode(), 3);
+    EXPECT_NE(std::string(GetHud().GetLastMessage()).find("Striking +1"), std::string::npos)
+        << GetHud().GetLastMessage();
+    Call("permanentStatBoost", {"stage_guard", "no_such_stat"});
+    EXPECT_EQ(GetHud().GetMessageCount(), messages + 1);
+}
+
+TEST_F(ScriptWorldGame, SetHealthLeavesADeadPlayerHeroOfCompetitiveCoopDead)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActor* hero = AsActor(GetEntity(HeroAt(0)));
+    ASSERT_NE(hero, nullptr);
+    ASSERT_GE(hero->GetPlayerIndex(), 0);
+    hero->Kill();
+    GetGameObject().SetCoopMode(true);
+    Call("setHealth", {"_HERO1_", "50"});
+    EXPECT_LE(hero->GetHealth(), 0.0f);
+    GetGameObject().SetCoopMode(false);
+    Call("setHealth", {"_HERO1_", "50"});
+    EXPECT_FLOAT_EQ(hero->GetHealth(), std::fmin(50.0f, hero->GetMaxHealth()));
+}
+
+// A list-form act whose target's act runs a script resolving other names still acts on
+// every entity of its own list.
+TEST_F(ScriptWorldGame, ListFormActWalksItsOwnCopyOfTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActionEntity* trigger = AsActionEntity(Find("stage_trigger"));
+    ASSERT_NE(trigger, nullptr);
+    // Both the trigger and the crate carry one name; the trigger's act script resolves
+    // other names (the crate, then the hero aliases) while the walk goes on.
+    Find("stage_crate")->Rename("stage_pair");
+    trigger->Rename("stage_pair");
+    const uint8_t acts = trigger->GetActCount();
+    Call("act", {"stage_pair", "_HERO1_"});
+    EXPECT_GT(trigger->GetActCount(), acts);
+    EXPECT_FALSE(Find("stage_pair") == nullptr);
+    CEntity* crate = GetWorld()->FindEntityByName("stage_pair");
+    ASSERT_NE(crate, nullptr);
+}
+
+TEST_F(ScriptWorldGame, ActorAndAiFunctionsAsATableOfCases)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CGame& game = GetGameObject();
+    CActor* guard = FindActor("stage_guard");
+    CActor* hero = AsActor(GetEntity(HeroAt(0)));
+    CActor* second = AsActor(GetEntity(HeroAt(1)));
+    ASSERT_TRUE(guard && hero && second);
+
+    // The AI-drive time of the living player heroes.
+    struct
+    {
+        const char* m_pSeconds;
+        float m_fExpected;
+    } drive[] = {{"-1", -1.0f}, {"0", 0.0f}, {"5", game.GetGameTime() + 5.0f}};
+    const bool secondAi = second->IsAiControlled();
+    second->SetAutoControlTime(123.0f);
+    for (const auto& c : drive)
+    {
+        SCOPED_TRACE(c.m_pSeconds);
+        Call("controlPlayerHeroWithAI", {c.m_pSeconds});
+        EXPECT_NEAR(hero->GetAutoControlTime(), c.m_fExpected, 0.01f);
+        if (secondAi)
+        {
+            EXPECT_FLOAT_EQ(second->GetAutoControlTime(), 123.0f) << "AI-controlled: untouched";
+        }
+    }
+
+    // Scripted animations: the mode in any case; an unknown mode loops nothing; an
+    // unknown animation leaves the actor.
+    Call("playanim", {"ea_bored_loop_1", "stage_guard", "loop", "guard_idle"});
+    EXPECT_EQ(guard->GetScriptLoopMode(), 2);
+    EXPECT_STREQ(guard->GetScriptAnimName().c_str(), "guard_idle");
+    Call("playanim", {"ea_bored_loop_1", "stage_guard", "SPIN", "guard_spin"});
+    EXPECT_EQ(guard->GetScriptLoopMode(), 0);
+    EXPECT_STREQ(guard->GetScriptAnimName().c_str(), "guard_spin");
+    Call("playanim", {"no_such_anim", "stage_guard", "LOOP", "guard_none"});
+    EXPECT_EQ(guard->GetScriptLoopMode(), 0);
+    EXPECT_STREQ(guard->GetScriptAnimName().c_str(), "guard_spin");
+
+    // Following: an actor of a player is not changed.
+    CAi& ai = static_cast<CAi&>(GetAi());
+    const bool following = ai.IsBrainFollowingHero(hero->GetBrain());
+    Call("setFollowingHero", {"_HERO1_", "TRUE"});
+    EXPECT_EQ(ai.IsBrainFollowingHero(hero->GetBrain()), following);
+
+    // Levels: 0 does nothing.
+    const uint32_t xp = guard->GetStatRecord() ? guard->GetStatRecord()->GetExperience() : 0u;
+    Call("levelUp", {"stage_guard", "0"});
+    EXPECT_EQ(guard->GetStatRecord() ? guard->GetStatRecord()->GetExperience() : 0u, xp);
+
+    // The default target: an actor, then a crate clears it.
+    Call("setDefaultTarget", {"stage_guard"});
+    EXPECT_EQ(game.GetDefaultTarget(), guard->GetHandle());
+    Call("setDefaultTarget", {"stage_crate"});
+    EXPECT_EQ(game.GetDefaultTarget(), 0u);
+
+    // Refills reach the actor's reserve and bonus.
+    hero->SetEnergy(0.0f);
+    hero->SetHealth(1.0f, false);
+    Call("restoreEnergy", {});
+    Call("restoreHealth", {});
+    EXPECT_FLOAT_EQ(hero->GetEnergyReserve(), hero->GetMaxEnergy());
+    EXPECT_FLOAT_EQ(hero->GetHealthBonusTarget(), hero->GetMaxHealth());
+
+    // The player slot moves to the other actor; not from an AI-controlled one.
+    const int32_t slot = hero->GetPlayerIndex();
+    ASSERT_GE(slot, 0);
+    Call("controlNPC", {"stage_guard", "stage_grub_2"});
+    EXPECT_TRUE(guard->IsAiControlled()) << "the grub is no player's";
+    Call("controlNPC", {"stage_guard", "_HERO1_"});
+    EXPECT_EQ(guard->GetPlayerIndex(), slot);
+    EXPECT_TRUE(hero->IsAiControlled());
+}
+
+TEST_F(ScriptWorldGame, ReviveHeroesPassesOverARunningCountdownAndLiftsTheOthers)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActor* a = AsActor(GetEntity(HeroAt(0)));
+    CActor* b = AsActor(GetEntity(HeroAt(1)));
+    ASSERT_TRUE(a && b && a->GetStatRecord() && b->GetStatRecord() && b->GetStatRecord()->m_pStats);
+    a->Kill();
+    b->Kill();
+    b->GetStatRecord()->m_pStats->SetReviveCountdown(5.0f);
+    const float bz = b->GetOrigin().z;
+    Call("reviveHeroes", {"TRUE"});
+    EXPECT_FLOAT_EQ(a->GetOrigin().z, GetGameObject().GetReviveValue() + 600.0f);
+    EXPECT_FLOAT_EQ(b->GetOrigin().z, bz) << "its countdown runs";
+}
+
+TEST_F(ScriptWorldGame, DefaultTargetLeadsAFollowerWhileTheLeadHeroHasNoTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CActor* guard = FindActor("stage_guard");
+    CActor* lead = AsActor(GetEntity(HeroAt(0)));
+    CActor* follower = AsActor(GetEntity(HeroAt(1)));
+    ASSERT_TRUE(guard && lead && follower);
+    ASSERT_TRUE(follower->IsAiControlled());
+    CActorAIDecision* brain = GetActorAIDecision(follower->GetBrain());
+    ASSERT_NE(brain, nullptr);
+    lead->SetTarget(0);
+    // The guard stands close to the lead hero.
+    guard->SetOrigin({lead->GetOrigin().x + 100.0f, lead->GetOrigin().y, lead->GetOrigin().z});
+    SVec3 out{};
+    Call("setDefaultTarget", {"stage_guard"});
+    EXPECT_TRUE(brain->GetFollowPosition(out));
+    EXPECT_FLOAT_EQ(out.x, guard->GetOrigin().x);
+    EXPECT_FLOAT_EQ(out.y, guard->GetOrigin().y);
+    Call("setDefaultTarget", {"stage_crate"});
+    brain->GetFollowPosition(out);
+    EXPECT_FALSE(out.x == guard->GetOrigin().x && out.y == guard->GetOrigin().y);
+}
+
+TEST_F(ScriptWorldGame, CameraFunctionsReachTheCameraAndThePlayfield)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    IPlayfield* main = GetGameObject().GetMainPlayfield();
+    ASSERT_NE(main, nullptr);
+    float nearZ = 0.0f, farZ = 0.0f;
+    Call("cameraSetClipPlane", {"-1"});
+    main->GetCameraPair(nearZ, farZ);
+    EXPECT_FLOAT_EQ(nearZ, 32.0f);
+    EXPECT_FLOAT_EQ(farZ, 4096.0f);
+    Call("cameraSetClipPlane", {"0"});
+    main->GetCameraPair(nearZ, farZ);
+    EXPECT_FLOAT_EQ(farZ, 0.0f);
+
+    CZephraCamera& camera = GetCamera();
+    const float fov = camera.GetFOV();
+    Call("cameraFOV", {"200", "0"});
+    ASSERT_TRUE(Frame());
+    EXPECT_FLOAT_EQ(camera.GetFOV(), fov) << "beyond 180 the camera refuses";
+
+    // The relative move in world axes lands at the eye plus the offset.
+    ASSERT_NE(camera.GetEye(), nullptr);
+    const SVec3 eye = *camera.GetEye();
+    Call("cameraMoveRelative", {"10 20 30", "0", "FALSE"});
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(camera.GetEye()->x, eye.x + 10.0f, 0.5f);
+    EXPECT_NEAR(camera.GetEye()->y, eye.y + 20.0f, 0.5f);
+    EXPECT_NEAR(camera.GetEye()->z, eye.z + 30.0f, 0.5f);
+    // In the camera's axes the first component runs along its first axis.
+    SVec3 a{}, b{}, c{};
+    camera.GetPosition(a, b, c);
+    const SVec3 from = *camera.GetEye();
+    Call("cameraMoveRelative", {"40 0 0", "0", "TRUE"});
+    ASSERT_TRUE(Frame());
+    EXPECT_NEAR(camera.GetEye()->x, from.x + 40.0f * a.x, 0.5f);
+    EXPECT_NEAR(camera.GetEye()->y, from.y + 40.0f * a.y, 0.5f);
+
+    // The screen fade reaches the HUD.
+    const int32_t fades = GetHud().GetFadeCount();
+    Call("cameraFade", {"0.25", "2"});
+    EXPECT_EQ(GetHud().GetFadeCount(), fades + 1);
+    EXPECT_FLOAT_EQ(GetHud().GetFadeTarget(), 0.25f);
+    EXPECT_FLOAT_EQ(GetHud().GetFadeSeconds(), 2.0f);
+
+    // A missing second entity or fifth argument does nothing.
+    const SVec3 still = *camera.GetEye();
+    const int32_t mode = camera.GetMode();
+    Call("cameraFocusToEntityYaw", {"stage_guard", "300", "10", "no_such_entity", "0"});
+    Call("cameraFollowMotionPathRelative", {"paths", "stage", "FALSE", "", "no_such_entity", "FALSE"});
+    EXPECT_EQ(camera.GetMode(), mode);
+    EXPECT_FLOAT_EQ(camera.GetEye()->x, still.x);
+}
+
+TEST_F(ScriptWorldGame, TheNextZoneLoadPutsTheFarDistanceBack)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    Call("cameraSetClipPlane", {"900"});
+    ASSERT_TRUE(ExecUntilZonePlays("loadmap demo_stage"));
+    float nearZ = 0.0f, farZ = 0.0f;
+    GetGameObject().GetMainPlayfield()->GetCameraPair(nearZ, farZ);
+    EXPECT_FLOAT_EQ(nearZ, 32.0f);
+    EXPECT_FLOAT_EQ(farZ, 4096.0f);
+}
+
+TEST_F(ScriptWorldGame, MoodFunctionsSetLightsMusicAndRumble)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStage());
+    CGame& game = GetGameObject();
+    // At once for "0" and "", over two seconds for "2".
+    for (const char* seconds : {"0", ""})
+    {
+        SCOPED_TRACE(seconds);
+        Call("setPartyLightColor", {"0.1 0.2 0.3", seconds});
+        EXPECT_FLOAT_EQ(game.GetPartyLightColor().r, 0.1f);
+        EXPECT_FLOAT_EQ(game.GetPartyLightColor().b, 0.3f);
+        Call("setPartyLightColor", {"0.9 0.9 0.9", seconds});
+    }
+    Call("setPartyLightColor", {"0.1 0.1 0.1", "2"});
+    ASSERT_TRUE(Frame());
+    EXPECT_GT(game.GetPartyLightColor().r, 0.5f) << "fading, not there yet";
+    ASSERT_TRUE(RunUntil(GameSeconds() + 2.2f));
+    EXPECT_NEAR(game.GetPartyLightColor().r, 0.1f, 0.01f);
+
+    // A colour with fewer than three numbers: the rest are 1.0.
+    Call("setBossPartyLightColor", {"0.5"});
+    EXPECT_FLOAT_EQ(game.GetBossPartyLightColor().r, 0.5f);
+    EXPECT_FLOAT_EQ(game.GetBossPartyLightColor().g, 1.0f);
+    EXPECT_FLOAT_EQ(game.GetBossPartyLightColor().b, 1.0f);
+
+    // The music override starts and an empty cue stops it.
+    Call("setMusicOverride", {"stage_theme", "0.7"});
+    EXPECT_STREQ(GetGameSound().GetMusicOverride(), "stage_theme");
+    Call("setMusicOverride", {"", "0.7"});
+    EXPECT_FALSE(GetGameSound().HasMusicOverride());
+
+    Call("setGameSpeed", {"0.5"});
+    EXPECT_NE(Call("sound", {"", "no/such/sound", "stage_guard", ""}), "<no row>");
+}
